@@ -5,6 +5,7 @@
 #include "platform/Lists.h"
 #include "platform/MacTypes.h"
 #include "platform/Menus.h"
+#include "platform/QuickDraw.h"
 
 // Result code of the last file step where a routine keeps it.
 extern OSErr GLOBALVARIABLES_THEERR;
@@ -299,3 +300,94 @@ extern PStr<32> GLOBALVARIABLES_G_DDCHECKFORM;
 extern bool GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES;
 // The stage at which the process-payroll wizard resumes.
 extern SmallInt GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE;
+
+// ---- The run of the main program --------------------------------------------
+// Something was printed during the run (the backup at quit asks it).
+extern bool GLOBALVARIABLES_PRINTED;
+// Reports go out as text.
+extern bool GLOBALVARIABLES_PRINTTEXT;
+// The loaded employee is paid a salary.
+extern bool GLOBALVARIABLES_ISSALARY;
+// Checks wait in the payroll queue, and how many.
+extern bool GLOBALVARIABLES_STUFFINQUEUE;
+extern SmallInt GLOBALVARIABLES_NUMINQUEUE;
+// The reference number of the file a report writes to (0 none).
+extern SmallInt GLOBALVARIABLES_REFNUM;
+// The reports chosen on the Reports tab.
+extern SmallInt GLOBALVARIABLES_WHICHREPORTS;
+// The direct-deposit setting of one check was overridden.
+extern bool GLOBALVARIABLES_G_OVERRIDEDDSETTING;
+// A window update limited to a region and a bottom line.
+extern bool GLOBALVARIABLES_G_UPDATESPECIAL;
+extern RgnHandle GLOBALVARIABLES_G_SPECIALUPDATERGN;
+extern SmallInt GLOBALVARIABLES_G_SPECIALUPDATEBOTTOMLINE;
+// The number of the next direct-deposit file of the run.
+extern SmallInt GLOBALVARIABLES_G_ACH_FILECOUNT;
+// The loaded employee's wages were changed.
+extern bool GLOBALVARIABLES_G_WAGESCHANGED;
+// The pay-period ending date of the pay run being entered (0 none).
+extern LongWord GLOBALVARIABLES_PAYPERIODENDING;
+// Automation scripts: whether one runs, overwrites files, prints checks, and its print title.
+extern bool GLOBALVARIABLES_G_SCRIPTINGON;
+extern bool GLOBALVARIABLES_G_SCRIPTINGOVERWRITE;
+extern bool GLOBALVARIABLES_G_SCRIPTINGPRINTCHECKS;
+extern Str255 GLOBALVARIABLES_G_SCRIPTINGPRINTTITLE;
+// Reports are being printed from the start wizard.
+extern bool GLOBALVARIABLES_G_PRINTINGREPORTSFROMV17WIZARD;
+// An accounting program's data is being converted into a new company.
+extern bool GLOBALVARIABLES_G_CONVERTINGQUICKBOOKS;
+// The optional menus of the menu bar (nil when not installed): the accounting
+// link (15009 + GLOBALVARIABLES_MENULINKTO), Internet (16000), purchases (16001).
+extern MenuRef GLOBALVARIABLES_BROVIKMENU;
+extern MenuRef GLOBALVARIABLES_INTERNETMENU;
+extern MenuRef GLOBALVARIABLES_PURCHASESMENU;
+
+// ---- Program initialisation ---------------------------------------------------------
+struct DialogRecord;
+struct WindowRecord;
+// Font numbers of the small system font (-2) and of "Chicago".
+extern SmallInt GLOBALVARIABLES_GENEVAFNUM;
+extern SmallInt GLOBALVARIABLES_CHICAGOFNUM;
+// The newer forms program is installed (its support folder
+// "Library:Application Support:Zavurozar" exists in the home folder).
+extern bool GLOBALVARIABLES_G_NEWVIEWERINSTALLED;
+// Reference number of the default volume.
+extern SmallInt GLOBALVARIABLES_BASEVOL;
+// The watch cursor (nil while the platform has no cursor resources).
+extern Cursor** GLOBALVARIABLES_WATCH;
+extern bool GLOBALVARIABLES_HASGESTALT;
+// The YTDIndexRec (212 bytes) of the posted check shown on the Pay History tab.
+extern Handle GLOBALVARIABLES_THECURRENTYTDINDEX;
+// Head of the list of automatic reports (nil: none).
+extern Handle GLOBALVARIABLES_FIRSTAUTOREPORT;
+// The memo texts of the check being entered.
+extern Str255 GLOBALVARIABLES_THEMEMO;
+extern Str255 GLOBALVARIABLES_OLDMEMO;
+// The older window tables: menu bars (10 slots), dialogs, windows and lists (30 slots each).
+extern Handle GLOBALVARIABLES_THEMBARS[10];
+extern DialogRecord* GLOBALVARIABLES_P7DIALOGS[kNewP7MenuSlots];
+extern WindowRecord* GLOBALVARIABLES_P7WINDOWS[kNewP7MenuSlots];
+extern ListHandle GLOBALVARIABLES_P7LISTS[kNewP7MenuSlots];
+extern SmallInt GLOBALVARIABLES_THEWITHS;
+// Set at start-up from the marker files of the defaults folder (app/InitUtils.h):
+// the customer variant and the private-label edition.
+extern bool GLOBALVARIABLES_G_CUSTOMERVARIANTON;
+extern bool GLOBALVARIABLES_G_INTERNALZERUVUVERSION;
+extern SmallInt GLOBALVARIABLES_PASTREPORTS[10];
+// The tick count at the end of start-up.
+extern LongInt GLOBALVARIABLES_TIME1;
+// The import file of the run ("**Bad**" when none).
+extern Str255 GLOBALVARIABLES_IMPFILE;
+// The mouse region the event loops pass to WaitNextEvent (nil: none).
+extern RgnHandle GLOBALVARIABLES_WNERGN;
+extern bool GLOBALVARIABLES_WNEISIMPLEMENTED;
+
+// ---- The main program's version strings and Help menu --------------------------
+// The program's series and build ('DivA' 128 and 129; "999" when missing).
+extern PStr<10> GLOBALVARIABLES_G_PSERIES;
+extern PStr<10> GLOBALVARIABLES_G_PBUILD;
+// The Help menu (167) of the menu bar; nil when not installed.
+extern MenuRef GLOBALVARIABLES_G_HELPMENU;
+// The floating list window; nil when none is open.
+struct WindowRecord;
+extern WindowRecord* GLOBALVARIABLES_G_FLOATINGLISTWINDOW;

@@ -807,10 +807,14 @@ constexpr SmallInt kFormsProgramNameItem = 2;
 
 std::string gInstallationFolderForTesting;
 initutils::EndRunHandler gEndRunHandler = nullptr;
+bool gRunEnded = false;
+initutils::EndRunCleanup gEndRunCleanup = nullptr;
 
 void ResetFirstRunModule() {
     gInstallationFolderForTesting.clear();
     gEndRunHandler = nullptr;
+    gRunEnded = false;
+    gEndRunCleanup = nullptr;
 }
 const GlobalReset kResetFirstRunModule(&ResetFirstRunModule);
 
@@ -956,7 +960,16 @@ void SetInstallationFolderForTesting(const std::string& linuxPath) { gInstallati
 
 void SetEndRunHandlerForTesting(EndRunHandler handler) { gEndRunHandler = handler; }
 
+bool RunEnded() { return gRunEnded; }
+
+void SetEndRunCleanup(EndRunCleanup cleanup) { gEndRunCleanup = cleanup; }
+
 void EndRun() {
+    gRunEnded = true;
+    if (EndRunCleanup cleanup = gEndRunCleanup) {
+        gEndRunCleanup = nullptr;
+        cleanup();
+    }
     if (gEndRunHandler) {
         gEndRunHandler();
         return;
@@ -2084,6 +2097,7 @@ bool INITUTILS_SWITCHSTARTUP() {
                 break;
             }
             case kChoiceNewItem: {
+                GLOBALVARIABLES_G_CONVERTINGQUICKBOOKS = false;
                 HideWindow(window);
                 const Str255 created = initutils::CompanyChoiceHooks().openNewCompanyWizard(Str255());
                 if (!created.empty()) return LoadChoice(choice, created, false);

@@ -325,6 +325,13 @@ void SetInstallationFolderForTesting(const std::string& linuxPath);
 using EndRunHandler = void (*)();
 void SetEndRunHandlerForTesting(EndRunHandler handler);
 void EndRun();
+// Work that must be done however the start-up ends (the first-run restore's
+// temporary archives): EndRun calls it once, before the end.
+using EndRunCleanup = void (*)();
+void SetEndRunCleanup(EndRunCleanup cleanup);
+// Whether the run has been ended (seen only where a test's handler lets the
+// program go on after EndRun).
+bool RunEnded();
 }  // namespace initutils
 
 // ===========================================================================
@@ -349,8 +356,9 @@ constexpr SmallInt kAgreementDialog = 21090;   // also 'TEXT' and 'styl' 21090
 constexpr SmallInt kSplashDialog = 147;
 constexpr SmallInt kAgreementLineHeight = 12;  // pixels scrolled per line
 constexpr SmallInt kAgreementPageLines = 10;
-// The file in the Preferences folder whose presence records that the
-// agreement was accepted.
+// The file in the folder of "Pay Defaults" (GLOBALVARIABLES_SYSDRIVE,
+// GLOBALVARIABLES_PDVREFNUM) whose presence records that the agreement was
+// accepted.
 inline constexpr const char* kAgreementAcceptedName = "Zeruvu Varezev Agreement";
 
 // Shows the agreement until it has been accepted once: true when it was
@@ -451,3 +459,29 @@ CompanyChoiceServices& CompanyChoiceHooks();
 // direct-deposit settings, whether the check dates were asked for and the
 // process-payroll wizard's stage.
 void INITUTILS_LOADSTARTUPCOMPANY(const Str255& name, bool checks);
+
+// ===========================================================================
+// Program initialisation.
+// ===========================================================================
+// The marker files of the defaults folder (folder-table slot 0) that switch
+// on the customer variant and the private-label edition
+// (GLOBALVARIABLES_G_CUSTOMERVARIANTON, GLOBALVARIABLES_G_INTERNALZERUVUVERSION:
+// each true exactly when its file is there at start-up; the contents do not matter).
+inline constexpr const char* kCustomerVariantMarkerName = "Customer Variant";
+inline constexpr const char* kPrivateLabelMarkerName = "Private Label";
+
+// Everything that must exist before the company window opens, in this order:
+// the first-run restore, the folder set, the splash window and the agreement,
+// "Pay Defaults", the tax-table engine, the company choice, the older menu
+// tables (GLOBALVARIABLES_THEMENU, GLOBALVARIABLES_P7MENUS, menus of
+// resources/initialize.rez) and the employee menu 1010 (the current list as it
+// was, at most 125 names), the rebuilt "Master List" (then the current list)
+// and "Payroll Lists", the list menus, the repairs of the defaults and the
+// next check number. Returns with a company loaded. Every refusal on the way
+// ends the run once (initutils::EndRun, nothing written back); the archive
+// copies the first-run restore left in the Documents folder are deleted
+// first, also when the refusing step ends the process itself. A company
+// choice that fails without ending the run sets GLOBALVARIABLES_DONEFLAG.
+// A stored prefFlags bit 27 (pfResetFolderTable) is ignored: the folder table
+// is never cleared here.
+void INITUTILS_INITIALIZE();

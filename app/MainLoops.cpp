@@ -5,15 +5,20 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/MainMenus.h"
 #include "app/NewPrefs.h"
 #include "app/NewPrefsPasswords.h"
 #include "app/NewPrefsStorage.h"
 #include "platform/Dates.h"
+#include "platform/Events.h"
 #include "platform/MacText.h"
+#include "platform/Menus.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
+#include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
 Point MAINLOOPS_EXPWINDOW = {kExpandedWindowHeight, kExpandedWindowWidth};
@@ -254,4 +259,40 @@ void MAINLOOPS_CONVERTIDSBACK() {
     // id, or a volume's reference number): none is cut to 16 bits here.
     for (LongInt& id : TheDefaults().fileDirIDs)
         if (id != 0) id = UTILITIES_REFNUMTOID(id);
+}
+
+namespace {
+// A menu choice (menu id in the high word, item in the low word) goes to its
+// menu's handler; the full dispatch over every menu comes with the menu
+// command dispatcher (MAINMENUS_DONEWCOMMAND).
+void DoMenuChoice(long choice) {
+    const SmallInt menuID = SmallInt((choice >> 16) & 0xFFFF);
+    const SmallInt item = SmallInt(choice & 0xFFFF);
+    if (menuID == kFileMenu) MAINMENUS_HANDLEFILE(item);
+    HiliteMenu(0);
+}
+}  // namespace
+
+void MAINLOOPS_NEWMAIN() {
+    EventRecord event{};
+    if (!WaitNextEvent(everyEvent, &event, 15, nullptr)) return;
+    // So far the step serves the menu bar and the window updates; the idle
+    // work, the help viewer, the toolbar, the wizards and the company
+    // window's own events join with the main window.
+    switch (event.what) {
+    case mouseDown: {
+        WindowPtr window = nullptr;
+        if (FindWindow(event.where, &window) == inMenuBar) DoMenuChoice(MenuSelect(event.where));
+        break;
+    }
+    case keyDown:
+    case autoKey:
+        if (event.modifiers & cmdKey) DoMenuChoice(MenuKey(SmallInt(event.message & charCodeMask)));
+        break;
+    case updateEvt:
+        DotheUpdate(event);
+        break;
+    default:
+        break;
+    }
 }

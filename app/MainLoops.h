@@ -27,3 +27,8 @@ void MAINLOOPS_LOADHOLIDAYS();
 // Replaces each non-zero folder id of the DefaultBlock in memory by the
 // directory id of the folder reference held in its low 16 bits.
 void MAINLOOPS_CONVERTIDSBACK();
+// One step of the main loop: takes at most one event (every event, a sleep
+// of 15 ticks) and hands it to whoever owns it. A File-menu Quit sets
+// GLOBALVARIABLES_DONEFLAG inside this call; the main program reads the flag
+// after each call.
+void MAINLOOPS_NEWMAIN();

@@ -1,17 +1,91 @@
-// The payroll program.
+// The payroll program. There is no screen here: the person at the keyboard is
+// played by a session script (the scripted user of the platform layer), which
+// answers the program's windows, dialogs, alerts and menus one step at a time.
+//
+//   payroll [--script FILE]
+//
+// The script is FILE, else the file named by PAYROLL_SCRIPT, else
+// "session.script" beside the program. The program's resources
+// ("Payroll.rsrc") and its starting data ("Starting Data.zip") lie beside the
+// program; the payroll folder is made in the Documents folder of $HOME.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
 
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "app/Program.h"
 #include "platform/Files.h"
-#include "platform/Folders.h"
+#include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
+#include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
 
-int main() {
-    SmallInt vRef = 0;
-    LongInt docs = 0;
-    OSErr err = FindFolder(kOnSystemDisk, kDocumentsFolderType, kCreateFolder, &vRef, &docs);
-    if (err != noErr) {
-        std::fprintf(stderr, "payroll: the Documents folder cannot be reached (error %d)\n", err);
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kResourceFileName = "Payroll.rsrc";
+constexpr const char* kSessionScriptName = "session.script";
+constexpr const char* kScriptVariable = "PAYROLL_SCRIPT";
+
+int Usage() {
+    std::fprintf(stderr, "usage: payroll [--script FILE]\n");
+    return 2;
+}
+
+std::string FolderPath(LongInt dirID) { return dirID == 0 ? std::string("(none)") : platform::PathOfDirID(dirID); }
+
+void Report() {
+    std::printf("The run ended normally; the program defaults were written back.\n");
+    std::string company = INITUTILS_COMPANYFOLDER.utf8();
+    if (!company.empty() && company.back() == ':') company.pop_back();
+    if (!company.empty()) std::printf("Company opened:   %s\n", company.c_str());
+    std::printf("Payroll folder:   %s\n", FolderPath(GLOBALVARIABLES_ORIGINALVREFNUM).c_str());
+    std::printf("Pay Defaults:     %s/%s\n", FolderPath(GLOBALVARIABLES_ALTVREFS[0]).c_str(), kPayDefaultsName);
+    if (PAYROLLVARIABLES_LOGFILESPEC.parID != 0)
+        std::printf("Diagnostic log:   %s/%s\n", FolderPath(PAYROLLVARIABLES_LOGFILESPEC.parID).c_str(),
+                    PAYROLLVARIABLES_LOGFILESPEC.name.utf8().c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string script;
+    for (int k = 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], "--script") == 0 && k + 1 < argc)
+            script = argv[++k];
+        else
+            return Usage();
+    }
+    const std::string installation = initutils::InstallationFolder();
+    if (script.empty()) {
+        const char* setting = std::getenv(kScriptVariable);
+        script = setting && *setting ? setting : (fs::path(installation) / kSessionScriptName).string();
+    }
+
+    const std::string resources = (fs::path(installation) / kResourceFileName).string();
+    if (platform::OpenApplicationResFile(resources) <= 0) {
+        std::fprintf(stderr, "payroll: the program's resources cannot be read from %s\n", resources.c_str());
         return 1;
     }
-    std::printf("Payroll folder: %s/Zeruvu Varezev\n", platform::PathOfDirID(docs).c_str());
-    return 0;
+
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    try {
+        user.loadFile(script);
+        std::printf("Session script:   %s\n", script.c_str());
+        const int result = RunPayroll();
+        if (result == 0) Report();
+        return result;
+    } catch (const platform::ScriptFailure& failure) {
+        std::fprintf(stderr, "payroll: the session script stopped the run: %s\n  %s\n", failure.what(),
+                     user.describeScreen().c_str());
+        return 3;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "payroll: %s\n", failure.what());
+        return 1;
+    }
 }

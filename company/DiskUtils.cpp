@@ -23,6 +23,7 @@ SmallInt DISKUTILS_LASTSTATUS = 0;
 Handle DISKUTILS_CURRENTOT = nullptr;
 Handle DISKUTILS_G_V14HRDATA = nullptr;
 bool DISKUTILS_G_WARNEDONCEOFIMPENDINGDOOM = false;
+MenuRef DISKUTILS_OTMENUS[2] = {};
 
 namespace {
 
@@ -648,6 +649,7 @@ void ResetDiskUtils() {
     DISKUTILS_CURRENTOT = nullptr;
     DISKUTILS_G_V14HRDATA = nullptr;
     DISKUTILS_G_WARNEDONCEOFIMPENDINGDOOM = false;
+    DISKUTILS_OTMENUS[0] = DISKUTILS_OTMENUS[1] = nullptr;
     gScreenSave = nullptr;
 }
 const GlobalReset kResetDiskUtils(&ResetDiskUtils);

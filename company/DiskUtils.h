@@ -28,6 +28,7 @@
 #include "payrun/SetPrintUnit.h"
 #include "platform/Files.h"
 #include "platform/MacTypes.h"
+#include "platform/Menus.h"
 
 // Creator and file types of the employee's files.
 constexpr OSType kEmployeeFileCreator = FourCC("DivA");
@@ -321,6 +322,8 @@ extern double DISKUTILS_ORIGGENERALPAY;       // the pay rate when the employee 
 extern SmallInt DISKUTILS_LASTPERIOD;         // pay period when opened (marked in menu 20)
 extern SmallInt DISKUTILS_LASTSTATUS;         // filing status when opened (marked in menu 19)
 extern Handle DISKUTILS_CURRENTOT;            // OTInfoRec
+// The two overtime menus (141 and 142), hierarchical menus installed at start-up.
+extern MenuRef DISKUTILS_OTMENUS[2];
 extern Handle DISKUTILS_G_V14HRDATA;          // V14HRDataRec
 extern bool DISKUTILS_G_WARNEDONCEOFIMPENDINGDOOM;
 

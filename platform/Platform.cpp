@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
+#include "platform/Gestalt.h"
 #include "platform/Icons.h"
 #include "platform/Launch.h"
 #include "platform/Lists.h"
@@ -35,6 +36,7 @@ void ResetForTesting() {
     ResetScrapForTesting();
     ResetSoundForTesting();
     ResetLaunchForTesting();
+    ResetGestaltForTesting();
     ResetPrintingForTesting();
     ResetDrawingForTesting();
     ResetResourcesForTesting();

@@ -1,0 +1,153 @@
+#include "app/MainMenus.h"
+
+#include "app/InitUtils.h"
+#include "platform/Dialogs.h"
+#include "platform/Fonts.h"
+#include "platform/MacText.h"
+
+MenuRef MAINMENUS_G_USERMANUALMENU = nullptr;
+MenuRef MAINMENUS_G_USERMANUALMENU2 = nullptr;
+
+namespace {
+
+void Reset() {
+    MAINMENUS_G_USERMANUALMENU = nullptr;
+    MAINMENUS_G_USERMANUALMENU2 = nullptr;
+}
+const GlobalReset kResetMainMenus(&Reset);
+
+constexpr SmallInt kCompanyMenu = 68;
+constexpr SmallInt kCheckFormMenu = 79;
+constexpr SmallInt kRegisterMenu = 73;
+constexpr SmallInt kEmployeeListsMenu = 13500;
+constexpr SmallInt kEmployeeListsPopupMenu = 13501;
+constexpr SmallInt kManualsMenu = 83;
+constexpr SmallInt kHelpDocumentsMenu = 84;
+
+// Entries of GLOBALVARIABLES_NEWP7MENUS and GLOBALVARIABLES_P7MENUS.
+constexpr int kUtilitiesSlot = 4;
+constexpr int kFontSlot = 5;
+constexpr int kSizeSlot = 6;
+constexpr int kCompanySlot = 7;
+constexpr int kCheckFormSlot = 8;
+constexpr int kRegisterSlot = 9;
+constexpr int kUnusedSlot = 10;
+constexpr int kProcessSlot = 11;
+constexpr int kReportsSlot = 12;
+constexpr int kPayHistorySlot = 13;
+constexpr int kEmployeeListsPopupSlot = 14;
+constexpr int kEmployeeListsSlot = 19;
+
+// The sizes of size-menu items 1 to 5, and the size whose outline item 7 shows.
+constexpr SmallInt kMenuSizes[] = {7, 9, 10, 12, 14};
+constexpr SmallInt kOtherSizeItem = 7;
+constexpr SmallInt kOtherOutlineSize = 11;
+constexpr SmallInt kOutlineStyle = 8;
+
+// A menu of the resources in the list of submenus; nil when it does not exist.
+MenuRef InsertSubmenu(SmallInt menuID) {
+    MenuRef menu = GetMenu(menuID);
+    if (menu) InsertMenu(menu, hierMenu);
+    return menu;
+}
+
+void DeleteItemTimes(MenuRef menu, SmallInt item, int times) {
+    if (!menu) return;
+    for (int k = 0; k < times; ++k) DeleteMenuItem(menu, item);
+}
+
+// Checks the items first to last of menu whose text equals name, ignoring case and diacritical marks.
+void MarkItemsNamed(MenuRef menu, SmallInt first, const Str255& name) {
+    if (!menu) return;
+    for (SmallInt item = first; item <= CountMenuItems(menu); ++item) {
+        Str255 text;
+        GetMenuItemText(menu, item, text);
+        if (EqualString(text, name, false, false)) CheckMenuItem(menu, item, true);
+    }
+}
+
+}  // namespace
+
+void MAINMENUS_NEWMSETUP() {
+    MenuRef* menus = GLOBALVARIABLES_NEWP7MENUS;
+    // 1. Apple, File and Edit go into the bar; the other four are kept for the tabs.
+    for (int k = 0; k <= kSizeSlot; ++k) menus[k] = GetMenu(SmallInt(kAppleMenu + k));
+    for (int k = 0; k <= 2; ++k)
+        if (menus[k]) InsertMenu(menus[k], 0);
+
+    // 2. Where the system's application menu carries Preferences and Quit,
+    // the File menu gives up its last two items. This platform has no such
+    // application menu, so the File menu keeps its Quit.
+
+    // 3. The Utilities menu loses its items 11 to 13.
+    DeleteItemTimes(menus[kUtilitiesSlot], 11, 3);
+
+    // 4. The installed fonts.
+    if (menus[kFontSlot]) AppendResMenu(menus[kFontSlot], FourCC("FONT"));
+
+    // 5. The list submenus and the menus of the tabs.
+    menus[kCompanySlot] = InsertSubmenu(kCompanyMenu);
+    menus[kCheckFormSlot] = InsertSubmenu(kCheckFormMenu);
+    menus[kRegisterSlot] = InsertSubmenu(kRegisterMenu);
+    menus[kUnusedSlot] = nullptr;
+    GLOBALVARIABLES_P7MENUS[kEmployeeListsSlot] = InsertSubmenu(kEmployeeListsMenu);
+    menus[kProcessSlot] = GetMenu(kProcessMenu);
+    DeleteItemTimes(menus[kProcessSlot], 10, 2);
+    menus[kReportsSlot] = GetMenu(kReportsMenu);
+    DeleteItemTimes(menus[kReportsSlot], 1, 1);
+    menus[kPayHistorySlot] = GetMenu(kPayHistoryMenu);
+    menus[kEmployeeListsPopupSlot] = InsertSubmenu(kEmployeeListsPopupMenu);
+    DrawMenuBar();
+
+    // 6. Not built yet: IMPORTEMPLOYEES_IMPORTHOURSFROM — the hours-import
+    // file name of the pay run, emptied here.
+
+    // 7. The marks of the list menus, when the program defaults are read already.
+    if (GLOBALVARIABLES_THEDEFAULTS) {
+        const DefaultBlock& defaults = TheDefaults();
+        MarkItemsNamed(menus[kCompanySlot], 5, Str255(defaults.fileNames[kFileCompany]));
+        MarkItemsNamed(menus[kCheckFormSlot], 1, Str255(defaults.fileNames[kFileCheckForm]));
+        MarkItemsNamed(menus[kRegisterSlot], 7, Str255(defaults.fileNames[kFileRegister]));
+    }
+
+    // 8. The documentation submenus.
+    MAINMENUS_G_USERMANUALMENU = InsertSubmenu(kManualsMenu);
+    MAINMENUS_G_USERMANUALMENU2 = InsertSubmenu(kHelpDocumentsMenu);
+}
+
+void MAINMENUS_HANDLEFILE(SmallInt item) {
+    // The other items of the File menu come with the menu handlers of the tabs.
+    if (item != kQuitItem) return;
+
+    // The current tab decides first. There are no tabs yet, so the quit goes
+    // ahead here.
+    // Not built yet: EDITCOMPINFO_DUMPCOMPANYEZSCREEN — on the Company tab the
+    // flag becomes the result of saving the company screen.
+    // Not built yet: MULTIMAINDLOGS_CLOSEEMPDATA — on the Employees tab the
+    // flag becomes the result of closing the employee's data.
+    // Not built yet: V11VEASSISTANT_SHUTDOWNVARIABLEEDITOR — on the Payroll
+    // Items tab a refusal of the item editor clears the flag.
+    GLOBALVARIABLES_DONEFLAG = true;
+
+    if (GLOBALVARIABLES_STUFFINQUEUE && GLOBALVARIABLES_DONEFLAG &&
+        StopAlert(kChecksInQueueAlert, nullptr) == kKeepRunningButton)
+        GLOBALVARIABLES_DONEFLAG = false;
+
+    // Not built yet: the Pay History tab's question about an edited check
+    // (caution alert 709) and the restoring of its check lines.
+    // Not built yet: V8MISCUTILS_CHECKCHECKSTOCK — checks the check stock when quitting.
+    // Not built yet: ACHSUPPORT_ACHSHUTDOWN — finishes the direct-deposit file when quitting.
+}
+
+void MAINMENUS_ADJUSTP7SIZEMENU() {
+    MenuRef sizes = GLOBALVARIABLES_NEWP7MENUS[kSizeSlot];
+    if (!sizes || !GLOBALVARIABLES_THEDEFAULTS) return;
+    SmallInt fontNum = 0;
+    GetFNum(Str255(TheDefaults().reportFontName), &fontNum);
+    // This platform's fonts are scalable: every size of a font it knows is a real size.
+    auto outline = [&](SmallInt item, SmallInt size) {
+        SetItemStyle(sizes, item, RealFont(fontNum, size) ? kOutlineStyle : 0);
+    };
+    for (SmallInt k = 0; k < SmallInt(std::size(kMenuSizes)); ++k) outline(SmallInt(k + 1), kMenuSizes[k]);
+    outline(kOtherSizeItem, kOtherOutlineSize);
+}

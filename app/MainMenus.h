@@ -1,0 +1,39 @@
+// The menu bar and the menu commands of the main program. So far: the menu
+// bar's set-up, the File menu's Quit and the outlines of the size menu.
+#pragma once
+
+#include "app/GlobalVariables.h"
+#include "platform/MacTypes.h"
+#include "platform/Menus.h"
+
+constexpr SmallInt kAppleMenu = 15000;
+constexpr SmallInt kFileMenu = 15001;
+constexpr SmallInt kEditMenu = 15002;
+constexpr SmallInt kUtilitiesMenu = 15004;
+constexpr SmallInt kFontMenu = 15005;
+constexpr SmallInt kSizeMenu = 15006;
+constexpr SmallInt kProcessMenu = 15007;
+constexpr SmallInt kReportsMenu = 15008;
+constexpr SmallInt kPayHistoryMenu = 15009;
+constexpr SmallInt kQuitItem = 20;
+// Stop alert of a Quit while checks wait in the payroll queue: button 2 keeps the program running.
+constexpr SmallInt kChecksInQueueAlert = 1017;
+constexpr SmallInt kKeepRunningButton = 2;
+
+// The two documentation submenus (83 and 84); nil until the menu bar is built.
+extern MenuRef MAINMENUS_G_USERMANUALMENU;
+extern MenuRef MAINMENUS_G_USERMANUALMENU2;
+
+// Builds the menu bar from the menu resources: GLOBALVARIABLES_NEWP7MENUS
+// entries 0-6 menus 15000-15006 (Apple, File and Edit in the bar), 7-9 the
+// submenus 68, 79 and 73, 10 nil, 11-13 menus 15007-15009, 14 the submenu
+// 13501; GLOBALVARIABLES_P7MENUS entry 19 the submenu 13500; the Font menu
+// holds the installed fonts; the documentation submenus 83 and 84. Called
+// once at start-up, before the list menus are filled.
+void MAINMENUS_NEWMSETUP();
+// The File menu's commands; so far Quit (item 20), which sets
+// GLOBALVARIABLES_DONEFLAG unless the user keeps the program running.
+void MAINMENUS_HANDLEFILE(SmallInt item);
+// Shows in outline style the items of the size menu whose size the report
+// font has as a real size (items 1-5; item 7 for 11 points), the others plain.
+void MAINMENUS_ADJUSTP7SIZEMENU();

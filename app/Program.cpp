@@ -1,0 +1,302 @@
+#include "app/Program.h"
+
+#include <cstring>
+
+#include "app/GlobalVariables.h"
+#include "app/ICSupport.h"
+#include "app/InitUtils.h"
+#include "app/MainLoops.h"
+#include "app/MainMenus.h"
+#include "app/Modulator.h"
+#include "app/NewPrefs.h"
+#include "app/NewPrefsStorage.h"
+#include "app/ProgramSupport.h"
+#include "calc/JobCosting.h"
+#include "company/DiskUtils.h"
+#include "company/EditCompInfoSwitch.h"
+#include "company/MultiMainDLogsLogin.h"
+#include "platform/Dialogs.h"
+#include "platform/Events.h"
+#include "platform/Menus.h"
+#include "platform/QuickDraw.h"
+#include "reports/framework/ReportGlobals.h"
+#include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
+#include "taxtables/RivodadiSupportOpen.h"
+#include "ui/MyIconUtils.h"
+#include "ui/Updateer.h"
+
+namespace {
+
+constexpr SmallInt kMessageAlert = 1045;
+constexpr SmallInt kOvertimeMenus[2] = {141, 142};
+constexpr SmallInt kFirstLinkMenu = 15009;
+constexpr SmallInt kInternetMenu = 16000;
+constexpr SmallInt kPurchasesMenu = 16001;
+constexpr SmallInt kHelpMenu = 167;
+constexpr EventMask kUpdateAndActivateEvents = 0x0140;
+
+// The start-up refused the run: true when the caller must stop at once.
+bool Ended() { return initutils::RunEnded(); }
+
+void Note(const Str255& text) {
+    ParamText(text, Str255(), Str255(), Str255());
+    NoteAlert(kMessageAlert, nullptr);
+}
+
+bool PrefFlag(SmallInt bit) { return CARBONSUPPORT_BTST(TheDefaults().prefFlags, bit); }
+bool PrefFlag2(SmallInt bit) { return CARBONSUPPORT_BTST(TheDefaults().prefFlags2, bit); }
+
+// A menu of the resources as a hierarchical menu; nil when it does not exist.
+MenuRef InsertSubmenu(SmallInt id) {
+    MenuRef menu = GetMenu(id);
+    if (menu) InsertMenu(menu, -1);
+    return menu;
+}
+
+// A menu of the resources appended to the menu bar; nil when it does not exist.
+MenuRef AppendMenu(SmallInt id) {
+    MenuRef menu = GetMenu(id);
+    if (menu) InsertMenu(menu, 0);
+    return menu;
+}
+
+// The creator code given to the text files that reports save.
+OSType TextFileCreator(SmallInt choice) {
+    switch (choice) {
+        case 1:
+            return FourCC("R*ch");
+        case 2:
+            return FourCC("XCEL");
+        default:
+            return FourCC("ttxt");
+    }
+}
+
+// The start-up after the program initialisation; false when the run ended.
+bool StartUp(GrafPtr basePort) {
+    // An accounting program's hand-off file named the company: its chart of
+    // accounts is imported with the accounting links.
+    // Not built yet: QBReadCOA — imports the chart of accounts named by
+    // GLOBALVARIABLES_G_TAXCONFIGSTRING.
+    if (!GLOBALVARIABLES_G_TAXCONFIGSTRING.empty()) GLOBALVARIABLES_G_TAXCONFIGSTRING = Str255();
+
+    // Not built yet: CacheReports — the report cache of the report framework.
+    // Not built yet: TOOLBARSUPPORT_INITIALIZETOOLBAR — the floating toolbar.
+    if (!MAINLOOPS_LOADSUPPLPREFS()) {
+        initutils::EndRun();
+        return false;
+    }
+    CHECKOFFMENUS();
+
+    // The program's own login; a refusal ends the run without saving.
+    if (!GetP7Password()) {
+        initutils::EndRun();
+        return false;
+    }
+    CARBONSUPPORT_INITIALIZECARBONSUPPORT(0);
+
+    JOBCOSTING_JOBREPORTPOPUP = InsertSubmenu(kJobReportPopupMenu);
+    if (JOBCOSTING_JOBREPORTPOPUP) CheckMenuItem(JOBCOSTING_JOBREPORTPOPUP, 1, true);
+    for (int k = 0; k < 2; ++k) DISKUTILS_OTMENUS[k] = InsertSubmenu(kOvertimeMenus[k]);
+
+    if (NEWTYPES_THEOPENINGDIALOG) {
+        DisposeDialog(NEWTYPES_THEOPENINGDIALOG);
+        NEWTYPES_THEOPENINGDIALOG = nullptr;
+    }
+
+    // Not built yet: SETUP_SINITIALIZE — the layout designer's start-up.
+    NewPrefsIO(true, true);
+    // Not built yet: IMPORTEMPLOYEES_IMPORTFAFILE — imports a pending employee exchange file.
+    SETUPFONTSIZE();
+
+    // Not built yet: ReadTemplateFile — loads the check form named by the
+    // defaults (unless it is exactly kNoCheckFormName) from folder slot 4
+    // into the shared template list.
+
+    // Not built yet: JOBCOSTING_DLJOBLIST — loads the job list.
+    // Not built yet: DONEWOPEN — opens the company window.
+    SetPort(basePort);
+
+    if (GLOBALVARIABLES_FIRSTMODULE) MODULATOR_RUNAUTOMODULE(kHookStartUp);
+
+    GLOBALVARIABLES_BROVIKMENU =
+        GLOBALVARIABLES_MENULINKTO >= 1 ? AppendMenu(SmallInt(kFirstLinkMenu + GLOBALVARIABLES_MENULINKTO)) : nullptr;
+    GLOBALVARIABLES_INTERNETMENU = ICSUPPORT_LAUNCHINTERNETASSISTANT() ? AppendMenu(kInternetMenu) : nullptr;
+    GLOBALVARIABLES_PURCHASESMENU = AppendMenu(kPurchasesMenu);
+    if (CARBONSUPPORT_G_IMRUNNINGUNDEROSX) {
+        GLOBALVARIABLES_G_HELPMENU = AppendMenu(kHelpMenu);
+    } else {
+        GLOBALVARIABLES_G_HELPMENU = nullptr;
+        ADDTOHELPMENUOS9();
+    }
+    DrawMenuBar();
+
+    // Not built yet: REMINDERS_CHECKREMINDERS — the reminders that are due.
+    // Not built yet: LOTSOFEMPS_SETUPLOTSOFEMPS — the large-company employee lists.
+    if (APPLEEVENTSVALID()) {
+        // Not built yet: MAINMENUS_SETUPAPPLEEVENTS — the handlers of the
+        // open, print, quit and preferences events.
+        // Not built yet: WEBSUPPORT_INSTALLWEBSUPPORTAES — the web-server event's handler.
+    }
+
+    // Windows drawn during the start-up are brought up to date.
+    EventRecord event{};
+    while (WaitNextEvent(kUpdateAndActivateEvents, &event, 0, nullptr)) DotheUpdate(event);
+
+    InitCursor();
+    INITFLOATINGWINDOW();
+    // Not built yet: MAINMENUS_LOADDOCUMENTATIONMENU — fills the two documentation submenus.
+    // Not built yet: V17WIZARD_G_V17PPWIZLASTCELL — the start wizard's last cell, (-1, -1).
+
+    FInfo info{};
+    GLOBALVARIABLES_THEERR = CARBONSUPPORT_MFGETFINFO(Str255(kReportQueueName), CARBONSUPPORT_ORIGINALVOLUME,
+                                                      GLOBALVARIABLES_ALTVREFS[0], &info);
+    if (GLOBALVARIABLES_THEERR == noErr)
+        Note("You have reports waiting in the queue from a previous payroll session.  Select \"Print/View Report "
+             "Queue\" from the File Menu to see these reports.");
+
+    // Not built yet: PAYMENTS_PAYMENTINQUIRY — asked unless pfNoPaymentInquiry is set.
+    if (!PrefFlag2(pf2NoUpdateCheck)) CHECKFORAUTOUPDATE();
+
+    GLOBALVARIABLES_PAYPERIODENDING = 0;
+    // Not built yet: GLOBALVARIABLES_FIRSTPAIDHOLIDAY — the paid-holiday list, emptied here.
+    EDITCOMPINFO_G_PPWIZARD_LASTROWSELECTED = -1;
+    GLOBALVARIABLES_G_GLOBALTEXTFILELINK = TextFileCreator(GLOBALVARIABLES_G_EXTERNALTEXTAPP.choice);
+
+    NEWPREFS_CHECKUPDATEDHOLIDAYPREFS();
+    // Not built yet: RIVODADISUPPORT_CONVERTTONEWRIVODADI — old payroll items to tax-table ids.
+    InitCursor();
+
+    GLOBALVARIABLES_G_SCRIPTINGON = false;
+    GLOBALVARIABLES_G_SCRIPTINGOVERWRITE = true;
+    GLOBALVARIABLES_G_SCRIPTINGPRINTCHECKS = false;
+    GLOBALVARIABLES_G_SCRIPTINGPRINTTITLE = Str255();
+    // Not built yet: RIVODADISUPPORT_G_STORERUNNING — the tax-table store flag, cleared here.
+    GLOBALVARIABLES_G_PRINTINGREPORTSFROMV17WIZARD = false;
+
+    // Not built yet: V17WIZARD_OPENV17WIZARD — the start wizard.
+    return true;
+}
+
+// One turn of the main loop after each event: the plug-ins may veto a quit,
+// then the report bundles at closing have the last word.
+void AfterEvent() {
+    if (GLOBALVARIABLES_DONEFLAG && GLOBALVARIABLES_FIRSTMODULE) {
+        if (MODULATOR_RUNAUTOMODULE(kHookQuit) == -1) GLOBALVARIABLES_DONEFLAG = false;
+    }
+    // Not built yet: PRINTCLOSINGBUNDLES — asks about the report bundles to
+    // print at closing, whose answer becomes the quit flag; until it exists
+    // the quit goes ahead.
+}
+
+void ShutDown() {
+    RIVODADISUPPORT_SHUTDOWNRIVODADI();
+    // Not built yet: TOOLBARSUPPORT_SHUTDOWNTOOLBAR — closes the toolbar.
+    // Not built yet: KillReportsCache — releases the report cache.
+    ICSUPPORT_KILLINTERNETASSISTANT();
+    if (GLOBALVARIABLES_PRINTED && PrefFlag(pfBackupAtQuit)) initutils::CompanyChoiceHooks().backupRecords();
+    WriteDefaults(true);
+    NewPrefsIO(false, true);
+    DEEPSIXHANDLES();
+}
+
+}  // namespace
+
+void SetStartUpState() {
+    GLOBALVARIABLES_DONEFLAG = false;
+    GLOBALVARIABLES_ISOPEN = false;
+    GLOBALVARIABLES_DIRTY = false;
+    GLOBALVARIABLES_WASNEW = false;
+    GLOBALVARIABLES_ISSALARY = false;
+    GLOBALVARIABLES_CHANGEDTOYEAR = false;
+    GLOBALVARIABLES_CHANGEDINEDIT = false;
+    GLOBALVARIABLES_STUFFINQUEUE = false;
+    GLOBALVARIABLES_PRINTTEXT = false;
+    GLOBALVARIABLES_PRINTED = false;
+    GLOBALVARIABLES_USEPP = true;
+    GLOBALVARIABLES_NUMINQUEUE = 0;
+    GLOBALVARIABLES_REFNUM = 0;
+    GLOBALVARIABLES_WHICHREPORTS = 0;
+    GLOBALVARIABLES_THEBONUS = 0.0;
+    GLOBALVARIABLES_G_OVERRIDEDDSETTING = false;
+    GLOBALVARIABLES_G_UPDATESPECIAL = false;
+    GLOBALVARIABLES_G_SPECIALUPDATERGN = nullptr;
+    GLOBALVARIABLES_G_SPECIALUPDATEBOTTOMLINE = 32000;
+    GLOBALVARIABLES_G_EMPLOYEEACHDATA = nullptr;
+    GLOBALVARIABLES_G_ACH_FILECOUNT = 1;
+    NEWPREFS_AUTOLINK = false;
+    NEWPREFS_QUICKLINK = false;
+    NEWPREFS_LINKTO = 3;
+    // Characters 2 to 6 of the link target's name.
+    std::memset(NEWPREFS_LINKTOACCOUNT.name.text + 1, 0, 5);
+    // Not built yet: NEWPREFS_FIRSTZARBNUMBER (-1), QUEUEUTILS_REASSNUM,
+    // QUEUEUTILS_REASSDATE (False), QUEUEUTILS_QNEWDATE (now) and
+    // QUEUEUTILS_QNEWNUM (1000) — the pay-run queue's start values, set by
+    // their modules.
+    GLOBALVARIABLES_FIRSTPAYCHANGE = nullptr;
+    GLOBALVARIABLES_FIRSTMODULE = nullptr;
+    GLOBALVARIABLES_MAINBLOCK = nullptr;
+    GLOBALVARIABLES_FIRSTAUTOMODULEINMEM = nullptr;
+    // Not built yet: the list heads JOBCOSTING_FIRSTJOB, GLOBALVARIABLES_FIRSTTEMPLATE,
+    // GLOBALVARIABLES_FIRSTFOLDER, GLOBALVARIABLES_FIRSTLIABILITY,
+    // GLOBALVARIABLES_FIRSTMODULEINMEM and GLOBALVARIABLES_V10FIRSTSTATE start
+    // empty with their modules.
+    NEWTYPES_THEOPENINGDIALOG = nullptr;
+    GLOBALVARIABLES_EZWINDOW = nullptr;
+    GLOBALVARIABLES_EZEMPLIST = nullptr;
+    GLOBALVARIABLES_CURRENTCOMPANY = nullptr;
+    DISKUTILS_CURRENTOT = nullptr;
+    GLOBALVARIABLES_G_VERSION10COMPINFO = nullptr;
+    GLOBALVARIABLES_EFIELDSETUP = nullptr;
+    GLOBALVARIABLES_CURRENTEFIELDS = nullptr;
+    DISKUTILS_G_V14HRDATA = nullptr;
+    // Not built yet: GLOBALVARIABLES_EZLISTLIST, GLOBALVARIABLES_G_ADDITEMINPPDLOG,
+    // GLOBALVARIABLES_G_ADDITEMINPPLIST, GLOBALVARIABLES_G_FIRSTREPORTCACHE
+    // (none) and the layout designer's page size SGLOBALVARIABLES_SPAGEWD and
+    // SGLOBALVARIABLES_SPAGEHT (-1.0) start with their modules.
+    GLOBALVARIABLES_G_WAGESCHANGED = false;
+    GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = false;
+    GLOBALVARIABLES_IMREPRINTINGACHECK = false;
+    GLOBALVARIABLES_BYPASSPRINTDLOG = false;
+    // Not built yet: MULTIMAINDLOGS_IMPORTFROMTC, MULTIMAINDLOGS_IMPORTTCFROMQB,
+    // SETPRINTUNIT_JUSTENTER (False), MULTIMAINDLOGS_PPSELECTNONE and
+    // SETPRINTUNIT_SHOWDATEDLOG (True) start with their modules.
+    GLOBALVARIABLES_G_EMPLOYEEEMAIL = Str255();
+    GLOBALVARIABLES_G_TAXCONFIGSTRING = Str255();
+    GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 1;
+}
+
+int RunPayroll() {
+    CHECKCARBONLIB();
+    if (Ended()) return 1;
+    GLOBALVARIABLES_G_PVERSHNDL = nullptr;
+    GRABVERSIONINFO();
+    PAYROLLVARIABLES_INITCONSOLELOGFILE();
+
+    SetStartUpState();
+    // Not built yet: LOANMANAGER_INITLOANMANAGER — the loan manager's start-up.
+    // Not built yet: REPORTUTILS_THECRITERIA — the shared report criteria, reset here.
+
+    GrafPtr basePort = nullptr;
+    GetPort(&basePort);
+
+    MAINMENUS_NEWMSETUP();
+    MYICONUTILS_INITIALIZEICONS();
+
+    CARBONSUPPORT_G_IMRUNNINGUNDEROSX = CARBONSUPPORT_RUNNINGUNDEROSX();
+    GLOBALVARIABLES_G_TAXCONFIGSTRING = Str255();
+    GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 1;
+
+    INITUTILS_INITIALIZE();
+    if (Ended()) return 1;
+    if (!StartUp(basePort)) return 1;
+
+    do {
+        MAINLOOPS_NEWMAIN();
+        AfterEvent();
+    } while (!GLOBALVARIABLES_DONEFLAG);
+
+    ShutDown();
+    return 0;
+}

@@ -1,0 +1,25 @@
+// The main program: one run of the application from launch to exit. It checks
+// the platform, resets the shared state, runs the program initialisation
+// (folders, "Pay Defaults", the company choice), asks for the program's own
+// login, sets up the menus and the start-up questions, then takes one event
+// after another until the quit flag stays set, and shuts down in a fixed
+// order, writing the program defaults back.
+#pragma once
+
+#include "platform/MacTypes.h"
+
+// The state every subsystem relies on at the start of a run.
+void SetStartUpState();
+
+// Runs the program. Returns 0 after the normal shutdown. An early end of the
+// start-up (old platform library, agreement declined, company choice quit,
+// login refused) ends the process through initutils::EndRun without writing
+// anything back; where a test's handler lets the program go on, the result is
+// then 1.
+int RunPayroll();
+
+// The check-form name that skips loading a check form at start-up (exactly
+// these letters, this case).
+inline constexpr const char* kNoCheckFormName = "NO FILE";
+// The file in the defaults folder that holds the reports queued by an earlier run.
+inline constexpr const char* kReportQueueName = "Report Queue";

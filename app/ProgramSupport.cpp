@@ -1,0 +1,302 @@
+#include "app/ProgramSupport.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "app/MainMenus.h"
+#include "app/Modulator.h"
+#include "app/NewPrefsStorage.h"
+#include "company/DiskUtils.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Gestalt.h"
+#include "platform/MacText.h"
+#include "platform/Memory.h"
+#include "platform/Menus.h"
+#include "platform/Processes.h"
+#include "platform/QuickDraw.h"
+#include "platform/Resources.h"
+#include "platform/TextEdit.h"
+#include "platform/Windows.h"
+#include "storage/CarbonSupport.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+constexpr SmallInt kMessageAlert = 1045;
+constexpr ResType kVersionType = FourCC("DivA");
+constexpr ResID kSeriesID = 128;
+constexpr ResID kBuildID = 129;
+constexpr const char* kMissingVersion = "999";
+
+constexpr SmallInt kCompanyMenu = 68;
+constexpr SmallInt kCheckFormMenu = 79;
+constexpr SmallInt kRegisterMenu = 73;
+constexpr SmallInt kHelpMenu = 167;
+// Entries of GLOBALVARIABLES_NEWP7MENUS.
+constexpr int kFontMenuSlot = 5;
+constexpr int kSizeMenuSlot = 6;
+constexpr int kCompanyMenuSlot = 7;
+constexpr int kCheckFormMenuSlot = 8;
+constexpr int kRegisterMenuSlot = 9;
+// The first item of each list menu that names a file (the items above it are commands).
+constexpr SmallInt kFirstCompanyItem = 5;
+constexpr SmallInt kFirstCheckFormItem = 1;
+constexpr SmallInt kFirstRegisterItem = 7;
+
+// The size menu: items 1 to 5 stand for these sizes, item 7 for any other.
+constexpr SmallInt kMenuSizes[] = {7, 9, 10, 12, 14};
+constexpr SmallInt kOtherSizeItem = 7;
+
+// Dialog 19004.
+enum : DialogItemIndex {
+    kUpdateCheckItem = 1,
+    kUpdateNotNowItem = 2,
+    kUpdateDontAskItem = 3,
+    kUpdateTextItem = 5,
+    kUpdateHeadingItem = 6,
+};
+// Theme font numbers of the control font styles.
+constexpr SmallInt kSmallSystemFont = -2;
+constexpr SmallInt kSmallEmphasizedSystemFont = -3;
+
+constexpr OSType kFormsProgramSignature = FourCC("RFrt");
+constexpr const char* kFormsTempFileName = "RFTemp";
+
+void Message(bool stop, const Str255& text) {
+    ParamText(text, Str255(), Str255(), Str255());
+    if (stop)
+        StopAlert(kMessageAlert, nullptr);
+    else
+        NoteAlert(kMessageAlert, nullptr);
+}
+
+// The length-prefixed text of a version resource, cut to 10 characters;
+// "999" when the resource is missing.
+PStr<10> VersionText(ResID id) {
+    Handle h = GetResource(kVersionType, id);
+    if (!h) return PStr<10>(kMissingVersion);
+    PStr<10> text;
+    const Size size = GetHandleSize(h);
+    if (size > 0) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(*h);
+        // A length byte that claims more than the resource holds reads only what is there.
+        const std::size_t length = std::min<std::size_t>(bytes[0], std::size_t(size - 1));
+        text.assignBytes(std::string_view(reinterpret_cast<const char*>(bytes + 1), length));
+    }
+    ReleaseResource(h);
+    return text;
+}
+
+// A menu of the menu table, or (before the table is filled) the installed menu of that id.
+MenuRef TableMenu(int slot, SmallInt menuID) {
+    MenuRef menu = GLOBALVARIABLES_NEWP7MENUS[slot];
+    return menu ? menu : GetMenuHandle(menuID);
+}
+
+bool ItemEquals(MenuRef menu, SmallInt item, const Str255& name) {
+    Str255 text;
+    GetMenuItemText(menu, item, text);
+    return EqualString(text, name, false, false);
+}
+
+// Items first to last of menu: checked when their text is name (ignoring case
+// and diacritical marks); with unmarkOthers every other item loses its mark.
+void MarkMatchingItems(MenuRef menu, SmallInt first, const Str255& name, bool unmarkOthers) {
+    if (!menu) return;
+    const SmallInt count = CountMenuItems(menu);
+    for (SmallInt item = first; item <= count; ++item) {
+        const bool match = ItemEquals(menu, item, name);
+        if (match || unmarkOthers) CheckMenuItem(menu, item, match);
+    }
+}
+
+// True when the separate forms program runs: the last process found with its signature counts.
+bool FormsProgramRuns() {
+    bool found = false;
+    ProcessSerialNumber psn{0, kNoProcess};
+    while (GetNextProcess(&psn) == noErr) {
+        ProcessInfoRec info{};
+        if (GetProcessInformation(&psn, &info) == noErr && info.processSignature == kFormsProgramSignature)
+            found = true;
+    }
+    return found;
+}
+
+void DisposeAndClear(Handle& h) {
+    if (h) DisposeHandle(h);
+    h = nullptr;
+}
+
+// The text fields of the company window's current tab and the tab's record.
+void DisposeTabData() {
+    if (!GLOBALVARIABLES_EZDATAHANDLE) return;
+    VOVudDLogRec& tab = TheTabData();
+    auto field = static_cast<VOVudTextHndl>(tab.firstText);
+    while (field) {
+        VOVudTextHndl next = (**field).next;
+        if ((**field).te) TEDispose((**field).te);
+        DisposeHandle(reinterpret_cast<Handle>(field));
+        field = next;
+    }
+    tab.firstText = nullptr;
+    tab.~VOVudDLogRec();
+    DisposeAndClear(GLOBALVARIABLES_EZDATAHANDLE);
+}
+
+}  // namespace
+
+void CHECKCARBONLIB() {
+    LongInt version = 0;
+    if (Gestalt(gestaltCarbonVersion, &version) != noErr) version = 0;
+    if (version >= kLowestCarbonVersion) return;
+    Message(true, Str255("Sorry, but this program requires CarbonLib 1.3 or higher.  Please install it before running "
+                         "this program."));
+    initutils::EndRun();
+}
+
+void GRABVERSIONINFO() {
+    GLOBALVARIABLES_G_PSERIES = VersionText(kSeriesID);
+    GLOBALVARIABLES_G_PBUILD = VersionText(kBuildID);
+}
+
+void CHECKOFFMENUS() {
+    if (!GLOBALVARIABLES_THEDEFAULTS) return;
+    const DefaultBlock& defaults = TheDefaults();
+    MarkMatchingItems(TableMenu(kCompanyMenuSlot, kCompanyMenu), kFirstCompanyItem,
+                      Str255(defaults.fileNames[kFileCompany]), true);
+    MarkMatchingItems(TableMenu(kCheckFormMenuSlot, kCheckFormMenu), kFirstCheckFormItem,
+                      Str255(defaults.fileNames[kFileCheckForm]), true);
+    MarkMatchingItems(TableMenu(kRegisterMenuSlot, kRegisterMenu), kFirstRegisterItem,
+                      Str255(defaults.fileNames[kFileRegister]), true);
+}
+
+void SETUPFONTSIZE() {
+    if (!GLOBALVARIABLES_THEDEFAULTS) return;
+    const DefaultBlock& defaults = TheDefaults();
+    MarkMatchingItems(TableMenu(kFontMenuSlot, kFontMenu), 1, Str255(defaults.reportFontName), false);
+    MarkMatchingItems(TableMenu(kCheckFormMenuSlot, kCheckFormMenu), kFirstCheckFormItem,
+                      Str255(defaults.fileNames[kFileCheckForm]), false);
+    MAINMENUS_ADJUSTP7SIZEMENU();
+
+    MenuRef sizes = TableMenu(kSizeMenuSlot, kSizeMenu);
+    if (!sizes) return;
+    const SmallInt size = defaults.reportFontSize;
+    const auto* it = std::find(std::begin(kMenuSizes), std::end(kMenuSizes), size);
+    if (it != std::end(kMenuSizes)) {
+        CheckMenuItem(sizes, SmallInt(it - std::begin(kMenuSizes) + 1), true);
+        return;
+    }
+    CheckMenuItem(sizes, kOtherSizeItem, true);
+    SetMenuItemText(sizes, kOtherSizeItem, Str255("Other… [" + std::to_string(size) + "]"));
+}
+
+void ADDTOHELPMENUOS9() {
+    GLOBALVARIABLES_G_HELPMENU = GetMenu(kHelpMenu);
+    if (!GLOBALVARIABLES_G_HELPMENU) return;
+    SetMenuTitle(GLOBALVARIABLES_G_HELPMENU, Str255("Guides"));
+    InsertMenu(GLOBALVARIABLES_G_HELPMENU, 0);
+}
+
+void CHECKFORAUTOUPDATE() {
+    if (!CARBONSUPPORT_G_IMRUNNINGUNDEROSX) return;
+    DialogPtr dialog = GetNewDialog(kUpdateOfferDialog, nullptr, reinterpret_cast<WindowPtr>(-1));
+    if (!dialog) return;
+    SetDialogDefaultItem(dialog, kUpdateCheckItem);
+    for (auto [item, font] : {std::pair{kUpdateTextItem, kSmallSystemFont},
+                              std::pair{kUpdateHeadingItem, kSmallEmphasizedSystemFont}}) {
+        ControlHandle control = nullptr;
+        if (GetDialogItemAsControl(dialog, item, &control) != noErr || !control) continue;
+        ControlFontStyleRec style{};
+        style.flags = kControlUseFontMask;
+        style.font = font;
+        SetControlFontStyle(control, &style);
+    }
+    ControlHandle dontAsk = UTILITIES_GETCHANDLE(dialog, kUpdateDontAskItem);
+    ShowWindow(GetDialogWindow(dialog));
+    UTILITIES_SETUPMM(dialog);
+
+    DialogItemIndex item = 0;
+    do {
+        item = utilities::NextModalDialogItem(dialog);
+        if (item == kUpdateDontAskItem && dontAsk) SetControlValue(dontAsk, SmallInt(1 - GetControlValue(dontAsk)));
+    } while (item != kUpdateCheckItem && item != kUpdateNotNowItem);
+
+    if (dontAsk && GetControlValue(dontAsk) == 1) {
+        if (GLOBALVARIABLES_THEDEFAULTS) TheDefaults().prefFlags2 |= LongInt(1) << pf2NoUpdateCheck;
+        Message(false, Str255("Automatic updates may be turned on in \"Program Preferences\" and you may check for them "
+                              "manually with the command in the Internet Menu."));
+    }
+    DisposeDialog(dialog);
+    if (item == kUpdateCheckItem) {
+        // Not built yet: LaunchUpdater — writes the updater's settings and
+        // starts the separate updater program; its result is not used here.
+    }
+}
+
+void INITFLOATINGWINDOW() { GLOBALVARIABLES_G_FLOATINGLISTWINDOW = nullptr; }
+
+void DEEPSIXHANDLES() {
+    // 1. The forms program is told to quit when it runs.
+    if (FormsProgramRuns()) {
+        // Not built yet: AESend — the platform's Apple-event sending; the quit
+        // event ('aevt'/'quit') goes to the program of signature 'RFrt'
+        // without waiting for a reply, at high priority, with no time-out.
+    }
+
+    // 2. Its temporary file in the defaults folder.
+    GLOBALVARIABLES_THEERR =
+        CARBONSUPPORT_MFFSDELETE(Str255(kFormsTempFileName), CARBONSUPPORT_ORIGINALVOLUME, GLOBALVARIABLES_ALTVREFS[0]);
+
+    // 3. The folder list, the plug-ins and the program defaults.
+    // Not built yet: GLOBALVARIABLES_FIRSTFOLDER — the folder list, forgotten here.
+    modulator::ClearPlugInLists();
+    DisposeAndClear(GLOBALVARIABLES_THEDEFAULTS);
+
+    // 4. The shared template list.
+    // Not built yet: GLOBALVARIABLES_FIRSTTEMPLATE — every field of the shared
+    // layout template is disposed of (a picture field, kind 254, with its
+    // picture) and the head cleared.
+
+    // 5. The check lines.
+    if (GLOBALVARIABLES_FIRSTYTD) DISKUTILS_DISPOSYTDS();
+
+    // 6. The loaded employee's item chains.
+    for (RecInMemHndl* chain : {&GLOBALVARIABLES_FIRSTINCOME, &GLOBALVARIABLES_FIRSTWITHHOLDING,
+                                &GLOBALVARIABLES_FIRSTEMPLOYER, &GLOBALVARIABLES_G_IGNOREDFIRSTINCOME,
+                                &GLOBALVARIABLES_G_IGNOREDFIRSTWITHHOLDING, &GLOBALVARIABLES_G_IGNOREDFIRSTEMPLOYER})
+        diskutils::DisposeItemChain(*chain);
+
+    // 7. The loaded employee's records.
+    for (Handle* h : {&GLOBALVARIABLES_EMPLOYEEVACATION, &GLOBALVARIABLES_CURRENTVACATION, &DISKUTILS_CURRENTOT,
+                      &GLOBALVARIABLES_G_VERSION10DATA})
+        DisposeAndClear(*h);
+
+    // 8. Not built yet: GLOBALVARIABLES_LOTSOFEMPSDATA — the large-company
+    // list record's chain of search entries, disposed of and its head cleared.
+    // Not built yet: GLOBALVARIABLES_FIRSTLIABREGISTER — the chain of
+    // liability-register settings, disposed of and its head cleared.
+
+    // 9. The job list, the time-card rules, the layout designer and the web support.
+    // Not built yet: JOBCOSTING_KILLJOBLIST — disposes of the job list.
+    // The final write of the defaults hands the time-card rules to the
+    // defaults file and clears the global; only rules kept here are disposed of.
+    DisposeAndClear(NEWPREFS_TCDEFAULTS);
+    // Not built yet: SETUP_KILLSETUPHANDLES — releases the layout designer's handles.
+    // Not built yet: WEBSUPPORT_WEBCLEANUP — disposes of the web-server event's buffers.
+
+    // 10. The company's further records and the colour patterns.
+    DisposeAndClear(GLOBALVARIABLES_THECURRENTYTDINDEX);
+    DisposeAndClear(GLOBALVARIABLES_THEACCDEFS);
+    for (int slot = 1; slot <= kThePPatSlots; ++slot) {
+        if (GLOBALVARIABLES_THEPPATS[slot]) DisposePixPat(GLOBALVARIABLES_THEPPATS[slot]);
+        GLOBALVARIABLES_THEPPATS[slot] = nullptr;
+    }
+    DisposeAndClear(GLOBALVARIABLES_EFIELDSETUP);
+    DisposeAndClear(GLOBALVARIABLES_G_VERSION10COMPINFO);
+
+    // 11. The company window's data.
+    DisposeTabData();
+}

@@ -1,0 +1,156 @@
+// Whole runs of the program under the scripted user: the first start on a new
+// account installs the starting data, shows the agreement once, opens the
+// sample company and quits through the normal shutdown, which writes the
+// defaults back; an early end of the start-up writes nothing back.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "app/NewPrefsPasswords.h"
+#include "app/Program.h"
+#include "platform/Platform.h"
+#include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
+#include "storage/PayrollVariables.h"
+#include "tests/support/ScratchHome.h"
+
+#ifndef PAYROLL_STARTING_DATA
+#error "PAYROLL_STARTING_DATA names the starting data the build makes"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ScriptedUser;
+
+int gEndRuns = 0;
+void CountEndRun() { ++gEndRuns; }
+
+constexpr const char* kDefaultsFile = "Documents/Zeruvu Varezev/Defaults ƒ/Pay Defaults";
+constexpr const char* kDefaultsCompanion = "Documents/Zeruvu Varezev/Defaults ƒ/._Pay Defaults";
+constexpr const char* kAgreementMarker = "Documents/Zeruvu Varezev/Defaults ƒ/Zeruvu Varezev Agreement";
+
+// The script of a start on an account whose payroll folder exists and whose
+// agreement was accepted, up to the quit. The questions of a new year (tax
+// rates, holiday dates) are put until they are answered.
+// The forms program is not installed: every start says so.
+void FormsProgramMissing(ScriptedUser& user) { user.waitAlert().alertButton(1); }
+
+void OpenSampleCompany(ScriptedUser& user, bool firstTime = true) {
+    FormsProgramMissing(user);
+    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+    if (firstTime) user.waitAlert().alertButton(2);  // this year's tax rates: Accept
+    user.waitDialog(735).type("payclerk").key("return");
+    user.waitDialog(19004).clickItem(2);
+    if (firstTime) user.waitAlert().alertButton(1);  // this year's holiday dates: Update Now
+}
+
+class Program : public ScratchHome {
+protected:
+    ScriptedUser& user = ScriptedUser::Get();
+
+    void SetUp() override {
+        ScratchHome::SetUp();
+        gEndRuns = 0;
+        unsetenv(newprefs::kDefaultPasswordVariable);
+        Prepare();
+    }
+    void TearDown() override {
+        initutils::SetEndRunHandlerForTesting(nullptr);
+        ScratchHome::TearDown();
+    }
+    // The platform and the program's state as a new process finds them.
+    void Prepare() {
+        newprefs::SetFastPasswordHashingForTesting(true);
+        initutils::SetEndRunHandlerForTesting(&CountEndRun);
+        initutils::SetInstallationFolderForTesting(fs::path(PAYROLL_STARTING_DATA).parent_path().string());
+    }
+    void NewProcess() {
+        platform::ResetForTesting();
+        GLOBALVARIABLES_RESETALL();
+        ASSERT_GT(platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE), 0);
+        Prepare();
+    }
+    // The first start: the payroll folder, the agreement, the sample company, Quit.
+    void FirstRun() {
+        user.waitAlert().alertButton(1);  // install a new payroll folder
+        user.waitDialog(kAgreementDialog).clickItem(2);
+        OpenSampleCompany(user);
+        user.menu(15001, 20);
+        ASSERT_EQ(RunPayroll(), 0);
+        ASSERT_EQ(gEndRuns, 0);
+        ASSERT_TRUE(user.finished());
+    }
+    std::string bytesOf(const char* relPath) const { return readFile(relPath); }
+};
+
+TEST_F(Program, FirstRunInstallsOpensTheSampleCompanyAndQuitsWritingTheDefaults) {
+    FirstRun();
+    for (const char* folder : {"Defaults ƒ", "Tax Tables ƒ", "Sample Company"})
+        EXPECT_TRUE(exists(std::string("Documents/Zeruvu Varezev/") + folder)) << folder;
+    EXPECT_TRUE(exists(kDefaultsFile));
+    EXPECT_TRUE(exists(kAgreementMarker));
+    EXPECT_EQ(INITUTILS_COMPANYFOLDER.utf8(), "Sample Company:");
+
+    // The block written back at quit names the open company.
+    const std::string stored = bytesOf(kDefaultsFile);
+    ASSERT_EQ(stored.size(), sizeof(DefaultBlock));
+    const std::size_t companyEntry = offsetof(DefaultBlock, fileNames) + 34 * kFileCompany;
+    EXPECT_EQ(stored.substr(companyEntry + 1, uint8_t(stored[companyEntry])), "Sample Company");
+
+    // A second start shows neither the first-run question nor the agreement.
+    NewProcess();
+    OpenSampleCompany(user, false);
+    user.menu(15001, 20);
+    EXPECT_EQ(RunPayroll(), 0);
+    EXPECT_EQ(gEndRuns, 0);
+    EXPECT_TRUE(user.finished());
+}
+
+// Declining the agreement, quitting the company choice or failing the login
+// ends the run at once: "Pay Defaults" stays exactly as it was at that moment.
+TEST_F(Program, AnEarlyEndWritesNothingBack) {
+    FirstRun();
+    struct Case {
+        const char* what;
+        SmallInt dialog;
+        bool agreementAgain;
+    };
+    // (Declining leaves the agreement unaccepted, so that case comes last.)
+    for (const Case& c : {Case{"company choice quit", kCompanyChoiceDialog, false},
+                          Case{"login cancelled", 735, false},
+                          Case{"agreement declined", kAgreementDialog, true}}) {
+        SCOPED_TRACE(c.what);
+        NewProcess();
+        gEndRuns = 0;
+        if (c.agreementAgain) fs::remove(home() + "/" + kAgreementMarker);
+        std::string data, companion;
+        if (c.dialog != kAgreementDialog) FormsProgramMissing(user);
+        if (c.dialog == 735) user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+        user.waitDialog(c.dialog).then([&] {
+            data = bytesOf(kDefaultsFile);
+            companion = bytesOf(kDefaultsCompanion);
+        });
+        if (c.dialog == kAgreementDialog)
+            user.clickItem(3);
+        else if (c.dialog == kCompanyChoiceDialog)
+            user.clickItem(kChoiceQuitItem);
+        else
+            user.key("escape");
+        EXPECT_EQ(RunPayroll(), 1);
+        EXPECT_EQ(gEndRuns, 1);
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(bytesOf(kDefaultsFile), data);
+        EXPECT_EQ(bytesOf(kDefaultsCompanion), companion);
+        user.clear();
+    }
+}
+
+}  // namespace
