@@ -275,8 +275,11 @@ void INITUTILS_INITIALIZE() {
     gArchives = StartupArchives{};
 
     // Preparation.
+    // Events left over from the launch are dropped (ten at most); what the
+    // person does next is not taken here.
     for (int i = 0; i < kStartupEventsDropped; ++i) {
         EventRecord event{};
+        if (!EventAvail(everyEvent, &event)) break;
         WaitNextEvent(everyEvent, &event, 15, nullptr);
     }
     // No master-pointer blocks are made ahead: the platform's handles need none (it has no MoreMasters).

@@ -16,31 +16,12 @@ void Reset() {
 }
 const GlobalReset kResetMainMenus(&Reset);
 
-constexpr SmallInt kCompanyMenu = 68;
-constexpr SmallInt kCheckFormMenu = 79;
-constexpr SmallInt kRegisterMenu = 73;
 constexpr SmallInt kEmployeeListsMenu = 13500;
 constexpr SmallInt kEmployeeListsPopupMenu = 13501;
 constexpr SmallInt kManualsMenu = 83;
 constexpr SmallInt kHelpDocumentsMenu = 84;
 
-// Entries of GLOBALVARIABLES_NEWP7MENUS and GLOBALVARIABLES_P7MENUS.
-constexpr int kUtilitiesSlot = 4;
-constexpr int kFontSlot = 5;
-constexpr int kSizeSlot = 6;
-constexpr int kCompanySlot = 7;
-constexpr int kCheckFormSlot = 8;
-constexpr int kRegisterSlot = 9;
-constexpr int kUnusedSlot = 10;
-constexpr int kProcessSlot = 11;
-constexpr int kReportsSlot = 12;
-constexpr int kPayHistorySlot = 13;
-constexpr int kEmployeeListsPopupSlot = 14;
-constexpr int kEmployeeListsSlot = 19;
-
-// The sizes of size-menu items 1 to 5, and the size whose outline item 7 shows.
-constexpr SmallInt kMenuSizes[] = {7, 9, 10, 12, 14};
-constexpr SmallInt kOtherSizeItem = 7;
+// The size whose outline item 7 of the size menu shows.
 constexpr SmallInt kOtherOutlineSize = 11;
 constexpr SmallInt kOutlineStyle = 8;
 
@@ -56,17 +37,18 @@ void DeleteItemTimes(MenuRef menu, SmallInt item, int times) {
     for (int k = 0; k < times; ++k) DeleteMenuItem(menu, item);
 }
 
-// Checks the items first to last of menu whose text equals name, ignoring case and diacritical marks.
-void MarkItemsNamed(MenuRef menu, SmallInt first, const Str255& name) {
+}  // namespace
+
+void MarkMenuItemsNamed(MenuRef menu, SmallInt first, const Str255& name, bool unmarkOthers) {
     if (!menu) return;
-    for (SmallInt item = first; item <= CountMenuItems(menu); ++item) {
+    const SmallInt count = CountMenuItems(menu);
+    for (SmallInt item = first; item <= count; ++item) {
         Str255 text;
         GetMenuItemText(menu, item, text);
-        if (EqualString(text, name, false, false)) CheckMenuItem(menu, item, true);
+        const bool match = EqualString(text, name, false, false);
+        if (match || unmarkOthers) CheckMenuItem(menu, item, match);
     }
 }
-
-}  // namespace
 
 void MAINMENUS_NEWMSETUP() {
     MenuRef* menus = GLOBALVARIABLES_NEWP7MENUS;
@@ -105,9 +87,11 @@ void MAINMENUS_NEWMSETUP() {
     // 7. The marks of the list menus, when the program defaults are read already.
     if (GLOBALVARIABLES_THEDEFAULTS) {
         const DefaultBlock& defaults = TheDefaults();
-        MarkItemsNamed(menus[kCompanySlot], 5, Str255(defaults.fileNames[kFileCompany]));
-        MarkItemsNamed(menus[kCheckFormSlot], 1, Str255(defaults.fileNames[kFileCheckForm]));
-        MarkItemsNamed(menus[kRegisterSlot], 7, Str255(defaults.fileNames[kFileRegister]));
+        MarkMenuItemsNamed(menus[kCompanySlot], kFirstCompanyItem, Str255(defaults.fileNames[kFileCompany]), false);
+        MarkMenuItemsNamed(menus[kCheckFormSlot], kFirstCheckFormItem, Str255(defaults.fileNames[kFileCheckForm]),
+                           false);
+        MarkMenuItemsNamed(menus[kRegisterSlot], kFirstRegisterItem, Str255(defaults.fileNames[kFileRegister]),
+                           false);
     }
 
     // 8. The documentation submenus.

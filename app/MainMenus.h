@@ -16,6 +16,32 @@ constexpr SmallInt kProcessMenu = 15007;
 constexpr SmallInt kReportsMenu = 15008;
 constexpr SmallInt kPayHistoryMenu = 15009;
 constexpr SmallInt kQuitItem = 20;
+// The list submenus: companies, check forms, registers; the first item of
+// each that names a file (the items above it are commands).
+constexpr SmallInt kCompanyMenu = 68;
+constexpr SmallInt kCheckFormMenu = 79;
+constexpr SmallInt kRegisterMenu = 73;
+constexpr SmallInt kFirstCompanyItem = 5;
+constexpr SmallInt kFirstCheckFormItem = 1;
+constexpr SmallInt kFirstRegisterItem = 7;
+// Entries of GLOBALVARIABLES_NEWP7MENUS.
+enum : int {
+    kUtilitiesSlot = 4,
+    kFontSlot = 5,
+    kSizeSlot = 6,
+    kCompanySlot = 7,
+    kCheckFormSlot = 8,
+    kRegisterSlot = 9,
+    kUnusedSlot = 10,
+    kProcessSlot = 11,
+    kReportsSlot = 12,
+    kPayHistorySlot = 13,
+    kEmployeeListsPopupSlot = 14,
+    kEmployeeListsSlot = 19,  // of GLOBALVARIABLES_P7MENUS
+};
+// The size menu: items 1 to 5 stand for these sizes, item 7 for any other.
+constexpr SmallInt kMenuSizes[] = {7, 9, 10, 12, 14};
+constexpr SmallInt kOtherSizeItem = 7;
 // Stop alert of a Quit while checks wait in the payroll queue: button 2 keeps the program running.
 constexpr SmallInt kChecksInQueueAlert = 1017;
 constexpr SmallInt kKeepRunningButton = 2;
@@ -23,6 +49,11 @@ constexpr SmallInt kKeepRunningButton = 2;
 // The two documentation submenus (83 and 84); nil until the menu bar is built.
 extern MenuRef MAINMENUS_G_USERMANUALMENU;
 extern MenuRef MAINMENUS_G_USERMANUALMENU2;
+
+// Items first to last of menu are checked when their text equals name
+// (ignoring case and diacritical marks); with unmarkOthers every other item
+// of them loses its check mark. Nothing happens for a nil menu.
+void MarkMenuItemsNamed(MenuRef menu, SmallInt first, const Str255& name, bool unmarkOthers);
 
 // Builds the menu bar from the menu resources: GLOBALVARIABLES_NEWP7MENUS
 // entries 0-6 menus 15000-15006 (Apple, File and Edit in the bar), 7-9 the

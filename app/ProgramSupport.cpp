@@ -31,24 +31,7 @@ constexpr ResID kSeriesID = 128;
 constexpr ResID kBuildID = 129;
 constexpr const char* kMissingVersion = "999";
 
-constexpr SmallInt kCompanyMenu = 68;
-constexpr SmallInt kCheckFormMenu = 79;
-constexpr SmallInt kRegisterMenu = 73;
 constexpr SmallInt kHelpMenu = 167;
-// Entries of GLOBALVARIABLES_NEWP7MENUS.
-constexpr int kFontMenuSlot = 5;
-constexpr int kSizeMenuSlot = 6;
-constexpr int kCompanyMenuSlot = 7;
-constexpr int kCheckFormMenuSlot = 8;
-constexpr int kRegisterMenuSlot = 9;
-// The first item of each list menu that names a file (the items above it are commands).
-constexpr SmallInt kFirstCompanyItem = 5;
-constexpr SmallInt kFirstCheckFormItem = 1;
-constexpr SmallInt kFirstRegisterItem = 7;
-
-// The size menu: items 1 to 5 stand for these sizes, item 7 for any other.
-constexpr SmallInt kMenuSizes[] = {7, 9, 10, 12, 14};
-constexpr SmallInt kOtherSizeItem = 7;
 
 // Dialog 19004.
 enum : DialogItemIndex {
@@ -94,23 +77,6 @@ PStr<10> VersionText(ResID id) {
 MenuRef TableMenu(int slot, SmallInt menuID) {
     MenuRef menu = GLOBALVARIABLES_NEWP7MENUS[slot];
     return menu ? menu : GetMenuHandle(menuID);
-}
-
-bool ItemEquals(MenuRef menu, SmallInt item, const Str255& name) {
-    Str255 text;
-    GetMenuItemText(menu, item, text);
-    return EqualString(text, name, false, false);
-}
-
-// Items first to last of menu: checked when their text is name (ignoring case
-// and diacritical marks); with unmarkOthers every other item loses its mark.
-void MarkMatchingItems(MenuRef menu, SmallInt first, const Str255& name, bool unmarkOthers) {
-    if (!menu) return;
-    const SmallInt count = CountMenuItems(menu);
-    for (SmallInt item = first; item <= count; ++item) {
-        const bool match = ItemEquals(menu, item, name);
-        if (match || unmarkOthers) CheckMenuItem(menu, item, match);
-    }
 }
 
 // True when the separate forms program runs: the last process found with its signature counts.
@@ -165,23 +131,23 @@ void GRABVERSIONINFO() {
 void CHECKOFFMENUS() {
     if (!GLOBALVARIABLES_THEDEFAULTS) return;
     const DefaultBlock& defaults = TheDefaults();
-    MarkMatchingItems(TableMenu(kCompanyMenuSlot, kCompanyMenu), kFirstCompanyItem,
+    MarkMenuItemsNamed(TableMenu(kCompanySlot, kCompanyMenu), kFirstCompanyItem,
                       Str255(defaults.fileNames[kFileCompany]), true);
-    MarkMatchingItems(TableMenu(kCheckFormMenuSlot, kCheckFormMenu), kFirstCheckFormItem,
+    MarkMenuItemsNamed(TableMenu(kCheckFormSlot, kCheckFormMenu), kFirstCheckFormItem,
                       Str255(defaults.fileNames[kFileCheckForm]), true);
-    MarkMatchingItems(TableMenu(kRegisterMenuSlot, kRegisterMenu), kFirstRegisterItem,
+    MarkMenuItemsNamed(TableMenu(kRegisterSlot, kRegisterMenu), kFirstRegisterItem,
                       Str255(defaults.fileNames[kFileRegister]), true);
 }
 
 void SETUPFONTSIZE() {
     if (!GLOBALVARIABLES_THEDEFAULTS) return;
     const DefaultBlock& defaults = TheDefaults();
-    MarkMatchingItems(TableMenu(kFontMenuSlot, kFontMenu), 1, Str255(defaults.reportFontName), false);
-    MarkMatchingItems(TableMenu(kCheckFormMenuSlot, kCheckFormMenu), kFirstCheckFormItem,
+    MarkMenuItemsNamed(TableMenu(kFontSlot, kFontMenu), 1, Str255(defaults.reportFontName), false);
+    MarkMenuItemsNamed(TableMenu(kCheckFormSlot, kCheckFormMenu), kFirstCheckFormItem,
                       Str255(defaults.fileNames[kFileCheckForm]), false);
     MAINMENUS_ADJUSTP7SIZEMENU();
 
-    MenuRef sizes = TableMenu(kSizeMenuSlot, kSizeMenu);
+    MenuRef sizes = TableMenu(kSizeSlot, kSizeMenu);
     if (!sizes) return;
     const SmallInt size = defaults.reportFontSize;
     const auto* it = std::find(std::begin(kMenuSizes), std::end(kMenuSizes), size);
