@@ -481,7 +481,7 @@ inline constexpr const char* kPrivateLabelMarkerName = "Private Label";
 // ends the run once (initutils::EndRun, nothing written back); the archive
 // copies the first-run restore left in the Documents folder are deleted
 // first, also when the refusing step ends the process itself. A company
-// choice that fails without ending the run sets GLOBALVARIABLES_DONEFLAG.
+// choice that gives no company ends the run as well.
 // A stored prefFlags bit 27 (pfResetFolderTable) is ignored: the folder table
 // is never cleared here.
 void INITUTILS_INITIALIZE();

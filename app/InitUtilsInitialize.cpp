@@ -1,7 +1,6 @@
 // Program initialisation at start-up: everything that must exist before the
 // company window opens, in a fixed order, ending with a company loaded.
 #include <algorithm>
-#include <cstdlib>
 #include <iterator>
 
 #include "app/GlobalVariables.h"

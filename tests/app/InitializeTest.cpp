@@ -543,6 +543,21 @@ TEST_F(Initialize, EveryEarlyEndEndsTheRunOnceWritesNothingMoreAndDeletesTheArch
     }
 }
 
+// A company choice that gives no company without quitting (the chosen
+// company does not load) ends the run too; nothing after it runs.
+TEST_F(Initialize, NoCompanyChosenEndsTheRun) {
+    payrollFolder();
+    initutils::CompanyChoiceHooks().loadStartupCompany = [](const Str255&, bool) { return false; };
+    user.waitDialog(kAgreementDialog).clickItem(kAgreementAccept);
+    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+    run();
+    EXPECT_EQ(gEndRuns, 1);
+    EXPECT_TRUE(initutils::RunEnded());
+    EXPECT_EQ(GLOBALVARIABLES_THEMENU[12], nullptr);
+    forgetHandles();
+    RBCloseRivodadi();
+}
+
 // Without a test's handler a refusal ends the process inside the agreement
 // step; the archive copies go all the same.
 TEST_F(Initialize, ArchivesAreDeletedWhenARefusalEndsTheProcess) {
