@@ -1732,7 +1732,6 @@ namespace {
 
 constexpr OSType kHandOffCreator = FourCC("QB40");
 constexpr OSType kTextType = FourCC("TEXT");
-constexpr SmallInt kMessageAlert = 1045;
 
 // The company folder in the payroll folder: its look-up's result code (a name
 // that is no single file name never names a folder).
@@ -1752,11 +1751,7 @@ bool CompanyFolderExists(const Str255& name) {
 }
 
 void MessageBox(SmallInt kind, const Str255& text) {
-    ParamText(text, Str255(), Str255(), Str255());
-    if (kind == kAlertNoteAlert)
-        NoteAlert(kMessageAlert, nullptr);
-    else
-        StopAlert(kMessageAlert, nullptr);
+    utilities::MessageAlert(kind == kAlertNoteAlert ? utilities::MessageIcon::Note : utilities::MessageIcon::Stop, text);
 }
 
 void MissingFolderMessage(const Str255& name) {

@@ -71,9 +71,22 @@ LongInt WithBit(LongInt word, int bit, bool on) {
     return LongInt(on ? (LongWord(word) | mask) : (LongWord(word) & ~mask));
 }
 
-// A resource fork kept open for a stretch of work: closed at the end unless
+// The end of a stretch of work on a resource fork: the fork is closed unless
 // it was open before (then only its changes are written), and the file that
 // was current before is current again.
+void EndForkUse(SmallInt& ref, SmallInt previous, const std::vector<SmallInt>& openBefore) {
+    if (ref > 0) {
+        if (std::find(openBefore.begin(), openBefore.end(), ref) == openBefore.end())
+            CloseResFile(ref);
+        else
+            UpdateResFile(ref);
+    }
+    ref = -1;
+    if (previous != 0 && std::find(openBefore.begin(), openBefore.end(), previous) != openBefore.end())
+        UseResFile(previous);
+}
+
+// A resource fork kept open for a stretch of work (see EndForkUse).
 class ForkScope {
 public:
     explicit ForkScope(SmallInt ref)
@@ -82,17 +95,7 @@ public:
     void adopt(SmallInt ref) { ref_ = ref; }
     ~ForkScope() { close(); }
     bool ok() const { return ref_ > 0; }
-    void close() {
-        if (ref_ > 0) {
-            if (std::find(openBefore_.begin(), openBefore_.end(), ref_) == openBefore_.end())
-                CloseResFile(ref_);
-            else
-                UpdateResFile(ref_);
-        }
-        ref_ = -1;
-        if (previous_ != 0 && std::find(openBefore_.begin(), openBefore_.end(), previous_) != openBefore_.end())
-            UseResFile(previous_);
-    }
+    void close() { EndForkUse(ref_, previous_, openBefore_); }
 
 private:
     SmallInt ref_;
@@ -416,17 +419,7 @@ PayDefaultsFork::PayDefaultsFork() : previous_(CurResFile()), openBefore_(platfo
 
 PayDefaultsFork::~PayDefaultsFork() { close(); }
 
-void PayDefaultsFork::close() {
-    if (ref_ != -1) {
-        if (std::find(openBefore_.begin(), openBefore_.end(), ref_) == openBefore_.end())
-            CloseResFile(ref_);
-        else
-            UpdateResFile(ref_);
-    }
-    ref_ = -1;
-    if (previous_ != 0 && std::find(openBefore_.begin(), openBefore_.end(), previous_) != openBefore_.end())
-        UseResFile(previous_);
-}
+void PayDefaultsFork::close() { EndForkUse(ref_, previous_, openBefore_); }
 
 OSErr PutResource(ResType type, ResID id, const char* name, const void* data, Size size, const char* typeName) {
     Handle h = Get1Resource(type, id);

@@ -25,10 +25,10 @@
 #include "taxtables/RivodadiSupportOpen.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
+#include "ui/Utilities.h"
 
 namespace {
 
-constexpr SmallInt kMessageAlert = 1045;
 constexpr SmallInt kOvertimeMenus[2] = {141, 142};
 constexpr SmallInt kFirstLinkMenu = 15009;
 constexpr SmallInt kInternetMenu = 16000;
@@ -38,11 +38,6 @@ constexpr EventMask kUpdateAndActivateEvents = 0x0140;
 
 // The start-up refused the run: true when the caller must stop at once.
 bool Ended() { return initutils::RunEnded(); }
-
-void Note(const Str255& text) {
-    ParamText(text, Str255(), Str255(), Str255());
-    NoteAlert(kMessageAlert, nullptr);
-}
 
 bool PrefFlag(SmallInt bit) { return CARBONSUPPORT_BTST(TheDefaults().prefFlags, bit); }
 bool PrefFlag2(SmallInt bit) { return CARBONSUPPORT_BTST(TheDefaults().prefFlags2, bit); }
@@ -153,7 +148,7 @@ bool StartUp(GrafPtr basePort) {
     GLOBALVARIABLES_THEERR = CARBONSUPPORT_MFGETFINFO(Str255(kReportQueueName), CARBONSUPPORT_ORIGINALVOLUME,
                                                       GLOBALVARIABLES_ALTVREFS[0], &info);
     if (GLOBALVARIABLES_THEERR == noErr)
-        Note("You have reports waiting in the queue from a previous payroll session.  Select \"Print/View Report "
+        utilities::NoteMessage("You have reports waiting in the queue from a previous payroll session.  Select \"Print/View Report "
              "Queue\" from the File Menu to see these reports.");
 
     // Not built yet: PAYMENTS_PAYMENTINQUIRY — asked unless pfNoPaymentInquiry is set.

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr SmallInt kMessageAlert = 1045;
 constexpr ResType kVersionType = FourCC("DivA");
 constexpr ResID kSeriesID = 128;
 constexpr ResID kBuildID = 129;
@@ -47,14 +46,6 @@ constexpr SmallInt kSmallEmphasizedSystemFont = -3;
 
 constexpr OSType kFormsProgramSignature = FourCC("RFrt");
 constexpr const char* kFormsTempFileName = "RFTemp";
-
-void Message(bool stop, const Str255& text) {
-    ParamText(text, Str255(), Str255(), Str255());
-    if (stop)
-        StopAlert(kMessageAlert, nullptr);
-    else
-        NoteAlert(kMessageAlert, nullptr);
-}
 
 // The length-prefixed text of a version resource, cut to 10 characters;
 // "999" when the resource is missing.
@@ -118,7 +109,7 @@ void CHECKCARBONLIB() {
     LongInt version = 0;
     if (Gestalt(gestaltCarbonVersion, &version) != noErr) version = 0;
     if (version >= kLowestCarbonVersion) return;
-    Message(true, Str255("Sorry, but this program requires CarbonLib 1.3 or higher.  Please install it before running "
+    utilities::StopMessage(Str255("Sorry, but this program requires CarbonLib 1.3 or higher.  Please install it before running "
                          "this program."));
     initutils::EndRun();
 }
@@ -192,7 +183,7 @@ void CHECKFORAUTOUPDATE() {
 
     if (dontAsk && GetControlValue(dontAsk) == 1) {
         if (GLOBALVARIABLES_THEDEFAULTS) TheDefaults().prefFlags2 |= LongInt(1) << pf2NoUpdateCheck;
-        Message(false, Str255("Automatic updates may be turned on in \"Program Preferences\" and you may check for them "
+        utilities::NoteMessage(Str255("Automatic updates may be turned on in \"Program Preferences\" and you may check for them "
                               "manually with the command in the Internet Menu."));
     }
     DisposeDialog(dialog);

@@ -5,10 +5,10 @@
 #include "platform/Events.h"
 #include "platform/MacText.h"
 #include "ui/Updateer.h"
+#include "ui/Utilities.h"
 
 namespace {
 
-constexpr SmallInt kMessageAlert = 1045;
 
 enum : DialogItemIndex { kOKItem = 1, kCancelItem = 2, kPromptItem = 3, kTitleItem = 4 };
 
@@ -28,18 +28,8 @@ bool TitleDialogFilter(DialogPtr dialog, EventRecord* event, DialogItemIndex* it
     return false;
 }
 
-Handle ItemHandle(DialogPtr dialog, DialogItemIndex item) {
-    DialogItemType type = 0;
-    Handle h = nullptr;
-    Rect box{};
-    GetDialogItem(dialog, item, &type, &h, &box);
-    return h;
-}
-
-void StopMessage(const Str255& message) {
-    ParamText(message, Str255(), Str255(), Str255());
-    StopAlert(kMessageAlert, nullptr);
-}
+using utilities::StopMessage;
+Handle ItemHandle(DialogPtr dialog, DialogItemIndex item) { return utilities::DialogItemHandle(dialog, item); }
 
 }  // namespace
 

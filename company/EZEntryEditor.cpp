@@ -183,13 +183,7 @@ bool FileExistsInEmployees(const Str255& name) {
 
 // ---- Dialogs and alerts ---------------------------------------------------------------------
 
-Handle ItemHandle(DialogPtr dialog, DialogItemIndex item) {
-    DialogItemType type = 0;
-    Handle h = nullptr;
-    Rect box{};
-    GetDialogItem(dialog, item, &type, &h, &box);
-    return h;
-}
+Handle ItemHandle(DialogPtr dialog, DialogItemIndex item) { return utilities::DialogItemHandle(dialog, item); }
 
 Str255 ItemText(DialogPtr dialog, DialogItemIndex item) {
     Str255 text;
@@ -202,14 +196,8 @@ void SetItemText(DialogPtr dialog, DialogItemIndex item, const Str255& text) {
 }
 
 // A message in alert 1045: a refusal (stop) or a note.
-void StopMessage(const Str255& text) {
-    ParamText(text, Str255(), Str255(), Str255());
-    StopAlert(kMessageAlert, nullptr);
-}
-void NoteMessage(const Str255& text) {
-    ParamText(text, Str255(), Str255(), Str255());
-    NoteAlert(kMessageAlert, nullptr);
-}
+using utilities::NoteMessage;
+using utilities::StopMessage;
 
 bool IsCommandKey(const EventRecord& event, char lower) {
     const char c = char(event.message & charCodeMask);

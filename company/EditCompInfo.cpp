@@ -523,10 +523,7 @@ void CreateNewStationery(bool writeItemFiles) {
 
 namespace {
 // A refusal or failure told in the stop alert 1045.
-void StopMessage(const Str255& message) {
-    ParamText(message, Str255(), Str255(), Str255());
-    StopAlert(kMessageAlert, nullptr);
-}
+using utilities::StopMessage;
 }  // namespace
 
 bool v10CreateNewCompany(const Str255& givenName, bool createFiles) {

@@ -77,8 +77,8 @@ bool FileExists(const Str255& name, LongInt dirID) {
 }
 
 void ShowMessage(const char* text, bool stop, DialogItemIndex* item = nullptr) {
-    ParamText(Str255(text), Str255(), Str255(), Str255());
-    const DialogItemIndex hit = stop ? StopAlert(kSwitchMessageAlert, nullptr) : NoteAlert(kSwitchMessageAlert, nullptr);
+    const DialogItemIndex hit =
+        utilities::MessageAlert(stop ? utilities::MessageIcon::Stop : utilities::MessageIcon::Note, Str255(text));
     if (item) *item = hit;
 }
 

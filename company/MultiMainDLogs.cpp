@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr SmallInt kSaveMessageAlert = 1045;
 constexpr SmallInt kNamingDialog = 615;
 constexpr uint8_t kEscape = 27;
 // The list-box item of the main window's employee list.
@@ -54,25 +53,13 @@ Str255 Quoted(const Str255& name) {
 LongInt EmployeesFolder() { return GLOBALVARIABLES_ALTVREFS[1]; }
 
 // A message in alert 1045: a refusal or failure (stop) or a note.
-void StopMessage(const Str255& text) {
-    ParamText(text, Str255(), Str255(), Str255());
-    StopAlert(kSaveMessageAlert, nullptr);
-}
-void NoteMessage(const Str255& text) {
-    ParamText(text, Str255(), Str255(), Str255());
-    NoteAlert(kSaveMessageAlert, nullptr);
-}
+using utilities::NoteMessage;
+using utilities::StopMessage;
 
 // Items of the naming dialog.
 enum : DialogItemIndex { kNamingOK = 1, kNamingCancel = 2, kNamingMessage = 3, kNamingField = 5 };
 
-Handle ItemHandle(DialogPtr dialog, DialogItemIndex item) {
-    DialogItemType type = 0;
-    Handle h = nullptr;
-    Rect box{};
-    GetDialogItem(dialog, item, &type, &h, &box);
-    return h;
-}
+Handle ItemHandle(DialogPtr dialog, DialogItemIndex item) { return utilities::DialogItemHandle(dialog, item); }
 
 // What the naming dialog takes before the standard handling of ModalDialog
 // (Return and Enter OK, Escape and Command-period Cancel): Command-W cancels

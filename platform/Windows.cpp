@@ -653,42 +653,32 @@ void EndUpdate(WindowPtr window) {
     if (--window->updating == 0) SetPortVisibleRegion(window, window->savedVis);
 }
 
-OSStatus InvalWindowRgn(WindowPtr window, RgnHandle region) {
+namespace {
+// Adds a local region of the window to its update region, or takes it away.
+OSStatus ChangeUpdateRgn(WindowPtr window, RgnHandle region, void (*change)(WindowPtr, RgnHandle)) {
     if (!Listed(window) || !region) return paramErr;
     RgnHandle g = NewRgn();
     CopyRgn(region, g);
     LocalToGlobalRgn(window, g);
-    AddUpdate(window, g);
+    change(window, g);
     DisposeRgn(g);
     return noErr;
 }
-
-OSStatus InvalWindowRect(WindowPtr window, const Rect* bounds) {
+OSStatus ChangeUpdateRect(WindowPtr window, const Rect* bounds, void (*change)(WindowPtr, RgnHandle)) {
     if (!bounds) return paramErr;
     RgnHandle r = NewRgn();
     RectRgn(r, bounds);
-    OSStatus e = InvalWindowRgn(window, r);
+    OSStatus e = ChangeUpdateRgn(window, r, change);
     DisposeRgn(r);
     return e;
 }
+}  // namespace
 
-OSStatus ValidWindowRgn(WindowPtr window, RgnHandle region) {
-    if (!Listed(window) || !region) return paramErr;
-    RgnHandle g = NewRgn();
-    CopyRgn(region, g);
-    LocalToGlobalRgn(window, g);
-    RemoveUpdate(window, g);
-    DisposeRgn(g);
-    return noErr;
-}
-
+OSStatus InvalWindowRgn(WindowPtr window, RgnHandle region) { return ChangeUpdateRgn(window, region, &AddUpdate); }
+OSStatus InvalWindowRect(WindowPtr window, const Rect* bounds) { return ChangeUpdateRect(window, bounds, &AddUpdate); }
+OSStatus ValidWindowRgn(WindowPtr window, RgnHandle region) { return ChangeUpdateRgn(window, region, &RemoveUpdate); }
 OSStatus ValidWindowRect(WindowPtr window, const Rect* bounds) {
-    if (!bounds) return paramErr;
-    RgnHandle r = NewRgn();
-    RectRgn(r, bounds);
-    OSStatus e = ValidWindowRgn(window, r);
-    DisposeRgn(r);
-    return e;
+    return ChangeUpdateRect(window, bounds, &RemoveUpdate);
 }
 
 void InvalRect(const Rect* badRect) { InvalWindowRect(GetWindowFromPort(GetQDGlobalsThePort()), badRect); }

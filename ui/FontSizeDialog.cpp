@@ -6,24 +6,18 @@
 #include "platform/Dialogs.h"
 #include "platform/MacText.h"
 #include "platform/Windows.h"
+#include "ui/Utilities.h"
 
 namespace {
 
 constexpr SmallInt kFontSizeDialogID = 141;
-constexpr SmallInt kMessageAlertID = 1045;
 constexpr DialogItemIndex kSizeOK = 1;
 constexpr DialogItemIndex kSizeCancel = 2;
 constexpr DialogItemIndex kSizeField = 4;
 constexpr long kSmallestSize = 5;
 constexpr long kLargestSize = 254;
 
-Handle ItemHandle(DialogPtr d, DialogItemIndex item) {
-    DialogItemType type = 0;
-    Handle h = nullptr;
-    Rect box{};
-    GetDialogItem(d, item, &type, &h, &box);
-    return h;
-}
+Handle ItemHandle(DialogPtr d, DialogItemIndex item) { return utilities::DialogItemHandle(d, item); }
 
 // The number of the typed text by the platform's rules (an optional sign, then
 // every character taken as a digit by its low four bits), except that a long
@@ -65,10 +59,8 @@ bool GetAnotherFontSize(SmallInt& size) {
             size = SmallInt(n);
             break;
         }
-        ParamText(Str255("Please restrict yourself to the size range of 5 to 254 points (although the range 7 to 14 "
-                         "would probably work best.)"),
-                  Str255(), Str255(), Str255());
-        StopAlert(kMessageAlertID, nullptr);
+        utilities::StopMessage(Str255("Please restrict yourself to the size range of 5 to 254 points (although the "
+                                      "range 7 to 14 would probably work best.)"));
     }
     DisposeDialog(d);
     return item == kSizeOK;

@@ -1042,7 +1042,6 @@ void UTILITIES_BUILDEMPLOYEELISTSWITHVALIDATE(LongInt folderID, SmallInt kind, S
 namespace {
 
 constexpr SmallInt kPeriodDialogID = 1216;
-constexpr SmallInt kMessageAlertID = 1045;
 
 // Items of the period dialog.
 enum : DialogItemIndex {
@@ -1149,10 +1148,7 @@ void ShowPeriodMode(DialogPtr d, DateMode mode) {
 }
 
 // The general message box with the stop icon.
-void RefusePeriodEntry(const char* message) {
-    ParamText(Str255(message), Str255(), Str255(), Str255());
-    StopAlert(kMessageAlertID, nullptr);
-}
+void RefusePeriodEntry(const char* message) { utilities::StopMessage(Str255(message)); }
 
 // A quarter or a month with its year ("2/05", "11/2004") typed in item; limit
 // is 4 or 12. The number and the widened year are stored when the number is in
@@ -1753,6 +1749,27 @@ bool IsResumeEvent(const EventRecord& event) {
 namespace utilities {
 
 void SetHelpViewerService(HelpViewerEventTest test) { gHelpViewerEventTest = test; }
+
+DialogItemIndex MessageAlert(MessageIcon icon, const Str255& text) {
+    ParamText(text, Str255(), Str255(), Str255());
+    switch (icon) {
+        case MessageIcon::Note:
+            return NoteAlert(kMessageAlert, nullptr);
+        case MessageIcon::Caution:
+            return CautionAlert(kMessageAlert, nullptr);
+        case MessageIcon::Stop:
+            break;
+    }
+    return StopAlert(kMessageAlert, nullptr);
+}
+
+Handle DialogItemHandle(DialogPtr dialog, DialogItemIndex item) {
+    DialogItemType type = 0;
+    Handle h = nullptr;
+    Rect box{};
+    GetDialogItem(dialog, item, &type, &h, &box);
+    return h;
+}
 
 DialogItemIndex HandleModalDialogEvent(DialogPtr dialog, EventRecord& event, const ModalEventOptions& options,
                                        SmallInt* iconCommand) {

@@ -441,4 +441,14 @@ DialogItemIndex HandleModalDialogEvent(DialogPtr dialog, EventRecord& event, con
 // Takes the next event (all events, sleep 15 ticks) and handles it as above.
 DialogItemIndex NextModalDialogItem(DialogPtr dialog, const ModalEventOptions& options = {},
                                     SmallInt* iconCommand = nullptr);
+
+// Alert 1045, the general message box: text is its first parameter (the
+// other three empty), shown with the stop, note or caution icon. The item hit.
+constexpr SmallInt kMessageAlert = 1045;
+enum class MessageIcon { Stop, Note, Caution };
+DialogItemIndex MessageAlert(MessageIcon icon, const Str255& text);
+inline DialogItemIndex StopMessage(const Str255& text) { return MessageAlert(MessageIcon::Stop, text); }
+inline DialogItemIndex NoteMessage(const Str255& text) { return MessageAlert(MessageIcon::Note, text); }
+// The handle of a dialog's item (nil when it has none).
+Handle DialogItemHandle(DialogPtr dialog, DialogItemIndex item);
 }  // namespace utilities
