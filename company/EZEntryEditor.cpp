@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kEmployeesSlot = 1;
 constexpr LongInt kEZEntrySize = LongInt(sizeof(EZEntryRec));
-constexpr LongInt kFileDefaultsSize = LongInt(sizeof(FileDefaults));
 // Entries of the menu tables that hold the employee lists, and the first
 // item of the newer lists menu that names a list.
 constexpr int kListsMenuEntry = 14;

@@ -51,7 +51,11 @@ static void Answer(const char *name, unsigned char *block) {
     }
 }
 
-void main(unsigned char **block) {
+/* The loader looks the entry point up by the symbol name "main"; the C name
+   differs so that no compiler takes it for a program's main. */
+void PluginMain(unsigned char **block) __asm__("main");
+
+void PluginMain(unsigned char **block) {
     const char *name = OwnName();
     Record(name, *block);
     Answer(name, *block);
