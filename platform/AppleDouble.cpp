@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+
+#include "platform/Durable.h"
 
 namespace platform::appledouble {
 namespace {
@@ -32,6 +35,10 @@ void Append32(std::vector<uint8_t>& out, uint32_t v) {
     out.insert(out.end(), b, b + 4);
 }
 
+// The entries a companion is written with: Finder info, the dates when
+// present, the entries of other kinds, and the resource fork.
+std::size_t EntriesToWrite(bool hasDates, std::size_t others) { return 2 + (hasDates ? 1 : 0) + others; }
+
 OSErr ErrnoToErr(int e) {
     switch (e) {
         case ENOSPC:
@@ -56,33 +63,63 @@ OSErr Parse(const std::vector<uint8_t>& bytes, Companion& out) {
     if (Get32(b) != kMagic || Get32(b + 4) != kVersion) return ioErr;
     const std::size_t count = Get16(b + 24);
     if (kHeaderSize + count * kEntryDescriptorSize > size) return ioErr;
-    Companion c;
+
+    // First the entry table alone: which entries are kept and how many bytes
+    // they hold. Entries may share bytes, but what is kept may not exceed the
+    // companion's own size, and it must be possible to write it back (the
+    // entry count is 16 bits): both are refused before anything is copied.
+    struct Kept {
+        uint32_t id;
+        uint64_t offset, length;
+    };
+    std::vector<Kept> kept;
+    kept.reserve(count);
     bool seenFinderInfo = false, seenDates = false, seenFork = false;
+    std::size_t others = 0;
+    uint64_t held = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const uint8_t* d = b + kHeaderSize + i * kEntryDescriptorSize;
         const uint32_t id = Get32(d);
         const uint64_t offset = Get32(d + 4);
         const uint64_t length = Get32(d + 8);
         if (offset + length > size) return ioErr;
-        const uint8_t* data = b + offset;
-        if (id == kFinderInfoEntry && !seenFinderInfo) {
+        if (id == kFinderInfoEntry) {
+            if (seenFinderInfo) continue;
             seenFinderInfo = true;
-            const std::size_t head = std::min<std::size_t>(length, c.finderInfo.size());
-            std::copy(data, data + head, c.finderInfo.begin());
-            if (length > head) c.finderInfoExtra.assign(data + head, data + length);
-        } else if (id == kFileDatesEntry && !seenDates) {
+        } else if (id == kFileDatesEntry) {
+            if (seenDates) continue;
             if (length < 16) return ioErr;
             seenDates = true;
+        } else if (id == kResourceForkEntry) {
+            if (seenFork) continue;
+            seenFork = true;
+        } else {
+            ++others;
+        }
+        held += id == kFileDatesEntry ? 16 : length;
+        if (held > size) return ioErr;
+        kept.push_back({id, offset, length});
+    }
+    if (EntriesToWrite(seenDates, others) > kMaxEntries) return ioErr;
+
+    Companion c;
+    c.otherEntries.reserve(others);
+    for (const Kept& k : kept) {
+        const uint8_t* data = b + k.offset;
+        if (k.id == kFinderInfoEntry) {
+            const std::size_t head = std::min<std::size_t>(k.length, c.finderInfo.size());
+            std::copy(data, data + head, c.finderInfo.begin());
+            if (k.length > head) c.finderInfoExtra.assign(data + head, data + k.length);
+        } else if (k.id == kFileDatesEntry) {
             c.hasDates = true;
             c.createDate = int32_t(Get32(data));
             c.modifyDate = int32_t(Get32(data + 4));
             c.backupDate = int32_t(Get32(data + 8));
             c.accessDate = int32_t(Get32(data + 12));
-        } else if (id == kResourceForkEntry && !seenFork) {
-            seenFork = true;
-            c.resourceFork.assign(data, data + length);
-        } else if (id != kFinderInfoEntry && id != kFileDatesEntry && id != kResourceForkEntry) {
-            c.otherEntries.push_back({id, std::vector<uint8_t>(data, data + length)});
+        } else if (k.id == kResourceForkEntry) {
+            c.resourceFork.assign(data, data + k.length);
+        } else {
+            c.otherEntries.push_back({k.id, std::vector<uint8_t>(data, data + k.length)});
         }
     }
     out = std::move(c);
@@ -103,13 +140,23 @@ std::vector<uint8_t> Serialize(const Companion& c) {
     Put32(dates + 8, uint32_t(c.backupDate));
     Put32(dates + 12, uint32_t(c.accessDate));
 
+    // The entry count is 16 bits and every offset and length 32 bits: a
+    // companion beyond them cannot be written exactly, so it is not written.
+    if (EntriesToWrite(c.hasDates, c.otherEntries.size()) > kMaxEntries) return {};
+    uint64_t total = kHeaderSize + EntriesToWrite(c.hasDates, c.otherEntries.size()) * kEntryDescriptorSize;
+    total += finderInfo.size() + (c.hasDates ? sizeof dates : 0) + c.resourceFork.size();
+    for (const auto& e : c.otherEntries) total += e.bytes.size();
+    if (total > UINT32_MAX) return {};
+
     std::vector<Piece> pieces;
+    pieces.reserve(EntriesToWrite(c.hasDates, c.otherEntries.size()));
     pieces.push_back({kFinderInfoEntry, finderInfo.data(), finderInfo.size()});
     if (c.hasDates) pieces.push_back({kFileDatesEntry, dates, sizeof dates});
     for (const auto& e : c.otherEntries) pieces.push_back({e.id, e.bytes.data(), e.bytes.size()});
     pieces.push_back({kResourceForkEntry, c.resourceFork.data(), c.resourceFork.size()});
 
     std::vector<uint8_t> out(kHeaderSize, 0);
+    out.reserve(std::size_t(total));
     Put32(out.data(), kMagic);
     Put32(out.data() + 4, kVersion);
     Put16(out.data() + 24, uint16_t(pieces.size()));
@@ -157,33 +204,9 @@ OSErr ReadCompanion(const std::string& path, Companion& out) {
 
 OSErr WriteCompanion(const std::string& path, const Companion& c) {
     const std::vector<uint8_t> bytes = Serialize(c);
-    std::string tmpl = path + ".XXXXXX";
-    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0) return ErrnoToErr(errno);
-    auto fail = [&](int e) {
-        ::close(fd);
-        ::unlink(tmpl.c_str());
-        return ErrnoToErr(e);
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail(n < 0 ? errno : EIO);
-        done += std::size_t(n);
-    }
-    if (::fchmod(fd, 0644) != 0) return fail(errno);
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        int e = errno;
-        ::unlink(tmpl.c_str());
-        return ErrnoToErr(e);
-    }
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-        int e = errno;
-        ::unlink(tmpl.c_str());
-        return ErrnoToErr(e);
-    }
+    if (bytes.empty()) return dskFulErr;  // more than the format can hold
+    // Written beside the old companion (owner-only), flushed and swapped in.
+    if (!durable::ReplaceFile(path, bytes.data(), bytes.size())) return ErrnoToErr(errno);
     return noErr;
 }
 

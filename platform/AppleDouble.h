@@ -27,6 +27,7 @@ constexpr uint32_t kFileDatesEntry = 8;
 constexpr uint32_t kFinderInfoEntry = 9;
 constexpr std::size_t kHeaderSize = 26;
 constexpr std::size_t kEntryDescriptorSize = 12;
+constexpr std::size_t kMaxEntries = 0xFFFF;  // the entry count is 16 bits
 constexpr int32_t kUnknownDate = int32_t(0x80000000u);  // a date the format marks as unknown
 
 // The contents of a companion.
@@ -51,18 +52,27 @@ struct Companion {
 
 // Reads a companion from its stored bytes. ioErr when the bytes are no
 // companion: a wrong magic number or version, a header or entry table that is
-// cut short, or an entry that reaches past the end. `out` is then left empty.
+// cut short, or an entry that reaches past the end; also when it could not be
+// written back (more than kMaxEntries entries with the Finder info and
+// resource fork that Serialize adds), or when its entries overlap so that
+// what they hold together exceeds the companion's size (checked before
+// anything is copied). `out` is then left empty.
 OSErr Parse(const std::vector<uint8_t>& bytes, Companion& out);
 // The stored bytes of a companion: header, entry table, then Finder info,
-// dates when present, other entries, and the resource fork last.
+// dates when present, other entries, and the resource fork last. Empty when
+// the companion cannot be written exactly: more than kMaxEntries entries, or
+// more than 4 GB in all.
 std::vector<uint8_t> Serialize(const Companion& c);
 
 // Reads the companion at path. fnfErr when there is none (out is then the
 // empty companion); ioErr when it cannot be read or is damaged (see Parse).
 OSErr ReadCompanion(const std::string& path, Companion& out);
-// Writes the companion into a temporary file beside path and renames it over
-// path only when the write is complete. On failure (ioErr, dskFulErr, permErr)
-// the old companion is left as it stood and no temporary file remains.
+// Writes the companion into a scratch file beside path (mode 0600), flushes
+// it and renames it over path only when the write is complete, then flushes
+// the folder (Durable.h); dskFulErr, writing nothing, for a companion that
+// Serialize cannot write. On failure (ioErr, dskFulErr, permErr) the old
+// companion is left as it stood and no scratch file remains; only a failure
+// flushing the folder after the rename leaves the new companion in place.
 OSErr WriteCompanion(const std::string& path, const Companion& c);
 
 // The 16-byte FInfo at the start of the Finder info, big-endian.

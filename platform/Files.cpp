@@ -14,11 +14,14 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "platform/AppleDouble.h"
 #include "platform/Dates.h"
+#include "platform/Durable.h"
 #include "platform/MacText.h"
+#include "platform/Platform.h"
 
 namespace ad = platform::appledouble;
 
@@ -34,14 +37,51 @@ using FolderKey = std::pair<uint64_t, uint64_t>;  // (device, inode)
 
 FolderKey KeyOf(const struct stat& st) { return {uint64_t(st.st_dev), uint64_t(st.st_ino)}; }
 
+// The data fork of a file while paths are open on it, shared by all of them.
+// The file itself is never written: the first write (or SetEOF) makes a
+// private copy beside it, every path then reads and writes the copy, and
+// closing a path that may write flushes the copy and renames it over the
+// file. A write that failed spoils the copy: it is thrown away at the close,
+// which reports the failure, and the file stays as it was.
+struct DataFile {
+    FolderKey key{};          // (device, inode) of the file as it stands
+    int fd = -1;              // the file, read-only
+    int scratchFd = -1;       // the copy being written, -1 before the first write
+    int dirFd = -1;           // the folder of the file and the copy, while there is a copy
+    std::string scratchName;  // the copy's name in that folder
+    OSErr failed = noErr;     // the first failure writing the copy
+
+    DataFile() = default;
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+    ~DataFile() {
+        DropScratch();
+        if (fd >= 0) ::close(fd);
+    }
+    int ReadFd() const { return scratchFd >= 0 ? scratchFd : fd; }
+    // Throws the copy away; the file stays as it is.
+    void DropScratch() {
+        if (scratchFd >= 0) ::close(scratchFd);
+        if (dirFd >= 0) {
+            if (!scratchName.empty()) ::unlinkat(dirFd, scratchName.c_str(), 0);
+            ::close(dirFd);
+        }
+        scratchFd = dirFd = -1;
+        scratchName.clear();
+        failed = noErr;
+    }
+};
+
 // One open fork.
 struct Fork {
     bool used = false;
     bool resource = false;
     bool canWrite = false;
     bool shared = false;
-    bool dirty = false;  // written since the last flush
-    int fd = -1;         // data fork
+    bool dirty = false;  // resource fork: written since the last flush
+    std::shared_ptr<DataFile> data;  // data fork
+    bool wrote = false;   // data fork: wrote into the copy that is being made
+    OSErr lost = noErr;   // data fork: what it wrote was thrown away with a failed copy
     FSSpec spec{};
     FolderKey file{};  // (device, inode) of the data file
     int64_t mark = 0;
@@ -489,13 +529,9 @@ OSErr ReadCompanionOf(const Target& t, ad::Companion& c) {
     return err == fnfErr ? OSErr(noErr) : err;
 }
 
+// Writes a resource fork held in memory back into the companion.
 OSErr WriteForkBack(Fork& f) {
-    if (!f.dirty) return noErr;
-    if (!f.resource) {
-        TouchFd(f.fd);
-        f.dirty = false;
-        return noErr;
-    }
+    if (!f.resource || !f.dirty) return noErr;
     Target t;
     OSErr err = Resolve(&f.spec, t);
     // The file must still be the one that was opened, not another of that name.
@@ -514,6 +550,152 @@ OSErr WriteForkBack(Fork& f) {
     TouchPath(t.path);
     f.dirty = false;
     return noErr;
+}
+
+// The code of a failed write to disk: a full disk as such, all else ioErr.
+OSErr WriteErr(int e) { return ErrnoToErr(e) == dskFulErr ? OSErr(dskFulErr) : OSErr(ioErr); }
+
+// Counts a disk step of the test hook (Platform.h); false (errno EIO) when
+// the hook fails it.
+bool Step() {
+    if (!platform::DiskStepFails()) return true;
+    errno = EIO;
+    return false;
+}
+
+// Writes all of size bytes at offset; false with errno set.
+bool PutAll(int fd, const void* bytes, std::size_t size, int64_t offset) {
+    const char* p = static_cast<const char*>(bytes);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::pwrite(fd, p + done, size - done, off_t(offset + int64_t(done)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// The open data file of (device, inode), or null.
+std::shared_ptr<DataFile> OpenDataFile(const FolderKey& key) {
+    for (const Fork& f : S().forks) {
+        if (f.used && !f.resource && f.data && f.data->key == key) return f.data;
+    }
+    return nullptr;
+}
+
+// Makes the private copy of an open data fork before its first change: the
+// file's first `keep` bytes (all of them, or what a SetEOF leaves) are
+// copied into a scratch file beside it. A failure spoils nothing yet.
+OSErr StartScratch(Fork& f, int64_t keep) {
+    DataFile& d = *f.data;
+    if (d.scratchFd >= 0) return noErr;
+    Target t;
+    OSErr err = Resolve(&f.spec, t);
+    // The file must still be the one that was opened, not another of that name.
+    if (err == noErr && (!t.exists || !t.isFile || KeyOf(t.st) != d.key)) err = fnfErr;
+    if (err != noErr) return err;
+    d.dirFd = ::open(t.dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d.dirFd < 0) return ErrnoToErr(errno);
+    d.scratchFd = platform::durable::MakeScratch(t.dirPath, t.diskName, d.scratchName);
+    if (d.scratchFd < 0) {
+        err = ErrnoToErr(errno);
+        d.DropScratch();
+        return err;
+    }
+    struct stat st;
+    if (::fstat(d.fd, &st) != 0) {
+        d.DropScratch();
+        return ioErr;
+    }
+    const int64_t length = std::min<int64_t>(keep, st.st_size);
+    std::vector<char> buffer(std::size_t(std::clamp<int64_t>(length, 1, 1 << 20)));
+    // The copy is one step of the test hook, however long.
+    if (!Step()) {
+        d.DropScratch();
+        return ioErr;
+    }
+    for (int64_t at = 0; at < length;) {
+        const std::size_t chunk = std::size_t(std::min<int64_t>(length - at, int64_t(buffer.size())));
+        const ssize_t n = ::pread(d.fd, buffer.data(), chunk, off_t(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || !PutAll(d.scratchFd, buffer.data(), std::size_t(n), at)) {
+            err = n <= 0 ? OSErr(ioErr) : WriteErr(errno);  // an unreadable file, or one cut short meanwhile
+            d.DropScratch();
+            return err;
+        }
+        at += n;
+    }
+    return noErr;
+}
+
+// Puts the copy of an open data fork in the file's place: the copy is dated,
+// flushed and renamed over the file, and the folder flushed. On failure the
+// copy goes and the file stays as it was (except that a folder that cannot
+// be flushed after the rename keeps the new file). Every open path of the
+// file goes on with the file as it now stands.
+OSErr PutScratchInPlace(Fork& f) {
+    DataFile& d = *f.data;
+    if (d.failed != noErr) {
+        const OSErr err = d.failed;
+        d.DropScratch();
+        return err;
+    }
+    if (d.scratchFd < 0) return noErr;
+    Target t;
+    OSErr err = Resolve(&f.spec, t);
+    if (err == noErr && (!t.exists || !t.isFile || KeyOf(t.st) != d.key)) err = fnfErr;
+    struct stat dirSt, tDirSt;
+    if (err == noErr && (::fstat(d.dirFd, &dirSt) != 0 || ::stat(t.dirPath.c_str(), &tDirSt) != 0 ||
+                         KeyOf(dirSt) != KeyOf(tDirSt)))
+        err = fnfErr;
+    if (err != noErr) {
+        d.DropScratch();
+        return err;
+    }
+    TouchFd(d.scratchFd);
+    namespace durable = platform::durable;
+    if (!durable::Sync(d.scratchFd) || !durable::RenameAt(d.dirFd, d.scratchName, t.diskName)) {
+        err = WriteErr(errno);
+        d.DropScratch();
+        return err;
+    }
+    // The copy is the file now.
+    struct stat st;
+    const FolderKey oldKey = d.key;
+    if (::fstat(d.scratchFd, &st) == 0) d.key = KeyOf(st);
+    for (Fork& o : S().forks) {
+        if (o.used && o.file == oldKey) o.file = d.key;
+    }
+    ::close(d.fd);
+    d.fd = d.scratchFd;
+    d.scratchFd = -1;
+    d.scratchName.clear();
+    const bool synced = durable::Sync(d.dirFd);
+    const int e = errno;
+    d.DropScratch();  // closes the folder
+    ForgetListings();
+    return synced ? OSErr(noErr) : WriteErr(e);
+}
+
+// The copy of an open data file is done with: every other path that wrote
+// into it learns of a failure (its close reports it), and none has written
+// into the next copy yet.
+void CopyDone(const Fork& closing, OSErr err) {
+    for (Fork& o : S().forks) {
+        if (!o.used || o.resource || o.data != closing.data) continue;
+        if (err != noErr && o.wrote && &o != &closing && o.lost == noErr) o.lost = err;
+        o.wrote = false;
+    }
+}
+
+// Puts the copy in place (above) when a path that may write closes.
+OSErr CommitScratch(Fork& f) {
+    const OSErr err = PutScratchInPlace(f);
+    CopyDone(f, err);
+    return err;
 }
 
 OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallInt* refNum) {
@@ -553,24 +735,31 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
     f.spec.parID = spec->parID == 0 ? fsRtDirID : spec->parID;
     f.spec.name = t.name;
     if (!resource) {
-        int fd = -1;
+        // Writing goes to a copy made beside the file, which then takes its
+        // place: the file and its folder must both allow writing.
         if (wantWrite) {
-            fd = ::open(t.path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-            if (fd < 0 && permission == fsCurPerm && (errno == EACCES || errno == EROFS)) wantWrite = false;
-            else if (fd < 0) return errno == EACCES ? OSErr(permErr) : ErrnoToErr(errno);
+            const int probe = ::open(t.path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+            const int e = probe < 0 ? errno : ::access(t.dirPath.c_str(), W_OK) != 0 ? errno : 0;
+            if (probe >= 0) ::close(probe);
+            if (e != 0 && permission == fsCurPerm && (e == EACCES || e == EROFS || e == EPERM)) wantWrite = false;
+            else if (e != 0) return e == EACCES ? OSErr(permErr) : ErrnoToErr(e);
         }
-        if (fd < 0) {
-            fd = ::open(t.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        std::shared_ptr<DataFile> data = OpenDataFile(file);
+        if (!data) {
+            const int fd = ::open(t.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
             if (fd < 0) return ErrnoToErr(errno);
+            struct stat st;
+            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                ::close(fd);
+                return permErr;
+            }
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            data = std::make_shared<DataFile>();
+            data->fd = fd;
+            data->key = KeyOf(st);
         }
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return permErr;
-        }
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        f.fd = fd;
-        f.file = KeyOf(st);
+        f.data = std::move(data);
+        f.file = f.data->key;
     } else {
         ad::Companion c;
         if ((err = ReadCompanionOf(t, c)) != noErr) return err;
@@ -589,7 +778,7 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
 int64_t ForkLength(const Fork& f) {
     if (f.resource) return int64_t(f.bytes.size());
     struct stat st;
-    return ::fstat(f.fd, &st) == 0 ? int64_t(st.st_size) : 0;
+    return ::fstat(f.data->ReadFd(), &st) == 0 ? int64_t(st.st_size) : 0;
 }
 
 // Fills catalog information of an existing entry.
@@ -606,7 +795,12 @@ void FillCatInfo(const Target& t, LongInt parID, CatInfo* info) {
         if (const auto* entries = ListFolder(t.path, err)) info->valence = SmallInt(std::min<std::size_t>(entries->size(), INT16_MAX));
         return;
     }
-    info->dataLength = LongInt(std::min<int64_t>(t.st.st_size, INT32_MAX));
+    int64_t dataLength = t.st.st_size;
+    if (const auto open = OpenDataFile(KeyOf(t.st)); open && open->scratchFd >= 0) {
+        struct stat st;  // written through an open path and not yet closed
+        if (::fstat(open->scratchFd, &st) == 0) dataLength = st.st_size;
+    }
+    info->dataLength = LongInt(std::min<int64_t>(dataLength, INT32_MAX));
     ad::Companion c;
     // A damaged companion shows as no Finder info and no resource fork here, so
     // that listing a folder goes on; reading that file's forks reports ioErr.
@@ -704,7 +898,8 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SmallInt /*
     OSErr err = Resolve(spec, t);
     if (err != noErr) return err;
     if (t.exists || t.isRoot) return dupFNErr;
-    int fd = ::open(t.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (!Step()) return ioErr;
+    int fd = ::open(t.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, platform::durable::kFileMode);
     if (fd < 0) return ErrnoToErr(errno);
     TouchFd(fd);
     ::close(fd);
@@ -717,7 +912,9 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SmallInt /*
     c.createDate = c.modifyDate = c.accessDate = ad::FromMacSeconds(Now());
     // Any companion left here without its file belonged to no file: it is replaced.
     if ((err = ad::WriteCompanion(CompanionPath(t.dirPath, t.diskName), c)) != noErr) {
+        // Neither the file nor a companion that may have reached its place stays.
         ::unlink(t.path.c_str());
+        ::unlink(CompanionPath(t.dirPath, t.diskName).c_str());
         ForgetListings();
         return err;
     }
@@ -780,12 +977,12 @@ OSErr FSpRename(const FSSpec* spec, const Str255& newName) {
     const std::string newPath = Join(t.dirPath, newDisk);
     struct stat lst;
     if (::lstat(newPath.c_str(), &lst) == 0 && KeyOf(lst) != KeyOf(t.st)) return dupFNErr;
-    if (::rename(t.path.c_str(), newPath.c_str()) != 0) return ErrnoToErr(errno);
+    if (!platform::durable::Rename(t.dirPath, t.diskName, newDisk)) return ErrnoToErr(errno);
 
     const std::string oldCompanion = CompanionPath(t.dirPath, t.diskName);
     const std::string newCompanion = CompanionPath(t.dirPath, newDisk);
     if (::lstat(oldCompanion.c_str(), &lst) == 0) {
-        if (::rename(oldCompanion.c_str(), newCompanion.c_str()) != 0) {
+        if (!platform::durable::Rename(t.dirPath, "._" + t.diskName, "._" + newDisk)) {
             int e = errno;
             ::rename(newPath.c_str(), t.path.c_str());
             ForgetListings();
@@ -844,7 +1041,7 @@ OSErr FSpDirCreate(const FSSpec* spec, SmallInt /*scriptTag*/, LongInt* createdD
     OSErr err = Resolve(spec, t);
     if (err != noErr) return err;
     if (t.exists || t.isRoot) return dupFNErr;
-    if (::mkdir(t.path.c_str(), 0777) != 0) return ErrnoToErr(errno);
+    if (!platform::durable::MakeFolder(t.path, false)) return ErrnoToErr(errno);
     ForgetListings();
     struct stat st;
     if (::stat(t.path.c_str(), &st) != 0) return ioErr;
@@ -948,7 +1145,8 @@ OSErr FSRead(SmallInt refNum, LongInt* count, void* buffer) {
         if (got > 0) std::memcpy(buffer, f->bytes.data() + f->mark, std::size_t(got));
     } else {
         while (got < wanted) {
-            ssize_t n = ::pread(f->fd, static_cast<char*>(buffer) + got, std::size_t(wanted - got), off_t(f->mark + got));
+            ssize_t n = ::pread(f->data->ReadFd(), static_cast<char*>(buffer) + got, std::size_t(wanted - got),
+                                off_t(f->mark + got));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 *count = LongInt(got);
@@ -977,29 +1175,27 @@ OSErr FSWrite(SmallInt refNum, LongInt* count, const void* buffer) {
         *count = 0;
         return dskFulErr;
     }
-    int64_t done = 0;
     if (f->resource) {
         if (std::size_t(f->mark + wanted) > f->bytes.size()) f->bytes.resize(std::size_t(f->mark + wanted));
         if (wanted > 0) std::memcpy(f->bytes.data() + f->mark, buffer, std::size_t(wanted));
-        done = wanted;
-    } else {
-        while (done < wanted) {
-            ssize_t n =
-                ::pwrite(f->fd, static_cast<const char*>(buffer) + done, std::size_t(wanted - done), off_t(f->mark + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                int e = n < 0 ? errno : EIO;
-                f->mark += done;
-                *count = LongInt(done);
-                if (done > 0) f->dirty = true;
-                return ErrnoToErr(e) == dskFulErr ? dskFulErr : ioErr;
-            }
-            done += n;
-        }
+        if (wanted > 0) f->dirty = true;
+        f->mark += wanted;
+        return noErr;
     }
-    if (done > 0) f->dirty = true;
-    f->mark += done;
-    *count = LongInt(done);
+    if (wanted == 0) return noErr;
+    // The data fork's copy; after a failed write the copy is spoilt and every
+    // later write fails with the same code until the close throws it away.
+    DataFile& d = *f->data;
+    if (d.failed == noErr) d.failed = StartScratch(*f, INT64_MAX);
+    if (d.failed == noErr) {
+        if (!Step() || !PutAll(d.scratchFd, buffer, std::size_t(wanted), f->mark)) d.failed = WriteErr(errno);
+    }
+    if (d.failed != noErr) {
+        *count = 0;
+        return d.failed;
+    }
+    f->wrote = true;
+    f->mark += wanted;
     return noErr;
 }
 
@@ -1044,29 +1240,39 @@ OSErr SetEOF(SmallInt refNum, LongInt logEOF) {
     if (logEOF < 0) return paramErr;
     if (f->resource) {
         f->bytes.resize(std::size_t(logEOF), 0);
-    } else if (::ftruncate(f->fd, off_t(logEOF)) != 0) {
-        OSErr err = ErrnoToErr(errno);
-        return err == dskFulErr ? dskFulErr : ioErr;
+        f->dirty = true;
+    } else {
+        // The copy keeps no more of the file than the new end.
+        DataFile& d = *f->data;
+        if (d.failed == noErr) d.failed = StartScratch(*f, logEOF);
+        if (d.failed == noErr) {
+            if (!Step() || ::ftruncate(d.scratchFd, off_t(logEOF)) != 0) d.failed = WriteErr(errno);
+        }
+        if (d.failed != noErr) return d.failed;
+        f->wrote = true;
     }
     if (f->mark > logEOF) f->mark = logEOF;
-    f->dirty = true;
     return noErr;
 }
 
 OSErr FlushFork(SmallInt refNum) {
     Fork* f = ForkOf(refNum);
     if (!f) return rfNumErr;
-    OSErr err = WriteForkBack(*f);
-    if (err == noErr && !f->resource && f->canWrite && ::fsync(f->fd) != 0) err = ioErr;
-    return err;
+    if (f->resource) return WriteForkBack(*f);
+    // The data fork's copy reaches the disk; it takes the file's place only
+    // at the close, so that a file is never left half rewritten.
+    DataFile& d = *f->data;
+    if (!f->canWrite) return noErr;
+    if (d.failed == noErr && d.scratchFd >= 0 && !platform::durable::Sync(d.scratchFd)) d.failed = WriteErr(errno);
+    return d.failed != noErr ? d.failed : f->lost;
 }
 
 OSErr FSClose(SmallInt refNum) {
     Fork* f = ForkOf(refNum);
     if (!f) return rfNumErr;
-    OSErr err = WriteForkBack(*f);
-    if (f->fd >= 0 && ::close(f->fd) != 0 && err == noErr) err = ioErr;
-    *f = Fork{};
+    OSErr err = f->resource ? WriteForkBack(*f) : f->canWrite ? CommitScratch(*f) : OSErr(noErr);
+    if (err == noErr) err = f->lost;  // another path's close threw away what this one wrote
+    *f = Fork{};  // the last path of a data file closes it
     return err;
 }
 
@@ -1219,6 +1425,50 @@ OSErr WriteResourceFork(const FSSpec& spec, const std::vector<uint8_t>& bytes) {
     TouchPath(t.path);
     ForgetListings();
     return noErr;
+}
+
+OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size) {
+    Target t;
+    OSErr err = Resolve(&spec, t);
+    if (err != noErr) return err;
+    if (!t.exists || !t.isFile) return fnfErr;
+    if (size == 0) return noErr;
+    if (const auto open = OpenDataFile(KeyOf(t.st)); open && (open->scratchFd >= 0 || open->failed != noErr)) {
+        // A path is rewriting the file: the bytes go onto the end of its copy.
+        if (open->failed != noErr) return open->failed;
+        struct stat st;
+        if (::fstat(open->scratchFd, &st) != 0) return ioErr;
+        return PutAll(open->scratchFd, bytes, size, st.st_size) ? OSErr(noErr) : WriteErr(errno);
+    }
+    const int fd = ::open(t.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == EACCES ? OSErr(permErr) : ErrnoToErr(errno);
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok) errno = EIO;
+    const char* p = static_cast<const char*>(bytes);
+    for (std::size_t done = 0; ok && done < size;) {
+        const ssize_t n = ::write(fd, p + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            ok = false;
+            break;
+        }
+        done += std::size_t(n);
+    }
+    const int e = errno;
+    if (ok) TouchFd(fd);
+    ::close(fd);
+    return ok ? OSErr(noErr) : WriteErr(e);
+}
+
+OSErr KeepFolderPrivate(LongInt dirID) {
+    const std::string path = PathOfDirID(dirID == 0 ? fsRtDirID : dirID);
+    if (path.empty()) return dirNFErr;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return ErrnoToErr(errno);
+    if ((st.st_mode & 07777) == platform::durable::kFolderMode) return noErr;
+    return ::chmod(path.c_str(), platform::durable::kFolderMode) == 0 ? OSErr(noErr) : ErrnoToErr(errno);
 }
 
 void ResetFilesForTesting() {

@@ -20,6 +20,20 @@
 // Dates: a file's creation date is kept in its companion; its modification
 // date is the Linux modification time, which the layer sets from the platform
 // clock whenever it writes either fork or creates the file.
+//
+// Writes survive a failure at any point: no file is ever written in place.
+// A data fork opened for writing gets a private copy beside the file on its
+// first write or SetEOF (only what SetEOF keeps is copied); every path open on
+// the file reads that copy from then on. Closing a path that may write
+// flushes the copy to disk, renames it over the file and flushes the folder;
+// if anything fails the copy goes, the file stays as it was and FSClose
+// returns the error. A write that failed (or could not make the copy) spoils
+// the copy: that write and every later one return its code, and the close
+// throws the copy away and returns it too. A companion is written the same
+// way (AppleDouble.h). Copies are named so that no listing ever shows them
+// (Durable.h). Files and companions the layer makes are the owner's alone
+// (0600), and so are the copies that replace files: a file is tightened when
+// it is rewritten. Folders the layer makes are 0700.
 #pragma once
 
 #include <string>
@@ -70,8 +84,8 @@ static_assert(sizeof(FInfo) == 16);
 // name in the result is the name as it stands on disk when the entry exists.
 OSErr FSMakeFSSpec(SmallInt vRefNum, LongInt dirID, const Str255& fileName, FSSpec* spec);
 
-// Creates an empty file (data fork, no resource fork) with its type and creator
-// and its creation date from the platform clock. dupFNErr when a file or
+// Creates an empty file (data fork, no resource fork; mode 0600) with its type
+// and creator and its creation date from the platform clock. dupFNErr when a file or
 // folder of that name (ignoring case and diacritics) exists; the existing one
 // is left alone. A companion left behind without its file is replaced.
 OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SmallInt scriptTag);
@@ -86,6 +100,7 @@ OSErr FSpRename(const FSSpec* spec, const Str255& newName);
 // fnfErr for a folder or a missing file; ioErr for a damaged companion.
 OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info);
 OSErr FSpSetFInfo(const FSSpec* spec, const FInfo* info);
+// Makes a folder (mode 0700).
 OSErr FSpDirCreate(const FSSpec* spec, SmallInt scriptTag, LongInt* createdDirID);
 OSErr DirCreate(SmallInt vRefNum, LongInt parentDirID, const Str255& name, LongInt* createdDirID);
 // Opens a fork; refNums are small positive numbers, at most 255 forks are open
@@ -94,6 +109,8 @@ OSErr DirCreate(SmallInt vRefNum, LongInt parentDirID, const Str255& name, LongI
 // set to the path that holds it, unless both ask fsRdWrShPerm; fsCurPerm then
 // opens for reading only. A fork opened fsRdPerm refuses writes (wrPermErr).
 OSErr FSpOpenDF(const FSSpec* spec, SignedByte permission, SmallInt* refNum);
+// The data fork is written as described at the top: closing puts the
+// written copy in place.
 // Opens the resource fork as a plain file of bytes. It is held in memory
 // while open and written back into the companion (beside it, then swapped in)
 // by FlushFork and FSClose.
@@ -117,7 +134,12 @@ OSErr SetFPos(SmallInt refNum, SmallInt posMode, LongInt posOff);
 OSErr GetEOF(SmallInt refNum, LongInt* logEOF);
 // Extends with zeros or cuts; a mark past the new end moves back to it.
 OSErr SetEOF(SmallInt refNum, LongInt logEOF);
+// A resource fork is written back into its companion. A data fork's copy is
+// flushed to disk, but takes the file's place only at the close, so that a
+// file is never half rewritten; the result is that of any failed write.
 OSErr FlushFork(SmallInt refNum);
+// A data fork path that may write puts the copy in place (see the top); the
+// result is the first failure of its writes or of that swap.
 OSErr FSClose(SmallInt refNum);
 // The file spec of the file that an open fork belongs to.
 OSErr GetFileSpecOfRefNum(SmallInt refNum, FSSpec* spec);
@@ -170,6 +192,14 @@ bool IsGoodFileName(const Str255& name);
 // not yet flushed.
 OSErr ReadResourceFork(const FSSpec& spec, std::vector<uint8_t>& bytes);
 OSErr WriteResourceFork(const FSSpec& spec, const std::vector<uint8_t>& bytes);
+// Appends bytes at the end of a file's data fork in place, for a log that
+// only ever grows: what the file held is never rewritten and nothing is
+// flushed (a failure leaves the old bytes and at most part of the new).
+// While a path is rewriting the file, the bytes go onto the end of its copy.
+// fnfErr for a missing file or a folder.
+OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size);
+// Makes a folder the owner's alone (mode 0700); dirNFErr when it is gone.
+OSErr KeepFolderPrivate(LongInt dirID);
 // Closes every open fork and forgets folder ids (the volume root is re-read
 // from $HOME). Tests call it between cases.
 void ResetFilesForTesting();

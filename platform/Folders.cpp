@@ -1,6 +1,7 @@
 // The special folders, mapped to places under the user's home folder. $HOME
 // is read at every call; an XDG base variable is used only when it names a
 // folder inside the home folder, so the folders never leave the volume.
+// Folders made here are the owner's alone (0700).
 #include "platform/Folders.h"
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/Durable.h"
 #include "platform/Files.h"
 
 namespace fs = std::filesystem;
@@ -100,12 +102,10 @@ OSErr FindFolder(SmallInt /*vRefNum*/, OSType folderType, bool createFolder, Sma
         if (!fs::is_directory(st)) return fnfErr;  // something else is in the way
     } else {
         if (!createFolder) return fnfErr;
-        fs::create_directories(folder, ec);
-        if (ec) return ErrorOf(ec);
+        if (!platform::durable::MakeFolders(linuxPath)) return ErrorOf(std::error_code(errno, std::generic_category()));
         if (folderType == kTrashFolderType) {
             // The trash keeps its notes about each item beside the items.
-            fs::create_directories(folder.parent_path() / "info", ec);
-            ec.clear();
+            platform::durable::MakeFolders((folder.parent_path() / "info").string());
         }
     }
 

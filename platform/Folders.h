@@ -29,6 +29,7 @@ enum : OSType {
 // and Control Panels .local/share/system/…; an XDG variable moves its base
 // only when it names a folder inside $HOME. Every domain or volume number
 // means the one volume; *foundVRefNum is kVolumeRefNum. With createFolder
-// it is made (with its parents) when missing, otherwise a missing folder gives fnfErr.
+// it is made (with its parents, each 0700) when missing, otherwise a missing
+// folder gives fnfErr.
 OSErr FindFolder(SmallInt vRefNum, OSType folderType, bool createFolder, SmallInt* foundVRefNum,
                  LongInt* foundDirID);

@@ -125,7 +125,7 @@ struct PStr {
     }
     void assignBytes(std::string_view macRoman) {
         len = uint8_t(std::min<std::size_t>(macRoman.size(), N));
-        std::memcpy(text, macRoman.data(), len);
+        if (len) std::memcpy(text, macRoman.data(), len);  // an empty view may have no data
     }
 
     std::size_t size() const { return std::min<std::size_t>(len, N); }

@@ -24,10 +24,11 @@ long gLimit = -1;
 long gLive = 0;
 
 // Live blocks, so that a disposed or foreign handle is refused without
-// reading freed memory.
+// reading freed memory. The set lives as long as the process: handles held
+// by the program's globals stay valid until it exits.
 std::unordered_set<const MasterBlock*>& LiveBlocks() {
-    static std::unordered_set<const MasterBlock*> live;
-    return live;
+    static auto* live = new std::unordered_set<const MasterBlock*>;
+    return *live;
 }
 
 MasterBlock* Block(Handle h) {

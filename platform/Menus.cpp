@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "platform/Events.h"
@@ -591,8 +592,11 @@ bool HasPendingMenuChoice() { return MB().menuChoicePending || MB().popupChoiceP
 
 void ResetMenusForTesting() {
     auto& st = MB();
-    std::vector<MenuRef> owned;
-    for (auto& [id, m] : st.fromResource) owned.push_back(m);
+    // The menus of the bar, the hierarchical ones and those read from
+    // resources belong to the menu bar; each is deleted once.
+    std::set<MenuRef> owned(st.bar.begin(), st.bar.end());
+    owned.insert(st.hier.begin(), st.hier.end());
+    for (auto& [id, m] : st.fromResource) owned.insert(m);
     st = MenuBarState{};
     for (MenuRef m : owned) delete m;
 }

@@ -3,6 +3,7 @@
 #include "platform/Pictures.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -295,6 +296,7 @@ void RecordLine(GrafPort* p, Point from, Point to) {
 }
 
 void RecordText(GrafPort* p, Point loc, std::string_view text) {
+    if (text.empty()) return;  // draws nothing
     Recorder& r = *p->backing->recorder;
     SyncClip(r, p);
     SyncColors(r, p);
@@ -461,17 +463,35 @@ public:
             return;
         }
         savedClip_ = cairo_region_copy(port_->backing->clip);
+        clipRects_ = cairo_region_num_rectangles(savedClip_);
         SetTextSize(0);
         while (ok_ && pos_ < d_.size()) {
             if (v2_ && (pos_ & 1)) ++pos_;
             const int op = v2_ ? U16() : U8();
             if (!ok_ || op == 0x00FF || (!v2_ && op == 0xFF)) break;
-            if (!Do(op)) break;
+            if (!Charge(1) || !Do(op)) break;
         }
         cairo_region_destroy(savedClip_);
     }
 
 private:
+    // The work done so far (see kPictureMaxWork): false, and the playback
+    // ends, once the limit is passed.
+    bool Charge(long long units) {
+        work_ += units;
+        if (work_ > platform::kPictureMaxWork) ok_ = false;
+        return ok_;
+    }
+    // A drawing call: the clip it is cut to, its own units, and the pixels of
+    // `area` inside the port.
+    bool ChargeDrawing(long long units, const Rect& area) {
+        long long pixels = 0;
+        Rect inside;
+        if (SectRect(&area, &port_->portRect, &inside))
+            pixels = (long long)(inside.right - inside.left) * (inside.bottom - inside.top);
+        return Charge(clipRects_ + units + pixels / 32);
+    }
+
     // Reading, bounds-checked: past the end, ok_ turns false and 0 is read.
     bool Need(std::size_t n) {
         if (!ok_ || pos_ + n > d_.size()) {
@@ -585,32 +605,39 @@ private:
         const long s = FloorDiv((long long)h * DstH(), FrameH());
         return Clamp16(h > 0 && s <= 0 ? 1 : s);
     }
+    // Mapped rectangle by rectangle and made into a region at once (adding
+    // them one by one costs the square of their number).
     cairo_region_t* MapRegion(const cairo_region_t* region) const {
-        cairo_region_t* out = cairo_region_create();
+        std::vector<cairo_rectangle_int_t> mapped;
         const int n = cairo_region_num_rectangles(region);
+        mapped.reserve(std::size_t(n));
         for (int i = 0; i < n; ++i) {
             cairo_rectangle_int_t r;
             cairo_region_get_rectangle(region, i, &r);
             const Rect m = MapRect(qd::ClampRect(r.x, r.y, long(r.x) + r.width, long(r.y) + r.height));
             if (EmptyRect(&m)) continue;
-            const cairo_rectangle_int_t mr{m.left, m.top, m.right - m.left, m.bottom - m.top};
-            cairo_region_union_rectangle(out, &mr);
+            mapped.push_back(cairo_rectangle_int_t{m.left, m.top, m.right - m.left, m.bottom - m.top});
         }
-        return out;
+        if (mapped.empty()) return cairo_region_create();
+        return cairo_region_create_rectangles(mapped.data(), int(mapped.size()));
     }
 
     void SetTextSize(int size) {
         if (FrameH() <= 0 || FrameH() == DstH()) {
-            TextSize(SmallInt(size));
+            TextSize(SmallInt(std::min<int>(size, platform::kPictureMaxTextSize)));
             return;
         }
         const long s = platform::fonts::EffectiveSize(SmallInt(size));
         const long scaled = FloorDiv((long long)s * DstH() * 2 + FrameH(), 2LL * FrameH());
-        TextSize(Clamp16(std::max(1L, scaled)));
+        TextSize(SmallInt(std::clamp<long>(scaled, 1, platform::kPictureMaxTextSize)));
     }
+
+    static SmallInt PenLimit(SmallInt size) { return std::min(size, platform::kPictureMaxPenSize); }
 
     void DrawTextAt(const std::string& text) {
         if (!ok_) return;
+        const long long size = platform::fonts::EffectiveSize(port_->txSize);
+        if (!ChargeDrawing((long long)text.size() * (1 + size * size / 64), Rect{})) return;
         const Point at = MapPt(txLoc_);
         MoveTo(at.h, at.v);
         qd::DrawTextRun(text);
@@ -618,6 +645,10 @@ private:
 
     void DrawLine(Point from, Point to) {
         const Point a = MapPt(from), b = MapPt(to);
+        // The pen's sweep: about its length and size times its thickness.
+        const long long pw = std::max<int>(0, port_->pnSize.h), ph = std::max<int>(0, port_->pnSize.v);
+        const long long reach = std::abs(long(b.h) - a.h) + std::abs(long(b.v) - a.v) + pw + ph;
+        if (!ChargeDrawing(1 + reach * std::max({pw, ph, 1LL}) / 64, Rect{})) return;
         MoveTo(a.h, a.v);
         LineTo(b.h, b.v);
         pen_ = to;
@@ -626,6 +657,7 @@ private:
     void DoShape(qd::Shape shape, int verb, const Rect& raw, int a = 0, int b = 0) {
         if (verb > 4) return;
         const Rect r = MapRect(raw);
+        if (!ChargeDrawing(1, r)) return;
         if (shape == qd::Shape::RRect) {
             a = ScaleW(ovSize_.h);
             b = ScaleH(ovSize_.v);
@@ -652,27 +684,28 @@ private:
         if (verb > 4) return ok_;
         std::vector<Point> pts;
         for (const Point& p : lastPoly_) pts.push_back(MapPt(p));
+        Rect bounds{0, 0, 0, 0};
+        if (!pts.empty()) {
+            bounds = Rect{pts[0].v, pts[0].h, pts[0].v, pts[0].h};
+            for (const Point& p : pts) {
+                bounds.top = std::min(bounds.top, p.v);
+                bounds.left = std::min(bounds.left, p.h);
+                bounds.bottom = std::max(bounds.bottom, p.v);
+                bounds.right = std::max(bounds.right, p.h);
+            }
+        }
+        if (!ChargeDrawing(1 + 2 * (long long)pts.size(), bounds)) return false;
         const Size size = Size(10 + 4 * pts.size());
         Handle h = NewHandleClear(size);
         if (!h) return ok_;
         auto poly = TypedHandle<Polygon>(h);
         (**poly).polySize = SmallInt(size);
-        Rect bb{0, 0, 0, 0};
-        if (!pts.empty()) {
-            bb = Rect{pts[0].v, pts[0].h, pts[0].v, pts[0].h};
-            for (const Point& p : pts) {
-                bb.top = std::min(bb.top, p.v);
-                bb.left = std::min(bb.left, p.h);
-                bb.bottom = std::max(bb.bottom, p.v);
-                bb.right = std::max(bb.right, p.h);
-            }
-        }
-        (**poly).polyBBox = bb;
+        (**poly).polyBBox = bounds;
         for (std::size_t i = 0; i < pts.size(); ++i) (**poly).polyPoints[i] = pts[i];
         qd::ShapeArgs s;
         s.shape = qd::Shape::Poly;
         s.verb = qd::Verb(verb);
-        s.r = bb;
+        s.r = bounds;
         s.poly = poly;
         s.pat = fillPat_;
         qd::DrawShape(s);
@@ -686,25 +719,41 @@ private:
             if (!r) return false;
             if (lastRgn_) cairo_region_destroy(lastRgn_);
             lastRgn_ = r;
+            DropMappedRegion();
         }
         if (verb > 4 || !lastRgn_) return ok_;
-        cairo_region_t* shifted = cairo_region_copy(lastRgn_);
-        cairo_region_t* mapped = MapRegion(shifted);
-        cairo_region_destroy(shifted);
-        RgnHandle rgn = NewRgn();
-        if (rgn) {
-            qd::SetRegion(rgn, mapped);
-            qd::ShapeArgs s;
-            s.shape = qd::Shape::Rgn;
-            s.verb = qd::Verb(verb);
-            s.r = (**rgn).rgnBBox;
-            s.rgn = rgn;
-            s.pat = fillPat_;
-            qd::DrawShape(s);
-            DisposeRgn(rgn);
+        // The region mapped into the port is kept for the "same region" opcodes.
+        if (!mappedRgn_ || !EqualPt(mappedOrigin_, origin_)) {
+            DropMappedRegion();
+            cairo_region_t* mapped = MapRegion(lastRgn_);
+            mappedRects_ = cairo_region_num_rectangles(mapped);
+            mappedRgn_ = NewRgn();
+            if (mappedRgn_) qd::SetRegion(mappedRgn_, mapped);
+            cairo_region_destroy(mapped);
+            mappedOrigin_ = origin_;
+            if (!mappedRgn_) return ok_;
         }
-        cairo_region_destroy(mapped);
+        // Each rectangle is handled twice (into the stored form of a region
+        // and out), and framing insets the region once per point of pen width
+        // and height.
+        long long passes = 2;
+        if (verb == int(qd::Verb::Frame))
+            passes += 2LL * (std::clamp<int>(port_->pnSize.h, 0, 4096) + std::clamp<int>(port_->pnSize.v, 0, 4096));
+        if (!ChargeDrawing(passes * mappedRects_, (**mappedRgn_).rgnBBox)) return false;
+        qd::ShapeArgs s;
+        s.shape = qd::Shape::Rgn;
+        s.verb = qd::Verb(verb);
+        s.r = (**mappedRgn_).rgnBBox;
+        s.rgn = mappedRgn_;
+        s.pat = fillPat_;
+        qd::DrawShape(s);
         return ok_;
+    }
+
+    void DropMappedRegion() {
+        if (mappedRgn_) DisposeRgn(mappedRgn_);
+        mappedRgn_ = nullptr;
+        mappedRects_ = 0;
     }
 
     bool DoPixPat(int which) {
@@ -740,11 +789,16 @@ private:
             case 0x01: {
                 cairo_region_t* r = ReadRegion();
                 if (!r) return false;
+                if (!Charge(cairo_region_num_rectangles(r))) {
+                    cairo_region_destroy(r);
+                    return false;
+                }
                 cairo_region_t* mapped = MapRegion(r);
                 cairo_region_destroy(r);
                 cairo_region_intersect(mapped, savedClip_);
                 cairo_region_destroy(port_->backing->clip);
                 port_->backing->clip = mapped;
+                clipRects_ = cairo_region_num_rectangles(mapped);
                 return true;
             }
             case 0x02: {
@@ -764,7 +818,7 @@ private:
             case 0x06: return Skip(4);
             case 0x07: {
                 const Point p = ReadPoint();
-                PenSize(ScaleW(p.h), ScaleH(p.v));
+                PenSize(PenLimit(ScaleW(p.h)), PenLimit(ScaleH(p.v)));
                 return ok_;
             }
             case 0x08: PenMode(SmallInt(S16())); return ok_;
@@ -942,6 +996,8 @@ private:
     bool ok_ = true;
     bool v2_ = true;
     cairo_region_t* savedClip_ = nullptr;
+    long long work_ = 0;
+    long long clipRects_ = 0;  // rectangles of the port's clip
     Point origin_{0, 0};
     Point txLoc_{0, 0};
     Point pen_{0, 0};
@@ -950,11 +1006,15 @@ private:
     Rect lastRect_{}, lastRRect_{}, lastOval_{}, lastArc_{};
     std::vector<Point> lastPoly_;
     cairo_region_t* lastRgn_ = nullptr;
+    RgnHandle mappedRgn_ = nullptr;
+    long long mappedRects_ = 0;
+    Point mappedOrigin_{0, 0};
     std::map<SmallInt, SmallInt> fontMap_;
 
 public:
     ~Player() {
         if (lastRgn_) cairo_region_destroy(lastRgn_);
+        DropMappedRegion();
     }
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
@@ -1064,7 +1124,9 @@ OSErr WritePicturePNG(PicHandle pic, const std::string& linuxPath) {
     Rect frame;
     QDGetPictureBounds(pic, &frame);
     if (EmptyRect(&frame)) return paramErr;
-    const Rect bounds{0, 0, SmallInt(frame.bottom - frame.top), SmallInt(frame.right - frame.left)};
+    const long width = long(frame.right) - frame.left, height = long(frame.bottom) - frame.top;
+    if (width > kPictureMaxPNGSide || height > kPictureMaxPNGSide) return paramErr;
+    const Rect bounds{0, 0, SmallInt(height), SmallInt(width)};
     GrafPtr old;
     GetPort(&old);
     GrafPtr port = NewOffscreenPort(bounds);

@@ -21,6 +21,14 @@
 // the "same shape" forms, DV/DHDV text and version 1 pictures. Opcodes whose
 // length is known are skipped; bitmap opcodes and anything malformed end the
 // playback there, without harm.
+//
+// Pictures also come from outside (resource files, layouts), and a few bytes
+// of opcodes can ask for a great deal of drawing: a text or pen size of
+// thousands of points, a large polygon or region drawn again and again by the
+// two-byte "same shape" opcodes, a clip of thousands of rectangles that every
+// later call is cut to. Playback therefore keeps to the limits below, as
+// picture players do; a picture that reaches the work limit ends there, like
+// a damaged one.
 #pragma once
 
 #include <string>
@@ -54,12 +62,33 @@ Rect* QDGetPictureBounds(PicHandle pic, Rect* frame);
 PicHandle GetPicture(SmallInt picID);
 
 namespace platform {
+// The largest text size a played picture draws (larger sizes, stored or the
+// result of scaling the frame up, are drawn at this size). The program offers
+// sizes up to 254 points and draws its pictures at their own size; a glyph's
+// cost grows with the square of its size.
+constexpr SmallInt kPictureMaxTextSize = 256;
+// The widest and tallest pen a played picture draws with (the program's pens
+// are a few points wide). The cost of framing a region grows with it.
+constexpr SmallInt kPictureMaxPenSize = 256;
+// The work one playback may cause, in units of about a quarter of a
+// microsecond of drawing: every opcode costs 1; a drawing call costs the
+// rectangles of the clip it is cut to, the pixels of its shape inside the
+// port / 32, and by its kind: a line its length and pen size times its
+// thickness / 64, a polygon 2 per point, a region 2 per rectangle (framing
+// 2 more per rectangle for each point of pen width and height), text
+// 1 + size x size / 64 per character. A report page full of text comes to
+// some 30,000; the limit is about a quarter of a second of drawing.
+constexpr long kPictureMaxWork = 1000000;
+// The largest frame (width and height, in pixels) WritePicturePNG draws.
+constexpr SmallInt kPictureMaxPNGSide = 4096;
+
 // A new picture handle holding these bytes / the bytes of a picture.
 PicHandle PictureFromBytes(std::string_view bytes);
 std::string PictureBytes(PicHandle pic);
 // The drawing calls a picture makes when played into dst (its own frame when
 // dst is nil), as a port would list them.
 std::vector<DrawOp> ListPictureOps(PicHandle pic, const Rect* dst = nullptr);
-// Draws the picture at its frame's size on white and writes it as PNG.
+// Draws the picture at its frame's size on white and writes it as PNG;
+// paramErr for an empty frame or one larger than kPictureMaxPNGSide.
 OSErr WritePicturePNG(PicHandle pic, const std::string& linuxPath);
 }  // namespace platform

@@ -21,7 +21,23 @@
 #include "platform/Windows.h"
 
 namespace platform {
+namespace {
+long gSteps = 0;
+long gFailAt = 0;
+}  // namespace
+
+bool DiskStepFails() { return ++gSteps == gFailAt; }
+
+namespace test {
+void FailNthWrite(long n) {
+    gSteps = 0;
+    gFailAt = n > 0 ? n : 0;
+}
+long WriteSteps() { return gSteps; }
+}  // namespace test
+
 void ResetForTesting() {
+    test::FailNthWrite(0);
     // The user interface first: its windows and controls hold drawing ports,
     // pictures and menus of the layers below.
     ResetWindowsForTesting();
@@ -44,5 +60,6 @@ void ResetForTesting() {
     SetMemoryLimitForTesting(-1);
     // Saturday 12 December 2026, 09:30:00.
     SetClockForTesting(MacSeconds(2026, 12, 12, 9, 30, 0));
+    test::FailNthWrite(0);  // closing the files above counted steps
 }
 }  // namespace platform

@@ -1,9 +1,24 @@
-// Start-up and reset of the whole platform layer.
+// Start-up and reset of the whole platform layer, and its test hooks.
 #pragma once
 
 namespace platform {
 // Resets every service to its start-up state: closes files and resource files,
 // forgets folder ids (the volume is re-read from $HOME), fixes the clock at a
-// known moment and lifts any memory limit. Tests call it before each case.
+// known moment, lifts any memory limit and turns the write-failure hook off.
+// Tests call it before each case.
 void ResetForTesting();
+
+// One step of writing to disk made by the layer: a write of a file's bytes
+// (a data fork, a companion, a copy), an fsync of a file or folder, or a
+// rename. Counts the step and says whether the hook below makes it fail; the
+// caller then fails as it would on an I/O error (errno EIO).
+bool DiskStepFails();
+
+namespace test {
+// Makes the n-th disk step from now fail, once (1: the very next); 0 turns
+// the hook off. Either way the count of steps starts again from 0.
+void FailNthWrite(long n);
+// The disk steps made since the last FailNthWrite or ResetForTesting.
+long WriteSteps();
+}  // namespace test
 }  // namespace platform

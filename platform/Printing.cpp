@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/Dates.h"
+#include "platform/Durable.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 
@@ -346,9 +347,11 @@ OSStatus PMSessionBeginDocument(PMPrintSession session, PMPrintSettings settings
     doc->folder = platform::PrintFolder();
     session->error = noErr;
 
+    // The PDF is made under a scratch name that no listing shows, only the
+    // owner may read it (mkstemp: 0600), and the folder is made owner-only.
     std::error_code ec;
-    fs::create_directories(doc->folder, ec);
-    std::string tmpl = doc->folder + "/.printing-XXXXXX";
+    if (!platform::durable::MakeFolders(doc->folder)) ec = std::error_code(errno, std::generic_category());
+    std::string tmpl = doc->folder + "/._._printing-XXXXXX";
     int fd = ec ? -1 : ::mkstemp(tmpl.data());
     if (fd < 0) {
         OSErr err = ec ? ErrOfErrno(ec.value()) : ErrOfErrno(errno);
@@ -444,6 +447,7 @@ OSStatus PMSessionEndDocument(PMPrintSession session) {
         return err;
     }
     doc->tempPath.clear();
+    platform::durable::SyncFolder(doc->folder);  // the new name reaches the disk; the PDF is there either way
     S().lastPDF = path;
     RunPrintCommand(path);
     return noErr;

@@ -89,7 +89,15 @@ cairo_region_t* RoundRectRegion(const Rect& r, int ovalWidth, int ovalHeight);
 cairo_region_t* InsetRegion(const cairo_region_t* region, int dh, int dv);
 // The stored scan-line form (host order words after size and bbox) of a region.
 std::vector<int16_t> EncodeRegion(const cairo_region_t* region, Rect* bbox);
-// Builds a region from scan-line words (after size and bbox); false when malformed.
+// The most rectangles a region in the stored form may decode to. The stored
+// form is at most 32 KB, and the program's regions (clips, ovals, polygons,
+// window areas) have at most one or two rectangles per scan line; but its
+// inversion points can describe far more, so a damaged or hostile region
+// could otherwise ask for gigabytes.
+constexpr std::size_t kMaxRegionRects = 65536;
+// Builds a region from scan-line words (after size and bbox); false when
+// malformed or larger than kMaxRegionRects (out then holds what was decoded
+// before the point of refusal).
 bool DecodeRegion(const int16_t* words, std::size_t count, const Rect& bbox, cairo_region_t* out);
 Rect ClampRect(long left, long top, long right, long bottom);
 }  // namespace qd

@@ -12,7 +12,9 @@ namespace {
 
 constexpr int16_t kEnd = 0x7FFF;
 
-int Clamp16(long v) { return int(std::clamp(v, -32767L, 32767L)); }
+// Coordinates in the scan lines of the stored form stop short of 32767, the
+// word that ends a line and the region.
+int ClampScan(long v) { return int(std::clamp(v, -32767L, 32766L)); }
 
 // Sorted edge list of one band of a region, with touching spans merged.
 std::vector<int> BandEdges(const cairo_region_t* region, int first, int last) {
@@ -20,7 +22,7 @@ std::vector<int> BandEdges(const cairo_region_t* region, int first, int last) {
     for (int i = first; i < last; ++i) {
         cairo_rectangle_int_t r;
         cairo_region_get_rectangle(region, i, &r);
-        const int x1 = Clamp16(r.x), x2 = Clamp16(long(r.x) + r.width);
+        const int x1 = ClampScan(r.x), x2 = ClampScan(long(r.x) + r.width);
         if (x2 <= x1) continue;
         if (!edges.empty() && edges.back() == x1)
             edges.back() = x2;
@@ -39,7 +41,7 @@ std::vector<int> SymmetricDifference(const std::vector<int>& a, const std::vecto
 }
 
 void Emit(std::vector<int16_t>& out, int v, const std::vector<int>& points) {
-    out.push_back(int16_t(Clamp16(v)));
+    out.push_back(int16_t(ClampScan(v)));
     for (int p : points) out.push_back(int16_t(p));
     out.push_back(kEnd);
 }
@@ -64,6 +66,8 @@ std::vector<int16_t> qd::EncodeRegion(const cairo_region_t* region, Rect* bbox) 
     cairo_region_get_extents(region, &e);
     *bbox = ClampRect(e.x, e.y, long(e.x) + e.width, long(e.y) + e.height);
     if (n == 1) return out;
+    bbox->right = SmallInt(ClampScan(bbox->right));
+    bbox->bottom = SmallInt(ClampScan(bbox->bottom));
     std::vector<int> prev;
     int prevEnd = INT_MIN;
     for (int i = 0; i < n;) {
@@ -92,31 +96,49 @@ std::vector<int16_t> qd::EncodeRegion(const cairo_region_t* region, Rect* bbox) 
 }
 
 bool qd::DecodeRegion(const int16_t* words, std::size_t count, const Rect& /*bbox*/, cairo_region_t* out) {
+    // The spans of each band are collected and turned into a region at once
+    // (adding rectangles one by one costs the square of their number). Lines
+    // that change nothing do not end a band, so a few words cannot stand for
+    // millions of rectangles; a region of more than kMaxRegionRects is refused.
+    std::vector<cairo_rectangle_int_t> rects;
+    auto finish = [&](bool ok) {
+        if (!rects.empty()) {
+            cairo_region_t* decoded = cairo_region_create_rectangles(rects.data(), int(rects.size()));
+            cairo_region_union(out, decoded);
+            cairo_region_destroy(decoded);
+        }
+        return ok;
+    };
     std::vector<int> cur;
     std::size_t i = 0;
+    int bandTop = 0;
     int prevV = 0;
     bool started = false;
     while (i < count) {
         const int v = words[i++];
-        if (v == kEnd) return true;
-        if (started && v < prevV) return false;
-        if (started && v > prevV) {
-            for (std::size_t k = 0; k + 1 < cur.size(); k += 2) {
-                if (cur[k + 1] <= cur[k]) continue;
-                const cairo_rectangle_int_t r{cur[k], prevV, cur[k + 1] - cur[k], v - prevV};
-                cairo_region_union_rectangle(out, &r);
-            }
-        }
+        if (v == kEnd) return finish(true);
+        if (started && v < prevV) return finish(false);
         std::vector<int> points;
         while (i < count && words[i] != kEnd) points.push_back(words[i++]);
-        if (i >= count) return false;
+        if (i >= count) return finish(false);
         ++i;
-        std::sort(points.begin(), points.end());
-        cur = SymmetricDifference(cur, points);
         prevV = v;
+        if (started && points.empty()) continue;
+        std::sort(points.begin(), points.end());
+        std::vector<int> next = SymmetricDifference(cur, points);
+        if (started && next == cur) continue;
+        if (started && v > bandTop) {
+            for (std::size_t k = 0; k + 1 < cur.size(); k += 2) {
+                if (cur[k + 1] <= cur[k]) continue;
+                if (rects.size() >= kMaxRegionRects) return finish(false);
+                rects.push_back(cairo_rectangle_int_t{cur[k], bandTop, cur[k + 1] - cur[k], v - bandTop});
+            }
+        }
+        cur = std::move(next);
+        bandTop = v;
         started = true;
     }
-    return false;
+    return finish(false);
 }
 
 cairo_region_t* qd::RegionOf(RgnHandle rgn) {

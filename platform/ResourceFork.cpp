@@ -48,6 +48,16 @@ bool Disjoint(std::vector<std::pair<uint64_t, uint64_t>> ranges) {
     return true;
 }
 
+// One reference as it stands in its list, checked against the fork's bounds
+// but not yet copied.
+struct RefSpan {
+    ResID id = 0;
+    uint8_t attrs = 0;
+    bool hasName = false;
+    uint64_t namePos = 0, nameLen = 0;  // the name's bytes (after its length byte)
+    uint64_t dataPos = 0, dataLen = 0;  // the resource's bytes (after their length)
+};
+
 OSErr ParseInto(const std::vector<uint8_t>& bytes, Fork& out) {
     const Reader r(bytes);
     if (!r.has(0, kHeaderSize)) return mapReadErr;
@@ -57,11 +67,12 @@ OSErr ParseInto(const std::vector<uint8_t>& bytes, Fork& out) {
     if (!Disjoint({{dataOff, dataOff + dataLen}, {mapOff, mapOff + mapLen}})) return mapReadErr;
     if (mapLen < kMapHeaderSize + 2) return mapReadErr;
 
+    Fork fork;
     // The reserved bytes are kept when both sections lie past them.
     if (dataOff >= kDataStart && mapOff >= kDataStart)
-        std::copy(r.at(kHeaderSize), r.at(kDataStart), out.reserved.begin());
+        std::copy(r.at(kHeaderSize), r.at(kDataStart), fork.reserved.begin());
 
-    out.fileAttrs = r.u16(mapOff + 22);
+    fork.fileAttrs = r.u16(mapOff + 22);
     const uint64_t typeListOff = r.u16(mapOff + 24);
     const uint64_t nameListOff = r.u16(mapOff + 26);
     if (typeListOff < kMapHeaderSize || typeListOff + 2 > mapLen || nameListOff > mapLen) return mapReadErr;
@@ -73,47 +84,86 @@ OSErr ParseInto(const std::vector<uint8_t>& bytes, Fork& out) {
     const uint64_t typeEntries = typeList + 2;
     if (typeEntries + uint64_t(typeCount) * kTypeEntrySize > mapEnd) return mapReadErr;
 
-    // The type list and every reference list must each lie inside the map
-    // without overlapping one another.
-    std::vector<std::pair<uint64_t, uint64_t>> lists{{typeList, typeEntries + uint64_t(typeCount) * kTypeEntrySize}};
+    // First the lists alone: the type list and every reference list must each
+    // lie inside the map without overlapping one another, so that the number
+    // of references is bounded by the map's size before any is looked at.
+    struct ListSpan {
+        ResType type;
+        uint64_t start, count;
+    };
+    std::vector<ListSpan> refLists;
+    refLists.reserve(typeCount);
+    std::vector<std::pair<uint64_t, uint64_t>> ranges{{typeList, typeEntries + uint64_t(typeCount) * kTypeEntrySize}};
+    ranges.reserve(std::size_t(typeCount) + 1);
     std::set<ResType> seenTypes;
-    out.types.reserve(typeCount);
     for (uint32_t t = 0; t < typeCount; ++t) {
         const uint64_t entry = typeEntries + uint64_t(t) * kTypeEntrySize;
-        Type type;
-        type.type = r.u32(entry);
-        if (!seenTypes.insert(type.type).second) return mapReadErr;
+        const ResType type = r.u32(entry);
+        if (!seenTypes.insert(type).second) return mapReadErr;
         const uint64_t refCount = uint64_t(r.u16(entry + 4)) + 1;
         const uint64_t refList = typeList + r.u16(entry + 6);
         const uint64_t refEnd = refList + refCount * kRefEntrySize;
         if (refEnd > mapEnd) return mapReadErr;
-        lists.push_back({refList, refEnd});
-        type.resources.reserve(std::size_t(refCount));
-        for (uint64_t i = 0; i < refCount; ++i) {
-            const uint64_t ref = refList + i * kRefEntrySize;
-            Resource res;
-            res.id = ResID(r.u16(ref));
+        ranges.push_back({refList, refEnd});
+        refLists.push_back({type, refList, refCount});
+    }
+    if (!Disjoint(std::move(ranges))) return mapReadErr;
+
+    // Then every reference's name and data, checked and added up before
+    // anything is copied. References may share a data block or a name, but
+    // what the resources hold together may not exceed the fork's own size:
+    // the platform's writer gives every resource its own block and name, and
+    // a map whose references multiply one block is damaged.
+    std::vector<RefSpan> refs;
+    std::size_t refTotal = 0;
+    for (const ListSpan& list : refLists) refTotal += std::size_t(list.count);
+    refs.reserve(refTotal);
+    uint64_t held = 0;
+    for (const ListSpan& list : refLists) {
+        for (uint64_t i = 0; i < list.count; ++i) {
+            const uint64_t ref = list.start + i * kRefEntrySize;
+            RefSpan span;
+            span.id = ResID(r.u16(ref));
             const uint16_t nameOff = r.u16(ref + 2);
-            res.attrs = r.u8(ref + 4);
+            span.attrs = r.u8(ref + 4);
             const uint64_t dataPos = r.u24(ref + 5);
             if (nameOff != kNoName) {
                 const uint64_t namePos = nameList + nameOff;
                 if (namePos >= mapEnd) return mapReadErr;
-                const uint64_t nameLen = r.u8(namePos);
-                if (namePos + 1 + nameLen > mapEnd) return mapReadErr;
-                res.hasName = true;
-                res.name.assign(reinterpret_cast<const char*>(r.at(namePos + 1)), std::size_t(nameLen));
+                span.nameLen = r.u8(namePos);
+                span.namePos = namePos + 1;
+                if (span.namePos + span.nameLen > mapEnd) return mapReadErr;
+                span.hasName = true;
             }
             if (dataPos + 4 > dataLen) return mapReadErr;
-            const uint64_t len = r.u32(dataOff + dataPos);
-            if (len > dataLen - dataPos - 4) return mapReadErr;
-            const uint8_t* start = r.at(dataOff + dataPos + 4);
-            res.data.assign(start, start + len);
+            span.dataLen = r.u32(dataOff + dataPos);
+            if (span.dataLen > dataLen - dataPos - 4) return mapReadErr;
+            span.dataPos = dataOff + dataPos + 4;
+            held += span.nameLen + span.dataLen;
+            if (held > bytes.size()) return mapReadErr;
+            refs.push_back(span);
+        }
+    }
+
+    fork.types.reserve(refLists.size());
+    std::size_t next = 0;
+    for (const ListSpan& list : refLists) {
+        Type type;
+        type.type = list.type;
+        type.resources.reserve(std::size_t(list.count));
+        for (uint64_t i = 0; i < list.count; ++i) {
+            const RefSpan& span = refs[next++];
+            Resource res;
+            res.id = span.id;
+            res.attrs = span.attrs;
+            res.hasName = span.hasName;
+            if (span.hasName) res.name.assign(reinterpret_cast<const char*>(r.at(span.namePos)), std::size_t(span.nameLen));
+            res.data.assign(r.at(span.dataPos), r.at(span.dataPos + span.dataLen));
             type.resources.push_back(std::move(res));
         }
-        out.types.push_back(std::move(type));
+        fork.types.push_back(std::move(type));
     }
-    if (!Disjoint(std::move(lists))) return mapReadErr;
+    out = std::move(fork);
     return noErr;
 }
 

@@ -62,6 +62,11 @@ struct Fork {
 // short, offsets or lengths that reach outside the fork or their section,
 // sections or reference lists that overlap, a type listed twice, or counts
 // that do not fit; `out` is then left empty. Never reads outside `bytes`.
+// References may share a data block or a name (each resource then gets its
+// own copy, and Serialize writes them apart), but the data and names of all
+// resources together may not exceed the fork's own size: a map that
+// multiplies one block is refused before anything is copied, so a parse
+// never holds much more memory than the fork.
 OSErr Parse(const std::vector<uint8_t>& bytes, Fork& out);
 
 // Writes a fork in the canonical arrangement: data at 256 in the order of the

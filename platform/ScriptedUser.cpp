@@ -54,6 +54,13 @@ namespace {
 
 using Step = ScriptedUser::Step;
 
+constexpr long kMinSmallInt = -32768;
+constexpr long kMaxSmallInt = 32767;
+// A held button or a pause lasts at most a minute or an hour (in ticks): the
+// clock only moves as the program polls, so a longer one would hold the run.
+constexpr long kMaxHoldPolls = 60 * 60;
+constexpr long kMaxPauseTicks = 60 * 60 * 60;
+
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
 std::string Describe(WindowPtr w) {
@@ -536,17 +543,24 @@ void ScriptedUser::parse(const std::string& scriptText) {
         const std::string where = "line " + std::to_string(lineNo) + ": ";
         auto bad = [&](const std::string& why) { return ScriptFailure(where + why + " (" + line.substr(first) + ")"); };
         auto word = [&](std::size_t i) { return i < t.size() && !t[i].quoted ? Lower(t[i].text) : std::string(); };
-        auto number = [&](std::size_t i) -> long {
+        // A number in lo..hi (by default the range of a 16-bit field): a
+        // number that does not fit its field is refused, never wrapped.
+        auto number = [&](std::size_t i, long lo = kMinSmallInt, long hi = kMaxSmallInt) -> long {
             if (i >= t.size() || t[i].quoted) throw bad("a number is missing");
             const std::string& s = t[i].text;
             std::size_t used = 0;
             long v = 0;
+            bool fits = true;
             try {
                 v = std::stol(s, &used);
+            } catch (const std::out_of_range&) {
+                fits = false;
             } catch (...) {
                 used = 0;
             }
-            if (used != s.size() || s.empty()) throw bad(Quote(s) + " is no number");
+            if (fits && (used != s.size() || s.empty())) throw bad(Quote(s) + " is no number");
+            if (!fits || v < lo || v > hi)
+                throw bad(s + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi));
             return v;
         };
         auto text = [&](std::size_t i) -> std::string {
@@ -580,7 +594,7 @@ void ScriptedUser::parse(const std::string& scriptText) {
                         part = ControlPartCode(number(i + 1));
                         i += 2;
                     } else if (word(i) == "hold") {
-                        hold = int(number(i + 1));
+                        hold = int(number(i + 1, 0, kMaxHoldPolls));
                         i += 2;
                     } else {
                         throw bad("unexpected " + Quote(t[i].text));
@@ -700,7 +714,7 @@ void ScriptedUser::parse(const std::string& scriptText) {
                 throw bad("unknown wait");
             }
         } else if (w0 == "pause") {
-            long n = number(1);
+            long n = number(1, 0, kMaxPauseTicks);
             end(2);
             pause(n);
         } else if (w0 == "resume" || w0 == "suspend") {

@@ -18,8 +18,10 @@
 //
 // Script text: one step per line; blank lines and lines starting with "#"
 // are skipped; texts are in double quotes (\" and \\ inside them); numbers are
-// decimal; points are "h v". Coordinates of "click at" are global; "at h v"
-// after an item is relative to the item's top-left.
+// decimal and must fit their field (-32768..32767; a hold 0..3600 polls, a
+// pause 0..216000 ticks), else the line is refused; points are "h v".
+// Coordinates of "click at" are global; "at h v" after an item is relative to
+// the item's top-left.
 //   click item N [at H V]         a click on item N of the front dialog (its centre)
 //   double-click item N [at H V]  two clicks
 //   click control N|"Title" [part P] [hold K]

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/Durable.h"
 #include "platform/Files.h"
 
 namespace fs = std::filesystem;
@@ -194,7 +195,7 @@ OSErr WriteMember(zip_t* za, const Member& m, const std::string& path, long long
         SetError(error, "member \"" + m.path + "\" cannot be read: " + zip_strerror(za));
         return ioErr;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, durable::kFileMode);
     if (fd < 0) {
         zip_fclose(in);
         SetError(error, "\"" + m.path + "\" cannot be created: " + std::strerror(errno));
@@ -294,7 +295,9 @@ OSErr Unpack(const std::string& archivePath, const std::string& destDir, std::ve
     err = PlanMembers(archive.za, members, error);
     if (err != noErr) return err;
 
-    std::string scratch = destDir + "/.unpacking-XXXXXX";
+    // A scratch folder that no listing shows (mkdtemp: 0700); what is
+    // unpacked into it is the owner's alone.
+    std::string scratch = destDir + "/._._unpacking-XXXXXX";
     if (!mkdtemp(scratch.data())) {
         SetError(error, "no scratch folder can be made in " + destDir + ": " + std::strerror(errno));
         return errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr);
@@ -302,12 +305,10 @@ OSErr Unpack(const std::string& archivePath, const std::string& destDir, std::ve
     long long total = 0;
     for (const Member& m : members) {
         const fs::path target = fs::path(scratch) / m.path;
-        if (m.folder) {
-            fs::create_directories(target, ec);
-        } else {
-            fs::create_directories(target.parent_path(), ec);
-            if (!ec) err = WriteMember(archive.za, m, target.string(), total, error);
-        }
+        const std::string folder = m.folder ? target.string() : target.parent_path().string();
+        ec.clear();
+        if (!durable::MakeFolders(folder)) ec = std::error_code(errno, std::generic_category());
+        if (!ec && !m.folder) err = WriteMember(archive.za, m, target.string(), total, error);
         if (ec) {
             SetError(error, "\"" + m.path + "\" cannot be made: " + ec.message());
             err = ioErr;
@@ -351,10 +352,14 @@ bool AddTree(zip_t* za, const fs::path& path, const std::string& name, std::stri
             return false;
         }
         zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
-                                         (zip_uint32_t(S_IFDIR | 0755) << 16) | 0x10);
+                                         (zip_uint32_t(S_IFDIR | durable::kFolderMode) << 16) | 0x10);
         zip_file_set_mtime(za, zip_uint64_t(index), st.st_mtime, 0);
         std::vector<std::string> children;
-        for (const auto& entry : fs::directory_iterator(path, ec)) children.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(path, ec)) {
+            std::string child = entry.path().filename().string();
+            // Scratch files of writes that never finished are no part of the folder.
+            if (child.rfind("._._", 0) != 0) children.push_back(std::move(child));
+        }
         if (ec) {
             SetError(error, path.string() + " cannot be listed");
             return false;
@@ -376,7 +381,8 @@ bool AddTree(zip_t* za, const fs::path& path, const std::string& name, std::stri
         SetError(error, "\"" + name + "\" cannot be added: " + zip_strerror(za));
         return false;
     }
-    zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFREG | 0644) << 16);
+    zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                     zip_uint32_t(S_IFREG | durable::kFileMode) << 16);
     zip_file_set_mtime(za, zip_uint64_t(index), st.st_mtime, 0);
     return true;
 }
@@ -391,23 +397,54 @@ OSErr PackFolder(const std::string& folderPath, const std::string& archivePath, 
         SetError(error, "no folder " + folderPath);
         return fnfErr;
     }
+    // The archive is written as a scratch file beside its place (owner-only,
+    // under a name no listing shows), flushed, and renamed over it when
+    // complete; the folder is flushed after.
+    const fs::path archive(archivePath);
+    const std::string dir = archive.parent_path().empty() ? "." : archive.parent_path().string();
+    const std::string name = archive.filename().string();
+    std::string scratchName;
+    const int made = durable::MakeScratch(dir, name, scratchName);
+    if (made < 0) {
+        SetError(error, archivePath + " cannot be made: " + std::strerror(errno));
+        return errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr);
+    }
+    ::close(made);
+    const std::string scratch = dir + "/" + scratchName;
+    auto fail = [&](const std::string& why) {
+        SetError(error, archivePath + why);
+        ::unlink(scratch.c_str());
+        return OSErr(ioErr);
+    };
     int code = 0;
-    zip_t* za = zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* za = zip_open(scratch.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!za) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, code);
-        SetError(error, archivePath + " cannot be made: " + zip_error_strerror(&ze));
+        const std::string why = zip_error_strerror(&ze);
         zip_error_fini(&ze);
-        return ioErr;
+        return fail(" cannot be made: " + why);
     }
     if (!AddTree(za, folder, folder.filename().string(), error)) {
         zip_discard(za);
+        ::unlink(scratch.c_str());
         return ioErr;
     }
-    // The archive is written beside its place and renamed over it when complete.
     if (zip_close(za) != 0) {
-        SetError(error, archivePath + " cannot be written: " + zip_strerror(za));
+        const std::string why = zip_strerror(za);
         zip_discard(za);
+        return fail(" cannot be written: " + why);
+    }
+    const int fd = ::open(scratch.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = fd >= 0 && ::fchmod(fd, durable::kFileMode) == 0 && durable::Sync(fd);
+    const int e = errno;
+    if (fd >= 0) ::close(fd);
+    if (!ok || !durable::Rename(dir, scratchName, name)) {
+        errno = ok ? errno : e;
+        return fail(std::string(" cannot be written: ") + std::strerror(errno));
+    }
+    if (!durable::SyncFolder(dir)) {
+        SetError(error, archivePath + " is written, but its folder could not be flushed: " + std::strerror(errno));
         return ioErr;
     }
     return noErr;
@@ -427,12 +464,17 @@ OSErr CopyFileIntoVolume(const std::string& sourcePath, LongInt dirID, const Str
 
     const int in = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return fnfErr;
-    std::string scratch = folder + "/.copying-XXXXXX";
-    const int out = mkstemp(scratch.data());
+    // The copy is made beside the target under a scratch name no listing
+    // shows (owner-only), flushed, renamed over the target, and the folder
+    // flushed.
+    const std::string targetName = fs::path(target).filename().string();
+    std::string scratchName;
+    const int out = durable::MakeScratch(folder, targetName, scratchName);
     if (out < 0) {
         ::close(in);
         return errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr);
     }
+    auto errOf = [](int e) { return e == ENOSPC || e == EDQUOT ? OSErr(dskFulErr) : OSErr(ioErr); };
     OSErr result = noErr;
     char buffer[65536];
     for (;;) {
@@ -443,28 +485,23 @@ OSErr CopyFileIntoVolume(const std::string& sourcePath, LongInt dirID, const Str
             break;
         }
         if (got == 0) break;
-        for (ssize_t off = 0; off < got;) {
-            const ssize_t n = ::write(out, buffer + off, std::size_t(got - off));
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                result = errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr);
-                break;
-            }
-            off += n;
+        if (!durable::WriteAll(out, buffer, std::size_t(got))) {
+            result = errOf(errno);
+            break;
         }
-        if (result != noErr) break;
     }
     ::close(in);
-    if (::fchmod(out, 0644) != 0 && result == noErr) result = ioErr;
+    if (result == noErr && !durable::Sync(out)) result = errOf(errno);
     if (::close(out) != 0 && result == noErr) result = ioErr;
-    if (result == noErr && ::rename(scratch.c_str(), target.c_str()) != 0) result = ioErr;
+    if (result == noErr && !durable::Rename(folder, scratchName, targetName)) result = errOf(errno);
     if (result != noErr) {
-        ::unlink(scratch.c_str());
+        ::unlink((folder + "/" + scratchName).c_str());
         return result;
     }
+    if (!durable::SyncFolder(folder)) result = ioErr;
     // The old file's Finder information and resource fork do not belong to the copy.
     fs::remove(platform::CompanionPathOfSpec(spec), ec);
-    return noErr;
+    return result;
 }
 
 }  // namespace platform::zip

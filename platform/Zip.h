@@ -18,7 +18,9 @@
 // target folder; only when every member is written whole are the top-level
 // entries moved into the target folder. An entry the target folder already
 // holds is never replaced (dupFNErr, nothing moved). On any failure the
-// scratch folder is removed and the target folder is as it was.
+// scratch folder is removed and the target folder is as it was. What is
+// unpacked is the owner's alone (files 0600, folders 0700): company data
+// holds pay, bank accounts and Social Security numbers.
 #pragma once
 
 #include <string>
@@ -35,9 +37,11 @@ constexpr long long kMaxUnpackedBytes = 1LL << 31;
 // archivePath: the folder itself and everything below it, in name order,
 // each member named from the folder's own name on ("Starting Data/Defaults ƒ/
 // Pay Defaults"), companions included. Symbolic links are not followed and
-// not packed. The archive is written beside archivePath and takes its place
-// only when complete. fnfErr when the folder is missing; ioErr when the
-// archive cannot be written. error, when given, receives a description.
+// not packed, and neither are scratch files of writes that never finished
+// (Durable.h). The archive is written beside archivePath (owner-only),
+// flushed, and takes its place only when complete. fnfErr when the folder is
+// missing; ioErr when the archive cannot be written. error, when given,
+// receives a description.
 OSErr PackFolder(const std::string& folderPath, const std::string& archivePath, std::string* error = nullptr);
 
 // Unpacks the archive at archivePath into the folder destDir (both Linux
@@ -55,7 +59,8 @@ OSErr ListMembers(const std::string& archivePath, std::vector<std::string>& name
 // Copies a file given by Linux path (an archive delivered with the program,
 // which need not lie in the volume) into the file name of folder dirID of the
 // volume, replacing a file of that name: the copy is written beside it under a
-// scratch name and renamed into place only when complete. The copy has no
+// scratch name (owner-only), flushed and renamed into place only when
+// complete, and the folder is flushed (Durable.h). The copy has no
 // resource fork. fnfErr when the source is missing, dirNFErr when the folder
 // is; bdNamErr for
 // a name that is no plain file name; ioErr or dskFulErr when the copy fails

@@ -24,17 +24,12 @@ constexpr char kLogFileName[] = "Zeruvu Debug Log.txt";
 constexpr OSType kLogCreator = FourCC("R*ch");
 constexpr OSType kLogFileType = FourCC("TEXT");
 
-// Appends bytes to the diagnostic log; every failure is ignored.
+// Appends bytes to the diagnostic log; every failure is ignored. The log only
+// grows, so it is appended to in place rather than rewritten for each line.
 void AppendToLog(std::string_view bytes) {
     const FSSpec& spec = PAYROLLVARIABLES_LOGFILESPEC;
     if (spec.name.empty() || bytes.empty()) return;
-    SmallInt refNum = 0;
-    if (FSpOpenDF(&spec, fsRdWrPerm, &refNum) != noErr) return;
-    if (SetFPos(refNum, fsFromLEOF, 0) == noErr) {
-        LongInt count = LongInt(bytes.size());
-        PAYROLLVARIABLES_ADJWRITE(refNum, &count, bytes.data(), "string data");
-    }
-    FSClose(refNum);
+    platform::AppendToDataFork(spec, bytes.data(), bytes.size());
 }
 
 void LogLine(std::string line) {

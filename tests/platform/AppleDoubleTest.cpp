@@ -127,7 +127,124 @@ TEST(AppleDouble, DamagedBytesAreRefused) {
     }
 }
 
+struct Descriptor {
+    uint32_t id, offset, length;
+};
+constexpr uint32_t kWholeFile = 0xFFFFFFFF;  // a length standing for "from the offset to the end"
+
+// A companion laid out by hand: the entry table as given, then the payload.
+std::vector<uint8_t> HandMade(const std::vector<Descriptor>& entries, const std::vector<uint8_t>& payload) {
+    std::vector<uint8_t> b;
+    Put32(b, ad::kMagic);
+    Put32(b, ad::kVersion);
+    b.resize(24, 0);
+    b.push_back(uint8_t(entries.size() >> 8));
+    b.push_back(uint8_t(entries.size()));
+    const uint32_t size = uint32_t(26 + 12 * entries.size() + payload.size());
+    for (const Descriptor& e : entries) {
+        Put32(b, e.id);
+        Put32(b, e.offset);
+        Put32(b, e.length == kWholeFile ? size - e.offset : e.length);
+    }
+    b.insert(b.end(), payload.begin(), payload.end());
+    return b;
+}
+
+// The bytes a parsed companion holds.
+std::size_t HeldBytes(const ad::Companion& c) {
+    std::size_t held = c.finderInfo.size() + c.finderInfoExtra.size() + c.resourceFork.size();
+    for (const auto& e : c.otherEntries) held += e.bytes.size();
+    return held;
+}
+
+TEST(AppleDouble, EntriesCannotMultiplyTheCompanion) {
+    // Entries may share bytes while what they hold stays within the
+    // companion's size; entries that multiply the file are refused before
+    // anything is copied.
+    const std::vector<Descriptor> threeSpanning(3, Descriptor{3, 0, kWholeFile});
+    const std::vector<Descriptor> issueCase(65535, Descriptor{3, 0, kWholeFile});  // about 51 GB
+    const std::vector<Descriptor> forkFinderSpanning{{2, 0, kWholeFile}, {9, 0, kWholeFile}};
+    const std::vector<uint8_t> four{1, 2, 3, 4};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"three entries spanning the file", HandMade(threeSpanning, four), false},
+        {"fork and Finder info both spanning the file", HandMade(forkFinderSpanning, four), false},
+        {"fork and another entry sharing 4 bytes", HandMade({{2, 50, 4}, {3, 50, 4}}, four), true},
+        {"65,535 entries spanning the file", HandMade(issueCase, {}), false},
+    };
+    for (const Case& c : cases) {
+        ad::Companion parsed;
+        const OSErr err = ad::Parse(c.bytes, parsed);
+        if (!c.accepted) {
+            EXPECT_EQ(err, ioErr) << c.what;
+            EXPECT_TRUE(parsed.otherEntries.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(err, noErr) << c.what;
+        EXPECT_EQ(parsed.resourceFork, four) << c.what;
+        ASSERT_EQ(parsed.otherEntries.size(), 1u) << c.what;
+        EXPECT_EQ(parsed.otherEntries[0].bytes, four) << c.what;
+        EXPECT_LE(HeldBytes(parsed), c.bytes.size() + 32) << c.what;
+    }
+}
+
+TEST(AppleDouble, WhatCannotBeWrittenBackIsRefused) {
+    // The entry count is 16 bits, and the Finder info and the resource fork
+    // are always written: 65,533 other entries fit, with the dates they do not.
+    std::vector<Descriptor> entries;
+    std::vector<uint8_t> payload;
+    const uint32_t start = uint32_t(26 + 12 * 65534);
+    for (uint32_t i = 0; i < 65533; ++i) {
+        entries.push_back({100 + i, start + i, 1});
+        payload.push_back(uint8_t(i * 7));
+    }
+    ad::Companion c;
+    {
+        std::vector<Descriptor> withDates = entries;
+        withDates.push_back({8, start, 16});
+        EXPECT_EQ(ad::Parse(HandMade(withDates, payload), c), ioErr) << "65,536 entries to write";
+        EXPECT_TRUE(c.otherEntries.empty());
+    }
+    entries.push_back({2, start, 0});  // an empty fork; 65,535 entries to write
+    ASSERT_EQ(ad::Parse(HandMade(entries, payload), c), noErr);
+    ASSERT_EQ(c.otherEntries.size(), 65533u);
+    const std::vector<uint8_t> written = ad::Serialize(c);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written[24], 0xFF);
+    EXPECT_EQ(written[25], 0xFF);
+    ad::Companion back;
+    ASSERT_EQ(ad::Parse(written, back), noErr);
+    ASSERT_EQ(back.otherEntries.size(), 65533u);
+    for (std::size_t i = 0; i < back.otherEntries.size(); ++i) {
+        ASSERT_EQ(back.otherEntries[i].id, c.otherEntries[i].id) << i;
+        ASSERT_EQ(back.otherEntries[i].bytes, c.otherEntries[i].bytes) << i;
+    }
+
+    // One entry more cannot be written: no bytes rather than a wrong count.
+    c.hasDates = true;
+    EXPECT_TRUE(ad::Serialize(c).empty());
+}
+
 class AppleDoubleFile : public ScratchHome {};
+
+TEST_F(AppleDoubleFile, CompanionTooBigForTheFormatIsNotWritten) {
+    const std::string path = home() + "/._doc";
+    ASSERT_EQ(ad::WriteCompanion(path, Sample()), noErr);
+    ad::Companion tooMany = Sample();
+    tooMany.otherEntries.assign(65533, ad::Companion::Entry{3, {}});  // with the dates, 65,536
+    EXPECT_EQ(ad::WriteCompanion(path, tooMany), dskFulErr);
+    ad::Companion c;
+    ASSERT_EQ(ad::ReadCompanion(path, c), noErr);
+    EXPECT_EQ(c.resourceFork, Sample().resourceFork);
+    EXPECT_TRUE(c.otherEntries.empty());
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(home())) ++files;
+    EXPECT_EQ(files, 1);
+}
 
 TEST_F(AppleDoubleFile, WriteReplacesWholeAndLeavesNoTemporary) {
     const std::string path = home() + "/._doc";

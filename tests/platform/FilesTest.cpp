@@ -9,6 +9,7 @@
 #include "platform/AppleDouble.h"
 #include "platform/Dates.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/Packed.h"
 
 namespace fs = std::filesystem;
 
@@ -91,14 +92,14 @@ TEST_F(FilesTest, FolderOfFilesKeepsBothForksThroughListingRenameAndDelete) {
     EXPECT_EQ(info.finderInfo.fdCreator, kCreator);
     EXPECT_EQ(info.dataLength, 12);
     EXPECT_EQ(info.resourceLength, 12);
-    EXPECT_EQ(info.parID, company);
+    EXPECT_EQ(Packed(info.parID), company);
     ASSERT_EQ(GetCatInfo(0, company, 3, Str255(), &info), noErr);
     EXPECT_TRUE(info.isFolder);
-    EXPECT_EQ(info.dirID, sub);
+    EXPECT_EQ(Packed(info.dirID), sub);
     ASSERT_EQ(GetCatInfo(0, company, -1, Str255(), &info), noErr);
     EXPECT_EQ(info.name, Str63("Company"));
-    EXPECT_EQ(info.dirID, company);
-    EXPECT_EQ(info.parID, fsRtDirID);
+    EXPECT_EQ(Packed(info.dirID), company);
+    EXPECT_EQ(Packed(info.parID), fsRtDirID);
     EXPECT_EQ(info.valence, 5);
 
     // Rename moves both forks.
@@ -513,10 +514,10 @@ TEST_F(FilesTest, FolderIdsAreStable) {
     CatInfo info;
     ASSERT_EQ(GetCatInfo(0, c, -1, Str255(), &info), noErr);
     EXPECT_EQ(info.name, Str63("C"));
-    EXPECT_EQ(info.parID, b);
+    EXPECT_EQ(Packed(info.parID), b);
     ASSERT_EQ(GetCatInfo(0, fsRtDirID, -1, Str255(), &info), noErr);
     EXPECT_EQ(info.name, Str63("Macintosh HD"));
-    EXPECT_EQ(info.parID, fsRtParID);
+    EXPECT_EQ(Packed(info.parID), fsRtParID);
 
     // Ids of things that are no folders of the volume.
     EXPECT_EQ(platform::DirIDOfPath("/"), 0);

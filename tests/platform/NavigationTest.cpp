@@ -11,6 +11,7 @@
 #include "platform/ScriptedUser.h"
 #include "platform/Sound.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/Packed.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST_F(NavigationTest, TheScriptAnswersOpenAndSaveDialogs) {
     ASSERT_EQ(NavGetFile(nullptr, &reply, nullptr), noErr);
     ASSERT_TRUE(reply.validRecord);
     ASSERT_EQ(reply.selection.size(), 1u);
-    EXPECT_EQ(reply.selection[0].parID, documents);
+    EXPECT_EQ(Packed(reply.selection[0].parID), documents);
     EXPECT_EQ(reply.selection[0].name, "Acme.txt");
 
     NavDialogOptions options;
@@ -79,7 +80,7 @@ TEST_F(NavigationTest, WithoutAnAnswerTheLayersOwnDialogIsShown) {
     ASSERT_EQ(NavPutFile(nullptr, &reply, &options, FourCC("TEXT"), FourCC("ttxt")), noErr);
     EXPECT_EQ(platform::BeepCount(), beeps + 1);
     EXPECT_EQ(reply.selection[0].name, "Payroll Report");
-    EXPECT_EQ(reply.selection[0].parID, documents);
+    EXPECT_EQ(Packed(reply.selection[0].parID), documents);
     EXPECT_EQ(FrontWindow(), nullptr);
 
     // Open: the rows are the folder's entries in name order; a double click on

@@ -207,14 +207,14 @@ TEST_F(PicturesTest, ClipIsRecordedAndScaled) {
 }
 
 // Hand-made pictures: a frame, version 2 header, then the given opcodes.
-std::string HandMade(const std::string& ops) {
+std::string HandMade(const std::string& ops, int frameBottom = 50, int frameRight = 50) {
     std::string b;
     auto put16 = [&](int v) {
         b.push_back(char((v >> 8) & 0xFF));
         b.push_back(char(v & 0xFF));
     };
     put16(0);
-    for (int v : {0, 0, 50, 50}) put16(v);
+    for (int v : {0, 0, frameBottom, frameRight}) put16(v);
     put16(0x0011);
     put16(0x02FF);
     put16(0x0C00);
@@ -276,6 +276,197 @@ TEST_F(PicturesTest, ForeignOpcodesAndBadBytes) {
     }
 }
 
+// Opcode bytes written word by word.
+struct Ops {
+    std::string b;
+    Ops& w(int v) {
+        b.push_back(char((v >> 8) & 0xFF));
+        b.push_back(char(v & 0xFF));
+        return *this;
+    }
+    Ops& rect(int top, int left, int bottom, int right) { return w(top).w(left).w(bottom).w(right); }
+    // Long text (0x28) at (h, v), padded to an even length.
+    Ops& text(int v, int h, const std::string& t) {
+        w(0x28).w(v).w(h);
+        b.push_back(char(t.size()));
+        b += t;
+        if (b.size() & 1) b.push_back(0);
+        return *this;
+    }
+    // A region: its size, bounding box, then the scan lines (v, inversion points).
+    Ops& region(const std::vector<std::vector<int>>& lines, const Rect& bbox) {
+        std::size_t words = 1;
+        for (const auto& l : lines) words += l.size() + 1;
+        w(int(10 + 2 * words)).rect(bbox.top, bbox.left, bbox.bottom, bbox.right);
+        for (const auto& l : lines) {
+            for (int x : l) w(x);
+            w(0x7FFF);
+        }
+        return w(0x7FFF);
+    }
+};
+
+std::vector<platform::DrawOp> Played(const std::string& ops, const Rect& frame, const Rect* dst = nullptr) {
+    PicHandle pic = platform::PictureFromBytes(HandMade(ops + kEnd, frame.bottom, frame.right));
+    std::vector<platform::DrawOp> drawn = platform::ListPictureOps(pic, dst);
+    KillPicture(pic);
+    drawn.erase(drawn.begin());  // "DrawPicture"
+    return drawn;
+}
+
+TEST_F(PicturesTest, PlayedTextAndPenSizesStayWithinLimits) {
+    const Rect frame{0, 0, 100, 100};
+    struct Case {
+        const char* what;
+        int size;
+        Rect dst;
+        int drawn;
+    } texts[] = {
+        {"the program's largest size stays", 254, frame, 254},
+        {"a stored size of 4000", 4000, frame, platform::kPictureMaxTextSize},
+        {"the largest 16-bit size", 32767, frame, platform::kPictureMaxTextSize},
+        {"12 points scaled up a hundredfold", 12, Rect{0, 0, 10000, 10000}, platform::kPictureMaxTextSize},
+        {"scaled down stays scaled", 200, Rect{0, 0, 50, 50}, 100},
+    };
+    for (const Case& c : texts) {
+        const std::vector<platform::DrawOp> drawn = Played(Ops().w(0x0D).w(c.size).text(20, 10, "W").b, frame, &c.dst);
+        ASSERT_EQ(drawn.size(), 1u) << c.what;
+        EXPECT_EQ(drawn[0].op, "Text") << c.what;
+        EXPECT_EQ(drawn[0].size, c.drawn) << c.what;
+    }
+    // A line of no length shows the pen's size: its rectangle is the pen.
+    struct PenCase {
+        int width, height;
+        Rect dst;
+        int drawnWidth, drawnHeight;
+    } pens[] = {
+        {2, 1, frame, 2, 1},
+        {4000, 30000, frame, platform::kPictureMaxPenSize, platform::kPictureMaxPenSize},
+        {3, 2, Rect{0, 0, 10000, 10000}, platform::kPictureMaxPenSize, 200},
+    };
+    for (const PenCase& c : pens) {
+        const std::vector<platform::DrawOp> drawn =
+            Played(Ops().w(0x07).w(c.height).w(c.width).w(0x20).w(0).w(0).w(0).w(0).b, frame, &c.dst);
+        ASSERT_EQ(drawn.size(), 1u) << c.width;
+        EXPECT_EQ(drawn[0].op, "Line");
+        EXPECT_EQ(drawn[0].rect.right - drawn[0].rect.left, c.drawnWidth) << c.width;
+        EXPECT_EQ(drawn[0].rect.bottom - drawn[0].rect.top, c.drawnHeight) << c.height;
+    }
+}
+
+TEST_F(PicturesTest, PlaybackWorkIsBounded) {
+    // Two-byte opcodes that draw their shape again, long texts at the largest
+    // size, a clip of many rectangles: each picture asks for far more work than
+    // the limit allows, and playback ends once the limit is reached.
+    const Rect frame{0, 0, 600, 600};
+    const int kRepeats = 10000;
+    auto repeat = [](Ops o, int times, const std::string& again) {
+        for (int i = 0; i < times; ++i) o.b += again;
+        return o.b;
+    };
+    Ops bigPoly;
+    bigPoly.w(0x71).w(10 + 4 * 4000).rect(0, 0, 600, 600);
+    for (int i = 0; i < 4000; ++i) bigPoly.w(i % 600).w((i * 7) % 600);
+    // A region of 40 bands of 100 squares each (4,000 rectangles).
+    std::vector<std::vector<int>> checker;
+    for (int band = 0; band <= 40; ++band) {
+        std::vector<int> line{band * 10};
+        if (band == 0 || band == 40)
+            for (int k = 0; k < 100; ++k) line.insert(line.end(), {k * 6, k * 6 + 3});
+        else
+            for (int k = 0; k < 100; ++k) line.insert(line.end(), {k * 6, k * 6 + 3, k * 6 + 3, k * 6 + 6});
+        checker.push_back(line);
+    }
+    const Rect checkerBox{0, 0, 400, 600};
+    const std::string text255(255, 'M');
+    struct Case {
+        const char* what;
+        std::string ops;
+        const char* op;
+        long unitsEach;  // at least this much work per call
+    } cases[] = {
+        {"invert the whole frame again and again",
+         repeat(Ops().w(0x33).rect(0, 0, 600, 600), kRepeats, std::string("\x00\x3B", 2)), "InvertRect",
+         600 * 600 / 32},
+        {"paint a polygon of 4,000 points again and again",
+         repeat(bigPoly, kRepeats, std::string("\x00\x79", 2)), "PaintPoly", 2 * 4000},
+        {"paint a region of 4,000 rectangles again and again",
+         repeat(Ops().w(0x81).region(checker, checkerBox), kRepeats, std::string("\x00\x89", 2)), "PaintRgn",
+         2 * 4000},
+        {"frame a region with the widest pen",
+         repeat(Ops().w(0x07).w(4000).w(4000).w(0x80).w(10).rect(0, 0, 600, 600), kRepeats,
+                std::string("\x00\x88", 2)),
+         "FrameRgn", 4 * platform::kPictureMaxPenSize},
+        {"long texts at the largest size",
+         repeat(Ops().w(0x0D).w(4000).text(300, 10, text255), kRepeats / 10,
+                std::string("\x00\x29\x00\xFF", 4) + text255 + std::string(1, '\0')),
+         "Text", 255L * platform::kPictureMaxTextSize * platform::kPictureMaxTextSize / 64},
+        {"small squares inside a clip of 4,000 rectangles",
+         repeat(Ops().w(0x01).region(checker, checkerBox).w(0x31).rect(1, 1, 2, 2), kRepeats,
+                std::string("\x00\x39", 2)),
+         "PaintRect", 4000},
+    };
+    for (const Case& c : cases) {
+        std::size_t drawn = 0;
+        for (const platform::DrawOp& op : Played(c.ops, frame))
+            if (op.op == c.op) ++drawn;
+        EXPECT_GT(drawn, 0u) << c.what;
+        EXPECT_LE(long(drawn), platform::kPictureMaxWork / c.unitsEach + 1) << c.what;
+    }
+
+    // A page crowded with the program's own report text plays whole.
+    GrafPtr page = platform::NewRecordingPort(Rect{0, 0, 792, 612});
+    SetPort(page);
+    const Rect pageFrame{0, 0, 792, 612};
+    PicHandle pic = OpenPicture(&pageFrame);
+    TextFont(kFontIDHelvetica);
+    TextSize(12);
+    for (int line = 0; line < 75; ++line) {
+        for (int col = 0; col < 8; ++col) {
+            MoveTo(SmallInt(20 + col * 72), SmallInt(30 + line * 10));
+            DrawString(Str255("1,234,567.89"));
+        }
+        MoveTo(20, SmallInt(32 + line * 10));
+        LineTo(590, SmallInt(32 + line * 10));
+    }
+    ClosePicture();
+    SetPort(port_);
+    platform::DisposePort(page);
+    EXPECT_EQ(platform::ListPictureOps(pic).size(), 1u + 75 * 9);
+    KillPicture(pic);
+}
+
+TEST_F(PicturesTest, RegionOfTooManyRectanglesIsCut) {
+    // 600 squares on the first scan line, then 200 lines that each add or
+    // take away one more square: few bytes, but 120,000 rectangles. Decoding
+    // stops at kMaxRegionRects, so only the upper part of the region is drawn.
+    std::vector<std::vector<int>> lines;
+    std::vector<int> first{0};
+    for (int k = 0; k < 600; ++k) first.insert(first.end(), {2 * k, 2 * k + 1});
+    lines.push_back(first);
+    for (int v = 1; v <= 200; ++v) lines.push_back({v, 1300, 1302});
+    std::vector<int> last = first;
+    last[0] = 201;
+    lines.push_back(last);
+    const Rect frame{0, 0, 300, 1400};
+    const std::vector<platform::DrawOp> drawn =
+        Played(Ops().w(0x81).region(lines, Rect{0, 0, 201, 1302}).b, frame);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].op, "PaintRgn");
+    EXPECT_EQ(drawn[0].rect.top, 0);
+    EXPECT_GT(drawn[0].rect.bottom, 100);
+    EXPECT_LT(drawn[0].rect.bottom, 200);
+
+    // The same shape with lines that change nothing in between is whole.
+    std::vector<std::vector<int>> quiet{first};
+    for (int v = 1; v <= 200; ++v) quiet.push_back({v});
+    quiet.push_back(last);
+    const std::vector<platform::DrawOp> whole = Played(Ops().w(0x81).region(quiet, Rect{0, 0, 201, 1199}).b, frame);
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole[0].rect.bottom, 201);
+    EXPECT_EQ(whole[0].rect.right, 1199);
+}
+
 class PicturesPngTest : public ScratchHome {};
 
 TEST_F(PicturesPngTest, PictureWrittenAsPng) {
@@ -296,6 +487,14 @@ TEST_F(PicturesPngTest, PictureWrittenAsPng) {
     EXPECT_EQ(BE16(png, 18), 150);  // width
     EXPECT_EQ(BE16(png, 22), 60);   // height
     KillPicture(pic);
+
+    // A frame too large for a picture of pixels is refused, and nothing is written.
+    const Rect huge{-30000, -30000, 30000, 30000};
+    PicHandle big = OpenPicture(&huge);
+    ClosePicture();
+    EXPECT_EQ(platform::WritePicturePNG(big, home() + "/big.png"), paramErr);
+    EXPECT_EQ(readFile("big.png"), "");
+    KillPicture(big);
     platform::DisposePort(port);
     platform::ResetDrawingForTesting();
 }

@@ -207,6 +207,29 @@ TEST_F(QuickDrawTest, RegionSetOperations) {
     DisposeRgn(copy);
 }
 
+TEST_F(QuickDrawTest, RegionsReachingTheLastCoordinateKeepTheirShape) {
+    // The stored form ends scan lines and the region with 32767, so an edge
+    // there must not be written as that word: the wide-open clip less a
+    // rectangle keeps the rest of its area on every side.
+    RgnHandle rgn = NewRgn(), hole = NewRgn(), back = NewRgn();
+    SetRectRgn(rgn, -32767, -32767, 32767, 32767);
+    SetRectRgn(hole, 10, 10, 20, 20);
+    DiffRgn(rgn, hole, rgn);
+    SetClip(rgn);
+    GetClip(back);
+    for (RgnHandle r : {rgn, back}) {
+        EXPECT_FALSE(PtInRgn(Point{15, 15}, r));
+        EXPECT_TRUE(PtInRgn(Point{15, 25}, r));          // beside the hole
+        EXPECT_TRUE(PtInRgn(Point{30000, 30000}, r));    // in the last band
+        EXPECT_TRUE(PtInRgn(Point{15, 32700}, r));       // far right beside the hole
+        EXPECT_TRUE(PtInRgn(Point{-32767, -32767}, r));
+    }
+    EXPECT_TRUE(EqualRgn(rgn, back));
+    DisposeRgn(rgn);
+    DisposeRgn(hole);
+    DisposeRgn(back);
+}
+
 class QuickDrawPngTest : public ScratchHome {};
 
 TEST_F(QuickDrawPngTest, PortWrittenAsPngOfItsSize) {

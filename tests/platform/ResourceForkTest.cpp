@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <random>
@@ -162,6 +163,97 @@ TEST(ResourceFork, DamagedForksAreMapReadErrors) {
     }
 }
 
+namespace {
+
+// A fork of one type whose `refs` references all point at the same data
+// block of `dataSize` bytes and, when nameSize > 0, at the same name.
+std::vector<uint8_t> SharedBlockFork(std::size_t dataSize, std::size_t refs, std::size_t nameSize) {
+    const std::size_t dataLen = 4 + dataSize;
+    const std::size_t refLists = 2 + 8;
+    const std::size_t nameList = kMapHeaderSize + refLists + refs * kRefEntrySize;
+    const std::size_t mapLen = nameList + (nameSize ? 1 + nameSize : 0);
+    std::vector<uint8_t> b(kDataStart + dataLen + mapLen, 0);
+    const std::size_t mapOff = kDataStart + dataLen;
+    for (std::size_t at : {std::size_t(0), mapOff}) {
+        Put32(b, at, uint32_t(kDataStart));
+        Put32(b, at + 4, uint32_t(mapOff));
+        Put32(b, at + 8, uint32_t(dataLen));
+        Put32(b, at + 12, uint32_t(mapLen));
+    }
+    Put32(b, kDataStart, uint32_t(dataSize));
+    for (std::size_t i = 0; i < dataSize; ++i) b[kDataStart + 4 + i] = uint8_t(i * 31 + 7);
+    Put16(b, mapOff + 24, uint16_t(kMapHeaderSize));
+    Put16(b, mapOff + 26, uint16_t(std::min<std::size_t>(nameList, 0xFFFF)));
+    const std::size_t typeList = mapOff + kMapHeaderSize;
+    Put16(b, typeList, 0);  // one type
+    Put32(b, typeList + 2, FourCC("DATA"));
+    Put16(b, typeList + 6, uint16_t(refs - 1));
+    Put16(b, typeList + 8, uint16_t(refLists));
+    for (std::size_t i = 0; i < refs; ++i) {
+        const std::size_t ref = typeList + refLists + i * kRefEntrySize;
+        Put16(b, ref, uint16_t(i));
+        Put16(b, ref + 2, nameSize ? 0 : kNoName);
+        // attributes 0, data offset 0: every reference names the one block
+    }
+    if (nameSize) {
+        b[mapOff + nameList] = uint8_t(nameSize);
+        for (std::size_t i = 0; i < nameSize; ++i) b[mapOff + nameList + 1 + i] = uint8_t('a' + i % 26);
+    }
+    return b;
+}
+
+// The bytes a parsed fork holds for its resources' data and names.
+uint64_t HeldBytes(const Fork& f) {
+    uint64_t held = 0;
+    for (const Type& t : f.types)
+        for (const Resource& r : t.resources) held += r.data.size() + r.name.size();
+    return held;
+}
+
+}  // namespace
+
+TEST(ResourceFork, SharedBlocksCannotMultiplyTheFork) {
+    // References may share a block or a name as long as what the resources
+    // hold stays within the fork's size; a map that multiplies one block into
+    // more than that is refused before anything is copied.
+    struct Case {
+        const char* what;
+        std::size_t dataSize, refs, nameSize;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"64-byte block under 16 references", 64, 16, 0, false},
+        {"255-byte name under 10 references", 0, 10, 255, false},
+        {"8-byte block under 2 references", 8, 2, 0, true},
+        {"4-byte name under 2 references", 3, 2, 4, true},
+        {"1 MiB block under 65,536 references (64 GiB)", std::size_t(1) << 20, 65536, 0, false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bytes = SharedBlockFork(c.dataSize, c.refs, c.nameSize);
+        Fork f;
+        const OSErr err = Parse(bytes, f);
+        if (!c.accepted) {
+            EXPECT_EQ(err, mapReadErr) << c.what;
+            EXPECT_TRUE(f.types.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(err, noErr) << c.what;
+        ASSERT_EQ(f.types.size(), 1u) << c.what;
+        ASSERT_EQ(f.types[0].resources.size(), c.refs) << c.what;
+        for (const Resource& r : f.types[0].resources) {
+            EXPECT_EQ(r.data.size(), c.dataSize) << c.what;
+            EXPECT_EQ(r.name.size(), c.nameSize) << c.what;
+        }
+        EXPECT_LE(HeldBytes(f), bytes.size()) << c.what;
+        // Written back, every resource gets its own block and name.
+        std::vector<uint8_t> written;
+        ASSERT_EQ(Serialize(f, written), noErr) << c.what;
+        Fork again;
+        ASSERT_EQ(Parse(written, again), noErr) << c.what;
+        EXPECT_EQ(again, f) << c.what;
+    }
+}
+
 TEST(ResourceFork, RandomDamageNeverReadsOutside) {
     // Every outcome is allowed but a crash; a successful parse must be internally
     // consistent enough to be written again.
@@ -176,6 +268,7 @@ TEST(ResourceFork, RandomDamageNeverReadsOutside) {
         }
         Fork f;
         if (Parse(b, f) == noErr) {
+            EXPECT_LE(HeldBytes(f), b.size());
             std::vector<uint8_t> again;
             EXPECT_EQ(Serialize(f, again), noErr);
         }

@@ -56,6 +56,31 @@ TEST_F(ScriptedUserTest, BadLinesAreRefusedWithTheirLineNumber) {
     EXPECT_EQ(user.pendingSteps(), 30u);
 }
 
+TEST_F(ScriptedUserTest, NumbersOutsideTheirRangeAreRefusedNotWrapped) {
+    // Each number must fit the field it fills: 95536 is no dialog id (it
+    // would wrap to 30000), and a pause or a held button lasts a bounded time.
+    const char* cases[] = {
+        "wait dialog 95536",         "click item 65537",          "double-click item 1 at 70000 0",
+        "click at 10 -40000",        "click control 70000",       "click control 1 part 65536",
+        "click control 1 hold 2000000000", "click control 1 hold -1", "drag control 1 to 5 99999",
+        "drag title by 40000 0",     "grow by 0 -32769",          "menu 95536 1",
+        "popup item 5 choose 65538", "alert button 65537",        "expect dialog 65536",
+        "expect item 65539 \"x\"",   "expect value 4 32768",      "pause -1",
+        "pause 9223372036854775807", "pause 2000000000",
+    };
+    for (const char* script : cases) {
+        user.clear();
+        const std::string m = Message([&] { user.parse(script); });
+        EXPECT_NE(m.find("line 1: "), std::string::npos) << script << " -> " << m;
+        EXPECT_NE(m.find("out of range"), std::string::npos) << script << " -> " << m;
+        EXPECT_EQ(user.pendingSteps(), 0u) << script;
+    }
+    // The extremes that fit are taken as written.
+    user.clear();
+    user.parse("wait dialog -32768\nclick at 32767 -32768\nclick control 1 hold 3600\npause 216000\n");
+    EXPECT_EQ(user.pendingSteps(), 4u);
+}
+
 TEST_F(ScriptedUserTest, AWaitHoldsTheStepsAfterItUntilTheWindowIsInFront) {
     user.parse("wait dialog 30000\ntype \"A\"");
     EventRecord e;

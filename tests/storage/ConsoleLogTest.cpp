@@ -11,6 +11,7 @@
 #include "platform/Folders.h"
 #include "storage/PayrollVariables.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/Packed.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(ConsoleLog, StartCreatesTheLogInDocumentsWithItsHeader) {
     SmallInt vRef = 0;
     LongInt docs = 0;
     ASSERT_EQ(FindFolder(kUserDomain, kDocumentsFolderType, kDontCreateFolder, &vRef, &docs), noErr);
-    EXPECT_EQ(PAYROLLVARIABLES_LOGFILESPEC.parID, docs);
+    EXPECT_EQ(Packed(PAYROLLVARIABLES_LOGFILESPEC.parID), docs);
     EXPECT_TRUE(PAYROLLVARIABLES_LOGFILESPEC.name == "Zeruvu Debug Log.txt");
     FInfo info{};
     ASSERT_EQ(FSpGetFInfo(&PAYROLLVARIABLES_LOGFILESPEC, &info), noErr);

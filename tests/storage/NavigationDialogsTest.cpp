@@ -19,6 +19,7 @@
 #include "reports/framework/ReportGlobals.h"
 #include "storage/CarbonSupport.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/Packed.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST_F(NavigationDialogsTest, SavingOverAFileOfTheSameTypeReplacesIt) {
     ASSERT_TRUE(CARBONSUPPORT_SAVEFILEDIALOG(refNum, Str255("Save text file report as:"), Str255("Untitled"),
                                              kTextEditor, kText));
     EXPECT_TRUE(platform::ShownAlerts().empty());
-    EXPECT_EQ(CARBONSUPPORT_G_MOSTRECENTFSSPEC.parID, documents);
+    EXPECT_EQ(Packed(CARBONSUPPORT_G_MOSTRECENTFSSPEC.parID), documents);
     EXPECT_EQ(CARBONSUPPORT_G_MOSTRECENTFSSPEC.name, "Payroll Report");
 
     // The new file is empty, open for writing, with the creator and type given.
@@ -252,7 +253,7 @@ TEST_P(TextProgramChoice, SetsTheFilesProgramAndTheDefaults) {
         EXPECT_EQ(readFile("Documents/Quarterly Report"), "Q3\r");
     }
     EXPECT_EQ(FourCCToString(GLOBALVARIABLES_G_GLOBALTEXTFILELINK), FourCCToString(c.defaultCreator));
-    EXPECT_EQ(GLOBALVARIABLES_G_EXTERNALTEXTAPP.options, c.optionsAfter);
+    EXPECT_EQ(Packed(GLOBALVARIABLES_G_EXTERNALTEXTAPP.options), c.optionsAfter);
     EXPECT_EQ(gOpened, c.opened ? 1 : 0);
     if (c.opened) {
         EXPECT_EQ(gOpenedArgs, (std::vector<std::string>{"/usr/bin/opener", home() + "/Documents/Quarterly Report"}));

@@ -29,6 +29,11 @@ std::string SourceError::text() const {
 namespace {
 
 constexpr std::size_t kMaxErrors = 50;
+constexpr int kMaxNesting = 16;
+// The most resource data (with each resource's length word) that one
+// resource file can address: every resource must start within the first
+// kMaxDataOffset bytes of data, and none is longer than that.
+constexpr std::size_t kMaxTotalData = 2 * platform::rfork::kMaxDataOffset + 4;
 
 // A fault at a line of the file being compiled.
 struct Fault {
@@ -379,8 +384,13 @@ public:
         }
     }
 
-    // Reads statements up to the '}' that closes the block (already opened).
-    std::vector<Stmt> block(int openLine) {
+    // Reads statements up to the '}' that closes the block (already opened),
+    // which lies `depth` blocks deep.
+    std::vector<Stmt> block(int openLine, int depth = 1) {
+        // The language nests two deep (an icon's grid in its resource); far
+        // deeper nesting is refused before it exhausts the stack.
+        if (depth > kMaxNesting)
+            Fail(openLine, "blocks nested more than " + std::to_string(kMaxNesting) + " deep");
         std::vector<Stmt> out;
         const std::size_t start = i_;
         while (true) {
@@ -405,7 +415,7 @@ public:
                 if (w.kind == Tok::LBrace) {
                     next();
                     s.hasBlock = true;
-                    s.block = block(w.line);
+                    s.block = block(w.line, depth + 1);
                     const Token& after = peek();
                     if (after.kind != Tok::EndOfStatement && after.kind != Tok::RBrace)
                         Unexpected(after, "the end of the line after '}'");
@@ -632,6 +642,10 @@ std::string ReadDataFile(const Context& cx, const std::string& macName, int line
     return ss.str();
 }
 
+// A resource too large for a resource file ends the compile (the compiler
+// would otherwise go on making such resources, each as large, to no end).
+[[noreturn]] void TooLarge(int line) { throw Fault{line, "resource too large", true}; }
+
 // The generic form: a record built field by field, or raw bytes.
 std::vector<uint8_t> EncodeFields(const std::vector<Stmt>& body, const Context& cx) {
     Out o;
@@ -682,6 +696,8 @@ std::vector<uint8_t> EncodeFields(const std::vector<Stmt>& body, const Context& 
             o.u8(a.boolean("bool") ? 1 : 0);
         } else if (k == "fill") {
             int64_t n = a.integer(0, 1 << 24, "fill count");
+            // Refused before the zeros are made.
+            if (o.b.size() + std::size_t(n) > platform::rfork::kMaxDataOffset) TooLarge(ln);
             o.b.insert(o.b.end(), std::size_t(n), 0);
         } else if (k == "align") {
             o.align(std::size_t(a.integer(1, 256, "alignment")));
@@ -695,7 +711,7 @@ std::vector<uint8_t> EncodeFields(const std::vector<Stmt>& body, const Context& 
                          "' (expected I1, I2, I4, pstring, text, cstring, rect, point, ostype, bool, fill, align, hex, data, file)");
         }
         a.end();
-        if (o.b.size() > platform::rfork::kMaxDataOffset) Fail(ln, "resource too large");
+        if (o.b.size() > platform::rfork::kMaxDataOffset) TooLarge(ln);
     }
     return o.b;
 }
@@ -1286,7 +1302,7 @@ public:
         Parser ps(toks);
         while (true) {
             ps.skipEnds();
-            if (ps.atEnd() || errors_.size() >= kMaxErrors) return;
+            if (ps.atEnd() || errors_.size() >= kMaxErrors || full_) return;
             try {
                 topLevel(ps, fileName);
             } catch (const Fault& f) {
@@ -1373,10 +1389,12 @@ private:
             res.data = Encode(body, cx);
         } catch (const Fault& f) {
             error(fileName, f.line, f.message + where);
+            if (f.fatal) full_ = true;
             return;
         }
         if (res.data.size() > platform::rfork::kMaxDataOffset) {
             error(fileName, line, "resource too large" + where);
+            full_ = true;
             return;
         }
         auto& byId = resources_[code];
@@ -1385,6 +1403,14 @@ private:
                                       it->second.file + ":" + std::to_string(it->second.line) + ")");
             return;
         }
+        // Resources that no resource file could hold are not kept either, and
+        // the compile ends there: nothing after them could be kept.
+        if (totalData_ + 4 + res.data.size() > kMaxTotalData) {
+            error(fileName, line, "the resources together are too large for one resource file" + where);
+            full_ = true;
+            return;
+        }
+        totalData_ += 4 + res.data.size();
         byId.emplace(res.id, Compiled{std::move(res), fileName, line});
     }
 
@@ -1402,6 +1428,8 @@ private:
     std::vector<std::string> deps_;
     std::vector<fs::path> stack_;
     std::map<uint32_t, std::map<ResID, Compiled>> resources_;
+    std::size_t totalData_ = 0;
+    bool full_ = false;
 };
 
 }  // namespace

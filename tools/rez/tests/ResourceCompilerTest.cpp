@@ -289,6 +289,42 @@ TEST_F(ResourceCompilerTest, FaultsNameFileAndLine) {
     EXPECT_EQ(r.errors[2].line, 7);
 }
 
+// Sources that would exhaust the compiler are refused with a fault: blocks
+// nested without end (the stack), resources that together no resource file
+// could hold (the memory), resources too large made again and again (the time).
+TEST_F(ResourceCompilerTest, SourcesThatWouldExhaustTheCompilerAreRefused) {
+    const std::size_t depth = 200000;
+    rez::CompileResult nested = rez::CompileText(
+        "resource 'TEST' 1 " + std::string(depth, '{') + std::string(depth, '}') + "\n", home() + "/deep.rez");
+    ASSERT_FALSE(nested.ok());
+    EXPECT_EQ(nested.errors[0].line, 1);
+    EXPECT_NE(nested.errors[0].message.find("nested more than 16 deep"), std::string::npos) << nested.errors[0].text();
+    // The deepest nesting the language uses still compiles.
+    rez::CompileResult two = rez::CompileText("resource 'TEST' 1 { I2 1 }\n", home() + "/two.rez");
+    EXPECT_TRUE(two.ok());
+
+    // Each resource fits (16 MB at most), but the second would start past
+    // the last offset a resource file can give.
+    rez::CompileResult big = rez::CompileText(
+        "resource 'TEST' 1 { fill 16777215 }\nresource 'TEST' 2 { fill 16777215 }\nresource 'TEST' 3 { fill 1 }\n",
+        home() + "/big.rez");
+    ASSERT_EQ(big.errors.size(), 1u);
+    EXPECT_EQ(big.errors[0].line, 2);
+    EXPECT_NE(big.errors[0].message.find("too large for one resource file"), std::string::npos) << big.errors[0].text();
+    // A resource too large ends the compile: no more are made, each as large.
+    rez::CompileResult large = rez::CompileText(
+        "resource 'TEST' 1 { fill 16777215; fill 1 }\nresource 'TEST' 2 { fill 16777215; fill 1 }\n", home() + "/large.rez");
+    ASSERT_EQ(large.errors.size(), 1u);
+    EXPECT_EQ(large.errors[0].line, 1);
+    EXPECT_NE(large.errors[0].message.find("resource too large"), std::string::npos) << large.errors[0].text();
+    // Up to that limit the resources are kept and can be written.
+    rez::CompileResult most = rez::CompileText(
+        "resource 'TEST' 1 { fill 16777211 }\nresource 'TEST' 2 { fill 16777215 }\n", home() + "/most.rez");
+    ASSERT_TRUE(most.ok());
+    std::string error;
+    EXPECT_TRUE(rez::WriteResourceFile(most.fork, home() + "/Most.rsrc", error)) << error;
+}
+
 // rezc reports a fault with a non-zero exit and leaves the old output alone.
 TEST_F(ResourceCompilerTest, FailedCompileKeepsTheOldOutput) {
     writeFile("bad.rez", "resource 'STR ' 1 { \"ok\" }\n\nresource 'MENU' 2 {\n  item \"x\"\n}\n");

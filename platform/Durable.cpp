@@ -1,0 +1,123 @@
+#include "platform/Durable.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/Platform.h"
+
+namespace platform::durable {
+namespace {
+
+// The longest part of a file's name that goes into its scratch file's name.
+constexpr std::size_t kMaxNameInScratch = 100;
+
+std::string Join(const std::string& dir, const std::string& name) {
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+// Counts a disk step; true (errno EIO) when the test hook fails it.
+bool HookFails() {
+    if (!DiskStepFails()) return false;
+    errno = EIO;
+    return true;
+}
+
+}  // namespace
+
+int MakeScratch(const std::string& dirPath, const std::string& name, std::string& scratchName) {
+    std::string tmpl = Join(dirPath, "._._" + name.substr(0, kMaxNameInScratch) + "-XXXXXX");
+    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // mode 0600
+    if (fd < 0) return -1;
+    scratchName = tmpl.substr(tmpl.rfind('/') + 1);
+    return fd;
+}
+
+bool WriteAll(int fd, const void* bytes, std::size_t size, long long offset) {
+    if (HookFails()) return false;
+    const char* p = static_cast<const char*>(bytes);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = offset < 0 ? ::write(fd, p + done, size - done)
+                                     : ::pwrite(fd, p + done, size - done, off_t(offset + (long long)done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+bool Sync(int fd) {
+    if (HookFails()) return false;
+    return ::fsync(fd) == 0 || errno == EINVAL;  // EINVAL: the file system keeps nothing to flush
+}
+
+bool SyncFolder(const std::string& dirPath) {
+    if (HookFails()) return false;
+    const int fd = ::open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return ok;
+}
+
+bool Rename(const std::string& dirPath, const std::string& from, const std::string& to) {
+    if (HookFails()) return false;
+    return ::rename(Join(dirPath, from).c_str(), Join(dirPath, to).c_str()) == 0;
+}
+
+bool RenameAt(int dirFd, const std::string& from, const std::string& to) {
+    if (HookFails()) return false;
+    return ::renameat(dirFd, from.c_str(), dirFd, to.c_str()) == 0;
+}
+
+bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
+    const auto slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string scratch;
+    const int fd = MakeScratch(dir, name, scratch);
+    if (fd < 0) return false;
+    auto fail = [&](bool open) {
+        const int e = errno;
+        if (open) ::close(fd);
+        ::unlink(Join(dir, scratch).c_str());
+        errno = e;
+        return false;
+    };
+    if (!WriteAll(fd, bytes, size) || !Sync(fd)) return fail(true);
+    if (::close(fd) != 0) return fail(false);
+    if (!Rename(dir, scratch, name)) return fail(false);
+    return SyncFolder(dir);
+}
+
+bool MakeFolder(const std::string& path, bool existingIsFine) {
+    if (::mkdir(path.c_str(), kFolderMode) == 0) return true;
+    if (errno != EEXIST || !existingIsFine) return false;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    errno = EEXIST;
+    return false;
+}
+
+bool MakeFolders(const std::string& path) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+        const std::string part = at == std::string::npos ? path : path.substr(0, at);
+        if (!part.empty() && part.back() != '/' && !MakeFolder(part, true)) return false;
+        if (at == std::string::npos) return true;
+    }
+}
+
+}  // namespace platform::durable

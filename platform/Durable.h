@@ -1,0 +1,46 @@
+// Writing files so that they survive a failure at any point: a file is
+// rewritten as a scratch file beside it, flushed to disk, renamed over the
+// old one and the folder flushed; until the rename the old file stands, after
+// it the new one. Every write, flush and rename here is one disk step of the
+// test hook (Platform.h). Files and folders made here are the owner's alone
+// (0600 and 0700): they hold pay, bank accounts and Social Security numbers.
+//
+// Scratch files are named "._._<name>-XXXXXX". The layer never lists a name
+// that begins with "._" as a file, and "._._<name>" can never be the
+// companion of a file (no platform name begins with "._"), so a scratch file
+// left behind by a run that ended early is seen by no later run.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform::durable {
+
+constexpr unsigned kFileMode = 0600;
+constexpr unsigned kFolderMode = 0700;
+
+// Makes a scratch file beside the entry `name` of the folder dirPath (open
+// for reading and writing, mode 0600). Returns the descriptor and sets
+// scratchName (a name inside dirPath), or -1 with errno set.
+int MakeScratch(const std::string& dirPath, const std::string& name, std::string& scratchName);
+
+// One disk step each; false with errno set when it failed (EIO from the hook).
+bool WriteAll(int fd, const void* bytes, std::size_t size, long long offset = -1);  // offset -1: at the file position
+bool Sync(int fd);  // a file or a folder opened for reading
+bool SyncFolder(const std::string& dirPath);
+bool Rename(const std::string& dirPath, const std::string& from, const std::string& to);  // names inside dirPath
+bool RenameAt(int dirFd, const std::string& from, const std::string& to);  // names inside the folder dirFd
+
+// Replaces the file at path with bytes (written beside it, flushed, renamed
+// over it, the folder flushed). On failure (false, errno set) the old file is
+// as it stood and the scratch file is gone; a failure flushing the folder
+// after the rename leaves the new file in place and still reports it.
+bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size);
+
+// Makes a folder (0700); false with errno set. An existing folder is no error
+// when existingIsFine.
+bool MakeFolder(const std::string& path, bool existingIsFine);
+// Makes a folder and its missing parents (each 0700).
+bool MakeFolders(const std::string& path);
+
+}  // namespace platform::durable
