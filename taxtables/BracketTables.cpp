@@ -1,6 +1,8 @@
 #include "taxtables/BracketTables.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "platform/Files.h"
 #include "storage/CarbonSupport.h"
@@ -16,10 +18,15 @@ OSErr BRACKETTABLES_READTABLES(SmallInt refNum, TaxRecPtr* first) {
     if (err != noErr) return err;
     TaxRecPtr tail = nullptr;
     for (;;) {
-        NewTaxRec rec{};
-        LongInt count = LongInt(sizeof rec);
-        err = PAYROLLVARIABLES_ADJREAD(refNum, &count, &rec, kTypeName);
-        if (count != LongInt(sizeof rec)) break;  // the end of the fork (a short rest is ignored)
+        // The record is read as bytes first: the in-use byte of a damaged or
+        // foreign file may hold any value, and only 0 and 1 are Booleans.
+        unsigned char stored[sizeof(NewTaxRec)] = {};
+        LongInt count = LongInt(sizeof stored);
+        err = PAYROLLVARIABLES_ADJREAD(refNum, &count, stored, kTypeName);
+        if (count != LongInt(sizeof stored)) break;  // the end of the fork (a short rest is ignored)
+        stored[offsetof(NewTaxRec, beforeDeductions)] = stored[offsetof(NewTaxRec, beforeDeductions)] != 0;
+        NewTaxRec rec;
+        std::memcpy(&rec, stored, sizeof rec);
         auto* node = new TaxRecNode{rec, nullptr};
         if (tail == nullptr)
             *first = node;

@@ -48,7 +48,8 @@ using TaxRecPtr = TaxRecNode*;
 
 // Reads every table of the open data fork refNum from its start, in file
 // order (a trailing part shorter than 422 bytes is ignored); *first is the
-// chain (nil for an empty file). 0, or the read's code.
+// chain (nil for an empty file). A table whose stored in-use byte is not 0
+// reads as in use. 0, or the read's code.
 OSErr BRACKETTABLES_READTABLES(SmallInt refNum, TaxRecPtr* first);
 // The same for a file given by name and folder (opened and closed here).
 OSErr BRACKETTABLES_READTABLEFILE(const Str255& name, LongInt dirID, TaxRecPtr* first);

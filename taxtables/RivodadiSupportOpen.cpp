@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
+#include "platform/Zip.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "taxtables/RivodadiLibraryWrapper.h"
@@ -81,10 +84,86 @@ OSErr UserSpec(const char* name, FSSpec& spec) {
                         &spec);
 }
 
-OSErr DeliveredSpec(FSSpec& spec) {
-    return FSMakeFSSpec(GLOBALVARIABLES_G_TAXTABLESAPPFDISK, GLOBALVARIABLES_G_TAXTABLESAPPFDIRID,
-                        Str255(kRivodadiFileName), &spec);
+// The file beside the program made into a tax-table file in the temporary
+// folder: its bytes (the tax-table compiler's output) become the resource
+// fork, its data fork is empty. On failure nothing of it is left.
+OSErr StageFileBesideProgram(FSSpec& spec) {
+    const std::string installation = initutils::InstallationFolder();
+    if (installation.empty()) return fnfErr;
+    SmallInt vol = 0;
+    LongInt temp = 0;
+    OSErr err = FindFolder(kUserDomain, kTemporaryFolderType, kCreateFolder, &vol, &temp);
+    if (err != noErr) return err;
+    const Str255 name(kRivodadiFileName);
+    err = platform::zip::CopyFileIntoVolume(installation + "/" + kRivodadiFileName, temp, name);
+    if (err != noErr) return err;
+    err = FSMakeFSSpec(vol, temp, name, &spec);
+    if (err != noErr) return err;
+    std::vector<uint8_t> fork;
+    SmallInt ref = 0;
+    err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
+    if (err == noErr) {
+        LongInt length = 0;
+        err = GetEOF(ref, &length);
+        if (err == noErr) {
+            fork.resize(std::size_t(length));
+            LongInt count = length;
+            if (length > 0) err = FSRead(ref, &count, fork.data());
+            if (err == noErr && count != length) err = eofErr;
+        }
+        if (err == noErr) err = SetEOF(ref, 0);
+        const OSErr closed = FSClose(ref);
+        if (err == noErr) err = closed;
+    }
+    if (err == noErr) err = platform::WriteResourceFork(spec, fork);
+    FInfo info{};
+    if (err == noErr) err = FSpGetFInfo(&spec, &info);
+    if (err == noErr) {
+        info.fdType = kRivodadiFileType;
+        info.fdCreator = kRivodadiCreator;
+        err = FSpSetFInfo(&spec, &info);
+    }
+    if (err != noErr) FSpDelete(&spec);
+    return err;
 }
+
+// The copy delivered with the program: in the program's own "Tax Tables ƒ"
+// folder when the volume holds it there; otherwise the file the build puts
+// beside the program, staged (StageFileBesideProgram) for as long as the
+// outermost DeliveredCopy lives, and removed after.
+int gDeliveredUses = 0;
+bool gDeliveredStaged = false;
+FSSpec gDeliveredSpec{};
+OSErr gDeliveredErr = fnfErr;
+
+class DeliveredCopy {
+public:
+    DeliveredCopy() {
+        if (gDeliveredUses++ > 0) return;
+        gDeliveredStaged = false;
+        gDeliveredErr = fnfErr;
+        if (GLOBALVARIABLES_G_TAXTABLESAPPFDIRID != 0) {
+            gDeliveredErr = FSMakeFSSpec(GLOBALVARIABLES_G_TAXTABLESAPPFDISK, GLOBALVARIABLES_G_TAXTABLESAPPFDIRID,
+                                         Str255(kRivodadiFileName), &gDeliveredSpec);
+            if (gDeliveredErr != fnfErr) return;
+        }
+        const OSErr staged = StageFileBesideProgram(gDeliveredSpec);
+        // With neither, the look-up's answer stands (fnfErr when nothing is there).
+        if (staged != fnfErr) gDeliveredErr = staged;
+        gDeliveredStaged = staged == noErr;
+    }
+    ~DeliveredCopy() {
+        if (--gDeliveredUses > 0 || !gDeliveredStaged) return;
+        FSpDelete(&gDeliveredSpec);
+        gDeliveredStaged = false;
+    }
+    DeliveredCopy(const DeliveredCopy&) = delete;
+    DeliveredCopy& operator=(const DeliveredCopy&) = delete;
+    OSErr spec(FSSpec& spec) const {
+        spec = gDeliveredSpec;
+        return gDeliveredErr;
+    }
+};
 
 // Copies both forks and the type and creator of source into a new file dest
 // (which must not exist). On failure nothing of dest is left.
@@ -207,9 +286,10 @@ void RIVODADISUPPORT_INITIALIZERIVODADI(bool& installed) {
     bool newCopy = false;
     FSSpec userSpec{};
     OSErr userErr = UserSpec(kRivodadiFileName, userSpec);
+    const DeliveredCopy deliveredCopy;
     if (userErr == fnfErr || RIVODADISUPPORT_RIVODADIUPDATEREQUIRED()) {
         FSSpec delivered{};
-        OSErr err = DeliveredSpec(delivered);
+        OSErr err = deliveredCopy.spec(delivered);
         if (err != noErr) {
             ShowAlert("stop", "Error #" + Decimal(err) +
                                   " accessing new Zeruvu Rivodadi.tax file.  The updater application will now be "
@@ -257,7 +337,8 @@ bool RIVODADISUPPORT_RIVODADIUPDATEREQUIRED() {
     FSSpec userSpec{}, delivered{};
     bool userExists = UserSpec(kRivodadiFileName, userSpec) == noErr;
     LongInt userBuild = userExists ? RIVODADISUPPORT_GETRIVODADIBUILDFSSPEC(userSpec) : -1;
-    LongInt appBuild = DeliveredSpec(delivered) == noErr ? RIVODADISUPPORT_GETRIVODADIBUILDFSSPEC(delivered) : -1;
+    const DeliveredCopy deliveredCopy;
+    LongInt appBuild = deliveredCopy.spec(delivered) == noErr ? RIVODADISUPPORT_GETRIVODADIBUILDFSSPEC(delivered) : -1;
     bool required = userBuild < appBuild;
     if (required && userExists) {
         SmallInt saved = CurResFile();

@@ -8,7 +8,11 @@
 // The user's copy lives in the "Tax Tables ƒ" folder of the folder set
 // (GLOBALVARIABLES_ALTVREFS[6] on CARBONSUPPORT_ORIGINALVOLUME); the
 // delivered copy in the program's own "Tax Tables ƒ" folder
-// (GLOBALVARIABLES_G_TAXTABLESAPPFDISK / GLOBALVARIABLES_G_TAXTABLESAPPFDIRID).
+// (GLOBALVARIABLES_G_TAXTABLESAPPFDISK / GLOBALVARIABLES_G_TAXTABLESAPPFDIRID)
+// when the volume holds it there, else it is the file "Zeruvu Rivodadi.tax"
+// that the build puts beside the program (initutils::InstallationFolder),
+// whose bytes are the tax-table file's resource fork: for the time of the
+// start-up's look it is made into a tax-table file in the temporary folder.
 //
 // Installing never puts the user's file at risk: the delivered copy is
 // written beside it under a temporary name, the overrides are added to that
@@ -28,6 +32,9 @@ inline constexpr const char* kRivodadiNewCopyName = "Zeruvu Rivodadi.tax.new";
 // The name the user's old file carries for the moment of the swap.
 inline constexpr const char* kRivodadiOldCopyName = "Zeruvu Rivodadi.tax.old";
 constexpr SmallInt kRivodadiFolderSlot = 6;  // "Tax Tables ƒ" in the folder table
+// The type and creator of the tax-table file.
+constexpr OSType kRivodadiFileType = FourCC("RBtx");
+constexpr OSType kRivodadiCreator = FourCC("DivA");
 
 // True once the file is loaded and of the current tax year.
 extern bool RIVODADISUPPORT_G_RIVODADIVALID;

@@ -46,7 +46,7 @@ std::string Int(LongInt v) { return std::to_string(v); }
 
 void SetVariable(const char* name, double v) { AddToVariableList(name, Num(v).c_str()); }
 
-bool MethodFlag(SmallInt bit) { return gMethod != nullptr && RBLBitTester(&(**gMethod).rec.flags, bit); }
+bool MethodFlag(SmallInt bit) { return gMethod != nullptr && RBLFlagBit((**gMethod).rec.flags, bit); }
 
 // Gross pay less the sheltered amounts of the block's list.
 double WagesOf(RBTaxCalculation* block) {
@@ -186,7 +186,7 @@ double RBCalculateTax(RBTaxCalculation* block) {
     gMethod = nullptr;
     gBaseTax = ReturnBaseTaxFromID(block->taxItemID);
     if (gBaseTax == nullptr) return -2.0;
-    double result = RBLBitTester(&(**gBaseTax).rec.flags, kRBBaseTaxSimple) ? SimpleMethod(block) : ComplexMethod(block);
+    double result = RBLFlagBit((**gBaseTax).rec.flags, kRBBaseTaxSimple) ? SimpleMethod(block) : ComplexMethod(block);
     block->needsRerun = gNeedsRerun;
     gBaseTax = nullptr;
     gMethod = nullptr;
@@ -300,7 +300,7 @@ double RBLookupTableCalc(RBTaxCalculation* block) {
     RBTableRowNode* row = MatchRow(table, amount, &rowNumber);
     if (row == nullptr) return 0.0;
     double r = (amount - row->rec.subtract) * row->rec.multiply;
-    if (RBLBitTester(&(**table).rec.flags, kRBTableReverseAdd)) {
+    if (RBLFlagBit((**table).rec.flags, kRBTableReverseAdd)) {
         if (row->rec.add != 0.0) r = row->rec.add - r;
     } else {
         r = r + row->rec.add;
@@ -321,7 +321,7 @@ double RBCalculateTableDirectly(RBTaxCalculation* block, SmallInt number, double
     RBTableRowNode* row = MatchRow(table, amount, &rowNumber);
     if (row == nullptr) return 0.0;
     double r = (amount - row->rec.subtract) * row->rec.multiply;
-    if (RBLBitTester(&(**table).rec.flags, kRBTableReverseAdd))
+    if (RBLFlagBit((**table).rec.flags, kRBTableReverseAdd))
         r = r - row->rec.add;
     else
         r = r + row->rec.add;

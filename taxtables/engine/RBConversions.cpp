@@ -189,6 +189,8 @@ Boolean RBLBitTester(const LongInt* word, SmallInt n) {
     return (uint32_t(*word) >> bit) & 1u;
 }
 
+Boolean RBLFlagBit(LongInt word, SmallInt n) { return RBLBitTester(&word, n); }
+
 // ---------------------------------------------------------------------------
 // Debug alerts: the program has no caller of them; they leave their text in
 // the diagnostic log.

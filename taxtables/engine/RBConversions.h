@@ -44,6 +44,9 @@ double RBLDoubleBigToHost(double value);
 double RBLDoubleHostToBig(double value);
 // Bit n mod 32 of the word, bit 0 the least significant.
 Boolean RBLBitTester(const LongInt* word, SmallInt n);
+// The same on a word given by value: the flag words of the stored records
+// are packed fields, whose address may be misaligned.
+Boolean RBLFlagBit(LongInt word, SmallInt n);
 
 // ---- Debug alerts (no operation of the system calls them) ------------------
 void RBLDebugAlert(const char* text);

@@ -1,6 +1,8 @@
 #include "taxtables/engine/RBFormula.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -124,6 +126,14 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 std::string Cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+// A default text read as the whole number of an option line. A value that
+// no line can have (below 1, or beyond what a LongInt counts) names no line.
+LongInt OptionLineNumber(const std::string& text) {
+    double n = std::trunc(ReadNumber(text));
+    if (!(n >= 1.0 && n <= double(std::numeric_limits<LongInt>::max()))) return 0;
+    return LongInt(n);
+}
 
 // ---- Statements --------------------------------------------------------------------
 
@@ -261,6 +271,12 @@ std::string RBLEvaluateFunction(const std::string& inner) {
         number = number * 10 + (first[digits++] - '0');
     if (digits == 0 || second.empty()) return inner;
     double amount = ReadNumber(second);
+    // Table numbers are 16-bit: a larger number names no table (and never
+    // another table's number cut to 16 bits).
+    if (number > std::numeric_limits<SmallInt>::max()) {
+        Trace("trace Lookup table not found (Tn invalid?)");
+        return NumberText(0.0);
+    }
     double r = RBCalculateTableDirectly(gRun.block, SmallInt(number), amount);
     return NumberText(r);
 }
@@ -530,13 +546,13 @@ Boolean ExtractVariableList(const char* text) {
     return true;
 }
 
-Boolean RBGetLineFromOptions(Handle options, SmallInt lineNumber, SmallInt* count, std::string& line) {
+Boolean RBGetLineFromOptions(Handle options, LongInt lineNumber, SmallInt* count, std::string& line) {
     line.clear();
     if (count) *count = 0;
     if (options == nullptr || *options == nullptr || lineNumber < 1) return false;
     const char* text = *options;
     std::size_t length = std::size_t(GetHandleSize(options));
-    SmallInt current = 1;
+    LongInt current = 1;
     for (std::size_t i = 0; i < length; ++i) {
         char c = text[i];
         if (c == '\n' && i > 0 && text[i - 1] == '\r') continue;
@@ -588,7 +604,7 @@ void RBExpandDefaults() {
         std::string defaultText(node.rec.defaultValue.bytes());
         if (!RBAlreadyExistsInVarList(nameBuf)) AddToVariableList(nameBuf, Cut(defaultText, kValueLength).c_str());
         if (node.rec.entryKind <= 1 || node.options == nullptr) continue;
-        SmallInt lineNumber = SmallInt(ReadNumber(defaultText));
+        LongInt lineNumber = OptionLineNumber(defaultText);
         SmallInt count = 0;
         std::string line;
         if (!RBGetLineFromOptions(node.options, lineNumber, &count, line)) continue;

@@ -52,7 +52,7 @@ std::string GetVariableValueAsText(const char* name);
 // (case and diacritical marks ignored); empty when none.
 std::string RBLGetDefaultVariable(const char* name);
 // Line number (from 1) of an option text, and its number of ";".
-Boolean RBGetLineFromOptions(Handle options, SmallInt lineNumber, SmallInt* count, std::string& line);
+Boolean RBGetLineFromOptions(Handle options, LongInt lineNumber, SmallInt* count, std::string& line);
 // Name and value of field number field (from 1) of an option line: the
 // characters before the field's first "=" and those up to its second "=".
 void RBGetVariableAt(const std::string& line, std::string& name, std::string& value, SmallInt field);

@@ -1,6 +1,8 @@
 #include "taxtables/engine/RBQueries.h"
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/MacText.h"
@@ -29,6 +31,15 @@ const char* const RB_StateName_Array[kRBJurisdictionCount] = {
 namespace {
 
 constexpr LongInt kParentKeyBase = 1024;
+
+// The location id a parent field names (the field less 1024); false for a
+// field of a damaged file whose id would lie below the smallest LongInt.
+bool ParentIDOf(LongInt parentField, LongInt& id) {
+    int64_t v = int64_t(parentField) - kParentKeyBase;
+    if (v < std::numeric_limits<LongInt>::min()) return false;
+    id = LongInt(v);
+    return true;
+}
 
 template <typename Node>
 Node& NodeOf(Handle h) {
@@ -92,7 +103,7 @@ void FillTaxItem(RBTaxItem& item, const RBBaseTaxRec& tax) {
     side(tax.deductionSide, item.hasDeduction, item.deductionType);
     side(tax.employerSide, item.hasEmployer, item.employerType);
     item.formsItemID = SmallInt(tax.formsItemID);
-    item.flag5 = RBLBitTester(&tax.flags, kRBBaseTaxFlag5);
+    item.flag5 = RBLFlagBit(tax.flags, kRBBaseTaxFlag5);
     item.next = nullptr;
 }
 
@@ -170,7 +181,8 @@ LongInt RBReturnParentLocationFromRBItem(LongInt taxItemID) {
     if (tax == nullptr) return -1;
     RBLocationHndl loc = ReturnLocationFromID((**tax).rec.locationID);
     if (loc == nullptr) return -1;
-    return (**loc).rec.parent - kParentKeyBase;
+    LongInt parent = 0;
+    return ParentIDOf((**loc).rec.parent, parent) ? parent : -1;
 }
 
 LongInt GetStateIDFromTaxItem(LongInt taxItemID) {
@@ -179,6 +191,8 @@ LongInt GetStateIDFromTaxItem(LongInt taxItemID) {
     RBLocationHndl loc = ReturnLocationFromID((**tax).rec.locationID);
     if (loc == nullptr) return -1;
     LongInt code = (**loc).rec.jurisdiction;
+    // The two smallest codes of a damaged file have no index: none.
+    if (code < std::numeric_limits<LongInt>::min() + 2) return -1;
     return code == 1 ? 0 : code - 2;
 }
 
@@ -242,8 +256,9 @@ Boolean RBReturnParentLocations(LongInt locationID, RBLocaleHndl* list) {
     // A chain of parents is at most as long as the list of locations.
     int guard = 0;
     for (Handle h = RBFirstLocation(); h != nullptr; h = NodeOf<RBLocationNode>(h).nextNode) ++guard;
+    LongInt parent = 0;
     while (loc != nullptr && (**loc).rec.parent != 0 && guard-- > 0) {
-        loc = ReturnLocationFromID((**loc).rec.parent - kParentKeyBase);
+        loc = ParentIDOf((**loc).rec.parent, parent) ? ReturnLocationFromID(parent) : nullptr;
         if (loc != nullptr) AppendLocale(list, (**loc).rec);
     }
     return *list != nullptr;
@@ -292,8 +307,7 @@ void RBLocationReturnTaxItemsReentry(LongInt locationID, Boolean withParents, RB
         RBLocationAppendTaxItems(current, list);
         if (!withParents) return;
         RBLocationHndl loc = ReturnLocationFromID(current);
-        if (loc == nullptr || (**loc).rec.parent == 0) return;
-        current = (**loc).rec.parent - kParentKeyBase;
+        if (loc == nullptr || (**loc).rec.parent == 0 || !ParentIDOf((**loc).rec.parent, current)) return;
     }
 }
 
@@ -363,9 +377,9 @@ LongInt RBReturnTaxItemPIMID(LongInt taxItemID) {
 
 Boolean RBTaxItemCanBeChanged(LongInt taxItemID) {
     RBBaseTaxHndl tax = ReturnBaseTaxFromID(taxItemID);
-    if (tax == nullptr || !RBLBitTester(&(**tax).rec.flags, kRBBaseTaxSimple)) return false;
+    if (tax == nullptr || !RBLFlagBit((**tax).rec.flags, kRBBaseTaxSimple)) return false;
     RBSimpleMethodHndl m = ReturnSimpleMethodFromID(taxItemID);
-    return m && RBLBitTester(&(**m).flags, kRBSimpleUserChangeable);
+    return m && RBLFlagBit((**m).flags, kRBSimpleUserChangeable);
 }
 
 double RBReturnTaxItemRate(LongInt taxItemID, Boolean employee) {
@@ -391,7 +405,7 @@ Boolean RBTaxReturnRateAndLimit(LongInt taxItemID, Boolean employee, double* rat
 Boolean RBChangeTaxItemRate(LongInt taxItemID, double rate, Boolean employee) {
     RBSimpleMethodHndl m = ReturnSimpleMethodFromID(taxItemID);
     if (m == nullptr) return false;
-    if (!RBLBitTester(&(**m).flags, kRBSimpleUserChangeable)) return false;
+    if (!RBLFlagBit((**m).flags, kRBSimpleUserChangeable)) return false;
     // The company's own values: a copy of the method that applies to it now.
     // The file's method is shared by every company and is never changed here.
     RBSimpleMethodRec changed = **m;

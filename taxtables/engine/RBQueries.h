@@ -33,9 +33,11 @@ LongInt RBReturnLocationFromStateID(LongInt code);
 // Location id of the tax item; -1 when none.
 LongInt RBReturnLocationFromRBItem(LongInt taxItemID);
 // The parent field minus 1024 of the tax item's location; -1 when missing
-// (-1024 for a location without parent).
+// (-1024 for a location without parent), and for a parent field below
+// 1024 + the smallest LongInt, which names no location.
 LongInt RBReturnParentLocationFromRBItem(LongInt taxItemID);
-// Jurisdiction index of the tax item's location; -1 when missing.
+// Jurisdiction index of the tax item's location (code - 2, code 1 giving 0);
+// -1 when missing or when the code has no index (below the smallest LongInt + 2).
 LongInt RBReturnStateIDFromRBItem(LongInt taxItemID);
 LongInt GetStateIDFromTaxItem(LongInt taxItemID);
 // Locations whose parent field equals key (1024 + parent id), sorted by name

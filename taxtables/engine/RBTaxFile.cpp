@@ -32,9 +32,11 @@ Node& NodeOf(Handle h) {
 }
 
 // ---- Byte order helpers ------------------------------------------------------
-void Swap16(SmallInt& v) { v = SmallInt(uint16_t((uint16_t(v) >> 8) | (uint16_t(v) << 8))); }
-void Swap32(LongInt& v) { v = LongInt(__builtin_bswap32(uint32_t(v))); }
-void SwapD(double& d) { d = RBLDoubleBigToHost(d); }
+// The stored records are packed, so their fields are taken and given back by
+// value (a reference to a packed field may be misaligned).
+SmallInt Swapped16(SmallInt v) { return SmallInt(uint16_t((uint16_t(v) >> 8) | (uint16_t(v) << 8))); }
+LongInt Swapped32(LongInt v) { return LongInt(__builtin_bswap32(uint32_t(v))); }
+double SwappedD(double d) { return RBLDoubleBigToHost(d); }
 
 LongInt BigLongAt(const char* p) {
     uint32_t v;
@@ -189,81 +191,81 @@ const GlobalReset kReset(RBResetEngine);
 // Byte order of the stored records.
 
 void RBLSwapRecord(RBSimpleMethodRec& r) {
-    SwapD(r.rateEmpE);
-    SwapD(r.rateEmpR);
-    SwapD(r.limitEmpE);
-    SwapD(r.limitEmpR);
-    SwapD(r.rateAboveEmpE);
-    SwapD(r.rateAboveEmpR);
-    Swap32(r.taxTypeID);
-    Swap32(r.flags);
+    r.rateEmpE = SwappedD(r.rateEmpE);
+    r.rateEmpR = SwappedD(r.rateEmpR);
+    r.limitEmpE = SwappedD(r.limitEmpE);
+    r.limitEmpR = SwappedD(r.limitEmpR);
+    r.rateAboveEmpE = SwappedD(r.rateAboveEmpE);
+    r.rateAboveEmpR = SwappedD(r.rateAboveEmpR);
+    r.taxTypeID = Swapped32(r.taxTypeID);
+    r.flags = Swapped32(r.flags);
 }
 
 void RBLSwapRecord(RBUserOverrideRec& r) { RBLSwapRecord(r.method); }
 
 void RBLSwapRecord(RBComplexMethodRec& r) {
-    SwapD(r.pc);
-    SwapD(r.fr);
-    SwapD(r.sr);
-    Swap32(r.taxItemID);
-    Swap32(r.flags);
+    r.pc = SwappedD(r.pc);
+    r.fr = SwappedD(r.fr);
+    r.sr = SwappedD(r.sr);
+    r.taxItemID = Swapped32(r.taxItemID);
+    r.flags = Swapped32(r.flags);
 }
 
 void RBLSwapRecord(RBLocationRec& r) {
-    Swap32(r.locationID);
-    Swap32(r.parent);
-    Swap32(r.reserved264);
-    Swap32(r.jurisdiction);
+    r.locationID = Swapped32(r.locationID);
+    r.parent = Swapped32(r.parent);
+    r.reserved264 = Swapped32(r.reserved264);
+    r.jurisdiction = Swapped32(r.jurisdiction);
 }
 
 void RBLSwapRecord(RBTableSetRec& r) {
-    Swap32(r.tableNumber);
-    Swap32(r.reserved260);
-    Swap32(r.taxItemID);
-    Swap32(r.reserved272);
-    Swap32(r.flags);
+    r.tableNumber = Swapped32(r.tableNumber);
+    r.reserved260 = Swapped32(r.reserved260);
+    r.taxItemID = Swapped32(r.taxItemID);
+    r.reserved272 = Swapped32(r.reserved272);
+    r.flags = Swapped32(r.flags);
 }
 
 void RBLSwapRecord(RBTableRowRec& r) {
-    SwapD(r.from);
-    SwapD(r.through);
-    SwapD(r.subtract);
-    SwapD(r.multiply);
-    SwapD(r.add);
-    Swap32(r.reserved40);
+    r.from = SwappedD(r.from);
+    r.through = SwappedD(r.through);
+    r.subtract = SwappedD(r.subtract);
+    r.multiply = SwappedD(r.multiply);
+    r.add = SwappedD(r.add);
+    r.reserved40 = Swapped32(r.reserved40);
 }
 
 void RBLSwapRecord(RBVariableRec& r) {
-    Swap16(r.value774);
-    Swap16(r.entryKind);
-    Swap32(r.taxItemID);
-    Swap32(r.variableID);
-    Swap32(r.reserved790);
+    r.value774 = Swapped16(r.value774);
+    r.entryKind = Swapped16(r.entryKind);
+    r.taxItemID = Swapped32(r.taxItemID);
+    r.variableID = Swapped32(r.variableID);
+    r.reserved790 = Swapped32(r.reserved790);
 }
 
 void RBLSwapRecord(RBBaseTaxRec& r) {
-    Swap32(r.incomeSide);
-    Swap32(r.deductionSide);
-    Swap32(r.employerSide);
-    Swap32(r.locationID);
-    Swap32(r.taxItemID);
-    Swap32(r.formsItemID);
-    Swap32(r.reserved536);
-    Swap32(r.flags);
-    Swap32(r.reserved544);
-    Swap32(r.reserved548);
-    Swap32(r.reserved552);
+    r.incomeSide = Swapped32(r.incomeSide);
+    r.deductionSide = Swapped32(r.deductionSide);
+    r.employerSide = Swapped32(r.employerSide);
+    r.locationID = Swapped32(r.locationID);
+    r.taxItemID = Swapped32(r.taxItemID);
+    r.formsItemID = Swapped32(r.formsItemID);
+    r.reserved536 = Swapped32(r.reserved536);
+    r.flags = Swapped32(r.flags);
+    r.reserved544 = Swapped32(r.reserved544);
+    r.reserved548 = Swapped32(r.reserved548);
+    r.reserved552 = Swapped32(r.reserved552);
 }
 
 void RBLSwapRecord(RBFileSettingsRec& r) {
-    Swap32(r.flags);
-    Swap32(r.year);
-    Swap32(r.build);
+    r.flags = Swapped32(r.flags);
+    r.year = Swapped32(r.year);
+    r.build = Swapped32(r.build);
 }
 
 void RBLSwapRecord(RBHolidayDatesRec& r) {
-    for (SmallInt& d : r.dates) Swap16(d);
-    Swap32(r.count);
+    for (SmallInt& d : r.dates) d = Swapped16(d);
+    r.count = Swapped32(r.count);
 }
 
 // ---------------------------------------------------------------------------

@@ -91,6 +91,34 @@ TEST_F(BracketTables, AnEmptyFileHoldsNoTablesAndAShortRestIsIgnored) {
     EXPECT_EQ(readFile("Tables/State table").size(), 422u);
 }
 
+TEST_F(BracketTables, AnyInUseByteOtherThanZeroReadsAsInUseAndIsWrittenBackAsOne) {
+    // One table of a damaged or foreign file, made byte by byte: status 1,
+    // period 2, an in-use byte of the given value, every amount 0.
+    for (unsigned inUse : {0u, 1u, 2u, 0x80u, 0xFFu}) {
+        std::string bytes(422, '\0');
+        bytes[1] = 1;
+        bytes[3] = 2;
+        bytes[20] = char(inUse);
+        writeFile("Tables/State table", bytes);
+        TaxRecPtr first = read();
+        ASSERT_EQ(BRACKETTABLES_COUNTTABLES(first), 1) << inUse;
+        EXPECT_EQ(first->table.beforeDeductions, inUse != 0) << inUse;
+        // Written back: only a table in use, with the byte 1.
+        SmallInt ref = 0;
+        ASSERT_EQ(FSpOpenDF(&spec_, fsRdWrPerm, &ref), noErr);
+        EXPECT_EQ(BRACKETTABLES_WRITETABLES(ref, first), noErr);
+        FSClose(ref);
+        BRACKETTABLES_DISPOSETABLES(&first);
+        std::string back = readFile("Tables/State table");
+        if (inUse == 0) {
+            EXPECT_EQ(back.size(), 0u);
+        } else {
+            bytes[20] = 1;
+            EXPECT_EQ(back, bytes) << inUse;
+        }
+    }
+}
+
 TEST_F(BracketTables, TheChosenTableFollowsTheRulesInOrder) {
     // Tables marked by their add value so the choice can be seen.
     const struct {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "taxtables/RivodadiLibraryWrapper.h"
@@ -84,6 +85,41 @@ TEST(EngineConversions, BitsAndByteOrder) {
     std::memcpy(bytes, &big, 8);
     EXPECT_EQ(bytes[0], 0x3F);  // stored most significant byte first
     EXPECT_EQ(RBGetRecordSize(), 30);
+}
+
+// Swaps a record placed at `offset` bytes past an 8-byte boundary: the file
+// format packs records to 2 bytes, so a record may start at any even
+// address. Swapping twice gives the bytes back; once, the LongInt at
+// `fieldAt` reads as `expected` from the big-endian bytes 00 00 01 02.
+template <typename Rec>
+void SwapWherever(std::size_t offset, std::size_t fieldAt) {
+    alignas(8) unsigned char buffer[sizeof(Rec) + 8];
+    unsigned char pattern[sizeof(Rec)];
+    for (std::size_t i = 0; i < sizeof pattern; ++i) pattern[i] = (unsigned char)(i * 7 + 3);
+    const unsigned char big[4] = {0, 0, 1, 2};
+    std::memcpy(pattern + fieldAt, big, 4);
+    Rec* rec = new (buffer + offset) Rec;
+    std::memcpy(static_cast<void*>(rec), pattern, sizeof pattern);
+    RBLSwapRecord(*rec);
+    LongInt field = 0;
+    std::memcpy(&field, reinterpret_cast<unsigned char*>(rec) + fieldAt, 4);
+    EXPECT_EQ(field, 0x102) << "offset " << offset;
+    RBLSwapRecord(*rec);
+    EXPECT_EQ(std::memcmp(static_cast<void*>(rec), pattern, sizeof pattern), 0) << "offset " << offset;
+}
+
+TEST(EngineConversions, StoredRecordsSwapWhereverThePackingPlacesThem) {
+    for (std::size_t offset : {0u, 2u, 4u, 6u}) {
+        SwapWherever<RBSimpleMethodRec>(offset, 48);
+        SwapWherever<RBComplexMethodRec>(offset, 36);
+        SwapWherever<RBLocationRec>(offset, 260);
+        SwapWherever<RBTableSetRec>(offset, 268);
+        SwapWherever<RBTableRowRec>(offset, 40);
+        SwapWherever<RBVariableRec>(offset, 782);
+        SwapWherever<RBBaseTaxRec>(offset, 528);
+        SwapWherever<RBFileSettingsRec>(offset, 1028);
+        SwapWherever<RBHolidayDatesRec>(offset, 60);
+    }
 }
 
 TEST(EngineConversions, StringBridge) {

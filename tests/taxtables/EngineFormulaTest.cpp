@@ -139,6 +139,9 @@ TEST_F(EngineFormula, Table) {
         {"CalcTable needs two arguments", "T=CalcTable(2)", 500, "", {{"T", "=2"}}, false, nullptr},
         {"CalcTable of a missing table", "T=CalcTable(5,A)", 500, "", {{"T", "0"}}, false,
          "trace Lookup table not found (Tn invalid?)"},
+        // Table numbers are 16-bit: 65538 is no table, not table 2.
+        {"CalcTable of a number beyond 16 bits", "T=CalcTable(65538,A)", 500, "", {{"T", "0"}}, false,
+         "trace Lookup table not found (Tn invalid?)"},
         {"names are letters only", "A1=5\nB=A1", 7, "", {{"B", "=7.1"}}, false, nullptr},
         {"names keep five characters", "LONGNAME=4", 0, "", {{"LONGN", "4"}}, false, nullptr},
         {"spaces are ignored", "  B = 1 + 2 ", 0, "", {{"B", "3"}}, false, nullptr},
@@ -223,6 +226,36 @@ TEST_F(EngineFormula, CallerValuesWinOverDefaultsAndOptionLinesAddTheirPairs) {
     // A text that ends without ";" still gives its last pair.
     vars = run(0, "PP=3;Q=7");
     EXPECT_EQ(*Find(vars, "Q"), "7");
+}
+
+TEST_F(EngineFormula, ADefaultOptionLineBeyond16BitsIsThatLineOrNone) {
+    // The default text of a variable chosen from options is the number of
+    // its option line, read as a whole number of any size: 65537 is not
+    // line 1 cut to 16 bits, and a number no line can have names none.
+    struct Case {
+        const char* defaultText;
+        const char* w;  // W after the computation; nullptr undefined
+    } cases[] = {{"1", "1"}, {"65537", nullptr}, {"70000", "7"}, {"99999999999", nullptr},
+                 {"-65535", nullptr}, {"0", nullptr}};
+    // Line 1 sets W to 1, line 70000 to 7.
+    static std::string options;
+    options = "One;W=1;\n" + std::string(69998, '\n') + "Far;W=7;\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.defaultText);
+        static const char* defaultText;
+        defaultText = c.defaultText;
+        load("", [](TaxFileBuilder& b) { b.variable(128, kTaxItem, "FS", "Status", defaultText, 2, options.c_str()); });
+        auto vars = run(0, "PP=2;");
+        ASSERT_NE(Find(vars, "FS"), nullptr);
+        EXPECT_EQ(*Find(vars, "FS"), c.defaultText);
+        const std::string* w = Find(vars, "W");
+        if (c.w == nullptr)
+            EXPECT_EQ(w, nullptr) << *w;
+        else if (w == nullptr)
+            ADD_FAILURE() << "W undefined";
+        else
+            EXPECT_EQ(*w, c.w);
+    }
 }
 
 TEST_F(EngineFormula, VariableDefaultsAreFoundByTitle) {

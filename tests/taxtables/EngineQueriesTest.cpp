@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,60 @@ TEST_F(EngineQueries, VariableDefinitionsWithTheirOptions) {
     EXPECT_EQ(list, nullptr);
     EXPECT_FALSE(RBGetVariableDefinitions(22, &list));
     EXPECT_EQ(list, nullptr);
+}
+
+// Parent fields and jurisdiction codes of a damaged file at the bottom of
+// the 32-bit range: a parent field below 1024 + the smallest LongInt names
+// no location, and a code below the smallest LongInt + 2 no jurisdiction.
+class EngineQueriesAtTheLimits : public ScratchHome {};
+
+TEST_F(EngineQueriesAtTheLimits, ParentFieldsAndCodesNearTheSmallestLongInt) {
+    constexpr LongInt kMin = std::numeric_limits<LongInt>::min();
+    TaxFileBuilder b;
+    auto location = [&](ResID id, const char* name, LongInt locationID, LongInt parentField, LongInt code) {
+        RBLocationRec r{};
+        r.name = Str255(name);
+        r.locationID = locationID;
+        r.parent = parentField;
+        r.jurisdiction = code;
+        b.addRecord(kRBLocationType, id, r);
+    };
+    location(128, "Lowest", kMin, 0, 2);
+    location(129, "Below", 10, kMin, kMin);              // its parent's id would be kMin - 1024
+    location(130, "Just below", 11, kMin + 1023, kMin + 1);  // kMin - 1
+    location(131, "Under lowest", 12, kMin + 1024, kMin + 2);  // parent id kMin
+    b.baseTax(128, 1, "Below tax", 10, true);
+    b.baseTax(129, 2, "Just below tax", 11, true);
+    b.baseTax(130, 3, "Under lowest tax", 12, true);
+    b.baseTax(131, 4, "Lowest tax", kMin, true);
+    FSSpec spec = taxtest::Spec(taxtest::Folder("Tax Tables"), "Zeruvu Rivodadi.tax");
+    b.write(spec);
+    ASSERT_EQ(RBInitRivodadi(nullptr, &spec), noErr);
+
+    const struct {
+        LongInt taxItem, location;
+        LongInt parent;                    // RBReturnParentLocationFromRBItem
+        LongInt state;                     // RBReturnStateIDFromRBItem
+        std::vector<LongInt> withParents;  // RBLocationReturnTaxItems(location, true)
+        std::vector<std::string> ancestors;
+    } cases[] = {
+        {1, 10, -1, -1, {1}, {}},
+        {2, 11, -1, -1, {2}, {}},
+        {3, 12, kMin, kMin, {3, 4}, {"Lowest"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.taxItem);
+        EXPECT_EQ(RBReturnParentLocationFromRBItem(c.taxItem), c.parent);
+        EXPECT_EQ(RBReturnStateIDFromRBItem(c.taxItem), c.state);
+        RBTaxItemHndl items = nullptr;
+        RBLocationReturnTaxItems(c.location, true, &items);
+        EXPECT_EQ(Ids(items), c.withParents);
+        RBClearTaxList(&items);
+        RBLocaleHndl ancestors = nullptr;
+        EXPECT_EQ(RBReturnParentLocations(c.location, &ancestors), !c.ancestors.empty());
+        EXPECT_EQ(Names(ancestors), c.ancestors);
+        RBClearLocationList(&ancestors);
+    }
 }
 
 TEST_F(EngineQueries, ReturnedListsOutliveTheEngine) {

@@ -307,7 +307,7 @@ TEST_F(TaxFile2026, AnEngineItemsVariablesBecomeTheOlderCalculatorsRecords) {
     EXPECT_EQ(Text(Str255(status.optionTitles[2])), "Head of household");
     EXPECT_TRUE(status.optionTitles[3].empty());
     EXPECT_TRUE(status.optionValues[0].empty());
-    EXPECT_EQ(status.value32, 0);
+    EXPECT_EQ(LongInt(status.value32), 0);  // by value: the field is packed
     const PIConfigRec& dependents = (**(**(**(**first).next).next).next).rec;
     EXPECT_EQ(Text(Str255(dependents.name)), "FDEP");
     EXPECT_EQ(dependents.kind, 1);

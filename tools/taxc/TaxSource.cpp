@@ -284,6 +284,11 @@ void Parser::parseFile(const std::string& path, const SourcePos* from) {
     std::string l;
     while (std::getline(in, l)) {
         if (!l.empty() && l.back() == '\r') l.pop_back();
+        // The engine ends a formula's statements at a carriage return and its
+        // texts at a zero byte: inside a line either would compile to
+        // something other than what was checked.
+        if (l.find('\r') != std::string::npos || l.find('\0') != std::string::npos)
+            throw ParseError{{path, int(lines.size()) + 1}, "a carriage return or a zero byte inside a line"};
         lines.push_back(l);
     }
     openFiles_.push_back(canonical);
@@ -335,6 +340,9 @@ std::vector<FormulaLine> Parser::readFormula(Reader& r, const Line& head) {
         t = Trim(t);
         if (t.empty()) continue;
         if (t == "end") return lines;
+        // Inside a statement the engine passes over spaces only.
+        if (t.find_first_of("\t\v\f") != std::string::npos)
+            throw ParseError{line.pos, "a formula line holds a tab; separate with spaces"};
         expandFormulaLine({line.pos, t}, lines, 0);
     }
     throw ParseError{head.pos, "\"" + head.tokens[0].text + "\" has no \"end\""};
@@ -843,10 +851,14 @@ void Parser::check() {
             }
             std::size_t width = v.defaultText.size();
             if (v.kind > 1) {
+                // A number of any length: one beyond a long names no option line.
                 long n = 0;
                 bool whole = !v.defaultText.empty() && std::all_of(v.defaultText.begin(), v.defaultText.end(),
                                                                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-                if (whole) n = std::stol(v.defaultText);
+                if (whole) {
+                    const char* end = v.defaultText.data() + v.defaultText.size();
+                    if (std::from_chars(v.defaultText.data(), end, n).ec != std::errc()) n = 0;
+                }
                 if (v.options.empty()) error(v.pos, "a variable chosen from options needs options");
                 else if (!whole || n < 1 || n > long(v.options.size()))
                     error(v.pos, "the default of a variable chosen from options is the number of an option line");
@@ -1063,6 +1075,12 @@ IfParts SplitIf(const std::string& statement) {
             std::string part = statement.substr(i, close - i + 1);
             if (part.find('(', 1) != std::string::npos) {
                 r.error = "a part of IF holds no parentheses of its own";
+                break;
+            }
+            // The engine passes over one space after a part's ")"; a second
+            // would make THEN or ELSE a part of the branch.
+            if (!r.parts.empty() && word.rfind("  ", 0) == 0) {
+                r.error = "at most one space between \")\" and THEN or ELSE";
                 break;
             }
             if (part.size() > kMaxIfPart) r.overlong.push_back(part);

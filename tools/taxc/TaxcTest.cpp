@@ -266,10 +266,20 @@ TEST_F(TaxcTest, FaultsAreReportedWithFileAndLine) {
          "does not follow from the bracket before"},
         {"        default 2\n        client-value 4", "        default 3\n        client-value 4", 76,
          "the number of an option line"},
+        // A default beyond any whole number the compiler reads is no option line either.
+        {"        default 2\n        client-value 4", "        default 99999999999999999999\n        client-value 4", 76,
+         "the number of an option line"},
         {"    variable OHALL \"Allowances\"", "    variable ohfs \"Allowances\"", 84, "defined twice"},
         {"    variable OHALL \"Allowances\"", "    variable OH1 \"Allowances\"", 84, "1 to 5 letters"},
         {"    display \"SS\"", "    display \"Social Security Withholding Tax Item\"", 27, "at most 31 characters"},
         {"end\ndefine half", "end\ninclude \"missing.tax\"\ndefine half", 43, "cannot read"},
+        // The engine ends statements at a carriage return and texts at a zero byte.
+        {"    H=W/2\n", "    H=(W\r/2)\n", 44, "a carriage return or a zero byte inside a line"},
+        {"option \"Married\"", std::string("option \"Mar\0ried\"", 17), 82,
+         "a carriage return or a zero byte inside a line"},
+        // The engine passes over one space after a part of IF, and spaces only.
+        {"IF (OHFS=2) THEN (GOTO JOINT)", "IF (OHFS=2)  THEN (GOTO JOINT)", 60, "at most one space between"},
+        {"            H=H*{RATE}\n", "            H=H*\t{RATE}\n", 61, "holds a tab"},
     };
     std::string base = kTinySource;
     for (const Case& c : cases) {

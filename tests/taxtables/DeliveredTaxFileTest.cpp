@@ -1,0 +1,170 @@
+// The tax-table file delivered with the program as the build makes it: the
+// file "Zeruvu Rivodadi.tax" beside the program, whose bytes are the
+// tax-table file's resource fork. Start-up installs it when the user's copy
+// is missing or older, exactly as a copy in the program's own "Tax Tables ƒ"
+// folder, and leaves nothing behind in the temporary folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "platform/ScriptedUser.h"
+#include "taxtables/RivodadiSupportOpen.h"
+#include "taxtables/engine/RivodadiEngine.h"
+#include "tests/support/ScratchHome.h"
+#include "tests/taxtables/TaxFileBuilder.h"
+
+using taxtest::TaxFileBuilder;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DeliveredTaxFile : public ScratchHome {
+protected:
+    void SetUp() override {
+        ScratchHome::SetUp();
+        userDir_ = taxtest::Folder("Tax Tables \xC6\x92");
+        GLOBALVARIABLES_ALTVREFS[kRivodadiFolderSlot] = userDir_;
+        // The program lies outside the volume, as an installed one does.
+        install_ = home() + "/../" + fs::path(home()).filename().string() + "-install";
+        fs::create_directories(install_);
+        initutils::SetInstallationFolderForTesting(install_);
+        GLOBALVARIABLES_G_TAXTABLESAPPFDIRID = 0;
+    }
+    void TearDown() override {
+        EXPECT_EQ(platform::ScriptedUser::Get().pendingSteps(), 0u);
+        initutils::SetInstallationFolderForTesting(std::string());
+        fs::remove_all(install_);
+        ScratchHome::TearDown();
+    }
+    FSSpec user(const char* name = kRivodadiFileName) const { return taxtest::Spec(userDir_, name); }
+
+    static TaxFileBuilder File(LongInt build, const std::vector<const char*>& overrides = {}) {
+        TaxFileBuilder b;
+        b.simple(128, 11, 6.2, 6.2);
+        b.baseTax(128, 11, "Social Security", 1, true);
+        b.settings(2026, build);
+        ResID id = 128;
+        double rate = 1.0;
+        for (const char* ein : overrides) b.userOverride(id++, ein, 11, rate++, 0.5);
+        return b;
+    }
+    // The file beside the program: the fork's bytes of a tax-table file.
+    std::vector<uint8_t> deliver(const TaxFileBuilder& file) {
+        const FSSpec work = taxtest::Spec(taxtest::Folder("Work"), kRivodadiFileName);
+        file.write(work);
+        std::vector<uint8_t> fork;
+        EXPECT_EQ(platform::ReadResourceFork(work, fork), noErr);
+        FSpDelete(&work);
+        std::ofstream(install_ + "/" + kRivodadiFileName, std::ios::binary)
+            .write(reinterpret_cast<const char*>(fork.data()), std::streamsize(fork.size()));
+        return fork;
+    }
+    std::vector<uint8_t> userFork() const {
+        std::vector<uint8_t> fork;
+        const FSSpec spec = user();
+        EXPECT_EQ(platform::ReadResourceFork(spec, fork), noErr);
+        return fork;
+    }
+    std::vector<std::string> alertTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& a : rivodadisupport::AlertsShown()) texts.push_back(a.kind + ": " + a.text);
+        return texts;
+    }
+    // The temporary folder holds nothing (when it exists at all).
+    bool temporaryFolderEmpty() const {
+        SmallInt vol = 0;
+        LongInt temp = 0;
+        if (FindFolder(kUserDomain, kTemporaryFolderType, kDontCreateFolder, &vol, &temp) != noErr) return true;
+        return fs::is_empty(platform::PathOfDirID(temp));
+    }
+
+    LongInt userDir_ = 0;
+    std::string install_;
+};
+
+// The user's copy is gone (removed, or never installed): the program's own
+// copy takes its place, as it is, and is loaded.
+TEST_F(DeliveredTaxFile, AMissingUserCopyIsInstalledFromBesideTheProgram) {
+    const std::vector<uint8_t> delivered = deliver(File(6));
+    bool installed = false;
+    platform::ScriptedUser::Get().alertButton(1);
+    RIVODADISUPPORT_INITIALIZERIVODADI(installed);
+    EXPECT_TRUE(installed);
+    EXPECT_TRUE(RIVODADISUPPORT_G_RIVODADIVALID);
+    EXPECT_EQ(RIVODADISUPPORT_GETRIVODADIBUILD(), 6);
+    EXPECT_EQ(alertTexts(), (std::vector<std::string>{"note: Your tax tables have been updated for the year 2026"}));
+    EXPECT_EQ(userFork(), delivered);
+    FInfo info{};
+    const FSSpec spec = user();
+    ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+    EXPECT_EQ(info.fdType, FourCC("RBtx"));
+    EXPECT_EQ(info.fdCreator, FourCC("DivA"));
+    EXPECT_TRUE(temporaryFolderEmpty());
+    EXPECT_TRUE(fs::exists(install_ + "/" + kRivodadiFileName));
+}
+
+// An older user's copy is replaced with its overrides carried over; a copy of
+// the same build stays as it is. Either way nothing is left behind.
+TEST_F(DeliveredTaxFile, AnOlderUserCopyIsUpdatedAndTheSameBuildIsKept) {
+    struct Case {
+        LongInt userBuild;
+        bool installed;
+    };
+    for (const Case c : {Case{5, true}, Case{6, false}}) {
+        SCOPED_TRACE(c.userBuild);
+        RIVODADISUPPORT_RESETOPENGLOBALS();
+        platform::ResetDialogsForTesting();
+        File(c.userBuild, {"11-1111111", "22-2222222"}).write(user());
+        deliver(File(6));
+        bool installed = !c.installed;
+        if (c.installed) platform::ScriptedUser::Get().alertButton(1);
+        RIVODADISUPPORT_INITIALIZERIVODADI(installed);
+        EXPECT_EQ(installed, c.installed);
+        EXPECT_TRUE(RIVODADISUPPORT_G_RIVODADIVALID);
+        EXPECT_EQ(RIVODADISUPPORT_GETRIVODADIBUILD(), 6);
+        EXPECT_EQ(taxtest::ResourceIDs(user(), kRBUserOverrideType), (std::vector<ResID>{128, 129}));
+        RIVODADISUPPORT_REGISTEREIN(Str255("22-2222222"));
+        EXPECT_DOUBLE_EQ(RBReturnTaxItemRate(11, true), 2.0);
+        EXPECT_EQ(alertTexts().size(), c.installed ? 1u : 0u);
+        EXPECT_TRUE(temporaryFolderEmpty());
+        RIVODADISUPPORT_SHUTDOWNRIVODADI();
+    }
+}
+
+// A copy in the program's own "Tax Tables ƒ" folder on the volume comes first.
+TEST_F(DeliveredTaxFile, TheProgramsTaxTablesFolderComesFirst) {
+    deliver(File(7));
+    GLOBALVARIABLES_G_TAXTABLESAPPFDISK = kVolumeRefNum;
+    GLOBALVARIABLES_G_TAXTABLESAPPFDIRID = taxtest::Folder("Program Tax Tables");
+    File(8).write(taxtest::Spec(GLOBALVARIABLES_G_TAXTABLESAPPFDIRID, kRivodadiFileName));
+    bool installed = false;
+    platform::ScriptedUser::Get().alertButton(1);
+    RIVODADISUPPORT_INITIALIZERIVODADI(installed);
+    EXPECT_TRUE(installed);
+    EXPECT_EQ(RIVODADISUPPORT_GETRIVODADIBUILD(), 8);
+    EXPECT_TRUE(temporaryFolderEmpty());
+}
+
+// Neither place has one: the user is told and the updater is started, as before.
+TEST_F(DeliveredTaxFile, NoneBesideTheProgramStartsTheUpdater) {
+    bool installed = true;
+    platform::ScriptedUser::Get().alertButton(1);
+    RIVODADISUPPORT_INITIALIZERIVODADI(installed);
+    EXPECT_FALSE(installed);
+    EXPECT_FALSE(RIVODADISUPPORT_G_RIVODADIVALID);
+    ASSERT_EQ(alertTexts().size(), 1u);
+    EXPECT_EQ(alertTexts()[0].rfind("stop: Error #-43 accessing new Zeruvu Rivodadi.tax file.", 0), 0u);
+    EXPECT_EQ(rivodadisupport::UpdaterStarts(), 1);
+    EXPECT_TRUE(temporaryFolderEmpty());
+}
+
+}  // namespace
