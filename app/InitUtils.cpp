@@ -50,8 +50,6 @@ constexpr const char* kProductName = "Zeruvu Varezev";
 constexpr const char* kNoFile = "NO FILE";
 constexpr const char* kCheckFormPlaceholder = "Zeruvu Whatever";
 constexpr const char* kItemFileNames[3] = {"Income Sources", "Deduction Types", "Employer Contributions"};
-// The scratch name under which a new data fork of "Pay Defaults" is written.
-constexpr const char* kPayDefaultsScratchName = "Pay Defaults (saving)";
 
 // The word the scrambledWord of a new block is made from when no setting names one.
 constexpr const char* kBuiltInDefaultWord = "payclerk";
@@ -322,56 +320,32 @@ void ReadPayDefaultsResources() {
         }
         CloseResourcesAndRestore(ref, previous, openBefore);
     } else {
+        // A fork that cannot be read (a damaged companion) is left as it is;
+        // the values of a new installation stand in for this run.
+        initutils::LogDefaultsFailure("the resource fork of \"Pay Defaults\" could not be read", ResError());
         CurrentCalendarYear(&GLOBALVARIABLES_FY1, &GLOBALVARIABLES_FY2);
     }
     UTILITIES_PATHTOFSSPEC(path, GLOBALVARIABLES_G_QUICKBOOKSISHERE);
 }
 
 // Writes the whole block (stored form) at the start of the data fork of "Pay
-// Defaults". The new fork is written into a copy of the file beside it, which
-// takes the file's place only when the write is complete; should the old file
-// be busy, the block is written over it in place.
+// Defaults" (created when missing). The file layer writes the new fork beside
+// the file and puts it in the file's place at the close, so a failure at any
+// point leaves the old block; the result is the first failure.
 OSErr WriteDefaultBlockToFile(const DefaultBlock& block) {
     const SmallInt vol = GLOBALVARIABLES_SYSDRIVE;
     const LongInt dir = GLOBALVARIABLES_PDVREFNUM;
     const Str255 name = PayDefaultsName();
-    const Str255 scratchName(kPayDefaultsScratchName);
-    auto writeBlock = [&](const Str255& file) -> OSErr {
-        SmallInt ref = 0;
-        OSErr err = HOpenDF(vol, dir, file, fsRdWrPerm, &ref);
-        if (err != noErr) return err;
-        LongInt count = sizeof(DefaultBlock);
-        err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &block, "DefaultBlock");
-        if (err == noErr && count != LongInt(sizeof(DefaultBlock))) err = ioErr;
-        OSErr closed = FSClose(ref);
-        return err != noErr ? err : closed;
-    };
-
     OSErr err = CARBONSUPPORT_MFCREATE(name, vol, dir, kProgramCreator, kPayDefaultsType);
     if (err != noErr) return err;
-    // A file of the scratch name that is not one left by an interrupted save
-    // (a company of that name) is never replaced: the block then goes in place.
-    FInfo scratchInfo{};
-    if (HGetFInfo(vol, dir, scratchName, &scratchInfo) != fnfErr &&
-        (scratchInfo.fdType != kPayDefaultsType || scratchInfo.fdCreator != kProgramCreator))
-        return writeBlock(name);
-    // The copy carries the resource fork, the type and the creator.
-    err = CARBONSUPPORT_FSDUPLICATE(name, scratchName, dir);
-    if (err == noErr) err = writeBlock(scratchName);
-    if (err != noErr) {
-        HDelete(vol, dir, scratchName);
-        return err;
-    }
-    err = HDelete(vol, dir, name);
-    if (err == fBsyErr) {
-        HDelete(vol, dir, scratchName);
-        return writeBlock(name);
-    }
-    if (err != noErr) {
-        HDelete(vol, dir, scratchName);
-        return err;
-    }
-    return HRename(vol, dir, scratchName, name);
+    SmallInt ref = 0;
+    err = HOpenDF(vol, dir, name, fsRdWrPerm, &ref);
+    if (err != noErr) return err;
+    LongInt count = sizeof(DefaultBlock);
+    err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &block, "DefaultBlock");
+    if (err == noErr && count != LongInt(sizeof(DefaultBlock))) err = ioErr;
+    const OSErr closed = FSClose(ref);
+    return err != noErr ? err : closed;
 }
 
 }  // namespace
@@ -533,13 +507,22 @@ bool LoadProgramDefaults() {
         }
     }
     block.fileNames[kFileCheckForm] = kCheckFormPlaceholder;
-    if (hasFolder) WriteDefaultBlockToFile(block);
+    if (hasFolder) {
+        const OSErr err = WriteDefaultBlockToFile(block);
+        if (err != noErr)
+            initutils::LogDefaultsFailure("the DefaultBlock of \"Pay Defaults\" could not be written back", err);
+    }
     DefaultBlock& defaults = TheDefaults();
     defaults = block;
 
     // In memory only: these two never survive a restart.
-    SetBit(defaults.prefFlags2, pf2OwnFormsFolder, !kSystemIs102OrLater);
-    SetBit(defaults.prefFlags, pfHoursAccumulator, false);
+    // (The packed block's words are read and written by value.)
+    LongInt flags2 = defaults.prefFlags2;
+    SetBit(flags2, pf2OwnFormsFolder, !kSystemIs102OrLater);
+    defaults.prefFlags2 = flags2;
+    LongInt flags = defaults.prefFlags;
+    SetBit(flags, pfHoursAccumulator, false);
+    defaults.prefFlags = flags;
 
     if (!CARBONSUPPORT_BTST(defaults.prefFlags2, pf2OwnFormsFolder) && CARBONSUPPORT_G_IMRUNNINGUNDEROSX)
         GLOBALVARIABLES_ALTVREFS[8] = INITUTILS_FINDGOVERNMENTFORMSFOLDER();
@@ -581,6 +564,12 @@ void RepairDefaultsAtEndOfStartUp() {
 // ---- Shared with the preferences' writer (app/NewPrefsStorage.cpp) ------------------
 
 namespace initutils {
+void LogDefaultsFailure(const std::string& what, OSErr err) {
+    Str255 number;
+    NumToString(err, number);
+    const std::string line = "Program defaults: " + what + " (error " + std::string(number.bytes()) + ")";
+    PAYROLLVARIABLES_CONSOLEWRITE(Str255::fromBytes(line));
+}
 OSErr WriteDefaultBlockFile(const DefaultBlock& block) { return WriteDefaultBlockToFile(block); }
 SmallInt OpenPayDefaultsResourceFork() { return OpenPayDefaultsResources(); }
 }  // namespace initutils
@@ -690,6 +679,9 @@ bool INITUTILS_GETALTVREFS(bool create) {
 
 bool LocatePayrollFolders() {
     CARBONSUPPORT_RETURNBASEVOLUME(&GLOBALVARIABLES_ORIGINALVREFNUM, &CARBONSUPPORT_ORIGINALVOLUME);
+    // The payroll folder holds pay, bank accounts and Social Security numbers:
+    // it is the owner's alone, however it was made.
+    if (GLOBALVARIABLES_ORIGINALVREFNUM != 0) platform::KeepFolderPrivate(GLOBALVARIABLES_ORIGINALVREFNUM);
     INITUTILS_GETDEFAULTSAPPFINFO();
     FindFolder(kOnSystemDisk, kPreferencesFolderType, kCreateFolder, &GLOBALVARIABLES_SYSDRIVE,
                &GLOBALVARIABLES_PDVREFNUM);
@@ -706,10 +698,34 @@ bool INITUTILS_CONVERTTOV9REGISTER(const Str255&) { return true; }
 
 namespace {
 
+// The companies of the last company listing that could not be read, and the
+// names already written to the diagnostic log in this run.
+std::vector<initutils::UnreadableCompany> gUnreadableCompanies;
+std::vector<std::string> gUnreadableLogged;
+
+void ResetCompanyListModule() {
+    gUnreadableCompanies.clear();
+    gUnreadableLogged.clear();
+}
+const GlobalReset kResetCompanyListModule(&ResetCompanyListModule);
+
+// A company whose file cannot be read: kept for the company choice's message
+// and written to the diagnostic log (once a run). Nothing of it is touched.
+void NoteUnreadableCompany(const Str255& name, OSErr err) {
+    gUnreadableCompanies.push_back({name, err});
+    const std::string key(name.bytes());
+    if (std::find(gUnreadableLogged.begin(), gUnreadableLogged.end(), key) != gUnreadableLogged.end()) return;
+    gUnreadableLogged.push_back(key);
+    PAYROLLVARIABLES_CONSOLEWRITE(initutils::UnreadableCompanyMessage(gUnreadableCompanies.back()));
+}
+
 // Whether a company file carries the marker 'v10v' 128 of the company layout.
-bool IsCompanyFile(LongInt folder, const Str255& name, const std::vector<SmallInt>& openBefore) {
+// A resource fork that is there but cannot be read leaves its code in *why.
+bool IsCompanyFile(LongInt folder, const Str255& name, const std::vector<SmallInt>& openBefore, OSErr* why) {
+    *why = noErr;
     const SmallInt previous = CurResFile();
     const SmallInt ref = CARBONSUPPORT_MFMYOPENRFPERM(name, PayrollVolume(), folder, fsRdWrShPerm);
+    if (ref == -1) *why = ResError() != noErr ? ResError() : OSErr(mapReadErr);
     if (ref == 0 || ref == -1) return false;
     Handle marker = PAYROLLVARIABLES_ADJGET1RESOURCE(kCompanyMarkerType, 128, "raw data");
     const bool found = marker != nullptr;
@@ -724,6 +740,31 @@ bool IsCalculationModule(OSType type) {
 
 }  // namespace
 
+namespace initutils {
+const std::vector<UnreadableCompany>& UnreadableCompanies() { return gUnreadableCompanies; }
+
+Str255 UnreadableCompanyMessage(const UnreadableCompany& company) {
+    Str255 text("The company \"");
+    text.append(company.name.bytes());
+    text += "\" could not be read and is not listed: ";
+    if (company.err == ioErr) {
+        text += "the file \"._";
+        text.append(company.name.bytes());
+        text += "\" holding its resource fork is damaged";
+    } else if (company.err == mapReadErr) {
+        text += "its resource fork is damaged";
+    } else {
+        text += "its company file cannot be opened";
+    }
+    Str255 number;
+    NumToString(company.err, number);
+    text += " (error ";
+    text += number;
+    text += "). Its files have been left as they are.";
+    return text;
+}
+}  // namespace initutils
+
 void INITUTILS_INITBUILDFILELIST(LongInt folderId, SmallInt kind, SmallInt refNum, ListHandle list, bool firstOnly,
                                  Str255& name) {
     if (firstOnly) name = Str255();
@@ -736,6 +777,7 @@ void INITUTILS_INITBUILDFILELIST(LongInt folderId, SmallInt kind, SmallInt refNu
     };
     const bool companies = kind == 1 || kind == 99;
     const std::vector<SmallInt> openBefore = companies ? OpenResourceFiles() : std::vector<SmallInt>();
+    if (companies) gUnreadableCompanies.clear();
     const std::vector<Str255> files =
         folderId == 0 ? std::vector<Str255>() : FolderEntries(folderId, [](const CatInfo& info) { return !info.isFolder; });
     for (const Str255& fileName : files) {
@@ -744,20 +786,34 @@ void INITUTILS_INITBUILDFILELIST(LongInt folderId, SmallInt kind, SmallInt refNu
         OSType type = info.finderInfo.fdType;
         switch (kind) {
             case 1:
-            case 99:
-                if (type != FourCC("PayC")) break;
+            case 99: {
+                if (type != FourCC("PayC")) {
+                    // A file whose Finder information cannot be read (a
+                    // damaged companion) beside a company folder of its name
+                    // is a company that cannot be read.
+                    FInfo finderInfo{};
+                    const OSErr err = HGetFInfo(PayrollVolume(), folderId, fileName, &finderInfo);
+                    if (err != noErr && err != fnfErr && LookUpFolder(GLOBALVARIABLES_ORIGINALVREFNUM, fileName) != 0)
+                        NoteUnreadableCompany(fileName, err);
+                    break;
+                }
                 if (firstOnly && !EqualString(fileName, "Sample Company", false, false)) {
                     name = fileName;
                     FILESORTUTILS_CLEANUPFILESORT();
                     return;
                 }
-                if (IsCompanyFile(folderId, fileName, openBefore)) {
+                OSErr why = noErr;
+                if (IsCompanyFile(folderId, fileName, openBefore, &why)) {
                     if (kind == 1)
                         add(fileName, true, 1);
                     else
                         add(fileName, false, 0);
+                } else if (why != noErr && info.resourceLength > 0) {
+                    // (A company file without a resource fork is no company of this layout.)
+                    NoteUnreadableCompany(fileName, why);
                 }
                 break;
+            }
             case 2:
                 if (type == FourCC("Pr07") && INITUTILS_CONVERTTOV9REGISTER(fileName)) type = FourCC("PReg");
                 if (type == FourCC("PReg")) add(fileName, true, 2);
@@ -1898,6 +1954,17 @@ struct CompanyChoice {
         if (rows() > 0) LSetSelect(true, Cell{0, 0}, list);
         followSelection();
     }
+    // Names each company the list leaves out because it cannot be read (once
+    // for the life of the dialog).
+    std::vector<std::string> toldUnreadable;
+    void tellUnreadable() {
+        for (const initutils::UnreadableCompany& company : initutils::UnreadableCompanies()) {
+            const std::string key(company.name.bytes());
+            if (std::find(toldUnreadable.begin(), toldUnreadable.end(), key) != toldUnreadable.end()) continue;
+            toldUnreadable.push_back(key);
+            MessageBox(kAlertStopAlert, initutils::UnreadableCompanyMessage(company));
+        }
+    }
 
     bool arrowKey(uint8_t c) const {
         const SmallInt count = rows();
@@ -2025,6 +2092,7 @@ bool INITUTILS_SWITCHSTARTUP() {
     }
     ShowWindow(window);
     SelectWindow(window);
+    choice.tellUnreadable();
 
     DialogItemIndex item = 0;
     while (item != kChoiceOpenItem && item != kChoiceQuitItem) {
@@ -2105,7 +2173,10 @@ bool INITUTILS_SWITCHSTARTUP() {
                 break;
             case kChoiceRestoreItem:
                 // Restoring a backup needs the full-access login when passwords are on.
-                if (RequireFullAccessLogin() && initutils::CompanyChoiceHooks().restoreAll(Str255())) choice.fill();
+                if (RequireFullAccessLogin() && initutils::CompanyChoiceHooks().restoreAll(Str255())) {
+                    choice.fill();
+                    choice.tellUnreadable();
+                }
                 break;
             case kChoiceBackupItem:
                 if (choice.selected(&cell) && RequireFullAccessLogin())

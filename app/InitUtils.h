@@ -205,14 +205,18 @@ void INITUTILS_RESOLVEFONTISSUE();
 void RepairDefaultsAtEndOfStartUp();
 
 // Writes the defaults back to "Pay Defaults" (defined with the preferences'
-// storage, app/NewPrefsStorage.h, which tells what it writes).
-void WriteDefaults(bool dispose);
+// storage, app/NewPrefsStorage.h, which tells what it writes and what it returns).
+OSErr WriteDefaults(bool dispose);
 namespace initutils {
 // Writes the whole block (stored form) at the start of the data fork of "Pay
 // Defaults" (created when missing) in the folder (GLOBALVARIABLES_SYSDRIVE,
-// GLOBALVARIABLES_PDVREFNUM): the new fork is written into a copy of the file
-// beside it, which takes the file's place only when complete.
+// GLOBALVARIABLES_PDVREFNUM): the file layer writes the new fork beside the
+// file, and it takes the file's place only when complete. The result is the
+// first failure (the old block then stands), or noErr.
 OSErr WriteDefaultBlockFile(const DefaultBlock& block);
+// Writes "Program defaults: <what> (error <err>)" to the diagnostic log: a
+// part of "Pay Defaults" that could not be read or written.
+void LogDefaultsFailure(const std::string& what, OSErr err);
 // Opens the resource fork of "Pay Defaults" with shared read and write
 // permission (a file whose resource fork is empty first gets an empty
 // resource map) and makes it current; -1 on failure.
@@ -262,6 +266,21 @@ void INITUTILS_INITBUILDFILELIST(LongInt folderId, SmallInt kind, SmallInt refNu
                                  Str255& name);
 // Always true: older registers are listed as they are.
 bool INITUTILS_CONVERTTOV9REGISTER(const Str255& name);
+
+namespace initutils {
+// A company that the last company listing (kinds 1 and 99) left out because
+// its file cannot be read: a company file whose resource fork is damaged, or
+// a file beside a company folder of its name whose companion ("._name", its
+// Finder information and resource fork) is damaged. Each is also written to
+// the diagnostic log (once a run); nothing of it is changed.
+struct UnreadableCompany {
+    Str255 name;
+    OSErr err;
+};
+const std::vector<UnreadableCompany>& UnreadableCompanies();
+// The message that names the company and says why it could not be read.
+Str255 UnreadableCompanyMessage(const UnreadableCompany& company);
+}  // namespace initutils
 
 // ---------------------------------------------------------------------------
 // ===========================================================================
@@ -410,7 +429,9 @@ inline constexpr const char* kQuickHelpFileName = "Dodazer Ozeruroda";
 
 // Settles the company of the run: a company named by a chart-of-accounts
 // hand-off file is opened at once; otherwise the company-choice dialog lets
-// the user open, create, restore, back up or delete a company. True when a
+// the user open, create, restore, back up or delete a company. A company
+// that cannot be read is named in a stop alert (alert 1045) when the dialog
+// shows the list that leaves it out. True when a
 // company has been chosen and loaded. When the user quits the dialog the run
 // ends at once (initutils::EndRun, nothing is written back) and the result is
 // false; false also (with GLOBALVARIABLES_DONEFLAG set) for Open without a

@@ -86,7 +86,7 @@ void LoadHolidaySettings() {
             for (int k = 0; k < 15; ++k) rec.holidayDays[k] = SmallInt(BE16(p + 2 * k));
             for (int k = 0; k < 10; ++k) rec.extraDates[k] = BE32(p + 30 + 4 * k);
             rec.flags = LongInt(BE32(p + 70));
-            for (LongInt& hours : rec.extraHours) hours = kDefaultExtraHolidayHours;
+            for (int k = 0; k < 10; ++k) rec.extraHours[k] = kDefaultExtraHolidayHours;
             rec.year = kHolidayBaseYear;
             ReleaseResource(old);
             return;
@@ -235,7 +235,8 @@ bool MAINLOOPS_LOADSUPPLPREFS() {
 void MAINLOOPS_LOADHOLIDAYS() {
     AutoHolidayRec& rec = NEWPREFS_AUTOHOLIDAYS;
     std::memset(static_cast<void*>(&rec), 0, sizeof rec);
-    for (LongInt& hours : rec.extraHours) hours = kDefaultExtraHolidayHours;
+    // (Fields of the packed record are written by value, never through a reference.)
+    for (int k = 0; k < 10; ++k) rec.extraHours[k] = kDefaultExtraHolidayHours;
     unsigned long now = 0;
     GetDateTime(&now);
     DateTimeRec today{};
@@ -244,8 +245,10 @@ void MAINLOOPS_LOADHOLIDAYS() {
         Str255 item;
         GetIndString(item, today.year, k);
         // Characters 3 and 4 of the item: the day of the month.
+        // (A year without a list gives empty items: an empty part of the item,
+        // never a view of nothing, is converted.)
         const std::string_view text = item.bytes();
-        const std::string_view day = text.size() > 2 ? text.substr(2, 2) : std::string_view();
+        const std::string_view day = text.substr(std::min<std::size_t>(2, text.size()), 2);
         long value = 0;
         StringToNum(Str255::fromBytes(day), &value);
         rec.holidayDays[k - 1] = SmallInt(LongWord(value) & 0xFFFF);
@@ -257,8 +260,11 @@ void MAINLOOPS_CONVERTIDSBACK() {
     if (!GLOBALVARIABLES_THEDEFAULTS) return;
     // The folder references of this system are whole LongInts (a folder's
     // id, or a volume's reference number): none is cut to 16 bits here.
-    for (LongInt& id : TheDefaults().fileDirIDs)
-        if (id != 0) id = UTILITIES_REFNUMTOID(id);
+    DefaultBlock& defaults = TheDefaults();
+    for (int k = 0; k < 12; ++k) {
+        const LongInt id = defaults.fileDirIDs[k];
+        if (id != 0) defaults.fileDirIDs[k] = UTILITIES_REFNUMTOID(id);
+    }
 }
 
 namespace {

@@ -221,8 +221,11 @@ OSErr WritePasswordResource() {
             return err;
         }
     }
-    WriteResource(h);
-    const OSErr err = ResError();
+    OSErr err = noErr;
+    if (!WritesDeferred()) {
+        WriteResource(h);
+        err = ResError();
+    }
     ReleaseResource(h);
     return err;
 }

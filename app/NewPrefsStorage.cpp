@@ -46,6 +46,8 @@ constexpr Size kPathSize = 256;
 enum : int { kBitAutoLink = 0, kBitQuickLink = 1, kBitQuickCalc = 10, kBitSaveHours = 11, kBitUsePP = 12 };
 
 bool gSupplementalLoaded = false;
+// How many DeferredWrites live.
+int gDeferredWrites = 0;
 // MAINMENUS_CHECKAGAINST: the automatic export file's length when it was made.
 LongInt gCheckAgainst = 0;
 
@@ -62,6 +64,7 @@ void Reset() {
     TCUTILS_GLOBALTCTIMEFRAME = TCDateRec{};
     gSupplementalLoaded = false;
     gCheckAgainst = 0;
+    gDeferredWrites = 0;
 }
 const GlobalReset kResetNewPrefsStorage(&Reset);
 
@@ -73,17 +76,21 @@ LongInt WithBit(LongInt word, int bit, bool on) {
 
 // The end of a stretch of work on a resource fork: the fork is closed unless
 // it was open before (then only its changes are written), and the file that
-// was current before is current again.
-void EndForkUse(SmallInt& ref, SmallInt previous, const std::vector<SmallInt>& openBefore) {
+// was current before is current again. The result is that of writing the
+// fork's changes.
+OSErr EndForkUse(SmallInt& ref, SmallInt previous, const std::vector<SmallInt>& openBefore) {
+    OSErr err = noErr;
     if (ref > 0) {
         if (std::find(openBefore.begin(), openBefore.end(), ref) == openBefore.end())
             CloseResFile(ref);
         else
             UpdateResFile(ref);
+        err = ResError();
     }
     ref = -1;
     if (previous != 0 && std::find(openBefore.begin(), openBefore.end(), previous) != openBefore.end())
         UseResFile(previous);
+    return err;
 }
 
 // A resource fork kept open for a stretch of work (see EndForkUse).
@@ -91,11 +98,9 @@ class ForkScope {
 public:
     explicit ForkScope(SmallInt ref)
         : ref_(ref), previous_(CurResFile()), openBefore_(platform::OpenResFileRefNums()) {}
-    // Takes a fork opened after construction.
-    void adopt(SmallInt ref) { ref_ = ref; }
     ~ForkScope() { close(); }
     bool ok() const { return ref_ > 0; }
-    void close() { EndForkUse(ref_, previous_, openBefore_); }
+    OSErr close() { return EndForkUse(ref_, previous_, openBefore_); }
 
 private:
     SmallInt ref_;
@@ -255,18 +260,29 @@ void ReadLinkSettings() {
     NEWPREFS_REPORTORDER = order;
 }
 
-void StoreLinkSettings() {
+// A part of the save that failed goes to the diagnostic log with its code.
+void LogSaveFailure(const char* what, OSErr err) {
+    initutils::LogDefaultsFailure(std::string(what) + " could not be written", err);
+}
+
+// The accounting-link settings; the first failure, or noErr.
+OSErr StoreLinkSettings() {
+    const newprefs::DeferredWrites deferred;
     newprefs::PayDefaultsFork fork;
-    if (!fork.ok()) return;
+    if (!fork.ok()) return fork.openError();
+    OSErr failed = noErr;
+    auto note = [&failed](OSErr err) {
+        if (failed == noErr) failed = err;
+    };
     LongInt flags = 0;
     flags = WithBit(flags, kBitAutoLink, NEWPREFS_AUTOLINK);
     flags = WithBit(flags, kBitQuickLink, NEWPREFS_QUICKLINK);
     flags = WithBit(flags, kBitQuickCalc, NEWPREFS_QUICKCALC);
     flags = WithBit(flags, kBitSaveHours, NEWPREFS_SAVEHOURS);
     flags = WithBit(flags, kBitUsePP, GLOBALVARIABLES_USEPP);
-    WriteLong(kXpfsType, 128, "Version 7 Prefs", flags);
-    WriteLong(kXpfsType, 129, "Version 7 Export Index", LongInt(NEWPREFS_LINKTO));
-    WriteShortString(kXpfsType, 130, "Version 7 Export FName", PStr<32>(NEWPREFS_LINKTOACCOUNT.name));
+    note(WriteLong(kXpfsType, 128, "Version 7 Prefs", flags));
+    note(WriteLong(kXpfsType, 129, "Version 7 Export Index", LongInt(NEWPREFS_LINKTO)));
+    note(WriteShortString(kXpfsType, 130, "Version 7 Export FName", PStr<32>(NEWPREFS_LINKTOACCOUNT.name)));
     const OSErr markerErr = WriteShortString(kXpfsType, 132, "Version 7 Export Drive", PStr<32>());
     // The folder of the link target: its folder reference when the link set-up
     // gave one, else the folder read at start-up (never lost for want of a reference).
@@ -274,19 +290,28 @@ void StoreLinkSettings() {
                                                                   : NEWPREFS_LINKTOACCOUNT.dirID;
     const OSErr folderErr =
         newprefs::PutResource(kXpfsType, 131, "Version 7 Export Drive", &folder, sizeof folder, "LongHandle");
+    note(markerErr);
+    note(folderErr);
     if (markerErr == noErr && folderErr == noErr && WantsExportFile()) RemoveEmptyExportFile();
-    WriteShortString(kXpfsType, 133, "Version 7 Link FName", NEWPREFS_LINKUSING);
-    WriteLong(kXpfsType, 134, "Version 7 Report Order", NEWPREFS_REPORTORDER);
-    WriteLong(kXpfsType, 135, "Version 9 Menu Link", LongInt(GLOBALVARIABLES_MENULINKTO));
+    note(WriteShortString(kXpfsType, 133, "Version 7 Link FName", NEWPREFS_LINKUSING));
+    note(WriteLong(kXpfsType, 134, "Version 7 Report Order", NEWPREFS_REPORTORDER));
+    note(WriteLong(kXpfsType, 135, "Version 9 Menu Link", LongInt(GLOBALVARIABLES_MENULINKTO)));
+    note(fork.close());
+    return failed;
 }
 
 // ---- The company-file side of WriteDefaults ---------------------------------------
 
 // Steps 1 to 5: the CompanyRec's register and check-form names, the
 // DefaultBlock's copies of the NewCompRec's names, 'CmpI' 128 and the EIN.
-void WriteCompanySide(bool dispose) {
+// The result is the first failure of the company file's record (a company
+// file whose data fork holds no whole CompanyRec has none to update) or of
+// its 'CmpI' 128, else noErr.
+OSErr WriteCompanySide(bool dispose) {
     if (!GLOBALVARIABLES_CURRENTCOMPANY || GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) < Size(sizeof(NewCompRec)))
-        return;
+        return noErr;
+    OSErr recordErr = noErr;
+    OSErr infoErr = noErr;
     DefaultBlock& defaults = TheDefaults();
     const Str255 file(defaults.fileNames[kFileCompany]);
     const LongInt folder = GLOBALVARIABLES_ALTVREFS[0];
@@ -304,12 +329,21 @@ void WriteCompanySide(bool dispose) {
             haveCompany = true;
             company.pairs[1].name = PStr<32>(defaults.fileNames[kFileRegister]);
             company.pairs[5].name = PStr<32>(defaults.fileNames[kFileCheckForm]);
-            SetFPos(ref, fsFromStart, 0);
+            GLOBALVARIABLES_THEERR = SetFPos(ref, fsFromStart, 0);
             count = sizeof(CompanyRec);
-            GLOBALVARIABLES_THEERR = PAYROLLVARIABLES_ADJWRITE(ref, &count, &company, "CompanyRec");
+            if (GLOBALVARIABLES_THEERR == noErr)
+                GLOBALVARIABLES_THEERR = PAYROLLVARIABLES_ADJWRITE(ref, &count, &company, "CompanyRec");
+            if (GLOBALVARIABLES_THEERR == noErr && count != LongInt(sizeof(CompanyRec))) GLOBALVARIABLES_THEERR = ioErr;
+            recordErr = GLOBALVARIABLES_THEERR;
+        } else if (GLOBALVARIABLES_THEERR != eofErr) {
+            recordErr = GLOBALVARIABLES_THEERR;
         }
-        FSClose(ref);
+        const OSErr closed = FSClose(ref);
+        if (recordErr == noErr && haveCompany) recordErr = closed;
+    } else if (GLOBALVARIABLES_THEERR != fnfErr) {
+        recordErr = GLOBALVARIABLES_THEERR;
     }
+    if (recordErr != noErr) LogSaveFailure("the company file's record", recordErr);
 
     // 2.
     const NewCompRec& identity = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
@@ -318,25 +352,35 @@ void WriteCompanySide(bool dispose) {
 
     // 3. 'CmpI' 128 (only in a company file that exists: nothing is created here).
     FInfo info{};
-    if (CARBONSUPPORT_GETFINFO(file, folder, &info) == noErr) {
+    const OSErr infoLookUp = CARBONSUPPORT_GETFINFO(file, folder, &info);
+    if (infoLookUp == noErr) {
+        // A fork that cannot be opened: the code the resource layer gave (a
+        // missing file shows as the look-up's fnfErr).
+        auto openFailure = [] { return ResError() != noErr ? ResError() : OSErr(fnfErr); };
+        // The removal of a short record and the full one are written together,
+        // when the fork closes: a failure leaves the old record.
+        const newprefs::DeferredWrites deferred;
         ForkScope fork(CARBONSUPPORT_MYOPENRFPERM(file, folder, fsRdWrShPerm));
+        if (!fork.ok()) infoErr = openFailure();
         if (fork.ok()) {
             if (Handle old = Get1Resource(kCompanyInfoType, 128)) {
                 if (GetResourceSizeOnDisk(old) < LongInt(sizeof(NewCompRec))) {
                     RemoveResource(old);
                     PAYROLLVARIABLES_ADJCHANGEDRESOURCE(old, "resource delete");
                     DisposeHandle(old);
-                    fork.close();
-                    fork.adopt(CARBONSUPPORT_MYOPENRFPERM(file, folder, fsRdWrShPerm));
                 } else {
                     ReleaseResource(old);
                 }
             }
-            if (fork.ok())
-                newprefs::PutResource(kCompanyInfoType, 128, "", *GLOBALVARIABLES_CURRENTCOMPANY, sizeof(NewCompRec),
-                                      "NewCompHndl");
+            infoErr = newprefs::PutResource(kCompanyInfoType, 128, "", *GLOBALVARIABLES_CURRENTCOMPANY,
+                                            sizeof(NewCompRec), "NewCompHndl");
+            const OSErr closed = fork.close();
+            if (infoErr == noErr) infoErr = closed;
         }
+    } else if (infoLookUp != fnfErr) {
+        infoErr = infoLookUp;
     }
+    if (infoErr != noErr) LogSaveFailure("the company file's 'CmpI' 128", infoErr);
 
     // 4.
     if (dispose) {
@@ -345,67 +389,79 @@ void WriteCompanySide(bool dispose) {
     }
     // 5.
     if (haveCompany) defaults.companyEIN = PStr<12>(company.ein);
+    return recordErr != noErr ? recordErr : infoErr;
 }
 
-// Step 7: the resources of "Pay Defaults".
-void WritePayDefaultsResources(bool dispose) {
+// Step 7: the resources of "Pay Defaults". The first failure, or noErr; a
+// fork that cannot be opened writes nothing (it is left as it is).
+OSErr WritePayDefaultsResources(bool dispose) {
+    OSErr failed = noErr;
+    auto note = [&failed](OSErr err) {
+        if (failed == noErr) failed = err;
+    };
+    const newprefs::DeferredWrites deferred;
     newprefs::PayDefaultsFork fork;
-    if (!fork.ok()) return;
-    if (gSupplementalLoaded) {
-        newprefs::PutResource(kTextAppType, 128, "", &GLOBALVARIABLES_G_EXTERNALTEXTAPP, sizeof(ExternalTEXTAppRec),
-                              "ExternalTEXTAppHndl");
-        newprefs::PutResource(kHolidayType, 129, "", &NEWPREFS_AUTOHOLIDAYS, sizeof(AutoHolidayRec), "AutoHolidayHndl");
-        WriteLong(kV10PrefsType, 128, "", GLOBALVARIABLES_G_V10PREFFLAGS);
+    if (!fork.ok()) note(fork.openError());
+    if (fork.ok() && gSupplementalLoaded) {
+        note(newprefs::PutResource(kTextAppType, 128, "", &GLOBALVARIABLES_G_EXTERNALTEXTAPP,
+                                   sizeof(ExternalTEXTAppRec), "ExternalTEXTAppHndl"));
+        note(newprefs::PutResource(kHolidayType, 129, "", &NEWPREFS_AUTOHOLIDAYS, sizeof(AutoHolidayRec),
+                                   "AutoHolidayHndl"));
+        note(WriteLong(kV10PrefsType, 128, "", GLOBALVARIABLES_G_V10PREFFLAGS));
         if (GLOBALVARIABLES_G_MICRCHECKPRINTENABLED) {
-            WriteLong(kV10PrefsType, 129, "", 0);
+            note(WriteLong(kV10PrefsType, 129, "", 0));
         } else if (Handle micr = Get1Resource(kV10PrefsType, 129)) {
             RemoveResource(micr);
             PAYROLLVARIABLES_ADJCHANGEDRESOURCE(micr, "resource delete");
             DisposeHandle(micr);
-            UpdateResFile(fork.refNum());
         }
     }
     // The linked application's full path; an FSSpec that could not be made
     // from a path still carries that path as its name.
-    {
+    if (fork.ok()) {
         const FSSpec& app = GLOBALVARIABLES_G_QUICKBOOKSISHERE;
         Str255 path;
         if (app.parID == 0)
             path = Str255(app.name);
         else
             UTILITIES_FSSPECTOPATH(path, app);
-        newprefs::PutResource(kPathType, kPrefsID, "Linked App Path", &path, kPathSize, "StringHandle");
+        note(newprefs::PutResource(kPathType, kPrefsID, "Linked App Path", &path, kPathSize, "StringHandle"));
     }
-    if (gSupplementalLoaded) {
-        newprefs::PutResource(kTimeCardType, 129, "TimeCard Time Frame", &TCUTILS_GLOBALTCTIMEFRAME, sizeof(TCDateRec),
-                              "TCDateHndl");
+    if (fork.ok() && gSupplementalLoaded) {
+        note(newprefs::PutResource(kTimeCardType, 129, "TimeCard Time Frame", &TCUTILS_GLOBALTCTIMEFRAME,
+                                   sizeof(TCDateRec), "TCDateHndl"));
         if (NEWPREFS_TCDEFAULTS && GetHandleSize(NEWPREFS_TCDEFAULTS) >= Size(sizeof(TimeCardRec)))
-            newprefs::PutResource(kTimeCardType, 128, "TimeCard Defaults", *NEWPREFS_TCDEFAULTS, sizeof(TimeCardRec),
-                                  "TimeCardHndl");
+            note(newprefs::PutResource(kTimeCardType, 128, "TimeCard Defaults", *NEWPREFS_TCDEFAULTS,
+                                       sizeof(TimeCardRec), "TimeCardHndl"));
         // The password sets keep only their access bits and signed-in flags;
         // the passwords go to their own resource.
         for (auto [id, set] : {std::pair{newprefs::kMainSecurityID, GLOBALVARIABLES_THESECURITY},
                                std::pair{newprefs::kSecondSecurityID, GLOBALVARIABLES_SECONDARYSEC}}) {
             newprefs::ClearOlderPasswordWords(set);
-            newprefs::PutResource(newprefs::kSecurityResType, id, kSupplementalPrefsName, &set, sizeof set,
-                                  "SecurityHndl");
+            note(newprefs::PutResource(newprefs::kSecurityResType, id, kSupplementalPrefsName, &set, sizeof set,
+                                       "SecurityHndl"));
         }
-        if (newprefs::PasswordsLoaded()) newprefs::WritePasswordResource();
-        newprefs::PutResource(newprefs::kSecurityResType, 129, kSupplementalPrefsName, &MAINLOOPS_EXPWINDOW,
-                              sizeof(Point), "PointHndl");
+        if (newprefs::PasswordsLoaded()) note(newprefs::WritePasswordResource());
+        note(newprefs::PutResource(newprefs::kSecurityResType, 129, kSupplementalPrefsName, &MAINLOOPS_EXPWINDOW,
+                                   sizeof(Point), "PointHndl"));
     }
-    if (GLOBALVARIABLES_THEACCDEFS && GetHandleSize(GLOBALVARIABLES_THEACCDEFS) >= Size(sizeof(AccDefsRec)))
-        newprefs::PutResource(kAccDefsType, kPrefsID, "Accounting prefs", *GLOBALVARIABLES_THEACCDEFS,
-                              sizeof(AccDefsRec), "AccDefsHndl");
-    XtraPrefRec fiscalYear{GLOBALVARIABLES_FY1, GLOBALVARIABLES_FY2};
-    newprefs::PutResource(kXtraPrefType, kPrefsID, "Excess prefs", &fiscalYear, sizeof fiscalYear, "XtraPrefHndl");
-    fork.close();
+    if (fork.ok()) {
+        if (GLOBALVARIABLES_THEACCDEFS && GetHandleSize(GLOBALVARIABLES_THEACCDEFS) >= Size(sizeof(AccDefsRec)))
+            note(newprefs::PutResource(kAccDefsType, kPrefsID, "Accounting prefs", *GLOBALVARIABLES_THEACCDEFS,
+                                       sizeof(AccDefsRec), "AccDefsHndl"));
+        XtraPrefRec fiscalYear{GLOBALVARIABLES_FY1, GLOBALVARIABLES_FY2};
+        note(newprefs::PutResource(kXtraPrefType, kPrefsID, "Excess prefs", &fiscalYear, sizeof fiscalYear,
+                                   "XtraPrefHndl"));
+        note(fork.close());
+    }
 
     // At quit the time-card rules are done with.
     if (dispose && NEWPREFS_TCDEFAULTS) {
         DisposeHandle(NEWPREFS_TCDEFAULTS);
         NEWPREFS_TCDEFAULTS = nullptr;
     }
+    if (failed != noErr) LogSaveFailure("the resources of \"Pay Defaults\"", failed);
+    return failed;
 }
 
 }  // namespace
@@ -413,13 +469,16 @@ void WritePayDefaultsResources(bool dispose) {
 namespace newprefs {
 
 PayDefaultsFork::PayDefaultsFork() : previous_(CurResFile()), openBefore_(platform::OpenResFileRefNums()) {
-    if (GLOBALVARIABLES_PDVREFNUM != 0) ref_ = initutils::OpenPayDefaultsResourceFork();
+    if (GLOBALVARIABLES_PDVREFNUM != 0) {
+        ref_ = initutils::OpenPayDefaultsResourceFork();
+        if (ref_ <= 0) openErr_ = ResError() != noErr ? ResError() : OSErr(resFNotFound);
+    }
     if (ref_ == 0) ref_ = -1;
 }
 
 PayDefaultsFork::~PayDefaultsFork() { close(); }
 
-void PayDefaultsFork::close() { EndForkUse(ref_, previous_, openBefore_); }
+OSErr PayDefaultsFork::close() { return EndForkUse(ref_, previous_, openBefore_); }
 
 OSErr PutResource(ResType type, ResID id, const char* name, const void* data, Size size, const char* typeName) {
     Handle h = Get1Resource(type, id);
@@ -440,11 +499,18 @@ OSErr PutResource(ResType type, ResID id, const char* name, const void* data, Si
         }
     }
     PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, typeName);
-    WriteResource(h);
-    const OSErr err = ResError();
+    OSErr err = noErr;
+    if (!WritesDeferred()) {
+        WriteResource(h);
+        err = ResError();
+    }
     ReleaseResource(h);
     return err;
 }
+
+DeferredWrites::DeferredWrites() { ++gDeferredWrites; }
+DeferredWrites::~DeferredWrites() { --gDeferredWrites; }
+bool WritesDeferred() { return gDeferredWrites > 0; }
 
 LongInt ExportFileStartLength() { return gCheckAgainst; }
 bool SupplementalPrefsLoaded() { return gSupplementalLoaded; }
@@ -462,30 +528,38 @@ Handle NewDefaultTimeCardRules() {
 
 }  // namespace newprefs
 
-void NewPrefsIO(bool read, bool) {
+OSErr NewPrefsIO(bool read, bool) {
     if (read) {
         ReadLinkSettings();
         GLOBALVARIABLES_EXPORTFNAME = Str255();
         gCheckAgainst = 0;
         if (WantsExportFile()) PrepareExportFile();
-    } else {
-        StoreLinkSettings();
+        return noErr;
     }
+    const OSErr err = StoreLinkSettings();
+    if (err != noErr) LogSaveFailure("the accounting-link settings of \"Pay Defaults\"", err);
+    return err;
 }
 
-void WriteDefaults(bool dispose) {
-    if (!GLOBALVARIABLES_THEDEFAULTS) return;
-    WriteCompanySide(dispose);
+OSErr WriteDefaults(bool dispose) {
+    if (!GLOBALVARIABLES_THEDEFAULTS) return noErr;
+    OSErr failed = WriteCompanySide(dispose);
+    auto note = [&failed](OSErr err) {
+        if (failed == noErr) failed = err;
+    };
     if (GLOBALVARIABLES_PDVREFNUM != 0) {
         // 6. The file is made when missing; the block is taken now.
         CARBONSUPPORT_MFCREATE(Str255(kPayDefaultsName), GLOBALVARIABLES_SYSDRIVE, GLOBALVARIABLES_PDVREFNUM,
                                kProgramCreator, kPayDefaultsType);
         const DefaultBlock block = TheDefaults();
-        WritePayDefaultsResources(dispose);
-        initutils::WriteDefaultBlockFile(block);
+        note(WritePayDefaultsResources(dispose));
+        const OSErr blockErr = initutils::WriteDefaultBlockFile(block);
+        if (blockErr != noErr) LogSaveFailure("the DefaultBlock of \"Pay Defaults\"", blockErr);
+        note(blockErr);
     } else if (dispose && NEWPREFS_TCDEFAULTS) {
         DisposeHandle(NEWPREFS_TCDEFAULTS);
         NEWPREFS_TCDEFAULTS = nullptr;
     }
     MAINLOOPS_CONVERTIDSBACK();
+    return failed;
 }

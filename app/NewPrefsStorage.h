@@ -68,15 +68,21 @@ constexpr LongInt kDefaultOvertimeBand = 10000;
 constexpr SmallInt kLinkCreatorsList = 690;
 
 // read: loads 'Xpfs' 128 to 134 into the link settings and prepares this
-// run's automatic export file; otherwise stores them (and 'Xpfs' 135) and
-// removes an automatic export file that stayed empty. second has no effect.
-void NewPrefsIO(bool read, bool second);
+// run's automatic export file (the result is then noErr); otherwise stores
+// them (and 'Xpfs' 135) and removes an automatic export file that stayed
+// empty: the result is the first failure of the store (also written to the
+// diagnostic log), or noErr. second has no effect.
+OSErr NewPrefsIO(bool read, bool second);
 // Writes the company-file side (when a company is loaded), the supplemental
 // preferences (when they were loaded in this run) and the DefaultBlock, then
 // converts the folder ids of the DefaultBlock back (MAINLOOPS_CONVERTIDSBACK).
 // dispose (quit) also frees GLOBALVARIABLES_CURRENTCOMPANY and hands the
 // time-card rules' handle to the file; otherwise both stay usable.
-void WriteDefaults(bool dispose);
+// Every part that could not be written (a "Pay Defaults" whose resource fork
+// or companion is damaged, a failed write) goes to the diagnostic log and the
+// others are still written; the result is the first failure, or noErr. A
+// fork that cannot be read is left exactly as it is.
+OSErr WriteDefaults(bool dispose);
 
 namespace newprefs {
 // Opens the resource fork of "Pay Defaults" (shared read and write; in the
@@ -91,19 +97,34 @@ public:
     PayDefaultsFork& operator=(const PayDefaultsFork&) = delete;
     bool ok() const { return ref_ != -1; }
     SmallInt refNum() const { return ref_; }
-    // Closes it now (and writes its changes).
-    void close();
+    // Why it could not be opened (noErr when it was, or when there is no
+    // defaults folder to hold the file).
+    OSErr openError() const { return openErr_; }
+    // Closes it now (and writes its changes); the result of that write.
+    OSErr close();
 
 private:
     SmallInt ref_ = -1;
+    OSErr openErr_ = noErr;
     SmallInt previous_ = 0;
     std::vector<SmallInt> openBefore_;
 };
 // Replaces or adds the resource (type, id) of the current resource file with
 // size bytes of data (host order), converted to stored order under typeName,
-// and writes it; name is given to a resource that is added. A resource that
-// cannot be allocated is skipped (the result says so).
+// and writes it (unless writes are deferred); name is given to a resource that
+// is added. A resource that cannot be allocated is skipped (the result says so).
 OSErr PutResource(ResType type, ResID id, const char* name, const void* data, Size size, const char* typeName);
+// While one lives, PutResource and the password resource's writer change the
+// resources in memory only, and each fork is written once, when it is closed:
+// a save that fails at any point leaves the file as it was.
+class DeferredWrites {
+public:
+    DeferredWrites();
+    ~DeferredWrites();
+    DeferredWrites(const DeferredWrites&) = delete;
+    DeferredWrites& operator=(const DeferredWrites&) = delete;
+};
+bool WritesDeferred();
 
 // The automatic export file's length when it was made (0 for the IIF form).
 LongInt ExportFileStartLength();

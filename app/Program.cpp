@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/GlobalVariables.h"
 #include "app/ICSupport.h"
@@ -185,14 +186,20 @@ void AfterEvent() {
     // the quit goes ahead.
 }
 
+// What the shutdown's writing of the program defaults gave (noErr before it ran).
+OSErr gDefaultsSaved = noErr;
+void ResetProgramModule() { gDefaultsSaved = noErr; }
+const GlobalReset kResetProgram(&ResetProgramModule);
+
 void ShutDown() {
     RIVODADISUPPORT_SHUTDOWNRIVODADI();
     // Not built yet: TOOLBARSUPPORT_SHUTDOWNTOOLBAR — closes the toolbar.
     // Not built yet: KillReportsCache — releases the report cache.
     ICSUPPORT_KILLINTERNETASSISTANT();
     if (GLOBALVARIABLES_PRINTED && PrefFlag(pfBackupAtQuit)) initutils::CompanyChoiceHooks().backupRecords();
-    WriteDefaults(true);
-    NewPrefsIO(false, true);
+    const OSErr defaultsErr = WriteDefaults(true);
+    const OSErr linksErr = NewPrefsIO(false, true);
+    gDefaultsSaved = defaultsErr != noErr ? defaultsErr : linksErr;
     DEEPSIXHANDLES();
 }
 
@@ -260,6 +267,14 @@ void SetStartUpState() {
     GLOBALVARIABLES_G_EMPLOYEEEMAIL = Str255();
     GLOBALVARIABLES_G_TAXCONFIGSTRING = Str255();
     GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 1;
+}
+
+OSErr DefaultsSaveResult() { return gDefaultsSaved; }
+
+std::string ClosingLine() {
+    if (gDefaultsSaved == noErr) return "The run ended normally; the program defaults were written back.";
+    return "The run ended, but the program defaults could not all be written back (error " +
+           std::to_string(gDefaultsSaved) + "); the diagnostic log says what was not saved.";
 }
 
 int RunPayroll() {

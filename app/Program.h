@@ -6,6 +6,8 @@
 // order, writing the program defaults back.
 #pragma once
 
+#include <string>
+
 #include "platform/MacTypes.h"
 
 // The state every subsystem relies on at the start of a run.
@@ -17,6 +19,13 @@ void SetStartUpState();
 // anything back; where a test's handler lets the program go on, the result is
 // then 1.
 int RunPayroll();
+// What the last normal shutdown's writing of the program defaults
+// (WriteDefaults and the accounting-link settings) gave: noErr when all was
+// written, else the first failure (each one is in the diagnostic log).
+OSErr DefaultsSaveResult();
+// The line the program closes a normal run with: that the defaults were
+// written back, or that they could not all be (with the first failure's code).
+std::string ClosingLine();
 
 // The check-form name that skips loading a check form at start-up (exactly
 // these letters, this case).

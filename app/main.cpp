@@ -6,8 +6,15 @@
 //
 // The script is FILE, else the file named by PAYROLL_SCRIPT, else
 // "session.script" beside the program. The program's resources
-// ("Payroll.rsrc") and its starting data ("Starting Data.zip") lie beside the
-// program; the payroll folder is made in the Documents folder of $HOME.
+// ("Payroll.rsrc"), its starting data ("Starting Data.zip") and its tax-table
+// file ("Zeruvu Rivodadi.tax") lie beside the program; the payroll folder is
+// made in the Documents folder of $HOME.
+//
+// Exit status: 0 after a normal run; 4 after a normal run whose program
+// defaults could not all be written back (the closing line says so, the
+// diagnostic log says which part and why); 1 when the program could not run
+// or its start-up ended it early; 2 for wrong arguments; 3 when the session
+// script did not fit what the program showed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,8 +46,11 @@ int Usage() {
 
 std::string FolderPath(LongInt dirID) { return dirID == 0 ? std::string("(none)") : platform::PathOfDirID(dirID); }
 
-void Report() {
-    std::printf("The run ended normally; the program defaults were written back.\n");
+constexpr int kDefaultsNotSaved = 4;
+
+// The closing lines; the exit status.
+int Report() {
+    std::printf("%s\n", ClosingLine().c_str());
     std::string company = INITUTILS_COMPANYFOLDER.utf8();
     if (!company.empty() && company.back() == ':') company.pop_back();
     if (!company.empty()) std::printf("Company opened:   %s\n", company.c_str());
@@ -49,6 +59,7 @@ void Report() {
     if (PAYROLLVARIABLES_LOGFILESPEC.parID != 0)
         std::printf("Diagnostic log:   %s/%s\n", FolderPath(PAYROLLVARIABLES_LOGFILESPEC.parID).c_str(),
                     PAYROLLVARIABLES_LOGFILESPEC.name.utf8().c_str());
+    return DefaultsSaveResult() == noErr ? 0 : kDefaultsNotSaved;
 }
 
 }  // namespace
@@ -78,8 +89,7 @@ int main(int argc, char** argv) {
         user.loadFile(script);
         std::printf("Session script:   %s\n", script.c_str());
         const int result = RunPayroll();
-        if (result == 0) Report();
-        return result;
+        return result == 0 ? Report() : result;
     } catch (const platform::ScriptFailure& failure) {
         std::fprintf(stderr, "payroll: the session script stopped the run: %s\n  %s\n", failure.what(),
                      user.describeScreen().c_str());

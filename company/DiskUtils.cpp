@@ -1209,7 +1209,10 @@ void DISKUTILS_CHECKRECSFILE(const Str255& name, LongInt folder) {
                 YTDRecord row{};
                 if (rows.read(&row, sizeof row, "YTDRecord") != noErr) break;
                 if (row.kind != ytdDeduction || !CARBONSUPPORT_BTST(row.empFlags, kRowOldOrderBit)) continue;
-                std::swap(row.hours, row.rate);
+                // (Packed fields are swapped by value, never through references.)
+                const LongInt hours = row.hours;
+                row.hours = row.rate;
+                row.rate = hours;
                 if (Keep(SetFPos(rows.ref(), fsFromMark, -LongInt(sizeof row))) != noErr) break;
                 if (rows.write(&row, sizeof row, "YTDRecord") != noErr) break;
             }
@@ -1405,16 +1408,18 @@ bool EmployeeResFork::reopenWithNewMap() {
     return ok();
 }
 
-void EmployeeResFork::close() {
-    if (ref_ <= 0) return;
+OSErr EmployeeResFork::close() {
+    if (ref_ <= 0) return noErr;
     if (wasOpen_) {
         UpdateResFile(ref_);
     } else {
         CloseResFile(ref_);
     }
+    const OSErr err = ResError();
     ref_ = 0;
     const std::vector<SmallInt> open = platform::OpenResFileRefNums();
     if (previous_ != 0 && std::find(open.begin(), open.end(), previous_) != open.end()) UseResFile(previous_);
+    return err;
 }
 
 }  // namespace diskutils

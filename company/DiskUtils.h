@@ -429,7 +429,8 @@ public:
     void use() const;
     // Gives an existing file a resource map when it has none and opens it again.
     bool reopenWithNewMap();
-    void close();
+    // Writes the fork's changes and lets it go; the result is that of the write.
+    OSErr close();
 
 private:
     FSSpec spec_{};

@@ -376,8 +376,8 @@ OSErr EZAddToList(const Str255& listName, const Str255& employee, bool stopAtEqu
     if (err != noErr) return err;
     err = EZInsertSorted(ref, NewEntry(employee), stopAtEqual);
     const OSErr flushed = UTILITIES_MYFLUSHFILE(ref);
-    FSClose(ref);
-    return err != noErr ? err : flushed;
+    const OSErr closed = FSClose(ref);  // the list is rewritten at the close
+    return err != noErr ? err : flushed != noErr ? flushed : closed;
 }
 
 bool EZReadList(const Str255& listName, std::vector<EZEntryRec>& entries) {

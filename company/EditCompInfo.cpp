@@ -448,9 +448,11 @@ OSErr InsertItemIntoItemFile(SmallInt kind, IncWithRec& rec, SmallInt& index) {
         LongInt count = kIncWithRecSize;
         if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &records[i], "IncWithRec");
     }
+    const OSErr flushed = UTILITIES_MYFLUSHFILE(ref);
+    // The records reach the file only at the close, which reports a failure.
+    const OSErr closed = FSClose(ref);
+    if (err == noErr) err = flushed != noErr ? flushed : closed;
     if (err == noErr) index = SmallInt(records.size());
-    UTILITIES_MYFLUSHFILE(ref);
-    FSClose(ref);
     return err;
 }
 

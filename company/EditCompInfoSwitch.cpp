@@ -141,6 +141,18 @@ LongInt CompanyLong(ResType type, ResID id, LongInt fallback, bool& found) {
 void PutCompanyLong(ResType type, ResID id, LongInt value, const Str255& name, bool replace) {
     const SmallInt previous = CurResFile();
     const SmallInt ref = OpenCompanyFork(OpenCompanyName(), fsRdWrShPerm);
+    // A write that fails goes to the diagnostic log.
+    auto written = [&] {
+        const OSErr err = ResError();
+        if (err == noErr) return;
+        Str255 line("Writing a setting into the company file \"");
+        line += OpenCompanyName();
+        line += "\" failed: error ";
+        Str255 number;
+        NumToString(err, number);
+        line += number;
+        PAYROLLVARIABLES_CONSOLEWRITE(line);
+    };
     if (ref > 0) {
         Handle h = Get1Resource(type, id);
         if (h && !replace) {
@@ -150,6 +162,7 @@ void PutCompanyLong(ResType type, ResID id, LongInt value, const Str255& name, b
             std::memcpy(*h, &value, 4);
             PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255("LongHandle"));
             WriteResource(h);
+            written();
             ReleaseResource(h);
         } else if ((h = NewHandle(4)) != nullptr) {
             std::memcpy(*h, &value, 4);
@@ -157,6 +170,7 @@ void PutCompanyLong(ResType type, ResID id, LongInt value, const Str255& name, b
             if (ResError() == noErr) {
                 PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255("LongHandle"));
                 WriteResource(h);
+                written();
                 ReleaseResource(h);
             } else {
                 DisposeHandle(h);
@@ -174,11 +188,25 @@ SmallInt ThisYear() {
     return SmallInt(d.year);
 }
 
-// Writes the outgoing company's register and check form into its company record
-// and its identity into its resource fork.
-void SaveOutgoingCompany() {
+// See editcompinfo::SaveOutgoingCompany.
+OSErr SaveOutgoing() {
     const Str255 name = OpenCompanyName();
     DefaultBlock& defaults = TheDefaults();
+    OSErr failed = noErr;
+    auto note = [&failed](OSErr err) {
+        if (failed == noErr) failed = err;
+    };
+    auto report = [&] {
+        if (failed == noErr) return failed;
+        Str255 line("Saving the company \"");
+        line += name;
+        line += "\" failed: error ";
+        Str255 number;
+        NumToString(failed, number);
+        line += number;
+        PAYROLLVARIABLES_CONSOLEWRITE(line);
+        return failed;
+    };
     if (!name.empty() && Slot(0) != 0) {
         SmallInt ref = 0;
         if (CARBONSUPPORT_FSOPEN(name, Slot(0), &ref) == noErr) {
@@ -189,17 +217,18 @@ void SaveOutgoingCompany() {
             if (count == kCompanyRecSize) {
                 rec.pairs[1].name = defaults.fileNames[kFileRegister];
                 rec.pairs[5].name = defaults.fileNames[kFileCheckForm];
-                SetFPos(ref, fsFromStart, 0);
+                OSErr err = SetFPos(ref, fsFromStart, 0);
                 count = kCompanyRecSize;
-                PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("CompanyRec"));
+                if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("CompanyRec"));
+                note(err);
             }
-            FSClose(ref);
+            note(FSClose(ref));  // the record reaches the file at the close
         }
     }
     if (GLOBALVARIABLES_G_VERSION10COMPINFO) DisposeHandle(GLOBALVARIABLES_G_VERSION10COMPINFO);
     GLOBALVARIABLES_G_VERSION10COMPINFO = nullptr;
 
-    if (!GLOBALVARIABLES_CURRENTCOMPANY) return;
+    if (!GLOBALVARIABLES_CURRENTCOMPANY) return report();
     NewCompRec identity = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
     identity.fileNames[1].name = defaults.fileNames[kFileRegister];
     identity.fileNames[5].name = defaults.fileNames[kFileCheckForm];
@@ -214,6 +243,7 @@ void SaveOutgoingCompany() {
                 std::memcpy(*h, &identity, sizeof identity);
                 PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255("NewCompHndl"));
                 WriteResource(h);
+                note(ResError());
             }
             ReleaseResource(h);
         } else if ((h = NewHandle(kIdentitySize)) != nullptr) {
@@ -222,8 +252,10 @@ void SaveOutgoingCompany() {
             if (ResError() == noErr) {
                 PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255("NewCompHndl"));
                 WriteResource(h);
+                note(ResError());
                 ReleaseResource(h);
             } else {
+                note(ResError());
                 DisposeHandle(h);
             }
         }
@@ -231,6 +263,7 @@ void SaveOutgoingCompany() {
     CloseFork(ref, previous);
     DisposeHandle(GLOBALVARIABLES_CURRENTCOMPANY);
     GLOBALVARIABLES_CURRENTCOMPANY = nullptr;
+    return report();
 }
 
 // Creates file name (creator 'DivA', type) in dirID afresh and opens its data fork; 0 on failure.
@@ -256,6 +289,8 @@ void MarkMenuItems(MenuRef menu, SmallInt first, const Str255& text) {
 }  // namespace
 
 namespace editcompinfo {
+
+OSErr SaveOutgoingCompany() { return SaveOutgoing(); }
 
 MICRBankInfoRec& MICRBankInfo() { return *reinterpret_cast<MICRBankInfoRec*>(GLOBALVARIABLES_G_MICRBANKINFO); }
 
@@ -437,7 +472,7 @@ void EDITCOMPINFO_NEWSWITCHCOMPANY(const FSSpec& spec) {
     CallAchShutdown(true);
     if (GLOBALVARIABLES_EFIELDSETUP) DisposeHandle(GLOBALVARIABLES_EFIELDSETUP);
     GLOBALVARIABLES_EFIELDSETUP = nullptr;
-    SaveOutgoingCompany();
+    editcompinfo::SaveOutgoingCompany();
 
     DefaultBlock& defaults = TheDefaults();
     defaults.fileNames[kFileCompany] = PStr<33>(name);

@@ -52,6 +52,11 @@ void EDITCOMPINFO_BUILDFILELIST(LongInt dirID, SmallInt kind, SmallInt refNum, L
 bool EDITCOMPINFO_CONVERTTOV9REGISTER(const Str255& name);
 
 namespace editcompinfo {
+// The first part of a switch: writes the open company's register and check
+// form into its company record and its identity into its resource fork, and
+// lets the identity in memory go. A write that fails goes to the diagnostic
+// log; the result is the first failure, or noErr.
+OSErr SaveOutgoingCompany();
 // Reads the company file's first record (506 bytes); false (rec cleared) when
 // the file cannot be opened or the record is short.
 bool ReadCompanyRec(const Str255& companyName, CompanyRec& rec);

@@ -130,17 +130,21 @@ Str255 TooLongMessage(const Str255& name) {
 
 // Enters name into the list file listName of the employees folder in sorted
 // place, nothing when it is there already: the list editor's insertion of
-// the shown employee, with the list and the shown name set for the call.
-void AddNameToList(const Str255& listName, const Str255& name) {
+// the shown employee, with the list and the shown name set for the call. The
+// result is that of writing the list.
+OSErr AddNameToList(const Str255& listName, const Str255& name) {
     DefaultBlock* d = Defaults();
-    if (!d || !GLOBALVARIABLES_EZDATAHANDLE) return;
+    if (!d || !GLOBALVARIABLES_EZDATAHANDLE) return noErr;
     const PStr<33> keptList = d->fileNames[kFileEmployeeList];
     const Str255 keptTitle = TheTabData().title;
     d->fileNames[kFileEmployeeList] = PStr<33>(listName);
     TheTabData().title = name;
-    EZENTRYEDITOR_ADDCURRENTEMPLOYEE();
+    GLOBALVARIABLES_THEERR = noErr;
+    EZENTRYEDITOR_ADDCURRENTEMPLOYEE();  // its result is the list's code in GLOBALVARIABLES_THEERR
+    const OSErr err = GLOBALVARIABLES_THEERR;
     d->fileNames[kFileEmployeeList] = keptList;
     TheTabData().title = keptTitle;
+    return err;
 }
 
 // ---- The employee file's data fork --------------------------------------------------
@@ -195,8 +199,9 @@ OSErr WriteDataFork(const Str255& name, LongInt folder, const NewRecord& record)
 
 // ---- The employee file's resources ------------------------------------------------
 
-// Writes a record as resource (type, id) of the current resource file (added
-// with an empty name when missing), converted to its stored form.
+// Puts a record as resource (type, id) into the current resource file (added
+// with an empty name when missing), converted to its stored form. It is
+// marked changed; the save writes the fork once, when it closes it.
 OSErr PutResource(ResType type, ResID id, const char* typeName, const void* data, Size size) {
     Handle h = Get1Resource(type, id);
     const bool added = h == nullptr;
@@ -219,10 +224,8 @@ OSErr PutResource(ResType type, ResID id, const char* typeName, const void* data
         }
     }
     PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255(typeName));
-    OSErr err = ResError();
-    WriteResource(h);
-    if (err == noErr) err = ResError();
-    ReleaseResource(h);
+    const OSErr err = ResError();
+    ReleaseResource(h);  // a changed resource stays loaded until the fork is written
     return Keep(err);
 }
 
@@ -239,24 +242,16 @@ struct FirstError {
     }
 };
 
-// The resources the save owns that are written before the data fork.
-void WriteLeadingResources(const Str255& name, LongInt folder, FirstError& failed) {
-    diskutils::EmployeeResFork fork(name, folder);
-    if (fork.ok()) {
-        // A file holding version 1 keeps it: its pay history still waits for its repair.
-        Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kVersionResType, kVersionResID, Str255("VersionHndl"));
-        const bool keepsOld = h && GetHandleSize(h) >= 2 && (**TypedHandle<VersionRec>(h)).version == 1;
-        if (h) ReleaseResource(h);
-        if (!keepsOld) {
-            const VersionRec v{kCurrentRecsVersion};
-            failed(PutResource(kVersionResType, kVersionResID, "VersionHndl", &v, sizeof v));
-        }
-    } else if (fork.reopenWithNewMap()) {
+// The resources the save owns that come before the data fork, put into the
+// employee file's resource fork (open and current).
+void WriteLeadingResources(FirstError& failed) {
+    // A file holding version 1 keeps it: its pay history still waits for its repair.
+    Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kVersionResType, kVersionResID, Str255("VersionHndl"));
+    const bool keepsOld = h && GetHandleSize(h) >= 2 && (**TypedHandle<VersionRec>(h)).version == 1;
+    if (h) ReleaseResource(h);
+    if (!keepsOld) {
         const VersionRec v{kCurrentRecsVersion};
         failed(PutResource(kVersionResType, kVersionResID, "VersionHndl", &v, sizeof v));
-    } else {
-        failed(resFNotFound);
-        return;
     }
     if (!GLOBALVARIABLES_G_VERSION10DATA) GLOBALVARIABLES_G_VERSION10DATA = NewHandleClear(sizeof(version10DataRec));
     if (!GLOBALVARIABLES_CURRENTEFIELDS) GLOBALVARIABLES_CURRENTEFIELDS = NewHandleClear(sizeof(CustomEFieldRec));
@@ -270,13 +265,9 @@ void WriteLeadingResources(const Str255& name, LongInt folder, FirstError& faile
         failed(PutResource(kOvertimeResType, kEmployeeResID, "OTInfoHndl", *DISKUTILS_CURRENTOT, sizeof(OTInfoRec)));
 }
 
-// The resources the save owns that are written after the data fork.
-void WriteTrailingResources(const Str255& name, LongInt folder, FirstError& failed) {
-    diskutils::EmployeeResFork fork(name, folder);
-    if (!fork.ok()) {
-        failed(resFNotFound);
-        return;
-    }
+// The resources the save owns that come after the data fork, put into the
+// employee file's resource fork (open and current).
+void WriteTrailingResources(FirstError& failed) {
     failed(PutString(kEmailResType, GLOBALVARIABLES_G_EMPLOYEEEMAIL));
 
     // Waiting pay changes follow the ones already in the file.
@@ -497,8 +488,14 @@ bool MULTIMAINDLOGS_SAVEEMPDATA() {
     }
 
     FirstError failed;
-    // The resources written before the data fork.
-    WriteLeadingResources(name, folder, failed);
+    // The employee file's resource fork is open for the whole save and its
+    // resources are written with one write of the fork, when the save closes
+    // it: a save that fails at any point leaves each fork as it was or whole.
+    diskutils::EmployeeResFork fork(name, folder);
+    if (!fork.ok() && !fork.reopenWithNewMap()) failed(resFNotFound);
+
+    // The resources before the data fork.
+    if (fork.ok()) WriteLeadingResources(failed);
 
     // The pay change and the second date.
     NewRecord& rec = **TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK);
@@ -508,8 +505,12 @@ bool MULTIMAINDLOGS_SAVEEMPDATA() {
     // The data fork.
     failed(WriteDataFork(name, folder, rec));
 
-    // The resources written after it.
-    WriteTrailingResources(name, folder, failed);
+    // The resources after it, and the fork's one write.
+    if (fork.ok()) {
+        fork.use();
+        WriteTrailingResources(failed);
+        failed(fork.close());
+    }
 
     if (failed.err != noErr) {
         Str255 message("Error number ");
@@ -524,8 +525,21 @@ bool MULTIMAINDLOGS_SAVEEMPDATA() {
     // The pay-period lists.
     DefaultBlock* d = Defaults();
     if (!isTemplate && rec.payPeriod != previousPeriod && !(d && CARBONSUPPORT_BTST(d->prefFlags, pfNoActiveInactiveLists))) {
-        if (!isNew && previousPeriod != 0) MULTIMAINDLOGS_REMOVENAMEFROMLIST(name, previousPeriod);
-        MULTIMAINDLOGS_INSERTNAMEINLIST(name, rec.payPeriod);
+        OSErr listErr = noErr;
+        if (!isNew && previousPeriod != 0) listErr = MULTIMAINDLOGS_REMOVENAMEFROMLIST(name, previousPeriod);
+        const OSErr inserted = MULTIMAINDLOGS_INSERTNAMEINLIST(name, rec.payPeriod);
+        if (listErr == noErr) listErr = inserted;
+        // The employee is saved; lists that could not follow go to the diagnostic log.
+        if (listErr != noErr) {
+            Str255 line("The pay-period lists could not be updated for \"");
+            line += name;
+            line += "\" (error ";
+            Str255 n;
+            NumToString(listErr, n);
+            line += n;
+            line += ")";
+            PAYROLLVARIABLES_CONSOLEWRITE(line);
+        }
     }
 
     // The employee is saved.
@@ -665,8 +679,8 @@ void BuildEmpsList(ListHandle& list, void* /*dialog*/, SmallInt mode, SmallInt /
     }
 }
 
-void MULTIMAINDLOGS_INSERTNAMEINLIST(const Str255& name, SmallInt period) {
-    if (period < 1 || period > 9) return;
+OSErr MULTIMAINDLOGS_INSERTNAMEINLIST(const Str255& name, SmallInt period) {
+    if (period < 1 || period > 9) return noErr;
     const Str255 listName = PayPeriodListName(period);
     const LongInt folder = EmployeesFolder();
     FSSpec spec;
@@ -676,29 +690,36 @@ void MULTIMAINDLOGS_INSERTNAMEINLIST(const Str255& name, SmallInt period) {
             AppendMenu(menu, Str255("deruvud"));
             SetMenuItemText(menu, CountMenuItems(menu), listName);
         }
-        FSpCreate(&spec, kEmployeeListCreator, kEmployeeListFileType, 0);
+        if (OSErr err = Keep(FSpCreate(&spec, kEmployeeListCreator, kEmployeeListFileType, 0)); err != noErr) return err;
     } else if (state != noErr) {
-        return;
+        return state;
     }
-    AddNameToList(listName, name);
+    const OSErr err = AddNameToList(listName, name);
+    // A list made here that could not take the name goes again.
+    if (err != noErr && state == fnfErr) FSpDelete(&spec);
+    return err;
 }
 
-void MULTIMAINDLOGS_REMOVENAMEFROMLIST(const Str255& name, SmallInt period) {
-    if (period < 1 || period > 9) return;
+OSErr MULTIMAINDLOGS_REMOVENAMEFROMLIST(const Str255& name, SmallInt period) {
+    if (period < 1 || period > 9) return noErr;
     FSSpec spec;
-    if (DISKUTILS_EMPLOYEEFILESPEC(PayPeriodListName(period), EmployeesFolder(), &spec) != noErr) return;
+    if (DISKUTILS_EMPLOYEEFILESPEC(PayPeriodListName(period), EmployeesFolder(), &spec) != noErr) return noErr;
     SmallInt ref = 0;
-    if (Keep(FSpOpenDF(&spec, fsRdWrPerm, &ref)) != noErr) return;
+    if (OSErr err = Keep(FSpOpenDF(&spec, fsRdWrPerm, &ref)); err != noErr) return err == fnfErr ? OSErr(noErr) : err;
+    OSErr err = noErr;
     for (;;) {
         EZEntryRec e{};
         LongInt count = sizeof e;
         if (PAYROLLVARIABLES_ADJREAD(ref, &count, &e, Str255("EZEntryRec")) != noErr || count != LongInt(sizeof e)) break;
         if (EqualString(Str255(e.name), name, false, false)) {
-            if (Keep(SetFPos(ref, fsFromMark, -LongInt(sizeof e))) == noErr) MOREUTILITIES_DELETEARECORD(ref, sizeof e);
+            err = Keep(SetFPos(ref, fsFromMark, -LongInt(sizeof e)));
+            if (err == noErr) err = MOREUTILITIES_DELETEARECORD(ref, sizeof e);
             break;
         }
     }
-    FSClose(ref);
+    // The list is rewritten at the close, which reports a failure.
+    const OSErr closed = FSClose(ref);
+    return Keep(err != noErr ? err : closed);
 }
 
 // ---- Helpers ------------------------------------------------------------------------------

@@ -25,10 +25,13 @@ bool MULTIMAINDLOGS_GETNEWNAME(Str255& name, SmallInt err, bool& flag);
 // the list box in its item `item` (not used until the window layer draws it).
 void BuildEmpsList(ListHandle& list, void* dialog, SmallInt mode, SmallInt item);
 
-// Enters name into the list of pay period `period` (creating the list file).
-void MULTIMAINDLOGS_INSERTNAMEINLIST(const Str255& name, SmallInt period);
-// Removes the first entry equal to name from the list of pay period `period`.
-void MULTIMAINDLOGS_REMOVENAMEFROMLIST(const Str255& name, SmallInt period);
+// Enters name into the list of pay period `period` (creating the list file;
+// a list made here that cannot take the name goes again). The result is the
+// first failure, or noErr.
+OSErr MULTIMAINDLOGS_INSERTNAMEINLIST(const Str255& name, SmallInt period);
+// Removes the first entry equal to name from the list of pay period `period`
+// (a missing list is no failure). The result is the first failure, or noErr.
+OSErr MULTIMAINDLOGS_REMOVENAMEFROMLIST(const Str255& name, SmallInt period);
 
 // The markers a row of the employee list box may begin with.
 constexpr uint8_t kRowMissingMarker = 3;

@@ -405,7 +405,9 @@ void V11VEASSISTANT_WRITEOUTCURRENTVEHANDLE(VERecInMemHndl entry) {
             GLOBALVARIABLES_THEERR = PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, "IncWithRec");
         }
     }
-    FSClose(ref);
+    // The record reaches the file only at the close, which reports a failure.
+    const OSErr closed = FSClose(ref);
+    if (GLOBALVARIABLES_THEERR == noErr) GLOBALVARIABLES_THEERR = closed;
 }
 
 SmallInt V11VEASSISTANT_RETURNVARIABLETYPEFROMHANDLE(VERecInMemHndl entry) {

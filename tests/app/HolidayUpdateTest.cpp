@@ -19,6 +19,7 @@
 #include "taxtables/engine/RBTypes.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/taxtables/TaxFile2026.h"
+#include "tests/support/Packed.h"
 
 namespace {
 
@@ -82,8 +83,8 @@ TEST_F(HolidayUpdate, TheNewYearsDaysAreOfferedOnceAndTakenByTheAnswer) {
         const AutoHolidayRec& after = NEWPREFS_AUTOHOLIDAYS;
         for (int k = 0; k < 15; ++k)
             EXPECT_EQ(after.holidayDays[k], c.daysTaken ? engine_.dates[k] : before.holidayDays[k]) << "entry " << k;
-        EXPECT_EQ(after.year, c.yearTaken ? 2026 : 2025);
-        EXPECT_EQ(after.extraHours[0], 800) << "the rest of the settings stays";
+        EXPECT_EQ(Packed(after.year), c.yearTaken ? 2026 : 2025);
+        EXPECT_EQ(Packed(after.extraHours[0]), 800) << "the rest of the settings stays";
 
         // The next start: the offer comes back only after "Update Later".
         const std::size_t shown = AlertCount();
@@ -107,7 +108,7 @@ TEST_F(HolidayUpdate, NoOfferForTheSameOrALaterYearOrWithoutATaxTableFile) {
     NEWPREFS_AUTOHOLIDAYS = Settings(2005);
     NEWPREFS_CHECKUPDATEDHOLIDAYPREFS();
     EXPECT_EQ(AlertCount(), shown);
-    EXPECT_EQ(NEWPREFS_AUTOHOLIDAYS.year, 2005);
+    EXPECT_EQ(Packed(NEWPREFS_AUTOHOLIDAYS.year), 2005);
 }
 
 class HolidayConversion : public ScratchHome {};
@@ -136,8 +137,8 @@ TEST_F(HolidayConversion, OlderSettingsAreBroughtUpToTheCurrentLayout) {
     EXPECT_EQ(HomeResFile(h), -1) << "no longer the file's resource";
     const AutoHolidayRec& rec = **TypedHandle<AutoHolidayRec>(h);
     for (int k = 0; k < 15; ++k) EXPECT_EQ(rec.holidayDays[k], k + 1);
-    EXPECT_EQ(rec.extraHours[0], 32);
-    EXPECT_EQ(rec.year, 2005);
+    EXPECT_EQ(Packed(rec.extraHours[0]), 32);
+    EXPECT_EQ(Packed(rec.year), 2005);
     DisposeHandle(h);
     CloseResFile(ref);
 

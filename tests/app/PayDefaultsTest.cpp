@@ -20,6 +20,7 @@
 #include "storage/PayrollVariables.h"
 #include "tests/app/PayDefaultsResources.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/Packed.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ TEST_F(PayDefaults, WrittenBlockReadsBackByteIdentical) {
     expected.fileNames[kFileCheckForm] = "Zeruvu Whatever";
     EXPECT_EQ(std::memcmp(&TheDefaults(), &expected, sizeof expected), 0);
     EXPECT_TRUE(TheAccDefs().currencySign == "€");
-    EXPECT_EQ(TheAccDefs().spare610[49], 0x0A0B0C0D);
+    EXPECT_EQ(Packed(TheAccDefs().spare610[49]), 0x0A0B0C0D);
     EXPECT_EQ(GLOBALVARIABLES_FY1, 100u);
     EXPECT_EQ(GLOBALVARIABLES_FY2, 200u);
     WriteDefaults(true);

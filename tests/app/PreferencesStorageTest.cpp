@@ -27,6 +27,7 @@
 #include "tests/app/PayDefaultsResources.h"
 #include "tests/support/ScratchHome.h"
 #include "ui/Utilities.h"
+#include "tests/support/Packed.h"
 
 namespace {
 
@@ -127,8 +128,8 @@ TEST_F(PreferencesStorage, FreshPayDefaultsGivesTheDefaults) {
     const SmallInt days2026[10] = {1, 19, 16, 25, 4, 7, 12, 11, 26, 25};
     for (int k = 0; k < 10; ++k) EXPECT_EQ(NEWPREFS_AUTOHOLIDAYS.holidayDays[k], days2026[k]) << "holiday " << k;
     EXPECT_EQ(NEWPREFS_AUTOHOLIDAYS.holidayDays[10], 0);
-    EXPECT_EQ(NEWPREFS_AUTOHOLIDAYS.extraHours[0], 8);
-    EXPECT_EQ(NEWPREFS_AUTOHOLIDAYS.year, 2005);
+    EXPECT_EQ(Packed(NEWPREFS_AUTOHOLIDAYS.extraHours[0]), 8);
+    EXPECT_EQ(Packed(NEWPREFS_AUTOHOLIDAYS.year), 2005);
 
     // Two new password sets, written at once, and every role has the default password.
     std::string name;
@@ -302,10 +303,10 @@ TEST_F(PreferencesStorage, WriteDefaultsStoresTheSupplementalPreferences) {
     newProcess();
     ASSERT_TRUE(startUp());
     EXPECT_EQ(GLOBALVARIABLES_G_EXTERNALTEXTAPP.choice, 2);
-    EXPECT_EQ(GLOBALVARIABLES_G_EXTERNALTEXTAPP.options, 0x401);
+    EXPECT_EQ(Packed(GLOBALVARIABLES_G_EXTERNALTEXTAPP.options), 0x401);
     EXPECT_EQ(NEWPREFS_AUTOHOLIDAYS.holidayDays[3], -25);
     EXPECT_TRUE(NEWPREFS_AUTOHOLIDAYS.extraNames[0] == "Founders");
-    EXPECT_EQ(NEWPREFS_AUTOHOLIDAYS.year, 2026);
+    EXPECT_EQ(Packed(NEWPREFS_AUTOHOLIDAYS.year), 2026);
     EXPECT_EQ(GLOBALVARIABLES_G_V10PREFFLAGS, 0x12345678);
     EXPECT_TRUE(GLOBALVARIABLES_G_MICRCHECKPRINTENABLED);
     EXPECT_EQ((**TypedHandle<TimeCardRec>(NEWPREFS_TCDEFAULTS)).regularLimit, 37500);
@@ -335,7 +336,7 @@ TEST_F(PreferencesStorage, NothingUnloadedIsWrittenOverStoredPreferences) {
     WriteDefaults(true);
     newProcess();
     ASSERT_TRUE(startUp());
-    EXPECT_EQ(NEWPREFS_AUTOHOLIDAYS.year, 2031);
+    EXPECT_EQ(Packed(NEWPREFS_AUTOHOLIDAYS.year), 2031);
 }
 
 TEST_F(PreferencesStorage, TallExpandedWindowIsResetToTheStandardHeight) {
@@ -371,12 +372,12 @@ TEST_F(PreferencesStorage, OlderHolidayRecordIsTakenOverFieldByField) {
     const AutoHolidayRec& h = NEWPREFS_AUTOHOLIDAYS;
     EXPECT_EQ(h.holidayDays[0], 1);
     EXPECT_EQ(h.holidayDays[14], 15);
-    EXPECT_EQ(h.extraDates[0], 0xB0000001u);
-    EXPECT_EQ(h.extraDates[9], 0xB0000010u);
+    EXPECT_EQ(Packed(h.extraDates[0]), 0xB0000001u);
+    EXPECT_EQ(Packed(h.extraDates[9]), 0xB0000010u);
     EXPECT_TRUE(h.extraNames[0].empty());
-    EXPECT_EQ(h.extraHours[9], 8);
-    EXPECT_EQ(h.flags, 6);
-    EXPECT_EQ(h.year, 2005);
+    EXPECT_EQ(Packed(h.extraHours[9]), 8);
+    EXPECT_EQ(Packed(h.flags), 6);
+    EXPECT_EQ(Packed(h.year), 2005);
     // Written as 'Hldz' 129 at the next write; 'Hldz' 128 stays.
     WriteDefaults(false);
     EXPECT_EQ(storedResource(FourCC("Hldz"), 129).size(), 338u);
@@ -392,9 +393,9 @@ TEST_F(PreferencesStorage, ShorterHolidayRecordIsBroughtUpToTheCurrentLayout) {
     addResource(FourCC("Hldz"), 129, shorter);
     ASSERT_TRUE(startUp());
     EXPECT_EQ(NEWPREFS_AUTOHOLIDAYS.holidayDays[0], 2);
-    EXPECT_EQ(NEWPREFS_AUTOHOLIDAYS.extraDates[0], 0xB0000001u);
-    EXPECT_EQ(NEWPREFS_AUTOHOLIDAYS.extraHours[0], 800);
-    EXPECT_EQ(NEWPREFS_AUTOHOLIDAYS.year, 2005);
+    EXPECT_EQ(Packed(NEWPREFS_AUTOHOLIDAYS.extraDates[0]), 0xB0000001u);
+    EXPECT_EQ(Packed(NEWPREFS_AUTOHOLIDAYS.extraHours[0]), 800);
+    EXPECT_EQ(Packed(NEWPREFS_AUTOHOLIDAYS.year), 2005);
     EXPECT_EQ(storedResource(FourCC("Hldz"), 129).size(), 338u);
 }
 
@@ -436,7 +437,7 @@ TEST_F(LinkSettings, IIFExportFileStaysEmptyAndGoesAtQuit) {
     EXPECT_TRUE(NEWPREFS_AUTOLINK);
     EXPECT_TRUE(NEWPREFS_QUICKLINK);
     EXPECT_EQ(NEWPREFS_LINKTO, 99);
-    EXPECT_EQ(NEWPREFS_LINKTOACCOUNT.dirID, exportFolder);
+    EXPECT_EQ(Packed(NEWPREFS_LINKTOACCOUNT.dirID), exportFolder);
     EXPECT_TRUE(NEWPREFS_LINKTOACCOUNT.name == "Books");
     const std::string name = GLOBALVARIABLES_EXPORTFNAME.utf8();
     EXPECT_EQ(name.find(':'), std::string::npos);
@@ -555,7 +556,7 @@ TEST_F(CompanySide, RegisterAndFormNamesGoBothWaysAndTheIdentityIsRewrittenWhole
     WriteDefaults(true);
     const CompanyRec after = readCompanyRec();
     EXPECT_TRUE(after.pairs[1].name == "Register A");
-    EXPECT_EQ(after.pairs[1].dirID, 77);
+    EXPECT_EQ(Packed(after.pairs[1].dirID), 77);
     EXPECT_TRUE(after.pairs[5].name == "Form A");
     EXPECT_TRUE(TheDefaults().fileNames[kFileRegister] == "Register B");
     EXPECT_TRUE(TheDefaults().fileNames[kFileCheckForm] == "Form B");

@@ -15,6 +15,8 @@
 #include "app/InitUtils.h"
 #include "app/NewPrefsPasswords.h"
 #include "app/Program.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
@@ -36,6 +38,8 @@ void CountEndRun() { ++gEndRuns; }
 constexpr const char* kDefaultsFile = "Documents/Zeruvu Varezev/Defaults ƒ/Pay Defaults";
 constexpr const char* kDefaultsCompanion = "Documents/Zeruvu Varezev/Defaults ƒ/._Pay Defaults";
 constexpr const char* kAgreementMarker = "Documents/Zeruvu Varezev/Defaults ƒ/Zeruvu Varezev Agreement";
+constexpr const char* kTaxTableFile = "Documents/Zeruvu Varezev/Tax Tables ƒ/Zeruvu Rivodadi.tax";
+constexpr const char* kTaxTableCompanion = "Documents/Zeruvu Varezev/Tax Tables ƒ/._Zeruvu Rivodadi.tax";
 
 // The script of a start on an account whose payroll folder exists and whose
 // agreement was accepted, up to the quit. The questions of a new year (tax
@@ -105,12 +109,76 @@ TEST_F(Program, FirstRunInstallsOpensTheSampleCompanyAndQuitsWritingTheDefaults)
     const std::size_t companyEntry = offsetof(DefaultBlock, fileNames) + 34 * kFileCompany;
     EXPECT_EQ(stored.substr(companyEntry + 1, uint8_t(stored[companyEntry])), "Sample Company");
 
+    EXPECT_EQ(DefaultsSaveResult(), noErr);
+    EXPECT_EQ(ClosingLine(), "The run ended normally; the program defaults were written back.");
+
     // A second start shows neither the first-run question nor the agreement.
     NewProcess();
     OpenSampleCompany(user, false);
     user.menu(15001, 20);
     EXPECT_EQ(RunPayroll(), 0);
     EXPECT_EQ(gEndRuns, 0);
+    EXPECT_TRUE(user.finished());
+}
+
+// A run on a "Pay Defaults" whose companion is damaged goes on (with the
+// holiday dates of a new installation, so their question comes again), and
+// its closing line says that the defaults could not be written back; the
+// damaged companion is left as it is.
+TEST_F(Program, AFailedSaveOfTheDefaultsIsWhatTheClosingLineSays) {
+    FirstRun();
+    NewProcess();
+    writeFile(kDefaultsCompanion, "damaged");
+    OpenSampleCompany(user, false);
+    user.waitAlert().alertButton(1);  // this year's holiday dates: Update Now
+    user.menu(15001, 20);
+    EXPECT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(DefaultsSaveResult(), ioErr);
+    EXPECT_EQ(ClosingLine(), "The run ended, but the program defaults could not all be written back (error -36); "
+                             "the diagnostic log says what was not saved.");
+    EXPECT_EQ(bytesOf(kDefaultsCompanion), "damaged");
+}
+
+// With the tax-table file removed from the payroll folder, the next start
+// installs the program's own copy (the one built beside the program) again
+// and says so; the run after that finds it in place.
+TEST_F(Program, ARestartWithTheTaxTableFileRemovedInstallsTheProgramsCopy) {
+    FirstRun();
+    const std::string installed = bytesOf(kTaxTableCompanion);
+    ASSERT_FALSE(installed.empty());
+    for (const char* file : {kTaxTableFile, kTaxTableCompanion}) fs::remove(home() + "/" + file);
+
+    NewProcess();
+    FormsProgramMissing(user);
+    user.waitAlert().alertButton(1);  // the tax tables were installed
+    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+    user.waitDialog(735).type("payclerk").key("return");
+    user.waitDialog(19004).clickItem(2);
+    user.menu(15001, 20);
+    EXPECT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
+    // The only word about the tax tables is the note of the new copy.
+    std::vector<std::string> taxAlerts;
+    for (const platform::ShownAlert& alert : platform::ShownAlerts()) {
+        const std::string text = alert.texts.empty() ? std::string() : alert.texts[0];
+        if (text.find("Rivodadi") != std::string::npos || text.find("ax tables") != std::string::npos)
+            taxAlerts.push_back((alert.kind == kAlertNoteAlert ? "note: " : "other: ") + text);
+    }
+    EXPECT_EQ(taxAlerts, std::vector<std::string>{"note: Your tax tables have been updated for the year 2026"});
+    EXPECT_TRUE(exists(kTaxTableFile));
+    std::vector<uint8_t> fork;
+    FSSpec spec{};
+    ASSERT_EQ(FSMakeFSSpec(0, GLOBALVARIABLES_ALTVREFS[6], Str255("Zeruvu Rivodadi.tax"), &spec), noErr);
+    ASSERT_EQ(platform::ReadResourceFork(spec, fork), noErr);
+    std::ifstream delivered(PAYROLL_TAX_FILE, std::ios::binary);
+    EXPECT_EQ(fork, std::vector<uint8_t>(std::istreambuf_iterator<char>(delivered), {}));
+
+    // The next start has nothing to install.
+    NewProcess();
+    OpenSampleCompany(user, false);
+    user.menu(15001, 20);
+    EXPECT_EQ(RunPayroll(), 0);
     EXPECT_TRUE(user.finished());
 }
 

@@ -26,6 +26,7 @@
 #include "storage/PayrollVariables.h"
 #include "tests/company/ScriptedAnswers.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/Packed.h"
 
 namespace {
 
@@ -147,11 +148,11 @@ TEST_F(CompanyCreation, MakesTheCompanyFileFolderSetItemsAndStationery) {
             ASSERT_EQ(ReadItemRecord(kind, i, rec), noErr);
             EXPECT_EQ(rec.title.utf8(), items[std::size_t(i)].title);
             EXPECT_EQ(rec.position, i);
-            EXPECT_EQ(rec.amount, items[std::size_t(i)].rate);
-            EXPECT_EQ(rec.limit, items[std::size_t(i)].limit);
-            EXPECT_EQ(rec.methodWord, items[std::size_t(i)].method);
-            EXPECT_EQ(rec.typeWord, items[std::size_t(i)].type);
-            EXPECT_EQ(rec.taxTableID, -1);
+            EXPECT_EQ(Packed(rec.amount), items[std::size_t(i)].rate);
+            EXPECT_EQ(Packed(rec.limit), items[std::size_t(i)].limit);
+            EXPECT_EQ(Packed(rec.methodWord), items[std::size_t(i)].method);
+            EXPECT_EQ(Packed(rec.typeWord), items[std::size_t(i)].type);
+            EXPECT_EQ(Packed(rec.taxTableID), -1);
             EXPECT_TRUE(rec.description.empty());
         }
     }

@@ -12,6 +12,7 @@
 #include "storage/FileSortUtils.h"
 #include "tests/company/EmployeeFixture.h"
 #include "ui/Utilities.h"
+#include "tests/support/Packed.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(EmployeeFile, LoadAndSaveKeepEveryResource) {
     job.overrideID = 128;
     OtherRecord dues = Setting(kItemDeduction, 1, 12.0, Bit(dtMisc));
     dues.exemptionID = 129;
-    for (LongInt& id : rec.fileDirIDs) id = defaults_;
+    for (std::size_t i = 0; i < sizeof rec.fileDirIDs / sizeof rec.fileDirIDs[0]; ++i) rec.fileDirIDs[i] = defaults_;
     WriteEmployee(name, rec, {job, Setting(kItemDeduction, 0, 0, Bit(dtFederal)), dues, Setting(kItemEmployer, 0, 0.6, Bit(ctFUTA))});
 
     PutRes(name, kVersionResType, 0, VersionRec{2}, "VersionHndl");
@@ -230,7 +231,7 @@ TEST_F(EmployeeFile, LoadAndSaveKeepEveryResource) {
     EXPECT_EQ(GLOBALVARIABLES_G_TAXCONFIGSTRING.utf8(), "F=2;S=1;");
     EXPECT_EQ(GLOBALVARIABLES_G_EMPLOYEEEMAIL.utf8(), "ann@example.com");
     EXPECT_EQ((**TypedHandle<CustomEFieldRec>(GLOBALVARIABLES_CURRENTEFIELDS)).values[9].utf8(), "Locker 3");
-    EXPECT_EQ((**TypedHandle<VacationRec>(GLOBALVARIABLES_EMPLOYEEVACATION)).amounts[2][2], -5);
+    EXPECT_EQ(Packed((**TypedHandle<VacationRec>(GLOBALVARIABLES_EMPLOYEEVACATION)).amounts[2][2]), -5);
     EXPECT_EQ((**TypedHandle<VCHoursRec>(GLOBALVARIABLES_CURRENTVACATION)).accrued, 1600);
     EXPECT_EQ((**TypedHandle<OTInfoRec>(DISKUTILS_CURRENTOT)).overtimeMultiplier, 17500);
     EXPECT_EQ((**TypedHandle<V14HRDataRec>(DISKUTILS_G_V14HRDATA)).dates[3], 4u);
@@ -402,7 +403,7 @@ TEST_F(EmployeeFile, PayPeriodListsGainAndLoseNames) {
     std::vector<std::string> names;
     for (const EZEntryRec& e : entries) names.push_back(e.name.utf8());
     EXPECT_EQ(names, (std::vector<std::string>{"Abel, Jo", "Moss, Kay", "Zorn, Al"}));
-    EXPECT_EQ(entries[0].dirID, emp_);
+    EXPECT_EQ(Packed(entries[0].dirID), emp_);
 
     // Removing takes the first entry equal ignoring case; a name not there changes nothing.
     ASSERT_EQ(EZAddToList(Str255(annual), "Moss, Kay", false), noErr);

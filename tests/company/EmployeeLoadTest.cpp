@@ -7,6 +7,7 @@
 #include "tests/company/EmployeeFixture.h"
 #include "tests/company/ScriptedAnswers.h"
 #include "ui/Utilities.h"
+#include "tests/support/Packed.h"
 
 namespace {
 
@@ -306,7 +307,7 @@ TEST_F(EmployeeLoad, BlankNewEmployeeStartsFromDefaultsAndInheritsNothing) {
     EXPECT_EQ(r.hireDate, LongWord(now_));
     EXPECT_TRUE(r.fileNames[0].empty());
     EXPECT_EQ(r.fileNames[kFileCheckForm].utf8(), "Form A");
-    EXPECT_EQ(r.fileDirIDs[kFileCheckForm], defaults_);
+    EXPECT_EQ(Packed(r.fileDirIDs[kFileCheckForm]), defaults_);
     EXPECT_EQ(GLOBALVARIABLES_G_CURRENTFILENAME.utf8(), "Untitled");
     EXPECT_EQ(TheDefaults().fileNames[kFileEmployee].utf8(), "NONE");
     EXPECT_EQ(GLOBALVARIABLES_FIRSTINCOME, nullptr);
@@ -319,7 +320,7 @@ TEST_F(EmployeeLoad, BlankNewEmployeeStartsFromDefaultsAndInheritsNothing) {
     const ACHEmployeeRec& blankACH = **TypedHandle<ACHEmployeeRec>(GLOBALVARIABLES_G_EMPLOYEEACHDATA);
     EXPECT_TRUE(blankACH.account.empty());
     EXPECT_TRUE(blankACH.routing.empty());
-    EXPECT_EQ(blankACH.flags, 0);
+    EXPECT_EQ(Packed(blankACH.flags), 0);
     EXPECT_TRUE(GLOBALVARIABLES_G_TAXCONFIGSTRING.empty());
     EXPECT_EQ((**TypedHandle<V14HRDataRec>(DISKUTILS_G_V14HRDATA)).word, 0);
     ASSERT_TRUE(GLOBALVARIABLES_CURRENTEFIELDS);
@@ -415,11 +416,11 @@ TEST_F(EmployeeLoad, IncomeRateRulesTitlesJobsAndSheltersAreLoaded) {
     ASSERT_EQ(Length(GLOBALVARIABLES_FIRSTINCOME), 9) << "the setting of kind 5 is passed over";
     const double r = 2000.0 / 86.67;
     const RecInMem& f = **Nth(GLOBALVARIABLES_FIRSTINCOME, 5);
-    EXPECT_DOUBLE_EQ(f.rec.amount, r);
+    EXPECT_DOUBLE_EQ(Packed(f.rec.amount), r);
     EXPECT_TRUE(BITCHECKER_INCISHOURLY(f.rec.typeWord));
     EXPECT_EQ(f.title.utf8(), "Shift Pay");
     const RecInMem& b = **Nth(GLOBALVARIABLES_FIRSTINCOME, 6);
-    EXPECT_DOUBLE_EQ(b.rec.amount, r * 1.5) << "the differential, the later rule, wins";
+    EXPECT_DOUBLE_EQ(Packed(b.rec.amount), r * 1.5) << "the differential, the later rule, wins";
     EXPECT_EQ(b.job, 7);
     ASSERT_TRUE(b.jobAssignments);
     LongInt assignment[3] = {};
@@ -428,7 +429,7 @@ TEST_F(EmployeeLoad, IncomeRateRulesTitlesJobsAndSheltersAreLoaded) {
     EXPECT_EQ(assignment[1], 10000);
     EXPECT_EQ(assignment[2], 1);
     const RecInMem& d2 = **Nth(GLOBALVARIABLES_FIRSTINCOME, 7);
-    EXPECT_DOUBLE_EQ(d2.rec.amount, r + 0.75);
+    EXPECT_DOUBLE_EQ(Packed(d2.rec.amount), r + 0.75);
     const RecInMem& vac = **Nth(GLOBALVARIABLES_FIRSTINCOME, 8);
     EXPECT_FALSE(BITCHECKER_INCISSALARY(vac.rec.typeWord));
     EXPECT_TRUE(BITCHECKER_INCISHOURLY(vac.rec.typeWord));
@@ -478,7 +479,7 @@ TEST_P(GeneralPay, RatesAndHoursOfTheFiveItems) {
         EXPECT_EQ(n.title.utf8(), titles[i]);
         EXPECT_EQ(n.rec.kind, kItemGeneral);
         EXPECT_EQ(n.rec.itemIndex, i + 1);
-        EXPECT_EQ(n.rec.methodWord, Bit(10));
+        EXPECT_EQ(Packed(n.rec.methodWord), Bit(10));
         EXPECT_EQ(n.rec.taxItemID, -1);
     }
     const RecInMem& regular = **GLOBALVARIABLES_FIRSTINCOME;

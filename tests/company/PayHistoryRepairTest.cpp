@@ -6,6 +6,7 @@
 #include "platform/ScriptedUser.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/company/ScriptedAnswers.h"
+#include "tests/support/Packed.h"
 
 namespace {
 
@@ -75,10 +76,10 @@ TEST_F(PayHistoryRepair, VersionOneSwapsOnlyMarkedDeductionRowsAndRebuildsIndexe
             if (expected.kind == kItemDeduction && (expected.empFlags & Bit(1))) std::swap(expected.hours, expected.rate);
             EXPECT_EQ(std::memcmp(&after[i], &expected, sizeof expected), 0);
         }
-        EXPECT_EQ(after[1].hours, 700);
-        EXPECT_EQ(after[1].rate, 500);
-        EXPECT_EQ(after[2].hours, 11) << "an unmarked deduction row stays";
-        EXPECT_EQ(after[0].hours, 40000) << "a marked row of another kind stays";
+        EXPECT_EQ(Packed(after[1].hours), 700);
+        EXPECT_EQ(Packed(after[1].rate), 500);
+        EXPECT_EQ(Packed(after[2].hours), 11) << "an unmarked deduction row stays";
+        EXPECT_EQ(Packed(after[0].hours), 40000) << "a marked row of another kind stays";
 
         // Each index keeps its start, end and date; everything else is 0.
         const LongWord dates[2] = {LongWord(platform::MacSeconds(2023, 5, 5)), LongWord(platform::MacSeconds(2023, 5, 12))};
@@ -157,7 +158,7 @@ TEST_F(PayHistoryRepair, PayHistoryThatCannotBeOpenedIsRepairedLater) {
     FSClose(busy);
     DISKUTILS_CHECKRECSFILE(kName, emp_);
     EXPECT_EQ(Version(), SmallInt(2));
-    EXPECT_EQ(Rows()[1].hours, 700);
+    EXPECT_EQ(Packed(Rows()[1].hours), 700);
 }
 
 TEST_F(PayHistoryRepair, VersionIsReadFromTheEmployeeFileOnly) {
@@ -171,7 +172,7 @@ TEST_F(PayHistoryRepair, VersionIsReadFromTheEmployeeFileOnly) {
     DISKUTILS_CHECKRECSFILE(kName, emp_);
     CloseResFile(other);
     EXPECT_EQ(Version(), SmallInt(2));
-    EXPECT_EQ(Rows()[1].hours, 700);
+    EXPECT_EQ(Packed(Rows()[1].hours), 700);
 }
 
 // Looking for a file that is not where it should be: the open dialog until a

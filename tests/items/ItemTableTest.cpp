@@ -18,6 +18,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/Packed.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ TEST_F(ItemTable, StoredRecordIsBigEndianAtItsOffsets) {
     IncWithRec back;
     ASSERT_EQ(ReadItemRecord(kItemDeduction, 0, back), noErr);
     EXPECT_EQ(back.title, PStr<32>("Medicare"));
-    EXPECT_EQ(back.limit, 90000.0);
+    EXPECT_EQ(Packed(back.limit), 90000.0);
     EXPECT_EQ(CountItemRecords(kItemDeduction), 1);
     EXPECT_NE(ReadItemRecord(kItemDeduction, 1, back), noErr);
 }
@@ -275,17 +276,17 @@ TEST_F(ItemTable, WritingAnEntryBackReplacesItsEditableFieldsOnly) {
     V11VEASSISTANT_WRITEOUTCURRENTVEHANDLE(dues);
     IncWithRec stored;
     ASSERT_EQ(ReadItemRecord(kItemDeduction, 1, stored), noErr);
-    EXPECT_EQ(stored.methodWord, Bit(10));
+    EXPECT_EQ(Packed(stored.methodWord), Bit(10));
 
     GLOBALVARIABLES_EDITVARIABLESINGLOBAL = true;
     V11VEASSISTANT_WRITEOUTCURRENTVEHANDLE(dues);
     ASSERT_EQ(ReadItemRecord(kItemDeduction, 1, stored), noErr);
-    EXPECT_EQ(stored.methodWord, Bit(11));
-    EXPECT_EQ(stored.amount, 2.5);
+    EXPECT_EQ(Packed(stored.methodWord), Bit(11));
+    EXPECT_EQ(Packed(stored.amount), 2.5);
     EXPECT_EQ(stored.fileName, PStr<32>("Dues Table"));
     EXPECT_EQ(stored.title, PStr<32>("Dues"));
     EXPECT_EQ(stored.description, Str255("kept"));
-    EXPECT_EQ(stored.taxTableID, 12);
+    EXPECT_EQ(Packed(stored.taxTableID), 12);
     EXPECT_EQ(CountItemRecords(kItemDeduction), 2);
 }
 

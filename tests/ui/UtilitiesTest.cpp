@@ -18,6 +18,7 @@
 #include "platform/Resources.h"
 #include "storage/CarbonSupport.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/Packed.h"
 
 namespace {
 
@@ -117,21 +118,21 @@ TEST_F(UtilitiesFolders, PathsAndFileSpecsRoundTrip) {
 
     FSSpec back{};
     EXPECT_EQ(UTILITIES_PATHTOFSSPEC(path, back), noErr);
-    EXPECT_EQ(back.parID, payroll_);
+    EXPECT_EQ(Packed(back.parID), payroll_);
     EXPECT_EQ(back.name.utf8(), "Acme");
 
     // A missing file still gives a spec to create it with.
     EXPECT_EQ(UTILITIES_PATHTOFSSPEC("Macintosh HD:Payroll:Newco", back), fnfErr);
-    EXPECT_EQ(back.parID, payroll_);
+    EXPECT_EQ(Packed(back.parID), payroll_);
     EXPECT_EQ(back.name.utf8(), "Newco");
 
     // A path that leads nowhere: volume 0, directory 0, the path as the name.
     EXPECT_NE(UTILITIES_PATHTOFSSPEC("", back), noErr);
-    EXPECT_EQ(back.vRefNum, 0);
-    EXPECT_EQ(back.parID, 0);
+    EXPECT_EQ(Packed(back.vRefNum), 0);
+    EXPECT_EQ(Packed(back.parID), 0);
     EXPECT_EQ(back.name.utf8(), "");
     EXPECT_EQ(UTILITIES_PATHTOFSSPEC("Macintosh HD:Nowhere:Acme", back), dirNFErr);
-    EXPECT_EQ(back.parID, 0);
+    EXPECT_EQ(Packed(back.parID), 0);
     EXPECT_EQ(back.name.utf8(), "Macintosh HD:Nowhere:Acme");
 }
 

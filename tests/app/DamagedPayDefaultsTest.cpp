@@ -1,0 +1,194 @@
+// A "Pay Defaults" whose companion ("._Pay Defaults": its Finder information
+// and resource fork) is damaged: start-up goes on with the values of a new
+// installation, every later save of the resources says that it failed (its
+// result and the diagnostic log) while the DefaultBlock in the data fork is
+// still saved, and the damaged companion is never overwritten.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/InitUtils.h"
+#include "app/MainLoops.h"
+#include "app/NewPrefsPasswords.h"
+#include "app/NewPrefsStorage.h"
+#include "platform/Dates.h"
+#include "platform/Files.h"
+#include "platform/Platform.h"
+#include "platform/Resources.h"
+#include "storage/PayrollVariables.h"
+#include "tests/support/ScratchHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kDefaultsDir = "Documents/Zeruvu Varezev/Defaults ƒ";
+const std::string kCompanion = kDefaultsDir + "/._Pay Defaults";
+const std::string kLogFile = "Documents/Zeruvu Debug Log.txt";
+
+void PutBE(std::string& b, uint32_t v, int size) {
+    for (int k = size - 1; k >= 0; --k) b.push_back(char(uint8_t(v >> (8 * k))));
+}
+
+// A sound companion (AppleDouble version 2) whose only entry, the resource
+// fork, holds bytes that are no resource fork.
+std::string CompanionWithDamagedFork() {
+    std::string b;
+    PutBE(b, 0x00051607, 4);
+    PutBE(b, 0x00020000, 4);
+    b.append(16, '\0');
+    PutBE(b, 1, 2);
+    PutBE(b, 2, 4);
+    PutBE(b, 26 + 12, 4);
+    PutBE(b, 300, 4);
+    return b + std::string(300, '\x7F');
+}
+
+class DamagedPayDefaults : public ScratchHome {
+protected:
+    void SetUp() override {
+        ScratchHome::SetUp();
+        unsetenv(newprefs::kDefaultPasswordVariable);
+        newprefs::SetFastPasswordHashingForTesting(true);
+        fs::create_directories(home() + "/" + kDefaultsDir);
+        fs::create_directories(home() + "/Library/Application Support/Zavurozar/Forms");
+        platform::SetClockForTesting(platform::MacSeconds(2026, 3, 5, 9, 30, 0));
+        PAYROLLVARIABLES_INITCONSOLELOGFILE();
+    }
+    bool startUp() {
+        if (!LocatePayrollFolders() || !LoadProgramDefaults()) return false;
+        return MAINLOOPS_LOADSUPPLPREFS();
+    }
+    // The program ends and starts again.
+    void newProcess() {
+        platform::ResetForTesting();
+        GLOBALVARIABLES_RESETALL();
+        platform::SetClockForTesting(platform::MacSeconds(2026, 3, 5, 9, 30, 0));
+        newprefs::SetFastPasswordHashingForTesting(true);
+        PAYROLLVARIABLES_INITCONSOLELOGFILE();
+    }
+    // Both forks of "Pay Defaults".
+    std::pair<std::string, std::vector<uint8_t>> forks() const {
+        FSSpec spec{};
+        FSMakeFSSpec(0, GLOBALVARIABLES_ALTVREFS[0], Str255(kPayDefaultsName), &spec);
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(platform::ReadResourceFork(spec, bytes), noErr);
+        return {readFile(kDefaultsDir + "/Pay Defaults"), bytes};
+    }
+    std::size_t count(const std::string& what) const {
+        const std::string log = readFile(kLogFile);
+        std::size_t n = 0;
+        for (std::size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+        return n;
+    }
+};
+
+// A file saved whole, then damaged while the program runs: each later save
+// returns the failure and logs it, and the damaged bytes stay as they were.
+TEST_F(DamagedPayDefaults, EverySaveReportsItsFailure) {
+    struct Case {
+        const char* what;
+        std::string companion;
+        OSErr err;
+    };
+    const std::vector<Case> cases = {
+        {"no companion at all", "damaged", ioErr},
+        {"a resource fork that is none", CompanionWithDamagedFork(), mapReadErr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home() + "/" + kDefaultsDir);
+        fs::remove(home() + "/" + kLogFile);
+        fs::create_directories(home() + "/" + kDefaultsDir);
+        newProcess();
+        ASSERT_TRUE(startUp());
+        ASSERT_EQ(WriteDefaults(false), noErr);
+        ASSERT_EQ(NewPrefsIO(false, false), noErr);
+        ASSERT_EQ(count("Program defaults:"), 0u);
+
+        writeFile(kCompanion, c.companion);
+        TheDefaults().companyName = "Changed";
+        EXPECT_EQ(WriteDefaults(false), c.err);
+        EXPECT_EQ(NewPrefsIO(false, false), c.err);
+        EXPECT_EQ(count("Program defaults: the resources of \"Pay Defaults\" could not be written (error " +
+                        std::to_string(c.err) + ")"),
+                  1u);
+        EXPECT_EQ(count("Program defaults: the accounting-link settings of \"Pay Defaults\" could not be written"),
+                  1u);
+        // The block in the data fork is saved all the same; the companion stays as it was.
+        EXPECT_EQ(count("Program defaults: the DefaultBlock"), 0u);
+        EXPECT_EQ(readFile(kDefaultsDir + "/Pay Defaults").substr(35, 7), "Changed");
+        EXPECT_EQ(readFile(kCompanion), c.companion);
+        // The save at quit says the same.
+        EXPECT_EQ(WriteDefaults(true), c.err);
+    }
+}
+
+// Starting on a damaged file: the values of a new installation stand in, the
+// log says why, and neither fork is made over.
+TEST_F(DamagedPayDefaults, StartUpGoesOnAndLeavesTheFileAsItIs) {
+    ASSERT_TRUE(startUp());
+    ASSERT_EQ(WriteDefaults(true), noErr);
+    newProcess();
+    writeFile(kCompanion, "damaged");
+    const std::string block = readFile(kDefaultsDir + "/Pay Defaults");
+
+    ASSERT_TRUE(startUp());
+    EXPECT_EQ(GLOBALVARIABLES_MENULINKTO, 3);
+    EXPECT_EQ(count("Program defaults: the resource fork of \"Pay Defaults\" could not be read (error -36)"), 1u);
+    EXPECT_EQ(readFile(kCompanion), "damaged");
+    EXPECT_EQ(readFile(kDefaultsDir + "/Pay Defaults"), block);
+}
+
+// The save fails at each of its disk steps in turn (a write, a flush or a
+// rename): it says so every time, and each fork of "Pay Defaults" is then
+// either the old one or the new one, never a mixture or nothing.
+TEST_F(DamagedPayDefaults, ASaveThatFailsAtAnyStepLeavesEachForkOldOrNew) {
+    ASSERT_TRUE(startUp());
+    ASSERT_EQ(WriteDefaults(false), noErr);
+    const std::string block = readFile(kDefaultsDir + "/Pay Defaults");
+    const std::string companion = readFile(kCompanion);
+    // One save from the same start; failAt 0: none fails. The disk steps it took.
+    auto save = [&](long failAt, OSErr& err) -> long {
+        writeFile(kDefaultsDir + "/Pay Defaults", block);
+        writeFile(kCompanion, companion);
+        newProcess();
+        EXPECT_TRUE(startUp());
+        TheDefaults().companyName = "Changed";
+        GLOBALVARIABLES_FY1 += 1;
+        MAINLOOPS_EXPWINDOW.v = 400;
+        platform::test::FailNthWrite(failAt);
+        err = WriteDefaults(false);
+        const long steps = platform::test::WriteSteps();
+        platform::test::FailNthWrite(0);
+        return steps;
+    };
+    OSErr err = noErr;
+    const long steps = save(0, err);
+    ASSERT_EQ(err, noErr);
+    const auto fresh = forks();
+    ASSERT_EQ(fresh.first.substr(35, 7), "Changed");
+    // The forks as the same start leaves them, before the save.
+    writeFile(kDefaultsDir + "/Pay Defaults", block);
+    writeFile(kCompanion, companion);
+    newProcess();
+    ASSERT_TRUE(startUp());
+    const auto old = forks();
+    ASSERT_NE(old.first, fresh.first);
+    ASSERT_NE(old.second, fresh.second);
+    ASSERT_GT(steps, 2);
+    for (long n = 1; n <= steps; ++n) {
+        SCOPED_TRACE("disk step " + std::to_string(n) + " of " + std::to_string(steps));
+        save(n, err);
+        EXPECT_NE(err, noErr);
+        const auto now = forks();
+        EXPECT_TRUE(now.first == old.first || now.first == fresh.first);
+        EXPECT_TRUE(now.second == old.second || now.second == fresh.second);
+    }
+}
+
+}  // namespace
