@@ -1,0 +1,36 @@
+// What the fuzz harnesses share: a scratch home for the process, a clean
+// platform layer per input, and the program's own files as seeds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fuzz {
+
+// Points HOME at a fresh scratch folder (made once per process) and returns it.
+const std::string& ScratchHome();
+
+// Resets the platform layer and the program's globals, as at start-up.
+// With withAppResources the program's resource file is opened at the bottom
+// of the chain.
+void ResetPlatform(bool withAppResources = false);
+
+// Empties the scratch home (keeps the folder itself).
+void ClearScratchHome();
+
+// The bytes of a Linux file ("" when it cannot be read).
+std::string ReadFile(const std::string& path);
+
+// Writes bytes to a Linux file, replacing it; false on failure.
+bool WriteFile(const std::string& path, const std::string& bytes);
+
+// Stops the harness with a message when an invariant does not hold.
+[[noreturn]] void Fail(const char* what);
+
+}  // namespace fuzz
+
+#define FUZZ_CHECK(cond) \
+    do {                 \
+        if (!(cond)) ::fuzz::Fail(#cond); \
+    } while (0)
