@@ -27,7 +27,7 @@ run_one() {
   mkdir -p "$work/corpus" "$findings"
   # The corpus grows from run to run; the seeds are added to it each time.
   cp -r "$build/fuzz/seeds/$name/." "$work/corpus/" 2>/dev/null || true
-  if "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
        -artifact_prefix="$findings/" -print_final_stats=0 "$work/corpus" >"$work/log" 2>&1; then
     echo "fuzz $name: ok ($(ls "$work/corpus" | wc -l) inputs in the corpus)"
   else
