@@ -565,10 +565,7 @@ void RepairDefaultsAtEndOfStartUp() {
 
 namespace initutils {
 void LogDefaultsFailure(const std::string& what, OSErr err) {
-    Str255 number;
-    NumToString(err, number);
-    const std::string line = "Program defaults: " + what + " (error " + std::string(number.bytes()) + ")";
-    PAYROLLVARIABLES_CONSOLEWRITE(Str255::fromBytes(line));
+    LogFailure("Program defaults: " + what, err);
 }
 OSErr WriteDefaultBlockFile(const DefaultBlock& block) { return WriteDefaultBlockToFile(block); }
 SmallInt OpenPayDefaultsResourceFork() { return OpenPayDefaultsResources(); }

@@ -145,13 +145,8 @@ void PutCompanyLong(ResType type, ResID id, LongInt value, const Str255& name, b
     auto written = [&] {
         const OSErr err = ResError();
         if (err == noErr) return;
-        Str255 line("Writing a setting into the company file \"");
-        line += OpenCompanyName();
-        line += "\" failed: error ";
-        Str255 number;
-        NumToString(err, number);
-        line += number;
-        PAYROLLVARIABLES_CONSOLEWRITE(line);
+        LogFailure(
+            "Writing a setting into the company file \"" + std::string(OpenCompanyName().bytes()) + "\" failed", err);
     };
     if (ref > 0) {
         Handle h = Get1Resource(type, id);
@@ -198,13 +193,7 @@ OSErr SaveOutgoing() {
     };
     auto report = [&] {
         if (failed == noErr) return failed;
-        Str255 line("Saving the company \"");
-        line += name;
-        line += "\" failed: error ";
-        Str255 number;
-        NumToString(failed, number);
-        line += number;
-        PAYROLLVARIABLES_CONSOLEWRITE(line);
+        LogFailure("Saving the company \"" + std::string(name.bytes()) + "\" failed", failed);
         return failed;
     };
     if (!name.empty() && Slot(0) != 0) {

@@ -531,14 +531,8 @@ bool MULTIMAINDLOGS_SAVEEMPDATA() {
         if (listErr == noErr) listErr = inserted;
         // The employee is saved; lists that could not follow go to the diagnostic log.
         if (listErr != noErr) {
-            Str255 line("The pay-period lists could not be updated for \"");
-            line += name;
-            line += "\" (error ";
-            Str255 n;
-            NumToString(listErr, n);
-            line += n;
-            line += ")";
-            PAYROLLVARIABLES_CONSOLEWRITE(line);
+            LogFailure(
+                "The pay-period lists could not be updated for \"" + std::string(name.bytes()) + "\"", listErr);
         }
     }
 

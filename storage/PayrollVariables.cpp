@@ -260,6 +260,10 @@ void PAYROLLVARIABLES_CONSOLEWRITENUMBERNONEWLINE(LongInt n) { AppendToLog(Decim
 
 void PAYROLLVARIABLES_CONSOLEWRITETOFILE(const Str255& text) { AppendToLog(text.bytes()); }
 
+void LogFailure(std::string_view text, OSErr err) {
+    LogLine(std::string(text) + " (error " + DecimalText(err) + ")");
+}
+
 void PAYROLLVARIABLES_RESETALL() { PAYROLLVARIABLES_LOGFILESPEC = FSSpec{}; }
 
 namespace {

@@ -136,6 +136,8 @@ void PAYROLLVARIABLES_CONSOLEWRITENUMBER(LongInt n);  // decimal text + line fee
 void PAYROLLVARIABLES_CONSOLEWRITENUMBERNONEWLINE(LongInt n);
 // The one routine that touches the file: appends text's bytes as they stand.
 void PAYROLLVARIABLES_CONSOLEWRITETOFILE(const Str255& text);
+// Writes `text (error N)` and a line feed: how a failure is logged.
+void LogFailure(std::string_view text, OSErr err);
 
 // Resets the module's globals to their start-up values (the log's location is
 // forgotten until the next PAYROLLVARIABLES_INITCONSOLELOGFILE).
