@@ -30,8 +30,8 @@ RecInMem** GLOBALVARIABLES_FIRSTEMPLOYER = nullptr;
 RecInMem** GLOBALVARIABLES_G_IGNOREDFIRSTINCOME = nullptr;
 RecInMem** GLOBALVARIABLES_G_IGNOREDFIRSTWITHHOLDING = nullptr;
 RecInMem** GLOBALVARIABLES_G_IGNOREDFIRSTEMPLOYER = nullptr;
-YTDRecInMem** GLOBALVARIABLES_FIRSTYTD = nullptr;
-YTDRecInMem** GLOBALVARIABLES_G_IGNOREDFIRSTYTD = nullptr;
+YTDRecinMem** GLOBALVARIABLES_FIRSTYTD = nullptr;
+YTDRecinMem** GLOBALVARIABLES_G_IGNOREDFIRSTYTD = nullptr;
 PayChangeNode** GLOBALVARIABLES_FIRSTPAYCHANGE = nullptr;
 PStr<32> GLOBALVARIABLES_G_CURRENTFILENAME;
 LongInt GLOBALVARIABLES_MAINVREFNUM = 0;
@@ -217,6 +217,7 @@ bool GLOBALVARIABLES_G_MICRCHECKPRINTENABLED = false;
 Str255 GLOBALVARIABLES_EXPORTFNAME;
 ModuleRec** GLOBALVARIABLES_FIRSTMODULE = nullptr;
 ModuleInMemRec** GLOBALVARIABLES_FIRSTAUTOMODULEINMEM = nullptr;
+ModuleInMemRec** GLOBALVARIABLES_FIRSTMODULEINMEM = nullptr;
 bool GLOBALVARIABLES_IMREPRINTINGACHECK = false;
 Handle GLOBALVARIABLES_G_PVERSHNDL = nullptr;
 
@@ -230,6 +231,7 @@ void ResetPreferenceGlobals() {
     GLOBALVARIABLES_EXPORTFNAME = Str255();
     GLOBALVARIABLES_FIRSTMODULE = nullptr;
     GLOBALVARIABLES_FIRSTAUTOMODULEINMEM = nullptr;
+    GLOBALVARIABLES_FIRSTMODULEINMEM = nullptr;
     GLOBALVARIABLES_IMREPRINTINGACHECK = false;
 }
 const GlobalReset kResetPreferenceGlobals(&ResetPreferenceGlobals);
@@ -374,4 +376,14 @@ void ResetMainProgramGlobals() {
     GLOBALVARIABLES_G_FLOATINGLISTWINDOW = nullptr;
 }
 const GlobalReset kResetMainProgramGlobals(&ResetMainProgramGlobals);
+}  // namespace
+
+// ---- Loans ------------------------------------------------------------------------
+LongInt GLOBALVARIABLES_G_LMGLOBALAMOUNTS[kLMGlobalAmountSlots] = {};
+
+namespace {
+void ResetLoanGlobals() {
+    std::fill(std::begin(GLOBALVARIABLES_G_LMGLOBALAMOUNTS), std::end(GLOBALVARIABLES_G_LMGLOBALAMOUNTS), 0);
+}
+const GlobalReset kResetLoanGlobals(&ResetLoanGlobals);
 }  // namespace

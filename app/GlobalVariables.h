@@ -54,7 +54,7 @@ extern LongWord GLOBALVARIABLES_TODAYSDATE2;
 // ---- The current employee (company/DiskUtils.h) ---------------------------
 struct RecInMem;
 struct PayChangeNode;
-struct YTDRecInMem;
+struct YTDRecinMem;
 // The item chains of the loaded employee (incomes with the five built-in pay
 // lines at their head, deductions, employer-paid items) and the company's
 // items the employee does not have.
@@ -65,8 +65,8 @@ extern RecInMem** GLOBALVARIABLES_G_IGNOREDFIRSTINCOME;
 extern RecInMem** GLOBALVARIABLES_G_IGNOREDFIRSTWITHHOLDING;
 extern RecInMem** GLOBALVARIABLES_G_IGNOREDFIRSTEMPLOYER;
 // The lines of the check in memory and the lines left out of it.
-extern YTDRecInMem** GLOBALVARIABLES_FIRSTYTD;
-extern YTDRecInMem** GLOBALVARIABLES_G_IGNOREDFIRSTYTD;
+extern YTDRecinMem** GLOBALVARIABLES_FIRSTYTD;
+extern YTDRecinMem** GLOBALVARIABLES_G_IGNOREDFIRSTYTD;
 // Pay changes not yet written to the employee file.
 extern PayChangeNode** GLOBALVARIABLES_FIRSTPAYCHANGE;
 // The loaded employee's file name ("Untitled" for a new one) and folder id.
@@ -283,6 +283,9 @@ struct ModuleRec;
 struct ModuleInMemRec;
 extern ModuleRec** GLOBALVARIABLES_FIRSTMODULE;
 extern ModuleInMemRec** GLOBALVARIABLES_FIRSTAUTOMODULEINMEM;
+// The pay run's cache of the look-up tables of the loaded employee's items
+// (records with holdsTable set; nil when empty).
+extern ModuleInMemRec** GLOBALVARIABLES_FIRSTMODULEINMEM;
 // A check is being reprinted (the posting and calculation hooks stay quiet).
 extern bool GLOBALVARIABLES_IMREPRINTINGACHECK;
 // The version text ('DivA' 1, a length-prefixed string), detached; nil until the first splash reads it.
@@ -391,3 +394,10 @@ extern MenuRef GLOBALVARIABLES_G_HELPMENU;
 // The floating list window; nil when none is open.
 struct WindowRecord;
 extern WindowRecord* GLOBALVARIABLES_G_FLOATINGLISTWINDOW;
+
+// ---- Loans (benefits/LoanManager.h) ----------------------------------------------
+// The four loan amounts of the current loan or advance check, cents, which
+// check forms print (group 4, items 21 to 24 show slots 0 to 3). Loading a
+// loan clears them.
+enum : int { lmSlotBalance = 0, lmSlotRepayment = 1, lmSlotFee = 2, lmSlotExtra = 3, kLMGlobalAmountSlots = 4 };
+extern LongInt GLOBALVARIABLES_G_LMGLOBALAMOUNTS[kLMGlobalAmountSlots];

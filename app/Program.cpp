@@ -12,6 +12,7 @@
 #include "app/NewPrefs.h"
 #include "app/NewPrefsStorage.h"
 #include "app/ProgramSupport.h"
+#include "benefits/LoanManager.h"
 #include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoSwitch.h"
@@ -285,7 +286,7 @@ int RunPayroll() {
     PAYROLLVARIABLES_INITCONSOLELOGFILE();
 
     SetStartUpState();
-    // Not built yet: LOANMANAGER_INITLOANMANAGER — the loan manager's start-up.
+    LOANMANAGER_INITLOANMANAGER();
     // Not built yet: REPORTUTILS_THECRITERIA — the shared report criteria, reset here.
 
     GrafPtr basePort = nullptr;

@@ -6,6 +6,8 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "calc/JobCosting.h"
+#include "calc/V11CalcUtils.h"
 #include "company/NewTypes.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -231,7 +233,7 @@ RecInMemHndl& IgnoredChain(SmallInt kind) {
     return GLOBALVARIABLES_G_IGNOREDFIRSTINCOME;
 }
 
-void ClearTotals(RecInMem& n) { n.ytd = n.fytd = n.ytdHours = n.fytdHours = n.ytdSecondary = n.spareTotal = 0; }
+void ClearTotals(RecInMem& n) { n.ytdAmount = n.fytdAmount = n.ytdHours = n.fytdHours = n.ytdWages = n.ytdSpare = 0; }
 
 bool IsIncomeTaxDeduction(LongInt typeWord) {
     return BITCHECKER_DEDISFEDERAL(typeWord) || BITCHECKER_DEDISSTATE(typeWord) || BITCHECKER_DEDISLOCAL(typeWord);
@@ -246,27 +248,9 @@ bool IsGoalItem(const RecInMem& n) {
 
 // The title of item `index` of the item file of `kind`; empty when it cannot be read.
 PStr<32> ItemTitle(SmallInt kind, SmallInt index) {
-    if (index < 0) return PStr<32>();
-    DataFork file(ItemFileName(kind), GLOBALVARIABLES_ALTVREFS[18], fsRdPerm);
-    if (!file.ok()) return PStr<32>();
     IncWithRec item{};
-    if (Keep(SetFPos(file.ref(), fsFromStart, LongInt(sizeof(IncWithRec)) * index)) != noErr) return PStr<32>();
-    if (file.read(&item, sizeof item, "IncWithRec") != noErr) return PStr<32>();
+    if (diskutils::ReadItemDefinition(kind, index, item) != noErr) return PStr<32>();
     return item.title;
-}
-
-// The job an income is charged to: the LongInt at 20 of the employee's
-// income-override record 'IcOR' id (0 for id 0 or a missing record).
-LongInt IncomeOverrideJob(SmallInt overrideID, const Str255& name, LongInt folder) {
-    if (overrideID == 0) return 0;
-    diskutils::EmployeeResFork fork(name, folder, fsRdWrShPerm);
-    if (!fork.ok()) return 0;
-    Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kIncomeOverrideType, overrideID, Str255("IncomeOverrideHndl"));
-    if (!h) return 0;
-    LongInt job = 0;
-    if (GetHandleSize(h) >= 24) std::memcpy(&job, *h + 20, sizeof job);
-    ReleaseResource(h);
-    return job;
 }
 
 // One job assignment: the whole income to one job.
@@ -303,16 +287,16 @@ double RegularHourlyRate(const RecInMem& regular, SmallInt payPeriod) {
 void SetIncomeWorkingValues(RecInMem& n, double rate) {
     LongInt& typeWord = n.rec.typeWord;
     n.rec.amount = rate;
-    n.value1 = BITCHECKER_INCISPERSOMETHING(typeWord) ? n.rec.extra : n.rec.amount;
-    n.value2 = 0.0;
+    n.entryValue = BITCHECKER_INCISPERSOMETHING(typeWord) ? n.rec.extra : n.rec.amount;
+    n.entryUnits = 0.0;
     ClearTotals(n);
     if (BITCHECKER_INCISVACATION(typeWord) || BITCHECKER_INCISHOLIDAY(typeWord) || BITCHECKER_INCISPERSONAL(typeWord) ||
         BITCHECKER_INCISSICK(typeWord)) {
         BITCHECKER_CHANGEINCSALARYBIT(typeWord, false);
         BITCHECKER_CHANGEINCHOURLYBIT(typeWord, true);
-        n.value1 = n.rec.extra;
+        n.entryValue = n.rec.extra;
     }
-    if (!BITCHECKER_INCISPERSOMETHING(typeWord)) n.value2 = n.rec.extra;
+    if (!BITCHECKER_INCISPERSOMETHING(typeWord)) n.entryUnits = n.rec.extra;
 }
 
 // The rate of an income by its rate rules (each later rule wins); every
@@ -416,7 +400,9 @@ void AddGeneralTotals(const YTDRecord& row, bool inYTD, bool inFYTD) {
 }
 
 // Adds a row to every node of a chain that has the row's item index.
-void AddRowToChain(RecInMemHndl head, const YTDRecord& row, LongWord date, bool inYTD, bool inFYTD, bool ignored) {
+// goalWages: a goal item's extra gathers the wages of its rows (when loading).
+void AddRowToChain(RecInMemHndl head, const YTDRecord& row, LongWord date, bool inYTD, bool inFYTD, bool ignored,
+                   bool goalWages = true) {
     const RowSums s = SumsOf(row);
     const bool anniversary = row.kind == ytdIncome && CARBONSUPPORT_BTST(row.empFlags, kRowAnniversaryBit);
     for (RecInMemHndl h = head; h; h = (**h).next) {
@@ -424,14 +410,14 @@ void AddRowToChain(RecInMemHndl head, const YTDRecord& row, LongWord date, bool 
         // The built-in pay lines carry codes, not item indexes.
         if (n.rec.kind == kItemGeneral || n.rec.itemIndex != row.item) continue;
         if (inYTD) {
-            n.ytd += s.amount;
+            n.ytdAmount += s.amount;
             n.ytdHours += s.hours;
-            n.ytdSecondary += row.rate;
-            if ((row.kind == ytdDeduction || row.kind == ytdEmployer) && IsGoalItem(n))
+            n.ytdWages += row.rate;
+            if (goalWages && (row.kind == ytdDeduction || row.kind == ytdEmployer) && IsGoalItem(n))
                 n.rec.extra += (row.rate + row.hours) / 100.0;
         }
         if (inFYTD) {
-            n.fytd += s.amount;
+            n.fytdAmount += s.amount;
             n.fytdHours += s.hours;
         }
         if (anniversary) {
@@ -498,8 +484,8 @@ void PutGeneralTotals() {
         while (h && (**h).rec.kind != kItemGeneral) h = (**h).next;
         if (!h) return;
         RecInMem& n = **h;
-        n.ytd = t.ytd;
-        n.fytd = t.fytd;
+        n.ytdAmount = t.ytd;
+        n.fytdAmount = t.fytd;
         n.ytdHours = t.ytdHours;
         n.fytdHours = t.fytdHours;
         h = n.next;
@@ -946,14 +932,13 @@ OSErr DISKUTILS_READINDATA(const Str255& name, LongInt folder, NewRecord& rec) {
         if (other.kind == kItemIncome) {
             SetIncomeWorkingValues(n, IncomeRate(n.rec, regularRate));
             DISKUTILS_BLANKRECINMEMHNDL(node);
-            // TODO(calc): JOBCOSTING_RETURNINCOMEOVERRIDE; until it exists the
-            // override record is read here.
-            const LongInt job = IncomeOverrideJob(SmallInt(other.overrideID), name, folder);
-            (**node).job = job;
-            (**node).jobAssignments = job > 0 ? NewJobAssignment(job) : nullptr;
+            // The job of the income's override (its folder is GLOBALVARIABLES_MAINVREFNUM, set above).
+            const LongInt job = JOBCOSTING_RETURNINCOMEOVERRIDE(SmallInt(other.overrideID), false, name).jobId;
+            (**node).jobId = job;
+            (**node).overrideData = job > 0 ? NewJobAssignment(job) : nullptr;
         } else {
-            n.value1 = n.rec.amount;
-            n.value2 = 0.0;
+            n.entryValue = n.rec.amount;
+            n.entryUnits = 0.0;
             ClearTotals(n);
             DISKUTILS_BLANKRECINMEMHNDL(node);
         }
@@ -962,13 +947,13 @@ OSErr DISKUTILS_READINDATA(const Str255& name, LongInt folder, NewRecord& rec) {
         (**node).title = title;
         if (other.kind != kItemIncome) {
             Handle shelters = LoadShelterList(other.exemptionID, name, folder);
-            (**node).shelters = shelters;
+            (**node).relatedItems = shelters;
         }
     }
 
     // The ignored items, the item-file names, and the fork is closed.
     DISKUTILS_DLUNUSEDITEMS();
-    // TODO(calc): JOBCOSTING_CONFIGUREJOBSETTINGS(name).
+    JOBCOSTING_CONFIGUREJOBSETTINGS(name);
     if (DefaultBlock* d = Defaults()) {
         for (int entry = kFileIncomeItems; entry <= kFileEmployerItems; ++entry) {
             rec.fileNames[entry] = d->fileNames[entry];
@@ -990,8 +975,8 @@ OSErr DISKUTILS_READINDATA(const Str255& name, LongInt folder, NewRecord& rec) {
     ReadPayHistoryTotals(name, folder);
     PutGeneralTotals();
 
-    // TODO(benefits): FLEXPLAN_LOADUPPENDING(name) and CheckAddHoursOn(name);
-    //     TODO(calc): SortByShelters.
+    // TODO(benefits): FLEXPLAN_LOADUPPENDING(name) and CheckAddHoursOn(name).
+    SortByShelters();
     return noErr;
 }
 
@@ -1044,7 +1029,7 @@ void DISKUTILS_DLUNUSEDITEMS() {
             RecInMemHndl node = NewNode();
             if (!node) break;
             DISKUTILS_BLANKIT(node);
-            (**node).value2 = 0.0;
+            (**node).entryUnits = 0.0;
             ClearTotals(**node);
             (**node).rec.kind = kind;
             (**node).rec.itemIndex = position;
@@ -1071,7 +1056,7 @@ void DISKUTILS_BLANKIT(RecInMemHndl node) {
     n.rec.itemIndex = -1;
     n.rec.taxItemID = -1;
     n.title = PStr<32>();
-    n.value1 = n.value2 = 0.0;
+    n.entryValue = n.entryUnits = 0.0;
     ClearTotals(n);
     n.next = nullptr;
     DISKUTILS_BLANKRECINMEMHNDL(node);
@@ -1080,20 +1065,19 @@ void DISKUTILS_BLANKIT(RecInMemHndl node) {
 void DISKUTILS_BLANKRECINMEMHNDL(RecInMemHndl node) {
     if (!node) return;
     RecInMem& n = **node;
-    n.checkFlag1 = n.checkFlag2 = false;
-    std::fill(std::begin(n.checkAmounts), std::end(n.checkAmounts), 0);
-    n.linked = nullptr;
-    n.job = 0;
-    n.shelters = nullptr;
-    n.jobAssignments = nullptr;
-    n.taxFlag = false;
+    n.diff1On = n.diff2On = false;
+    n.diff1Hours = n.diff2Hours = n.diff1Rate = n.diff2Rate = n.diffSpare1 = n.diffSpare2 = 0;
+    n.linkedItem = nullptr;
+    n.jobId = 0;
+    n.relatedItems = nullptr;
+    n.overrideData = nullptr;
+    n.engineDeferred = false;
+    n.tableAborted = false;
 }
 
 void DISKUTILS_DISPOSYTDS() {
-    // TODO(payrun): release the nodes of both chains once the check line in
-    // memory (YTDRecInMem) is declared; the chains are only forgotten until then.
-    GLOBALVARIABLES_FIRSTYTD = nullptr;
-    GLOBALVARIABLES_G_IGNOREDFIRSTYTD = nullptr;
+    diskutils::DisposeCheckLines(GLOBALVARIABLES_FIRSTYTD);
+    diskutils::DisposeCheckLines(GLOBALVARIABLES_G_IGNOREDFIRSTYTD);
 }
 
 LongInt DISKUTILS_GETRIVODADIIDFROMMEMHNDLS(SmallInt kind) {
@@ -1313,8 +1297,8 @@ void DISKUTILS_STUFFINGENERAL(const NewRecord& rec, RecInMemHndl& last) {
         n.rec.amount = g.rate;
         n.rec.extra = g.hours;
         n.title = PStr<32>(g.title);
-        n.value1 = BITCHECKER_INCISHOURLY(n.rec.typeWord) ? n.rec.extra : n.rec.amount;
-        if (!BITCHECKER_INCISHOURLY(n.rec.typeWord)) n.value2 = n.rec.extra;
+        n.entryValue = BITCHECKER_INCISHOURLY(n.rec.typeWord) ? n.rec.extra : n.rec.amount;
+        if (!BITCHECKER_INCISHOURLY(n.rec.typeWord)) n.entryUnits = n.rec.extra;
         Append(GLOBALVARIABLES_FIRSTINCOME, tail, node);
     }
     last = tail;
@@ -1368,8 +1352,8 @@ void DisposeItemChain(RecInMemHndl& head) {
     RecInMemHndl h = head;
     while (h) {
         RecInMemHndl next = (**h).next;
-        if ((**h).shelters) DisposeHandle((**h).shelters);
-        if ((**h).jobAssignments) DisposeHandle((**h).jobAssignments);
+        if ((**h).relatedItems) DisposeHandle((**h).relatedItems);
+        if ((**h).overrideData) DisposeHandle((**h).overrideData);
         DisposeHandle(reinterpret_cast<Handle>(h));
         h = next;
     }
@@ -1377,6 +1361,36 @@ void DisposeItemChain(RecInMemHndl& head) {
 }
 
 void SetEmployeeScreenSave(ScreenSave hook) { gScreenSave = hook; }
+
+void DisposeCheckLines(YTDRecInMemHndl& head) {
+    YTDRecInMemHndl h = head;
+    while (h) {
+        YTDRecInMemHndl next = (**h).next;
+        // A line shares its item's lists; it owns only itself.
+        DisposeHandle(reinterpret_cast<Handle>(h));
+        h = next;
+    }
+    head = nullptr;
+}
+
+void AddPayHistoryRowToItems(RecInMemHndl head, const YTDRecord& row, LongWord date, bool inYTD, bool inFYTD) {
+    AddRowToChain(head, row, date, inYTD, inFYTD, false, false);
+}
+
+void AddPayHistoryGeneralTotals(const YTDRecord& row, bool inYTD, bool inFYTD) { AddGeneralTotals(row, inYTD, inFYTD); }
+
+void PutGeneralTotalsOnItems() { PutGeneralTotals(); }
+
+OSErr ReadItemDefinition(SmallInt kind, SmallInt index, IncWithRec& item) {
+    if (index < 0) return paramErr;
+    DataFork file(ItemFileName(kind), GLOBALVARIABLES_ALTVREFS[18], fsRdPerm);
+    if (!file.ok()) return file.error();
+    IncWithRec read{};
+    OSErr err = Keep(SetFPos(file.ref(), fsFromStart, LongInt(sizeof(IncWithRec)) * index));
+    if (err == noErr) err = file.read(&read, sizeof read, "IncWithRec");
+    if (err == noErr) item = read;
+    return err;
+}
 
 }  // namespace diskutils
 

@@ -290,22 +290,33 @@ using RecInMemHndl = RecInMem**;
 struct RecInMem {
     OtherRecord rec;          // the employee's setting (kind 8 for the built-in pay lines)
     PStr<32> title;           // the item's title from its item file
-    double value1;            // first working value (hours or units of a per-unit income, else the rate)
-    double value2;            // second working value
-    LongInt ytd;              // year-to-date amount, cents
-    LongInt fytd;             // fiscal-year-to-date amount
-    LongInt ytdHours;         // thousandths of an hour
-    LongInt fytdHours;
-    LongInt ytdSecondary;     // year-to-date secondary amount (row field 12)
-    LongInt spareTotal;       // kept 0
-    bool checkFlag1;          // the check being calculated
-    bool checkFlag2;
-    LongInt checkAmounts[6];
-    RecInMemHndl linked;      // the state deduction an income is taxed under
-    LongInt job;              // the job an income is charged to, 0 none
-    Handle shelters;          // packed item list (host order), deductions and employer items only
-    Handle jobAssignments;    // chain of job assignments (job, share, count, next)
-    bool taxFlag;
+    double entryValue;        // this check's value: an income's amount, or its hours or units when paid
+                              // per hour or unit; for a deduction or contribution the rate used with
+                              // method bit 20
+    double entryUnits;        // a second value: an income's extra (hours per period) when not paid per
+                              // unit; -1 on a formula deduction after the calculation
+    LongInt ytdAmount;        // amount of the calendar year to date, cents (differentials included)
+    LongInt fytdAmount;       // amount of the fiscal year to date, cents
+    LongInt ytdHours;         // hours of the year (or the anniversary year) to date, thousandths
+    LongInt fytdHours;        // hours of the fiscal year to date, thousandths
+    LongInt ytdWages;         // applicable wages of the year to date, cents (the rows' rate field)
+    LongInt ytdSpare;         // cleared with the totals
+    bool diff1On;             // shift differential 1 applies to this income on this check
+    bool diff2On;             // shift differential 2
+    LongInt diff1Hours;       // differential hours, thousandths
+    LongInt diff2Hours;
+    LongInt diff1Rate;        // differential rate per hour, cents
+    LongInt diff2Rate;
+    LongInt diffSpare1;       // cleared with the differentials
+    LongInt diffSpare2;
+    RecInMemHndl linkedItem;  // the state-tax deduction an income is tied to by its work state
+    LongInt jobId;            // job key: above 0 a job, below 0 minus a job allocation's id, 0 none
+    Handle relatedItems;      // packed item list (host order): shelters of a deduction or employer
+                              // item, excluded incomes of any item
+    Handle overrideData;      // an income's job allocation chain
+    bool engineDeferred;      // the tax-table engine asked for the tax again after the other taxes
+    bool tableAborted;        // this calculation found no table file for the item: it counts 0
+                              // until the next calculation (never stored)
     RecInMemHndl next;
 };
 
@@ -392,6 +403,22 @@ LongInt DISKUTILS_FIGUREANNUAL();
 // installs itself with diskutils::SetEmployeeScreenSave; without a screen
 // there is nothing to take and the answer is true.
 bool DISKUTILS_V14SAVEEZDIALOG();
+
+namespace diskutils {
+// Frees a chain of check lines (each line only: its lists belong to its item).
+void DisposeCheckLines(YTDRecInMemHndl& head);
+// One pay-history row added to the totals of every item of the chain with the
+// row's item index (amount, hours, wages; fiscal year; anniversary-year hours),
+// as loading adds it but without touching the goal items' counted wages.
+void AddPayHistoryRowToItems(RecInMemHndl head, const YTDRecord& row, LongWord date, bool inYTD, bool inFYTD);
+// A built-in pay line's row added to the totals of its code (NEWTYPES_GEN…).
+void AddPayHistoryGeneralTotals(const YTDRecord& row, bool inYTD, bool inFYTD);
+// The totals of the built-in pay lines put on the five built-in income items.
+void PutGeneralTotalsOnItems();
+// Item index of the item file of kind (1 incomes, 2 deductions, 3 employer
+// contributions); item is left as it was unless the whole record was read.
+OSErr ReadItemDefinition(SmallInt kind, SmallInt index, IncWithRec& item);
+}  // namespace diskutils
 
 namespace diskutils {
 // The annual pay of a record (periods per year × rate, or 2080 hours ×

@@ -112,3 +112,82 @@ static_assert(offsetof(VCHoursRec, accrued) == 4 && offsetof(VCHoursRec, used) =
 inline LongInt YTDRowCount(const YTDIndexRec& index) {
     return (index.end - index.start) / LongInt(sizeof(YTDRecord));
 }
+
+// ---------------------------------------------------------------------------
+// The check in memory.
+//
+// The lines of the check being calculated, printed or edited are a chain of
+// YTDRecinMem handles from GLOBALVARIABLES_FIRSTYTD, in the order the
+// calculation appends them: income lines, deduction lines, employer lines.
+// Lines the user leaves out of a check wait in GLOBALVARIABLES_G_IGNOREDFIRSTYTD.
+// Each line begins with the row that posting stores; in the calculation's
+// words its fields are: item = itemIndex, kind = lineKind, empFlags =
+// methodWord, job = jobId, hours2/amount2 = diff1Hours/diff1Amount,
+// hours3/amount3 = diff2Hours/diff2Amount, exemption = exemptionWord;
+// reserved24 is -1 on a loan repayment line and 0 on every other line.
+
+struct RecInMem;
+using RecInMemHndl = RecInMem**;
+struct YTDRecinMem;
+using YTDRecInMemHndl = YTDRecinMem**;
+
+struct YTDRecinMem {
+    YTDRecord rec;              // the stored row
+    PStr<32> title;             // the item's title
+    LongInt itemMethodWord;     // the item's method word
+    bool diff1On;               // the item's differential switches
+    bool diff2On;
+    LongInt diff1Rate;          // the item's differential rates, cents per hour
+    LongInt diff2Rate;
+    RecInMemHndl linkedItem;    // the state-tax deduction the income is tied to
+    LongInt ytdAmount;          // the item's totals before this check
+    LongInt fytdAmount;
+    LongInt ytdHours;
+    LongInt fytdHours;
+    LongInt itemTypeWord;       // the item's type word
+    LongInt itemExemptionWord;  // the item's exemption word
+    Handle relatedItems;        // the item's packed list (shared with the item, not owned)
+    Handle overrideData;        // the item's job allocation chain (shared, not owned)
+    YTDRecInMemHndl next;
+};
+
+// The check totals, cents.
+extern LongInt SETPRINTUNIT_GROSSPAY;
+extern LongInt SETPRINTUNIT_NETPAY;
+extern LongInt SETPRINTUNIT_ADJGROSS;
+extern LongInt SETPRINTUNIT_PREADJGROSS;  // a negative net pay moved out of the net (older recalculations)
+extern Str255 SETPRINTUNIT_CHECKTEXTSTR;  // the net pay in words
+
+// The net pay of the lines: over the lines whose kind is neither 2 nor 3 and
+// whose method word has neither bit 11 nor bit 15, amount + both
+// differential amounts; less the amount of every deduction line.
+LongInt CheckNetPayOfLines();
+// The last line of the check; nil when it has none.
+YTDRecInMemHndl LastCheckLine();
+
+// ---------------------------------------------------------------------------
+// Wage bases.
+
+// The item's applicable wages in cents, never negative: the check's income
+// lines that count for it, less the shelter deductions that name it, within
+// its wage limit. nil: every income line, no shelter, no limit (may be negative).
+LongInt V11ReturnApplicableWages(RecInMemHndl item);
+// The applicable wages without the bonus lines, in cents; bonus receives the
+// bonus wages in dollars.
+LongInt V11ReturnApplicableWagesNoBonus(RecInMemHndl item, double& bonus);
+// The two above in dollars.
+double SETPRINTUNIT_V11GETWAGES(RecInMemHndl item);
+double SETPRINTUNIT_V11GETWAGESLESSBONUS(RecInMemHndl item, double& bonus);
+// Moves the check's tips (income lines paid outside the check, method bit
+// 11) out of wages into tips (both cents).
+void SETPRINTUNIT_GETFICAAMOUNTS(RecInMemHndl item, LongInt& wages, LongInt& tips);
+
+// The older wage routines of the older whole-check calculator.
+double SETPRINTUNIT_GETWAGES(RecInMemHndl item);
+double SETPRINTUNIT_SPECGETWAGES(RecInMemHndl item, bool lessBonus, bool onlyBonus);
+double SETPRINTUNIT_GETBONUSWAGES();
+bool SETPRINTUNIT_V11THISISEXEMPT(RecInMemHndl item, YTDRecInMemHndl line);
+bool SETPRINTUNIT_ISMISC(YTDRecInMemHndl line);
+bool SETPRINTUNIT_ISMISC2(RecInMemHndl item);
+bool SETPRINTUNIT_ISMISC3(RecInMemHndl item);
+bool SETPRINTUNIT_NOTTHEAPPLICABLESTATE(RecInMemHndl item, YTDRecInMemHndl line);

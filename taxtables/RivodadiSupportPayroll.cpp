@@ -17,8 +17,6 @@
 #include "taxtables/engine/RivodadiEngine.h"
 #include "ui/Utilities.h"
 
-PIConfigHndl TAXSERVERRUNTIME_FIRSTCONFIG = nullptr;
-
 namespace {
 
 constexpr SmallInt kItemFolderSlot = 18;  // the item files in the folder table
@@ -37,12 +35,7 @@ void ShowStopAlert(SmallInt id, const std::string& text) {
     StopAlert(id, nullptr);
 }
 
-void ResetModule() {
-    // The chain of configuration records belongs to whoever asked for it last;
-    // a reset forgets it without releasing it, like every other global.
-    TAXSERVERRUNTIME_FIRSTCONFIG = nullptr;
-    gAlerts.clear();
-}
+void ResetModule() { gAlerts.clear(); }
 GlobalReset gReset(&ResetModule);
 
 Str255 Decimal(long n) { return Str255::fromBytes(std::to_string(n)); }
@@ -56,27 +49,8 @@ Str255 RealText(double value, SmallInt decimals) {
 // The value of the last entry named name of a configuration string: only
 // entries ended by ";" count; names compare exactly.
 bool ConfigValue(const Str255& name, const Str255& config, Str255& value) {
-    std::string_view s = config.bytes();
-    bool found = false;
-    std::string entryName, entryValue;
-    bool inValue = false;
-    for (char c : s) {
-        if (c == ';') {
-            if (entryName == name.bytes()) {
-                value = Str255::fromBytes(entryValue);
-                found = true;
-            }
-            entryName.clear();
-            entryValue.clear();
-            inValue = false;
-        } else if (c == '=') {
-            inValue = true;  // a further "=" is dropped
-        } else {
-            (inValue ? entryValue : entryName) += c;
-        }
-    }
-    if (!found) value = Str255();
-    return found;
+    value = name;
+    return TAXSERVERRUNTIME_STRINGINCONFIGURE(value, config);
 }
 
 // A whole number at the start of a text ("12abc" is 12); 0 when none.

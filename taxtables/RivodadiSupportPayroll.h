@@ -19,6 +19,7 @@
 #include "platform/Dialogs.h"
 #include "platform/MacTypes.h"
 #include "platform/Menus.h"
+#include "taxtables/TaxServerRuntime.h"  // PIConfigRec, PIConfigHndl, TAXSERVERRUNTIME_FIRSTCONFIG
 
 struct OtherRecord;
 
@@ -143,38 +144,6 @@ const std::vector<ShownAlert>& AlertsShown();
 
 // ---------------------------------------------------------------------------
 // The older calculator's configuration records of an engine item.
-
-// STAND-IN: the configuration record of the older tax calculator belongs to
-// the module TaxServerRuntime, which is not written yet; it is declared here
-// until that module takes it over (with TAXSERVERRUNTIME_FIRSTCONFIG).
-#pragma pack(push, 2)
-struct PIConfigRec {
-    PStr<30> title;
-    uint8_t pad31;
-    PStr<5> name;
-    Str255 prompt;
-    SmallInt value16;
-    Str255 defaultValue;
-    SmallInt kind;
-    PStr<50> optionTitles[15];
-    uint8_t pad1319;
-    PStr<50> optionValues[15];
-    uint8_t pad2085;
-    LongInt value32;
-    uint32_t nextLink;  // stored placeholder of the next handle
-};
-#pragma pack(pop)
-static_assert(sizeof(PIConfigRec) == 2094, "PIConfigRec is stored as 2094 bytes");
-static_assert(offsetof(PIConfigRec, prompt) == 38 && offsetof(PIConfigRec, defaultValue) == 296 &&
-              offsetof(PIConfigRec, kind) == 552 && offsetof(PIConfigRec, optionValues) == 1320 &&
-              offsetof(PIConfigRec, value32) == 2086);
-struct PIConfigNode;
-using PIConfigHndl = PIConfigNode**;
-struct PIConfigNode {
-    PIConfigRec rec;
-    PIConfigHndl next;
-};
-extern PIConfigHndl TAXSERVERRUNTIME_FIRSTCONFIG;
 
 // Rebuilds the chain at TAXSERVERRUNTIME_FIRSTCONFIG from the engine's
 // variable definitions of the tax item and returns its head (nil when the

@@ -1,5 +1,6 @@
 #include "taxtables/engine/RBConversions.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,9 +33,12 @@ std::string GroupDigits(const std::string& digits) {
 // filler spaces (fill) or are left out (!fill).
 std::string FormatNumber(double value, int places, bool fill) {
     if (!std::isfinite(value)) value = 0.0;
+    // Correctly rounded like printf's "%.*f", without its cost (every step of
+    // a formula writes its result as text).
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", places, std::fabs(value));
-    std::string s(buf);
+    const std::to_chars_result written =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, places);
+    std::string s(buf, written.ec == std::errc() ? written.ptr : buf);
     std::size_t dot = s.find('.');
     std::string intPart = dot == std::string::npos ? s : s.substr(0, dot);
     std::string decPart = dot == std::string::npos ? std::string() : s.substr(dot + 1);

@@ -312,7 +312,7 @@ std::optional<std::string> EvaluateExpression(const std::string& expression) {
 void StoreAssignment(const std::string& name, const std::string& value) {
     std::string v = Cut(value, kValueLength);
     AddToVariableList(name.c_str(), v.c_str());
-    Trace("trace   [" + Cut(name, kNameLength) + " = " + v + "]");
+    if (Tracing()) Trace("trace   [" + Cut(name, kNameLength) + " = " + v + "]");
 }
 
 void StartGoto(const std::string& rest) {
@@ -509,11 +509,11 @@ double RBCalculateFormula(RBTaxCalculation* block, Handle formula) {
             if (EqualIgnoringCase(RemoveChars(statement, " "), gRun.label)) {
                 gRun.skipping = false;
                 gRun.label.clear();
-                Trace("trace   [" + statement + "]");
+                if (Tracing()) Trace("trace   [" + statement + "]");
             }
             continue;
         }
-        Trace("trace   [" + statement + "]");
+        if (Tracing()) Trace("trace   [" + statement + "]");
         ExecuteStatement(statement);
     }
     if (!gRun.failed && gRun.skipping) TraceError("label '" + gRun.label + "' not found");

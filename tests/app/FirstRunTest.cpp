@@ -233,7 +233,8 @@ TEST_F(FirstRun, ANewAccountGetsTheStartingDataWithTheSampleCompany) {
         EXPECT_EQ(CARBONSUPPORT_BTST(rec.flags, efHourly), e.hourly);
         EXPECT_EQ(CARBONSUPPORT_BTST(rec.flags, ef1099Recipient), e.contractor);
         EXPECT_DOUBLE_EQ(rec.payRate, e.payRate);
-        EXPECT_NE(GLOBALVARIABLES_FIRSTWITHHOLDING, nullptr) << "the stationery's items came along";
+        // The stationery's items came along; a 1099 recipient has no withholding.
+        EXPECT_EQ(GLOBALVARIABLES_FIRSTWITHHOLDING != nullptr, !e.contractor);
         DISKUTILS_NEWCLOSEFILE();
     }
 }

@@ -152,7 +152,8 @@ TEST_F(EmployeeFile, LoadAndSaveKeepEveryResource) {
     OtherRecord dues = Setting(kItemDeduction, 1, 12.0, Bit(dtMisc));
     dues.exemptionID = 129;
     for (std::size_t i = 0; i < sizeof rec.fileDirIDs / sizeof rec.fileDirIDs[0]; ++i) rec.fileDirIDs[i] = defaults_;
-    WriteEmployee(name, rec, {job, Setting(kItemDeduction, 0, 0, Bit(dtFederal)), dues, Setting(kItemEmployer, 0, 0.6, Bit(ctFUTA))});
+    // The deductions stand in withholding order (a shelter first), which loading keeps.
+    WriteEmployee(name, rec, {job, dues, Setting(kItemDeduction, 0, 0, Bit(dtFederal)), Setting(kItemEmployer, 0, 0.6, Bit(ctFUTA))});
 
     PutRes(name, kVersionResType, 0, VersionRec{2}, "VersionHndl");
     CustomEFieldRec fields{};
@@ -238,9 +239,9 @@ TEST_F(EmployeeFile, LoadAndSaveKeepEveryResource) {
     EXPECT_EQ((**TypedHandle<ACHEmployeeRec>(GLOBALVARIABLES_G_EMPLOYEEACHDATA)).routing.utf8(), "021000021");
     EXPECT_EQ((**TypedHandle<version10DataRec>(GLOBALVARIABLES_G_VERSION10DATA)).text46.utf8(), "kept text two");
     EXPECT_EQ(GLOBALVARIABLES_G_LASTRAISEDATE, change.date);
-    EXPECT_EQ((**Nth(GLOBALVARIABLES_FIRSTINCOME, 5)).job, 4);
+    EXPECT_EQ((**Nth(GLOBALVARIABLES_FIRSTINCOME, 5)).jobId, 4);
     EXPECT_EQ((**Nth(GLOBALVARIABLES_FIRSTINCOME, 5)).title.utf8(), "Shift Pay");
-    EXPECT_TRUE(BITCHECKER_ITEMISINPACKEDHANDLE((**Nth(GLOBALVARIABLES_FIRSTWITHHOLDING, 1)).shelters, kItemIncome, 0));
+    EXPECT_TRUE(BITCHECKER_ITEMISINPACKEDHANDLE((**Nth(GLOBALVARIABLES_FIRSTWITHHOLDING, 0)).relatedItems, kItemIncome, 0));
     EXPECT_DOUBLE_EQ((**Nth(GLOBALVARIABLES_FIRSTINCOME, 1)).rec.amount, 33.06) << "18.75 x 1.75 + 0.25, to the cent";
 
     Show(name);

@@ -109,49 +109,49 @@ TEST_F(EmployeeLoad, PayHistoryGivesExactYearToDateAndGeneralTotals) {
         SCOPED_TRACE(n.title.utf8());
         EXPECT_EQ(n.rec.kind, kItemGeneral);
         EXPECT_EQ(n.rec.itemIndex, i + 1);
-        EXPECT_EQ(n.ytd, general[i].ytd);
-        EXPECT_EQ(n.fytd, general[i].fytd);
+        EXPECT_EQ(n.ytdAmount, general[i].ytd);
+        EXPECT_EQ(n.fytdAmount, general[i].fytd);
         EXPECT_EQ(n.ytdHours, general[i].ytdHours);
         EXPECT_EQ(n.fytdHours, general[i].fytdHours);
-        EXPECT_EQ(n.ytdSecondary, 0) << "a built-in pay line is no item of its code's number";
+        EXPECT_EQ(n.ytdWages, 0) << "a built-in pay line is no item of its code's number";
     }
     const RecInMem& shift = **Nth(GLOBALVARIABLES_FIRSTINCOME, 5);
     EXPECT_EQ(shift.title.utf8(), "Shift Pay");
-    EXPECT_EQ(shift.ytd, 2000 + 777 + 555 + 444);
-    EXPECT_EQ(shift.fytd, 1000 + 2000 + 777 + 555 + 444);
+    EXPECT_EQ(shift.ytdAmount, 2000 + 777 + 555 + 444);
+    EXPECT_EQ(shift.fytdAmount, 1000 + 2000 + 777 + 555 + 444);
     EXPECT_EQ(shift.ytdHours, 1000);
     EXPECT_EQ(shift.fytdHours, 1500);
-    EXPECT_EQ(shift.ytdSecondary, 20000);
+    EXPECT_EQ(shift.ytdWages, 20000);
     // Hours counted by anniversary year: the January row (this year, before
     // the anniversary) drops out, the post-dated January 2025 row counts.
     const RecInMem& vacation = **Nth(GLOBALVARIABLES_FIRSTINCOME, 6);
-    EXPECT_EQ(vacation.ytd, 16000 + 8000);
+    EXPECT_EQ(vacation.ytdAmount, 16000 + 8000);
     EXPECT_EQ(vacation.ytdHours, 4000 + 2000);
-    EXPECT_EQ(vacation.fytd, 16000 + 16000 + 8000 + 4000);
+    EXPECT_EQ(vacation.fytdAmount, 16000 + 16000 + 8000 + 4000);
     EXPECT_EQ(vacation.fytdHours, 22000);
-    EXPECT_EQ(vacation.ytdSecondary, 500);
+    EXPECT_EQ(vacation.ytdWages, 500);
 
     ASSERT_EQ(Length(GLOBALVARIABLES_FIRSTWITHHOLDING), 2);
     const RecInMem& federal = **GLOBALVARIABLES_FIRSTWITHHOLDING;
-    EXPECT_EQ(federal.ytd, 9000);
-    EXPECT_EQ(federal.fytd, 14000);
-    EXPECT_EQ(federal.ytdSecondary, 150000);
+    EXPECT_EQ(federal.ytdAmount, 9000);
+    EXPECT_EQ(federal.fytdAmount, 14000);
+    EXPECT_EQ(federal.ytdWages, 150000);
     const RecInMem& goal = **Nth(GLOBALVARIABLES_FIRSTWITHHOLDING, 1);
-    EXPECT_EQ(goal.ytd, 4000);
+    EXPECT_EQ(goal.ytdAmount, 4000);
     EXPECT_DOUBLE_EQ(goal.rec.extra, 300.0);
-    EXPECT_EQ((**GLOBALVARIABLES_FIRSTEMPLOYER).ytd, 1200);
+    EXPECT_EQ((**GLOBALVARIABLES_FIRSTEMPLOYER).ytdAmount, 1200);
 
     // The items the employee does not have, with the rows posted for them.
     ASSERT_EQ(Length(GLOBALVARIABLES_G_IGNOREDFIRSTINCOME), 1);
     const RecInMem& tips = **GLOBALVARIABLES_G_IGNOREDFIRSTINCOME;
     EXPECT_EQ(tips.rec.itemIndex, 2);
-    EXPECT_EQ(tips.ytd, 3000) << "the built-in pay line of code 2 must not count for income item 2";
+    EXPECT_EQ(tips.ytdAmount, 3000) << "the built-in pay line of code 2 must not count for income item 2";
     EXPECT_EQ(tips.ytdHours, 100);
     ASSERT_EQ(Length(GLOBALVARIABLES_G_IGNOREDFIRSTWITHHOLDING), 1);
-    EXPECT_EQ((**GLOBALVARIABLES_G_IGNOREDFIRSTWITHHOLDING).ytd, 600);
+    EXPECT_EQ((**GLOBALVARIABLES_G_IGNOREDFIRSTWITHHOLDING).ytdAmount, 600);
     ASSERT_EQ(Length(GLOBALVARIABLES_G_IGNOREDFIRSTEMPLOYER), 1);
     EXPECT_EQ((**GLOBALVARIABLES_G_IGNOREDFIRSTEMPLOYER).rec.itemIndex, 1);
-    EXPECT_EQ((**GLOBALVARIABLES_G_IGNOREDFIRSTEMPLOYER).ytd, 0);
+    EXPECT_EQ((**GLOBALVARIABLES_G_IGNOREDFIRSTEMPLOYER).ytdAmount, 0);
 }
 
 TEST_F(EmployeeLoad, KindEightFromOtherCountsWhenTheOptionSaysSo) {
@@ -421,10 +421,10 @@ TEST_F(EmployeeLoad, IncomeRateRulesTitlesJobsAndSheltersAreLoaded) {
     EXPECT_EQ(f.title.utf8(), "Shift Pay");
     const RecInMem& b = **Nth(GLOBALVARIABLES_FIRSTINCOME, 6);
     EXPECT_DOUBLE_EQ(Packed(b.rec.amount), r * 1.5) << "the differential, the later rule, wins";
-    EXPECT_EQ(b.job, 7);
-    ASSERT_TRUE(b.jobAssignments);
+    EXPECT_EQ(b.jobId, 7);
+    ASSERT_TRUE(b.overrideData);
     LongInt assignment[3] = {};
-    std::memcpy(assignment, *b.jobAssignments, sizeof assignment);
+    std::memcpy(assignment, *b.overrideData, sizeof assignment);
     EXPECT_EQ(assignment[0], 7);
     EXPECT_EQ(assignment[1], 10000);
     EXPECT_EQ(assignment[2], 1);
@@ -433,12 +433,12 @@ TEST_F(EmployeeLoad, IncomeRateRulesTitlesJobsAndSheltersAreLoaded) {
     const RecInMem& vac = **Nth(GLOBALVARIABLES_FIRSTINCOME, 8);
     EXPECT_FALSE(BITCHECKER_INCISSALARY(vac.rec.typeWord));
     EXPECT_TRUE(BITCHECKER_INCISHOURLY(vac.rec.typeWord));
-    EXPECT_DOUBLE_EQ(vac.value1, 8.0);
+    EXPECT_DOUBLE_EQ(vac.entryValue, 8.0);
     const RecInMem& ded = **GLOBALVARIABLES_FIRSTWITHHOLDING;
     EXPECT_EQ(ded.title.utf8(), "Union Dues");
-    ASSERT_TRUE(ded.shelters);
-    EXPECT_TRUE(BITCHECKER_ITEMISINPACKEDHANDLE(ded.shelters, kItemIncome, 2));
-    EXPECT_TRUE(BITCHECKER_ITEMISINPACKEDHANDLE(ded.shelters, kItemDeduction, 0));
+    ASSERT_TRUE(ded.relatedItems);
+    EXPECT_TRUE(BITCHECKER_ITEMISINPACKEDHANDLE(ded.relatedItems, kItemIncome, 2));
+    EXPECT_TRUE(BITCHECKER_ITEMISINPACKEDHANDLE(ded.relatedItems, kItemDeduction, 0));
     // Income items 0 and 1 and 2 are assigned; none is ignored.
     EXPECT_EQ(GLOBALVARIABLES_G_IGNOREDFIRSTINCOME, nullptr);
     EXPECT_EQ(Length(GLOBALVARIABLES_G_IGNOREDFIRSTWITHHOLDING), 2);
@@ -486,7 +486,7 @@ TEST_P(GeneralPay, RatesAndHoursOfTheFiveItems) {
     EXPECT_DOUBLE_EQ(regular.rec.extra, c.hours);
     EXPECT_EQ(BITCHECKER_INCISHOURLY(regular.rec.typeWord), c.hourly);
     EXPECT_EQ(BITCHECKER_INCISSALARY(regular.rec.typeWord), !c.hourly);
-    EXPECT_DOUBLE_EQ(regular.value1, c.hourly ? c.hours : c.rate);
+    EXPECT_DOUBLE_EQ(regular.entryValue, c.hourly ? c.hours : c.rate);
     EXPECT_DOUBLE_EQ((**Nth(GLOBALVARIABLES_FIRSTINCOME, 1)).rec.amount, c.overtime);
     EXPECT_DOUBLE_EQ((**Nth(GLOBALVARIABLES_FIRSTINCOME, 2)).rec.amount, c.doubleOvertime);
     EXPECT_TRUE(BITCHECKER_INCISBONUS((**Nth(GLOBALVARIABLES_FIRSTINCOME, 4)).rec.typeWord));

@@ -21,6 +21,8 @@
 #include "app/InitUtils.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
+#include "items/BitChecker.h"
+#include "items/V11VEAssistant.h"
 #include "company/MultiMainDLogs.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
@@ -117,14 +119,112 @@ void WriteCompanyIdentity() {
     CloseResFile(ref);
 }
 
+// ---- The sample company's taxes -------------------------------------------------------
+
+// Tax-table items of the delivered tax-table file that the sample company's
+// items compute through.
+struct TaxTie {
+    SmallInt kind;
+    const char* title;
+    LongInt taxItem;
+};
+const TaxTie kTaxTies[] = {
+    {kItemDeduction, "Federal Income Tax", 1}, {kItemDeduction, "Social Security", 2},
+    {kItemDeduction, "Medicare", 3},           {kItemEmployer, "Social Security Match", 2},
+    {kItemEmployer, "Medicare Match", 3},      {kItemEmployer, "FUTA", 4},
+};
+constexpr const char* kStateTaxTitle = "Illinois Income Tax";
+constexpr LongInt kStateTaxItem = 1401;
+
+LongInt TaxItemOf(SmallInt kind, const PStr<32>& title) {
+    for (const TaxTie& t : kTaxTies)
+        if (t.kind == kind && title.utf8() == t.title) return t.taxItem;
+    return -1;
+}
+
+// Every record of a file of fixed-size records (type name typeName), from offset on.
+template <typename T>
+std::vector<T> ReadRecords(const Str255& name, LongInt folder, const char* typeName, LongInt offset = 0) {
+    std::vector<T> records;
+    SmallInt ref = 0;
+    Check(CARBONSUPPORT_FSOPEN(name, folder, &ref) == noErr, "cannot open " + name.utf8());
+    Check(SetFPos(ref, fsFromStart, offset) == noErr, "cannot read " + name.utf8());
+    for (;;) {
+        T r{};
+        LongInt count = sizeof r;
+        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &r, Str255(typeName)) != noErr) break;
+        records.push_back(r);
+    }
+    FSClose(ref);
+    return records;
+}
+
+template <typename T>
+void WriteRecords(const Str255& name, LongInt folder, const char* typeName, const std::vector<T>& records,
+                  LongInt offset = 0) {
+    SmallInt ref = 0;
+    Check(CARBONSUPPORT_FSOPEN(name, folder, &ref) == noErr, "cannot open " + name.utf8());
+    OSErr err = SetFPos(ref, fsFromStart, offset);
+    for (const T& r : records) {
+        LongInt count = sizeof r;
+        if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &r, Str255(typeName));
+    }
+    LongInt end = 0;
+    if (err == noErr) err = GetFPos(ref, &end);
+    if (err == noErr) err = SetEOF(ref, end);
+    const OSErr closed = FSClose(ref);
+    Check(err == noErr && closed == noErr, "cannot write " + name.utf8());
+}
+
+// The company's standard tax items compute through the tax-table file, and
+// the company withholds Illinois income tax; new employees get the same.
+void TieItemsToTaxTables() {
+    const LongInt items = GLOBALVARIABLES_ALTVREFS[18];
+    for (SmallInt kind : {kItemDeduction, kItemEmployer}) {
+        const Str255 file(kind == kItemDeduction ? kDeductionTypesName : kEmployerContributionsName);
+        std::vector<IncWithRec> defs = ReadRecords<IncWithRec>(file, items, "IncWithRec");
+        for (IncWithRec& d : defs)
+            if (const LongInt id = TaxItemOf(kind, d.title); id > 0) d.taxTableID = id;
+        WriteRecords(file, items, "IncWithRec", defs);
+    }
+    IncWithRec state{};
+    state.title = PStr<32>(kStateTaxTitle);
+    state.methodWord = LongInt(1) << mwCode;
+    state.typeWord = LongInt(1) << dtState;
+    state.taxTableID = kStateTaxItem;
+    SmallInt stateIndex = 0;
+    Check(InsertItemIntoItemFile(kItemDeduction, state, stateIndex) == noErr, "the state tax item cannot be added");
+
+    // The stationery's settings: its master record, then one OtherRecord per item.
+    const LongInt employees = GLOBALVARIABLES_ALTVREFS[1];
+    const Str255 stationery(kDefaultStationeryName);
+    std::vector<OtherRecord> settings = ReadRecords<OtherRecord>(stationery, employees, "OtherRecord", kNewRecordSize);
+    std::vector<IncWithRec> deductions = ReadRecords<IncWithRec>(Str255(kDeductionTypesName), items, "IncWithRec");
+    std::vector<IncWithRec> employer = ReadRecords<IncWithRec>(Str255(kEmployerContributionsName), items, "IncWithRec");
+    for (OtherRecord& o : settings) {
+        const std::vector<IncWithRec>& defs = o.kind == kItemDeduction ? deductions : employer;
+        if (o.itemIndex >= 0 && std::size_t(o.itemIndex) < defs.size()) o.taxItemID = defs[o.itemIndex].taxTableID;
+    }
+    OtherRecord stateSetting{};
+    stateSetting.kind = kItemDeduction;
+    stateSetting.itemIndex = stateIndex;
+    stateSetting.methodWord = state.methodWord;
+    stateSetting.typeWord = state.typeWord;
+    stateSetting.taxItemID = kStateTaxItem;
+    stateSetting.claims = 1;  // one basic allowance
+    settings.push_back(stateSetting);
+    WriteRecords(stationery, employees, "OtherRecord", settings, kNewRecordSize);
+}
+
 struct SampleEmployee {
     const char* typedName;
     const char* ssn;
     SmallInt payPeriod;
     bool hourly;
-    bool contractor;  // a 1099 recipient
+    bool contractor;  // a 1099 recipient: no withholding, no employer taxes
     double payRate;
     SmallInt filingStatus;
+    const char* taxConfig;  // the employee's choices of the tax tables' variables
 };
 
 // A new employee from the company's stationery, saved as the Employees tab saves one.
@@ -153,6 +253,11 @@ void AddEmployee(const SampleEmployee& e, LongWord hireDate) {
     rec.flags = e.contractor ? (rec.flags | contractor) : (rec.flags & ~contractor);
     rec.hireDate = hireDate;
     rec.payRate = e.payRate;
+    GLOBALVARIABLES_G_TAXCONFIGSTRING = Str255(e.taxConfig);
+    if (e.contractor) {
+        diskutils::DisposeItemChain(GLOBALVARIABLES_FIRSTWITHHOLDING);
+        diskutils::DisposeItemChain(GLOBALVARIABLES_FIRSTEMPLOYER);
+    }
     multimaindlogs::NameFieldText() = Str255(e.typedName);
     // The note that the file was saved is answered.
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
@@ -167,13 +272,14 @@ void AddSampleCompany() {
     // The folders the company's opening makes: plug-ins, shared reports, help.
     Check(INITUTILS_GETALTVREFS(true), "the folder set is not found");
     WriteCompanyIdentity();
+    TieItemsToTaxTables();
 
     GLOBALVARIABLES_EZDATAHANDLE = NewHandleClear(sizeof(VOVudDLogRec));
     Check(GLOBALVARIABLES_EZDATAHANDLE != nullptr, "out of memory");
     const SampleEmployee employees[] = {
-        {"Maria Lopez", "000-00-0001", kPayBiweekly, false, false, 2100.00, 2},
-        {"James Carter", "000-00-0002", kPayWeekly, true, false, 18.50, 1},
-        {"Priya Shah", "000-00-0003", kPayMonthly, true, true, 65.00, 1},
+        {"Maria Lopez", "000-00-0001", kPayBiweekly, false, false, 2100.00, 2, "FSFE=2;"},
+        {"James Carter", "000-00-0002", kPayWeekly, true, false, 18.50, 1, "FSFE=1;"},
+        {"Priya Shah", "000-00-0003", kPayMonthly, true, true, 65.00, 1, ""},
     };
     const LongWord hired = LongWord(platform::MacSeconds(2024, 3, 4, 1, 1, 1));
     for (const SampleEmployee& e : employees) AddEmployee(e, hired);

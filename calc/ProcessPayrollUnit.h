@@ -1,0 +1,66 @@
+// The paycheck calculation: one check of the loaded employee from gross to
+// net pay, left in memory as the chain of check lines (GLOBALVARIABLES_FIRSTYTD,
+// payrun/SetPrintUnit.h) and the totals SETPRINTUNIT_NETPAY and
+// SETPRINTUNIT_ADJGROSS.
+//
+// Money inside the calculation is a double in dollars; on lines and in totals
+// it is int32 cents, converted with UTILITIES_ROUND(100 × value) (halves away
+// from zero). Hours, units and income rates on lines are thousandths.
+#pragma once
+
+#include <string>
+
+#include "payrun/SetPrintUnit.h"
+#include "platform/MacTypes.h"
+
+// ---- The driver ---------------------------------------------------------------------
+
+// A full calculation: the same-day rewrite question and totals, the lines
+// freed (unless keepLines), the incomes (unless skipIncomes), the deductions
+// and the employer contributions. Always true.
+bool PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(bool keepLines, bool skipIncomes);
+// The deductions and employer contributions again above the income lines.
+// secondFlag has no effect. Always true.
+bool PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS2(bool keepLines, bool secondFlag);
+// Frees every line of the check.
+void PROCESSPAYROLLUNIT_KILLYEARTODATEHNDLS();
+// Keeps the leading lines up to the first deduction or employer line and
+// frees that line and every line after it.
+void PROCESSPAYROLLUNIT_KILLYEARTODATECHNDLS();
+// The check's gross in cents: the lines of kinds other than 2 and 3 that are
+// not reimbursements, amount plus each differential amount whose switch is on.
+LongInt PROCESSPAYROLLUNIT_RETURNGROSSPPU();
+
+// Appends a line of the item after the last line of the check by the one rule
+// of every calculation step (title, totals, words, differentials copied;
+// hours 0; differential amounts from the item's rates and hours, truncated).
+YTDRecInMemHndl PROCESSPAYROLLUNIT_APPENDLINE(RecInMemHndl item);
+
+// ---- Incomes --------------------------------------------------------------------------
+
+void PROCESSPAYROLLUNIT_SORTINCOMES();
+void PROCESSPAYROLLUNIT_CALCULATEINCOMES();
+void PROCESSPAYROLLUNIT_CALCULATEMINIMUMS();
+// The hours of the check that count for the item (its excluded incomes left out).
+double PROCESSPAYROLLUNIT_GETHOURSCOUNT(RecInMemHndl item);
+
+// ---- Deductions -----------------------------------------------------------------------
+
+void PROCESSPAYROLLUNIT_CALCULATEDEDUCTIONS();
+void PROCESSPAYROLLUNIT_V17CHECKEIC();
+bool PROCESSPAYROLLUNIT_FEDORSTATESPECIALBONUS(RecInMemHndl item);
+bool PROCESSPAYROLLUNIT_FEDSTATEORLOCALEXEMPT(RecInMemHndl item);
+double PROCESSPAYROLLUNIT_GETPERCENTOFNET(YTDRecInMemHndl line);
+void PROCESSPAYROLLUNIT_ADDLOANPAYMENT(LongInt payment, LongInt wages, SmallInt deductionNumber);
+// Relinks the deductions: every deduction that is no tax first, then the
+// taxes, each group in its old order. Nothing calls it.
+void PROCESSPAYROLLUNIT_SORTDEDUCTIONS();
+// The pairs handed to the tax-table engine once the check has its first
+// deduction lines: "F=" and "S=" the federal and state income tax in dollars,
+// "O=" and "M=" the Social Security and Medicare withheld in cents, "Oy=" and
+// "My=" their year-to-date amounts before this check in cents.
+std::string CheckWithholdingPairs();
+
+// ---- Employer contributions -----------------------------------------------------------
+
+void PROCESSPAYROLLUNIT_CALCULATECONTRIBUTIONS();

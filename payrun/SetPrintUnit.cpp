@@ -1,0 +1,132 @@
+#include "payrun/SetPrintUnit.h"
+
+#include "app/GlobalVariables.h"
+#include "company/DiskUtils.h"
+#include "items/BitChecker.h"
+#include "storage/CarbonSupport.h"
+#include "ui/Utilities.h"
+
+LongInt SETPRINTUNIT_GROSSPAY = 0;
+LongInt SETPRINTUNIT_NETPAY = 0;
+LongInt SETPRINTUNIT_ADJGROSS = 0;
+LongInt SETPRINTUNIT_PREADJGROSS = 0;
+Str255 SETPRINTUNIT_CHECKTEXTSTR;
+
+namespace {
+
+void ResetCheckTotals() {
+    SETPRINTUNIT_GROSSPAY = SETPRINTUNIT_NETPAY = SETPRINTUNIT_ADJGROSS = SETPRINTUNIT_PREADJGROSS = 0;
+    SETPRINTUNIT_CHECKTEXTSTR = Str255();
+}
+const GlobalReset kResetCheckTotals(&ResetCheckTotals);
+
+// Method bits of the wage rules.
+constexpr SmallInt kPaidOutsideBit = 11;    // an income paid outside the check (tips)
+constexpr SmallInt kNotInNetBit = 15;       // an income that never adds to net pay
+constexpr SmallInt kLimitBit = 17;          // with kWageBaseBit: a limit on the wages
+constexpr SmallInt kYearlyLimitBit = 18;    // the limit is for the year; extra holds the wages counted
+constexpr SmallInt kNoShelterBit = 20;      // employer items: shelters do not reduce the wages
+constexpr SmallInt kEveryIncomeBit = 21;    // employer items: excluded incomes count all the same
+constexpr SmallInt kWageBaseBit = 30;
+
+bool Bit(LongInt word, SmallInt bit) { return CARBONSUPPORT_BTST(word, bit); }
+
+LongInt LineTotal(const YTDRecord& row) { return row.amount + row.amount2 + row.amount3; }
+
+bool IsEICLine(const YTDRecord& row) { return row.kind == ytdGeneral && row.item == ytdCodeEICPayment; }
+
+// The wage limit of a deduction or employer item on wages of sum cents.
+LongInt LimitWages(const RecInMem& item, LongInt sum) {
+    const OtherRecord& rec = item.rec;
+    if (rec.taxItemID > 0 || !Bit(rec.methodWord, kLimitBit) || !Bit(rec.methodWord, kWageBaseBit)) return sum;
+    const LongInt limit = UTILITIES_ROUND(100.0 * rec.limitOrFactor);
+    if (!Bit(rec.methodWord, kYearlyLimitBit)) return sum > limit ? limit : sum;
+    // The room left of the yearly limit, to the cent.
+    const LongInt counted = UTILITIES_ROUND(100.0 * rec.extra);
+    if (sum + counted > limit) sum = limit - counted;
+    return sum;
+}
+
+}  // namespace
+
+LongInt CheckNetPayOfLines() {
+    LongInt net = 0;
+    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
+        const YTDRecord& row = (**h).rec;
+        if (row.kind == ytdDeduction) {
+            net -= row.amount;
+        } else if (row.kind != ytdEmployer && !Bit(row.empFlags, kPaidOutsideBit) && !Bit(row.empFlags, kNotInNetBit)) {
+            net += LineTotal(row);
+        }
+    }
+    return net;
+}
+
+YTDRecInMemHndl LastCheckLine() {
+    YTDRecInMemHndl last = GLOBALVARIABLES_FIRSTYTD;
+    while (last && (**last).next) last = (**last).next;
+    return last;
+}
+
+LongInt V11ReturnApplicableWages(RecInMemHndl item) {
+    const RecInMem* it = item ? *item : nullptr;
+    const bool employer = it && it->rec.kind == kItemEmployer;
+    const bool sheltersCount = !(employer && Bit(it->rec.methodWord, kNoShelterBit));
+    const bool exclusionsCount = !(employer && Bit(it->rec.methodWord, kEveryIncomeBit));
+    LongInt sum = 0;
+    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
+        const YTDRecinMem& line = **h;
+        const YTDRecord& row = line.rec;
+        if (row.kind == ytdEmployer) continue;
+        if (row.kind == ytdDeduction) {
+            if (it && sheltersCount && BITCHECKER_ITEMISINPACKEDHANDLE(line.relatedItems, it->rec.kind, it->rec.itemIndex))
+                sum -= LineTotal(row);
+            continue;
+        }
+        if (BITCHECKER_INCISANYREIMBURSEMENT(row.typeWord) || IsEICLine(row)) continue;
+        if (it && exclusionsCount && BITCHECKER_ITEMISINPACKEDHANDLE(it->relatedItems, row.kind, row.item)) continue;
+        sum += LineTotal(row);
+    }
+    if (!it) return sum;
+    sum = LimitWages(*it, sum);
+    return sum < 0 ? 0 : sum;
+}
+
+LongInt V11ReturnApplicableWagesNoBonus(RecInMemHndl item, double& bonus) {
+    bonus = 0.0;
+    if (!item) return 0;
+    const RecInMem& it = **item;
+    LongInt sum = 0;
+    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
+        const YTDRecinMem& line = **h;
+        const YTDRecord& row = line.rec;
+        if (row.kind == ytdEmployer) continue;
+        if (row.kind == ytdDeduction) {
+            if (BITCHECKER_ITEMISINPACKEDHANDLE(line.relatedItems, it.rec.kind, it.rec.itemIndex)) sum -= LineTotal(row);
+            continue;
+        }
+        if (BITCHECKER_ITEMISINPACKEDHANDLE(it.relatedItems, row.kind, row.item)) continue;
+        if (BITCHECKER_INCISBONUS(row.typeWord))
+            bonus += row.amount / 100.0;
+        else
+            sum += LineTotal(row);
+    }
+    sum = LimitWages(it, sum);
+    return sum < 0 ? 0 : sum;
+}
+
+double SETPRINTUNIT_V11GETWAGES(RecInMemHndl item) { return V11ReturnApplicableWages(item) / 100.0; }
+
+double SETPRINTUNIT_V11GETWAGESLESSBONUS(RecInMemHndl item, double& bonus) {
+    return V11ReturnApplicableWagesNoBonus(item, bonus) / 100.0;
+}
+
+void SETPRINTUNIT_GETFICAAMOUNTS(RecInMemHndl /*item*/, LongInt& wages, LongInt& tips) {
+    tips = 0;
+    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
+        const YTDRecinMem& line = **h;
+        if (line.rec.kind == ytdDeduction || line.rec.kind == ytdEmployer) continue;
+        if (Bit(line.itemMethodWord, kPaidOutsideBit)) tips += LineTotal(line.rec);
+    }
+    wages -= tips;
+}

@@ -1,0 +1,98 @@
+// The loan repayment that a check takes: the employee's loan set-up read at
+// the end of the deductions, and the repayment line replacing the deduction's
+// own line or appended after the other deductions.
+#include <gtest/gtest.h>
+
+#include "benefits/LoanManager.h"
+#include "calc/ProcessPayrollUnit.h"
+#include "tests/calc/CheckFixture.h"
+#include "tests/company/EmployeeFixture.h"
+
+namespace {
+
+using namespace employeetest;
+
+class LoanRepayment : public EmployeeFixture {
+protected:
+    void SetUp() override {
+        EmployeeFixture::SetUp();
+        WriteItems(kItemIncome, {"Salary"});
+        WriteItems(kItemDeduction, {"Dues", "Loan Repayment"});
+    }
+    // An employee paid 1,000.00 with 100.00 of dues; repayLine: the loan's
+    // deduction item is one of the employee's items too.
+    void Hire(bool repayLine, LongInt balance, LongInt payment, SmallInt deductionIndex) {
+        std::vector<OtherRecord> settings = {Setting(kItemIncome, 0, 1000.0, Bit(itSalary)),
+                                             Setting(kItemDeduction, 0, 100.0, Bit(dtMisc))};
+        if (repayLine) settings.push_back(Setting(kItemDeduction, 1, 0.0, Bit(dtAdvance)));
+        WriteEmployee("Doe, Jane", Employee("Jane Doe", 0, kPayBiweekly, false), settings);
+        LMDataRec loan{};
+        loan.balance = balance;
+        loan.paymentAmount = payment;
+        loan.percentOfNet = 10000000;
+        loan.graceDays = 30;
+        loan.deductionIndex = deductionIndex;
+        PutRes("Doe, Jane", kLoanSetupType, kLoanResID, loan, "LMDataHndl");
+        DISKUTILS_NEWOPENFILE(false, SpecOf("Doe, Jane"));
+        ASSERT_TRUE(GLOBALVARIABLES_ISOPEN);
+    }
+};
+
+TEST_F(LoanRepayment, ReplacesTheDeductionsOwnLine) {
+    Hire(true, 30000, 5000, 2);
+    PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+    const checktest::CheckLine l = checktest::LineOf(kItemDeduction, 1);
+    EXPECT_EQ(l.amount, 5000);
+    EXPECT_EQ(l.mark, 0) << "the item's own line, not a new one";
+    EXPECT_EQ(SETPRINTUNIT_NETPAY, 100000 - 10000 - 5000);
+}
+
+TEST_F(LoanRepayment, AppendsALineWithTheChecksWages) {
+    Hire(false, 3000, 5000, 2);
+    PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+    const std::vector<checktest::CheckLine> lines = checktest::Lines();
+    ASSERT_FALSE(lines.empty());
+    const checktest::CheckLine& loan = lines.back();
+    EXPECT_EQ(loan.title, "Loan Repayment");
+    EXPECT_EQ(loan.kind, kItemDeduction);
+    EXPECT_EQ(loan.item, 1);
+    EXPECT_EQ(loan.amount, 3000) << "never more than the balance";
+    EXPECT_EQ(loan.rate, 100000) << "the check's wages of all incomes";
+    EXPECT_EQ(loan.mark, -1);
+    EXPECT_EQ(SETPRINTUNIT_NETPAY, 100000 - 10000 - 3000);
+    // Posting finds the repayment on the check.
+    LongInt amount = 0;
+    EXPECT_TRUE(LOANMANAGER_LOANMANAGERCHECKINCLUDESPAYBACK(amount));
+    EXPECT_EQ(amount, 3000);
+}
+
+TEST_F(LoanRepayment, NothingWithoutABalanceADeductionItemOrNetPay) {
+    const struct {
+        const char* what;
+        LongInt balance, payment, dues;
+        SmallInt deductionIndex;
+    } cases[] = {
+        {"no balance", 0, 5000, 100, 2},
+        {"no deduction item to repay through", 30000, 5000, 100, -1},
+        {"no net pay left", 30000, 5000, 1000, 2},
+    };
+    for (const auto& c : cases) {
+        DISKUTILS_NEWCLOSEFILE();
+        HDelete(0, emp_, "Doe, Jane");
+        WriteEmployee("Doe, Jane", Employee("Jane Doe", 0, kPayBiweekly, false),
+                      {Setting(kItemIncome, 0, 1000.0, Bit(itSalary)), Setting(kItemDeduction, 0, double(c.dues), Bit(dtMisc))});
+        LMDataRec loan{};
+        loan.balance = c.balance;
+        loan.paymentAmount = c.payment;
+        loan.percentOfNet = 10000000;
+        loan.deductionIndex = c.deductionIndex;
+        PutRes("Doe, Jane", kLoanSetupType, kLoanResID, loan, "LMDataHndl");
+        DISKUTILS_NEWOPENFILE(false, SpecOf("Doe, Jane"));
+        PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+        int deductions = 0;
+        for (const checktest::CheckLine& l : checktest::Lines()) deductions += l.kind == kItemDeduction;
+        EXPECT_EQ(deductions, 1) << c.what << ": only the dues";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// Whole checks through the 2026 tax-table file: the published worked examples
+// come out to the cent through the whole calculation, with Social Security,
+// Medicare and FUTA across their limits.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "calc/ProcessPayrollUnit.h"
+#include "calc/V11CalcUtils.h"
+#include "tests/calc/CheckFixture.h"
+#include "tests/taxtables/TaxFile2026.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+using namespace checktest;
+
+// Tax-table items of the 2026 file.
+enum : LongInt {
+    kFederalIncomeTax = 1,
+    kSocialSecurity = 2,
+    kMedicare = 3,
+    kFUTA = 4,
+    kIllinoisIncomeTax = 1401,
+    kNorthCarolinaIncomeTax = 3401,
+    kPennsylvaniaIncomeTax = 3901,
+};
+
+// The 2026 file loaded as the program loads it, and an employee in memory
+// whose taxes are the file's.
+class WholeCheck2026 : public taxtest::TaxFile2026 {
+protected:
+    void SetUp() override {
+        taxtest::TaxFile2026::SetUp();
+        employee(kPayBiweekly, "FSFE=1;");
+    }
+    void TearDown() override {
+        DISKUTILS_DISPOSYTDS();
+        for (RecInMemHndl* chain :
+             {&GLOBALVARIABLES_FIRSTINCOME, &GLOBALVARIABLES_FIRSTWITHHOLDING, &GLOBALVARIABLES_FIRSTEMPLOYER})
+            diskutils::DisposeItemChain(*chain);
+        taxtest::TaxFile2026::TearDown();
+    }
+    static NewRecord& master() { return **TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK); }
+
+    static RecInMemHndl item(SmallInt kind, SmallInt index, const char* title, LongInt typeWord, LongInt methodWord,
+                             double rate, LongInt taxItem, SmallInt claims = 0) {
+        RecInMemHndl node = reinterpret_cast<RecInMemHndl>(NewHandleClear(sizeof(RecInMem)));
+        RecInMem& n = **node;
+        n.rec.kind = kind;
+        n.rec.itemIndex = index;
+        n.rec.typeWord = typeWord;
+        n.rec.methodWord = methodWord;
+        n.rec.amount = rate;
+        n.rec.taxItemID = taxItem;
+        n.rec.claims = claims;
+        n.title = PStr<32>(title);
+        n.entryValue = rate;
+        RecInMemHndl* link = kind == kItemDeduction  ? &GLOBALVARIABLES_FIRSTWITHHOLDING
+                             : kind == kItemEmployer ? &GLOBALVARIABLES_FIRSTEMPLOYER
+                                                     : &GLOBALVARIABLES_FIRSTINCOME;
+        while (*link) link = &(***link).next;
+        *link = node;
+        return node;
+    }
+    static RecInMemHndl pay(double amount) {
+        RecInMemHndl i = item(kItemIncome, 0, "Salary", Bits({itSalary}), Bits({mwNormal}), amount, 0);
+        (**i).rec.taxItemID = -1;
+        return i;
+    }
+    // The federal taxes of every employee: income tax, Social Security,
+    // Medicare and their employer sides with FUTA.
+    static void federalTaxes(SmallInt claims = 0) {
+        item(kItemDeduction, 0, "Federal Income Tax", Bits({dtFederal}), Bits({mwCode}), 0, kFederalIncomeTax, claims);
+        item(kItemDeduction, 1, "Social Security", Bits({dtSocialSecurity}), Bits({mwGrossPercent}), 0, kSocialSecurity);
+        item(kItemDeduction, 2, "Medicare", Bits({dtMedicare}), Bits({mwGrossPercent}), 0, kMedicare);
+        item(kItemEmployer, 0, "Social Security Match", Bits({ctSocialSecurity}), Bits({mwGrossPercent}), 0,
+             kSocialSecurity);
+        item(kItemEmployer, 1, "Medicare Match", Bits({ctMedicare}), Bits({mwGrossPercent}), 0, kMedicare);
+        item(kItemEmployer, 2, "FUTA", Bits({ctFUTA}), Bits({mwGrossPercent}), 0, kFUTA);
+    }
+    static RecInMemHndl find(RecInMemHndl head, SmallInt index) {
+        for (; head; head = (**head).next)
+            if ((**head).rec.itemIndex == index) return head;
+        return nullptr;
+    }
+    static CheckLine line(SmallInt kind, SmallInt index) { return LineOf(kind, index); }
+    static void calculate() { PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false); }
+};
+
+TEST_F(WholeCheck2026, TheBiweeklyExampleWithIllinois) {
+    pay(2000);
+    federalTaxes();
+    item(kItemDeduction, 3, "Illinois Income Tax", Bits({dtState}), Bits({mwCode}), 0, kIllinoisIncomeTax, 1);
+    calculate();
+    EXPECT_EQ(line(kItemDeduction, 0).amount, 15615);
+    EXPECT_EQ(line(kItemDeduction, 0).rate, 200000);
+    EXPECT_EQ(line(kItemDeduction, 1).amount, 12400);
+    EXPECT_EQ(line(kItemDeduction, 2).amount, 2900);
+    EXPECT_EQ(line(kItemDeduction, 3).amount, 9343);
+    EXPECT_EQ(line(kItemEmployer, 0).amount, 12400);
+    EXPECT_EQ(line(kItemEmployer, 1).amount, 2900);
+    EXPECT_EQ(line(kItemEmployer, 2).amount, 1200);
+    EXPECT_EQ(CheckWithholdingPairs(), "F=156.15;S=93.43;O=12,400.00;M=2,900.00;Oy=0.00;My=0.00;");
+    EXPECT_EQ(SETPRINTUNIT_ADJGROSS, 200000);
+    EXPECT_EQ(SETPRINTUNIT_NETPAY, 200000 - 15615 - 12400 - 2900 - 9343);
+}
+
+struct FederalCase {
+    const char* what;
+    SmallInt payPeriod;
+    const char* config;
+    SmallInt claims;
+    double pay;
+    LongInt federal;
+};
+
+class FederalExamples : public WholeCheck2026, public ::testing::WithParamInterface<FederalCase> {};
+
+TEST_P(FederalExamples, ThroughTheWholeCheck) {
+    const FederalCase& c = GetParam();
+    employee(c.payPeriod, c.config);
+    pay(c.pay);
+    federalTaxes(c.claims);
+    calculate();
+    EXPECT_EQ(line(kItemDeduction, 0).amount, c.federal) << c.what;
+    const LongInt ss = UTILITIES_ROUND(c.pay * 6.2);
+    const LongInt medicare = UTILITIES_ROUND(c.pay * 1.45);
+    EXPECT_EQ(SETPRINTUNIT_NETPAY, UTILITIES_ROUND(c.pay * 100) - c.federal - ss - medicare) << c.what;
+}
+
+const FederalCase kFederalCases[] = {
+    {"W-4 2020 or later, single, biweekly 2,000.00", kPayBiweekly, "FSFE=1;", 0, 2000, 15615},
+    {"W-4 2019 or earlier, single, 2 allowances, weekly 1,000.00", kPayWeekly, "FSFE=1;FFORM=2;", 2, 1000, 7808},
+    {"W-4 2019 or earlier, married, 3 allowances, semimonthly 4,000.00", kPaySemimonthly, "FSFE=2;FFORM=2;", 3, 4000,
+     29833},
+};
+INSTANTIATE_TEST_SUITE_P(Reference2026, FederalExamples, ::testing::ValuesIn(kFederalCases),
+                         [](const auto& p) { return "Case" + std::to_string(p.index); });
+
+TEST_F(WholeCheck2026, StateExamples) {
+    const struct {
+        const char* what;
+        LongInt taxItem;
+        const char* config;
+        SmallInt claims;
+        LongInt amount;
+    } cases[] = {
+        {"Pennsylvania", kPennsylvaniaIncomeTax, "", 0, 6140},
+        {"North Carolina, single", kNorthCarolinaIncomeTax, "FSNC=1;", 0, 6023},
+        {"Illinois, one allowance", kIllinoisIncomeTax, "", 1, 9343},
+    };
+    for (const auto& c : cases) {
+        DISKUTILS_DISPOSYTDS();
+        diskutils::DisposeItemChain(GLOBALVARIABLES_FIRSTINCOME);
+        diskutils::DisposeItemChain(GLOBALVARIABLES_FIRSTWITHHOLDING);
+        employee(kPayBiweekly, c.config);
+        pay(2000);
+        item(kItemDeduction, 3, "State", Bits({dtState}), Bits({mwCode}), 0, c.taxItem, c.claims);
+        calculate();
+        EXPECT_EQ(line(kItemDeduction, 3).amount, c.amount) << c.what;
+    }
+}
+
+TEST_F(WholeCheck2026, SocialSecurityMedicareAndFUTAAcrossTheirLimits) {
+    const struct {
+        const char* what;
+        double ytdWages;
+        LongInt ss, ssWages, medicare, medicareMatch, futa, futaWages;
+    } cases[] = {
+        {"early in the year", 0, 12400, 200000, 2900, 2900, 1200, 200000},
+        {"FUTA reaches 7,000", 6500, 12400, 200000, 2900, 2900, 300, 50000},
+        {"Social Security reaches 184,500", 183500, 6200, 100000, 2900, 2900, 0, 0},
+        {"Medicare crosses 200,000: 0.9% more on the employee", 199000, 0, 0, 3800, 2900, 0, 0},
+        {"above 200,000", 250000, 0, 0, 4700, 2900, 0, 0},
+    };
+    for (const auto& c : cases) {
+        DISKUTILS_DISPOSYTDS();
+        for (RecInMemHndl* chain :
+             {&GLOBALVARIABLES_FIRSTINCOME, &GLOBALVARIABLES_FIRSTWITHHOLDING, &GLOBALVARIABLES_FIRSTEMPLOYER})
+            diskutils::DisposeItemChain(*chain);
+        pay(2000);
+        federalTaxes();
+        const LongInt ytd = UTILITIES_ROUND(c.ytdWages * 100);
+        for (RecInMemHndl head : {GLOBALVARIABLES_FIRSTWITHHOLDING, GLOBALVARIABLES_FIRSTEMPLOYER})
+            for (RecInMemHndl h = head; h; h = (**h).next) (**h).ytdWages = ytd;
+        calculate();
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(line(kItemDeduction, 1).amount, c.ss);
+        EXPECT_EQ(line(kItemDeduction, 1).rate, c.ssWages) << "the wages the engine taxed";
+        EXPECT_EQ(line(kItemEmployer, 0).amount, c.ss);
+        EXPECT_EQ(line(kItemDeduction, 2).amount, c.medicare);
+        EXPECT_EQ(line(kItemEmployer, 1).amount, c.medicareMatch);
+        EXPECT_EQ(line(kItemEmployer, 2).amount, c.futa);
+        EXPECT_EQ(line(kItemEmployer, 2).rate, c.futaWages);
+    }
+}
+
+TEST_F(WholeCheck2026, AShelterLowersTheFederalWagesButNotSocialSecurity) {
+    pay(2000);
+    federalTaxes();
+    // A 100.00 pre-tax plan that shelters federal income tax only.
+    RecInMemHndl plan = item(kItemDeduction, 4, "Plan", Bits({dtPension}), Bits({mwNormal}), 100, -1);
+    (**plan).relatedItems = List({{kItemDeduction, 0}});
+    (**plan).rec.exemptionID = 128;
+    SortByShelters();  // as loading the employee does
+    calculate();
+    // (1,900 x 26 - 8,600) = 40,800: 1,240 + 12% x 20,900 = 3,748 / 26.
+    EXPECT_EQ(line(kItemDeduction, 0).amount, 14415);
+    EXPECT_EQ(line(kItemDeduction, 0).rate, 190000);
+    EXPECT_EQ(line(kItemDeduction, 1).amount, 12400);
+    EXPECT_EQ(SETPRINTUNIT_ADJGROSS, 190000);
+}
+
+}  // namespace
