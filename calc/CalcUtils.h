@@ -52,6 +52,11 @@ SmallInt CALCUTILS_FINDCLAIMS(RecInMemHndl item);
 // table name read as a number, level 1 federal, 3 local, else 2 (state); nil
 // when the calculator has none, and then the formula gives no amount.
 TaxTableHndl CalcCodeSegTable(RecInMemHndl item);
+// A deduction's or employer contribution's amount by the formula method on
+// wages (dollars): never negative; 0, written to the diagnostic log, when the
+// older calculator has no table item for it (a formula that gives no amount
+// takes nothing).
+double CalcFormulaAmount(RecInMemHndl item, double wages, double& units);
 // The annualised total of the check's deduction lines whose type word has bit, as dollars text.
 Str255 CALCUTILS_LOOKUPEXISTINGVAR(SmallInt bit);
 // × the periods per year of the pay period (daily 260).

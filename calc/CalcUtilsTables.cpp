@@ -378,6 +378,19 @@ TaxTableHndl CalcCodeSegTable(RecInMemHndl item) {
     return TAXSERVERRUNTIME_RETURNTAXHANDLE(SmallInt(number), level);
 }
 
+double CalcFormulaAmount(RecInMemHndl item, double wages, double& units) {
+    if (!CalcCodeSegTable(item)) {
+        std::string text = "No formula table for \"";
+        text += std::string((**item).title.bytes());
+        text += "\": its amount is 0";
+        PAYROLLVARIABLES_CONSOLEWRITE(Str255::fromBytes(text));
+        return 0.0;
+    }
+    double amount = wages;
+    const double result = CALCUTILS_CALCCODESEG(item, amount, units);
+    return result > 0.0 ? result : 0.0;
+}
+
 double CALCUTILS_CALCCODESEG(RecInMemHndl item, double& amount, double&) {
     if (item == nullptr || *item == nullptr) return 0.0;
     const LongInt typeWord = (**item).rec.typeWord;

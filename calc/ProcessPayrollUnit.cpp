@@ -108,25 +108,9 @@ TaxTotals TaxTotalsOfLines() {
     return t;
 }
 
-// The formula method of a deduction or employer item; 0 (logged) when the
-// item's formula has no table item to compute it.
-double FormulaAmount(RecInMemHndl item, double wages, double& units) {
-    if (!CalcCodeSegTable(item)) {
-        std::string text = "No formula table for \"";
-        text += std::string((**item).title.bytes());
-        text += "\": its amount is 0";
-        PAYROLLVARIABLES_CONSOLEWRITE(Str255::fromBytes(text));
-        return 0.0;
-    }
-    double amount = wages;
-    double spare = units;
-    double result = CALCUTILS_CALCCODESEG(item, amount, spare);
-    return result > 0.0 ? result : 0.0;
-}
-
 // ---- The deduction passes -------------------------------------------------------------
 
-enum class DeductionPass { first, deferred, taxPercent, netPercent };
+enum class DeductionPass { first, deferred };
 
 void ApplyDeductionLimits(const RecInMem& item, double& amount) {
     const LongInt mw = item.rec.methodWord;
@@ -209,7 +193,7 @@ void CalculateDeduction(RecInMemHndl item, DeductionPass pass, const std::string
         amount = w * r / 100.0;
     } else if (Bit(mw, kFormulaBit)) {
         wages = w;
-        amount = FormulaAmount(item, w, units);
+        amount = CalcFormulaAmount(item, w, units);
     } else if (Bit(mw, kTableBit)) {
         wages = w;
         amount = CALCUTILS_CALCULATETABLE(item, w);
@@ -302,7 +286,7 @@ void CalculateContribution(RecInMemHndl item, const TaxTotals& totals, const std
         } else if (Bit(mw, kTableBit)) {
             amount = CALCUTILS_CALCULATETABLE(item, wages);
         } else {
-            amount = FormulaAmount(item, wages, units);
+            amount = CalcFormulaAmount(item, wages, units);
         }
     }
     const RecInMem& i = **item;

@@ -1,5 +1,9 @@
 #include "payrun/SetPrintUnit.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "app/GlobalVariables.h"
 #include "company/DiskUtils.h"
 #include "items/BitChecker.h"
@@ -35,19 +39,22 @@ LongInt LineTotal(const YTDRecord& row) { return row.amount + row.amount2 + row.
 
 bool IsEICLine(const YTDRecord& row) { return row.kind == ytdGeneral && row.item == ytdCodeEICPayment; }
 
-// The wage limit of a deduction or employer item on wages of sum cents.
-LongInt LimitWages(const RecInMem& item, LongInt sum) {
+}  // namespace
+
+LongInt LimitItemWages(const RecInMem& item, LongInt sum) {
     const OtherRecord& rec = item.rec;
     if (rec.taxItemID > 0 || !Bit(rec.methodWord, kLimitBit) || !Bit(rec.methodWord, kWageBaseBit)) return sum;
-    const LongInt limit = UTILITIES_ROUND(100.0 * rec.limitOrFactor);
-    if (!Bit(rec.methodWord, kYearlyLimitBit)) return sum > limit ? limit : sum;
-    // The room left of the yearly limit, to the cent.
-    const LongInt counted = UTILITIES_ROUND(100.0 * rec.extra);
-    if (sum + counted > limit) sum = limit - counted;
-    return sum;
+    const int64_t limit = UTILITIES_ROUND(100.0 * rec.limitOrFactor);
+    int64_t wages = sum;
+    if (!Bit(rec.methodWord, kYearlyLimitBit)) {
+        if (wages > limit) wages = limit;
+    } else {
+        // The room left of the yearly limit, to the cent.
+        const int64_t counted = UTILITIES_ROUND(100.0 * rec.extra);
+        if (wages + counted > limit) wages = limit - counted;
+    }
+    return LongInt(std::clamp<int64_t>(wages, std::numeric_limits<LongInt>::min(), std::numeric_limits<LongInt>::max()));
 }
-
-}  // namespace
 
 LongInt CheckNetPayOfLines() {
     LongInt net = 0;
@@ -68,51 +75,56 @@ YTDRecInMemHndl LastCheckLine() {
     return last;
 }
 
-LongInt V11ReturnApplicableWages(RecInMemHndl item) {
-    const RecInMem* it = item ? *item : nullptr;
-    const bool employer = it && it->rec.kind == kItemEmployer;
-    const bool sheltersCount = !(employer && Bit(it->rec.methodWord, kNoShelterBit));
-    const bool exclusionsCount = !(employer && Bit(it->rec.methodWord, kEveryIncomeBit));
+namespace {
+
+// The wages of an item from the check's lines. withoutBonus: the wage base
+// without bonus lines (their amounts go to bonus, in dollars), in which every
+// shelter and exclusion counts whatever the employer bits say and
+// reimbursements and the earned-income credit count too.
+LongInt ApplicableWages(const RecInMem& it, bool withoutBonus, double& bonus) {
+    const bool employer = it.rec.kind == kItemEmployer && !withoutBonus;
+    const bool sheltersCount = !(employer && Bit(it.rec.methodWord, kNoShelterBit));
+    const bool exclusionsCount = !(employer && Bit(it.rec.methodWord, kEveryIncomeBit));
     LongInt sum = 0;
     for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
         const YTDRecinMem& line = **h;
         const YTDRecord& row = line.rec;
         if (row.kind == ytdEmployer) continue;
         if (row.kind == ytdDeduction) {
-            if (it && sheltersCount && BITCHECKER_ITEMISINPACKEDHANDLE(line.relatedItems, it->rec.kind, it->rec.itemIndex))
+            if (sheltersCount && BITCHECKER_ITEMISINPACKEDHANDLE(line.relatedItems, it.rec.kind, it.rec.itemIndex))
                 sum -= LineTotal(row);
             continue;
         }
-        if (BITCHECKER_INCISANYREIMBURSEMENT(row.typeWord) || IsEICLine(row)) continue;
-        if (it && exclusionsCount && BITCHECKER_ITEMISINPACKEDHANDLE(it->relatedItems, row.kind, row.item)) continue;
-        sum += LineTotal(row);
-    }
-    if (!it) return sum;
-    sum = LimitWages(*it, sum);
-    return sum < 0 ? 0 : sum;
-}
-
-LongInt V11ReturnApplicableWagesNoBonus(RecInMemHndl item, double& bonus) {
-    bonus = 0.0;
-    if (!item) return 0;
-    const RecInMem& it = **item;
-    LongInt sum = 0;
-    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
-        const YTDRecinMem& line = **h;
-        const YTDRecord& row = line.rec;
-        if (row.kind == ytdEmployer) continue;
-        if (row.kind == ytdDeduction) {
-            if (BITCHECKER_ITEMISINPACKEDHANDLE(line.relatedItems, it.rec.kind, it.rec.itemIndex)) sum -= LineTotal(row);
-            continue;
-        }
-        if (BITCHECKER_ITEMISINPACKEDHANDLE(it.relatedItems, row.kind, row.item)) continue;
-        if (BITCHECKER_INCISBONUS(row.typeWord))
+        if (!withoutBonus && (BITCHECKER_INCISANYREIMBURSEMENT(row.typeWord) || IsEICLine(row))) continue;
+        if (exclusionsCount && BITCHECKER_ITEMISINPACKEDHANDLE(it.relatedItems, row.kind, row.item)) continue;
+        if (withoutBonus && BITCHECKER_INCISBONUS(row.typeWord))
             bonus += row.amount / 100.0;
         else
             sum += LineTotal(row);
     }
-    sum = LimitWages(it, sum);
+    sum = LimitItemWages(it, sum);
     return sum < 0 ? 0 : sum;
+}
+
+}  // namespace
+
+LongInt V11ReturnApplicableWages(RecInMemHndl item) {
+    double bonus = 0.0;
+    if (item) return ApplicableWages(**item, false, bonus);
+    // The check's total wages: every income line, no shelter, no limit.
+    LongInt sum = 0;
+    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
+        const YTDRecord& row = (**h).rec;
+        if (row.kind == ytdEmployer || row.kind == ytdDeduction) continue;
+        if (BITCHECKER_INCISANYREIMBURSEMENT(row.typeWord) || IsEICLine(row)) continue;
+        sum += LineTotal(row);
+    }
+    return sum;
+}
+
+LongInt V11ReturnApplicableWagesNoBonus(RecInMemHndl item, double& bonus) {
+    bonus = 0.0;
+    return item ? ApplicableWages(**item, true, bonus) : 0;
 }
 
 double SETPRINTUNIT_V11GETWAGES(RecInMemHndl item) { return V11ReturnApplicableWages(item) / 100.0; }

@@ -182,6 +182,12 @@ double SETPRINTUNIT_V11GETWAGESLESSBONUS(RecInMemHndl item, double& bonus);
 // 11) out of wages into tips (both cents).
 void SETPRINTUNIT_GETFICAAMOUNTS(RecInMemHndl item, LongInt& wages, LongInt& tips);
 
+// Wages of sum cents held to the item's wage limit (method bits 17 and 30; per
+// check, or with bit 18 for the year with the wages already counted in the
+// item's extra): the limit and the room left are taken to the cent. A
+// tax-table item's limit is the engine's: no limit here.
+LongInt LimitItemWages(const RecInMem& item, LongInt sum);
+
 // The older wage routines of the older whole-check calculator.
 double SETPRINTUNIT_GETWAGES(RecInMemHndl item);
 double SETPRINTUNIT_SPECGETWAGES(RecInMemHndl item, bool lessBonus, bool onlyBonus);

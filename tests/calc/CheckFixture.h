@@ -70,6 +70,31 @@ inline bool HasLine(SmallInt kind, SmallInt item) {
     return false;
 }
 
+// An item of the loaded employee appended to the chain of its kind. rate: the
+// stored amount or rate; the entry value of an income paid per hour or unit is
+// its hours or units.
+inline RecInMemHndl AddItem(SmallInt kind, SmallInt index, const char* title, LongInt typeWord, LongInt methodWord,
+                            double rate, double entryValue = 0.0, double limit = 0.0, double extra = 0.0) {
+    RecInMemHndl node = reinterpret_cast<RecInMemHndl>(NewHandleClear(sizeof(RecInMem)));
+    RecInMem& n = **node;
+    n.rec.kind = kind;
+    n.rec.itemIndex = index;
+    n.rec.typeWord = typeWord;
+    n.rec.methodWord = methodWord;
+    n.rec.amount = rate;
+    n.rec.limitOrFactor = limit;
+    n.rec.extra = extra;
+    n.rec.taxItemID = -1;
+    n.title = PStr<32>(title);
+    n.entryValue = entryValue;
+    RecInMemHndl* link = kind == kItemDeduction  ? &GLOBALVARIABLES_FIRSTWITHHOLDING
+                         : kind == kItemEmployer ? &GLOBALVARIABLES_FIRSTEMPLOYER
+                                                 : &GLOBALVARIABLES_FIRSTINCOME;
+    while (*link) link = &(***link).next;
+    *link = node;
+    return node;
+}
+
 class CheckFixture : public ScratchHome {
 protected:
     void SetUp() override {
@@ -90,29 +115,10 @@ protected:
 
     static NewRecord& employee() { return **TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK); }
 
-    // An item appended to its chain. rate: the stored amount or rate; the
-    // entry value of an income paid per hour or unit is its hours or units.
+    // An item appended to its chain (AddItem).
     RecInMemHndl add(SmallInt kind, SmallInt index, const char* title, LongInt typeWord, LongInt methodWord,
                      double rate, double entryValue = 0.0, double limit = 0.0, double extra = 0.0) {
-        RecInMemHndl node = reinterpret_cast<RecInMemHndl>(NewHandleClear(sizeof(RecInMem)));
-        RecInMem& n = **node;
-        n.rec.kind = kind;
-        n.rec.itemIndex = index;
-        n.rec.typeWord = typeWord;
-        n.rec.methodWord = methodWord;
-        n.rec.amount = rate;
-        n.rec.limitOrFactor = limit;
-        n.rec.extra = extra;
-        n.rec.taxItemID = -1;
-        n.title = PStr<32>(title);
-        n.entryValue = entryValue;
-        RecInMemHndl* head = kind == kItemDeduction  ? &GLOBALVARIABLES_FIRSTWITHHOLDING
-                             : kind == kItemEmployer ? &GLOBALVARIABLES_FIRSTEMPLOYER
-                                                     : &GLOBALVARIABLES_FIRSTINCOME;
-        RecInMemHndl* link = head;
-        while (*link) link = &(***link).next;
-        *link = node;
-        return node;
+        return AddItem(kind, index, title, typeWord, methodWord, rate, entryValue, limit, extra);
     }
     // A plain income of amount dollars (salary type, method bit 10).
     RecInMemHndl salary(SmallInt index, double amount, double hours = 0.0, const char* title = "Salary") {

@@ -45,28 +45,13 @@ protected:
 
     static RecInMemHndl item(SmallInt kind, SmallInt index, const char* title, LongInt typeWord, LongInt methodWord,
                              double rate, LongInt taxItem, SmallInt claims = 0) {
-        RecInMemHndl node = reinterpret_cast<RecInMemHndl>(NewHandleClear(sizeof(RecInMem)));
-        RecInMem& n = **node;
-        n.rec.kind = kind;
-        n.rec.itemIndex = index;
-        n.rec.typeWord = typeWord;
-        n.rec.methodWord = methodWord;
-        n.rec.amount = rate;
-        n.rec.taxItemID = taxItem;
-        n.rec.claims = claims;
-        n.title = PStr<32>(title);
-        n.entryValue = rate;
-        RecInMemHndl* link = kind == kItemDeduction  ? &GLOBALVARIABLES_FIRSTWITHHOLDING
-                             : kind == kItemEmployer ? &GLOBALVARIABLES_FIRSTEMPLOYER
-                                                     : &GLOBALVARIABLES_FIRSTINCOME;
-        while (*link) link = &(***link).next;
-        *link = node;
+        RecInMemHndl node = AddItem(kind, index, title, typeWord, methodWord, rate, rate);
+        (**node).rec.taxItemID = taxItem;
+        (**node).rec.claims = claims;
         return node;
     }
     static RecInMemHndl pay(double amount) {
-        RecInMemHndl i = item(kItemIncome, 0, "Salary", Bits({itSalary}), Bits({mwNormal}), amount, 0);
-        (**i).rec.taxItemID = -1;
-        return i;
+        return item(kItemIncome, 0, "Salary", Bits({itSalary}), Bits({mwNormal}), amount, -1);
     }
     // The federal taxes of every employee: income tax, Social Security,
     // Medicare and their employer sides with FUTA.
