@@ -387,3 +387,15 @@ void ResetLoanGlobals() {
 }
 const GlobalReset kResetLoanGlobals(&ResetLoanGlobals);
 }  // namespace
+
+// ---- Posting and the registers ------------------------------------------------------
+bool GLOBALVARIABLES_DIRECTDEPOSIT = false;
+RegisterConfigInMem** GLOBALVARIABLES_FIRSTLIABREGISTER = nullptr;
+
+namespace {
+void ResetRegisterGlobals() {
+    GLOBALVARIABLES_DIRECTDEPOSIT = false;
+    GLOBALVARIABLES_FIRSTLIABREGISTER = nullptr;
+}
+const GlobalReset kResetRegisterGlobals(&ResetRegisterGlobals);
+}  // namespace

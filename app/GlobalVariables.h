@@ -324,7 +324,7 @@ extern bool GLOBALVARIABLES_G_OVERRIDEDDSETTING;
 extern bool GLOBALVARIABLES_G_UPDATESPECIAL;
 extern RgnHandle GLOBALVARIABLES_G_SPECIALUPDATERGN;
 extern SmallInt GLOBALVARIABLES_G_SPECIALUPDATEBOTTOMLINE;
-// The number of the next direct-deposit file of the run.
+// The file ID modifier of the last direct-deposit file begun (1 to 36 for A-Z, 0-9; ledgers/ACHSupport.h).
 extern SmallInt GLOBALVARIABLES_G_ACH_FILECOUNT;
 // The loaded employee's wages were changed.
 extern bool GLOBALVARIABLES_G_WAGESCHANGED;
@@ -401,3 +401,13 @@ extern WindowRecord* GLOBALVARIABLES_G_FLOATINGLISTWINDOW;
 // loan clears them.
 enum : int { lmSlotBalance = 0, lmSlotRepayment = 1, lmSlotFee = 2, lmSlotExtra = 3, kLMGlobalAmountSlots = 4 };
 extern LongInt GLOBALVARIABLES_G_LMGLOBALAMOUNTS[kLMGlobalAmountSlots];
+
+// ---- Posting and the registers (ledgers/) ------------------------------------------
+// The check being posted is a direct deposit: it is stored with check number
+// -111 and does not advance GLOBALVARIABLES_CHECKNUMBER.
+extern bool GLOBALVARIABLES_DIRECTDEPOSIT;
+// The liability registers of the open company (ledgers/LiabilityRegs.h): a
+// chain of configuration nodes in the order of the registers folder's
+// catalog; nil when there are none.
+struct RegisterConfigInMem;
+extern RegisterConfigInMem** GLOBALVARIABLES_FIRSTLIABREGISTER;

@@ -2216,10 +2216,11 @@ bool INITUTILS_SWITCHSTARTUP() {
 // Loading the chosen company.
 // ===========================================================================
 #include "company/EditCompInfoSwitch.h"
+#include "ledgers/ACHSupport.h"
 
 namespace {
-// Loads the open company's direct-deposit settings (not built yet).
-void CallAchInitializeAtStartup() {}
+// Loads the open company's direct-deposit settings.
+void CallAchInitializeAtStartup() { ACHSUPPORT_ACHINITIALIZE(); }
 }  // namespace
 
 void INITUTILS_LOADSTARTUPCOMPANY(const Str255& name, bool checks) {

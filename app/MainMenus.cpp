@@ -1,6 +1,7 @@
 #include "app/MainMenus.h"
 
 #include "app/InitUtils.h"
+#include "ledgers/ACHSupport.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/MacText.h"
@@ -120,7 +121,8 @@ void MAINMENUS_HANDLEFILE(SmallInt item) {
     // Not built yet: the Pay History tab's question about an edited check
     // (caution alert 709) and the restoring of its check lines.
     // Not built yet: V8MISCUTILS_CHECKCHECKSTOCK — checks the check stock when quitting.
-    // Not built yet: ACHSUPPORT_ACHSHUTDOWN — finishes the direct-deposit file when quitting.
+    // The direct-deposit file of the open company is completed when quitting.
+    if (GLOBALVARIABLES_DONEFLAG) ACHSUPPORT_ACHSHUTDOWN(true);
 }
 
 void MAINMENUS_ADJUSTP7SIZEMENU() {

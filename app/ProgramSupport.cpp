@@ -9,6 +9,7 @@
 #include "app/Modulator.h"
 #include "app/NewPrefsStorage.h"
 #include "company/DiskUtils.h"
+#include "ledgers/LiabilityRegs.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Gestalt.h"
@@ -233,8 +234,8 @@ void DEEPSIXHANDLES() {
 
     // 8. Not built yet: GLOBALVARIABLES_LOTSOFEMPSDATA — the large-company
     // list record's chain of search entries, disposed of and its head cleared.
-    // Not built yet: GLOBALVARIABLES_FIRSTLIABREGISTER — the chain of
-    // liability-register settings, disposed of and its head cleared.
+    // The chain of liability-register settings, disposed of and its head cleared.
+    DisposeLiabilityRegisterList();
 
     // 9. The job list, the time-card rules, the layout designer and the web support.
     // Not built yet: JOBCOSTING_KILLJOBLIST — disposes of the job list.

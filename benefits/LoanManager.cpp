@@ -1,5 +1,7 @@
 #include "benefits/LoanManager.h"
 
+#include "benefits/BenefitFiles.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -53,53 +55,21 @@ LongWord Now() {
 // ---- The files ------------------------------------------------------------------
 
 // A file that holds a loan: its name and folder.
-struct LoanFile {
-    Str255 name;
-    LongInt folder = 0;
-};
-
-Str255 FileTableEntry(int entry) {
-    Handle d = GLOBALVARIABLES_THEDEFAULTS;
-    if (!d || !*d || GetHandleSize(d) < Size(sizeof(DefaultBlock))) return Str255();
-    return Str255(TheDefaults().fileNames[entry]);
-}
+using LoanFile = benefitfiles::File;
+using benefitfiles::FileTableEntry;
+using benefitfiles::FileText;
+using benefitfiles::OpenError;
 
 LoanFile CompanyFile() { return {FileTableEntry(kFileCompany), GLOBALVARIABLES_ALTVREFS[0]}; }
 LoanFile EmployeeFile(const Str255& name) { return {name, GLOBALVARIABLES_ALTVREFS[1]}; }
 LoanFile CurrentEmployeeFile() { return EmployeeFile(FileTableEntry(kFileEmployee)); }
-
-std::string FileText(const LoanFile& file) {
-    return file.name.empty() ? std::string("(no file)") : "\"" + file.name.utf8() + "\"";
-}
-
-// Why the file's resource fork could not be opened.
-OSErr OpenError(const LoanFile& file) {
-    const OSErr resErr = ResError();
-    FSSpec spec{};
-    const OSErr nameErr = DISKUTILS_EMPLOYEEFILESPEC(file.name, file.folder, &spec);
-    if (nameErr != noErr) return nameErr;
-    return resErr != noErr ? resErr : OSErr(resFNotFound);
-}
 
 // ---- Stored and host order ------------------------------------------------------------
 
 // The set-up stored in the current resource file, in host order; nothing when
 // the file has none. A short resource reads its missing bytes as 0.
 std::optional<LMDataRec> ReadStoredSetup() {
-    Handle stored = Get1Resource(kLoanSetupType, kLoanResID);
-    if (!stored) return std::nullopt;
-    Handle h = NewHandleClear(sizeof(LMDataRec));
-    if (!h) {
-        ReleaseResource(stored);
-        return std::nullopt;
-    }
-    std::memcpy(*h, *stored, std::min<std::size_t>(std::size_t(GetHandleSize(stored)), sizeof(LMDataRec)));
-    ReleaseResource(stored);
-    PAYROLLVARIABLES_ADJRECORDBIGTOHOST(h, kSetupTypeName);
-    LMDataRec setup{};
-    std::memcpy(&setup, *h, sizeof setup);
-    DisposeHandle(h);
-    return setup;
+    return benefitfiles::ReadStored<LMDataRec>(kLoanSetupType, kLoanResID, kSetupTypeName);
 }
 
 // The company's loan defaults; nothing when the company file has none or

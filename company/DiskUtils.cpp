@@ -6,6 +6,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "benefits/HoursCalculators.h"
 #include "calc/JobCosting.h"
 #include "calc/V11CalcUtils.h"
 #include "company/NewTypes.h"
@@ -975,7 +976,9 @@ OSErr DISKUTILS_READINDATA(const Str255& name, LongInt folder, NewRecord& rec) {
     ReadPayHistoryTotals(name, folder);
     PutGeneralTotals();
 
-    // TODO(benefits): FLEXPLAN_LOADUPPENDING(name) and CheckAddHoursOn(name).
+    // TODO(benefits): FLEXPLAN_LOADUPPENDING(name).
+    // The yearly grant and reset of the accrued hours.
+    CheckAddHoursOn(name);
     SortByShelters();
     return noErr;
 }

@@ -10,6 +10,8 @@
 #include "company/CompanyWizard.h"
 #include "company/EZEntryEditor.h"
 #include "items/BitChecker.h"
+#include "ledgers/LiabilityRegs.h"
+#include "ledgers/NewUtilsRegisters.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/MacText.h"
@@ -38,35 +40,6 @@ constexpr int kCompaniesMenu = 7;
 constexpr int kCheckFormsMenu = 8;
 constexpr int kRegistersMenu = 9;
 constexpr int kListsMenu = 14;
-
-#pragma pack(push, 2)
-// One check-register entry (284 bytes, type name "V9Register"): the fields
-// that the opening entry of a new register sets.
-struct RegisterEntry {
-    LongInt number;      // 0
-    LongWord date;       // 4
-    LongInt flags;       // 8
-    LongInt amount;      // 12
-    LongInt balance;     // 16
-    PStr<40> payee;      // 20
-    uint8_t pad61;
-    PStr<40> memo;       // 62
-    uint8_t pad103;
-    PStr<80> text3;      // 104
-    uint8_t pad185;
-    LongInt allocation1[10];  // 186
-    LongInt allocation2[10];  // 226
-    LongWord date266;
-    LongWord date270;
-    SmallInt short274;
-    SmallInt short276;
-    SmallInt short278;
-    LongInt long280;
-};
-#pragma pack(pop)
-static_assert(sizeof(RegisterEntry) == 284 && offsetof(RegisterEntry, memo) == 62 &&
-              offsetof(RegisterEntry, text3) == 104 && offsetof(RegisterEntry, allocation1) == 186 &&
-              offsetof(RegisterEntry, date266) == 266 && offsetof(RegisterEntry, short274) == 274);
 
 bool PlainName(const Str255& name) { return platform::IsGoodFileName(name); }
 
@@ -215,7 +188,7 @@ OSErr WriteOpeningEntry(LongInt registers) {
     d.day = 1;
     unsigned long newYear = 0;
     DateToSeconds(&d, &newYear);
-    RegisterEntry entry{};
+    V9Register entry{};
     entry.number = -111;
     entry.date = LongWord(newYear);
     entry.flags = 0x400A;
@@ -495,9 +468,6 @@ void CreateNewStationery(bool writeItemFiles) {
         InstallIncWithHndl node = NewInstallNode(item);
         if (!node) continue;
         nodes.push_back(node);
-        // TODO(ledgers): LIABILITYREGS_CREATEREGISTER(title, kind, item number,
-        // false) creates the item's liability register; the register of
-        // "Social Security Match" only when writeItemFiles.
     }
 
     if (writeItemFiles) {
@@ -515,6 +485,15 @@ void CreateNewStationery(bool writeItemFiles) {
             }
         }
         GLOBALVARIABLES_THEERR = WriteItemVersion(kDefaultStationeryName, Slot(kEmployeesSlot));
+    }
+
+    // Each item's liability register, made once the item has its number in
+    // its item file (the number a register follows); the register of "Social
+    // Security Match" only with the item files.
+    for (InstallIncWithHndl node : nodes) {
+        const InstallIncWithRec& n = **node;
+        if (!writeItemFiles && n.title == "Social Security Match") continue;
+        LIABILITYREGS_CREATEREGISTER(Str255(n.title), n.rec.kind, n.rec.itemIndex, false);
     }
 
     GLOBALVARIABLES_THEERR = WriteStationery(nodes);
@@ -651,7 +630,7 @@ bool v10CreateNewCompany(const Str255& givenName, bool createFiles) {
     SetCompanyFileTable(name, quickBooks);
     GLOBALVARIABLES_CHECKNUMBER = UTILITIES_GETHIGHCHECKNUM(Str255(d.fileNames[kFileRegister]), 0);
     // TODO(menus): INITUTILS_FILLMENUS rebuilds the list menus.
-    // TODO(ledgers): LIABILITYREGS_DOWNLOADLIABREGS loads the liability registers.
+    LIABILITYREGS_DOWNLOADLIABREGS();
     CheckMatching(GLOBALVARIABLES_NEWP7MENUS[kCompaniesMenu], 5, name);
     CheckMatching(GLOBALVARIABLES_NEWP7MENUS[kCheckFormsMenu], 1, Str255(d.fileNames[kFileCheckForm]));
     CheckMatching(GLOBALVARIABLES_NEWP7MENUS[kRegistersMenu], 7, Str255(d.fileNames[kFileRegister]));

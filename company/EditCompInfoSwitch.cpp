@@ -7,6 +7,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "ledgers/ACHSupport.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -42,12 +43,12 @@ inline constexpr const char* kDataTooOldText =
 
 // ---- Call sites of later work ----------------------------------------------
 // Each of these stands where the opening of a company hands over to another
-// part of the program that is not built yet; they do nothing for now.
+// part of the program; those whose part is not built yet do nothing for now.
 
 // Finishes the outgoing company's direct-deposit transmission file.
-void CallAchShutdown(bool /*tell*/) {}
+void CallAchShutdown(bool tell) { ACHSUPPORT_ACHSHUTDOWN(tell); }
 // Loads the open company's direct-deposit settings.
-void CallAchInitialize() {}
+void CallAchInitialize() { ACHSUPPORT_ACHINITIALIZE(); }
 // Rebuilds the main window's employee list for the current tab ("Master List" in the popup).
 void CallRebuildEmployeeListPane() {}
 // Loads the company's check form for printing.

@@ -197,3 +197,104 @@ bool SETPRINTUNIT_ISMISC(YTDRecInMemHndl line);
 bool SETPRINTUNIT_ISMISC2(RecInMemHndl item);
 bool SETPRINTUNIT_ISMISC3(RecInMemHndl item);
 bool SETPRINTUNIT_NOTTHEAPPLICABLESTATE(RecInMemHndl item, YTDRecInMemHndl line);
+
+// ---------------------------------------------------------------------------
+// Posted checks in the pay-history file (payrun/SetPrintUnitHistory.cpp).
+//
+// A change of the file is all or nothing: its rows, its indexes and its other
+// resources stand as they were whenever a change reports a failure; a
+// resource map of the file that someone holds open meanwhile keeps no part
+// of a failed change either. The 'VHrs' records are never touched here.
+
+#include <vector>
+
+// Removes the check with 'YTDs' id `index` from the current employee's pay
+// history (GLOBALVARIABLES_G_CURRENTFILENAME in GLOBALVARIABLES_MAINVREFNUM,
+// else in the employee-files folder): its rows and index go, the later
+// checks' ids close up to run 1..n and the checks whose rows lay after it
+// follow their rows; the accrued hours the check recorded are given back to
+// the employee's hours calculators (per kind, the hours taken, which the
+// index keeps in thousandths, as hundredths, and the hours earned, kept in
+// hundredths). The check's 'VHrs' record, job allocations and register entry
+// stay. noErr, or the failure (also kept in GLOBALVARIABLES_THEERR and
+// logged): the pay history and the hours are then as they were; resNotFound
+// when there is no such check, paramErr when its index does not address
+// whole rows of the file.
+OSErr SETPRINTUNIT_DELETEPAYPERIOD(SmallInt index);
+
+namespace setprintunit {
+
+// One posted check: its 'YTDs' id, its index and its rows.
+struct PostedCheck {
+    SmallInt id = 0;
+    YTDIndexRec index{};
+    std::vector<YTDRecord> rows;
+};
+
+// Whether posting stores a row: amount + hours + third field (offsets 4, 8
+// and 12) is not 0, or the row is the regular-pay line (kind 8, code 1),
+// which is stored even when it is all zero.
+bool RowIsStored(const YTDRecord& row);
+
+// The posted checks of the pay history of the employee file (its name
+// followed by ".RECS" in folder), in id order, ids 1 to the number of 'YTDs'
+// resources (missing ids passed over). A check gets the whole rows that lie
+// inside both its span and the data fork; an index whose span is reversed or
+// lies outside the data fork gets none. No file: nothing. err (when given)
+// receives the first failure, fnfErr for a missing file.
+std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt folder, OSErr* err = nullptr);
+
+// Locating one check's rows: the index 'YTDs' id and the (end - start) / 50
+// rows from its start offset. resNotFound for a missing id; eofErr (with the
+// rows that were there) when the data fork ends first; paramErr for an index
+// whose span is reversed or starts before the file.
+OSErr ReadPostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id, PostedCheck& check);
+
+// Makes the employee's pay-history file (type 'Pr08', creator 'DivA') with an
+// empty resource map when it does not exist; noErr when it exists.
+OSErr CreatePayHistory(const Str255& employeeFile, LongInt folder);
+
+// Appends one posted check to the existing pay history of the employee file:
+// the rows that RowIsStored keeps go, in order, to the end of the data fork;
+// index gets their start and end offsets and is added as 'YTDs' with id n + 1
+// (n the number of 'YTDs'; when that id is taken in a damaged file, one past
+// the highest id), which id receives. The caller fills the rest of the index;
+// the caller also brings an older file to the current layout first
+// (DISKUTILS_CHECKRECSFILE). fnfErr when the file does not exist; on any
+// failure the file is as it was.
+OSErr AppendPostedCheck(const Str255& employeeFile, LongInt folder, const std::vector<YTDRecord>& rows,
+                        YTDIndexRec& index, SmallInt& id);
+
+// Removes the check with 'YTDs' id from the pay history of the employee file
+// (rows, index, later ids and offsets as SETPRINTUNIT_DELETEPAYPERIOD), giving
+// no hours back; removed receives its index. Results as there.
+OSErr RemovePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id, YTDIndexRec* removed = nullptr);
+
+}  // namespace setprintunit
+// ---------------------------------------------------------------------------
+// Posting.
+
+// The check comes from the queue with the wizard's direct-deposit choice.
+extern bool SETPRINTUNIT_G_V17DDTHISGUY;
+// The user declined to choose a register: later postings of the batch skip it.
+extern bool SETPRINTUNIT_LEDGERWARNONCE;
+
+// Posts the check in memory to the benefit plans, the pay history, the
+// direct-deposit file (a wizard direct deposit), the "Payroll Log", the
+// liability registers, the employee's totals, the check register and the
+// check number. Every question comes before anything is written; a check of
+// the same day that is replaced takes back its liability rows, advance and
+// loan repayments first. When any write fails every file is put back as it
+// was, the person is told, and false is returned: a check is posted
+// everywhere or nowhere. False too when the user stops at a question.
+bool SETPRINTUNIT_POSTCHECK();
+void SETPRINTUNIT_WRITEOUTYTD();
+// The four accrued-hours groups of a new check's index (and the hours booked).
+void SETPRINTUNIT_RETURNHOURSDATA(YTDIndexRec& index);
+// The employee's outstanding advance (the deduction item's limit) lowered or
+// raised by the row's amount, in memory and in the employee file.
+void SETPRINTUNIT_REDUCEADVANCE(const YTDRecord& row);
+void SETPRINTUNIT_INCREASEADVANCE(const YTDRecord& row);
+// Asks for a check register when the current one cannot be opened (dialog
+// 689); true when the user chose one, which becomes the current register.
+bool SETPRINTUNIT_HANDLEBADLEDGER();

@@ -43,8 +43,12 @@ bool WriteAll(int fd, const void* bytes, std::size_t size, long long offset) {
         const ssize_t n = offset < 0 ? ::write(fd, p + done, size - done)
                                      : ::pwrite(fd, p + done, size - done, off_t(offset + (long long)done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
+        if (n < 0) {
+            NoteDiskFailure();
+            return false;
+        }
         if (n == 0) {
+            NoteDiskFailure();
             errno = EIO;
             return false;
         }
@@ -55,7 +59,9 @@ bool WriteAll(int fd, const void* bytes, std::size_t size, long long offset) {
 
 bool Sync(int fd) {
     if (HookFails()) return false;
-    return ::fsync(fd) == 0 || errno == EINVAL;  // EINVAL: the file system keeps nothing to flush
+    if (::fsync(fd) == 0 || errno == EINVAL) return true;  // EINVAL: the file system keeps nothing to flush
+    NoteDiskFailure();
+    return false;
 }
 
 bool SyncFolder(const std::string& dirPath) {
@@ -63,6 +69,7 @@ bool SyncFolder(const std::string& dirPath) {
     const int fd = ::open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    if (!ok) NoteDiskFailure();
     const int e = errno;
     ::close(fd);
     errno = e;
@@ -71,12 +78,16 @@ bool SyncFolder(const std::string& dirPath) {
 
 bool Rename(const std::string& dirPath, const std::string& from, const std::string& to) {
     if (HookFails()) return false;
-    return ::rename(Join(dirPath, from).c_str(), Join(dirPath, to).c_str()) == 0;
+    if (::rename(Join(dirPath, from).c_str(), Join(dirPath, to).c_str()) == 0) return true;
+    NoteDiskFailure();
+    return false;
 }
 
 bool RenameAt(int dirFd, const std::string& from, const std::string& to) {
     if (HookFails()) return false;
-    return ::renameat(dirFd, from.c_str(), dirFd, to.c_str()) == 0;
+    if (::renameat(dirFd, from.c_str(), dirFd, to.c_str()) == 0) return true;
+    NoteDiskFailure();
+    return false;
 }
 
 bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {

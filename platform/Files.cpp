@@ -571,6 +571,7 @@ bool PutAll(int fd, const void* bytes, std::size_t size, int64_t offset) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
+            platform::NoteDiskFailure();
             return false;
         }
         done += std::size_t(n);

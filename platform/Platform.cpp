@@ -24,9 +24,17 @@ namespace platform {
 namespace {
 long gSteps = 0;
 long gFailAt = 0;
+long gFailures = 0;
 }  // namespace
 
-bool DiskStepFails() { return ++gSteps == gFailAt; }
+bool DiskStepFails() {
+    const bool fails = ++gSteps == gFailAt;
+    if (fails) ++gFailures;
+    return fails;
+}
+
+long DiskFailures() { return gFailures; }
+void NoteDiskFailure() { ++gFailures; }
 
 namespace test {
 void FailNthWrite(long n) {

@@ -14,6 +14,12 @@ void ResetForTesting();
 // caller then fails as it would on an I/O error (errno EIO).
 bool DiskStepFails();
 
+// Every disk step that failed in this run, for whatever reason (the hook, a
+// full disk, an I/O error): a change of several files compares the count
+// before and after to learn whether any of its writes failed, whoever made it.
+long DiskFailures();
+void NoteDiskFailure();
+
 namespace test {
 // Makes the n-th disk step from now fail, once (1: the very next); 0 turns
 // the hook off. Either way the count of steps starts again from 0.

@@ -39,6 +39,16 @@ OSErr CloseGap(SmallInt refNum, LongInt size, Ptr buffer) {
     if (count != size) return Keep(eofErr);
     for (;;) {
         err = ReadRecord(refNum, size, buffer, &count);
+        if (err == eofErr && count > 0) {
+            // A piece of a record after the last whole one moves with the
+            // others, so that the file loses exactly the deleted record.
+            if ((err = Keep(SetFPos(refNum, fsFromMark, -(size + count)))) != noErr) return err;
+            const LongInt piece = count;
+            err = Keep(PAYROLLVARIABLES_ADJWRITE(refNum, &count, buffer, Str255("raw data")));
+            if (err != noErr) return err;
+            if (count != piece) return Keep(ioErr);
+            break;
+        }
         if (err == eofErr) break;  // the end of the file
         if (err != noErr) return err;
         if (count != size) return Keep(eofErr);

@@ -74,6 +74,20 @@ INSTANTIATE_TEST_SUITE_P(Records, DeleteOneRecord,
                                            DeletionCase{"Last", 3, "AAAABBBBCCCC"}),
                          [](const auto& p) { return std::string(p.param.what); });
 
+// Bytes after the last whole record (a file cut inside a record) move with
+// the records and stay; only the deleted record goes.
+TEST_F(RecordDeletionTest, APieceAfterTheLastRecordMovesWithTheOthers) {
+    ASSERT_EQ(noErr, SetFPos(ref, fsFromLEOF, 0));
+    LongInt count = 2;
+    ASSERT_EQ(noErr, FSWrite(ref, &count, "EE"));
+    for (const auto& [record, after] : {std::pair{1, "AAAACCCCDDDDEE"}, std::pair{2, "AAAACCCCEE"}}) {
+        ASSERT_EQ(noErr, SetFPos(ref, fsFromStart, record * kSize));
+        EXPECT_EQ(noErr, MOREUTILITIES_DELETEARECORD(ref, kSize));
+        EXPECT_EQ(after, Contents());
+        EXPECT_EQ(record * kSize, Mark());
+    }
+}
+
 TEST_F(RecordDeletionTest, NoRecordAtTheMarkChangesNothing) {
     ASSERT_EQ(noErr, SetFPos(ref, fsFromLEOF, 0));
     EXPECT_EQ(eofErr, MOREUTILITIES_DELETEARECORD(ref, kSize));

@@ -1,0 +1,1674 @@
+#include "ledgers/ACHSupport.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "company/DiskUtils.h"
+#include "company/EZEntryEditor.h"
+#include "company/EditCompInfo.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/MacText.h"
+#include "platform/Memory.h"
+#include "platform/Resources.h"
+#include "platform/Windows.h"
+#include "reports/standard/ZeruvuReportsII.h"
+#include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
+#include "ui/Utilities.h"
+
+// ---------------------------------------------------------------------------
+// State.
+
+ACHPrefs ACHSUPPORT_G_ACH_PREFS{};
+int64_t ACHSUPPORT_G_ACH_MASTERHASH = -1;
+int64_t ACHSUPPORT_G_ACH_MASTERAMOUNT = 0;
+LongInt ACHSUPPORT_G_ACH_MASTERCOUNT = 0;
+LongInt ACHSUPPORT_G_ACH_MASTERINDEX = 1;
+bool ACHSUPPORT_G_ACH_PRENOTE = false;
+bool ACHSUPPORT_G_ACH_COMPLETED = false;
+DateTimeRec ACHSUPPORT_G_ACHTRANSMITDATE{};
+DateTimeRec ACHSUPPORT_G_ACHEFFECTIVEDATE{};
+Str255 ACHSUPPORT_G_ACHDESCDATE;
+
+namespace {
+
+// The loaded employee's record kept aside by ACHSUPPORT_LOADTEMPACHSETTINGS,
+// and the employee file whose record stands in its place.
+Handle g_keptRecord = nullptr;
+bool g_tempLoaded = false;
+Str255 g_tempFile;
+
+void ResetACHSupport() {
+    ACHSUPPORT_G_ACH_PREFS = ACHPrefs{};
+    ACHSUPPORT_G_ACH_MASTERHASH = -1;
+    ACHSUPPORT_G_ACH_MASTERAMOUNT = 0;
+    ACHSUPPORT_G_ACH_MASTERCOUNT = 0;
+    ACHSUPPORT_G_ACH_MASTERINDEX = 1;
+    ACHSUPPORT_G_ACH_PRENOTE = false;
+    ACHSUPPORT_G_ACH_COMPLETED = false;
+    ACHSUPPORT_G_ACHTRANSMITDATE = DateTimeRec{};
+    ACHSUPPORT_G_ACHEFFECTIVEDATE = DateTimeRec{};
+    ACHSUPPORT_G_ACHDESCDATE = Str255();
+    g_keptRecord = nullptr;  // the handles belong to the memory layer, which is reset too
+    g_tempLoaded = false;
+    g_tempFile = Str255();
+}
+const GlobalReset kResetACHSupport(&ResetACHSupport);
+
+// ---- Constants ----------------------------------------------------------------------
+
+constexpr OSType kACHCreator = FourCC("DivA");
+constexpr OSType kTextFileType = FourCC("TEXT");
+constexpr OSType kPrefsFileType = FourCC("pref");
+constexpr ResType kHolidayListType = FourCC("STR#");
+constexpr LongWord kSecondsPerDay = 86400;
+constexpr LongInt kRecordBytes = 96;     // 94 characters, CR, LF
+constexpr LongInt kBlockBytes = 960;     // ten records
+constexpr SmallInt kFileIDCount = 36;    // A-Z, 0-9
+// The widest numbers the records hold: the offset entry's amount (10 digits)
+// bounds the batch total, the batch control's count (6 digits) the entries.
+constexpr int64_t kMaxBatchAmount = 9999999999LL;
+constexpr LongInt kMaxEntries = 999999;
+
+constexpr SmallInt kPrefsDialog = 11310;
+constexpr SmallInt kEmployeeDialog = 11311;
+constexpr SmallInt kDatesDialog = 11312;
+constexpr SmallInt kPayrollDateDialog = 19002;
+constexpr SmallInt kReplaceAlert = 1059;
+constexpr SmallInt kPrenoteQuestionAlert = 13200;
+
+// Items of the company settings dialog.
+enum : DialogItemIndex {
+    kPrefsOK = 1,
+    kPrefsCancel = 2,
+    kPrefsSavings = 8,
+    kPrefsRouting = 9,
+    kPrefsAccount = 10,
+    kPrefsEntryDescription = 14,
+    kPrefsDiscretionary = 15,
+    kPrefsPrenote = 27,
+    kPrefsDestination = 28,
+    kPrefsDestinationName = 29,
+    kPrefsOriginDFI = 30,
+    kPrefsOriginName = 31,
+    kPrefsSeparator1 = 33,
+    kPrefsSeparator2 = 34,
+    kPrefsLeadTime = 36,
+    kPrefsCreditsOnly = 38,
+};
+// Items of the employee dialog.
+enum : DialogItemIndex {
+    kEmpOK = 1,
+    kEmpCancel = 2,
+    kEmpSavings = 7,
+    kEmpPrenoted = 8,
+    kEmpFrame = 15,
+    kEmpRouting = 16,
+    kEmpAccount = 17,
+};
+// Items of the dates dialog.
+enum : DialogItemIndex { kDatesOK = 1, kDatesTransmit = 6, kDatesEffective = 7, kDatesDescriptive = 8 };
+// Items of the payroll-date dialog.
+enum : DialogItemIndex { kDateOK = 1, kDatePrompt = 2, kDateText = 3, kDateHidden4 = 4, kDateHidden5 = 5 };
+
+inline constexpr const char* kFolderName = "Employee Files ƒ";
+
+// ---- Small helpers -----------------------------------------------------------------------
+
+LongInt CompanyFolder() { return GLOBALVARIABLES_ALTVREFS[1]; }
+
+bool Bit(LongInt word, SmallInt bit) { return CARBONSUPPORT_BTST(word, bit); }
+LongInt WithBit(LongInt word, SmallInt bit, bool on) {
+    const LongInt mask = LongInt(uint32_t(1) << bit);
+    return on ? (word | mask) : (word & ~mask);
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string DecimalText(int64_t n) { return std::to_string(n); }
+
+// n as exactly `width` digits (leading zeros; the rightmost digits when longer).
+std::string Digits(int64_t n, std::size_t width) {
+    std::string s = std::to_string(n < 0 ? 0 : n);
+    if (s.size() < width) s.insert(0, width - s.size(), '0');
+    return s.substr(s.size() - width);
+}
+
+ACHEmployeeRec* CurrentRecord() {
+    if (!GLOBALVARIABLES_G_EMPLOYEEACHDATA) return nullptr;
+    return *TypedHandle<ACHEmployeeRec>(GLOBALVARIABLES_G_EMPLOYEEACHDATA);
+}
+
+Str255 LoadedEmployeeName() {
+    if (!GLOBALVARIABLES_MAINBLOCK) return Str255();
+    const NewRecord& r = **TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK);
+    return Str255(r.name);
+}
+
+NewCompRec Company() {
+    if (!GLOBALVARIABLES_CURRENTCOMPANY) return NewCompRec{};
+    return **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
+}
+
+// "1" followed by the digits of the company's federal EIN.
+Str255 CompanyIdentification() {
+    Str255 id("1");
+    id += ACHSUPPORT_ACHSTRIPNONNUMS(Str255(Company().ein));
+    return id;
+}
+
+// The first eight digits of the originating DFI identification.
+Str255 OriginDFI() {
+    const Str255 digits = ACHSUPPORT_ACHSTRIPNONNUMS(Str255(ACHSUPPORT_G_ACH_PREFS.originDFI));
+    return Str255::fromBytes(digits.bytes().substr(0, 8));
+}
+
+Str255 FirstEight(const Str255& routing) {
+    const Str255 digits = ACHSUPPORT_ACHSTRIPNONNUMS(routing);
+    return Str255::fromBytes(digits.bytes().substr(0, 8));
+}
+
+// The employee file of the record that stands as the loaded one.
+struct EmployeeFileRef {
+    Str255 name;
+    LongInt folder = 0;
+};
+EmployeeFileRef CurrentEmployeeFile() {
+    if (g_tempLoaded) return {g_tempFile, CompanyFolder()};
+    const LongInt folder = GLOBALVARIABLES_MAINVREFNUM ? GLOBALVARIABLES_MAINVREFNUM : CompanyFolder();
+    return {Str255(GLOBALVARIABLES_G_CURRENTFILENAME), folder};
+}
+
+OSErr Keep(OSErr err) {
+    GLOBALVARIABLES_THEERR = err;
+    return err;
+}
+
+// The 'ACHd' record of an employee file; nothing when missing or unreadable.
+std::optional<ACHEmployeeRec> ReadAccount(const Str255& file, LongInt folder, ResID id) {
+    diskutils::EmployeeResFork fork(file, folder, fsRdPerm);
+    if (!fork.ok()) return std::nullopt;
+    fork.use();
+    Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kACHResType, id, Str255("ACHEmployeeHndl"));
+    if (!h) return std::nullopt;
+    ACHEmployeeRec rec{};
+    std::memcpy(&rec, *h, std::min<std::size_t>(sizeof rec, std::size_t(GetHandleSize(h))));
+    ReleaseResource(h);
+    return rec;
+}
+
+// Adds or replaces resource (type, id) of the current resource file.
+OSErr PutAccountResource(ResID id, const ACHEmployeeRec& rec) {
+    Handle h = Get1Resource(kACHResType, id);
+    bool added = false;
+    if (h) {
+        SetHandleSize(h, sizeof rec);
+        if (MemError() != noErr) {
+            ReleaseResource(h);
+            return memFullErr;
+        }
+    } else {
+        h = NewHandle(sizeof rec);
+        if (!h) return memFullErr;
+        added = true;
+    }
+    std::memcpy(*h, &rec, sizeof rec);
+    if (added) {
+        AddResource(h, kACHResType, id, Str255());
+        if (const OSErr err = ResError(); err != noErr) {
+            DisposeHandle(h);
+            return err;
+        }
+    }
+    PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255("ACHEmployeeHndl"));
+    OSErr err = ResError();
+    WriteResource(h);
+    if (err == noErr) err = ResError();
+    ReleaseResource(h);
+    return err;
+}
+
+// ---- Files -----------------------------------------------------------------------------
+
+bool FileExists(const char* name) {
+    FInfo info{};
+    return CompanyFolder() != 0 && HGetFInfo(kVolumeRefNum, CompanyFolder(), Str255(name), &info) == noErr;
+}
+
+OSErr DeleteFile(const char* name) {
+    const OSErr err = HDelete(kVolumeRefNum, CompanyFolder(), Str255(name));
+    return err == fnfErr ? OSErr(noErr) : err;
+}
+
+// Writes the records at the end of the file (or, with fromStart, as its whole
+// contents), each followed by CR LF. The file is created when missing. The
+// platform puts the written copy in place at the close, so a failure leaves
+// the file as it was. The first failing step's result.
+OSErr WriteRecords(const char* name, const std::vector<ACHBlock>& records, bool fromStart) {
+    const LongInt folder = CompanyFolder();
+    if (folder == 0) return dirNFErr;
+    const Str255 fileName(name);
+    FInfo info{};
+    if (HGetFInfo(kVolumeRefNum, folder, fileName, &info) != noErr) {
+        if (const OSErr err = HCreate(kVolumeRefNum, folder, fileName, kACHCreator, kTextFileType); err != noErr)
+            return err;
+    }
+    SmallInt ref = 0;
+    if (const OSErr err = HOpenDF(kVolumeRefNum, folder, fileName, fsRdWrPerm, &ref); err != noErr) return err;
+    OSErr err = fromStart ? SetEOF(ref, 0) : SetFPos(ref, fsFromLEOF, 0);
+    for (const ACHBlock& r : records) {
+        if (err != noErr) break;
+        err = ACHSUPPORT_PUTBLOCK(ref, r);
+    }
+    const OSErr closed = FSClose(ref);
+    return err != noErr ? err : closed;
+}
+
+// The length of a file of the company folder; -1 when it cannot be read.
+LongInt FileLength(const char* name) {
+    SmallInt ref = 0;
+    if (HOpenDF(kVolumeRefNum, CompanyFolder(), Str255(name), fsRdPerm, &ref) != noErr) return -1;
+    LongInt length = -1;
+    if (GetEOF(ref, &length) != noErr) length = -1;
+    FSClose(ref);
+    return length;
+}
+
+// Cuts a file of the company folder back to a length.
+OSErr CutFile(const char* name, LongInt length) {
+    SmallInt ref = 0;
+    OSErr err = HOpenDF(kVolumeRefNum, CompanyFolder(), Str255(name), fsRdWrPerm, &ref);
+    if (err != noErr) return err;
+    err = SetEOF(ref, std::max<LongInt>(length, 0));
+    const OSErr closed = FSClose(ref);
+    return err != noErr ? err : closed;
+}
+
+// The file's Finder information as a transmit file's: 'TEXT', 'DivA', not invisible.
+void MakeVisibleTextFile(const char* name) {
+    FInfo info{};
+    if (HGetFInfo(kVolumeRefNum, CompanyFolder(), Str255(name), &info) != noErr) return;
+    const FInfo before = info;
+    info.fdType = kTextFileType;
+    info.fdCreator = kACHCreator;
+    info.fdFlags = uint16_t(info.fdFlags & ~kIsInvisible);
+    if (std::memcmp(&before, &info, sizeof info) != 0) HSetFInfo(kVolumeRefNum, CompanyFolder(), Str255(name), &info);
+}
+
+const char* FileName(bool prenote) { return prenote ? kACHPrenoteFileName : kACHTransmitFileName; }
+
+// Appends records that the running totals already count (they were counted
+// from `before`). When the disk reports a failure the file is put back to
+// its old length and the totals with it; should the new records stay in the
+// file all the same (a failure after they reached it that cannot be undone),
+// the totals keep counting them, so that the file and its totals always agree.
+OSErr AppendCounted(const char* name, const std::vector<ACHBlock>& records, const achsupport::PeriodState& before) {
+    const LongInt oldLength = FileLength(name);
+    const OSErr err = WriteRecords(name, records, false);
+    if (err == noErr) return noErr;
+    LongInt now = FileLength(name);
+    if (now != oldLength && oldLength >= 0 && CutFile(name, oldLength) == noErr) now = FileLength(name);
+    if (now == oldLength) achsupport::RestoreState(before);
+    return err;
+}
+
+// ---- Messages ------------------------------------------------------------------------
+
+void Tell(const std::string& text, bool stop) {
+    if (stop)
+        utilities::StopMessage(Str255(text));
+    else
+        utilities::NoteMessage(Str255(text));
+}
+
+std::string ReadyText() {
+    return "Your Direct Deposit file (" + Quoted(kACHTransmitFileName) +
+           ") is ready for transmission and is located in the " + Quoted(kFolderName) +
+           " folder of the current company folder.";
+}
+
+// ---- File ID modifier ------------------------------------------------------------------
+
+// The day of a moment as YYYYMMDD.
+std::string DayKey(LongWord seconds) {
+    DateTimeRec d{};
+    SecondsToDate(seconds, &d);
+    return Digits(d.year, 4) + Digits(d.month, 2) + Digits(d.day, 2);
+}
+
+SmallInt NumberOfModifier(char c) {
+    if (c >= 'A' && c <= 'Z') return SmallInt(c - 'A' + 1);
+    if (c >= '0' && c <= '9') return SmallInt(c - '0' + 27);
+    return 0;
+}
+
+// Takes the next file ID modifier of the day for a new file and records it
+// in "ACH File IDs" before the file is written, so that no later file of the
+// day (in this run or another) uses it again.
+OSErr TakeFileIDModifier(LongWord now, SmallInt& number) {
+    const LongInt folder = CompanyFolder();
+    if (folder == 0) return dirNFErr;
+    const Str255 name(kACHFileIDsName);
+    const std::string today = DayKey(now);
+    SmallInt last = 0;
+    SmallInt ref = 0;
+    if (HOpenDF(kVolumeRefNum, folder, name, fsRdPerm, &ref) == noErr) {
+        char buffer[16] = {};
+        LongInt count = sizeof buffer;
+        FSRead(ref, &count, buffer);
+        FSClose(ref);
+        if (count >= 9 && std::string(buffer, 8) == today) last = NumberOfModifier(buffer[8]);
+    }
+    if (last >= kFileIDCount) {
+        Tell("Thirty-six Direct Deposit files have been made for this company today, which is as many as a bank "
+             "accepts from one company in one day.  Please make the next one tomorrow.",
+             true);
+        return dupFNErr;
+    }
+    number = SmallInt(last + 1);
+    const std::string record = today + achsupport::FileIDModifierChar(number);
+    FInfo info{};
+    if (HGetFInfo(kVolumeRefNum, folder, name, &info) != noErr) {
+        if (const OSErr err = HCreate(kVolumeRefNum, folder, name, kACHCreator, kPrefsFileType); err != noErr)
+            return err;
+    }
+    if (const OSErr err = HOpenDF(kVolumeRefNum, folder, name, fsRdWrPerm, &ref); err != noErr) return err;
+    OSErr err = SetEOF(ref, 0);
+    LongInt count = LongInt(record.size());
+    if (err == noErr) err = FSWrite(ref, &count, record.data());
+    const OSErr closed = FSClose(ref);
+    return err != noErr ? err : closed;
+}
+
+// ---- Entries -----------------------------------------------------------------------------
+
+// One entry of an account, counted into the running totals.
+void FillEntry(ACHBlock& record, const ACHEmployeeRec& account, LongInt amount, bool prenote, const Str255& name) {
+    ACHSUPPORT_BLANKBLOCK(record);
+    const bool savings = Bit(account.flags, achEmpSavings);
+    const char* code = prenote ? (savings ? "33" : "23") : (savings ? "32" : "22");
+    const Str255 bank = FirstEight(Str255(account.routing));
+    ACHSUPPORT_FILLBLOCK(record, Str255("6"), false, 1, 1);
+    ACHSUPPORT_FILLBLOCK(record, Str255(code), true, 2, 3);
+    ACHSUPPORT_FILLBLOCK(record, bank, true, 4, 11);
+    const char check[2] = {ACHSUPPORT_ACHGETCHECKDIG(bank), '\0'};
+    ACHSUPPORT_FILLBLOCK(record, Str255(check), true, 12, 12);
+    ACHSUPPORT_FILLBLOCK(record, ACHSUPPORT_ACHSTRIPNONNUMS(Str255(account.account)), false, 13, 29);
+    ACHSUPPORT_FILLBLOCK(record, Str255(DecimalText(prenote ? 0 : amount)), true, 30, 39);
+    ACHSUPPORT_FILLBLOCK(record, name, false, 55, 76);
+    ACHSUPPORT_FILLBLOCK(record, Str255("00"), true, 77, 78);
+    ACHSUPPORT_FILLBLOCK(record, Str255("0"), true, 79, 79);
+    ACHSUPPORT_FILLBLOCK(record, OriginDFI(), true, 80, 87);
+    ACHSUPPORT_FILLBLOCK(record, Str255(Digits(ACHSUPPORT_G_ACH_MASTERINDEX, 7)), true, 88, 94);
+    if (!prenote) ACHSUPPORT_G_ACH_MASTERAMOUNT += amount;
+    ACHSUPPORT_ADDTOMASTERHASH(bank);
+    ++ACHSUPPORT_G_ACH_MASTERINDEX;
+}
+
+// Why an originating DFI identification cannot be used; empty when it can:
+// eight digits (not all zeros), or a whole routing number that passes its check.
+std::string OriginDFIProblem(const Str255& dfi) {
+    const bool digitsOnly = ACHSUPPORT_ACHSTRIPNONNUMS(dfi).size() == dfi.size();
+    const bool good = digitsOnly && ((dfi.size() == 8 && dfi.bytes() != "00000000") ||
+                                     (dfi.size() == 9 && ACHSUPPORT_ACHHANDLECHECKSUM(dfi)));
+    if (good) return {};
+    if (dfi.empty())
+        return "The originating DFI identification is empty.  Please enter the first eight digits of your bank's "
+               "routing number.";
+    return "The originating DFI identification that you entered (" + dfi.utf8() +
+           ") isn't the first eight digits of a bank routing number.  Please check it.";
+}
+
+// Why the settings cannot make a file; empty when they can.
+std::string PrefsProblem(const ACHPrefs& prefs) {
+    if (std::string p = achsupport::RoutingProblem(Str255(prefs.destination), "immediate destination"); !p.empty())
+        return p;
+    if (std::string p = OriginDFIProblem(Str255(prefs.originDFI)); !p.empty()) return p;
+    const Str255 routing(prefs.routing);
+    if (!(Bit(prefs.flags, achPrefsCreditsOnly) && routing.empty())) {
+        if (std::string p = achsupport::RoutingProblem(routing); !p.empty()) return p;
+    }
+    return {};
+}
+
+// Why an account cannot be paid into; empty when it can.
+std::string AccountProblem(const ACHEmployeeRec& account, const Str255& employee) {
+    const std::string problem =
+        achsupport::RoutingProblem(Str255(account.routing), "bank routing number of " + employee.utf8() + "'s account");
+    if (!problem.empty()) return problem;
+    if (ACHSUPPORT_ACHSTRIPNONNUMS(Str255(account.account)).empty())
+        return "The bank account number of " + employee.utf8() +
+               "'s Direct Deposit has no digits.  Please check it.";
+    return {};
+}
+
+// One entry to write: the account, its amount and whether it is a pre-notification.
+struct PlannedEntry {
+    ACHEmployeeRec account;
+    LongInt amount;
+    bool prenote;
+    SmallInt accountIndex;  // -1 the main account, else the further account's index
+};
+
+enum class WriteOutcome { Written, Refused, Failed };
+
+// The entries of one paycheck: further accounts first (their fixed amounts as
+// far as the net goes), then the main account with the rest.
+std::vector<PlannedEntry> PlanEntries(const ACHEmployeeRec& main, const std::vector<ACHEmployeeRec>& further) {
+    std::vector<PlannedEntry> plan;
+    const LongInt net = main.netAmount;  // packed fields are read by value
+    int64_t remaining = std::max<LongInt>(net, 0);
+    for (std::size_t i = 0; i < further.size(); ++i) {
+        const ACHEmployeeRec& f = further[i];
+        if (!Bit(f.flags, achEmpPrenoted)) {
+            plan.push_back({f, 0, true, SmallInt(i)});
+            continue;
+        }
+        const LongInt fixed = f.netAmount;
+        const int64_t share = std::min<int64_t>(std::max<LongInt>(fixed, 0), remaining);
+        if (share > 0) plan.push_back({f, LongInt(share), false, SmallInt(i)});
+        remaining -= share;
+    }
+    if (!Bit(main.flags, achEmpPrenoted))
+        plan.push_back({main, 0, true, -1});
+    else if (remaining > 0)
+        plan.push_back({main, LongInt(remaining), false, -1});
+    return plan;
+}
+
+// Begins the transmit file of the open period when none is begun (or the one
+// begun was completed already).
+OSErr BeginTransmitFileIfNeeded() {
+    if (ACHSUPPORT_G_ACH_MASTERHASH != -1 && !ACHSUPPORT_G_ACH_COMPLETED) return noErr;
+    if (!GLOBALVARIABLES_G_SCRIPTINGON) ACHSUPPORT_ACHGETDATES();
+    ACHSUPPORT_G_ACH_MASTERHASH = -1;
+    ACHSUPPORT_G_ACH_COMPLETED = false;
+    return ACHSUPPORT_ACHWRITEHEADER(false);
+}
+
+// Marks accounts pre-noted once their pre-notification is in a written file.
+void MarkPrenoted(const EmployeeFileRef& file, bool mainAccount, std::vector<ACHEmployeeRec> further,
+                  const std::vector<SmallInt>& furtherIndexes) {
+    if (mainAccount) {
+        const OSErr err = g_tempLoaded ? ACHSUPPORT_ACHUPDATEPRENOTESTATUSFIXEDFILE(file.name)
+                                       : ACHSUPPORT_ACHUPDATEPRENOTESTATUS();
+        if (err != noErr)
+            LogFailure("Direct deposit: the pre-noted mark of " + file.name.utf8() + " was not saved", err);
+    }
+    if (furtherIndexes.empty()) return;
+    for (SmallInt i : furtherIndexes) {
+        ACHEmployeeRec& account = further[std::size_t(i)];
+        account.flags = WithBit(account.flags, achEmpPrenoted, true);
+    }
+    if (const OSErr err = achsupport::WriteFurtherAccounts(file.name, file.folder, further); err != noErr)
+        LogFailure("Direct deposit: the pre-noted marks of " + file.name.utf8() + "'s further accounts were not saved",
+                   err);
+}
+
+// The loaded employee's entries for one paycheck (ACHSUPPORT_ACHWRITEINFO).
+WriteOutcome WriteEmployeeEntries(bool& deposit) {
+    deposit = false;
+    GLOBALVARIABLES_THEERR = noErr;
+    const ACHEmployeeRec* current = CurrentRecord();
+    const Str255 employee = LoadedEmployeeName();
+    if (!current) {
+        Keep(paramErr);
+        return WriteOutcome::Refused;
+    }
+    const ACHEmployeeRec main = *current;
+    const EmployeeFileRef file = CurrentEmployeeFile();
+    const std::vector<ACHEmployeeRec> further =
+        file.name.empty() ? std::vector<ACHEmployeeRec>{} : achsupport::ReadFurtherAccounts(file.name, file.folder);
+
+    std::string problem = AccountProblem(main, employee);
+    for (const ACHEmployeeRec& f : further)
+        if (problem.empty()) problem = AccountProblem(f, employee);
+    if (problem.empty()) {
+        if (const std::string p = PrefsProblem(ACHSUPPORT_G_ACH_PREFS); !p.empty())
+            problem = p + "  (Direct Deposit settings of the company.)";
+    }
+    if (!problem.empty()) {
+        Tell(problem + "  No Direct Deposit entry was written for " + employee.utf8() + ".", true);
+        Keep(paramErr);
+        return WriteOutcome::Refused;
+    }
+
+    const std::vector<PlannedEntry> plan = PlanEntries(main, further);
+    int64_t adding = 0;
+    for (const PlannedEntry& p : plan) adding += p.amount;
+    const bool begun = ACHSUPPORT_G_ACH_MASTERHASH != -1 && !ACHSUPPORT_G_ACH_COMPLETED;
+    const int64_t total = (begun ? ACHSUPPORT_G_ACH_MASTERAMOUNT : 0) + adding;
+    const LongInt entries = (begun ? ACHSUPPORT_G_ACH_MASTERCOUNT : 0) + LongInt(plan.size()) + 1;
+    if (total > kMaxBatchAmount || entries > kMaxEntries) {
+        Tell("The Direct Deposit file cannot hold the deposit of " + employee.utf8() +
+                 ": a file holds at most $99,999,999.99 and 999,999 entries.  Please send the file that is there "
+                 "first.",
+             true);
+        Keep(paramErr);
+        return WriteOutcome::Refused;
+    }
+
+    if (const OSErr err = BeginTransmitFileIfNeeded(); err != noErr) {
+        Keep(err);
+        LogFailure("Direct deposit: the transmit file could not be begun", err);
+        return WriteOutcome::Failed;
+    }
+    deposit = Bit(main.flags, achEmpPrenoted);
+    if (plan.empty()) return WriteOutcome::Written;
+
+    const achsupport::PeriodState before = achsupport::SaveState();
+    std::vector<ACHBlock> records;
+    for (const PlannedEntry& p : plan) {
+        ACHBlock r{};
+        FillEntry(r, p.account, p.amount, p.prenote, employee);
+        ++ACHSUPPORT_G_ACH_MASTERCOUNT;
+        records.push_back(r);
+    }
+    if (const OSErr err = AppendCounted(kACHTransmitFileName, records, before); err != noErr) {
+        deposit = false;
+        Keep(err);
+        LogFailure("Direct deposit: the entries of " + employee.utf8() + " were not written", err);
+        return WriteOutcome::Failed;
+    }
+
+    bool mainPrenote = false;
+    std::vector<SmallInt> furtherPrenotes;
+    for (const PlannedEntry& p : plan) {
+        if (!p.prenote) continue;
+        if (p.accountIndex < 0)
+            mainPrenote = true;
+        else
+            furtherPrenotes.push_back(p.accountIndex);
+    }
+    if (mainPrenote || !furtherPrenotes.empty()) MarkPrenoted(file, mainPrenote, further, furtherPrenotes);
+    return WriteOutcome::Written;
+}
+
+// ---- Dialog helpers ----------------------------------------------------------------------
+
+Str255 ItemText(DialogPtr d, DialogItemIndex item) {
+    Str255 text;
+    if (Handle h = utilities::DialogItemHandle(d, item)) GetDialogItemText(h, text);
+    return text;
+}
+void SetItemText(DialogPtr d, DialogItemIndex item, const Str255& text) {
+    if (Handle h = utilities::DialogItemHandle(d, item)) SetDialogItemText(h, text);
+}
+bool BoxOn(DialogPtr d, DialogItemIndex item) {
+    ControlHandle c = UTILITIES_GETCHANDLE(d, item);
+    return c && GetControlValue(c) != 0;
+}
+void SetBox(DialogPtr d, DialogItemIndex item, bool on) {
+    if (ControlHandle c = UTILITIES_GETCHANDLE(d, item)) SetControlValue(c, on ? 1 : 0);
+}
+void ToggleBox(DialogPtr d, DialogItemIndex item) { SetBox(d, item, !BoxOn(d, item)); }
+
+Str255 DateText(LongWord seconds) {
+    Str255 text;
+    UTILITIES_DATESTRINGWRAPPER(seconds, 0, text, nullptr);
+    return text;
+}
+
+LongWord SecondsOf(const DateTimeRec& d) {
+    unsigned long s = 0;
+    DateToSeconds(&d, &s);
+    return LongWord(s);
+}
+
+// Checks one typed date of the dates dialog; true with the date when it is a
+// banking day. Otherwise the user is told, the field shows the next banking
+// day (when it was a date) and is selected.
+bool CheckTypedDate(DialogPtr d, DialogItemIndex item, const char* what, DateTimeRec& date) {
+    const Str255 typed = ItemText(d, item);
+    DateTimeRec parsed{};
+    if (!UTILITIES_MYSTRINGTODATE(typed, parsed)) {
+        Tell("The " + Quoted(what) + " that you entered (" + typed.utf8() + ") isn't in the required MM/DD/YY" +
+                 " format.  Please check it.",
+             true);
+        SelectDialogItemText(d, item, 0, 32767);
+        return false;
+    }
+    const LongWord seconds = SecondsOf(parsed);
+    const LongWord next = ACHSUPPORT_ACHNEXTVALIDDAY(seconds);
+    if (!UTILITIES_SAMEDAY(seconds, next)) {
+        Tell("The " + Quoted(what) + " that you entered (" + typed.utf8() +
+                 ") isn't a valid banking day and has been updated to the next valid day.  Please check it.",
+             true);
+        SetItemText(d, item, DateText(next));
+        SelectDialogItemText(d, item, 0, 32767);
+        return false;
+    }
+    SecondsToDate(seconds, &date);
+    return true;
+}
+
+// Why the typed routing number of a settings dialog cannot be kept; empty when it can.
+std::string TypedRoutingProblem(const Str255& text, bool emptyAllowed) {
+    if (text.empty() && emptyAllowed) return {};
+    return achsupport::RoutingProblem(text);
+}
+
+// The lead-time bit of the settings' flags (10 to 13); 10 (no lead time) when none is set.
+SmallInt LeadBit(LongInt flags) {
+    for (SmallInt b = achPrefsLeadNone; b <= achPrefsLead5; ++b)
+        if (Bit(flags, b)) return b;
+    return achPrefsLeadNone;
+}
+
+void DefaultPrefs(ACHPrefs& prefs) {
+    prefs = ACHPrefs{};
+    prefs.flags = WithBit(0, achPrefsLead3, true);
+}
+
+OSErr WritePrefs(const ACHPrefs& prefs) {
+    const LongInt folder = CompanyFolder();
+    if (folder == 0) return dirNFErr;
+    const Str255 name(kACHPrefsFileName);
+    FInfo info{};
+    if (HGetFInfo(kVolumeRefNum, folder, name, &info) != noErr) {
+        const OSErr err = HCreate(kVolumeRefNum, folder, name, kACHCreator, kPrefsFileType);
+        if (err != noErr) return err;
+    }
+    SmallInt ref = 0;
+    if (const OSErr err = HOpenDF(kVolumeRefNum, folder, name, fsRdWrPerm, &ref); err != noErr) return err;
+    OSErr err = SetEOF(ref, 0);
+    LongInt count = sizeof prefs;
+    if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &prefs, Str255("ACHPrefs"));
+    const OSErr closed = FSClose(ref);
+    return err != noErr ? err : closed;
+}
+
+// The master record of an employee file; false when it cannot be read.
+bool ReadMasterRecord(const Str255& name, NewRecord& rec) {
+    FSSpec spec{};
+    if (DISKUTILS_EMPLOYEEFILESPEC(name, CompanyFolder(), &spec) != noErr) return false;
+    SmallInt ref = 0;
+    if (FSpOpenDF(&spec, fsRdPerm, &ref) != noErr) return false;
+    LongInt count = sizeof rec;
+    const OSErr err = PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord"));
+    FSClose(ref);
+    return err == noErr && count == LongInt(sizeof rec);
+}
+
+// The employees of the company's list of all employees, in list order.
+std::vector<EZEntryRec> AllEmployees() {
+    Str255 list("Master List");
+    if (GLOBALVARIABLES_THEDEFAULTS && !TheDefaults().fileNames[kFileEmployeeList].empty())
+        list = Str255(TheDefaults().fileNames[kFileEmployeeList]);
+    std::vector<EZEntryRec> entries;
+    EZReadList(list, entries);
+    return entries;
+}
+
+// The net pay of every check of an employee's pay history posted on the day of `day`.
+std::vector<LongInt> NetsOfDay(const Str255& employee, LongWord day) {
+    std::vector<LongInt> nets;
+    const Str255 recs = DISKUTILS_RECSNAME(employee);
+    FSSpec spec{};
+    if (DISKUTILS_EMPLOYEEFILESPEC(recs, CompanyFolder(), &spec) != noErr) return nets;
+    std::vector<YTDIndexRec> checks;
+    {
+        diskutils::EmployeeResFork fork(recs, CompanyFolder(), fsRdPerm);
+        if (!fork.ok()) return nets;
+        fork.use();
+        const SmallInt count = Count1Resources(kYTDIndexType);
+        for (SmallInt id = 1; id > 0 && id <= count; ++id) {
+            Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kYTDIndexType, id, Str255("YTDIndexHndl"));
+            if (!h) continue;
+            YTDIndexRec index{};
+            std::memcpy(&index, *h, std::min<std::size_t>(sizeof index, std::size_t(GetHandleSize(h))));
+            ReleaseResource(h);
+            if (UTILITIES_SAMEDAY(index.postingDate, day)) checks.push_back(index);
+        }
+    }
+    if (checks.empty()) return nets;
+    SmallInt ref = 0;
+    if (FSpOpenDF(&spec, fsRdPerm, &ref) != noErr) return nets;
+    for (const YTDIndexRec& c : checks) {
+        LongInt gross = 0, net = 0;
+        CalcGrossAndNet(gross, net, c.start, c.end, ref);
+        nets.push_back(net);
+    }
+    FSClose(ref);
+    return nets;
+}
+
+// Puts a master record in the place of the loaded one for the length of a scope.
+class MasterRecordStandIn {
+public:
+    explicit MasterRecordStandIn(const NewRecord& rec) : kept_(GLOBALVARIABLES_MAINBLOCK) {
+        standIn_ = NewHandle(sizeof rec);
+        if (standIn_) {
+            std::memcpy(*standIn_, &rec, sizeof rec);
+            GLOBALVARIABLES_MAINBLOCK = standIn_;
+        }
+    }
+    ~MasterRecordStandIn() {
+        GLOBALVARIABLES_MAINBLOCK = kept_;
+        if (standIn_) DisposeHandle(standIn_);
+    }
+    MasterRecordStandIn(const MasterRecordStandIn&) = delete;
+    MasterRecordStandIn& operator=(const MasterRecordStandIn&) = delete;
+
+private:
+    Handle kept_;
+    Handle standIn_ = nullptr;
+};
+
+}  // namespace
+
+// ===========================================================================
+// achsupport
+// ===========================================================================
+
+namespace achsupport {
+
+std::string RoutingProblem(const Str255& text, const std::string& what) {
+    if (text.empty()) return "The " + what + " is empty.  Please enter its nine digits.";
+    const std::string shown = text.utf8();
+    if (text.size() != 9 || ACHSUPPORT_ACHSTRIPNONNUMS(text).size() != 9)
+        return "The " + what + " that you entered (" + shown + ") isn't nine digits.  Please check it.";
+    if (!ACHSUPPORT_ACHHANDLECHECKSUM(text))
+        return "The " + what + " that you entered (" + shown + ") failed the checksum.  Please check it.";
+    return {};
+}
+
+std::string PrintableUpper(const Str255& text) {
+    Str255 folded = text;
+    UpperString(folded, false);
+    std::string out;
+    for (char ch : folded.bytes()) {
+        const uint8_t c = uint8_t(ch);
+        if (c >= 32 && c <= 126) out.push_back(char(c));
+    }
+    return out;
+}
+
+char FileIDModifierChar(SmallInt number) {
+    if (number >= 1 && number <= 26) return char('A' + number - 1);
+    if (number >= 27 && number <= 36) return char('0' + number - 27);
+    return 'A';
+}
+
+std::vector<ACHEmployeeRec> ReadFurtherAccounts(const Str255& employeeFile, LongInt folder) {
+    std::vector<ACHEmployeeRec> accounts;
+    diskutils::EmployeeResFork fork(employeeFile, folder, fsRdPerm);
+    if (!fork.ok()) return accounts;
+    fork.use();
+    for (SmallInt i = 1; i <= kACHMaxFurtherAccounts; ++i) {
+        const ResID id = ResID(kACHMainAccountID + i);
+        Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kACHResType, id, Str255("ACHEmployeeHndl"));
+        if (!h) break;
+        ACHEmployeeRec rec{};
+        std::memcpy(&rec, *h, std::min<std::size_t>(sizeof rec, std::size_t(GetHandleSize(h))));
+        ReleaseResource(h);
+        accounts.push_back(rec);
+    }
+    return accounts;
+}
+
+OSErr WriteFurtherAccounts(const Str255& employeeFile, LongInt folder, const std::vector<ACHEmployeeRec>& accounts) {
+    if (accounts.size() > std::size_t(kACHMaxFurtherAccounts)) return paramErr;
+    diskutils::EmployeeResFork fork(employeeFile, folder, fsRdWrPerm);
+    if (!fork.ok() && !fork.reopenWithNewMap()) return fnfErr;
+    fork.use();
+    OSErr err = noErr;
+    for (SmallInt i = 1; i <= kACHMaxFurtherAccounts; ++i) {
+        const ResID id = ResID(kACHMainAccountID + i);
+        if (std::size_t(i) <= accounts.size()) {
+            if (err == noErr) err = PutAccountResource(id, accounts[std::size_t(i) - 1]);
+        } else if (Handle h = Get1Resource(kACHResType, id)) {
+            RemoveResource(h);
+            if (err == noErr) err = ResError();
+            DisposeHandle(h);
+        }
+    }
+    const OSErr closed = fork.close();
+    return err != noErr ? err : closed;
+}
+
+PeriodState SaveState() {
+    return {ACHSUPPORT_G_ACH_MASTERHASH, ACHSUPPORT_G_ACH_MASTERAMOUNT, ACHSUPPORT_G_ACH_MASTERCOUNT,
+            ACHSUPPORT_G_ACH_MASTERINDEX, ACHSUPPORT_G_ACH_COMPLETED};
+}
+
+void RestoreState(const PeriodState& state) {
+    ACHSUPPORT_G_ACH_MASTERHASH = state.hash;
+    ACHSUPPORT_G_ACH_MASTERAMOUNT = state.amount;
+    ACHSUPPORT_G_ACH_MASTERCOUNT = state.count;
+    ACHSUPPORT_G_ACH_MASTERINDEX = state.index;
+    ACHSUPPORT_G_ACH_COMPLETED = state.completed;
+}
+
+TransmitMark MarkTransmitFile() {
+    TransmitMark mark;
+    mark.state = SaveState();
+    mark.length = FileLength(kACHTransmitFileName);
+    return mark;
+}
+
+OSErr RollBackTransmitFile(const TransmitMark& mark) {
+    const PeriodState now = SaveState();
+    if (now.hash == mark.state.hash && now.amount == mark.state.amount && now.count == mark.state.count &&
+        now.index == mark.state.index && now.completed == mark.state.completed &&
+        FileLength(kACHTransmitFileName) == mark.length)
+        return Keep(noErr);
+    const bool wasOpen = mark.state.hash != -1 && !mark.state.completed;
+    OSErr err = noErr;
+    if (!wasOpen) {
+        // The entries since the mark began the file: it goes with them.
+        err = DeleteFile(kACHTransmitFileName);
+    } else if (FileLength(kACHTransmitFileName) != mark.length) {
+        err = CutFile(kACHTransmitFileName, mark.length);
+    }
+    if (err == noErr) RestoreState(mark.state);
+    return Keep(err);
+}
+
+}  // namespace achsupport
+
+// ===========================================================================
+// Checks
+// ===========================================================================
+
+char ACHSUPPORT_ACHGETCHECKDIG(const Str255& text) {
+    if (text.size() < 8) return '?';
+    static constexpr int kWeights[8] = {3, 7, 1, 3, 7, 1, 3, 7};
+    int sum = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const uint8_t c = text[i + 1];
+        if (c < '0' || c > '9') return '?';
+        sum += kWeights[i] * (c - '0');
+    }
+    return char('0' + (10 - sum % 10) % 10);
+}
+
+bool ACHSUPPORT_ACHHANDLECHECKSUM(const Str255& text) {
+    if (text.size() != 9 || ACHSUPPORT_ACHSTRIPNONNUMS(text).size() != 9) return false;
+    if (text.bytes() == "000000000") return false;
+    return char(text[9]) == ACHSUPPORT_ACHGETCHECKDIG(text);
+}
+
+Str255 ACHSUPPORT_ACHSTRIPNONNUMS(const Str255& text) {
+    std::string digits;
+    for (char c : text.bytes())
+        if (c >= '0' && c <= '9') digits.push_back(c);
+    return Str255::fromBytes(digits);
+}
+
+bool ACHSUPPORT_ACTHOLIDAYCHECK(const DateTimeRec& date) {
+    Handle list = GetResource(kHolidayListType, ResID(date.year));
+    if (!list || GetHandleSize(list) < 2) return false;
+    const SmallInt count = SmallInt((uint8_t((*list)[0]) << 8) | uint8_t((*list)[1]));
+    for (SmallInt i = 1; i <= count; ++i) {
+        Str255 s;
+        GetIndString(s, ResID(date.year), i);
+        // MMDD, perhaps followed by the holiday's name.
+        if (s.size() < 4 || ACHSUPPORT_ACHSTRIPNONNUMS(Str255::fromBytes(s.bytes().substr(0, 4))).size() != 4) continue;
+        const int month = (s[1] - '0') * 10 + (s[2] - '0');
+        const int day = (s[3] - '0') * 10 + (s[4] - '0');
+        if (month == date.month && day == date.day) return true;
+    }
+    return false;
+}
+
+LongWord ACHSUPPORT_ACHNEXTVALIDDAY(LongWord seconds) {
+    // Each step moves one day and the day reached is tested again, so a
+    // holiday after a weekend (or a weekend after a holiday) is passed too.
+    // A year of days that are all closed ends the search.
+    for (int step = 0; step < 400; ++step) {
+        DateTimeRec d{};
+        SecondsToDate(seconds, &d);
+        const bool weekend = d.dayOfWeek == 1 || d.dayOfWeek == 7;
+        if (!weekend && !ACHSUPPORT_ACTHOLIDAYCHECK(d)) break;
+        if (seconds > 0xFFFFFFFFu - kSecondsPerDay) break;
+        seconds += kSecondsPerDay;
+    }
+    return seconds;
+}
+
+// ===========================================================================
+// Settings and accounts
+// ===========================================================================
+
+void ACHSUPPORT_ACHINITIALIZE() {
+    ACHPrefs prefs{};
+    DefaultPrefs(prefs);
+    SmallInt ref = 0;
+    if (CompanyFolder() != 0 &&
+        HOpenDF(kVolumeRefNum, CompanyFolder(), Str255(kACHPrefsFileName), fsRdPerm, &ref) == noErr) {
+        ACHPrefs read{};
+        LongInt count = sizeof read;
+        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &read, Str255("ACHPrefs")) == noErr && count == LongInt(sizeof read))
+            prefs = read;
+        FSClose(ref);
+    }
+    ACHSUPPORT_G_ACH_PREFS = prefs;
+
+    achsupport::RestoreState(achsupport::PeriodState{});
+    ACHSUPPORT_G_ACH_PRENOTE = false;
+
+    unsigned long now = 0;
+    GetDateTime(&now);
+    const LongWord transmit = ACHSUPPORT_ACHNEXTVALIDDAY(LongWord(now));
+    LongWord effective = transmit;
+    switch (LeadBit(prefs.flags)) {
+    case achPrefsLead3: effective += 3 * kSecondsPerDay; break;
+    case achPrefsLead4: effective += 4 * kSecondsPerDay; break;
+    case achPrefsLead5: effective += 5 * kSecondsPerDay; break;
+    default: break;
+    }
+    effective = ACHSUPPORT_ACHNEXTVALIDDAY(effective);
+    SecondsToDate(transmit, &ACHSUPPORT_G_ACHTRANSMITDATE);
+    SecondsToDate(effective, &ACHSUPPORT_G_ACHEFFECTIVEDATE);
+}
+
+bool ACHSUPPORT_ACHEMPLOYEEDDOK() {
+    const ACHEmployeeRec* r = CurrentRecord();
+    return r && Bit(r->flags, achEmpPrenoted);
+}
+
+bool ACHSUPPORT_V17EMPLOYEECANDD(const Str255& employeeFile) {
+    const std::optional<ACHEmployeeRec> r = ReadAccount(employeeFile, CompanyFolder(), kACHMainAccountID);
+    return r && Bit(r->flags, achEmpPrenoted);
+}
+
+void ACHSUPPORT_LOADTEMPACHSETTINGS(const Str255& employeeFile) {
+    if (g_tempLoaded) ACHSUPPORT_RESTORETEMPACHSETTINGS();
+    g_keptRecord = GLOBALVARIABLES_G_EMPLOYEEACHDATA;
+    GLOBALVARIABLES_G_EMPLOYEEACHDATA = nullptr;
+    if (const std::optional<ACHEmployeeRec> r = ReadAccount(employeeFile, CompanyFolder(), kACHMainAccountID)) {
+        GLOBALVARIABLES_G_EMPLOYEEACHDATA = NewHandle(sizeof(ACHEmployeeRec));
+        if (GLOBALVARIABLES_G_EMPLOYEEACHDATA) std::memcpy(*GLOBALVARIABLES_G_EMPLOYEEACHDATA, &*r, sizeof *r);
+    }
+    g_tempLoaded = true;
+    g_tempFile = employeeFile;
+}
+
+void ACHSUPPORT_RESTORETEMPACHSETTINGS() {
+    if (!g_tempLoaded) return;
+    if (GLOBALVARIABLES_G_EMPLOYEEACHDATA) DisposeHandle(GLOBALVARIABLES_G_EMPLOYEEACHDATA);
+    GLOBALVARIABLES_G_EMPLOYEEACHDATA = g_keptRecord;
+    g_keptRecord = nullptr;
+    g_tempLoaded = false;
+    g_tempFile = Str255();
+}
+
+OSErr ACHSUPPORT_ACHUPDATEPRENOTESTATUSFIXEDFILE(const Str255& employeeFile) {
+    ACHEmployeeRec* r = CurrentRecord();
+    if (!r) return Keep(nilHandleErr);
+    r->flags = WithBit(r->flags, achEmpPrenoted, true);
+    const ACHEmployeeRec copy = *r;
+    diskutils::EmployeeResFork fork(employeeFile, CompanyFolder(), fsRdWrPerm);
+    if (!fork.ok()) return Keep(fnfErr);
+    fork.use();
+    const OSErr err = PutAccountResource(kACHMainAccountID, copy);
+    const OSErr closed = fork.close();
+    return Keep(err != noErr ? err : closed);
+}
+
+OSErr ACHSUPPORT_ACHUPDATEPRENOTESTATUS() {
+    ACHEmployeeRec* r = CurrentRecord();
+    if (!r) return Keep(nilHandleErr);
+    r->flags = WithBit(r->flags, achEmpPrenoted, true);
+    const ACHEmployeeRec copy = *r;
+    const EmployeeFileRef file = CurrentEmployeeFile();
+    diskutils::EmployeeResFork fork(file.name, file.folder, fsRdWrPerm);
+    if (!fork.ok()) return Keep(fnfErr);
+    fork.use();
+    const OSErr err = PutAccountResource(kACHMainAccountID, copy);
+    const OSErr closed = fork.close();
+    return Keep(err != noErr ? err : closed);
+}
+
+// ===========================================================================
+// Records
+// ===========================================================================
+
+void ACHSUPPORT_BLANKBLOCK(ACHBlock& record) { record.fill(' '); }
+void ACHSUPPORT_FILLNINES(ACHBlock& record) { record.fill('9'); }
+
+void ACHSUPPORT_FILLBLOCK(ACHBlock& record, const Str255& text, bool rightJustified, SmallInt first, SmallInt last) {
+    if (first < 1 || last > SmallInt(record.size()) || first > last) return;
+    const std::size_t width = std::size_t(last - first + 1);
+    const std::size_t at = std::size_t(first - 1);
+    const std::string value = achsupport::PrintableUpper(text);
+    if (rightJustified) {
+        std::fill_n(record.begin() + std::ptrdiff_t(at), width, '0');
+        const std::string tail = value.size() > width ? value.substr(value.size() - width) : value;
+        std::copy(tail.begin(), tail.end(), record.begin() + std::ptrdiff_t(at + width - tail.size()));
+    } else {
+        const std::string head = value.substr(0, width);
+        std::copy(head.begin(), head.end(), record.begin() + std::ptrdiff_t(at));
+    }
+}
+
+SmallInt ACHSUPPORT_PUTBLOCK(SmallInt refNum, const ACHBlock& record) {
+    LongInt count = LongInt(record.size());
+    OSErr err = PAYROLLVARIABLES_ADJWRITE(refNum, &count, record.data(), Str255("ACHBlock"));
+    if (err == noErr && count != LongInt(record.size())) err = ioErr;
+    if (err != noErr) return err;
+    const char crlf[2] = {13, 10};
+    count = 2;
+    err = PAYROLLVARIABLES_ADJWRITE(refNum, &count, crlf, Str255("string data"));
+    if (err == noErr && count != 2) err = ioErr;
+    return err;
+}
+
+void ACHSUPPORT_ADDTOMASTERHASH(const Str255& text) {
+    const Str255 digits = ACHSUPPORT_ACHSTRIPNONNUMS(text);
+    int64_t n = 0;
+    for (char c : digits.bytes()) n = (n * 10 + (c - '0')) % 10000000000LL;
+    if (ACHSUPPORT_G_ACH_MASTERHASH < 0) ACHSUPPORT_G_ACH_MASTERHASH = 0;
+    ACHSUPPORT_G_ACH_MASTERHASH = (ACHSUPPORT_G_ACH_MASTERHASH + n) % 10000000000LL;
+}
+
+Str255 ACHSUPPORT_RETURNDATE(LongWord seconds) {
+    DateTimeRec d{};
+    SecondsToDate(seconds, &d);
+    return Str255(Digits(d.year % 100, 2) + Digits(d.month, 2) + Digits(d.day, 2));
+}
+
+Str255 ACHSUPPORT_RETURNTIME(LongWord seconds) {
+    DateTimeRec d{};
+    SecondsToDate(seconds, &d);
+    return Str255(Digits(d.hour, 2) + Digits(d.minute, 2));
+}
+
+void ACHSUPPORT_FILLFILE(ACHBlock& record) {
+    ACHSUPPORT_BLANKBLOCK(record);
+    unsigned long now = 0;
+    GetDateTime(&now);
+    const ACHPrefs& p = ACHSUPPORT_G_ACH_PREFS;
+    Str255 destination(" ");
+    destination += Str255(p.destination);
+    const char modifier[2] = {achsupport::FileIDModifierChar(GLOBALVARIABLES_G_ACH_FILECOUNT), '\0'};
+    ACHSUPPORT_FILLBLOCK(record, Str255("1"), false, 1, 1);
+    ACHSUPPORT_FILLBLOCK(record, Str255("01"), true, 2, 3);
+    ACHSUPPORT_FILLBLOCK(record, destination, false, 4, 13);
+    ACHSUPPORT_FILLBLOCK(record, CompanyIdentification(), false, 14, 23);
+    ACHSUPPORT_FILLBLOCK(record, ACHSUPPORT_RETURNDATE(LongWord(now)), true, 24, 29);
+    ACHSUPPORT_FILLBLOCK(record, ACHSUPPORT_RETURNTIME(LongWord(now)), true, 30, 33);
+    ACHSUPPORT_FILLBLOCK(record, Str255(modifier), false, 34, 34);
+    ACHSUPPORT_FILLBLOCK(record, Str255("094"), true, 35, 37);
+    ACHSUPPORT_FILLBLOCK(record, Str255("10"), true, 38, 39);
+    ACHSUPPORT_FILLBLOCK(record, Str255("1"), true, 40, 40);
+    ACHSUPPORT_FILLBLOCK(record, Str255(p.destinationName), false, 41, 63);
+    ACHSUPPORT_FILLBLOCK(record, Str255(p.originName), false, 64, 86);
+}
+
+namespace {
+const char* ServiceClass() { return Bit(ACHSUPPORT_G_ACH_PREFS.flags, achPrefsCreditsOnly) ? "220" : "200"; }
+}  // namespace
+
+void ACHSUPPORT_FILLCOMPANY(ACHBlock& record) {
+    ACHSUPPORT_BLANKBLOCK(record);
+    const ACHPrefs& p = ACHSUPPORT_G_ACH_PREFS;
+    ACHSUPPORT_FILLBLOCK(record, Str255("5"), false, 1, 1);
+    ACHSUPPORT_FILLBLOCK(record, Str255(ServiceClass()), true, 2, 4);
+    ACHSUPPORT_FILLBLOCK(record, Str255(Company().name), false, 5, 20);
+    ACHSUPPORT_FILLBLOCK(record, Str255(p.discretionary), false, 21, 40);
+    ACHSUPPORT_FILLBLOCK(record, CompanyIdentification(), false, 41, 50);
+    ACHSUPPORT_FILLBLOCK(record, Str255("PPD"), false, 51, 53);
+    ACHSUPPORT_FILLBLOCK(record, Str255(p.entryDescription), false, 54, 63);
+    ACHSUPPORT_FILLBLOCK(record, ACHSUPPORT_G_ACHDESCDATE, false, 64, 69);
+    ACHSUPPORT_FILLBLOCK(record, ACHSUPPORT_RETURNDATE(SecondsOf(ACHSUPPORT_G_ACHEFFECTIVEDATE)), true, 70, 75);
+    ACHSUPPORT_FILLBLOCK(record, Str255("1"), true, 79, 79);
+    ACHSUPPORT_FILLBLOCK(record, OriginDFI(), true, 80, 87);
+    ACHSUPPORT_FILLBLOCK(record, Str255("0000001"), true, 88, 94);
+}
+
+bool ACHSUPPORT_FILLEMPLOYEE(ACHBlock& record, bool prenote) {
+    ACHSUPPORT_BLANKBLOCK(record);
+    const ACHEmployeeRec* r = CurrentRecord();
+    if (!r) return false;
+    const LongInt amount = prenote ? 0 : r->netAmount;
+    if (!prenote && amount <= 0) return false;
+    FillEntry(record, *r, amount, prenote, LoadedEmployeeName());
+    return true;
+}
+
+void ACHSUPPORT_FILLCOMPDEBIT(ACHBlock& record) {
+    ACHSUPPORT_BLANKBLOCK(record);
+    const ACHPrefs& p = ACHSUPPORT_G_ACH_PREFS;
+    const bool savings = Bit(p.flags, achPrefsSavings);
+    const bool prenote = ACHSUPPORT_G_ACH_PRENOTE;
+    const char* code = prenote ? (savings ? "38" : "28") : (savings ? "37" : "27");
+    const Str255 bank = FirstEight(Str255(p.routing));
+    const char check[2] = {ACHSUPPORT_ACHGETCHECKDIG(bank), '\0'};
+    ACHSUPPORT_FILLBLOCK(record, Str255("6"), false, 1, 1);
+    ACHSUPPORT_FILLBLOCK(record, Str255(code), true, 2, 3);
+    ACHSUPPORT_FILLBLOCK(record, bank, true, 4, 11);
+    ACHSUPPORT_FILLBLOCK(record, Str255(check), true, 12, 12);
+    ACHSUPPORT_FILLBLOCK(record, ACHSUPPORT_ACHSTRIPNONNUMS(Str255(p.account)), false, 13, 29);
+    ACHSUPPORT_FILLBLOCK(record, Str255(DecimalText(ACHSUPPORT_G_ACH_MASTERAMOUNT)), true, 30, 39);
+    ACHSUPPORT_FILLBLOCK(record, ACHSUPPORT_ACHSTRIPNONNUMS(Str255(Company().ein)), false, 40, 54);
+    ACHSUPPORT_FILLBLOCK(record, Str255(Company().name), false, 55, 76);
+    ACHSUPPORT_FILLBLOCK(record, Str255("00"), true, 77, 78);
+    ACHSUPPORT_FILLBLOCK(record, Str255("0"), true, 79, 79);
+    ACHSUPPORT_FILLBLOCK(record, OriginDFI(), true, 80, 87);
+    ACHSUPPORT_FILLBLOCK(record, Str255(Digits(ACHSUPPORT_G_ACH_MASTERINDEX, 7)), true, 88, 94);
+    ACHSUPPORT_ADDTOMASTERHASH(bank);
+    ++ACHSUPPORT_G_ACH_MASTERINDEX;
+}
+
+namespace {
+int64_t DebitTotal() {
+    if (ACHSUPPORT_G_ACH_PRENOTE || Bit(ACHSUPPORT_G_ACH_PREFS.flags, achPrefsCreditsOnly)) return 0;
+    return ACHSUPPORT_G_ACH_MASTERAMOUNT;
+}
+int64_t HashValue() { return std::max<int64_t>(ACHSUPPORT_G_ACH_MASTERHASH, 0); }
+}  // namespace
+
+void ACHSUPPORT_FILLBATCHCONTROL(ACHBlock& record) {
+    ACHSUPPORT_BLANKBLOCK(record);
+    ACHSUPPORT_FILLBLOCK(record, Str255("8"), false, 1, 1);
+    ACHSUPPORT_FILLBLOCK(record, Str255(ServiceClass()), true, 2, 4);
+    ACHSUPPORT_FILLBLOCK(record, Str255(DecimalText(ACHSUPPORT_G_ACH_MASTERCOUNT)), true, 5, 10);
+    ACHSUPPORT_FILLBLOCK(record, Str255(DecimalText(HashValue())), true, 11, 20);
+    ACHSUPPORT_FILLBLOCK(record, Str255(DecimalText(DebitTotal())), true, 21, 32);
+    ACHSUPPORT_FILLBLOCK(record, Str255(DecimalText(ACHSUPPORT_G_ACH_MASTERAMOUNT)), true, 33, 44);
+    ACHSUPPORT_FILLBLOCK(record, CompanyIdentification(), false, 45, 54);
+    ACHSUPPORT_FILLBLOCK(record, OriginDFI(), true, 80, 87);
+    ACHSUPPORT_FILLBLOCK(record, Str255("0000001"), true, 88, 94);
+}
+
+void ACHSUPPORT_FILLFILECONTROL(ACHBlock& record) {
+    ACHSUPPORT_BLANKBLOCK(record);
+    const int64_t records = int64_t(ACHSUPPORT_G_ACH_MASTERCOUNT) + 4;
+    const int64_t blocks = (records + 9) / 10;
+    ACHSUPPORT_FILLBLOCK(record, Str255("9"), false, 1, 1);
+    ACHSUPPORT_FILLBLOCK(record, Str255("1"), true, 2, 7);
+    ACHSUPPORT_FILLBLOCK(record, Str255(DecimalText(blocks)), true, 8, 13);
+    ACHSUPPORT_FILLBLOCK(record, Str255(DecimalText(ACHSUPPORT_G_ACH_MASTERCOUNT)), true, 14, 21);
+    ACHSUPPORT_FILLBLOCK(record, Str255(DecimalText(HashValue())), true, 22, 31);
+    ACHSUPPORT_FILLBLOCK(record, Str255(DecimalText(DebitTotal())), true, 32, 43);
+    ACHSUPPORT_FILLBLOCK(record, Str255(DecimalText(ACHSUPPORT_G_ACH_MASTERAMOUNT)), true, 44, 55);
+}
+
+// ===========================================================================
+// Files
+// ===========================================================================
+
+OSErr ACHSUPPORT_ACHWRITEHEADER(bool prenote) {
+    unsigned long now = 0;
+    GetDateTime(&now);
+    SmallInt modifier = 0;
+    if (const OSErr err = TakeFileIDModifier(LongWord(now), modifier); err != noErr) return Keep(err);
+    GLOBALVARIABLES_G_ACH_FILECOUNT = modifier;
+
+    std::vector<ACHBlock> records(2);
+    ACHSUPPORT_FILLFILE(records[0]);
+    ACHSUPPORT_FILLCOMPANY(records[1]);
+    if (const OSErr err = WriteRecords(FileName(prenote), records, true); err != noErr) return Keep(err);
+    MakeVisibleTextFile(FileName(prenote));
+    achsupport::PeriodState fresh;
+    fresh.hash = 0;
+    achsupport::RestoreState(fresh);
+    return Keep(noErr);
+}
+
+OSErr ACHSUPPORT_ACHWRITEFOOTER(bool prenote) {
+    const char* name = FileName(prenote);
+    const LongInt length = FileLength(name);
+    if (length < 0) return Keep(fnfErr);
+    // A file that is not whole records was changed by something else: it
+    // cannot be completed into a good file.
+    if (length % kRecordBytes != 0) return Keep(ioErr);
+
+    const achsupport::PeriodState before = achsupport::SaveState();
+    const bool prenoteBefore = ACHSUPPORT_G_ACH_PRENOTE;
+    ACHSUPPORT_G_ACH_PRENOTE = prenote;
+    std::vector<ACHBlock> records;
+    ACHBlock r{};
+    if (!Bit(ACHSUPPORT_G_ACH_PREFS.flags, achPrefsCreditsOnly)) {
+        ACHSUPPORT_FILLCOMPDEBIT(r);
+        ++ACHSUPPORT_G_ACH_MASTERCOUNT;
+        records.push_back(r);
+    }
+    ACHSUPPORT_FILLBATCHCONTROL(r);
+    records.push_back(r);
+    ACHSUPPORT_FILLFILECONTROL(r);
+    records.push_back(r);
+    ACHSUPPORT_G_ACH_PRENOTE = prenoteBefore;
+    LongInt total = length + LongInt(records.size()) * kRecordBytes;
+    ACHSUPPORT_FILLNINES(r);
+    while (total % kBlockBytes != 0) {
+        records.push_back(r);
+        total += kRecordBytes;
+    }
+    if (const OSErr err = AppendCounted(name, records, before); err != noErr) return Keep(err);
+    MakeVisibleTextFile(name);
+    return Keep(noErr);
+}
+
+void ACHSUPPORT_ACHSHUTDOWN(bool show) {
+    if (CompanyFolder() == 0 || ACHSUPPORT_G_ACH_COMPLETED) return;
+    if (ACHSUPPORT_G_ACH_MASTERHASH == -1) {
+        // Nothing was written in this open period: a transmit file left from
+        // before has been handed on or replaced already.
+        if (const OSErr err = DeleteFile(kACHTransmitFileName); err != noErr)
+            LogFailure("Direct deposit: an old transmit file could not be deleted", err);
+        return;
+    }
+    if (const OSErr err = ACHSUPPORT_ACHWRITEFOOTER(false); err != noErr) {
+        LogFailure("Direct deposit: the transmit file could not be completed", err);
+        Tell("Your Direct Deposit file (" + Quoted(kACHTransmitFileName) + ") could not be completed (error " +
+                 DecimalText(err) + "), so it must not be sent to your bank.  Please make it again with the late " +
+                 "Direct Deposit file command of the File menu.",
+             true);
+        return;
+    }
+    ACHSUPPORT_G_ACH_COMPLETED = true;
+    if (show) Tell(ReadyText(), false);
+}
+
+bool ACHSUPPORT_ACHWRITEINFO() {
+    bool deposit = false;
+    WriteEmployeeEntries(deposit);
+    return deposit;
+}
+
+void ACHSUPPORT_ACHGLOBALPRENOTE() {
+    if (CompanyFolder() == 0) return;
+    const achsupport::PeriodState kept = achsupport::SaveState();
+    if (FileExists(kACHPrenoteFileName)) {
+        ParamText(Str255("Caution!  A Direct Deposit pre-note file already exists!  Creating this pre-note will "
+                         "overwrite it.  Are you sure that you want to do that?"),
+                  Str255(), Str255(), Str255());
+        if (CautionAlert(kReplaceAlert, nullptr) == 1) return;
+    }
+    if (const std::string p = PrefsProblem(ACHSUPPORT_G_ACH_PREFS); !p.empty()) {
+        Tell(p + "  No pre-note file was made.", true);
+        return;
+    }
+
+    // Every account that is to be announced, gathered before anything is written.
+    struct Announced {
+        Str255 file;
+        Str255 name;
+        ACHEmployeeRec main{};
+        bool mainToo = false;
+        std::vector<ACHEmployeeRec> further;
+        std::vector<SmallInt> furtherIndexes;
+    };
+    std::vector<Announced> announced;
+    for (const EZEntryRec& entry : AllEmployees()) {
+        const Str255 file(entry.name);
+        NewRecord rec{};
+        if (!ReadMasterRecord(file, rec) || !Bit(rec.flags, efDirectDeposit)) continue;
+        const std::optional<ACHEmployeeRec> main = ReadAccount(file, CompanyFolder(), kACHMainAccountID);
+        if (!main) continue;
+        Announced a;
+        a.file = file;
+        a.name = Str255(rec.name);
+        a.main = *main;
+        a.mainToo = !Bit(main->flags, achEmpPrenoted);
+        a.further = achsupport::ReadFurtherAccounts(file, CompanyFolder());
+        for (std::size_t i = 0; i < a.further.size(); ++i)
+            if (!Bit(a.further[i].flags, achEmpPrenoted)) a.furtherIndexes.push_back(SmallInt(i));
+        if (!a.mainToo && a.furtherIndexes.empty()) continue;
+        std::string problem = a.mainToo ? AccountProblem(a.main, a.name) : std::string();
+        for (SmallInt i : a.furtherIndexes)
+            if (problem.empty()) problem = AccountProblem(a.further[std::size_t(i)], a.name);
+        if (!problem.empty()) {
+            Tell(problem + "  " + a.name.utf8() + " is left out of the pre-note file.", true);
+            continue;
+        }
+        announced.push_back(a);
+    }
+
+    if (announced.empty()) {
+        DeleteFile(kACHPrenoteFileName);
+        Tell("There were no employees marked as " + Quoted("Direct Deposit") +
+                 " employees, so no pre-note file could be created.",
+             false);
+        return;
+    }
+
+    ACHSUPPORT_G_ACH_PRENOTE = true;
+    achsupport::RestoreState(achsupport::PeriodState{});
+    OSErr err = ACHSUPPORT_ACHWRITEHEADER(true);
+    if (err == noErr) {
+        std::vector<ACHBlock> records;
+        for (const Announced& a : announced) {
+            ACHBlock r{};
+            for (SmallInt i : a.furtherIndexes) {
+                FillEntry(r, a.further[std::size_t(i)], 0, true, a.name);
+                ++ACHSUPPORT_G_ACH_MASTERCOUNT;
+                records.push_back(r);
+            }
+            if (a.mainToo) {
+                FillEntry(r, a.main, 0, true, a.name);
+                ++ACHSUPPORT_G_ACH_MASTERCOUNT;
+                records.push_back(r);
+            }
+        }
+        err = WriteRecords(kACHPrenoteFileName, records, false);
+    }
+    if (err == noErr) err = ACHSUPPORT_ACHWRITEFOOTER(true);
+    ACHSUPPORT_G_ACH_PRENOTE = false;
+    achsupport::RestoreState(kept);
+    if (err != noErr) {
+        // A pre-note file that is not whole must not reach the bank, and no
+        // account counts as announced.
+        DeleteFile(kACHPrenoteFileName);
+        Keep(err);
+        LogFailure("Direct deposit: the pre-note file could not be written", err);
+        Tell("The pre-note file could not be written (error " + DecimalText(err) +
+                 "), so no employee was marked as pre-noted.",
+             true);
+        return;
+    }
+
+    // The file is complete: now the accounts count as announced.
+    const Handle keptRecord = GLOBALVARIABLES_G_EMPLOYEEACHDATA;
+    const bool loadedAnnounced =
+        std::any_of(announced.begin(), announced.end(), [](const Announced& a) {
+            return a.mainToo && EqualString(a.file, Str255(GLOBALVARIABLES_G_CURRENTFILENAME), false, false);
+        });
+    GLOBALVARIABLES_G_EMPLOYEEACHDATA = NewHandle(sizeof(ACHEmployeeRec));
+    for (Announced& a : announced) {
+        if (a.mainToo && GLOBALVARIABLES_G_EMPLOYEEACHDATA) {
+            std::memcpy(*GLOBALVARIABLES_G_EMPLOYEEACHDATA, &a.main, sizeof a.main);
+            if (const OSErr e = ACHSUPPORT_ACHUPDATEPRENOTESTATUSFIXEDFILE(a.file); e != noErr)
+                LogFailure("Direct deposit: the pre-noted mark of " + a.file.utf8() + " was not saved", e);
+        }
+        if (!a.furtherIndexes.empty()) {
+            for (SmallInt i : a.furtherIndexes)
+                a.further[std::size_t(i)].flags = WithBit(a.further[std::size_t(i)].flags, achEmpPrenoted, true);
+            if (const OSErr e = achsupport::WriteFurtherAccounts(a.file, CompanyFolder(), a.further); e != noErr)
+                LogFailure("Direct deposit: the pre-noted marks of " + a.file.utf8() + " were not saved", e);
+        }
+    }
+    if (GLOBALVARIABLES_G_EMPLOYEEACHDATA) DisposeHandle(GLOBALVARIABLES_G_EMPLOYEEACHDATA);
+    GLOBALVARIABLES_G_EMPLOYEEACHDATA = keptRecord;
+    // The loaded employee's record in memory says so too, or saving the
+    // employee would take the mark back.
+    if (loadedAnnounced) {
+        if (ACHEmployeeRec* r = CurrentRecord()) r->flags = WithBit(r->flags, achEmpPrenoted, true);
+    }
+    Tell("Your pre-note file is called " + Quoted(kACHPrenoteFileName) + " and may be found in the " +
+             Quoted(kFolderName) + " folder of the current company folder.",
+         false);
+}
+
+void ACHSUPPORT_CREATEACHAFTERTHEFACT() {
+    if (CompanyFolder() == 0) return;
+    if (ACHSUPPORT_G_ACH_MASTERHASH != -1 && !ACHSUPPORT_G_ACH_COMPLETED && ACHSUPPORT_G_ACH_MASTERCOUNT > 0) {
+        // A late file replaces the transmit file, and the deposits of this
+        // session in it would never reach the bank.
+        Tell("Direct deposits posted since this company was opened are waiting in " + Quoted(kACHTransmitFileName) +
+                 ", which is completed when you switch companies or quit.  Please send that file to your bank " +
+                 "first: a late file would replace it.",
+             true);
+        return;
+    }
+
+    // The payroll date.
+    DialogPtr d = GetNewDialog(kPayrollDateDialog, nullptr, kFirstWindowOfClass);
+    if (!d) return;
+    SetDialogDefaultItem(d, kDateOK);
+    HideDialogItem(d, kDateHidden4);
+    HideDialogItem(d, kDateHidden5);
+    SetItemText(d, kDatePrompt, Str255("Please enter the payroll date you would like to create the ACH file from."));
+    unsigned long now = 0;
+    GetDateTime(&now);
+    SetItemText(d, kDateText, DateText(LongWord(now)));
+    SelectDialogItemText(d, kDateText, 0, 32767);
+    ShowWindow(GetDialogWindow(d));
+    UTILITIES_SETUPMM(d);
+    LongWord day = 0;
+    utilities::ModalEventOptions options;
+    options.escape = utilities::EscapeKey::Ignored;
+    for (;;) {
+        if (utilities::NextModalDialogItem(d, options) != kDateOK) continue;
+        const Str255 typed = ItemText(d, kDateText);
+        DateTimeRec date{};
+        if (UTILITIES_MYSTRINGTODATE(typed, date)) {
+            date.hour = 23;
+            date.minute = 59;
+            date.second = 59;
+            day = SecondsOf(date);
+            break;
+        }
+        Tell("I can't turn " + Quoted(typed.utf8()) + " into a date.  Please use the MM/DD/YY format.", true);
+        SelectDialogItemText(d, kDateText, 0, 32767);
+    }
+    DisposeDialog(d);
+
+    ACHSUPPORT_ACHINITIALIZE();
+    if (const std::string p = PrefsProblem(ACHSUPPORT_G_ACH_PREFS); !p.empty()) {
+        Tell(p + "  (Direct Deposit settings of the company.)", true);
+        return;
+    }
+    LongInt counted = 0;
+    OSErr failure = noErr;
+    for (const EZEntryRec& entry : AllEmployees()) {
+        const Str255 file(entry.name);
+        NewRecord rec{};
+        if (!ReadMasterRecord(file, rec)) continue;
+        MasterRecordStandIn standIn(rec);
+        ACHSUPPORT_LOADTEMPACHSETTINGS(file);
+        bool wrote = false;
+        if (Bit(rec.flags, efDirectDeposit) && ACHSUPPORT_ACHEMPLOYEEDDOK()) {
+            // Every check of the day gets its own deposit.
+            for (LongInt net : NetsOfDay(file, day)) {
+                if (net == 0) continue;
+                CurrentRecord()->netAmount = net;
+                bool deposit = false;
+                const WriteOutcome outcome = WriteEmployeeEntries(deposit);
+                if (outcome == WriteOutcome::Failed) {
+                    failure = GLOBALVARIABLES_THEERR;
+                    break;
+                }
+                if (outcome == WriteOutcome::Refused) break;
+                wrote = true;
+            }
+        }
+        ACHSUPPORT_RESTORETEMPACHSETTINGS();
+        if (wrote) ++counted;
+        if (failure != noErr) break;
+    }
+
+    if (failure != noErr) {
+        DeleteFile(kACHTransmitFileName);
+        achsupport::RestoreState(achsupport::PeriodState{});
+        Keep(failure);
+        Tell("The Direct Deposit file could not be written (error " + DecimalText(failure) +
+                 "), so no file was created.",
+             true);
+        return;
+    }
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    if (counted == 0) {
+        DeleteFile(kACHTransmitFileName);
+        Tell("There were no employees marked as " + Quoted("Direct Deposit") +
+                 " employees that were paid on that date, so no file was created.",
+             false);
+        return;
+    }
+    if (ACHSUPPORT_G_ACH_COMPLETED) Tell(ReadyText(), false);
+}
+
+// ===========================================================================
+// Dialogs
+// ===========================================================================
+
+void ACHSUPPORT_ACHGETDATES() {
+    DialogPtr d = GetNewDialog(kDatesDialog, nullptr, kFirstWindowOfClass);
+    if (!d) return;
+    SetDialogDefaultItem(d, kDatesOK);
+    SetItemText(d, kDatesTransmit, DateText(SecondsOf(ACHSUPPORT_G_ACHTRANSMITDATE)));
+    SetItemText(d, kDatesEffective, DateText(SecondsOf(ACHSUPPORT_G_ACHEFFECTIVEDATE)));
+    SelectDialogItemText(d, kDatesTransmit, 0, 32767);
+    ShowWindow(GetDialogWindow(d));
+    UTILITIES_SETUPMM(d);
+    utilities::ModalEventOptions options;
+    options.escape = utilities::EscapeKey::Ignored;
+    for (;;) {
+        if (utilities::NextModalDialogItem(d, options) != kDatesOK) continue;
+        DateTimeRec transmit{}, effective{};
+        if (!CheckTypedDate(d, kDatesTransmit, "transmission date", transmit)) continue;
+        if (!CheckTypedDate(d, kDatesEffective, "effective date", effective)) continue;
+        ACHSUPPORT_G_ACHTRANSMITDATE = transmit;
+        ACHSUPPORT_G_ACHEFFECTIVEDATE = effective;
+        ACHSUPPORT_G_ACHDESCDATE = ItemText(d, kDatesDescriptive);
+        break;
+    }
+    DisposeDialog(d);
+}
+
+void ACHSUPPORT_ACHSETUP() {
+    DialogPtr d = GetNewDialog(kPrefsDialog, nullptr, kFirstWindowOfClass);
+    if (!d) return;
+    SetDialogDefaultItem(d, kPrefsOK);
+    HideDialogItem(d, kPrefsSeparator1);
+    HideDialogItem(d, kPrefsSeparator2);
+    const ACHPrefs& p = ACHSUPPORT_G_ACH_PREFS;
+    SetItemText(d, kPrefsRouting, Str255(p.routing));
+    SetItemText(d, kPrefsAccount, Str255(p.account));
+    SetItemText(d, kPrefsEntryDescription, Str255(p.entryDescription));
+    SetItemText(d, kPrefsDiscretionary, Str255(p.discretionary));
+    SetItemText(d, kPrefsDestination, Str255(p.destination));
+    SetItemText(d, kPrefsDestinationName, Str255(p.destinationName));
+    SetItemText(d, kPrefsOriginDFI, Str255(p.originDFI));
+    SetItemText(d, kPrefsOriginName, Str255(p.originName));
+    SetBox(d, kPrefsSavings, Bit(p.flags, achPrefsSavings));
+    SetBox(d, kPrefsCreditsOnly, Bit(p.flags, achPrefsCreditsOnly));
+    if (ControlHandle lead = UTILITIES_GETCHANDLE(d, kPrefsLeadTime))
+        SetControlValue(lead, SmallInt(LeadBit(p.flags) - achPrefsLeadNone + 1));
+    SelectDialogItemText(d, kPrefsRouting, 0, 32767);
+    ShowWindow(GetDialogWindow(d));
+    UTILITIES_SETUPMM(d);
+
+    DialogItemIndex item = 0;
+    for (;;) {
+        item = utilities::NextModalDialogItem(d);
+        if (item == kPrefsCancel) break;
+        if (item == kPrefsSavings || item == kPrefsCreditsOnly) {
+            ToggleBox(d, item);
+            continue;
+        }
+        if (item != kPrefsOK && item != kPrefsPrenote) continue;
+        if (item == kPrefsPrenote && NoteAlert(kPrenoteQuestionAlert, nullptr) != 1) continue;
+
+        ACHPrefs edited = p;
+        edited.routing = PStr<9>(ItemText(d, kPrefsRouting));
+        edited.account = PStr<20>(ItemText(d, kPrefsAccount));
+        edited.entryDescription = PStr<10>(ItemText(d, kPrefsEntryDescription));
+        edited.discretionary = PStr<30>(ItemText(d, kPrefsDiscretionary));
+        edited.destination = PStr<10>(ItemText(d, kPrefsDestination));
+        edited.destinationName = PStr<20>(ItemText(d, kPrefsDestinationName));
+        edited.originDFI = PStr<10>(ItemText(d, kPrefsOriginDFI));
+        edited.originName = PStr<20>(ItemText(d, kPrefsOriginName));
+        LongInt flags = edited.flags;
+        flags = WithBit(flags, achPrefsSavings, BoxOn(d, kPrefsSavings));
+        flags = WithBit(flags, achPrefsCreditsOnly, BoxOn(d, kPrefsCreditsOnly));
+        for (SmallInt b = achPrefsLeadNone; b <= achPrefsLead5; ++b) flags = WithBit(flags, b, false);
+        SmallInt lead = 2;
+        if (ControlHandle c = UTILITIES_GETCHANDLE(d, kPrefsLeadTime))
+            lead = std::clamp<SmallInt>(GetControlValue(c), 1, 4);
+        flags = WithBit(flags, SmallInt(lead + achPrefsLeadNone - 1), true);
+        edited.flags = flags;
+
+        // The typed routing numbers are checked whole (a longer text would be
+        // cut by the field).
+        const bool creditsOnly = Bit(flags, achPrefsCreditsOnly);
+        struct Check {
+            DialogItemIndex item;
+            std::string problem;
+        };
+        const Check checks[] = {
+            {kPrefsRouting, TypedRoutingProblem(ItemText(d, kPrefsRouting), creditsOnly)},
+            {kPrefsDestination, achsupport::RoutingProblem(ItemText(d, kPrefsDestination), "immediate destination")},
+            {kPrefsOriginDFI, OriginDFIProblem(ItemText(d, kPrefsOriginDFI))},
+        };
+        const Check* failed = nullptr;
+        for (const Check& c : checks)
+            if (!c.problem.empty()) {
+                failed = &c;
+                break;
+            }
+        if (failed) {
+            Tell(failed->problem, true);
+            SelectDialogItemText(d, failed->item, 0, 32767);
+            continue;
+        }
+
+        if (const OSErr err = WritePrefs(edited); err != noErr) {
+            Keep(err);
+            LogFailure("Direct deposit: \"ACH Prefs\" could not be written", err);
+            Tell("The Direct Deposit settings could not be saved (error " + DecimalText(err) + ").", true);
+            continue;
+        }
+        ACHSUPPORT_G_ACH_PREFS = edited;
+        break;
+    }
+    if (item == kPrefsPrenote) {
+        HideWindow(GetDialogWindow(d));
+        ACHSUPPORT_ACHGLOBALPRENOTE();
+    }
+    DisposeDialog(d);
+}
+
+bool ACHSUPPORT_ACHEMPLOYEESETUP() {
+    DialogPtr d = GetNewDialog(kEmployeeDialog, nullptr, kFirstWindowOfClass);
+    if (!d) return false;
+    SetDialogDefaultItem(d, kEmpOK);
+    HideDialogItem(d, kEmpFrame);
+    const ACHEmployeeRec shown = CurrentRecord() ? *CurrentRecord() : ACHEmployeeRec{};
+    SetItemText(d, kEmpRouting, Str255(shown.routing));
+    SetItemText(d, kEmpAccount, Str255(shown.account));
+    SetBox(d, kEmpSavings, Bit(shown.flags, achEmpSavings));
+    SetBox(d, kEmpPrenoted, Bit(shown.flags, achEmpPrenoted));
+    SelectDialogItemText(d, kEmpRouting, 0, 32767);
+    ShowWindow(GetDialogWindow(d));
+    UTILITIES_SETUPMM(d);
+
+    DialogItemIndex item = 0;
+    for (;;) {
+        item = utilities::NextModalDialogItem(d);
+        if (item == kEmpCancel) break;
+        if (item == kEmpSavings || item == kEmpPrenoted) {
+            ToggleBox(d, item);
+            continue;
+        }
+        if (item != kEmpOK) continue;
+        const Str255 routing = ItemText(d, kEmpRouting);
+        if (const std::string problem = achsupport::RoutingProblem(routing); !problem.empty()) {
+            Tell(problem, true);
+            SelectDialogItemText(d, kEmpRouting, 0, 32767);
+            continue;
+        }
+        const Str255 account = ItemText(d, kEmpAccount);
+        if (ACHSUPPORT_ACHSTRIPNONNUMS(account).empty()) {
+            Tell("Please enter the bank account number that the deposits go to.", true);
+            SelectDialogItemText(d, kEmpAccount, 0, 32767);
+            continue;
+        }
+        if (GLOBALVARIABLES_MAINBLOCK) {
+            NewRecord& master = **TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK);
+            master.flags = WithBit(master.flags, efDirectDeposit, true);
+        }
+        if (!GLOBALVARIABLES_G_EMPLOYEEACHDATA)
+            GLOBALVARIABLES_G_EMPLOYEEACHDATA = NewHandleClear(sizeof(ACHEmployeeRec));
+        if (ACHEmployeeRec* r = CurrentRecord()) {
+            r->routing = PStr<15>(routing);
+            r->account = PStr<20>(account);
+            r->flags = WithBit(r->flags, achEmpSavings, BoxOn(d, kEmpSavings));
+            r->flags = WithBit(r->flags, achEmpPrenoted, BoxOn(d, kEmpPrenoted));
+        }
+        break;
+    }
+    DisposeDialog(d);
+    return item == kEmpOK;
+}

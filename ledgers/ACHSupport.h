@@ -1,0 +1,254 @@
+// Direct deposit: the company's direct-deposit settings ("ACH Prefs"), the
+// employees' bank accounts ('ACHd' resources of the employee file), the
+// routing-number and banking-day rules, and the NACHA files handed to the
+// bank: "ACH Transmit File.txt" (the deposits of the paychecks posted while a
+// company is open, or of a payroll date already posted) and "ACH Prenote
+// File.txt" (zero-amount pre-notifications of accounts not yet announced).
+// All of them lie in the company's employee-files folder (folder-table slot 1).
+//
+// The transmit file of an open company (the open period, from
+// ACHSUPPORT_ACHINITIALIZE to ACHSUPPORT_ACHSHUTDOWN) is begun by its first
+// entry: the dates are asked for, the file is made anew with its file header
+// and batch header, and each direct-deposit paycheck appends its entries. It
+// is completed (offset entry, batch control, file control, '9' filler to a
+// multiple of ten records) when the company is closed or the program quits.
+//
+// The files follow the published NACHA layout: 94-character records each
+// followed by CR LF, one PPD batch, blocking factor 10. Text fields hold
+// upper-case printable ASCII only (MacRoman letters lose their marks, other
+// characters are dropped); numeric fields are zero-filled and right-justified.
+// The trace numbers and the batch's originating bank are the originating DFI
+// of the settings. The file ID modifier runs A-Z then 0-9 through the files
+// one company makes in one day and is kept in the file "ACH File IDs" of the
+// employee-files folder, so that a restart of the program does not use a
+// letter again. Running totals are 64-bit until written.
+//
+// An employee may deposit into several accounts: 'ACHd' 128 is the main
+// account, which gets whatever is left of the net pay; 'ACHd' 129, 130 …
+// (consecutive ids) are further accounts, whose amount field holds the fixed
+// amount in cents that each paycheck deposits there, in id order, as far as
+// the net pay goes. Every account must be pre-noted (flag bit 10) before
+// money is sent to it: an account that is not gets a pre-notification entry
+// instead, and its share stays in the main account.
+//
+// Every file is written through the platform layer, which writes a copy
+// beside the old file and puts it in place when the file is closed, owner-only
+// (0600). A write that fails leaves the file and the running totals as they
+// were; the failure is kept in GLOBALVARIABLES_THEERR and written to the
+// diagnostic log.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "company/DiskUtils.h"
+#include "platform/Dates.h"
+#include "platform/MacTypes.h"
+
+#pragma pack(push, 2)
+// The company's direct-deposit settings (148 bytes, the whole data fork of
+// "ACH Prefs", type 'pref', creator 'DivA'; type name "ACHPrefs").
+struct ACHPrefs {
+    PStr<9> routing;           // 0: the company's bank routing number (offset entry)
+    PStr<20> account;          // 10: the company's bank account number (offset entry)
+    uint8_t pad31;
+    LongInt flags;             // 32: achPrefs… bits
+    PStr<10> entryDescription; // 36: company entry description (batch header 54-63)
+    uint8_t pad47;
+    PStr<30> discretionary;    // 48: company discretionary data (batch header 21-40)
+    uint8_t pad79;
+    PStr<10> destination;      // 80: immediate destination, the routing number of the receiving bank
+    uint8_t pad91;
+    PStr<20> destinationName;  // 92: immediate destination name
+    uint8_t pad113;
+    PStr<10> originDFI;        // 114: originating DFI identification (8 digits)
+    uint8_t pad125;
+    PStr<20> originName;       // 126: immediate origin name
+    uint8_t pad147;
+};
+#pragma pack(pop)
+static_assert(sizeof(ACHPrefs) == 148, "ACHPrefs is stored as 148 bytes");
+static_assert(offsetof(ACHPrefs, account) == 10 && offsetof(ACHPrefs, flags) == 32 &&
+              offsetof(ACHPrefs, entryDescription) == 36 && offsetof(ACHPrefs, discretionary) == 48 &&
+              offsetof(ACHPrefs, destination) == 80 && offsetof(ACHPrefs, destinationName) == 92 &&
+              offsetof(ACHPrefs, originDFI) == 114 && offsetof(ACHPrefs, originName) == 126);
+
+// Bits of ACHPrefs::flags.
+enum : SmallInt {
+    achPrefsSavings = 0,      // the company account is a savings account
+    achPrefsLeadNone = 10,    // effective date: the transmission date itself
+    achPrefsLead3 = 11,       // … 3 days after it
+    achPrefsLead4 = 12,       // … 4 days
+    achPrefsLead5 = 13,       // … 5 days
+    achPrefsCreditsOnly = 20, // no offset entry, service class 220
+};
+// Bits of ACHEmployeeRec::flags.
+enum : SmallInt {
+    achEmpSavings = 0,    // a savings account (transaction codes 32 and 33)
+    achEmpPrenoted = 10,  // the account was announced: deposits may be sent
+};
+
+// The resource id of an employee's main account; further accounts follow it.
+constexpr ResID kACHMainAccountID = 128;
+// At most this many further accounts are read.
+constexpr SmallInt kACHMaxFurtherAccounts = 8;
+
+// One record of an ACH file: 94 characters, no line end.
+using ACHBlock = std::array<char, 94>;
+
+inline constexpr const char* kACHTransmitFileName = "ACH Transmit File.txt";
+inline constexpr const char* kACHPrenoteFileName = "ACH Prenote File.txt";
+inline constexpr const char* kACHPrefsFileName = "ACH Prefs";
+inline constexpr const char* kACHFileIDsName = "ACH File IDs";
+
+// ---------------------------------------------------------------------------
+// State of the open period.
+
+extern ACHPrefs ACHSUPPORT_G_ACH_PREFS;
+// -1: no transmit file begun in this open period; else the running entry hash
+// (the sum of the entries' 8-digit bank identifications, ten rightmost digits).
+extern int64_t ACHSUPPORT_G_ACH_MASTERHASH;
+extern int64_t ACHSUPPORT_G_ACH_MASTERAMOUNT;  // sum of the entries' amounts, cents
+extern LongInt ACHSUPPORT_G_ACH_MASTERCOUNT;   // entry records written (the offset entry too)
+extern LongInt ACHSUPPORT_G_ACH_MASTERINDEX;   // sequence number of the next trace number, from 1
+extern bool ACHSUPPORT_G_ACH_PRENOTE;          // the pre-note file is being written
+// The transmit file of this open period was completed (by the late file): the
+// end of the period leaves it as it is, and a later entry begins a new file.
+extern bool ACHSUPPORT_G_ACH_COMPLETED;
+extern DateTimeRec ACHSUPPORT_G_ACHTRANSMITDATE;
+extern DateTimeRec ACHSUPPORT_G_ACHEFFECTIVEDATE;
+extern Str255 ACHSUPPORT_G_ACHDESCDATE;  // the company descriptive date as typed
+
+// ---------------------------------------------------------------------------
+// Settings, accounts and checks.
+
+// Reads "ACH Prefs" (defaults when it cannot be read: every text empty, 3 days'
+// lead time), resets the open-period state and sets the default dates.
+void ACHSUPPORT_ACHINITIALIZE();
+// The company settings dialog (11310).
+void ACHSUPPORT_ACHSETUP();
+// The loaded employee's direct-deposit dialog (11311); true when confirmed.
+bool ACHSUPPORT_ACHEMPLOYEESETUP();
+// The loaded employee has a direct-deposit record that is pre-noted.
+bool ACHSUPPORT_ACHEMPLOYEEDDOK();
+// The named employee file's 'ACHd' 128 is pre-noted.
+bool ACHSUPPORT_V17EMPLOYEECANDD(const Str255& employeeFile);
+// Puts the named employee's 'ACHd' 128 (a copy; nil when missing) in place of
+// the loaded employee's record, and puts that back.
+void ACHSUPPORT_LOADTEMPACHSETTINGS(const Str255& employeeFile);
+void ACHSUPPORT_RESTORETEMPACHSETTINGS();
+
+// The check digit (weights 3, 7, 1) of the first eight characters, which must
+// be digits; '?' otherwise.
+char ACHSUPPORT_ACHGETCHECKDIG(const Str255& text);
+// A routing number that may be used: exactly nine digits, not all zeros, the
+// ninth the check digit of the first eight.
+bool ACHSUPPORT_ACHHANDLECHECKSUM(const Str255& text);
+// The text with every character but '0' to '9' removed.
+Str255 ACHSUPPORT_ACHSTRIPNONNUMS(const Str255& text);
+
+// Banking days: the holidays of a year are the strings of the 'STR#'
+// resource whose id is the year, each beginning with the month and day (MMDD). A date is moved a day at a time
+// past weekends and holidays until it is a banking day (the time of day
+// is kept).
+bool ACHSUPPORT_ACTHOLIDAYCHECK(const DateTimeRec& date);
+LongWord ACHSUPPORT_ACHNEXTVALIDDAY(LongWord seconds);
+// The dates dialog (11312), asked before the first entry of a transmit file
+// (not while a script drives the program).
+void ACHSUPPORT_ACHGETDATES();
+
+// ---------------------------------------------------------------------------
+// The files.
+
+// Appends the loaded employee's entries for the net pay in the amount field
+// of GLOBALVARIABLES_G_EMPLOYEEACHDATA to the transmit file, beginning the
+// file first when none is begun. True when the main account's entry is a
+// deposit (false when it was a pre-notification, and when nothing could be
+// written: GLOBALVARIABLES_THEERR then holds the reason, and an account that
+// cannot be used was named to the user).
+bool ACHSUPPORT_ACHWRITEINFO();
+// Begins the transmit or pre-note file: takes the day's next file ID
+// modifier, makes the file anew with its file header and batch header, and
+// resets the running totals.
+OSErr ACHSUPPORT_ACHWRITEHEADER(bool prenote);
+// Completes the file: offset entry (unless credits only), batch control, file
+// control and the '9' filler.
+OSErr ACHSUPPORT_ACHWRITEFOOTER(bool prenote);
+// Ends the open period's transmit file: completes it, or deletes a transmit
+// file left from before when nothing was written in this period; with show the
+// user is told where the completed file is (and always when it failed).
+void ACHSUPPORT_ACHSHUTDOWN(bool show);
+// Builds the pre-note file for every direct-deposit employee whose accounts
+// are not pre-noted, and marks them pre-noted once the file is complete.
+void ACHSUPPORT_ACHGLOBALPRENOTE();
+// The late transmit file: the direct-deposit paychecks posted on a payroll
+// date the user gives, one set of entries for each check.
+void ACHSUPPORT_CREATEACHAFTERTHEFACT();
+// Sets the pre-noted bit of the loaded employee's record and writes the record
+// into the loaded employee's file (or the named file) as 'ACHd' 128.
+OSErr ACHSUPPORT_ACHUPDATEPRENOTESTATUS();
+OSErr ACHSUPPORT_ACHUPDATEPRENOTESTATUSFIXEDFILE(const Str255& employeeFile);
+
+// Record builders (each fills a record that starts as 94 blanks).
+void ACHSUPPORT_FILLFILE(ACHBlock& record);
+void ACHSUPPORT_FILLCOMPANY(ACHBlock& record);
+// The loaded employee's main-account entry for its amount field; false, and
+// nothing counted, for a deposit of 0.
+bool ACHSUPPORT_FILLEMPLOYEE(ACHBlock& record, bool prenote);
+void ACHSUPPORT_FILLCOMPDEBIT(ACHBlock& record);
+void ACHSUPPORT_FILLBATCHCONTROL(ACHBlock& record);
+void ACHSUPPORT_FILLFILECONTROL(ACHBlock& record);
+
+// Places a value in positions first..last (from 1): a text left-justified and
+// cut to the field, or a number zero-filled and right-justified (its
+// rightmost digits kept). Text is made upper-case printable ASCII.
+void ACHSUPPORT_FILLBLOCK(ACHBlock& record, const Str255& text, bool rightJustified, SmallInt first, SmallInt last);
+void ACHSUPPORT_BLANKBLOCK(ACHBlock& record);
+void ACHSUPPORT_FILLNINES(ACHBlock& record);
+// Writes the record and CR LF at the mark; the first failing write's result.
+SmallInt ACHSUPPORT_PUTBLOCK(SmallInt refNum, const ACHBlock& record);
+// Adds the number of the digits of text to the entry hash (ten rightmost digits kept).
+void ACHSUPPORT_ADDTOMASTERHASH(const Str255& text);
+// YYMMDD and HHMM of a moment.
+Str255 ACHSUPPORT_RETURNDATE(LongWord seconds);
+Str255 ACHSUPPORT_RETURNTIME(LongWord seconds);
+
+namespace achsupport {
+
+// Why a routing number cannot be used, as the user is told; empty when it can.
+// what names the number in the message ("bank routing number").
+std::string RoutingProblem(const Str255& text, const std::string& what = "bank routing number");
+// The text made upper-case printable ASCII: MacRoman letters upper-cased
+// without their marks, every character outside 32..126 dropped.
+std::string PrintableUpper(const Str255& text);
+// The character of a file ID modifier (1 'A' … 26 'Z', 27 '0' … 36 '9').
+char FileIDModifierChar(SmallInt number);
+// The further accounts of an employee file ('ACHd' 129 …, consecutive ids).
+std::vector<ACHEmployeeRec> ReadFurtherAccounts(const Str255& employeeFile, LongInt folder);
+// Writes the further accounts (replacing any there were).
+OSErr WriteFurtherAccounts(const Str255& employeeFile, LongInt folder, const std::vector<ACHEmployeeRec>& accounts);
+
+// The open-period state, kept aside and put back around a step that may fail.
+struct PeriodState {
+    int64_t hash = -1;
+    int64_t amount = 0;
+    LongInt count = 0;
+    LongInt index = 1;
+    bool completed = false;
+};
+PeriodState SaveState();
+void RestoreState(const PeriodState& state);
+
+// A place in the transmit file to go back to: posting marks it before a
+// paycheck's entries are appended and rolls back to it when a later step of
+// the posting fails (the entries go, and a file they began goes with them).
+struct TransmitMark {
+    PeriodState state;
+    LongInt length = -1;  // the file's length, -1 when there was none
+};
+TransmitMark MarkTransmitFile();
+OSErr RollBackTransmitFile(const TransmitMark& mark);
+
+}  // namespace achsupport

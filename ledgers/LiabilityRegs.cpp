@@ -1,0 +1,766 @@
+#include "ledgers/LiabilityRegs.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "company/DiskUtils.h"
+#include "items/V11VEAssistant.h"
+#include "ledgers/RegisterFiles.h"
+#include "payrun/LedgerUtils.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Controls.h"
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Lists.h"
+#include "platform/MacText.h"
+#include "platform/Memory.h"
+#include "platform/Resources.h"
+#include "platform/Windows.h"
+#include "storage/CarbonSupport.h"
+#include "storage/FileSortUtils.h"
+#include "storage/PayrollVariables.h"
+#include "ui/CustomLists.h"
+#include "ui/Updateer.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+constexpr int kEmployeesSlot = 1;
+constexpr int kRegistersSlot = 2;
+constexpr int kItemsSlot = 18;
+constexpr std::string_view kRowType = "LiabilityRegister";
+constexpr const char* kConfigType = "RegisterConfigHndl";
+
+OSErr Keep(OSErr err) {
+    GLOBALVARIABLES_THEERR = err;
+    return err;
+}
+
+Str255 Quoted(const Str255& name) {
+    Str255 s("\"");
+    s += name;
+    s += "\"";
+    return s;
+}
+
+RegisterConfigHndl NextOf(RegisterConfigHndl node) { return (**node).next; }
+
+// Opens the register `name`, lets change alter its rows (it returns the
+// index of the first row it changed, rows.size() for none, or a negative
+// code to give up with), recomputes the balances from there, writes the
+// changed rows and closes. A damaged register is left alone.
+template <class Change>
+OSErr ChangeRegister(const Str255& name, Change change) {
+    SmallInt ref = 0;
+    bool own = false;
+    OSErr err = ledgerfiles::OpenShared(name, liabilityregs::RegistersFolder(), ref, own);
+    if (err != noErr) return Keep(err);
+    std::vector<LiabilityRegister> rows;
+    bool damaged = false;
+    err = liabilityregs::ReadRows(ref, rows, damaged);
+    if (err == noErr && damaged) err = ledgerfiles::kDamagedRegisterErr;
+    if (err == noErr) {
+        const std::size_t before = rows.size();
+        const LongInt first = change(rows);
+        if (first < 0) {
+            err = OSErr(first);
+        } else if (std::size_t(first) < rows.size() || rows.size() != before) {
+            if (!liabilityregs::Rebalance(rows, std::size_t(first)))
+                err = ledgerfiles::kBalanceOutOfRangeErr;
+            else
+                err = ledgerfiles::WriteTail(ref, kRowType, rows, std::size_t(first));
+        }
+    }
+    const OSErr closed = ledgerfiles::CloseShared(ref, own);
+    if (err == noErr) err = closed;
+    if (err != noErr) LogFailure("Liability register not changed: " + std::string(name.bytes()), err);
+    return Keep(err);
+}
+
+// Appends rows (their balances computed here) after the last row of the
+// register open as refNum, in one write.
+OSErr AppendRows(SmallInt refNum, std::vector<LiabilityRegister> rows) {
+    LongInt length = 0;
+    OSErr err = GetEOF(refNum, &length);
+    if (err != noErr) return err;
+    if (length % kLiabilityRowBytes != 0) return ledgerfiles::kDamagedRegisterErr;
+    LongInt previous = 0;
+    if (length > 0) {
+        LiabilityRegister last{};
+        LongInt count = kLiabilityRowBytes;
+        if ((err = SetFPos(refNum, fsFromStart, length - kLiabilityRowBytes)) != noErr) return err;
+        err = PAYROLLVARIABLES_ADJREAD(refNum, &count, &last, Str255("LiabilityRegister"));
+        if (err != noErr) return err;
+        if (count != kLiabilityRowBytes) return eofErr;
+        previous = last.balance;
+    }
+    for (LiabilityRegister& row : rows) {
+        LongInt balance = 0;
+        if (!liabilityregs::RowBalance(row, previous, balance)) return ledgerfiles::kBalanceOutOfRangeErr;
+        row.balance = balance;
+        previous = balance;
+    }
+    return ledgerfiles::WriteRecords(refNum, kRowType, kLiabilityRowBytes, length / kLiabilityRowBytes, rows.data(),
+                                     rows.size());
+}
+
+// The list's last node (nil for an empty list).
+RegisterConfigHndl LastNode() {
+    RegisterConfigHndl node = GLOBALVARIABLES_FIRSTLIABREGISTER;
+    while (node && NextOf(node)) node = NextOf(node);
+    return node;
+}
+
+RegisterConfigHndl NodeNamed(const Str255& name) {
+    for (RegisterConfigHndl node = GLOBALVARIABLES_FIRSTLIABREGISTER; node; node = NextOf(node))
+        if (EqualString(Str255((**node).rec.name), name, false, false)) return node;
+    return nullptr;
+}
+
+void AppendNode(const RegisterConfig& config) {
+    RegisterConfigHndl node = reinterpret_cast<RegisterConfigHndl>(NewHandleClear(sizeof(RegisterConfigInMem)));
+    if (!node) return;
+    (**node).rec = config;
+    (**node).rec.next = 0;
+    (**node).next = nullptr;
+    if (RegisterConfigHndl last = LastNode())
+        (**last).next = node;
+    else
+        GLOBALVARIABLES_FIRSTLIABREGISTER = node;
+}
+
+// The configuration of a register file; false when it has none.
+bool ReadConfig(const Str255& name, LongInt folder, RegisterConfig& config) {
+    FSSpec spec;
+    if (FSMakeFSSpec(0, folder, name, &spec) != noErr) return false;
+    const SmallInt previous = CurResFile();
+    const bool wasOpen = platform::OpenResFileRefNum(spec) != 0;
+    const SmallInt ref = FSpOpenResFile(&spec, fsRdPerm);
+    if (ref <= 0) return false;
+    bool found = false;
+    if (Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kRegisterConfigType, kRegisterConfigID, Str255(kConfigType))) {
+        if (GetHandleSize(h) >= Size(sizeof(RegisterConfig))) {
+            std::memcpy(&config, *h, sizeof config);
+            found = true;
+        }
+        ReleaseResource(h);
+    }
+    if (!wasOpen) CloseResFile(ref);
+    if (previous != 0 && previous != ref) UseResFile(previous);
+    return found;
+}
+
+// Adds the configuration as 'Cnfg' 256 of the register file's resource fork.
+OSErr WriteConfig(const Str255& name, LongInt folder, const RegisterConfig& config) {
+    FSSpec spec;
+    OSErr err = FSMakeFSSpec(0, folder, name, &spec);
+    if (err != noErr) return err;
+    const SmallInt previous = CurResFile();
+    const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    if (ref <= 0) return ResError() != noErr ? ResError() : OSErr(mapReadErr);
+    Handle h = NewHandle(sizeof config);
+    if (!h) {
+        err = memFullErr;
+    } else {
+        std::memcpy(*h, &config, sizeof config);
+        AddResource(h, kRegisterConfigType, kRegisterConfigID, Str255());
+        err = ResError();
+        if (err == noErr) {
+            PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255(kConfigType));
+            WriteResource(h);
+            err = ResError();
+        } else {
+            DisposeHandle(h);
+        }
+    }
+    CloseResFile(ref);
+    if (err == noErr) err = ResError();
+    if (previous != 0 && previous != ref) UseResFile(previous);
+    return err;
+}
+
+// The master record of an employee file (its first 806 bytes).
+bool ReadEmployeeRecord(const Str255& file, LongInt folder, NewRecord& rec) {
+    FSSpec spec;
+    if (DISKUTILS_EMPLOYEEFILESPEC(file, folder, &spec) != noErr) return false;
+    SmallInt ref = 0;
+    if (FSpOpenDF(&spec, fsRdPerm, &ref) != noErr) return false;
+    LongInt count = sizeof rec;
+    const OSErr err = PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord"));
+    FSClose(ref);
+    return err == noErr && count == LongInt(sizeof rec);
+}
+
+// The rows the pay histories of the employees of "Master List" give the
+// item (kind, item): in the list's order, each employee's checks in id
+// order, each check's lines in order.
+std::vector<LiabilityRegister> PayHistoryRows(SmallInt kind, SmallInt item) {
+    std::vector<LiabilityRegister> out;
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[kEmployeesSlot];
+    SmallInt ref = 0;
+    if (folder == 0 || HOpenDF(0, folder, Str255(kMasterListName), fsRdPerm, &ref) != noErr) return out;
+    std::vector<EZEntryRec> entries;
+    bool damaged = false;
+    ledgerfiles::ReadAll(ref, "EZEntryRec", entries, damaged);
+    FSClose(ref);
+    for (const EZEntryRec& entry : entries) {
+        const Str255 file(entry.name);
+        NewRecord employee{};
+        if (!ReadEmployeeRecord(file, folder, employee)) continue;
+        for (const setprintunit::PostedCheck& check : setprintunit::ReadPayHistory(file, folder)) {
+            for (const YTDRecord& line : check.rows) {
+                if (line.kind != kind || line.item != item) continue;
+                LiabilityRegister row{};
+                row.number = check.index.checkNumber;
+                row.date = check.index.postingDate;
+                row.amount = line.amount;
+                row.description = PStr<40>(employee.name);
+                out.push_back(row);
+            }
+        }
+    }
+    return out;
+}
+
+// Enters the rows in date order (each after the rows of its date) into the
+// register open as refNum and recomputes the balances.
+OSErr InsertRows(SmallInt refNum, const std::vector<LiabilityRegister>& added) {
+    std::vector<LiabilityRegister> rows;
+    bool damaged = false;
+    OSErr err = liabilityregs::ReadRows(refNum, rows, damaged);
+    if (err == noErr && damaged) err = ledgerfiles::kDamagedRegisterErr;
+    if (err != noErr || added.empty()) return err;
+    std::size_t first = rows.size();
+    for (const LiabilityRegister& row : added) {
+        const std::size_t at = liabilityregs::InsertIndex(rows, row.date);
+        rows.insert(rows.begin() + std::ptrdiff_t(at), row);
+        first = std::min(first, at);
+    }
+    if (!liabilityregs::Rebalance(rows, first)) return ledgerfiles::kBalanceOutOfRangeErr;
+    return ledgerfiles::WriteTail(refNum, kRowType, rows, first);
+}
+
+}  // namespace
+
+// ---- Rows in memory ------------------------------------------------------------------
+
+namespace liabilityregs {
+
+LongInt RegistersFolder() { return GLOBALVARIABLES_ALTVREFS[kRegistersSlot]; }
+
+bool RowBalance(const LiabilityRegister& row, LongInt previous, LongInt& balance) {
+    return ledgerfiles::NextBalance(previous, row.amount, CARBONSUPPORT_BTST(row.flags, kLiabilityPaymentBit),
+                                    balance);
+}
+
+bool Rebalance(std::vector<LiabilityRegister>& rows, std::size_t from) {
+    if (from >= rows.size()) return true;
+    std::vector<LongInt> balances(rows.size() - from);
+    LongInt previous = from > 0 ? rows[from - 1].balance : 0;
+    for (std::size_t i = from; i < rows.size(); ++i) {
+        if (!RowBalance(rows[i], previous, previous)) return false;
+        balances[i - from] = previous;
+    }
+    for (std::size_t i = from; i < rows.size(); ++i) rows[i].balance = balances[i - from];
+    return true;
+}
+
+std::size_t InsertIndex(const std::vector<LiabilityRegister>& rows, LongWord date) {
+    std::size_t i = 0;
+    while (i < rows.size() && rows[i].date <= date) ++i;
+    return i;
+}
+
+OSErr ReadRows(SmallInt refNum, std::vector<LiabilityRegister>& rows, bool& damaged) {
+    return ledgerfiles::ReadAll(refNum, kRowType, rows, damaged);
+}
+
+std::vector<LiabilityRegister> RowsOf(const Str255& name, OSErr* err) {
+    std::vector<LiabilityRegister> rows;
+    SmallInt ref = 0;
+    OSErr result = RegistersFolder() == 0 ? OSErr(dirNFErr) : HOpenDF(0, RegistersFolder(), name, fsRdPerm, &ref);
+    if (result == noErr) {
+        bool damaged = false;
+        result = ReadRows(ref, rows, damaged);
+        FSClose(ref);
+    }
+    if (err) *err = result;
+    return rows;
+}
+
+}  // namespace liabilityregs
+
+// ---- The register file ---------------------------------------------------------------
+
+SmallInt LIABILITYREGS_APPENDLIABBLOCK(SmallInt refNum, const LiabilityRegister& row) {
+    return Keep(AppendRows(refNum, {row}));
+}
+
+SmallInt LIABILITYREGS_INSERTLIABBLOCK(SmallInt refNum, const LiabilityRegister& row) {
+    return Keep(InsertRows(refNum, {row}));
+}
+
+OSErr LIABILITYREGS_REBALANCELIABREG(const Str255& name, LongInt position) {
+    return ChangeRegister(name, [&](std::vector<LiabilityRegister>& rows) -> LongInt {
+        const LongInt from = position > 0 ? position / kLiabilityRowBytes : 0;
+        return std::min<LongInt>(from, LongInt(rows.size()));
+    });
+}
+
+LongInt LIABILITYREGS_GETLIABBALANCE(const Str255& name) {
+    const std::vector<LiabilityRegister> rows = liabilityregs::RowsOf(name);
+    return rows.empty() ? 0 : rows.back().balance;
+}
+
+OSErr liabilityregs::RemovePaycheckRows(LongInt checkNumber, LongWord date, const Str255& employeeName) {
+    const Str255 description = Str255(PStr<40>(employeeName));
+    OSErr first = noErr;
+    for (RegisterConfigHndl node = GLOBALVARIABLES_FIRSTLIABREGISTER; node; node = NextOf(node)) {
+        const Str255 name((**node).rec.name);
+        const OSErr err = ChangeRegister(name, [&](std::vector<LiabilityRegister>& rows) -> LongInt {
+            LongInt removedAt = LongInt(rows.size());
+            for (std::size_t i = 0; i < rows.size();) {
+                const LiabilityRegister& r = rows[i];
+                if (r.number == checkNumber && r.date == date &&
+                    EqualString(Str255(r.description), description, false, false)) {
+                    removedAt = std::min(removedAt, LongInt(i));
+                    rows.erase(rows.begin() + std::ptrdiff_t(i));
+                } else {
+                    ++i;
+                }
+            }
+            return removedAt;
+        });
+        if (first == noErr && err != noErr) first = err;
+    }
+    return first;
+}
+
+OSErr LIABILITYREGS_SLICEANDDICE(LongInt checkNumber, LongWord date, const Str255& employeeName) {
+    OSErr first = liabilityregs::RemovePaycheckRows(checkNumber, date, employeeName);
+    const OSErr voided = LEDGERUTILS_VOIDCHECKBYNUMBER(LongWord(checkNumber), date);
+    // Number 0 (no check-register entry to void) and a number without one are no failures here.
+    if (first == noErr && voided != noErr && voided != paramErr && voided != fnfErr) first = voided;
+    return Keep(first);
+}
+
+// ---- Posting ---------------------------------------------------------------------------
+
+OSErr LIABILITYREGS_UPDATELIABREGS2() {
+    LiabilityRegister row{};
+    row.number = GLOBALVARIABLES_DIRECTDEPOSIT ? kDirectDepositCheckNumber : GLOBALVARIABLES_CHECKNUMBER;
+    row.date = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2 : GLOBALVARIABLES_TODAYSDATE;
+    row.flags = 0;
+    if (GLOBALVARIABLES_MAINBLOCK) row.description = PStr<40>((**TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK)).name);
+
+    OSErr first = noErr;
+    for (RegisterConfigHndl node = GLOBALVARIABLES_FIRSTLIABREGISTER; node; node = NextOf(node)) {
+        const RegisterConfig config = (**node).rec;
+        std::vector<LiabilityRegister> rows;
+        for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) {
+            const YTDRecord stored = (**line).rec;
+            if (stored.amount == 0 || stored.kind != config.kind || stored.item != config.item) continue;
+            row.amount = stored.amount;
+            rows.push_back(row);
+        }
+        if (rows.empty()) continue;
+        const Str255 name(config.name);
+        SmallInt ref = 0;
+        OSErr err = CARBONSUPPORT_FSOPEN(name, liabilityregs::RegistersFolder(), &ref);
+        if (err == noErr) {
+            err = AppendRows(ref, rows);
+            const OSErr closed = FSClose(ref);
+            if (err == noErr) err = closed;
+        }
+        if (err != noErr) {
+            LogFailure("Liability register not posted: " + std::string(name.bytes()), err);
+            if (first == noErr) first = err;
+        }
+    }
+    return Keep(first);
+}
+
+// ---- Set-up ---------------------------------------------------------------------------------
+
+bool LIABILITYREGS_CREATEREGISTER(const Str255& name, SmallInt kind, SmallInt item, bool seed) {
+    const LongInt folder = liabilityregs::RegistersFolder();
+    RegisterConfig config{};
+    config.kind = kind;
+    config.item = item;
+    config.name = PStr<32>(name);
+    const Str255 fileName(config.name);
+    if (folder == 0 || fileName.empty()) {
+        Keep(dirNFErr);
+        return false;
+    }
+    FInfo info{};
+    if (CARBONSUPPORT_GETFINFO(fileName, folder, &info) == noErr) {
+        // An existing register keeps its rows and configuration.
+        LogFailure("Liability register exists already: " + std::string(fileName.bytes()), Keep(dupFNErr));
+        return false;
+    }
+    OSErr err = CARBONSUPPORT_CREATE(fileName, folder, kLiabilityRegisterCreator, kLiabilityRegisterFileType);
+    if (err == noErr) err = WriteConfig(fileName, folder, config);
+    if (err == noErr && seed) {
+        const std::vector<LiabilityRegister> rows = PayHistoryRows(kind, item);
+        SmallInt ref = 0;
+        err = CARBONSUPPORT_FSOPEN(fileName, folder, &ref);
+        if (err == noErr) {
+            err = InsertRows(ref, rows);
+            const OSErr closed = FSClose(ref);
+            if (err == noErr) err = closed;
+        }
+    }
+    if (err != noErr) {
+        LogFailure("Liability register not created: " + std::string(fileName.bytes()), err);
+        if (CARBONSUPPORT_GETFINFO(fileName, folder, &info) == noErr) CARBONSUPPORT_FSDELETE(fileName, folder);
+        Keep(err);
+        return false;
+    }
+    if (!NodeNamed(fileName)) AppendNode(config);
+    Keep(noErr);
+    return true;
+}
+
+void DisposeLiabilityRegisterList() {
+    RegisterConfigHndl node = GLOBALVARIABLES_FIRSTLIABREGISTER;
+    GLOBALVARIABLES_FIRSTLIABREGISTER = nullptr;
+    while (node) {
+        RegisterConfigHndl next = NextOf(node);
+        DisposeHandle(reinterpret_cast<Handle>(node));
+        node = next;
+    }
+}
+
+void LIABILITYREGS_DOWNLOADLIABREGS() {
+    DisposeLiabilityRegisterList();
+    const LongInt folder = liabilityregs::RegistersFolder();
+    if (folder == 0) return;
+    for (SmallInt index = 1; index > 0; ++index) {
+        CatInfo info;
+        if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, folder, index, Str255(), &info) != noErr) break;
+        if (info.isFolder || info.finderInfo.fdType != kLiabilityRegisterFileType) continue;
+        const Str255 fileName(info.name);
+        RegisterConfig config{};
+        if (!ReadConfig(fileName, folder, config)) continue;
+        // The register is the file: its node carries the file's own name, so
+        // that no configuration can send a register's rows to another file.
+        config.name = PStr<32>(fileName);
+        if (!NodeNamed(fileName)) AppendNode(config);
+    }
+}
+
+// ---- The "New Register" dialog -----------------------------------------------------------
+
+namespace {
+
+enum : DialogItemIndex {
+    kNewRegOK = 1,
+    kNewRegCancel = 2,
+    kNewRegFamily = 4,
+    kNewRegList = 5,
+    kNewRegSeed = 6,
+};
+// Popup values: the deductions, the employer contributions.
+constexpr SmallInt kFamilyDeductions = 1;
+
+ControlHandle ControlOf(DialogPtr dialog, DialogItemIndex item) {
+    ControlHandle control = nullptr;
+    GetDialogItemAsControl(dialog, item, &control);
+    return control;
+}
+
+bool IsCommandW(const EventRecord& event) {
+    const char c = char(event.message & charCodeMask);
+    return (event.modifiers & cmdKey) && (c == 'w' || c == 'W');
+}
+
+bool DialogFilter(DialogPtr dialog, EventRecord* event, DialogItemIndex* itemHit) {
+    if ((event->what == keyDown || event->what == autoKey) && IsCommandW(*event)) {
+        *itemHit = 2;
+        return true;
+    }
+    if (event->what == updateEvt && EventWindow(*event) != dialog) DotheUpdate(*event);
+    return false;
+}
+
+std::string RowText(ListHandle list, SmallInt row) {
+    Str255 text;
+    UTILITIES_GETSTRINGINLIST(list, Cell{row, 0}, text);
+    return std::string(text.bytes());
+}
+
+bool MarkedRow(const std::string& text) {
+    return !text.empty() && (uint8_t(text[0]) == kRowMarkerOn || uint8_t(text[0]) == kRowMarkerStyle2);
+}
+
+// Deselects the marked rows and dims OK unless a row stays selected.
+void FollowSelection(DialogPtr dialog, ListHandle list) {
+    bool any = false;
+    for (SmallInt row = 0; row < LRowCount(list); ++row) {
+        Cell cell{row, 0};
+        if (!LGetSelect(false, &cell, list)) continue;
+        if (MarkedRow(RowText(list, row)))
+            LSetSelect(false, cell, list);
+        else
+            any = true;
+    }
+    if (ControlHandle ok = ControlOf(dialog, kNewRegOK)) HiliteControl(ok, any ? 0 : 255);
+}
+
+// The titles of the item file of the family, one row each; an item that has
+// a register already is marked with a carriage return.
+void FillItemList(DialogPtr dialog, ListHandle list, SmallInt family) {
+    LDelRow(0, 0, list);
+    const SmallInt entry = family == kFamilyDeductions ? kFileDeductionItems : kFileEmployerItems;
+    const Str255 file = GLOBALVARIABLES_THEDEFAULTS ? Str255(TheDefaults().fileNames[entry]) : Str255();
+    SmallInt ref = 0;
+    if (!file.empty() && GLOBALVARIABLES_ALTVREFS[kItemsSlot] != 0 &&
+        HOpenDF(0, GLOBALVARIABLES_ALTVREFS[kItemsSlot], file, fsRdPerm, &ref) == noErr) {
+        std::vector<IncWithRec> items;
+        bool damaged = false;
+        ledgerfiles::ReadAll(ref, "IncWithRec", items, damaged);
+        FSClose(ref);
+        for (const IncWithRec& item : items) {
+            Str255 text(item.title);
+            if (NodeNamed(text)) {
+                Str255 marked = Str255::fromBytes(std::string(1, char(kRowMarkerOn)));
+                marked += text;
+                text = Str255(PStr<32>(marked));
+            }
+            UTILITIES_SETSTRINGINLIST(list, Cell{0, 0}, text, true);
+        }
+    }
+    if (ControlHandle ok = ControlOf(dialog, kNewRegOK)) HiliteControl(ok, 255);
+}
+
+}  // namespace
+
+bool LIABILITYREGS_CREATELIABREGISTER() {
+    DialogPtr dialog = GetNewDialog(kNewLiabilityRegisterDialog, nullptr, kFirstWindowOfClass);
+    if (!dialog) return false;
+    SetDialogDefaultItem(dialog, kNewRegOK);
+    SetDialogCancelItem(dialog, kNewRegCancel);
+    ListHandle list = nullptr;
+    if (CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(dialog, kNewRegList, kDisabledListKind, 0))
+        list = CUSTOMLISTS_LISTOFITEM(dialog, kNewRegList);
+    if (!list) {
+        DisposeDialog(dialog);
+        return false;
+    }
+    LSetDrawingMode(true, list);
+    ControlHandle family = ControlOf(dialog, kNewRegFamily);
+    ControlHandle seed = ControlOf(dialog, kNewRegSeed);
+    if (family) SetControlValue(family, kFamilyDeductions);
+    SmallInt shown = family ? GetControlValue(family) : kFamilyDeductions;
+    FillItemList(dialog, list, shown);
+
+    bool confirmed = false;
+    for (;;) {
+        DialogItemIndex item = 0;
+        ModalDialog(DialogFilter, &item);
+        if (item == kNewRegCancel) break;
+        if (item == kNewRegList) {
+            FollowSelection(dialog, list);
+        } else if (item == kNewRegSeed && seed) {
+            SetControlValue(seed, GetControlValue(seed) ? 0 : 1);
+        } else if (item == kNewRegFamily && family && GetControlValue(family) != shown) {
+            shown = GetControlValue(family);
+            FillItemList(dialog, list, shown);
+        } else if (item == kNewRegOK) {
+            FollowSelection(dialog, list);
+            std::vector<SmallInt> chosen;
+            for (SmallInt row = 0; row < LRowCount(list); ++row) {
+                Cell cell{row, 0};
+                if (LGetSelect(false, &cell, list) && !MarkedRow(RowText(list, row))) chosen.push_back(row);
+            }
+            if (chosen.empty()) continue;  // OK is dimmed: Return does nothing
+            const bool seeding = seed && GetControlValue(seed) != 0;
+            HideWindow(GetDialogWindow(dialog));
+            for (SmallInt row : chosen)
+                LIABILITYREGS_CREATEREGISTER(Str255::fromBytes(RowText(list, row)), SmallInt(shown + 1), row, seeding);
+            confirmed = true;
+            break;
+        }
+    }
+    DisposeDialog(dialog);
+    return confirmed;
+}
+
+// ---- The entry dialog ------------------------------------------------------------------
+
+namespace {
+
+enum : DialogItemIndex {
+    kEntryOK = 1,
+    kEntryCancel = 2,
+    kEntryIntro = 3,
+    kEntryNumber = 8,
+    kEntryDate = 9,
+    kEntryDescription = 10,
+    kEntryAmount = 11,
+    kEntryPayment = 12,
+    kEntryAccrual = 13,
+};
+
+Str255 FieldText(DialogPtr dialog, DialogItemIndex item) {
+    Str255 text;
+    GetDialogItemText(utilities::DialogItemHandle(dialog, item), text);
+    return text;
+}
+
+void SetFieldText(DialogPtr dialog, DialogItemIndex item, const Str255& text) {
+    SetDialogItemText(utilities::DialogItemHandle(dialog, item), text);
+}
+
+void SetRadio(DialogPtr dialog, bool payment) {
+    if (ControlHandle c = ControlOf(dialog, kEntryPayment)) SetControlValue(c, payment ? 1 : 0);
+    if (ControlHandle c = ControlOf(dialog, kEntryAccrual)) SetControlValue(c, payment ? 0 : 1);
+}
+
+bool PaymentChosen(DialogPtr dialog) {
+    ControlHandle c = ControlOf(dialog, kEntryPayment);
+    return c && GetControlValue(c) != 0;
+}
+
+// A check number typed as a whole number (an optional "-" and digits that
+// fit in 32 bits).
+bool ParseCheckNumber(const Str255& text, LongInt& number) {
+    std::string_view s = text.bytes();
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    bool negative = false;
+    if (!s.empty() && s.front() == '-') {
+        negative = true;
+        s.remove_prefix(1);
+    }
+    if (s.empty() || s.size() > 10) return false;
+    int64_t value = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (negative) value = -value;
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    number = LongInt(value);
+    return true;
+}
+
+// The row the dialog's fields describe; a message (empty when valid).
+Str255 ValidateEntry(DialogPtr dialog, LiabilityRegister& row) {
+    const Str255 numberText = FieldText(dialog, kEntryNumber);
+    if (numberText.empty() || EqualString(numberText, Str255("DD"), false, true)) {
+        row.number = kDirectDepositCheckNumber;
+    } else if (!ParseCheckNumber(numberText, row.number)) {
+        return Str255("Please type the check number as a whole number, or DD for an entry without one.");
+    }
+    const Str255 dateText = FieldText(dialog, kEntryDate);
+    if (dateText.empty()) return Str255("Please provide a date for this transaction!");
+    LongWord date = 0;
+    if (!UTILITIES_STRINGTOSECONDS(dateText, date))
+        return Str255("I don't understand the date you typed in!  Please use the MM/DD/YY format.");
+    row.date = date;
+    const Str255 description = FieldText(dialog, kEntryDescription);
+    if (description.empty()) return Str255("Please provide a description for this transaction!");
+    row.description = PStr<40>(description);
+    row.amount = UTILITIES_STRINGTODOLLAR(FieldText(dialog, kEntryAmount), 2);
+    if (row.amount == 0) return Str255("Please provide an amount for this transaction!");
+    row.flags = PaymentChosen(dialog) ? 1 : 0;
+    return Str255();
+}
+
+}  // namespace
+
+bool LIABILITYREGS_ADDPAYMENT(const Str255& name, SmallInt row) {
+    OSErr err = noErr;
+    const std::vector<LiabilityRegister> rows = liabilityregs::RowsOf(name, &err);
+    if (err != noErr || row < -1 || (row >= 0 && std::size_t(row) >= rows.size())) {
+        LogFailure("Liability register entry not opened: " + std::string(name.bytes()), err != noErr ? err : OSErr(paramErr));
+        return false;
+    }
+
+    DialogPtr dialog = GetNewDialog(kLiabilityEntryDialog, nullptr, kFirstWindowOfClass);
+    if (!dialog) return false;
+    SetDialogDefaultItem(dialog, kEntryOK);
+    SetDialogCancelItem(dialog, kEntryCancel);
+    dialog->useParamText = false;
+    Str255 text;
+    UTILITIES_DOLLARTOSTRING(rows.empty() ? 0 : rows.back().balance, text, 2);
+    SetFieldText(dialog, kEntryAmount, text);
+    if (row < 0) {
+        NumToString(GLOBALVARIABLES_CHECKNUMBER, text);
+        SetFieldText(dialog, kEntryNumber, text);
+        unsigned long now = 0;
+        GetDateTime(&now);
+        UTILITIES_DATESTRINGWRAPPER(LongWord(now), 0, text, nullptr);
+        SetFieldText(dialog, kEntryDate, text);
+        SetRadio(dialog, true);
+    } else {
+        const LiabilityRegister& old = rows[std::size_t(row)];
+        SetWTitle(GetDialogWindow(dialog), Str255("Edit Entry"));
+        HideDialogItem(dialog, kEntryIntro);
+        if (old.number >= 1)
+            NumToString(old.number, text);
+        else
+            text = Str255("DD");
+        SetFieldText(dialog, kEntryNumber, text);
+        UTILITIES_DATESTRINGWRAPPER(old.date, 0, text, nullptr);
+        SetFieldText(dialog, kEntryDate, text);
+        SetFieldText(dialog, kEntryDescription, Str255(old.description));
+        UTILITIES_DOLLARTOSTRING(old.amount, text, 2);
+        SetFieldText(dialog, kEntryAmount, text);
+        SetRadio(dialog, CARBONSUPPORT_BTST(old.flags, kLiabilityPaymentBit));
+    }
+    SelectDialogItemText(dialog, kEntryNumber, 0, 32767);
+
+    LiabilityRegister entry{};
+    bool confirmed = false;
+    for (;;) {
+        DialogItemIndex item = 0;
+        ModalDialog(DialogFilter, &item);
+        if (item == kEntryCancel) break;
+        if (item == kEntryPayment || item == kEntryAccrual) {
+            SetRadio(dialog, item == kEntryPayment);
+            continue;
+        }
+        if (item != kEntryOK) continue;
+        entry = LiabilityRegister{};
+        const Str255 refusal = ValidateEntry(dialog, entry);
+        if (refusal.empty()) {
+            confirmed = true;
+            break;
+        }
+        utilities::StopMessage(refusal);
+    }
+    DisposeDialog(dialog);
+    if (!confirmed) return false;
+
+    err = ChangeRegister(name, [&](std::vector<LiabilityRegister>& all) -> LongInt {
+        std::size_t first = all.size();
+        if (row >= 0) {
+            if (std::size_t(row) >= all.size()) return paramErr;
+            all.erase(all.begin() + row);
+            first = std::size_t(row);
+        }
+        const std::size_t at = liabilityregs::InsertIndex(all, entry.date);
+        all.insert(all.begin() + std::ptrdiff_t(at), entry);
+        return LongInt(std::min(first, at));
+    });
+    if (err != noErr) {
+        Str255 message("The register ");
+        message += Quoted(name);
+        message += " could not be changed (error ";
+        Str255 n;
+        NumToString(err, n);
+        message += n;
+        message += ").  It is as it was.";
+        utilities::StopMessage(message);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,156 @@
+// Liability registers: what the company owes for one payroll item (a
+// withheld tax, a deduction, an employer contribution), check by check.
+//
+// Each register is a file in the registers folder (folder-table slot 2),
+// named by the register, type 'Preg', creator 'DivA'. Its data fork is a run
+// of 62-byte LiabilityRegister rows (type name "LiabilityRegister", stored
+// big-endian) with no header, in ascending order of date (unsigned), rows of
+// one date in the order they were added. Its resource fork holds the
+// register's configuration, 'Cnfg' 256 (RegisterConfig, "RegisterConfigHndl"):
+// the item kind and item number whose pay-history lines feed it.
+//
+// Invariant: every row's balance is the balance of the row before it (0
+// before the first) plus its amount for an accrual row, minus it for a
+// payment row (flag bit 0). Balances are worked out in 64 bits; a change that
+// would take one out of the 32-bit range is refused. A register whose length
+// is no whole number of rows is read as far as its whole rows go and never
+// changed. Every change is written beside the old file and swapped in at the
+// close (the platform layer), so a failed change leaves the register as it was.
+//
+// The open company's registers are listed in memory from
+// GLOBALVARIABLES_FIRSTLIABREGISTER (app/GlobalVariables.h).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/MacTypes.h"
+
+constexpr OSType kLiabilityRegisterCreator = FourCC("DivA");
+constexpr OSType kLiabilityRegisterFileType = FourCC("Preg");
+constexpr ResType kRegisterConfigType = FourCC("Cnfg");
+constexpr ResID kRegisterConfigID = 256;
+// Dialogs: the "New Register" dialog and the register entry dialog.
+constexpr SmallInt kNewLiabilityRegisterDialog = 9301;
+constexpr SmallInt kLiabilityEntryDialog = 9302;
+// The longest register name.
+constexpr std::size_t kMaxLiabilityRegisterName = 32;
+
+#pragma pack(push, 2)
+// One row of a liability register (62 bytes, type name "LiabilityRegister").
+struct LiabilityRegister {
+    LongInt number;         // 0: the paycheck's check number (-111 a direct deposit) or the liability check's
+    LongWord date;          // 4: seconds since 1904
+    LongInt amount;         // 8: cents, as entered
+    LongInt flags;          // 12: bit 0 a payment row (subtracted); the other bits 0
+    LongInt balance;        // 16: running balance after this row, cents
+    PStr<40> description;   // 20: the employee's name on a paycheck's row
+    uint8_t pad61;
+};
+// A register's configuration (42 bytes, resource 'Cnfg' 256, "RegisterConfigHndl").
+struct RegisterConfig {
+    SmallInt kind;   // 0: item kind as pay-history lines carry it (2 deduction, 3 employer; 1 income accepted)
+    SmallInt item;   // 2: the item's index in its item file
+    PStr<32> name;   // 4: the register's name, equal to its file name
+    uint8_t pad37;
+    uint32_t next;   // 38: a link in memory once; 0 in the stored resource
+};
+#pragma pack(pop)
+static_assert(sizeof(LiabilityRegister) == 62, "LiabilityRegister is stored as 62 bytes");
+static_assert(offsetof(LiabilityRegister, flags) == 12 && offsetof(LiabilityRegister, balance) == 16 &&
+              offsetof(LiabilityRegister, description) == 20);
+static_assert(sizeof(RegisterConfig) == 42, "RegisterConfig is stored as 42 bytes");
+static_assert(offsetof(RegisterConfig, name) == 4 && offsetof(RegisterConfig, next) == 38);
+
+constexpr LongInt kLiabilityRowBytes = LongInt(sizeof(LiabilityRegister));
+// Flag bit of a payment row.
+constexpr SmallInt kLiabilityPaymentBit = 0;
+
+// One register of the open company in memory.
+struct RegisterConfigInMem {
+    RegisterConfig rec;          // a copy of the stored configuration (rec.next stays 0)
+    RegisterConfigInMem** next;  // the next register, nil at the end
+};
+using RegisterConfigHndl = RegisterConfigInMem**;
+
+// ---- The register file ---------------------------------------------------------
+
+// Adds row after the last row of the register open as refNum; its balance is
+// computed here. The write's result (kBalanceOutOfRangeErr, a damaged
+// register: nothing written).
+SmallInt LIABILITYREGS_APPENDLIABBLOCK(SmallInt refNum, const LiabilityRegister& row);
+// Inserts row after every row dated the same or earlier and recomputes the
+// balance of the row and of every row after it (from the stored balance of
+// the row before). The result of the writes.
+SmallInt LIABILITYREGS_INSERTLIABBLOCK(SmallInt refNum, const LiabilityRegister& row);
+// Recomputes the balances of the register `name` from byte offset position
+// (rounded down to a row; 0 from the first row) to the end.
+OSErr LIABILITYREGS_REBALANCELIABREG(const Str255& name, LongInt position);
+// The balance of the register's last row; 0 when it has none or cannot be read.
+LongInt LIABILITYREGS_GETLIABBALANCE(const Str255& name);
+// Removes from every register of the list the accrual rows of the deleted
+// paycheck: its check number and date, and the employee's name (cut to 40
+// characters, compared ignoring case and diacritical marks) as description,
+// so that the direct-deposit checks of other employees (all numbered -111)
+// stay. The registers are rebalanced from the first removed row, then the
+// paycheck's check-register entries are voided (LEDGERUTILS_VOIDCHECKBYNUMBER).
+// noErr, or the first failure (the other registers are still worked).
+OSErr LIABILITYREGS_SLICEANDDICE(LongInt checkNumber, LongWord date, const Str255& employeeName);
+
+// ---- Posting -----------------------------------------------------------------------
+
+// Appends one accrual row per line of the check in memory (GLOBALVARIABLES_FIRSTYTD)
+// whose amount is not 0 to every register whose kind and item are the line's:
+// check number -111 for a direct deposit else GLOBALVARIABLES_CHECKNUMBER, the
+// posting date (GLOBALVARIABLES_TODAYSDATE2 with GLOBALVARIABLES_USEPP, else
+// GLOBALVARIABLES_TODAYSDATE), the line's amount and the employee's name.
+// noErr, or the first failure (the other registers are still posted).
+OSErr LIABILITYREGS_UPDATELIABREGS2();
+
+// ---- Set-up --------------------------------------------------------------------------
+
+// Creates the register `name` (cut to 32 characters) for the item of kind
+// `kind` and number `item`: the file, its configuration and its node at the
+// end of the list; with seed, the item's amounts of every employee's pay
+// history (the employees of "Master List") are entered in date order. False
+// when the register could not be made (nothing is left behind) or a register
+// file of that name exists already (it is left as it is and listed once).
+bool LIABILITYREGS_CREATEREGISTER(const Str255& name, SmallInt kind, SmallInt item, bool seed);
+// Rebuilds the list from the registers folder: every 'Preg' file with a
+// 'Cnfg' 256 configuration, in catalog order, named by its file.
+void LIABILITYREGS_DOWNLOADLIABREGS();
+// Releases the list and empties it.
+void DisposeLiabilityRegisterList();
+// The "New Register" dialog (9301): registers for the chosen deductions or
+// employer contributions, seeded from the pay history on request. True when
+// the user confirmed it.
+bool LIABILITYREGS_CREATELIABREGISTER();
+
+// ---- The entry dialog ------------------------------------------------------------
+
+// Records a payment (row -1) or edits row `row` (from 0) of the register
+// `name` in dialog 9302; the row goes to its date position and the balances
+// are recomputed. True when the user confirmed and the register was changed;
+// a change that could not be written is told in alert 1045 and gives false.
+bool LIABILITYREGS_ADDPAYMENT(const Str255& name, SmallInt row);
+
+// The parts of the routines above that work on rows in memory.
+namespace liabilityregs {
+// The rows of one paycheck (number, date, employee) taken out of every listed
+// register, which is rebalanced from the first removed row; its check-register
+// entry stays. noErr, or the first failure (the other registers are still worked).
+OSErr RemovePaycheckRows(LongInt checkNumber, LongWord date, const Str255& employeeName);
+LongInt RegistersFolder();
+// The balance after row given the balance before it; false out of 32 bits.
+bool RowBalance(const LiabilityRegister& row, LongInt previous, LongInt& balance);
+// Recomputes the balances from index from (starting from the stored balance
+// of the row before); false (rows unchanged) out of 32 bits.
+bool Rebalance(std::vector<LiabilityRegister>& rows, std::size_t from);
+// The index at which a row dated date is inserted: after every row dated the
+// same or earlier, scanning from the first.
+std::size_t InsertIndex(const std::vector<LiabilityRegister>& rows, LongWord date);
+// The rows of an open register; damaged: bytes left after the last whole row.
+OSErr ReadRows(SmallInt refNum, std::vector<LiabilityRegister>& rows, bool& damaged);
+// The rows of the register `name` (nothing when it cannot be read).
+std::vector<LiabilityRegister> RowsOf(const Str255& name, OSErr* err = nullptr);
+}  // namespace liabilityregs

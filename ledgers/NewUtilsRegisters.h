@@ -1,0 +1,136 @@
+// Check registers: the register file and the primitives that keep it in date
+// order with correct running balances.
+//
+// A check register is the record of one bank account: posted paychecks,
+// liability checks and tax payments, deposits and withdrawals entered by hand,
+// reconciliation entries and the opening balance. Each register is a file in
+// the registers folder (folder-table slot 2) with type 'PReg' and creator
+// 'DivA'; its data fork is a plain run of 284-byte V9Register entries (type
+// name "V9Register", stored big-endian) with no header, in ascending order of
+// their date (unsigned), the first one the opening balance. The current
+// register is named by entry kFileRegister of the defaults' file table.
+//
+// Running balance rule: an entry's balance is the balance of the entry before
+// it (0 before the first) plus its amount when it is a deposit (flag bit 1),
+// minus its amount otherwise, and unchanged when it is VOID (flag bit 2).
+// Balances are worked out in 64 bits; a change that would take a balance out
+// of the 32-bit range is refused and leaves the register as it was.
+//
+// The register-level routines (LEDGERUTILS_…) live in payrun/LedgerUtils.h,
+// re-amounting a paycheck's entry in payrun/SetPrintUtils.h.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/MacTypes.h"
+
+#pragma pack(push, 2)
+// One check-register entry (284 bytes, type name "V9Register").
+struct V9Register {
+    LongInt number;           // 0: check number; 0 opening balance; kRegisterNo… for the others
+    LongWord date;            // 4: seconds since 1904
+    LongInt flags;            // 8: kRegFlag… bits
+    LongInt amount;           // 12: cents, positive; the deposit bit says whether it adds
+    LongInt balance;          // 16: running balance after this entry, cents
+    PStr<40> payee;           // 20: payee or description
+    uint8_t pad61;
+    PStr<40> memo;            // 62
+    uint8_t pad103;
+    PStr<80> address;         // 104: address lines separated by carriage returns
+    uint8_t pad185;
+    LongInt items[10];        // 186: +(index + 1) a deduction item, -(index + 1) an employer item, 0 unused
+    LongInt itemAmounts[10];  // 226: the amount paid for each item, cents
+    LongWord periodStart;     // 266: the period a liability payment covers
+    LongWord periodEnd;       // 270
+    SmallInt depositKind;     // 274: kind of tax deposit (the stored payments' kinds); 0 otherwise
+    SmallInt period;          // 276: 1 the year, 2-5 quarters, 6-17 January to December; 0 otherwise
+    SmallInt periodYear;      // 278
+    LongInt reserved280;      // 280: 0 in a register file
+};
+#pragma pack(pop)
+static_assert(sizeof(V9Register) == 284, "V9Register is stored as 284 bytes");
+static_assert(offsetof(V9Register, balance) == 16 && offsetof(V9Register, payee) == 20 &&
+              offsetof(V9Register, memo) == 62 && offsetof(V9Register, address) == 104 &&
+              offsetof(V9Register, items) == 186 && offsetof(V9Register, itemAmounts) == 226 &&
+              offsetof(V9Register, periodStart) == 266 && offsetof(V9Register, periodEnd) == 270 &&
+              offsetof(V9Register, depositKind) == 274 && offsetof(V9Register, period) == 276 &&
+              offsetof(V9Register, periodYear) == 278 && offsetof(V9Register, reserved280) == 280);
+
+constexpr LongInt kV9RegisterBytes = LongInt(sizeof(V9Register));
+constexpr OSType kRegisterCreator = FourCC("DivA");
+constexpr OSType kRegisterFileType = FourCC("PReg");
+// The current register's name when there is none.
+inline constexpr const char* kNoRegisterName = "NO FILE";
+
+// Flag bits of an entry (bit 0 the least significant).
+enum : SmallInt {
+    kRegFlagCheck = 0,          // a paper paycheck, liability check or hand-entered check
+    kRegFlagDeposit = 1,        // the amount adds to the balance
+    kRegFlagVoid = 2,           // the amount does not count
+    kRegFlagCleared = 3,        // cleared in a reconciliation
+    kRegFlagWithdrawal = 4,     // a debit that is not a check
+    kRegFlagEFTPS = 8,          // paid through EFTPS
+    kRegFlagDirectDeposit = 9,  // a direct deposit
+    kRegFlagEFiled = 10,        // an e-filed payment
+    kRegFlagSystemCheck = 12,   // a liability or advance check written by the program
+};
+// Check numbers of entries without one of their own.
+enum : LongInt {
+    kRegisterOpeningNumber = 0,
+    kRegisterNoNumber = -111,  // also a direct-deposit paycheck
+    kRegisterEFTPSNumber = -112,
+    kRegisterEFiledNumber = -113,
+};
+// The flags of a posted paper paycheck, a direct-deposit paycheck and the opening balance.
+constexpr LongInt kPaperPaycheckFlags = 0x001;
+constexpr LongInt kDirectDepositPaycheckFlags = 0x210;
+constexpr LongInt kOpeningBalanceFlags = 0x002;
+
+// Inserts entry into the current register in date order and returns its byte
+// position. With keepOpen false the routine opens the current register
+// itself, recomputes the balances from the new entry on and closes it
+// (refNum is not used); with keepOpen true it works on the caller's open
+// refNum, writes the entry as given (its balance may be 0 until then), leaves
+// the file open and recomputes nothing: the caller then calls
+// NEWUTILS_REBALANCEREGISTER with the position. -1 when nothing was inserted
+// (the register cannot be opened or read, is damaged, or a balance would
+// leave 32 bits); the code is in GLOBALVARIABLES_THEERR.
+LongInt NEWUTILS_INSERTCHECKENTRY(SmallInt refNum, const V9Register& entry, bool keepOpen);
+// Recomputes the balances of the current register from the entry at byte
+// position (rounded down to an entry; 0 or below: from the first) to the
+// end. It opens the register by name; when the caller still holds it open
+// for writing (posting), the caller's path is used and left open. noErr, or
+// the failure (kept in GLOBALVARIABLES_THEERR too); the register is then as
+// it was.
+OSErr NEWUTILS_REBALANCEREGISTER(LongInt position);
+
+// The parts of the routines above that work on entries in memory.
+namespace newutils {
+// The name of the current register (entry kFileRegister of the defaults;
+// empty when no defaults are loaded) and the registers folder.
+Str255 CurrentRegisterName();
+LongInt RegistersFolder();
+// Whether the entry counts in the balance and how: its balance after prev.
+bool EntryBalance(const V9Register& entry, LongInt previous, LongInt& balance);
+// The index at which an entry dated date goes: after the entries dated the
+// same or earlier, scanning back from the end; first when every entry is
+// dated the same or later.
+std::size_t InsertIndex(const std::vector<V9Register>& entries, LongWord date);
+// Recomputes the balances from index from to the end; false (entries
+// unchanged) when a balance would leave the 32-bit range.
+bool Rebalance(std::vector<V9Register>& entries, std::size_t from);
+// The entries of an open register. damaged: bytes left after the last whole entry.
+OSErr ReadEntries(SmallInt refNum, std::vector<V9Register>& entries, bool& damaged);
+// Opens the current register, lets change alter its entries (returning the
+// index of the first entry it changed, entries.size() for none, or a negative
+// code to give up with that error), recomputes balances from there, writes
+// the changed entries and closes. A damaged register is left alone.
+OSErr ChangeCurrentRegisterImpl(LongInt (*change)(std::vector<V9Register>&, void*), void* context);
+template <class Change>
+OSErr ChangeCurrentRegister(Change change) {
+    return ChangeCurrentRegisterImpl(
+        [](std::vector<V9Register>& entries, void* c) -> LongInt { return (*static_cast<Change*>(c))(entries); },
+        &change);
+}
+}  // namespace newutils

@@ -1,0 +1,114 @@
+#include "ledgers/RegisterFiles.h"
+
+#include <limits>
+#include <new>
+
+#include "platform/Files.h"
+#include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
+
+namespace ledgerfiles {
+
+namespace {
+
+const recordstore::RecordType* TypeNamed(std::string_view name) {
+    for (const recordstore::RecordType& t : recordstore::RecordTypes())
+        if (t.name == name) return &t;
+    return nullptr;
+}
+
+void Convert(std::string_view typeName, LongInt recordSize, uint8_t* bytes, std::size_t count) {
+    const recordstore::RecordType* t = TypeNamed(typeName);
+    if (!t) return;
+    for (std::size_t i = 0; i < count; ++i)
+        recordstore::ConvertFields(bytes + i * std::size_t(recordSize), t->layout, recordSize);
+}
+
+}  // namespace
+
+OSErr ReadAllRecords(SmallInt refNum, std::string_view typeName, LongInt recordSize, std::vector<uint8_t>& bytes,
+                     bool& damaged) {
+    bytes.clear();
+    damaged = false;
+    if (recordSize <= 0) return paramErr;
+    LongInt length = 0;
+    OSErr err = GetEOF(refNum, &length);
+    if (err != noErr) return err;
+    if (length < 0) return ioErr;
+    damaged = length % recordSize != 0;
+    const LongInt whole = length - length % recordSize;
+    if ((err = SetFPos(refNum, fsFromStart, 0)) != noErr) return err;
+    try {
+        bytes.resize(std::size_t(whole));
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    }
+    LongInt count = whole;
+    if (whole > 0) err = FSRead(refNum, &count, bytes.data());
+    if (err == noErr && count != whole) err = eofErr;
+    if (err != noErr) {
+        bytes.clear();
+        return err;
+    }
+    Convert(typeName, recordSize, bytes.data(), bytes.size() / std::size_t(recordSize));
+    return noErr;
+}
+
+OSErr WriteRecords(SmallInt refNum, std::string_view typeName, LongInt recordSize, LongInt index, const void* bytes,
+                   std::size_t count) {
+    if (count == 0) return noErr;
+    const std::size_t size = count * std::size_t(recordSize);
+    if (index < 0 || size > std::size_t(std::numeric_limits<LongInt>::max()) ||
+        LongInt(size) > std::numeric_limits<LongInt>::max() - index * recordSize)
+        return paramErr;
+    std::vector<uint8_t> stored;
+    try {
+        stored.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    }
+    Convert(typeName, recordSize, stored.data(), count);
+    // The records start inside the fork or just at its end (an append).
+    OSErr err = SetFPos(refNum, fsFromStart, index * recordSize);
+    if (err != noErr) return err;
+    LongInt written = LongInt(size);
+    err = FSWrite(refNum, &written, stored.data());
+    if (err == noErr && written != LongInt(size)) err = ioErr;
+    return err;
+}
+
+OSErr SetEOFOfRecords(SmallInt refNum, LongInt length) {
+    LongInt current = 0;
+    OSErr err = GetEOF(refNum, &current);
+    if (err != noErr || current == length) return err;
+    return SetEOF(refNum, length);
+}
+
+bool NextBalance(LongInt previous, LongInt amount, bool subtract, LongInt& balance) {
+    const int64_t next = subtract ? int64_t(previous) - int64_t(amount) : int64_t(previous) + int64_t(amount);
+    if (next < std::numeric_limits<LongInt>::min() || next > std::numeric_limits<LongInt>::max()) return false;
+    balance = LongInt(next);
+    return true;
+}
+
+OSErr OpenShared(const Str255& name, LongInt folder, SmallInt& refNum, bool& own) {
+    refNum = 0;
+    own = false;
+    if (folder == 0 || name.empty()) return fnfErr;
+    SmallInt ref = 0;
+    const OSErr err = CARBONSUPPORT_FSOPEN(name, folder, &ref);
+    if (err == noErr) {
+        refNum = ref;
+        own = true;
+        return noErr;
+    }
+    if (err == opWrErr && ref > 0) {
+        refNum = ref;
+        return noErr;
+    }
+    return err;
+}
+
+OSErr CloseShared(SmallInt refNum, bool own) { return own && refNum > 0 ? FSClose(refNum) : OSErr(noErr); }
+
+}  // namespace ledgerfiles

@@ -1,0 +1,77 @@
+// Reading and writing the register files as whole runs of fixed-size
+// records, and the arithmetic of running balances, shared by the check
+// registers (ledgers/NewUtilsRegisters.h) and the liability registers
+// (ledgers/LiabilityRegs.h).
+//
+// A register is read whole into memory, changed there, and the records that
+// changed are written back in one write. The platform writes a data fork
+// beside the old one and swaps it in at the close, so a register whose write
+// or close fails stays as it was; the callers check every result.
+#pragma once
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "platform/MacTypes.h"
+
+namespace ledgerfiles {
+
+// A register whose length is no whole number of records: it is read as far
+// as its whole records go, but never changed (a change would shift the
+// records out of step with the bytes left over).
+constexpr OSErr kDamagedRegisterErr = ioErr;
+// A running balance that no longer fits in 32 bits: the change is refused.
+constexpr OSErr kBalanceOutOfRangeErr = paramErr;
+
+// Reads the data fork of refNum from its start: count whole records of
+// recordSize bytes of the record type typeName, converted to host order into
+// bytes. damaged is set when bytes are left over after the last whole record.
+// The mark is left at the end of what was read.
+OSErr ReadAllRecords(SmallInt refNum, std::string_view typeName, LongInt recordSize, std::vector<uint8_t>& bytes,
+                     bool& damaged);
+// Writes count records (host order at bytes) at record index `index` of the
+// open data fork refNum, converted to stored order, in one write.
+OSErr WriteRecords(SmallInt refNum, std::string_view typeName, LongInt recordSize, LongInt index, const void* bytes,
+                   std::size_t count);
+
+// SetEOF, kept out of the template so that the header needs no platform file header.
+OSErr SetEOFOfRecords(SmallInt refNum, LongInt length);
+
+template <class T>
+OSErr ReadAll(SmallInt refNum, std::string_view typeName, std::vector<T>& records, bool& damaged) {
+    std::vector<uint8_t> bytes;
+    records.clear();
+    const OSErr err = ReadAllRecords(refNum, typeName, LongInt(sizeof(T)), bytes, damaged);
+    if (err != noErr) return err;
+    records.resize(bytes.size() / sizeof(T));
+    if (!records.empty()) std::memcpy(static_cast<void*>(records.data()), bytes.data(), records.size() * sizeof(T));
+    return noErr;
+}
+
+// Writes records[from..] at their own places and cuts the fork after the last
+// record (the fork may have shrunk).
+template <class T>
+OSErr WriteTail(SmallInt refNum, std::string_view typeName, const std::vector<T>& records, std::size_t from) {
+    OSErr err = noErr;
+    if (from < records.size())
+        err = WriteRecords(refNum, typeName, LongInt(sizeof(T)), LongInt(from), records.data() + from,
+                           records.size() - from);
+    if (err == noErr) err = SetEOFOfRecords(refNum, LongInt(records.size() * sizeof(T)));
+    return err;
+}
+
+// previous plus amount (or minus it when subtract) into balance; false when
+// the result leaves the 32-bit range (balance is then untouched).
+bool NextBalance(LongInt previous, LongInt amount, bool subtract, LongInt& balance);
+
+// Opens the data fork of name in folder for reading and writing. When a path
+// of this program already has it open for writing (posting keeps the check
+// register open while it asks for a rebalance), that path is used: own is
+// then false and the caller must not close it.
+OSErr OpenShared(const Str255& name, LongInt folder, SmallInt& refNum, bool& own);
+// Closes a path opened by OpenShared when it is the caller's own; the result
+// of the close (a failed write shows here), or noErr.
+OSErr CloseShared(SmallInt refNum, bool own);
+
+}  // namespace ledgerfiles

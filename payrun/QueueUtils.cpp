@@ -1,0 +1,568 @@
+#include "payrun/QueueUtils.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "company/DiskUtils.h"
+#include "company/NewTypes.h"
+#include "ledgers/ACHSupport.h"
+#include "platform/Dates.h"
+#include "platform/Files.h"
+#include "platform/MacText.h"
+#include "platform/Memory.h"
+#include "platform/Menus.h"
+#include "platform/QuickDraw.h"
+#include "platform/Resources.h"
+#include "platform/Snapshot.h"
+#include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
+#include "ui/Utilities.h"
+
+LongInt QUEUEUTILS_QNEWNUM = 1000;
+LongWord QUEUEUTILS_QNEWDATE = 0;
+bool QUEUEUTILS_REASSNUM = false;
+bool QUEUEUTILS_REASSDATE = false;
+
+namespace {
+
+void ResetQueueUtils() {
+    QUEUEUTILS_QNEWNUM = 1000;
+    unsigned long now = 0;
+    GetDateTime(&now);
+    QUEUEUTILS_QNEWDATE = LongWord(now);
+    QUEUEUTILS_REASSNUM = false;
+    QUEUEUTILS_REASSDATE = false;
+}
+const GlobalReset kResetQueueUtils(&ResetQueueUtils);
+
+constexpr LongInt kRowSize = LongInt(sizeof(QueueRec));
+constexpr const char* kEntryTypeName = "QueueIndexHndl";
+constexpr const char* kRowTypeName = "QueueRec";
+constexpr const char* kHoursTypeName = "VCHoursHndl";
+// The menu (slot of GLOBALVARIABLES_THEMENU) whose queue items come alive
+// once there is a queue.
+constexpr int kQueueMenuSlot = 5;
+constexpr SmallInt kQueueMenuItems[] = {8, 9};
+
+const Str255& QueueName() {
+    static const Str255 name(kPayrollQueueName);
+    return name;
+}
+
+// (By its name alone: a queue whose Finder information cannot be read is
+// still there, and must not be taken for one made here.)
+bool QueueExists(LongInt folder) {
+    FSSpec spec{};
+    return FSMakeFSSpec(0, folder, QueueName(), &spec) == noErr;
+}
+
+// The number of 'QEnt' of the queue. A map that someone holds open is
+// counted as it stands and left alone (letting it go would write what its
+// holder changed); otherwise the fork is opened for the count and closed.
+OSErr CountEntries(LongInt folder, SmallInt& count) {
+    count = 0;
+    FSSpec spec{};
+    OSErr err = FSMakeFSSpec(0, folder, QueueName(), &spec);
+    if (err != noErr) return err;
+    const SmallInt current = CurResFile();
+    if (const SmallInt held = platform::OpenResFileRefNum(spec); held != 0) {
+        UseResFile(held);
+        count = Count1Resources(kQueueIndexType);
+        if (current != 0) UseResFile(current);
+        return noErr;
+    }
+    const SmallInt ref = FSpOpenResFile(&spec, fsRdPerm);
+    if (ref <= 0) {
+        err = ResError();
+        return err != noErr ? err : OSErr(mapReadErr);
+    }
+    count = Count1Resources(kQueueIndexType);
+    CloseResFile(ref);
+    if (current != 0 && current != ref) UseResFile(current);
+    return noErr;
+}
+
+// A record at the start of a handle, the rest zero when the handle is short.
+template <typename T>
+T RecordOf(Handle h) {
+    T value{};
+    std::memcpy(&value, *h, std::min<std::size_t>(sizeof value, std::size_t(std::max<Size>(GetHandleSize(h), 0))));
+    return value;
+}
+
+// 'QEnt' id of the current resource file; nothing when missing.
+std::optional<QueueIndexRec> EntryOf(SmallInt id) {
+    Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kQueueIndexType, id, Str255(kEntryTypeName));
+    if (!h) return std::nullopt;
+    const QueueIndexRec entry = RecordOf<QueueIndexRec>(h);
+    ReleaseResource(h);
+    return entry;
+}
+
+std::optional<VCHoursRec> HoursOf(SmallInt id) {
+    Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kQueueVacationType, id, Str255(kHoursTypeName));
+    if (!h) return std::nullopt;
+    const VCHoursRec hours = RecordOf<VCHoursRec>(h);
+    ReleaseResource(h);
+    return hours;
+}
+
+// The whole rows of an entry that lie inside a data fork of `length` bytes.
+LongInt RowsInside(const QueueIndexRec& entry, LongInt length) {
+    if (entry.start < 0 || entry.end <= entry.start || entry.start >= length) return 0;
+    return (std::min(LongInt(entry.end), length) - entry.start) / kRowSize;
+}
+
+OSErr ReadRows(SmallInt refNum, LongInt first, LongInt count, std::vector<QueueRec>& rows) {
+    rows.clear();
+    if (count <= 0) return noErr;
+    OSErr err = SetFPos(refNum, fsFromStart, first);
+    if (err != noErr) return err;
+    rows.reserve(std::size_t(count));
+    for (LongInt r = 0; r < count; ++r) {
+        QueueRec row{};
+        LongInt bytes = kRowSize;
+        err = PAYROLLVARIABLES_ADJREAD(refNum, &bytes, &row, Str255(kRowTypeName));
+        if (err != noErr || bytes != kRowSize) return err != noErr ? err : OSErr(eofErr);
+        rows.push_back(row);
+    }
+    return noErr;
+}
+
+// A new resource of the current resource file holding value, converted to
+// stored order and marked changed; added receives its handle.
+template <typename T>
+OSErr AddRecord(ResType type, SmallInt id, const T& value, const char* typeName, Handle& added) {
+    added = nullptr;
+    Handle h = NewHandleClear(Size(sizeof value));
+    if (!h) return memFullErr;
+    std::memcpy(*h, &value, sizeof value);
+    AddResource(h, type, id, Str255());
+    if (OSErr err = ResError(); err != noErr) {
+        DisposeHandle(h);
+        return err;
+    }
+    added = h;
+    PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255(typeName));
+    if (OSErr err = ResError(); err != noErr) return err;
+    WriteResource(h);
+    return ResError();
+}
+
+// Takes a resource that a failed change added out of its map again.
+void TakeOut(Handle& h) {
+    if (!h) return;
+    RemoveResource(h);
+    if (ResError() == noErr) DisposeHandle(h);
+    h = nullptr;
+}
+
+// 'QEnt' id of the queue rewritten as entry, through fn(entry) on the
+// stored one. resNotFound when missing.
+template <typename Change>
+OSErr ChangeEntry(LongInt folder, SmallInt id, Change fn) {
+    if (!QueueExists(folder)) return fnfErr;
+    diskutils::EmployeeResFork fork(QueueName(), folder, fsRdWrPerm);
+    if (!fork.ok()) {
+        const OSErr e = ResError();
+        return e != noErr ? e : OSErr(mapReadErr);
+    }
+    fork.use();
+    Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kQueueIndexType, id, Str255(kEntryTypeName));
+    if (!h) return resNotFound;
+    QueueIndexRec entry = RecordOf<QueueIndexRec>(h);
+    fn(entry);
+    OSErr err = noErr;
+    if (GetHandleSize(h) < Size(sizeof entry)) {
+        SetHandleSize(h, Size(sizeof entry));
+        err = MemError();
+    }
+    if (err == noErr) {
+        std::memcpy(*h, &entry, sizeof entry);
+        PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255(kEntryTypeName));
+        err = ResError();
+    }
+    if (err == noErr) {
+        WriteResource(h);
+        err = ResError();
+    }
+    if (err == noErr) ReleaseResource(h);
+    const OSErr closed = fork.close();
+    return err != noErr ? err : closed;
+}
+
+// The folder of the loaded employee's file.
+LongInt EmployeeFolder() {
+    return GLOBALVARIABLES_MAINVREFNUM != 0 ? GLOBALVARIABLES_MAINVREFNUM : GLOBALVARIABLES_ALTVREFS[1];
+}
+
+Str255 ErrorText(OSErr err, const char* rest) {
+    Str255 number;
+    NumToString(err, number);
+    return Str255("Error #") + number + rest;
+}
+
+// The entry of the loaded check, as the queue keeps it.
+QueueIndexRec EntryOfLoadedCheck() {
+    QueueIndexRec q{};
+    q.employee = GLOBALVARIABLES_G_CURRENTFILENAME;
+    q.folderID = UTILITIES_REFNUMTOID(EmployeeFolder());
+    q.checkDate = GLOBALVARIABLES_TODAYSDATE;
+    q.periodEnd = GLOBALVARIABLES_TODAYSDATE2;
+    const bool paidByDeposit = GLOBALVARIABLES_MAINBLOCK &&
+                               CARBONSUPPORT_BTST((**TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK)).flags,
+                                                  efDirectDeposit) &&
+                               ACHSUPPORT_ACHEMPLOYEEDDOK();
+    q.checkNumber = paidByDeposit ? kDirectDepositCheckNumber : GLOBALVARIABLES_CHECKNUMBER;
+    q.gross = SETPRINTUNIT_GROSSPAY;
+    q.ytdGross = NEWTYPES_YTDGROSS;
+    q.fytdGross = NEWTYPES_FYTDGROSS;
+    q.net = SETPRINTUNIT_NETPAY;
+    q.ytdNet = NEWTYPES_YTDNET;
+    q.fytdNet = NEWTYPES_FYTDNET;
+    q.adjGross = SETPRINTUNIT_ADJGROSS;
+    q.ytdAdjGross = NEWTYPES_YTDADJGROSS;
+    q.fytdAdjGross = NEWTYPES_FYTDADJGROSS;
+    q.ytdRegular = NEWTYPES_GENYTD;
+    q.ytdOvertime = NEWTYPES_GENOTYTD;
+    q.ytdDoubleOT = NEWTYPES_GENDOTYTD;
+    q.ytdBonus = NEWTYPES_GENBONYTD;
+    q.ytdCommission = NEWTYPES_GENCOMMYTD;
+    q.ytdRegularHours = NEWTYPES_GENHOURSYTD;
+    q.ytdOvertimeHours = NEWTYPES_GENOTHOURSYTD;
+    q.ytdDoubleOTHours = NEWTYPES_GENDOTHOURSYTD;
+    q.fytdRegular = NEWTYPES_GENFYTD;
+    q.fytdOvertime = NEWTYPES_GENOTFYTD;
+    q.fytdDoubleOT = NEWTYPES_GENDOTFYTD;
+    q.fytdBonus = NEWTYPES_GENBONFYTD;
+    q.fytdCommission = NEWTYPES_GENCOMMFYTD;
+    q.fytdRegularHours = NEWTYPES_GENHOURSFYTD;
+    q.fytdOvertimeHours = NEWTYPES_GENOTHOURSFYTD;
+    q.fytdDoubleOTHours = NEWTYPES_GENDOTHOURSFYTD;
+    q.ytdEIC = NEWTYPES_EICPAYMENTYTD;
+    q.fytdEIC = NEWTYPES_EICPAYMENTFYTD;
+    LongInt flags = 0;
+    if (GLOBALVARIABLES_USEPP) flags |= LongInt(1) << qfPostByPeriodEnd;
+    // TODO(posting): bit qfRecordOnly from SETPRINTUNIT_JUSTENTER once the
+    // check printer keeps that flag.
+    q.flags = flags;
+    if (GLOBALVARIABLES_THEDEFAULTS) {
+        const DefaultBlock& d = TheDefaults();
+        for (int i = 0; i < 6; ++i) {
+            q.fileNames[i] = d.fileNames[i];
+            q.fileDirIDs[i] = UTILITIES_REFNUMTOID(d.fileDirIDs[i]);
+        }
+    }
+    q.process = qpNone;
+    q.recalculate = false;
+    q.incomeChanged = false;
+    return q;
+}
+
+bool VacationTracking() {
+    return GLOBALVARIABLES_THEDEFAULTS && CARBONSUPPORT_BTST(TheDefaults().prefFlags, pfHoursAccumulator);
+}
+
+}  // namespace
+
+namespace queueutils {
+
+QueueRec QueueRowOf(const YTDRecinMem& line) {
+    const YTDRecord r = line.rec;
+    QueueRec q{};
+    q.amount = r.amount;
+    q.hours = r.hours;
+    q.rate = r.rate;
+    q.empFlags = r.empFlags;
+    q.ytdAmount = line.ytdAmount;
+    q.fytdAmount = line.fytdAmount;
+    q.ytdHours = line.ytdHours;
+    q.fytdHours = line.fytdHours;
+    q.hours2 = r.hours2;
+    q.amount2 = r.amount2;
+    q.hours3 = r.hours3;
+    q.amount3 = r.amount3;
+    q.kind = r.kind;
+    q.item = r.item;
+    q.job = SmallInt(uint16_t(uint32_t(r.job) & 0xFFFF));
+    q.typeWord = r.typeWord;
+    q.exemption = r.exemption;
+    return q;
+}
+
+std::vector<QueuedCheck> ReadQueue(LongInt folder, OSErr* err) {
+    std::vector<QueuedCheck> checks;
+    OSErr first = noErr;
+    auto note = [&](OSErr e) {
+        if (first == noErr) first = e;
+    };
+    FSSpec spec{};
+    if (OSErr e = FSMakeFSSpec(0, folder, QueueName(), &spec); e != noErr) {
+        if (err) *err = e;
+        return checks;
+    }
+    {
+        diskutils::EmployeeResFork fork(QueueName(), folder, fsRdPerm);
+        if (!fork.ok()) {
+            const OSErr e = ResError();
+            if (err) *err = e != noErr ? e : OSErr(mapReadErr);
+            return checks;
+        }
+        fork.use();
+        const SmallInt count = Count1Resources(kQueueIndexType);
+        for (SmallInt id = 1; id > 0 && id <= count; ++id) {
+            std::optional<QueueIndexRec> entry = EntryOf(id);
+            if (!entry) continue;
+            QueuedCheck check;
+            check.id = id;
+            check.entry = *entry;
+            check.hours = HoursOf(id);
+            checks.push_back(std::move(check));
+        }
+    }
+    SmallInt ref = 0;
+    if (OSErr e = FSpOpenDF(&spec, fsRdPerm, &ref); e != noErr) {
+        note(e);
+        ref = 0;
+    }
+    LongInt length = 0;
+    if (ref) note(GetEOF(ref, &length));
+    if (ref)
+        for (QueuedCheck& check : checks)
+            note(ReadRows(ref, check.entry.start, RowsInside(check.entry, length), check.rows));
+    if (ref) FSClose(ref);
+    if (err) *err = first;
+    return checks;
+}
+
+OSErr ReadQueueEntry(LongInt folder, SmallInt id, QueuedCheck& check) {
+    check = QueuedCheck{};
+    FSSpec spec{};
+    if (OSErr e = FSMakeFSSpec(0, folder, QueueName(), &spec); e != noErr) return e;
+    {
+        diskutils::EmployeeResFork fork(QueueName(), folder, fsRdPerm);
+        if (!fork.ok()) {
+            const OSErr e = ResError();
+            return e != noErr ? e : OSErr(mapReadErr);
+        }
+        fork.use();
+        std::optional<QueueIndexRec> entry = EntryOf(id);
+        if (!entry) return resNotFound;
+        check.id = id;
+        check.entry = *entry;
+        check.hours = HoursOf(id);
+    }
+    SmallInt ref = 0;
+    if (OSErr e = FSpOpenDF(&spec, fsRdPerm, &ref); e != noErr) return e;
+    LongInt length = 0;
+    OSErr err = GetEOF(ref, &length);
+    if (err == noErr) {
+        const LongInt inside = RowsInside(check.entry, length);
+        err = ReadRows(ref, check.entry.start, inside, check.rows);
+        if (err == noErr && inside < QueueRowCount(check.entry)) err = eofErr;
+    }
+    FSClose(ref);
+    return err;
+}
+
+OSErr AppendQueueEntry(LongInt folder, QueueIndexRec& entry, const std::vector<QueueRec>& rows,
+                       const VCHoursRec* hours, SmallInt& id) {
+    id = 0;
+    FSSpec spec{};
+    OSErr err = FSMakeFSSpec(0, folder, QueueName(), &spec);
+    if (err != noErr && err != fnfErr) return err;
+    // Everything the change touches comes back when it fails halfway,
+    // including a queue file that did not exist before it.
+    platform::FileSnapshot before;
+    before.add(spec);
+    auto putBack = [&](OSErr failure, const char* what) {
+        LogFailure(what, failure);
+        if (OSErr back = before.restore(); back != noErr) LogFailure("The payroll queue could not be put back", back);
+        return failure;
+    };
+
+    const bool existed = err == noErr;
+    if (!existed && (err = CARBONSUPPORT_CREATE(QueueName(), folder, kEmployeeFileCreator, kPayrollQueueFileType)) != noErr)
+        return putBack(err, "The payroll queue could not be created");
+
+    SmallInt count = 0;
+    if ((err = CountEntries(folder, count)) != noErr) return putBack(err, "The payroll queue could not be opened");
+    if (count >= kMaxQueueEntries) return existed ? OSErr(dskFulErr) : putBack(dskFulErr, "The payroll queue is full");
+    diskutils::EmployeeResFork fork(QueueName(), folder, fsRdWrPerm);
+    if (!fork.ok()) {
+        err = ResError();
+        return putBack(err != noErr ? err : OSErr(mapReadErr), "The payroll queue could not be opened");
+    }
+    fork.use();
+    // Id n + 1; in a queue that lacks an id below it, the first free id (so
+    // that no entry is replaced and the ids run 1..n again).
+    SmallInt newId = SmallInt(count + 1);
+    SetResLoad(false);
+    if (Get1Resource(kQueueIndexType, newId) != nullptr) {
+        for (newId = 1; newId <= count && Get1Resource(kQueueIndexType, newId) != nullptr; ++newId) {
+        }
+    }
+    SetResLoad(true);
+
+    // The rows, at the end of the data fork.
+    SmallInt ref = 0;
+    err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
+    if (err != noErr) {
+        fork.close();
+        return putBack(err, "The payroll queue's lines could not be opened");
+    }
+    LongInt start = 0;
+    err = GetEOF(ref, &start);
+    if (err == noErr) err = SetFPos(ref, fsFromStart, start);
+    for (std::size_t r = 0; err == noErr && r < rows.size(); ++r) {
+        LongInt bytes = kRowSize;
+        err = PAYROLLVARIABLES_ADJWRITE(ref, &bytes, &rows[r], Str255(kRowTypeName));
+        if (err == noErr && bytes != kRowSize) err = ioErr;
+    }
+    LongInt end = start;
+    if (err == noErr) err = GetFPos(ref, &end);
+    const OSErr closed = FSClose(ref);
+    if (err == noErr) err = closed;
+    if (err != noErr) {
+        fork.close();
+        return putBack(err, "A check's lines could not be added to the payroll queue");
+    }
+
+    // Its entry and hours record.
+    QueueIndexRec stored = entry;
+    stored.start = start;
+    stored.end = end;
+    fork.use();
+    Handle addedEntry = nullptr;
+    Handle addedHours = nullptr;
+    err = AddRecord(kQueueIndexType, newId, stored, kEntryTypeName, addedEntry);
+    if (err == noErr && hours) err = AddRecord(kQueueVacationType, newId, *hours, kHoursTypeName, addedHours);
+    if (err == noErr) {
+        ReleaseResource(addedEntry);
+        if (addedHours) ReleaseResource(addedHours);
+        err = fork.close();
+        if (err != noErr) {
+            // The map of a queue someone else holds open keeps the change
+            // pending: take it out again before the file goes back.
+            if (SmallInt held = platform::OpenResFileRefNum(spec); held != 0) {
+                const SmallInt current = CurResFile();
+                UseResFile(held);
+                for (ResType type : {kQueueIndexType, kQueueVacationType}) {
+                    SetResLoad(false);
+                    Handle h = Get1Resource(type, newId);
+                    SetResLoad(true);
+                    if (h && (type == kQueueIndexType || hours)) TakeOut(h);
+                }
+                if (current != 0) UseResFile(current);
+            }
+        }
+    } else {
+        TakeOut(addedHours);
+        TakeOut(addedEntry);
+        fork.close();
+    }
+    if (err != noErr) return putBack(err, "A check's entry could not be added to the payroll queue");
+    entry.start = start;
+    entry.end = end;
+    id = newId;
+    return noErr;
+}
+
+OSErr WriteQueueEntry(LongInt folder, SmallInt id, const QueueIndexRec& entry) {
+    return ChangeEntry(folder, id, [&](QueueIndexRec& e) { e = entry; });
+}
+
+OSErr EmptyQueueEntry(LongInt folder, SmallInt id) {
+    return ChangeEntry(folder, id, [](QueueIndexRec& e) { e.end = e.start; });
+}
+
+}  // namespace queueutils
+
+bool QUEUEUTILS_ADDTOQUEUE() {
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    const bool existed = QueueExists(folder);
+    // A queue file made here goes again when the check is not added.
+    auto dropNewQueue = [&] {
+        if (!existed) CARBONSUPPORT_FSDELETE(QueueName(), folder);
+    };
+    if (!existed) {
+        const OSErr err = CARBONSUPPORT_CREATE(QueueName(), folder, kEmployeeFileCreator, kPayrollQueueFileType);
+        if (err != noErr) {
+            dropNewQueue();  // whatever part of it was made
+            utilities::StopMessage(ErrorText(err, " while creating the queue file.  Operation aborted."));
+            return false;
+        }
+    }
+    SmallInt count = 0;
+    if (const OSErr err = CountEntries(folder, count); err != noErr) {
+        dropNewQueue();
+        utilities::StopMessage(ErrorText(err, " while opening the queue file.  Operation aborted."));
+        return false;
+    }
+    if (count >= kMaxQueueEntries) {
+        utilities::StopMessage(Str255("Sorry, but you can only have 32,000 people in the queue.  Please print the "
+                                      "queue before adding more entries."));
+        return false;
+    }
+
+    std::optional<VCHoursRec> hours;
+    if (VacationTracking()) {
+        VCHoursRec v{};
+        if (GLOBALVARIABLES_CURRENTVACATION) v = RecordOf<VCHoursRec>(GLOBALVARIABLES_CURRENTVACATION);
+        v.postingDate = GLOBALVARIABLES_TODAYSDATE;  // the queue keeps the check date
+        hours = v;
+    }
+    QueueIndexRec entry = EntryOfLoadedCheck();
+
+    std::vector<QueueRec> rows;
+    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
+        const SmallInt kind = (**h).rec.kind;
+        if (kind != ytdDeduction && kind != ytdEmployer && kind != ytdGeneral) {
+            // TODO(jobcosting): with the line's memory locked, save its job
+            // allocation into the queue and let it update the line's job
+            // field first: JOBCOSTING_V14SAVEJOBHANDLES((**h).rec.job,
+            // (**h).overrideData, "Payroll Queue", true, true).
+        }
+        rows.push_back(queueutils::QueueRowOf(**h));
+    }
+    for (YTDRecInMemHndl h = GLOBALVARIABLES_G_IGNOREDFIRSTYTD; h; h = (**h).next)
+        rows.push_back(queueutils::QueueRowOf(**h));
+
+    SmallInt id = 0;
+    const OSErr err = queueutils::AppendQueueEntry(folder, entry, rows, hours ? &*hours : nullptr, id);
+    if (err != noErr) {
+        dropNewQueue();
+        utilities::StopMessage(ErrorText(err, " while writing the queue file.  Operation aborted."));
+        return false;
+    }
+    if (QueueExists(folder) && GLOBALVARIABLES_THEMENU[kQueueMenuSlot])
+        for (SmallInt item : kQueueMenuItems) EnableMenuItem(GLOBALVARIABLES_THEMENU[kQueueMenuSlot], item);
+    InitCursor();
+    return true;
+}
+
+bool QUEUEUTILS_RETURNQUEUEINDEX(const Str255& name, QueueIndexRec& entry) {
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    if (!QueueExists(folder)) return false;
+    diskutils::EmployeeResFork fork(QueueName(), folder, fsRdPerm);
+    if (!fork.ok()) return false;
+    fork.use();
+    bool found = false;
+    const SmallInt count = Count1Resources(kQueueIndexType);
+    for (SmallInt id = 1; id > 0 && id <= count; ++id) {
+        std::optional<QueueIndexRec> e = EntryOf(id);
+        if (!e || !EqualString(Str255(e->employee), name, false, false)) continue;
+        entry = *e;
+        found = true;
+    }
+    return found;
+}
+
+void QUEUEUTILS_CHANGEQUEUEPROCESS(SmallInt id, SmallInt choice) {
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    const OSErr err = ChangeEntry(folder, id, [&](QueueIndexRec& e) { e.process = choice; });
+    if (err != noErr && err != resNotFound && err != fnfErr)
+        LogFailure("A queued check's process choice was not written", err);
+}

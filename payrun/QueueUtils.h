@@ -1,0 +1,187 @@
+// The payroll queue: checks calculated and kept to be printed or recorded
+// later.
+//
+// The queue is the file "Payroll Queue" (type 'PWPq', creator 'DivA') in the
+// employee-files folder (GLOBALVARIABLES_ALTVREFS[1]). Its data fork holds
+// the lines of every queued check as 62-byte QueueRec rows (type name
+// "QueueRec"); its resource fork holds one 'QEnt' resource (QueueIndexRec,
+// "QueueIndexHndl") per queued check, ids 1..n in the order they were queued,
+// and, with vacation tracking, one 'Vhrs' (VCHoursRec, "VCHoursHndl") under
+// the id of its 'QEnt'. A check's rows are contiguous: its lines first, then
+// the lines left out of its calculation. An entry whose end offset is not
+// past its start has no lines: the form a removed or recorded check takes.
+// Amounts are cents, hours thousandths of an hour, dates seconds since 1904.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "payrun/SetPrintUnit.h"
+#include "platform/MacTypes.h"
+
+inline constexpr const char* kPayrollQueueName = "Payroll Queue";
+constexpr OSType kPayrollQueueFileType = FourCC("PWPq");
+constexpr ResType kQueueIndexType = FourCC("QEnt");
+constexpr ResType kQueueVacationType = FourCC("Vhrs");
+// The most checks the queue holds.
+constexpr SmallInt kMaxQueueEntries = 32000;
+
+// Process choices of a queued check, set by the wizard's employee list.
+enum : LongInt { qpNone = 0, qpPrint = 1, qpDirectDeposit = 2, qpRecordOnly = 3 };
+// Bits of QueueIndexRec::flags.
+enum : SmallInt { qfPostByPeriodEnd = 0, qfRecordOnly = 1 };
+
+#pragma pack(push, 2)
+// One line of a queued check (62 bytes, type name "QueueRec"). In the words
+// of the check line: amount, hours, rate, empFlags as in YTDRecord; the
+// item's totals before the check; hours2/amount2 and hours3/amount3 the
+// second and third rates; kind and item as in YTDRecord; job the low 16 bits
+// of the line's job; typeWord and exemption the row's.
+struct QueueRec {
+    LongInt amount;      // 0
+    LongInt hours;       // 4
+    LongInt rate;        // 8: rate × 1000 of an income; computed-on pay of a deduction
+    LongInt empFlags;    // 12
+    LongInt ytdAmount;   // 16
+    LongInt fytdAmount;  // 20
+    LongInt ytdHours;    // 24
+    LongInt fytdHours;   // 28
+    LongInt hours2;      // 32
+    LongInt amount2;     // 36
+    LongInt hours3;      // 40
+    LongInt amount3;     // 44
+    SmallInt kind;       // 48
+    SmallInt item;       // 50
+    SmallInt job;        // 52
+    LongInt typeWord;    // 54
+    LongInt exemption;   // 58
+};
+
+// The entry of one queued check (404 bytes, resource 'QEnt', "QueueIndexHndl").
+// The store leaves bytes 386-397 (the last three folder ids) in host order,
+// as the file has always kept them.
+struct QueueIndexRec {
+    PStr<32> employee;        // 0: employee file name
+    uint8_t pad33;
+    LongInt folderID;         // 34: folder of the employee file
+    LongInt start;            // 38: first QueueRec
+    LongInt end;              // 42: just past the last; (end - start) / 62 rows
+    LongWord checkDate;       // 46
+    LongWord periodEnd;       // 50
+    LongInt checkNumber;      // 54: kDirectDepositCheckNumber for a direct-deposit employee
+    LongInt gross;            // 58
+    LongInt ytdGross;         // 62
+    LongInt fytdGross;        // 66
+    LongInt net;              // 70
+    LongInt ytdNet;           // 74
+    LongInt fytdNet;          // 78
+    LongInt adjGross;         // 82
+    LongInt ytdAdjGross;      // 86
+    LongInt fytdAdjGross;     // 90
+    LongInt ytdRegular;       // 94: built-in pay code 1
+    LongInt ytdOvertime;      // 98: code 2
+    LongInt ytdDoubleOT;      // 102: code 3
+    LongInt ytdBonus;         // 106: code 5
+    LongInt ytdCommission;    // 110: code 4
+    LongInt ytdRegularHours;  // 114
+    LongInt ytdOvertimeHours; // 118
+    LongInt ytdDoubleOTHours; // 122
+    LongInt fytdRegular;      // 126
+    LongInt fytdOvertime;     // 130
+    LongInt fytdDoubleOT;     // 134
+    LongInt fytdBonus;        // 138
+    LongInt fytdCommission;   // 142
+    LongInt fytdRegularHours; // 146
+    LongInt fytdOvertimeHours;// 150
+    LongInt fytdDoubleOTHours;// 154
+    LongInt ytdEIC;           // 158: code 6
+    LongInt fytdEIC;          // 162
+    LongInt flags;            // 166: qf… bits
+    PStr<33> fileNames[6];    // 170: check register, check form, employee list, the three item files
+    LongInt fileDirIDs[6];    // 374: their folders
+    LongInt process;          // 398: qp… choice
+    bool recalculate;         // 402: the wizard recalculates the check when it loads it
+    bool incomeChanged;       // 403: … its income lines first
+};
+#pragma pack(pop)
+
+static_assert(sizeof(QueueRec) == 62, "QueueRec is stored as 62 bytes");
+static_assert(offsetof(QueueRec, ytdAmount) == 16 && offsetof(QueueRec, hours2) == 32 &&
+              offsetof(QueueRec, amount3) == 44 && offsetof(QueueRec, kind) == 48 && offsetof(QueueRec, item) == 50 &&
+              offsetof(QueueRec, job) == 52 && offsetof(QueueRec, typeWord) == 54 && offsetof(QueueRec, exemption) == 58);
+static_assert(sizeof(QueueIndexRec) == 404, "QueueIndexRec is stored as 404 bytes");
+static_assert(offsetof(QueueIndexRec, folderID) == 34 && offsetof(QueueIndexRec, start) == 38 &&
+              offsetof(QueueIndexRec, end) == 42 && offsetof(QueueIndexRec, checkDate) == 46 &&
+              offsetof(QueueIndexRec, checkNumber) == 54 && offsetof(QueueIndexRec, gross) == 58 &&
+              offsetof(QueueIndexRec, adjGross) == 82 && offsetof(QueueIndexRec, ytdRegular) == 94 &&
+              offsetof(QueueIndexRec, ytdDoubleOTHours) == 122 && offsetof(QueueIndexRec, fytdRegular) == 126 &&
+              offsetof(QueueIndexRec, ytdEIC) == 158 && offsetof(QueueIndexRec, flags) == 166 &&
+              offsetof(QueueIndexRec, fileNames) == 170 && offsetof(QueueIndexRec, fileDirIDs) == 374 &&
+              offsetof(QueueIndexRec, process) == 398 && offsetof(QueueIndexRec, recalculate) == 402 &&
+              offsetof(QueueIndexRec, incomeChanged) == 403);
+
+// The number of rows of an entry (0 for an empty or damaged one).
+inline LongInt QueueRowCount(const QueueIndexRec& entry) {
+    const int64_t span = int64_t(entry.end) - int64_t(entry.start);  // a damaged entry's span may pass 2^31
+    return span > 0 ? LongInt(span / int64_t(sizeof(QueueRec))) : 0;
+}
+
+// Numbers and the date handed out while the queue is printed or recorded.
+extern LongInt QUEUEUTILS_QNEWNUM;     // the last check number used by the run (1000 at start-up)
+extern LongWord QUEUEUTILS_QNEWDATE;   // the date given to every printed or recorded entry's hours record
+extern bool QUEUEUTILS_REASSNUM;       // numbers are handed out again
+extern bool QUEUEUTILS_REASSDATE;      // dates are handed out again
+
+// Adds the loaded, calculated check (GLOBALVARIABLES_FIRSTYTD, then the
+// lines left out of it) as a new entry at the end of the queue, creating the
+// file when missing; true when added. A refusal or failure is told in stop
+// alert 1045 and leaves the queue as it was.
+bool QUEUEUTILS_ADDTOQUEUE();
+// Reads every 'QEnt' in id order; each whose employee name equals name
+// (case and diacritics ignored) is copied into entry. True when one matched:
+// entry then holds the last match. False without creating anything when the
+// queue does not exist.
+bool QUEUEUTILS_RETURNQUEUEINDEX(const Str255& name, QueueIndexRec& entry);
+// Sets the process choice of 'QEnt' id and writes it back; nothing happens
+// when there is no such entry.
+void QUEUEUTILS_CHANGEQUEUEPROCESS(SmallInt id, SmallInt choice);
+
+namespace queueutils {
+
+// One queued check as the file holds it.
+struct QueuedCheck {
+    SmallInt id = 0;
+    QueueIndexRec entry{};
+    std::vector<QueueRec> rows;
+    std::optional<VCHoursRec> hours;  // its 'Vhrs', when there is one
+};
+
+// The checks of the queue in folder, ids 1 to the number of 'QEnt' (missing
+// ids passed over). An entry gets the whole rows that lie inside both its
+// span and the data fork. No queue: nothing. err (when given) receives the
+// first failure, fnfErr for a missing queue.
+std::vector<QueuedCheck> ReadQueue(LongInt folder, OSErr* err = nullptr);
+// One entry and its rows; resNotFound for a missing id, eofErr (with the
+// rows that were there) when the data fork ends first.
+OSErr ReadQueueEntry(LongInt folder, SmallInt id, QueuedCheck& check);
+
+// Appends one check to the queue in folder, creating the file when missing:
+// the rows go to the end of the data fork, entry gets their start and end
+// offsets and is added as 'QEnt' with id n + 1 (the first free id when a
+// damaged queue has n + 1 already), and hours, when given, as 'Vhrs' under
+// the same id. id receives the new id. dskFulErr with 32,000 entries; on any
+// failure the queue is as it was.
+OSErr AppendQueueEntry(LongInt folder, QueueIndexRec& entry, const std::vector<QueueRec>& rows,
+                       const VCHoursRec* hours, SmallInt& id);
+// Rewrites the entry 'QEnt' id (its rows stay); resNotFound when missing.
+OSErr WriteQueueEntry(LongInt folder, SmallInt id, const QueueIndexRec& entry);
+// Empties entry id: its end offset becomes its start offset, so that it
+// addresses no lines; it keeps its id, and its lines stay in the data fork.
+OSErr EmptyQueueEntry(LongInt folder, SmallInt id);
+
+// The row of a check line.
+QueueRec QueueRowOf(const YTDRecinMem& line);
+
+}  // namespace queueutils

@@ -1,0 +1,482 @@
+// The pay-history file: reading posted checks, appending one, removing one.
+//
+// A change runs in two steps, the rows in the data fork and then the indexes
+// in the resource fork; each fork is rewritten beside the old one and swapped
+// in by the platform layer. The file's bytes are remembered before the first
+// step, so that a failure of the second (or of the swap of the first) puts
+// both forks back as they were; a resource map that someone else holds open
+// gets its indexes back as well, so that a later write of that map cannot
+// bring the failed change back.
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "benefits/HoursCalculators.h"
+#include "company/DiskUtils.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/Resources.h"
+#include "platform/Snapshot.h"
+#include "storage/CarbonSupport.h"
+#include "storage/MoreUtilities.h"
+#include "storage/PayrollVariables.h"
+
+namespace {
+
+constexpr LongInt kRowSize = LongInt(sizeof(YTDRecord));
+constexpr const char* kIndexTypeName = "YTDIndexHndl";
+constexpr const char* kRowTypeName = "YTDRecord";
+// The accrued-hours kinds an index records: vacation, sick, holiday, other.
+constexpr SmallInt kHoursKinds = 4;
+
+OSErr Keep(OSErr err) {
+    GLOBALVARIABLES_THEERR = err;
+    return err;
+}
+
+// The folder of the loaded employee's file.
+LongInt CurrentEmployeeFolder() {
+    return GLOBALVARIABLES_MAINVREFNUM != 0 ? GLOBALVARIABLES_MAINVREFNUM : GLOBALVARIABLES_ALTVREFS[1];
+}
+
+// Every index record of the current resource file by id, whatever its id.
+// The stored bytes are converted in a copy, so that the map's own copy stays
+// in stored order; a record cut short gives the fields it holds whole, and
+// zeros past its end.
+using Indexes = std::map<SmallInt, YTDIndexRec>;
+Indexes ReadIndexes() {
+    Indexes indexes;
+    const SmallInt count = Count1Resources(kYTDIndexType);
+    for (SmallInt i = 1; i > 0 && i <= count; ++i) {
+        Handle h = Get1IndResource(kYTDIndexType, i);
+        if (!h) continue;
+        ResID id = 0;
+        ResType type = 0;
+        Str255 name;
+        GetResInfo(h, &id, &type, name);
+        Handle copy = h;
+        if (HandToHand(&copy) != noErr) continue;
+        PAYROLLVARIABLES_ADJRECORDBIGTOHOST(copy, Str255(kIndexTypeName));
+        YTDIndexRec index{};
+        std::memcpy(&index, *copy,
+                    std::min<std::size_t>(sizeof index, std::size_t(std::max<Size>(GetHandleSize(copy), 0))));
+        DisposeHandle(copy);
+        indexes[id] = index;
+    }
+    return indexes;
+}
+
+// The checks that readers see: ids 1 to the number of 'YTDs'.
+bool Listed(SmallInt id, SmallInt count) { return id >= 1 && id <= count; }
+
+// The highest 'YTDs' id of the current resource file (0 when none); the
+// resources are not loaded for it.
+SmallInt HighestIndexId() {
+    SmallInt highest = 0;
+    const SmallInt count = Count1Resources(kYTDIndexType);
+    SetResLoad(false);
+    for (SmallInt i = 1; i > 0 && i <= count; ++i) {
+        Handle h = Get1IndResource(kYTDIndexType, i);
+        if (!h) continue;
+        ResID id = 0;
+        ResType type = 0;
+        Str255 name;
+        GetResInfo(h, &id, &type, name);
+        highest = std::max<SmallInt>(highest, id);
+    }
+    SetResLoad(true);
+    return highest;
+}
+
+// Stores index into the resource handle h (grown to a whole record when it
+// is shorter; bytes past the record stand) in stored order, marked changed.
+OSErr PutIndex(Handle h, const YTDIndexRec& index) {
+    if (GetHandleSize(h) < Size(sizeof index)) {
+        SetHandleSize(h, Size(sizeof index));
+        if (MemError() != noErr) return MemError();
+    }
+    std::memcpy(*h, &index, sizeof index);
+    PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255(kIndexTypeName));
+    return ResError();
+}
+
+// A new 'YTDs' resource of the current resource file, in stored order; added
+// receives its handle.
+OSErr AddIndex(SmallInt id, const YTDIndexRec& index, Handle* added = nullptr) {
+    Handle h = NewHandleClear(Size(sizeof index));
+    if (!h) return memFullErr;
+    AddResource(h, kYTDIndexType, id, Str255());
+    if (OSErr err = ResError(); err != noErr) {
+        DisposeHandle(h);
+        return err;
+    }
+    if (added) *added = h;
+    return PutIndex(h, index);
+}
+
+// Puts the indexes of the open resource file refNum back to `indexes` in
+// memory, so that no later write of its map brings a failed change back.
+void RestoreIndexMap(SmallInt refNum, const Indexes& indexes) {
+    const SmallInt current = CurResFile();
+    UseResFile(refNum);
+    for (SmallInt left = Count1Resources(kYTDIndexType); left > 0; --left) {
+        Handle h = Get1IndResource(kYTDIndexType, 1);
+        if (!h) break;
+        RemoveResource(h);
+        if (ResError() != noErr) break;
+        DisposeHandle(h);
+    }
+    for (const auto& [id, index] : indexes) AddIndex(id, index);
+    if (current != 0 && current != refNum) UseResFile(current);
+}
+
+// One change of a pay-history file: remembers the file (and whether its
+// resource map was open before) and puts it back when the change fails.
+class PayHistoryChange {
+public:
+    PayHistoryChange(const FSSpec& spec, SmallInt heldBefore, const Indexes& indexes)
+        : spec_(spec), heldBefore_(heldBefore), indexes_(indexes) {
+        before_.add(spec);
+    }
+    // The change failed: the map of the fork loses what the change put into
+    // it (mapChanged), the fork is let go and the file's bytes go back as
+    // they were. err is passed on.
+    OSErr fail(OSErr err, const char* what, diskutils::EmployeeResFork& fork, bool mapChanged) {
+        LogFailure(what, err);
+        if (mapChanged) {
+            SmallInt ref = fork.ok() ? fork.ref() : 0;
+            if (ref == 0 && heldBefore_ != 0 && platform::OpenResFileRefNum(spec_) == heldBefore_) ref = heldBefore_;
+            if (ref != 0) RestoreIndexMap(ref, indexes_);
+        }
+        fork.close();
+        if (OSErr back = before_.restore(); back != noErr)
+            LogFailure("A pay history could not be put back as it was", back);
+        return err;
+    }
+
+private:
+    FSSpec spec_;
+    SmallInt heldBefore_;
+    const Indexes& indexes_;
+    platform::FileSnapshot before_;
+};
+
+// Rows [first, first + count) of the open data fork, read through the store.
+OSErr ReadRows(SmallInt refNum, LongInt first, LongInt count, std::vector<YTDRecord>& rows) {
+    rows.clear();
+    if (count <= 0) return noErr;
+    OSErr err = SetFPos(refNum, fsFromStart, first);
+    if (err != noErr) return err;
+    rows.reserve(std::size_t(count));
+    for (LongInt r = 0; r < count; ++r) {
+        YTDRecord row{};
+        LongInt bytes = kRowSize;
+        err = PAYROLLVARIABLES_ADJREAD(refNum, &bytes, &row, Str255(kRowTypeName));
+        if (err != noErr || bytes != kRowSize) return err != noErr ? err : OSErr(eofErr);
+        rows.push_back(row);
+    }
+    return noErr;
+}
+
+// The whole rows of an index that lie inside a data fork of `length` bytes.
+LongInt RowsInside(const YTDIndexRec& index, LongInt length) {
+    if (index.start < 0 || index.end < index.start || index.start >= length) return 0;
+    const LongInt end = std::min(LongInt(index.end), length);  // (a packed field, by value)
+    return (end - index.start) / kRowSize;
+}
+
+}  // namespace
+
+namespace setprintunit {
+
+bool RowIsStored(const YTDRecord& row) {
+    if (row.kind == ytdGeneral && row.item == ytdCodeRegular) return true;
+    // Summed wide: three large fields must not wrap round to 0.
+    return int64_t(row.amount) + int64_t(row.hours) + int64_t(row.rate) != 0;
+}
+
+std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt folder, OSErr* err) {
+    std::vector<PostedCheck> checks;
+    OSErr first = noErr;
+    auto note = [&](OSErr e) {
+        if (first == noErr) first = e;
+    };
+    const Str255 recsName = DISKUTILS_RECSNAME(employeeFile);
+    FSSpec spec{};
+    if (OSErr e = DISKUTILS_EMPLOYEEFILESPEC(recsName, folder, &spec); e != noErr) {
+        if (err) *err = e;
+        return checks;
+    }
+    Indexes indexes;
+    {
+        diskutils::EmployeeResFork fork(recsName, folder, fsRdPerm);
+        if (!fork.ok()) {
+            const OSErr e = ResError();
+            if (err) *err = e != noErr ? e : OSErr(mapReadErr);
+            return checks;
+        }
+        fork.use();
+        const SmallInt count = Count1Resources(kYTDIndexType);
+        indexes = ReadIndexes();
+        std::erase_if(indexes, [&](const auto& entry) { return !Listed(entry.first, count); });
+    }
+    SmallInt ref = 0;
+    if (OSErr e = FSpOpenDF(&spec, fsRdPerm, &ref); e != noErr) {
+        // Indexes without rows.
+        note(e);
+        ref = 0;
+    }
+    LongInt length = 0;
+    if (ref) note(GetEOF(ref, &length));
+    for (const auto& [id, index] : indexes) {
+        PostedCheck check;
+        check.id = id;
+        check.index = index;
+        if (ref) note(ReadRows(ref, index.start, RowsInside(index, length), check.rows));
+        checks.push_back(std::move(check));
+    }
+    if (ref) FSClose(ref);
+    if (err) *err = first;
+    return checks;
+}
+
+OSErr ReadPostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id, PostedCheck& check) {
+    check = PostedCheck{};
+    const Str255 recsName = DISKUTILS_RECSNAME(employeeFile);
+    FSSpec spec{};
+    if (OSErr e = DISKUTILS_EMPLOYEEFILESPEC(recsName, folder, &spec); e != noErr) return e;
+    {
+        diskutils::EmployeeResFork fork(recsName, folder, fsRdPerm);
+        if (!fork.ok()) {
+            const OSErr e = ResError();
+            return e != noErr ? e : OSErr(mapReadErr);
+        }
+        fork.use();
+        Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kYTDIndexType, id, Str255(kIndexTypeName));
+        if (!h) return resNotFound;
+        std::memcpy(&check.index, *h,
+                    std::min<std::size_t>(sizeof check.index, std::size_t(std::max<Size>(GetHandleSize(h), 0))));
+        ReleaseResource(h);
+        check.id = id;
+    }
+    if (check.index.start < 0 || check.index.end < check.index.start) return paramErr;
+    SmallInt ref = 0;
+    if (OSErr e = FSpOpenDF(&spec, fsRdPerm, &ref); e != noErr) return e;
+    LongInt length = 0;
+    OSErr err = GetEOF(ref, &length);
+    if (err == noErr) {
+        const LongInt inside = RowsInside(check.index, length);
+        err = ReadRows(ref, check.index.start, inside, check.rows);
+        if (err == noErr && inside < YTDRowCount(check.index)) err = eofErr;
+    }
+    FSClose(ref);
+    return err;
+}
+
+OSErr CreatePayHistory(const Str255& employeeFile, LongInt folder) {
+    return Keep(CARBONSUPPORT_CREATE(DISKUTILS_RECSNAME(employeeFile), folder, kEmployeeFileCreator,
+                                     kPayHistoryFileType));
+}
+
+OSErr AppendPostedCheck(const Str255& employeeFile, LongInt folder, const std::vector<YTDRecord>& rows,
+                        YTDIndexRec& index, SmallInt& id) {
+    id = 0;
+    const Str255 recsName = DISKUTILS_RECSNAME(employeeFile);
+    FSSpec spec{};
+    if (OSErr e = DISKUTILS_EMPLOYEEFILESPEC(recsName, folder, &spec); e != noErr) return Keep(e);
+
+    const SmallInt heldBefore = platform::OpenResFileRefNum(spec);
+    diskutils::EmployeeResFork fork(recsName, folder, fsRdWrPerm);
+    if (!fork.ok()) {
+        const OSErr e = ResError();
+        return Keep(e != noErr ? e : OSErr(mapReadErr));
+    }
+    fork.use();
+    const Indexes indexes = ReadIndexes();
+    PayHistoryChange change(spec, heldBefore, indexes);
+
+    // The new check's id: n + 1, or past every id when a damaged file has
+    // n + 1 already (adding it again would replace that check's index).
+    const SmallInt count = Count1Resources(kYTDIndexType);
+    SmallInt newId = count < 32767 ? SmallInt(count + 1) : SmallInt(0);
+    if (newId != 0) {
+        SetResLoad(false);
+        const bool taken = Get1Resource(kYTDIndexType, newId) != nullptr;
+        SetResLoad(true);
+        if (taken) {
+            const SmallInt highest = HighestIndexId();
+            newId = highest < 32767 ? SmallInt(highest + 1) : SmallInt(0);
+        }
+    }
+    if (newId == 0) {
+        LogFailure("A pay history has no room for another check", dskFulErr);
+        return Keep(dskFulErr);
+    }
+
+    // The rows, at the end of the data fork.
+    SmallInt ref = 0;
+    OSErr err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
+    if (err != noErr) {
+        LogFailure("A pay history's rows could not be opened", err);
+        return Keep(err);
+    }
+    LongInt start = 0;
+    err = GetEOF(ref, &start);
+    if (err == noErr) err = SetFPos(ref, fsFromStart, start);
+    for (std::size_t r = 0; err == noErr && r < rows.size(); ++r) {
+        if (!RowIsStored(rows[r])) continue;
+        LongInt bytes = kRowSize;
+        err = PAYROLLVARIABLES_ADJWRITE(ref, &bytes, &rows[r], Str255(kRowTypeName));
+        if (err == noErr && bytes != kRowSize) err = ioErr;
+    }
+    LongInt end = start;
+    if (err == noErr) err = GetFPos(ref, &end);
+    const OSErr closed = FSClose(ref);
+    if (err == noErr) err = closed;
+    if (err != noErr) return Keep(change.fail(err, "A check's rows could not be added to a pay history", fork, false));
+
+    // Its index, written and released.
+    YTDIndexRec stored = index;
+    stored.start = start;
+    stored.end = end;
+    fork.use();
+    Handle h = nullptr;
+    err = AddIndex(newId, stored, &h);
+    if (err == noErr) {
+        WriteResource(h);
+        err = ResError();
+        if (err == noErr) ReleaseResource(h);
+    }
+    const OSErr written = fork.close();
+    if (err == noErr) err = written;
+    if (err != noErr) return Keep(change.fail(err, "A check's index could not be added to a pay history", fork, true));
+    index.start = start;
+    index.end = end;
+    id = newId;
+    return Keep(noErr);
+}
+
+OSErr RemovePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id, YTDIndexRec* removed) {
+    const Str255 recsName = DISKUTILS_RECSNAME(employeeFile);
+    FSSpec spec{};
+    if (OSErr e = DISKUTILS_EMPLOYEEFILESPEC(recsName, folder, &spec); e != noErr) return Keep(e);
+
+    const SmallInt heldBefore = platform::OpenResFileRefNum(spec);
+    diskutils::EmployeeResFork fork(recsName, folder, fsRdWrPerm);
+    if (!fork.ok()) {
+        const OSErr e = ResError();
+        return Keep(e != noErr ? e : OSErr(mapReadErr));
+    }
+    fork.use();
+    const SmallInt count = Count1Resources(kYTDIndexType);
+    const Indexes indexes = ReadIndexes();
+    const auto found = indexes.find(id);
+    if (!Listed(id, count) || found == indexes.end()) return Keep(resNotFound);
+    const YTDIndexRec target = found->second;
+
+    SmallInt ref = 0;
+    OSErr err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
+    if (err != noErr) return Keep(err);
+    LongInt length = 0;
+    err = GetEOF(ref, &length);
+    // Only an index that addresses whole rows of the file can be taken out:
+    // any other span would cut into rows of other checks.
+    if (err == noErr && (target.start < 0 || target.end < target.start || target.end > length ||
+                         (target.end - target.start) % kRowSize != 0))
+        err = paramErr;
+    if (err != noErr) {
+        FSClose(ref);
+        return Keep(err);
+    }
+
+    PayHistoryChange change(spec, heldBefore, indexes);
+    const LongInt span = target.end - target.start;
+    err = SetFPos(ref, fsFromStart, target.start);
+    for (LongInt r = 0; err == noErr && r < span / kRowSize; ++r) err = MOREUTILITIES_DELETEARECORD(ref, kRowSize);
+    const OSErr closed = FSClose(ref);
+    if (err == noErr) err = closed;
+    if (err != noErr) return Keep(change.fail(err, "A check's rows could not be removed from a pay history", fork, false));
+
+    // The index goes; the later ids close up, and every check whose rows
+    // lay after the removed ones follows them (in a file written by posting,
+    // exactly the later ids).
+    fork.use();
+    if (Handle h = Get1Resource(kYTDIndexType, id)) {
+        RemoveResource(h);
+        err = ResError();
+        if (err == noErr) DisposeHandle(h);
+    } else {
+        err = resNotFound;
+    }
+    for (const auto& [other, index] : indexes) {
+        if (err != noErr) break;
+        if (other == id) continue;
+        // (A reversed span addresses no rows and stays as it is.)
+        const bool moves = span > 0 && index.start >= target.end && index.end >= index.start;
+        const bool renumbered = other > id && other <= count;
+        if (!moves && !renumbered) continue;
+        YTDIndexRec changed = index;
+        if (moves) {
+            changed.start -= span;
+            changed.end -= span;
+        }
+        Handle h = Get1Resource(kYTDIndexType, other);
+        if (!h) {
+            err = resNotFound;
+            break;
+        }
+        if (renumbered) {
+            SetResInfo(h, SmallInt(other - 1), Str255());
+            if ((err = ResError()) != noErr) break;
+        }
+        err = PutIndex(h, changed);
+    }
+    const OSErr written = fork.close();
+    if (err == noErr) err = written;
+    if (err != noErr) return Keep(change.fail(err, "A check's index could not be removed from a pay history", fork, true));
+    if (removed) *removed = target;
+    return Keep(noErr);
+}
+
+}  // namespace setprintunit
+
+OSErr SETPRINTUNIT_DELETEPAYPERIOD(SmallInt index) {
+    const Str255 name(GLOBALVARIABLES_G_CURRENTFILENAME);
+    const LongInt folder = CurrentEmployeeFolder();
+    DISKUTILS_CHECKRECSFILE(name, folder);
+    // The check leaves the pay history and its hours go back to the
+    // employee file together, or neither happens.
+    platform::FileSnapshot before;
+    FSSpec spec{};
+    if (DISKUTILS_EMPLOYEEFILESPEC(DISKUTILS_RECSNAME(name), folder, &spec) == noErr) before.add(spec);
+    // The hours calculators keep the set in the file the defaults name as
+    // the current employee's.
+    if (GLOBALVARIABLES_THEDEFAULTS &&
+        DISKUTILS_EMPLOYEEFILESPEC(Str255(TheDefaults().fileNames[kFileEmployee]), GLOBALVARIABLES_ALTVREFS[1],
+                                   &spec) == noErr)
+        before.add(spec);
+    YTDIndexRec removed{};
+    OSErr err = setprintunit::RemovePostedCheck(name, folder, index, &removed);
+    if (err != noErr) {
+        LogFailure("A posted check could not be deleted from the pay history", err);
+        return Keep(err);
+    }
+    // The index keeps the hours earned in hundredths, as the hours
+    // calculators count them, and the hours taken as the check's line has
+    // them, in thousandths. A kind the check did not touch is left alone.
+    for (SmallInt kind = 1; err == noErr && kind <= kHoursKinds; ++kind) {
+        const YTDHoursGroup g = removed.hours[kind - 1];
+        const LongInt taken = g.taken / 10;
+        const LongInt earned = g.earned;
+        if (taken != 0 || earned != 0) err = HOURSCALCULATORS_ADJUSTHOURSFROMCHECKDELETE(kind, taken, earned);
+    }
+    if (err != noErr) {
+        LogFailure("A deleted check's accrued hours could not be given back; the check stays", err);
+        if (OSErr back = before.restore(); back != noErr)
+            LogFailure("A pay history could not be put back as it was", back);
+    }
+    return Keep(err);
+}

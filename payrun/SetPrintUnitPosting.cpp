@@ -1,0 +1,570 @@
+// Posting the check in memory: benefit plans, pay history, direct deposit,
+// "Payroll Log", liability registers, the employee's totals, check register
+// and check number, in that order, everywhere or nowhere.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "app/Modulator.h"
+#include "benefits/HoursCalculators.h"
+#include "benefits/LoanManager.h"
+#include "benefits/PensionPlans.h"
+#include "company/DiskUtils.h"
+#include "company/NewTypes.h"
+#include "items/BitChecker.h"
+#include "ledgers/ACHSupport.h"
+#include "ledgers/LiabilityRegs.h"
+#include "ledgers/NewUtilsRegisters.h"
+#include "payrun/SetPrintUnit.h"
+#include "payrun/SetPrintUtils.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/Platform.h"
+#include "platform/Resources.h"
+#include "platform/Snapshot.h"
+#include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
+#include "storage/V11Logger.h"
+#include "ui/CustomLists.h"
+#include "ui/Utilities.h"
+#include "payrun/LedgerUtils.h"
+
+bool SETPRINTUNIT_G_V17DDTHISGUY = false;
+bool SETPRINTUNIT_LEDGERWARNONCE = false;
+
+namespace {
+
+void ResetPosting() {
+    SETPRINTUNIT_G_V17DDTHISGUY = false;
+    SETPRINTUNIT_LEDGERWARNONCE = false;
+}
+const GlobalReset kResetPosting(&ResetPosting);
+
+constexpr SmallInt kQuestionAlert = 1041;
+constexpr SmallInt kMessageAlert = 1045;
+constexpr SmallInt kSameDateAlert = 1243;
+constexpr ResType kVacationHoursType = kVCHoursType;
+constexpr SmallInt kAnniversaryHoursBit = 20;
+constexpr SmallInt kDirectDepositFlagBit = 20;
+constexpr SmallInt kRegistersFolderSlot = 2;
+inline constexpr const char* kPayrollLogName = "Payroll Log";
+
+inline constexpr const char* kPostingFailedText =
+    "The check could not be posted: a file could not be written (error ";
+
+DefaultBlock* Defaults() {
+    return GLOBALVARIABLES_THEDEFAULTS ? *TypedHandle<DefaultBlock>(GLOBALVARIABLES_THEDEFAULTS) : nullptr;
+}
+bool Option(SmallInt bit) {
+    const DefaultBlock* d = Defaults();
+    return d && CARBONSUPPORT_BTST(d->prefFlags, bit);
+}
+NewRecord& Master() { return **TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK); }
+
+Str255 DateText(LongWord date) {
+    Str255 text;
+    UTILITIES_DATESTRINGWRAPPER(date, 0, text, nullptr);
+    return text;
+}
+
+LongInt Total(const YTDRecord& row) { return row.amount + row.amount2 + row.amount3; }
+LongInt Hours(const YTDRecord& row) { return row.hours + row.hours2 + row.hours3; }
+
+void Message(const std::string& text) {
+    ParamText(Str255::fromBytes(text), Str255(), Str255(), Str255());
+    StopAlert(kMessageAlert, nullptr);
+}
+
+// The check's totals from its lines, after a plug-in changed the check.
+void TotalsFromLines() {
+    const bool unpaidCounts = Option(pfKind4InGrossNet);
+    int64_t gross = 0, exempt = 0, deductions = 0, reimbursements = 0, other = 0;
+    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
+        const YTDRecord row = (**h).rec;
+        const LongInt t = Total(row);
+        if (row.kind == ytdDeduction) {
+            deductions += row.amount;
+            if (BITCHECKER_DEDISEXEMPT(row.exemption)) exempt += row.amount;
+        } else if (row.kind == ytdEmployer) {
+        } else if (row.kind == ytdIncomeNotPaid) {
+            if (!BITCHECKER_INCISANYREIMBURSEMENT(row.typeWord) && unpaidCounts) {
+                gross += t;
+                other += t;
+            }
+        } else if (BITCHECKER_INCISANYREIMBURSEMENT(row.typeWord)) {
+            reimbursements += t;
+        } else {
+            gross += t;
+        }
+    }
+    auto clamp = [](int64_t v) { return LongInt(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    SETPRINTUNIT_GROSSPAY = clamp(gross);
+    SETPRINTUNIT_ADJGROSS = clamp(gross - exempt);
+    SETPRINTUNIT_NETPAY = clamp(gross + reimbursements - deductions - other);
+    SETPRINTUNIT_PREADJGROSS = 0;
+    if (!Option(pfAllowNegativeNet) && SETPRINTUNIT_NETPAY < 0) {
+        SETPRINTUNIT_PREADJGROSS = SETPRINTUNIT_NETPAY;
+        SETPRINTUNIT_NETPAY = 0;
+    }
+    UTILITIES_GETPAYSTRING(SETPRINTUNIT_NETPAY / 100.0, SETPRINTUNIT_CHECKTEXTSTR);
+}
+
+// The advance balance of the deduction item (its limit, dollars) changed by
+// delta dollars, in memory or in the employee file.
+void ChangeAdvanceInMemory(SmallInt item, double delta) {
+    for (RecInMemHndl h = GLOBALVARIABLES_FIRSTWITHHOLDING; h; h = (**h).next)
+        if ((**h).rec.itemIndex == item) (**h).rec.limitOrFactor += delta;
+}
+
+OSErr ChangeAdvanceInFile(SmallInt item, double delta) {
+    SmallInt ref = 0;
+    OSErr err = CARBONSUPPORT_FSOPEN(Str255(GLOBALVARIABLES_G_CURRENTFILENAME), GLOBALVARIABLES_MAINVREFNUM, &ref);
+    if (err != noErr) return err;
+    for (LongInt at = kNewRecordSize;; at += kOtherRecordSize) {
+        OtherRecord rec{};
+        LongInt count = kOtherRecordSize;
+        if (SetFPos(ref, fsFromStart, at) != noErr) break;
+        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("OtherRecord")) != noErr) break;
+        if (rec.kind != kItemDeduction || rec.itemIndex != item) continue;
+        rec.limitOrFactor += delta;
+        count = kOtherRecordSize;
+        err = SetFPos(ref, fsFromStart, at);
+        if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("OtherRecord"));
+        if (err != noErr) break;
+    }
+    const OSErr closed = FSClose(ref);
+    return err != noErr ? err : closed;
+}
+
+// The employee's vacation balance (the first balance of 'Vaca' 128) moved by
+// accrued - used hours.
+OSErr MoveVacationBalance(LongInt accrued, LongInt used) {
+    diskutils::EmployeeResFork fork(Str255(GLOBALVARIABLES_G_CURRENTFILENAME), GLOBALVARIABLES_MAINVREFNUM, fsRdWrShPerm);
+    if (!fork.ok()) return fnfErr;
+    fork.use();
+    Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kVacationResType, kEmployeeResID, Str255("VacationHndl"));
+    if (!h) {
+        h = NewHandleClear(sizeof(VacationRec));
+        if (!h) return memFullErr;
+        (**TypedHandle<VacationRec>(h)).names[0] = PStr<33>("Vacation");
+        AddResource(h, kVacationResType, kEmployeeResID, Str255());
+        if (ResError() != noErr) {
+            const OSErr err = ResError();
+            DisposeHandle(h);
+            return err;
+        }
+    }
+    VacationRec& v = **TypedHandle<VacationRec>(h);
+    const LongInt balance = v.amounts[0][0];
+    v.amounts[0][0] = balance - used + accrued;
+    PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255("VacationHndl"));
+    WriteResource(h);
+    const OSErr err = ResError();
+    ReleaseResource(h);
+    const OSErr closed = fork.close();
+    return err != noErr ? err : closed;
+}
+
+// The 'VHrs' record of a posted check.
+OSErr AddVacationHours(const Str255& recsName, LongWord date, LongInt accrued, LongInt used) {
+    diskutils::EmployeeResFork fork(recsName, GLOBALVARIABLES_MAINVREFNUM, fsRdWrShPerm);
+    if (!fork.ok()) return fnfErr;
+    fork.use();
+    Handle h = NewHandleClear(sizeof(VCHoursRec));
+    if (!h) return memFullErr;
+    VCHoursRec& r = **TypedHandle<VCHoursRec>(h);
+    r.postingDate = date;
+    r.accrued = accrued;
+    r.used = used;
+    AddResource(h, kVacationHoursType, SmallInt(Count1Resources(kVacationHoursType) + 1), Str255());
+    OSErr err = ResError();
+    if (err == noErr) {
+        PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255("VCHoursHndl"));
+        WriteResource(h);
+        err = ResError();
+        ReleaseResource(h);
+    } else {
+        DisposeHandle(h);
+    }
+    const OSErr closed = fork.close();
+    return err != noErr ? err : closed;
+}
+
+// What a posted check that is replaced wrote beside its rows, taken back:
+// its liability rows, its advance repayments, its loan repayment and its
+// pension contributions. Its rows, index and hours go with it.
+void ReverseOldCheck(const setprintunit::PostedCheck& old) {
+    const Str255 employee(Master().name);
+    liabilityregs::RemovePaycheckRows(old.index.checkNumber, old.index.postingDate, employee);
+    SmallInt loanItem = -1;
+    {
+        LOANMANAGER_LOADLOANMANAGER(false);
+        if (LOANMANAGER_G_LMGLOBALS.data) loanItem = SmallInt((**LOANMANAGER_G_LMGLOBALS.data).deductionIndex - 1);
+    }
+    for (const YTDRecord& row : old.rows) {
+        if (row.kind != ytdDeduction) continue;
+        if (BITCHECKER_DEDISADVANCE(row.typeWord)) {
+            ChangeAdvanceInMemory(row.item, row.amount / 100.0);
+            ChangeAdvanceInFile(row.item, row.amount / 100.0);
+        }
+        if (loanItem >= 0 && row.item == loanItem && row.amount > 0 && LOANMANAGER_G_LMGLOBALS.data) {
+            // The repayment taken back: the balance rises by an adjustment.
+            (**LOANMANAGER_G_LMGLOBALS.data).balance += row.amount;
+            LOANMANAGER_LMADDDETAIL(row.amount, lmKindAdjustment);
+            LOANMANAGER_SAVELOANMANAGER();
+        }
+    }
+}
+
+// Whether a posted check put contributions into the employee's pension
+// register (rows of its date and number).
+bool HasPensionRows(const setprintunit::PostedCheck& check) {
+    OSErr err = noErr;
+    const Str255 registerName = pensionplans::RegisterName(Str255(GLOBALVARIABLES_G_CURRENTFILENAME));
+    const LongInt number = check.index.checkNumber == kDirectDepositCheckNumber ? 0 : check.index.checkNumber;
+    for (const PensionRegisterRec& row : pensionplans::ReadRegister(registerName, GLOBALVARIABLES_MAINVREFNUM, err)) {
+        const LongInt flags = row.flags;
+        const bool contribution =
+            CARBONSUPPORT_BTST(flags, prEmployeeContribution) || CARBONSUPPORT_BTST(flags, prEmployerContribution);
+        if (contribution && row.checkNumber == number && UTILITIES_SAMEDAY(row.date, check.index.postingDate))
+            return true;
+    }
+    return false;
+}
+
+// The line's totals added to the employee's totals in memory.
+void AdvanceTotals(const YTDRecord& row, LongWord date) {
+    const bool inYTD = UTILITIES_DATEINYTD(date);
+    const bool inFYTD = UTILITIES_DATEINFYTD(date);
+    const LongInt t = Total(row), h = Hours(row);
+    if (row.kind == ytdGeneral) {
+        diskutils::AddPayHistoryGeneralTotals(row, inYTD, inFYTD);
+        return;
+    }
+    const RecInMemHndl head = row.kind == ytdDeduction  ? GLOBALVARIABLES_FIRSTWITHHOLDING
+                              : row.kind == ytdEmployer ? GLOBALVARIABLES_FIRSTEMPLOYER
+                                                        : GLOBALVARIABLES_FIRSTINCOME;
+    for (RecInMemHndl i = head; i; i = (**i).next) {
+        RecInMem& n = **i;
+        if (n.rec.kind == kItemGeneral || n.rec.itemIndex != row.item) continue;
+        if (inYTD) {
+            n.ytdAmount += t;
+            n.ytdHours += h;
+            n.ytdWages += row.rate;
+        }
+        if (inFYTD) {
+            n.fytdAmount += t;
+            n.fytdHours += h;
+        }
+        if (row.kind == ytdIncome && CARBONSUPPORT_BTST(row.empFlags, kAnniversaryHoursBit)) {
+            const bool inAnniversary = UTILITIES_DATEINANNIVYEAR(date);
+            if (inAnniversary && !inYTD) n.ytdHours += h;
+            if (inYTD && !inAnniversary) n.ytdHours -= h;
+        }
+    }
+}
+
+// The register entry of the check; false when the user declined a register.
+void EnterInRegister(LongWord date) {
+    const bool direct = GLOBALVARIABLES_DIRECTDEPOSIT;
+    V9Register entry{};
+    entry.number = direct ? kDirectDepositCheckNumber : GLOBALVARIABLES_CHECKNUMBER;
+    entry.flags = direct ? kDirectDepositPaycheckFlags : kPaperPaycheckFlags;
+    entry.date = date;
+    entry.amount = SETPRINTUNIT_NETPAY;
+    entry.payee = PStr<40>(Master().name);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (NEWUTILS_INSERTCHECKENTRY(0, entry, false) >= 0) return;
+        if (GLOBALVARIABLES_THEERR != fnfErr && GLOBALVARIABLES_THEERR != resFNotFound) return;  // logged by the register
+        // The current register cannot be opened: another, or none for this batch.
+        if (SETPRINTUNIT_LEDGERWARNONCE) return;
+        if (!SETPRINTUNIT_HANDLEBADLEDGER()) {
+            SETPRINTUNIT_LEDGERWARNONCE = true;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+bool SETPRINTUNIT_POSTCHECK() {
+    if (!GLOBALVARIABLES_MAINBLOCK) return false;
+    // 1. The posting date and the files.
+    const LongWord date = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2 : GLOBALVARIABLES_TODAYSDATE;
+    const LongWord otherDate = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE : GLOBALVARIABLES_TODAYSDATE2;
+    const Str255 fileName(GLOBALVARIABLES_G_CURRENTFILENAME);
+    const LongInt folder = GLOBALVARIABLES_MAINVREFNUM;
+    const Str255 recsName = DISKUTILS_RECSNAME(fileName);
+    const Str255 dateText = DateText(date);
+
+    // The questions come before anything is changed. The pay history: brought
+    // to the current layout, or made when the user agrees.
+    DISKUTILS_CHECKRECSFILE(fileName, folder);
+    {
+        FInfo info{};
+        const OSErr missing = CARBONSUPPORT_GETFINFO(recsName, folder, &info);
+        if (missing != noErr) {
+            std::string text = "Error #" + std::to_string(missing) + " opening \"" + recsName.utf8() +
+                               "\" file.  Should I create a new one?";
+            ParamText(Str255::fromBytes(text), Str255(), Str255(), Str255());
+            if (StopAlert(kQuestionAlert, nullptr) == 2) return false;
+        }
+    }
+    // Checks of the same posting date: replace, add, or stop.
+    std::vector<setprintunit::PostedCheck> replaced;
+    for (const setprintunit::PostedCheck& check : setprintunit::ReadPayHistory(fileName, folder)) {
+        if (!UTILITIES_SAMEDAY(check.index.postingDate, date)) continue;
+        ParamText(DateText(check.index.postingDate), recsName, Str255(), Str255());
+        const DialogItemIndex answer = CautionAlert(kSameDateAlert, nullptr);
+        if (answer == 3) return false;
+        if (answer != 1) continue;
+        // Its pension contributions cannot be taken back from the register:
+        // replacing it would count them twice.
+        if (HasPensionRows(check)) {
+            Message("The check of " + DateText(check.index.postingDate).utf8() +
+                    " cannot be replaced: its pension contributions are in the pension register.  Take them out "
+                    "there first, or add this check beside it.");
+            return false;
+        }
+        replaced.push_back(check);
+    }
+
+    // An employee with pension plans but no pension register is asked now how
+    // to start it, not halfway through the posting.
+    PENSIONPLANS_CHECKPENSIONREGISTERS(true);
+
+    // Everything the posting may write, remembered, so that a failure puts
+    // every file back as it was.
+    platform::FileSnapshot snapshot;
+    for (const Str255& name : {fileName, recsName, pensionplans::RegisterName(fileName), Str255(kPayrollLogName)}) {
+        FSSpec spec{};
+        FSMakeFSSpec(kVolumeRefNum, folder, name, &spec);
+        snapshot.add(spec);
+    }
+    // The direct-deposit files of the company.
+    for (const char* name : {kACHTransmitFileName, kACHFileIDsName, kACHPrefsFileName}) {
+        FSSpec spec{};
+        FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[1], Str255(name), &spec);
+        snapshot.add(spec);
+    }
+    snapshot.addFolder(GLOBALVARIABLES_ALTVREFS[kRegistersFolderSlot]);
+    snapshot.addFolder(GLOBALVARIABLES_ALTVREFS[0]);
+    const long failuresBefore = platform::DiskFailures();
+    const achsupport::TransmitMark transmitMark = achsupport::MarkTransmitFile();
+    const LongInt checkNumber = GLOBALVARIABLES_CHECKNUMBER;
+
+    // 2. A plug-in may change the check.
+    if (GLOBALVARIABLES_FIRSTMODULE && MODULATOR_RUNAUTOMODULE(-2) == -1) TotalsFromLines();
+
+    // A check that is replaced takes back what it wrote, then goes.
+    bool keepRegisterEntry = false;
+    for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
+        ReverseOldCheck(*it);
+        SETPRINTUNIT_DELETEPAYPERIOD(it->id);
+        const bool sameNumber = it->index.checkNumber == GLOBALVARIABLES_CHECKNUMBER;
+        SETPRINTUTILS_VOIDCHECKINLEDGER(it->index.checkNumber, it->index.postingDate, Str255(Master().name),
+                                        sameNumber ? SETPRINTUNIT_NETPAY : 0);
+        if (sameNumber) keepRegisterEntry = true;
+    }
+
+    // 3. Pension plans.
+    PENSIONPLANS_CHECKPENSIONPLANS();
+    // 5. and 7. The vacation balance and the check's vacation hours.
+    if (Option(pfHoursAccumulator) && GLOBALVARIABLES_CURRENTVACATION) {
+        const VCHoursRec current = **TypedHandle<VCHoursRec>(GLOBALVARIABLES_CURRENTVACATION);
+        MoveVacationBalance(current.accrued, current.used);
+        setprintunit::CreatePayHistory(fileName, folder);
+        AddVacationHours(recsName, date, current.accrued, current.used);
+    }
+    // 10. A direct deposit of the wizard's queue.
+    if (SETPRINTUNIT_G_V17DDTHISGUY && CARBONSUPPORT_BTST(Master().flags, kDirectDepositFlagBit)) {
+        ACHSUPPORT_LOADTEMPACHSETTINGS(fileName);
+        if (ACHSUPPORT_ACHEMPLOYEEDDOK()) {
+            if (GLOBALVARIABLES_G_EMPLOYEEACHDATA)
+                (**TypedHandle<ACHEmployeeRec>(GLOBALVARIABLES_G_EMPLOYEEACHDATA)).netAmount = SETPRINTUNIT_NETPAY;
+            ACHSUPPORT_ACHWRITEINFO();
+        }
+        ACHSUPPORT_RESTORETEMPACHSETTINGS();
+    }
+    // 11. The log.
+    V11LOGGER_ADDTOLOGFILE(Str255::fromBytes("Added pay history record of " + dateText.utf8() + " for \"" +
+                                             fileName.utf8() + "\""));
+    // 12. Liability registers.
+    LIABILITYREGS_UPDATELIABREGS2();
+    // 13. Flexible plans.
+    // TODO(flex): FLEXPLAN_CHECKTHEFLEX.
+
+    // 14. and 15. The rows, and the advances they repay.
+    std::vector<YTDRecord> rows;
+    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
+        YTDRecord row = (**h).rec;
+        row.empFlags = (**h).itemMethodWord;
+        if (!setprintunit::RowIsStored(row)) continue;
+        if (row.kind == ytdDeduction && BITCHECKER_DEDISADVANCE(row.typeWord))
+            ChangeAdvanceInFile(row.item, -row.amount / 100.0);
+        // TODO(jobcosting): JOBCOSTING_V14SAVEJOBHANDLES for lines of kinds other than 2, 3 and 8.
+        rows.push_back(row);
+    }
+    setprintunit::CreatePayHistory(fileName, folder);
+    YTDIndexRec index{};
+    index.postingDate = date;
+    index.otherDate = otherDate;
+    index.checkNumber = GLOBALVARIABLES_DIRECTDEPOSIT ? kDirectDepositCheckNumber : GLOBALVARIABLES_CHECKNUMBER;
+    // 16. Loans.
+    LongInt repaid = 0;
+    if (LOANMANAGER_LOANMANAGERCHECKINCLUDESPAYBACK(repaid)) {
+        LongInt remaining = 0;
+        LOANMANAGER_MAKELOANPAYMENT(repaid, remaining, SETPRINTUNIT_NETPAY);
+    }
+    // 17. The index with the accrued hours.
+    SETPRINTUNIT_RETURNHOURSDATA(index);
+    SmallInt id = 0;
+    setprintunit::AppendPostedCheck(fileName, folder, rows, index, id);
+    // 18. The register entry.
+    if (!keepRegisterEntry) EnterInRegister(date);
+
+    // Everywhere or nowhere.
+    if (platform::DiskFailures() != failuresBefore) {
+        // The direct-deposit period's running totals go back with its file.
+        achsupport::RollBackTransmitFile(transmitMark);
+        const OSErr restored = snapshot.restore();
+        // The loan held in memory may be the one just changed: let it go
+        // (loading it again would write a set-up into the file put back).
+        LOANMANAGER_INITLOANMANAGER();
+        GLOBALVARIABLES_CHECKNUMBER = checkNumber;
+        std::string text = kPostingFailedText + std::to_string(GLOBALVARIABLES_THEERR) +
+                           ").  Nothing of it was posted; the files are as they were.";
+        if (restored != noErr) LogFailure("Posting could not put every file back", restored);
+        LogFailure("Posting failed and was undone", GLOBALVARIABLES_THEERR);
+        Message(text);
+        return false;
+    }
+
+    // The employee's totals in memory, and the advances.
+    for (const YTDRecord& row : rows) {
+        AdvanceTotals(row, date);
+        if (row.kind == ytdDeduction && BITCHECKER_DEDISADVANCE(row.typeWord))
+            ChangeAdvanceInMemory(row.item, -row.amount / 100.0);
+    }
+    // 19. The next check number.
+    if (!GLOBALVARIABLES_DIRECTDEPOSIT) ++GLOBALVARIABLES_CHECKNUMBER;
+    GLOBALVARIABLES_PRINTED = true;
+    return true;
+}
+
+void SETPRINTUNIT_WRITEOUTYTD() { SETPRINTUNIT_POSTCHECK(); }
+
+void SETPRINTUNIT_RETURNHOURSDATA(YTDIndexRec& index) {
+    LongInt before[4] = {}, earned[4] = {}, after[4] = {};
+    HOURSCALCULATORS_RETURNALLAVAILABLEHOURS(before[0], before[1], before[2], before[3]);
+    HOURSCALCULATORS_CALCULATESPECIALHOURS(earned[0], earned[1], earned[2], earned[3]);
+    HOURSCALCULATORS_RETURNALLAVAILABLEHOURS(after[0], after[1], after[2], after[3]);
+    for (SmallInt k = 0; k < 4; ++k) {
+        const YTDRecInMemHndl line = HOURSCALCULATORS_RETURNYTDINCOMESOURCE(SmallInt(k + 1));
+        index.hours[k] = YTDHoursGroup{before[k], earned[k], line ? (**line).rec.hours : 0, after[k]};
+    }
+}
+
+void SETPRINTUNIT_REDUCEADVANCE(const YTDRecord& row) {
+    ChangeAdvanceInMemory(row.item, -row.amount / 100.0);
+    ChangeAdvanceInFile(row.item, -row.amount / 100.0);
+}
+
+void SETPRINTUNIT_INCREASEADVANCE(const YTDRecord& row) {
+    ChangeAdvanceInMemory(row.item, row.amount / 100.0);
+    ChangeAdvanceInFile(row.item, row.amount / 100.0);
+}
+
+// ---- Choosing a register --------------------------------------------------------------
+
+namespace {
+
+constexpr SmallInt kChooseRegisterDialog = 689;
+constexpr SmallInt kChooseOK = 1;
+constexpr SmallInt kChooseCancel = 2;
+constexpr SmallInt kChooseList = 4;
+constexpr SmallInt kChooseNew = 5;
+constexpr SmallInt kRegisterMenuSlot = 9;
+constexpr SmallInt kFirstRegisterMenuItem = 7;
+
+// The register names of the register menu.
+std::vector<Str255> RegisterNames() {
+    std::vector<Str255> names;
+    MenuRef menu = GLOBALVARIABLES_THEMENU[kRegisterMenuSlot];
+    if (!menu) return names;
+    for (SmallInt item = kFirstRegisterMenuItem; item <= CountMenuItems(menu); ++item) {
+        Str255 text;
+        GetMenuItemText(menu, item, text);
+        names.push_back(text);
+    }
+    return names;
+}
+
+void FillRegisterList(ListHandle list) {
+    if (!list) return;
+    LDelRow(0, 0, list);
+    for (const Str255& name : RegisterNames()) {
+        const SmallInt row = LAddRow(1, SmallInt(0x7FFF), list);
+        LSetCell(name.bytes().data(), SmallInt(name.size()), Cell{row, 0}, list);
+    }
+}
+
+bool RowChosen(ListHandle list, Cell& cell) {
+    cell = Cell{0, 0};
+    return list && LGetSelect(true, &cell, list);
+}
+
+}  // namespace
+
+bool SETPRINTUNIT_HANDLEBADLEDGER() {
+    DialogPtr dialog = GetNewDialog(kChooseRegisterDialog, nullptr, kFirstWindowOfClass);
+    if (!dialog) return false;
+    ListHandle list = nullptr;
+    if (CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(dialog, kChooseList, kBasicListKind, 0))
+        list = CUSTOMLISTS_LISTOFITEM(dialog, kChooseList);
+    FillRegisterList(list);
+    SetDialogDefaultItem(dialog, kChooseOK);
+    auto dimOK = [&] {
+        Cell cell;
+        ControlHandle ok = nullptr;
+        GetDialogItemAsControl(dialog, kChooseOK, &ok);
+        if (ok) HiliteControl(ok, RowChosen(list, cell) ? 0 : 255);
+    };
+    dimOK();
+    ShowWindow(GetDialogWindow(dialog));
+    bool chosen = false;
+    for (;;) {
+        DialogItemIndex item = 0;
+        ModalDialog(nullptr, &item);
+        Cell cell;
+        if (item == kChooseOK && RowChosen(list, cell)) {
+            chosen = true;
+        } else if (item == kChooseCancel) {
+            break;
+        } else if (item == kChooseList) {
+            ControlHandle control = nullptr;
+            GetDialogItemAsControl(dialog, kChooseList, &control);
+            if (control && platform::ListBoxDoubleClicked(control) && RowChosen(list, cell)) chosen = true;
+            dimOK();
+        } else if (item == kChooseNew) {
+            HideWindow(GetDialogWindow(dialog));
+            LEDGERUTILS_NEWLEDGER(true);
+            FillRegisterList(list);
+            ShowWindow(GetDialogWindow(dialog));
+            dimOK();
+        }
+        if (chosen) {
+            char text[256] = {};
+            SmallInt length = sizeof text - 1;
+            LGetCell(text, &length, cell, list);
+            if (DefaultBlock* d = Defaults())
+                d->fileNames[kFileRegister] = PStr<33>(Str255::fromBytes(std::string(text, std::size_t(length))));
+            break;
+        }
+    }
+    DisposeDialog(dialog);
+    return chosen;
+}

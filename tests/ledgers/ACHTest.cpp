@@ -1,0 +1,1052 @@
+// Direct deposit: the NACHA files (checked by a small reader of the published
+// layout written here, independent of the writer), the pre-note and late
+// files, routing numbers, banking days, the file ID modifier and the dialogs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/MainMenus.h"
+#include "company/EditCompInfo.h"
+#include "ledgers/ACHSupport.h"
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/Platform.h"
+#include "platform/ScriptedUser.h"
+#include "storage/FileSortUtils.h"
+#include "storage/PayrollVariables.h"
+#include "tests/company/EmployeeFixture.h"
+#include "tests/company/ScriptedAnswers.h"
+#include "tests/support/Packed.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+using employeetest::Bit;
+using employeetest::Bytes;
+using employeetest::Check;
+using employeetest::Row;
+using platform::ScriptedUser;
+
+// ---------------------------------------------------------------------------
+// An ACH file read by the published rules.
+
+struct Entry {
+    std::string code;
+    std::string bank;  // positions 4-11
+    std::string account;
+    long long amount = 0;
+    std::string name;
+    std::string trace;
+};
+
+struct AchFile {
+    std::vector<std::string> records;  // every record, 94 characters each
+    std::vector<Entry> entries;        // the type-6 records in order
+    std::vector<std::string> problems; // what breaks the rules; empty for a good file
+    std::string header, batchHeader, batchControl, fileControl;
+};
+
+bool AllDigits(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// Positions from 1, as the layout counts them.
+std::string Field(const std::string& record, int first, int last) {
+    return record.substr(std::size_t(first - 1), std::size_t(last - first + 1));
+}
+
+long long Number(const std::string& record, int first, int last, std::vector<std::string>& problems) {
+    const std::string f = Field(record, first, last);
+    if (!AllDigits(f)) {
+        problems.push_back("not a number at " + std::to_string(first) + "-" + std::to_string(last) + ": " + record);
+        return 0;
+    }
+    return std::stoll(f);
+}
+
+char CheckDigit(const std::string& eight) {
+    static const int w[8] = {3, 7, 1, 3, 7, 1, 3, 7};
+    int s = 0;
+    for (int i = 0; i < 8; ++i) s += w[i] * (eight[std::size_t(i)] - '0');
+    return char('0' + (10 - s % 10) % 10);
+}
+
+AchFile ReadAch(const std::string& bytes) {
+    AchFile f;
+    auto& p = f.problems;
+    if (bytes.empty() || bytes.size() % 960 != 0)
+        p.push_back("length " + std::to_string(bytes.size()) + " is not blocks of ten records");
+    for (std::size_t at = 0; at + 96 <= bytes.size(); at += 96) {
+        const std::string r = bytes.substr(at, 94);
+        if (bytes.substr(at + 94, 2) != "\r\n") p.push_back("record without CR LF at byte " + std::to_string(at));
+        for (char c : r) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (u < 0x20 || u > 0x7E) p.push_back("a character outside printable ASCII: " + r);
+            if (c >= 'a' && c <= 'z') p.push_back("a lower-case letter: " + r);
+        }
+        f.records.push_back(r);
+    }
+    if (f.records.size() < 4) {
+        p.push_back("too few records");
+        return f;
+    }
+    std::size_t i = 0;
+    f.header = f.records[i++];
+    f.batchHeader = f.records[i++];
+    if (f.header[0] != '1' || f.batchHeader[0] != '5') p.push_back("no file header and batch header first");
+    if (Field(f.header, 35, 37) != "094" || Field(f.header, 38, 39) != "10" || Field(f.header, 40, 40) != "1")
+        p.push_back("file header record size, blocking factor or format code: " + f.header);
+    const char modifier = f.header[33];
+    if (!((modifier >= 'A' && modifier <= 'Z') || (modifier >= '0' && modifier <= '9')))
+        p.push_back("file ID modifier " + std::string(1, modifier));
+    const std::string odfi = Field(f.batchHeader, 80, 87);
+    if (!AllDigits(odfi)) p.push_back("originating DFI " + odfi);
+    long long hash = 0, debit = 0, credit = 0;
+    long long sequence = 0;
+    while (i < f.records.size() && f.records[i][0] == '6') {
+        const std::string& r = f.records[i++];
+        Entry e;
+        e.code = Field(r, 2, 3);
+        e.bank = Field(r, 4, 11);
+        e.account = Field(r, 13, 29);
+        e.amount = Number(r, 30, 39, p);
+        e.name = Field(r, 55, 76);
+        e.trace = Field(r, 80, 94);
+        if (!AllDigits(e.bank) || r[11] != CheckDigit(e.bank)) p.push_back("bank identification or check digit: " + r);
+        else hash += std::stoll(e.bank);
+        if (e.code == "22" || e.code == "23" || e.code == "32" || e.code == "33") credit += e.amount;
+        else if (e.code == "27" || e.code == "28" || e.code == "37" || e.code == "38") debit += e.amount;
+        else p.push_back("transaction code " + e.code);
+        if ((e.code == "23" || e.code == "33" || e.code == "28" || e.code == "38") && e.amount != 0)
+            p.push_back("a pre-notification with an amount: " + r);
+        if (Field(r, 79, 79) != "0") p.push_back("addenda indicator: " + r);
+        if (Field(e.trace, 1, 8) != odfi) p.push_back("trace number not of the originating DFI: " + r);
+        const long long seq = Number(e.trace, 9, 15, p);
+        if (seq != sequence + 1)
+            p.push_back("trace sequence " + std::to_string(seq) + " after " + std::to_string(sequence));
+        sequence = seq;
+        f.entries.push_back(e);
+    }
+    hash %= 10000000000LL;
+    if (i + 2 > f.records.size()) {
+        p.push_back("no control records");
+        return f;
+    }
+    f.batchControl = f.records[i++];
+    f.fileControl = f.records[i++];
+    const std::string& bc = f.batchControl;
+    const std::string& fc = f.fileControl;
+    if (bc[0] != '8' || fc[0] != '9') p.push_back("no batch control and file control after the entries");
+    if (Field(bc, 2, 4) != Field(f.batchHeader, 2, 4)) p.push_back("service classes differ");
+    if (Number(bc, 5, 10, p) != static_cast<long long>(f.entries.size())) p.push_back("batch control count: " + bc);
+    if (Number(bc, 11, 20, p) != hash) p.push_back("batch control hash: " + bc + " expected " + std::to_string(hash));
+    if (Number(bc, 21, 32, p) != debit || Number(bc, 33, 44, p) != credit) p.push_back("batch control totals: " + bc);
+    if (Field(bc, 45, 54) != Field(f.batchHeader, 41, 50)) p.push_back("batch control company identification: " + bc);
+    if (Field(bc, 80, 87) != odfi) p.push_back("batch control originating DFI: " + bc);
+    if (Field(bc, 88, 94) != Field(f.batchHeader, 88, 94)) p.push_back("batch numbers differ");
+    if (Number(fc, 2, 7, p) != 1) p.push_back("batch count: " + fc);
+    if (Number(fc, 8, 13, p) != static_cast<long long>(f.records.size() / 10)) p.push_back("block count: " + fc);
+    if (Number(fc, 14, 21, p) != static_cast<long long>(f.entries.size())) p.push_back("file control count: " + fc);
+    if (Number(fc, 22, 31, p) != hash) p.push_back("file control hash: " + fc);
+    if (Number(fc, 32, 43, p) != debit || Number(fc, 44, 55, p) != credit) p.push_back("file control totals: " + fc);
+    for (; i < f.records.size(); ++i)
+        if (f.records[i] != std::string(94, '9')) p.push_back("after the file control only filler: " + f.records[i]);
+    return f;
+}
+
+std::string Trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+
+constexpr const char* kAnn = "Baker, Ann";
+constexpr const char* kJose = "Nuñez, José";
+
+ACHPrefs GoodPrefs() {
+    ACHPrefs p{};
+    p.routing = PStr<9>("011000015");
+    p.account = PStr<20>("9876-54321");
+    p.flags = Bit(achPrefsLead3);
+    p.entryDescription = PStr<10>("Payroll");
+    p.discretionary = PStr<30>("");
+    p.destination = PStr<10>("021000021");
+    p.destinationName = PStr<20>("Big Bank");
+    p.originDFI = PStr<10>("07100001");
+    p.originName = PStr<20>("Café Widgets");
+    return p;
+}
+
+ACHEmployeeRec Account(const char* routing, const char* account, bool savings, bool prenoted, LongInt amount = 0) {
+    ACHEmployeeRec a{};
+    a.routing = PStr<15>(routing);
+    a.account = PStr<20>(account);
+    a.flags = (savings ? Bit(achEmpSavings) : 0) | (prenoted ? Bit(achEmpPrenoted) : 0);
+    a.netAmount = amount;
+    return a;
+}
+
+class ACHTest : public employeetest::EmployeeFixture {
+protected:
+    void SetUp() override {
+        EmployeeFixture::SetUp();
+        SetClock(2026, 3, 10, 9, 30);
+        GLOBALVARIABLES_CURRENTCOMPANY = NewHandleClear(sizeof(NewCompRec));
+        NewCompRec& c = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
+        c.name = PStr<50>("Café Ünited Widgets of the North");
+        c.ein = PStr<15>("12-3456789");
+        GLOBALVARIABLES_G_SCRIPTINGON = true;  // no dates dialog unless a test asks for it
+        ScriptedUser::Get().clear();
+    }
+    void TearDown() override {
+        ScriptedUser::Get().clear();
+        if (GLOBALVARIABLES_CURRENTCOMPANY) DisposeHandle(GLOBALVARIABLES_CURRENTCOMPANY);
+        GLOBALVARIABLES_CURRENTCOMPANY = nullptr;
+        EmployeeFixture::TearDown();
+    }
+
+    static void SetClock(int y, int m, int d, int h = 9, int min = 0) {
+        platform::SetClockForTesting(platform::MacSeconds(y, m, d, h, min, 0));
+    }
+
+    void WritePrefsFile(const ACHPrefs& prefs) {
+        const std::string name = kACHPrefsFileName;
+        if (!FileExists(name)) {
+            ASSERT_EQ(HCreate(0, emp_, name, FourCC("DivA"), FourCC("pref")), noErr);
+        }
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, emp_, name, fsRdWrPerm, &ref), noErr);
+        LongInt count = sizeof prefs;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &prefs, "ACHPrefs"), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+
+    void WriteMasterList(const std::vector<std::string>& names) {
+        HDelete(0, emp_, "Master List");
+        ASSERT_EQ(HCreate(0, emp_, "Master List", FourCC("DivA"), FourCC("PrEz")), noErr);
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, emp_, "Master List", fsRdWrPerm, &ref), noErr);
+        for (const std::string& n : names) {
+            EZEntryRec e{};
+            e.name = PStr<32>(n);
+            e.dirID = emp_;
+            LongInt count = sizeof e;
+            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &e, "EZEntryRec"), noErr);
+        }
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+
+    // A direct-deposit employee with a main account and further accounts.
+    void AddDepositEmployee(const std::string& file, const char* typedName, const ACHEmployeeRec& main,
+                            const std::vector<ACHEmployeeRec>& further = {}, bool paidByDeposit = true) {
+        NewRecord r = Employee(typedName, 20.0, kPayBiweekly, true);
+        if (paidByDeposit) r.flags |= Bit(efDirectDeposit);
+        WriteEmployee(file, r, {});
+        PutRes(file, kACHResType, 128, main, "ACHEmployeeHndl");
+        for (std::size_t i = 0; i < further.size(); ++i) {
+            PutRes(file, kACHResType, ResID(129 + i), further[i], "ACHEmployeeHndl");
+        }
+    }
+
+    // The two employees of the company: Ann with one checking account, José
+    // with a savings account and a further account that takes 250.00 of each check.
+    void TwoDepositEmployees() {
+        AddDepositEmployee(kAnn, "Ann Baker", Account("021000021", "1234-5678", false, true));
+        AddDepositEmployee(kJose, "José Nuñez", Account("011000015", "5555", true, true),
+                           {Account("021000021", "7777", false, true, 25000)});
+        WriteMasterList({kAnn, kJose});
+    }
+
+    // Makes the employee the loaded one with its stored records, the net pay in the amount field.
+    void Load(const std::string& file, LongInt net) {
+        DISKUTILS_NEWCLOSEFILE();
+        const NewRecord stored = StoredNewRecord(file);
+        GLOBALVARIABLES_MAINBLOCK = NewHandle(sizeof stored);
+        std::memcpy(*GLOBALVARIABLES_MAINBLOCK, &stored, sizeof stored);
+        if (GLOBALVARIABLES_G_EMPLOYEEACHDATA) DisposeHandle(GLOBALVARIABLES_G_EMPLOYEEACHDATA);
+        GLOBALVARIABLES_G_EMPLOYEEACHDATA = nullptr;
+        if (std::optional<ACHEmployeeRec> a = ResRecord<ACHEmployeeRec>(file, kACHResType, 128, "ACHEmployeeHndl")) {
+            a->netAmount = net;
+            GLOBALVARIABLES_G_EMPLOYEEACHDATA = NewHandle(sizeof *a);
+            std::memcpy(*GLOBALVARIABLES_G_EMPLOYEEACHDATA, &*a, sizeof *a);
+        }
+        GLOBALVARIABLES_G_CURRENTFILENAME = PStr<32>(file);
+        GLOBALVARIABLES_MAINVREFNUM = emp_;
+    }
+
+    std::string FileBytes(const char* name) {
+        const Bytes b = DataForkBytes(name);
+        return std::string(b.begin(), b.end());
+    }
+
+    ACHEmployeeRec StoredAccount(const std::string& file, ResID id = 128) {
+        std::optional<ACHEmployeeRec> a = ResRecord<ACHEmployeeRec>(file, kACHResType, id, "ACHEmployeeHndl");
+        EXPECT_TRUE(a) << file << " 'ACHd' " << id;
+        return a.value_or(ACHEmployeeRec{});
+    }
+
+    static bool Prenoted(const ACHEmployeeRec& a) { return (Packed(a.flags) & Bit(achEmpPrenoted)) != 0; }
+
+    // Answers every alert that comes with its first button; the messages shown from `from` on.
+    static std::vector<std::string> Messages(std::size_t from) { return scriptedanswers::AlertMessages(from); }
+};
+
+// ---------------------------------------------------------------------------
+// The transmit file.
+
+TEST_F(ACHTest, TransmitFileOfTwoEmployeesOneSplitAcrossTwoAccounts) {
+    WritePrefsFile(GoodPrefs());
+    TwoDepositEmployees();
+    ACHSUPPORT_ACHINITIALIZE();
+
+    Load(kAnn, 123456);
+    EXPECT_TRUE(ACHSUPPORT_ACHWRITEINFO());
+    EXPECT_EQ(GLOBALVARIABLES_THEERR, noErr);
+    Load(kJose, 80000);
+    EXPECT_TRUE(ACHSUPPORT_ACHWRITEINFO());
+    EXPECT_EQ(GLOBALVARIABLES_THEERR, noErr);
+
+    ScriptedUser& user = ScriptedUser::Get();
+    user.alertButton(1);
+    ACHSUPPORT_ACHSHUTDOWN(true);
+    EXPECT_TRUE(user.finished());
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_EQ(user.lastAlert()->texts.front(),
+              "Your Direct Deposit file (\"ACH Transmit File.txt\") is ready for transmission and is located in the "
+              "\"Employee Files ƒ\" folder of the current company folder.");
+
+    const AchFile f = ReadAch(FileBytes(kACHTransmitFileName));
+    EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+    ASSERT_EQ(f.entries.size(), 4u);  // Ann, José's further account, José's main account, the offset
+    EXPECT_EQ(f.records.size(), 10u);
+    struct Expected {
+        const char* code;
+        const char* bank;
+        const char* account;
+        long long amount;
+        const char* name;
+    } expected[] = {
+        {"22", "02100002", "12345678", 123456, "ANN BAKER"},
+        {"22", "02100002", "7777", 25000, "JOSE NUNEZ"},
+        {"32", "01100001", "5555", 55000, "JOSE NUNEZ"},
+        {"27", "01100001", "987654321", 203456, "CAFE UNITED WIDGETS OF THE NO"},
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(f.entries[i].code, expected[i].code);
+        EXPECT_EQ(f.entries[i].bank, expected[i].bank);
+        EXPECT_EQ(Trimmed(f.entries[i].account), expected[i].account);
+        EXPECT_EQ(f.entries[i].amount, expected[i].amount);
+        EXPECT_EQ(Trimmed(f.entries[i].name), std::string(expected[i].name).substr(0, 22));
+        EXPECT_EQ(f.entries[i].trace, "07100001000000" + std::to_string(i + 1));
+    }
+    // The originating bank stands in the batch, not the company's bank.
+    EXPECT_EQ(Field(f.batchHeader, 80, 87), "07100001");
+    EXPECT_EQ(Field(f.batchControl, 80, 87), "07100001");
+    EXPECT_EQ(Field(f.batchHeader, 5, 20), "CAFE UNITED WIDG");
+    EXPECT_EQ(Field(f.batchHeader, 51, 63), "PPDPAYROLL   ");
+    EXPECT_EQ(Field(f.batchHeader, 70, 75), "260313");  // Tuesday plus three days
+    EXPECT_EQ(Field(f.header, 4, 23), " 0210000211123456789");
+    EXPECT_EQ(Field(f.header, 24, 34), "2603100930A");
+    EXPECT_EQ(Trimmed(Field(f.header, 64, 86)), "CAFE WIDGETS");
+
+    // Account numbers are the owner's alone.
+    struct stat st {};
+    ASSERT_EQ(::stat(platform::PathOfSpec(SpecOf(kACHTransmitFileName)).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(ACHTest, TotalsAreSixtyFourBitsWide) {
+    ACHSUPPORT_G_ACH_MASTERHASH = 9999999990LL;
+    ACHSUPPORT_ADDTOMASTERHASH(Str255("99999999"));
+    EXPECT_EQ(ACHSUPPORT_G_ACH_MASTERHASH, 99999989LL);
+
+    // Two checks of twenty million dollars: the batch holds forty.
+    WritePrefsFile(GoodPrefs());
+    TwoDepositEmployees();
+    ACHSUPPORT_ACHINITIALIZE();
+    Load(kAnn, 2000000000);
+    ACHSUPPORT_ACHWRITEINFO();
+    Load(kJose, 2000000000);
+    ACHSUPPORT_ACHWRITEINFO();
+    EXPECT_EQ(ACHSUPPORT_G_ACH_MASTERAMOUNT, 4000000000LL);
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const AchFile f = ReadAch(FileBytes(kACHTransmitFileName));
+    EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+    EXPECT_EQ(Field(f.batchControl, 33, 44), "004000000000");
+    ASSERT_EQ(f.entries.size(), 4u);
+    EXPECT_EQ(f.entries.back().amount, 4000000000LL);
+}
+
+// The offset entry holds ten digits: a paycheck that would take the batch
+// past $99,999,999.99 is refused rather than written with a cut total.
+TEST_F(ACHTest, ABatchTotalTheRecordsCannotHoldIsRefused) {
+    WritePrefsFile(GoodPrefs());
+    TwoDepositEmployees();
+    ACHSUPPORT_ACHINITIALIZE();
+    for (int i = 0; i < 4; ++i) {
+        Load(kAnn, 2000000000);
+        EXPECT_TRUE(ACHSUPPORT_ACHWRITEINFO());
+    }
+    const std::string before = FileBytes(kACHTransmitFileName);
+    Load(kAnn, 2000000000);
+    ScriptedUser::Get().alertButton(1);
+    EXPECT_FALSE(ACHSUPPORT_ACHWRITEINFO());
+    EXPECT_EQ(GLOBALVARIABLES_THEERR, paramErr);
+    EXPECT_NE(Messages(0).back().find("at most $99,999,999.99"), std::string::npos);
+    EXPECT_EQ(FileBytes(kACHTransmitFileName), before);
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const AchFile f = ReadAch(FileBytes(kACHTransmitFileName));
+    EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+    EXPECT_EQ(f.entries.back().amount, 8000000000LL);
+}
+
+// A transmit file that something else cut into is not padded for ever: it
+// cannot be completed, and the user is told.
+TEST_F(ACHTest, ATransmitFileThatIsNotWholeRecordsIsNotCompleted) {
+    WritePrefsFile(GoodPrefs());
+    TwoDepositEmployees();
+    ACHSUPPORT_ACHINITIALIZE();
+    Load(kAnn, 5000);
+    ACHSUPPORT_ACHWRITEINFO();
+    const std::string damaged = FileBytes(kACHTransmitFileName) + "x";
+    writeFile("Employee Files/ACH Transmit File.txt", damaged);
+    ScriptedUser::Get().alertButton(1);
+    ACHSUPPORT_ACHSHUTDOWN(true);
+    EXPECT_EQ(FileBytes(kACHTransmitFileName), damaged);
+    EXPECT_EQ(platform::ShownAlerts().back().kind, kAlertStopAlert);
+    EXPECT_NE(Messages(0).back().find("could not be completed"), std::string::npos);
+}
+
+TEST_F(ACHTest, CreditsOnlyFileHasNoOffsetEntry) {
+    ACHPrefs prefs = GoodPrefs();
+    prefs.flags |= Bit(achPrefsCreditsOnly);
+    prefs.routing = PStr<9>();  // not needed without an offset entry
+    WritePrefsFile(prefs);
+    TwoDepositEmployees();
+    ACHSUPPORT_ACHINITIALIZE();
+    Load(kAnn, 1000);
+    ACHSUPPORT_ACHWRITEINFO();
+    Load(kAnn, 2500);
+    ACHSUPPORT_ACHWRITEINFO();
+    Load(kAnn, 0);
+    ACHSUPPORT_ACHWRITEINFO();
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const AchFile f = ReadAch(FileBytes(kACHTransmitFileName));
+    EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+    EXPECT_EQ(f.entries.size(), 2u);
+    EXPECT_EQ(Field(f.batchHeader, 2, 4), "220");
+    EXPECT_EQ(Field(f.batchControl, 21, 44), "000000000000000000003500");
+    EXPECT_EQ(f.records.size(), 10u);
+}
+
+TEST_F(ACHTest, ElevenEntriesTakeTwoBlocks) {
+    WritePrefsFile(GoodPrefs());
+    TwoDepositEmployees();
+    ACHSUPPORT_ACHINITIALIZE();
+    for (int i = 1; i <= 11; ++i) {
+        Load(kAnn, 100 * i);
+        ACHSUPPORT_ACHWRITEINFO();
+    }
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::string bytes = FileBytes(kACHTransmitFileName);
+    EXPECT_EQ(bytes.size(), 1920u);
+    const AchFile f = ReadAch(bytes);
+    EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+    EXPECT_EQ(f.entries.size(), 12u);
+    EXPECT_EQ(Field(f.fileControl, 8, 13), "000002");
+}
+
+TEST_F(ACHTest, AnOpenPeriodWithoutEntriesDeletesAnOldTransmitFile) {
+    WritePrefsFile(GoodPrefs());
+    ACHSUPPORT_ACHINITIALIZE();
+    ASSERT_EQ(HCreate(0, emp_, kACHTransmitFileName, FourCC("DivA"), FourCC("TEXT")), noErr);
+    ACHSUPPORT_ACHSHUTDOWN(true);
+    EXPECT_FALSE(FileExists(kACHTransmitFileName));
+    EXPECT_TRUE(platform::ShownAlerts().empty());
+}
+
+TEST_F(ACHTest, QuittingCompletesTheTransmitFile) {
+    WritePrefsFile(GoodPrefs());
+    TwoDepositEmployees();
+    ACHSUPPORT_ACHINITIALIZE();
+    Load(kAnn, 5000);
+    ACHSUPPORT_ACHWRITEINFO();
+    ScriptedUser::Get().alertButton(1);
+    MAINMENUS_HANDLEFILE(kQuitItem);
+    EXPECT_TRUE(GLOBALVARIABLES_DONEFLAG);
+    const AchFile f = ReadAch(FileBytes(kACHTransmitFileName));
+    EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+    EXPECT_EQ(f.entries.size(), 2u);
+}
+
+// A paycheck's entries are written whole or not at all: a failure at any
+// disk step leaves the file and the running totals as they were, and the
+// failure is reported.
+TEST_F(ACHTest, AFailedWriteLeavesTheFileAndTotalsAsTheyWere) {
+    WritePrefsFile(GoodPrefs());
+    TwoDepositEmployees();
+    ACHSUPPORT_ACHINITIALIZE();
+    Load(kAnn, 7000);
+    ASSERT_TRUE(ACHSUPPORT_ACHWRITEINFO());
+    Load(kJose, 80000);
+    const std::string before = FileBytes(kACHTransmitFileName);
+    const achsupport::PeriodState state = achsupport::SaveState();
+
+    platform::test::FailNthWrite(0);
+    ASSERT_TRUE(ACHSUPPORT_ACHWRITEINFO());
+    const long steps = platform::test::WriteSteps();
+    ASSERT_GT(steps, 0);
+    const std::string after = FileBytes(kACHTransmitFileName);
+
+    for (long n = 1; n <= steps; ++n) {
+        SCOPED_TRACE(n);
+        // Back to the state before José's paycheck.
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, emp_, kACHTransmitFileName, fsRdWrPerm, &ref), noErr);
+        ASSERT_EQ(SetEOF(ref, LongInt(before.size())), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+        achsupport::RestoreState(state);
+
+        platform::test::FailNthWrite(n);
+        GLOBALVARIABLES_THEERR = noErr;
+        const bool written = ACHSUPPORT_ACHWRITEINFO();
+        platform::test::FailNthWrite(0);
+        const std::string now = FileBytes(kACHTransmitFileName);
+        if (written) {
+            EXPECT_EQ(now, after);
+        } else {
+            EXPECT_EQ(now, before);
+            EXPECT_NE(GLOBALVARIABLES_THEERR, noErr);
+            EXPECT_EQ(achsupport::SaveState().count, state.count);
+            EXPECT_EQ(achsupport::SaveState().amount, state.amount);
+            EXPECT_EQ(achsupport::SaveState().hash, state.hash);
+        }
+    }
+}
+
+TEST_F(ACHTest, RollingBackAPaychecksEntries) {
+    WritePrefsFile(GoodPrefs());
+    TwoDepositEmployees();
+    ACHSUPPORT_ACHINITIALIZE();
+    // Entries that began the file take it with them.
+    const achsupport::TransmitMark empty = achsupport::MarkTransmitFile();
+    Load(kAnn, 7000);
+    ACHSUPPORT_ACHWRITEINFO();
+    ASSERT_TRUE(FileExists(kACHTransmitFileName));
+    EXPECT_EQ(achsupport::RollBackTransmitFile(empty), noErr);
+    EXPECT_FALSE(FileExists(kACHTransmitFileName));
+    EXPECT_EQ(ACHSUPPORT_G_ACH_MASTERHASH, -1);
+
+    Load(kAnn, 7000);
+    ACHSUPPORT_ACHWRITEINFO();
+    const std::string one = FileBytes(kACHTransmitFileName);
+    const achsupport::TransmitMark mark = achsupport::MarkTransmitFile();
+    Load(kJose, 80000);
+    ACHSUPPORT_ACHWRITEINFO();
+    EXPECT_EQ(achsupport::RollBackTransmitFile(mark), noErr);
+    EXPECT_EQ(FileBytes(kACHTransmitFileName), one);
+    EXPECT_EQ(ACHSUPPORT_G_ACH_MASTERCOUNT, 1);
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const AchFile f = ReadAch(FileBytes(kACHTransmitFileName));
+    EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+    EXPECT_EQ(f.entries.size(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// Routing numbers.
+
+TEST(ACHRouting, CheckDigitAndChecksum) {
+    struct Case {
+        const char* text;
+        bool good;
+    } cases[] = {
+        {"123456780", true},  {"123456781", false}, {"021000021", true},   {"011000015", true},
+        {"000000000", false}, {"", false},          {"12345678", false},   {"1234567800", false},
+        {"-21000021", false}, {"12345678O", false}, {"02100002 1", false}, {"O21000021", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ACHSUPPORT_ACHHANDLECHECKSUM(Str255(c.text)), c.good) << c.text;
+    EXPECT_EQ(ACHSUPPORT_ACHGETCHECKDIG(Str255("12345678")), '0');
+    EXPECT_EQ(ACHSUPPORT_ACHGETCHECKDIG(Str255("0210000")), '?');
+    EXPECT_EQ(ACHSUPPORT_ACHGETCHECKDIG(Str255("-2100002")), '?');
+}
+
+TEST(ACHRouting, RefusalsSayWhatIsWrong) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"", "The bank routing number is empty.  Please enter its nine digits."},
+        {"-21000021", "The bank routing number that you entered (-21000021) isn't nine digits.  Please check it."},
+        {"02100002", "The bank routing number that you entered (02100002) isn't nine digits.  Please check it."},
+        {"021000022", "The bank routing number that you entered (021000022) failed the checksum.  Please check it."},
+        {"000000000", "The bank routing number that you entered (000000000) failed the checksum.  Please check it."},
+        {"021000021", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(achsupport::RoutingProblem(Str255(c.text)), c.message) << c.text;
+}
+
+TEST_F(ACHTest, AnAccountWithABadRoutingNumberIsRefusedAndNothingIsWritten) {
+    WritePrefsFile(GoodPrefs());
+    for (const char* routing : {"", "-21000021", "021000022"}) {
+        SCOPED_TRACE(routing);
+        AddDepositEmployee(kAnn, "Ann Baker", Account(routing, "1234", false, true));
+        ACHSUPPORT_ACHINITIALIZE();
+        Load(kAnn, 5000);
+        const std::size_t shown = scriptedanswers::AlertCount();
+        ScriptedUser::Get().clear();
+        ScriptedUser::Get().alertButton(1);
+        EXPECT_FALSE(ACHSUPPORT_ACHWRITEINFO());
+        EXPECT_EQ(GLOBALVARIABLES_THEERR, paramErr);
+        const std::vector<std::string> messages = Messages(shown);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("Ann Baker's account"), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find("No Direct Deposit entry was written for Ann Baker."), std::string::npos);
+        EXPECT_EQ(platform::ShownAlerts().back().kind, kAlertStopAlert);
+        EXPECT_FALSE(FileExists(kACHTransmitFileName));
+        EXPECT_EQ(ACHSUPPORT_G_ACH_MASTERHASH, -1);
+        ASSERT_EQ(HDelete(0, emp_, kAnn), noErr);
+    }
+}
+
+TEST_F(ACHTest, SettingsThatCannotMakeAFileAreRefused) {
+    ACHPrefs prefs = GoodPrefs();
+    prefs.originDFI = PStr<10>("0710");
+    WritePrefsFile(prefs);
+    TwoDepositEmployees();
+    ACHSUPPORT_ACHINITIALIZE();
+    Load(kAnn, 5000);
+    ScriptedUser::Get().alertButton(1);
+    EXPECT_FALSE(ACHSUPPORT_ACHWRITEINFO());
+    EXPECT_NE(Messages(0).back().find("originating DFI identification"), std::string::npos);
+    EXPECT_FALSE(FileExists(kACHTransmitFileName));
+}
+
+// ---------------------------------------------------------------------------
+// Banking days.
+
+TEST_F(ACHTest, BankingDaysSkipWeekendsAndHolidaysUntilOneIsOpen) {
+    struct Case {
+        int y, m, d;
+        int ey, em, ed;
+        const char* why;
+    } cases[] = {
+        {2026, 3, 10, 2026, 3, 10, "a Tuesday"},
+        {2026, 3, 14, 2026, 3, 16, "a Saturday"},
+        {2026, 3, 15, 2026, 3, 16, "a Sunday"},
+        {2026, 7, 3, 2026, 7, 3, "the Friday before a Saturday holiday"},
+        {2026, 7, 4, 2026, 7, 6, "a Saturday holiday"},
+        {2026, 1, 17, 2026, 1, 20, "a weekend before a Monday holiday"},
+        {2026, 1, 18, 2026, 1, 20, "a Sunday before a Monday holiday"},
+        {2026, 12, 25, 2026, 12, 28, "a Friday holiday"},
+        {2026, 6, 19, 2026, 6, 22, "Juneteenth on a Friday"},
+        {2026, 11, 26, 2026, 11, 27, "Thanksgiving"},
+        {2027, 7, 3, 2027, 7, 6, "a weekend and its observed holiday"},
+        {2027, 12, 24, 2027, 12, 24, "the Friday before a Saturday Christmas"},
+        {2036, 3, 1, 2036, 3, 3, "a Saturday of a year without a list"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const LongWord from = LongWord(platform::MacSeconds(c.y, c.m, c.d, 14, 5, 6));
+        const LongWord expected = LongWord(platform::MacSeconds(c.ey, c.em, c.ed, 14, 5, 6));
+        EXPECT_EQ(ACHSUPPORT_ACHNEXTVALIDDAY(from), expected);
+    }
+    DateTimeRec d{};
+    SecondsToDate(platform::MacSeconds(2027, 7, 5), &d);
+    EXPECT_TRUE(ACHSUPPORT_ACTHOLIDAYCHECK(d));
+    SecondsToDate(platform::MacSeconds(2027, 7, 6), &d);
+    EXPECT_FALSE(ACHSUPPORT_ACTHOLIDAYCHECK(d));
+}
+
+TEST_F(ACHTest, TheEffectiveDateIsTheLeadTimeLaterOnABankingDay) {
+    struct Case {
+        SmallInt leadBit;
+        int em, ed;
+    } cases[] = {{achPrefsLeadNone, 11, 25}, {achPrefsLead3, 11, 30}, {achPrefsLead4, 11, 30}, {achPrefsLead5, 11, 30}};
+    SetClock(2026, 11, 25, 16, 0);  // the Wednesday before Thanksgiving
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leadBit);
+        ACHPrefs prefs = GoodPrefs();
+        prefs.flags = Bit(c.leadBit);
+        WritePrefsFile(prefs);
+        ACHSUPPORT_ACHINITIALIZE();
+        EXPECT_EQ(Packed(ACHSUPPORT_G_ACHTRANSMITDATE.day), 25);
+        EXPECT_EQ(Packed(ACHSUPPORT_G_ACHEFFECTIVEDATE.month), c.em);
+        EXPECT_EQ(Packed(ACHSUPPORT_G_ACHEFFECTIVEDATE.day), c.ed);
+    }
+    // Without a settings file: three days.
+    ASSERT_EQ(HDelete(0, emp_, kACHPrefsFileName), noErr);
+    ACHSUPPORT_ACHINITIALIZE();
+    EXPECT_EQ(Packed(ACHSUPPORT_G_ACH_PREFS.flags), Bit(achPrefsLead3));
+    EXPECT_EQ(Packed(ACHSUPPORT_G_ACHEFFECTIVEDATE.day), 30);
+}
+
+TEST_F(ACHTest, TheDatesDialogTakesOnlyBankingDays) {
+    WritePrefsFile(GoodPrefs());
+    ACHSUPPORT_ACHINITIALIZE();
+    GLOBALVARIABLES_G_SCRIPTINGON = false;
+    ScriptedUser& user = ScriptedUser::Get();
+    user.waitDialog(11312).expectItemText(6, "03/10/26").expectItemText(7, "03/13/26");
+    scriptedanswers::Answer(user, "13/45/09").waitAlert().alertButton(1);
+    scriptedanswers::Answer(user.waitDialog(11312), "03/15/26").waitAlert().alertButton(1);
+    user.waitDialog(11312).expectItemText(6, "03/16/26").key("escape");  // Escape does nothing
+    user.key("tab").type("01/19/26").key("tab").type("Mar 26").key("return").waitAlert().alertButton(1);
+    user.waitDialog(11312).expectItemText(7, "01/20/26").key("return");
+    ACHSUPPORT_ACHGETDATES();
+    EXPECT_TRUE(user.finished());
+    const std::vector<std::string> m = Messages(0);
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0], "The \"transmission date\" that you entered (13/45/09) isn't in the required MM/DD/YY format.  "
+                    "Please check it.");
+    EXPECT_EQ(m[1], "The \"transmission date\" that you entered (03/15/26) isn't a valid banking day and has been "
+                    "updated to the next valid day.  Please check it.");
+    EXPECT_EQ(m[2], "The \"effective date\" that you entered (01/19/26) isn't a valid banking day and has been "
+                    "updated to the next valid day.  Please check it.");
+    EXPECT_EQ(Packed(ACHSUPPORT_G_ACHTRANSMITDATE.day), 16);
+    EXPECT_EQ(Packed(ACHSUPPORT_G_ACHEFFECTIVEDATE.day), 20);
+    EXPECT_EQ(ACHSUPPORT_G_ACHDESCDATE, "Mar 26");
+}
+
+// ---------------------------------------------------------------------------
+// The file ID modifier.
+
+TEST_F(ACHTest, FileIDModifiersOfADayNeverRepeatAcrossRestarts) {
+    WritePrefsFile(GoodPrefs());
+    TwoDepositEmployees();
+    auto header = [&](bool prenote) {
+        EXPECT_EQ(ACHSUPPORT_ACHWRITEHEADER(prenote), noErr);
+        return FileBytes(prenote ? kACHPrenoteFileName : kACHTransmitFileName).substr(33, 1);
+    };
+    ACHSUPPORT_ACHINITIALIZE();
+    EXPECT_EQ(header(false), "A");
+    EXPECT_EQ(header(true), "B");
+    // The program starts again (the counter in memory starts at 1 again): the
+    // letters of the day go on.
+    GLOBALVARIABLES_G_ACH_FILECOUNT = 1;
+    ACHSUPPORT_ACHINITIALIZE();
+    EXPECT_EQ(header(false), "C");
+    // The next day starts again at A.
+    SetClock(2026, 3, 11, 8, 0);
+    EXPECT_EQ(header(false), "A");
+    // After Z come the digits; after 9 no file can be made that day.
+    ASSERT_EQ(HDelete(0, emp_, kACHFileIDsName), noErr);
+    writeFile("Employee Files/ACH File IDs", "20260311Z");
+    EXPECT_EQ(header(false), "0");
+    writeFile("Employee Files/ACH File IDs", "202603119");
+    ScriptedUser::Get().alertButton(1);
+    const std::string before = FileBytes(kACHTransmitFileName);
+    EXPECT_NE(ACHSUPPORT_ACHWRITEHEADER(false), noErr);
+    EXPECT_EQ(FileBytes(kACHTransmitFileName), before);
+    EXPECT_NE(Messages(0).back().find("Thirty-six Direct Deposit files"), std::string::npos);
+    EXPECT_EQ(achsupport::FileIDModifierChar(1), 'A');
+    EXPECT_EQ(achsupport::FileIDModifierChar(26), 'Z');
+    EXPECT_EQ(achsupport::FileIDModifierChar(27), '0');
+    EXPECT_EQ(achsupport::FileIDModifierChar(36), '9');
+}
+
+// ---------------------------------------------------------------------------
+// Text fields.
+
+TEST(ACHText, FieldsHoldUpperCasePrintableAscii) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"José Nuñez", "JOSE NUNEZ"}, {"Zoë Ærøskøbing", "ZOE ROSKOBING"}, {"Ann\tB\x01", "ANNB"},
+        {"a–b “c” ƒ", "AB C "},       {"tabs & 100%", "TABS & 100%"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(achsupport::PrintableUpper(Str255(c.in)), c.out) << c.in;
+
+    ACHBlock r{};
+    ACHSUPPORT_BLANKBLOCK(r);
+    ACHSUPPORT_FILLBLOCK(r, Str255("Ünited"), false, 5, 8);
+    ACHSUPPORT_FILLBLOCK(r, Str255("1234567"), true, 10, 14);
+    ACHSUPPORT_FILLBLOCK(r, Str255("12"), true, 20, 24);
+    ACHSUPPORT_FILLBLOCK(r, Str255("x"), true, 90, 95);  // past the record: nothing
+    const std::string s(r.begin(), r.end());
+    EXPECT_EQ(s.substr(4, 4), "UNIT");
+    EXPECT_EQ(s.substr(9, 5), "34567");
+    EXPECT_EQ(s.substr(19, 5), "00012");
+    EXPECT_EQ(s.substr(85), std::string(9, ' '));
+}
+
+// ---------------------------------------------------------------------------
+// Pre-note files.
+
+TEST_F(ACHTest, PrenoteFileAnnouncesAccountsNotYetPrenoted) {
+    WritePrefsFile(GoodPrefs());
+    AddDepositEmployee(kAnn, "Ann Baker", Account("021000021", "1234", false, true));
+    AddDepositEmployee(kJose, "José Nuñez", Account("011000015", "5555", true, false),
+                       {Account("021000021", "7777", false, false, 25000)});
+    AddDepositEmployee("Paper, Pat", "Pat Paper", Account("021000021", "1", false, false), {}, false);
+    WriteMasterList({kAnn, kJose, "Paper, Pat"});
+    ACHSUPPORT_ACHINITIALIZE();
+    // José is the loaded employee: his record in memory is marked too.
+    Load(kJose, 0);
+
+    ScriptedUser::Get().alertButton(1);
+    ACHSUPPORT_ACHGLOBALPRENOTE();
+    EXPECT_EQ(Messages(0).back(), "Your pre-note file is called \"ACH Prenote File.txt\" and may be found in the "
+                                  "\"Employee Files ƒ\" folder of the current company folder.");
+    const AchFile f = ReadAch(FileBytes(kACHPrenoteFileName));
+    EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+    ASSERT_EQ(f.entries.size(), 3u);
+    EXPECT_EQ(f.entries[0].code, "23");
+    EXPECT_EQ(Trimmed(f.entries[0].account), "7777");
+    EXPECT_EQ(f.entries[1].code, "33");
+    EXPECT_EQ(Trimmed(f.entries[1].name), "JOSE NUNEZ");
+    EXPECT_EQ(f.entries[2].code, "28");
+    EXPECT_EQ(Field(f.batchControl, 21, 44), std::string(24, '0'));
+    EXPECT_TRUE(Prenoted(StoredAccount(kJose)));
+    EXPECT_TRUE(Prenoted(StoredAccount(kJose, 129)));
+    EXPECT_EQ(Packed(StoredAccount(kJose, 129).netAmount), 25000);
+    EXPECT_FALSE(Prenoted(StoredAccount("Paper, Pat")));
+    ASSERT_NE(GLOBALVARIABLES_G_EMPLOYEEACHDATA, nullptr);
+    EXPECT_TRUE(Prenoted(**TypedHandle<ACHEmployeeRec>(GLOBALVARIABLES_G_EMPLOYEEACHDATA)));
+
+    // A second run finds nobody: the file goes.
+    ScriptedUser::Get().alertButton(2).alertButton(1);
+    ACHSUPPORT_ACHGLOBALPRENOTE();
+    EXPECT_FALSE(FileExists(kACHPrenoteFileName));
+    EXPECT_EQ(Messages(0).back(), "There were no employees marked as \"Direct Deposit\" employees, so no pre-note file "
+                                  "could be created.");
+}
+
+TEST_F(ACHTest, DecliningToReplaceAPrenoteFileChangesNothing) {
+    WritePrefsFile(GoodPrefs());
+    AddDepositEmployee(kAnn, "Ann Baker", Account("021000021", "1234", false, false));
+    WriteMasterList({kAnn});
+    ACHSUPPORT_ACHINITIALIZE();
+    writeFile("Employee Files/ACH Prenote File.txt", "old");
+    ScriptedUser::Get().alertButton(1);
+    ACHSUPPORT_ACHGLOBALPRENOTE();
+    EXPECT_EQ(FileBytes(kACHPrenoteFileName), "old");
+    EXPECT_FALSE(Prenoted(StoredAccount(kAnn)));
+    EXPECT_EQ(platform::ShownAlerts().back().alertID, 1059);
+}
+
+// A pre-note counts as sent only once its file is whole: whichever disk step
+// fails, an employee marked pre-noted has a complete pre-note file behind it,
+// and a failed file is not left for the bank.
+TEST_F(ACHTest, APrenoteIsMarkedOnlyWhenItsFileWasWritten) {
+    WritePrefsFile(GoodPrefs());
+    AddDepositEmployee(kAnn, "Ann Baker", Account("021000021", "1234", false, false));
+    WriteMasterList({kAnn});
+    ACHSUPPORT_ACHINITIALIZE();
+    auto reset = [&] {
+        HDelete(0, emp_, kACHPrenoteFileName);
+        HDelete(0, emp_, kACHFileIDsName);
+        PutRes(kAnn, kACHResType, 128, Account("021000021", "1234", false, false), "ACHEmployeeHndl");
+        ScriptedUser::Get().clear();
+        for (int i = 0; i < 4; ++i) ScriptedUser::Get().alertButton(1);
+    };
+    reset();
+    platform::test::FailNthWrite(0);
+    ACHSUPPORT_ACHGLOBALPRENOTE();
+    const long steps = platform::test::WriteSteps();
+    ASSERT_TRUE(Prenoted(StoredAccount(kAnn)));
+    for (long n = 1; n <= steps; ++n) {
+        SCOPED_TRACE(n);
+        reset();
+        platform::test::FailNthWrite(n);
+        ACHSUPPORT_ACHGLOBALPRENOTE();
+        platform::test::FailNthWrite(0);
+        if (Prenoted(StoredAccount(kAnn))) {
+            const AchFile f = ReadAch(FileBytes(kACHPrenoteFileName));
+            EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+        } else if (FileExists(kACHPrenoteFileName)) {
+            // Only a failure after the file was complete leaves it unmarked.
+            EXPECT_TRUE(ReadAch(FileBytes(kACHPrenoteFileName)).problems.empty());
+        }
+    }
+}
+
+TEST_F(ACHTest, APrenoteInTheMiddleOfAnOpenPeriodKeepsTheTransmitTotals) {
+    WritePrefsFile(GoodPrefs());
+    TwoDepositEmployees();
+    AddDepositEmployee("New, Ned", "Ned New", Account("021000021", "42", false, false));
+    WriteMasterList({kAnn, kJose, "New, Ned"});
+    ACHSUPPORT_ACHINITIALIZE();
+    Load(kAnn, 1000);
+    ACHSUPPORT_ACHWRITEINFO();
+    ScriptedUser::Get().alertButton(1);
+    ACHSUPPORT_ACHGLOBALPRENOTE();
+    Load(kJose, 80000);
+    ACHSUPPORT_ACHWRITEINFO();
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const AchFile transmit = ReadAch(FileBytes(kACHTransmitFileName));
+    EXPECT_TRUE(transmit.problems.empty()) << ::testing::PrintToString(transmit.problems);
+    EXPECT_EQ(transmit.entries.size(), 4u);
+    const AchFile prenote = ReadAch(FileBytes(kACHPrenoteFileName));
+    EXPECT_TRUE(prenote.problems.empty()) << ::testing::PrintToString(prenote.problems);
+    EXPECT_EQ(Field(transmit.header, 34, 34), "A");
+    EXPECT_EQ(Field(prenote.header, 34, 34), "B");
+}
+
+// ---------------------------------------------------------------------------
+// Late files.
+
+class ACHLateFileTest : public ACHTest {
+protected:
+    // Ann has two checks on 6 March 2026 (1000.00 and 250.00 net), José one
+    // there (800.00 net: 250.00 to his further account) and one a week before.
+    void ThreePostedChecks() {
+        WritePrefsFile(GoodPrefs());
+        TwoDepositEmployees();
+        AddDepositEmployee("Paper, Pat", "Pat Paper", Account("021000021", "1", false, true), {}, false);
+        WriteMasterList({kAnn, kJose, "Paper, Pat"});
+        const LongWord day = LongWord(platform::MacSeconds(2026, 3, 6, 12, 0, 0));
+        const LongWord before = LongWord(platform::MacSeconds(2026, 2, 27, 12, 0, 0));
+        const LongInt dd = kDirectDepositCheckNumber;
+        WriteRecs(kAnn, {Check{day, {Row(1, ytdGeneral, 120000), Row(0, ytdDeduction, 20000)}, dd},
+                         Check{day, {Row(5, ytdGeneral, 30000), Row(0, ytdDeduction, 5000)}, dd}});
+        WriteRecs(kJose, {Check{before, {Row(1, ytdGeneral, 99900)}, dd},
+                          Check{day,
+                                {Row(1, ytdGeneral, 90000), Row(0, ytdDeduction, 15000), Row(0, ytdEmployer, 7000),
+                                 Row(2, ytdIncome, 5000, 0, 0, 0, Bit(11))},
+                                dd}});
+        WriteRecs("Paper, Pat", {Check{day, {Row(1, ytdGeneral, 50000)}, 1234}});
+    }
+};
+
+TEST_F(ACHLateFileTest, ALateFileCarriesEveryCheckOfTheDay) {
+    ThreePostedChecks();
+    ACHSUPPORT_ACHINITIALIZE();
+    ScriptedUser& user = ScriptedUser::Get();
+    user.waitDialog(19002).expectItemText(
+        2, "Please enter the payroll date you would like to create the ACH file from.");
+    scriptedanswers::Answer(user, "3/6/2026").waitAlert().alertButton(1);
+    ACHSUPPORT_CREATEACHAFTERTHEFACT();
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(Messages(0).back(),
+              "Your Direct Deposit file (\"ACH Transmit File.txt\") is ready for transmission and is located in the "
+              "\"Employee Files ƒ\" folder of the current company folder.");
+    const AchFile f = ReadAch(FileBytes(kACHTransmitFileName));
+    EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+    ASSERT_EQ(f.entries.size(), 5u);
+    EXPECT_EQ(f.entries[0].amount, 100000);
+    EXPECT_EQ(f.entries[1].amount, 25000);
+    EXPECT_EQ(Trimmed(f.entries[1].name), "ANN BAKER");
+    EXPECT_EQ(f.entries[2].amount, 25000);  // José's further account
+    EXPECT_EQ(f.entries[3].amount, 55000);  // 900 - 150 + 50 reimbursed - 250
+    EXPECT_EQ(f.entries[4].amount, 205000);
+    // The end of the open period leaves the late file as it is.
+    const std::string late = FileBytes(kACHTransmitFileName);
+    ACHSUPPORT_ACHSHUTDOWN(true);
+    EXPECT_EQ(FileBytes(kACHTransmitFileName), late);
+}
+
+TEST_F(ACHLateFileTest, ALateFileForADayWithoutDepositsDeletesTheTransmitFile) {
+    ThreePostedChecks();
+    ACHSUPPORT_ACHINITIALIZE();
+    writeFile("Employee Files/ACH Transmit File.txt", "an older file");
+    ScriptedUser& user = ScriptedUser::Get();
+    scriptedanswers::Answer(user.waitDialog(19002), "not a date").waitAlert().alertButton(1);
+    scriptedanswers::Answer(user.waitDialog(19002), "03/07/26").waitAlert().alertButton(1);
+    ACHSUPPORT_CREATEACHAFTERTHEFACT();
+    EXPECT_TRUE(user.finished());
+    const std::vector<std::string> m = Messages(0);
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0], "I can't turn \"not a date\" into a date.  Please use the MM/DD/YY format.");
+    EXPECT_EQ(m[1], "There were no employees marked as \"Direct Deposit\" employees that were paid on that date, so no "
+                    "file was created.");
+    EXPECT_FALSE(FileExists(kACHTransmitFileName));
+}
+
+TEST_F(ACHLateFileTest, ALateFileDoesNotReplaceDepositsOfTheOpenPeriod) {
+    ThreePostedChecks();
+    ACHSUPPORT_ACHINITIALIZE();
+    Load(kAnn, 4200);
+    ACHSUPPORT_ACHWRITEINFO();
+    const std::string waiting = FileBytes(kACHTransmitFileName);
+    ScriptedUser::Get().alertButton(1);
+    ACHSUPPORT_CREATEACHAFTERTHEFACT();
+    EXPECT_EQ(FileBytes(kACHTransmitFileName), waiting);
+    EXPECT_NE(Messages(0).back().find("Please send that file to your bank first"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// The dialogs.
+
+TEST_F(ACHTest, EmployeeDialogRefusesABadRoutingNumber) {
+    AddDepositEmployee(kAnn, "Ann Baker", Account("", "", false, false), {}, false);
+    Load(kAnn, 0);
+    ScriptedUser& user = ScriptedUser::Get();
+    scriptedanswers::Answer(user.waitDialog(11311), "-21000021").waitAlert().alertButton(1);
+    scriptedanswers::Answer(user.waitDialog(11311), "021000022").waitAlert().alertButton(1);
+    user.waitDialog(11311).type("021000021").clickItem(17).type("12-34").clickItem(7).clickItem(8).key("return");
+    EXPECT_TRUE(ACHSUPPORT_ACHEMPLOYEESETUP());
+    EXPECT_TRUE(user.finished());
+    const std::vector<std::string> m = Messages(0);
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0], "The bank routing number that you entered (-21000021) isn't nine digits.  Please check it.");
+    EXPECT_EQ(m[1], "The bank routing number that you entered (021000022) failed the checksum.  Please check it.");
+    const ACHEmployeeRec& r = **TypedHandle<ACHEmployeeRec>(GLOBALVARIABLES_G_EMPLOYEEACHDATA);
+    EXPECT_EQ(Str255(r.routing), "021000021");
+    EXPECT_EQ(Str255(r.account), "12-34");
+    EXPECT_EQ(Packed(r.flags), Bit(achEmpSavings) | Bit(achEmpPrenoted));
+    EXPECT_TRUE(Loaded().flags & Bit(efDirectDeposit));
+    EXPECT_TRUE(ACHSUPPORT_ACHEMPLOYEEDDOK());
+
+    // Cancel changes nothing.
+    user.waitDialog(11311).type("011000015").key("escape");
+    EXPECT_FALSE(ACHSUPPORT_ACHEMPLOYEESETUP());
+    EXPECT_EQ(Str255((**TypedHandle<ACHEmployeeRec>(GLOBALVARIABLES_G_EMPLOYEEACHDATA)).routing), "021000021");
+}
+
+TEST_F(ACHTest, SettingsDialogSavesTheSettings) {
+    ACHSUPPORT_ACHINITIALIZE();
+    ScriptedUser& user = ScriptedUser::Get();
+    user.waitDialog(11310).expectItemValue(36, 2);
+    user.type("011000016").key("return").waitAlert().alertButton(1);  // checksum
+    user.waitDialog(11310).type("011000015");
+    user.clickItem(10).type("9876-54321").clickItem(14).type("Payroll").clickItem(28).type("021000021");
+    user.clickItem(29).type("Big Bank").clickItem(30).type("07100001").clickItem(31).type("Café Widgets");
+    user.clickItem(8).popup(36, "5 days").key("return");
+    ACHSUPPORT_ACHSETUP();
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(Messages(0).size(), 1u);
+    const Bytes stored = DataForkBytes(kACHPrefsFileName);
+    ASSERT_EQ(stored.size(), 148u);
+    ACHSUPPORT_G_ACH_PREFS = ACHPrefs{};
+    ACHSUPPORT_ACHINITIALIZE();
+    const ACHPrefs& p = ACHSUPPORT_G_ACH_PREFS;
+    EXPECT_EQ(Str255(p.routing), "011000015");
+    EXPECT_EQ(Str255(p.account), "9876-54321");
+    EXPECT_EQ(Str255(p.destination), "021000021");
+    EXPECT_EQ(Str255(p.originDFI), "07100001");
+    EXPECT_EQ(Str255(p.originName), "Café Widgets");
+    EXPECT_EQ(Packed(p.flags), Bit(achPrefsSavings) | Bit(achPrefsLead5));
+    struct stat st {};
+    ASSERT_EQ(::stat(platform::PathOfSpec(SpecOf(kACHPrefsFileName)).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Settings that could not be saved are not taken for saved.
+TEST_F(ACHTest, SettingsThatCannotBeSavedAreReported) {
+    WritePrefsFile(GoodPrefs());
+    const Bytes stored = DataForkBytes(kACHPrefsFileName);
+    ACHSUPPORT_ACHINITIALIZE();
+    ScriptedUser& user = ScriptedUser::Get();
+    user.waitDialog(11310).then([] { platform::test::FailNthWrite(1); }).clickItem(38).key("return");
+    user.waitAlert().alertButton(1).waitDialog(11310).key("escape");
+    ACHSUPPORT_ACHSETUP();
+    platform::test::FailNthWrite(0);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(Messages(0).back().substr(0, 47), "The Direct Deposit settings could not be saved ");
+    EXPECT_EQ(DataForkBytes(kACHPrefsFileName), stored);
+    EXPECT_EQ(Packed(ACHSUPPORT_G_ACH_PREFS.flags), Bit(achPrefsLead3));
+}
+
+}  // namespace

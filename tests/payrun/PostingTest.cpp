@@ -1,0 +1,229 @@
+// Posting a calculated check: every file that follows a check after one
+// posting, checks of the same date replaced or added, direct deposits, and a
+// failure at any write of the posting leaving every file as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "calc/CalcUtils.h"
+#include "calc/ProcessPayrollUnit.h"
+#include "ledgers/LiabilityRegs.h"
+#include "ledgers/NewUtilsRegisters.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Dialogs.h"
+#include "platform/Platform.h"
+#include "platform/ScriptedUser.h"
+#include "tests/company/EmployeeFixture.h"
+#include "tests/ledgers/LedgerFixture.h"
+#include "tests/support/Packed.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace employeetest;
+using ledgertest::Day;
+
+constexpr LongInt kOpening = 100000000;  // 1,000,000.00 in the register
+
+class Posting : public ledgertest::LedgerFixtureOf<EmployeeFixture> {
+protected:
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+
+    void SetUp() override {
+        LedgerFixtureOf<EmployeeFixture>::SetUp();
+        WriteItems(kItemIncome, {"Salary"});
+        WriteItems(kItemDeduction, {"Federal", "Dues", "Advance"});
+        WriteItems(kItemEmployer, {"Match"});
+        OtherRecord advance = Setting(kItemDeduction, 2, 50.0, Bit(dtAdvance));
+        advance.limitOrFactor = 300.0;  // the advance outstanding
+        WriteEmployee("Doe, Jane", Employee("Jane Doe", 2000.0, kPayBiweekly, false),
+                      {Setting(kItemDeduction, 0, 10.0, Bit(dtFederal), Bit(11)),
+                       Setting(kItemDeduction, 1, 25.0, Bit(dtMisc)), advance,
+                       Setting(kItemEmployer, 0, 3.0, Bit(ctPension), Bit(11))});
+        V9Register opening = ledgertest::Entry(0, Day(2026, 1, 1), kOpeningBalanceFlags, kOpening, "Opening Balance");
+        opening.balance = kOpening;
+        writeRegister({opening});
+        WriteRecs("Doe, Jane", {});  // saving a new employee makes the empty pay history
+        writeLiability("Federal", kItemDeduction, 0);
+        writeLiability("Match", kItemEmployer, 0);
+        LIABILITYREGS_DOWNLOADLIABREGS();
+        GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = Day(2026, 3, 13);
+        GLOBALVARIABLES_USEPP = false;
+        GLOBALVARIABLES_CHECKNUMBER = 1001;
+        load();
+    }
+    void load() {
+        DISKUTILS_NEWCLOSEFILE();
+        DISKUTILS_NEWOPENFILE(false, SpecOf("Doe, Jane"));
+        ASSERT_TRUE(GLOBALVARIABLES_ISOPEN);
+        DISKUTILS_CHECKEDREWRITE = true;  // the rewrite question of the calculation is not asked here
+        PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+    }
+
+    // The outstanding advance stored in the employee's setting of item 2.
+    double advanceInFile() {
+        SmallInt ref = 0;
+        if (HOpenDF(0, emp_, "Doe, Jane", fsRdPerm, &ref) != noErr) return -1;
+        double limit = -1;
+        for (LongInt at = kNewRecordSize;; at += kOtherRecordSize) {
+            OtherRecord o{};
+            LongInt count = sizeof o;
+            if (SetFPos(ref, fsFromStart, at) != noErr || PAYROLLVARIABLES_ADJREAD(ref, &count, &o, "OtherRecord") != noErr)
+                break;
+            if (o.kind == kItemDeduction && o.itemIndex == 2) limit = o.limitOrFactor;
+        }
+        FSClose(ref);
+        return limit;
+    }
+    // Every file below the scratch home (scratch copies left out), with its bytes.
+    std::map<std::string, std::string> files() {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(home())) {
+            if (!e.is_regular_file()) continue;
+            if (e.path().filename().string().rfind("._._", 0) == 0) continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            out[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return out;
+    }
+    // The files that differ between two listings (missing, added or changed).
+    static std::vector<std::string> differences(const std::map<std::string, std::string>& a,
+                                                const std::map<std::string, std::string>& b) {
+        std::vector<std::string> out;
+        for (const auto& [path, bytes] : a) {
+            auto it = b.find(path);
+            if (it == b.end() || it->second != bytes) out.push_back(path);
+        }
+        for (const auto& [path, bytes] : b)
+            if (!a.count(path)) out.push_back(path);
+        return out;
+    }
+    void putBack(const std::map<std::string, std::string>& saved) {
+        for (const auto& [path, bytes] : files())
+            if (!saved.count(path)) fs::remove(path);
+        for (const auto& [path, bytes] : saved) std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+};
+
+TEST_F(Posting, OneCheckReachesEveryFileInOrder) {
+    const LongInt net = SETPRINTUNIT_NETPAY;
+    ASSERT_EQ(net, 200000 - 20000 - 2500 - 5000);
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    EXPECT_TRUE(user.finished());
+    // The pay history: one check numbered 1001 of 13 March.
+    const std::vector<setprintunit::PostedCheck> history = setprintunit::ReadPayHistory("Doe, Jane", emp_);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].id, 1);
+    EXPECT_EQ(Packed(history[0].index.checkNumber), 1001);
+    EXPECT_EQ(Packed(history[0].index.postingDate), Day(2026, 3, 13));
+    LongInt federal = 0;
+    for (const YTDRecord& row : history[0].rows)
+        if (row.kind == ytdDeduction && row.item == 0) federal = row.amount;
+    EXPECT_EQ(federal, 20000);
+    // The liability registers follow their items.
+    ASSERT_EQ(readLiability("Federal").size(), 1u);
+    EXPECT_EQ(Packed(readLiability("Federal")[0].amount), 20000);
+    EXPECT_EQ(Packed(readLiability("Match")[0].amount), 6000);
+    // The check register: the check after the opening balance.
+    const std::vector<V9Register> reg = readRegister();
+    ASSERT_EQ(reg.size(), 2u);
+    EXPECT_EQ(Packed(reg[1].number), 1001);
+    EXPECT_EQ(Packed(reg[1].amount), net);
+    EXPECT_EQ(Packed(reg[1].flags), kPaperPaycheckFlags);
+    EXPECT_EQ(reg[1].payee.utf8(), "Jane Doe");
+    // The advance repaid: 300.00 - 50.00, in the employee file and in memory.
+    EXPECT_DOUBLE_EQ(advanceInFile(), 250.0);
+    for (RecInMemHndl h = GLOBALVARIABLES_FIRSTWITHHOLDING; h; h = (**h).next) {
+        if ((**h).rec.itemIndex == 2) {
+            EXPECT_DOUBLE_EQ(Packed((**h).rec.limitOrFactor), 250.0);
+        }
+    }
+    // The next check number, and the employee's totals.
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1002);
+    EXPECT_TRUE(GLOBALVARIABLES_PRINTED);
+    EXPECT_TRUE(FileExists("Payroll Log"));
+}
+
+TEST_F(Posting, ADirectDepositIsNumberedMinus111AndTakesNoCheckNumber) {
+    GLOBALVARIABLES_DIRECTDEPOSIT = true;
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    EXPECT_EQ(Packed(setprintunit::ReadPayHistory("Doe, Jane", emp_)[0].index.checkNumber), kDirectDepositCheckNumber);
+    const std::vector<V9Register> reg = readRegister();
+    ASSERT_EQ(reg.size(), 2u);
+    EXPECT_EQ(Packed(reg[1].number), kDirectDepositCheckNumber);
+    EXPECT_EQ(Packed(reg[1].flags), kDirectDepositPaycheckFlags);
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
+    GLOBALVARIABLES_DIRECTDEPOSIT = false;
+}
+
+TEST_F(Posting, ACheckOfTheSameDateIsReplacedOrAdded) {
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    // The same check again, with the same number: Replace.
+    GLOBALVARIABLES_CHECKNUMBER = 1001;
+    load();
+    user.alertButton(1);
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(setprintunit::ReadPayHistory("Doe, Jane", emp_).size(), 1u);
+    EXPECT_EQ(readRegister().size(), 2u) << "the entry takes the new amount; no second entry";
+    EXPECT_EQ(readLiability("Federal").size(), 1u) << "the old check's liabilities are taken back";
+    // Add: both stay.
+    load();
+    user.alertButton(2);
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    EXPECT_EQ(setprintunit::ReadPayHistory("Doe, Jane", emp_).size(), 2u);
+    EXPECT_EQ(readRegister().size(), 3u);
+    EXPECT_EQ(readLiability("Federal").size(), 2u);
+    // Cancel: nothing changes.
+    load();
+    const auto before = files();
+    user.alertButton(3);
+    EXPECT_FALSE(SETPRINTUNIT_POSTCHECK());
+    EXPECT_EQ(differences(files(), before), std::vector<std::string>{});
+}
+
+TEST_F(Posting, AMissingPayHistoryIsMadeOnlyWhenThePersonAgrees) {
+    ASSERT_EQ(HDelete(0, emp_, "Doe, Jane.RECS"), noErr);
+    const auto before = files();
+    user.alertButton(2);
+    EXPECT_FALSE(SETPRINTUNIT_POSTCHECK());
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(differences(files(), before), std::vector<std::string>{}) << "nothing written before the question";
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
+    user.alertButton(1);
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    EXPECT_EQ(setprintunit::ReadPayHistory("Doe, Jane", emp_).size(), 1u);
+}
+
+TEST_F(Posting, AFailureAtAnyWriteLeavesEveryFileAsItWas) {
+    // How many disk steps one posting takes.
+    const auto pristine = files();
+    platform::test::FailNthWrite(0);
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    const long steps = platform::test::WriteSteps();
+    ASSERT_GT(steps, 5);
+    for (long k = 1; k <= steps; ++k) {
+        SCOPED_TRACE("failing disk step " + std::to_string(k) + " of " + std::to_string(steps));
+        putBack(pristine);
+        GLOBALVARIABLES_CHECKNUMBER = 1001;
+        GLOBALVARIABLES_PRINTED = false;
+        load();
+        const auto before = files();  // loading the employee may write his file
+        user.clear();
+        user.alertButton(1);  // the message that nothing was posted
+        platform::test::FailNthWrite(k);
+        const bool posted = SETPRINTUNIT_POSTCHECK();
+        platform::test::FailNthWrite(0);
+        EXPECT_FALSE(posted);
+        EXPECT_TRUE(user.finished()) << "the person is told";
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
+        EXPECT_EQ(differences(files(), before), std::vector<std::string>{});
+    }
+}
+
+}  // namespace
