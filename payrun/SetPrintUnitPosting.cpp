@@ -292,7 +292,7 @@ void EnterInRegister(LongWord date) {
 
 bool SETPRINTUNIT_POSTCHECK() {
     if (!GLOBALVARIABLES_MAINBLOCK) return false;
-    // 1. The posting date and the files.
+    // The posting date and the files.
     const LongWord date = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2 : GLOBALVARIABLES_TODAYSDATE;
     const LongWord otherDate = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE : GLOBALVARIABLES_TODAYSDATE2;
     const Str255 fileName(GLOBALVARIABLES_G_CURRENTFILENAME);
@@ -356,7 +356,7 @@ bool SETPRINTUNIT_POSTCHECK() {
     const achsupport::TransmitMark transmitMark = achsupport::MarkTransmitFile();
     const LongInt checkNumber = GLOBALVARIABLES_CHECKNUMBER;
 
-    // 2. A plug-in may change the check.
+    // A plug-in may change the check.
     if (GLOBALVARIABLES_FIRSTMODULE && MODULATOR_RUNAUTOMODULE(-2) == -1) TotalsFromLines();
 
     // A check that is replaced takes back what it wrote, then goes.
@@ -370,16 +370,16 @@ bool SETPRINTUNIT_POSTCHECK() {
         if (sameNumber) keepRegisterEntry = true;
     }
 
-    // 3. Pension plans.
+    // Pension plans.
     PENSIONPLANS_CHECKPENSIONPLANS();
-    // 5. and 7. The vacation balance and the check's vacation hours.
+    // The vacation balance and the check's vacation hours.
     if (Option(pfHoursAccumulator) && GLOBALVARIABLES_CURRENTVACATION) {
         const VCHoursRec current = **TypedHandle<VCHoursRec>(GLOBALVARIABLES_CURRENTVACATION);
         MoveVacationBalance(current.accrued, current.used);
         setprintunit::CreatePayHistory(fileName, folder);
         AddVacationHours(recsName, date, current.accrued, current.used);
     }
-    // 10. A direct deposit of the wizard's queue.
+    // A direct deposit of the wizard's queue.
     if (SETPRINTUNIT_G_V17DDTHISGUY && CARBONSUPPORT_BTST(Master().flags, kDirectDepositFlagBit)) {
         ACHSUPPORT_LOADTEMPACHSETTINGS(fileName);
         if (ACHSUPPORT_ACHEMPLOYEEDDOK()) {
@@ -389,15 +389,15 @@ bool SETPRINTUNIT_POSTCHECK() {
         }
         ACHSUPPORT_RESTORETEMPACHSETTINGS();
     }
-    // 11. The log.
+    // The log.
     V11LOGGER_ADDTOLOGFILE(Str255::fromBytes("Added pay history record of " + dateText.utf8() + " for \"" +
                                              fileName.utf8() + "\""));
-    // 12. Liability registers.
+    // Liability registers.
     LIABILITYREGS_UPDATELIABREGS2();
-    // 13. Flexible plans.
+    // Flexible plans.
     // TODO(flex): FLEXPLAN_CHECKTHEFLEX.
 
-    // 14. and 15. The rows, and the advances they repay.
+    // The rows, and the advances they repay.
     std::vector<YTDRecord> rows;
     for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
         YTDRecord row = (**h).rec;
@@ -413,17 +413,17 @@ bool SETPRINTUNIT_POSTCHECK() {
     index.postingDate = date;
     index.otherDate = otherDate;
     index.checkNumber = GLOBALVARIABLES_DIRECTDEPOSIT ? kDirectDepositCheckNumber : GLOBALVARIABLES_CHECKNUMBER;
-    // 16. Loans.
+    // Loans.
     LongInt repaid = 0;
     if (LOANMANAGER_LOANMANAGERCHECKINCLUDESPAYBACK(repaid)) {
         LongInt remaining = 0;
         LOANMANAGER_MAKELOANPAYMENT(repaid, remaining, SETPRINTUNIT_NETPAY);
     }
-    // 17. The index with the accrued hours.
+    // The index with the accrued hours.
     SETPRINTUNIT_RETURNHOURSDATA(index);
     SmallInt id = 0;
     setprintunit::AppendPostedCheck(fileName, folder, rows, index, id);
-    // 18. The register entry.
+    // The register entry.
     if (!keepRegisterEntry) EnterInRegister(date);
 
     // Everywhere or nowhere.
@@ -449,7 +449,7 @@ bool SETPRINTUNIT_POSTCHECK() {
         if (row.kind == ytdDeduction && BITCHECKER_DEDISADVANCE(row.typeWord))
             ChangeAdvanceInMemory(row.item, -row.amount / 100.0);
     }
-    // 19. The next check number.
+    // The next check number.
     if (!GLOBALVARIABLES_DIRECTDEPOSIT) ++GLOBALVARIABLES_CHECKNUMBER;
     GLOBALVARIABLES_PRINTED = true;
     return true;
