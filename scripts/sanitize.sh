@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with clang, AddressSanitizer and UndefinedBehaviorSanitizer
 # (alignment checks included) into build-san/, runs the whole test suite there,
-# then runs each fuzz harness briefly over its seeds (SECONDS, default 20).
+# then runs each fuzz harness briefly over its seeds (SECONDS, default 10).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
