@@ -475,20 +475,6 @@ ControlHandle ControlOf(DialogPtr dialog, DialogItemIndex item) {
     return control;
 }
 
-bool IsCommandW(const EventRecord& event) {
-    const char c = char(event.message & charCodeMask);
-    return (event.modifiers & cmdKey) && (c == 'w' || c == 'W');
-}
-
-bool DialogFilter(DialogPtr dialog, EventRecord* event, DialogItemIndex* itemHit) {
-    if ((event->what == keyDown || event->what == autoKey) && IsCommandW(*event)) {
-        *itemHit = 2;
-        return true;
-    }
-    if (event->what == updateEvt && EventWindow(*event) != dialog) DotheUpdate(*event);
-    return false;
-}
-
 std::string RowText(ListHandle list, SmallInt row) {
     Str255 text;
     UTILITIES_GETSTRINGINLIST(list, Cell{row, 0}, text);
@@ -563,7 +549,7 @@ bool LIABILITYREGS_CREATELIABREGISTER() {
     bool confirmed = false;
     for (;;) {
         DialogItemIndex item = 0;
-        ModalDialog(DialogFilter, &item);
+        ModalDialog(ledgerutils::PlainFilter, &item);
         if (item == kNewRegCancel) break;
         if (item == kNewRegList) {
             FollowSelection(dialog, list);
@@ -722,7 +708,7 @@ bool LIABILITYREGS_ADDPAYMENT(const Str255& name, SmallInt row) {
     bool confirmed = false;
     for (;;) {
         DialogItemIndex item = 0;
-        ModalDialog(DialogFilter, &item);
+        ModalDialog(ledgerutils::PlainFilter, &item);
         if (item == kEntryCancel) break;
         if (item == kEntryPayment || item == kEntryAccrual) {
             SetRadio(dialog, item == kEntryPayment);

@@ -53,20 +53,6 @@ Str255 ItemText(DialogPtr dialog, DialogItemIndex item) {
     return text;
 }
 
-bool IsCommandW(const EventRecord& event) {
-    const char c = char(event.message & charCodeMask);
-    return (event.modifiers & cmdKey) && (c == 'w' || c == 'W');
-}
-
-// Command-W cancels; updates of the windows underneath are drawn.
-bool PlainFilter(DialogPtr dialog, EventRecord* event, DialogItemIndex* itemHit) {
-    if ((event->what == keyDown || event->what == autoKey) && IsCommandW(*event)) {
-        *itemHit = 2;
-        return true;
-    }
-    if (event->what == updateEvt && EventWindow(*event) != dialog) DotheUpdate(*event);
-    return false;
-}
 
 // The naming dialog's filter: as above, and while the name field holds 26
 // characters or more a typed character other than backspace and the arrow
@@ -82,7 +68,7 @@ bool NameFilter(DialogPtr dialog, EventRecord* event, DialogItemIndex* itemHit) 
             return true;
         }
     }
-    return PlainFilter(dialog, event, itemHit);
+    return ledgerutils::PlainFilter(dialog, event, itemHit);
 }
 
 Str255 NameTakenMessage(const Str255& name) {
@@ -135,7 +121,7 @@ bool AskOpeningBalance(const Str255& name, Str255& typed) {
     SetDialogItemText(ItemHandle(dialog, kBalancePrompt), prompt);
     SelectDialogItemText(dialog, kBalanceField, 0, 32767);
     DialogItemIndex item = 0;
-    while (item != kBalanceOK && item != kBalanceCancel) ModalDialog(PlainFilter, &item);
+    while (item != kBalanceOK && item != kBalanceCancel) ModalDialog(ledgerutils::PlainFilter, &item);
     typed = ItemText(dialog, kBalanceField);
     DisposeDialog(dialog);
     return item == kBalanceOK;
@@ -171,6 +157,24 @@ void SetCurrentRegisterName(const Str255& name) {
 }
 
 }  // namespace
+
+namespace ledgerutils {
+
+bool IsCommandW(const EventRecord& event) {
+    const char c = char(event.message & charCodeMask);
+    return (event.modifiers & cmdKey) && (c == 'w' || c == 'W');
+}
+
+bool PlainFilter(DialogPtr dialog, EventRecord* event, DialogItemIndex* itemHit) {
+    if ((event->what == keyDown || event->what == autoKey) && IsCommandW(*event)) {
+        *itemHit = 2;
+        return true;
+    }
+    if (event->what == updateEvt && EventWindow(*event) != dialog) DotheUpdate(*event);
+    return false;
+}
+
+}  // namespace ledgerutils
 
 OSErr LEDGERUTILS_VOIDCHECKBYNUMBER(LongWord checkNumber, LongWord date) {
     if (checkNumber == 0) {

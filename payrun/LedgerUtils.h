@@ -42,3 +42,11 @@ bool LEDGERUTILS_GETNEWREGNAME(Str255& name);
 // file could not be made: the failure is told in alert 1045, nothing is left
 // behind and the current register stays as it was.
 bool LEDGERUTILS_NEWLEDGER(bool refreshMenu);
+
+struct EventRecord;
+struct DialogRecord;
+namespace ledgerutils {
+// The filter of the registers' modal dialogs: Command-W cancels (item 2) and
+// the windows underneath are redrawn.
+bool PlainFilter(DialogRecord* dialog, EventRecord* event, SmallInt* itemHit);
+}  // namespace ledgerutils

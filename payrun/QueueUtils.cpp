@@ -116,19 +116,7 @@ LongInt RowsInside(const QueueIndexRec& entry, LongInt length) {
 }
 
 OSErr ReadRows(SmallInt refNum, LongInt first, LongInt count, std::vector<QueueRec>& rows) {
-    rows.clear();
-    if (count <= 0) return noErr;
-    OSErr err = SetFPos(refNum, fsFromStart, first);
-    if (err != noErr) return err;
-    rows.reserve(std::size_t(count));
-    for (LongInt r = 0; r < count; ++r) {
-        QueueRec row{};
-        LongInt bytes = kRowSize;
-        err = PAYROLLVARIABLES_ADJREAD(refNum, &bytes, &row, Str255(kRowTypeName));
-        if (err != noErr || bytes != kRowSize) return err != noErr ? err : OSErr(eofErr);
-        rows.push_back(row);
-    }
-    return noErr;
+    return PayrollReadRecords(refNum, first, count, kRowTypeName, rows);
 }
 
 // A new resource of the current resource file holding value, converted to

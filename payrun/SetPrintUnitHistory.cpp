@@ -166,19 +166,7 @@ private:
 
 // Rows [first, first + count) of the open data fork, read through the store.
 OSErr ReadRows(SmallInt refNum, LongInt first, LongInt count, std::vector<YTDRecord>& rows) {
-    rows.clear();
-    if (count <= 0) return noErr;
-    OSErr err = SetFPos(refNum, fsFromStart, first);
-    if (err != noErr) return err;
-    rows.reserve(std::size_t(count));
-    for (LongInt r = 0; r < count; ++r) {
-        YTDRecord row{};
-        LongInt bytes = kRowSize;
-        err = PAYROLLVARIABLES_ADJREAD(refNum, &bytes, &row, Str255(kRowTypeName));
-        if (err != noErr || bytes != kRowSize) return err != noErr ? err : OSErr(eofErr);
-        rows.push_back(row);
-    }
-    return noErr;
+    return PayrollReadRecords(refNum, first, count, kRowTypeName, rows);
 }
 
 // The whole rows of an index that lie inside a data fork of `length` bytes.

@@ -9,6 +9,8 @@
 // field in place and leaves every other byte alone.
 #pragma once
 
+#include <vector>
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -138,6 +140,25 @@ void PAYROLLVARIABLES_CONSOLEWRITENUMBERNONEWLINE(LongInt n);
 void PAYROLLVARIABLES_CONSOLEWRITETOFILE(const Str255& text);
 // Writes `text (error N)` and a line feed: how a failure is logged.
 void LogFailure(std::string_view text, OSErr err);
+
+// Reads count records of Row (type name typeName) from byte first of the open
+// data fork into rows; the read's error, or eofErr when a record comes short.
+template <class Row>
+OSErr PayrollReadRecords(SmallInt refNum, LongInt first, LongInt count, const char* typeName, std::vector<Row>& rows) {
+    rows.clear();
+    if (count <= 0) return noErr;
+    OSErr err = SetFPos(refNum, fsFromStart, first);
+    if (err != noErr) return err;
+    rows.reserve(std::size_t(count));
+    for (LongInt r = 0; r < count; ++r) {
+        Row row{};
+        LongInt bytes = LongInt(sizeof(Row));
+        err = PAYROLLVARIABLES_ADJREAD(refNum, &bytes, &row, Str255(typeName));
+        if (err != noErr || bytes != LongInt(sizeof(Row))) return err != noErr ? err : OSErr(eofErr);
+        rows.push_back(row);
+    }
+    return noErr;
+}
 
 // Resets the module's globals to their start-up values (the log's location is
 // forgotten until the next PAYROLLVARIABLES_INITCONSOLELOGFILE).
