@@ -237,6 +237,27 @@ void ResetPreferenceGlobals() {
 const GlobalReset kResetPreferenceGlobals(&ResetPreferenceGlobals);
 }  // namespace
 
+TemplateNode** GLOBALVARIABLES_FIRSTTEMPLATE = nullptr;
+double GLOBALVARIABLES_PAGEHT = 0;
+double GLOBALVARIABLES_PAGEWD = 0;
+LongInt GLOBALVARIABLES_PAGEFLAG = 0;
+SmallInt GLOBALVARIABLES_TOTALON = 0;
+bool GLOBALVARIABLES_CANCELPRINT = false;
+
+namespace {
+// The loaded layout is freed by whoever replaces it (ReadTemplateFile) or at
+// quit; a reset forgets it.
+void ResetLayoutGlobals() {
+    GLOBALVARIABLES_FIRSTTEMPLATE = nullptr;
+    GLOBALVARIABLES_PAGEHT = 0;
+    GLOBALVARIABLES_PAGEWD = 0;
+    GLOBALVARIABLES_PAGEFLAG = 0;
+    GLOBALVARIABLES_TOTALON = 0;
+    GLOBALVARIABLES_CANCELPRINT = false;
+}
+const GlobalReset kResetLayoutGlobals(&ResetLayoutGlobals);
+}  // namespace
+
 Handle GLOBALVARIABLES_EFIELDSETUP = nullptr;
 Handle GLOBALVARIABLES_G_VERSION10COMPINFO = nullptr;
 uint8_t GLOBALVARIABLES_G_MICRBANKINFO[404] = {};

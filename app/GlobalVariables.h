@@ -16,6 +16,17 @@ extern bool GLOBALVARIABLES_DIRTY;
 extern bool GLOBALVARIABLES_WASNEW;
 // The next check number of the current register.
 extern LongInt GLOBALVARIABLES_CHECKNUMBER;
+// The loaded layout (layout/TemplateFiles.h): the chain of its fields, nil
+// when none is loaded, and its page: height and width in inches, the page
+// option bits and the "Total After" count.
+struct TemplateNode;
+extern TemplateNode** GLOBALVARIABLES_FIRSTTEMPLATE;
+extern double GLOBALVARIABLES_PAGEHT;
+extern double GLOBALVARIABLES_PAGEWD;
+extern LongInt GLOBALVARIABLES_PAGEFLAG;
+extern SmallInt GLOBALVARIABLES_TOTALON;
+// The user cancelled printing, or the print job failed.
+extern bool GLOBALVARIABLES_CANCELPRINT;
 // The older menu table: slots counted from 1 (slot 0 is not used); slot 2
 // holds menu 1001, ... slot 10 the register menu 73, ... slot 18 menu 80.
 constexpr int kTheMenuSlots = 20;

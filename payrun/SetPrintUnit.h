@@ -298,3 +298,69 @@ void SETPRINTUNIT_INCREASEADVANCE(const YTDRecord& row);
 // Asks for a check register when the current one cannot be opened (dialog
 // 689); true when the user chose one, which becomes the current register.
 bool SETPRINTUNIT_HANDLEBADLEDGER();
+
+// ---------------------------------------------------------------------------
+// Check-form variables (payrun/SetPrintUnitVariables.cpp,
+// SetPrintUnitItems.cpp, SetPrintUnitStub.cpp). Each sets the value text of a
+// field of the loaded layout (TemplateRec.nameText, layout/TemplateFiles.h)
+// from the check in memory.
+
+struct TemplateNode;
+using TemplateHndl = TemplateNode**;
+
+// The employee (class 3), the check (4), the company (8) and the MICR line (20).
+void SETPRINTUNIT_GETTHEVAR(TemplateHndl field);
+LongInt SETPRINTUNIT_RETURNADJGROSS();
+LongWord SETPRINTUNIT_RETURNPPSTARTDATE(LongWord endDate);
+Str255 SETPRINTUNIT_RETRIEVEFSA(SmallInt n);
+Str255 SETPRINTUNIT_RETURNSTATENAMEID(bool wantCode, bool wantSecond, SmallInt n);
+Str255 SETPRINTUNIT_GETVACATION(SmallInt n);
+// Item classes 5, 6, 7, 9, 10 and 18.
+void SETPRINTUNIT_RETURNVAR(TemplateHndl field);
+bool SETPRINTUNIT_NOTHOURLY(YTDRecInMemHndl line);
+// An accumulator (kind 5); may make the field kind 3 (hours).
+void SETPRINTUNIT_FIGACCUM(TemplateHndl field);
+// The type-word bit an accumulator's type code tests; -1 outside the table.
+SmallInt SETPRINTUNIT_REMAPTYPES(SmallInt typeCode, SmallInt kind);
+// Adds (or takes back) each this-check value into its year-to-date field of
+// the loaded layout.
+void SETPRINTUNIT_ADDTHEYTDS(bool add);
+// Stub columns and income slots.
+bool SETPRINTUNIT_NOTZERO(YTDRecInMemHndl line);
+bool SETPRINTUNIT_NOTHOURLYRATE(YTDRecInMemHndl line);
+LongInt SETPRINTUNIT_ALLHOURS();
+void SETPRINTUNIT_DRAWDETAILCOLUMN(TemplateHndl field, SmallInt verticalOffset);
+
+// ---------------------------------------------------------------------------
+// Check-form rendering and printing a paycheck (payrun/SetPrintUnitRender.cpp,
+// SetPrintUnitStuff.cpp).
+
+struct PMPrintSettingsRec;
+using PMPrintSettings = PMPrintSettingsRec*;
+
+extern bool SETPRINTUNIT_PRINTINGALLQUEUE;  // a print-all pass of the queue is running
+extern uint8_t SETPRINTUNIT_MAXPAGES;       // checks per page in such a pass (0: one)
+extern uint8_t SETPRINTUNIT_ONPAGE;         // 1-based place of the next check on the page
+extern bool SETPRINTUNIT_RUNTHROUGHQUEUE;   // the print dialog was already shown for this run
+extern bool SETPRINTUNIT_ABORTED;           // the last drawing was cancelled or failed
+extern bool SETPRINTUNIT_TESTPRINTING;      // fields show their sample text
+// Record without printing (the Record command, or a direct deposit whose form is missing).
+extern bool SETPRINTUNIT_JUSTENTER;
+
+// Draws one filled check (a fill list of the loaded layout): drawOnly draws
+// into the current port (preview); otherwise prints, opening the print job
+// unless a print-all pass holds it. True when the printing layer reports no
+// error; a cancelled print dialog or a failed job sets
+// GLOBALVARIABLES_CANCELPRINT and SETPRINTUNIT_ABORTED.
+bool SETPRINTUNIT_PREPARETOPRINT(TemplateHndl fillList, bool drawOnly, PMPrintSettings& printSettings);
+void SETPRINTUNIT_PRINTFORM(TemplateHndl fillList, SmallInt verticalOffset, bool drawOnly,
+                            PMPrintSettings& printSettings);
+// The field shows a number, drawn right-aligned at the right edge of its sample text.
+bool SETPRINTUNIT_ITSANUMBER(TemplateHndl field);
+void SETPRINTUNIT_DRAWLONGSTRING(const Str255& text, SmallInt left, SmallInt baseline, SmallInt lineHeight);
+
+// Prints (or records without printing) the calculated check in memory on the
+// loaded check form and posts it. keepCheckNumber: a drawn check neither
+// advances the number nor is posted (reprints, the queue's print-only pass);
+// drawOnly: draw without posting. True when the check was printed or recorded.
+bool SETPRINTUNIT_STUFFTEMPREC(bool keepCheckNumber, bool drawOnly, PMPrintSettings& printSettings);

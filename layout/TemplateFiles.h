@@ -1,0 +1,99 @@
+// Layout files (check forms, other forms, free-form report layouts) and the
+// loaded layout that the check and report printers draw.
+//
+// A layout file's data fork is a 49-byte header (page size and flags, the
+// editor's default font) followed by one 174-byte TemplateRec per field, in
+// drawing order, big-endian. Its resource fork holds the formulas of total
+// fields ('Acum'), the pictures placed on the page ('PICT' 257 and above, the
+// background picture 'PICT' -1), the data file reference ('DfDt' 0) and the
+// version stamp ('PyVs' 0).
+//
+// The three texts of a field, by the names the printers use for them:
+//   label     (offset 40, string[20])  the "sample text": the editor's text
+//             for the field; its width fixes the right edge of a number
+//             drawn right-aligned; for shapes the bottom coordinate;
+//   valueText (offset 62, string[50])  the "answer text": a prompt's answer,
+//             the right coordinate of a shape, the 'Acum'/'PICT' resource id;
+//   nameText  (offset 114, string[50]) the "value text": what is printed for
+//             the field; filled in for each check; fixed text's own text, a
+//             prompt's question, a total field's formula reference.
+// group is the field's variable class and itemNumber its variable number
+// (the pen size of a shape).
+#pragma once
+
+#include "app/GlobalVariables.h"
+#include "platform/MacTypes.h"
+#include "platform/Memory.h"
+#include "platform/QuickDraw.h"
+
+#pragma pack(push, 2)
+// One field of a layout, as stored (174 bytes, host order in memory).
+struct TemplateRec {
+    SmallInt top;         // anchor point, points from the page's top left corner
+    SmallInt left;
+    SmallInt kind;        // field kind (kTemplate… below, or a variable kind)
+    SmallInt group;       // variable class
+    LongInt itemNumber;   // variable number; pen size of a shape
+    SmallInt band;        // 0 body, 1 header band, 2 footer band
+    PStr<20> fontName;
+    uint8_t pad1;
+    SmallInt fontSize;
+    int8_t fontStyle;     // QuickDraw style bits
+    uint8_t pad2;
+    PStr<20> label;       // sample text
+    uint8_t pad3;
+    PStr<50> valueText;   // answer text
+    uint8_t pad4;
+    PStr<50> nameText;    // value text
+    uint8_t pad5;
+    uint32_t nextLink;    // meaningless in the file; written as 0
+    LongInt options;      // option bits (0, 1, 5, 6 on kind 0 fields)
+};
+// A total field's formula ('Acum'): term j is (termKind[j], termGroup[j], termItem[j]).
+struct AccumulatorRec {
+    SmallInt termKind[50];
+    SmallInt termGroup[50];
+    SmallInt termItem[50];
+};
+// The header of a layout file's data fork as read (49 bytes on disk, unaligned).
+#pragma pack(pop)
+static_assert(sizeof(TemplateRec) == 174, "TemplateRec is stored as 174 bytes");
+static_assert(offsetof(TemplateRec, fontName) == 14 && offsetof(TemplateRec, fontSize) == 36 &&
+              offsetof(TemplateRec, fontStyle) == 38 && offsetof(TemplateRec, label) == 40 &&
+              offsetof(TemplateRec, valueText) == 62 && offsetof(TemplateRec, nameText) == 114 &&
+              offsetof(TemplateRec, nextLink) == 166 && offsetof(TemplateRec, options) == 170);
+static_assert(sizeof(AccumulatorRec) == 300);
+
+constexpr LongInt kTemplateHeaderSize = 49;
+
+// Field kinds with a fixed meaning.
+enum : SmallInt {
+    kTemplatePartTotal = 0,    // parts of an item line chosen by options bits 0, 1, 5, 6
+    kTemplateCurrent = 1,      // this check's value
+    kTemplateYTD = 2,          // year-to-date value
+    kTemplateHours = 3,
+    kTemplateAccumulator = 5,  // total of other fields ('Acum' formula)
+    kTemplatePrompt = 6,       // asked when printed
+    kTemplateFYTD = 7,
+    kTemplateFixedText = 198,  // 198 and 199
+    kTemplateFixedText2 = 199,
+    kTemplateBox = 200,
+    kTemplateOval = 201,
+    kTemplateLine = 202,
+    kTemplateSentinel = 250,   // end of the filled copies in a fill list; never stored
+    kTemplatePicture = 254,
+};
+
+// One loaded field: the stored record and what the reader loaded for it.
+struct TemplateNode;
+using TemplateHndl = TemplateNode**;
+struct TemplateNode {
+    TemplateRec rec;
+    Handle formula = nullptr;    // kind 5: an AccumulatorRec (host order), owned; nil when missing
+    PicHandle picture = nullptr; // kind 254: the picture, owned; nil when missing
+    TemplateHndl next = nullptr;
+};
+
+// The loaded layout (GLOBALVARIABLES_FIRSTTEMPLATE) and its page globals
+// (GLOBALVARIABLES_PAGEHT, _PAGEWD, _PAGEFLAG, _TOTALON) are in
+// app/GlobalVariables.h.
