@@ -2,6 +2,7 @@
 
 #include "app/InitUtils.h"
 #include "ledgers/ACHSupport.h"
+#include "payrun/V8MiscUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/MacText.h"
@@ -120,7 +121,9 @@ void MAINMENUS_HANDLEFILE(SmallInt item) {
 
     // Not built yet: the Pay History tab's question about an edited check
     // (caution alert 709) and the restoring of its check lines.
-    // Not built yet: V8MISCUTILS_CHECKCHECKSTOCK — checks the check stock when quitting.
+    // Every tab, the Pay History tab after its question too: a warning when
+    // the check stock runs low.
+    if (GLOBALVARIABLES_DONEFLAG) V8MISCUTILS_CHECKCHECKSTOCK();
     // The direct-deposit file of the open company is completed when quitting.
     if (GLOBALVARIABLES_DONEFLAG) ACHSUPPORT_ACHSHUTDOWN(true);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "app/GlobalVariables.h"
 #include "app/ICSupport.h"
@@ -17,6 +18,7 @@
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoSwitch.h"
 #include "company/MultiMainDLogsLogin.h"
+#include "layout/TemplateFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/Menus.h"
@@ -107,12 +109,14 @@ bool StartUp(GrafPtr basePort) {
     // Not built yet: IMPORTEMPLOYEES_IMPORTFAFILE — imports a pending employee exchange file.
     SETUPFONTSIZE();
 
-    // Not built yet: ReadTemplateFile — loads the check form named by the
-    // defaults (unless it is exactly kNoCheckFormName) from folder slot 4
-    // into the shared template list.
+    // The check form named by the defaults, unless it is exactly "NO FILE".
+    if (Str255(TheDefaults().fileNames[kFileCheckForm]).bytes() != std::string_view(kNoCheckFormName))
+        ReadTemplateFile(Str255(TheDefaults().fileNames[kFileCheckForm]), GLOBALVARIABLES_ALTVREFS[4]);
 
     // Not built yet: JOBCOSTING_DLJOBLIST — loads the job list.
-    // Not built yet: DONEWOPEN — opens the company window.
+    // Not built yet: DONEWOPEN — opens the company window. A company chosen
+    // in its Company tab's list is switched to with the check-stock warning
+    // (V8MISCUTILS_CHECKCHECKSTOCK) and EDITCOMPINFO_NEWSWITCHCOMPANY.
     SetPort(basePort);
 
     if (GLOBALVARIABLES_FIRSTMODULE) MODULATOR_RUNAUTOMODULE(kHookStartUp);
@@ -241,7 +245,8 @@ void SetStartUpState() {
     GLOBALVARIABLES_FIRSTMODULE = nullptr;
     GLOBALVARIABLES_MAINBLOCK = nullptr;
     GLOBALVARIABLES_FIRSTAUTOMODULEINMEM = nullptr;
-    // Not built yet: the list heads JOBCOSTING_FIRSTJOB, GLOBALVARIABLES_FIRSTTEMPLATE,
+    GLOBALVARIABLES_FIRSTTEMPLATE = nullptr;
+    // Not built yet: the list heads JOBCOSTING_FIRSTJOB,
     // GLOBALVARIABLES_FIRSTFOLDER, GLOBALVARIABLES_FIRSTLIABILITY,
     // GLOBALVARIABLES_FIRSTMODULEINMEM and GLOBALVARIABLES_V10FIRSTSTATE start
     // empty with their modules.

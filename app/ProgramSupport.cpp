@@ -9,6 +9,7 @@
 #include "app/Modulator.h"
 #include "app/NewPrefsStorage.h"
 #include "company/DiskUtils.h"
+#include "layout/TemplateFiles.h"
 #include "ledgers/LiabilityRegs.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -213,10 +214,8 @@ void DEEPSIXHANDLES() {
     modulator::ClearPlugInLists();
     DisposeAndClear(GLOBALVARIABLES_THEDEFAULTS);
 
-    // 4. The shared template list.
-    // Not built yet: GLOBALVARIABLES_FIRSTTEMPLATE — every field of the shared
-    // layout template is disposed of (a picture field, kind 254, with its
-    // picture) and the head cleared.
+    // 4. The shared template list, every field with its formula or picture.
+    FreeTemplateList(GLOBALVARIABLES_FIRSTTEMPLATE);
 
     // 5. The check lines.
     if (GLOBALVARIABLES_FIRSTYTD) DISKUTILS_DISPOSYTDS();

@@ -1440,3 +1440,6 @@ OSErr EmployeeResFork::close() {
 }
 
 }  // namespace diskutils
+
+void DISKUTILS_CONVERTTEMPFILE(const Str255& /*name*/, LongInt /*folderId*/) {}
+void DISKUTILS_CONVERTPOSITIONS() {}

@@ -404,6 +404,11 @@ LongInt DISKUTILS_FIGUREANNUAL();
 // there is nothing to take and the answer is true.
 bool DISKUTILS_V14SAVEEZDIALOG();
 
+// Layout files need no conversion: both do nothing. The layout reader calls
+// the first before opening a layout and the second after loading one.
+void DISKUTILS_CONVERTTEMPFILE(const Str255& name, LongInt folderId);
+void DISKUTILS_CONVERTPOSITIONS();
+
 namespace diskutils {
 // Frees a chain of check lines (each line only: its lists belong to its item).
 void DisposeCheckLines(YTDRecInMemHndl& head);

@@ -22,13 +22,12 @@
 #include "platform/Files.h"
 #include "platform/Lists.h"
 #include "platform/MacTypes.h"
+#include "payrun/QueueUtils.h"  // the queue file's name and type
 #include "storage/FileSortUtils.h"
 
 inline constexpr const char* kPayrollListsName = "Payroll Lists";
 constexpr OSType kPayrollListsFileType = FourCC("Pdfs");
 constexpr OSType kPayrollListsNewFileType = FourCC("PrDf");  // when the new-list command makes it
-constexpr OSType kPayrollQueueFileType = FourCC("PWPq");
-inline constexpr const char* kPayrollQueueName = "Payroll Queue";
 constexpr ResType kQueueEntryType = FourCC("QEnt");
 // Kind codes of FileDefaults.
 enum : SmallInt {

@@ -10,6 +10,7 @@
 #include "company/CompanyWizard.h"
 #include "company/EZEntryEditor.h"
 #include "items/BitChecker.h"
+#include "layout/TemplateFiles.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "platform/Dates.h"
@@ -641,7 +642,7 @@ bool v10CreateNewCompany(const Str255& givenName, bool createFiles) {
         ParamText(name, Str255(), Str255(), Str255());
         NoteAlert(kCompanyCreatedAlert, nullptr);
     }
-    // TODO(layout): ReadTemplateFile loads the check form of entry 1 for printing.
+    ReadTemplateFile(Str255(TheDefaults().fileNames[kFileCheckForm]), Slot(kCheckFormsSlot));
     return true;
 }
 

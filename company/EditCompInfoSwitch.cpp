@@ -7,6 +7,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "layout/TemplateFiles.h"
 #include "ledgers/ACHSupport.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -52,7 +53,7 @@ void CallAchInitialize() { ACHSUPPORT_ACHINITIALIZE(); }
 // Rebuilds the main window's employee list for the current tab ("Master List" in the popup).
 void CallRebuildEmployeeListPane() {}
 // Loads the company's check form for printing.
-void CallReadTemplateFile(const PStr<33>& /*form*/, LongInt /*dirID*/) {}
+void CallReadTemplateFile(const PStr<33>& form, LongInt dirID) { ReadTemplateFile(Str255(form), dirID); }
 // Loads the job list, refreshes the floating employee selector, rebuilds the report catalogue.
 void CallReloadJobsSelectorAndReports() {}
 // Sets the main window's current-employee name to "Untitled" and marks the window for redrawing.

@@ -1,5 +1,6 @@
 // Pictures: the bytes are a picture; it is played into a port that lists its
-// calls while a picture records them, and into a port of pixels.
+// calls while a picture records them, into a port of pixels, and through a
+// cairo context of a vector surface (as on a PDF page).
 //
 // Invariants: playback keeps to its limits (text and pen sizes, the work of
 // one playback) and gives the port back in the state it was in; a picture
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <cairo.h>
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/Memory.h"
@@ -192,6 +195,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(PortState(pixels) == before);
     CheckLimits(platform::DrawOps(pixels), 2);
     platform::DisposePort(pixels);
+
+    // Drawn through a context of a surface that keeps its drawing as shapes
+    // and images, the way a page of a print job is drawn.
+    cairo_surface_t* vector = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* cr = cairo_create(vector);
+    GrafPtr page = new GrafPort(cr, bounds);
+    SetPort(page);
+    DrawPicture(pic, &squeezed);
+    FUZZ_CHECK(cairo_status(cr) == CAIRO_STATUS_SUCCESS);
+    SetPort(nullptr);
+    delete page;
+    cairo_destroy(cr);
+    cairo_surface_destroy(vector);
 
     KillPicture(pic);
     return 0;

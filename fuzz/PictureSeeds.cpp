@@ -1,8 +1,9 @@
 // Makes the seeds of the picture harness: every 'PICT' resource of the
 // program's resource file, pictures recorded by the drawing layer (lines,
-// text, shapes, polygons, regions, clips, patterns and colours, comments), and
-// a few written by hand for what the layer does not record (version 1, pixel
-// patterns, bitmaps, long-length opcodes).
+// text, shapes, polygons, regions, clips, patterns and colours, comments,
+// bitmaps and pixel maps of each kind), and a few written by hand for what
+// the layer does not record (version 1, pixel patterns, the other packings
+// of pixels, long-length opcodes).
 //   PictureSeeds <seed folder>
 #include <cstdint>
 #include <string>
@@ -192,6 +193,53 @@ int main(int argc, char** argv) {
         SetOrigin(0, 0);
     });
 
+    Recorded("bitmaps", page, [] {
+        // A bitmap with rows under 8 bytes and one packed, in colours and
+        // modes; indexed and direct pixel maps; a port's pixels with
+        // transparent ones; masks.
+        GrafPtr port = GetQDGlobalsThePort();
+        const BitMap* dst = GetPortBitMapForCopyBits(port);
+        BitMapHandle small = platform::NewBitMapFromBytes(Rect{0, 0, 4, 16}, std::string("\xF0\x0F\x3C\xC3\xAA\x55\xFF\x00", 8));
+        std::string rows;
+        for (int i = 0; i < 3 * 10; ++i) rows += char(i % 7 == 0 ? 0xFF : i * 13);
+        BitMapHandle packed = platform::NewBitMapFromBytes(Rect{0, 0, 3, 80}, rows);
+        PixMapHandle four = platform::NewPixMapFromBytes(Rect{0, 0, 2, 16}, 4, rows.substr(0, 16), 0,
+                                                         {RGBColor{0xFFFF, 0, 0}, RGBColor{0, 0x8000, 0}});
+        std::string argb;
+        for (int i = 0; i < 6 * 5; ++i) argb += std::string{char(0), char(i * 8), char(255 - i * 8), char(i * 3)};
+        PixMapHandle direct = platform::NewPixMapFromBytes(Rect{0, 0, 5, 6}, 32, argb);
+        if (!small || !packed || !four || !direct) fuzz::Fail("cannot make the bitmaps");
+        const Rect s1{0, 0, 4, 16}, d1{5, 5, 13, 37};
+        CopyBits(*small, dst, &s1, &d1, srcCopy, nullptr);
+        ForeColor(blueColor);
+        BackColor(yellowColor);
+        const Rect s2{0, 0, 3, 80}, d2{20, 5, 23, 85};
+        CopyBits(*packed, dst, &s2, &d2, srcOr, nullptr);
+        ForeColor(blackColor);
+        BackColor(whiteColor);
+        RgnHandle mask = NewRgn();
+        SetRectRgn(mask, 40, 5, 60, 30);
+        const Rect s3{0, 4, 2, 16}, d3{5, 40, 25, 100};
+        CopyBits(reinterpret_cast<const BitMap*>(*four), dst, &s3, &d3, srcCopy, mask);
+        const Rect s4{0, 0, 5, 6}, d4{30, 5, 80, 65};
+        CopyBits(reinterpret_cast<const BitMap*>(*direct), dst, &s4, &d4, srcCopy, nullptr);
+        GrafPtr off = platform::NewOffscreenPort(Rect{0, 0, 8, 8});
+        SetPort(off);
+        const Rect dot{1, 1, 7, 7};
+        PaintOval(&dot);
+        SetPort(port);
+        const Rect s5{0, 0, 8, 8}, d5{90, 100, 106, 116};
+        CopyBits(GetPortBitMapForCopyBits(off), dst, &s5, &d5, srcCopy, nullptr);
+        const Rect s6{0, 0, 4, 16}, d6{90, 120, 98, 152};
+        CopyBits(*small, dst, &s6, &d6, srcXor, mask);
+        platform::DisposePort(off);
+        DisposeRgn(mask);
+        platform::DisposeBitMap(small);
+        platform::DisposeBitMap(packed);
+        DisposePixMap(four);
+        DisposePixMap(direct);
+    });
+
     Recorded("report-page", Rect{0, 0, 792, 612}, [] {
         // A page of a report: columns of amounts under ruled lines (it also
         // lets the fuzzer grow pictures to this size).
@@ -228,8 +276,47 @@ int main(int argc, char** argv) {
                                  .w(0x0034).w(0).w(0).w(50).w(50)
                                  .w(0x0012).w(1).w(0xFFFF).w(0).w(0).w(0)
                                  .b));
-    // Bitmap opcodes (not played) after some drawing.
-    Write("bitmap", Version2(Bytes().w(0x0031).w(1).w(1).w(9).w(9).w(0x0098).w(0x8002).w(0).w(0).w(8).w(16).b));
+    // A bitmap opcode cut short after some drawing.
+    Write("bitmap-cut", Version2(Bytes().w(0x0031).w(1).w(1).w(9).w(9).w(0x0098).w(0x8002).w(0).w(0).w(8).w(16).b));
+    // Direct pixels packed in the ways the layer does not write: 16 bits a
+    // word at a time, 32 bits without their unused byte, 32 bits with alpha.
+    auto pixmap = [](Bytes& b, int packType, int pixelSize, int cmpCount) {
+        b.w(0).w(packType).w(0).w(0).w(0x48).w(0).w(0x48).w(0).w(16).w(pixelSize).w(cmpCount)
+            .w(pixelSize == 16 ? 5 : 8).w(0).w(0).w(0).w(0).w(0).w(0);
+    };
+    {
+        Bytes b;
+        b.w(0x009A).w(0).w(0xFF).w(0x8008).w(0).w(0).w(2).w(4);
+        pixmap(b, 3, 16, 3);
+        b.w(0).w(0).w(2).w(4).w(10).w(10).w(30).w(50).w(srcCopy);
+        b.byte(3).byte(0xFD).byte(0x7C).byte(0x00).byte(5).byte(0x03).w(0x001F).w(0x03E0);
+        Write("direct16", Version2(b.b));
+    }
+    {
+        Bytes b;
+        b.w(0x009B).w(0).w(0xFF).w(0x8008).w(0).w(0).w(2).w(2);
+        pixmap(b, 2, 32, 3);
+        b.w(0).w(0).w(2).w(2).w(10).w(10).w(50).w(50).w(srcCopy).w(10).w(10).w(10).w(40).w(40);
+        for (int i = 0; i < 12; ++i) b.byte(i * 20);
+        Write("direct32-unpadded", Version2(b.b));
+    }
+    {
+        Bytes b;
+        b.w(0x009A).w(0).w(0xFF).w(0x8008).w(0).w(0).w(1).w(2);
+        pixmap(b, 4, 32, 4);
+        b.w(0).w(0).w(1).w(2).w(60).w(60).w(90).w(90).w(srcCopy);
+        b.byte(9).byte(0x07).byte(0xFF).byte(0x80).byte(0xFF).byte(0).byte(0).byte(0xFF).byte(0x40).byte(0x40);
+        Write("direct32-alpha", Version2(b.b));
+    }
+    // A version 1 picture with a bitmap (one-byte opcodes).
+    {
+        Bytes p;
+        p.w(0).w(0).w(0).w(50).w(50).byte(0x11).byte(0x01);
+        p.byte(0x91).w(2).w(0).w(0).w(2).w(16).w(0).w(0).w(2).w(16).w(5).w(5).w(25).w(45).w(srcXor);
+        p.w(10).w(5).w(5).w(25).w(25);
+        p.w(0xF0F0).w(0x0F0F).byte(0xFF);
+        Write("version1-bitmap", p.b);
+    }
     // Opcodes of known length that are skipped, and "same shape" forms.
     Write("skipped", Version2(Bytes()
                                   .w(0x00A2).w(3).byte('x').byte('y').byte('z').byte(0)

@@ -21,6 +21,8 @@
 // (the pen size of a shape).
 #pragma once
 
+#include <string_view>
+
 #include "app/GlobalVariables.h"
 #include "platform/MacTypes.h"
 #include "platform/Memory.h"
@@ -97,3 +99,48 @@ struct TemplateNode {
 // The loaded layout (GLOBALVARIABLES_FIRSTTEMPLATE) and its page globals
 // (GLOBALVARIABLES_PAGEHT, _PAGEWD, _PAGEFLAG, _TOTALON) are in
 // app/GlobalVariables.h.
+
+// File identity and resources of a layout file.
+constexpr OSType kLayoutCreator = FourCC("DivA");
+constexpr OSType kFormLayoutType = FourCC("PrLo");    // check forms and other forms
+constexpr OSType kReportLayoutType = FourCC("PyRP");  // free-form report layouts
+constexpr ResType kAccumulatorResType = FourCC("Acum");
+constexpr ResType kLayoutPictureResType = FourCC("PICT");
+constexpr ResType kLayoutVersionResType = FourCC("PyVs");  // id 0, "VersionHndl", 1
+constexpr ResType kLayoutDataFileResType = FourCC("DfDt"); // id 0, "EZEntryHndl"
+constexpr ResID kLayoutVersionResID = 0;
+constexpr ResID kLayoutDataFileResID = 0;
+constexpr ResID kBackgroundPictureResID = -1;
+// Formulas and pictures of the fields take ids above this one.
+constexpr ResID kLastReservedLayoutResID = 256;
+
+// Loads the named layout for printing into GLOBALVARIABLES_FIRSTTEMPLATE and
+// the page globals, after freeing the layout loaded before. An empty name
+// lets the user choose a check form (ReturnOptionalTempFile, dialog 3507):
+// the choice becomes the defaults' current check form and is read from the
+// check-forms folder. Callers test GLOBALVARIABLES_FIRSTTEMPLATE for nil.
+// A total field whose nameText is digits only gets its 'Acum' formula and
+// the nameText of a reference to it (its number among the layout's
+// formulas, "0" for none); a picture field gets its 'PICT'. Both are looked
+// up only when the layout's resource fork could be opened, are copies owned
+// by the node, and are at least whole (a short formula is completed with
+// unused terms; a picture without a whole frame counts as missing). A name
+// that is no plain file name (a path) is not opened.
+// A file that cannot be opened gives an empty list with no message; a file
+// that is short or damaged (a data fork shorter than its header, a partial
+// last record, a text longer than its field) is refused as a whole: the list
+// stays empty, the user is told in stop alert 1045 and the diagnostic log
+// gets a line.
+void ReadTemplateFile(const Str255& name, LongInt folderId);
+
+// Frees every field of a loaded layout with its formula and picture; head is
+// nil afterwards.
+void FreeTemplateList(TemplateHndl& head);
+
+// The formula that the reader loaded for a total field (kind 5) whose
+// nameText is the digit reference the reader gave it; nil when the field has
+// none (no 'Acum' resource, or a formula written out as text in nameText).
+const AccumulatorRec* LoadedFormula(TemplateHndl field);
+
+// Whether a text consists of the digits 0 to 9 only (the empty text does).
+bool DigitsOnly(std::string_view text);

@@ -594,23 +594,6 @@ WriteOutcome WriteEmployeeEntries(bool& deposit) {
 
 // ---- Dialog helpers ----------------------------------------------------------------------
 
-Str255 ItemText(DialogPtr d, DialogItemIndex item) {
-    Str255 text;
-    if (Handle h = utilities::DialogItemHandle(d, item)) GetDialogItemText(h, text);
-    return text;
-}
-void SetItemText(DialogPtr d, DialogItemIndex item, const Str255& text) {
-    if (Handle h = utilities::DialogItemHandle(d, item)) SetDialogItemText(h, text);
-}
-bool BoxOn(DialogPtr d, DialogItemIndex item) {
-    ControlHandle c = UTILITIES_GETCHANDLE(d, item);
-    return c && GetControlValue(c) != 0;
-}
-void SetBox(DialogPtr d, DialogItemIndex item, bool on) {
-    if (ControlHandle c = UTILITIES_GETCHANDLE(d, item)) SetControlValue(c, on ? 1 : 0);
-}
-void ToggleBox(DialogPtr d, DialogItemIndex item) { SetBox(d, item, !BoxOn(d, item)); }
-
 Str255 DateText(LongWord seconds) {
     Str255 text;
     UTILITIES_DATESTRINGWRAPPER(seconds, 0, text, nullptr);
@@ -627,7 +610,7 @@ LongWord SecondsOf(const DateTimeRec& d) {
 // banking day. Otherwise the user is told, the field shows the next banking
 // day (when it was a date) and is selected.
 bool CheckTypedDate(DialogPtr d, DialogItemIndex item, const char* what, DateTimeRec& date) {
-    const Str255 typed = ItemText(d, item);
+    const Str255 typed = utilities::DialogItemString(d, item);
     DateTimeRec parsed{};
     if (!UTILITIES_MYSTRINGTODATE(typed, parsed)) {
         Tell("The " + Quoted(what) + " that you entered (" + typed.utf8() + ") isn't in the required MM/DD/YY" +
@@ -642,7 +625,7 @@ bool CheckTypedDate(DialogPtr d, DialogItemIndex item, const char* what, DateTim
         Tell("The " + Quoted(what) + " that you entered (" + typed.utf8() +
                  ") isn't a valid banking day and has been updated to the next valid day.  Please check it.",
              true);
-        SetItemText(d, item, DateText(next));
+        utilities::SetDialogItemString(d, item, DateText(next));
         SelectDialogItemText(d, item, 0, 32767);
         return false;
     }
@@ -1419,10 +1402,11 @@ void ACHSUPPORT_CREATEACHAFTERTHEFACT() {
     SetDialogDefaultItem(d, kDateOK);
     HideDialogItem(d, kDateHidden4);
     HideDialogItem(d, kDateHidden5);
-    SetItemText(d, kDatePrompt, Str255("Please enter the payroll date you would like to create the ACH file from."));
+    utilities::SetDialogItemString(d, kDatePrompt,
+                                   Str255("Please enter the payroll date you would like to create the ACH file from."));
     unsigned long now = 0;
     GetDateTime(&now);
-    SetItemText(d, kDateText, DateText(LongWord(now)));
+    utilities::SetDialogItemString(d, kDateText, DateText(LongWord(now)));
     SelectDialogItemText(d, kDateText, 0, 32767);
     ShowWindow(GetDialogWindow(d));
     UTILITIES_SETUPMM(d);
@@ -1431,7 +1415,7 @@ void ACHSUPPORT_CREATEACHAFTERTHEFACT() {
     options.escape = utilities::EscapeKey::Ignored;
     for (;;) {
         if (utilities::NextModalDialogItem(d, options) != kDateOK) continue;
-        const Str255 typed = ItemText(d, kDateText);
+        const Str255 typed = utilities::DialogItemString(d, kDateText);
         DateTimeRec date{};
         if (UTILITIES_MYSTRINGTODATE(typed, date)) {
             date.hour = 23;
@@ -1507,8 +1491,8 @@ void ACHSUPPORT_ACHGETDATES() {
     DialogPtr d = GetNewDialog(kDatesDialog, nullptr, kFirstWindowOfClass);
     if (!d) return;
     SetDialogDefaultItem(d, kDatesOK);
-    SetItemText(d, kDatesTransmit, DateText(SecondsOf(ACHSUPPORT_G_ACHTRANSMITDATE)));
-    SetItemText(d, kDatesEffective, DateText(SecondsOf(ACHSUPPORT_G_ACHEFFECTIVEDATE)));
+    utilities::SetDialogItemString(d, kDatesTransmit, DateText(SecondsOf(ACHSUPPORT_G_ACHTRANSMITDATE)));
+    utilities::SetDialogItemString(d, kDatesEffective, DateText(SecondsOf(ACHSUPPORT_G_ACHEFFECTIVEDATE)));
     SelectDialogItemText(d, kDatesTransmit, 0, 32767);
     ShowWindow(GetDialogWindow(d));
     UTILITIES_SETUPMM(d);
@@ -1521,7 +1505,7 @@ void ACHSUPPORT_ACHGETDATES() {
         if (!CheckTypedDate(d, kDatesEffective, "effective date", effective)) continue;
         ACHSUPPORT_G_ACHTRANSMITDATE = transmit;
         ACHSUPPORT_G_ACHEFFECTIVEDATE = effective;
-        ACHSUPPORT_G_ACHDESCDATE = ItemText(d, kDatesDescriptive);
+        ACHSUPPORT_G_ACHDESCDATE = utilities::DialogItemString(d, kDatesDescriptive);
         break;
     }
     DisposeDialog(d);
@@ -1534,16 +1518,16 @@ void ACHSUPPORT_ACHSETUP() {
     HideDialogItem(d, kPrefsSeparator1);
     HideDialogItem(d, kPrefsSeparator2);
     const ACHPrefs& p = ACHSUPPORT_G_ACH_PREFS;
-    SetItemText(d, kPrefsRouting, Str255(p.routing));
-    SetItemText(d, kPrefsAccount, Str255(p.account));
-    SetItemText(d, kPrefsEntryDescription, Str255(p.entryDescription));
-    SetItemText(d, kPrefsDiscretionary, Str255(p.discretionary));
-    SetItemText(d, kPrefsDestination, Str255(p.destination));
-    SetItemText(d, kPrefsDestinationName, Str255(p.destinationName));
-    SetItemText(d, kPrefsOriginDFI, Str255(p.originDFI));
-    SetItemText(d, kPrefsOriginName, Str255(p.originName));
-    SetBox(d, kPrefsSavings, Bit(p.flags, achPrefsSavings));
-    SetBox(d, kPrefsCreditsOnly, Bit(p.flags, achPrefsCreditsOnly));
+    utilities::SetDialogItemString(d, kPrefsRouting, Str255(p.routing));
+    utilities::SetDialogItemString(d, kPrefsAccount, Str255(p.account));
+    utilities::SetDialogItemString(d, kPrefsEntryDescription, Str255(p.entryDescription));
+    utilities::SetDialogItemString(d, kPrefsDiscretionary, Str255(p.discretionary));
+    utilities::SetDialogItemString(d, kPrefsDestination, Str255(p.destination));
+    utilities::SetDialogItemString(d, kPrefsDestinationName, Str255(p.destinationName));
+    utilities::SetDialogItemString(d, kPrefsOriginDFI, Str255(p.originDFI));
+    utilities::SetDialogItemString(d, kPrefsOriginName, Str255(p.originName));
+    utilities::SetCheckBox(d, kPrefsSavings, Bit(p.flags, achPrefsSavings));
+    utilities::SetCheckBox(d, kPrefsCreditsOnly, Bit(p.flags, achPrefsCreditsOnly));
     if (ControlHandle lead = UTILITIES_GETCHANDLE(d, kPrefsLeadTime))
         SetControlValue(lead, SmallInt(LeadBit(p.flags) - achPrefsLeadNone + 1));
     SelectDialogItemText(d, kPrefsRouting, 0, 32767);
@@ -1555,24 +1539,24 @@ void ACHSUPPORT_ACHSETUP() {
         item = utilities::NextModalDialogItem(d);
         if (item == kPrefsCancel) break;
         if (item == kPrefsSavings || item == kPrefsCreditsOnly) {
-            ToggleBox(d, item);
+            utilities::ToggleCheckBox(d, item);
             continue;
         }
         if (item != kPrefsOK && item != kPrefsPrenote) continue;
         if (item == kPrefsPrenote && NoteAlert(kPrenoteQuestionAlert, nullptr) != 1) continue;
 
         ACHPrefs edited = p;
-        edited.routing = PStr<9>(ItemText(d, kPrefsRouting));
-        edited.account = PStr<20>(ItemText(d, kPrefsAccount));
-        edited.entryDescription = PStr<10>(ItemText(d, kPrefsEntryDescription));
-        edited.discretionary = PStr<30>(ItemText(d, kPrefsDiscretionary));
-        edited.destination = PStr<10>(ItemText(d, kPrefsDestination));
-        edited.destinationName = PStr<20>(ItemText(d, kPrefsDestinationName));
-        edited.originDFI = PStr<10>(ItemText(d, kPrefsOriginDFI));
-        edited.originName = PStr<20>(ItemText(d, kPrefsOriginName));
+        edited.routing = PStr<9>(utilities::DialogItemString(d, kPrefsRouting));
+        edited.account = PStr<20>(utilities::DialogItemString(d, kPrefsAccount));
+        edited.entryDescription = PStr<10>(utilities::DialogItemString(d, kPrefsEntryDescription));
+        edited.discretionary = PStr<30>(utilities::DialogItemString(d, kPrefsDiscretionary));
+        edited.destination = PStr<10>(utilities::DialogItemString(d, kPrefsDestination));
+        edited.destinationName = PStr<20>(utilities::DialogItemString(d, kPrefsDestinationName));
+        edited.originDFI = PStr<10>(utilities::DialogItemString(d, kPrefsOriginDFI));
+        edited.originName = PStr<20>(utilities::DialogItemString(d, kPrefsOriginName));
         LongInt flags = edited.flags;
-        flags = WithBit(flags, achPrefsSavings, BoxOn(d, kPrefsSavings));
-        flags = WithBit(flags, achPrefsCreditsOnly, BoxOn(d, kPrefsCreditsOnly));
+        flags = WithBit(flags, achPrefsSavings, utilities::CheckBoxOn(d, kPrefsSavings));
+        flags = WithBit(flags, achPrefsCreditsOnly, utilities::CheckBoxOn(d, kPrefsCreditsOnly));
         for (SmallInt b = achPrefsLeadNone; b <= achPrefsLead5; ++b) flags = WithBit(flags, b, false);
         SmallInt lead = 2;
         if (ControlHandle c = UTILITIES_GETCHANDLE(d, kPrefsLeadTime))
@@ -1588,9 +1572,10 @@ void ACHSUPPORT_ACHSETUP() {
             std::string problem;
         };
         const Check checks[] = {
-            {kPrefsRouting, TypedRoutingProblem(ItemText(d, kPrefsRouting), creditsOnly)},
-            {kPrefsDestination, achsupport::RoutingProblem(ItemText(d, kPrefsDestination), "immediate destination")},
-            {kPrefsOriginDFI, OriginDFIProblem(ItemText(d, kPrefsOriginDFI))},
+            {kPrefsRouting, TypedRoutingProblem(utilities::DialogItemString(d, kPrefsRouting), creditsOnly)},
+            {kPrefsDestination,
+             achsupport::RoutingProblem(utilities::DialogItemString(d, kPrefsDestination), "immediate destination")},
+            {kPrefsOriginDFI, OriginDFIProblem(utilities::DialogItemString(d, kPrefsOriginDFI))},
         };
         const Check* failed = nullptr;
         for (const Check& c : checks)
@@ -1626,10 +1611,10 @@ bool ACHSUPPORT_ACHEMPLOYEESETUP() {
     SetDialogDefaultItem(d, kEmpOK);
     HideDialogItem(d, kEmpFrame);
     const ACHEmployeeRec shown = CurrentRecord() ? *CurrentRecord() : ACHEmployeeRec{};
-    SetItemText(d, kEmpRouting, Str255(shown.routing));
-    SetItemText(d, kEmpAccount, Str255(shown.account));
-    SetBox(d, kEmpSavings, Bit(shown.flags, achEmpSavings));
-    SetBox(d, kEmpPrenoted, Bit(shown.flags, achEmpPrenoted));
+    utilities::SetDialogItemString(d, kEmpRouting, Str255(shown.routing));
+    utilities::SetDialogItemString(d, kEmpAccount, Str255(shown.account));
+    utilities::SetCheckBox(d, kEmpSavings, Bit(shown.flags, achEmpSavings));
+    utilities::SetCheckBox(d, kEmpPrenoted, Bit(shown.flags, achEmpPrenoted));
     SelectDialogItemText(d, kEmpRouting, 0, 32767);
     ShowWindow(GetDialogWindow(d));
     UTILITIES_SETUPMM(d);
@@ -1639,17 +1624,17 @@ bool ACHSUPPORT_ACHEMPLOYEESETUP() {
         item = utilities::NextModalDialogItem(d);
         if (item == kEmpCancel) break;
         if (item == kEmpSavings || item == kEmpPrenoted) {
-            ToggleBox(d, item);
+            utilities::ToggleCheckBox(d, item);
             continue;
         }
         if (item != kEmpOK) continue;
-        const Str255 routing = ItemText(d, kEmpRouting);
+        const Str255 routing = utilities::DialogItemString(d, kEmpRouting);
         if (const std::string problem = achsupport::RoutingProblem(routing); !problem.empty()) {
             Tell(problem, true);
             SelectDialogItemText(d, kEmpRouting, 0, 32767);
             continue;
         }
-        const Str255 account = ItemText(d, kEmpAccount);
+        const Str255 account = utilities::DialogItemString(d, kEmpAccount);
         if (ACHSUPPORT_ACHSTRIPNONNUMS(account).empty()) {
             Tell("Please enter the bank account number that the deposits go to.", true);
             SelectDialogItemText(d, kEmpAccount, 0, 32767);
@@ -1664,8 +1649,8 @@ bool ACHSUPPORT_ACHEMPLOYEESETUP() {
         if (ACHEmployeeRec* r = CurrentRecord()) {
             r->routing = PStr<15>(routing);
             r->account = PStr<20>(account);
-            r->flags = WithBit(r->flags, achEmpSavings, BoxOn(d, kEmpSavings));
-            r->flags = WithBit(r->flags, achEmpPrenoted, BoxOn(d, kEmpPrenoted));
+            r->flags = WithBit(r->flags, achEmpSavings, utilities::CheckBoxOn(d, kEmpSavings));
+            r->flags = WithBit(r->flags, achEmpPrenoted, utilities::CheckBoxOn(d, kEmpPrenoted));
         }
         break;
     }

@@ -43,6 +43,56 @@ bool LEDGERUTILS_GETNEWREGNAME(Str255& name);
 // behind and the current register stays as it was.
 bool LEDGERUTILS_NEWLEDGER(bool refreshMenu);
 
+// ---------------------------------------------------------------------------
+// Register entries printed as checks: liability, flexible-plan, advance and
+// hand-entered checks exist only as a check-register entry, and are drawn on
+// the loaded check form (GLOBALVARIABLES_FIRSTTEMPLATE) from the entry's own
+// values.
+
+struct V9Register;
+struct TemplateNode;
+using TemplateHndl = TemplateNode**;
+struct PMPrintSettingsRec;
+using PMPrintSettings = PMPrintSettingsRec*;
+
+// Dialog 1207 asks the answer of a prompt field.
+constexpr SmallInt kPromptDialog = 1207;
+
+// The amount in words of the entry being printed.
+extern Str255 LEDGERUTILS_CHECKTEXTSTR;
+
+// LEDGERUTILS_CHECKTEXTSTR := amountInWords, then LEDGERUTILS_PRINTCHECKLEDGER.
+// Several entries print in one job when the caller passes openJob for the
+// first only and closeJob for the last only.
+bool LEDGERUTILS_UTILPRINTCHECK(PMPrintSettings& printSettings, const V9Register& entry, const Str255& amountInWords,
+                                bool openJob, bool closeJob);
+// Prints the entry on one page of the loaded layout. With openJob the print
+// dialog comes first and the job begins; with closeJob the job ends. True
+// only when the check was printed: false when the user cancels the print
+// dialog (nothing begun) and false when the printing layer reports a failure
+// of the job (the job is then ended here, whatever closeJob says, and every
+// later entry of the batch reports false too).
+bool LEDGERUTILS_PRINTCHECKLEDGER(PMPrintSettings& printSettings, const V9Register& entry, bool openJob,
+                                  bool closeJob);
+// Draws every field of the layout for the entry on the current port.
+// GLOBALVARIABLES_CHECKNUMBER is the entry's number meanwhile (so that the
+// MICR line shows it) and is restored afterwards. A prompt field whose
+// answer is not marked for the whole batch is asked (dialog 1207).
+void LEDGERUTILS_PRINTFORM(TemplateHndl layout, const V9Register& entry);
+// Asks the answer of a prompt field (dialog 1207): the question is the
+// field's value text, the answer its answer text; OK stores the answer (led
+// by character 27 when "not again" is checked, cut to 50 characters) in the
+// field. True on OK; Cancel changes nothing.
+bool LEDGERUTILS_GETPROMPT(TemplateHndl field);
+// The field is drawn right-aligned on a register-entry check.
+bool LEDGERUTILS_CKITSANUMBER(TemplateHndl field);
+// The name of a liability item: n > 0 the deduction item n, n < 0 the
+// employer-paid item -n, from the item files of the program defaults; empty
+// when it cannot be read.
+Str255 LEDGERUTILS_RETURNBONAME(SmallInt item);
+// The text holds a carriage return.
+bool LEDGERUTILS_MULTILINE(const Str255& text);
+
 struct EventRecord;
 struct DialogRecord;
 namespace ledgerutils {

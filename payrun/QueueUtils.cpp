@@ -41,9 +41,9 @@ constexpr LongInt kRowSize = LongInt(sizeof(QueueRec));
 constexpr const char* kEntryTypeName = "QueueIndexHndl";
 constexpr const char* kRowTypeName = "QueueRec";
 constexpr const char* kHoursTypeName = "VCHoursHndl";
-// The menu (slot of GLOBALVARIABLES_THEMENU) whose queue items come alive
-// once there is a queue.
-constexpr int kQueueMenuSlot = 5;
+// The menu whose queue items come alive once there is a queue: the Payroll
+// menu (70), slot 6 of GLOBALVARIABLES_THEMENU.
+constexpr int kQueueMenuSlot = 6;
 constexpr SmallInt kQueueMenuItems[] = {8, 9};
 
 const Str255& QueueName() {

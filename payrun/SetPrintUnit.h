@@ -280,13 +280,15 @@ extern bool SETPRINTUNIT_G_V17DDTHISGUY;
 extern bool SETPRINTUNIT_LEDGERWARNONCE;
 
 // Posts the check in memory to the benefit plans, the pay history, the
-// direct-deposit file (a wizard direct deposit), the "Payroll Log", the
-// liability registers, the employee's totals, the check register and the
-// check number. Every question comes before anything is written; a check of
-// the same day that is replaced takes back its liability rows, advance and
-// loan repayments first. When any write fails every file is put back as it
-// was, the person is told, and false is returned: a check is posted
-// everywhere or nowhere. False too when the user stops at a question.
+// direct-deposit file (a wizard direct deposit, and any direct deposit of an
+// employee paid by direct deposit), the "Payroll Log", the liability
+// registers, the employee's totals, the check register and the check number.
+// Every question comes before anything is written; a check of the same day
+// that is replaced takes back its liability rows, advance and loan repayments
+// first. When any write fails every file is put back as it was, the person is
+// told, and false is returned: a check is posted everywhere or nowhere. So is
+// a direct deposit of an employee paid by direct deposit whose entry cannot
+// be written. False too when the user stops at a question.
 bool SETPRINTUNIT_POSTCHECK();
 void SETPRINTUNIT_WRITEOUTYTD();
 // The four accrued-hours groups of a new check's index (and the hours booked).
@@ -358,6 +360,35 @@ void SETPRINTUNIT_PRINTFORM(TemplateHndl fillList, SmallInt verticalOffset, bool
 // The field shows a number, drawn right-aligned at the right edge of its sample text.
 bool SETPRINTUNIT_ITSANUMBER(TemplateHndl field);
 void SETPRINTUNIT_DRAWLONGSTRING(const Str255& text, SmallInt left, SmallInt baseline, SmallInt lineHeight);
+
+// Routines of the check renderer that no command calls.
+//
+// A test print of the loaded layout, each field showing its sample text (when
+// no layout is loaded, asks whether to open one instead).
+void SETPRINTUNIT_TESTTHEPRINT();
+// Dialog 675 after a check was printed: record it (1), reprint it (the dialog
+// stays), or neither (3); the answer is the button that ended the dialog.
+// Item 9 shows GLOBALVARIABLES_CHECKNUMBER, which at entry is the number the
+// printed check carries. A reprint puts the typed number into the check-number
+// fields (class 4, variable 5) of the loaded layout and prints the layout
+// again; when that print succeeds the check carries the typed number, so
+// GLOBALVARIABLES_CHECKNUMBER becomes that number (a reprint of the same check
+// never uses up a further number; recording then posts under it and moves on).
+SmallInt SETPRINTUNIT_HANDLEAFTERPRINT(PMPrintSettings& printSettings);
+// Dialog 1208: the paycheck date (GLOBALVARIABLES_TODAYSDATE), the pay-period
+// ending date (GLOBALVARIABLES_TODAYSDATE2 and GLOBALVARIABLES_PAYPERIODENDING),
+// which of them is posted (GLOBALVARIABLES_USEPP) and the next check number
+// (GLOBALVARIABLES_CHECKNUMBER). Check boxes 11 and 14 are the caller's own
+// options: shown from *box11 / *box14 and written back on OK (nil: shown off).
+// True on OK with every entry valid (then everything is stored); false on
+// Cancel, with nothing changed.
+bool SETPRINTUNIT_GETCHECKDATES(bool* box11 = nullptr, bool* box14 = nullptr);
+// Keeps only the digits of text.
+void SETPRINTUNIT_REMOVENONNUMS(Str255& text);
+
+// Dialogs of the renderer.
+constexpr SmallInt kAfterPrintDialog = 675;
+constexpr SmallInt kCheckDatesDialog = 1208;
 
 // Prints (or records without printing) the calculated check in memory on the
 // loaded check form and posts it. keepCheckNumber: a drawn check neither

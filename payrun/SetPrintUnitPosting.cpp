@@ -355,6 +355,19 @@ bool SETPRINTUNIT_POSTCHECK() {
     const long failuresBefore = platform::DiskFailures();
     const achsupport::TransmitMark transmitMark = achsupport::MarkTransmitFile();
     const LongInt checkNumber = GLOBALVARIABLES_CHECKNUMBER;
+    // Puts every file back as it was and tells the person why.
+    auto undo = [&](const std::string& text, bool failed) {
+        // The direct-deposit period's running totals go back with its file.
+        achsupport::RollBackTransmitFile(transmitMark);
+        const OSErr restored = snapshot.restore();
+        // The loan held in memory may be the one just changed: let it go
+        // (loading it again would write a set-up into the file put back).
+        LOANMANAGER_INITLOANMANAGER();
+        GLOBALVARIABLES_CHECKNUMBER = checkNumber;
+        if (restored != noErr) LogFailure("Posting could not put every file back", restored);
+        if (failed) LogFailure("Posting failed and was undone", GLOBALVARIABLES_THEERR);
+        Message(text);
+    };
 
     // A plug-in may change the check.
     if (GLOBALVARIABLES_FIRSTMODULE && MODULATOR_RUNAUTOMODULE(-2) == -1) TotalsFromLines();
@@ -379,15 +392,31 @@ bool SETPRINTUNIT_POSTCHECK() {
         setprintunit::CreatePayHistory(fileName, folder);
         AddVacationHours(recsName, date, current.accrued, current.used);
     }
-    // A direct deposit of the wizard's queue.
-    if (SETPRINTUNIT_G_V17DDTHISGUY && CARBONSUPPORT_BTST(Master().flags, kDirectDepositFlagBit)) {
-        ACHSUPPORT_LOADTEMPACHSETTINGS(fileName);
-        if (ACHSUPPORT_ACHEMPLOYEEDDOK()) {
+    // The direct-deposit entry: a wizard direct deposit (with the account
+    // read from the employee file), and any check posted as the direct
+    // deposit of an employee paid by direct deposit (with the loaded
+    // account). Such a check is paid only through its entry: when the entry
+    // cannot be written, nothing of the check is posted.
+    const bool depositEmployee = CARBONSUPPORT_BTST(Master().flags, kDirectDepositFlagBit);
+    if (depositEmployee && (SETPRINTUNIT_G_V17DDTHISGUY || GLOBALVARIABLES_DIRECTDEPOSIT)) {
+        if (SETPRINTUNIT_G_V17DDTHISGUY) ACHSUPPORT_LOADTEMPACHSETTINGS(fileName);
+        const bool usable = ACHSUPPORT_ACHEMPLOYEEDDOK();
+        bool written = false;
+        if (usable) {
             if (GLOBALVARIABLES_G_EMPLOYEEACHDATA)
                 (**TypedHandle<ACHEmployeeRec>(GLOBALVARIABLES_G_EMPLOYEEACHDATA)).netAmount = SETPRINTUNIT_NETPAY;
-            ACHSUPPORT_ACHWRITEINFO();
+            written = ACHSUPPORT_ACHWRITEINFO();
         }
-        ACHSUPPORT_RESTORETEMPACHSETTINGS();
+        if (SETPRINTUNIT_G_V17DDTHISGUY) ACHSUPPORT_RESTORETEMPACHSETTINGS();
+        if (GLOBALVARIABLES_DIRECTDEPOSIT && !written) {
+            const std::string why =
+                usable ? "its Direct Deposit entry could not be written"
+                       : "the employee's bank account is not set up and pre-noted for Direct Deposit";
+            undo("The direct deposit of " + Str255(Master().name).utf8() + " was not posted: " + why +
+                 ".  Nothing of it was posted; the files are as they were.",
+                 false);
+            return false;
+        }
     }
     // The log.
     V11LOGGER_ADDTOLOGFILE(Str255::fromBytes("Added pay history record of " + dateText.utf8() + " for \"" +
@@ -428,18 +457,9 @@ bool SETPRINTUNIT_POSTCHECK() {
 
     // Everywhere or nowhere.
     if (platform::DiskFailures() != failuresBefore) {
-        // The direct-deposit period's running totals go back with its file.
-        achsupport::RollBackTransmitFile(transmitMark);
-        const OSErr restored = snapshot.restore();
-        // The loan held in memory may be the one just changed: let it go
-        // (loading it again would write a set-up into the file put back).
-        LOANMANAGER_INITLOANMANAGER();
-        GLOBALVARIABLES_CHECKNUMBER = checkNumber;
-        std::string text = kPostingFailedText + std::to_string(GLOBALVARIABLES_THEERR) +
-                           ").  Nothing of it was posted; the files are as they were.";
-        if (restored != noErr) LogFailure("Posting could not put every file back", restored);
-        LogFailure("Posting failed and was undone", GLOBALVARIABLES_THEERR);
-        Message(text);
+        undo(kPostingFailedText + std::to_string(GLOBALVARIABLES_THEERR) +
+                 ").  Nothing of it was posted; the files are as they were.",
+             true);
         return false;
     }
 
@@ -487,7 +507,7 @@ constexpr SmallInt kChooseOK = 1;
 constexpr SmallInt kChooseCancel = 2;
 constexpr SmallInt kChooseList = 4;
 constexpr SmallInt kChooseNew = 5;
-constexpr SmallInt kRegisterMenuSlot = 9;
+constexpr SmallInt kRegisterMenuSlot = 10;  // GLOBALVARIABLES_THEMENU: the register menu (73)
 constexpr SmallInt kFirstRegisterMenuItem = 7;
 
 // The register names of the register menu.

@@ -26,3 +26,24 @@ OSErr SETPRINTUTILS_INSERTAPAYROLLCHECK(SmallInt refNum, LongInt position, LongI
 // matches (nothing changes); otherwise the failure (kept in
 // GLOBALVARIABLES_THEERR), and the register is as it was.
 OSErr SETPRINTUTILS_VOIDCHECKINLEDGER(LongInt number, LongWord date, const Str255& payee, double amount);
+
+// ---------------------------------------------------------------------------
+// Income slots of a check form (payrun/SetPrintUtilsIncomes.cpp).
+
+struct TemplateNode;
+using TemplateHndl = TemplateNode**;
+
+// The two explanation texts of the income slots: ten TAB-terminated slot
+// labels ("a)Regular Pay", ";b)Overtime", …; an empty piece for a slot
+// without an income), the second with the hourly rate of an hourly income
+// ("a)Regular Pay[18.50/hr]"); ";j)GROUPED" follows the tenth TAB when the
+// grouped slot shows an amount on a form with an explanation field.
+extern Str255 SETPRINTUTILS_INCEXPLAINSSTR;
+extern Str255 SETPRINTUTILS_INCEXPLAINSSTR2;
+
+// Fills the income-slot fields (class 11) of a fill list from the check in
+// memory: slots 1 to 9 take the first nine income lines with an amount, in
+// check order (each of the slot's fields by its kind: current amount,
+// year-to-date amount, hours …), slot 10 the rest of them grouped; and sets
+// the two explanation texts. Every other class 11 field reads "0.00".
+void SETPRINTUTILS_GETINCOMES(TemplateHndl fillList);

@@ -13,11 +13,13 @@
 #include <memory>
 #include <tuple>
 
+#include "platform/MicrFont.h"
 #include "platform/QuickDrawInternal.h"
 
 namespace {
 
-enum class Family { Sans = 0, Serif = 1, Mono = 2 };
+// Micr is the magnetic-ink font, drawn from outlines of our own (MicrFont.h).
+enum class Family { Sans = 0, Serif = 1, Mono = 2, Micr = 3 };
 
 struct KnownFont {
     const char* name;
@@ -39,12 +41,23 @@ constexpr KnownFont kFonts[] = {
     {"Arial", kFontIDArial, Family::Sans},
     {"Times New Roman", kFontIDTimesNewRoman, Family::Serif},
     {"Courier New", kFontIDCourierNew, Family::Mono},
+    {"E-13B", kFontIDE13B, Family::Micr},
+};
+
+// Second names that GetFNum knows; GetFontName and FontNames give the first.
+struct FontAlias {
+    const char* name;
+    SmallInt number;
+};
+constexpr FontAlias kAliases[] = {
+    {"MICR", kFontIDE13B},
 };
 
 const char* FamilyName(Family f) {
     switch (f) {
         case Family::Serif: return "Liberation Serif";
         case Family::Mono: return "Liberation Mono";
+        case Family::Micr: return "E-13B";
         case Family::Sans: break;
     }
     return "Liberation Sans";
@@ -204,6 +217,10 @@ LoadedFont& Load(Family family, bool isBold, bool isItalic) {
 }
 
 LoadedFont& LoadFor(SmallInt fontNum, uint8_t face) {
+    // The magnetic-ink font has no file and no cairo face: text in it is
+    // filled from its outlines.
+    static LoadedFont outlinesOnly;
+    if (FamilyOf(fontNum) == Family::Micr) return outlinesOnly;
     return Load(FamilyOf(fontNum), (face & bold) != 0, (face & italic) != 0);
 }
 
@@ -239,8 +256,13 @@ const SizedMetrics& Metrics(SmallInt fontNum, SmallInt size, uint8_t face) {
     const auto key = std::make_tuple(int(FamilyOf(fontNum)), int(size), int(styleBits));
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
-    const LoadedFont& lf = LoadFor(fontNum, face);
     SizedMetrics m;
+    if (FamilyOf(fontNum) == Family::Micr) {
+        for (int c = 0; c < 256; ++c) m.widths[std::size_t(c)] = platform::micr::CharAdvance(size, uint8_t(c));
+        m.info = platform::micr::Info(size);
+        return cache.emplace(key, m).first->second;
+    }
+    const LoadedFont& lf = LoadFor(fontNum, face);
     const int extra = StyleExtra(face);
     int widest = 0;
     for (int c = 0; c < 256; ++c) {
@@ -266,6 +288,12 @@ void GetFNum(const Str255& name, SmallInt* familyID) {
     for (const KnownFont& f : kFonts) {
         if (EqualIgnoringCase(utf8, f.name)) {
             *familyID = f.number;
+            return;
+        }
+    }
+    for (const FontAlias& a : kAliases) {
+        if (EqualIgnoringCase(utf8, a.name)) {
+            *familyID = a.number;
             return;
         }
     }

@@ -8,6 +8,12 @@
 //   Liberation Serif: Times, New York, Palatino, Times New Roman
 //   Liberation Mono:  Courier, Monaco, Courier New
 // Bold and italic faces use the family's bold and italic files.
+// "E-13B" (also known by the name "MICR") is the magnetic-ink font of check
+// lines. No font file draws it: its glyphs are outlines of this layer's own
+// (platform/MicrFont.h), filled as paths, so a PDF holds them as vector
+// shapes. Its metrics come through the same calls as every font's; the rules
+// for its widths and line metrics are in MicrFont.h (fixed pitch, 9 points at
+// 12 point size; face styles other than underline are ignored).
 //
 // Widths are whole points and do not depend on hinting or on the machine: a
 // character's width is its unhinted advance (font units x size / units per em)
@@ -52,9 +58,11 @@ enum : SmallInt {
     kFontIDArial = 1025,
     kFontIDTimesNewRoman = 1026,
     kFontIDCourierNew = 1027,
+    kFontIDE13B = 1028,  // the magnetic-ink font of check lines, drawn from outlines of our own
 };
 
-// The number of a font name, compared ignoring case; 0 for a name it does not know.
+// The number of a font name, compared ignoring case; 0 for a name it does not
+// know. "MICR" is a second name of "E-13B".
 void GetFNum(const Str255& name, SmallInt* familyID);
 // The name of a font number ("Chicago" for 0, "Geneva" for 1); empty when unknown.
 void GetFontName(SmallInt familyID, Str255& name);
@@ -64,11 +72,12 @@ bool RealFont(SmallInt fontNum, SmallInt size);
 namespace platform {
 // The font names this layer knows, sorted (for a font menu).
 std::vector<std::string> FontNames();
-// The family that draws a font number ("Liberation Sans"); unknown numbers
-// are drawn as the application font.
+// The family that draws a font number ("Liberation Sans"; "E-13B" for the
+// magnetic-ink font, drawn from this layer's outlines); unknown numbers are
+// drawn as the application font.
 std::string RealFamilyOf(SmallInt fontNum);
 // The font file that draws a font number in a face, as fontconfig found it;
-// empty when no file could be loaded.
+// empty when no file could be loaded, and for the magnetic-ink font.
 std::string FontFileOf(SmallInt fontNum, uint8_t face);
 // Metrics in whole points; size 0 means 12.
 SmallInt CharWidthIn(SmallInt fontNum, SmallInt size, uint8_t face, uint8_t macRomanChar);

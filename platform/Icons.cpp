@@ -39,36 +39,6 @@ IconsState& St() {
 }
 
 // ---------------------------------------------------------------------------
-// The standard colour tables
-// ---------------------------------------------------------------------------
-
-std::array<uint8_t, 3> Colour8(uint8_t i) {
-    if (i < 215) {
-        const uint8_t r = uint8_t(5 - i / 36), g = uint8_t(5 - (i / 6) % 6), b = uint8_t(5 - i % 6);
-        return {uint8_t(r * 0x33), uint8_t(g * 0x33), uint8_t(b * 0x33)};
-    }
-    if (i == 255) return {0, 0, 0};
-    static const uint8_t ramp[10] = {0xEE, 0xDD, 0xBB, 0xAA, 0x88, 0x77, 0x55, 0x44, 0x22, 0x11};
-    const int k = i - 215;
-    const uint8_t v = ramp[k % 10];
-    switch (k / 10) {
-    case 0: return {v, 0, 0};
-    case 1: return {0, v, 0};
-    case 2: return {0, 0, v};
-    default: return {v, v, v};
-    }
-}
-
-std::array<uint8_t, 3> Colour4(uint8_t i) {
-    static const uint8_t table[16][3] = {
-        {0xFF, 0xFF, 0xFF}, {0xFC, 0xF3, 0x05}, {0xFF, 0x64, 0x02}, {0xDD, 0x08, 0x06},
-        {0xF2, 0x08, 0x84}, {0x46, 0x00, 0xA5}, {0x00, 0x00, 0xD4}, {0x02, 0xAB, 0xEA},
-        {0x1F, 0xB7, 0x14}, {0x00, 0x64, 0x11}, {0x56, 0x2C, 0x05}, {0x90, 0x71, 0x3A},
-        {0xC0, 0xC0, 0xC0}, {0x80, 0x80, 0x80}, {0x40, 0x40, 0x40}, {0x00, 0x00, 0x00}};
-    return {table[i & 15][0], table[i & 15][1], table[i & 15][2]};
-}
-
-// ---------------------------------------------------------------------------
 // Members: sizes, depths and decoding
 // ---------------------------------------------------------------------------
 
@@ -245,9 +215,9 @@ bool Decode(const Family& f, const Member& m, Picture& p) {
                     const uint8_t b = uint8_t(m.bytes[i / 2]);
                     index = (i % 2) ? uint8_t(b & 15) : uint8_t(b >> 4);
                 }
-                const auto c = eight ? Colour8(index) : Colour4(index);
+                const RGBColor c = platform::qd::StandardColor(eight ? 8 : 4, index);
                 const bool in = mask ? Bit(mask->bytes, std::size_t(n * n / 8), n, x, y) : true;
-                p.px[i] = {c[0], c[1], c[2], uint8_t(in ? 255 : 0)};
+                p.px[i] = {uint8_t(c.red >> 8), uint8_t(c.green >> 8), uint8_t(c.blue >> 8), uint8_t(in ? 255 : 0)};
             }
         return true;
     }

@@ -19,8 +19,9 @@
 // of one size the deepest), scales it to a square of the rectangle's shorter
 // side (but never beyond the member's own size when an alignment is given)
 // and places the square by the alignment (kAlignNone: centred). The pixels are
-// copied into the current port (CopyBits, with the mask); the port's drawing
-// list also gets an entry of its own before the copy:
+// copied into the current port (CopyBits, with the mask; a port recording a
+// picture records them as direct pixels with the mask as their region); the
+// port's drawing list also gets an entry of its own before the copy:
 //   op "PlotIcon", rect = the square drawn, a = the transform, b = the
 //   alignment, size = the member's pixel size, text = the member's type
 //   ("icl8"), mode = srcCopy.

@@ -3,6 +3,7 @@
 #include "platform/Pictures.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -19,6 +20,12 @@ namespace {
 // ---------------------------------------------------------------------------
 // Writing
 // ---------------------------------------------------------------------------
+
+long FloorDiv(long long a, long long b) {
+    long long q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return long(q);
+}
 
 void Put8(std::string& b, int v) { b.push_back(char(uint8_t(v))); }
 void Put16(std::string& b, int v) {
@@ -58,6 +65,45 @@ void PutRegion(std::string& b, const cairo_region_t* region) {
     Put16(b, int(10 + 2 * words.size()));
     PutRect(b, bbox);
     for (int16_t w : words) Put16(b, w);
+}
+
+// PackBits: a run of 3 to 128 equal bytes is a count byte of 1 - n and the
+// byte; other bytes go in literal packets of a count byte of n - 1 and up to
+// 128 bytes.
+void PackBits(std::string& b, const uint8_t* row, std::size_t n) {
+    std::size_t i = 0;
+    auto triple = [&](std::size_t j) { return j + 2 < n && row[j] == row[j + 1] && row[j] == row[j + 2]; };
+    while (i < n) {
+        if (triple(i)) {
+            std::size_t run = 3;
+            while (i + run < n && run < 128 && row[i + run] == row[i]) ++run;
+            Put8(b, int(1 - long(run)));
+            Put8(b, row[i]);
+            i += run;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < n && j - i < 128 && !triple(j)) ++j;
+        Put8(b, int(j - i - 1));
+        b.append(reinterpret_cast<const char*>(row + i), j - i);
+        i = j;
+    }
+}
+
+// The pixel map record of a picture after its rowBytes and bounds.
+void PutPixMapRest(std::string& b, int packType, int pixelType, int pixelSize, int cmpCount, int cmpSize) {
+    Put16(b, 0);           // version
+    Put16(b, packType);
+    Put32(b, 0);           // packed size
+    Put32(b, 72L << 16);   // resolution, 72 dpi
+    Put32(b, 72L << 16);
+    Put16(b, pixelType);
+    Put16(b, pixelSize);
+    Put16(b, cmpCount);
+    Put16(b, cmpSize);
+    Put32(b, 0);           // plane bytes
+    Put32(b, 0);           // colour table (follows for indexed pixels)
+    Put32(b, 0);           // reserved
 }
 
 bool SamePixPat(const PixPat& a, const PixPat& b) {
@@ -331,6 +377,156 @@ void RecordOrigin(GrafPort* p, SmallInt dh, SmallInt dv) {
     r.clipKnown = false;
 }
 
+void RecordBits(GrafPort* p, const qd::BitsSource& src, const Rect& from, const Rect& to, SmallInt mode,
+                RgnHandle mask) {
+    using Kind = qd::BitsSource::Kind;
+    if (src.kind == Kind::Port) {
+        if (!src.port->backing->surface) return;  // a port without pixels has none to record
+        cairo_surface_flush(src.port->backing->surface);
+    }
+    Recorder& r = *p->backing->recorder;
+    // A source larger than a played picture may hold is recorded sampled down.
+    const long sw = long(from.right) - from.left, sh = long(from.bottom) - from.top;
+    const int w = int(std::min<long>(sw, platform::kMaxBitsSide));
+    const int h = int(std::min<long>(sh, platform::kMaxBitsSide));
+    auto sx = [&](int x) { return int(from.left + long(x) * sw / w); };
+    auto sy = [&](int y) { return int(from.top + long(y) * sh / h); };
+    const bool oneBit = src.kind == Kind::Bits1;
+    const bool indexed = src.kind == Kind::Indexed;
+    const bool direct = !oneBit && !indexed;
+
+    // Direct pixels are stored as red, green and blue over white; where a
+    // source with alpha is less than half covered, the mask leaves the
+    // destination alone. Scaled, a destination pixel shows the source pixel
+    // under its centre, one exactly between two showing the first (as the
+    // drawing does): source pixel x covers destination pixels First(x) to
+    // First(x + 1).
+    std::vector<uint32_t> rgb;
+    cairo_region_t* region = (mask && *mask) ? qd::RegionOf(mask) : nullptr;
+    if (direct) {
+        rgb.resize(std::size_t(w) * std::size_t(h));
+        std::vector<cairo_rectangle_int_t> drawn;
+        bool anyClear = false;
+        const long dw = long(to.right) - to.left, dh = long(to.bottom) - to.top;
+        // The first destination pixel j whose centre lies past source pixel
+        // x's left edge: (2j + 1) * source > 2 * x * destination.
+        auto first = [](long x, long source, long dest) {
+            if (x <= 0) return 0L;
+            return std::max(0L, FloorDiv((long long)2 * x * dest - source, 2LL * source) + 1);
+        };
+        for (int y = 0; y < h; ++y) {
+            int runStart = -1;
+            const int top = int(to.top + first(y, h, dh)), bottom = int(to.top + first(y + 1, h, dh));
+            for (int x = 0; x <= w; ++x) {
+                bool shown = false;
+                if (x < w) {
+                    const uint32_t v = qd::BitsPixel(src, sx(x), sy(y));
+                    uint32_t red, green, blue, alpha = 255;
+                    if (src.kind == Kind::Direct16) {
+                        auto five = [](uint32_t c) { return ((c & 31) << 3) | ((c & 31) >> 2); };
+                        red = five(v >> 10), green = five(v >> 5), blue = five(v);
+                    } else {
+                        red = (v >> 16) & 0xFF, green = (v >> 8) & 0xFF, blue = v & 0xFF;
+                        if (src.alpha) alpha = v >> 24;
+                    }
+                    auto over = [&](uint32_t c) { return (c * alpha + 255 * (255 - alpha) + 127) / 255; };
+                    rgb[std::size_t(y) * std::size_t(w) + std::size_t(x)] = (over(red) << 16) | (over(green) << 8) | over(blue);
+                    shown = alpha >= 128;
+                    anyClear = anyClear || !shown;
+                }
+                if (shown && runStart < 0) runStart = x;
+                if (!shown && runStart >= 0) {
+                    const int left = int(to.left + first(runStart, w, dw)), right = int(to.left + first(x, w, dw));
+                    if (right > left && bottom > top) drawn.push_back(cairo_rectangle_int_t{left, top, right - left, bottom - top});
+                    runStart = -1;
+                }
+            }
+        }
+        if (anyClear) {
+            cairo_region_t* shown = drawn.empty() ? cairo_region_create()
+                                                  : cairo_region_create_rectangles(drawn.data(), int(drawn.size()));
+            if (region) {
+                cairo_region_intersect(region, shown);
+                cairo_region_destroy(shown);
+            } else {
+                region = shown;
+            }
+        }
+    }
+
+    SyncClip(r, p);
+    SyncColors(r, p);
+    const Rect bounds{from.top, from.left, SmallInt(from.top + h), SmallInt(from.left + w)};
+    const int depth = direct ? 32 : src.depth;
+    const long rowBytes = direct ? 4L * w : ((long(w) * depth + 15) / 16) * 2;
+    const bool packed = rowBytes >= 8;
+    if (direct) {
+        Op(r.buf, 0x009A + (region ? 1 : 0));
+        Put32(r.buf, 0x000000FF);  // base address
+        Put16(r.buf, int(rowBytes | 0x8000));
+        PutRect(r.buf, bounds);
+        PutPixMapRest(r.buf, packed ? 4 : 1, 16, 32, 3, 8);
+    } else {
+        Op(r.buf, (packed ? 0x0098 : 0x0090) + (region ? 1 : 0));
+        if (oneBit) {
+            Put16(r.buf, int(rowBytes));
+            PutRect(r.buf, bounds);
+        } else {
+            Put16(r.buf, int(rowBytes | 0x8000));
+            PutRect(r.buf, bounds);
+            PutPixMapRest(r.buf, 0, 0, depth, 1, depth);
+            Put32(r.buf, 0);  // seed
+            Put16(r.buf, 0);  // flags: each entry gives its index
+            Put16(r.buf, int(src.colors.size()) - 1);
+            for (std::size_t i = 0; i < src.colors.size(); ++i) {
+                Put16(r.buf, int(i));
+                PutColor(r.buf, src.colors[i]);
+            }
+        }
+    }
+    PutRect(r.buf, bounds);  // source rectangle
+    PutRect(r.buf, to);
+    Put16(r.buf, mode);
+    if (region) {
+        PutRegion(r.buf, region);
+        cairo_region_destroy(region);
+    }
+    // The rows: direct ones packed as a row of red, one of green, one of blue.
+    std::vector<uint8_t> row;
+    for (int y = 0; y < h; ++y) {
+        row.assign(std::size_t(direct && packed ? 3L * w : rowBytes), 0);
+        for (int x = 0; x < w; ++x) {
+            if (direct) {
+                const uint32_t c = rgb[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+                if (packed) {
+                    row[std::size_t(x)] = uint8_t(c >> 16);
+                    row[std::size_t(w + x)] = uint8_t(c >> 8);
+                    row[std::size_t(2 * w + x)] = uint8_t(c);
+                } else {
+                    row[std::size_t(4 * x + 1)] = uint8_t(c >> 16);
+                    row[std::size_t(4 * x + 2)] = uint8_t(c >> 8);
+                    row[std::size_t(4 * x + 3)] = uint8_t(c);
+                }
+            } else {
+                const uint32_t v = qd::BitsPixel(src, sx(x), sy(y));
+                const long bit = long(x) * depth;
+                row[std::size_t(bit / 8)] |= uint8_t(v << (8 - depth - bit % 8));
+            }
+        }
+        if (!packed) {
+            r.buf.append(reinterpret_cast<const char*>(row.data()), row.size());
+            continue;
+        }
+        std::string data;
+        PackBits(data, row.data(), row.size());
+        if (rowBytes > 250)
+            Put16(r.buf, int(data.size()));
+        else
+            Put8(r.buf, int(data.size()));
+        r.buf += data;
+    }
+}
+
 }  // namespace platform::pict
 
 using platform::pict::Recorder;
@@ -436,12 +632,6 @@ PicHandle GetPicture(SmallInt picID) { return reinterpret_cast<PicHandle>(GetRes
 // ---------------------------------------------------------------------------
 
 namespace {
-
-long FloorDiv(long long a, long long b) {
-    long long q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return long(q);
-}
 
 SmallInt Clamp16(long v) { return SmallInt(std::clamp(v, -32767L, 32767L)); }
 
@@ -774,6 +964,200 @@ private:
         return true;
     }
 
+    // ---- Bitmaps and pixel maps ----
+
+    // Unpacks n PackBits bytes at pos_ into out (len bytes, zero at first),
+    // in units of 1 or 2 bytes; what runs past len is dropped, what falls
+    // short stays zero.
+    void UnpackBits(std::size_t n, uint8_t* out, std::size_t len, std::size_t unit) {
+        const auto* in = reinterpret_cast<const uint8_t*>(d_.data()) + pos_;
+        std::size_t i = 0, o = 0;
+        while (i < n && o < len) {
+            const int c = in[i++];
+            if (c < 128) {
+                const std::size_t take = std::min<std::size_t>(std::size_t(c + 1) * unit, n - i);
+                const std::size_t put = std::min(take, len - o);
+                std::memcpy(out + o, in + i, put);
+                i += take;
+                o += put;
+            } else if (c > 128) {
+                if (i + unit > n) break;
+                for (int k = 0; k < 257 - c && o + unit <= len; ++k, o += unit) std::memcpy(out + o, in + i, unit);
+                i += unit;
+            }
+        }
+        pos_ += n;
+    }
+
+    // A row of `len` bytes: as it stands (`packed` false), or packed after a
+    // byte count (a word when rowBytes is over 250).
+    bool ReadRow(bool packed, long rowBytes, uint8_t* out, std::size_t len, std::size_t unit = 1) {
+        if (!packed) {
+            if (!Need(len)) return false;
+            std::memcpy(out, d_.data() + pos_, len);
+            pos_ += len;
+            return true;
+        }
+        const std::size_t n = std::size_t(rowBytes > 250 ? U16() : U8());
+        if (!Need(n)) return false;
+        UnpackBits(n, out, len, unit);
+        return true;
+    }
+
+    // A colour table: the colour of each index at this depth (standard
+    // colours for the indexes it leaves out).
+    bool ReadColorTable(int depth, std::vector<RGBColor>& colors) {
+        Skip(4);  // seed
+        const int flags = U16();
+        const long n = long(S16()) + 1;
+        if (!ok_ || n < 0 || n > 256 || !Need(std::size_t(n) * 8)) return false;
+        const uint32_t count = (depth == 1 || depth == 2 || depth == 4 || depth == 8) ? 1u << depth : 0;
+        colors.clear();
+        for (uint32_t i = 0; i < count; ++i) colors.push_back(qd::StandardColor(depth, i));
+        for (long i = 0; i < n; ++i) {
+            const long value = U16();
+            const RGBColor c = ReadColor();
+            const long index = (flags & 0x8000) ? i : value;
+            if (index < long(count)) colors[std::size_t(index)] = c;
+        }
+        return Charge(n);
+    }
+
+    // 0x90/0x91 rows as they stand, 0x98/0x99 rows packed (a bitmap, or a
+    // pixel map of indexes with its colour table), 0x9A/0x9B direct pixels;
+    // the odd ones carry a mask region. The pixels are copied into the port
+    // by CopyBits, so that a port recording a picture records them again.
+    bool DoBits(int op) {
+        const bool direct = op >= 0x9A;
+        if (direct && !v2_) return false;
+        if (direct) Skip(4);  // base address
+        const int rowWord = U16();
+        const bool pixmap = direct || (rowWord & 0x8000) != 0;
+        const long rowBytes = rowWord & 0x3FFF;
+        const Rect bounds = ReadRect();
+        int packType = 0, pixelSize = 1, cmpCount = 1;
+        if (pixmap) {
+            U16();  // version
+            packType = U16();
+            Skip(12);  // packed size, resolution
+            U16();     // pixel type
+            pixelSize = U16();
+            cmpCount = U16();
+            U16();     // component size
+            Skip(12);  // plane bytes, table, reserved
+        }
+        std::vector<RGBColor> colors;
+        if (!ok_ || (pixmap && !direct && !ReadColorTable(pixelSize, colors))) return false;
+        const Rect srcRect = ReadRect();
+        const Rect dstRect = ReadRect();
+        const SmallInt mode = SmallInt(S16());
+        cairo_region_t* mask = nullptr;
+        if (op & 1) {
+            mask = ReadRegion();
+            if (!mask) return false;
+        }
+        std::vector<uint8_t> pixels;
+        long stride = 0;
+        const bool read = ok_ && ReadPixels(direct, pixmap, op >= 0x98, rowBytes, bounds, packType, pixelSize,
+                                            cmpCount, pixels, stride);
+        if (read) {
+            BitMap bits{reinterpret_cast<Ptr>(pixels.data()), SmallInt(stride), bounds, nullptr};
+            PixMap pm;
+            pm.baseAddr = bits.baseAddr;
+            pm.rowBytes = SmallInt(stride | 0x8000);
+            pm.bounds = bounds;
+            pm.pixelSize = SmallInt(pixelSize);
+            pm.cmpCount = SmallInt(direct ? 3 : 1);
+            Handle table = nullptr;
+            if (pixmap && !direct) {
+                table = NewHandleClear(Size(offsetof(ColorTable, ctTable) + colors.size() * sizeof(ColorSpec)));
+                if (table) {
+                    auto t = TypedHandle<ColorTable>(table);
+                    (**t).ctFlags = SmallInt(0x8000);
+                    (**t).ctSize = SmallInt(colors.size() - 1);
+                    for (std::size_t i = 0; i < colors.size(); ++i) (**t).ctTable[i] = ColorSpec{SmallInt(i), colors[i]};
+                    pm.pmTable = t;
+                }
+            }
+            const BitMap* source = pixmap ? reinterpret_cast<const BitMap*>(&pm) : &bits;
+            const Rect to = MapRect(dstRect);
+            RgnHandle maskRgn = nullptr;
+            long long maskRects = 0;
+            if (mask) {
+                cairo_region_t* mapped = MapRegion(mask);
+                maskRects = cairo_region_num_rectangles(mapped);
+                maskRgn = NewRgn();
+                if (maskRgn) qd::SetRegion(maskRgn, mapped);
+                cairo_region_destroy(mapped);
+            }
+            if (ChargeDrawing(1 + 2 * maskRects, to))
+                CopyBits(source, GetPortBitMapForCopyBits(port_), &srcRect, &to, mode, maskRgn);
+            if (maskRgn) DisposeRgn(maskRgn);
+            if (table) DisposeHandle(table);
+        }
+        if (mask) cairo_region_destroy(mask);
+        return read && ok_;
+    }
+
+    // The rows of a bitmap opcode, in the form CopyBits reads: bitmaps and
+    // indexes as stored (stride rowBytes), 16-bit pixels as words, 32-bit
+    // pixels as x r g b (stride 2 or 4 bytes a pixel). False, and the playback
+    // ends, for sizes out of bounds, packing it does not know, or rows
+    // running past the end.
+    bool ReadPixels(bool direct, bool pixmap, bool packedOp, long rowBytes, const Rect& bounds, int packType,
+                    int& pixelSize, int cmpCount, std::vector<uint8_t>& pixels, long& stride) {
+        const long width = long(bounds.right) - bounds.left, height = long(bounds.bottom) - bounds.top;
+        if (width <= 0 || height <= 0 || width > platform::kMaxBitsSide || height > platform::kMaxBitsSide)
+            return false;
+        if (!pixmap) pixelSize = 1;
+        const bool sizeOk = direct ? (pixelSize == 16 || pixelSize == 32)
+                                   : (pixelSize == 1 || pixelSize == 2 || pixelSize == 4 || pixelSize == 8);
+        if (!sizeOk || rowBytes * 8 < width * pixelSize) return false;
+        // Decoding costs about a thirty-second of a unit a pixel.
+        if (!Charge(width * height / 32)) return false;
+        if (!direct) {
+            stride = rowBytes;
+            const bool packed = packedOp && rowBytes >= 8;
+            for (long y = 0; y < height; ++y) {
+                pixels.resize(std::size_t((y + 1) * stride));
+                if (!ReadRow(packed, rowBytes, pixels.data() + y * stride, std::size_t(stride))) return false;
+            }
+            return true;
+        }
+        // Rows shorter than 8 bytes, and packing 1, are stored as they stand;
+        // 32-bit pixels may drop their unused byte (packing 2) or be packed a
+        // component at a time (0 or 4), 16-bit ones packed a word at a time (0 or 3).
+        const int pack = rowBytes < 8 ? 1 : packType;
+        const int bytes = pixelSize / 8;
+        stride = width * bytes;
+        std::vector<uint8_t> row;
+        for (long y = 0; y < height; ++y) {
+            pixels.resize(std::size_t((y + 1) * stride));
+            uint8_t* out = pixels.data() + y * stride;
+            if (pack == 1) {
+                row.assign(std::size_t(rowBytes), 0);
+                if (!ReadRow(false, rowBytes, row.data(), row.size())) return false;
+                std::memcpy(out, row.data(), std::size_t(stride));
+            } else if (pixelSize == 16 && (pack == 0 || pack == 3)) {
+                if (!ReadRow(true, rowBytes, out, std::size_t(stride), 2)) return false;
+            } else if (pixelSize == 32 && pack == 2) {
+                row.assign(std::size_t(3 * width), 0);
+                if (!ReadRow(false, rowBytes, row.data(), row.size())) return false;
+                for (long x = 0; x < width; ++x) std::memcpy(out + 4 * x + 1, row.data() + 3 * x, 3);
+            } else if (pixelSize == 32 && (pack == 0 || pack == 4) && (cmpCount == 3 || cmpCount == 4)) {
+                row.assign(std::size_t(cmpCount * width), 0);
+                if (!ReadRow(true, rowBytes, row.data(), row.size())) return false;
+                // A row of each component; alpha, when there, comes first and is not used.
+                const uint8_t* planes = row.data() + (cmpCount - 3) * width;
+                for (long x = 0; x < width; ++x)
+                    for (int c = 0; c < 3; ++c) out[4 * x + 1 + c] = planes[c * width + x];
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
     bool SkipWordLength() {
         const int n = U16();
         return ok_ && Skip(std::size_t(n));
@@ -899,8 +1283,8 @@ private:
             default: break;
         }
         if (op >= 0x30 && op <= 0x8F) return DoShapeOp(op);
-        if (op >= 0x90 && op <= 0x9B) return false;  // bitmaps: not played
-        if (!v2_) return false;                      // version 1 has nothing else
+        if (op == 0x90 || op == 0x91 || op == 0x98 || op == 0x99 || op == 0x9A || op == 0x9B) return DoBits(op);
+        if (!v2_) return false;  // version 1 has nothing else
         return DoVersion2Op(op);
     }
 
@@ -978,7 +1362,8 @@ private:
             }
             default: break;
         }
-        if ((op >= 0x24 && op <= 0x27) || (op >= 0x2D && op <= 0x2F) || (op >= 0x9C && op <= 0x9F) ||
+        if ((op >= 0x24 && op <= 0x27) || (op >= 0x2D && op <= 0x2F) || (op >= 0x92 && op <= 0x97) ||
+            (op >= 0x9C && op <= 0x9F) ||
             (op >= 0xA2 && op <= 0xAF))
             return SkipWordLength();
         if (op >= 0xB0 && op <= 0xCF) return true;

@@ -17,10 +17,31 @@
 // 0x0021), long text and DH text (0x0028, 0x0029), rectangles, round
 // rectangles, ovals, arcs, polygons and regions (0x0030-0x0034, 0x0040-0x0044,
 // 0x0050-0x0054, 0x0060-0x0064, 0x0070-0x0074, 0x0080-0x0084), comments
-// (0x00A0, 0x00A1). Playback also knows the other state opcodes, short lines,
-// the "same shape" forms, DV/DHDV text and version 1 pictures. Opcodes whose
-// length is known are skipped; bitmap opcodes and anything malformed end the
-// playback there, without harm.
+// (0x00A0, 0x00A1), and CopyBits into the port (icons plotted into it too):
+//   a bitmap as BitsRect / BitsRgn (0x0090, 0x0091) when its rows are
+//     shorter than 8 bytes, else PackBitsRect / PackBitsRgn (0x0098, 0x0099);
+//   a pixel map of indexes (1, 2, 4, 8 bits) the same, with its colour table;
+//   a pixel map of 16 or 32 bits or a port's pixels as DirectBitsRect /
+//     DirectBitsRgn (0x009A, 0x009B), 32 bits, red, green and blue (over
+//     white where the source has alpha), rows packed a component at a time
+//     (packing 4; rows shorter than 8 bytes stand as they are, packing 1).
+//   Each opcode holds the pixel map record (direct: after a base address of
+//   0x000000FF), the colour table (indexed), the source rectangle (the part
+//   of the source copied, which is all that is stored; a source wider or
+//   taller than kMaxBitsSide is sampled down to it), the destination
+//   rectangle, the mode, the mask region for the Rgn forms (the caller's
+//   mask, cut, for a source with alpha, to its pixels at least half opaque),
+//   then the rows: packed ones after a byte count (a word when rowBytes is
+//   over 250).
+// Playback also knows the other state opcodes, short lines, the "same shape"
+// forms, DV/DHDV text, direct pixels of 16 bits (packing 3) or 32 bits without
+// their unused byte (packing 2), and version 1 pictures with their bitmap
+// opcodes. Bitmap opcodes are played by CopyBits, scaled into the
+// destination and within their mask: into a port with pixels, a port
+// drawing through a cairo context (a PDF page shows them as images), or a
+// record-only port, which lists "CopyBits". Opcodes whose length is known are
+// skipped; anything malformed or running past the end of the picture ends
+// the playback there, without harm.
 //
 // Pictures also come from outside (resource files, layouts), and a few bytes
 // of opcodes can ask for a great deal of drawing: a text or pen size of
@@ -28,7 +49,9 @@
 // two-byte "same shape" opcodes, a clip of thousands of rectangles that every
 // later call is cut to. Playback therefore keeps to the limits below, as
 // picture players do; a picture that reaches the work limit ends there, like
-// a damaged one.
+// a damaged one. Bitmap opcodes are no wider or taller than kMaxBitsSide
+// (QuickDraw.h), and their pixels count towards the work limit before they
+// are decoded, so a few bytes cannot ask for more memory than that.
 #pragma once
 
 #include <string>
@@ -76,8 +99,10 @@ constexpr SmallInt kPictureMaxPenSize = 256;
 // port / 32, and by its kind: a line its length and pen size times its
 // thickness / 64, a polygon 2 per point, a region 2 per rectangle (framing
 // 2 more per rectangle for each point of pen width and height), text
-// 1 + size x size / 64 per character. A report page full of text comes to
-// some 30,000; the limit is about a quarter of a second of drawing.
+// 1 + size x size / 64 per character, a bitmap opcode its pixels / 32 (the
+// stored ones, decoded) and 2 per rectangle of its mask. A report page full
+// of text comes to some 30,000, a page-sized picture of 300 dots an inch
+// some 260,000; the limit is about a quarter of a second of drawing.
 constexpr long kPictureMaxWork = 1000000;
 // The largest frame (width and height, in pixels) WritePicturePNG draws.
 constexpr SmallInt kPictureMaxPNGSide = 4096;

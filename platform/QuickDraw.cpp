@@ -37,7 +37,7 @@ void InitState(GrafPort& p, const Rect& bounds) {
     p.pnPixPat = PixPat{0, qd::kBlackPat, qd::kBlack};
     p.bkPixPat = PixPat{0, qd::kWhitePat, qd::kWhite};
     p.globalOrigin = Point{0, 0};
-    p.portBits.port = &p;
+    p.portBits = BitMap{nullptr, 0, bounds, &p};
     PortBacking& b = *p.backing;
     if (b.clip) cairo_region_destroy(b.clip);
     if (b.vis) cairo_region_destroy(b.vis);
@@ -143,6 +143,7 @@ void SetOrigin(SmallInt h, SmallInt v) {
     const int dv = v - p->portRect.top;
     if (dh == 0 && dv == 0) return;
     OffsetRect(&p->portRect, SmallInt(dh), SmallInt(dv));
+    OffsetRect(&p->portBits.bounds, SmallInt(dh), SmallInt(dv));
     cairo_region_translate(p->backing->vis, dh, dv);
     if (p->backing->recorder) platform::pict::RecordOrigin(p, SmallInt(dh), SmallInt(dv));
 }

@@ -2,7 +2,8 @@
 // clip; a pen with position, size, mode and pattern; foreground and
 // background colours; rectangles, round rectangles, ovals, arcs, polygons and
 // regions, each framed, painted, erased, inverted or filled; text in a font,
-// size and face; offscreen ports. Drawing is done with cairo.
+// size and face; offscreen ports; bitmaps and pixel maps in memory, copied
+// into ports by CopyBits. Drawing is done with cairo.
 //
 // Coordinates are integers. The pixel (h, v) covers [h, h+1) x [v, v+1), so a
 // rectangle covers the pixels inside its edges and a framed rectangle draws
@@ -140,10 +141,73 @@ using GWorldPtr = GrafPort*;
 struct GDevice;
 using GDHandle = GDevice**;
 
-// What CopyBits copies from and to: a port's pixels.
+// What CopyBits copies from and to. A BitMap is one of three things:
+//  - a port's pixels: `port` set, rowBytes 0 (GetPortBitMapForCopyBits; a
+//    port's portBits). Only a port can be copied into.
+//  - a bitmap in memory, the classic way: baseAddr, rowBytes (bit 15 clear),
+//    bounds; one bit a pixel, rows from the top, each rowBytes long, the most
+//    significant bit at the left; 1 is black and 0 white, drawn in the
+//    destination port's foreground and background colours. The rows are the
+//    caller's memory (rowBytes x the height of bounds bytes at baseAddr).
+//  - a pixel map (PixMap below) passed as `(const BitMap*)*pixMapHandle`: bit
+//    15 of rowBytes tells it from a bitmap, the fields before it are shared.
 struct BitMap {
-    GrafPort* port;
+    Ptr baseAddr = nullptr;
+    SmallInt rowBytes = 0;
+    Rect bounds{};
+    GrafPort* port = nullptr;
 };
+using BitMapPtr = BitMap*;
+using BitMapHandle = BitMap**;
+
+#pragma pack(push, 2)
+// A colour table: entries of an index (`value`) and its colour. With bit 15
+// of ctFlags set the entries are in index order and `value` is ignored.
+// ctSize is the number of entries less one.
+struct ColorSpec {
+    SmallInt value;
+    RGBColor rgb;
+};
+struct ColorTable {
+    LongInt ctSeed;
+    SmallInt ctFlags;
+    SmallInt ctSize;
+    ColorSpec ctTable[1];
+};
+#pragma pack(pop)
+static_assert(sizeof(ColorSpec) == 8 && sizeof(ColorTable) == 16);
+using CTabPtr = ColorTable*;
+using CTabHandle = ColorTable**;
+
+// A pixel map: rows of pixels in memory, rowBytes long (bit 15 set: it marks
+// a pixel map; rowBytes & 0x3FFF is the length), from the top, pixels in
+// big-endian order:
+//   pixelSize 1, 2, 4, 8: indexes into pmTable (pixelType 0), the most
+//     significant bits at the left; a missing table or index takes the
+//     platform's standard colours of that depth (1 bit: 0 white, 1 black);
+//   pixelSize 16: one word a pixel, x rrrrr ggggg bbbbb (pixelType 16);
+//   pixelSize 32: four bytes a pixel, x r g b, where x is the pixel's alpha
+//     (0 transparent, 255 opaque) when cmpCount is 4 and unused when it is 3
+//     (pixelType 16).
+// packType, packSize, hRes, vRes and pmVersion are kept for those who read
+// them; CopyBits ignores them.
+struct PixMap {
+    Ptr baseAddr = nullptr;
+    SmallInt rowBytes = SmallInt(0x8000);
+    Rect bounds{};
+    SmallInt pmVersion = 0;
+    SmallInt packType = 0;
+    LongInt packSize = 0;
+    LongInt hRes = 72 << 16;
+    LongInt vRes = 72 << 16;
+    SmallInt pixelType = 0;
+    SmallInt pixelSize = 1;
+    SmallInt cmpCount = 1;
+    SmallInt cmpSize = 1;
+    CTabHandle pmTable = nullptr;
+};
+using PixMapPtr = PixMap*;
+using PixMapHandle = PixMap**;
 
 namespace platform {
 struct PortBacking;
@@ -255,11 +319,28 @@ void DisposeGWorld(GWorldPtr offscreenWorld);
 void GetGWorld(CGrafPtr* port, GDHandle* gdh);
 void SetGWorld(CGrafPtr port, GDHandle gdh);
 const BitMap* GetPortBitMapForCopyBits(CGrafPtr port);
-// Copies pixels (scaled from srcRect to dstRect) within the current port's clip
-// and maskRgn; srcCopy paints the source, srcXor inverts where the source is
-// dark, srcOr/srcBic paint the dark/light source pixels only.
+// Copies pixels from a port, a bitmap or a pixel map (see BitMap) into a
+// port, scaled from srcRect (in the source's coordinates) to dstRect (in the
+// destination port's), within the destination's clip and maskRgn (nil: no
+// mask; in the destination's coordinates). The part of srcRect outside the
+// source's bounds (a port: its portRect) is not copied, and dstRect shrinks
+// in proportion. Modes: for a bitmap, srcCopy paints its 1 bits in the
+// foreground colour and its 0 bits in the background colour, srcOr paints
+// only the 1 bits, srcXor inverts the destination under them, srcBic paints
+// them in the background colour, and the notSrc modes do the same with the
+// bits inverted; for ports and pixel maps, srcCopy paints the source (its
+// transparent pixels leave the destination), srcXor inverts where the source
+// is light, srcOr/srcBic darken/lighten by the source. The destination lists
+// "CopyBits" (rect = the destination rectangle, mode) while its pen shows;
+// a port that records a picture records the source pixels (Pictures.h) and,
+// its pen being hidden, shows nothing.
 void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, SmallInt mode,
               RgnHandle maskRgn);
+// A new pixel map with no pixels and no colour table (pixelSize 1, bounds
+// empty); DisposePixMap frees it, its colour table and, for a pixel map made
+// by NewPixMapFromBytes, its pixels.
+PixMapHandle NewPixMap();
+void DisposePixMap(PixMapHandle pm);
 // Moves the pixels inside r by (dh, dv), erases what was uncovered and gives
 // it in updateRgn (which may be nil).
 void ScrollRect(const Rect* r, SmallInt dh, SmallInt dv, RgnHandle updateRgn);
@@ -419,6 +500,25 @@ SmallInt TextWidth(const void* textBuf, SmallInt firstByte, SmallInt byteCount);
 void GetFontInfo(FontInfo* info);
 
 namespace platform {
+// The widest and tallest bitmap or pixel map the layer builds from bytes or
+// plays from a picture: the widest row of 32-bit pixels the stored form of a
+// pixel map can describe (its row length has 14 bits).
+constexpr int kMaxBitsSide = 4095;
+// Bitmaps and pixel maps built from bytes, which are copied: the result owns
+// its rows (baseAddr points to them) until DisposeBitMap / DisposePixMap.
+// rowBytes 0 takes the shortest even length that holds a row; a longer one is
+// kept. The bytes hold the rows from the top (at least rowBytes x height;
+// more are ignored). colors are the pixel map's table for indexes 0, 1, ...
+// (pixel sizes 1 to 8; none: the standard colours). Nil when the bounds are
+// empty or wider or taller than kMaxBitsSide, the pixel size is not 1, 2, 4,
+// 8, 16 or 32, rowBytes is too short for a row or longer than 0x3FFF, there
+// are fewer bytes than the rows need, or more colours than the pixel size has.
+// A 32-bit pixel map from bytes is opaque (cmpCount 3) unless withAlpha.
+BitMapHandle NewBitMapFromBytes(const Rect& bounds, std::string_view bits, SmallInt rowBytes = 0);
+void DisposeBitMap(BitMapHandle bm);
+PixMapHandle NewPixMapFromBytes(const Rect& bounds, SmallInt pixelSize, std::string_view pixels, SmallInt rowBytes = 0,
+                                const std::vector<RGBColor>& colors = {}, bool withAlpha = false);
+
 // A new offscreen port with pixels (local coordinates = bounds); DisposePort frees it.
 GrafPtr NewOffscreenPort(const Rect& bounds);
 // A new port without pixels that lists what is drawn in it.

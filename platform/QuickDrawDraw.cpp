@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/MicrFont.h"
 #include "platform/QuickDrawInternal.h"
 
 using platform::DrawOp;
@@ -527,6 +528,14 @@ void RenderText(GrafPort* p, std::string_view text, const FontInfo& fi, long wid
             cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
         }
     }
+    if (p->txFont == kFontIDE13B) {
+        // The magnetic-ink font has no font file: its glyphs are filled from
+        // their outlines, antialiased like other text (vector shapes in a PDF).
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+        platform::micr::AppendTextPath(cr, text, x0, y0, size);
+        SetRGB(cr, ink, alpha);
+        cairo_fill(cr);
+    }
     if ((p->txFace & underline) && width > 0) {
         SetRGB(cr, ink, alpha);
         const double thick = std::max(1.0, std::floor(size / 12.0));
@@ -816,54 +825,57 @@ SmallInt MacRomanWidth(std::string_view macRoman) {
 // Pixels: CopyBits, ScrollRect, PNG
 // ---------------------------------------------------------------------------
 
-void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, SmallInt mode,
-              RgnHandle maskRgn) {
-    if (!srcBits || !dstBits || !srcBits->port || !dstBits->port || !srcRect || !dstRect) return;
-    if (EmptyRect(srcRect) || EmptyRect(dstRect)) return;
-    GrafPort* src = srcBits->port;
-    GrafPort* dst = dstBits->port;
-    if (dst->pnVis >= 0) {
-        if (DrawOp* d = Log(dst, "CopyBits")) {
-            d->rect = *dstRect;
-            d->mode = mode;
-        }
-    }
-    cairo_surface_t* pixels = src->backing->surface;
-    if (!pixels) return;
-    cairo_surface_flush(pixels);
-    // A copy of the source area, so that copying within one port is safe.
-    const int sw = srcRect->right - srcRect->left, sh = srcRect->bottom - srcRect->top;
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sw, sh);
-    {
-        cairo_t* c = cairo_create(copy);
-        cairo_set_source_surface(c, pixels, -(srcRect->left - src->portRect.left), -(srcRect->top - src->portRect.top));
-        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(c);
-        cairo_destroy(c);
-    }
+namespace {
+// Paints `from` of the source into `to` of the port, scaled, within the
+// port's clip and visible region and the mask.
+void PaintBits(GrafPort* dst, const qd::BitsSource& src, const Rect& from, const Rect& to, SmallInt mode,
+               RgnHandle maskRgn) {
     cairo_t* cr = Begin(dst);
-    if (cr) {
+    if (!cr) return;
+    cairo_operator_t oper = CAIRO_OPERATOR_OVER;
+    cairo_surface_t* image = qd::BitsImage(src, from, mode, dst->rgbFgColor, dst->rgbBkColor, &oper);
+    if (image) {
         if (maskRgn && *maskRgn) {
             cairo_region_t* m = qd::RegionOf(maskRgn);
             RegionPath(cr, m);
             cairo_region_destroy(m);
             cairo_clip(cr);
         }
-        cairo_translate(cr, dstRect->left, dstRect->top);
-        cairo_scale(cr, double(dstRect->right - dstRect->left) / sw, double(dstRect->bottom - dstRect->top) / sh);
-        cairo_set_source_surface(cr, copy, 0, 0);
+        const int sw = from.right - from.left, sh = from.bottom - from.top;
+        cairo_translate(cr, to.left, to.top);
+        cairo_scale(cr, double(to.right - to.left) / sw, double(to.bottom - to.top) / sh);
+        cairo_set_source_surface(cr, image, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-        switch (mode & 3) {
-            case srcOr: cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY); break;
-            case srcXor: cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE); break;
-            case srcBic: cairo_set_operator(cr, CAIRO_OPERATOR_SCREEN); break;
-            default: cairo_set_operator(cr, CAIRO_OPERATOR_OVER); break;
-        }
+        cairo_set_operator(cr, oper);
         cairo_rectangle(cr, 0, 0, sw, sh);
         cairo_fill(cr);
-        End(cr);
+        cairo_surface_destroy(image);
     }
-    cairo_surface_destroy(copy);
+    End(cr);
+}
+}  // namespace
+
+void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, SmallInt mode,
+              RgnHandle maskRgn) {
+    // Only a port is copied into (a pixel map passed as a BitMap has bit 15 of rowBytes set).
+    if (!srcBits || !dstBits || (dstBits->rowBytes & SmallInt(0x8000)) || !dstBits->port || !srcRect || !dstRect)
+        return;
+    GrafPort* dst = dstBits->port;
+    qd::BitsSource src;
+    if (!qd::ReadBitsSource(srcBits, src)) return;
+    Rect from = *srcRect, to = *dstRect;
+    if (!qd::FitBitsSource(src, from, to)) return;
+    if (dst->backing->recorder) {
+        platform::pict::RecordBits(dst, src, from, to, mode, maskRgn);
+        if (dst->pnVis < 0) return;  // recording hides the pen: nothing shows
+    }
+    if (dst->pnVis >= 0) {
+        if (DrawOp* d = Log(dst, "CopyBits")) {
+            d->rect = to;
+            d->mode = mode;
+        }
+    }
+    PaintBits(dst, src, from, to, mode, maskRgn);
 }
 
 void ScrollRect(const Rect* r, SmallInt dh, SmallInt dv, RgnHandle updateRgn) {
@@ -884,17 +896,14 @@ void ScrollRect(const Rect* r, SmallInt dh, SmallInt dv, RgnHandle updateRgn) {
         d->to = Point{dv, dh};
     }
     if (p->backing->surface) {
-        const BitMap* bits = GetPortBitMapForCopyBits(p);
         Rect from = *r, to = *r;
         OffsetRect(&to, dh, dv);
         Rect within;
-        if (SectRect(&to, r, &within)) {
+        qd::BitsSource self;
+        if (SectRect(&to, r, &within) && qd::ReadBitsSource(GetPortBitMapForCopyBits(p), self)) {
             from = within;
             OffsetRect(&from, SmallInt(-dh), SmallInt(-dv));
-            const bool logging = p->backing->logOps;
-            p->backing->logOps = false;
-            CopyBits(bits, bits, &from, &within, srcCopy, nullptr);
-            p->backing->logOps = logging;
+            PaintBits(p, self, from, within, srcCopy, nullptr);
         }
         cairo_t* cr = Begin(p);
         if (cr) {

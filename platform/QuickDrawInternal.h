@@ -15,6 +15,7 @@
 namespace platform {
 namespace qd {
 struct ShapeArgs;
+struct BitsSource;
 }
 namespace pict {
 // The picture being recorded in a port, and what each drawing call adds to it.
@@ -24,6 +25,10 @@ void RecordShape(GrafPort* port, const qd::ShapeArgs& s);
 void RecordLine(GrafPort* port, Point from, Point to);
 void RecordText(GrafPort* port, Point loc, std::string_view macRoman);
 void RecordOrigin(GrafPort* port, SmallInt dh, SmallInt dv);
+// CopyBits of `from` of the source into `to` of the port (both already cut
+// to the source's bounds), mask in the port's coordinates or nil.
+void RecordBits(GrafPort* port, const qd::BitsSource& src, const Rect& from, const Rect& to, SmallInt mode,
+                RgnHandle mask);
 }  // namespace pict
 
 struct PortBacking {
@@ -100,6 +105,38 @@ constexpr std::size_t kMaxRegionRects = 65536;
 // before the point of refusal).
 bool DecodeRegion(const int16_t* words, std::size_t count, const Rect& bbox, cairo_region_t* out);
 Rect ClampRect(long left, long top, long right, long bottom);
+
+// ---- Bitmaps and pixel maps (QuickDrawBits.cpp) ----
+// What a CopyBits source is, read from its BitMap.
+struct BitsSource {
+    enum class Kind { Bits1, Indexed, Direct16, Direct32, Port };
+    Kind kind = Kind::Bits1;
+    const uint8_t* base = nullptr;  // rows (all but Port)
+    long rowBytes = 0;
+    Rect bounds{};                  // Port: the port's portRect
+    int depth = 1;                  // bits a pixel (Port: 32)
+    bool alpha = false;             // Direct32 with cmpCount 4, Port
+    std::vector<RGBColor> colors;   // Indexed: the colour of each index (1 << depth of them)
+    GrafPort* port = nullptr;       // Port
+};
+// Reads a BitMap (a port's, a bitmap or a pixel map); false when it is
+// nothing CopyBits can copy from.
+bool ReadBitsSource(const BitMap* bits, BitsSource& out);
+// Cuts `from` to the source's bounds and `to` in proportion; false when
+// nothing is left of either.
+bool FitBitsSource(const BitsSource& src, Rect& from, Rect& to);
+// The raw value of the pixel (x, y) in the source's coordinates (inside its
+// bounds): the bit or index, the 16-bit word, or the 32-bit x r g b (Port:
+// alpha r g b, not premultiplied).
+uint32_t BitsPixel(const BitsSource& src, int x, int y);
+// The area `from` (inside the bounds) as a premultiplied ARGB32 image of its
+// size, ready to be painted with the operator *oper. A 1-bit source is drawn
+// in fg and bg as `mode` says. Nil for a port without pixels of its own and
+// for an area too large for an image.
+cairo_surface_t* BitsImage(const BitsSource& src, const Rect& from, SmallInt mode, const RGBColor& fg,
+                           const RGBColor& bg, cairo_operator_t* oper);
+// The platform's standard colour of an index at a pixel depth of 1, 2, 4 or 8.
+RGBColor StandardColor(int depth, uint32_t index);
 }  // namespace qd
 
 namespace fonts {

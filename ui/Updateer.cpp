@@ -1,13 +1,26 @@
 #include "ui/Updateer.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <map>
 
 #include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "company/DiskUtils.h"
+#include "items/BitChecker.h"
+#include "payrun/SetPrintUnit.h"
 #include "platform/Appearance.h"
 #include "platform/Controls.h"
+#include "platform/Dates.h"
+#include "platform/Fonts.h"
 #include "platform/Lists.h"
+#include "platform/MacText.h"
+#include "platform/Memory.h"
 #include "platform/QuickDraw.h"
+#include "platform/TextEdit.h"
+#include "storage/CarbonSupport.h"
+#include "ui/Utilities.h"
 
 namespace {
 
@@ -221,4 +234,367 @@ void UPDATEER_REGISTERWINDOWDRAWER(WindowPtr window, void (*drawer)(WindowPtr wi
 
 void UPDATEER_UNREGISTERWINDOW(WindowPtr window) { TheDrawers().windows.erase(window); }
 
-void UPDATEER_RESETGLOBALS() { TheDrawers() = Drawers{}; }
+void UPDATEER_RESETGLOBALS() {
+    TheDrawers() = Drawers{};
+    UPDATEER_G_PPPAGERECT = Rect{};
+}
+
+// ===========================================================================
+// The paycheck preview
+// ===========================================================================
+
+Rect UPDATEER_G_PPPAGERECT{};
+
+namespace {
+
+// Tabs and print modes of the preview.
+constexpr SmallInt kPayRunMode = 2;
+constexpr SmallInt kPayRunWizardMode = 9;
+constexpr SmallInt kPayHistoryMode = 4;
+constexpr SmallInt kPrintingPostedCheckMode = -7;
+constexpr SmallInt kLowestScreenMode = -5;  // any mode below prints
+
+// Places on the line, in pixels.
+constexpr SmallInt kLineHeight = 12;
+constexpr SmallInt kScreenFirstLine = 174;
+constexpr SmallInt kPageFirstLine = 135;
+constexpr SmallInt kHeadingX = 210;
+constexpr SmallInt kNameX = 212;
+constexpr SmallInt kNameRight = 300;
+constexpr SmallInt kSubLineX = 219;
+constexpr SmallInt kUnitX = 379;
+constexpr SmallInt kColumnEnd[3] = {380, 446, 530};
+// The page heading: two centred lines, and the room kept free at the bottom.
+constexpr SmallInt kPageTitleBaseline = 10;
+constexpr SmallInt kPagePrintedOnBaseline = 30;
+constexpr SmallInt kPageBottomMargin = 20;
+// Room the hours calculators need before the page limit.
+constexpr SmallInt kCalculatorsRoom = 48;
+
+// Line-flag bits of the rate's unit.
+constexpr SmallInt kPerHourBit = 1;
+constexpr SmallInt kPerUnitBit = 18;
+constexpr SmallInt kPerOtherUnitBit = 19;
+
+// Line kinds of the sections after the wage lines.
+bool IsExtraIncomeKind(SmallInt kind) { return kind == 1 || kind == 4 || kind == 5; }
+constexpr SmallInt kDeductionKind = 2;
+constexpr SmallInt kEmployerKind = 3;
+
+void DrawAt(SmallInt h, SmallInt v, const Str255& text) {
+    MoveTo(h, v);
+    DrawString(text);
+}
+void DrawAt(SmallInt h, SmallInt v, const char* text) { DrawAt(h, v, Str255(text)); }
+
+// Text right-aligned to end at x = right.
+void DrawRight(SmallInt right, SmallInt v, const Str255& text) {
+    MoveTo(SmallInt(right - StringWidth(text)), v);
+    DrawString(text);
+}
+void DrawRight(SmallInt right, SmallInt v, const char* text) { DrawRight(right, v, Str255(text)); }
+
+Str255 FixedText(LongInt value, SmallInt decimals) {
+    Str255 text;
+    UTILITIES_DOLLARTOSTRING(value, text, decimals);
+    return text;
+}
+Str255 ForcedText(LongInt value, SmallInt decimals) {
+    Str255 text;
+    UTILITIES_DOLLARTOSTRINGFORCEDSIZE(value, text, decimals);
+    return text;
+}
+Str255 ShortDateText(LongWord seconds) {
+    Str255 text;
+    UTILITIES_DATESTRINGWRAPPER(seconds, 0, text, nullptr);
+    return text;
+}
+
+// A heading: its title at x = 210 and the titles of the three columns (an
+// empty title leaves its column blank), bold and underlined; then plain.
+void DrawHeading(SmallInt v, const char* title, const char* first, const char* second, const char* third) {
+    TextFace(StyleParameter(bold | underline));
+    DrawAt(kHeadingX, v, title);
+    const char* columns[3] = {first, second, third};
+    for (int c = 0; c < 3; ++c)
+        if (columns[c][0] != '\0') DrawRight(kColumnEnd[c], v, columns[c]);
+    TextFace(normal);
+}
+
+// A line's name at x = 212, shortened to fit up to x = 300.
+void DrawLineName(SmallInt v, const Str255& name) {
+    Str255 text = name;
+    UTILITIES_SHRINKSTRING(text, Rect{SmallInt(v - kLineHeight), kNameX, v, kNameRight});
+    DrawAt(kNameX, v, text);
+}
+
+// The LongInt at byte offset of a handle's block; 0 when the handle is nil
+// or its block is too short.
+LongInt LongAt(Handle h, std::size_t offset) {
+    if (h == nullptr || *h == nullptr || GetHandleSize(h) < Size(offset + sizeof(LongInt))) return 0;
+    LongInt value = 0;
+    std::memcpy(&value, *h + offset, sizeof value);
+    return value;
+}
+
+// The printing state of one drawing of the preview.
+struct PrintState {
+    SmallInt h = 0;
+    SmallInt v = 0;
+    SmallInt pageLimit = 0;  // a line below it goes to the next page
+};
+
+// The page heading: the employee's name and the date of printing, centred
+// on the page in the report font; lines go on at y = 135.
+void DrawPageHeading(PrintState& print, SmallInt& y) {
+    if (GLOBALVARIABLES_THEDEFAULTS != nullptr) {
+        const DefaultBlock& defaults = TheDefaults();
+        SmallInt font = 0;
+        GetFNum(Str255(defaults.reportFontName), &font);
+        TextFont(font);
+        TextSize(defaults.reportFontSize);
+    }
+    TextFace(normal);
+    const Rect& page = UPDATEER_G_PPPAGERECT;
+    const SmallInt halfPage = SmallInt((page.right - page.left) / 2);
+    auto centred = [&](SmallInt baseline, const Str255& text) {
+        DrawAt(SmallInt(halfPage - StringWidth(text) / 2), baseline, text);
+    };
+    Str255 title;
+    if (GLOBALVARIABLES_EZDATAHANDLE != nullptr) title = TheTabData().title;
+    title += Str255(" ");
+    title += Str255("paycheck");
+    title += Str255(" preview");
+    centred(kPageTitleBaseline, title);
+    unsigned long now = 0;
+    GetDateTime(&now);
+    Str255 printedOn("Printed on: ");
+    printedOn += ShortDateText(LongWord(now));
+    centred(kPagePrintedOnBaseline, printedOn);
+    print.pageLimit = SmallInt(page.bottom - page.top - kPageBottomMargin);
+    y = kPageFirstLine;
+}
+
+// Ends the page and goes on on the next one under the page heading. Each
+// page is a port of its own, so the drawing origin is set again on it.
+void NewPage(PrintState& print, SmallInt& y) {
+    CARBONSUPPORT_PRINTINGCLOSEPAGE();
+    UPDATEER_G_PPPAGERECT = CARBONSUPPORT_PRINTINGOPENNEXTPAGESETPORT(nullptr);
+    SetOrigin(print.h, print.v);
+    DrawPageHeading(print, y);
+}
+
+// The number shown for a posted check.
+Str255 CheckNumberText(LongInt number) {
+    switch (number) {
+    case -111: return Str255("DD");
+    case -112: return Str255("EFTPS");
+    case -113: return Str255("Efiled");
+    default: {
+        Str255 text;
+        NumToString(number, text);
+        return text;
+    }
+    }
+}
+
+// The header of a posted check: its number and both dates.
+void DrawPostedCheckHeader(SmallInt h, SmallInt& y) {
+    y = SmallInt(y + kLineHeight);
+    TextFace(bold);
+    DrawAt(200, y, "Number:");
+    TextFace(normal);
+    DrawAt(250, y, CheckNumberText(GLOBALVARIABLES_CHECKNUMBER));
+
+    const bool payPeriodFirst = !GLOBALVARIABLES_USEPP;
+    TextFace(bold);
+    if (payPeriodFirst)
+        DrawAt(300, y, "Pay period ending:");
+    else
+        DrawAt(330, y, "Paycheck date:");
+    TextFace(normal);
+    DrawAt(416, y, ShortDateText(GLOBALVARIABLES_TODAYSDATE));
+
+    const char* secondLabel = payPeriodFirst ? "Paycheck date:" : "Pay period ending:";
+    SmallInt labelX = payPeriodFirst ? 500 : 470;
+    SmallInt dateX = 591;
+    if (h != 0) {
+        y = SmallInt(y + kLineHeight);
+        labelX = 300;
+        dateX = 416;
+    }
+    TextFace(bold);
+    DrawAt(labelX, y, secondLabel);
+    TextFace(normal);
+    DrawAt(dateX, y, ShortDateText(GLOBALVARIABLES_TODAYSDATE2));
+    y = SmallInt(y + 2 * kLineHeight);
+}
+
+}  // namespace
+
+void UPDATEER_DRAWCOLS(LongInt, LongInt hoursTotal, LongInt, LongInt amountTotal, SmallInt& y) {
+    TextFace(bold);
+    auto total = [y](LongInt value, SmallInt decimals, SmallInt right) {
+        const Str255 text = FixedText(value, decimals);
+        const SmallInt start = SmallInt(right - StringWidth(text));
+        MoveTo(SmallInt(start - 5), SmallInt(y - 9));
+        LineTo(SmallInt(right + 1), SmallInt(y - 9));
+        DrawAt(start, y, text);
+    };
+    if (hoursTotal != 0) total(hoursTotal, 3, kColumnEnd[1]);
+    if (amountTotal != 0) total(amountTotal, 2, kColumnEnd[2]);
+    y = SmallInt(y + kLineHeight);
+    TextFace(normal);
+}
+
+void UPDATEER_DRAWPPEZWINDOW(SmallInt h, SmallInt v) {
+    const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
+    const bool printing = mode < kLowestScreenMode;
+    const bool posted = mode == kPayHistoryMode || mode == kPrintingPostedCheckMode;
+    const bool hasLines = GLOBALVARIABLES_FIRSTYTD != nullptr;
+    VOVudDLogRec* tab = GLOBALVARIABLES_EZDATAHANDLE != nullptr ? &TheTabData() : nullptr;
+
+    // 1. and 2.
+    SetOrigin(h, v);
+    PrintState print{h, v, 0};
+    SmallInt y = 0;
+    if (printing) {
+        DrawPageHeading(print, y);
+    } else {
+        UseThemeFont(kThemeSmallSystemFont, smRoman);
+        const ControlHandle scrollBar = tab != nullptr ? static_cast<ControlHandle>(tab->scrollBar) : nullptr;
+        const SmallInt scrolled = scrollBar != nullptr ? GetControlValue(scrollBar) : 0;
+        y = SmallInt(kScreenFirstLine - kLineHeight * scrolled);
+    }
+
+    // 3. and 4.
+    if (posted && hasLines) DrawPostedCheckHeader(h, y);
+    if (hasLines) {
+        DrawHeading(y, "Income:", "Pay Rate:", "Hours:", "Amount:");
+        y = SmallInt(y + kLineHeight);
+    }
+
+    // 5. and 6.
+    LongInt hoursTotal = 0;
+    LongInt amountTotal = 0;
+    bool extraIncomeDrawn = false;
+    bool deductionsDrawn = false;
+    bool employerDrawn = false;
+    // The totals row of the section so far, and the next section's heading.
+    auto nextSection = [&](LongInt hours, const char* title, const char* first, const char* second) {
+        UPDATEER_DRAWCOLS(0, hours, 0, amountTotal, y);
+        hoursTotal = 0;
+        amountTotal = 0;
+        y = SmallInt(y + kLineHeight);
+        DrawHeading(y, title, first, second, "Amount:");
+        y = SmallInt(y + kLineHeight);
+    };
+    const bool twoDecimalRates = mode == kPayHistoryMode || GLOBALVARIABLES_IMREPRINTINGACHECK;
+    for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line != nullptr; line = (**line).next) {
+        // Copied out: the drawing may move memory.
+        const YTDRecinMem l = **line;
+        const YTDRecord& r = l.rec;
+        // a. to c.
+        if (IsExtraIncomeKind(r.kind) && !extraIncomeDrawn) {
+            nextSection(hoursTotal, "Extra Income:", "Pay Rate:", "Hours:");
+            extraIncomeDrawn = true;
+        } else if (r.kind == kDeductionKind && !deductionsDrawn) {
+            nextSection(hoursTotal, "Deductions:", "Tips:", "Wages:");
+            deductionsDrawn = true;
+        } else if (r.kind == kEmployerKind && !employerDrawn) {
+            nextSection(deductionsDrawn ? 0 : hoursTotal, "Employer Paid:", "", "Wages:");
+            employerDrawn = true;
+        }
+        // d.
+        DrawLineName(y, Str255(l.title));
+        if (r.kind == kDeductionKind || r.kind == kEmployerKind) {
+            // e. The tips of the social-security and Medicare taxes, and the
+            // wages the item applies to.
+            if (r.kind == kDeductionKind && (BITCHECKER_DEDISSS(r.typeWord) || BITCHECKER_DEDISMEDICARE(r.typeWord)))
+                DrawRight(kColumnEnd[0], y, FixedText(r.hours, 2));
+            DrawRight(kColumnEnd[1], y, FixedText(r.rate, 2));
+        } else {
+            // f. Every other kind is drawn as a wage line: the rate with its
+            // unit, and the hours.
+            if (CARBONSUPPORT_BTST(r.empFlags, kPerHourBit)) DrawAt(kUnitX, y, "/hr");
+            if (CARBONSUPPORT_BTST(r.empFlags, kPerUnitBit)) DrawAt(kUnitX, y, "/unt");
+            if (CARBONSUPPORT_BTST(r.empFlags, kPerOtherUnitBit)) DrawAt(kUnitX, y, "/otr");
+            DrawRight(kColumnEnd[0], y, ForcedText(r.rate, twoDecimalRates ? 2 : 3));
+            DrawRight(kColumnEnd[1], y, FixedText(r.hours, 3));
+            hoursTotal += r.hours;
+        }
+        // g.
+        ForeColor(r.kind == kDeductionKind ? redColor : r.kind == kEmployerKind ? greenColor : blueColor);
+        DrawRight(kColumnEnd[2], y, FixedText(r.amount, 2));
+        ForeColor(blackColor);
+        amountTotal += r.amount;
+        y = SmallInt(y + kLineHeight);
+        // h. and i.
+        auto subLine = [&](const char* name, LongInt rate, LongInt hours, LongInt amount) {
+            TextFace(italic);
+            DrawAt(kSubLineX, y, name);
+            TextFace(normal);
+            DrawRight(kColumnEnd[0], y, ForcedText(rate, 2));
+            DrawAt(kUnitX, y, "/hr");
+            DrawRight(kColumnEnd[1], y, FixedText(hours, 3));
+            ForeColor(blueColor);
+            DrawRight(kColumnEnd[2], y, FixedText(amount, 2));
+            ForeColor(blackColor);
+            hoursTotal += hours;
+            amountTotal += amount;
+            y = SmallInt(y + kLineHeight);
+        };
+        if (l.diff1On) subLine("Overtime", l.diff1Rate, r.hours2, r.amount2);
+        if (l.diff2On) subLine("Double Overtime", l.diff2Rate, r.hours3, r.amount3);
+        // j.
+        if (printing && y > print.pageLimit) NewPage(print, y);
+    }
+
+    // 7.
+    if (hasLines) UPDATEER_DRAWCOLS(0, deductionsDrawn || employerDrawn ? 0 : hoursTotal, 0, amountTotal, y);
+
+    // 8. The vacation hours of this check.
+    if (hasLines && GLOBALVARIABLES_THEDEFAULTS != nullptr &&
+        CARBONSUPPORT_BTST(TheDefaults().prefFlags, pfHoursAccumulator)) {
+        y = SmallInt(y + kLineHeight);
+        const bool showsAvailable = mode == kPayRunMode || mode == kPayHistoryMode || mode == kPayRunWizardMode;
+        DrawHeading(y, "Hours Accumulator:", "Earned:", "Taken:", showsAvailable ? "Available:" : "");
+        y = SmallInt(y + kLineHeight);
+        DrawLineName(y, Str255("Vacation hours:"));
+        const LongInt earned = LongAt(GLOBALVARIABLES_CURRENTVACATION, offsetof(VCHoursRec, accrued));
+        const LongInt taken = LongAt(GLOBALVARIABLES_CURRENTVACATION, offsetof(VCHoursRec, used));
+        LongInt available = LongAt(GLOBALVARIABLES_EMPLOYEEVACATION, offsetof(VacationRec, amounts));
+        if (mode == kPayRunMode || mode == kPayRunWizardMode) available += earned;
+        DrawRight(kColumnEnd[0], y, FixedText(earned, 3));
+        DrawRight(kColumnEnd[1], y, FixedText(taken, 3));
+        DrawRight(kColumnEnd[2], y, FixedText(available, 3));
+    }
+
+    // 9. The hours calculators of a posted check.
+    if (posted && hasLines) {
+        y = SmallInt(y + 2 * kLineHeight);
+        if (printing && y > print.pageLimit - kCalculatorsRoom) NewPage(print, y);
+        DrawHeading(y, "Hours Calculators:", "Earned:", "Taken:", "Available:");
+        y = SmallInt(y + kLineHeight);
+        static constexpr struct {
+            const char* name;
+            int group;  // its hours group of the check's index
+        } kCalculators[] = {{"Vacation", 0}, {"Sick", 1}, {"Personal Time", 3}};
+        for (const auto& c : kCalculators) {
+            const std::size_t group = offsetof(YTDIndexRec, hours) + std::size_t(c.group) * sizeof(YTDHoursGroup);
+            Handle index = GLOBALVARIABLES_THECURRENTYTDINDEX;
+            DrawAt(kNameX, y, c.name);
+            DrawRight(kColumnEnd[0], y, FixedText(LongAt(index, group + offsetof(YTDHoursGroup, earned)), 2));
+            DrawRight(kColumnEnd[1], y, FixedText(LongAt(index, group + offsetof(YTDHoursGroup, taken)), 3));
+            DrawRight(kColumnEnd[2], y, FixedText(LongAt(index, group + offsetof(YTDHoursGroup, after)), 2));
+            y = SmallInt(y + kLineHeight);
+        }
+    }
+
+    // 10. The field being edited stays on top.
+    if (!printing && tab != nullptr && tab->activeText != nullptr) {
+        TEHandle te = static_cast<TEHandle>(tab->activeText);
+        const Rect view = (**te).viewRect;
+        TEUpdate(&view, te);
+    }
+}

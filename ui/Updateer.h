@@ -51,5 +51,36 @@ void UPDATEER_SETHRBALANCESDRAWER(void (*drawer)());
 void UPDATEER_REGISTERWINDOWDRAWER(WindowPtr window, void (*drawer)(WindowPtr window));
 void UPDATEER_UNREGISTERWINDOW(WindowPtr window);
 
-// Forgets every drawer (the reset of the program's globals calls it).
+// Forgets every drawer and the printer page rectangle (the reset of the
+// program's globals calls it).
 void UPDATEER_RESETGLOBALS();
+
+// ---- The paycheck preview -----------------------------------------------------
+// The lines of the check in memory (GLOBALVARIABLES_FIRSTYTD) as a small
+// statement: for a posted check a header with its number and dates, then the
+// wage lines under "Income:", and "Extra Income:", "Deductions:" and
+// "Employer Paid:" sections, each followed by its totals row; the vacation
+// hours of the check when the hours accumulator option is on; for a posted
+// check the hours-calculator balances. Columns: headings at x = 210, names at
+// 212 (shortened to fit up to 300), three right-aligned columns ending at
+// 380, 446 and 530; lines 12 pixels apart.
+
+// The printer page rectangle while the preview is printed: the printing
+// caller sets it before the call, and every new page replaces it.
+extern Rect UPDATEER_G_PPPAGERECT;
+
+// Sets the current port's origin to (h, v) and draws the preview into it.
+// On screen (GLOBALVARIABLES_G_CURRENTMODE 2 or 9 for the pay run, 4 for the
+// Pay History tab) the first line follows the preview's scroll bar and the
+// text field being edited is redrawn over it; the main window passes (0, 0).
+// A mode below -5 prints (-6 a pay-run check, -7 a posted check): the caller
+// has begun the print job, made its first page the current port and set
+// UPDATEER_G_PPPAGERECT, and closes the last page and the job afterwards;
+// every page gets a heading and lines continue at y = 135. Printing passes
+// (1, 0), which also puts the header's second date on a line of its own.
+void UPDATEER_DRAWPPEZWINDOW(SmallInt h, SmallInt v);
+// One section's totals row at line y, in bold, each total that is not 0
+// right-aligned in its column under a rule (hoursTotal with three implied
+// decimals in the middle column, amountTotal in cents in the last); y moves
+// down a line also when nothing is drawn. first and third are not used.
+void UPDATEER_DRAWCOLS(LongInt first, LongInt hoursTotal, LongInt third, LongInt amountTotal, SmallInt& y);

@@ -1771,6 +1771,35 @@ Handle DialogItemHandle(DialogPtr dialog, DialogItemIndex item) {
     return h;
 }
 
+Str255 DialogItemString(DialogPtr dialog, DialogItemIndex item) {
+    Str255 text;
+    if (Handle h = DialogItemHandle(dialog, item)) GetDialogItemText(h, text);
+    return text;
+}
+
+void SetDialogItemString(DialogPtr dialog, DialogItemIndex item, const Str255& text) {
+    if (Handle h = DialogItemHandle(dialog, item)) SetDialogItemText(h, text);
+}
+
+namespace {
+ControlHandle ItemControl(DialogPtr dialog, DialogItemIndex item) {
+    ControlHandle control = nullptr;
+    GetDialogItemAsControl(dialog, item, &control);
+    return control;
+}
+}  // namespace
+
+bool CheckBoxOn(DialogPtr dialog, DialogItemIndex item) {
+    ControlHandle control = ItemControl(dialog, item);
+    return control && GetControlValue(control) != 0;
+}
+
+void SetCheckBox(DialogPtr dialog, DialogItemIndex item, bool on) {
+    if (ControlHandle control = ItemControl(dialog, item)) SetControlValue(control, on ? 1 : 0);
+}
+
+void ToggleCheckBox(DialogPtr dialog, DialogItemIndex item) { SetCheckBox(dialog, item, !CheckBoxOn(dialog, item)); }
+
 DialogItemIndex HandleModalDialogEvent(DialogPtr dialog, EventRecord& event, const ModalEventOptions& options,
                                        SmallInt* iconCommand) {
     if (options.helpViewer && *options.helpViewer && gHelpViewerEventTest &&

@@ -451,4 +451,14 @@ inline DialogItemIndex StopMessage(const Str255& text) { return MessageAlert(Mes
 inline DialogItemIndex NoteMessage(const Str255& text) { return MessageAlert(MessageIcon::Note, text); }
 // The handle of a dialog's item (nil when it has none).
 Handle DialogItemHandle(DialogPtr dialog, DialogItemIndex item);
+// The text of a dialog's item (empty when the dialog has no such item), and
+// setting it (nothing when it has none).
+Str255 DialogItemString(DialogPtr dialog, DialogItemIndex item);
+void SetDialogItemString(DialogPtr dialog, DialogItemIndex item, const Str255& text);
+// A check box of a dialog: on when its control's value is not 0 (off when
+// the item is no control); setting it to 1 or 0 and turning it over do
+// nothing when the item is no control.
+bool CheckBoxOn(DialogPtr dialog, DialogItemIndex item);
+void SetCheckBox(DialogPtr dialog, DialogItemIndex item, bool on);
+void ToggleCheckBox(DialogPtr dialog, DialogItemIndex item);
 }  // namespace utilities

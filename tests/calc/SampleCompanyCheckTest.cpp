@@ -4,7 +4,6 @@
 // calculation of the same check giving the same lines.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,58 +14,20 @@
 #include "company/DiskUtils.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
-#include "platform/ScriptedUser.h"
-#include "taxtables/RivodadiSupportOpen.h"
-#include "taxtables/engine/RivodadiEngine.h"
 #include "tests/calc/CheckFixture.h"
-#include "tests/support/ScratchHome.h"
-
-#ifndef PAYROLL_STARTING_DATA
-#error "PAYROLL_STARTING_DATA names the starting data the build makes"
-#endif
+#include "tests/payrun/SampleCompanyFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace checktest;
 
-class SampleCompanyCheck : public ScratchHome {
+class SampleCompanyCheck : public payruntest::SampleCompanyFolders {
 protected:
     void SetUp() override {
-        ScratchHome::SetUp();
-        platform::SetClockForTesting(platform::MacSeconds(2026, 12, 12, 9, 0, 0));
-        initutils::SetInstallationFolderForTesting(fs::path(PAYROLL_STARTING_DATA).parent_path().string());
-        platform::ScriptedUser& user = platform::ScriptedUser::Get();
-        // A first start installs the starting data; the forms program is missing.
-        FSSpec formsRef{}, dataRef{};
-        bool formsMissing = false, restored = false;
-        user.alertButton(1);
-        ASSERT_TRUE(INITUTILS_CHECKFORFIRSTTIMERUNNING(formsRef, dataRef, formsMissing, restored));
-        ASSERT_TRUE(LocatePayrollFolders());
-        user.clear();
-        user.alertButton(1);
-        ASSERT_TRUE(LoadProgramDefaults());
-        user.clear();
-        INITUTILS_COMPANYFOLDER = "Sample Company:";
-        ASSERT_TRUE(INITUTILS_GETALTVREFS(true));
-        FSSpec tax{};
-        ASSERT_EQ(FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[kRivodadiFolderSlot], kRivodadiFileName, &tax),
-                  noErr);
-        ASSERT_EQ(RBInitRivodadi(nullptr, &tax), noErr);
-        RIVODADISUPPORT_G_RIVODADIVALID = true;
+        SampleCompanyFolders::SetUp();
+        if (HasFatalFailure()) return;
         // The pay run's dates: a check of Friday 11 December 2026.
         GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 12, 11, 1, 1, 1));
-    }
-    void TearDown() override {
-        DISKUTILS_NEWCLOSEFILE();
-        RBCloseRivodadi();
-        for (Handle* h : {&GLOBALVARIABLES_THEDEFAULTS, &GLOBALVARIABLES_THEACCDEFS, &GLOBALVARIABLES_EMPLOYEEVACATION,
-                          &GLOBALVARIABLES_CURRENTVACATION, &GLOBALVARIABLES_G_VERSION10DATA,
-                          &GLOBALVARIABLES_G_EMPLOYEEACHDATA, &DISKUTILS_CURRENTOT, &DISKUTILS_G_V14HRDATA}) {
-            if (*h) DisposeHandle(*h);
-            *h = nullptr;
-        }
-        ScratchHome::TearDown();
     }
 
     void open(const char* file) {

@@ -14,6 +14,7 @@
 #include "company/NewTypes.h"
 #include "ledgers/ACHSupport.h"
 #include "payrun/QueueUtils.h"
+#include "platform/Menus.h"
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
 #include "tests/company/EmployeeFixture.h"
@@ -129,8 +130,17 @@ TEST_F(PayrollQueue, AddFindChooseAndEmptyEntries) {
     EXPECT_FALSE(QUEUEUTILS_RETURNQUEUEINDEX(Str255("Poe, Ed"), entry));
     EXPECT_FALSE(FileExists(kQueue)) << "looking does not make a queue";
 
+    // The Payroll menu's queue items come alive with the first entry.
+    MenuRef payrollMenu = GetMenu(70);
+    ASSERT_NE(payrollMenu, nullptr);
+    GLOBALVARIABLES_THEMENU[6] = payrollMenu;
+    ASSERT_FALSE(IsMenuItemEnabled(payrollMenu, 8));
     LoadCheck("Poe, Ed", 150000);
     ASSERT_TRUE(Add());
+    EXPECT_TRUE(IsMenuItemEnabled(payrollMenu, 8));
+    EXPECT_TRUE(IsMenuItemEnabled(payrollMenu, 9));
+    GLOBALVARIABLES_THEMENU[6] = nullptr;
+    DisposeMenu(payrollMenu);
     LoadCheck("Doe, Jane", 90000);
     ASSERT_TRUE(Add());
     LoadCheck("Poe, Ed", 140000);

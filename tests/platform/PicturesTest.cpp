@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "platform/Icons.h"
+#include "tests/platform/PdfProbe.h"
 #include "tests/support/ScratchHome.h"
 
 namespace {
@@ -236,7 +243,7 @@ TEST_F(PicturesTest, ForeignOpcodesAndBadBytes) {
         {"reserved long-length opcode skipped", std::string("\x81\x00\x00\x00\x00\x02zz", 8) + kPaintRect + kEnd, 1},
         {"nnXX opcode skipped", std::string("\x02\x00\x00\x00\x00\x00", 6) + kPaintRect + kEnd, 1},
         {"long comment skipped", std::string("\x00\xA1\x00\x64\x00\x02hi", 8) + kPaintRect + kEnd, 1},
-        {"bitmap stops playback", std::string("\x00\x98\x00\x10", 4) + kPaintRect + kEnd, 0},
+        {"truncated bitmap stops playback", std::string("\x00\x98\x00\x10", 4) + kPaintRect + kEnd, 0},
         {"length past the end stops", std::string("\x00\xA2\x7F\xFF", 4) + kPaintRect + kEnd, 0},
         {"truncated rectangle", kPaintRect.substr(0, 6), 0},
         {"no end opcode", kPaintRect + kPaintRect, 2},
@@ -285,6 +292,15 @@ struct Ops {
         return *this;
     }
     Ops& rect(int top, int left, int bottom, int right) { return w(top).w(left).w(bottom).w(right); }
+    Ops& bytes(std::initializer_list<int> list) {
+        for (int v : list) b.push_back(char(v & 0xFF));
+        return *this;
+    }
+    // The pixel map record after rowBytes and bounds.
+    Ops& pixmap(int packType, int pixelType, int pixelSize, int cmpCount, int cmpSize) {
+        w(0).w(packType).w(0).w(0).w(0x48).w(0).w(0x48).w(0).w(pixelType).w(pixelSize).w(cmpCount).w(cmpSize);
+        return w(0).w(0).w(0).w(0).w(0).w(0);
+    }
     // Long text (0x28) at (h, v), padded to an even length.
     Ops& text(int v, int h, const std::string& t) {
         w(0x28).w(v).w(h);
@@ -354,6 +370,18 @@ TEST_F(PicturesTest, PlayedTextAndPenSizesStayWithinLimits) {
     }
 }
 
+// A white bitmap opcode of width x height, its rows packed to nothing.
+std::string LargeBitmap(int width, int height) {
+    const int rowBytes = ((width + 15) / 16) * 2;
+    Ops o;
+    o.w(0x98).w(rowBytes).rect(0, 0, height, width).rect(0, 0, height, width).rect(0, 0, 600, 600).w(srcCopy);
+    for (int y = 0; y < height; ++y) {
+        if (rowBytes > 250) o.w(0); else o.bytes({0});
+    }
+    if (o.b.size() & 1) o.bytes({0});
+    return o.b;
+}
+
 TEST_F(PicturesTest, PlaybackWorkIsBounded) {
     // Two-byte opcodes that draw their shape again, long texts at the largest
     // size, a clip of many rectangles: each picture asks for far more work than
@@ -401,6 +429,8 @@ TEST_F(PicturesTest, PlaybackWorkIsBounded) {
          repeat(Ops().w(0x0D).w(4000).text(300, 10, text255), kRepeats / 10,
                 std::string("\x00\x29\x00\xFF", 4) + text255 + std::string(1, '\0')),
          "Text", 255L * platform::kPictureMaxTextSize * platform::kPictureMaxTextSize / 64},
+        {"a bitmap of 2000 x 2000 again and again", repeat(Ops(), 40, LargeBitmap(2000, 2000)), "CopyBits",
+         2000L * 2000 / 32},
         {"small squares inside a clip of 4,000 rectangles",
          repeat(Ops().w(0x01).region(checker, checkerBox).w(0x31).rect(1, 1, 2, 2), kRepeats,
                 std::string("\x00\x39", 2)),
@@ -467,7 +497,349 @@ TEST_F(PicturesTest, RegionOfTooManyRectanglesIsCut) {
     EXPECT_EQ(whole[0].rect.right, 1199);
 }
 
+// Every pixel of a port with pixels, row by row.
+std::vector<std::string> PixelRows(GrafPtr port, int scale = 1) {
+    std::vector<std::string> rows;
+    const Rect r = port->portRect;
+    for (int v = r.top; v < r.bottom; v += scale) {
+        std::string row;
+        for (int h = r.left; h < r.right; h += scale) {
+            const RGBColor c = platform::PortPixel(port, SmallInt(h), SmallInt(v));
+            row += char(c.red >> 8);
+            row += char(c.green >> 8);
+            row += char(c.blue >> 8);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The first row where two pictures of pixels differ, or -1.
+int FirstDifferentRow(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i]) return int(i);
+    return a.size() == b.size() ? -1 : int(std::min(a.size(), b.size()));
+}
+
+TEST_F(PicturesTest, CopyBitsIsRecordedAndPlayedBack) {
+    const RGBColor red{0xFFFF, 0, 0}, blue{0, 0, 0xFFFF}, yellow{0xFFFF, 0xFFFF, 0};
+    BitMapHandle narrow = platform::NewBitMapFromBytes(Rect{0, 0, 2, 16}, std::string("\xFF\x00\x0F\xF0", 4));
+    std::string rows64(8, '\xFF');
+    rows64 += std::string(8, '\xAA') + std::string("\x0F\x00\x00\x00\x00\x00\x00\xF1", 8);
+    BitMapHandle packed = platform::NewBitMapFromBytes(Rect{0, 0, 3, 64}, rows64);
+    std::string rows2100;
+    for (int i = 0; i < 2 * 264; ++i) rows2100 += char(i * 37);
+    BitMapHandle wide = platform::NewBitMapFromBytes(Rect{0, 0, 2, 2100}, rows2100);
+    PixMapHandle four = platform::NewPixMapFromBytes(Rect{0, 0, 2, 16}, 4, std::string("\x01\x23\x45\x67\x89\xAB\xCD\xEF\xFE\xDC\xBA\x98\x76\x54\x32\x10", 16),
+                                                     0, {red, blue, yellow});
+    PixMapHandle two = platform::NewPixMapFromBytes(Rect{0, 0, 1, 4}, 2, std::string("\x1B\x00", 2));
+    PixMapHandle direct = platform::NewPixMapFromBytes(
+        Rect{0, 0, 2, 3}, 32, std::string("\x00\xFF\x00\x00\x00\x00\xFF\x00\x00\x00\x00\xFF"
+                                          "\x00\x10\x20\x30\x00\x80\x80\x80\x00\xFE\xFD\xFC", 24));
+    PixMapHandle sixteen = platform::NewPixMapFromBytes(Rect{0, 0, 2, 1}, 16, std::string("\x7C\x00\x03\xE0", 4));
+    ASSERT_TRUE(narrow && packed && wide && four && two && direct && sixteen);
+    GrafPtr painted = platform::NewOffscreenPort(Rect{0, 0, 6, 10});
+    GrafPtr see = platform::NewOffscreenPort(Rect{0, 0, 6, 10});  // half of it transparent
+    for (GrafPtr g : {painted, see}) {
+        SetPort(g);
+        RGBForeColor(&blue);
+        const Rect r{1, 2, 5, 9};
+        PaintOval(&r);
+    }
+    {
+        cairo_t* cr = cairo_create(platform::PortSurface(see));
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_rectangle(cr, 0, 0, 5, 6);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+    }
+    auto pix = [](PixMapHandle pm) { return reinterpret_cast<const BitMap*>(*pm); };
+    struct Case {
+        const char* what;
+        int opcode;
+        std::function<void(const BitMap*)> copy;
+    } cases[] = {
+        {"bitmap, rows under 8 bytes, doubled", 0x90,
+         [&](const BitMap* d) {
+             const Rect s{0, 0, 2, 16}, t{10, 10, 14, 42};
+             CopyBits(*narrow, d, &s, &t, srcCopy, nullptr);
+         }},
+        {"bitmap, packed rows, in colours, or mode", 0x98,
+         [&](const BitMap* d) {
+             const Rect s{0, 0, 3, 64}, t{20, 10, 23, 74};
+             RGBForeColor(&red);
+             RGBBackColor(&yellow);
+             CopyBits(*packed, d, &s, &t, srcOr, nullptr);
+         }},
+        {"bitmap with a mask", 0x91,
+         [&](const BitMap* d) {
+             const Rect s{0, 0, 2, 16}, t{30, 10, 32, 26};
+             RgnHandle m = NewRgn();
+             SetRectRgn(m, 10, 30, 18, 32);
+             CopyBits(*narrow, d, &s, &t, notSrcCopy, m);
+             DisposeRgn(m);
+         }},
+        {"bitmap with rows over 250 bytes", 0x98,
+         [&](const BitMap* d) {
+             const Rect s{0, 0, 2, 2100}, t{90, 0, 92, 2100};
+             CopyBits(*wide, d, &s, &t, srcCopy, nullptr);
+         }},
+        {"4-bit indexes, part of the source", 0x98,
+         [&](const BitMap* d) {
+             const Rect s{0, 2, 2, 16}, t{40, 10, 44, 38};
+             CopyBits(pix(four), d, &s, &t, srcCopy, nullptr);
+         }},
+        {"2-bit indexes with a mask", 0x91,
+         [&](const BitMap* d) {
+             const Rect s{0, 0, 1, 4}, t{46, 10, 48, 18};
+             RgnHandle m = NewRgn();
+             SetRectRgn(m, 10, 46, 15, 48);
+             CopyBits(pix(two), d, &s, &t, srcCopy, m);
+             DisposeRgn(m);
+         }},
+        {"32-bit pixels", 0x9A,
+         [&](const BitMap* d) {
+             const Rect s{0, 0, 2, 3}, t{50, 10, 56, 19};
+             CopyBits(pix(direct), d, &s, &t, srcCopy, nullptr);
+         }},
+        {"16-bit pixels one wide", 0x9A,
+         [&](const BitMap* d) {
+             const Rect s{0, 0, 2, 1}, t{58, 10, 62, 12};
+             CopyBits(pix(sixteen), d, &s, &t, srcCopy, nullptr);
+         }},
+        {"a port's pixels", 0x9A,
+         [&](const BitMap* d) {
+             const Rect s{0, 0, 6, 10}, t{64, 10, 70, 20};
+             CopyBits(GetPortBitMapForCopyBits(painted), d, &s, &t, srcCopy, nullptr);
+         }},
+        {"a port's pixels, some transparent", 0x9B,
+         [&](const BitMap* d) {
+             const Rect s{0, 0, 6, 10}, t{72, 10, 84, 30};
+             CopyBits(GetPortBitMapForCopyBits(see), d, &s, &t, srcCopy, nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        // Recorded in a port with pixels: nothing shows while recording.
+        GrafPtr rec = platform::NewOffscreenPort(kFrame);
+        SetPort(rec);
+        const std::vector<std::string> blank = PixelRows(rec);
+        PicHandle pic = OpenPicture(&kFrame);
+        c.copy(GetPortBitMapForCopyBits(rec));
+        ClosePicture();
+        EXPECT_EQ(FirstDifferentRow(PixelRows(rec), blank), -1) << c.what;
+        const std::string bytes = platform::PictureBytes(pic);
+        ASSERT_GT(bytes.size(), 42u) << c.what;
+        std::size_t at = 40;  // after the header and the colours
+        while (BE16(bytes, at) == 0x001A || BE16(bytes, at) == 0x001B) at += 8;
+        EXPECT_EQ(BE16(bytes, at), c.opcode) << c.what;
+        // The same copy made directly, and the picture played at its size and at twice its size.
+        GrafPtr direct1 = platform::NewOffscreenPort(kFrame);
+        SetPort(direct1);
+        c.copy(GetPortBitMapForCopyBits(direct1));
+        GrafPtr played = platform::NewOffscreenPort(kFrame);
+        SetPort(played);
+        DrawPicture(pic, &kFrame);
+        EXPECT_EQ(FirstDifferentRow(PixelRows(played), PixelRows(direct1)), -1) << c.what;
+        const Rect twice{0, 0, 200, 400};
+        GrafPtr big = platform::NewOffscreenPort(twice);
+        SetPort(big);
+        DrawPicture(pic, &twice);
+        EXPECT_EQ(FirstDifferentRow(PixelRows(big, 2), PixelRows(direct1)), -1) << c.what;
+        // A record-only port lists the copy.
+        const std::vector<platform::DrawOp> listed = platform::ListPictureOps(pic);
+        ASSERT_EQ(listed.size(), 2u) << c.what;
+        EXPECT_EQ(listed[1].op, "CopyBits") << c.what;
+        EXPECT_TRUE(EqualRect(&listed[1].rect, &platform::DrawOps(direct1).back().rect)) << c.what;
+        EXPECT_EQ(listed[1].mode, platform::DrawOps(direct1).back().mode) << c.what;
+        SetPort(port_);
+        for (GrafPtr g : {rec, direct1, played, big}) platform::DisposePort(g);
+        KillPicture(pic);
+    }
+    platform::DisposePort(painted);
+    platform::DisposePort(see);
+    platform::DisposeBitMap(narrow);
+    platform::DisposeBitMap(packed);
+    platform::DisposeBitMap(wide);
+    for (PixMapHandle pm : {four, two, direct, sixteen}) DisposePixMap(pm);
+}
+
+// Hand-made bitmap opcodes, each played into a port of pixels.
+TEST_F(PicturesTest, BitmapOpcodesArePlayed) {
+    struct Pixel {
+        int h, v;
+        const char* rgb;
+    };
+    struct Case {
+        const char* what;
+        std::string ops;
+        std::vector<Pixel> pixels;
+    } cases[] = {
+        {"BitsRect, a bitmap",
+         Ops().w(0x90).w(2).rect(0, 0, 2, 8).rect(0, 0, 2, 8).rect(10, 10, 12, 18).w(srcCopy)
+             .bytes({0xF0, 0x00, 0x0F, 0x00}).b,
+         {{10, 10, "000000"}, {14, 10, "ffffff"}, {14, 11, "000000"}, {10, 11, "ffffff"}}},
+        {"BitsRgn, a bitmap with a mask",
+         Ops().w(0x91).w(2).rect(0, 0, 2, 8).rect(0, 0, 2, 8).rect(10, 10, 12, 18).w(srcCopy)
+             .w(10).rect(10, 10, 12, 14).bytes({0xF0, 0x00, 0x0F, 0x00}).b,
+         {{10, 10, "000000"}, {14, 11, "ffffff"}}},
+        {"PackBitsRect, a bitmap",
+         Ops().w(0x98).w(8).rect(0, 0, 2, 64).rect(0, 0, 2, 64).rect(20, 0, 22, 64).w(srcCopy)
+             .bytes({2, 0xF9, 0xFF, 9, 0x07, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}).b,
+         {{0, 20, "000000"}, {49, 20, "000000"}, {0, 21, "000000"}, {1, 21, "ffffff"}, {48, 21, "000000"},
+          {49, 21, "ffffff"}}},
+        {"PackBitsRect, 8-bit indexes and their table",
+         Ops().w(0x98).w(0x8008).rect(0, 0, 1, 8).pixmap(0, 0, 8, 1, 8)
+             .w(0).w(0).w(0).w(1).w(0).w(0xFFFF).w(0).w(0).w(1).w(0).w(0).w(0xFFFF)
+             .rect(0, 0, 1, 8).rect(30, 0, 32, 16).w(srcCopy).bytes({9, 0x07, 0, 1, 0, 1, 0, 1, 0, 1}).b,
+         {{0, 30, "ff0000"}, {2, 30, "0000ff"}, {1, 31, "ff0000"}, {15, 31, "0000ff"}}},
+        {"PackBitsRgn, 2-bit indexes in table order, rows as they stand",
+         Ops().w(0x99).w(0x8002).rect(0, 0, 1, 4).pixmap(0, 0, 2, 1, 2)
+             .w(0).w(0).w(0x8000).w(3).w(9).w(0xFFFF).w(0xFFFF).w(0xFFFF).w(9).w(0xFFFF).w(0).w(0)
+             .w(9).w(0).w(0).w(0xFFFF).w(9).w(0).w(0).w(0)
+             .rect(0, 0, 1, 4).rect(34, 20, 36, 28).w(srcCopy).w(10).rect(34, 20, 36, 24).bytes({0x6C, 0x00}).b,
+         {{20, 34, "ff0000"}, {22, 35, "0000ff"}, {24, 34, "ffffff"}, {27, 35, "ffffff"}}},
+        {"DirectBitsRect, 32 bits packed a component at a time",
+         Ops().w(0x9A).w(0).w(0xFF).w(0x8008).rect(0, 0, 1, 2).pixmap(4, 16, 32, 3, 8)
+             .rect(0, 0, 1, 2).rect(40, 0, 41, 2).w(srcCopy).bytes({7, 0x05, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF}).b,
+         {{0, 40, "ff0000"}, {1, 40, "0000ff"}}},
+        {"DirectBitsRect, 32 bits with alpha first",
+         Ops().w(0x9A).w(0).w(0xFF).w(0x8008).rect(0, 0, 1, 2).pixmap(4, 16, 32, 4, 8)
+             .rect(0, 0, 1, 2).rect(41, 0, 42, 2).w(srcCopy).bytes({9, 0x07, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0}).b,
+         {{0, 41, "ff0000"}, {1, 41, "00ff00"}}},
+        {"DirectBitsRect, 16 bits packed a word at a time",
+         Ops().w(0x9A).w(0).w(0xFF).w(0x8008).rect(0, 0, 1, 4).pixmap(3, 16, 16, 3, 5)
+             .rect(0, 0, 1, 4).rect(42, 0, 43, 4).w(srcCopy).bytes({3, 0xFD, 0x7C, 0x00}).b,
+         {{0, 42, "ff0000"}, {3, 42, "ff0000"}, {4, 42, "ffffff"}}},
+        {"DirectBitsRect, 32 bits without their unused byte",
+         Ops().w(0x9A).w(0).w(0xFF).w(0x8008).rect(0, 0, 1, 2).pixmap(2, 16, 32, 3, 8)
+             .rect(0, 0, 1, 2).rect(43, 0, 44, 2).w(srcCopy).bytes({0xFF, 0, 0, 0, 0, 0xFF}).b,
+         {{0, 43, "ff0000"}, {1, 43, "0000ff"}}},
+        {"DirectBitsRgn, 32 bits one wide, rows as they stand",
+         Ops().w(0x9B).w(0).w(0xFF).w(0x8004).rect(0, 0, 2, 1).pixmap(0, 16, 32, 3, 8)
+             .rect(0, 0, 2, 1).rect(44, 10, 46, 11).w(srcCopy).w(10).rect(44, 10, 45, 11)
+             .bytes({0, 0, 0xFF, 0, 0, 0, 0xFF, 0}).b,
+         {{10, 44, "00ff00"}, {10, 45, "ffffff"}}},
+    };
+    const Rect frame{0, 0, 50, 50};
+    for (const Case& c : cases) {
+        // Played, then the opcode is followed by more drawing that shows.
+        const std::string even = c.ops.size() % 2 ? c.ops + std::string(1, '\0') : c.ops;
+        PicHandle pic = platform::PictureFromBytes(HandMade(even + kPaintRect + kEnd));
+        GrafPtr pixels = platform::NewOffscreenPort(frame);
+        SetPort(pixels);
+        DrawPicture(pic, &frame);
+        for (const Pixel& p : c.pixels) {
+            const RGBColor got = platform::PortPixel(pixels, SmallInt(p.h), SmallInt(p.v));
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%02x%02x%02x", got.red >> 8, got.green >> 8, got.blue >> 8);
+            EXPECT_STREQ(hex, p.rgb) << c.what << " at " << p.h << "," << p.v;
+        }
+        EXPECT_EQ(platform::PortPixel(pixels, 2, 2).red, 0) << c.what << ": the paint after it";
+        SetPort(port_);
+        platform::DisposePort(pixels);
+        const std::vector<platform::DrawOp> listed = platform::ListPictureOps(pic);
+        ASSERT_EQ(listed.size(), 3u) << c.what;
+        EXPECT_EQ(listed[1].op, "CopyBits") << c.what;
+        KillPicture(pic);
+        // Cut anywhere inside the opcode, nothing is copied and nothing after it drawn.
+        for (std::size_t n = 0; n < c.ops.size(); ++n) {
+            PicHandle cut = platform::PictureFromBytes(HandMade(c.ops.substr(0, n)));
+            EXPECT_EQ(platform::ListPictureOps(cut).size(), 1u) << c.what << " cut at " << n;
+            KillPicture(cut);
+        }
+    }
+
+    // A version 1 picture's bitmap opcode (one-byte opcodes, no alignment).
+    Ops v1;
+    v1.w(0).rect(0, 0, 50, 50).bytes({0x11, 0x01, 0x90}).w(2).rect(0, 0, 1, 8).rect(0, 0, 1, 8).rect(5, 5, 6, 13)
+        .w(srcCopy).bytes({0x81, 0x00, 0xFF});
+    PicHandle old = platform::PictureFromBytes(v1.b);
+    GrafPtr pixels = platform::NewOffscreenPort(frame);
+    SetPort(pixels);
+    DrawPicture(old, &frame);
+    EXPECT_EQ(platform::PortPixel(pixels, 5, 5).red, 0);
+    EXPECT_EQ(platform::PortPixel(pixels, 6, 5).red, 0xFFFF);
+    EXPECT_EQ(platform::PortPixel(pixels, 12, 5).red, 0);
+    SetPort(port_);
+    platform::DisposePort(pixels);
+    KillPicture(old);
+
+    // Opcodes asking for what is out of bounds end the playback.
+    struct Refused {
+        const char* what;
+        std::string ops;
+    } refused[] = {
+        {"wider than the limit", Ops().w(0x98).w(0x3FFF).rect(0, 0, 1, platform::kMaxBitsSide + 1)
+                                     .rect(0, 0, 1, 8).rect(0, 0, 1, 8).w(0).w(0).b},
+        {"taller than the limit", Ops().w(0x90).w(2).rect(0, 0, 32767, 8).rect(0, 0, 1, 8).rect(0, 0, 1, 8).w(0).b},
+        {"empty bounds", Ops().w(0x90).w(2).rect(5, 0, 5, 8).rect(0, 0, 1, 8).rect(0, 0, 1, 8).w(0).b},
+        {"rows too short for their pixels", Ops().w(0x90).w(2).rect(0, 0, 1, 17).rect(0, 0, 1, 8).rect(0, 0, 1, 8)
+                                                .w(0).w(0).w(0).b},
+        {"no such depth", Ops().w(0x98).w(0x8002).rect(0, 0, 1, 1).pixmap(0, 0, 3, 1, 3).w(0).w(0).w(0).w(0xFFFF)
+                              .rect(0, 0, 1, 1).rect(0, 0, 1, 1).w(0).w(0).b},
+        {"a colour table of 300 entries", Ops().w(0x98).w(0x8002).rect(0, 0, 1, 1).pixmap(0, 0, 8, 1, 8).w(0).w(0)
+                                              .w(0).w(299).b + std::string(300 * 8, '\0')},
+        {"direct pixels of 8 bits", Ops().w(0x9A).w(0).w(0xFF).w(0x8008).rect(0, 0, 1, 8).pixmap(4, 16, 8, 3, 8)
+                                        .rect(0, 0, 1, 8).rect(0, 0, 1, 8).w(0).bytes({1, 0x00, 0x00}).b},
+        {"an unknown packing", Ops().w(0x9A).w(0).w(0xFF).w(0x8008).rect(0, 0, 1, 2).pixmap(7, 16, 32, 3, 8)
+                                   .rect(0, 0, 1, 2).rect(0, 0, 1, 2).w(0).bytes({1, 0x00, 0x00}).b},
+    };
+    for (const Refused& c : refused) {
+        const std::string even = c.ops.size() % 2 ? c.ops + std::string(1, '\0') : c.ops;
+        PicHandle pic = platform::PictureFromBytes(HandMade(even + kPaintRect + kEnd));
+        EXPECT_EQ(platform::ListPictureOps(pic).size(), 1u) << c.what;
+        KillPicture(pic);
+    }
+}
+
 class PicturesPngTest : public ScratchHome {};
+
+TEST_F(PicturesPngTest, IconsAreRecordedAndBitmapsPrintAsImages) {
+    // An icon plotted while recording plays back as it was plotted.
+    platform::ResetDrawingForTesting();
+    const Rect frame{0, 0, 40, 80};
+    GrafPtr direct = platform::NewOffscreenPort(frame);
+    SetPort(direct);
+    const Rect iconRect{4, 4, 36, 36}, small{4, 50, 20, 66};
+    ASSERT_EQ(PlotIconID(&iconRect, kAlignNone, kTransformNone, 30100), noErr);
+    ASSERT_EQ(PlotIconID(&small, kAlignNone, kTransformSelected, 30101), noErr);
+    GrafPtr rec = platform::NewRecordingPort(frame);
+    SetPort(rec);
+    PicHandle pic = OpenPicture(&frame);
+    PlotIconID(&iconRect, kAlignNone, kTransformNone, 30100);
+    PlotIconID(&small, kAlignNone, kTransformSelected, 30101);
+    ClosePicture();
+    GrafPtr played = platform::NewOffscreenPort(frame);
+    SetPort(played);
+    DrawPicture(pic, &frame);
+    EXPECT_EQ(FirstDifferentRow(PixelRows(played), PixelRows(direct)), -1);
+    ASSERT_EQ(platform::WritePicturePNG(pic, home() + "/icons.png"), noErr);
+
+    // Played on a PDF page, the pixels are an image of the page.
+    const std::string pdf = home() + "/page.pdf";
+    cairo_surface_t* surface = cairo_pdf_surface_create(pdf.c_str(), 612, 792);
+    cairo_t* cr = cairo_create(surface);
+    GrafPtr page = new GrafPort(cr, Rect{0, 0, 792, 612});
+    SetPort(page);
+    const Rect where{72, 72, 152, 232};
+    DrawPicture(pic, &where);
+    SetPort(nullptr);
+    delete page;
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    int exitCode = 0;
+    auto images = pdfprobe::Run({"pdfimages", "-list", pdf}, &exitCode);
+    if (images) {
+        ASSERT_EQ(exitCode, 0);
+        EXPECT_EQ(std::count(images->begin(), images->end(), '\n'), 2 + 2) << *images;  // two headings, two images
+    }
+    KillPicture(pic);
+    for (GrafPtr g : {direct, rec, played}) platform::DisposePort(g);
+    platform::ResetDrawingForTesting();
+    if (!images) GTEST_SKIP() << "poppler-utils is not installed: the PDF was not looked at";
+}
+
 
 TEST_F(PicturesPngTest, PictureWrittenAsPng) {
     platform::ResetDrawingForTesting();

@@ -177,6 +177,28 @@ TEST_F(ModalDialogHelpersTest, AClickOnAButtonIsLeftToTheCallerAndOtherUpdatesAr
     EXPECT_FALSE(IsWindowUpdatePending(dialog));
 }
 
+TEST_F(ModalDialogHelpersTest, ItemTextsAndCheckBoxesByItemNumber) {
+    utilities::SetDialogItemString(dialog, 3, Str255("Payroll"));
+    EXPECT_EQ(utilities::DialogItemString(dialog, 3).utf8(), "Payroll");
+    EXPECT_EQ(utilities::DialogItemString(dialog, 4).utf8(), "Check box");
+
+    EXPECT_FALSE(utilities::CheckBoxOn(dialog, 4));
+    utilities::ToggleCheckBox(dialog, 4);
+    EXPECT_TRUE(utilities::CheckBoxOn(dialog, 4));
+    utilities::SetCheckBox(dialog, 4, false);
+    EXPECT_FALSE(utilities::CheckBoxOn(dialog, 4));
+
+    // An item the dialog does not have reads as empty and takes no text; a
+    // text field is no check box.
+    EXPECT_EQ(utilities::DialogItemString(dialog, 99).utf8(), "");
+    utilities::SetDialogItemString(dialog, 99, Str255("lost"));
+    utilities::SetCheckBox(dialog, 3, true);
+    utilities::ToggleCheckBox(dialog, 99);
+    EXPECT_FALSE(utilities::CheckBoxOn(dialog, 3));
+    EXPECT_FALSE(utilities::CheckBoxOn(dialog, 99));
+    EXPECT_EQ(ItemText(3), "Payroll");
+}
+
 struct KeyCase {
     const char* key;
     utilities::EscapeKey escape;

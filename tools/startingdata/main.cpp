@@ -2,15 +2,22 @@
 // start of the program installs. The folder is made by the program's own code
 // in a scratch home folder: the folder set, "Pay Defaults", the tax-table file
 // delivered with the program and one sample company with a salaried, an
-// hourly and a 1099 employee. It is then named "Starting Data" and packed
-// with the companions that hold its files' resource forks.
+// hourly and a 1099 employee, which prints its checks on the "Voucher Check"
+// form. The program's own check forms, compiled from their text sources, lie
+// in "CheckForms ƒ" (and so in the sample company's own check-forms folder).
+// The folder is then named "Starting Data" and packed with the companions
+// that hold its files' resource forks.
 //
-//   startingdata --home SCRATCH --tax-file FILE --resources FILE -o ARCHIVE
+//   startingdata --home SCRATCH --tax-file FILE --resources FILE
+//                [--checkforms DIR] -o ARCHIVE
 //
 // SCRATCH is emptied and used as HOME; FILE of --tax-file holds the bytes of
-// the tax-table file's resource fork (the tax-table compiler's output).
+// the tax-table file's resource fork (the tax-table compiler's output); DIR
+// holds the check forms' sources (*.form, tools/layouts/LayoutSource.h).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +31,7 @@
 #include "items/BitChecker.h"
 #include "items/V11VEAssistant.h"
 #include "company/MultiMainDLogs.h"
+#include "layout/LayoutWriter.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -34,12 +42,15 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "taxtables/RivodadiSupportOpen.h"
+#include "tools/layouts/LayoutSource.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* kSampleCompany = "Sample Company";
+// The check form the sample company prints on (resources/checkforms/).
+constexpr const char* kSampleCheckForm = "Voucher Check";
 // Folders of the payroll folder that company creation and the folder look-up
 // do not make themselves.
 constexpr const char* kSharedFolders[] = {"Defaults ƒ", "Tax Tables ƒ", "CheckForms ƒ", "Government Forms ƒ",
@@ -58,88 +69,6 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     Check(bool(in), "cannot read " + path);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-// The folder set of a new payroll folder, found by the program's own look-up.
-void MakePayrollFolder() {
-    // The forms program's government forms, which reading the defaults looks
-    // for (in the scratch home only: they are not part of the payroll folder).
-    LongInt parent = fsRtDirID;
-    for (const char* name : {"Library", "Application Support", "Zavurozar", "Forms"}) {
-        parent = INITUTILS_CREATENAMEDFOLDER(parent, name);
-        Check(parent != 0, std::string("cannot make ") + name);
-    }
-    SmallInt vol = 0;
-    LongInt docs = 0;
-    Check(FindFolder(kUserDomain, kDocumentsFolderType, kCreateFolder, &vol, &docs) == noErr, "no Documents folder");
-    const LongInt payroll = INITUTILS_CREATENAMEDFOLDER(docs, kPayrollFolderName);
-    Check(payroll != 0, "the payroll folder cannot be made");
-    for (const char* name : kSharedFolders)
-        Check(INITUTILS_CREATENAMEDFOLDER(payroll, name) != 0, std::string("cannot make ") + name);
-    Check(LocatePayrollFolders(), "the folder set is not found");
-    Check(LoadProgramDefaults(), "\"Pay Defaults\" cannot be made");
-}
-
-// The tax-table file delivered with the program, in "Tax Tables ƒ".
-void InstallTaxTables(const std::string& taxFile) {
-    const std::vector<uint8_t> bytes = ReadBytes(taxFile);
-    Check(!bytes.empty(), "the tax-table file " + taxFile + " is empty");
-    FSSpec spec{};
-    FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, GLOBALVARIABLES_ALTVREFS[kRivodadiFolderSlot], Str255(kRivodadiFileName),
-                 &spec);
-    Check(FSpCreate(&spec, FourCC("DivA"), FourCC("RBtx"), 0) == noErr, "the tax-table file cannot be made");
-    Check(platform::WriteResourceFork(spec, bytes) == noErr, "the tax-table file cannot be written");
-}
-
-// The sample company's identity ('CmpI' 128 of its company file).
-void WriteCompanyIdentity() {
-    NewCompRec& identity = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
-    identity.name = kSampleCompany;
-    identity.address = "100 Main Street";
-    identity.city = "Springfield";
-    identity.state = "IL";
-    identity.zip = "62701";
-    identity.ein = "00-0000000";
-    identity.phone = "(217) 555-0100";
-    const LongInt defaults = GLOBALVARIABLES_ALTVREFS[0];
-    const SmallInt ref = HOpenResFile(CARBONSUPPORT_ORIGINALVOLUME, defaults, Str255(kSampleCompany), fsRdWrPerm);
-    Check(ref > 0, "the company file cannot be opened");
-    Handle h = NewHandle(sizeof(NewCompRec));
-    Check(h != nullptr, "out of memory");
-    **TypedHandle<NewCompRec>(h) = identity;
-    if (Handle old = Get1Resource(kCompanyInfoType, kCompanyResID)) {
-        RemoveResource(old);
-        DisposeHandle(old);
-    }
-    AddResource(h, kCompanyInfoType, kCompanyResID, Str255());
-    Check(ResError() == noErr, "the company's identity cannot be added");
-    PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, "NewCompHndl");
-    WriteResource(h);
-    Check(ResError() == noErr, "the company's identity cannot be written");
-    CloseResFile(ref);
-}
-
-// ---- The sample company's taxes -------------------------------------------------------
-
-// Tax-table items of the delivered tax-table file that the sample company's
-// items compute through.
-struct TaxTie {
-    SmallInt kind;
-    const char* title;
-    LongInt taxItem;
-};
-const TaxTie kTaxTies[] = {
-    {kItemDeduction, "Federal Income Tax", 1}, {kItemDeduction, "Social Security", 2},
-    {kItemDeduction, "Medicare", 3},           {kItemEmployer, "Social Security Match", 2},
-    {kItemEmployer, "Medicare Match", 3},      {kItemEmployer, "FUTA", 4},
-};
-constexpr const char* kStateTaxTitle = "Illinois Income Tax";
-constexpr LongInt kStateTaxItem = 1401;
-
-LongInt TaxItemOf(SmallInt kind, const PStr<32>& title) {
-    for (const TaxTie& t : kTaxTies)
-        if (t.kind == kind && title.utf8() == t.title) return t.taxItem;
-    return -1;
 }
 
 // Every record of a file of fixed-size records (type name typeName), from offset on.
@@ -174,6 +103,160 @@ void WriteRecords(const Str255& name, LongInt folder, const char* typeName, cons
     if (err == noErr) err = SetEOF(ref, end);
     const OSErr closed = FSClose(ref);
     Check(err == noErr && closed == noErr, "cannot write " + name.utf8());
+}
+
+// The folder set of a new payroll folder, found by the program's own look-up.
+void MakePayrollFolder() {
+    // The forms program's government forms, which reading the defaults looks
+    // for (in the scratch home only: they are not part of the payroll folder).
+    LongInt parent = fsRtDirID;
+    for (const char* name : {"Library", "Application Support", "Zavurozar", "Forms"}) {
+        parent = INITUTILS_CREATENAMEDFOLDER(parent, name);
+        Check(parent != 0, std::string("cannot make ") + name);
+    }
+    SmallInt vol = 0;
+    LongInt docs = 0;
+    Check(FindFolder(kUserDomain, kDocumentsFolderType, kCreateFolder, &vol, &docs) == noErr, "no Documents folder");
+    const LongInt payroll = INITUTILS_CREATENAMEDFOLDER(docs, kPayrollFolderName);
+    Check(payroll != 0, "the payroll folder cannot be made");
+    for (const char* name : kSharedFolders)
+        Check(INITUTILS_CREATENAMEDFOLDER(payroll, name) != 0, std::string("cannot make ") + name);
+    Check(LocatePayrollFolders(), "the folder set is not found");
+    Check(LoadProgramDefaults(), "\"Pay Defaults\" cannot be made");
+}
+
+// The tax-table file delivered with the program, in "Tax Tables ƒ".
+void InstallTaxTables(const std::string& taxFile) {
+    const std::vector<uint8_t> bytes = ReadBytes(taxFile);
+    Check(!bytes.empty(), "the tax-table file " + taxFile + " is empty");
+    FSSpec spec{};
+    FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, GLOBALVARIABLES_ALTVREFS[kRivodadiFolderSlot], Str255(kRivodadiFileName),
+                 &spec);
+    Check(FSpCreate(&spec, FourCC("DivA"), FourCC("RBtx"), 0) == noErr, "the tax-table file cannot be made");
+    Check(platform::WriteResourceFork(spec, bytes) == noErr, "the tax-table file cannot be written");
+}
+
+// The program's own check forms, compiled from their sources into the
+// payroll folder's "CheckForms ƒ", from which every new company copies them.
+void InstallCheckForms(const std::string& sourceDir) {
+    std::vector<std::string> sources;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(sourceDir, ec))
+        if (entry.path().extension() == ".form") sources.push_back(entry.path().string());
+    Check(!ec, "cannot read " + sourceDir);
+    std::sort(sources.begin(), sources.end());
+    CatInfo info;
+    const bool found = GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, GLOBALVARIABLES_ORIGINALVREFNUM, 0,
+                                  Str255(kCheckFormsFolderName), &info) == noErr && info.isFolder;
+    Check(found, std::string("no ") + kCheckFormsFolderName);
+    const LongInt folder = info.dirID;
+    bool sampleFormFound = false;
+    for (const std::string& source : sources) {
+        layoutsource::Form form;
+        std::vector<std::string> errors;
+        if (!layoutsource::ParseFile(source, form, errors)) {
+            for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+            Fail("the check form " + source + " has faults");
+        }
+        const OSErr err = WriteLayoutFile(form.name, folder, form.fileType, form.doc);
+        Check(err == noErr, "the check form " + form.name.utf8() + " cannot be written (error " +
+                                std::to_string(err) + ")");
+        if (form.name == kSampleCheckForm) sampleFormFound = true;
+    }
+    Check(sampleFormFound, std::string("no source makes the check form ") + kSampleCheckForm);
+}
+
+// The sample company's record at the start of its company file's data fork,
+// which the company switch reads the company's file names from.
+void WriteCompanyRecord(const NewCompRec& identity) {
+    CompanyRec rec{};
+    rec.name = PStr<50>(identity.name);
+    rec.address1 = PStr<50>(identity.address);
+    rec.address3 = PStr<50>(identity.city.utf8() + ", " + identity.state.utf8() + "  " + identity.zip.utf8());
+    rec.ein = identity.ein;
+    for (int k = 0; k < 7; ++k) rec.pairs[k].name = identity.fileNames[k].name;
+    WriteRecords(Str255(kSampleCompany), GLOBALVARIABLES_ALTVREFS[0], "CompanyRec", std::vector<CompanyRec>{rec});
+}
+
+// The sample company's bank ('MICR' 128): a fictitious bank whose transit
+// number has a valid check digit, so that the check form's MICR line prints.
+MICRBankInfoRec SampleBank() {
+    MICRBankInfoRec bank{};
+    bank.text0 = "Example Community Bank, Springfield, IL";
+    bank.text102 = "Example Community Bank\r200 Commerce Avenue\rSpringfield, IL 62701";
+    bank.text358 = "123456780";
+    bank.text374 = "1234-5678";
+    // The transit number between transit symbols, the account number and
+    // the check number between on-us symbols.
+    bank.flags = LongInt((1u << 0) | (1u << 1) | (1u << 10) | (1u << 20));
+    return bank;
+}
+
+// Adds (or replaces) a resource of the current resource file, converted to stored order.
+void AddRecordResource(ResType type, SmallInt id, const void* bytes, std::size_t size, const char* typeName,
+                       const std::string& what) {
+    Handle h = NewHandle(Size(size));
+    Check(h != nullptr, "out of memory");
+    std::memcpy(*h, bytes, size);
+    if (Handle old = Get1Resource(type, id)) {
+        RemoveResource(old);
+        DisposeHandle(old);
+    }
+    AddResource(h, type, id, Str255());
+    Check(ResError() == noErr, what + " cannot be added");
+    PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255(typeName));
+    WriteResource(h);
+    Check(ResError() == noErr, what + " cannot be written");
+}
+
+// The sample company's identity ('CmpI' 128 of its company file), its
+// record, its bank and its check form.
+void WriteCompanyIdentity() {
+    NewCompRec& identity = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
+    identity.name = kSampleCompany;
+    identity.address = "100 Main Street";
+    identity.city = "Springfield";
+    identity.state = "IL";
+    identity.zip = "62701";
+    identity.ein = "00-0000000";
+    identity.phone = "(217) 555-0100";
+    // The check form: the identity's sixth file name, the record's sixth
+    // pair and the defaults' file-table entry, which are kept in step.
+    identity.fileNames[5].name = kSampleCheckForm;
+    TheDefaults().fileNames[kFileCheckForm] = PStr<33>(kSampleCheckForm);
+    WriteCompanyRecord(identity);
+    const LongInt defaults = GLOBALVARIABLES_ALTVREFS[0];
+    const SmallInt ref = HOpenResFile(CARBONSUPPORT_ORIGINALVOLUME, defaults, Str255(kSampleCompany), fsRdWrPerm);
+    Check(ref > 0, "the company file cannot be opened");
+    AddRecordResource(kCompanyInfoType, kCompanyResID, &identity, sizeof identity, "NewCompHndl",
+                      "the company's identity");
+    const MICRBankInfoRec bank = SampleBank();
+    AddRecordResource(kMICRBankInfoType, kCompanyResID, &bank, sizeof bank, "MICRBankInfoHndl",
+                      "the company's bank");
+    CloseResFile(ref);
+}
+
+// ---- The sample company's taxes -------------------------------------------------------
+
+// Tax-table items of the delivered tax-table file that the sample company's
+// items compute through.
+struct TaxTie {
+    SmallInt kind;
+    const char* title;
+    LongInt taxItem;
+};
+const TaxTie kTaxTies[] = {
+    {kItemDeduction, "Federal Income Tax", 1}, {kItemDeduction, "Social Security", 2},
+    {kItemDeduction, "Medicare", 3},           {kItemEmployer, "Social Security Match", 2},
+    {kItemEmployer, "Medicare Match", 3},      {kItemEmployer, "FUTA", 4},
+};
+constexpr const char* kStateTaxTitle = "Illinois Income Tax";
+constexpr LongInt kStateTaxItem = 1401;
+
+LongInt TaxItemOf(SmallInt kind, const PStr<32>& title) {
+    for (const TaxTie& t : kTaxTies)
+        if (t.kind == kind && title.utf8() == t.title) return t.taxItem;
+    return -1;
 }
 
 // The company's standard tax items compute through the tax-table file, and
@@ -290,7 +373,7 @@ void AddSampleCompany() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string home, taxFile, resources, output;
+    std::string home, taxFile, resources, checkForms, output;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--home")
@@ -299,13 +382,15 @@ int main(int argc, char** argv) {
             taxFile = argv[i + 1];
         else if (option == "--resources")
             resources = argv[i + 1];
+        else if (option == "--checkforms")
+            checkForms = argv[i + 1];
         else if (option == "-o")
             output = argv[i + 1];
         else
             Fail("unknown option " + option);
     }
     if (home.empty() || taxFile.empty() || output.empty() || argc % 2 == 0)
-        Fail("usage: startingdata --home SCRATCH --tax-file FILE [--resources FILE] -o ARCHIVE");
+        Fail("usage: startingdata --home SCRATCH --tax-file FILE [--resources FILE] [--checkforms DIR] -o ARCHIVE");
 
     std::error_code ec;
     fs::remove_all(home, ec);
@@ -320,6 +405,7 @@ int main(int argc, char** argv) {
 
     MakePayrollFolder();
     InstallTaxTables(taxFile);
+    if (!checkForms.empty()) InstallCheckForms(checkForms);
     AddSampleCompany();
     WriteDefaults(true);
 

@@ -1,0 +1,47 @@
+// Writing a layout file whole: the header and the field records of its data
+// fork (big-endian, through the record store) and its resource fork (the
+// version stamp, the formulas of total fields, the pictures, the background
+// picture and the data-file reference). The program's own check forms are
+// made with it at build time; the layout editor saves through its own
+// document routines.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "layout/TemplateFiles.h"
+#include "platform/MacTypes.h"
+
+// The page description of a layout file's header.
+struct LayoutPage {
+    LongInt pageHeight = 1100;  // hundredths of an inch
+    LongInt pageWidth = 850;
+    LongInt pageFlags = 0;      // bit 0 the body repeats, 20 header shown, 21 footer shown
+    Str31 defaultFontName = "Helvetica";
+    SmallInt totalAfter = 0;    // a report's "Total After" count
+    SmallInt defaultFontSize = 10;
+    int8_t defaultFontStyle = 0;
+};
+
+// One field to write. A total field (kind 5) whose nameText is digits only
+// and that has a formula gets an 'Acum' resource, and its valueText becomes
+// that resource's id; a picture field (kind 254) with picture bytes gets a
+// 'PICT' resource the same way. nextLink is written as 0.
+struct LayoutField {
+    TemplateRec rec{};
+    std::optional<AccumulatorRec> formula;  // host order
+    std::vector<uint8_t> picture;           // a picture's stored bytes
+};
+
+struct LayoutDocument {
+    LayoutPage page;
+    std::vector<LayoutField> fields;        // in drawing order
+    std::vector<uint8_t> background;        // 'PICT' -1 when not empty
+};
+
+// Writes doc as the file name of folder folderId (creator 'DivA', type
+// fileType: kFormLayoutType or kReportLayoutType), replacing a file of that
+// name. The new file is made beside it under a scratch name and takes its
+// place only when both forks are complete, so a failure leaves an existing
+// file as it was. noErr, or the first failure.
+OSErr WriteLayoutFile(const Str255& name, LongInt folderId, OSType fileType, const LayoutDocument& doc);

@@ -1,0 +1,272 @@
+// The layout reader for printing: ReadTemplateFile and the freeing of a
+// loaded layout.
+#include "layout/TemplateFiles.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/InitUtils.h"
+#include "company/DiskUtils.h"
+#include "ledgers/V9CheckEdit.h"
+#include "platform/Files.h"
+#include "platform/Pictures.h"
+#include "platform/Resources.h"
+#include "storage/PayrollVariables.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+constexpr int kCheckFormsSlot = 4;
+constexpr LongInt kTemplateRecSize = LongInt(sizeof(TemplateRec));
+constexpr Size kAccumulatorSize = Size(sizeof(AccumulatorRec));
+// The smallest picture: its size word and frame.
+constexpr Size kPictureHeaderSize = 10;
+
+// The header as read from the data fork.
+struct Header {
+    LongInt pageHeight = 0;
+    LongInt pageWidth = 0;
+    LongInt pageFlags = 0;
+    Str31 defaultFontName;
+    SmallInt totalAfter = 0;
+    SmallInt defaultFontSize = 0;
+    int8_t defaultFontStyle = 0;
+};
+
+// Why a layout file is refused; empty when it can be used.
+struct Damage {
+    std::string why;
+    bool found() const { return !why.empty(); }
+};
+
+// Reads one header field through the record store; false when the read came short.
+bool ReadField(SmallInt ref, void* field, LongInt size, const char* typeName) {
+    LongInt count = size;
+    return PAYROLLVARIABLES_ADJREAD(ref, &count, field, Str255(typeName)) == noErr && count == size;
+}
+
+// A text of a stored record whose length byte says more than its field holds.
+template <std::size_t N>
+bool Overlong(const PStr<N>& text) {
+    return text.len > N;
+}
+
+// A resource id written as decimal text ("257", "-1"); false for anything else.
+bool ResourceIdOf(std::string_view text, ResID& id) {
+    if (text.empty()) return false;
+    bool negative = false;
+    if (text.front() == '-') {
+        negative = true;
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 5 || !DigitsOnly(text)) return false;
+    long value = 0;
+    for (char c : text) value = value * 10 + (c - '0');
+    if (negative) value = -value;
+    if (value < -32768 || value > 32767) return false;
+    id = ResID(value);
+    return true;
+}
+
+// A copy of a resource found through the resource chain, or nil. The
+// resource itself is left where it is: the layout file's own resources go
+// when the file closes, and one of another file is not taken from its owner.
+Handle CopyOfResource(ResType type, ResID id) {
+    Handle found = GetResource(type, id);
+    if (!found) return nullptr;
+    Handle copy = found;
+    if (HandToHand(&copy) != noErr) return nullptr;
+    return copy;
+}
+
+// The 'Acum' formula of a total field in host order, a full AccumulatorRec
+// (terms a short resource does not hold are not in use); nil when missing.
+Handle LoadFormula(const TemplateRec& rec) {
+    ResID id = 0;
+    if (!ResourceIdOf(rec.valueText.bytes(), id)) return nullptr;
+    Handle formula = CopyOfResource(kAccumulatorResType, id);
+    if (!formula) return nullptr;
+    PAYROLLVARIABLES_ADJRECORDBIGTOHOST(formula, Str255("AccumulatorHndl"));
+    const Size stored = GetHandleSize(formula);
+    if (stored < kAccumulatorSize) {
+        SetHandleSize(formula, kAccumulatorSize);
+        if (MemError() != noErr) {
+            DisposeHandle(formula);
+            return nullptr;
+        }
+        std::memset(*formula + stored, 0, std::size_t(kAccumulatorSize - stored));
+    }
+    return formula;
+}
+
+// The 'PICT' of a picture field; nil when missing or too short to have a frame.
+PicHandle LoadPicture(const TemplateRec& rec) {
+    ResID id = 0;
+    if (!ResourceIdOf(rec.valueText.bytes(), id)) return nullptr;
+    Handle picture = CopyOfResource(kLayoutPictureResType, id);
+    if (picture && GetHandleSize(picture) < kPictureHeaderSize) {
+        DisposeHandle(picture);
+        picture = nullptr;
+    }
+    return reinterpret_cast<PicHandle>(picture);
+}
+
+// Reads the header and every record of an open data fork. A fork that does
+// not hold a whole header and whole records, or a record that no layout
+// can hold, is damage; a read that fails otherwise ends the records there.
+Damage ReadLayout(SmallInt ref, Header& header, std::vector<TemplateRec>& records) {
+    LongInt length = 0;
+    if (GetEOF(ref, &length) != noErr) length = 0;
+    if (length < kTemplateHeaderSize)
+        return {"its data fork holds " + std::to_string(length) + " bytes, less than the " +
+                std::to_string(kTemplateHeaderSize) + "-byte header"};
+    const LongInt leftOver = (length - kTemplateHeaderSize) % kTemplateRecSize;
+    if (leftOver != 0)
+        return {"it ends inside a field record (" + std::to_string(leftOver) + " bytes of " +
+                std::to_string(kTemplateRecSize) + ")"};
+    if (SetFPos(ref, fsFromStart, 0) != noErr) return {"its data fork cannot be read"};
+    const bool headerRead = ReadField(ref, &header.pageHeight, 4, "longint") &&
+                            ReadField(ref, &header.pageWidth, 4, "longint") &&
+                            ReadField(ref, &header.pageFlags, 4, "longint") &&
+                            ReadField(ref, &header.defaultFontName, 32, "string data") &&
+                            ReadField(ref, &header.totalAfter, 2, "integer") &&
+                            ReadField(ref, &header.defaultFontSize, 2, "integer") &&
+                            ReadField(ref, &header.defaultFontStyle, 1, "Style");
+    if (!headerRead) return {"its header cannot be read"};
+    if (Overlong(header.defaultFontName)) return {"its default font name is longer than its field"};
+
+    const LongInt count = (length - kTemplateHeaderSize) / kTemplateRecSize;
+    records.reserve(std::size_t(count));
+    for (LongInt n = 1; n <= count; ++n) {
+        TemplateRec rec{};
+        LongInt bytes = kTemplateRecSize;
+        if (PAYROLLVARIABLES_ADJREAD(ref, &bytes, &rec, Str255("TemplateRec")) != noErr || bytes != kTemplateRecSize)
+            break;
+        if (Overlong(rec.fontName) || Overlong(rec.label) || Overlong(rec.valueText) || Overlong(rec.nameText))
+            return {"field " + std::to_string(n) + " holds a text longer than its field"};
+        records.push_back(rec);
+    }
+    return {};
+}
+
+// Tells the user and the diagnostic log that a layout was refused.
+void ReportDamage(const Str255& name, LongInt folderId, const Damage& damage) {
+    const std::string quoted = "\"" + name.utf8() + "\"";
+    PAYROLLVARIABLES_CONSOLEWRITE(Str255("The layout " + quoted + " was refused: " + damage.why + "."));
+    const bool checkForm = folderId != 0 && folderId == GLOBALVARIABLES_ALTVREFS[kCheckFormsSlot];
+    const std::string what = checkForm ? "check form " : "layout ";
+    utilities::StopMessage(Str255("The " + what + quoted + " is damaged or incomplete and cannot be used."));
+}
+
+// Appends a node for rec at the end of the loaded list, with its formula or
+// picture when the layout's resources are at hand; false when memory ran out.
+bool Append(const TemplateRec& rec, bool withResources, TemplateHndl& last, LongInt& formulas) {
+    TemplateHndl node = TypedHandle<TemplateNode>(NewHandleClear(Size(sizeof(TemplateNode))));
+    if (!node) return false;
+    TemplateNode& n = **node;
+    n = TemplateNode{};
+    n.rec = rec;
+    n.rec.nextLink = 0;
+    if (rec.kind == kTemplateAccumulator && DigitsOnly(rec.nameText.bytes())) {
+        n.formula = withResources ? LoadFormula(rec) : nullptr;
+        // The reference to the formula kept in the node: its number among the
+        // formulas of this layout, "0" for none.
+        const std::string reference = n.formula ? std::to_string(++formulas) : "0";
+        n.rec.nameText = PStr<50>(reference);
+    } else if (rec.kind == kTemplatePicture) {
+        n.picture = withResources ? LoadPicture(rec) : nullptr;
+    }
+    if (last)
+        (**last).next = node;
+    else
+        GLOBALVARIABLES_FIRSTTEMPLATE = node;
+    last = node;
+    return true;
+}
+
+void RestoreArrow() {
+    Cursor arrow{};
+    SetCursor(GetQDGlobalsArrow(&arrow));
+}
+
+}  // namespace
+
+bool DigitsOnly(std::string_view text) {
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+void FreeTemplateList(TemplateHndl& head) {
+    while (head) {
+        TemplateHndl node = head;
+        head = (**node).next;
+        if ((**node).formula) DisposeHandle((**node).formula);
+        if ((**node).picture) KillPicture((**node).picture);
+        DisposeHandle(reinterpret_cast<Handle>(node));
+    }
+}
+
+const AccumulatorRec* LoadedFormula(TemplateHndl field) {
+    if (!field || !(**field).formula) return nullptr;
+    const TemplateRec& rec = (**field).rec;
+    if (rec.nameText.empty() || !DigitsOnly(rec.nameText.bytes()) || rec.nameText == "0") return nullptr;
+    return reinterpret_cast<const AccumulatorRec*>(*(**field).formula);
+}
+
+void ReadTemplateFile(const Str255& requested, LongInt folderId) {
+    Str255 name = requested;
+    // 1. No name: the user chooses the current check form.
+    if (name.empty()) {
+        name = ReturnOptionalTempFile(false);
+        folderId = GLOBALVARIABLES_ALTVREFS[kCheckFormsSlot];
+        if (GLOBALVARIABLES_THEDEFAULTS) {
+            DefaultBlock& defaults = TheDefaults();
+            defaults.fileNames[kFileCheckForm] = PStr<33>(name);
+            defaults.fileDirIDs[kFileCheckForm] = folderId;
+        }
+    }
+
+    // 2. The layout loaded before goes.
+    FreeTemplateList(GLOBALVARIABLES_FIRSTTEMPLATE);
+
+    // 3, 4. Both forks of the file; its resources come first in the search.
+    DISKUTILS_CONVERTTEMPFILE(name, folderId);
+    SmallInt dataRef = 0;
+    // Only a plain file name of the folder is opened, never a path to elsewhere.
+    if (!platform::IsGoodFileName(name) || HOpenDF(0, folderId, name, fsRdPerm, &dataRef) != noErr) {
+        RestoreArrow();
+        return;
+    }
+    const SmallInt previous = CurResFile();
+    FSSpec spec{};
+    const bool alreadyOpen = FSMakeFSSpec(0, folderId, name, &spec) == noErr && platform::OpenResFileRefNum(spec) > 0;
+    const SmallInt resRef = HOpenResFile(0, folderId, name, fsRdPerm);
+    const bool haveResources = resRef > 0;
+
+    // 5, 6. The header and the records.
+    Header header;
+    std::vector<TemplateRec> records;
+    const Damage damage = ReadLayout(dataRef, header, records);
+    FSClose(dataRef);
+    if (!damage.found()) {
+        GLOBALVARIABLES_PAGEHT = header.pageHeight / 100.0;
+        GLOBALVARIABLES_PAGEWD = header.pageWidth / 100.0;
+        GLOBALVARIABLES_PAGEFLAG = header.pageFlags;
+        GLOBALVARIABLES_TOTALON = header.totalAfter;
+        if (haveResources) UseResFile(resRef);
+        TemplateHndl last = nullptr;
+        LongInt formulas = 0;
+        // Without the file's own resources, none are looked for elsewhere.
+        for (const TemplateRec& rec : records)
+            if (!Append(rec, haveResources, last, formulas)) break;
+    }
+
+    // 7. Both forks closed.
+    if (haveResources && !alreadyOpen) CloseResFile(resRef);
+    if (previous > 0 && previous != resRef) UseResFile(previous);
+    DISKUTILS_CONVERTPOSITIONS();
+    RestoreArrow();
+    if (damage.found()) ReportDamage(name, folderId, damage);
+}

@@ -1,0 +1,322 @@
+// Printing or recording a paycheck of the sample company: what is printed,
+// what is posted under which number, and what a cancelled or failed print, a
+// preview, a reprint and a direct deposit leave behind.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "company/NewTypes.h"
+#include "ledgers/ACHSupport.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Dialogs.h"
+#include "platform/Printing.h"
+#include "platform/QuickDraw.h"
+#include "storage/PayrollVariables.h"
+#include "ui/Utilities.h"
+#include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/platform/PdfProbe.h"
+#include "tests/support/Packed.h"
+
+namespace {
+
+// Maria Lopez's biweekly check: 2,100.00 less federal, social security,
+// medicare and Illinois taxes.
+constexpr LongInt kLopezNet = 210000 - 8615 - 13020 - 3045 - 9838;
+
+class PrintPaycheck : public payruntest::SampleCompany {
+protected:
+    void SetUp() override {
+        SampleCompany::SetUp();
+        if (HasFatalFailure()) return;
+        open("Lopez, Maria");
+        ASSERT_EQ(SETPRINTUNIT_NETPAY, kLopezNet);
+    }
+
+    static bool stuff(bool keepCheckNumber, bool drawOnly) {
+        PMPrintSettings settings = nullptr;
+        const bool result = SETPRINTUNIT_STUFFTEMPREC(keepCheckNumber, drawOnly, settings);
+        if (settings) PMRelease(settings);
+        return result;
+    }
+
+    // Maria Lopez is paid by direct deposit into a pre-noted account (or not).
+    void makeDirectDepositEmployee(bool prenoted) {
+        employee().flags |= LongInt(1) << efDirectDeposit;
+        ACHEmployeeRec& account = **TypedHandle<ACHEmployeeRec>(GLOBALVARIABLES_G_EMPLOYEEACHDATA);
+        account.routing = PStr<15>("021000021");
+        account.account = PStr<20>("1234-5678");
+        account.flags = prenoted ? LongInt(1) << achEmpPrenoted : 0;
+    }
+    // The company's direct-deposit settings; without them no entry can be written.
+    void writeDirectDepositSettings() {
+        ACHPrefs p{};
+        p.routing = PStr<9>("011000015");
+        p.account = PStr<20>("9876-54321");
+        p.flags = LongInt(1) << achPrefsLead3;
+        p.entryDescription = PStr<10>("Payroll");
+        p.destination = PStr<10>("021000021");
+        p.destinationName = PStr<20>("Big Bank");
+        p.originDFI = PStr<10>("07100001");
+        p.originName = PStr<20>("Sample Company");
+        const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+        ASSERT_EQ(HCreate(0, folder, kACHPrefsFileName, FourCC("DivA"), FourCC("pref")), noErr);
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, folder, kACHPrefsFileName, fsRdWrPerm, &ref), noErr);
+        LongInt count = sizeof p;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &p, "ACHPrefs"), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    // The amounts of the entries (records of type 6) of the transmit file.
+    static std::vector<long long> transmittedAmounts() {
+        std::vector<long long> amounts;
+        SmallInt ref = 0;
+        if (HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], kACHTransmitFileName, fsRdPerm, &ref) != noErr) return amounts;
+        LongInt size = 0;
+        GetEOF(ref, &size);
+        std::string bytes(std::size_t(size), '\0');
+        FSRead(ref, &size, bytes.data());
+        FSClose(ref);
+        for (std::size_t at = 0; at + 94 <= bytes.size(); at += 96)
+            if (bytes[at] == '6') amounts.push_back(std::stoll(bytes.substr(at + 29, 10)));
+        return amounts;
+    }
+};
+
+TEST_F(PrintPaycheck, APrintedCheckIsPostedUnderItsNumberAndTheNumberMovesOn) {
+    const std::size_t entriesBefore = registerEntries().size();
+    ASSERT_TRUE(stuff(false, false));
+    EXPECT_TRUE(user.finished());
+
+    // The printed check: one page with the payee and the net pay.
+    const std::string pdf = platform::LastPrintedPDF();
+    ASSERT_FALSE(pdf.empty());
+    if (const auto info = pdfprobe::Probe(pdf)) {
+        EXPECT_EQ(info->pages, 1);
+    }
+    if (const auto text = pdfprobe::Text(pdf)) {
+        EXPECT_NE(text->find("Maria Lopez"), std::string::npos) << *text;
+        EXPECT_NE(text->find("1,754.82"), std::string::npos) << *text;
+    }
+    // Posted under the number it was printed with; the next check takes the next.
+    const auto posted = history("Lopez, Maria");
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(Packed(posted[0].index.checkNumber), 1001);
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1002);
+    const std::vector<V9Register> entries = registerEntries();
+    ASSERT_EQ(entries.size(), entriesBefore + 1);
+    EXPECT_EQ(Packed(entries.back().number), 1001);
+    EXPECT_EQ(Packed(entries.back().amount), kLopezNet);
+}
+
+// Every way of calling: what is printed, what is posted, and the number after.
+TEST_F(PrintPaycheck, OnlyANewCheckTakesANumber) {
+    struct Case {
+        const char* name;
+        bool keepCheckNumber, drawOnly, justEnter, quitFlag, acceptPrint, jobFails;
+        bool result, printed;
+        LongInt postedNumber;  // 0: nothing posted
+        LongInt nextNumber;
+    };
+    const Case cases[] = {
+        {"printed", false, false, false, false, true, false, true, true, 1001, 1002},
+        {"recorded without printing", false, false, true, false, true, false, true, false, 1001, 1002},
+        {"print dialog cancelled", false, false, false, false, false, false, false, false, 0, 1001},
+        {"print job failed", false, false, false, false, true, true, false, false, 0, 1001},
+        {"reprinted with its number kept", true, false, false, false, true, false, true, true, 0, 1001},
+        {"recorded with its number kept", true, false, true, false, true, false, true, false, 1001, 1002},
+        {"previewed", false, true, false, false, true, false, true, false, 0, 1001},
+        {"reprinted from the pay history", false, false, false, true, true, false, true, true, 0, 1001},
+    };
+    // A print folder that cannot be made: the printed document cannot be written.
+    const std::string blocked = home() + "/blocked";
+    writeFile("blocked", "not a folder");
+    GrafPtr preview = platform::NewOffscreenPort(Rect{0, 0, 792, 612});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& check : history("Lopez, Maria")) SETPRINTUNIT_DELETEPAYPERIOD(check.id);
+        open("Lopez, Maria");
+        GLOBALVARIABLES_CHECKNUMBER = 1001;
+        platform::ResetPrintingForTesting();
+        acceptPrint = c.acceptPrint;
+        platform::SetPrintDialogAnswerer([&](platform::PrintDialogKind) { return acceptPrint; });
+        platform::SetPrintDiagnosticSink([](const std::string&) {});
+        if (c.jobFails) platform::SetPrintFolder(blocked);
+        SETPRINTUNIT_JUSTENTER = c.justEnter;
+        GLOBALVARIABLES_DONEFLAG = c.quitFlag;
+        SetPort(preview);
+        const std::size_t entriesBefore = registerEntries().size();
+
+        EXPECT_EQ(stuff(c.keepCheckNumber, c.drawOnly), c.result);
+        GLOBALVARIABLES_DONEFLAG = false;
+
+        EXPECT_EQ(!platform::LastPrintedPDF().empty(), c.printed);
+        const auto posted = history("Lopez, Maria");
+        EXPECT_EQ(posted.size(), c.postedNumber ? 1u : 0u);
+        if (!posted.empty()) {
+            EXPECT_EQ(Packed(posted[0].index.checkNumber), c.postedNumber);
+        }
+        EXPECT_EQ(registerEntries().size(), entriesBefore + (c.postedNumber ? 1 : 0));
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, c.nextNumber);
+        EXPECT_EQ(SETPRINTUNIT_ABORTED, !c.acceptPrint || c.jobFails);
+        // The run's flags are as the caller left them.
+        EXPECT_EQ(SETPRINTUNIT_JUSTENTER, c.justEnter);
+        EXPECT_FALSE(GLOBALVARIABLES_DIRECTDEPOSIT);
+        EXPECT_TRUE(user.finished());
+    }
+    platform::DisposePort(preview);
+}
+
+TEST_F(PrintPaycheck, ACancelledPrintLeavesTheEmployeesTotals) {
+    const LongInt gross = NEWTYPES_YTDGROSS, net = NEWTYPES_YTDNET;
+    acceptPrint = false;
+    EXPECT_FALSE(stuff(false, false));
+    EXPECT_EQ(NEWTYPES_YTDGROSS, gross);
+    EXPECT_EQ(NEWTYPES_YTDNET, net);
+    acceptPrint = true;
+    EXPECT_TRUE(stuff(false, false));
+    EXPECT_EQ(NEWTYPES_YTDGROSS, gross + 210000);
+    EXPECT_EQ(NEWTYPES_YTDNET, net + kLopezNet);
+}
+
+TEST_F(PrintPaycheck, ADirectDepositIsPostedWithItsEntryAndTakesNoNumber) {
+    writeDirectDepositSettings();
+    GLOBALVARIABLES_G_SCRIPTINGON = true;  // the transmit file's dates are not asked
+    ACHSUPPORT_ACHINITIALIZE();
+    makeDirectDepositEmployee(true);
+    const std::size_t entriesBefore = registerEntries().size();
+
+    // The company has no direct-deposit form: the deposit is recorded, not printed.
+    ASSERT_TRUE(stuff(false, false));
+    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(platform::LastPrintedPDF().empty());
+    const auto posted = history("Lopez, Maria");
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(Packed(posted[0].index.checkNumber), kDirectDepositCheckNumber);
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
+    EXPECT_EQ(transmittedAmounts(), std::vector<long long>{kLopezNet});
+    const std::vector<V9Register> entries = registerEntries();
+    ASSERT_EQ(entries.size(), entriesBefore + 1);
+    EXPECT_EQ(Packed(entries.back().number), kDirectDepositCheckNumber);
+    EXPECT_FALSE(GLOBALVARIABLES_DIRECTDEPOSIT);
+    EXPECT_FALSE(SETPRINTUNIT_JUSTENTER);
+}
+
+TEST_F(PrintPaycheck, APrintOnlyPassPostsNoDirectDepositWithoutItsForm) {
+    writeDirectDepositSettings();
+    GLOBALVARIABLES_G_SCRIPTINGON = true;
+    ACHSUPPORT_ACHINITIALIZE();
+    makeDirectDepositEmployee(true);
+    // The queue's print-only pass keeps the numbers; its record pass posts.
+    EXPECT_TRUE(stuff(true, false));
+    EXPECT_TRUE(history("Lopez, Maria").empty());
+    EXPECT_TRUE(transmittedAmounts().empty());
+    SETPRINTUNIT_JUSTENTER = true;
+    EXPECT_TRUE(stuff(true, false));
+    ASSERT_EQ(history("Lopez, Maria").size(), 1u);
+    EXPECT_EQ(transmittedAmounts(), std::vector<long long>{kLopezNet});
+}
+
+// A direct deposit that cannot reach the transmit file is not posted as paid.
+TEST_F(PrintPaycheck, ADirectDepositWithoutItsEntryIsRefused) {
+    struct Case {
+        const char* name;
+        bool settings, prenoted, runIsDirectDeposit;
+        int alerts;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the company has no direct-deposit settings", false, true, false, 2,
+         "its Direct Deposit entry could not be written"},
+        {"a run of direct deposits, the account not pre-noted", true, false, true, 1,
+         "the employee's bank account is not set up and pre-noted for Direct Deposit"},
+    };
+    GLOBALVARIABLES_G_SCRIPTINGON = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HDelete(0, GLOBALVARIABLES_ALTVREFS[1], kACHPrefsFileName);
+        if (c.settings) writeDirectDepositSettings();
+        ACHSUPPORT_ACHINITIALIZE();
+        open("Lopez, Maria");
+        makeDirectDepositEmployee(c.prenoted);
+        GLOBALVARIABLES_DIRECTDEPOSIT = c.runIsDirectDeposit;
+        const std::size_t entriesBefore = registerEntries().size();
+        user.clear();
+        for (int i = 0; i < c.alerts; ++i) user.alertButton(1);
+
+        EXPECT_FALSE(stuff(false, false));
+        EXPECT_TRUE(user.finished());
+        ASSERT_NE(user.lastAlert(), nullptr);
+        EXPECT_EQ(user.lastAlert()->texts.front(), std::string("The direct deposit of Maria Lopez was not posted: ") +
+                                                       c.reason +
+                                                       ".  Nothing of it was posted; the files are as they were.");
+        EXPECT_TRUE(history("Lopez, Maria").empty());
+        EXPECT_EQ(registerEntries().size(), entriesBefore);
+        EXPECT_TRUE(transmittedAmounts().empty());
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
+        EXPECT_EQ(GLOBALVARIABLES_DIRECTDEPOSIT, c.runIsDirectDeposit);
+    }
+}
+
+// A prompt of the check form is asked for each check, unless it was answered
+// for the whole batch: then the form keeps the answer for the checks after it.
+TEST_F(PrintPaycheck, APromptAnsweredForTheBatchIsNotAskedAgain) {
+    TemplateHndl prompt = TypedHandle<TemplateNode>(NewHandleClear(sizeof(TemplateNode)));
+    TemplateRec& rec = (**prompt).rec;
+    rec.top = 700;
+    rec.left = 40;
+    rec.kind = kTemplatePrompt;
+    rec.fontName = PStr<20>("Helvetica");
+    rec.fontSize = 10;
+    rec.nameText = PStr<50>("Memo for this check?");
+    TemplateHndl last = GLOBALVARIABLES_FIRSTTEMPLATE;
+    while ((**last).next) last = (**last).next;
+    (**last).next = prompt;
+    auto answer = [&](const char* text, bool forTheBatch) {
+        user.waitDialog(kPromptDialog).then([text] {
+            DialogPtr d = GetDialogFromWindow(platform::ScriptedUser::Get().frontWindow());
+            SetDialogItemText(utilities::DialogItemHandle(d, 4), Str255(text));
+        });
+        if (forTheBatch) user.clickItem(5);
+        user.clickItem(1);
+    };
+
+    // Answered for this check only: the form's own field stays unanswered.
+    answer("Week 50", false);
+    ASSERT_TRUE(stuff(false, false));
+    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE((**prompt).rec.valueText.empty());
+    if (const auto text = pdfprobe::Text(platform::LastPrintedPDF())) {
+        EXPECT_NE(text->find("Week 50"), std::string::npos);
+    }
+    // Answered for the batch: the form keeps the answer.
+    open("Carter, James");
+    answer("Bonus week", true);
+    ASSERT_TRUE(stuff(false, false));
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ((**prompt).rec.valueText.bytes(), std::string("\x1B") + "Bonus week");
+    // The next check is not asked.
+    open("Shah, Priya");
+    ASSERT_TRUE(stuff(false, false));
+    EXPECT_TRUE(user.finished());
+    if (const auto text = pdfprobe::Text(platform::LastPrintedPDF())) {
+        EXPECT_NE(text->find("Bonus week"), std::string::npos);
+    }
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1004);
+}
+
+TEST_F(PrintPaycheck, ACancelledPromptPrintsAndPostsNothing) {
+    TemplateHndl prompt = TypedHandle<TemplateNode>(NewHandleClear(sizeof(TemplateNode)));
+    (**prompt).rec.kind = kTemplatePrompt;
+    (**prompt).rec.nameText = PStr<50>("Memo for this check?");
+    (**prompt).next = GLOBALVARIABLES_FIRSTTEMPLATE;
+    GLOBALVARIABLES_FIRSTTEMPLATE = prompt;
+    user.waitDialog(kPromptDialog).clickItem(2);
+    EXPECT_FALSE(stuff(false, false));
+    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(platform::LastPrintedPDF().empty());
+    EXPECT_TRUE(history("Lopez, Maria").empty());
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// The sample company of a new installation, in three steps that tests take
+// as far as they need: the starting data installed in a scratch home
+// (StartingData); the sample company's folders and the 2026 tax tables open
+// (SampleCompanyFolders); and the company opened for a pay run, its check
+// form loaded, the check-form and register menus built, and a pay run of
+// Friday 11 December 2026 with check number 1001 (SampleCompany).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "calc/CalcUtils.h"
+#include "calc/ProcessPayrollUnit.h"
+#include "company/DiskUtils.h"
+#include "company/EditCompInfo.h"
+#include "company/EditCompInfoSwitch.h"
+#include "layout/TemplateFiles.h"
+#include "ledgers/NewUtilsRegisters.h"
+#include "payrun/LedgerUtils.h"
+#include "payrun/PayCheckReports.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Dates.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/Menus.h"
+#include "platform/Printing.h"
+#include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
+#include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
+#include "taxtables/RivodadiSupportOpen.h"
+#include "taxtables/engine/RivodadiEngine.h"
+#include "tests/support/ScratchHome.h"
+
+#ifndef PAYROLL_STARTING_DATA
+#error "PAYROLL_STARTING_DATA names the starting data the build makes"
+#endif
+
+namespace payruntest {
+
+constexpr SmallInt kCheckFormsMenuID = 79;
+constexpr SmallInt kRegistersMenuID = 73;
+
+// A new installation's first start in a scratch home on Saturday 12 December
+// 2026: the starting data installed (the forms program missing), the
+// program's folders found and its defaults loaded.
+class StartingData : public ScratchHome {
+protected:
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+
+    void SetUp() override {
+        ScratchHome::SetUp();
+        platform::SetClockForTesting(platform::MacSeconds(2026, 12, 12, 9, 0, 0));
+        initutils::SetInstallationFolderForTesting(
+            std::filesystem::path(PAYROLL_STARTING_DATA).parent_path().string());
+        FSSpec formsRef{}, dataRef{};
+        bool formsMissing = false, restored = false;
+        user.alertButton(1);
+        ASSERT_TRUE(INITUTILS_CHECKFORFIRSTTIMERUNNING(formsRef, dataRef, formsMissing, restored));
+        ASSERT_TRUE(LocatePayrollFolders());
+        user.clear();
+        user.alertButton(1);
+        ASSERT_TRUE(LoadProgramDefaults());
+        user.clear();
+    }
+    // Frees the loaded check form and the records that loading the defaults,
+    // a company and an employee leave in memory.
+    void TearDown() override {
+        user.clear();
+        FreeTemplateList(GLOBALVARIABLES_FIRSTTEMPLATE);
+        for (Handle* h : {&GLOBALVARIABLES_THEDEFAULTS, &GLOBALVARIABLES_THEACCDEFS, &GLOBALVARIABLES_EMPLOYEEVACATION,
+                          &GLOBALVARIABLES_CURRENTVACATION, &GLOBALVARIABLES_G_VERSION10DATA,
+                          &GLOBALVARIABLES_G_EMPLOYEEACHDATA, &DISKUTILS_CURRENTOT, &DISKUTILS_G_V14HRDATA,
+                          &GLOBALVARIABLES_CURRENTCOMPANY, &GLOBALVARIABLES_G_VERSION10COMPINFO,
+                          &GLOBALVARIABLES_EFIELDSETUP}) {
+            if (*h) DisposeHandle(*h);
+            *h = nullptr;
+        }
+        ScratchHome::TearDown();
+    }
+
+    static DefaultBlock& defaults() { return **TypedHandle<DefaultBlock>(GLOBALVARIABLES_THEDEFAULTS); }
+    static NewRecord& employee() { return **TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK); }
+};
+
+// The sample company's folders (GLOBALVARIABLES_ALTVREFS) and the 2026 tax
+// tables open; no company or employee is loaded yet.
+class SampleCompanyFolders : public StartingData {
+protected:
+    void SetUp() override {
+        StartingData::SetUp();
+        if (HasFatalFailure()) return;
+        INITUTILS_COMPANYFOLDER = "Sample Company:";
+        ASSERT_TRUE(INITUTILS_GETALTVREFS(true));
+        FSSpec tax{};
+        ASSERT_EQ(FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[kRivodadiFolderSlot], kRivodadiFileName, &tax),
+                  noErr);
+        ASSERT_EQ(RBInitRivodadi(nullptr, &tax), noErr);
+        RIVODADISUPPORT_G_RIVODADIVALID = true;
+    }
+    // Closes the open employee and the tax tables.
+    void TearDown() override {
+        user.clear();
+        DISKUTILS_NEWCLOSEFILE();
+        RBCloseRivodadi();
+        StartingData::TearDown();
+    }
+};
+
+class SampleCompany : public SampleCompanyFolders {
+protected:
+    void SetUp() override {
+        SampleCompanyFolders::SetUp();
+        if (HasFatalFailure()) return;
+        // The menus of the check forms and of the registers (six commands, then the registers).
+        GLOBALVARIABLES_NEWP7MENUS[8] = NewMenu(kCheckFormsMenuID, Str255("Check Forms"));
+        PAYCHECKREPORTS_LOADCHECKSMENU(GLOBALVARIABLES_NEWP7MENUS[8]);
+        GLOBALVARIABLES_THEMENU[10] = NewMenu(kRegistersMenuID, Str255("Registers"));
+        for (int i = 0; i < 6; ++i) AppendMenu(GLOBALVARIABLES_THEMENU[10], Str255("(-"));
+        LEDGERUTILS_BUILDFILELIST(GLOBALVARIABLES_ALTVREFS[2]);
+        // The company's register and check form, as opening the company takes
+        // them from its file, and the check form loaded.
+        CompanyRec company{};
+        {
+            SmallInt ref = 0;
+            ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[0], Str255("Sample Company"), fsRdPerm, &ref), noErr);
+            LongInt count = sizeof company;
+            ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &company, "CompanyRec"), noErr);
+            FSClose(ref);
+        }
+        {  // The company's identity, bank and MICR data, as opening it loads them.
+            const SmallInt previous = CurResFile();
+            const SmallInt ref = HOpenResFile(0, GLOBALVARIABLES_ALTVREFS[0], Str255("Sample Company"), fsRdPerm);
+            ASSERT_GT(ref, 0);
+            editcompinfo::LoadCompanyResources(ref, company);
+            CloseResFile(ref);
+            UseResFile(previous);
+        }
+        defaults().fileNames[kFileRegister] = PStr<33>(company.pairs[1].name);
+        defaults().fileNames[kFileCheckForm] = PStr<33>(company.pairs[5].name);
+        ReadTemplateFile(Str255(defaults().fileNames[kFileCheckForm]), GLOBALVARIABLES_ALTVREFS[4]);
+        // The pay run: checks of Friday 11 December 2026, numbered from 1001.
+        GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 =
+            LongWord(platform::MacSeconds(2026, 12, 11, 1, 1, 1));
+        GLOBALVARIABLES_USEPP = false;
+        GLOBALVARIABLES_CHECKNUMBER = 1001;
+        platform::SetPrintDialogAnswerer([this](platform::PrintDialogKind) { return acceptPrint; });
+    }
+    void TearDown() override {
+        // The employee is closed while the menus are still there.
+        user.clear();
+        DISKUTILS_NEWCLOSEFILE();
+        for (MenuRef* menu : {&GLOBALVARIABLES_NEWP7MENUS[8], &GLOBALVARIABLES_THEMENU[10]}) {
+            DisposeMenu(*menu);
+            *menu = nullptr;
+        }
+        SampleCompanyFolders::TearDown();
+    }
+
+    // Opens an employee of the company and calculates the check.
+    void open(const char* file) {
+        DISKUTILS_NEWCLOSEFILE();
+        FSSpec spec{};
+        spec.parID = GLOBALVARIABLES_ALTVREFS[1];
+        spec.name = Str63(file);
+        DISKUTILS_NEWOPENFILE(false, spec);
+        ASSERT_TRUE(GLOBALVARIABLES_ISOPEN) << file;
+        DISKUTILS_CHECKEDREWRITE = true;  // the calculation asks nothing here
+        PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+        // The pay run takes the check's gross pay from its lines.
+        CALCUTILS_RECALCNET();
+    }
+
+    // The checks posted to an employee's pay history.
+    static std::vector<setprintunit::PostedCheck> history(const char* file) {
+        return setprintunit::ReadPayHistory(Str255(file), GLOBALVARIABLES_ALTVREFS[1]);
+    }
+    // The entries of the current check register.
+    static std::vector<V9Register> registerEntries() {
+        std::vector<V9Register> entries;
+        SmallInt ref = 0;
+        if (HOpenDF(0, newutils::RegistersFolder(), newutils::CurrentRegisterName(), fsRdPerm, &ref) != noErr)
+            return entries;
+        bool damaged = false;
+        newutils::ReadEntries(ref, entries, damaged);
+        FSClose(ref);
+        return entries;
+    }
+
+    // What the print dialog answers.
+    bool acceptPrint = true;
+};
+
+}  // namespace payruntest
