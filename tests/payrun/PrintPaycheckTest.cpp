@@ -320,3 +320,44 @@ TEST_F(PrintPaycheck, ACancelledPromptPrintsAndPostsNothing) {
 }
 
 }  // namespace
+
+// A print-all pass on the shipped three-per-page form: four checks of the
+// sample company fill one sheet and start a second; the pass prints only.
+TEST_F(PrintPaycheck, FourChecksOnTheThreePerPageFormTakeTwoSheets) {
+    ReadTemplateFile(Str255("Three Checks per Page"), GLOBALVARIABLES_ALTVREFS[4]);
+    ASSERT_NE(GLOBALVARIABLES_FIRSTTEMPLATE, nullptr);
+    PMPrintSettings settings = nullptr;
+    ASSERT_TRUE(CARBONSUPPORT_HANDLEPRINTWINDOW(settings));
+    CARBONSUPPORT_READYPRINTINGNOPAGEOPEN(settings);
+    SETPRINTUNIT_PRINTINGALLQUEUE = true;
+    SETPRINTUNIT_MAXPAGES = 3;
+    SETPRINTUNIT_ONPAGE = 1;
+    for (const char* file : {"Lopez, Maria", "Carter, James", "Shah, Priya", "Lopez, Maria"}) {
+        SCOPED_TRACE(file);
+        open(file);
+        EXPECT_TRUE(SETPRINTUNIT_STUFFTEMPREC(true, false, settings));
+    }
+    EXPECT_EQ(SETPRINTUNIT_ONPAGE, 2);
+    CARBONSUPPORT_PRINTINGCLOSEPAGE();
+    CARBONSUPPORT_PRINTINGCLOSEDOCUMENT(settings);
+    SETPRINTUNIT_PRINTINGALLQUEUE = false;
+
+    const std::string pdf = platform::LastPrintedPDF();
+    ASSERT_FALSE(pdf.empty());
+    if (const auto info = pdfprobe::Probe(pdf)) {
+        EXPECT_EQ(info->pages, 2);
+    }
+    if (const auto text = pdfprobe::Text(pdf)) {
+        const std::size_t sheetBreak = text->find('\f');
+        ASSERT_NE(sheetBreak, std::string::npos) << *text;
+        const std::string first = text->substr(0, sheetBreak), second = text->substr(sheetBreak);
+        for (const char* payee : {"Maria Lopez", "James Carter", "Priya Shah"})
+            EXPECT_NE(first.find(payee), std::string::npos) << payee << "\n" << first;
+        EXPECT_NE(second.find("Maria Lopez"), std::string::npos) << second;
+        EXPECT_EQ(second.find("James Carter"), std::string::npos) << second;
+        EXPECT_NE(text->find("1,754.82"), std::string::npos);
+    }
+    // Printed only: nothing posted, the number kept for the record pass.
+    EXPECT_TRUE(history("Lopez, Maria").empty());
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
+}

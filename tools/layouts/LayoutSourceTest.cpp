@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Packed.h"
 #include "tools/layouts/LayoutSource.h"
 
 namespace {
@@ -40,14 +41,14 @@ TEST(LayoutSource, StatementsMakeTheirRecords) {
     const TemplateRec variable = form.doc.fields[0].rec;
     EXPECT_EQ(variable.kind, 2);
     EXPECT_EQ(variable.group, 4);
-    EXPECT_EQ(variable.itemNumber, 7);
+    EXPECT_EQ(Packed(variable.itemNumber), 7);
     EXPECT_EQ(variable.top, 10);
     EXPECT_EQ(variable.left, -5);
     EXPECT_EQ(variable.fontName.utf8(), "Times");  // the default font
     EXPECT_EQ(variable.fontStyle, 3);
     EXPECT_EQ(variable.label.utf8(), "**9.99");
     EXPECT_EQ(variable.nameText.utf8(), "Net \"Pay\"");
-    EXPECT_EQ(variable.options, 3);
+    EXPECT_EQ(Packed(variable.options), 3);
 
     const TemplateRec text198 = form.doc.fields[1].rec;
     EXPECT_EQ(text198.kind, kTemplateFixedText);
@@ -64,12 +65,12 @@ TEST(LayoutSource, StatementsMakeTheirRecords) {
     EXPECT_EQ(box.left, 2);
     EXPECT_EQ(box.label.utf8(), "300");
     EXPECT_EQ(box.valueText.utf8(), "400");
-    EXPECT_EQ(box.itemNumber, 2);
+    EXPECT_EQ(Packed(box.itemNumber), 2);
 
     const TemplateRec prompt = form.doc.fields[3].rec;
     EXPECT_EQ(prompt.kind, kTemplatePrompt);
     EXPECT_EQ(prompt.group, 6);
-    EXPECT_EQ(prompt.itemNumber, 9);
+    EXPECT_EQ(Packed(prompt.itemNumber), 9);
     EXPECT_EQ(prompt.valueText.utf8(), "Yes");
     EXPECT_EQ(prompt.nameText.utf8(), "Paid?");
 }
