@@ -6,7 +6,8 @@
 // posted carries the number it is posted under, which posting then advances;
 // a check that is only drawn (a preview, a reprint, a print-only pass of the
 // queue) or whose printing failed or was cancelled leaves the number as it
-// was, so that only a new check ever takes a new number.
+// was, so that only a new check ever takes a new number. Likewise a preview
+// does not count the check in the employee's year-to-date totals.
 #include <cstring>
 #include <string>
 
@@ -234,7 +235,8 @@ bool SETPRINTUNIT_STUFFTEMPREC(bool keepCheckNumber, bool drawOnly, PMPrintSetti
         SETPRINTUNIT_TESTPRINTING = false;
         drawn = SETPRINTUNIT_PREPARETOPRINT(fillList, drawOnly, printSettings);
         if (GLOBALVARIABLES_CANCELPRINT) SETPRINTUNIT_ABORTED = true;
-        if (drawn && !SETPRINTUNIT_ABORTED) MoveEmployeeTotals(1);
+        // A preview leaves the totals: they hold only checks printed.
+        if (drawn && !SETPRINTUNIT_ABORTED && !drawOnly) MoveEmployeeTotals(1);
         SETPRINTUNIT_ADDTHEYTDS(false);
         DisposeFillList(fillList, layout);
     }

@@ -167,12 +167,20 @@ TEST_F(PrintPaycheck, OnlyANewCheckTakesANumber) {
     platform::DisposePort(preview);
 }
 
+// Only a check that is printed takes its place in the employee's totals: a
+// cancelled print and a preview leave them.
 TEST_F(PrintPaycheck, ACancelledPrintLeavesTheEmployeesTotals) {
     const LongInt gross = NEWTYPES_YTDGROSS, net = NEWTYPES_YTDNET;
     acceptPrint = false;
     EXPECT_FALSE(stuff(false, false));
     EXPECT_EQ(NEWTYPES_YTDGROSS, gross);
     EXPECT_EQ(NEWTYPES_YTDNET, net);
+    GrafPtr preview = platform::NewOffscreenPort(Rect{0, 0, 792, 612});
+    SetPort(preview);
+    EXPECT_TRUE(stuff(false, true));
+    EXPECT_EQ(NEWTYPES_YTDGROSS, gross);
+    EXPECT_EQ(NEWTYPES_YTDNET, net);
+    platform::DisposePort(preview);
     acceptPrint = true;
     EXPECT_TRUE(stuff(false, false));
     EXPECT_EQ(NEWTYPES_YTDGROSS, gross + 210000);
@@ -360,4 +368,45 @@ TEST_F(PrintPaycheck, FourChecksOnTheThreePerPageFormTakeTwoSheets) {
     // Printed only: nothing posted, the number kept for the record pass.
     EXPECT_TRUE(history("Lopez, Maria").empty());
     EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
+}
+
+// Maria Lopez's check drawn on the sample company's voucher form: every
+// field where the form puts it, the amount ending where its sample text ends.
+TEST_F(PrintPaycheck, TheVoucherCheckIsDrawnWhereItsFieldsSay) {
+    GrafPtr port = platform::NewRecordingPort(Rect{-18, -18, 774, 594});
+    SetPort(port);
+    ASSERT_TRUE(stuff(false, true));
+    const std::vector<platform::DrawOp>& ops = platform::DrawOps(port);
+    auto find = [&](const std::string& text, SmallInt left) -> const platform::DrawOp* {
+        for (const platform::DrawOp& op : ops)
+            if (op.op == "Text" && op.text.find(text) != std::string::npos && op.from.h == left) return &op;
+        return nullptr;
+    };
+    auto baseline = [](SmallInt top, SmallInt size, Style face) {
+        const FontInfo info = platform::FontInfoIn(kFontIDHelvetica, size, face);
+        return SmallInt(top + info.ascent + info.leading);
+    };
+    const platform::DrawOp* payee = find("Maria Lopez", 56);
+    ASSERT_NE(payee, nullptr);
+    EXPECT_EQ(payee->from.v, baseline(92, 11, normal));
+    const platform::DrawOp* date = find("12/11/26", 450);
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->from.v, baseline(54, 10, normal));
+    const platform::DrawOp* words = find("One thousand seven hundred fifty four and 82/100", 12);
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->from.v, baseline(118, 10, normal));
+    // The amount in figures (the first amount drawn) ends where "**999,999.99" ends.
+    const platform::DrawOp* amount = nullptr;
+    for (const platform::DrawOp& op : ops)
+        if (!amount && op.op == "Text" && op.text.find("1,754.82") != std::string::npos) amount = &op;
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->to.h, 480 + platform::TextWidthIn(kFontIDHelvetica, 11, bold, "**999,999.99"));
+    EXPECT_EQ(amount->from.v, baseline(92, 11, bold));
+    // The MICR line in E-13B: the transit number between transit symbols.
+    const platform::DrawOp* transit = find("A123456780A", 184);
+    ASSERT_NE(transit, nullptr);
+    EXPECT_EQ(transit->font, "E-13B");
+    EXPECT_EQ(transit->to.h - transit->from.h, 11 * 9) << "eight characters to the inch";
+    EXPECT_NE(find("C1001C", 112), nullptr) << "the check number between on-us symbols";
+    platform::DisposePort(port);
 }
