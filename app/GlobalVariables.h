@@ -9,6 +9,11 @@
 
 // Result code of the last file step where a routine keeps it.
 extern OSErr GLOBALVARIABLES_THEERR;
+// Keeps err in GLOBALVARIABLES_THEERR and returns it.
+inline OSErr KeepTheErr(OSErr err) {
+    GLOBALVARIABLES_THEERR = err;
+    return err;
+}
 // The folder table: slot k holds the directory id of one folder of the folder set.
 extern LongInt GLOBALVARIABLES_ALTVREFS[20];
 // The loaded employee or company was changed / is a new, unsaved one.

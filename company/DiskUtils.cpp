@@ -58,11 +58,6 @@ constexpr SmallInt kRowNotInGrossBit = 11;     // YTDRecord::empFlags
 constexpr SmallInt kRowNotInNetBit = 15;
 constexpr SmallInt kRowAnniversaryBit = 20;
 
-OSErr Keep(OSErr err) {
-    GLOBALVARIABLES_THEERR = err;
-    return err;
-}
-
 bool Same(const Str255& a, const char* b) { return EqualString(a, Str255(b), false, false); }
 
 DefaultBlock* Defaults() { return GLOBALVARIABLES_THEDEFAULTS ? &TheDefaults() : nullptr; }
@@ -101,7 +96,7 @@ public:
         err_ = DISKUTILS_EMPLOYEEFILESPEC(name, dirID, &spec);
         if (err_ == noErr) err_ = FSpOpenDF(&spec, permission, &ref_);
         if (err_ != noErr) ref_ = 0;
-        Keep(err_);
+        KeepTheErr(err_);
     }
     ~DataFork() { close(); }
     DataFork(const DataFork&) = delete;
@@ -117,14 +112,14 @@ public:
     // Reads one record of the type; noErr only when all of it was read.
     OSErr read(void* buffer, LongInt size, const char* typeName) const {
         LongInt count = size;
-        OSErr err = Keep(PAYROLLVARIABLES_ADJREAD(ref_, &count, buffer, Str255(typeName)));
-        if (err == noErr && count != size) err = Keep(eofErr);
+        OSErr err = KeepTheErr(PAYROLLVARIABLES_ADJREAD(ref_, &count, buffer, Str255(typeName)));
+        if (err == noErr && count != size) err = KeepTheErr(eofErr);
         return err;
     }
     OSErr write(const void* buffer, LongInt size, const char* typeName) const {
         LongInt count = size;
-        OSErr err = Keep(PAYROLLVARIABLES_ADJWRITE(ref_, &count, buffer, Str255(typeName)));
-        if (err == noErr && count != size) err = Keep(ioErr);
+        OSErr err = KeepTheErr(PAYROLLVARIABLES_ADJWRITE(ref_, &count, buffer, Str255(typeName)));
+        if (err == noErr && count != size) err = KeepTheErr(ioErr);
         return err;
     }
 
@@ -145,11 +140,11 @@ OSErr PutResource(ResType type, ResID id, const char* typeName, const void* data
         SetHandleSize(h, size);
         if (MemError() != noErr) {
             ReleaseResource(h);
-            return Keep(memFullErr);
+            return KeepTheErr(memFullErr);
         }
     } else {
         h = NewHandle(size);
-        if (!h) return Keep(memFullErr);
+        if (!h) return KeepTheErr(memFullErr);
         added = true;
     }
     std::memcpy(*h, data, std::size_t(size));
@@ -158,7 +153,7 @@ OSErr PutResource(ResType type, ResID id, const char* typeName, const void* data
         if (ResError() != noErr) {
             OSErr err = ResError();
             DisposeHandle(h);
-            return Keep(err);
+            return KeepTheErr(err);
         }
     }
     PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255(typeName));
@@ -166,7 +161,7 @@ OSErr PutResource(ResType type, ResID id, const char* typeName, const void* data
     WriteResource(h);
     if (err == noErr) err = ResError();
     ReleaseResource(h);
-    return Keep(err);
+    return KeepTheErr(err);
 }
 
 // A detached copy, in host order, of resource (type, id) of the current file; nil when missing.
@@ -450,7 +445,7 @@ void ReadPayHistoryTotals(const Str255& name, LongInt folder) {
         std::memcpy(&ix, *h, std::min<std::size_t>(sizeof ix, std::size_t(GetHandleSize(h))));
         DisposeHandle(h);
         const LongInt n = YTDRowCount(ix);
-        if (n <= 0 || Keep(SetFPos(rows.ref(), fsFromStart, ix.start)) != noErr) continue;
+        if (n <= 0 || KeepTheErr(SetFPos(rows.ref(), fsFromStart, ix.start)) != noErr) continue;
         const bool inYTD = UTILITIES_DATEINYTD(ix.postingDate);
         const bool inFYTD = UTILITIES_DATEINFYTD(ix.postingDate);
         for (LongInt r = 0; r < n; ++r) {
@@ -699,7 +694,7 @@ void DISKUTILS_NEWOPENFILE(bool newEmployee, const FSSpec& spec) {
         FSSpec fileSpec;
         OSErr err = DISKUTILS_EMPLOYEEFILESPEC(name, folder, &fileSpec);
         if (err == noErr) err = FSpGetFInfo(&fileSpec, &info);
-        Keep(err);
+        KeepTheErr(err);
         if (name.empty() || err != noErr) {
             ParamText(Str255("Error accessing file!"), Str255(), Str255(), Str255());
             StopAlert(kAccessAlert, nullptr);
@@ -895,13 +890,13 @@ OSErr DISKUTILS_READINDATA(const Str255& name, LongInt folder, NewRecord& rec) {
     version10DataRec& v10 = Rec<version10DataRec>(GLOBALVARIABLES_G_VERSION10DATA);
     if (v10.secondDate != 0 && !CARBONSUPPORT_BTST(rec.flags, efSecondInactive)) {
         rec.flags |= LongInt(1) << efSecondInactive;
-        if (Keep(SetFPos(file.ref(), fsFromStart, 0)) == noErr) file.write(&rec, sizeof rec, "NewRecord");
+        if (KeepTheErr(SetFPos(file.ref(), fsFromStart, 0)) == noErr) file.write(&rec, sizeof rec, "NewRecord");
     }
 
     // The master record in memory; a raise that is due.
     if (!GLOBALVARIABLES_MAINBLOCK) GLOBALVARIABLES_MAINBLOCK = NewRecordHandle(sizeof(NewRecord));
     if (CHECKFORRAISE(name, folder, rec)) {
-        if (Keep(SetFPos(file.ref(), fsFromStart, 0)) == noErr) file.write(&rec, sizeof rec, "NewRecord");
+        if (KeepTheErr(SetFPos(file.ref(), fsFromStart, 0)) == noErr) file.write(&rec, sizeof rec, "NewRecord");
     }
     if (GLOBALVARIABLES_MAINBLOCK) Rec<NewRecord>(GLOBALVARIABLES_MAINBLOCK) = rec;
 
@@ -914,7 +909,7 @@ OSErr DISKUTILS_READINDATA(const Str255& name, LongInt folder, NewRecord& rec) {
     // The item settings, up to the end of the data fork.
     RecInMemHndl deductionTail = TailOf(GLOBALVARIABLES_FIRSTWITHHOLDING);
     RecInMemHndl employerTail = TailOf(GLOBALVARIABLES_FIRSTEMPLOYER);
-    Keep(SetFPos(file.ref(), fsFromStart, kNewRecordSize));
+    KeepTheErr(SetFPos(file.ref(), fsFromStart, kNewRecordSize));
     for (;;) {
         OtherRecord other{};
         if (file.read(&other, sizeof other, "OtherRecord") != noErr) break;
@@ -1102,7 +1097,7 @@ SmallInt DISKUTILS_V14CONVERTDEPTGROUP(SmallInt number, bool department) {
     if (!file.ok()) return -1;
     constexpr LongInt kCompanyRecSize = 506;
     constexpr LongInt kDivisionRecSize = 56;
-    if (Keep(SetFPos(file.ref(), fsFromStart, kCompanyRecSize)) != noErr) return -1;
+    if (KeepTheErr(SetFPos(file.ref(), fsFromStart, kCompanyRecSize)) != noErr) return -1;
     const SmallInt wantedKind = department ? 0 : 1;
     SmallInt count = 0;
     SmallInt found = -1;
@@ -1150,7 +1145,7 @@ void DISKUTILS_UPDATEFLS(const NewRecord& rec) {
             stored.fileNames[e] = rec.fileNames[e];
             stored.fileDirIDs[e] = rec.fileDirIDs[e];
         }
-        if (Keep(SetFPos(file.ref(), fsFromStart, 0)) == noErr) file.write(&stored, sizeof stored, "NewRecord");
+        if (KeepTheErr(SetFPos(file.ref(), fsFromStart, 0)) == noErr) file.write(&stored, sizeof stored, "NewRecord");
     }
 }
 
@@ -1176,12 +1171,12 @@ void DISKUTILS_CHECKRECSFILE(const Str255& name, LongInt folder) {
             SmallInt probe = 0;
             OSErr err = FSpOpenDF(&recsSpec, fsRdWrPerm, &probe);
             if (err != noErr) {
-                Keep(err);
+                KeepTheErr(err);
                 return;
             }
             FSClose(probe);
         } else if (state != fnfErr) {
-            Keep(state);
+            KeepTheErr(state);
             return;
         }
         const VersionRec current{kCurrentRecsVersion};
@@ -1200,7 +1195,7 @@ void DISKUTILS_CHECKRECSFILE(const Str255& name, LongInt folder) {
                 const LongInt hours = row.hours;
                 row.hours = row.rate;
                 row.rate = hours;
-                if (Keep(SetFPos(rows.ref(), fsFromMark, -LongInt(sizeof row))) != noErr) break;
+                if (KeepTheErr(SetFPos(rows.ref(), fsFromMark, -LongInt(sizeof row))) != noErr) break;
                 if (rows.write(&row, sizeof row, "YTDRecord") != noErr) break;
             }
         }
@@ -1389,7 +1384,7 @@ OSErr ReadItemDefinition(SmallInt kind, SmallInt index, IncWithRec& item) {
     DataFork file(ItemFileName(kind), GLOBALVARIABLES_ALTVREFS[18], fsRdPerm);
     if (!file.ok()) return file.error();
     IncWithRec read{};
-    OSErr err = Keep(SetFPos(file.ref(), fsFromStart, LongInt(sizeof(IncWithRec)) * index));
+    OSErr err = KeepTheErr(SetFPos(file.ref(), fsFromStart, LongInt(sizeof(IncWithRec)) * index));
     if (err == noErr) err = file.read(&read, sizeof read, "IncWithRec");
     if (err == noErr) item = read;
     return err;

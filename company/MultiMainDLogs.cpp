@@ -34,21 +34,9 @@ constexpr SmallInt kEmployeeListItem = 5;
 constexpr int kListsMenuEntry = 14;
 constexpr OSType kPayHistoryFileType = FourCC("Pr08");
 
-OSErr Keep(OSErr err) {
-    GLOBALVARIABLES_THEERR = err;
-    return err;
-}
-
 DefaultBlock* Defaults() { return GLOBALVARIABLES_THEDEFAULTS ? &TheDefaults() : nullptr; }
 
 bool Same(const Str255& a, const char* b) { return EqualString(a, Str255(b), false, false); }
-
-Str255 Quoted(const Str255& name) {
-    Str255 s("\"");
-    s += name;
-    s += "\"";
-    return s;
-}
 
 LongInt EmployeesFolder() { return GLOBALVARIABLES_ALTVREFS[1]; }
 
@@ -108,7 +96,7 @@ bool NameTaken(const Str255& name) {
 
 Str255 ExistsMessage(const Str255& name) {
     Str255 m("A file with the name ");
-    m += Quoted(name);
+    m += utilities::Quoted(name);
     m += " already exists!  Please provide a different name.";
     return m;
 }
@@ -117,7 +105,7 @@ Str255 EmptyMessage() { return Str255("You must provide a name to save the emplo
 
 Str255 TooLongMessage(const Str255& name) {
     Str255 m("The name ");
-    m += Quoted(name);
+    m += utilities::Quoted(name);
     m += " is ";
     Str255 n;
     NumToString(long(name.size()) - long(kMaxEmployeeNameLength), n);
@@ -185,7 +173,7 @@ OSErr WriteDataFork(const Str255& name, LongInt folder, const NewRecord& record)
     OSErr err = DISKUTILS_EMPLOYEEFILESPEC(name, folder, &spec);
     SmallInt ref = 0;
     if (err == noErr) err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
-    if (err != noErr) return Keep(err);
+    if (err != noErr) return KeepTheErr(err);
     LongInt count = LongInt(image.size());
     err = SetFPos(ref, fsFromStart, 0);
     if (err == noErr) err = FSWrite(ref, &count, image.data());
@@ -194,7 +182,7 @@ OSErr WriteDataFork(const Str255& name, LongInt folder, const NewRecord& record)
     if (err == noErr) err = SetEOF(ref, LongInt(image.size()));
     OSErr closeErr = FSClose(ref);
     if (err == noErr) err = closeErr;
-    return Keep(err);
+    return KeepTheErr(err);
 }
 
 // ---- The employee file's resources ------------------------------------------------
@@ -207,12 +195,12 @@ OSErr PutResource(ResType type, ResID id, const char* typeName, const void* data
     const bool added = h == nullptr;
     if (added) {
         h = NewHandle(size);
-        if (!h) return Keep(memFullErr);
+        if (!h) return KeepTheErr(memFullErr);
     } else {
         SetHandleSize(h, size);
         if (MemError() != noErr) {
             ReleaseResource(h);
-            return Keep(memFullErr);
+            return KeepTheErr(memFullErr);
         }
     }
     std::memcpy(*h, data, std::size_t(size));
@@ -220,13 +208,13 @@ OSErr PutResource(ResType type, ResID id, const char* typeName, const void* data
         AddResource(h, type, id, Str255());
         if (OSErr err = ResError(); err != noErr) {
             DisposeHandle(h);
-            return Keep(err);
+            return KeepTheErr(err);
         }
     }
     PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255(typeName));
     const OSErr err = ResError();
     ReleaseResource(h);  // a changed resource stays loaded until the fork is written
-    return Keep(err);
+    return KeepTheErr(err);
 }
 
 OSErr PutString(ResType type, const Str255& text) {
@@ -345,7 +333,7 @@ bool CreateNewEmployee(Str255& name) {
     if (err == noErr) err = dupFNErr;
     if (err == fnfErr) err = FSpCreate(&spec, kEmployeeFileCreator, kEmployeeFileType, 0);
     if (err != noErr) {
-        Keep(err);
+        KeepTheErr(err);
         if (err == dupFNErr) {
             StopMessage(ExistsMessage(name));
         } else {
@@ -398,16 +386,16 @@ void CompleteNewEmployee(const Str255& name) {
 Str255 NewEmployeeMessage(const Str255& name) {
     const Str255 current = CurrentListName();
     Str255 m("File ");
-    m += Quoted(name);
+    m += utilities::Quoted(name);
     m += " saved in the employees folder and ";
     if (Same(current, kMasterListName)) {
         m += "added to the employee list ";
-        m += Quoted(Str255(kMasterListName));
+        m += utilities::Quoted(Str255(kMasterListName));
     } else {
         m += "added to the employee lists ";
-        m += Quoted(Str255(kMasterListName));
+        m += utilities::Quoted(Str255(kMasterListName));
         m += " and ";
-        m += Quoted(current);
+        m += utilities::Quoted(current);
     }
     m += ".";
     return m;
@@ -684,7 +672,7 @@ OSErr MULTIMAINDLOGS_INSERTNAMEINLIST(const Str255& name, SmallInt period) {
             AppendMenu(menu, Str255("deruvud"));
             SetMenuItemText(menu, CountMenuItems(menu), listName);
         }
-        if (OSErr err = Keep(FSpCreate(&spec, kEmployeeListCreator, kEmployeeListFileType, 0)); err != noErr) return err;
+        if (OSErr err = KeepTheErr(FSpCreate(&spec, kEmployeeListCreator, kEmployeeListFileType, 0)); err != noErr) return err;
     } else if (state != noErr) {
         return state;
     }
@@ -699,21 +687,21 @@ OSErr MULTIMAINDLOGS_REMOVENAMEFROMLIST(const Str255& name, SmallInt period) {
     FSSpec spec;
     if (DISKUTILS_EMPLOYEEFILESPEC(PayPeriodListName(period), EmployeesFolder(), &spec) != noErr) return noErr;
     SmallInt ref = 0;
-    if (OSErr err = Keep(FSpOpenDF(&spec, fsRdWrPerm, &ref)); err != noErr) return err == fnfErr ? OSErr(noErr) : err;
+    if (OSErr err = KeepTheErr(FSpOpenDF(&spec, fsRdWrPerm, &ref)); err != noErr) return err == fnfErr ? OSErr(noErr) : err;
     OSErr err = noErr;
     for (;;) {
         EZEntryRec e{};
         LongInt count = sizeof e;
         if (PAYROLLVARIABLES_ADJREAD(ref, &count, &e, Str255("EZEntryRec")) != noErr || count != LongInt(sizeof e)) break;
         if (EqualString(Str255(e.name), name, false, false)) {
-            err = Keep(SetFPos(ref, fsFromMark, -LongInt(sizeof e)));
+            err = KeepTheErr(SetFPos(ref, fsFromMark, -LongInt(sizeof e)));
             if (err == noErr) err = MOREUTILITIES_DELETEARECORD(ref, sizeof e);
             break;
         }
     }
     // The list is rewritten at the close, which reports a failure.
     const OSErr closed = FSClose(ref);
-    return Keep(err != noErr ? err : closed);
+    return KeepTheErr(err != noErr ? err : closed);
 }
 
 // ---- Helpers ------------------------------------------------------------------------------

@@ -187,11 +187,6 @@ EmployeeFileRef CurrentEmployeeFile() {
     return {Str255(GLOBALVARIABLES_G_CURRENTFILENAME), folder};
 }
 
-OSErr Keep(OSErr err) {
-    GLOBALVARIABLES_THEERR = err;
-    return err;
-}
-
 // The 'ACHd' record of an employee file; nothing when missing or unreadable.
 std::optional<ACHEmployeeRec> ReadAccount(const Str255& file, LongInt folder, ResID id) {
     diskutils::EmployeeResFork fork(file, folder, fsRdPerm);
@@ -520,7 +515,7 @@ WriteOutcome WriteEmployeeEntries(bool& deposit) {
     const ACHEmployeeRec* current = CurrentRecord();
     const Str255 employee = LoadedEmployeeName();
     if (!current) {
-        Keep(paramErr);
+        KeepTheErr(paramErr);
         return WriteOutcome::Refused;
     }
     const ACHEmployeeRec main = *current;
@@ -537,7 +532,7 @@ WriteOutcome WriteEmployeeEntries(bool& deposit) {
     }
     if (!problem.empty()) {
         Tell(problem + "  No Direct Deposit entry was written for " + employee.utf8() + ".", true);
-        Keep(paramErr);
+        KeepTheErr(paramErr);
         return WriteOutcome::Refused;
     }
 
@@ -552,12 +547,12 @@ WriteOutcome WriteEmployeeEntries(bool& deposit) {
                  ": a file holds at most $99,999,999.99 and 999,999 entries.  Please send the file that is there "
                  "first.",
              true);
-        Keep(paramErr);
+        KeepTheErr(paramErr);
         return WriteOutcome::Refused;
     }
 
     if (const OSErr err = BeginTransmitFileIfNeeded(); err != noErr) {
-        Keep(err);
+        KeepTheErr(err);
         LogFailure("Direct deposit: the transmit file could not be begun", err);
         return WriteOutcome::Failed;
     }
@@ -574,7 +569,7 @@ WriteOutcome WriteEmployeeEntries(bool& deposit) {
     }
     if (const OSErr err = AppendCounted(kACHTransmitFileName, records, before); err != noErr) {
         deposit = false;
-        Keep(err);
+        KeepTheErr(err);
         LogFailure("Direct deposit: the entries of " + employee.utf8() + " were not written", err);
         return WriteOutcome::Failed;
     }
@@ -843,7 +838,7 @@ OSErr RollBackTransmitFile(const TransmitMark& mark) {
     if (now.hash == mark.state.hash && now.amount == mark.state.amount && now.count == mark.state.count &&
         now.index == mark.state.index && now.completed == mark.state.completed &&
         FileLength(kACHTransmitFileName) == mark.length)
-        return Keep(noErr);
+        return KeepTheErr(noErr);
     const bool wasOpen = mark.state.hash != -1 && !mark.state.completed;
     OSErr err = noErr;
     if (!wasOpen) {
@@ -853,7 +848,7 @@ OSErr RollBackTransmitFile(const TransmitMark& mark) {
         err = CutFile(kACHTransmitFileName, mark.length);
     }
     if (err == noErr) RestoreState(mark.state);
-    return Keep(err);
+    return KeepTheErr(err);
 }
 
 }  // namespace achsupport
@@ -987,29 +982,29 @@ void ACHSUPPORT_RESTORETEMPACHSETTINGS() {
 
 OSErr ACHSUPPORT_ACHUPDATEPRENOTESTATUSFIXEDFILE(const Str255& employeeFile) {
     ACHEmployeeRec* r = CurrentRecord();
-    if (!r) return Keep(nilHandleErr);
+    if (!r) return KeepTheErr(nilHandleErr);
     r->flags = WithBit(r->flags, achEmpPrenoted, true);
     const ACHEmployeeRec copy = *r;
     diskutils::EmployeeResFork fork(employeeFile, CompanyFolder(), fsRdWrPerm);
-    if (!fork.ok()) return Keep(fnfErr);
+    if (!fork.ok()) return KeepTheErr(fnfErr);
     fork.use();
     const OSErr err = PutAccountResource(kACHMainAccountID, copy);
     const OSErr closed = fork.close();
-    return Keep(err != noErr ? err : closed);
+    return KeepTheErr(err != noErr ? err : closed);
 }
 
 OSErr ACHSUPPORT_ACHUPDATEPRENOTESTATUS() {
     ACHEmployeeRec* r = CurrentRecord();
-    if (!r) return Keep(nilHandleErr);
+    if (!r) return KeepTheErr(nilHandleErr);
     r->flags = WithBit(r->flags, achEmpPrenoted, true);
     const ACHEmployeeRec copy = *r;
     const EmployeeFileRef file = CurrentEmployeeFile();
     diskutils::EmployeeResFork fork(file.name, file.folder, fsRdWrPerm);
-    if (!fork.ok()) return Keep(fnfErr);
+    if (!fork.ok()) return KeepTheErr(fnfErr);
     fork.use();
     const OSErr err = PutAccountResource(kACHMainAccountID, copy);
     const OSErr closed = fork.close();
-    return Keep(err != noErr ? err : closed);
+    return KeepTheErr(err != noErr ? err : closed);
 }
 
 // ===========================================================================
@@ -1185,27 +1180,27 @@ OSErr ACHSUPPORT_ACHWRITEHEADER(bool prenote) {
     unsigned long now = 0;
     GetDateTime(&now);
     SmallInt modifier = 0;
-    if (const OSErr err = TakeFileIDModifier(LongWord(now), modifier); err != noErr) return Keep(err);
+    if (const OSErr err = TakeFileIDModifier(LongWord(now), modifier); err != noErr) return KeepTheErr(err);
     GLOBALVARIABLES_G_ACH_FILECOUNT = modifier;
 
     std::vector<ACHBlock> records(2);
     ACHSUPPORT_FILLFILE(records[0]);
     ACHSUPPORT_FILLCOMPANY(records[1]);
-    if (const OSErr err = WriteRecords(FileName(prenote), records, true); err != noErr) return Keep(err);
+    if (const OSErr err = WriteRecords(FileName(prenote), records, true); err != noErr) return KeepTheErr(err);
     MakeVisibleTextFile(FileName(prenote));
     achsupport::PeriodState fresh;
     fresh.hash = 0;
     achsupport::RestoreState(fresh);
-    return Keep(noErr);
+    return KeepTheErr(noErr);
 }
 
 OSErr ACHSUPPORT_ACHWRITEFOOTER(bool prenote) {
     const char* name = FileName(prenote);
     const LongInt length = FileLength(name);
-    if (length < 0) return Keep(fnfErr);
+    if (length < 0) return KeepTheErr(fnfErr);
     // A file that is not whole records was changed by something else: it
     // cannot be completed into a good file.
-    if (length % kRecordBytes != 0) return Keep(ioErr);
+    if (length % kRecordBytes != 0) return KeepTheErr(ioErr);
 
     const achsupport::PeriodState before = achsupport::SaveState();
     const bool prenoteBefore = ACHSUPPORT_G_ACH_PRENOTE;
@@ -1228,9 +1223,9 @@ OSErr ACHSUPPORT_ACHWRITEFOOTER(bool prenote) {
         records.push_back(r);
         total += kRecordBytes;
     }
-    if (const OSErr err = AppendCounted(name, records, before); err != noErr) return Keep(err);
+    if (const OSErr err = AppendCounted(name, records, before); err != noErr) return KeepTheErr(err);
     MakeVisibleTextFile(name);
-    return Keep(noErr);
+    return KeepTheErr(noErr);
 }
 
 void ACHSUPPORT_ACHSHUTDOWN(bool show) {
@@ -1344,7 +1339,7 @@ void ACHSUPPORT_ACHGLOBALPRENOTE() {
         // A pre-note file that is not whole must not reach the bank, and no
         // account counts as announced.
         DeleteFile(kACHPrenoteFileName);
-        Keep(err);
+        KeepTheErr(err);
         LogFailure("Direct deposit: the pre-note file could not be written", err);
         Tell("The pre-note file could not be written (error " + DecimalText(err) +
                  "), so no employee was marked as pre-noted.",
@@ -1466,7 +1461,7 @@ void ACHSUPPORT_CREATEACHAFTERTHEFACT() {
     if (failure != noErr) {
         DeleteFile(kACHTransmitFileName);
         achsupport::RestoreState(achsupport::PeriodState{});
-        Keep(failure);
+        KeepTheErr(failure);
         Tell("The Direct Deposit file could not be written (error " + DecimalText(failure) +
                  "), so no file was created.",
              true);
@@ -1590,7 +1585,7 @@ void ACHSUPPORT_ACHSETUP() {
         }
 
         if (const OSErr err = WritePrefs(edited); err != noErr) {
-            Keep(err);
+            KeepTheErr(err);
             LogFailure("Direct deposit: \"ACH Prefs\" could not be written", err);
             Tell("The Direct Deposit settings could not be saved (error " + DecimalText(err) + ").", true);
             continue;

@@ -36,18 +36,6 @@ constexpr int kItemsSlot = 18;
 constexpr std::string_view kRowType = "LiabilityRegister";
 constexpr const char* kConfigType = "RegisterConfigHndl";
 
-OSErr Keep(OSErr err) {
-    GLOBALVARIABLES_THEERR = err;
-    return err;
-}
-
-Str255 Quoted(const Str255& name) {
-    Str255 s("\"");
-    s += name;
-    s += "\"";
-    return s;
-}
-
 RegisterConfigHndl NextOf(RegisterConfigHndl node) { return (**node).next; }
 
 // Opens the register `name`, lets change alter its rows (it returns the
@@ -59,7 +47,7 @@ OSErr ChangeRegister(const Str255& name, Change change) {
     SmallInt ref = 0;
     bool own = false;
     OSErr err = ledgerfiles::OpenShared(name, liabilityregs::RegistersFolder(), ref, own);
-    if (err != noErr) return Keep(err);
+    if (err != noErr) return KeepTheErr(err);
     std::vector<LiabilityRegister> rows;
     bool damaged = false;
     err = liabilityregs::ReadRows(ref, rows, damaged);
@@ -79,7 +67,7 @@ OSErr ChangeRegister(const Str255& name, Change change) {
     const OSErr closed = ledgerfiles::CloseShared(ref, own);
     if (err == noErr) err = closed;
     if (err != noErr) LogFailure("Liability register not changed: " + std::string(name.bytes()), err);
-    return Keep(err);
+    return KeepTheErr(err);
 }
 
 // Appends rows (their balances computed here) after the last row of the
@@ -298,11 +286,11 @@ std::vector<LiabilityRegister> RowsOf(const Str255& name, OSErr* err) {
 // ---- The register file ---------------------------------------------------------------
 
 SmallInt LIABILITYREGS_APPENDLIABBLOCK(SmallInt refNum, const LiabilityRegister& row) {
-    return Keep(AppendRows(refNum, {row}));
+    return KeepTheErr(AppendRows(refNum, {row}));
 }
 
 SmallInt LIABILITYREGS_INSERTLIABBLOCK(SmallInt refNum, const LiabilityRegister& row) {
-    return Keep(InsertRows(refNum, {row}));
+    return KeepTheErr(InsertRows(refNum, {row}));
 }
 
 OSErr LIABILITYREGS_REBALANCELIABREG(const Str255& name, LongInt position) {
@@ -346,7 +334,7 @@ OSErr LIABILITYREGS_SLICEANDDICE(LongInt checkNumber, LongWord date, const Str25
     const OSErr voided = LEDGERUTILS_VOIDCHECKBYNUMBER(LongWord(checkNumber), date);
     // Number 0 (no check-register entry to void) and a number without one are no failures here.
     if (first == noErr && voided != noErr && voided != paramErr && voided != fnfErr) first = voided;
-    return Keep(first);
+    return KeepTheErr(first);
 }
 
 // ---- Posting ---------------------------------------------------------------------------
@@ -382,7 +370,7 @@ OSErr LIABILITYREGS_UPDATELIABREGS2() {
             if (first == noErr) first = err;
         }
     }
-    return Keep(first);
+    return KeepTheErr(first);
 }
 
 // ---- Set-up ---------------------------------------------------------------------------------
@@ -395,13 +383,13 @@ bool LIABILITYREGS_CREATEREGISTER(const Str255& name, SmallInt kind, SmallInt it
     config.name = PStr<32>(name);
     const Str255 fileName(config.name);
     if (folder == 0 || fileName.empty()) {
-        Keep(dirNFErr);
+        KeepTheErr(dirNFErr);
         return false;
     }
     FInfo info{};
     if (CARBONSUPPORT_GETFINFO(fileName, folder, &info) == noErr) {
         // An existing register keeps its rows and configuration.
-        LogFailure("Liability register exists already: " + std::string(fileName.bytes()), Keep(dupFNErr));
+        LogFailure("Liability register exists already: " + std::string(fileName.bytes()), KeepTheErr(dupFNErr));
         return false;
     }
     OSErr err = CARBONSUPPORT_CREATE(fileName, folder, kLiabilityRegisterCreator, kLiabilityRegisterFileType);
@@ -419,11 +407,11 @@ bool LIABILITYREGS_CREATEREGISTER(const Str255& name, SmallInt kind, SmallInt it
     if (err != noErr) {
         LogFailure("Liability register not created: " + std::string(fileName.bytes()), err);
         if (CARBONSUPPORT_GETFINFO(fileName, folder, &info) == noErr) CARBONSUPPORT_FSDELETE(fileName, folder);
-        Keep(err);
+        KeepTheErr(err);
         return false;
     }
     if (!NodeNamed(fileName)) AppendNode(config);
-    Keep(noErr);
+    KeepTheErr(noErr);
     return true;
 }
 
@@ -739,7 +727,7 @@ bool LIABILITYREGS_ADDPAYMENT(const Str255& name, SmallInt row) {
     });
     if (err != noErr) {
         Str255 message("The register ");
-        message += Quoted(name);
+        message += utilities::Quoted(name);
         message += " could not be changed (error ";
         Str255 n;
         NumToString(err, n);

@@ -14,11 +14,6 @@ namespace {
 constexpr int kRegistersSlot = 2;
 constexpr std::string_view kEntryType = "V9Register";
 
-OSErr Keep(OSErr err) {
-    GLOBALVARIABLES_THEERR = err;
-    return err;
-}
-
 }  // namespace
 
 namespace newutils {
@@ -68,7 +63,7 @@ OSErr ChangeCurrentRegisterImpl(LongInt (*change)(std::vector<V9Register>&, void
     SmallInt ref = 0;
     bool own = false;
     OSErr err = ledgerfiles::OpenShared(CurrentRegisterName(), RegistersFolder(), ref, own);
-    if (err != noErr) return Keep(err);
+    if (err != noErr) return KeepTheErr(err);
     std::vector<V9Register> entries;
     bool damaged = false;
     err = ReadEntries(ref, entries, damaged);
@@ -88,7 +83,7 @@ OSErr ChangeCurrentRegisterImpl(LongInt (*change)(std::vector<V9Register>&, void
     const OSErr closed = ledgerfiles::CloseShared(ref, own);
     if (err == noErr) err = closed;
     if (err != noErr) LogFailure("Check register not changed", err);
-    return Keep(err);
+    return KeepTheErr(err);
 }
 
 }  // namespace newutils
@@ -116,10 +111,10 @@ LongInt NEWUTILS_INSERTCHECKENTRY(SmallInt refNum, const V9Register& entry, bool
     }
     if (err != noErr) {
         LogFailure("Check register entry not inserted", err);
-        Keep(err);
+        KeepTheErr(err);
         return -1;
     }
-    Keep(noErr);
+    KeepTheErr(noErr);
     return LongInt(at) * kV9RegisterBytes;
 }
 

@@ -33,18 +33,6 @@ enum : DialogItemIndex { kBalanceOK = 1, kBalanceCancel = 2, kBalancePrompt = 3,
 // While the name field holds this many characters, typing is refused.
 constexpr std::size_t kNameTypingLimit = 26;
 
-OSErr Keep(OSErr err) {
-    GLOBALVARIABLES_THEERR = err;
-    return err;
-}
-
-Str255 Quoted(const Str255& name) {
-    Str255 s("\"");
-    s += name;
-    s += "\"";
-    return s;
-}
-
 Handle ItemHandle(DialogPtr dialog, DialogItemIndex item) { return utilities::DialogItemHandle(dialog, item); }
 
 
@@ -67,14 +55,14 @@ bool NameFilter(DialogPtr dialog, EventRecord* event, DialogItemIndex* itemHit) 
 
 Str255 NameTakenMessage(const Str255& name) {
     Str255 m("A register with the name ");
-    m += Quoted(name);
+    m += utilities::Quoted(name);
     m += " already exists!  Please provide a different name.";
     return m;
 }
 
 Str255 NameTooLongMessage(const Str255& name) {
     Str255 m("The name ");
-    m += Quoted(name);
+    m += utilities::Quoted(name);
     m += " is ";
     Str255 n;
     NumToString(long(name.size()) - long(kMaxRegisterNameLength), n);
@@ -85,7 +73,7 @@ Str255 NameTooLongMessage(const Str255& name) {
 
 Str255 NameUnusableMessage(const Str255& name) {
     Str255 m("The name ");
-    m += Quoted(name);
+    m += utilities::Quoted(name);
     m += " can't be used as a file name.  Please provide a different name.";
     return m;
 }
@@ -110,7 +98,7 @@ bool AskOpeningBalance(const Str255& name, Str255& typed) {
     SetDialogCancelItem(dialog, kBalanceCancel);
     dialog->useParamText = false;
     Str255 prompt("Enter the opening balance for the file ");
-    prompt += Quoted(name);
+    prompt += utilities::Quoted(name);
     prompt += ".";
     SetDialogItemText(ItemHandle(dialog, kBalancePrompt), prompt);
     SelectDialogItemText(dialog, kBalanceField, 0, 32767);
@@ -173,7 +161,7 @@ bool PlainFilter(DialogPtr dialog, EventRecord* event, DialogItemIndex* itemHit)
 OSErr LEDGERUTILS_VOIDCHECKBYNUMBER(LongWord checkNumber, LongWord date) {
     if (checkNumber == 0) {
         LogFailure("Void by number refused for check number 0", paramErr);
-        return Keep(paramErr);
+        return KeepTheErr(paramErr);
     }
     return newutils::ChangeCurrentRegister([&](std::vector<V9Register>& entries) -> LongInt {
         LongInt first = LongInt(entries.size());
@@ -252,11 +240,11 @@ bool LEDGERUTILS_NEWLEDGER(bool refreshMenu) {
     opening.balance = opening.amount;
     opening.payee = PStr<40>("Opening Balance");
 
-    const OSErr err = Keep(CreateRegisterFile(name, opening));
+    const OSErr err = KeepTheErr(CreateRegisterFile(name, opening));
     if (err != noErr) {
         LogFailure("Check register not created", err);
         Str255 message("The register ");
-        message += Quoted(name);
+        message += utilities::Quoted(name);
         message += " could not be created (error ";
         Str255 n;
         NumToString(err, n);

@@ -111,8 +111,7 @@ std::optional<VCHoursRec> HoursOf(SmallInt id) {
 
 // The whole rows of an entry that lie inside a data fork of `length` bytes.
 LongInt RowsInside(const QueueIndexRec& entry, LongInt length) {
-    if (entry.start < 0 || entry.end <= entry.start || entry.start >= length) return 0;
-    return (std::min(LongInt(entry.end), length) - entry.start) / kRowSize;
+    return PayrollRecordsInside(entry.start, entry.end, length, kRowSize);
 }
 
 OSErr ReadRows(SmallInt refNum, LongInt first, LongInt count, std::vector<QueueRec>& rows) {
@@ -342,17 +341,8 @@ OSErr ReadQueueEntry(LongInt folder, SmallInt id, QueuedCheck& check) {
         check.entry = *entry;
         check.hours = HoursOf(id);
     }
-    SmallInt ref = 0;
-    if (OSErr e = FSpOpenDF(&spec, fsRdPerm, &ref); e != noErr) return e;
-    LongInt length = 0;
-    OSErr err = GetEOF(ref, &length);
-    if (err == noErr) {
-        const LongInt inside = RowsInside(check.entry, length);
-        err = ReadRows(ref, check.entry.start, inside, check.rows);
-        if (err == noErr && inside < QueueRowCount(check.entry)) err = eofErr;
-    }
-    FSClose(ref);
-    return err;
+    return PayrollReadSpan(spec, check.entry.start, check.entry.end, QueueRowCount(check.entry), kRowTypeName,
+                           check.rows);
 }
 
 OSErr AppendQueueEntry(LongInt folder, QueueIndexRec& entry, const std::vector<QueueRec>& rows,

@@ -32,11 +32,6 @@ constexpr const char* kRowTypeName = "YTDRecord";
 // The accrued-hours kinds an index records: vacation, sick, holiday, other.
 constexpr SmallInt kHoursKinds = 4;
 
-OSErr Keep(OSErr err) {
-    GLOBALVARIABLES_THEERR = err;
-    return err;
-}
-
 // The folder of the loaded employee's file.
 LongInt CurrentEmployeeFolder() {
     return GLOBALVARIABLES_MAINVREFNUM != 0 ? GLOBALVARIABLES_MAINVREFNUM : GLOBALVARIABLES_ALTVREFS[1];
@@ -171,9 +166,7 @@ OSErr ReadRows(SmallInt refNum, LongInt first, LongInt count, std::vector<YTDRec
 
 // The whole rows of an index that lie inside a data fork of `length` bytes.
 LongInt RowsInside(const YTDIndexRec& index, LongInt length) {
-    if (index.start < 0 || index.end < index.start || index.start >= length) return 0;
-    const LongInt end = std::min(LongInt(index.end), length);  // (a packed field, by value)
-    return (end - index.start) / kRowSize;
+    return PayrollRecordsInside(index.start, index.end, length, kRowSize);
 }
 
 }  // namespace
@@ -251,21 +244,12 @@ OSErr ReadPostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id, P
         check.id = id;
     }
     if (check.index.start < 0 || check.index.end < check.index.start) return paramErr;
-    SmallInt ref = 0;
-    if (OSErr e = FSpOpenDF(&spec, fsRdPerm, &ref); e != noErr) return e;
-    LongInt length = 0;
-    OSErr err = GetEOF(ref, &length);
-    if (err == noErr) {
-        const LongInt inside = RowsInside(check.index, length);
-        err = ReadRows(ref, check.index.start, inside, check.rows);
-        if (err == noErr && inside < YTDRowCount(check.index)) err = eofErr;
-    }
-    FSClose(ref);
-    return err;
+    return PayrollReadSpan(spec, check.index.start, check.index.end, YTDRowCount(check.index), kRowTypeName,
+                           check.rows);
 }
 
 OSErr CreatePayHistory(const Str255& employeeFile, LongInt folder) {
-    return Keep(CARBONSUPPORT_CREATE(DISKUTILS_RECSNAME(employeeFile), folder, kEmployeeFileCreator,
+    return KeepTheErr(CARBONSUPPORT_CREATE(DISKUTILS_RECSNAME(employeeFile), folder, kEmployeeFileCreator,
                                      kPayHistoryFileType));
 }
 
@@ -274,13 +258,13 @@ OSErr AppendPostedCheck(const Str255& employeeFile, LongInt folder, const std::v
     id = 0;
     const Str255 recsName = DISKUTILS_RECSNAME(employeeFile);
     FSSpec spec{};
-    if (OSErr e = DISKUTILS_EMPLOYEEFILESPEC(recsName, folder, &spec); e != noErr) return Keep(e);
+    if (OSErr e = DISKUTILS_EMPLOYEEFILESPEC(recsName, folder, &spec); e != noErr) return KeepTheErr(e);
 
     const SmallInt heldBefore = platform::OpenResFileRefNum(spec);
     diskutils::EmployeeResFork fork(recsName, folder, fsRdWrPerm);
     if (!fork.ok()) {
         const OSErr e = ResError();
-        return Keep(e != noErr ? e : OSErr(mapReadErr));
+        return KeepTheErr(e != noErr ? e : OSErr(mapReadErr));
     }
     fork.use();
     const Indexes indexes = ReadIndexes();
@@ -301,7 +285,7 @@ OSErr AppendPostedCheck(const Str255& employeeFile, LongInt folder, const std::v
     }
     if (newId == 0) {
         LogFailure("A pay history has no room for another check", dskFulErr);
-        return Keep(dskFulErr);
+        return KeepTheErr(dskFulErr);
     }
 
     // The rows, at the end of the data fork.
@@ -309,7 +293,7 @@ OSErr AppendPostedCheck(const Str255& employeeFile, LongInt folder, const std::v
     OSErr err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
     if (err != noErr) {
         LogFailure("A pay history's rows could not be opened", err);
-        return Keep(err);
+        return KeepTheErr(err);
     }
     LongInt start = 0;
     err = GetEOF(ref, &start);
@@ -324,7 +308,7 @@ OSErr AppendPostedCheck(const Str255& employeeFile, LongInt folder, const std::v
     if (err == noErr) err = GetFPos(ref, &end);
     const OSErr closed = FSClose(ref);
     if (err == noErr) err = closed;
-    if (err != noErr) return Keep(change.fail(err, "A check's rows could not be added to a pay history", fork, false));
+    if (err != noErr) return KeepTheErr(change.fail(err, "A check's rows could not be added to a pay history", fork, false));
 
     // Its index, written and released.
     YTDIndexRec stored = index;
@@ -340,34 +324,34 @@ OSErr AppendPostedCheck(const Str255& employeeFile, LongInt folder, const std::v
     }
     const OSErr written = fork.close();
     if (err == noErr) err = written;
-    if (err != noErr) return Keep(change.fail(err, "A check's index could not be added to a pay history", fork, true));
+    if (err != noErr) return KeepTheErr(change.fail(err, "A check's index could not be added to a pay history", fork, true));
     index.start = start;
     index.end = end;
     id = newId;
-    return Keep(noErr);
+    return KeepTheErr(noErr);
 }
 
 OSErr RemovePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id, YTDIndexRec* removed) {
     const Str255 recsName = DISKUTILS_RECSNAME(employeeFile);
     FSSpec spec{};
-    if (OSErr e = DISKUTILS_EMPLOYEEFILESPEC(recsName, folder, &spec); e != noErr) return Keep(e);
+    if (OSErr e = DISKUTILS_EMPLOYEEFILESPEC(recsName, folder, &spec); e != noErr) return KeepTheErr(e);
 
     const SmallInt heldBefore = platform::OpenResFileRefNum(spec);
     diskutils::EmployeeResFork fork(recsName, folder, fsRdWrPerm);
     if (!fork.ok()) {
         const OSErr e = ResError();
-        return Keep(e != noErr ? e : OSErr(mapReadErr));
+        return KeepTheErr(e != noErr ? e : OSErr(mapReadErr));
     }
     fork.use();
     const SmallInt count = Count1Resources(kYTDIndexType);
     const Indexes indexes = ReadIndexes();
     const auto found = indexes.find(id);
-    if (!Listed(id, count) || found == indexes.end()) return Keep(resNotFound);
+    if (!Listed(id, count) || found == indexes.end()) return KeepTheErr(resNotFound);
     const YTDIndexRec target = found->second;
 
     SmallInt ref = 0;
     OSErr err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
-    if (err != noErr) return Keep(err);
+    if (err != noErr) return KeepTheErr(err);
     LongInt length = 0;
     err = GetEOF(ref, &length);
     // Only an index that addresses whole rows of the file can be taken out:
@@ -377,7 +361,7 @@ OSErr RemovePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id,
         err = paramErr;
     if (err != noErr) {
         FSClose(ref);
-        return Keep(err);
+        return KeepTheErr(err);
     }
 
     PayHistoryChange change(spec, heldBefore, indexes);
@@ -386,7 +370,7 @@ OSErr RemovePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id,
     for (LongInt r = 0; err == noErr && r < span / kRowSize; ++r) err = MOREUTILITIES_DELETEARECORD(ref, kRowSize);
     const OSErr closed = FSClose(ref);
     if (err == noErr) err = closed;
-    if (err != noErr) return Keep(change.fail(err, "A check's rows could not be removed from a pay history", fork, false));
+    if (err != noErr) return KeepTheErr(change.fail(err, "A check's rows could not be removed from a pay history", fork, false));
 
     // The index goes; the later ids close up, and every check whose rows
     // lay after the removed ones follows them (in a file written by posting,
@@ -424,9 +408,9 @@ OSErr RemovePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id,
     }
     const OSErr written = fork.close();
     if (err == noErr) err = written;
-    if (err != noErr) return Keep(change.fail(err, "A check's index could not be removed from a pay history", fork, true));
+    if (err != noErr) return KeepTheErr(change.fail(err, "A check's index could not be removed from a pay history", fork, true));
     if (removed) *removed = target;
-    return Keep(noErr);
+    return KeepTheErr(noErr);
 }
 
 }  // namespace setprintunit
@@ -450,7 +434,7 @@ OSErr SETPRINTUNIT_DELETEPAYPERIOD(SmallInt index) {
     OSErr err = setprintunit::RemovePostedCheck(name, folder, index, &removed);
     if (err != noErr) {
         LogFailure("A posted check could not be deleted from the pay history", err);
-        return Keep(err);
+        return KeepTheErr(err);
     }
     // The index keeps the hours earned in hundredths, as the hours
     // calculators count them, and the hours taken as the check's line has
@@ -466,5 +450,5 @@ OSErr SETPRINTUNIT_DELETEPAYPERIOD(SmallInt index) {
         if (OSErr back = before.restore(); back != noErr)
             LogFailure("A pay history could not be put back as it was", back);
     }
-    return Keep(err);
+    return KeepTheErr(err);
 }

@@ -15,72 +15,67 @@ constexpr int kFileMenuSlot = 2;
 constexpr SmallInt kSaveItem = 5;
 
 // Keeps a step's code in GLOBALVARIABLES_THEERR and passes it on.
-OSErr Keep(OSErr err) {
-    GLOBALVARIABLES_THEERR = err;
-    return err;
-}
-
 OSErr ReadRecord(SmallInt refNum, LongInt size, Ptr buffer, LongInt* count) {
     *count = size;
-    return Keep(PAYROLLVARIABLES_ADJREAD(refNum, count, buffer, Str255("raw data")));
+    return KeepTheErr(PAYROLLVARIABLES_ADJREAD(refNum, count, buffer, Str255("raw data")));
 }
 
 // Moves every record after the one at the mark one slot towards the start and
 // cuts the file by one record. Stops at the first step that fails.
 OSErr CloseGap(SmallInt refNum, LongInt size, Ptr buffer) {
     LongInt oldLength = 0;
-    OSErr err = Keep(GetEOF(refNum, &oldLength));
+    OSErr err = KeepTheErr(GetEOF(refNum, &oldLength));
     if (err != noErr) return err;
     LongInt count = 0;
     // The record being deleted: without a whole record at the mark there is
     // nothing to delete, and the file is left as it is.
     err = ReadRecord(refNum, size, buffer, &count);
     if (err != noErr) return err;
-    if (count != size) return Keep(eofErr);
+    if (count != size) return KeepTheErr(eofErr);
     for (;;) {
         err = ReadRecord(refNum, size, buffer, &count);
         if (err == eofErr && count > 0) {
             // A piece of a record after the last whole one moves with the
             // others, so that the file loses exactly the deleted record.
-            if ((err = Keep(SetFPos(refNum, fsFromMark, -(size + count)))) != noErr) return err;
+            if ((err = KeepTheErr(SetFPos(refNum, fsFromMark, -(size + count)))) != noErr) return err;
             const LongInt piece = count;
-            err = Keep(PAYROLLVARIABLES_ADJWRITE(refNum, &count, buffer, Str255("raw data")));
+            err = KeepTheErr(PAYROLLVARIABLES_ADJWRITE(refNum, &count, buffer, Str255("raw data")));
             if (err != noErr) return err;
-            if (count != piece) return Keep(ioErr);
+            if (count != piece) return KeepTheErr(ioErr);
             break;
         }
         if (err == eofErr) break;  // the end of the file
         if (err != noErr) return err;
-        if (count != size) return Keep(eofErr);
-        if ((err = Keep(SetFPos(refNum, fsFromMark, -2 * size))) != noErr) return err;
+        if (count != size) return KeepTheErr(eofErr);
+        if ((err = KeepTheErr(SetFPos(refNum, fsFromMark, -2 * size))) != noErr) return err;
         count = size;
-        err = Keep(PAYROLLVARIABLES_ADJWRITE(refNum, &count, buffer, Str255("raw data")));
+        err = KeepTheErr(PAYROLLVARIABLES_ADJWRITE(refNum, &count, buffer, Str255("raw data")));
         if (err != noErr) return err;
-        if (count != size) return Keep(ioErr);
-        if ((err = Keep(SetFPos(refNum, fsFromMark, size))) != noErr) return err;
+        if (count != size) return KeepTheErr(ioErr);
+        if ((err = KeepTheErr(SetFPos(refNum, fsFromMark, size))) != noErr) return err;
     }
-    return Keep(SetEOF(refNum, oldLength - size));
+    return KeepTheErr(SetEOF(refNum, oldLength - size));
 }
 
 }  // namespace
 
 OSErr MOREUTILITIES_DELETEARECORD(SmallInt refNum, LongInt size) {
-    if (size <= 0) return Keep(paramErr);
+    if (size <= 0) return KeepTheErr(paramErr);
     LongInt mark = 0;
-    OSErr err = Keep(GetFPos(refNum, &mark));
+    OSErr err = KeepTheErr(GetFPos(refNum, &mark));
     if (err != noErr) return err;
     Ptr buffer = NewPtr(size);
     if (!buffer) {
         SysBeep(30);
-        return Keep(memFullErr);  // nothing has been changed
+        return KeepTheErr(memFullErr);  // nothing has been changed
     }
     OSErr result = CloseGap(refNum, size, buffer);
-    OSErr after = Keep(SetFPos(refNum, fsFromStart, mark));
+    OSErr after = KeepTheErr(SetFPos(refNum, fsFromStart, mark));
     if (result == noErr) result = after;
     after = UTILITIES_MYFLUSHFILE(refNum);
     if (result == noErr) result = after;
     DisposePtr(buffer);
-    return Keep(result);
+    return KeepTheErr(result);
 }
 
 void MOREUTILITIES_MAKEDIRTY() {

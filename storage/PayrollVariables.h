@@ -160,6 +160,33 @@ OSErr PayrollReadRecords(SmallInt refNum, LongInt first, LongInt count, const ch
     return noErr;
 }
 
+// The whole records of `size` bytes of the span [start, end) that lie inside
+// a data fork of `length` bytes (0 for an empty, reversed or outside span).
+inline LongInt PayrollRecordsInside(LongInt start, LongInt end, LongInt length, LongInt size) {
+    if (start < 0 || end <= start || start >= length || size <= 0) return 0;
+    return ((end < length ? end : length) - start) / size;
+}
+
+// Reads the records of the span [start, end) of a file's data fork, as far as
+// the fork holds them: the read's error, or eofErr when fewer than expected
+// records are there.
+template <class Row>
+OSErr PayrollReadSpan(const FSSpec& spec, LongInt start, LongInt end, LongInt expected, const char* typeName,
+                      std::vector<Row>& rows) {
+    rows.clear();
+    SmallInt ref = 0;
+    if (OSErr e = FSpOpenDF(&spec, fsRdPerm, &ref); e != noErr) return e;
+    LongInt length = 0;
+    OSErr err = GetEOF(ref, &length);
+    if (err == noErr) {
+        const LongInt inside = PayrollRecordsInside(start, end, length, LongInt(sizeof(Row)));
+        err = PayrollReadRecords(ref, start, inside, typeName, rows);
+        if (err == noErr && inside < expected) err = eofErr;
+    }
+    FSClose(ref);
+    return err;
+}
+
 // Resets the module's globals to their start-up values (the log's location is
 // forgotten until the next PAYROLLVARIABLES_INITCONSOLELOGFILE).
 void PAYROLLVARIABLES_RESETALL();

@@ -1748,6 +1748,13 @@ bool IsResumeEvent(const EventRecord& event) {
 
 namespace utilities {
 
+Str255 Quoted(const Str255& name) {
+    Str255 s("\"");
+    s += name;
+    s += "\"";
+    return s;
+}
+
 void SetHelpViewerService(HelpViewerEventTest test) { gHelpViewerEventTest = test; }
 
 DialogItemIndex MessageAlert(MessageIcon icon, const Str255& text) {

@@ -412,6 +412,8 @@ struct HMRuntimeDataRec;
 using HMRuntimeDataHndl = HMRuntimeDataRec**;
 
 namespace utilities {
+// The name between double quotes, as messages name files and registers.
+Str255 Quoted(const Str255& name);
 // The quick-help viewer's event test (HMHELPMANAGER_HMPROCESSEVENT of the
 // quick-help viewer, which installs it; nil until then, and a nil test is
 // passed over): true when the event was used up; may set viewer to nil when
