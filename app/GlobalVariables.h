@@ -122,28 +122,49 @@ extern SmallInt GLOBALVARIABLES_G_TAXTABLESAPPFDISK;
 extern LongInt GLOBALVARIABLES_G_TAXTABLESAPPFDIRID;
 // The main window's tab: 0 none, 1 Employees, … (see the tab switch).
 extern SmallInt GLOBALVARIABLES_G_CURRENTMODE;
+// The tabs (modes) of the main window.
+enum : SmallInt {
+    kModeNoTab = 0,
+    kModeEmployees = 1,
+    kModeProcessPayroll = 2,
+    kModeReports = 3,
+    kModePayHistory = 4,
+    kModeStationery = 5,        // the Employees tab showing "Default Stationery"
+    kModeMCStationery = 6,      // the Employees tab showing "MC Default Stationery"
+    kModeCompany = 7,
+    kModeLiabilities = 8,
+    kModeWizardPayroll = 9,     // Process Payroll driven by the process-payroll wizard
+    kModePayrollItems = 10,
+    kModeHR = 11,
+};
+// Modes 2, 4 and 9 show one check as a grid of lines.
+inline bool IsCheckMode(SmallInt mode) {
+    return mode == kModeProcessPayroll || mode == kModePayHistory || mode == kModeWizardPayroll;
+}
 
 // ---- The main window's current tab --------------------------------------
+struct ControlRecord;
+struct TERec;
+struct VOVudTextRec;
+using VOVudTextHndl = VOVudTextRec**;
 // The tab-data record (memory only), held through GLOBALVARIABLES_EZDATAHANDLE.
-// The fields whose platform types the window layer does not have yet are
-// kept as untyped pointers; their types are named in the comments.
 struct VOVudDLogRec {
-    void* firstText = nullptr;          // the tab's text-field list (VOVudTextHndl)
+    VOVudTextHndl firstText = nullptr;  // the tab's text-field list
     MenuRef menu1 = nullptr;
     MenuRef menu2 = nullptr;
-    MenuRef menus[10] = {};
+    MenuRef menus[10] = {};             // the tab's menus, tab menu n in menus[n - 1]
     SmallInt short1 = 0;
     SmallInt short2 = 0;
-    Str255 title;                       // the loaded file name; "Untitled" when none
-    Rect frames[10] = {};
-    void* list = nullptr;               // the tab's own list (ListHandle)
+    Str255 title;                       // the current name; "Untitled" when none
+    Rect frames[10] = {};               // frame n in frames[n - 1]
+    ListHandle list = nullptr;          // the tab's own list
     LongInt folderID = 0;               // folder of the file shown
     bool changed = false;               // edited since loaded or saved
-    bool untitled = false;              // a new employee without a file yet
-    void* scrollBar = nullptr;          // ControlRef
-    void* control2 = nullptr;           // ControlRef
+    bool untitled = false;              // the second Boolean (File item 4's flag)
+    ControlRecord** scrollBar = nullptr;  // the tab's scroll bar
+    ControlRecord** control2 = nullptr;
     void* focusedLine = nullptr;        // YTDRecInMemHndl, or the codes -1 to -5
-    void* activeText = nullptr;         // TEHandle, nil when no field has the caret
+    TERec** activeText = nullptr;       // TEHandle, nil when no field has the caret
     bool extraRow1 = false;
     bool extraRow2 = false;
 };
@@ -152,21 +173,19 @@ extern Handle GLOBALVARIABLES_EZDATAHANDLE;
 // The record of GLOBALVARIABLES_EZDATAHANDLE.
 inline VOVudDLogRec& TheTabData() { return **reinterpret_cast<VOVudDLogRec**>(GLOBALVARIABLES_EZDATAHANDLE); }
 // The main window's employee list box (item 5) and the main window (a
-// WindowRef once the window layer has one).
+// DialogPtr; nil until the company window is open).
 extern ListHandle GLOBALVARIABLES_EZEMPLIST;
 extern void* GLOBALVARIABLES_EZWINDOW;
 
 // One text field of the main window's current tab: a node of a singly linked
 // list of handles, headed by VOVudDLogRec::firstText; fields are numbered from
 // 1 in list order.
-struct TERec;
 struct VOVudTextRec {
     TERec** te = nullptr;               // the field's TextEdit record (TEHandle)
     Byte kind = 0;                      // 1 date, 2 amount, 3 whole number, other values free text
     Byte maxLength = 0;                 // the field's maximum length in characters
     VOVudTextRec** next = nullptr;
 };
-using VOVudTextHndl = VOVudTextRec**;
 
 // ---- Windows that the update dispatch knows by name ----------------------
 struct DialogRecord;

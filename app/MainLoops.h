@@ -4,8 +4,12 @@
 // directory ids after the defaults are written.
 #pragma once
 
+#include "app/GlobalVariables.h"
+#include "platform/Controls.h"
+#include "platform/Events.h"
 #include "platform/MacTypes.h"
 #include "platform/QuickDraw.h"
+#include "platform/TextEdit.h"
 
 // The size of the main window in its expanded state: v the height, h the width.
 extern Point MAINLOOPS_EXPWINDOW;
@@ -27,8 +31,87 @@ void MAINLOOPS_LOADHOLIDAYS();
 // Replaces each non-zero folder id of the DefaultBlock in memory by the
 // directory id of the folder reference held in its low 16 bits.
 void MAINLOOPS_CONVERTIDSBACK();
-// One step of the main loop: takes at most one event (every event, a sleep
-// of 15 ticks) and hands it to whoever owns it. A File-menu Quit sets
-// GLOBALVARIABLES_DONEFLAG inside this call; the main program reads the flag
-// after each call.
+
+// ---- The main loop ------------------------------------------------------------
+// One step of the main loop: the idle work of the main window, then at most
+// one event (every event, a sleep of 15 ticks) handed to whoever owns it. A
+// File-menu Quit sets GLOBALVARIABLES_DONEFLAG inside this call; the main
+// program reads the flag after each call.
 void MAINLOOPS_NEWMAIN();
+// Whether a typed character may go into a field of the main window's tab.
+bool MAINLOOPS_ALLOWCHAR(uint8_t ch, VOVudTextHndl field);
+// True when the field's view rectangle is more than 18 pixels high.
+bool MAINLOOPS_MULTILINETE(VOVudTextHndl field);
+// Tab, Return or Enter in a check mode: the caret moves to the next cell.
+void MAINLOOPS_HANDLEPPTAB();
+bool MAINLOOPS_TABWITHIN(SmallInt& rowOffset);
+SmallInt MAINLOOPS_RETURNHOURSLINE();
+// Refits the check scroll bar after the window was resized in a check mode.
+void MAINLOOPS_FIXUPPPCTLS();
+// Refits the employee list (item 5) and the items below it to the window.
+void MAINLOOPS_RESIZEEMPLIST();
+// Refits the reports list (item 21) of the Reports tab.
+void MAINLOOPS_RESIZEREPORTSLIST(bool resizeNow);
+// The main window's cursor routine and the routine run after every command: both do nothing.
+void MAINLOOPS_CHECKEZCURSOR();
+void MAINLOOPS_UNLOADER();
+// The font rule of a tab's items: the small dialog font, and in bold.
+bool MAINLOOPS_USESMALLDIALOGFONT(SmallInt mode, SmallInt item);
+bool MAINLOOPS_USESMALLDIALOGBOLD(SmallInt mode, SmallInt item);
+// The item handler of the main window: every item hit that the main loop
+// takes (item -1 when the main loop itself moved the keyboard focus).
+void MAINLOOPS_HANDLEEZWINDOW(SmallInt item, EventRecord& event);
+
+// ---- Tabs and the mode switch --------------------------------------------------
+// The one way to change the main window's tab. True when the new tab is open;
+// false when the user has no rights to it or the old tab refused to close.
+bool HandleModeSwitch(SmallInt newMode, SmallInt sub);
+// True (and the refusal shown) when the signed-in user may not open that tab.
+bool MAINLOOPS_FAILSSECURITY(SmallInt mode);
+// Asks the current tab to close; true when it closed.
+bool MAINLOOPS_HANDLECLOSEOLDTAB(SmallInt newMode);
+// The tab closers: each takes the new mode; false keeps the tab open.
+bool MAINLOOPS_CLOSEEMPLOYEESTAB(SmallInt newMode);
+bool MAINLOOPS_CLOSEPROCESSPAYROLLTAB(SmallInt newMode);
+bool MAINLOOPS_CLOSEREPORTSTAB(SmallInt newMode);
+bool MAINLOOPS_CLOSEPAYHISTORYTAB(SmallInt newMode);
+bool MAINLOOPS_CLOSECOMPANYTAB(SmallInt newMode);
+bool MAINLOOPS_CLOSELIABILITIESTAB(SmallInt newMode);
+bool MAINLOOPS_CLOSEPAYROLLITEMSTAB(SmallInt newMode);
+bool MAINLOOPS_V14CLOSEHRTAB(SmallInt newMode);
+// True unless the row selected in the tab's list is report 1 (the 941 summary).
+bool MAINLOOPS_NOT941();
+// The dates the Pay History tab set aside (restored when it closes).
+extern LongWord MAINLOOPS_STODAYSDATE1;
+extern LongWord MAINLOOPS_STODAYSDATE2;
+
+// ---- Opening the tabs ----------------------------------------------------------
+// Each opener lays out its tab in the main window: hidden items, text fields,
+// frames, scroll bar, lists, pop-ups and the tab's menus.
+void MAINLOOPS_OPENPAYROLLITEMSTAB(SmallInt mode);
+void MAINLOOPS_OPENLIABILITIESTAB(SmallInt mode);
+void MAINLOOPS_OPENCOMPANYTAB(SmallInt mode);
+void MAINLOOPS_OPENREPORTSTAB(SmallInt mode);
+void MAINLOOPS_OPENPAYHISTORYTAB(SmallInt mode);
+void MAINLOOPS_OPENPROCESSPAYROLLTAB(SmallInt mode);
+void MAINLOOPS_V14OPENEMPLOYEESTAB(bool loadSelected, bool altStationery, SmallInt mode, SmallInt sub);
+void MAINLOOPS_V14OPENHRTAB(bool b1, bool b2, SmallInt mode, SmallInt subTab);
+void MAINLOOPS_V14LOADPAYROLLVARMENUS();
+void MAINLOOPS_V14COPYPAYROLLVARMENU(MenuRef source, MenuRef dest);
+void MAINLOOPS_V14LOADDEPTGROUPMENUS();
+void MAINLOOPS_CREATEADDPPVARSLIST();
+SmallInt MAINLOOPS_COUNTRECINMEMHNDLS();
+// The menus that every opener puts at the end of the menu bar after its own:
+// Utilities, the accounting link, Internet, purchases and Help (those that exist).
+void MAINLOOPS_INSERTMENUTAIL(MenuRef tabMenu);
+// Scroll actions of the tab scroll bar (arrow and page parts only).
+void MAINLOOPS_EDITCOSCROLLTEXT(ControlHandle control, ControlPartCode part);
+void MAINLOOPS_LIABILITIESSCREENSCROLL(ControlHandle control, ControlPartCode part);
+void MAINLOOPS_PPSCROLLTEXT(ControlHandle control, ControlPartCode part);
+// The Reports tab's separator control.
+extern ControlHandle MAINLOOPS_G_REPORTSTABSEPARATOR;
+
+// ---- Menu enabling --------------------------------------------------------------
+// Sets the enabled, disabled and checked state of the shared menus from the
+// current tab, its data, the user's rights and the active text field.
+void MAINLOOPS_NEWCHECKMENUS();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/GlobalVariables.h"
+#include "platform/Events.h"
 #include "platform/MacTypes.h"
 #include "platform/Menus.h"
 
@@ -62,9 +63,35 @@ void MarkMenuItemsNamed(MenuRef menu, SmallInt first, const Str255& name, bool u
 // holds the installed fonts; the documentation submenus 83 and 84. Called
 // once at start-up, before the list menus are filled.
 void MAINMENUS_NEWMSETUP();
-// The File menu's commands; so far Quit (item 20), which sets
-// GLOBALVARIABLES_DONEFLAG unless the user keeps the program running.
+// Runs a menu choice (menu id in the high word, item in the low word; 0: none).
+void MAINMENUS_DONEWCOMMAND(long menuResult, const EventRecord& event);
+// One handler per menu, given the item number.
+void MAINMENUS_HANDLEAPPLE(SmallInt item);
+// Item 20 (Quit) sets GLOBALVARIABLES_DONEFLAG unless the current tab or the
+// user keeps the program running.
 void MAINMENUS_HANDLEFILE(SmallInt item);
+void MAINMENUS_HANDLEEDIT(SmallInt item);
+void MAINMENUS_HANDLEACTIVITIESMENU(SmallInt item);
+void MAINMENUS_HANDLEUTILITIES(SmallInt item);
+void MAINMENUS_HANDLEPROCESS(SmallInt item);
+void MAINMENUS_HANDLEREPORTS(SmallInt item);
+void MAINMENUS_HANDLEEDITYTDS(SmallInt item);
+void MAINMENUS_HANDLEWIZARDFILE(SmallInt item);
+void MAINMENUS_HANDLEWIZARDPPFILE(SmallInt item);
+// The check state that the Pay History tab puts aside while it is open.
+struct YTDRecinMem;
+extern YTDRecinMem** MAINMENUS_SAVEDFIRSTYTD;
+extern bool MAINMENUS_SAVEDQUICKCALC;
+extern bool MAINMENUS_SAVEDPROCESSDIRTY;
+extern LongWord MAINMENUS_SAVEDTODAYSDATE;
+extern LongInt MAINMENUS_SAVEDCHECKNUMBER;
+
+// ---- Apple events ------------------------------------------------------------
+// Installs the handlers of the open-application, open-documents, print,
+// quit and preferences events.
+void MAINMENUS_SETUPAPPLEEVENTS();
+// Hands a high-level event to the Apple event dispatch (result in GLOBALVARIABLES_THEERR).
+void MAINMENUS_DOHIGHLEVELEVENT(const EventRecord& event);
 // Shows in outline style the items of the size menu whose size the report
 // font has as a real size (items 1-5; item 7 for 11 points), the others plain.
 void MAINMENUS_ADJUSTP7SIZEMENU();

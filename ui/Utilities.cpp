@@ -1757,6 +1757,10 @@ Str255 Quoted(const Str255& name) {
 
 void SetHelpViewerService(HelpViewerEventTest test) { gHelpViewerEventTest = test; }
 
+void NotAvailable(const char* command) {
+    NoteMessage(Str255(std::string("\"") + command + "\" is not available in this version of the program."));
+}
+
 DialogItemIndex MessageAlert(MessageIcon icon, const Str255& text) {
     ParamText(text, Str255(), Str255(), Str255());
     switch (icon) {

@@ -451,6 +451,10 @@ enum class MessageIcon { Stop, Note, Caution };
 DialogItemIndex MessageAlert(MessageIcon icon, const Str255& text);
 inline DialogItemIndex StopMessage(const Str255& text) { return MessageAlert(MessageIcon::Stop, text); }
 inline DialogItemIndex NoteMessage(const Str255& text) { return MessageAlert(MessageIcon::Note, text); }
+// A command whose part of the program is not in this version: the note
+// alert 1045 saying so, naming the command (its menu item or button text).
+// Nothing else happens.
+void NotAvailable(const char* command);
 // The handle of a dialog's item (nil when it has none).
 Handle DialogItemHandle(DialogPtr dialog, DialogItemIndex item);
 // The text of a dialog's item (empty when the dialog has no such item), and
