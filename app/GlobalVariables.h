@@ -143,6 +143,7 @@ inline bool IsCheckMode(SmallInt mode) {
 }
 
 // ---- The main window's current tab --------------------------------------
+struct DialogRecord;
 struct ControlRecord;
 struct TERec;
 struct VOVudTextRec;
@@ -172,6 +173,19 @@ struct VOVudDLogRec {
 extern Handle GLOBALVARIABLES_EZDATAHANDLE;
 // The record of GLOBALVARIABLES_EZDATAHANDLE.
 inline VOVudDLogRec& TheTabData() { return **reinterpret_cast<VOVudDLogRec**>(GLOBALVARIABLES_EZDATAHANDLE); }
+// The value of the main window's control last clicked (the pop-up's value
+// before the click, or the employee list's selected row, -1 for none).
+extern SmallInt GLOBALVARIABLES_G_GLOBALMAINSCREENSAVEDCONTROLVALUE;
+// The check shown on a check tab was edited since its last calculation.
+extern bool GLOBALVARIABLES_PROCESSDIRTY;
+// The pay run's add-item dialog (4101) and its list; the 0-based rows where
+// its deductions and its employer contributions begin.
+extern DialogRecord* GLOBALVARIABLES_G_ADDITEMINPPDLOG;
+extern ListHandle GLOBALVARIABLES_G_ADDITEMINPPLIST;
+extern SmallInt GLOBALVARIABLES_G_ADDPPFIRSTDED;
+extern SmallInt GLOBALVARIABLES_G_ADDPPFIRSTCONT;
+// The Liabilities tab's list of liabilities (memory only; nil when none).
+extern Handle GLOBALVARIABLES_FIRSTLIABILITY;
 // The main window's employee list box (item 5) and the main window (a
 // DialogPtr; nil until the company window is open).
 extern ListHandle GLOBALVARIABLES_EZEMPLIST;

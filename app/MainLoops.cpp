@@ -266,39 +266,3 @@ void MAINLOOPS_CONVERTIDSBACK() {
         if (id != 0) defaults.fileDirIDs[k] = UTILITIES_REFNUMTOID(id);
     }
 }
-
-namespace {
-// A menu choice (menu id in the high word, item in the low word) goes to its
-// menu's handler; the full dispatch over every menu comes with the menu
-// command dispatcher (MAINMENUS_DONEWCOMMAND).
-void DoMenuChoice(long choice) {
-    const SmallInt menuID = SmallInt((choice >> 16) & 0xFFFF);
-    const SmallInt item = SmallInt(choice & 0xFFFF);
-    if (menuID == kFileMenu) MAINMENUS_HANDLEFILE(item);
-    HiliteMenu(0);
-}
-}  // namespace
-
-void MAINLOOPS_NEWMAIN() {
-    EventRecord event{};
-    if (!WaitNextEvent(everyEvent, &event, 15, nullptr)) return;
-    // So far the step serves the menu bar and the window updates; the idle
-    // work, the help viewer, the toolbar, the wizards and the company
-    // window's own events join with the main window.
-    switch (event.what) {
-    case mouseDown: {
-        WindowPtr window = nullptr;
-        if (FindWindow(event.where, &window) == inMenuBar) DoMenuChoice(MenuSelect(event.where));
-        break;
-    }
-    case keyDown:
-    case autoKey:
-        if (event.modifiers & cmdKey) DoMenuChoice(MenuKey(SmallInt(event.message & charCodeMask)));
-        break;
-    case updateEvt:
-        DotheUpdate(event);
-        break;
-    default:
-        break;
-    }
-}

@@ -6,6 +6,7 @@
 
 #include "app/GlobalVariables.h"
 #include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/MacTypes.h"
 #include "platform/QuickDraw.h"
@@ -31,6 +32,22 @@ void MAINLOOPS_LOADHOLIDAYS();
 // Replaces each non-zero folder id of the DefaultBlock in memory by the
 // directory id of the folder reference held in its low 16 bits.
 void MAINLOOPS_CONVERTIDSBACK();
+
+// The main window as a dialog and as a window (nil until it is open).
+inline DialogPtr EZDialog() { return static_cast<DialogPtr>(GLOBALVARIABLES_EZWINDOW); }
+inline WindowPtr EZWindow() { return GetDialogWindow(EZDialog()); }
+// The shared items of the main window (every tab's items follow item 8).
+enum : SmallInt {
+    kMainSharedItems = 8,
+    kMainListPopupItem = 4,
+    kMainEmployeeListItem = 5,
+    kMainHelpItem = 6,
+    kMainListLabelItem = 7,
+    kMainWizardButtonItem = 8,
+};
+// The text-field list of the current tab: frees every field (its TextEdit
+// record and its node), empties the list and clears the active field.
+void FreeTabTextFields();
 
 // ---- The main loop ------------------------------------------------------------
 // One step of the main loop: the idle work of the main window, then at most
@@ -61,6 +78,21 @@ bool MAINLOOPS_USESMALLDIALOGBOLD(SmallInt mode, SmallInt item);
 // The item handler of the main window: every item hit that the main loop
 // takes (item -1 when the main loop itself moved the keyboard focus).
 void MAINLOOPS_HANDLEEZWINDOW(SmallInt item, EventRecord& event);
+// An icon button's command of the main window or the toolbar, handed to the
+// tab that owns its number range (1000-1099 Employees, 1100 Company, 1200
+// Payroll Items, 1300 Process Payroll, 1400 Reports, 1500 Liabilities, 1600
+// Pay History, 2100 HR).
+void DispatchIconCommand(SmallInt command);
+namespace mainloops {
+// A cell of the check grid (row, column from 1); row -1 for none.
+struct GridCell {
+    SmallInt row;
+    SmallInt column;
+};
+// Where Tab moves the caret of the check grid from the focused line and the
+// active field's right edge.
+GridCell NextGridCell();
+}  // namespace mainloops
 
 // ---- Tabs and the mode switch --------------------------------------------------
 // The one way to change the main window's tab. True when the new tab is open;
@@ -110,6 +142,10 @@ void MAINLOOPS_LIABILITIESSCREENSCROLL(ControlHandle control, ControlPartCode pa
 void MAINLOOPS_PPSCROLLTEXT(ControlHandle control, ControlPartCode part);
 // The Reports tab's separator control.
 extern ControlHandle MAINLOOPS_G_REPORTSTABSEPARATOR;
+// The lines the user left out of the pay run's check, which the Pay History
+// tab puts aside with the check (GLOBALVARIABLES_G_IGNOREDFIRSTYTD) while it
+// shows posted checks: gives them back once and forgets them (nil when none).
+YTDRecinMem** TakeSavedIgnoredCheckLines();
 
 // ---- Menu enabling --------------------------------------------------------------
 // Sets the enabled, disabled and checked state of the shared menus from the

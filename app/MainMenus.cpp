@@ -1,11 +1,18 @@
 #include "app/MainMenus.h"
 
 #include "app/InitUtils.h"
+#include "app/MainLoops.h"
+#include "app/NewPrefsStorage.h"
+#include "company/DiskUtils.h"
+#include "company/MultiMainDLogs.h"
 #include "ledgers/ACHSupport.h"
 #include "payrun/V8MiscUtils.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/MacText.h"
+#include "timecards/ImportEmployees.h"
+#include "ui/Utilities.h"
 
 MenuRef MAINMENUS_G_USERMANUALMENU = nullptr;
 MenuRef MAINMENUS_G_USERMANUALMENU2 = nullptr;
@@ -83,8 +90,8 @@ void MAINMENUS_NEWMSETUP() {
     menus[kEmployeeListsPopupSlot] = InsertSubmenu(kEmployeeListsPopupMenu);
     DrawMenuBar();
 
-    // 6. Not built yet: IMPORTEMPLOYEES_IMPORTHOURSFROM — the hours-import
-    // file name of the pay run, emptied here.
+    // 6. No hours import is chosen yet.
+    IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255();
 
     // 7. The marks of the list menus, when the program defaults are read already.
     if (GLOBALVARIABLES_THEDEFAULTS) {
@@ -101,31 +108,105 @@ void MAINMENUS_NEWMSETUP() {
     MAINMENUS_G_USERMANUALMENU2 = InsertSubmenu(kHelpDocumentsMenu);
 }
 
-void MAINMENUS_HANDLEFILE(SmallInt item) {
-    // The other items of the File menu come with the menu handlers of the tabs.
-    if (item != kQuitItem) return;
+namespace {
 
-    // The current tab decides first. There are no tabs yet, so the quit goes
-    // ahead here.
-    // Not built yet: EDITCOMPINFO_DUMPCOMPANYEZSCREEN — on the Company tab the
-    // flag becomes the result of saving the company screen.
-    // Not built yet: MULTIMAINDLOGS_CLOSEEMPDATA — on the Employees tab the
-    // flag becomes the result of closing the employee's data.
+// The Pay History tab's question at Quit: caution alert 709 names the edited
+// check (^0); 1 saves it, 2 keeps the program running, any other item quits
+// without saving.
+constexpr SmallInt kSaveEditedCheckAlert = 709;
+constexpr DialogItemIndex kSaveCheckButton = 1;
+constexpr DialogItemIndex kKeepEditingButton = 2;
+// The Pay History tab's check pop-up (its value: the item of tab menu 1 shown).
+constexpr DialogItemIndex kCheckPopupItem = 18;
+// The pay-history editing menu's Save Check.
+constexpr SmallInt kSaveCheckItem = 4;
+
+// The value of the Pay History tab's check pop-up (0 when there is none).
+SmallInt CheckPopupValue() {
+    if (!EZDialog()) return 0;
+    ControlHandle popup = nullptr;
+    if (GetDialogItemAsControl(EZDialog(), kCheckPopupItem, &popup) != noErr || !popup) return 0;
+    return GetControlValue(popup);
+}
+
+// The Pay History tab at Quit: an edited check is offered for saving, and the
+// check state the tab put aside comes back. False keeps the program running.
+bool QuitPayHistory() {
+    const SmallInt check = CheckPopupValue();
+    if (GLOBALVARIABLES_PROCESSDIRTY && check != 0) {
+        Str255 name;
+        if (GLOBALVARIABLES_EZDATAHANDLE && TheTabData().menus[0]) GetMenuItemText(TheTabData().menus[0], check, name);
+        ParamText(name, Str255(), Str255(), Str255());
+        switch (CautionAlert(kSaveEditedCheckAlert, nullptr)) {
+        case kSaveCheckButton: {
+            // Not built yet: NEWEDITYTD_WRITETHEYTDS — writes the edited
+            // check back. Until it exists the edits cannot be saved, so the
+            // program keeps running rather than drop them.
+            Str255 command;
+            if (MenuRef menu = GLOBALVARIABLES_NEWP7MENUS[kPayHistorySlot])
+                GetMenuItemText(menu, kSaveCheckItem, command);
+            utilities::NotAvailable(command.size() > 0 ? command.utf8().c_str() : "Save Check");
+            return false;
+        }
+        case kKeepEditingButton:
+            return false;
+        default:
+            break;
+        }
+    }
+    V8MISCUTILS_CHECKCHECKSTOCK();
+    DISKUTILS_DISPOSYTDS();
+    GLOBALVARIABLES_FIRSTYTD = MAINMENUS_SAVEDFIRSTYTD;
+    MAINMENUS_SAVEDFIRSTYTD = nullptr;
+    NEWPREFS_QUICKCALC = MAINMENUS_SAVEDQUICKCALC;
+    GLOBALVARIABLES_PROCESSDIRTY = MAINMENUS_SAVEDPROCESSDIRTY;
+    return true;
+}
+
+void Quit() {
+    const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
+    // 1. The current tab decides first.
+    switch (mode) {
+    case kModeCompany:
+        // Not built yet: EDITCOMPINFO_DUMPCOMPANYEZSCREEN — the company screen
+        // is saved after asking; a cancel keeps the program running. Until
+        // then the tab agrees.
+        GLOBALVARIABLES_DONEFLAG = true;
+        break;
+    case kModeEmployees:
+        GLOBALVARIABLES_DONEFLAG = MULTIMAINDLOGS_CLOSEEMPDATA();
+        break;
+    default:
+        GLOBALVARIABLES_DONEFLAG = true;
+        break;
+    }
     // Not built yet: V11VEASSISTANT_SHUTDOWNVARIABLEEDITOR — on the Payroll
-    // Items tab a refusal of the item editor clears the flag.
-    GLOBALVARIABLES_DONEFLAG = true;
+    // Items tab the item editor saves its changes; a refusal clears the flag.
 
+    // 2. Checks waiting in the payroll queue.
     if (GLOBALVARIABLES_STUFFINQUEUE && GLOBALVARIABLES_DONEFLAG &&
         StopAlert(kChecksInQueueAlert, nullptr) == kKeepRunningButton)
         GLOBALVARIABLES_DONEFLAG = false;
 
-    // Not built yet: the Pay History tab's question about an edited check
-    // (caution alert 709) and the restoring of its check lines.
-    // Every tab, the Pay History tab after its question too: a warning when
-    // the check stock runs low.
-    if (GLOBALVARIABLES_DONEFLAG) V8MISCUTILS_CHECKCHECKSTOCK();
-    // The direct-deposit file of the open company is completed when quitting.
+    // 3. and 4. The Pay History tab's edited check; on every tab a warning
+    // when the check stock runs low.
+    if (GLOBALVARIABLES_DONEFLAG) {
+        if (mode == kModePayHistory)
+            GLOBALVARIABLES_DONEFLAG = QuitPayHistory();
+        else
+            V8MISCUTILS_CHECKCHECKSTOCK();
+    }
+    // 5. The direct-deposit file of the open company is completed.
     if (GLOBALVARIABLES_DONEFLAG) ACHSUPPORT_ACHSHUTDOWN(true);
+}
+
+}  // namespace
+
+void MAINMENUS_HANDLEFILE(SmallInt item) {
+    if (item == kQuitItem)
+        Quit();
+    else
+        HandleFileMenuCommand(item);
 }
 
 void MAINMENUS_ADJUSTP7SIZEMENU() {

@@ -1,8 +1,10 @@
-// The menu bar and the menu commands of the main program. So far: the menu
-// bar's set-up, the File menu's Quit and the outlines of the size menu.
+// The menu bar and the menu commands of the main program: the menu bar's
+// set-up, the dispatch of a menu choice, the handlers of the main menus and
+// the outlines of the size menu.
 #pragma once
 
 #include "app/GlobalVariables.h"
+#include "platform/AppleEvents.h"
 #include "platform/Events.h"
 #include "platform/MacTypes.h"
 #include "platform/Menus.h"
@@ -70,6 +72,8 @@ void MAINMENUS_HANDLEAPPLE(SmallInt item);
 // Item 20 (Quit) sets GLOBALVARIABLES_DONEFLAG unless the current tab or the
 // user keeps the program running.
 void MAINMENUS_HANDLEFILE(SmallInt item);
+// The File menu's commands other than Quit (MAINMENUS_HANDLEFILE hands them on).
+void HandleFileMenuCommand(SmallInt item);
 void MAINMENUS_HANDLEEDIT(SmallInt item);
 void MAINMENUS_HANDLEACTIVITIESMENU(SmallInt item);
 void MAINMENUS_HANDLEUTILITIES(SmallInt item);
@@ -92,6 +96,19 @@ extern LongInt MAINMENUS_SAVEDCHECKNUMBER;
 void MAINMENUS_SETUPAPPLEEVENTS();
 // Hands a high-level event to the Apple event dispatch (result in GLOBALVARIABLES_THEERR).
 void MAINMENUS_DOHIGHLEVELEVENT(const EventRecord& event);
+// The handlers (event, reply, refcon), each returning its result code.
+OSErr MAINMENUS_HANDLEOAPP(const AppleEvent* event, AppleEvent* reply, long refcon);
+OSErr MAINMENUS_HANDLEODOC(const AppleEvent* event, AppleEvent* reply, long refcon);
+OSErr MAINMENUS_HANDLEPDOC(const AppleEvent* event, AppleEvent* reply, long refcon);
+OSErr MAINMENUS_HANDLEQUIT(const AppleEvent* event, AppleEvent* reply, long refcon);
+OSErr MAINMENUS_HANDLEAEPREFS(const AppleEvent* event, AppleEvent* reply, long refcon);
+// Not installed; does nothing and returns 0.
+OSErr MAINMENUS_HANDLESCREENCHANGE(const AppleEvent* event, AppleEvent* reply, long refcon);
+// 0 when the handler has read every parameter of the event, else errAEEventNotHandled.
+SmallInt MAINMENUS_MYGOTREQUIREDPARAMS(const AppleEvent& event);
+// A chart-of-accounts hand-off file of the accounting program: type 'DivA'
+// or 'TEXT' with creator 'QB40'.
+bool MAINMENUS_VALIDAEFILE(const FInfo& info);
 // Shows in outline style the items of the size menu whose size the report
 // font has as a real size (items 1-5; item 7 for 11 points), the others plain.
 void MAINMENUS_ADJUSTP7SIZEMENU();

@@ -13,6 +13,7 @@
 #include "app/NewPrefs.h"
 #include "app/NewPrefsStorage.h"
 #include "app/ProgramSupport.h"
+#include "app/ToolbarSupport.h"
 #include "benefits/LoanManager.h"
 #include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
@@ -81,7 +82,7 @@ bool StartUp(GrafPtr basePort) {
     if (!GLOBALVARIABLES_G_TAXCONFIGSTRING.empty()) GLOBALVARIABLES_G_TAXCONFIGSTRING = Str255();
 
     // Not built yet: CacheReports — the report cache of the report framework.
-    // Not built yet: TOOLBARSUPPORT_INITIALIZETOOLBAR — the floating toolbar.
+    TOOLBARSUPPORT_INITIALIZETOOLBAR();
     if (!MAINLOOPS_LOADSUPPLPREFS()) {
         initutils::EndRun();
         return false;
@@ -114,9 +115,8 @@ bool StartUp(GrafPtr basePort) {
         ReadTemplateFile(Str255(TheDefaults().fileNames[kFileCheckForm]), GLOBALVARIABLES_ALTVREFS[4]);
 
     // Not built yet: JOBCOSTING_DLJOBLIST — loads the job list.
-    // Not built yet: DONEWOPEN — opens the company window. A company chosen
-    // in its Company tab's list is switched to with the check-stock warning
-    // (V8MISCUTILS_CHECKCHECKSTOCK) and EDITCOMPINFO_NEWSWITCHCOMPANY.
+    DONEWOPEN();
+    if (Ended()) return false;
     SetPort(basePort);
 
     if (GLOBALVARIABLES_FIRSTMODULE) MODULATOR_RUNAUTOMODULE(kHookStartUp);
@@ -136,8 +136,7 @@ bool StartUp(GrafPtr basePort) {
     // Not built yet: REMINDERS_CHECKREMINDERS — the reminders that are due.
     // Not built yet: LOTSOFEMPS_SETUPLOTSOFEMPS — the large-company employee lists.
     if (APPLEEVENTSVALID()) {
-        // Not built yet: MAINMENUS_SETUPAPPLEEVENTS — the handlers of the
-        // open, print, quit and preferences events.
+        MAINMENUS_SETUPAPPLEEVENTS();
         // Not built yet: WEBSUPPORT_INSTALLWEBSUPPORTAES — the web-server event's handler.
     }
 
@@ -198,7 +197,7 @@ const GlobalReset kResetProgram(&ResetProgramModule);
 
 void ShutDown() {
     RIVODADISUPPORT_SHUTDOWNRIVODADI();
-    // Not built yet: TOOLBARSUPPORT_SHUTDOWNTOOLBAR — closes the toolbar.
+    TOOLBARSUPPORT_SHUTDOWNTOOLBAR();
     // Not built yet: KillReportsCache — releases the report cache.
     ICSUPPORT_KILLINTERNETASSISTANT();
     if (GLOBALVARIABLES_PRINTED && PrefFlag(pfBackupAtQuit)) initutils::CompanyChoiceHooks().backupRecords();

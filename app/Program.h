@@ -12,6 +12,11 @@
 
 // The state every subsystem relies on at the start of a run.
 void SetStartUpState();
+// Opens the company window (the main window) once per run, after the company
+// is loaded: the Employees tab, or the Process Payroll tab for a signed-in
+// restricted user without the right to the employee screen. The time-card
+// user gets the time-card window and the run ends.
+void DONEWOPEN();
 
 // Runs the program. Returns 0 after the normal shutdown. An early end of the
 // start-up (old platform library, agreement declined, company choice quit,

@@ -697,3 +697,8 @@ Str255 EDITCOMPINFO_XXGETFOLDERNAME(LongInt dirID, SmallInt vRefNum) {
     }
     return name;
 }
+
+StateIDinMemHndl GLOBALVARIABLES_V10FIRSTSTATE = nullptr;
+namespace {
+const GlobalReset kResetStateList([] { GLOBALVARIABLES_V10FIRSTSTATE = nullptr; });
+}  // namespace

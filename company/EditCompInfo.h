@@ -154,6 +154,17 @@ static_assert(sizeof(MICRBankInfoRec) == 404 && offsetof(MICRBankInfoRec, text10
               offsetof(MICRBankInfoRec, text358) == 358 && offsetof(MICRBankInfoRec, text374) == 374 &&
               offsetof(MICRBankInfoRec, flags) == 400);
 
+// The company's state-ID list in memory: one node per state, in the order of
+// the company file's '17ID' resources; nil when the list is empty.
+// Not built yet: the company screen's state-ID editor — loads the list from
+// the company file when the company is opened and keeps it up to date.
+struct StateIDinMemRec {
+    NewStateIDRec rec;
+    StateIDinMemRec** next;
+};
+using StateIDinMemHndl = StateIDinMemRec**;
+extern StateIDinMemHndl GLOBALVARIABLES_V10FIRSTSTATE;
+
 // One payroll item waiting to be created (memory only): its employee-side
 // setting, its title and description, whether to install it.
 struct InstallIncWithRec {

@@ -21,10 +21,16 @@
 #include "storage/FileSortUtils.h"
 #include "storage/MoreUtilities.h"
 #include "storage/PayrollVariables.h"
+#include "ui/CustomLists.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
 namespace {
+// The save question about the loaded employee: caution alert 1000, ^0 the
+// employee, ^1 what is about to happen; button 1 saves, 3 cancels.
+constexpr SmallInt kSaveChangesAlert = 1000;
+constexpr DialogItemIndex kSaveChangesSave = 1;
+constexpr DialogItemIndex kSaveChangesCancel = 3;
 
 constexpr SmallInt kNamingDialog = 615;
 constexpr uint8_t kEscape = 27;
@@ -449,6 +455,18 @@ const GlobalReset kResetMultiMainDLogs(&ResetMultiMainDLogs);
 
 // ---- Saving ------------------------------------------------------------------------------
 
+bool MULTIMAINDLOGS_CLOSEEMPDATA() {
+    if (GLOBALVARIABLES_EZDATAHANDLE && TheTabData().changed) {
+        ParamText(TheTabData().title, Str255("closing"), Str255(), Str255());
+        const DialogItemIndex answer = CautionAlert(kSaveChangesAlert, nullptr);
+        if (answer == kSaveChangesCancel) return false;
+        if (answer == kSaveChangesSave && !MULTIMAINDLOGS_SAVEEMPDATA()) return false;
+    }
+    if (GLOBALVARIABLES_EZDATAHANDLE) TheTabData().changed = false;
+    DISKUTILS_NEWCLOSEFILE();
+    return true;
+}
+
 bool MULTIMAINDLOGS_SAVEEMPDATA() {
     if (!GLOBALVARIABLES_EZDATAHANDLE || !GLOBALVARIABLES_MAINBLOCK) return false;
 
@@ -588,13 +606,18 @@ bool MULTIMAINDLOGS_GETNEWNAME(Str255& name, SmallInt err, bool& /*flag*/) {
 
 // ---- The list box and the pay-period lists ------------------------------------------------
 
-void BuildEmpsList(ListHandle& list, void* /*dialog*/, SmallInt mode, SmallInt /*item*/) {
+void BuildEmpsList(ListHandle& list, void* dialog, SmallInt mode, SmallInt item) {
     if (list) {
         LDelRow(0, 0, list);
         LDelColumn(0, 0, list);
     } else {
-        // TODO(lists): CUSTOMLISTS_ZERUVUCREATECUSTOMLIST in the dialog's item once the list boxes exist.
-        list = LNewSimple(0, 0);
+        // The list box of the window's item, or a list of its own without a window.
+        auto* window = static_cast<DialogPtr>(dialog);
+        if (window && CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(window, item, kEmployeesListKind, 0)) {
+            list = CUSTOMLISTS_LISTOFITEM(window, item);
+            if (list) LDelColumn(0, 0, list);
+        }
+        if (!list) list = LNewSimple(0, 0);
         if (!list) return;
     }
     LAddColumn(1, 0, list);

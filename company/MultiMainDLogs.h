@@ -11,6 +11,13 @@
 // screen refused its values or the naming dialog was cancelled, and then
 // nothing has been written.
 bool MULTIMAINDLOGS_SAVEEMPDATA();
+// The pay run takes its hours from the time cards (File menu item 11).
+extern bool MULTIMAINDLOGS_IMPORTFROMTC;
+// Gives up the loaded employee when the Employees tab closes: with unsaved
+// changes, caution alert 1000 asks first (1 save, 2 don't save, 3 cancel).
+// False when the user cancelled or the save was refused; the employee then
+// stays loaded with its changes.
+bool MULTIMAINDLOGS_CLOSEEMPDATA();
 // Asks for a usable name of a new employee (dialog 615). err is the result
 // of the existence test of name (0: a file of that name exists). True with
 // the accepted name in name; false when cancelled. flag is not used.

@@ -348,6 +348,9 @@ extern bool SETPRINTUNIT_ABORTED;           // the last drawing was cancelled or
 extern bool SETPRINTUNIT_TESTPRINTING;      // fields show their sample text
 // Record without printing (the Record command, or a direct deposit whose form is missing).
 extern bool SETPRINTUNIT_JUSTENTER;
+// The check options dialog is due before the next print or record of the pay
+// run (True at start-up and whenever the Process Payroll tab closes).
+extern bool SETPRINTUNIT_SHOWDATEDLOG;
 
 // Draws one filled check (a fill list of the loaded layout): drawOnly draws
 // into the current port (preview); otherwise prints, opening the print job

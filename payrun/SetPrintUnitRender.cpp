@@ -34,6 +34,7 @@ bool SETPRINTUNIT_RUNTHROUGHQUEUE = false;
 bool SETPRINTUNIT_ABORTED = false;
 bool SETPRINTUNIT_TESTPRINTING = false;
 bool SETPRINTUNIT_JUSTENTER = false;
+bool SETPRINTUNIT_SHOWDATEDLOG = true;
 
 namespace {
 void ResetCheckPrintingGlobals() {
@@ -44,6 +45,7 @@ void ResetCheckPrintingGlobals() {
     SETPRINTUNIT_ABORTED = false;
     SETPRINTUNIT_TESTPRINTING = false;
     SETPRINTUNIT_JUSTENTER = false;
+    SETPRINTUNIT_SHOWDATEDLOG = true;
 }
 const GlobalReset kResetCheckPrintingGlobals(&ResetCheckPrintingGlobals);
 

@@ -67,6 +67,8 @@ void NoteHanded(const EventRecord& e) {
         S().sameUpdateCount = 0;
     }
     if (e.what == mouseDown || e.what == mouseUp) S().mouse.where = e.where;
+    if (e.what == osEvt && ((e.message & osEvtMessageMask) >> 24) == suspendResumeMessage)
+        platform::SuspendWindows((e.message & resumeFlag) == 0);
     if (e.what != nullEvent && e.what != updateEvt && e.what != activateEvt)
         platform::ScriptedUser::Get().noteEventDelivered();
 }
@@ -127,7 +129,13 @@ bool Next(EventMask mask, EventRecord* event, UInt32 idleTicks) {
 
 }  // namespace
 
-bool WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandle) { return Next(mask, event, sleep); }
+static UInt32 gLastSleep = 0;
+
+bool WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandle) {
+    gLastSleep = sleep;
+    // Without a display there is nothing to wait on: an unbounded wait passes one tick.
+    return Next(mask, event, sleep == kSleepUntilEvent ? 1 : sleep);
+}
 
 bool GetNextEvent(EventMask mask, EventRecord* event) { return Next(mask, event, 1); }
 
@@ -206,6 +214,8 @@ UInt32 GetCaretTime() { return 30; }
 
 namespace platform {
 
+UInt32 LastSleepForTesting() { return gLastSleep; }
+
 void PostEventRecord(const EventRecord& event) { S().queue.push_back(event); }
 
 void PostHighLevelEvent(OSType eventClass, OSType eventID) {
@@ -259,6 +269,9 @@ void ForgetEventsOfWindow(WindowRecord* window) {
     if (S().lastUpdate == window) S().lastUpdate = nullptr;
 }
 
-void ResetEventsForTesting() { S() = EventState{}; }
+void ResetEventsForTesting() {
+    S() = EventState{};
+    gLastSleep = 0;
+}
 
 }  // namespace platform

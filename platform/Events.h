@@ -141,6 +141,9 @@ enum : uint8_t {
 // Takes the next event of a kind in mask (see above for the order). Returns
 // false with a null event when there is none; sleep is in ticks.
 bool WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandle mouseRgn);
+// A sleep that waits for the next event however long it takes (the live
+// front end waits on the display; the scripted one passes one tick).
+constexpr UInt32 kSleepUntilEvent = 0xFFFFFFFF;
 bool GetNextEvent(EventMask mask, EventRecord* event);
 // Looks at the next event without taking it (update and activate events are
 // reported as WaitNextEvent would take them). It never takes a step of the
@@ -197,5 +200,7 @@ MouseState& Mouse();
 void PostActivateEvent(WindowRecord* window, bool activate);
 void ForgetEventsOfWindow(WindowRecord* window);
 
+// The sleep of the last WaitNextEvent call (tests look at the idle pacing).
+UInt32 LastSleepForTesting();
 void ResetEventsForTesting();
 }  // namespace platform

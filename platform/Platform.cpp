@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include "platform/Appearance.h"
+#include "platform/AppleEvents.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
@@ -55,6 +56,7 @@ void ResetForTesting() {
     ResetIconsForTesting();
     ResetAppearanceForTesting();
     ResetEventsForTesting();
+    ResetAppleEventsForTesting();
     ScriptedUser::Get().reset();
     ResetTextEditForTesting();
     ResetScrapForTesting();

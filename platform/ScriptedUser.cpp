@@ -4,16 +4,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/AppleEvents.h"
 #include "platform/Dates.h"
 #include "platform/MacText.h"
 #include "platform/Menus.h"
+#include "platform/Navigation.h"
 
 namespace platform {
 
 struct ScriptedUser::Step {
     enum class Kind {
         ClickItem, ClickControl, DragControl, ClickAt, ClickTitle, ClickClose, ClickZoom, DragTitle, Grow, Type, Key,
-        Menu, MenuTitles, Popup, AlertButton, File, Wait, Pause, OsEvent, Then, Expect
+        Menu, MenuTitles, Popup, AlertButton, File, Wait, Pause, OsEvent, Then, Expect, AppleEvent
     };
     enum class WaitFor { Dialog, Window, Alert };
     enum class Check { Dialog, Text, Value };
@@ -45,6 +47,8 @@ struct ScriptedUser::Step {
     std::function<void()> fn;
     Check check = Check::Dialog;
     SmallInt value = 0;
+    OSType eventClass = 0, eventID = 0;
+    std::vector<std::string> paths;  // UTF-8, as written in the script
 
     std::string where() const { return line ? "line " + std::to_string(line) + ": " : std::string(); }
     std::string describe() const;
@@ -269,6 +273,11 @@ std::string ScriptedUser::Step::describe() const {
     case Kind::OsEvent: return resume ? "resume" : "suspend";
     case Kind::Then: return "a check of the test";
     case Kind::Expect: return "expect";
+    case Kind::AppleEvent: {
+        std::string s = "apple event " + Quote(FourCCToString(eventClass)) + " " + Quote(FourCCToString(eventID));
+        for (auto& p : paths) s += " " + Quote(p);
+        return s;
+    }
     }
     return "step";
 }
@@ -457,6 +466,22 @@ ScriptedUser& ScriptedUser::cancelSave() {
     s.kind = Step::Kind::File;
     s.save = true;
     s.answer.cancel = true;
+    return add(s);
+}
+ScriptedUser& ScriptedUser::appleEvent(const std::string& eventClass, const std::string& eventID,
+                                       const std::vector<std::string>& linuxPaths) {
+    auto code = [](const std::string& utf8) {
+        const std::string mac = Utf8ToMacRoman(utf8);
+        if (mac.size() != 4) throw ScriptFailure("an event class or id has four characters: " + Quote(utf8));
+        OSType c = 0;
+        for (char ch : mac) c = (c << 8) | uint8_t(ch);
+        return c;
+    };
+    Step s;
+    s.kind = Step::Kind::AppleEvent;
+    s.eventClass = code(eventClass);
+    s.eventID = code(eventID);
+    s.paths = linuxPaths;
     return add(s);
 }
 ScriptedUser& ScriptedUser::waitDialog(SmallInt dialogID) {
@@ -697,6 +722,15 @@ void ScriptedUser::parse(const std::string& scriptText) {
                 std::string p = text(1);
                 end(2);
                 w0 == "open" ? answerOpen(p) : answerSave(p);
+            }
+        } else if (w0 == "apple" && word(1) == "event") {
+            std::string cls = text(2), id = text(3);
+            std::vector<std::string> paths;
+            for (std::size_t i = 4; i < t.size(); ++i) paths.push_back(text(i));
+            try {
+                appleEvent(cls, id, paths);
+            } catch (const ScriptFailure& e) {
+                throw bad(e.what());
             }
         } else if (w0 == "wait") {
             if (word(1) == "dialog") {
@@ -1014,6 +1048,18 @@ bool ScriptedUser::takeOne(Step& s) {
         }
         }
         return false;
+    }
+    case Step::Kind::AppleEvent: {
+        std::vector<FSSpec> files;
+        for (const std::string& p : s.paths) {
+            FSSpec spec{};
+            if (SpecOfLinuxPath(p, &spec) != noErr)
+                throw ScriptFailure(at + Quote(p) + " is no file in the volume");
+            files.push_back(spec);
+        }
+        if (PostAppleEvent(s.eventClass, s.eventID, files) != noErr)
+            throw ScriptFailure(at + "the event could not be built");
+        return true;
     }
     case Step::Kind::Wait:
     case Step::Kind::File: return false;

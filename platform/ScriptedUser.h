@@ -50,6 +50,11 @@
 //   save "PATH" | save cancel     the answer of the next save dialog
 //                                 (PATH: an absolute Linux path in the volume,
 //                                 or "~/…" below the home folder)
+//   apple event "CLAS" "EVID" ["PATH"…]
+//                                 another program sends this one an Apple
+//                                 event (AppleEvents.h) of class and id (four
+//                                 characters each), with the files named (as
+//                                 for open) as its direct object
 //   wait dialog ID | wait window "Title" | wait alert
 //                                 holds the steps after it until that is in front
 //   pause TICKS                   nothing happens for that long (null events)
@@ -118,6 +123,10 @@ public:
     ScriptedUser& cancelOpen();
     ScriptedUser& answerSave(const std::string& linuxPath);
     ScriptedUser& cancelSave();
+    // An Apple event sent to the program; ScriptFailure for a class or id
+    // that is not four characters. The paths are checked when the step is taken.
+    ScriptedUser& appleEvent(const std::string& eventClass, const std::string& eventID,
+                             const std::vector<std::string>& linuxPaths = {});
     ScriptedUser& waitDialog(SmallInt dialogID);
     ScriptedUser& waitWindow(const std::string& titleUtf8);
     ScriptedUser& waitAlert();

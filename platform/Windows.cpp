@@ -16,6 +16,7 @@ struct WindowState {
     WindowPtr active = nullptr;
     RgnHandle gray = nullptr;
     GrafPtr screen = nullptr;
+    std::vector<WindowPtr> hiddenBySuspend;  // to show again on resume
 };
 WindowState& W() {
     static WindowState s;
@@ -398,6 +399,8 @@ void DisposeWindow(WindowPtr window) {
     if (!Listed(window)) return;
     auto& st = W();
     st.list.erase(std::remove(st.list.begin(), st.list.end(), window), st.list.end());
+    st.hiddenBySuspend.erase(std::remove(st.hiddenBySuspend.begin(), st.hiddenBySuspend.end(), window),
+                             st.hiddenBySuspend.end());
     if (st.active == window) st.active = nullptr;
     platform::ForgetEventsOfWindow(window);
     delete window;
@@ -885,8 +888,25 @@ WindowPtr WindowNeedingUpdate() {
     return nullptr;
 }
 
+void SuspendWindows(bool suspended) {
+    auto& st = W();
+    if (suspended) {
+        const std::vector<WindowPtr> windows = st.list;
+        for (WindowPtr w : windows) {
+            if (!w->visible || !(w->attributes & kWindowHideOnSuspendAttribute)) continue;
+            st.hiddenBySuspend.push_back(w);
+            HideWindow(w);
+        }
+        return;
+    }
+    const std::vector<WindowPtr> hidden = std::move(st.hiddenBySuspend);
+    st.hiddenBySuspend.clear();
+    for (WindowPtr w : hidden) ShowWindow(w);
+}
+
 void ResetWindowsForTesting() {
     auto& st = W();
+    st.hiddenBySuspend.clear();
     while (!st.list.empty()) {
         WindowPtr w = st.list.front();
         st.list.erase(st.list.begin());

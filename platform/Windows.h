@@ -98,6 +98,11 @@ enum : WindowAttributes {
     kWindowCollapseBoxAttribute = 1u << 3,
     kWindowResizableAttribute = 1u << 4,
     kWindowNoActivatesAttribute = 1u << 17,
+    // Hidden while the program is in the background (a suspend event), shown
+    // again when it comes back (resume).
+    kWindowHideOnSuspendAttribute = 1u << 24,
+    // Hidden while another window fills the screen (the layer has no full-screen mode).
+    kWindowHideOnFullScreenAttribute = 1u << 26,
     kWindowStandardDocumentAttributes = (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4),
     kWindowStandardFloatingAttributes = (1u << 0) | (1u << 3),
 };
@@ -291,6 +296,11 @@ WindowPtr InstallNewWindow(WindowRecord* window, const Str255& title, bool visib
 // The frontmost visible window whose update region is not empty, or nil (the
 // event layer makes update events from it).
 WindowPtr WindowNeedingUpdate();
+// The program goes to the background (true) or comes back (false): the
+// visible windows with kWindowHideOnSuspendAttribute are hidden, and those
+// that this hid are shown again (the event layer calls it when it hands over
+// a suspend or resume event).
+void SuspendWindows(bool suspended);
 
 void ResetWindowsForTesting();
 }  // namespace platform

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <limits>
 #include <map>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/MainLoops.h"
 #include "company/DiskUtils.h"
+#include "company/EditCompInfo.h"
 #include "items/BitChecker.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Appearance.h"
@@ -20,6 +25,7 @@
 #include "platform/QuickDraw.h"
 #include "platform/TextEdit.h"
 #include "storage/CarbonSupport.h"
+#include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -49,7 +55,10 @@ WindowPtr MainWindow() { return static_cast<WindowPtr>(GLOBALVARIABLES_EZWINDOW)
 WindowPtr WindowOfDialog(DialogPtr dialog) { return dialog != nullptr ? GetDialogWindow(dialog) : nullptr; }
 
 void DrawIconButtons(WindowPtr window) {
-    if (TheDrawers().icons != nullptr) TheDrawers().icons(window);
+    if (TheDrawers().icons != nullptr)
+        TheDrawers().icons(window);
+    else
+        MYICONUTILS_UPDATEWINDOWICONS(window);
 }
 
 // The window's erase background: the active dialog background when it is the
@@ -149,7 +158,10 @@ void DotheUpdate(const EventRecord& event) {
     DrawControls(window);
     // 6.
     if (isMain) {
-        UPDATEER_CARBONDRAWEZWINDOW(event);
+        if (TheDrawers().mainWindow != nullptr)
+            TheDrawers().mainWindow(event);
+        else
+            UPDATEER_CARBONDRAWEZWINDOW(event);
         UPDATEER_CARBONPOSTDIALOGDRAW(event);
     } else {
         auto found = TheDrawers().windows.find(window);
@@ -214,12 +226,6 @@ void UPDATEER_RFRTFRAMERECT(const Rect& r) {
 void UPDATEER_INVALTHEWINDOWS() {}
 void UPDATEER_PLOTTHESICN(const Rect&, DialogPtr, SmallInt) {}
 
-// The tab's own drawing belongs to the main window's drawing module; until it
-// is installed nothing is drawn here.
-void UPDATEER_CARBONDRAWEZWINDOW(const EventRecord& event) {
-    if (TheDrawers().mainWindow != nullptr) TheDrawers().mainWindow(event);
-}
-
 void UPDATEER_SETICONBUTTONDRAWER(WindowIconsDrawer drawer) { TheDrawers().icons = drawer; }
 void UPDATEER_SETMAINWINDOWDRAWER(UpdateDrawer drawer) { TheDrawers().mainWindow = drawer; }
 void UPDATEER_SETHRBALANCESDRAWER(void (*drawer)()) { TheDrawers().hrBalances = drawer; }
@@ -234,8 +240,11 @@ void UPDATEER_REGISTERWINDOWDRAWER(WindowPtr window, void (*drawer)(WindowPtr wi
 
 void UPDATEER_UNREGISTERWINDOW(WindowPtr window) { TheDrawers().windows.erase(window); }
 
+HMRuntimeDataRec** UPDATEER_G_HMMAINHELPDATA = nullptr;
+
 void UPDATEER_RESETGLOBALS() {
     TheDrawers() = Drawers{};
+    UPDATEER_G_HMMAINHELPDATA = nullptr;
     UPDATEER_G_PPPAGERECT = Rect{};
 }
 
@@ -597,4 +606,326 @@ void UPDATEER_DRAWPPEZWINDOW(SmallInt h, SmallInt v) {
         const Rect view = (**te).viewRect;
         TEUpdate(&view, te);
     }
+}
+
+// ===========================================================================
+// The main window's own drawing
+// ===========================================================================
+
+namespace {
+
+// An item's rectangle as the dialog holds it (a hidden item's lies far right).
+Rect ItemBox(DialogPtr dialog, DialogItemIndex item) {
+    DialogItemType type = 0;
+    Handle handle = nullptr;
+    Rect box{};
+    GetDialogItem(dialog, item, &type, &handle, &box);
+    return box;
+}
+
+// Line-flag bits of an income line that is kept out of net pay.
+constexpr SmallInt kNotInNetBit1 = 11;
+constexpr SmallInt kNotInNetBit2 = 15;
+// The Liabilities tab's box of the company's name and address.
+constexpr DialogItemIndex kCompanyBlockItem = 31;
+// The Company tab's state-ID list: rows shown and their spacing.
+constexpr int kStateRows = 5;
+constexpr SmallInt kStateRowHeight = 13;
+
+// The totals bar: the places of its rules, labels and figures.
+constexpr SmallInt kBarLeft = 198;
+constexpr SmallInt kBarColumnRules[3] = {281, 369, 456};
+constexpr SmallInt kBarLabelX[4] = {202, 285, 373, 460};
+constexpr SmallInt kBarFigureEnd[4] = {278, 366, 453, 540};
+constexpr SmallInt kPreviewLeft = 199;
+
+// While a queued check is edited the list pop-up and the employee list
+// (items 4 and 5) are shown dimmed.
+void DimListItems(DialogPtr dialog) {
+    Pattern gray;
+    GetQDGlobalsGray(&gray);
+    Rect popup = ItemBox(dialog, kMainListPopupItem);
+    InsetRect(&popup, 1, 1);
+    popup.right = SmallInt(popup.right - 3);
+    popup.bottom = SmallInt(popup.bottom - 3);
+    PenMode(patBic);
+    PenPat(&gray);
+    PaintRect(&popup);
+    PenNormal();
+    const Rect list = ItemBox(dialog, kMainEmployeeListItem);
+    PenMode(patBic);
+    PenPat(&gray);
+    PaintRect(&list);
+    PenNormal();
+}
+
+// The Liabilities tab: the company's name and address in italics in item 31.
+void DrawCompanyBlock(DialogPtr dialog) {
+    if (GLOBALVARIABLES_CURRENTCOMPANY == nullptr ||
+        GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) < Size(sizeof(NewCompRec)))
+        return;
+    // Copied out: the drawing may move memory.
+    const NewCompRec company = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
+    Str255 secondLine;
+    if (GLOBALVARIABLES_G_VERSION10COMPINFO != nullptr &&
+        GetHandleSize(GLOBALVARIABLES_G_VERSION10COMPINFO) >= Size(sizeof(version10CompInfoRec)))
+        secondLine = Str255((**TypedHandle<version10CompInfoRec>(GLOBALVARIABLES_G_VERSION10COMPINFO)).address2);
+    Str255 cityLine(company.city);
+    cityLine += Str255(", ");
+    cityLine += Str255(company.state);
+    cityLine += Str255("  ");
+    cityLine += Str255(company.zip);
+
+    const Rect box = ItemBox(dialog, kCompanyBlockItem);
+    UseThemeFont(kThemeSmallSystemFont, smRoman);
+    TextFace(italic);
+    DrawAt(box.left, SmallInt(box.top + 9), Str255(company.name));
+    DrawAt(box.left, SmallInt(box.top + 19), Str255(company.address));
+    SmallInt v = SmallInt(box.top + 29);
+    if (!secondLine.empty()) {
+        DrawAt(box.left, v, secondLine);
+        v = SmallInt(v + 10);
+    }
+    DrawAt(box.left, v, cityLine);
+    TextFace(normal);
+}
+
+// The Company tab's separator above frame 4, in gray.
+void DrawCompanySeparator() {
+    const Rect& f1 = GLOBALVARIABLES_G_MAINFRAMES[1];
+    const SmallInt v = SmallInt(GLOBALVARIABLES_G_MAINFRAMES[4].top - 8);
+    Pattern gray;
+    PenPat(GetQDGlobalsGray(&gray));
+    MoveTo(SmallInt(f1.left + 1), v);
+    LineTo(SmallInt(f1.right - 2), v);
+    PenNormal();
+}
+
+// Each text field of the tab on white in a sunken frame, its text redrawn.
+void FrameTextFields(WindowPtr window) {
+    SetThemeWindowBackground(window, kThemeBrushWhite, false);
+    if (GLOBALVARIABLES_EZDATAHANDLE != nullptr) {
+        for (VOVudTextHndl field = TheTabData().firstText; field != nullptr; field = (**field).next) {
+            TEHandle te = static_cast<TEHandle>((**field).te);
+            if (te == nullptr) continue;
+            const Rect view = (**te).viewRect;
+            if (view.right <= view.left) continue;
+            Rect frame = view;
+            InsetRect(&frame, -1, -1);
+            EraseRect(&frame);
+            UPDATEER_RFRTFRAMERECT(frame);
+            TEUpdate(&view, te);
+        }
+    }
+    CARBONSUPPORT_CARBONSETERASEBACKGROUND(window);
+}
+
+// The totals bar of a check tab with the paycheck preview under it.
+void DrawTotalsBar(WindowPtr window, SmallInt mode) {
+    SetPortWindowPort(window);
+    Rect port;
+    GetWindowPortBounds(window, &port);
+    const bool payHistory = mode == kModePayHistory;
+    const SmallInt top = payHistory ? 131 : 96;
+    const SmallInt bottom = payHistory ? 157 : 122;
+
+    if (mode == kModeWizardPayroll) {
+        UseThemeFont(kThemeSystemFont, smRoman);
+        DrawAt(100, 15, "You are editing this check in the queue.  Click Done to return to the queue.");
+        UseThemeFont(kThemeSmallSystemFont, smRoman);
+    }
+    if (payHistory) {
+        const Rect box{68, 140, 85, port.right};
+        DrawThemeTextBox(
+            Str255("You are editing this check in Pay History.  Click Done to return to the main screen."),
+            kThemeSystemFont, kThemeStateActive, false, &box, teFlushLeft, nullptr);
+    }
+
+    PenSize(2, 2);
+    MoveTo(kBarLeft, top);
+    LineTo(port.right, top);
+    MoveTo(kBarLeft, bottom);
+    LineTo(SmallInt(port.right - 16), bottom);
+    for (SmallInt x : kBarColumnRules) {
+        MoveTo(x, top);
+        LineTo(x, bottom);
+    }
+    PenNormal();
+
+    UseThemeFont(kThemeSmallSystemFont, smRoman);
+    const char* labels[4] = {"Gross Pay", "Deductions", "Employer Paid", "Net Pay"};
+    for (int i = 0; i < 4; ++i) DrawAt(kBarLabelX[i], SmallInt(bottom - 15), labels[i]);
+
+    RgnHandle savedClip = NewRgn();
+    GetClip(savedClip);
+    const Rect clip{SmallInt(bottom + 2), kPreviewLeft, SmallInt(port.bottom + 40), SmallInt(port.right + 14)};
+    ClipRect(&clip);
+    Pattern white;
+    BackPat(GetQDGlobalsWhite(&white));
+    const RGBColor whiteColor{0xFFFF, 0xFFFF, 0xFFFF};
+    RGBBackColor(&whiteColor);
+    const Rect erase{SmallInt(bottom + 4), kPreviewLeft, SmallInt(port.bottom + 40), SmallInt(port.right - 16)};
+    EraseRect(&erase);
+    UPDATEER_DRAWPPEZWINDOW(0, 0);
+    SetClip(savedClip);
+    DisposeRgn(savedClip);
+
+    UseThemeFont(kThemeSystemFont, smRoman);
+    LongInt totals[4] = {};
+    UPDATEER_GETGROSSNET(totals[0], totals[3], totals[1], totals[2]);
+    const LongInt colours[4] = {blueColor, redColor, greenColor, blackColor};
+    for (int i = 0; i < 4; ++i) {
+        ForeColor(colours[i]);
+        DrawRight(kBarFigureEnd[i], SmallInt(bottom - 3), FixedText(totals[i], 2));
+    }
+    ForeColor(blackColor);
+}
+
+// Whether the item is one of a list of items.
+bool OneOf(SmallInt item, std::initializer_list<SmallInt> items) {
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+}  // namespace
+
+void UPDATEER_CARBONDRAWEZWINDOW(const EventRecord& event) {
+    DialogPtr dialog = EZDialog();
+    if (dialog == nullptr) return;
+    WindowPtr window = GetDialogWindow(dialog);
+    const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
+    GrafPtr savedPort = GetQDGlobalsThePort();
+    ThemeDrawingState state = nullptr;
+    GetThemeDrawingState(&state);
+    SetPortWindowPort(window);
+
+    if (mode == kModePayrollItems) {
+        // Not built yet: UpdateVariableEditor — draws the Payroll Items tab's
+        // item editor (and ends the window's update itself).
+        (void)event;
+    }
+    if (mode == kModeWizardPayroll) DimListItems(dialog);
+    if (mode == kModeLiabilities) {
+        DrawCompanyBlock(dialog);
+        FrameTextFields(window);
+    }
+    if (mode == kModeCompany) {
+        UPDATEER_UPDATESTATELIST();
+        DrawCompanySeparator();
+        FrameTextFields(window);
+    }
+    if (IsCheckMode(mode) && GLOBALVARIABLES_EZDATAHANDLE != nullptr) DrawTotalsBar(window, mode);
+
+    if (state != nullptr) SetThemeDrawingState(state, true);
+    SetPort(savedPort);
+}
+
+void UPDATEER_GETGROSSNET(LongInt& gross, LongInt& net, LongInt& deductions, LongInt& employerPaid) {
+    // Summed wide: a damaged check cannot overflow the sums.
+    int64_t sums[4] = {};  // gross, net, deductions, employer paid
+    const bool kind4Counts = GLOBALVARIABLES_THEDEFAULTS != nullptr &&
+                             CARBONSUPPORT_BTST(TheDefaults().prefFlags, pfKind4InGrossNet);
+    for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line != nullptr; line = (**line).next) {
+        const YTDRecord r = (**line).rec;
+        switch (r.kind) {
+        case ytdIncomeNotPaid:
+            if (!kind4Counts) break;
+            [[fallthrough]];
+        case ytdIncome:
+        case 5:
+        case ytdGeneral: {
+            const int64_t sum = int64_t(r.amount) + r.amount2 + r.amount3;
+            if (!BITCHECKER_INCISANYREIMBURSEMENT(r.typeWord)) sums[0] += sum;
+            if (!CARBONSUPPORT_BTST(r.empFlags, kNotInNetBit1) && !CARBONSUPPORT_BTST(r.empFlags, kNotInNetBit2))
+                sums[1] += sum;
+            break;
+        }
+        case ytdDeduction:
+            sums[2] += r.amount;
+            sums[1] -= r.amount;
+            break;
+        case ytdEmployer: sums[3] += r.amount; break;
+        default: break;
+        }
+    }
+    auto narrow = [](int64_t v) {
+        return LongInt(std::clamp<int64_t>(v, std::numeric_limits<LongInt>::min(), std::numeric_limits<LongInt>::max()));
+    };
+    gross = narrow(sums[0]);
+    net = narrow(sums[1]);
+    deductions = narrow(sums[2]);
+    employerPaid = narrow(sums[3]);
+}
+
+void UPDATEER_UPDATESTATELIST() {
+    DialogPtr dialog = EZDialog();
+    if (dialog == nullptr) return;
+    WindowPtr window = GetDialogWindow(dialog);
+    GrafPtr savedPort = GetQDGlobalsThePort();
+    SetPortWindowPort(window);
+    Pattern white;
+    BackPat(GetQDGlobalsWhite(&white));
+    const RGBColor whiteColor{0xFFFF, 0xFFFF, 0xFFFF};
+    RGBBackColor(&whiteColor);
+    for (int f = 5; f <= 7; ++f) {
+        Rect r = GLOBALVARIABLES_G_MAINFRAMES[f];
+        InsetRect(&r, 1, 1);
+        EraseRect(&r);
+    }
+    // The first row shown follows the list's scroll bar.
+    SmallInt skip = 0;
+    if (GLOBALVARIABLES_EZDATAHANDLE != nullptr && TheTabData().scrollBar != nullptr)
+        skip = GetControlValue(static_cast<ControlHandle>(TheTabData().scrollBar));
+    StateIDinMemHndl node = GLOBALVARIABLES_V10FIRSTSTATE;
+    for (SmallInt i = 0; i < skip && node != nullptr; ++i) node = (**node).next;
+
+    UseThemeFont(kThemeSmallSystemFont, smRoman);
+    const Rect& f5 = GLOBALVARIABLES_G_MAINFRAMES[5];
+    const Rect& f6 = GLOBALVARIABLES_G_MAINFRAMES[6];
+    const Rect& f7 = GLOBALVARIABLES_G_MAINFRAMES[7];
+    SmallInt v = SmallInt(f5.top + 9);
+    for (int row = 0; row < kStateRows && node != nullptr; ++row) {
+        // Copied out: the drawing may move memory.
+        const NewStateIDRec state = (**node).rec;
+        DrawAt(SmallInt(f5.left + 2), v, Str255(state.state));
+        DrawAt(SmallInt(f6.left + 2), v, Str255(state.firstID));
+        DrawAt(SmallInt(f7.left + 2), v, Str255(state.secondID));
+        node = (**node).next;
+        v = SmallInt(v + kStateRowHeight);
+    }
+    CARBONSUPPORT_CARBONSETERASEBACKGROUND(window);
+    SetPort(savedPort);
+}
+
+bool UPDATEER_REQUIRESWHITE(SmallInt item) {
+    if (item == kMainListPopupItem) return true;
+    switch (GLOBALVARIABLES_G_CURRENTMODE) {
+    case kModeEmployees: return OneOf(item, {16, 17, 45, 46});
+    case kModeReports: return OneOf(item, {21, 25, 27, 34, 39, 44});
+    case kModePayHistory: return item == 18;
+    case kModeCompany: return OneOf(item, {29, 30, 31, 35, 36, 37});
+    default: return false;
+    }
+}
+
+bool UPDATEER_REQUIRESCHICAGO(SmallInt item) {
+    if (item >= 1 && item <= 8) return true;
+    switch (GLOBALVARIABLES_G_CURRENTMODE) {
+    case kModeProcessPayroll:
+    case kModeWizardPayroll: return item == 17;
+    case kModePayHistory: return true;
+    default: return false;
+    }
+}
+
+bool UPDATEER_REQUIRESBOLD(SmallInt item) {
+    switch (GLOBALVARIABLES_G_CURRENTMODE) {
+    case kModeEmployees: return OneOf(item, {51, 62, 63, 64});
+    case kModeCompany: return OneOf(item, {16, 17, 18});
+    case kModeLiabilities: return OneOf(item, {17, 18, 20, 22, 24, 38, 39, 40});
+    default: return false;
+    }
+}
+
+bool UPDATEER_ITSAPOPUPMENU(SmallInt item) {
+    return GLOBALVARIABLES_G_CURRENTMODE == kModeEmployees && OneOf(item, {16, 17, 45, 46});
 }

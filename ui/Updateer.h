@@ -27,20 +27,43 @@ void UPDATEER_RFRTFRAMERECT(const Rect& r);
 void UPDATEER_INVALTHEWINDOWS();
 void UPDATEER_PLOTTHESICN(const Rect& rect, DialogPtr dialog, SmallInt id);
 
-// The main window's own drawing of its current tab, run by the update of the
-// main window after the dialog and its controls (see UPDATEER_SETMAINWINDOWDRAWER).
+// ---- The main window's own drawing ---------------------------------------------
+// What no dialog item of the main window can show, drawn on every update after
+// the dialog and its controls, with the update begun and the window's port
+// current: the dimmed list items while a queued check is edited (mode 9); the
+// company's name and address (Liabilities) or the state-ID list and a
+// separator (Company), each with the tab's framed text fields; on the check
+// tabs (2, 4, 9, when the tab record exists) the totals bar with the paycheck
+// preview under it. The port and the theme drawing state are kept.
 void UPDATEER_CARBONDRAWEZWINDOW(const EventRecord& event);
+// Sums the lines of the check in memory (GLOBALVARIABLES_FIRSTYTD), cents.
+// Income lines (kinds 1, 5, 8, and 4 when option bit 29 of the defaults is
+// set) add their three amounts to net and, unless a reimbursement, to gross;
+// lines flagged 11 or 15 are then taken out of net again. Deductions (2)
+// count and come off net; employer contributions (3) count apart. An empty
+// check gives four zeros.
+void UPDATEER_GETGROSSNET(LongInt& gross, LongInt& net, LongInt& deductions, LongInt& employerPaid);
+// The Company tab's state-ID list in frames 5 to 7: at most five rows from
+// the node the tab's scroll bar points at, 13 pixels apart.
+void UPDATEER_UPDATESTATELIST();
+// Item styles of the main window's items on the current tab.
+bool UPDATEER_REQUIRESWHITE(SmallInt item);
+bool UPDATEER_REQUIRESCHICAGO(SmallInt item);
+bool UPDATEER_REQUIRESBOLD(SmallInt item);
+bool UPDATEER_ITSAPOPUPMENU(SmallInt item);
 
 // ---- Drawers of the windows of other modules --------------------------------
-// The routines of other modules that the update runs. Each is nil until its
-// module installs it (start-up, or a test); a nil drawer is skipped.
+// The routines of other modules that the update runs, installed by their
+// module (start-up) or by a test; each nil drawer has the meaning given below.
 using UpdateDrawer = void (*)(const EventRecord& event);
 using WindowIconsDrawer = void (*)(WindowPtr window);
-// The icon buttons of a window (MYICONUTILS_UPDATEWINDOWICONS of the icon buttons).
+// The icon buttons of a window (nil: MYICONUTILS_UPDATEWINDOWICONS).
 void UPDATEER_SETICONBUTTONDRAWER(WindowIconsDrawer drawer);
-// The tab's own drawing of the main window (its window drawing module).
+// A drawing put in place of UPDATEER_CARBONDRAWEZWINDOW in the main window's
+// update (nil: the main window's own drawing).
 void UPDATEER_SETMAINWINDOWDRAWER(UpdateDrawer drawer);
-// The balances of the HR tab (V14DrawHRBalances of the human-resources module).
+// The balances of the HR tab (V14DrawHRBalances of the human-resources
+// module; nil: nothing is drawn).
 void UPDATEER_SETHRBALANCESDRAWER(void (*drawer)());
 
 // A window of another kind whose owner draws its content on updates (a report
@@ -51,8 +74,13 @@ void UPDATEER_SETHRBALANCESDRAWER(void (*drawer)());
 void UPDATEER_REGISTERWINDOWDRAWER(WindowPtr window, void (*drawer)(WindowPtr window));
 void UPDATEER_UNREGISTERWINDOW(WindowPtr window);
 
-// Forgets every drawer and the printer page rectangle (the reset of the
-// program's globals calls it).
+// The main window's quick-help viewer (nil until it is first opened; it then
+// stays until the program quits).
+struct HMRuntimeDataRec;
+extern HMRuntimeDataRec** UPDATEER_G_HMMAINHELPDATA;
+
+// Forgets every drawer, the help viewer and the printer page rectangle (the
+// reset of the program's globals calls it).
 void UPDATEER_RESETGLOBALS();
 
 // ---- The paycheck preview -----------------------------------------------------

@@ -21,6 +21,7 @@
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
 #include "storage/PayrollVariables.h"
+#include "tests/app/ProgramRunFixture.h"
 #include "tests/support/ScratchHome.h"
 
 #ifndef PAYROLL_STARTING_DATA
@@ -29,70 +30,18 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using platform::ScriptedUser;
+using namespace programrun;
 
-int gEndRuns = 0;
-void CountEndRun() { ++gEndRuns; }
-
-constexpr const char* kDefaultsFile = "Documents/Zeruvu Varezev/Defaults ƒ/Pay Defaults";
-constexpr const char* kDefaultsCompanion = "Documents/Zeruvu Varezev/Defaults ƒ/._Pay Defaults";
-constexpr const char* kAgreementMarker = "Documents/Zeruvu Varezev/Defaults ƒ/Zeruvu Varezev Agreement";
-constexpr const char* kTaxTableFile = "Documents/Zeruvu Varezev/Tax Tables ƒ/Zeruvu Rivodadi.tax";
-constexpr const char* kTaxTableCompanion = "Documents/Zeruvu Varezev/Tax Tables ƒ/._Zeruvu Rivodadi.tax";
-
-// The script of a start on an account whose payroll folder exists and whose
-// agreement was accepted, up to the quit. The questions of a new year (tax
-// rates, holiday dates) are put until they are answered.
-// The forms program is not installed: every start says so.
-void FormsProgramMissing(ScriptedUser& user) { user.waitAlert().alertButton(1); }
-
-void OpenSampleCompany(ScriptedUser& user, bool firstTime = true) {
-    FormsProgramMissing(user);
-    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
-    if (firstTime) user.waitAlert().alertButton(2);  // this year's tax rates: Accept
-    user.waitDialog(735).type("payclerk").key("return");
-    user.waitDialog(19004).clickItem(2);
-    if (firstTime) user.waitAlert().alertButton(1);  // this year's holiday dates: Update Now
-}
-
-class Program : public ScratchHome {
+class Program : public ProgramRun {
 protected:
-    ScriptedUser& user = ScriptedUser::Get();
-
-    void SetUp() override {
-        ScratchHome::SetUp();
-        gEndRuns = 0;
-        unsetenv(newprefs::kDefaultPasswordVariable);
-        Prepare();
-    }
-    void TearDown() override {
-        initutils::SetEndRunHandlerForTesting(nullptr);
-        ScratchHome::TearDown();
-    }
-    // The platform and the program's state as a new process finds them.
-    void Prepare() {
-        newprefs::SetFastPasswordHashingForTesting(true);
-        initutils::SetEndRunHandlerForTesting(&CountEndRun);
-        initutils::SetInstallationFolderForTesting(fs::path(PAYROLL_STARTING_DATA).parent_path().string());
-    }
-    void NewProcess() {
-        platform::ResetForTesting();
-        GLOBALVARIABLES_RESETALL();
-        ASSERT_GT(platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE), 0);
-        Prepare();
-    }
     // The first start: the payroll folder, the agreement, the sample company, Quit.
     void FirstRun() {
-        user.waitAlert().alertButton(1);  // install a new payroll folder
-        user.waitDialog(kAgreementDialog).clickItem(2);
-        OpenSampleCompany(user);
+        FirstStart();
         user.menu(15001, 20);
         ASSERT_EQ(RunPayroll(), 0);
         ASSERT_EQ(gEndRuns, 0);
         ASSERT_TRUE(user.finished());
     }
-    std::string bytesOf(const char* relPath) const { return readFile(relPath); }
 };
 
 TEST_F(Program, FirstRunInstallsOpensTheSampleCompanyAndQuitsWritingTheDefaults) {

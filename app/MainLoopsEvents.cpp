@@ -1,0 +1,881 @@
+// One step of the main loop: the idle work of the main window, then one event
+// handed to whoever owns it (the Apple event dispatch, the menu bar, the
+// floating toolbar, the main window's icons, controls, text fields and check
+// grid, the update handler, the Dialog Manager and the window's item
+// handler). Also the small routines of the main window that only the loop and
+// the tab switch use: the key filter of the tab's text fields, the Tab key of
+// the check grid, the refitting of the lists and the font rule of a tab's items.
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "app/MainLoops.h"
+#include "app/InitUtils.h"
+#include "app/MainMenus.h"
+#include "app/ToolbarSupport.h"
+#include "items/BitChecker.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Events.h"
+#include "platform/Lists.h"
+#include "platform/MacText.h"
+#include "platform/Sound.h"
+#include "platform/Menus.h"
+#include "platform/QuickDraw.h"
+#include "platform/TextEdit.h"
+#include "platform/Windows.h"
+#include "storage/CarbonSupport.h"
+#include "ui/MyIconUtils.h"
+#include "ui/Updateer.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+constexpr uint8_t kEnter = 3;
+constexpr uint8_t kHome = 1;
+constexpr uint8_t kEnd = 4;
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kTab = 9;
+constexpr uint8_t kPageUp = 11;
+constexpr uint8_t kPageDown = 12;
+constexpr uint8_t kReturn = 13;
+constexpr uint8_t kFirstArrow = 28;
+constexpr uint8_t kLastArrow = 31;
+constexpr SmallInt kCheckRowHeight = 12;
+constexpr SmallInt kListRowHeight = 13;
+// The caret blinks this often while a field has it; with no caret to blink
+// the loop sleeps until the next event.
+constexpr UInt32 kCaretSleep = 15;
+
+bool IsArrow(uint8_t ch) { return ch >= kFirstArrow && ch <= kLastArrow; }
+
+Rect PortRect() {
+    Rect r{};
+    GetWindowPortBounds(EZWindow(), &r);
+    return r;
+}
+
+// The check area of the check tabs: from (195, 144) to 16 pixels short of
+// the window's right edge and down to its bottom.
+Rect CheckArea() {
+    const Rect port = PortRect();
+    return Rect{144, 195, port.bottom, SmallInt(port.right - 16)};
+}
+
+void InvalidateOnWhite(const Rect& r) {
+    RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    RGBBackColor(&white);
+    EraseRect(&r);
+    InvalWindowRect(EZWindow(), &r);
+}
+
+VOVudTextHndl FieldOfTE(TEHandle te) {
+    for (VOVudTextHndl f = TheTabData().firstText; f; f = (**f).next)
+        if ((**f).te == te) return f;
+    return nullptr;
+}
+
+SmallInt CountFields() {
+    SmallInt n = 0;
+    for (VOVudTextHndl f = TheTabData().firstText; f; f = (**f).next) ++n;
+    return n;
+}
+
+VOVudTextHndl FieldAt(SmallInt index) {
+    SmallInt n = 1;
+    for (VOVudTextHndl f = TheTabData().firstText; f; f = (**f).next, ++n)
+        if (n == index) return f;
+    return nullptr;
+}
+
+SmallInt IndexOf(VOVudTextHndl field) {
+    SmallInt n = 1;
+    for (VOVudTextHndl f = TheTabData().firstText; f; f = (**f).next, ++n)
+        if (f == field) return n;
+    return 0;
+}
+
+bool ZeroWidth(VOVudTextHndl f) { return (**(**f).te).viewRect.left == (**(**f).te).viewRect.right; }
+
+// Makes field the active one, with all its text selected.
+void Activate(VOVudTextHndl field) {
+    VOVudDLogRec& tab = TheTabData();
+    if (tab.activeText) TEDeactivate(tab.activeText);
+    tab.activeText = (**field).te;
+    TEActivate(tab.activeText);
+    TESetSelect(0, 255, tab.activeText);
+}
+
+// Tab among the text fields of a tab (not a check mode).
+void TabAmongFields(bool backwards) {
+    VOVudDLogRec& tab = TheTabData();
+    const SmallInt count = CountFields();
+    if (count == 0) return;
+    SmallInt index = IndexOf(FieldOfTE(tab.activeText));
+    const bool liabilities = GLOBALVARIABLES_G_CURRENTMODE == kModeLiabilities;
+    if (backwards) {
+        index = index <= 1 ? count : SmallInt(index - 1);
+        // A field of zero width is skipped: backwards the caret goes to the first field.
+        if (liabilities && ZeroWidth(FieldAt(index))) index = 1;
+    } else {
+        index = index >= count ? 1 : SmallInt(index + 1);
+        if (liabilities && ZeroWidth(FieldAt(index))) index = index >= count ? 1 : SmallInt(index + 1);
+    }
+    if (VOVudTextHndl field = FieldAt(index)) Activate(field);
+}
+
+// The step's idle work, before it waits; true when a caret blinks.
+bool IdleWork() {
+    bool blinking = false;
+    VOVudDLogRec& tab = TheTabData();
+    // Not built yet: V17WIZARD_HANDLEV17PPWIZARDTEIDLE — the process-payroll
+    // wizard's text field blinks first when the wizard has one.
+    if (tab.activeText) {
+        TEIdle(tab.activeText);
+        blinking = true;
+    } else if (GLOBALVARIABLES_G_CURRENTMODE == kModeReports) {
+        if (TEHandle te = GetDialogTextEditHandle(EZDialog())) {
+            TEIdle(te);
+            blinking = true;
+        }
+    }
+    // Not built yet: the items editor's text field (Payroll Items tab) and
+    // the open state-ID box (Company tab) blink here.
+    if (GLOBALVARIABLES_G_CURRENTMODE == kModePayrollItems) {
+        // Not built yet: V11VEASSISTANT_CHECKVEWIDENMODE — the items editor tracks the mouse.
+    } else {
+        MAINLOOPS_CHECKEZCURSOR();
+    }
+    if (!CARBONSUPPORT_G_IMRUNNINGUNDEROSX) {
+        if (TEHandle te = GetDialogTextEditHandle(EZDialog())) {
+            TEIdle(te);
+            blinking = true;
+        }
+    }
+    return blinking;
+}
+
+void GrowMainWindow(const EventRecord& event) {
+    const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
+    const Rect drag = GLOBALVARIABLES_DRAGRECT;
+    Rect limits{};
+    if (IsCheckMode(mode))
+        limits = Rect{455, 693, drag.bottom, 693};
+    else if (mode == kModeEmployees || mode == kModeStationery || mode == kModeMCStationery)
+        limits = Rect{535, 915, drag.bottom, drag.right};
+    else
+        limits = Rect{530, 690, drag.bottom, drag.right};
+    const long size = GrowWindow(EZWindow(), event.where, &limits);
+    if (size == 0) return;
+    SizeWindow(EZWindow(), SmallInt(size & 0xFFFF), SmallInt((size >> 16) & 0xFFFF), true);
+    if (IsCheckMode(mode)) {
+        const Rect port = PortRect();
+        MAINLOOPS_EXPWINDOW.v = SmallInt(port.bottom - port.top);
+        MAINLOOPS_EXPWINDOW.h = 632;
+        MAINLOOPS_FIXUPPPCTLS();
+        MAINLOOPS_RESIZEEMPLIST();
+        const Rect area{SmallInt(port.top + 40), 156, port.bottom, port.right};
+        InvalWindowRect(EZWindow(), &area);
+    } else {
+        MAINLOOPS_RESIZEEMPLIST();
+    }
+}
+
+// Item 4, the employee-list pop-up: its commands follow the name shown.
+void PrepareListPopup() {
+    MenuRef lists = GLOBALVARIABLES_NEWP7MENUS[kEmployeeListsPopupSlot];
+    if (!lists) return;
+    const Str255& name = TheTabData().title;
+    SetMenuItemText(lists, 3, Str255::fromBytes("Add \"" + std::string(name.bytes()) + "\" to List"));
+    auto enable = [&](SmallInt item, bool on) {
+        if (on)
+            EnableMenuItem(lists, item);
+        else
+            DisableMenuItem(lists, item);
+    };
+    ListHandle list = GLOBALVARIABLES_EZEMPLIST;
+    if (!EqualString(name, Str255("Untitled"), false, false)) {
+        bool inList = false;
+        for (SmallInt row = 0; list && row < LRowCount(list) && !inList; ++row) {
+            std::string text = platform::ListCellText(list, Cell{row, 0});
+            if (!text.empty() && uint8_t(text[0]) == 3) text.erase(0, 1);
+            if (!text.empty() && uint8_t(text[0]) == kReturn) text.erase(0, 1);
+            inList = EqualString(Str255::fromBytes(text), name, false, false);
+        }
+        enable(6, true);
+        enable(3, !inList);
+        const bool masterList = GLOBALVARIABLES_THEDEFAULTS &&
+                                EqualString(Str255(TheDefaults().fileNames[kFileEmployeeList]), Str255("Master List"),
+                                            false, false);
+        enable(4, inList && !masterList);
+        enable(5, inList);
+    } else {
+        Cell cell{0, 0};
+        const bool selected = list && LGetSelect(true, &cell, list);
+        enable(3, false);
+        enable(4, selected);
+        enable(5, false);
+        enable(6, false);
+    }
+}
+
+// A click on the tab's scroll bar.
+void TrackTabScrollBar(ControlHandle bar, ControlPartCode part, Point local) {
+    const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
+    if (part != kControlIndicatorPart) {
+        ControlActionUPP action = mode == kModeLiabilities ? MAINLOOPS_LIABILITIESSCREENSCROLL
+                                  : mode == kModeCompany   ? MAINLOOPS_EDITCOSCROLLTEXT
+                                                           : MAINLOOPS_PPSCROLLTEXT;
+        TrackControl(bar, local, action);
+        return;
+    }
+    const SmallInt before = GetControlValue(bar);
+    // Not built yet: V9CHECKROUTINES_DOWNLOADWCBREAKOUTS/UPLOADWCBREAKOUTS —
+    // the Liabilities tab's breakout rows follow the thumb.
+    TrackControl(bar, local, nullptr);
+    const SmallInt after = GetControlValue(bar);
+    if (mode == kModeLiabilities) return;
+    if (mode == kModeCompany) {
+        for (int k = 5; k <= 7; ++k) {
+            Rect frame = GLOBALVARIABLES_G_MAINFRAMES[k];
+            EraseRect(&frame);
+            InvalWindowRect(EZWindow(), &frame);
+        }
+        return;
+    }
+    if (TEHandle te = TheTabData().activeText) {
+        const SmallInt dv = SmallInt((before - after) * kCheckRowHeight);
+        OffsetRect(&(**te).viewRect, 0, dv);
+        OffsetRect(&(**te).destRect, 0, dv);
+    }
+    const Rect port = PortRect();
+    InvalidateOnWhite(Rect{144, 195, port.bottom, SmallInt(port.right - 16)});
+}
+
+// The check grid's cell under a click (modes 2, 4 and 9); true when it took the click.
+bool ClickInCheckGrid(Point p) {
+    const Rect port = PortRect();
+    const SmallInt right = SmallInt(port.right - 16);
+    if (p.v <= 175 || p.h >= right) return false;
+    const bool history = GLOBALVARIABLES_G_CURRENTMODE == kModePayHistory;
+    ControlHandle bar = TheTabData().scrollBar;
+    const SmallInt row =
+        SmallInt((p.v - 175) / kCheckRowHeight + 2 + (history ? 1 : 0) + (bar ? GetControlValue(bar) : 0));
+    if (p.h > 550) {
+        // Not built yet: PROCESSPAYROLL_SELECTPPFIELD (row, 3) on the first rows
+        // of Pay History, or PROCESSPAYROLL_HANDLEJOBPOPUP — the job pop-up of
+        // a line — otherwise.
+        (void)row;
+        return false;
+    }
+    if (p.h <= 250) return false;
+    // Not built yet: PROCESSPAYROLL_SELECTPPFIELD — opens the cell (row, column)
+    // of the check for editing.
+    return true;
+}
+
+void ContentClick(EventRecord& event, WindowPtr window, bool& handled) {
+    // The icon buttons first.
+    SmallInt command = 0;
+    Point where = event.where;
+    if (MYICONUTILS_CHECKICONCLICK(command, where, window)) {
+        if (command == 1 || command == kPermanentMainWindowIcon) {
+            HandleIconHelp(true, false);
+        } else if (command == 2) {
+            TOOLBARSUPPORT_HANDLEICONMANUAL(0);
+        } else if (command == 1003) {
+            if (HandleModeSwitch(kModePayHistory, 0)) GLOBALVARIABLES_G_CURRENTMODE = kModePayHistory;
+            if (GLOBALVARIABLES_EZEMPLIST) LSetDrawingMode(false, GLOBALVARIABLES_EZEMPLIST);
+        } else {
+            DispatchIconCommand(command);
+        }
+        handled = true;
+        return;
+    }
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(window);
+    Point local = event.where;
+    GlobalToLocal(&local);
+
+    ControlHandle control = nullptr;
+    FindControl(local, window, &control);
+    GLOBALVARIABLES_G_GLOBALMAINSCREENSAVEDCONTROLVALUE = control ? GetControlValue(control) : 0;
+    ControlHandle popup = nullptr;
+    GetDialogItemAsControl(EZDialog(), kMainListPopupItem, &popup);
+    if (control && control == popup) PrepareListPopup();
+    if (FindDialogItem(EZDialog(), local) + 1 == kMainEmployeeListItem) {
+        Cell cell{0, 0};
+        GLOBALVARIABLES_G_GLOBALMAINSCREENSAVEDCONTROLVALUE =
+            GLOBALVARIABLES_EZEMPLIST && LGetSelect(true, &cell, GLOBALVARIABLES_EZEMPLIST) ? cell.v : -1;
+    }
+
+    const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
+    if (mode == kModeCompany) {
+        // The three state-ID columns are frames 5 to 7, where they are drawn and edited.
+        for (int box = 1; box <= 3; ++box) {
+            if (PtInRect(local, &GLOBALVARIABLES_G_MAINFRAMES[box + 4])) {
+                // Not built yet: EDITCOMPINFO_HANDLECLICKINSTATEIDBOX — opens the
+                // state-ID box clicked for editing.
+                handled = true;
+                SetPort(saved);
+                return;
+            }
+        }
+    }
+    // Not built yet: the HR tab's evaluations and HR-forms lists take clicks
+    // beside them as items 82 and 125 (HUMANRESOURCES_V14HANDLEHRTABEVENT).
+
+    if (control && control == TheTabData().scrollBar) {
+        TrackTabScrollBar(control, TestControl(control, local), local);
+        handled = true;
+        SetPort(saved);
+        return;
+    }
+    // A click in a text field of the tab gives it the caret.
+    for (VOVudTextHndl f = TheTabData().firstText; f; f = (**f).next) {
+        TEHandle te = (**f).te;
+        if (!te || !PtInRect(local, &(**te).viewRect)) continue;
+        VOVudDLogRec& tab = TheTabData();
+        if (tab.activeText && tab.activeText != te) TEDeactivate(tab.activeText);
+        tab.activeText = te;
+        TEActivate(te);
+        if (mode != kModePayrollItems) TEClick(local, (event.modifiers & shiftKey) != 0, te);
+        handled = true;
+    }
+    if (!handled && IsCheckMode(mode)) handled = ClickInCheckGrid(local);
+    SetPort(saved);
+}
+
+void MouseDown(EventRecord& event, bool& handled) {
+    WindowPtr window = nullptr;
+    const WindowPartCode part = FindWindow(event.where, &window);
+    if (window && window == EZWindow() && GLOBALVARIABLES_G_CURRENTMODE == kModePayrollItems) {
+        // Not built yet: V11VEASSISTANT_HANDLEVARIABLEEDITOREVENT — the items
+        // editor takes clicks in the main window first on the Payroll Items tab.
+    }
+    if (window && window == GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW)) {
+        TOOLBARSUPPORT_HANDLETOOLBAR(event);
+        handled = true;
+        return;
+    }
+    // Not built yet: the start wizard's and the process-payroll wizard's
+    // windows (V17WIZARD_HANDLEV17WIZARD, V17WIZARD_HANDLEV17PPWIZARD).
+    switch (part) {
+        case inMenuBar:
+            MAINLOOPS_NEWCHECKMENUS();
+            MAINMENUS_DONEWCOMMAND(MenuSelect(event.where), event);
+            MAINLOOPS_UNLOADER();
+            handled = true;
+            break;
+        case inDrag:
+            DragWindow(window, event.where, &GLOBALVARIABLES_DRAGRECT);
+            SelectWindow(window);
+            handled = true;
+            break;
+        case inGrow:
+            if (window == EZWindow()) GrowMainWindow(event);
+            handled = true;
+            break;
+        case inContent:
+            // The program is always the front program here: selecting the window is enough.
+            if (window != FrontNonFloatingWindow()) {
+                SelectWindow(window);
+                HiliteWindow(window, true);
+            }
+            if (window == EZWindow()) ContentClick(event, window, handled);
+            break;
+        default:
+            break;
+    }
+}
+
+void KeyDown(EventRecord& event, bool& handled) {
+    const uint8_t ch = uint8_t(event.message & charCodeMask);
+    const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
+    // Not built yet: the process-payroll wizard takes the keys when it is in front.
+    if (mode == kModePayrollItems) {
+        // Not built yet: V11VEASSISTANT_HANDLEVARIABLEEDITOREVENT — the items
+        // editor gets the key first (Command-C, V, X included).
+    }
+    if ((event.modifiers & cmdKey) && mode != kModeWizardPayroll) {
+        uint8_t key = ch;
+        if (mode == kModeProcessPayroll && key == '=') key = '+';
+        if ((key == 'f' || key == 'F') && mode != kModePayHistory) {
+            // Not built yet: LOTSOFEMPS_SELECTFROMFIND — the find dialog chooses a
+            // row of the employee list, which the tab then loads.
+            utilities::NotAvailable("Find Employee");
+            handled = true;
+            return;
+        }
+        MAINLOOPS_NEWCHECKMENUS();
+        MAINMENUS_DONEWCOMMAND(MenuKey(SmallInt(key)), event);
+        MAINLOOPS_UNLOADER();
+        handled = true;
+        return;
+    }
+    if (!FrontWindow()) return;
+    if (mode == kModeReports && ch != kBackspace && ch != kTab && ch != '/' && !(ch >= '0' && ch <= '9')) {
+        handled = true;
+        return;
+    }
+    VOVudDLogRec& tab = TheTabData();
+    if (IsCheckMode(mode) && tab.scrollBar) {
+        ControlHandle bar = tab.scrollBar;
+        const SmallInt before = GetControlValue(bar);
+        if (ch == kPageUp) MAINLOOPS_PPSCROLLTEXT(bar, kControlPageUpPart);
+        if (ch == kPageDown) MAINLOOPS_PPSCROLLTEXT(bar, kControlPageDownPart);
+        if (ch == kHome) SetControlValue(bar, 0);
+        if (ch == kEnd) SetControlValue(bar, GetControlMaximum(bar));
+        if ((ch == kHome || ch == kEnd) && GetControlValue(bar) != before) InvalidateOnWhite(CheckArea());
+    }
+    if (!tab.activeText) return;
+    if (ch == kTab) {
+        if (IsCheckMode(mode)) {
+            MAINLOOPS_HANDLEPPTAB();
+        } else {
+            // Not built yet: AdjustAnnual — the older Employees layout's wage fields.
+            TabAmongFields((event.modifiers & shiftKey) != 0);
+        }
+        handled = true;
+        return;
+    }
+    VOVudTextHndl field = FieldOfTE(tab.activeText);
+    if (field && MAINLOOPS_ALLOWCHAR(ch, field)) {
+        TEKey(SmallInt(ch), tab.activeText);
+        handled = true;
+        if (!IsArrow(ch)) {
+            if (IsCheckMode(mode)) {
+                if (!GLOBALVARIABLES_PROCESSDIRTY) {
+                    // Not built yet: PROCESSPAYROLL_DIRTYPROCESS — marks the check edited.
+                    GLOBALVARIABLES_PROCESSDIRTY = true;
+                }
+            } else if (!tab.changed) {
+                tab.changed = true;
+                MYICONUTILS_ENABLEICON(1005);
+            }
+        }
+    } else if (IsCheckMode(mode) && (ch == kEnter || ch == kReturn)) {
+        MAINLOOPS_HANDLEPPTAB();
+        handled = true;
+    }
+}
+
+}  // namespace
+
+void MAINLOOPS_NEWMAIN() {
+    if (!EZDialog() || !GLOBALVARIABLES_EZDATAHANDLE) {
+        // Before the company window opens only the menus and the updates are served.
+        EventRecord event{};
+        if (!WaitNextEvent(everyEvent, &event, kCaretSleep, nullptr)) return;
+        if (event.what == updateEvt) DotheUpdate(event);
+        if (event.what == kHighLevelEvent) MAINMENUS_DOHIGHLEVELEVENT(event);
+        if (event.what == mouseDown) {
+            WindowPtr window = nullptr;
+            if (FindWindow(event.where, &window) == inMenuBar) MAINMENUS_DONEWCOMMAND(MenuSelect(event.where), event);
+        }
+        if ((event.what == keyDown || event.what == autoKey) && (event.modifiers & cmdKey))
+            MAINMENUS_DONEWCOMMAND(MenuKey(SmallInt(event.message & charCodeMask)), event);
+        return;
+    }
+    // 1.
+    HLock(GLOBALVARIABLES_EZDATAHANDLE);
+    struct Unlock {
+        ~Unlock() {
+            if (GLOBALVARIABLES_EZDATAHANDLE) HUnlock(GLOBALVARIABLES_EZDATAHANDLE);
+        }
+    } unlock;
+    // 2. 3. With no caret to blink the loop waits for the next event.
+    const bool blinking = IdleWork();
+    EventRecord event{};
+    if (!WaitNextEvent(everyEvent, &event, blinking ? kCaretSleep : kSleepUntilEvent, nullptr)) return;
+    const bool isKey = event.what == keyDown || event.what == autoKey;
+    // 4.
+    if (!isKey) {
+        // Not built yet: HMHELPMANAGER_HMPROCESSEVENT — the quick-help viewer
+        // sees every event but keys first, when it is open.
+    }
+    bool handled = false;
+    WindowPtr toolbar = GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW);
+    switch (event.what) {
+        case osEvt:  // 5. A resume: the program is the only one here and already in front.
+            break;
+        case kHighLevelEvent:  // 6.
+            handled = true;
+            MAINMENUS_DOHIGHLEVELEVENT(event);
+            break;
+        case mouseDown:  // 7.
+            MouseDown(event, handled);
+            if (handled && !IsDialogEvent(&event)) return;
+            break;
+        case activateEvt:
+        case updateEvt: {  // 8. 9.
+            WindowPtr window = reinterpret_cast<WindowPtr>(event.message);
+            if (toolbar && window == toolbar) {
+                TOOLBARSUPPORT_HANDLETOOLBAR(event);
+                return;
+            }
+            if (event.what == updateEvt) {
+                DotheUpdate(event);
+            } else {
+                if (TEHandle te = TheTabData().activeText) {
+                    if (window == EZWindow() && (event.modifiers & activeFlag))
+                        TEActivate(te);
+                    else
+                        TEDeactivate(te);
+                }
+                Rect r{};
+                GetWindowPortBounds(window, &r);
+                InvalWindowRect(window, &r);
+            }
+            handled = true;
+            return;
+        }
+        case keyDown:
+        case autoKey:  // 10.
+            KeyDown(event, handled);
+            break;
+        default:
+            break;
+    }
+    // 11.
+    if (toolbar && reinterpret_cast<WindowPtr>(event.message) == toolbar && event.what != kHighLevelEvent) {
+        TOOLBARSUPPORT_HANDLETOOLBAR(event);
+        return;
+    }
+    // 12.
+    DialogPtr hitDialog = nullptr;
+    DialogItemIndex item = 0;
+    if (!handled && IsDialogEvent(&event)) {
+        if (DialogSelect(&event, &hitDialog, &item)) handled = true;
+    }
+    // 13. The employee list does not take keys (but on the Pay History tab).
+    if (isKey && hitDialog == EZDialog() && item == kMainEmployeeListItem) item = 0;
+    // 14.
+    if (handled && hitDialog == EZDialog() && item > 0) MAINLOOPS_HANDLEEZWINDOW(item, event);
+    if (handled && item > 0) MAINLOOPS_UNLOADER();
+}
+
+namespace {
+void LeavePayHistory() {
+    if (GLOBALVARIABLES_PROCESSDIRTY) {
+        SmallInt marked = 0;
+        if (MenuRef periods = TheTabData().menus[0]) {
+            for (SmallInt k = 1; k <= CountMenuItems(periods); ++k) {
+                SmallInt mark = 0;
+                GetItemMark(periods, k, &mark);
+                if (mark != 0) marked = k;
+            }
+            if (marked > 0) {
+                Str255 period;
+                GetMenuItemText(periods, marked, period);
+                ParamText(period, Str255(), Str255(), Str255());
+                const DialogItemIndex answer = CautionAlert(709, nullptr);
+                if (answer == 2) return;
+                if (answer == 1) {
+                    // Not built yet: NEWEDITYTD_WRITETHEYTDS — writes the edited
+                    // check of that period back to the pay history.
+                }
+                // Saved or dropped: the closer does not ask again.
+                GLOBALVARIABLES_PROCESSDIRTY = false;
+            }
+        }
+    }
+    HandleModeSwitch(kModeEmployees, 2);
+}
+}  // namespace
+
+void MAINLOOPS_HANDLEEZWINDOW(SmallInt item, EventRecord& event) {
+    const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
+    // 1. The button under the list: back to the start wizard.
+    if (item == kMainWizardButtonItem) {
+        if (HandleModeSwitch(kModeNoTab, 0)) {
+            // Not built yet: V17WIZARD_REOPENV17WIZARD — shows the start wizard again.
+        }
+        return;
+    }
+    // 2. The Employees tab's button to the Payroll Items tab.
+    if (mode == kModeEmployees && item == 76) {
+        HandleModeSwitch(kModePayrollItems, 0);
+        return;
+    }
+    // 4. The wizard's pay run takes only its own items.
+    if (mode == kModeWizardPayroll && item != 20 && item != 22 && item != 23) {
+        SysBeep(1);
+        return;
+    }
+    // 7. The help button.
+    if (item == kMainHelpItem) {
+        HandleIconHelp(true, false);
+        return;
+    }
+    // Pay History's Done button: an edited check is saved, kept or dropped first.
+    if (mode == kModePayHistory && item == 17) {
+        LeavePayHistory();
+        return;
+    }
+    // Not built yet: the tabs' own item handlers — the employee screen
+    // (MAINLOOPS_V14HANDLEEMPLOYEETABEVENT), the list pop-up and the employee
+    // list of every tab, HR, the items editor, the pay run
+    // (PROCESSPAYROLL_HANDLEPROCESSPAYROLL), Reports, Pay History (item 17
+    // leaves it), Company and Liabilities.
+    (void)event;
+}
+
+bool MAINLOOPS_ALLOWCHAR(uint8_t ch, VOVudTextHndl field) {
+    if (ch == kBackspace || IsArrow(ch)) return true;
+    if (ch == kEnter || ch == kReturn) return MAINLOOPS_MULTILINETE(field);
+    const bool digit = ch >= '0' && ch <= '9';
+    switch ((**field).kind) {
+        case 1:
+            if (!(digit || ch == '/')) return false;
+            break;
+        case 2:
+            if (!(digit || ch == ',' || ch == '-' || ch == '.')) return false;
+            break;
+        case 3:
+            if (!(digit || ch == ',')) return false;
+            break;
+        default:
+            break;
+    }
+    TEHandle te = (**field).te;
+    if (te && (**te).selStart == (**te).selEnd && (**te).teLength >= (**field).maxLength) return false;
+    return true;
+}
+
+bool MAINLOOPS_MULTILINETE(VOVudTextHndl field) {
+    if (!field || !(**field).te) return false;
+    const Rect& view = (**(**field).te).viewRect;
+    return view.bottom - view.top > 18;
+}
+
+bool MAINLOOPS_TABWITHIN(SmallInt& rowOffset) {
+    VOVudDLogRec& tab = TheTabData();
+    const auto line = static_cast<YTDRecInMemHndl>(tab.focusedLine);
+    if (!line || reinterpret_cast<intptr_t>(line) < 0) return false;
+    const bool first = (**line).diff1On;
+    const bool second = (**line).diff2On;
+    if (first && !tab.extraRow1 && !tab.extraRow2) {
+        rowOffset = 1;
+        return true;
+    }
+    if (second && !tab.extraRow2) {
+        rowOffset = first ? 2 : 1;
+        return true;
+    }
+    return false;
+}
+
+namespace mainloops {
+
+// Rows a line of the check takes before the next one starts.
+SmallInt RowsOfLine(YTDRecInMemHndl line) {
+    SmallInt rows = SmallInt(1 + ((**line).diff1On ? 1 : 0) + ((**line).diff2On ? 1 : 0));
+    if (YTDRecInMemHndl next = (**line).next) {
+        const SmallInt kind = (**line).rec.kind, nextKind = (**next).rec.kind;
+        const bool groupEnds = (kind != nextKind && (kind == 2 || kind == 3 || kind == 8)) ||
+                               (kind != 2 && kind != 3 && kind != 8 && (nextKind == 2 || nextKind == 3));
+        if (groupEnds) rows = SmallInt(rows + 3);
+    }
+    return rows;
+}
+
+SmallInt FirstLineRow() { return GLOBALVARIABLES_G_CURRENTMODE == kModePayHistory ? 6 : 2; }
+
+SmallInt RowOfLine(YTDRecInMemHndl target) {
+    SmallInt row = FirstLineRow();
+    for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line && line != target; line = (**line).next)
+        row = SmallInt(row + RowsOfLine(line));
+    return row;
+}
+
+SmallInt ColumnOfLine(YTDRecInMemHndl line) {
+    const SmallInt kind = (**line).rec.kind;
+    if (kind == 2 || kind == 3) return 3;
+    return BITCHECKER_INCISPERSOMETHING((**line).itemTypeWord) ? 2 : 1;
+}
+
+GridCell NextGridCell() {
+    VOVudDLogRec& tab = TheTabData();
+    GridCell none{-1, -1};
+    YTDRecInMemHndl first = GLOBALVARIABLES_FIRSTYTD;
+    if (!first) return none;
+    const SmallInt right = tab.activeText ? (**tab.activeText).viewRect.right : 0;
+    const intptr_t code = reinterpret_cast<intptr_t>(tab.focusedLine);
+    const SmallInt hours = MAINLOOPS_RETURNHOURSLINE();
+    auto toLine = [&](YTDRecInMemHndl line, SmallInt offset) {
+        return GridCell{SmallInt(RowOfLine(line) + offset), ColumnOfLine(line)};
+    };
+    if (code == -3 || code == -4 || code == -5) {
+        const SmallInt n = SmallInt(std::abs(int(code)) - 3);
+        if (right > 460) return code == -5 ? toLine(first, 0) : GridCell{SmallInt(hours + 2 + n), 1};
+        return GridCell{SmallInt(hours + 1 + n), SmallInt(right > 400 ? 3 : 2)};
+    }
+    if (code == -2) return GridCell{6, SmallInt((first && ((**first).rec.empFlags & 2)) ? 2 : 1)};
+    if (code == 0) {
+        if (GLOBALVARIABLES_G_CURRENTMODE == kModePayHistory) return GridCell{3, SmallInt(right > 350 ? 3 : 2)};
+        return none;
+    }
+    if (code == -1) return right > 385 ? toLine(first, 0) : GridCell{hours, 2};
+    const auto line = static_cast<YTDRecInMemHndl>(tab.focusedLine);
+    const SmallInt kind = (**line).rec.kind;
+    const bool lastColumn = right > 455 || (right > 385 && kind != 2 && kind != 3);
+    if (!lastColumn) return GridCell{RowOfLine(line), SmallInt(right > 385 ? 3 : 2)};
+    if (YTDRecInMemHndl next = (**line).next) {
+        SmallInt offset = 0;
+        if (MAINLOOPS_TABWITHIN(offset)) return toLine(line, offset);
+        return toLine(next, 0);
+    }
+    const bool toHours = GLOBALVARIABLES_THEDEFAULTS && (TheDefaults().prefFlags & (1 << 2)) != 0;
+    return toHours ? GridCell{hours, 1} : toLine(first, 0);
+}
+
+}  // namespace mainloops
+
+SmallInt MAINLOOPS_RETURNHOURSLINE() {
+    SmallInt row = 2;
+    for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next)
+        row = SmallInt(row + mainloops::RowsOfLine(line));
+    row = SmallInt(row + 3);
+    if (GLOBALVARIABLES_G_CURRENTMODE == kModePayHistory) row = SmallInt(row + 4);
+    return row;
+}
+
+void MAINLOOPS_HANDLEPPTAB() {
+    const mainloops::GridCell cell = mainloops::NextGridCell();
+    if (cell.row < 0) return;
+    // Not built yet: PROCESSPAYROLL_SELECTPPFIELD(row, column) — commits the
+    // field being edited and opens the cell; the grid then scrolls the new
+    // field into the check area.
+}
+
+void MAINLOOPS_FIXUPPPCTLS() {
+    ControlHandle bar = GLOBALVARIABLES_EZDATAHANDLE ? TheTabData().scrollBar : nullptr;
+    if (!bar) return;
+    const Rect port = PortRect();
+    Rect r{};
+    GetControlBounds(bar, &r);
+    SizeControl(bar, 16, SmallInt(port.bottom - r.top - 16));
+    MoveControl(bar, SmallInt(port.right - 15), r.top);
+    SmallInt lines = 0;
+    for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) ++lines;
+    const int maximum = (lines + 26) - (port.bottom - 97) / kCheckRowHeight + 1;
+    SetControlMaximum(bar, SmallInt(std::max(0, maximum)));
+}
+
+void MAINLOOPS_RESIZEEMPLIST() {
+    DialogPtr dialog = EZDialog();
+    if (!dialog) return;
+    Rect port = PortRect();
+    port.top = SmallInt(port.top + 50);
+    // The help button sits at the bottom, 5 pixels above the window's edge.
+    const Rect help = MYICONUTILS_GETICONLOCATION(kPermanentMainWindowIcon);
+    const SmallInt iconHeight = SmallInt(help.bottom - help.top);
+    if (iconHeight > 0) {
+        Rect moved = help;
+        OffsetRect(&moved, 0, SmallInt(port.bottom - 5 - help.bottom));
+        MYICONUTILS_RELOCATEICON(kPermanentMainWindowIcon, moved);
+    }
+    Rect list = platform::DialogItemRect(dialog, kMainEmployeeListItem);
+    const SmallInt width = SmallInt(list.right - list.left);
+    int height = (port.bottom - port.top) - 5 - iconHeight - 5 + 30 - list.top;
+    height = std::max(0, height - height % kListRowHeight);
+    list.bottom = SmallInt(list.top + height);
+    DialogItemType kind = 0;
+    Handle h = nullptr;
+    Rect box{};
+    GetDialogItem(dialog, kMainEmployeeListItem, &kind, &h, &box);
+    SetDialogItem(dialog, kMainEmployeeListItem, kind, h, &list);
+    if (ListHandle emps = GLOBALVARIABLES_EZEMPLIST) {
+        LSize(SmallInt(width - 15), SmallInt(height), emps);
+        Rect view{list.top, list.left, list.bottom, SmallInt(list.right - 15)};
+        SetListViewBounds(emps, &view);
+    }
+    if (GLOBALVARIABLES_G_CURRENTMODE != kModePayHistory) {
+        ControlHandle button = nullptr;
+        if (GetDialogItemAsControl(dialog, kMainWizardButtonItem, &button) == noErr && button) {
+            Rect b{};
+            GetControlBounds(button, &b);
+            const SmallInt right = GLOBALVARIABLES_G_CURRENTMODE == kModeLiabilities
+                                       ? GLOBALVARIABLES_G_MAINFRAMES[1].right
+                                       : list.right;
+            const Rect whole = PortRect();
+            MoveControl(button, SmallInt(right - (b.right - b.left)), SmallInt(whole.bottom - 12 - (b.bottom - b.top)));
+        }
+    }
+    const Rect whole = PortRect();
+    Rect below{SmallInt(whole.top + 50), whole.left, whole.bottom, whole.right};
+    EraseRect(&below);
+    InvalWindowRect(EZWindow(), &below);
+}
+
+void MAINLOOPS_RESIZEREPORTSLIST(bool resizeNow) {
+    DialogPtr dialog = EZDialog();
+    if (!dialog || !GLOBALVARIABLES_EZDATAHANDLE) return;
+    const Rect port = PortRect();
+    Rect list = platform::DialogItemRect(dialog, 21);
+    const int height = ((port.bottom - port.top - 5 - list.top) / kListRowHeight - 1) * kListRowHeight;
+    list.bottom = SmallInt(list.top + std::max(0, height));
+    if (resizeNow) {
+        if (ListHandle reports = TheTabData().list) LSize(SmallInt(list.right - list.left - 15), SmallInt(height), reports);
+        InvalWindowRect(EZWindow(), &list);
+        TheTabData().frames[1].bottom = SmallInt(list.bottom + 8);
+    } else {
+        DialogItemType kind = 0;
+        Handle h = nullptr;
+        Rect box{};
+        GetDialogItem(dialog, 22, &kind, &h, &box);
+        box.bottom = SmallInt(list.bottom + 8);
+        SetDialogItem(dialog, 22, kind, h, &box);
+    }
+}
+
+void MAINLOOPS_CHECKEZCURSOR() {}
+void MAINLOOPS_UNLOADER() {}
+
+bool MAINLOOPS_USESMALLDIALOGFONT(SmallInt mode, SmallInt item) {
+    const bool everyTab = item > 8 || item == 5;
+    switch (mode) {
+        case kModeProcessPayroll:
+        case kModeWizardPayroll: return everyTab && item != 17;
+        case kModeReports:
+            return everyTab && !((item >= 29 && item <= 31) || (item >= 34 && item <= 36) || item == 38 || item == 39);
+        case kModePayHistory: return false;
+        case kModePayrollItems: return everyTab && item != 21 && item != 22;
+        default: return everyTab;
+    }
+}
+
+bool MAINLOOPS_USESMALLDIALOGBOLD(SmallInt mode, SmallInt item) {
+    auto in = [item](std::initializer_list<SmallInt> items) {
+        return std::find(items.begin(), items.end(), item) != items.end();
+    };
+    switch (mode) {
+        case kModeEmployees: return in({51, 62, 63, 64});
+        case kModeReports: return in({16, 20, 24, 26, 42, 43, 47});
+        case kModeCompany: return in({16, 17, 18});
+        case kModeLiabilities: return in({17, 18, 20, 22, 24, 38, 39, 40});
+        default: return false;
+    }
+}
+
+void DispatchIconCommand(SmallInt command) {
+    // Not built yet: the tabs' icon commands —
+    // MULTIMAINDLOGS_HANDLEEMPLOYEEICONCOMMAND (1000-1099),
+    // EDITCOMPINFO_HANDLECOMPANYICONCOMMAND (1100-1199),
+    // V11VEASSISTANT_HANDLEPAYROLLITEMSICONCOMMAND (1200-1299),
+    // PROCESSPAYROLL_HANDLEPROCESSPAYROLLICONCOMMAND (1300-1399),
+    // P7REPORTS_HANDLEREPORTSICONCOMMAND (1400-1499),
+    // V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND (1500-1599),
+    // NEWEDITYTD_HANDLEPAYHISTORYICONCOMMAND (1600-1699) and
+    // HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND (2100-2199).
+    const bool known = (command >= 1000 && command <= 1699) || (command >= 2100 && command <= 2199);
+    if (!known) return;
+    std::string label = "This command";
+    if (CustomIconHndl icon = myiconutils::FindIcon(command)) label = Str255((**icon).label).utf8();
+    utilities::NotAvailable(label.c_str());
+}

@@ -1,0 +1,686 @@
+// The menu commands of the main program: the dispatch of a menu choice to its
+// menu's handler, and the handlers of the Apple, File (all but Quit), Edit,
+// Activities, Utilities, Process, Reports and pay-history editing menus and of
+// the two File menus of the wizards.
+#include <string>
+
+#include "app/MainLoops.h"
+#include "app/MainMenus.h"
+#include "app/ToolbarSupport.h"
+#include "company/DiskUtils.h"
+#include "company/MultiMainDLogs.h"
+#include "ledgers/ACHSupport.h"
+#include "payrun/PrintQueueUnit.h"
+#include "payrun/V8MiscUtils.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Lists.h"
+#include "platform/Memory.h"
+#include "platform/QuickDraw.h"
+#include "platform/Scrap.h"
+#include "platform/TextEdit.h"
+#include "platform/Windows.h"
+#include "storage/CarbonSupport.h"
+#include "timecards/ImportEmployees.h"
+#include "ui/MyIconUtils.h"
+#include "ui/Updateer.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+// Menus of the menu bar that are not in MainMenus.h.
+constexpr SmallInt kActivitiesMenu = 15003;
+constexpr SmallInt kModulesMenu = 74;
+constexpr SmallInt kManualsMenu = 83;
+constexpr SmallInt kHelpDocumentsMenu = 84;
+constexpr SmallInt kHelpMenu = 167;
+constexpr SmallInt kFirstLinkMenu = 15010;
+constexpr SmallInt kLastLinkMenu = 15017;
+constexpr SmallInt kInternetMenu = 16000;
+constexpr SmallInt kPurchasesMenu = 16001;
+constexpr SmallInt kWizardPayrollFileMenu = 9097;
+constexpr SmallInt kWizardFileMenu = 9099;
+
+// The question that ends an hours import (^0 the question; 1 yes).
+constexpr SmallInt kQuestionAlert = 1041;
+constexpr DialogItemIndex kYesButton = 1;
+// The Save icon of the Employees tab.
+constexpr SmallInt kSaveIcon = 1005;
+// The check area of a check tab (local coordinates): from x 195 to the
+// port's right less 16, from y 144 to the bottom.
+constexpr SmallInt kCheckAreaLeft = 195;
+constexpr SmallInt kCheckAreaTop = 144;
+constexpr SmallInt kScrollBarWidth = 16;
+
+MenuRef MenuOf(SmallInt menuID) {
+    MenuRef* menus = GLOBALVARIABLES_NEWP7MENUS;
+    if (menuID >= kAppleMenu && menuID <= kSizeMenu) return menus[menuID - kAppleMenu];
+    switch (menuID) {
+    case kProcessMenu:
+        return menus[kProcessSlot];
+    case kReportsMenu:
+        return menus[kReportsSlot];
+    case kPayHistoryMenu:
+        return menus[kPayHistorySlot];
+    case kCompanyMenu:
+        return menus[kCompanySlot];
+    case kCheckFormMenu:
+        return menus[kCheckFormSlot];
+    case kRegisterMenu:
+        return menus[kRegisterSlot];
+    case kManualsMenu:
+        return MAINMENUS_G_USERMANUALMENU;
+    case kHelpDocumentsMenu:
+        return MAINMENUS_G_USERMANUALMENU2;
+    default:
+        return GetMenuHandle(menuID);
+    }
+}
+
+// The text of a menu item as the user saw it; fallback when the menu is not loaded.
+std::string ItemText(SmallInt menuID, SmallInt item, const char* fallback) {
+    Str255 text;
+    if (MenuRef menu = MenuOf(menuID)) GetMenuItemText(menu, item, text);
+    return text.size() > 0 ? text.utf8() : std::string(fallback);
+}
+
+// A command whose part of the program is not built yet: the note naming it.
+void NotBuilt(SmallInt menuID, SmallInt item, const char* fallback) {
+    utilities::NotAvailable(ItemText(menuID, item, fallback).c_str());
+}
+
+SmallInt Mode() { return GLOBALVARIABLES_G_CURRENTMODE; }
+
+// ---- The employee list -------------------------------------------------------------
+
+// The first selected row of the employee list, or -1.
+SmallInt SelectedRow() {
+    Cell cell{0, 0};
+    if (!GLOBALVARIABLES_EZEMPLIST || !LGetSelect(true, &cell, GLOBALVARIABLES_EZEMPLIST)) return -1;
+    return cell.v;
+}
+
+std::string RowText(SmallInt row) { return platform::ListCellText(GLOBALVARIABLES_EZEMPLIST, Cell{row, 0}); }
+
+// After a save: the selected row shows the employee's name with a leading
+// carriage return exactly when the saved employee is inactive.
+void RewriteSelectedRow() {
+    const SmallInt row = SelectedRow();
+    if (row < 0) return;
+    std::string text = RowText(row);
+    if (!text.empty() && uint8_t(text[0]) == kRowInactiveMarker) text.erase(0, 1);
+    if (GLOBALVARIABLES_MAINBLOCK) {
+        const LongInt flags = (**TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK)).flags;
+        if (CARBONSUPPORT_BTST(flags, efTerminated) || CARBONSUPPORT_BTST(flags, efSecondInactive))
+            text.insert(text.begin(), char(kRowInactiveMarker));
+    }
+    LSetCell(text.data(), SmallInt(text.size()), Cell{row, 0}, GLOBALVARIABLES_EZEMPLIST);
+}
+
+// A row of the pay run's list that the next and previous commands pass over:
+// an employee whose file is missing or who is inactive.
+bool SkippedRow(SmallInt row) {
+    const std::string text = RowText(row);
+    return !text.empty() && (uint8_t(text[0]) == kRowMissingMarker || uint8_t(text[0]) == kRowInactiveMarker);
+}
+
+// ---- The check area -----------------------------------------------------------------
+
+// Erases the check area of the main window and draws the check again.
+void RedrawCheckArea() {
+    if (!EZDialog()) return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(EZWindow());
+    Rect port{};
+    GetPortBounds(GetWindowPort(EZWindow()), &port);
+    const Rect area{kCheckAreaTop, kCheckAreaLeft, port.bottom, SmallInt(port.right - kScrollBarWidth)};
+    RgnHandle savedClip = NewRgn();
+    GetClip(savedClip);
+    ClipRect(&area);
+    EraseRect(&area);
+    UPDATEER_DRAWPPEZWINDOW(0, 0);
+    SetClip(savedClip);
+    DisposeRgn(savedClip);
+    // Not built yet: PROCESSPAYROLL_DRAWGROSSANDNET — draws the check's totals under the check area.
+    SetPort(saved);
+}
+
+// Process menu items 8 and 9: the next or previous employee of the list that
+// is not passed over becomes the selected one and its check is loaded.
+void StepEmployee(bool forward) {
+    ListHandle list = GLOBALVARIABLES_EZEMPLIST;
+    if (!list) return;
+    const SmallInt rows = LRowCount(list);
+    if (rows <= 0) return;
+    const SmallInt selected = SelectedRow();
+    if (selected >= 0 && (forward ? selected == rows - 1 : selected == 0)) return;
+    int row = selected >= 0 ? selected : (forward ? -1 : rows);
+    do {
+        row += forward ? 1 : -1;
+    } while (row >= 0 && row < rows && SkippedRow(SmallInt(row)));
+    if (row < 0 || row >= rows) return;
+
+    if (selected >= 0) LSetSelect(false, Cell{selected, 0}, list);
+    LSetSelect(true, Cell{SmallInt(row), 0}, list);
+    LAutoScroll(list);
+
+    // Not built yet: LoadUpNewPreview — loads the chosen employee's check
+    // for the pay run; its result becomes the scroll bar's maximum.
+    const SmallInt maximum = 0;
+    if (GLOBALVARIABLES_EZDATAHANDLE) {
+        if (auto scrollBar = static_cast<ControlHandle>(TheTabData().scrollBar)) {
+            SetControlMaximum(scrollBar, maximum);
+            SetControlValue(scrollBar, 0);
+        }
+    }
+    RedrawCheckArea();
+}
+
+// ---- Editing text --------------------------------------------------------------------
+
+enum class EditCommand { Cut, Copy, Paste, Clear };
+
+// Runs an edit command on a text record: its change to the field, and the
+// clipboard kept in step (cut and copy leave the selection there, paste
+// takes the clipboard's text).
+void EditRecord(EditCommand command, TEHandle te) {
+    switch (command) {
+    case EditCommand::Cut:
+        TECut(te);
+        break;
+    case EditCommand::Copy:
+        TECopy(te);
+        break;
+    case EditCommand::Paste:
+        TEFromScrap();
+        TEPaste(te);
+        break;
+    case EditCommand::Clear:
+        TEDelete(te);
+        break;
+    }
+    if (command == EditCommand::Cut || command == EditCommand::Copy) {
+        ZeroScrap();
+        TEToScrap();
+    }
+}
+
+void EditText(EditCommand command) {
+    if (!EZDialog()) return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(EZWindow());
+    if (Mode() == kModeReports) {
+        // The Reports tab's fields are the window's own text items.
+        if (const TEHandle te = GetDialogTextEditHandle(EZDialog())) EditRecord(command, te);
+    } else if (GLOBALVARIABLES_EZDATAHANDLE && TheTabData().activeText) {
+        EditRecord(command, TheTabData().activeText);
+        // Cut, paste and clear change the field as typing does, so the tab
+        // knows its data was edited (and asks before it is given up).
+        if (command != EditCommand::Copy) {
+            if (IsCheckMode(Mode())) {
+                // Not built yet: PROCESSPAYROLL_DIRTYPROCESS — marks the pay
+                // run's check edited (and the screen with it); the flag is set here.
+                GLOBALVARIABLES_PROCESSDIRTY = true;
+            } else if (!TheTabData().changed) {
+                TheTabData().changed = true;
+                MYICONUTILS_ENABLEICON(kSaveIcon);
+            }
+        }
+    }
+    SetPort(saved);
+}
+
+// ---- The menus of the help, link, module and purchase commands ------------------------
+
+void HandleHelpMenu(SmallInt item) {
+    switch (item) {
+    case 1:
+        // Not built yet: UTILITIES_DOHELPFAX — the support request.
+        NotBuilt(kHelpMenu, item, "Support Request");
+        break;
+    case 2:
+    case 3:
+    case 4:
+        // Not built yet: LaunchURLString — opens the support mail message,
+        // the support questions page or the documentation site.
+        NotBuilt(kHelpMenu, item, "Support");
+        break;
+    case 9:
+        HandleIconHelp(true, true);
+        break;
+    default:
+        // Not built yet: MAINMENUS_HANDLEHELPMENU — the documentation items.
+        NotBuilt(kHelpMenu, item, "Help");
+        break;
+    }
+}
+
+}  // namespace
+
+void MAINMENUS_DONEWCOMMAND(long menuResult, const EventRecord& /*event*/) {
+    InitCursor();
+    HiliteMenu(0);
+    const SmallInt menuID = SmallInt((menuResult >> 16) & 0xFFFF);
+    const SmallInt item = SmallInt(menuResult & 0xFFFF);
+
+    // Not built yet: MAINMENUS_CHECKVIDEOSMENU — the help-videos submenu
+    // takes the choices of its own items first.
+
+    switch (menuID) {
+    case kModulesMenu:
+        // Not built yet: MAINMENUS_HANDLEMODULES — runs a plug-in module.
+        NotBuilt(menuID, item, "Modules");
+        break;
+    case kCheckFormMenu:
+        // Not built yet: MAINMENUS_HANDLECHECKFORMS — chooses or edits a check form.
+        NotBuilt(menuID, item, "Check Forms");
+        break;
+    case kManualsMenu:
+    case kHelpDocumentsMenu:
+        // Not built yet: MAINMENUS_HANDLEHELPMENU — opens a manual or help document.
+        NotBuilt(menuID, item, "Documentation");
+        break;
+    case kHelpMenu:
+        HandleHelpMenu(item);
+        break;
+    case kWizardPayrollFileMenu:
+        MAINMENUS_HANDLEWIZARDPPFILE(item);
+        break;
+    case kWizardFileMenu:
+        MAINMENUS_HANDLEWIZARDFILE(item);
+        break;
+    case kAppleMenu:
+        MAINMENUS_HANDLEAPPLE(item);
+        break;
+    case kFileMenu:
+        MAINMENUS_HANDLEFILE(item);
+        break;
+    case kEditMenu:
+        MAINMENUS_HANDLEEDIT(item);
+        break;
+    case kActivitiesMenu:
+        MAINMENUS_HANDLEACTIVITIESMENU(item);
+        break;
+    case kUtilitiesMenu:
+        MAINMENUS_HANDLEUTILITIES(item);
+        break;
+    case kFontMenu:
+        // Not built yet: MAINMENUS_HANDLEFONT — the report font.
+        NotBuilt(menuID, item, "Font");
+        break;
+    case kSizeMenu:
+        // Not built yet: MAINMENUS_HANDLESIZE — the report font size.
+        NotBuilt(menuID, item, "Size");
+        break;
+    case kProcessMenu:
+        MAINMENUS_HANDLEPROCESS(item);
+        break;
+    case kReportsMenu:
+        MAINMENUS_HANDLEREPORTS(item);
+        break;
+    case kPayHistoryMenu:
+        MAINMENUS_HANDLEEDITYTDS(item);
+        break;
+    case kInternetMenu:
+        // Not built yet: MAINMENUS_HANDLEINTERNETMENU — updates and web pages.
+        NotBuilt(menuID, item, "Internet");
+        break;
+    case kPurchasesMenu:
+        // Not built yet: MAINMENUS_HANDLEPURCHASESMENU — ordering forms and support.
+        NotBuilt(menuID, item, "Purchases");
+        break;
+    default:
+        if (menuID >= kFirstLinkMenu && menuID <= kLastLinkMenu) {
+            // Not built yet: MAINMENUS_HANDLEBROVIKMENU, MAINMENUS_HANDLEK7MENU,
+            // MAINMENUS_HANDLEQUICKBOOKSMENU, MAINMENUS_HANDLEOLDK7MENU,
+            // MAINMENUS_HANDLEQUICKENMENU, MAINMENUS_HANDLEBIGBUSINESSMENU,
+            // MAINMENUS_HANDLEZARBMENU, MAINMENUS_HANDLEOTHERACCTMENU — the
+            // commands of the accounting link installed (15010 to 15017).
+            NotBuilt(menuID, item, "Accounting");
+        }
+        // Any other menu, and no choice at all, does nothing.
+        break;
+    }
+    HiliteMenu(0);
+}
+
+void MAINMENUS_HANDLEAPPLE(SmallInt item) {
+    if (item != 1) return;
+    // Not built yet: UTILITIES_DOABOUT — the About box.
+    NotBuilt(kAppleMenu, item, "About");
+}
+
+// File menu items other than Quit (MAINMENUS_HANDLEFILE passes them here).
+void HandleFileMenuCommand(SmallInt item) {
+    const SmallInt mode = Mode();
+    switch (item) {
+    case 1:
+        if (mode == kModeCompany) {
+            // Not built yet: OpenNewCompanyWizard — the new-company wizard.
+            NotBuilt(kFileMenu, item, "New Company");
+        } else {
+            // Not built yet: MULTIMAINDLOGS_SWAPEMPDATA — a new employee from
+            // the selected cell (the selected row is then deselected).
+            NotBuilt(kFileMenu, item, "New Employee");
+        }
+        break;
+    case 3:
+        if (mode == kModeCompany) {
+            // Not built yet: EDITCOMPINFO_DUMPCOMPANYEZSCREEN — saves the
+            // company screen ("Company information updated!").
+            NotBuilt(kFileMenu, item, "Save");
+        } else if (mode == kModeHR) {
+            // Not built yet: HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND — saves the HR tab.
+            NotBuilt(kFileMenu, item, "Save");
+        } else if (MULTIMAINDLOGS_SAVEEMPDATA()) {
+            RewriteSelectedRow();
+        }
+        break;
+    case 4: {
+        if (!GLOBALVARIABLES_EZDATAHANDLE) break;
+        // The second Boolean makes the save ask for a new name.
+        const bool remembered = TheTabData().untitled;
+        TheTabData().untitled = true;
+        if (MULTIMAINDLOGS_SAVEEMPDATA())
+            RewriteSelectedRow();
+        else
+            TheTabData().untitled = remembered;
+        break;
+    }
+    case 7:
+        // Not built yet: LIABILITYREGS_OPENLIABREGISTER — opens a liability register.
+        NotBuilt(kFileMenu, item, "Open Liability Register");
+        break;
+    case 8:
+        if (mode == kModeLiabilities) {
+            // Not built yet: V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND — the
+            // liability payment (icon command 1500).
+            NotBuilt(kFileMenu, item, "Record Liability Payment");
+        }
+        break;
+    case 10:
+        if (mode == kModeEmployees) {
+            // Not built yet: PROCESSPAYROLL_HANDLEIMPORT — note alert 587,
+            // then the import of employees from a file.
+            NotBuilt(kFileMenu, item, "Import Employees");
+        } else if (mode == kModeProcessPayroll) {
+            if (IMPORTEMPLOYEES_IMPORTHOURSFROM.size() > 0) {
+                MULTIMAINDLOGS_IMPORTFROMTC = false;
+                Str255 question("Are you sure that you want to stop importing hours from \"");
+                question.append(IMPORTEMPLOYEES_IMPORTHOURSFROM.bytes());
+                question += "\"?";
+                ParamText(question, Str255(), Str255(), Str255());
+                if (CautionAlert(kQuestionAlert, nullptr) == kYesButton) IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255();
+            } else {
+                // Not built yet: PROCESSPAYROLL_HANDLEIMPORT — the choice of
+                // an hours-import file for the pay run.
+                NotBuilt(kFileMenu, item, "Import Hours");
+            }
+        }
+        break;
+    case 11:
+        if (!MULTIMAINDLOGS_IMPORTFROMTC) {
+            // Not built yet: TCUTILS_TCDATEOPTIONS, TCUTILS_RETURNTCDATA,
+            // PROCESSPAYROLL_DOQUICKCALC — switching on the hours from time
+            // cards asks for their dates (frame kind 2) and puts the selected
+            // employee's hours into the check.
+            NotBuilt(kFileMenu, item, "Import Hours from Time Cards");
+            break;
+        }
+        MULTIMAINDLOGS_IMPORTFROMTC = false;
+        IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255();
+        if (MenuRef file = GLOBALVARIABLES_NEWP7MENUS[1]) {
+            CheckMenuItem(file, 10, false);
+            CheckMenuItem(file, 11, false);
+        }
+        break;
+    case 13:
+        CARBONSUPPORT_HANDLEPAGESETUP();
+        break;
+    case 14:
+        // Not built yet: V11UTILITIES_HANDLEPOSTPAYROLLLIABILITIES — posts the payroll's liabilities.
+        NotBuilt(kFileMenu, item, "Post Payroll Liabilities");
+        break;
+    case 15:
+        // Not built yet: V8MISCUTILS_PRINTMAILINGLABELS — mailing labels.
+        NotBuilt(kFileMenu, item, "Print Mailing Labels");
+        break;
+    case 16:
+        ACHSUPPORT_CREATEACHAFTERTHEFACT();
+        break;
+    case 18:
+        // Not built yet: BackupRecords — the backup (help window hidden, main window invalidated).
+        NotBuilt(kFileMenu, item, "Backup");
+        break;
+    case 19:
+        // Not built yet: BACKUPRESTORE_RESTORERECORDS — the restore (help window hidden, main window invalidated).
+        NotBuilt(kFileMenu, item, "Restore");
+        break;
+    default:
+        // Items 2, 5, 6, 9, 12 and 17 do nothing.
+        break;
+    }
+}
+
+void MAINMENUS_HANDLEEDIT(SmallInt item) {
+    switch (item) {
+    case 3:
+        EditText(EditCommand::Cut);
+        break;
+    case 4:
+        EditText(EditCommand::Copy);
+        break;
+    case 5:
+        EditText(EditCommand::Paste);
+        break;
+    case 6:
+        EditText(EditCommand::Clear);
+        break;
+    case 8:
+        // Not built yet: SEARCHER_SEARCHREPLACE — find and replace (the main window is then invalidated).
+        NotBuilt(kEditMenu, item, "Find and Replace");
+        break;
+    case 9:
+        // Not built yet: V95UTILITIES_UPDATERATES — the rate update (the main window is then invalidated).
+        NotBuilt(kEditMenu, item, "Update Rates");
+        break;
+    case 11:
+        // Not built yet: OpenErrorChecker — the error-checking rules editor.
+        NotBuilt(kEditMenu, item, "Error Checking Rules");
+        break;
+    case 13:
+        ACHSUPPORT_ACHSETUP();
+        break;
+    default:
+        break;
+    }
+}
+
+void MAINMENUS_HANDLEACTIVITIESMENU(SmallInt item) {
+    // Each command runs with the help window hidden. Items 1 and 2 run a
+    // sub-program with its own menus: the menu bar is put aside (menus
+    // 15001-15009, Help, the accounting link, Internet and purchases taken
+    // out), the toolbar and the main window hidden, and all put back after.
+    switch (item) {
+    case 1:
+        // Not built yet: TAXMASTER_DOTAXES — the look-up table editor, with its own menus.
+        NotBuilt(kActivitiesMenu, item, "Look-up Tables");
+        break;
+    case 2:
+        // Not built yet: TEDITOR_TMEDIT — the notes editor on the file named
+        // by the tab's title (empty for "Untitled") in the employees folder, with its own menus.
+        NotBuilt(kActivitiesMenu, item, "Notes");
+        break;
+    case 3:
+        // Not built yet: TIMECARD_ACCESSTIMECARD — the time-card window (the toolbar hidden).
+        NotBuilt(kActivitiesMenu, item, "Time Cards");
+        break;
+    case 5:
+        // Not built yet: OpenReminders — the reminders calendar.
+        NotBuilt(kActivitiesMenu, item, "Reminders Calendar");
+        break;
+    case 6:
+        // Not built yet: REMINDERS_CHECKREMINDERS — the due reminders.
+        NotBuilt(kActivitiesMenu, item, "Check Reminders");
+        break;
+    case 8:
+        // Not built yet: TODOLIST_V14OPENTODOLIST — the to-do list (Quit disabled while it runs).
+        NotBuilt(kActivitiesMenu, item, "To-Do List");
+        break;
+    case 9:
+        // Not built yet: TODOLIST_V14OPENTODOLIST — the year-end checklist (Quit disabled while it runs).
+        NotBuilt(kActivitiesMenu, item, "Year-End Checklist");
+        break;
+    default:
+        break;
+    }
+}
+
+void MAINMENUS_HANDLEUTILITIES(SmallInt item) {
+    // The menu's items from 7 on stand for the action codes two higher.
+    const SmallInt code = item >= 7 ? SmallInt(item + 2) : item;
+    switch (code) {
+    case 1:
+        // Not built yet: SETUPLOOPS_SETUPLOOP — the layout editor on the current check form (toolbar hidden).
+        NotBuilt(kUtilitiesMenu, item, "Edit Check Form");
+        break;
+    case 2:
+        // Not built yet: HMHELPMANAGER — the help viewer's window
+        // (UPDATEER_G_HMMAINHELPDATA) is hidden while the command runs and
+        // shown again after it.
+        CheckStockSetup();
+        break;
+    case 4:
+        // Not built yet: V8MISCUTILS_PRINTTIMECARDS — printing time cards.
+        NotBuilt(kUtilitiesMenu, item, "Print Time Cards");
+        break;
+    case 5:
+        // Not built yet: RemoteTimeCard — the import of a time-clock export.
+        NotBuilt(kUtilitiesMenu, item, "Import Time Clock File");
+        break;
+    case 9:
+        // Not built yet: YEARCLOSER_DELETETOYEAR — closing out a year; when
+        // it went ahead outside the Company tab the employee list is rebuilt.
+        NotBuilt(kUtilitiesMenu, item, "Close Out Year");
+        break;
+    case 11:
+        // Not built yet: PAYMENTS_PAYMENTINQUIRY — the payment inquiry.
+        NotBuilt(kUtilitiesMenu, item, "Payment History");
+        break;
+    default:
+        break;
+    }
+}
+
+void MAINMENUS_HANDLEPROCESS(SmallInt item) {
+    switch (item) {
+    case 1:
+    case 2:
+    case 3:
+        // Not built yet: PROCESSPAYROLL_SELECTPPFIELD, ERRORCHECKER_PASSESERRORCHECK,
+        // PROCESSPAYROLL_CHECKSHOWDATEDLOG, PROCESSPAYROLL_GOTONEXTEMPLOYEE —
+        // printing (1), recording (2) or queueing (3) the check: the field
+        // being edited is committed, caution alert 704 asks about a check
+        // edited since its calculation, the error-check rules must pass, the
+        // options dialog comes when due (not for 3), then
+        // SETPRINTUNIT_STUFFTEMPREC or QUEUEUTILS_ADDTOQUEUE and the next
+        // employee. Without the commit and the error check no check is
+        // printed, recorded or queued from here.
+        NotBuilt(kProcessMenu, item, "Print Check");
+        break;
+    case 5:
+        PRINTQUEUEUNIT_HANDLEPPOPTIONS(true, false, false, true);
+        break;
+    case 6:
+        PRINTQUEUEUNIT_HANDLEPPOPTIONS(true, true, false, true);
+        break;
+    case 8:
+        StepEmployee(true);
+        break;
+    case 9:
+        StepEmployee(false);
+        break;
+    case 11:
+        // Not built yet: PROCESSPAYROLL_HANDLEAUTOPROCESS — processing the whole list.
+        NotBuilt(kProcessMenu, item, "Process All Employees");
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+// The report icon command that a Reports menu item stands for (0: none).
+SmallInt ReportsMenuCommand(SmallInt item) {
+    constexpr struct {
+        SmallInt item;
+        SmallInt command;
+    } kCommands[] = {{1, 1402}, {3, 1403}, {5, 1404}, {6, 1405}, {7, 1406}, {9, 1409}};
+    for (const auto& c : kCommands)
+        if (c.item == item) return c.command;
+    return 0;
+}
+}  // namespace
+
+void MAINMENUS_HANDLEREPORTS(SmallInt item) {
+    if (ReportsMenuCommand(item) == 0) return;
+    // Not built yet: P7REPORTS_HANDLEREPORTSICONCOMMAND — runs the report
+    // icon command of the chosen item (ReportsMenuCommand).
+    NotBuilt(kReportsMenu, item, "Reports");
+}
+
+void MAINMENUS_HANDLEEDITYTDS(SmallInt item) {
+    // Not built yet: NEWEDITYTD_HANDLEEDITYTD — the pay-history editing
+    // command, with the code of the item (1 -1, 2 -2, 4 -8, 6 -3, 8 -4,
+    // 9 -5, 11 -6, 13 -9; other items as they are) and a null event.
+    NotBuilt(kPayHistoryMenu, item, "Pay History");
+}
+
+void MAINMENUS_HANDLEWIZARDFILE(SmallInt item) {
+    switch (item) {
+    case 1:
+        // Not built yet: OpenV17PPWizardExternal — the process-payroll wizard.
+        NotBuilt(kWizardFileMenu, item, "Process Payroll");
+        break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        // Not built yet: SwitchModeFromPPWizard — leaves the wizard for a tab.
+        NotBuilt(kWizardFileMenu, item, "Open Tab");
+        break;
+    case 9:
+        // Not built yet: BackupRecords — the backup.
+        NotBuilt(kWizardFileMenu, item, "Backup");
+        break;
+    case 10:
+        // Not built yet: BACKUPRESTORE_RESTORERECORDS — the restore.
+        NotBuilt(kWizardFileMenu, item, "Restore");
+        break;
+    default:
+        break;
+    }
+}
+
+void MAINMENUS_HANDLEWIZARDPPFILE(SmallInt item) {
+    switch (item) {
+    case 1:
+        // Not built yet: PROCESSPAYROLL_V17HANDLEIMPORT, V17ReloadCurrentEmployee —
+        // imports hours into the queued checks and reloads the wizard's employee.
+        NotBuilt(kWizardPayrollFileMenu, item, "Import Hours");
+        break;
+    case 3:
+        // Not built yet: HandleV17PPWizardStep1PrintAll — prints every check of the wizard.
+        NotBuilt(kWizardPayrollFileMenu, item, "Print All");
+        break;
+    case 4:
+        CARBONSUPPORT_HANDLEPAGESETUP();
+        break;
+    default:
+        break;
+    }
+}

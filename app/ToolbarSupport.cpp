@@ -1,0 +1,278 @@
+#include "app/ToolbarSupport.h"
+
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "app/MainLoops.h"
+#include "platform/Appearance.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/QuickDraw.h"
+#include "platform/Windows.h"
+#include "storage/CarbonSupport.h"
+#include "ui/MyIconUtils.h"
+#include "ui/Updateer.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+// The main window's tab of each toolbar tab (1 to 7).
+constexpr SmallInt kTabModes[7] = {kModeCompany,        kModeHR,      kModeEmployees,  kModePayrollItems,
+                                   kModeProcessPayroll, kModeReports, kModeLiabilities};
+
+// The accounting tab's title for each accounting link.
+const char* AccountingTabTitle(SmallInt link) {
+    switch (link) {
+    case 1: return "Brovik";
+    case 2: return "Foresight";
+    case 3: return "QuickBooks";
+    case 4: return "K7";
+    case 5: return "Quicken";
+    case 6: return "QuickBooks Accounts";
+    case 7: return "Zarb";
+    case 98: return "Big Business";
+    default: return nullptr;
+    }
+}
+
+// The help pages.
+constexpr SmallInt kOverviewHelpPage = 60;
+// The HR tab's sub-tab pop-up of the main window.
+constexpr DialogItemIndex kHRSubTabItem = 9;
+
+WindowPtr ToolbarWindow() {
+    return GLOBALVARIABLES_G_TOOLBARWINDOW != nullptr ? GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW) : nullptr;
+}
+
+ControlHandle TabControl() {
+    ControlHandle tabs = nullptr;
+    if (GLOBALVARIABLES_G_TOOLBARWINDOW == nullptr ||
+        GetDialogItemAsControl(GLOBALVARIABLES_G_TOOLBARWINDOW, kToolbarTabsItem, &tabs) != noErr)
+        return nullptr;
+    return tabs;
+}
+
+// The label of the toolbar's icon button with that command ("" when none).
+std::string IconLabel(SmallInt command) {
+    WindowPtr window = ToolbarWindow();
+    for (CustomIconHndl b = MYICONUTILS_G_FIRSTICON; b != nullptr; b = (**b).next)
+        if ((**b).window == window && (**b).commandNumber == command) return Str255((**b).label).utf8();
+    return std::string();
+}
+
+// A click on one of the toolbar's icon buttons.
+void IconCommand(SmallInt command) {
+    if (command == 1) {
+        HandleIconHelp(true, false);
+        return;
+    }
+    if (command == 2) {
+        TOOLBARSUPPORT_HANDLEICONMANUAL(0);
+        return;
+    }
+    const bool company = command >= 1100 && command <= 1199;
+    const bool payRun = command >= 1300 && command <= 1399;
+    const bool reports = command >= 1400 && command <= 1499;
+    const bool payHistory = command >= 1600 && command <= 1699;
+    const bool hr = command >= 2100 && command <= 2199;
+    if (!(company || payRun || reports || payHistory || hr)) return;
+    // Not built yet: EDITCOMPINFO_HANDLECOMPANYICONCOMMAND (1100-1199, the
+    // company commands), PROCESSPAYROLL_HANDLEPROCESSPAYROLLICONCOMMAND
+    // (1300-1399, the pay-run commands), P7REPORTS_HANDLEREPORTSICONCOMMAND
+    // (1400-1499, the report commands), NEWEDITYTD_HANDLEPAYHISTORYICONCOMMAND
+    // (1600-1699, the pay-history commands) and
+    // HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND (2100-2199, the HR
+    // commands) — each carries out the command of its icon button.
+    const std::string label = IconLabel(command);
+    utilities::NotAvailable(label.empty() ? "This command" : label.c_str());
+}
+
+// A tab chosen in the toolbar; before is the tab selected until then.
+void TabChosen(SmallInt before) {
+    ControlHandle tabs = TabControl();
+    if (tabs == nullptr) return;
+    const SmallInt tab = GetControlValue(tabs);
+    if (tab == kToolbarAccountingTab) {
+        // Not built yet: LaunchLinkedProgram — starts the linked accounting program.
+        Str255 title;
+        GetTabTitle(tabs, tab, title);
+        utilities::NotAvailable(title.utf8().c_str());
+        SetControlValue(tabs, before);
+        return;
+    }
+    if (tab < 1 || tab > 7) return;
+    const bool switched = HandleModeSwitch(kTabModes[tab - 1], tab);
+    // The switch may have closed the toolbar (the program is quitting).
+    if (!switched && (tabs = TabControl()) != nullptr) SetControlValue(tabs, before);
+}
+
+}  // namespace
+
+void TOOLBARSUPPORT_INITIALIZETOOLBAR() {
+    DialogPtr toolbar = GetNewDialog(kToolbarDialog, nullptr, kFirstWindowOfClass);
+    GLOBALVARIABLES_G_TOOLBARWINDOW = toolbar;
+    if (toolbar == nullptr) return;
+    WindowPtr window = GetDialogWindow(toolbar);
+    ChangeWindowAttributes(window,
+                           kWindowNoActivatesAttribute | kWindowHideOnSuspendAttribute |
+                               kWindowHideOnFullScreenAttribute,
+                           kWindowNoAttributes);
+
+    ControlHandle tabs = TabControl();
+    if (tabs != nullptr) {
+        SetControlValue(tabs, 1);
+        if (const char* title = AccountingTabTitle(GLOBALVARIABLES_MENULINKTO))
+            SetTabTitle(tabs, kToolbarAccountingTab, Str255(title));
+        ControlFontStyleRec style{};
+        style.flags = kControlUseSizeMask;
+        style.size = 12;
+        SetControlFontStyle(tabs, &style);
+    }
+
+    // As wide as the screen.
+    const Rect screen = CARBONSUPPORT_GETDRAGRECT();
+    const SmallInt width = SmallInt(screen.right - screen.left);
+    Rect bounds;
+    GetWindowPortBounds(window, &bounds);
+    SizeWindow(window, width, SmallInt(bounds.bottom - bounds.top), true);
+    if (tabs != nullptr) {
+        Rect r;
+        GetControlBounds(tabs, &r);
+        SizeControl(tabs, width, SmallInt(r.bottom - r.top));
+        SetControlValue(tabs, kToolbarEmployeesTab);
+        DialogItemType type = 0;
+        Handle item = nullptr;
+        Rect box;
+        GetDialogItem(toolbar, kToolbarTabsItem, &type, &item, &box);
+        box.right = screen.right;
+        SetDialogItem(toolbar, kToolbarTabsItem, type, item, &box);
+    }
+
+    GrafPtr saved = GetQDGlobalsThePort();
+    SetPortWindowPort(window);
+    UseThemeFont(kThemeSmallSystemFont, smRoman);
+    SetPort(saved);
+}
+
+void TOOLBARSUPPORT_SHUTDOWNTOOLBAR() {
+    if (GLOBALVARIABLES_G_TOOLBARWINDOW == nullptr) return;
+    MYICONUTILS_KILLICONS(ToolbarWindow());
+    DisposeDialog(GLOBALVARIABLES_G_TOOLBARWINDOW);
+    GLOBALVARIABLES_G_TOOLBARWINDOW = nullptr;
+}
+
+void TOOLBARSUPPORT_HANDLETOOLBAR(EventRecord& event) {
+    DialogPtr toolbar = GLOBALVARIABLES_G_TOOLBARWINDOW;
+    if (toolbar == nullptr) return;
+    WindowPtr window = GetDialogWindow(toolbar);
+    ControlHandle tabs = TabControl();
+    const SmallInt before = tabs != nullptr ? GetControlValue(tabs) : 0;
+
+    if (event.what == updateEvt) {
+        GrafPtr saved = GetQDGlobalsThePort();
+        SetPortWindowPort(window);
+        BeginUpdate(window);
+        DrawDialog(toolbar);
+        MYICONUTILS_UPDATEWINDOWICONS(window);
+        EndUpdate(window);
+        SetPort(saved);
+        return;
+    }
+
+    bool handled = false;
+    bool tabChoice = false;
+    SmallInt iconCommand = 0;
+    if (event.what == mouseDown) {
+        WindowPtr hit = nullptr;
+        if (FindWindow(event.where, &hit) == inContent && hit == window) {
+            Point where = event.where;
+            if (MYICONUTILS_CHECKICONCLICK(iconCommand, where, window)) {
+                handled = true;
+            } else if (tabs != nullptr) {
+                GrafPtr saved = GetQDGlobalsThePort();
+                SetPortWindowPort(window);
+                Point local = event.where;
+                GlobalToLocal(&local);
+                ControlHandle control = nullptr;
+                if (FindControl(local, window, &control) != kControlNoPart && control == tabs &&
+                    TrackControl(tabs, local, nullptr) != kControlNoPart) {
+                    handled = true;
+                    tabChoice = true;
+                }
+                SetPort(saved);
+            }
+        }
+    }
+    if (!handled && IsDialogEvent(&event)) {
+        DialogPtr dialog = nullptr;
+        DialogItemIndex item = 0;
+        DialogSelect(&event, &dialog, &item);
+    }
+
+    if (tabChoice) TabChosen(before);
+    if (iconCommand != 0) IconCommand(iconCommand);
+}
+
+SmallInt QuickHelpPage(bool overview) {
+    if (overview) return kOverviewHelpPage;
+    switch (GLOBALVARIABLES_G_CURRENTMODE) {
+    case kModeEmployees: return 200;
+    case kModeProcessPayroll: return 400;
+    case kModeReports: return 500;
+    case kModePayHistory: return 19;
+    case kModeCompany: return 100;
+    case kModeLiabilities: return 600;
+    case kModePayrollItems: return 300;
+    case kModeHR: {
+        const SmallInt subTab = EZDialog() != nullptr ? platform::DialogItemValue(EZDialog(), kHRSubTabItem) : 0;
+        switch (subTab) {
+        case 1: return 810;
+        case 2: return 830;
+        case 3: return 850;
+        case 4: return 860;
+        case 5: return 855;
+        case 6: return 871;
+        default: return kOverviewHelpPage;
+        }
+    }
+    default: return kOverviewHelpPage;  // the wizard's pay run and the stationery
+    }
+}
+
+void HandleIconHelp(bool ownerFlag, bool overview) {
+    if (UPDATEER_G_HMMAINHELPDATA == nullptr) {
+        FSSpec spec{};
+        FInfo info{};
+        const bool present =
+            GLOBALVARIABLES_ALTVREFS[0] != 0 &&
+            FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, GLOBALVARIABLES_ALTVREFS[0], Str255(kQuickHelpFileName),
+                         &spec) == noErr &&
+            FSpGetFInfo(&spec, &info) == noErr;
+        if (!present) {
+            utilities::StopMessage(
+                Str255("The file \"Dodazer Ozeruroda\" must be in the \"Defaults ƒ\" folder.  You can download this "
+                       "file from our website if it is missing."));
+            return;
+        }
+        // Not built yet: HMHELPMANAGER_HMINITIALIZE — makes the quick-help
+        // viewer (UPDATEER_G_HMMAINHELPDATA) on that file with the main window
+        // as its owner, ownerFlag as its last argument.
+        (void)ownerFlag;
+        utilities::NotAvailable("Quick Help");
+        return;
+    }
+    // Not built yet: HMHELPMANAGER_HMSETHELPPAGE — shows page
+    // QuickHelpPage(overview) in the viewer (a floating window: it needs no
+    // bringing to the front).
+    (void)QuickHelpPage(overview);
+}
+
+void TOOLBARSUPPORT_HANDLEICONMANUAL(LongInt) {
+    HandleIconHelp(false, false);
+    if (UPDATEER_G_HMMAINHELPDATA != nullptr) {
+        // Not built yet: HMHELPMANAGER_HMPROCESSMANUALCLICK — the viewer's
+        // manual button opens the program's manual.
+    }
+}

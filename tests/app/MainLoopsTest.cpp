@@ -1,0 +1,212 @@
+// The main loop's small rules: who may open which tab, which characters a
+// tab's text field takes, the font rule of a tab's items and where Tab moves
+// the caret of the check grid.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "app/MainLoops.h"
+#include "items/BitChecker.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Memory.h"
+#include "platform/TextEdit.h"
+#include "tests/app/MenuFixture.h"
+
+namespace {
+
+class MainLoopRules : public MenuFixture {
+protected:
+    void TearDown() override {
+        FreeLines();
+        FreeTabTextFields();
+        GLOBALVARIABLES_THESECURITY = SecurityRec{};
+        MenuFixture::TearDown();
+    }
+
+    // A field of the tab (kind, maximum length) holding text, caret at its end.
+    VOVudTextHndl Field(Byte kind, Byte maxLength, const std::string& text, Rect box = Rect{100, 200, 112, 300}) {
+        SetPortWindowPort(EZWindow());
+        auto field = reinterpret_cast<VOVudTextHndl>(NewHandleClear(sizeof(VOVudTextRec)));
+        (**field).te = TENew(&box, &box);
+        (**field).kind = kind;
+        (**field).maxLength = maxLength;
+        TESetText(text.data(), long(text.size()), (**field).te);
+        TESetSelect(SmallInt(text.size()), SmallInt(text.size()), (**field).te);
+        (**field).next = tab().firstText;
+        tab().firstText = field;
+        return field;
+    }
+
+    // The check in memory: one line per kind (with its item paid per hour or not).
+    struct Line {
+        SmallInt kind;
+        bool perHour = false;
+        bool extra1 = false;
+    };
+    std::vector<YTDRecInMemHndl> lines;
+    void Check(const std::vector<Line>& spec) {
+        YTDRecInMemHndl* link = &GLOBALVARIABLES_FIRSTYTD;
+        for (const Line& l : spec) {
+            auto h = reinterpret_cast<YTDRecInMemHndl>(NewHandleClear(sizeof(YTDRecinMem)));
+            (**h).rec.kind = l.kind;
+            (**h).itemTypeWord = l.perHour ? LongInt(1) << itHourly : 0;
+            (**h).diff1On = l.extra1;
+            *link = h;
+            link = &(**h).next;
+            lines.push_back(h);
+        }
+    }
+    void FreeLines() {
+        for (YTDRecInMemHndl h : lines) DisposeHandle(reinterpret_cast<Handle>(h));
+        lines.clear();
+        GLOBALVARIABLES_FIRSTYTD = nullptr;
+    }
+    // The caret in a field whose right edge is right, on a line or a code.
+    void Caret(void* focus, SmallInt right) {
+        tab().focusedLine = focus;
+        const Rect box{180, SmallInt(right - 40), 192, right};
+        SetPortWindowPort(EZWindow());
+        tab().activeText = TENew(&box, &box);
+    }
+    static void* Code(intptr_t code) { return reinterpret_cast<void*>(code); }
+};
+
+// Only a signed-in restricted user is refused, and only the tabs that need a
+// right it lacks: Employees and every tab of the employees' own records need
+// bit 1, Reports bit 2, Liabilities bit 3, and no bit opens the Company tab.
+TEST_F(MainLoopRules, TheRightsToTheTabs) {
+    struct Case {
+        bool signedIn;
+        LongInt bits;
+        std::vector<SmallInt> refused;
+    };
+    const std::vector<SmallInt> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    for (const Case& c : {Case{false, 0, {}},
+                          Case{true, 0, {1, 3, 4, 5, 6, 7, 8, 10, 11}},
+                          Case{true, 1 << 1, {3, 7, 8}},
+                          Case{true, 1 << 2, {1, 4, 5, 6, 7, 8, 10, 11}},
+                          Case{true, 1 << 3, {1, 3, 4, 5, 6, 7, 10, 11}},
+                          Case{true, 0xF, {7}}}) {
+        GLOBALVARIABLES_THESECURITY.signedIn = c.signedIn;
+        GLOBALVARIABLES_THESECURITY.accessBits = c.bits;
+        for (std::size_t k = 0; k < c.refused.size(); ++k) user.alertButton(1);
+        std::vector<SmallInt> refused;
+        for (SmallInt mode : all) {
+            const std::size_t before = platform::ShownAlerts().size();
+            if (MAINLOOPS_FAILSSECURITY(mode)) {
+                refused.push_back(mode);
+                ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
+                EXPECT_EQ(platform::ShownAlerts().back().texts.at(0),
+                          "Sorry, but you don't have security access to that screen.");
+            }
+        }
+        EXPECT_EQ(refused, c.refused) << "signed in " << c.signedIn << ", bits " << c.bits;
+        EXPECT_TRUE(user.finished());
+    }
+}
+
+TEST_F(MainLoopRules, AFieldTakesTheCharactersOfItsKindUpToItsLength) {
+    struct Case {
+        Byte kind;
+        const char* accepted;
+        const char* refused;
+    };
+    for (const Case& c : {Case{1, "0123456789/", "a,.-"}, Case{2, "0123456789,-.", "a/ "},
+                          Case{3, "0123456789,", "-./a"}, Case{0, "a1/ ,", ""}}) {
+        VOVudTextHndl field = Field(c.kind, 10, "");
+        for (const char* p = c.accepted; *p; ++p) EXPECT_TRUE(MAINLOOPS_ALLOWCHAR(uint8_t(*p), field)) << *p;
+        for (const char* p = c.refused; *p; ++p) EXPECT_FALSE(MAINLOOPS_ALLOWCHAR(uint8_t(*p), field)) << *p;
+        // Backspace and the arrows always; Return and Enter only in a field of several lines.
+        for (uint8_t ch : {8, 28, 29, 30, 31}) EXPECT_TRUE(MAINLOOPS_ALLOWCHAR(ch, field));
+        for (uint8_t ch : {3, 13}) EXPECT_FALSE(MAINLOOPS_ALLOWCHAR(ch, field));
+    }
+    VOVudTextHndl tall = Field(0, 60, "", Rect{100, 200, 136, 300});
+    EXPECT_TRUE(MAINLOOPS_MULTILINETE(tall));
+    EXPECT_TRUE(MAINLOOPS_ALLOWCHAR(13, tall));
+
+    // An eleventh character into a full 10-character field is refused, but it
+    // may replace a selection.
+    VOVudTextHndl full = Field(3, 10, "1234567890");
+    EXPECT_FALSE(MAINLOOPS_ALLOWCHAR('1', full));
+    TESetSelect(0, 3, (**full).te);
+    EXPECT_TRUE(MAINLOOPS_ALLOWCHAR('1', full));
+}
+
+TEST_F(MainLoopRules, TheFontRuleOfTheTabs) {
+    struct Case {
+        SmallInt mode;
+        std::vector<SmallInt> small, notSmall, bold;
+    };
+    for (const Case& c : {Case{1, {5, 9, 40}, {1, 4, 6, 8}, {51, 62, 63, 64}},
+                          Case{2, {5, 16, 18}, {17, 3}, {}},
+                          Case{3, {9, 28, 37}, {29, 30, 31, 34, 35, 36, 38, 39}, {16, 20, 24, 26, 42, 43, 47}},
+                          Case{4, {}, {5, 9, 20}, {}},
+                          Case{7, {5, 16}, {7}, {16, 17, 18}},
+                          Case{8, {5, 17}, {2}, {17, 18, 20, 22, 24, 38, 39, 40}},
+                          Case{10, {5, 20, 23}, {21, 22}, {}}}) {
+        for (SmallInt item : c.small) EXPECT_TRUE(MAINLOOPS_USESMALLDIALOGFONT(c.mode, item)) << c.mode << "/" << item;
+        for (SmallInt item : c.notSmall) EXPECT_FALSE(MAINLOOPS_USESMALLDIALOGFONT(c.mode, item)) << c.mode << "/" << item;
+        for (SmallInt item = 1; item < 80; ++item) {
+            const bool bold = std::find(c.bold.begin(), c.bold.end(), item) != c.bold.end();
+            EXPECT_EQ(MAINLOOPS_USESMALLDIALOGBOLD(c.mode, item), bold) << c.mode << "/" << item;
+        }
+    }
+}
+
+// The check grid's rows: lines from row 2, a gap of three rows where the
+// incomes end and between deductions and employer-paid items; the hours
+// block three rows under the lines.
+TEST_F(MainLoopRules, TabMovesThroughTheCheckGrid) {
+    GLOBALVARIABLES_G_CURRENTMODE = kModeProcessPayroll;
+    Check({{1, true}, {1}, {2}, {3}});
+    using mainloops::GridCell;
+    EXPECT_EQ(MAINLOOPS_RETURNHOURSLINE(), 15);
+    struct Case {
+        const char* what;
+        void* focus;
+        SmallInt right;
+        SmallInt row, column;
+    };
+    const std::vector<Case> cases = {
+        {"first income, hours column: to its amount", lines[0], 300, 2, 2},
+        {"first income, last column: the next line (not paid by the hour)", lines[0], 420, 3, 1},
+        {"deduction before its last column", lines[2], 420, 7, 3},
+        {"deduction's last column: the employer line", lines[2], 470, 11, 3},
+        {"the last line wraps to the first", lines[3], 470, 2, 2},
+        {"the footer's first field: the hours block", Code(-1), 300, 15, 2},
+        {"the footer's last field: the first line", Code(-1), 400, 2, 2},
+        {"the first hours row's last field: the next row", Code(-3), 470, 17, 1},
+        {"the second hours row, middle", Code(-4), 420, 17, 3},
+        {"the last hours row's end: the first line", Code(-5), 470, 2, 2},
+        {"no focused line on Process Payroll: nothing", Code(0), 470, -1, -1},
+    };
+    for (const Case& c : cases) {
+        Caret(c.focus, c.right);
+        const GridCell cell = mainloops::NextGridCell();
+        EXPECT_EQ(cell.row, c.row) << c.what;
+        EXPECT_EQ(cell.column, c.column) << c.what;
+    }
+    // With the preference set, Tab from the last line goes to the hours block.
+    Handle defaults = NewHandleClear(sizeof(DefaultBlock));
+    GLOBALVARIABLES_THEDEFAULTS = defaults;
+    TheDefaults().prefFlags = 1 << 2;
+    Caret(lines[3], 470);
+    EXPECT_EQ(mainloops::NextGridCell().row, 15);
+    GLOBALVARIABLES_THEDEFAULTS = nullptr;
+    DisposeHandle(defaults);
+
+    // A line with an extra row keeps the caret on the line, one row down.
+    FreeLines();
+    Check({{1, false, true}, {1}});
+    Caret(lines[0], 420);
+    EXPECT_EQ(mainloops::NextGridCell().row, 3);
+    tab().extraRow1 = true;
+    EXPECT_EQ(mainloops::NextGridCell().row, 4) << "from the extra row to the next line";
+}
+
+}  // namespace

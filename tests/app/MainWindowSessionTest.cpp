@@ -1,0 +1,370 @@
+// Whole runs of the program with its main window: the sample company opens on
+// the Employees tab, every tab is reached by a click on the toolbar's tabs,
+// the History button and the tab's own buttons, each tab shows the items its
+// opener lays out (the dialog items, the menus in the menu bar and what the
+// window drew), a restricted user is refused the guarded tabs, and an
+// employee with unsaved changes that cannot be saved keeps its tab.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/MainLoops.h"
+#include "app/ToolbarSupport.h"
+#include "company/DiskUtils.h"
+#include "platform/AppleEvents.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Events.h"
+#include "platform/Lists.h"
+#include "platform/Menus.h"
+#include "platform/QuickDraw.h"
+#include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
+#include "tests/app/ProgramRunFixture.h"
+#include "ui/MyIconUtils.h"
+#include "ui/Updateer.h"
+
+namespace {
+
+using namespace programrun;
+
+// What a tab shows when it is open.
+struct TabLook {
+    const char* name;
+    SmallInt mode;
+    const char* title;                 // the window's title ("" for the company name alone)
+    std::vector<SmallInt> hidden;      // items the opener hides
+    std::vector<SmallInt> menus;       // menus of the tab in the menu bar
+    int textFields;                    // fields the opener makes in code
+    SmallInt frames;                   // pane frames
+    bool scrollBar;
+    SmallInt width, height;            // the window's size (0: not checked)
+};
+
+const std::vector<TabLook>& Looks() {
+    static const std::vector<TabLook> looks = {
+        {"Employees", kModeEmployees, "Sample Company [ Employees ]", {62, 63, 64}, {15003, 15004}, 0, 0, false, 915,
+         535},
+        {"Process Payroll", kModeProcessPayroll, "Sample Company [ Process Payroll ]",
+         {9, 10, 11, 12, 13, 14, 15, 19, 22, 23}, {15007, 15004}, 0, 0, true, 693, 455},
+        {"Reports", kModeReports, "Sample Company [ Reports ]", {4, 9, 10, 11, 12, 13, 14, 19, 27, 44, 45, 46, 48},
+         {15008, 15004}, 0, 0, false, 0, 0},
+        {"Company", kModeCompany, "Sample Company", {4, 7, 9, 10, 11, 12, 13, 14, 15, 38, 39, 40, 41, 42, 43, 44, 45, 55},
+         {15004}, 13, 7, true, 690, 530},
+        {"Liabilities", kModeLiabilities, "Sample Company [ Liabilities ]",
+         {5, 9, 10, 11, 12, 13, 14, 15, 16, 30, 41, 42, 43, 51, 52, 53, 61}, {15004}, 15, 4, true, 690, 530},
+        {"Payroll Items", kModePayrollItems, "Sample Company [ Payroll Items ]", {24, 25, 26, 27}, {15004}, 0, 0, false,
+         690, 530},
+        {"HR", kModeHR, "Sample Company [ HR ]", {13, 28, 70, 81, 88}, {15004}, 0, 0, false, 690, 530},
+        {"Pay History", kModePayHistory, "Sample Company [ Pay History ]", {1, 2, 3, 4, 7, 8, 10, 11, 12, 13, 14, 15, 16, 21},
+         {15009, 15004}, 0, 0, true, 693, 455},
+    };
+    return looks;
+}
+
+const TabLook& LookOf(SmallInt mode) {
+    for (const TabLook& look : Looks())
+        if (look.mode == mode) return look;
+    ADD_FAILURE() << "no look for mode " << mode;
+    return Looks().front();
+}
+
+bool InMenuBar(SmallInt id) {
+    for (MenuRef m : platform::MenuBarMenus())
+        if (GetMenuID(m) == id) return true;
+    return false;
+}
+
+// The toolbar tab of a mode.
+SmallInt ToolbarTabOf(SmallInt mode) {
+    switch (mode) {
+        case kModeCompany: return 1;
+        case kModeHR: return 2;
+        case kModeEmployees: return 3;
+        case kModePayrollItems: return 4;
+        case kModeProcessPayroll: return 5;
+        case kModeReports: return 6;
+        case kModeLiabilities: return 7;
+        default: return 0;
+    }
+}
+
+Point GlobalCentre(WindowPtr window, Rect local) {
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(window);
+    Point p{SmallInt((local.top + local.bottom) / 2), SmallInt((local.left + local.right) / 2)};
+    LocalToGlobal(&p);
+    SetPort(saved);
+    return p;
+}
+
+Point ToolbarTabPoint(SmallInt tab) {
+    ControlHandle tabs = nullptr;
+    GetDialogItemAsControl(GLOBALVARIABLES_G_TOOLBARWINDOW, kToolbarTabsItem, &tabs);
+    return GlobalCentre(GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW), platform::ControlPartRect(tabs, tab));
+}
+
+bool DrewText(const std::string& text) {
+    for (const platform::DrawOp& op : platform::DrawOps(GetWindowPort(EZWindow())))
+        if (op.op == "Text" && op.text == text) return true;
+    return false;
+}
+
+class MainWindowSession : public ProgramRun {
+protected:
+    std::vector<std::string> visited;
+
+    // Checks the open tab against its look.
+    void ExpectLook(const TabLook& look) {
+        SCOPED_TRACE(look.name);
+        ASSERT_NE(EZDialog(), nullptr);
+        EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, look.mode);
+        EXPECT_EQ(platform::WindowTitleUtf8(EZWindow()), look.title);
+        for (SmallInt item : look.hidden) EXPECT_TRUE(platform::IsDialogItemHidden(EZDialog(), item)) << item;
+        for (SmallInt id : look.menus) EXPECT_TRUE(InMenuBar(id)) << id;
+        int fields = 0;
+        for (VOVudTextHndl f = TheTabData().firstText; f; f = (**f).next) ++fields;
+        EXPECT_EQ(fields, look.textFields);
+        EXPECT_EQ(GLOBALVARIABLES_G_MAXMAINFRAMES, look.frames);
+        EXPECT_EQ(TheTabData().scrollBar != nullptr, look.scrollBar);
+        if (look.width > 0) {
+            Rect port{};
+            GetWindowPortBounds(EZWindow(), &port);
+            // A tab's window is at least its smallest size; the check tabs keep their width.
+            if (IsCheckMode(look.mode))
+                EXPECT_EQ(port.right - port.left, look.width);
+            else
+                EXPECT_GE(port.right - port.left, look.width);
+            EXPECT_GE(port.bottom - port.top, look.height);
+        }
+        // A tab's menus stand in the bar once, whatever tab came before.
+        std::set<SmallInt> ids;
+        for (MenuRef m : platform::MenuBarMenus()) EXPECT_TRUE(ids.insert(GetMenuID(m)).second) << GetMenuID(m);
+        visited.push_back(look.name);
+    }
+    // Draws the main window as an update would and checks what it drew.
+    void Redraw() {
+        platform::ClearDrawOps(GetWindowPort(EZWindow()));
+        Rect port{};
+        GetWindowPortBounds(EZWindow(), &port);
+        InvalWindowRect(EZWindow(), &port);
+        EventRecord update{};
+        update.what = updateEvt;
+        update.message = reinterpret_cast<EventMessage>(EZWindow());
+        DotheUpdate(update);
+    }
+    // After the click that opens mode, checks the tab and goes on with next.
+    void Then(SmallInt mode, std::function<void()> next) {
+        user.then([this, mode, next] {
+            ExpectLook(LookOf(mode));
+            next();
+        });
+    }
+    void ClickToolbarTab(SmallInt mode, std::function<void()> next) {
+        user.then([this, mode, next] {
+            user.clickAt(ToolbarTabPoint(ToolbarTabOf(mode)));
+            Then(mode, next);
+        });
+    }
+};
+
+TEST_F(MainWindowSession, EveryTabOpensWithItsLayoutByToolbarButtonAndIcon) {
+    FirstStart();
+    // The company window opens on the Employees tab.
+    Then(kModeEmployees, [this] {
+        Redraw();
+        if (const char* out = std::getenv("PAYROLL_SCREENS")) platform::WriteScreenPNG(std::string(out) + "/employees-tab.png");
+        // The toolbar's tabs, one after the other.
+        ClickToolbarTab(kModeProcessPayroll, [this] {
+            Redraw();
+            // The totals bar of the check stands above the check.
+            for (const char* label : {"Gross Pay", "Deductions", "Employer Paid", "Net Pay"})
+                EXPECT_TRUE(DrewText(label)) << label;
+            if (const char* out = std::getenv("PAYROLL_SCREENS"))
+                platform::WriteScreenPNG(std::string(out) + "/process-payroll-tab.png");
+            ClickToolbarTab(kModeReports, [this] {
+                ClickToolbarTab(kModeCompany, [this] {
+                    EXPECT_TRUE(DrewText("State")) << "the state-ID box";
+                    ClickToolbarTab(kModeLiabilities, [this] {
+                        ClickToolbarTab(kModePayrollItems, [this] {
+                            ClickToolbarTab(kModeHR, [this] {
+                                ClickToolbarTab(kModeEmployees, [this] {
+                                    // The History button of the Employees tab opens Pay History
+                                    // (it is enabled while a saved employee is loaded).
+                                    MYICONUTILS_ENABLEICON(1003);
+                                    user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(1003)));
+                                    Then(kModePayHistory, [this] {
+                                        // The toolbar's tabs wait while Pay History is open;
+                                        // its Done button leaves it.
+                                        user.clickItem(17);
+                                        Then(kModeEmployees, [this] {
+                                            // The Payroll Items button of the Employees tab.
+                                            user.clickItem(76);
+                                            Then(kModePayrollItems, [this] { user.menu(15001, 20); });
+                                        });
+                                    });
+                                });
+                            });
+                        });
+                    });
+                });
+            });
+        });
+    });
+    ASSERT_EQ(RunPayroll(), 0);
+    EXPECT_EQ(gEndRuns, 0);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(visited, (std::vector<std::string>{"Employees", "Process Payroll", "Reports", "Company", "Liabilities",
+                                                 "Payroll Items", "HR", "Employees", "Pay History", "Employees",
+                                                 "Payroll Items"}));
+}
+
+bool RefuseTheScreen() { return false; }
+
+std::string LastAlertText(ScriptedUser& user) {
+    const platform::ShownAlert* alert = user.lastAlert();
+    return alert && !alert->texts.empty() ? alert->texts.front() : std::string();
+}
+
+// A restricted user without rights is refused the guarded tabs (with the
+// message) and the tab stays; the tabs no right guards open. An employee with
+// changes that the save refuses keeps the Employees tab.
+TEST_F(MainWindowSession, RefusedSwitchesKeepTheTab) {
+    FirstStart();
+    user.then([this] {
+        GLOBALVARIABLES_THESECURITY.signedIn = true;
+        GLOBALVARIABLES_THESECURITY.accessBits = 1 << 1;  // the employee screen only
+        user.clickAt(ToolbarTabPoint(ToolbarTabOf(kModeReports)));
+        user.waitAlert().then([this] {
+            EXPECT_EQ(LastAlertText(user), "Sorry, but you don't have security access to that screen.");
+        });
+        user.alertButton(1);
+        user.then([this] {
+            EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeEmployees);
+            ControlHandle tabs = nullptr;
+            GetDialogItemAsControl(GLOBALVARIABLES_G_TOOLBARWINDOW, kToolbarTabsItem, &tabs);
+            EXPECT_EQ(GetControlValue(tabs), ToolbarTabOf(kModeEmployees));
+            // The Company tab is no right's to open.
+            user.clickAt(ToolbarTabPoint(ToolbarTabOf(kModeCompany)));
+            user.waitAlert().alertButton(1);
+            user.then([this] {
+                EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeEmployees);
+                // Process Payroll is open to every user.
+                user.clickAt(ToolbarTabPoint(ToolbarTabOf(kModeProcessPayroll)));
+                Then(kModeProcessPayroll, [this] {
+                    GLOBALVARIABLES_THESECURITY.signedIn = false;
+                    user.clickAt(ToolbarTabPoint(ToolbarTabOf(kModeEmployees)));
+                    Then(kModeEmployees, [this] {
+                        // Changes that the employee screen will not give up.
+                        TheTabData().changed = true;
+                        diskutils::SetEmployeeScreenSave(&RefuseTheScreen);
+                        user.clickAt(ToolbarTabPoint(ToolbarTabOf(kModeReports)));
+                        user.waitAlert().alertButton(1);  // save the changes: refused
+                        user.then([this] {
+                            EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeEmployees);
+                            EXPECT_TRUE(TheTabData().changed);
+                            diskutils::SetEmployeeScreenSave(nullptr);
+                            TheTabData().changed = false;
+                            user.menu(15001, 20);
+                        });
+                    });
+                });
+            });
+        });
+    });
+    ASSERT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
+}
+
+// With no caret to blink the main loop waits for the next event; a field
+// with the caret makes it wake to blink.
+TEST_F(MainWindowSession, AnIdleLoopWaitsForTheNextEvent) {
+    FirstStart();
+    user.pause(1).then([this] {
+        EXPECT_EQ(platform::LastSleepForTesting(), kSleepUntilEvent);
+        user.clickAt(ToolbarTabPoint(ToolbarTabOf(kModeCompany)));
+        user.pause(1).then([this] {
+            ASSERT_NE(TheTabData().activeText, nullptr);
+            EXPECT_EQ(platform::LastSleepForTesting(), 15u);
+            user.menu(15001, 20);
+        });
+    });
+    ASSERT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
+}
+
+// A quit sent by another program asks about the employee's unsaved changes:
+// Cancel keeps the program running with them (the sender hears -128), Don't
+// Save quits.
+TEST_F(MainWindowSession, AQuitEventAsksAboutUnsavedChanges) {
+    FirstStart();
+    user.then([this] {
+        TheTabData().changed = true;
+        platform::PostAppleEvent(FourCC("aevt"), FourCC("quit"));
+        user.waitAlert().alertButton(3);  // Cancel
+        user.then([this] {
+            EXPECT_FALSE(GLOBALVARIABLES_DONEFLAG);
+            EXPECT_EQ(GLOBALVARIABLES_THEERR, userCanceledErr);
+            EXPECT_TRUE(TheTabData().changed);
+            platform::PostAppleEvent(FourCC("aevt"), FourCC("quit"));
+            user.waitAlert().alertButton(2);  // Don't Save
+        });
+    });
+    ASSERT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
+}
+
+int RowsReading(const char* text) {
+    int n = 0;
+    for (SmallInt row = 0; row < LRowCount(GLOBALVARIABLES_EZEMPLIST); ++row)
+        if (platform::ListCellText(GLOBALVARIABLES_EZEMPLIST, Cell{row, 0}) == text) ++n;
+    return n;
+}
+
+// The default stationery is the Employees tab without its tab strip; leaving
+// it brings the strip back. "New Employee Settings" heads the employee list
+// once on the tabs that edit employees and nowhere else, and a switch to the
+// open tab closes and opens it again.
+TEST_F(MainWindowSession, TheStationeryAndTheNewEmployeeSettingsRow) {
+    FirstStart();
+    user.then([this] {
+        EXPECT_EQ(RowsReading("New Employee Settings"), 1);
+        ASSERT_TRUE(HandleModeSwitch(kModeStationery, 2));
+        EXPECT_EQ(platform::WindowTitleUtf8(EZWindow()), "Sample Company [ Default Stationery ]");
+        EXPECT_EQ(TheTabData().title.utf8(), "Default Stationery");
+        for (SmallInt item : {1, 2, 3, 4, 7}) EXPECT_TRUE(platform::IsDialogItemHidden(EZDialog(), item)) << item;
+        EXPECT_EQ(RowsReading("New Employee Settings"), 1);
+        ASSERT_TRUE(HandleModeSwitch(kModePayrollItems, 0));
+        EXPECT_EQ(RowsReading("New Employee Settings"), 1);
+        for (SmallInt item : {1, 2, 3, 4}) EXPECT_FALSE(platform::IsDialogItemHidden(EZDialog(), item)) << item;
+        ASSERT_TRUE(HandleModeSwitch(kModeProcessPayroll, 0));
+        EXPECT_EQ(RowsReading("New Employee Settings"), 0);
+        // The same tab again: closed and opened, its menus once in the bar.
+        ASSERT_TRUE(HandleModeSwitch(kModeProcessPayroll, 0));
+        ExpectLook(LookOf(kModeProcessPayroll));
+        ASSERT_TRUE(HandleModeSwitch(kModeEmployees, 0));
+        EXPECT_EQ(RowsReading("New Employee Settings"), 1);
+        ExpectLook(LookOf(kModeEmployees));
+        user.menu(15001, 20);
+    });
+    ASSERT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
+}
+
+// The program's main job: the session script that the run command plays.
+TEST_F(MainWindowSession, TheRunCommandsSessionPlaysToTheEnd) {
+    user.loadFile((fs::path(PAYROLL_RESOURCE_FILE).parent_path() / "session.script").string());
+    ASSERT_EQ(RunPayroll(), 0);
+    EXPECT_EQ(gEndRuns, 0);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeEmployees);
+}
+
+}  // namespace

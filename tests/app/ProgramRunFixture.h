@@ -1,0 +1,89 @@
+// Whole runs of the program under the scripted user, for the tests of the
+// start-up and of the main window: a fresh account (a scratch HOME), the
+// starting data beside the program, and the script of a first start.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "app/NewPrefsPasswords.h"
+#include "app/Program.h"
+#include "platform/Platform.h"
+#include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
+#include "tests/support/ScratchHome.h"
+
+#ifndef PAYROLL_STARTING_DATA
+#error "PAYROLL_STARTING_DATA names the starting data the build makes"
+#endif
+
+namespace programrun {
+
+namespace fs = std::filesystem;
+using platform::ScriptedUser;
+
+inline int gEndRuns = 0;
+inline void CountEndRun() { ++gEndRuns; }
+
+inline constexpr const char* kDefaultsFile = "Documents/Zeruvu Varezev/Defaults ƒ/Pay Defaults";
+inline constexpr const char* kDefaultsCompanion = "Documents/Zeruvu Varezev/Defaults ƒ/._Pay Defaults";
+inline constexpr const char* kAgreementMarker = "Documents/Zeruvu Varezev/Defaults ƒ/Zeruvu Varezev Agreement";
+inline constexpr const char* kTaxTableFile = "Documents/Zeruvu Varezev/Tax Tables ƒ/Zeruvu Rivodadi.tax";
+inline constexpr const char* kTaxTableCompanion = "Documents/Zeruvu Varezev/Tax Tables ƒ/._Zeruvu Rivodadi.tax";
+
+// The script of a start on an account whose payroll folder exists and whose
+// agreement was accepted, up to the quit. The questions of a new year (tax
+// rates, holiday dates) are put until they are answered.
+// The forms program is not installed: every start says so.
+inline void FormsProgramMissing(ScriptedUser& user) { user.waitAlert().alertButton(1); }
+
+inline void OpenSampleCompany(ScriptedUser& user, bool firstTime = true) {
+    FormsProgramMissing(user);
+    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+    if (firstTime) user.waitAlert().alertButton(2);  // this year's tax rates: Accept
+    user.waitDialog(735).type("payclerk").key("return");
+    user.waitDialog(19004).clickItem(2);
+    if (firstTime) user.waitAlert().alertButton(1);  // this year's holiday dates: Update Now
+}
+
+class ProgramRun : public ScratchHome {
+protected:
+    ScriptedUser& user = ScriptedUser::Get();
+
+    void SetUp() override {
+        ScratchHome::SetUp();
+        gEndRuns = 0;
+        unsetenv(newprefs::kDefaultPasswordVariable);
+        Prepare();
+    }
+    void TearDown() override {
+        initutils::SetEndRunHandlerForTesting(nullptr);
+        ScratchHome::TearDown();
+    }
+    // The platform and the program's state as a new process finds them.
+    void Prepare() {
+        newprefs::SetFastPasswordHashingForTesting(true);
+        initutils::SetEndRunHandlerForTesting(&CountEndRun);
+        initutils::SetInstallationFolderForTesting(fs::path(PAYROLL_STARTING_DATA).parent_path().string());
+    }
+    void NewProcess() {
+        platform::ResetForTesting();
+        GLOBALVARIABLES_RESETALL();
+        ASSERT_GT(platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE), 0);
+        Prepare();
+    }
+    // The steps of a first start up to the open sample company: the payroll
+    // folder, the agreement, the company choice, the login.
+    void FirstStart() {
+        user.waitAlert().alertButton(1);  // install a new payroll folder
+        user.waitDialog(kAgreementDialog).clickItem(2);
+        OpenSampleCompany(user);
+    }
+    std::string bytesOf(const char* relPath) const { return readFile(relPath); }
+};
+
+}  // namespace programrun

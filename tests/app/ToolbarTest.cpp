@@ -1,0 +1,157 @@
+// The floating toolbar: made across the screen with the Employees tab, the
+// accounting tab named after the link, tab choices that never leave the
+// toolbar showing a tab the main window did not switch to, and the quick help
+// without its file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "app/MainLoops.h"
+#include "app/ToolbarSupport.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
+#include "tests/support/ScratchHome.h"
+#include "ui/Updateer.h"
+
+namespace {
+
+using platform::ScriptedUser;
+
+class Toolbar : public ScratchHome {
+protected:
+    ScriptedUser& user = ScriptedUser::Get();
+
+    WindowPtr window() const { return GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW); }
+    ControlHandle tabs() const {
+        ControlHandle c = nullptr;
+        GetDialogItemAsControl(GLOBALVARIABLES_G_TOOLBARWINDOW, kToolbarTabsItem, &c);
+        return c;
+    }
+    std::string tabTitle(SmallInt tab) const {
+        Str255 title;
+        GetTabTitle(tabs(), tab, title);
+        return title.utf8();
+    }
+    // Clicks the tab, answers the alert that follows, and hands the events
+    // to the toolbar until the click was taken.
+    void chooseTab(SmallInt tab) {
+        SetPortWindowPort(window());
+        const Rect r = platform::ControlPartRect(tabs(), tab);
+        Point p{SmallInt((r.top + r.bottom) / 2), SmallInt((r.left + r.right) / 2)};
+        LocalToGlobal(&p);
+        user.clickAt(p).alertButton(1);
+        EventRecord e{};
+        for (int i = 0; i < 100; ++i) {
+            if (!WaitNextEvent(everyEvent, &e, 0, nullptr)) continue;
+            if (e.what == updateEvt) {
+                DotheUpdate(e);
+            } else if (e.what == mouseDown) {
+                TOOLBARSUPPORT_HANDLETOOLBAR(e);
+                return;
+            }
+        }
+        FAIL() << "the click never came";
+    }
+    std::string lastAlertText() const {
+        const auto* a = user.lastAlert();
+        return a && !a->texts.empty() ? a->texts.front() : std::string();
+    }
+};
+
+TEST_F(Toolbar, SpansTheScreenWithTheEmployeesTabAndFloats) {
+    TOOLBARSUPPORT_INITIALIZETOOLBAR();
+    ASSERT_NE(GLOBALVARIABLES_G_TOOLBARWINDOW, nullptr);
+    Rect bounds;
+    GetWindowPortBounds(window(), &bounds);
+    EXPECT_EQ(bounds.right - bounds.left, platform::kScreenWidth);
+    EXPECT_EQ(GetControlValue(tabs()), kToolbarEmployeesTab);
+    EXPECT_EQ(GetControlMaximum(tabs()), 8);
+    Rect r;
+    GetControlBounds(tabs(), &r);
+    EXPECT_EQ(r.right, platform::kScreenWidth);
+    EXPECT_EQ(platform::DialogItemRect(GLOBALVARIABLES_G_TOOLBARWINDOW, kToolbarTabsItem).right,
+              platform::kScreenWidth);
+    EXPECT_TRUE(platform::IsFloatingWindow(window()));
+    WindowAttributes attributes = 0;
+    GetWindowAttributes(window(), &attributes);
+    EXPECT_TRUE(attributes & kWindowNoActivatesAttribute);
+    EXPECT_TRUE(attributes & kWindowHideOnSuspendAttribute);
+    EXPECT_EQ(tabTitle(1), "Company");
+    EXPECT_EQ(tabTitle(7), "Liabilities");
+
+    TOOLBARSUPPORT_SHUTDOWNTOOLBAR();
+    EXPECT_EQ(GLOBALVARIABLES_G_TOOLBARWINDOW, nullptr);
+    EXPECT_TRUE(platform::AllWindows().empty());
+}
+
+TEST_F(Toolbar, TheAccountingTabIsNamedAfterTheLinkAndNeverSwitchesTheMainWindow) {
+    struct Case {
+        SmallInt link;
+        const char* title;
+    } cases[] = {{0, "Accounting"}, {3, "QuickBooks"}, {6, "QuickBooks Accounts"}, {98, "Big Business"},
+                 {50, "Accounting"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        GLOBALVARIABLES_MENULINKTO = c.link;
+        GLOBALVARIABLES_G_CURRENTMODE = kModeEmployees;
+        TOOLBARSUPPORT_INITIALIZETOOLBAR();
+        EXPECT_EQ(tabTitle(kToolbarAccountingTab), c.title);
+
+        chooseTab(kToolbarAccountingTab);
+        EXPECT_EQ(GetControlValue(tabs()), kToolbarEmployeesTab);
+        EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeEmployees);
+        EXPECT_NE(lastAlertText().find(c.title), std::string::npos) << lastAlertText();
+        EXPECT_TRUE(user.finished());
+        TOOLBARSUPPORT_SHUTDOWNTOOLBAR();
+    }
+}
+
+TEST_F(Toolbar, ARefusedSwitchPutsTheTabBack) {
+    TOOLBARSUPPORT_INITIALIZETOOLBAR();
+    GLOBALVARIABLES_G_CURRENTMODE = kModeEmployees;
+    GLOBALVARIABLES_EZWINDOW = GetNewDialog(600, nullptr, nullptr);
+    GLOBALVARIABLES_EZDATAHANDLE = NewHandleClear(sizeof(VOVudDLogRec));
+    // The restricted user without the rights to the Reports tab.
+    GLOBALVARIABLES_THESECURITY.signedIn = true;
+    GLOBALVARIABLES_THESECURITY.accessBits = 0xB;  // every right but bit 2
+    chooseTab(6);  // Reports
+    EXPECT_EQ(lastAlertText(), "Sorry, but you don't have security access to that screen.");
+    EXPECT_EQ(GetControlValue(tabs()), kToolbarEmployeesTab);
+    EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeEmployees);
+    EXPECT_TRUE(user.finished());
+}
+
+TEST_F(Toolbar, QuickHelpNeedsItsFileInTheDefaultsFolder) {
+    LongInt defaults = 0;
+    ASSERT_EQ(DirCreate(0, fsRtDirID, "Defaults", &defaults), noErr);
+    GLOBALVARIABLES_ALTVREFS[0] = defaults;
+    struct Case {
+        bool fileThere;
+        const char* message;
+    } cases[] = {
+        {false,
+         "The file \"Dodazer Ozeruroda\" must be in the \"Defaults ƒ\" folder.  You can download this file from our "
+         "website if it is missing."},
+        {true, "\"Quick Help\" is not available in this version of the program."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileThere);
+        if (c.fileThere) {
+            FSSpec spec{};
+            FSMakeFSSpec(0, defaults, Str255("Dodazer Ozeruroda"), &spec);
+            ASSERT_EQ(FSpCreate(&spec, FourCC("DivA"), FourCC("HMfl"), 0), noErr);
+        }
+        user.alertButton(1);
+        HandleIconHelp(true, false);
+        EXPECT_EQ(lastAlertText(), c.message);
+        EXPECT_EQ(user.lastAlert()->kind, c.fileThere ? kAlertNoteAlert : kAlertStopAlert);
+        EXPECT_TRUE(user.finished());
+    }
+}
+
+}  // namespace
