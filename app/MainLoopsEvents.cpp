@@ -15,6 +15,7 @@
 #include "app/InitUtils.h"
 #include "app/MainMenus.h"
 #include "app/ToolbarSupport.h"
+#include "hr/HumanResources.h"
 #include "items/BitChecker.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Controls.h"
@@ -600,6 +601,11 @@ void MAINLOOPS_HANDLEEZWINDOW(SmallInt item, EventRecord& event) {
     // 2. The Employees tab's button to the Payroll Items tab.
     if (mode == kModeEmployees && item == 76) {
         HandleModeSwitch(kModePayrollItems, 0);
+        return;
+    }
+    // 3. The HR tab's own items.
+    if (mode == kModeHR && item > kMainSharedItems) {
+        HUMANRESOURCES_V14HANDLEHRTABEVENT(event, item);
         return;
     }
     // 4. The wizard's pay run takes only its own items.

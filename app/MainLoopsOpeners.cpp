@@ -807,9 +807,7 @@ void MAINLOOPS_V14OPENHRTAB(bool, bool, SmallInt, SmallInt subTab) {
     // Not built yet: HUMANRESOURCES_V14SETUPEVALUATESCREEN and
     // HUMANRESOURCES_V16SETUPHRFORMSSCREEN — the evaluations and HR forms panes.
     TheTabData().changed = false;
-    // Not built yet: HUMANRESOURCES_V14SWITCHHRSUBTAB(subTab) — shows the
-    // sub-tab (1 flexible plan, 2 pension, 3 paid time off, 4 evaluations,
-    // 5 loans, 6 HR forms).
+    HUMANRESOURCES_V14SWITCHHRSUBTAB(subTab);
 }
 
 void MAINLOOPS_V14COPYPAYROLLVARMENU(MenuRef source, MenuRef dest) {

@@ -481,6 +481,10 @@ bool MAINLOOPS_CLOSEREPORTSTAB(SmallInt) {
     ReleaseTabMenus({603, 604, 138, 139, 136});
     for (MenuRef& menu : TheTabData().menus) ReleaseTabMenu(menu);
     RemoveMenu(kReportsMenu);
+    if (MAINLOOPS_G_REPORTSTABSEPARATOR) {
+        DisposeControl(MAINLOOPS_G_REPORTSTABSEPARATOR);
+        MAINLOOPS_G_REPORTSTABSEPARATOR = nullptr;
+    }
     SizeWindow(EZWindow(), kCompactWidth, kCompactHeight, true);
     MAINLOOPS_RESIZEEMPLIST();
     return true;
@@ -511,6 +515,7 @@ bool MAINLOOPS_CLOSEPAYHISTORYTAB(SmallInt) {
     GLOBALVARIABLES_CHECKNUMBER = MAINMENUS_SAVEDCHECKNUMBER;
     GLOBALVARIABLES_FIRSTYTD = MAINMENUS_SAVEDFIRSTYTD;
     MAINMENUS_SAVEDFIRSTYTD = nullptr;
+    GLOBALVARIABLES_G_IGNOREDFIRSTYTD = TakeSavedIgnoredCheckLines();
     NEWPREFS_QUICKCALC = MAINMENUS_SAVEDQUICKCALC;
     GLOBALVARIABLES_PROCESSDIRTY = MAINMENUS_SAVEDPROCESSDIRTY;
     ReleaseTabMenu(TheTabData().menus[0]);
@@ -596,8 +601,7 @@ bool MAINLOOPS_CLOSEPAYROLLITEMSTAB(SmallInt newMode) {
 }
 
 bool MAINLOOPS_V14CLOSEHRTAB(SmallInt) {
-    // Not built yet: HUMANRESOURCES_V14SWITCHHRSUBTAB(-1) — leaves the HR
-    // sub-tab, asking to save its setup.
+    HUMANRESOURCES_V14SWITCHHRSUBTAB(-1);
     FreeTabTextFields();
     RemoveCommonMenus();
     for (ControlHandle& separator : HUMANRESOURCES_G_HRTABSEPARATORS) {

@@ -54,14 +54,6 @@ ControlHandle TabControl() {
     return tabs;
 }
 
-// The label of the toolbar's icon button with that command ("" when none).
-std::string IconLabel(SmallInt command) {
-    WindowPtr window = ToolbarWindow();
-    for (CustomIconHndl b = MYICONUTILS_G_FIRSTICON; b != nullptr; b = (**b).next)
-        if ((**b).window == window && (**b).commandNumber == command) return Str255((**b).label).utf8();
-    return std::string();
-}
-
 // A click on one of the toolbar's icon buttons.
 void IconCommand(SmallInt command) {
     if (command == 1) {
@@ -78,15 +70,8 @@ void IconCommand(SmallInt command) {
     const bool payHistory = command >= 1600 && command <= 1699;
     const bool hr = command >= 2100 && command <= 2199;
     if (!(company || payRun || reports || payHistory || hr)) return;
-    // Not built yet: EDITCOMPINFO_HANDLECOMPANYICONCOMMAND (1100-1199, the
-    // company commands), PROCESSPAYROLL_HANDLEPROCESSPAYROLLICONCOMMAND
-    // (1300-1399, the pay-run commands), P7REPORTS_HANDLEREPORTSICONCOMMAND
-    // (1400-1499, the report commands), NEWEDITYTD_HANDLEPAYHISTORYICONCOMMAND
-    // (1600-1699, the pay-history commands) and
-    // HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND (2100-2199, the HR
-    // commands) — each carries out the command of its icon button.
-    const std::string label = IconLabel(command);
-    utilities::NotAvailable(label.empty() ? "This command" : label.c_str());
+    // The same handlers as the main window's icons of these ranges.
+    DispatchIconCommand(command);
 }
 
 // A tab chosen in the toolbar; before is the tab selected until then.

@@ -1757,6 +1757,11 @@ Str255 Quoted(const Str255& name) {
 
 void SetHelpViewerService(HelpViewerEventTest test) { gHelpViewerEventTest = test; }
 
+bool AskQuestion(const Str255& question) {
+    ParamText(question, Str255(), Str255(), Str255());
+    return CautionAlert(1041, nullptr) == 1;
+}
+
 void NotAvailable(const char* command) {
     NoteMessage(Str255(std::string("\"") + command + "\" is not available in this version of the program."));
 }

@@ -455,6 +455,9 @@ inline DialogItemIndex NoteMessage(const Str255& text) { return MessageAlert(Mes
 // alert 1045 saying so, naming the command (its menu item or button text).
 // Nothing else happens.
 void NotAvailable(const char* command);
+// Caution alert 1041 with the whole question as its text: true for its first
+// button (yes).
+bool AskQuestion(const Str255& question);
 // The handle of a dialog's item (nil when it has none).
 Handle DialogItemHandle(DialogPtr dialog, DialogItemIndex item);
 // The text of a dialog's item (empty when the dialog has no such item), and

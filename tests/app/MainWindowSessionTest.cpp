@@ -148,6 +148,16 @@ protected:
         std::set<SmallInt> ids;
         for (MenuRef m : platform::MenuBarMenus()) EXPECT_TRUE(ids.insert(GetMenuID(m)).second) << GetMenuID(m);
         visited.push_back(look.name);
+        // Each tab as a person sees it, for people to look at (build/screens).
+        Redraw();
+        fs::create_directories(ScreensFolder());
+        std::string file = look.name;
+        std::replace(file.begin(), file.end(), ' ', '-');
+        platform::WriteScreenPNG(ScreensFolder() + "/" + file + "-tab.png");
+    }
+    static std::string ScreensFolder() {
+        if (const char* out = std::getenv("PAYROLL_SCREENS")) return out;
+        return (fs::path(PAYROLL_RESOURCE_FILE).parent_path() / "screens").string();
     }
     // Draws the main window as an update would and checks what it drew.
     void Redraw() {
@@ -180,15 +190,12 @@ TEST_F(MainWindowSession, EveryTabOpensWithItsLayoutByToolbarButtonAndIcon) {
     // The company window opens on the Employees tab.
     Then(kModeEmployees, [this] {
         Redraw();
-        if (const char* out = std::getenv("PAYROLL_SCREENS")) platform::WriteScreenPNG(std::string(out) + "/employees-tab.png");
         // The toolbar's tabs, one after the other.
         ClickToolbarTab(kModeProcessPayroll, [this] {
             Redraw();
             // The totals bar of the check stands above the check.
             for (const char* label : {"Gross Pay", "Deductions", "Employer Paid", "Net Pay"})
                 EXPECT_TRUE(DrewText(label)) << label;
-            if (const char* out = std::getenv("PAYROLL_SCREENS"))
-                platform::WriteScreenPNG(std::string(out) + "/process-payroll-tab.png");
             ClickToolbarTab(kModeReports, [this] {
                 ClickToolbarTab(kModeCompany, [this] {
                     EXPECT_TRUE(DrewText("State")) << "the state-ID box";

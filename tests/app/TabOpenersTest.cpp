@@ -703,17 +703,17 @@ TEST_F(TabOpeners, HRItemMenusCopyTheItemFilesAndReopenWithoutDuplicates) {
         }
         for (SmallInt id = 15552; id <= 15567; ++id) EXPECT_EQ(MenusWithID(id), 1) << "menu " << id;
 
-        // Separators 1 and 5 show; 2-4 are hidden until their sections show.
+        // The first section shows, with its separator only.
         for (int k = 0; k < kHRTabSeparators; ++k) {
             ASSERT_NE(HUMANRESOURCES_G_HRTABSEPARATORS[k], nullptr);
-            EXPECT_EQ(IsControlVisible(HUMANRESOURCES_G_HRTABSEPARATORS[k]), k == 0 || k == 4) << "separator " << k + 1;
+            EXPECT_EQ(IsControlVisible(HUMANRESOURCES_G_HRTABSEPARATORS[k]), k == 0) << "separator " << k + 1;
         }
         // The settings rows head the employee list.
         Cell cell{};
         EXPECT_EQ(platform::ListCellText(GLOBALVARIABLES_EZEMPLIST, cell), "\rEmployee List Settings");
         cell.v = 1;
         EXPECT_EQ(platform::ListCellText(GLOBALVARIABLES_EZEMPLIST, cell), "New Employee Settings");
-        EXPECT_EQ(HUMANRESOURCES_G_PREVIOUSHRMODE, -1);
+        EXPECT_EQ(HUMANRESOURCES_G_PREVIOUSHRMODE, 1);
         // The kind pop-up loses its third entry, once.
         if (ControlHandle kind = control(57)) {
             EXPECT_EQ(CountMenuItems(GetControlPopupMenuHandle(kind)), kindsBefore - 1);
