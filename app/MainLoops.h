@@ -45,6 +45,11 @@ enum : SmallInt {
     kMainListLabelItem = 7,
     kMainWizardButtonItem = 8,
 };
+// The main window's port rectangle.
+Rect EZPortRect();
+// The list pop-up (item 4) shows the employee lists: the lists menu attached,
+// its maximum the menu's item count, its value and title the checked list.
+void AttachListsPopup();
 // The text-field list of the current tab: frees every field (its TextEdit
 // record and its node), empties the list and clears the active field.
 void FreeTabTextFields();

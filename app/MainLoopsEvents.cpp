@@ -53,16 +53,10 @@ constexpr UInt32 kCaretSleep = 15;
 
 bool IsArrow(uint8_t ch) { return ch >= kFirstArrow && ch <= kLastArrow; }
 
-Rect PortRect() {
-    Rect r{};
-    GetWindowPortBounds(EZWindow(), &r);
-    return r;
-}
-
 // The check area of the check tabs: from (195, 144) to 16 pixels short of
 // the window's right edge and down to its bottom.
 Rect CheckArea() {
-    const Rect port = PortRect();
+    const Rect port = EZPortRect();
     return Rect{144, 195, port.bottom, SmallInt(port.right - 16)};
 }
 
@@ -173,7 +167,7 @@ void GrowMainWindow(const EventRecord& event) {
     if (size == 0) return;
     SizeWindow(EZWindow(), SmallInt(size & 0xFFFF), SmallInt((size >> 16) & 0xFFFF), true);
     if (IsCheckMode(mode)) {
-        const Rect port = PortRect();
+        const Rect port = EZPortRect();
         MAINLOOPS_EXPWINDOW.v = SmallInt(port.bottom - port.top);
         MAINLOOPS_EXPWINDOW.h = 632;
         MAINLOOPS_FIXUPPPCTLS();
@@ -252,13 +246,13 @@ void TrackTabScrollBar(ControlHandle bar, ControlPartCode part, Point local) {
         OffsetRect(&(**te).viewRect, 0, dv);
         OffsetRect(&(**te).destRect, 0, dv);
     }
-    const Rect port = PortRect();
+    const Rect port = EZPortRect();
     InvalidateOnWhite(Rect{144, 195, port.bottom, SmallInt(port.right - 16)});
 }
 
 // The check grid's cell under a click (modes 2, 4 and 9); true when it took the click.
 bool ClickInCheckGrid(Point p) {
-    const Rect port = PortRect();
+    const Rect port = EZPortRect();
     const SmallInt right = SmallInt(port.right - 16);
     if (p.v <= 175 || p.h >= right) return false;
     const bool history = GLOBALVARIABLES_G_CURRENTMODE == kModePayHistory;
@@ -762,7 +756,7 @@ void MAINLOOPS_HANDLEPPTAB() {
 void MAINLOOPS_FIXUPPPCTLS() {
     ControlHandle bar = GLOBALVARIABLES_EZDATAHANDLE ? TheTabData().scrollBar : nullptr;
     if (!bar) return;
-    const Rect port = PortRect();
+    const Rect port = EZPortRect();
     Rect r{};
     GetControlBounds(bar, &r);
     SizeControl(bar, 16, SmallInt(port.bottom - r.top - 16));
@@ -776,7 +770,7 @@ void MAINLOOPS_FIXUPPPCTLS() {
 void MAINLOOPS_RESIZEEMPLIST() {
     DialogPtr dialog = EZDialog();
     if (!dialog) return;
-    Rect port = PortRect();
+    Rect port = EZPortRect();
     port.top = SmallInt(port.top + 50);
     // The help button sits at the bottom, 5 pixels above the window's edge.
     const Rect help = MYICONUTILS_GETICONLOCATION(kPermanentMainWindowIcon);
@@ -809,11 +803,11 @@ void MAINLOOPS_RESIZEEMPLIST() {
             const SmallInt right = GLOBALVARIABLES_G_CURRENTMODE == kModeLiabilities
                                        ? GLOBALVARIABLES_G_MAINFRAMES[1].right
                                        : list.right;
-            const Rect whole = PortRect();
+            const Rect whole = EZPortRect();
             MoveControl(button, SmallInt(right - (b.right - b.left)), SmallInt(whole.bottom - 12 - (b.bottom - b.top)));
         }
     }
-    const Rect whole = PortRect();
+    const Rect whole = EZPortRect();
     Rect below{SmallInt(whole.top + 50), whole.left, whole.bottom, whole.right};
     EraseRect(&below);
     InvalWindowRect(EZWindow(), &below);
@@ -822,7 +816,7 @@ void MAINLOOPS_RESIZEEMPLIST() {
 void MAINLOOPS_RESIZEREPORTSLIST(bool resizeNow) {
     DialogPtr dialog = EZDialog();
     if (!dialog || !GLOBALVARIABLES_EZDATAHANDLE) return;
-    const Rect port = PortRect();
+    const Rect port = EZPortRect();
     Rect list = platform::DialogItemRect(dialog, 21);
     const int height = ((port.bottom - port.top - 5 - list.top) / kListRowHeight - 1) * kListRowHeight;
     list.bottom = SmallInt(list.top + std::max(0, height));

@@ -21,6 +21,7 @@
 #include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
+#include "company/MultiMainDLogs.h"
 #include "hr/HumanResources.h"
 #include "items/BitChecker.h"
 #include "items/V11VEAssistant.h"
@@ -111,11 +112,11 @@ constexpr SmallInt kScrolledTop = 159;
 constexpr SmallInt kControlFontSystem = -1;
 constexpr SmallInt kControlFontSmallSystem = -2;
 
-constexpr const char* kNewEmployeeSettings = "New Employee Settings";
-constexpr const char* kEmployeeListSettings = "Employee List Settings";
-constexpr const char* kDefaultStationery = "Default Stationery";
-constexpr const char* kMCDefaultStationery = "MC Default Stationery";
-constexpr const char* kMasterList = "Master List";
+constexpr const char* kNewEmployeeSettings = kNewEmployeeSettingsName;
+constexpr const char* kEmployeeListSettings = ::kEmployeeListSettingsRow;
+constexpr const char* kDefaultStationery = kDefaultStationeryName;
+constexpr const char* kMCDefaultStationery = kMCStationeryName;
+constexpr const char* kMasterList = kMasterListName;
 constexpr const char* kNone = "None";
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kMissingFileMarker = 3;

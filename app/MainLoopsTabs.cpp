@@ -39,10 +39,10 @@ void Reset() {
 const GlobalReset kResetMainLoopsTabs(&Reset);
 
 constexpr const char* kRefusal = "Sorry, but you don't have security access to that screen.";
-constexpr const char* kNewEmployeeSettings = "New Employee Settings";
-constexpr const char* kDefaultStationery = "Default Stationery";
-constexpr const char* kMCDefaultStationery = "MC Default Stationery";
-constexpr const char* kMasterList = "Master List";
+constexpr const char* kNewEmployeeSettings = kNewEmployeeSettingsName;
+constexpr const char* kDefaultStationery = kDefaultStationeryName;
+constexpr const char* kMCDefaultStationery = kMCStationeryName;
+constexpr const char* kMasterList = kMasterListName;
 constexpr SmallInt kFirstIconGroup = 128;
 constexpr SmallInt kCompactWidth = 693;
 constexpr SmallInt kCompactHeight = 455;
@@ -100,14 +100,8 @@ int GuardingBit(SmallInt mode) {
     }
 }
 
-Rect PortRect() {
-    Rect r{};
-    GetWindowPortBounds(EZWindow(), &r);
-    return r;
-}
-
 void InvalidateAll() {
-    const Rect r = PortRect();
+    const Rect r = EZPortRect();
     InvalWindowRect(EZWindow(), &r);
 }
 
@@ -213,28 +207,6 @@ void FitNewEmployeeSettingsRow(SmallInt mode) {
     }
 }
 
-// The employee-list pop-up (item 4) shows the marked list of the lists menu again.
-void RestoreListPopup() {
-    ControlHandle popup = ItemControl(kMainListPopupItem);
-    MenuRef lists = GLOBALVARIABLES_NEWP7MENUS[kEmployeeListsPopupSlot];
-    if (!popup || !lists) return;
-    SetControlPopupMenuHandle(popup, lists);
-    const SmallInt count = CountMenuItems(lists);
-    SetControlMaximum(popup, count);
-    SmallInt marked = 0;
-    for (SmallInt item = 1; item <= count; ++item) {
-        SmallInt mark = 0;
-        GetItemMark(lists, item, &mark);
-        if (mark != 0) marked = item;
-    }
-    if (marked > 0) {
-        SetControlValue(popup, marked);
-        Str255 title;
-        GetMenuItemText(lists, marked, title);
-        SetControlTitle(popup, title);
-    }
-}
-
 void SetListLabel(const char* text) { utilities::SetDialogItemString(EZDialog(), kMainListLabelItem, Str255(text)); }
 
 // The smallest window of a tab (the sizes the grow box keeps to).
@@ -243,7 +215,7 @@ void FitWindowToTab(SmallInt mode) {
     const bool employees = mode == kModeEmployees;
     const SmallInt minWidth = employees ? 915 : 690;
     const SmallInt minHeight = employees ? 535 : 530;
-    const Rect port = PortRect();
+    const Rect port = EZPortRect();
     const SmallInt width = SmallInt(port.right - port.left), height = SmallInt(port.bottom - port.top);
     if (width >= minWidth && height >= minHeight) return;
     SizeWindow(EZWindow(), std::max(width, minWidth), std::max(height, minHeight), true);
@@ -264,6 +236,33 @@ void FreeTabTextFields() {
     }
     tab.firstText = nullptr;
     tab.activeText = nullptr;
+}
+
+Rect EZPortRect() {
+    Rect r{};
+    GetWindowPortBounds(EZWindow(), &r);
+    return r;
+}
+
+void AttachListsPopup() {
+    ControlHandle popup = ItemControl(kMainListPopupItem);
+    MenuRef lists = GLOBALVARIABLES_NEWP7MENUS[kEmployeeListsPopupSlot];
+    if (!popup || !lists) return;
+    SetControlPopupMenuHandle(popup, lists);
+    const SmallInt count = CountMenuItems(lists);
+    SetControlMaximum(popup, count);
+    SmallInt checked = 0;
+    for (SmallInt item = 1; item <= count; ++item) {
+        SmallInt mark = 0;
+        GetItemMark(lists, item, &mark);
+        if (mark != 0) checked = item;
+    }
+    SetControlValue(popup, checked);
+    if (checked > 0) {
+        Str255 title;
+        GetMenuItemText(lists, checked, title);
+        SetControlTitle(popup, title);
+    }
 }
 
 bool MAINLOOPS_FAILSSECURITY(SmallInt mode) {
@@ -401,7 +400,7 @@ bool HandleModeSwitch(SmallInt newMode, SmallInt) {
     FitWindowToTab(openAs);
     // 16.
     InvalidateAll();
-    const Rect port = PortRect();
+    const Rect port = EZPortRect();
     ClipRect(&port);
     restore();
     InitCursor();
@@ -585,7 +584,7 @@ bool MAINLOOPS_CLOSELIABILITIESTAB(SmallInt) {
     TextFont(GLOBALVARIABLES_CHICAGOFNUM);
     TextSize(12);
     SetListLabel("Employee List:");
-    RestoreListPopup();
+    AttachListsPopup();
     return true;
 }
 

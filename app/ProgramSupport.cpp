@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/GlobalVariables.h"
+#include "app/MainLoops.h"
 #include "app/InitUtils.h"
 #include "app/MainMenus.h"
 #include "app/Modulator.h"
@@ -92,16 +93,8 @@ void DisposeAndClear(Handle& h) {
 // The text fields of the company window's current tab and the tab's record.
 void DisposeTabData() {
     if (!GLOBALVARIABLES_EZDATAHANDLE) return;
-    VOVudDLogRec& tab = TheTabData();
-    auto field = static_cast<VOVudTextHndl>(tab.firstText);
-    while (field) {
-        VOVudTextHndl next = (**field).next;
-        if ((**field).te) TEDispose((**field).te);
-        DisposeHandle(reinterpret_cast<Handle>(field));
-        field = next;
-    }
-    tab.firstText = nullptr;
-    tab.~VOVudDLogRec();
+    FreeTabTextFields();
+    TheTabData().~VOVudDLogRec();
     DisposeAndClear(GLOBALVARIABLES_EZDATAHANDLE);
 }
 

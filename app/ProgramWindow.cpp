@@ -115,28 +115,9 @@ void DONEWOPEN() {
     ShowWindow(window);
     BringToFront(window);
     // 3.
-    ControlHandle popup = nullptr;
-    MenuRef lists = GLOBALVARIABLES_NEWP7MENUS[kEmployeeListsPopupSlot];
-    if (GetDialogItemAsControl(dialog, kMainListPopupItem, &popup) == noErr && popup && lists) {
-        SetControlPopupMenuHandle(popup, lists);
-        const SmallInt count = CountMenuItems(lists);
-        SetControlMaximum(popup, count);
-        SmallInt checked = 0;
-        for (SmallInt item = 1; item <= count; ++item) {
-            SmallInt mark = 0;
-            GetItemMark(lists, item, &mark);
-            if (mark != 0) checked = item;
-        }
-        SetControlValue(popup, checked);
-        if (checked > 0) {
-            Str255 title;
-            GetMenuItemText(lists, checked, title);
-            SetControlTitle(popup, title);
-        }
-        if (GLOBALVARIABLES_THEDEFAULTS)
-            UTILITIES_SETPOPUPMENUTOSTRING(dialog, kMainListPopupItem,
-                                           Str255(TheDefaults().fileNames[kFileEmployeeList]), 8);
-    }
+    AttachListsPopup();
+    if (GLOBALVARIABLES_THEDEFAULTS)
+        UTILITIES_SETPOPUPMENUTOSTRING(dialog, kMainListPopupItem, Str255(TheDefaults().fileNames[kFileEmployeeList]), 8);
     // 4.
     SETPRINTUNIT_LEDGERWARNONCE = false;
     DisposeLiabilityRegisterList();
