@@ -23,11 +23,15 @@ class MainLoopRules : public MenuFixture {
 protected:
     void TearDown() override {
         FreeLines();
+        if (tab().activeText && tab().activeText != FieldTE()) TEDispose(tab().activeText);
+        tab().activeText = nullptr;
         FreeTabTextFields();
         GLOBALVARIABLES_THESECURITY = SecurityRec{};
         MenuFixture::TearDown();
     }
 
+    // The TextEdit record of the first field, if any.
+    static TEHandle FieldTE() { return tab().firstText ? (**tab().firstText).te : nullptr; }
     // A field of the tab (kind, maximum length) holding text, caret at its end.
     VOVudTextHndl Field(Byte kind, Byte maxLength, const std::string& text, Rect box = Rect{100, 200, 112, 300}) {
         SetPortWindowPort(EZWindow());
@@ -69,6 +73,7 @@ protected:
     // The caret in a field whose right edge is right, on a line or a code.
     void Caret(void* focus, SmallInt right) {
         tab().focusedLine = focus;
+        if (tab().activeText) TEDispose(tab().activeText);
         const Rect box{180, SmallInt(right - 40), 192, right};
         SetPortWindowPort(EZWindow());
         tab().activeText = TENew(&box, &box);

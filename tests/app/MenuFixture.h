@@ -33,8 +33,18 @@ protected:
         openMainWindow();
     }
     void TearDown() override {
+        // What the tests put into the tab: its active field and its first tab menu.
+        if (GLOBALVARIABLES_EZDATAHANDLE) {
+            tab().activeText = nullptr;
+            if (tab().menus[0]) DisposeMenu(tab().menus[0]);
+            tab().menus[0] = nullptr;
+        }
         if (GLOBALVARIABLES_EZDATAHANDLE) DisposeHandle(GLOBALVARIABLES_EZDATAHANDLE);
         GLOBALVARIABLES_EZDATAHANDLE = nullptr;
+        for (TEHandle te : madeFields()) TEDispose(te);
+        madeFields().clear();
+        if (GLOBALVARIABLES_EZEMPLIST) LDispose(GLOBALVARIABLES_EZEMPLIST);
+        GLOBALVARIABLES_EZEMPLIST = nullptr;
         ScratchHome::TearDown();
     }
 
@@ -49,6 +59,11 @@ protected:
         GLOBALVARIABLES_EZEMPLIST = LNewSimple(0, 1);
     }
     static VOVudDLogRec& tab() { return TheTabData(); }
+    // The fields made by activeField, released at the end of the test.
+    static std::vector<TEHandle>& madeFields() {
+        static std::vector<TEHandle> fields;
+        return fields;
+    }
 
     // The employee list's rows (replacing any) and the row selected (-1: none).
     static void setRows(const std::vector<std::string>& rows, int selected = -1) {
@@ -69,6 +84,7 @@ protected:
         SetPortWindowPort(EZWindow());
         const Rect box{100, 200, 116, 400};
         TEHandle te = TENew(&box, &box);
+        madeFields().push_back(te);
         TESetText(text.data(), long(text.size()), te);
         TESetSelect(from, to, te);
         TEActivate(te);

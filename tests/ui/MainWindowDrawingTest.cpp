@@ -296,7 +296,8 @@ TEST_F(MainWindowDrawing, TotalsBarOfTheCheckTabs) {
             // The figure: the last text drawn with that value (the preview
             // draws some of the same amounts further down).
             const platform::DrawOp* figure = nullptr;
-            for (const auto& op : named(ops, "Text"))
+            const auto texts = named(ops, "Text");
+            for (const auto& op : texts)
                 if (op.text == col.figure && op.from.v == c.bottom - 3) figure = &op;
             ASSERT_NE(figure, nullptr);
             EXPECT_EQ(figure->to.h, col.figureEnd);
