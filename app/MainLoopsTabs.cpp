@@ -10,6 +10,7 @@
 #include "app/MainLoops.h"
 #include "app/MainMenus.h"
 #include "app/NewPrefsStorage.h"
+#include "app/ToolbarSupport.h"
 #include "company/DiskUtils.h"
 #include "company/MultiMainDLogs.h"
 #include "hr/HumanResources.h"
@@ -398,6 +399,7 @@ bool HandleModeSwitch(SmallInt newMode, SmallInt) {
     // (a closer shrinks it to 693 x 455) grows to that size, so that none of
     // the tab's items lie outside it.
     FitWindowToTab(openAs);
+    ShowModeInToolbar(newMode);
     // 16.
     InvalidateAll();
     const Rect port = EZPortRect();

@@ -95,6 +95,16 @@ void TabChosen(SmallInt before) {
 
 }  // namespace
 
+void ShowModeInToolbar(SmallInt mode) {
+    ControlHandle tabs = TabControl();
+    if (tabs == nullptr) return;
+    // The stationery forms are the Employees tab; the tabs without a toolbar
+    // tab (Pay History, the wizard's pay run) leave it as it is.
+    if (mode == kModeStationery || mode == kModeMCStationery) mode = kModeEmployees;
+    for (SmallInt tab = 1; tab <= 7; ++tab)
+        if (kTabModes[tab - 1] == mode && GetControlValue(tabs) != tab) SetControlValue(tabs, tab);
+}
+
 void TOOLBARSUPPORT_INITIALIZETOOLBAR() {
     DialogPtr toolbar = GetNewDialog(kToolbarDialog, nullptr, kFirstWindowOfClass);
     GLOBALVARIABLES_G_TOOLBARWINDOW = toolbar;

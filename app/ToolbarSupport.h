@@ -19,6 +19,9 @@ constexpr SmallInt kToolbarEmployeesTab = 3;
 // window, as wide as the screen, with the Employees tab selected and the
 // accounting tab named after the installed accounting link.
 void TOOLBARSUPPORT_INITIALIZETOOLBAR();
+// The toolbar's tabs show the main window's tab after a switch by any way
+// (a button of a tab, a menu), not only by the toolbar.
+void ShowModeInToolbar(SmallInt mode);
 // Releases the toolbar's icon buttons and disposes of it.
 void TOOLBARSUPPORT_SHUTDOWNTOOLBAR();
 // Every event that concerns the toolbar window: its updates, clicks on its

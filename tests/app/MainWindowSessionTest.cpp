@@ -144,6 +144,12 @@ protected:
                 EXPECT_GE(port.right - port.left, look.width);
             EXPECT_GE(port.bottom - port.top, look.height);
         }
+        // The toolbar shows the tab, however it was reached.
+        if (const SmallInt toolbarTab = ToolbarTabOf(look.mode)) {
+            ControlHandle tabs = nullptr;
+            GetDialogItemAsControl(GLOBALVARIABLES_G_TOOLBARWINDOW, kToolbarTabsItem, &tabs);
+            EXPECT_EQ(GetControlValue(tabs), toolbarTab);
+        }
         // A tab's menus stand in the bar once, whatever tab came before.
         std::set<SmallInt> ids;
         for (MenuRef m : platform::MenuBarMenus()) EXPECT_TRUE(ids.insert(GetMenuID(m)).second) << GetMenuID(m);
