@@ -83,6 +83,28 @@ bool MAINLOOPS_USESMALLDIALOGBOLD(SmallInt mode, SmallInt item);
 // The item handler of the main window: every item hit that the main loop
 // takes (item -1 when the main loop itself moved the keyboard focus).
 void MAINLOOPS_HANDLEEZWINDOW(SmallInt item, EventRecord& event);
+// ---- The Employees tab while the user works ---------------------------------------
+// Every item hit of the Employees tab (item -1: the main loop moved the focus).
+void MAINLOOPS_V14HANDLEEMPLOYEETABEVENT(EventRecord& event, SmallInt item);
+// True for an ordinary typing key: a key-down or auto-key that is not Enter,
+// Tab or Return, without the Command key.
+bool MAINLOOPS_V14CHECKKEYEVENT(const EventRecord& event);
+// Recomputes the annual amount (item 41) from the pay rate (item 40), or the
+// pay rate from the annual amount (whole cents, the fraction dropped). An
+// amount too large to be held is refused with a message and nothing changes.
+void V14AdjustAnnual(bool toAnnual);
+// The same over text fields 7 (pay rate) and 8 (annual amount) of the older
+// layout's field list.
+void AdjustAnnual(bool toAnnual);
+// The warning that a new pay rate changed the annual amount (dialog 2476),
+// shown at most once per run; its check box turns it off for good.
+void MAINLOOPS_WARNOFIMPENDINGDOOM();
+namespace mainloops {
+// The list pop-up (item 4) and the employee list (item 5) of every tab; true
+// when item was one of them.
+bool HandleSharedListItems(SmallInt item);
+}  // namespace mainloops
+
 // An icon button's command of the main window or the toolbar, handed to the
 // tab that owns its number range (1000-1099 Employees, 1100 Company, 1200
 // Payroll Items, 1300 Process Payroll, 1400 Reports, 1500 Liabilities, 1600

@@ -15,6 +15,9 @@
 #include "app/InitUtils.h"
 #include "app/MainMenus.h"
 #include "app/ToolbarSupport.h"
+#include "company/EditCompInfoScreen.h"
+#include "company/LotsOfEmps.h"
+#include "company/MultiMainDLogs.h"
 #include "hr/HumanResources.h"
 #include "items/BitChecker.h"
 #include "payrun/SetPrintUnit.h"
@@ -313,8 +316,7 @@ void ContentClick(EventRecord& event, WindowPtr window, bool& handled) {
         // The three state-ID columns are frames 5 to 7, where they are drawn and edited.
         for (int box = 1; box <= 3; ++box) {
             if (PtInRect(local, &GLOBALVARIABLES_G_MAINFRAMES[box + 4])) {
-                // Not built yet: EDITCOMPINFO_HANDLECLICKINSTATEIDBOX — opens the
-                // state-ID box clicked for editing.
+                EDITCOMPINFO_HANDLECLICKINSTATEIDBOX(local, false, SmallInt(box));
                 handled = true;
                 SetPort(saved);
                 return;
@@ -400,9 +402,20 @@ void KeyDown(EventRecord& event, bool& handled) {
         uint8_t key = ch;
         if (mode == kModeProcessPayroll && key == '=') key = '+';
         if ((key == 'f' || key == 'F') && mode != kModePayHistory) {
-            // Not built yet: LOTSOFEMPS_SELECTFROMFIND — the find dialog chooses a
-            // row of the employee list, which the tab then loads.
-            utilities::NotAvailable("Find Employee");
+            // The find dialog chooses a row of the employee list, which the tab then loads.
+            if (SmallInt found = LOTSOFEMPS_SELECTFROMFIND(); found >= 0 && GLOBALVARIABLES_EZEMPLIST) {
+                if (mode == kModeEmployees) ++found;  // "New Employee Settings" is on top
+                Cell previous{0, 0};
+                const bool had = LGetSelect(true, &previous, GLOBALVARIABLES_EZEMPLIST);
+                if (found < LRowCount(GLOBALVARIABLES_EZEMPLIST)) {
+                    if (had) LSetSelect(false, previous, GLOBALVARIABLES_EZEMPLIST);
+                    LSetSelect(true, Cell{found, 0}, GLOBALVARIABLES_EZEMPLIST);
+                    if (!MULTIMAINDLOGS_SWAPEMPDATA(false, had ? previous : Point{-1, -1})) {
+                        LSetSelect(false, Cell{found, 0}, GLOBALVARIABLES_EZEMPLIST);
+                        if (had) LSetSelect(true, previous, GLOBALVARIABLES_EZEMPLIST);
+                    }
+                }
+            }
             handled = true;
             return;
         }
@@ -432,7 +445,12 @@ void KeyDown(EventRecord& event, bool& handled) {
         if (IsCheckMode(mode)) {
             MAINLOOPS_HANDLEPPTAB();
         } else {
-            // Not built yet: AdjustAnnual — the older Employees layout's wage fields.
+            // The older Employees layout: Tab out of a wage field typed into
+            // recomputes the other one.
+            if (mode == kModeEmployees && GLOBALVARIABLES_G_WAGESCHANGED) {
+                const SmallInt index = IndexOf(FieldOfTE(tab.activeText));
+                if (index == 7 || index == 8) AdjustAnnual(index == 7);
+            }
             TabAmongFields((event.modifiers & shiftKey) != 0);
         }
         handled = true;
@@ -592,9 +610,13 @@ void MAINLOOPS_HANDLEEZWINDOW(SmallInt item, EventRecord& event) {
         }
         return;
     }
-    // 2. The Employees tab's button to the Payroll Items tab.
+    // 2. The Employees tab's button to the Payroll Items tab; its other items.
     if (mode == kModeEmployees && item == 76) {
         HandleModeSwitch(kModePayrollItems, 0);
+        return;
+    }
+    if (mode == kModeEmployees && (item > kMainSharedItems || item == -1)) {
+        MAINLOOPS_V14HANDLEEMPLOYEETABEVENT(event, item);
         return;
     }
     // 3. The HR tab's own items.
@@ -607,9 +629,16 @@ void MAINLOOPS_HANDLEEZWINDOW(SmallInt item, EventRecord& event) {
         SysBeep(1);
         return;
     }
+    // 5-6. The list pop-up and the employee list.
+    if (mainloops::HandleSharedListItems(item)) return;
     // 7. The help button.
     if (item == kMainHelpItem) {
         HandleIconHelp(true, false);
+        return;
+    }
+    // The Company tab's own items.
+    if (mode == kModeCompany && item > kMainSharedItems) {
+        EDITCOMPINFO_HANDLECOMPANYDIALOG(item, event);
         return;
     }
     // Pay History's Done button: an edited check is saved, kept or dropped first.
@@ -617,9 +646,7 @@ void MAINLOOPS_HANDLEEZWINDOW(SmallInt item, EventRecord& event) {
         LeavePayHistory();
         return;
     }
-    // Not built yet: the tabs' own item handlers — the employee screen
-    // (MAINLOOPS_V14HANDLEEMPLOYEETABEVENT), the list pop-up and the employee
-    // list of every tab, HR, the items editor, the pay run
+    // Not built yet: the tabs' own item handlers — HR, the items editor, the pay run
     // (PROCESSPAYROLL_HANDLEPROCESSPAYROLL), Reports, Pay History (item 17
     // leaves it), Company and Liabilities.
     (void)event;
@@ -865,7 +892,6 @@ bool MAINLOOPS_USESMALLDIALOGBOLD(SmallInt mode, SmallInt item) {
 
 void DispatchIconCommand(SmallInt command) {
     // Not built yet: the tabs' icon commands —
-    // MULTIMAINDLOGS_HANDLEEMPLOYEEICONCOMMAND (1000-1099),
     // EDITCOMPINFO_HANDLECOMPANYICONCOMMAND (1100-1199),
     // V11VEASSISTANT_HANDLEPAYROLLITEMSICONCOMMAND (1200-1299),
     // PROCESSPAYROLL_HANDLEPROCESSPAYROLLICONCOMMAND (1300-1399),
@@ -873,6 +899,14 @@ void DispatchIconCommand(SmallInt command) {
     // V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND (1500-1599),
     // NEWEDITYTD_HANDLEPAYHISTORYICONCOMMAND (1600-1699) and
     // HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND (2100-2199).
+    if (command >= 1000 && command <= 1099) {
+        MULTIMAINDLOGS_HANDLEEMPLOYEEICONCOMMAND(command);
+        return;
+    }
+    if (command >= 1100 && command <= 1199) {
+        EDITCOMPINFO_HANDLECOMPANYICONCOMMAND(command);
+        return;
+    }
     const bool known = (command >= 1000 && command <= 1699) || (command >= 2100 && command <= 2199);
     if (!known) return;
     std::string label = "This command";

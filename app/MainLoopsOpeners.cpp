@@ -21,6 +21,7 @@
 #include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
+#include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
 #include "hr/HumanResources.h"
 #include "items/BitChecker.h"
@@ -355,25 +356,11 @@ void MarkOnly(MenuRef menu, SmallInt item) {
 // fork of the company file, read until a read fails. False when the company
 // file cannot be opened.
 bool CompanyDivisionTitles(SmallInt kind, std::vector<Str255>& titles) {
+    std::vector<DivisionRecord> entries;
     titles.clear();
-    if (!GLOBALVARIABLES_THEDEFAULTS) return false;
-    const Str255 name(TheDefaults().fileNames[kFileCompany]);
-    if (name.empty()) return false;
-    SmallInt ref = 0;
-    if (KeepTheErr(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[0], name, fsRdPerm, &ref)) != noErr) return false;
-    CompanyRec company{};
-    LongInt count = LongInt(sizeof company);
-    if (PAYROLLVARIABLES_ADJREAD(ref, &count, &company, "CompanyRec") == noErr && count == LongInt(sizeof company)) {
-        for (;;) {
-            DivisionRecord entry{};
-            count = LongInt(sizeof entry);
-            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, "DivisionRecord") != noErr ||
-                count != LongInt(sizeof entry))
-                break;
-            if (entry.kind == kind) titles.push_back(Str255(entry.title));
-        }
-    }
-    FSClose(ref);
+    if (!ReadCompanyDivisions(entries)) return false;
+    for (const DivisionRecord& entry : entries)
+        if (entry.kind == kind) titles.push_back(Str255(entry.title));
     return true;
 }
 
@@ -686,19 +673,14 @@ void MAINLOOPS_OPENCOMPANYTAB(SmallInt) {
 
     // The list of departments and groups.
     TheTabData().list = MakeTabList(dialog, 52, kBasicListKind, 0, 2);
-    // Not built yet: EDITCOMPINFO_BUILDDEPTGROUPLIST(False) — fills the list
-    // with the company's departments.
+    EDITCOMPINFO_BUILDDEPTGROUPLIST(false);
     SetControlItemValue(46, 1);
     DisableItemControl(51);
 
-    // Not built yet: EDITCOMPINFO_FILLCOMPANYEZSCREEN — fills the fields from
-    // the company's records.
+    EDITCOMPINFO_FILLCOMPANYEZSCREEN();
     ActivateField(1);
 
-    // Not built yet: EDITCOMPINFO_COUNTVALIDSTATES — the number of the
-    // company's state IDs; until it exists the count is 0, so the list of
-    // state IDs does not scroll.
-    const SmallInt stateIDs = 0;
+    const SmallInt stateIDs = EDITCOMPINFO_COUNTVALIDSTATES();
     if (ControlHandle bar = TheTabData().scrollBar) SetControlMaximum(bar, std::max<SmallInt>(stateIDs - 4, 0));
     MAINLOOPS_INSERTMENUTAIL(nullptr);
 }

@@ -12,6 +12,7 @@
 #include "app/NewPrefsStorage.h"
 #include "app/ToolbarSupport.h"
 #include "company/DiskUtils.h"
+#include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
 #include "hr/HumanResources.h"
 #include "platform/Appearance.h"
@@ -533,13 +534,14 @@ bool MAINLOOPS_CLOSEPAYHISTORYTAB(SmallInt) {
 }
 
 bool MAINLOOPS_CLOSECOMPANYTAB(SmallInt) {
+    // Not built yet: the question before the company screen is saved; it is
+    // saved at once, and a save that cannot be made keeps the tab open.
+    if (!EDITCOMPINFO_DUMPCOMPANYEZSCREEN(true)) return false;
     if (MenuRef file = GLOBALVARIABLES_NEWP7MENUS[1]) {
         SetMenuItemText(file, 1, Str255("New Employee"));
         EnableMenuItem(file, 14);
         EnableMenuItem(file, 17);
     }
-    // Not built yet: EDITCOMPINFO_DUMPCOMPANYEZSCREEN — saves the company
-    // screen after asking; a cancel keeps the tab open.
     FreeTabTextFields();
     RemoveCommonMenus();
     if (!GLOBALVARIABLES_G_MICRCHECKPRINTENABLED) HideDialogItem(EZDialog(), 9);

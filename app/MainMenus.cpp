@@ -4,6 +4,7 @@
 #include "app/MainLoops.h"
 #include "app/NewPrefsStorage.h"
 #include "company/DiskUtils.h"
+#include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
 #include "ledgers/ACHSupport.h"
 #include "payrun/V8MiscUtils.h"
@@ -168,10 +169,8 @@ void Quit() {
     // 1. The current tab decides first.
     switch (mode) {
     case kModeCompany:
-        // Not built yet: EDITCOMPINFO_DUMPCOMPANYEZSCREEN — the company screen
-        // is saved after asking; a cancel keeps the program running. Until
-        // then the tab agrees.
-        GLOBALVARIABLES_DONEFLAG = true;
+        // Not built yet: the question before the company screen is saved.
+        GLOBALVARIABLES_DONEFLAG = EDITCOMPINFO_DUMPCOMPANYEZSCREEN(true);
         break;
     case kModeEmployees:
         GLOBALVARIABLES_DONEFLAG = MULTIMAINDLOGS_CLOSEEMPDATA();

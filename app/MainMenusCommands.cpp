@@ -8,6 +8,7 @@
 #include "app/MainMenus.h"
 #include "app/ToolbarSupport.h"
 #include "company/DiskUtils.h"
+#include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
 #include "ledgers/ACHSupport.h"
 #include "payrun/PrintQueueUnit.h"
@@ -361,16 +362,14 @@ void HandleFileMenuCommand(SmallInt item) {
             // Not built yet: OpenNewCompanyWizard — the new-company wizard.
             NotBuilt(kFileMenu, item, "New Company");
         } else {
-            // Not built yet: MULTIMAINDLOGS_SWAPEMPDATA — a new employee from
-            // the selected cell (the selected row is then deselected).
-            NotBuilt(kFileMenu, item, "New Employee");
+            // A new employee, as the tab's New icon makes one.
+            MULTIMAINDLOGS_HANDLEEMPLOYEEICONCOMMAND(1000);
         }
         break;
     case 3:
         if (mode == kModeCompany) {
-            // Not built yet: EDITCOMPINFO_DUMPCOMPANYEZSCREEN — saves the
-            // company screen ("Company information updated!").
-            NotBuilt(kFileMenu, item, "Save");
+            if (EDITCOMPINFO_DUMPCOMPANYEZSCREEN(false))
+                utilities::NoteMessage(Str255("Company information updated!"));
         } else if (mode == kModeHR) {
             // Not built yet: HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND — saves the HR tab.
             NotBuilt(kFileMenu, item, "Save");

@@ -92,7 +92,7 @@ void OpenEmployeesFirst(DialogPtr dialog) {
     InsertMenu(GLOBALVARIABLES_NEWP7MENUS[3], 0);
     InsertMenu(GLOBALVARIABLES_NEWP7MENUS[kUtilitiesSlot], 0);
     DrawMenuBar();
-    // Not built yet: DISKUTILS_V14LOADEZDIALOG — fills the employee screen.
+    DISKUTILS_V14LOADEZDIALOG(1);
 }
 
 }  // namespace

@@ -1307,11 +1307,6 @@ LongInt DISKUTILS_FIGUREANNUAL() {
     return diskutils::AnnualPay(Rec<NewRecord>(GLOBALVARIABLES_MAINBLOCK));
 }
 
-bool DISKUTILS_V14SAVEEZDIALOG() {
-    // The employee screen takes its values into the loaded records here.
-    return gScreenSave ? gScreenSave() : true;
-}
-
 // ---- Helpers for other modules and tests ----------------------------------------------------------
 
 namespace diskutils {
@@ -1359,6 +1354,7 @@ void DisposeItemChain(RecInMemHndl& head) {
 }
 
 void SetEmployeeScreenSave(ScreenSave hook) { gScreenSave = hook; }
+ScreenSave EmployeeScreenSave() { return gScreenSave; }
 
 void DisposeCheckLines(YTDRecInMemHndl& head) {
     YTDRecInMemHndl h = head;

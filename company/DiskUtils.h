@@ -398,10 +398,15 @@ void DISKUTILS_STUFFINGENERAL(const NewRecord& rec, RecInMemHndl& last);
 // The annual pay of the employee in GLOBALVARIABLES_MAINBLOCK, in cents.
 LongInt DISKUTILS_FIGUREANNUAL();
 
-// Takes the employee screen's values into the loaded records; false when the
-// screen refuses them (nothing is taken over then). The employee screen
-// installs itself with diskutils::SetEmployeeScreenSave; without a screen
-// there is nothing to take and the answer is true.
+// Puts the loaded employee into the items of the main window's Employees tab
+// (the argument is not used).
+void DISKUTILS_V14LOADEZDIALOG(SmallInt page);
+// Takes the Employees tab's items into the loaded records; false when the
+// screen refuses them (an empty name, a social security number that is not
+// nine digits, an amount too large for its field: a message says so and
+// nothing is taken over). Without the tab on screen there is nothing to take
+// and the answer is true. A test may stand in for the screen with
+// diskutils::SetEmployeeScreenSave.
 bool DISKUTILS_V14SAVEEZDIALOG();
 
 // Layout files need no conversion: both do nothing. The layout reader calls
@@ -441,6 +446,15 @@ void DisposeItemChain(RecInMemHndl& head);
 // The employee screen's save step (see DISKUTILS_V14SAVEEZDIALOG); nullptr removes it.
 using ScreenSave = bool (*)();
 void SetEmployeeScreenSave(ScreenSave hook);
+ScreenSave EmployeeScreenSave();
+// A social security number as the employee screen takes it: empty, or nine
+// digits typed as 123456789 or 123-45-6789.
+bool SocialSecurityNumberIsValid(const Str255& text);
+// An amount in dollars whose cents fit in a LongInt.
+bool AmountFitsInCents(double dollars);
+// The allowances typed in a field (an empty field is 0); false when the
+// number does not fit in the record's SmallInt.
+bool ReadAllowances(const Str255& text, SmallInt& count);
 
 }  // namespace diskutils
 

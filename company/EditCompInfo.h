@@ -13,6 +13,8 @@
 // refused.
 #pragma once
 
+#include <vector>
+
 #include <cstddef>
 
 #include "company/DiskUtils.h"
@@ -139,6 +141,10 @@ static_assert(offsetof(CompanyRec, address1) == 52 && offsetof(CompanyRec, addre
               offsetof(CompanyRec, secondID) == 224 && offsetof(CompanyRec, pairs) == 240);
 static_assert(sizeof(DivisionRecord) == 56, "DivisionRecord is stored as 56 bytes");
 static_assert(offsetof(DivisionRecord, kind) == 52 && offsetof(DivisionRecord, number) == 54);
+// The departments and groups of the open company: the DivisionRecord entries
+// that follow the CompanyRec in the company file, in file order (none for a
+// new company). False when the company file cannot be opened.
+bool ReadCompanyDivisions(std::vector<DivisionRecord>& entries);
 static_assert(sizeof(NewCompRec) == 536, "NewCompRec is stored as 536 bytes");
 static_assert(offsetof(NewCompRec, name2) == 52 && offsetof(NewCompRec, address) == 104 &&
               offsetof(NewCompRec, city) == 206 && offsetof(NewCompRec, state) == 238 &&
@@ -154,10 +160,9 @@ static_assert(sizeof(MICRBankInfoRec) == 404 && offsetof(MICRBankInfoRec, text10
               offsetof(MICRBankInfoRec, text358) == 358 && offsetof(MICRBankInfoRec, text374) == 374 &&
               offsetof(MICRBankInfoRec, flags) == 400);
 
-// The company's state-ID list in memory: one node per state, in the order of
-// the company file's '17ID' resources; nil when the list is empty.
-// Not built yet: the company screen's state-ID editor — loads the list from
-// the company file when the company is opened and keeps it up to date.
+// The company's state-ID list in memory while the Company tab is open: one
+// node per state, then one blank node for a new entry; nil when the list is
+// not loaded (company/EditCompInfoScreen.h loads, edits and saves it).
 struct StateIDinMemRec {
     NewStateIDRec rec;
     StateIDinMemRec** next;

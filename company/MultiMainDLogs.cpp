@@ -464,6 +464,9 @@ bool MULTIMAINDLOGS_CLOSEEMPDATA() {
     }
     if (GLOBALVARIABLES_EZDATAHANDLE) TheTabData().changed = false;
     DISKUTILS_NEWCLOSEFILE();
+    // The direct-deposit record goes with the employee.
+    if (GLOBALVARIABLES_G_EMPLOYEEACHDATA) DisposeHandle(GLOBALVARIABLES_G_EMPLOYEEACHDATA);
+    GLOBALVARIABLES_G_EMPLOYEEACHDATA = nullptr;
     return true;
 }
 

@@ -3,6 +3,8 @@
 // list box and the pay-period employee lists.
 #pragma once
 
+#include "platform/Dialogs.h"
+#include "platform/Events.h"
 #include "platform/Lists.h"
 #include "platform/MacTypes.h"
 
@@ -18,6 +20,37 @@ extern bool MULTIMAINDLOGS_IMPORTFROMTC;
 // False when the user cancelled or the save was refused; the employee then
 // stays loaded with its changes.
 bool MULTIMAINDLOGS_CLOSEEMPDATA();
+// Loads the employee of the selected row of the employee list box, or a new
+// untitled employee (newEmployee, or no row selected). previousCell is the
+// row of the employee loaded so far (v = -1 for none); its row text is
+// refreshed with the status the employee was saved with. False when nothing
+// was switched: a cancelled save question, a refused save, or a missing
+// employee file (alert 719, which drops that entry from the current list).
+bool MULTIMAINDLOGS_SWAPEMPDATA(bool newEmployee, Point previousCell);
+// The Employees tab's icon commands 1000 (new), 1001 (delete), 1002
+// (supplemental data), 1004 (notes) and 1005 (save); other numbers do nothing.
+void MULTIMAINDLOGS_HANDLEEMPLOYEEICONCOMMAND(SmallInt icon);
+// Items of an earlier layout of the employee pane: in the current layout
+// nothing reaches it, and it does nothing.
+void MULTIMAINDLOGS_HANDLEEZEMPS(SmallInt item, EventRecord& event);
+// Shows the next review date of the loaded employee in the older pane (no
+// such pane exists in the current layout).
+void MULTIMAINDLOGS_UPDATEREVIEWDATE();
+
+// The supplemental data dialog (620): phone, contact, ID number, gender,
+// birth date, department, ethnic group and the custom fields of the loaded
+// employee. True when closed with OK (the loaded records were changed).
+bool MULTIMAINDLOGS_GETSUPPLDATA();
+// The labels of the ten custom fields (dialog 623), written to the company
+// file's 'Efld' 128 on OK.
+void MULTIMAINDLOGS_SETUPCUSTOMFIELDS();
+// The bonus tax rates of the loaded employee (dialog 653); marks the
+// employee changed on OK.
+void MULTIMAINDLOGS_SETBONUSTAXRATE();
+// The other rate of overtime (overtime true) or double overtime (dialog
+// 370), kept in the loaded OTInfoRec. True on OK.
+bool MULTIMAINDLOGS_RETURNOTHEROT(bool overtime);
+
 // Asks for a usable name of a new employee (dialog 615). err is the result
 // of the existence test of name (0: a file of that name exists). True with
 // the accepted name in name; false when cancelled. flag is not used.
@@ -53,4 +86,9 @@ Str255 FileNameFromTypedName(const Str255& typed);
 // The text of the name field (item 20) as the save reads it. Until the
 // employee screen exists, tests and callers set it here.
 Str255& NameFieldText();
+// One turn of the modal loop of the employee dialogs: waits for the next
+// event and returns the item of `dialog` it chose, 0 for none. Return and
+// Enter choose okItem; Escape and Command-W choose cancelItem unless it is 0;
+// clicks go through the help window first; updates of other windows are drawn.
+DialogItemIndex ModalStep(DialogPtr dialog, DialogItemIndex okItem, DialogItemIndex cancelItem);
 }  // namespace multimaindlogs

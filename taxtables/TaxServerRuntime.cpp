@@ -513,6 +513,14 @@ double TAXSERVERRUNTIME_CONVERTSTRINGTOREAL(std::string_view text) {
     const std::size_t point = kept.rfind('.');
     if (point != std::string::npos && kept.size() - point - 1 > 5) kept.resize(point + 6);
     if (kept.size() > 250) return 0.0;  // far more digits than 32 bits hold
+    {   // The tax tables' own rule: digits that, read as one number, do not fit in 32 bits read as 0.
+        uint64_t whole = 0;
+        for (char c : kept) {
+            if (c == '.') continue;
+            whole = whole * 10 + uint64_t(c - '0');
+            if (whole > 2147483647u) return 0.0;
+        }
+    }
     if (negative) kept.insert(0, 1, '-');
     return UTILITIES_TOREAL(Str255::fromBytes(kept));
 }

@@ -401,10 +401,14 @@ double UTILITIES_TOREAL(const Str255& text) {
     for (char c : whole)
         if (c != '.') digits += c;  // points before the last one stand for nothing
     digits += fraction;
-    uint64_t value = 0;
-    if (!ReadDigits(digits, (uint64_t(1) << 31) - 1, value)) return 0.0;  // refused, not wrapped
-    // The decimal value, correctly rounded to a double.
-    std::string decimal = std::to_string(value) + "e-" + std::to_string(fraction.size());
+    // Every digit counts, however many there are: the decimal value, correctly
+    // rounded to a double (a long number is never cut or turned into 0; the
+    // caller decides whether its field can hold it).
+    std::size_t zeros = 0;
+    while (zeros + 1 < digits.size() && digits[zeros] == '0') ++zeros;
+    digits.erase(0, zeros);
+    if (digits.empty()) digits = "0";
+    std::string decimal = digits + "e-" + std::to_string(fraction.size());
     double result = std::strtod(decimal.c_str(), nullptr);
     return negative ? -result : result;
 }

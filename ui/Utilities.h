@@ -48,9 +48,9 @@ LongInt UTILITIES_STRINGTODOLLAR(Str255 text, Byte d);
 void UTILITIES_REALTOSTRING(double value, Str255& text, SmallInt d);
 // The value of a text: an optional leading "-", then every character but
 // digits and points dropped; the digits after the last point (up to five) are
-// the decimals. A text whose digits, read as one whole number, do not fit in
-// a LongInt gives 0 (refused, never wrapped). The result is the correctly
-// rounded double of the decimal value.
+// the decimals. Every digit is read, however long the number ("99999.99999",
+// "3,000,000,000"); the result is the correctly rounded double of the decimal
+// value. Whether a field can hold it is the caller's check.
 double UTILITIES_TOREAL(const Str255& text);
 
 // ---------------------------------------------------------------------------

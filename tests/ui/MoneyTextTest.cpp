@@ -251,7 +251,10 @@ TEST_F(MoneyText, ToReal) {
         {"-0.07", -0.07},
         {"1.23456", 1.23456},
         {"21474836.47", 21474836.47},
-        {"99999999999", 0.0},  // its digits do not fit in a LongInt: refused
+        {"99999999999", 99999999999.0},  // long numbers keep their value
+        {"99999.99999", 99999.99999},
+        {"3,000,000,000", 3000000000.0},
+        {"0000000000000000000012.5", 12.5},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(UTILITIES_TOREAL(Str255(c.text)), c.value) << '"' << c.text << '"';

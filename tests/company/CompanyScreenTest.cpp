@@ -1,0 +1,319 @@
+// The Company tab: the identity fields saved and filled back, the state IDs
+// (a cleared state stays gone), departments and groups (added, renamed,
+// kept whole when the company file cannot be rewritten), and the bank and
+// MICR dialog with its number checks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "app/MainLoops.h"
+#include "app/MainMenus.h"
+#include "company/CompanyWizard.h"
+#include "company/EditCompInfoScreen.h"
+#include "company/EditCompInfoSwitch.h"
+#include "payrun/MicrLine.h"
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Lists.h"
+#include "platform/Memory.h"
+#include "platform/Platform.h"
+#include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
+#include "storage/PayrollVariables.h"
+#include "tests/company/ScriptedAnswers.h"
+#include "tests/support/ScratchHome.h"
+#include "ui/CustomLists.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+using platform::ScriptedUser;
+constexpr const char* kCompany = "Test Co";
+
+struct Entry {
+    std::string title;
+    SmallInt kind;
+    SmallInt number;
+    bool operator==(const Entry&) const = default;
+};
+
+class CompanyScreen : public ScratchHome {
+protected:
+    ScriptedUser& user = ScriptedUser::Get();
+    LongInt defaults = 0;
+    DialogPtr window = nullptr;
+
+    void SetUp() override {
+        ScratchHome::SetUp();
+        platform::SetClockForTesting(platform::MacSeconds(2026, 5, 20, 9, 0, 0));
+        ASSERT_EQ(DirCreate(0, fsRtDirID, "Defaults", &defaults), noErr);
+        GLOBALVARIABLES_ALTVREFS[0] = defaults;
+        GLOBALVARIABLES_THEDEFAULTS = NewHandleClear(sizeof(DefaultBlock));
+        TheDefaults().fileNames[kFileCompany] = PStr<33>(kCompany);
+        GLOBALVARIABLES_CURRENTCOMPANY = NewHandleClear(sizeof(NewCompRec));
+        writeCompanyFile({{"Payroll", 0, 2}, {"Sales", 0, 5}, {"Night Shift", 1, 7}});
+        HCreateResFile(0, defaults, Str255(kCompany));
+        MAINMENUS_NEWMSETUP();
+
+        window = GetNewDialog(600, nullptr, kFirstWindowOfClass);
+        ASSERT_NE(window, nullptr);
+        GLOBALVARIABLES_EZWINDOW = window;
+        SetPortWindowPort(GetDialogWindow(window));
+        ASSERT_TRUE(CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(window, kMainEmployeeListItem, kEmployeesListKind, 0));
+        GLOBALVARIABLES_EZEMPLIST = CUSTOMLISTS_LISTOFITEM(window, kMainEmployeeListItem);
+        GLOBALVARIABLES_EZDATAHANDLE = NewHandleClear(sizeof(VOVudDLogRec));
+        new (*GLOBALVARIABLES_EZDATAHANDLE) VOVudDLogRec();
+        GLOBALVARIABLES_G_CURRENTMODE = kCompanyTabMode;
+        Handle items = GetResource(FourCC("DITL"), 611);
+        ASSERT_NE(items, nullptr);
+        AppendDITL(window, items, overlayDITL);
+        ReleaseResource(items);
+        MAINLOOPS_OPENCOMPANYTAB(kCompanyTabMode);
+    }
+    void TearDown() override {
+        KillStateList(true);
+        FreeTabTextFields();
+        if (TheTabData().scrollBar) DisposeControl(TheTabData().scrollBar);
+        TheTabData().~VOVudDLogRec();
+        DisposeHandle(GLOBALVARIABLES_EZDATAHANDLE);
+        GLOBALVARIABLES_EZDATAHANDLE = nullptr;
+        for (Handle* h : {&GLOBALVARIABLES_THEDEFAULTS, &GLOBALVARIABLES_CURRENTCOMPANY,
+                          &GLOBALVARIABLES_G_VERSION10COMPINFO})
+            if (*h) DisposeHandle(*h), *h = nullptr;
+        ScratchHome::TearDown();
+    }
+
+    void writeCompanyFile(const std::vector<Entry>& entries) {
+        ASSERT_EQ(HCreate(0, defaults, Str255(kCompany), kCompanyCreator, kCompanyFileType), noErr);
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, defaults, Str255(kCompany), fsRdWrPerm, &ref), noErr);
+        CompanyRec company{};
+        company.name = PStr<50>(kCompany);
+        LongInt count = sizeof company;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &company, "CompanyRec"), noErr);
+        for (const Entry& e : entries) {
+            DivisionRecord entry{};
+            entry.title = PStr<50>(e.title);
+            entry.kind = e.kind;
+            entry.number = e.number;
+            count = sizeof entry;
+            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &entry, "DivisionRecord"), noErr);
+        }
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    std::vector<Entry> fileEntries() {
+        std::vector<Entry> out;
+        SmallInt ref = 0;
+        if (HOpenDF(0, defaults, Str255(kCompany), fsRdPerm, &ref) != noErr) return out;
+        CompanyRec company{};
+        LongInt count = sizeof company;
+        PAYROLLVARIABLES_ADJREAD(ref, &count, &company, "CompanyRec");
+        for (;;) {
+            DivisionRecord e{};
+            count = sizeof e;
+            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &e, "DivisionRecord") != noErr || count != LongInt(sizeof e)) break;
+            out.push_back({Str255(e.title).utf8(), e.kind, e.number});
+        }
+        FSClose(ref);
+        return out;
+    }
+    static std::vector<std::string> rows() {
+        std::vector<std::string> out;
+        ListHandle list = TheTabData().list;
+        for (SmallInt row = 0; row < LRowCount(list); ++row) {
+            char a[256], b[256];
+            SmallInt la = 255, lb = 255;
+            LGetCell(a, &la, Cell{row, 0}, list);
+            LGetCell(b, &lb, Cell{row, 1}, list);
+            out.push_back(Str255::fromBytes(std::string_view(a, std::size_t(la))).utf8() + "#" +
+                          std::string(b, std::size_t(lb)));
+        }
+        return out;
+    }
+    static void setField(SmallInt n, const std::string& text) {
+        Str255 s(text);
+        UTILITIES_TEXTFIELDSTRING((**UTILITIES_RETURNINDEXEDTEXT(TheTabData().firstText, n)).te, s, false);
+    }
+    static std::string field(SmallInt n) {
+        Str255 s;
+        UTILITIES_TEXTFIELDSTRING((**UTILITIES_RETURNINDEXEDTEXT(TheTabData().firstText, n)).te, s, true);
+        return s.utf8();
+    }
+    static std::vector<std::string> states() {
+        std::vector<std::string> out;
+        for (SmallInt i = 1; i <= EDITCOMPINFO_COUNTVALIDSTATES(); ++i) {
+            Str255 s, a, b;
+            EDITCOMPINFO_RETURNSTATEFROMINDEX(i, s, a, b);
+            out.push_back(s.utf8() + "/" + a.utf8() + "/" + b.utf8());
+        }
+        return out;
+    }
+    // Saves the list and loads it anew, as closing and opening the tab do.
+    static void saveAndReload() {
+        KillStateList(true);
+        EDITCOMPINFO_DOWNLOADSTATELIST();
+    }
+};
+
+TEST_F(CompanyScreen, IdentityFieldsAreSavedAndFilledBack) {
+    const std::vector<std::string> texts = {
+        std::string(60, 'N'), "555-0100", "Second Line", "Pat Clerk", "1 Main St", "555-0101", "Suite 4",
+        "pay@example.com",    "Springfield", "IL",       "62701",     "12-3456789", "X-42"};
+    for (SmallInt n = 1; n <= 13; ++n) setField(n, texts[std::size_t(n - 1)]);
+    ASSERT_TRUE(EDITCOMPINFO_DUMPCOMPANYEZSCREEN(false));
+
+    const NewCompRec company = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
+    EXPECT_EQ(Str255(company.name).utf8(), std::string(50, 'N')) << "cut to its 50 characters";
+    EXPECT_EQ(Str255(company.ein).utf8(), "12-3456789");
+    EXPECT_EQ(Str255(company.phone).utf8(), "555-0100");
+
+    // The further data is in the file: fill the tab from it with the memory copy gone.
+    DisposeHandle(GLOBALVARIABLES_G_VERSION10COMPINFO);
+    GLOBALVARIABLES_G_VERSION10COMPINFO = nullptr;
+    for (SmallInt n = 1; n <= 13; ++n) setField(n, "");
+    EDITCOMPINFO_FILLCOMPANYEZSCREEN();
+    for (SmallInt n = 2; n <= 13; ++n) EXPECT_EQ(field(n), texts[std::size_t(n - 1)]) << "field " << n;
+    EXPECT_EQ(field(1), std::string(50, 'N'));
+}
+
+TEST_F(CompanyScreen, StateIDsAddedAndClearedStayAsLeft) {
+    EXPECT_EQ(states(), std::vector<std::string>{"//"}) << "a new company has only the blank row";
+    // Typed in the order NY, TX, CA: each typed state adds a blank row.
+    for (const char* s : {"NY", "TX", "CA"}) {
+        StateIDinMemHndl blank = EDITCOMPINFO_RETURNSTATEHNDLFROMINDEX(EDITCOMPINFO_COUNTVALIDSTATES());
+        EDITCOMPINFO_STORESTATECELL(blank, 1, Str255(s));
+        EDITCOMPINFO_STORESTATECELL(blank, 2, Str255(std::string(s) + "-1"));
+    }
+    EXPECT_EQ(EDITCOMPINFO_COUNTVALIDSTATES(), 4);
+    saveAndReload();
+    EXPECT_EQ(states(), (std::vector<std::string>{"CA/CA-1/", "NY/NY-1/", "TX/TX-1/", "//"}))
+        << "loaded in the order of the known states";
+
+    // Clearing a state's IDs deletes it; over several saves nothing comes back.
+    const std::vector<std::vector<std::string>> after = {
+        {"NY/NY-1/", "TX/TX-1/", "//"}, {"TX/TX-1/", "//"}, {"//"}};
+    for (const auto& want : after) {
+        StateIDinMemHndl first = EDITCOMPINFO_RETURNSTATEHNDLFROMINDEX(1);
+        EDITCOMPINFO_STORESTATECELL(first, 2, Str255());
+        EDITCOMPINFO_STORESTATECELL(first, 3, Str255());
+        saveAndReload();
+        EXPECT_EQ(states(), want);
+        saveAndReload();
+        EXPECT_EQ(states(), want) << "a second load brings nothing back";
+    }
+}
+
+TEST_F(CompanyScreen, DepartmentsAndGroupsAddRenameAndSave) {
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Payroll#2", "Sales#5"}));
+    user.waitDialog(kTitleDialog).type("Accounting").key("return");
+    ASSERT_TRUE(EDITCOMPINFO_ADDDEPTGROUP());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Accounting#8", "Payroll#2", "Sales#5"}))
+        << "placed alphabetically, numbered after every department and group";
+
+    struct Rename { SmallInt row; const char* title; std::vector<std::string> want; };
+    const Rename renames[] = {
+        {2, "sales", {"Accounting#8", "Payroll#2", "sales#5"}},     // same title: stays
+        {0, "Shipping", {"Payroll#2", "sales#5", "Shipping#8"}},    // moves with its number
+    };
+    for (const Rename& r : renames) {
+        for (SmallInt row = 0; row < LRowCount(TheTabData().list); ++row)
+            LSetSelect(row == r.row, Cell{row, 0}, TheTabData().list);
+        user.waitDialog(kTitleDialog);
+        scriptedanswers::Answer(user, r.title);
+        ASSERT_TRUE(EDITCOMPINFO_RENAMEDEPTGROUP());
+        EXPECT_EQ(rows(), r.want) << r.title;
+    }
+
+    // Showing groups saves the departments first; the groups come last in the file.
+    EDITCOMPINFO_SHOWDEPTGROUPKIND(true);
+    EXPECT_FALSE(GLOBALVARIABLES_G_CHANGEDDEPTGROUP);
+    EXPECT_EQ(rows(), std::vector<std::string>{"Night Shift#7"});
+    user.waitDialog(kTitleDialog).type("Day Shift").key("return");
+    ASSERT_TRUE(EDITCOMPINFO_ADDDEPTGROUP());
+    ASSERT_TRUE(EDITCOMPINFO_SAVEDEPTGROUPLIST());
+    EXPECT_EQ(fileEntries(), (std::vector<Entry>{{"Payroll", 0, 2}, {"sales", 0, 5}, {"Shipping", 0, 8},
+                                                 {"Day Shift", 1, 9}, {"Night Shift", 1, 7}}));
+    EXPECT_TRUE(user.finished());
+}
+
+TEST_F(CompanyScreen, AFailedSaveLeavesTheCompanyFileWhole) {
+    user.waitDialog(kTitleDialog).type("Accounting").key("return");
+    ASSERT_TRUE(EDITCOMPINFO_ADDDEPTGROUP());
+    const std::vector<Entry> before = fileEntries();
+    const std::vector<Entry> after = {{"Night Shift", 1, 7}, {"Accounting", 0, 8}, {"Payroll", 0, 2}, {"Sales", 0, 5}};
+    // Each disk step of the save in turn fails: the save says so, keeps the
+    // change to be saved, and the file is the old one or the new one, whole.
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE("disk step " + std::to_string(n) + " fails");
+        const std::size_t alerts = scriptedanswers::AlertCount();
+        user.waitAlert().alertButton(1);
+        platform::test::FailNthWrite(n);
+        const bool saved = EDITCOMPINFO_SAVEDEPTGROUPLIST();
+        platform::test::FailNthWrite(0);
+        const std::vector<Entry> now = fileEntries();
+        if (saved) {
+            user.clear();  // no message was needed
+            EXPECT_EQ(now, after);
+            EXPECT_FALSE(GLOBALVARIABLES_G_CHANGEDDEPTGROUP);
+            EXPECT_GT(n, 1) << "the first disk step failing must fail the save";
+            break;
+        }
+        EXPECT_TRUE(now == before || now == after) << "a file with a hole was put in place";
+        EXPECT_TRUE(GLOBALVARIABLES_G_CHANGEDDEPTGROUP) << "the change is still to be saved";
+        EXPECT_EQ(scriptedanswers::AlertCount(), alerts + 1);
+        ASSERT_LT(n, 30);
+    }
+}
+
+TEST_F(CompanyScreen, NumberChecks) {
+    struct Case { const char* text; bool routing; bool account; };
+    const Case cases[] = {
+        {"011000015", true, true},   {"011000016", false, true}, {"01100001", false, true},
+        {"0110000155", false, true}, {"01100001A", false, false}, {"12-3456 78", false, true},
+        {"123", false, false},       {"123456789012345678", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(editcompinfo::ValidRoutingNumber(Str255(c.text)), c.routing) << c.text;
+        EXPECT_EQ(editcompinfo::ValidAccountNumber(Str255(c.text)), c.account) << c.text;
+    }
+}
+
+TEST_F(CompanyScreen, BankDialogStoresWhatWasTypedAndRefusesABadRoutingNumber) {
+    // Cancel changes nothing.
+    user.waitDialog(kBankInfoDialog).type("First Bank").clickItem(2);
+    EditBankInfo();
+    EXPECT_TRUE(Str255(editcompinfo::MICRBankInfo().text0).empty());
+
+    user.waitDialog(kBankInfoDialog).type("First Bank");
+    user.clickItem(10).type("011000016");
+    user.clickItem(11).type("1234-5678");
+    user.clickItem(12).clickItem(16).clickItem(1);  // transit framed, amount symbols
+    user.waitAlert().alertButton(1);                 // the routing number is refused
+    user.type("011000015").clickItem(1);             // the refused number is selected
+    EditBankInfo();
+    EXPECT_TRUE(user.finished());
+    EXPECT_NE(scriptedanswers::AlertMessages().back().find("routing number"), std::string::npos);
+
+    const MICRBankInfoRec bank = editcompinfo::MICRBankInfo();
+    EXPECT_EQ(Str255(bank.text0).utf8(), "First Bank");
+    EXPECT_EQ(Str255(bank.text358).utf8(), "011000015");
+    EXPECT_EQ(Str255(bank.text374).utf8(), "1234-5678");
+    EXPECT_EQ(bank.flags & 0xF, 0x5) << "group on, its second choice";
+    // The MICR line's numbers come from what was typed.
+    EXPECT_EQ(returnMICRValue(2).utf8(), "B011000015B");
+    EXPECT_EQ(returnMICRValue(3).utf8(), "1234D5678");
+
+    // The record reached the company file.
+    editcompinfo::MICRBankInfo() = MICRBankInfoRec{};
+    EDITCOMPINFO_FILLCOMPANYEZSCREEN();
+    EXPECT_EQ(Str255(editcompinfo::MICRBankInfo().text358).utf8(), "011000015");
+}
+
+}  // namespace

@@ -1,0 +1,327 @@
+// The Employees tab's screen: an employee put on it and taken back (the
+// records in memory and, through the employee save, the file), the name and
+// stationery rule, allowances and extra withholding, departments and groups,
+// and what the save refuses (a social security number typed wrong, an amount
+// too large for its field) without taking anything.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "company/MultiMainDLogs.h"
+#include "items/BitChecker.h"
+#include "platform/Dates.h"
+#include "tests/company/EmployeeScreenFixture.h"
+#include "tests/support/Packed.h"
+
+namespace {
+
+using employeescreentest::EmployeeScreenFixture;
+
+constexpr SmallInt kNotAssigned = -1;  // the pop-up's last entry
+
+class EmployeeScreen : public EmployeeScreenFixture {
+protected:
+    // The claims and extra withholding of the first deduction of a kind (0 federal, 1 state, 2 local).
+    static RecInMemHndl taxItem(int kind) {
+        bool (*const tests[3])(LongInt) = {BITCHECKER_DEDISFEDERAL, BITCHECKER_DEDISSTATE, BITCHECKER_DEDISLOCAL};
+        for (RecInMemHndl h = GLOBALVARIABLES_FIRSTWITHHOLDING; h; h = (**h).next)
+            if (tests[kind]((**h).rec.typeWord)) return h;
+        return nullptr;
+    }
+    SmallInt lastEntry(SmallInt item) const { return CountMenuItems(GetControlPopupMenuHandle(control(item))); }
+    // Every field of the screen given a new value.
+    void typeEverything() {
+        setText(20, "Jim Carter-Smith");
+        setText(21, "12 Long Street, Apartment 4 at the corner of Elm and Main");  // 57 characters
+        setText(22, "Springfield");
+        setText(23, "OR");
+        setText(24, "97477-1234");
+        setText(25, "(541) 555-0100");
+        setText(26, "123-45-6789");
+        setText(28, "jim@example.com");
+        setValue(29, 3);  // the third department in file order ("Office Annex", number 7)
+        setValue(30, 2);  // the second group ("Sales", number 2)
+        setText(34, "3/15/2021");
+        utilities::SetCheckBox(window, 37, true);
+        setText(35, "11/30/2026");
+        setValue(42, 4);  // semimonthly
+        utilities::SetCheckBox(window, 43, false);
+        utilities::SetCheckBox(window, 44, true);
+        setText(40, "2,345.67");
+        setText(55, "3");
+        setText(56, "25.50");
+        for (SmallInt item : {68, 69, 70}) utilities::SetCheckBox(window, item, item != 69);
+    }
+};
+
+TEST_F(EmployeeScreen, LoadShowsTheEmployee) {
+    const NewRecord& rec = employee();
+    EXPECT_EQ(text(20), Str255(rec.name).utf8());
+    EXPECT_EQ(text(21), Str255(rec.street).utf8());
+    EXPECT_EQ(text(26), Str255(rec.ssn).utf8());
+    EXPECT_EQ(TheTabData().title.utf8(), "Carter, James");
+    EXPECT_EQ(Packed(TheTabData().folderID), GLOBALVARIABLES_ALTVREFS[1]);
+    EXPECT_EQ(value(42), Packed(rec.payPeriod));
+    Str255 rate;
+    UTILITIES_REALTOSTRING(rec.payRate, rate, 2);
+    EXPECT_EQ(text(40), rate.utf8());
+    Str255 annual;
+    UTILITIES_DOLLARTOSTRING(DISKUTILS_FIGUREANNUAL(), annual, 2);
+    EXPECT_EQ(text(41), annual.utf8());
+    EXPECT_EQ(utilities::CheckBoxOn(window, 43), CARBONSUPPORT_BTST(rec.flags, efHourly));
+    EXPECT_NE(utilities::CheckBoxOn(window, 43), utilities::CheckBoxOn(window, 44));
+    EXPECT_EQ(text(47), CARBONSUPPORT_BTST(rec.flags, efHourly) ? "per hour" : "per period");
+}
+
+TEST_F(EmployeeScreen, EveryFieldSurvivesSaveWriteAndReload) {
+    typeEverything();
+    ASSERT_TRUE(DISKUTILS_V14SAVEEZDIALOG()) << testing::PrintToString(alerts());
+    {
+        const NewRecord& rec = employee();
+        EXPECT_EQ(Str255(rec.name).utf8(), "Jim Carter-Smith");
+        EXPECT_EQ(Str255(rec.street).utf8(), "12 Long Street, Apartment 4 at the corner of Elm a");  // cut to 50
+        EXPECT_EQ(Str255(rec.city).utf8(), "Springfield");
+        EXPECT_EQ(Str255(rec.zip).utf8(), "97477-1234");
+        EXPECT_EQ(Str255(rec.phone).utf8(), "(541) 555-0100");
+        EXPECT_EQ(Str255(rec.ssn).utf8(), "123-45-6789");
+        EXPECT_EQ(GLOBALVARIABLES_G_EMPLOYEEEMAIL.utf8(), "jim@example.com");
+        EXPECT_EQ(Packed(rec.department), 7);
+        EXPECT_EQ(Packed(rec.group), 2);
+        EXPECT_EQ(Packed(rec.hireDate), LongWord(platform::MacSeconds(2021, 3, 15, 1, 1, 1)));
+        EXPECT_EQ(Packed(rec.termDate), LongWord(platform::MacSeconds(2026, 11, 30, 1, 1, 1)));
+        EXPECT_TRUE(CARBONSUPPORT_BTST(rec.flags, efTerminated));
+        EXPECT_EQ(Packed(rec.payPeriod), kPaySemimonthly);
+        EXPECT_EQ(Packed(rec.payRate), 2345.67);
+        EXPECT_FALSE(CARBONSUPPORT_BTST(rec.flags, efHourly));
+        EXPECT_TRUE(CARBONSUPPORT_BTST(rec.flags, efExemptFederal));
+        EXPECT_FALSE(CARBONSUPPORT_BTST(rec.flags, efExemptState));
+        EXPECT_TRUE(CARBONSUPPORT_BTST(rec.flags, efExemptLocal));
+        ASSERT_NE(taxItem(0), nullptr);
+        EXPECT_EQ(Packed((**taxItem(0)).rec.claims), 3);
+        EXPECT_EQ(Packed((**taxItem(0)).rec.extra), 25.5);
+    }
+    // Through the employee file and back onto the screen.
+    ASSERT_TRUE(MULTIMAINDLOGS_SAVEEMPDATA()) << testing::PrintToString(alerts());
+    for (SmallInt item : {20, 21, 22, 23, 24, 25, 26, 28, 34, 35, 40, 55, 56}) setText(item, "");
+    openEmployee("Carter, James");
+    const std::vector<std::pair<SmallInt, std::string>> shown = {
+        {20, "Jim Carter-Smith"}, {21, "12 Long Street, Apartment 4 at the corner of Elm a"},
+        {22, "Springfield"}, {23, "OR"}, {24, "97477-1234"}, {25, "(541) 555-0100"}, {26, "123-45-6789"},
+        {34, "03/15/21"}, {35, "11/30/26"}, {40, "2,345.67"}, {41, "56,296.08"}, {55, "3"}, {56, "25.50"},
+        {47, "per period"}};
+    for (const auto& [item, expected] : shown) EXPECT_EQ(text(item), expected) << "item " << item;
+    EXPECT_EQ(value(29), 3);
+    EXPECT_EQ(popupTitle(29), "Office Annex");
+    EXPECT_EQ(value(30), 2);
+    EXPECT_EQ(popupTitle(30), "Sales");
+    EXPECT_EQ(value(42), kPaySemimonthly);
+    EXPECT_TRUE(utilities::CheckBoxOn(window, 37));
+    EXPECT_TRUE(utilities::CheckBoxOn(window, 44));
+    EXPECT_EQ(utilities::CheckBoxOn(window, 68), true);
+    EXPECT_EQ(utilities::CheckBoxOn(window, 69), false);
+    EXPECT_EQ(utilities::CheckBoxOn(window, 70), true);
+}
+
+TEST_F(EmployeeScreen, NameAndStationeryRule) {
+    struct Case {
+        const char* title;
+        const char* typedName;
+        bool accepted;
+        const char* storedName;  // nullptr: the record is untouched
+    };
+    const Case cases[] = {
+        {"Carter, James", "", false, nullptr},
+        {"Carter, James", "James T. Carter", true, "James T. Carter"},
+        {"Default Stationery", "Somebody", true, ""},
+        {"MC Default Stationery", "", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title + std::string(" / ") + c.typedName);
+        openEmployee("Carter, James");
+        const NewRecord before = employee();
+        TheTabData().title = Str255(c.title);
+        platform::ScriptedUser::Get().clear();
+        const std::size_t alertsBefore = platform::ShownAlerts().size();
+        setText(20, c.typedName);
+        setText(21, "99 New Road");
+        setText(26, "987-65-4321");
+        setText(22, "Newtown");
+        if (!c.accepted) platform::ScriptedUser::Get().alertButton(1);
+        EXPECT_EQ(DISKUTILS_V14SAVEEZDIALOG(), c.accepted);
+        if (!c.accepted) {
+            ASSERT_EQ(platform::ShownAlerts().size(), alertsBefore + 1);
+            EXPECT_EQ(alerts().back(), "1045: Name field cannot be left blank.");
+            EXPECT_EQ(Str255(employee().name).utf8(), Str255(before.name).utf8());
+            EXPECT_EQ(Str255(employee().city).utf8(), Str255(before.city).utf8());  // nothing taken
+            continue;
+        }
+        EXPECT_EQ(platform::ShownAlerts().size(), alertsBefore);
+        const bool stationery = std::string(c.title).find("Stationery") != std::string::npos;
+        EXPECT_EQ(Str255(employee().name).utf8(), c.storedName);
+        EXPECT_EQ(Str255(employee().street).utf8(), stationery ? "" : "99 New Road");
+        EXPECT_EQ(Str255(employee().ssn).utf8(), stationery ? "" : "987-65-4321");
+        EXPECT_EQ(Str255(employee().city).utf8(), "Newtown");
+    }
+}
+
+TEST_F(EmployeeScreen, AllowancesAndExtraWithholdingWalkTheDeductions) {
+    ASSERT_NE(taxItem(0), nullptr);
+    const bool hasState = taxItem(1) != nullptr, hasLocal = taxItem(2) != nullptr;
+    // An emptied allowance field saves as 0 and loads as 0; an extra amount of
+    // 0 loads as an empty field.
+    setText(55, "");
+    setText(56, "0");
+    setText(57, "2");
+    setText(58, "7.25");
+    setText(59, "4");
+    setText(60, "1.10");
+    ASSERT_TRUE(DISKUTILS_V14SAVEEZDIALOG());
+    EXPECT_EQ(Packed((**taxItem(0)).rec.claims), 0);
+    EXPECT_EQ(Packed((**taxItem(0)).rec.extra), 0.0);
+    DISKUTILS_V14LOADEZDIALOG(1);
+    EXPECT_EQ(text(55), "0");
+    EXPECT_EQ(text(56), "");
+    // A kind without a deduction keeps nothing of what was typed.
+    EXPECT_EQ(text(57), hasState ? "2" : "");
+    EXPECT_EQ(text(58), hasState ? "7.25" : "");
+    EXPECT_EQ(text(59), hasLocal ? "4" : "");
+    EXPECT_EQ(text(60), hasLocal ? "1.10" : "");
+}
+
+TEST_F(EmployeeScreen, AllowancesOfEveryItemOfAKindAreWritten) {
+    // Two federal deductions: the load shows the last one's, the save writes both.
+    ASSERT_NE(taxItem(0), nullptr);
+    RecInMemHndl first = taxItem(0);
+    Handle copy = NewHandle(GetHandleSize(reinterpret_cast<Handle>(first)));
+    BlockMoveData(*reinterpret_cast<Handle>(first), *copy, GetHandleSize(copy));
+    auto second = reinterpret_cast<RecInMemHndl>(copy);
+    (**second).rec.claims = 6;
+    (**second).rec.extra = 12.0;
+    (**second).relatedItems = nullptr;
+    (**second).overrideData = nullptr;
+    (**second).next = (**first).next;
+    (**first).next = second;
+    DISKUTILS_V14LOADEZDIALOG(1);
+    EXPECT_EQ(text(55), "6");
+    EXPECT_EQ(text(56), "12.00");
+    setText(55, "1");
+    setText(56, "3.33");
+    ASSERT_TRUE(DISKUTILS_V14SAVEEZDIALOG());
+    for (RecInMemHndl h : {first, second}) {
+        EXPECT_EQ(Packed((**h).rec.claims), 1);
+        EXPECT_EQ(Packed((**h).rec.extra), 3.33);
+    }
+}
+
+TEST_F(EmployeeScreen, DepartmentsAndGroupsByPlaceInTheCompanyFile) {
+    // File order: department Shop 4, group Drivers 9, department Office 7,
+    // department Office Annex 7, group Sales 2.
+    struct Case {
+        SmallInt department, group;          // stored numbers
+        SmallInt departmentEntry, groupEntry;  // pop-up entries shown (kNotAssigned: the last)
+        SmallInt savedDepartment, savedGroup;
+    };
+    const Case cases[] = {
+        {4, 9, 1, 1, 4, 9},
+        {7, 2, 3, 2, 7, 2},          // two departments numbered 7: the later one is shown
+        {99, 255, kNotAssigned, kNotAssigned, 255, 255},  // gone from the file: saved back as none
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.department) + "/" + std::to_string(c.group));
+        employee().department = c.department;
+        employee().group = c.group;
+        DISKUTILS_V14LOADEZDIALOG(1);
+        EXPECT_EQ(value(29), c.departmentEntry == kNotAssigned ? lastEntry(29) : c.departmentEntry);
+        EXPECT_EQ(value(30), c.groupEntry == kNotAssigned ? lastEntry(30) : c.groupEntry);
+        ASSERT_TRUE(DISKUTILS_V14SAVEEZDIALOG());
+        EXPECT_EQ(Packed(employee().department), c.savedDepartment);
+        EXPECT_EQ(Packed(employee().group), c.savedGroup);
+    }
+}
+
+TEST_F(EmployeeScreen, DatedStatusRules) {
+    struct Case {
+        const char* name;
+        bool boxOn;
+        const char* date;
+        LongWord storedBefore;
+        bool bitAfter;
+        LongWord storedAfter;
+    };
+    const LongWord nov30 = LongWord(platform::MacSeconds(2026, 11, 30, 1, 1, 1));
+    const LongWord jun1 = LongWord(platform::MacSeconds(2025, 6, 1, 1, 1, 1));
+    const Case cases[] = {
+        {"a date", true, "11/30/2026", 0, true, nov30},
+        {"no date, none stored", true, "", 0, false, 0},
+        {"no date, one stored", true, "", jun1, false, jun1},
+        {"box off keeps the date", false, "11/30/2026", jun1, false, jun1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        employee().termDate = c.storedBefore;
+        utilities::SetCheckBox(window, 37, c.boxOn);
+        setText(35, c.date);
+        ASSERT_TRUE(DISKUTILS_V14SAVEEZDIALOG());
+        EXPECT_EQ(CARBONSUPPORT_BTST(employee().flags, efTerminated), c.bitAfter);
+        EXPECT_EQ(Packed(employee().termDate), c.storedAfter);
+    }
+}
+
+TEST_F(EmployeeScreen, TypedValuesThatCannotBeHeldAreRefusedAndNothingIsTaken) {
+    struct Case {
+        SmallInt item;
+        const char* typed;
+        bool accepted;
+        const char* message;
+    };
+    const Case cases[] = {
+        {26, "123-45-6789", true, nullptr},
+        {26, "123456789", true, nullptr},
+        {26, "", true, nullptr},
+        {26, "12-345-6789", false, "The social security number must be nine digits, typed as 123-45-6789, or left empty."},
+        {26, "12345678", false, "The social security number must be nine digits, typed as 123-45-6789, or left empty."},
+        {26, "123-45-678a", false, "The social security number must be nine digits, typed as 123-45-6789, or left empty."},
+        {40, "9999.99999", true, nullptr},  // every decimal read, not cut to 0
+        {40, "3,000,000,000", false, "The pay rate is too large."},
+        {40, "99,999,999.00", false, "The pay rate is too large."},  // the annual amount could not be held
+        {56, "99999.99999", true, nullptr},
+        {56, "3,000,000,000", false, "The extra withholding is too large."},
+        {55, "40000", false, "The number of allowances is too large."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.item) + " \"" + c.typed + "\"");
+        openEmployee("Carter, James");
+        const NewRecord before = employee();
+        const double extraBefore = (**taxItem(0)).rec.extra;
+        setText(22, "Changed City");
+        setText(c.item, c.typed);
+        platform::ScriptedUser::Get().clear();
+        if (!c.accepted) platform::ScriptedUser::Get().alertButton(1);
+        const std::size_t alertsBefore = platform::ShownAlerts().size();
+        EXPECT_EQ(DISKUTILS_V14SAVEEZDIALOG(), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(platform::ShownAlerts().size(), alertsBefore);
+            EXPECT_EQ(Str255(employee().city).utf8(), "Changed City");
+            if (c.item == 40) {
+                EXPECT_EQ(Packed(employee().payRate), UTILITIES_TOREAL(Str255(c.typed)));
+            }
+            if (c.item == 56) {
+                EXPECT_EQ(Packed((**taxItem(0)).rec.extra), 99999.99999);
+            }
+            if (c.item == 26) {
+                EXPECT_EQ(Str255(employee().ssn).utf8(), c.typed);
+            }
+            continue;
+        }
+        ASSERT_EQ(platform::ShownAlerts().size(), alertsBefore + 1);
+        EXPECT_EQ(alerts().back(), std::string("1045: ") + c.message);
+        EXPECT_EQ(GetDialogKeyboardFocusItem(window), c.item);
+        EXPECT_EQ(Str255(employee().city).utf8(), Str255(before.city).utf8());
+        EXPECT_EQ(Str255(employee().ssn).utf8(), Str255(before.ssn).utf8());
+        EXPECT_EQ(Packed(employee().payRate), Packed(before.payRate));
+        EXPECT_EQ(Packed((**taxItem(0)).rec.extra), extraBefore);
+    }
+}
+
+}  // namespace
