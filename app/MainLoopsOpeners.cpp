@@ -705,17 +705,18 @@ void MAINLOOPS_V14OPENEMPLOYEESTAB(bool loadSelected, bool altStationery, SmallI
     MAINLOOPS_INSERTMENUTAIL(nullptr);
     MAINLOOPS_V14LOADDEPTGROUPMENUS();
 
+    Cell cell{-1, -1};
+    const bool selected = GLOBALVARIABLES_EZEMPLIST && LGetSelect(true, &cell, GLOBALVARIABLES_EZEMPLIST);
+    if (!selected) cell = Cell{-1, -1};
     if (!loadSelected) {
         // A new employee, from the stationery.
-        // Not built yet: MULTIMAINDLOGS_SWAPEMPDATA(True, cell) — loads the
-        // stationery as the employee shown (cell: the first selected row).
+        MULTIMAINDLOGS_SWAPEMPDATA(true, cell);
         TheTabData().title = Str255(altStationery ? kMCDefaultStationery : kDefaultStationery);
         MYICONUTILS_DISABLEICON(1005);
         if (MenuRef file = GLOBALVARIABLES_NEWP7MENUS[1]) DisableMenuItem(file, 1);
     } else {
-        // Not built yet: MULTIMAINDLOGS_SWAPEMPDATA — loads the employee of the
-        // selected row (False, cell), or a new employee (True, (-1, -1)) when
-        // no row is selected, and fills the tab's fields.
+        // The employee of the selected row, or a new employee when none is.
+        MULTIMAINDLOGS_SWAPEMPDATA(!selected, cell);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoSwitch.h"
+#include "company/LotsOfEmps.h"
 #include "company/MultiMainDLogsLogin.h"
 #include "layout/TemplateFiles.h"
 #include "platform/Dialogs.h"
@@ -134,7 +135,7 @@ bool StartUp(GrafPtr basePort) {
     DrawMenuBar();
 
     // Not built yet: REMINDERS_CHECKREMINDERS — the reminders that are due.
-    // Not built yet: LOTSOFEMPS_SETUPLOTSOFEMPS — the large-company employee lists.
+    LOTSOFEMPS_SETUPLOTSOFEMPS(true, true);
     if (APPLEEVENTSVALID()) {
         MAINMENUS_SETUPAPPLEEVENTS();
         // Not built yet: WEBSUPPORT_INSTALLWEBSUPPORTAES — the web-server event's handler.

@@ -5,6 +5,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
+#include "company/LotsOfEmps.h"
 #include "app/InitUtils.h"
 #include "app/MainMenus.h"
 #include "app/Modulator.h"
@@ -224,8 +225,8 @@ void DEEPSIXHANDLES() {
                       &GLOBALVARIABLES_G_VERSION10DATA})
         DisposeAndClear(*h);
 
-    // 8. Not built yet: GLOBALVARIABLES_LOTSOFEMPSDATA — the large-company
-    // list record's chain of search entries, disposed of and its head cleared.
+    // 8. The large-company find dialog and its search entries.
+    LOTSOFEMPS_DISPOSE();
     // The chain of liability-register settings, disposed of and its head cleared.
     DisposeLiabilityRegisterList();
 

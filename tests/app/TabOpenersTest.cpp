@@ -414,7 +414,8 @@ TEST_F(TabOpeners, DepartmentAndGroupPopupsListTheCompanysEntries) {
                 MenuRef menu = GetControlPopupMenuHandle(popup);
                 ASSERT_NE(menu, nullptr);
                 EXPECT_EQ(ItemsOf(menu), item == 29 ? c.departments : c.groups) << "item " << item;
-                EXPECT_EQ(GetControlValue(popup), 0);
+                // The employee the tab loads (a new one) has none: "Not Assigned".
+                EXPECT_EQ(GetControlValue(popup), CountMenuItems(menu));
                 EXPECT_EQ(GetControlMaximum(popup), CountMenuItems(menu));
             }
             freeTab();

@@ -108,6 +108,8 @@ protected:
         spec.name = Str63(file);
         DISKUTILS_NEWOPENFILE(false, spec);
         ASSERT_TRUE(GLOBALVARIABLES_ISOPEN) << file;
+        // A saved employee, as a switch to its row leaves it.
+        TheTabData().untitled = false;
         DISKUTILS_V14LOADEZDIALOG(1);
     }
 
