@@ -131,6 +131,8 @@ protected:
             GLOBALVARIABLES_EZDATAHANDLE = nullptr;
         }
         DISKUTILS_DISPOSYTDS();
+        // The employee an Employees tab loaded, with its pop-up menus.
+        DISKUTILS_NEWCLOSEFILE();
         if (GLOBALVARIABLES_THEDEFAULTS) DisposeHandle(GLOBALVARIABLES_THEDEFAULTS);
         GLOBALVARIABLES_THEDEFAULTS = nullptr;
         ScratchHome::TearDown();
