@@ -16,6 +16,7 @@
 #include "company/LotsOfEmps.h"
 #include "company/MultiMainDLogs.h"
 #include "ledgers/ACHSupport.h"
+#include "payrun/LedgerUtils.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -28,6 +29,7 @@
 #include "platform/TextEdit.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
+#include "storage/FileListUtils.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 
@@ -158,11 +160,37 @@ void ShowListsPopup(SmallInt value) {
     SetPopup(kMainListPopupItem, GLOBALVARIABLES_NEWP7MENUS[kListsMenuSlot], value);
 }
 
+// The Liabilities tab's register pop-up (its menu is tab menu 10): entry 1
+// makes a new check register, any other entry names the register to use.
+// The register chosen becomes the current one, with its next check number.
+void HandleRegisterPopup() {
+    MenuRef registers = TheTabData().menus[9];
+    if (!registers) return;
+    const SmallInt entry = Value(kMainListPopupItem);
+    Str255 name;
+    if (entry == 1) {
+        // The registers menu itself is listed again by the new register.
+        if (!LEDGERUTILS_NEWLEDGER(true) || !GLOBALVARIABLES_THEDEFAULTS) {
+            SetPopup(kMainListPopupItem, registers, GLOBALVARIABLES_G_GLOBALMAINSCREENSAVEDCONTROLVALUE);
+            return;
+        }
+        name = Str255(TheDefaults().fileNames[kFileRegister]);
+        AppendMenuItemText(registers, name);
+        if (ControlHandle c = Control(kMainListPopupItem)) SetControlMaximum(c, CountMenuItems(registers));
+        SetPopup(kMainListPopupItem, registers, CountMenuItems(registers));
+    } else {
+        GetMenuItemText(registers, entry, name);
+    }
+    FSSpec spec{};
+    spec.parID = GLOBALVARIABLES_ALTVREFS[2];
+    spec.name = Str63(name);
+    FILELISTUTILS_OPENLLIST(spec);
+}
+
 void HandleListsPopup() {
     const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
     if (mode == kModeLiabilities) {
-        // Not built yet: LEDGERUTILS_NEWLEDGER on the register pop-up — a new
-        // check register or the one an entry names becomes the current register.
+        HandleRegisterPopup();
         return;
     }
     if (mode == kModePayHistory || mode == kModeWizardPayroll) return;

@@ -17,6 +17,7 @@
 #include "app/MainLoops.h"
 #include "app/ToolbarSupport.h"
 #include "company/DiskUtils.h"
+#include "payrun/LedgerUtils.h"
 #include "platform/AppleEvents.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -366,6 +367,46 @@ TEST_F(MainWindowSession, TheStationeryAndTheNewEmployeeSettingsRow) {
         EXPECT_EQ(RowsReading("New Employee Settings"), 1);
         ExpectLook(LookOf(kModeEmployees));
         user.menu(15001, 20);
+    });
+    ASSERT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
+}
+
+// On the Liabilities tab the register pop-up makes a new check register
+// (name, opening balance), which becomes the current one and is shown; an
+// existing register chosen there becomes current again with its check number.
+TEST_F(MainWindowSession, TheRegisterPopUpMakesAndChoosesTheCurrentRegister) {
+    FirstStart();
+    user.then([this] {
+        ASSERT_TRUE(HandleModeSwitch(kModeLiabilities, 0));
+        const std::string before = Str255(TheDefaults().fileNames[kFileRegister]).utf8();
+        user.popup(kMainListPopupItem, 1);
+        user.waitDialog(kRegisterNameDialog).key("cmd-a").type("Payroll Account").key("return");
+        user.waitDialog(kOpeningBalanceDialog).key("cmd-a").type("500.00").key("return");
+        user.then([this, before] {
+            EXPECT_EQ(Str255(TheDefaults().fileNames[kFileRegister]).utf8(), "Payroll Account");
+            ControlHandle popup = nullptr;
+            GetDialogItemAsControl(EZDialog(), kMainListPopupItem, &popup);
+            MenuRef registers = TheTabData().menus[9];
+            ASSERT_NE(registers, nullptr);
+            EXPECT_EQ(GetControlValue(popup), CountMenuItems(registers));
+            Str255 title;
+            GetControlTitle(popup, title);
+            EXPECT_EQ(title.utf8(), "Payroll Account");
+            // The register the tab showed before, chosen again.
+            SmallInt old = 0;
+            for (SmallInt k = 3; k <= CountMenuItems(registers); ++k) {
+                Str255 text;
+                GetMenuItemText(registers, k, text);
+                if (text.utf8() == before) old = k;
+            }
+            ASSERT_GT(old, 0) << before;
+            user.popup(kMainListPopupItem, old);
+            user.then([this, before] {
+                EXPECT_EQ(Str255(TheDefaults().fileNames[kFileRegister]).utf8(), before);
+                user.menu(15001, 20);
+            });
+        });
     });
     ASSERT_EQ(RunPayroll(), 0);
     EXPECT_TRUE(user.finished());
