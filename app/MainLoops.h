@@ -80,6 +80,9 @@ void MAINLOOPS_UNLOADER();
 // The font rule of a tab's items: the small dialog font, and in bold.
 bool MAINLOOPS_USESMALLDIALOGFONT(SmallInt mode, SmallInt item);
 bool MAINLOOPS_USESMALLDIALOGBOLD(SmallInt mode, SmallInt item);
+// Gives every control item of the main window the size and face that the
+// font rule of the mode asks for.
+void ApplyTabFontRule(SmallInt mode);
 // The item handler of the main window: every item hit that the main loop
 // takes (item -1 when the main loop itself moved the keyboard focus).
 void MAINLOOPS_HANDLEEZWINDOW(SmallInt item, EventRecord& event);

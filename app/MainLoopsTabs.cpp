@@ -267,6 +267,20 @@ void AttachListsPopup() {
     }
 }
 
+void ApplyTabFontRule(SmallInt mode) {
+    for (DialogItemIndex item = 1; item <= CountDITL(EZDialog()); ++item) {
+        const bool inBold = MAINLOOPS_USESMALLDIALOGBOLD(mode, item);
+        if (!inBold && !MAINLOOPS_USESMALLDIALOGFONT(mode, item)) continue;
+        ControlHandle control = ItemControl(item);
+        if (!control) continue;
+        ControlFontStyleRec style{};
+        style.flags = kControlUseSizeMask | (inBold ? kControlUseFaceMask : 0);
+        style.size = 9;
+        style.style = inBold ? bold : 0;
+        SetControlFontStyle(control, &style);
+    }
+}
+
 bool MAINLOOPS_FAILSSECURITY(SmallInt mode) {
     if (!GLOBALVARIABLES_THESECURITY.signedIn) return false;
     const int bit = GuardingBit(mode);
@@ -336,20 +350,7 @@ bool HandleModeSwitch(SmallInt newMode, SmallInt) {
         }
     }
     SetWTitle(window, title);
-    for (DialogItemIndex item = 1; item <= CountDITL(dialog); ++item) {
-        const bool inBold = MAINLOOPS_USESMALLDIALOGBOLD(newMode, item);
-        if (!inBold && !MAINLOOPS_USESMALLDIALOGFONT(newMode, item)) continue;
-        ControlHandle control = ItemControl(item);
-        if (!control) continue;
-        ControlFontStyleRec style{};
-        style.flags = kControlUseSizeMask;
-        style.size = 9;
-        if (inBold) {
-            style.flags |= kControlUseFaceMask;
-            style.style = bold;
-        }
-        SetControlFontStyle(control, &style);
-    }
+    ApplyTabFontRule(newMode);
     SetClip(savedClip);
     DisposeRgn(savedClip);
     // 9.

@@ -42,9 +42,6 @@ constexpr SmallInt kPurchasesMenu = 16001;
 constexpr SmallInt kWizardPayrollFileMenu = 9097;
 constexpr SmallInt kWizardFileMenu = 9099;
 
-// The question that ends an hours import (^0 the question; 1 yes).
-constexpr SmallInt kQuestionAlert = 1041;
-constexpr DialogItemIndex kYesButton = 1;
 // The Save icon of the Employees tab.
 constexpr SmallInt kSaveIcon = 1005;
 // The check area of a check tab (local coordinates): from x 195 to the
@@ -410,8 +407,7 @@ void HandleFileMenuCommand(SmallInt item) {
                 Str255 question("Are you sure that you want to stop importing hours from \"");
                 question.append(IMPORTEMPLOYEES_IMPORTHOURSFROM.bytes());
                 question += "\"?";
-                ParamText(question, Str255(), Str255(), Str255());
-                if (CautionAlert(kQuestionAlert, nullptr) == kYesButton) IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255();
+                if (utilities::AskQuestion(question)) IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255();
             } else {
                 // Not built yet: PROCESSPAYROLL_HANDLEIMPORT — the choice of
                 // an hours-import file for the pay run.

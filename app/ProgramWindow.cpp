@@ -46,24 +46,11 @@ void AppendTabItems(DialogPtr dialog, SmallInt ditl, SmallInt mode) {
     GLOBALVARIABLES_G_CURRENTMODE = mode;
 }
 
-void SetItemFonts(DialogPtr dialog) {
-    for (DialogItemIndex item = 1; item <= CountDITL(dialog); ++item) {
-        const bool inBold = MAINLOOPS_USESMALLDIALOGBOLD(kModeEmployees, item);
-        if (!inBold && !MAINLOOPS_USESMALLDIALOGFONT(kModeEmployees, item)) continue;
-        ControlHandle control = nullptr;
-        if (GetDialogItemAsControl(dialog, item, &control) != noErr || !control) continue;
-        ControlFontStyleRec style{};
-        style.flags = kControlUseSizeMask | (inBold ? kControlUseFaceMask : 0);
-        style.size = 9;
-        style.style = inBold ? bold : 0;
-        SetControlFontStyle(control, &style);
-    }
-}
-
 void OpenProcessPayrollFirst(DialogPtr dialog) {
     ShowDialogItem(dialog, 9);
     AppendTabItems(dialog, 602, kModeProcessPayroll);
-    SetItemFonts(dialog);
+    // The start-up gives this tab the Employees tab's font rule.
+    ApplyTabFontRule(kModeEmployees);
     HideDialogItem(dialog, 13);
     BuildEmpsList(GLOBALVARIABLES_EZEMPLIST, dialog, kModeProcessPayroll, kMainEmployeeListItem);
     TheTabData().title = Str255("Untitled");

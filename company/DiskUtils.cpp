@@ -560,15 +560,7 @@ void ReleaseEmployeeRecords() {
     Dispose(GLOBALVARIABLES_G_VERSION10DATA);
 }
 
-void DisposePayChanges() {
-    PayChangeNodeHndl h = GLOBALVARIABLES_FIRSTPAYCHANGE;
-    while (h) {
-        PayChangeNodeHndl next = (**h).next;
-        DisposeHandle(reinterpret_cast<Handle>(h));
-        h = next;
-    }
-    GLOBALVARIABLES_FIRSTPAYCHANGE = nullptr;
-}
+void DisposePayChanges() { DisposeHandleChain(GLOBALVARIABLES_FIRSTPAYCHANGE); }
 
 void DisposeAllItemChains() {
     diskutils::DisposeItemChain(GLOBALVARIABLES_FIRSTINCOME);
@@ -1357,14 +1349,8 @@ void SetEmployeeScreenSave(ScreenSave hook) { gScreenSave = hook; }
 ScreenSave EmployeeScreenSave() { return gScreenSave; }
 
 void DisposeCheckLines(YTDRecInMemHndl& head) {
-    YTDRecInMemHndl h = head;
-    while (h) {
-        YTDRecInMemHndl next = (**h).next;
-        // A line shares its item's lists; it owns only itself.
-        DisposeHandle(reinterpret_cast<Handle>(h));
-        h = next;
-    }
-    head = nullptr;
+    // A line shares its item's lists; it owns only itself.
+    DisposeHandleChain(head);
 }
 
 void AddPayHistoryRowToItems(RecInMemHndl head, const YTDRecord& row, LongWord date, bool inYTD, bool inFYTD) {

@@ -68,13 +68,7 @@ void AppendStateNode(StateIDinMemHndl node) {
 }
 
 void FreeStateList() {
-    StateIDinMemHndl node = GLOBALVARIABLES_V10FIRSTSTATE;
-    while (node) {
-        StateIDinMemHndl next = (**node).next;
-        DisposeHandle(reinterpret_cast<Handle>(node));
-        node = next;
-    }
-    GLOBALVARIABLES_V10FIRSTSTATE = nullptr;
+    DisposeHandleChain(GLOBALVARIABLES_V10FIRSTSTATE);
     EDITCOMPINFO_G_CURRENTSTATEHNDL = nullptr;
 }
 

@@ -33,16 +33,10 @@ constexpr SmallInt kDepartmentsMenu = 30187;
 constexpr SmallInt kEthnicsMenu = 30188;
 constexpr SmallInt kNotAssigned = 255;
 
-Handle ItemHandle(DialogPtr dialog, DialogItemIndex item) { return utilities::DialogItemHandle(dialog, item); }
 
-Str255 ItemText(DialogPtr dialog, DialogItemIndex item) {
-    Str255 text;
-    GetDialogItemText(ItemHandle(dialog, item), text);
-    return text;
-}
-
+Str255 ItemText(DialogPtr dialog, DialogItemIndex item) { return utilities::DialogItemString(dialog, item); }
 void SetItemText(DialogPtr dialog, DialogItemIndex item, const Str255& text) {
-    SetDialogItemText(ItemHandle(dialog, item), text);
+    utilities::SetDialogItemString(dialog, item, text);
 }
 
 ControlHandle Control(DialogPtr dialog, DialogItemIndex item) {

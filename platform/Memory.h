@@ -7,6 +7,16 @@
 Handle NewHandle(Size byteCount);
 Handle NewHandleClear(Size byteCount);
 void DisposeHandle(Handle h);
+// Disposes of every node of a singly linked list of handles whose link is the
+// member `next` (nodes that own nothing else) and empties the head.
+template <typename Node>
+void DisposeHandleChain(Node**& head) {
+    while (head) {
+        Node** next = (**head).next;
+        DisposeHandle(reinterpret_cast<Handle>(head));
+        head = next;
+    }
+}
 Size GetHandleSize(Handle h);
 // Grows or shrinks the block; the master pointer follows the block when it moves.
 // A locked handle never moves: it can shrink, and grow only within the room it has.

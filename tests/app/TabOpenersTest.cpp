@@ -36,6 +36,7 @@
 #include "storage/PayrollVariables.h"
 #include "tests/support/Packed.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/MainWindow.h"
 #include "ui/CustomLists.h"
 #include "ui/Utilities.h"
 
@@ -113,23 +114,11 @@ protected:
         d.fileNames[kFileEmployerItems] = PStr<33>(kEmployerContributionsName);
         MAINMENUS_NEWMSETUP();
 
-        window = GetNewDialog(600, nullptr, kFirstWindowOfClass);
+        window = mainwindowtest::OpenMainWindow();
         ASSERT_NE(window, nullptr);
-        GLOBALVARIABLES_EZWINDOW = window;
-        SetPortWindowPort(GetDialogWindow(window));
-        ASSERT_TRUE(CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(window, kMainEmployeeListItem, kEmployeesListKind, 0));
-        GLOBALVARIABLES_EZEMPLIST = CUSTOMLISTS_LISTOFITEM(window, kMainEmployeeListItem);
-        GLOBALVARIABLES_EZDATAHANDLE = NewHandleClear(sizeof(VOVudDLogRec));
-        new (*GLOBALVARIABLES_EZDATAHANDLE) VOVudDLogRec();
-        TheTabData().title = Str255("Untitled");
     }
     void TearDown() override {
-        if (GLOBALVARIABLES_EZDATAHANDLE) {
-            FreeTabTextFields();
-            TheTabData().~VOVudDLogRec();
-            DisposeHandle(GLOBALVARIABLES_EZDATAHANDLE);
-            GLOBALVARIABLES_EZDATAHANDLE = nullptr;
-        }
+        mainwindowtest::FreeTabData();
         DISKUTILS_DISPOSYTDS();
         // The employee an Employees tab loaded, with its pop-up menus.
         DISKUTILS_NEWCLOSEFILE();

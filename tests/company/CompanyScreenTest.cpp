@@ -29,6 +29,7 @@
 #include "storage/PayrollVariables.h"
 #include "tests/company/ScriptedAnswers.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/MainWindow.h"
 #include "ui/CustomLists.h"
 #include "ui/Utilities.h"
 
@@ -62,14 +63,8 @@ protected:
         HCreateResFile(0, defaults, Str255(kCompany));
         MAINMENUS_NEWMSETUP();
 
-        window = GetNewDialog(600, nullptr, kFirstWindowOfClass);
+        window = mainwindowtest::OpenMainWindow();
         ASSERT_NE(window, nullptr);
-        GLOBALVARIABLES_EZWINDOW = window;
-        SetPortWindowPort(GetDialogWindow(window));
-        ASSERT_TRUE(CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(window, kMainEmployeeListItem, kEmployeesListKind, 0));
-        GLOBALVARIABLES_EZEMPLIST = CUSTOMLISTS_LISTOFITEM(window, kMainEmployeeListItem);
-        GLOBALVARIABLES_EZDATAHANDLE = NewHandleClear(sizeof(VOVudDLogRec));
-        new (*GLOBALVARIABLES_EZDATAHANDLE) VOVudDLogRec();
         GLOBALVARIABLES_G_CURRENTMODE = kCompanyTabMode;
         Handle items = GetResource(FourCC("DITL"), 611);
         ASSERT_NE(items, nullptr);
@@ -79,11 +74,7 @@ protected:
     }
     void TearDown() override {
         KillStateList(true);
-        FreeTabTextFields();
-        if (TheTabData().scrollBar) DisposeControl(TheTabData().scrollBar);
-        TheTabData().~VOVudDLogRec();
-        DisposeHandle(GLOBALVARIABLES_EZDATAHANDLE);
-        GLOBALVARIABLES_EZDATAHANDLE = nullptr;
+        mainwindowtest::FreeTabData();
         for (Handle* h : {&GLOBALVARIABLES_THEDEFAULTS, &GLOBALVARIABLES_CURRENTCOMPANY,
                           &GLOBALVARIABLES_G_VERSION10COMPINFO})
             if (*h) DisposeHandle(*h), *h = nullptr;

@@ -27,6 +27,7 @@
 #include "platform/Windows.h"
 #include "storage/PayrollVariables.h"
 #include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/support/MainWindow.h"
 #include "ui/CustomLists.h"
 #include "ui/Utilities.h"
 
@@ -57,28 +58,15 @@ protected:
             ASSERT_NE(DISKUTILS_OTMENUS[k], nullptr);
             InsertMenu(DISKUTILS_OTMENUS[k], -1);
         }
-        window = GetNewDialog(600, nullptr, reinterpret_cast<WindowPtr>(-1));
+        window = mainwindowtest::OpenMainWindow();
         ASSERT_NE(window, nullptr);
-        GLOBALVARIABLES_EZWINDOW = window;
-        ShowWindow(GetDialogWindow(window));
-        SetPortWindowPort(GetDialogWindow(window));
-        ASSERT_TRUE(CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(window, kMainEmployeeListItem, kEmployeesListKind, 0));
-        GLOBALVARIABLES_EZEMPLIST = CUSTOMLISTS_LISTOFITEM(window, kMainEmployeeListItem);
-        GLOBALVARIABLES_EZDATAHANDLE = NewHandleClear(sizeof(VOVudDLogRec));
-        new (*GLOBALVARIABLES_EZDATAHANDLE) VOVudDLogRec();
-        TheTabData().title = Str255("Untitled");
         GLOBALVARIABLES_G_CURRENTMODE = kModeEmployees;
         MAINLOOPS_V14OPENEMPLOYEESTAB(true, false, kModeEmployees, 1);
         ASSERT_GE(CountDITL(window), 78);
         openEmployee("Carter, James");
     }
     void TearDown() override {
-        if (GLOBALVARIABLES_EZDATAHANDLE) {
-            FreeTabTextFields();
-            TheTabData().~VOVudDLogRec();
-            DisposeHandle(GLOBALVARIABLES_EZDATAHANDLE);
-            GLOBALVARIABLES_EZDATAHANDLE = nullptr;
-        }
+        mainwindowtest::FreeTabData();
         DISKUTILS_DISPOSYTDS();
         SampleCompanyFolders::TearDown();
     }
