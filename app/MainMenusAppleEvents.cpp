@@ -116,11 +116,11 @@ OSErr MAINMENUS_HANDLEQUIT(const AppleEvent* event, AppleEvent*, long) {
 OSErr MAINMENUS_HANDLEAEPREFS(const AppleEvent* event, AppleEvent*, long) {
     const OSErr err = KeepTheErr(MAINMENUS_MYGOTREQUIREDPARAMS(*event));
     if (err != noErr) return err;
-    // Not built yet: UPDATEER_G_HMMAINHELPDATA — the main help window, hidden
-    // here while the preferences dialog is up.
+    // Not built yet: the quick-help viewer (HMHELPMANAGER) — its window
+    // (UPDATEER_G_HMMAINHELPDATA) is hidden here while the preferences dialog is up.
     // Not built yet: NEWPREFS_HANDLENEWPREFS — the preferences dialog, on its first page.
     utilities::NotAvailable("Preferences");
-    // Not built yet: UPDATEER_G_HMMAINHELPDATA — the main help window, shown again here.
+    // Not built yet: the quick-help viewer (HMHELPMANAGER) — its window is shown again here.
     return noErr;
 }
 
