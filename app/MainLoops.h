@@ -47,6 +47,8 @@ enum : SmallInt {
 };
 // The main window's port rectangle.
 Rect EZPortRect();
+// The whole main window marked for redrawing (nothing when it is not open).
+void InvalEZWindow();
 // The list pop-up (item 4) shows the employee lists: the lists menu attached,
 // its maximum the menu's item count, its value and title the checked list.
 void AttachListsPopup();
@@ -106,6 +108,9 @@ namespace mainloops {
 // The list pop-up (item 4) and the employee list (item 5) of every tab; true
 // when item was one of them.
 bool HandleSharedListItems(SmallInt item);
+// A pop-up of the main window set to entry value of menu, with that entry's
+// text as its title (empty when value is no entry).
+void SetPopupValue(SmallInt item, MenuRef menu, SmallInt value);
 }  // namespace mainloops
 
 // An icon button's command of the main window or the toolbar, handed to the
@@ -143,6 +148,9 @@ bool MAINLOOPS_CLOSEPAYROLLITEMSTAB(SmallInt newMode);
 bool MAINLOOPS_V14CLOSEHRTAB(SmallInt newMode);
 // True unless the row selected in the tab's list is report 1 (the 941 summary).
 bool MAINLOOPS_NOT941();
+// Opens the company of that name in place of the open one while the Company
+// tab shows, and refills the tab; false when it could not be opened.
+bool MAINLOOPS_SWITCHCOMPANYONTAB(const Str255& name);
 // The dates the Pay History tab set aside (restored when it closes).
 extern LongWord MAINLOOPS_STODAYSDATE1;
 extern LongWord MAINLOOPS_STODAYSDATE2;

@@ -13,10 +13,14 @@
 #include "company/DiskUtils.h"
 #include "company/EZEntryEditor.h"
 #include "company/EditCompInfo.h"
+#include "company/EditCompInfoScreen.h"
+#include "company/EditCompInfoSwitch.h"
 #include "company/LotsOfEmps.h"
 #include "company/MultiMainDLogs.h"
 #include "ledgers/ACHSupport.h"
+#include "ledgers/LiabilityRegs.h"
 #include "payrun/LedgerUtils.h"
+#include "payrun/V8MiscUtils.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -45,6 +49,7 @@ enum : SmallInt {
     kFedAllowances = 55, kDoubleOvertime = 78, kSaveIcon = 1005,
 };
 constexpr SmallInt kWarningDialog = 2476;
+constexpr SmallInt kOpeningCompanyDialog = 9475;
 constexpr SmallInt kListsMenuSlot = 14;
 constexpr SmallInt kEmployeeListPair = 6;  // the employee list among the company's file names
 
@@ -102,15 +107,7 @@ bool ReadCents(SmallInt item, LongInt& cents) {
     return true;
 }
 
-// A pop-up set back to a value of its menu, with that entry's text as title.
-void SetPopup(SmallInt item, MenuRef menu, SmallInt value) {
-    ControlHandle c = Control(item);
-    if (!c) return;
-    SetControlValue(c, value);
-    Str255 title;
-    if (menu && value >= 1 && value <= CountMenuItems(menu)) GetMenuItemText(menu, value, title);
-    SetControlTitle(c, title);
-}
+void SetPopup(SmallInt item, MenuRef menu, SmallInt value) { mainloops::SetPopupValue(item, menu, value); }
 
 // An overtime pop-up's choice: entry 7 asks for the employee's own multiple.
 bool ChooseOvertime(SmallInt item, bool overtime) {
@@ -146,6 +143,65 @@ void ReselectRow(ListHandle list, SmallInt row) {
         LSetSelect(true, Cell{row, 0}, list);
         LAutoScroll(list);
     }
+}
+
+// The strip right of a Reports tab chooser, where the chosen list or
+// employee is named, is drawn again.
+void InvalStripRightOf(SmallInt item) {
+    const Rect chooser = platform::DialogItemRect(Window(), item);
+    const Rect strip{chooser.top, chooser.right, chooser.bottom, EZPortRect().right};
+    InvalWindowRect(EZWindow(), &strip);
+}
+
+// No text field of the tab keeps the caret.
+void ClearKeyboardFocus() {
+    VOVudDLogRec& tab = TheTabData();
+    if (tab.activeText) TEDeactivate(tab.activeText);
+    tab.activeText = nullptr;
+}
+
+// The Process Payroll tab follows its list: with no row the check lines in
+// memory go and the check icons are off; with a row they are on and the
+// chosen employee's check is loaded. The check area is drawn again.
+void ChooseCheckOfRow(bool any) {
+    ControlHandle bar = TheTabData().scrollBar;
+    if (!any) {
+        DISKUTILS_DISPOSYTDS();
+        ClearKeyboardFocus();
+        for (SmallInt icon = 1300; icon <= 1305; ++icon) MYICONUTILS_DISABLEICON(icon);
+        if (bar) SetControlMaximum(bar, 0);
+    } else {
+        for (SmallInt icon = 1300; icon <= 1305; ++icon) MYICONUTILS_ENABLEICON(icon);
+        // Not built yet: LoadUpNewPreview — loads the chosen employee's check;
+        // its line count becomes the scroll bar's maximum.
+    }
+    if (bar) SetControlValue(bar, 0);
+    const Rect port = EZPortRect();
+    const Rect area{144, 195, port.bottom, SmallInt(port.right - 16)};
+    EraseRect(&area);
+    InvalWindowRect(EZWindow(), &area);
+    // Not built yet: PROCESSPAYROLL_DRAWGROSSANDNET — the check's totals drawn
+    // over the check area.
+}
+
+// The Reports tab's employee: the chosen row's name, or "Untitled" for the
+// whole list; items 17 and 18 choose between the list and one employee.
+void ChooseReportEmployee(const Str255& name) {
+    const bool one = !name.empty();
+    if (one) {
+        if (MAINLOOPS_NOT941()) {
+            if (ControlHandle c = Control(18)) HiliteControl(c, 0);
+            SetOn(17, false);
+            SetOn(18, true);
+        }
+        TheTabData().title = name;
+    } else {
+        if (ControlHandle c = Control(18)) HiliteControl(c, 255);
+        SetOn(18, false);
+        SetOn(17, true);
+        TheTabData().title = Str255("Untitled");
+    }
+    InvalStripRightOf(43);
 }
 
 // Refills the employee list after a change of the list's entries.
@@ -211,7 +267,8 @@ void HandleListsPopup() {
         LOTSOFEMPS_SETUPLOTSOFEMPS(false, false);
         if (mode == kModeReports) {
             TheTabData().title = Str255("Untitled");
-            // Not built yet: the Reports tab's strips right of items 42 and 43 are redrawn here.
+            InvalStripRightOf(42);
+            InvalStripRightOf(43);
         }
         return;
     }
@@ -266,11 +323,33 @@ void HandleEmployeeList() {
             if (!MULTIMAINDLOGS_SWAPEMPDATA(newEmployee, Cell{previous, 0})) ReselectRow(list, previous);
             break;
         }
+        case kModeCompany:
+            // The list holds the companies: the company screen is saved before
+            // the chosen company is opened in place of the open one.
+            if (!any || !EDITCOMPINFO_DUMPCOMPANYEZSCREEN(true) || !MAINLOOPS_SWITCHCOMPANYONTAB(RowText(list, cell)))
+                ReselectRow(list, previous);
+            ClearKeyboardFocus();
+            break;
+        case kModeProcessPayroll:
+            ChooseCheckOfRow(any);
+            break;
+        case kModeReports:
+            ChooseReportEmployee(any ? RowText(list, cell) : Str255());
+            break;
+        case kModePayHistory:
+            if (!any) {
+                ReselectRow(list, previous);
+                break;
+            }
+            // Not built yet: NEWEDITYTD_SWAPEMPYTDDATA(False, previous) — loads
+            // the chosen employee's pay history (false re-selects the previous
+            // row) and redraws item 20's area.
+            break;
         default:
-            // Not built yet: the employee list of the Company, Process Payroll,
-            // Reports, Pay History, Payroll Items and HR tabs — switches the
-            // company, the check shown, the report's employee or the employee
-            // of the tab.
+            // Not built yet: V11VEASSISTANT_HANDLEVEEMPLOYEESWAP (Payroll Items
+            // tab, false re-selects the previous row) and
+            // HUMANRESOURCES_V14HANDLEHREMPLOYEESWITCH (HR tab) — the tab's
+            // employee follows the list.
             break;
     }
 }
@@ -441,6 +520,15 @@ void MAINLOOPS_WARNOFIMPENDINGDOOM() {
 
 namespace mainloops {
 
+void SetPopupValue(SmallInt item, MenuRef menu, SmallInt value) {
+    ControlHandle c = Control(item);
+    if (!c) return;
+    SetControlValue(c, value);
+    Str255 title;
+    if (menu && value >= 1 && value <= CountMenuItems(menu)) GetMenuItemText(menu, value, title);
+    SetControlTitle(c, title);
+}
+
 bool HandleSharedListItems(SmallInt item) {
     if (item == kMainListPopupItem) {
         HandleListsPopup();
@@ -454,3 +542,27 @@ bool HandleSharedListItems(SmallInt item) {
 }
 
 }  // namespace mainloops
+
+bool MAINLOOPS_SWITCHCOMPANYONTAB(const Str255& name) {
+    if (name.empty() || !GLOBALVARIABLES_THEDEFAULTS) return false;
+    // A small notice stands on the screen while the company is opened.
+    DialogPtr notice = GetNewDialog(kOpeningCompanyDialog, nullptr, reinterpret_cast<WindowPtr>(-1));
+    if (notice) DrawDialog(notice);
+    V8MISCUTILS_CHECKCHECKSTOCK();
+    FSSpec spec{};
+    spec.name = Str63(name);
+    EDITCOMPINFO_NEWSWITCHCOMPANY(spec);
+    const bool switched = EqualString(Str255(TheDefaults().fileNames[kFileCompany]), name, false, false);
+    if (switched) {
+        LIABILITYREGS_DOWNLOADLIABREGS();
+        EDITCOMPINFO_FILLCOMPANYEZSCREEN();
+        SetOn(46, true);
+        SetOn(48, false);
+        if (ListHandle departments = TheTabData().list) {
+            LDelRow(0, 0, departments);
+            EDITCOMPINFO_BUILDDEPTGROUPLIST(false);
+        }
+    }
+    if (notice) DisposeDialog(notice);
+    return switched;
+}

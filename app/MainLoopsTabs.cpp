@@ -246,6 +246,12 @@ Rect EZPortRect() {
     return r;
 }
 
+void InvalEZWindow() {
+    if (!GLOBALVARIABLES_EZWINDOW) return;
+    const Rect r = EZPortRect();
+    InvalWindowRect(EZWindow(), &r);
+}
+
 void AttachListsPopup() {
     ControlHandle popup = ItemControl(kMainListPopupItem);
     MenuRef lists = GLOBALVARIABLES_NEWP7MENUS[kEmployeeListsPopupSlot];
@@ -535,8 +541,8 @@ bool MAINLOOPS_CLOSEPAYHISTORYTAB(SmallInt) {
 }
 
 bool MAINLOOPS_CLOSECOMPANYTAB(SmallInt) {
-    // Not built yet: the question before the company screen is saved; it is
-    // saved at once, and a save that cannot be made keeps the tab open.
+    // The company screen is saved first; a save refused (no check form chosen
+    // while there are check forms) or failed keeps the tab open.
     if (!EDITCOMPINFO_DUMPCOMPANYEZSCREEN(true)) return false;
     if (MenuRef file = GLOBALVARIABLES_NEWP7MENUS[1]) {
         SetMenuItemText(file, 1, Str255("New Employee"));

@@ -169,7 +169,7 @@ void Quit() {
     // 1. The current tab decides first.
     switch (mode) {
     case kModeCompany:
-        // Not built yet: the question before the company screen is saved.
+        // The company screen is saved; a refused save (no check form chosen) keeps the program running.
         GLOBALVARIABLES_DONEFLAG = EDITCOMPINFO_DUMPCOMPANYEZSCREEN(true);
         break;
     case kModeEmployees:

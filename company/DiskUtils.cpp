@@ -512,7 +512,7 @@ void Enable(SmallInt menuID, std::initializer_list<SmallInt> items, bool on) {
 
 void DisposeMenuSlot(int slot) {
     if (GLOBALVARIABLES_THEMENU[slot]) {
-        // TODO(menubar): DeleteMenu(GetMenuID(menu)) once the menu bar exists.
+        // Disposing of the menu also takes it out of the submenu list.
         DisposeMenu(GLOBALVARIABLES_THEMENU[slot]);
         GLOBALVARIABLES_THEMENU[slot] = nullptr;
     }
@@ -526,7 +526,7 @@ void BuildPopUp(int slot, SmallInt id, const char* title, std::initializer_list<
     for (const char* item : items) AppendMenuItemText(m, Str255(item));
     if (marked >= 1 && marked <= CountMenuItems(m)) SetItemMark(m, marked, checkMark);
     GLOBALVARIABLES_THEMENU[slot] = m;
-    // TODO(menubar): InsertMenu(m, -1) as a pop-up menu once the menu bar exists.
+    InsertMenu(m, hierMenu);
 }
 
 VacationRec NewVacation() {
@@ -733,7 +733,7 @@ void DISKUTILS_NEWOPENFILE(bool newEmployee, const FSSpec& spec) {
     Enable(kEmployeeMenuID, {4, 6}, true);
     Enable(kEmployeeCommandsMenuID, {0}, true);
     for (int i = 1; i <= 3; ++i) GLOBALVARIABLES_THEHOURS[i] = 0.0;
-    // TODO(menubar): DrawMenuBar.
+    DrawMenuBar();
 
     // The hours, overtime and bonus of the check, and the rate as opened.
     GLOBALVARIABLES_CHANGEDTOYEAR = false;
@@ -763,7 +763,7 @@ void DISKUTILS_NEWCLOSEFILE() {
     Enable(kEmployeeMenuID, {1, 2}, true);
     Enable(kListsMenuID, {0}, true);
     Enable(kEmployeeCommandsMenuID, {0}, false);
-    // TODO(menubar): DrawMenuBar.
+    DrawMenuBar();
     DisposeMenuSlot(kPeriodMenuSlot);
     DisposeMenuSlot(kStatusMenuSlot);
     Dispose(GLOBALVARIABLES_MAINBLOCK);

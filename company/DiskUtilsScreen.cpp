@@ -18,6 +18,7 @@
 #include "app/MainLoops.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
+#include "company/MultiMainDLogs.h"
 #include "items/BitChecker.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
@@ -227,6 +228,8 @@ bool SaveScreen() {
     rec.zip = PStr<10>(Text(kZip));
     rec.phone = PStr<14>(Text(kPhone));
     GLOBALVARIABLES_G_EMPLOYEEEMAIL = Text(kEmail);
+    // The typed name is what a new employee's file is named after.
+    multimaindlogs::NameFieldText() = Text(kName);
     // 3. The date hired, when it is a date.
     LongWord seconds = 0;
     if (ParseDate(Text(kHired), seconds)) rec.hireDate = seconds;

@@ -7,14 +7,18 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/MainLoops.h"
 #include "company/CompanyWizard.h"
 #include "company/EZEntryEditor.h"
+#include "company/EditCompInfoScreen.h"
 #include "items/BitChecker.h"
 #include "layout/TemplateFiles.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
+#include "platform/Lists.h"
+#include "platform/Windows.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Menus.h"
@@ -167,7 +171,7 @@ bool MakeFolderSet(const Str255& name, bool allowExisting, FolderSet& set, OSErr
 // takes its place, and lets it go.
 void PutAwayOpenCompany() {
     if (!GLOBALVARIABLES_CURRENTCOMPANY) return;
-    // TODO(company-screen): KillStateList(true) saves and drops the state-ID list.
+    KillStateList(true);
     const Str255 file(TheDefaults().fileNames[kFileCompany]);
     if (GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) >= Size(sizeof(NewCompRec)))
         GLOBALVARIABLES_THEERR = PutResource(file, Slot(kDefaultsSlot), kCompanyInfoType, kCompanyResID,
@@ -508,6 +512,34 @@ namespace {
 using utilities::StopMessage;
 }  // namespace
 
+namespace {
+// The main window shows the company just made: its title, and on the
+// Company tab its fields, its row of the companies list and its (empty)
+// department list.
+void ShowNewCompanyInMainWindow(const Str255& name) {
+    if (!GLOBALVARIABLES_EZWINDOW) return;
+    SetWTitle(EZWindow(), name);
+    if (GLOBALVARIABLES_G_CURRENTMODE != kModeCompany || !GLOBALVARIABLES_EZDATAHANDLE) return;
+    EDITCOMPINFO_FILLCOMPANYEZSCREEN();
+    if (ListHandle companies = GLOBALVARIABLES_EZEMPLIST) {
+        Cell cell{0, 0};
+        if (LGetSelect(true, &cell, companies)) {
+            LSetCell(name.bytes().data(), SmallInt(name.size()), cell, companies);
+            LSetSelect(false, cell, companies);
+        }
+        if (LRowCount(companies) > 0) LSetSelect(true, Cell{SmallInt(LRowCount(companies) - 1), 0}, companies);
+    }
+    if (ListHandle departments = TheTabData().list) {
+        LDelRow(0, 0, departments);
+        EDITCOMPINFO_BUILDDEPTGROUPLIST(false);
+    }
+    DialogPtr dialog = EZDialog();
+    if (ControlHandle c = UTILITIES_GETCHANDLE(dialog, 46)) SetControlValue(c, 1);
+    if (ControlHandle c = UTILITIES_GETCHANDLE(dialog, 48)) SetControlValue(c, 0);
+    if (ControlHandle c = UTILITIES_GETCHANDLE(dialog, 51)) HiliteControl(c, 255);
+}
+}  // namespace
+
 bool v10CreateNewCompany(const Str255& givenName, bool createFiles) {
     if (!GLOBALVARIABLES_THEDEFAULTS) return false;
     Str255 name(givenName);
@@ -519,7 +551,7 @@ bool v10CreateNewCompany(const Str255& givenName, bool createFiles) {
             Str255 typed;
             if (!COMPANYWIZARD_EDITCIGROUP(typed, "Save company as:", "You must provide a company name!",
                                            SmallInt(kMaxCompanyNameLength))) {
-                // TODO(windows): mark the main window for redrawing.
+                InvalEZWindow();
                 return false;
             }
             const Str255 problem = NameProblem(typed, true, true);
@@ -622,15 +654,14 @@ bool v10CreateNewCompany(const Str255& givenName, bool createFiles) {
         EDITCOMPINFO_BUILDCOMPSLIST(defaults);
     }
 
-    // TODO(company-screen): EDITCOMPINFO_DOWNLOADSTATELIST loads the state-ID list.
-    // TODO(windows): the main window's title and, on the Company tab, its fields,
-    // the company's row of the list and its department list.
-    // TODO(jobcosting): load the job list.
+    EDITCOMPINFO_DOWNLOADSTATELIST();
+    ShowNewCompanyInMainWindow(name);
+    // Not built yet: JOBCOSTING_DLJOBLIST — loads the new company's job list.
     RebuildPayrollLists();
 
     SetCompanyFileTable(name, quickBooks);
     GLOBALVARIABLES_CHECKNUMBER = UTILITIES_GETHIGHCHECKNUM(Str255(d.fileNames[kFileRegister]), 0);
-    // TODO(menus): INITUTILS_FILLMENUS rebuilds the list menus.
+    if (GLOBALVARIABLES_NEWP7MENUS[kCompaniesMenu]) INITUTILS_FILLMENUS();
     LIABILITYREGS_DOWNLOADLIABREGS();
     CheckMatching(GLOBALVARIABLES_NEWP7MENUS[kCompaniesMenu], 5, name);
     CheckMatching(GLOBALVARIABLES_NEWP7MENUS[kCheckFormsMenu], 1, Str255(d.fileNames[kFileCheckForm]));
@@ -643,6 +674,7 @@ bool v10CreateNewCompany(const Str255& givenName, bool createFiles) {
         NoteAlert(kCompanyCreatedAlert, nullptr);
     }
     ReadTemplateFile(Str255(TheDefaults().fileNames[kFileCheckForm]), Slot(kCheckFormsSlot));
+    InvalEZWindow();
     return true;
 }
 

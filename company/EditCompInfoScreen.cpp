@@ -1,16 +1,27 @@
 // The Company tab: filling it from the open company's records and saving it.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
+#include "app/NewPrefsStorage.h"
 #include "company/EditCompInfoScreen.h"
+#include "company/EZEntryEditor.h"
 #include "company/EditCompInfoSwitch.h"
+#include "layout/TemplateFiles.h"
+#include "ledgers/ACHSupport.h"
+#include "payrun/LedgerUtils.h"
+#include "payrun/V8MiscUtils.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Fonts.h"
 #include "platform/Lists.h"
+#include "platform/MacText.h"
 #include "platform/Memory.h"
+#include "platform/Menus.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "storage/CarbonSupport.h"
@@ -77,6 +88,186 @@ void HoldContact(const version10CompInfoRec& contact) {
     if (GLOBALVARIABLES_G_VERSION10COMPINFO) std::memcpy(*GLOBALVARIABLES_G_VERSION10COMPINFO, &contact, sizeof contact);
 }
 
+
+// ---- The three pop-ups (check form, register, employee list) ----------------
+
+enum : SmallInt { kCheckFormPopup = 35, kRegisterPopup = 36, kListPopup = 37 };
+constexpr SmallInt kFirstPopupMenu = 9800;  // 9800-9802, tab menus 1-3
+constexpr SmallInt kChosenMark = 0xA5;
+constexpr SmallInt kNewEntryItem = 1;
+// The first register of the registers menu and the first list of the lists
+// menu: the entries before them are commands (item 1 makes a new one).
+constexpr SmallInt kFirstRegisterEntry = 7;
+constexpr SmallInt kFirstListEntry = 8;
+// The check form a company without a chosen one is shown with.
+constexpr const char* kDefaultCheckForm = "Quickbooks Laser";
+constexpr ResType kPayDefaultsFixType = FourCC("HpFx");
+constexpr std::size_t kHpFxTextOffset = 52;
+constexpr std::size_t kHpFxTextBytes = 51;  // a string[50]
+constexpr SmallInt kEnrolmentNoteAlert = 9980;
+constexpr const char* kEnrolmentForm = "EFTPS P1 Form";
+
+MenuRef CheckFormsMenu() { return GLOBALVARIABLES_NEWP7MENUS[8]; }
+// The registers menu (73): the older table's slot when it is loaded, else the new one's.
+MenuRef RegistersMenu() { return GLOBALVARIABLES_THEMENU[10] ? GLOBALVARIABLES_THEMENU[10] : GLOBALVARIABLES_NEWP7MENUS[9]; }
+MenuRef ListsMenu() { return GLOBALVARIABLES_NEWP7MENUS[14]; }
+
+// The tab menu (9800-9802) of a pop-up item.
+MenuRef& TabMenu(SmallInt item) { return TheTabData().menus[item - kCheckFormPopup]; }
+
+ControlHandle PopupControl(SmallInt item) {
+    DialogPtr dialog = EZDialog();
+    return dialog ? UTILITIES_GETCHANDLE(dialog, item) : nullptr;
+}
+
+// Appends an entry whose text is taken as it is: the placeholder keeps any
+// character of the name from acting as a menu meta-character.
+void AppendPlainItem(MenuRef menu, const Str255& text) {
+    AppendMenu(menu, Str255("x"));
+    SetMenuItemText(menu, CountMenuItems(menu), text);
+}
+
+// Marks entry chosen of a tab menu (and no other).
+void MarkChosen(MenuRef menu, SmallInt chosen) {
+    for (SmallInt k = 1; k <= CountMenuItems(menu); ++k) SetItemMark(menu, k, k == chosen ? kChosenMark : 0);
+}
+
+// Gives a pop-up its menu: the maximum its item count, the value chosen and
+// the chosen entry's text as title.
+void AttachTabPopup(SmallInt item, MenuRef menu, SmallInt chosen) {
+    ControlHandle control = PopupControl(item);
+    if (!control || !menu) return;
+    SetControlPopupMenuHandle(control, menu);
+    SetControlMinimum(control, 0);
+    SetControlMaximum(control, CountMenuItems(menu));
+    mainloops::SetPopupValue(item, menu, chosen);
+}
+
+// Fills a tab menu with the entries of source (their texts and enabled
+// state); the checked entry of source is marked and is the result (0 when
+// none is checked).
+SmallInt CopyMenu(MenuRef source, MenuRef menu) {
+    SmallInt chosen = 0;
+    if (!source || !menu) return 0;
+    for (SmallInt k = 1; k <= CountMenuItems(source); ++k) {
+        Str255 text;
+        GetMenuItemText(source, k, text);
+        AppendPlainItem(menu, text);
+        if (!IsMenuItemEnabled(source, k)) DisableMenuItem(menu, k);
+        SmallInt mark = 0;
+        GetItemMark(source, k, &mark);
+        if (mark != 0) chosen = k;
+    }
+    return chosen;
+}
+
+// Replaces the tab's three pop-up menus by fresh ones filled from the
+// check-forms, registers and employee-lists menus.
+void FillPopups() {
+    if (!GLOBALVARIABLES_EZDATAHANDLE) return;
+    const MenuRef sources[3] = {CheckFormsMenu(), RegistersMenu(), ListsMenu()};
+    for (SmallInt k = 0; k < 3; ++k) {
+        const SmallInt item = SmallInt(kCheckFormPopup + k);
+        MenuRef& menu = TabMenu(item);
+        if (menu) {
+            DeleteMenu(GetMenuID(menu));
+            DisposeMenu(menu);
+            menu = nullptr;
+        }
+        if (GetMenuHandle(SmallInt(kFirstPopupMenu + k))) DeleteMenu(SmallInt(kFirstPopupMenu + k));
+        menu = GetMenu(SmallInt(kFirstPopupMenu + k));
+        if (!menu) continue;
+        InsertMenu(menu, hierMenu);
+        SmallInt chosen = CopyMenu(sources[k], menu);
+        if (item == kCheckFormPopup && chosen == 0) {
+            for (SmallInt n = 1; n <= CountMenuItems(menu); ++n) {
+                Str255 text;
+                GetMenuItemText(menu, n, text);
+                if (EqualString(text, Str255(kDefaultCheckForm), false, false)) {
+                    chosen = n;
+                    break;
+                }
+            }
+        }
+        MarkChosen(menu, chosen);
+        AttachTabPopup(item, menu, chosen);
+        if (item == kCheckFormPopup) {
+            if (ControlHandle control = PopupControl(item)) {
+                ControlFontStyleRec style{};
+                style.flags = kControlUseFontMask | kControlUseSizeMask;
+                style.font = kFontIDGeneva;
+                style.size = 9;
+                SetControlFontStyle(control, &style);
+            }
+        }
+    }
+}
+
+// The text of entry value of a tab menu (empty when it is none).
+Str255 TabMenuText(SmallInt item, SmallInt value) {
+    Str255 text;
+    MenuRef menu = GLOBALVARIABLES_EZDATAHANDLE ? TabMenu(item) : nullptr;
+    if (menu && value >= 1 && value <= CountMenuItems(menu)) GetMenuItemText(menu, value, text);
+    return text;
+}
+
+SmallInt PopupValue(SmallInt item) {
+    ControlHandle control = PopupControl(item);
+    return control ? GetControlValue(control) : 0;
+}
+
+// Checks entry chosen of menu from item first on and unchecks the others.
+void CheckOnly(MenuRef menu, SmallInt first, SmallInt chosen) {
+    if (!menu) return;
+    for (SmallInt k = first; k <= CountMenuItems(menu); ++k) CheckMenuItem(menu, k, k == chosen);
+    if (chosen >= 1 && chosen < first && chosen <= CountMenuItems(menu)) CheckMenuItem(menu, chosen, true);
+}
+
+// Clears the text at offset 52 of 'HpFx' 128 of "Pay Defaults" when it is there.
+void ClearPayDefaultsFixText() {
+    newprefs::PayDefaultsFork fork;
+    if (!fork.ok()) return;
+    Handle h = Get1Resource(kPayDefaultsFixType, kCompanyResID);
+    if (!h) return;
+    if (std::size_t(GetHandleSize(h)) >= kHpFxTextOffset + kHpFxTextBytes) {
+        std::memset(*h + kHpFxTextOffset, 0, kHpFxTextBytes);
+        ChangedResource(h);
+        WriteResource(h);
+    }
+    ReleaseResource(h);
+}
+
+// Item 1 of the register or list pop-up: makes a new register or list. The
+// new one (file-table entry fileEntry) is appended to the tab menu and
+// chosen; a cancel puts the pop-up back as it was before it was pressed.
+// Any other command entry of the pop-up (before firstName) names no file
+// and is put back as well.
+void HandleFilePopup(SmallInt item, SmallInt firstName, SmallInt fileEntry) {
+    MenuRef menu = GLOBALVARIABLES_EZDATAHANDLE ? TabMenu(item) : nullptr;
+    if (!menu) return;
+    const SmallInt value = PopupValue(item);
+    const SmallInt saved = GLOBALVARIABLES_G_GLOBALMAINSCREENSAVEDCONTROLVALUE;
+    if (value >= firstName) {
+        MarkChosen(menu, value);
+        mainloops::SetPopupValue(item, menu, value);
+        return;
+    }
+    bool made = false;
+    if (value == kNewEntryItem) {
+        made = item == kRegisterPopup ? LEDGERUTILS_NEWLEDGER(false) : EZENTRYEDITOR_NEWEZENTRYLIST(false);
+        made = made && GLOBALVARIABLES_THEDEFAULTS && !Str255(TheDefaults().fileNames[fileEntry]).empty();
+    }
+    if (!made) {
+        mainloops::SetPopupValue(item, menu, saved);
+        return;
+    }
+    AppendPlainItem(menu, Str255(TheDefaults().fileNames[fileEntry]));
+    const SmallInt added = CountMenuItems(menu);
+    MarkChosen(menu, added);
+    if (ControlHandle control = PopupControl(item)) SetControlMaximum(control, added);
+    mainloops::SetPopupValue(item, menu, added);
+}
+
 }  // namespace
 
 void EDITCOMPINFO_FILLCOMPANYEZSCREEN() {
@@ -112,14 +303,27 @@ void EDITCOMPINFO_FILLCOMPANYEZSCREEN() {
     };
     for (SmallInt n = 1; n <= 13; ++n) SetField(n, texts[n - 1]);
     EDITCOMPINFO_DOWNLOADSTATELIST();
-    // Not built yet: the tab's three pop-ups (check form, register, employee
-    // list) filled from the check-forms, registers and employee-lists menus.
+    FillPopups();
 }
 
 bool EDITCOMPINFO_DUMPCOMPANYEZSCREEN(bool dropStateList) {
-    // Not built yet: the check-form pop-up's choice (item 35) and the refusal
-    // "Please select a checkform to use before continuing!" — the tab keeps
-    // the check form the company already uses.
+    // The pop-ups are read only while the tab shows them.
+    const bool popups = PopupControl(kCheckFormPopup) != nullptr && GLOBALVARIABLES_THEDEFAULTS;
+    if (popups) {
+        // The check form: refused, before anything is written, when none is
+        // chosen while there are check forms to choose from.
+        const SmallInt form = PopupValue(kCheckFormPopup);
+        const Str255 formName = TabMenuText(kCheckFormPopup, form);
+        MenuRef forms = CheckFormsMenu();
+        if (formName.empty() && forms && CountMenuItems(forms) > 0) {
+            utilities::StopMessage(Str255("Please select a checkform to use before continuing!"));
+            return false;
+        }
+        CheckOnly(forms, 1, form);
+        TheDefaults().fileNames[kFileCheckForm] = PStr<33>(formName);
+        // Loaded for printing; an empty name would ask the user to choose one.
+        if (!formName.empty()) ReadTemplateFile(formName, GLOBALVARIABLES_ALTVREFS[4]);
+    }
     const SmallInt previous = CurResFile();
     const SmallInt ref = OpenCompanyResources(fsRdWrShPerm);
     version10CompInfoRec contact{};
@@ -150,12 +354,25 @@ bool EDITCOMPINFO_DUMPCOMPANYEZSCREEN(bool dropStateList) {
         if (previous != 0) UseResFile(previous);
     }
     HoldContact(contact);
-    // Not built yet: clearing the string at offset 52 of "Pay Defaults"' 'HpFx' 128.
+    ClearPayDefaultsFixText();
 
     KillStateList(dropStateList);
     if (GLOBALVARIABLES_G_CHANGEDDEPTGROUP && !EDITCOMPINFO_SAVEDEPTGROUPLIST()) return false;
-    // Not built yet: the register (item 36) and employee-list (item 37)
-    // pop-ups' choices into the file table and the next check number.
+    if (popups) {
+        // The register (no choice counts as entry 3) and its next check number.
+        SmallInt reg = PopupValue(kRegisterPopup);
+        if (reg == 0) reg = 3;
+        CheckOnly(RegistersMenu(), kFirstRegisterEntry, reg);
+        const Str255 registerName = TabMenuText(kRegisterPopup, reg);
+        TheDefaults().fileNames[kFileRegister] = PStr<33>(registerName);
+        GLOBALVARIABLES_CHECKNUMBER = UTILITIES_GETHIGHCHECKNUM(registerName, 0);
+        // The employee list; without a choice the company keeps its list.
+        const SmallInt list = PopupValue(kListPopup);
+        if (list > 0) {
+            CheckOnly(ListsMenu(), 1, list);
+            TheDefaults().fileNames[kFileEmployeeList] = PStr<33>(TabMenuText(kListPopup, list));
+        }
+    }
     return true;
 }
 
@@ -181,25 +398,56 @@ void EDITCOMPINFO_HANDLECOMPANYDIALOG(SmallInt item, const EventRecord& event) {
         if (twice && selected) EDITCOMPINFO_RENAMEDEPTGROUP();
         break;
     }
-    default:
-        // Not built yet: items 36 and 37 — item 1 of the register and list
-        // pop-ups creates a new register or employee list.
-        break;
+    case kRegisterPopup: HandleFilePopup(item, kFirstRegisterEntry, kFileRegister); break;
+    case kListPopup: HandleFilePopup(item, kFirstListEntry, kFileEmployeeList); break;
+    default: break;
     }
 }
 
 void EDITCOMPINFO_HANDLECOMPANYICONCOMMAND(SmallInt command) {
     switch (command) {
     case 1100: EditBankInfo(); break;
-    case 1101: utilities::NotAvailable("Direct Deposit"); break;
-    case 1102: utilities::NotAvailable("Preferences"); break;
-    case 1103: utilities::NotAvailable("Electronic Payment Enrolment"); break;
-    case 1104: utilities::NotAvailable("Reminders"); break;
-    case 1105: utilities::NotAvailable("Check Stock"); break;
-    case 1106: utilities::NotAvailable("Error Checking"); break;
-    case 1107: utilities::NotAvailable("New Company"); break;
+    case 1101:
+        ACHSUPPORT_ACHSETUP();
+        InvalEZWindow();
+        break;
+    case 1102:
+        // Not built yet: NEWPREFS_HANDLENEWPREFS — the preferences dialog, on its first page.
+        utilities::NotAvailable("Preferences");
+        break;
+    case 1103: {
+        // The electronic-payment enrolment form of the forms program.
+        FInfo info{};
+        if (HGetFInfo(0, GLOBALVARIABLES_ALTVREFS[8], Str255(kEnrolmentForm), &info) != noErr) {
+            utilities::StopMessage(Str255(std::string("The file \"") + kEnrolmentForm +
+                                          "\" is missing from your \"Government Forms\" folder.  "
+                                          "Please call our support desk to enrol."));
+            break;
+        }
+        if (NoteAlert(kEnrolmentNoteAlert, nullptr) == 1) {
+            // Not built yet: RFINDER_STARTSIM — starts the forms program on
+            // the enrolment form with "Master List" as its employee list
+            // (numeric argument 1999).
+            utilities::NotAvailable("Electronic Payment Enrolment");
+        }
+        InvalEZWindow();
+        break;
+    }
+    case 1104:
+        // Not built yet: OpenReminders — the reminders calendar.
+        utilities::NotAvailable("Reminders");
+        break;
+    case 1105: CheckStockSetup(); break;
+    case 1106:
+        // Not built yet: OpenErrorChecker — the error-checking rules editor.
+        utilities::NotAvailable("Error Checking");
+        break;
+    case 1107:
+        // Not built yet: OpenNewCompanyWizard — the new-company wizard; with
+        // it the company's identity is first written to 'CmpI' 128 and the
+        // new company is made the open one.
+        utilities::NotAvailable("New Company");
+        break;
     default: break;
     }
-    // Not built yet: commands 1101-1107 — direct deposit, preferences, the
-    // enrolment form, reminders, check stock, error checking, new company.
 }

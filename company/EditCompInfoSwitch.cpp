@@ -7,6 +7,9 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "company/LotsOfEmps.h"
+#include "app/MainLoops.h"
+#include "company/MultiMainDLogs.h"
 #include "layout/TemplateFiles.h"
 #include "ledgers/ACHSupport.h"
 #include "platform/Dates.h"
@@ -15,6 +18,7 @@
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Menus.h"
+#include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
@@ -51,15 +55,39 @@ void CallAchShutdown(bool tell) { ACHSUPPORT_ACHSHUTDOWN(tell); }
 // Loads the open company's direct-deposit settings.
 void CallAchInitialize() { ACHSUPPORT_ACHINITIALIZE(); }
 // Rebuilds the main window's employee list for the current tab ("Master List" in the popup).
-void CallRebuildEmployeeListPane() {}
+void CallRebuildEmployeeListPane() {
+    DialogPtr dialog = EZDialog();
+    if (!dialog || !GLOBALVARIABLES_EZDATAHANDLE) return;
+    GrafPtr saved = GetQDGlobalsThePort();
+    SetPortWindowPort(GetDialogWindow(dialog));
+    TextFont(GLOBALVARIABLES_CHICAGOFNUM);
+    TextSize(12);
+    TextFace(normal);
+    UTILITIES_SETPOPUPMENUTOSTRING(dialog, kMainListPopupItem, Str255(kMasterListFileName), 8);
+    Rect box = platform::DialogItemRect(dialog, kMainEmployeeListItem);
+    EraseRect(&box);
+    BuildEmpsList(GLOBALVARIABLES_EZEMPLIST, dialog, GLOBALVARIABLES_G_CURRENTMODE, kMainEmployeeListItem);
+    SetPort(saved);
+}
 // Loads the company's check form for printing.
 void CallReadTemplateFile(const PStr<33>& form, LongInt dirID) { ReadTemplateFile(Str255(form), dirID); }
 // Loads the job list, refreshes the floating employee selector, rebuilds the report catalogue.
-void CallReloadJobsSelectorAndReports() {}
+void CallReloadJobsSelectorAndReports() {
+    // Not built yet: JOBCOSTING_DLJOBLIST — loads the company's job list.
+    // The find index follows the new company's current list; the option word
+    // decides whether the subset dialog is offered.
+    LOTSOFEMPS_SETUPLOTSOFEMPS(false, true);
+    // Not built yet: KillReportsCache, CacheReports — drop and rebuild the report catalogue.
+}
 // Sets the main window's current-employee name to "Untitled" and marks the window for redrawing.
-void CallResetMainWindowEmployee() {}
+void CallResetMainWindowEmployee() {
+    if (GLOBALVARIABLES_EZDATAHANDLE) TheTabData().title = Str255("Untitled");
+    InvalEZWindow();
+}
 // Marks the main window for redrawing after the yearly rate question.
-void CallRedrawMainWindow() {}
+void CallRedrawMainWindow() {
+    InvalEZWindow();
+}
 
 // ---------------------------------------------------------------------------
 

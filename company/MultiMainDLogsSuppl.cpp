@@ -14,6 +14,7 @@
 #include "platform/Dates.h"
 #include "platform/MacText.h"
 #include "platform/Menus.h"
+#include "platform/QuickDraw.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
 #include "platform/Windows.h"
@@ -149,9 +150,55 @@ enum : DialogItemIndex {
 void ShowPage(DialogPtr dialog, bool custom) {
     for (DialogItemIndex i = 4; i <= 23; ++i) custom ? HideDialogItem(dialog, i) : ShowDialogItem(dialog, i);
     for (DialogItemIndex i = 24; i <= 44; ++i) custom ? ShowDialogItem(dialog, i) : HideDialogItem(dialog, i);
-    if (ControlHandle c = Control(dialog, kSupplButton3)) SetControlTitle(c, Str255(custom ? "Setup\xC9" : "Notes\xC9"));
+    if (ControlHandle c = Control(dialog, kSupplButton3)) SetControlTitle(c, Str255(custom ? "Setup…" : "Notes…"));
     SelectDialogItemText(dialog, custom ? kSupplFirstValue : kSupplContact, 0, 32767);
 }
+
+// The separator of the bonus-rate dialog, drawn where its hidden item 15 lies:
+// item 5 covers that place, one pixel above and below, and carries the drawing.
+constexpr DialogItemIndex kBonusSeparatorPlace = 15;
+constexpr DialogItemIndex kBonusSeparatorDrawer = 5;
+// Draws horizontal lines across the item's box, `downs` pixels below its top,
+// with a plain black pen and clipped to the box, whatever the items drawn
+// before left in the port.
+void DrawLinesInItem(DialogPtr dialog, DialogItemIndex item, std::initializer_list<SmallInt> downs) {
+    const Rect box = platform::DialogItemRect(dialog, item);
+    PenState pen;
+    GetPenState(&pen);
+    RgnHandle clip = NewRgn();
+    if (clip) GetClip(clip);
+    ClipRect(&box);
+    PenNormal();
+    ForeColor(blackColor);
+    for (SmallInt down : downs) {
+        MoveTo(box.left, SmallInt(box.top + down));
+        LineTo(SmallInt(box.right - 1), SmallInt(box.top + down));
+    }
+    if (clip) {
+        SetClip(clip);
+        DisposeRgn(clip);
+    }
+    SetPenState(&pen);
+}
+void DrawBonusSeparator(DialogPtr dialog, DialogItemIndex item) { DrawLinesInItem(dialog, item, {1}); }
+
+// The two lines under the title (item 3) of the other-rate dialog, 3 and 5
+// pixels below its bottom edge, across its width: item 14 covers that band
+// (from 3 pixels below item 3) and carries the drawing.
+constexpr DialogItemIndex kOtherRateLines = 14;
+void DrawOtherRateLines(DialogPtr dialog, DialogItemIndex item) { DrawLinesInItem(dialog, item, {0, 2}); }
+
+// Gives a user item of the dialog its drawing routine.
+void SetDrawer(DialogPtr dialog, DialogItemIndex item, UserItemProcPtr draw) {
+    DialogItemType type = 0;
+    Handle handle = nullptr;
+    Rect box{};
+    GetDialogItem(dialog, item, &type, &handle, &box);
+    SetDialogItem(dialog, item, userItem | itemDisable, UserItemHandle(draw), &box);
+}
+
+// The employee's name field of the main window's Employees tab.
+constexpr DialogItemIndex kMainNameField = 20;
 
 CustomEFieldRec& Labels() {
     if (!GLOBALVARIABLES_EFIELDSETUP) GLOBALVARIABLES_EFIELDSETUP = NewHandleClear(sizeof(CustomEFieldRec));
@@ -213,7 +260,8 @@ bool MULTIMAINDLOGS_GETSUPPLDATA() {
         SetItemText(dialog, DialogItemIndex(kSupplFirstValue + i), Str255(values.values[i]));
     }
     NewRecord& rec = Master();
-    if (EZDialog()) SetItemText(dialog, kSupplName, ItemText(EZDialog(), 24));
+    // The name as it stands on the Employees tab.
+    if (EZDialog()) SetItemText(dialog, kSupplName, ItemText(EZDialog(), kMainNameField));
     SetItemText(dialog, kSupplPhone, Str255(rec.phone));
     SetItemText(dialog, kSupplContact, Str255(rec.contact));
     SetItemText(dialog, kSupplContactPhone, Str255(rec.contactPhone));
@@ -343,7 +391,8 @@ void MULTIMAINDLOGS_SETBONUSTAXRATE() {
     DialogPtr dialog = GetNewDialog(kBonusRatesDialog, nullptr, kFirstWindowOfClass);
     if (!dialog) return;
     SetDialogDefaultItem(dialog, 1);
-    HideDialogItem(dialog, 15);
+    HideDialogItem(dialog, kBonusSeparatorPlace);
+    SetDrawer(dialog, kBonusSeparatorDrawer, DrawBonusSeparator);
     NewRecord& rec = Master();
     Radio(dialog, {6, 7}, CARBONSUPPORT_BTST(rec.flags, efFedBonusRate) ? 7 : 6);
     Radio(dialog, {10, 11}, CARBONSUPPORT_BTST(rec.flags, efStateBonusRate) ? 11 : 10);
@@ -410,9 +459,9 @@ bool MULTIMAINDLOGS_RETURNOTHEROT(bool overtime) {
         SetItemText(dialog, 9, standard);
     }
     SelectDialogItemText(dialog, 8, 0, 32767);
+    SetDrawer(dialog, kOtherRateLines, DrawOtherRateLines);
     ShowWindow(GetDialogWindow(dialog));
     SelectWindow(GetDialogWindow(dialog));
-    // Not built yet: the two lines under item 3 drawn at each redraw.
     bool accepted = false;
     for (;;) {
         const DialogItemIndex item = ModalStep(dialog, 1, 2);

@@ -27,6 +27,7 @@ constexpr SmallInt kSaveChangesAlert = 1000;
 constexpr DialogItemIndex kSaveChangesSave = 1;
 constexpr DialogItemIndex kSaveChangesCancel = 3;
 constexpr SmallInt kMissingFileAlert = 719;
+constexpr DialogItemIndex kMissingFileDrop = 1;
 
 // Main-window items of the Employees tab: the controls kept from the
 // template, the field selected for the template and the one selected for a
@@ -79,12 +80,24 @@ void RefreshRow(SmallInt row) {
     LSetCell(text.data(), SmallInt(text.size()), Cell{row, 0}, GLOBALVARIABLES_EZEMPLIST);
 }
 
+// Items 24, 25 and 30 are locked while the template is loaded: a control is
+// dimmed, a text field stops taking clicks.
 void SetControlsActive(bool active) {
     DialogPtr window = EZDialog();
     if (!window) return;
     for (DialogItemIndex item : kTemplateLockedItems) {
         ControlHandle control = nullptr;
-        if (GetDialogItemAsControl(window, item, &control) == noErr && control) HiliteControl(control, active ? 0 : 255);
+        if (GetDialogItemAsControl(window, item, &control) == noErr && control) {
+            HiliteControl(control, active ? 0 : 255);
+            continue;
+        }
+        DialogItemType type = 0;
+        Handle handle = nullptr;
+        Rect box{};
+        GetDialogItem(window, item, &type, &handle, &box);
+        if ((type & ~itemDisable) != editText) continue;
+        const DialogItemType wanted = active ? DialogItemType(type & ~itemDisable) : DialogItemType(type | itemDisable);
+        if (wanted != type) SetDialogItem(window, item, wanted, handle, &box);
     }
 }
 
@@ -177,11 +190,13 @@ bool MULTIMAINDLOGS_SWAPEMPDATA(bool newEmployee, Point previousCell) {
                 CARBONSUPPORT_CREATE(name, EmployeesFolder(), kEmployeeFileCreator, kStationeryFileType);
                 CreateNewStationery(false);
             } else {
+                // OK (1) takes the entry off the current list; Cancel keeps it.
                 Str255 message("The file of \"");
                 message += name;
-                message += "\" could not be found in the employees folder.  It is taken off this list.";
+                message += "\" can't be found in the employees folder.  Click OK to take it off this list, or "
+                           "Cancel to keep it.";
                 ParamText(message, Str255(), Str255(), Str255());
-                if (StopAlert(kMissingFileAlert, nullptr) == 1) DropEntryOfRow(row);
+                if (StopAlert(kMissingFileAlert, nullptr) == kMissingFileDrop) DropEntryOfRow(row);
                 return false;
             }
         }

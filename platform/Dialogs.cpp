@@ -446,8 +446,12 @@ bool Handle1(DialogPtr d, const EventRecord* e, DialogItemIndex* itemHit, bool m
         const uint8_t ch = uint8_t(e->message & charCodeMask);
         if (e->modifiers & cmdKey) return false;
         if (ch == kTabCharCode) {
+            // The Tab is reported with the edit item that receives the focus.
             NextEditItem(d, (e->modifiers & shiftKey) != 0);
-            return false;
+            DialogItem* next = ItemOf(d, d->editItem);
+            if (!next || !next->te || Disabled(*next)) return false;
+            *itemHit = d->editItem;
+            return true;
         }
         DialogItem* it = ItemOf(d, d->editItem);
         if (!it || !it->te) return false;

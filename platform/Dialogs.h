@@ -38,7 +38,7 @@
 // in an editable text moves the focus there. Keys go to the current text
 // item, which is returned as the item hit; Tab moves the focus to the next
 // editable text item with all of its text selected (Shift-Tab to the
-// previous). Command keys are not taken, except by ModalDialog: Command-A
+// previous), and that item is returned as the item hit. Command keys are not taken, except by ModalDialog: Command-A
 // selects all of the current text, Command-C, X and V copy, cut and paste.
 // The dialog of DialogSelect and ModalDialog is the front window that does
 // not float. ModalDialog alone also maps Return

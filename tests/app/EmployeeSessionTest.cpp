@@ -1,0 +1,166 @@
+// A whole run of the program in which a person adds an employee on the
+// Employees tab: every field typed or chosen as a person would, the employee
+// saved, another employee shown and the new one chosen again, with every
+// field read back from the employee's file; the employee file and the
+// employee lists of the company change with it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/MainLoops.h"
+#include "company/DiskUtils.h"
+#include "company/MultiMainDLogs.h"
+#include "ledgers/ACHSupport.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Lists.h"
+#include "platform/ScriptedUser.h"
+#include "storage/CarbonSupport.h"
+#include "platform/Windows.h"
+#include "tests/app/ProgramRunFixture.h"
+#include "tests/support/Packed.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+using namespace programrun;
+
+constexpr SmallInt kFileMenu = 15001;
+constexpr SmallInt kNewEmployeeItem = 1, kSaveItem = 3, kQuitItem = 20;
+constexpr SmallInt kDirectDepositDialog = 11311;
+constexpr const char* kEmployeeFolder = "Documents/Zeruvu Varezev/Sample Company/Employee Files ƒ";
+
+class EmployeeSession : public ProgramRun {
+protected:
+    static std::string Text(SmallInt item) { return utilities::DialogItemString(EZDialog(), item).utf8(); }
+    static SmallInt Value(SmallInt item) { return platform::DialogItemValue(EZDialog(), item); }
+    // The row of the employee list that reads text, or -1.
+    static SmallInt RowOf(const std::string& text) {
+        for (SmallInt row = 0; row < LRowCount(GLOBALVARIABLES_EZEMPLIST); ++row)
+            if (platform::ListCellText(GLOBALVARIABLES_EZEMPLIST, Cell{row, 0}) == text) return row;
+        return -1;
+    }
+    // A click on a row of the employee list, as a person makes it.
+    void clickRow(SmallInt row) {
+        const Rect view = (*GLOBALVARIABLES_EZEMPLIST).rView;
+        const SmallInt height = (*GLOBALVARIABLES_EZEMPLIST).cellSize.v;
+        const Rect item = platform::DialogItemRect(EZDialog(), kMainEmployeeListItem);
+        user.clickItemAt(kMainEmployeeListItem,
+                         Point{SmallInt(view.top - item.top + row * height + height / 2), SmallInt(view.left - item.left + 8)});
+    }
+    // The new employee saved: another employee is shown, then the new one
+    // again, whose every field reads back.
+    void switchAwayAndBack(const std::vector<std::pair<SmallInt, std::string>>& typed) {
+        // The file is named after the typed name, last name first, and the
+        // company's full employee list names it.
+        EXPECT_TRUE(exists(std::string(kEmployeeFolder) + "/Whitfield, Dana"));
+        EXPECT_NE(readFile(std::string(kEmployeeFolder) + "/Master List").find("Whitfield, Dana"), std::string::npos);
+        ASSERT_GE(RowOf("Whitfield, Dana"), 0);
+        const SmallInt other = RowOf("Carter, James");
+        ASSERT_GE(other, 0);
+        clickRow(other);
+        user.then([this, typed] {
+            EXPECT_EQ(Text(20), "James Carter");
+            clickRow(RowOf("Whitfield, Dana"));
+            user.then([this, typed] {
+                for (const auto& [item, text] : typed) EXPECT_EQ(Text(item), text) << "item " << item;
+                EXPECT_EQ(Text(28), "dana@example.com");
+                EXPECT_EQ(Text(34), "02/01/26");
+                EXPECT_EQ(Text(55), "2");
+                EXPECT_EQ(Text(56), "15.00");
+                EXPECT_EQ(Value(42), kPayBiweekly);
+                EXPECT_EQ(Text(40), "2,000.00");
+                EXPECT_EQ(Text(41), "52,000.00");
+                EXPECT_EQ(Value(61), 2);
+                EXPECT_EQ(Value(52), 2);
+                const NewRecord& rec = **TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK);
+                EXPECT_EQ(Packed(rec.payRate), 2000.0);
+                EXPECT_TRUE(CARBONSUPPORT_BTST(rec.flags, efDirectDeposit));
+                ASSERT_NE(GLOBALVARIABLES_G_EMPLOYEEACHDATA, nullptr);
+                const ACHEmployeeRec& deposit = **TypedHandle<ACHEmployeeRec>(GLOBALVARIABLES_G_EMPLOYEEACHDATA);
+                EXPECT_EQ(Str255(deposit.routing).utf8(), "121000358");
+                EXPECT_EQ(Str255(deposit.account).utf8(), "4417001234");
+                user.menu(kFileMenu, kQuitItem);
+            });
+        });
+    }
+    // Text typed into an empty field.
+    void typeInto(SmallInt item, const std::string& text) { user.clickItem(item).type(text); }
+};
+
+TEST_F(EmployeeSession, ANewEmployeeTypedSavedAndChosenAgainReadsBack) {
+    FirstStart();
+    const std::vector<std::pair<SmallInt, std::string>> typed = {
+        {20, "Dana Whitfield"}, {21, "88 Harbor Road"}, {22, "Eugene"}, {23, "OR"}, {24, "97401"},
+        {25, "(541) 555-0142"},  {26, "531-22-9087"}};
+    user.menu(kFileMenu, kNewEmployeeItem);
+    user.then([this, typed] {
+        EXPECT_TRUE(TheTabData().untitled);
+        for (const auto& [item, text] : typed) typeInto(item, text);
+        // Tab from the SSN selects the e-mail address and then the date hired
+        // (today's date for a new employee), which the typing replaces.
+        user.key("tab").type("dana@example.com").key("tab").type("02/01/26");
+        // A salary of 52,000.00 a year, paid every other week: Tab from the
+        // pay rate into the annual amount selects it, Tab out of it works
+        // out the pay rate and selects the federal allowances, and so on.
+        user.popup(42, kPayBiweekly);
+        user.clickItem(40).key("tab").type("52000").key("tab").type("2").key("tab").type("15.00");
+        user.popup(61, 2);  // married
+        // Paid by direct deposit into a checking account.
+        user.popup(52, 2);
+        user.waitDialog(kDirectDepositDialog).clickItem(16).type("121000358").clickItem(17).type("4417001234").clickItem(1);
+        user.then([this, typed] {
+            EXPECT_EQ(Text(40), "2,000.00");
+            user.menu(kFileMenu, kSaveItem);
+            user.waitAlert().alertButton(1);  // saved and added to the employee list
+            user.then([this, typed] { switchAwayAndBack(typed); });
+        });
+    });
+    ASSERT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
+}
+
+// A social security number typed wrong is refused when the employee is
+// saved on the way to another tab: the tab stays, with what was typed, and
+// the employee's file keeps what it held; not saving leaves the tab and the
+// file as they were.
+TEST_F(EmployeeSession, AnInvalidFieldKeepsTheTabAndLosesNothing) {
+    FirstStart();
+    user.then([this] {
+        const SmallInt row = RowOf("Carter, James");
+        ASSERT_GE(row, 0);
+        clickRow(row);
+        user.then([this] {
+            const std::string file = std::string(kEmployeeFolder) + "/Carter, James";
+            const std::string before = readFile(file);
+            typeInto(26, "12");
+            user.clickAt(Point{47, 46});  // the Company tab of the toolbar
+            user.waitAlert().alertButton(1);  // save the changes
+            user.waitAlert().alertButton(1);  // the number is refused
+            user.then([this, file, before] {
+                EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeEmployees);
+                EXPECT_EQ(Text(26).size(), 13u) << Text(26);
+                EXPECT_EQ(readFile(file), before);
+                user.clickAt(Point{47, 46});
+                user.waitAlert().alertButton(2);  // don't save
+                user.then([this, file, before] {
+                    EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeCompany);
+                    EXPECT_EQ(readFile(file), before);
+                    user.menu(kFileMenu, kQuitItem);
+                });
+            });
+        });
+    });
+    ASSERT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
+    bool refused = false;
+    for (const auto& a : platform::ShownAlerts())
+        for (const std::string& t : a.texts) refused |= t.find("social security number must be nine digits") != std::string::npos;
+    EXPECT_TRUE(refused);
+}
+
+}  // namespace
