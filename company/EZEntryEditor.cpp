@@ -764,7 +764,8 @@ bool EZENTRYEDITOR_NEWEZENTRYLIST(bool record) {
         TheDefaults().fileNames[kFileEmployeeList] = PStr<33>(name);
         TheDefaults().fileDirIDs[kFileEmployeeList] = folder;
     }
-    // TODO(menus): with record, rebuild the list menus (INITUTILS_FILLMENUS).
+    // A list entered in "Payroll Lists" is offered in the list menus at once.
+    if (record && GLOBALVARIABLES_NEWP7MENUS[7]) INITUTILS_FILLMENUS();
     return true;
 }
 
@@ -806,7 +807,6 @@ void EZENTRYEDITOR_DRAWEZEDITDIALOG(void* dialog, ListHandle list) {
     // TODO(patterns): in colour, the program's background pattern outside
     // item 3 with each item drawn over it.
     DrawDialog(d);
-    // TODO(lists): redraw the list once list boxes draw themselves (LUpdate).
-    (void)list;
+    if (list) LUpdate(nullptr, list);
     SetPort(save);
 }

@@ -162,7 +162,8 @@ SmallInt CopyMenu(MenuRef source, MenuRef menu) {
 }
 
 // Replaces the tab's three pop-up menus by fresh ones filled from the
-// check-forms, registers and employee-lists menus.
+// check-forms, registers and employee-lists menus; the pop-ups show them in
+// Geneva 9.
 void FillPopups() {
     if (!GLOBALVARIABLES_EZDATAHANDLE) return;
     const MenuRef sources[3] = {CheckFormsMenu(), RegistersMenu(), ListsMenu()};
@@ -191,14 +192,12 @@ void FillPopups() {
         }
         MarkChosen(menu, chosen);
         AttachTabPopup(item, menu, chosen);
-        if (item == kCheckFormPopup) {
-            if (ControlHandle control = PopupControl(item)) {
-                ControlFontStyleRec style{};
-                style.flags = kControlUseFontMask | kControlUseSizeMask;
-                style.font = kFontIDGeneva;
-                style.size = 9;
-                SetControlFontStyle(control, &style);
-            }
+        if (ControlHandle control = PopupControl(item)) {
+            ControlFontStyleRec style{};
+            style.flags = kControlUseFontMask | kControlUseSizeMask;
+            style.font = kFontIDGeneva;
+            style.size = 9;
+            SetControlFontStyle(control, &style);
         }
     }
 }
@@ -359,13 +358,16 @@ bool EDITCOMPINFO_DUMPCOMPANYEZSCREEN(bool dropStateList) {
     KillStateList(dropStateList);
     if (GLOBALVARIABLES_G_CHANGEDDEPTGROUP && !EDITCOMPINFO_SAVEDEPTGROUPLIST()) return false;
     if (popups) {
-        // The register (no choice counts as entry 3) and its next check number.
-        SmallInt reg = PopupValue(kRegisterPopup);
-        if (reg == 0) reg = 3;
-        CheckOnly(RegistersMenu(), kFirstRegisterEntry, reg);
-        const Str255 registerName = TabMenuText(kRegisterPopup, reg);
-        TheDefaults().fileNames[kFileRegister] = PStr<33>(registerName);
-        GLOBALVARIABLES_CHECKNUMBER = UTILITIES_GETHIGHCHECKNUM(registerName, 0);
+        // The register and its next check number. Without a choice the
+        // company keeps its register: the entries before the registers are
+        // the menu's commands, whose texts name no register.
+        const SmallInt reg = PopupValue(kRegisterPopup);
+        if (reg >= kFirstRegisterEntry) {
+            CheckOnly(RegistersMenu(), kFirstRegisterEntry, reg);
+            const Str255 registerName = TabMenuText(kRegisterPopup, reg);
+            TheDefaults().fileNames[kFileRegister] = PStr<33>(registerName);
+            GLOBALVARIABLES_CHECKNUMBER = UTILITIES_GETHIGHCHECKNUM(registerName, 0);
+        }
         // The employee list; without a choice the company keeps its list.
         const SmallInt list = PopupValue(kListPopup);
         if (list > 0) {

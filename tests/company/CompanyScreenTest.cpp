@@ -1,11 +1,17 @@
 // The Company tab: the identity fields saved and filled back, the state IDs
 // (a cleared state stays gone), departments and groups (added, renamed,
-// kept whole when the company file cannot be rewritten), and the bank and
-// MICR dialog with its number checks.
+// kept whole when the company file cannot be rewritten), the bank and MICR
+// dialog with its number checks, the check-form, register and employee-list
+// pop-ups, and the enrolment-form command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,12 +22,14 @@
 #include "company/CompanyWizard.h"
 #include "company/EditCompInfoScreen.h"
 #include "company/EditCompInfoSwitch.h"
+#include "payrun/LedgerUtils.h"
 #include "payrun/MicrLine.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Lists.h"
 #include "platform/Memory.h"
+#include "platform/Menus.h"
 #include "platform/Platform.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
@@ -305,6 +313,228 @@ TEST_F(CompanyScreen, BankDialogStoresWhatWasTypedAndRefusesABadRoutingNumber) {
     editcompinfo::MICRBankInfo() = MICRBankInfoRec{};
     EDITCOMPINFO_FILLCOMPANYEZSCREEN();
     EXPECT_EQ(Str255(editcompinfo::MICRBankInfo().text358).utf8(), "011000015");
+}
+
+// ---- The pop-ups -------------------------------------------------------------
+
+std::string MenuText(MenuRef menu, SmallInt item) {
+    Str255 text;
+    GetMenuItemText(menu, item, text);
+    return text.utf8();
+}
+
+ControlHandle Popup(SmallInt item) { return UTILITIES_GETCHANDLE(EZDialog(), item); }
+
+std::string PopupTitle(SmallInt item) {
+    Str255 title;
+    GetControlTitle(Popup(item), title);
+    return title.utf8();
+}
+
+// Every file below home with its bytes: what a refused save must not change.
+std::map<std::string, std::string> DiskSnapshot(const std::string& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        out[e.path().string()] = bytes.str();
+    }
+    return out;
+}
+
+class CompanyPopups : public CompanyScreen {
+protected:
+    LongInt registers = 0;
+    void SetUp() override {
+        CompanyScreen::SetUp();
+        ASSERT_EQ(DirCreate(0, fsRtDirID, "Registers", &registers), noErr);
+        GLOBALVARIABLES_ALTVREFS[2] = registers;
+        // The registers menu: six commands, then the registers; the lists
+        // menu: six commands and a separator, then the lists.
+        for (const char* name : {"Check Register", "Savings"}) AppendMenuItemText(RegistersMenu(), Str255(name));
+        for (const char* name : {"Master List", "Office"}) AppendMenuItemText(ListsMenu(), Str255(name));
+    }
+    static MenuRef FormsMenu() { return GLOBALVARIABLES_NEWP7MENUS[8]; }
+    static MenuRef RegistersMenu() { return GLOBALVARIABLES_NEWP7MENUS[9]; }
+    static MenuRef ListsMenu() { return GLOBALVARIABLES_NEWP7MENUS[14]; }
+    static void SetForms(const std::vector<std::string>& forms, SmallInt checked) {
+        for (const std::string& f : forms) AppendMenuItemText(FormsMenu(), Str255(f));
+        if (checked > 0) CheckMenuItem(FormsMenu(), checked, true);
+    }
+    static void Choose(SmallInt item, SmallInt value) {
+        GLOBALVARIABLES_G_GLOBALMAINSCREENSAVEDCONTROLVALUE = GetControlValue(Popup(item));
+        SetControlValue(Popup(item), value);
+        EDITCOMPINFO_HANDLECOMPANYDIALOG(item, EventRecord{});
+    }
+};
+
+TEST_F(CompanyPopups, CheckFormPopupShowsTheChosenFormOrTheLaserDefault) {
+    struct Case { std::vector<std::string> forms; SmallInt checked; SmallInt shown; std::string title; };
+    const Case cases[] = {
+        {{"Zeruvu Tesk", "QuickBooks Laser", "Voucher"}, 0, 2, "QuickBooks Laser"},  // ignoring case
+        {{"Zeruvu Tesk", "QuickBooks Laser", "Voucher"}, 3, 3, "Voucher"},           // the chosen one wins
+        {{"Zeruvu Tesk", "Voucher"}, 0, 0, ""},                                        // nothing to show
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        while (CountMenuItems(FormsMenu()) > 0) DeleteMenuItem(FormsMenu(), 1);
+        SetForms(c.forms, c.checked);
+        EDITCOMPINFO_FILLCOMPANYEZSCREEN();
+        MenuRef menu = TheTabData().menus[0];
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(GetMenuID(menu), 9800);
+        EXPECT_EQ(CountMenuItems(menu), SmallInt(c.forms.size()));
+        EXPECT_EQ(GetControlValue(Popup(35)), c.shown);
+        EXPECT_EQ(GetControlMaximum(Popup(35)), SmallInt(c.forms.size()));
+        EXPECT_EQ(PopupTitle(35), c.title);
+        for (SmallInt k = 1; k <= CountMenuItems(menu); ++k) {
+            SmallInt mark = 0;
+            GetItemMark(menu, k, &mark);
+            EXPECT_EQ(mark, k == c.shown ? 0xA5 : 0) << k;
+        }
+    }
+}
+
+TEST_F(CompanyPopups, NoCheckFormChosenRefusesTheSaveAndWritesNothing) {
+    SetForms({"Zeruvu Tesk", "Voucher"}, 0);
+    EDITCOMPINFO_FILLCOMPANYEZSCREEN();
+    setField(1, "Changed Name");
+    TheDefaults().fileNames[kFileCheckForm] = PStr<33>("Voucher");
+    const auto before = DiskSnapshot(home());
+    ASSERT_FALSE(before.empty());
+    user.waitAlert().alertButton(1);
+    EXPECT_FALSE(EDITCOMPINFO_DUMPCOMPANYEZSCREEN(false));
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(scriptedanswers::AlertMessages().back(), "Please select a checkform to use before continuing!");
+    EXPECT_EQ(scriptedanswers::LastAlert().kind, kAlertStopAlert);
+    EXPECT_EQ(DiskSnapshot(home()), before) << "nothing on disk changed";
+    EXPECT_TRUE(Str255((**TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY)).name).empty());
+    EXPECT_EQ(TheDefaults().fileNames[kFileCheckForm].utf8(), "Voucher");
+
+    // Once one is chosen the save goes ahead and the form is the company's.
+    SetControlValue(Popup(35), 1);
+    EXPECT_TRUE(EDITCOMPINFO_DUMPCOMPANYEZSCREEN(false));
+    EXPECT_EQ(TheDefaults().fileNames[kFileCheckForm].utf8(), "Zeruvu Tesk");
+    SmallInt mark = 0;
+    GetItemMark(FormsMenu(), 1, &mark);
+    EXPECT_NE(mark, 0) << "checked in the check-forms menu";
+    EXPECT_EQ(Str255((**TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY)).name).utf8(), "Changed Name");
+}
+
+TEST_F(CompanyPopups, RegisterAndListChoicesReachTheFileTable) {
+    CheckMenuItem(RegistersMenu(), 7, true);
+    CheckMenuItem(ListsMenu(), 8, true);
+    EDITCOMPINFO_FILLCOMPANYEZSCREEN();
+    EXPECT_EQ(GetControlValue(Popup(36)), 7);
+    EXPECT_EQ(PopupTitle(36), "Check Register");
+    EXPECT_EQ(GetControlValue(Popup(37)), 8);
+    EXPECT_EQ(PopupTitle(37), "Master List");
+
+    struct Case { SmallInt reg; SmallInt list; std::string regName; std::string listName; };
+    const Case cases[] = {
+        {8, 9, "Savings", "Office"},
+        {0, 8, "Savings", "Master List"},  // no register chosen: the company keeps its register
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.regName);
+        SetControlValue(Popup(36), c.reg);
+        SetControlValue(Popup(37), c.list);
+        GLOBALVARIABLES_CHECKNUMBER = 0;
+        ASSERT_TRUE(EDITCOMPINFO_DUMPCOMPANYEZSCREEN(false));
+        EXPECT_EQ(TheDefaults().fileNames[kFileRegister].utf8(), c.regName);
+        EXPECT_EQ(TheDefaults().fileNames[kFileEmployeeList].utf8(), c.listName);
+        // A register chosen starts at its next check number (100 without
+        // checks); without a choice the number is left as it was.
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, c.reg != 0 ? 100 : 0);
+        for (SmallInt k = 7; k <= CountMenuItems(RegistersMenu()); ++k) {
+            SmallInt mark = 0;
+            GetItemMark(RegistersMenu(), k, &mark);
+            EXPECT_EQ(mark != 0, k == 8) << k;
+        }
+    }
+}
+
+TEST_F(CompanyPopups, NewRegisterChoiceMadeOrCancelled) {
+    CheckMenuItem(RegistersMenu(), 8, true);
+    EDITCOMPINFO_FILLCOMPANYEZSCREEN();
+    ASSERT_EQ(GetControlValue(Popup(36)), 8);
+
+    // Cancelled: the previous choice and its title come back.
+    user.waitDialog(kRegisterNameDialog).key("escape");
+    Choose(36, 1);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(GetControlValue(Popup(36)), 8);
+    EXPECT_EQ(PopupTitle(36), "Savings");
+
+    // A command other than a new register names no register: put back too.
+    Choose(36, 2);
+    EXPECT_EQ(GetControlValue(Popup(36)), 8);
+
+    // Made: appended, chosen, and the company's register when saved.
+    scriptedanswers::Answer(user.waitDialog(kRegisterNameDialog), "Operating");
+    scriptedanswers::Answer(user.waitDialog(kOpeningBalanceDialog), "10.00");
+    Choose(36, 1);
+    EXPECT_TRUE(user.finished());
+    MenuRef menu = TheTabData().menus[1];
+    const SmallInt added = CountMenuItems(menu);
+    EXPECT_EQ(MenuText(menu, added), "Operating");
+    EXPECT_EQ(GetControlValue(Popup(36)), added);
+    EXPECT_EQ(GetControlMaximum(Popup(36)), added);
+    EXPECT_EQ(PopupTitle(36), "Operating");
+    SmallInt mark = 0;
+    GetItemMark(menu, added, &mark);
+    EXPECT_EQ(mark, 0xA5);
+    TheDefaults().fileNames[kFileRegister] = PStr<33>("Check Register");
+    ASSERT_TRUE(EDITCOMPINFO_DUMPCOMPANYEZSCREEN(false));
+    EXPECT_EQ(TheDefaults().fileNames[kFileRegister].utf8(), "Operating");
+}
+
+TEST_F(CompanyPopups, SavingClearsTheTextAtOffset52OfPayDefaultsFixRecord) {
+    GLOBALVARIABLES_PDVREFNUM = defaults;
+    HCreateResFile(0, defaults, Str255("Pay Defaults"));
+    std::string bytes(120, '\x07');
+    bytes[52] = 5;
+    SmallInt ref = HOpenResFile(0, defaults, Str255("Pay Defaults"), fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    Handle h = NewHandle(Size(bytes.size()));
+    std::memcpy(*h, bytes.data(), bytes.size());
+    AddResource(h, FourCC("HpFx"), 128, Str255());
+    CloseResFile(ref);
+
+    ASSERT_TRUE(EDITCOMPINFO_DUMPCOMPANYEZSCREEN(false));
+    ref = HOpenResFile(0, defaults, Str255("Pay Defaults"), fsRdPerm);
+    ASSERT_GT(ref, 0);
+    h = Get1Resource(FourCC("HpFx"), 128);
+    ASSERT_NE(h, nullptr);
+    const std::string after(*h, std::size_t(GetHandleSize(h)));
+    CloseResFile(ref);
+    std::string want = bytes;
+    std::fill(want.begin() + 52, want.begin() + 103, '\0');
+    EXPECT_EQ(after, want) << "only the string[50] at offset 52 is cleared";
+}
+
+TEST_F(CompanyPopups, EnrolmentFormMissingOrPresent) {
+    LongInt forms = 0;
+    ASSERT_EQ(DirCreate(0, fsRtDirID, "Government Forms", &forms), noErr);
+    GLOBALVARIABLES_ALTVREFS[8] = forms;
+    user.waitAlert().alertButton(1);
+    EDITCOMPINFO_HANDLECOMPANYICONCOMMAND(1103);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(scriptedanswers::LastAlert().kind, kAlertStopAlert);
+    EXPECT_EQ(scriptedanswers::AlertMessages().back(),
+              "The file \"EFTPS P1 Form\" is missing from your \"Government Forms\" folder.  "
+              "Please call our support desk to enrol.");
+
+    // Present: the note first; cancelling it starts nothing.
+    ASSERT_EQ(HCreate(0, forms, Str255("EFTPS P1 Form"), FourCC("ttxt"), FourCC("TEXT")), noErr);
+    const std::size_t shown = scriptedanswers::AlertCount();
+    user.waitAlert().alertButton(2);
+    EDITCOMPINFO_HANDLECOMPANYICONCOMMAND(1103);
+    EXPECT_TRUE(user.finished());
+    ASSERT_EQ(scriptedanswers::AlertCount(), shown + 1);
+    EXPECT_EQ(scriptedanswers::LastAlert().alertID, 9980);
 }
 
 }  // namespace
