@@ -220,6 +220,22 @@ TEST_F(CurrentEmployee, DeleteTakesTheFileAndTheRow) {
     EXPECT_TRUE(TheTabData().untitled);
 }
 
+// Icon 1005 saves; the row of an employee just marked terminated gets its
+// carriage-return marker, which a switch away keeps.
+TEST_F(CurrentEmployee, SavingATerminatedEmployeeMarksTheRow) {
+    const SmallInt row = rowOf(first);
+    ASSERT_EQ(rowText(row), first);
+    utilities::SetCheckBox(window, 37, true);
+    setText(35, "11/30/2026");
+    TheTabData().changed = true;
+    MULTIMAINDLOGS_HANDLEEMPLOYEEICONCOMMAND(1005);
+    EXPECT_FALSE(TheTabData().changed);
+    EXPECT_TRUE(stored(first.c_str()).flags & (1 << efTerminated));
+    EXPECT_EQ(rowText(row), "\r" + first);
+    ASSERT_TRUE(switchTo(second));
+    EXPECT_EQ(rowText(row), "\r" + first);
+}
+
 TEST_F(CurrentEmployee, OtherIconNumbersDoNothing) {
     const std::size_t alerts = scriptedanswers::AlertCount();
     for (SmallInt icon : {999, 1003, 1006}) MULTIMAINDLOGS_HANDLEEMPLOYEEICONCOMMAND(icon);

@@ -8,7 +8,6 @@
 
 #include "company/MultiMainDLogs.h"
 #include "platform/Dates.h"
-#include "platform/QuickDraw.h"
 #include "tests/company/EmployeeScreenFixture.h"
 #include "tests/company/ScriptedAnswers.h"
 
@@ -179,26 +178,4 @@ TEST_F(SupplementalDialogs, OtherOvertimeRate) {
     EXPECT_EQ(std::memcmp(&kept, &overtime(), sizeof kept), 0);
 }
 
-}  // namespace
-
-namespace {
-TEST_F(SupplementalDialogs, DISABLED_ThrowawayPictures) {
-    auto shot = [](const char* path) {
-        return [path] {
-            WindowPtr w = platform::ScriptedUser::Get().frontWindow();
-            DrawDialog(GetDialogFromWindow(w));
-            platform::WritePortPNG(GetWindowPort(w), path);
-        };
-    };
-    user.clear();
-    user.then(shot("/tmp/emp18b-620a.png")).popup(45, 2).then(shot("/tmp/emp18b-620b.png")).clickItem(2);
-    MULTIMAINDLOGS_GETSUPPLDATA();
-    user.clear();
-    user.then(shot("/tmp/emp18b-653.png")).clickItem(2);
-    MULTIMAINDLOGS_SETBONUSTAXRATE();
-    user.clear();
-    user.then([] { DialogPtr d = GetDialogFromWindow(platform::ScriptedUser::Get().frontWindow()); Rect r = platform::DialogItemRect(d, 14); DialogItemType t = 0; Handle h = nullptr; Rect b{}; GetDialogItem(d, 14, &t, &h, &b); ADD_FAILURE() << t << " " << (void*)h << " hidden " << platform::IsDialogItemHidden(d, 14) << " " << CountDITL(d) << " " << r.top << "," << r.left << "," << r.bottom << "," << r.right; });
-    user.then(shot("/tmp/emp18b-370.png")).clickItem(2);
-    MULTIMAINDLOGS_RETURNOTHEROT(true);
-}
 }  // namespace
