@@ -24,18 +24,6 @@ constexpr Point kCompanyTab{47, 46};  // the Company tab of the toolbar
 
 class CompanyTabSession : public ProgramRun {
 protected:
-    static SmallInt RowOf(const std::string& text) {
-        for (SmallInt row = 0; row < LRowCount(GLOBALVARIABLES_EZEMPLIST); ++row)
-            if (platform::ListCellText(GLOBALVARIABLES_EZEMPLIST, Cell{row, 0}) == text) return row;
-        return -1;
-    }
-    void clickRow(SmallInt row) {
-        const Rect view = (*GLOBALVARIABLES_EZEMPLIST).rView;
-        const SmallInt height = (*GLOBALVARIABLES_EZEMPLIST).cellSize.v;
-        const Rect item = platform::DialogItemRect(EZDialog(), kMainEmployeeListItem);
-        user.clickItemAt(kMainEmployeeListItem, Point{SmallInt(view.top - item.top + row * height + height / 2),
-                                                      SmallInt(view.left - item.left + 8)});
-    }
     static std::string Field(SmallInt n) {
         VOVudTextHndl field = UTILITIES_RETURNINDEXEDTEXT(TheTabData().firstText, n);
         Str255 text;

@@ -38,20 +38,6 @@ class EmployeeSession : public ProgramRun {
 protected:
     static std::string Text(SmallInt item) { return utilities::DialogItemString(EZDialog(), item).utf8(); }
     static SmallInt Value(SmallInt item) { return platform::DialogItemValue(EZDialog(), item); }
-    // The row of the employee list that reads text, or -1.
-    static SmallInt RowOf(const std::string& text) {
-        for (SmallInt row = 0; row < LRowCount(GLOBALVARIABLES_EZEMPLIST); ++row)
-            if (platform::ListCellText(GLOBALVARIABLES_EZEMPLIST, Cell{row, 0}) == text) return row;
-        return -1;
-    }
-    // A click on a row of the employee list, as a person makes it.
-    void clickRow(SmallInt row) {
-        const Rect view = (*GLOBALVARIABLES_EZEMPLIST).rView;
-        const SmallInt height = (*GLOBALVARIABLES_EZEMPLIST).cellSize.v;
-        const Rect item = platform::DialogItemRect(EZDialog(), kMainEmployeeListItem);
-        user.clickItemAt(kMainEmployeeListItem,
-                         Point{SmallInt(view.top - item.top + row * height + height / 2), SmallInt(view.left - item.left + 8)});
-    }
     // The new employee saved: another employee is shown, then the new one
     // again, whose every field reads back.
     void switchAwayAndBack(const std::vector<std::pair<SmallInt, std::string>>& typed) {

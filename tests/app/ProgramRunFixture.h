@@ -10,8 +10,10 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/MainLoops.h"
 #include "app/NewPrefsPasswords.h"
 #include "app/Program.h"
+#include "platform/Lists.h"
 #include "platform/Platform.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
@@ -84,6 +86,21 @@ protected:
         OpenSampleCompany(user);
     }
     std::string bytesOf(const char* relPath) const { return readFile(relPath); }
+
+    // The row of the main window's list that reads text, or -1.
+    static SmallInt RowOf(const std::string& text) {
+        for (SmallInt row = 0; row < LRowCount(GLOBALVARIABLES_EZEMPLIST); ++row)
+            if (platform::ListCellText(GLOBALVARIABLES_EZEMPLIST, Cell{row, 0}) == text) return row;
+        return -1;
+    }
+    // A click on a row of the main window's list, as a person makes it.
+    void clickRow(SmallInt row) {
+        const Rect view = (*GLOBALVARIABLES_EZEMPLIST).rView;
+        const SmallInt height = (*GLOBALVARIABLES_EZEMPLIST).cellSize.v;
+        const Rect item = platform::DialogItemRect(EZDialog(), kMainEmployeeListItem);
+        user.clickItemAt(kMainEmployeeListItem, Point{SmallInt(view.top - item.top + row * height + height / 2),
+                                                      SmallInt(view.left - item.left + 8)});
+    }
 };
 
 }  // namespace programrun
