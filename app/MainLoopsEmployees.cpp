@@ -20,6 +20,7 @@
 #include "ledgers/ACHSupport.h"
 #include "ledgers/LiabilityRegs.h"
 #include "payrun/LedgerUtils.h"
+#include "payrun/ProcessPayroll.h"
 #include "payrun/V8MiscUtils.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
@@ -172,16 +173,15 @@ void ChooseCheckOfRow(bool any) {
         if (bar) SetControlMaximum(bar, 0);
     } else {
         for (SmallInt icon = 1300; icon <= 1305; ++icon) MYICONUTILS_ENABLEICON(icon);
-        // Not built yet: LoadUpNewPreview — loads the chosen employee's check;
-        // its line count becomes the scroll bar's maximum.
+        const SmallInt maximum = LoadUpNewPreview(Str255());
+        if (bar) SetControlMaximum(bar, maximum);
     }
     if (bar) SetControlValue(bar, 0);
     const Rect port = EZPortRect();
     const Rect area{144, 195, port.bottom, SmallInt(port.right - 16)};
     EraseRect(&area);
     InvalWindowRect(EZWindow(), &area);
-    // Not built yet: PROCESSPAYROLL_DRAWGROSSANDNET — the check's totals drawn
-    // over the check area.
+    PROCESSPAYROLL_DRAWGROSSANDNET();
 }
 
 // The Reports tab's employee: the chosen row's name, or "Untitled" for the

@@ -20,6 +20,7 @@
 #include "company/MultiMainDLogs.h"
 #include "hr/HumanResources.h"
 #include "items/BitChecker.h"
+#include "payrun/ProcessPayroll.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -263,15 +264,18 @@ bool ClickInCheckGrid(Point p) {
     const SmallInt row =
         SmallInt((p.v - 175) / kCheckRowHeight + 2 + (history ? 1 : 0) + (bar ? GetControlValue(bar) : 0));
     if (p.h > 550) {
-        // Not built yet: PROCESSPAYROLL_SELECTPPFIELD (row, 3) on the first rows
-        // of Pay History, or PROCESSPAYROLL_HANDLEJOBPOPUP — the job pop-up of
-        // a line — otherwise.
-        (void)row;
+        // The first rows of Pay History hold the pay-period ending date there;
+        // elsewhere the column is the line's job pop-up.
+        if (history && row < 4) {
+            PROCESSPAYROLL_SELECTPPFIELD(row, 3);
+            return true;
+        }
+        PROCESSPAYROLL_HANDLEJOBPOPUP(p);
         return false;
     }
     if (p.h <= 250) return false;
-    // Not built yet: PROCESSPAYROLL_SELECTPPFIELD — opens the cell (row, column)
-    // of the check for editing.
+    const SmallInt column = p.h > 460 ? 3 : p.h > 385 ? 2 : 1;
+    PROCESSPAYROLL_SELECTPPFIELD(row, column);
     return true;
 }
 
@@ -462,10 +466,7 @@ void KeyDown(EventRecord& event, bool& handled) {
         handled = true;
         if (!IsArrow(ch)) {
             if (IsCheckMode(mode)) {
-                if (!GLOBALVARIABLES_PROCESSDIRTY) {
-                    // Not built yet: PROCESSPAYROLL_DIRTYPROCESS — marks the check edited.
-                    GLOBALVARIABLES_PROCESSDIRTY = true;
-                }
+                if (!GLOBALVARIABLES_PROCESSDIRTY) PROCESSPAYROLL_DIRTYPROCESS();
             } else if (!tab.changed) {
                 tab.changed = true;
                 MYICONUTILS_ENABLEICON(1005);
@@ -646,9 +647,12 @@ void MAINLOOPS_HANDLEEZWINDOW(SmallInt item, EventRecord& event) {
         LeavePayHistory();
         return;
     }
-    // Not built yet: the tabs' own item handlers — HR, the items editor, the pay run
-    // (PROCESSPAYROLL_HANDLEPROCESSPAYROLL), Reports, Pay History (item 17
-    // leaves it), Company and Liabilities.
+    if ((mode == kModeProcessPayroll || mode == kModeWizardPayroll) && item > kMainSharedItems) {
+        PROCESSPAYROLL_HANDLEPROCESSPAYROLL(item, event);
+        return;
+    }
+    // Not built yet: the tabs' own item handlers — HR, the items editor,
+    // Reports, Pay History (item 17 leaves it), Company and Liabilities.
     (void)event;
 }
 
@@ -775,9 +779,9 @@ SmallInt MAINLOOPS_RETURNHOURSLINE() {
 void MAINLOOPS_HANDLEPPTAB() {
     const mainloops::GridCell cell = mainloops::NextGridCell();
     if (cell.row < 0) return;
-    // Not built yet: PROCESSPAYROLL_SELECTPPFIELD(row, column) — commits the
-    // field being edited and opens the cell; the grid then scrolls the new
-    // field into the check area.
+    // Not built yet: the scroll of the check grid that brings the new field
+    // into the check area when it lies below it.
+    PROCESSPAYROLL_SELECTPPFIELD(cell.row, cell.column);
 }
 
 void MAINLOOPS_FIXUPPPCTLS() {
@@ -894,7 +898,6 @@ void DispatchIconCommand(SmallInt command) {
     // Not built yet: the tabs' icon commands —
     // EDITCOMPINFO_HANDLECOMPANYICONCOMMAND (1100-1199),
     // V11VEASSISTANT_HANDLEPAYROLLITEMSICONCOMMAND (1200-1299),
-    // PROCESSPAYROLL_HANDLEPROCESSPAYROLLICONCOMMAND (1300-1399),
     // P7REPORTS_HANDLEREPORTSICONCOMMAND (1400-1499),
     // V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND (1500-1599),
     // NEWEDITYTD_HANDLEPAYHISTORYICONCOMMAND (1600-1699) and
@@ -905,6 +908,10 @@ void DispatchIconCommand(SmallInt command) {
     }
     if (command >= 1100 && command <= 1199) {
         EDITCOMPINFO_HANDLECOMPANYICONCOMMAND(command);
+        return;
+    }
+    if (command >= 1300 && command <= 1399) {
+        PROCESSPAYROLL_HANDLEPROCESSPAYROLLICONCOMMAND(command);
         return;
     }
     const bool known = (command >= 1000 && command <= 1699) || (command >= 2100 && command <= 2199);

@@ -26,6 +26,7 @@
 #include "hr/HumanResources.h"
 #include "items/BitChecker.h"
 #include "items/V11VEAssistant.h"
+#include "payrun/ProcessPayroll.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Appearance.h"
 #include "platform/Controls.h"
@@ -860,10 +861,9 @@ void MAINLOOPS_OPENPROCESSPAYROLLTAB(SmallInt mode) {
     }
 
     GLOBALVARIABLES_FIRSTMODULEINMEM = nullptr;
-    // Not built yet: LoadUpNewPreview — loads the check of the selected
-    // employee and gives the scroll maximum of its lines; until it exists the
-    // Process Payroll tab's maximum is 0.
-    const SmallInt maximum = mode == kModeWizardPayroll ? MAINLOOPS_COUNTRECINMEMHNDLS() : 0;
+    // The check of the selected employee is loaded; its lines give the
+    // scroll maximum.
+    const SmallInt maximum = mode == kModeWizardPayroll ? MAINLOOPS_COUNTRECINMEMHNDLS() : LoadUpNewPreview(Str255());
     NewCheckScrollBar(118, maximum);
     HUnlock(GLOBALVARIABLES_EZDATAHANDLE);
 
@@ -887,10 +887,8 @@ void MAINLOOPS_OPENPROCESSPAYROLLTAB(SmallInt mode) {
     }
     MAINLOOPS_CREATEADDPPVARSLIST();
 
-    if (GLOBALVARIABLES_PAYPERIODENDING == 0 && NEWPREFS_AUTOHOLIDAYS.flags != 0) {
-        // Not built yet: PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE — asks for
-        // the pay-period ending date of the pay run.
-    }
+    if (GLOBALVARIABLES_PAYPERIODENDING == 0 && NEWPREFS_AUTOHOLIDAYS.flags != 0)
+        PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE();
 }
 
 void MAINLOOPS_CREATEADDPPVARSLIST() {
@@ -1119,9 +1117,8 @@ void MAINLOOPS_OPENPAYHISTORYTAB(SmallInt) {
             const Rect area = LTRB(kCheckAreaLeft, kCheckAreaTop, SmallInt(portRect.right - 16), portRect.bottom);
             EraseRect(&area);
             InvalidateWindow(area);
-            // Not built yet: PROCESSPAYROLL_DRAWGROSSANDNET and
-            // PROCESSPAYROLL_SELECTPPFIELD(3, 1) — draw the check's totals and
-            // open its first field.
+            PROCESSPAYROLL_DRAWGROSSANDNET();
+            PROCESSPAYROLL_SELECTPPFIELD(3, 1);
         }
     }
 

@@ -15,6 +15,7 @@
 #include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
 #include "hr/HumanResources.h"
+#include "payrun/ProcessPayrollHours.h"
 #include "platform/Appearance.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -469,8 +470,7 @@ bool MAINLOOPS_CLOSEPROCESSPAYROLLTAB(SmallInt newMode) {
     }
     GLOBALVARIABLES_G_ADDITEMINPPLIST = nullptr;
     DisposeScrollBar();
-    // Not built yet: PROCESSPAYROLL_DISPOSMODULES — frees the tax modules
-    // that the pay run loaded (GLOBALVARIABLES_FIRSTMODULEINMEM).
+    PROCESSPAYROLL_DISPOSMODULES();
     SETPRINTUNIT_SHOWDATEDLOG = true;
     RemoveMenu(kProcessMenu);
     const bool leavingWizard = GLOBALVARIABLES_G_CURRENTMODE == kModeWizardPayroll;

@@ -11,7 +11,10 @@
 #include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
 #include "ledgers/ACHSupport.h"
+#include "payrun/ProcessPayroll.h"
+#include "payrun/ProcessPayrollHours.h"
 #include "payrun/PrintQueueUnit.h"
+#include "payrun/ProcessPayrollAuto.h"
 #include "payrun/V8MiscUtils.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -140,7 +143,7 @@ void RedrawCheckArea() {
     UPDATEER_DRAWPPEZWINDOW(0, 0);
     SetClip(savedClip);
     DisposeRgn(savedClip);
-    // Not built yet: PROCESSPAYROLL_DRAWGROSSANDNET — draws the check's totals under the check area.
+    PROCESSPAYROLL_DRAWGROSSANDNET();
     SetPort(saved);
 }
 
@@ -163,9 +166,9 @@ void StepEmployee(bool forward) {
     LSetSelect(true, Cell{SmallInt(row), 0}, list);
     LAutoScroll(list);
 
-    // Not built yet: LoadUpNewPreview — loads the chosen employee's check
-    // for the pay run; its result becomes the scroll bar's maximum.
-    const SmallInt maximum = 0;
+    // The chosen employee's check is loaded; its result becomes the scroll
+    // bar's maximum.
+    const SmallInt maximum = LoadUpNewPreview(Str255());
     if (GLOBALVARIABLES_EZDATAHANDLE) {
         if (auto scrollBar = static_cast<ControlHandle>(TheTabData().scrollBar)) {
             SetControlMaximum(scrollBar, maximum);
@@ -218,9 +221,7 @@ void EditText(EditCommand command) {
         // knows its data was edited (and asks before it is given up).
         if (command != EditCommand::Copy) {
             if (IsCheckMode(Mode())) {
-                // Not built yet: PROCESSPAYROLL_DIRTYPROCESS — marks the pay
-                // run's check edited (and the screen with it); the flag is set here.
-                GLOBALVARIABLES_PROCESSDIRTY = true;
+                PROCESSPAYROLL_DIRTYPROCESS();
             } else if (!TheTabData().changed) {
                 TheTabData().changed = true;
                 MYICONUTILS_ENABLEICON(kSaveIcon);
@@ -398,8 +399,9 @@ void HandleFileMenuCommand(SmallInt item) {
         break;
     case 10:
         if (mode == kModeEmployees) {
-            // Not built yet: PROCESSPAYROLL_HANDLEIMPORT — note alert 587,
-            // then the import of employees from a file.
+            // Not built yet: alert 587, IMPORTEMPLOYEES_IMPORTTEXT — note alert
+            // 587 asks first, then PROCESSPAYROLL_HANDLEIMPORT(true) imports
+            // employees from a text file.
             NotBuilt(kFileMenu, item, "Import Employees");
         } else if (mode == kModeProcessPayroll) {
             if (IMPORTEMPLOYEES_IMPORTHOURSFROM.size() > 0) {
@@ -409,9 +411,8 @@ void HandleFileMenuCommand(SmallInt item) {
                 question += "\"?";
                 if (utilities::AskQuestion(question)) IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255();
             } else {
-                // Not built yet: PROCESSPAYROLL_HANDLEIMPORT — the choice of
-                // an hours-import file for the pay run.
-                NotBuilt(kFileMenu, item, "Import Hours");
+                MULTIMAINDLOGS_IMPORTFROMTC = false;
+                PROCESSPAYROLL_HANDLEIMPORT(false);
             }
         }
         break;
@@ -574,16 +575,11 @@ void MAINMENUS_HANDLEPROCESS(SmallInt item) {
     case 1:
     case 2:
     case 3:
-        // Not built yet: PROCESSPAYROLL_SELECTPPFIELD, ERRORCHECKER_PASSESERRORCHECK,
-        // PROCESSPAYROLL_CHECKSHOWDATEDLOG, PROCESSPAYROLL_GOTONEXTEMPLOYEE —
-        // printing (1), recording (2) or queueing (3) the check: the field
-        // being edited is committed, caution alert 704 asks about a check
-        // edited since its calculation, the error-check rules must pass, the
-        // options dialog comes when due (not for 3), then
-        // SETPRINTUNIT_STUFFTEMPREC or QUEUEUTILS_ADDTOQUEUE and the next
-        // employee. Without the commit and the error check no check is
-        // printed, recorded or queued from here.
-        NotBuilt(kProcessMenu, item, "Print Check");
+        // Printing (1), recording (2) or queueing (3) the check shown, as the
+        // tab's buttons do it.
+        processpayroll::OutputCheck(item == 1   ? processpayroll::Output::Print
+                                    : item == 2 ? processpayroll::Output::Record
+                                                : processpayroll::Output::Queue);
         break;
     case 5:
         PRINTQUEUEUNIT_HANDLEPPOPTIONS(true, false, false, true);
@@ -598,8 +594,7 @@ void MAINMENUS_HANDLEPROCESS(SmallInt item) {
         StepEmployee(false);
         break;
     case 11:
-        // Not built yet: PROCESSPAYROLL_HANDLEAUTOPROCESS — processing the whole list.
-        NotBuilt(kProcessMenu, item, "Process All Employees");
+        PROCESSPAYROLL_HANDLEAUTOPROCESS();
         break;
     default:
         break;
@@ -664,9 +659,9 @@ void MAINMENUS_HANDLEWIZARDFILE(SmallInt item) {
 void MAINMENUS_HANDLEWIZARDPPFILE(SmallInt item) {
     switch (item) {
     case 1:
-        // Not built yet: PROCESSPAYROLL_V17HANDLEIMPORT, V17ReloadCurrentEmployee —
-        // imports hours into the queued checks and reloads the wizard's employee.
-        NotBuilt(kWizardPayrollFileMenu, item, "Import Hours");
+        PROCESSPAYROLL_V17HANDLEIMPORT();
+        // Not built yet: V17ReloadCurrentEmployee — reloads the wizard's
+        // current employee so that the imported hours show.
         break;
     case 3:
         // Not built yet: HandleV17PPWizardStep1PrintAll — prints every check of the wizard.

@@ -21,6 +21,7 @@
 #include "company/LotsOfEmps.h"
 #include "company/MultiMainDLogsLogin.h"
 #include "layout/TemplateFiles.h"
+#include "payrun/ProcessPayrollHours.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/Menus.h"
@@ -161,7 +162,7 @@ bool StartUp(GrafPtr basePort) {
     if (!PrefFlag2(pf2NoUpdateCheck)) CHECKFORAUTOUPDATE();
 
     GLOBALVARIABLES_PAYPERIODENDING = 0;
-    // Not built yet: GLOBALVARIABLES_FIRSTPAIDHOLIDAY — the paid-holiday list, emptied here.
+    PROCESSPAYROLL_DISPOSEPAIDHOLIDAYS();
     EDITCOMPINFO_G_PPWIZARD_LASTROWSELECTED = -1;
     GLOBALVARIABLES_G_GLOBALTEXTFILELINK = TextFileCreator(GLOBALVARIABLES_G_EXTERNALTEXTAPP.choice);
 

@@ -2,10 +2,11 @@
 // played by a session script (the scripted user of the platform layer), which
 // answers the program's windows, dialogs, alerts and menus one step at a time.
 //
-//   payroll [--script FILE]
+//   payroll [--script FILE]...
 //
-// The script is FILE, else the file named by PAYROLL_SCRIPT, else
-// "session.script" beside the program. The program's resources
+// The script is FILE (several are played one after the other), else the file
+// named by PAYROLL_SCRIPT, else "start-first.script" and then "payrun.script"
+// beside the program: the program's main job on a fresh account. The program's resources
 // ("Payroll.rsrc"), its starting data ("Starting Data.zip") and its tax-table
 // file ("Zeruvu Rivodadi.tax") lie beside the program; the payroll folder is
 // made in the Documents folder of $HOME.
@@ -21,6 +22,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
@@ -36,11 +38,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kResourceFileName = "Payroll.rsrc";
-constexpr const char* kSessionScriptName = "session.script";
+constexpr const char* kDefaultScriptNames[] = {"start-first.script", "payrun.script"};
 constexpr const char* kScriptVariable = "PAYROLL_SCRIPT";
 
 int Usage() {
-    std::fprintf(stderr, "usage: payroll [--script FILE]\n");
+    std::fprintf(stderr, "usage: payroll [--script FILE]...\n");
     return 2;
 }
 
@@ -65,17 +67,21 @@ int Report() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string script;
+    std::vector<std::string> scripts;
     for (int k = 1; k < argc; ++k) {
         if (std::strcmp(argv[k], "--script") == 0 && k + 1 < argc)
-            script = argv[++k];
+            scripts.emplace_back(argv[++k]);
         else
             return Usage();
     }
     const std::string installation = initutils::InstallationFolder();
-    if (script.empty()) {
+    if (scripts.empty()) {
         const char* setting = std::getenv(kScriptVariable);
-        script = setting && *setting ? setting : (fs::path(installation) / kSessionScriptName).string();
+        if (setting && *setting) {
+            scripts.emplace_back(setting);
+        } else {
+            for (const char* name : kDefaultScriptNames) scripts.push_back((fs::path(installation) / name).string());
+        }
     }
 
     const std::string resources = (fs::path(installation) / kResourceFileName).string();
@@ -86,8 +92,10 @@ int main(int argc, char** argv) {
 
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
     try {
-        user.loadFile(script);
-        std::printf("Session script:   %s\n", script.c_str());
+        for (const std::string& script : scripts) {
+            user.loadFile(script);
+            std::printf("Session script:   %s\n", script.c_str());
+        }
         const int result = RunPayroll();
         return result == 0 ? Report() : result;
     } catch (const platform::ScriptFailure& failure) {

@@ -1,4 +1,4 @@
-// Seeds of the SessionScript harness beside the program's own session script:
+// Seeds of the SessionScript harness beside the program's own session scripts:
 // the scripts the tests play, and one line of every kind of step.
 #include <cstdio>
 #include <string>

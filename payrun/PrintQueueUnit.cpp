@@ -25,6 +25,7 @@
 #include "platform/Resources.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "ui/CustomLists.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
@@ -590,4 +591,652 @@ bool PRINTQUEUEUNIT_HANDLEPPOPTIONS(bool explicitCall, bool record, bool fromQue
     Close(o);
     if (!explicitCall && confirmed) HandlePendingUpdates();
     return confirmed;
+}
+
+// ---------------------------------------------------------------------------
+// Printing and recording queued checks.
+
+#include "company/NewTypes.h"
+#include "items/BitChecker.h"
+#include "items/V11VEAssistant.h"
+#include "ledgers/ACHSupport.h"
+#include "platform/Files.h"
+#include "storage/CarbonSupport.h"
+
+namespace {
+
+constexpr const char* kNothingToPrintText = "Sorry, but there's nothing in the queue to print!";
+constexpr const char* kDeleteErrorTail = " deleting the file.  Please throw it away from the Finder.";
+constexpr const char* kEmployeeRecordName = "NewRecord";
+constexpr int kCompanyDataSlot = 1;
+constexpr int kEmployeeFolderTableEntry = 7;
+constexpr SmallInt kPrintedChecksDialog = 677;
+constexpr SmallInt kReprintDialog = 678;
+
+// The print settings of a whole-queue pass (one print job for all checks).
+PMPrintSettings gQueuePrintSettings = nullptr;
+void ReleaseQueuePrintSettings() {
+    if (gQueuePrintSettings) PMRelease(gQueuePrintSettings);
+    gQueuePrintSettings = nullptr;
+}
+
+// The loaded check's totals and employee, as the pay run keeps them, saved
+// while a queue entry takes their place.
+struct SavedCheck {
+    LongInt totals[4];
+    LongInt newTypes[31];
+    bool justEnter;
+    PStr<32> fileName;
+    LongInt mainVRef;
+    LongInt defaultsFolder;
+    Handle ach;
+    Handle master;
+    Handle vacation;
+    YTDRecInMemHndl lines;
+    YTDRecInMemHndl ignored;
+};
+
+LongInt* const kNewTypesTotals[] = {
+    &NEWTYPES_YTDGROSS,      &NEWTYPES_YTDADJGROSS,   &NEWTYPES_YTDNET,         &NEWTYPES_FYTDGROSS,
+    &NEWTYPES_FYTDADJGROSS,  &NEWTYPES_FYTDNET,       &NEWTYPES_GENYTD,         &NEWTYPES_GENHOURSYTD,
+    &NEWTYPES_GENOTYTD,      &NEWTYPES_GENOTHOURSYTD, &NEWTYPES_GENDOTYTD,      &NEWTYPES_GENDOTHOURSYTD,
+    &NEWTYPES_GENCOMMYTD,    &NEWTYPES_GENBONYTD,     &NEWTYPES_EICPAYMENTYTD,  &NEWTYPES_GENFYTD,
+    &NEWTYPES_GENHOURSFYTD,  &NEWTYPES_GENOTFYTD,     &NEWTYPES_GENOTHOURSFYTD, &NEWTYPES_GENDOTFYTD,
+    &NEWTYPES_GENDOTHOURSFYTD, &NEWTYPES_GENCOMMFYTD, &NEWTYPES_GENBONFYTD,     &NEWTYPES_EICPAYMENTFYTD,
+};
+
+SavedCheck SaveCheck() {
+    SavedCheck s{};
+    s.totals[0] = SETPRINTUNIT_GROSSPAY;
+    s.totals[1] = SETPRINTUNIT_NETPAY;
+    s.totals[2] = SETPRINTUNIT_ADJGROSS;
+    s.totals[3] = SETPRINTUNIT_PREADJGROSS;
+    for (std::size_t i = 0; i < std::size(kNewTypesTotals); ++i) s.newTypes[i] = *kNewTypesTotals[i];
+    s.justEnter = SETPRINTUNIT_JUSTENTER;
+    s.fileName = GLOBALVARIABLES_G_CURRENTFILENAME;
+    s.mainVRef = GLOBALVARIABLES_MAINVREFNUM;
+    s.defaultsFolder = Defaults() ? Defaults()->fileDirIDs[kEmployeeFolderTableEntry] : 0;
+    s.ach = GLOBALVARIABLES_G_EMPLOYEEACHDATA;
+    s.master = GLOBALVARIABLES_MAINBLOCK;
+    s.vacation = GLOBALVARIABLES_CURRENTVACATION;
+    s.lines = GLOBALVARIABLES_FIRSTYTD;
+    s.ignored = GLOBALVARIABLES_G_IGNOREDFIRSTYTD;
+    GLOBALVARIABLES_G_EMPLOYEEACHDATA = nullptr;
+    GLOBALVARIABLES_MAINBLOCK = nullptr;
+    GLOBALVARIABLES_CURRENTVACATION = nullptr;
+    GLOBALVARIABLES_FIRSTYTD = nullptr;
+    GLOBALVARIABLES_G_IGNOREDFIRSTYTD = nullptr;
+    return s;
+}
+
+// Frees what the entry loaded and puts the saved check back.
+void RestoreCheck(const SavedCheck& s) {
+    DISKUTILS_DISPOSYTDS();
+    for (Handle* h : {&GLOBALVARIABLES_G_EMPLOYEEACHDATA, &GLOBALVARIABLES_MAINBLOCK, &GLOBALVARIABLES_CURRENTVACATION})
+        if (*h) {
+            DisposeHandle(*h);
+            *h = nullptr;
+        }
+    SETPRINTUNIT_GROSSPAY = s.totals[0];
+    SETPRINTUNIT_NETPAY = s.totals[1];
+    SETPRINTUNIT_ADJGROSS = s.totals[2];
+    SETPRINTUNIT_PREADJGROSS = s.totals[3];
+    for (std::size_t i = 0; i < std::size(kNewTypesTotals); ++i) *kNewTypesTotals[i] = s.newTypes[i];
+    SETPRINTUNIT_JUSTENTER = s.justEnter;
+    GLOBALVARIABLES_G_CURRENTFILENAME = s.fileName;
+    GLOBALVARIABLES_MAINVREFNUM = s.mainVRef;
+    if (DefaultBlock* d = Defaults()) d->fileDirIDs[kEmployeeFolderTableEntry] = s.defaultsFolder;
+    GLOBALVARIABLES_G_EMPLOYEEACHDATA = s.ach;
+    GLOBALVARIABLES_MAINBLOCK = s.master;
+    GLOBALVARIABLES_CURRENTVACATION = s.vacation;
+    GLOBALVARIABLES_FIRSTYTD = s.lines;
+    GLOBALVARIABLES_G_IGNOREDFIRSTYTD = s.ignored;
+}
+
+bool TracksHours() {
+    const DefaultBlock* d = Defaults();
+    return d && CARBONSUPPORT_BTST(d->prefFlags, pfHoursAccumulator);
+}
+
+LongInt CompanyDataFolder() { return GLOBALVARIABLES_ALTVREFS[kCompanyDataSlot]; }
+
+// The employee's master record from the data fork of its file.
+Handle ReadMasterRecord(const Str255& name, LongInt folder) {
+    FSSpec spec{};
+    if (DISKUTILS_EMPLOYEEFILESPEC(name, folder, &spec) != noErr) return nullptr;
+    SmallInt ref = 0;
+    if (FSpOpenDF(&spec, fsRdPerm, &ref) != noErr) return nullptr;
+    NewRecord rec{};
+    LongInt count = LongInt(sizeof rec);
+    const OSErr err = PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255(kEmployeeRecordName));
+    FSClose(ref);
+    if (err != noErr || count != LongInt(sizeof rec)) return nullptr;
+    Handle h = NewHandleClear(Size(sizeof rec));
+    if (h) std::memcpy(*h, &rec, sizeof rec);
+    return h;
+}
+
+// The employee's 'ACHd' 128; nil when missing.
+Handle ReadDirectDepositRecord(const Str255& name, LongInt folder) {
+    diskutils::EmployeeResFork fork(name, folder, fsRdPerm);
+    if (!fork.ok()) return nullptr;
+    fork.use();
+    Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kACHResType, 128, Str255("ACHEmployeeHndl"));
+    if (!h) return nullptr;
+    Handle copy = NewHandleClear(Size(sizeof(ACHEmployeeRec)));
+    if (copy)
+        std::memcpy(*copy, *h, std::min<std::size_t>(sizeof(ACHEmployeeRec), std::size_t(GetHandleSize(h))));
+    ReleaseResource(h);
+    return copy;
+}
+
+void Append(YTDRecInMemHndl& head, YTDRecInMemHndl line) {
+    YTDRecInMemHndl* at = &head;
+    while (*at) at = &(***at).next;
+    *at = line;
+}
+
+// The title of a summary line (kind 8) by its code.
+Str255 SummaryTitle(SmallInt code, bool longDoubleOvertime) {
+    switch (code) {
+    case ytdCodeRegular: return Str255("Regular Pay");
+    case ytdCodeOvertime: return Str255("Regular Overtime");
+    case ytdCodeDoubleOvertime: return Str255(longDoubleOvertime ? "Regular Double Overtime" : "Regular D. Overtime");
+    case ytdCodeCommission: return Str255("Regular Commission");
+    case ytdCodeBonus: return Str255("Regular Bonus");
+    case ytdCodeEICPayment: return Str255("EIC Payment");
+    default: return Str255();
+    }
+}
+
+}  // namespace
+
+namespace printqueue {
+
+// The title of a check line's item: summary lines by code, others from
+// their item file.
+Str255 LineTitle(SmallInt kind, SmallInt code, bool longDoubleOvertime) {
+    if (kind == ytdGeneral) return SummaryTitle(code, longDoubleOvertime);
+    const SmallInt itemKind = kind == ytdDeduction ? 2 : kind == ytdEmployer ? 3 : 1;
+    IncWithRec item{};
+    if (diskutils::ReadItemDefinition(itemKind, code, item) != noErr) return Str255();
+    return Str255(item.title);
+}
+
+// A check line made from its queue row (the pairing of the queue file).
+YTDRecInMemHndl LineOfRow(const QueueRec& q) {
+    auto h = reinterpret_cast<YTDRecInMemHndl>(NewHandleClear(Size(sizeof(YTDRecinMem))));
+    if (!h) return nullptr;
+    YTDRecinMem& l = **h;
+    l.rec.item = q.item;
+    l.rec.kind = q.kind;
+    l.rec.amount = q.amount;
+    l.rec.hours = q.hours;
+    l.rec.rate = q.rate;
+    l.rec.empFlags = q.empFlags;
+    l.rec.job = q.job;
+    l.rec.hours2 = q.hours2;
+    l.rec.amount2 = q.amount2;
+    l.rec.hours3 = q.hours3;
+    l.rec.amount3 = q.amount3;
+    l.rec.typeWord = q.typeWord;
+    l.rec.exemption = q.exemption;
+    l.ytdAmount = q.ytdAmount;
+    l.fytdAmount = q.fytdAmount;
+    l.ytdHours = q.ytdHours;
+    l.fytdHours = q.fytdHours;
+    l.itemTypeWord = q.typeWord;
+    l.itemExemptionWord = q.exemption;
+    l.itemMethodWord = q.empFlags;
+    return h;
+}
+
+bool RowIsLeftOut(const QueueRec& q) {
+    const bool regular = q.kind == ytdGeneral && q.item == ytdCodeRegular;
+    return q.amount == 0 && q.hours == 0 && q.rate == 0 && !regular;
+}
+
+}  // namespace printqueue
+
+bool PRINTQUEUEUNIT_ITSREGULARPAY(YTDRecInMemHndl line) {
+    return line && (**line).rec.kind == ytdGeneral && (**line).rec.item == ytdCodeRegular;
+}
+
+bool PRINTQUEUEUNIT_ADVANCECHECKNUMBER() {
+    if (GLOBALVARIABLES_G_OVERRIDEDDSETTING) return true;
+    if (GLOBALVARIABLES_DIRECTDEPOSIT) return false;
+    const bool paidByDeposit = GLOBALVARIABLES_MAINBLOCK &&
+                               CARBONSUPPORT_BTST((**TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK)).flags,
+                                                  efDirectDeposit) &&
+                               ACHSUPPORT_ACHEMPLOYEEDDOK();
+    return !paidByDeposit;
+}
+
+bool PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt id, bool plainA, bool plainB, bool keepNumber, bool singlePrint,
+                                     bool drawOnly) {
+    const LongInt folder = CompanyDataFolder();
+    const bool tracking = TracksHours();
+    QUEUEUTILS_REASSNUM = QUEUEUTILS_REASSDATE = true;
+    const SavedCheck saved = SaveCheck();
+    QUEUEUTILS_QNEWNUM = GLOBALVARIABLES_CHECKNUMBER - 1;
+
+    queueutils::QueuedCheck check;
+    const OSErr readErr = queueutils::ReadQueueEntry(folder, id, check);
+    bool done = false;
+    if (readErr == noErr && QueueRowCount(check.entry) > 0) {
+        QueueIndexRec& entry = check.entry;
+        // The accrued hours of the check.
+        if (tracking) {
+            VCHoursRec hours{};
+            if (check.hours) {
+                hours = *check.hours;
+            } else {
+                hours.postingDate = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2 : GLOBALVARIABLES_TODAYSDATE;
+            }
+            hours.postingDate = QUEUEUTILS_QNEWDATE;
+            GLOBALVARIABLES_CURRENTVACATION = NewHandleClear(Size(sizeof hours));
+            if (GLOBALVARIABLES_CURRENTVACATION) std::memcpy(*GLOBALVARIABLES_CURRENTVACATION, &hours, sizeof hours);
+        }
+        // The employee and the check's totals.
+        GLOBALVARIABLES_G_CURRENTFILENAME = entry.employee;
+        GLOBALVARIABLES_MAINVREFNUM = folder;
+        if (DefaultBlock* d = Defaults()) d->fileDirIDs[kEmployeeFolderTableEntry] = folder;
+        NEWTYPES_YTDGROSS = entry.ytdGross;
+        NEWTYPES_FYTDGROSS = entry.fytdGross;
+        NEWTYPES_YTDNET = entry.ytdNet;
+        NEWTYPES_FYTDNET = entry.fytdNet;
+        NEWTYPES_YTDADJGROSS = entry.ytdAdjGross;
+        NEWTYPES_FYTDADJGROSS = entry.fytdAdjGross;
+        NEWTYPES_GENYTD = entry.ytdRegular;
+        NEWTYPES_GENOTYTD = entry.ytdOvertime;
+        NEWTYPES_GENDOTYTD = entry.ytdDoubleOT;
+        NEWTYPES_GENBONYTD = entry.ytdBonus;
+        NEWTYPES_GENCOMMYTD = entry.ytdCommission;
+        NEWTYPES_GENHOURSYTD = entry.ytdRegularHours;
+        NEWTYPES_GENOTHOURSYTD = entry.ytdOvertimeHours;
+        NEWTYPES_GENDOTHOURSYTD = entry.ytdDoubleOTHours;
+        NEWTYPES_GENFYTD = entry.fytdRegular;
+        NEWTYPES_GENOTFYTD = entry.fytdOvertime;
+        NEWTYPES_GENDOTFYTD = entry.fytdDoubleOT;
+        NEWTYPES_GENBONFYTD = entry.fytdBonus;
+        NEWTYPES_GENCOMMFYTD = entry.fytdCommission;
+        NEWTYPES_GENHOURSFYTD = entry.fytdRegularHours;
+        NEWTYPES_GENOTHOURSFYTD = entry.fytdOvertimeHours;
+        NEWTYPES_GENDOTHOURSFYTD = entry.fytdDoubleOTHours;
+        NEWTYPES_EICPAYMENTYTD = entry.ytdEIC;
+        NEWTYPES_EICPAYMENTFYTD = entry.fytdEIC;
+        SETPRINTUNIT_GROSSPAY = entry.gross;
+        SETPRINTUNIT_NETPAY = entry.net;
+        SETPRINTUNIT_ADJGROSS = entry.adjGross;
+        if (keepNumber && entry.checkNumber > 0) GLOBALVARIABLES_CHECKNUMBER = entry.checkNumber;
+        UTILITIES_GETPAYSTRING(double(entry.net) / 100.0, SETPRINTUNIT_CHECKTEXTSTR);
+        const Str255 name(entry.employee);
+        GLOBALVARIABLES_G_EMPLOYEEACHDATA = ReadDirectDepositRecord(name, folder);
+        GLOBALVARIABLES_MAINBLOCK = ReadMasterRecord(name, folder);
+
+        if (GLOBALVARIABLES_MAINBLOCK) {
+            // The lines, in file order.
+            for (const QueueRec& q : check.rows) {
+                YTDRecInMemHndl line = printqueue::LineOfRow(q);
+                if (!line) break;
+                (**line).title = PStr<32>(printqueue::LineTitle(q.kind, q.item, false));
+                // Not built yet: JOBCOSTING_V14LOADJOBHANDLES — the job allocation of
+                // an income line, kept in the queue by the job-costing module.
+                Append(printqueue::RowIsLeftOut(q) ? GLOBALVARIABLES_G_IGNOREDFIRSTYTD : GLOBALVARIABLES_FIRSTYTD, line);
+            }
+            SETPRINTUNIT_G_V17DDTHISGUY = entry.process == qpDirectDeposit;
+            if (!keepNumber) {
+                entry.checkNumber =
+                    PRINTQUEUEUNIT_ADVANCECHECKNUMBER() ? QUEUEUTILS_QNEWNUM + 1 : kDirectDepositCheckNumber;
+                entry.checkDate = GLOBALVARIABLES_TODAYSDATE;
+                entry.periodEnd = GLOBALVARIABLES_TODAYSDATE2;
+                if (!drawOnly) {
+                    if (const OSErr err = queueutils::WriteQueueEntry(folder, id, entry); err != noErr)
+                        LogFailure("A queued check's number and dates were not written", err);
+                }
+            }
+            // Adjusted gross and a negative net.
+            LongInt adjusted = SETPRINTUNIT_GROSSPAY;
+            for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next)
+                if ((**h).rec.kind == ytdDeduction && BITCHECKER_DEDISEXEMPT((**h).rec.exemption))
+                    adjusted -= (**h).rec.amount;
+            SETPRINTUNIT_ADJGROSS = adjusted;
+            SETPRINTUNIT_PREADJGROSS = 0;
+            const DefaultBlock* d = Defaults();
+            if (!(d && CARBONSUPPORT_BTST(d->prefFlags, pfAllowNegativeNet)) && SETPRINTUNIT_NETPAY < 0) {
+                SETPRINTUNIT_PREADJGROSS = SETPRINTUNIT_NETPAY;
+                SETPRINTUNIT_NETPAY = 0;
+            }
+            if (!drawOnly) GLOBALVARIABLES_IMREPRINTINGACHECK = false;
+            // The plain record call and a single print take new numbers and
+            // post; every other mode draws with the number the entry has.
+            const bool plainRecord = plainA && plainB && !keepNumber && !singlePrint;
+            const bool stuffKeep = !(plainRecord || singlePrint);
+            done = SETPRINTUNIT_STUFFTEMPREC(stuffKeep, drawOnly, gQueuePrintSettings);
+            if (!keepNumber && PRINTQUEUEUNIT_ADVANCECHECKNUMBER()) {
+                QUEUEUTILS_QNEWNUM += 1;
+                GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
+            }
+        }
+    }
+    if (!SETPRINTUNIT_PRINTINGALLQUEUE) ReleaseQueuePrintSettings();
+    const LongInt nextNumber = GLOBALVARIABLES_CHECKNUMBER;
+    RestoreCheck(saved);
+    GLOBALVARIABLES_CHECKNUMBER = nextNumber;
+    return done;
+}
+
+namespace {
+
+constexpr int kQueueMenuSlot = 6;  // the Payroll menu, whose items 8 and 9 act on the queue
+
+enum : DialogItemIndex {
+    kPrintedRecord = 1,
+    kPrintedReprint = 2,
+    kPrintedNeither = 3,
+    kPrintedRecordText = 5,
+    kPrintedReprintText = 6,
+    kPrintedNeitherText = 7,
+};
+enum : DialogItemIndex {
+    kReprintDone = 1,
+    kReprintList = 3,
+    kReprintSelected = 4,
+    kReprintAll = 5,
+    kReprintNumber = 7,
+    kReprintPrint = 8,
+    kReprintFrame = 9,
+};
+
+SmallInt QueueCount() {
+    OSErr err = noErr;
+    const std::vector<queueutils::QueuedCheck> checks = queueutils::ReadQueue(CompanyDataFolder(), &err);
+    SmallInt count = 0;
+    for (const auto& c : checks) count = std::max(count, c.id);
+    return count;
+}
+
+bool HasLines(SmallInt id) {
+    queueutils::QueuedCheck check;
+    return queueutils::ReadQueueEntry(CompanyDataFolder(), id, check) == noErr && QueueRowCount(check.entry) > 0;
+}
+
+void RedrawQueueAndMain() {
+    PRINTQUEUEUNIT_UPDATEQUEUEWINDOW();
+    HandlePendingUpdates();
+}
+
+// Deletes the queue file; the error is told. True when deleted.
+bool DeleteQueueFile() {
+    const OSErr err = CARBONSUPPORT_FSDELETE(Str255(kPayrollQueueName), CompanyDataFolder());
+    if (err != noErr) {
+        Str255 number;
+        NumToString(err, number);
+        utilities::StopMessage(Str255("Error #") + number + Str255(kDeleteErrorTail));
+        return false;
+    }
+    if (MenuRef menu = GLOBALVARIABLES_THEMENU[kQueueMenuSlot]) {
+        DisableMenuItem(menu, 8);
+        DisableMenuItem(menu, 9);
+    }
+    return true;
+}
+
+// After recording every entry: the queue goes when each check with lines was
+// posted; otherwise the posted ones are emptied and the others stay, so that
+// no check is posted twice and none is lost.
+void ClearRecordedEntries(const std::vector<SmallInt>& posted, bool allPosted) {
+    if (allPosted) {
+        DeleteQueueFile();
+        return;
+    }
+    for (SmallInt id : posted) PRINTQUEUEUNIT_DELETEAQUEUEENTRY(id);
+    utilities::StopMessage(Str255("Some checks could not be recorded.  They were left in the queue."));
+}
+
+// Runs every entry in the record pass (after printing) or the plain record
+// mode; posted receives the ids recorded. True when every entry with lines
+// was recorded.
+bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>& posted) {
+    bool all = true;
+    for (SmallInt id = 1; id <= count; ++id) {
+        if (!HasLines(id)) continue;
+        SETPRINTUNIT_JUSTENTER = true;
+        const bool ok = afterPrinting ? PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, false, true, false, false)
+                                      : PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, true, false, false, false);
+        if (ok)
+            posted.push_back(id);
+        else
+            all = false;
+    }
+    return all;
+}
+
+// Ends the print document of a whole-queue pass.
+void EndQueueDocument() {
+    if (SETPRINTUNIT_MAXPAGES > 0 && SETPRINTUNIT_ONPAGE != 1) CARBONSUPPORT_PRINTINGCLOSEPAGE();
+    CARBONSUPPORT_PRINTINGCLOSEDOCUMENT(gQueuePrintSettings);
+    SETPRINTUNIT_PRINTINGALLQUEUE = false;
+    ReleaseQueuePrintSettings();
+}
+
+bool PrintCancelled() { return SETPRINTUNIT_ABORTED || GLOBALVARIABLES_CANCELPRINT; }
+
+// Opens the print document of a whole-queue pass; false when the print
+// dialog was cancelled.
+bool BeginQueueDocument() {
+    if (!CARBONSUPPORT_HANDLEPRINTWINDOW(gQueuePrintSettings)) return false;
+    SETPRINTUNIT_ONPAGE = 1;
+    const DefaultBlock* d = Defaults();
+    long perSheet = 0;
+    if (d) StringToNum(Str255(d->optionTexts[0]), &perSheet);
+    SETPRINTUNIT_MAXPAGES = uint8_t(perSheet);
+    if (SETPRINTUNIT_MAXPAGES > 5) SETPRINTUNIT_MAXPAGES = 0;
+    HandlePendingUpdates();
+    CARBONSUPPORT_READYPRINTINGNOPAGEOPEN(gQueuePrintSettings);
+    SETPRINTUNIT_LEDGERWARNONCE = false;
+    SETPRINTUNIT_RUNTHROUGHQUEUE = true;  // the one print dialog was shown for the pass
+    GLOBALVARIABLES_CANCELPRINT = false;
+    SETPRINTUNIT_ABORTED = false;
+    SETPRINTUNIT_PRINTINGALLQUEUE = true;
+    return true;
+}
+
+// The print pass over the ids given; false when printing was cancelled or failed.
+bool PrintEntries(const std::vector<SmallInt>& ids) {
+    SETPRINTUNIT_JUSTENTER = false;
+    for (SmallInt id : ids) {
+        if (!HasLines(id)) continue;
+        PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, false, false, false, false, false);
+        HandlePendingUpdates();
+        if (PrintCancelled()) return false;
+    }
+    return true;
+}
+
+std::vector<SmallInt> AllIds(SmallInt count) {
+    std::vector<SmallInt> ids;
+    for (SmallInt id = 1; id <= count; ++id) ids.push_back(id);
+    return ids;
+}
+
+void DrawExplanation(DialogPtr dialog, DialogItemIndex item, std::initializer_list<const char*> lines,
+                     std::initializer_list<const char*> underlined = {}) {
+    DialogItemType type = 0;
+    Handle h = nullptr;
+    Rect r{};
+    GetDialogItem(dialog, item, &type, &h, &r);
+    TextFont(kFontIDGeneva);
+    TextSize(9);
+    SmallInt v = SmallInt(r.top + 9);
+    for (const char* line : lines) {
+        MoveTo(r.left, v);
+        DrawString(Str255(line));
+        v = SmallInt(v + 11);
+    }
+    TextFace(underline);
+    for (const char* line : underlined) {
+        MoveTo(r.left, v);
+        DrawString(Str255(line));
+        v = SmallInt(v + 11);
+    }
+    TextFace(normal);
+}
+
+void DrawPrintedChecksDialog(DialogPtr dialog) {
+    DrawDialog(dialog);
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(GetDialogWindow(dialog));
+    DrawExplanation(dialog, kPrintedRecordText,
+                    {"Click here to have the checks recorded in the", "employee's pay history records, posted in the",
+                     "register (if any) and removed from the queue."});
+    DrawExplanation(dialog, kPrintedReprintText, {"Click here to reprint some or all of the checks", "in the queue."});
+    DrawExplanation(dialog, kPrintedNeitherText,
+                    {"Click here to do neither of the above options.", "It will be as if nothing has happened.  "},
+                    {"Pay", "history records will NOT be updated, and ANY", "ENTRIES IN THE QUEUE WILL BE LEFT THERE!"});
+    TextFont(systemFont);
+    TextSize(0);
+    SetPort(saved);
+}
+
+// Dialog 678: reprint all or the selected checks from a typed first number.
+void RunReprintDialog(SmallInt count) {
+    DialogPtr dialog = GetNewDialog(kReprintDialog, nullptr, kFirstWindowOfClass);
+    if (!dialog) return;
+    SetDialogDefaultItem(dialog, kReprintDone);
+    ListHandle list = nullptr;
+    if (CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(dialog, kReprintList, kDisabledListKind, 0))
+        list = CUSTOMLISTS_LISTOFITEM(dialog, kReprintList);
+    if (list) {
+        LSetDrawingMode(true, list);
+        SetListSelectionFlags(list, lExtendDrag | lUseSense);
+        const std::vector<queueutils::QueuedCheck> checks = queueutils::ReadQueue(CompanyDataFolder());
+        for (SmallInt id = 1; id <= count; ++id) {
+            Str255 text;
+            for (const auto& c : checks)
+                if (c.id == id) {
+                    text = Str255(c.entry.employee);
+                    if (QueueRowCount(c.entry) == 0)
+                        text = Str255::fromBytes(std::string(1, char(kRowMarkerOn))) + text;
+                }
+            UTILITIES_SETSTRINGINLIST(list, Cell{SmallInt(id - 1), 0}, text, true);
+        }
+    }
+    utilities::SetCheckBox(dialog, kReprintAll, true);
+    utilities::SetCheckBox(dialog, kReprintSelected, false);
+    auto showNumber = [&] {
+        Str255 number;
+        NumToString(GLOBALVARIABLES_CHECKNUMBER, number);
+        utilities::SetDialogItemString(dialog, kReprintNumber, number);
+        SelectDialogItemText(dialog, kReprintNumber, 0, 32767);
+    };
+    showNumber();
+    ShowWindow(GetDialogWindow(dialog));
+    for (;;) {
+        const DialogItemIndex item = utilities::NextModalDialogItem(dialog, {utilities::EscapeKey::OK});
+        if (item == kReprintDone) break;
+        if (item == kReprintAll || item == kReprintSelected) {
+            utilities::SetCheckBox(dialog, kReprintAll, item == kReprintAll);
+            utilities::SetCheckBox(dialog, kReprintSelected, item == kReprintSelected);
+        } else if (item == kReprintPrint) {
+            const LongInt typed = TypedNumber(utilities::DialogItemString(dialog, kReprintNumber));
+            if (typed > 0) GLOBALVARIABLES_CHECKNUMBER = typed;
+            std::vector<SmallInt> ids;
+            const bool all = !utilities::CheckBoxOn(dialog, kReprintSelected);
+            for (SmallInt row = 0; list && row < LRowCount(list); ++row) {
+                Cell cell{row, 0};
+                if (all || LGetSelect(false, &cell, list)) ids.push_back(SmallInt(row + 1));
+            }
+            if (!ids.empty() && BeginQueueDocument()) {
+                QUEUEUTILS_QNEWNUM = GLOBALVARIABLES_CHECKNUMBER - 1;
+                for (SmallInt id : ids) {
+                    if (!PrintEntries({id})) break;
+                    if (!all && list) LSetSelect(false, Cell{SmallInt(id - 1), 0}, list);
+                }
+                EndQueueDocument();
+                GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
+            }
+            showNumber();
+        }
+    }
+    DisposeDialog(dialog);
+}
+
+}  // namespace
+
+void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
+    const SmallInt count = QueueCount();
+    if (count <= 0) {
+        utilities::StopMessage(Str255(kNothingToPrintText));
+        return;
+    }
+    if (!PRINTQUEUEUNIT_HANDLEPPOPTIONS(false, record, true, true)) return;
+    PRINTQUEUEUNIT_UPDATEQUEUEWINDOW();
+    QUEUEUTILS_REASSNUM = QUEUEUTILS_REASSDATE = true;
+    QUEUEUTILS_QNEWNUM = GLOBALVARIABLES_CHECKNUMBER - 1;
+    // Not built yet: the progress dialogs 266 and 1080 ("Now printing...",
+    // "Press COMMAND - . (period) to cancel.") shown while the entries run.
+
+    if (record) {
+        std::vector<SmallInt> posted;
+        const bool all = RecordEveryEntry(count, false, posted);
+        PRINTQUEUEUNIT_AFTERQUEUEREPORT();
+        SETPRINTUNIT_RUNTHROUGHQUEUE = true;
+        GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
+        if (PRINTQUEUEUNIT_REMOVEFROMQUEUE) ClearRecordedEntries(posted, all);
+        return;
+    }
+
+    if (!BeginQueueDocument()) {
+        RedrawQueueAndMain();
+        GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
+        return;
+    }
+    const bool printed = PrintEntries(AllIds(count));
+    EndQueueDocument();
+    GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
+    if (!printed) {
+        RedrawQueueAndMain();
+        return;
+    }
+    PRINTQUEUEUNIT_AFTERQUEUEREPORT();
+
+    // What becomes of the printed checks.
+    DialogPtr dialog = GetNewDialog(kPrintedChecksDialog, nullptr, kFirstWindowOfClass);
+    if (!dialog) return;
+    SetDialogDefaultItem(dialog, kPrintedRecord);
+    ParamText(Str255("check"), Str255(), Str255(), Str255());
+    ShowWindow(GetDialogWindow(dialog));
+    DrawPrintedChecksDialog(dialog);
+    DialogItemIndex choice = 0;
+    for (;;) {
+        EventRecord event{};
+        WaitNextEvent(everyEvent, &event, 15, nullptr);
+        if (event.what == updateEvt && EventWindow(event) == GetDialogWindow(dialog)) {
+            BeginUpdate(GetDialogWindow(dialog));
+            DrawPrintedChecksDialog(dialog);
+            EndUpdate(GetDialogWindow(dialog));
+            continue;
+        }
+        const DialogItemIndex item = utilities::HandleModalDialogEvent(dialog, event, {utilities::EscapeKey::Ignored});
+        if (item == kPrintedRecord || item == kPrintedNeither) {
+            choice = item;
+            break;
+        }
+        if (item == kPrintedReprint) {
+            HideWindow(GetDialogWindow(dialog));
+            RunReprintDialog(count);
+            ShowWindow(GetDialogWindow(dialog));
+        }
+    }
+    DisposeDialog(dialog);
+    if (choice == kPrintedRecord) {
+        SETPRINTUNIT_PRINTINGALLQUEUE = false;
+        std::vector<SmallInt> posted;
+        const bool all = RecordEveryEntry(count, true, posted);
+        SETPRINTUNIT_JUSTENTER = false;
+        ClearRecordedEntries(posted, all);
+    }
+    RedrawQueueAndMain();
 }

@@ -8,7 +8,13 @@
 // recorded checks leave the queue.
 #pragma once
 
+#include "payrun/QueueUtils.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Dialogs.h"
+#include "platform/Lists.h"
 #include "platform/MacTypes.h"
+#include "platform/QuickDraw.h"
+#include "reports/framework/ReportUtils.h"
 
 constexpr SmallInt kPrintOptionsDialog = 670;
 constexpr SmallInt kRecordOptionsDialog = 672;
@@ -40,3 +46,104 @@ extern bool PRINTQUEUEUNIT_REMOVEFROMQUEUE;
 // first. True on OK; false on Cancel (nothing changed) and when the print
 // dialog has no check form to offer.
 bool PRINTQUEUEUNIT_HANDLEPPOPTIONS(bool explicitCall, bool record, bool fromQueue, bool showDirectDeposit);
+
+// ---------------------------------------------------------------------------
+// The check queue window (payrun/PrintQueueWindow.cpp).
+//
+// Lists the checks of the "Payroll Queue", one row per 'QEnt' (row r shows
+// entry r + 1), and prints, records, edits, previews or removes them. A
+// removed or recorded check stays in the file as an empty entry (no lines) so
+// that rows and ids stay aligned; its row is drawn dimmed.
+
+constexpr SmallInt kQueueWindowDialog = 671;
+constexpr SmallInt kQueueReportsPopupMenu = 8500;
+
+extern DialogPtr PRINTQUEUEUNIT_THEQUEUEWINDOW;
+extern ListHandle PRINTQUEUEUNIT_THEQUEUELIST;
+extern Rect PRINTQUEUEUNIT_THEBACKFRAMES;
+
+// Opens the check queue window, runs it until it closes. Without a queue file
+// tells so (alert 1045) and returns.
+void PRINTQUEUEUNIT_HANDLEPRINTQUEUE();
+// Redraws the queue window for its update event (nothing when it is closed).
+void PRINTQUEUEUNIT_UPDATEQUEUEWINDOW();
+// Empties entry id (its end offset becomes its start offset).
+OSErr PRINTQUEUEUNIT_DELETEAQUEUEENTRY(SmallInt id);
+// True when no entry has lines: the queue file is then deleted.
+bool PRINTQUEUEUNIT_NOTHINGBUTDELETEDEMPS();
+// Kept for callers of an older interface: does nothing, false.
+bool PRINTQUEUEUNIT_EDITCHECKINQUEUE(SmallInt id);
+// The row text of an entry: name, five blanks, "( Net pay = $", net, " )";
+// a carriage return in front for an entry without lines.
+Str255 QueueRowText(const QueueIndexRec& entry);
+
+// ---------------------------------------------------------------------------
+// Printing and recording queued checks (payrun/PrintQueueUnit.cpp).
+
+// Loads queue entry id as the check in memory and hands it to
+// SETPRINTUNIT_STUFFTEMPREC. keepNumber: use the number stored in the entry;
+// singlePrint: print one selected entry; drawOnly: draw into the current port
+// (preview). plainA and plainB (both true, with the others false) select the
+// plain record call of a whole-queue record run. Everything the loading
+// overwrites is put back afterwards. True when the check was printed or
+// recorded (posted, for a record); false for an entry without lines, a
+// missing entry or a failed print or posting.
+bool PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt id, bool plainA, bool plainB, bool keepNumber, bool singlePrint,
+                                     bool drawOnly);
+// A whole-queue pass: record every entry, or print every entry and then ask
+// whether to record, reprint or leave them.
+void PRINTQUEUEUNIT_PRINTQUEUE(bool record);
+// The loaded check takes a check number (no direct deposit).
+bool PRINTQUEUEUNIT_ADVANCECHECKNUMBER();
+// The regular-pay summary line (kind 8, code 1).
+bool PRINTQUEUEUNIT_ITSREGULARPAY(YTDRecInMemHndl line);
+
+// ---------------------------------------------------------------------------
+// Editing a queued check (payrun/PrintQueueEdit.cpp).
+
+// What was in memory before a queued check was taken onto the pay-run screen.
+struct CheckInQueueDataRec {
+    SmallInt listRow = -1;
+    RecInMemHndl incomes = nullptr;
+    RecInMemHndl ignoredIncomes = nullptr;
+    RecInMemHndl deductions = nullptr;
+    RecInMemHndl ignoredDeductions = nullptr;
+    RecInMemHndl employers = nullptr;
+    RecInMemHndl ignoredEmployers = nullptr;
+    YTDRecInMemHndl lines = nullptr;
+    YTDRecInMemHndl ignoredLines = nullptr;
+    PStr<32> employeeName;
+    bool edited = false;  // set by every change made on the pay-run screen
+};
+extern CheckInQueueDataRec GLOBALVARIABLES_G_EDITCHECKINQUEUEDATA;
+// The id of the queue entry being edited; 0 when none.
+extern SmallInt GLOBALVARIABLES_G_CHECKENTRYEDITTING;
+// The main-window mode to return to after the edit.
+extern SmallInt GLOBALVARIABLES_G_PREVIOUSMODE;
+
+// Begins editing queue entry row + 1: the entry's employee and lines become
+// the current employee and check.
+void PRINTQUEUEUNIT_READYEDITCHECK(SmallInt row, ListHandle list);
+// The wizard's variant: every line to the check lines, year-to-date totals
+// from pay history, and the entry's two changed marks.
+void PRINTQUEUEUNIT_V17READYEDITCHECK(SmallInt row, ListHandle list, bool& changedA, bool& changedB);
+// Writes the current check back in place of the entry being edited
+// (rebuilding the queue beside the old one); true when written.
+bool PRINTQUEUEUNIT_SAVEEDITTEDCHECK();
+// Ends editing (alert 709 when edited), restores the earlier state and
+// reopens the check queue window.
+void PRINTQUEUEUNIT_SHUTDOWNEDITCHECK();
+void PRINTQUEUEUNIT_BLANKTHISITEM(YTDRecInMemHndl line, SmallInt kind, SmallInt code, const Str255& name,
+                                  LongInt jobId);
+void PRINTQUEUEUNIT_V17GETYTDVALUES(YTDRecInMemHndl line, SmallInt kind, SmallInt code, const Str255& employeeName);
+// True unless date falls on the run's posted day.
+bool PRINTQUEUEUNIT_NOTTODAY(LongWord date);
+
+// ---------------------------------------------------------------------------
+// Queue summary report and check preview.
+
+// Asks where the summary of the queued checks goes and produces it.
+void PRINTQUEUEUNIT_AFTERQUEUEREPORT();
+void PRINTQUEUEUNIT_AFTERQUEUELINE(WhereMode where);
+// Shows queue entry row + 1 as the check form prints it.
+void PRINTQUEUEUNIT_PREVIEWPRINTEDCHECK(SmallInt row);

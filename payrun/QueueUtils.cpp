@@ -452,6 +452,40 @@ OSErr WriteQueueEntry(LongInt folder, SmallInt id, const QueueIndexRec& entry) {
     return ChangeEntry(folder, id, [&](QueueIndexRec& e) { e = entry; });
 }
 
+OSErr WriteQueueHours(LongInt folder, SmallInt id, const VCHoursRec& hours) {
+    if (!QueueExists(folder)) return fnfErr;
+    diskutils::EmployeeResFork fork(QueueName(), folder, fsRdWrPerm);
+    if (!fork.ok()) {
+        const OSErr e = ResError();
+        return e != noErr ? e : OSErr(mapReadErr);
+    }
+    fork.use();
+    OSErr err = noErr;
+    if (Handle h = Get1Resource(kQueueVacationType, id)) {
+        if (GetHandleSize(h) < Size(sizeof hours)) SetHandleSize(h, Size(sizeof hours));
+        err = MemError();
+        if (err == noErr) {
+            std::memcpy(*h, &hours, sizeof hours);
+            PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255(kHoursTypeName));
+            err = ResError();
+        }
+        if (err == noErr) {
+            WriteResource(h);
+            err = ResError();
+        }
+        if (err == noErr) ReleaseResource(h);
+    } else {
+        Handle added = nullptr;
+        err = AddRecord(kQueueVacationType, id, hours, kHoursTypeName, added);
+        if (err == noErr)
+            ReleaseResource(added);
+        else
+            TakeOut(added);
+    }
+    const OSErr closed = fork.close();
+    return err != noErr ? err : closed;
+}
+
 OSErr EmptyQueueEntry(LongInt folder, SmallInt id) {
     return ChangeEntry(folder, id, [](QueueIndexRec& e) { e.end = e.start; });
 }

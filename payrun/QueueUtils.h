@@ -177,6 +177,8 @@ OSErr AppendQueueEntry(LongInt folder, QueueIndexRec& entry, const std::vector<Q
                        const VCHoursRec* hours, SmallInt& id);
 // Rewrites the entry 'QEnt' id (its rows stay); resNotFound when missing.
 OSErr WriteQueueEntry(LongInt folder, SmallInt id, const QueueIndexRec& entry);
+// Adds or replaces the 'Vhrs' of entry id.
+OSErr WriteQueueHours(LongInt folder, SmallInt id, const VCHoursRec& hours);
 // Empties entry id: its end offset becomes its start offset, so that it
 // addresses no lines; it keeps its id, and its lines stay in the data fork.
 OSErr EmptyQueueEntry(LongInt folder, SmallInt id);

@@ -208,17 +208,21 @@ TEST_F(Commands, NextAndPreviousEmployeePassOverMarkedRows) {
         SetControlMaximum(scroll, 10);
         SetControlValue(scroll, 5);
         setRows(*c.rows, c.selected);
+        // Only a move loads a check (and with it the scroll bar's range); these
+        // employees have no files, which the load tells in alert 719.
+        const bool moved = c.expected != c.selected;
+        if (moved) platform::ScriptedUser::Get().alertButton(1);
         choose(kProcessMenu, c.item);
         EXPECT_EQ(selectedRow(), c.expected);
-        // Only a move loads a check (and with it the scroll bar's range).
-        const bool moved = c.expected != c.selected;
+        EXPECT_TRUE(platform::ScriptedUser::Get().finished());
         EXPECT_EQ(GetControlMaximum(scroll), moved ? 0 : 10);
         EXPECT_EQ(GetControlValue(scroll), moved ? 0 : 5);
     }
     setRows({});
+    const std::size_t alerts = platform::ShownAlerts().size();
     choose(kProcessMenu, 8);
     EXPECT_EQ(selectedRow(), -1);
-    EXPECT_TRUE(platform::ShownAlerts().empty());
+    EXPECT_EQ(platform::ShownAlerts().size(), alerts);
 }
 
 // ---- Edit --------------------------------------------------------------------------------

@@ -1,0 +1,529 @@
+// How fast a whole pay run is, for a company of 1,000 employees.
+//
+// The company is made once, in a scratch home: the starting data installed,
+// the sample company's three employees copied under the names "Employee,
+// 0001" … "Employee, 1000" (each with its empty pay history), the originals
+// removed and "Master List" rebuilt from the folder; the company is then
+// opened for a pay run of Friday 11 December 2026 on its check form, as the
+// Process Payroll tab has it. The employees are taken in the order of
+// "Master List".
+//
+//   BM_Baseline_ReadWriteEmployees  every employee file and its pay history
+//       opened, read and written back unchanged: the master record and the
+//       item settings through the record tables, and both resource forks —
+//       the file work of a pay run without any calculation.
+//   BM_PayRun_LoadCalculatePost     every employee loaded, his check
+//       calculated and posted (pay history, check register, liability
+//       registers, employee file). Every file is put back as it was between
+//       iterations, so that each one posts the same 1,000 first checks.
+//       Counter ratio_vs_baseline: its time over the baseline's, both
+//       measured in this process (target: at most 3).
+//   BM_PrintChecksToPdf             the 1,000 calculated checks printed on the
+//       check form into one PDF document, as a print-all pass does. Loading
+//       and calculating each check is left out of the time. Counter
+//       checks/s (target: at least 200).
+//
+// No dialog may come up: the scripted user has no steps, so any alert or
+// question ends the benchmark with an error naming it.
+//
+//   build/bench/payrun_bench
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "calc/CalcUtils.h"
+#include "calc/ProcessPayrollUnit.h"
+#include "company/DiskUtils.h"
+#include "company/EditCompInfo.h"
+#include "company/EditCompInfoSwitch.h"
+#include "layout/TemplateFiles.h"
+#include "ledgers/LiabilityRegs.h"
+#include "payrun/LedgerUtils.h"
+#include "payrun/PayCheckReports.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Dates.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/Menus.h"
+#include "platform/Platform.h"
+#include "platform/Printing.h"
+#include "platform/QuickDraw.h"
+#include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
+#include "storage/CarbonSupport.h"
+#include "storage/FileSortUtils.h"
+#include "storage/PayrollVariables.h"
+#include "taxtables/RivodadiSupportOpen.h"
+#include "taxtables/engine/RivodadiEngine.h"
+#include "tests/platform/PdfProbe.h"
+#include "ui/Utilities.h"
+
+#ifndef PAYROLL_STARTING_DATA
+#error "PAYROLL_STARTING_DATA names the starting data the build makes"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kEmployees = 1000;
+constexpr LongInt kFirstCheckNumber = 1001;
+constexpr SmallInt kCheckFormsMenuID = 79;
+constexpr SmallInt kRegistersMenuID = 73;
+const char* const kSampleEmployees[] = {"Carter, James", "Lopez, Maria", "Shah, Priya"};
+
+DefaultBlock& Defaults() { return **TypedHandle<DefaultBlock>(GLOBALVARIABLES_THEDEFAULTS); }
+
+// Every file below a folder with its bytes (by Linux path).
+using Snapshot = std::map<std::string, std::string>;
+
+std::string ReadLinuxFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The company of the run, made on first use.
+struct Company {
+    bool ready = false;
+    std::string error;             // why it could not be made
+    std::string home;              // the scratch home
+    std::string printFolder;       // where the PDFs go (left out of the snapshot)
+    LongInt employeeFolder = 0;    // folder id of the employee files
+    std::vector<Str255> employees; // in the order of "Master List"
+    Snapshot pristine;             // every file of the home before any pay run
+    std::vector<std::string> printDiagnostics;
+
+    // The scratch home goes at the end of the run.
+    ~Company() {
+        std::error_code ec;
+        if (!home.empty()) fs::remove_all(home, ec);
+    }
+};
+
+Snapshot TakeSnapshot(const Company& c) {
+    Snapshot out;
+    for (const auto& e : fs::recursive_directory_iterator(c.home)) {
+        if (!e.is_regular_file()) continue;
+        const std::string path = e.path().string();
+        if (path.rfind(c.printFolder, 0) == 0) continue;
+        out[path] = ReadLinuxFile(e.path());
+    }
+    return out;
+}
+
+// Puts every file of the home back as the snapshot has it: changed files
+// rewritten, new files removed, missing ones made again. Files that did not
+// change are left alone (the tax tables stay open through the run).
+void PutBack(const Company& c) {
+    std::vector<fs::path> extra;
+    for (const auto& e : fs::recursive_directory_iterator(c.home)) {
+        if (!e.is_regular_file()) continue;
+        const std::string path = e.path().string();
+        if (path.rfind(c.printFolder, 0) == 0) continue;
+        auto it = c.pristine.find(path);
+        if (it == c.pristine.end()) {
+            extra.push_back(e.path());
+        } else if (ReadLinuxFile(e.path()) != it->second) {
+            std::ofstream(e.path(), std::ios::binary | std::ios::trunc) << it->second;
+        }
+    }
+    for (const fs::path& p : extra) fs::remove(p);
+    for (const auto& [path, bytes] : c.pristine)
+        if (!fs::exists(path)) std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The starting data installed in a fresh home and the program's defaults
+// loaded, as a new installation's first start does (the forms program
+// missing is accepted with the alert's first button).
+bool InstallStartingData(Company& c) {
+    std::string tmpl = (fs::temp_directory_path() / "payroll-payrun-bench-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return c.error = "no scratch home", false;
+    c.home = tmpl;
+    c.printFolder = c.home + "/Printed";
+    setenv("HOME", c.home.c_str(), 1);
+    platform::ResetForTesting();
+    GLOBALVARIABLES_RESETALL();
+    if (platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE) <= 0)
+        return c.error = "no resource file " PAYROLL_RESOURCE_FILE, false;
+    platform::SetClockForTesting(platform::MacSeconds(2026, 12, 12, 9, 0, 0));
+    initutils::SetInstallationFolderForTesting(fs::path(PAYROLL_STARTING_DATA).parent_path().string());
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    FSSpec formsRef{}, dataRef{};
+    bool formsMissing = false, restored = false;
+    user.alertButton(1);
+    if (!INITUTILS_CHECKFORFIRSTTIMERUNNING(formsRef, dataRef, formsMissing, restored))
+        return c.error = "the starting data was not installed", false;
+    if (!LocatePayrollFolders()) return c.error = "the payroll folders were not found", false;
+    user.clear();
+    user.alertButton(1);
+    if (!LoadProgramDefaults()) return c.error = "the program defaults were not loaded", false;
+    user.clear();
+    INITUTILS_COMPANYFOLDER = "Sample Company:";
+    if (!INITUTILS_GETALTVREFS(true)) return c.error = "the sample company's folders were not found", false;
+    FSSpec tax{};
+    if (FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[kRivodadiFolderSlot], kRivodadiFileName, &tax) != noErr ||
+        RBInitRivodadi(nullptr, &tax) != noErr)
+        return c.error = "the tax tables were not opened", false;
+    RIVODADISUPPORT_G_RIVODADIVALID = true;
+    c.employeeFolder = GLOBALVARIABLES_ALTVREFS[1];
+    return true;
+}
+
+// The employees: each sample employee's file and pay history (both forks)
+// copied under the new names, the originals removed, "Master List" rebuilt.
+bool MakeEmployees(Company& c) {
+    const fs::path folder = platform::PathOfDirID(c.employeeFolder);
+    if (folder.empty()) return c.error = "no employee folder", false;
+    auto copyBoth = [&](const std::string& from, const std::string& to) {
+        std::error_code ec;
+        for (const std::string prefix : {"", "._"}) {
+            const fs::path source = folder / (prefix + from);
+            if (!fs::exists(source)) continue;
+            fs::copy_file(source, folder / (prefix + to), fs::copy_options::overwrite_existing, ec);
+            if (ec) return false;
+        }
+        return true;
+    };
+    for (int k = 1; k <= kEmployees; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Employee, %04d", k);
+        const std::string sample = kSampleEmployees[(k - 1) % 3];
+        if (!copyBoth(sample, name) || !copyBoth(sample + kPayHistorySuffix, std::string(name) + kPayHistorySuffix))
+            return c.error = std::string("could not copy ") + sample, false;
+    }
+    for (const std::string sample : kSampleEmployees)
+        for (const std::string suffix : {"", kPayHistorySuffix})
+            for (const std::string prefix : {"", "._"}) fs::remove(folder / (prefix + sample + suffix));
+
+    const Str255 master(kMasterListName);
+    CARBONSUPPORT_FSDELETE(master, c.employeeFolder);
+    if (CARBONSUPPORT_CREATE(master, c.employeeFolder, kEmployeeListCreator, kEmployeeListFileType) != noErr)
+        return c.error = "\"Master List\" was not made", false;
+    SmallInt ref = 0;
+    if (CARBONSUPPORT_FSOPEN(master, c.employeeFolder, &ref) != noErr)
+        return c.error = "\"Master List\" was not opened", false;
+    UTILITIES_BUILDEMPLOYEELISTS(c.employeeFolder, kScanEmployeeFiles, ref, nullptr);
+    FSClose(ref);
+    Defaults().fileNames[kFileEmployeeList] = PStr<33>(kMasterListName);
+
+    // The run's employees, in the list's order.
+    if (HOpenDF(0, c.employeeFolder, master, fsRdPerm, &ref) != noErr)
+        return c.error = "\"Master List\" cannot be read", false;
+    for (;;) {
+        EZEntryRec entry{};
+        LongInt count = sizeof entry;
+        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, Str255("EZEntryRec")) != noErr || count != sizeof entry) break;
+        c.employees.push_back(Str255(entry.name));
+    }
+    FSClose(ref);
+    if (c.employees.size() != std::size_t(kEmployees))
+        return c.error = "\"Master List\" has " + std::to_string(c.employees.size()) + " employees", false;
+    return true;
+}
+
+// The company opened for the pay run: its register and check form (loaded),
+// the menus of the check forms and the registers, its liability registers,
+// the dates and the first check number; printing goes to the print folder
+// and its dialogs are accepted.
+bool OpenForPayRun(Company& c) {
+    GLOBALVARIABLES_NEWP7MENUS[8] = NewMenu(kCheckFormsMenuID, Str255("Check Forms"));
+    PAYCHECKREPORTS_LOADCHECKSMENU(GLOBALVARIABLES_NEWP7MENUS[8]);
+    GLOBALVARIABLES_THEMENU[10] = NewMenu(kRegistersMenuID, Str255("Registers"));
+    for (int i = 0; i < 6; ++i) AppendMenu(GLOBALVARIABLES_THEMENU[10], Str255("(-"));
+    LEDGERUTILS_BUILDFILELIST(GLOBALVARIABLES_ALTVREFS[2]);
+    CompanyRec company{};
+    SmallInt ref = 0;
+    if (HOpenDF(0, GLOBALVARIABLES_ALTVREFS[0], Str255("Sample Company"), fsRdPerm, &ref) != noErr)
+        return c.error = "the company file was not opened", false;
+    LongInt count = sizeof company;
+    const OSErr err = PAYROLLVARIABLES_ADJREAD(ref, &count, &company, "CompanyRec");
+    FSClose(ref);
+    if (err != noErr) return c.error = "the company file was not read", false;
+    const SmallInt previous = CurResFile();
+    const SmallInt res = HOpenResFile(0, GLOBALVARIABLES_ALTVREFS[0], Str255("Sample Company"), fsRdPerm);
+    if (res <= 0) return c.error = "the company's resources were not opened", false;
+    editcompinfo::LoadCompanyResources(res, company);
+    CloseResFile(res);
+    UseResFile(previous);
+    Defaults().fileNames[kFileRegister] = PStr<33>(company.pairs[1].name);
+    Defaults().fileNames[kFileCheckForm] = PStr<33>(company.pairs[5].name);
+    ReadTemplateFile(Str255(Defaults().fileNames[kFileCheckForm]), GLOBALVARIABLES_ALTVREFS[4]);
+    if (!GLOBALVARIABLES_FIRSTTEMPLATE) return c.error = "the check form was not loaded", false;
+    LIABILITYREGS_DOWNLOADLIABREGS();
+
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 12, 11, 1, 1, 1));
+    GLOBALVARIABLES_USEPP = false;
+    GLOBALVARIABLES_CHECKNUMBER = kFirstCheckNumber;
+
+    CARBONSUPPORT_INITIALIZEPRINTING();
+    platform::SetPrintFolder(c.printFolder);
+    platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
+    platform::SetPrintDiagnosticSink([&c](const std::string& message) { c.printDiagnostics.push_back(message); });
+    platform::ScriptedUser::Get().clear();
+    return true;
+}
+
+Company& TheCompany() {
+    static Company c;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        c.ready = InstallStartingData(c) && MakeEmployees(c) && OpenForPayRun(c);
+        if (c.ready) c.pristine = TakeSnapshot(c);
+    }
+    return c;
+}
+
+// The check's pay run has gone wrong: the reason, or "" when all is well.
+std::string NothingAsked() {
+    return platform::ScriptedUser::Get().finished() ? std::string() : "the scripted user was asked something";
+}
+
+// Loads an employee and calculates his check, as the pay-run screen does.
+std::string LoadAndCalculate(const Company& c, const Str255& name) {
+    DISKUTILS_NEWCLOSEFILE();
+    FSSpec spec{};
+    spec.parID = c.employeeFolder;
+    spec.name = Str63(name);
+    DISKUTILS_NEWOPENFILE(false, spec);
+    if (!GLOBALVARIABLES_ISOPEN) return name.utf8() + " was not opened";
+    DISKUTILS_CHECKEDREWRITE = true;  // the rewrite question is answered for the run
+    PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+    CALCUTILS_RECALCNET();
+    return std::string();
+}
+
+// One employee file and its pay history read and written back unchanged.
+std::string ReadWriteEmployee(const Company& c, const Str255& name) {
+    // The employee file's records: the master record and the item settings.
+    SmallInt ref = 0;
+    if (HOpenDF(0, c.employeeFolder, name, fsRdWrPerm, &ref) != noErr) return name.utf8() + " was not opened";
+    NewRecord master{};
+    LongInt count = sizeof master;
+    OSErr err = PAYROLLVARIABLES_ADJREAD(ref, &count, &master, Str255("NewRecord"));
+    std::vector<OtherRecord> items;
+    for (;;) {
+        OtherRecord item{};
+        LongInt n = kOtherRecordSize;
+        if (PAYROLLVARIABLES_ADJREAD(ref, &n, &item, Str255("OtherRecord")) != noErr || n != kOtherRecordSize) break;
+        items.push_back(item);
+    }
+    if (err == noErr) err = SetFPos(ref, fsFromStart, 0);
+    if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &master, Str255("NewRecord"));
+    for (const OtherRecord& item : items) {
+        LongInt n = kOtherRecordSize;
+        if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &n, &item, Str255("OtherRecord"));
+    }
+    const OSErr closed = FSClose(ref);
+    if (err == noErr) err = closed;
+    if (err != noErr) return name.utf8() + ": error " + std::to_string(err);
+
+    // The pay history's rows.
+    const Str255 history = DISKUTILS_RECSNAME(name);
+    if (HOpenDF(0, c.employeeFolder, history, fsRdWrPerm, &ref) != noErr) return history.utf8() + " was not opened";
+    std::vector<YTDRecord> rows;
+    for (;;) {
+        YTDRecord row{};
+        LongInt n = sizeof row;
+        if (PAYROLLVARIABLES_ADJREAD(ref, &n, &row, Str255("YTDRecord")) != noErr || n != LongInt(sizeof row)) break;
+        rows.push_back(row);
+    }
+    err = SetFPos(ref, fsFromStart, 0);
+    for (const YTDRecord& row : rows) {
+        LongInt n = sizeof row;
+        if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &n, &row, Str255("YTDRecord"));
+    }
+    const OSErr closedHistory = FSClose(ref);
+    if (err == noErr) err = closedHistory;
+    if (err != noErr) return history.utf8() + ": error " + std::to_string(err);
+
+    // Both resource forks.
+    for (const Str255& file : {name, history}) {
+        FSSpec spec{};
+        if (FSMakeFSSpec(0, c.employeeFolder, file, &spec) != noErr) return file.utf8() + " not found";
+        std::vector<uint8_t> bytes;
+        if ((err = platform::ReadResourceFork(spec, bytes)) != noErr ||
+            (err = platform::WriteResourceFork(spec, bytes)) != noErr)
+            return file.utf8() + ": resource fork error " + std::to_string(err);
+    }
+    return std::string();
+}
+
+// One pass of the baseline over the whole company; the seconds it took.
+double BaselinePass(const Company& c, std::string& error) {
+    const auto start = Clock::now();
+    for (const Str255& name : c.employees) {
+        error = ReadWriteEmployee(c, name);
+        if (!error.empty()) break;
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The baseline's seconds per pass, as BM_Baseline_ReadWriteEmployees
+// measured it in this process (measured here when it was not run).
+double gBaselineSeconds = 0;
+
+double BaselineSeconds(const Company& c, std::string& error) {
+    if (gBaselineSeconds <= 0) {
+        BaselinePass(c, error);  // warm-up, as the benchmark's own first pass
+        if (error.empty()) gBaselineSeconds = BaselinePass(c, error);
+    }
+    return gBaselineSeconds;
+}
+
+// Runs body, turning a question the script cannot answer into an error.
+template <typename Body>
+std::string Guarded(Body body) {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        return std::string("a dialog came up: ") + e.what();
+    }
+}
+
+void BM_Baseline_ReadWriteEmployees(benchmark::State& state) {
+    Company& c = TheCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    DISKUTILS_NEWCLOSEFILE();
+    double seconds = 0;
+    std::string error;
+    platform::test::FailNthWrite(0);  // counts the disk steps, fails none
+    for (auto _ : state) {
+        error = Guarded([&] {
+            std::string e;
+            seconds += BaselinePass(c, e);
+            return e;
+        });
+        if (!error.empty()) break;
+    }
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    gBaselineSeconds = seconds / double(state.iterations());
+    state.counters["disk_steps/employee"] =
+        double(platform::test::WriteSteps()) / double(state.iterations()) / double(c.employees.size());
+    state.counters["employees/s"] =
+        benchmark::Counter(double(state.iterations()) * double(c.employees.size()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Baseline_ReadWriteEmployees)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_PayRun_LoadCalculatePost(benchmark::State& state) {
+    Company& c = TheCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    std::string error;
+    const double baseline = BaselineSeconds(c, error);
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    double seconds = 0;
+    long steps = 0;
+    for (auto _ : state) {
+        platform::test::FailNthWrite(0);  // counts the disk steps, fails none
+        const auto start = Clock::now();
+        error = Guarded([&] {
+            for (const Str255& name : c.employees) {
+                if (std::string e = LoadAndCalculate(c, name); !e.empty()) return e;
+                if (!SETPRINTUNIT_POSTCHECK()) return name.utf8() + ": the check was not posted";
+                if (std::string e = NothingAsked(); !e.empty()) return e;
+            }
+            return std::string();
+        });
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        steps += platform::test::WriteSteps();
+        state.PauseTiming();
+        const LongInt next = GLOBALVARIABLES_CHECKNUMBER;
+        DISKUTILS_NEWCLOSEFILE();
+        PutBack(c);
+        GLOBALVARIABLES_CHECKNUMBER = kFirstCheckNumber;
+        state.ResumeTiming();
+        if (!error.empty()) break;
+        if (next != kFirstCheckNumber + LongInt(c.employees.size())) {
+            error = "the run ended at check number " + std::to_string(next);
+            break;
+        }
+    }
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    state.counters["checks/s"] =
+        benchmark::Counter(double(state.iterations()) * double(c.employees.size()), benchmark::Counter::kIsRate);
+    state.counters["ratio_vs_baseline"] = seconds / double(state.iterations()) / baseline;
+    state.counters["disk_steps/check"] = double(steps) / double(state.iterations()) / double(c.employees.size());
+}
+BENCHMARK(BM_PayRun_LoadCalculatePost)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PrintChecksToPdf(benchmark::State& state) {
+    Company& c = TheCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    std::string error;
+    double printing = 0;
+    int pagesChecked = 0;
+    for (auto _ : state) {
+        error = Guarded([&]() -> std::string {
+            // One document for the whole pass: the print dialog once, then a
+            // page per check.
+            PMPrintSettings settings = nullptr;
+            if (!CARBONSUPPORT_HANDLEPRINTWINDOW(settings)) return "the print dialog was cancelled";
+            SETPRINTUNIT_ONPAGE = 1;
+            SETPRINTUNIT_MAXPAGES = 0;
+            CARBONSUPPORT_READYPRINTINGNOPAGEOPEN(settings);
+            SETPRINTUNIT_RUNTHROUGHQUEUE = true;
+            GLOBALVARIABLES_CANCELPRINT = false;
+            SETPRINTUNIT_ABORTED = false;
+            SETPRINTUNIT_PRINTINGALLQUEUE = true;
+            std::string e;
+            for (const Str255& name : c.employees) {
+                state.PauseTiming();
+                e = LoadAndCalculate(c, name);
+                state.ResumeTiming();
+                if (!e.empty()) break;
+                const auto start = Clock::now();
+                // The number stays: a drawn check is not posted here.
+                const bool drawn = SETPRINTUNIT_STUFFTEMPREC(true, false, settings);
+                printing += std::chrono::duration<double>(Clock::now() - start).count();
+                if (!drawn) {
+                    e = name.utf8() + ": the check was not printed";
+                    break;
+                }
+            }
+            const auto start = Clock::now();
+            CARBONSUPPORT_PRINTINGCLOSEDOCUMENT(settings);
+            printing += std::chrono::duration<double>(Clock::now() - start).count();
+            SETPRINTUNIT_PRINTINGALLQUEUE = false;
+            SETPRINTUNIT_RUNTHROUGHQUEUE = false;
+            if (e.empty()) e = NothingAsked();
+            return e;
+        });
+        state.PauseTiming();
+        const std::string pdf = platform::LastPrintedPDF();
+        if (error.empty() && pdf.empty()) error = "no PDF was written";
+        if (error.empty() && pagesChecked == 0) {
+            // The document has a page per check (when pdfinfo is there to tell).
+            if (const auto info = pdfprobe::Probe(pdf)) {
+                pagesChecked = info->pages;
+                if (pagesChecked != int(c.employees.size()))
+                    error = "the PDF has " + std::to_string(pagesChecked) + " pages";
+            }
+            state.counters["pdf_MB"] = double(fs::file_size(pdf)) / 1e6;
+        }
+        if (!pdf.empty()) fs::remove(pdf);
+        DISKUTILS_NEWCLOSEFILE();
+        state.ResumeTiming();
+        if (!error.empty()) break;
+    }
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    if (!c.printDiagnostics.empty()) return state.SkipWithError(c.printDiagnostics.front().c_str());
+    state.counters["pages"] = pagesChecked;
+    state.counters["checks/s"] = double(state.iterations()) * double(c.employees.size()) / printing;
+}
+BENCHMARK(BM_PrintChecksToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

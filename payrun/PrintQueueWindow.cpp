@@ -1,0 +1,862 @@
+// The check queue window (dialog 671) and the queue summary report.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "app/NewPrefsStorage.h"
+#include "company/DiskUtils.h"
+#include "items/BitChecker.h"
+#include "payrun/PrintQueueUnit.h"
+#include "payrun/QueueUtils.h"
+#include "platform/Appearance.h"
+#include "platform/Controls.h"
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
+#include "platform/Events.h"
+#include "platform/Files.h"
+#include "platform/Fonts.h"
+#include "platform/MacText.h"
+#include "platform/Memory.h"
+#include "platform/Pictures.h"
+#include "platform/Sound.h"
+#include "platform/Menus.h"
+#include "platform/QuickDraw.h"
+#include "platform/Resources.h"
+#include "platform/Windows.h"
+#include "reports/framework/ReportUtils.h"
+#include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
+#include "ui/CustomLists.h"
+#include "ui/MyIconUtils.h"
+#include "ui/Updateer.h"
+#include "ui/Utilities.h"
+
+DialogPtr PRINTQUEUEUNIT_THEQUEUEWINDOW = nullptr;
+ListHandle PRINTQUEUEUNIT_THEQUEUELIST = nullptr;
+Rect PRINTQUEUEUNIT_THEBACKFRAMES{};
+
+namespace {
+
+void ResetQueueWindow() {
+    PRINTQUEUEUNIT_THEQUEUEWINDOW = nullptr;
+    PRINTQUEUEUNIT_THEQUEUELIST = nullptr;
+    PRINTQUEUEUNIT_THEBACKFRAMES = Rect{};
+}
+const GlobalReset kResetQueueWindow(&ResetQueueWindow);
+
+enum : DialogItemIndex {
+    kDone = 1,
+    kPrint = 2,
+    kPrintAll = 3,
+    kRecord = 4,
+    kRecordAll = 5,
+    kRemove = 6,
+    kRemoveAll = 7,
+    kReports = 8,
+    kHiddenNote = 9,
+    kList = 11,
+    kSeparator = 12,
+    kListFrame = 13,
+    kEdit = 15,
+    kPreview = 16,
+};
+
+constexpr SmallInt kLinkAlert = 722;
+constexpr SmallInt kLinkNames = 691;
+constexpr int kCompanyDataSlot = 1;
+constexpr LongInt kIdle = -2;
+constexpr LongInt kBusy = -1;
+
+inline constexpr const char* kEmptyQueueText =
+    "There are no entries in the check queue at this time.  Entries are added with the \"Add to Queue\" "
+    "command in the Process Payroll area.";
+inline constexpr const char* kRemoveAllText = "Are you sure that you want to remove all of the entries?";
+inline constexpr const char* kRemoveThoseText = "Are you sure that you want to remove those checks?";
+inline constexpr const char* kDeleteErrorTail = " deleting the file.  Please throw it away from the Finder.";
+
+LongInt Folder() { return GLOBALVARIABLES_ALTVREFS[kCompanyDataSlot]; }
+const Str255& QueueName() {
+    static const Str255 name(kPayrollQueueName);
+    return name;
+}
+bool QueueExists() {
+    FSSpec spec{};
+    return FSMakeFSSpec(0, Folder(), QueueName(), &spec) == noErr;
+}
+
+WindowPtr Window() { return GetDialogWindow(PRINTQUEUEUNIT_THEQUEUEWINDOW); }
+
+Str255 RowText(SmallInt row) {
+    Str255 text;
+    UTILITIES_GETSTRINGINLIST(PRINTQUEUEUNIT_THEQUEUELIST, Cell{row, 0}, text);
+    return text;
+}
+bool DoneRow(SmallInt row) {
+    const Str255 text = RowText(row);
+    return !text.empty() && uint8_t(text.bytes()[0]) == kRowMarkerOn;
+}
+std::vector<SmallInt> SelectedRows() {
+    std::vector<SmallInt> rows;
+    if (!PRINTQUEUEUNIT_THEQUEUELIST) return rows;
+    for (SmallInt row = 0; row < LRowCount(PRINTQUEUEUNIT_THEQUEUELIST); ++row) {
+        Cell cell{row, 0};
+        if (LGetSelect(false, &cell, PRINTQUEUEUNIT_THEQUEUELIST)) rows.push_back(row);
+    }
+    return rows;
+}
+
+void EnableRowIcons(bool one, bool several) {
+    for (SmallInt icon : {kPrint, kRecord, kRemove})
+        (one || several) ? MYICONUTILS_ENABLEICON(icon) : MYICONUTILS_DISABLEICON(icon);
+    for (SmallInt icon : {kEdit, kPreview}) one ? MYICONUTILS_ENABLEICON(icon) : MYICONUTILS_DISABLEICON(icon);
+}
+void FollowSelection() {
+    const std::size_t n = SelectedRows().size();
+    EnableRowIcons(n == 1, n > 1);
+}
+
+// Empties the entry of the row, dims the row and deselects it.
+bool EmptyRow(SmallInt row) {
+    if (PRINTQUEUEUNIT_DELETEAQUEUEENTRY(SmallInt(row + 1)) != noErr) return false;
+    Str255 text = RowText(row);
+    if (text.empty() || uint8_t(text.bytes()[0]) != kRowMarkerOn)
+        text = Str255::fromBytes(std::string(1, char(kRowMarkerOn))) + text;
+    UTILITIES_SETSTRINGINLIST(PRINTQUEUEUNIT_THEQUEUELIST, Cell{row, 0}, text, false);
+    LSetSelect(false, Cell{row, 0}, PRINTQUEUEUNIT_THEQUEUELIST);
+    return true;
+}
+
+void MarkBusy(bool busy) {
+    SetWRefCon(Window(), busy ? kBusy : kIdle);
+    ControlHandle done = nullptr;
+    GetDialogItemAsControl(PRINTQUEUEUNIT_THEQUEUEWINDOW, kDone, &done);
+    if (done) HiliteControl(done, busy ? 255 : 0);
+}
+
+void ShowAgain() {
+    ShowWindow(Window());
+    SelectWindow(Window());
+    PRINTQUEUEUNIT_UPDATEQUEUEWINDOW();
+}
+
+// A question of alert 1041 with the caution icon; true for yes.
+bool Ask(const Str255& text) {
+    InitCursor();
+    return utilities::AskQuestion(text);
+}
+Str255 Quote() { return Str255::fromBytes("\""); }
+Str255 RemovalQuestion(const char* start, SmallInt row) {
+    return Str255(start) + Quote() + RowText(row) + Quote() + Str255(" from the ") + Str255("check") +
+           Str255(" queue?");
+}
+
+void FillList(SmallInt count) {
+    const std::vector<queueutils::QueuedCheck> checks = queueutils::ReadQueue(Folder());
+    SmallInt expected = 1;
+    for (const auto& c : checks) {
+        if (c.id != expected) break;  // a missing entry stops the filling
+        UTILITIES_SETSTRINGINLIST(PRINTQUEUEUNIT_THEQUEUELIST, Cell{SmallInt(c.id - 1), 0}, QueueRowText(c.entry),
+                                  false);
+        ++expected;
+    }
+    (void)count;
+}
+
+SmallInt EntryCount() {
+    const std::vector<queueutils::QueuedCheck> checks = queueutils::ReadQueue(Folder());
+    SmallInt count = 0;
+    for (const auto& c : checks) count = std::max(count, c.id);
+    return count;
+}
+
+void CloseList() {
+    if (PRINTQUEUEUNIT_THEQUEUELIST) LDelRow(0, 0, PRINTQUEUEUNIT_THEQUEUELIST);
+}
+
+void PrintOrRecordSelected(bool record) {
+    const std::vector<SmallInt> rows = SelectedRows();
+    if (rows.empty()) return;
+    HideWindow(Window());
+    MarkBusy(true);
+    SETPRINTUNIT_JUSTENTER = record;
+    SETPRINTUNIT_PRINTINGALLQUEUE = false;
+    PRINTQUEUEUNIT_REMOVEFROMQUEUE = false;
+    if (PRINTQUEUEUNIT_HANDLEPPOPTIONS(false, record, true, true)) {
+        for (SmallInt row : rows) {
+            if (DoneRow(row)) continue;
+            SETPRINTUNIT_JUSTENTER = record;
+            const bool done = record ? PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt(row + 1), false, false, false, false, false)
+                                     : PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt(row + 1), false, false, false, true, false);
+            // A check leaves the queue only once it was posted.
+            if (!done) continue;
+            if (record) {
+                if (PRINTQUEUEUNIT_REMOVEFROMQUEUE && EmptyRow(row)) EnableRowIcons(false, false);
+            } else if (Ask(RemovalQuestion("Would you like to remove ", row))) {
+                if (EmptyRow(row)) EnableRowIcons(false, false);
+            }
+        }
+    }
+    SETPRINTUNIT_JUSTENTER = false;
+    MarkBusy(false);
+    ShowAgain();
+}
+
+// True when the window is to close.
+bool WholeQueue(bool record) {
+    MarkBusy(true);
+    SETPRINTUNIT_JUSTENTER = record;
+    bool linkOff = false;
+    if (record && NEWPREFS_AUTOLINK && NEWPREFS_QUICKLINK) {
+        Str255 program;
+        GetIndString(program, kLinkNames, NEWPREFS_LINKTO);
+        ParamText(program, Str255(), Str255(), Str255());
+        if (CautionAlert(kLinkAlert, nullptr) == 2) {
+            NEWPREFS_AUTOLINK = NEWPREFS_QUICKLINK = false;
+            linkOff = true;
+        }
+    }
+    HideWindow(Window());
+    PRINTQUEUEUNIT_PRINTQUEUE(record);
+    SETPRINTUNIT_JUSTENTER = false;
+    ShowWindow(Window());
+    SelectWindow(Window());
+    if (linkOff) NEWPREFS_AUTOLINK = NEWPREFS_QUICKLINK = true;
+    MarkBusy(false);
+    if (!QueueExists()) {
+        CloseList();
+        return true;
+    }
+    // The rows follow what the pass did to the entries.
+    FillList(EntryCount());
+    PRINTQUEUEUNIT_UPDATEQUEUEWINDOW();
+    return false;
+}
+
+// True when the window is to close.
+bool Remove() {
+    const std::vector<SmallInt> rows = SelectedRows();
+    if (rows.size() <= 1) {
+        if (rows.empty() || DoneRow(rows[0])) return false;
+        if (!Ask(RemovalQuestion("Are you sure that you want to remove ", rows[0]))) return false;
+        EmptyRow(rows[0]);
+        EnableRowIcons(false, false);
+        return PRINTQUEUEUNIT_NOTHINGBUTDELETEDEMPS();
+    }
+    if (!Ask(Str255(kRemoveThoseText))) return false;
+    for (SmallInt row : rows) {
+        if (!DoneRow(row)) EmptyRow(row);
+        LSetSelect(false, Cell{row, 0}, PRINTQUEUEUNIT_THEQUEUELIST);
+    }
+    EnableRowIcons(false, false);
+    return false;
+}
+
+bool RemoveAll() {
+    MarkBusy(true);
+    bool close = false;
+    if (Ask(Str255(kRemoveAllText))) {
+        const OSErr err = CARBONSUPPORT_FSDELETE(QueueName(), Folder());
+        if (err == noErr) {
+            CloseList();
+            close = true;
+        } else {
+            Str255 number;
+            NumToString(err, number);
+            utilities::StopMessage(Str255("Error #") + number + Str255(kDeleteErrorTail));
+        }
+    }
+    MarkBusy(false);
+    return close;
+}
+
+void RunReport(SmallInt choice) {
+    if (choice < 1 || choice > 3) return;
+    HideWindow(Window());
+    if (choice == 2) {
+        PRINTQUEUEUNIT_AFTERQUEUEREPORT();
+    } else {
+        // Not built yet: NEWREPORTS_QUEUETOTALS (1), ZERUVUREPORTSII_QUEUEHOURS (3)
+        // — the queue totals and queue hours reports of the standard reports.
+        utilities::NotAvailable(choice == 1 ? "Queue Totals" : "Queue Hours");
+    }
+    ShowWindow(Window());
+    SelectWindow(Window());
+}
+
+// One icon command; true when the window is to close.
+bool IconCommand(SmallInt command, SmallInt menuChoice) {
+    switch (command) {
+    case kPrint: PrintOrRecordSelected(false); return false;
+    case kRecord: PrintOrRecordSelected(true); return false;
+    case kPrintAll: return WholeQueue(false);
+    case kRecordAll: return WholeQueue(true);
+    case kRemove: return Remove();
+    case kRemoveAll: return RemoveAll();
+    case kReports: RunReport(menuChoice); return false;
+    case kEdit: {
+        const std::vector<SmallInt> rows = SelectedRows();
+        if (rows.empty()) return false;
+        PRINTQUEUEUNIT_READYEDITCHECK(rows[0], GLOBALVARIABLES_EZEMPLIST);
+        return true;
+    }
+    case kPreview: {
+        const std::vector<SmallInt> rows = SelectedRows();
+        if (rows.empty()) return false;
+        HideWindow(Window());
+        PRINTQUEUEUNIT_PREVIEWPRINTEDCHECK(rows[0]);
+        ShowWindow(Window());
+        return false;
+    }
+    default: return false;
+    }
+}
+
+struct IconSpec {
+    DialogItemIndex item;
+    const char* label;
+    SmallInt icon;
+};
+constexpr IconSpec kIcons[] = {
+    {kPrint, "Print", 1303},   {kPrintAll, "Print All", 1306}, {kRecord, "Record", 1304},
+    {kRecordAll, "Recrd All", 1305}, {kEdit, "Edit", 1201}, {kPreview, "Preview", 1411},
+    {kRemove, "Remove", 1311}, {kRemoveAll, "Remve All", 1312}, {kReports, "Reports", 1418},
+};
+
+}  // namespace
+
+Str255 QueueRowText(const QueueIndexRec& entry) {
+    Str255 net;
+    UTILITIES_DOLLARTOSTRING(entry.net, net, 2);
+    Str255 text = Str255(entry.employee) + Str255("     ( Net pay = $") + net + Str255(" )");
+    if (QueueRowCount(entry) == 0) text = Str255::fromBytes(std::string(1, char(kRowMarkerOn))) + text;
+    return text;
+}
+
+OSErr PRINTQUEUEUNIT_DELETEAQUEUEENTRY(SmallInt id) { return queueutils::EmptyQueueEntry(Folder(), id); }
+
+bool PRINTQUEUEUNIT_NOTHINGBUTDELETEDEMPS() {
+    OSErr err = noErr;
+    const std::vector<queueutils::QueuedCheck> checks = queueutils::ReadQueue(Folder(), &err);
+    if (err != noErr && err != eofErr) return false;
+    for (const auto& c : checks)
+        if (QueueRowCount(c.entry) > 0) return false;
+    return CARBONSUPPORT_FSDELETE(QueueName(), Folder()) == noErr;
+}
+
+bool PRINTQUEUEUNIT_EDITCHECKINQUEUE(SmallInt) { return false; }
+
+void PRINTQUEUEUNIT_UPDATEQUEUEWINDOW() {
+    if (!PRINTQUEUEUNIT_THEQUEUEWINDOW) return;
+    WindowPtr w = Window();
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(w);
+    BeginUpdate(w);
+    DrawDialog(PRINTQUEUEUNIT_THEQUEUEWINDOW);
+    MYICONUTILS_UPDATEWINDOWICONS(w);
+    DialogItemType type = 0;
+    Handle h = nullptr;
+    Rect r{};
+    GetDialogItem(PRINTQUEUEUNIT_THEQUEUEWINDOW, kListFrame, &type, &h, &r);
+    InsetRect(&r, -1, -1);
+    FrameRect(&r);
+    MoveTo(PRINTQUEUEUNIT_THEBACKFRAMES.left, PRINTQUEUEUNIT_THEBACKFRAMES.top);
+    LineTo(PRINTQUEUEUNIT_THEBACKFRAMES.right, PRINTQUEUEUNIT_THEBACKFRAMES.top);
+    if (PRINTQUEUEUNIT_THEQUEUELIST) LUpdate(nullptr, PRINTQUEUEUNIT_THEQUEUELIST);
+    EndUpdate(w);
+    SetPort(saved);
+}
+
+void PRINTQUEUEUNIT_HANDLEPRINTQUEUE() {
+    if (!QueueExists()) {
+        utilities::NoteMessage(Str255(kEmptyQueueText));
+        return;
+    }
+    DialogPtr dialog = GetNewDialog(kQueueWindowDialog, nullptr, kFirstWindowOfClass);
+    if (!dialog) return;
+    PRINTQUEUEUNIT_THEQUEUEWINDOW = dialog;
+    WindowPtr w = Window();
+    SetDialogDefaultItem(dialog, kDone);
+    for (const IconSpec& i : kIcons)
+        MYICONUTILS_LOADICONSUBSTITUTENORESOURCE(dialog, i.icon, i.item, Str255(i.label), i.item);
+    HideDialogItem(dialog, kHiddenNote);
+    HideDialogItem(dialog, kListFrame);
+    MYICONUTILS_ATTACHMENUTOICON(w, kReports, kQueueReportsPopupMenu);
+    SetWRefCon(w, kIdle);
+    {
+        DialogItemType type = 0;
+        Handle h = nullptr;
+        GetDialogItem(dialog, kSeparator, &type, &h, &PRINTQUEUEUNIT_THEBACKFRAMES);
+        HideDialogItem(dialog, kSeparator);
+    }
+    const SmallInt count = EntryCount();
+    if (CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(dialog, kList, kDisabledListKind, count))
+        PRINTQUEUEUNIT_THEQUEUELIST = CUSTOMLISTS_LISTOFITEM(dialog, kList);
+    if (PRINTQUEUEUNIT_THEQUEUELIST) {
+        LSetDrawingMode(true, PRINTQUEUEUNIT_THEQUEUELIST);
+        SetListSelectionFlags(PRINTQUEUEUNIT_THEQUEUELIST, lExtendDrag | lUseSense);
+        FillList(count);
+    }
+    EnableRowIcons(false, false);
+    ShowWindow(w);
+    SelectWindow(w);
+
+    bool close = false;
+    while (!close) {
+        EventRecord event{};
+        WaitNextEvent(everyEvent, &event, 15, nullptr);
+        if (event.what == mouseDown) {
+            if (UTILITIES_HANDLEMMMDOWN(event, dialog)) continue;
+            SmallInt command = 0;
+            Point where = event.where;
+            if (MYICONUTILS_CHECKICONCLICK(command, where, w)) {
+                close = IconCommand(command, where.v);
+                continue;
+            }
+            if (command == kReports) continue;  // the pop-up was left without a choice
+        } else if (event.what == updateEvt && EventWindow(event) == w) {
+            PRINTQUEUEUNIT_UPDATEQUEUEWINDOW();
+            continue;
+        }
+        const DialogItemIndex item = utilities::HandleModalDialogEvent(dialog, event, {utilities::EscapeKey::OK});
+        if (item == kDone) break;
+        if (item == kList) FollowSelection();
+    }
+
+    SETPRINTUNIT_RUNTHROUGHQUEUE = false;
+    SETPRINTUNIT_LEDGERWARNONCE = false;
+    MYICONUTILS_KILLICONS(w);
+    DisposeDialog(dialog);
+    PRINTQUEUEUNIT_THEQUEUEWINDOW = nullptr;
+    PRINTQUEUEUNIT_THEQUEUELIST = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The queue summary report.
+
+namespace {
+
+constexpr SmallInt kDestinationDialog = 138;
+enum : DialogItemIndex { kDestPrinter = 5, kDestScreen = 6, kDestText = 7, kDestPageSetup = 9, kDestNote = 10 };
+constexpr SmallInt kReportBit5 = 5;
+constexpr SmallInt kReportBit6 = 6;
+inline constexpr const char* kNoQueueText = "Sorry, but there are no files currently in the queue.";
+
+DefaultBlock* Defaults() { return GLOBALVARIABLES_THEDEFAULTS ? &TheDefaults() : nullptr; }
+
+void SetBit(LongInt& word, SmallInt bit, bool on) {
+    if (on)
+        word |= LongInt(1) << bit;
+    else
+        word &= ~(LongInt(1) << bit);
+}
+
+Str255 Money(LongInt cents) {
+    Str255 s;
+    UTILITIES_DOLLARTOSTRING(cents, s, 2);
+    return s;
+}
+Str255 Hours(LongInt thousandths) {
+    Str255 s;
+    UTILITIES_DOLLARTOSTRINGFORCEDSIZE(thousandths, s, 3);
+    return s;
+}
+Str255 ShortDate(LongWord date) {
+    Str255 s;
+    DateString(date, shortDate, s);
+    return s;
+}
+
+// The page drawing of the report.
+struct SummaryPage {
+    bool text = false;
+    SmallInt fileRef = 0;
+    SmallInt lineHeight = 0;
+    SmallInt v = 0;
+    SmallInt pageEnd = 0;
+    SmallInt columns[8]{};  // Name, SSN left; the rest right-aligned
+    void font() {
+        const DefaultBlock* d = Defaults();
+        SmallInt family = systemFont;
+        if (d) GetFNum(Str255(d->reportFontName), &family);
+        TextFont(family);
+        TextSize(d ? d->reportFontSize : 10);
+        FontInfo fi{};
+        GetFontInfo(&fi);
+        lineHeight = text ? 0 : SmallInt(fi.ascent + fi.descent + fi.leading);
+    }
+    void put(SmallInt column, const Str255& s) {
+        if (column < 2)
+            MoveTo(columns[column], v);
+        else
+            MoveTo(SmallInt(columns[column] - StringWidth(s)), v);
+        DrawString(s);
+    }
+    void line(const Str255 (&values)[8], SmallInt count, bool endAfterLast) {
+        if (text) {
+            for (SmallInt i = 0; i < count; ++i) PutLine(values[i], fileRef, endAfterLast && i == count - 1);
+            return;
+        }
+        for (SmallInt i = 0; i < count; ++i)
+            if (!values[i].empty()) put(i, values[i]);
+    }
+    void header() {
+        const Str255 title("Queue Summary Report");
+        unsigned long now = 0;
+        GetDateTime(&now);
+        const Str255 today = ShortDate(LongWord(now));
+        const Str255 headings[8] = {Str255("Name"),  Str255("SSN"),   Str255("Date"),    Str255("Hours"),
+                                    Str255("Gross"), Str255("Deduct"), Str255("E. Cont"), Str255("Net")};
+        if (text) {
+            PutLine(title, fileRef, false);
+            PutLine(today, fileRef, false);
+            for (int i = 0; i < 8; ++i) PutLine(headings[i], fileRef, i == 7);
+            return;
+        }
+        TextFace(underline);
+        v = 15;
+        MoveTo(Centre(title), v);
+        DrawString(title);
+        v = SmallInt(v + lineHeight);
+        MoveTo(Centre(today), v);
+        DrawString(today);
+        v = SmallInt(v + 2 * lineHeight);
+        line(headings, 8, true);
+        TextFace(normal);
+        v = SmallInt(v + lineHeight);
+    }
+    void flow() {
+        if (text || v <= pageEnd) return;
+        reportutils::EndReportPage();
+        reportutils::StartReportPage();
+        font();
+        header();
+    }
+};
+
+}  // namespace
+
+namespace printqueue {
+
+// One line of the queue summary.
+struct SummaryLine {
+    Str255 name;
+    Str255 ssn;
+    LongWord date = 0;
+    LongInt hours = 0;
+    LongInt gross = 0;
+    LongInt deductions = 0;
+    LongInt employer = 0;
+    LongInt net = 0;
+};
+
+// Every queued check that has lines, in id order (whatever its process
+// choice: a check queued from the pay-run screen has none yet and is a
+// queued check all the same).
+std::vector<SummaryLine> SummaryLines() {
+    std::vector<SummaryLine> lines;
+    for (const queueutils::QueuedCheck& c : queueutils::ReadQueue(Folder())) {
+        if (QueueRowCount(c.entry) == 0) continue;
+        SummaryLine s;
+        const Str255 file(c.entry.employee);
+        FSSpec spec{};
+        if (DISKUTILS_EMPLOYEEFILESPEC(file, Folder(), &spec) == noErr) {
+            SmallInt ref = 0;
+            if (FSpOpenDF(&spec, fsRdPerm, &ref) == noErr) {
+                NewRecord rec{};
+                LongInt count = LongInt(sizeof rec);
+                if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")) == noErr &&
+                    count == LongInt(sizeof rec)) {
+                    s.name = Str255(rec.name);
+                    s.ssn = Str255(rec.ssn);
+                }
+                FSClose(ref);
+            }
+        }
+        if (s.name.empty()) s.name = file;
+        for (const QueueRec& q : c.rows) {
+            if (q.kind == ytdDeduction)
+                s.deductions += q.amount;
+            else if (q.kind == ytdEmployer)
+                s.employer += q.amount;
+            else if (!BITCHECKER_INCISANYREIMBURSEMENT(q.typeWord))
+                s.hours += q.hours + q.hours2 + q.hours3;
+        }
+        s.date = (c.entry.flags & (LongInt(1) << qfPostByPeriodEnd)) ? c.entry.periodEnd : c.entry.checkDate;
+        s.gross = c.entry.gross;
+        s.net = c.entry.net;
+        lines.push_back(s);
+    }
+    return lines;
+}
+
+}  // namespace printqueue
+
+void PRINTQUEUEUNIT_AFTERQUEUELINE(WhereMode where) {
+    SummaryPage page;
+    page.text = where == TextFile;
+    if (page.text &&
+        !CARBONSUPPORT_SAVEFILEDIALOG(page.fileRef, Str255("Save text file report as:"), Str255("Queue Summary"),
+                                      GLOBALVARIABLES_G_GLOBALTEXTFILELINK, FourCC("TEXT")))
+        return;
+    DefaultBlock* d = Defaults();
+    const LongInt before = d ? d->prefFlags2 : 0;
+    if (d) {
+        SetBit(d->prefFlags2, kReportBit5, true);
+        SetBit(d->prefFlags2, kReportBit6, true);
+    }
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    GrafPtr port = reportutils::NewReportDrawingPort();
+    if (!page.text) reportutils::StartReportPage();
+    page.font();
+    page.pageEnd = SmallInt(CARBONSUPPORT_RETURNPRINTERPAGERECTBOTTOM() - 40);
+    const SmallInt w = StringWidth(Str255("999,999.99"));
+    const SmallInt nameWidth = StringWidth(Str255("Mmmmmmmmmmm Mmmmmmmmmmm"));
+    page.columns[0] = 5;
+    page.columns[1] = SmallInt(5 + nameWidth);
+    page.columns[2] = SmallInt(5 + nameWidth + StringWidth(Str255("222-22-2222")) + w + 3);
+    for (int i = 3; i < 8; ++i) page.columns[i] = SmallInt(page.columns[i - 1] + w + 3);
+    page.header();
+
+    LongInt hours = 0, gross = 0, deductions = 0, employer = 0, net = 0;
+    for (const printqueue::SummaryLine& s : printqueue::SummaryLines()) {
+        const Str255 values[8] = {s.name,          s.ssn,       ShortDate(s.date),        Hours(s.hours),
+                                  Money(s.gross), Money(s.deductions), Money(s.employer), Money(s.net)};
+        page.line(values, 8, true);
+        hours += s.hours;
+        gross += s.gross;
+        deductions += s.deductions;
+        employer += s.employer;
+        net += s.net;
+        page.v = SmallInt(page.v + page.lineHeight);
+        page.flow();
+    }
+    page.v = SmallInt(page.v + page.lineHeight);
+    const Str255 totals[8] = {Str255("Totals:"), Str255(),          Str255(),        Hours(hours),
+                              Money(gross),      Money(deductions), Money(employer), Money(net)};
+    if (page.text) {
+        PutLine(totals[0], page.fileRef, false);
+        for (int i = 3; i < 8; ++i) PutLine(totals[i], page.fileRef, i == 7);
+    } else {
+        page.line(totals, 8, true);
+        reportutils::EndReportPage();
+    }
+    reportutils::DisposeReportDrawingPort(port);
+    SetPort(saved);
+    bool nextEmployee = false;
+    reportutils::DeliverReport(where, nextEmployee, page.fileRef);
+    reportutils::DisposePreviewChain();
+    if (d) {
+        SetBit(d->prefFlags2, kReportBit5, (before >> kReportBit5) & 1);
+        SetBit(d->prefFlags2, kReportBit6, (before >> kReportBit6) & 1);
+    }
+}
+
+void PRINTQUEUEUNIT_AFTERQUEUEREPORT() {
+    if (!QueueExists()) {
+        utilities::StopMessage(Str255(kNoQueueText));
+        return;
+    }
+    DialogPtr dialog = GetNewDialog(kDestinationDialog, nullptr, kFirstWindowOfClass);
+    if (!dialog) return;
+    SetDialogDefaultItem(dialog, 1);
+    DefaultBlock* d = Defaults();
+    DialogItemIndex choice = kDestScreen;
+    if (d && CARBONSUPPORT_BTST(d->prefFlags, pfQueueReportPrint))
+        choice = kDestPrinter;
+    else if (d && CARBONSUPPORT_BTST(d->prefFlags, pfQueueReportExport))
+        choice = kDestText;
+    auto select = [&](DialogItemIndex item) {
+        choice = item;
+        for (DialogItemIndex i : {kDestPrinter, kDestScreen, kDestText}) utilities::SetCheckBox(dialog, i, i == item);
+        ControlHandle ok = nullptr;
+        GetDialogItemAsControl(dialog, 1, &ok);
+        if (ok)
+            SetControlTitle(ok, Str255(item == kDestPrinter ? "Print" : item == kDestText ? "Export" : "View"));
+    };
+    select(choice);
+    ShowWindow(GetDialogWindow(dialog));
+    bool go = false;
+    for (;;) {
+        const DialogItemIndex item = utilities::NextModalDialogItem(dialog);
+        if (item == 1) {
+            go = true;
+            break;
+        }
+        if (item == 2) break;
+        if (item == kDestPrinter || item == kDestScreen || item == kDestText) select(item);
+        if (item == kDestPageSetup) CARBONSUPPORT_HANDLEPAGESETUP();
+    }
+    DisposeDialog(dialog);
+    if (d) {
+        SetBit(d->prefFlags, pfQueueReportPrint, choice == kDestPrinter);
+        SetBit(d->prefFlags, pfQueueReportExport, choice == kDestText);
+    }
+    if (go) PRINTQUEUEUNIT_AFTERQUEUELINE(choice == kDestPrinter ? Printer : choice == kDestText ? TextFile : Screen);
+}
+
+// ---------------------------------------------------------------------------
+// The preview of a queued check (dialog 4103): the check drawn as it prints,
+// zoomed in and out with the tool strip (item 3: zoom out, zoom in, print).
+
+namespace {
+
+constexpr SmallInt kPreviewDialog = 4103;
+constexpr DialogItemIndex kPreviewTools = 3;
+constexpr SmallInt kMinZoom = 2;
+constexpr SmallInt kMaxZoom = 7;
+constexpr SmallInt kStartZoom = 5;
+
+struct Preview {
+    DialogPtr dialog = nullptr;
+    PicHandle picture = nullptr;
+    Rect scaleBox{};
+    SmallInt zoom = kStartZoom;
+    WindowPtr window() const { return GetDialogWindow(dialog); }
+    Rect mainArea() const {
+        Rect r{};
+        GetWindowPortBounds(window(), &r);
+        r.right = SmallInt(r.right - 15);
+        r.bottom = SmallInt(r.bottom - 15);
+        return r;
+    }
+    Rect tools() const {
+        DialogItemType type = 0;
+        Handle h = nullptr;
+        Rect r{};
+        GetDialogItem(dialog, kPreviewTools, &type, &h, &r);
+        return r;
+    }
+    void draw() {
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        SetPortWindowPort(window());
+        const Rect area = mainArea();
+        EraseRect(&area);
+        ClipRect(&area);
+        if (picture) DrawPicture(picture, &scaleBox);
+        // The rest of the area beyond the check, bounded by a line.
+        if (scaleBox.right < area.right) {
+            MoveTo(scaleBox.right, area.top);
+            LineTo(scaleBox.right, SmallInt(std::min(scaleBox.bottom, area.bottom)));
+        }
+        if (scaleBox.bottom < area.bottom) {
+            MoveTo(area.left, scaleBox.bottom);
+            LineTo(SmallInt(std::min(scaleBox.right, area.right)), scaleBox.bottom);
+        }
+        Rect whole{};
+        GetWindowPortBounds(window(), &whole);
+        ClipRect(&whole);
+        DrawDialog(dialog);
+        const Rect t = tools();
+        FrameRect(&t);
+        MoveTo(SmallInt(t.left + 4), SmallInt(t.bottom - 3));
+        DrawString(Str255("-   +   Print"));
+        SetPort(saved);
+    }
+    void zoomBy(int step) {
+        if ((step < 0 && zoom <= kMinZoom) || (step > 0 && zoom >= kMaxZoom)) {
+            SysBeep(1);
+            return;
+        }
+        zoom = SmallInt(zoom + step);
+        const int w = scaleBox.right - scaleBox.left;
+        const int h = scaleBox.bottom - scaleBox.top;
+        scaleBox.right = SmallInt(step > 0 ? w * 2 : w / 2);
+        scaleBox.bottom = SmallInt(step > 0 ? h * 2 : h / 2);
+        draw();
+    }
+};
+
+}  // namespace
+
+void PRINTQUEUEUNIT_PREVIEWPRINTEDCHECK(SmallInt row) {
+    Preview p;
+    p.dialog = GetNewDialog(kPreviewDialog, nullptr, kFirstWindowOfClass);
+    if (!p.dialog) return;
+    const bool justEnter = SETPRINTUNIT_JUSTENTER;
+    SETPRINTUNIT_JUSTENTER = false;
+    const Rect frame{0, 0, SmallInt(std::lround(72.0 * GLOBALVARIABLES_PAGEHT)),
+                     SmallInt(std::lround(72.0 * GLOBALVARIABLES_PAGEWD))};
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(p.window());
+    p.picture = OpenPicture(&frame);
+    GLOBALVARIABLES_IMREPRINTINGACHECK = true;
+    PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt(row + 1), false, false, false, false, true);
+    GLOBALVARIABLES_IMREPRINTINGACHECK = false;
+    ClosePicture();
+    SetPort(saved);
+    p.scaleBox = frame;
+    SETPRINTUNIT_JUSTENTER = justEnter;
+    // Not built yet: the preview's scroll bars (PRINTQUEUEUNIT_PRESCROLL2) and
+    // its grow box; a check larger than the window is seen by zooming out.
+    ShowWindow(p.window());
+    SelectWindow(p.window());
+    p.draw();
+
+    for (bool open = true; open;) {
+        EventRecord event{};
+        WaitNextEvent(everyEvent, &event, 15, nullptr);
+        switch (event.what) {
+        case updateEvt:
+            if (EventWindow(event) == p.window()) {
+                BeginUpdate(p.window());
+                p.draw();
+                EndUpdate(p.window());
+            } else if (PRINTQUEUEUNIT_THEQUEUEWINDOW && EventWindow(event) == Window()) {
+                PRINTQUEUEUNIT_UPDATEQUEUEWINDOW();
+            } else {
+                DotheUpdate(event);
+            }
+            break;
+        case keyDown:
+        case autoKey: {
+            const uint8_t c = uint8_t(event.message & charCodeMask);
+            if (c == kEscapeCharCode || ((event.modifiers & cmdKey) && (c == 'w' || c == 'W'))) open = false;
+            break;
+        }
+        case osEvt:
+            if (((event.message >> 24) & 0xFF) == suspendResumeMessage && (event.message & resumeFlag))
+                CARBONSUPPORT_MAKEMETHEFRONTPROCESS();
+            break;
+        case mouseDown: {
+            WindowPtr w = nullptr;
+            const WindowPartCode part = FindWindow(event.where, &w);
+            if (w != p.window()) break;
+            if (part == inGoAway) {
+                if (TrackGoAway(w, event.where)) open = false;
+                break;
+            }
+            if (part == inDrag) {
+                DragWindow(w, event.where, &GLOBALVARIABLES_DRAGRECT);
+                break;
+            }
+            Point local = event.where;
+            GrafPtr s = nullptr;
+            GetPort(&s);
+            SetPortWindowPort(w);
+            GlobalToLocal(&local);
+            SetPort(s);
+            const Rect t = p.tools();
+            if (!PtInRect(local, &t)) break;
+            if (local.h < 18)
+                p.zoomBy(-1);
+            else if (local.h < 40)
+                p.zoomBy(1);
+            else {
+                PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt(row + 1), false, false, false, true, false);
+                p.draw();
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    if (p.picture) KillPicture(p.picture);
+    DisposeDialog(p.dialog);
+}

@@ -1,0 +1,667 @@
+// The pay-run screen: its commands, the loading of an employee's check, the
+// move to the next employee, the pay-period ending date, the date warning,
+// the totals strip and the check printed as a report page.
+#include "payrun/ProcessPayroll.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/GlobalVariables.h"
+#include "app/MainLoops.h"
+#include "app/NewPrefs.h"
+#include "app/NewPrefsStorage.h"
+#include "app/InitUtils.h"
+#include "calc/CalcUtils.h"
+#include "calc/ProcessPayrollUnit.h"
+#include "company/DiskUtils.h"
+#include "company/MultiMainDLogs.h"
+#include "payrun/PrintQueueUnit.h"
+#include "payrun/ProcessPayrollHours.h"
+#include "payrun/QueueUtils.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Appearance.h"
+#include "platform/Controls.h"
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
+#include "platform/Fonts.h"
+#include "platform/Lists.h"
+#include "platform/MacText.h"
+#include "platform/Memory.h"
+#include "platform/QuickDraw.h"
+#include "platform/Windows.h"
+#include "storage/CarbonSupport.h"
+#include "timecards/ImportEmployees.h"
+#include "ui/MyIconUtils.h"
+#include "ui/NewUtils.h"
+#include "ui/Updateer.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+constexpr SmallInt kRecalculateItem = 16;
+constexpr SmallInt kNameItem = 17;
+constexpr SmallInt kQuickCalcItem = 18;
+constexpr SmallInt kEditedCheckAlert = 704;
+constexpr SmallInt kReloadAlert = 708;
+constexpr SmallInt kPeriodEndingDialog = 19002;
+constexpr SmallInt kCheckAreaLeft = 195;
+constexpr SmallInt kCheckAreaTop = 144;
+constexpr uint8_t kMarkThree = 3;
+constexpr uint8_t kMarkReturn = 13;
+constexpr long kWeekSeconds = 604800;
+
+bool HaveWindow() { return GLOBALVARIABLES_EZWINDOW != nullptr; }
+bool HaveTab() { return GLOBALVARIABLES_EZDATAHANDLE != nullptr; }
+
+ControlHandle ScrollBar() { return HaveTab() ? static_cast<ControlHandle>(TheTabData().scrollBar) : nullptr; }
+
+void SetScroll(SmallInt maximum, SmallInt value) {
+    if (ControlHandle bar = ScrollBar()) {
+        SetControlMaximum(bar, std::max<SmallInt>(maximum, 0));
+        SetControlValue(bar, value);
+    }
+}
+
+ControlHandle ItemControl(SmallInt item) {
+    ControlHandle control = nullptr;
+    if (!HaveWindow() || GetDialogItemAsControl(EZDialog(), item, &control) != noErr) return nullptr;
+    return control;
+}
+
+void EnableItem(SmallInt item, bool on) {
+    if (ControlHandle control = ItemControl(item)) {
+        if (on) ActivateControl(control);
+        else DeactivateControl(control);
+    }
+}
+
+void EnableIcons(SmallInt first, SmallInt last, bool on) {
+    for (SmallInt icon = first; icon <= last; ++icon) {
+        if (on) MYICONUTILS_ENABLEICON(icon);
+        else MYICONUTILS_DISABLEICON(icon);
+    }
+}
+
+bool MarkedText(std::string_view text) {
+    return !text.empty() && (uint8_t(text[0]) == kMarkThree || uint8_t(text[0]) == kMarkReturn);
+}
+
+// The name without a leading mark.
+Str255 Unmarked(const Str255& name) {
+    std::string_view bytes = name.bytes();
+    if (MarkedText(bytes)) bytes.remove_prefix(1);
+    return Str255::fromBytes(bytes);
+}
+
+std::string RowText(ListHandle list, SmallInt row) { return platform::ListCellText(list, Cell{row, 0}); }
+
+// The first selected row of the employee list, -1 for none.
+SmallInt SelectedRow() {
+    ListHandle list = GLOBALVARIABLES_EZEMPLIST;
+    if (!list) return -1;
+    Cell cell{0, 0};
+    return LGetSelect(true, &cell, list) ? cell.v : SmallInt(-1);
+}
+
+void SetNameItem(const Str255& text) {
+    if (!HaveWindow()) return;
+    utilities::SetDialogItemString(EZDialog(), kNameItem, text);
+    const Rect r = platform::DialogItemRect(EZDialog(), kNameItem);
+    InvalWindowRect(EZWindow(), &r);
+}
+
+Rect CheckArea() {
+    const Rect port = EZPortRect();
+    return Rect{kCheckAreaTop, kCheckAreaLeft, port.bottom, SmallInt(port.right - 16)};
+}
+
+// The check area marked for redrawing on white.
+void InvalidateCheckArea() {
+    if (!HaveWindow()) return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(EZWindow());
+    const Rect area = CheckArea();
+    ForeColor(blackColor);
+    BackColor(whiteColor);
+    EraseRect(&area);
+    InvalWindowRect(EZWindow(), &area);
+    SetPort(saved);
+}
+
+// Frees what loading an employee leaves: the master record, the look-up
+// tables, the check lines and the six item chains.
+void FreeLoadedEmployee() {
+    if (!GLOBALVARIABLES_MAINBLOCK) return;
+    DisposeHandle(GLOBALVARIABLES_MAINBLOCK);
+    GLOBALVARIABLES_MAINBLOCK = nullptr;
+    GLOBALVARIABLES_ISOPEN = false;
+    if (GLOBALVARIABLES_FIRSTMODULEINMEM) PROCESSPAYROLL_DISPOSMODULES();
+    if (GLOBALVARIABLES_FIRSTYTD || GLOBALVARIABLES_G_IGNOREDFIRSTYTD) DISKUTILS_DISPOSYTDS();
+    for (RecInMemHndl* chain : {&GLOBALVARIABLES_FIRSTINCOME, &GLOBALVARIABLES_FIRSTWITHHOLDING,
+                                &GLOBALVARIABLES_FIRSTEMPLOYER, &GLOBALVARIABLES_G_IGNOREDFIRSTINCOME,
+                                &GLOBALVARIABLES_G_IGNOREDFIRSTWITHHOLDING, &GLOBALVARIABLES_G_IGNOREDFIRSTEMPLOYER})
+        diskutils::DisposeItemChain(*chain);
+    // The platform's memory needs no compaction after the frees.
+}
+
+// The display rows of the check: one per line and per overtime and
+// double-overtime row, 12 more for headings and totals, 4 more with the
+// hours-accumulator block.
+SmallInt ScrollMaximumOfCheck() {
+    long rows = 12;
+    for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next)
+        rows += 1 + ((**line).diff1On ? 1 : 0) + ((**line).diff2On ? 1 : 0);
+    if (GLOBALVARIABLES_THEDEFAULTS && (TheDefaults().prefFlags & (1L << 2)) != 0) rows += 4;
+    const long fit = HaveWindow() ? (EZPortRect().bottom - 97) / 12 : 0;
+    return SmallInt(std::clamp<long>(rows - fit + 1, 0, 32767));
+}
+
+// Closes the tab's open field without committing it.
+void ClearActiveField() {
+    if (!HaveTab()) return;
+    VOVudDLogRec& tab = TheTabData();
+    tab.activeText = nullptr;
+    tab.focusedLine = nullptr;
+    tab.extraRow1 = tab.extraRow2 = false;
+    FreeTabTextFields();
+}
+
+// Reload (command 1308, dialog item 15): the check is loaded again from the file.
+void Reload() {
+    if (!HaveTab()) return;
+    ParamText(Str255(TheTabData().title), Str255(), Str255(), Str255());
+    if (CautionAlert(kReloadAlert, nullptr) != 1) return;
+    const SmallInt maximum = LoadUpNewPreview(Str255());
+    SetScroll(maximum, 0);
+    processpayroll::RedrawCheckArea();
+}
+
+// Accounting-link set-up of the toolbar (linkLimit 7) or of the dialog items (4).
+void AccountingLinkSetup(SmallInt linkLimit) {
+    const bool designate = GLOBALVARIABLES_MENULINKTO >= 1 && GLOBALVARIABLES_MENULINKTO <= linkLimit;
+    // Not built yet: DesignateBrovikAccounts and EXPORTUPDATE_SETUPEXPORT —
+    // the account-link dialog of the linked accounting program, or the
+    // export set-up of the other links.
+    utilities::NotAvailable(designate ? "Accounting Link" : "Export Setup");
+}
+
+// The add-item command, repeated until the add dialog is cancelled, or the
+// remove-item command once; each change is followed by a recalculation.
+void AddOrRemoveItems(bool add) {
+    for (;;) {
+        SmallInt kind = 2;
+        const bool changed = add ? PROCESSPAYROLL_ADDPPPAYROLLITEM(kind) : PROCESSPAYROLL_REMOVEPPPAYROLLITEM(kind);
+        if (!changed) return;
+        if (GLOBALVARIABLES_G_CURRENTMODE == kModeWizardPayroll) GLOBALVARIABLES_G_EDITCHECKINQUEUEDATA.edited = true;
+        PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+        if (kind == 1) {
+            DISKUTILS_DISPOSYTDS();
+            PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+        } else {
+            PROCESSPAYROLL_DOQUICKCALC(false);
+        }
+        processpayroll::RedrawCheckArea();
+        if (!add) return;
+    }
+}
+
+}  // namespace
+
+// ---- Commands ----------------------------------------------------------------------
+
+void PROCESSPAYROLL_HANDLEPROCESSPAYROLLICONCOMMAND(SmallInt command) {
+    using processpayroll::Output;
+    switch (command) {
+    case 1300: AddOrRemoveItems(true); break;
+    case 1301: AddOrRemoveItems(false); break;
+    case 1302: PROCESSPAYROLL_PAYCHECKASREPORT(); break;
+    case 1303: processpayroll::OutputCheck(Output::Print); break;
+    case 1304: processpayroll::OutputCheck(Output::Record); break;
+    case 1305: processpayroll::OutputCheck(Output::Queue); break;
+    case 1306:
+        // Not built yet: hiding the main help viewer while the queue window is
+        // open (the viewer is not part of this version).
+        PRINTQUEUEUNIT_HANDLEPRINTQUEUE();
+        InvalEZWindow();
+        break;
+    case 1307: AccountingLinkSetup(7); break;
+    case 1308: Reload(); break;
+    default: break;
+    }
+}
+
+void PROCESSPAYROLL_HANDLEPROCESSPAYROLL(SmallInt item, const EventRecord& event) {
+    (void)event;
+    using processpayroll::Output;
+    if (!HaveWindow()) return;
+    if (item == 20) {
+        if (GLOBALVARIABLES_G_CURRENTMODE == kModeWizardPayroll) PRINTQUEUEUNIT_SHUTDOWNEDITCHECK();
+        return;
+    }
+    const bool tracked = (item >= 9 && item <= 15) || item == 19 || item == 22 || item == 23;
+    if (tracked && !NEWUTILS_HANDLEPICTURE(EZDialog(), item, true, false, nullptr)) return;
+    switch (item) {
+    case 9: processpayroll::OutputCheck(Output::Print); break;
+    case 10: processpayroll::OutputCheck(Output::Record); break;
+    case 11: processpayroll::OutputCheck(Output::Queue); break;
+    case 12:
+        PRINTQUEUEUNIT_HANDLEPRINTQUEUE();
+        InvalEZWindow();
+        break;
+    case 13:
+    case 19: AccountingLinkSetup(4); break;
+    case 14: PROCESSPAYROLL_PAYCHECKASREPORT(); break;
+    case 15: Reload(); break;
+    case 16:
+        PROCESSPAYROLL_SELECTPPFIELD(-1, -1);
+        PROCESSPAYROLL_DOQUICKCALC(false);
+        processpayroll::RedrawCheckArea();
+        break;
+    case kQuickCalcItem: {
+        ControlHandle box = ItemControl(kQuickCalcItem);
+        if (!box) break;
+        SetControlValue(box, GetControlValue(box) ? 0 : 1);
+        NEWPREFS_QUICKCALC = GetControlValue(box) == 1;
+        if (NEWPREFS_QUICKCALC) HideDialogItem(EZDialog(), kRecalculateItem);
+        else ShowDialogItem(EZDialog(), kRecalculateItem);
+        break;
+    }
+    case 22: AddOrRemoveItems(true); break;
+    case 23: AddOrRemoveItems(false); break;
+    default: break;
+    }
+}
+
+namespace processpayroll {
+
+void RedrawCheckArea() {
+    if (!HaveWindow()) return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(EZWindow());
+    const Rect area = CheckArea();
+    ForeColor(blackColor);
+    BackColor(whiteColor);
+    EraseRect(&area);
+    RgnHandle savedClip = NewRgn();
+    GetClip(savedClip);
+    ClipRect(&area);
+    UPDATEER_DRAWPPEZWINDOW(0, 0);
+    SetClip(savedClip);
+    DisposeRgn(savedClip);
+    SetPort(saved);
+    PROCESSPAYROLL_DRAWGROSSANDNET();
+}
+
+bool OutputCheck(Output how) {
+    // The menu commands can come with no check on screen: nothing to send.
+    if (!GLOBALVARIABLES_MAINBLOCK || !GLOBALVARIABLES_FIRSTYTD) return false;
+    const bool record = how == Output::Record;
+    bool go = true;
+    PROCESSPAYROLL_SELECTPPFIELD(-1, -1);
+    if (GLOBALVARIABLES_PROCESSDIRTY) {
+        const DialogItemIndex answer = CautionAlert(kEditedCheckAlert, nullptr);
+        if (answer == 2) {
+            go = false;
+        } else if (answer == 99) {
+            PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+            PROCESSPAYROLL_DOQUICKCALC(false);
+            RedrawCheckArea();
+        }
+    }
+    // Not built yet: ERRORCHECKER_PASSESERRORCHECK — the company's
+    // error-check rules (dialog 272 for each failed rule); until it exists
+    // every check passes and nothing is corrected.
+    if (!go) return false;
+
+    PROCESSPAYROLL_CHECKSHOWDATEDLOG();
+    SETPRINTUNIT_JUSTENTER = record;
+    if (SETPRINTUNIT_SHOWDATEDLOG && how != Output::Queue) {
+        if (PRINTQUEUEUNIT_HANDLEPPOPTIONS(false, record, false, true)) SETPRINTUNIT_SHOWDATEDLOG = false;
+        else go = false;
+    }
+    GLOBALVARIABLES_IMREPRINTINGACHECK = false;
+    DISKUTILS_GRABPAGESETUP(true);
+    if (go) {
+        if (how == Output::Queue) {
+            go = QUEUEUTILS_ADDTOQUEUE();
+        } else {
+            PMPrintSettings settings = nullptr;
+            go = SETPRINTUNIT_STUFFTEMPREC(false, false, settings);
+        }
+    }
+    DISKUTILS_GRABPAGESETUP(false);
+    if (go) PROCESSPAYROLL_GOTONEXTEMPLOYEE(true);
+    return go;
+}
+
+}  // namespace processpayroll
+
+// ---- Loading a check ---------------------------------------------------------------
+
+SmallInt LoadUpNewPreview(const Str255& name) {
+    const bool silent = !name.empty();
+    Str255 employee = name;
+    if (silent) {
+        if (HaveTab()) TheTabData().title = name;
+    } else {
+        MYICONUTILS_DISABLEICON(1308);
+        EnableItem(kRecalculateItem, false);
+        GLOBALVARIABLES_PROCESSDIRTY = false;
+        // Not built yet: DISKUTILS_REWRITECHECK — the second of the two flags
+        // of a check that replaces one posted for its date.
+        DISKUTILS_CHECKEDREWRITE = false;
+        const SmallInt row = SelectedRow();
+        if (row < 0) {
+            ClearActiveField();
+            if (HaveTab()) TheTabData().title = Str255("Untitled");
+            EnableIcons(1303, 1305, false);
+            FreeLoadedEmployee();
+            PROCESSPAYROLL_HANDLEEIC(true);
+            return 0;
+        }
+        const Str255 listed = Unmarked(Str255::fromBytes(RowText(GLOBALVARIABLES_EZEMPLIST, row)));
+        if (HaveTab() && !EqualString(listed, Str255(TheTabData().title), false, false)) TheTabData().title = listed;
+        employee = HaveTab() ? Str255(TheTabData().title) : listed;
+    }
+
+    // 3. The previous employee goes. A field still open over one of its
+    // lines goes first, uncommitted: its line is about to be freed.
+    if (HaveTab() && processpayroll::CodeOf(TheTabData().focusedLine) == 1) ClearActiveField();
+    FreeLoadedEmployee();
+
+    // 4.
+    if (!silent && HaveWindow()) {
+        SetNameItem(Str255("<< One moment please >>"));
+        InvalidateCheckArea();
+    }
+
+    // 5. and 6.
+    const Str255 fileName = Str255::fromBytes(Unmarked(employee).bytes().substr(0, 63));
+    FSSpec spec{};
+    spec.parID = GLOBALVARIABLES_ALTVREFS[1];
+    spec.name = Str63(fileName);
+    PROCESSPAYROLL_LOWCLOSE();
+    if (!fileName.empty()) DISKUTILS_NEWOPENFILE(false, spec);
+
+    // 7.
+    PROCESSPAYROLL_CHECKAUTOHOLIDAYHOURS();
+
+    // 8.
+    SmallInt count = 0;
+    if (GLOBALVARIABLES_MAINBLOCK) {
+        if (NEWPREFS_SAVEHOURS || !IMPORTEMPLOYEES_IMPORTHOURSFROM.empty() || MULTIMAINDLOGS_IMPORTFROMTC)
+            PROCESSPAYROLL_RETRIEVEDEFAULTHOURS();
+        if (GLOBALVARIABLES_FIRSTPAIDHOLIDAY && (NEWPREFS_AUTOHOLIDAYS.flags & 1) != 0)
+            PROCESSPAYROLL_ASSIGNAUTOHOLIDAYHOURS();
+        PROCESSPAYROLL_LOADUPMODULES();
+        PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+        if (!silent) count = ScrollMaximumOfCheck();
+    }
+
+    // 9.
+    if (silent) {
+        PROCESSPAYROLL_HANDLEEIC(false);
+        return count;
+    }
+
+    // 10.
+    if (HaveTab()) SetNameItem(Str255(TheTabData().title));
+    PROCESSPAYROLL_DRAWGROSSANDNET();
+    InvalidateCheckArea();
+    PROCESSPAYROLL_SELECTPPFIELD(2, 2);
+    EnableIcons(1303, 1305, true);
+    PROCESSPAYROLL_HANDLEEIC(true);
+    return count;
+}
+
+void PROCESSPAYROLL_GOTONEXTEMPLOYEE(bool saveHours) {
+    ListHandle list = GLOBALVARIABLES_EZEMPLIST;
+    const SmallInt rows = list ? LRowCount(list) : 0;
+    const SmallInt selected = SelectedRow();
+    SmallInt next = -1;
+    if (selected >= 0) {
+        if (saveHours) PROCESSPAYROLL_SAVEDEFAULTHOURS();
+        if (selected < rows - 1) {
+            SmallInt row = SmallInt(selected + 1);
+            while (row < rows - 1 && MarkedText(RowText(list, row))) ++row;
+            if (!MarkedText(RowText(list, row))) {
+                LSetSelect(false, Cell{selected, 0}, list);
+                LSetSelect(true, Cell{row, 0}, list);
+                LAutoScroll(list);
+                next = row;
+            }
+        }
+    } else if (rows > 0) {
+        for (SmallInt row = 0; row < rows; ++row) {
+            if (!MarkedText(RowText(list, row))) {
+                LSetSelect(true, Cell{row, 0}, list);
+                LAutoScroll(list);
+                next = row;
+                break;
+            }
+        }
+    }
+
+    if (next >= 0) {
+        EnableIcons(1300, 1305, true);
+        const SmallInt maximum = LoadUpNewPreview(Str255());
+        SetScroll(maximum, 0);
+    } else {
+        if (selected >= 0) LSetSelect(false, Cell{selected, 0}, list);
+        EnableIcons(1300, 1305, false);
+        SetNameItem(Str255("Untitled"));
+        if (HaveTab()) TheTabData().title = Str255("Untitled");
+        if (GLOBALVARIABLES_FIRSTYTD || GLOBALVARIABLES_G_IGNOREDFIRSTYTD) DISKUTILS_DISPOSYTDS();
+        ClearActiveField();
+        SetScroll(0, 0);
+    }
+    if (ControlHandle bar = ScrollBar()) SetControlValue(bar, 0);
+    processpayroll::RedrawCheckArea();
+}
+
+// ---- The pay-period ending date ----------------------------------------------------
+
+void PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE() {
+    DialogPtr dialog = GetNewDialog(kPeriodEndingDialog, nullptr, kFirstWindowOfClass);
+    if (!dialog) return;
+    SetDialogDefaultItem(dialog, 1);
+    HideDialogItem(dialog, 4);
+    ShowWindow(GetDialogWindow(dialog));
+    unsigned long now = 0;
+    GetDateTime(&now);
+    Str255 today;
+    UTILITIES_DATESTRINGWRAPPER(LongWord(now), 0, today, nullptr);
+    utilities::SetDialogItemString(dialog, 3, today);
+    SelectDialogItemText(dialog, 3, 0, 32767);
+
+    for (;;) {
+        const DialogItemIndex item = utilities::NextModalDialogItem(dialog, {utilities::EscapeKey::Ignored});
+        if (item == 5) {
+            HideWindow(GetDialogWindow(dialog));
+            // Not built yet: TIMECARD_ACCESSTIMECARD and TCUTILS_TCDATEOPTIONS —
+            // the time-card window and the choice of its date frame, whose
+            // result says whether checks take their hours from time cards.
+            utilities::NotAvailable("Time Cards");
+            ShowWindow(GetDialogWindow(dialog));
+            SelectWindow(GetDialogWindow(dialog));
+            continue;
+        }
+        if (item != 1) continue;
+        const Str255 text = utilities::DialogItemString(dialog, 3);
+        DateTimeRec date{};
+        if (!UTILITIES_MYSTRINGTODATE(text, date)) {
+            Str255 message("I can't turn \"");
+            message.append(text.bytes());
+            message += " into a date.  Please use the MM/DD/YY format.";
+            utilities::StopMessage(message);
+            SelectDialogItemText(dialog, 3, 0, 32767);
+            continue;
+        }
+        date.hour = 23;
+        date.minute = 59;
+        date.second = 59;
+        unsigned long seconds = 0;
+        DateToSeconds(&date, &seconds);
+        GLOBALVARIABLES_PAYPERIODENDING = LongWord(seconds);
+        break;
+    }
+    DisposeDialog(dialog);
+    GLOBALVARIABLES_TODAYSDATE2 = GLOBALVARIABLES_PAYPERIODENDING;
+}
+
+void PROCESSPAYROLL_CHECKSHOWDATEDLOG() {
+    if (SETPRINTUNIT_SHOWDATEDLOG) return;
+    const LongWord date = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2 : GLOBALVARIABLES_TODAYSDATE;
+    unsigned long now = 0;
+    GetDateTime(&now);
+    const long long distance = std::llabs((long long)date - (long long)LongWord(now));
+    if (distance > kWeekSeconds) SETPRINTUNIT_SHOWDATEDLOG = true;
+}
+
+// ---- The totals strip and the report page ---------------------------------------------
+
+void PROCESSPAYROLL_DRAWGROSSANDNET() {
+    if (!HaveWindow()) return;
+    LongInt gross = 0, net = 0, deductions = 0, employer = 0;
+    UPDATEER_GETGROSSNET(gross, net, deductions, employer);
+    const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
+    const bool payRun = mode == kModeProcessPayroll || mode == kModeWizardPayroll;
+    // The strip lies where the window's own update draws it: this window
+    // keeps the band above it (y 56-92) for the employee's name and the
+    // calculation controls, so the pay run's strip is 96-122.
+    const SmallInt top = payRun ? 96 : 131;
+    const SmallInt bottom = payRun ? 122 : 157;
+
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(EZWindow());
+    ThemeDrawingState state = nullptr;
+    GetThemeDrawingState(&state);
+    const Rect port = EZPortRect();
+    UseThemeFont(kThemeSystemFont, smRoman);
+    ForeColor(blackColor);
+    BackColor(whiteColor);
+    const SmallInt boxTop = SmallInt(bottom - 13);
+    const SmallInt lefts[4] = {172, 253, 341, 428};
+    const SmallInt rights[4] = {248, 336, 423, SmallInt(port.right - 15)};
+    for (int i = 0; i < 4; ++i) {
+        const Rect box{boxTop, lefts[i], bottom, rights[i]};
+        EraseRect(&box);
+    }
+    PenSize(2, 2);
+    MoveTo(198, top);
+    LineTo(port.right, top);
+    MoveTo(198, bottom);
+    LineTo(SmallInt(port.right - 16), bottom);
+    for (SmallInt x : {281, 369, 456}) {
+        MoveTo(x, top);
+        LineTo(x, bottom);
+    }
+    PenNormal();
+    const LongInt amounts[4] = {gross, deductions, employer, net};
+    const LongInt colours[4] = {blueColor, redColor, greenColor, blackColor};
+    const SmallInt ends[4] = {278, 366, 453, 540};
+    for (int i = 0; i < 4; ++i) {
+        Str255 text;
+        UTILITIES_DOLLARTOSTRING(amounts[i], text, 2);
+        ForeColor(colours[i]);
+        MoveTo(SmallInt(ends[i] - StringWidth(text)), SmallInt(bottom - 3));
+        DrawString(text);
+    }
+    ForeColor(blackColor);
+    if (state) SetThemeDrawingState(state, true);
+    SetPort(saved);
+}
+
+void PROCESSPAYROLL_PAYCHECKASREPORT() {
+    if (!GLOBALVARIABLES_FIRSTYTD) {
+        utilities::StopMessage(
+            Str255("It would help if you had a check to print as a report...  Get something visible in the window "
+                   "before doing this again."));
+        return;
+    }
+    PMPrintSettings settings = nullptr;
+    if (!CARBONSUPPORT_HANDLEPRINTWINDOW(settings)) return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    const SmallInt savedMode = GLOBALVARIABLES_G_CURRENTMODE;
+    GLOBALVARIABLES_G_CURRENTMODE = savedMode == kModePayHistory ? -7 : -6;
+    UTILITIES_SETUPPRMODE(true);
+    UPDATEER_G_PPPAGERECT = CARBONSUPPORT_READYPRINTINGSETPORT(settings);
+    const SmallInt right = UPDATEER_G_PPPAGERECT.right;
+
+    TextFont(kFontIDGeneva);
+    TextSize(9);
+    TextFace(normal);
+    PenSize(2, 2);
+    for (SmallInt y : {71, 95}) {
+        MoveTo(154, y);
+        LineTo(right, y);
+    }
+    for (SmallInt x : {241, 329, 416}) {
+        MoveTo(x, 71);
+        LineTo(x, 95);
+    }
+    PenNormal();
+    const char* labels[4] = {"Gross Pay", "Deductions", "Employer Paid", "Net Pay"};
+    const SmallInt labelX[4] = {158, 245, 333, 420};
+    for (int i = 0; i < 4; ++i) {
+        MoveTo(labelX[i], 81);
+        DrawString(Str255(labels[i]));
+    }
+    LongInt gross = 0, net = 0, deductions = 0, employer = 0;
+    UPDATEER_GETGROSSNET(gross, net, deductions, employer);
+    TextFont(systemFont);  // Chicago
+    TextSize(12);
+    const LongInt amounts[4] = {gross, deductions, employer, net};
+    const LongInt colours[4] = {blueColor, redColor, greenColor, blackColor};
+    const SmallInt ends[4] = {238, 326, 413, 500};
+    for (int i = 0; i < 4; ++i) {
+        Str255 text;
+        UTILITIES_DOLLARTOSTRING(amounts[i], text, 2);
+        ForeColor(colours[i]);
+        MoveTo(SmallInt(ends[i] - StringWidth(text)), 94);
+        DrawString(text);
+    }
+    ForeColor(blackColor);
+
+    GLOBALVARIABLES_IMREPRINTINGACHECK = savedMode == kModePayHistory;
+    UPDATEER_DRAWPPEZWINDOW(1, 0);
+    GLOBALVARIABLES_IMREPRINTINGACHECK = false;
+    CARBONSUPPORT_PRINTINGCLOSEPAGEANDDOCUMENT(settings);
+    UTILITIES_SETUPPRMODE(false);
+    GLOBALVARIABLES_G_CURRENTMODE = savedMode;
+    SetPort(saved);
+}
+
+void PROCESSPAYROLL_DIRTYPROCESS() {
+    const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
+    if (mode == kModePayHistory) {
+        MYICONUTILS_ENABLEICON(1604);
+        MYICONUTILS_ENABLEICON(1607);
+        if (MenuRef menu = GLOBALVARIABLES_NEWP7MENUS[13]) {
+            EnableMenuItem(menu, 4);
+            EnableMenuItem(menu, 13);
+        }
+    } else if (mode == kModeWizardPayroll) {
+        GLOBALVARIABLES_G_EDITCHECKINQUEUEDATA.edited = true;
+    } else {
+        MYICONUTILS_ENABLEICON(1308);
+        EnableItem(kRecalculateItem, true);
+    }
+    GLOBALVARIABLES_PROCESSDIRTY = true;
+}
+
+void PROCESSPAYROLL_LOWCLOSE() {
+    PayChangeNodeHndl node = GLOBALVARIABLES_FIRSTPAYCHANGE;
+    while (node) {
+        PayChangeNodeHndl next = (**node).next;
+        DisposeHandle(reinterpret_cast<Handle>(node));
+        node = next;
+    }
+    GLOBALVARIABLES_FIRSTPAYCHANGE = nullptr;
+}
+
+void PROCESSPAYROLL_HANDLEEIC(bool flag) { (void)flag; }

@@ -1,0 +1,162 @@
+// Queueing checks without looking at each one: the automatic pay run and the
+// wizard's queueing of one employee's check.
+#include "payrun/ProcessPayrollAuto.h"
+
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "calc/ProcessPayrollUnit.h"
+#include "company/DiskUtils.h"
+#include "company/MultiMainDLogs.h"
+#include "items/BitChecker.h"
+#include "payrun/ProcessPayroll.h"
+#include "payrun/ProcessPayrollHours.h"
+#include "payrun/QueueUtils.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Dialogs.h"
+#include "platform/Events.h"
+#include "platform/MacText.h"
+#include "platform/Memory.h"
+#include "platform/Windows.h"
+#include "storage/CarbonSupport.h"
+#include "timecards/ImportEmployees.h"
+#include "ui/Updateer.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+constexpr DialogItemIndex kStopItem = 1;
+constexpr DialogItemIndex kNameItem = 3;
+constexpr SmallInt kWorkingHoursFlag = 1;  // bit of the master record's flag word
+
+Str255 TabEmployeeName() {
+    if (GLOBALVARIABLES_EZDATAHANDLE) return TheTabData().title;
+    return Str255(kUntitledName);
+}
+
+bool IsUntitled(const Str255& name) { return EqualString(name, Str255(kUntitledName), false, false); }
+
+WindowPtr MainWindow() {
+    return GLOBALVARIABLES_EZWINDOW ? GetDialogWindow(static_cast<DialogPtr>(GLOBALVARIABLES_EZWINDOW)) : nullptr;
+}
+
+// The imported values put into the first five income entries: the first
+// three as default hours (and, with the employee's working-hours flag, as
+// this check's hours too), the last two as this check's values. Values
+// without an entry are dropped.
+void PutImportedValues(const LongInt values[5]) {
+    const bool working = GLOBALVARIABLES_MAINBLOCK &&
+                         CARBONSUPPORT_BTST((**TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK)).flags,
+                                            kWorkingHoursFlag);
+    RecInMemHndl item = GLOBALVARIABLES_FIRSTINCOME;
+    for (int i = 0; i < 5 && item; ++i, item = (**item).next) {
+        const double value = i < 3 ? double(values[i]) / 1000.0 : double(values[i]) / 100.0;
+        if (i < 3) {
+            (**item).rec.extra = value;
+            if (i > 0 || working) (**item).entryValue = value;
+        } else {
+            (**item).entryValue = value;
+        }
+    }
+}
+
+}  // namespace
+
+void MULTIMAINDLOGS_V17LOADEMPLOYEE(const Str255& name) { (void)LoadUpNewPreview(std::string(name.bytes())); }
+
+void MULTIMAINDLOGS_V17CALCULATECHECK() { PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false); }
+
+void MULTIMAINDLOGS_V17GETGROSSNET() {
+    LongInt gross = 0;
+    LongInt net = 0;
+    const bool kind4Counts = GLOBALVARIABLES_THEDEFAULTS && CARBONSUPPORT_BTST(TheDefaults().prefFlags, pfKind4InGrossNet);
+    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
+        const YTDRecinMem& l = **h;
+        const SmallInt kind = l.rec.kind;
+        if (kind == ytdIncome || kind == 5 || kind == ytdGeneral || (kind == ytdIncomeNotPaid && kind4Counts)) {
+            const LongInt sum = l.rec.amount + l.rec.amount2 + l.rec.amount3;
+            if (!BITCHECKER_INCISANYREIMBURSEMENT(l.rec.typeWord)) gross += sum;
+            if (!CARBONSUPPORT_BTST(l.rec.empFlags, 11) && !CARBONSUPPORT_BTST(l.rec.empFlags, 15)) net += sum;
+        } else if (kind == ytdDeduction) {
+            net -= l.rec.amount;
+        }
+    }
+    SETPRINTUNIT_GROSSPAY = gross;
+    SETPRINTUNIT_NETPAY = net;
+}
+
+bool MULTIMAINDLOGS_V17ADDCHECKTOQUEUE(const Str255&) {
+    const bool added = QUEUEUTILS_ADDTOQUEUE();
+    DISKUTILS_DISPOSYTDS();
+    return added;
+}
+
+bool MULTIMAINDLOGS_V17QUEUECHECK(const Str255& name) {
+    MULTIMAINDLOGS_V17LOADEMPLOYEE(name);
+    if (MULTIMAINDLOGS_IMPORTFROMTC) {
+        // Not built yet: TCUTILS_RETURNTCDATA — the hours of the employee's punch
+        // file for the time-card date frame (the name without a leading ETX or CR).
+    } else if (!IMPORTEMPLOYEES_IMPORTHOURSFROM.empty() && GLOBALVARIABLES_ISOPEN && GLOBALVARIABLES_MAINBLOCK) {
+        if (processpayroll::gImportHoursSpec.name.empty()) {
+            // (no file spec: nothing to read)
+        } else {
+            // Not built yet: IMPORTEMPLOYEES_IMPORTJCHOURSTEXT — a file of type 'K7Tx'
+            // (an accounting program's hours file) is read by its own reader.
+            LongInt values[5] = {};
+            const Str255 master(PStr<40>((**TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK)).name));
+            bool found = processpayroll::FindImportValues(master, values);
+            if (!found) found = processpayroll::FindImportValues(TabEmployeeName(), values);
+            if (found) PutImportedValues(values);
+        }
+    }
+    MULTIMAINDLOGS_V17CALCULATECHECK();
+    MULTIMAINDLOGS_V17GETGROSSNET();
+    return MULTIMAINDLOGS_V17ADDCHECKTOQUEUE(name);
+}
+
+void MULTIMAINDLOGS_V17GETQUEUECHECKDECISION(const Str255& name, Str255& print, Str255& deposit, Str255& record) {
+    QueueIndexRec entry{};
+    if (!QUEUEUTILS_RETURNQUEUEINDEX(name, entry)) return;
+    switch (entry.process) {
+    case qpPrint: print = Str255("X"); break;
+    case qpDirectDeposit: deposit = Str255("X"); break;
+    case qpRecordOnly: record = Str255("X"); break;
+    default: break;
+    }
+}
+
+void PROCESSPAYROLL_HANDLEAUTOPROCESS() {
+    if (NoteAlert(kAutoProcessAlert, nullptr) != 1) return;
+    bool go = true;
+    PROCESSPAYROLL_SELECTPPFIELD(-1, -1);
+    if (GLOBALVARIABLES_PROCESSDIRTY) {
+        go = PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+        if (!go) return;
+    }
+    // A screen without an employee has no check to queue.
+    if (IsUntitled(TabEmployeeName())) return;
+    WindowPtr main = MainWindow();
+    if (main) HideWindow(main);
+    DialogPtr dialog = GetNewDialog(kAutoProcessDialog, nullptr, kFirstWindowOfClass);
+    if (dialog) {
+        SetDialogDefaultItem(dialog, kStopItem);
+        ShowWindow(GetDialogWindow(dialog));
+    }
+    do {
+        if (dialog) {
+            utilities::SetDialogItemString(dialog, kNameItem, TabEmployeeName());
+            EventRecord event{};
+            WaitNextEvent(everyEvent, &event, 0, nullptr);
+            const DialogItemIndex item = utilities::HandleModalDialogEvent(dialog, event, {utilities::EscapeKey::Ignored});
+            if (item == kStopItem) go = false;
+        }
+        if (go) go = QUEUEUTILS_ADDTOQUEUE();
+        if (go) PROCESSPAYROLL_GOTONEXTEMPLOYEE(true);
+    } while (go && !IsUntitled(TabEmployeeName()));
+    if (dialog) DisposeDialog(dialog);
+    if (main) {
+        ShowWindow(main);
+        SelectWindow(main);
+    }
+}

@@ -1,0 +1,304 @@
+// Hours of a new check: taken from the employee's last posted check, from a
+// chosen hours-import file or from the time cards, plus the paid holidays of
+// the pay period; and the hours of the check shown kept in the employee file
+// ('Hors' resources) when the screen moves on.
+#include "payrun/ProcessPayrollHours.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/GlobalVariables.h"
+#include "app/NewPrefs.h"
+#include "benefits/HoursCalculators.h"
+#include "company/DiskUtils.h"
+#include "company/MultiMainDLogs.h"
+#include "items/BitChecker.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Dates.h"
+#include "platform/Memory.h"
+#include "platform/Resources.h"
+#include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
+#include "timecards/ImportEmployees.h"
+#include "ui/Utilities.h"
+
+PaidHolidayCheckHndl GLOBALVARIABLES_FIRSTPAIDHOLIDAY = nullptr;
+
+namespace {
+
+constexpr SmallInt kEmployeeFolderSlot = 1;
+constexpr LongWord kSecondsPerDay = 86400;
+// Holiday flag bits of NEWPREFS_AUTOHOLIDAYS.flags.
+constexpr int kNoHourlyHolidayBit = 3;
+// The income item of the holiday hours calculator.
+constexpr SmallInt kHolidayCalculator = 3;
+constexpr OSType kK7HoursFileType = FourCC("K7Tx");
+
+void ResetHours() { GLOBALVARIABLES_FIRSTPAIDHOLIDAY = nullptr; }
+const GlobalReset kResetHours(&ResetHours);
+
+bool Bit(LongInt word, int bit) { return (LongWord(word) >> bit) & 1u; }
+
+NewRecord* LoadedEmployee() {
+    return GLOBALVARIABLES_MAINBLOCK ? *reinterpret_cast<NewRecord**>(GLOBALVARIABLES_MAINBLOCK) : nullptr;
+}
+
+bool EmployeeIsHourly() {
+    const NewRecord* rec = LoadedEmployee();
+    return rec && Bit(rec->flags, efHourly);
+}
+
+// The tab's employee name with a leading list mark (character 3 or 13) dropped.
+Str255 TabEmployeeName() {
+    Str255 name;
+    if (GLOBALVARIABLES_EZDATAHANDLE) name = TheTabData().title;
+    else name = Str255(GLOBALVARIABLES_G_CURRENTFILENAME);  // the loaded employee's file
+    if (name.size() > 0 && (name[1] == 3 || name[1] == 13)) name = Str255::fromBytes(name.bytes().substr(1));
+    return name;
+}
+
+// A built-in pay entry (kind 8) of the income chain by its pay code; nil when missing.
+RecInMemHndl BuiltInEntry(SmallInt code) {
+    for (RecInMemHndl item = GLOBALVARIABLES_FIRSTINCOME; item; item = (**item).next)
+        if ((**item).rec.kind == kItemGeneral && (**item).rec.itemIndex == code) return item;
+    return nullptr;
+}
+
+// Hours in thousandths as the number the screen shows (three decimals).
+double HoursValue(LongInt thousandths) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", double(thousandths) / 1000.0);
+    return UTILITIES_TOREAL(Str255(text));
+}
+
+void HoursFromLastCheck(const Str255& name) {
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot];
+    SmallInt count = 0;
+    {
+        diskutils::EmployeeResFork fork(DISKUTILS_RECSNAME(name), folder, fsRdPerm);
+        if (!fork.ok()) return;
+        fork.use();
+        count = Count1Resources(kYTDIndexType);
+    }
+    if (count <= 0) return;
+    setprintunit::PostedCheck check;
+    if (setprintunit::ReadPostedCheck(name, folder, count, check) != noErr && check.rows.empty()) return;
+    for (const YTDRecord& row : check.rows) {
+        if (row.kind == ytdDeduction || row.kind == ytdEmployer) continue;
+        for (RecInMemHndl item = GLOBALVARIABLES_FIRSTINCOME; item; item = (**item).next) {
+            RecInMem& r = **item;
+            if (r.rec.kind != row.kind || r.rec.itemIndex != row.item) continue;
+            const double hours = HoursValue(row.hours);
+            r.rec.extra = hours;
+            if (BITCHECKER_INCISPERSOMETHING(r.rec.typeWord)) r.entryValue = hours;
+            else r.entryUnits = hours;
+        }
+    }
+}
+
+}  // namespace
+
+namespace processpayroll {
+
+// Puts a found import line's five values into the built-in pay entries.
+void ApplyImportedPay(LongInt regular, LongInt overtime, LongInt doubleOvertime, LongInt commission, LongInt bonus) {
+    const bool hourly = EmployeeIsHourly();
+    if (RecInMemHndl e = BuiltInEntry(ytdCodeRegular)) {
+        (**e).rec.extra = regular / 1000.0;
+        if (hourly) (**e).entryValue = regular / 1000.0;
+    }
+    if (RecInMemHndl e = BuiltInEntry(ytdCodeOvertime)) {
+        (**e).rec.extra = overtime / 1000.0;
+        (**e).entryValue = overtime / 1000.0;
+    }
+    if (RecInMemHndl e = BuiltInEntry(ytdCodeDoubleOvertime)) {
+        (**e).rec.extra = doubleOvertime / 1000.0;
+        (**e).entryValue = doubleOvertime / 1000.0;
+    }
+    if (RecInMemHndl e = BuiltInEntry(ytdCodeCommission)) (**e).entryValue = commission / 100.0;
+    if (RecInMemHndl e = BuiltInEntry(ytdCodeBonus)) (**e).entryValue = bonus / 100.0;
+}
+
+// Looks the loaded employee up in the chosen tab-separated file (under the
+// master record's name, then the tab's name) and applies a found line.
+void HoursFromImportLine() {
+    const NewRecord* rec = LoadedEmployee();
+    if (!rec) return;
+    LongInt values[5] = {};
+    bool found = FindImportValues(Str255(rec->name), values);
+    if (!found) found = FindImportValues(TabEmployeeName(), values);
+    if (found) ApplyImportedPay(values[0], values[1], values[2], values[3], values[4]);
+}
+
+// The hours of the chosen import file for the loaded employee (both imports
+// of the main window use this).
+void HoursFromImportFile() {
+    if (IMPORTEMPLOYEES_IMPORTHOURSFROM.size() == 0 || !LoadedEmployee()) return;
+    FInfo info{};
+    const bool known = CARBONSUPPORT_MFGETFINFO(IMPORTEMPLOYEES_IMPORTHOURSFROM, gImportHoursSpec.vRefNum,
+                                                gImportHoursSpec.parID, &info) == noErr;
+    if (known && info.fdType == kK7HoursFileType) {
+        // Not built yet: IMPORTEMPLOYEES_IMPORTJCHOURSTEXT — reads the accounting
+        // program's hours file into the income rows of the check being built.
+        return;
+    }
+    HoursFromImportLine();
+}
+
+}  // namespace processpayroll
+
+void PROCESSPAYROLL_RETRIEVEDEFAULTHOURS() {
+    if (MULTIMAINDLOGS_IMPORTFROMTC) {
+        // Not built yet: TCUTILS_RETURNTCDATA — puts the employee's time-card
+        // hours of the chosen frame into the check being built.
+        return;
+    }
+    const Str255 name = TabEmployeeName();
+    if (name.size() > 0) HoursFromLastCheck(name);
+    processpayroll::HoursFromImportFile();
+}
+
+void PROCESSPAYROLL_SAVEDEFAULTHOURS() {
+    const Str255 name = TabEmployeeName();
+    if (name.size() == 0) return;
+    diskutils::EmployeeResFork fork(name, GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot]);
+    if (!fork.ok()) return;
+    fork.use();
+    const SmallInt count = Count1Resources(kDefaultHoursType);
+    for (SmallInt id = 1; id <= count; ++id) {
+        if (Handle old = Get1Resource(kDefaultHoursType, id)) {
+            RemoveResource(old);
+            if (ResError() == noErr) DisposeHandle(old);  // now an ordinary handle
+            else ReleaseResource(old);
+        }
+    }
+    SmallInt id = 0;
+    for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) {
+        const YTDRecord& row = (**line).rec;
+        if (row.kind == ytdDeduction || row.kind == ytdEmployer) continue;
+        Handle h = NewHandleClear(sizeof(DefHoursRec));
+        if (!h) break;
+        auto& rec = *reinterpret_cast<DefHoursRec*>(*h);
+        rec.kind = row.kind;
+        rec.index = row.item;
+        rec.hours = row.hours;
+        PAYROLLVARIABLES_ADJRECORDHOSTTOBIG(h, Str255("DefHoursHndl"));
+        Str255 resName((**line).title);
+        resName += " hours";
+        AddResource(h, kDefaultHoursType, ++id, resName);
+        if (ResError() != noErr) {
+            DisposeHandle(h);
+            break;
+        }
+    }
+    fork.close();
+}
+
+void PROCESSPAYROLL_DISPOSEPAIDHOLIDAYS() {
+    PaidHolidayCheckHndl node = GLOBALVARIABLES_FIRSTPAIDHOLIDAY;
+    while (node) {
+        PaidHolidayCheckHndl next = (**node).next;
+        DisposeHandle(reinterpret_cast<Handle>(node));
+        node = next;
+    }
+    GLOBALVARIABLES_FIRSTPAIDHOLIDAY = nullptr;
+}
+
+namespace processpayroll {
+
+// Days of the pay period (the window reaches one day further back); 0 for a
+// pay period that names none.
+LongInt HolidayPeriodDays(SmallInt payPeriod) {
+    switch (payPeriod) {
+    case 1: return 1;
+    case 2: return 7;
+    case 3: return 14;
+    case 4: return 15;
+    case 5: return 30;
+    case 6: return 30;
+    case 7: return 120;
+    case 8: return 192;
+    case 9: return 365;
+    default: return 0;
+    }
+}
+
+}  // namespace processpayroll
+
+void PROCESSPAYROLL_CHECKAUTOHOLIDAYHOURS() {
+    const NewRecord* employee = LoadedEmployee();
+    if (!employee) return;
+    PROCESSPAYROLL_DISPOSEPAIDHOLIDAYS();
+    const LongInt days = processpayroll::HolidayPeriodDays(employee->payPeriod);
+    if (days == 0) return;
+
+    const LongWord periodEnd = GLOBALVARIABLES_PAYPERIODENDING;
+    const int64_t back = int64_t(days) * kSecondsPerDay;
+    DateTimeRec startDay{};
+    SecondsToDate(LongWord(std::max<int64_t>(0, int64_t(periodEnd) - back)), &startDay);
+    startDay.hour = 0;
+    startDay.minute = 0;
+    startDay.second = 1;
+    unsigned long startSecs = 0;
+    DateToSeconds(&startDay, &startSecs);
+    const LongWord periodStart = LongWord(startSecs);
+    DateTimeRec endDay{};
+    SecondsToDate(periodEnd, &endDay);
+
+    PaidHolidayCheckHndl last = nullptr;
+    auto append = [&](LongWord date, LongInt hours) {
+        auto node = TypedHandle<PaidHolidayCheckRec>(NewHandleClear(sizeof(PaidHolidayCheckRec)));
+        if (!node) return;
+        (**node).date = date;
+        (**node).hours = hours;
+        if (last) (**last).next = node;
+        else GLOBALVARIABLES_FIRSTPAIDHOLIDAY = node;
+        last = node;
+    };
+    auto within = [&](LongWord date) { return date >= periodStart && date <= periodEnd; };
+
+    // The fixed holidays are those of the pay period's years (a period that
+    // spans New Year looks at both), never the clock's year.
+    static constexpr SmallInt kMonths[10] = {1, 1, 2, 5, 7, 9, 10, 11, 11, 12};
+    static constexpr SmallInt kMonthDays[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (int k = 0; k < 10; ++k) {
+        const SmallInt day = NEWPREFS_AUTOHOLIDAYS.holidayDays[k];
+        if (day <= 0 || day > kMonthDays[kMonths[k]]) continue;
+        for (SmallInt year = startDay.year; year <= endDay.year; ++year) {
+            DateTimeRec d{};
+            d.year = year;
+            d.month = kMonths[k];
+            d.day = day;
+            d.second = 1;
+            DateTimeRec check{};
+            unsigned long secs = 0;
+            DateToSeconds(&d, &secs);
+            SecondsToDate(secs, &check);
+            if (check.month != d.month) continue;  // 29 February of a common year
+            if (within(LongWord(secs))) append(LongWord(secs), 800);
+        }
+    }
+    for (int k = 0; k < 6; ++k) {
+        const LongWord date = NEWPREFS_AUTOHOLIDAYS.extraDates[k];
+        if (date != 0 && within(date)) append(date, NEWPREFS_AUTOHOLIDAYS.extraHours[k]);
+    }
+}
+
+void PROCESSPAYROLL_ASSIGNAUTOHOLIDAYHOURS() {
+    if (!LoadedEmployee()) return;
+    const bool hourly = EmployeeIsHourly();
+    if (hourly && Bit(NEWPREFS_AUTOHOLIDAYS.flags, kNoHourlyHolidayBit)) return;
+    RecInMemHndl item = HOURSCALCULATORS_RETURNINCOMESOURCE(kHolidayCalculator);
+    if (!item) return;
+    int64_t hundredths = 0;
+    for (PaidHolidayCheckHndl node = GLOBALVARIABLES_FIRSTPAIDHOLIDAY; node; node = (**node).next)
+        hundredths += (**node).hours;
+    const double total = double(hundredths) / 100.0;
+    (**item).entryValue = total;
+    if (!hourly) {
+        if (RecInMemHndl regular = BuiltInEntry(ytdCodeRegular)) {
+            (**regular).entryUnits = std::max(0.0, (**regular).entryUnits - total);
+            (**regular).rec.extra = std::max(0.0, (**regular).rec.extra - total);
+        }
+    }
+}

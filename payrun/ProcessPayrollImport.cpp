@@ -1,0 +1,550 @@
+// Hours imports: a tab-separated file with one line per employee (read for
+// the employee loaded on the pay-run screen, or applied to the queued
+// checks) and a comma-separated time report with one row per employee and
+// income item (applied to the queued checks).
+//
+// Lines end with a carriage return, a line feed, a carriage return followed
+// by a line feed, or the character 3; all are read alike, and a last line
+// without a line end is read too. A line whose numbers cannot be read imports
+// nothing and is reported to the user with its line number.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "company/DiskUtils.h"
+#include "items/BitChecker.h"
+#include "payrun/ProcessPayrollHours.h"
+#include "payrun/QueueUtils.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/MacText.h"
+#include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
+#include "timecards/ImportEmployees.h"
+#include "ui/Utilities.h"
+
+FSSpec processpayroll::gImportHoursSpec{};
+
+namespace {
+
+constexpr SmallInt kEmployeeFolderSlot = 1;
+constexpr OSType kTextFileType = FourCC("TEXT");
+constexpr OSType kK7HoursFileType = FourCC("K7Tx");
+constexpr OSType kCreatorDivA = FourCC("DivA");
+constexpr LongInt kMaxImportFileSize = 16L * 1024 * 1024;
+constexpr int kMaxFields = 10;
+
+void ResetImport() { processpayroll::gImportHoursSpec = FSSpec{}; }
+const GlobalReset kResetImport(&ResetImport);
+
+bool IsLineEnd(int c) { return c == 13 || c == 10 || c == 3; }
+
+// Bytes of an open data fork one at a time, from its mark.
+struct FileBytes {
+    SmallInt ref;
+    OSErr err = noErr;
+    int get() {
+        uint8_t b = 0;
+        LongInt count = 1;
+        err = FSRead(ref, &count, &b);
+        return count == 1 ? b : -1;
+    }
+    // Takes the line feed of a carriage return plus line feed.
+    void skipLineFeed() {
+        uint8_t b = 0;
+        LongInt count = 1;
+        if (FSRead(ref, &count, &b) == noErr && count == 1 && b != 10) SetFPos(ref, fsFromMark, -1);
+    }
+};
+
+// Bytes of a text in memory.
+struct MemoryBytes {
+    std::string_view data;
+    std::size_t pos = 0;
+    OSErr err = noErr;
+    int get() {
+        if (pos >= data.size()) {
+            err = eofErr;
+            return -1;
+        }
+        return uint8_t(data[pos++]);
+    }
+    void skipLineFeed() {
+        if (pos < data.size() && data[pos] == 10) ++pos;
+    }
+};
+
+void Append(Str255& field, int c) {
+    const char ch = char(c);
+    if (field.size() < 255) field.append(std::string_view(&ch, 1));
+}
+
+void ClearFields(V17BBlockArray& fields) {
+    for (Str255& f : fields) f = Str255();
+}
+
+// One tab-separated line: tabs end fields (field 10 takes every later
+// field); a line end ends the line. 0 when a line was read (a last line
+// without a line end included), else the error that found no line.
+template <class Source>
+OSErr ReadTabLine(Source& src, V17BBlockArray& fields, int* fieldCount = nullptr) {
+    ClearFields(fields);
+    int k = 1;
+    int tabs = 0;
+    bool any = false;
+    for (;;) {
+        const int c = src.get();
+        if (fieldCount) *fieldCount = tabs + 1;
+        if (c < 0) return any ? OSErr(noErr) : (src.err != noErr ? src.err : OSErr(eofErr));
+        any = true;
+        if (c == 9) {
+            ++tabs;
+            if (k < kMaxFields) ++k;
+            else Append(fields[k], c);  // … and field 10 keeps what follows
+            continue;
+        }
+        if (IsLineEnd(c)) {
+            if (c == 13) src.skipLineFeed();
+            return noErr;
+        }
+        Append(fields[k], c);
+    }
+}
+
+// One comma-separated line: a double quote switches the quoted state and is
+// dropped; a comma outside quotes ends a field; a line end ends the line, and
+// line ends before any other byte of the line are skipped.
+template <class Source>
+OSErr ReadCsvLine(Source& src, V17BBlockArray& fields) {
+    ClearFields(fields);
+    int k = 1;
+    bool any = false;
+    bool quoted = false;
+    for (;;) {
+        const int c = src.get();
+        if (c < 0) return any ? OSErr(noErr) : (src.err != noErr ? src.err : OSErr(eofErr));
+        if (IsLineEnd(c)) {
+            if (!any) continue;
+            if (c == 13) src.skipLineFeed();
+            return noErr;
+        }
+        any = true;
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            if (k < kMaxFields) ++k;
+            else Append(fields[k], c);
+        } else {
+            Append(fields[k], c);
+        }
+    }
+}
+
+// A number with up to `decimals` decimals (surplus decimals cut off): an
+// optional leading minus, digits (commas ignored) and at most one point,
+// blanks around it allowed; an empty text is 0. False for any other text and
+// for a value that does not fit in a LongInt.
+bool ReadNumber(const Str255& text, int decimals, LongInt& value) {
+    std::string_view s = text.bytes();
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    value = 0;
+    if (s.empty()) return true;
+    bool negative = false;
+    if (s.front() == '-') {
+        negative = true;
+        s.remove_prefix(1);
+    }
+    int64_t whole = 0;
+    int fraction = 0;
+    bool point = false;
+    bool digits = false;
+    int64_t frac = 0;
+    for (char c : s) {
+        if (c == ',') {
+            if (point) return false;
+            continue;
+        }
+        if (c == '.') {
+            if (point) return false;
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;
+        digits = true;
+        if (!point) {
+            whole = whole * 10 + (c - '0');
+            if (whole > INT32_MAX) return false;
+        } else if (fraction < decimals) {
+            frac = frac * 10 + (c - '0');
+            ++fraction;
+        }
+    }
+    if (!digits) return false;
+    for (; fraction < decimals; ++fraction) frac *= 10;
+    int64_t scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    const int64_t v = whole * scale + frac;
+    if (v > INT32_MAX) return false;
+    value = LongInt(negative ? -v : v);
+    return true;
+}
+
+// The five values of a tab-separated line (fields 2 to 6): three hours with
+// three decimals, commission and bonus with two. False when one is no number.
+bool ReadLineValues(const V17BBlockArray& f, LongInt values[5]) {
+    return ReadNumber(f[2], 3, values[0]) && ReadNumber(f[3], 3, values[1]) && ReadNumber(f[4], 3, values[2]) &&
+           ReadNumber(f[5], 2, values[3]) && ReadNumber(f[6], 2, values[4]);
+}
+
+// The whole chosen import file; false when it cannot be read.
+bool ReadChosenFile(std::string& data) {
+    data.clear();
+    if (IMPORTEMPLOYEES_IMPORTHOURSFROM.size() == 0) return false;
+    FSSpec spec{};
+    if (FSMakeFSSpec(processpayroll::gImportHoursSpec.vRefNum, processpayroll::gImportHoursSpec.parID,
+                     IMPORTEMPLOYEES_IMPORTHOURSFROM, &spec) != noErr)
+        return false;
+    SmallInt ref = 0;
+    if (FSpOpenDF(&spec, fsRdPerm, &ref) != noErr) return false;
+    LongInt length = 0;
+    OSErr err = GetEOF(ref, &length);
+    if (err == noErr && (length < 0 || length > kMaxImportFileSize)) err = paramErr;
+    if (err == noErr && length > 0) {
+        data.resize(std::size_t(length));
+        LongInt count = length;
+        err = FSRead(ref, &count, data.data());
+        data.resize(std::size_t(std::max<LongInt>(count, 0)));
+        if (err == eofErr) err = noErr;
+    }
+    FSClose(ref);
+    if (err != noErr) {
+        PAYROLLVARIABLES_CONSOLEWRITE(Str255("The hours-import file could not be read"));
+        return false;
+    }
+    return true;
+}
+
+// Tells the user which lines of the file were not imported.
+void ReportBadLines(const std::vector<LongInt>& lines) {
+    if (lines.empty()) return;
+    Str255 text("These lines of the hours file \"");
+    text.append(IMPORTEMPLOYEES_IMPORTHOURSFROM.bytes());
+    text += "\" could not be read, and nothing of them was imported: ";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string part = (i ? ", " : "") + std::to_string(lines[i]);
+        if (text.size() + part.size() + 5 > 255) {
+            text += " …";
+            break;
+        }
+        text.append(part);
+        if (i + 1 == lines.size()) text += ".";
+    }
+    for (LongInt line : lines) {
+        Str255 log("Hours import: unreadable line ");
+        log.append(std::to_string(line));
+        PAYROLLVARIABLES_CONSOLEWRITE(log);
+    }
+    utilities::StopMessage(text);
+}
+
+// The master record's name of an employee file; the entry's name when the
+// file cannot be read.
+Str255 MasterName(const QueueIndexRec& entry) {
+    const LongInt folder = entry.folderID != 0 ? entry.folderID : GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot];
+    FSSpec spec{};
+    Str255 name;
+    if (FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, folder, Str255(entry.employee), &spec) != noErr) return name;
+    SmallInt ref = 0;
+    if (FSpOpenDF(&spec, fsRdPerm, &ref) != noErr) return name;
+    NewRecord rec{};
+    LongInt count = sizeof rec;
+    if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")) == noErr && count == LongInt(sizeof rec))
+        name = Str255(rec.name);
+    FSClose(ref);
+    return name;
+}
+
+bool SameName(const Str255& a, const Str255& b) { return a.size() > 0 && EqualString(a, b, false, false); }
+
+// The queued checks that belong to the employee: the name equals the master
+// record's name of the entry's employee file or, failing that, the entry's name.
+bool EntryBelongsTo(const QueueIndexRec& entry, const Str255& employee) {
+    return SameName(employee, MasterName(entry)) || SameName(employee, Str255(entry.employee));
+}
+
+// Applies change to the rows of every queued check of the employee; changed
+// rows are written back in place and the check's two marks set.
+template <class Change>
+void UpdateQueuedChecks(const Str255& employee, Change change) {
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot];
+    std::vector<queueutils::QueuedCheck> queue = queueutils::ReadQueue(folder);
+    if (queue.empty()) return;
+    FSSpec spec{};
+    if (FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, folder, Str255(kPayrollQueueName), &spec) != noErr) return;
+    SmallInt ref = 0;
+    if (FSpOpenDF(&spec, fsRdWrPerm, &ref) != noErr) return;
+    for (queueutils::QueuedCheck& check : queue) {
+        if (!EntryBelongsTo(check.entry, employee)) continue;
+        bool wrote = false;
+        OSErr err = noErr;
+        for (std::size_t i = 0; i < check.rows.size() && err == noErr; ++i) {
+            QueueRec& row = check.rows[i];
+            if (!change(row)) continue;
+            err = SetFPos(ref, fsFromStart, check.entry.start + LongInt(i * sizeof(QueueRec)));
+            LongInt count = sizeof(QueueRec);
+            if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &row, Str255("QueueRec"));
+            wrote = true;
+        }
+        if (err != noErr) PAYROLLVARIABLES_CONSOLEWRITE(Str255("Hours import: a queued check could not be written"));
+        if (wrote) {
+            check.entry.recalculate = true;
+            check.entry.incomeChanged = true;
+            queueutils::WriteQueueEntry(folder, check.id, check.entry);
+        }
+    }
+    FSClose(ref);
+}
+
+bool ChooseHoursFile(FSSpec& spec) {
+    const OSType types[2] = {kTextFileType, kK7HoursFileType};
+    return CARBONSUPPORT_MYGETFILE(kCreatorDivA, types, 2, Str255("Please select the TEXT file to import hours from:"),
+                                   spec);
+}
+
+void RememberFile(const FSSpec& spec) {
+    processpayroll::gImportHoursSpec = spec;
+    IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255(spec.name);
+}
+
+bool FileType(OSType& type) {
+    FInfo info{};
+    if (CARBONSUPPORT_MFGETFINFO(IMPORTEMPLOYEES_IMPORTHOURSFROM, processpayroll::gImportHoursSpec.vRefNum,
+                                 processpayroll::gImportHoursSpec.parID, &info) != noErr)
+        return false;
+    type = info.fdType;
+    return true;
+}
+
+}  // namespace
+
+namespace processpayroll {
+
+std::vector<ImportLine> ParseTabText(std::string_view text) {
+    std::vector<ImportLine> lines;
+    MemoryBytes src{text};
+    LongInt number = 0;
+    for (;;) {
+        ImportLine line;
+        if (ReadTabLine(src, line.fields, &line.fieldCount) != noErr) break;
+        line.lineNumber = ++number;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::vector<ImportLine> ParseCsvText(std::string_view text) {
+    std::vector<ImportLine> lines;
+    MemoryBytes src{text};
+    LongInt number = 1;       // the physical line at `counted`
+    std::size_t counted = 0;  // line ends before this byte are counted
+    for (;;) {
+        // The physical line the next row starts on: one more than the line
+        // ends before its first byte (a carriage return plus line feed is one).
+        std::size_t start = src.pos;
+        while (start < text.size() && IsLineEnd(uint8_t(text[start]))) ++start;
+        for (; counted < start; ++counted) {
+            const uint8_t c = uint8_t(text[counted]);
+            if (c == 13 || c == 3 || (c == 10 && (counted == 0 || text[counted - 1] != 13))) ++number;
+        }
+        ImportLine line;
+        if (ReadCsvLine(src, line.fields) != noErr) break;
+        line.lineNumber = number;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+bool FindImportLine(const Str255& name, ImportLine& found) {
+    std::string data;
+    if (name.size() == 0 || !ReadChosenFile(data)) return false;
+    for (ImportLine& line : ParseTabText(data)) {
+        if (line.fieldCount < 2) continue;  // a line without a tab names nobody
+        if (EqualString(line.fields[1], name, false, true)) {
+            found = std::move(line);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FindImportValues(const Str255& name, LongInt values[5]) {
+    ImportLine line;
+    if (!FindImportLine(name, line)) return false;
+    if (!ReadLineValues(line.fields, values)) {
+        ReportBadLines({line.lineNumber});
+        return false;
+    }
+    return true;
+}
+
+}  // namespace processpayroll
+
+bool ReadImport(const Str255& name, Str255& regular, Str255& overtime, Str255& doubleOvertime, Str255& commission,
+                Str255& bonus) {
+    regular = overtime = doubleOvertime = commission = bonus = Str255();
+    processpayroll::ImportLine line;
+    if (!processpayroll::FindImportLine(name, line)) return false;
+    regular = line.fields[2];
+    overtime = line.fields[3];
+    doubleOvertime = line.fields[4];
+    commission = line.fields[5];
+    bonus = line.fields[6];
+    return true;
+}
+
+OSErr PROCESSPAYROLL_V17READBUILDINGBLOCK(SmallInt refNum, V17BBlockArray& fields) {
+    FileBytes src{refNum};
+    return ReadTabLine(src, fields);
+}
+
+OSErr PROCESSPAYROLL_V17READCSVBUILDINGBLOCK(SmallInt refNum, V17BBlockArray& fields) {
+    FileBytes src{refNum};
+    return ReadCsvLine(src, fields);
+}
+
+void PROCESSPAYROLL_V17READIMPORTFILE() {
+    std::string data;
+    if (!ReadChosenFile(data)) return;
+    std::vector<LongInt> bad;
+    for (const processpayroll::ImportLine& line : processpayroll::ParseTabText(data)) {
+        const Str255& name = line.fields[1];
+        if (name.size() == 0) continue;  // an empty line
+        LongInt v[5] = {};
+        if (line.fieldCount < 2 || !ReadLineValues(line.fields, v)) {
+            bad.push_back(line.lineNumber);
+            continue;
+        }
+        UpdateQueuedChecks(name, [&](QueueRec& row) {
+            if (row.kind != kItemGeneral) return false;
+            switch (row.item) {
+            case 1: row.hours = v[0]; return true;
+            case 2: row.hours = v[1]; return true;
+            case 3: row.hours = v[2]; return true;
+            case 4:
+            case 5: {
+                const LongInt amount = row.item == 4 ? v[3] : v[4];
+                const int64_t rate = int64_t(amount) * 10;
+                row.amount = amount;
+                row.rate = LongInt(std::clamp<int64_t>(rate, INT32_MIN, INT32_MAX));
+                return true;
+            }
+            default: return false;
+            }
+        });
+    }
+    ReportBadLines(bad);
+}
+
+void PROCESSPAYROLL_ADDINCOMESOURCEHOURS(const Str255& employee, const Str255& itemTitle, LongInt hours,
+                                          LongInt overtimeHours, LongInt doubleOvertimeHours) {
+    SmallInt index = -1;
+    for (SmallInt i = 0; i < INT16_MAX; ++i) {
+        IncWithRec item{};
+        if (diskutils::ReadItemDefinition(kItemIncome, i, item) != noErr) break;
+        if (EqualString(Str255(item.title), itemTitle, false, false)) index = i;
+    }
+    if (index < 0) {
+        Str255 log("CSV import failed to match \"");
+        log.append(itemTitle.bytes());
+        log += "\"";
+        PAYROLLVARIABLES_CONSOLEWRITE(log);
+        return;
+    }
+    UpdateQueuedChecks(employee, [&](QueueRec& row) {
+        if (row.kind != kItemIncome || row.item != index) return false;
+        row.hours = hours;
+        row.hours2 = overtimeHours;
+        row.hours3 = doubleOvertimeHours;
+        return true;
+    });
+}
+
+void PROCESSPAYROLL_V17READCSVIMPORTFILE() {
+    PAYROLLVARIABLES_CONSOLEWRITE(Str255("*** Reading CSV ***"));
+    std::string data;
+    if (!ReadChosenFile(data)) return;
+    std::vector<processpayroll::ImportLine> lines = processpayroll::ParseCsvText(data);
+    std::vector<LongInt> bad;
+    LongInt counter = -99;
+    Str255 employee;
+    auto is = [](const Str255& a, const char* b) { return EqualString(a, Str255(b), false, false); };
+    for (std::size_t r = 3; r < lines.size(); ++r) {
+        const V17BBlockArray& f = lines[r].fields;
+        bool import = false;
+        if (is(f[1], "uiBookmark")) {
+            counter = 0;
+        } else if (counter == 1) {
+            employee = f[1];
+            import = true;
+        } else if (counter > 0 && f[2].size() > 0 && !is(f[2], "Employee Total") && !is(f[2], "Grand Total")) {
+            import = true;
+        }
+        ++counter;
+        if (!import) continue;
+        LongInt h = 0, ot = 0, dot = 0;
+        const bool ok = ReadNumber(f[3], 3, h) && (is(f[4], "-") || ReadNumber(f[4], 3, ot)) &&
+                        (is(f[6], "-") || ReadNumber(f[6], 3, dot));
+        if (!ok) {
+            bad.push_back(lines[r].lineNumber);
+            continue;
+        }
+        PROCESSPAYROLL_ADDINCOMESOURCEHOURS(employee, f[2], h, ot, dot);
+    }
+    ReportBadLines(bad);
+}
+
+void PROCESSPAYROLL_HANDLEIMPORT(bool employees) {
+    if (employees) {
+        FInfo info{};
+        if (CARBONSUPPORT_GETFINFO(Str255("Default Stationery"), GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot],
+                                   &info) != noErr) {
+            ParamText(Str255("Sorry, but you cannot import employees until you have created the \"Default "
+                             "Stationery\" file."),
+                      Str255("\r"), Str255("\r"),
+                      Str255("Use the \"Edit Default Stationery…\" command in the Utilities menu to do this."));
+            StopAlert(utilities::kMessageAlert, nullptr);
+            return;
+        }
+    }
+    FSSpec spec{};
+    if (!ChooseHoursFile(spec)) return;
+    if (employees) {
+        // Not built yet: IMPORTEMPLOYEES_IMPORTTEXT, BuildEmpsList — imports the
+        // employees of the chosen text file and rebuilds the employee list.
+        utilities::NotAvailable("Import Employees");
+        return;
+    }
+    RememberFile(spec);
+    processpayroll::HoursFromImportFile();
+}
+
+void PROCESSPAYROLL_V17HANDLEIMPORT() {
+    FSSpec spec{};
+    if (!ChooseHoursFile(spec)) return;
+    const Str255 name(spec.name);
+    bool csv = false;
+    if (name.size() >= 4) csv = EqualString(Str255::fromBytes(name.bytes().substr(name.size() - 4)), Str255(".csv"), false, false);
+    if (csv) PAYROLLVARIABLES_CONSOLEWRITE(Str255("*** File is CSV ***"));
+    RememberFile(spec);
+    OSType type = 0;
+    if (FileType(type) && type == kK7HoursFileType) {
+        // Not built yet: IMPORTEMPLOYEES_IMPORTJCHOURSTEXT — reads the accounting
+        // program's hours file into the income rows of the check being built.
+        return;
+    }
+    if (csv) PROCESSPAYROLL_V17READCSVIMPORTFILE();
+    else PROCESSPAYROLL_V17READIMPORTFILE();
+}

@@ -1,0 +1,270 @@
+// Hours imports: the line readers (carriage return, line feed and both read
+// alike; quotes of the comma-separated report; ten fields at most), looking
+// an employee up in a tab-separated file, and applying a tab-separated file
+// or a comma-separated report to the queued checks, where a line that cannot
+// be read is reported by its number and changes nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "company/DiskUtils.h"
+#include "items/BitChecker.h"
+#include "payrun/ProcessPayrollHours.h"
+#include "payrun/QueueUtils.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/support/Packed.h"
+#include "timecards/ImportEmployees.h"
+
+namespace {
+
+namespace pp = processpayroll;
+
+std::vector<std::string> Fields(const pp::ImportLine& line, int count) {
+    std::vector<std::string> out;
+    for (int k = 1; k <= count; ++k) out.push_back(std::string(line.fields[k].bytes()));
+    return out;
+}
+
+// Line ends of every kind give the same lines; a last line without a line
+// end is read too; line numbers count the file's lines.
+TEST(HoursImportLines, TabLinesReadAlikeWithEveryLineEnd) {
+    for (const char* end : {"\r", "\n", "\r\n", "\x03"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(end)));
+        const std::string e(end);
+        const std::string text = "Ann Lee\t8\t1\t\t12.50\t" + e + "BOB ROSS\t40" + e + e + "Cy\t1\t2\t3\t4\t5";
+        const auto lines = pp::ParseTabText(text);
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(Fields(lines[0], 6), (std::vector<std::string>{"Ann Lee", "8", "1", "", "12.50", ""}));
+        EXPECT_EQ(Fields(lines[1], 3), (std::vector<std::string>{"BOB ROSS", "40", ""}));
+        EXPECT_EQ(lines[2].fieldCount, 1);
+        EXPECT_EQ(Fields(lines[3], 6), (std::vector<std::string>{"Cy", "1", "2", "3", "4", "5"}));
+        EXPECT_EQ(lines[3].lineNumber, 4);
+    }
+    // More than ten fields: field 10 keeps the rest of the line.
+    const auto wide = pp::ParseTabText("a\tb\tc\td\te\tf\tg\th\ti\tj\tk\tl\r");
+    ASSERT_EQ(wide.size(), 1u);
+    EXPECT_EQ(std::string(wide[0].fields[10].bytes()), "j\tk\tl");
+}
+
+TEST(HoursImportLines, CsvQuotesAndLineNumbers) {
+    const std::string text = "h1\r\nh2\r\n\r\nuiBookmark,x\r\n\"Lee, Ann\",\"Regular \"\"A\"\"\",8,-,,2\n"
+                             ",Hourly,1,2,,3";
+    const auto lines = pp::ParseCsvText(text);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[2].lineNumber, 4);  // the empty line vanishes but is counted
+    EXPECT_EQ(Fields(lines[3], 6), (std::vector<std::string>{"Lee, Ann", "Regular A", "8", "-", "", "2"}));
+    EXPECT_EQ(lines[3].lineNumber, 5);
+    EXPECT_EQ(Fields(lines[4], 6), (std::vector<std::string>{"", "Hourly", "1", "2", "", "3"}));
+    EXPECT_EQ(lines[4].lineNumber, 6);
+}
+
+// The file readers of one line leave the mark at the next line, a carriage
+// return plus line feed counting as one line end.
+class HoursImport : public payruntest::SampleCompanyFolders {
+protected:
+    LongInt folder() const { return GLOBALVARIABLES_ALTVREFS[0]; }
+
+    void writeFile(const char* name, const std::string& bytes, OSType type = FourCC("TEXT")) {
+        FSSpec spec{};
+        FSMakeFSSpec(kVolumeRefNum, folder(), Str255(name), &spec);
+        FSpDelete(&spec);
+        ASSERT_EQ(FSpCreate(&spec, FourCC("ttxt"), type, 0), noErr);
+        SmallInt ref = 0;
+        ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), noErr);
+        LongInt count = LongInt(bytes.size());
+        ASSERT_EQ(FSWrite(ref, &count, bytes.data()), noErr);
+        FSClose(ref);
+    }
+    // Writes the file and makes it the chosen hours-import file.
+    void choose(const char* name, const std::string& bytes) {
+        writeFile(name, bytes);
+        FSMakeFSSpec(kVolumeRefNum, folder(), Str255(name), &pp::gImportHoursSpec);
+        IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255(name);
+    }
+
+    // Queues a check of the employee file with the given rows.
+    SmallInt queue(const char* employee, const std::vector<QueueRec>& rows) {
+        QueueIndexRec entry{};
+        entry.employee = PStr<32>(employee);
+        SmallInt id = 0;
+        EXPECT_EQ(queueutils::AppendQueueEntry(GLOBALVARIABLES_ALTVREFS[1], entry, rows, nullptr, id), noErr);
+        return id;
+    }
+    static QueueRec Row(SmallInt kind, SmallInt item, LongInt hours = 0, LongInt amount = 0) {
+        QueueRec r{};
+        r.kind = kind;
+        r.item = item;
+        r.hours = hours;
+        r.amount = amount;
+        return r;
+    }
+    static queueutils::QueuedCheck Queued(SmallInt id) {
+        queueutils::QueuedCheck check;
+        EXPECT_EQ(queueutils::ReadQueueEntry(GLOBALVARIABLES_ALTVREFS[1], id, check), noErr);
+        return check;
+    }
+    static std::vector<platform::ShownAlert> alerts() { return platform::ShownAlerts(); }
+};
+
+TEST_F(HoursImport, FileLineReadersStopAtEachLine) {
+    writeFile("lines", "a\tb\r\nc\td\re,\"f,g\"\n");
+    FSSpec spec{};
+    FSMakeFSSpec(kVolumeRefNum, folder(), Str255("lines"), &spec);
+    SmallInt ref = 0;
+    ASSERT_EQ(FSpOpenDF(&spec, fsRdPerm, &ref), noErr);
+    V17BBlockArray f;
+    ASSERT_EQ(PROCESSPAYROLL_V17READBUILDINGBLOCK(ref, f), noErr);
+    EXPECT_EQ(std::string(f[2].bytes()), "b");
+    ASSERT_EQ(PROCESSPAYROLL_V17READBUILDINGBLOCK(ref, f), noErr);
+    EXPECT_EQ(std::string(f[1].bytes()), "c");  // no line feed left in the name
+    ASSERT_EQ(PROCESSPAYROLL_V17READCSVBUILDINGBLOCK(ref, f), noErr);
+    EXPECT_EQ(std::string(f[2].bytes()), "f,g");
+    EXPECT_NE(PROCESSPAYROLL_V17READCSVBUILDINGBLOCK(ref, f), noErr);
+    FSClose(ref);
+}
+
+// The employee is found on any line whatever the line ends, without regard
+// to case; only the first matching line counts, and a line without a tab
+// names nobody.
+TEST_F(HoursImport, ReadImportFindsTheFirstMatchingLine) {
+    for (const char* end : {"\r", "\n", "\r\n"}) {
+        const std::string e(end);
+        choose("hours.txt", "Ann Lee" + e + "Bob Ross\t40\t2\t0\t12.50\t5" + e + "BOB ROSS\t1\t1\t1\t1\t1" + e);
+        Str255 reg, ot, dot, comm, bonus;
+        ASSERT_TRUE(ReadImport(Str255("bob ross"), reg, ot, dot, comm, bonus)) << testing::PrintToString(e);
+        EXPECT_EQ(reg, "40");
+        EXPECT_EQ(comm, "12.50");
+        EXPECT_EQ(bonus, "5");
+        EXPECT_FALSE(ReadImport(Str255("Ann Lee"), reg, ot, dot, comm, bonus));
+        EXPECT_TRUE(reg.empty());
+    }
+    IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255();
+    Str255 reg, ot, dot, comm, bonus;
+    EXPECT_FALSE(ReadImport(Str255("Bob Ross"), reg, ot, dot, comm, bonus));
+}
+
+// A tab-separated file applied to the queue: built-in rows get the hours,
+// commission and bonus (amount and rate × 10); every check of the employee
+// is updated and marked; other rows and employees stay. A line whose
+// numbers cannot be read changes nothing and is reported by its number.
+TEST_F(HoursImport, TabFileUpdatesEveryQueuedCheckOfTheEmployee) {
+    const std::vector<QueueRec> rows = {Row(kItemGeneral, 1, 1000), Row(kItemGeneral, 2), Row(kItemGeneral, 3),
+                                        Row(kItemGeneral, 4), Row(kItemGeneral, 5), Row(kItemIncome, 1, 7000)};
+    const SmallInt first = queue("Bob Ross", rows);
+    const SmallInt other = queue("Cy Young", rows);
+    const SmallInt second = queue("Bob Ross", rows);
+    choose("hours.txt", "bob ross\t37.5\t2.25\t1\t12.50\t100\r\nCy Young\t8\tx\t0\t0\t0\r\nNobody\t1\r\n");
+    user.alertButton(1);
+    PROCESSPAYROLL_V17READIMPORTFILE();
+
+    for (SmallInt id : {first, second}) {
+        const auto check = Queued(id);
+        ASSERT_EQ(check.rows.size(), rows.size());
+        EXPECT_EQ(Packed(check.rows[0].hours), 37500);
+        EXPECT_EQ(Packed(check.rows[1].hours), 2250);
+        EXPECT_EQ(Packed(check.rows[2].hours), 1000);
+        EXPECT_EQ(Packed(check.rows[3].amount), 1250);
+        EXPECT_EQ(Packed(check.rows[3].rate), 12500);
+        EXPECT_EQ(Packed(check.rows[4].amount), 10000);
+        EXPECT_EQ(Packed(check.rows[5].hours), 7000);  // an income row is no built-in pay
+        EXPECT_TRUE(Packed(check.entry.recalculate));
+        EXPECT_TRUE(Packed(check.entry.incomeChanged));
+    }
+    const auto untouched = Queued(other);
+    EXPECT_EQ(Packed(untouched.rows[0].hours), 1000);
+    EXPECT_FALSE(Packed(untouched.entry.recalculate));
+    ASSERT_FALSE(alerts().empty());
+    ASSERT_FALSE(alerts().back().texts.empty());
+    EXPECT_NE(alerts().back().texts[0].find(": 2."), std::string::npos) << alerts().back().texts[0];
+}
+
+// The comma-separated report: rows before a bookmark are not read; the row
+// after a bookmark names the employee; total rows are passed over; "-" is no
+// hours; an item title that no income item has changes nothing.
+TEST_F(HoursImport, CsvReportStoresHoursOfTheNamedIncomeItem) {
+    // Two income items of the same title: the last one is meant.
+    const std::string title = "Hourly, Day";
+    for (int i = 0; i < 2; ++i) {
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[18], Str255(defaults().fileNames[kFileIncomeItems]), fsRdWrPerm,
+                          &ref),
+                  noErr);
+        ASSERT_EQ(SetFPos(ref, fsFromStart, LongInt(i * sizeof(IncWithRec))), noErr);
+        IncWithRec item{};
+        item.title = PStr<32>(i == 0 ? "hourly, day" : title.c_str());
+        LongInt count = sizeof item;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, "IncWithRec"), noErr);
+        FSClose(ref);
+    }
+    const SmallInt id = queue("Ann Lee", {Row(kItemIncome, 0, 5), Row(kItemIncome, 1, 5), Row(kItemGeneral, 1, 5)});
+    const std::string csv = "Report\r\nDates\r\nName,Item,Hours,OT,,DOT\r\n"
+                            "Ann Lee,\"" + title + "\",9,9,,9\r\n"  // before any bookmark
+                            "uiBookmark\r\n"
+                            "Ann Lee,\"" + title + "\",7.5,-,,0.25\r\n"
+                            ",No Such Item,3,3,,3\r\n"
+                            ",Employee Total,7.5,,,\r\n";
+    choose("report.csv", csv);
+    PROCESSPAYROLL_V17READCSVIMPORTFILE();
+    const auto check = Queued(id);
+    ASSERT_EQ(check.rows.size(), 3u);
+    EXPECT_EQ(Packed(check.rows[0].hours), 5);
+    EXPECT_EQ(Packed(check.rows[1].hours), 7500);
+    EXPECT_EQ(Packed(check.rows[1].hours2), 0);
+    EXPECT_EQ(Packed(check.rows[1].hours3), 250);
+    EXPECT_EQ(Packed(check.rows[2].hours), 5);
+    EXPECT_TRUE(Packed(check.entry.recalculate));
+
+    // A row whose hours are no number is reported and imports nothing.
+    choose("report.csv", "a\rb\rc\ruiBookmark\rAnn Lee,\"" + title + "\",seven,-,,-\r");
+    user.alertButton(1);
+    PROCESSPAYROLL_V17READCSVIMPORTFILE();
+    EXPECT_EQ(Packed(Queued(id).rows[1].hours), 7500);
+    ASSERT_FALSE(alerts().empty());
+    EXPECT_NE(alerts().back().texts[0].find(": 5."), std::string::npos) << alerts().back().texts[0];
+}
+
+// The commands: the main window's import remembers the chosen file (a
+// cancelled choice changes nothing); the employee import needs the default
+// stationery; the wizard's import sends a ".CSV" file to the report reader
+// and any other to the tab-separated one.
+TEST_F(HoursImport, ImportCommandsChooseAndApplyTheFile) {
+    writeFile("Week 12.txt", "x\t1\r");
+    FSSpec spec{};
+    FSMakeFSSpec(kVolumeRefNum, folder(), Str255("Week 12.txt"), &spec);
+    user.cancelOpen();
+    PROCESSPAYROLL_HANDLEIMPORT(false);
+    EXPECT_EQ(IMPORTEMPLOYEES_IMPORTHOURSFROM.size(), 0u);
+    user.answerOpen(platform::PathOfSpec(spec));
+    PROCESSPAYROLL_HANDLEIMPORT(false);
+    EXPECT_EQ(IMPORTEMPLOYEES_IMPORTHOURSFROM, "Week 12.txt");
+    EXPECT_EQ(Packed(pp::gImportHoursSpec.parID), folder());
+    EXPECT_TRUE(user.finished());
+
+    FSSpec stationery{};
+    FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[1], Str255("Default Stationery"), &stationery);
+    FSpDelete(&stationery);
+    user.alertButton(1);
+    PROCESSPAYROLL_HANDLEIMPORT(true);
+    ASSERT_FALSE(alerts().empty());
+    EXPECT_EQ(alerts().back().alertID, 1045);
+    EXPECT_TRUE(user.finished());
+
+    const SmallInt id = queue("Ann Lee", {Row(kItemGeneral, 1, 5)});
+    writeFile("Hours.CSV", "Ann Lee\t40\r");  // read as a report: no row of it is imported
+    FSMakeFSSpec(kVolumeRefNum, folder(), Str255("Hours.CSV"), &spec);
+    user.answerOpen(platform::PathOfSpec(spec));
+    PROCESSPAYROLL_V17HANDLEIMPORT();
+    EXPECT_EQ(Packed(Queued(id).rows[0].hours), 5);
+    writeFile("Hours.txt", "Ann Lee\t40\r");
+    FSMakeFSSpec(kVolumeRefNum, folder(), Str255("Hours.txt"), &spec);
+    user.answerOpen(platform::PathOfSpec(spec));
+    PROCESSPAYROLL_V17HANDLEIMPORT();
+    EXPECT_EQ(Packed(Queued(id).rows[0].hours), 40000);
+    EXPECT_EQ(IMPORTEMPLOYEES_IMPORTHOURSFROM, "Hours.txt");
+}
+
+}  // namespace

@@ -1,0 +1,400 @@
+// Hours of a new check: the paid holidays of the pay period (the period's
+// own years, not the clock's), holiday hours put on the holiday income item,
+// the hours of the last posted check and of a chosen import file, the 'Hors'
+// resources kept for the next check, and the look-up tables loaded for the
+// calculation.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/Modulator.h"
+#include "app/NewPrefs.h"
+#include "benefits/HoursCalculators.h"
+#include "company/DiskUtils.h"
+#include "company/MultiMainDLogs.h"
+#include "items/BitChecker.h"
+#include "payrun/ProcessPayrollHours.h"
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
+#include "platform/Memory.h"
+#include "platform/Resources.h"
+#include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/support/Packed.h"
+#include "tests/support/ScratchHome.h"
+#include "timecards/ImportEmployees.h"
+
+namespace {
+
+LongWord At(int y, int m, int d, int hh = 0, int mm = 0, int ss = 1) {
+    return LongWord(platform::MacSeconds(y, m, d, hh, mm, ss));
+}
+
+// ---- Paid holidays of the pay period ------------------------------------------------
+
+class PaidHolidays : public ScratchHome {
+protected:
+    void SetUp() override {
+        ScratchHome::SetUp();
+        platform::SetClockForTesting(platform::MacSeconds(2026, 12, 12, 9, 0, 0));
+        GLOBALVARIABLES_MAINBLOCK = NewHandleClear(sizeof(NewRecord));
+        NEWPREFS_AUTOHOLIDAYS = AutoHolidayRec{};
+    }
+    void TearDown() override {
+        PROCESSPAYROLL_DISPOSEPAIDHOLIDAYS();
+        DisposeHandle(GLOBALVARIABLES_MAINBLOCK);
+        GLOBALVARIABLES_MAINBLOCK = nullptr;
+        ScratchHome::TearDown();
+    }
+    // The paid holidays of a period of the pay-period code ending at 23:59:59 of the day.
+    static std::vector<std::pair<LongWord, LongInt>> Holidays(SmallInt period, LongWord endDay) {
+        (**TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK)).payPeriod = period;
+        GLOBALVARIABLES_PAYPERIODENDING = endDay + 86398;  // 00:00:01 + 86398 = 23:59:59
+        PROCESSPAYROLL_CHECKAUTOHOLIDAYHOURS();
+        std::vector<std::pair<LongWord, LongInt>> out;
+        for (auto node = GLOBALVARIABLES_FIRSTPAIDHOLIDAY; node; node = (**node).next)
+            out.emplace_back((**node).date, (**node).hours);
+        return out;
+    }
+};
+
+TEST_F(PaidHolidays, FixedHolidaysOfThePeriod) {
+    struct Case {
+        const char* what;
+        int slot;  // 0-based: 5 September, 4 July, 0 January, 9 December
+        SmallInt day;
+        SmallInt period;
+        LongWord end;
+        std::vector<std::pair<LongWord, LongInt>> want;
+    };
+    const Case cases[] = {
+        {"biweekly, 1 September", 5, 1, 3, At(2026, 9, 2), {{At(2026, 9, 1), 800}}},
+        {"biweekly, 8 September after the end", 5, 8, 3, At(2026, 9, 2), {}},
+        {"a negative day is not paid", 5, -1, 3, At(2026, 9, 2), {}},
+        {"weekly: one day more than the period", 4, 3, 2, At(2026, 7, 10), {{At(2026, 7, 3), 800}}},
+        {"weekly: two days back is outside", 4, 2, 2, At(2026, 7, 10), {}},
+        {"the period's year, not the clock's", 0, 1, 2, At(2027, 1, 2), {{At(2027, 1, 1), 800}}},
+        {"a period across New Year", 9, 31, 2, At(2027, 1, 2), {{At(2026, 12, 31), 800}}},
+        {"no such pay period", 5, 1, 0, At(2026, 9, 2), {}},
+        {"30 February does not exist", 2, 30, 5, At(2026, 3, 15), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NEWPREFS_AUTOHOLIDAYS = AutoHolidayRec{};
+        NEWPREFS_AUTOHOLIDAYS.holidayDays[c.slot] = c.day;
+        EXPECT_EQ(Holidays(c.period, c.end), c.want);
+    }
+}
+
+TEST_F(PaidHolidays, OwnHolidaysAtBothEndsOfTheWindow) {
+    const LongWord end = At(2026, 7, 10);
+    NEWPREFS_AUTOHOLIDAYS.extraDates[0] = At(2026, 7, 3);            // the window's first second
+    NEWPREFS_AUTOHOLIDAYS.extraHours[0] = 400;
+    NEWPREFS_AUTOHOLIDAYS.extraDates[1] = end + 86398;               // its last second
+    NEWPREFS_AUTOHOLIDAYS.extraHours[1] = 250;
+    NEWPREFS_AUTOHOLIDAYS.extraDates[2] = At(2026, 7, 3) - 1;        // just before it
+    NEWPREFS_AUTOHOLIDAYS.extraHours[2] = 999;
+    NEWPREFS_AUTOHOLIDAYS.extraHours[3] = 777;                       // no date: never paid
+    EXPECT_EQ(Holidays(2, end), (std::vector<std::pair<LongWord, LongInt>>{{At(2026, 7, 3), 400}, {end + 86398, 250}}));
+    // Without an employee the list stays as it is.
+    DisposeHandle(GLOBALVARIABLES_MAINBLOCK);
+    GLOBALVARIABLES_MAINBLOCK = nullptr;
+    PROCESSPAYROLL_CHECKAUTOHOLIDAYHOURS();
+    EXPECT_NE(GLOBALVARIABLES_FIRSTPAIDHOLIDAY, nullptr);
+    GLOBALVARIABLES_MAINBLOCK = NewHandleClear(sizeof(NewRecord));
+}
+
+// ---- A loaded employee of the sample company ------------------------------------------
+
+class NewCheckHours : public payruntest::SampleCompany {
+protected:
+    static constexpr const char* kFile = "Lopez, Maria";
+
+    void TearDown() override {
+        PROCESSPAYROLL_DISPOSEPAIDHOLIDAYS();
+        PROCESSPAYROLL_DISPOSMODULES();
+        IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255();
+        MULTIMAINDLOGS_IMPORTFROMTC = false;
+        payruntest::SampleCompany::TearDown();
+    }
+    static RecInMemHndl Entry(SmallInt kind, SmallInt index) {
+        for (RecInMemHndl i = GLOBALVARIABLES_FIRSTINCOME; i; i = (**i).next)
+            if ((**i).rec.kind == kind && (**i).rec.itemIndex == index) return i;
+        return nullptr;
+    }
+    static void SetHourly(bool hourly) {
+        LongInt& flags = employee().flags;
+        flags = hourly ? (flags | (1 << efHourly)) : (flags & ~(1 << efHourly));
+    }
+    // Appends an income item of the given index to the loaded employee's chain.
+    static RecInMemHndl AddIncome(SmallInt index) {
+        RecInMemHndl last = GLOBALVARIABLES_FIRSTINCOME;
+        while ((**last).next) last = (**last).next;
+        auto item = TypedHandle<RecInMem>(NewHandleClear(sizeof(RecInMem)));
+        (**item).rec.kind = kItemIncome;
+        (**item).rec.itemIndex = index;
+        (**last).next = item;
+        return item;
+    }
+    static void AddHoliday(LongInt hundredths) {
+        auto node = TypedHandle<PaidHolidayCheckRec>(NewHandleClear(sizeof(PaidHolidayCheckRec)));
+        (**node).hours = hundredths;
+        (**node).next = GLOBALVARIABLES_FIRSTPAIDHOLIDAY;
+        GLOBALVARIABLES_FIRSTPAIDHOLIDAY = node;
+    }
+    // What a value was put into: the pay quantity of an item paid by the
+    // hour or unit, else the check's hours.
+    static double Shown(RecInMemHndl e) {
+        return BITCHECKER_INCISPERSOMETHING((**e).rec.typeWord) ? (**e).entryValue : (**e).entryUnits;
+    }
+    void chooseImport(const std::string& bytes) {
+        FSSpec spec{};
+        FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[0], Str255("hours.txt"), &spec);
+        FSpDelete(&spec);
+        ASSERT_EQ(FSpCreate(&spec, FourCC("ttxt"), FourCC("TEXT"), 0), noErr);
+        SmallInt ref = 0;
+        ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), noErr);
+        LongInt count = LongInt(bytes.size());
+        ASSERT_EQ(FSWrite(ref, &count, bytes.data()), noErr);
+        FSClose(ref);
+        processpayroll::gImportHoursSpec = spec;
+        IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255("hours.txt");
+    }
+};
+
+// Salaried employees have the holiday hours taken out of their regular
+// hours, never below 0; hourly employees keep them, or get no holiday hours
+// when the preference says so.
+TEST_F(NewCheckHours, HolidayHoursGoToTheHolidayIncomeItem) {
+    open(kFile);
+    ASSERT_FALSE(HasFatalFailure());
+    RecInMemHndl holiday = AddIncome(42);
+    ASSERT_EQ(HOURSCALCULATORS_LOADHOURSFROMFILE(false, true), noErr);
+    HOURSCALCULATORS_HOURSINMEM[3].incomeSource = 42;
+    ASSERT_EQ(HOURSCALCULATORS_SAVEHOURSTOFILE(false, true), noErr);
+    ASSERT_EQ(HOURSCALCULATORS_RETURNINCOMESOURCE(3), holiday);
+    AddHoliday(800);
+    AddHoliday(400);
+    RecInMemHndl regular = Entry(kItemGeneral, ytdCodeRegular);
+    ASSERT_NE(regular, nullptr);
+
+    struct Case {
+        bool hourly;
+        bool noHourly;
+        double regularBefore, regularAfter, holidayHours;
+    };
+    for (const Case& c : {Case{false, false, 80, 68, 12}, Case{false, false, 5, 0, 12}, Case{true, false, 80, 80, 12},
+                          Case{true, true, 80, 80, -1}}) {
+        SCOPED_TRACE(testing::Message() << c.hourly << c.noHourly << c.regularBefore);
+        SetHourly(c.hourly);
+        NEWPREFS_AUTOHOLIDAYS.flags = 1 | (c.noHourly ? 1 << 3 : 0);
+        (**regular).entryUnits = (**regular).rec.extra = c.regularBefore;
+        (**holiday).entryValue = -1;
+        PROCESSPAYROLL_ASSIGNAUTOHOLIDAYHOURS();
+        EXPECT_EQ((**holiday).entryValue, c.holidayHours);
+        EXPECT_EQ((**regular).entryUnits, c.regularAfter);
+        EXPECT_EQ(Packed((**regular).rec.extra), c.regularAfter);
+    }
+}
+
+// The last posted check gives the hours; a chosen import file then gives the
+// built-in pay; a line of the file that cannot be read is told by its number
+// and changes nothing; with hours from time cards neither is used.
+TEST_F(NewCheckHours, HoursOfTheLastCheckThenOfTheImportFile) {
+    open(kFile);
+    ASSERT_FALSE(HasFatalFailure());
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    ASSERT_EQ(setprintunit::CreatePayHistory(Str255(kFile), folder), noErr);
+    auto row = [](SmallInt kind, SmallInt item, LongInt hours) {
+        YTDRecord r{};
+        r.kind = kind;
+        r.item = item;
+        r.hours = hours;
+        r.amount = 100;
+        return r;
+    };
+    for (LongInt hours : {10000, 37500}) {  // the last check counts
+        YTDIndexRec index{};
+        SmallInt id = 0;
+        ASSERT_EQ(setprintunit::AppendPostedCheck(Str255(kFile), folder,
+                                                  {row(ytdGeneral, ytdCodeRegular, hours),
+                                                   row(ytdGeneral, ytdCodeOvertime, 2250),
+                                                   row(ytdDeduction, ytdCodeRegular, 99000)},
+                                                  index, id),
+                  noErr);
+    }
+    RecInMemHndl regular = Entry(kItemGeneral, ytdCodeRegular);
+    RecInMemHndl overtime = Entry(kItemGeneral, ytdCodeOvertime);
+    RecInMemHndl commission = Entry(kItemGeneral, ytdCodeCommission);
+    ASSERT_TRUE(regular && overtime && commission);
+    SetHourly(true);
+
+    PROCESSPAYROLL_RETRIEVEDEFAULTHOURS();
+    EXPECT_EQ(Packed((**regular).rec.extra), 37.5);
+    EXPECT_EQ(Shown(regular), 37.5);
+    EXPECT_EQ(Packed((**overtime).rec.extra), 2.25);
+
+    // The file names the employee by the master record's name, in capitals.
+    std::string name(Str255(employee().name).bytes());
+    for (char& ch : name) ch = char(toupper(uint8_t(ch)));
+    chooseImport("Somebody Else\t1\r\n" + name + "\t40\t3\t0\t12.50\t0\r\n");
+    PROCESSPAYROLL_RETRIEVEDEFAULTHOURS();
+    EXPECT_EQ(Packed((**regular).rec.extra), 40.0);
+    EXPECT_EQ((**regular).entryValue, 40.0);
+    EXPECT_EQ((**overtime).entryValue, 3.0);
+    EXPECT_EQ((**commission).entryValue, 12.5);
+
+    chooseImport(name + "\t4O\t3\t0\t0\t0\n");  // a letter O in the hours
+    user.alertButton(1);
+    const std::size_t before = platform::ShownAlerts().size();
+    PROCESSPAYROLL_RETRIEVEDEFAULTHOURS();
+    ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
+    EXPECT_NE(platform::ShownAlerts().back().texts[0].find(": 1."), std::string::npos);
+    EXPECT_EQ(Packed((**regular).rec.extra), 37.5);  // the last check's hours stand
+    EXPECT_EQ((**commission).entryValue, 12.5);
+
+    MULTIMAINDLOGS_IMPORTFROMTC = true;
+    (**regular).rec.extra = 1;
+    PROCESSPAYROLL_RETRIEVEDEFAULTHOURS();
+    EXPECT_EQ(Packed((**regular).rec.extra), 1.0);
+}
+
+// The check's hours are kept as 'Hors' 1, 2, … (big-endian), replacing the
+// ones kept before; deduction and employer lines are left out.
+TEST_F(NewCheckHours, SavedHoursReplaceTheOldOnes) {
+    open(kFile);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<YTDRecord> want;
+    for (YTDRecInMemHndl l = GLOBALVARIABLES_FIRSTYTD; l; l = (**l).next)
+        if ((**l).rec.kind != ytdDeduction && (**l).rec.kind != ytdEmployer) want.push_back((**l).rec);
+    ASSERT_FALSE(want.empty());
+    PROCESSPAYROLL_SAVEDEFAULTHOURS();
+    PROCESSPAYROLL_SAVEDEFAULTHOURS();
+
+    const SmallInt previous = CurResFile();
+    const SmallInt ref = HOpenResFile(0, GLOBALVARIABLES_ALTVREFS[1], Str255(kFile), fsRdPerm);
+    ASSERT_GT(ref, 0);
+    EXPECT_EQ(Count1Resources(kDefaultHoursType), SmallInt(want.size()));
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        Handle h = Get1Resource(kDefaultHoursType, SmallInt(i + 1));
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(GetHandleSize(h), 8);
+        const auto* b = reinterpret_cast<const uint8_t*>(*h);
+        EXPECT_EQ(SmallInt(b[0] << 8 | b[1]), Packed(want[i].kind));
+        EXPECT_EQ(SmallInt(b[2] << 8 | b[3]), Packed(want[i].item));
+        EXPECT_EQ(LongInt(uint32_t(b[4]) << 24 | uint32_t(b[5]) << 16 | uint32_t(b[6]) << 8 | b[7]), Packed(want[i].hours));
+        ResID id = 0;
+        ResType type = 0;
+        Str255 resName;
+        GetResInfo(h, &id, &type, resName);
+        EXPECT_NE(resName.utf8().find(" hours"), std::string::npos);
+    }
+    CloseResFile(ref);
+    UseResFile(previous);
+}
+
+// ---- Look-up tables of the pay run -------------------------------------------------
+
+class PayRunTables : public payruntest::SampleCompanyFolders {
+protected:
+    void SetUp() override {
+        SampleCompanyFolders::SetUp();
+        GLOBALVARIABLES_MAINBLOCK = NewHandleClear(sizeof(NewRecord));
+        auto& e = **TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK);
+        e.filingStatus = 2;
+        e.payPeriod = 2;
+    }
+    void TearDown() override {
+        PROCESSPAYROLL_DISPOSMODULES();
+        for (RecInMemHndl* head : {&GLOBALVARIABLES_FIRSTINCOME, &GLOBALVARIABLES_FIRSTWITHHOLDING}) {
+            while (*head) {
+                RecInMemHndl next = (***head).next;
+                DisposeHandle(reinterpret_cast<Handle>(*head));
+                *head = next;
+            }
+        }
+        DisposeHandle(GLOBALVARIABLES_MAINBLOCK);
+        GLOBALVARIABLES_MAINBLOCK = nullptr;
+        SampleCompanyFolders::TearDown();
+    }
+    // A table file of (status, period) tables, each told apart by its standard deduction.
+    static FSSpec WriteTables(SmallInt slot, const char* name, const std::vector<std::pair<SmallInt, SmallInt>>& t) {
+        FSSpec spec{};
+        FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[slot], Str255(name), &spec);
+        FSpDelete(&spec);
+        EXPECT_EQ(FSpCreate(&spec, FourCC("DivA"), FourCC("PLTw"), 0), noErr);
+        SmallInt ref = 0;
+        EXPECT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), noErr);
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            NewTaxRec rec{};
+            rec.status = t[i].first;
+            rec.payPeriod = t[i].second;
+            rec.standardDeduction = double(i + 1);
+            LongInt count = sizeof rec;
+            EXPECT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, "NewTaxRec"), noErr);
+        }
+        FSClose(ref);
+        return spec;
+    }
+    static void Add(RecInMemHndl& head, SmallInt kind, LongInt method, const char* table) {
+        auto item = TypedHandle<RecInMem>(NewHandleClear(sizeof(RecInMem)));
+        (**item).rec.kind = kind;
+        (**item).rec.methodWord = method;
+        (**item).rec.table = PStr<32>(table);
+        RecInMemHndl* at = &head;
+        while (*at) at = &(***at).next;
+        *at = item;
+    }
+};
+
+TEST_F(PayRunTables, TheFittingTableOfAFile) {
+    using Tables = std::vector<std::pair<SmallInt, SmallInt>>;
+    struct Case {
+        const char* what;
+        Tables tables;
+        double want;  // the chosen table's position from 1; 0 none
+    };
+    const Case cases[] = {
+        {"the annual table before the any-period one", {{2, 0}, {2, 9}}, 2},
+        {"an exact match last", {{0, 0}, {2, 9}, {2, 2}}, 3},
+        {"any status of the period before any status annual", {{0, 9}, {0, 2}}, 2},
+        {"any status, any period", {{1, 2}, {0, 0}}, 2},
+        {"nothing fits", {{1, 2}, {3, 9}}, 0},
+        {"an empty file", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FSSpec spec = WriteTables(6, "Table", c.tables);
+        NewTaxRec got{};
+        EXPECT_EQ(PROCESSPAYROLL_RETURNPROPERTABLE(spec, &got), c.want != 0);
+        if (c.want != 0) {
+            EXPECT_EQ(Packed(got.standardDeduction), c.want);
+        }
+    }
+}
+
+// Items by table get a node each (the same file twice when two items use
+// it); items by code, items whose file is in neither folder, and items by
+// neither get none; a file without a fitting table gives a node without one.
+TEST_F(PayRunTables, OneNodePerItemComputedByTable) {
+    WriteTables(6, "State", {{2, 2}});
+    WriteTables(5, "PlugIn", {{1, 1}});
+    Add(GLOBALVARIABLES_FIRSTINCOME, kItemIncome, 1 << 12, "State");
+    Add(GLOBALVARIABLES_FIRSTINCOME, kItemIncome, 1 << 14, "State");             // a deduction's bit
+    Add(GLOBALVARIABLES_FIRSTWITHHOLDING, kItemDeduction, 1 << 14, "PlugIn");
+    Add(GLOBALVARIABLES_FIRSTWITHHOLDING, kItemDeduction, (1 << 14) | (1 << 15), "State");
+    Add(GLOBALVARIABLES_FIRSTWITHHOLDING, kItemDeduction, 1 << 14, "Missing");
+    Add(GLOBALVARIABLES_FIRSTWITHHOLDING, kItemDeduction, 1 << 14, "State");
+    PROCESSPAYROLL_LOADUPMODULES();
+    std::vector<std::pair<std::string, bool>> nodes;
+    for (ModuleInMemHndl n = GLOBALVARIABLES_FIRSTMODULEINMEM; n; n = (**n).next) {
+        EXPECT_TRUE((**n).holdsTable);
+        nodes.emplace_back(Str255((**n).name).utf8(), (**n).table != nullptr);
+    }
+    EXPECT_EQ(nodes, (std::vector<std::pair<std::string, bool>>{{"State", true}, {"PlugIn", false}, {"State", true}}));
+    PROCESSPAYROLL_DISPOSMODULES();
+    EXPECT_EQ(GLOBALVARIABLES_FIRSTMODULEINMEM, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,422 @@
+// The pay-run screen with the sample company: loading an employee's check,
+// the move to the next employee, the date warning, printing, recording and
+// queueing a check, editing its cells, and adding and removing items.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/MainLoops.h"
+#include "app/NewPrefsStorage.h"
+#include "items/BitChecker.h"
+#include "payrun/PrintQueueUnit.h"
+#include "payrun/ProcessPayroll.h"
+#include "payrun/ProcessPayrollHours.h"
+#include "payrun/QueueUtils.h"
+#include "platform/Controls.h"
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
+#include "platform/Lists.h"
+#include "platform/Resources.h"
+#include "platform/TextEdit.h"
+#include "tests/payrun/SampleCompanyFixture.h"
+#include "ui/CustomLists.h"
+#include "ui/Updateer.h"
+#include "tests/support/MainWindow.h"
+#include "tests/support/Packed.h"
+
+namespace {
+
+using processpayroll::Output;
+
+class PayRunScreen : public payruntest::SampleCompany {
+protected:
+    void SetUp() override {
+        SampleCompany::SetUp();
+        if (HasFatalFailure()) return;
+        window = mainwindowtest::OpenMainWindow();
+        ASSERT_NE(window, nullptr);
+        GLOBALVARIABLES_G_CURRENTMODE = kModeProcessPayroll;
+        // The Process Payroll tab's items after the window's own.
+        Handle items = GetResource(FourCC("DITL"), 602);
+        ASSERT_NE(items, nullptr);
+        AppendDITL(window, items, overlayDITL);
+        ReleaseResource(items);
+        const Rect bar{118, 677, 440, 693};
+        TheTabData().scrollBar = NewControl(EZWindow(), &bar, Str255(), true, 0, 0, 0, scrollBarProc, 0);
+        // Shah is marked: the run passes over her.
+        setRows({"Carter, James", "\x03Shah, Priya", "Lopez, Maria"});
+        SETPRINTUNIT_SHOWDATEDLOG = false;
+        platform::SetClockForTesting(platform::MacSeconds(2026, 12, 11, 9, 0, 0));
+    }
+    void TearDown() override {
+        user.clear();
+        if (GLOBALVARIABLES_G_ADDITEMINPPDLOG) DisposeDialog(GLOBALVARIABLES_G_ADDITEMINPPDLOG);
+        GLOBALVARIABLES_G_ADDITEMINPPDLOG = nullptr;
+        GLOBALVARIABLES_G_ADDITEMINPPLIST = nullptr;
+        PROCESSPAYROLL_DISPOSMODULES();
+        mainwindowtest::FreeTabData();
+        if (window) DisposeDialog(window);
+        GLOBALVARIABLES_EZWINDOW = nullptr;
+        GLOBALVARIABLES_EZEMPLIST = nullptr;
+        SampleCompany::TearDown();
+    }
+
+    void setRows(const std::vector<std::string>& rows) {
+        ListHandle list = GLOBALVARIABLES_EZEMPLIST;
+        LDelRow(0, 0, list);
+        LAddRow(SmallInt(rows.size()), 0, list);
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            LSetCell(rows[r].data(), SmallInt(rows[r].size()), Cell{SmallInt(r), 0}, list);
+    }
+    static void select(SmallInt row) { LSetSelect(true, Cell{row, 0}, GLOBALVARIABLES_EZEMPLIST); }
+    static SmallInt selected() {
+        Cell cell{0, 0};
+        return LGetSelect(true, &cell, GLOBALVARIABLES_EZEMPLIST) ? cell.v : SmallInt(-1);
+    }
+    static std::string shown() { return Str255(TheTabData().title).utf8(); }
+    // Loads the employee of the row as the list does.
+    void load(SmallInt row) {
+        select(row);
+        LoadUpNewPreview(Str255());
+        ASSERT_NE(GLOBALVARIABLES_MAINBLOCK, nullptr);
+        DISKUTILS_CHECKEDREWRITE = true;
+    }
+    static YTDRecInMemHndl line(int n) {
+        YTDRecInMemHndl l = GLOBALVARIABLES_FIRSTYTD;
+        while (l && n-- > 0) l = (**l).next;
+        return l;
+    }
+    // Types text into the open field and marks the check edited, as the main loop does.
+    static void typeIntoField(const std::string& text) {
+        TEHandle te = TheTabData().activeText;
+        ASSERT_NE(te, nullptr);
+        TESetText(text.data(), long(text.size()), te);
+        if (!GLOBALVARIABLES_PROCESSDIRTY) PROCESSPAYROLL_DIRTYPROCESS();
+    }
+    static SmallInt displayRow(YTDRecInMemHndl target) {
+        for (SmallInt row = 1; row < 200; ++row) {
+            bool ot = false, dot = false;
+            if (PROCESSPAYROLL_RETURNPPRECORD(row, ot, dot) == target && !ot && !dot) return row;
+        }
+        return -1;
+    }
+    static std::string lastAlert() {
+        const auto& alerts = platform::ShownAlerts();
+        if (alerts.empty()) return "";
+        std::string all;
+        for (const std::string& t : alerts.back().texts) all += t;
+        return all;
+    }
+
+    DialogPtr window = nullptr;
+};
+
+TEST_F(PayRunScreen, DateWarningOnlyBeyondSevenDays) {
+    unsigned long clock = 0;
+    GetDateTime(&clock);
+    const LongWord now = LongWord(clock);
+    struct Case {
+        bool usePP;
+        long offset;
+        bool warned;
+    } cases[] = {{false, 604800, false}, {false, 604801, true}, {false, -604800, false},
+                 {false, -604801, true}, {true, 604801, true},  {true, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + (c.usePP ? " period end" : " check date"));
+        SETPRINTUNIT_SHOWDATEDLOG = false;
+        GLOBALVARIABLES_USEPP = c.usePP;
+        // The other date is far off: only the chosen one counts.
+        GLOBALVARIABLES_TODAYSDATE = c.usePP ? now + 90 * 86400 : LongWord(long(now) + c.offset);
+        GLOBALVARIABLES_TODAYSDATE2 = c.usePP ? LongWord(long(now) + c.offset) : now + 90 * 86400;
+        PROCESSPAYROLL_CHECKSHOWDATEDLOG();
+        EXPECT_EQ(SETPRINTUNIT_SHOWDATEDLOG, c.warned);
+    }
+    // Once set, the warning stays whatever the date.
+    SETPRINTUNIT_SHOWDATEDLOG = true;
+    GLOBALVARIABLES_TODAYSDATE2 = now;
+    PROCESSPAYROLL_CHECKSHOWDATEDLOG();
+    EXPECT_TRUE(SETPRINTUNIT_SHOWDATEDLOG);
+}
+
+TEST_F(PayRunScreen, LoadingFollowsTheListSelection) {
+    EXPECT_EQ(LoadUpNewPreview(Str255()), 0);
+    EXPECT_EQ(shown(), "Untitled");
+    EXPECT_EQ(GLOBALVARIABLES_MAINBLOCK, nullptr);
+
+    select(2);
+    LoadUpNewPreview(Str255());
+    EXPECT_EQ(shown(), "Lopez, Maria");
+    EXPECT_TRUE(Str255(GLOBALVARIABLES_G_CURRENTFILENAME) == "Lopez, Maria");
+    ASSERT_NE(GLOBALVARIABLES_FIRSTYTD, nullptr);
+    EXPECT_EQ(SETPRINTUNIT_NETPAY, 210000 - 8615 - 13020 - 3045 - 9838);
+    EXPECT_EQ(platform::DialogItemTextUtf8(window, 17), "Lopez, Maria");
+    // The hours of the first line are open for typing.
+    EXPECT_EQ(TheTabData().focusedLine, static_cast<void*>(GLOBALVARIABLES_FIRSTYTD));
+    EXPECT_NE(TheTabData().activeText, nullptr);
+    EXPECT_FALSE(GLOBALVARIABLES_PROCESSDIRTY);
+
+    // The silent form loads by name and leaves the name box alone; a field
+    // typed into on the check it replaces is dropped with that check.
+    typeIntoField("5");
+    LoadUpNewPreview(Str255("Carter, James"));
+    EXPECT_EQ(TheTabData().activeText, nullptr);
+    PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+    EXPECT_TRUE(Str255(GLOBALVARIABLES_G_CURRENTFILENAME) == "Carter, James");
+    EXPECT_EQ(platform::DialogItemTextUtf8(window, 17), "Lopez, Maria");
+}
+
+TEST_F(PayRunScreen, NextEmployeePassesOverMarkedRowsAndEndsTheRun) {
+    load(0);
+    PROCESSPAYROLL_GOTONEXTEMPLOYEE(false);
+    EXPECT_EQ(selected(), 2);
+    EXPECT_EQ(shown(), "Lopez, Maria");
+    PROCESSPAYROLL_GOTONEXTEMPLOYEE(false);
+    EXPECT_EQ(selected(), -1);
+    EXPECT_EQ(shown(), "Untitled");
+    EXPECT_EQ(GLOBALVARIABLES_FIRSTYTD, nullptr);
+    EXPECT_EQ(TheTabData().activeText, nullptr);
+
+    // Remaining rows all marked: the run ends at once.
+    setRows({"Carter, James", "\x03Shah, Priya", "\rLopez, Maria"});
+    load(0);
+    PROCESSPAYROLL_GOTONEXTEMPLOYEE(false);
+    EXPECT_EQ(selected(), -1);
+    EXPECT_EQ(shown(), "Untitled");
+
+    // No selection: the first unmarked row.
+    setRows({"\x03Shah, Priya", "Lopez, Maria"});
+    PROCESSPAYROLL_GOTONEXTEMPLOYEE(false);
+    EXPECT_EQ(selected(), 1);
+    EXPECT_EQ(shown(), "Lopez, Maria");
+}
+
+TEST_F(PayRunScreen, QueueingSkipsTheOptionsDialogAndMovesOn) {
+    // With no check on screen nothing goes out.
+    EXPECT_FALSE(processpayroll::OutputCheck(Output::Queue));
+    EXPECT_TRUE(queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]).empty());
+    load(0);
+    SETPRINTUNIT_SHOWDATEDLOG = true;  // due, but queueing never asks
+    EXPECT_TRUE(processpayroll::OutputCheck(Output::Queue));
+    EXPECT_TRUE(user.finished());
+    const auto queued = queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(selected(), 2);
+    EXPECT_EQ(shown(), "Lopez, Maria");
+    EXPECT_TRUE(history("Carter, James").empty());
+}
+
+TEST_F(PayRunScreen, CancelledOptionsOrEditedCheckStayOnTheEmployee) {
+    load(2);
+    // The options dialog is due and cancelled: nothing is posted.
+    SETPRINTUNIT_SHOWDATEDLOG = true;
+    user.clickItem(2);
+    EXPECT_FALSE(processpayroll::OutputCheck(Output::Record));
+    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(history("Lopez, Maria").empty());
+    EXPECT_EQ(selected(), 2);
+
+    // An edited check: alert 704 cancelled stops before anything else.
+    SETPRINTUNIT_SHOWDATEDLOG = false;
+    PROCESSPAYROLL_DIRTYPROCESS();
+    user.alertButton(2);
+    EXPECT_FALSE(processpayroll::OutputCheck(Output::Record));
+    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(history("Lopez, Maria").empty());
+
+    // Recording goes through and the screen ends the run after the last row.
+    GLOBALVARIABLES_PROCESSDIRTY = false;
+    EXPECT_TRUE(processpayroll::OutputCheck(Output::Record));
+    EXPECT_EQ(history("Lopez, Maria").size(), 1u);
+    EXPECT_EQ(selected(), -1);
+    EXPECT_EQ(shown(), "Untitled");
+}
+
+TEST_F(PayRunScreen, DisplayRowsFollowOvertimeRowsAndGroupBreaks) {
+    load(2);
+    YTDRecInMemHndl first = line(0), second = line(1);
+    ASSERT_NE(second, nullptr);
+    const SmallInt before = displayRow(second);
+    EXPECT_EQ(displayRow(first), 2);
+    (**first).diff1On = true;
+    EXPECT_EQ(displayRow(second), before + 1);
+    bool ot = false, dot = false;
+    EXPECT_EQ(PROCESSPAYROLL_RETURNPPRECORD(3, ot, dot), first);
+    EXPECT_TRUE(ot);
+    // Every line is found on some row, deductions after a three-row break.
+    YTDRecInMemHndl lastIncome = nullptr, firstDeduction = nullptr;
+    for (YTDRecInMemHndl l = GLOBALVARIABLES_FIRSTYTD; l; l = (**l).next) {
+        EXPECT_GT(displayRow(l), 0);
+        if ((**l).rec.kind == 2 && !firstDeduction) firstDeduction = l;
+        if ((**l).rec.kind != 2 && (**l).rec.kind != 3 && !firstDeduction) lastIncome = l;
+    }
+    ASSERT_NE(firstDeduction, nullptr);
+    EXPECT_EQ(displayRow(firstDeduction), displayRow(lastIncome) + 1 + ((**lastIncome).diff1On ? 1 : 0) + 3);
+    (**first).diff1On = false;
+}
+
+TEST_F(PayRunScreen, EditingIncomeCellsRecomputesTheLine) {
+    NEWPREFS_QUICKCALC = true;
+    load(2);
+    YTDRecInMemHndl first = line(0);
+    const LongInt rate = (**first).rec.rate;
+    ASSERT_GT(rate, 0);
+    // The amount of an income cannot be typed: it is computed again.
+    PROCESSPAYROLL_SELECTPPFIELD(2, 3);
+    typeIntoField("1.00");
+    const LongInt amount = (**first).rec.amount;
+    PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+    EXPECT_EQ(Packed((**first).rec.amount), amount);
+    EXPECT_EQ(TheTabData().activeText, nullptr);
+
+    // Overtime amounts truncate: 10.05 an hour for 1.333 hours is 13.39.
+    (**first).diff1On = true;
+    (**first).diff1Rate = 1005;
+    PROCESSPAYROLL_SELECTPPFIELD(3, 2);
+    EXPECT_TRUE(TheTabData().extraRow1);
+    typeIntoField("1.333");
+    PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+    first = line(0);
+    EXPECT_EQ(Packed((**first).rec.hours2), 1333);
+    EXPECT_EQ(Packed((**first).rec.amount2), 1339);
+    // The gross changed, so the deductions were brought up to date.
+    EXPECT_FALSE(GLOBALVARIABLES_PROCESSDIRTY);
+    LongInt gross = 0, net = 0, deductions = 0, employer = 0;
+    UPDATEER_GETGROSSNET(gross, net, deductions, employer);
+    EXPECT_EQ(gross, PROCESSPAYROLL_RETURNGROSS());
+    EXPECT_EQ(net, gross - deductions);
+    NEWPREFS_QUICKCALC = false;
+}
+
+TEST_F(PayRunScreen, TipsColumnOpensOnlyForSocialSecurityAndMedicare) {
+    load(2);
+    for (YTDRecInMemHndl l = GLOBALVARIABLES_FIRSTYTD; l; l = (**l).next) {
+        if ((**l).rec.kind != 2) continue;
+        const LongInt type = (**l).itemTypeWord;
+        const bool tips = BITCHECKER_DEDISSS(type) || BITCHECKER_DEDISMEDICARE(type);
+        PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+        PROCESSPAYROLL_SELECTPPFIELD(displayRow(l), 1);
+        SCOPED_TRACE(Str255((**l).title).utf8());
+        EXPECT_EQ(TheTabData().activeText != nullptr, tips);
+    }
+}
+
+TEST_F(PayRunScreen, AddingItemsMarksTheListAndKeepsWhatWasLeftOff) {
+    load(2);
+    GLOBALVARIABLES_G_ADDITEMINPPDLOG = GetNewDialog(4101, nullptr, kFirstWindowOfClass);
+    MAINLOOPS_CREATEADDPPVARSLIST();
+    ListHandle list = GLOBALVARIABLES_G_ADDITEMINPPLIST;
+    ASSERT_NE(list, nullptr);
+    PROCESSPAYROLL_SETCORRECTPPITEMSINLIST();
+    // Every deduction the check has is marked; incomes never are.
+    const SmallInt firstDed = GLOBALVARIABLES_G_ADDPPFIRSTDED;
+    for (RecInMemHndl d = GLOBALVARIABLES_FIRSTWITHHOLDING; d; d = (**d).next) {
+        const std::string text = platform::ListCellText(list, Cell{SmallInt(firstDed + (**d).rec.itemIndex), 0});
+        EXPECT_EQ(text[0], '\r') << text;
+    }
+    // The separators stay marked; the sample company has no income items of its own.
+    EXPECT_EQ(platform::ListCellText(list, Cell{SmallInt(firstDed - 1), 0}), "\r-");
+
+    // An item left off the check comes back with its pay quantity.
+    // An item left off the check comes back with its pay quantity: the last
+    // deduction is set aside as loading sets aside the items left off.
+    RecInMemHndl* link = &GLOBALVARIABLES_FIRSTWITHHOLDING;
+    while ((***link).next) link = &(***link).next;
+    RecInMemHndl setAside = *link;
+    *link = nullptr;
+    (**setAside).next = GLOBALVARIABLES_G_IGNOREDFIRSTWITHHOLDING;
+    GLOBALVARIABLES_G_IGNOREDFIRSTWITHHOLDING = setAside;
+    (**setAside).entryValue = 12.5;
+    const SmallInt index = (**setAside).rec.itemIndex;
+    PROCESSPAYROLL_SETCORRECTPPITEMSINLIST();
+    EXPECT_NE(platform::ListCellText(list, Cell{SmallInt(firstDed + index), 0})[0], '\r');
+    PROCESSPAYROLL_ADDTORECSINMEM(SmallInt(firstDed + index), false);
+    RecInMemHndl last = GLOBALVARIABLES_FIRSTWITHHOLDING;
+    while ((**last).next) last = (**last).next;
+    EXPECT_EQ(Packed((**last).rec.itemIndex), index);
+    EXPECT_EQ(Packed((**last).entryValue), 12.5);
+    for (RecInMemHndl i = GLOBALVARIABLES_G_IGNOREDFIRSTWITHHOLDING; i; i = (**i).next)
+        EXPECT_NE(Packed((**i).rec.itemIndex), index);
+    // Its row is marked again.
+    PROCESSPAYROLL_SETCORRECTPPITEMSINLIST();
+    EXPECT_EQ(platform::ListCellText(list, Cell{SmallInt(firstDed + index), 0})[0], '\r');
+
+    // The dialog: Escape cancels and changes nothing.
+    SmallInt kind = 0;
+    user.key("escape");
+    EXPECT_FALSE(PROCESSPAYROLL_ADDPPPAYROLLITEM(kind));
+    EXPECT_TRUE(user.finished());
+}
+
+TEST_F(PayRunScreen, RemovingItemsKeepsRowsAndItemsInStep) {
+    load(2);
+    auto titles = [](RecInMemHndl head) {
+        std::vector<std::string> t;
+        for (; head; head = (**head).next) t.push_back(Str255((**head).title).utf8());
+        return t;
+    };
+    const std::vector<std::string> deductions = titles(GLOBALVARIABLES_FIRSTWITHHOLDING);
+    ASSERT_GE(deductions.size(), 2u);
+    const SmallInt incomeRows = SmallInt(titles(GLOBALVARIABLES_FIRSTINCOME).size());
+    const SmallInt lastDeduction = SmallInt(incomeRows + deductions.size());  // after the separator
+    // The last deduction, then the first one; Escape does not close the dialog.
+    SmallInt kind = 0;
+    Point last{}, first{};
+    // The rows' points do not depend on the dialog's place, so one dialog made
+    // here gives them.
+    {
+        DialogPtr probe = GetNewDialog(4102, nullptr, kFirstWindowOfClass);
+        ASSERT_NE(probe, nullptr);
+        ASSERT_TRUE(CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(probe, 4, kDisabledListKind, 0));
+        ListHandle list = CUSTOMLISTS_LISTOFITEM(probe, 4);
+        LAddRow(SmallInt(lastDeduction + 1), 0, list);
+        const Rect item = platform::DialogItemRect(probe, 4);
+        Rect cell{};
+        LRect(&cell, Cell{lastDeduction, 0}, list);
+        last = Point{SmallInt(cell.top + 2 - item.top), SmallInt(cell.left + 4 - item.left)};
+        LRect(&cell, Cell{SmallInt(incomeRows + 1), 0}, list);
+        first = Point{SmallInt(cell.top + 2 - item.top), SmallInt(cell.left + 4 - item.left)};
+        DisposeDialog(probe);
+    }
+    user.waitDialog(4102).clickItemAt(4, last).clickItem(2).key("escape").clickItemAt(4, first).clickItem(2).clickItem(1);
+    EXPECT_TRUE(PROCESSPAYROLL_REMOVEPPPAYROLLITEM(kind));
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(kind, 2);
+    std::vector<std::string> expected(deductions.begin() + 1, deductions.end() - 1);
+    EXPECT_EQ(titles(GLOBALVARIABLES_FIRSTWITHHOLDING), expected);
+    EXPECT_TRUE(GLOBALVARIABLES_PROCESSDIRTY);
+}
+
+TEST_F(PayRunScreen, TheLastIncomeCannotBeRemoved) {
+    load(2);
+    // Leave one income on the check.
+    while ((**GLOBALVARIABLES_FIRSTINCOME).next) {
+        RecInMemHndl second = (**GLOBALVARIABLES_FIRSTINCOME).next;
+        (**GLOBALVARIABLES_FIRSTINCOME).next = (**second).next;
+        (**second).next = nullptr;
+        diskutils::DisposeItemChain(second);
+    }
+    DISKUTILS_DISPOSYTDS();
+    {
+        DialogPtr probe = GetNewDialog(4102, nullptr, kFirstWindowOfClass);
+        ASSERT_NE(probe, nullptr);
+        DisposeDialog(probe);
+    }
+    SmallInt kind = 0;
+    user.waitDialog(4102).clickItemAt(4, Point{3, 10}).clickItem(2).alertButton(1).clickItem(1);
+    EXPECT_FALSE(PROCESSPAYROLL_REMOVEPPPAYROLLITEM(kind));
+    EXPECT_TRUE(user.finished());
+    EXPECT_NE(GLOBALVARIABLES_FIRSTINCOME, nullptr);
+    EXPECT_EQ(lastAlert(), "Sorry, but you can't remove all of the income sources.  At least one has to remain.");
+}
+
+TEST_F(PayRunScreen, CheckAsReportNeedsACheck) {
+    user.alertButton(1);
+    PROCESSPAYROLL_PAYCHECKASREPORT();
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(lastAlert(),
+              "It would help if you had a check to print as a report...  Get something visible in the window before "
+              "doing this again.");
+}
+
+}  // namespace
