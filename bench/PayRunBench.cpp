@@ -415,7 +415,7 @@ void BM_Baseline_ReadWriteEmployees(benchmark::State& state) {
     state.counters["employees/s"] =
         benchmark::Counter(double(state.iterations()) * double(c.employees.size()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Baseline_ReadWriteEmployees)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Baseline_ReadWriteEmployees)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_PayRun_LoadCalculatePost(benchmark::State& state) {
     Company& c = TheCompany();
@@ -456,7 +456,7 @@ void BM_PayRun_LoadCalculatePost(benchmark::State& state) {
     state.counters["ratio_vs_baseline"] = seconds / double(state.iterations()) / baseline;
     state.counters["disk_steps/check"] = double(steps) / double(state.iterations()) / double(c.employees.size());
 }
-BENCHMARK(BM_PayRun_LoadCalculatePost)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PayRun_LoadCalculatePost)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_PrintChecksToPdf(benchmark::State& state) {
     Company& c = TheCompany();
@@ -522,7 +522,7 @@ void BM_PrintChecksToPdf(benchmark::State& state) {
     state.counters["pages"] = pagesChecked;
     state.counters["checks/s"] = double(state.iterations()) * double(c.employees.size()) / printing;
 }
-BENCHMARK(BM_PrintChecksToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PrintChecksToPdf)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "app/NewPrefs.h"
 #include "app/NewPrefsStorage.h"
 #include "app/InitUtils.h"
+#include "calc/ErrorChecker.h"
 #include "calc/CalcUtils.h"
 #include "calc/ProcessPayrollUnit.h"
 #include "company/DiskUtils.h"
@@ -312,7 +313,13 @@ bool OutputCheck(Output how) {
     }
     // Not built yet: ERRORCHECKER_PASSESERRORCHECK — the company's
     // error-check rules (dialog 272 for each failed rule); until it exists
-    // every check passes and nothing is corrected.
+    // every check passes and nothing is corrected. The check's gross and net
+    // pay, which printing, queueing and posting read, are taken from its
+    // lines as the error check takes them.
+    if (go) {
+        LongInt gross = 0, net = 0, deductions = 0, employer = 0;
+        ERRORCHECKER_GETGROSSNET(gross, net, deductions, employer);
+    }
     if (!go) return false;
 
     PROCESSPAYROLL_CHECKSHOWDATEDLOG();
@@ -525,7 +532,7 @@ void PROCESSPAYROLL_CHECKSHOWDATEDLOG() {
 void PROCESSPAYROLL_DRAWGROSSANDNET() {
     if (!HaveWindow()) return;
     LongInt gross = 0, net = 0, deductions = 0, employer = 0;
-    UPDATEER_GETGROSSNET(gross, net, deductions, employer);
+    ERRORCHECKER_GETGROSSNET(gross, net, deductions, employer);
     const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
     const bool payRun = mode == kModeProcessPayroll || mode == kModeWizardPayroll;
     // The strip lies where the window's own update draws it: this window
@@ -544,8 +551,10 @@ void PROCESSPAYROLL_DRAWGROSSANDNET() {
     ForeColor(blackColor);
     BackColor(whiteColor);
     const SmallInt boxTop = SmallInt(bottom - 13);
-    const SmallInt lefts[4] = {172, 253, 341, 428};
-    const SmallInt rights[4] = {248, 336, 423, SmallInt(port.right - 15)};
+    // Each amount's box reaches from the divider before it to the one after
+    // it, so that no digit of the amount shown before is left standing.
+    const SmallInt lefts[4] = {200, 283, 371, 458};
+    const SmallInt rights[4] = {280, 368, 455, SmallInt(port.right - 15)};
     for (int i = 0; i < 4; ++i) {
         const Rect box{boxTop, lefts[i], bottom, rights[i]};
         EraseRect(&box);
@@ -612,7 +621,7 @@ void PROCESSPAYROLL_PAYCHECKASREPORT() {
         DrawString(Str255(labels[i]));
     }
     LongInt gross = 0, net = 0, deductions = 0, employer = 0;
-    UPDATEER_GETGROSSNET(gross, net, deductions, employer);
+    ERRORCHECKER_GETGROSSNET(gross, net, deductions, employer);
     TextFont(systemFont);  // Chicago
     TextSize(12);
     const LongInt amounts[4] = {gross, deductions, employer, net};

@@ -1,6 +1,7 @@
 #include "platform/ScriptedUser.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -55,6 +56,19 @@ struct ScriptedUser::Step {
 };
 
 namespace {
+
+// The date a run of the program works for: the setting PAYROLL_RUN_DATE as
+// it stands, else the clock's date as MM/DD/YY.
+std::string RunDate() {
+    if (const char* set = std::getenv("PAYROLL_RUN_DATE"); set && *set) return set;
+    unsigned long now = 0;
+    GetDateTime(&now);
+    DateTimeRec d{};
+    SecondsToDate(now, &d);
+    auto two = [](int n) { return std::string(1, char('0' + n / 10 % 10)) + char('0' + n % 10); };
+    return two(d.month) + "/" + two(d.day) + "/" + two(d.year % 100);
+}
+
 
 using Step = ScriptedUser::Step;
 
@@ -677,6 +691,9 @@ void ScriptedUser::parse(const std::string& scriptText) {
             SmallInt dh = SmallInt(number(2)), dv = SmallInt(number(3));
             end(4);
             growWindow(dh, dv);
+        } else if (w0 == "type" && t.size() == 3 && !t[1].quoted && t[1].text == "run" && !t[2].quoted &&
+                   t[2].text == "date") {
+            type(RunDate());
         } else if (w0 == "type") {
             std::string s = text(1);
             end(2);

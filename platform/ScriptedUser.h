@@ -35,6 +35,8 @@
 //   drag title by DH DV           moves the front window
 //   grow by DH DV                 drags the grow box of the front window
 //   type "text"                   one key-down per character
+//   type run date                 types the run's date: the setting
+//                                 PAYROLL_RUN_DATE, else today's as MM/DD/YY
 //   key NAME                      NAME: return, enter, escape, tab, backspace
 //                                 (also "delete", the key of that name),
 //                                 forwarddelete, left, right, up, down, home,

@@ -412,21 +412,4 @@ TEST_F(MainWindowSession, TheRegisterPopUpMakesAndChoosesTheCurrentRegister) {
     EXPECT_TRUE(user.finished());
 }
 
-// The program's main job: the session scripts that the run command plays,
-// on a fresh account and then again on what the first run left.
-TEST_F(MainWindowSession, TheRunCommandsSessionPlaysToTheEnd) {
-    const fs::path beside = fs::path(PAYROLL_RESOURCE_FILE).parent_path();
-    for (const char* start : {"start-first.script", "start-again.script"}) {
-        SCOPED_TRACE(start);
-        if (std::string(start) == "start-again.script") NewProcess();
-        user.clear();
-        user.loadFile((beside / start).string());
-        user.loadFile((beside / "payrun.script").string());
-        ASSERT_EQ(RunPayroll(), 0);
-        EXPECT_EQ(gEndRuns, 0);
-        EXPECT_TRUE(user.finished());
-        EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeEmployees);
-    }
-}
-
 }  // namespace

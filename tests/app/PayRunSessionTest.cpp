@@ -1,0 +1,165 @@
+// The program's main job as the run command plays it: a first start that
+// sets up direct deposit and pays every employee of the sample company (one
+// check edited by hand, one paid by direct deposit, the others queued,
+// printed to PDF and recorded), and a second start that pays the next
+// period on what the first run left.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "ledgers/NewUtilsRegisters.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Dates.h"
+#include "platform/Files.h"
+#include "tests/app/ProgramRunFixture.h"
+#include "tests/platform/PdfProbe.h"
+#include "tests/support/Packed.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+using namespace programrun;
+using setprintunit::PostedCheck;
+using setprintunit::ReadPayHistory;
+
+constexpr const char* kCompany = "Documents/Zeruvu Varezev/Sample Company";
+constexpr const char* kPrinted = "Documents/Zeruvu Varezev/Printed";
+
+class PayRunSession : public ProgramRun {
+protected:
+    void TearDown() override {
+        unsetenv("PAYROLL_RUN_DATE");
+        ProgramRun::TearDown();
+    }
+    // One run of the program: the start script, then the main job dated date.
+    void run(const char* start, const char* date) {
+        setenv("PAYROLL_RUN_DATE", date, 1);
+        const fs::path beside = fs::path(PAYROLL_RESOURCE_FILE).parent_path();
+        user.clear();
+        user.loadFile((beside / start).string());
+        user.loadFile((beside / "payrun.script").string());
+        int result = -1;
+        try {
+            result = RunPayroll();
+        } catch (const platform::ScriptFailure& failure) {
+            FAIL() << failure.what() << "\n" << user.describeScreen();
+        }
+        ASSERT_EQ(result, 0);
+        EXPECT_TRUE(user.finished());
+    }
+    std::vector<PostedCheck> history(const char* employee) const {
+        return ReadPayHistory(Str255(employee), GLOBALVARIABLES_ALTVREFS[1]);
+    }
+    // The entries of the company's check register, opening balance first.
+    std::vector<V9Register> registerEntries() const {
+        std::vector<V9Register> entries;
+        SmallInt ref = 0;
+        if (HOpenDF(0, GLOBALVARIABLES_ALTVREFS[2], Str255("Check Register"), fsRdPerm, &ref) != noErr) return entries;
+        bool damaged = false;
+        newutils::ReadEntries(ref, entries, damaged);
+        FSClose(ref);
+        return entries;
+    }
+    std::vector<fs::path> pdfs() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(home() + "/" + kPrinted))
+            if (e.path().extension() == ".pdf") out.push_back(e.path());
+        return out;
+    }
+    static LongInt Gross(const PostedCheck& check) {
+        LongInt gross = 0;
+        for (const YTDRecord& row : check.rows)
+            if (row.kind == ytdIncome || (row.kind == ytdGeneral && row.item >= 1 && row.item <= 5))
+                gross += row.amount + row.amount2 + row.amount3;
+        return gross;
+    }
+    static LongInt Net(const PostedCheck& check) {
+        LongInt net = 0;
+        for (const YTDRecord& row : check.rows) {
+            if (row.kind == ytdIncome || (row.kind == ytdGeneral && row.item >= 1 && row.item <= 5))
+                net += row.amount + row.amount2 + row.amount3;
+            if (row.kind == ytdDeduction) net -= row.amount;
+        }
+        return net;
+    }
+};
+
+TEST_F(PayRunSession, TheMainJobPaysEveryEmployeeAndTheNextRunPaysTheNextPeriod) {
+    run("start-first.script", "12/11/26");
+    if (HasFatalFailure()) return;
+
+    // Every employee's pay history holds the check of the run: James Carter's
+    // with the five overtime hours typed by hand, Maria Lopez's as a direct
+    // deposit (no check number), Priya Shah's as the next paper check.
+    const LongWord runDate = platform::MacSeconds(2026, 12, 11, 0, 0, 0);
+    struct Expected {
+        const char* employee;
+        LongInt checkNumber;
+    };
+    const Expected expected[] = {{"Carter, James", 100}, {"Lopez, Maria", -111}, {"Shah, Priya", 101}};
+    std::vector<LongInt> nets, grosses;
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.employee);
+        const std::vector<PostedCheck> checks = history(e.employee);
+        ASSERT_EQ(checks.size(), 1u);
+        EXPECT_EQ(Packed(checks[0].index.checkNumber), e.checkNumber);
+        EXPECT_EQ(Packed(checks[0].index.postingDate) / 86400, runDate / 86400);
+        nets.push_back(Net(checks[0]));
+        grosses.push_back(Gross(checks[0]));
+    }
+    bool overtime = false;
+    for (const YTDRecord& row : history("Carter, James")[0].rows)
+        overtime |= row.kind == ytdGeneral && row.item == 2 && row.hours == 5000;
+    EXPECT_TRUE(overtime);
+
+    // The check register: the opening balance and the three checks in the
+    // order they were posted (the direct deposit at once, then the queue),
+    // each for its net pay.
+    const std::vector<V9Register> entries = registerEntries();
+    ASSERT_EQ(entries.size(), 4u);
+    const std::size_t posted[] = {1, 0, 2};
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(Packed(entries[k + 1].number), expected[posted[k]].checkNumber) << k;
+        EXPECT_EQ(Packed(entries[k + 1].amount), nets[posted[k]]) << k;
+    }
+    // The liability registers hold the run's taxes; the queue is gone; the
+    // direct deposit is in the transmit file.
+    EXPECT_GT(bytesOf((std::string(kCompany) + "/Registers ƒ/Federal Income Tax").c_str()).size(), 62u);
+    EXPECT_FALSE(exists(std::string(kCompany) + "/Employee Files ƒ/Payroll Queue"));
+    const std::string ach = bytesOf((std::string(kCompany) + "/Employee Files ƒ/ACH Transmit File.txt").c_str());
+    EXPECT_NE(ach.find("4417001234"), std::string::npos);
+
+    // One PDF with the two paper checks, each with its gross and net pay.
+    const std::vector<fs::path> printed = pdfs();
+    ASSERT_EQ(printed.size(), 1u);
+    const auto info = pdfprobe::Probe(printed[0].string());
+    if (!info) GTEST_SKIP() << "pdfinfo is not installed";
+    EXPECT_EQ(info->pages, 2);
+    const std::string text = pdfprobe::Text(printed[0].string()).value_or("");
+    for (std::size_t k : {0u, 2u}) {
+        for (LongInt cents : {grosses[k], nets[k]}) {
+            Str255 amount;
+            UTILITIES_DOLLARTOSTRING(cents, amount, 2);
+            EXPECT_NE(text.find(amount.utf8()), std::string::npos) << amount.utf8();
+        }
+    }
+
+    // A second run a week later pays the next period on top of the first.
+    NewProcess();
+    run("start-again.script", "12/18/26");
+    if (HasFatalFailure()) return;
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.employee);
+        const std::vector<PostedCheck> checks = history(e.employee);
+        ASSERT_EQ(checks.size(), 2u);
+        EXPECT_EQ(Packed(checks[1].index.postingDate) / 86400, platform::MacSeconds(2026, 12, 18) / 86400);
+    }
+    EXPECT_EQ(registerEntries().size(), 7u);
+    EXPECT_EQ(pdfs().size(), 2u);
+}
+
+}  // namespace
