@@ -116,16 +116,23 @@ Rect CheckArea() {
     return Rect{kCheckAreaTop, kCheckAreaLeft, port.bottom, SmallInt(port.right - 16)};
 }
 
-// The check area marked for redrawing on white.
-void InvalidateCheckArea() {
-    if (!HaveWindow()) return;
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
+// The check area erased on white in the main window's port (the caller
+// keeps the port it had).
+Rect EraseCheckArea() {
     SetPortWindowPort(EZWindow());
     const Rect area = CheckArea();
     ForeColor(blackColor);
     BackColor(whiteColor);
     EraseRect(&area);
+    return area;
+}
+
+// The check area marked for redrawing on white.
+void InvalidateCheckArea() {
+    if (!HaveWindow()) return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    const Rect area = EraseCheckArea();
     InvalWindowRect(EZWindow(), &area);
     SetPort(saved);
 }
@@ -280,11 +287,7 @@ void RedrawCheckArea() {
     if (!HaveWindow()) return;
     GrafPtr saved = nullptr;
     GetPort(&saved);
-    SetPortWindowPort(EZWindow());
-    const Rect area = CheckArea();
-    ForeColor(blackColor);
-    BackColor(whiteColor);
-    EraseRect(&area);
+    const Rect area = EraseCheckArea();
     RgnHandle savedClip = NewRgn();
     GetClip(savedClip);
     ClipRect(&area);

@@ -148,6 +148,28 @@ void TakeOut(Handle& h) {
 
 // 'QEnt' id of the queue rewritten as entry, through fn(entry) on the
 // stored one. resNotFound when missing.
+// A resource of the open queue fork given the stored form of a record and
+// written; it is released when all went well.
+template <typename Rec>
+OSErr RewriteResource(Handle h, const Rec& rec, const char* typeName) {
+    OSErr err = noErr;
+    if (GetHandleSize(h) < Size(sizeof rec)) {
+        SetHandleSize(h, Size(sizeof rec));
+        err = MemError();
+    }
+    if (err == noErr) {
+        std::memcpy(*h, &rec, sizeof rec);
+        PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255(typeName));
+        err = ResError();
+    }
+    if (err == noErr) {
+        WriteResource(h);
+        err = ResError();
+    }
+    if (err == noErr) ReleaseResource(h);
+    return err;
+}
+
 template <typename Change>
 OSErr ChangeEntry(LongInt folder, SmallInt id, Change fn) {
     if (!QueueExists(folder)) return fnfErr;
@@ -161,21 +183,7 @@ OSErr ChangeEntry(LongInt folder, SmallInt id, Change fn) {
     if (!h) return resNotFound;
     QueueIndexRec entry = RecordOf<QueueIndexRec>(h);
     fn(entry);
-    OSErr err = noErr;
-    if (GetHandleSize(h) < Size(sizeof entry)) {
-        SetHandleSize(h, Size(sizeof entry));
-        err = MemError();
-    }
-    if (err == noErr) {
-        std::memcpy(*h, &entry, sizeof entry);
-        PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255(kEntryTypeName));
-        err = ResError();
-    }
-    if (err == noErr) {
-        WriteResource(h);
-        err = ResError();
-    }
-    if (err == noErr) ReleaseResource(h);
+    const OSErr err = RewriteResource(h, entry, kEntryTypeName);
     const OSErr closed = fork.close();
     return err != noErr ? err : closed;
 }
@@ -462,18 +470,7 @@ OSErr WriteQueueHours(LongInt folder, SmallInt id, const VCHoursRec& hours) {
     fork.use();
     OSErr err = noErr;
     if (Handle h = Get1Resource(kQueueVacationType, id)) {
-        if (GetHandleSize(h) < Size(sizeof hours)) SetHandleSize(h, Size(sizeof hours));
-        err = MemError();
-        if (err == noErr) {
-            std::memcpy(*h, &hours, sizeof hours);
-            PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255(kHoursTypeName));
-            err = ResError();
-        }
-        if (err == noErr) {
-            WriteResource(h);
-            err = ResError();
-        }
-        if (err == noErr) ReleaseResource(h);
+        err = RewriteResource(h, hours, kHoursTypeName);
     } else {
         Handle added = nullptr;
         err = AddRecord(kQueueVacationType, id, hours, kHoursTypeName, added);

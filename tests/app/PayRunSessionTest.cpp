@@ -112,7 +112,8 @@ TEST_F(PayRunSession, TheMainJobPaysEveryEmployeeAndTheNextRunPaysTheNextPeriod)
         grosses.push_back(Gross(checks[0]));
     }
     bool overtime = false;
-    for (const YTDRecord& row : history("Carter, James")[0].rows)
+    const std::vector<PostedCheck> carter = history("Carter, James");
+    for (const YTDRecord& row : carter[0].rows)
         overtime |= row.kind == ytdGeneral && row.item == 2 && row.hours == 5000;
     EXPECT_TRUE(overtime);
 
