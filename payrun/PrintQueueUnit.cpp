@@ -1074,11 +1074,16 @@ void DrawExplanation(DialogPtr dialog, DialogItemIndex item, std::initializer_li
         DrawString(Str255(line));
         v = SmallInt(v + 11);
     }
+    // The underlined part goes on from the end of the last plain line.
     TextFace(underline);
+    bool first = lines.size() > 0;
     for (const char* line : underlined) {
-        MoveTo(r.left, v);
+        if (!first) {
+            MoveTo(r.left, v);
+            v = SmallInt(v + 11);
+        }
+        first = false;
         DrawString(Str255(line));
-        v = SmallInt(v + 11);
     }
     TextFace(normal);
 }
