@@ -12,9 +12,11 @@
 
 #include "app/GlobalVariables.h"
 #include "ledgers/NewUtilsRegisters.h"
+#include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
+#include "storage/CarbonSupport.h"
 #include "tests/app/ProgramRunFixture.h"
 #include "tests/platform/PdfProbe.h"
 #include "tests/support/Packed.h"
@@ -50,6 +52,14 @@ protected:
         }
         ASSERT_EQ(result, 0);
         EXPECT_TRUE(user.finished());
+    }
+    // The first start of a new installation, or a later start.
+    void FirstStartOrAgain(bool first) {
+        if (first) {
+            FirstStart();
+            return;
+        }
+        OpenSampleCompany(user, false);
     }
     std::vector<PostedCheck> history(const char* employee) const {
         return ReadPayHistory(Str255(employee), GLOBALVARIABLES_ALTVREFS[1]);
@@ -161,6 +171,43 @@ TEST_F(PayRunSession, TheMainJobPaysEveryEmployeeAndTheNextRunPaysTheNextPeriod)
     }
     EXPECT_EQ(registerEntries().size(), 7u);
     EXPECT_EQ(pdfs().size(), 2u);
+}
+
+// Process > Process All Employees on a pay period's list queues one check
+// for each of its employees, from the one shown to the end of the list.
+TEST_F(PayRunSession, TheAutomaticPayRunQueuesEveryEmployeeOfTheList) {
+    const struct {
+        const char* list;
+        std::vector<std::string> queued;
+    } cases[] = {
+        {"Active Employees", {"Carter, James", "Lopez, Maria", "Shah, Priya"}},
+        {"Weekly Employees", {"Carter, James"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        if (std::string(c.list) != cases[0].list) NewProcess();
+        user.clear();
+        FirstStartOrAgain(std::string(c.list) == cases[0].list);
+        user.clickAt(Point{47, 360});  // the Process Payroll tab
+        user.popup(kMainListPopupItem, c.list);
+        user.then([this, &c] {
+            clickRow(0);
+            user.menu(15007, 11);
+            user.waitAlert().alertButton(1);
+            user.then([this, &c] {
+                std::vector<std::string> queued;
+                for (const auto& q : queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]))
+                    queued.push_back(Str255(q.entry.employee).utf8());
+                EXPECT_EQ(queued, c.queued);
+                EXPECT_EQ(TheTabData().title.utf8(), "Untitled");
+                // The queued checks stay for the next run.
+                user.menu(15001, 20);
+            });
+        });
+        ASSERT_EQ(RunPayroll(), 0);
+        EXPECT_TRUE(user.finished());
+        CARBONSUPPORT_FSDELETE(Str255("Payroll Queue"), GLOBALVARIABLES_ALTVREFS[1]);
+    }
 }
 
 }  // namespace
