@@ -651,8 +651,8 @@ void MAINLOOPS_HANDLEEZWINDOW(SmallInt item, EventRecord& event) {
         PROCESSPAYROLL_HANDLEPROCESSPAYROLL(item, event);
         return;
     }
-    // Not built yet: the tabs' own item handlers — HR, the items editor,
-    // Reports, Pay History (item 17 leaves it), Company and Liabilities.
+    // Not built yet: the other tabs' own item handlers — HR, the items
+    // editor, Reports, Pay History (item 17 leaves it) and Liabilities.
     (void)event;
 }
 
@@ -895,8 +895,7 @@ bool MAINLOOPS_USESMALLDIALOGBOLD(SmallInt mode, SmallInt item) {
 }
 
 void DispatchIconCommand(SmallInt command) {
-    // Not built yet: the tabs' icon commands —
-    // EDITCOMPINFO_HANDLECOMPANYICONCOMMAND (1100-1199),
+    // Not built yet: the other tabs' icon commands —
     // V11VEASSISTANT_HANDLEPAYROLLITEMSICONCOMMAND (1200-1299),
     // P7REPORTS_HANDLEREPORTSICONCOMMAND (1400-1499),
     // V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND (1500-1599),
