@@ -91,8 +91,11 @@ struct Fork {
 // A folder's sorted listing, reused while the folder is unchanged.
 struct Listing {
     struct timespec mtime {};
-    time_t madeAt = 0;
+    struct timespec madeAt {};
     FolderKey key{};
+    // The folder's last change was one of the program's own that left its
+    // names as they were (see SameNamesChange), so the listing is current.
+    bool own = false;
     std::vector<std::pair<std::string, Str63>> entries;  // (disk name, platform name)
 };
 
@@ -258,6 +261,56 @@ void TouchFd(int fd) {
 
 void ForgetListings() { S().listings.clear(); }
 
+int64_t Nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+// Whether the listing kept for a folder in state st still holds its names.
+// A change made soon after the folder's last one may carry the same time
+// stamp, so a listing is trusted only when it was made well after the last
+// change: a second on a file system whose stamps are whole seconds, 20
+// milliseconds (a few ticks of the clock the stamps are taken from) on one
+// with finer stamps. A change of the program's own that left the names as
+// they were keeps the listing current.
+bool ListingCurrent(const Listing& l, const struct stat& st) {
+    if (l.key != KeyOf(st) || Nanoseconds(l.mtime) != Nanoseconds(st.st_mtim)) return false;
+    if (l.own) return true;
+    const int64_t margin = st.st_mtim.tv_nsec != 0 ? int64_t(20000000) : int64_t(1000000000);
+    return Nanoseconds(l.madeAt) > Nanoseconds(l.mtime) + margin;
+}
+
+// A change the program makes in a folder that leaves the names the folder
+// lists as they were: a scratch copy made or put in place of a file, a
+// companion rewritten. The folder's listing stays in use when it was current
+// just before the change and the folder's time stamps are fine enough to
+// tell a later change by anyone else; otherwise it is made again when next
+// needed.
+class SameNamesChange {
+public:
+    explicit SameNamesChange(std::string dirPath) : dir_(std::move(dirPath)) {
+        struct stat st;
+        auto& listings = S().listings;
+        const auto it = listings.find(dir_);
+        current_ = it != listings.end() && ::stat(dir_.c_str(), &st) == 0 && ListingCurrent(it->second, st);
+    }
+    SameNamesChange(const SameNamesChange&) = delete;
+    SameNamesChange& operator=(const SameNamesChange&) = delete;
+    ~SameNamesChange() {
+        auto& listings = S().listings;
+        const auto it = listings.find(dir_);
+        if (it == listings.end()) return;
+        struct stat st;
+        if (current_ && ::stat(dir_.c_str(), &st) == 0 && KeyOf(st) == it->second.key && st.st_mtim.tv_nsec != 0) {
+            it->second.mtime = st.st_mtim;
+            it->second.own = true;
+        } else {
+            listings.erase(it);
+        }
+    }
+
+private:
+    std::string dir_;
+    bool current_ = false;
+};
+
 // ---- Folder ids ----
 
 uint64_t Mix(uint64_t x) {
@@ -362,15 +415,9 @@ const std::vector<std::pair<std::string, Str63>>* ListFolder(const std::string& 
         err = dirNFErr;
         return nullptr;
     }
-    if (auto it = s.listings.find(dirPath); it != s.listings.end()) {
-        const Listing& l = it->second;
-        // A listing made within a second of the folder's last change may have
-        // missed a change stamped with the same time, so it is made again.
-        if (l.key == KeyOf(st) && l.mtime.tv_sec == st.st_mtim.tv_sec && l.mtime.tv_nsec == st.st_mtim.tv_nsec &&
-            l.mtime.tv_sec + 1 < l.madeAt) {
-            err = noErr;
-            return &l.entries;
-        }
+    if (auto it = s.listings.find(dirPath); it != s.listings.end() && ListingCurrent(it->second, st)) {
+        err = noErr;
+        return &it->second.entries;
     }
     DIR* d = ::opendir(dirPath.c_str());
     if (!d) {
@@ -379,7 +426,7 @@ const std::vector<std::pair<std::string, Str63>>* ListFolder(const std::string& 
     }
     Listing l;
     l.mtime = st.st_mtim;
-    l.madeAt = ::time(nullptr);
+    ::clock_gettime(CLOCK_REALTIME, &l.madeAt);
     l.key = KeyOf(st);
     while (struct dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
@@ -546,8 +593,11 @@ OSErr WriteForkBack(Fork& f) {
         c.accessDate = c.createDate;
     }
     c.modifyDate = ad::FromMacSeconds(Now());
-    if ((err = ad::WriteCompanion(CompanionPath(t.dirPath, t.diskName), c)) != noErr) return err;
-    TouchPath(t.path);
+    {
+        SameNamesChange change(t.dirPath);
+        if ((err = ad::WriteCompanion(CompanionPath(t.dirPath, t.diskName), c)) != noErr) return err;
+        TouchPath(t.path);
+    }
     f.dirty = false;
     return noErr;
 }
@@ -600,7 +650,10 @@ OSErr StartScratch(Fork& f, int64_t keep) {
     if (err != noErr) return err;
     d.dirFd = ::open(t.dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d.dirFd < 0) return ErrnoToErr(errno);
-    d.scratchFd = platform::durable::MakeScratch(t.dirPath, t.diskName, d.scratchName);
+    {
+        SameNamesChange change(t.dirPath);
+        d.scratchFd = platform::durable::MakeScratch(t.dirPath, t.diskName, d.scratchName);
+    }
     if (d.scratchFd < 0) {
         err = ErrnoToErr(errno);
         d.DropScratch();
@@ -657,6 +710,8 @@ OSErr PutScratchInPlace(Fork& f) {
         return err;
     }
     TouchFd(d.scratchFd);
+    // The copy takes the file's name: the folder's names stay as they were.
+    SameNamesChange change(t.dirPath);
     namespace durable = platform::durable;
     if (!durable::Sync(d.scratchFd) || !durable::RenameAt(d.dirFd, d.scratchName, t.diskName)) {
         err = WriteErr(errno);
@@ -677,7 +732,6 @@ OSErr PutScratchInPlace(Fork& f) {
     const bool synced = durable::Sync(d.dirFd);
     const int e = errno;
     d.DropScratch();  // closes the folder
-    ForgetListings();
     return synced ? OSErr(noErr) : WriteErr(e);
 }
 
@@ -1033,6 +1087,7 @@ OSErr FSpSetFInfo(const FSSpec* spec, const FInfo* info) {
     ff.locationH = info->fdLocation.h;
     ff.folder = info->fdFldr;
     ad::SetFinderFields(c, ff);
+    SameNamesChange change(t.dirPath);
     return ad::WriteCompanion(CompanionPath(t.dirPath, t.diskName), c);
 }
 
@@ -1422,9 +1477,9 @@ OSErr WriteResourceFork(const FSSpec& spec, const std::vector<uint8_t>& bytes) {
         c.accessDate = c.createDate;
     }
     c.modifyDate = ad::FromMacSeconds(Now());
+    SameNamesChange change(t.dirPath);
     if ((err = ad::WriteCompanion(CompanionPath(t.dirPath, t.diskName), c)) != noErr) return err;
     TouchPath(t.path);
-    ForgetListings();
     return noErr;
 }
 

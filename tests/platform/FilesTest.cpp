@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -291,6 +292,27 @@ TEST_F(FilesTest, DamagedCompanionIsReportedAndNeverOverwritten) {
         EXPECT_EQ(GetCatInfo(0, fsRtDirID, 0, Str255("f"), &cat), noErr) << what;
         EXPECT_EQ(cat.dataLength, 9) << what;
     }
+}
+
+// The names of a folder are read again after any change another program
+// makes, also right after the program's own rewrites of a file's forks,
+// which keep the names the program had read.
+TEST_F(FilesTest, AFileMadeByAnotherProgramIsSeenAfterTheProgramsOwnRewrites) {
+    const FSSpec alpha = MakeFile(fsRtDirID, "Alpha", "one", "rsrc");
+    EXPECT_EQ(Listing(fsRtDirID), std::vector<std::string>{"Alpha"});
+    for (int k = 0; k < 3; ++k) {
+        WriteFork(alpha, false, "data " + std::to_string(k));
+        WriteFork(alpha, true, "rsrc " + std::to_string(k));
+        EXPECT_EQ(Listing(fsRtDirID), std::vector<std::string>{"Alpha"}) << k;
+    }
+    writeFile("Bravo", "made elsewhere");
+    EXPECT_EQ(Listing(fsRtDirID), (std::vector<std::string>{"Alpha", "Bravo"}));
+    FSSpec bravo{};
+    EXPECT_EQ(FSMakeFSSpec(0, fsRtDirID, Str255("BRAVO"), &bravo), noErr);
+    EXPECT_EQ(ReadFork(bravo, false), "made elsewhere");
+    EXPECT_EQ(ReadFork(alpha, false), "data 2");
+    std::remove((home() + "/Bravo").c_str());
+    EXPECT_EQ(Listing(fsRtDirID), std::vector<std::string>{"Alpha"});
 }
 
 TEST_F(FilesTest, FileWithoutCompanionHasNoTypeAndEmptyResourceFork) {
