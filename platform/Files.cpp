@@ -260,6 +260,9 @@ void TouchFd(int fd) {
 }
 
 void ForgetListings() { S().listings.clear(); }
+// A file made, deleted or renamed in a folder changes the names of that
+// folder alone.
+void ForgetListingOf(const std::string& dirPath) { S().listings.erase(dirPath); }
 
 int64_t Nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
@@ -970,10 +973,10 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SmallInt /*
         // Neither the file nor a companion that may have reached its place stays.
         ::unlink(t.path.c_str());
         ::unlink(CompanionPath(t.dirPath, t.diskName).c_str());
-        ForgetListings();
+        ForgetListingOf(t.dirPath);
         return err;
     }
-    ForgetListings();
+    ForgetListingOf(t.dirPath);
     return noErr;
 }
 
@@ -1012,7 +1015,10 @@ OSErr FSpDelete(const FSSpec* spec) {
         if (::unlink(t.path.c_str()) != 0) return ErrnoToErr(errno);
     }
     ::unlink(CompanionPath(t.dirPath, t.diskName).c_str());
-    ForgetListings();
+    if (t.isDir)
+        ForgetListings();  // the folders inside it too
+    else
+        ForgetListingOf(t.dirPath);
     return noErr;
 }
 
@@ -1040,7 +1046,10 @@ OSErr FSpRename(const FSSpec* spec, const Str255& newName) {
         if (!platform::durable::Rename(t.dirPath, "._" + t.diskName, "._" + newDisk)) {
             int e = errno;
             ::rename(newPath.c_str(), t.path.c_str());
-            ForgetListings();
+            if (t.isDir)
+                ForgetListings();  // the folders inside it too
+            else
+                ForgetListingOf(t.dirPath);
             return ErrnoToErr(e);
         }
     } else {
@@ -1050,7 +1059,10 @@ OSErr FSpRename(const FSSpec* spec, const Str255& newName) {
     for (Fork& f : S().forks) {
         if (f.used && f.file == KeyOf(t.st)) f.spec.name = Str63::fromBytes(wanted);
     }
-    ForgetListings();
+    if (t.isDir)
+        ForgetListings();  // the folders inside it too
+    else
+        ForgetListingOf(t.dirPath);
     return noErr;
 }
 
@@ -1098,7 +1110,7 @@ OSErr FSpDirCreate(const FSSpec* spec, SmallInt /*scriptTag*/, LongInt* createdD
     if (err != noErr) return err;
     if (t.exists || t.isRoot) return dupFNErr;
     if (!platform::durable::MakeFolder(t.path, false)) return ErrnoToErr(errno);
-    ForgetListings();
+    ForgetListingOf(t.dirPath);
     struct stat st;
     if (::stat(t.path.c_str(), &st) != 0) return ioErr;
     LongInt id = IdOfFolder(t.path, st);
