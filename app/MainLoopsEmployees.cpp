@@ -73,16 +73,8 @@ bool IsKey(const EventRecord& event) { return event.what == keyDown || event.wha
 
 NewRecord& Employee() { return **TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK); }
 
-// An edit field enabled or disabled.
-void EnableField(SmallInt item, bool enabled) {
-    DialogItemType type = 0;
-    Handle h = nullptr;
-    Rect box{};
-    GetDialogItem(Window(), item, &type, &h, &box);
-    if (!h) return;
-    type = DialogItemType(enabled ? (type & ~itemDisable) : (type | itemDisable));
-    SetDialogItem(Window(), item, type, h, &box);
-}
+// An edit field enabled or disabled (a disabled field takes no clicks).
+void EnableField(SmallInt item, bool enabled) { utilities::EnableDialogItem(Window(), item, enabled); }
 
 // A last Enter or Return typed into a one-line field is taken out again.
 void DropTrailingReturn(SmallInt item) {
@@ -177,11 +169,7 @@ void ChooseCheckOfRow(bool any) {
         if (bar) SetControlMaximum(bar, maximum);
     }
     if (bar) SetControlValue(bar, 0);
-    const Rect port = EZPortRect();
-    const Rect area{144, 195, port.bottom, SmallInt(port.right - 16)};
-    EraseRect(&area);
-    InvalWindowRect(EZWindow(), &area);
-    PROCESSPAYROLL_DRAWGROSSANDNET();
+    processpayroll::RedrawCheckArea();
 }
 
 // The Reports tab's employee: the chosen row's name, or "Untitled" for the

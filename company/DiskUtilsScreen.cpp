@@ -74,15 +74,7 @@ SmallInt Value(SmallInt item) {
 }
 
 // An edit field enabled or disabled (a disabled field takes no clicks).
-void EnableField(SmallInt item, bool enabled) {
-    DialogItemType type = 0;
-    Handle h = nullptr;
-    Rect box{};
-    GetDialogItem(EZDialog(), item, &type, &h, &box);
-    if (!h) return;
-    type = DialogItemType(enabled ? (type & ~itemDisable) : (type | itemDisable));
-    SetDialogItem(EZDialog(), item, type, h, &box);
-}
+void EnableField(SmallInt item, bool enabled) { utilities::EnableDialogItem(EZDialog(), item, enabled); }
 
 // A pop-up set to entry value of its menu: maximum the entry count, the entry's text as title.
 void SetPopup(SmallInt item, SmallInt value) {

@@ -17,13 +17,6 @@
 
 namespace {
 
-Handle Item(DialogPtr dialog, SmallInt item) {
-    DialogItemType type = 0;
-    Handle h = nullptr;
-    Rect r{};
-    GetDialogItem(dialog, item, &type, &h, &r);
-    return h;
-}
 ControlHandle Control(DialogPtr dialog, SmallInt item) { return UTILITIES_GETCHANDLE(dialog, item); }
 bool On(DialogPtr dialog, SmallInt item) { return GetControlValue(Control(dialog, item)) != 0; }
 void Set(DialogPtr dialog, SmallInt item, bool on) { SetControlValue(Control(dialog, item), on ? 1 : 0); }
@@ -39,11 +32,7 @@ void PutBit(LongInt& flags, int bit, bool on) {
     f = on ? (f | (1u << bit)) : (f & ~(1u << bit));
     flags = LongInt(f);
 }
-Str255 Text(DialogPtr dialog, SmallInt item) {
-    Str255 text;
-    GetDialogItemText(Item(dialog, item), text);
-    return text;
-}
+Str255 Text(DialogPtr dialog, SmallInt item) { return utilities::DialogItemString(dialog, item); }
 
 void WriteBankRecord() {
     if (!GLOBALVARIABLES_THEDEFAULTS) return;
@@ -107,10 +96,10 @@ void EditBankInfo() {
     if (!dialog) return;
     SetDialogDefaultItem(dialog, 1);
     MICRBankInfoRec& bank = editcompinfo::MICRBankInfo();
-    SetDialogItemText(Item(dialog, 8), Str255(bank.text0));
-    SetDialogItemText(Item(dialog, 9), Str255(bank.text102));
-    SetDialogItemText(Item(dialog, 10), Str255(bank.text358));
-    SetDialogItemText(Item(dialog, 11), Str255(bank.text374));
+    utilities::SetDialogItemString(dialog, 8, Str255(bank.text0));
+    utilities::SetDialogItemString(dialog, 9, Str255(bank.text102));
+    utilities::SetDialogItemString(dialog, 10, Str255(bank.text358));
+    utilities::SetDialogItemString(dialog, 11, Str255(bank.text374));
     const LongInt flags = bank.flags;
     Set(dialog, 12, Bit(flags, 0));
     EnableGroup(dialog, 13, Bit(flags, 0));

@@ -95,9 +95,7 @@ void SetControlsActive(bool active) {
         Handle handle = nullptr;
         Rect box{};
         GetDialogItem(window, item, &type, &handle, &box);
-        if ((type & ~itemDisable) != editText) continue;
-        const DialogItemType wanted = active ? DialogItemType(type & ~itemDisable) : DialogItemType(type | itemDisable);
-        if (wanted != type) SetDialogItem(window, item, wanted, handle, &box);
+        if ((type & ~itemDisable) == editText) utilities::EnableDialogItem(window, item, active);
     }
 }
 

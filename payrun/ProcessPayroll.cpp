@@ -666,14 +666,6 @@ void PROCESSPAYROLL_DIRTYPROCESS() {
     GLOBALVARIABLES_PROCESSDIRTY = true;
 }
 
-void PROCESSPAYROLL_LOWCLOSE() {
-    PayChangeNodeHndl node = GLOBALVARIABLES_FIRSTPAYCHANGE;
-    while (node) {
-        PayChangeNodeHndl next = (**node).next;
-        DisposeHandle(reinterpret_cast<Handle>(node));
-        node = next;
-    }
-    GLOBALVARIABLES_FIRSTPAYCHANGE = nullptr;
-}
+void PROCESSPAYROLL_LOWCLOSE() { DisposeHandleChain(GLOBALVARIABLES_FIRSTPAYCHANGE); }
 
 void PROCESSPAYROLL_HANDLEEIC(bool flag) { (void)flag; }

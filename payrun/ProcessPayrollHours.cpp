@@ -194,15 +194,7 @@ void PROCESSPAYROLL_SAVEDEFAULTHOURS() {
     fork.close();
 }
 
-void PROCESSPAYROLL_DISPOSEPAIDHOLIDAYS() {
-    PaidHolidayCheckHndl node = GLOBALVARIABLES_FIRSTPAIDHOLIDAY;
-    while (node) {
-        PaidHolidayCheckHndl next = (**node).next;
-        DisposeHandle(reinterpret_cast<Handle>(node));
-        node = next;
-    }
-    GLOBALVARIABLES_FIRSTPAIDHOLIDAY = nullptr;
-}
+void PROCESSPAYROLL_DISPOSEPAIDHOLIDAYS() { DisposeHandleChain(GLOBALVARIABLES_FIRSTPAIDHOLIDAY); }
 
 namespace processpayroll {
 

@@ -1820,6 +1820,16 @@ void SetCheckBox(DialogPtr dialog, DialogItemIndex item, bool on) {
 
 void ToggleCheckBox(DialogPtr dialog, DialogItemIndex item) { SetCheckBox(dialog, item, !CheckBoxOn(dialog, item)); }
 
+void EnableDialogItem(DialogPtr dialog, DialogItemIndex item, bool enabled) {
+    DialogItemType type = 0;
+    Handle h = nullptr;
+    Rect box{};
+    GetDialogItem(dialog, item, &type, &h, &box);
+    if (!h) return;
+    const DialogItemType wanted = DialogItemType(enabled ? (type & ~itemDisable) : (type | itemDisable));
+    if (wanted != type) SetDialogItem(dialog, item, wanted, h, &box);
+}
+
 DialogItemIndex HandleModalDialogEvent(DialogPtr dialog, EventRecord& event, const ModalEventOptions& options,
                                        SmallInt* iconCommand) {
     if (options.helpViewer && *options.helpViewer && gHelpViewerEventTest &&

@@ -470,4 +470,7 @@ void SetDialogItemString(DialogPtr dialog, DialogItemIndex item, const Str255& t
 bool CheckBoxOn(DialogPtr dialog, DialogItemIndex item);
 void SetCheckBox(DialogPtr dialog, DialogItemIndex item, bool on);
 void ToggleCheckBox(DialogPtr dialog, DialogItemIndex item);
+// An item of a dialog that takes clicks and keys (enabled) or not; nothing
+// when the dialog has no such item.
+void EnableDialogItem(DialogPtr dialog, DialogItemIndex item, bool enabled);
 }  // namespace utilities

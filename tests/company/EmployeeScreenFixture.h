@@ -90,12 +90,8 @@ protected:
 
     // Loads an employee of the company and puts it on the screen.
     void openEmployee(const char* file) {
-        DISKUTILS_NEWCLOSEFILE();
-        FSSpec spec{};
-        spec.parID = GLOBALVARIABLES_ALTVREFS[1];
-        spec.name = Str63(file);
-        DISKUTILS_NEWOPENFILE(false, spec);
-        ASSERT_TRUE(GLOBALVARIABLES_ISOPEN) << file;
+        openEmployeeFile(file);
+        if (HasFatalFailure()) return;
         // A saved employee, as a switch to its row leaves it.
         TheTabData().untitled = false;
         DISKUTILS_V14LOADEZDIALOG(1);

@@ -110,6 +110,15 @@ protected:
         RBCloseRivodadi();
         StartingData::TearDown();
     }
+    // Opens an employee file of the company (closing the one open).
+    void openEmployeeFile(const char* file) {
+        DISKUTILS_NEWCLOSEFILE();
+        FSSpec spec{};
+        spec.parID = GLOBALVARIABLES_ALTVREFS[1];
+        spec.name = Str63(file);
+        DISKUTILS_NEWOPENFILE(false, spec);
+        ASSERT_TRUE(GLOBALVARIABLES_ISOPEN) << file;
+    }
 };
 
 class SampleCompany : public SampleCompanyFolders {
@@ -164,12 +173,8 @@ protected:
 
     // Opens an employee of the company and calculates the check.
     void open(const char* file) {
-        DISKUTILS_NEWCLOSEFILE();
-        FSSpec spec{};
-        spec.parID = GLOBALVARIABLES_ALTVREFS[1];
-        spec.name = Str63(file);
-        DISKUTILS_NEWOPENFILE(false, spec);
-        ASSERT_TRUE(GLOBALVARIABLES_ISOPEN) << file;
+        openEmployeeFile(file);
+        if (HasFatalFailure()) return;
         DISKUTILS_CHECKEDREWRITE = true;  // the calculation asks nothing here
         PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
         // The pay run takes the check's gross pay from its lines.
