@@ -257,12 +257,10 @@ LongInt DataForkLength(const FSSpec& spec) {
 
 // The register and the employee's file as they stand, to put back when a
 // change of the two fails halfway.
-platform::FileSnapshot SnapshotOf(const FSSpec& registerSpec) {
-    platform::FileSnapshot snapshot;
+void RememberRegister(platform::FileSnapshot& snapshot, const FSSpec& registerSpec) {
     snapshot.add(registerSpec);
     FSSpec employee{};
     if (CompanionSpec(FileTableEntry(kFileEmployee), employee) == noErr) snapshot.add(employee);
-    return snapshot;
 }
 
 void PutBack(const platform::FileSnapshot& snapshot, const Str255& registerName) {
@@ -447,7 +445,8 @@ OSErr PENSIONPLANS_BUILDPENSIONREGISTERS(bool fromZero, bool ownPlans, bool useS
     OSErr err = CompanionSpec(fileName, spec);
     if (err == noErr) {
         // The register and the plans change together or not at all.
-        const platform::FileSnapshot snapshot = SnapshotOf(spec);
+        platform::FileSnapshot snapshot;
+        RememberRegister(snapshot, spec);
         LongInt oldBalances[kPensionPlanCount + 1] = {};
         LongInt oldPlanBalances[kPensionPlanCount + 1] = {};
         for (SmallInt n = 1; n <= kPensionPlanCount; ++n) {
@@ -511,7 +510,8 @@ OSErr PENSIONPLANS_CHECKPENSIONPLANS() {
         rows = pensionplans::ReadRegister(registerName, spec.parID, err);
         oldLength = DataForkLength(spec);
     }
-    const platform::FileSnapshot snapshot = SnapshotOf(spec);
+    platform::FileSnapshot snapshot;
+    RememberRegister(snapshot, spec);
 
     // The check's contributions, plan by plan in check order.
     const std::size_t oldRows = rows.size();

@@ -20,6 +20,7 @@
 #include "payrun/SetPrintUnit.h"
 #include "payrun/SetPrintUtils.h"
 #include "platform/Dialogs.h"
+#include "platform/Durable.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/Platform.h"
@@ -336,6 +337,8 @@ bool SETPRINTUNIT_POSTCHECK() {
     // to start it, not halfway through the posting.
     PENSIONPLANS_CHECKPENSIONREGISTERS(true);
 
+    // The folders renamed in are flushed once, at the end.
+    platform::durable::FolderFlushBatch flushes;
     // Everything the posting may write, remembered, so that a failure puts
     // every file back as it was.
     platform::FileSnapshot snapshot;
@@ -456,6 +459,7 @@ bool SETPRINTUNIT_POSTCHECK() {
     if (!keepRegisterEntry) EnterInRegister(date);
 
     // Everywhere or nowhere.
+    flushes.finish();
     if (platform::DiskFailures() != failuresBefore) {
         undo(kPostingFailedText + std::to_string(GLOBALVARIABLES_THEERR) +
                  ").  Nothing of it was posted; the files are as they were.",

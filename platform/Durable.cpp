@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "platform/Platform.h"
+#include "platform/Snapshot.h"
 
 namespace platform::durable {
 namespace {
@@ -22,6 +25,26 @@ std::string Join(const std::string& dir, const std::string& name) {
 bool HookFails() {
     if (!DiskStepFails()) return false;
     errno = EIO;
+    return true;
+}
+
+// The folders waiting for their flush in the live batch, and how deep the
+// batches nest.
+struct Batch {
+    int depth = 0;
+    bool open = false;  // the outermost batch lives and has not finished
+    std::vector<std::string> folders;
+};
+Batch& TheBatch() {
+    static Batch batch;
+    return batch;
+}
+
+// Notes a folder for the batch's end; false when no batch lives.
+bool LeaveForBatch(const std::string& dirPath) {
+    Batch& b = TheBatch();
+    if (!b.open) return false;
+    if (std::find(b.folders.begin(), b.folders.end(), dirPath) == b.folders.end()) b.folders.push_back(dirPath);
     return true;
 }
 
@@ -76,6 +99,33 @@ bool SyncFolder(const std::string& dirPath) {
     return ok;
 }
 
+bool SyncFolderAfterRename(int dirFd, const std::string& dirPath) {
+    if (LeaveForBatch(dirPath)) return true;
+    return Sync(dirFd);
+}
+
+FolderFlushBatch::FolderFlushBatch() : outermost_(TheBatch().depth++ == 0) {
+    if (outermost_) TheBatch().open = true;
+}
+
+FolderFlushBatch::~FolderFlushBatch() {
+    finish();
+    --TheBatch().depth;
+}
+
+bool FolderFlushBatch::finish() {
+    if (!outermost_ || done_) return true;
+    done_ = true;
+    Batch& b = TheBatch();
+    b.open = false;  // renames from here on are flushed at once
+    const std::vector<std::string> folders = std::move(b.folders);
+    b.folders.clear();
+    bool ok = true;
+    for (const std::string& dir : folders)
+        if (!SyncFolder(dir)) ok = false;
+    return ok;
+}
+
 bool Rename(const std::string& dirPath, const std::string& from, const std::string& to) {
     if (HookFails()) return false;
     if (::rename(Join(dirPath, from).c_str(), Join(dirPath, to).c_str()) == 0) return true;
@@ -94,6 +144,7 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
     const auto slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    FileSnapshot::NoteChangeComing(path);
     std::string scratch;
     const int fd = MakeScratch(dir, name, scratch);
     if (fd < 0) return false;
@@ -107,7 +158,7 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
     if (!WriteAll(fd, bytes, size) || !Sync(fd)) return fail(true);
     if (::close(fd) != 0) return fail(false);
     if (!Rename(dir, scratch, name)) return fail(false);
-    return SyncFolder(dir);
+    return LeaveForBatch(dir) || SyncFolder(dir);
 }
 
 bool MakeFolder(const std::string& path, bool existingIsFine) {

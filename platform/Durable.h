@@ -31,8 +31,33 @@ bool SyncFolder(const std::string& dirPath);
 bool Rename(const std::string& dirPath, const std::string& from, const std::string& to);  // names inside dirPath
 bool RenameAt(int dirFd, const std::string& from, const std::string& to);  // names inside the folder dirFd
 
+// Flushes the folder dirFd (at dirPath) after a rename in it: at once, or,
+// while a FolderFlushBatch lives, once for the folder when the batch ends.
+bool SyncFolderAfterRename(int dirFd, const std::string& dirPath);
+
+// A change of many files in a few folders (a posting): while it lives, the
+// folder flush that follows each rename waits, and each folder renamed in is
+// flushed once when it ends. Every file is still flushed before its rename,
+// so each one is whole, old or new, whatever happens. Batches may nest; the
+// outermost flushes.
+class FolderFlushBatch {
+public:
+    FolderFlushBatch();
+    ~FolderFlushBatch();  // flushes what finish() has not
+    FolderFlushBatch(const FolderFlushBatch&) = delete;
+    FolderFlushBatch& operator=(const FolderFlushBatch&) = delete;
+    // Flushes the folders now (one disk step each); false when one failed.
+    // Later renames are flushed at once again. Only the outermost batch
+    // flushes: an inner one's finish() is true and does nothing.
+    bool finish();
+
+private:
+    bool outermost_ = false;
+    bool done_ = false;
+};
+
 // Replaces the file at path with bytes (written beside it, flushed, renamed
-// over it, the folder flushed). On failure (false, errno set) the old file is
+// over it, the folder flushed, now or at the end of a batch). On failure (false, errno set) the old file is
 // as it stood and the scratch file is gone; a failure flushing the folder
 // after the rename leaves the new file in place and still reports it.
 bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/AppleDouble.h"
@@ -22,6 +23,7 @@
 #include "platform/Durable.h"
 #include "platform/MacText.h"
 #include "platform/Platform.h"
+#include "platform/Snapshot.h"
 
 namespace ad = platform::appledouble;
 
@@ -97,7 +99,17 @@ struct Listing {
     // names as they were (see SameNamesChange), so the listing is current.
     bool own = false;
     std::vector<std::pair<std::string, Str63>> entries;  // (disk name, platform name)
+    // The entries by their names folded (FoldedName): where a name that is
+    // not on the disk as such is looked for.
+    std::unordered_map<std::string, std::vector<std::size_t>> byFoldedName;
 };
+
+// A platform name with case and diacritics taken away, as names are compared.
+std::string FoldedName(std::string_view macName) {
+    Str255 folded = Str255::fromBytes(macName);
+    UpperString(folded, false);
+    return std::string(folded.bytes());
+}
 
 struct State {
     bool ready = false;
@@ -408,10 +420,10 @@ std::string SearchFolder(LongInt id) {
 
 // ---- Names inside folders ----
 
-// Lists the entries of a folder that have platform names, in the order of
-// names compared ignoring case. Companions, entries the platform cannot name
-// and entries that are neither files nor folders are left out.
-const std::vector<std::pair<std::string, Str63>>* ListFolder(const std::string& dirPath, OSErr& err) {
+// The listing of a folder: the entries that have platform names, in the
+// order of names compared ignoring case. Companions, entries the platform
+// cannot name and entries that are neither files nor folders are left out.
+const Listing* ListingOf(const std::string& dirPath, OSErr& err) {
     State& s = S();
     struct stat st;
     if (::stat(dirPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -420,7 +432,7 @@ const std::vector<std::pair<std::string, Str63>>* ListFolder(const std::string& 
     }
     if (auto it = s.listings.find(dirPath); it != s.listings.end() && ListingCurrent(it->second, st)) {
         err = noErr;
-        return &it->second.entries;
+        return &it->second;
     }
     DIR* d = ::opendir(dirPath.c_str());
     if (!d) {
@@ -449,10 +461,17 @@ const std::vector<std::pair<std::string, Str63>>* ListFolder(const std::string& 
         if (r != 0) return r < 0;
         return a.first < b.first;
     });
+    for (std::size_t i = 0; i < l.entries.size(); ++i)
+        l.byFoldedName[FoldedName(l.entries[i].second.bytes())].push_back(i);
     err = noErr;
     auto& slot = s.listings[dirPath];
     slot = std::move(l);
-    return &slot.entries;
+    return &slot;
+}
+
+const std::vector<std::pair<std::string, Str63>>* ListFolder(const std::string& dirPath, OSErr& err) {
+    const Listing* listing = ListingOf(dirPath, err);
+    return listing ? &listing->entries : nullptr;
 }
 
 // Where a name lives on disk inside a folder: the exact disk name when it is
@@ -477,10 +496,11 @@ void LookUp(const std::string& dirPath, std::string_view macName, Target& t) {
     t.exists = ::stat(t.path.c_str(), &t.st) == 0;
     if (!t.exists) {
         OSErr err;
-        if (const auto* entries = ListFolder(dirPath, err)) {
-            const Str255 wanted = Str255::fromBytes(macName);
-            for (const auto& [disk, mac] : *entries) {
-                if (EqualString(Str255(mac), wanted, false, false)) {
+        if (const Listing* listing = ListingOf(dirPath, err)) {
+            const auto found = listing->byFoldedName.find(FoldedName(macName));
+            if (found != listing->byFoldedName.end()) {
+                for (const std::size_t i : found->second) {
+                    const auto& [disk, mac] = listing->entries[i];
                     std::string path = Join(dirPath, disk);
                     if (::stat(path.c_str(), &t.st) != 0) continue;
                     t.exists = true;
@@ -713,6 +733,7 @@ OSErr PutScratchInPlace(Fork& f) {
         return err;
     }
     TouchFd(d.scratchFd);
+    platform::FileSnapshot::NoteChangeComing(t.path);
     // The copy takes the file's name: the folder's names stay as they were.
     SameNamesChange change(t.dirPath);
     namespace durable = platform::durable;
@@ -732,7 +753,7 @@ OSErr PutScratchInPlace(Fork& f) {
     d.fd = d.scratchFd;
     d.scratchFd = -1;
     d.scratchName.clear();
-    const bool synced = durable::Sync(d.dirFd);
+    const bool synced = durable::SyncFolderAfterRename(d.dirFd, t.dirPath);
     const int e = errno;
     d.DropScratch();  // closes the folder
     return synced ? OSErr(noErr) : WriteErr(e);
@@ -957,6 +978,8 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SmallInt /*
     if (err != noErr) return err;
     if (t.exists || t.isRoot) return dupFNErr;
     if (!Step()) return ioErr;
+    platform::FileSnapshot::NoteChangeComing(t.path);
+    platform::FileSnapshot::NoteChangeComing(CompanionPath(t.dirPath, t.diskName));
     int fd = ::open(t.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, platform::durable::kFileMode);
     if (fd < 0) return ErrnoToErr(errno);
     TouchFd(fd);
@@ -1012,6 +1035,8 @@ OSErr FSpDelete(const FSSpec* spec) {
         if (it != S().idOfKey.end()) ForgetFolder(it->second);
     } else {
         if (FileIsOpen(KeyOf(t.st))) return fBsyErr;
+        platform::FileSnapshot::NoteChangeComing(t.path);
+        platform::FileSnapshot::NoteChangeComing(CompanionPath(t.dirPath, t.diskName));
         if (::unlink(t.path.c_str()) != 0) return ErrnoToErr(errno);
     }
     ::unlink(CompanionPath(t.dirPath, t.diskName).c_str());
@@ -1038,6 +1063,8 @@ OSErr FSpRename(const FSSpec* spec, const Str255& newName) {
     const std::string newPath = Join(t.dirPath, newDisk);
     struct stat lst;
     if (::lstat(newPath.c_str(), &lst) == 0 && KeyOf(lst) != KeyOf(t.st)) return dupFNErr;
+    for (const std::string& path : {t.path, CompanionPath(t.dirPath, t.diskName), newPath, CompanionPath(t.dirPath, newDisk)})
+        platform::FileSnapshot::NoteChangeComing(path);
     if (!platform::durable::Rename(t.dirPath, t.diskName, newDisk)) return ErrnoToErr(errno);
 
     const std::string oldCompanion = CompanionPath(t.dirPath, t.diskName);
@@ -1508,6 +1535,7 @@ OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size) 
         if (::fstat(open->scratchFd, &st) != 0) return ioErr;
         return PutAll(open->scratchFd, bytes, size, st.st_size) ? OSErr(noErr) : WriteErr(errno);
     }
+    platform::FileSnapshot::NoteAppendComing(t.path);
     const int fd = ::open(t.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno == EACCES ? OSErr(permErr) : ErrnoToErr(errno);
     struct stat st;

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/Durable.h"
 #include "platform/Files.h"
@@ -13,45 +12,116 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
-void FileSnapshot::addPath(const std::string& path) {
-    if (path.empty()) return;
-    for (const Entry& e : entries_)
-        if (e.path == path) return;
+namespace {
+
+// The snapshots alive now, oldest first.
+std::vector<FileSnapshot*>& Live() {
+    static std::vector<FileSnapshot*> live;
+    return live;
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The bytes of a file (none when it cannot be read).
+std::vector<char> ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<char> bytes;
+    if (!in) return bytes;
+    bytes.resize(std::size_t(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(std::size_t(in.gcount()));
+    return bytes;
+}
+
+// Scratch copies of files being rewritten are no files of a folder.
+bool IsScratch(const std::string& name) { return name.rfind("._._", 0) == 0; }
+
+}  // namespace
+
+FileSnapshot::FileSnapshot() { Live().push_back(this); }
+
+FileSnapshot::~FileSnapshot() {
+    auto& live = Live();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void FileSnapshot::NoteChangeComing(const std::string& path) {
+    for (FileSnapshot* s : Live())
+        if (!s->restoring_ && s->remembers(path)) s->keep(path, false);
+}
+
+void FileSnapshot::NoteAppendComing(const std::string& path) {
+    for (FileSnapshot* s : Live())
+        if (!s->restoring_ && s->remembers(path)) s->keep(path, true);
+}
+
+bool FileSnapshot::remembers(const std::string& path) const {
+    if (std::find(files_.begin(), files_.end(), path) != files_.end()) return true;
+    const std::string dir = FolderOf(path);
+    if (IsScratch(path.substr(dir.size() + 1))) return false;
+    return std::any_of(folders_.begin(), folders_.end(), [&](const Folder& f) { return f.path == dir; });
+}
+
+void FileSnapshot::keep(const std::string& path, bool appendOnly) {
+    for (Entry& e : kept_) {
+        if (e.path != path) continue;
+        if (e.lengthOnly && !appendOnly) {
+            // A file only added to so far is about to change elsewhere: its
+            // bytes up to the remembered length are what it was.
+            e.bytes = ReadWhole(path);
+            if (e.bytes.size() > e.length) e.bytes.resize(std::size_t(e.length));
+            e.lengthOnly = false;
+        }
+        return;
+    }
     Entry e;
     e.path = path;
     std::error_code ec;
     e.existed = fs::is_regular_file(path, ec);
-    if (e.existed) {
-        std::ifstream in(path, std::ios::binary);
-        e.bytes.assign(std::istreambuf_iterator<char>(in), {});
+    if (e.existed && appendOnly) {
+        e.lengthOnly = true;
+        e.length = fs::file_size(path, ec);
+        if (ec) e.lengthOnly = false;
     }
-    entries_.push_back(std::move(e));
+    if (e.existed && !e.lengthOnly) e.bytes = ReadWhole(path);
+    kept_.push_back(std::move(e));
 }
 
 void FileSnapshot::add(const FSSpec& spec) {
-    addPath(PathOfSpec(spec));
-    addPath(CompanionPathOfSpec(spec));
+    for (const std::string& path : {PathOfSpec(spec), CompanionPathOfSpec(spec)})
+        if (!path.empty() && std::find(files_.begin(), files_.end(), path) == files_.end()) files_.push_back(path);
 }
 
 void FileSnapshot::addFolder(LongInt dirID) {
     const std::string dir = PathOfDirID(dirID);
     if (dir.empty()) return;
-    if (std::find(folders_.begin(), folders_.end(), dir) == folders_.end()) folders_.push_back(dir);
+    if (std::any_of(folders_.begin(), folders_.end(), [&](const Folder& f) { return f.path == dir; })) return;
+    Folder folder{dir, {}};
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
-        // Scratch copies of files being rewritten are no files of the folder.
-        if (entry.path().filename().string().rfind("._._", 0) == 0) continue;
-        if (entry.is_regular_file(ec)) addPath(entry.path().string());
+        const std::string name = entry.path().filename().string();
+        if (!IsScratch(name) && entry.is_regular_file(ec)) folder.names.push_back(name);
     }
+    std::sort(folder.names.begin(), folder.names.end());
+    folders_.push_back(std::move(folder));
 }
 
 OSErr FileSnapshot::restore() const {
+    restoring_ = true;
     OSErr first = noErr;
     auto fail = [&](OSErr err) {
         if (first == noErr) first = err;
     };
-    for (const Entry& e : entries_) {
-        if (e.existed) {
+    for (const Entry& e : kept_) {
+        if (e.lengthOnly) {
+            std::error_code ec;
+            fs::resize_file(e.path, e.length, ec);
+            if (ec) fail(ioErr);
+        } else if (e.existed) {
             if (!durable::ReplaceFile(e.path, e.bytes.data(), e.bytes.size())) fail(ioErr);
         } else {
             std::error_code ec;
@@ -60,28 +130,28 @@ OSErr FileSnapshot::restore() const {
         }
     }
     // Files that appeared in a remembered folder since go again.
-    for (const std::string& dir : folders_) {
+    for (const Folder& folder : folders_) {
         std::error_code ec;
         std::vector<std::string> extra;
-        for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
-            if (!entry.is_regular_file(ec)) continue;
-            const std::string path = entry.path().string();
-            if (entry.path().filename().string().rfind("._._", 0) == 0) continue;
-            const bool known = std::any_of(entries_.begin(), entries_.end(),
-                                           [&](const Entry& e) { return e.path == path; });
-            if (!known) extra.push_back(path);
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder.path, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (IsScratch(name) || !entry.is_regular_file(ec)) continue;
+            if (!std::binary_search(folder.names.begin(), folder.names.end(), name))
+                extra.push_back(entry.path().string());
         }
         for (const std::string& path : extra) {
             fs::remove(path, ec);
             if (ec) fail(ioErr);
         }
     }
+    restoring_ = false;
     return first;
 }
 
 void FileSnapshot::clear() {
-    entries_.clear();
+    files_.clear();
     folders_.clear();
+    kept_.clear();
 }
 
 }  // namespace platform

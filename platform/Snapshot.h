@@ -1,11 +1,17 @@
-// The bytes of a set of files as they stand, to put back when a change that
+// The bytes of a set of files as they stood, to put back when a change that
 // spans several files fails halfway: each file's data fork and its companion
 // (resource fork and Finder information), and of a folder the files it holds.
-// Putting back writes each file beside and swaps it in (Durable.h), removes
-// the files that did not exist when they were remembered, and leaves files
-// that no one remembered alone.
+//
+// A file's bytes are kept only when the file layer is about to change it
+// (NoteChangeComing below), so remembering a folder of large registers costs
+// nothing until one of them is written. Putting back writes each changed file
+// beside and swaps it in (Durable.h), removes the files that did not exist
+// when they were remembered, and leaves files that no one remembered alone.
+// Every change to files goes through the file layer, which tells the live
+// snapshots first.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +22,11 @@ namespace platform {
 
 class FileSnapshot {
 public:
+    FileSnapshot();
+    ~FileSnapshot();
+    FileSnapshot(const FileSnapshot&) = delete;
+    FileSnapshot& operator=(const FileSnapshot&) = delete;
+
     // Remembers one file (present or not).
     void add(const FSSpec& spec);
     // Remembers every file of a folder (not its subfolders) and that no other
@@ -27,15 +38,32 @@ public:
     // Forgets what was remembered.
     void clear();
 
+    // The file at path (a Linux path) is about to be written, made, removed
+    // or renamed: every live snapshot that remembers it keeps its bytes now.
+    static void NoteChangeComing(const std::string& path);
+    // Bytes are about to be added at the end of the file at path and nothing
+    // else of it changes: its length is enough to put it back.
+    static void NoteAppendComing(const std::string& path);
+
 private:
     struct Entry {
         std::string path;  // Linux path
         bool existed = false;
+        bool lengthOnly = false;  // only added to since: cut back to length
+        std::uintmax_t length = 0;
         std::vector<char> bytes;
     };
-    void addPath(const std::string& path);
-    std::vector<Entry> entries_;
-    std::vector<std::string> folders_;  // Linux paths of remembered folders
+    struct Folder {
+        std::string path;                 // Linux path
+        std::vector<std::string> names;   // the files it held when remembered
+    };
+    bool remembers(const std::string& path) const;
+    void keep(const std::string& path, bool appendOnly);
+
+    std::vector<std::string> files_;  // Linux paths of remembered files
+    std::vector<Folder> folders_;
+    std::vector<Entry> kept_;         // the files changed since, as they stood
+    mutable bool restoring_ = false;
 };
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "storage/V11Logger.h"
 
+#include <string>
+
 #include "app/GlobalVariables.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
@@ -43,8 +45,18 @@ void V11LOGGER_ADDTOLOGFILE(const Str255& action) {
         GLOBALVARIABLES_THEERR = V11LOGGER_PUTLINE(Str255("Time:"), refNum, false);
         GLOBALVARIABLES_THEERR = V11LOGGER_PUTLINE(Str255("Action:"), refNum, true);
     } else {
-        GLOBALVARIABLES_THEERR = CARBONSUPPORT_FSOPEN(logName, folder, &refNum);
-        if (GLOBALVARIABLES_THEERR != noErr) return;
+        // The log only grows: the entry is added at its end in place rather
+        // than the whole log rewritten for one line.
+        std::string entry;
+        for (const Str255* field : {static_cast<const Str255*>(&dateText), static_cast<const Str255*>(&timeText), &action}) {
+            entry += std::string(field->bytes());
+            entry.push_back(char(field == &action ? kReturn : kTab));
+        }
+        FSSpec spec{};
+        GLOBALVARIABLES_THEERR = FSMakeFSSpec(0, folder, logName, &spec);
+        if (GLOBALVARIABLES_THEERR == noErr)
+            GLOBALVARIABLES_THEERR = platform::AppendToDataFork(spec, entry.data(), entry.size());
+        return;
     }
     GLOBALVARIABLES_THEERR = SetFPos(refNum, fsFromLEOF, 0);
     GLOBALVARIABLES_THEERR = V11LOGGER_PUTLINE(dateText, refNum, false);

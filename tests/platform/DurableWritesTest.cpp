@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/Durable.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Platform.h"
+#include "platform/Snapshot.h"
 #include "platform/Zip.h"
 #include "tests/support/ScratchHome.h"
 
@@ -346,6 +348,80 @@ TEST_F(DurableWrites, AppendingToALog) {
     FSSpec missing{};
     ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, Str255("None"), &missing), fnfErr);
     EXPECT_EQ(platform::AppendToDataFork(missing, "x", 1), fnfErr);
+}
+
+// A snapshot puts back what changed after it was taken, however it changed
+// (rewritten, added to, removed, made anew in a remembered folder), and
+// leaves alone what it was not asked to remember.
+TEST_F(DurableWrites, ASnapshotPutsBackWhatChanged) {
+    const FSSpec rewritten = MakeFile("Register", "rows");
+    const FSSpec log = MakeFile("Log", "one\n");
+    const FSSpec both = MakeFile("Both", "abc");
+    const FSSpec removed = MakeFile("Gone", "kept");
+    const FSSpec other = MakeFile("Other", "old");
+    FSSpec made{};
+    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, Str255("New"), &made), fnfErr);
+
+    platform::FileSnapshot snapshot;
+    for (const FSSpec& spec : {rewritten, log, both, removed}) snapshot.add(spec);
+    platform::FileSnapshot folder;
+    folder.addFolder(fsRtDirID);
+
+    auto write = [&](const FSSpec& spec, const std::string& bytes) {
+        SmallInt ref = 0;
+        ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), noErr);
+        ASSERT_EQ(SetEOF(ref, 0), noErr);
+        LongInt count = LongInt(bytes.size());
+        ASSERT_EQ(FSWrite(ref, &count, bytes.data()), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+    };
+    write(rewritten, "ROWS");
+    ASSERT_EQ(platform::AppendToDataFork(log, "two\n", 4), noErr);
+    ASSERT_EQ(platform::AppendToDataFork(both, "def", 3), noErr);
+    write(both, "X");  // added to first, then rewritten: back to "abc"
+    ASSERT_EQ(FSpDelete(&removed), noErr);
+    ASSERT_EQ(FSpCreate(&made, kCreator, kType, 0), noErr);
+
+    ASSERT_EQ(snapshot.restore(), noErr);
+    EXPECT_EQ(readFile("Register"), "rows");
+    EXPECT_EQ(readFile("Log"), "one\n");
+    EXPECT_EQ(readFile("Both"), "abc");
+    EXPECT_EQ(readFile("Gone"), "kept");
+    EXPECT_TRUE(fs::exists(home() + "/New")) << "not remembered by the first snapshot";
+
+    write(other, "new");
+    ASSERT_EQ(folder.restore(), noErr);
+    EXPECT_EQ(readFile("Other"), "old");
+    EXPECT_FALSE(fs::exists(home() + "/New"));
+    EXPECT_FALSE(fs::exists(home() + "/._New")) << "its companion goes with it";
+    EXPECT_TRUE(Scratch().empty());
+}
+
+// In a batch the folder is flushed once, at its end, after every rename; a
+// failure of that flush is reported by the batch and counts as a disk failure.
+TEST_F(DurableWrites, ABatchFlushesEachFolderOnceAtItsEnd) {
+    const std::string a = home() + "/A", b = home() + "/B";
+    platform::test::FailNthWrite(0);
+    ASSERT_TRUE(platform::durable::ReplaceFile(a, "1", 1));
+    const long alone = platform::test::WriteSteps();  // write, flush, rename, folder flush
+
+    for (long failAt : {0L, 2 * (alone - 1) + 1}) {
+        SCOPED_TRACE("failing step " + std::to_string(failAt));
+        platform::test::FailNthWrite(failAt);
+        const long failuresBefore = platform::DiskFailures();
+        platform::durable::FolderFlushBatch batch;
+        ASSERT_TRUE(platform::durable::ReplaceFile(a, "2", 1));
+        ASSERT_TRUE(platform::durable::ReplaceFile(b, "3", 1));
+        EXPECT_EQ(platform::test::WriteSteps(), 2 * (alone - 1)) << "no folder flush yet";
+        EXPECT_EQ(batch.finish(), failAt == 0);
+        EXPECT_EQ(platform::test::WriteSteps(), 2 * (alone - 1) + 1);
+        EXPECT_EQ(platform::DiskFailures() - failuresBefore, failAt == 0 ? 0 : 1);
+        EXPECT_EQ(readFile("A"), "2");
+        // After its end, a rename is flushed at once again.
+        ASSERT_TRUE(platform::durable::ReplaceFile(b, "4", 1));
+        EXPECT_EQ(platform::test::WriteSteps(), 2 * (alone - 1) + 1 + alone);
+    }
+    platform::test::FailNthWrite(0);
 }
 
 // Folders the layer makes and the folders FindFolder makes are the owner's alone.
