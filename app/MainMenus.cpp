@@ -7,6 +7,7 @@
 #include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
 #include "ledgers/ACHSupport.h"
+#include "payrun/QueueUtils.h"
 #include "payrun/V8MiscUtils.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -182,7 +183,10 @@ void Quit() {
     // Not built yet: V11VEASSISTANT_SHUTDOWNVARIABLEEDITOR — on the Payroll
     // Items tab the item editor saves its changes; a refusal clears the flag.
 
-    // 2. Checks waiting in the payroll queue.
+    // 2. Checks waiting in the payroll queue: queued in this session, or left
+    // in the open company's queue by an earlier one.
+    if (!GLOBALVARIABLES_STUFFINQUEUE && GLOBALVARIABLES_DONEFLAG && GLOBALVARIABLES_ALTVREFS[1] != 0)
+        GLOBALVARIABLES_STUFFINQUEUE = queueutils::ChecksWaiting(GLOBALVARIABLES_ALTVREFS[1]);
     if (GLOBALVARIABLES_STUFFINQUEUE && GLOBALVARIABLES_DONEFLAG &&
         StopAlert(kChecksInQueueAlert, nullptr) == kKeepRunningButton)
         GLOBALVARIABLES_DONEFLAG = false;

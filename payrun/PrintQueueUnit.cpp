@@ -979,6 +979,7 @@ bool DeleteQueueFile() {
         DisableMenuItem(menu, 8);
         DisableMenuItem(menu, 9);
     }
+    GLOBALVARIABLES_STUFFINQUEUE = false;
     return true;
 }
 

@@ -260,6 +260,7 @@ bool RemoveAll() {
     if (Ask(Str255(kRemoveAllText))) {
         const OSErr err = CARBONSUPPORT_FSDELETE(QueueName(), Folder());
         if (err == noErr) {
+            GLOBALVARIABLES_STUFFINQUEUE = false;
             CloseList();
             close = true;
         } else {
@@ -343,7 +344,9 @@ bool PRINTQUEUEUNIT_NOTHINGBUTDELETEDEMPS() {
     if (err != noErr && err != eofErr) return false;
     for (const auto& c : checks)
         if (QueueRowCount(c.entry) > 0) return false;
-    return CARBONSUPPORT_FSDELETE(QueueName(), Folder()) == noErr;
+    if (CARBONSUPPORT_FSDELETE(QueueName(), Folder()) != noErr) return false;
+    GLOBALVARIABLES_STUFFINQUEUE = false;
+    return true;
 }
 
 bool PRINTQUEUEUNIT_EDITCHECKINQUEUE(SmallInt) { return false; }

@@ -453,6 +453,7 @@ OSErr AppendQueueEntry(LongInt folder, QueueIndexRec& entry, const std::vector<Q
     entry.start = start;
     entry.end = end;
     id = newId;
+    if (!rows.empty()) GLOBALVARIABLES_STUFFINQUEUE = true;
     return noErr;
 }
 
@@ -485,6 +486,12 @@ OSErr WriteQueueHours(LongInt folder, SmallInt id, const VCHoursRec& hours) {
 
 OSErr EmptyQueueEntry(LongInt folder, SmallInt id) {
     return ChangeEntry(folder, id, [](QueueIndexRec& e) { e.end = e.start; });
+}
+
+bool ChecksWaiting(LongInt folder) {
+    for (const QueuedCheck& check : ReadQueue(folder))
+        if (!check.rows.empty()) return true;
+    return false;
 }
 
 }  // namespace queueutils

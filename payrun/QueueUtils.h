@@ -186,4 +186,7 @@ OSErr EmptyQueueEntry(LongInt folder, SmallInt id);
 // The row of a check line.
 QueueRec QueueRowOf(const YTDRecinMem& line);
 
+// Whether a check with lines waits in the queue in folder (no queue: false).
+bool ChecksWaiting(LongInt folder);
+
 }  // namespace queueutils

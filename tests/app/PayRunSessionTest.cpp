@@ -190,18 +190,21 @@ TEST_F(PayRunSession, TheAutomaticPayRunQueuesEveryEmployeeOfTheList) {
         FirstStartOrAgain(std::string(c.list) == cases[0].list);
         user.clickAt(Point{47, 360});  // the Process Payroll tab
         user.popup(kMainListPopupItem, c.list);
-        user.then([this, &c] {
+        user.then([this, &c, &cases] {
             clickRow(0);
             user.menu(15007, 11);
             user.waitAlert().alertButton(1);
-            user.then([this, &c] {
+            user.then([this, &c, &cases] {
                 std::vector<std::string> queued;
                 for (const auto& q : queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]))
                     queued.push_back(Str255(q.entry.employee).utf8());
                 EXPECT_EQ(queued, c.queued);
                 EXPECT_EQ(TheTabData().title.utf8(), "Untitled");
-                // The queued checks stay for the next run.
+                // Quitting warns of the waiting checks, also of checks an earlier
+                // session left in the queue; they stay for the next run.
+                if (&c != &cases[0]) GLOBALVARIABLES_STUFFINQUEUE = false;
                 user.menu(15001, 20);
+                user.expectDialog(1017).alertButton(1);
             });
         });
         ASSERT_EQ(RunPayroll(), 0);
