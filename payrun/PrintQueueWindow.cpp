@@ -6,10 +6,12 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/MainLoops.h"
 #include "app/NewPrefsStorage.h"
 #include "company/DiskUtils.h"
 #include "items/BitChecker.h"
 #include "payrun/PrintQueueUnit.h"
+#include "payrun/ProcessPayroll.h"
 #include "payrun/QueueUtils.h"
 #include "platform/Appearance.h"
 #include "platform/Controls.h"
@@ -287,6 +289,20 @@ void RunReport(SmallInt choice) {
     SelectWindow(Window());
 }
 
+// An entry taken out for editing (the Edit command) goes onto the pay-run
+// screen in its queue-editing mode; when the main window refuses the switch,
+// the edit ends at once and the queue window comes back.
+void EditQueuedCheck() {
+    if (GLOBALVARIABLES_G_CHECKENTRYEDITTING <= 0 || GLOBALVARIABLES_G_CURRENTMODE == kModeWizardPayroll) return;
+    if (!GLOBALVARIABLES_EZDATAHANDLE) return;  // no main window: the check stays loaded as it is
+    if (!HandleModeSwitch(kModeWizardPayroll, 0)) {
+        PRINTQUEUEUNIT_SHUTDOWNEDITCHECK();
+        return;
+    }
+    // As when a check is loaded: the hours of its first line are selected.
+    PROCESSPAYROLL_SELECTPPFIELD(2, 2);
+}
+
 // One icon command; true when the window is to close.
 bool IconCommand(SmallInt command, SmallInt menuChoice) {
     switch (command) {
@@ -301,7 +317,7 @@ bool IconCommand(SmallInt command, SmallInt menuChoice) {
         const std::vector<SmallInt> rows = SelectedRows();
         if (rows.empty()) return false;
         PRINTQUEUEUNIT_READYEDITCHECK(rows[0], GLOBALVARIABLES_EZEMPLIST);
-        return true;
+        return true;  // the window closes; the pay-run screen takes the check (EditQueuedCheck)
     }
     case kPreview: {
         const std::vector<SmallInt> rows = SelectedRows();
@@ -435,6 +451,7 @@ void PRINTQUEUEUNIT_HANDLEPRINTQUEUE() {
     DisposeDialog(dialog);
     PRINTQUEUEUNIT_THEQUEUEWINDOW = nullptr;
     PRINTQUEUEUNIT_THEQUEUELIST = nullptr;
+    EditQueuedCheck();
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "app/GlobalVariables.h"
 #include "ledgers/NewUtilsRegisters.h"
+#include "payrun/PrintQueueUnit.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dates.h"
@@ -20,6 +21,7 @@
 #include "tests/app/ProgramRunFixture.h"
 #include "tests/platform/PdfProbe.h"
 #include "tests/support/Packed.h"
+#include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -211,6 +213,63 @@ TEST_F(PayRunSession, TheAutomaticPayRunQueuesEveryEmployeeOfTheList) {
         EXPECT_TRUE(user.finished());
         CARBONSUPPORT_FSDELETE(Str255("Payroll Queue"), GLOBALVARIABLES_ALTVREFS[1]);
     }
+}
+
+// A queued check taken back with the queue window's Edit command is shown on
+// the pay-run screen in its queue-editing mode; ending the edit saves it in
+// its place and brings the queue window back.
+TEST_F(PayRunSession, AQueuedCheckIsEditedOnThePayRunScreen) {
+    FirstStart();
+    user.clickAt(Point{47, 360});  // the Process Payroll tab
+    LongInt grossBefore = 0;
+    user.then([&] {
+        clickRow(RowOf("Carter, James"));
+        user.menu(15007, 3);            // into the queue
+        user.clickAt(Point{108, 650});  // the Queue List icon
+        user.waitDialog(671).then([&] {
+            const auto queued = queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]);
+            ASSERT_EQ(queued.size(), 1u);
+            grossBefore = Packed(queued[0].entry.gross);
+            const Rect view = (*PRINTQUEUEUNIT_THEQUEUELIST).rView;
+            const Rect item = platform::DialogItemRect(PRINTQUEUEUNIT_THEQUEUEWINDOW, 11);
+            const SmallInt height = (*PRINTQUEUEUNIT_THEQUEUELIST).cellSize.v;
+            user.clickItemAt(11, Point{SmallInt(view.top - item.top + height / 2), SmallInt(view.left - item.left + 8)});
+            // The Edit icon, in window coordinates.
+            const Rect edit = MYICONUTILS_GETICONLOCATION(15);
+            Point at{SmallInt((edit.top + edit.bottom) / 2), SmallInt((edit.left + edit.right) / 2)};
+            SetPortWindowPort(GetDialogWindow(PRINTQUEUEUNIT_THEQUEUEWINDOW));
+            LocalToGlobal(&at);
+            user.clickAt(at);
+            user.then([&] {
+                EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeWizardPayroll);
+                EXPECT_EQ(GLOBALVARIABLES_G_CHECKENTRYEDITTING, 1);
+                EXPECT_EQ(TheTabData().title.utf8(), "Carter, James");
+                // Five hours of overtime, as on the pay-run screen.
+                user.key("tab").type("5").key("tab");
+                user.then([&] {
+                    EXPECT_TRUE(GLOBALVARIABLES_G_EDITCHECKINQUEUEDATA.edited);
+                    user.clickItem(20);  // the end of the edit: saved
+                    user.expectDialog(709).alertButton(1);
+                    user.waitDialog(671).key("escape");
+                    user.then([&] {
+                        EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeProcessPayroll);
+                        EXPECT_EQ(GLOBALVARIABLES_G_CHECKENTRYEDITTING, 0);
+                        const auto saved = queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]);
+                        ASSERT_EQ(saved.size(), 1u);
+                        EXPECT_GT(Packed(saved[0].entry.gross), grossBefore);
+                        user.menu(15001, 20);
+                        user.expectDialog(1017).alertButton(1);
+                    });
+                });
+            });
+        });
+    });
+    try {
+        ASSERT_EQ(RunPayroll(), 0);
+    } catch (const platform::ScriptFailure& failure) {
+        FAIL() << failure.what() << "\n" << user.describeScreen();
+    }
+    EXPECT_TRUE(user.finished());
 }
 
 }  // namespace
