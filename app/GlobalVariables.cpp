@@ -257,6 +257,7 @@ double GLOBALVARIABLES_PAGEWD = 0;
 LongInt GLOBALVARIABLES_PAGEFLAG = 0;
 SmallInt GLOBALVARIABLES_TOTALON = 0;
 bool GLOBALVARIABLES_CANCELPRINT = false;
+void* GLOBALVARIABLES_CANCELDL = nullptr;
 
 namespace {
 // The loaded layout is freed by whoever replaces it (ReadTemplateFile) or at

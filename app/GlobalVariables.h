@@ -32,6 +32,9 @@ extern LongInt GLOBALVARIABLES_PAGEFLAG;
 extern SmallInt GLOBALVARIABLES_TOTALON;
 // The user cancelled printing, or the print job failed.
 extern bool GLOBALVARIABLES_CANCELPRINT;
+// The progress dialog of a queue print run, with its cancel hint (a
+// DialogPtr; nil when none is up).
+extern void* GLOBALVARIABLES_CANCELDL;
 // The older menu table: slots counted from 1 (slot 0 is not used); slot 2
 // holds menu 1001, ... slot 10 the register menu 73, ... slot 18 menu 80.
 constexpr int kTheMenuSlots = 20;

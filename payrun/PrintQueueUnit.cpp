@@ -956,9 +956,98 @@ SmallInt QueueCount() {
     return count;
 }
 
-bool HasLines(SmallInt id) {
+// Whether entry id has lines; name receives its employee's name.
+bool HasLines(SmallInt id, Str255* name = nullptr) {
     queueutils::QueuedCheck check;
-    return queueutils::ReadQueueEntry(CompanyDataFolder(), id, check) == noErr && QueueRowCount(check.entry) > 0;
+    const bool lines =
+        queueutils::ReadQueueEntry(CompanyDataFolder(), id, check) == noErr && QueueRowCount(check.entry) > 0;
+    if (name) *name = Str255(check.entry.employee);
+    return lines;
+}
+
+// ---- Progress of a whole-queue pass -----------------------------------------
+
+constexpr SmallInt kRecordProgressDialog = 266;
+constexpr SmallInt kPrintProgressDialog = 1080;
+enum : DialogItemIndex {
+    kRecordProgressCheck = 2,  // dialog 266: the employee of the entry at work
+    kProgressCancel = 2,       // dialog 1080: dimmed; Command-period cancels
+    kProgressStatus = 3,
+    kProgressCheck = 4,
+    kProgressHint = 5,
+};
+inline constexpr const char* kNowPrintingText = "Now printing...";
+inline constexpr const char* kNowUpdatingText = "Now updating...";
+inline constexpr const char* kCancelHintText = "Press COMMAND - . (period) to cancel.";
+
+// Dialog 266 while a record-all pass runs.
+DialogPtr gRecordProgress = nullptr;
+
+// Dialog 1080 (GLOBALVARIABLES_CANCELDL).
+DialogPtr PrintProgress() { return static_cast<DialogPtr>(GLOBALVARIABLES_CANCELDL); }
+
+void DrawNow(DialogPtr dialog) {
+    if (!dialog) return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(GetDialogWindow(dialog));
+    DrawDialog(dialog);
+    SetPort(saved);
+}
+
+// Shows the print progress (dialog 1080, made on first use) with its status.
+void ShowPrintProgress(const char* status, bool cancelHint) {
+    if (!PrintProgress()) {
+        GLOBALVARIABLES_CANCELDL = GetNewDialog(kPrintProgressDialog, nullptr, kFirstWindowOfClass);
+        if (!PrintProgress()) return;
+        utilities::EnableDialogItem(PrintProgress(), kProgressCancel, false);
+    }
+    DialogPtr d = PrintProgress();
+    utilities::SetDialogItemString(d, kProgressStatus, Str255(status));
+    utilities::SetDialogItemString(d, kProgressCheck, Str255());
+    utilities::SetDialogItemString(d, kProgressHint, Str255(cancelHint ? kCancelHintText : ""));
+    ShowWindow(GetDialogWindow(d));
+    SelectWindow(GetDialogWindow(d));
+    DrawNow(d);
+}
+
+// After a pass: "Printing..." and no check, hidden for the next pass.
+void HidePrintProgress() {
+    DialogPtr d = PrintProgress();
+    if (!d) return;
+    utilities::SetDialogItemString(d, kProgressStatus, Str255("Printing..."));
+    utilities::SetDialogItemString(d, kProgressCheck, Str255());
+    HideWindow(GetDialogWindow(d));
+}
+
+void DisposeProgress() {
+    if (PrintProgress()) DisposeDialog(PrintProgress());
+    GLOBALVARIABLES_CANCELDL = nullptr;
+    if (gRecordProgress) DisposeDialog(gRecordProgress);
+    gRecordProgress = nullptr;
+}
+
+// The progress shown before an entry goes: its employee's name.
+void ShowEntryInProgress(const Str255& name) {
+    if (DialogPtr d = PrintProgress(); d && IsWindowVisible(GetDialogWindow(d))) {
+        utilities::SetDialogItemString(d, kProgressCheck, name);
+        DrawNow(d);
+    }
+    if (gRecordProgress) {
+        utilities::SetDialogItemString(gRecordProgress, kRecordProgressCheck, name);
+        DrawNow(gRecordProgress);
+    }
+}
+
+// Command-period among the keys typed meanwhile (the other keys go).
+bool CommandPeriodTyped() {
+    EventRecord event{};
+    bool typed = false;
+    for (int guard = 0; guard < 256 && EventAvail(keyDownMask | autoKeyMask, &event); ++guard) {
+        if (!GetNextEvent(keyDownMask | autoKeyMask, &event)) break;
+        if ((event.modifiers & cmdKey) && char(event.message & charCodeMask) == '.') typed = true;
+    }
+    return typed;
 }
 
 void RedrawQueueAndMain() {
@@ -1001,7 +1090,9 @@ void ClearRecordedEntries(const std::vector<SmallInt>& posted, bool allPosted) {
 bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>& posted) {
     bool all = true;
     for (SmallInt id = 1; id <= count; ++id) {
-        if (!HasLines(id)) continue;
+        Str255 name;
+        if (!HasLines(id, &name)) continue;
+        ShowEntryInProgress(name);
         SETPRINTUNIT_JUSTENTER = true;
         const bool ok = afterPrinting ? PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, false, true, false, false)
                                       : PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, true, false, false, false);
@@ -1017,6 +1108,7 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
 void EndQueueDocument() {
     if (SETPRINTUNIT_MAXPAGES > 0 && SETPRINTUNIT_ONPAGE != 1) CARBONSUPPORT_PRINTINGCLOSEPAGE();
     CARBONSUPPORT_PRINTINGCLOSEDOCUMENT(gQueuePrintSettings);
+    HidePrintProgress();
     SETPRINTUNIT_PRINTINGALLQUEUE = false;
     ReleaseQueuePrintSettings();
 }
@@ -1035,6 +1127,7 @@ bool BeginQueueDocument() {
     if (SETPRINTUNIT_MAXPAGES > 5) SETPRINTUNIT_MAXPAGES = 0;
     HandlePendingUpdates();
     CARBONSUPPORT_READYPRINTINGNOPAGEOPEN(gQueuePrintSettings);
+    ShowPrintProgress(kNowPrintingText, true);
     SETPRINTUNIT_LEDGERWARNONCE = false;
     SETPRINTUNIT_RUNTHROUGHQUEUE = true;  // the one print dialog was shown for the pass
     GLOBALVARIABLES_CANCELPRINT = false;
@@ -1047,9 +1140,12 @@ bool BeginQueueDocument() {
 bool PrintEntries(const std::vector<SmallInt>& ids) {
     SETPRINTUNIT_JUSTENTER = false;
     for (SmallInt id : ids) {
-        if (!HasLines(id)) continue;
+        Str255 name;
+        if (!HasLines(id, &name)) continue;
+        ShowEntryInProgress(name);
         PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, false, false, false, false, false);
         HandlePendingUpdates();
+        if (CommandPeriodTyped()) GLOBALVARIABLES_CANCELPRINT = true;
         if (PrintCancelled()) return false;
     }
     return true;
@@ -1181,12 +1277,19 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
     PRINTQUEUEUNIT_UPDATEQUEUEWINDOW();
     QUEUEUTILS_REASSNUM = QUEUEUTILS_REASSDATE = true;
     QUEUEUTILS_QNEWNUM = GLOBALVARIABLES_CHECKNUMBER - 1;
-    // Not built yet: the progress dialogs 266 and 1080 ("Now printing...",
-    // "Press COMMAND - . (period) to cancel.") shown while the entries run.
+    // Whatever way the pass ends, no progress dialog stays behind.
+    struct ProgressGoes {
+        ~ProgressGoes() { DisposeProgress(); }
+    } progressGoes;
 
     if (record) {
         std::vector<SmallInt> posted;
+        if ((gRecordProgress = GetNewDialog(kRecordProgressDialog, nullptr, kFirstWindowOfClass))) {
+            ShowWindow(GetDialogWindow(gRecordProgress));
+            DrawNow(gRecordProgress);
+        }
         const bool all = RecordEveryEntry(count, false, posted);
+        DisposeProgress();
         PRINTQUEUEUNIT_AFTERQUEUEREPORT();
         SETPRINTUNIT_RUNTHROUGHQUEUE = true;
         GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
@@ -1238,9 +1341,11 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
     }
     DisposeDialog(dialog);
     if (choice == kPrintedRecord) {
+        ShowPrintProgress(kNowUpdatingText, false);
         SETPRINTUNIT_PRINTINGALLQUEUE = false;
         std::vector<SmallInt> posted;
         const bool all = RecordEveryEntry(count, true, posted);
+        HidePrintProgress();
         SETPRINTUNIT_JUSTENTER = false;
         ClearRecordedEntries(posted, all);
     }

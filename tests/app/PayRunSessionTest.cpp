@@ -143,6 +143,7 @@ TEST_F(PayRunSession, TheMainJobPaysEveryEmployeeAndTheNextRunPaysTheNextPeriod)
     // direct deposit is in the transmit file.
     EXPECT_GT(bytesOf((std::string(kCompany) + "/Registers ƒ/Federal Income Tax").c_str()).size(), 62u);
     EXPECT_FALSE(exists(std::string(kCompany) + "/Employee Files ƒ/Payroll Queue"));
+    EXPECT_EQ(GLOBALVARIABLES_CANCELDL, nullptr) << "the print run's progress dialog went with it";
     const std::string ach = bytesOf((std::string(kCompany) + "/Employee Files ƒ/ACH Transmit File.txt").c_str());
     EXPECT_NE(ach.find("4417001234"), std::string::npos);
 
