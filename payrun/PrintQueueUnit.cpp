@@ -913,7 +913,8 @@ bool PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt id, bool plainA, bool plainB, bool
             const bool plainRecord = plainA && plainB && !keepNumber && !singlePrint;
             const bool stuffKeep = !(plainRecord || singlePrint);
             done = SETPRINTUNIT_STUFFTEMPREC(stuffKeep, drawOnly, gQueuePrintSettings);
-            if (!keepNumber && PRINTQUEUEUNIT_ADVANCECHECKNUMBER()) {
+            // A check only drawn (the preview) takes no number.
+            if (!keepNumber && !drawOnly && PRINTQUEUEUNIT_ADVANCECHECKNUMBER()) {
                 QUEUEUTILS_QNEWNUM += 1;
                 GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
             }

@@ -145,5 +145,23 @@ bool PRINTQUEUEUNIT_NOTTODAY(LongWord date);
 // Asks where the summary of the queued checks goes and produces it.
 void PRINTQUEUEUNIT_AFTERQUEUEREPORT();
 void PRINTQUEUEUNIT_AFTERQUEUELINE(WhereMode where);
-// Shows queue entry row + 1 as the check form prints it.
+// Shows queue entry row + 1 as the check form prints it, in a window that
+// zooms (levels 2 to 7, each level doubling the size; 5 is 72 pixels an
+// inch), scrolls, resizes, and prints the check.
 void PRINTQUEUEUNIT_PREVIEWPRINTEDCHECK(SmallInt row);
+
+// The preview's state while it is open (nil and empty otherwise).
+// The preview window (dialog 4103).
+extern DialogPtr PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW;
+// The check drawn as a picture.
+extern PicHandle PRINTQUEUEUNIT_THEPREVIEWPICTURE;
+// Where the picture is drawn before scrolling: top-left 0, 0, its size the zoom's.
+extern Rect PRINTQUEUEUNIT_SCALEBOX;
+// The window's content less the 15 pixels of the scroll bars at the right and bottom.
+extern Rect PRINTQUEUEUNIT_PPQMAINAREA;
+extern ControlHandle PRINTQUEUEUNIT_PPQCHECKVSCROLL;
+extern ControlHandle PRINTQUEUEUNIT_PPQCHECKHSCROLL;
+// The action routine of the preview's scroll bars while the mouse is held:
+// the arrows move by 10, the page parts by 100, within the bar's range
+// (nothing at the limit); the check is then drawn again at its new place.
+void PRINTQUEUEUNIT_PRESCROLL2(ControlHandle control, ControlPartCode part);

@@ -721,113 +721,291 @@ void PRINTQUEUEUNIT_AFTERQUEUEREPORT() {
 
 // ---------------------------------------------------------------------------
 // The preview of a queued check (dialog 4103): the check drawn as it prints,
-// zoomed in and out with the tool strip (item 3: zoom out, zoom in, print).
+// in a window that can be resized and zoomed, with a scroll bar at the right
+// (item 1's place) and one along the bottom (item 2's), and the tool strip
+// (picture 4103 in item 3: zoom out, zoom in, print).
+
+DialogPtr PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW = nullptr;
+PicHandle PRINTQUEUEUNIT_THEPREVIEWPICTURE = nullptr;
+Rect PRINTQUEUEUNIT_SCALEBOX{};
+Rect PRINTQUEUEUNIT_PPQMAINAREA{};
+ControlHandle PRINTQUEUEUNIT_PPQCHECKVSCROLL = nullptr;
+ControlHandle PRINTQUEUEUNIT_PPQCHECKHSCROLL = nullptr;
 
 namespace {
 
+void ResetPreview() {
+    PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW = nullptr;
+    PRINTQUEUEUNIT_THEPREVIEWPICTURE = nullptr;
+    PRINTQUEUEUNIT_SCALEBOX = Rect{};
+    PRINTQUEUEUNIT_PPQMAINAREA = Rect{};
+    PRINTQUEUEUNIT_PPQCHECKVSCROLL = nullptr;
+    PRINTQUEUEUNIT_PPQCHECKHSCROLL = nullptr;
+}
+const GlobalReset kResetPreview(&ResetPreview);
+
 constexpr SmallInt kPreviewDialog = 4103;
-constexpr DialogItemIndex kPreviewTools = 3;
+constexpr SmallInt kPreviewToolsPicture = 4103;
+enum : DialogItemIndex { kPreviewVScroll = 1, kPreviewHScroll = 2, kPreviewTools = 3 };
 constexpr SmallInt kMinZoom = 2;
 constexpr SmallInt kMaxZoom = 7;
-constexpr SmallInt kStartZoom = 5;
+constexpr SmallInt kStartZoom = 5;  // the form's own size, 72 pixels an inch
+constexpr SmallInt kBarSpace = 15;  // the scroll bars' strips at the right and the bottom
+constexpr SmallInt kArrowStep = 10;
+constexpr SmallInt kPageStep = 100;
+constexpr SmallInt kMinPreviewWidth = 300;
+constexpr SmallInt kMinPreviewHeight = 200;
+constexpr SmallInt kHScrollLeft = 139;
+constexpr SmallInt kBottomLineLength = 200;
+// The tool strip's buttons by the click's horizontal position (window
+// coordinates), and the parts dimmed at the zoom limits.
+constexpr SmallInt kZoomOutClickEnd = 18;
+constexpr SmallInt kZoomInClickEnd = 40;
+constexpr SmallInt kZoomOutDimRight = 16;
+constexpr SmallInt kZoomInDimLeft = 19;
+constexpr SmallInt kZoomInDimRight = 38;
 
-struct Preview {
-    DialogPtr dialog = nullptr;
-    PicHandle picture = nullptr;
-    Rect scaleBox{};
-    SmallInt zoom = kStartZoom;
-    WindowPtr window() const { return GetDialogWindow(dialog); }
-    Rect mainArea() const {
-        Rect r{};
-        GetWindowPortBounds(window(), &r);
-        r.right = SmallInt(r.right - 15);
-        r.bottom = SmallInt(r.bottom - 15);
-        return r;
+WindowPtr PreviewWindow() { return GetDialogWindow(PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW); }
+
+Rect PreviewBounds() {
+    Rect r{};
+    GetWindowPortBounds(PreviewWindow(), &r);
+    return r;
+}
+
+Rect MainAreaOfPreview() {
+    Rect r = PreviewBounds();
+    r.right = SmallInt(r.right - kBarSpace);
+    r.bottom = SmallInt(r.bottom - kBarSpace);
+    return r;
+}
+
+// The window background beyond the check: the program's first colour
+// pattern, or grey when it has none.
+void FillWithBackground(const Rect& r) {
+    if (EmptyRect(&r)) return;
+    if (PixPatHandle background = GLOBALVARIABLES_THEPPATS[1]) {
+        PenPixPat(background);
+        PaintRect(&r);
+        PenNormal();
+    } else {
+        Pattern gray{};
+        FillRect(&r, GetQDGlobalsGray(&gray));
     }
-    Rect tools() const {
-        DialogItemType type = 0;
-        Handle h = nullptr;
-        Rect r{};
-        GetDialogItem(dialog, kPreviewTools, &type, &h, &r);
-        return r;
+}
+
+// The check in the main area, moved by the scroll values; where it ends
+// inside the area, a line along its edge and the background beyond. Draws
+// into the current port (the preview window's) and leaves its clip wide.
+void DrawPreviewCheck() {
+    const Rect area = PRINTQUEUEUNIT_PPQMAINAREA;
+    ClipRect(&area);
+    EraseRect(&area);
+    Rect box = PRINTQUEUEUNIT_SCALEBOX;
+    OffsetRect(&box, SmallInt(-GetControlValue(PRINTQUEUEUNIT_PPQCHECKHSCROLL)),
+               SmallInt(-GetControlValue(PRINTQUEUEUNIT_PPQCHECKVSCROLL)));
+    if (PRINTQUEUEUNIT_THEPREVIEWPICTURE) DrawPicture(PRINTQUEUEUNIT_THEPREVIEWPICTURE, &box);
+    PenNormal();
+    if (box.right < area.right) {
+        MoveTo(box.right, area.top);
+        LineTo(box.right, std::min<SmallInt>(box.bottom, SmallInt(area.bottom - 1)));
+        FillWithBackground(Rect{area.top, SmallInt(box.right + 1), area.bottom, area.right});
     }
-    void draw() {
-        GrafPtr saved = nullptr;
-        GetPort(&saved);
-        SetPortWindowPort(window());
-        const Rect area = mainArea();
-        EraseRect(&area);
-        ClipRect(&area);
-        if (picture) DrawPicture(picture, &scaleBox);
-        // The rest of the area beyond the check, bounded by a line.
-        if (scaleBox.right < area.right) {
-            MoveTo(scaleBox.right, area.top);
-            LineTo(scaleBox.right, SmallInt(std::min(scaleBox.bottom, area.bottom)));
-        }
-        if (scaleBox.bottom < area.bottom) {
-            MoveTo(area.left, scaleBox.bottom);
-            LineTo(SmallInt(std::min(scaleBox.right, area.right)), scaleBox.bottom);
-        }
-        Rect whole{};
-        GetWindowPortBounds(window(), &whole);
-        ClipRect(&whole);
-        DrawDialog(dialog);
-        const Rect t = tools();
-        FrameRect(&t);
-        MoveTo(SmallInt(t.left + 4), SmallInt(t.bottom - 3));
-        DrawString(Str255("-   +   Print"));
-        SetPort(saved);
+    if (box.bottom < area.bottom) {
+        MoveTo(area.left, box.bottom);
+        LineTo(std::min<SmallInt>(box.right, SmallInt(area.right - 1)), box.bottom);
+        const SmallInt right = std::min<SmallInt>(SmallInt(box.right + 1), area.right);
+        FillWithBackground(Rect{SmallInt(box.bottom + 1), area.left, area.bottom, right});
     }
-    void zoomBy(int step) {
-        if ((step < 0 && zoom <= kMinZoom) || (step > 0 && zoom >= kMaxZoom)) {
-            SysBeep(1);
-            return;
-        }
-        zoom = SmallInt(zoom + step);
-        const int w = scaleBox.right - scaleBox.left;
-        const int h = scaleBox.bottom - scaleBox.top;
-        scaleBox.right = SmallInt(step > 0 ? w * 2 : w / 2);
-        scaleBox.bottom = SmallInt(step > 0 ? h * 2 : h / 2);
-        draw();
+    Rect whole = PreviewBounds();
+    ClipRect(&whole);
+}
+
+// The whole window: the check, the dialog, the grow box and the scroll bars,
+// the tool strip (its zoom buttons dimmed at the limits) and the line along
+// the top of the bottom bar.
+void DrawPreviewWindow(PicHandle tools, SmallInt zoom) {
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    WindowPtr window = PreviewWindow();
+    SetPortWindowPort(window);
+    const Rect whole = PreviewBounds();
+    ClipRect(&whole);
+    EraseRect(&whole);
+    DrawPreviewCheck();
+    DrawDialog(PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW);
+    DrawGrowIcon(window);
+    DrawControls(window);
+    const Rect strip = platform::DialogItemRect(PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW, kPreviewTools);
+    if (tools) DrawPicture(tools, &strip);
+    Pattern gray{};
+    GetQDGlobalsGray(&gray);
+    PenPat(&gray);
+    PenMode(patBic);
+    if (zoom <= kMinZoom) {
+        const Rect out{strip.top, strip.left, strip.bottom, kZoomOutDimRight};
+        PaintRect(&out);
     }
-};
+    if (zoom >= kMaxZoom) {
+        const Rect in{strip.top, kZoomInDimLeft, strip.bottom, kZoomInDimRight};
+        PaintRect(&in);
+    }
+    PenNormal();
+    const SmallInt barTop = SmallInt(whole.bottom - kBarSpace);
+    MoveTo(whole.left, barTop);
+    LineTo(SmallInt(whole.left + kBottomLineLength - 1), barTop);
+    SetPort(saved);
+}
+
+// RESETPPCONTROLS: the scroll bars reach as far as the scale box is larger
+// than the window less 16 (never below 0).
+void ResetPPControls() {
+    const Rect bounds = PreviewBounds();
+    const int height = bounds.bottom - bounds.top;
+    const int width = bounds.right - bounds.left;
+    const Rect& box = PRINTQUEUEUNIT_SCALEBOX;
+    const int vMax = (box.bottom - box.top) - (height - 16);
+    const int hMax = (box.right - box.left) - (width - 16);
+    SetControlMaximum(PRINTQUEUEUNIT_PPQCHECKVSCROLL, SmallInt(std::clamp(vMax, 0, 32767)));
+    SetControlMaximum(PRINTQUEUEUNIT_PPQCHECKHSCROLL, SmallInt(std::clamp(hMax, 0, 32767)));
+}
+
+// After the window was resized or zoomed: the bars and the tool strip follow
+// the edges, the maxima and the main area are made anew, all is redrawn.
+void AfterPreviewResize() {
+    const Rect bounds = PreviewBounds();
+    const SmallInt width = SmallInt(bounds.right - bounds.left);
+    const SmallInt height = SmallInt(bounds.bottom - bounds.top);
+    MoveControl(PRINTQUEUEUNIT_PPQCHECKVSCROLL, SmallInt(bounds.right - kBarSpace), SmallInt(bounds.top - 1));
+    SizeControl(PRINTQUEUEUNIT_PPQCHECKVSCROLL, 16, SmallInt(height - 13));
+    MoveControl(PRINTQUEUEUNIT_PPQCHECKHSCROLL, kHScrollLeft, SmallInt(bounds.bottom - kBarSpace));
+    SizeControl(PRINTQUEUEUNIT_PPQCHECKHSCROLL, SmallInt(width - 153), 16);
+    DialogItemType type = 0;
+    Handle item = nullptr;
+    Rect strip{};
+    GetDialogItem(PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW, kPreviewTools, &type, &item, &strip);
+    const SmallInt stripHeight = SmallInt(strip.bottom - strip.top);
+    strip.bottom = bounds.bottom;
+    strip.top = SmallInt(bounds.bottom - stripHeight);
+    SetDialogItem(PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW, kPreviewTools, type, item, &strip);
+    ResetPPControls();
+    PRINTQUEUEUNIT_PPQMAINAREA = MainAreaOfPreview();
+    InvalWindowRect(PreviewWindow(), &bounds);
+}
+
+// The scale box at a zoom level: the picture's frame, doubled for each level
+// above 5 and halved for each below (taken from the frame each time, so that
+// zooming out and back in gives the same size again).
+Rect ScaleBoxAtZoom(const Rect& frame, SmallInt zoom) {
+    int width = frame.right - frame.left;
+    int height = frame.bottom - frame.top;
+    if (zoom >= kStartZoom) {
+        width <<= (zoom - kStartZoom);
+        height <<= (zoom - kStartZoom);
+    } else {
+        width >>= (kStartZoom - zoom);
+        height >>= (kStartZoom - zoom);
+    }
+    return Rect{0, 0, SmallInt(std::min(height, 32767)), SmallInt(std::min(width, 32767))};
+}
+
+Point LocalPointOf(WindowPtr window, Point global) {
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(window);
+    GlobalToLocal(&global);
+    SetPort(saved);
+    return global;
+}
+
+void FreePreview(PicHandle tools) {
+    if (tools) ReleaseResource(reinterpret_cast<Handle>(tools));
+    if (PRINTQUEUEUNIT_THEPREVIEWPICTURE) KillPicture(PRINTQUEUEUNIT_THEPREVIEWPICTURE);
+    if (PRINTQUEUEUNIT_PPQCHECKVSCROLL) DisposeControl(PRINTQUEUEUNIT_PPQCHECKVSCROLL);
+    if (PRINTQUEUEUNIT_PPQCHECKHSCROLL) DisposeControl(PRINTQUEUEUNIT_PPQCHECKHSCROLL);
+    if (PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW) DisposeDialog(PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW);
+    ResetPreview();
+}
 
 }  // namespace
 
+void PRINTQUEUEUNIT_PRESCROLL2(ControlHandle control, ControlPartCode part) {
+    if (!control) return;
+    SmallInt step = 0;
+    switch (part) {
+    case kControlUpButtonPart: step = -kArrowStep; break;
+    case kControlDownButtonPart: step = kArrowStep; break;
+    case kControlPageUpPart: step = -kPageStep; break;
+    case kControlPageDownPart: step = kPageStep; break;
+    default: return;
+    }
+    const SmallInt value = GetControlValue(control);
+    const SmallInt minimum = GetControlMinimum(control);
+    const SmallInt maximum = GetControlMaximum(control);
+    if ((step > 0 && value >= maximum) || (step < 0 && value <= minimum)) return;
+    SetControlValue(control, SmallInt(std::clamp(value + step, int(minimum), int(maximum))));
+    if (!PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW || GetControlOwner(control) != PreviewWindow()) return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(PreviewWindow());
+    DrawPreviewCheck();
+    SetPort(saved);
+}
+
 void PRINTQUEUEUNIT_PREVIEWPRINTEDCHECK(SmallInt row) {
-    Preview p;
-    p.dialog = GetNewDialog(kPreviewDialog, nullptr, kFirstWindowOfClass);
-    if (!p.dialog) return;
+    PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW = GetNewDialog(kPreviewDialog, nullptr, kFirstWindowOfClass);
+    if (!PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW) return;
+    WindowPtr window = PreviewWindow();
+    PicHandle tools = GetPicture(kPreviewToolsPicture);
+    PRINTQUEUEUNIT_PPQMAINAREA = MainAreaOfPreview();
+
+    // The check, drawn into a picture by the routine that prints it.
     const bool justEnter = SETPRINTUNIT_JUSTENTER;
     SETPRINTUNIT_JUSTENTER = false;
     const Rect frame{0, 0, SmallInt(std::lround(72.0 * GLOBALVARIABLES_PAGEHT)),
                      SmallInt(std::lround(72.0 * GLOBALVARIABLES_PAGEWD))};
     GrafPtr saved = nullptr;
     GetPort(&saved);
-    SetPortWindowPort(p.window());
-    p.picture = OpenPicture(&frame);
+    SetPortWindowPort(window);
+    PRINTQUEUEUNIT_THEPREVIEWPICTURE = OpenPicture(&frame);
     GLOBALVARIABLES_IMREPRINTINGACHECK = true;
     PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt(row + 1), false, false, false, false, true);
     GLOBALVARIABLES_IMREPRINTINGACHECK = false;
     ClosePicture();
     SetPort(saved);
-    p.scaleBox = frame;
+    SmallInt zoom = kStartZoom;
+    PRINTQUEUEUNIT_SCALEBOX = frame;
+
+    const Rect vBar = platform::DialogItemRect(PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW, kPreviewVScroll);
+    const Rect hBar = platform::DialogItemRect(PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW, kPreviewHScroll);
+    PRINTQUEUEUNIT_PPQCHECKVSCROLL = NewControl(window, &vBar, Str255(), true, 0, 0, 0, scrollBarProc, 0);
+    PRINTQUEUEUNIT_PPQCHECKHSCROLL = NewControl(window, &hBar, Str255(), true, 0, 0, 0, scrollBarProc, 0);
+    ResetPPControls();
     SETPRINTUNIT_JUSTENTER = justEnter;
-    // Not built yet: the preview's scroll bars (PRINTQUEUEUNIT_PRESCROLL2) and
-    // its grow box; a check larger than the window is seen by zooming out.
-    ShowWindow(p.window());
-    SelectWindow(p.window());
-    p.draw();
+    ShowWindow(window);
+    SelectWindow(window);
+    DrawPreviewWindow(tools, zoom);
+
+    const auto zoomBy = [&](int step) {
+        if ((step < 0 && zoom <= kMinZoom) || (step > 0 && zoom >= kMaxZoom)) {
+            SysBeep(1);
+            return;
+        }
+        zoom = SmallInt(zoom + step);
+        PRINTQUEUEUNIT_SCALEBOX = ScaleBoxAtZoom(frame, zoom);
+        ResetPPControls();
+        DrawPreviewWindow(tools, zoom);
+    };
 
     for (bool open = true; open;) {
         EventRecord event{};
         WaitNextEvent(everyEvent, &event, 15, nullptr);
         switch (event.what) {
         case updateEvt:
-            if (EventWindow(event) == p.window()) {
-                BeginUpdate(p.window());
-                p.draw();
-                EndUpdate(p.window());
+            if (EventWindow(event) == window) {
+                BeginUpdate(window);
+                DrawPreviewWindow(tools, zoom);
+                EndUpdate(window);
             } else if (PRINTQUEUEUNIT_THEQUEUEWINDOW && EventWindow(event) == Window()) {
                 PRINTQUEUEUNIT_UPDATEQUEUEWINDOW();
             } else {
@@ -847,7 +1025,7 @@ void PRINTQUEUEUNIT_PREVIEWPRINTEDCHECK(SmallInt row) {
         case mouseDown: {
             WindowPtr w = nullptr;
             const WindowPartCode part = FindWindow(event.where, &w);
-            if (w != p.window()) break;
+            if (w != window) break;
             if (part == inGoAway) {
                 if (TrackGoAway(w, event.where)) open = false;
                 break;
@@ -856,27 +1034,55 @@ void PRINTQUEUEUNIT_PREVIEWPRINTEDCHECK(SmallInt row) {
                 DragWindow(w, event.where, &GLOBALVARIABLES_DRAGRECT);
                 break;
             }
-            Point local = event.where;
-            GrafPtr s = nullptr;
-            GetPort(&s);
-            SetPortWindowPort(w);
-            GlobalToLocal(&local);
-            SetPort(s);
-            const Rect t = p.tools();
-            if (!PtInRect(local, &t)) break;
-            if (local.h < 18)
-                p.zoomBy(-1);
-            else if (local.h < 40)
-                p.zoomBy(1);
-            else {
+            if (part == inGrow) {
+                const Rect limits{kMinPreviewHeight, kMinPreviewWidth, platform::kScreenHeight,
+                                  platform::kScreenWidth};
+                const long size = GrowWindow(w, event.where, &limits);
+                if (size != 0) {
+                    SizeWindow(w, SmallInt(size & 0xFFFF), SmallInt((size >> 16) & 0xFFFF), true);
+                    AfterPreviewResize();
+                }
+                break;
+            }
+            if (part == inZoomIn || part == inZoomOut) {
+                if (TrackBox(w, event.where, part)) {
+                    ZoomWindow(w, part, false);
+                    AfterPreviewResize();
+                }
+                break;
+            }
+            if (part != inContent) break;
+            const Point local = LocalPointOf(w, event.where);
+            ControlHandle control = nullptr;
+            const ControlPartCode controlPart = FindControl(local, w, &control);
+            if (control && (control == PRINTQUEUEUNIT_PPQCHECKVSCROLL || control == PRINTQUEUEUNIT_PPQCHECKHSCROLL)) {
+                GetPort(&saved);
+                SetPortWindowPort(w);
+                if (controlPart == kControlIndicatorPart) {
+                    // The thumb: the check is moved once it is let go.
+                    TrackControl(control, local, nullptr);
+                    DrawPreviewCheck();
+                } else if (controlPart >= kControlUpButtonPart && controlPart <= kControlPageDownPart) {
+                    TrackControl(control, local, NewControlActionUPP(&PRINTQUEUEUNIT_PRESCROLL2));
+                }
+                SetPort(saved);
+                break;
+            }
+            const Rect strip = platform::DialogItemRect(PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW, kPreviewTools);
+            if (!PtInRect(local, &strip)) break;
+            if (local.h < kZoomOutClickEnd) {
+                zoomBy(-1);
+            } else if (local.h < kZoomInClickEnd) {
+                zoomBy(1);
+            } else {
+                // Print this check now, on its own (no options asked, the entry stays queued).
                 PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt(row + 1), false, false, false, true, false);
-                p.draw();
+                DrawPreviewWindow(tools, zoom);
             }
             break;
         }
         default: break;
         }
     }
-    if (p.picture) KillPicture(p.picture);
-    DisposeDialog(p.dialog);
+    FreePreview(tools);
 }

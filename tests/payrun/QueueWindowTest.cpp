@@ -4,7 +4,9 @@
 // empty-queue message.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +16,8 @@
 #include "payrun/ProcessPayrollAuto.h"
 #include "payrun/QueueUtils.h"
 #include "platform/Dialogs.h"
+#include "platform/Printing.h"
+#include "platform/Sound.h"
 #include "ui/Utilities.h"
 #include "tests/support/Packed.h"
 #include "tests/payrun/SampleCompanyFixture.h"
@@ -198,6 +202,223 @@ TEST_F(QueueWindow, RemovingTheLastCheckDeletesTheQueue) {
     EXPECT_EQ(alertText(),
               "There are no entries in the check queue at this time.  Entries are added with the \"Add to Queue\" "
               "command in the Process Payroll area.");
+}
+
+// The preview of a queued check, driven through its window: the scripted
+// user's first step finds where the window is and then clicks in it.
+class QueuePreview : public QueueWindow {
+protected:
+    static std::string Text(const Rect& r) {
+        return std::to_string(r.top) + "," + std::to_string(r.left) + "," + std::to_string(r.bottom) + "," +
+               std::to_string(r.right);
+    }
+    static WindowPtr window() { return GetDialogWindow(PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW); }
+    static Rect bounds() {
+        Rect r{};
+        GetWindowPortBounds(window(), &r);
+        return r;
+    }
+    // The global point of a local point of the preview.
+    static Point global(SmallInt h, SmallInt v) {
+        Rect content{};
+        GetWindowBounds(window(), kWindowContentRgn, &content);
+        return Point{SmallInt(content.top + v), SmallInt(content.left + h)};
+    }
+    // A click on the tool strip at x (window coordinates).
+    void clickTool(SmallInt h) {
+        const Rect strip = platform::DialogItemRect(PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW, 3);
+        user.clickAt(global(h, SmallInt(strip.top + 7)));
+    }
+    // Opens the preview of the first queued check; steps(), run once it is
+    // on screen, gives the rest of the script (ending with a key that closes it).
+    void preview(std::function<void()> steps) {
+        user.then(std::move(steps));
+        PRINTQUEUEUNIT_PREVIEWPRINTEDCHECK(0);
+        EXPECT_EQ(PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW, nullptr);
+        EXPECT_TRUE(user.finished());
+    }
+    static Rect frame() {
+        return Rect{0, 0, SmallInt(std::lround(72.0 * GLOBALVARIABLES_PAGEHT)),
+                    SmallInt(std::lround(72.0 * GLOBALVARIABLES_PAGEWD))};
+    }
+    // The last picture of the check drawn in the window: its rectangle.
+    static Rect lastCheckDrawn() {
+        Rect r{};
+        for (const platform::DrawOp& op : platform::DrawOps(GetWindowPort(window())))
+            if (op.op == "DrawPicture" && op.rect.right - op.rect.left > 139) r = op.rect;
+        return r;
+    }
+    static bool dimmedAt(SmallInt left, SmallInt right) {
+        const Rect strip = platform::DialogItemRect(PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW, 3);
+        for (const platform::DrawOp& op : platform::DrawOps(GetWindowPort(window())))
+            if (op.op == "PaintRect" && op.mode == patBic && op.rect.left == left && op.rect.right == right &&
+                op.rect.top == strip.top && op.rect.bottom == strip.bottom)
+                return true;
+        return false;
+    }
+};
+
+// Zooming halves or doubles the check from the form's size (level 5) down to
+// level 2 and up to level 7; past either end the click only beeps, and the
+// button of that end is drawn dimmed.
+TEST_F(QueuePreview, ZoomStopsAtLevelsTwoAndSevenWithABeep) {
+    const Rect f = frame();
+    const int w = f.right, h = f.bottom;
+    preview([&] {
+        for (int i = 0; i < 3; ++i) clickTool(8);
+        user.then([&] {
+            EXPECT_EQ(PRINTQUEUEUNIT_SCALEBOX.right, w / 8);
+            EXPECT_EQ(PRINTQUEUEUNIT_SCALEBOX.bottom, h / 8);
+            EXPECT_TRUE(dimmedAt(0, 16));
+            const int beeps = platform::BeepCount();
+            clickTool(8);
+            user.then([&, beeps] {
+                EXPECT_EQ(platform::BeepCount(), beeps + 1);
+                EXPECT_EQ(PRINTQUEUEUNIT_SCALEBOX.right, w / 8);
+                for (int i = 0; i < 5; ++i) clickTool(28);
+                user.then([&] {
+                    // Back in at level 5 the check has its own size again.
+                    EXPECT_EQ(Text(PRINTQUEUEUNIT_SCALEBOX), Text(Rect{0, 0, SmallInt(h * 4), SmallInt(w * 4)}));
+                    EXPECT_TRUE(dimmedAt(19, 38));
+                    EXPECT_EQ(GetControlMaximum(PRINTQUEUEUNIT_PPQCHECKHSCROLL), w * 4 - (bounds().right - 16));
+                    const int before = platform::BeepCount();
+                    clickTool(28);
+                    user.then([&, before] {
+                        EXPECT_EQ(platform::BeepCount(), before + 1);
+                        EXPECT_EQ(PRINTQUEUEUNIT_SCALEBOX.right, w * 4);
+                    });
+                    user.key("escape");
+                });
+            });
+        });
+    });
+}
+
+// Paging down stops exactly at the maximum (the last step is shorter than a
+// page), a further page does nothing at all, the arrows move by 10, and the
+// thumb moves the check when it is let go; the check is drawn moved each time.
+TEST_F(QueuePreview, ScrollingStaysWithinTheBarAndMovesTheCheck) {
+    preview([&] {
+        ControlHandle bar = PRINTQUEUEUNIT_PPQCHECKVSCROLL;
+        const SmallInt maximum = GetControlMaximum(bar);
+        ASSERT_EQ(maximum, frame().bottom - (bounds().bottom - 16));
+        ASSERT_GT(maximum, 100);
+        ASSERT_NE(maximum % 100, 0);
+        user.clickControl(1, kControlPageDownPart, 20);
+        user.then([&, bar, maximum] {
+            EXPECT_EQ(GetControlValue(bar), maximum);
+            EXPECT_EQ(lastCheckDrawn().top, -maximum);
+            platform::ClearDrawOps(GetWindowPort(window()));
+            PRINTQUEUEUNIT_PRESCROLL2(bar, kControlPageDownPart);
+            PRINTQUEUEUNIT_PRESCROLL2(bar, kControlDownButtonPart);
+            EXPECT_EQ(GetControlValue(bar), maximum);
+            EXPECT_TRUE(platform::DrawOps(GetWindowPort(window())).empty());
+            user.clickControl(1, kControlUpButtonPart);
+            user.then([&, bar, maximum] {
+                EXPECT_EQ(GetControlValue(bar), maximum - 10);
+                EXPECT_EQ(lastCheckDrawn().top, -(maximum - 10));
+                PRINTQUEUEUNIT_PRESCROLL2(bar, kControlPageUpPart);
+                PRINTQUEUEUNIT_PRESCROLL2(bar, kControlPageUpPart);
+                PRINTQUEUEUNIT_PRESCROLL2(bar, kControlPageUpPart);
+                PRINTQUEUEUNIT_PRESCROLL2(bar, kControlPageUpPart);
+                PRINTQUEUEUNIT_PRESCROLL2(bar, kControlPageUpPart);
+                EXPECT_EQ(GetControlValue(bar), 0);
+                EXPECT_EQ(lastCheckDrawn().top, 0);
+                const Rect track = platform::ControlPartRect(bar, kControlPageDownPart);
+                user.dragControl(1, Point{SmallInt(track.bottom - 1), SmallInt((track.left + track.right) / 2)});
+                user.then([&, bar, maximum] {
+                    EXPECT_GT(GetControlValue(bar), 0);
+                    EXPECT_EQ(lastCheckDrawn().top, -GetControlValue(bar));
+                    user.key("cmd-w");
+                });
+            });
+        });
+    });
+}
+
+// A form smaller than the window (level 3) leaves the area right of and
+// below the check filled with the background, bounded by a line along the
+// check's edges. After the window is made smaller (never below 300 by 200)
+// or zoomed, the bars, the tool strip and the main area follow its edges.
+TEST_F(QueuePreview, TheAreaBeyondTheCheckIsFilledAndTheBarsFollowTheWindow) {
+    auto expectLayout = [&] {
+        const Rect b = bounds();
+        Rect v{}, hb{};
+        GetControlBounds(PRINTQUEUEUNIT_PPQCHECKVSCROLL, &v);
+        GetControlBounds(PRINTQUEUEUNIT_PPQCHECKHSCROLL, &hb);
+        EXPECT_EQ(Text(v), Text(Rect{-1, SmallInt(b.right - 15), SmallInt(b.bottom - 14), SmallInt(b.right + 1)}));
+        EXPECT_EQ(Text(hb), Text(Rect{SmallInt(b.bottom - 15), 139, SmallInt(b.bottom + 1), SmallInt(b.right - 14)}));
+        EXPECT_EQ(Text(platform::DialogItemRect(PRINTQUEUEUNIT_QUEUEPREVIEWWINDOW, 3)),
+                  Text(Rect{SmallInt(b.bottom - 15), 0, b.bottom, 139}));
+        EXPECT_EQ(Text(PRINTQUEUEUNIT_PPQMAINAREA), Text(Rect{0, 0, SmallInt(b.bottom - 15), SmallInt(b.right - 15)}));
+        EXPECT_EQ(GetControlMaximum(PRINTQUEUEUNIT_PPQCHECKVSCROLL),
+                  std::max(0, PRINTQUEUEUNIT_SCALEBOX.bottom - (b.bottom - 16)));
+        EXPECT_EQ(GetControlMaximum(PRINTQUEUEUNIT_PPQCHECKHSCROLL),
+                  std::max(0, PRINTQUEUEUNIT_SCALEBOX.right - (b.right - 16)));
+    };
+    preview([&] {
+        clickTool(8);
+        clickTool(8);
+        user.then([&] {
+            const Rect box = PRINTQUEUEUNIT_SCALEBOX;
+            const Rect area = PRINTQUEUEUNIT_PPQMAINAREA;
+            ASSERT_LT(box.right, area.right - 20);
+            ASSERT_LT(box.bottom, area.bottom - 20);
+            GrafPtr port = GetWindowPort(window());
+            const auto dark = [&](SmallInt h, SmallInt v) { return platform::PortPixel(port, h, v).red < 0x8000; };
+            // The line along the right edge and along the bottom edge.
+            for (SmallInt v : {SmallInt(0), SmallInt(box.bottom / 2), SmallInt(box.bottom - 1)})
+                EXPECT_TRUE(dark(box.right, v)) << v;
+            for (SmallInt h : {SmallInt(0), SmallInt(box.right / 2), SmallInt(box.right - 1)})
+                EXPECT_TRUE(dark(h, box.bottom)) << h;
+            // Right of it, below it and in the corner: the pattern, not blank paper.
+            for (Point p : {Point{10, SmallInt(box.right + 20)}, Point{SmallInt(box.bottom + 20), 10},
+                            Point{SmallInt(area.bottom - 4), SmallInt(area.right - 4)}}) {
+                int darkPixels = 0;
+                for (SmallInt dv = 0; dv < 2; ++dv)
+                    for (SmallInt dh = 0; dh < 2; ++dh) darkPixels += dark(SmallInt(p.h + dh), SmallInt(p.v + dv));
+                EXPECT_GT(darkPixels, 0) << p.h << "," << p.v;
+                EXPECT_LT(darkPixels, 4) << p.h << "," << p.v;
+            }
+            expectLayout();
+            user.growWindow(-500, -400);
+            user.then([&] {
+                EXPECT_EQ(Text(bounds()), Text(Rect{0, 0, 200, 300}));
+                expectLayout();
+                user.clickZoomBox();
+                user.then([&] {
+                    EXPECT_GT(bounds().bottom, 400);
+                    expectLayout();
+                    user.key("escape");
+                });
+            });
+        });
+    });
+}
+
+// Printing from the preview prints and posts the check at once: no options,
+// no question about removing it; the entry stays in the queue. Looking at a
+// check takes no check number.
+TEST_F(QueuePreview, PrintingFromThePreviewAsksNothingAndKeepsTheEntry) {
+    GLOBALVARIABLES_CHECKNUMBER = 1001;
+    preview([&] { user.key("escape"); });
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
+    const auto before = queue();
+    const std::size_t alerts = platform::ShownAlerts().size();
+    preview([&] {
+        clickTool(60);
+        user.then([&] {
+            EXPECT_EQ(user.frontDialogID(), 4103);
+            EXPECT_EQ(platform::ShownAlerts().size(), alerts);
+            user.key("escape");
+        });
+    });
+    EXPECT_NE(platform::LastPrintedPDF(), "");
+    EXPECT_EQ(history("Lopez, Maria").size(), 1u);  // printed checks are posted
+    const auto after = queue();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after[0].rows.size(), before[0].rows.size());
+    EXPECT_GT(QueueRowCount(after[0].entry), 0);
 }
 
 }  // namespace
