@@ -326,7 +326,7 @@ TEST_F(QueuePreview, ScrollingStaysWithinTheBarAndMovesTheCheck) {
                 EXPECT_EQ(lastCheckDrawn().top, 0);
                 const Rect track = platform::ControlPartRect(bar, kControlPageDownPart);
                 user.dragControl(1, Point{SmallInt(track.bottom - 1), SmallInt((track.left + track.right) / 2)});
-                user.then([&, bar, maximum] {
+                user.then([&, bar] {
                     EXPECT_GT(GetControlValue(bar), 0);
                     EXPECT_EQ(lastCheckDrawn().top, -GetControlValue(bar));
                     user.key("cmd-w");
