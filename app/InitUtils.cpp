@@ -1434,6 +1434,10 @@ void INITUTILS_HANDLELICENSEAGSCROLL(const EventRecord& event) {
     SetPort(saved);
 }
 
+namespace {
+constexpr SmallInt kAgreementTextMargin = 4;  // pixels between the agreement's text and its frame
+}  // namespace
+
 bool INITUTILS_HANDLELICENSEAGREEMENT() {
     INITUTILS_LICENSEAGWINDOW = GetNewDialog(kAgreementDialog, nullptr, reinterpret_cast<WindowPtr>(-1));
     if (!INITUTILS_LICENSEAGWINDOW) return true;  // nothing to show, nothing to accept
@@ -1446,7 +1450,10 @@ bool INITUTILS_HANDLELICENSEAGREEMENT() {
     HideDialogItem(INITUTILS_LICENSEAGWINDOW, 4);
     HideDialogItem(INITUTILS_LICENSEAGWINDOW, 5);
     INITUTILS_LICENSEAGVSCROLL = NewControl(window, &barBox, Str255(), true, 0, 0, 0, scrollBarProc, 0);
-    INITUTILS_LICENSEAGTEXT = TEStyleNew(&INITUTILS_LICENSEAGTEXTBOX, &INITUTILS_LICENSEAGTEXTBOX);
+    // The text keeps a margin inside its frame.
+    Rect textView = INITUTILS_LICENSEAGTEXTBOX;
+    InsetRect(&textView, kAgreementTextMargin, kAgreementTextMargin);
+    INITUTILS_LICENSEAGTEXT = TEStyleNew(&textView, &textView);
     HLock(reinterpret_cast<Handle>(INITUTILS_LICENSEAGTEXT));
     INITUTILS_TOPLINE = 0;
     INITUTILS_LINESINF = 1;
@@ -1519,7 +1526,7 @@ bool INITUTILS_HANDLELICENSEAGREEMENT() {
             Rect frame = INITUTILS_LICENSEAGTEXTBOX;
             InsetRect(&frame, -1, -1);
             FrameRect(&frame);
-            TEUpdate(&INITUTILS_LICENSEAGTEXTBOX, INITUTILS_LICENSEAGTEXT);
+            TEUpdate(&(**INITUTILS_LICENSEAGTEXT).viewRect, INITUTILS_LICENSEAGTEXT);
             DrawDialog(INITUTILS_LICENSEAGWINDOW);
             DrawGrowIcon(window);
             DrawControls(window);

@@ -16,6 +16,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Gestalt.h"
+#include "platform/Icons.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Menus.h"
@@ -41,12 +42,18 @@ enum : DialogItemIndex {
     kUpdateCheckItem = 1,
     kUpdateNotNowItem = 2,
     kUpdateDontAskItem = 3,
+    kUpdateIconItem = 4,
     kUpdateTextItem = 5,
     kUpdateHeadingItem = 6,
 };
 // Theme font numbers of the control font styles.
 constexpr SmallInt kSmallSystemFont = -2;
 constexpr SmallInt kSmallEmphasizedSystemFont = -3;
+
+// The program's own icon family and the registration it is plotted under.
+constexpr SmallInt kProgramIconFamily = 130;
+constexpr OSType kProgramCreator = FourCC("DivA");
+constexpr OSType kProgramIconRegistration = FourCC("Prog");
 
 constexpr OSType kFormsProgramSignature = FourCC("RFrt");
 constexpr const char* kFormsTempFileName = "RFTemp";
@@ -153,6 +160,25 @@ void ADDTOHELPMENUOS9() {
     InsertMenu(GLOBALVARIABLES_G_HELPMENU, 0);
 }
 
+namespace {
+// The user item that marks the place of the program's icon in the update
+// offer: the program's icon family plotted into it.
+void DrawProgramIconItem(DialogPtr dialog, DialogItemIndex item) {
+    DialogItemType kind = 0;
+    Handle h = nullptr;
+    Rect box{};
+    GetDialogItem(dialog, item, &kind, &h, &box);
+    Handle family = GetResource(FourCC("icns"), kProgramIconFamily);
+    if (!family) return;
+    IconRef ref = nullptr;
+    if (RegisterIconRefFromIconFamily(kProgramCreator, kProgramIconRegistration, family, &ref) != noErr || !ref)
+        return;
+    PlotIconRef(&box, kAlignNone, kTransformNone, kIconServicesNormalUsageFlag, ref);
+    ReleaseIconRef(ref);
+    UnregisterIconRef(kProgramCreator, kProgramIconRegistration);
+}
+}  // namespace
+
 void CHECKFORAUTOUPDATE() {
     if (!CARBONSUPPORT_G_IMRUNNINGUNDEROSX) return;
     DialogPtr dialog = GetNewDialog(kUpdateOfferDialog, nullptr, reinterpret_cast<WindowPtr>(-1));
@@ -166,6 +192,13 @@ void CHECKFORAUTOUPDATE() {
         style.flags = kControlUseFontMask;
         style.font = font;
         SetControlFontStyle(control, &style);
+    }
+    {
+        DialogItemType kind = 0;
+        Handle h = nullptr;
+        Rect box{};
+        GetDialogItem(dialog, kUpdateIconItem, &kind, &h, &box);
+        SetDialogItem(dialog, kUpdateIconItem, kind, UserItemHandle(&DrawProgramIconItem), &box);
     }
     ControlHandle dontAsk = UTILITIES_GETCHANDLE(dialog, kUpdateDontAskItem);
     ShowWindow(GetDialogWindow(dialog));

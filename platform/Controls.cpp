@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "platform/Appearance.h"
 #include "platform/Events.h"
 #include "platform/Lists.h"
 #include "platform/Memory.h"
@@ -11,6 +12,36 @@
 #include "platform/TextEdit.h"
 
 using platform::ControlKind;
+
+namespace platform {
+void ApplyControlFontStyle(const ControlFontStyleRec& fs) {
+    if (fs.flags & kControlUseFontMask) {
+        if (fs.font < 0) {
+            // The meta fonts: -1 the system font, -2 the small system font,
+            // -3 its bold form, -4 the views font, -5 the mini system font;
+            // each gives the font, its size and its face.
+            ThemeFontID theme = kThemeSystemFont;
+            switch (fs.font) {
+            case -2: theme = kThemeSmallSystemFont; break;
+            case -3: theme = kThemeSmallEmphasizedSystemFont; break;
+            case -4: theme = kThemeViewsFont; break;
+            case -5: theme = kThemeMiniSystemFont; break;
+            default: break;
+            }
+            const ThemeFontSpec f = ThemeFontOf(theme);
+            TextFont(f.font);
+            TextSize(f.size);
+            TextFace(f.face);
+        } else {
+            TextFont(fs.font);
+        }
+    }
+    if (fs.flags & kControlUseSizeMask) TextSize(fs.size);
+    if (fs.flags & kControlUseFaceMask) TextFace(fs.style);
+    if (fs.flags & kControlUseForeColorMask) RGBForeColor(&fs.foreColor);
+    if (fs.flags & kControlUseBackColorMask) RGBBackColor(&fs.backColor);
+}
+}  // namespace platform
 
 namespace {
 
@@ -171,10 +202,7 @@ void UseControlFont(const ControlRecord& c, const SavedPort& saved) {
         TextSize(12);
         TextFace(normal);
     }
-    const ControlFontStyleRec& fs = c.fontStyle;
-    if (fs.flags & kControlUseFontMask) TextFont(fs.font < 0 ? SmallInt(systemFont) : fs.font);
-    if (fs.flags & kControlUseSizeMask) TextSize(fs.size);
-    if (fs.flags & kControlUseFaceMask) TextFace(fs.style);
+    platform::ApplyControlFontStyle(c.fontStyle);
 }
 
 SmallInt Baseline(const Rect& r) {
@@ -195,6 +223,11 @@ void Fill(const Rect& r, const RGBColor& c) {
     RGBForeColor(&kBlack);
 }
 
+// What a control does not cover itself (around a button's rounded body,
+// behind a check box's title) shows the background of its window: the
+// background of the owner's port, the one the window is erased with.
+void EraseToOwnerBackground(const Rect& r) { EraseRect(&r); }
+
 void DrawTriangleDown(SmallInt h, SmallInt v) {
     for (SmallInt i = 0; i < 4; ++i) {
         MoveTo(SmallInt(h - 3 + i), SmallInt(v + i));
@@ -206,7 +239,6 @@ void DrawOneControl(ControlRecord& c) {
     if (!c.contrlVis || !c.contrlOwner) return;
     SavedPort saved(c.contrlOwner);
     PenNormal();
-    RGBBackColor(&kWhite);
     UseControlFont(c, saved);
     const Rect r = c.contrlRect;
     const bool inactive = c.contrlHilite == kControlInactivePart || c.contrlHilite == kControlDisabledPart;
@@ -214,7 +246,7 @@ void DrawOneControl(ControlRecord& c) {
     switch (KindOfProc(c.procID)) {
     case ControlKind::PushButton: {
         const bool pressed = c.contrlHilite == kControlButtonPart;
-        Fill(r, kWhite);
+        EraseToOwnerBackground(r);
         RGBForeColor(pressed ? &kBlack : &kWhite);
         PaintRoundRect(&r, 12, 12);
         RGBForeColor(&ink);
@@ -233,12 +265,14 @@ void DrawOneControl(ControlRecord& c) {
     }
     case ControlKind::CheckBox:
     case ControlKind::RadioButton: {
-        Fill(r, kWhite);
+        EraseToOwnerBackground(r);
         const SmallInt mid = SmallInt((r.top + r.bottom) / 2);
         Rect box{SmallInt(mid - 6), SmallInt(r.left + 2), SmallInt(mid + 6), SmallInt(r.left + 14)};
         const bool pressed = c.contrlHilite == kControlCheckBoxPart;
         RGBForeColor(&ink);
         if (KindOfProc(c.procID) == ControlKind::CheckBox) {
+            Fill(box, kWhite);
+            RGBForeColor(&ink);
             if (pressed) PenSize(2, 2);
             FrameRect(&box);
             PenNormal();
@@ -252,6 +286,9 @@ void DrawOneControl(ControlRecord& c) {
                 LineTo(SmallInt(box.right - 4), mid);
             }
         } else {
+            RGBForeColor(&kWhite);
+            PaintOval(&box);
+            RGBForeColor(&ink);
             if (pressed) PenSize(2, 2);
             FrameOval(&box);
             PenNormal();
@@ -309,7 +346,7 @@ void DrawOneControl(ControlRecord& c) {
         break;
     }
     case ControlKind::PopupButton: {
-        Fill(r, kWhite);
+        EraseToOwnerBackground(r);
         Rect box = r;
         if (c.titleWidth > 0) {
             Rect tr = r;
@@ -321,6 +358,7 @@ void DrawOneControl(ControlRecord& c) {
         }
         box.right = SmallInt(box.right - 1);
         box.bottom = SmallInt(box.bottom - 1);
+        Fill(box, kWhite);
         RGBForeColor(&ink);
         FrameRect(&box);
         MoveTo(SmallInt(box.left + 1), box.bottom);
@@ -404,7 +442,7 @@ void DrawOneControl(ControlRecord& c) {
         if (!c.contrlTitle.empty()) {
             SmallInt w = StringWidth(c.contrlTitle);
             Rect gap{r.top, SmallInt(r.left + 8), SmallInt(r.top + 16), SmallInt(r.left + 14 + w)};
-            Fill(gap, kWhite);
+            EraseToOwnerBackground(gap);
             RGBForeColor(&ink);
             MoveTo(SmallInt(r.left + 11), SmallInt(r.top + 12));
             DrawString(c.contrlTitle);
@@ -831,6 +869,10 @@ OSErr SetControlFontStyle(ControlHandle control, const ControlFontStyleRec* inSt
     if (!c || !inStyle) return paramErr;
     c->fontStyle = *inStyle;
     Redraw(c);
+    // The static text of a dialog item is drawn by its dialog (its control
+    // stays hidden and only carries the style): it shows at the next update.
+    if (!c->contrlVis && c->contrlOwner && KindOfProc(c->procID) == ControlKind::StaticText)
+        InvalWindowRect(c->contrlOwner, &c->contrlRect);
     return noErr;
 }
 
@@ -940,8 +982,14 @@ ControlPartCode TrackControl(ControlHandle control, Point startPoint, ControlAct
     case ControlKind::ListBox:
         return platform::TrackListBoxControl(control, startPoint, EventModifiers(GetCurrentKeyModifiers()));
     case ControlKind::PopupButton: {
-        Rect g = c->contrlRect;
-        long choice = PopUpMenuSelect(c->popupMenu, g.top, g.left, c->contrlValue);
+        // The menu opens over the value box (right of the title), in global coordinates.
+        Point at{c->contrlRect.top, SmallInt(c->contrlRect.left + (c->titleWidth > 0 ? c->titleWidth + 2 : 0))};
+        GrafPtr save;
+        GetPort(&save);
+        SetPort(c->contrlOwner);
+        LocalToGlobal(&at);
+        SetPort(save);
+        long choice = PopUpMenuSelect(c->popupMenu, at.v, at.h, c->contrlValue);
         if (!choice) return kControlNoPart;
         c->contrlValue = SmallInt(choice & 0xFFFF);
         Redraw(c);

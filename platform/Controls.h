@@ -279,4 +279,9 @@ Rect ControlPartRect(ControlHandle control, ControlPartCode part);
 std::vector<ControlHandle> ControlsOf(WindowPtr window);
 // Whether a push button is drawn with the default outline (dialogs set it).
 void SetDefaultButtonOutline(ControlHandle control, bool on);
+// Sets the current port's text font, size and face (and colours) that a
+// control font style names; a negative font is a meta font (-1 the system
+// font, -2 the small system font, -3 the small bold one, -4 the views font,
+// -5 the mini system font), which gives its size and face too.
+void ApplyControlFontStyle(const ControlFontStyleRec& style);
 }  // namespace platform

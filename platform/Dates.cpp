@@ -65,6 +65,7 @@ constexpr int64_t kTestStartTicks = 60 * 60;  // one minute after start-up
 bool gVirtualClock = false;
 uint32_t gVirtualBase = 0;
 int64_t gVirtualTicks = 0;  // ticks advanced since the clock was set
+bool gRealClockHeld = false;
 
 }  // namespace
 
@@ -150,12 +151,14 @@ unsigned long TickCount() {
 namespace platform {
 
 void SetClockForTesting(unsigned long secs) {
+    if (gRealClockHeld) return;
     gVirtualClock = true;
     gVirtualBase = uint32_t(secs);
     gVirtualTicks = 0;
 }
 
 void AdvanceClockForTesting(long ticks) {
+    if (gRealClockHeld) return;
     if (!gVirtualClock) {
         // Fixed from here on, starting at the real moment.
         unsigned long now = 0;
@@ -166,6 +169,11 @@ void AdvanceClockForTesting(long ticks) {
 }
 
 void UseRealClock() { gVirtualClock = false; }
+
+void HoldRealClock(bool hold) {
+    gRealClockHeld = hold;
+    if (hold) gVirtualClock = false;
+}
 
 unsigned long MacSeconds(int year, int month, int day, int hour, int minute, int second) {
     return CarrySeconds(year, month, day, hour, minute, second);

@@ -39,6 +39,10 @@ namespace platform {
 void SetClockForTesting(unsigned long secs);
 void AdvanceClockForTesting(long ticks);
 void UseRealClock();
+// A front end on a display holds the real clock: while held, the clock is the
+// real one and the two calls above leave it so (a script playing in a window
+// moves no clock of its own).
+void HoldRealClock(bool hold);
 // Seconds since 1904 of a civil date (no carrying), for tests and tools.
 unsigned long MacSeconds(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 }  // namespace platform

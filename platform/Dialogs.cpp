@@ -94,6 +94,10 @@ void DisposeItem(DialogItem& it) {
         it.control = nullptr;
         it.handle = nullptr;
     }
+    if (it.textControl) {
+        DisposeControl(it.textControl);
+        it.textControl = nullptr;
+    }
     const SmallInt base = BaseType(it.type);
     if ((base == statText) && it.handle) DisposeHandle(it.handle);
     it.handle = nullptr;
@@ -136,6 +140,14 @@ void BuildItems(DialogPtr d, std::vector<DialogItem> items, const std::vector<st
         case statText:
             it.handle = NewHandle(0);
             SetHandleBytes(it.handle, text);
+            it.textControl = NewControl(d, &it.rect, Str255::fromBytes(text.substr(0, 255)), false, 0, 0, 0,
+                                        kControlStaticTextProc, 0);
+            // It belongs to the item, not to the window's list of controls:
+            // the window's controls are what its owner made and sees.
+            if (it.textControl) {
+                auto& list = d->controls;
+                list.erase(std::remove(list.begin(), list.end(), *it.textControl), list.end());
+            }
             break;
         case editText: {
             it.te = TENew(&it.rect, &it.rect);
@@ -268,7 +280,19 @@ void DrawItem(DialogPtr d, DialogItemIndex n) {
     switch (base) {
     case statText: {
         std::string s = d->useParamText ? platform::SubstituteParams(HandleBytes(it->handle)) : HandleBytes(it->handle);
+        // In the item's font style (its control's), on the dialog's background.
+        const SmallInt font = d->txFont, size = d->txSize;
+        const Style face = d->txFace;
+        RGBColor fore, back;
+        GetForeColor(&fore);
+        GetBackColor(&back);
+        if (it->textControl && *it->textControl) platform::ApplyControlFontStyle((*it->textControl)->fontStyle);
         TETextBox(s.data(), long(s.size()), &it->rect, teFlushDefault);
+        TextFont(font);
+        TextSize(size);
+        TextFace(face);
+        RGBForeColor(&fore);
+        RGBBackColor(&back);
         break;
     }
     case editText: {
@@ -277,6 +301,10 @@ void DrawItem(DialogPtr d, DialogItemIndex n) {
         PenState pen;
         GetPenState(&pen);
         PenNormal();
+        // The margin between the text and the frame is the field's own.
+        Rect inside = frame;
+        InsetRect(&inside, 1, 1);
+        EraseRect(&inside);
         FrameRect(&frame);
         SetPenState(&pen);
         TEUpdate(&it->rect, it->te);
@@ -365,6 +393,16 @@ bool EditCommand(DialogPtr d, const EventRecord& e) {
 }
 
 // The handling shared by ModalDialog and DialogSelect.
+// The update of a window other than the modal dialog is taken without
+// drawing (and without erasing), so that it does not come back and what the
+// window showed stays on the screen.
+void TakeUpdateUndrawn(WindowPtr w) {
+    if (!IsValidWindowPtr(w)) return;
+    Rect all;
+    GetWindowPortBounds(w, &all);
+    ValidWindowRect(w, &all);
+}
+
 bool Handle1(DialogPtr d, const EventRecord* e, DialogItemIndex* itemHit, bool modal) {
     switch (e->what) {
     case updateEvt: {
@@ -374,8 +412,7 @@ bool Handle1(DialogPtr d, const EventRecord* e, DialogItemIndex* itemHit, bool m
             DrawDialog(d);
             EndUpdate(d);
         } else if (modal) {
-            BeginUpdate(w);
-            EndUpdate(w);
+            TakeUpdateUndrawn(w);
         }
         return false;
     }
@@ -652,8 +689,9 @@ void SetDialogItem(DialogPtr dialog, DialogItemIndex itemNo, DialogItemType item
 
 OSErr GetDialogItemAsControl(DialogPtr dialog, DialogItemIndex itemNo, ControlHandle* outControl) {
     DialogItem* it = ItemOf(dialog, itemNo);
-    if (outControl) *outControl = it ? it->control : nullptr;
-    return it && it->control ? noErr : -30600;  // errItemNotControl
+    ControlHandle c = it ? (it->control ? it->control : it->textControl) : nullptr;
+    if (outControl) *outControl = c;
+    return c ? noErr : -30600;  // errItemNotControl
 }
 
 void GetDialogItemText(Handle item, Str255& text) {
@@ -887,8 +925,7 @@ void ModalDialog(ModalFilterUPP filterProc, DialogItemIndex* itemHit) {
             return;
         }
         if (e.what == updateEvt && EventWindow(e) != d) {
-            BeginUpdate(EventWindow(e));
-            EndUpdate(EventWindow(e));
+            TakeUpdateUndrawn(EventWindow(e));
             continue;
         }
         if (EditCommand(d, e)) continue;
@@ -1055,15 +1092,21 @@ DialogItemIndex AlertInCode(SmallInt alertType, const std::string& messageUtf8, 
     if (buttons.empty()) buttons.push_back("OK");
     if (buttons.size() > 4) buttons.resize(4);
     const SmallInt width = 420, textLeft = 74, textWidth = SmallInt(width - textLeft - 16);
-    // Measure the texts in the fonts they are drawn in.
-    auto height = [&](const std::string& utf8, SmallInt size) -> SmallInt {
+    // The message in the emphasised system font, the explanation in the small
+    // system font; the texts are measured in the fonts they are drawn in.
+    ControlFontStyleRec messageStyle{}, explanationStyle{};
+    messageStyle.flags = kControlUseFontMask | kControlUseFaceMask;
+    messageStyle.font = -1;
+    messageStyle.style = bold;
+    explanationStyle.flags = kControlUseFontMask;
+    explanationStyle.font = -2;
+    auto height = [&](const std::string& utf8, const ControlFontStyleRec& style) -> SmallInt {
         if (utf8.empty()) return 0;
         GrafPtr save;
         GetPort(&save);
         GrafPtr probe = platform::NewRecordingPort(Rect{0, 0, 100, 100});
         SetPort(probe);
-        TextFont(systemFont);
-        TextSize(size);
+        ApplyControlFontStyle(style);
         auto lines = WrapText(Utf8ToMacRoman(utf8), textWidth);
         FontInfo fi;
         GetFontInfo(&fi);
@@ -1071,8 +1114,8 @@ DialogItemIndex AlertInCode(SmallInt alertType, const std::string& messageUtf8, 
         platform::DisposePort(probe);
         return SmallInt(SmallInt(lines.size()) * (fi.ascent + fi.descent + fi.leading));
     };
-    const SmallInt mh = height(messageUtf8, 12);
-    const SmallInt eh = height(explanationUtf8, 12);
+    const SmallInt mh = height(messageUtf8, messageStyle);
+    const SmallInt eh = height(explanationUtf8, explanationStyle);
     SmallInt top = 12;
     std::vector<DITLItemSpec> items;
     SmallInt textBottom = SmallInt(top + std::max<SmallInt>(mh, 20));
@@ -1102,6 +1145,12 @@ DialogItemIndex AlertInCode(SmallInt alertType, const std::string& messageUtf8, 
     DisposeHandle(h);
     if (!d) return 0;
     d->useParamText = false;  // the texts given are shown as they stand
+    const DialogItemIndex messageItem = DialogItemIndex(buttons.size() + 1);
+    for (DialogItemIndex n : {messageItem, DialogItemIndex(messageItem + 1)}) {
+        ControlHandle text = nullptr;
+        if (GetDialogItemAsControl(d, n, &text) == noErr && text)
+            SetControlFontStyle(text, n == messageItem ? &messageStyle : &explanationStyle);
+    }
     d->isAlert = true;
     d->alertKind = alertType;
     d->defaultItem = defaultButton;

@@ -119,6 +119,10 @@ struct DialogItem {
     Handle handle = nullptr;         // see above
     ControlHandle control = nullptr; // button, check box, radio button, control items
     TEHandle te = nullptr;           // editable text items
+    // Static text items: a hidden static text control that carries the
+    // item's font style (GetDialogItemAsControl, SetControlFontStyle); the
+    // dialog draws the text in that style.
+    ControlHandle textControl = nullptr;
     SmallInt resID = 0;              // icon, picture and control items
     bool hidden = false;
 };

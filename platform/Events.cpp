@@ -4,7 +4,9 @@
 #include <deque>
 #include <string>
 
+#include "platform/AppleEvents.h"
 #include "platform/Dates.h"
+#include "platform/FrontEnd.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 
@@ -34,7 +36,7 @@ EventMask MaskOf(EventKind kind) {
 
 EventModifiers CurrentModifiers() {
     EventModifiers m = S().mouse.modifiers;
-    if (S().mouse.holdPolls <= 0) m |= btnState;
+    if (S().mouse.holdPolls <= 0 && !S().mouse.down) m |= btnState;
     return m;
 }
 
@@ -100,27 +102,20 @@ bool Peek(EventMask mask, EventRecord* event, bool remove) {
     return false;
 }
 
-bool QueueEmpty() { return S().queue.empty(); }
-
-bool Next(EventMask mask, EventRecord* event, UInt32 idleTicks) {
+// Takes the next event; when none is waiting, the front end gives input
+// (the script's next step, or what the person does) or the idle time passes.
+bool Next(EventMask mask, EventRecord* event, UInt32 sleep) {
     EventRecord local{};
     if (!event) event = &local;
-    auto& user = platform::ScriptedUser::Get();
+    platform::FrontEnd& frontEnd = platform::CurrentFrontEnd();
     for (int guard = 0; guard < 10000; ++guard) {
         if (Peek(mask, event, true)) {
             NoteHanded(*event);
             return true;
         }
-        if (user.pausing()) break;
-        // Scripted events that this call does not take wait for a call that
-        // does; the next step waits with them.
-        if (!QueueEmpty()) {
-            user.noteIdle();
-            break;
-        }
-        if (!user.supplyInput(true)) break;
+        if (!frontEnd.waitForInput(sleep)) break;
     }
-    platform::AdvanceClockForTesting(long(std::max<UInt32>(idleTicks, 1)));
+    frontEnd.idle(sleep);
     *event = Blank(nullEvent);
     S().lastUpdate = nullptr;
     S().sameUpdateCount = 0;
@@ -133,8 +128,7 @@ static UInt32 gLastSleep = 0;
 
 bool WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandle) {
     gLastSleep = sleep;
-    // Without a display there is nothing to wait on: an unbounded wait passes one tick.
-    return Next(mask, event, sleep == kSleepUntilEvent ? 1 : sleep);
+    return Next(mask, event, sleep);
 }
 
 bool GetNextEvent(EventMask mask, EventRecord* event) { return Next(mask, event, 1); }
@@ -183,7 +177,8 @@ OSErr PostEvent(EventKind eventNum, EventMessage eventMsg) {
 
 bool Button() {
     auto& m = S().mouse;
-    if (m.holdPolls <= 0) return false;
+    // A button that the script holds; else the front end's (never held without a display).
+    if (m.holdPolls <= 0) return platform::CurrentFrontEnd().pollButton();
     --m.holdPolls;
     platform::AdvanceClockForTesting(1);
     // While held, the mouse moves in even steps towards where it is let go.
@@ -246,6 +241,51 @@ bool TakeQueuedEvent(EventMask mask, EventRecord* event) {
 std::size_t QueuedEventCount() { return S().queue.size(); }
 
 MouseState& Mouse() { return S().mouse; }
+
+void DeliverInput(const Input& input) {
+    auto& m = S().mouse;
+    auto post = [&](EventKind what, EventMessage message) {
+        EventRecord e{};
+        e.what = what;
+        e.message = message;
+        e.when = UInt32(TickCount());
+        e.where = m.where;
+        e.modifiers = CurrentModifiers();
+        S().queue.push_back(e);
+    };
+    switch (input.kind) {
+    case Input::Kind::MouseMove:
+        m.where = input.where;
+        m.modifiers = input.modifiers;
+        break;
+    case Input::Kind::MouseDown:
+        m.where = input.where;
+        m.modifiers = input.modifiers;
+        m.down = true;
+        post(mouseDown, 0);
+        break;
+    case Input::Kind::MouseUp:
+        m.where = input.where;
+        m.modifiers = input.modifiers;
+        m.down = false;
+        post(mouseUp, 0);
+        break;
+    case Input::Kind::KeyDown:
+        m.modifiers = input.modifiers;
+        post(input.repeat ? autoKey : keyDown, EventMessage(input.charCode) | (EventMessage(input.keyCode) << 8));
+        break;
+    case Input::Kind::KeyUp:
+        // Only the modifiers change: key-ups are outside the default event mask.
+        m.modifiers = input.modifiers;
+        break;
+    case Input::Kind::Text:
+        m.modifiers = input.modifiers;
+        for (unsigned char c : input.text) post(keyDown, EventMessage(c));
+        break;
+    case Input::Kind::Quit: PostAppleEvent(kCoreEventClass, kAEQuitApplication); break;
+    case Input::Kind::Wake: break;
+    }
+}
 
 void PostActivateEvent(WindowRecord* window, bool activate) {
     auto& a = S().activates;

@@ -11,15 +11,21 @@
 // nothing at all, a null event is returned.
 //
 // Time is the platform's clock (Dates.h). When the clock is fixed (tests and
-// unattended runs) nothing ever sleeps: a null event from WaitNextEvent moves
+// unattended runs, headless) nothing ever sleeps: a null event from WaitNextEvent moves
 // the clock on by the sleep asked for (at least one tick), so loops that wait
 // for a moment in time reach it. A program that keeps asking for input that
 // the script does not give is stopped: see ScriptedUser.h.
 //
 // The mouse: Button, StillDown and WaitMouseUp report the scripted button,
 // which is held for as many polls as the script says (by default none, so a
-// tracking loop ends at once); the trackers of the window and control layers
-// take the mouse-up of a click from the queue, as the platform's trackers do.
+// tracking loop ends at once), else the button of the front end (FrontEnd.h:
+// the person's mouse in a live window); the trackers of the window and
+// control layers take the mouse-up of a click from the queue, as the
+// platform's trackers do.
+//
+// Waiting is the front end's: the headless one never waits (see above); the
+// live one waits on the display for up to the sleep asked for, and its clock
+// is the real one.
 #pragma once
 
 #include <cstdint>
@@ -193,6 +199,7 @@ struct MouseState {
     Point target{0, 0};     // where the mouse goes while it is held (drags)
     int holdPolls = 0;      // polls of Button/StillDown that still find it down
     EventModifiers modifiers = 0;  // modifier keys held
+    bool down = false;      // the button of a person's mouse (live front end) is held
 };
 MouseState& Mouse();
 

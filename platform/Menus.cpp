@@ -124,7 +124,28 @@ MenuBarState& MB() {
     static MenuBarState s;
     return s;
 }
+// A menu shown open: its box (global, frame included) and its highlighted item.
+struct OpenMenu {
+    MenuRef menu = nullptr;
+    Rect box{};
+    SmallInt hilite = 0;
+};
+struct OpenState {
+    std::vector<OpenMenu> open;  // outermost first
+    bool fromBar = false;        // the outermost hangs from a title of the bar
+};
+OpenState& OS() {
+    static OpenState s;
+    return s;
+}
 void Forget(MenuRef menu) {
+    // A menu that goes away while shown open closes, with the menus opened from it.
+    auto& open = OS().open;
+    for (std::size_t i = 0; i < open.size(); ++i)
+        if (open[i].menu == menu) {
+            open.resize(i);
+            break;
+        }
     auto& st = MB();
     st.bar.erase(std::remove(st.bar.begin(), st.bar.end(), menu), st.bar.end());
     st.hier.erase(std::remove(st.hier.begin(), st.hier.end(), menu), st.hier.end());
@@ -449,19 +470,6 @@ void TakeMouseUp() {
 }
 }  // namespace
 
-long MenuSelect(Point) {
-    TakeMouseUp();
-    auto& st = MB();
-    if (!st.menuChoicePending) return 0;
-    st.menuChoicePending = false;
-    MenuRef m = GetMenuHandle(st.choiceMenu);
-    if (MenuRef top = TopMenuOf(m)) st.hilited = top->id;
-    if (!Choosable(m, st.choiceItem)) return 0;
-    MenuRef top = TopMenuOf(m);
-    if (!top || !top->enabled) return 0;
-    return (long(uint16_t(st.choiceMenu)) << 16) | uint16_t(st.choiceItem);
-}
-
 long MenuKey(SmallInt ch) {
     const uint8_t want = MacRomanUpper(uint8_t(ch));
     auto search = [&](MenuRef m) -> long {
@@ -487,17 +495,6 @@ long MenuKey(SmallInt ch) {
 
 void HiliteMenu(SmallInt menuID) { MB().hilited = menuID; }
 
-long PopUpMenuSelect(MenuRef menu, SmallInt, SmallInt, SmallInt) {
-    TakeMouseUp();
-    auto& st = MB();
-    if (!st.popupChoicePending || !menu) return 0;
-    st.popupChoicePending = false;
-    if (!menu->enabled) return 0;
-    auto* it = ItemOf(menu, st.popupItem);
-    if (!it || !it->enabled) return 0;
-    return (long(uint16_t(menu->id)) << 16) | uint16_t(st.popupItem);
-}
-
 void AppendResMenu(MenuRef menu, ResType theType) {
     if (!menu || theType != FourCC("FONT")) return;
     for (const std::string& name : platform::FontNames()) AppendMenuItemText(menu, Str255(name));
@@ -512,7 +509,13 @@ SmallInt HilitedMenu() { return MB().hilited; }
 namespace {
 constexpr SmallInt kFirstTitleLeft = 10;
 constexpr SmallInt kTitlePadding = 16;
-SmallInt TitleWidth(MenuRef m) { return SmallInt(TextWidthIn(systemFont, 12, 0, m->title.bytes())); }
+constexpr uint8_t kAppleChar = 0x14;  // the first menu's title: the apple, drawn as a glyph of its own
+constexpr SmallInt kAppleGlyphWidth = 12;
+bool IsAppleTitle(MenuRef m) { return m->title.size() == 1 && uint8_t(m->title.bytes()[0]) == kAppleChar; }
+SmallInt TitleWidth(MenuRef m) {
+    if (IsAppleTitle(m)) return kAppleGlyphWidth;
+    return SmallInt(TextWidthIn(systemFont, 12, 0, m->title.bytes()));
+}
 }  // namespace
 
 Rect MenuTitleRect(SmallInt menuID) {
@@ -554,6 +557,401 @@ MenuRef FindMenuByTitle(const std::string& utf8Title) {
     return nullptr;
 }
 
+// ---------------------------------------------------------------------------
+// Drawing the menu bar and the open menus
+// ---------------------------------------------------------------------------
+
+namespace {
+constexpr SmallInt kItemHeight = 16;
+constexpr SmallInt kDividerHeight = 8;
+constexpr SmallInt kTextLeft = 18;      // from the box's left edge; the mark column is left of it
+constexpr SmallInt kRightMargin = 10;   // right of a keyboard equivalent or a submenu triangle
+constexpr SmallInt kKeyGap = 20;        // between an item's text and its keyboard equivalent
+constexpr SmallInt kCommandGlyphWidth = 11;
+constexpr SmallInt kSubmenuArrowWidth = 14;
+constexpr uint8_t kCommandChar = 0x11;
+constexpr uint8_t kDiamondChar = 0x13;
+
+const RGBColor kBlack{0, 0, 0}, kGrey{0x8888, 0x8888, 0x8888}, kWhite{0xFFFF, 0xFFFF, 0xFFFF};
+
+std::function<void()>& Observer() {
+    static std::function<void()> f;
+    return f;
+}
+void NoteDisplayChanged() {
+    if (Observer()) Observer()();
+}
+
+bool IsDivider(const MenuInfo::Item& it) { return !it.text.bytes().empty() && it.text.bytes()[0] == '-'; }
+bool HasSubmenu(const MenuInfo::Item& it) { return it.cmd == hMenuCmd; }
+// Keyboard equivalents below the space are the platform's special codes (submenu, script, icon kinds).
+bool HasKey(const MenuInfo::Item& it) { return it.cmd >= 0x20; }
+SmallInt RowHeight(const MenuInfo::Item& it) { return IsDivider(it) ? kDividerHeight : kItemHeight; }
+
+SmallInt KeyWidth(const MenuInfo::Item& it) {
+    const char key = char(it.cmd);
+    return SmallInt(kCommandGlyphWidth + 2 + TextWidthIn(systemFont, 12, 0, std::string_view(&key, 1)));
+}
+
+SmallInt MenuWidth(MenuRef m) {
+    long text = 0, right = 0;
+    for (const auto& it : m->items) {
+        if (IsDivider(it)) continue;
+        text = std::max<long>(text, TextWidthIn(systemFont, 12, uint8_t(it.style), it.text.bytes()));
+        if (HasSubmenu(it)) right = std::max<long>(right, kKeyGap + kSubmenuArrowWidth);
+        if (HasKey(it)) right = std::max<long>(right, kKeyGap + KeyWidth(it));
+    }
+    const long w = kTextLeft + text + right + kRightMargin;
+    return SmallInt(std::clamp<long>(w, 60, kScreenWidth));
+}
+
+SmallInt MenuHeight(MenuRef m) {
+    long h = 2;
+    for (const auto& it : m->items) h += RowHeight(it);
+    return SmallInt(std::min<long>(h, kScreenHeight));
+}
+
+// The top of an item's row from the box's top.
+SmallInt RowOffset(MenuRef m, SmallInt item) {
+    long v = 1;
+    for (SmallInt i = 1; i < item && std::size_t(i) <= m->items.size(); ++i) v += RowHeight(m->items[std::size_t(i) - 1]);
+    return SmallInt(std::min<long>(v, kScreenHeight));
+}
+
+Rect RowRect(const OpenMenu& o, SmallInt item) {
+    const MenuInfo::Item* it = ItemOf(o.menu, item);
+    if (!it) return Rect{};
+    const SmallInt top = SmallInt(o.box.top + RowOffset(o.menu, item));
+    return Rect{top, SmallInt(o.box.left + 1), SmallInt(top + RowHeight(*it)), SmallInt(o.box.right - 1)};
+}
+
+// Keeps a box on the screen below the menu bar, moving it left or up as needed.
+Rect KeptOnScreen(Rect box) {
+    const SmallInt w = SmallInt(box.right - box.left), h = SmallInt(box.bottom - box.top);
+    if (box.right > kScreenWidth) OffsetRect(&box, SmallInt(kScreenWidth - box.right), 0);
+    if (box.left < 0) OffsetRect(&box, SmallInt(-box.left), 0);
+    if (box.bottom > kScreenHeight) OffsetRect(&box, 0, SmallInt(kScreenHeight - box.bottom));
+    if (box.top < kMenuBarHeight - 1) OffsetRect(&box, 0, SmallInt(kMenuBarHeight - 1 - box.top));
+    box.right = SmallInt(box.left + w);
+    box.bottom = SmallInt(std::min<long>(box.top + h, kScreenHeight));
+    return box;
+}
+
+OpenMenu BelowTitle(MenuRef m) {
+    const Rect title = platform::MenuTitleRect(m->id);
+    Rect box{SmallInt(kMenuBarHeight - 1), title.left, SmallInt(kMenuBarHeight - 1 + MenuHeight(m)),
+             SmallInt(title.left + MenuWidth(m))};
+    return OpenMenu{m, KeptOnScreen(box), 0};
+}
+
+// A submenu opens beside its item, to the right, or to the left where the screen ends.
+OpenMenu Beside(const OpenMenu& parent, SmallInt item, MenuRef sub) {
+    const Rect row = RowRect(parent, item);
+    const SmallInt w = MenuWidth(sub), h = MenuHeight(sub);
+    Rect box{SmallInt(row.top - 1), SmallInt(parent.box.right - 2), SmallInt(row.top - 1 + h),
+             SmallInt(parent.box.right - 2 + w)};
+    if (box.right > kScreenWidth) OffsetRect(&box, SmallInt(parent.box.left + 2 - box.right), 0);
+    return OpenMenu{sub, KeptOnScreen(box), 0};
+}
+
+// A pop-up opens with popUpItem's row at (top, left).
+OpenMenu PopUpAt(MenuRef m, SmallInt top, SmallInt left, SmallInt popUpItem) {
+    const SmallInt offset = ItemOf(m, popUpItem) ? RowOffset(m, popUpItem) : 1;
+    Rect box{SmallInt(top - offset), left, SmallInt(top - offset + MenuHeight(m)), SmallInt(left + MenuWidth(m))};
+    return OpenMenu{m, KeptOnScreen(box), 0};
+}
+
+// The submenu an item opens, unless it is already open (a menu never opens inside itself).
+MenuRef SubmenuOf(MenuRef m, SmallInt item) {
+    const MenuInfo::Item* it = ItemOf(m, item);
+    if (!it || !HasSubmenu(*it)) return nullptr;
+    MenuRef sub = GetMenuHandle(it->mark);
+    for (const OpenMenu& o : OS().open)
+        if (o.menu == sub) return nullptr;
+    return sub;
+}
+
+// An item that can be highlighted: enabled, in an enabled menu, no divider.
+bool Hilitable(MenuRef m, SmallInt item) {
+    const MenuInfo::Item* it = ItemOf(m, item);
+    return it && m->enabled && it->enabled && !IsDivider(*it);
+}
+
+SmallInt ItemAt(const OpenMenu& o, Point g) {
+    if (!PtInRect(g, &o.box)) return 0;
+    for (SmallInt i = 1; std::size_t(i) <= o.menu->items.size(); ++i) {
+        Rect r = RowRect(o, i);
+        if (PtInRect(g, &r)) return Hilitable(o.menu, i) ? i : 0;
+    }
+    return 0;
+}
+
+// Highlights item in the open menu at level and shows its submenu; deeper menus close.
+void HiliteAt(std::size_t level, SmallInt item) {
+    auto& open = OS().open;
+    open.resize(level + 1);
+    open[level].hilite = item;
+    if (MenuRef sub = item ? SubmenuOf(open[level].menu, item) : nullptr) open.push_back(Beside(open[level], item, sub));
+}
+
+MenuRef TitleAt(Point g) {
+    if (g.v < 0 || g.v >= kMenuBarHeight) return nullptr;
+    for (MenuRef m : MB().bar) {
+        Rect r = platform::MenuTitleRect(m->id);
+        if (PtInRect(g, &r)) return m;
+    }
+    return nullptr;
+}
+
+// Follows the mouse at g (global); true when what is shown changed.
+bool Follow(Point g) {
+    auto& st = OS();
+    if (st.open.empty()) return false;
+    if (st.fromBar) {
+        MenuRef over = TitleAt(g);
+        if (over && over != st.open.front().menu) {
+            st.open = {BelowTitle(over)};
+            MB().hilited = over->id;
+            return true;
+        }
+    }
+    // The deepest open menu under the mouse takes it (a submenu overlaps its parent's edge).
+    for (std::size_t level = st.open.size(); level-- > 0;) {
+        if (!PtInRect(g, &st.open[level].box)) continue;
+        const SmallInt item = ItemAt(st.open[level], g);
+        if (item != st.open[level].hilite) {
+            HiliteAt(level, item);
+            return true;
+        }
+        // Back on the item whose submenu is open: the submenu stays, without highlight.
+        bool changed = false;
+        if (st.open.size() > level + 2) {
+            st.open.resize(level + 2);
+            changed = true;
+        }
+        if (st.open.size() == level + 2 && st.open[level + 1].hilite) {
+            st.open[level + 1].hilite = 0;
+            changed = true;
+        }
+        return changed;
+    }
+    // Outside every menu: the innermost loses its highlight, open submenus stay.
+    OpenMenu& inner = st.open.back();
+    if (!inner.hilite) return false;
+    inner.hilite = 0;
+    return true;
+}
+
+// The choice where the mouse was let go: the highlighted item of the menu under it.
+long ChoiceAt(Point g) {
+    auto& open = OS().open;
+    if (open.empty()) return 0;
+    if (!open.front().menu->enabled) return 0;
+    for (std::size_t level = open.size(); level-- > 0;) {
+        const OpenMenu& o = open[level];
+        if (!PtInRect(g, &o.box)) continue;
+        const MenuInfo::Item* it = ItemOf(o.menu, o.hilite);
+        if (!it || !Hilitable(o.menu, o.hilite) || HasSubmenu(*it)) return 0;
+        return (long(uint16_t(o.menu->id)) << 16) | uint16_t(o.hilite);
+    }
+    return 0;
+}
+
+// The mouse in global coordinates, read through GetMouse.
+Point MouseGlobal() {
+    Point p;
+    GetMouse(&p);
+    LocalToGlobal(&p);
+    return p;
+}
+
+// Tracks the mouse over the menus opened (the scripted or the real mouse),
+// until the button goes up; the choice under the mouse then, or 0.
+long TrackOpenMenus() {
+    NoteDisplayChanged();
+    bool held = false;
+    Follow(MouseGlobal());
+    while (StillDown()) {
+        held = true;
+        if (Follow(MouseGlobal())) NoteDisplayChanged();
+    }
+    platform::TakeQueuedEvent(mUpMask, nullptr);
+    const Point at = MouseGlobal();
+    Follow(at);
+    return held ? ChoiceAt(at) : 0;
+}
+
+void CloseAll() {
+    const bool wasOpen = !OS().open.empty();
+    OS().open.clear();
+    OS().fromBar = false;
+    if (wasOpen) NoteDisplayChanged();
+}
+
+// The menus from a menu of the bar down to menu, each with the item that
+// opens the next; empty when menu cannot be reached from the bar.
+std::vector<std::pair<MenuRef, SmallInt>> PathTo(MenuRef menu) {
+    std::vector<std::pair<MenuRef, SmallInt>> path;
+    std::function<bool(MenuRef, int)> walk = [&](MenuRef m, int depth) {
+        if (depth > 8) return false;
+        if (m == menu) return true;
+        for (SmallInt i = 1; std::size_t(i) <= m->items.size(); ++i) {
+            const auto& it = m->items[std::size_t(i) - 1];
+            if (!HasSubmenu(it)) continue;
+            MenuRef sub = GetMenuHandle(it.mark);
+            if (!sub || sub == m) continue;
+            path.emplace_back(m, i);
+            if (walk(sub, depth + 1)) return true;
+            path.pop_back();
+        }
+        return false;
+    };
+    for (MenuRef top : MB().bar) {
+        if (walk(top, 0)) {
+            path.emplace_back(menu, 0);
+            return path;
+        }
+        path.clear();
+    }
+    return {};
+}
+
+// The small drawn glyphs of the system font that the fonts do not have.
+void DrawAppleGlyph(SmallInt h, SmallInt baseline, const RGBColor& ink, const RGBColor& paper) {
+    auto oval = [](int top, int left, int bottom, int right) {
+        Rect r{SmallInt(top), SmallInt(left), SmallInt(bottom), SmallInt(right)};
+        PaintOval(&r);
+    };
+    RGBForeColor(&ink);
+    // Two lobes with a notch at the top, joined below.
+    oval(baseline - 9, h, baseline + 2, h + 7);
+    oval(baseline - 9, h + 4, baseline + 2, h + 11);
+    oval(baseline - 6, h + 1, baseline + 2, h + 10);
+    // The leaf above, leaning right.
+    oval(baseline - 13, h + 6, baseline - 10, h + 9);
+    oval(baseline - 14, h + 7, baseline - 12, h + 10);
+    // The bite on the right.
+    RGBForeColor(&paper);
+    oval(baseline - 7, h + 9, baseline - 1, h + 14);
+    RGBForeColor(&ink);
+}
+
+void DrawCommandGlyph(SmallInt h, SmallInt baseline) {
+    // Four loops joined by a square: the command key's symbol.
+    const SmallInt top = SmallInt(baseline - 10);
+    for (SmallInt dv : {SmallInt(0), SmallInt(6)})
+        for (SmallInt dh : {SmallInt(0), SmallInt(6)}) {
+            Rect loop{SmallInt(top + dv), SmallInt(h + dh), SmallInt(top + dv + 5), SmallInt(h + dh + 5)};
+            FrameOval(&loop);
+        }
+    Rect square{SmallInt(top + 3), SmallInt(h + 3), SmallInt(top + 8), SmallInt(h + 8)};
+    FrameRect(&square);
+}
+
+void DrawCheckGlyph(SmallInt h, SmallInt baseline) {
+    for (SmallInt d = 0; d < 2; ++d) {
+        MoveTo(SmallInt(h + 1 + d), SmallInt(baseline - 5));
+        LineTo(SmallInt(h + 4 + d), SmallInt(baseline - 1));
+        LineTo(SmallInt(h + 10 + d), SmallInt(baseline - 10));
+    }
+}
+
+void DrawDiamondGlyph(SmallInt h, SmallInt baseline) {
+    PolyHandle p = OpenPoly();
+    MoveTo(SmallInt(h + 4), SmallInt(baseline - 9));
+    LineTo(SmallInt(h + 8), SmallInt(baseline - 5));
+    LineTo(SmallInt(h + 4), SmallInt(baseline - 1));
+    LineTo(SmallInt(h), SmallInt(baseline - 5));
+    LineTo(SmallInt(h + 4), SmallInt(baseline - 9));
+    ClosePoly();
+    PaintPoly(p);
+    KillPoly(p);
+}
+
+void DrawSubmenuArrow(SmallInt right, SmallInt mid) {
+    PolyHandle p = OpenPoly();
+    MoveTo(SmallInt(right - 5), SmallInt(mid - 5));
+    LineTo(SmallInt(right), mid);
+    LineTo(SmallInt(right - 5), SmallInt(mid + 5));
+    LineTo(SmallInt(right - 5), SmallInt(mid - 5));
+    ClosePoly();
+    PaintPoly(p);
+    KillPoly(p);
+}
+
+void DrawMark(SmallInt mark, SmallInt h, SmallInt baseline, const RGBColor& paper) {
+    switch (mark) {
+    case noMark: return;
+    case checkMark: DrawCheckGlyph(h, baseline); return;
+    case kCommandChar: DrawCommandGlyph(h, baseline); return;
+    case kDiamondChar: DrawDiamondGlyph(h, baseline); return;
+    case kAppleChar: {
+        RGBColor ink;
+        GetForeColor(&ink);
+        DrawAppleGlyph(h, baseline, ink, paper);
+        return;
+    }
+    default:
+        if (mark >= 0x20 && mark <= 0xFF) {
+            MoveTo(h, baseline);
+            DrawChar(mark);
+        }
+    }
+}
+
+void DrawOpenMenu(const OpenMenu& o) {
+    const FontInfo fi = FontInfoIn(systemFont, 12, 0);
+    // Shadow, box, frame.
+    RGBForeColor(&kBlack);
+    Rect shadowRight{SmallInt(o.box.top + 2), o.box.right, SmallInt(o.box.bottom + 1), SmallInt(o.box.right + 1)};
+    Rect shadowBottom{o.box.bottom, SmallInt(o.box.left + 2), SmallInt(o.box.bottom + 1), SmallInt(o.box.right + 1)};
+    PaintRect(&shadowRight);
+    PaintRect(&shadowBottom);
+    RGBForeColor(&kWhite);
+    PaintRect(&o.box);
+    RGBForeColor(&kBlack);
+    FrameRect(&o.box);
+    const bool menuOn = o.menu->enabled;
+    for (SmallInt i = 1; std::size_t(i) <= o.menu->items.size(); ++i) {
+        const MenuInfo::Item& it = o.menu->items[std::size_t(i) - 1];
+        const Rect row = RowRect(o, i);
+        if (row.top >= o.box.bottom - 1) break;  // past the screen's end
+        if (IsDivider(it)) {
+            RGBForeColor(&kGrey);
+            const SmallInt v = SmallInt((row.top + row.bottom) / 2);
+            MoveTo(row.left, v);
+            LineTo(SmallInt(row.right - 1), v);
+            continue;
+        }
+        const bool hilite = o.hilite == i;
+        const bool on = menuOn && it.enabled;
+        if (hilite) {
+            RGBForeColor(&kBlack);
+            PaintRect(&row);
+        }
+        const RGBColor& ink = hilite ? kWhite : (on ? kBlack : kGrey);
+        const RGBColor& paper = hilite ? kBlack : kWhite;
+        RGBForeColor(&ink);
+        const SmallInt baseline = SmallInt(row.top + (kItemHeight - fi.ascent - fi.descent) / 2 + fi.ascent);
+        if (!HasSubmenu(it)) DrawMark(it.mark, SmallInt(o.box.left + 4), baseline, paper);
+        RGBForeColor(&ink);
+        TextFace(StyleParameter(it.style));
+        MoveTo(SmallInt(o.box.left + kTextLeft), baseline);
+        DrawString(it.text);
+        TextFace(normal);
+        if (HasSubmenu(it)) {
+            DrawSubmenuArrow(SmallInt(o.box.right - kRightMargin), SmallInt((row.top + row.bottom) / 2));
+        } else if (HasKey(it)) {
+            const SmallInt left = SmallInt(o.box.right - kRightMargin - KeyWidth(it));
+            DrawCommandGlyph(left, baseline);
+            MoveTo(SmallInt(left + kCommandGlyphWidth + 2), baseline);
+            DrawChar(it.cmd);
+        }
+    }
+    RGBForeColor(&kBlack);
+}
+}  // namespace
+
 void DrawMenuBarInto(GrafPort* screen) {
     GrafPtr save;
     GetPort(&save);
@@ -561,21 +959,90 @@ void DrawMenuBarInto(GrafPort* screen) {
     TextFont(systemFont);
     TextSize(12);
     TextFace(normal);
-    RGBColor black{0, 0, 0}, grey{0x8888, 0x8888, 0x8888}, white{0xFFFF, 0xFFFF, 0xFFFF};
     for (MenuRef m : MB().bar) {
         Rect r = MenuTitleRect(m->id);
         const bool hilite = MB().hilited == m->id;
         if (hilite) {
-            RGBForeColor(&black);
+            RGBForeColor(&kBlack);
             PaintRect(&r);
         }
-        RGBForeColor(hilite ? &white : (m->enabled ? &black : &grey));
+        const RGBColor& ink = hilite ? kWhite : (m->enabled ? kBlack : kGrey);
+        RGBForeColor(&ink);
+        // The first menu's title is the apple, a character the fonts do not have.
+        if (IsAppleTitle(m)) {
+            DrawAppleGlyph(SmallInt(r.left + kTitlePadding / 2), 15, ink, hilite ? kBlack : kWhite);
+            continue;
+        }
         MoveTo(SmallInt(r.left + kTitlePadding / 2), 14);
         DrawString(m->title);
     }
-    RGBForeColor(&black);
+    RGBForeColor(&kBlack);
     SetPort(save);
 }
+
+void DrawOpenMenusInto(GrafPort* screen) {
+    if (OS().open.empty()) return;
+    GrafPtr save;
+    GetPort(&save);
+    SetPort(screen);
+    PenNormal();
+    TextFont(systemFont);
+    TextSize(12);
+    TextFace(normal);
+    for (const OpenMenu& o : OS().open) DrawOpenMenu(o);
+    RGBForeColor(&kBlack);
+    PenNormal();
+    SetPort(save);
+}
+
+std::vector<MenuRef> OpenMenus() {
+    std::vector<MenuRef> out;
+    for (const OpenMenu& o : OS().open) out.push_back(o.menu);
+    return out;
+}
+
+namespace {
+const OpenMenu* FindOpen(MenuRef menu) {
+    for (const OpenMenu& o : OS().open)
+        if (o.menu == menu) return &o;
+    return nullptr;
+}
+}  // namespace
+
+Rect OpenMenuRect(MenuRef menu) {
+    const OpenMenu* o = FindOpen(menu);
+    return o ? o->box : Rect{};
+}
+
+Rect OpenMenuItemRect(MenuRef menu, SmallInt item) {
+    const OpenMenu* o = FindOpen(menu);
+    return o ? RowRect(*o, item) : Rect{};
+}
+
+SmallInt OpenMenuHilitedItem(MenuRef menu) {
+    const OpenMenu* o = FindOpen(menu);
+    return o ? o->hilite : 0;
+}
+
+void ShowMenuOpen(SmallInt menuID, SmallInt item) {
+    auto path = PathTo(GetMenuHandle(menuID));
+    if (path.empty()) return;
+    auto& st = OS();
+    st.open = {BelowTitle(path.front().first)};
+    st.fromBar = true;
+    MB().hilited = path.front().first->id;
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        const SmallInt via = path[i].second;
+        st.open[i].hilite = via;
+        st.open.push_back(Beside(st.open[i], via, path[i + 1].first));
+    }
+    if (Hilitable(path.back().first, item)) st.open.back().hilite = item;
+    NoteDisplayChanged();
+}
+
+void CloseOpenMenus() { CloseAll(); }
+
+void SetMenuDisplayObserver(std::function<void()> observer) { Observer() = std::move(observer); }
 
 void SetNextMenuChoice(SmallInt menuID, SmallInt item) {
     MB().menuChoicePending = true;
@@ -598,7 +1065,70 @@ void ResetMenusForTesting() {
     owned.insert(st.hier.begin(), st.hier.end());
     for (auto& [id, m] : st.fromResource) owned.insert(m);
     st = MenuBarState{};
+    OS() = OpenState{};
+    Observer() = nullptr;
     for (MenuRef m : owned) delete m;
 }
 
 }  // namespace platform
+
+// ---------------------------------------------------------------------------
+// MenuSelect and PopUpMenuSelect
+// ---------------------------------------------------------------------------
+
+long MenuSelect(Point startPt) {
+    using namespace platform;
+    auto& st = MB();
+    if (st.menuChoicePending) {
+        TakeMouseUp();
+        st.menuChoicePending = false;
+        MenuRef m = GetMenuHandle(st.choiceMenu);
+        // Shown open for a moment with the choice highlighted, as a person would see it.
+        platform::ShowMenuOpen(st.choiceMenu, st.choiceItem);
+        CloseAll();
+        if (MenuRef top = TopMenuOf(m)) st.hilited = top->id;
+        if (!Choosable(m, st.choiceItem)) return 0;
+        MenuRef top = TopMenuOf(m);
+        if (!top || !top->enabled) return 0;
+        return (long(uint16_t(st.choiceMenu)) << 16) | uint16_t(st.choiceItem);
+    }
+    MenuRef first = TitleAt(startPt);
+    if (!first) {
+        TakeMouseUp();
+        return 0;
+    }
+    OS().open = {BelowTitle(first)};
+    OS().fromBar = true;
+    st.hilited = first->id;
+    const long choice = TrackOpenMenus();
+    CloseAll();
+    if (!choice) st.hilited = 0;
+    return choice;
+}
+
+long PopUpMenuSelect(MenuRef menu, SmallInt top, SmallInt left, SmallInt popUpItem) {
+    using namespace platform;
+    auto& st = MB();
+    if (st.popupChoicePending) {
+        TakeMouseUp();
+        if (!menu) return 0;
+        st.popupChoicePending = false;
+        OS().open = {PopUpAt(menu, top, left, popUpItem)};
+        if (Hilitable(menu, st.popupItem)) OS().open.front().hilite = st.popupItem;
+        NoteDisplayChanged();
+        CloseAll();
+        if (!menu->enabled) return 0;
+        auto* it = ItemOf(menu, st.popupItem);
+        if (!it || !it->enabled) return 0;
+        return (long(uint16_t(menu->id)) << 16) | uint16_t(st.popupItem);
+    }
+    if (!menu) {
+        TakeMouseUp();
+        return 0;
+    }
+    OS().open = {PopUpAt(menu, top, left, popUpItem)};
+    OS().fromBar = false;
+    const long choice = TrackOpenMenus();
+    CloseAll();
+    return choice;
+}

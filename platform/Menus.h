@@ -9,10 +9,27 @@
 //
 // MenuSelect and MenuKey give the menu id in the high word of their result
 // and the item in the low word (0 when nothing was chosen). The menu title
-// stays highlighted until HiliteMenu(0). Choosing is done by the scripted
-// user (ScriptedUser.h): a disabled item or menu cannot be chosen.
+// stays highlighted until HiliteMenu(0). A disabled item or menu cannot be
+// chosen.
+//
+// How a choice is made. When the scripted user has set the next answer
+// (SetNextMenuChoice, SetNextPopUpChoice) MenuSelect and PopUpMenuSelect give
+// that answer; while they do, the menu is shown open with the chosen item
+// highlighted. Otherwise they track the mouse through Button/StillDown and
+// GetMouse (Events.h): the menu opens below its title (a pop-up over its
+// place), the item under the mouse is highlighted, a hierarchical item opens
+// its submenu beside it, moving across the menu bar's titles switches menus,
+// and the item under the mouse when the button goes up is the choice. A click
+// whose button is already up when tracking starts chooses nothing.
+//
+// Open menus are drawn onto the screen above the windows (DrawScreen): a
+// white box with a frame and a shadow, items in the system font 12, disabled
+// items grey, marks on the left, keyboard equivalents on the right as the
+// command symbol and the letter, dividers (items whose text starts with "-")
+// as grey lines, a triangle at items with a submenu.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -153,6 +170,28 @@ SmallInt FindMenuItem(MenuRef menu, const std::string& utf8Text);
 MenuRef FindMenuByTitle(const std::string& utf8Title);
 // Draws the menu bar into a screen port (the window layer calls it).
 void DrawMenuBarInto(GrafPort* screen);
+// Draws the open menus (if any) into a screen port, above the windows (the
+// window layer calls it when it composes the screen).
+void DrawOpenMenusInto(GrafPort* screen);
+// The open menus, outermost first (empty while no menu is shown open).
+std::vector<MenuRef> OpenMenus();
+// Where an open menu's box is on the screen (global, the frame included,
+// the shadow not), and one of its items; empty when the menu is not open or
+// the item is not there.
+Rect OpenMenuRect(MenuRef menu);
+Rect OpenMenuItemRect(MenuRef menu, SmallInt item);
+// The highlighted item of an open menu (0: none).
+SmallInt OpenMenuHilitedItem(MenuRef menu);
+// Shows a menu open as a choice of item would show it: the menu of the bar
+// it hangs from below its title (highlighted), the submenus leading to it
+// beside their items, item highlighted (0: none). It stays open until
+// CloseOpenMenus; a picture of the screen taken meanwhile shows it.
+void ShowMenuOpen(SmallInt menuID, SmallInt item);
+void CloseOpenMenus();
+// Called whenever the open menus or their highlighted items change (opened,
+// moved over, closed), so a front end can show the screen again or a test
+// can take a picture of it while a menu is open. Empty: none.
+void SetMenuDisplayObserver(std::function<void()> observer);
 // How a choice is made: the scripted user sets the next answer of MenuSelect
 // and PopUpMenuSelect (menu id and item; 0 for "nothing chosen").
 void SetNextMenuChoice(SmallInt menuID, SmallInt item);

@@ -542,6 +542,17 @@ ScriptedUser& ScriptedUser::then(std::function<void()> fn) {
     s.fn = std::move(fn);
     return add(s);
 }
+ScriptedUser& ScriptedUser::screenshot(const std::string& linuxPath) {
+    return then([linuxPath] {
+        std::string path = linuxPath;
+        if (path.rfind("~/", 0) == 0) {
+            const char* home = std::getenv("HOME");
+            path = std::string(home ? home : "") + path.substr(1);
+        }
+        if (path.empty() || WriteScreenPNG(path) != noErr)
+            throw ScriptFailure("png: the screen cannot be written to " + Quote(linuxPath));
+    });
+}
 ScriptedUser& ScriptedUser::expectDialog(SmallInt dialogID) {
     Step s;
     s.kind = Step::Kind::Expect;
@@ -771,6 +782,10 @@ void ScriptedUser::parse(const std::string& scriptText) {
         } else if (w0 == "resume" || w0 == "suspend") {
             end(1);
             w0 == "resume" ? resume() : suspend();
+        } else if (w0 == "png") {
+            std::string p = text(1);
+            end(2);
+            screenshot(p);
         } else if (w0 == "expect") {
             if (word(1) == "dialog") {
                 SmallInt id = SmallInt(number(2));
@@ -1123,6 +1138,21 @@ bool ScriptedUser::pausing() {
     if (long(TickCount()) < pauseUntil_) return true;
     pauseUntil_ = -1;
     return false;
+}
+
+bool ScriptedUser::waitForInput(UInt32) {
+    if (pausing()) return false;
+    // Scripted events that this call does not take wait for a call that
+    // does; the next step waits with them.
+    if (QueuedEventCount() != 0) {
+        noteIdle();
+        return false;
+    }
+    return supplyInput(true);
+}
+
+void ScriptedUser::idle(UInt32 ticks) {
+    AdvanceClockForTesting(ticks == kSleepUntilEvent ? 1 : long(std::max<UInt32>(ticks, 1)));
 }
 
 bool ScriptedUser::takeFileAnswer(bool save, FileAnswer* answer) {

@@ -64,6 +64,9 @@
 //   expect dialog ID | expect item N "text" | expect value N V
 //                                 checks what is on screen; a mismatch throws
 //                                 platform::ScriptFailure
+//   png "PATH"                    writes the whole screen as a PNG file (PATH:
+//                                 a Linux path, or "~/…" below the home folder);
+//                                 ScriptFailure when it cannot be written
 #pragma once
 
 #include <functional>
@@ -75,6 +78,7 @@
 #include "Dialogs.h"
 #include "Events.h"
 #include "Files.h"
+#include "FrontEnd.h"
 #include "MacTypes.h"
 #include "Windows.h"
 
@@ -94,7 +98,9 @@ struct FileAnswer {
     std::string linuxPath;  // as written in the script
 };
 
-class ScriptedUser {
+// The scripted user is also the headless front end (FrontEnd.h), the one in
+// use unless a live one is installed.
+class ScriptedUser : public FrontEnd {
 public:
     static ScriptedUser& Get();
 
@@ -140,6 +146,8 @@ public:
     ScriptedUser& expectDialog(SmallInt dialogID);
     ScriptedUser& expectItemText(DialogItemIndex item, const std::string& utf8);
     ScriptedUser& expectItemValue(DialogItemIndex item, SmallInt value);
+    // Writes the whole screen (WriteScreenPNG) to linuxPath when reached.
+    ScriptedUser& screenshot(const std::string& linuxPath);
 
     // Appends the steps of a script text; ScriptFailure naming the line for a bad line.
     void parse(const std::string& scriptText);
@@ -184,11 +192,22 @@ public:
     bool takeFileAnswer(bool save, FileAnswer* answer);
     void reset();
 
+    // ---- The headless front end ----------------------------------------
+    // No display: nothing is shown, nothing waits. Waiting for input takes
+    // the next step (counting idle polls towards the limit), idle time moves
+    // the virtual clock on by the sleep asked for (one tick for an unbounded
+    // sleep), and the button is never held but by the script.
+    bool live() const override { return false; }
+    void present() override {}
+    bool waitForInput(UInt32 ticks) override;
+    void idle(UInt32 ticks) override;
+    bool pollButton() override { return false; }
+
     struct Step;
 
 private:
     ScriptedUser();
-    ~ScriptedUser();
+    ~ScriptedUser() override;
     ScriptedUser& add(Step step);
     bool takeOne(Step& s);
     bool ready(const Step& s, std::string* why) const;

@@ -117,6 +117,36 @@ void InvalidateAll(WindowPtr w) {
     DisposeRgn(c);
 }
 
+// Erases a local region of the window to its background: the background
+// colour and pattern of its port, the same ones its items erase with. The
+// port's clipping and visible regions do not limit it; the current port is
+// kept.
+void EraseToBackground(WindowPtr w, RgnHandle localRgn) {
+    GrafPtr save;
+    GetPort(&save);
+    SetPort(w);
+    RgnHandle clip = NewRgn(), vis = NewRgn(), all = NewRgn();
+    GetClip(clip);
+    GetPortVisibleRegion(w, vis);
+    RectRgn(all, &w->portRect);
+    SetClip(all);
+    SetPortVisibleRegion(w, all);
+    EraseRgn(localRgn);
+    SetPortVisibleRegion(w, vis);
+    SetClip(clip);
+    DisposeRgn(all);
+    DisposeRgn(vis);
+    DisposeRgn(clip);
+    SetPort(save);
+}
+
+void EraseAllToBackground(WindowPtr w) {
+    RgnHandle r = NewRgn();
+    RectRgn(r, &w->portRect);
+    EraseToBackground(w, r);
+    DisposeRgn(r);
+}
+
 // Puts a window into the list: behind kFirstWindowOfClass means the front of
 // its layer, nil the back of its layer, a window: right behind it (within the
 // layer's bounds).
@@ -158,6 +188,33 @@ void Reactivate() {
         now->hilited = true;
         platform::PostActivateEvent(now, true);
     }
+}
+
+// The outline that follows the mouse while a window is dragged or grown
+// (DrawScreen draws it; empty when there is none).
+Rect gTrackOutline{0, 0, 0, 0};
+
+// While the button is held, the outline of frame follows the mouse: moved by
+// its travel from startPt (grow: its bottom right corner moved, the size kept
+// within sizeRect).
+void FollowWithOutline(const Rect& frame, Point startPt, bool grow, const Rect* sizeRect) {
+    while (StillDown()) {
+        const Point m = platform::Mouse().where;
+        Rect r = frame;
+        if (grow) {
+            long w = frame.right - frame.left + (m.h - startPt.h), h = frame.bottom - frame.top + (m.v - startPt.v);
+            if (sizeRect) {
+                w = std::clamp<long>(w, sizeRect->left, std::max<long>(sizeRect->left, sizeRect->right));
+                h = std::clamp<long>(h, sizeRect->top, std::max<long>(sizeRect->top, sizeRect->bottom));
+            }
+            r.right = SmallInt(frame.left + std::max<long>(w, 1));
+            r.bottom = SmallInt(frame.top + std::max<long>(h, 1));
+        } else {
+            OffsetRect(&r, SmallInt(m.h - startPt.h), SmallInt(m.v - startPt.v));
+        }
+        gTrackOutline = r;
+    }
+    gTrackOutline = Rect{0, 0, 0, 0};
 }
 
 // Takes the mouse-up that ends the current click (holding polls first).
@@ -321,6 +378,7 @@ WindowPtr Install(WindowPtr w, bool visible, WindowPtr behind) {
     Place(w, behind);
     if (visible) {
         w->visible = true;
+        EraseAllToBackground(w);
         InvalidateAll(w);
     }
     Reactivate();
@@ -455,6 +513,9 @@ void SendBehind(WindowPtr window, WindowPtr behindWindow) {
 void ShowWindow(WindowPtr window) {
     if (!Listed(window) || window->visible) return;
     window->visible = true;
+    // A window appears erased to its background; its owner draws the rest
+    // on the update.
+    EraseAllToBackground(window);
     InvalidateAll(window);
     Reactivate();
 }
@@ -511,6 +572,7 @@ WindowPartCode FindWindow(Point pt, WindowPtr* window) {
 void DragWindow(WindowPtr window, Point startPt, const Rect* boundsRect) {
     if (!Listed(window)) return;
     const EventModifiers mods = platform::Mouse().modifiers;
+    FollowWithOutline(platform::StructureRect(window), startPt, false, nullptr);
     Point up = MouseUpPoint();
     if (boundsRect && !EmptyRect(boundsRect)) {
         up.h = std::clamp<SmallInt>(up.h, boundsRect->left, SmallInt(boundsRect->right - 1));
@@ -523,6 +585,7 @@ void DragWindow(WindowPtr window, Point startPt, const Rect* boundsRect) {
 
 long GrowWindow(WindowPtr window, Point startPt, const Rect* sizeRect) {
     if (!Listed(window)) return 0;
+    FollowWithOutline(window->content, startPt, true, sizeRect);
     Point up = MouseUpPoint();
     long w = window->content.right - window->content.left + (up.h - startPt.h);
     long h = window->content.bottom - window->content.top + (up.v - startPt.v);
@@ -645,6 +708,8 @@ void BeginUpdate(WindowPtr window) {
     RgnHandle vis = NewRgn();
     GetPortVisibleRegion(window, vis);
     SectRgn(vis, r, vis);
+    // What is to be drawn again starts as the window's background.
+    EraseToBackground(window, vis);
     SetPortVisibleRegion(window, vis);
     DisposeRgn(vis);
     DisposeRgn(r);
@@ -861,6 +926,12 @@ void DrawScreen() {
     auto list = W().list;
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if ((*it)->visible) DrawFrame(*it);
+    if (!EmptyRect(&gTrackOutline)) {
+        PenPat(&platform::qd::kGrayPat);
+        PenMode(patXor);
+        FrameRect(&gTrackOutline);
+    }
+    DrawOpenMenusInto(screen);
     RGBForeColor(&black);
     PenNormal();
     SetPort(save);

@@ -5,7 +5,8 @@
 # period ending today; a later run starts the program again on what the runs
 # before left and pays the week after the last run. --fresh empties the home
 # first. Other arguments go to the program (for example --script FILE, which
-# replaces the main job).
+# replaces the main job, or --window, which opens the program's window on the
+# run home for a person, with no script unless --script is given too).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 home="$PWD/build/run-home"

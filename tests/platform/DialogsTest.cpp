@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -334,6 +335,152 @@ TEST_F(DialogsTest, ADialogIsDrawnOnTheScreen) {
 }
 
 }  // namespace
+
+// What a person sees of a dialog drawn on a background of its own: the
+// window, the strips of its texts, the margins of its fields and what its
+// controls leave uncovered are all that background.
+namespace {
+const RGBColor kDialogGrey{0xEEEE, 0xEEEE, 0xEEEE};
+
+bool Same(const RGBColor& a, const RGBColor& b) {
+    return (a.red >> 8) == (b.red >> 8) && (a.green >> 8) == (b.green >> 8) && (a.blue >> 8) == (b.blue >> 8);
+}
+std::string Hex(const RGBColor& c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02x%02x%02x", c.red >> 8, c.green >> 8, c.blue >> 8);
+    return buf;
+}
+
+// Draws the dialog as its update does.
+void Update(DialogPtr d) {
+    GrafPtr save;
+    GetPort(&save);
+    SetPortWindowPort(d);
+    Rect all;
+    GetWindowPortBounds(d, &all);
+    InvalWindowRect(d, &all);
+    BeginUpdate(d);
+    DrawDialog(d);
+    EndUpdate(d);
+    SetPort(save);
+}
+
+// The Text draw operations of a port whose text is `text`.
+std::vector<platform::DrawOp> TextOps(GrafPtr port, const std::string& text) {
+    std::vector<platform::DrawOp> found;
+    for (const auto& op : platform::DrawOps(port))
+        if (op.op == "Text" && op.text == text) found.push_back(op);
+    return found;
+}
+}  // namespace
+
+TEST_F(DialogsTest, AWindowAppearsAndIsUpdatedOnItsBackground) {
+    const Rect bounds{100, 100, 200, 300};
+    WindowPtr w = NewCWindow(nullptr, &bounds, Str255("Grey"), false, documentProc, kFirstWindowOfClass, false, 0);
+    ASSERT_NE(w, nullptr);
+    GrafPtr save;
+    GetPort(&save);
+    SetPortWindowPort(w);
+    RGBBackColor(&kDialogGrey);
+    ShowWindow(w);
+    EXPECT_EQ(Hex(platform::PortPixel(w, 50, 50)), Hex(kDialogGrey)) << "erased when it appears";
+
+    // Something drawn and then invalidated is erased again by the update.
+    const Rect spot{10, 10, 30, 30};
+    const RGBColor black{0, 0, 0};
+    RGBForeColor(&black);
+    PaintRect(&spot);
+    InvalWindowRect(w, &spot);
+    BeginUpdate(w);
+    EXPECT_EQ(Hex(platform::PortPixel(w, 20, 20)), Hex(kDialogGrey)) << "erased by the update";
+    EndUpdate(w);
+    SetPort(save);
+    DisposeWindow(w);
+}
+
+TEST_F(DialogsTest, TextsFieldsAndControlsOfADialogShowItsBackground) {
+    ParamText("Short", "", "", "");
+    DialogPtr d = OpenTestDialog();
+    ASSERT_NE(d, nullptr);
+    GrafPtr save;
+    GetPort(&save);
+    SetPortWindowPort(d);
+    RGBBackColor(&kDialogGrey);
+    SetPort(save);
+    Update(d);
+
+    const Rect text = platform::DialogItemRect(d, 6), field = platform::DialogItemRect(d, 3),
+               check = platform::DialogItemRect(d, 4), ok = platform::DialogItemRect(d, 1);
+    struct Spot {
+        const char* what;
+        SmallInt h, v;
+    };
+    const Spot spots[] = {
+        {"the window away from any item", 4, 4},
+        {"the static text's strip past its text", SmallInt(text.right - 4), SmallInt(text.top + 2)},
+        {"the margin between the field and its frame", SmallInt(field.left + 20), SmallInt(field.top - 2)},
+        {"the check box past its title", SmallInt(check.right - 4), SmallInt(check.top + 2)},
+        {"the corner outside the button's rounded body", ok.left, ok.top},
+    };
+    for (const Spot& s : spots)
+        EXPECT_EQ(Hex(platform::PortPixel(d, s.h, s.v)), Hex(kDialogGrey)) << s.what;
+    // The check box's own box stays white.
+    const SmallInt mid = SmallInt((check.top + check.bottom) / 2);
+    EXPECT_TRUE(Same(platform::PortPixel(d, SmallInt(check.left + 8), mid), RGBColor{0xFFFF, 0xFFFF, 0xFFFF}));
+    DisposeDialog(d);
+}
+
+TEST_F(DialogsTest, AStaticTextIsDrawnInItsControlFontStyle) {
+    ParamText("Styled words", "", "", "");
+    DialogPtr d = OpenTestDialog();
+    ASSERT_NE(d, nullptr);
+    ControlHandle text = nullptr;
+    ASSERT_EQ(GetDialogItemAsControl(d, 6, &text), noErr);
+    ASSERT_NE(text, nullptr);
+
+    struct Case {
+        const char* what;
+        ControlFontStyleRec style;
+        SmallInt size;
+        Style face;
+    };
+    const Case cases[] = {
+        {"bold at 10", {kControlUseSizeMask | kControlUseFaceMask, 0, 10, bold, 0, 0, {}, {}}, 10, bold},
+        {"the small system font", {kControlUseFontMask, -2, 0, 0, 0, 0, {}, {}}, 10, normal},
+        {"the small bold system font", {kControlUseFontMask, -3, 0, 0, 0, 0, {}, {}}, 10, bold},
+    };
+    for (const Case& c : cases) {
+        SetControlFontStyle(text, &c.style);
+        platform::ClearDrawOps(d);
+        Update(d);
+        const auto ops = TextOps(d, "Styled words");
+        ASSERT_EQ(ops.size(), 1u) << c.what;
+        EXPECT_EQ(ops[0].size, c.size) << c.what;
+        EXPECT_EQ(ops[0].face, c.face) << c.what;
+    }
+    // The port's own text settings are as they were.
+    EXPECT_EQ(d->txFace, normal);
+    // The item's text is still its handle's.
+    EXPECT_EQ(Text(d, 6), "^0");
+    DisposeDialog(d);
+}
+
+TEST_F(DialogsTest, AnAlertBuiltInCodeEmphasisesItsMessageOverItsExplanation) {
+    std::vector<platform::DrawOp> message, explanation;
+    user.waitAlert().then([&] {
+        WindowPtr w = user.frontWindow();
+        message = TextOps(w, "Delete the employee?");
+        explanation = TextOps(w, "This cannot be undone.");
+    });
+    user.alertButton(1);
+    platform::AlertInCode(kAlertCautionAlert, "Delete the employee?", "This cannot be undone.", {"Delete"});
+    ASSERT_EQ(message.size(), 1u);
+    ASSERT_EQ(explanation.size(), 1u);
+    EXPECT_EQ(message[0].face & bold, bold) << "the message is emphasised";
+    EXPECT_EQ(explanation[0].face & bold, 0) << "the explanation is not";
+    EXPECT_LT(explanation[0].size, message[0].size) << "the explanation is smaller";
+    EXPECT_LT(message[0].rect.bottom, explanation[0].rect.top) << "the explanation is below the message";
+}
 
 TEST_F(DialogsTest, ADialogWhoseControlsWereKilledIsDisposedSafely) {
     DialogPtr d = OpenTestDialog();

@@ -55,7 +55,8 @@ TEST_F(ControlHelpersTest, MovingItemsKeepsTheirSizeAndTakesTheirControls) {
     struct {
         DialogItemIndex item;
         bool isControl;
-    } cases[] = {{1, true}, {2, false}, {3, true}, {4, false}};
+        bool hasControl;  // GetDialogItemAsControl: a static text's control carries its font style
+    } cases[] = {{1, true, true}, {2, false, true}, {3, true, true}, {4, false, false}};
     const Rect expected{60, 50, 80, 150};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
@@ -74,7 +75,7 @@ TEST_F(ControlHelpersTest, MovingItemsKeepsTheirSizeAndTakesTheirControls) {
         ControlHandle control = UTILITIES_GETCHANDLE(dialog, c.item);
         EXPECT_EQ(reinterpret_cast<Handle>(control), handle);
         ControlHandle asControl = nullptr;
-        EXPECT_EQ(GetDialogItemAsControl(dialog, c.item, &asControl) == noErr, c.isControl);
+        EXPECT_EQ(GetDialogItemAsControl(dialog, c.item, &asControl) == noErr, c.hasControl);
         if (c.isControl) {
             EXPECT_EQ(asControl, control);
             Rect bounds;

@@ -1,0 +1,84 @@
+// Front ends: where the layer meets the outside world. One seam carries
+//   (1) the screen: the layer composes its whole screen (Windows.h
+//       DrawScreen) and a front end shows what changed of it;
+//   (2) input: mouse button down and up, mouse moves, key down and up with
+//       the modifier keys, typed text, a request to quit, a wake-up. A front
+//       end hands input to the layer through DeliverInput, which turns it into
+//       events of the one queue (Events.h) and the state of the mouse;
+//   (3) the clock and the wait for the next input.
+// Two front ends implement it. The headless one (the default) is the scripted
+// user (ScriptedUser.h): no display, a virtual clock that moves only when the
+// program waits, and a limit on idle polls so that a script that does not fit
+// the program ends at once. The live one (OpenLiveFrontEnd) is a window on a
+// display with the real mouse, keyboard and clock; a script can still play in
+// it, and then its steps are taken whenever the program waits, with no limit.
+// The rest of the layer reads events, the mouse and the clock through the
+// calls of Events.h and Dates.h and does not know which front end runs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Events.h"
+#include "MacTypes.h"
+
+namespace platform {
+
+// One piece of input, in the layer's terms: global screen coordinates
+// (0..1023, 0..767) and the modifier bits of the event record.
+struct Input {
+    enum class Kind : uint8_t { MouseDown, MouseUp, MouseMove, KeyDown, KeyUp, Text, Quit, Wake };
+    Kind kind = Kind::Wake;
+    Point where{0, 0};
+    EventModifiers modifiers = 0;
+    uint8_t charCode = 0;  // KeyDown, KeyUp
+    uint8_t keyCode = 0;   // the virtual key code (Events.h), 0 when it has none
+    bool repeat = false;   // a KeyDown made by holding the key down
+    std::string text;      // Text: MacRoman characters, one key-down each
+};
+
+// The layer's sink for input. Mouse input moves the layer's mouse; presses,
+// releases, keys and text become queued events (key-ups are not queued, as the
+// platform's default event mask leaves them out); a quit request becomes the
+// Apple event that asks the program to quit ('aevt'/'quit'), which the
+// program handles as its File > Quit; a wake-up only ends a wait.
+void DeliverInput(const Input& input);
+
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+    // True for a front end on a display (real clock, real mouse).
+    virtual bool live() const = 0;
+    // (1) The layer's screen may have changed: show the rectangles that did.
+    virtual void present() = 0;
+    // (2), (3) The program waits for input and nothing is queued. Gives input
+    // (DeliverInput, or the steps of a script) and returns true when some was
+    // given; false when none came within ticks (kSleepUntilEvent: as long as
+    // it takes). The headless front end never waits: it takes the script's
+    // next step or counts an idle poll (ScriptExhausted at the limit).
+    virtual bool waitForInput(UInt32 ticks) = 0;
+    // (3) ticks passed with no input: the virtual clock moves on; real time
+    // has already passed by itself.
+    virtual void idle(UInt32 ticks) = 0;
+    // While a tracker polls the button (Button, StillDown): takes the input
+    // that has come meanwhile and shows the screen. True while the button is
+    // held.
+    virtual bool pollButton() = 0;
+    // Ends a wait from any thread.
+    virtual void wake() {}
+};
+
+// The front end in use: the headless one unless another is installed.
+FrontEnd& CurrentFrontEnd();
+// Installs a front end (nullptr: the headless one again). The caller keeps
+// ownership and installs nullptr before it destroys it.
+void SetFrontEnd(FrontEnd* frontEnd);
+
+// A window of the screen's size times scale on the display (scale 0: the
+// setting PAYROLL_SCALE, a whole factor 1..4, else 2 when the display has room
+// for twice the screen, else 1). Returns nullptr and says why in *why when no
+// display can be opened.
+std::unique_ptr<FrontEnd> OpenLiveFrontEnd(int scale, std::string* why);
+
+}  // namespace platform

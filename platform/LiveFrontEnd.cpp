@@ -1,0 +1,488 @@
+// The live front end (FrontEnd.h): one SDL2 window on the display showing the
+// layer's screen, the person's mouse and keyboard as its input, the real clock.
+//
+// The screen. Whenever the program waits for input (and while a tracker polls
+// the button) the layer's screen is composed afresh and compared with the
+// frame shown last; only the rows and columns that changed are copied into the
+// window's surface and sent to the display. Nothing is drawn while nothing
+// changes, and an idle program sleeps in SDL_WaitEventTimeout.
+//
+// The keyboard. Special keys (Return, Enter, Tab, Escape, Backspace, Delete,
+// arrows, Home, End, Page Up and Down, Help, function keys) become key-downs
+// with the platform's character and virtual key codes. Control or the
+// platform key (GUI) is the Command key, so Control-Q chooses File > Quit; with
+// it held a key is taken from its key code. Other characters come from the
+// typed text (UTF-8, converted to MacRoman). Alt is the Option key.
+//
+// A script playing in the window (payroll --window --script FILE) takes its
+// steps when the program waits, each after a short pause with the screen
+// shown, so that the person can follow it; where it ends the person goes on.
+//
+// The report (the setting PAYROLL_REPORT_FILE, for tests and tools that drive
+// the window from outside): each time the program waits for input after the
+// screen changed, the layer's picture of its screen is written as PNG to
+// REPORT.png and then REPORT is replaced by a text naming the frame, where the
+// window is on the display, the front window and the screen rectangles of its
+// dialog items:
+//   frame N
+//   window X Y SCALE
+//   front ID KIND "Title"          KIND: alert, dialog, window or none
+//   item N LEFT TOP RIGHT BOTTOM "Text"
+//                                  (items shown: screen coordinates of the layer,
+//                                  text; none for editable text)
+//   png PATH
+#include <SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
+#include "platform/FrontEnd.h"
+#include "platform/QuickDraw.h"
+#include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kMaxScale = 4;
+constexpr Uint32 kTrackingPollMs = 10;  // the longest a tracker's poll waits for input
+constexpr Uint32 kScriptStepMs = 150;   // the pause before each step of a script playing in the window
+
+EventModifiers ModifiersOf(Uint16 mod) {
+    EventModifiers m = 0;
+    if (mod & (KMOD_CTRL | KMOD_GUI)) m |= cmdKey;
+    if (mod & KMOD_SHIFT) m |= shiftKey;
+    if (mod & KMOD_ALT) m |= optionKey;
+    if (mod & KMOD_CAPS) m |= alphaLock;
+    return m;
+}
+
+struct SpecialKey {
+    SDL_Keycode sym;
+    uint8_t charCode;
+    uint8_t keyCode;
+};
+
+// The keys that type no text, with the platform's codes. Function keys carry
+// the function-key character and their own virtual key codes.
+constexpr SpecialKey kSpecialKeys[] = {
+    {SDLK_RETURN, kReturnCharCode, kVK_Return},
+    {SDLK_RETURN2, kReturnCharCode, kVK_Return},
+    {SDLK_KP_ENTER, kEnterCharCode, kVK_ANSI_KeypadEnter},
+    {SDLK_TAB, kTabCharCode, kVK_Tab},
+    {SDLK_ESCAPE, kEscapeCharCode, kVK_Escape},
+    {SDLK_BACKSPACE, kBackspaceCharCode, kVK_Delete},
+    {SDLK_DELETE, kDeleteCharCode, kVK_ForwardDelete},
+    {SDLK_LEFT, kLeftArrowCharCode, kVK_LeftArrow},
+    {SDLK_RIGHT, kRightArrowCharCode, kVK_RightArrow},
+    {SDLK_UP, kUpArrowCharCode, kVK_UpArrow},
+    {SDLK_DOWN, kDownArrowCharCode, kVK_DownArrow},
+    {SDLK_HOME, kHomeCharCode, kVK_Home},
+    {SDLK_END, kEndCharCode, kVK_End},
+    {SDLK_PAGEUP, kPageUpCharCode, kVK_PageUp},
+    {SDLK_PAGEDOWN, kPageDownCharCode, kVK_PageDown},
+    {SDLK_HELP, kHelpCharCode, kVK_Help},
+    {SDLK_INSERT, kHelpCharCode, kVK_Help},
+    {SDLK_F1, kFunctionKeyCharCode, 0x7A},
+    {SDLK_F2, kFunctionKeyCharCode, 0x78},
+    {SDLK_F3, kFunctionKeyCharCode, 0x63},
+    {SDLK_F4, kFunctionKeyCharCode, 0x76},
+    {SDLK_F5, kFunctionKeyCharCode, 0x60},
+    {SDLK_F6, kFunctionKeyCharCode, 0x61},
+    {SDLK_F7, kFunctionKeyCharCode, 0x62},
+    {SDLK_F8, kFunctionKeyCharCode, 0x64},
+    {SDLK_F9, kFunctionKeyCharCode, 0x65},
+    {SDLK_F10, kFunctionKeyCharCode, 0x6D},
+    {SDLK_F11, kFunctionKeyCharCode, 0x67},
+    {SDLK_F12, kFunctionKeyCharCode, 0x6F},
+    {SDLK_F13, kFunctionKeyCharCode, 0x69},
+    {SDLK_F14, kFunctionKeyCharCode, 0x6B},
+    {SDLK_F15, kFunctionKeyCharCode, 0x71},
+};
+
+const SpecialKey* FindSpecialKey(SDL_Keycode sym) {
+    for (const SpecialKey& k : kSpecialKeys)
+        if (k.sym == sym) return &k;
+    return nullptr;
+}
+
+// The scale asked for by PAYROLL_SCALE: 1..kMaxScale, 0 when not set, -1 when not a whole factor.
+int ScaleSetting() {
+    const char* s = std::getenv("PAYROLL_SCALE");
+    if (!s || !*s) return 0;
+    char* end = nullptr;
+    const long v = std::strtol(s, &end, 10);
+    if (*end != '\0' || v < 1 || v > kMaxScale) return -1;
+    return int(v);
+}
+
+std::string QuoteText(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += (c == '\n' || c == '\r') ? ' ' : c;
+    }
+    return out + "\"";
+}
+
+class LiveFrontEnd final : public FrontEnd {
+public:
+    LiveFrontEnd(SDL_Window* window, int scale) : window_(window), scale_(scale) {
+        shown_ = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (shown_) SDL_SetSurfaceBlendMode(shown_, SDL_BLENDMODE_NONE);
+        wakeEvent_ = SDL_RegisterEvents(1);
+        if (const char* report = std::getenv("PAYROLL_REPORT_FILE"); report && *report) reportPath_ = report;
+        SDL_StartTextInput();
+        HoldRealClock(true);
+    }
+    ~LiveFrontEnd() override {
+        HoldRealClock(false);
+        if (shown_) SDL_FreeSurface(shown_);
+        SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+    bool ok() const { return shown_ != nullptr; }
+
+    bool live() const override { return true; }
+
+    void present() override {
+        DrawScreen();
+        cairo_surface_t* surface = PortSurface(ScreenPort());
+        if (!surface || !shown_) return;
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        if (!data || cairo_image_surface_get_width(surface) < kScreenWidth ||
+            cairo_image_surface_get_height(surface) < kScreenHeight)
+            return;
+        // The changed rows, in runs; each run becomes one rectangle as wide as its changes.
+        std::vector<SDL_Rect> damage;
+        SDL_LockSurface(shown_);
+        auto* shown = static_cast<unsigned char*>(shown_->pixels);
+        int runTop = -1, runLeft = kScreenWidth, runRight = -1;
+        auto closeRun = [&](int bottom) {
+            if (runTop >= 0) damage.push_back(SDL_Rect{runLeft, runTop, runRight - runLeft + 1, bottom - runTop});
+            runTop = -1;
+            runLeft = kScreenWidth;
+            runRight = -1;
+        };
+        for (int y = 0; y < kScreenHeight; ++y) {
+            const auto* src = reinterpret_cast<const uint32_t*>(data + std::size_t(y) * std::size_t(stride));
+            auto* dst = reinterpret_cast<uint32_t*>(shown + std::size_t(y) * std::size_t(shown_->pitch));
+            int left = -1, right = -1;
+            if (firstFrame_ || std::memcmp(src, dst, std::size_t(kScreenWidth) * 4) != 0) {
+                for (int x = 0; x < kScreenWidth; ++x) {
+                    // The top byte is alpha, or unused for an opaque surface: colours only.
+                    const uint32_t c = src[x] | 0xFF000000u;
+                    if (firstFrame_ || c != dst[x]) {
+                        if (left < 0) left = x;
+                        right = x;
+                        dst[x] = c;
+                    }
+                }
+            }
+            if (left < 0) {
+                closeRun(y);
+                continue;
+            }
+            if (runTop < 0) runTop = y;
+            runLeft = std::min(runLeft, left);
+            runRight = std::max(runRight, right);
+        }
+        closeRun(kScreenHeight);
+        SDL_UnlockSurface(shown_);
+        firstFrame_ = false;
+        if (damage.empty()) return;
+        changedSinceReport_ = true;
+        show(damage);
+    }
+
+    bool waitForInput(UInt32 ticks) override {
+        ScriptedUser& user = ScriptedUser::Get();
+        present();
+        report();
+        // A script playing in the window: its steps come first, whenever the
+        // program waits with nothing queued, each a moment after the screen
+        // before it was shown, so that a person can follow it; what the person
+        // does meanwhile comes first. No limit on idle polls here (the person
+        // can act where the script waits).
+        if (!user.finished() && !user.pausing() && QueuedEventCount() == 0) {
+            if (takeInputFor(kScriptStepMs)) return true;
+            if (user.supplyInput(false)) return true;
+        }
+        const Uint32 start = SDL_GetTicks();
+        const bool unbounded = ticks == kSleepUntilEvent;
+        Uint32 limitMs = unbounded ? 0 : Uint32(uint64_t(ticks) * 1000 / 60);
+        if (!unbounded && limitMs == 0) limitMs = 1;
+        for (;;) {
+            int waitMs = -1;
+            if (!unbounded) {
+                const Uint32 spent = SDL_GetTicks() - start;
+                if (spent >= limitMs) return false;
+                waitMs = int(limitMs - spent);
+            }
+            // A pause of the script ends the wait in time for its next step.
+            const bool pausing = user.pausing();
+            if (pausing) waitMs = waitMs < 0 ? 16 : std::min(waitMs, 16);
+            SDL_Event e;
+            const int got = waitMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, waitMs);
+            if (!got) {
+                if (waitMs < 0 || (pausing && !user.pausing())) return false;
+                continue;
+            }
+            bool given = take(e);
+            while (SDL_PollEvent(&e)) given = take(e) || given;
+            if (given) return true;
+        }
+    }
+
+    void idle(UInt32) override {}
+
+    // Takes what comes from the display for up to ms; true when it queued something for the program.
+    bool takeInputFor(Uint32 ms) {
+        const Uint32 start = SDL_GetTicks();
+        for (;;) {
+            const Uint32 spent = SDL_GetTicks() - start;
+            if (spent >= ms) return false;
+            SDL_Event e;
+            if (!SDL_WaitEventTimeout(&e, int(ms - spent))) continue;
+            bool given = take(e);
+            while (SDL_PollEvent(&e)) given = take(e) || given;
+            if (given) return true;
+        }
+    }
+
+    bool pollButton() override {
+        present();
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, kTrackingPollMs)) {
+            take(e);
+            while (SDL_PollEvent(&e)) take(e);
+        }
+        return Mouse().down;
+    }
+
+    void wake() override {
+        if (wakeEvent_ == Uint32(-1)) return;
+        SDL_Event e{};
+        e.type = wakeEvent_;
+        SDL_PushEvent(&e);
+    }
+
+private:
+    // Copies rectangles of the shown frame into the window (scaled) and sends them to the display.
+    void show(const std::vector<SDL_Rect>& rects) {
+        SDL_Surface* target = SDL_GetWindowSurface(window_);
+        if (!target) return;
+        std::vector<SDL_Rect> scaled;
+        scaled.reserve(rects.size());
+        for (SDL_Rect r : rects) {
+            SDL_Rect d{r.x * scale_, r.y * scale_, r.w * scale_, r.h * scale_};
+            if (scale_ == 1)
+                SDL_BlitSurface(shown_, &r, target, &d);
+            else
+                SDL_BlitScaled(shown_, &r, target, &d);
+            scaled.push_back(d);
+        }
+        SDL_UpdateWindowSurfaceRects(window_, scaled.data(), int(scaled.size()));
+    }
+
+    void showAll() { show({SDL_Rect{0, 0, kScreenWidth, kScreenHeight}}); }
+
+    Point ScreenPoint(int x, int y) const {
+        return Point{SmallInt(std::clamp(y / scale_, 0, kScreenHeight - 1)),
+                     SmallInt(std::clamp(x / scale_, 0, kScreenWidth - 1))};
+    }
+
+    // Hands one SDL event to the layer; true when it queued something for the program.
+    bool take(const SDL_Event& e) {
+        Input in;
+        in.modifiers = ModifiersOf(Uint16(SDL_GetModState()));
+        switch (e.type) {
+        case SDL_QUIT: in.kind = Input::Kind::Quit; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED)
+                showAll();
+            return false;
+        case SDL_MOUSEMOTION:
+            in.kind = Input::Kind::MouseMove;
+            in.where = ScreenPoint(e.motion.x, e.motion.y);
+            DeliverInput(in);
+            return false;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT) return false;
+            in.kind = e.type == SDL_MOUSEBUTTONDOWN ? Input::Kind::MouseDown : Input::Kind::MouseUp;
+            in.where = ScreenPoint(e.button.x, e.button.y);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            in.modifiers = ModifiersOf(e.key.keysym.mod);
+            const SDL_Keycode sym = e.key.keysym.sym;
+            const SpecialKey* special = FindSpecialKey(sym);
+            if (e.type == SDL_KEYUP) {
+                in.kind = Input::Kind::KeyUp;
+                if (special) {
+                    in.charCode = special->charCode;
+                    in.keyCode = special->keyCode;
+                }
+                DeliverInput(in);
+                return false;
+            }
+            in.kind = Input::Kind::KeyDown;
+            in.repeat = e.key.repeat != 0;
+            if (special) {
+                in.charCode = special->charCode;
+                in.keyCode = special->keyCode;
+                // Keys with text (Return, Tab on some systems) must not type it again.
+                swallowText_ = true;
+            } else if ((in.modifiers & cmdKey) && sym >= 0x20 && sym < 0x7F) {
+                // A menu shortcut: the key's own character (a lower-case letter for letters).
+                in.charCode = uint8_t(sym);
+                swallowText_ = true;
+            } else {
+                swallowText_ = false;
+                return false;  // the text event that follows types the character
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (swallowText_) {
+                swallowText_ = false;
+                return false;
+            }
+            in.kind = Input::Kind::Text;
+            in.text = Utf8ToMacRoman(e.text.text);
+            if (in.text.empty()) return false;
+            break;
+        default:
+            if (e.type == wakeEvent_) {
+                in.kind = Input::Kind::Wake;
+                break;
+            }
+            return false;
+        }
+        DeliverInput(in);
+        return true;
+    }
+
+    // Writes the report (see the top of this file) when the screen changed since the last one.
+    void report() {
+        if (reportPath_.empty()) return;
+        WindowPtr front = FrontNonFloatingWindow();
+        if (!changedSinceReport_ && front == reportedFront_) return;
+        changedSinceReport_ = false;
+        reportedFront_ = front;
+        ++frame_;
+        const std::string png = reportPath_ + ".png";
+        const std::string pngTemp = png + ".tmp";
+        if (WritePortPNG(ScreenPort(), pngTemp) != noErr) return;
+        std::error_code ec;
+        std::filesystem::rename(pngTemp, png, ec);
+        if (ec) return;
+        std::string text = "frame " + std::to_string(frame_) + "\n";
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        text += "window " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(scale_) + "\n";
+        DialogPtr d = GetDialogFromWindow(front);
+        const char* kind = !front ? "none" : !d ? "window" : d->isAlert ? "alert" : "dialog";
+        text += "front " + std::to_string(WindowResourceID(front)) + " " + kind + " " +
+                QuoteText(WindowTitleUtf8(front)) + "\n";
+        if (d) {
+            for (DialogItemIndex n = 1; n <= CountDITL(d); ++n) {
+                if (IsDialogItemHidden(d, n)) continue;
+                const Rect r = DialogItemRect(d, n);
+                // What a person typed (a password, say) stays out of the report.
+                DialogItemType type = 0;
+                Handle handle = nullptr;
+                Rect box;
+                GetDialogItem(d, n, &type, &handle, &box);
+                const std::string shown = (type & 0x7F) == editText ? "" : DialogItemTextUtf8(d, n);
+                const int dh = front->globalOrigin.h - front->portRect.left;
+                const int dv = front->globalOrigin.v - front->portRect.top;
+                text += "item " + std::to_string(n) + " " + std::to_string(r.left + dh) + " " +
+                        std::to_string(r.top + dv) + " " + std::to_string(r.right + dh) + " " +
+                        std::to_string(r.bottom + dv) + " " + QuoteText(shown) + "\n";
+            }
+        }
+        text += "png " + png + "\n";
+        const std::string temp = reportPath_ + ".tmp";
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            out << text;
+            if (!out) return;
+        }
+        std::filesystem::rename(temp, reportPath_, ec);
+    }
+
+    SDL_Window* window_;
+    int scale_;
+    SDL_Surface* shown_ = nullptr;  // the frame on display, at the screen's own size
+    bool firstFrame_ = true;
+    bool swallowText_ = false;
+    Uint32 wakeEvent_ = Uint32(-1);
+    std::string reportPath_;
+    bool changedSinceReport_ = true;
+    WindowPtr reportedFront_ = nullptr;
+    long frame_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> OpenLiveFrontEnd(int scale, std::string* why) {
+    auto fail = [&](const std::string& text) {
+        if (why) *why = text;
+        return std::unique_ptr<FrontEnd>();
+    };
+    if (scale < 0 || scale > kMaxScale) return fail("the scale must be a whole factor from 1 to 4");
+    if (scale == 0) {
+        scale = ScaleSetting();
+        if (scale < 0) return fail("PAYROLL_SCALE must be a whole factor from 1 to 4");
+    }
+    // Interrupting the program from its terminal ends it as before, not through Quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::string reason = SDL_GetError();
+        SDL_Quit();
+        return fail("no display is available (" + reason + ")");
+    }
+    // Drivers that show nothing (a window in memory, or none at all) count
+    // only where SDL_VIDEODRIVER asks for them by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+        SDL_Quit();
+        return fail("no display is available (DISPLAY and WAYLAND_DISPLAY name none that can be opened)");
+    }
+    if (scale == 0) {
+        scale = 1;
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w >= 2 * kScreenWidth &&
+            mode.h >= 2 * kScreenHeight + 2 * 40)
+            scale = 2;
+    }
+    SDL_Window* window = SDL_CreateWindow("Payroll", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                          kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_SHOWN);
+    if (!window) {
+        std::string reason = SDL_GetError();
+        SDL_Quit();
+        return fail("no window can be opened on the display (" + reason + ")");
+    }
+    auto live = std::make_unique<LiveFrontEnd>(window, scale);
+    if (!live->ok()) return fail("the window's picture cannot be made (" + std::string(SDL_GetError()) + ")");
+    return live;
+}
+
+}  // namespace platform

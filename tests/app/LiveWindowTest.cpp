@@ -1,0 +1,450 @@
+// The program in a real window: build/payroll --window on a virtual X display
+// (Xvfb, started here on a free display number), driven by xdotool as a person
+// would drive it, through the first start: the new payroll folder, the
+// agreement, the company choice (a double click in its list) and the login,
+// to the company window; then
+// File > Quit by its keyboard shortcut. The clicks go where the program's
+// report (PAYROLL_REPORT_FILE) says the items are, and a screenshot of the
+// display is compared with the program's own picture of its screen.
+//
+// Skipped, with a message saying why, where Xvfb, xdotool or xwd is missing
+// or the display cannot start. Every wait has a deadline.
+#include <cairo.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/ScratchHome.h"
+
+#ifndef PAYROLL_PROGRAM
+#error "PAYROLL_PROGRAM names the program built"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The longest the test waits for the program to reach a screen (a first start
+// installs the starting data).
+constexpr auto kScreenDeadline = std::chrono::seconds(60);
+
+std::string FindOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const fs::path p = fs::path(dir.empty() ? "." : dir) / name;
+        if (::access(p.c_str(), X_OK) == 0) return p.string();
+    }
+    return "";
+}
+
+// Starts argv with extra environment settings; stdout and stderr go to outPath ("" keeps them).
+pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+            const std::string& outPath = "") {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+    if (!outPath.empty()) {
+        const int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) {
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::close(fd);
+        }
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+}
+
+// Waits for a child until the deadline; its exit status, or -1 when it did not end (it is left running).
+int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (r < 0) return -1;
+        if (Clock::now() >= end) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void Stop(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    if (WaitFor(pid, std::chrono::seconds(5)) < 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+}
+
+// What the program reported of its screen.
+struct Report {
+    long frame = 0;
+    int windowX = 0, windowY = 0, scale = 1;
+    int frontID = 0;
+    std::string kind;  // alert, dialog, window, none
+    std::string title;
+    std::map<int, std::array<int, 4>> items;  // left top right bottom
+    std::map<int, std::string> texts;
+    std::string png;
+};
+
+// The same window showing the same items: the screen a click was meant for.
+bool SameScreen(const Report& a, const Report& b) {
+    return a.frontID == b.frontID && a.kind == b.kind && a.title == b.title && a.items == b.items &&
+           a.texts == b.texts;
+}
+
+bool ReadReport(const std::string& path, Report* r) {
+    std::ifstream in(path);
+    if (!in) return false;
+    Report out;
+    std::string line;
+    bool complete = false;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        std::string key;
+        s >> key;
+        if (key == "frame") {
+            s >> out.frame;
+        } else if (key == "window") {
+            s >> out.windowX >> out.windowY >> out.scale;
+        } else if (key == "front") {
+            s >> out.frontID >> out.kind;
+            std::string rest;
+            std::getline(s, rest);
+            const auto a = rest.find('"'), b = rest.rfind('"');
+            if (a != std::string::npos && b > a) out.title = rest.substr(a + 1, b - a - 1);
+        } else if (key == "item") {
+            int n = 0;
+            std::array<int, 4> rect{};
+            s >> n >> rect[0] >> rect[1] >> rect[2] >> rect[3];
+            out.items[n] = rect;
+            std::string rest;
+            std::getline(s, rest);
+            const auto a = rest.find('"'), b = rest.rfind('"');
+            if (a != std::string::npos && b > a) out.texts[n] = rest.substr(a + 1, b - a - 1);
+        } else if (key == "png") {
+            s >> std::ws;
+            std::getline(s, out.png);
+            complete = true;
+        }
+    }
+    if (!complete) return false;
+    *r = out;
+    return true;
+}
+
+// A picture as 0xRRGGBB pixels.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+};
+
+bool ReadPNG(const std::string& path, Picture* p) {
+    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return false;
+    }
+    cairo_surface_flush(s);
+    p->width = cairo_image_surface_get_width(s);
+    p->height = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    p->pixels.resize(std::size_t(p->width) * std::size_t(p->height));
+    for (int y = 0; y < p->height; ++y)
+        for (int x = 0; x < p->width; ++x)
+            p->pixels[std::size_t(y) * std::size_t(p->width) + std::size_t(x)] =
+                reinterpret_cast<const uint32_t*>(data + std::size_t(y) * std::size_t(stride))[x] & 0xFFFFFF;
+    cairo_surface_destroy(s);
+    return true;
+}
+
+uint32_t BigEndian32(const unsigned char* b) {
+    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
+}
+
+int MaskShift(uint32_t mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+// Reads an X window dump (XWD version 7, a true-colour ZPixmap of 24 or 32
+// bits per pixel, as xwd writes one of a 24-bit display).
+bool ReadXWD(const std::string& path, Picture* p, std::string* why) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < 100) return *why = "the dump is too short", false;
+    uint32_t h[25];
+    for (int k = 0; k < 25; ++k) h[k] = BigEndian32(b + 4 * k);
+    const uint32_t headerSize = h[0], version = h[1], format = h[2], width = h[4], height = h[5], byteOrder = h[7],
+                   bitsPerPixel = h[11], bytesPerLine = h[12], redMask = h[14], greenMask = h[15],
+                   blueMask = h[16], ncolors = h[19];
+    if (version != 7 || format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24))
+        return *why = "not a true-colour dump of 24 or 32 bits per pixel", false;
+    const uint64_t start = uint64_t(headerSize) + uint64_t(ncolors) * 12;
+    if (width > 10000 || height > 10000 || bytesPerLine < width * (bitsPerPixel / 8) ||
+        start + uint64_t(bytesPerLine) * height > bytes.size())
+        return *why = "the dump's sizes do not fit its length", false;
+    p->width = int(width);
+    p->height = int(height);
+    p->pixels.assign(std::size_t(width) * height, 0);
+    const int step = int(bitsPerPixel / 8);
+    for (uint32_t y = 0; y < height; ++y) {
+        const unsigned char* row = b + start + uint64_t(y) * bytesPerLine;
+        for (uint32_t x = 0; x < width; ++x) {
+            const unsigned char* px = row + x * uint32_t(step);
+            uint32_t v = 0;
+            for (int k = 0; k < step; ++k)
+                v |= uint32_t(px[k]) << (byteOrder == 0 ? 8 * k : 8 * (step - 1 - k));
+            const uint32_t r = (v & redMask) >> MaskShift(redMask), g = (v & greenMask) >> MaskShift(greenMask),
+                           bl = (v & blueMask) >> MaskShift(blueMask);
+            p->pixels[std::size_t(y) * width + x] = (r << 16) | (g << 8) | bl;
+        }
+    }
+    return true;
+}
+
+class LiveWindowTest : public ScratchHome {
+protected:
+    void TearDown() override {
+        Stop(program_);
+        Stop(xvfb_);
+        ScratchHome::TearDown();
+    }
+
+    // Starts Xvfb on a display number of its own choosing; false with the reason when it cannot.
+    bool startDisplay(std::string* why) {
+        const std::string xvfb = FindOnPath("Xvfb");
+        if (xvfb.empty()) return *why = "Xvfb is not installed", false;
+        int fds[2];
+        if (::pipe(fds) != 0) return *why = "no pipe", false;
+        xvfb_ = ::fork();
+        if (xvfb_ == 0) {
+            ::close(fds[0]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+            }
+            const std::string fd = std::to_string(fds[1]);
+            ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                    "tcp", "-noreset", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < end) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, 200) <= 0) continue;
+            char c = 0;
+            if (::read(fds[0], &c, 1) != 1) break;
+            if (c == '\n') break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (number.empty()) {
+            Stop(xvfb_);
+            return *why = "Xvfb did not start a display", false;
+        }
+        display_ = ":" + number;
+        return true;
+    }
+
+    // Runs a tool on the display to its end; -1 (and the tool ended) when it takes too long.
+    int run(const std::vector<std::string>& argv) {
+        pid_t pid = Spawn(argv, {{"DISPLAY", display_}});
+        const int status = WaitFor(pid, std::chrono::seconds(20));
+        if (status < 0) Stop(pid);
+        return status;
+    }
+
+    void startProgram() {
+        report_ = home() + "/screen-report";
+        output_ = home() + "/program-output.txt";
+        program_ = Spawn({PAYROLL_PROGRAM, "--window"},
+                         {{"DISPLAY", display_}, {"HOME", home()}, {"PAYROLL_REPORT_FILE", report_},
+                          {"PAYROLL_SCALE", "1"}},
+                         output_);
+    }
+
+    std::string output() const {
+        std::ifstream in(output_);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+
+    // Waits for a report of another screen than `before` whose front window
+    // fits; fails the test at the deadline.
+    Report waitFront(const Report& before, const std::function<bool(const Report&)>& fits, const std::string& what) {
+        const auto end = Clock::now() + kScreenDeadline;
+        Report r;
+        while (Clock::now() < end) {
+            if (ReadReport(report_, &r) && r.frame > before.frame && !SameScreen(r, before) && fits(r)) return r;
+            int status = 0;
+            if (::waitpid(program_, &status, WNOHANG) == program_) {
+                program_ = -1;
+                ADD_FAILURE() << "the program ended while the test waited for " << what << "\n" << output();
+                return Report{};
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "no " << what << " within the deadline; last report: front " << r.frontID << " " << r.kind
+                      << " \"" << r.title << "\"\n"
+                      << output();
+        return Report{};
+    }
+
+    // A click in the middle of an item, where the report says it is on the display.
+    void clickItem(const Report& r, int item) { clickInItem(r, item, -1, -1, 1); }
+
+    // clicks clicks (two: a double click) at (h, v) inside an item (-1: its middle).
+    void clickInItem(const Report& r, int item, int h, int v, int clicks) {
+        auto it = r.items.find(item);
+        ASSERT_NE(it, r.items.end()) << "item " << item << " of " << r.kind << " " << r.frontID;
+        const auto& rect = it->second;
+        const int x = r.windowX + (h < 0 ? (rect[0] + rect[2]) / 2 : rect[0] + h) * r.scale;
+        const int y = r.windowY + (v < 0 ? (rect[1] + rect[3]) / 2 : rect[1] + v) * r.scale;
+        ASSERT_EQ(run({xdotool_, "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat",
+                       std::to_string(clicks), "--delay", "80", "1"}),
+                  0);
+    }
+
+    std::string display_;
+    std::string xdotool_, xwd_;
+    std::string report_, output_;
+    pid_t xvfb_ = -1, program_ = -1;
+};
+
+bool IsAlertWithButton(const Report& r) { return r.kind == "alert" && r.items.count(1); }
+
+TEST_F(LiveWindowTest, FirstStartByMouseAndKeyboardThenQuitByShortcut) {
+    xdotool_ = FindOnPath("xdotool");
+    xwd_ = FindOnPath("xwd");
+    if (xdotool_.empty() || xwd_.empty()) GTEST_SKIP() << "xdotool or xwd is not installed (scripts/deps.sh installs them)";
+    std::string why;
+    if (!startDisplay(&why)) GTEST_SKIP() << "no virtual display for the window: " << why;
+    startProgram();
+
+    // 1. "Your payroll folder is missing": install a new one (button 1).
+    Report r = waitFront(Report{}, IsAlertWithButton, "the alert of the missing payroll folder");
+    ASSERT_GT(r.frame, 0);
+    clickItem(r, 1);
+
+    // 2. The licence agreement. The display shows exactly the layer's picture of its screen.
+    r = waitFront(r, [](const Report& x) { return x.kind == "dialog" && x.frontID == 21090; },
+                  "the agreement");
+    ASSERT_GT(r.frame, 0);
+    {
+        const std::string dump = home() + "/display.xwd";
+        int mismatched = -1;
+        std::string detail;
+        // The screen may change between the report and the dump (a blink): then once more.
+        for (int attempt = 0; attempt < 5 && mismatched != 0; ++attempt) {
+            Report before;
+            ASSERT_TRUE(ReadReport(report_, &before));
+            ASSERT_EQ(run({xwd_, "-root", "-silent", "-display", display_, "-out", dump}), 0);
+            Report after;
+            ASSERT_TRUE(ReadReport(report_, &after));
+            Picture layer, shown;
+            ASSERT_TRUE(ReadPNG(before.png, &layer)) << before.png;
+            ASSERT_TRUE(ReadXWD(dump, &shown, &why)) << why;
+            ASSERT_EQ(layer.width, 1024);
+            ASSERT_EQ(layer.height, 768);
+            ASSERT_GE(shown.width, before.windowX + 1024);
+            ASSERT_GE(shown.height, before.windowY + 768);
+            mismatched = 0;
+            for (int y = 0; y < 768; ++y)
+                for (int x = 0; x < 1024; ++x)
+                    if (layer.at(x, y) != shown.at(before.windowX + x, before.windowY + y)) {
+                        if (mismatched++ == 0) {
+                            char text[96];
+                            std::snprintf(text, sizeof text, "first at (%d, %d): layer %06X, display %06X", x, y,
+                                          layer.at(x, y), shown.at(before.windowX + x, before.windowY + y));
+                            detail = text;
+                        }
+                    }
+            if (after.frame != before.frame) mismatched = -1;
+        }
+        EXPECT_EQ(mismatched, 0) << detail;
+    }
+    clickItem(r, 2);  // Accept
+
+    // 3. The forms program is not installed: OK.
+    r = waitFront(r, IsAlertWithButton, "the alert about the forms program");
+    ASSERT_GT(r.frame, 0);
+    clickItem(r, 1);
+
+    // 4. The company choice: a double click on the first company of the list (item 4) opens it.
+    r = waitFront(r, [](const Report& x) { return x.kind == "dialog" && x.frontID == 660; },
+                  "the company choice");
+    ASSERT_GT(r.frame, 0);
+    clickInItem(r, 4, 40, 8, 2);
+
+    // 5. This year's tax rates: Accept.
+    r = waitFront(r, [](const Report& x) { return x.kind == "alert" && x.items.count(2); },
+                  "the alert about this year's tax rates");
+    ASSERT_GT(r.frame, 0);
+    clickItem(r, 2);
+
+    // 6. The login: the password of a new installation, typed, and Return.
+    r = waitFront(r, [](const Report& x) { return x.kind == "dialog" && x.frontID == 735; }, "the login");
+    ASSERT_GT(r.frame, 0);
+    ASSERT_EQ(run({xdotool_, "type", "--delay", "30", "payclerk"}), 0);
+    ASSERT_EQ(run({xdotool_, "key", "Return"}), 0);
+
+    // 7. The offer of automatic update checks: not now. 8. The holidays: Update Now.
+    r = waitFront(r, [](const Report& x) { return x.kind == "dialog" && x.frontID == 19004; },
+                  "the offer of update checks");
+    ASSERT_GT(r.frame, 0);
+    clickItem(r, 2);
+    r = waitFront(r, IsAlertWithButton, "the alert about the holiday dates");
+    ASSERT_GT(r.frame, 0);
+    clickItem(r, 1);
+
+    // 9. The company window, then File > Quit by its shortcut.
+    r = waitFront(r, [](const Report& x) { return x.kind != "alert" && x.title.rfind("Sample Company", 0) == 0; },
+                  "the company window");
+    ASSERT_GT(r.frame, 0);
+    ASSERT_EQ(run({xdotool_, "key", "ctrl+q"}), 0);
+    const int status = WaitFor(program_, std::chrono::seconds(30));
+    if (status >= 0) program_ = -1;
+    ASSERT_EQ(status, 0) << output();
+    const std::string out = output();
+    EXPECT_NE(out.find("Pay Defaults:"), std::string::npos) << out;
+    bool written = false;
+    for (const auto& entry : fs::recursive_directory_iterator(home() + "/Documents"))
+        if (entry.path().filename() == "Pay Defaults") written = true;
+    EXPECT_TRUE(written) << out;
+}
+
+}  // namespace

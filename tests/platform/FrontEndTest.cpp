@@ -1,0 +1,340 @@
+// The seam between the layer and its front ends (FrontEnd.h): the scripted
+// user and the live window implement one interface, the layer's waits, button
+// polls and idle time go through whichever is installed, input handed in
+// through DeliverInput becomes the layer's events, and nothing else in the
+// program knows the live one.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <type_traits>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/AppleEvents.h"
+#include "platform/Events.h"
+#include "platform/FrontEnd.h"
+#include "platform/QuickDraw.h"
+#include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
+#include "tests/support/ScratchHome.h"
+
+#ifndef PAYROLL_SOURCE_DIR
+#error "PAYROLL_SOURCE_DIR names the source tree"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::DeliverInput;
+using platform::Input;
+using platform::ScriptedUser;
+
+static_assert(std::is_base_of_v<platform::FrontEnd, platform::ScriptedUser>,
+              "the scripted user is the headless front end");
+static_assert(std::is_same_v<decltype(platform::OpenLiveFrontEnd(0, nullptr)), std::unique_ptr<platform::FrontEnd>>,
+              "the live front end is known only by the interface");
+
+// A front end that records what the layer asks of it and gives what a test says.
+class RecordingFrontEnd final : public platform::FrontEnd {
+public:
+    bool live() const override { return true; }
+    void present() override { ++presents; }
+    bool waitForInput(UInt32 ticks) override {
+        waits.push_back(ticks);
+        if (pending.empty()) return false;
+        DeliverInput(pending.front());
+        pending.erase(pending.begin());
+        return true;
+    }
+    void idle(UInt32 ticks) override { idles.push_back(ticks); }
+    bool pollButton() override {
+        ++buttonPolls;
+        if (onPoll) return onPoll(buttonPolls);
+        if (buttonHeldFor > 0) --buttonHeldFor;
+        return buttonHeldFor > 0;
+    }
+
+    std::function<bool(int)> onPoll;  // when set: what a poll does (the poll's number) and whether the button is held
+
+    std::vector<Input> pending;
+    std::vector<UInt32> waits, idles;
+    int presents = 0, buttonPolls = 0, buttonHeldFor = 0;
+};
+
+class FrontEndTest : public ScratchHome {
+protected:
+    void SetUp() override {
+        ScratchHome::SetUp();
+        platform::SetFrontEnd(&frontEnd_);
+    }
+    void TearDown() override {
+        platform::SetFrontEnd(nullptr);
+        ScratchHome::TearDown();
+    }
+    RecordingFrontEnd frontEnd_;
+};
+
+Input MouseInput(Input::Kind kind, SmallInt h, SmallInt v, EventModifiers modifiers = 0) {
+    Input in;
+    in.kind = kind;
+    in.where = Point{v, h};
+    in.modifiers = modifiers;
+    return in;
+}
+
+TEST_F(FrontEndTest, TheInstalledFrontEndIsTheOneTheLayerUses) {
+    EXPECT_EQ(&platform::CurrentFrontEnd(), &frontEnd_);
+    platform::SetFrontEnd(nullptr);
+    EXPECT_EQ(&platform::CurrentFrontEnd(), static_cast<platform::FrontEnd*>(&platform::ScriptedUser::Get()));
+    EXPECT_FALSE(platform::CurrentFrontEnd().live());
+}
+
+TEST_F(FrontEndTest, WaitingAsksTheFrontEndForTheSleepAndItsInputBecomesEvents) {
+    // Nothing comes: the wait is the front end's, with the sleep asked for, then idle time.
+    EventRecord e;
+    EXPECT_FALSE(WaitNextEvent(everyEvent, &e, 15, nullptr));
+    EXPECT_EQ(e.what, nullEvent);
+    EXPECT_EQ(frontEnd_.waits, std::vector<UInt32>{15});
+    EXPECT_EQ(frontEnd_.idles, std::vector<UInt32>{15});
+    frontEnd_.waits.clear();
+    EXPECT_FALSE(WaitNextEvent(everyEvent, &e, kSleepUntilEvent, nullptr));
+    EXPECT_EQ(frontEnd_.waits, std::vector<UInt32>{kSleepUntilEvent}) << "an unbounded sleep is the front end's to keep";
+
+    // A click: the press and the release with where and the modifiers, the mouse follows.
+    frontEnd_.pending = {MouseInput(Input::Kind::MouseMove, 40, 30),
+                         MouseInput(Input::Kind::MouseDown, 100, 200, shiftKey),
+                         MouseInput(Input::Kind::MouseUp, 102, 201)};
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &e, kSleepUntilEvent, nullptr));
+    EXPECT_EQ(e.what, mouseDown);
+    EXPECT_EQ(e.where.h, 100);
+    EXPECT_EQ(e.where.v, 200);
+    EXPECT_TRUE(e.modifiers & shiftKey);
+    EXPECT_FALSE(e.modifiers & btnState) << "the button is down";
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &e, kSleepUntilEvent, nullptr));
+    EXPECT_EQ(e.what, mouseUp);
+    EXPECT_EQ(e.where.h, 102);
+    EXPECT_TRUE(e.modifiers & btnState) << "the button is up";
+    EXPECT_FALSE(platform::Mouse().down);
+}
+
+TEST_F(FrontEndTest, KeysAndTextBecomeKeyDowns) {
+    struct Case {
+        const char* name;
+        Input input;
+        std::vector<std::pair<EventKind, EventMessage>> events;
+    };
+    Input ret;
+    ret.kind = Input::Kind::KeyDown;
+    ret.charCode = kReturnCharCode;
+    ret.keyCode = kVK_Return;
+    Input held = ret;
+    held.repeat = true;
+    Input quitKey;
+    quitKey.kind = Input::Kind::KeyDown;
+    quitKey.charCode = 'q';
+    quitKey.modifiers = cmdKey;
+    Input up = ret;
+    up.kind = Input::Kind::KeyUp;
+    Input text;
+    text.kind = Input::Kind::Text;
+    text.text = Utf8ToMacRoman("a\xC3\xA9");  // "aé": é is 0x8E in MacRoman
+    const Case cases[] = {
+        {"Return with its key code", ret, {{keyDown, EventMessage(kReturnCharCode) | (EventMessage(kVK_Return) << 8)}}},
+        {"a key held down repeats", held, {{autoKey, EventMessage(kReturnCharCode) | (EventMessage(kVK_Return) << 8)}}},
+        {"a shortcut", quitKey, {{keyDown, EventMessage('q')}}},
+        {"a key-up is not queued", up, {}},
+        {"typed text, one key-down a character", text, {{keyDown, EventMessage('a')}, {keyDown, EventMessage(0x8E)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlushEvents(everyEvent, 0);
+        DeliverInput(c.input);
+        std::vector<std::pair<EventKind, EventMessage>> got;
+        EventRecord e;
+        while (GetNextEvent(everyEvent, &e)) {
+            got.emplace_back(e.what, e.message);
+            EXPECT_EQ((e.modifiers & cmdKey) != 0, (c.input.modifiers & cmdKey) != 0);
+        }
+        EXPECT_EQ(got, c.events);
+    }
+}
+
+TEST_F(FrontEndTest, AQuitRequestIsTheAppleEventOfQuitAndAWakeUpQueuesNothing) {
+    Input wake;
+    wake.kind = Input::Kind::Wake;
+    DeliverInput(wake);
+    EXPECT_EQ(platform::QueuedEventCount(), 0u);
+    Input quit;
+    quit.kind = Input::Kind::Quit;
+    DeliverInput(quit);
+    EventRecord e;
+    ASSERT_TRUE(GetNextEvent(everyEvent, &e));
+    EXPECT_EQ(e.what, kHighLevelEvent);
+    EXPECT_EQ(OSType(e.message), kCoreEventClass);
+    EXPECT_EQ(platform::HighLevelEventID(e), kAEQuitApplication);
+}
+
+TEST_F(FrontEndTest, TrackersPollTheFrontEndsButton) {
+    frontEnd_.buttonHeldFor = 4;
+    int polls = 0;
+    while (StillDown()) ++polls;
+    EXPECT_EQ(polls, 3);
+    EXPECT_EQ(frontEnd_.buttonPolls, 4);
+    EXPECT_FALSE(Button());
+    // The scripted user's held button still comes first where a script holds it.
+    platform::Mouse().holdPolls = 2;
+    EXPECT_TRUE(Button());
+    EXPECT_TRUE(Button());
+    EXPECT_EQ(frontEnd_.buttonPolls, 5);
+}
+
+// The headless front end shows nothing, but a script can write the screen as
+// a picture at any step; a picture that cannot be written stops the script.
+class ScriptedFrontEndTest : public ScratchHome {};
+
+TEST_F(ScriptedFrontEndTest, APngStepWritesTheScreenWhereTheScriptSays) {
+    ScriptedUser& user = ScriptedUser::Get();
+    user.parse("png \"~/screen.png\"\n");
+    EventRecord e;
+    WaitNextEvent(everyEvent, &e, 1, nullptr);
+    const std::string shot = home() + "/screen.png";
+    cairo_surface_t* png = cairo_image_surface_create_from_png(shot.c_str());
+    EXPECT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS) << shot;
+    EXPECT_EQ(cairo_image_surface_get_width(png), 1024);
+    EXPECT_EQ(cairo_image_surface_get_height(png), 768);
+    cairo_surface_destroy(png);
+    user.parse("png \"~/no such folder/screen.png\"\n");
+    std::string failure;
+    try {
+        WaitNextEvent(everyEvent, &e, 1, nullptr);
+    } catch (const platform::ScriptFailure& f) {
+        failure = f.what();
+    }
+    EXPECT_NE(failure.find("png: the screen cannot be written to \"~/no such folder/screen.png\""), std::string::npos)
+        << failure;
+}
+
+// The colour of a pixel of the screen as composed last.
+uint32_t ScreenPixel(int h, int v) {
+    cairo_surface_t* s = platform::PortSurface(platform::ScreenPort());
+    cairo_surface_flush(s);
+    const unsigned char* row = cairo_image_surface_get_data(s) + std::size_t(v) * std::size_t(cairo_image_surface_get_stride(s));
+    return reinterpret_cast<const uint32_t*>(row)[h] & 0xFFFFFF;
+}
+
+// Dragging a window by its title bar with the person's mouse: while the button
+// is held an outline follows the mouse on the screen; the window moves where
+// the button is let go, and the outline is gone.
+TEST_F(FrontEndTest, ADraggedWindowsOutlineFollowsTheMouse) {
+    Rect bounds{100, 100, 300, 400};
+    WindowPtr w = NewCWindow(nullptr, &bounds, "Dragged", true, documentProc, kFirstWindowOfClass, true, 0);
+    ASSERT_NE(w, nullptr);
+    const Rect frame = platform::StructureRect(w);
+    const Point start{SmallInt(frame.top + 5), 200};
+    constexpr SmallInt kDh = 60, kDv = 150;
+    // Where the outline's bottom edge lies once moved: below the window, on the desk.
+    const int edgeV = frame.bottom + kDv - 1;
+    std::vector<uint32_t> edgeWhileHeld, edgeAfter;
+    auto edge = [&] {
+        platform::DrawScreen();
+        std::vector<uint32_t> px;
+        for (int h = 250; h < 254; ++h) px.push_back(ScreenPixel(h, edgeV));
+        return px;
+    };
+    const std::vector<uint32_t> desk = edge();
+    frontEnd_.onPoll = [&](int poll) {
+        if (poll == 1) {
+            DeliverInput(MouseInput(Input::Kind::MouseMove, SmallInt(start.h + kDh), SmallInt(start.v + kDv)));
+            return true;
+        }
+        if (poll == 2) {
+            edgeWhileHeld = edge();
+            DeliverInput(MouseInput(Input::Kind::MouseUp, SmallInt(start.h + kDh), SmallInt(start.v + kDv)));
+        }
+        return false;
+    };
+    DeliverInput(MouseInput(Input::Kind::MouseDown, start.h, start.v));
+    EventRecord e;
+    ASSERT_TRUE(GetNextEvent(mDownMask, &e));
+    Rect limit{0, 0, 768, 1024};
+    DragWindow(w, e.where, &limit);
+    EXPECT_NE(edgeWhileHeld, desk) << "the outline is drawn where the window would go";
+    EXPECT_EQ(w->content.left, bounds.left + kDh);
+    EXPECT_EQ(w->content.top, bounds.top + kDv);
+    MoveWindow(w, bounds.left, bounds.top, false);
+    EXPECT_EQ(edge(), desk) << "with the window back where it was, nothing is left of the outline";
+    EXPECT_EQ(platform::QueuedEventCount(), 0u) << "the mouse-up belongs to the drag";
+    DisposeWindow(w);
+}
+
+TEST(LiveFrontEndTest, AScaleThatIsNotAWholeFactorIsRefusedBeforeAnyDisplayIsOpened) {
+    const char* before = std::getenv("PAYROLL_SCALE");
+    const std::string saved = before ? before : "";
+    for (const char* setting : {"0", "5", "two", "1.5", "-2"}) {
+        SCOPED_TRACE(setting);
+        ::setenv("PAYROLL_SCALE", setting, 1);
+        std::string why;
+        EXPECT_EQ(platform::OpenLiveFrontEnd(0, &why), nullptr);
+        EXPECT_NE(why.find("PAYROLL_SCALE must be a whole factor"), std::string::npos) << why;
+    }
+    before ? ::setenv("PAYROLL_SCALE", saved.c_str(), 1) : ::unsetenv("PAYROLL_SCALE");
+    std::string why;
+    EXPECT_EQ(platform::OpenLiveFrontEnd(9, &why), nullptr);
+    EXPECT_NE(why.find("whole factor"), std::string::npos) << why;
+}
+
+// Without a display the live front end says so, rather than opening a window nobody sees.
+TEST(LiveFrontEndTest, WithoutADisplayNoWindowOpensAndTheReasonIsPlain) {
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR", "PAYROLL_SCALE"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* n : names)
+        if (const char* v = std::getenv(n)) saved.emplace_back(n, v);
+    for (const char* n : names) ::unsetenv(n);
+    // An empty runtime folder: no compositor's socket to find by its usual name.
+    const fs::path runtime = fs::temp_directory_path() / ("payroll-no-display-" + std::to_string(::getpid()));
+    fs::create_directories(runtime);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    std::string why;
+    const bool opened = platform::OpenLiveFrontEnd(0, &why) != nullptr;
+    ::unsetenv("XDG_RUNTIME_DIR");
+    for (const auto& [n, v] : saved) ::setenv(n.c_str(), v.c_str(), 1);
+    std::error_code ec;
+    fs::remove_all(runtime, ec);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(why.rfind("no display is available", 0), 0u) << why;
+}
+
+// Only the seam, the scripted user, the live front end and the program's
+// start know of the window: the rest of the program works the same with either.
+TEST(LiveFrontEndTest, NothingElseInTheProgramKnowsTheLiveFrontEnd) {
+    const fs::path root = PAYROLL_SOURCE_DIR;
+    const std::vector<std::string> allowed = {"platform/FrontEnd.h", "platform/FrontEnd.cpp",
+                                              "platform/LiveFrontEnd.cpp", "app/main.cpp"};
+    const std::regex live(R"(OpenLiveFrontEnd|LiveFrontEnd\b|SetFrontEnd|#\s*include\s*[<"]SDL)");
+    int scanned = 0;
+    for (const char* dir : {"app", "platform", "ui", "storage", "company", "items", "taxtables", "benefits", "calc",
+                            "payrun", "ledgers", "reports", "layout", "hr"}) {
+        if (!fs::is_directory(root / dir)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root / dir)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".h") continue;
+            const std::string relative = fs::relative(entry.path(), root).generic_string();
+            if (std::find(allowed.begin(), allowed.end(), relative) != allowed.end()) continue;
+            std::ifstream in(entry.path());
+            const std::string text((std::istreambuf_iterator<char>(in)), {});
+            ++scanned;
+            EXPECT_FALSE(std::regex_search(text, live)) << relative << " refers to the live front end";
+        }
+    }
+    EXPECT_GT(scanned, 100);
+}
+
+}  // namespace

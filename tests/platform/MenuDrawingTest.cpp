@@ -1,0 +1,307 @@
+// Menus shown open: drawn on the screen above the windows, and tracked with
+// the mouse (here the scripted user's held mouse) through MenuSelect and
+// PopUpMenuSelect.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Events.h"
+#include "platform/Menus.h"
+#include "platform/QuickDraw.h"
+#include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
+#include "tests/support/ScratchHome.h"
+
+namespace {
+
+using platform::ScriptedUser;
+
+int Luma(const RGBColor& c) { return ((c.red >> 8) * 299 + (c.green >> 8) * 587 + (c.blue >> 8) * 114) / 1000; }
+
+Point Centre(const Rect& r) { return Point{SmallInt((r.top + r.bottom) / 2), SmallInt((r.left + r.right) / 2)}; }
+
+class MenuDrawingTest : public ScratchHome {
+protected:
+    MenuRef apple = nullptr, file = nullptr, edit = nullptr, recent = nullptr;
+
+    void SetUp() override {
+        ScratchHome::SetUp();
+        apple = NewMenu(127, Str255::fromBytes("\x14"));
+        AppendMenu(apple, "About This Program");
+        file = NewMenu(128, "File");
+        // New (cmd-N, checked), Open… (disabled), Recent ▸ 140, divider, Quit (cmd-Q).
+        AppendMenu(file, "New/N;Open…;Recent;(-;Quit/Q");
+        DisableMenuItem(file, 2);
+        CheckMenuItem(file, 1, true);
+        SetMenuItemHierarchicalID(file, 3, 140);
+        edit = NewMenu(129, "Edit");
+        AppendMenu(edit, "Undo/Z;(-;Cut/X;Copy/C");
+        recent = NewMenu(140, "Recent");
+        AppendMenu(recent, "Acme Payroll;Bolt Works");
+        InsertMenu(apple, 0);
+        InsertMenu(file, 0);
+        InsertMenu(edit, 0);
+        InsertMenu(recent, hierMenu);
+    }
+
+    // Holds the scripted mouse down at start for polls polls, moving it to target.
+    static void Hold(Point start, Point target, int polls) {
+        platform::Mouse().where = start;
+        platform::Mouse().target = target;
+        platform::Mouse().holdPolls = polls;
+    }
+
+    static RGBColor Pixel(SmallInt h, SmallInt v) { return platform::PortPixel(platform::ScreenPort(), h, v); }
+
+    // The text operations of the last composed screen that draw exactly text.
+    static std::vector<platform::DrawOp> TextOps(const std::string& text) {
+        std::vector<platform::DrawOp> out;
+        for (const auto& op : platform::DrawOps(platform::ScreenPort()))
+            if (op.op == "Text" && op.text == text) out.push_back(op);
+        return out;
+    }
+};
+
+TEST_F(MenuDrawingTest, AnOpenMenuIsDrawnBelowItsTitleWithItsItemsMarksAndKeys) {
+    platform::ShowMenuOpen(128, 4);  // highlighted: the divider, which cannot be
+    EXPECT_EQ(platform::OpenMenuHilitedItem(file), 0);
+    platform::ShowMenuOpen(128, 5);
+    platform::DrawScreen();
+    const Rect box = platform::OpenMenuRect(file), title = platform::MenuTitleRect(128);
+    ASSERT_FALSE(EmptyRect(&box));
+    EXPECT_EQ(box.top, platform::kMenuBarHeight - 1);
+    EXPECT_EQ(box.left, title.left);
+    EXPECT_EQ(platform::HilitedMenu(), 128) << "the title is highlighted while the menu is open";
+    EXPECT_LT(Luma(Pixel(SmallInt(title.left + 2), 3)), 40);
+
+    // Frame, white inside, shadow right and below.
+    EXPECT_LT(Luma(Pixel(box.left, SmallInt(box.top + 5))), 40);
+    EXPECT_LT(Luma(Pixel(SmallInt(box.right - 1), SmallInt(box.top + 5))), 40);
+    EXPECT_LT(Luma(Pixel(SmallInt(box.left + 5), SmallInt(box.bottom - 1))), 40);
+    EXPECT_LT(Luma(Pixel(box.right, SmallInt(box.top + 8))), 40);
+    EXPECT_LT(Luma(Pixel(SmallInt(box.left + 8), box.bottom)), 40);
+    const Rect openRow = platform::OpenMenuItemRect(file, 2);
+    EXPECT_EQ(Luma(Pixel(SmallInt(openRow.right - 3), SmallInt(openRow.top + 2))), 255);
+
+    // The disabled item is grey, the others black; the chosen one white on black.
+    auto open = TextOps("Open…"), news = TextOps("New"), quit = TextOps("Quit");
+    ASSERT_EQ(open.size(), 1u);
+    ASSERT_EQ(news.size(), 1u);
+    ASSERT_EQ(quit.size(), 1u);
+    EXPECT_GT(Luma(open[0].color), 100);
+    EXPECT_LT(Luma(open[0].color), 200);
+    EXPECT_EQ(Luma(news[0].color), 0);
+    EXPECT_EQ(Luma(quit[0].color), 255);
+    const Rect quitRow = platform::OpenMenuItemRect(file, 5);
+    EXPECT_LT(Luma(Pixel(SmallInt(quitRow.left + 2), SmallInt(quitRow.top + 2))), 40);
+    EXPECT_TRUE(PtInRect(quit[0].from, &quitRow));
+
+    // Keyboard equivalents right-aligned after the command symbol; the mark left of the text.
+    auto n = TextOps("N");
+    ASSERT_EQ(n.size(), 1u);
+    EXPECT_NEAR(n[0].to.h, box.right - 10, 1);
+    EXPECT_GT(n[0].from.h, news[0].to.h + 20);
+    const Rect newRow = platform::OpenMenuItemRect(file, 1);
+    int inkInGlyph = 0, inkInMark = 0;
+    for (SmallInt v = newRow.top; v < newRow.bottom; ++v) {
+        for (SmallInt h = SmallInt(n[0].from.h - 13); h < n[0].from.h - 1; ++h) inkInGlyph += Luma(Pixel(h, v)) < 128;
+        for (SmallInt h = SmallInt(box.left + 2); h < box.left + 16; ++h) inkInMark += Luma(Pixel(h, v)) < 128;
+    }
+    EXPECT_GT(inkInGlyph, 10) << "the command symbol";
+    EXPECT_GT(inkInMark, 5) << "the check mark";
+    EXPECT_TRUE(TextOps("Q").size() == 1u && Luma(TextOps("Q")[0].color) == 255);
+
+    // A divider is a grey line; an item with a submenu has a triangle, no key.
+    const Rect divider = platform::OpenMenuItemRect(file, 4);
+    const int dividerLuma = Luma(Pixel(SmallInt(box.left + 30), SmallInt((divider.top + divider.bottom) / 2)));
+    EXPECT_GT(dividerLuma, 60);
+    EXPECT_LT(dividerLuma, 200);
+    const Rect recentRow = platform::OpenMenuItemRect(file, 3);
+    EXPECT_LT(Luma(Pixel(SmallInt(box.right - 12), SmallInt((recentRow.top + recentRow.bottom) / 2))), 40);
+
+    // Closed, the screen shows the desktop there again and the windows' pixels are untouched.
+    platform::CloseOpenMenus();
+    platform::DrawScreen();
+    EXPECT_TRUE(platform::OpenMenus().empty());
+    EXPECT_LT(Luma(Pixel(SmallInt(box.left + 30), SmallInt(box.top + 40))), 200);
+}
+
+TEST_F(MenuDrawingTest, TheFirstMenusTitleIsTheAppleGlyph) {
+    platform::DrawScreen();
+    const Rect r = platform::MenuTitleRect(127);
+    ASSERT_FALSE(EmptyRect(&r));
+    EXPECT_GE(r.right - r.left, 24);
+    int ink = 0;
+    for (SmallInt v = r.top; v < r.bottom; ++v)
+        for (SmallInt h = r.left; h < r.right; ++h) ink += Luma(Pixel(h, v)) < 128;
+    EXPECT_GT(ink, 40);
+    // Highlighted, it is drawn white on black.
+    HiliteMenu(127);
+    platform::DrawScreen();
+    int paper = 0;
+    for (SmallInt v = r.top; v < r.bottom; ++v)
+        for (SmallInt h = r.left; h < r.right; ++h) paper += Luma(Pixel(h, v)) > 128;
+    EXPECT_GT(paper, 40);
+    EXPECT_LT(paper, (r.right - r.left) * (r.bottom - r.top) / 2);
+}
+
+TEST_F(MenuDrawingTest, MenuSelectTracksTheHeldMouse) {
+    const Point fileTitle = Centre(platform::MenuTitleRect(128));
+    platform::ShowMenuOpen(128, 0);
+    const Rect quit = platform::OpenMenuItemRect(file, 5), open = platform::OpenMenuItemRect(file, 2);
+    const Rect box = platform::OpenMenuRect(file);
+    platform::CloseOpenMenus();
+    HiliteMenu(0);
+    struct Case {
+        const char* what;
+        Point target;
+        int polls;
+        long result;
+    } cases[] = {
+        {"down to Quit", Point{SmallInt((quit.top + quit.bottom) / 2), SmallInt(fileTitle.h)}, 10, (128L << 16) | 5},
+        {"a disabled item", Point{SmallInt((open.top + open.bottom) / 2), SmallInt(fileTitle.h)}, 6, 0},
+        {"outside the menu", Point{SmallInt(box.bottom + 40), SmallInt(box.right + 40)}, 6, 0},
+        {"back to the title", fileTitle, 4, 0},
+        {"a click without holding", Point{SmallInt((quit.top + quit.bottom) / 2), SmallInt(fileTitle.h)}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Hold(fileTitle, c.target, c.polls);
+        EXPECT_EQ(MenuSelect(fileTitle), c.result) << c.what;
+        EXPECT_TRUE(platform::OpenMenus().empty()) << c.what;
+        EXPECT_EQ(platform::HilitedMenu(), c.result ? 128 : 0) << c.what << ": the title stays lit only for a choice";
+        HiliteMenu(0);
+    }
+    Hold(Point{5, 1000}, Point{5, 1000}, 3);
+    EXPECT_EQ(MenuSelect(Point{5, 1000}), 0) << "no title there";
+}
+
+TEST_F(MenuDrawingTest, MovingAcrossTitlesSwitchesMenusAndSubmenusOpenBeside) {
+    // Drag from File's title along the bar to Edit's, then down to Copy.
+    const Point fileTitle = Centre(platform::MenuTitleRect(128)), editTitle = Centre(platform::MenuTitleRect(129));
+    std::vector<SmallInt> shown;
+    platform::SetMenuDisplayObserver([&] {
+        auto open = platform::OpenMenus();
+        if (!open.empty() && (shown.empty() || shown.back() != GetMenuID(open.front())))
+            shown.push_back(GetMenuID(open.front()));
+        if (!open.empty() && open.front() == edit && platform::Mouse().target.v == editTitle.v) {
+            const Rect copy = platform::OpenMenuItemRect(edit, 4);
+            platform::Mouse().target = Point{SmallInt((copy.top + copy.bottom) / 2), editTitle.h};
+        }
+    });
+    Hold(fileTitle, editTitle, 20);
+    EXPECT_EQ(MenuSelect(fileTitle), (129L << 16) | 4);
+    EXPECT_EQ(shown, (std::vector<SmallInt>{128, 129}));
+    EXPECT_EQ(platform::HilitedMenu(), 129);
+    HiliteMenu(0);
+
+    // Down to Recent, whose submenu opens beside it, then across into it.
+    platform::ShowMenuOpen(128, 0);
+    const Rect recentRow = platform::OpenMenuItemRect(file, 3);
+    platform::CloseOpenMenus();
+    std::vector<std::vector<MenuRef>> seen;
+    Rect subBox{};
+    platform::SetMenuDisplayObserver([&] {
+        seen.push_back(platform::OpenMenus());
+        auto open = platform::OpenMenus();
+        if (open.size() == 2 && EmptyRect(&subBox)) {
+            subBox = platform::OpenMenuRect(recent);
+            const Rect first = platform::OpenMenuItemRect(recent, 1);
+            platform::Mouse().target = Point{SmallInt((first.top + first.bottom) / 2), SmallInt(first.left + 30)};
+        }
+    });
+    Hold(fileTitle, Point{SmallInt((recentRow.top + recentRow.bottom) / 2), fileTitle.h}, 24);
+    EXPECT_EQ(MenuSelect(fileTitle), (140L << 16) | 1);
+    ASSERT_FALSE(EmptyRect(&subBox)) << "the submenu opened";
+    EXPECT_EQ(subBox.top, recentRow.top - 1);
+    EXPECT_GE(subBox.left, platform::OpenMenuRect(file).right - 3);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_TRUE(seen.back().empty()) << "closed at the end";
+    platform::SetMenuDisplayObserver(nullptr);
+}
+
+TEST_F(MenuDrawingTest, PopUpOpensOverItsPlaceAndTracks) {
+    MenuRef pop = NewMenu(300, "Kind");
+    AppendMenu(pop, "Hourly;Salary;Commission;(Other");
+    InsertMenu(pop, hierMenu);
+    const SmallInt top = 200, left = 300;
+    Rect shownBox{}, salaryRow{};
+    platform::SetMenuDisplayObserver([&] {
+        if (platform::OpenMenus().empty() || !EmptyRect(&shownBox)) return;
+        shownBox = platform::OpenMenuRect(pop);
+        salaryRow = platform::OpenMenuItemRect(pop, 2);
+    });
+    const Point start{SmallInt(top + 8), SmallInt(left + 20)};
+    struct Case {
+        const char* what;
+        SmallInt item;  // the item the mouse is let go on (0: outside)
+        int polls;
+        long result;
+    } cases[] = {
+        {"to Commission", 3, 8, (300L << 16) | 3},
+        {"staying on the current item", 2, 3, (300L << 16) | 2},
+        {"to a disabled item", 4, 8, 0},
+        {"outside", 0, 8, 0},
+        {"a click without holding", 3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        shownBox = Rect{};
+        Point target{SmallInt(top + 8 + (c.item - 2) * 16), SmallInt(left + 20)};
+        if (!c.item) target = Point{SmallInt(top + 8), SmallInt(left - 50)};
+        Hold(start, target, c.polls);
+        EXPECT_EQ(PopUpMenuSelect(pop, top, left, 2), c.result) << c.what;
+        EXPECT_EQ(salaryRow.top, top) << c.what << ": the current item is over the given point";
+        EXPECT_EQ(shownBox.left, left) << c.what;
+        EXPECT_TRUE(platform::OpenMenus().empty()) << c.what;
+    }
+    // Near the screen's bottom right the pop-up stays on the screen.
+    shownBox = Rect{};
+    Hold(Point{760, 1010}, Point{760, 1010}, 0);
+    PopUpMenuSelect(pop, 760, 1010, 4);
+    EXPECT_LE(shownBox.bottom, platform::kScreenHeight);
+    EXPECT_LE(shownBox.right, platform::kScreenWidth);
+    platform::SetMenuDisplayObserver(nullptr);
+}
+
+TEST_F(MenuDrawingTest, AScriptedChoiceShowsTheMenuOpenWithTheChoiceHighlighted) {
+    auto& user = ScriptedUser::Get();
+    struct Seen {
+        std::vector<MenuRef> open;
+        std::vector<SmallInt> hilites;
+    };
+    std::vector<Seen> seen;
+    platform::SetMenuDisplayObserver([&] {
+        Seen s;
+        s.open = platform::OpenMenus();
+        for (MenuRef m : s.open) s.hilites.push_back(platform::OpenMenuHilitedItem(m));
+        seen.push_back(s);
+    });
+    auto choose = [&](const std::string& step) {
+        seen.clear();
+        user.parse(step);
+        for (int i = 0; i < 5; ++i) {
+            EventRecord e;
+            if (WaitNextEvent(everyEvent, &e, 1, nullptr) && e.what == mouseDown) return MenuSelect(e.where);
+        }
+        return -1L;
+    };
+    EXPECT_EQ(choose("menu \"File\" \"Quit\""), (128L << 16) | 5);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().open, (std::vector<MenuRef>{file}));
+    EXPECT_EQ(seen.front().hilites, (std::vector<SmallInt>{5}));
+    EXPECT_TRUE(seen.back().open.empty());
+    HiliteMenu(0);
+
+    EXPECT_EQ(choose("menu \"File\" \"Recent\" \"Bolt Works\""), (140L << 16) | 2);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().open, (std::vector<MenuRef>{file, recent}));
+    EXPECT_EQ(seen.front().hilites, (std::vector<SmallInt>{3, 2}));
+    HiliteMenu(0);
+
+    EXPECT_EQ(choose("menu \"File\" \"Open...\""), 0) << "a disabled item is shown, not chosen";
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().hilites, (std::vector<SmallInt>{0}));
+    platform::SetMenuDisplayObserver(nullptr);
+}
+
+}  // namespace
