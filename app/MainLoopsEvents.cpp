@@ -32,6 +32,7 @@
 #include "platform/QuickDraw.h"
 #include "platform/TextEdit.h"
 #include "platform/Windows.h"
+#include "reports/framework/P7Reports.h"
 #include "storage/CarbonSupport.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
@@ -651,9 +652,12 @@ void MAINLOOPS_HANDLEEZWINDOW(SmallInt item, EventRecord& event) {
         PROCESSPAYROLL_HANDLEPROCESSPAYROLL(item, event);
         return;
     }
+    if (mode == kModeReports && item > kMainSharedItems) {
+        P7REPORTS_HANDLEREPORTSDIALOG(item, event);
+        return;
+    }
     // Not built yet: the other tabs' own item handlers — HR, the items
-    // editor, Reports, Pay History (item 17 leaves it) and Liabilities.
-    (void)event;
+    // editor, Pay History (item 17 leaves it) and Liabilities.
 }
 
 bool MAINLOOPS_ALLOWCHAR(uint8_t ch, VOVudTextHndl field) {
@@ -897,7 +901,6 @@ bool MAINLOOPS_USESMALLDIALOGBOLD(SmallInt mode, SmallInt item) {
 void DispatchIconCommand(SmallInt command) {
     // Not built yet: the other tabs' icon commands —
     // V11VEASSISTANT_HANDLEPAYROLLITEMSICONCOMMAND (1200-1299),
-    // P7REPORTS_HANDLEREPORTSICONCOMMAND (1400-1499),
     // V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND (1500-1599),
     // NEWEDITYTD_HANDLEPAYHISTORYICONCOMMAND (1600-1699) and
     // HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND (2100-2199).
@@ -911,6 +914,10 @@ void DispatchIconCommand(SmallInt command) {
     }
     if (command >= 1300 && command <= 1399) {
         PROCESSPAYROLL_HANDLEPROCESSPAYROLLICONCOMMAND(command);
+        return;
+    }
+    if (command >= 1400 && command <= 1499) {
+        P7REPORTS_HANDLEREPORTSICONCOMMAND(command);
         return;
     }
     const bool known = (command >= 1000 && command <= 1699) || (command >= 2100 && command <= 2199);

@@ -41,6 +41,7 @@
 #include "platform/Resources.h"
 #include "platform/TextEdit.h"
 #include "platform/Windows.h"
+#include "reports/framework/P7Reports.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "ui/CustomLists.h"
@@ -941,8 +942,8 @@ void MAINLOOPS_OPENREPORTSTAB(SmallInt) {
     for (SmallInt item : {24, 25, 28, 42, 43, 60, 61, 62, 63, 65, 66}) SetItemSize(item, 12);
     HideItems({65, 66});
 
-    // 2. Not built yet: CacheReports — fills the report catalogue
-    // (GLOBALVARIABLES_G_FIRSTREPORTCACHE) when it is empty.
+    // 2. The report catalogue, when it is empty.
+    if (!GLOBALVARIABLES_G_FIRSTREPORTCACHE) CacheReports();
     HideItem(kMainListPopupItem);
     HideItemRange(9, 14);
     HideItems({19, 27, 44, 45, 46, 48, 54, 55, 37, 53, 43});
@@ -965,8 +966,8 @@ void MAINLOOPS_OPENREPORTSTAB(SmallInt) {
     SetItemSize(59, 12);
 
     // 4. The reports list.
-    tab.list = MakeTabList(dialog, 21, kDisabledListKind, 0, 3);
-    // Not built yet: P7REPORTS_BUILDREPORTSLIST(1) — fills the reports list.
+    tab.list = MakeTabList(dialog, 21, kDisabledListKind, 0, 4);
+    P7REPORTS_BUILDREPORTSLIST(1);
 
     // 5. The tab's pop-up menus.
     const DateTimeRec today = Today();
@@ -1010,7 +1011,7 @@ void MAINLOOPS_OPENREPORTSTAB(SmallInt) {
     }
 
     // 6.
-    // Not built yet: P7REPORTS_G_OLDREPORT — the report shown before, 0 here.
+    P7REPORTS_G_OLDREPORT = 0;
     EnableIcons(1403, 1408, false);
     SetControlItemValue(17, 1);
     HideItems({23, 51, 52, 29, 30, 31, 34, 35, 36, 38, 39});

@@ -24,6 +24,7 @@
 #include "platform/Scrap.h"
 #include "platform/TextEdit.h"
 #include "platform/Windows.h"
+#include "reports/framework/P7Reports.h"
 #include "storage/CarbonSupport.h"
 #include "timecards/ImportEmployees.h"
 #include "ui/MyIconUtils.h"
@@ -615,10 +616,7 @@ SmallInt ReportsMenuCommand(SmallInt item) {
 }  // namespace
 
 void MAINMENUS_HANDLEREPORTS(SmallInt item) {
-    if (ReportsMenuCommand(item) == 0) return;
-    // Not built yet: P7REPORTS_HANDLEREPORTSICONCOMMAND — runs the report
-    // icon command of the chosen item (ReportsMenuCommand).
-    NotBuilt(kReportsMenu, item, "Reports");
+    if (const SmallInt command = ReportsMenuCommand(item)) P7REPORTS_HANDLEREPORTSICONCOMMAND(command);
 }
 
 void MAINMENUS_HANDLEEDITYTDS(SmallInt item) {

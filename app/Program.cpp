@@ -27,6 +27,7 @@
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
 #include "reports/framework/ReportGlobals.h"
+#include "reports/framework/P7Reports.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "taxtables/RivodadiSupportOpen.h"
@@ -83,7 +84,7 @@ bool StartUp(GrafPtr basePort) {
     // GLOBALVARIABLES_G_TAXCONFIGSTRING.
     if (!GLOBALVARIABLES_G_TAXCONFIGSTRING.empty()) GLOBALVARIABLES_G_TAXCONFIGSTRING = Str255();
 
-    // Not built yet: CacheReports — the report cache of the report framework.
+    CacheReports();
     TOOLBARSUPPORT_INITIALIZETOOLBAR();
     if (!MAINLOOPS_LOADSUPPLPREFS()) {
         initutils::EndRun();
@@ -200,7 +201,7 @@ const GlobalReset kResetProgram(&ResetProgramModule);
 void ShutDown() {
     RIVODADISUPPORT_SHUTDOWNRIVODADI();
     TOOLBARSUPPORT_SHUTDOWNTOOLBAR();
-    // Not built yet: KillReportsCache — releases the report cache.
+    KillReportsCache();
     ICSUPPORT_KILLINTERNETASSISTANT();
     if (GLOBALVARIABLES_PRINTED && PrefFlag(pfBackupAtQuit)) initutils::CompanyChoiceHooks().backupRecords();
     const OSErr defaultsErr = WriteDefaults(true);

@@ -21,6 +21,7 @@
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "platform/Windows.h"
+#include "reports/framework/P7Reports.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "storage/V11Convert.h"
@@ -77,7 +78,8 @@ void CallReloadJobsSelectorAndReports() {
     // The find index follows the new company's current list; the option word
     // decides whether the subset dialog is offered.
     LOTSOFEMPS_SETUPLOTSOFEMPS(false, true);
-    // Not built yet: KillReportsCache, CacheReports — drop and rebuild the report catalogue.
+    KillReportsCache();
+    CacheReports();
 }
 // Sets the main window's current-employee name to "Untitled" and marks the window for redrawing.
 void CallResetMainWindowEmployee() {

@@ -618,10 +618,7 @@ std::vector<SummaryLine> SummaryLines() {
 void PRINTQUEUEUNIT_AFTERQUEUELINE(WhereMode where) {
     SummaryPage page;
     page.text = where == TextFile;
-    if (page.text &&
-        !CARBONSUPPORT_SAVEFILEDIALOG(page.fileRef, Str255("Save text file report as:"), Str255("Queue Summary"),
-                                      GLOBALVARIABLES_G_GLOBALTEXTFILELINK, FourCC("TEXT")))
-        return;
+    if (page.text && !reportutils::AskForTextReportFile(Str255("Queue Summary"), page.fileRef)) return;
     DefaultBlock* d = Defaults();
     const LongInt before = d ? d->prefFlags2 : 0;
     if (d) {

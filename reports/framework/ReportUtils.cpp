@@ -7,8 +7,10 @@
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/Pictures.h"
+#include "platform/Resources.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "ui/Utilities.h"
 
 Rect REPORTUTILS_THEPICFRAME = {};
 
@@ -17,23 +19,99 @@ namespace {
 constexpr uint8_t kCR = 13;
 constexpr uint8_t kTab = 9;
 constexpr std::size_t kMaxFieldBytes = 255;
+constexpr SmallInt kSmSystemScript = 0;
 // The clip of the invisible drawing port: large enough for any page.
 constexpr Rect kDrawingClip{0, 0, 828, 828};
 
-std::vector<std::vector<std::string>> gScreenPreviews;
-std::function<void()> gTextFileHandOff;
+// A text report being written: its file is made under a scratch name beside
+// the file the user chose and takes that file's place only when the report
+// is finished, so an old report of that name stays whole until then.
+struct PendingTextReport {
+    SmallInt fileRef = 0;
+    FSSpec scratch{};
+    FSSpec target{};
+    bool failed = false;  // a write of the report failed
+};
+std::vector<PendingTextReport> gPendingTextReports;
+
+PendingTextReport* PendingFor(SmallInt fileRef) {
+    for (PendingTextReport& p : gPendingTextReports)
+        if (p.fileRef == fileRef) return &p;
+    return nullptr;
+}
+
+// A free name beside spec that starts with prefix.
+bool FreeNameBeside(const FSSpec& spec, const char* prefix, FSSpec& free) {
+    for (int n = 1; n < 1000; ++n) {
+        const OSErr err = FSMakeFSSpec(spec.vRefNum, spec.parID, Str255(prefix + std::to_string(n)), &free);
+        if (err == fnfErr) return true;
+        if (err != noErr) return false;
+    }
+    return false;
+}
+
+// Puts the finished scratch file in the target's place. The old file is
+// first moved aside and removed only once the new one stands under its
+// name; on any failure it is put back and the scratch file goes.
+OSErr SwapIn(const FSSpec& scratch, const FSSpec& target) {
+    FSSpec old{};
+    FSSpec aside{};
+    const bool replacing = FSMakeFSSpec(target.vRefNum, target.parID, target.name, &old) == noErr;
+    if (replacing) {
+        if (!FreeNameBeside(target, ".payroll-old-report-", aside)) return dupFNErr;
+        if (const OSErr err = FSpRename(&old, aside.name); err != noErr) return err;
+    }
+    if (const OSErr err = FSpRename(&scratch, target.name); err != noErr) {
+        if (replacing) FSpRename(&aside, target.name);
+        return err;
+    }
+    if (replacing) FSpDelete(&aside);
+    return noErr;
+}
+
+// The end of a text report: closes the file and, when it was written in
+// full, puts it in place and hands it to the user's text program.
+void FinishTextReport(SmallInt fileRef) {
+    const OSErr closeErr = FSClose(fileRef);
+    PendingTextReport* pending = PendingFor(fileRef);
+    if (!pending) {
+        // A file opened by CARBONSUPPORT_SAVEFILEDIALOG already has its name.
+        if (closeErr == noErr) CARBONSUPPORT_LAUNCHHELPERTEXTAPP();
+        return;
+    }
+    const PendingTextReport p = *pending;
+    std::erase_if(gPendingTextReports, [fileRef](const PendingTextReport& q) { return q.fileRef == fileRef; });
+    OSErr err = p.failed ? OSErr(ioErr) : closeErr;
+    if (err == noErr) err = SwapIn(p.scratch, p.target);
+    if (err != noErr) {
+        FSSpec scratch = p.scratch;
+        FSpDelete(&scratch);
+        GLOBALVARIABLES_THEERR = err;
+        utilities::StopMessage(Str255("Error #" + std::to_string(err) + " while writing the text file \"" +
+                                      std::string(p.target.name.bytes()) +
+                                      "\".  The report was not saved; a file of that name was left as it was."));
+        return;
+    }
+    CARBONSUPPORT_G_MOSTRECENTFSSPEC = p.target;
+    CARBONSUPPORT_LAUNCHHELPERTEXTAPP();
+}
 
 // Writes the bytes one at a time and then the terminator, keeping each
 // write's status in GLOBALVARIABLES_THEERR.
 void WriteField(std::string_view bytes, SmallInt fileRef, bool endOfLine) {
     const Str255 rawData("raw data");
+    bool failed = false;
     for (char c : bytes) {
         LongInt count = 1;
         GLOBALVARIABLES_THEERR = PAYROLLVARIABLES_ADJWRITE(fileRef, &count, &c, rawData);
+        failed = failed || GLOBALVARIABLES_THEERR != noErr;
     }
     const char terminator = char(endOfLine ? kCR : kTab);
     LongInt count = 1;
     GLOBALVARIABLES_THEERR = PAYROLLVARIABLES_ADJWRITE(fileRef, &count, &terminator, rawData);
+    failed = failed || GLOBALVARIABLES_THEERR != noErr;
+    if (failed)
+        if (PendingTextReport* p = PendingFor(fileRef)) p->failed = true;
 }
 
 PreviewHndl NewPreviewRecord() {
@@ -172,23 +250,6 @@ SmallInt REPORTUTILS_CENTRE(const Str255& text) {
 SmallInt REPORTUTILS_V9REPHEADER(SmallInt first, SmallInt) { return first; }
 
 // ---------------------------------------------------------------------------
-// The screen destination
-// ---------------------------------------------------------------------------
-
-void REPORTUTILS_HANDLEPREVIEW(bool& nextEmployee) {
-    // The preview window (pages, index, printing, "Next Employee...") takes
-    // over here when it exists. Until then the pages the user would see are
-    // kept for inspection and the viewing ends at once, as after the
-    // window's close box: nextEmployee stays as it was.
-    (void)nextEmployee;
-    if (!GLOBALVARIABLES_FIRSTPREVIEW) return;
-    std::vector<std::string> pages;
-    for (PreviewHndl p = GLOBALVARIABLES_FIRSTPREVIEW; p; p = (**p).next)
-        pages.push_back((**p).picture ? platform::PictureBytes((**p).picture) : std::string());
-    gScreenPreviews.push_back(std::move(pages));
-}
-
-// ---------------------------------------------------------------------------
 // The page chain
 // ---------------------------------------------------------------------------
 
@@ -229,8 +290,7 @@ void DeliverReport(WhereMode where, bool& nextEmployee, SmallInt textFileRef) {
         REPORTUTILS_HANDLEPREVIEW(nextEmployee);
         break;
     case TextFile:
-        FSClose(textFileRef);
-        if (gTextFileHandOff) gTextFileHandOff();
+        FinishTextReport(textFileRef);
         break;
     }
 }
@@ -252,17 +312,31 @@ int PreviewPageCount() {
     return n;
 }
 
-const std::vector<std::vector<std::string>>& ScreenPreviews() { return gScreenPreviews; }
-
-void SetTextFileHandOff(std::function<void()> handOff) { gTextFileHandOff = std::move(handOff); }
+bool AskForTextReportFile(const Str255& defaultName, SmallInt& fileRef) {
+    const OSType textType = FourCC("TEXT");
+    FSSpec target{};
+    if (!CARBONSUPPORT_MYPUTFILE(Str255("Save text file report as:"), defaultName,
+                                 GLOBALVARIABLES_G_GLOBALTEXTFILELINK, textType, target))
+        return false;
+    FSSpec scratch{};
+    if (!FreeNameBeside(target, ".payroll-report-", scratch)) return false;
+    FSpCreateResFile(&scratch, GLOBALVARIABLES_G_GLOBALTEXTFILELINK, textType, kSmSystemScript);
+    SmallInt ref = 0;
+    if (ResError() != noErr || FSpOpenDF(&scratch, fsRdWrPerm, &ref) != noErr) {
+        FSpDelete(&scratch);
+        return false;
+    }
+    gPendingTextReports.push_back(PendingTextReport{ref, scratch, target, false});
+    fileRef = ref;
+    return true;
+}
 
 }  // namespace reportutils
 
 namespace {
 void ResetReportUtils() {
     REPORTUTILS_THEPICFRAME = Rect{};
-    gScreenPreviews.clear();
-    gTextFileHandOff = nullptr;
+    gPendingTextReports.clear();
 }
 const GlobalReset kResetReportUtils(&ResetReportUtils);
 }  // namespace

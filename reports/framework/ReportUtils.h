@@ -3,9 +3,11 @@
 // tab-separated text-report fields, and centring a title on the page.
 //
 // Every report generator follows one protocol:
-//  1. TextFile: ask for the file first (save dialog, prompt "Save text file
-//     report as:", type 'TEXT', creator GLOBALVARIABLES_G_GLOBALTEXTFILELINK);
-//     a cancel ends the report without output.
+//  1. TextFile: ask for the file first (reportutils::AskForTextReportFile:
+//     save dialog, prompt "Save text file report as:", type 'TEXT', creator
+//     GLOBALVARIABLES_G_GLOBALTEXTFILELINK); a cancel ends the report without
+//     output. The report is written beside the file chosen and replaces it
+//     only when it is finished.
 //  2. Draw into a port the user does not see (reportutils::NewReportDrawingPort).
 //  3. First page: reportutils::StartReportPage makes GLOBALVARIABLES_FIRSTPREVIEW
 //     a new record and opens its picture on CARBONSUPPORT_RETURNPRINTERPAGERECT.
@@ -15,7 +17,8 @@
 //     then the page header again.
 //  6. End: reportutils::EndReportPage, dispose of the drawing port, then
 //     reportutils::DeliverReport (Screen: HandlePreview; Printer:
-//     PrintthePicts(true); TextFile: close the file and hand it on).
+//     PrintthePicts(true); TextFile: close the file, put it in place and
+//     hand it to the user's text program, CARBONSUPPORT_LAUNCHHELPERTEXTAPP).
 //  7. reportutils::DisposePreviewChain: every picture, every record, head nil.
 // Neither the preview nor the printing routines release pages.
 #pragma once
@@ -94,8 +97,9 @@ void DisposeReportDrawingPort(GrafPtr port);
 PreviewHndl StartReportPage();
 // Closes the picture of the page being drawn.
 void EndReportPage();
-// Step 6 of the protocol: the destination's output of the chain (the file
-// textFileRef is closed for TextFile; nextEmployee is HandlePreview's).
+// Step 6 of the protocol: the destination's output of the chain (for
+// TextFile the file textFileRef is closed, put in place and handed to the
+// user's text program; nextEmployee is HandlePreview's).
 void DeliverReport(WhereMode where, bool& nextEmployee, SmallInt textFileRef);
 // Releases every picture and record of the chain and sets
 // GLOBALVARIABLES_FIRSTPREVIEW to nil.
@@ -103,11 +107,15 @@ void DisposePreviewChain();
 // The number of pages in the chain.
 int PreviewPageCount();
 
-// Until the preview window exists, HandlePreview keeps what it would show:
-// the stored bytes of each page of every report sent to the screen, in order.
+// What the preview window showed: the stored bytes of each page of every
+// report sent to the screen, in order (forgotten by the reset of the globals).
 const std::vector<std::vector<std::string>>& ScreenPreviews();
-// Called after a text-file report is closed (opening it in the user's text
-// application plugs in here); nothing by default. The reset of the module's
-// globals forgets it and the screen previews.
-void SetTextFileHandOff(std::function<void()> handOff);
+// Step 1 of the protocol for a text file: the save dialog ("Save text file
+// report as:", defaultName, type 'TEXT', creator
+// GLOBALVARIABLES_G_GLOBALTEXTFILELINK). True with fileRef open for writing
+// on a new file made beside the one chosen; DeliverReport(TextFile, ...)
+// puts it in that file's place once every field was written, else removes
+// it, tells the user and leaves an old file of that name as it was. False
+// when the user cancelled or the file was refused or could not be made.
+bool AskForTextReportFile(const Str255& defaultName, SmallInt& fileRef);
 }  // namespace reportutils

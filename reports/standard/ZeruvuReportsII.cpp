@@ -4,10 +4,23 @@
 #include <cstdint>
 #include <limits>
 
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
 #include "items/BitChecker.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Files.h"
+#include "platform/MacText.h"
+#include "platform/QuickDraw.h"
+#include "reports/framework/ReportUtils.h"
+#include "reports/standard/ReportFrame.h"
+#include "ui/Utilities.h"
 #include "storage/PayrollVariables.h"
+
+bool ZERUVUREPORTSII_TOTALEMP = false;
+bool ZERUVUREPORTSII_TOTALREP = false;
+std::vector<YTDVarRec> ZERUVUREPORTSII_YTDVARS;
+LongInt ZERUVUREPORTSII_YTDTHISNET = 0;
+LongInt ZERUVUREPORTSII_YTDTOTALNET = 0;
 
 namespace {
 
@@ -42,4 +55,235 @@ void CalcGrossAndNet(LongInt& gross, LongInt& net, LongInt firstByte, LongInt en
     }
     gross = HeldToLongInt(grossSum);
     net = HeldToLongInt(grossSum + reimbursements - deductions - notPaid);
+}
+
+namespace {
+
+void AddHeld(LongInt& total, int64_t amount) { total = HeldToLongInt(int64_t(total) + amount); }
+
+const DefaultBlock* Defaults() {
+    return GLOBALVARIABLES_THEDEFAULTS ? *reinterpret_cast<DefaultBlock**>(GLOBALVARIABLES_THEDEFAULTS) : nullptr;
+}
+
+// The key without its kind mark.
+Str255 NameOf(const YTDVarRec& v) {
+    Str255 name;
+    if (v.key.size() > 1) name.assignBytes(v.key.bytes().substr(1));
+    return name;
+}
+
+void ResetZeruvuReportsII() {
+    ZERUVUREPORTSII_TOTALEMP = false;
+    ZERUVUREPORTSII_TOTALREP = false;
+    ZERUVUREPORTSII_YTDVARS.clear();
+    ZERUVUREPORTSII_YTDTHISNET = 0;
+    ZERUVUREPORTSII_YTDTOTALNET = 0;
+}
+const GlobalReset kResetZeruvuReportsII(&ResetZeruvuReportsII);
+
+}  // namespace
+
+SmallInt ZERUVUREPORTSII_CENTER(const Str255& text) { return Centre(text); }
+
+void ZERUVUREPORTSII_ADDTOYTDVARS(const Str255& key, const YTDRecord& row) {
+    YTDVarRec* entry = nullptr;
+    for (YTDVarRec& v : ZERUVUREPORTSII_YTDVARS)
+        if (EqualString(v.key, key, false, false)) {
+            entry = &v;
+            break;
+        }
+    if (!entry) {
+        YTDVarRec v;
+        v.key.assignBytes(key.bytes().substr(0, 33));
+        v.kind = Byte(row.kind);
+        ZERUVUREPORTSII_YTDVARS.push_back(v);
+        entry = &ZERUVUREPORTSII_YTDVARS.back();
+    }
+    const int64_t amount = int64_t(row.amount) + row.amount2 + row.amount3;
+    AddHeld(entry->empAmount, amount);
+    AddHeld(entry->runAmount, amount);
+    if (row.kind == ytdDeduction || row.kind == ytdEmployer) {
+        AddHeld(entry->empHoursOrWages, row.rate);
+        AddHeld(entry->runHoursOrWages, row.rate);
+    } else {
+        const int64_t hours = int64_t(row.hours) + row.hours2 + row.hours3;
+        AddHeld(entry->empHoursOrWages, hours);
+        AddHeld(entry->runHoursOrWages, hours);
+    }
+    if (row.kind == ytdDeduction && BITCHECKER_DEDISFICA(row.typeWord)) {
+        AddHeld(entry->empTips, row.hours);
+        AddHeld(entry->runTips, row.hours);
+    }
+    if (row.kind == ytdDeduction)
+        AddHeld(ZERUVUREPORTSII_YTDTHISNET, -int64_t(row.amount));
+    else if (row.kind != ytdEmployer && !((row.empFlags >> 11) & 1) && !((row.empFlags >> 15) & 1))
+        AddHeld(ZERUVUREPORTSII_YTDTHISNET, amount);
+}
+
+void ZERUVUREPORTSII_CHECKOVERFLOW(SmallInt& y, SmallInt& pageBottom, SmallInt& pageNumber, PreviewHndl& page,
+                                   bool payHistory, LongWord continuedDate, const Str255& name) {
+    if (y <= pageBottom) return;
+    reportutils::EndReportPage();
+    ++pageNumber;
+    page = reportutils::StartReportPage();
+    const SmallInt lineHeight = reportframe::SetReportFont(false);
+    reportframe::Pen pen{false, 0, 15, lineHeight};
+    pen.centred(Str255(payHistory ? "Pay History Detail" : "Payroll Summary"));
+    pen.down();
+    if (!name.empty()) {
+        pen.centred(Str255("Reporting on: ") + name);
+        pen.down();
+    }
+    pen.centred(Str255("Printed on ") + reportframe::Today());
+    Str255 number;
+    NumToString(pageNumber, number);
+    pen.right(SmallInt(reportframe::PageRight() - 40), Str255("Page ") + number);
+    pen.down();
+    pen.rule(SmallInt(pen.y - 5), 20, SmallInt(reportframe::PageRight() - 20));
+    pen.down();
+    if (continuedDate != 0) {
+        pen.left(30, Str255("(Pay period "));
+        const SmallInt x = SmallInt(30 + StringWidth(Str255("(Pay period ")));
+        pen.left(x, reportframe::ShortDate(continuedDate), false, bold);
+        TextFace(bold);
+        const SmallInt w = StringWidth(reportframe::ShortDate(continuedDate));
+        TextFace(normal);
+        pen.left(SmallInt(x + w), Str255(" continued)"));
+        pen.down();
+    }
+    y = pen.y;
+}
+
+void ZERUVUREPORTSII_DOYTDTOTALS(bool final, PreviewHndl& page, SmallInt& y, SmallInt& pageBottom,
+                                 SmallInt& pageNumber, SmallInt fileRef, bool textMode) {
+    using reportframe::Hours;
+    using reportframe::Money;
+    reportframe::Pen pen{textMode, fileRef, y, reportframe::SetReportFont(textMode)};
+    const SmallInt right = reportframe::PageRight();
+    const SmallInt r40 = SmallInt(right - 40);
+    auto overflow = [&] {
+        if (textMode) return;
+        ZERUVUREPORTSII_CHECKOVERFLOW(pen.y, pageBottom, pageNumber, page, true, 0, Str255());
+    };
+    auto figure = [final](LongInt run, LongInt emp) { return final ? run : emp; };
+    const DefaultBlock* d = Defaults();
+    if (final) {
+        pen.y = 15;
+        pen.centred(Str255("Pay History Detail"), true);
+        pen.down();
+        Str255 limit;
+        UTILITIES_GETLIMITSTRING(limit);
+        pen.left(10, limit);
+        pen.centred(Str255("Printed on ") + reportframe::Today());
+        Str255 number;
+        NumToString(pageNumber, number);
+        if (textMode)
+            pen.endLine();
+        else
+            pen.right(r40, Str255("Page ") + number);
+        pen.down();
+        Str255 list("For the Employee List: \"");
+        if (d) list += Str255(d->fileNames[kFileEmployeeList]);
+        list += "\"";
+        pen.centred(list);
+        pen.down();
+    }
+    pen.down();
+    if (!textMode) {
+        overflow();
+        pen.rule(SmallInt(pen.y - pen.lineHeight - 3), 10, SmallInt(right - 20));
+    }
+    pen.down();
+    pen.left(10, Str255(final ? "Final totals:" : "Employee totals:"), false, bold);
+    pen.down();
+
+    // Incomes.
+    Str255 hoursHeading("Hours/Units/");
+    if (d) hoursHeading += Str255(d->optionTexts[2]);
+    hoursHeading += "s:";
+    pen.left(30, Str255("Income:"), true, italic);
+    pen.right(400, hoursHeading, true, italic);
+    pen.right(r40, Str255("Amount:"), true, italic);
+    pen.down();
+    int64_t hoursSum = 0, amountSum = 0;
+    for (const YTDVarRec& v : ZERUVUREPORTSII_YTDVARS) {
+        if (v.kind == ytdDeduction || v.kind == ytdEmployer) continue;
+        const LongInt amount = figure(v.runAmount, v.empAmount);
+        if (amount == 0) continue;
+        const LongInt hours = figure(v.runHoursOrWages, v.empHoursOrWages);
+        pen.left(50, NameOf(v));
+        pen.right(400, Hours(hours));
+        pen.right(r40, Money(amount), true, bold);
+        hoursSum += hours;
+        amountSum += amount;
+        pen.down();
+        overflow();
+    }
+    // A sum in bold with a rule above it from its left end to the edge.
+    auto sum = [&](SmallInt edge, SmallInt ruleEnd, const Str255& s, bool endOfLine) {
+        if (!textMode) {
+            TextFace(bold);
+            const SmallInt w = StringWidth(s);
+            TextFace(normal);
+            pen.rule(SmallInt(pen.y - pen.lineHeight + 2), SmallInt(edge - w), ruleEnd);
+        }
+        pen.right(edge, s, endOfLine, bold);
+    };
+    sum(400, 400, Hours(HeldToLongInt(hoursSum)), false);
+    sum(r40, SmallInt(right - 20), Money(HeldToLongInt(amountSum)), true);
+    pen.down();
+    overflow();
+    pen.down();
+
+    // Deductions.
+    pen.left(30, Str255("Deductions:"), false, italic);
+    pen.right(300, Str255("App. Tips:"), false, italic);
+    pen.right(400, Str255("App. Wages:"), false, italic);
+    pen.right(r40, Str255("Amount:"), true, italic);
+    pen.down();
+    amountSum = 0;
+    for (const YTDVarRec& v : ZERUVUREPORTSII_YTDVARS) {
+        if (v.kind != ytdDeduction) continue;
+        const LongInt amount = figure(v.runAmount, v.empAmount);
+        if (amount == 0) continue;
+        pen.left(50, NameOf(v));
+        if (v.key[1] == kMarkFica) pen.right(300, Money(figure(v.runTips, v.empTips)));
+        pen.right(400, Money(figure(v.runHoursOrWages, v.empHoursOrWages)));
+        pen.right(r40, Money(amount), true, bold);
+        amountSum += amount;
+        pen.down();
+        overflow();
+    }
+    sum(r40, SmallInt(right - 20), Money(HeldToLongInt(amountSum)), true);
+    pen.down();
+    overflow();
+    pen.down();
+    overflow();
+
+    // Employer-paid items.
+    pen.left(30, Str255("Employer Paid:"), false, italic);
+    pen.right(400, Str255("App. Wages:"), false, italic);
+    pen.right(r40, Str255("Amount:"), true, italic);  // each item's name starts its own line
+    pen.down();
+    amountSum = 0;
+    for (const YTDVarRec& v : ZERUVUREPORTSII_YTDVARS) {
+        if (v.kind != ytdEmployer) continue;
+        const LongInt amount = figure(v.runAmount, v.empAmount);
+        if (amount == 0) continue;
+        pen.left(50, NameOf(v));
+        pen.right(400, Money(figure(v.runHoursOrWages, v.empHoursOrWages)));
+        pen.right(r40, Money(amount), true, bold);
+        amountSum += amount;
+        pen.down();
+        overflow();
+    }
+    sum(r40, SmallInt(right - 20), Money(HeldToLongInt(amountSum)), true);
+    pen.down();
+    overflow();
+    if (final) {
+        pen.down();
+        pen.left(50, Str255("Net Pay"), false, bold);
+        pen.right(r40, Money(ZERUVUREPORTSII_YTDTOTALNET), true);
+    }
+    y = pen.y;
 }

@@ -1,7 +1,11 @@
 // Shared routines of the standard reports.
 #pragma once
 
+#include <vector>
+
+#include "payrun/SetPrintUnit.h"
 #include "platform/MacTypes.h"
+#include "reports/framework/ReportGlobals.h"
 
 // The gross and net pay in cents of one posted check, from its pay-history
 // rows: the 50-byte rows of the open ".RECS" data fork refNum from byte
@@ -12,3 +16,51 @@
 // A row that cannot be read is passed over; the end of the file ends the
 // rows. The sums are kept in 64 bits and held at the LongInt range.
 void CalcGrossAndNet(LongInt& gross, LongInt& net, LongInt firstByte, LongInt endByte, SmallInt refNum);
+
+// Options of the payroll summary (report 8), set by the report dispatcher
+// before it runs the report: the item totals after each employee's checks
+// (TOTALEMP) and the final item totals of the whole run (TOTALREP).
+extern bool ZERUVUREPORTSII_TOTALEMP;
+extern bool ZERUVUREPORTSII_TOTALREP;
+
+// One entry of the item totals of the payroll summary (memory only). The key
+// is a kind mark followed by the item's name: kMarkIncome incomes and every
+// row kind but 2, 3 and 8; kMarkDeduction deductions; kMarkFica deductions
+// that are social-security or Medicare withholding; kMarkEmployer
+// employer-paid items; kMarkSummary the built-in pay lines (kind 8).
+struct YTDVarRec {
+    Str255 key;                 // at most 33 characters
+    Byte kind = 0;              // the row kind of the first row that made the entry
+    LongInt empAmount = 0;      // cents, current employee
+    LongInt empHoursOrWages = 0;  // incomes: thousandths of hours; others: applicable wages
+    LongInt empTips = 0;
+    LongInt runTips = 0;
+    LongInt runAmount = 0;
+    LongInt runHoursOrWages = 0;
+};
+enum : uint8_t { kMarkIncome = 0x8D, kMarkDeduction = 0xB7, kMarkFica = 0xB9, kMarkEmployer = 0xB5, kMarkSummary = 0xA9 };
+
+// The item totals of the run, in the order the entries were made.
+extern std::vector<YTDVarRec> ZERUVUREPORTSII_YTDVARS;
+// The current employee's net pay as the payroll summary counts it, and the run's.
+extern LongInt ZERUVUREPORTSII_YTDTHISNET;
+extern LongInt ZERUVUREPORTSII_YTDTOTALNET;
+
+// Adds one pay-history row under its key (made on first use).
+void ZERUVUREPORTSII_ADDTOYTDVARS(const Str255& key, const YTDRecord& row);
+
+// The page-break test of the payroll summary family: when y is past the page
+// bottom, the current page is closed and a new one (page number + 1) opened
+// with its continuation header: the title ("Pay History Detail" with the
+// pay-history flag, else "Payroll Summary"), "Reporting on: " and the name
+// when not empty, the date and page line, a rule and, when continuedDate is
+// not 0, "(Pay period <date> continued)". Draws only; never in text mode.
+void ZERUVUREPORTSII_CHECKOVERFLOW(SmallInt& y, SmallInt& pageBottom, SmallInt& pageNumber, PreviewHndl& page,
+                                   bool payHistory, LongWord continuedDate, const Str255& name);
+// Prints the item totals: final false the current employee's under
+// "Employee totals:", final true the run's under "Final totals:" with its own
+// header and the run's net pay.
+void ZERUVUREPORTSII_DOYTDTOTALS(bool final, PreviewHndl& page, SmallInt& y, SmallInt& pageBottom,
+                                 SmallInt& pageNumber, SmallInt fileRef, bool textMode);
+// The pen position that centres text on the page.
+SmallInt ZERUVUREPORTSII_CENTER(const Str255& text);

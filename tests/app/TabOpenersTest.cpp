@@ -803,7 +803,7 @@ TEST_F(TabOpeners, ReportsMenusMarkTodayAndListTheEmployees) {
         ASSERT_NE(tab.menus[1], nullptr);
         EXPECT_EQ(TextsOf(tab.menus[1]).back(), "Shop");
         ASSERT_NE(tab.list, nullptr);
-        EXPECT_EQ(LColumnCount(tab.list), 3);
+        EXPECT_EQ(LColumnCount(tab.list), 4);  // title, report number, form setting, name
         EXPECT_TRUE(SameRect(tab.frames[0], platform::DialogItemRect(window, 19)));
         EXPECT_EQ(GetMenuHandle(15008), GLOBALVARIABLES_NEWP7MENUS[12]);
         for (SmallInt id : {19162, 19163}) EXPECT_EQ(MenusWithID(id), 1) << "menu " << id;

@@ -18,6 +18,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Printing.h"
 #include "platform/Sound.h"
+#include "storage/CarbonSupport.h"
 #include "ui/Utilities.h"
 #include "tests/support/Packed.h"
 #include "tests/payrun/SampleCompanyFixture.h"
@@ -120,8 +121,9 @@ TEST_F(QueueWindow, TheSummaryListsEveryQueuedCheck) {
     ASSERT_EQ(PRINTQUEUEUNIT_DELETEAQUEUEENTRY(2), noErr);
     QUEUEUTILS_CHANGEQUEUEPROCESS(3, qpPrint);
     const std::string path = home() + "/Queue Summary.txt";
-    user.answerSave(path);
+    user.answerSave(path).waitDialog(kTextProgramDialogID).key("return");  // the text program: as it is
     PRINTQUEUEUNIT_AFTERQUEUELINE(TextFile);
+    EXPECT_TRUE(user.finished());
     std::ifstream in(path, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     std::vector<std::string> lines;

@@ -1,7 +1,9 @@
 #include "reports/framework/ReportUtils.h"
+#include "reports/framework/ReportText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +16,9 @@
 #include "platform/Folders.h"
 #include "platform/Fonts.h"
 #include "platform/Pictures.h"
+#include "platform/Platform.h"
 #include "platform/Printing.h"
+#include "platform/ScriptedUser.h"
 #include "storage/CarbonSupport.h"
 #include "tests/platform/PdfProbe.h"
 #include "tests/support/ScratchHome.h"
@@ -80,6 +84,26 @@ protected:
     }
     std::string textFile() const { return readFile("Documents/report.txt"); }
 
+    // A text report of last month in Documents/report.txt.
+    void MakeOldReport() {
+        SmallInt ref = OpenTextFile();
+        FSClose(ref);
+        writeFile("Documents/report.txt", "last month\r");
+    }
+
+    // The names in Documents (scratch files included).
+    std::vector<std::string> DocumentsListing() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(home() + "/Documents", ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("._", 0) != 0 || name.rfind("._._", 0) == 0) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
     int printDialogs_ = 0;
     bool acceptPrint_ = true;
 };
@@ -260,7 +284,9 @@ TEST_F(ReportOutputTest, PrintPictPrintsOnePageAndLeavesCallersSettings) {
 TEST_F(ReportOutputTest, DestinationsAndRelease) {
     RecordReport(2);
     bool nextEmployee = true;
+    user.waitWindow("Report Preview:").clickCloseBox();  // the close box keeps the answer
     reportutils::DeliverReport(Screen, nextEmployee, 0);
+    EXPECT_TRUE(user.finished());
     EXPECT_TRUE(nextEmployee);
     ASSERT_EQ(reportutils::ScreenPreviews().size(), 1u);
     ASSERT_EQ(reportutils::ScreenPreviews()[0].size(), 2u);
@@ -277,14 +303,128 @@ TEST_F(ReportOutputTest, DestinationsAndRelease) {
     HandlePreview(nextEmployee);  // an empty chain shows nothing
     EXPECT_EQ(reportutils::ScreenPreviews().size(), 1u);
 
-    int handedOff = 0;
-    reportutils::SetTextFileHandOff([&] { ++handedOff; });
-    SmallInt ref = OpenTextFile();
+    // A text file is handed to the user's text program: the program-choice
+    // dialog comes up once the file is closed.
+    SmallInt ref = 0;
+    user.answerSave(home() + "/Documents/report.txt").waitDialog(kTextProgramDialogID).then([this] {
+        EXPECT_EQ(textFile(), "Total\r");  // closed and in place before the dialog
+    }).key("return");
+    ASSERT_TRUE(reportutils::AskForTextReportFile(Str255("Payroll Summary"), ref));
     PutLine(Str255("Total"), ref, true);
     reportutils::DeliverReport(TextFile, nextEmployee, ref);
-    EXPECT_EQ(handedOff, 1);
+    EXPECT_TRUE(user.finished());
     EXPECT_EQ(FSClose(ref), rfNumErr);  // already closed
     EXPECT_EQ(textFile(), "Total\r");
+}
+
+// ---------------------------------------------------------------------------
+// The text-file destination
+// ---------------------------------------------------------------------------
+
+// The report is written beside the file the user chose and replaces it only
+// when it is finished; then the program-choice dialog gives it its program,
+// or, on Cancel, deletes it.
+TEST_F(ReportOutputTest, TextReportReplacesTheOldFileOnlyWhenFinished) {
+    struct Case {
+        const char* name;
+        const char* answer;  // the key that ends the program-choice dialog
+        bool kept;
+    };
+    for (const Case& c : {Case{"ok", "return", true}, Case{"cancel", "escape", false}}) {
+        SCOPED_TRACE(c.name);
+        MakeOldReport();
+        SmallInt ref = 0;
+        user.answerSave(home() + "/Documents/report.txt");
+        ASSERT_TRUE(reportutils::AskForTextReportFile(Str255("Payroll Summary"), ref));
+        PutLine(Str255("this month"), ref, true);
+        EXPECT_EQ(textFile(), "last month\r") << "the old report stands while the new one is written";
+        user.waitDialog(kTextProgramDialogID).key(c.answer);
+        bool nextEmployee = false;
+        reportutils::DeliverReport(TextFile, nextEmployee, ref);
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(exists("Documents/report.txt"), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(textFile(), "this month\r");
+        }
+        EXPECT_EQ(DocumentsListing(), c.kept ? std::vector<std::string>{"report.txt"} : std::vector<std::string>{})
+            << "no scratch file is left";
+    }
+}
+
+TEST(ReportTextTest, EmployeeTextsInHTMLOpenNoTagAndMakeNoLine) {
+    const struct {
+        std::string macRoman;
+        std::string html;
+    } cases[] = {
+        {"Smith & Sons", "Smith &amp; Sons"},
+        {"<b>Bob</b>", "&lt;b&gt;Bob&lt;/b&gt;"},
+        {"O'Neil \"Jr\"", "O&#39;Neil &quot;Jr&quot;"},
+        {"Line\rtwo\nthree\tfour", "Line two three four"},
+        {"bell\a\x7F", "bell"},
+        {"Caf\x8E", "Caf\xC3\xA9"},  // MacRoman e-acute as UTF-8
+    };
+    for (const auto& c : cases) EXPECT_EQ(reportutils::HTMLText(c.macRoman), c.html) << c.macRoman;
+}
+
+TEST_F(ReportOutputTest, TextReportThatCannotBeWrittenLeavesTheOldFile) {
+    MakeOldReport();
+    SmallInt ref = 0;
+    user.answerSave(home() + "/Documents/report.txt").alertButton(1);
+    ASSERT_TRUE(reportutils::AskForTextReportFile(Str255("Payroll Summary"), ref));
+    PutLine(Str255("this month"), ref, true);
+    platform::test::FailNthWrite(1);  // the file's bytes never reach the disk
+    bool nextEmployee = false;
+    reportutils::DeliverReport(TextFile, nextEmployee, ref);
+    EXPECT_TRUE(user.finished()) << "no program-choice dialog for a report that was not saved";
+    ASSERT_FALSE(platform::ShownAlerts().empty());
+    EXPECT_NE(platform::ShownAlerts().back().texts[0].find("The report was not saved"), std::string::npos);
+    EXPECT_EQ(textFile(), "last month\r");
+    EXPECT_EQ(DocumentsListing(), std::vector<std::string>{"report.txt"});
+
+    // A cancelled save dialog: no file, no report.
+    user.cancelSave();
+    EXPECT_FALSE(reportutils::AskForTextReportFile(Str255("Payroll Summary"), ref));
+    EXPECT_EQ(DocumentsListing(), std::vector<std::string>{"report.txt"});
+}
+
+// Names and memos are the user's text: whatever they hold, a row of the
+// text report keeps its lines and fields.
+TEST_F(ReportOutputTest, EmployeeTextsNeverChangeTheLinesOrFields) {
+    const std::vector<std::string> names = {
+        "Ann\tMarie", "Line one\rline two", "Win\r\ndows", "back\\slash\\", std::string(300, '\r'),
+        "Tab at end\t", "\x8E" "clair \x7F" "bell\a",
+    };
+    SmallInt ref = OpenTextFile();
+    for (const std::string& name : names) {
+        PutLine(Str255::fromBytes(name), ref, false);
+        PutLine(Str255("12.50"), ref, true);
+    }
+    FSClose(ref);
+    std::vector<std::vector<std::string>> rows(1);
+    std::string field;
+    for (char ch : textFile()) {
+        if (ch == '\t' || ch == '\r') {
+            rows.back().push_back(field);
+            field.clear();
+            if (ch == '\r') rows.emplace_back();
+        } else {
+            field += ch;
+        }
+    }
+    rows.pop_back();
+    ASSERT_EQ(rows.size(), names.size());
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 2u);
+        EXPECT_EQ(row[1], "12.50");
+        EXPECT_LE(row[0].size(), 255u);
+        if (!row[0].empty()) {
+            EXPECT_TRUE(row[0].back() != '\\' || row[0] == "back\\slash\\") << row[0];
+        }
+        for (char ch : row[0]) EXPECT_TRUE(ch >= 32 && ch < 127) << int(ch);
+    }
+    EXPECT_EQ(rows[0][0], "Ann\\tMarie");
+    EXPECT_EQ(rows[2][0], "Win\\rdows");
+    EXPECT_EQ(rows[6][0], "clair bell");
 }
 
 TEST_F(ReportOutputTest, CentreOnThePage) {

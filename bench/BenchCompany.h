@@ -1,0 +1,307 @@
+// The generated company of the benchmarks: the starting data installed in a
+// scratch home, the sample company's three employees copied under the names
+// "Employee, 0001" … "Employee, N" (each with his pay history), the originals
+// removed and "Master List" rebuilt from the folder, and the company opened
+// for a pay run of Friday 11 December 2026 on its check form.
+// Header-only: each benchmark program includes it once.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "calc/CalcUtils.h"
+#include "calc/ProcessPayrollUnit.h"
+#include "company/DiskUtils.h"
+#include "company/EditCompInfo.h"
+#include "company/EditCompInfoSwitch.h"
+#include "layout/TemplateFiles.h"
+#include "ledgers/LiabilityRegs.h"
+#include "payrun/LedgerUtils.h"
+#include "payrun/PayCheckReports.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Dates.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/Menus.h"
+#include "platform/Platform.h"
+#include "platform/Printing.h"
+#include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
+#include "storage/CarbonSupport.h"
+#include "storage/FileSortUtils.h"
+#include "storage/PayrollVariables.h"
+#include "taxtables/RivodadiSupportOpen.h"
+#include "taxtables/engine/RivodadiEngine.h"
+#include "ui/Utilities.h"
+
+#ifndef PAYROLL_STARTING_DATA
+#error "PAYROLL_STARTING_DATA names the starting data the build makes"
+#endif
+
+namespace benchcompany {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kEmployees = 1000;
+// Biweekly checks posted to each sample employee before the copies are made
+// (TheCompany(n)); 0 leaves the pay histories empty.
+inline int gHistoryChecks = 0;
+constexpr LongInt kFirstCheckNumber = 1001;
+constexpr SmallInt kCheckFormsMenuID = 79;
+constexpr SmallInt kRegistersMenuID = 73;
+const char* const kSampleEmployees[] = {"Carter, James", "Lopez, Maria", "Shah, Priya"};
+
+inline DefaultBlock& Defaults() { return **TypedHandle<DefaultBlock>(GLOBALVARIABLES_THEDEFAULTS); }
+
+// Every file below a folder with its bytes (by Linux path).
+using Snapshot = std::map<std::string, std::string>;
+
+inline std::string ReadLinuxFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The company of the run, made on first use.
+struct Company {
+    bool ready = false;
+    std::string error;             // why it could not be made
+    std::string home;              // the scratch home
+    std::string printFolder;       // where the PDFs go (left out of the snapshot)
+    LongInt employeeFolder = 0;    // folder id of the employee files
+    std::vector<Str255> employees; // in the order of "Master List"
+    Snapshot pristine;             // every file of the home before any pay run
+    std::vector<std::string> printDiagnostics;
+
+    // The scratch home goes at the end of the run.
+    ~Company() {
+        std::error_code ec;
+        if (!home.empty()) fs::remove_all(home, ec);
+    }
+};
+
+inline Snapshot TakeSnapshot(const Company& c) {
+    Snapshot out;
+    for (const auto& e : fs::recursive_directory_iterator(c.home)) {
+        if (!e.is_regular_file()) continue;
+        const std::string path = e.path().string();
+        if (path.rfind(c.printFolder, 0) == 0) continue;
+        out[path] = ReadLinuxFile(e.path());
+    }
+    return out;
+}
+
+// Puts every file of the home back as the snapshot has it: changed files
+// rewritten, new files removed, missing ones made again. Files that did not
+// change are left alone (the tax tables stay open through the run).
+inline void PutBack(const Company& c) {
+    std::vector<fs::path> extra;
+    for (const auto& e : fs::recursive_directory_iterator(c.home)) {
+        if (!e.is_regular_file()) continue;
+        const std::string path = e.path().string();
+        if (path.rfind(c.printFolder, 0) == 0) continue;
+        auto it = c.pristine.find(path);
+        if (it == c.pristine.end()) {
+            extra.push_back(e.path());
+        } else if (ReadLinuxFile(e.path()) != it->second) {
+            std::ofstream(e.path(), std::ios::binary | std::ios::trunc) << it->second;
+        }
+    }
+    for (const fs::path& p : extra) fs::remove(p);
+    for (const auto& [path, bytes] : c.pristine)
+        if (!fs::exists(path)) std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The starting data installed in a fresh home and the program's defaults
+// loaded, as a new installation's first start does (the forms program
+// missing is accepted with the alert's first button).
+inline bool InstallStartingData(Company& c) {
+    std::string tmpl = (fs::temp_directory_path() / "payroll-payrun-bench-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return c.error = "no scratch home", false;
+    c.home = tmpl;
+    c.printFolder = c.home + "/Printed";
+    setenv("HOME", c.home.c_str(), 1);
+    platform::ResetForTesting();
+    GLOBALVARIABLES_RESETALL();
+    if (platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE) <= 0)
+        return c.error = "no resource file " PAYROLL_RESOURCE_FILE, false;
+    platform::SetClockForTesting(platform::MacSeconds(2026, 12, 12, 9, 0, 0));
+    initutils::SetInstallationFolderForTesting(fs::path(PAYROLL_STARTING_DATA).parent_path().string());
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    FSSpec formsRef{}, dataRef{};
+    bool formsMissing = false, restored = false;
+    user.alertButton(1);
+    if (!INITUTILS_CHECKFORFIRSTTIMERUNNING(formsRef, dataRef, formsMissing, restored))
+        return c.error = "the starting data was not installed", false;
+    if (!LocatePayrollFolders()) return c.error = "the payroll folders were not found", false;
+    user.clear();
+    user.alertButton(1);
+    if (!LoadProgramDefaults()) return c.error = "the program defaults were not loaded", false;
+    user.clear();
+    INITUTILS_COMPANYFOLDER = "Sample Company:";
+    if (!INITUTILS_GETALTVREFS(true)) return c.error = "the sample company's folders were not found", false;
+    FSSpec tax{};
+    if (FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[kRivodadiFolderSlot], kRivodadiFileName, &tax) != noErr ||
+        RBInitRivodadi(nullptr, &tax) != noErr)
+        return c.error = "the tax tables were not opened", false;
+    RIVODADISUPPORT_G_RIVODADIVALID = true;
+    c.employeeFolder = GLOBALVARIABLES_ALTVREFS[1];
+    return true;
+}
+
+// The employees: each sample employee's file and pay history (both forks)
+// copied under the new names, the originals removed, "Master List" rebuilt.
+inline bool MakeEmployees(Company& c) {
+    const fs::path folder = platform::PathOfDirID(c.employeeFolder);
+    if (folder.empty()) return c.error = "no employee folder", false;
+    auto copyBoth = [&](const std::string& from, const std::string& to) {
+        std::error_code ec;
+        for (const std::string prefix : {"", "._"}) {
+            const fs::path source = folder / (prefix + from);
+            if (!fs::exists(source)) continue;
+            fs::copy_file(source, folder / (prefix + to), fs::copy_options::overwrite_existing, ec);
+            if (ec) return false;
+        }
+        return true;
+    };
+    for (int k = 1; k <= kEmployees; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Employee, %04d", k);
+        const std::string sample = kSampleEmployees[(k - 1) % 3];
+        if (!copyBoth(sample, name) || !copyBoth(sample + kPayHistorySuffix, std::string(name) + kPayHistorySuffix))
+            return c.error = std::string("could not copy ") + sample, false;
+    }
+    for (const std::string sample : kSampleEmployees)
+        for (const std::string suffix : {"", kPayHistorySuffix})
+            for (const std::string prefix : {"", "._"}) fs::remove(folder / (prefix + sample + suffix));
+
+    const Str255 master(kMasterListName);
+    CARBONSUPPORT_FSDELETE(master, c.employeeFolder);
+    if (CARBONSUPPORT_CREATE(master, c.employeeFolder, kEmployeeListCreator, kEmployeeListFileType) != noErr)
+        return c.error = "\"Master List\" was not made", false;
+    SmallInt ref = 0;
+    if (CARBONSUPPORT_FSOPEN(master, c.employeeFolder, &ref) != noErr)
+        return c.error = "\"Master List\" was not opened", false;
+    UTILITIES_BUILDEMPLOYEELISTS(c.employeeFolder, kScanEmployeeFiles, ref, nullptr);
+    FSClose(ref);
+    Defaults().fileNames[kFileEmployeeList] = PStr<33>(kMasterListName);
+
+    // The run's employees, in the list's order.
+    if (HOpenDF(0, c.employeeFolder, master, fsRdPerm, &ref) != noErr)
+        return c.error = "\"Master List\" cannot be read", false;
+    for (;;) {
+        EZEntryRec entry{};
+        LongInt count = sizeof entry;
+        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, Str255("EZEntryRec")) != noErr || count != sizeof entry) break;
+        c.employees.push_back(Str255(entry.name));
+    }
+    FSClose(ref);
+    if (c.employees.size() != std::size_t(kEmployees))
+        return c.error = "\"Master List\" has " + std::to_string(c.employees.size()) + " employees", false;
+    return true;
+}
+
+// The company opened for the pay run: its register and check form (loaded),
+// the menus of the check forms and the registers, its liability registers,
+// the dates and the first check number; printing goes to the print folder
+// and its dialogs are accepted.
+inline bool OpenForPayRun(Company& c) {
+    GLOBALVARIABLES_NEWP7MENUS[8] = NewMenu(kCheckFormsMenuID, Str255("Check Forms"));
+    PAYCHECKREPORTS_LOADCHECKSMENU(GLOBALVARIABLES_NEWP7MENUS[8]);
+    GLOBALVARIABLES_THEMENU[10] = NewMenu(kRegistersMenuID, Str255("Registers"));
+    for (int i = 0; i < 6; ++i) AppendMenu(GLOBALVARIABLES_THEMENU[10], Str255("(-"));
+    LEDGERUTILS_BUILDFILELIST(GLOBALVARIABLES_ALTVREFS[2]);
+    CompanyRec company{};
+    SmallInt ref = 0;
+    if (HOpenDF(0, GLOBALVARIABLES_ALTVREFS[0], Str255("Sample Company"), fsRdPerm, &ref) != noErr)
+        return c.error = "the company file was not opened", false;
+    LongInt count = sizeof company;
+    const OSErr err = PAYROLLVARIABLES_ADJREAD(ref, &count, &company, "CompanyRec");
+    FSClose(ref);
+    if (err != noErr) return c.error = "the company file was not read", false;
+    const SmallInt previous = CurResFile();
+    const SmallInt res = HOpenResFile(0, GLOBALVARIABLES_ALTVREFS[0], Str255("Sample Company"), fsRdPerm);
+    if (res <= 0) return c.error = "the company's resources were not opened", false;
+    editcompinfo::LoadCompanyResources(res, company);
+    CloseResFile(res);
+    UseResFile(previous);
+    Defaults().fileNames[kFileRegister] = PStr<33>(company.pairs[1].name);
+    Defaults().fileNames[kFileCheckForm] = PStr<33>(company.pairs[5].name);
+    ReadTemplateFile(Str255(Defaults().fileNames[kFileCheckForm]), GLOBALVARIABLES_ALTVREFS[4]);
+    if (!GLOBALVARIABLES_FIRSTTEMPLATE) return c.error = "the check form was not loaded", false;
+    LIABILITYREGS_DOWNLOADLIABREGS();
+
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 12, 11, 1, 1, 1));
+    GLOBALVARIABLES_USEPP = false;
+    GLOBALVARIABLES_CHECKNUMBER = kFirstCheckNumber;
+
+    CARBONSUPPORT_INITIALIZEPRINTING();
+    platform::SetPrintFolder(c.printFolder);
+    platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
+    platform::SetPrintDiagnosticSink([&c](const std::string& message) { c.printDiagnostics.push_back(message); });
+    platform::ScriptedUser::Get().clear();
+    return true;
+}
+
+inline std::string LoadAndCalculate(const Company& c, const Str255& name);
+inline bool PostHistory(Company& c);
+
+inline Company& TheCompany() {
+    static Company c;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        c.ready = InstallStartingData(c) && (gHistoryChecks == 0 || (OpenForPayRun(c) && PostHistory(c))) &&
+                  MakeEmployees(c) && (gHistoryChecks > 0 || OpenForPayRun(c));
+        if (c.ready) c.pristine = TakeSnapshot(c);
+    }
+    return c;
+}
+
+// The check's pay run has gone wrong: the reason, or "" when all is well.
+inline std::string NothingAsked() {
+    return platform::ScriptedUser::Get().finished() ? std::string() : "the scripted user was asked something";
+}
+
+// Loads an employee and calculates his check, as the pay-run screen does.
+inline std::string LoadAndCalculate(const Company& c, const Str255& name) {
+    DISKUTILS_NEWCLOSEFILE();
+    FSSpec spec{};
+    spec.parID = c.employeeFolder;
+    spec.name = Str63(name);
+    DISKUTILS_NEWOPENFILE(false, spec);
+    if (!GLOBALVARIABLES_ISOPEN) return name.utf8() + " was not opened";
+    DISKUTILS_CHECKEDREWRITE = true;  // the rewrite question is answered for the run
+    PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+    CALCUTILS_RECALCNET();
+    return std::string();
+}
+
+
+// A year of biweekly checks for each sample employee, from Friday 2 January
+// 2026, numbered on from the first check number (gHistoryChecks of them).
+inline bool PostHistory(Company& c) {
+    const auto first = platform::MacSeconds(2026, 1, 2, 1, 1, 1);
+    for (int k = 0; k < gHistoryChecks; ++k) {
+        GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(first + int64_t(k) * 14 * 86400);
+        for (const char* sample : kSampleEmployees) {
+            if (std::string e = LoadAndCalculate(c, Str255(sample)); !e.empty()) return c.error = e, false;
+            if (!SETPRINTUNIT_POSTCHECK()) return c.error = std::string(sample) + ": a check was not posted", false;
+        }
+    }
+    DISKUTILS_NEWCLOSEFILE();
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 12, 11, 1, 1, 1));
+    GLOBALVARIABLES_CHECKNUMBER = kFirstCheckNumber;
+    return true;
+}
+
+}  // namespace benchcompany

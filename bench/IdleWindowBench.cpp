@@ -1,0 +1,279 @@
+// What the program costs while a person looks at its window and does nothing
+// (Google Benchmark; built by the normal build, run by hand):
+//
+//   build/bench/idle_window_bench
+//
+// Each case starts a virtual X display (Xvfb, on a free display number) and
+// build/payroll --window on a fresh home, waits until the program shows the
+// screen of the case (its report, PAYROLL_REPORT_FILE, says so) and has been
+// still for a second, then measures for five seconds the processor time the
+// program spends, from /proc/PID/stat. The counters:
+//   program_cpu_percent  the program's share of one core (the aim: under 2)
+//   display_cpu_percent  the display server's share (a redraw loop shows here)
+//   frames               screens the program showed while measured (0: no redraws)
+// The cases: the first alert of a first start (a modal alert, whose loop wakes
+// for its idle time) and the company window after the start-up script (the
+// main event loop).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef PAYROLL_PROGRAM
+#error "PAYROLL_PROGRAM names the program built"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kMeasured = std::chrono::seconds(5);
+constexpr auto kSettle = std::chrono::seconds(1);
+constexpr auto kScreenDeadline = std::chrono::seconds(90);
+
+std::string FindOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const fs::path p = fs::path(dir.empty() ? "." : dir) / name;
+        if (::access(p.c_str(), X_OK) == 0) return p.string();
+    }
+    return "";
+}
+
+// Processor time (user + system) of a process so far, in seconds; negative when it has ended.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return -1;
+    // The command name is in parentheses and may hold spaces: fields follow the last ')'.
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string f;
+    unsigned long long utime = 0, stime = 0;
+    for (int k = 3; k <= 15 && fields >> f; ++k) {
+        if (k == 14) utime = std::stoull(f);
+        if (k == 15) stime = std::stoull(f);
+    }
+    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+}
+
+bool Ended(pid_t pid) {
+    int status = 0;
+    return ::waitpid(pid, &status, WNOHANG) == pid;
+}
+
+void Stop(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < end) {
+        if (Ended(pid)) {
+            pid = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+// The first lines of the program's report: the frame number and the front window.
+struct Report {
+    long frame = 0;
+    std::string kind, title;
+};
+
+bool ReadReport(const std::string& path, Report* r) {
+    std::ifstream in(path);
+    std::string line;
+    Report out;
+    bool complete = false;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        std::string key;
+        s >> key;
+        if (key == "frame") s >> out.frame;
+        if (key == "front") {
+            std::string id;
+            s >> id >> out.kind;
+            std::string rest;
+            std::getline(s, rest);
+            const auto a = rest.find('"'), b = rest.rfind('"');
+            if (a != std::string::npos && b > a) out.title = rest.substr(a + 1, b - a - 1);
+        }
+        if (key == "png") complete = true;
+    }
+    if (!complete) return false;
+    *r = out;
+    return true;
+}
+
+// A display and the program on it, ended when it goes.
+class Session {
+public:
+    ~Session() {
+        Stop(program_);
+        Stop(xvfb_);
+        std::error_code ec;
+        if (!home_.empty()) fs::remove_all(home_, ec);
+    }
+
+    bool start(const std::vector<std::string>& args, std::string* why) {
+        if (!startDisplay(why)) return false;
+        char templ[] = "/tmp/payroll-idle-XXXXXX";
+        if (!::mkdtemp(templ)) return *why = "no scratch home", false;
+        home_ = templ;
+        report_ = home_ + "/screen-report";
+        std::vector<std::string> argv = {PAYROLL_PROGRAM, "--window"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        program_ = ::fork();
+        if (program_ == 0) {
+            ::setenv("DISPLAY", display_.c_str(), 1);
+            ::setenv("HOME", home_.c_str(), 1);
+            ::setenv("PAYROLL_REPORT_FILE", report_.c_str(), 1);
+            ::setenv("PAYROLL_SCALE", "1", 1);
+            const int null = ::open((home_ + "/program-output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (null >= 0) {
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+            }
+            std::vector<char*> a;
+            for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+            a.push_back(nullptr);
+            ::execv(a[0], a.data());
+            ::_exit(127);
+        }
+        return program_ > 0 || (*why = "the program cannot be started", false);
+    }
+
+    // Waits until the report's front window fits and the screen has been still for kSettle.
+    bool waitStill(const std::function<bool(const Report&)>& fits, std::string* why) {
+        const auto end = Clock::now() + kScreenDeadline;
+        Report last;
+        auto stillSince = Clock::now();
+        while (Clock::now() < end) {
+            if (Ended(program_)) {
+                program_ = -1;
+                return *why = "the program ended early (see " + home_ + "/program-output.txt)", false;
+            }
+            Report r;
+            if (ReadReport(report_, &r)) {
+                if (r.frame != last.frame) stillSince = Clock::now();
+                last = r;
+                if (fits(r) && Clock::now() - stillSince >= kSettle) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return *why = "the screen did not come (last front: " + last.kind + " \"" + last.title + "\")", false;
+    }
+
+    long frame() const {
+        Report r;
+        return ReadReport(report_, &r) ? r.frame : -1;
+    }
+
+    pid_t program() const { return program_; }
+    pid_t display() const { return xvfb_; }
+
+private:
+    bool startDisplay(std::string* why) {
+        const std::string xvfb = FindOnPath("Xvfb");
+        if (xvfb.empty()) return *why = "Xvfb is not installed", false;
+        int fds[2];
+        if (::pipe(fds) != 0) return *why = "no pipe", false;
+        xvfb_ = ::fork();
+        if (xvfb_ == 0) {
+            ::close(fds[0]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+            }
+            const std::string fd = std::to_string(fds[1]);
+            ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                    "tcp", "-noreset", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < end) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, 200) <= 0) continue;
+            char c = 0;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (number.empty()) return *why = "Xvfb did not start a display", false;
+        display_ = ":" + number;
+        return true;
+    }
+
+    std::string display_, home_, report_;
+    pid_t xvfb_ = -1, program_ = -1;
+};
+
+void MeasureIdle(benchmark::State& state, const std::vector<std::string>& args,
+                 const std::function<bool(const Report&)>& fits) {
+    Session session;
+    std::string why;
+    if (!session.start(args, &why) || !session.waitStill(fits, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const long frameBefore = session.frame();
+        const double programBefore = CpuSeconds(session.program());
+        const double displayBefore = CpuSeconds(session.display());
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(kMeasured);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double programAfter = CpuSeconds(session.program());
+        const double displayAfter = CpuSeconds(session.display());
+        if (programBefore < 0 || programAfter < 0) {
+            state.SkipWithError("the program ended while measured");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        state.counters["program_cpu_percent"] = 100.0 * (programAfter - programBefore) / seconds;
+        state.counters["display_cpu_percent"] = 100.0 * (displayAfter - displayBefore) / seconds;
+        state.counters["frames"] = double(session.frame() - frameBefore);
+    }
+}
+
+void BM_IdleAtFirstAlert(benchmark::State& state) {
+    MeasureIdle(state, {}, [](const Report& r) { return r.kind == "alert"; });
+}
+
+void BM_IdleAtCompanyWindow(benchmark::State& state) {
+    const std::string script = (fs::path(PAYROLL_PROGRAM).parent_path() / "start-first.script").string();
+    MeasureIdle(state, {"--script", script},
+                [](const Report& r) { return r.kind != "alert" && r.title.rfind("Sample Company", 0) == 0; });
+}
+
+BENCHMARK(BM_IdleAtFirstAlert)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleAtCompanyWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

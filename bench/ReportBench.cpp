@@ -1,0 +1,89 @@
+// How fast the 941 summary is over a company of 1,000 employees with a year
+// of biweekly checks each (26 posted checks, from the benchmarks' company
+// generator), against reading those pay-history files once.
+//
+//   BM_Baseline_ReadPayHistories  every employee's pay history read once:
+//       every check's index and rows (setprintunit::ReadPayHistory).
+//   BM_941Summary                 the 941 summary of the first quarter: the
+//       list read, every pay history gone through, the page drawn. Counter
+//       ratio_vs_baseline: its time over the baseline's, both measured in
+//       this process (target: at most 2).
+//
+//   build/bench/report_bench
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchCompany.h"
+#include "reports/framework/ReportUtils.h"
+#include "reports/standard/Nine41Utils.h"
+#include "reports/standard/ReportFrame.h"
+
+namespace {
+
+using namespace benchcompany;
+
+constexpr int kChecksPerYear = 26;
+
+Company& HistoryCompany() {
+    gHistoryChecks = kChecksPerYear;
+    return TheCompany();
+}
+
+double gBaselineSeconds = 0;
+
+double BaselinePass(const Company& c, long& checks) {
+    const auto start = Clock::now();
+    checks = 0;
+    for (const Str255& name : c.employees) checks += long(setprintunit::ReadPayHistory(name, c.employeeFolder).size());
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_Baseline_ReadPayHistories(benchmark::State& state) {
+    Company& c = HistoryCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    double seconds = 0;
+    long checks = 0;
+    for (auto _ : state) seconds += BaselinePass(c, checks);
+    gBaselineSeconds = seconds / double(state.iterations());
+    state.counters["checks"] = double(checks);
+}
+BENCHMARK(BM_Baseline_ReadPayHistories)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_941Summary(benchmark::State& state) {
+    Company& c = HistoryCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    if (gBaselineSeconds <= 0) {
+        long checks = 0;
+        BaselinePass(c, checks);
+        gBaselineSeconds = BaselinePass(c, checks);
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        NFOData& data = NINE41UTILS_THE941DATA;
+        data = NFOData{};
+        data.year = 2026;
+        data.quarter = 1;
+        if (!NINE41UTILS_READIN941DATA(Str255(kMasterListName), c.employeeFolder))
+            return state.SkipWithError("the 941 data was not read");
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        GrafPtr port = reportutils::NewReportDrawingPort();
+        reportutils::StartReportPage();
+        NINE41UTILS_ACTUALPRINTPC941(false, 0, reportframe::SetReportFont(false));
+        reportutils::EndReportPage();
+        reportutils::DisposeReportDrawingPort(port);
+        SetPort(saved);
+        reportutils::DisposePreviewChain();
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        if (data.employees != LongInt(c.employees.size()))
+            return state.SkipWithError(("the 941 counted " + std::to_string(data.employees) + " employees").c_str());
+    }
+    state.counters["ratio_vs_baseline"] = seconds / double(state.iterations()) / gBaselineSeconds;
+    state.counters["employees/s"] =
+        benchmark::Counter(double(state.iterations()) * double(c.employees.size()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_941Summary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,417 @@
+// Report dispatch: runs the report of the selected row of the Reports list
+// (or the pay-run wizard's report) over the chosen employees and period.
+#include <algorithm>
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "app/MainLoops.h"
+#include "company/DiskUtils.h"
+#include "company/EditCompInfo.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Lists.h"
+#include "platform/Memory.h"
+#include "platform/Menus.h"
+#include "platform/Windows.h"
+#include "reports/framework/P7Reports.h"
+#include "reports/framework/ReportCriteria.h"
+#include "reports/framework/ReportUtils.h"
+#include "reports/standard/BasicReports.h"
+#include "reports/standard/ZeruvuReports.h"
+#include "reports/standard/ZeruvuReportsII.h"
+#include "storage/CarbonSupport.h"
+#include "storage/FileSortUtils.h"
+#include "storage/PayrollVariables.h"
+#include "ui/Utilities.h"
+
+// Reports the dispatch reaches whose generators are not part of this
+// version (each shows the "not available" note). For the lead: the entry
+// points they call are PAYCHECKREPORTS_THEPCREPORT (5-7), NEWREPORTS_YTDLINE
+// (9), NEWREPORTSII_PERSONALDATA (10), COSTCENTRE_PRINTTOCCREPORT (11),
+// PV75REPORTS_* (12-14), TCREPORTS_TCDETAILREPORT (15-18, with the time-card
+// rules' bit 19), FLEXREPORTS_* (22-24, 34), ZERUVUREPORTS_TAXDEPOSITSUMMARY
+// (26), W2REPORTS_* (27, 2), V95REPORTS_* (29-33), P7REPORTS_JOBCOSTINGREPORT
+// (35, 36), HOURSCALCULATORS_* (37-39, 48-50), V10REPORTS_* (41-44),
+// V11REPORTS_EMPLOYEEDATADETAIL (45), LOANMANAGER_* (46, 47),
+// RFUNIVERSALEXPORTER_RFUNIVERSALEXPORT (199), EZBUILDER_PREPAREEZREPORT
+// (±1111), RLISTCUSTOM_HANDLEFREEFORM (±2222), RFINDER_STARTSIM (4444),
+// RLISTCUSTOM_PRINTBUNDLE (5555), V17WizardGetReportDetail (the wizard).
+
+namespace {
+
+constexpr SmallInt kScopeListItem = 17;
+constexpr SmallInt kOptionBoxItem = 23;
+constexpr SmallInt kDepartmentPopupItem = 27;
+constexpr SmallInt kPayPeriodPopupItem = 44;
+constexpr SmallInt kPaidInPeriodItem = 49;
+constexpr const char* kCriteriaListFile = "039816RFTemp";
+constexpr const char* kCurrentEmployeeFile = "RFTempHndl";
+constexpr const char* kDepartmentListPrefix = ".dept ";
+
+struct NotAvailableReport {
+    SmallInt number;
+    const char* name;
+};
+constexpr NotAvailableReport kNotAvailable[] = {
+    {2, "1099 Forms"},
+    {5, "Paycheck Report"},
+    {6, "Paycheck Report"},
+    {7, "Paycheck Report"},
+    {9, "Year-to-Date Line Report"},
+    {10, "Personal Data Report"},
+    {11, "Cost Centre Report"},
+    {12, "Federal Tax Report"},
+    {13, "Unemployment Summary"},
+    {14, "Income History"},
+    {15, "Time Card Report"},
+    {16, "Time Card Report"},
+    {17, "Time Card Report"},
+    {18, "Time Card Report"},
+    {22, "Flexible Plan Report"},
+    {23, "Flexible Plan Report"},
+    {24, "Flexible Plan Report"},
+    {26, "Tax Deposit Summary"},
+    {27, "W-2 Forms"},
+    {29, "Estimated Wages Report"},
+    {30, "New Hire Report"},
+    {31, "Accounting Posting Summary"},
+    {32, "Pension Summary"},
+    {33, "Pension Summary"},
+    {34, "Certified Payroll Report"},
+    {35, "Job Costing Report"},
+    {36, "Job Costing Report"},
+    {37, "Special Hours Report"},
+    {38, "Special Hours Report"},
+    {39, "Special Hours Report"},
+    {41, "Job Cost Pay Detail"},
+    {42, "Departmental Breakout"},
+    {43, "Tax Deposit Summary Report"},
+    {44, "Liability Report"},
+    {45, "Employee Data Detail"},
+    {46, "Loan Report"},
+    {47, "Loan Summary"},
+    {48, "Hours Report"},
+    {49, "Hours Report"},
+    {50, "Hours Report"},
+    {199, "Forms Exchange Export"},
+    {kReportEZ, "EZ Reports"},
+    {-kReportEZ, "EZ Reports"},
+    {kReportFreeForm, "Free-Form Reports"},
+    {-kReportFreeForm, "Free-Form Reports"},
+    {kReportForm, "Government Forms"},
+    {kReportBundle, "Report Bundles"},
+};
+
+p7reports::DispatchRecord gLast;
+void RunPayrollSummary(uint8_t where, const FSSpec& file, bool payHistory, bool newEmployeeSettings) {
+    ZERUVUREPORTS_DOPAYROLLSUMMARY(WhereMode(where), file, payHistory, newEmployeeSettings);
+}
+constexpr p7reports::Generators kRealGenerators{&BASICREPORTS_PRINT941, &RunPayrollSummary};
+p7reports::Generators gGenerators = kRealGenerators;
+void ResetDispatch() {
+    gLast = {};
+    gGenerators = kRealGenerators;
+}
+const GlobalReset kResetDispatch(&ResetDispatch);
+
+DialogPtr Window() { return EZDialog(); }
+ControlHandle Control(SmallInt item) {
+    ControlHandle c = nullptr;
+    if (Window()) GetDialogItemAsControl(Window(), item, &c);
+    return c;
+}
+SmallInt Value(SmallInt item) {
+    ControlHandle c = Control(item);
+    return c ? GetControlValue(c) : 0;
+}
+bool On(SmallInt item) { return Value(item) != 0; }
+
+LongInt EmployeeFolder() { return GLOBALVARIABLES_ALTVREFS[1]; }
+SmallInt Volume() { return CARBONSUPPORT_ORIGINALVOLUME; }
+
+Str255 ListSlot() { return GLOBALVARIABLES_THEDEFAULTS ? Str255(TheDefaults().fileNames[kFileEmployeeList]) : Str255(); }
+void SetListSlot(const Str255& name) {
+    if (GLOBALVARIABLES_THEDEFAULTS) TheDefaults().fileNames[kFileEmployeeList] = PStr<33>(name);
+}
+
+// The current employee's name, without a leading ETX or carriage return.
+Str255 CurrentEmployee() {
+    if (!GLOBALVARIABLES_EZDATAHANDLE) return Str255();
+    std::string_view b = TheTabData().title.bytes();
+    if (!b.empty() && (b[0] == 3 || b[0] == 13)) b.remove_prefix(1);
+    return Str255::fromBytes(b);
+}
+
+bool IsFormsProgramNumber(SmallInt number) {
+    return number == 1 || number == 2 || number == 3 || number == 27 || number == 28;
+}
+
+// Reads the EZEntryRec records of a list file in the employee folder.
+std::vector<EZEntryRec> ReadList(const Str255& name) {
+    std::vector<EZEntryRec> entries;
+    SmallInt ref = 0;
+    if (HOpenDF(Volume(), EmployeeFolder(), name, fsRdPerm, &ref) != noErr) return entries;
+    for (;;) {
+        EZEntryRec entry{};
+        LongInt count = sizeof entry;
+        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, Str255("EZEntryRec")) != noErr ||
+            count != LongInt(sizeof entry))
+            break;
+        entries.push_back(entry);
+    }
+    FSClose(ref);
+    return entries;
+}
+
+// Writes a list file of the employee folder afresh (creator 'DivA').
+OSErr WriteList(const Str255& name, OSType type, const std::vector<EZEntryRec>& entries) {
+    HDelete(Volume(), EmployeeFolder(), name);
+    OSErr err = HCreate(Volume(), EmployeeFolder(), name, FourCC("DivA"), type);
+    SmallInt ref = 0;
+    if (err == noErr) err = HOpenDF(Volume(), EmployeeFolder(), name, fsRdWrPerm, &ref);
+    if (err != noErr) return GLOBALVARIABLES_THEERR = err;
+    for (const EZEntryRec& entry : entries) {
+        LongInt count = sizeof entry;
+        err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &entry, Str255("EZEntryRec"));
+        if (err != noErr) break;
+    }
+    const OSErr closed = FSClose(ref);
+    if (err == noErr) err = closed;
+    if (err != noErr) GLOBALVARIABLES_THEERR = err;
+    return err;
+}
+
+void Ran(SmallInt number, WhereMode where, const Str255& selection, SmallInt quarter, SmallInt month, SmallInt year) {
+    gLast = {number, int(where), selection, quarter, month, year};
+}
+
+}  // namespace
+
+namespace p7reports {
+
+const std::vector<SmallInt>& NotAvailableReports() {
+    static const std::vector<SmallInt> numbers = [] {
+        std::vector<SmallInt> v;
+        for (const auto& r : kNotAvailable) v.push_back(r.number);
+        return v;
+    }();
+    return numbers;
+}
+
+std::string NotAvailableName(SmallInt number) {
+    for (const auto& r : kNotAvailable)
+        if (r.number == number) return r.name;
+    return {};
+}
+
+const DispatchRecord& LastDispatch() { return gLast; }
+Generators& GeneratorsInUse() { return gGenerators; }
+
+}  // namespace p7reports
+
+void P7REPORTS_CREATEDEPTLIST(const Str255& listName, SmallInt department) {
+    // The department's number: the entry of kind 0 counted `department` from 0.
+    SmallInt number = -1;
+    if (GLOBALVARIABLES_THEDEFAULTS) {
+        SmallInt ref = 0;
+        const Str255 company(TheDefaults().fileNames[kFileCompany]);
+        if (HOpenDF(Volume(), GLOBALVARIABLES_ALTVREFS[0], company, fsRdPerm, &ref) == noErr) {
+            CompanyRec header{};
+            LongInt count = sizeof header;
+            SmallInt seen = 0;
+            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &header, Str255("CompanyRec")) == noErr) {
+                for (;;) {
+                    DivisionRecord division{};
+                    count = sizeof division;
+                    if (PAYROLLVARIABLES_ADJREAD(ref, &count, &division, Str255("DivisionRecord")) != noErr ||
+                        count != LongInt(sizeof division))
+                        break;
+                    if (division.kind != 0) continue;
+                    if (seen++ == department) {
+                        number = division.number;
+                        break;
+                    }
+                }
+            }
+            FSClose(ref);
+        }
+    }
+    std::vector<EZEntryRec> members;
+    for (const EZEntryRec& entry : ReadList(ListSlot())) {
+        if (number < 0) break;
+        SmallInt ref = 0;
+        if (HOpenDF(Volume(), EmployeeFolder(), Str255(entry.name), fsRdPerm, &ref) != noErr) continue;
+        NewRecord employee{};
+        LongInt count = sizeof employee;
+        const SmallInt err = PAYROLLVARIABLES_ADJREAD(ref, &count, &employee, Str255("NewRecord"));
+        FSClose(ref);
+        if (err == noErr && employee.department == number) members.push_back(entry);
+    }
+    WriteList(listName, FourCC("temp"), members);
+}
+
+void P7REPORTS_CONVERTFORLIMITS(const Str255& listName) {
+    std::vector<EZEntryRec> passing;
+    FInfo info{};
+    const bool isList = HGetFInfo(Volume(), EmployeeFolder(), listName, &info) == noErr && info.fdType != FourCC("Pr01");
+    if (isList)
+        for (const EZEntryRec& entry : ReadList(listName))
+            if (MeetsCriteria(Str255(entry.name))) passing.push_back(entry);
+    WriteList(Str255(kCriteriaListFile), FourCC("PrEz"), passing);
+}
+
+void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
+    Str255 savedListName;
+    bool madeDepartmentList = false;
+    SmallInt quarter = 0, month = 0, year = 0, choice = 0;
+    LongWord firstDate = 0, lastDate = 0;
+    Str255 name;
+    SmallInt number = 0;
+    WhereMode where = Printer;
+    Str255 selection;
+    bool run = false;
+    gLast = {};
+
+    if (fromWizard) {
+        // The pay-run wizard's report choice is not part of this version.
+        utilities::NotAvailable("Process Payroll Reports");
+    } else {
+        // 1. Criteria from the tab.
+        if (On(kPaidInPeriodItem))
+            REPORTUTILS_THECRITERIA.enabled |= kCriteriaPaidInLimit;
+        else
+            REPORTUTILS_THECRITERIA.enabled &= ~kCriteriaPaidInLimit;
+        const SmallInt period = Value(kPayPeriodPopupItem);
+        if (period <= 1) {
+            REPORTUTILS_THECRITERIA.payPeriod = 0;
+            REPORTUTILS_THECRITERIA.enabled &= ~kCriteriaPayPeriod;
+        } else {
+            REPORTUTILS_THECRITERIA.payPeriod = SmallInt(period - 2);
+            REPORTUTILS_THECRITERIA.enabled |= kCriteriaPayPeriod;
+        }
+        // 2.-4.
+        UTILITIES_SETUPPRMODE(true);
+        if (!P7REPORTS_RETURNDATES(quarter, month, year, choice, firstDate, lastDate)) {
+            utilities::NoteMessage(Str255("Sorry, but there's something wrong with the date limiter.  Please check it."));
+        } else if (P7REPORTS_RETURNREPORT(name, number)) {
+            REPORTUTILS_GLOBALREPORTNAME = Str255(PStr<32>(name));
+            // 5.
+            where = command == 4 ? TextFile : command == 5 ? Screen : Printer;
+            run = true;
+            // 6. A department's employees.
+            const bool scopeList = On(kScopeListItem);
+            if (scopeList && !IsFormsProgramNumber(number)) {
+                savedListName = ListSlot();
+                const SmallInt department = Value(kDepartmentPopupItem);
+                ControlHandle popup = Control(kDepartmentPopupItem);
+                MenuRef menu = popup ? GetControlPopupMenuHandle(popup) : nullptr;
+                if (department > 1 && menu) {
+                    Str255 title;
+                    GetMenuItemText(menu, department, title);
+                    // The platform keeps control characters out of file
+                    // names, so the list that the original marked with a
+                    // leading carriage return carries the prefix ".dept "
+                    // instead: no employee list of the user is named so, and
+                    // the lists menus show only 'PrEz' files.
+                    Str255 listName = Str255(kDepartmentListPrefix);
+                    listName.append(title.bytes());
+                    P7REPORTS_CREATEDEPTLIST(listName, SmallInt(department - 2));
+                    SetListSlot(listName);
+                    madeDepartmentList = true;
+                    if (ReadList(listName).empty()) {
+                        utilities::NoteMessage(Str255("The department \"" + title.utf8() +
+                                                      "\" has no employees on the current list assigned to it."));
+                        number = 0;
+                    }
+                }
+            }
+            // 7. The employee selection.
+            if (scopeList) {
+                selection = ListSlot();
+            } else if (number == kReportForm) {
+                const Str255 temp(kCurrentEmployeeFile);
+                EZEntryRec entry{};
+                entry.name = PStr<32>(CurrentEmployee());
+                entry.dirID = UTILITIES_REFNUMTOID(EmployeeFolder());
+                WriteList(temp, FourCC("temp"), {entry});
+                selection = temp;
+            } else {
+                selection = CurrentEmployee();
+            }
+        }
+    }
+
+    if (run) {
+        FSSpec list{};
+        list.parID = EmployeeFolder();
+        list.name = Str63(PStr<63>(selection));
+        const bool option = On(kOptionBoxItem);
+        switch (number) {
+            case 1:
+                Ran(number, where, selection, quarter, choice == 4 ? month : 0, year);
+                gGenerators.print941(quarter, year, choice == 4 ? month : 0);
+                break;
+            case 3:
+            case 28:
+                utilities::NoteMessage(Str255(
+                    "This form is now processed by Zeruvu Zavurozar.  Please choose it from the government forms list "
+                    "of that program."));
+                break;
+            case 4:
+                Ran(number, where, selection, quarter, month, year);
+                gGenerators.payrollSummary(where, list, false, false);
+                break;
+            case 8: {
+                if (GLOBALVARIABLES_THEDEFAULTS) {
+                    LongInt& flags = TheDefaults().prefFlags;
+                    if (option) {
+                        flags |= LongInt(1) << pfReportBox23;
+                        ZERUVUREPORTSII_TOTALEMP = true;
+                        if (On(kScopeListItem)) {
+                            ZERUVUREPORTSII_TOTALREP = true;
+                            flags |= LongInt(1) << pfReportBox17;
+                        } else {
+                            ZERUVUREPORTSII_TOTALREP = false;
+                        }
+                    } else {
+                        flags &= ~((LongInt(1) << pfReportBox23) | (LongInt(1) << pfReportBox17));
+                        ZERUVUREPORTSII_TOTALEMP = ZERUVUREPORTSII_TOTALREP = false;
+                    }
+                }
+                Ran(number, where, selection, quarter, month, year);
+                gGenerators.payrollSummary(where, list, true, false);
+                break;
+            }
+            case 25:
+                Ran(number, where, selection, quarter, month, year);
+                gGenerators.payrollSummary(where, list, false, true);
+                break;
+            case kReportForm:
+                P7REPORTS_CONVERTFORLIMITS(selection);
+                utilities::NotAvailable(p7reports::NotAvailableName(number).c_str());
+                HDelete(Volume(), EmployeeFolder(), Str255(kCriteriaListFile));
+                HDelete(Volume(), EmployeeFolder(), Str255(kCurrentEmployeeFile));
+                break;
+            default: {
+                const std::string missing = p7reports::NotAvailableName(number);
+                if (!missing.empty()) utilities::NotAvailable(missing.c_str());
+                break;
+            }
+        }
+    }
+
+    // Finish.
+    if (!IsFormsProgramNumber(number) || number == 0) {
+        if (madeDepartmentList) HDelete(Volume(), EmployeeFolder(), ListSlot());
+        if (!savedListName.empty()) SetListSlot(savedListName);
+    }
+    if (Window()) {
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        SetPortWindowPort(EZWindow());
+        InvalEZWindow();
+        SetPort(saved);
+    }
+}

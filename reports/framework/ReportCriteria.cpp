@@ -1,0 +1,209 @@
+#include "reports/framework/ReportCriteria.h"
+
+#include <optional>
+#include <string_view>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "company/DiskUtils.h"
+#include "company/EditCompInfo.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Dates.h"
+#include "platform/Files.h"
+#include "platform/MacText.h"
+#include "platform/Memory.h"
+#include "platform/QuickDraw.h"
+#include "platform/Resources.h"
+#include "storage/PayrollVariables.h"
+#include "ui/Utilities.h"
+
+Criteria REPORTUTILS_THECRITERIA;
+
+void REPORTUTILS_RESETCRITERIA() { REPORTUTILS_THECRITERIA = Criteria{}; }
+
+namespace {
+
+bool Enabled(LongInt bit) { return (REPORTUTILS_THECRITERIA.enabled & bit) != 0; }
+
+// The criterion text occurs in the field, case and diacritical marks ignored.
+// An empty field never matches; an empty text matches every other field.
+bool TextMatches(std::string_view field, std::string_view text) {
+    if (field.empty()) return false;
+    Str255 f, t;
+    f.assignBytes(field);
+    t.assignBytes(text);
+    UpperString(f, false);
+    UpperString(t, false);
+    return f.bytes().find(t.bytes()) != std::string_view::npos;
+}
+
+// The employee master record of the employee file in folder 1.
+std::optional<NewRecord> ReadEmployee(const Str255& employee) {
+    SmallInt ref = 0;
+    if (HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], employee, fsRdPerm, &ref) != noErr) return std::nullopt;
+    NewRecord rec{};
+    LongInt count = sizeof rec;
+    const OSErr err = PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord"));
+    FSClose(ref);
+    if (err != noErr || count != LongInt(sizeof rec)) return std::nullopt;
+    return rec;
+}
+
+// At least one posted check of the employee's pay history lies in the report
+// date limit.
+bool PaidInDateLimit(const Str255& employee) {
+    diskutils::EmployeeResFork fork(DISKUTILS_RECSNAME(employee), GLOBALVARIABLES_ALTVREFS[1], fsRdPerm);
+    if (!fork.ok()) return false;
+    fork.use();
+    const SmallInt count = Count1Resources(kYTDIndexType);
+    for (SmallInt id = 1; id <= count; ++id) {
+        Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kYTDIndexType, id, Str255("YTDIndexHndl"));
+        if (!h) continue;
+        YTDIndexRec index{};
+        if (GetHandleSize(h) >= Size(sizeof index)) index = **reinterpret_cast<YTDIndexRec**>(h);
+        const bool inLimit = GetHandleSize(h) >= Size(sizeof index) && REPORTUTILS_THISDATEINCLUDED(index.postingDate);
+        ReleaseResource(h);
+        if (inLimit) return true;
+    }
+    return false;
+}
+
+// The title of the company's division of the kind (0 department, else ethnic
+// group) with that number; nullopt when there is none or the company file
+// cannot be read.
+std::optional<Str255> DivisionTitle(bool department, SmallInt number) {
+    const DefaultBlock* d =
+        GLOBALVARIABLES_THEDEFAULTS ? *reinterpret_cast<DefaultBlock**>(GLOBALVARIABLES_THEDEFAULTS) : nullptr;
+    if (!d) return std::nullopt;
+    SmallInt ref = 0;
+    if (HOpenDF(0, GLOBALVARIABLES_ALTVREFS[0], Str255(d->fileNames[kFileCompany]), fsRdPerm, &ref) != noErr)
+        return std::nullopt;
+    std::optional<Str255> title;
+    CompanyRec company{};
+    LongInt count = sizeof company;
+    if (PAYROLLVARIABLES_ADJREAD(ref, &count, &company, Str255("CompanyRec")) == noErr) {
+        for (;;) {
+            DivisionRecord div{};
+            count = sizeof div;
+            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &div, Str255("DivisionRecord")) != noErr ||
+                count != LongInt(sizeof div))
+                break;
+            if ((div.kind == 0) == department && div.number == number) {
+                title = Str255(div.title);
+                break;
+            }
+        }
+    }
+    FSClose(ref);
+    return title;
+}
+
+}  // namespace
+
+bool REPORTUTILS_MEETSCRITERIA(const Str255& employee) {
+    if (GLOBALVARIABLES_G_PRINTINGREPORTSFROMV17WIZARD) return true;
+    const Criteria& c = REPORTUTILS_THECRITERIA;
+    const std::optional<NewRecord> rec = ReadEmployee(employee);
+    if (!rec) return false;
+    if (Enabled(kCriteriaPaidInLimit) && !PaidInDateLimit(employee)) return false;
+    if (c.enabled == 0) return true;
+    if (Enabled(kCriteriaName) && !TextMatches(rec->name.bytes(), c.name.bytes())) return false;
+    if (Enabled(kCriteriaCity) && !TextMatches(rec->city.bytes(), c.city.bytes())) return false;
+    if (Enabled(kCriteriaState) && !TextMatches(rec->state.bytes(), c.state.bytes())) return false;
+    if (Enabled(kCriteriaHireDate)) {
+        const LongWord hired = rec->hireDate;
+        if (c.hireComparison == kHiredBefore && !(hired < c.hireDate)) return false;
+        if (c.hireComparison == kHiredAfter && !(hired > c.hireDate)) return false;
+        if (c.hireComparison == kHiredOn && hired != c.hireDate) return false;
+    }
+    if (Enabled(kCriteriaFilingStatus) && rec->filingStatus != c.filingStatus) return false;
+    if (Enabled(kCriteriaPayPeriod) && rec->payPeriod != c.payPeriod) return false;
+    if (Enabled(kCriteriaDepartment) && rec->department != c.department) return false;
+    if (Enabled(kCriteriaEthnicGroup) && rec->group != c.ethnicGroup) return false;
+    if (Enabled(kCriteriaTerminated)) {
+        const bool terminated = (rec->flags >> efTerminated) & 1;
+        if ((c.terminatedSelection & kCriteriaTerminatedOnly) && !terminated) return false;
+        if ((c.terminatedSelection & kCriteriaNotTerminatedOnly) && terminated) return false;
+    }
+    return true;
+}
+
+bool REPORTUTILS_THISDATEINCLUDED(LongWord date) {
+    const DateFormat& limit = GLOBALVARIABLES_THEDATEMODE;
+    if (limit.mode == DateMode::None) return true;
+    if (limit.mode == DateMode::Tween) return limit.firstDate <= date && date <= limit.lastDate;
+    DateTimeRec d{};
+    SecondsToDate(date, &d);
+    switch (limit.mode) {
+    case DateMode::YTD:
+        return d.year == limit.year;
+    case DateMode::Quarter:
+        return d.year == limit.year && limit.quarter >= 1 && limit.quarter <= 4 &&
+               (d.month - 1) / 3 + 1 == limit.quarter;
+    case DateMode::Month:
+        return d.year == limit.year && d.month == limit.month;
+    case DateMode::Day:
+        return d.year == limit.year && d.month == limit.month && d.day == limit.day;
+    default:
+        return false;
+    }
+}
+
+void REPORTUTILS_PRINTCRITERIA(SmallInt& y, SmallInt& centre, SmallInt& lineHeight) {
+    const Criteria& c = REPORTUTILS_THECRITERIA;
+    auto line = [&](const Str255& text) {
+        MoveTo(SmallInt(centre - StringWidth(text) / 2), y);
+        DrawString(text);
+        y = SmallInt(y + lineHeight);
+    };
+    auto quoted = [](const char* label, const Str255& value) {
+        Str255 s(label);
+        s += value;
+        s += "\"";
+        return s;
+    };
+    if (Enabled(kCriteriaName)) line(quoted("Name matches \"", c.name));
+    if (Enabled(kCriteriaCity)) line(quoted("City matches \"", c.city));
+    if (Enabled(kCriteriaState)) line(quoted("State matches \"", c.state));
+    if (Enabled(kCriteriaHireDate)) {
+        static const char* const kWords[] = {"before", "after", "on"};
+        if (c.hireComparison <= kHiredOn) {
+            Str255 date;
+            UTILITIES_DATESTRINGWRAPPER(c.hireDate, 0, date, nullptr);
+            Str255 s("Hired ");
+            s += kWords[c.hireComparison];
+            s += " ";
+            s += date;
+            line(s);
+        }
+    }
+    if (Enabled(kCriteriaFilingStatus)) {
+        Str255 status;
+        GetIndString(status, 128, c.filingStatus);
+        line(quoted("Marital status is \"", status));
+    }
+    if (Enabled(kCriteriaPayPeriod)) {
+        Str255 period;
+        GetIndString(period, 129, c.payPeriod);
+        line(quoted("Pay period is \"", period));
+    }
+    if (Enabled(kCriteriaDepartment))
+        if (auto title = DivisionTitle(true, c.department)) line(quoted("Department is \"", *title));
+    if (Enabled(kCriteriaEthnicGroup))
+        if (auto title = DivisionTitle(false, c.ethnicGroup)) line(quoted("Ethnic group is \"", *title));
+    if (Enabled(kCriteriaTerminated)) {
+        if (c.terminatedSelection & kCriteriaNotTerminatedOnly)
+            line(Str255("Non-terminated employees"));
+        else if (c.terminatedSelection & kCriteriaTerminatedOnly)
+            line(Str255("Terminated employees"));
+    }
+    if (c.enabled != 0) y = SmallInt(y + lineHeight);
+}
+
+void REPORTUTILS_GETCRITERIA() {
+    // Not built yet: the criteria dialog (dialog 1217); the criteria stay as they are.
+}
+
+namespace {
+const GlobalReset kResetReportCriteria(&REPORTUTILS_RESETCRITERIA);
+}  // namespace

@@ -1,0 +1,320 @@
+#include "reports/standard/Nine41Utils.h"
+
+#include <cstdint>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "company/DiskUtils.h"
+#include "items/BitChecker.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Dates.h"
+#include "platform/Events.h"
+#include "platform/Files.h"
+#include "platform/MacText.h"
+#include "platform/Menus.h"
+#include "platform/QuickDraw.h"
+#include "platform/Resources.h"
+#include "platform/Windows.h"
+#include "reports/standard/ReportFrame.h"
+#include "storage/CarbonSupport.h"
+#include "storage/FileSortUtils.h"
+#include "storage/PayrollVariables.h"
+#include "ui/Updateer.h"
+#include "ui/Utilities.h"
+
+NFOData NINE41UTILS_THE941DATA;
+DialogPtr NINE41UTILS_NFOSTATUSDIALOG = nullptr;
+
+namespace {
+
+constexpr SmallInt kStatusDialog = 8500;
+constexpr DialogItemIndex kStopItem = 1;
+constexpr DialogItemIndex kPauseItem = 2;
+constexpr DialogItemIndex kListItem = 7;
+constexpr DialogItemIndex kEmployeeItem = 8;
+constexpr DialogItemIndex kDateItem = 9;
+constexpr SmallInt kMonthNames = 130;
+constexpr SmallInt kDayLabels = 132;
+
+// Adds to a LongInt total, held at the LongInt range.
+void Add(LongInt& total, int64_t amount) {
+    const int64_t sum = int64_t(total) + amount;
+    total = LongInt(sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : sum);
+}
+
+// Takes the pending update and activate events to their windows.
+void DrainUpdates() {
+    EventRecord event{};
+    for (int guard = 0; guard < 256 && GetNextEvent(updateMask | activMask, &event); ++guard) DotheUpdate(event);
+}
+
+// The person's answer to the progress dialog, looked at once without
+// waiting: false when the reading is to stop.
+bool GoOn() {
+    DialogPtr dialog = NINE41UTILS_NFOSTATUSDIALOG;
+    if (!dialog) return true;
+    constexpr EventMask kDialogEvents = EventMask(everyEvent & ~(keyDownMask | autoKeyMask));
+    EventRecord event{};
+    if (!EventAvail(kDialogEvents, &event) || !GetNextEvent(kDialogEvents, &event)) return true;
+    DialogPtr hit = nullptr;
+    DialogItemIndex item = 0;
+    if (!IsDialogEvent(&event) || !DialogSelect(&event, &hit, &item) || hit != dialog) return true;
+    if (item == kStopItem) return false;
+    if (item != kPauseItem) return true;
+    ControlHandle pause = nullptr;
+    GetDialogItemAsControl(dialog, kPauseItem, &pause);
+    if (pause) SetControlTitle(pause, Str255("Continue"));
+    for (;;) {
+        ModalDialog(nullptr, &item);
+        if (item == kStopItem) return false;
+        if (item == kPauseItem) break;
+    }
+    if (pause) SetControlTitle(pause, Str255("Pause"));
+    DrawDialog(dialog);
+    return true;
+}
+
+Str255 Number(long n) {
+    Str255 s;
+    NumToString(n, s);
+    return s;
+}
+
+}  // namespace
+
+bool NINE41UTILS_THISDATEINCLUDED941(LongInt date) {
+    const NFOData& data = NINE41UTILS_THE941DATA;
+    DateTimeRec d{};
+    SecondsToDate(LongWord(date), &d);
+    if (data.singleMonth) return d.year == data.year && d.month == data.month;
+    return d.year == data.year && data.quarter >= 1 && data.quarter <= 4 && (d.month - 1) / 3 + 1 == data.quarter;
+}
+
+bool NINE41UTILS_READTHE941(const Str255& employee, LongInt dirID) {
+    NFOData& data = NINE41UTILS_THE941DATA;
+    DISKUTILS_CHECKRECSFILE(employee, dirID);
+    bool counted = false, stopped = false;
+    auto include = [](LongWord date) { return NINE41UTILS_THISDATEINCLUDED941(LongInt(date)); };
+    reportframe::ForEachPostedCheck(employee, dirID, include, [&](const YTDIndexRec& index, const YTDRecord* rows,
+                                                                  int count) {
+        if (NINE41UTILS_NFOSTATUSDIALOG)
+            utilities::SetDialogItemString(NINE41UTILS_NFOSTATUSDIALOG, kDateItem,
+                                           reportframe::ShortDate(index.postingDate));
+        counted = true;
+        DateTimeRec d{};
+        SecondsToDate(index.postingDate, &d);
+        const int m = data.singleMonth ? 0 : (d.month - 1) % 3;
+        const int day = d.day >= 1 && d.day <= 31 ? d.day - 1 : 0;
+        LongInt& liability = data.days[m][day];
+        for (int i = 0; i < count; ++i) {
+            const YTDRecord& r = rows[i];
+            const LongInt amount = r.amount, tips = r.hours, wages = r.rate;
+            if (r.kind == ytdDeduction) {
+                if (BITCHECKER_DEDISFEDERAL(r.typeWord)) {
+                    Add(data.federalTax, amount);
+                    Add(data.federalWages, int64_t(wages) + tips);
+                    Add(liability, amount);
+                }
+                if (BITCHECKER_DEDISSS(r.typeWord)) {
+                    Add(data.ssTax, amount);
+                    Add(data.ssWages, wages);
+                    Add(data.ssTips, tips);
+                    Add(liability, amount);
+                }
+                if (BITCHECKER_DEDISMEDICARE(r.typeWord)) {
+                    Add(data.medicareTax, amount);
+                    Add(data.medicareWages, int64_t(wages) + tips);
+                    Add(liability, amount);
+                }
+            } else if (r.kind == ytdEmployer) {
+                if (BITCHECKER_CONTISSS(r.typeWord)) {
+                    Add(data.ssTax, amount);
+                    Add(liability, amount);
+                }
+                if (BITCHECKER_CONTISMEDICARE(r.typeWord)) {
+                    Add(data.medicareTax, amount);
+                    Add(liability, amount);
+                }
+            } else if (r.kind == ytdGeneral && r.item == ytdCodeEICPayment) {
+                Add(liability, -int64_t(amount));
+            }
+        }
+        if (!GoOn()) stopped = true;
+        return !stopped;
+    });
+    if (stopped) return false;
+    if (counted) ++data.employees;
+    return true;
+}
+
+bool NINE41UTILS_READIN941DATA(const Str255& listName, LongInt dirID) {
+    Str255 list = listName;
+    LongInt folder = dirID;
+    if (list == "NONE") {
+        const OSType types[] = {FourCC("PrEz")};
+        SmallInt chosen = 0;
+        if (!CARBONSUPPORT_OPENFILEDIALOG(chosen, types, 1, Str255("Please select an Employee List"))) return false;
+        FSClose(chosen);
+        list = Str255(CARBONSUPPORT_G_MOSTRECENTFSSPEC.name);
+        folder = CARBONSUPPORT_G_MOSTRECENTFSSPEC.parID;
+    }
+    SmallInt ref = 0;
+    if (HOpenDF(0, folder, list, fsRdPerm, &ref) != noErr) return false;
+    ParamText(Str255("prepar"), Str255("941 Report"), Str255(), Str255());
+    NINE41UTILS_NFOSTATUSDIALOG = GetNewDialog(kStatusDialog, nullptr, kFirstWindowOfClass);
+    if (NINE41UTILS_NFOSTATUSDIALOG) {
+        DrawDialog(NINE41UTILS_NFOSTATUSDIALOG);
+        utilities::SetDialogItemString(NINE41UTILS_NFOSTATUSDIALOG, kListItem, list);
+    }
+    bool read = true;
+    for (;;) {
+        EZEntryRec entry{};
+        LongInt count = sizeof entry;
+        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, Str255("EZEntryRec")) != noErr || count != sizeof entry) break;
+        const Str255 employee(entry.name);
+        if (NINE41UTILS_NFOSTATUSDIALOG)
+            utilities::SetDialogItemString(NINE41UTILS_NFOSTATUSDIALOG, kEmployeeItem, employee);
+        if (!NINE41UTILS_READTHE941(employee, GLOBALVARIABLES_ALTVREFS[1])) {
+            read = false;
+            break;
+        }
+    }
+    FSClose(ref);
+    if (NINE41UTILS_NFOSTATUSDIALOG) DisposeDialog(NINE41UTILS_NFOSTATUSDIALOG);
+    NINE41UTILS_NFOSTATUSDIALOG = nullptr;
+    if (read) {
+        NFOData& data = NINE41UTILS_THE941DATA;
+        for (int m = 0; m < 3; ++m) {
+            int64_t sum = 0;
+            for (int d = 0; d < 31; ++d) sum += data.days[m][d];
+            data.monthTotals[m] = 0;
+            Add(data.monthTotals[m], sum);
+        }
+        data.quarterTotal = 0;
+        Add(data.quarterTotal, int64_t(data.monthTotals[0]) + data.monthTotals[1] + data.monthTotals[2]);
+    }
+    DrainUpdates();
+    return read;
+}
+
+void NINE41UTILS_ACTUALPRINTPC941(bool textMode, SmallInt fileRef, SmallInt lineHeight) {
+    const NFOData& data = NINE41UTILS_THE941DATA;
+    using reportframe::Money;
+    reportframe::Pen pen{textMode, fileRef, 20, lineHeight};
+    const SmallInt margin = 20;
+    const SmallInt sample = StringWidth(Str255("999,999,999.99"));
+    const SmallInt tipsEdge = SmallInt(margin + StringWidth(Str255("Social security")) + sample + 20);
+    const SmallInt wagesEdge = SmallInt(tipsEdge + sample + 20);
+    const SmallInt taxEdge = SmallInt(wagesEdge + sample + 20);
+    const DefaultBlock* d =
+        GLOBALVARIABLES_THEDEFAULTS ? *reinterpret_cast<DefaultBlock**>(GLOBALVARIABLES_THEDEFAULTS) : nullptr;
+
+    pen.centred(d ? Str255(d->companyName) : Str255(), true);
+    pen.down();
+    Str255 title;
+    if (data.singleMonth) {
+        Str255 month;
+        GetIndString(month, kMonthNames, data.month);
+        title = Str255("941 Information for ") + month + Str255(", ") + Number(data.year);
+    } else {
+        static const char* const kSuffix[] = {"st", "nd", "rd", "th"};
+        title = Str255("941 Information for the ") + Number(data.quarter);
+        if (data.quarter >= 1 && data.quarter <= 4) title += kSuffix[data.quarter - 1];
+        title += " quarter, ";
+        title += Number(data.year);
+    }
+    pen.centred(title, true);
+    pen.down();
+    pen.centred(reportframe::Today(), true);
+    pen.down(2);
+
+    const Str255 employeesLabel("Number of employees:");
+    pen.left(margin, employeesLabel);
+    pen.left(SmallInt(margin + StringWidth(employeesLabel) + 20), Number(data.employees), true);
+    pen.down(2);
+
+    pen.left(margin, Str255());
+    pen.right(tipsEdge, Str255("Tips"), false, underline);
+    pen.right(wagesEdge, Str255("Wages"), false, underline);
+    pen.right(taxEdge, Str255("Tax"), true, underline);
+    pen.down();
+    // A line of the table: label, tips, wages and tax (an empty figure is left blank).
+    auto row = [&](const char* label, const Str255& tips, const Str255& wages, const Str255& tax) {
+        pen.left(margin, Str255(label));
+        pen.right(tipsEdge, tips);
+        pen.right(wagesEdge, wages);
+        pen.right(taxEdge, tax, true);
+    };
+    row("Federal", Str255(), Money(data.federalWages), Money(data.federalTax));
+    pen.down(2);
+    row("Social Security", Money(data.ssTips), Money(data.ssWages), Money(data.ssTax));
+    pen.down();
+    row("Medicare", Str255(), Money(data.medicareWages), Money(data.medicareTax));
+    pen.down(2);
+    const LongInt total = LongInt(int64_t(data.federalTax) + data.ssTax + data.medicareTax);
+    row("Total", Str255(), Str255(), Money(total));
+    pen.down(2);
+    row("Tax Due", Str255(), Str255(), Money(total));
+    pen.down(2);
+    pen.left(margin, Str255("(Note: Tax Due is before any deposits made)"), true);
+    pen.down(2);
+
+    const int months = data.singleMonth ? 1 : 3;
+    static const SmallInt kMonthX[3] = {200, 300, 400};
+    pen.left(margin, Str255());
+    if (data.singleMonth) {
+        Str255 month;
+        GetIndString(month, kMonthNames, data.month);
+        pen.right(kMonthX[0], month, true);
+    } else {
+        pen.right(kMonthX[0], Str255("First month:"));
+        pen.right(kMonthX[1], Str255("Second month:"));
+        pen.right(kMonthX[2], Str255("Third month:"), true);
+    }
+    pen.down();
+    for (int day = 0; day < 31; ++day) {
+        Str255 label;
+        GetIndString(label, kDayLabels, SmallInt(day + 1));
+        pen.right(100, label);
+        for (int m = 0; m < months; ++m) pen.right(kMonthX[m], Money(data.days[m][day]), m == months - 1);
+        pen.down();
+    }
+    pen.down();
+    pen.left(margin, Str255());
+    for (int m = 0; m < months; ++m) pen.right(kMonthX[m], Money(data.monthTotals[m]), m == months - 1);
+    if (!data.singleMonth) {
+        pen.down(2);
+        pen.right(300, Str255("Total for quarter:"));
+        pen.right(400, Money(LongInt(int64_t(data.monthTotals[0]) + data.monthTotals[1] + data.monthTotals[2])),
+                  true);
+    }
+}
+
+namespace nine41 {
+
+void Deliver941(WhereMode where) {
+    SmallInt fileRef = 0;
+    const bool text = where == TextFile;
+    if (text && !reportutils::AskForTextReportFile(Str255("941 Data Summary"), fileRef))
+        return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    GrafPtr port = reportutils::NewReportDrawingPort();
+    if (!text) reportutils::StartReportPage();
+    const SmallInt lineHeight = reportframe::SetReportFont(false);
+    NINE41UTILS_ACTUALPRINTPC941(text, fileRef, lineHeight);
+    if (!text) reportutils::EndReportPage();
+    InitCursor();
+    HiliteMenu(0);
+    reportutils::DisposeReportDrawingPort(port);
+    SetPort(saved);
+    bool nextEmployee = false;
+    reportutils::DeliverReport(where, nextEmployee, fileRef);
+    reportutils::DisposePreviewChain();
+    InitCursor();
+    SetPort(saved);
+}
+
+}  // namespace nine41
+
+void NINE41UTILS_PRINTPC941() { nine41::Deliver941(Screen); }

@@ -1,0 +1,50 @@
+// The 941 summary: the federal income tax withheld, the social-security and
+// Medicare wages, tips and taxes and the daily tax liabilities of one quarter
+// (or one month) from the pay history of every employee of a list, drawn on
+// one page.
+#pragma once
+
+#include "platform/Dialogs.h"
+#include "platform/MacTypes.h"
+#include "reports/framework/ReportUtils.h"
+
+// The accumulator of the 941 summary (memory only). Amounts are cents.
+struct NFOData {
+    bool singleMonth = false;  // one month is reported, not a quarter
+    Byte quarter = 0;          // 1 to 4
+    Byte month = 0;            // 1 to 12 in single-month mode, else 0
+    SmallInt year = 0;
+    LongInt employees = 0;          // employees with a check dated in the period
+    LongInt federalWages = 0;       // applicable wages + tips of federal withholding rows
+    LongInt federalTax = 0;
+    LongInt ssWages = 0;            // applicable wages of social-security withholding rows
+    LongInt ssTax = 0;              // employee withholding and employer share
+    LongInt ssTips = 0;
+    LongInt medicareWages = 0;      // applicable wages + tips of Medicare withholding rows
+    LongInt medicareTax = 0;        // employee withholding and employer share
+    LongInt days[3][31]{};          // tax liability by month of the period and day of the month
+    LongInt monthTotals[3]{};
+    LongInt quarterTotal = 0;
+};
+extern NFOData NINE41UTILS_THE941DATA;
+// The progress dialog while the pay history is read (nil otherwise).
+extern DialogPtr NINE41UTILS_NFOSTATUSDIALOG;
+
+// Reads every employee of the list (in directory dirID; "NONE" asks for one)
+// into the accumulator; false when the list was not chosen or cannot be
+// opened, or the person stopped the reading.
+bool NINE41UTILS_READIN941DATA(const Str255& listName, LongInt dirID);
+// Adds the employee's checks of the period; false only when the person stopped.
+bool NINE41UTILS_READTHE941(const Str255& employee, LongInt dirID);
+// The date (seconds since 1904) lies in the accumulator's quarter or month.
+bool NINE41UTILS_THISDATEINCLUDED941(LongInt date);
+// Draws the page and shows it in the report preview.
+void NINE41UTILS_PRINTPC941();
+// Draws the page (or, in text mode, writes its lines to fileRef).
+void NINE41UTILS_ACTUALPRINTPC941(bool textMode, SmallInt fileRef, SmallInt lineHeight);
+
+namespace nine41 {
+// The page of the accumulator to the destination: the preview (as
+// NINE41UTILS_PRINTPC941), the printer or a text file the person names.
+void Deliver941(WhereMode where);
+}  // namespace nine41

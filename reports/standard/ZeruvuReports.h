@@ -1,0 +1,24 @@
+// The payroll summary runs: the employee data summary (report 4), the new
+// employee settings summary (report 25) and the payroll summary with its
+// pay-history detail (report 8), over one employee file or an employee list.
+#pragma once
+
+#include "platform/Files.h"
+#include "platform/MacTypes.h"
+#include "reports/framework/ReportGlobals.h"
+#include "reports/framework/ReportUtils.h"
+
+// Runs one of the three reports to the destination. file names one employee
+// file or an employee-list file (type 'PrEz' or 'temp'). payHistory true is
+// report 8; newEmployeeSettings true is report 25 (the "Default Stationery"
+// beside the given file); both false is report 4. Each employee of a list
+// that passes the report criteria gets pages of his own, numbered from 1;
+// to the screen, each is previewed in turn with "Next Employee".
+void ZERUVUREPORTS_DOPAYROLLSUMMARY(WhereMode where, const FSSpec& file, bool payHistory, bool newEmployeeSettings);
+
+// One employee's posted checks of the report period with one line per
+// pay-history row, feeding the item totals (report 8). page is the page
+// being drawn (a page break moves it on); pageBottom and pageNumber are the
+// run's.
+void ZERUVUREPORTS_PRINTTHERECSSUMMARY(const FSSpec& employeeFile, PreviewHndl& page, SmallInt& pageBottom,
+                                       SmallInt& pageNumber, SmallInt fileRef, bool textMode);

@@ -1,0 +1,172 @@
+// The Reports tab in a whole run of the program, as a person uses it: the
+// category pop-up lists the payroll reports, a click on a report adjusts the
+// panel, a report that is not part of this version says so, the date
+// limiter's pop-up shows its fields, and the customise icon opens the custom
+// reports list. Pictures of the tab go to <build>/screens/reports.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "app/MainLoops.h"
+#include "app/ToolbarSupport.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Lists.h"
+#include "platform/Menus.h"
+#include "platform/QuickDraw.h"
+#include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
+#include "reports/framework/P7Reports.h"
+#include "tests/app/ProgramRunFixture.h"
+#include "ui/MyIconUtils.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+using namespace programrun;
+
+std::string PicturesFolder() {
+    std::string folder;
+    if (const char* out = std::getenv("PAYROLL_SCREENS"); out && *out)
+        folder = out;
+    else
+        folder = (fs::path(PAYROLL_RESOURCE_FILE).parent_path() / "screens").string();
+    folder += "/reports";
+    fs::create_directories(folder);
+    return folder;
+}
+
+Point GlobalCentre(WindowPtr window, Rect local) {
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(window);
+    Point p{SmallInt((local.top + local.bottom) / 2), SmallInt((local.left + local.right) / 2)};
+    LocalToGlobal(&p);
+    SetPort(saved);
+    return p;
+}
+
+Point ReportsToolbarTab() {
+    ControlHandle tabs = nullptr;
+    GetDialogItemAsControl(GLOBALVARIABLES_G_TOOLBARWINDOW, kToolbarTabsItem, &tabs);
+    return GlobalCentre(GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW), platform::ControlPartRect(tabs, 6));
+}
+
+// The centre of an icon button of the main window.
+Point IconPoint(SmallInt command) {
+    CustomIconHndl icon = myiconutils::FindIcon(command);
+    if (!icon) return Point{0, 0};
+    return GlobalCentre((**icon).window, (**icon).rect);
+}
+
+ListHandle ReportsList() { return TheTabData().list; }
+
+// The row of the Reports list whose first column reads title; -1 when none.
+SmallInt ReportRowOf(const std::string& title) {
+    for (SmallInt row = 0; row < LRowCount(ReportsList()); ++row)
+        if (platform::ListCellText(ReportsList(), Cell{row, 0}) == title) return row;
+    return -1;
+}
+
+// A click on a row of the Reports list, as a person makes it.
+Point RowPoint(SmallInt row) {
+    const Rect view = (*ReportsList()).rView;
+    const SmallInt height = (*ReportsList()).cellSize.v;
+    return GlobalCentre(EZWindow(), Rect{SmallInt(view.top + row * height), SmallInt(view.left + 4),
+                                         SmallInt(view.top + (row + 1) * height), SmallInt(view.left + 60)});
+}
+
+std::string LastAlertText(ScriptedUser& user) {
+    const platform::ShownAlert* alert = user.lastAlert();
+    return alert && !alert->texts.empty() ? alert->texts.front() : std::string();
+}
+
+bool Hidden(SmallInt item) { return platform::IsDialogItemHidden(EZDialog(), item); }
+
+class ReportsTabSession : public ProgramRun {};
+
+TEST_F(ReportsTabSession, ChoosingRunningAndCustomisingReports) {
+    const std::string pictures = PicturesFolder();
+    std::string alertText;
+    FirstStart();
+    user.then([&] {
+        user.clickAt(ReportsToolbarTab());
+        user.then([&] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeReports);
+            // The catalogue was built at the start; the forms program is missing, so
+            // the government forms category is empty.
+            EXPECT_NE(GLOBALVARIABLES_G_FIRSTREPORTCACHE, nullptr);
+            EXPECT_EQ(LRowCount(ReportsList()), 0);
+            EXPECT_EQ(LColumnCount(ReportsList()), 4);
+            user.popup(59, 2);  // Payroll Reports
+            user.then([&] {
+                const SmallInt row = ReportRowOf("Payroll Summary");
+                ASSERT_GE(row, 0);
+                EXPECT_EQ(platform::ListCellText(ReportsList(), Cell{row, 1}), "0008");
+                user.clickAt(RowPoint(row));
+                user.then([&] {
+                    // Report 8: its option "Include Totals", checked; the run icons on.
+                    EXPECT_EQ(P7REPORTS_G_OLDREPORT, 8);
+                    EXPECT_FALSE(Hidden(23));
+                    EXPECT_EQ(utilities::DialogItemString(EZDialog(), 52).utf8(), "Include Totals");
+                    EXPECT_TRUE(utilities::CheckBoxOn(EZDialog(), 23));
+                    // The preview panel names and describes the report.
+                    EXPECT_EQ(utilities::DialogItemString(EZDialog(), 57).utf8(), "Payroll Summary");
+                    EXPECT_FALSE(utilities::DialogItemString(EZDialog(), 58).empty());
+                    for (SmallInt icon : {1404, 1405, 1406}) EXPECT_TRUE((**myiconutils::FindIcon(icon)).enabled) << icon;
+                    // A quarter: the quarter pop-up and its year.
+                    user.popup(25, 3);
+                    user.screenshot(pictures + "/reports-tab-payroll-summary.png");
+                    user.then([&] {
+                        EXPECT_FALSE(Hidden(34));
+                        EXPECT_FALSE(Hidden(36));
+                        EXPECT_TRUE(Hidden(35));
+                        // The 941: the quarter only, the whole list.
+                        const SmallInt row941 = ReportRowOf("941 Quarterly Summary");
+                        ASSERT_GE(row941, 0);
+                        user.clickAt(RowPoint(row941));
+                        user.then([&] {
+                            EXPECT_EQ(P7REPORTS_G_OLDREPORT, 1);
+                            EXPECT_TRUE(Hidden(23));
+                            EXPECT_FALSE((**myiconutils::FindIcon(1404)).enabled);
+                            EXPECT_FALSE((**myiconutils::FindIcon(1406)).enabled);
+                            EXPECT_TRUE((**myiconutils::FindIcon(1405)).enabled);
+                            // A report that is not part of this version, run to the preview
+                            // from the Reports menu: its note, and nothing else.
+                            const SmallInt rowLoans = ReportRowOf("Loan Summary");
+                            ASSERT_GE(rowLoans, 0);
+                            user.clickAt(RowPoint(rowLoans));
+                            user.menu(15008, 6);
+                            user.waitAlert().then([&] { alertText = LastAlertText(user); });
+                            user.screenshot(pictures + "/reports-tab-not-available.png");
+                            user.alertButton(1);
+                            // The customise icon: the custom reports list, cancelled.
+                            user.then([&] {
+                                user.clickAt(IconPoint(1400));
+                                user.waitAlert().alertButton(1);  // the forms program is missing
+                                user.waitDialog(412);
+                                user.screenshot(pictures + "/reports-tab-customise.png");
+                                user.clickItem(2);
+                                user.then([&] { user.menu(15001, 20); });
+                            });
+                        });
+                    });
+                });
+            });
+        });
+    });
+    int result = -1;
+    try {
+        result = RunPayroll();
+    } catch (const platform::ScriptFailure& failure) {
+        FAIL() << failure.what() << "\n" << user.describeScreen();
+    }
+    ASSERT_EQ(result, 0);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(alertText, "\"Loan Summary\" is not available in this version of the program.");
+}
+
+}  // namespace

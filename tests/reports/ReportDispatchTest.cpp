@@ -1,0 +1,287 @@
+// The report dispatch: destination by command, the period handed to the 941,
+// the reports not in this version (their note and nothing else), the
+// department list it makes and removes, and the cases that run nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "company/DiskUtils.h"
+#include "reports/framework/ReportCriteria.h"
+#include "reports/framework/ReportUtils.h"
+#include "tests/reports/ReportsTabFixture.h"
+
+namespace {
+
+using namespace reportstab;
+
+struct Call {
+    std::string what;
+    int where = -1;
+    std::string file;
+    SmallInt quarter = 0, year = 0, month = 0;
+    bool payHistory = false, newEmployeeSettings = false;
+};
+std::vector<Call> gCalls;
+void Fake941(SmallInt quarter, SmallInt year, SmallInt month) {
+    gCalls.push_back({"941", -1, "", quarter, year, month});
+}
+void FakeSummary(uint8_t where, const FSSpec& file, bool payHistory, bool newEmployeeSettings) {
+    Call c{"summary", where, Str255(file.name).utf8()};
+    c.payHistory = payHistory;
+    c.newEmployeeSettings = newEmployeeSettings;
+    gCalls.push_back(c);
+}
+
+class ReportDispatch : public ReportsTab {
+protected:
+    void SetUp() override {
+        ReportsTab::SetUp();
+        gCalls.clear();
+        p7reports::GeneratorsInUse() = {&Fake941, &FakeSummary};
+        openTab();
+        CacheReports();
+        // Every entry of the catalogue, so that any report number has a row.
+        if (LRowCount(reportsList()) > 0) LDelRow(0, 0, reportsList());
+        P7REPORTS_BUILDREPORTSLISTFROMCACHE(-1);
+        TheTabData().title = Str255("Baker, Ann");
+    }
+    // A row of the Reports list with this report number, selected.
+    void selectNumber(SmallInt number) {
+        ListHandle list = reportsList();
+        const SmallInt row = LAddRow(1, LRowCount(list), list);
+        const std::string title = "Report " + std::to_string(number);
+        LSetCell(title.data(), SmallInt(title.size()), Cell{row, 0}, list);
+        const std::string n = std::to_string(number);
+        LSetCell(n.data(), SmallInt(n.size()), Cell{row, 1}, list);
+        Cell c{0, 0};
+        while (LGetSelect(true, &c, list)) LSetSelect(false, c, list);
+        LSetSelect(true, Cell{row, 0}, list);
+    }
+    // The date popup as a click sets it (its fields and the period menu follow), then the period and year.
+    void setDates(SmallInt choice, SmallInt period, const char* year) {
+        GLOBALVARIABLES_G_GLOBALMAINSCREENSAVEDCONTROLVALUE = GetControlValue(control(25));
+        SetControlValue(control(25), choice);
+        P7REPORTS_HANDLEREPORTSDIALOG(25, EventRecord{});
+        SetControlValue(control(34), period);
+        setText(choice == 2 ? 35 : 36, year);
+    }
+    void writeEmployee(const std::string& name, SmallInt department) {
+        const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+        ASSERT_EQ(HCreate(0, folder, Str255(name), FourCC("DivA"), FourCC("Pr01")), noErr);
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, folder, Str255(name), fsRdWrPerm, &ref), noErr);
+        NewRecord employee{};
+        employee.department = department;
+        LongInt count = sizeof employee;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &employee, Str255("NewRecord")), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    void writeList(const std::string& name, const std::vector<std::string>& employees) {
+        const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+        ASSERT_EQ(HCreate(0, folder, Str255(name), FourCC("DivA"), FourCC("PrEz")), noErr);
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, folder, Str255(name), fsRdWrPerm, &ref), noErr);
+        for (const std::string& e : employees) {
+            EZEntryRec entry{};
+            entry.name = PStr<32>(e);
+            entry.dirID = folder;
+            LongInt count = sizeof entry;
+            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &entry, Str255("EZEntryRec")), noErr);
+        }
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    void writeCompany(const std::vector<std::pair<std::string, SmallInt>>& departments) {
+        const LongInt folder = GLOBALVARIABLES_ALTVREFS[0];
+        ASSERT_EQ(HCreate(0, folder, Str255(kCompanyName), FourCC("DivA"), FourCC("PrCo")), noErr);
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, folder, Str255(kCompanyName), fsRdWrPerm, &ref), noErr);
+        CompanyRec company{};
+        LongInt count = sizeof company;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &company, Str255("CompanyRec")), noErr);
+        for (const auto& [title, number] : departments) {
+            DivisionRecord d{};
+            d.title = PStr<50>(title);
+            d.kind = 0;
+            d.number = number;
+            count = sizeof d;
+            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &d, Str255("DivisionRecord")), noErr);
+        }
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    std::vector<std::string> employeeFolderNames() const {
+        std::vector<std::string> names;
+        for (SmallInt i = 1;; ++i) {
+            CatInfo info;
+            if (GetCatInfo(0, GLOBALVARIABLES_ALTVREFS[1], i, Str255(), &info) != noErr) break;
+            names.push_back(Str255(info.name).utf8());
+        }
+        return names;
+    }
+};
+
+TEST_F(ReportDispatch, TheCommandChoosesTheDestination) {
+    const struct {
+        SmallInt command;
+        WhereMode where;
+    } cases[] = {{4, TextFile}, {5, Screen}, {6, Printer}, {7, Printer}};
+    setDates(1, 0, "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE("command " + std::to_string(c.command));
+        gCalls.clear();
+        selectNumber(4);
+        P7REPORTS_HANDLEREPORTPREP(c.command, false);
+        ASSERT_EQ(gCalls.size(), 1u);
+        EXPECT_EQ(gCalls[0].where, int(c.where));
+        EXPECT_EQ(gCalls[0].file, "Master List");  // scope 17: the list of the list-name slot
+        EXPECT_FALSE(gCalls[0].payHistory);
+    }
+    // The current employee alone.
+    SetControlValue(control(17), 0);
+    SetControlValue(control(18), 1);
+    gCalls.clear();
+    selectNumber(8);
+    P7REPORTS_HANDLEREPORTPREP(5, false);
+    ASSERT_EQ(gCalls.size(), 1u);
+    EXPECT_EQ(gCalls[0].file, "Baker, Ann");
+    EXPECT_TRUE(gCalls[0].payHistory);
+    EXPECT_EQ(REPORTUTILS_GLOBALREPORTNAME.utf8(), "Report 8");
+}
+
+TEST_F(ReportDispatch, The941TakesAMonthOnlyFromAMonthPeriod) {
+    selectNumber(1);
+    setDates(3, 2, "26");
+    P7REPORTS_HANDLEREPORTPREP(5, false);
+    setDates(4, 5, "26");
+    P7REPORTS_HANDLEREPORTPREP(5, false);
+    ASSERT_EQ(gCalls.size(), 2u);
+    EXPECT_EQ(gCalls[0].quarter, 2);
+    EXPECT_EQ(gCalls[0].month, 0);
+    EXPECT_EQ(gCalls[0].year, 2026);
+    EXPECT_EQ(gCalls[1].month, 5);
+}
+
+TEST_F(ReportDispatch, ReportsNotInThisVersionSayItAndDoNothingElse) {
+    setDates(1, 0, "");
+    for (SmallInt number : p7reports::NotAvailableReports()) {
+        SCOPED_TRACE("report " + std::to_string(number));
+        selectNumber(number);
+        user.clear();
+        user.waitAlert().alertButton(1);
+        const std::size_t before = platform::ShownAlerts().size();
+        P7REPORTS_HANDLEREPORTPREP(5, false);
+        EXPECT_TRUE(user.finished());
+        ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
+        const platform::ShownAlert& shown = platform::ShownAlerts().back();
+        EXPECT_EQ(shown.alertID, utilities::kMessageAlert);
+        ASSERT_FALSE(shown.texts.empty());
+        EXPECT_NE(shown.texts[0].find(p7reports::NotAvailableName(number)), std::string::npos) << shown.texts[0];
+        EXPECT_NE(shown.texts[0].find("not available"), std::string::npos) << shown.texts[0];
+        EXPECT_TRUE(gCalls.empty());
+        EXPECT_EQ(p7reports::LastDispatch().number, 0);
+    }
+    // A government form leaves none of its temporary lists behind.
+    for (const std::string& name : employeeFolderNames()) {
+        EXPECT_NE(name, "039816RFTemp");
+        EXPECT_NE(name, "RFTempHndl");
+    }
+}
+
+TEST_F(ReportDispatch, NumbersWithoutAReportRunNothingSilently) {
+    setDates(1, 0, "");
+    for (SmallInt number : {19, 20, 21, 40, 0, 51, 999}) {
+        SCOPED_TRACE("report " + std::to_string(number));
+        selectNumber(number);
+        const std::size_t before = platform::ShownAlerts().size();
+        P7REPORTS_HANDLEREPORTPREP(6, false);
+        EXPECT_EQ(platform::ShownAlerts().size(), before);
+    }
+    // Nothing selected: nothing at all.
+    Cell c{0, 0};
+    while (LGetSelect(true, &c, reportsList())) LSetSelect(false, c, reportsList());
+    P7REPORTS_HANDLEREPORTPREP(6, false);
+    EXPECT_TRUE(gCalls.empty());
+}
+
+TEST_F(ReportDispatch, AWrongDateLimiterIsReportedAndRunsNothing) {
+    selectNumber(4);
+    setDates(2, 0, "1850");
+    user.waitAlert().alertButton(1);
+    P7REPORTS_HANDLEREPORTPREP(5, false);
+    ASSERT_FALSE(platform::ShownAlerts().empty());
+    EXPECT_EQ(platform::ShownAlerts().back().texts[0],
+              "Sorry, but there's something wrong with the date limiter.  Please check it.");
+    EXPECT_TRUE(gCalls.empty());
+}
+
+TEST_F(ReportDispatch, ADepartmentReportUsesATemporaryListAndPutsTheSlotBack) {
+    writeCompany({{"Shop", 7}, {"Office", 9}});
+    writeEmployee("Baker, Ann", 7);
+    writeEmployee("Cole, Ray", 9);
+    writeEmployee("Dunn, Lee", 7);
+    writeList("Master List", {"Baker, Ann", "Cole, Ray", "Dunn, Lee"});
+    MenuRef departments = TheTabData().menus[1];
+    ASSERT_NE(departments, nullptr);
+    // Items 1 (none) and 2 (a dividing line) come first, then the company's
+    // departments, as the opener appends them.
+    AppendMenuItemText(departments, Str255("Shop"));
+    AppendMenuItemText(departments, Str255("Office"));
+    SetControlMaximum(control(27), CountMenuItems(departments));
+    setDates(1, 0, "");
+
+    SetControlValue(control(27), 3);  // "Shop": the first department
+    selectNumber(4);
+    P7REPORTS_HANDLEREPORTPREP(5, false);
+    ASSERT_EQ(gCalls.size(), 1u);
+    EXPECT_EQ(gCalls[0].file, ".dept Shop");
+    EXPECT_EQ(Str255(TheDefaults().fileNames[kFileEmployeeList]).utf8(), "Master List");
+    for (const std::string& name : employeeFolderNames()) EXPECT_NE(name.rfind(".dept ", 0), 0u) << name;
+
+    // A department nobody on the list belongs to: the message, and nothing runs.
+    writeEmployee("Eve, Ada", 1);
+    gCalls.clear();
+    AppendMenuItemText(departments, Str255("Empty"));
+    SetControlMaximum(control(27), CountMenuItems(departments));
+    SetControlValue(control(27), CountMenuItems(departments));
+    user.waitAlert().alertButton(1);
+    P7REPORTS_HANDLEREPORTPREP(5, false);
+    EXPECT_TRUE(gCalls.empty());
+    EXPECT_EQ(platform::ShownAlerts().back().texts[0],
+              "The department \"Empty\" has no employees on the current list assigned to it.");
+    EXPECT_EQ(Str255(TheDefaults().fileNames[kFileEmployeeList]).utf8(), "Master List");
+    for (const std::string& name : employeeFolderNames()) EXPECT_NE(name.rfind(".dept ", 0), 0u) << name;
+
+    // Report 1 ignores the department.
+    gCalls.clear();
+    SetControlValue(control(27), 3);
+    selectNumber(1);
+    setDates(3, 2, "26");
+    P7REPORTS_HANDLEREPORTPREP(5, false);
+    ASSERT_EQ(gCalls.size(), 1u);
+    EXPECT_EQ(gCalls[0].what, "941");
+}
+
+TEST_F(ReportDispatch, TheCriteriaListKeepsTheEmployeesThatMeetTheCriteria) {
+    writeEmployee("Baker, Ann", 7);
+    writeEmployee("Cole, Ray", 9);
+    writeList("Master List", {"Baker, Ann", "Cole, Ray", "Gone, Away"});
+    REPORTUTILS_RESETCRITERIA();
+    REPORTUTILS_THECRITERIA.enabled = kCriteriaDepartment;
+    REPORTUTILS_THECRITERIA.department = 9;
+    P7REPORTS_CONVERTFORLIMITS(Str255("Master List"));
+    SmallInt ref = 0;
+    ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255("039816RFTemp"), fsRdPerm, &ref), noErr);
+    LongInt eof = 0;
+    GetEOF(ref, &eof);
+    FSClose(ref);
+    EXPECT_EQ(eof, LongInt(sizeof(EZEntryRec)) * 1);
+    // An employee file rather than a list gives an empty result.
+    P7REPORTS_CONVERTFORLIMITS(Str255("Baker, Ann"));
+    ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255("039816RFTemp"), fsRdPerm, &ref), noErr);
+    GetEOF(ref, &eof);
+    FSClose(ref);
+    EXPECT_EQ(eof, 0);
+    REPORTUTILS_RESETCRITERIA();
+}
+
+}  // namespace

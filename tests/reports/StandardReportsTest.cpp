@@ -1,0 +1,387 @@
+// The 941 summary and the pay-history detail of the sample company after a
+// quarter of biweekly checks, to the preview, to PDF and to a text file; the
+// report date limit and the report criteria.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "items/BitChecker.h"
+#include "ledgers/LiabilityRegs.h"
+#include "platform/Pictures.h"
+#include "reports/framework/ReportCriteria.h"
+#include "reports/framework/ReportPreview.h"
+#include "reports/standard/BasicReports.h"
+#include "reports/standard/Nine41Utils.h"
+#include "reports/standard/ZeruvuReports.h"
+#include "reports/standard/ZeruvuReportsII.h"
+#include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/platform/PdfProbe.h"
+#include "tests/support/Packed.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::vector<std::string>>;
+
+const char* const kEmployees[] = {"Carter, James", "Lopez, Maria", "Shah, Priya"};
+
+LongWord Day(int y, int m, int d) { return LongWord(platform::MacSeconds(y, m, d, 1, 1, 1)); }
+
+// A text report: its lines (carriage returns) split into fields (tabs).
+Lines ReadReport(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    Lines lines;
+    std::string field;
+    std::vector<std::string> line;
+    for (char c : bytes) {
+        if (c == '\t' || c == '\r') {
+            line.push_back(field);
+            field.clear();
+            if (c == '\r') {
+                lines.push_back(line);
+                line.clear();
+            }
+        } else {
+            field += c;
+        }
+    }
+    return lines;
+}
+
+// "1,234.56" or "-12.00" in cents.
+LongInt Cents(const std::string& text) {
+    std::string digits;
+    for (char c : text)
+        if (c != ',' && c != '.') digits += c;
+    return digits.empty() ? 0 : LongInt(std::stol(digits));
+}
+
+const std::vector<std::string>* LineStarting(const Lines& lines, const std::string& first) {
+    for (const auto& l : lines)
+        if (!l.empty() && l[0] == first) return &l;
+    return nullptr;
+}
+
+class StandardReports : public payruntest::SampleCompany {
+protected:
+    void SetUp() override {
+        SampleCompany::SetUp();
+        if (HasFatalFailure()) return;
+        LIABILITYREGS_DOWNLOADLIABREGS();
+        defaults().fileNames[kFileEmployeeList] = PStr<33>("Master List");
+        platform::SetPrintFolder(home() + "/Printed");
+        // Biweekly checks of the first quarter of 2026, and one of April.
+        for (LongWord date : {Day(2026, 1, 2), Day(2026, 1, 16), Day(2026, 1, 30), Day(2026, 2, 13), Day(2026, 2, 27),
+                              Day(2026, 3, 13), Day(2026, 3, 27), Day(2026, 4, 10)}) {
+            GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = date;
+            for (const char* e : kEmployees) {
+                open(e);
+                ASSERT_FALSE(HasFatalFailure());
+                ASSERT_TRUE(SETPRINTUNIT_POSTCHECK()) << e;
+            }
+        }
+        DISKUTILS_NEWCLOSEFILE();
+        user.clear();
+    }
+    void TearDown() override {
+        reportutils::DisposePreviewChain();
+        SampleCompany::TearDown();
+    }
+    std::string documents() const { return home() + "/Documents/"; }
+    // Scripts the save dialog and the text program's question for a text report.
+    void saveAs(const std::string& name) {
+        user.answerSave(documents() + name).waitDialog(kTextProgramDialogID).key("return");
+    }
+};
+
+// The 941 figures computed here from the posted checks.
+struct Expected941 {
+    LongInt employees = 0, fedWages = 0, fedTax = 0, ssWages = 0, ssTax = 0, ssTips = 0, medWages = 0, medTax = 0;
+    LongInt days[3][31]{};
+};
+
+TEST_F(StandardReports, The941SummaryOfAQuarterMatchesThePostedChecks) {
+    Expected941 x;
+    for (const char* e : kEmployees) {
+        bool paid = false;
+        for (const auto& check : history(e)) {
+            DateTimeRec d{};
+            SecondsToDate(check.index.postingDate, &d);
+            if (d.year != 2026 || d.month > 3) continue;
+            paid = true;
+            LongInt& day = x.days[d.month - 1][d.day - 1];
+            for (const YTDRecord& r : check.rows) {
+                const LongInt a = Packed(r.amount), tips = Packed(r.hours), wages = Packed(r.rate);
+                const LongInt type = Packed(r.typeWord);
+                if (r.kind == ytdDeduction && BITCHECKER_DEDISFEDERAL(type)) x.fedTax += a, x.fedWages += wages + tips, day += a;
+                if (r.kind == ytdDeduction && BITCHECKER_DEDISSS(type)) x.ssTax += a, x.ssWages += wages, x.ssTips += tips, day += a;
+                if (r.kind == ytdDeduction && BITCHECKER_DEDISMEDICARE(type)) x.medTax += a, x.medWages += wages + tips, day += a;
+                if (r.kind == ytdEmployer && BITCHECKER_CONTISSS(type)) x.ssTax += a, day += a;
+                if (r.kind == ytdEmployer && BITCHECKER_CONTISMEDICARE(type)) x.medTax += a, day += a;
+                if (r.kind == ytdGeneral && r.item == ytdCodeEICPayment) day -= a;
+            }
+        }
+        x.employees += paid;
+    }
+    ASSERT_GT(x.fedTax, 0);
+    ASSERT_GT(x.ssTax, 0);
+    ASSERT_GT(x.medTax, 0);
+
+    // To a text file: every line of the page.
+    saveAs("941.txt");
+    BASICREPORTS_PRINT941TO(TextFile, 1, 2026, 0);
+    EXPECT_TRUE(user.finished());
+    const Lines lines = ReadReport(documents() + "941.txt");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], std::vector<std::string>{"941 Information for the 1st quarter, 2026"});
+    const auto* employees = LineStarting(lines, "Number of employees:");
+    ASSERT_TRUE(employees);
+    EXPECT_EQ((*employees)[1], std::to_string(x.employees));
+    const struct {
+        const char* label;
+        LongInt tips, wages, tax;
+    } rows[] = {
+        {"Federal", -1, x.fedWages, x.fedTax},
+        {"Social Security", x.ssTips, x.ssWages, x.ssTax},
+        {"Medicare", -1, x.medWages, x.medTax},
+        {"Total", -1, -1, x.fedTax + x.ssTax + x.medTax},
+        {"Tax Due", -1, -1, x.fedTax + x.ssTax + x.medTax},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.label);
+        const auto* l = LineStarting(lines, r.label);
+        ASSERT_TRUE(l);
+        ASSERT_EQ(l->size(), 4u);
+        if (r.tips >= 0) {
+            EXPECT_EQ(Cents((*l)[1]), r.tips);
+        }
+        if (r.wages >= 0) {
+            EXPECT_EQ(Cents((*l)[2]), r.wages);
+        }
+        EXPECT_EQ(Cents((*l)[3]), r.tax);
+    }
+    LongInt quarter = 0;
+    for (int day = 1; day <= 31; ++day) {
+        const auto* l = LineStarting(lines, "Day " + std::to_string(day) + ":");
+        ASSERT_TRUE(l) << day;
+        ASSERT_EQ(l->size(), 4u);
+        for (int m = 0; m < 3; ++m) EXPECT_EQ(Cents((*l)[std::size_t(m + 1)]), x.days[m][day - 1]) << m << "/" << day;
+        for (int m = 0; m < 3; ++m) quarter += x.days[m][day - 1];
+    }
+    const auto* total = LineStarting(lines, "Total for quarter:");
+    ASSERT_TRUE(total);
+    EXPECT_EQ(Cents((*total)[1]), quarter);
+
+    // To PDF: one page with the same figures.
+    BASICREPORTS_PRINT941TO(Printer, 1, 2026, 0);
+    const std::string pdf = platform::LastPrintedPDF();
+    ASSERT_FALSE(pdf.empty());
+    fs::copy_file(pdf, "/tmp/rstd/941.pdf", fs::copy_options::overwrite_existing);
+    const auto text = pdfprobe::Text(pdf);
+    if (!text) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the PDF's text was not checked";
+    EXPECT_NE(text->find("941 Information for the 1st quarter, 2026"), std::string::npos);
+    Str255 due;
+    UTILITIES_DOLLARTOSTRING(x.fedTax + x.ssTax + x.medTax, due, 2);
+    EXPECT_NE(text->find(due.utf8()), std::string::npos) << *text;
+}
+
+// The pay-history detail of one employee over a date range: the text file's
+// lines are the fields of every check of the range, row by row.
+TEST_F(StandardReports, PayHistoryDetailOverADateRange) {
+    GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Tween;
+    GLOBALVARIABLES_THEDATEMODE.firstDate = LongWord(platform::MacSeconds(2026, 2, 1, 0, 0, 0));
+    GLOBALVARIABLES_THEDATEMODE.lastDate = LongWord(platform::MacSeconds(2026, 3, 15, 0, 0, 0));
+    FSSpec employee{};
+    employee.parID = GLOBALVARIABLES_ALTVREFS[1];
+    employee.name = Str63("Carter, James");
+
+    saveAs("detail.txt");
+    ZERUVUREPORTS_DOPAYROLLSUMMARY(TextFile, employee, true, false);
+    EXPECT_TRUE(user.finished());
+    const Lines lines = ReadReport(documents() + "detail.txt");
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines[0], std::vector<std::string>{"Pay History Detail"});
+    EXPECT_EQ(lines[1], std::vector<std::string>{"Reporting on: Carter, James"});
+    // The checks of 13 and 27 February and 13 March, with their rows.
+    std::vector<setprintunit::PostedCheck> checks;
+    for (const auto& c : history("Carter, James"))
+        if (c.index.postingDate >= GLOBALVARIABLES_THEDATEMODE.firstDate &&
+            c.index.postingDate <= GLOBALVARIABLES_THEDATEMODE.lastDate)
+            checks.push_back(c);
+    ASSERT_EQ(checks.size(), 3u);
+    std::size_t at = 0;
+    while (at < lines.size() && (lines[at].empty() || lines[at][0] != "Pay Period:  ")) ++at;
+    for (const auto& c : checks) {
+        ASSERT_LT(at, lines.size());
+        const auto& head = lines[at++];
+        ASSERT_EQ(head.size(), 8u);
+        Str255 date;
+        UTILITIES_DATESTRINGWRAPPER(c.index.postingDate, 0, date, nullptr);
+        EXPECT_EQ(head[1], date.utf8());
+        EXPECT_EQ(head[3], std::to_string(Packed(c.index.checkNumber)));
+        LongInt gross = 0, net = 0;
+        for (const YTDRecord& r : c.rows) {
+            const LongInt all = Packed(r.amount) + Packed(r.amount2) + Packed(r.amount3);
+            if (r.kind == ytdDeduction) net -= Packed(r.amount);
+            else if (r.kind != ytdEmployer) gross += all, net += all;
+        }
+        EXPECT_EQ(Cents(head[5]), gross);
+        EXPECT_EQ(Cents(head[7]), net);
+        EXPECT_EQ(lines[at++], std::vector<std::string>{"Income:"});
+        ++at;  // the hours heading
+        EXPECT_EQ(lines[at++], std::vector<std::string>{"Amount:"});
+        bool deductions = false, employer = false;
+        for (const YTDRecord& r : c.rows) {
+            if (r.kind == ytdDeduction && !deductions) {
+                deductions = true;
+                EXPECT_EQ(lines[at++], (std::vector<std::string>{"Deductions:", "App. Tips:", "App. Wages:", "Amount:"}));
+            }
+            if (r.kind == ytdEmployer && !employer) {
+                employer = true;
+                EXPECT_EQ(lines[at++], (std::vector<std::string>{"Employer Paid:", "App. Wages:", "Amount:"}));
+            }
+            ASSERT_LT(at, lines.size());
+            const auto& row = lines[at++];
+            const LongInt type = Packed(r.typeWord);
+            const std::size_t fields = r.kind == ytdDeduction && BITCHECKER_DEDISFICA(type) ? 4u : 3u;
+            ASSERT_EQ(row.size(), fields) << row[0];
+            EXPECT_FALSE(row[0].empty());
+            EXPECT_EQ(Cents(row.back()), Packed(r.amount) + Packed(r.amount2) + Packed(r.amount3)) << row[0];
+            if (r.kind == ytdDeduction || r.kind == ytdEmployer) {
+                EXPECT_EQ(Cents(row[fields - 2]), Packed(r.rate));
+            }
+        }
+    }
+
+    // To the screen: the preview's pages; to PDF: the same pages.
+    user.menu(kPreviewMenuID, kPreviewNextEmployee);  // "Exit Viewing" when no next employee is offered
+    ZERUVUREPORTS_DOPAYROLLSUMMARY(Screen, employee, true, false);
+    EXPECT_TRUE(user.finished());
+    ASSERT_FALSE(reportutils::ScreenPreviews().empty());
+    const auto& pages = reportutils::ScreenPreviews().back();
+    ASSERT_FALSE(pages.empty());
+    PicHandle first = platform::PictureFromBytes(pages[0]);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(platform::WritePicturePNG(first, "/tmp/rstd/detail-screen.png"), noErr);
+    KillPicture(first);
+
+    ZERUVUREPORTS_DOPAYROLLSUMMARY(Printer, employee, true, false);
+    const std::string pdf = platform::LastPrintedPDF();
+    ASSERT_FALSE(pdf.empty());
+    fs::copy_file(pdf, "/tmp/rstd/detail.pdf", fs::copy_options::overwrite_existing);
+    const auto info = pdfprobe::Probe(pdf);
+    if (!info) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    EXPECT_EQ(info->pages, int(pages.size()));
+}
+
+// The payroll summary over the whole list with the final item totals: the
+// run's net pay is the sum of the listed checks' net pay.
+TEST_F(StandardReports, PayrollSummaryFinalTotals) {
+    GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Quarter;
+    GLOBALVARIABLES_THEDATEMODE.year = 2026;
+    GLOBALVARIABLES_THEDATEMODE.quarter = 1;
+    ZERUVUREPORTSII_TOTALEMP = ZERUVUREPORTSII_TOTALREP = true;
+    FSSpec list{};
+    list.parID = GLOBALVARIABLES_ALTVREFS[1];
+    list.name = Str63("Master List");
+    saveAs("summary.txt");
+    ZERUVUREPORTS_DOPAYROLLSUMMARY(TextFile, list, true, false);
+    EXPECT_TRUE(user.finished());
+    LongInt net = 0;
+    for (const char* e : kEmployees)
+        for (const auto& c : history(e)) {
+            DateTimeRec d{};
+            SecondsToDate(c.index.postingDate, &d);
+            if (d.month > 3) continue;
+            for (const YTDRecord& r : c.rows) {
+                if (r.kind == ytdDeduction) net -= Packed(r.amount);
+                else if (r.kind != ytdEmployer && !((Packed(r.empFlags) >> 11) & 1) && !((Packed(r.empFlags) >> 15) & 1))
+                    net += Packed(r.amount) + Packed(r.amount2) + Packed(r.amount3);
+            }
+        }
+    const Lines lines = ReadReport(documents() + "summary.txt");
+    const auto* netLine = LineStarting(lines, "Net Pay");
+    ASSERT_TRUE(netLine);
+    EXPECT_EQ(Cents((*netLine)[1]), net);
+    int employeeTotals = 0;
+    for (const auto& l : lines) employeeTotals += !l.empty() && l[0] == "Employee totals:";
+    EXPECT_EQ(employeeTotals, 3);
+    bool final = false;  // after the list's name on the final page's header line
+    for (const auto& l : lines) final = final || std::find(l.begin(), l.end(), "Final totals:") != l.end();
+    EXPECT_TRUE(final);
+}
+
+// ---------------------------------------------------------------------------
+// The report date limit and the report criteria.
+
+TEST(ReportDateLimit, DatesInAndOutOfEachMode) {
+    const struct {
+        DateMode mode;
+        SmallInt year, quarter, month, day;
+        LongWord first, last, date;
+        bool included;
+    } cases[] = {
+        {DateMode::None, 0, 0, 0, 0, 0, 0, Day(1990, 5, 5), true},
+        {DateMode::YTD, 2026, 0, 0, 0, 0, 0, Day(2026, 12, 31), true},
+        {DateMode::YTD, 2026, 0, 0, 0, 0, 0, Day(2027, 1, 1), false},
+        {DateMode::Quarter, 2026, 4, 0, 0, 0, 0, Day(2026, 11, 15), true},
+        {DateMode::Quarter, 2026, 4, 0, 0, 0, 0, Day(2027, 11, 15), false},
+        {DateMode::Quarter, 2026, 0, 0, 0, 0, 0, Day(2026, 1, 15), false},
+        {DateMode::Quarter, 2026, 5, 0, 0, 0, 0, Day(2026, 12, 15), false},
+        {DateMode::Quarter, 2026, 1, 0, 0, 0, 0, Day(2026, 3, 31), true},
+        {DateMode::Quarter, 2026, 1, 0, 0, 0, 0, Day(2026, 4, 1), false},
+        {DateMode::Month, 2024, 0, 2, 0, 0, 0, Day(2024, 2, 29), true},
+        {DateMode::Day, 2024, 0, 2, 29, 0, 0, Day(2024, 2, 29), true},
+        {DateMode::Day, 2024, 0, 2, 29, 0, 0, Day(2024, 3, 1), false},
+        {DateMode::Tween, 0, 0, 0, 0, LongWord(platform::MacSeconds(2026, 1, 1, 0, 0, 0)),
+         LongWord(platform::MacSeconds(2026, 1, 31, 0, 0, 0)), LongWord(platform::MacSeconds(2026, 1, 1, 0, 0, 0)), true},
+        {DateMode::Tween, 0, 0, 0, 0, LongWord(platform::MacSeconds(2026, 1, 1, 0, 0, 0)),
+         LongWord(platform::MacSeconds(2026, 1, 31, 0, 0, 0)), LongWord(platform::MacSeconds(2026, 1, 31, 0, 0, 0)), true},
+        {DateMode::Tween, 0, 0, 0, 0, LongWord(platform::MacSeconds(2026, 1, 1, 0, 0, 0)),
+         LongWord(platform::MacSeconds(2026, 1, 31, 0, 0, 0)), LongWord(platform::MacSeconds(2026, 1, 31, 9, 0, 0)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        SCOPED_TRACE(c.date);
+        GLOBALVARIABLES_THEDATEMODE = DateFormat{c.mode, c.year, c.quarter, c.month, c.day, c.first, c.last};
+        EXPECT_EQ(thisDateIncluded(c.date), c.included);
+    }
+    GLOBALVARIABLES_THEDATEMODE = DateFormat{};
+}
+
+TEST_F(StandardReports, CriteriaChooseEmployees) {
+    auto passing = [] {
+        std::string out;
+        for (const char* e : kEmployees)
+            if (MeetsCriteria(Str255(e))) out += std::string(out.empty() ? "" : "|") + e;
+        return out;
+    };
+    // The default: paid at least once in the date limit.
+    REPORTUTILS_RESETCRITERIA();
+    EXPECT_EQ(passing(), "Carter, James|Lopez, Maria|Shah, Priya");
+    GLOBALVARIABLES_THEDATEMODE = DateFormat{DateMode::YTD, 2025};
+    EXPECT_EQ(passing(), "");
+    GLOBALVARIABLES_THEDATEMODE = DateFormat{};
+    // A name text, case-blind, anywhere in the name.
+    REPORTUTILS_THECRITERIA.enabled = kCriteriaName;
+    REPORTUTILS_THECRITERIA.name = Str255("ari");
+    EXPECT_EQ(passing(), "Lopez, Maria");
+    REPORTUTILS_THECRITERIA.name = Str255("CAR");
+    EXPECT_EQ(passing(), "Carter, James");
+    // The pay-run wizard's reports take every employee.
+    GLOBALVARIABLES_G_PRINTINGREPORTSFROMV17WIZARD = true;
+    REPORTUTILS_THECRITERIA.name = Str255("nobody at all");
+    EXPECT_EQ(passing(), "Carter, James|Lopez, Maria|Shah, Priya");
+    GLOBALVARIABLES_G_PRINTINGREPORTSFROMV17WIZARD = false;
+    REPORTUTILS_RESETCRITERIA();
+}
+
+}  // namespace
