@@ -42,6 +42,7 @@
 #include "platform/TextEdit.h"
 #include "platform/Windows.h"
 #include "reports/framework/P7Reports.h"
+#include "reports/framework/ReportCriteria.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "ui/CustomLists.h"
@@ -1040,8 +1041,7 @@ void MAINLOOPS_OPENREPORTSTAB(SmallInt) {
         AttachPopup(25, kinds, 1);
     }
     if (tab.menus[2]) AttachPopup(34, tab.menus[2], quarter);
-    // Not built yet: REPORTUTILS_THECRITERIA — with bit 20 of the report
-    // criteria's flag word set, control 49 is turned on.
+    if (REPORTUTILS_THECRITERIA.enabled & kCriteriaPaidInLimit) SetControlItemValue(49, 1);
     MYICONUTILS_DISABLEICON(1401);
 }
 

@@ -11,6 +11,7 @@
 #include "app/MainMenus.h"
 #include "app/NewPrefsStorage.h"
 #include "app/ToolbarSupport.h"
+#include "reports/framework/ReportCriteria.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
@@ -483,8 +484,13 @@ bool MAINLOOPS_CLOSEPROCESSPAYROLLTAB(SmallInt newMode) {
 bool MAINLOOPS_CLOSEREPORTSTAB(SmallInt) {
     FreeTabTextFields();
     RemoveCommonMenus();
-    // Not built yet: REPORTUTILS_THECRITERIA — check box 49 becomes bit 20 of
-    // the report criteria's flag word.
+    // Check box 49 ("paid in the period") becomes the criterion of its own.
+    if (ControlHandle paidInPeriod = ItemControl(49)) {
+        if (GetControlValue(paidInPeriod))
+            REPORTUTILS_THECRITERIA.enabled |= kCriteriaPaidInLimit;
+        else
+            REPORTUTILS_THECRITERIA.enabled &= ~kCriteriaPaidInLimit;
+    }
     ForgetTabList();
     ShowDialogItem(EZDialog(), kMainListPopupItem);
     ReleaseTabMenus({603, 604, 138, 139, 136});

@@ -26,6 +26,7 @@
 #include "platform/Events.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
+#include "reports/framework/ReportCriteria.h"
 #include "reports/framework/ReportGlobals.h"
 #include "reports/framework/P7Reports.h"
 #include "storage/CarbonSupport.h"
@@ -92,6 +93,13 @@ bool StartUp(GrafPtr basePort) {
     }
     CHECKOFFMENUS();
 
+    // The splash has shown the loading; it goes before the program asks
+    // for anything, so no dialog stands in front of it.
+    if (NEWTYPES_THEOPENINGDIALOG) {
+        DisposeDialog(NEWTYPES_THEOPENINGDIALOG);
+        NEWTYPES_THEOPENINGDIALOG = nullptr;
+    }
+
     // The program's own login; a refusal ends the run without saving.
     if (!GetP7Password()) {
         initutils::EndRun();
@@ -102,11 +110,6 @@ bool StartUp(GrafPtr basePort) {
     JOBCOSTING_JOBREPORTPOPUP = InsertSubmenu(kJobReportPopupMenu);
     if (JOBCOSTING_JOBREPORTPOPUP) CheckMenuItem(JOBCOSTING_JOBREPORTPOPUP, 1, true);
     for (int k = 0; k < 2; ++k) DISKUTILS_OTMENUS[k] = InsertSubmenu(kOvertimeMenus[k]);
-
-    if (NEWTYPES_THEOPENINGDIALOG) {
-        DisposeDialog(NEWTYPES_THEOPENINGDIALOG);
-        NEWTYPES_THEOPENINGDIALOG = nullptr;
-    }
 
     // Not built yet: SETUP_SINITIALIZE — the layout designer's start-up.
     NewPrefsIO(true, true);
@@ -294,7 +297,7 @@ int RunPayroll() {
 
     SetStartUpState();
     LOANMANAGER_INITLOANMANAGER();
-    // Not built yet: REPORTUTILS_THECRITERIA — the shared report criteria, reset here.
+    REPORTUTILS_RESETCRITERIA();
 
     GrafPtr basePort = nullptr;
     GetPort(&basePort);

@@ -4,7 +4,7 @@
 // byte; the test checks that each screen was reached and written, and a few
 // things a person would see at once: every window is filled with its
 // background (the strips of its static texts too), the splash has gone
-// before the company choice, the update offer shows the program's icon and
+// before the company choice and the login, the update offer shows the program's icon and
 // its heading in bold type.
 #include <gtest/gtest.h>
 
@@ -120,7 +120,7 @@ protected:
 };
 
 TEST_F(Screens, FirstStartAndEveryTabAreWrittenForPeopleToLookAt) {
-    bool splashGoneAtChoice = false;
+    bool splashGoneAtChoice = false, splashGoneAtLogin = false;
     RGBColor offerBackground{}, offerTextStrip{0, 0, 0};
     int offerIconInk = 0;  // pixels of the icon's place that are not the background
     RGBColor choiceBackground{}, choiceTextStrip{0, 0, 0};
@@ -149,7 +149,7 @@ TEST_F(Screens, FirstStartAndEveryTabAreWrittenForPeopleToLookAt) {
     user.waitAlert();
     shot("05-tax-rates");
     user.alertButton(2);
-    user.waitDialog(kLoginDialog);
+    user.waitDialog(kLoginDialog).then([&] { splashGoneAtLogin = NEWTYPES_THEOPENINGDIALOG == nullptr; });
     shot("06-login");
     user.type("payclerk");
     shot("07-login-typed");
@@ -196,6 +196,7 @@ TEST_F(Screens, FirstStartAndEveryTabAreWrittenForPeopleToLookAt) {
     ASSERT_EQ(RunPayroll(), 0);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_TRUE(splashGoneAtChoice);
+    EXPECT_TRUE(splashGoneAtLogin);
     // Something is drawn in the icon's place of the update offer.
     EXPECT_GT(offerIconInk, 60);
     // Static texts sit on their window's background, not on a strip of another colour.
