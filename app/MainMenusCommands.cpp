@@ -25,6 +25,7 @@
 #include "platform/TextEdit.h"
 #include "platform/Windows.h"
 #include "reports/framework/P7Reports.h"
+#include "reports/framework/ReportQueue.h"
 #include "storage/CarbonSupport.h"
 #include "timecards/ImportEmployees.h"
 #include "ui/MyIconUtils.h"
@@ -387,6 +388,10 @@ void HandleFileMenuCommand(SmallInt item) {
             TheTabData().untitled = remembered;
         break;
     }
+    case 6:
+        // The reports kept in the report queue (the start-up note points here).
+        REPORTQUEUE_HANDLEREPORTQUEUE();
+        break;
     case 7:
         // Not built yet: LIABILITYREGS_OPENLIABREGISTER — opens a liability register.
         NotBuilt(kFileMenu, item, "Open Liability Register");
@@ -456,7 +461,7 @@ void HandleFileMenuCommand(SmallInt item) {
         NotBuilt(kFileMenu, item, "Restore");
         break;
     default:
-        // Items 2, 5, 6, 9, 12 and 17 do nothing.
+        // Items 2, 5, 9, 12 and 17 do nothing.
         break;
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "app/MainMenus.h"
 #include "platform/Folders.h"
 #include "platform/Fonts.h"
 #include "platform/Memory.h"
@@ -250,8 +251,9 @@ TEST_F(ReportQueueTest, LeftOverScratchFileIsNeverTheQueue) {
     EXPECT_TRUE(exists("Documents/temprepqueue")) << "another program's file is left alone";
 }
 
-// The queue window lists the reports; a row selected and "Remove" takes it
-// out of the list and the file; Return closes the window.
+// The queue window (File > "Print/View Report Queue") lists the reports; a
+// row selected and "Remove" takes it out of the list and the file; Return
+// closes the window.
 TEST_F(ReportQueueTest, QueueWindowRemovesTheSelectedReport) {
     Queue("First", 1);
     Queue("Second", 2);
@@ -273,7 +275,7 @@ TEST_F(ReportQueueTest, QueueWindowRemovesTheSelectedReport) {
         user.clickAt(p).alertButton(1);
         user.screenshot(shots + "/report-queue-removed.png").key("return");
     });
-    REPORTQUEUE_HANDLEREPORTQUEUE();
+    MAINMENUS_HANDLEFILE(6);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_EQ(FrontWindow(), nullptr);
     const auto entries = reportqueue::Entries();
