@@ -36,6 +36,17 @@ void MAINLOOPS_CONVERTIDSBACK();
 // The main window as a dialog and as a window (nil until it is open).
 inline DialogPtr EZDialog() { return static_cast<DialogPtr>(GLOBALVARIABLES_EZWINDOW); }
 inline WindowPtr EZWindow() { return GetDialogWindow(EZDialog()); }
+// The control of an item of the main window and its value (nil and 0 while
+// the window is not open or the item has no control).
+inline ControlHandle EZControl(SmallInt item) {
+    ControlHandle c = nullptr;
+    if (EZDialog()) GetDialogItemAsControl(EZDialog(), item, &c);
+    return c;
+}
+inline SmallInt EZControlValue(SmallInt item) {
+    ControlHandle c = EZControl(item);
+    return c ? GetControlValue(c) : 0;
+}
 // The shared items of the main window (every tab's items follow item 8).
 enum : SmallInt {
     kMainSharedItems = 8,

@@ -41,6 +41,7 @@
 #include "storage/PayrollVariables.h"
 #include "taxtables/RivodadiSupportOpen.h"
 #include "taxtables/engine/RivodadiEngine.h"
+#include "tests/support/SampleCompanyForms.h"
 #include "ui/Utilities.h"
 
 #ifndef PAYROLL_STARTING_DATA
@@ -57,8 +58,8 @@ constexpr int kEmployees = 1000;
 // (TheCompany(n)); 0 leaves the pay histories empty.
 inline int gHistoryChecks = 0;
 constexpr LongInt kFirstCheckNumber = 1001;
-constexpr SmallInt kCheckFormsMenuID = 79;
-constexpr SmallInt kRegistersMenuID = 73;
+using samplecompany::kCheckFormsMenuID;
+using samplecompany::kRegistersMenuID;
 const char* const kSampleEmployees[] = {"Carter, James", "Lopez, Maria", "Shah, Priya"};
 
 inline DefaultBlock& Defaults() { return **TypedHandle<DefaultBlock>(GLOBALVARIABLES_THEDEFAULTS); }
@@ -215,28 +216,7 @@ inline bool MakeEmployees(Company& c) {
 // the dates and the first check number; printing goes to the print folder
 // and its dialogs are accepted.
 inline bool OpenForPayRun(Company& c) {
-    GLOBALVARIABLES_NEWP7MENUS[8] = NewMenu(kCheckFormsMenuID, Str255("Check Forms"));
-    PAYCHECKREPORTS_LOADCHECKSMENU(GLOBALVARIABLES_NEWP7MENUS[8]);
-    GLOBALVARIABLES_THEMENU[10] = NewMenu(kRegistersMenuID, Str255("Registers"));
-    for (int i = 0; i < 6; ++i) AppendMenu(GLOBALVARIABLES_THEMENU[10], Str255("(-"));
-    LEDGERUTILS_BUILDFILELIST(GLOBALVARIABLES_ALTVREFS[2]);
-    CompanyRec company{};
-    SmallInt ref = 0;
-    if (HOpenDF(0, GLOBALVARIABLES_ALTVREFS[0], Str255("Sample Company"), fsRdPerm, &ref) != noErr)
-        return c.error = "the company file was not opened", false;
-    LongInt count = sizeof company;
-    const OSErr err = PAYROLLVARIABLES_ADJREAD(ref, &count, &company, "CompanyRec");
-    FSClose(ref);
-    if (err != noErr) return c.error = "the company file was not read", false;
-    const SmallInt previous = CurResFile();
-    const SmallInt res = HOpenResFile(0, GLOBALVARIABLES_ALTVREFS[0], Str255("Sample Company"), fsRdPerm);
-    if (res <= 0) return c.error = "the company's resources were not opened", false;
-    editcompinfo::LoadCompanyResources(res, company);
-    CloseResFile(res);
-    UseResFile(previous);
-    Defaults().fileNames[kFileRegister] = PStr<33>(company.pairs[1].name);
-    Defaults().fileNames[kFileCheckForm] = PStr<33>(company.pairs[5].name);
-    ReadTemplateFile(Str255(Defaults().fileNames[kFileCheckForm]), GLOBALVARIABLES_ALTVREFS[4]);
+    if (const std::string failed = samplecompany::OpenForms(); !failed.empty()) return c.error = failed, false;
     if (!GLOBALVARIABLES_FIRSTTEMPLATE) return c.error = "the check form was not loaded", false;
     LIABILITYREGS_DOWNLOADLIABREGS();
 

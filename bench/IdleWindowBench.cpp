@@ -33,6 +33,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/LiveDisplay.h"
+
 #ifndef PAYROLL_PROGRAM
 #error "PAYROLL_PROGRAM names the program built"
 #endif
@@ -41,21 +43,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using namespace livedisplay;
 
 constexpr auto kMeasured = std::chrono::seconds(5);
 constexpr auto kSettle = std::chrono::seconds(1);
 constexpr auto kScreenDeadline = std::chrono::seconds(90);
-
-std::string FindOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const fs::path p = fs::path(dir.empty() ? "." : dir) / name;
-        if (::access(p.c_str(), X_OK) == 0) return p.string();
-    }
-    return "";
-}
 
 // Processor time (user + system) of a process so far, in seconds; negative when it has ended.
 double CpuSeconds(pid_t pid) {
@@ -80,53 +72,6 @@ bool Ended(pid_t pid) {
     return ::waitpid(pid, &status, WNOHANG) == pid;
 }
 
-void Stop(pid_t& pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    const auto end = Clock::now() + std::chrono::seconds(5);
-    while (Clock::now() < end) {
-        if (Ended(pid)) {
-            pid = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    pid = -1;
-}
-
-// The first lines of the program's report: the frame number and the front window.
-struct Report {
-    long frame = 0;
-    std::string kind, title;
-};
-
-bool ReadReport(const std::string& path, Report* r) {
-    std::ifstream in(path);
-    std::string line;
-    Report out;
-    bool complete = false;
-    while (std::getline(in, line)) {
-        std::istringstream s(line);
-        std::string key;
-        s >> key;
-        if (key == "frame") s >> out.frame;
-        if (key == "front") {
-            std::string id;
-            s >> id >> out.kind;
-            std::string rest;
-            std::getline(s, rest);
-            const auto a = rest.find('"'), b = rest.rfind('"');
-            if (a != std::string::npos && b > a) out.title = rest.substr(a + 1, b - a - 1);
-        }
-        if (key == "png") complete = true;
-    }
-    if (!complete) return false;
-    *r = out;
-    return true;
-}
-
 // A display and the program on it, ended when it goes.
 class Session {
 public:
@@ -145,23 +90,10 @@ public:
         report_ = home_ + "/screen-report";
         std::vector<std::string> argv = {PAYROLL_PROGRAM, "--window"};
         argv.insert(argv.end(), args.begin(), args.end());
-        program_ = ::fork();
-        if (program_ == 0) {
-            ::setenv("DISPLAY", display_.c_str(), 1);
-            ::setenv("HOME", home_.c_str(), 1);
-            ::setenv("PAYROLL_REPORT_FILE", report_.c_str(), 1);
-            ::setenv("PAYROLL_SCALE", "1", 1);
-            const int null = ::open((home_ + "/program-output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (null >= 0) {
-                ::dup2(null, 1);
-                ::dup2(null, 2);
-            }
-            std::vector<char*> a;
-            for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-            a.push_back(nullptr);
-            ::execv(a[0], a.data());
-            ::_exit(127);
-        }
+        program_ = Spawn(argv,
+                         {{"DISPLAY", display_}, {"HOME", home_}, {"PAYROLL_REPORT_FILE", report_},
+                          {"PAYROLL_SCALE", "1"}},
+                         home_ + "/program-output.txt");
         return program_ > 0 || (*why = "the program cannot be started", false);
     }
 
@@ -195,39 +127,7 @@ public:
     pid_t display() const { return xvfb_; }
 
 private:
-    bool startDisplay(std::string* why) {
-        const std::string xvfb = FindOnPath("Xvfb");
-        if (xvfb.empty()) return *why = "Xvfb is not installed", false;
-        int fds[2];
-        if (::pipe(fds) != 0) return *why = "no pipe", false;
-        xvfb_ = ::fork();
-        if (xvfb_ == 0) {
-            ::close(fds[0]);
-            const int null = ::open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                ::dup2(null, 1);
-                ::dup2(null, 2);
-            }
-            const std::string fd = std::to_string(fds[1]);
-            ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                    "tcp", "-noreset", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        const auto end = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < end) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (::poll(&p, 1, 200) <= 0) continue;
-            char c = 0;
-            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        ::close(fds[0]);
-        if (number.empty()) return *why = "Xvfb did not start a display", false;
-        display_ = ":" + number;
-        return true;
-    }
+    bool startDisplay(std::string* why) { return StartXvfb(&xvfb_, &display_, why); }
 
     std::string display_, home_, report_;
     pid_t xvfb_ = -1, program_ = -1;

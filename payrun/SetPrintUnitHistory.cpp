@@ -69,22 +69,7 @@ bool Listed(SmallInt id, SmallInt count) { return id >= 1 && id <= count; }
 
 // The highest 'YTDs' id of the current resource file (0 when none); the
 // resources are not loaded for it.
-SmallInt HighestIndexId() {
-    SmallInt highest = 0;
-    const SmallInt count = Count1Resources(kYTDIndexType);
-    SetResLoad(false);
-    for (SmallInt i = 1; i > 0 && i <= count; ++i) {
-        Handle h = Get1IndResource(kYTDIndexType, i);
-        if (!h) continue;
-        ResID id = 0;
-        ResType type = 0;
-        Str255 name;
-        GetResInfo(h, &id, &type, name);
-        highest = std::max<SmallInt>(highest, id);
-    }
-    SetResLoad(true);
-    return highest;
-}
+SmallInt HighestIndexId() { return carbonsupport::HighestResourceID(kYTDIndexType, 0); }
 
 // Stores index into the resource handle h (grown to a whole record when it
 // is shorter; bytes past the record stand) in stored order, marked changed.

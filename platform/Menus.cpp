@@ -121,8 +121,10 @@ struct MenuBarState {
     SmallInt popupItem = 0;
 };
 MenuBarState& MB() {
-    static MenuBarState s;
-    return s;
+    // Lives to the very end: menus handed out stay valid while the program
+    // shuts down.
+    static MenuBarState* s = new MenuBarState;
+    return *s;
 }
 // A menu shown open: its box (global, frame included) and its highlighted item.
 struct OpenMenu {

@@ -1120,15 +1120,40 @@ SmallInt CARBONSUPPORT_RETURNPOPUPCONTROLSELECTION(DialogPtr dialog, SmallInt it
     return GetControlValue(control);
 }
 
-bool CARBONSUPPORT_ISCONTROLEVENT(WindowPtr window, const EventRecord& event, ControlHandle& control) {
-    WindowPtr hit = nullptr;
-    if (!window || FindWindow(event.where, &hit) != inContent || hit != window) return false;
+namespace carbonsupport {
+
+Point LocalPoint(WindowPtr window, Point global) {
     GrafPtr saved = nullptr;
     GetPort(&saved);
     SetPortWindowPort(window);
-    Point local = event.where;
-    GlobalToLocal(&local);
+    GlobalToLocal(&global);
     SetPort(saved);
+    return global;
+}
+
+SmallInt HighestResourceID(ResType type, SmallInt floor) {
+    SmallInt highest = floor;
+    const SmallInt count = Count1Resources(type);
+    SetResLoad(false);
+    for (SmallInt i = 1; i > 0 && i <= count; ++i) {
+        Handle h = Get1IndResource(type, i);
+        if (!h) continue;
+        ResID id = 0;
+        ResType found = 0;
+        Str255 name;
+        GetResInfo(h, &id, &found, name);
+        highest = std::max<SmallInt>(highest, id);
+    }
+    SetResLoad(true);
+    return highest;
+}
+
+}  // namespace carbonsupport
+
+bool CARBONSUPPORT_ISCONTROLEVENT(WindowPtr window, const EventRecord& event, ControlHandle& control) {
+    WindowPtr hit = nullptr;
+    if (!window || FindWindow(event.where, &hit) != inContent || hit != window) return false;
+    const Point local = carbonsupport::LocalPoint(window, event.where);
     ControlHandle found = nullptr;
     FindControl(local, window, &found);
     if (!found) return false;

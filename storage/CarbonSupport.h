@@ -307,6 +307,14 @@ SmallInt CARBONSUPPORT_RETURNPOPUPCONTROLSELECTION(DialogPtr dialog, SmallInt it
 // True when the event's position lies in the content of window and on one of
 // its (visible, active) controls, which is then in control.
 bool CARBONSUPPORT_ISCONTROLEVENT(WindowPtr window, const EventRecord& event, ControlHandle& control);
+
+namespace carbonsupport {
+// A global (screen) point in window's local coordinates; the current port is kept.
+Point LocalPoint(WindowPtr window, Point global);
+// The highest id of the resources of the type in the current resource file
+// (not loaded for it); floor when there is none above it.
+SmallInt HighestResourceID(ResType type, SmallInt floor);
+}  // namespace carbonsupport
 // True when an item of the dialog has that control; item is then its number
 // (the last such item).
 bool CARBONSUPPORT_FINDDIALOGCONTROL(DialogPtr dialog, ControlHandle control, SmallInt& item);

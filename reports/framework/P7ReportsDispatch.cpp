@@ -117,15 +117,8 @@ void ResetDispatch() {
 const GlobalReset kResetDispatch(&ResetDispatch);
 
 DialogPtr Window() { return EZDialog(); }
-ControlHandle Control(SmallInt item) {
-    ControlHandle c = nullptr;
-    if (Window()) GetDialogItemAsControl(Window(), item, &c);
-    return c;
-}
-SmallInt Value(SmallInt item) {
-    ControlHandle c = Control(item);
-    return c ? GetControlValue(c) : 0;
-}
+ControlHandle Control(SmallInt item) { return EZControl(item); }
+SmallInt Value(SmallInt item) { return EZControlValue(item); }
 bool On(SmallInt item) { return Value(item) != 0; }
 
 LongInt EmployeeFolder() { return GLOBALVARIABLES_ALTVREFS[1]; }

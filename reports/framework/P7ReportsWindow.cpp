@@ -39,15 +39,8 @@ constexpr SmallInt kCategoryPopup = 59;
 constexpr SmallInt kBullet = 165;
 
 DialogPtr Window() { return EZDialog(); }
-ControlHandle Control(SmallInt item) {
-    ControlHandle c = nullptr;
-    if (Window()) GetDialogItemAsControl(Window(), item, &c);
-    return c;
-}
-SmallInt Value(SmallInt item) {
-    ControlHandle c = Control(item);
-    return c ? GetControlValue(c) : 0;
-}
+ControlHandle Control(SmallInt item) { return EZControl(item); }
+SmallInt Value(SmallInt item) { return EZControlValue(item); }
 void SetValue(SmallInt item, SmallInt value) {
     if (ControlHandle c = Control(item)) SetControlValue(c, value);
 }

@@ -420,12 +420,7 @@ bool RLISTCUSTOM_CONFIGUREREPORTSLIST(const Str255& name, bool bundleMode) {
             WindowPtr window = nullptr;
             const WindowPartCode part = FindWindow(event.where, &window);
             if (window == GetDialogWindow(dialog) && part == inContent) {
-                GrafPtr saved = nullptr;
-                GetPort(&saved);
-                SetPortWindowPort(window);
-                Point local = event.where;
-                GlobalToLocal(&local);
-                SetPort(saved);
+                const Point local = carbonsupport::LocalPoint(window, event.where);
                 if (PtInRect(local, &RLISTCUSTOM_RLISTFRAME)) {
                     ClickInView(local);
                     continue;

@@ -21,6 +21,30 @@ Criteria REPORTUTILS_THECRITERIA;
 
 void REPORTUTILS_RESETCRITERIA() { REPORTUTILS_THECRITERIA = Criteria{}; }
 
+std::vector<CompanyDivision> REPORTUTILS_COMPANYDIVISIONS() {
+    std::vector<CompanyDivision> divisions;
+    const DefaultBlock* d =
+        GLOBALVARIABLES_THEDEFAULTS ? *reinterpret_cast<DefaultBlock**>(GLOBALVARIABLES_THEDEFAULTS) : nullptr;
+    if (!d) return divisions;
+    SmallInt ref = 0;
+    if (HOpenDF(0, GLOBALVARIABLES_ALTVREFS[0], Str255(d->fileNames[kFileCompany]), fsRdPerm, &ref) != noErr)
+        return divisions;
+    CompanyRec company{};
+    LongInt count = sizeof company;
+    if (PAYROLLVARIABLES_ADJREAD(ref, &count, &company, Str255("CompanyRec")) == noErr) {
+        for (;;) {
+            DivisionRecord div{};
+            count = sizeof div;
+            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &div, Str255("DivisionRecord")) != noErr ||
+                count != LongInt(sizeof div))
+                break;
+            divisions.push_back(CompanyDivision{Str255(div.title), div.kind, div.number});
+        }
+    }
+    FSClose(ref);
+    return divisions;
+}
+
 namespace {
 
 bool Enabled(LongInt bit) { return (REPORTUTILS_THECRITERIA.enabled & bit) != 0; }
@@ -72,30 +96,9 @@ bool PaidInDateLimit(const Str255& employee) {
 // group) with that number; nullopt when there is none or the company file
 // cannot be read.
 std::optional<Str255> DivisionTitle(bool department, SmallInt number) {
-    const DefaultBlock* d =
-        GLOBALVARIABLES_THEDEFAULTS ? *reinterpret_cast<DefaultBlock**>(GLOBALVARIABLES_THEDEFAULTS) : nullptr;
-    if (!d) return std::nullopt;
-    SmallInt ref = 0;
-    if (HOpenDF(0, GLOBALVARIABLES_ALTVREFS[0], Str255(d->fileNames[kFileCompany]), fsRdPerm, &ref) != noErr)
-        return std::nullopt;
-    std::optional<Str255> title;
-    CompanyRec company{};
-    LongInt count = sizeof company;
-    if (PAYROLLVARIABLES_ADJREAD(ref, &count, &company, Str255("CompanyRec")) == noErr) {
-        for (;;) {
-            DivisionRecord div{};
-            count = sizeof div;
-            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &div, Str255("DivisionRecord")) != noErr ||
-                count != LongInt(sizeof div))
-                break;
-            if ((div.kind == 0) == department && div.number == number) {
-                title = Str255(div.title);
-                break;
-            }
-        }
-    }
-    FSClose(ref);
-    return title;
+    for (const CompanyDivision& div : REPORTUTILS_COMPANYDIVISIONS())
+        if ((div.kind == 0) == department && div.number == number) return div.title;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -198,10 +201,6 @@ void REPORTUTILS_PRINTCRITERIA(SmallInt& y, SmallInt& centre, SmallInt& lineHeig
             line(Str255("Terminated employees"));
     }
     if (c.enabled != 0) y = SmallInt(y + lineHeight);
-}
-
-void REPORTUTILS_GETCRITERIA() {
-    // Not built yet: the criteria dialog (dialog 1217); the criteria stay as they are.
 }
 
 namespace {

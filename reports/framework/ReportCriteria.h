@@ -8,6 +8,8 @@
 // paycheck, deposit or other dated record it reads.
 #pragma once
 
+#include <vector>
+
 #include "platform/MacTypes.h"
 
 // Bits of Criteria::enabled (bit 0 is the least significant).
@@ -70,6 +72,18 @@ void REPORTUTILS_PRINTCRITERIA(SmallInt& y, SmallInt& centre, SmallInt& lineHeig
 // Runs the criteria dialog (dialog 1217); OK replaces the criteria with the
 // dialog's values, Cancel changes nothing.
 void REPORTUTILS_GETCRITERIA();
+
+// One DivisionRecord of the company file: a department (kind 0), an ethnic
+// group (kind 1) or another kind.
+struct CompanyDivision {
+    Str255 title;
+    SmallInt kind = 0;
+    SmallInt number = 0;
+};
+// The DivisionRecord entries after the CompanyRec of the company file (the
+// company-file name of the defaults, folder 0), in file order, up to the first
+// that cannot be read; empty when the file cannot be opened or read.
+std::vector<CompanyDivision> REPORTUTILS_COMPANYDIVISIONS();
 
 inline bool MeetsCriteria(const Str255& employee) { return REPORTUTILS_MEETSCRITERIA(employee); }
 inline bool thisDateIncluded(LongWord date) { return REPORTUTILS_THISDATEINCLUDED(date); }

@@ -76,14 +76,16 @@ bool IsResume(const EventRecord& event) {
            (event.message & resumeFlag);
 }
 
-Point LocalPoint(WindowPtr window, Point global) {
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(window);
-    GlobalToLocal(&global);
-    SetPort(saved);
-    return global;
+// The next event of a preview window's loop; false for a resume, which brings
+// the program to the front and is used up.
+bool NextEvent(EventRecord* event) {
+    WaitNextEvent(everyEvent, event, 0, GLOBALVARIABLES_WNERGN);
+    if (!IsResume(*event)) return true;
+    CARBONSUPPORT_MAKEMETHEFRONTPROCESS();
+    return false;
 }
+
+using carbonsupport::LocalPoint;
 
 // The application's menus that the preview turns off while it is open.
 struct MenuState {
@@ -301,11 +303,7 @@ void REPORTUTILS_SHOWTHEINDEX(PreviewHndl& page) {
     SmallInt picked = 0;
     for (bool open = true; open;) {
         EventRecord event{};
-        WaitNextEvent(everyEvent, &event, 0, GLOBALVARIABLES_WNERGN);
-        if (IsResume(event)) {
-            CARBONSUPPORT_MAKEMETHEFRONTPROCESS();
-            continue;
-        }
+        if (!NextEvent(&event)) continue;
         switch (event.what) {
         case updateEvt:
             if (EventWindow(event) == window) {
@@ -506,11 +504,7 @@ void REPORTUTILS_HANDLEPREVIEW(bool& nextEmployee) {
 
     while (viewing) {
         EventRecord event{};
-        WaitNextEvent(everyEvent, &event, 0, GLOBALVARIABLES_WNERGN);
-        if (IsResume(event)) {
-            CARBONSUPPORT_MAKEMETHEFRONTPROCESS();
-            continue;
-        }
+        if (!NextEvent(&event)) continue;
         switch (event.what) {
         case updateEvt:
             if (EventWindow(event) == window) {

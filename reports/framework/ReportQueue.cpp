@@ -69,22 +69,7 @@ Handle IndexHandle(const ReportQueueRec& rec) {
 
 // The highest 'Rpgs' id in the current file, 127 when there is none: the
 // next report's pages start above it, so ids stay unique after removals.
-SmallInt HighestPageID() {
-    SmallInt highest = kFirstReportQueueID - 1;
-    const SmallInt n = Count1Resources(kReportQueuePageType);
-    for (SmallInt i = 1; i <= n; ++i) {
-        SetResLoad(false);
-        Handle h = Get1IndResource(kReportQueuePageType, i);
-        SetResLoad(true);
-        if (!h) continue;
-        ResID id = 0;
-        ResType type = 0;
-        Str255 name;
-        GetResInfo(h, &id, &type, name);
-        highest = std::max<SmallInt>(highest, id);
-    }
-    return highest;
-}
+SmallInt HighestPageID() { return carbonsupport::HighestResourceID(kReportQueuePageType, kFirstReportQueueID - 1); }
 
 // A page chain (ReportUtils.h) of the entry's stored pages, each
 // picture detached from the file; nil when the entry is missing.

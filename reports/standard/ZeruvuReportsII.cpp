@@ -235,28 +235,34 @@ void ZERUVUREPORTSII_DOYTDTOTALS(bool final, PreviewHndl& page, SmallInt& y, Sma
     overflow();
     pen.down();
 
+    // The deductions or the employer-paid items, each with its applicable
+    // wages (and a social security deduction with its tips), then their sum.
+    auto itemsOfKind = [&](Byte kind) {
+        int64_t total = 0;
+        for (const YTDVarRec& v : ZERUVUREPORTSII_YTDVARS) {
+            if (v.kind != kind) continue;
+            const LongInt amount = figure(v.runAmount, v.empAmount);
+            if (amount == 0) continue;
+            pen.left(50, NameOf(v));
+            if (kind == ytdDeduction && v.key[1] == kMarkFica) pen.right(300, Money(figure(v.runTips, v.empTips)));
+            pen.right(400, Money(figure(v.runHoursOrWages, v.empHoursOrWages)));
+            pen.right(r40, Money(amount), true, bold);
+            total += amount;
+            pen.down();
+            overflow();
+        }
+        sum(r40, SmallInt(right - 20), Money(HeldToLongInt(total)), true);
+        pen.down();
+        overflow();
+    };
+
     // Deductions.
     pen.left(30, Str255("Deductions:"), false, italic);
     pen.right(300, Str255("App. Tips:"), false, italic);
     pen.right(400, Str255("App. Wages:"), false, italic);
     pen.right(r40, Str255("Amount:"), true, italic);
     pen.down();
-    amountSum = 0;
-    for (const YTDVarRec& v : ZERUVUREPORTSII_YTDVARS) {
-        if (v.kind != ytdDeduction) continue;
-        const LongInt amount = figure(v.runAmount, v.empAmount);
-        if (amount == 0) continue;
-        pen.left(50, NameOf(v));
-        if (v.key[1] == kMarkFica) pen.right(300, Money(figure(v.runTips, v.empTips)));
-        pen.right(400, Money(figure(v.runHoursOrWages, v.empHoursOrWages)));
-        pen.right(r40, Money(amount), true, bold);
-        amountSum += amount;
-        pen.down();
-        overflow();
-    }
-    sum(r40, SmallInt(right - 20), Money(HeldToLongInt(amountSum)), true);
-    pen.down();
-    overflow();
+    itemsOfKind(ytdDeduction);
     pen.down();
     overflow();
 
@@ -265,21 +271,7 @@ void ZERUVUREPORTSII_DOYTDTOTALS(bool final, PreviewHndl& page, SmallInt& y, Sma
     pen.right(400, Str255("App. Wages:"), false, italic);
     pen.right(r40, Str255("Amount:"), true, italic);  // each item's name starts its own line
     pen.down();
-    amountSum = 0;
-    for (const YTDVarRec& v : ZERUVUREPORTSII_YTDVARS) {
-        if (v.kind != ytdEmployer) continue;
-        const LongInt amount = figure(v.runAmount, v.empAmount);
-        if (amount == 0) continue;
-        pen.left(50, NameOf(v));
-        pen.right(400, Money(figure(v.runHoursOrWages, v.empHoursOrWages)));
-        pen.right(r40, Money(amount), true, bold);
-        amountSum += amount;
-        pen.down();
-        overflow();
-    }
-    sum(r40, SmallInt(right - 20), Money(HeldToLongInt(amountSum)), true);
-    pen.down();
-    overflow();
+    itemsOfKind(ytdEmployer);
     if (final) {
         pen.down();
         pen.left(50, Str255("Net Pay"), false, bold);

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/LiveDisplay.h"
 #include "tests/support/ScratchHome.h"
 
 #ifndef PAYROLL_PROGRAM
@@ -39,122 +40,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using namespace livedisplay;
 
 // The longest the test waits for the program to reach a screen (a first start
 // installs the starting data).
 constexpr auto kScreenDeadline = std::chrono::seconds(60);
 
-std::string FindOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const fs::path p = fs::path(dir.empty() ? "." : dir) / name;
-        if (::access(p.c_str(), X_OK) == 0) return p.string();
-    }
-    return "";
-}
-
-// Starts argv with extra environment settings; stdout and stderr go to outPath ("" keeps them).
-pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-            const std::string& outPath = "") {
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
-    if (!outPath.empty()) {
-        const int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd >= 0) {
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-            ::close(fd);
-        }
-    }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-}
-
-// Waits for a child until the deadline; its exit status, or -1 when it did not end (it is left running).
-int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
-    const auto end = Clock::now() + limit;
-    for (;;) {
-        int status = 0;
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (r < 0) return -1;
-        if (Clock::now() >= end) return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-void Stop(pid_t& pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    if (WaitFor(pid, std::chrono::seconds(5)) < 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-    pid = -1;
-}
-
-// What the program reported of its screen.
-struct Report {
-    long frame = 0;
-    int windowX = 0, windowY = 0, scale = 1;
-    int frontID = 0;
-    std::string kind;  // alert, dialog, window, none
-    std::string title;
-    std::map<int, std::array<int, 4>> items;  // left top right bottom
-    std::map<int, std::string> texts;
-    std::string png;
-};
-
 // The same window showing the same items: the screen a click was meant for.
 bool SameScreen(const Report& a, const Report& b) {
     return a.frontID == b.frontID && a.kind == b.kind && a.title == b.title && a.items == b.items &&
            a.texts == b.texts;
-}
-
-bool ReadReport(const std::string& path, Report* r) {
-    std::ifstream in(path);
-    if (!in) return false;
-    Report out;
-    std::string line;
-    bool complete = false;
-    while (std::getline(in, line)) {
-        std::istringstream s(line);
-        std::string key;
-        s >> key;
-        if (key == "frame") {
-            s >> out.frame;
-        } else if (key == "window") {
-            s >> out.windowX >> out.windowY >> out.scale;
-        } else if (key == "front") {
-            s >> out.frontID >> out.kind;
-            std::string rest;
-            std::getline(s, rest);
-            const auto a = rest.find('"'), b = rest.rfind('"');
-            if (a != std::string::npos && b > a) out.title = rest.substr(a + 1, b - a - 1);
-        } else if (key == "item") {
-            int n = 0;
-            std::array<int, 4> rect{};
-            s >> n >> rect[0] >> rect[1] >> rect[2] >> rect[3];
-            out.items[n] = rect;
-            std::string rest;
-            std::getline(s, rest);
-            const auto a = rest.find('"'), b = rest.rfind('"');
-            if (a != std::string::npos && b > a) out.texts[n] = rest.substr(a + 1, b - a - 1);
-        } else if (key == "png") {
-            s >> std::ws;
-            std::getline(s, out.png);
-            complete = true;
-        }
-    }
-    if (!complete) return false;
-    *r = out;
-    return true;
 }
 
 // A picture as 0xRRGGBB pixels.
@@ -243,43 +138,7 @@ protected:
     }
 
     // Starts Xvfb on a display number of its own choosing; false with the reason when it cannot.
-    bool startDisplay(std::string* why) {
-        const std::string xvfb = FindOnPath("Xvfb");
-        if (xvfb.empty()) return *why = "Xvfb is not installed", false;
-        int fds[2];
-        if (::pipe(fds) != 0) return *why = "no pipe", false;
-        xvfb_ = ::fork();
-        if (xvfb_ == 0) {
-            ::close(fds[0]);
-            const int null = ::open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                ::dup2(null, 1);
-                ::dup2(null, 2);
-            }
-            const std::string fd = std::to_string(fds[1]);
-            ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                    "tcp", "-noreset", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        const auto end = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < end) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (::poll(&p, 1, 200) <= 0) continue;
-            char c = 0;
-            if (::read(fds[0], &c, 1) != 1) break;
-            if (c == '\n') break;
-            number += c;
-        }
-        ::close(fds[0]);
-        if (number.empty()) {
-            Stop(xvfb_);
-            return *why = "Xvfb did not start a display", false;
-        }
-        display_ = ":" + number;
-        return true;
-    }
+    bool startDisplay(std::string* why) { return StartXvfb(&xvfb_, &display_, why); }
 
     // Runs a tool on the display to its end; -1 (and the tool ended) when it takes too long.
     int run(const std::vector<std::string>& argv) {
@@ -292,10 +151,14 @@ protected:
     void startProgram() {
         report_ = home() + "/screen-report";
         output_ = home() + "/program-output.txt";
-        program_ = Spawn({PAYROLL_PROGRAM, "--window"},
-                         {{"DISPLAY", display_}, {"HOME", home()}, {"PAYROLL_REPORT_FILE", report_},
-                          {"PAYROLL_SCALE", "1"}},
-                         output_);
+        std::map<std::string, std::string> env{
+            {"DISPLAY", display_}, {"HOME", home()}, {"PAYROLL_REPORT_FILE", report_}, {"PAYROLL_SCALE", "1"}};
+        // In a sanitizer build the display libraries load and unload modules
+        // whose lasting allocations the leak checker cannot name; the
+        // program's own leaks are checked by the tests that run it in process.
+        if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && *asan)
+            env["ASAN_OPTIONS"] = std::string(asan) + ":detect_leaks=0";
+        program_ = Spawn({PAYROLL_PROGRAM, "--window"}, env, output_);
     }
 
     std::string output() const {

@@ -96,22 +96,6 @@ SmallInt ToolbarTabOf(SmallInt mode) {
     }
 }
 
-Point GlobalCentre(WindowPtr window, Rect local) {
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(window);
-    Point p{SmallInt((local.top + local.bottom) / 2), SmallInt((local.left + local.right) / 2)};
-    LocalToGlobal(&p);
-    SetPort(saved);
-    return p;
-}
-
-Point ToolbarTabPoint(SmallInt tab) {
-    ControlHandle tabs = nullptr;
-    GetDialogItemAsControl(GLOBALVARIABLES_G_TOOLBARWINDOW, kToolbarTabsItem, &tabs);
-    return GlobalCentre(GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW), platform::ControlPartRect(tabs, tab));
-}
-
 bool DrewText(const std::string& text) {
     for (const platform::DrawOp& op : platform::DrawOps(GetWindowPort(EZWindow())))
         if (op.op == "Text" && op.text == text) return true;

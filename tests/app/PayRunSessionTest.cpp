@@ -46,14 +46,7 @@ protected:
         user.clear();
         user.loadFile((beside / start).string());
         user.loadFile((beside / "payrun.script").string());
-        int result = -1;
-        try {
-            result = RunPayroll();
-        } catch (const platform::ScriptFailure& failure) {
-            FAIL() << failure.what() << "\n" << user.describeScreen();
-        }
-        ASSERT_EQ(result, 0);
-        EXPECT_TRUE(user.finished());
+        runToEnd();
     }
     // The first start of a new installation, or a later start.
     void FirstStartOrAgain(bool first) {

@@ -13,10 +13,15 @@
 #include "app/MainLoops.h"
 #include "app/NewPrefsPasswords.h"
 #include "app/Program.h"
+#include "app/ToolbarSupport.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "platform/Lists.h"
 #include "platform/Platform.h"
 #include "platform/Resources.h"
+#include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
 #include "tests/support/ScratchHome.h"
 
 #ifndef PAYROLL_STARTING_DATA
@@ -50,6 +55,26 @@ inline void OpenSampleCompany(ScriptedUser& user, bool firstTime = true) {
     user.waitDialog(735).type("payclerk").key("return");
     user.waitDialog(19004).clickItem(2);
     if (firstTime) user.waitAlert().alertButton(1);  // this year's holiday dates: Update Now
+}
+
+// A local point of a window in global coordinates.
+inline Point GlobalOf(WindowPtr window, Point local) {
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(window);
+    LocalToGlobal(&local);
+    SetPort(saved);
+    return local;
+}
+// The centre of a local rectangle of a window in global coordinates.
+inline Point GlobalCentre(WindowPtr window, Rect local) {
+    return GlobalOf(window, Point{SmallInt((local.top + local.bottom) / 2), SmallInt((local.left + local.right) / 2)});
+}
+// The centre of a tab (1 to 7) of the toolbar, where a person clicks it.
+inline Point ToolbarTabPoint(SmallInt tab) {
+    ControlHandle tabs = nullptr;
+    GetDialogItemAsControl(GLOBALVARIABLES_G_TOOLBARWINDOW, kToolbarTabsItem, &tabs);
+    return GlobalCentre(GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW), platform::ControlPartRect(tabs, tab));
 }
 
 class ProgramRun : public ScratchHome {
@@ -86,6 +111,19 @@ protected:
         OpenSampleCompany(user);
     }
     std::string bytesOf(const char* relPath) const { return readFile(relPath); }
+    // Runs the program on the script loaded to its end: a script failure
+    // fails the test with what the screen shows, the program must end well
+    // and the script be used up.
+    void runToEnd() {
+        int result = -1;
+        try {
+            result = RunPayroll();
+        } catch (const platform::ScriptFailure& failure) {
+            FAIL() << failure.what() << "\n" << user.describeScreen();
+        }
+        ASSERT_EQ(result, 0);
+        EXPECT_TRUE(user.finished());
+    }
 
     // The row of the main window's list that reads text, or -1.
     static SmallInt RowOf(const std::string& text) {

@@ -39,22 +39,6 @@ std::string PicturesFolder() {
     return folder;
 }
 
-Point GlobalCentre(WindowPtr window, Rect local) {
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(window);
-    Point p{SmallInt((local.top + local.bottom) / 2), SmallInt((local.left + local.right) / 2)};
-    LocalToGlobal(&p);
-    SetPort(saved);
-    return p;
-}
-
-Point ReportsToolbarTab() {
-    ControlHandle tabs = nullptr;
-    GetDialogItemAsControl(GLOBALVARIABLES_G_TOOLBARWINDOW, kToolbarTabsItem, &tabs);
-    return GlobalCentre(GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW), platform::ControlPartRect(tabs, 6));
-}
-
 // The centre of an icon button of the main window.
 Point IconPoint(SmallInt command) {
     CustomIconHndl icon = myiconutils::FindIcon(command);
@@ -93,7 +77,7 @@ TEST_F(ReportsTabSession, ChoosingRunningAndCustomisingReports) {
     std::string alertText;
     FirstStart();
     user.then([&] {
-        user.clickAt(ReportsToolbarTab());
+        user.clickAt(ToolbarTabPoint(6));
         user.then([&] {
             ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeReports);
             // The catalogue was built at the start; the forms program is missing, so
@@ -158,14 +142,7 @@ TEST_F(ReportsTabSession, ChoosingRunningAndCustomisingReports) {
             });
         });
     });
-    int result = -1;
-    try {
-        result = RunPayroll();
-    } catch (const platform::ScriptFailure& failure) {
-        FAIL() << failure.what() << "\n" << user.describeScreen();
-    }
-    ASSERT_EQ(result, 0);
-    EXPECT_TRUE(user.finished());
+    ASSERT_NO_FATAL_FAILURE(runToEnd());
     EXPECT_EQ(alertText, "\"Loan Summary\" is not available in this version of the program.");
 }
 

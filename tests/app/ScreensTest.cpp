@@ -37,7 +37,7 @@ std::string ScreensFolder() {
     return (fs::path(PAYROLL_RESOURCE_FILE).parent_path() / "screens").string();
 }
 
-// The toolbar tab of a main-window mode and the global centre of that tab.
+// The toolbar tab of a main-window mode and the file name of its picture.
 struct TabShot {
     SmallInt tab;
     SmallInt mode;
@@ -51,29 +51,6 @@ const std::vector<TabShot>& Tabs() {
         {7, kModeLiabilities, "tab-7-liabilities"},
     };
     return tabs;
-}
-
-Point ToolbarTabPoint(SmallInt tab) {
-    ControlHandle tabs = nullptr;
-    GetDialogItemAsControl(GLOBALVARIABLES_G_TOOLBARWINDOW, kToolbarTabsItem, &tabs);
-    const Rect r = platform::ControlPartRect(tabs, tab);
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW));
-    Point p{SmallInt((r.top + r.bottom) / 2), SmallInt((r.left + r.right) / 2)};
-    LocalToGlobal(&p);
-    SetPort(saved);
-    return p;
-}
-
-// A local point of a window in global coordinates.
-Point GlobalOf(WindowPtr window, Point local) {
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(window);
-    LocalToGlobal(&local);
-    SetPort(saved);
-    return local;
 }
 
 bool SameColour(const RGBColor& a, const RGBColor& b) {
@@ -91,8 +68,9 @@ protected:
     std::string folder = ScreensFolder() + "/first-start";
     std::vector<std::string> written;
 
-    void SetUp() override {
-        ProgramRun::SetUp();
+    // Empties the folder of the first-start pictures (only the test that
+    // writes them does, as tests of this suite run side by side).
+    void startFolder() {
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -120,6 +98,7 @@ protected:
 };
 
 TEST_F(Screens, FirstStartAndEveryTabAreWrittenForPeopleToLookAt) {
+    startFolder();
     bool splashGoneAtChoice = false, splashGoneAtLogin = false;
     RGBColor offerBackground{}, offerTextStrip{0, 0, 0};
     int offerIconInk = 0;  // pixels of the icon's place that are not the background

@@ -35,6 +35,7 @@
 #include "storage/PayrollVariables.h"
 #include "taxtables/RivodadiSupportOpen.h"
 #include "taxtables/engine/RivodadiEngine.h"
+#include "tests/support/SampleCompanyForms.h"
 #include "tests/support/ScratchHome.h"
 
 #ifndef PAYROLL_STARTING_DATA
@@ -43,8 +44,8 @@
 
 namespace payruntest {
 
-constexpr SmallInt kCheckFormsMenuID = 79;
-constexpr SmallInt kRegistersMenuID = 73;
+using samplecompany::kCheckFormsMenuID;
+using samplecompany::kRegistersMenuID;
 
 // A new installation's first start in a scratch home on Saturday 12 December
 // 2026: the starting data installed (the forms program missing), the
@@ -126,33 +127,8 @@ protected:
     void SetUp() override {
         SampleCompanyFolders::SetUp();
         if (HasFatalFailure()) return;
-        // The menus of the check forms and of the registers (six commands, then the registers).
-        GLOBALVARIABLES_NEWP7MENUS[8] = NewMenu(kCheckFormsMenuID, Str255("Check Forms"));
-        PAYCHECKREPORTS_LOADCHECKSMENU(GLOBALVARIABLES_NEWP7MENUS[8]);
-        GLOBALVARIABLES_THEMENU[10] = NewMenu(kRegistersMenuID, Str255("Registers"));
-        for (int i = 0; i < 6; ++i) AppendMenu(GLOBALVARIABLES_THEMENU[10], Str255("(-"));
-        LEDGERUTILS_BUILDFILELIST(GLOBALVARIABLES_ALTVREFS[2]);
-        // The company's register and check form, as opening the company takes
-        // them from its file, and the check form loaded.
-        CompanyRec company{};
-        {
-            SmallInt ref = 0;
-            ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[0], Str255("Sample Company"), fsRdPerm, &ref), noErr);
-            LongInt count = sizeof company;
-            ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &company, "CompanyRec"), noErr);
-            FSClose(ref);
-        }
-        {  // The company's identity, bank and MICR data, as opening it loads them.
-            const SmallInt previous = CurResFile();
-            const SmallInt ref = HOpenResFile(0, GLOBALVARIABLES_ALTVREFS[0], Str255("Sample Company"), fsRdPerm);
-            ASSERT_GT(ref, 0);
-            editcompinfo::LoadCompanyResources(ref, company);
-            CloseResFile(ref);
-            UseResFile(previous);
-        }
-        defaults().fileNames[kFileRegister] = PStr<33>(company.pairs[1].name);
-        defaults().fileNames[kFileCheckForm] = PStr<33>(company.pairs[5].name);
-        ReadTemplateFile(Str255(defaults().fileNames[kFileCheckForm]), GLOBALVARIABLES_ALTVREFS[4]);
+        // The menus, and the company's register and check form as opening the company gives them.
+        ASSERT_EQ(samplecompany::OpenForms(), "");
         // The pay run: checks of Friday 11 December 2026, numbered from 1001.
         GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 =
             LongWord(platform::MacSeconds(2026, 12, 11, 1, 1, 1));

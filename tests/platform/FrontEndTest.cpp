@@ -160,7 +160,7 @@ TEST_F(FrontEndTest, KeysAndTextBecomeKeyDowns) {
         std::vector<std::pair<EventKind, EventMessage>> got;
         EventRecord e;
         while (GetNextEvent(everyEvent, &e)) {
-            got.emplace_back(e.what, e.message);
+            got.emplace_back(e.what, EventMessage(e.message));
             EXPECT_EQ((e.modifiers & cmdKey) != 0, (c.input.modifiers & cmdKey) != 0);
         }
         EXPECT_EQ(got, c.events);

@@ -21,46 +21,23 @@
 #include "platform/ScriptedUser.h"
 #include "storage/CarbonSupport.h"
 #include "tests/platform/PdfProbe.h"
-#include "tests/support/ScratchHome.h"
+#include "tests/reports/ReportPrintFixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class ReportOutputTest : public ScratchHome {
+class ReportOutputTest : public ReportPrintFixture {
 protected:
     void SetUp() override {
-        ScratchHome::SetUp();
+        ReportPrintFixture::SetUp();
         unsetenv("PAYROLL_PRINT_FOLDER");
         unsetenv("PAYROLL_PRINT_COMMAND");
-        platform::ResetPrintingForTesting();
-        CARBONSUPPORT_INITIALIZECARBONSUPPORT(0);
-        platform::SetPrintDialogAnswerer([this](platform::PrintDialogRequest& r) {
-            if (r.kind == platform::PrintDialogKind::Print) ++printDialogs_;
-            return acceptPrint_;
-        });
-    }
-    void TearDown() override {
-        reportutils::DisposePreviewChain();
-        platform::ResetPrintingForTesting();
-        ScratchHome::TearDown();
     }
 
     // Records a report of n pages the way generators do; page i shows "Page i".
-    void RecordReport(int n) {
-        GrafPtr savePort = nullptr;
-        GetPort(&savePort);
-        GrafPtr port = reportutils::NewReportDrawingPort();
-        TextFont(kFontIDHelvetica);
-        TextSize(12);
-        for (int i = 1; i <= n; ++i) {
-            ASSERT_NE(reportutils::StartReportPage(), nullptr);
-            MoveTo(36, 36);
-            DrawString(Str255("Page " + std::to_string(i)));
-            reportutils::EndReportPage();
-        }
-        reportutils::DisposeReportDrawingPort(port);
-        SetPort(savePort);
+    static void RecordReport(int n) {
+        RecordPages(n, [](int i) { return "Page " + std::to_string(i); });
     }
 
     std::string printedFolder() const { return home() + "/Documents/Zeruvu Varezev/Printed"; }
@@ -104,8 +81,6 @@ protected:
     }
 
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
-    int printDialogs_ = 0;
-    bool acceptPrint_ = true;
 };
 
 // ---------------------------------------------------------------------------

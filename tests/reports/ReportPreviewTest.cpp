@@ -16,7 +16,7 @@
 #include "platform/Printing.h"
 #include "platform/ScriptedUser.h"
 #include "storage/CarbonSupport.h"
-#include "tests/support/ScratchHome.h"
+#include "tests/reports/ReportPrintFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -27,23 +27,8 @@ using platform::ScriptedUser;
 constexpr const char* kPreviewTitle = "Report Preview:";
 constexpr const char* kIndexTitle = "Report Page Index:";
 
-class ReportPreviewTest : public ScratchHome {
+class ReportPreviewTest : public ReportPrintFixture {
 protected:
-    void SetUp() override {
-        ScratchHome::SetUp();
-        platform::ResetPrintingForTesting();
-        CARBONSUPPORT_INITIALIZECARBONSUPPORT(0);
-        platform::SetPrintDialogAnswerer([this](platform::PrintDialogRequest& r) {
-            if (r.kind == platform::PrintDialogKind::Print) ++printDialogs_;
-            return true;
-        });
-    }
-    void TearDown() override {
-        reportutils::DisposePreviewChain();
-        platform::ResetPrintingForTesting();
-        ScratchHome::TearDown();
-    }
-
     // Records n pages the way generators do; page i shows "Page i". A frame
     // given makes pages of that size instead of the printer page.
     void RecordReport(int n, const Rect* frame = nullptr) {
@@ -119,7 +104,6 @@ protected:
     }
 
     ScriptedUser& user = ScriptedUser::Get();
-    int printDialogs_ = 0;
 };
 
 TEST_F(ReportPreviewTest, EmptyChainShowsNothing) {

@@ -23,7 +23,7 @@
 #include "storage/CarbonSupport.h"
 #include "ui/MyIconUtils.h"
 #include "tests/platform/PdfProbe.h"
-#include "tests/support/ScratchHome.h"
+#include "tests/reports/ReportPrintFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -31,41 +31,18 @@ namespace {
 
 using platform::ScriptedUser;
 
-class ReportQueueTest : public ScratchHome {
+class ReportQueueTest : public ReportPrintFixture {
 protected:
     void SetUp() override {
-        ScratchHome::SetUp();
-        platform::ResetPrintingForTesting();
-        CARBONSUPPORT_INITIALIZECARBONSUPPORT(0);
-        platform::SetPrintDialogAnswerer([this](platform::PrintDialogRequest& r) {
-            if (r.kind == platform::PrintDialogKind::Print) ++printDialogs_;
-            return true;
-        });
+        ReportPrintFixture::SetUp();
         SmallInt vRef = 0;
         ASSERT_EQ(FindFolder(kOnSystemDisk, kDocumentsFolderType, true, &vRef, &GLOBALVARIABLES_SYSVREFNUM), noErr);
-    }
-    void TearDown() override {
-        reportutils::DisposePreviewChain();
-        platform::ResetPrintingForTesting();
-        ScratchHome::TearDown();
     }
 
     // Records a report of n pages whose page i shows "<name> page i", and
     // queues it under that name (the note that it was queued is answered).
     void Queue(const std::string& name, int n) {
-        GrafPtr savePort = nullptr;
-        GetPort(&savePort);
-        GrafPtr port = reportutils::NewReportDrawingPort();
-        TextFont(kFontIDHelvetica);
-        TextSize(12);
-        for (int i = 1; i <= n; ++i) {
-            ASSERT_NE(reportutils::StartReportPage(), nullptr);
-            MoveTo(36, 36);
-            DrawString(Str255(name + " page " + std::to_string(i)));
-            reportutils::EndReportPage();
-        }
-        reportutils::DisposeReportDrawingPort(port);
-        SetPort(savePort);
+        ASSERT_NO_FATAL_FAILURE(RecordPages(n, [&name](int i) { return name + " page " + std::to_string(i); }));
         REPORTUTILS_GLOBALREPORTNAME = Str255(name);
         user.alertButton(1);
         REPORTUTILS_QUEUETHISREPORT();
@@ -102,7 +79,6 @@ protected:
     }
 
     ScriptedUser& user = ScriptedUser::Get();
-    int printDialogs_ = 0;
 };
 
 TEST_F(ReportQueueTest, RecordIsStoredBigEndianIn112Bytes) {
