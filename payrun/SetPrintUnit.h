@@ -270,6 +270,15 @@ OSErr AppendPostedCheck(const Str255& employeeFile, LongInt folder, const std::v
 // no hours back; removed receives its index. Results as there.
 OSErr RemovePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id, YTDIndexRec* removed = nullptr);
 
+// Replaces the check with 'YTDs' id of the pay history of the employee file
+// by rows and index (whose start and end are set here): the rows take the
+// place of the check's old rows, every later row and every index that lay
+// after them move by the difference, and the index keeps the check's id.
+// resNotFound for a missing id, paramErr for an index that does not address
+// whole rows of the file; on any failure both forks are as they were.
+OSErr ReplacePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id, const std::vector<YTDRecord>& rows,
+                         const YTDIndexRec& index);
+
 }  // namespace setprintunit
 // ---------------------------------------------------------------------------
 // Posting.

@@ -398,6 +398,93 @@ OSErr RemovePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id,
     return KeepTheErr(noErr);
 }
 
+OSErr ReplacePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id, const std::vector<YTDRecord>& rows,
+                         const YTDIndexRec& index) {
+    const Str255 recsName = DISKUTILS_RECSNAME(employeeFile);
+    FSSpec spec{};
+    if (OSErr e = DISKUTILS_EMPLOYEEFILESPEC(recsName, folder, &spec); e != noErr) return KeepTheErr(e);
+
+    const SmallInt heldBefore = platform::OpenResFileRefNum(spec);
+    diskutils::EmployeeResFork fork(recsName, folder, fsRdWrPerm);
+    if (!fork.ok()) {
+        const OSErr e = ResError();
+        return KeepTheErr(e != noErr ? e : OSErr(mapReadErr));
+    }
+    fork.use();
+    const SmallInt count = Count1Resources(kYTDIndexType);
+    const Indexes indexes = ReadIndexes();
+    const auto found = indexes.find(id);
+    if (!Listed(id, count) || found == indexes.end()) return KeepTheErr(resNotFound);
+    const YTDIndexRec target = found->second;
+
+    SmallInt ref = 0;
+    OSErr err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
+    if (err != noErr) return KeepTheErr(err);
+    LongInt length = 0;
+    err = GetEOF(ref, &length);
+    if (err == noErr && (target.start < 0 || target.end < target.start || target.end > length ||
+                         (target.end - target.start) % kRowSize != 0))
+        err = paramErr;
+    // The rows after the check, kept as they are stored.
+    std::vector<char> later(std::size_t(std::max<LongInt>(length - target.end, 0)));
+    if (err == noErr && !later.empty()) {
+        LongInt bytes = LongInt(later.size());
+        err = SetFPos(ref, fsFromStart, target.end);
+        if (err == noErr) err = FSRead(ref, &bytes, later.data());
+        if (err == noErr && bytes != LongInt(later.size())) err = eofErr;
+    }
+    if (err != noErr) {
+        FSClose(ref);
+        return KeepTheErr(err);
+    }
+
+    PayHistoryChange change(spec, heldBefore, indexes);
+    err = SetFPos(ref, fsFromStart, target.start);
+    for (std::size_t r = 0; err == noErr && r < rows.size(); ++r) {
+        LongInt bytes = kRowSize;
+        YTDRecord row = rows[r];
+        err = PAYROLLVARIABLES_ADJWRITE(ref, &bytes, &row, Str255(kRowTypeName));
+        if (err == noErr && bytes != kRowSize) err = ioErr;
+    }
+    const LongInt newEnd = target.start + LongInt(rows.size()) * kRowSize;
+    if (err == noErr && !later.empty()) {
+        LongInt bytes = LongInt(later.size());
+        err = FSWrite(ref, &bytes, later.data());
+        if (err == noErr && bytes != LongInt(later.size())) err = ioErr;
+    }
+    if (err == noErr) err = SetEOF(ref, newEnd + LongInt(later.size()));
+    const OSErr closed = FSClose(ref);
+    if (err == noErr) err = closed;
+    if (err != noErr) return KeepTheErr(change.fail(err, "A check's rows could not be replaced in a pay history", fork, false));
+
+    const LongInt shift = newEnd - target.end;
+    fork.use();
+    for (const auto& [other, stored] : indexes) {
+        if (err != noErr) break;
+        const bool moves = other != id && shift != 0 && stored.start >= target.end && stored.end >= stored.start;
+        if (other != id && !moves) continue;
+        YTDIndexRec changed = stored;
+        if (other == id) {
+            changed = index;
+            changed.start = target.start;
+            changed.end = newEnd;
+        } else {
+            changed.start += shift;
+            changed.end += shift;
+        }
+        Handle h = Get1Resource(kYTDIndexType, other);
+        if (!h) {
+            err = resNotFound;
+            break;
+        }
+        err = PutIndex(h, changed);
+    }
+    const OSErr written = fork.close();
+    if (err == noErr) err = written;
+    if (err != noErr) return KeepTheErr(change.fail(err, "A check's index could not be replaced in a pay history", fork, true));
+    return KeepTheErr(noErr);
+}
+
 }  // namespace setprintunit
 
 OSErr SETPRINTUNIT_DELETEPAYPERIOD(SmallInt index) {
