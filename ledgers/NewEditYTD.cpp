@@ -67,6 +67,19 @@ OSErr LoadPostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id, E
     return noErr;
 }
 
+namespace {
+// Figure i (before, earned, taken, after) of an hours group, read by value:
+// the stored records are packed.
+LongInt HoursFigure(const YTDHoursGroup& h, int i) {
+    switch (i) {
+    case 0: return h.before;
+    case 1: return h.earned;
+    case 2: return h.taken;
+    default: return h.after;
+    }
+}
+}  // namespace
+
 std::vector<std::string> ChangeLines(const setprintunit::PostedCheck& stored, const EditedCheck& edited) {
     std::vector<std::string> out;
     const YTDIndexRec& a = stored.index;
@@ -79,10 +92,10 @@ std::vector<std::string> ChangeLines(const setprintunit::PostedCheck& stored, co
     static const char* const kLabels[] = {"hours before", "hours earned", "hours taken", "hours after"};
     for (int i = 0; i < 4; ++i) {
         for (int k = 0; k < 4; ++k) {
-            const LongInt* pa = &a.hours[k].before;
-            const LongInt* pb = &b.hours[k].before;
-            if (pa[i] != pb[i])
-                out.push_back(Changed(std::string("\"") + kBlocks[k] + kLabels[i] + "\"", Money(pa[i]), Money(pb[i])));
+            const LongInt va = HoursFigure(a.hours[k], i);
+            const LongInt vb = HoursFigure(b.hours[k], i);
+            if (va != vb)
+                out.push_back(Changed(std::string("\"") + kBlocks[k] + kLabels[i] + "\"", Money(va), Money(vb)));
         }
     }
     for (const YTDRecord& row : stored.rows) {

@@ -54,7 +54,7 @@ TEST_F(PostedCheckEdit, RatesNeverDivideByZero) {
     struct Case {
         LongInt amount, hours, rate;
     } cases[] = {{120000, 80000, 1500}, {0, 80000, 0}, {1200, 0, 0}, {-500, 0, 0}, {500, -1000, 0}, {0, 0, 0}};
-    for (const Case& c : cases) EXPECT_EQ(ney::RateOf(c.amount, c.hours), c.rate) << c.amount << "/" << c.hours;
+    for (const Case& c : cases) EXPECT_EQ(ney::RateOf(+c.amount, +c.hours), c.rate) << +c.amount << "/" << +c.hours;
 }
 
 TEST_F(PostedCheckEdit, AnHourlyLineWithoutHoursLoadsWithOneHour) {
@@ -66,7 +66,7 @@ TEST_F(PostedCheckEdit, AnHourlyLineWithoutHoursLoadsWithOneHour) {
     ney::EditedCheck check;
     ASSERT_EQ(ney::LoadPostedCheck(Str255(kName), emp_, id, check), noErr);
     ASSERT_EQ(check.lines.size(), 1u);
-    EXPECT_EQ(check.lines[0].row.hours, 1000);
+    EXPECT_EQ(+check.lines[0].row.hours, 1000);
     EXPECT_EQ(check.lines[0].rate, 1200);
 }
 
@@ -84,13 +84,13 @@ TEST_F(PostedCheckEdit, SavingHoursAndADeductionFollowsInHistoryAndLog) {
 
     const auto after = History();
     ASSERT_EQ(after.size(), 3u);
-    EXPECT_EQ(after[1].rows[0].hours, 84000);
-    EXPECT_EQ(after[1].rows[0].amount, 210000);
-    EXPECT_EQ(after[1].rows[1].amount, 16000);
-    EXPECT_EQ(after[1].index.checkNumber, 1002);
+    EXPECT_EQ(+after[1].rows[0].hours, 84000);
+    EXPECT_EQ(+after[1].rows[0].amount, 210000);
+    EXPECT_EQ(+after[1].rows[1].amount, 16000);
+    EXPECT_EQ(+after[1].index.checkNumber, 1002);
     for (int i : {0, 2}) {
-        EXPECT_EQ(after[size_t(i)].rows[1].amount, before[size_t(i)].rows[1].amount);
-        EXPECT_EQ(after[size_t(i)].index.start, before[size_t(i)].index.start);
+        EXPECT_EQ(+after[size_t(i)].rows[1].amount, +before[size_t(i)].rows[1].amount);
+        EXPECT_EQ(+after[size_t(i)].index.start, +before[size_t(i)].index.start);
     }
     const std::string log = Log();
     EXPECT_NE(log.find("Modified pay history record of"), std::string::npos) << log;
@@ -111,8 +111,8 @@ TEST_F(PostedCheckEdit, AddedAndRemovedLinesMoveTheLaterChecks) {
     ASSERT_EQ(after.size(), 3u);
     EXPECT_EQ(after[0].rows.size(), 3u);
     for (int i : {1, 2}) {
-        EXPECT_EQ(after[size_t(i)].index.start, before[size_t(i)].index.start + 50);
-        EXPECT_EQ(after[size_t(i)].rows[1].amount, before[size_t(i)].rows[1].amount);
+        EXPECT_EQ(+after[size_t(i)].index.start, +before[size_t(i)].index.start + 50);
+        EXPECT_EQ(+after[size_t(i)].rows[1].amount, +before[size_t(i)].rows[1].amount);
     }
     // Removing it again puts every byte back.
     ASSERT_EQ(ney::LoadPostedCheck(Str255(kName), emp_, 1, check), noErr);
@@ -120,7 +120,7 @@ TEST_F(PostedCheckEdit, AddedAndRemovedLinesMoveTheLaterChecks) {
     ASSERT_EQ(ney::SavePostedCheck(Str255(kName), emp_, check, "Ed Poe", "Full access"), noErr);
     after = History();
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(after[i].index.start, before[i].index.start);
+        EXPECT_EQ(+after[i].index.start, +before[i].index.start);
         EXPECT_EQ(after[i].rows.size(), before[i].rows.size());
     }
 }
@@ -141,7 +141,7 @@ TEST_F(PostedCheckEdit, AFailedSaveLeavesThePayHistoryWhole) {
         platform::test::FailNthWrite(0);
         if (err == noErr) {
             // Done whole (the failure hit the log, or came after the last step).
-            EXPECT_EQ(History()[0].rows[1].amount, 99) << "step " << n;
+            EXPECT_EQ(+History()[0].rows[1].amount, 99) << "step " << n;
             if (steps < n) break;
             ASSERT_EQ(ney::SavePostedCheck(Str255(kName), emp_, original, "Ed Poe", "Full access"), noErr);
             continue;
@@ -150,7 +150,7 @@ TEST_F(PostedCheckEdit, AFailedSaveLeavesThePayHistoryWhole) {
         ASSERT_EQ(now.size(), before.size()) << "step " << n;
         EXPECT_EQ(DataForkBytes(kName), bytesBefore) << "step " << n;
         for (std::size_t i = 0; i < now.size(); ++i)
-            EXPECT_EQ(now[i].index.start, before[i].index.start) << "step " << n;
+            EXPECT_EQ(+now[i].index.start, +before[i].index.start) << "step " << n;
         EXPECT_LE(n, steps);
     }
     EXPECT_GT(n, 2) << "the save writes in several steps";
