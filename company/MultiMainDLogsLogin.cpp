@@ -182,3 +182,9 @@ bool RequireFullAccessLogin() {
     if (PasswordsOff()) return true;
     return RunLogin(LoginKind::FullAccessOnly);
 }
+
+std::string SignedInRoleName() {
+    if (GLOBALVARIABLES_THESECURITY.signedIn) return "restricted user";
+    if (GLOBALVARIABLES_SECONDARYSEC.signedIn) return "time-card user";
+    return "full access";
+}

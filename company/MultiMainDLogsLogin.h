@@ -3,6 +3,8 @@
 // full-access check that guards deleting, restoring and backing up a company.
 #pragma once
 
+#include <string>
+
 #include "platform/MacTypes.h"
 
 constexpr SmallInt kLoginDialog = 735;
@@ -25,3 +27,7 @@ inline bool MULTIMAINDLOGS_GETP7PASSWORD() { return GetP7Password(); }
 // same dialog, in which only the full-access password counts (the other
 // roles' passwords count as wrong). The signed-in flags are left as they are.
 bool RequireFullAccessLogin();
+
+// Who the run is signed in as, for the "Payroll Log": "restricted user" or
+// "time-card user" when that role's password signed in, else "full access".
+std::string SignedInRoleName();

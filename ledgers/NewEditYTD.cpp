@@ -5,6 +5,9 @@
 #include "storage/V11Logger.h"
 #include "ui/Utilities.h"
 
+SmallInt NEWEDITYTD_P7NUMADDED = 0;
+SmallInt NEWEDITYTD_VCRESID = -1;
+
 namespace neweditytd {
 namespace {
 

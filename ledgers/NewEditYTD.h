@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "payrun/SetPrintUnit.h"
+#include "platform/Events.h"
 #include "platform/MacTypes.h"
 
 namespace neweditytd {
@@ -53,3 +54,57 @@ OSErr SavePostedCheck(const Str255& employeeFile, LongInt folder, const EditedCh
                       const std::string& employeeName, const std::string& who);
 
 }  // namespace neweditytd
+
+// ---------------------------------------------------------------------------
+// The Pay History tab (main-window mode 4). The check on screen is held in
+// GLOBALVARIABLES_FIRSTYTD (one YTDRecinMem per line, file order) with its
+// check number in GLOBALVARIABLES_CHECKNUMBER, Date 1 in
+// GLOBALVARIABLES_TODAYSDATE2, Date 2 in GLOBALVARIABLES_TODAYSDATE, its
+// hours blocks in GLOBALVARIABLES_THECURRENTYTDINDEX (a YTDIndexRec handle)
+// and its vacation hours in GLOBALVARIABLES_CURRENTVACATION (a VCHoursRec handle); the pay-run screen draws and edits it.
+
+// Lines added minus lines removed since the check on screen was loaded.
+extern SmallInt NEWEDITYTD_P7NUMADDED;
+// The 'VHrs' id of the check on screen, -1 when it has none.
+extern SmallInt NEWEDITYTD_VCRESID;
+
+// Loading and saving the check on screen (GLOBALVARIABLES_FIRSTYTD must be
+// empty before loading).
+void NEWEDITYTD_READTHEYTDS(SmallInt period);
+void NEWEDITYTD_WRITETHEYTDS(SmallInt period);
+void NEWEDITYTD_GETVACAHOURS(LongWord date);
+void NEWEDITYTD_PUTVACAHOURS(LongWord date);
+
+// The tab: the period popup, its commands and the employee switch.
+void NEWEDITYTD_LOADP7YTDS();
+void NEWEDITYTD_HANDLEEDITYTD(SmallInt item, const EventRecord& event);
+void NEWEDITYTD_HANDLEPAYHISTORYICONCOMMAND(SmallInt id);
+bool NEWEDITYTD_SWAPEMPYTDDATA(bool flag, Point cell);
+// Shows check n of the popup (dispose, load, erase and draw, icons, menu,
+// first field), as every command that changes the check on screen does.
+void NEWEDITYTD_SHOWCHECK(SmallInt period);
+// The save question before edits are lost: true to go on (saved or
+// discarded), false when the person cancelled. No edits: true at once.
+bool NEWEDITYTD_ASKTOSAVE();
+
+// Deleting posted checks.
+void NEWEDITYTD_DELETEDIALOG();
+void NEWEDITYTD_DELETEPAYCHECK(SmallInt period, bool redraw);
+void NEWEDITYTD_DELETEALLCHECKS(LongWord date);
+
+// Adding and removing pay items on the check on screen.
+bool NEWEDITYTD_ADDREMOVEITEMS(bool remove);
+bool NEWEDITYTD_VAREXISTS(const Str255& name, SmallInt kind);
+void NEWEDITYTD_INSERTENTRY(const YTDRecord& row, const Str255& name);
+
+// Checks entered by hand and duplicated checks.
+void NEWEDITYTD_NEWPERIOD();
+void NEWEDITYTD_DUPLICATEPERIOD();
+void NEWEDITYTD_FILLHANDLE(YTDRecInMemHndl line, SmallInt code);
+bool NEWEDITYTD_GEEZABUN();
+void NEWEDITYTD_LOADINCWITHDEDS();
+void NEWEDITYTD_KILLINCWITHDEDS();
+
+// Reprinting the check on screen.
+void NEWEDITYTD_HANDLEREPRINT();
+LongInt NEWEDITYTD_LOCALRETURNNET(LongInt& gross);
