@@ -1,5 +1,7 @@
 #include "ledgers/V9Registers.h"
 
+#include <algorithm>
+
 DialogPtr RECONCILER_REGISTERWINDOW = nullptr;
 ControlHandle RECONCILER_REGISTERSCROLL = nullptr;
 Rect RECONCILER_CHECKFRAME{};
@@ -16,3 +18,9 @@ LongInt RECONCILER_MAINCLRBALANCE = 0;
 RegViewRec** RECONCILER_FIRSTREGVIEW = nullptr;
 IncludeCriteria RECONCILER_REGCRITERIA{};
 FindCriteria RECONCILER_THEFIND{};
+
+LongInt V9REGISTERS_SELECTEDSCRATCHINDEX() {
+    if (RECONCILER_REGLINESELECTED <= 0) return -1;
+    const LongInt first = RECONCILER_REGISTERSCROLL ? std::max<LongInt>(0, GetControlValue(RECONCILER_REGISTERSCROLL)) : 0;
+    return first + RECONCILER_REGLINESELECTED - 1;
+}

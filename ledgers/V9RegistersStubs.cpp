@@ -18,7 +18,6 @@ void V9REGISTERS_SETCRITERIABUTTONS() { }
 bool V9REGISTERS_RETRIEVEWSIZE(SmallInt, SmallInt&, SmallInt&) { return false; }
 void V9REGISTERS_SAVEWINDOWSIZE(DialogPtr, SmallInt, const Str255&) { }
 void V9REGISTERS_KILLHANDLES(bool) { }
-LongInt V9REGISTERS_SELECTEDSCRATCHINDEX() { return {}; }
 bool V9REGISTERS_VALIDREGINCLUSION(const V9Register&) { return false; }
 bool V9REGISTERS_ITSINTHERE(const Str255&, const Str255&, uint8_t) { return false; }
 bool V9REGISTERS_GETLIMITCRITERIA(SmallInt) { return false; }
