@@ -19,6 +19,7 @@
 #include "company/MultiMainDLogs.h"
 #include "ledgers/ACHSupport.h"
 #include "ledgers/LiabilityRegs.h"
+#include "ledgers/NewEditYTD.h"
 #include "payrun/LedgerUtils.h"
 #include "payrun/ProcessPayroll.h"
 #include "payrun/V8MiscUtils.h"
@@ -329,9 +330,7 @@ void HandleEmployeeList() {
                 ReselectRow(list, previous);
                 break;
             }
-            // Not built yet: NEWEDITYTD_SWAPEMPYTDDATA(False, previous) — loads
-            // the chosen employee's pay history (false re-selects the previous
-            // row) and redraws item 20's area.
+            if (!NEWEDITYTD_SWAPEMPYTDDATA(false, Cell{previous, 0})) ReselectRow(list, previous);
             break;
         default:
             // Not built yet: V11VEASSISTANT_HANDLEVEEMPLOYEESWAP (Payroll Items

@@ -20,6 +20,7 @@
 #include "company/MultiMainDLogs.h"
 #include "hr/HumanResources.h"
 #include "items/BitChecker.h"
+#include "ledgers/NewEditYTD.h"
 #include "payrun/ProcessPayroll.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Controls.h"
@@ -576,29 +577,9 @@ void MAINLOOPS_NEWMAIN() {
 
 namespace {
 void LeavePayHistory() {
-    if (GLOBALVARIABLES_PROCESSDIRTY) {
-        SmallInt marked = 0;
-        if (MenuRef periods = TheTabData().menus[0]) {
-            for (SmallInt k = 1; k <= CountMenuItems(periods); ++k) {
-                SmallInt mark = 0;
-                GetItemMark(periods, k, &mark);
-                if (mark != 0) marked = k;
-            }
-            if (marked > 0) {
-                Str255 period;
-                GetMenuItemText(periods, marked, period);
-                ParamText(period, Str255(), Str255(), Str255());
-                const DialogItemIndex answer = CautionAlert(709, nullptr);
-                if (answer == 2) return;
-                if (answer == 1) {
-                    // Not built yet: NEWEDITYTD_WRITETHEYTDS — writes the edited
-                    // check of that period back to the pay history.
-                }
-                // Saved or dropped: the closer does not ask again.
-                GLOBALVARIABLES_PROCESSDIRTY = false;
-            }
-        }
-    }
+    if (!NEWEDITYTD_ASKTOSAVE()) return;
+    // Saved or dropped: the closer does not ask again.
+    GLOBALVARIABLES_PROCESSDIRTY = false;
     HandleModeSwitch(kModeEmployees, 2);
 }
 }  // namespace
@@ -648,6 +629,10 @@ void MAINLOOPS_HANDLEEZWINDOW(SmallInt item, EventRecord& event) {
         LeavePayHistory();
         return;
     }
+    if (mode == kModePayHistory && item > kMainSharedItems) {
+        NEWEDITYTD_HANDLEEDITYTD(item, event);
+        return;
+    }
     if ((mode == kModeProcessPayroll || mode == kModeWizardPayroll) && item > kMainSharedItems) {
         PROCESSPAYROLL_HANDLEPROCESSPAYROLL(item, event);
         return;
@@ -657,7 +642,7 @@ void MAINLOOPS_HANDLEEZWINDOW(SmallInt item, EventRecord& event) {
         return;
     }
     // Not built yet: the other tabs' own item handlers — HR, the items
-    // editor, Pay History (item 17 leaves it) and Liabilities.
+    // editor and Liabilities.
 }
 
 bool MAINLOOPS_ALLOWCHAR(uint8_t ch, VOVudTextHndl field) {
@@ -901,8 +886,7 @@ bool MAINLOOPS_USESMALLDIALOGBOLD(SmallInt mode, SmallInt item) {
 void DispatchIconCommand(SmallInt command) {
     // Not built yet: the other tabs' icon commands —
     // V11VEASSISTANT_HANDLEPAYROLLITEMSICONCOMMAND (1200-1299),
-    // V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND (1500-1599),
-    // NEWEDITYTD_HANDLEPAYHISTORYICONCOMMAND (1600-1699) and
+    // V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND (1500-1599) and
     // HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND (2100-2199).
     if (command >= 1000 && command <= 1099) {
         MULTIMAINDLOGS_HANDLEEMPLOYEEICONCOMMAND(command);
@@ -918,6 +902,10 @@ void DispatchIconCommand(SmallInt command) {
     }
     if (command >= 1400 && command <= 1499) {
         P7REPORTS_HANDLEREPORTSICONCOMMAND(command);
+        return;
+    }
+    if (command >= 1600 && command <= 1699) {
+        NEWEDITYTD_HANDLEPAYHISTORYICONCOMMAND(command);
         return;
     }
     const bool known = (command >= 1000 && command <= 1699) || (command >= 2100 && command <= 2199);

@@ -26,6 +26,7 @@
 #include "hr/HumanResources.h"
 #include "items/BitChecker.h"
 #include "items/V11VEAssistant.h"
+#include "ledgers/NewEditYTD.h"
 #include "payrun/ProcessPayroll.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Appearance.h"
@@ -1100,8 +1101,9 @@ void MAINLOOPS_OPENPAYHISTORYTAB(SmallInt) {
     ControlHandle checks = ItemControl(18);
     MenuRef periods = checks ? GetControlPopupMenuHandle(checks) : nullptr;
     TheTabData().menus[0] = periods;
-    // Not built yet: NEWEDITYTD_LOADP7YTDS — fills the menu with the
-    // employee's posted checks ("None" when there are none).
+    while (periods && CountMenuItems(periods) > 0) DeleteMenuItem(periods, 1);
+    NEWEDITYTD_LOADP7YTDS();
+    // A pay history that cannot be opened shows no check either.
     if (periods && CountMenuItems(periods) == 0) AppendMenuItemText(periods, Str255(kNone));
     if (checks && periods) {
         const SmallInt last = CountMenuItems(periods);
@@ -1113,7 +1115,8 @@ void MAINLOOPS_OPENPAYHISTORYTAB(SmallInt) {
             DeactivateControl(checks);
         } else {
             ActivateControl(checks);
-            // Not built yet: NEWEDITYTD_READTHEYTDS(last) — loads the latest posted check.
+            NEWEDITYTD_READTHEYTDS(last);
+            CheckMenuItem(periods, last, true);  // the check on screen
             const Rect portRect = PortRect();
             const Rect area = LTRB(kCheckAreaLeft, kCheckAreaTop, SmallInt(portRect.right - 16), portRect.bottom);
             EraseRect(&area);

@@ -16,6 +16,7 @@
 #include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
 #include "hr/HumanResources.h"
+#include "ledgers/NewEditYTD.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "platform/Appearance.h"
 #include "platform/Controls.h"
@@ -50,8 +51,6 @@ constexpr const char* kMasterList = kMasterListName;
 constexpr SmallInt kFirstIconGroup = 128;
 constexpr SmallInt kCompactWidth = 693;
 constexpr SmallInt kCompactHeight = 455;
-constexpr SmallInt kEditedCheckAlert = 709;
-constexpr SmallInt kPayHistoryCheckPopup = 18;
 // Menus that every closer takes out of the menu bar (the next opener puts back what it needs).
 constexpr SmallInt kHelpMenuID = 167;
 constexpr SmallInt kFirstLinkMenuID = 15009;
@@ -506,20 +505,7 @@ bool MAINLOOPS_CLOSEREPORTSTAB(SmallInt) {
 }
 
 bool MAINLOOPS_CLOSEPAYHISTORYTAB(SmallInt) {
-    if (GLOBALVARIABLES_PROCESSDIRTY) {
-        Str255 period;
-        if (ControlHandle popup = ItemControl(kPayHistoryCheckPopup)) {
-            if (MenuRef periods = TheTabData().menus[0])
-                GetMenuItemText(periods, GetControlValue(popup), period);
-        }
-        ParamText(period, Str255(), Str255(), Str255());
-        const DialogItemIndex answer = CautionAlert(kEditedCheckAlert, nullptr);
-        if (answer == 2) return false;
-        if (answer == 1) {
-            // Not built yet: NEWEDITYTD_WRITETHEYTDS — writes the edited check
-            // of that period back to the pay history.
-        }
-    }
+    if (!NEWEDITYTD_ASKTOSAVE()) return false;
     FreeTabTextFields();
     RemoveCommonMenus();
     ShowDialogItem(EZDialog(), kMainWizardButtonItem);

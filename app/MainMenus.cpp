@@ -7,6 +7,7 @@
 #include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
 #include "ledgers/ACHSupport.h"
+#include "ledgers/NewEditYTD.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/V8MiscUtils.h"
 #include "platform/Controls.h"
@@ -112,16 +113,8 @@ void MAINMENUS_NEWMSETUP() {
 
 namespace {
 
-// The Pay History tab's question at Quit: caution alert 709 names the edited
-// check (^0); 1 saves it, 2 keeps the program running, any other item quits
-// without saving.
-constexpr SmallInt kSaveEditedCheckAlert = 709;
-constexpr DialogItemIndex kSaveCheckButton = 1;
-constexpr DialogItemIndex kKeepEditingButton = 2;
 // The Pay History tab's check pop-up (its value: the item of tab menu 1 shown).
 constexpr DialogItemIndex kCheckPopupItem = 18;
-// The pay-history editing menu's Save Check.
-constexpr SmallInt kSaveCheckItem = 4;
 
 // The value of the Pay History tab's check pop-up (0 when there is none).
 SmallInt CheckPopupValue() {
@@ -134,28 +127,9 @@ SmallInt CheckPopupValue() {
 // The Pay History tab at Quit: an edited check is offered for saving, and the
 // check state the tab put aside comes back. False keeps the program running.
 bool QuitPayHistory() {
-    const SmallInt check = CheckPopupValue();
-    if (GLOBALVARIABLES_PROCESSDIRTY && check != 0) {
-        Str255 name;
-        if (GLOBALVARIABLES_EZDATAHANDLE && TheTabData().menus[0]) GetMenuItemText(TheTabData().menus[0], check, name);
-        ParamText(name, Str255(), Str255(), Str255());
-        switch (CautionAlert(kSaveEditedCheckAlert, nullptr)) {
-        case kSaveCheckButton: {
-            // Not built yet: NEWEDITYTD_WRITETHEYTDS — writes the edited
-            // check back. Until it exists the edits cannot be saved, so the
-            // program keeps running rather than drop them.
-            Str255 command;
-            if (MenuRef menu = GLOBALVARIABLES_NEWP7MENUS[kPayHistorySlot])
-                GetMenuItemText(menu, kSaveCheckItem, command);
-            utilities::NotAvailable(command.size() > 0 ? command.utf8().c_str() : "Save Check");
-            return false;
-        }
-        case kKeepEditingButton:
-            return false;
-        default:
-            break;
-        }
-    }
+    // A check that could not be saved keeps the program running rather than
+    // drop the edits.
+    if (CheckPopupValue() != 0 && !NEWEDITYTD_ASKTOSAVE()) return false;
     V8MISCUTILS_CHECKCHECKSTOCK();
     DISKUTILS_DISPOSYTDS();
     GLOBALVARIABLES_FIRSTYTD = MAINMENUS_SAVEDFIRSTYTD;

@@ -11,6 +11,7 @@
 #include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
 #include "ledgers/ACHSupport.h"
+#include "ledgers/NewEditYTD.h"
 #include "payrun/ProcessPayroll.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/PrintQueueUnit.h"
@@ -625,10 +626,15 @@ void MAINMENUS_HANDLEREPORTS(SmallInt item) {
 }
 
 void MAINMENUS_HANDLEEDITYTDS(SmallInt item) {
-    // Not built yet: NEWEDITYTD_HANDLEEDITYTD — the pay-history editing
-    // command, with the code of the item (1 -1, 2 -2, 4 -8, 6 -3, 8 -4,
-    // 9 -5, 11 -6, 13 -9; other items as they are) and a null event.
-    NotBuilt(kPayHistoryMenu, item, "Pay History");
+    // The pay-history editing command of the item (other items as they are).
+    constexpr struct {
+        SmallInt item;
+        SmallInt code;
+    } kCodes[] = {{1, -1}, {2, -2}, {4, -8}, {6, -3}, {8, -4}, {9, -5}, {11, -6}, {13, -9}};
+    SmallInt code = item;
+    for (const auto& c : kCodes)
+        if (c.item == item) code = c.code;
+    NEWEDITYTD_HANDLEEDITYTD(code, EventRecord{});
 }
 
 void MAINMENUS_HANDLEWIZARDFILE(SmallInt item) {

@@ -1359,6 +1359,8 @@ void AddPayHistoryRowToItems(RecInMemHndl head, const YTDRecord& row, LongWord d
 
 void AddPayHistoryGeneralTotals(const YTDRecord& row, bool inYTD, bool inFYTD) { AddGeneralTotals(row, inYTD, inFYTD); }
 
+void AddPayHistoryGrossAndNet(const YTDRecord& row, bool inYTD, bool inFYTD) { AddGrossAndNet(row, inYTD, inFYTD); }
+
 void PutGeneralTotalsOnItems() { PutGeneralTotals(); }
 
 OSErr ReadItemDefinition(SmallInt kind, SmallInt index, IncWithRec& item) {

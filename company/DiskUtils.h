@@ -423,6 +423,8 @@ void DisposeCheckLines(YTDRecInMemHndl& head);
 void AddPayHistoryRowToItems(RecInMemHndl head, const YTDRecord& row, LongWord date, bool inYTD, bool inFYTD);
 // A built-in pay line's row added to the totals of its code (NEWTYPES_GEN…).
 void AddPayHistoryGeneralTotals(const YTDRecord& row, bool inYTD, bool inFYTD);
+// A pay-history row added to the employee's gross and net totals (NEWTYPES_…GROSS, …NET), as loading adds it.
+void AddPayHistoryGrossAndNet(const YTDRecord& row, bool inYTD, bool inFYTD);
 // The totals of the built-in pay lines put on the five built-in income items.
 void PutGeneralTotalsOnItems();
 // Item index of the item file of kind (1 incomes, 2 deductions, 3 employer

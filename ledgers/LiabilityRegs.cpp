@@ -329,6 +329,46 @@ OSErr liabilityregs::RemovePaycheckRows(LongInt checkNumber, LongWord date, cons
     return first;
 }
 
+OSErr liabilityregs::ReplacePaycheckRows(const Str255& name, LongInt checkNumber, LongWord date,
+                                        const Str255& employeeName, const std::vector<LiabilityRegister>& added,
+                                        bool* changed) {
+    const Str255 description = Str255(PStr<40>(employeeName));
+    if (changed) *changed = false;
+    return ChangeRegister(name, [&](std::vector<LiabilityRegister>& rows) -> LongInt {
+        auto ofCheck = [&](const LiabilityRegister& r) {
+            return description.size() > 0 && r.number == checkNumber && r.date == date &&
+                   EqualString(Str255(r.description), description, false, false);
+        };
+        std::vector<LiabilityRegister> kept;
+        std::size_t first = rows.size();
+        std::size_t same = 0;
+        bool unchanged = true;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (!ofCheck(rows[i])) {
+                kept.push_back(rows[i]);
+                continue;
+            }
+            first = std::min(first, i);
+            const LiabilityRegister& r = rows[i];
+            if (same < added.size() && r.number == added[same].number && r.date == added[same].date &&
+                r.amount == added[same].amount && r.flags == added[same].flags &&
+                Str255(r.description) == Str255(added[same].description))
+                ++same;
+            else
+                unchanged = false;
+        }
+        if (unchanged && same == added.size()) return LongInt(rows.size());
+        for (const LiabilityRegister& row : added) {
+            const std::size_t at = InsertIndex(kept, row.date);
+            kept.insert(kept.begin() + std::ptrdiff_t(at), row);
+            first = std::min(first, at);
+        }
+        rows = std::move(kept);
+        if (changed) *changed = true;
+        return LongInt(std::min(first, rows.size()));
+    });
+}
+
 OSErr LIABILITYREGS_SLICEANDDICE(LongInt checkNumber, LongWord date, const Str255& employeeName) {
     OSErr first = liabilityregs::RemovePaycheckRows(checkNumber, date, employeeName);
     const OSErr voided = LEDGERUTILS_VOIDCHECKBYNUMBER(LongWord(checkNumber), date);

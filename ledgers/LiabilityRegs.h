@@ -140,6 +140,13 @@ namespace liabilityregs {
 // register, which is rebalanced from the first removed row; its check-register
 // entry stays. noErr, or the first failure (the other registers are still worked).
 OSErr RemovePaycheckRows(LongInt checkNumber, LongWord date, const Str255& employeeName);
+// In the register `name`: the rows of one paycheck (number, date, employee as
+// above) replaced by rows, each put at its date's place, rebalanced from the
+// first changed row. Nothing is written when the paycheck's rows are rows
+// already (changed receives whether the register changed); an empty
+// employeeName takes nothing out (a check just written). noErr or the failure.
+OSErr ReplacePaycheckRows(const Str255& name, LongInt checkNumber, LongWord date, const Str255& employeeName,
+                          const std::vector<LiabilityRegister>& rows, bool* changed = nullptr);
 LongInt RegistersFolder();
 // The balance after row given the balance before it; false out of 32 bits.
 bool RowBalance(const LiabilityRegister& row, LongInt previous, LongInt& balance);

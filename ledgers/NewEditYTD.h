@@ -3,12 +3,16 @@
 // pay history with one "Payroll Log" line per changed value.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "company/DiskUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Events.h"
 #include "platform/MacTypes.h"
+
+struct V9Register;
 
 namespace neweditytd {
 
@@ -20,6 +24,11 @@ struct EditLine {
     LongInt rate = 0;
     LongInt overtimeRate = 0;
     LongInt doubleOvertimeRate = 0;
+    // The item's totals before this check (payroll year and fiscal year).
+    LongInt ytdAmount = 0;
+    LongInt ytdHours = 0;
+    LongInt fytdAmount = 0;
+    LongInt fytdHours = 0;
 };
 
 // A posted check on screen: its 'YTDs' id, its index (dates, check number and
@@ -34,24 +43,124 @@ struct EditedCheck {
 // half away from zero; 0 when either is 0 or the hours are negative.
 LongInt RateOf(LongInt amount, LongInt hours);
 
-// The name of a line: the built-in pay lines by code, other lines by kind
-// and item index.
+// The name of a line: the built-in pay lines by code, other lines by the
+// title of their item in the company's item file of their kind (by kind and
+// item index when it cannot be read).
 std::string LineName(const YTDRecord& row);
+
+// The rate a stored pay line is shown with, in cents per hour: hourly lines
+// (type-word bit 1, 18 or 19) amount over hours (a positive amount without
+// hours counts as 1.000 hours), other lines their amount. Deductions and
+// employer items have none (0).
+LongInt ShownRate(const YTDRecord& row);
 
 // Loads the check with 'YTDs' id of the employee file's pay history. An
 // hourly line with a positive amount and no hours is given 1.000 hours.
+// Each line gets the totals of its item before the check (AddTotalsBefore).
 OSErr LoadPostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id, EditedCheck& check);
+
+// Adds to each line of check the rows of every check of history whose Date 1
+// is earlier than the check's Date 2 with the line's kind and item: the
+// payroll-year totals for Date 1 in the year of the check's Date 1 (the
+// payroll year while the check is on screen), the fiscal-year totals
+// for Date 1 in the fiscal year; an income counting its hours over the
+// anniversary year (method bit 20) takes its hours from the anniversary year.
+void AddTotalsBefore(const std::vector<setprintunit::PostedCheck>& history, EditedCheck& check);
+
+// The net pay of a check's rows in cents: incomes and built-in lines not paid
+// outside the check (method bits 11 and 15 clear) with all their parts, less
+// the deductions.
+LongInt NetPayOfRows(const std::vector<YTDRecord>& rows);
 
 // The change-log lines of edited against the stored check (index values,
 // then every stored row against the first edited line of its kind and item).
 std::vector<std::string> ChangeLines(const setprintunit::PostedCheck& stored, const EditedCheck& edited);
 
-// Saves edited over the stored check: logs "Modified pay history record of
+// The rows of a check as posting stores them: the lines that RowIsStored
+// keeps (a line left empty, such as an item of a check entered by hand that
+// was not filled in, is not stored), in order.
+std::vector<YTDRecord> StoredRows(const EditedCheck& check);
+
+// Saves edited over the stored check (its StoredRows): logs "Modified pay history record of
 // <Date 2> for "<employee>" by <who>", then each change, then writes the
 // rows and index beside the old file and swaps them in. On a failure the pay
 // history is as it was and the failure is logged too.
 OSErr SavePostedCheck(const Str255& employeeFile, LongInt folder, const EditedCheck& edited,
                       const std::string& employeeName, const std::string& who);
+
+// A posted check as the registers know it: its check number, its Date 1 and
+// its rows.
+struct RegisteredCheck {
+    LongInt number = 0;
+    LongWord date = 0;
+    std::vector<YTDRecord> rows;
+};
+
+// Brings the registers in line with a posted check of payee that was
+// `before` and is now `after` (no before: a check just written; no after: a
+// check taken out). The current check register: the paycheck entry of before
+// (its number, date and payee) gets after's number, date and net pay, or is
+// voided without after; a check without an entry gets one (a new check
+// always, an edited one when it has a net pay). Every liability register:
+// before's rows of payee go and after's rows with an amount come in at their
+// date; a register whose rows of the check stay the same is not touched.
+// Each change is logged as a line of the "Payroll Log". noErr, or the first
+// failure (the other registers are still worked); no check register file is
+// no failure.
+OSErr FollowInRegisters(const std::optional<RegisteredCheck>& before, const std::optional<RegisteredCheck>& after,
+                        const Str255& payee);
+
+// ---- The check on screen (the globals of the Pay History tab) ----
+
+// The employee shown on the tab (the tab's name; empty without a tab), the
+// folder of the employee files, and the employee's master record read from
+// the employee file (noErr, or why it could not be read).
+Str255 TabEmployee();
+LongInt EmployeeFolder();
+OSErr ReadMasterRecord(NewRecord& rec);
+// The payee of the employee's register entries: the name in the master record
+// (the tab's name when the file cannot be read).
+Str255 TabPayee();
+
+// Puts check on screen: its lines become the chain of GLOBALVARIABLES_FIRSTYTD
+// (which must be empty), its number and dates the date globals, its index the
+// hours blocks of GLOBALVARIABLES_THECURRENTYTDINDEX. The rate of a pay line
+// takes the place of its third figure.
+void PutOnScreen(const EditedCheck& check);
+// The check on screen as check `id` over its stored form: the index with the
+// number, dates and hours blocks of the globals, and the lines of the chain.
+// A pay line whose rate is the one it was shown with keeps its stored third
+// figure; a changed rate is stored in thousandths of a cent.
+EditedCheck OnScreen(SmallInt id, const setprintunit::PostedCheck& stored);
+// The tab's scroll bar set for lineCount lines of which `parts` overtime and
+// double-overtime parts (rows: 2 + lines + parts + 8 + 4 + 4 with the
+// vacation-hours option + 4; visible (window height - 97) div 12).
+void SetCheckScrollBar(SmallInt lineCount, SmallInt parts);
+// Whether the vacation-hours option of the defaults is on.
+bool VacationHoursOn();
+
+// ---- Deleting a posted check (ledgers/NewEditYTDDelete.cpp) ----
+
+// Whether a check-register entry is the paycheck entry of a check numbered
+// number of the day of date paid to payee: not a deposit, not void, and
+// marked a direct deposit exactly when the number is the direct-deposit
+// number (interest and service charges carry that number too). voidToo:
+// a voided entry counts as well.
+bool IsPaycheckEntryOf(const V9Register& entry, LongInt number, LongWord date, const Str255& payee,
+                       bool voidToo = false);
+// Voids that entry in the current check register (of two, the one of net
+// cents, else the later). noErr also when there is none or no register.
+OSErr VoidPaycheckEntry(LongInt number, LongWord date, const Str255& payee, LongInt net);
+// Deletes the check with 'YTDs' id period of the named employee's pay
+// history and undoes what posting it did for that employee: accrued hours,
+// advances, the check-register entry, the liability rows; and the loaded
+// employee's totals when it is that employee. Plug-in hook -5 may refuse
+// (the person is told; userCanceledErr). All or nothing: on a failure the
+// person is told and every file is as it was. Logged with who did it.
+OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period);
+// The highest 'YTDs' id of the employee's checks whose Date 1 falls on the
+// day of date; 0 when none.
+SmallInt LastCheckOfDay(const Str255& employee, LongInt folder, LongWord date);
 
 }  // namespace neweditytd
 

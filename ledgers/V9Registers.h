@@ -111,7 +111,12 @@ extern FindCriteria RECONCILER_THEFIND;
 // ---- The window ----------------------------------------------------------------
 void ViewRegister();
 void V9REGISTERS_CREATESCRATCHREGISTER();
-SmallInt V9REGISTERS_ENTRIESINSCRATCH();
+// The number of entries in the scratch copy (0 when it is missing).
+LongInt V9REGISTERS_ENTRIESINSCRATCH();
+// Opens the scratch copy's data fork (fsRdPerm, fsRdWrPerm ...); the platform's code.
+OSErr OpenRegisterScratch(SmallInt& refNum, SignedByte permission);
+// Entry index (from 0) of the scratch copy, in host order; false when there is none.
+bool ReadScratchEntry(LongInt index, V9Register& entry);
 void V9REGISTERS_DOWNLOADREGISTER();
 void RECONCILER_UPDATEREGISTERVIEW();
 bool RECONCILER_LIMITED();
@@ -135,7 +140,8 @@ bool V9REGISTERS_ITSINTHERE(const Str255& pattern, const Str255& text, uint8_t m
 bool V9REGISTERS_GETLIMITCRITERIA(SmallInt item);
 bool V9REGISTERS_GETFINDCRITERIA();
 bool V9REGISTERS_VALIDFIND(const V9Register& entry);
-SmallInt V9REGISTERS_FINDENTRYINSCRATCH(SmallInt refNum);
+// From the file's mark: the index (from 1) of the first matching entry, -1 for none.
+LongInt V9REGISTERS_FINDENTRYINSCRATCH(SmallInt refNum);
 void V9REGISTERS_FINDENTRY(bool again);
 void V9REGISTERS_GETFINDERPREFS();
 void V9REGISTERS_SAVEFINDERPREFS();
@@ -152,3 +158,75 @@ bool V9REGISTERS_IMPORTANTFLAGCHANGED(const V9Register& a, const V9Register& b);
 void V9REGISTERS_INVALCHECKFRAME();
 void V9REGISTERS_PRINTREGISTER();
 void V9REGISTERS_EXPORTREGISTER();
+
+// The "Payroll Log" lines of changes to register entries.
+namespace v9registers {
+// How an entry is named in the log: its number (or mark), date, payee, kind and amount.
+std::string EntryLogText(const V9Register& entry);
+// Appends "<what> <entry> in "<register>" by <who is signed in>" to the log.
+void LogEntryChange(const std::string& what, const V9Register& entry);
+}  // namespace v9registers
+
+// ---- Pieces of the window shared by its source files and its tests --------------
+namespace v9registers {
+// The dialog items of the window.
+enum : DialogItemIndex {
+    kDoneItem = 1,
+    kShowClearedItem = 2,
+    kShowUnclearedItem = 3,
+    kShowPaychecksItem = 4,
+    kShowDepositsItem = 5,
+    kShowWithdrawalsItem = 6,
+    kTwoLinesItem = 7,
+    kAmountLimitItem = 9,
+    kDateLimitItem = 10,
+    kNumberLimitItem = 11,
+    kDescriptionLimitItem = 12,
+    kMemoLimitItem = 13,
+    kFindItem = 14,
+    kVoidItem = 15,
+    kNewEntryItem = 16,
+    kEditEntryItem = 17,
+    kDeleteEntryItem = 18,
+    kReconcileItem = 19,
+    kPrintItem = 20,
+    kBalanceBoxItem = 21,
+    kScrollBarItem = 22,
+    kListItem = 23,
+    kVoidsOnlyItem = 24,
+};
+constexpr SmallInt kRegisterDialog = 400;
+constexpr SmallInt kColumnTitlesStrings = 400;
+constexpr SmallInt kMinimumWidth = 516;
+constexpr SmallInt kMinimumHeight = 393;
+// The icon buttons report their item number plus this as their command.
+constexpr SmallInt kIconCommandBase = 4000;
+
+// The row drawn for an entry.
+RegViewRec RowOf(const V9Register& entry);
+// The scratch index of the first visible row and the scroll maximum
+// (max(0, entries - lines per page)); they are LongInt whatever the scroll
+// bar can hold.
+LongInt FirstVisibleIndex();
+LongInt ScrollMaximum();
+LongInt ScrollMaximumFor(LongInt entries);
+void SetScrollMaximum(LongInt maximum);
+void SetTopRow(LongInt top);
+// After the scroll bar's thumb was dragged: the first visible index that its value stands for.
+void TakeTopRowFromControl();
+// The number text of the list and the printout: the number above 0, else
+// "DD", "EFTPS" or "Efiled" by flag bits 9, 8, 10, else empty.
+Str255 NumberText(const V9Register& entry);
+Str255 NumberText(LongInt number, LongInt flags);
+// The rectangle of row (from 1) on the page.
+Rect RowRect(SmallInt row);
+// Invalidates the list rows (below the title row, the right edge less rightInset, inset by 1).
+void InvalRowsArea(SmallInt rightInset);
+// The window's Void, Edit Entry and Delete Entry buttons on or off.
+void EnableEntryButtons(bool on);
+// Selects row (from 1, 0 for none) on the page, inverting the old and the new row.
+void SelectRow(SmallInt row);
+WindowPtr RegisterWindow();
+// The item's command of the event loop (as a click on it).
+void DoItem(DialogItemIndex item, EventModifiers modifiers);
+}  // namespace v9registers

@@ -261,9 +261,10 @@ OSErr CreatePayHistory(const Str255& employeeFile, LongInt folder);
 // the highest id), which id receives. The caller fills the rest of the index;
 // the caller also brings an older file to the current layout first
 // (DISKUTILS_CHECKRECSFILE). fnfErr when the file does not exist; on any
-// failure the file is as it was.
+// failure the file is as it was. everyRow stores the empty rows too (a check
+// entered by hand, whose lines are filled in later).
 OSErr AppendPostedCheck(const Str255& employeeFile, LongInt folder, const std::vector<YTDRecord>& rows,
-                        YTDIndexRec& index, SmallInt& id);
+                        YTDIndexRec& index, SmallInt& id, bool everyRow = false);
 
 // Removes the check with 'YTDs' id from the pay history of the employee file
 // (rows, index, later ids and offsets as SETPRINTUNIT_DELETEPAYPERIOD), giving
@@ -405,5 +406,7 @@ constexpr SmallInt kCheckDatesDialog = 1208;
 // Prints (or records without printing) the calculated check in memory on the
 // loaded check form and posts it. keepCheckNumber: a drawn check neither
 // advances the number nor is posted (reprints, the queue's print-only pass);
-// drawOnly: draw without posting. True when the check was printed or recorded.
+// drawOnly: draw without posting. A reprint of a posted check
+// (GLOBALVARIABLES_IMREPRINTINGACHECK) is never posted. True when the check
+// was printed or recorded.
 bool SETPRINTUNIT_STUFFTEMPREC(bool keepCheckNumber, bool drawOnly, PMPrintSettings& printSettings);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
@@ -144,6 +145,56 @@ private:
     platform::FileSnapshot before_;
 };
 
+// One check of a pay history opened for a change: the resource fork in use
+// with every index read, the check's index, and the data fork open for
+// writing with its length. err is the failure of the opening (resNotFound
+// for a missing id; paramErr for an index that does not address whole rows
+// of the file: any other span would cut into rows of other checks); the data
+// fork is then closed again, and the resource fork with this object.
+struct CheckForChange {
+    CheckForChange(const Str255& employeeFile, LongInt folder, SmallInt id) {
+        const Str255 recsName = DISKUTILS_RECSNAME(employeeFile);
+        if ((err = DISKUTILS_EMPLOYEEFILESPEC(recsName, folder, &spec)) != noErr) return;
+        heldBefore = platform::OpenResFileRefNum(spec);
+        fork.emplace(recsName, folder, fsRdWrPerm);
+        if (!fork->ok()) {
+            const OSErr e = ResError();
+            err = e != noErr ? e : OSErr(mapReadErr);
+            return;
+        }
+        fork->use();
+        count = Count1Resources(kYTDIndexType);
+        indexes = ReadIndexes();
+        const auto found = indexes.find(id);
+        if (!Listed(id, count) || found == indexes.end()) {
+            err = resNotFound;
+            return;
+        }
+        target = found->second;
+        if ((err = FSpOpenDF(&spec, fsRdWrPerm, &ref)) != noErr) {
+            ref = 0;
+            return;
+        }
+        err = GetEOF(ref, &length);
+        if (err == noErr && (target.start < 0 || target.end < target.start || target.end > length ||
+                             (target.end - target.start) % kRowSize != 0))
+            err = paramErr;
+        if (err != noErr) {
+            FSClose(ref);
+            ref = 0;
+        }
+    }
+    OSErr err = noErr;
+    FSSpec spec{};
+    SmallInt heldBefore = 0;
+    std::optional<diskutils::EmployeeResFork> fork;
+    SmallInt count = 0;
+    Indexes indexes;
+    YTDIndexRec target{};
+    SmallInt ref = 0;
+    LongInt length = 0;
+};
+
 // Rows [first, first + count) of the open data fork, read through the store.
 OSErr ReadRows(SmallInt refNum, LongInt first, LongInt count, std::vector<YTDRecord>& rows) {
     return PayrollReadRecords(refNum, first, count, kRowTypeName, rows);
@@ -239,7 +290,7 @@ OSErr CreatePayHistory(const Str255& employeeFile, LongInt folder) {
 }
 
 OSErr AppendPostedCheck(const Str255& employeeFile, LongInt folder, const std::vector<YTDRecord>& rows,
-                        YTDIndexRec& index, SmallInt& id) {
+                        YTDIndexRec& index, SmallInt& id, bool everyRow) {
     id = 0;
     const Str255 recsName = DISKUTILS_RECSNAME(employeeFile);
     FSSpec spec{};
@@ -284,7 +335,7 @@ OSErr AppendPostedCheck(const Str255& employeeFile, LongInt folder, const std::v
     err = GetEOF(ref, &start);
     if (err == noErr) err = SetFPos(ref, fsFromStart, start);
     for (std::size_t r = 0; err == noErr && r < rows.size(); ++r) {
-        if (!RowIsStored(rows[r])) continue;
+        if (!everyRow && !RowIsStored(rows[r])) continue;
         LongInt bytes = kRowSize;
         err = PAYROLLVARIABLES_ADJWRITE(ref, &bytes, &rows[r], Str255(kRowTypeName));
         if (err == noErr && bytes != kRowSize) err = ioErr;
@@ -317,41 +368,17 @@ OSErr AppendPostedCheck(const Str255& employeeFile, LongInt folder, const std::v
 }
 
 OSErr RemovePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id, YTDIndexRec* removed) {
-    const Str255 recsName = DISKUTILS_RECSNAME(employeeFile);
-    FSSpec spec{};
-    if (OSErr e = DISKUTILS_EMPLOYEEFILESPEC(recsName, folder, &spec); e != noErr) return KeepTheErr(e);
+    CheckForChange opened(employeeFile, folder, id);
+    if (opened.err != noErr) return KeepTheErr(opened.err);
+    diskutils::EmployeeResFork& fork = *opened.fork;
+    const Indexes& indexes = opened.indexes;
+    const YTDIndexRec target = opened.target;
+    const SmallInt ref = opened.ref;
+    const SmallInt count = opened.count;
 
-    const SmallInt heldBefore = platform::OpenResFileRefNum(spec);
-    diskutils::EmployeeResFork fork(recsName, folder, fsRdWrPerm);
-    if (!fork.ok()) {
-        const OSErr e = ResError();
-        return KeepTheErr(e != noErr ? e : OSErr(mapReadErr));
-    }
-    fork.use();
-    const SmallInt count = Count1Resources(kYTDIndexType);
-    const Indexes indexes = ReadIndexes();
-    const auto found = indexes.find(id);
-    if (!Listed(id, count) || found == indexes.end()) return KeepTheErr(resNotFound);
-    const YTDIndexRec target = found->second;
-
-    SmallInt ref = 0;
-    OSErr err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
-    if (err != noErr) return KeepTheErr(err);
-    LongInt length = 0;
-    err = GetEOF(ref, &length);
-    // Only an index that addresses whole rows of the file can be taken out:
-    // any other span would cut into rows of other checks.
-    if (err == noErr && (target.start < 0 || target.end < target.start || target.end > length ||
-                         (target.end - target.start) % kRowSize != 0))
-        err = paramErr;
-    if (err != noErr) {
-        FSClose(ref);
-        return KeepTheErr(err);
-    }
-
-    PayHistoryChange change(spec, heldBefore, indexes);
+    PayHistoryChange change(opened.spec, opened.heldBefore, indexes);
     const LongInt span = target.end - target.start;
-    err = SetFPos(ref, fsFromStart, target.start);
+    OSErr err = SetFPos(ref, fsFromStart, target.start);
     for (LongInt r = 0; err == noErr && r < span / kRowSize; ++r) err = MOREUTILITIES_DELETEARECORD(ref, kRowSize);
     const OSErr closed = FSClose(ref);
     if (err == noErr) err = closed;
@@ -400,34 +427,17 @@ OSErr RemovePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id,
 
 OSErr ReplacePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id, const std::vector<YTDRecord>& rows,
                          const YTDIndexRec& index) {
-    const Str255 recsName = DISKUTILS_RECSNAME(employeeFile);
-    FSSpec spec{};
-    if (OSErr e = DISKUTILS_EMPLOYEEFILESPEC(recsName, folder, &spec); e != noErr) return KeepTheErr(e);
+    CheckForChange opened(employeeFile, folder, id);
+    if (opened.err != noErr) return KeepTheErr(opened.err);
+    diskutils::EmployeeResFork& fork = *opened.fork;
+    const Indexes& indexes = opened.indexes;
+    const YTDIndexRec target = opened.target;
+    const SmallInt ref = opened.ref;
 
-    const SmallInt heldBefore = platform::OpenResFileRefNum(spec);
-    diskutils::EmployeeResFork fork(recsName, folder, fsRdWrPerm);
-    if (!fork.ok()) {
-        const OSErr e = ResError();
-        return KeepTheErr(e != noErr ? e : OSErr(mapReadErr));
-    }
-    fork.use();
-    const SmallInt count = Count1Resources(kYTDIndexType);
-    const Indexes indexes = ReadIndexes();
-    const auto found = indexes.find(id);
-    if (!Listed(id, count) || found == indexes.end()) return KeepTheErr(resNotFound);
-    const YTDIndexRec target = found->second;
-
-    SmallInt ref = 0;
-    OSErr err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
-    if (err != noErr) return KeepTheErr(err);
-    LongInt length = 0;
-    err = GetEOF(ref, &length);
-    if (err == noErr && (target.start < 0 || target.end < target.start || target.end > length ||
-                         (target.end - target.start) % kRowSize != 0))
-        err = paramErr;
     // The rows after the check, kept as they are stored.
-    std::vector<char> later(std::size_t(std::max<LongInt>(length - target.end, 0)));
-    if (err == noErr && !later.empty()) {
+    OSErr err = noErr;
+    std::vector<char> later(std::size_t(std::max<LongInt>(opened.length - target.end, 0)));
+    if (!later.empty()) {
         LongInt bytes = LongInt(later.size());
         err = SetFPos(ref, fsFromStart, target.end);
         if (err == noErr) err = FSRead(ref, &bytes, later.data());
@@ -438,7 +448,7 @@ OSErr ReplacePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id
         return KeepTheErr(err);
     }
 
-    PayHistoryChange change(spec, heldBefore, indexes);
+    PayHistoryChange change(opened.spec, opened.heldBefore, indexes);
     err = SetFPos(ref, fsFromStart, target.start);
     for (std::size_t r = 0; err == noErr && r < rows.size(); ++r) {
         LongInt bytes = kRowSize;

@@ -382,7 +382,7 @@ bool SETPRINTUNIT_POSTCHECK() {
         SETPRINTUNIT_DELETEPAYPERIOD(it->id);
         const bool sameNumber = it->index.checkNumber == GLOBALVARIABLES_CHECKNUMBER;
         SETPRINTUTILS_VOIDCHECKINLEDGER(it->index.checkNumber, it->index.postingDate, Str255(Master().name),
-                                        sameNumber ? SETPRINTUNIT_NETPAY : 0);
+                                        sameNumber ? SETPRINTUNIT_NETPAY / 100.0 : 0);
         if (sameNumber) keepRegisterEntry = true;
     }
 

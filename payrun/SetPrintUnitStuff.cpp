@@ -246,8 +246,10 @@ bool SETPRINTUNIT_STUFFTEMPREC(bool keepCheckNumber, bool drawOnly, PMPrintSetti
     // number; a drawn check only when it takes a new number. A check that a
     // print-only pass or a reprint turns into a recorded one (a direct
     // deposit without its form) is not posted there: the record pass posts it.
+    // A reprint of a posted check (GLOBALVARIABLES_IMREPRINTINGACHECK) is never posted.
     const bool recorded = SETPRINTUNIT_JUSTENTER;
-    bool post = !drawOnly && drawn && !GLOBALVARIABLES_DONEFLAG && !SETPRINTUNIT_ABORTED;
+    bool post = !drawOnly && drawn && !GLOBALVARIABLES_DONEFLAG && !GLOBALVARIABLES_IMREPRINTINGACHECK &&
+                !SETPRINTUNIT_ABORTED;
     if (post) post = recorded ? (!keepCheckNumber || restore.justEnterAtEntry()) : !keepCheckNumber;
     bool postingFailed = false;
     if (post) {

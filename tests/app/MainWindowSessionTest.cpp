@@ -198,6 +198,8 @@ TEST_F(MainWindowSession, EveryTabOpensWithItsLayoutByToolbarButtonAndIcon) {
                                     // (it is enabled while a saved employee is loaded).
                                     MYICONUTILS_ENABLEICON(1003);
                                     user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(1003)));
+                                    // No employee is loaded, so there is no pay history to list.
+                                    user.waitAlert().alertButton(1);
                                     Then(kModePayHistory, [this] {
                                         // The toolbar's tabs wait while Pay History is open;
                                         // its Done button leaves it.

@@ -49,7 +49,7 @@ TEST_F(Commands, ACommandNotBuiltYetSaysSoNamingItsItem) {
         {kEditMenu, 9, "Update Rates…"},
         {kFileMenu, 14, "Post Payroll Liabilities…"},
         {kActivitiesMenu, 2, "Notes…"},
-        {kPayHistoryMenu, 1, "Enter Check by Hand…"},
+        {kFileMenu, 15, "Print Mailing Labels…"},
     };
     std::vector<std::string> expected;
     for (const auto& c : cases) {

@@ -31,6 +31,7 @@
 #include "platform/Memory.h"
 #include "platform/Menus.h"
 #include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
 #include "platform/TextEdit.h"
 #include "platform/Windows.h"
 #include "storage/PayrollVariables.h"
@@ -613,7 +614,12 @@ TEST_F(TabOpeners, PayHistoryPutsThePayRunsCheckAside) {
     GLOBALVARIABLES_TODAYSDATE2 = 2'999'000'000u;
     GLOBALVARIABLES_CHECKNUMBER = 1044;
 
+    // The employee has no pay history file: the tab says so and lists no check.
+    platform::ScriptedUser::Get().alertButton(1);
     MAINLOOPS_OPENPAYHISTORYTAB(kModePayHistory);
+    EXPECT_TRUE(platform::ScriptedUser::Get().finished());
+    ASSERT_FALSE(platform::ShownAlerts().empty());
+    EXPECT_EQ(platform::ShownAlerts().back().texts.front(), "Error #-43 opening \".RECS\" file.  It may not exist.");
 
     EXPECT_EQ(MAINMENUS_SAVEDFIRSTYTD, check);
     EXPECT_EQ(GLOBALVARIABLES_FIRSTYTD, nullptr);

@@ -171,6 +171,7 @@ TEST_F(Posting, ACheckOfTheSameDateIsReplacedOrAdded) {
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(setprintunit::ReadPayHistory("Doe, Jane", emp_).size(), 1u);
     EXPECT_EQ(readRegister().size(), 2u) << "the entry takes the new amount; no second entry";
+    EXPECT_EQ(Packed(readRegister()[1].amount), SETPRINTUNIT_NETPAY) << "the new net pay, in cents";
     EXPECT_EQ(readLiability("Federal").size(), 1u) << "the old check's liabilities are taken back";
     // Add: both stay.
     load();

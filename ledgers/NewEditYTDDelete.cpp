@@ -1,0 +1,459 @@
+// Deleting posted checks from the Pay History tab: the check on screen, or
+// the last check of one day of every employee of the current list.
+//
+// Deleting a check undoes what posting it did, for the employee whose check
+// it is (never for whichever employee happens to be loaded): the hours it
+// earned and took go back to that employee's accrued hours, the advances it
+// repaid are owed again, its rows and index leave the pay history (the later
+// checks close up), its check-register entry is voided and its rows leave
+// the liability registers. All of it happens, or none of it: the files are
+// remembered first and put back when any step fails. Every deletion is
+// written to the "Payroll Log" with who did it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "app/MainLoops.h"
+#include "app/Modulator.h"
+#include "benefits/HoursCalculators.h"
+#include "company/DiskUtils.h"
+#include "company/MultiMainDLogsLogin.h"
+#include "items/BitChecker.h"
+#include "ledgers/LiabilityRegs.h"
+#include "ledgers/NewEditYTD.h"
+#include "ledgers/NewUtilsRegisters.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Controls.h"
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
+#include "platform/Durable.h"
+#include "platform/Events.h"
+#include "platform/MacText.h"
+#include "platform/Memory.h"
+#include "platform/Menus.h"
+#include "platform/Platform.h"
+#include "platform/Snapshot.h"
+#include "platform/Windows.h"
+#include "storage/CarbonSupport.h"
+#include "storage/FileSortUtils.h"
+#include "storage/PayrollVariables.h"
+#include "storage/V11Logger.h"
+#include "ui/MyIconUtils.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+// The delete dialog: item 1 cancels (the default), item 2 deletes; radio 5
+// (this check, label 6) or 7 (the checks of its date, label 8).
+constexpr SmallInt kDeleteDialog = 157;
+enum : DialogItemIndex {
+    kDeleteCancel = 1,
+    kDeleteGo = 2,
+    kDeleteExplanation = 3,
+    kThisCheckRadio = 5,
+    kThisCheckLabel = 6,
+    kDayRadio = 7,
+    kDayLabel = 8,
+};
+// The progress of a deletion of one day's checks: item 3 names the employee.
+constexpr SmallInt kDeleteProgressDialog = 411;
+constexpr DialogItemIndex kProgressName = 3;
+
+// The Pay History tab: the period popup (main-window item 18, the tab's
+// first popup menu) and its icons.
+constexpr SmallInt kPeriodPopupItem = 18;
+constexpr SmallInt kFirstPayHistoryIcon = 1600;
+constexpr SmallInt kLastPayHistoryIcon = 1607;
+
+constexpr uint8_t kCommandPeriod = '.';
+
+inline constexpr const char* kVetoText = "A code module has prevented the deletion.  Error #";
+
+// ---- The employee whose check it is -----------------------------------------------
+
+// Whether the named employee is the one loaded (its master record, item
+// chains and totals in memory).
+bool IsLoaded(const Str255& employee, LongInt folder) {
+    if (!GLOBALVARIABLES_ISOPEN || !GLOBALVARIABLES_MAINBLOCK) return false;
+    if (!EqualString(Str255(GLOBALVARIABLES_G_CURRENTFILENAME), employee, false, false)) return false;
+    return GLOBALVARIABLES_MAINVREFNUM == 0 || GLOBALVARIABLES_MAINVREFNUM == folder;
+}
+
+// The name in the employee's master record: the payee of the check's
+// register entry and the description of its liability rows.
+Str255 PayeeOf(const Str255& employee, LongInt folder) {
+    if (IsLoaded(employee, folder)) return Str255((**TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK)).name);
+    Handle h = NewHandleClear(sizeof(NewRecord));
+    if (!h) return employee;
+    Str255 payee = employee;
+    SmallInt ref = 0;
+    if (HOpenDF(kVolumeRefNum, folder, employee, fsRdPerm, &ref) == noErr) {
+        LongInt count = LongInt(sizeof(NewRecord));
+        if (PAYROLLVARIABLES_ADJREAD(ref, &count, *h, Str255("NewRecord")) == noErr && count == LongInt(sizeof(NewRecord)))
+            payee = Str255((**TypedHandle<NewRecord>(h)).name);
+        FSClose(ref);
+    }
+    DisposeHandle(h);
+    return payee;
+}
+
+// ---- What posting the check did, undone -------------------------------------------
+
+// The hours the check earned and took, given back to the employee's accrued
+// hours. The index keeps them as posting booked them: the hours earned in
+// hundredths (as the hours calculators count them), the hours taken as the
+// line had them, in thousandths, of which posting took a hundredth for every
+// ten (toward zero). The calculators work on the employee the defaults name,
+// which is this employee for the time of the call.
+OSErr GiveHoursBack(const Str255& employee, LongInt folder, const YTDIndexRec& index) {
+    if (!GLOBALVARIABLES_THEDEFAULTS) return noErr;
+    DefaultBlock& d = TheDefaults();
+    const PStr<33> named = d.fileNames[kFileEmployee];
+    const LongInt employees = GLOBALVARIABLES_ALTVREFS[1];
+    d.fileNames[kFileEmployee] = PStr<33>(employee);
+    GLOBALVARIABLES_ALTVREFS[1] = folder;
+    OSErr err = noErr;
+    for (SmallInt kind = kHoursVacation; err == noErr && kind <= kHoursOther; ++kind) {
+        const YTDHoursGroup g = index.hours[kind - 1];
+        const LongInt taken = g.taken / 10;
+        const LongInt earned = g.earned;
+        if (taken != 0 || earned != 0) err = HOURSCALCULATORS_ADJUSTHOURSFROMCHECKDELETE(kind, taken, earned);
+    }
+    GLOBALVARIABLES_ALTVREFS[1] = employees;
+    TheDefaults().fileNames[kFileEmployee] = named;
+    return err;
+}
+
+// Whether the row repays an advance.
+bool RepaysAdvance(const YTDRecord& row) { return row.kind == ytdDeduction && BITCHECKER_DEDISADVANCE(row.typeWord); }
+
+// The advance of deduction item `item` owed again by `cents`, in the
+// employee's file (every setting of the item, as posting repaid it).
+OSErr OweAdvanceInFile(const Str255& employee, LongInt folder, SmallInt item, LongInt cents) {
+    SmallInt ref = 0;
+    OSErr err = CARBONSUPPORT_FSOPEN(employee, folder, &ref);
+    if (err != noErr) return err;
+    for (LongInt at = kNewRecordSize;; at += kOtherRecordSize) {
+        OtherRecord rec{};
+        LongInt count = kOtherRecordSize;
+        if (SetFPos(ref, fsFromStart, at) != noErr) break;
+        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("OtherRecord")) != noErr || count != kOtherRecordSize)
+            break;
+        if (rec.kind != kItemDeduction || rec.itemIndex != item) continue;
+        rec.limitOrFactor += cents / 100.0;
+        count = kOtherRecordSize;
+        err = SetFPos(ref, fsFromStart, at);
+        if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("OtherRecord"));
+        if (err != noErr) break;
+    }
+    const OSErr closed = FSClose(ref);
+    return err != noErr ? err : closed;
+}
+
+// The same in the loaded employee's settings in memory.
+void OweAdvanceInMemory(SmallInt item, LongInt cents) {
+    for (RecInMemHndl h = GLOBALVARIABLES_FIRSTWITHHOLDING; h; h = (**h).next)
+        if ((**h).rec.kind == kItemDeduction && (**h).rec.itemIndex == item) (**h).rec.limitOrFactor += cents / 100.0;
+}
+
+}  // namespace
+
+namespace neweditytd {
+
+bool IsPaycheckEntryOf(const V9Register& entry, LongInt number, LongWord date, const Str255& payee, bool voidToo) {
+    const LongInt flags = entry.flags;
+    if (entry.number != number || !UTILITIES_SAMEDAY(entry.date, date)) return false;
+    // A deposit (the opening balance, interest) is never a paycheck, nor is
+    // an entry voided already; only a direct deposit's entry carries the
+    // direct-deposit mark, which tells it from the other entries without a
+    // number of their own.
+    if (CARBONSUPPORT_BTST(flags, kRegFlagDeposit) || (!voidToo && CARBONSUPPORT_BTST(flags, kRegFlagVoid))) return false;
+    if (CARBONSUPPORT_BTST(flags, kRegFlagDirectDeposit) != (number == kDirectDepositCheckNumber)) return false;
+    return EqualString(Str255(entry.payee), payee, false, false);
+}
+
+OSErr VoidPaycheckEntry(LongInt number, LongWord date, const Str255& payee, LongInt net) {
+    const OSErr err = newutils::ChangeCurrentRegister([&](std::vector<V9Register>& entries) -> LongInt {
+        // Of two entries that fit (two direct deposits of one day), the one of
+        // the check's net pay, else the later one.
+        LongInt chosen = -1;
+        bool amountFits = false;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (!IsPaycheckEntryOf(entries[i], number, date, payee)) continue;
+            const bool fits = entries[i].amount == net;
+            if (fits || !amountFits) chosen = LongInt(i);
+            amountFits = amountFits || fits;
+        }
+        if (chosen < 0) return LongInt(entries.size());
+        entries[std::size_t(chosen)].flags |= LongInt(1) << kRegFlagVoid;
+        return chosen;
+    });
+    // No check register: there is no entry to void.
+    return err == fnfErr ? OSErr(noErr) : err;
+}
+
+OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period) {
+    DISKUTILS_CHECKRECSFILE(employee, folder);
+    setprintunit::PostedCheck check;
+    if (OSErr err = setprintunit::ReadPostedCheck(employee, folder, period, check); err != noErr) {
+        LogFailure("A posted check to delete could not be read", err);
+        return KeepTheErr(err);
+    }
+    const YTDIndexRec index = check.index;
+
+    // A plug-in may refuse; what it does to the run's dates and check number is undone.
+    {
+        const LongWord date = GLOBALVARIABLES_TODAYSDATE;
+        const LongWord date2 = GLOBALVARIABLES_TODAYSDATE2;
+        const LongInt number = GLOBALVARIABLES_CHECKNUMBER;
+        const SmallInt answer = MODULATOR_RUNAUTOMODULE(kHookPaycheckDeletion);
+        GLOBALVARIABLES_TODAYSDATE = date;
+        GLOBALVARIABLES_TODAYSDATE2 = date2;
+        GLOBALVARIABLES_CHECKNUMBER = number;
+        if (answer != 0) {
+            utilities::StopMessage(Str255::fromBytes(kVetoText + std::to_string(answer)));
+            return KeepTheErr(userCanceledErr);
+        }
+    }
+
+    const Str255 payee = PayeeOf(employee, folder);
+    // Everything the deletion may write, remembered.
+    platform::durable::FolderFlushBatch flushes;
+    platform::FileSnapshot snapshot;
+    for (const Str255& name : {employee, DISKUTILS_RECSNAME(employee)}) {
+        FSSpec spec{};
+        FSMakeFSSpec(kVolumeRefNum, folder, name, &spec);
+        snapshot.add(spec);
+    }
+    snapshot.addFolder(newutils::RegistersFolder());
+    const long failuresBefore = platform::DiskFailures();
+
+    OSErr err = setprintunit::RemovePostedCheck(employee, folder, period);
+    if (err == noErr) err = GiveHoursBack(employee, folder, index);
+    for (const YTDRecord& row : check.rows) {
+        if (err != noErr) break;
+        if (RepaysAdvance(row)) err = OweAdvanceInFile(employee, folder, row.item, row.amount);
+    }
+    if (err == noErr) err = VoidPaycheckEntry(index.checkNumber, index.postingDate, payee, NetPayOfRows(check.rows));
+    if (err == noErr) err = liabilityregs::RemovePaycheckRows(index.checkNumber, index.postingDate, payee);
+    if (!flushes.finish() && err == noErr) err = ioErr;
+    if (err == noErr && platform::DiskFailures() != failuresBefore)
+        err = GLOBALVARIABLES_THEERR != noErr ? GLOBALVARIABLES_THEERR : OSErr(ioErr);
+    if (err != noErr) {
+        if (const OSErr back = snapshot.restore(); back != noErr)
+            LogFailure("A deleted check's files could not all be put back", back);
+        LogFailure("A posted check could not be deleted; its files are as they were", err);
+        Str255 dateText;
+        UTILITIES_DATESTRINGWRAPPER(index.postingDate, 0, dateText, nullptr);
+        const std::string text = "The check of " + dateText.utf8() + " of " + employee.utf8() +
+                                 " could not be deleted (error " + std::to_string(err) + ").  Nothing of it was changed.";
+        utilities::StopMessage(Str255(text.c_str()));
+        return KeepTheErr(err);
+    }
+
+    // The loaded employee's advances and totals in memory follow the files.
+    if (IsLoaded(employee, folder)) {
+        const bool inYTD = UTILITIES_DATEINYTD(index.postingDate);
+        const bool inFYTD = UTILITIES_DATEINFYTD(index.postingDate);
+        for (const YTDRecord& row : check.rows) {
+            if (RepaysAdvance(row)) OweAdvanceInMemory(row.item, row.amount);
+            // (The stored record is packed: its fields are read and written by value.)
+            const auto negative = [](LongInt v) { return LongInt(-int64_t(v)); };
+            YTDRecord taken = row;
+            taken.amount = negative(row.amount);
+            taken.hours = negative(row.hours);
+            taken.rate = negative(row.rate);
+            taken.hours2 = negative(row.hours2);
+            taken.amount2 = negative(row.amount2);
+            taken.hours3 = negative(row.hours3);
+            taken.amount3 = negative(row.amount3);
+            diskutils::AddPayHistoryGrossAndNet(taken, inYTD, inFYTD);
+            if (row.kind == ytdGeneral) {
+                diskutils::AddPayHistoryGeneralTotals(taken, inYTD, inFYTD);
+                continue;
+            }
+            const bool deduction = row.kind == ytdDeduction, employer = row.kind == ytdEmployer;
+            diskutils::AddPayHistoryRowToItems(deduction  ? GLOBALVARIABLES_FIRSTWITHHOLDING
+                                               : employer ? GLOBALVARIABLES_FIRSTEMPLOYER
+                                                          : GLOBALVARIABLES_FIRSTINCOME,
+                                               taken, index.postingDate, inYTD, inFYTD);
+        }
+        diskutils::PutGeneralTotalsOnItems();
+    }
+
+    Str255 dateText;
+    UTILITIES_DATESTRINGWRAPPER(index.postingDate, 0, dateText, nullptr);
+    const std::string number =
+        index.checkNumber == kDirectDepositCheckNumber ? std::string("DD") : std::to_string(index.checkNumber);
+    const std::string line = "Deleted pay history record of " + dateText.utf8() + " (check " + number + ") for \"" +
+                             employee.utf8() + "\" by " + SignedInRoleName();
+    V11LOGGER_ADDTOLOGFILE(Str255(line.c_str()));
+    return KeepTheErr(noErr);
+}
+
+SmallInt LastCheckOfDay(const Str255& employee, LongInt folder, LongWord date) {
+    SmallInt found = 0;
+    for (const setprintunit::PostedCheck& c : setprintunit::ReadPayHistory(employee, folder))
+        if (UTILITIES_SAMEDAY(c.index.postingDate, date) && c.id > found) found = c.id;
+    return found;
+}
+
+}  // namespace neweditytd
+
+namespace {
+
+// The tab after its check `period` was deleted: the popup loses the item and
+// shows the last check, or "None" when no check is left.
+void ShowTabAfterDeletion(SmallInt period) {
+    if (!GLOBALVARIABLES_EZDATAHANDLE) return;
+    VOVudDLogRec& tab = TheTabData();
+    if (tab.activeText) TEDeactivate(tab.activeText);
+    FreeTabTextFields();
+    DISKUTILS_DISPOSYTDS();
+    if (ControlHandle bar = tab.scrollBar) {
+        SetControlMaximum(bar, 0);
+        SetControlValue(bar, 0);
+    }
+    MenuRef popup = tab.menus[0];
+    if (!popup) return;
+    ControlHandle popupControl = EZControl(kPeriodPopupItem);
+    for (SmallInt item = 1; item <= CountMenuItems(popup); ++item) CheckMenuItem(popup, item, false);
+    if (period >= 1 && period <= CountMenuItems(popup)) DeleteMenuItem(popup, period);
+    const SmallInt left = CountMenuItems(popup);
+    if (left == 0) {
+        AppendMenu(popup, Str255("(None"));
+        if (popupControl) {
+            SetControlMaximum(popupControl, 1);
+            SetControlTitle(popupControl, Str255("None"));
+            HiliteControl(popupControl, 255);
+            SetControlValue(popupControl, 1);
+        }
+        for (SmallInt icon = kFirstPayHistoryIcon; icon <= kLastPayHistoryIcon; ++icon) MYICONUTILS_DISABLEICON(icon);
+        if (EZDialog()) InvalEZWindow();
+        return;
+    }
+    if (popupControl) {
+        SetControlMaximum(popupControl, left);
+        SetControlValue(popupControl, left);
+        Str255 text;
+        GetMenuItemText(popup, left, text);
+        SetControlTitle(popupControl, text);
+    }
+    NEWEDITYTD_SHOWCHECK(left);
+}
+
+// The text of the popup item of the check on screen.
+Str255 PopupText(SmallInt period) {
+    Str255 text;
+    if (GLOBALVARIABLES_EZDATAHANDLE && TheTabData().menus[0] && period >= 1 &&
+        period <= CountMenuItems(TheTabData().menus[0]))
+        GetMenuItemText(TheTabData().menus[0], period, text);
+    return text;
+}
+
+void SetRadio(DialogPtr dialog, DialogItemIndex on) {
+    for (DialogItemIndex item : {kThisCheckRadio, kDayRadio}) {
+        ControlHandle c = nullptr;
+        if (GetDialogItemAsControl(dialog, item, &c) == noErr && c) SetControlValue(c, item == on ? 1 : 0);
+    }
+}
+
+bool RadioOn(DialogPtr dialog, DialogItemIndex item) {
+    ControlHandle c = nullptr;
+    return GetDialogItemAsControl(dialog, item, &c) == noErr && c && GetControlValue(c) != 0;
+}
+
+}  // namespace
+
+void NEWEDITYTD_DELETEPAYCHECK(SmallInt period, bool redraw) {
+    if (!GLOBALVARIABLES_EZDATAHANDLE) return;
+    const Str255 employee = TheTabData().title;
+    const LongInt folder = GLOBALVARIABLES_MAINVREFNUM != 0 ? GLOBALVARIABLES_MAINVREFNUM : GLOBALVARIABLES_ALTVREFS[1];
+    if (neweditytd::DeletePostedCheck(employee, folder, period) != noErr) return;
+    if (redraw) ShowTabAfterDeletion(period);
+}
+
+void NEWEDITYTD_DELETEALLCHECKS(LongWord date) {
+    DialogPtr progress = GetNewDialog(kDeleteProgressDialog, nullptr, kFirstWindowOfClass);
+    if (progress) {
+        ShowWindow(GetDialogWindow(progress));
+        DrawDialog(progress);
+    }
+    const Str255 onTab = GLOBALVARIABLES_EZDATAHANDLE ? TheTabData().title : Str255();
+    const Str255 list = GLOBALVARIABLES_THEDEFAULTS ? Str255(TheDefaults().fileNames[kFileEmployeeList]) : Str255();
+    SmallInt ref = 0;
+    if (!list.empty() && HOpenDF(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[1], list, fsRdPerm, &ref) == noErr) {
+        for (;;) {
+            EZEntryRec entry{};
+            LongInt count = LongInt(sizeof entry);
+            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, Str255("EZEntryRec")) != noErr ||
+                count != LongInt(sizeof entry))
+                break;
+            const Str255 employee(entry.name);
+            const LongInt folder = entry.dirID != 0 ? LongInt(entry.dirID) : GLOBALVARIABLES_ALTVREFS[1];
+            if (progress) {
+                utilities::SetDialogItemString(progress, kProgressName, employee);
+                DrawDialog(progress);
+            }
+            const SmallInt id = neweditytd::LastCheckOfDay(employee, folder, date);
+            if (id == 0) continue;
+            const bool shown = GLOBALVARIABLES_EZDATAHANDLE && EqualString(employee, onTab, false, false);
+            if (neweditytd::DeletePostedCheck(employee, folder, id) == noErr && shown) ShowTabAfterDeletion(id);
+        }
+        FSClose(ref);
+    }
+    if (progress) DisposeDialog(progress);
+}
+
+void NEWEDITYTD_DELETEDIALOG() {
+    if (!GLOBALVARIABLES_EZDATAHANDLE) return;
+    ControlHandle popupControl = EZControl(kPeriodPopupItem);
+    const SmallInt period = popupControl ? GetControlValue(popupControl) : 0;
+    if (period == 0) return;
+    const Str255 checkText = PopupText(period);
+    const Str255 list = GLOBALVARIABLES_THEDEFAULTS ? Str255(TheDefaults().fileNames[kFileEmployeeList]) : Str255();
+    ParamText(checkText, TheTabData().title, list, Str255());
+    DialogPtr dialog = GetNewDialog(kDeleteDialog, nullptr, kFirstWindowOfClass);
+    if (!dialog) return;
+    SetDialogDefaultItem(dialog, kDeleteCancel);
+    ControlHandle explanation = nullptr;
+    if (GetDialogItemAsControl(dialog, kDeleteExplanation, &explanation) == noErr && explanation) {
+        ControlFontStyleRec style{};
+        style.flags = kControlUseSizeMask;
+        style.size = 10;
+        SetControlFontStyle(explanation, &style);
+    }
+    SetRadio(dialog, kThisCheckRadio);
+    ShowWindow(GetDialogWindow(dialog));
+    UTILITIES_SETUPMM(dialog);
+
+    // Return, Enter, Escape, Command-period and Command-W all cancel.
+    utilities::ModalEventOptions options;
+    options.escape = utilities::EscapeKey::OK;
+    DialogItemIndex chosen = 0;
+    while (chosen != kDeleteCancel && chosen != kDeleteGo) {
+        EventRecord event{};
+        WaitNextEvent(everyEvent, &event, 15, nullptr);
+        if ((event.what == keyDown || event.what == autoKey) && (event.modifiers & cmdKey) &&
+            uint8_t(event.message & charCodeMask) == kCommandPeriod) {
+            chosen = kDeleteCancel;
+            continue;
+        }
+        const DialogItemIndex item = utilities::HandleModalDialogEvent(dialog, event, options);
+        if (item == kThisCheckRadio || item == kThisCheckLabel) SetRadio(dialog, kThisCheckRadio);
+        if (item == kDayRadio || item == kDayLabel) SetRadio(dialog, kDayRadio);
+        if (item == kDeleteCancel || item == kDeleteGo) chosen = item;
+    }
+    const bool wholeDay = RadioOn(dialog, kDayRadio);
+    DisposeDialog(dialog);
+    if (chosen != kDeleteGo) return;
+    if (!wholeDay) {
+        NEWEDITYTD_DELETEPAYCHECK(period, true);
+        return;
+    }
+    LongWord date = 0;
+    if (!UTILITIES_STRINGTOSECONDS(checkText, date)) return;
+    NEWEDITYTD_DELETEALLCHECKS(date);
+}

@@ -1,0 +1,297 @@
+// The Pay History tab as a person uses it in a whole run of the program with
+// the sample company: the check pop-up lists an employee's posted checks by
+// date (a dimmed "None" and every icon off without checks), the employee
+// list switches the tab to another employee's last check, the pop-up asks
+// before edits are lost (Cancel keeps the edited check), choosing the check
+// already shown does nothing, and revert brings the stored check back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/MainLoops.h"
+#include "app/MainMenus.h"
+#include "ledgers/NewEditYTD.h"
+#include "payrun/ProcessPayroll.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Controls.h"
+#include "platform/Dates.h"
+#include "platform/Lists.h"
+#include "platform/Menus.h"
+#include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
+#include "tests/app/ProgramRunFixture.h"
+#include "ui/MyIconUtils.h"
+
+namespace {
+
+using namespace programrun;
+namespace spu = setprintunit;
+
+constexpr const char* kWithChecks = "Carter, James";
+constexpr const char* kWithout = "Lopez, Maria";
+constexpr SmallInt kPopup = 18;
+constexpr SmallInt kRevertMenuItem = 13;
+
+std::string ScreensFolder() {
+    std::string folder;
+    if (const char* out = std::getenv("PAYROLL_SCREENS"); out && *out)
+        folder = out;
+    else
+        folder = (fs::path(PAYROLL_RESOURCE_FILE).parent_path() / "screens").string();
+    folder += "/pay-history";
+    fs::create_directories(folder);
+    return folder;
+}
+
+YTDRecord Row(SmallInt item, SmallInt kind, LongInt amount, LongInt hours) {
+    YTDRecord r{};
+    r.item = item;
+    r.kind = kind;
+    r.amount = amount;
+    r.hours = hours;
+    return r;
+}
+
+std::vector<std::string> PopupTexts() {
+    std::vector<std::string> texts;
+    MenuRef periods = TheTabData().menus[0];
+    for (SmallInt k = 1; k <= CountMenuItems(periods); ++k) {
+        Str255 text;
+        GetMenuItemText(periods, k, text);
+        texts.push_back(text.utf8());
+    }
+    return texts;
+}
+
+bool IconOn(SmallInt command) {
+    CustomIconHndl icon = myiconutils::FindIcon(command);
+    return icon && (**icon).enabled;
+}
+
+// The icons 1600-1607 that are on.
+std::vector<SmallInt> IconsOn() {
+    std::vector<SmallInt> on;
+    for (SmallInt id = 1600; id <= 1607; ++id)
+        if (IconOn(id)) on.push_back(id);
+    return on;
+}
+
+LongInt FirstLineAmount() { return GLOBALVARIABLES_FIRSTYTD ? LongInt((**GLOBALVARIABLES_FIRSTYTD).rec.amount) : -1; }
+
+class PayHistoryTab : public ProgramRun {
+protected:
+    using Step = std::function<void()>;
+    const LongWord first_ = LongWord(platform::MacSeconds(2026, 11, 27));
+    const LongWord second_ = LongWord(platform::MacSeconds(2026, 12, 11));
+
+    // Plays the steps one after the other: each may give the person more to
+    // do, which is done before the next step runs.
+    void Play(std::vector<Step> steps) { next(std::make_shared<std::vector<Step>>(std::move(steps)), 0); }
+    void next(std::shared_ptr<std::vector<Step>> steps, std::size_t i) {
+        if (i < steps->size())
+            user.then([this, steps, i] {
+                (*steps)[i]();
+                next(steps, i + 1);
+            });
+    }
+
+    // Two posted checks of the employee with checks, two weeks apart.
+    void PostTwoChecks() {
+        for (LongWord date : {first_, second_}) {
+            std::vector<YTDRecord> rows = {Row(1, ytdGeneral, date == first_ ? 200000 : 210000, 80000),
+                                           Row(0, ytdDeduction, 15000, 0)};
+            YTDIndexRec index{};
+            index.postingDate = date;
+            index.otherDate = date;
+            index.checkNumber = date == first_ ? 1001 : 1002;
+            SmallInt id = 0;
+            ASSERT_EQ(spu::AppendPostedCheck(Str255(kWithChecks), GLOBALVARIABLES_ALTVREFS[1], rows, index, id), noErr);
+        }
+    }
+    // The steps from the open company to the Pay History tab of the employee with checks.
+    std::vector<Step> OpenPayHistory() {
+        return {[this] {
+                    PostTwoChecks();
+                    clickRow(RowOf(kWithChecks));
+                },
+                [this] {
+                    MYICONUTILS_ENABLEICON(1003);
+                    user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(1003)));
+                },
+                [] { ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModePayHistory); }};
+    }
+    // The check on screen edited as the pay-run screen's field editing does it.
+    static void EditShownCheck() {
+        ASSERT_NE(GLOBALVARIABLES_FIRSTYTD, nullptr);
+        (**GLOBALVARIABLES_FIRSTYTD).rec.amount = (**GLOBALVARIABLES_FIRSTYTD).rec.amount + 500;
+        PROCESSPAYROLL_DIRTYPROCESS();
+    }
+    void Quit() { user.menu(kFileMenu, kQuitItem); }
+    // A click on the label of an icon button of the main window.
+    void clickIcon(SmallInt command) {
+        const Rect icon = MYICONUTILS_GETICONLOCATION(command);
+        user.clickAt(GlobalOf(EZWindow(), Point{SmallInt(icon.bottom + 7), SmallInt((icon.left + icon.right) / 2)}));
+    }
+    void Run(std::vector<Step> steps) {
+        FirstStart();
+        std::vector<Step> all = OpenPayHistory();
+        all.insert(all.end(), steps.begin(), steps.end());
+        all.push_back([this] { Quit(); });
+        Play(std::move(all));
+        runToEnd();
+    }
+};
+
+// The checks by date with the latest shown; an employee without checks gets
+// a dimmed "None", no lines and every icon off; back again, the latest check.
+TEST_F(PayHistoryTab, PopupListsTheChecksAndTheEmployeeListSwitchesTheTab) {
+    const std::vector<SmallInt> shownIcons = {1600, 1601, 1602, 1603, 1605, 1606};
+    Run({[&] {
+             EXPECT_EQ(PopupTexts(), (std::vector<std::string>{"11/27/26", "12/11/26"}));
+             EXPECT_EQ(EZControlValue(kPopup), 2);
+             EXPECT_TRUE(IsControlActive(EZControl(kPopup)));
+             EXPECT_EQ(GLOBALVARIABLES_TODAYSDATE2, second_);
+             EXPECT_EQ(FirstLineAmount(), 210000);
+             EXPECT_EQ(IconsOn(), shownIcons);
+             EXPECT_EQ(platform::WriteScreenPNG(ScreensFolder() + "/tab-with-check.png"), noErr);
+             clickIcon(1602);
+             user.waitDialog(680);
+         },
+         [this] {
+             EXPECT_EQ(user.frontTitle(), "Add Pay Item");
+             EXPECT_EQ(platform::WriteScreenPNG(ScreensFolder() + "/add-pay-item.png"), noErr);
+             user.clickItem(4);
+         },
+         [this] {
+             EXPECT_FALSE(GLOBALVARIABLES_PROCESSDIRTY) << "nothing was added";
+             clickRow(RowOf(kWithout));
+         },
+         [] {
+             Cell selected{0, 0};
+             ASSERT_TRUE(LGetSelect(true, &selected, GLOBALVARIABLES_EZEMPLIST));
+             EXPECT_EQ(selected.v, RowOf(kWithout));
+             EXPECT_EQ(platform::DialogItemTextUtf8(EZDialog(), 20), kWithout);
+             EXPECT_EQ(PopupTexts(), std::vector<std::string>{"None"});
+             EXPECT_FALSE(IsMenuItemEnabled(TheTabData().menus[0], 1));
+             EXPECT_FALSE(IsControlActive(EZControl(kPopup)));
+             EXPECT_EQ(GLOBALVARIABLES_FIRSTYTD, nullptr);
+             EXPECT_EQ(IconsOn(), std::vector<SmallInt>{});
+             EXPECT_EQ(platform::WriteScreenPNG(ScreensFolder() + "/tab-without-checks.png"), noErr);
+         },
+         [this] { clickRow(RowOf(kWithChecks)); },
+         [&] {
+             EXPECT_EQ(platform::DialogItemTextUtf8(EZDialog(), 20), kWithChecks);
+             EXPECT_EQ(PopupTexts(), (std::vector<std::string>{"11/27/26", "12/11/26"}));
+             EXPECT_EQ(EZControlValue(kPopup), 2);
+             EXPECT_TRUE(IsControlActive(EZControl(kPopup)));
+             EXPECT_EQ(FirstLineAmount(), 210000);
+             EXPECT_EQ(IconsOn(), shownIcons);
+         }});
+}
+
+// Choosing the check already shown asks nothing, also with edits; choosing
+// another one with edits asks, Cancel leaves the edited check and the pop-up
+// on it, going on without saving shows the chosen check, and saving writes
+// the edited check (not the chosen one). A switch to another employee and
+// the Done button ask too, and Cancel keeps the employee, the tab and the edits.
+TEST_F(PayHistoryTab, UnsavedEditsAreAskedAboutBeforeTheyAreLost) {
+    Run({[] { EditShownCheck(); },
+         [this] { user.popup(kPopup, 2); },
+         [] {
+             EXPECT_TRUE(GLOBALVARIABLES_PROCESSDIRTY);
+             EXPECT_EQ(FirstLineAmount(), 210500);
+         },
+         [this] {
+             user.popup(kPopup, 1);
+             user.waitAlert().alertButton(2);  // Cancel
+         },
+         [this] {
+             EXPECT_EQ(user.lastAlert()->alertID, 709);
+             EXPECT_EQ(EZControlValue(kPopup), 2);
+             EXPECT_EQ(FirstLineAmount(), 210500);
+             EXPECT_TRUE(GLOBALVARIABLES_PROCESSDIRTY);
+             clickRow(RowOf(kWithout));
+             user.waitAlert().alertButton(2);  // Cancel
+         },
+         [] {
+             EXPECT_EQ(TheTabData().title.utf8(), kWithChecks);
+             EXPECT_EQ(FirstLineAmount(), 210500);
+             EXPECT_TRUE(GLOBALVARIABLES_PROCESSDIRTY);
+         },
+         [this] {
+             user.popup(kPopup, 1);
+             user.waitAlert().alertButton(3);  // Don't Save
+         },
+         [&] {
+             EXPECT_EQ(EZControlValue(kPopup), 1);
+             EXPECT_EQ(GLOBALVARIABLES_TODAYSDATE2, first_);
+             EXPECT_EQ(FirstLineAmount(), 200000);
+             EXPECT_FALSE(GLOBALVARIABLES_PROCESSDIRTY);
+             // Nothing was saved.
+             const auto history = spu::ReadPayHistory(Str255(kWithChecks), GLOBALVARIABLES_ALTVREFS[1]);
+             ASSERT_EQ(history.size(), 2u);
+             EXPECT_EQ(+history[1].rows[0].amount, 210000);
+         },
+         // Saving on the way to another check saves the check that was edited.
+         [] { EditShownCheck(); },
+         [this] {
+             user.popup(kPopup, 2);
+             user.waitAlert().alertButton(1);  // Save
+         },
+         [&] {
+             EXPECT_EQ(EZControlValue(kPopup), 2);
+             EXPECT_EQ(GLOBALVARIABLES_TODAYSDATE2, second_);
+             EXPECT_FALSE(GLOBALVARIABLES_PROCESSDIRTY);
+             const auto history = spu::ReadPayHistory(Str255(kWithChecks), GLOBALVARIABLES_ALTVREFS[1]);
+             ASSERT_EQ(history.size(), 2u);
+             EXPECT_EQ(+history[0].rows[0].amount, 200500);
+             EXPECT_EQ(+history[1].rows[0].amount, 210000);
+         },
+         // Done asks about the check on screen too.
+         [] { EditShownCheck(); },
+         [this] {
+             user.clickItem(17);
+             user.waitAlert().alertButton(2);  // Cancel
+         },
+         [this] {
+             EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModePayHistory);
+             EXPECT_EQ(user.lastAlert()->texts.back(),
+                       "The check of 12/11/26 has changes that are not saved.  Save them before going on?");
+             user.clickItem(17);
+             user.waitAlert().alertButton(3);  // Don't Save
+         },
+         [] { EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeEmployees); }});
+}
+
+// Revert asks first: Cancel keeps the edits; going on shows the stored check
+// with save and revert off again.
+TEST_F(PayHistoryTab, RevertBringsTheStoredCheckBack) {
+    Run({[] { EditShownCheck(); },
+         [this] {
+             EXPECT_TRUE(IconOn(1604));
+             EXPECT_TRUE(IconOn(1607));
+             user.menu(kPayHistoryMenu, kRevertMenuItem);
+             user.waitAlert().alertButton(2);
+         },
+         [this] {
+             EXPECT_EQ(user.lastAlert()->alertID, 708);
+             EXPECT_EQ(FirstLineAmount(), 210500);
+             clickIcon(1604);
+             user.waitAlert().alertButton(1);
+         },
+         [] {
+             EXPECT_EQ(FirstLineAmount(), 210000);
+             EXPECT_FALSE(GLOBALVARIABLES_PROCESSDIRTY);
+             EXPECT_FALSE(IconOn(1604));
+             EXPECT_FALSE(IconOn(1607));
+             EXPECT_FALSE(IsMenuItemEnabled(GLOBALVARIABLES_NEWP7MENUS[kPayHistorySlot], kRevertMenuItem));
+         }});
+}
+
+}  // namespace

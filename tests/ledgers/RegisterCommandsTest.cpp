@@ -1,0 +1,437 @@
+// The check register window's commands on the selected entry and on the
+// shown list: void and unvoid, delete, writing a changed entry back, export to
+// text and the printout. The window's scratch copy is built as the window
+// builds it; the selection is set as a click on a row sets it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "company/NewTypes.h"
+#include "ledgers/V9Registers.h"
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
+#include "platform/Printing.h"
+#include "platform/ScriptedUser.h"
+#include "storage/CarbonSupport.h"
+#include "tests/ledgers/LedgerFixture.h"
+#include "tests/platform/PdfProbe.h"
+#include "tests/support/Packed.h"
+#include "tests/support/ScratchHome.h"
+
+namespace {
+
+using namespace ledgertest;
+using platform::ScriptedUser;
+
+constexpr LongInt kVoid = 1 << kRegFlagVoid;
+constexpr LongInt kDeposit = 1 << kRegFlagDeposit;
+constexpr LongInt kCleared = 1 << kRegFlagCleared;
+constexpr LongInt kDD = kDirectDepositPaycheckFlags;  // withdrawal + direct deposit
+
+// Where pictures of the screens go: PAYROLL_SCREENS, else "screens" beside
+// the program's resource file.
+std::string ScreensFolder() {
+    std::string folder;
+    if (const char* out = std::getenv("PAYROLL_SCREENS"); out && *out)
+        folder = out;
+    else
+        folder = (std::filesystem::path(PAYROLL_RESOURCE_FILE).parent_path() / "screens").string();
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::string DateText(LongWord date) {
+    Str255 s;
+    DateString(date, shortDate, s);
+    return s.utf8();
+}
+
+class RegisterCommands : public LedgerFixtureOf<ScratchHome> {
+protected:
+    ScriptedUser& user = ScriptedUser::Get();
+
+    void TearDown() override {
+        RECONCILER_REGLINESELECTED = 0;
+        RECONCILER_REGCRITERIA = IncludeCriteria{};
+        LedgerFixtureOf<ScratchHome>::TearDown();
+    }
+
+    // A register with its running balances, and the window's scratch copy of it.
+    void setRegister(std::vector<V9Register> entries) {
+        LongInt balance = 0;
+        for (V9Register& e : entries) {
+            if (!(e.flags & kVoid)) balance += (e.flags & kDeposit) ? e.amount : -e.amount;
+            e.balance = balance;
+        }
+        writeRegister(entries);
+        V9REGISTERS_CREATESCRATCHREGISTER();
+    }
+    // The row of scratch entry index (from 0) selected; -1 for no selection.
+    static void select(LongInt index) { RECONCILER_REGLINESELECTED = SmallInt(index < 0 ? 0 : index + 1); }
+
+    std::string log() {
+        std::ifstream in(platform::PathOfDirID(employees_) + "/Payroll Log", std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::vector<LongInt> numbers() {
+        std::vector<LongInt> out;
+        for (const V9Register& e : readRegister()) out.push_back(Packed(e.number));
+        return out;
+    }
+
+    // Opening balance 1,000.00; check 101 of 200.00; deposit 50.00; check 102 of 30.00.
+    static std::vector<V9Register> small() {
+        return {Entry(0, Day(2026, 1, 1), kOpeningBalanceFlags, 100000, "Opening Balance"),
+                Entry(101, Day(2026, 1, 8), kPaperPaycheckFlags, 20000, "Ann Able"),
+                Entry(kRegisterNoNumber, Day(2026, 1, 9), kDeposit, 5000, "Deposit"),
+                Entry(102, Day(2026, 1, 15), kPaperPaycheckFlags, 3000, "Bob Baker")};
+    }
+};
+
+// ---- Void -------------------------------------------------------------------------------
+
+TEST_F(RegisterCommands, VoidingAndVoidingAgainRestoresTheEntryAndEveryBalance) {
+    setRegister(small());
+    const std::string before = rawBytes("Check Register");
+
+    select(1);
+    V9REGISTERS_VOIDENTRY();
+    std::vector<V9Register> after = readRegister();
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_TRUE(after[1].flags & kVoid);
+    EXPECT_EQ(after[1].amount, 20000) << "the amount stays";
+    EXPECT_EQ(after[3].balance, 100000 + 5000 - 3000) << "the void check counts for nothing";
+    EXPECT_TRUE(CheckBalancesHold(after));
+
+    select(1);  // the scratch copy was rebuilt: the same row is the same entry
+    V9REGISTERS_VOIDENTRY();
+    EXPECT_EQ(rawBytes("Check Register"), before);
+
+    const std::string text = log();
+    EXPECT_NE(text.find("Voided check register entry 101 of 01/08/26 \"Ann Able\" payment 200.00 in \"Check "
+                        "Register\" by full access"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Unvoided check register entry 101"), std::string::npos) << text;
+}
+
+// Void and delete change exactly the entry of the selected row, or nothing.
+TEST_F(RegisterCommands, VoidAndDeleteActOnlyOnTheSelectedEntry) {
+    // Direct deposits, interest and the opening balance share numbers -111 and 0.
+    const std::vector<V9Register> entries = {
+        Entry(0, Day(2026, 1, 1), kOpeningBalanceFlags, 100000, "Opening Balance"),
+        Entry(kRegisterNoNumber, Day(2026, 1, 31), kDeposit | kCleared, 250, "Interest earned"),
+        Entry(kRegisterNoNumber, Day(2026, 1, 31), kDD, 40000, "Cy Cole"),
+        Entry(kRegisterNoNumber, Day(2026, 1, 31), (1 << kRegFlagWithdrawal) | kCleared, 500, "Service Charge"),
+        Entry(kRegisterNoNumber, Day(2026, 1, 31), kDD, 40000, "Di Dunn"),
+    };
+    struct Case {
+        const char* what;
+        LongInt selected;      // scratch index, -1 none
+        bool staleScratch;     // the register changed after the scratch copy was made
+        int changed;           // register index expected to change, -1 none
+    };
+    const Case cases[] = {
+        {"the first direct deposit", 2, false, 2},
+        {"the second direct deposit, same number, date and amount", 4, false, 4},
+        {"the interest entry", 1, false, 1},
+        {"the opening balance", 0, false, 0},
+        {"no row selected", -1, false, -1},
+        {"a row below the last entry", 5, false, -1},
+        {"an entry that moved after the list was made", 2, true, -1},
+    };
+    for (const bool deleting : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(deleting ? "delete: " : "void: ") + c.what);
+            setRegister(entries);
+            if (c.staleScratch) {
+                std::vector<V9Register> moved = readRegister();
+                std::swap(moved[2], moved[4]);
+                writeRegister(moved);
+            }
+            const std::vector<V9Register> before = readRegister();
+            select(c.selected);
+            if (deleting) {
+                user.clear();
+                user.alertButton(2);
+                V9REGISTERS_DELETEENTRY();
+            } else {
+                V9REGISTERS_VOIDENTRY();
+            }
+            const std::vector<V9Register> after = readRegister();
+            if (c.changed < 0) {
+                EXPECT_EQ(after.size(), before.size());
+                for (std::size_t i = 0; i < after.size() && i < before.size(); ++i)
+                    EXPECT_EQ(std::memcmp(&after[i], &before[i], sizeof after[i]), 0) << "entry " << i;
+                continue;
+            }
+            std::vector<V9Register> expected = before;
+            if (deleting)
+                expected.erase(expected.begin() + c.changed);
+            else
+                expected[std::size_t(c.changed)].flags ^= kVoid;
+            ASSERT_EQ(after.size(), expected.size());
+            for (std::size_t i = 0; i < after.size(); ++i) {
+                EXPECT_EQ(after[i].flags, expected[i].flags) << "entry " << i;
+                EXPECT_EQ(Str255(after[i].payee).utf8(), Str255(expected[i].payee).utf8()) << "entry " << i;
+            }
+            EXPECT_TRUE(CheckBalancesHold(after));
+        }
+    }
+}
+
+TEST_F(RegisterCommands, AnEntryBeyondTheFirst32KBytesIsFoundByItsFullPosition) {
+    std::vector<V9Register> entries;
+    for (int i = 0; i < 150; ++i)
+        entries.push_back(Entry(1000 + i, Day(2026, 1, 1) + LongWord(i) * 3600, kPaperPaycheckFlags, 100 + i));
+    setRegister(entries);
+    select(140);  // byte 39,760: cut to 16 bits it would name entry 25
+    V9REGISTERS_VOIDENTRY();
+    const std::vector<V9Register> after = readRegister();
+    for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ((after[i].flags & kVoid) != 0, i == 140) << i;
+    EXPECT_TRUE(CheckBalancesHold(after));
+}
+
+// ---- Delete -------------------------------------------------------------------------------
+
+TEST_F(RegisterCommands, DeleteAsksFirstAndRecomputesTheBalancesFromTheGap) {
+    struct Case {
+        const char* what;
+        LongInt selected;
+        DialogItemIndex answer;
+        std::vector<LongInt> numbers;
+        LongInt lastBalance;
+    };
+    const Case cases[] = {
+        {"the declining button keeps it", 1, 1, {0, 101, -111, 102}, 100000 - 20000 + 5000 - 3000},
+        {"a middle entry", 1, 2, {0, -111, 102}, 100000 + 5000 - 3000},
+        {"the first entry: balances start from 0", 0, 2, {101, -111, 102}, -20000 + 5000 - 3000},
+        {"the last entry", 3, 2, {0, 101, -111}, 100000 - 20000 + 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setRegister(small());
+        user.clear();
+        user.alertButton(c.answer);
+        select(c.selected);
+        V9REGISTERS_DELETEENTRY();
+        EXPECT_TRUE(user.finished());
+        ASSERT_FALSE(platform::ShownAlerts().empty());
+        const platform::ShownAlert& alert = platform::ShownAlerts().back();
+        EXPECT_EQ(alert.alertID, 1059);
+        EXPECT_EQ(alert.kind, kAlertCautionAlert);
+        ASSERT_FALSE(alert.texts.empty());
+        EXPECT_NE(alert.texts.back().find("PERMANENTLY delete that transaction?"), std::string::npos);
+        EXPECT_EQ(numbers(), c.numbers);
+        const std::vector<V9Register> after = readRegister();
+        EXPECT_TRUE(CheckBalancesHold(after));
+        EXPECT_EQ(after.back().balance, c.lastBalance);
+        EXPECT_EQ(log().find("Deleted") != std::string::npos, c.answer == 2);
+    }
+}
+
+TEST_F(RegisterCommands, AVoidedEntryCanBeDeletedAndTheLogNamesBoth) {
+    setRegister(small());
+    select(1);
+    V9REGISTERS_VOIDENTRY();
+    user.alertButton(2);
+    select(1);
+    V9REGISTERS_DELETEENTRY();
+    EXPECT_EQ(numbers(), (std::vector<LongInt>{0, -111, 102}));
+    EXPECT_TRUE(CheckBalancesHold(readRegister()));
+    EXPECT_EQ(V9REGISTERS_ENTRIESINSCRATCH(), 3) << "the list follows";
+    const std::string text = log();
+    const std::size_t voided = text.find("Voided check register entry 101");
+    const std::size_t deleted = text.find("Deleted check register entry 101");
+    ASSERT_NE(voided, std::string::npos) << text;
+    ASSERT_NE(deleted, std::string::npos) << text;
+    EXPECT_LT(voided, deleted);
+}
+
+// ---- Writing an entry back ---------------------------------------------------------------------
+
+TEST_F(RegisterCommands, AnEntryWrittenBackKeepsDateOrderAndBalances) {
+    struct Case {
+        const char* what;
+        LongInt selected;
+        LongWord newDate;
+        LongInt newAmount;
+        std::vector<LongInt> numbers;
+    };
+    const Case cases[] = {
+        {"a later day moves it after the later entries", 1, Day(2026, 1, 20), 20000, {0, -111, 102, 101}},
+        {"an earlier day moves it before the later entries", 3, Day(2026, 1, 5), 3000, {0, 102, 101, -111}},
+        {"a day that has entries puts it after them", 3, Day(2026, 1, 8) + 7200, 3000, {0, 101, 102, -111}},
+        {"another time of the same day keeps its place", 1, Day(2026, 1, 8) + 50000, 25000, {0, 101, -111, 102}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setRegister(small());
+        select(c.selected);
+        V9Register e{};
+        ASSERT_TRUE(V9REGISTERS_RETRIEVEREGISTERBLOCK(e));
+        e.date = c.newDate;
+        e.amount = c.newAmount;
+        V9REGISTERS_UPDATEREGISTERBLOCK(e);
+        EXPECT_EQ(numbers(), c.numbers);
+        const std::vector<V9Register> after = readRegister();
+        EXPECT_TRUE(CheckBalancesHold(after));
+        for (const V9Register& r : after) EXPECT_EQ(r.reserved280, 0) << "a register holds no scratch positions";
+        EXPECT_EQ(V9REGISTERS_ENTRIESINSCRATCH(), 4);
+        const std::string text = log();
+        EXPECT_NE(text.find("Changed check register entry " + std::to_string(Packed(e.number))), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("  to check register entry " + std::to_string(Packed(e.number)) + " of " +
+                            DateText(c.newDate)),
+                  std::string::npos)
+            << text;
+    }
+}
+
+TEST_F(RegisterCommands, ImportantFlagsAreTheCheckDepositAndVoidBits) {
+    const V9Register base = Entry(1, 0, 0, 0);
+    for (SmallInt bit = 0; bit < 16; ++bit) {
+        V9Register other = base;
+        other.flags = LongInt(1) << bit;
+        EXPECT_EQ(V9REGISTERS_IMPORTANTFLAGCHANGED(base, other), bit <= 2) << "bit " << bit;
+    }
+}
+
+// ---- Export ---------------------------------------------------------------------------------------
+
+class RegisterExport : public RegisterCommands {
+protected:
+    std::string exportPath() { return home() + "/Exported Register"; }
+    std::string exported() {
+        user.clear();
+        user.answerSave(exportPath());
+        V9REGISTERS_EXPORTREGISTER();
+        std::ifstream in(exportPath(), std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(RegisterExport, EveryShownEntryIsOneTabSeparatedLine) {
+    const char* kTitle = "Number\tDate\tDescription\tMemo\tWithdrawal\tDeposit\tCleared (X)\r\r";
+    struct Row {
+        V9Register entry;
+        const char* line;
+    };
+    V9Register memo = Entry(103, Day(2026, 2, 3), kPaperPaycheckFlags | kCleared, 123456, "Tab\there");
+    memo.memo = PStr<40>("Line\rbreak");
+    const Row rows[] = {
+        {Entry(0, Day(2026, 1, 1), kOpeningBalanceFlags, 100000, "Opening Balance"),
+         "0\t01/01/26\tOpening Balance\t\t\t1,000.00\t\r"},
+        {Entry(kRegisterNoNumber, Day(2026, 1, 2), kDD, 40000, "Cy Cole"), "DD\t01/02/26\tCy Cole\t\t400.00\t\t\r"},
+        {Entry(kRegisterNoNumber, Day(2026, 1, 3), kDeposit | kCleared, 250, "Interest earned"),
+         "\t01/03/26\tInterest earned\t\t\t2.50\tX\r"},
+        {Entry(kRegisterNoNumber, Day(2026, 1, 3), (1 << kRegFlagWithdrawal) | kCleared, 500, "Service Charge"),
+         "\t01/03/26\tService Charge\t\t5.00\t\tX\r"},
+        {Entry(kRegisterEFTPSNumber, Day(2026, 1, 4), 1 << kRegFlagEFTPS, 9900, "IRS"),
+         "EFTPS\t01/04/26\tIRS\t\t99.00\t\t\r"},
+        {Entry(kRegisterEFiledNumber, Day(2026, 1, 5), 1 << kRegFlagEFiled, 1000, "State"),
+         "Efiled\t01/05/26\tState\t\t10.00\t\t\r"},
+        {Entry(-7, Day(2026, 1, 6), kPaperPaycheckFlags, 100, "Odd"), "-7\t01/06/26\tOdd\t\t1.00\t\t\r"},
+        {Entry(102, Day(2026, 1, 7), kDeposit | kVoid, 7000, "Returned"), "102\t01/07/26\tVOID\t\t\t\t\r"},
+        {Entry(101, Day(2026, 1, 8), kPaperPaycheckFlags | kVoid, 7000, "Ann Able"), "101\t01/08/26\tVOID\t\t\t\t\r"},
+        {memo, "103\t02/03/26\tTab\\there\tLine\\rbreak\t1,234.56\t\tX\r"},
+    };
+    std::vector<V9Register> entries;
+    std::string expected = kTitle;
+    for (const Row& r : rows) {
+        entries.push_back(r.entry);
+        expected += r.line;
+    }
+    setRegister(entries);
+    EXPECT_EQ(exported(), expected);
+    FInfo info{};
+    ASSERT_EQ(FSpGetFInfo(&CARBONSUPPORT_G_MOSTRECENTFSSPEC, &info), noErr);
+    EXPECT_EQ(info.fdType, FourCC("TEXT"));
+    EXPECT_EQ(info.fdCreator, FourCC("XCEL"));
+}
+
+TEST_F(RegisterExport, TheExportFollowsTheViewAndACancelWritesNothing) {
+    setRegister(small());
+    RECONCILER_REGCRITERIA.hideDeposits = true;
+    V9REGISTERS_CREATESCRATCHREGISTER();
+    EXPECT_EQ(exported(), "Number\tDate\tDescription\tMemo\tWithdrawal\tDeposit\tCleared (X)\r\r"
+                          "101\t01/08/26\tAnn Able\t\t200.00\t\t\r"
+                          "102\t01/15/26\tBob Baker\t\t30.00\t\t\r");
+
+    std::filesystem::remove(exportPath());
+    user.clear();
+    user.cancelSave();
+    V9REGISTERS_EXPORTREGISTER();
+    EXPECT_FALSE(std::filesystem::exists(exportPath()));
+}
+
+// ---- Print ----------------------------------------------------------------------------------------
+
+TEST_F(RegisterCommands, ThePrintoutListsTheShownEntriesWithTotalsWithoutVoids) {
+    std::vector<V9Register> entries = small();
+    entries.push_back(Entry(103, Day(2026, 1, 20), kPaperPaycheckFlags | kVoid, 99900, "Voided Check"));
+    entries.push_back(Entry(kRegisterNoNumber, Day(2026, 1, 21), kDeposit | kVoid, 88800, "Voided Deposit"));
+    entries.push_back(Entry(kRegisterNoNumber, Day(2026, 1, 22), kDD | kCleared, 1234, "Cy Cole"));
+    setRegister(entries);
+    V9REGISTERS_PRINTREGISTER();
+    const std::string pdf = platform::LastPrintedPDF();
+    ASSERT_FALSE(pdf.empty());
+    if (const auto info = pdfprobe::Probe(pdf)) {
+        EXPECT_EQ(info->pages, 1);
+    }
+    if (const auto text = pdfprobe::Text(pdf)) {
+        EXPECT_NE(text->find("Check Register"), std::string::npos) << *text;
+        EXPECT_NE(text->find("Page 1"), std::string::npos) << *text;
+        EXPECT_NE(text->find("VOID"), std::string::npos) << *text;
+        EXPECT_NE(text->find("DD"), std::string::npos) << *text;
+        EXPECT_NE(text->find("Totals"), std::string::npos) << *text;
+        // Payments 200.00 + 30.00 + 12.34; deposits 1,000.00 + 50.00.
+        EXPECT_NE(text->find("242.34"), std::string::npos) << *text;
+        EXPECT_NE(text->find("1,050.00"), std::string::npos) << *text;
+    }
+    int exitCode = 0;
+    pdfprobe::Run({"pdftoppm", "-r", "80", "-png", "-singlefile", pdf, ScreensFolder() + "/register-printout"},
+                  &exitCode);
+}
+
+TEST_F(RegisterCommands, ALongRegisterGoesOnToMorePagesAndAnEmptyOnePrintsZeroTotals) {
+    std::vector<V9Register> entries;
+    for (int i = 0; i < 120; ++i)
+        entries.push_back(Entry(500 + i, Day(2026, 1, 1) + LongWord(i) * 3600, kPaperPaycheckFlags, 100));
+    setRegister(entries);
+    V9REGISTERS_PRINTREGISTER();
+    if (const auto info = pdfprobe::Probe(platform::LastPrintedPDF())) {
+        EXPECT_GE(info->pages, 2);
+    }
+    if (const auto text = pdfprobe::Text(platform::LastPrintedPDF())) {
+        EXPECT_NE(text->find("Page 2"), std::string::npos);
+        EXPECT_NE(text->find("619"), std::string::npos) << "the last entry";
+        EXPECT_NE(text->find("120.00"), std::string::npos) << "the payment total";
+    }
+
+    setRegister({});
+    V9REGISTERS_PRINTREGISTER();
+    if (const auto text = pdfprobe::Text(platform::LastPrintedPDF())) {
+        EXPECT_NE(text->find("Totals"), std::string::npos) << *text;
+        EXPECT_NE(text->find("0.00"), std::string::npos) << *text;
+    }
+}
+
+TEST_F(RegisterCommands, ACancelledPrintDialogPrintsNothing) {
+    setRegister(small());
+    platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return false; });
+    V9REGISTERS_PRINTREGISTER();
+    EXPECT_TRUE(platform::LastPrintedPDF().empty());
+}
+
+}  // namespace
