@@ -21,6 +21,7 @@
 #include "hr/HumanResources.h"
 #include "items/BitChecker.h"
 #include "ledgers/NewEditYTD.h"
+#include "ledgers/V9Registers.h"
 #include "payrun/ProcessPayroll.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Controls.h"
@@ -886,7 +887,7 @@ bool MAINLOOPS_USESMALLDIALOGBOLD(SmallInt mode, SmallInt item) {
 void DispatchIconCommand(SmallInt command) {
     // Not built yet: the other tabs' icon commands —
     // V11VEASSISTANT_HANDLEPAYROLLITEMSICONCOMMAND (1200-1299),
-    // V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND (1500-1599) and
+    // V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND (1501-1599) and
     // HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND (2100-2199).
     if (command >= 1000 && command <= 1099) {
         MULTIMAINDLOGS_HANDLEEMPLOYEEICONCOMMAND(command);
@@ -902,6 +903,11 @@ void DispatchIconCommand(SmallInt command) {
     }
     if (command >= 1400 && command <= 1499) {
         P7REPORTS_HANDLEREPORTSICONCOMMAND(command);
+        return;
+    }
+    if (command == 1500) {
+        // The Liabilities tab's Register icon: the check register window.
+        ViewRegister();
         return;
     }
     if (command >= 1600 && command <= 1699) {

@@ -17,6 +17,7 @@
 #include "app/MainLoops.h"
 #include "app/ToolbarSupport.h"
 #include "company/DiskUtils.h"
+#include "ledgers/V9Registers.h"
 #include "payrun/LedgerUtils.h"
 #include "platform/AppleEvents.h"
 #include "platform/Controls.h"
@@ -191,7 +192,14 @@ TEST_F(MainWindowSession, EveryTabOpensWithItsLayoutByToolbarButtonAndIcon) {
                 ClickToolbarTab(kModeCompany, [this] {
                     EXPECT_TRUE(DrewText("State")) << "the state-ID box";
                     ClickToolbarTab(kModeLiabilities, [this] {
+                        // The Register icon opens the check register window;
+                        // Command-W closes it again.
+                        MYICONUTILS_ENABLEICON(1500);
+                        user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(1500)));
+                        user.waitDialog(400).then([this] { EXPECT_NE(RECONCILER_REGISTERWINDOW, nullptr); });
+                        user.key("cmd-w");
                         ClickToolbarTab(kModePayrollItems, [this] {
+                            EXPECT_EQ(RECONCILER_REGISTERWINDOW, nullptr) << "the register window is gone";
                             ClickToolbarTab(kModeHR, [this] {
                                 ClickToolbarTab(kModeEmployees, [this] {
                                     // The History button of the Employees tab opens Pay History
