@@ -461,12 +461,6 @@ DateTimeRec Today() {
     return d;
 }
 
-Str255 ShortDate(LongWord seconds) {
-    Str255 text;
-    UTILITIES_DATESTRINGWRAPPER(seconds, 0, text, nullptr);
-    return text;
-}
-
 Str255 Number(long n) {
     Str255 text;
     NumToString(n, text);
@@ -550,7 +544,7 @@ void MAINLOOPS_OPENLIABILITIESTAB(SmallInt) {
         const SmallInt dv = SmallInt(25 * (n - 9));
         AddTabTextField(n, LTRB(562, SmallInt(309 + dv), 643, SmallInt(321 + dv)), 2, true, n <= 13 ? 2 : 0);
     }
-    SetFieldText(3, ShortDate(GLOBALVARIABLES_TODAYSDATE));
+    SetFieldText(3, utilities::ShortDateText(GLOBALVARIABLES_TODAYSDATE));
     SetFieldText(4, Number(GLOBALVARIABLES_CHECKNUMBER));
     ActivateField(3);
 
@@ -979,7 +973,7 @@ void MAINLOOPS_OPENREPORTSTAB(SmallInt) {
     AttachPopup(27, tab.menus[1], 1);
     tab.menus[2] = PopupFromResources(kQuartersMenu);
     if (tab.menus[2]) MarkOnly(tab.menus[2], quarter);
-    const Str255 date = ShortDate(Now());
+    const Str255 date = utilities::ShortDateText(Now());
     SetItemText(30, date);
     SetItemText(31, date);
     SetItemText(35, Number(today.year));

@@ -132,24 +132,7 @@ bool RepaysAdvance(const YTDRecord& row) { return row.kind == ytdDeduction && BI
 // The advance of deduction item `item` owed again by `cents`, in the
 // employee's file (every setting of the item, as posting repaid it).
 OSErr OweAdvanceInFile(const Str255& employee, LongInt folder, SmallInt item, LongInt cents) {
-    SmallInt ref = 0;
-    OSErr err = CARBONSUPPORT_FSOPEN(employee, folder, &ref);
-    if (err != noErr) return err;
-    for (LongInt at = kNewRecordSize;; at += kOtherRecordSize) {
-        OtherRecord rec{};
-        LongInt count = kOtherRecordSize;
-        if (SetFPos(ref, fsFromStart, at) != noErr) break;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("OtherRecord")) != noErr || count != kOtherRecordSize)
-            break;
-        if (rec.kind != kItemDeduction || rec.itemIndex != item) continue;
-        rec.limitOrFactor += cents / 100.0;
-        count = kOtherRecordSize;
-        err = SetFPos(ref, fsFromStart, at);
-        if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("OtherRecord"));
-        if (err != noErr) break;
-    }
-    const OSErr closed = FSClose(ref);
-    return err != noErr ? err : closed;
+    return setprintunit::ChangeAdvanceInEmployeeFile(employee, folder, item, cents / 100.0);
 }
 
 // The same in the loaded employee's settings in memory.

@@ -86,18 +86,6 @@ const GlobalReset kResetReconciler(&ResetReconciler);
 
 bool Bit(LongInt flags, SmallInt bit) { return ((flags >> bit) & 1) != 0; }
 
-Str255 Money(LongInt cents) {
-    Str255 s;
-    UTILITIES_DOLLARTOSTRING(cents, s, 2);
-    return s;
-}
-
-Str255 ShortDate(LongWord date) {
-    Str255 s;
-    DateString(date, shortDate, s);
-    return s;
-}
-
 LongInt Clamp(int64_t v) { return LongInt(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 // Totals of typed amounts are kept within 32 bits rather than wrapped.
 void Add(LongInt& total, int64_t delta) { total = Clamp(int64_t(total) + delta); }
@@ -253,13 +241,13 @@ void DrawList(SmallInt list) {
             TextFace(normal);
         }
         if (line.number > 0) DrawRight(SmallInt(t[1] - 2), baseline, Str255(std::to_string(line.number)));
-        DrawRight(SmallInt(t[2] - 2), baseline, ShortDate(line.date));
+        DrawRight(SmallInt(t[2] - 2), baseline, utilities::ShortDateText(line.date));
         Str255 description(line.description);
         Rect box{SmallInt(baseline - 9), SmallInt(t[2] + 2), SmallInt(baseline + 1), SmallInt(t[3] + 16)};
         UTILITIES_SHRINKSTRING(description, box);
         MoveTo(box.left, baseline);
         DrawString(description);
-        DrawRight(SmallInt(t[4] - 2), baseline, line.amount == kVoidAmount ? Str255("VOID") : Money(line.amount));
+        DrawRight(SmallInt(t[4] - 2), baseline, line.amount == kVoidAmount ? Str255("VOID") : utilities::MoneyText(line.amount));
     }
 }
 
@@ -269,7 +257,7 @@ void DrawDifference() {
     UseListFont();
     const LongInt difference = Clamp(int64_t(UTILITIES_STRINGTODOLLAR(FieldText(kStatementField), 2)) -
                                      RECONCILER_CLEAREDBAL);
-    DrawRight(260, 69, Money(difference));
+    DrawRight(260, 69, utilities::MoneyText(difference));
 }
 
 // Everything the dialog shows but its items.
@@ -296,18 +284,18 @@ void DrawContent() {
     DrawDialog(g.dialog);
     UseListFont();
     const Rect& b = g.frames[kBalancesFrame];
-    DrawRight(SmallInt(b.right - 10), SmallInt(b.top + 15), Money(RECONCILER_CURBAL));
-    DrawRight(SmallInt(b.right - 10), SmallInt(b.top + 31), Money(RECONCILER_UNCLEAREDBAL));
+    DrawRight(SmallInt(b.right - 10), SmallInt(b.top + 15), utilities::MoneyText(RECONCILER_CURBAL));
+    DrawRight(SmallInt(b.right - 10), SmallInt(b.top + 31), utilities::MoneyText(RECONCILER_UNCLEAREDBAL));
     const Rect& c = g.frames[kCountsFrame];
     DrawRight(SmallInt(c.left + 30), SmallInt(c.top + 23), Str255(std::to_string(RECONCILER_NUMCHECKS)));
-    DrawRight(SmallInt(c.right - 10), SmallInt(c.top + 23), Money(RECONCILER_CHECKAMOUNTS));
+    DrawRight(SmallInt(c.right - 10), SmallInt(c.top + 23), utilities::MoneyText(RECONCILER_CHECKAMOUNTS));
     DrawRight(SmallInt(c.left + 30), SmallInt(c.top + 35), Str255(std::to_string(RECONCILER_NUMDEPOSITS)));
-    DrawRight(SmallInt(c.right - 10), SmallInt(c.top + 35), Money(RECONCILER_DEPOSITAMOUNTS));
+    DrawRight(SmallInt(c.right - 10), SmallInt(c.top + 35), utilities::MoneyText(RECONCILER_DEPOSITAMOUNTS));
 
     RCNFUTILS_HANDLERCNFUPDATE(g.dialog, g.firstText);
 
     UseListFont();
-    DrawRight(260, SmallInt(b.top + 36), Money(RECONCILER_CLEAREDBAL));
+    DrawRight(260, SmallInt(b.top + 36), utilities::MoneyText(RECONCILER_CLEAREDBAL));
     PenSize(2, 2);
     MoveTo(174, 55);
     LineTo(262, 55);
@@ -702,8 +690,8 @@ void RECONCILER_RECONCILE() {
     RCNFUTILS_SETUPRCNFS(g.dialog, kFirstTextField, g.currentText, g.firstText);
     unsigned long now = 0;
     GetDateTime(&now);
-    RCNFUTILS_SETRCNFTEXTFROMINDEX(g.firstText, kInterestDateField, ShortDate(LongWord(now)));
-    RCNFUTILS_SETRCNFTEXTFROMINDEX(g.firstText, kServiceDateField, ShortDate(LongWord(now)));
+    RCNFUTILS_SETRCNFTEXTFROMINDEX(g.firstText, kInterestDateField, utilities::ShortDateText(LongWord(now)));
+    RCNFUTILS_SETRCNFTEXTFROMINDEX(g.firstText, kServiceDateField, utilities::ShortDateText(LongWord(now)));
     SetWTitle(w, Str255::fromBytes("Reconcile - " + std::string(newutils::CurrentRegisterName().bytes())));
 
     for (int f = 0; f < 7; ++f) {

@@ -319,12 +319,6 @@ constexpr SmallInt kDrawFontSize = 9;
 
 SmallInt Boundary(int i) { return SmallInt(RECONCILER_CHECKFRAME.left + kBoundaries[i]); }
 
-Str255 Money(LongInt cents) {
-    Str255 s;
-    UTILITIES_DOLLARTOSTRING(cents, s, 2);
-    return s;
-}
-
 void DrawRight(const Str255& text, SmallInt right, SmallInt v) {
     MoveTo(SmallInt(right - StringWidth(text)), v);
     DrawString(text);
@@ -366,7 +360,7 @@ void DrawBalances() {
         TextFace(lines[i].condensedLabel ? condense : normal);
         DrawRight(Str255(lines[i].label), labelRight, v);
         TextFace(lines[i].condensedAmount ? condense : normal);
-        DrawRight(Money(lines[i].amount), amountRight, v);
+        DrawRight(utilities::MoneyText(lines[i].amount), amountRight, v);
     }
     TextFace(normal);
 }
@@ -439,12 +433,12 @@ void DrawRows() {
             MoveTo(textBox.left, SmallInt(v + lineHeight / 2));
             DrawString(memo);
         }
-        if (row.payment != -1) DrawRight(isVoid ? Str255("VOID") : Money(row.payment), SmallInt(Boundary(3) - 2), v);
-        if (row.deposit != -1) DrawRight(isVoid ? Str255("VOID") : Money(row.deposit), SmallInt(Boundary(5) - 2), v);
+        if (row.payment != -1) DrawRight(isVoid ? Str255("VOID") : utilities::MoneyText(row.payment), SmallInt(Boundary(3) - 2), v);
+        if (row.deposit != -1) DrawRight(isVoid ? Str255("VOID") : utilities::MoneyText(row.deposit), SmallInt(Boundary(5) - 2), v);
         if (CARBONSUPPORT_BTST(row.flags, kRegFlagCleared)) DrawRight(Str255("√"), SmallInt(Boundary(4) - 2), v);
         ForeColor(blackColor);
         TextFace(limited ? italic : normal);
-        DrawRight(Money(row.balance), SmallInt(f.right - 18), v);
+        DrawRight(utilities::MoneyText(row.balance), SmallInt(f.right - 18), v);
         TextFace(normal);
         v = SmallInt(v + lineHeight);
     }

@@ -37,19 +37,23 @@ constexpr DialogItemIndex kDeleteConfirmItem = 2;
 // The register no longer holds the scratch copy's entry at its position.
 constexpr OSErr kEntryNotFoundErr = fnfErr;
 
+// The entries of the scratch copy, in its order (none when it cannot be read).
+std::vector<V9Register> ScratchEntries() {
+    std::vector<V9Register> entries;
+    SmallInt scratch = 0;
+    if (KeepTheErr(OpenRegisterScratch(scratch, fsRdPerm)) != noErr) return entries;
+    for (;;) {
+        V9Register e{};
+        LongInt count = kV9RegisterBytes;
+        if (PAYROLLVARIABLES_ADJREAD(scratch, &count, &e, Str255("V9Register")) != noErr || count != kV9RegisterBytes)
+            break;
+        entries.push_back(e);
+    }
+    FSClose(scratch);
+    return entries;
+}
+
 bool Bit(LongInt flags, SmallInt bit) { return ((flags >> bit) & 1) != 0; }
-
-Str255 Money(LongInt cents) {
-    Str255 s;
-    UTILITIES_DOLLARTOSTRING(cents, s, 2);
-    return s;
-}
-
-Str255 ShortDate(LongWord date) {
-    Str255 s;
-    DateString(date, shortDate, s);
-    return s;
-}
 
 // The register index at a byte position, false when the position names no
 // whole entry of a register of count entries.
@@ -163,7 +167,7 @@ struct RegisterPrintout {
         y = SmallInt(y + lineHeight);
         unsigned long now = 0;
         GetDateTime(&now);
-        drawAt(20, y, ShortDate(LongWord(now)));
+        drawAt(20, y, utilities::ShortDateText(LongWord(now)));
         y = SmallInt(y + 2 * lineHeight);
         drawRight(x[1], y, Str255("Number"));
         drawRight(x[2], y, Str255("Date"));
@@ -194,10 +198,10 @@ namespace v9registers {
 std::string EntryLogText(const V9Register& entry) {
     std::string number = FlagNumberText(entry).utf8();
     if (number.empty()) number = entry.number == kRegisterOpeningNumber ? "0" : "without number";
-    std::string text = "check register entry " + number + " of " + ShortDate(entry.date).utf8() + " \"" +
+    std::string text = "check register entry " + number + " of " + utilities::ShortDateText(entry.date).utf8() + " \"" +
                        Str255(entry.payee).utf8() + "\" ";
     text += Bit(entry.flags, kRegFlagDeposit) ? "deposit " : "payment ";
-    return text + Money(entry.amount).utf8();
+    return text + utilities::MoneyText(entry.amount).utf8();
 }
 
 void LogEntryChange(const std::string& what, const V9Register& entry) {
@@ -294,25 +298,16 @@ void V9REGISTERS_EXPORTREGISTER() {
     const char* titles[] = {"Number", "Date", "Description", "Memo", "Withdrawal", "Deposit", "Cleared (X)"};
     for (int i = 0; i < 7; ++i) PutLine(Str255(titles[i]), out, i == 6);
     REPORTUTILS_PUTLINENOCHECK(Str255(), out, true);  // the empty line
-    SmallInt scratch = 0;
-    if (KeepTheErr(OpenRegisterScratch(scratch, fsRdPerm)) == noErr) {
-        for (;;) {
-            V9Register e{};
-            LongInt count = kV9RegisterBytes;
-            if (PAYROLLVARIABLES_ADJREAD(scratch, &count, &e, Str255("V9Register")) != noErr ||
-                count != kV9RegisterBytes)
-                break;
-            const bool isVoid = Bit(e.flags, kRegFlagVoid);
-            const bool deposit = Bit(e.flags, kRegFlagDeposit);
-            PutLine(ExportNumberText(e), out, false);
-            PutLine(ShortDate(e.date), out, false);
-            PutLine(isVoid ? Str255("VOID") : Str255(e.payee), out, false);
-            PutLine(Str255(e.memo), out, false);
-            PutLine(!isVoid && !deposit ? Money(e.amount) : Str255(), out, false);
-            PutLine(!isVoid && deposit ? Money(e.amount) : Str255(), out, false);
-            PutLine(Bit(e.flags, kRegFlagCleared) ? Str255("X") : Str255(), out, true);
-        }
-        FSClose(scratch);
+    for (const V9Register& e : ScratchEntries()) {
+        const bool isVoid = Bit(e.flags, kRegFlagVoid);
+        const bool deposit = Bit(e.flags, kRegFlagDeposit);
+        PutLine(ExportNumberText(e), out, false);
+        PutLine(utilities::ShortDateText(e.date), out, false);
+        PutLine(isVoid ? Str255("VOID") : Str255(e.payee), out, false);
+        PutLine(Str255(e.memo), out, false);
+        PutLine(!isVoid && !deposit ? utilities::MoneyText(e.amount) : Str255(), out, false);
+        PutLine(!isVoid && deposit ? utilities::MoneyText(e.amount) : Str255(), out, false);
+        PutLine(Bit(e.flags, kRegFlagCleared) ? Str255("X") : Str255(), out, true);
     }
     KeepTheErr(FSClose(out));
 }
@@ -334,19 +329,7 @@ void V9REGISTERS_PRINTREGISTER() {
     const SmallInt offsets[8] = {0, 44, 102, 279, 338, 352, 412, 500};
     for (int i = 1; i <= 7; ++i) p.x[i] = SmallInt(left + offsets[i]);
 
-    std::vector<V9Register> entries;
-    SmallInt scratch = 0;
-    if (KeepTheErr(OpenRegisterScratch(scratch, fsRdPerm)) == noErr) {
-        for (;;) {
-            V9Register e{};
-            LongInt count = kV9RegisterBytes;
-            if (PAYROLLVARIABLES_ADJREAD(scratch, &count, &e, Str255("V9Register")) != noErr ||
-                count != kV9RegisterBytes)
-                break;
-            entries.push_back(e);
-        }
-        FSClose(scratch);
-    }
+    const std::vector<V9Register> entries = ScratchEntries();
     p.header();
     const bool twoLines = RECONCILER_REGCRITERIA.twoLines;
     const Str255 voidText("VOID");
@@ -356,19 +339,19 @@ void V9REGISTERS_PRINTREGISTER() {
         const bool isVoid = Bit(e.flags, kRegFlagVoid);
         const bool deposit = Bit(e.flags, kRegFlagDeposit);
         p.drawRight(SmallInt(p.x[1] - 2), p.y, FlagNumberText(e));
-        p.drawRight(SmallInt(p.x[2] - 2), p.y, ShortDate(e.date));
+        p.drawRight(SmallInt(p.x[2] - 2), p.y, utilities::ShortDateText(e.date));
         p.drawAt(SmallInt(p.x[2] + 2), p.y, Str255(e.payee));
         if (twoLines) p.drawAt(SmallInt(p.x[2] + 2), SmallInt(p.y + RECONCILER_PIXELSINALINE / 2), Str255(e.memo));
         if (!deposit) {
-            p.drawRight(SmallInt(p.x[4] - 2), p.y, isVoid ? voidText : Money(e.amount));
+            p.drawRight(SmallInt(p.x[4] - 2), p.y, isVoid ? voidText : utilities::MoneyText(e.amount));
             if (!isVoid) payments += e.amount;
         }
         if (Bit(e.flags, kRegFlagCleared)) p.drawRight(SmallInt(p.x[5] - 2), p.y, Str255::fromBytes("\xC3"));
         if (deposit) {
-            p.drawRight(SmallInt(p.x[6] - 2), p.y, isVoid ? voidText : Money(e.amount));
+            p.drawRight(SmallInt(p.x[6] - 2), p.y, isVoid ? voidText : utilities::MoneyText(e.amount));
             if (!isVoid) deposits += e.amount;
         }
-        p.drawRight(SmallInt(p.x[7] - 2), p.y, Money(e.balance));
+        p.drawRight(SmallInt(p.x[7] - 2), p.y, utilities::MoneyText(e.balance));
         p.y = SmallInt(p.y + (twoLines ? 2 : 1) * p.lineHeight);
         if (p.y > p.limit && i + 1 < entries.size()) p.nextPage();
     }
@@ -376,8 +359,8 @@ void V9REGISTERS_PRINTREGISTER() {
     if (p.y > p.limit) p.nextPage();
     TextFace(bold);
     p.drawAt(p.x[2], p.y, Str255("Totals"));
-    p.drawRight(SmallInt(p.x[4] - 2), p.y, Money(payments));
-    p.drawRight(SmallInt(p.x[6] - 2), p.y, Money(deposits));
+    p.drawRight(SmallInt(p.x[4] - 2), p.y, utilities::MoneyText(payments));
+    p.drawRight(SmallInt(p.x[6] - 2), p.y, utilities::MoneyText(deposits));
     TextFace(normal);
     CARBONSUPPORT_PRINTINGCLOSEPAGEANDDOCUMENT(p.settings);
     SetPort(saved);

@@ -156,11 +156,6 @@ SmallInt ComparisonOf(LongInt word) {
 
 LongInt ActiveWord(SmallInt comparison) { return kActiveBit | (LongInt(1) << std::clamp<SmallInt>(comparison, 1, 4)); }
 
-Str255 MoneyText(LongInt cents) {
-    Str255 s;
-    UTILITIES_DOLLARTOSTRING(cents, s, 2);
-    return s;
-}
 Str255 NumberText(LongInt n) {
     Str255 s;
     NumToString(n, s);
@@ -274,8 +269,8 @@ bool V9REGISTERS_GETLIMITCRITERIA(SmallInt item) {
     if (kind == Description) utilities::SetDialogItemString(d, 6, Str255(c.descText));
     if (kind == Memo) utilities::SetDialogItemString(d, 6, Str255(c.memoText));
     if (kind == Amount) {
-        utilities::SetDialogItemString(d, 7, MoneyText(c.amount1));
-        utilities::SetDialogItemString(d, 9, MoneyText(c.amount2));
+        utilities::SetDialogItemString(d, 7, utilities::MoneyText(c.amount1));
+        utilities::SetDialogItemString(d, 9, utilities::MoneyText(c.amount2));
     } else if (kind == Date) {
         utilities::SetDialogItemString(d, 7, DateText(c.date1));
         utilities::SetDialogItemString(d, 9, DateText(c.date2));
@@ -397,8 +392,8 @@ void SetupFindDialog(DialogPtr d) {
     const bool numberOn = Active(f.numberWord), amountOn = Active(f.amountWord);
     utilities::SetDialogItemString(d, 18, !numberOn && f.number1 == 0 ? Str255() : NumberText(f.number1));
     utilities::SetDialogItemString(d, 20, NumberText(f.number2));
-    utilities::SetDialogItemString(d, 21, !amountOn && f.amount1 == 0 ? Str255() : MoneyText(f.amount1));
-    utilities::SetDialogItemString(d, 23, MoneyText(f.amount2));
+    utilities::SetDialogItemString(d, 21, !amountOn && f.amount1 == 0 ? Str255() : utilities::MoneyText(f.amount1));
+    utilities::SetDialogItemString(d, 23, utilities::MoneyText(f.amount2));
     utilities::SetDialogItemString(d, 24, DateText(f.date1));
     utilities::SetDialogItemString(d, 26, DateText(f.date2));
     utilities::SetDialogItemString(d, 27, Str255(f.categoryText));

@@ -34,11 +34,7 @@ Str255 Fixed(int64_t value, SmallInt decimals) {
     return text;
 }
 
-Str255 ShortDate(LongWord seconds) {
-    Str255 text;
-    UTILITIES_DATESTRINGWRAPPER(seconds, 0, text, nullptr);
-    return text;
-}
+Str255 ShortDate(LongWord seconds) { return utilities::ShortDateText(seconds); }
 
 Str255 AmountInFigures(const Str255& figures) {
     if (!AccDefsLoaded()) return figures;

@@ -474,22 +474,11 @@ void SetBit(LongInt& word, SmallInt bit, bool on) {
         word &= ~(LongInt(1) << bit);
 }
 
-Str255 Money(LongInt cents) {
-    Str255 s;
-    UTILITIES_DOLLARTOSTRING(cents, s, 2);
-    return s;
-}
 Str255 Hours(LongInt thousandths) {
     Str255 s;
     UTILITIES_DOLLARTOSTRINGFORCEDSIZE(thousandths, s, 3);
     return s;
 }
-Str255 ShortDate(LongWord date) {
-    Str255 s;
-    DateString(date, shortDate, s);
-    return s;
-}
-
 // The page drawing of the report.
 struct SummaryPage {
     bool text = false;
@@ -527,7 +516,7 @@ struct SummaryPage {
         const Str255 title("Queue Summary Report");
         unsigned long now = 0;
         GetDateTime(&now);
-        const Str255 today = ShortDate(LongWord(now));
+        const Str255 today = utilities::ShortDateText(LongWord(now));
         const Str255 headings[8] = {Str255("Name"),  Str255("SSN"),   Str255("Date"),    Str255("Hours"),
                                     Str255("Gross"), Str255("Deduct"), Str255("E. Cont"), Str255("Net")};
         if (text) {
@@ -641,8 +630,8 @@ void PRINTQUEUEUNIT_AFTERQUEUELINE(WhereMode where) {
 
     LongInt hours = 0, gross = 0, deductions = 0, employer = 0, net = 0;
     for (const printqueue::SummaryLine& s : printqueue::SummaryLines()) {
-        const Str255 values[8] = {s.name,          s.ssn,       ShortDate(s.date),        Hours(s.hours),
-                                  Money(s.gross), Money(s.deductions), Money(s.employer), Money(s.net)};
+        const Str255 values[8] = {s.name,          s.ssn,       utilities::ShortDateText(s.date),        Hours(s.hours),
+                                  utilities::MoneyText(s.gross), utilities::MoneyText(s.deductions), utilities::MoneyText(s.employer), utilities::MoneyText(s.net)};
         page.line(values, 8, true);
         hours += s.hours;
         gross += s.gross;
@@ -654,7 +643,7 @@ void PRINTQUEUEUNIT_AFTERQUEUELINE(WhereMode where) {
     }
     page.v = SmallInt(page.v + page.lineHeight);
     const Str255 totals[8] = {Str255("Totals:"), Str255(),          Str255(),        Hours(hours),
-                              Money(gross),      Money(deductions), Money(employer), Money(net)};
+                              utilities::MoneyText(gross),      utilities::MoneyText(deductions), utilities::MoneyText(employer), utilities::MoneyText(net)};
     if (page.text) {
         PutLine(totals[0], page.fileRef, false);
         for (int i = 3; i < 8; ++i) PutLine(totals[i], page.fileRef, i == 7);

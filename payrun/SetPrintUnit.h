@@ -307,6 +307,11 @@ void SETPRINTUNIT_RETURNHOURSDATA(YTDIndexRec& index);
 // raised by the row's amount, in memory and in the employee file.
 void SETPRINTUNIT_REDUCEADVANCE(const YTDRecord& row);
 void SETPRINTUNIT_INCREASEADVANCE(const YTDRecord& row);
+namespace setprintunit {
+// Moves the advance balance (the limit, dollars) of every setting of
+// deduction item `item` in the employee's file by delta dollars.
+OSErr ChangeAdvanceInEmployeeFile(const Str255& employee, LongInt folder, SmallInt item, double delta);
+}  // namespace setprintunit
 // Asks for a check register when the current one cannot be opened (dialog
 // 689); true when the user chose one, which becomes the current register.
 bool SETPRINTUNIT_HANDLEBADLEDGER();

@@ -36,6 +36,31 @@
 bool SETPRINTUNIT_G_V17DDTHISGUY = false;
 bool SETPRINTUNIT_LEDGERWARNONCE = false;
 
+namespace setprintunit {
+
+OSErr ChangeAdvanceInEmployeeFile(const Str255& employee, LongInt folder, SmallInt item, double delta) {
+    SmallInt ref = 0;
+    OSErr err = CARBONSUPPORT_FSOPEN(employee, folder, &ref);
+    if (err != noErr) return err;
+    for (LongInt at = kNewRecordSize;; at += kOtherRecordSize) {
+        OtherRecord rec{};
+        LongInt count = kOtherRecordSize;
+        if (SetFPos(ref, fsFromStart, at) != noErr) break;
+        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("OtherRecord")) != noErr || count != kOtherRecordSize)
+            break;
+        if (rec.kind != kItemDeduction || rec.itemIndex != item) continue;
+        rec.limitOrFactor += delta;
+        count = kOtherRecordSize;
+        err = SetFPos(ref, fsFromStart, at);
+        if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("OtherRecord"));
+        if (err != noErr) break;
+    }
+    const OSErr closed = FSClose(ref);
+    return err != noErr ? err : closed;
+}
+
+}  // namespace setprintunit
+
 namespace {
 
 void ResetPosting() {
@@ -121,23 +146,8 @@ void ChangeAdvanceInMemory(SmallInt item, double delta) {
 }
 
 OSErr ChangeAdvanceInFile(SmallInt item, double delta) {
-    SmallInt ref = 0;
-    OSErr err = CARBONSUPPORT_FSOPEN(Str255(GLOBALVARIABLES_G_CURRENTFILENAME), GLOBALVARIABLES_MAINVREFNUM, &ref);
-    if (err != noErr) return err;
-    for (LongInt at = kNewRecordSize;; at += kOtherRecordSize) {
-        OtherRecord rec{};
-        LongInt count = kOtherRecordSize;
-        if (SetFPos(ref, fsFromStart, at) != noErr) break;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("OtherRecord")) != noErr) break;
-        if (rec.kind != kItemDeduction || rec.itemIndex != item) continue;
-        rec.limitOrFactor += delta;
-        count = kOtherRecordSize;
-        err = SetFPos(ref, fsFromStart, at);
-        if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("OtherRecord"));
-        if (err != noErr) break;
-    }
-    const OSErr closed = FSClose(ref);
-    return err != noErr ? err : closed;
+    return setprintunit::ChangeAdvanceInEmployeeFile(Str255(GLOBALVARIABLES_G_CURRENTFILENAME),
+                                                      GLOBALVARIABLES_MAINVREFNUM, item, delta);
 }
 
 // The employee's vacation balance (the first balance of 'Vaca' 128) moved by

@@ -1119,12 +1119,6 @@ LongWord PeriodDaySeconds(SmallInt year, SmallInt month, SmallInt day) {
     return LongWord(secs);
 }
 
-Str255 ShortDateText(LongWord seconds) {
-    Str255 s;
-    UTILITIES_DATESTRINGWRAPPER(seconds, shortDate, s, nullptr);
-    return s;
-}
-
 Handle PeriodItemHandle(DialogPtr d, DialogItemIndex item) {
     DialogItemType type = 0;
     Handle h = nullptr;
@@ -1281,13 +1275,13 @@ void UTILITIES_GETLIMITSTRING(Str255& text) {
         }
         return;
     case DateMode::Day: {
-        Str255 date = ShortDateText(PeriodDaySeconds(period.year, period.month, period.day));
+        Str255 date = utilities::ShortDateText(PeriodDaySeconds(period.year, period.month, period.day));
         text = Str255("Limited to the date ") + date;
         heading = date;
         return;
     }
     case DateMode::Tween:
-        text = ShortDateText(period.firstDate) + " - " + ShortDateText(period.lastDate);
+        text = utilities::ShortDateText(period.firstDate) + " - " + utilities::ShortDateText(period.lastDate);
         heading = text;
         return;
     default:
@@ -1330,9 +1324,9 @@ bool UTILITIES_SETUPDATES() {
     SetPeriodItemText(d, kPeriodYearField, year);
     SetPeriodItemText(d, kPeriodQuarterField, NumberText(period.quarter) + "/" + year);
     SetPeriodItemText(d, kPeriodMonthField, NumberText(shown.month) + "/" + year);
-    SetPeriodItemText(d, kPeriodDayField, ShortDateText(PeriodDaySeconds(shown.year, shown.month, shown.day)));
-    SetPeriodItemText(d, kPeriodFirstField, ShortDateText(period.firstDate));
-    SetPeriodItemText(d, kPeriodLastField, ShortDateText(period.lastDate));
+    SetPeriodItemText(d, kPeriodDayField, utilities::ShortDateText(PeriodDaySeconds(shown.year, shown.month, shown.day)));
+    SetPeriodItemText(d, kPeriodFirstField, utilities::ShortDateText(period.firstDate));
+    SetPeriodItemText(d, kPeriodLastField, utilities::ShortDateText(period.lastDate));
     ShowPeriodMode(d, period.mode);
 
     DialogItemIndex item = 0;
@@ -1890,4 +1884,18 @@ DialogItemIndex NextModalDialogItem(DialogPtr dialog, const ModalEventOptions& o
     return HandleModalDialogEvent(dialog, event, options, iconCommand);
 }
 
+}  // namespace utilities
+
+namespace utilities {
+Str255 MoneyText(LongInt cents) {
+    Str255 s;
+    UTILITIES_DOLLARTOSTRING(cents, s, 2);
+    return s;
+}
+
+Str255 ShortDateText(LongWord seconds) {
+    Str255 s;
+    UTILITIES_DATESTRINGWRAPPER(seconds, shortDate, s, nullptr);
+    return s;
+}
 }  // namespace utilities

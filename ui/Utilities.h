@@ -414,6 +414,9 @@ using HMRuntimeDataHndl = HMRuntimeDataRec**;
 namespace utilities {
 // The name between double quotes, as messages name files and registers.
 Str255 Quoted(const Str255& name);
+// Cents as money with two decimals, and a date in short form ("MM/DD/YY").
+Str255 MoneyText(LongInt cents);
+Str255 ShortDateText(LongWord seconds);
 // The quick-help viewer's event test (HMHELPMANAGER_HMPROCESSEVENT of the
 // quick-help viewer, which installs it; nil until then, and a nil test is
 // passed over): true when the event was used up; may set viewer to nil when

@@ -34,11 +34,7 @@ SmallInt SetReportFont(bool textMode) {
 SmallInt PageRight() { return CARBONSUPPORT_RETURNPRINTERPAGERECTRIGHT(); }
 SmallInt PrinterPageBottom() { return CARBONSUPPORT_RETURNPRINTERPAGERECTBOTTOM(); }
 
-Str255 Money(LongInt cents) {
-    Str255 s;
-    UTILITIES_DOLLARTOSTRING(cents, s, 2);
-    return s;
-}
+Str255 Money(LongInt cents) { return utilities::MoneyText(cents); }
 
 Str255 Hours(LongInt thousandths) {
     const long long v = thousandths;
@@ -48,11 +44,7 @@ Str255 Hours(LongInt thousandths) {
     return Str255(buf);
 }
 
-Str255 ShortDate(LongWord seconds) {
-    Str255 s;
-    UTILITIES_DATESTRINGWRAPPER(seconds, 0, s, nullptr);
-    return s;
-}
+Str255 ShortDate(LongWord seconds) { return utilities::ShortDateText(seconds); }
 
 Str255 Today() {
     unsigned long now = 0;
