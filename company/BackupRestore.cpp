@@ -1,0 +1,3 @@
+#include "company/BackupRestore.h"
+
+LongInt BACKUPRESTORE_THEBACKUPPREFS = 4;

@@ -1,0 +1,97 @@
+// Backups and restores of a company: the archive file ('Tome', creator
+// 'DivA') that holds copies of a company's files, the backup run that writes
+// it, and the restore that writes chosen members back.
+//
+// The archive's data fork holds, for each member in the order it was added,
+// the member's whole data fork immediately followed by its whole resource
+// fork, byte for byte. Its resource fork holds one 'Indx' resource per member
+// (ids 128, 129, … in the same order, empty names), each a BackupIndex
+// (80 bytes, big-endian, type name "BackupIndexHndl").
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "platform/MacTypes.h"
+
+#pragma pack(push, 2)
+struct BackupIndex {
+    PStr<32> name;        // 0: the member's file name
+    uint8_t reserved33;   // 33
+    SmallInt category;    // 34: kBackup… category
+    OSType fileType;      // 36: Finder information (FInfo), as the file system reports it
+    OSType creator;       // 40
+    SmallInt finderFlags; // 44
+    SmallInt iconV;       // 46
+    SmallInt iconH;       // 48
+    SmallInt folder;      // 50
+    LongInt dataStart;    // 52: where the member's data fork begins in the archive's data fork
+    LongInt dataEnd;      // 56: exclusive
+    LongInt resStart;     // 60: equal to dataEnd
+    LongInt resEnd;       // 64: exclusive
+    LongWord created;     // 68
+    LongWord modified;    // 72
+    LongInt reserved76;   // 76: written as 0, never read
+};
+#pragma pack(pop)
+static_assert(sizeof(BackupIndex) == 80, "BackupIndex is stored as 80 bytes");
+static_assert(offsetof(BackupIndex, category) == 34 && offsetof(BackupIndex, fileType) == 36 &&
+              offsetof(BackupIndex, dataStart) == 52 && offsetof(BackupIndex, created) == 68 &&
+              offsetof(BackupIndex, reserved76) == 76);
+
+constexpr OSType kBackupArchiveType = FourCC("Tome");
+constexpr OSType kBackupArchiveCreator = FourCC("DivA");
+constexpr ResType kBackupIndexType = FourCC("Indx");
+constexpr SmallInt kFirstBackupIndexId = 128;
+
+// Backup categories (the member's Finder file type decides).
+enum : SmallInt {
+    kBackupEmployeeData = 0,
+    kBackupPayHistory = 1,
+    kBackupTimeCardLogs = 2,
+    kBackupMiscEmployeeData = 3,
+    kBackupEvaluation = 4,
+    kBackupText = 5,
+    kBackupEncryptedText = 6,
+    kBackupIncomes = 10,
+    kBackupDeductions = 11,
+    kBackupEmployerItems = 12,
+    kBackupCompanyFile = 20,
+    kBackupEmployeeList = 22,
+    kBackupPreferences = 25,
+    kBackupDefaults = 28,
+    kBackupQueue = 30,
+    kBackupRegister = 32,
+    kBackupCheckForm = 35,
+    kBackupFreeFormReport = 40,
+    kBackupEZReport = 41,
+    kBackupUnknown = 32766,
+};
+
+// The backup preference ('BUpf' 128 "version 11 backup prefs" in "Pay
+// Defaults", type name "BackupPrefHndl"); 4 when missing.
+extern LongInt BACKUPRESTORE_THEBACKUPPREFS;
+
+// ---- Backup -----------------------------------------------------------------------------
+void BackupRecords();
+void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool automatic);
+SmallInt BACKUPRESTORE_BUILDTOME(const Str255& name, LongInt dirID, SmallInt vRefNum);
+SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, const Str255& archiveName,
+                                 LongInt archiveDirID, SmallInt archiveVRefNum, SmallInt category);
+SmallInt BACKUPRESTORE_RETRIEVEFROMTOME(const Str255& archiveName, LongInt archiveDirID, LongInt archiveVRefNum,
+                                        LongInt targetDirID, const BackupIndex& index);
+// The category of a file of Finder type fileType.
+SmallInt BACKUPRESTORE_FIGUREFILETYPE(OSType fileType);
+SmallInt BACKUPRESTORE_RETURNFOLDERVREFNUM(LongInt& dirID, SmallInt vRefNum, LongInt parentDirID, const Str255& name,
+                                           bool create);
+bool BACKUPRESTORE_CREATEONEFOLDER(LongInt vRefNum, LongInt parentDirID, LongInt& newDirID, const Str255& name);
+void BACKUPRESTORE_LOADBUPREFS();
+void BACKUPRESTORE_SAVEBUPREFS();
+
+// ---- Restore ----------------------------------------------------------------------------
+// The name a category is shown by ("Unknown" for any value not in the table).
+Str255 BACKUPRESTORE_RETURNFILETYPE(SmallInt category);
+// The restore window, run to its end.
+void BACKUPRESTORE_RESTORERECORDS(bool restoreAll);
