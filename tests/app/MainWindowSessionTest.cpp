@@ -196,7 +196,7 @@ TEST_F(MainWindowSession, EveryTabOpensWithItsLayoutByToolbarButtonAndIcon) {
                         // Command-W closes it again.
                         MYICONUTILS_ENABLEICON(1500);
                         user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(1500)));
-                        user.waitDialog(400).then([this] { EXPECT_NE(RECONCILER_REGISTERWINDOW, nullptr); });
+                        user.waitDialog(400).then([] { EXPECT_NE(RECONCILER_REGISTERWINDOW, nullptr); });
                         user.key("cmd-w");
                         ClickToolbarTab(kModePayrollItems, [this] {
                             EXPECT_EQ(RECONCILER_REGISTERWINDOW, nullptr) << "the register window is gone";
