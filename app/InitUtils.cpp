@@ -1751,6 +1751,8 @@ void INITUTILS_FILLMENUS() {
 // Company choice at start-up; switching, backing up and discarding a company.
 // ===========================================================================
 
+#include "company/BackupRestore.h"
+#include "company/BackupRestoreRestore.h"
 #include "company/MultiMainDLogsLogin.h"
 #include "platform/Controls.h"
 #include "platform/Events.h"
@@ -1769,13 +1771,16 @@ bool PlainLoadStartupCompany(const Str255& name, bool withChecks) {
     return true;
 }
 Str255 PlainNewCompanyWizard(const Str255&) { return Str255(); }
-bool PlainRestoreAll(const Str255&) { return false; }
-void PlainBackupRecords() {}
+// Restoring a whole company: the restore window in its restore-all form.
+bool RestoreWholeCompany(const Str255& name) {
+    Str255 companyName = name;
+    return RestoreAll(companyName);
+}
 bool PlainFindCompanyFromEIN(Str255&) { return false; }
 
 CompanyChoiceServices gChoiceServices;
 void ResetChoiceServices() {
-    gChoiceServices = {&PlainLoadStartupCompany, &PlainNewCompanyWizard, &PlainRestoreAll, &PlainBackupRecords,
+    gChoiceServices = {&PlainLoadStartupCompany, &PlainNewCompanyWizard, &RestoreWholeCompany, &BackupRecords,
                        &PlainFindCompanyFromEIN};
 }
 const GlobalReset kResetChoiceServices(&ResetChoiceServices);

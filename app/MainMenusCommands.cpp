@@ -7,6 +7,7 @@
 #include "app/MainLoops.h"
 #include "app/MainMenus.h"
 #include "app/ToolbarSupport.h"
+#include "company/BackupRestore.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
@@ -454,12 +455,12 @@ void HandleFileMenuCommand(SmallInt item) {
         ACHSUPPORT_CREATEACHAFTERTHEFACT();
         break;
     case 18:
-        // Not built yet: BackupRecords — the backup (help window hidden, main window invalidated).
-        NotBuilt(kFileMenu, item, "Backup");
+        BackupRecords();
+        InvalEZWindow();
         break;
     case 19:
-        // Not built yet: BACKUPRESTORE_RESTORERECORDS — the restore (help window hidden, main window invalidated).
-        NotBuilt(kFileMenu, item, "Restore");
+        BACKUPRESTORE_RESTORERECORDS(false);
+        InvalEZWindow();
         break;
     default:
         // Items 2, 5, 9, 12 and 17 do nothing.
@@ -653,12 +654,10 @@ void MAINMENUS_HANDLEWIZARDFILE(SmallInt item) {
         NotBuilt(kWizardFileMenu, item, "Open Tab");
         break;
     case 9:
-        // Not built yet: BackupRecords — the backup.
-        NotBuilt(kWizardFileMenu, item, "Backup");
+        BackupRecords();
         break;
     case 10:
-        // Not built yet: BACKUPRESTORE_RESTORERECORDS — the restore.
-        NotBuilt(kWizardFileMenu, item, "Restore");
+        BACKUPRESTORE_RESTORERECORDS(false);
         break;
     default:
         break;

@@ -1,3 +1,547 @@
 #include "company/BackupRestore.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "platform/AppleDouble.h"
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
+#include "platform/Durable.h"
+#include "platform/Events.h"
+#include "platform/Folders.h"
+#include "platform/Memory.h"
+#include "platform/QuickDraw.h"
+#include "platform/Resources.h"
+#include "platform/Windows.h"
+#include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
+
 LongInt BACKUPRESTORE_THEBACKUPPREFS = 4;
+
+namespace {
+
+constexpr SmallInt kNoCopyBuffer = 108;
+constexpr int64_t kUnixEpochInMacSeconds = 2082844800;  // 1970-01-01 in seconds since 1904
+
+// A copy buffer of the first size that can be had; empty when none.
+std::vector<uint8_t> CopyBuffer(std::initializer_list<std::size_t> sizes) {
+    for (std::size_t size : sizes) {
+        try {
+            return std::vector<uint8_t>(size);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    return {};
+}
+
+// Copies `length` bytes from the mark of `from` to the mark of `to`.
+OSErr CopyBytes(SmallInt from, SmallInt to, LongInt length, std::vector<uint8_t>& buffer) {
+    while (length > 0) {
+        LongInt count = LongInt(std::min<std::size_t>(std::size_t(length), buffer.size()));
+        const LongInt wanted = count;
+        OSErr err = FSRead(from, &count, buffer.data());
+        if (count > 0) {
+            LongInt written = count;
+            OSErr werr = FSWrite(to, &written, buffer.data());
+            if (werr != noErr) return werr;
+        }
+        if (count != wanted) return err != noErr ? err : OSErr(eofErr);
+        length -= count;
+    }
+    return noErr;
+}
+
+// Sets the data file's modification time to a date in seconds since 1904,
+// local wall-clock time as the platform keeps dates.
+void SetModificationTime(const std::string& path, LongWord macSeconds) {
+    time_t wall = time_t(int64_t(macSeconds) - kUnixEpochInMacSeconds);
+    struct tm fields {};
+    if (!::gmtime_r(&wall, &fields)) return;
+    fields.tm_isdst = -1;
+    time_t t = ::mktime(&fields);
+    if (t == time_t(-1)) return;
+    struct timespec times[2] = {{t, 0}, {t, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// A name beginning with `stem` that is free in folder dirID.
+OSErr FreeScratchName(SmallInt vRefNum, LongInt dirID, Str255& name, const char* stem = "Restoring member ") {
+    for (int n = 1; n < 1000; ++n) {
+        name = Str255(stem + std::to_string(n));
+        FSSpec spec;
+        OSErr err = FSMakeFSSpec(vRefNum, dirID, name, &spec);
+        if (err == fnfErr) return noErr;
+        if (err != noErr) return err;
+    }
+    return dupFNErr;
+}
+
+// Puts the complete file `work` in the place of `name`: a file of that name
+// steps aside, the new one takes its name, then the old one goes. At every
+// moment one whole file stands under one of the names.
+OSErr SwapInFile(SmallInt vRefNum, LongInt dirID, const Str255& work, const Str255& name) {
+    FSSpec existing;
+    const bool hadOld = FSMakeFSSpec(vRefNum, dirID, name, &existing) == noErr;
+    Str255 aside;
+    if (hadOld) {
+        OSErr err = FreeScratchName(vRefNum, dirID, aside, "Replaced file ");
+        if (err == noErr) err = HRename(vRefNum, dirID, name, aside);
+        if (err != noErr) return err;
+    }
+    OSErr err = HRename(vRefNum, dirID, work, name);
+    if (err != noErr) {
+        if (hadOld) HRename(vRefNum, dirID, aside, name);
+        return err;
+    }
+    if (hadOld) HDelete(vRefNum, dirID, aside);
+    return noErr;
+}
+
+// Writes the member described by `index` from the open archive into a new
+// file `scratchName` of the target folder: both forks, Finder information
+// and dates.
+OSErr WriteMember(SmallInt archiveRef, const FSSpec& scratch, const BackupIndex& index, std::vector<uint8_t>& buffer) {
+    OSErr err = FSpCreate(&scratch, index.creator, index.fileType, 0);
+    if (err != noErr) return err;
+
+    SmallInt fileRef = 0;
+    err = FSpOpenDF(&scratch, fsRdWrPerm, &fileRef);
+    if (err != noErr) return err;
+    err = SetFPos(archiveRef, fsFromStart, index.dataStart);
+    if (err == noErr) err = CopyBytes(archiveRef, fileRef, index.dataEnd - index.dataStart, buffer);
+    OSErr cerr = FSClose(fileRef);
+    if (err == noErr) err = cerr;
+    if (err != noErr) return err;
+
+    if (index.resEnd > index.resStart) {
+        err = FSpOpenRF(&scratch, fsRdWrPerm, &fileRef);
+        if (err != noErr) return err;
+        err = SetFPos(archiveRef, fsFromStart, index.resStart);
+        if (err == noErr) err = CopyBytes(archiveRef, fileRef, index.resEnd - index.resStart, buffer);
+        cerr = FSClose(fileRef);
+        if (err == noErr) err = cerr;
+        if (err != noErr) return err;
+    }
+
+    FInfo info{};
+    info.fdType = index.fileType;
+    info.fdCreator = index.creator;
+    info.fdFlags = uint16_t(index.finderFlags);
+    info.fdLocation.v = index.iconV;
+    info.fdLocation.h = index.iconH;
+    info.fdFldr = index.folder;
+    err = FSpSetFInfo(&scratch, &info);
+    if (err != noErr) return err;
+
+    namespace ad = platform::appledouble;
+    const std::string companionPath = platform::CompanionPathOfSpec(scratch);
+    ad::Companion companion;
+    err = ad::ReadCompanion(companionPath, companion);
+    if (err != noErr) return err;
+    companion.hasDates = true;
+    companion.createDate = ad::FromMacSeconds(index.created);
+    companion.modifyDate = ad::FromMacSeconds(index.modified);
+    err = ad::WriteCompanion(companionPath, companion);
+    if (err != noErr) return err;
+    SetModificationTime(platform::PathOfSpec(scratch), index.modified);
+    return noErr;
+}
+
+}  // namespace
+
+SmallInt BACKUPRESTORE_RETRIEVEFROMTOME(const Str255& archiveName, LongInt archiveDirID, LongInt archiveVRefNum,
+                                        LongInt targetDirID, const BackupIndex& index) {
+    // The index comes from an archive: its name must be a plain file name of
+    // the target folder, and its forks must lie inside the archive.
+    const Str255 memberName(index.name);
+    if (!platform::IsGoodFileName(memberName)) return bdNamErr;
+
+    std::vector<uint8_t> buffer = CopyBuffer({10000, 5000, 1000});
+    if (buffer.empty()) return kNoCopyBuffer;
+
+    SmallInt archiveRef = 0;
+    OSErr err = HOpenDF(SmallInt(archiveVRefNum), archiveDirID, archiveName, fsRdPerm, &archiveRef);
+    if (err != noErr) return err;
+    LongInt archiveSize = 0;
+    err = GetEOF(archiveRef, &archiveSize);
+    const auto inside = [archiveSize](LongInt start, LongInt end) {
+        return start >= 0 && start <= end && end <= archiveSize;
+    };
+    if (err == noErr && (!inside(index.dataStart, index.dataEnd) || !inside(index.resStart, index.resEnd)))
+        err = eofErr;
+    if (err != noErr) {
+        FSClose(archiveRef);
+        return err;
+    }
+
+    const SmallInt vRefNum = kVolumeRefNum;
+    Str255 scratchName;
+    FSSpec scratch{};
+    err = FreeScratchName(vRefNum, targetDirID, scratchName);
+    if (err == noErr) {
+        err = FSMakeFSSpec(vRefNum, targetDirID, scratchName, &scratch);
+        if (err == fnfErr) err = noErr;
+    }
+    if (err == noErr) {
+        err = WriteMember(archiveRef, scratch, index, buffer);
+        if (err != noErr) FSpDelete(&scratch);
+    }
+    FSClose(archiveRef);
+    if (err != noErr) return err;
+
+    // The member is whole: it takes the place of any file of its name.
+    err = SwapInFile(vRefNum, targetDirID, scratchName, memberName);
+    if (err != noErr) FSpDelete(&scratch);
+    return err;
+}
+
+// ---- Backup -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr SmallInt kMessageAlert = 1045;
+constexpr SmallInt kReplaceAlert = 1059;
+constexpr SmallInt kBackupStatusDialog = 11111;
+constexpr DialogItemIndex kStatusNameItem = 2;
+constexpr OSType kTempFileType = FourCC("temp");
+constexpr ResType kBackupPrefType = FourCC("BUpf");
+constexpr ResID kBackupPrefId = 128;
+
+// The name an archive is written under until it is complete.
+Str255 ArchiveWorkName(const Str255& name) {
+    return Str255::fromBytes(std::string(name.bytes().substr(0, 20)) + " (writing)");
+}
+
+bool FileExists(SmallInt vRefNum, LongInt dirID, const Str255& name) {
+    FSSpec spec;
+    return FSMakeFSSpec(vRefNum, dirID, name, &spec) == noErr;
+}
+
+void ShowStop(const char* text) {
+    ParamText(Str255(text), Str255(), Str255(), Str255());
+    StopAlert(kMessageAlert, nullptr);
+}
+
+void UpdateStatusDialog(DialogPtr dialog, const Str255& name) {
+    if (!dialog) return;
+    DialogItemType type = 0;
+    Handle item = nullptr;
+    Rect box{};
+    GetDialogItem(dialog, kStatusNameItem, &type, &item, &box);
+    if (item) SetDialogItemText(item, name);
+    GrafPtr previous = nullptr;
+    GetPort(&previous);
+    WindowPtr window = GetDialogWindow(dialog);
+    SetPortWindowPort(window);
+    BeginUpdate(window);
+    DrawDialog(dialog);
+    EndUpdate(window);
+    SetPort(previous);
+    EventRecord event{};
+    GetNextEvent(everyEvent, &event);  // clicks and keys made during a backup are dropped
+}
+
+// Puts the archive's appended bytes on disk before it takes the day's
+// archive's place (its index is written whole at each member).
+bool FlushArchive(SmallInt vRefNum, LongInt dirID, const Str255& name) {
+    FSSpec spec{};
+    if (FSMakeFSSpec(vRefNum, dirID, name, &spec) != noErr) return false;
+    const int fd = ::open(platform::PathOfSpec(spec).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = platform::durable::Sync(fd);
+    ::close(fd);
+    return synced;
+}
+
+}  // namespace
+
+void BackupRecords() { BACKUPRESTORE_BACKUPVIAHARDDRIVE(true); }
+
+SmallInt BACKUPRESTORE_FIGUREFILETYPE(OSType fileType) {
+    static const struct {
+        OSType type;
+        SmallInt category;
+    } kTable[] = {
+        {FourCC("Pr01"), kBackupEmployeeData}, {FourCC("Pr08"), kBackupPayHistory},
+        {FourCC("TcRx"), kBackupTimeCardLogs}, {FourCC("PPln"), kBackupMiscEmployeeData},
+        {FourCC("Eval"), kBackupEvaluation}, {FourCC("TEXT"), kBackupText}, {FourCC("EnTX"), kBackupEncryptedText},
+        {FourCC("Pr06"), kBackupIncomes}, {FourCC("Pr05"), kBackupDeductions}, {FourCC("Pr04"), kBackupEmployerItems},
+        {FourCC("PayC"), kBackupCompanyFile}, {FourCC("PrEz"), kBackupEmployeeList},
+        {FourCC("pref"), kBackupPreferences}, {FourCC("Errs"), kBackupPreferences}, {FourCC("PrSA"), kBackupDefaults},
+        {FourCC("PW2q"), kBackupQueue}, {FourCC("PWPq"), kBackupQueue}, {FourCC("PReg"), kBackupRegister},
+        {FourCC("Preg"), kBackupRegister}, {FourCC("Flex"), kBackupRegister}, {FourCC("PrLo"), kBackupCheckForm},
+        {FourCC("PyRP"), kBackupFreeFormReport}, {FourCC("PyRB"), kBackupEZReport},
+    };
+    for (const auto& row : kTable)
+        if (row.type == fileType) return row.category;
+    return kBackupUnknown;
+}
+
+bool BACKUPRESTORE_CREATEONEFOLDER(LongInt vRefNum, LongInt parentDirID, LongInt& newDirID, const Str255& name) {
+    LongInt created = 0;
+    if (DirCreate(SmallInt(vRefNum), parentDirID, name, &created) != noErr) return false;
+    newDirID = created;
+    return true;
+}
+
+SmallInt BACKUPRESTORE_RETURNFOLDERVREFNUM(LongInt& dirID, SmallInt vRefNum, LongInt parentDirID, const Str255& name,
+                                           bool create) {
+    if (!platform::IsGoodFileName(name)) return bdNamErr;
+    CatInfo info;
+    OSErr err = GetCatInfo(vRefNum, parentDirID, 0, name, &info);
+    if (err == noErr) {
+        if (!info.isFolder) return dirNFErr;
+        dirID = info.dirID;
+        return noErr;
+    }
+    if (err == fnfErr && create) {
+        LongInt created = 0;
+        if (BACKUPRESTORE_CREATEONEFOLDER(vRefNum, parentDirID, created, name)) {
+            dirID = created;
+            return noErr;
+        }
+    }
+    return err;
+}
+
+SmallInt BACKUPRESTORE_BUILDTOME(const Str255& name, LongInt dirID, SmallInt vRefNum) {
+    if (FileExists(vRefNum, dirID, name)) {
+        ParamText(Str255("A backup for this date already exists!  Do you want to write over it?"), Str255(), Str255(),
+                  Str255());
+        if (CautionAlert(kReplaceAlert, nullptr) == 1) return -1;
+    }
+    // The new archive is made beside the old one, which stays until the new
+    // one is complete.
+    const Str255 work = ArchiveWorkName(name);
+    HDelete(vRefNum, dirID, work);
+    FSSpec spec;
+    OSErr err = FSMakeFSSpec(vRefNum, dirID, work, &spec);
+    if (err != fnfErr) return err == noErr ? OSErr(dupFNErr) : err;
+    FSpCreateResFile(&spec, kBackupArchiveCreator, kBackupArchiveType, 0);
+    return ResError();
+}
+
+SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, const Str255& archiveName,
+                                 LongInt archiveDirID, SmallInt archiveVRefNum, SmallInt category) {
+    std::vector<uint8_t> buffer = CopyBuffer({100000, 5000, 1000});
+    if (buffer.empty()) return kNoCopyBuffer;
+    const SmallInt memberVRefNum = CARBONSUPPORT_ORIGINALVOLUME;
+
+    BackupIndex index{};
+    index.name = PStr<32>(memberName);
+    index.category = category;
+    index.reserved76 = 0;
+    CatInfo info;
+    if (GetCatInfo(memberVRefNum, memberDirID, 0, memberName, &info) == noErr) {
+        index.fileType = info.finderInfo.fdType;
+        index.creator = info.finderInfo.fdCreator;
+        index.finderFlags = SmallInt(info.finderInfo.fdFlags);
+        index.iconV = info.finderInfo.fdLocation.v;
+        index.iconH = info.finderInfo.fdLocation.h;
+        index.folder = info.finderInfo.fdFldr;
+        index.created = info.createDate;
+        index.modified = info.modDate;
+    }
+
+    // The archive being written is no one's file until it is swapped in, so
+    // members go onto its end in place rather than through a rewritten copy
+    // of everything before them; the run flushes it before the swap.
+    FSSpec archive{};
+    OSErr err = FSMakeFSSpec(archiveVRefNum, archiveDirID, archiveName, &archive);
+    if (err != noErr) return err;
+    CatInfo archiveInfo;
+    err = GetCatInfo(archiveVRefNum, archiveDirID, 0, archiveName, &archiveInfo);
+    if (err != noErr) return err;
+    LongInt position = archiveInfo.dataLength;
+    index.dataStart = position;
+
+    // One fork of the member onto the end of the archive; only a failed
+    // write to the archive counts, a failed read ends the fork.
+    const auto copyFork = [&archive, &buffer, &position](SmallInt memberRef) -> OSErr {
+        for (;;) {
+            LongInt count = LongInt(buffer.size());
+            FSRead(memberRef, &count, buffer.data());
+            if (count > 0) {
+                OSErr werr = platform::AppendToDataFork(archive, buffer.data(), std::size_t(count));
+                if (werr != noErr) return werr;
+                position += count;
+            }
+            if (count != LongInt(buffer.size())) return noErr;
+        }
+    };
+    SmallInt memberRef = 0;
+    if (HOpenDF(memberVRefNum, memberDirID, memberName, fsRdPerm, &memberRef) == noErr) {
+        err = copyFork(memberRef);
+        FSClose(memberRef);
+    }
+    index.dataEnd = position;
+    index.resStart = position;
+    if (err == noErr && HOpenRF(memberVRefNum, memberDirID, memberName, fsRdPerm, &memberRef) == noErr) {
+        err = copyFork(memberRef);
+        FSClose(memberRef);
+    }
+    index.resEnd = position;
+    if (err != noErr) return err;
+
+    const SmallInt previous = CurResFile();
+    const SmallInt resRef = HOpenResFile(archiveVRefNum, archiveDirID, archiveName, fsRdWrShPerm);
+    if (resRef <= 0) {
+        UseResFile(previous);
+        return ResError() != noErr ? ResError() : OSErr(ioErr);
+    }
+    UseResFile(resRef);
+    const SmallInt n = Count1Resources(kBackupIndexType);
+    Handle h = NewHandle(sizeof index);
+    std::memcpy(*h, &index, sizeof index);
+    PAYROLLVARIABLES_ADJRECORDHOSTTOBIG(h, Str255("BackupIndexHndl"));
+    AddResource(h, kBackupIndexType, ResID(kFirstBackupIndexId + n), Str255());
+    err = ResError();
+    if (err == noErr) {
+        WriteResource(h);
+        err = ResError();
+        ReleaseResource(h);
+    } else {
+        DisposeHandle(h);
+    }
+    CloseResFile(resRef);
+    if (err == noErr) err = ResError();
+    UseResFile(previous);
+    return err;
+}
+
+void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
+    // Every caller asks for the automatic location under Documents.
+    SmallInt vRefNum = 0;
+    LongInt documents = 0;
+    if (FindFolder(kOnSystemDisk, kDocumentsFolderType, true, &vRefNum, &documents) != noErr) {
+        ShowStop("Error accessing \"Payroll Backups\" folder.  Backup cancelled.");
+        return;
+    }
+    LongInt backups = 0;
+    if (BACKUPRESTORE_RETURNFOLDERVREFNUM(backups, vRefNum, documents, Str255("Payroll Backups"), true) != noErr) {
+        ShowStop("Error accessing \"Payroll Backups\" folder.  Backup cancelled.");
+        return;
+    }
+    const Str255 companyFile(TheDefaults().fileNames[kFileCompany]);
+    LongInt companyFolder = 0;
+    if (BACKUPRESTORE_RETURNFOLDERVREFNUM(companyFolder, vRefNum, backups, companyFile, true) != noErr) {
+        ShowStop("Error accessing company folder in \"Payroll Backups\".  Backup cancelled.");
+        return;
+    }
+    unsigned long now = 0;
+    GetDateTime(&now);
+    Str255 dateText;
+    DateString(now, shortDate, dateText);
+    dateText.append(" backup");
+    LongInt archiveDirID = 0;
+    if (BACKUPRESTORE_RETURNFOLDERVREFNUM(archiveDirID, vRefNum, companyFolder, dateText, true) != noErr) {
+        ShowStop("Error accessing today's backup folder in the \"Payroll Backups\" folder.  Backup cancelled.");
+        return;
+    }
+
+    const Str255 archiveName(kBackupArchiveName);
+    if (BACKUPRESTORE_BUILDTOME(archiveName, archiveDirID, vRefNum) != noErr) return;
+    const Str255 work = ArchiveWorkName(archiveName);
+
+    ParamText(Str255("backing up"), Str255(), Str255(), Str255());
+    DialogPtr status = GetNewDialog(kBackupStatusDialog, nullptr, WindowPtr(-1));
+
+    UpdateStatusDialog(status, companyFile);
+    bool complete =
+        BACKUPRESTORE_ADDTOTOME(companyFile, GLOBALVARIABLES_ALTVREFS[0], work, archiveDirID, vRefNum,
+                                kBackupCompanyFile) == noErr;
+
+    for (int slot : {3, 4, 2, 1}) {
+        const LongInt folder = GLOBALVARIABLES_ALTVREFS[slot];
+        for (SmallInt n = 1; n > 0; ++n) {
+            CatInfo entry;
+            if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, folder, n, Str255(), &entry) != noErr) break;
+            if (entry.isFolder) continue;
+            const Str255 member(entry.name);
+            UpdateStatusDialog(status, member);
+            if (entry.finderInfo.fdType == kTempFileType) continue;
+            const SmallInt category = BACKUPRESTORE_FIGUREFILETYPE(entry.finderInfo.fdType);
+            if (BACKUPRESTORE_ADDTOTOME(member, folder, work, archiveDirID, vRefNum, category) != noErr) {
+                complete = false;
+                break;
+            }
+        }
+    }
+    if (status) DisposeDialog(status);
+
+    // Only a complete archive takes the place of the day's archive; an
+    // incomplete one is thrown away and the earlier archive stays. Without an
+    // earlier archive the incomplete one is kept: it lists exactly the files
+    // it holds whole.
+    if (!complete && FileExists(vRefNum, archiveDirID, archiveName)) {
+        HDelete(vRefNum, archiveDirID, work);
+        ShowStop("The backup could not be completed.  Any earlier backup for this date was kept.");
+        return;
+    }
+    if (!FlushArchive(vRefNum, archiveDirID, work) || SwapInFile(vRefNum, archiveDirID, work, archiveName) != noErr) {
+        HDelete(vRefNum, archiveDirID, work);
+        ShowStop("The backup could not be completed.  Any earlier backup for this date was kept.");
+        return;
+    }
+    if (!complete) ShowStop("Some files could not be copied into the backup.");
+}
+
+void BACKUPRESTORE_LOADBUPREFS() {
+    BACKUPRESTORE_THEBACKUPPREFS = 4;
+    const SmallInt previous = CurResFile();
+    const SmallInt ref = HOpenResFile(GLOBALVARIABLES_SYSDRIVE, GLOBALVARIABLES_PDVREFNUM, Str255("Pay Defaults"),
+                                      fsRdWrShPerm);
+    if (ref <= 0) {
+        UseResFile(previous);
+        return;
+    }
+    UseResFile(ref);
+    if (Handle h = Get1Resource(kBackupPrefType, kBackupPrefId)) {
+        if (GetHandleSize(h) >= LongInt(sizeof(LongInt))) {
+            Handle copy = NewHandle(sizeof(LongInt));
+            std::memcpy(*copy, *h, sizeof(LongInt));
+            PAYROLLVARIABLES_ADJRECORDBIGTOHOST(copy, Str255("BackupPrefHndl"));
+            std::memcpy(&BACKUPRESTORE_THEBACKUPPREFS, *copy, sizeof(LongInt));
+            DisposeHandle(copy);
+        }
+        ReleaseResource(h);
+    }
+    CloseResFile(ref);
+    UseResFile(previous);
+}
+
+void BACKUPRESTORE_SAVEBUPREFS() {
+    const SmallInt previous = CurResFile();
+    const SmallInt ref = HOpenResFile(GLOBALVARIABLES_SYSDRIVE, GLOBALVARIABLES_PDVREFNUM, Str255("Pay Defaults"),
+                                      fsRdWrShPerm);
+    if (ref <= 0) {
+        UseResFile(previous);
+        return;
+    }
+    UseResFile(ref);
+    Handle h = Get1Resource(kBackupPrefType, kBackupPrefId);
+    if (!h) {
+        h = NewHandle(sizeof(LongInt));
+        AddResource(h, kBackupPrefType, kBackupPrefId, Str255("version 11 backup prefs"));
+    } else {
+        SetHandleSize(h, sizeof(LongInt));
+    }
+    std::memcpy(*h, &BACKUPRESTORE_THEBACKUPPREFS, sizeof(LongInt));
+    PAYROLLVARIABLES_ADJRECORDHOSTTOBIG(h, Str255("BackupPrefHndl"));
+    ChangedResource(h);
+    WriteResource(h);
+    ReleaseResource(h);
+    CloseResFile(ref);
+    UseResFile(previous);
+}

@@ -43,6 +43,8 @@ static_assert(offsetof(BackupIndex, category) == 34 && offsetof(BackupIndex, fil
 
 constexpr OSType kBackupArchiveType = FourCC("Tome");
 constexpr OSType kBackupArchiveCreator = FourCC("DivA");
+// The file name of every archive a backup run makes; backup and restore share it.
+inline constexpr const char* kBackupArchiveName = "Payroll Backup";
 constexpr ResType kBackupIndexType = FourCC("Indx");
 constexpr SmallInt kFirstBackupIndexId = 128;
 
@@ -80,6 +82,12 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool automatic);
 SmallInt BACKUPRESTORE_BUILDTOME(const Str255& name, LongInt dirID, SmallInt vRefNum);
 SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, const Str255& archiveName,
                                  LongInt archiveDirID, SmallInt archiveVRefNum, SmallInt category);
+// Writes one member back as a file of its index name in folder targetDirID
+// (on the platform's volume): written beside under a passing name and moved
+// in, over any file of that name, only when whole. bdNamErr when the index
+// name is no plain file name, eofErr when a fork's range lies outside the
+// archive's data fork, 108 when no copy buffer could be had, else the file
+// system's error; on any error the target folder is as it was.
 SmallInt BACKUPRESTORE_RETRIEVEFROMTOME(const Str255& archiveName, LongInt archiveDirID, LongInt archiveVRefNum,
                                         LongInt targetDirID, const BackupIndex& index);
 // The category of a file of Finder type fileType.

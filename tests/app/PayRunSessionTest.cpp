@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "company/BackupRestore.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/QueueUtils.h"
@@ -40,12 +41,13 @@ protected:
         ProgramRun::TearDown();
     }
     // One run of the program: the start script, then the main job dated date.
-    void run(const char* start, const char* date) {
+    void run(const char* start, const char* date, const char* atQuit = "") {
         setenv("PAYROLL_RUN_DATE", date, 1);
         const fs::path beside = fs::path(PAYROLL_RESOURCE_FILE).parent_path();
         user.clear();
         user.loadFile((beside / start).string());
         user.loadFile((beside / "payrun.script").string());
+        user.parse(atQuit);
         runToEnd();
     }
     // The first start of a new installation, or a later start.
@@ -96,6 +98,13 @@ protected:
 TEST_F(PayRunSession, TheMainJobPaysEveryEmployeeAndTheNextRunPaysTheNextPeriod) {
     run("start-first.script", "12/11/26");
     if (HasFatalFailure()) return;
+
+    // Checks were printed and the company backs up at quit: the day's archive is there.
+    std::error_code ec;
+    bool archived = false;
+    for (const auto& f : fs::recursive_directory_iterator(home() + "/Documents/Payroll Backups", ec))
+        archived |= f.path().filename() == kBackupArchiveName;
+    EXPECT_TRUE(archived);
 
     // Every employee's pay history holds the check of the run: James Carter's
     // with the five overtime hours typed by hand, Maria Lopez's as a direct
@@ -157,7 +166,9 @@ TEST_F(PayRunSession, TheMainJobPaysEveryEmployeeAndTheNextRunPaysTheNextPeriod)
 
     // A second run a week later pays the next period on top of the first.
     NewProcess();
-    run("start-again.script", "12/18/26");
+    // The platform clock shows the same day, so the backup at quit asks
+    // before it replaces the day's backup made by the first run.
+    run("start-again.script", "12/18/26", "alert button 2\n");
     if (HasFatalFailure()) return;
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.employee);

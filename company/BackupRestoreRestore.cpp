@@ -1,0 +1,961 @@
+// The restore window and the restore run: an archive's members listed and
+// marked, the whole archive checked before anything is written, each member
+// written beside its place and moved in when whole, and the two folder sets a
+// restore can make (a new company, a fresh employee folder).
+#include "company/BackupRestoreRestore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "company/EditCompInfo.h"
+#include "company/MultiMainDLogs.h"
+#include "platform/Controls.h"
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
+#include "platform/Events.h"
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "platform/MacText.h"
+#include "platform/Menus.h"
+#include "platform/Navigation.h"
+#include "platform/QuickDraw.h"
+#include "platform/Resources.h"
+#include "platform/Windows.h"
+#include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
+#include "ui/Updateer.h"
+#include "ui/Utilities.h"
+
+Handle BACKUPRESTORE_FIRSTRESTORERECORD = nullptr;
+SmallInt BACKUPRESTORE_RESTOREFILECOUNT = 0;
+LongInt BACKUPRESTORE_RESTOREBYTECOUNT = 0;
+Str255 BACKUPRESTORE_G_RESTOREALLCOMPANYNAME;
+
+namespace {
+
+constexpr SmallInt kRestoreDialog = 11115;
+constexpr SmallInt kStatusDialog = 11111;
+constexpr SmallInt kNewFolderDialog = 11116;
+constexpr SmallInt kForcedNewFolderDialog = 11118;
+constexpr SmallInt kCleanQuestionAlert = 11180;
+constexpr SmallInt kQuestionAlert = 1059;
+constexpr LongInt kRowHeight = 11;
+constexpr LongInt kRowsShown = 21;
+
+enum : DialogItemIndex {
+    kRestoreItem = 1,
+    kArchivePopup = 3,
+    kMarkAll = 5,
+    kClearAll = 6,
+    kListItem = 7,
+    kScrollItem = 8,
+    kCancelItem = 9,
+    kMarkTypeItem = 11,
+    kCleanItem = 12,
+    kNewFolderItem = 13,
+    kOptionsCaption = 14,
+    kOptionsFrame = 15,
+    kClearTypeItem = 17,
+    kStatusItem = 25,
+    kHiddenItem = 26,
+};
+enum : DialogItemIndex { kFolderOK = 1, kFolderCancel = 2, kOpenCompanyRadio = 4, kNewCompanyRadio = 5, kNameField = 6 };
+
+constexpr SmallInt kCategoryMenu[19] = {0, 1, 2, 3, 4, 5, 6, 10, 11, 12, 20, 22, 25, 28, 30, 32, 35, 40, 41};
+
+const char* const kEmployeeFolder = "Employee Files ƒ";
+
+RestoreRec& Rec(Handle h) { return **TypedHandle<RestoreRec>(h); }
+
+DefaultBlock* Defaults() { return GLOBALVARIABLES_THEDEFAULTS ? &TheDefaults() : nullptr; }
+Str255 OpenCompanyFileName() {
+    return Defaults() ? Str255(Defaults()->fileNames[kFileCompany]) : Str255();
+}
+
+// Where the members of a new-company run go that do not go to the employee
+// folder: the new company's own file and folders, never the open company's.
+struct NewCompanyTargets {
+    bool active = false;
+    Str255 companyFile;
+    LongInt registers = 0, reports = 0, checkForms = 0;
+};
+NewCompanyTargets gNewCompany;
+
+void Tell(utilities::MessageIcon icon, const std::string& utf8) { utilities::MessageAlert(icon, Str255(utf8)); }
+
+bool Ask(SmallInt alertID, const Str255& question) {
+    ParamText(question, Str255(), Str255(), Str255());
+    return CautionAlert(alertID, nullptr) == 2;
+}
+
+// The entries of an archive's index, in id order; false when the resource
+// map cannot be opened. missing counts the ids without a whole entry.
+bool ReadIndex(const Str255& archiveName, LongInt dirID, std::vector<BackupIndex>& entries, SmallInt& count,
+               SmallInt& missing) {
+    entries.clear();
+    count = missing = 0;
+    const SmallInt previous = CurResFile();
+    const SmallInt ref = HOpenResFile(0, dirID, archiveName, fsRdPerm);
+    if (ref <= 0) return false;
+    UseResFile(ref);
+    count = Count1Resources(kBackupIndexType);
+    for (SmallInt i = 1; i <= count; ++i) {
+        Handle h = Get1Resource(kBackupIndexType, SmallInt(kFirstBackupIndexId - 1 + i));
+        if (!h || GetHandleSize(h) != LongInt(sizeof(BackupIndex))) {
+            ++missing;
+            if (h) ReleaseResource(h);
+            continue;
+        }
+        BackupIndex entry{};
+        Handle copy = NewHandle(sizeof entry);
+        std::memcpy(*copy, *h, sizeof entry);
+        PAYROLLVARIABLES_ADJRECORDBIGTOHOST(copy, Str255("BackupIndexHndl"));
+        std::memcpy(&entry, *copy, sizeof entry);
+        DisposeHandle(copy);
+        ReleaseResource(h);
+        entries.push_back(entry);
+    }
+    CloseResFile(ref);
+    UseResFile(previous);
+    return true;
+}
+
+const BackupIndex* EntryOf(const std::vector<BackupIndex>& entries, SmallInt index) {
+    return index >= 0 && std::size_t(index) < entries.size() ? &entries[std::size_t(index)] : nullptr;
+}
+
+// The folder and name a member goes to.
+struct Target {
+    LongInt folder = 0;
+    Str255 name;
+};
+Target TargetOf(const BackupIndex& entry, bool clean) {
+    Target t;
+    t.name = Str255(entry.name);
+    const bool storedPayments = entry.name.bytes() == "Stored Payments";
+    if (entry.category == kBackupCompanyFile) {
+        t.folder = GLOBALVARIABLES_ALTVREFS[0];
+        if (gNewCompany.active)
+            t.name = gNewCompany.companyFile;
+        else if (clean)
+            t.name = Str255(PStr<32>(OpenCompanyFileName()));
+    } else if (entry.category == kBackupRegister || storedPayments) {
+        t.folder = gNewCompany.active ? gNewCompany.registers : GLOBALVARIABLES_ALTVREFS[2];
+    } else if (entry.category == kBackupCheckForm) {
+        t.folder = gNewCompany.active ? gNewCompany.checkForms : GLOBALVARIABLES_ALTVREFS[4];
+    } else if (entry.category == kBackupFreeFormReport || entry.category == kBackupEZReport) {
+        t.folder = gNewCompany.active ? gNewCompany.reports : GLOBALVARIABLES_ALTVREFS[3];
+    } else {
+        t.folder = GLOBALVARIABLES_ALTVREFS[1];
+    }
+    return t;
+}
+
+// Copies the files (not the folders) of one folder into another; failures are passed over.
+void CopyFolderFiles(LongInt from, LongInt to) {
+    for (SmallInt i = 1;; ++i) {
+        CatInfo info;
+        if (GetCatInfo(0, from, i, Str255(), &info) != noErr) break;
+        if (!info.isFolder) CARBONSUPPORT_FSCOPYFILE(Str255(info.name), from, to);
+    }
+}
+
+DialogPtr OpenStatus(const char* what) {
+    ParamText(Str255(what), Str255(), Str255(), Str255());
+    DialogPtr status = GetNewDialog(kStatusDialog, nullptr, WindowPtr(-1));
+    if (status) DrawDialog(status);
+    return status;
+}
+void ShowStatus(DialogPtr status, const Str255& text) {
+    if (!status) return;
+    utilities::SetDialogItemString(status, 2, text);
+    DrawDialog(status);
+}
+
+// ---- The window ----------------------------------------------------------------------
+
+struct Window {
+    bool restoreAll = false;
+    DialogPtr dialog = nullptr;
+    ControlHandle scroll = nullptr;
+    Rect list{}, status{}, options{};
+    DialogItemIndex sortColumn = 19;
+    SmallInt tabs[6]{};
+    Str255 archiveName;
+    LongInt archiveDirID = 0;
+    bool newCompany = false;
+    Str255 newName;
+    bool clean = false;
+    std::vector<LongInt> datedFolders;  // by popup item (index 0 = item 3)
+    LongInt companyBackups = 0;
+};
+
+LongInt DocumentsBackupFolder(bool create) {
+    SmallInt vRef = 0;
+    LongInt docs = 0;
+    if (FindFolder(kOnSystemDisk, kDocumentsFolderType, create, &vRef, &docs) != noErr) return 0;
+    LongInt backups = 0;
+    if (BACKUPRESTORE_RETURNFOLDERVREFNUM(backups, vRef, docs, Str255("Payroll Backups"), create) != noErr)
+        return 0;
+    LongInt company = 0;
+    if (BACKUPRESTORE_RETURNFOLDERVREFNUM(company, vRef, backups, OpenCompanyFileName(), create) != noErr) return 0;
+    return company;
+}
+
+Handle FirstShown(const Window& w) {
+    SmallInt skip = w.scroll ? GetControlValue(w.scroll) : 0;
+    Handle h = BACKUPRESTORE_FIRSTRESTORERECORD;
+    Handle first = h;
+    while (h && skip > 0) {
+        h = Rec(h).next;
+        --skip;
+    }
+    return h ? h : first;
+}
+
+Str255 Kilobytes(LongInt size, bool one) {
+    Str255 s;
+    NumToString(size / 1024, s);
+    if (s == "0" && size > 0) s = Str255(one ? "1" : "< 1");
+    return s;
+}
+
+void DrawRight(const Str255& s, SmallInt right, SmallInt v) {
+    MoveTo(SmallInt(right - StringWidth(s)), v);
+    DrawString(s);
+}
+
+void DrawWindow(Window& w, bool listOnly) {
+    GrafPtr previous = nullptr;
+    GetPort(&previous);
+    SetPortWindowPort(GetDialogWindow(w.dialog));
+    if (!listOnly) {
+        BeginUpdate(GetDialogWindow(w.dialog));
+        DrawDialog(w.dialog);
+        TextFont(kFontIDGeneva);
+        TextSize(9);
+        FrameRect(&w.status);
+        if (!w.restoreAll) FrameRect(&w.options);
+        const SmallInt mid = SmallInt(w.status.right - (w.status.right - w.status.left) / 2);
+        Str255 count;
+        NumToString(BACKUPRESTORE_RESTOREFILECOUNT, count);
+        DrawRight(count, SmallInt(mid - 5), SmallInt(w.status.top + 20));
+        MoveTo(mid, SmallInt(w.status.top + 20));
+        DrawString(Str255(BACKUPRESTORE_RESTOREFILECOUNT == 1 ? "file" : "files"));
+        DrawRight(Kilobytes(BACKUPRESTORE_RESTOREBYTECOUNT, false), SmallInt(mid - 5), SmallInt(w.status.top + 32));
+        MoveTo(mid, SmallInt(w.status.top + 32));
+        DrawString(Str255("k"));
+    }
+    TextFont(kFontIDGeneva);
+    TextSize(9);
+    EraseRect(&w.list);
+    FrameRect(&w.list);
+    SmallInt v = SmallInt(w.list.top + kRowHeight);
+    for (Handle h = FirstShown(w); h && v <= w.list.bottom; h = Rec(h).next, v = SmallInt(v + kRowHeight)) {
+        const RestoreRec& r = Rec(h);
+        if (r.marked) {
+            MoveTo(w.tabs[0], v);
+            DrawString(Str255("√"));
+        }
+        MoveTo(w.tabs[1], v);
+        DrawString(Str255(r.name));
+        Str255 size = Kilobytes(r.size, true);
+        size += "k";
+        DrawRight(size, w.tabs[2], v);
+        Str255 date;
+        DateString(r.created, shortDate, date);
+        DrawRight(date, w.tabs[3], v);
+        DateString(r.modified, shortDate, date);
+        DrawRight(date, w.tabs[4], v);
+        MoveTo(w.tabs[5], v);
+        DrawString(BACKUPRESTORE_RETURNFILETYPE(r.category));
+    }
+    if (!listOnly) EndUpdate(GetDialogWindow(w.dialog));
+    SetPort(previous);
+}
+
+void InvalidateList(Window& w) {
+    Rect inside = w.list;
+    InsetRect(&inside, 1, 1);
+    InvalWindowRect(GetDialogWindow(w.dialog), &inside);
+    InvalWindowRect(GetDialogWindow(w.dialog), &w.status);
+}
+
+void LoadArchive(Window& w) {
+    SmallInt count = 0;
+    BACKUPRESTORE_DOWNLOADRESTORERECORDS(w.archiveName, 0, w.archiveDirID, count);
+    if (w.scroll) {
+        SetControlMaximum(w.scroll, SmallInt(std::max<LongInt>(0, count - kRowsShown)));
+        SetControlValue(w.scroll, 0);
+    }
+    BACKUPRESTORE_CALCSELECTED();
+}
+
+Handle RecordOnRow(const Window& w, SmallInt y) {
+    const LongInt row = (y - w.list.top) / kRowHeight;  // from 0
+    if (y < w.list.top || row < 0) return nullptr;
+    Handle h = FirstShown(w);
+    for (LongInt i = 0; h && i < row; ++i) h = Rec(h).next;
+    return h;
+}
+
+// The file dialog for an archive file; true and the file in spec when one was chosen.
+bool BACKUPRESTORE_HANDLEHARDDISKRESTOREOPTIONS(FSSpec& spec) {
+    NavDialogOptions options;
+    NavGetDefaultDialogOptions(&options);
+    options.message = Str255();
+    NavReplyRecord reply;
+    const std::vector<OSType> types{kBackupArchiveType};
+    const bool chosen = NavGetFile(nullptr, &reply, &options, &types) == noErr && reply.validRecord &&
+                        !reply.selection.empty();
+    if (chosen) spec = reply.selection.front();
+    NavDisposeReply(&reply);
+    return chosen;
+}
+
+void ChooseArchive(Window& w) {
+    ControlHandle popup = nullptr;
+    GetDialogItemAsControl(w.dialog, kArchivePopup, &popup);
+    const SmallInt value = popup ? GetControlValue(popup) : 0;
+    if (value == 1) {
+        FSSpec spec{};
+        if (!BACKUPRESTORE_HANDLEHARDDISKRESTOREOPTIONS(spec)) return;
+        w.archiveName = Str255(spec.name);
+        w.archiveDirID = spec.parID;
+        if (BACKUPRESTORE_NOTTHESAMECOMPANY(w.archiveName, 0, w.archiveDirID)) {
+            w.newCompany = true;
+            utilities::SetCheckBox(w.dialog, kNewFolderItem, true);
+            if (!w.restoreAll)
+                Tell(utilities::MessageIcon::Caution,
+                     "This appears to be a different company.  To avoid erasing the existing company, I will restore "
+                     "it to a new folder.");
+        }
+    } else if (value >= 3 && std::size_t(value - 3) < w.datedFolders.size()) {
+        w.archiveName = BackupArchiveName();
+        w.archiveDirID = w.datedFolders[std::size_t(value - 3)];
+    } else {
+        return;
+    }
+    LoadArchive(w);
+    InvalidateList(w);
+}
+
+void MarkCategory(Window& w, DialogItemIndex item) {
+    ControlHandle button = nullptr;
+    GetDialogItemAsControl(w.dialog, item, &button);
+    const SmallInt value = button ? GetControlValue(button) : 0;
+    if (value < 1 || value > 19) return;
+    BACKUPRESTORE_MARKSPECIFICTYPES(kCategoryMenu[value - 1], item == kMarkTypeItem);
+    BACKUPRESTORE_CALCSELECTED();
+    InvalidateList(w);
+}
+
+// True when the person confirmed Restore; the clean flag is then final.
+bool ConfirmRestore(Window& w) {
+    if (!BACKUPRESTORE_ANYTHING()) {
+        Tell(utilities::MessageIcon::Stop, "Please select something to restore!");
+        return false;
+    }
+    w.clean = utilities::CheckBoxOn(w.dialog, kCleanItem);
+    if (w.clean && BACKUPRESTORE_NOTEVERYTHING()) {
+        const DialogItemIndex answer = CautionAlert(kCleanQuestionAlert, nullptr);
+        if (answer == 2) return false;
+        if (answer == 1) w.clean = false;
+    }
+    return true;
+}
+
+void HandleItem(Window& w, DialogItemIndex item, bool& done, bool& accepted) {
+    switch (item) {
+    case kArchivePopup:
+        ChooseArchive(w);
+        break;
+    case kMarkAll:
+    case kClearAll:
+        BACKUPRESTORE_MARKRECORDS(item == kMarkAll);
+        BACKUPRESTORE_CALCSELECTED();
+        InvalidateList(w);
+        break;
+    case kMarkTypeItem:
+    case kClearTypeItem:
+        MarkCategory(w, item);
+        break;
+    case kCleanItem:
+        if (utilities::CheckBoxOn(w.dialog, kCleanItem)) {
+            utilities::SetCheckBox(w.dialog, kCleanItem, false);
+        } else if (Ask(kQuestionAlert, Str255("Warning!  If you do a clean install, everything in the \"Employee "
+                                              "Files ƒ\" folder will be deleted before restoration.  Are you sure "
+                                              "you want to do that?"))) {
+            utilities::SetCheckBox(w.dialog, kCleanItem, true);
+        }
+        break;
+    case kNewFolderItem:
+        if (utilities::CheckBoxOn(w.dialog, kNewFolderItem)) {
+            utilities::SetCheckBox(w.dialog, kNewFolderItem, false);
+            w.newCompany = false;
+        } else if (BACKUPRESTORE_GETNEWFOLDEROPTIONS(w.newCompany, w.newName, false)) {
+            utilities::SetCheckBox(w.dialog, kNewFolderItem, true);
+        }
+        break;
+    case kRestoreItem:
+        if (ConfirmRestore(w)) done = accepted = true;
+        break;
+    case kCancelItem:
+        done = true;
+        break;
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+        if (item != w.sortColumn) {
+            BACKUPRESTORE_HANDLESORT(item);
+            w.sortColumn = item;
+            InvalidateList(w);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void ClickInList(Window& w, Point local) {
+    Handle h = RecordOnRow(w, local.v);
+    if (!h) return;
+    Rec(h).marked = !Rec(h).marked;
+    BACKUPRESTORE_CALCSELECTED();
+    InvalidateList(w);
+}
+
+// Runs the window; true when the person chose Restore.
+bool RunWindow(Window& w) {
+    bool done = false, accepted = false;
+    while (!done) {
+        EventRecord event{};
+        if (!WaitNextEvent(everyEvent, &event, 15, nullptr)) continue;
+        WindowPtr window = GetDialogWindow(w.dialog);
+        if (event.what == updateEvt) {
+            if (EventWindow(event) == window) {
+                DrawWindow(w, false);
+                continue;
+            }
+            DotheUpdate(event);
+            continue;
+        }
+        if (event.what == mouseDown) {
+            WindowPtr hit = nullptr;
+            const WindowPartCode part = FindWindow(event.where, &hit);
+            if (hit == window && part == inContent) {
+                GrafPtr previous = nullptr;
+                GetPort(&previous);
+                SetPortWindowPort(window);
+                Point local = event.where;
+                GlobalToLocal(&local);
+                SetPort(previous);
+                ControlHandle control = nullptr;
+                const ControlPartCode controlPart = FindControl(local, window, &control);
+                // Nothing but the hidden list item lies in the list frame.
+                if (control != w.scroll && PtInRect(local, &w.list)) {
+                    ClickInList(w, local);
+                    continue;
+                }
+                if (control && control == w.scroll) {
+                    const SmallInt before = GetControlValue(w.scroll);
+                    TrackControl(w.scroll, local, nullptr);
+                    SmallInt value = before;
+                    if (controlPart == kControlUpButtonPart) value = SmallInt(before - 1);
+                    if (controlPart == kControlDownButtonPart) value = SmallInt(before + 1);
+                    if (controlPart == kControlPageUpPart) value = SmallInt(before - 20);
+                    if (controlPart == kControlPageDownPart) value = SmallInt(before + 20);
+                    if (controlPart != kControlIndicatorPart) SetControlValue(w.scroll, value);
+                    InvalidateList(w);
+                    continue;
+                }
+            } else if (hit == window && part == inDrag) {
+                Rect limit{};
+                GetRegionBounds(GetGrayRgn(), &limit);
+                DragWindow(window, event.where, &limit);
+                continue;
+            }
+        }
+        DialogPtr dialog = nullptr;
+        DialogItemIndex item = 0;
+        if (IsDialogEvent(&event) && DialogSelect(&event, &dialog, &item) && dialog == w.dialog)
+            HandleItem(w, item, done, accepted);
+    }
+    return accepted;
+}
+
+bool OpenWindow(Window& w) {
+    w.dialog = GetNewDialog(kRestoreDialog, nullptr, WindowPtr(-1));
+    if (!w.dialog) return false;
+    SetDialogDefaultItem(w.dialog, kRestoreItem);
+    if (w.restoreAll)
+        for (DialogItemIndex item : {kCleanItem, kNewFolderItem, kOptionsCaption, kOptionsFrame})
+            HideDialogItem(w.dialog, item);
+    HideDialogItem(w.dialog, kHiddenItem);
+    DialogItemType type = 0;
+    Handle handle = nullptr;
+    GetDialogItem(w.dialog, kStatusItem, &type, &handle, &w.status);
+    HideDialogItem(w.dialog, kStatusItem);
+
+    ControlHandle popup = nullptr;
+    GetDialogItemAsControl(w.dialog, kArchivePopup, &popup);
+    MenuRef menu = popup ? GetControlPopupMenuHandle(popup) : nullptr;
+    w.companyBackups = DocumentsBackupFolder(true);
+    if (w.companyBackups) {
+        for (SmallInt i = 1;; ++i) {
+            CatInfo info;
+            if (GetCatInfo(0, w.companyBackups, i, Str255(), &info) != noErr) break;
+            if (!info.isFolder) continue;
+            std::string name(info.name.bytes());
+            name = name.substr(0, std::min<std::size_t>(name.find(' '), 12));
+            w.datedFolders.push_back(info.dirID);
+            if (menu) {
+                AppendMenu(menu, Str255("x"));
+                SetMenuItemText(menu, CountMenuItems(menu), Str255::fromBytes(name));
+            }
+        }
+    }
+    if (menu && popup) {
+        const SmallInt items = CountMenuItems(menu);
+        if (items > 2) CheckMenuItem(menu, items, true);
+        SetControlMaximum(popup, items);
+        SetControlValue(popup, items > 2 ? items : 1);
+    }
+    w.archiveName = BackupArchiveName();
+    if (!w.datedFolders.empty()) {
+        w.archiveDirID = w.datedFolders.back();
+        SmallInt count = 0;
+        BACKUPRESTORE_DOWNLOADRESTORERECORDS(w.archiveName, 0, w.archiveDirID, count);
+    }
+
+    GetDialogItem(w.dialog, kListItem, &type, &handle, &w.list);
+    HideDialogItem(w.dialog, kListItem);
+    GetDialogItem(w.dialog, kOptionsFrame, &type, &handle, &w.options);
+    HideDialogItem(w.dialog, kOptionsFrame);
+    Rect box{};
+    w.tabs[0] = SmallInt(w.list.left + 5);
+    for (DialogItemIndex item = 19; item <= 23; ++item) {
+        GetDialogItem(w.dialog, item, &type, &handle, &box);
+        const int tab = item - 18;
+        w.tabs[tab] = (item == 19 || item == 23) ? SmallInt(box.left + 5) : SmallInt(box.right - 5);
+    }
+    GetDialogItem(w.dialog, kScrollItem, &type, &handle, &box);
+    SmallInt members = 0;
+    for (Handle h = BACKUPRESTORE_FIRSTRESTORERECORD; h; h = Rec(h).next) ++members;
+    w.scroll = NewControl(GetDialogWindow(w.dialog), &box, Str255(), true, 0, 0,
+                          SmallInt(std::max<LongInt>(0, members - kRowsShown)), scrollBarProc, 0);
+    ShowWindow(GetDialogWindow(w.dialog));
+    return true;
+}
+
+void CloseWindow(Window& w) {
+    if (w.scroll) DisposeControl(w.scroll);
+    if (w.dialog) DisposeDialog(w.dialog);
+    BACKUPRESTORE_KILLRESTORERECORDS();
+}
+
+}  // namespace
+
+// ---- The member list ---------------------------------------------------------------------
+
+Str255 BackupArchiveName() { return Str255(kBackupArchiveName); }
+
+Str255 BACKUPRESTORE_RETURNFILETYPE(SmallInt category) {
+    switch (category) {
+    case kBackupEmployeeData: return Str255("Employee data");
+    case kBackupPayHistory: return Str255("Pay history");
+    case kBackupTimeCardLogs: return Str255("Time card logs");
+    case kBackupMiscEmployeeData: return Str255("Misc. employee data");
+    case kBackupEvaluation: return Str255("Employee evaluation");
+    case kBackupText: return Str255("Text file");
+    case kBackupEncryptedText: return Str255("Encrypted text file");
+    case kBackupIncomes: return Str255("Income sources");
+    case kBackupDeductions: return Str255("Deductions");
+    case kBackupEmployerItems: return Str255("Employer paid items");
+    case kBackupCompanyFile: return Str255("Company file");
+    case kBackupEmployeeList: return Str255("Employee list");
+    case kBackupPreferences: return Str255("Preferences file");
+    case kBackupDefaults: return Str255("Default Information");
+    case kBackupQueue: return Str255("Temporary queue file");
+    case kBackupRegister: return Str255("Register file");
+    case kBackupCheckForm: return Str255("Checkform");
+    case kBackupFreeFormReport: return Str255("Free Form Report");
+    case kBackupEZReport: return Str255("EZ Report file");
+    default: return Str255("Unknown");
+    }
+}
+
+void BACKUPRESTORE_KILLRESTORERECORDS() {
+    for (Handle h = BACKUPRESTORE_FIRSTRESTORERECORD; h;) {
+        Handle next = Rec(h).next;
+        DisposeHandle(h);
+        h = next;
+    }
+    BACKUPRESTORE_FIRSTRESTORERECORD = nullptr;
+}
+
+void BACKUPRESTORE_DOWNLOADRESTORERECORDS(const Str255& archiveName, SmallInt, LongInt dirID, SmallInt& count) {
+    BACKUPRESTORE_KILLRESTORERECORDS();
+    std::vector<BackupIndex> entries;
+    SmallInt missing = 0;
+    count = 0;
+    if (!ReadIndex(archiveName, dirID, entries, count, missing)) return;
+    Handle* tail = &BACKUPRESTORE_FIRSTRESTORERECORD;
+    SmallInt index = 0;
+    for (const BackupIndex& e : entries) {
+        Handle h = NewHandleClear(sizeof(RestoreRec));
+        RestoreRec& r = Rec(h);
+        r.name = e.name;
+        r.size = LongInt((int64_t(e.dataEnd) - e.dataStart) + (int64_t(e.resEnd) - e.resStart));
+        r.created = e.created;
+        r.modified = e.modified;
+        r.category = e.category;
+        r.index = index++;
+        *tail = h;
+        tail = &Rec(h).next;
+    }
+}
+
+void BACKUPRESTORE_MARKRECORDS(bool on) {
+    for (Handle h = BACKUPRESTORE_FIRSTRESTORERECORD; h; h = Rec(h).next) Rec(h).marked = on;
+}
+void BACKUPRESTORE_MARKSPECIFICTYPES(SmallInt category, bool on) {
+    for (Handle h = BACKUPRESTORE_FIRSTRESTORERECORD; h; h = Rec(h).next)
+        if (Rec(h).category == category) Rec(h).marked = on;
+}
+bool BACKUPRESTORE_ANYTHING() {
+    for (Handle h = BACKUPRESTORE_FIRSTRESTORERECORD; h; h = Rec(h).next)
+        if (Rec(h).marked) return true;
+    return false;
+}
+bool BACKUPRESTORE_NOTEVERYTHING() {
+    for (Handle h = BACKUPRESTORE_FIRSTRESTORERECORD; h; h = Rec(h).next)
+        if (!Rec(h).marked) return true;
+    return false;
+}
+void BACKUPRESTORE_CALCSELECTED() {
+    BACKUPRESTORE_RESTOREFILECOUNT = 0;
+    BACKUPRESTORE_RESTOREBYTECOUNT = 0;
+    for (Handle h = BACKUPRESTORE_FIRSTRESTORERECORD; h; h = Rec(h).next)
+        if (Rec(h).marked) {
+            ++BACKUPRESTORE_RESTOREFILECOUNT;
+            BACKUPRESTORE_RESTOREBYTECOUNT += Rec(h).size;
+        }
+}
+
+void BACKUPRESTORE_DOTHERESTORESORT(bool byCreated, bool byModified, bool bySize, bool byCategory, bool byName) {
+    const auto key = [](Handle h) {
+        Str255 name(Rec(h).name);
+        UpperString(name, false);
+        return std::string(name.bytes());
+    };
+    // Whether a is better than b (ties keep the earlier record).
+    const auto better = [&](Handle a, Handle b) {
+        const RestoreRec &x = Rec(a), &y = Rec(b);
+        if (bySize) return x.size > y.size;
+        if (byCreated) return x.created > y.created;
+        if (byModified) return x.modified > y.modified;
+        if (byCategory) return x.category < y.category;
+        if (byName) return key(a) < key(b);
+        return false;
+    };
+    Handle sorted = nullptr;
+    Handle* tail = &sorted;
+    while (BACKUPRESTORE_FIRSTRESTORERECORD) {
+        Handle best = BACKUPRESTORE_FIRSTRESTORERECORD;
+        for (Handle h = Rec(best).next; h; h = Rec(h).next)
+            if (better(h, best)) best = h;
+        BACKUPRESTORE_REMOVERESTOREHANDLE(best);
+        Rec(best).next = nullptr;
+        *tail = best;
+        tail = &Rec(best).next;
+    }
+    BACKUPRESTORE_FIRSTRESTORERECORD = sorted;
+}
+
+void BACKUPRESTORE_REMOVERESTOREHANDLE(Handle record) {
+    for (Handle* link = &BACKUPRESTORE_FIRSTRESTORERECORD; *link; link = &Rec(*link).next)
+        if (*link == record) {
+            *link = Rec(record).next;
+            return;
+        }
+}
+
+void BACKUPRESTORE_HANDLESORT(SmallInt item) {
+    if (item != 19) BACKUPRESTORE_DOTHERESTORESORT(false, false, false, false, true);
+    BACKUPRESTORE_DOTHERESTORESORT(item == 21, item == 22, item == 20, item == 23, item == 19);
+}
+
+bool BACKUPRESTORE_NOTTHESAMECOMPANY(const Str255& archiveName, LongInt, LongInt) {
+    const Str255 company = Defaults() ? Str255(Defaults()->companyName) : Str255();
+    return !EqualString(archiveName, company, false, false);
+}
+
+namespace {
+// A name that another system would take for a path: "/" at its start, or a
+// part between slashes that is "." or "..". The layer would keep such a name
+// inside its folder, but no backup ever makes one, so the archive is damaged.
+bool LooksLikeAPath(std::string_view name) {
+    if (!name.empty() && name.front() == '/') return true;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = name.find('/', start);
+        const std::string_view part = name.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        if (part == "." || part == "..") return true;
+        if (slash == std::string_view::npos) return false;
+        start = slash + 1;
+    }
+}
+}  // namespace
+
+std::string CheckRestoreArchive(const Str255& archiveName, LongInt dirID) {
+    CatInfo info;
+    if (GetCatInfo(0, dirID, 0, archiveName, &info) != noErr || info.isFolder)
+        return "The backup file could not be found.";
+    std::vector<BackupIndex> entries;
+    SmallInt count = 0, missing = 0;
+    if (!ReadIndex(archiveName, dirID, entries, count, missing) || count == 0)
+        return "The backup file has no readable index.";
+    if (missing > 0) return "An entry of the backup's index is missing or damaged.";
+    const int64_t size = info.dataLength;
+    for (const BackupIndex& e : entries) {
+        const Str255 name(e.name);
+        if (e.name.len > 32 || !platform::IsGoodFileName(name) || LooksLikeAPath(e.name.bytes()))
+            return "The backup holds a file with a name that cannot be restored (\"" + name.utf8() + "\").";
+        const bool inside = e.dataStart >= 0 && e.dataStart <= e.dataEnd && e.dataEnd <= size && e.resStart >= 0 &&
+                            e.resStart <= e.resEnd && e.resEnd <= size;
+        if (!inside) return "The backup is damaged or cut short: \"" + name.utf8() + "\" lies past its end.";
+    }
+    return std::string();
+}
+
+// ---- Folder sets and the run ----------------------------------------------------------
+
+bool BACKUPRESTORE_GETNEWFOLDEROPTIONS(bool& newCompany, Str255& name, bool forced) {
+    DialogPtr dialog = GetNewDialog(forced ? kForcedNewFolderDialog : kNewFolderDialog, nullptr, WindowPtr(-1));
+    if (!dialog) return false;
+    SetDialogDefaultItem(dialog, kFolderOK);
+    bool second = newCompany || forced;
+    utilities::SetCheckBox(dialog, kNewCompanyRadio, second);
+    utilities::SetCheckBox(dialog, kOpenCompanyRadio, !second);
+    utilities::SetDialogItemString(dialog, kNameField, name);
+    SelectDialogItemText(dialog, kNameField, 0, 32767);
+    Str255 tested = name;
+    DialogItemIndex item = 0;
+    for (;;) {
+        ModalDialog(nullptr, &item);
+        if (item == kOpenCompanyRadio || item == kNewCompanyRadio) {
+            second = item == kNewCompanyRadio;
+            utilities::SetCheckBox(dialog, kNewCompanyRadio, second);
+            utilities::SetCheckBox(dialog, kOpenCompanyRadio, !second);
+        } else if (item == kFolderCancel) {
+            break;
+        } else if (item == kFolderOK) {
+            if (!second) break;
+            tested = utilities::DialogItemString(dialog, kNameField);
+            for (std::size_t i = 1; i <= tested.size(); ++i)
+                if (tested[i] == ':') tested[i] = '-';
+            CatInfo info;
+            if (tested.empty()) {
+                Tell(utilities::MessageIcon::Stop, "If you want to create a new company, please enter a name!");
+            } else if (tested.size() > 23) {
+                Tell(utilities::MessageIcon::Stop, "Please enter a company name with 23 characters or less.");
+            } else if (GetCatInfo(0, GLOBALVARIABLES_ALTVREFS[0], 0, tested, &info) == noErr ||
+                       GetCatInfo(0, GLOBALVARIABLES_ORIGINALVREFNUM, 0, tested, &info) == noErr) {
+                Tell(utilities::MessageIcon::Stop, "There is a conflict with that name.  Please use another.");
+            } else {
+                break;
+            }
+        }
+    }
+    DisposeDialog(dialog);
+    if (item != kFolderOK) return false;
+    newCompany = second;
+    if (second) name = tested;
+    return true;
+}
+
+bool BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(bool newCompany, const Str255& name, LongInt& savedEmployeeDirID) {
+    gNewCompany = NewCompanyTargets();
+    if (newCompany) {
+        savedEmployeeDirID = GLOBALVARIABLES_ALTVREFS[1];
+        if (name.empty() || !platform::IsGoodFileName(name)) {
+            Tell(utilities::MessageIcon::Stop, "Please name the new company.  Restore cancelled.");
+            return false;
+        }
+        Str255 number;
+        const SmallInt dup = CARBONSUPPORT_FSDUPLICATE(OpenCompanyFileName(), name, GLOBALVARIABLES_ALTVREFS[0]);
+        if (dup != noErr) {
+            NumToString(dup, number);
+            Tell(utilities::MessageIcon::Stop,
+                 "Error #" + number.utf8() + " duplicating the company file.  Restore cancelled.");
+            return false;
+        }
+        LongInt folder = 0;
+        if (!BACKUPRESTORE_CREATEONEFOLDER(0, GLOBALVARIABLES_ORIGINALVREFNUM, folder, name)) {
+            const OSErr err = DirCreate(0, GLOBALVARIABLES_ORIGINALVREFNUM, name, &folder);
+            NumToString(err, number);
+            Tell(utilities::MessageIcon::Stop,
+                 "Error #" + number.utf8() + " creating the company folder.  Restore cancelled.");
+            return false;
+        }
+        gNewCompany.companyFile = name;
+        struct Copy {
+            const char* folder;
+            int slot;
+            LongInt* id;
+        } copies[] = {{"CheckForms ƒ", 4, &gNewCompany.checkForms},
+                      {"Registers ƒ", 2, &gNewCompany.registers},
+                      {"Reports ƒ", 3, &gNewCompany.reports}};
+        for (const Copy& c : copies)
+            if (BACKUPRESTORE_CREATEONEFOLDER(0, folder, *c.id, Str255(c.folder)))
+                CopyFolderFiles(GLOBALVARIABLES_ALTVREFS[c.slot], *c.id);
+        LongInt employees = 0;
+        if (!BACKUPRESTORE_CREATEONEFOLDER(0, folder, employees, Str255(kEmployeeFolder))) {
+            Tell(utilities::MessageIcon::Stop, "Error creating the employee files folder.  Restore cancelled.");
+            return false;
+        }
+        GLOBALVARIABLES_ALTVREFS[1] = employees;
+        // Members with no folder of the new company go nowhere rather than into the open company.
+        gNewCompany.active = true;
+        return true;
+    }
+    CatInfo info;
+    const bool found = GetCatInfo(0, GLOBALVARIABLES_ORIGINALVREFNUM, 0, OpenCompanyFileName(), &info) == noErr &&
+                       info.isFolder;
+    bool renamed = false;
+    if (found) {
+        for (LongInt n = 1; n <= 32759 && !renamed; ++n) {
+            Str255 newName(std::string(kEmployeeFolder) + ".");
+            Str255 number;
+            NumToString(n, number);
+            newName += number;
+            renamed = HRename(0, info.dirID, Str255(kEmployeeFolder), newName) == noErr;
+            if (!renamed) {
+                CatInfo old;
+                if (GetCatInfo(0, info.dirID, 0, Str255(kEmployeeFolder), &old) != noErr) break;
+            }
+        }
+    }
+    if (!renamed) {
+        Tell(utilities::MessageIcon::Stop,
+             "Sorry, but I can't rename the existing \"Employee Files ƒ\" folder.  Restore cancelled.");
+        return false;
+    }
+    LongInt employees = 0;
+    if (!BACKUPRESTORE_CREATEONEFOLDER(0, info.dirID, employees, Str255(kEmployeeFolder))) return false;
+    GLOBALVARIABLES_ALTVREFS[1] = employees;
+    return true;
+}
+
+void BACKUPRESTORE_CLEANDIRECTORY() {}
+
+bool BACKUPRESTORE_RESTORETHEFILES(SmallInt vRefNum, LongInt dirID, bool clean, const Str255& archiveName) {
+    // The whole archive is checked before anything is written.
+    const std::string damage = CheckRestoreArchive(archiveName, dirID);
+    if (!damage.empty()) {
+        Tell(utilities::MessageIcon::Stop, damage + "  Nothing was restored.");
+        return false;
+    }
+    std::vector<BackupIndex> entries;
+    SmallInt count = 0, missing = 0;
+    ReadIndex(archiveName, dirID, entries, count, missing);
+    DialogPtr status = OpenStatus("restoring");
+    if (clean) {
+        ShowStatus(status, Str255("Cleaning out directory"));
+        BACKUPRESTORE_CLEANDIRECTORY();
+    }
+    for (Handle h = BACKUPRESTORE_FIRSTRESTORERECORD; h; h = Rec(h).next) {
+        if (!Rec(h).marked) continue;
+        const BackupIndex* entry = EntryOf(entries, Rec(h).index);
+        if (!entry) continue;
+        ShowStatus(status, Str255(entry->name));
+        const Target target = TargetOf(*entry, clean);
+        if (target.folder == 0) continue;
+        // The reader writes the member beside its place and moves it in when whole.
+        BackupIndex placed = *entry;
+        placed.name = PStr<32>(target.name);
+        GLOBALVARIABLES_THEERR = BACKUPRESTORE_RETRIEVEFROMTOME(archiveName, dirID, vRefNum, target.folder, placed);
+    }
+    if (status) DisposeDialog(status);
+    return true;
+}
+
+void BACKUPRESTORE_REBUILDEMPLOYEELIST() {
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    const Str255 master("Master List");
+    FInfo info{};
+    if (HGetFInfo(0, folder, master, &info) != noErr) HCreate(0, folder, master, kBackupArchiveCreator, FourCC("PrEz"));
+    SmallInt ref = 0;
+    if (HOpenDF(0, folder, master, fsRdWrPerm, &ref) != noErr) return;
+    UTILITIES_BUILDEMPLOYEELISTS(folder, 7, ref, nullptr);
+    FSClose(ref);
+    if (GLOBALVARIABLES_EZDATAHANDLE) {
+        auto& tab = **TypedHandle<VOVudDLogRec>(GLOBALVARIABLES_EZDATAHANDLE);
+        if (tab.list) BuildEmpsList(tab.list, nullptr, 5, 0);
+    }
+}
+
+void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
+    Window w;
+    w.restoreAll = restoreAll;
+    BACKUPRESTORE_RESTOREFILECOUNT = 0;
+    BACKUPRESTORE_RESTOREBYTECOUNT = 0;
+    BACKUPRESTORE_KILLRESTORERECORDS();
+    gNewCompany = NewCompanyTargets();
+    if (!OpenWindow(w)) return;
+    const bool accepted = RunWindow(w);
+    if (accepted) {
+        bool goOn = true;
+        if (restoreAll) {
+            w.clean = true;
+            w.newName = BACKUPRESTORE_G_RESTOREALLCOMPANYNAME;
+            goOn = v10CreateNewCompany(w.newName, false);
+        }
+        const LongInt savedSlot1 = GLOBALVARIABLES_ALTVREFS[1];
+        LongInt saved = savedSlot1;
+        HideWindow(GetDialogWindow(w.dialog));
+        const bool newFolder = !restoreAll && utilities::CheckBoxOn(w.dialog, kNewFolderItem);
+        if (goOn && newFolder) goOn = BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(w.newCompany, w.newName, saved);
+        if (goOn) goOn = BACKUPRESTORE_RESTORETHEFILES(0, w.archiveDirID, w.clean, w.archiveName);
+        if (newFolder && w.newCompany && gNewCompany.active) {
+            GLOBALVARIABLES_ALTVREFS[1] = saved;
+            if (goOn) {
+                if (MenuRef companies = GLOBALVARIABLES_THEMENU[12]) {
+                    AppendMenu(companies, Str255("x"));
+                    SetMenuItemText(companies, CountMenuItems(companies), w.newName);
+                }
+                Tell(utilities::MessageIcon::Note, "I have created a new company, called \"" + w.newName.utf8() +
+                                                       "\".  Go to the Company tab to switch to the restored data.");
+            }
+        }
+        gNewCompany = NewCompanyTargets();
+    }
+    if (accepted && !restoreAll && GLOBALVARIABLES_G_CURRENTMODE != 7) BACKUPRESTORE_REBUILDEMPLOYEELIST();
+    CloseWindow(w);
+}
+
+bool RestoreAll(Str255& companyName) {
+    BACKUPRESTORE_G_RESTOREALLCOMPANYNAME = companyName;
+    bool flag = false;
+    if (!BACKUPRESTORE_GETNEWFOLDEROPTIONS(flag, BACKUPRESTORE_G_RESTOREALLCOMPANYNAME, true)) return false;
+    const Str255 before = OpenCompanyFileName();
+    if (Defaults()) Defaults()->fileNames[kFileCompany] = PStr<33>(BACKUPRESTORE_G_RESTOREALLCOMPANYNAME);
+    BACKUPRESTORE_RESTORERECORDS(true);
+    // A window closed without a restore leaves no company of that name: the
+    // defaults keep naming the company they named before.
+    CatInfo info;
+    if (GetCatInfo(0, GLOBALVARIABLES_ALTVREFS[0], 0, BACKUPRESTORE_G_RESTOREALLCOMPANYNAME, &info) != noErr) {
+        if (Defaults()) Defaults()->fileNames[kFileCompany] = PStr<33>(before);
+        return false;
+    }
+    companyName = BACKUPRESTORE_G_RESTOREALLCOMPANYNAME;
+    return true;
+}

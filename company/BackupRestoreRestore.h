@@ -1,0 +1,57 @@
+// The restore side of company backups: the member list of an archive, the
+// check of an archive before anything is written, the folder sets a restore
+// can make (a new company, a fresh employee folder) and the restore run.
+#pragma once
+
+#include <string>
+
+#include "company/BackupRestore.h"
+#include "platform/Memory.h"
+
+// One member of the archive shown in the restore window (a chain of handles).
+struct RestoreRec {
+    bool marked;
+    PStr<32> name;
+    LongInt size;  // data fork length plus resource fork length
+    LongWord created;
+    LongWord modified;
+    SmallInt category;
+    SmallInt index;  // the member's entry is 'Indx' 128 + index
+    Handle next;
+};
+
+extern Handle BACKUPRESTORE_FIRSTRESTORERECORD;
+extern SmallInt BACKUPRESTORE_RESTOREFILECOUNT;
+extern LongInt BACKUPRESTORE_RESTOREBYTECOUNT;
+extern Str255 BACKUPRESTORE_G_RESTOREALLCOMPANYNAME;
+
+// The file name every backup archive has.
+Str255 BackupArchiveName();
+
+void BACKUPRESTORE_DOWNLOADRESTORERECORDS(const Str255& archiveName, SmallInt vRefNum, LongInt dirID,
+                                          SmallInt& count);
+void BACKUPRESTORE_KILLRESTORERECORDS();
+void BACKUPRESTORE_MARKRECORDS(bool on);
+void BACKUPRESTORE_MARKSPECIFICTYPES(SmallInt category, bool on);
+bool BACKUPRESTORE_ANYTHING();
+bool BACKUPRESTORE_NOTEVERYTHING();
+void BACKUPRESTORE_CALCSELECTED();
+// Sorts the member list by the column of header item 18 to 23 (name first for all but 19).
+void BACKUPRESTORE_HANDLESORT(SmallInt item);
+void BACKUPRESTORE_DOTHERESTORESORT(bool byCreated, bool byModified, bool bySize, bool byCategory, bool byName);
+void BACKUPRESTORE_REMOVERESTOREHANDLE(Handle record);
+bool BACKUPRESTORE_NOTTHESAMECOMPANY(const Str255& archiveName, LongInt vRefNum, LongInt dirID);
+
+// Checks every index entry of the archive against the archive itself: each
+// entry is whole, its name is one good file name, and its forks lie inside the
+// archive's data fork. Empty when the archive can be restored from, else why not.
+std::string CheckRestoreArchive(const Str255& archiveName, LongInt dirID);
+
+bool BACKUPRESTORE_GETNEWFOLDEROPTIONS(bool& newCompany, Str255& name, bool forced);
+bool BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(bool newCompany, const Str255& name, LongInt& savedEmployeeDirID);
+// Writes every marked member back; false (after telling the person why) when
+// the archive is damaged and nothing was written.
+bool BACKUPRESTORE_RESTORETHEFILES(SmallInt vRefNum, LongInt dirID, bool clean, const Str255& archiveName);
+void BACKUPRESTORE_CLEANDIRECTORY();
+void BACKUPRESTORE_REBUILDEMPLOYEELIST();
+bool RestoreAll(Str255& companyName);

@@ -1,0 +1,478 @@
+// The backup archive of a company: its data fork holds every member's data
+// fork then resource fork, byte for byte, and its 'Indx' resources describe
+// them in order (company file, then the report, check-form, register and
+// employee folders). A second backup the same day replaces the first only
+// after the person agrees, and never before the new archive is whole; a
+// backup that fails part-way leaves the day's earlier archive as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/MainMenus.h"
+#include "company/BackupRestore.h"
+#include "platform/Folders.h"
+#include "platform/Platform.h"
+#include "tests/payrun/SampleCompanyFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+uint32_t Big32(const std::string& b, std::size_t at) {
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+           uint32_t(uint8_t(b[at + 3]));
+}
+uint16_t Big16(const std::string& b, std::size_t at) { return uint16_t(uint8_t(b[at]) << 8 | uint8_t(b[at + 1])); }
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// One member as the file system shows it.
+struct Member {
+    std::string name;
+    LongInt folder;
+    CatInfo info;
+};
+
+class Backup : public payruntest::SampleCompanyFolders {
+protected:
+    void SetUp() override {
+        SampleCompanyFolders::SetUp();
+        if (HasFatalFailure()) return;
+        // A scratch file and a sub-folder that no backup takes, and a file
+        // with a resource fork among the reports.
+        ASSERT_EQ(HCreate(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[3], Str255("Scratch"), FourCC("Payr"),
+                          FourCC("temp")),
+                  noErr);
+        LongInt sub = 0;
+        ASSERT_EQ(DirCreate(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[3], Str255("Old Reports"), &sub), noErr);
+        ASSERT_EQ(HCreate(kVolumeRefNum, sub, Str255("Hidden Report"), FourCC("Payr"), FourCC("PyRP")), noErr);
+        writeMember(3, "A Note", "note text", std::string(300, 'r'), FourCC("TEXT"));
+    }
+
+    void writeMember(int slot, const char* name, const std::string& data, const std::string& resource, OSType type) {
+        writeFileIn(GLOBALVARIABLES_ALTVREFS[slot], name, data, resource, type);
+    }
+    void writeFileIn(LongInt dirID, const char* name, const std::string& data, const std::string& resource,
+                     OSType type) {
+        FSSpec spec{};
+        FSMakeFSSpec(kVolumeRefNum, dirID, Str255(name), &spec);
+        FSpDelete(&spec);
+        ASSERT_EQ(FSpCreate(&spec, FourCC("ttxt"), type, 0), noErr);
+        SmallInt ref = 0;
+        ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), noErr);
+        LongInt count = LongInt(data.size());
+        FSWrite(ref, &count, data.data());
+        ASSERT_EQ(FSClose(ref), noErr);
+        std::vector<uint8_t> fork(resource.begin(), resource.end());
+        ASSERT_EQ(platform::WriteResourceFork(spec, fork), noErr);
+    }
+
+    // The day's archive (Linux path of its data fork), "" when missing.
+    std::string archivePath() {
+        SmallInt vRef = 0;
+        LongInt docs = 0, backups = 0, company = 0, day = 0;
+        if (FindFolder(kOnSystemDisk, kDocumentsFolderType, false, &vRef, &docs) != noErr) return "";
+        if (BACKUPRESTORE_RETURNFOLDERVREFNUM(backups, vRef, docs, Str255("Payroll Backups"), false) != noErr)
+            return "";
+        const Str255 companyFile(defaults().fileNames[kFileCompany]);
+        if (BACKUPRESTORE_RETURNFOLDERVREFNUM(company, vRef, backups, companyFile, false) != noErr) return "";
+        if (BACKUPRESTORE_RETURNFOLDERVREFNUM(day, vRef, company, Str255("12/12/26 backup"), false) != noErr)
+            return "";
+        dayFolder = day;
+        FSSpec spec{};
+        if (FSMakeFSSpec(kVolumeRefNum, day, Str255(kBackupArchiveName), &spec) != noErr) return "";
+        return platform::PathOfSpec(spec);
+    }
+    // The archive's 'Indx' resources, as stored (big-endian), in id order.
+    std::vector<std::string> indexEntries() {
+        std::vector<std::string> entries;
+        const SmallInt previous = CurResFile();
+        const SmallInt ref = HOpenResFile(0, dayFolder, Str255(kBackupArchiveName), fsRdPerm);
+        if (ref <= 0) return entries;
+        UseResFile(ref);
+        const SmallInt n = Count1Resources(kBackupIndexType);
+        for (SmallInt i = 0; i < n; ++i) {
+            Handle h = Get1Resource(kBackupIndexType, SmallInt(kFirstBackupIndexId + i));
+            if (!h) break;
+            entries.emplace_back(*h, std::size_t(GetHandleSize(h)));
+        }
+        CloseResFile(ref);
+        UseResFile(previous);
+        return entries;
+    }
+    // What a backup should hold, read from the folders: the company file,
+    // then the files of slots 3, 4, 2 and 1 in listing order, without
+    // sub-folders and scratch files.
+    std::vector<Member> expectedMembers() {
+        std::vector<Member> members;
+        Member company{defaults().fileNames[kFileCompany].utf8(), GLOBALVARIABLES_ALTVREFS[0], {}};
+        GetCatInfo(kVolumeRefNum, company.folder, 0, Str255(company.name), &company.info);
+        members.push_back(company);
+        for (int slot : {3, 4, 2, 1}) {
+            CatInfo info;
+            for (SmallInt n = 1; GetCatInfo(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[slot], n, Str255(), &info) == noErr;
+                 ++n)
+                if (!info.isFolder && info.finderInfo.fdType != FourCC("temp"))
+                    members.push_back({info.name.utf8(), GLOBALVARIABLES_ALTVREFS[slot], info});
+        }
+        return members;
+    }
+    // Files of the day's folder other than the archive (the work files of a run).
+    std::vector<std::string> strayFiles() {
+        std::vector<std::string> stray;
+        CatInfo info;
+        for (SmallInt n = 1; GetCatInfo(kVolumeRefNum, dayFolder, n, Str255(), &info) == noErr; ++n)
+            if (info.name.utf8() != kBackupArchiveName) stray.push_back(info.name.utf8());
+        return stray;
+    }
+
+    LongInt dayFolder = 0;
+};
+
+TEST_F(Backup, ArchiveHoldsEveryMemberAtItsOffsetsInOrder) {
+    BackupRecords();
+    EXPECT_TRUE(user.finished());
+    const std::string path = archivePath();
+    ASSERT_FALSE(path.empty());
+    const std::string data = ReadAll(path);
+    const std::vector<std::string> entries = indexEntries();
+    const std::vector<Member> members = expectedMembers();
+    ASSERT_EQ(entries.size(), members.size());
+    ASSERT_GE(members.size(), 5u);
+
+    uint32_t offset = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(members[i].name);
+        const std::string& e = entries[i];
+        ASSERT_EQ(e.size(), 80u);
+        EXPECT_EQ(std::string(e.data() + 1, uint8_t(e[0])), members[i].name);
+        const CatInfo& info = members[i].info;
+        const SmallInt category =
+            i == 0 ? SmallInt(kBackupCompanyFile) : BACKUPRESTORE_FIGUREFILETYPE(info.finderInfo.fdType);
+        EXPECT_EQ(int16_t(Big16(e, 34)), category);
+        EXPECT_EQ(Big32(e, 36), info.finderInfo.fdType);
+        EXPECT_EQ(Big32(e, 40), info.finderInfo.fdCreator);
+        EXPECT_EQ(Big32(e, 68), info.createDate);
+        EXPECT_EQ(Big32(e, 72), info.modDate);
+        EXPECT_EQ(Big32(e, 76), 0u);
+        // The forks follow one another without gaps.
+        const uint32_t dataStart = Big32(e, 52), dataEnd = Big32(e, 56), resStart = Big32(e, 60),
+                       resEnd = Big32(e, 64);
+        EXPECT_EQ(dataStart, offset);
+        EXPECT_EQ(resStart, dataEnd);
+        offset = resEnd;
+        ASSERT_LE(resEnd, data.size());
+        FSSpec spec{};
+        ASSERT_EQ(FSMakeFSSpec(kVolumeRefNum, members[i].folder, Str255(members[i].name), &spec), noErr);
+        std::vector<uint8_t> fork;
+        ASSERT_EQ(platform::ReadResourceFork(spec, fork), noErr);
+        EXPECT_EQ(data.substr(dataStart, dataEnd - dataStart), ReadAll(platform::PathOfSpec(spec)));
+        EXPECT_EQ(data.substr(resStart, resEnd - resStart), std::string(fork.begin(), fork.end()));
+    }
+    EXPECT_EQ(offset, data.size());
+}
+
+TEST_F(Backup, IndexEntryIsStoredByteForByte) {
+    // A report folder holding one member whose every field is known.
+    for (const Member& m : expectedMembers())
+        if (m.folder == GLOBALVARIABLES_ALTVREFS[3]) HDelete(kVolumeRefNum, m.folder, Str255(m.name));
+    writeMember(3, "A Note", "note", "rsrc!", FourCC("TEXT"));
+    FInfo finfo{FourCC("TEXT"), FourCC("ttxt"), 0x0100, {-3, 7}, 5};
+    ASSERT_EQ(HSetFInfo(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[3], Str255("A Note"), &finfo), noErr);
+    CatInfo company, note;
+    ASSERT_EQ(GetCatInfo(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[0], 0, defaults().fileNames[kFileCompany], &company),
+              noErr);
+    ASSERT_EQ(GetCatInfo(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[3], 0, Str255("A Note"), &note), noErr);
+
+    BackupRecords();
+    ASSERT_FALSE(archivePath().empty());
+    const std::vector<std::string> entries = indexEntries();
+    ASSERT_GE(entries.size(), 2u);
+
+    const uint32_t start = uint32_t(company.dataLength + company.resourceLength);
+    std::string golden(80, '\0');
+    golden[0] = 6;
+    golden.replace(1, 6, "A Note");
+    const auto put16 = [&golden](std::size_t at, uint16_t v) {
+        golden[at] = char(v >> 8);
+        golden[at + 1] = char(v);
+    };
+    const auto put32 = [&golden](std::size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) golden[at + std::size_t(i)] = char(v >> (24 - 8 * i));
+    };
+    put16(34, kBackupText);
+    golden.replace(36, 8, "TEXTttxt");
+    put16(44, 0x0100);
+    put16(46, uint16_t(-3));
+    put16(48, 7);
+    put16(50, 5);
+    put32(52, start);
+    put32(56, start + 4);
+    put32(60, start + 4);
+    put32(64, start + 9);
+    put32(68, note.createDate);
+    put32(72, note.modDate);
+    // Bytes after the name carry no meaning; the rest is compared exactly.
+    std::string stored = entries[1];
+    std::memset(stored.data() + 7, 0, 27);
+    EXPECT_EQ(stored, golden);
+}
+
+TEST_F(Backup, SecondBackupOfTheDayReplacesOnlyWhenTheQuestionIsAnswered) {
+    BackupRecords();
+    const std::string path = archivePath();
+    const std::string first = ReadAll(path);
+    writeMember(3, "Another Note", std::string(5000, 'n'), "", FourCC("TEXT"));
+
+    struct Case {
+        DialogItemIndex button;
+        bool replaced;
+    } cases[] = {{1, false}, {2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        user.clear();
+        user.expectDialog(1059).alertButton(c.button);
+        BackupRecords();
+        EXPECT_TRUE(user.finished());
+        const std::string now = ReadAll(path);
+        EXPECT_EQ(now == first, !c.replaced);
+        EXPECT_EQ(indexEntries().size(), expectedMembers().size() - (c.replaced ? 0 : 1));
+        EXPECT_TRUE(strayFiles().empty());
+    }
+}
+
+TEST_F(Backup, FailureAtAnyDiskStepKeepsTheEarlierArchive) {
+    BackupRecords();
+    const std::string path = archivePath();
+    const std::size_t firstCount = indexEntries().size();
+    writeMember(1, "Extra Member", std::string(20000, 'x'), "fork", FourCC("PPln"));
+
+    // The steps of a whole second backup, then a failure at each of them.
+    user.alertButton(2);
+    platform::test::FailNthWrite(0);
+    BackupRecords();
+    const long steps = platform::test::WriteSteps();
+    ASSERT_GT(steps, 3);
+    ASSERT_EQ(indexEntries().size(), firstCount + 1);
+    const std::string second = ReadAll(path);
+
+    // Steps spread over the run, and every one of the last (the swap).
+    std::vector<long> failing;
+    for (long n = 1; n < steps - 8; n += std::max(1L, steps / 8)) failing.push_back(n);
+    for (long n = std::max(1L, steps - 8); n <= steps; ++n) failing.push_back(n);
+    for (long n : failing) {
+        SCOPED_TRACE(n);
+        user.clear();
+        user.alertButton(2);
+        platform::test::FailNthWrite(n);
+        try {
+            user.alertButton(1);  // the note that the backup failed, when it does
+            BackupRecords();
+        } catch (const platform::ScriptFailure&) {
+        }
+        platform::test::FailNthWrite(0);
+        // Either the earlier archive or the new whole one stands, never part of one.
+        const std::string now = ReadAll(path);
+        EXPECT_TRUE(now == second) << "archive changed after failing step " << n;
+        EXPECT_TRUE(strayFiles().empty());
+    }
+}
+
+TEST_F(Backup, FileMenusBackUpTheOpenCompany) {
+    const struct {
+        void (*handler)(SmallInt);
+        SmallInt item;
+    } cases[] = {{&MAINMENUS_HANDLEFILE, 18}, {&MAINMENUS_HANDLEWIZARDFILE, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        if (!archivePath().empty()) HDelete(kVolumeRefNum, dayFolder, Str255(kBackupArchiveName));
+        c.handler(c.item);
+        EXPECT_TRUE(user.finished());
+        ASSERT_FALSE(archivePath().empty());
+        EXPECT_EQ(indexEntries().size(), expectedMembers().size());
+    }
+}
+
+TEST_F(Backup, PreferenceIsFourUntilSavedThenReadBack) {
+    BACKUPRESTORE_THEBACKUPPREFS = 0;
+    BACKUPRESTORE_LOADBUPREFS();
+    EXPECT_EQ(BACKUPRESTORE_THEBACKUPPREFS, 4);
+    BACKUPRESTORE_THEBACKUPPREFS = 0x01020003;
+    BACKUPRESTORE_SAVEBUPREFS();
+    BACKUPRESTORE_THEBACKUPPREFS = 0;
+    BACKUPRESTORE_LOADBUPREFS();
+    EXPECT_EQ(BACKUPRESTORE_THEBACKUPPREFS, 0x01020003);
+    // Stored big-endian under its name in "Pay Defaults".
+    const SmallInt ref = HOpenResFile(GLOBALVARIABLES_SYSDRIVE, GLOBALVARIABLES_PDVREFNUM, Str255("Pay Defaults"),
+                                      fsRdPerm);
+    ASSERT_GT(ref, 0);
+    Handle h = Get1Resource(FourCC("BUpf"), 128);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(std::string(*h, std::size_t(GetHandleSize(h))), std::string("\x01\x02\x00\x03", 4));
+    ResID id = 0;
+    ResType type = 0;
+    Str255 name;
+    GetResInfo(h, &id, &type, name);
+    EXPECT_EQ(name.utf8(), "version 11 backup prefs");
+    CloseResFile(ref);
+}
+
+TEST(BackupCategories, FinderTypesGiveTheirCategories) {
+    const struct {
+        const char* type;
+        SmallInt category;
+    } cases[] = {
+        {"Pr01", 0},  {"Pr08", 1},  {"TcRx", 2},  {"PPln", 3},  {"Eval", 4},  {"TEXT", 5},  {"EnTX", 6},
+        {"Pr06", 10}, {"Pr05", 11}, {"Pr04", 12}, {"PayC", 20}, {"PrEz", 22}, {"pref", 25}, {"Errs", 25},
+        {"PrSA", 28}, {"PW2q", 30}, {"PWPq", 30}, {"PReg", 32}, {"Preg", 32}, {"Flex", 32}, {"PrLo", 35},
+        {"PyRP", 40}, {"PyRB", 41}, {"text", 32766}, {"temp", 32766}, {"APPL", 32766},
+    };
+    for (const auto& c : cases) {
+        OSType t = 0;
+        for (int i = 0; i < 4; ++i) t = t << 8 | uint8_t(c.type[i]);
+        EXPECT_EQ(BACKUPRESTORE_FIGUREFILETYPE(t), c.category) << c.type;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The member reader: an entry read back from the archive writes the member
+// whole; an entry that is no plain name or whose forks lie outside the
+// archive writes nothing and leaves a file of that name as it was.
+class Retrieve : public Backup {
+protected:
+    void SetUp() override {
+        Backup::SetUp();
+        if (HasFatalFailure()) return;
+        BackupRecords();
+        ASSERT_FALSE(archivePath().empty());
+        ASSERT_EQ(DirCreate(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[3], Str255("Target"), &target), noErr);
+    }
+    // Entry i, as the restore holds it (host byte order).
+    BackupIndex entry(std::size_t i) {
+        const std::string stored = indexEntries().at(i);
+        Handle h = NewHandle(80);
+        std::memcpy(*h, stored.data(), 80);
+        PAYROLLVARIABLES_ADJRECORDBIGTOHOST(h, Str255("BackupIndexHndl"));
+        BackupIndex e{};
+        std::memcpy(&e, *h, 80);
+        DisposeHandle(h);
+        return e;
+    }
+    SmallInt retrieve(const BackupIndex& e) {
+        return BACKUPRESTORE_RETRIEVEFROMTOME(Str255(kBackupArchiveName), dayFolder, kVolumeRefNum, target, e);
+    }
+    std::vector<std::string> targetNames() {
+        std::vector<std::string> names;
+        CatInfo info;
+        for (SmallInt n = 1; GetCatInfo(kVolumeRefNum, target, n, Str255(), &info) == noErr; ++n)
+            names.push_back(info.name.utf8());
+        return names;
+    }
+    LongInt target = 0;
+};
+
+TEST_F(Retrieve, EveryMemberComesBackWholeOverAnOlderCopy) {
+    const std::vector<Member> members = expectedMembers();
+    writeFileIn(target, "A Note", "older", "older fork", FourCC("TEXT"));
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        SCOPED_TRACE(members[i].name);
+        ASSERT_EQ(retrieve(entry(i)), noErr);
+        FSSpec from{}, to{};
+        ASSERT_EQ(FSMakeFSSpec(kVolumeRefNum, members[i].folder, Str255(members[i].name), &from), noErr);
+        ASSERT_EQ(FSMakeFSSpec(kVolumeRefNum, target, Str255(members[i].name), &to), noErr);
+        EXPECT_EQ(ReadAll(platform::PathOfSpec(to)), ReadAll(platform::PathOfSpec(from)));
+        std::vector<uint8_t> a, b;
+        platform::ReadResourceFork(from, a);
+        platform::ReadResourceFork(to, b);
+        EXPECT_EQ(a, b);
+        CatInfo info;
+        ASSERT_EQ(GetCatInfo(kVolumeRefNum, target, 0, Str255(members[i].name), &info), noErr);
+        EXPECT_EQ(std::memcmp(&info.finderInfo, &members[i].info.finderInfo, sizeof(FInfo)), 0);
+        EXPECT_EQ(info.createDate, members[i].info.createDate);
+        EXPECT_EQ(info.modDate, members[i].info.modDate);
+    }
+    std::vector<std::string> names;
+    for (const Member& m : members) names.push_back(m.name);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> got = targetNames();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, names);
+}
+
+TEST_F(Retrieve, FailureAtAnyDiskStepLeavesTheOlderCopy) {
+    // Entry 1 is the report "A Note" (the company file is entry 0).
+    const BackupIndex note = entry(1);
+    ASSERT_EQ(Str255(note.name).utf8(), "A Note");
+    const std::string folder = fs::relative(platform::PathOfDirID(target), home()).string();
+    writeFileIn(target, "A Note", "older", "older fork", FourCC("TEXT"));
+    platform::test::FailNthWrite(0);
+    ASSERT_EQ(retrieve(note), noErr);
+    const long steps = platform::test::WriteSteps();
+    ASSERT_GT(steps, 2);
+    for (long n = 1; n <= steps; ++n) {
+        SCOPED_TRACE(n);
+        writeFileIn(target, "A Note", "older", "older fork", FourCC("TEXT"));
+        platform::test::FailNthWrite(n);
+        const SmallInt err = retrieve(note);
+        platform::test::FailNthWrite(0);
+        EXPECT_EQ(readFile(folder + "/A Note"), err == noErr ? "note text" : "older");
+        EXPECT_EQ(targetNames(), std::vector<std::string>{"A Note"});
+    }
+}
+
+TEST_F(Retrieve, DamagedEntryWritesNothing) {
+    const BackupIndex good = entry(1);
+    const LongInt size = LongInt(ReadAll(archivePath()).size());
+    writeFileIn(target, "x", "keep me", "", FourCC("TEXT"));
+    const struct {
+        const char* what;
+        const char* name;
+        LongInt dataStart, dataEnd, resStart, resEnd;
+        SmallInt err;
+    } cases[] = {
+        {"a path", ":x", good.dataStart, good.dataEnd, good.resStart, good.resEnd, bdNamErr},
+        {"the companions' names", "._x", good.dataStart, good.dataEnd, good.resStart, good.resEnd, bdNamErr},
+        {"an empty name", "", good.dataStart, good.dataEnd, good.resStart, good.resEnd, bdNamErr},
+        {"data past the end", "x", good.dataStart, size + 1, size + 1, size + 1, eofErr},
+        {"resource fork past the end", "x", good.dataStart, good.dataEnd, good.resStart, size + 100, eofErr},
+        {"a start past the end", "x", size + 10, size + 20, size + 20, size + 20, eofErr},
+        {"a negative start", "x", -5, good.dataEnd, good.resStart, good.resEnd, eofErr},
+        {"an end before the start", "x", good.dataEnd, good.dataStart, good.resStart, good.resEnd, eofErr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BackupIndex e = good;
+        e.name = PStr<32>(c.name);
+        e.dataStart = c.dataStart;
+        e.dataEnd = c.dataEnd;
+        e.resStart = c.resStart;
+        e.resEnd = c.resEnd;
+        EXPECT_EQ(retrieve(e), c.err);
+        EXPECT_EQ(targetNames(), std::vector<std::string>{"x"});
+        EXPECT_EQ(readFile(fs::relative(platform::PathOfDirID(target), home()).string() + "/x"), "keep me");
+    }
+
+    // Slashes in a name are part of the name: the member stays in the target
+    // folder and the folder above keeps its own file of the last part's name.
+    writeMember(3, "x", "above", "", FourCC("TEXT"));
+    BackupIndex e = good;
+    e.name = PStr<32>("../x");
+    EXPECT_EQ(retrieve(e), noErr);
+    EXPECT_EQ(targetNames(), (std::vector<std::string>{"../x", "x"}));
+    EXPECT_EQ(readFile(fs::relative(platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[3]), home()).string() + "/x"),
+              "above");
+}
+
+}  // namespace

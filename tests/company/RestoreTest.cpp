@@ -1,0 +1,434 @@
+// Restoring members of a backup archive: into the open company's folders by
+// category, only the marked ones, into a new company or a fresh employee
+// folder, each leaving the other companies as they were. A damaged archive
+// (data fork cut short, an offset past its end, a member name that is a path)
+// is refused as a whole with a message, and nothing is written.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "company/BackupRestoreRestore.h"
+#include "company/EditCompInfo.h"
+#include "platform/Dates.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/Navigation.h"
+#include "platform/Platform.h"
+#include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
+#include "storage/PayrollVariables.h"
+#include "tests/company/ScriptedAnswers.h"
+#include "tests/support/ScratchHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ScriptedUser;
+
+const std::string kPayroll = "Documents/Zeruvu Varezev";
+const std::string kArchives = "Archives";
+
+struct Member {
+    std::string name;
+    SmallInt category;
+    OSType type;
+    std::string data, res;
+};
+
+// A small backup of Beta: one member of each routing.
+const std::vector<Member> kMembers = {
+    {"Beta", kBackupCompanyFile, FourCC("PayC"), "company record", "company resources"},
+    {"Smith, Ann", kBackupEmployeeData, FourCC("Pr01"), "ann master", "ann resources"},
+    {"Smith, Ann Hist", kBackupPayHistory, FourCC("Pr08"), "ann history", ""},
+    {"Check Register", kBackupRegister, FourCC("PReg"), "register rows", ""},
+    {"Stored Payments", kBackupPayHistory, FourCC("Pr08"), "payments", ""},
+    {"Standard Check", kBackupCheckForm, FourCC("PrLo"), "layout", "layout resources"},
+    {"Quarter Report", kBackupFreeFormReport, FourCC("PyRP"), "report", ""},
+};
+
+using Tree = std::map<std::string, std::string>;
+
+class Restore : public ScratchHome {
+protected:
+    ScriptedUser& user = ScriptedUser::Get();
+
+    void SetUp() override {
+        ScratchHome::SetUp();
+        unsetenv(kDefaultWordVariable);
+        fs::create_directories(home() + "/" + kPayroll + "/Defaults ƒ");
+        fs::create_directories(home() + "/" + kPayroll + "/Tax Tables ƒ");
+        writeFile(kPayroll + "/CheckForms ƒ/Standard Check", "check form");
+        fs::create_directories(home() + "/Library/Application Support/Zavurozar/Forms");
+        fs::create_directories(home() + "/" + kArchives);
+        platform::SetClockForTesting(platform::MacSeconds(2026, 5, 14, 10, 30, 0));
+        ASSERT_TRUE(LocatePayrollFolders());
+        ASSERT_TRUE(LoadProgramDefaults());
+        for (const char* name : {"Acme", "Beta"}) ASSERT_TRUE(v10CreateNewCompany(name, true));
+        TheDefaults().companyName = PStr<32>("Beta");
+        // Beta is open; one employee file of its own is there before the restore.
+        writeFile(kPayroll + "/Beta/Employee Files ƒ/Jones, Bo", "bo master");
+    }
+    void TearDown() override {
+        BACKUPRESTORE_KILLRESTORERECORDS();
+        for (Handle* h : {&GLOBALVARIABLES_THEDEFAULTS, &GLOBALVARIABLES_THEACCDEFS, &GLOBALVARIABLES_CURRENTCOMPANY,
+                          &GLOBALVARIABLES_EFIELDSETUP, &GLOBALVARIABLES_G_VERSION10COMPINFO})
+            if (*h) DisposeHandle(*h);
+        ScratchHome::TearDown();
+    }
+
+    LongInt dirOf(const std::string& rel) { return platform::DirIDOfPath(home() + "/" + rel); }
+
+    // Writes an archive of members into Archives/fileName; damage may change
+    // the index entries or the data fork before they are written.
+    void makeArchive(const std::string& fileName, const std::vector<Member>& members,
+                     const std::function<void(std::vector<BackupIndex>&, std::string&)>& damage = {}) {
+        std::string dataFork;
+        std::vector<BackupIndex> entries;
+        for (const Member& m : members) {
+            BackupIndex e{};
+            e.name = PStr<32>(m.name);
+            e.category = m.category;
+            e.fileType = m.type;
+            e.creator = FourCC("DivA");
+            e.dataStart = LongInt(dataFork.size());
+            dataFork += m.data;
+            e.dataEnd = e.resStart = LongInt(dataFork.size());
+            dataFork += m.res;
+            e.resEnd = LongInt(dataFork.size());
+            e.created = platform::MacSeconds(2026, 4, 1, 9, 0, 0);
+            e.modified = platform::MacSeconds(2026, 4, 2, 9, 0, 0);
+            entries.push_back(e);
+        }
+        if (damage) damage(entries, dataFork);
+        writeFile(kArchives + "/" + fileName, dataFork);
+        FSSpec spec{};
+        ASSERT_EQ(FSMakeFSSpec(0, dirOf(kArchives), Str255(fileName), &spec), noErr);
+        FSpCreateResFile(&spec, kBackupArchiveCreator, kBackupArchiveType, 0);
+        const SmallInt previous = CurResFile();
+        const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+        ASSERT_GT(ref, 0);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            Handle h = NewHandle(sizeof(BackupIndex));
+            std::memcpy(*h, &entries[i], sizeof(BackupIndex));
+            PAYROLLVARIABLES_ADJRECORDHOSTTOBIG(h, Str255("BackupIndexHndl"));
+            AddResource(h, kBackupIndexType, SmallInt(kFirstBackupIndexId + i), Str255());
+        }
+        CloseResFile(ref);
+        UseResFile(previous);
+    }
+
+    // Loads the archive's members and marks those named (all when none are).
+    void load(const std::string& fileName, const std::vector<std::string>& marked = {}) {
+        SmallInt count = 0;
+        BACKUPRESTORE_DOWNLOADRESTORERECORDS(Str255(fileName), 0, dirOf(kArchives), count);
+        for (Handle h = BACKUPRESTORE_FIRSTRESTORERECORD; h; h = (**TypedHandle<RestoreRec>(h)).next) {
+            RestoreRec& r = **TypedHandle<RestoreRec>(h);
+            r.marked = marked.empty();
+            for (const std::string& name : marked)
+                if (r.name == name.c_str()) r.marked = true;
+        }
+    }
+    bool restore(const std::string& fileName, bool clean = false) {
+        return BACKUPRESTORE_RESTORETHEFILES(0, dirOf(kArchives), clean, Str255(fileName));
+    }
+
+    // Every file below a folder of the home (companions included), by path.
+    Tree tree(const std::string& rel) {
+        Tree t;
+        const fs::path root = home() + "/" + rel;
+        if (!fs::exists(root)) return t;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (entry.is_regular_file()) t[fs::relative(entry.path(), root).string()] = readFile(
+                                              rel + "/" + fs::relative(entry.path(), root).string());
+        return t;
+    }
+    Tree others(const std::string& company) {
+        Tree t = tree(kPayroll + "/" + company);
+        t["company file"] = readFile(kPayroll + "/Defaults ƒ/" + company);
+        return t;
+    }
+
+    // The member as restored: data fork, resource fork and Finder type.
+    void expectRestored(const std::string& folderRel, const std::string& name, const Member& m) {
+        SCOPED_TRACE(folderRel + "/" + name);
+        ASSERT_TRUE(exists(folderRel + "/" + name));
+        EXPECT_EQ(readFile(folderRel + "/" + name), m.data);
+        FSSpec spec{};
+        ASSERT_EQ(FSMakeFSSpec(0, dirOf(folderRel), Str255(name), &spec), noErr);
+        std::vector<uint8_t> res;
+        ASSERT_EQ(platform::ReadResourceFork(spec, res), noErr);
+        EXPECT_EQ(std::string(res.begin(), res.end()), m.res);
+        FInfo info{};
+        ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+        EXPECT_EQ(info.fdType, m.type);
+    }
+};
+
+TEST_F(Restore, EveryMemberGoesToTheOpenCompanysFolderOfItsCategory) {
+    makeArchive("Beta", kMembers);
+    const Tree acme = others("Acme");
+    load("Beta");
+    ASSERT_TRUE(restore("Beta"));
+
+    const std::string beta = kPayroll + "/Beta";
+    expectRestored(kPayroll + "/Defaults ƒ", "Beta", kMembers[0]);
+    expectRestored(beta + "/Employee Files ƒ", "Smith, Ann", kMembers[1]);
+    expectRestored(beta + "/Employee Files ƒ", "Smith, Ann Hist", kMembers[2]);
+    expectRestored(beta + "/Registers ƒ", "Check Register", kMembers[3]);
+    expectRestored(beta + "/Registers ƒ", "Stored Payments", kMembers[4]);  // by name, whatever its category
+    expectRestored(beta + "/CheckForms ƒ", "Standard Check", kMembers[5]);
+    expectRestored(beta + "/Reports ƒ", "Quarter Report", kMembers[6]);
+    EXPECT_EQ(readFile(beta + "/Employee Files ƒ/Jones, Bo"), "bo master");
+    EXPECT_EQ(others("Acme"), acme);
+}
+
+TEST_F(Restore, OnlyTheMarkedMembersAreWritten) {
+    makeArchive("Beta", kMembers);
+    const Tree acme = others("Acme");
+    const std::string companyFile = readFile(kPayroll + "/Defaults ƒ/Beta");
+    load("Beta", {"Smith, Ann Hist", "Quarter Report"});
+    ASSERT_TRUE(restore("Beta"));
+
+    expectRestored(kPayroll + "/Beta/Employee Files ƒ", "Smith, Ann Hist", kMembers[2]);
+    expectRestored(kPayroll + "/Beta/Reports ƒ", "Quarter Report", kMembers[6]);
+    EXPECT_FALSE(exists(kPayroll + "/Beta/Employee Files ƒ/Smith, Ann"));
+    EXPECT_FALSE(exists(kPayroll + "/Beta/Registers ƒ/Stored Payments"));
+    EXPECT_EQ(readFile(kPayroll + "/Defaults ƒ/Beta"), companyFile);
+    EXPECT_EQ(others("Acme"), acme);
+}
+
+TEST_F(Restore, AnEntryOfTheIndexGivesTheMembersSizeDatesAndCategory) {
+    makeArchive("Beta", kMembers);
+    load("Beta");
+    const RestoreRec& second = **TypedHandle<RestoreRec>((**TypedHandle<RestoreRec>(BACKUPRESTORE_FIRSTRESTORERECORD)).next);
+    EXPECT_EQ(second.name, "Smith, Ann");
+    EXPECT_EQ(second.size, LongInt(kMembers[1].data.size() + kMembers[1].res.size()));
+    EXPECT_EQ(second.category, kBackupEmployeeData);
+    EXPECT_EQ(second.index, 1);
+    EXPECT_EQ(second.created, platform::MacSeconds(2026, 4, 1, 9, 0, 0));
+    BACKUPRESTORE_CALCSELECTED();
+    EXPECT_EQ(BACKUPRESTORE_RESTOREFILECOUNT, SmallInt(kMembers.size()));
+}
+
+TEST_F(Restore, IntoANewCompanyNothingOfTheOpenCompanyIsWritten) {
+    makeArchive("Beta", kMembers);
+    const Tree acme = others("Acme");
+    const Tree beta = others("Beta");
+    const LongInt slot1 = GLOBALVARIABLES_ALTVREFS[1];
+    LongInt saved = 0;
+    ASSERT_TRUE(BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(true, Str255("Gamma"), saved));
+    EXPECT_EQ(saved, slot1);
+    load("Beta");
+    ASSERT_TRUE(restore("Beta"));
+    GLOBALVARIABLES_ALTVREFS[1] = saved;
+
+    const std::string gamma = kPayroll + "/Gamma";
+    expectRestored(kPayroll + "/Defaults ƒ", "Gamma", kMembers[0]);
+    expectRestored(gamma + "/Employee Files ƒ", "Smith, Ann", kMembers[1]);
+    expectRestored(gamma + "/Registers ƒ", "Check Register", kMembers[3]);
+    expectRestored(gamma + "/Registers ƒ", "Stored Payments", kMembers[4]);
+    expectRestored(gamma + "/CheckForms ƒ", "Standard Check", kMembers[5]);
+    expectRestored(gamma + "/Reports ƒ", "Quarter Report", kMembers[6]);
+    EXPECT_EQ(others("Beta"), beta);
+    EXPECT_EQ(others("Acme"), acme);
+}
+
+TEST_F(Restore, IntoAFreshEmployeeFolderTheOldOnesKeepNumberedNames) {
+    makeArchive("Beta", kMembers);
+    const Tree acme = others("Acme");
+    const std::string beta = kPayroll + "/Beta";
+    for (int run = 1; run <= 2; ++run) {
+        LongInt saved = 0;
+        ASSERT_TRUE(BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(false, Str255(), saved));
+        load("Beta", {"Smith, Ann"});
+        ASSERT_TRUE(restore("Beta"));
+    }
+    EXPECT_EQ(readFile(beta + "/Employee Files ƒ.1/Jones, Bo"), "bo master");
+    EXPECT_EQ(readFile(beta + "/Employee Files ƒ.2/Smith, Ann"), "ann master");
+    expectRestored(beta + "/Employee Files ƒ", "Smith, Ann", kMembers[1]);
+    EXPECT_FALSE(exists(beta + "/Employee Files ƒ/Jones, Bo"));
+    EXPECT_EQ(GLOBALVARIABLES_ALTVREFS[1], dirOf(beta + "/Employee Files ƒ"));
+    EXPECT_EQ(others("Acme"), acme);
+}
+
+TEST_F(Restore, ADamagedArchiveRestoresNothingAndSaysWhy) {
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<BackupIndex>&, std::string&)> damage;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"data fork cut short", [](std::vector<BackupIndex>&, std::string& data) { data.resize(data.size() - 5); },
+         "lies past its end"},
+        {"an offset past the end",
+         [](std::vector<BackupIndex>& e, std::string&) { e[3].dataEnd = e[3].resStart = 1 << 20; },
+         "lies past its end"},
+        {"a negative offset", [](std::vector<BackupIndex>& e, std::string&) { e[2].dataStart = -4; },
+         "lies past its end"},
+        {"a member named ../x", [](std::vector<BackupIndex>& e, std::string&) { e[1].name = PStr<32>("../x"); },
+         "cannot be restored (\"../x\")"},
+        {"a member named with a colon",
+         [](std::vector<BackupIndex>& e, std::string&) { e[1].name = PStr<32>("Registers ƒ:x"); },
+         "cannot be restored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeArchive("Beta", kMembers, c.damage);
+        const Tree beta = others("Beta");
+        const Tree acme = others("Acme");
+        const Tree archives = tree(kArchives);
+        load("Beta");
+        const std::size_t before = scriptedanswers::AlertCount();
+        user.alertButton(1);
+        EXPECT_FALSE(restore("Beta"));
+        const auto messages = scriptedanswers::AlertMessages(before);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find("Nothing was restored."), std::string::npos);
+        EXPECT_EQ(others("Beta"), beta);
+        EXPECT_EQ(others("Acme"), acme);
+        EXPECT_EQ(tree(kArchives), archives);
+        fs::remove_all(home() + "/" + kArchives);
+        fs::create_directories(home() + "/" + kArchives);
+    }
+}
+
+TEST_F(Restore, SortingByAColumnKeepsNameOrderAmongEqualKeys) {
+    makeArchive("Beta", kMembers);
+    load("Beta");
+    const auto names = [] {
+        std::vector<std::string> out;
+        for (Handle h = BACKUPRESTORE_FIRSTRESTORERECORD; h; h = (**TypedHandle<RestoreRec>(h)).next)
+            out.push_back((**TypedHandle<RestoreRec>(h)).name.utf8());
+        return out;
+    };
+    const std::pair<SmallInt, std::vector<std::string>> cases[] = {
+        {19, {"Beta", "Check Register", "Quarter Report", "Smith, Ann", "Smith, Ann Hist", "Standard Check",
+              "Stored Payments"}},
+        {23, {"Smith, Ann", "Smith, Ann Hist", "Stored Payments", "Beta", "Check Register", "Standard Check",
+              "Quarter Report"}},  // categories 0, 1, 1, 20, 32, 35, 40
+        {20, {"Beta", "Smith, Ann", "Standard Check", "Check Register", "Smith, Ann Hist", "Stored Payments",
+              "Quarter Report"}},  // largest first: 31, 23, 22, 13, 11, 8, 6 bytes
+    };
+    for (const auto& [item, expected] : cases) {
+        BACKUPRESTORE_HANDLESORT(item);
+        EXPECT_EQ(names(), expected) << item;
+    }
+}
+
+TEST_F(Restore, CategoryNames) {
+    const std::pair<SmallInt, const char*> names[] = {
+        {0, "Employee data"},      {6, "Encrypted text file"}, {12, "Employer paid items"}, {20, "Company file"},
+        {28, "Default Information"}, {41, "EZ Report file"},   {7, "Unknown"},              {32766, "Unknown"},
+        {-1, "Unknown"}};
+    for (const auto& [category, name] : names) EXPECT_EQ(BACKUPRESTORE_RETURNFILETYPE(category), name) << category;
+}
+
+// ---- The window --------------------------------------------------------------------------
+
+TEST_F(Restore, TheWindowRestoresTheMembersClickedInItsList) {
+    makeArchive("Beta", kMembers);
+    const Tree acme = others("Acme");
+    const std::string registerBefore = readFile(kPayroll + "/Beta/Registers ƒ/Check Register");
+    fs::create_directories("/tmp/rs-screens");
+    // The list (item 7) is hidden: rows are clicked at screen points.
+    const auto row = [&](int n) {
+        DialogPtr dialog = GetDialogFromWindow(user.frontWindow());
+        DialogItemType type = 0;
+        Handle handle = nullptr;
+        Rect list{};
+        GetDialogItem(dialog, 7, &type, &handle, &list);
+        if (list.left > 8192) OffsetRect(&list, -16384, 0);  // where a hidden item is kept
+        Point p{SmallInt(list.top + (n - 1) * 11 + 5), SmallInt(list.left + 40)};
+        SetPortWindowPort(user.frontWindow());
+        LocalToGlobal(&p);
+        return p;
+    };
+    user.waitDialog(11115).popup(3, 1).answerOpen("~/" + kArchives + "/Beta").then([&] {
+        user.clickAt(row(3))  // "Smith, Ann Hist"
+            .clickAt(row(2))  // "Smith, Ann"
+            .then([&] { EXPECT_EQ(BACKUPRESTORE_RESTOREFILECOUNT, 2); })
+            .pause(1)
+            .screenshot("/tmp/rs-screens/restore-window.png")
+            .clickItem(1);
+    });
+    BACKUPRESTORE_RESTORERECORDS(false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    expectRestored(kPayroll + "/Beta/Employee Files ƒ", "Smith, Ann", kMembers[1]);
+    expectRestored(kPayroll + "/Beta/Employee Files ƒ", "Smith, Ann Hist", kMembers[2]);
+    EXPECT_EQ(readFile(kPayroll + "/Beta/Registers ƒ/Check Register"), registerBefore);
+    EXPECT_EQ(others("Acme"), acme);
+}
+
+TEST_F(Restore, TheWindowAsksForSomethingMarkedAndCancelWritesNothing) {
+    makeArchive("Beta", kMembers);
+    const Tree beta = others("Beta");
+    const std::size_t before = scriptedanswers::AlertCount();
+    user.waitDialog(11115).popup(3, 1).answerOpen("~/" + kArchives + "/Beta").clickItem(1).alertButton(1).clickItem(9);
+    BACKUPRESTORE_RESTORERECORDS(false);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(scriptedanswers::AlertMessages(before), std::vector<std::string>{"Please select something to restore!"});
+    EXPECT_EQ(others("Beta"), beta);
+}
+
+TEST_F(Restore, TheWindowRestoresIntoANewCompanyNamedInItsDialog) {
+    makeArchive("Beta", kMembers);
+    const Tree beta = others("Beta");
+    const Tree acme = others("Acme");
+    const LongInt slot1 = GLOBALVARIABLES_ALTVREFS[1];
+    const std::size_t before = scriptedanswers::AlertCount();
+    user.waitDialog(11115).popup(3, 1).answerOpen("~/" + kArchives + "/Beta").clickItem(13).waitDialog(11116).clickItem(5);
+    scriptedanswers::Replace(user, "Gam:ma").clickItem(1).waitDialog(11115).clickItem(5).clickItem(1).alertButton(1);
+    BACKUPRESTORE_RESTORERECORDS(false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(scriptedanswers::AlertMessages(before),
+              std::vector<std::string>{"I have created a new company, called \"Gam-ma\".  Go to the Company tab to "
+                                       "switch to the restored data."});
+    expectRestored(kPayroll + "/Defaults ƒ", "Gam-ma", kMembers[0]);
+    expectRestored(kPayroll + "/Gam-ma/Employee Files ƒ", "Smith, Ann", kMembers[1]);
+    EXPECT_EQ(GLOBALVARIABLES_ALTVREFS[1], slot1);
+    EXPECT_EQ(others("Beta"), beta);
+    EXPECT_EQ(others("Acme"), acme);
+}
+
+TEST_F(Restore, AWholeCompanyIsRestoredAsANewCompanyFromTheCompanyChoice) {
+    makeArchive("Beta", kMembers);
+    const Tree beta = others("Beta");
+    const Tree acme = others("Acme");
+    user.waitDialog(11118);
+    scriptedanswers::Replace(user, "Delta").clickItem(1).waitDialog(11115);
+    user.popup(3, 1).answerOpen("~/" + kArchives + "/Beta").clickItem(5).clickItem(1);
+    Str255 name("Beta");
+    ASSERT_TRUE(RestoreAll(name));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(name, "Delta");
+    expectRestored(kPayroll + "/Defaults ƒ", "Delta", kMembers[0]);
+    expectRestored(kPayroll + "/Delta/Employee Files ƒ", "Smith, Ann", kMembers[1]);
+    expectRestored(kPayroll + "/Delta/Registers ƒ", "Stored Payments", kMembers[4]);
+    expectRestored(kPayroll + "/Delta/Reports ƒ", "Quarter Report", kMembers[6]);
+    EXPECT_EQ(others("Beta"), beta);
+    EXPECT_EQ(others("Acme"), acme);
+}
+
+TEST_F(Restore, AWholeCompanyRestoreCancelledInTheWindowChangesNothing) {
+    makeArchive("Beta", kMembers);
+    const Tree payroll = tree(kPayroll);
+    user.waitDialog(11118);
+    scriptedanswers::Replace(user, "Delta").clickItem(1).waitDialog(11115).clickItem(9);
+    Str255 name("Beta");
+    EXPECT_FALSE(RestoreAll(name));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(name, "Beta");
+    EXPECT_EQ(TheDefaults().fileNames[kFileCompany], "Beta");
+    EXPECT_EQ(tree(kPayroll), payroll);
+}
+
+}  // namespace
