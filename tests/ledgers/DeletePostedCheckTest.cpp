@@ -4,6 +4,8 @@
 // day at a time, and everything posting did for them goes back.
 #include <gtest/gtest.h>
 
+#include "tests/support/Screens.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -44,16 +46,7 @@ namespace spu = setprintunit;
 using namespace employeetest;
 using ledgertest::Day;
 
-// Where the pictures of the screens go: $PAYROLL_SCREENS, else "screens"
-// beside the program's resource file; a folder of their own in it.
-std::string ScreensFolder() {
-    const char* out = std::getenv("PAYROLL_SCREENS");
-    const std::string folder =
-        (out && *out ? fs::path(out) : fs::path(PAYROLL_RESOURCE_FILE).parent_path() / "screens").string() +
-        "/posted-checks";
-    fs::create_directories(folder);
-    return folder;
-}
+std::string ScreensFolder() { return testsupport::ScreensFolder("posted-checks"); }
 
 constexpr const char* kJane = "Doe, Jane";
 constexpr const char* kRick = "Roe, Rick";

@@ -6,6 +6,8 @@
 // already shown does nothing, and revert brings the stored check back.
 #include <gtest/gtest.h>
 
+#include "tests/support/Screens.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -38,16 +40,7 @@ constexpr const char* kWithout = "Lopez, Maria";
 constexpr SmallInt kPopup = 18;
 constexpr SmallInt kRevertMenuItem = 13;
 
-std::string ScreensFolder() {
-    std::string folder;
-    if (const char* out = std::getenv("PAYROLL_SCREENS"); out && *out)
-        folder = out;
-    else
-        folder = (fs::path(PAYROLL_RESOURCE_FILE).parent_path() / "screens").string();
-    folder += "/pay-history";
-    fs::create_directories(folder);
-    return folder;
-}
+std::string ScreensFolder() { return testsupport::ScreensFolder("pay-history"); }
 
 YTDRecord Row(SmallInt item, SmallInt kind, LongInt amount, LongInt hours) {
     YTDRecord r{};

@@ -20,6 +20,7 @@
 #include "platform/Sound.h"
 #include "platform/Windows.h"
 #include "tests/ledgers/LedgerFixture.h"
+#include "tests/support/Screens.h"
 #include "tests/support/ScratchHome.h"
 
 namespace {
@@ -47,17 +48,7 @@ Totals Now() {
             RECONCILER_NUMDEPOSITS, RECONCILER_CHECKAMOUNTS, RECONCILER_DEPOSITAMOUNTS};
 }
 
-// Where pictures of the screens go: PAYROLL_SCREENS, else "screens" beside
-// the program's resource file.
-std::string ScreensFolder() {
-    std::string folder;
-    if (const char* out = std::getenv("PAYROLL_SCREENS"); out && *out)
-        folder = out;
-    else
-        folder = (std::filesystem::path(PAYROLL_RESOURCE_FILE).parent_path() / "screens").string();
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+std::string ScreensFolder() { return testsupport::ScreensFolder(); }
 
 enum List { Checks, Deposits };
 

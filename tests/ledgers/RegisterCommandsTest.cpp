@@ -22,6 +22,7 @@
 #include "tests/ledgers/LedgerFixture.h"
 #include "tests/platform/PdfProbe.h"
 #include "tests/support/Packed.h"
+#include "tests/support/Screens.h"
 #include "tests/support/ScratchHome.h"
 
 namespace {
@@ -34,17 +35,7 @@ constexpr LongInt kDeposit = 1 << kRegFlagDeposit;
 constexpr LongInt kCleared = 1 << kRegFlagCleared;
 constexpr LongInt kDD = kDirectDepositPaycheckFlags;  // withdrawal + direct deposit
 
-// Where pictures of the screens go: PAYROLL_SCREENS, else "screens" beside
-// the program's resource file.
-std::string ScreensFolder() {
-    std::string folder;
-    if (const char* out = std::getenv("PAYROLL_SCREENS"); out && *out)
-        folder = out;
-    else
-        folder = (std::filesystem::path(PAYROLL_RESOURCE_FILE).parent_path() / "screens").string();
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+std::string ScreensFolder() { return testsupport::ScreensFolder(); }
 
 std::string DateText(LongWord date) {
     Str255 s;

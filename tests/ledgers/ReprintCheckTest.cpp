@@ -4,6 +4,8 @@
 // form stay as they were. And the gross and net pay of the check on screen.
 #include <gtest/gtest.h>
 
+#include "tests/support/Screens.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,16 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where the pictures of the screens go: $PAYROLL_SCREENS, else "screens"
-// beside the program's resource file; a folder of their own in it.
-std::string ScreensFolder() {
-    const char* out = std::getenv("PAYROLL_SCREENS");
-    const std::string folder =
-        (out && *out ? fs::path(out) : fs::path(PAYROLL_RESOURCE_FILE).parent_path() / "screens").string() +
-        "/posted-checks";
-    fs::create_directories(folder);
-    return folder;
-}
+std::string ScreensFolder() { return testsupport::ScreensFolder("posted-checks"); }
 
 constexpr const char* kLopez = "Lopez, Maria";
 
