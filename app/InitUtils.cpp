@@ -1753,6 +1753,7 @@ void INITUTILS_FILLMENUS() {
 
 #include "company/BackupRestore.h"
 #include "company/BackupRestoreRestore.h"
+#include "company/CompanyWizard.h"
 #include "company/MultiMainDLogsLogin.h"
 #include "platform/Controls.h"
 #include "platform/Events.h"
@@ -1770,7 +1771,12 @@ bool PlainLoadStartupCompany(const Str255& name, bool withChecks) {
     INITUTILS_LOADSTARTUPCOMPANY(name, withChecks);
     return true;
 }
-Str255 PlainNewCompanyWizard(const Str255&) { return Str255(); }
+// A new company: the new-company wizard; its name, empty when cancelled.
+Str255 RunNewCompanyWizard(const Str255&) {
+    Str255 name;
+    OpenNewCompanyWizard(name);
+    return name;
+}
 // Restoring a whole company: the restore window in its restore-all form.
 bool RestoreWholeCompany(const Str255& name) {
     Str255 companyName = name;
@@ -1780,7 +1786,7 @@ bool PlainFindCompanyFromEIN(Str255&) { return false; }
 
 CompanyChoiceServices gChoiceServices;
 void ResetChoiceServices() {
-    gChoiceServices = {&PlainLoadStartupCompany, &PlainNewCompanyWizard, &RestoreWholeCompany, &BackupRecords,
+    gChoiceServices = {&PlainLoadStartupCompany, &RunNewCompanyWizard, &RestoreWholeCompany, &BackupRecords,
                        &PlainFindCompanyFromEIN};
 }
 const GlobalReset kResetChoiceServices(&ResetChoiceServices);

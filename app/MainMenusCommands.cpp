@@ -361,8 +361,7 @@ void HandleFileMenuCommand(SmallInt item) {
     switch (item) {
     case 1:
         if (mode == kModeCompany) {
-            // Not built yet: OpenNewCompanyWizard — the new-company wizard.
-            NotBuilt(kFileMenu, item, "New Company");
+            EDITCOMPINFO_NEWCOMPANYFROMWIZARD();
         } else {
             // A new employee, as the tab's New icon makes one.
             MULTIMAINDLOGS_HANDLEEMPLOYEEICONCOMMAND(1000);

@@ -45,6 +45,7 @@ constexpr SmallInt kCleanQuestionAlert = 11180;
 constexpr SmallInt kQuestionAlert = 1059;
 constexpr LongInt kRowHeight = 11;
 constexpr LongInt kRowsShown = 21;
+constexpr SmallInt kPageRows = 20;  // rows a page part of the scroll bar moves
 
 enum : DialogItemIndex {
     kRestoreItem = 1,
@@ -424,12 +425,65 @@ void HandleItem(Window& w, DialogItemIndex item, bool& done, bool& accepted) {
     }
 }
 
+// Scrolls the list by delta rows within the scroll bar's range; true when it moved.
+bool ScrollList(Window& w, SmallInt delta) {
+    if (!w.scroll) return false;
+    const SmallInt before = GetControlValue(w.scroll);
+    const SmallInt value = std::clamp<SmallInt>(SmallInt(before + delta), GetControlMinimum(w.scroll),
+                                                GetControlMaximum(w.scroll));
+    if (value == before) return false;
+    SetControlValue(w.scroll, value);
+    return true;
+}
+
+// Marking by click and drag: the clicked row is toggled and its new mark is
+// given to every row the mouse passes over while the button is held; above
+// or below the list the list scrolls a row at a time. A click below the last
+// record toggles nothing and the drag clears the rows it passes over.
 void ClickInList(Window& w, Point local) {
-    Handle h = RecordOnRow(w, local.v);
-    if (!h) return;
-    Rec(h).marked = !Rec(h).marked;
+    WindowPtr window = GetDialogWindow(w.dialog);
+    bool state = false;
+    if (Handle h = RecordOnRow(w, local.v)) {
+        Rec(h).marked = !Rec(h).marked;
+        state = Rec(h).marked;
+    }
+    DrawWindow(w, true);
+    LongInt currentRow = (local.v - w.list.top) / kRowHeight;
+    GrafPtr previous = nullptr;
+    GetPort(&previous);
+    while (StillDown()) {
+        SetPortWindowPort(window);
+        Point mouse{};
+        GetMouse(&mouse);
+        SetPort(previous);
+        if (mouse.v < w.list.top) {
+            if (ScrollList(w, -1)) currentRow = -1;
+            mouse.v = SmallInt(w.list.top + 5);
+        } else if (mouse.v > w.list.bottom) {
+            if (ScrollList(w, 1)) currentRow = -1;
+            mouse.v = SmallInt(w.list.bottom - 5);
+        }
+        const LongInt row = (mouse.v - w.list.top) / kRowHeight;
+        if (row == currentRow) continue;
+        currentRow = row;
+        if (Handle h = RecordOnRow(w, mouse.v)) Rec(h).marked = state;
+        DrawWindow(w, true);
+    }
     BACKUPRESTORE_CALCSELECTED();
     InvalidateList(w);
+}
+
+// The scroll bar's action: arrows move a row, the page parts a page, and the
+// list is redrawn at once while the button is held.
+Window* gTrackedWindow = nullptr;
+void BACKUPRESTORE_HANDLERESTORESCROLL(ControlHandle control, ControlPartCode part) {
+    if (!gTrackedWindow || control != gTrackedWindow->scroll) return;
+    SmallInt delta = 0;
+    if (part == kControlUpButtonPart) delta = -1;
+    if (part == kControlDownButtonPart) delta = 1;
+    if (part == kControlPageUpPart) delta = -kPageRows;
+    if (part == kControlPageDownPart) delta = kPageRows;
+    if (delta != 0 && ScrollList(*gTrackedWindow, delta)) DrawWindow(*gTrackedWindow, true);
 }
 
 // Runs the window; true when the person chose Restore.
@@ -465,14 +519,10 @@ bool RunWindow(Window& w) {
                     continue;
                 }
                 if (control && control == w.scroll) {
-                    const SmallInt before = GetControlValue(w.scroll);
-                    TrackControl(w.scroll, local, nullptr);
-                    SmallInt value = before;
-                    if (controlPart == kControlUpButtonPart) value = SmallInt(before - 1);
-                    if (controlPart == kControlDownButtonPart) value = SmallInt(before + 1);
-                    if (controlPart == kControlPageUpPart) value = SmallInt(before - 20);
-                    if (controlPart == kControlPageDownPart) value = SmallInt(before + 20);
-                    if (controlPart != kControlIndicatorPart) SetControlValue(w.scroll, value);
+                    gTrackedWindow = &w;
+                    TrackControl(w.scroll, local,
+                                 controlPart == kControlIndicatorPart ? nullptr : &BACKUPRESTORE_HANDLERESTORESCROLL);
+                    gTrackedWindow = nullptr;
                     InvalidateList(w);
                     continue;
                 }

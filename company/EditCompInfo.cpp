@@ -380,6 +380,22 @@ LongInt TableMethodWord(const Str255& name, SmallInt folder) {
 
 }  // namespace
 
+// ---- Pieces shared with the new-company wizard's build ------------------------------------
+
+Str255 EDITCOMPINFO_COMPANYNAMEPROBLEM(const Str255& name, bool checkLength, bool checkExisting) {
+    return NameProblem(name, checkLength, checkExisting);
+}
+LongInt EDITCOMPINFO_MAKEFOLDER(LongInt parent, const Str255& name, bool allowExisting) {
+    return MakeFolder(parent, name, allowExisting);
+}
+OSErr EDITCOMPINFO_PUTRESOURCE(const Str255& name, LongInt dirID, ResType type, ResID id, const void* data, Size size,
+                               const char* typeName) {
+    return PutResource(name, dirID, type, id, data, size, typeName);
+}
+void EDITCOMPINFO_PUTAWAYOPENCOMPANY() { PutAwayOpenCompany(); }
+OSErr EDITCOMPINFO_WRITEOPENINGENTRY(LongInt registers) { return WriteOpeningEntry(registers); }
+void EDITCOMPINFO_SETCOMPANYFOLDERIDS() { SetCompanyFolderIDs(); }
+
 // ---- Items in bulk --------------------------------------------------------------------------
 
 OSErr WriteItemVersion(const Str255& fileName, LongInt dirID) {

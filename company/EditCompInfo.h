@@ -225,3 +225,25 @@ Str255 EDITCOMPINFO_XXGETFOLDERNAME(LongInt dirID, SmallInt vRefNum);
 OSErr InsertItemIntoItemFile(SmallInt kind, IncWithRec& rec, SmallInt& index);
 // Writes 'Ivrs' 128 = 2 into a file of folder dirID.
 OSErr WriteItemVersion(const Str255& fileName, LongInt dirID);
+
+// ---------------------------------------------------------------------------
+// Pieces of company creation that the new-company wizard's build shares.
+
+// Why name cannot name a new company: longer than kMaxCompanyNameLength
+// (checkLength), no plain file name, or (checkExisting) a company file in
+// "Defaults ƒ" or a folder in the payroll folder of that name exists. Empty
+// when it can.
+Str255 EDITCOMPINFO_COMPANYNAMEPROBLEM(const Str255& name, bool checkLength, bool checkExisting);
+// Creates folder name in parent (or finds it when allowExisting); 0 on failure.
+LongInt EDITCOMPINFO_MAKEFOLDER(LongInt parent, const Str255& name, bool allowExisting);
+// Replaces or adds resource (type, id) of the file (name, dirID) with size
+// bytes in host order, converted to stored order under typeName.
+OSErr EDITCOMPINFO_PUTRESOURCE(const Str255& name, LongInt dirID, ResType type, ResID id, const void* data, Size size,
+                               const char* typeName);
+// Saves and drops the open company's state-ID list, writes its identity
+// into its file and lets it go (nothing when no company is open).
+void EDITCOMPINFO_PUTAWAYOPENCOMPANY();
+// Writes the opening entry of the new "Check Register" of folder registers.
+OSErr EDITCOMPINFO_WRITEOPENINGENTRY(LongInt registers);
+// The folder ids of the file table from the folder table.
+void EDITCOMPINFO_SETCOMPANYFOLDERIDS();

@@ -7,6 +7,7 @@
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
 #include "app/NewPrefsStorage.h"
+#include "company/CompanyWizard.h"
 #include "company/EditCompInfoScreen.h"
 #include "company/EZEntryEditor.h"
 #include "company/EditCompInfoSwitch.h"
@@ -406,6 +407,51 @@ void EDITCOMPINFO_HANDLECOMPANYDIALOG(SmallInt item, const EventRecord& event) {
     }
 }
 
+void EDITCOMPINFO_NEWCOMPANYFROMWIZARD() {
+    GLOBALVARIABLES_G_CONVERTINGQUICKBOOKS = false;
+    // The open company's identity is kept before the wizard takes its place.
+    if (GLOBALVARIABLES_CURRENTCOMPANY && GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) >= Size(sizeof(NewCompRec))) {
+        const SmallInt previous = CurResFile();
+        const SmallInt ref = OpenCompanyResources(fsRdWrPerm);
+        if (ref > 0) {
+            PutRecord(kCompanyInfoType, *GLOBALVARIABLES_CURRENTCOMPANY, Size(sizeof(NewCompRec)), "NewCompHndl");
+            CloseResFile(ref);
+        }
+        if (previous > 0) UseResFile(previous);
+    }
+    Str255 name;
+    OpenNewCompanyWizard(name);
+    if (name.empty()) return;
+
+    DefaultBlock& defaults = TheDefaults();
+    defaults.fileNames[kFileCompany] = PStr<33>(name);
+    if (ListHandle list = GLOBALVARIABLES_EZEMPLIST) {
+        LDelRow(0, 0, list);
+        EDITCOMPINFO_BUILDFILELIST(GLOBALVARIABLES_ALTVREFS[0], 99, 0, list);
+    }
+    if (MenuRef companies = GLOBALVARIABLES_NEWP7MENUS[7]) {
+        AppendMenu(companies, Str255("x"));
+        SetMenuItemText(companies, CountMenuItems(companies), name);
+    }
+    if (GLOBALVARIABLES_EZWINDOW) SetWTitle(EZWindow(), name);
+    INITUTILS_COMPANYFOLDER = name;
+    INITUTILS_COMPANYFOLDER += ":";
+    INITUTILS_GETALTVREFS(true);
+    const LongInt employees = GLOBALVARIABLES_ALTVREFS[1];
+    GLOBALVARIABLES_THEERR = CARBONSUPPORT_CREATE(Str255(kMasterListFileName), employees, kCompanyCreator,
+                                                  kEmployeeListFileType);
+    SmallInt master = 0;
+    if (CARBONSUPPORT_FSOPEN(Str255(kMasterListFileName), employees, &master) == noErr) {
+        UTILITIES_BUILDEMPLOYEELISTS(employees, 7, master, nullptr);
+        FSClose(master);
+    }
+    // The new company's check form and check numbers replace the old one's.
+    GLOBALVARIABLES_CHECKNUMBER = UTILITIES_GETHIGHCHECKNUM(Str255(defaults.fileNames[kFileRegister]), 0);
+    ReadTemplateFile(Str255(defaults.fileNames[kFileCheckForm]), GLOBALVARIABLES_ALTVREFS[4]);
+    if (GLOBALVARIABLES_EZDATAHANDLE && GLOBALVARIABLES_G_CURRENTMODE == kModeCompany) EDITCOMPINFO_FILLCOMPANYEZSCREEN();
+    InvalEZWindow();
+}
+
 void EDITCOMPINFO_HANDLECOMPANYICONCOMMAND(SmallInt command) {
     switch (command) {
     case 1100: EditBankInfo(); break;
@@ -444,12 +490,7 @@ void EDITCOMPINFO_HANDLECOMPANYICONCOMMAND(SmallInt command) {
         // Not built yet: OpenErrorChecker — the error-checking rules editor.
         utilities::NotAvailable("Error Checking");
         break;
-    case 1107:
-        // Not built yet: OpenNewCompanyWizard — the new-company wizard; with
-        // it the company's identity is first written to 'CmpI' 128 and the
-        // new company is made the open one.
-        utilities::NotAvailable("New Company");
-        break;
+    case 1107: EDITCOMPINFO_NEWCOMPANYFROMWIZARD(); break;
     default: break;
     }
 }

@@ -19,6 +19,10 @@ bool EDITCOMPINFO_DUMPCOMPANYEZSCREEN(bool dropStateList);
 void EDITCOMPINFO_HANDLECOMPANYDIALOG(SmallInt item, const EventRecord& event);
 // Company command 1100-1107; other numbers do nothing.
 void EDITCOMPINFO_HANDLECOMPANYICONCOMMAND(SmallInt command);
+// A new company through the wizard: keeps the open company's identity, runs
+// the wizard and, when it built a company, shows that company in the main
+// window (its companies list, title, folders, employee list and check form).
+void EDITCOMPINFO_NEWCOMPANYFROMWIZARD();
 // Drops the department and group entries with an empty title from the
 // company file. False when the file could not be rewritten (it then stands).
 bool EDITCOMPINFO_REMOVEBLANKS();

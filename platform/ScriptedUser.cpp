@@ -32,6 +32,8 @@ struct ScriptedUser::Step {
     ControlPartCode part = 0;
     int hold = 0;
     Point point{0, 0};  // ClickAt: global; DragControl: local target
+    bool drags = false;  // ClickAt: the mouse is held while it moves to target
+    Point target{0, 0};  // ClickAt with drags: global point of the release
     EventModifiers mods = 0;
     SmallInt dh = 0, dv = 0;
     std::string text;  // MacRoman: typed text; UTF-8: titles, expected texts, paths
@@ -258,7 +260,11 @@ std::string ScriptedUser::Step::describe() const {
     case Kind::ClickControl:
         return "click control " + (controlTitle.empty() ? std::to_string(control) : Quote(controlTitle));
     case Kind::DragControl: return "drag control " + (controlTitle.empty() ? std::to_string(control) : Quote(controlTitle));
-    case Kind::ClickAt: return "click at " + std::to_string(point.h) + " " + std::to_string(point.v);
+    case Kind::ClickAt:
+        if (drags)
+            return "drag at " + std::to_string(point.h) + " " + std::to_string(point.v) + " to " +
+                   std::to_string(target.h) + " " + std::to_string(target.v);
+        return "click at " + std::to_string(point.h) + " " + std::to_string(point.v);
     case Kind::ClickTitle: return "click title";
     case Kind::ClickClose: return "click close";
     case Kind::ClickZoom: return "click zoom";
@@ -362,6 +368,15 @@ ScriptedUser& ScriptedUser::dragControl(int number, Point localTo) {
     s.kind = Step::Kind::DragControl;
     s.control = number;
     s.point = localTo;
+    return add(s);
+}
+ScriptedUser& ScriptedUser::dragAt(Point fromGlobal, Point toGlobal, int hold) {
+    Step s;
+    s.kind = Step::Kind::ClickAt;
+    s.point = fromGlobal;
+    s.drags = true;
+    s.target = toGlobal;
+    s.hold = hold;
     return add(s);
 }
 ScriptedUser& ScriptedUser::clickAt(Point global, EventModifiers modifiers) {
@@ -695,6 +710,19 @@ void ScriptedUser::parse(const std::string& scriptText) {
                     s.control = int(number(2));
                 s.point = to;
                 add(s);
+            } else if (word(1) == "at") {
+                Point from{SmallInt(number(3)), SmallInt(number(2))};
+                if (word(4) != "to") throw bad("\"to\" is missing");
+                Point to{SmallInt(number(6)), SmallInt(number(5))};
+                int hold = 4;
+                if (t.size() > 7) {
+                    if (word(7) != "hold") throw bad("\"hold\" expected");
+                    hold = int(number(8, 0, kMaxHoldPolls));
+                    end(9);
+                } else {
+                    end(7);
+                }
+                dragAt(from, to, hold);
             } else {
                 throw bad("unknown drag");
             }
@@ -952,7 +980,13 @@ bool ScriptedUser::takeOne(Step& s) {
         PostClick(from, 0, 1, 4, to);
         return true;
     }
-    case Step::Kind::ClickAt: PostClick(s.point, s.mods, 1, 0, s.point); return true;
+    case Step::Kind::ClickAt:
+        if (s.drags) {
+            PostClick(s.point, s.mods, 1, s.hold, s.target);
+        } else {
+            PostClick(s.point, s.mods, 1, 0, s.point);
+        }
+        return true;
     case Step::Kind::ClickTitle: {
         Point g = partPoint(TitleBarRect(front));
         PostClick(g, 0, 1, 0, g);

@@ -5,6 +5,7 @@
 // is refused as a whole with a message, and nothing is written.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,8 @@
 #include "company/BackupRestoreRestore.h"
 #include "company/EditCompInfo.h"
 #include "platform/Dates.h"
+#include "platform/Controls.h"
+#include "platform/Events.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/Navigation.h"
@@ -366,6 +369,95 @@ TEST_F(Restore, TheWindowRestoresTheMembersClickedInItsList) {
     expectRestored(kPayroll + "/Beta/Employee Files ƒ", "Smith, Ann Hist", kMembers[2]);
     EXPECT_EQ(readFile(kPayroll + "/Beta/Registers ƒ/Check Register"), registerBefore);
     EXPECT_EQ(others("Acme"), acme);
+}
+
+// Rows are marked by dragging over them (the drag takes the clicked row's new
+// mark), the list scrolls while the mouse is held below it, and the scroll
+// bar's arrows move the list while they are held.
+TEST_F(Restore, DraggingMarksRowsAndHeldScrollArrowsMoveTheList) {
+    std::vector<Member> many;
+    for (int i = 0; i < 30; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Member %02d", i + 1);
+        many.push_back({name, kBackupEmployeeData, FourCC("Pr01"), "data", ""});
+    }
+    makeArchive("Beta", many);
+    WindowPtr window = nullptr;
+    Rect list{};
+    // The global point of row n (from 1) of the list.
+    const auto row = [&](int n) {
+        Point p{SmallInt(list.top + (n - 1) * 11 + 5), SmallInt(list.left + 40)};
+        SetPortWindowPort(window);
+        LocalToGlobal(&p);
+        return p;
+    };
+    const auto markedNames = [] {
+        std::vector<std::string> names;
+        for (Handle h = BACKUPRESTORE_FIRSTRESTORERECORD; h; h = (**TypedHandle<RestoreRec>(h)).next)
+            if ((**TypedHandle<RestoreRec>(h)).marked) names.emplace_back(Str255((**TypedHandle<RestoreRec>(h)).name).bytes());
+        return names;
+    };
+    ControlHandle scroll = nullptr;
+    int scrollNumber = 0;
+    user.waitDialog(11115).popup(3, 1).answerOpen("~/" + kArchives + "/Beta").then([&] {
+        window = user.frontWindow();
+        DialogItemType type = 0;
+        Handle handle = nullptr;
+        GetDialogItem(GetDialogFromWindow(window), 7, &type, &handle, &list);
+        if (list.left > 8192) OffsetRect(&list, -16384, 0);  // where a hidden item is kept
+        const std::vector<ControlHandle> controls = platform::ControlsOf(window);
+        for (std::size_t n = 0; n < controls.size(); ++n)
+            if (GetControlMaximum(controls[n]) == 9) {
+                scroll = controls[n];
+                scrollNumber = int(n) + 1;
+            }
+        ASSERT_NE(scroll, nullptr);
+        Point below = row(21);
+        below.v = SmallInt(below.v + 40);
+        user.dragAt(row(2), row(5), 6)
+            .then([&] {
+                EXPECT_EQ(markedNames(), (std::vector<std::string>{"Member 02", "Member 03", "Member 04", "Member 05"}));
+                EXPECT_EQ(BACKUPRESTORE_RESTOREFILECOUNT, 4);
+            })
+            .dragAt(row(3), row(4), 4)  // from a marked row: clears 3 and 4
+            .then([&] { EXPECT_EQ(markedNames(), (std::vector<std::string>{"Member 02", "Member 05"})); })
+            .dragAt(row(20), below, 4)  // held below the list: scrolls and marks what comes up
+            .then([&] {
+                EXPECT_GT(GetControlValue(scroll), 0);
+                const std::vector<std::string> names = markedNames();
+                EXPECT_EQ(names.size(), 4u + std::size_t(GetControlValue(scroll)));  // 2, 5, 20, 21 and one a scroll
+                EXPECT_EQ(names.back(), "Member " + std::to_string(21 + GetControlValue(scroll)));
+                SetControlValue(scroll, 0);
+            })
+            .clickControl(scrollNumber, kControlDownButtonPart, 3)
+            .then([&] { EXPECT_EQ(GetControlValue(scroll), 4); })  // the press and three held repeats
+            .clickControl(scrollNumber, kControlPageDownPart)
+            .then([&] { EXPECT_EQ(GetControlValue(scroll), 9); })  // a page, but not past the last row
+            .clickItem(9);
+    });
+    BACKUPRESTORE_RESTORERECORDS(false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+}
+
+// The pop-up lists the open company's dated backup folders (the newest
+// chosen); choosing one loads the archive in it.
+TEST_F(Restore, ADatedBackupIsChosenFromThePopup) {
+    makeArchive(kBackupArchiveName, kMembers);
+    const std::string dated = "Documents/Payroll Backups/Beta/05-13-26 backup";
+    fs::create_directories(home() + "/" + dated);
+    for (const std::string prefix : {"", "._"})
+        fs::copy_file(home() + "/" + kArchives + "/" + prefix + kBackupArchiveName,
+                      home() + "/" + dated + "/" + prefix + kBackupArchiveName);
+    fs::create_directories(home() + "/Documents/Payroll Backups/Beta/05-14-26 backup");  // empty: nothing to load
+    user.waitDialog(11115)
+        .expectItemValue(3, 4)
+        .popup(3, "05-13-26")
+        .then([] { EXPECT_EQ(BACKUPRESTORE_RESTOREFILECOUNT, 0); })
+        .clickItem(5)  // Mark All
+        .clickItem(1);
+    BACKUPRESTORE_RESTORERECORDS(false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    expectRestored(kPayroll + "/Beta/Employee Files ƒ", "Smith, Ann", kMembers[1]);
 }
 
 TEST_F(Restore, TheWindowAsksForSomethingMarkedAndCancelWritesNothing) {

@@ -52,8 +52,8 @@ TEST_F(ScriptedUserTest, BadLinesAreRefusedWithTheirLineNumber) {
         "type \"say \\\"hi\\\"\"\nkey pagedown\nmenu 129 3\nmenu \"Edit\" \"Copy\"\npopup item 5 choose 2\n"
         "popup item 5 \"Two\"\nalert button 2\nopen \"~/a\"\nopen cancel\nsave \"/tmp/b\"\nsave cancel\n"
         "wait dialog 1216\nwait window \"Payroll\"\nwait alert\npause 30\nresume\nsuspend\nexpect dialog 1\n"
-        "expect item 3 \"x\"\nexpect value 4 1\n");
-    EXPECT_EQ(user.pendingSteps(), 30u);
+        "expect item 3 \"x\"\nexpect value 4 1\ndrag at 10 20 to 30 40\ndrag at 10 20 to 30 40 hold 9\n");
+    EXPECT_EQ(user.pendingSteps(), 32u);
 }
 
 TEST_F(ScriptedUserTest, NumbersOutsideTheirRangeAreRefusedNotWrapped) {
@@ -63,6 +63,7 @@ TEST_F(ScriptedUserTest, NumbersOutsideTheirRangeAreRefusedNotWrapped) {
         "wait dialog 95536",         "click item 65537",          "double-click item 1 at 70000 0",
         "click at 10 -40000",        "click control 70000",       "click control 1 part 65536",
         "click control 1 hold 2000000000", "click control 1 hold -1", "drag control 1 to 5 99999",
+        "drag at 1 2 to 3 4 hold 5000",
         "drag title by 40000 0",     "grow by 0 -32769",          "menu 95536 1",
         "popup item 5 choose 65538", "alert button 65537",        "expect dialog 65536",
         "expect item 65539 \"x\"",   "expect value 4 32768",      "pause -1",

@@ -1,0 +1,314 @@
+// The new-company wizard's window: Cancel before any answer is stored ends
+// at once; Next and Back walk the eight panes with their titles, progress
+// and buttons; the cancel and finish questions keep the person where they
+// were when they choose to go on; the federal tax ids come from the tax tables.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "company/CompanyWizard.h"
+#include "platform/Dialogs.h"
+#include "platform/Memory.h"
+#include "platform/QuickDraw.h"
+#include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
+#include "taxtables/engine/RBQueries.h"
+#include "taxtables/engine/RivodadiEngine.h"
+#include "tests/company/ScriptedAnswers.h"
+#include "tests/support/Screens.h"
+#include "tests/taxtables/TaxFile2026.h"
+#include "ui/MyIconUtils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ScriptedUser;
+
+constexpr DialogItemIndex kCompanyNameItem = 23;
+constexpr DialogItemIndex kStatePopupItem = 28;
+constexpr DialogItemIndex kPayPeriodPopupItem = 42;
+constexpr DialogItemIndex kEmployeeNameItem = 21;
+constexpr DialogItemIndex kEmployeeWageItem = 51;
+
+struct PaneView {
+    const char* name;
+    SmallInt progress;
+};
+const PaneView kPaneViews[] = {
+    {"Welcome", 20},           {"Company Information", 119}, {"Income Items", 208}, {"Deduction Items", 306},
+    {"Employer Paid Items", 408}, {"Employees", 473},        {"Link to Quickbooks", 547}, {"Finish", 576},
+};
+
+class WizardFrame : public taxtest::TaxFile2026 {
+protected:
+    ScriptedUser& user = ScriptedUser::Get();
+
+    // Runs the wizard to its end with the steps given so far; the name it returned.
+    std::string run() {
+        Str255 name("unchanged");
+        OpenNewCompanyWizard(name);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(COMPANYWIZARD_WIZARDDIALOG, nullptr);
+        return std::string(name.bytes());
+    }
+    // Answers the company page (pane 2, shown): a name, a state and a pay period.
+    ScriptedUser& answerCompanyPage(const std::string& name) {
+        return user.clickItem(kCompanyNameItem).type(name).popup(kStatePopupItem, 5).popup(kPayPeriodPopupItem, 2);
+    }
+    // From Welcome to pane 3 with the company page answered.
+    ScriptedUser& toIncomePane() {
+        user.waitDialog(kWizardDialog).clickItem(kWizardNextItem);
+        return answerCompanyPage("Acme Tools").clickItem(kWizardNextItem);
+    }
+    // Every file and folder below the scratch home.
+    std::set<std::string> everything() const {
+        std::set<std::string> all;
+        for (const auto& e : fs::recursive_directory_iterator(home())) all.insert(e.path().string());
+        return all;
+    }
+    static std::string title() { return platform::WindowTitleUtf8(GetDialogWindow(COMPANYWIZARD_WIZARDDIALOG)); }
+    static std::string titleOf(const char* pane) { return std::string("Payroll Setup Utility - ") + pane; }
+    static int icons() { return myiconutils::WindowIconCount(GetDialogWindow(COMPANYWIZARD_WIZARDDIALOG)); }
+    static bool enabled(DialogItemIndex item) {
+        ControlHandle control = nullptr;
+        GetDialogItemAsControl(COMPANYWIZARD_WIZARDDIALOG, item, &control);
+        return control && IsControlActive(control);
+    }
+};
+
+TEST_F(WizardFrame, CancelBeforeAnyAnswerIsStoredEndsAtOnce) {
+    struct Case {
+        const char* where;
+        bool toCompanyPage;
+    } cases[] = {{"Welcome", false}, {"Company Information, name typed", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const auto before = everything();
+        const std::size_t alerts = scriptedanswers::AlertCount();
+        user.waitDialog(kWizardDialog);
+        // The company page stores its answers only when it is left.
+        if (c.toCompanyPage) user.clickItem(kWizardNextItem).clickItem(kCompanyNameItem).type("Acme Tools");
+        user.clickItem(kWizardCancelItem);
+        EXPECT_EQ(run(), "");
+        EXPECT_EQ(scriptedanswers::AlertCount(), alerts);
+        EXPECT_EQ(FrontWindow(), nullptr);
+        EXPECT_EQ(everything(), before);
+    }
+}
+
+TEST_F(WizardFrame, NextAndBackWalkThePanesWithTitleProgressAndButtons) {
+    std::vector<std::string> seen;
+    auto look = [&](SmallInt pane) {
+        user.then([&, pane] {
+            const PaneView& v = kPaneViews[pane - 1];
+            SCOPED_TRACE(v.name);
+            EXPECT_EQ(COMPANYWIZARD_CURRENTPANE, pane);
+            EXPECT_EQ(title(), titleOf(v.name));
+            EXPECT_EQ(user.itemValue(kWizardProgressItem), v.progress);
+            EXPECT_EQ(user.itemText(kWizardNextItem), pane == kPaneFinish ? "Finish" : "Next");
+            EXPECT_EQ(enabled(kWizardBackItem), pane != kPaneWelcome);
+            EXPECT_EQ(platform::IsDialogItemHidden(COMPANYWIZARD_WIZARDDIALOG, kWizardProgressItem),
+                      pane == kPaneFinish);
+            // The help icon on every pane, the pane's picture on the first and the last.
+            EXPECT_EQ(icons(), pane == kPaneWelcome || pane == kPaneFinish ? 2 : 1);
+            seen.push_back(v.name);
+        });
+    };
+    user.waitDialog(kWizardDialog);
+    look(kPaneWelcome);
+    for (SmallInt pane = kPaneCompany; pane <= kPaneFinish; ++pane) {
+        user.clickItem(kWizardNextItem);
+        look(pane);
+        if (pane == kPaneCompany) answerCompanyPage("Acme Tools");
+    }
+    for (SmallInt pane = kPaneLink; pane >= kPaneWelcome; --pane) {
+        user.clickItem(kWizardBackItem);
+        look(pane);
+    }
+    // Back and the Finish label do nothing on Welcome.
+    user.clickItem(kWizardBackItem).clickItem(kWizardFinishStepItem);
+    look(kPaneWelcome);
+    // A name is stored now: Cancel asks first.
+    user.clickItem(kWizardCancelItem).alertButton(1);
+    EXPECT_EQ(run(), "");
+    EXPECT_EQ(seen.size(), 16u);
+}
+
+TEST_F(WizardFrame, CancelAfterANameWasStoredAsksFirst) {
+    const auto before = everything();
+    toIncomePane().clickItem(kWizardCancelItem).waitAlert().then([&] {
+        const platform::ShownAlert* shown = user.lastAlert();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->kind, kAlertCautionAlert);
+        EXPECT_EQ(shown->texts, (std::vector<std::string>{"Are you sure you want to quit?",
+                                                           "All data entered to this point will be lost."}));
+        EXPECT_EQ(shown->buttons, (std::vector<std::string>{"Quit Setup", "Continue with setup"}));
+    });
+    // Going on keeps the pane and its answers.
+    user.alertButton(2).then([&] {
+        EXPECT_EQ(title(), titleOf("Income Items"));
+        EXPECT_EQ(std::string((**COMPANYWIZARD_WIZARDCOMPANY).entries[kCWName].bytes()), "Acme Tools");
+    });
+    user.clickItem(kWizardCancelItem).alertButton(1);
+    EXPECT_EQ(run(), "");
+    EXPECT_EQ(everything(), before);
+}
+
+TEST_F(WizardFrame, FinishBeforeTheLastPaneAsksAndCanGoOn) {
+    toIncomePane().clickItem(kWizardFinishStepItem).waitAlert().then([&] {
+        const platform::ShownAlert* shown = user.lastAlert();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->texts,
+                  (std::vector<std::string>{"Setup is not complete, finish anyway?",
+                                            "Information not entered at this time can be entered from within the "
+                                            "payroll application."}));
+        EXPECT_EQ(shown->buttons, (std::vector<std::string>{"Finish", "Continue with setup"}));
+    });
+    user.alertButton(2).then([&] {
+        EXPECT_EQ(COMPANYWIZARD_CURRENTPANE, kPaneIncome);
+        EXPECT_EQ(title(), titleOf("Income Items"));
+    });
+    user.clickItem(kWizardCancelItem).alertButton(1);
+    EXPECT_EQ(run(), "");
+}
+
+TEST_F(WizardFrame, TabFromTheLastEmployeeFieldWrapsToTheName) {
+    toIncomePane();
+    for (int i = 0; i < 3; ++i) user.clickItem(kWizardNextItem);
+    user.then([] { ASSERT_EQ(COMPANYWIZARD_CURRENTPANE, kPaneEmployees); })
+        .clickItem(kEmployeeWageItem)
+        .key("tab")
+        .then([] { EXPECT_EQ(GetDialogKeyboardFocusItem(COMPANYWIZARD_WIZARDDIALOG), kEmployeeNameItem); })
+        .clickItem(kWizardCancelItem)
+        .alertButton(1);
+    EXPECT_EQ(run(), "");
+}
+
+TEST_F(WizardFrame, FederalTaxIdsComeFromTheTaxTables) {
+    COMPANYWIZARD_FINDFEDERALTAXIDS();
+    struct Expected {
+        LongInt id;
+        bool employer;
+        SmallInt kind;
+    } found[] = {{COMPANYWIZARD_FEDERALTAXTYPEID, false, 1},
+                 {COMPANYWIZARD_SOCIALSECURITYTAXTYPEID, false, 2},
+                 {COMPANYWIZARD_MEDICARETAXTYPEID, false, 3},
+                 {COMPANYWIZARD_FUTATAXTYPEID, true, 1}};
+    for (const Expected& e : found) {
+        SCOPED_TRACE(e.kind);
+        RBTaxItemHndl item = RBReturnTaxItem(e.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(e.employer ? (**item).employerType : (**item).deductionType, e.kind);
+        EXPECT_EQ(RBReturnStateIDFromRBItem(e.id), 0);  // federal
+        RBClearTaxList(&item);
+    }
+    // Without tax tables there are none.
+    RBCloseRivodadi();
+    COMPANYWIZARD_FINDFEDERALTAXIDS();
+    for (LongInt id : {COMPANYWIZARD_FEDERALTAXTYPEID, COMPANYWIZARD_SOCIALSECURITYTAXTYPEID,
+                       COMPANYWIZARD_MEDICARETAXTYPEID, COMPANYWIZARD_FUTATAXTYPEID})
+        EXPECT_EQ(id, -1);
+}
+
+// With the payroll folder set in place, so that the wizard can build.
+class WizardFrameBuild : public WizardFrame {
+protected:
+    const std::string kPayroll = "Documents/Zeruvu Varezev";
+    void SetUp() override {
+        WizardFrame::SetUp();
+        unsetenv(kDefaultWordVariable);
+        fs::create_directories(home() + "/" + kPayroll + "/Defaults ƒ");
+        writeFile(kPayroll + "/CheckForms ƒ/Standard Check", "check form");
+        fs::create_directories(home() + "/Library/Application Support/Zavurozar/Forms");
+        ASSERT_TRUE(LocatePayrollFolders());
+        ASSERT_TRUE(LoadProgramDefaults());
+    }
+    void TearDown() override {
+        for (Handle* h : {&GLOBALVARIABLES_THEDEFAULTS, &GLOBALVARIABLES_THEACCDEFS, &GLOBALVARIABLES_CURRENTCOMPANY,
+                          &GLOBALVARIABLES_EFIELDSETUP, &GLOBALVARIABLES_G_VERSION10COMPINFO})
+            if (*h) DisposeHandle(*h);
+        WizardFrame::TearDown();
+    }
+};
+
+// Next on the last pane builds the company and ends the wizard with its
+// name; the accounting link chosen becomes the menu's, and only then.
+TEST_F(WizardFrameBuild, NextOnTheLastPaneBuildsAndTheLinkChoiceFollows) {
+    struct Case {
+        const char* name;
+        SmallInt menuBefore;
+        SmallInt acctLink;
+        SmallInt menuAfter;
+    } cases[] = {{"Link Three", 0, 3, 3}, {"Link None", 3, 1, 0}, {"Link Four", 0, 4, 5}, {"Link Other", 3, 2, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GLOBALVARIABLES_MENULINKTO = c.menuBefore;
+        user.waitDialog(kWizardDialog).clickItem(kWizardNextItem);
+        answerCompanyPage(c.name);
+        for (int i = 0; i < 6; ++i) user.clickItem(kWizardNextItem);
+        user.then([&] {
+            ASSERT_EQ(COMPANYWIZARD_CURRENTPANE, kPaneFinish);
+            COMPANYWIZARD_ACCTLINK = c.acctLink;
+        });
+        user.clickItem(kWizardNextItem);
+        EXPECT_EQ(run(), c.name);
+        EXPECT_TRUE(exists(kPayroll + "/Defaults ƒ/" + c.name));
+        EXPECT_EQ(GLOBALVARIABLES_MENULINKTO, c.menuAfter);
+    }
+    // A cancelled wizard leaves the link as it was.
+    GLOBALVARIABLES_MENULINKTO = 0;
+    toIncomePane().clickItem(kWizardCancelItem).alertButton(1);
+    EXPECT_EQ(run(), "");
+    EXPECT_EQ(GLOBALVARIABLES_MENULINKTO, 0);
+}
+
+// The help icon does nothing without the help file (it is looked for again
+// on each click); with it, the help viewer's absence is told.
+TEST_F(WizardFrameBuild, HelpIconNeedsTheHelpFile) {
+    // The wizard opens in the same place each time: where its icon will be.
+    Point icon{};
+    {
+        DialogPtr d = GetNewDialog(kWizardDialog, nullptr, kFirstWindowOfClass);
+        ASSERT_NE(d, nullptr);
+        const Rect r = platform::DialogItemRect(d, kWizardHelpItem);
+        SetPortWindowPort(GetDialogWindow(d));
+        icon = Point{SmallInt((r.top + r.bottom) / 2), SmallInt((r.left + r.right) / 2)};
+        LocalToGlobal(&icon);
+        DisposeDialog(d);
+    }
+    const std::size_t alerts = scriptedanswers::AlertCount();
+    user.waitDialog(kWizardDialog).clickAt(icon);
+    user.then([this] { writeFile(kPayroll + "/Defaults ƒ/" + kQuickHelpFileName, "help"); });
+    user.clickAt(icon).alertButton(1).clickItem(kWizardCancelItem);
+    EXPECT_EQ(run(), "");
+    EXPECT_EQ(scriptedanswers::AlertMessages(alerts),
+              (std::vector<std::string>{"\"Quick Help\" is not available in this version of the program."}));
+}
+
+// Pictures of the Welcome and Finish panes for a person to look at.
+TEST_F(WizardFrame, WelcomeAndFinishPanesArePictured) {
+    const std::string folder = testsupport::ScreensFolder("company-wizard");
+    auto picture = [&](const std::string& file) {
+        user.then([folder, file] {
+            EXPECT_EQ(platform::WritePortPNG(reinterpret_cast<GrafPtr>(GetWindowPort(GetDialogWindow(COMPANYWIZARD_WIZARDDIALOG))),
+                                   folder + "/" + file),
+                      noErr);
+        });
+    };
+    user.waitDialog(kWizardDialog);
+    picture("pane1-welcome.png");
+    toIncomePane();
+    picture("pane3-in-the-frame.png");
+    for (int i = 0; i < 5; ++i) user.clickItem(kWizardNextItem);
+    picture("pane8-finish.png");
+    user.clickItem(kWizardCancelItem).alertButton(1);
+    EXPECT_EQ(run(), "");
+    EXPECT_TRUE(fs::exists(folder + "/pane8-finish.png"));
+}
+
+}  // namespace
