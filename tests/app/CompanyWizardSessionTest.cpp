@@ -1,0 +1,145 @@
+// A whole session that starts a new company: the company choice's New…
+// runs the wizard (the company's identity, the standard items, two
+// employees), the company it builds opens, and its employees' checks are
+// calculated on the Process Payroll tab.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "company/CompanyWizard.h"
+#include "payrun/QueueUtils.h"
+#include "tests/app/ProgramRunFixture.h"
+#include "tests/support/Packed.h"
+#include "tests/support/Screens.h"
+
+namespace {
+
+using namespace programrun;
+
+const std::string kPayroll = "Documents/Zeruvu Varezev";
+const std::string kCompany = "Maple Street Bakery";
+
+class CompanyWizardSession : public ProgramRun {};
+
+TEST_F(CompanyWizardSession, TheWizardBuildsACompanyThatOpensAndPays) {
+    const std::string screens = testsupport::ScreensFolder("company-wizard-session");
+    user.waitAlert().alertButton(1);  // install a new payroll folder
+    user.waitDialog(kAgreementDialog).clickItem(2);
+    FormsProgramMissing(user);
+    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceNewItem);
+
+    // Welcome, then the company's identity.
+    user.waitDialog(kWizardDialog).clickItem(kWizardNextItem);
+    user.type(kCompany)
+        .clickItem(25).type("12 Maple Street")
+        .clickItem(27).type("Harrisburg")
+        .popup(28, "Pennsylvania")
+        .clickItem(29).type("17101")
+        .clickItem(40).type("23-4567890")
+        .popup(42, "Biweekly")
+        .screenshot(screens + "/company.png")
+        .clickItem(kWizardNextItem);
+    // The incomes: vacation and sick pay besides the wages; the deductions and
+    // employer items as offered.
+    user.clickItem(19).clickItem(22).clickItem(kWizardNextItem);
+    user.screenshot(screens + "/deductions.png").clickItem(kWizardNextItem);
+    user.clickItem(kWizardNextItem);
+    // Two employees: Ann Baker by the hour, Bob Carter on a salary.
+    user.type("Ann Baker")
+        .clickItem(22).type("123-45-6789")
+        .clickItem(51).type("18.00")
+        .clickItem(31).type("1")
+        .clickItem(57)
+        .clickItem(58)
+        .type("Bob Carter")
+        .clickItem(22).type("987-65-4321")
+        .clickItem(54)
+        .clickItem(51).type("2000.00")
+        .screenshot(screens + "/employees.png")
+        .clickItem(58)
+        .clickItem(kWizardNextItem);
+    user.clickItem(kWizardNextItem);  // no accounting link
+    user.screenshot(screens + "/finish.png").clickItem(kWizardNextItem);
+
+    // The new company opens.
+    user.waitDialog(735).type("payclerk").key("return");
+    user.waitDialog(19004).clickItem(2);
+    user.waitAlert().alertButton(1);  // this year's holiday dates: Update Now
+    user.then([&] {
+        EXPECT_EQ(Str255(TheDefaults().fileNames[kFileCompany]).utf8(), kCompany);
+        user.clickAt(Point{47, 360});  // the Process Payroll tab
+        user.then([&] {
+            // Ann's check for 40 hours, Bob's for his salary, both into the queue.
+            clickRow(RowOf("Baker, Ann"));
+            user.type("40").key("tab");
+            user.menu(15007, 3);
+            user.then([&] {
+                clickRow(RowOf("Carter, Bob"));
+                user.menu(15007, 3);
+                user.screenshot(screens + "/pay-run.png");
+                user.then([&] {
+                    const auto queued = queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]);
+                    ASSERT_EQ(queued.size(), 2u);
+                    const LongInt expected[] = {72000, 200000};
+                    for (std::size_t k = 0; k < 2; ++k) {
+                        SCOPED_TRACE(k);
+                        const LongInt gross = Packed(queued[k].entry.gross);
+                        const LongInt net = Packed(queued[k].entry.net);
+                        EXPECT_EQ(gross, expected[k]);
+                        // Social security and Medicare alone take 7.65 %.
+                        EXPECT_GT(net, 0);
+                        EXPECT_LT(net, gross - gross * 765 / 10000 + 1);
+                    }
+                    user.menu(15001, 20);
+                    user.expectDialog(1017).alertButton(1);
+                });
+            });
+        });
+    });
+    runToEnd();
+    if (HasFatalFailure()) return;
+
+    // Every file of the new company.
+    const std::string folder = kPayroll + "/" + kCompany;
+    for (const std::string& file :
+         {kPayroll + "/Defaults ƒ/" + kCompany, folder + "/Employee Files ƒ/Income Sources",
+          folder + "/Employee Files ƒ/Deduction Types", folder + "/Employee Files ƒ/Employer Contributions",
+          folder + "/Employee Files ƒ/Default Stationery", folder + "/Employee Files ƒ/Baker, Ann",
+          folder + "/Employee Files ƒ/Baker, Ann.RECS", folder + "/Employee Files ƒ/Carter, Bob",
+          folder + "/Employee Files ƒ/Carter, Bob.RECS", folder + "/Employee Files ƒ/QBLinks",
+          folder + "/Registers ƒ/Check Register"})
+        EXPECT_TRUE(exists(file)) << file;
+    for (const char* sub : {"Reports ƒ", "CheckForms ƒ"})
+        EXPECT_TRUE(fs::is_directory(home() + "/" + folder + "/" + sub)) << sub;
+}
+
+// On the Company tab, File > New Company runs the wizard; Finish on the
+// Income Items pane asks first, then builds the company, which the main
+// window shows at once: its title, its row among the companies, its folders
+// and its (empty) employee list.
+TEST_F(CompanyWizardSession, FromTheCompanyTabTheNewCompanyTakesTheWindow) {
+    FirstStart();
+    user.clickAt(Point{47, 46});  // the Company tab
+    user.menu(15001, 1);
+    user.waitDialog(kWizardDialog).clickItem(kWizardNextItem);
+    user.type("Harbor Freight Co").popup(28, "Colorado").popup(42, "Weekly").clickItem(kWizardNextItem);
+    user.clickItem(kWizardFinishStepItem);
+    user.waitAlert().alertButton(1);  // "Setup is not complete, finish anyway?": Finish
+    user.then([&] {
+        EXPECT_NE(user.frontDialogID(), kWizardDialog) << user.describeScreen();
+        EXPECT_EQ(Str255(TheDefaults().fileNames[kFileCompany]).utf8(), "Harbor Freight Co");
+        EXPECT_EQ(platform::WindowTitleUtf8(EZWindow()), "Harbor Freight Co");
+        EXPECT_GE(RowOf("Harbor Freight Co"), 0);
+        EXPECT_GE(RowOf("Sample Company"), 0);
+        EXPECT_EQ(GLOBALVARIABLES_ALTVREFS[1],
+                  platform::DirIDOfPath(home() + "/" + kPayroll + "/Harbor Freight Co/Employee Files ƒ"));
+        EXPECT_TRUE(exists(kPayroll + "/Harbor Freight Co/Employee Files ƒ/Master List"));
+        user.menu(15001, 20);
+    });
+    runToEnd();
+}
+
+}  // namespace
