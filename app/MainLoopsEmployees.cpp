@@ -17,6 +17,7 @@
 #include "company/EditCompInfoSwitch.h"
 #include "company/LotsOfEmps.h"
 #include "company/MultiMainDLogs.h"
+#include "items/V11VEAssistantTab.h"
 #include "ledgers/ACHSupport.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewEditYTD.h"
@@ -332,11 +333,13 @@ void HandleEmployeeList() {
             }
             if (!NEWEDITYTD_SWAPEMPYTDDATA(false, Cell{previous, 0})) ReselectRow(list, previous);
             break;
+        case kModePayrollItems:
+            // The grid shows the view of the row chosen; false re-selects the previous row.
+            if (!V11VEASSISTANT_HANDLEVEEMPLOYEESWAP()) ReselectRow(list, previous);
+            break;
         default:
-            // Not built yet: V11VEASSISTANT_HANDLEVEEMPLOYEESWAP (Payroll Items
-            // tab, false re-selects the previous row) and
-            // HUMANRESOURCES_V14HANDLEHREMPLOYEESWITCH (HR tab) — the tab's
-            // employee follows the list.
+            // Not built yet: HUMANRESOURCES_V14HANDLEHREMPLOYEESWITCH (HR tab) —
+            // the tab's employee follows the list.
             break;
     }
 }

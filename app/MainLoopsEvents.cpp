@@ -20,6 +20,7 @@
 #include "company/MultiMainDLogs.h"
 #include "hr/HumanResources.h"
 #include "items/BitChecker.h"
+#include "items/V11VEAssistantTab.h"
 #include "ledgers/NewEditYTD.h"
 #include "ledgers/V9Registers.h"
 #include "payrun/ProcessPayroll.h"
@@ -144,10 +145,9 @@ bool IdleWork() {
             blinking = true;
         }
     }
-    // Not built yet: the items editor's text field (Payroll Items tab) and
-    // the open state-ID box (Company tab) blink here.
+    // Not built yet: the open state-ID box (Company tab) blinks here.
     if (GLOBALVARIABLES_G_CURRENTMODE == kModePayrollItems) {
-        // Not built yet: V11VEASSISTANT_CHECKVEWIDENMODE — the items editor tracks the mouse.
+        V11VEASSISTANT_CHECKVEWIDENMODE();  // the pointer over a column divider
     } else {
         MAINLOOPS_CHECKEZCURSOR();
     }
@@ -357,9 +357,11 @@ void ContentClick(EventRecord& event, WindowPtr window, bool& handled) {
 void MouseDown(EventRecord& event, bool& handled) {
     WindowPtr window = nullptr;
     const WindowPartCode part = FindWindow(event.where, &window);
-    if (window && window == EZWindow() && GLOBALVARIABLES_G_CURRENTMODE == kModePayrollItems) {
-        // Not built yet: V11VEASSISTANT_HANDLEVARIABLEEDITOREVENT — the items
-        // editor takes clicks in the main window first on the Payroll Items tab.
+    // On the Payroll Items tab the grid takes clicks in the main window first.
+    if (window && window == EZWindow() && GLOBALVARIABLES_G_CURRENTMODE == kModePayrollItems &&
+        V11VEASSISTANT_HANDLEVARIABLEEDITOREVENT(&event, 0)) {
+        handled = true;
+        return;
     }
     if (window && window == GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW)) {
         TOOLBARSUPPORT_HANDLETOOLBAR(event);
@@ -401,9 +403,10 @@ void KeyDown(EventRecord& event, bool& handled) {
     const uint8_t ch = uint8_t(event.message & charCodeMask);
     const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
     // Not built yet: the process-payroll wizard takes the keys when it is in front.
-    if (mode == kModePayrollItems) {
-        // Not built yet: V11VEASSISTANT_HANDLEVARIABLEEDITOREVENT — the items
-        // editor gets the key first (Command-C, V, X included).
+    // The Payroll Items tab gets the key first (Command-C, V, X included).
+    if (mode == kModePayrollItems && V11VEASSISTANT_HANDLEVARIABLEEDITOREVENT(&event, 0)) {
+        handled = true;
+        return;
     }
     if ((event.modifiers & cmdKey) && mode != kModeWizardPayroll) {
         uint8_t key = ch;
@@ -618,6 +621,11 @@ void MAINLOOPS_HANDLEEZWINDOW(SmallInt item, EventRecord& event) {
     // 7. The help button.
     if (item == kMainHelpItem) {
         HandleIconHelp(true, false);
+        return;
+    }
+    // The Payroll Items tab's own items (its display pop-up).
+    if (mode == kModePayrollItems && item > kMainSharedItems) {
+        V11VEASSISTANT_HANDLEVARIABLEEDITOREVENT(&event, item);
         return;
     }
     // The Company tab's own items.
@@ -886,9 +894,12 @@ bool MAINLOOPS_USESMALLDIALOGBOLD(SmallInt mode, SmallInt item) {
 
 void DispatchIconCommand(SmallInt command) {
     // Not built yet: the other tabs' icon commands —
-    // V11VEASSISTANT_HANDLEPAYROLLITEMSICONCOMMAND (1200-1299),
     // V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND (1501-1599) and
     // HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND (2100-2199).
+    if (command >= 1200 && command <= 1299) {
+        V11VEASSISTANT_HANDLEPAYROLLITEMSICONCOMMAND(command);
+        return;
+    }
     if (command >= 1000 && command <= 1099) {
         MULTIMAINDLOGS_HANDLEEMPLOYEEICONCOMMAND(command);
         return;

@@ -26,6 +26,7 @@
 #include "hr/HumanResources.h"
 #include "items/BitChecker.h"
 #include "items/V11VEAssistant.h"
+#include "items/V11VEAssistantTab.h"
 #include "ledgers/NewEditYTD.h"
 #include "payrun/ProcessPayroll.h"
 #include "payrun/SetPrintUnit.h"
@@ -506,8 +507,7 @@ void MAINLOOPS_OPENPAYROLLITEMSTAB(SmallInt) {
         HCreate(0, folder, Str255(kDeductionTypesName), kItemFileCreator, kDeductionItemsFileType);
         HCreate(0, folder, Str255(kEmployerContributionsName), kItemFileCreator, kEmployerItemsFileType);
     }
-    // Not built yet: V11VEASSISTANT_INITIALIZEVARIABLEEDITOR — builds the
-    // item editor of the tab (its table, panes and fields).
+    V11VEASSISTANT_INITIALIZEVARIABLEEDITOR();  // the item table, the grid and the view
     MAINLOOPS_RESIZEEMPLIST();
     SetItemSize(10, 10);
     SetItemSize(16, 10);

@@ -11,6 +11,7 @@
 #include "app/MainMenus.h"
 #include "app/NewPrefsStorage.h"
 #include "app/ToolbarSupport.h"
+#include "items/V11VEAssistantTab.h"
 #include "reports/framework/ReportCriteria.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoScreen.h"
@@ -592,8 +593,9 @@ bool MAINLOOPS_CLOSELIABILITIESTAB(SmallInt) {
 }
 
 bool MAINLOOPS_CLOSEPAYROLLITEMSTAB(SmallInt newMode) {
-    // Not built yet: V11VEASSISTANT_SHUTDOWNVARIABLEEDITOR — ends the item
-    // editor, saving its pending changes; false keeps the tab open.
+    // The tab writes the view's settings back and brings back the employee
+    // who was current when it opened; false would keep the tab open.
+    if (!V11VEASSISTANT_SHUTDOWNVARIABLEEDITOR()) return false;
     FreeTabTextFields();
     RemoveCommonMenus();
     SizeCompact(newMode);

@@ -6,6 +6,7 @@
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
+#include "items/V11VEAssign.h"
 #include "ledgers/ACHSupport.h"
 #include "ledgers/NewEditYTD.h"
 #include "payrun/QueueUtils.h"
@@ -154,8 +155,9 @@ void Quit() {
         GLOBALVARIABLES_DONEFLAG = true;
         break;
     }
-    // Not built yet: V11VEASSISTANT_SHUTDOWNVARIABLEEDITOR — on the Payroll
-    // Items tab the item editor saves its changes; a refusal clears the flag.
+    // On the Payroll Items tab the settings of the view shown are written
+    // back (the tab itself stays open: the quit may still be refused).
+    if (mode == kModePayrollItems) V11VEASSISTANT_SAVEVARIABLEEDITTOFILE();
 
     // 2. Checks waiting in the payroll queue: queued in this session, or left
     // in the open company's queue by an earlier one.

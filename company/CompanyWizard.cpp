@@ -666,6 +666,7 @@ void OpenNewCompanyWizard(Str255& companyName) {
         }
     }
     DisposeDialog(dialog);
+    COMPANYWIZARD_RELEASEPAGEMENUS();
     gSeparator = nullptr;
     COMPANYWIZARD_WIZARDDIALOG = nullptr;
     COMPANYWIZARD_WIZARDLIST = nullptr;  // it went with the window

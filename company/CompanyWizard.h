@@ -222,6 +222,8 @@ void COMPANYWIZARD_HANDLEDEDUCTIONPANE(EventRecord* event, DialogItemIndex item)
 void COMPANYWIZARD_HANDLECONTRIBUTIONPANE(EventRecord* event, DialogItemIndex item);
 // The default deduction and employer choices of the chosen state.
 void COMPANYWIZARD_INITIALIZEDEFAULTS();
+// Lets the pop-up menus of the pages go (when the wizard closes).
+void COMPANYWIZARD_RELEASEPAGEMENUS();
 // Forgets which sub-page the company and item pages show (before they are built).
 void COMPANYWIZARD_RESETPAGEMEMORY();
 Str255 COMPANYWIZARD_WIZARDGETITEMNAME(SmallInt index, SmallInt kind);

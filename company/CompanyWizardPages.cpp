@@ -153,6 +153,15 @@ Str255 MenuText(DialogItemIndex item, SmallInt entry) {
     return text;
 }
 
+}  // namespace
+
+void COMPANYWIZARD_RELEASEPAGEMENUS() {
+    for (MenuRef menu : gPageMenus) DisposeMenu(menu);
+    gPageMenus.clear();
+}
+
+namespace {
+
 // The menus of a page's build: those of the previous build go when the new
 // ones are attached.
 class PageMenus {

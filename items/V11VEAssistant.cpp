@@ -7,6 +7,7 @@
 
 #include "app/InitUtils.h"
 #include "items/BitChecker.h"
+#include "items/V11VEAssign.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
@@ -384,7 +385,7 @@ Str255 V11VEASSISTANT_LOOKUPLINKEDACCOUNT(SmallInt index, SmallInt kind) {
 void V11VEASSISTANT_WRITEOUTCURRENTVEHANDLE(VERecInMemHndl entry) {
     if (!entry) return;
     if (!GLOBALVARIABLES_EDITVARIABLESINGLOBAL) {
-        // TODO(items-tab): write the shown employee's setting of the item.
+        V11VEASSISTANT_WRITEOUTEMPLOYEESETTING();
         return;
     }
     const SmallInt kind = V11VEASSISTANT_RETURNVARIABLETYPEFROMHANDLE(entry);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 
+#include "items/V11VEAssistantTab.h"
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
@@ -799,9 +800,8 @@ void UPDATEER_CARBONDRAWEZWINDOW(const EventRecord& event) {
     SetPortWindowPort(window);
 
     if (mode == kModePayrollItems) {
-        // Not built yet: UpdateVariableEditor — draws the Payroll Items tab's
-        // item editor (and ends the window's update itself).
-        (void)event;
+        EventRecord copy = event;
+        UpdateVariableEditor(&copy);  // the Payroll Items tab's grid
     }
     if (mode == kModeWizardPayroll) DimListItems(dialog);
     if (mode == kModeLiabilities) {

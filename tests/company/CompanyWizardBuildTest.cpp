@@ -281,11 +281,11 @@ TEST_F(CompanyWizardBuild, BuildsTheCompanyFileFoldersItemFilesAndStationery) {
             SCOPED_TRACE(x.title);
             IncWithRec rec;
             ASSERT_EQ(ReadItemRecord(f.kind, i, rec), noErr);
-            EXPECT_EQ(rec.title.utf8(), x.title);
-            EXPECT_EQ(Packed(rec.position), x.position);
+            EXPECT_EQ(rec.title.utf8(), Packed(x.title));
+            EXPECT_EQ(Packed(rec.position), Packed(x.position));
             EXPECT_EQ(Packed(rec.methodWord), Bit(mwCode));
-            EXPECT_EQ(Packed(rec.typeWord), x.type);
-            EXPECT_EQ(Packed(rec.taxTableID), x.taxID);
+            EXPECT_EQ(Packed(rec.typeWord), Packed(x.type));
+            EXPECT_EQ(Packed(rec.taxTableID), Packed(x.taxID));
             EXPECT_EQ(registerConfig("Acme Tools", x.title), std::make_pair(f.kind, i));
         }
     }
@@ -345,10 +345,10 @@ TEST_F(CompanyWizardBuild, ChosenIncomesAndPlansBecomeItemsNumberedByRecord) {
     for (SmallInt i = 0; i < 4; ++i) {
         SCOPED_TRACE(deductions[i].title);
         ASSERT_EQ(ReadItemRecord(kItemDeduction, i, rec), noErr);
-        EXPECT_EQ(rec.title.utf8(), deductions[i].title);
-        EXPECT_EQ(Packed(rec.methodWord), deductions[i].method);
-        EXPECT_EQ(Packed(rec.typeWord), deductions[i].type);
-        EXPECT_EQ(Packed(rec.amount), deductions[i].amount);
+        EXPECT_EQ(rec.title.utf8(), Packed(deductions[i].title));
+        EXPECT_EQ(Packed(rec.methodWord), Packed(deductions[i].method));
+        EXPECT_EQ(Packed(rec.typeWord), Packed(deductions[i].type));
+        EXPECT_EQ(Packed(rec.amount), Packed(deductions[i].amount));
         EXPECT_EQ(registerConfig("Acme Tools", deductions[i].title), std::make_pair(SmallInt(kItemDeduction), i));
     }
 
@@ -448,8 +448,8 @@ TEST_F(CompanyWizardBuild, EmployeesGetTheirFilesWithTheAnswersTyped) {
         double extra;
     } settings[4] = {{2, 10.0}, {0, 0}, {0, 0}, {1, 5.25}};
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(BE16(e, 806 + 104 * std::size_t(k) + 8), settings[k].claims) << k;
-        EXPECT_EQ(BEDouble(e, 806 + 104 * std::size_t(k) + 26), settings[k].extra) << k;
+        EXPECT_EQ(BE16(e, 806 + 104 * std::size_t(k) + 8), Packed(settings[k].claims)) << k;
+        EXPECT_EQ(BEDouble(e, 806 + 104 * std::size_t(k) + 26), Packed(settings[k].extra)) << k;
     }
     const std::string email = resource(file, kEmailResType, 128);
     ASSERT_EQ(email.size(), 256u);
@@ -475,7 +475,7 @@ TEST_F(CompanyWizardBuild, EmployeeFileNamesComeFromTheLastNameAndStayInTheFolde
                   {"Cher", "Cher"},
                   {"Cher ", "Cher "},
                   {"A/B Jones", "Jones, A/B"}};
-    for (const auto& n : kNames) EXPECT_EQ(COMPANYWIZARD_CWCONVERTNAME(Str255(n.typed)).utf8(), n.converted) << n.typed;
+    for (const auto& n : kNames) EXPECT_EQ(COMPANYWIZARD_CWCONVERTNAME(Str255(n.typed)).utf8(), Packed(n.converted)) << n.typed;
 
     addEmployee("A/B Jones");
     addEmployee("x:y Brown");
@@ -529,10 +529,10 @@ TEST_F(CompanyWizardBuild, AChangedRateBecomesTheCompanysOwnRate) {
         COMPANYWIZARD_EMPOPTIONS[4] = Choice("Colorado UI", kColoradoUI, true, c.unemployment);
         const std::vector<uint8_t> before = taxFileFork();
         ASSERT_TRUE(COMPANYWIZARD_CWBUILDCOMPANY());
-        EXPECT_EQ(taxFileFork() != before, c.written);
+        EXPECT_EQ(taxFileFork() != before, Packed(c.written));
         RIVODADISUPPORT_REGISTEREIN(Str255(c.ein));
-        EXPECT_DOUBLE_EQ(RBReturnTaxItemRate(kFUTA, false), c.futaAfter);
-        EXPECT_DOUBLE_EQ(RBReturnTaxItemRate(kColoradoUI, false), c.unemploymentAfter);
+        EXPECT_DOUBLE_EQ(RBReturnTaxItemRate(kFUTA, false), Packed(c.futaAfter));
+        EXPECT_DOUBLE_EQ(RBReturnTaxItemRate(kColoradoUI, false), Packed(c.unemploymentAfter));
     }
     // Other companies keep the tables' rates.
     RIVODADISUPPORT_REGISTEREIN(Str255("99-9999999"));
@@ -563,7 +563,7 @@ TEST_F(CompanyWizardBuild, AnExistingCompanyOfThatNameIsRefusedAndLeftAlone) {
         EXPECT_FALSE(COMPANYWIZARD_CWBUILDCOMPANY());
         EXPECT_TRUE(user.finished());
         EXPECT_EQ(scriptedanswers::AlertMessages(alerts), std::vector<std::string>{c.message});
-        EXPECT_EQ(scriptedanswers::LastAlert().alertID, 1045);
+        EXPECT_EQ(Packed(scriptedanswers::LastAlert().alertID), 1045);
         EXPECT_EQ(allPaths(), before);
         EXPECT_EQ(readFile(employees("Acme") + "/Deduction Types"), deductions);
         EXPECT_EQ(GLOBALVARIABLES_CURRENTCOMPANY, open);

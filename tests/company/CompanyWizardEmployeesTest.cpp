@@ -15,6 +15,7 @@
 #include "tests/company/ScriptedAnswers.h"
 #include "tests/support/Screens.h"
 #include "tests/taxtables/TaxFile2026.h"
+#include "tests/support/Packed.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -104,12 +105,12 @@ TEST_F(EmployeePage, NextStoresTheTypedEmployeeAndComingBackListsIt) {
 
     ASSERT_EQ(names(), std::vector<std::string>{"Mary Smith"});
     const CWEmployeeRec& e = *chain()[0];
-    EXPECT_EQ(e.wage, 125050);
-    EXPECT_EQ(e.allowances[0], 2);
-    EXPECT_EQ(e.extraWithholding[0], 1250);
+    EXPECT_EQ(Packed(e.wage), 125050);
+    EXPECT_EQ(Packed(e.allowances[0]), 2);
+    EXPECT_EQ(Packed(e.extraWithholding[0]), 1250);
     EXPECT_FALSE(e.hourly);
-    EXPECT_EQ(e.payPeriod, 5);
-    EXPECT_EQ(e.department, -1);
+    EXPECT_EQ(Packed(e.payPeriod), 5);
+    EXPECT_EQ(Packed(e.department), -1);
 
     // Back on the pane: the list shows the employee, the form a new one.
     show();
@@ -178,7 +179,7 @@ TEST_F(EmployeePage, FilingStatusesAreTheEmployeesOwn) {
 
     ASSERT_EQ(names().size(), 1u);
     EXPECT_EQ(chain()[0]->taxConfig.utf8(), "FSFE=2;");
-    EXPECT_EQ(chain()[0]->filingStatus, 2);
+    EXPECT_EQ(Packed(chain()[0]->filingStatus), 2);
     EXPECT_EQ(GLOBALVARIABLES_G_TAXCONFIGSTRING.utf8(), "FSFE=3;");
 }
 
@@ -197,8 +198,8 @@ TEST(EmployeePageAnnual, WagesConvertToAndFromAYearTruncated) {
         {500, 0, false, 0, 0},             // no pay period: no year
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(COMPANYWIZARD_CWFIGUREANNUAL(c.amount, c.period, c.hourly), c.annual) << c.amount;
-        EXPECT_EQ(COMPANYWIZARD_CWFIGUREFROMANNUAL(c.annual, c.period, c.hourly), c.back) << c.amount;
+        EXPECT_EQ(COMPANYWIZARD_CWFIGUREANNUAL(c.amount, c.period, c.hourly), Packed(c.annual)) << c.amount;
+        EXPECT_EQ(COMPANYWIZARD_CWFIGUREFROMANNUAL(c.annual, c.period, c.hourly), Packed(c.back)) << c.amount;
     }
     EXPECT_EQ(COMPANYWIZARD_CWFIGUREFROMANNUAL(100, 3, false), 3);  // 1.00 a year in 26 periods: 0.03, cut
 }

@@ -22,6 +22,7 @@
 #include "tests/company/ScriptedAnswers.h"
 #include "tests/support/Screens.h"
 #include "tests/taxtables/TaxFile2026.h"
+#include "tests/support/Packed.h"
 #include "ui/MyIconUtils.h"
 
 namespace {
@@ -109,7 +110,7 @@ TEST_F(WizardFrame, NextAndBackWalkThePanesWithTitleProgressAndButtons) {
             SCOPED_TRACE(v.name);
             EXPECT_EQ(COMPANYWIZARD_CURRENTPANE, pane);
             EXPECT_EQ(title(), titleOf(v.name));
-            EXPECT_EQ(user.itemValue(kWizardProgressItem), v.progress);
+            EXPECT_EQ(user.itemValue(kWizardProgressItem), Packed(v.progress));
             EXPECT_EQ(user.itemText(kWizardNextItem), pane == kPaneFinish ? "Finish" : "Next");
             EXPECT_EQ(enabled(kWizardBackItem), pane != kPaneWelcome);
             EXPECT_EQ(platform::IsDialogItemHidden(COMPANYWIZARD_WIZARDDIALOG, kWizardProgressItem),
@@ -144,10 +145,10 @@ TEST_F(WizardFrame, CancelAfterANameWasStoredAsksFirst) {
     toIncomePane().clickItem(kWizardCancelItem).waitAlert().then([&] {
         const platform::ShownAlert* shown = user.lastAlert();
         ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->kind, kAlertCautionAlert);
-        EXPECT_EQ(shown->texts, (std::vector<std::string>{"Are you sure you want to quit?",
+        EXPECT_EQ(Packed(shown->kind), kAlertCautionAlert);
+        EXPECT_EQ(Packed(shown->texts), (std::vector<std::string>{"Are you sure you want to quit?",
                                                            "All data entered to this point will be lost."}));
-        EXPECT_EQ(shown->buttons, (std::vector<std::string>{"Quit Setup", "Continue with setup"}));
+        EXPECT_EQ(Packed(shown->buttons), (std::vector<std::string>{"Quit Setup", "Continue with setup"}));
     });
     // Going on keeps the pane and its answers.
     user.alertButton(2).then([&] {
@@ -163,11 +164,11 @@ TEST_F(WizardFrame, FinishBeforeTheLastPaneAsksAndCanGoOn) {
     toIncomePane().clickItem(kWizardFinishStepItem).waitAlert().then([&] {
         const platform::ShownAlert* shown = user.lastAlert();
         ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->texts,
+        EXPECT_EQ(Packed(shown->texts),
                   (std::vector<std::string>{"Setup is not complete, finish anyway?",
                                             "Information not entered at this time can be entered from within the "
                                             "payroll application."}));
-        EXPECT_EQ(shown->buttons, (std::vector<std::string>{"Finish", "Continue with setup"}));
+        EXPECT_EQ(Packed(shown->buttons), (std::vector<std::string>{"Finish", "Continue with setup"}));
     });
     user.alertButton(2).then([&] {
         EXPECT_EQ(COMPANYWIZARD_CURRENTPANE, kPaneIncome);
@@ -203,7 +204,7 @@ TEST_F(WizardFrame, FederalTaxIdsComeFromTheTaxTables) {
         SCOPED_TRACE(e.kind);
         RBTaxItemHndl item = RBReturnTaxItem(e.id);
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(e.employer ? (**item).employerType : (**item).deductionType, e.kind);
+        EXPECT_EQ(Packed(e.employer ? (**item).employerType : (**item).deductionType), Packed(e.kind));
         EXPECT_EQ(RBReturnStateIDFromRBItem(e.id), 0);  // federal
         RBClearTaxList(&item);
     }
@@ -256,9 +257,9 @@ TEST_F(WizardFrameBuild, NextOnTheLastPaneBuildsAndTheLinkChoiceFollows) {
             COMPANYWIZARD_ACCTLINK = c.acctLink;
         });
         user.clickItem(kWizardNextItem);
-        EXPECT_EQ(run(), c.name);
+        EXPECT_EQ(run(), Packed(c.name));
         EXPECT_TRUE(exists(kPayroll + "/Defaults ƒ/" + c.name));
-        EXPECT_EQ(GLOBALVARIABLES_MENULINKTO, c.menuAfter);
+        EXPECT_EQ(GLOBALVARIABLES_MENULINKTO, Packed(c.menuAfter));
     }
     // A cancelled wizard leaves the link as it was.
     GLOBALVARIABLES_MENULINKTO = 0;

@@ -15,6 +15,7 @@
 #include "tests/company/CompanyWizardPaneHarness.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
+#include "tests/support/Packed.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_F(ChartFiles, TheBankAccountsAreListedElseEveryAccount) {
     };
     for (const auto& c : cases) {
         bool opened = false;
-        EXPECT_EQ(read(chart("c.iif", c.body), &opened), c.listed) << c.what;
+        EXPECT_EQ(read(chart("c.iif", c.body), &opened), Packed(c.listed)) << c.what;
         EXPECT_TRUE(opened) << c.what;
     }
 }
@@ -208,8 +209,8 @@ TEST_F(ChartFiles, TheNetPayLinkIsOneRecordInANewLinkFile) {
     FSSpec spec{};
     FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[18], Str255("QBLinks"), &spec);
     ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
-    EXPECT_EQ(info.fdType, FourCC("pref"));
-    EXPECT_EQ(info.fdCreator, FourCC("DivA"));
+    EXPECT_EQ(Packed(info.fdType), FourCC("pref"));
+    EXPECT_EQ(Packed(info.fdCreator), FourCC("DivA"));
 }
 
 TEST_F(ChartFiles, TheLinkSubPagesKeepTheKindAndTheAccountChoices) {

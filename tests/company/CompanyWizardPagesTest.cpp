@@ -21,6 +21,7 @@
 #include "tests/company/ScriptedAnswers.h"
 #include "tests/support/Screens.h"
 #include "tests/taxtables/TaxFile2026.h"
+#include "tests/support/Packed.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -68,6 +69,7 @@ protected:
     }
     void TearDown() override {
         if (dialog) DisposeDialog(dialog);
+        COMPANYWIZARD_RELEASEPAGEMENUS();
         COMPANYWIZARD_WIZARDDIALOG = nullptr;
         DisposeHandle(reinterpret_cast<Handle>(COMPANYWIZARD_WIZARDCOMPANY));
         COMPANYWIZARD_WIZARDCOMPANY = nullptr;
@@ -175,11 +177,11 @@ TEST_F(WizardPages, TheCompanyNameMustBeNewShortAndAFileName) {
         const std::vector<std::string> shown = AlertMessages(before);
         if (c.message.empty()) {
             EXPECT_TRUE(shown.empty()) << c.name;
-            EXPECT_EQ(company(kCWName), c.name);
+            EXPECT_EQ(company(kCWName), Packed(c.name));
         } else {
             ASSERT_EQ(shown.size(), 1u) << c.name;
-            EXPECT_EQ(shown[0], c.message);
-            EXPECT_EQ(platform::ShownAlerts().back().alertID, 1045);
+            EXPECT_EQ(shown[0], Packed(c.message));
+            EXPECT_EQ(Packed(platform::ShownAlerts().back().alertID), 1045);
         }
     }
     EXPECT_TRUE(user.finished());
@@ -302,10 +304,10 @@ TEST_F(WizardPages, TheStatesComeFromTheTaxTablesAndAChangeResetsEveryItemPage) 
     };
     for (const auto& e : expected) {
         const CWItemOptionRec& o = e.options[e.entry];
-        EXPECT_EQ(o.taxID, e.taxID) << e.title;
-        EXPECT_EQ(o.selected, e.selected) << e.title;
+        EXPECT_EQ(Packed(o.taxID), Packed(e.taxID)) << e.title;
+        EXPECT_EQ(Packed(o.selected), Packed(e.selected)) << e.title;
         EXPECT_TRUE(o.offered) << e.title;
-        EXPECT_EQ(Entry(o), e.title);
+        EXPECT_EQ(Entry(o), Packed(e.title));
     }
     EXPECT_FALSE(COMPANYWIZARD_DEDOPTIONS[7].offered);
     EXPECT_FALSE(COMPANYWIZARD_DEDOPTIONS[7].selected);
@@ -334,7 +336,7 @@ TEST_F(WizardPages, TheStatesComeFromTheTaxTablesAndAChangeResetsEveryItemPage) 
     EXPECT_EQ(GetDialogKeyboardFocusItem(dialog), 24);
     setText(24, "2.5");
     ASSERT_TRUE(leave());
-    EXPECT_DOUBLE_EQ(COMPANYWIZARD_EMPOPTIONS[4].amount, 2.5);
+    EXPECT_DOUBLE_EQ(Packed(COMPANYWIZARD_EMPOPTIONS[4].amount), 2.5);
     EXPECT_TRUE(user.finished());
 }
 
@@ -358,10 +360,10 @@ TEST_F(WizardPages, AStateWithoutTaxesShowsPensionAndHealthInTheFirstRows) {
     setText(27, "1.5");
     ASSERT_TRUE(leave());
     const CWItemOptionRec& health = COMPANYWIZARD_DEDOPTIONS[5];
-    EXPECT_EQ(health.taxID, kCWHealthTaxID);
+    EXPECT_EQ(Packed(health.taxID), kCWHealthTaxID);
     EXPECT_TRUE(health.selected);
     EXPECT_EQ(health.flags & kCWOptionPerHour, kCWOptionPerHour);
-    EXPECT_DOUBLE_EQ(health.amount, 1.5);
+    EXPECT_DOUBLE_EQ(Packed(health.amount), 1.5);
     EXPECT_FALSE(COMPANYWIZARD_DEDOPTIONS[4].selected);
 }
 
@@ -394,8 +396,8 @@ TEST_F(WizardPages, TheIncomePageStoresItsBoxes) {
     } expected[] = {{2, true, "Vacation Pay"}, {3, false, "Sick Pay"},     {4, false, "Holiday Pay"},
                     {5, true, "Tips"},         {6, false, "Reimbursement"}};
     for (const auto& e : expected) {
-        EXPECT_EQ(COMPANYWIZARD_INCOPTIONS[e.entry].selected, e.selected) << e.title;
-        EXPECT_EQ(Entry(COMPANYWIZARD_INCOPTIONS[e.entry]), e.title);
+        EXPECT_EQ(Packed(COMPANYWIZARD_INCOPTIONS[e.entry].selected), Packed(e.selected)) << e.title;
+        EXPECT_EQ(Entry(COMPANYWIZARD_INCOPTIONS[e.entry]), Packed(e.title));
     }
     EXPECT_TRUE(COMPANYWIZARD_INCOPTIONS[1].selected);
     EXPECT_FALSE(COMPANYWIZARD_INCOPTIONS[7].offered);

@@ -1,0 +1,480 @@
+// The deduction and employer-contribution editor played by the scripted user
+// on a scratch company of two employees and the new-employee settings: a new
+// 401(k) with its rate, annual limit and shelter list; a rate change reaching
+// the files of each edit scope; exemption-list ids kept apart from another
+// item's list in an employee file; a tax link kept when the tax tables are
+// not valid.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "items/V11VEAssign.h"
+#include "items/V11VariableEditors.h"
+#include "platform/Dialogs.h"
+#include "platform/Lists.h"
+#include "platform/ScriptedUser.h"
+#include "storage/CarbonSupport.h"
+#include "storage/FileSortUtils.h"
+#include "taxtables/RivodadiSupportOpen.h"
+#include "tests/company/EmployeeFixture.h"
+#include "tests/support/Screens.h"
+#include "tests/support/Packed.h"
+#include "ui/CustomLists.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+using employeetest::Bit;
+using platform::ScriptedUser;
+
+constexpr SmallInt kDeductionDialog = 11300;
+constexpr SmallInt kUpperLimitDialog = 655;
+constexpr SmallInt kUpdateListDialog = 11305;
+constexpr const char* kAnn = "Ann Lee";
+constexpr const char* kBob = "Bob Ray";
+constexpr const char* kStationery = "Default Stationery";
+// The deductions: federal and state tax, the 401(k) and union dues.
+constexpr SmallInt kFederal = 0, kState = 1, kPension = 2, kDues = 3;
+constexpr LongInt kPensionListID = 200;
+using Entries = std::vector<std::pair<SmallInt, SmallInt>>;
+
+class DeductionEditorTest : public employeetest::EmployeeFixture {
+protected:
+    void SetUp() override {
+        EmployeeFixture::SetUp();
+        ASSERT_EQ(DirCreate(0, fsRtDirID, "Registers", &registers_), noErr);
+        GLOBALVARIABLES_ALTVREFS[2] = registers_;
+        WriteItemFile(kDeductionTypesName, {Item("Federal Income Tax", dtFederal, Bit(mwCode), 0, 0, 0),
+                                            Item("State Tax", dtState, Bit(mwCode), 0, 0, 0),
+                                            Item("401(k)", dtPension, Bit(mwGrossPercent) | Bit(mwUpperLimit), 5.0,
+                                                 23000.0, kPensionListID),
+                                            Item("Union Dues", dtMisc, Bit(mwNormal), 10.0, 0.0, 0)});
+        WriteItemFile(kEmployerContributionsName, {Item("FUTA", ctFUTA, Bit(mwCode), 0, 0, 0)});
+        PutList(kDeductionTypesName, items_, kPensionListID, {{kItemDeduction, kFederal}});
+        for (const char* name : {kAnn, kBob, kStationery}) {
+            OtherRecord pension = Setting(kItemDeduction, kPension, 5.0, Bit(dtPension),
+                                          Bit(mwGrossPercent) | Bit(mwUpperLimit));
+            pension.limitOrFactor = 23000.0;
+            pension.exemptionID = kPensionListID;
+            WriteEmployee(name, Employee(name, 20.0, kPayWeekly, true),
+                          {Setting(kItemDeduction, kFederal, 0.0, Bit(dtFederal), Bit(mwCode)), pension,
+                           Setting(kItemDeduction, kDues, 10.0, Bit(dtMisc))},
+                          0, name == std::string(kStationery) ? kStationeryFileType : kEmployeeFileType);
+            PutList(name, emp_, kPensionListID, {{kItemDeduction, kFederal}});
+        }
+        WriteList("Master List", {kAnn, kBob});
+        TheTabData().title = Str255(kUntitledName);
+        RIVODADISUPPORT_G_RIVODADIVALID = true;
+        V11VEASSISTANT_DOWNLOADVARIABLES();
+        ScriptedUser::Get().clear();
+    }
+    void TearDown() override {
+        ScriptedUser::Get().clear();
+        V11VARIABLEEDITORS_G_EDITTINGALLEMPLOYEES = false;
+        RIVODADISUPPORT_G_RIVODADIVALID = false;
+        GLOBALVARIABLES_MENULINKTO = 0;
+        V11VEASSISTANT_KILLEDITVARIABLES();
+        EmployeeFixture::TearDown();
+    }
+
+    static IncWithRec Item(const char* title, SmallInt typeBit, LongInt method, double amount, double limit,
+                           LongInt listID) {
+        IncWithRec item{};
+        item.title = PStr<32>(title);
+        item.typeWord = Bit(typeBit);
+        item.methodWord = method;
+        item.amount = amount;
+        item.limit = limit;
+        item.exemptionListID = listID;
+        item.taxTableID = 0;
+        return item;
+    }
+    void WriteItemFile(const char* name, const std::vector<IncWithRec>& items) {
+        ASSERT_EQ(HCreate(0, items_, name, kItemFileCreator, kDeductionItemsFileType), noErr);
+        HCreateResFile(0, items_, name);
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, items_, name, fsRdWrPerm, &ref), noErr);
+        for (const IncWithRec& item : items) {
+            LongInt count = sizeof item;
+            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, "IncWithRec"), noErr);
+        }
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    void WriteList(const std::string& name, const std::vector<std::string>& employees) {
+        ASSERT_EQ(HCreate(0, emp_, name, kEmployeeListCreator, kEmployeeListFileType), noErr);
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, emp_, name, fsRdWrPerm, &ref), noErr);
+        for (const std::string& e : employees) {
+            EZEntryRec entry{};
+            entry.name = PStr<32>(e);
+            entry.dirID = emp_;
+            LongInt count = sizeof entry;
+            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &entry, "EZEntryRec"), noErr);
+        }
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    // An exemption list stored as the program stores it (big-endian).
+    void PutList(const std::string& file, LongInt folder, LongInt id, const Entries& entries) {
+        std::vector<uint8_t> bytes;
+        for (const auto& [kind, index] : entries)
+            for (SmallInt v : {kind, index}) bytes.insert(bytes.end(), {uint8_t(uint16_t(v) >> 8), uint8_t(v)});
+        PutRes(file, folder, kExemptionListType, ResID(id), bytes.data(), Size(bytes.size()), "raw data");
+    }
+    Entries StoredList(const std::string& file, LongInt folder, LongInt id) {
+        Entries out;
+        const std::optional<employeetest::Bytes> b = ResBytes(file, kExemptionListType, ResID(id), folder);
+        if (!b) return out;
+        for (std::size_t i = 0; i + 3 < b->size(); i += 4)
+            out.emplace_back(SmallInt((*b)[i] << 8 | (*b)[i + 1]), SmallInt((*b)[i + 2] << 8 | (*b)[i + 3]));
+        return out;
+    }
+
+    void Load(const char* file, const char* shownName) {
+        DISKUTILS_NEWOPENFILE(false, SpecOf(file));
+        TheTabData().title = Str255(shownName);
+    }
+    OtherRecord StoredSetting(const std::string& name, SmallInt index) {
+        OtherRecord found{};
+        SmallInt ref = 0;
+        if (HOpenDF(0, emp_, name, fsRdPerm, &ref) != noErr) return found;
+        SetFPos(ref, fsFromStart, LongInt(sizeof(NewRecord)));
+        for (;;) {
+            OtherRecord o{};
+            LongInt count = sizeof o;
+            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &o, "OtherRecord") != noErr || count != LongInt(sizeof o)) break;
+            if (o.kind == kItemDeduction && o.itemIndex == index) found = o;
+        }
+        FSClose(ref);
+        return found;
+    }
+    static IncWithRec StoredItem(SmallInt index) {
+        IncWithRec item{};
+        EXPECT_EQ(ReadItemRecord(kItemDeduction, index, item), noErr);
+        return item;
+    }
+    static VERecInMemHndl Row(SmallInt index) {
+        for (VERecInMemHndl e = GLOBALVARIABLES_EDITVARIABLEFIRSTWITH; e; e = (**e).next)
+            if ((**e).index == index) return e;
+        return nullptr;
+    }
+    static bool Edit(SmallInt index) {
+        SmallInt i = index;
+        return V11VARIABLEEDITORS_V11EDITDEDUCTIONCONTRIBUTION(i, true, Row(index), nullptr);
+    }
+    // The offset inside item 21 of the middle of a row of the exemption list.
+    static Point RowOffset(SmallInt row) {
+        DialogPtr d = GetNewDialog(kDeductionDialog, nullptr, kFirstWindowOfClass);
+        EXPECT_TRUE(CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(d, 21, kCheckListKind, SmallInt(row + 1)));
+        const Rect item = platform::DialogItemRect(d, 21);
+        Rect r{};
+        LRect(&r, Cell{row, 0}, CUSTOMLISTS_LISTOFITEM(d, 21));
+        DisposeDialog(d);
+        return Point{SmallInt((r.top + r.bottom) / 2 - item.top), SmallInt(60)};
+    }
+
+    LongInt registers_ = 0;
+};
+
+// A new deduction: title, type, percent-of-gross rate, an annual upper limit
+// and its shelter rows reach the item file, its own exemption list, a
+// liability register and the end of the tab's chain; no employee file is
+// written. A pension shelters every income-tax row; clicked rows name the
+// deductions and employer items they stand for.
+TEST_F(DeductionEditorTest, NewDeductionIsStoredWithItsRateLimitAndShelters) {
+    struct Case {
+        const char* title;
+        SmallInt typeEntry, methodEntry;
+        const char* amount;
+        bool annualLimit;
+        std::vector<SmallInt> clickedRows;
+        LongInt typeBit, methodBit;
+        Entries shelters;
+    };
+    const Case cases[] = {
+        {"401(k) Plan", 7, 2, "5", true, {}, dtPension, mwGrossPercent,
+         {{kItemDeduction, kFederal}, {kItemDeduction, kState}}},
+        {"Parking", 6, 1, "12.50", false, {kFederal, 4 /* FUTA */}, dtMisc, mwNormal,
+         {{kItemDeduction, kFederal}, {kItemEmployer, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TearDown();
+        SetUp();
+        Load(kAnn, kAnn);
+        const std::vector<uint8_t> bobBefore = DataForkBytes(kBob);
+        const std::string png = testsupport::ScreensFolder("items") + "/deduction-editor-new.png";
+        ScriptedUser& user = ScriptedUser::Get().waitDialog(kDeductionDialog).expectItemText(30, "$");
+        user.type(c.title).popup(10, c.typeEntry).popup(11, c.methodEntry).key("tab").type(c.amount);
+        if (c.annualLimit)
+            user.clickItem(16).waitDialog(kUpperLimitDialog).clickItem(6).clickItem(14).type("23000").clickItem(1);
+        for (SmallInt row : c.clickedRows) user.clickItemAt(21, RowOffset(row));
+        if (&c == &cases[0]) user.expectItemText(30, "%").expectItemValue(16, 1).screenshot(png);
+        if (&c == &cases[1]) user.screenshot(testsupport::ScreensFolder("items") + "/deduction-editor-rows.png");
+        user.clickItem(1);
+
+        SmallInt index = -1;
+        ASSERT_TRUE(V11VARIABLEEDITORS_V11EDITDEDUCTIONCONTRIBUTION(index, true, nullptr,
+                                                                    GLOBALVARIABLES_EDITVARIABLEFIRSTWITH));
+        EXPECT_TRUE(ScriptedUser::Get().finished());
+        EXPECT_EQ(index, 4);
+        const IncWithRec item = StoredItem(4);
+        EXPECT_EQ(Str255(item.title), Str255(c.title));
+        EXPECT_EQ(Packed(item.amount), UTILITIES_TOREAL(Str255(c.amount)));
+        EXPECT_EQ(Packed(item.typeWord), Bit(c.typeBit));
+        EXPECT_TRUE(CARBONSUPPORT_BTST(item.methodWord, c.methodBit));
+        EXPECT_FALSE(c.methodBit != mwNormal && CARBONSUPPORT_BTST(item.methodWord, mwNormal));
+        EXPECT_EQ(CARBONSUPPORT_BTST(item.methodWord, mwUpperLimit), Packed(c.annualLimit));
+        EXPECT_EQ(Packed(item.limit), c.annualLimit ? 23000.0 : 0.0);
+        EXPECT_EQ(Packed(item.taxTableID), 0);
+        EXPECT_GT(Packed(item.exemptionListID), 0);
+        EXPECT_NE(Packed(item.exemptionListID), kPensionListID);
+        EXPECT_EQ(StoredList(kDeductionTypesName, items_, item.exemptionListID), Packed(c.shelters));
+        EXPECT_TRUE(FileExists(c.title, registers_)) << "its liability register";
+        VERecInMemHndl last = GLOBALVARIABLES_EDITVARIABLEFIRSTWITH;
+        while (last && (**last).next) last = (**last).next;
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(Packed((**last).index), 4);
+        EXPECT_EQ(Str255((**last).title), Str255(c.title));
+        EXPECT_EQ(DataForkBytes(kBob), bobBefore) << "a new item goes to no other employee";
+        if (&c == &cases[0]) {
+            EXPECT_TRUE(std::filesystem::exists(png));
+        }
+    }
+}
+
+// An employer-paid item: its own dialog, the code and table entries in
+// their places, the two options as method bits, its own item file, and its
+// two accounting links (expense on the debit side, liability on the credit).
+TEST_F(DeductionEditorTest, NewEmployerItemStoresItsOptionsAndLinks) {
+    Load(kAnn, kAnn);
+    std::string chart;
+    for (std::string account : {"6100 Pension Expense", "2150 Pension Payable"}) {
+        std::string rec(92, '\0');
+        rec[0] = char(account.size());
+        rec.replace(1, account.size(), account);
+        chart += rec;
+    }
+    writeFile("Employee Files/Link Chart List", chart);
+    GLOBALVARIABLES_MENULINKTO = 3;
+    const std::string png = testsupport::ScreensFolder("items") + "/employer-editor-new.png";
+    ScriptedUser::Get()
+        .waitDialog(11304)
+        .type("401(k) Match")
+        .popup(10, 7)
+        .popup(11, 2)
+        .key("tab")
+        .type("3")
+        .clickItem(35)
+        .clickItem(38)
+        .clickItem(38)
+        .expectItemValue(35, 1)
+        .expectItemValue(37, 0)
+        .popup(13, 3)
+        .popup(14, 4)
+        .screenshot(png)
+        .clickItem(1);
+    SmallInt index = -1;
+    ASSERT_TRUE(V11VARIABLEEDITORS_V11EDITDEDUCTIONCONTRIBUTION(index, false, nullptr,
+                                                                GLOBALVARIABLES_EDITVARIABLEFIRSTCONT));
+    EXPECT_EQ(index, 1);
+    IncWithRec item{};
+    ASSERT_EQ(ReadItemRecord(kItemEmployer, 1, item), noErr);
+    EXPECT_EQ(Str255(item.title), Str255("401(k) Match"));
+    EXPECT_EQ(Packed(item.typeWord), Bit(ctPension));
+    EXPECT_EQ(item.methodWord & (Bit(mwGrossPercent) | Bit(mwNoShelterReduces) | Bit(mwEveryIncomeCounts) |
+                                 Bit(mwNormal)),
+              Bit(mwGrossPercent) | Bit(mwNoShelterReduces));
+    EXPECT_EQ(Packed(item.amount), 3.0);
+    EXPECT_EQ(deductioneditor::MethodBitOfEntry(false, 5), mwCode);
+    EXPECT_EQ(deductioneditor::MethodBitOfEntry(false, 6), mwTable);
+    EXPECT_TRUE(FileExists("401(k) Match", registers_));
+    const employeetest::Bytes links = DataForkBytes("QBLinks", items_);
+    ASSERT_EQ(links.size(), 2u * 96u);
+    const std::pair<std::string, bool> want[2] = {{"6100 Pension Expense", true}, {"2150 Pension Payable", false}};
+    for (int i = 0; i < 2; ++i) {
+        const uint8_t* r = links.data() + 96 * i;
+        EXPECT_EQ(r[1], kItemEmployer);
+        EXPECT_EQ(r[3], 1) << "the new item's index";
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + 5), r[4]), Packed(want[i].first));
+        EXPECT_EQ(r[86] != 0, Packed(want[i].second));
+    }
+}
+
+// A rate change reaches exactly the files of its scope; declining the
+// new-employee settings leaves their setting and their exemption list alone.
+TEST_F(DeductionEditorTest, RateChangeReachesTheFilesOfItsScope) {
+    struct Case {
+        const char* name;
+        const char* loadFile;  // nullptr: nobody loaded
+        const char* shownName;
+        bool allEmployees;
+        bool askedForList, keepNewEmployees;
+        double item, ann, bob, stationery;
+    };
+    const Case cases[] = {
+        {"scope 1: new-employee settings", kStationery, kNewEmployeeSettingsName, false, false, false, 5, 5, 5, 6},
+        {"scope 2: item and list", nullptr, nullptr, true, true, false, 6, 6, 6, 5},
+        {"scope 3: item, list and new employees", nullptr, nullptr, true, true, true, 6, 6, 6, 6},
+        {"scope 3 from the all-employees view", kAnn, kAnn, true, true, true, 6, 6, 6, 6},
+        {"scope 4: the shown employee", kAnn, kAnn, false, false, false, 5, 6, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.loadFile) Load(c.loadFile, c.shownName);
+        V11VARIABLEEDITORS_G_EDITTINGALLEMPLOYEES = c.allEmployees;
+        ScriptedUser& user = ScriptedUser::Get().waitDialog(kDeductionDialog);
+        // The title takes the focus only when the item itself is edited;
+        // then every shelter row is checked too (the header's left half).
+        if (c.askedForList) user.key("tab").clickItemAt(27, Point{8, 10});
+        user.type("6").clickItem(1);
+        if (c.askedForList) {
+            user.waitDialog(kUpdateListDialog);
+            if (!c.keepNewEmployees) user.clickItem(7);
+            user.clickItem(1);
+        }
+        ASSERT_TRUE(Edit(kPension));
+        EXPECT_TRUE(ScriptedUser::Get().finished());
+        EXPECT_EQ(Packed(StoredItem(kPension).amount), Packed(c.item));
+        EXPECT_EQ(Packed(StoredSetting(kAnn, kPension).amount), Packed(c.ann));
+        EXPECT_EQ(Packed(StoredSetting(kBob, kPension).amount), Packed(c.bob));
+        EXPECT_EQ(Packed(StoredSetting(kStationery, kPension).amount), Packed(c.stationery));
+        EXPECT_EQ(Packed(StoredSetting(kBob, kDues).amount), 10.0) << "another item's setting is left alone";
+        const Entries every{{kItemDeduction, kFederal}, {kItemDeduction, kState}, {kItemDeduction, kDues},
+                            {kItemEmployer, 0}};
+        const Entries before{{kItemDeduction, kFederal}};
+        const OtherRecord annSetting = StoredSetting(kAnn, kPension);
+        EXPECT_EQ(StoredList(kAnn, emp_, annSetting.exemptionID), c.askedForList ? every : before);
+        const OtherRecord template_ = StoredSetting(kStationery, kPension);
+        EXPECT_EQ(StoredList(kStationery, emp_, template_.exemptionID), c.keepNewEmployees ? every : before);
+        if (c.askedForList && !c.keepNewEmployees) {
+            EXPECT_EQ(Packed(template_.exemptionID), kPensionListID);
+        }
+        EXPECT_EQ(Packed(StoredItem(kPension).limit), 23000.0);
+    }
+}
+
+// An employee file that holds another item's list under the company list's
+// id keeps it: the edited item's lists move to an id free everywhere.
+TEST_F(DeductionEditorTest, ExemptionListIdsStayApartInAnEmployeeFile) {
+    // Bob's union dues shelter state tax with a list of id 300, which is
+    // also the id of the 401(k)'s company list.
+    OtherRecord pension = Setting(kItemDeduction, kPension, 5.0, Bit(dtPension), Bit(mwGrossPercent));
+    OtherRecord dues = Setting(kItemDeduction, kDues, 10.0, Bit(dtMisc));
+    dues.exemptionID = 300;
+    ASSERT_EQ(CARBONSUPPORT_FSDELETE(Str255(kBob), emp_), noErr);
+    WriteEmployee(kBob, Employee(kBob, 20.0, kPayWeekly, true), {pension, dues});
+    PutList(kBob, emp_, 300, {{kItemDeduction, kState}});
+    IncWithRec item = StoredItem(kPension);
+    item.exemptionListID = 300;
+    {
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, items_, kDeductionTypesName, fsRdWrPerm, &ref), noErr);
+        SetFPos(ref, fsFromStart, LongInt(kPension * sizeof(IncWithRec)));
+        LongInt count = sizeof item;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, "IncWithRec"), noErr);
+        FSClose(ref);
+    }
+    PutList(kDeductionTypesName, items_, 300, {{kItemDeduction, kFederal}});
+    V11VARIABLEEDITORS_G_EDITTINGALLEMPLOYEES = true;
+    ScriptedUser::Get().waitDialog(kDeductionDialog).clickItem(1).waitDialog(kUpdateListDialog).clickItem(1);
+    ASSERT_TRUE(Edit(kPension));
+
+    EXPECT_EQ(StoredList(kBob, emp_, 300), (Entries{{kItemDeduction, kState}})) << "the dues list is kept";
+    EXPECT_EQ(Packed(StoredSetting(kBob, kDues).exemptionID), 300);
+    const LongInt id = StoredItem(kPension).exemptionListID;
+    EXPECT_GT(id, 0);
+    EXPECT_NE(id, 300);
+    for (const char* name : {kAnn, kBob, kStationery}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Packed(StoredSetting(name, kPension).exemptionID), id);
+        EXPECT_EQ(StoredList(name, emp_, id), (Entries{{kItemDeduction, kFederal}}));
+    }
+    EXPECT_EQ(StoredList(kDeductionTypesName, items_, id), (Entries{{kItemDeduction, kFederal}}));
+    EXPECT_FALSE(ResBytes(kDeductionTypesName, kExemptionListType, 300, items_)) << "the old company list goes";
+}
+
+// Choosing the tax-table method while the tax tables are not valid shows the
+// picker's message and keeps the item's tax link.
+TEST_F(DeductionEditorTest, InvalidTaxTablesKeepTheTaxLink) {
+    IncWithRec dues = StoredItem(kDues);
+    dues.taxTableID = 42;
+    {
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, items_, kDeductionTypesName, fsRdWrPerm, &ref), noErr);
+        SetFPos(ref, fsFromStart, LongInt(kDues * sizeof(IncWithRec)));
+        LongInt count = sizeof dues;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &dues, "IncWithRec"), noErr);
+        FSClose(ref);
+    }
+    RIVODADISUPPORT_G_RIVODADIVALID = false;
+    V11VARIABLEEDITORS_G_EDITTINGALLEMPLOYEES = true;
+    ScriptedUser::Get()
+        .waitDialog(kDeductionDialog)
+        .popup(11, 6)
+        .alertButton(1)
+        .clickItem(1)
+        .waitDialog(kUpdateListDialog)
+        .clickItem(1);
+    ASSERT_TRUE(Edit(kDues));
+    const IncWithRec stored = StoredItem(kDues);
+    EXPECT_EQ(Packed(stored.taxTableID), 42);
+    EXPECT_TRUE(CARBONSUPPORT_BTST(stored.methodWord, mwCode));
+    EXPECT_EQ(Packed(StoredSetting(kBob, kDues).taxItemID), 42) << "the employees updated keep the link too";
+}
+
+// A new item with an accounting link but no chart of accounts offers the
+// import; declining it (or an import that cannot run) leaves a reminder.
+TEST_F(DeductionEditorTest, NewItemOffersTheChartOfAccounts) {
+    struct Case {
+        SmallInt link;
+        DialogItemIndex answer;  // 1 import, 2 not now
+        const char* note;        // nullptr: none
+    };
+    const Case cases[] = {
+        {3, 2,
+         "If you plan on linking this program with QuickBooks, remember to add a link later in the "
+         "\"Send/Post Payroll\" screen (QuickBooks\u00AE menu)."},
+        {3, 1,
+         "If you plan on linking this program with QuickBooks, remember to add a link later in the "
+         "\"Send/Post Payroll\" screen (QuickBooks\u00AE menu)."},
+        {2, 1, nullptr},
+        {1, 2,
+         "If you plan on linking this program with Brovik, remember to add a link later in the "
+         "\"Send/Post Payroll\" screen (Brovik\u00AE menu)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link * 10 + c.answer);
+        GLOBALVARIABLES_MENULINKTO = c.link;
+        const std::size_t before = platform::ShownAlerts().size();
+        ScriptedUser& user = ScriptedUser::Get().alertButton(c.answer);
+        if (c.note) user.alertButton(1);
+        user.waitDialog(kDeductionDialog).clickItem(2);
+        SmallInt index = -1;
+        EXPECT_FALSE(V11VARIABLEEDITORS_V11EDITDEDUCTIONCONTRIBUTION(index, true, nullptr, nullptr));
+        EXPECT_EQ(index, -1);
+        const std::vector<platform::ShownAlert>& alerts = platform::ShownAlerts();
+        ASSERT_EQ(alerts.size(), before + (c.note ? 2 : 1));
+        EXPECT_EQ(alerts[before].texts.front().substr(0, 24), "You need to import your ");
+        if (c.note) {
+            EXPECT_EQ(alerts.back().texts.front(), Packed(c.note));
+        }
+    }
+}
+
+// Editing for an employee who lacks the item is refused before any dialog.
+TEST_F(DeductionEditorTest, EmployeeWithoutTheItemIsAskedToAssignItFirst) {
+    WriteEmployee("Cy Oak", Employee("Cy Oak", 20.0, kPayWeekly, true), {});
+    Load("Cy Oak", "Cy Oak");
+    ScriptedUser::Get().alertButton(1);
+    EXPECT_FALSE(Edit(kDues));
+    ASSERT_NE(ScriptedUser::Get().lastAlert(), nullptr);
+    EXPECT_EQ(ScriptedUser::Get().lastAlert()->texts.front(),
+              "Please assign this item to \"Cy Oak\" by clicking the leftmost column before editing it.");
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// The income item editor played by the scripted user on a scratch company of
+// two employees and the new-employee settings: a new item reaches the item
+// file and the item table; an amount change reaches the files its scope
+// names; the bonus overrides stay each employee's own; the employee-only
+// amount; a case-only rename of the item's own title.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "calc/JobCosting.h"
+#include "items/V11VEAssign.h"
+#include "items/V11VariableEditors.h"
+#include "platform/ScriptedUser.h"
+#include "storage/CarbonSupport.h"
+#include "storage/FileSortUtils.h"
+#include "tests/company/EmployeeFixture.h"
+#include "tests/support/Screens.h"
+#include "tests/support/Packed.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+using employeetest::Bit;
+using platform::ScriptedUser;
+
+constexpr SmallInt kEditorDialog = 11302;
+constexpr SmallInt kUpdateListDialog = 11305;
+constexpr const char* kAnn = "Ann Lee";
+constexpr const char* kBob = "Bob Ray";
+constexpr const char* kStationery = "Default Stationery";
+constexpr SmallInt kBonusIndex = 1;
+constexpr SmallInt kHourlyIndex = 2;
+
+class IncomeEditorTest : public employeetest::EmployeeFixture {
+protected:
+    void SetUp() override {
+        EmployeeFixture::SetUp();
+        WriteIncomes({Income("Salary", itSalary, 1000.0), Income("Bonus", itBonus, 100.0),
+                      Income("Hourly", itHourly, 12.0)});
+        // Ann overrides the federal rate of bonus pay, Bob the state rate.
+        NewRecord ann = Employee(kAnn, 15.0, kPayWeekly, true);
+        ann.flags |= Bit(efFedBonusRate);
+        ann.fedBonusRate = 25.0;
+        NewRecord bob = Employee(kBob, 15.0, kPayWeekly, true);
+        bob.flags |= Bit(efStateBonusRate);
+        bob.fedBonusRate = 30.0;
+        bob.stateBonusRate = 7.0;
+        NewRecord stationery = Employee("", 0.0, kPayWeekly, true);
+        stationery.flags |= Bit(efFedBonusRate);
+        stationery.fedBonusRate = 20.0;
+        for (const auto& [name, master] : {std::pair{kAnn, ann}, {kBob, bob}, {kStationery, stationery}})
+            WriteEmployee(name, master,
+                          {Setting(kItemIncome, kBonusIndex, 100.0, Bit(itBonus)),
+                           Setting(kItemIncome, kHourlyIndex, 15.0, Bit(itHourly))},
+                          0, name == std::string(kStationery) ? kStationeryFileType : kEmployeeFileType);
+        WriteList("Master List", {kAnn, kBob});
+        V11VEASSISTANT_DOWNLOADVARIABLES();
+        TheTabData().title = Str255(kUntitledName);
+        GLOBALVARIABLES_EDITVARIABLEFILENAME = Str255();  // the tab shows nobody's settings
+        ScriptedUser::Get().clear();
+    }
+    void TearDown() override {
+        V11VARIABLEEDITORS_G_EDITTINGALLEMPLOYEES = false;
+        V11VEASSISTANT_KILLEDITVARIABLES();
+        EmployeeFixture::TearDown();
+    }
+
+    static IncWithRec Income(const char* title, SmallInt typeBit, double amount) {
+        IncWithRec item{};
+        item.title = PStr<32>(title);
+        item.typeWord = Bit(typeBit);
+        item.methodWord = Bit(mwNormal);
+        item.amount = amount;
+        item.limit = 1.5;
+        item.taxTableID = -1;
+        return item;
+    }
+    void WriteIncomes(const std::vector<IncWithRec>& items) {
+        ASSERT_EQ(HCreate(0, items_, kIncomeSourcesName, kItemFileCreator, kIncomeItemsFileType), noErr);
+        HCreateResFile(0, items_, kIncomeSourcesName);
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, items_, kIncomeSourcesName, fsRdWrPerm, &ref), noErr);
+        for (const IncWithRec& item : items) {
+            LongInt count = sizeof item;
+            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, "IncWithRec"), noErr);
+        }
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    void WriteList(const std::string& name, const std::vector<std::string>& employees) {
+        ASSERT_EQ(HCreate(0, emp_, name, kEmployeeListCreator, kEmployeeListFileType), noErr);
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, emp_, name, fsRdWrPerm, &ref), noErr);
+        for (const std::string& e : employees) {
+            EZEntryRec entry{};
+            entry.name = PStr<32>(e);
+            entry.dirID = emp_;
+            LongInt count = sizeof entry;
+            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &entry, "EZEntryRec"), noErr);
+        }
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+
+    // Loads an employee (or the new-employee settings) as the main window does.
+    void Load(const char* file, const char* shownName) {
+        DISKUTILS_NEWOPENFILE(false, SpecOf(file));
+        TheTabData().title = Str255(shownName);
+    }
+    void LoadAnn() { Load(kAnn, kAnn); }
+
+    // The stored setting of an income item in an employee file.
+    OtherRecord StoredSetting(const std::string& name, SmallInt index) {
+        OtherRecord found{};
+        SmallInt ref = 0;
+        if (HOpenDF(0, emp_, name, fsRdPerm, &ref) != noErr) return found;
+        SetFPos(ref, fsFromStart, LongInt(sizeof(NewRecord)));
+        for (;;) {
+            OtherRecord o{};
+            LongInt count = sizeof o;
+            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &o, "OtherRecord") != noErr || count != LongInt(sizeof o)) break;
+            if (o.kind == kItemIncome && o.itemIndex == index) found = o;
+        }
+        FSClose(ref);
+        return found;
+    }
+    double StoredAmount(const std::string& name, SmallInt index) { return StoredSetting(name, index).amount; }
+    IncWithRec StoredItem(SmallInt index) {
+        IncWithRec item{};
+        EXPECT_EQ(ReadItemRecord(kItemIncome, index, item), noErr);
+        return item;
+    }
+    static VERecInMemHndl Entry(SmallInt index) {
+        for (VERecInMemHndl e = GLOBALVARIABLES_EDITVARIABLEFIRSTINCOME; e; e = (**e).next)
+            if ((**e).index == index) return e;
+        return nullptr;
+    }
+
+    // Opens the editor on an existing item; the steps are already scripted.
+    bool Edit(SmallInt index, Str255& title) {
+        SmallInt i = index;
+        return V11EditIncome(i, title, Entry(index), nullptr);
+    }
+    // Moves the focus from the title to the amount (plain types show no other field).
+    static ScriptedUser& ToAmount(ScriptedUser& user, bool titleFocused) {
+        return titleFocused ? user.key("tab") : user;
+    }
+};
+
+TEST_F(IncomeEditorTest, NewItemGoesToTheItemFileAndTheItemTable) {
+    const std::vector<uint8_t> annBefore = DataForkBytes(kAnn);
+    ScriptedUser::Get()
+        .waitDialog(kEditorDialog)
+        .screenshot(testsupport::ScreensFolder("items") + "/income-editor-new.png")
+        .type("Night Shift")
+        .key("tab")
+        .type("18.25")
+        .clickItem(1);
+    SmallInt index = -1;
+    Str255 title;
+    ASSERT_TRUE(V11EditIncome(index, title, nullptr, GLOBALVARIABLES_EDITVARIABLEFIRSTINCOME));
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(title, Str255("Night Shift"));
+    ASSERT_EQ(CountItemRecords(kItemIncome), 4);
+    const IncWithRec item = StoredItem(3);
+    EXPECT_EQ(Str255(item.title), Str255("Night Shift"));
+    EXPECT_EQ(Packed(item.amount), 18.25);
+    EXPECT_EQ(Packed(item.typeWord), Bit(itHourly));
+    EXPECT_EQ(Packed(item.methodWord), Bit(mwNormal));
+    EXPECT_EQ(Packed(item.taxTableID), -1);
+    EXPECT_GE(Packed(item.overrideID), kFirstIncomeOverrideID);
+    VERecInMemHndl entry = Entry(3);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(Str255((**entry).title), Str255("Night Shift"));
+    EXPECT_TRUE((**entry).assigned);
+    EXPECT_EQ(DataForkBytes(kAnn), annBefore) << "a new item is written to no employee file";
+}
+
+// Each scope writes the files it names: the item definition, the listed
+// employees, the new-employee settings, the shown employee.
+TEST_F(IncomeEditorTest, AmountChangeReachesTheFilesOfItsScope) {
+    struct Case {
+        const char* name;
+        const char* loadFile;   // nullptr: nobody loaded ("Untitled")
+        const char* shownName;
+        bool answerUpdateList;  // the question which employees follows OK
+        bool keepNewEmployee;   // its check box left on
+        double item, ann, bob, stationery;
+    };
+    const Case cases[] = {
+        {"scope 1: new-employee settings", kStationery, kNewEmployeeSettingsName, false, false, 12.0, 15.0, 15.0, 18.0},
+        {"scope 2: item and list", nullptr, nullptr, true, false, 18.0, 18.0, 18.0, 15.0},
+        {"scope 3: item, list and new-employee settings", nullptr, nullptr, true, true, 18.0, 18.0, 18.0, 18.0},
+        {"scope 4: the shown employee", kAnn, kAnn, false, false, 12.0, 18.0, 15.0, 15.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.loadFile) Load(c.loadFile, c.shownName);
+        ScriptedUser& user = ScriptedUser::Get().waitDialog(kEditorDialog);
+        ToAmount(user, std::string(c.name).find("scope 4") == std::string::npos).type("18").clickItem(1);
+        if (c.answerUpdateList) {
+            user.waitDialog(kUpdateListDialog);
+            if (!c.keepNewEmployee) user.clickItem(7);
+            user.clickItem(1);
+        }
+        Str255 title;
+        ASSERT_TRUE(Edit(kHourlyIndex, title));
+        EXPECT_EQ(Packed(StoredItem(kHourlyIndex).amount), Packed(c.item));
+        EXPECT_EQ(StoredAmount(kAnn, kHourlyIndex), Packed(c.ann));
+        EXPECT_EQ(StoredAmount(kBob, kHourlyIndex), Packed(c.bob));
+        EXPECT_EQ(StoredAmount(kStationery, kHourlyIndex), Packed(c.stationery));
+        EXPECT_EQ(StoredAmount(kBob, kBonusIndex), 100.0) << "another item's setting is left alone";
+    }
+}
+
+// The bonus boxes and rates are the shown employee's: saving an item,
+// bonus or not, in the all-employees view or with nobody loaded, leaves the
+// other employees' and the new-employee settings' overrides as they were.
+TEST_F(IncomeEditorTest, BonusOverridesStayEachEmployeesOwn) {
+    struct Case {
+        const char* name;
+        bool annLoaded;
+        SmallInt index;
+    };
+    const Case cases[] = {
+        {"all employees, bonus item", true, kBonusIndex},
+        {"all employees, hourly item", true, kHourlyIndex},
+        {"nobody loaded, bonus item", false, kBonusIndex},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.annLoaded) LoadAnn();
+        V11VARIABLEEDITORS_G_EDITTINGALLEMPLOYEES = true;
+        const NewRecord bobBefore = StoredNewRecord(kBob);
+        const NewRecord stationeryBefore = StoredNewRecord(kStationery);
+        ScriptedUser& user = ScriptedUser::Get().waitDialog(kEditorDialog);
+        if (c.index == kBonusIndex) user.key("tab").key("tab");  // past the two rate fields
+        user.key("tab").type("150").clickItem(1).waitDialog(kUpdateListDialog).clickItem(1);
+        Str255 title;
+        ASSERT_TRUE(Edit(c.index, title));
+        EXPECT_EQ(StoredAmount(kBob, c.index), 150.0) << "the amount did reach Bob";
+        for (const auto& [who, before] : {std::pair{kBob, bobBefore}, {kStationery, stationeryBefore}}) {
+            const NewRecord after = StoredNewRecord(who);
+            EXPECT_EQ(Packed(after.flags), Packed(before.flags)) << who;
+            EXPECT_EQ(Packed(after.fedBonusRate), Packed(before.fedBonusRate)) << who;
+            EXPECT_EQ(Packed(after.stateBonusRate), Packed(before.stateBonusRate)) << who;
+        }
+        if (c.annLoaded) {
+            const NewRecord ann = StoredNewRecord(kAnn);
+            EXPECT_TRUE(CARBONSUPPORT_BTST(ann.flags, efFedBonusRate));
+            EXPECT_EQ(Packed(ann.fedBonusRate), 25.0);
+        }
+    }
+}
+
+// With the shown employee alone, the amount typed is compared with the one
+// the dialog showed: typing the item's own amount over a different employee
+// amount changes it; leaving the shown amount alone changes nothing.
+TEST_F(IncomeEditorTest, EmployeeOnlyAmountFollowsWhatWasTyped) {
+    struct Case {
+        const char* typed;  // nullptr: left alone
+        double ann;
+    };
+    for (const Case& c : {Case{"12", 12.0}, Case{nullptr, 15.0}, Case{"16.5", 16.5}}) {
+        SCOPED_TRACE(c.typed ? c.typed : "left alone");
+        TearDown();
+        SetUp();
+        LoadAnn();
+        ScriptedUser& user = ScriptedUser::Get().waitDialog(kEditorDialog).expectDialog(kEditorDialog);
+        if (c.typed) user.type(c.typed);
+        user.clickItem(1);
+        Str255 title;
+        ASSERT_TRUE(Edit(kHourlyIndex, title));
+        EXPECT_EQ(StoredAmount(kAnn, kHourlyIndex), Packed(c.ann));
+        EXPECT_EQ(Packed(StoredItem(kHourlyIndex).amount), 12.0) << "the item definition is not rewritten";
+    }
+}
+
+TEST_F(IncomeEditorTest, CaseOnlyRenameOfItsOwnTitleIsAccepted) {
+    ScriptedUser::Get()
+        .waitDialog(kEditorDialog)
+        .type("HOURLY")
+        .clickItem(1)
+        .waitDialog(kUpdateListDialog)
+        .clickItem(1);
+    Str255 title;
+    ASSERT_TRUE(Edit(kHourlyIndex, title));
+    EXPECT_EQ(title, Str255("HOURLY"));
+    EXPECT_EQ(Str255(StoredItem(kHourlyIndex).title), Str255("HOURLY"));
+    ASSERT_NE(Entry(kHourlyIndex), nullptr);
+    EXPECT_EQ(Str255((**Entry(kHourlyIndex)).title), Str255("HOURLY"));
+}
+
+// The bonus layout of the shown employee's setting, for a person to look at.
+TEST_F(IncomeEditorTest, BonusLayoutPicture) {
+    LoadAnn();
+    const std::string png = testsupport::ScreensFolder("items") + "/income-editor-bonus.png";
+    ScriptedUser::Get()
+        .waitDialog(kEditorDialog)
+        .expectItemValue(7, 4)
+        .expectItemValue(15, 1)
+        .expectItemValue(19, 0)
+        .screenshot(png)
+        .clickItem(2);
+    Str255 title("unchanged");
+    EXPECT_FALSE(Edit(kBonusIndex, title));
+    EXPECT_TRUE(title.empty());
+    EXPECT_TRUE(std::filesystem::exists(png));
+}
+
+}  // namespace
