@@ -22,8 +22,10 @@
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
+#include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
 #include "tests/support/ScratchHome.h"
+#include "ui/Utilities.h"
 
 namespace employeetest {
 
@@ -98,17 +100,39 @@ protected:
         const char* name = kind == kItemIncome ? kIncomeSourcesName
                            : kind == kItemDeduction ? kDeductionTypesName
                                                     : kEmployerContributionsName;
-        ASSERT_EQ(HCreate(0, items_, name, kItemFileCreator, kIncomeItemsFileType), noErr);
-        HCreateResFile(0, items_, name);
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, items_, name, fsRdWrPerm, &ref), noErr);
+        std::vector<IncWithRec> items;
         for (std::size_t i = 0; i < titles.size(); ++i) {
             IncWithRec item{};
             item.title = PStr<32>(titles[i]);
             item.position = SmallInt(i);
             item.taxTableID = -1;
+            items.push_back(item);
+        }
+        WriteItemRecords(name, kIncomeItemsFileType, items);
+    }
+    // An item file of the items folder holding these records in order.
+    void WriteItemRecords(const char* name, OSType type, const std::vector<IncWithRec>& items) {
+        ASSERT_EQ(HCreate(0, items_, name, kItemFileCreator, type), noErr);
+        HCreateResFile(0, items_, name);
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, items_, name, fsRdWrPerm, &ref), noErr);
+        for (const IncWithRec& item : items) {
             LongInt count = sizeof item;
             ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, "IncWithRec"), noErr);
+        }
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    // An employee list file of the employees folder naming these employees.
+    void WriteEmployeeList(const std::string& name, const std::vector<std::string>& employees) {
+        ASSERT_EQ(HCreate(0, emp_, name, kEmployeeListCreator, kEmployeeListFileType), noErr);
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, emp_, name, fsRdWrPerm, &ref), noErr);
+        for (const std::string& e : employees) {
+            EZEntryRec entry{};
+            entry.name = PStr<32>(e);
+            entry.dirID = emp_;
+            LongInt count = sizeof entry;
+            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &entry, "EZEntryRec"), noErr);
         }
         ASSERT_EQ(FSClose(ref), noErr);
     }

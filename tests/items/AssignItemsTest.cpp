@@ -65,7 +65,7 @@ protected:
         WriteEmployee(kAnn, ann, {});
         WriteEmployee(kBob, Employee("Bob Ray", 20.0, kPayWeekly, true), {});
         WriteEmployee(kStationery, Employee("", 0.0, kPayWeekly, true), {}, 0, kStationeryFileType);
-        WriteList({kAnn, kBob});
+        WriteEmployeeList("Master List", {kAnn, kBob});
         V11VEASSISTANT_DOWNLOADVARIABLES();
     }
     void TearDown() override {
@@ -90,19 +90,6 @@ protected:
     }
     void PutList(const std::string& file, LongInt folder, ResID id, const Bytes& list) {
         PutRes(file, folder, kExemptionListType, id, list.data(), Size(list.size()), "raw data");
-    }
-    void WriteList(const std::vector<std::string>& names) {
-        ASSERT_EQ(HCreate(0, emp_, "Master List", kEmployeeFileCreator, FourCC("PrEz")), noErr);
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, emp_, "Master List", fsRdWrPerm, &ref), noErr);
-        for (const std::string& n : names) {
-            EZEntryRec e{};
-            e.name = PStr<32>(n);
-            e.dirID = emp_;
-            LongInt count = sizeof e;
-            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &e, "EZEntryRec"), noErr);
-        }
-        ASSERT_EQ(FSClose(ref), noErr);
     }
 
     static VERecInMemHndl Entry(SmallInt kind, SmallInt index) {

@@ -47,12 +47,12 @@ protected:
         EmployeeFixture::SetUp();
         ASSERT_EQ(DirCreate(0, fsRtDirID, "Registers", &registers_), noErr);
         GLOBALVARIABLES_ALTVREFS[2] = registers_;
-        WriteItemFile(kDeductionTypesName, {Item("Federal Income Tax", dtFederal, Bit(mwCode), 0, 0, 0),
+        WriteItemRecords(kDeductionTypesName, kDeductionItemsFileType, {Item("Federal Income Tax", dtFederal, Bit(mwCode), 0, 0, 0),
                                             Item("State Tax", dtState, Bit(mwCode), 0, 0, 0),
                                             Item("401(k)", dtPension, Bit(mwGrossPercent) | Bit(mwUpperLimit), 5.0,
                                                  23000.0, kPensionListID),
                                             Item("Union Dues", dtMisc, Bit(mwNormal), 10.0, 0.0, 0)});
-        WriteItemFile(kEmployerContributionsName, {Item("FUTA", ctFUTA, Bit(mwCode), 0, 0, 0)});
+        WriteItemRecords(kEmployerContributionsName, kEmployerItemsFileType, {Item("FUTA", ctFUTA, Bit(mwCode), 0, 0, 0)});
         PutList(kDeductionTypesName, items_, kPensionListID, {{kItemDeduction, kFederal}});
         for (const char* name : {kAnn, kBob, kStationery}) {
             OtherRecord pension = Setting(kItemDeduction, kPension, 5.0, Bit(dtPension),
@@ -65,7 +65,7 @@ protected:
                           0, name == std::string(kStationery) ? kStationeryFileType : kEmployeeFileType);
             PutList(name, emp_, kPensionListID, {{kItemDeduction, kFederal}});
         }
-        WriteList("Master List", {kAnn, kBob});
+        WriteEmployeeList("Master List", {kAnn, kBob});
         TheTabData().title = Str255(kUntitledName);
         RIVODADISUPPORT_G_RIVODADIVALID = true;
         V11VEASSISTANT_DOWNLOADVARIABLES();
@@ -91,30 +91,6 @@ protected:
         item.exemptionListID = listID;
         item.taxTableID = 0;
         return item;
-    }
-    void WriteItemFile(const char* name, const std::vector<IncWithRec>& items) {
-        ASSERT_EQ(HCreate(0, items_, name, kItemFileCreator, kDeductionItemsFileType), noErr);
-        HCreateResFile(0, items_, name);
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, items_, name, fsRdWrPerm, &ref), noErr);
-        for (const IncWithRec& item : items) {
-            LongInt count = sizeof item;
-            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, "IncWithRec"), noErr);
-        }
-        ASSERT_EQ(FSClose(ref), noErr);
-    }
-    void WriteList(const std::string& name, const std::vector<std::string>& employees) {
-        ASSERT_EQ(HCreate(0, emp_, name, kEmployeeListCreator, kEmployeeListFileType), noErr);
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, emp_, name, fsRdWrPerm, &ref), noErr);
-        for (const std::string& e : employees) {
-            EZEntryRec entry{};
-            entry.name = PStr<32>(e);
-            entry.dirID = emp_;
-            LongInt count = sizeof entry;
-            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &entry, "EZEntryRec"), noErr);
-        }
-        ASSERT_EQ(FSClose(ref), noErr);
     }
     // An exemption list stored as the program stores it (big-endian).
     void PutList(const std::string& file, LongInt folder, LongInt id, const Entries& entries) {

@@ -36,7 +36,7 @@ class IncomeEditorTest : public employeetest::EmployeeFixture {
 protected:
     void SetUp() override {
         EmployeeFixture::SetUp();
-        WriteIncomes({Income("Salary", itSalary, 1000.0), Income("Bonus", itBonus, 100.0),
+        WriteItemRecords(kIncomeSourcesName, kIncomeItemsFileType, {Income("Salary", itSalary, 1000.0), Income("Bonus", itBonus, 100.0),
                       Income("Hourly", itHourly, 12.0)});
         // Ann overrides the federal rate of bonus pay, Bob the state rate.
         NewRecord ann = Employee(kAnn, 15.0, kPayWeekly, true);
@@ -54,7 +54,7 @@ protected:
                           {Setting(kItemIncome, kBonusIndex, 100.0, Bit(itBonus)),
                            Setting(kItemIncome, kHourlyIndex, 15.0, Bit(itHourly))},
                           0, name == std::string(kStationery) ? kStationeryFileType : kEmployeeFileType);
-        WriteList("Master List", {kAnn, kBob});
+        WriteEmployeeList("Master List", {kAnn, kBob});
         V11VEASSISTANT_DOWNLOADVARIABLES();
         TheTabData().title = Str255(kUntitledName);
         GLOBALVARIABLES_EDITVARIABLEFILENAME = Str255();  // the tab shows nobody's settings
@@ -75,30 +75,6 @@ protected:
         item.limit = 1.5;
         item.taxTableID = -1;
         return item;
-    }
-    void WriteIncomes(const std::vector<IncWithRec>& items) {
-        ASSERT_EQ(HCreate(0, items_, kIncomeSourcesName, kItemFileCreator, kIncomeItemsFileType), noErr);
-        HCreateResFile(0, items_, kIncomeSourcesName);
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, items_, kIncomeSourcesName, fsRdWrPerm, &ref), noErr);
-        for (const IncWithRec& item : items) {
-            LongInt count = sizeof item;
-            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, "IncWithRec"), noErr);
-        }
-        ASSERT_EQ(FSClose(ref), noErr);
-    }
-    void WriteList(const std::string& name, const std::vector<std::string>& employees) {
-        ASSERT_EQ(HCreate(0, emp_, name, kEmployeeListCreator, kEmployeeListFileType), noErr);
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, emp_, name, fsRdWrPerm, &ref), noErr);
-        for (const std::string& e : employees) {
-            EZEntryRec entry{};
-            entry.name = PStr<32>(e);
-            entry.dirID = emp_;
-            LongInt count = sizeof entry;
-            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &entry, "EZEntryRec"), noErr);
-        }
-        ASSERT_EQ(FSClose(ref), noErr);
     }
 
     // Loads an employee (or the new-employee settings) as the main window does.
