@@ -20,6 +20,7 @@
 #include "company/EditCompInfo.h"
 #include "company/MultiMainDLogs.h"
 #include "items/BitChecker.h"
+#include "payrun/QueueUtils.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -273,8 +274,8 @@ bool SaveScreen() {
             (**h).rec.extra = extras[k];
         }
     }
-    // 14. Not built yet: V17UpdateCurrentEmployeeAfterSave — brings the
-    // employee's queued checks up to date with the saved master data.
+    // 14. The employee's queued checks take the saved pay rate.
+    V17UpdateCurrentEmployeeAfterSave();
     return true;
 }
 

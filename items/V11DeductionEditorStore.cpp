@@ -15,6 +15,7 @@
 #include "items/V11VEAssign.h"
 #include "items/V11VariableEditors.h"
 #include "ledgers/LiabilityRegs.h"
+#include "payrun/QueueUtils.h"
 #include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
@@ -474,6 +475,13 @@ bool StoreEdit(Edit& e, VERecInMemHndl row, VERecInMemHndl listHead) {
         AppendRow(e, def, listHead);
     } else if (row) {
         PutDataInDisplayHandleNoReset(row, def, (**row).index);
+    }
+    // The queued checks of every employee whose setting took the new amount
+    // follow it, the shown employee's after the item's own refresh above.
+    if (!isNew && c.amount) {
+        for (const Str255& file : listed) queueutils::FollowItemSetting(file, kind, e.itemIndex, e.amount);
+        if (e.scope == kScopeCurrentEmployee && node && !LoadedIsTemplate())
+            queueutils::FollowItemSetting(LoadedFileName(), kind, e.itemIndex, e.amount);
     }
     return true;
 }

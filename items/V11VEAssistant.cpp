@@ -8,6 +8,7 @@
 #include "app/InitUtils.h"
 #include "items/BitChecker.h"
 #include "items/V11VEAssign.h"
+#include "payrun/QueueUtils.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
@@ -279,8 +280,7 @@ void PutDataInDisplayHandleNoReset(VERecInMemHndl entry, const IncWithRec& rec, 
     e.fileName = rec.fileName;
     e.linkedAccount = account;
     e.overrideID = rec.overrideID;
-    // TODO(payrun): V17UpdateQueueFromIWRChange(rec, (**entry).kind, index)
-    // rewrites the lines of the queued checks that use the item.
+    V17UpdateQueueFromIWRChange(rec, SmallInt((**entry).kind), index);
 }
 
 void V11VEASSISTANT_SORTEDITVARIABLEDATA(VERecInMemHndl* head, SmallInt order, SmallInt kind) {

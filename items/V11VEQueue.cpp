@@ -152,7 +152,7 @@ void RewriteQueue(VERecInMemHndl entry, const Str255& employee, Change change) {
         if (!EqualString(Str255(check.entry.employee), employee, false, false)) continue;
         any = true;
         check.entry.recalculate = true;
-        check.entry.incomeChanged = line.kind == kItemIncome;
+        check.entry.incomeChanged = check.entry.incomeChanged || line.kind == kItemIncome;
         check.rows = ChangedRows(check.rows, change, line);
     }
     // No check of the employee: the queue stays exactly as it is.

@@ -276,36 +276,13 @@ bool EntryBelongsTo(const QueueIndexRec& entry, const Str255& employee) {
 }
 
 // Applies change to the rows of every queued check of the employee; changed
-// rows are written back in place and the check's two marks set.
+// rows are written back in place and the check marked for recalculation.
 template <class Change>
 void UpdateQueuedChecks(const Str255& employee, Change change) {
-    const LongInt folder = GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot];
-    std::vector<queueutils::QueuedCheck> queue = queueutils::ReadQueue(folder);
-    if (queue.empty()) return;
-    FSSpec spec{};
-    if (FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, folder, Str255(kPayrollQueueName), &spec) != noErr) return;
-    SmallInt ref = 0;
-    if (FSpOpenDF(&spec, fsRdWrPerm, &ref) != noErr) return;
-    for (queueutils::QueuedCheck& check : queue) {
-        if (!EntryBelongsTo(check.entry, employee)) continue;
-        bool wrote = false;
-        OSErr err = noErr;
-        for (std::size_t i = 0; i < check.rows.size() && err == noErr; ++i) {
-            QueueRec& row = check.rows[i];
-            if (!change(row)) continue;
-            err = SetFPos(ref, fsFromStart, check.entry.start + LongInt(i * sizeof(QueueRec)));
-            LongInt count = sizeof(QueueRec);
-            if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &row, Str255("QueueRec"));
-            wrote = true;
-        }
-        if (err != noErr) PAYROLLVARIABLES_CONSOLEWRITE(Str255("Hours import: a queued check could not be written"));
-        if (wrote) {
-            check.entry.recalculate = true;
-            check.entry.incomeChanged = true;
-            queueutils::WriteQueueEntry(folder, check.id, check.entry);
-        }
-    }
-    FSClose(ref);
+    const OSErr err = queueutils::UpdateQueuedRows(
+        GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot],
+        [&](const QueueIndexRec& entry) { return EntryBelongsTo(entry, employee); }, change);
+    if (err != noErr) PAYROLLVARIABLES_CONSOLEWRITE(Str255("Hours import: a queued check could not be written"));
 }
 
 bool ChooseHoursFile(FSSpec& spec) {

@@ -7,6 +7,7 @@
 #include "app/InitUtils.h"
 #include "company/DiskUtils.h"
 #include "company/NewTypes.h"
+#include "items/V11VEAssistant.h"
 #include "ledgers/ACHSupport.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
@@ -494,6 +495,39 @@ bool ChecksWaiting(LongInt folder) {
     return false;
 }
 
+OSErr UpdateQueuedRows(LongInt folder, const std::function<bool(const QueueIndexRec&)>& belongs,
+                       const std::function<bool(QueueRec&)>& change) {
+    std::vector<QueuedCheck> queue = ReadQueue(folder);
+    if (queue.empty()) return noErr;
+    FSSpec spec{};
+    OSErr first = FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, folder, QueueName(), &spec);
+    SmallInt ref = 0;
+    if (first == noErr) first = FSpOpenDF(&spec, fsRdWrPerm, &ref);
+    if (first != noErr) return first;
+    for (QueuedCheck& check : queue) {
+        if (!belongs(check.entry)) continue;
+        bool wrote = false, income = false;
+        OSErr err = noErr;
+        for (std::size_t i = 0; i < check.rows.size() && err == noErr; ++i) {
+            QueueRec& row = check.rows[i];
+            if (!change(row)) continue;
+            err = SetFPos(ref, fsFromStart, check.entry.start + LongInt(i * sizeof(QueueRec)));
+            LongInt count = sizeof(QueueRec);
+            if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &row, Str255(kRowTypeName));
+            wrote = true;
+            income |= row.kind != kItemDeduction && row.kind != kItemEmployer;
+        }
+        if (wrote) {
+            check.entry.recalculate = true;
+            check.entry.incomeChanged = check.entry.incomeChanged || income;
+            if (err == noErr) err = WriteQueueEntry(folder, check.id, check.entry);
+        }
+        if (first == noErr) first = err;
+    }
+    const OSErr closed = FSClose(ref);
+    return first != noErr ? first : closed;
+}
+
 }  // namespace queueutils
 
 bool QUEUEUTILS_ADDTOQUEUE() {
@@ -581,4 +615,42 @@ void QUEUEUTILS_CHANGEQUEUEPROCESS(SmallInt id, SmallInt choice) {
     const OSErr err = ChangeEntry(folder, id, [&](QueueIndexRec& e) { e.process = choice; });
     if (err != noErr && err != resNotFound && err != fnfErr)
         LogFailure("A queued check's process choice was not written", err);
+}
+
+namespace queueutils {
+
+void FollowItemSetting(const Str255& employee, SmallInt kind, SmallInt index, double amount) {
+    const LongInt value = UTILITIES_ROUND(1000.0 * amount);
+    const OSErr err = UpdateQueuedRows(
+        GLOBALVARIABLES_ALTVREFS[1],
+        [&](const QueueIndexRec& entry) { return EqualString(Str255(entry.employee), employee, false, false); },
+        [&](QueueRec& row) {
+            if (row.kind != kind || row.item != index) return false;
+            LongInt& stored = kind == kItemDeduction || kind == kItemEmployer ? row.amount : row.rate;
+            if (stored == value) return false;
+            stored = value;
+            return true;
+        });
+    if (err != noErr) LogFailure("A queued check did not follow an item change", err);
+}
+
+}  // namespace queueutils
+
+void V17UpdateQueueFromIWRChange(const IncWithRec& record, SmallInt kind, SmallInt index) {
+    queueutils::FollowItemSetting(TheTabData().title, kind, index, record.amount);
+}
+
+void V17UpdateCurrentEmployeeAfterSave() {
+    if (!GLOBALVARIABLES_MAINBLOCK) return;
+    const Str255 shown = TheTabData().title;
+    const LongInt value = UTILITIES_ROUND(1000.0 * reinterpret_cast<const NewRecord*>(*GLOBALVARIABLES_MAINBLOCK)->payRate);
+    const OSErr err = queueutils::UpdateQueuedRows(
+        GLOBALVARIABLES_ALTVREFS[1],
+        [&](const QueueIndexRec& entry) { return EqualString(Str255(entry.employee), shown, false, false); },
+        [&](QueueRec& row) {
+            if (row.kind != kItemGeneral || row.item != ytdCodeRegular || row.rate == value) return false;
+            row.rate = value;
+            return true;
+        });
+    if (err != noErr) LogFailure("A queued check did not follow the employee's pay rate", err);
 }

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -189,4 +190,31 @@ QueueRec QueueRowOf(const YTDRecinMem& line);
 // Whether a check with lines waits in the queue in folder (no queue: false).
 bool ChecksWaiting(LongInt folder);
 
+// Applies change to the rows of every queued check in folder that belongs:
+// the rows it changes (it returns true) are written back in place, and each
+// check with a changed row is marked for recalculation, of its income lines
+// too when a changed row is not a deduction or employer-paid line (a mark
+// already set stays). No queue:
+// nothing. The first failure, noErr when everything was written.
+OSErr UpdateQueuedRows(LongInt folder, const std::function<bool(const QueueIndexRec&)>& belongs,
+                       const std::function<bool(QueueRec&)>& change);
+
+// The queued checks of employee (his file name) follow a new amount or rate
+// of his setting of item index of kind: its lines take 1000 times amount,
+// and a check whose lines changed is marked for recalculation.
+void FollowItemSetting(const Str255& employee, SmallInt kind, SmallInt index, double amount);
+
 }  // namespace queueutils
+
+struct IncWithRec;
+
+// The queued checks of the employee shown in the main window follow a change
+// of one of his item settings (record is the item as now stored; its kind
+// and index): their lines of the item take the new amount or rate (1000
+// times the item's amount), and a check whose lines changed is marked for
+// recalculation.
+void V17UpdateQueueFromIWRChange(const IncWithRec& record, SmallInt kind, SmallInt index);
+// The same after the shown employee's master record was saved: the regular
+// pay line of his queued checks takes the saved pay rate.
+void V17UpdateCurrentEmployeeAfterSave();
+

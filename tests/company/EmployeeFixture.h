@@ -33,6 +33,31 @@ using Bytes = std::vector<uint8_t>;
 
 inline LongInt Bit(int n) { return LongInt(uint32_t(1) << n); }
 
+// The item settings of an employee file in folder, in file order (none when
+// the file can't be opened).
+inline std::vector<OtherRecord> ReadSettings(LongInt folder, const std::string& file) {
+    std::vector<OtherRecord> out;
+    SmallInt ref = 0;
+    if (HOpenDF(0, folder, file, fsRdPerm, &ref) != noErr) return out;
+    SetFPos(ref, fsFromStart, LongInt(sizeof(NewRecord)));
+    for (;;) {
+        OtherRecord o{};
+        LongInt count = sizeof o;
+        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &o, "OtherRecord") != noErr || count != LongInt(sizeof o)) break;
+        out.push_back(o);
+    }
+    FSClose(ref);
+    return out;
+}
+// The last setting of item index of kind in an employee file; a zeroed
+// record when it has none.
+inline OtherRecord StoredSetting(LongInt folder, const std::string& file, SmallInt kind, SmallInt index) {
+    OtherRecord found{};
+    for (const OtherRecord& o : ReadSettings(folder, file))
+        if (o.kind == kind && o.itemIndex == index) found = o;
+    return found;
+}
+
 // One posted check of a pay history: its posting date and rows.
 struct Check {
     LongWord date;

@@ -100,20 +100,7 @@ protected:
             if ((**e).index == index) return e;
         return nullptr;
     }
-    std::vector<OtherRecord> Settings(const std::string& file) {
-        std::vector<OtherRecord> out;
-        SmallInt ref = 0;
-        if (HOpenDF(0, emp_, file, fsRdPerm, &ref) != noErr) return out;
-        SetFPos(ref, fsFromStart, LongInt(sizeof(NewRecord)));
-        for (;;) {
-            OtherRecord o{};
-            LongInt count = sizeof o;
-            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &o, "OtherRecord") != noErr || count != LongInt(sizeof o)) break;
-            out.push_back(o);
-        }
-        FSClose(ref);
-        return out;
-    }
+    std::vector<OtherRecord> Settings(const std::string& file) { return employeetest::ReadSettings(emp_, file); }
     std::optional<Bytes> List(const std::string& file, ResID id) { return ResBytes(file, kExemptionListType, id); }
     void View(const char* name) {
         GLOBALVARIABLES_EDITVARIABLEFILENAME = Str255(name);
@@ -419,3 +406,78 @@ TEST_F(AssignItems, AFailedQueueRewriteLeavesTheQueueAsItWas) {
 }
 
 }  // namespace
+
+// A changed item setting reaches the lines of the employee's queued checks:
+// a deduction's or employer line's amount, an income's rate, each as 1000
+// times the new value; only a check whose lines changed is marked, its
+// incomes too for an income; another employee's check stays as it was.
+TEST_F(AssignItems, QueuedLinesOfAChangedItemTakeTheNewValue) {
+    struct Case {
+        SmallInt kind, item;
+        double amount;
+        LongInt amountField, rateField;
+        bool marked, incomes;
+    };
+    const Case cases[] = {
+        {kItemDeduction, 1, 6.5, 6500, 0, true, false},
+        {kItemEmployer, 0, 2.0, 2000, 0, true, false},
+        {kItemIncome, 0, 17.25, 1111, 17250, true, true},
+        {kItemDeduction, 1, 1.111, 1111, 0, false, false},  // the same value: nothing changes
+        {kItemDeduction, 2, 9.0, 1111, 0, false, false},    // an item the check does not carry
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << "/" << c.item << " " << c.amount);
+        TearDown();
+        SetUp();
+        QueueChecks();
+        queueutils::FollowItemSetting(Str255("ann lee"), c.kind, c.item, c.amount);
+        const std::vector<queueutils::QueuedCheck> q = queueutils::ReadQueue(emp_);
+        ASSERT_EQ(q.size(), 2u);
+        for (const QueueRec& r : q[0].rows) {
+            const bool ofItem = r.kind == c.kind && r.item == c.item;
+            EXPECT_EQ(Packed(r.amount), ofItem ? c.amountField : 1111);
+            EXPECT_EQ(Packed(r.rate), ofItem ? c.rateField : 0);
+        }
+        EXPECT_EQ(Packed(q[0].entry.recalculate), c.marked);
+        EXPECT_EQ(Packed(q[0].entry.incomeChanged), c.incomes);
+        ASSERT_TRUE(q[0].hours.has_value());
+        EXPECT_EQ(Packed(q[0].hours->accrued), 4000);
+        EXPECT_FALSE(Packed(q[1].entry.recalculate));
+        for (const QueueRec& r : q[1].rows) EXPECT_EQ(Packed(r.amount), 1111);
+    }
+    // A check already waiting for its incomes to be recalculated keeps that
+    // mark when a deduction changes.
+    std::vector<queueutils::QueuedCheck> q = queueutils::ReadQueue(emp_);
+    q[0].entry.incomeChanged = true;
+    ASSERT_EQ(queueutils::WriteQueueEntry(emp_, q[0].id, q[0].entry), noErr);
+    queueutils::FollowItemSetting(Str255(kAnn), kItemDeduction, 1, 7.0);
+    q = queueutils::ReadQueue(emp_);
+    EXPECT_TRUE(Packed(q[0].entry.recalculate));
+    EXPECT_TRUE(Packed(q[0].entry.incomeChanged));
+}
+
+// A saved pay rate reaches the regular-pay line of the shown employee's
+// queued checks (and no other line).
+TEST_F(AssignItems, QueuedRegularPayTakesTheSavedPayRate) {
+    DISKUTILS_NEWOPENFILE(false, SpecOf(kAnn));
+    TheTabData().title = Str255(kAnn);
+    ASSERT_NE(GLOBALVARIABLES_MAINBLOCK, nullptr);
+    reinterpret_cast<NewRecord*>(*GLOBALVARIABLES_MAINBLOCK)->payRate = 21.5;
+    QueueIndexRec entry{};
+    entry.employee = PStr<32>(kAnn);
+    std::vector<QueueRec> rows(2);
+    rows[0].kind = rows[1].kind = kItemGeneral;
+    rows[0].item = ytdCodeRegular;
+    rows[1].item = ytdCodeOvertime;
+    rows[0].rate = 20000;
+    rows[1].rate = 30000;
+    SmallInt id = 0;
+    ASSERT_EQ(queueutils::AppendQueueEntry(emp_, entry, rows, nullptr, id), noErr);
+    V17UpdateCurrentEmployeeAfterSave();
+    const std::vector<queueutils::QueuedCheck> q = queueutils::ReadQueue(emp_);
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(Packed(q[0].rows[0].rate), 21500);
+    EXPECT_EQ(Packed(q[0].rows[1].rate), 30000);
+    EXPECT_TRUE(Packed(q[0].entry.recalculate));
+    EXPECT_TRUE(Packed(q[0].entry.incomeChanged));
+}

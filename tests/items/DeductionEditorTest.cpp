@@ -113,18 +113,7 @@ protected:
         TheTabData().title = Str255(shownName);
     }
     OtherRecord StoredSetting(const std::string& name, SmallInt index) {
-        OtherRecord found{};
-        SmallInt ref = 0;
-        if (HOpenDF(0, emp_, name, fsRdPerm, &ref) != noErr) return found;
-        SetFPos(ref, fsFromStart, LongInt(sizeof(NewRecord)));
-        for (;;) {
-            OtherRecord o{};
-            LongInt count = sizeof o;
-            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &o, "OtherRecord") != noErr || count != LongInt(sizeof o)) break;
-            if (o.kind == kItemDeduction && o.itemIndex == index) found = o;
-        }
-        FSClose(ref);
-        return found;
+        return employeetest::StoredSetting(emp_, name, kItemDeduction, index);
     }
     static IncWithRec StoredItem(SmallInt index) {
         IncWithRec item{};

@@ -86,18 +86,7 @@ protected:
 
     // The stored setting of an income item in an employee file.
     OtherRecord StoredSetting(const std::string& name, SmallInt index) {
-        OtherRecord found{};
-        SmallInt ref = 0;
-        if (HOpenDF(0, emp_, name, fsRdPerm, &ref) != noErr) return found;
-        SetFPos(ref, fsFromStart, LongInt(sizeof(NewRecord)));
-        for (;;) {
-            OtherRecord o{};
-            LongInt count = sizeof o;
-            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &o, "OtherRecord") != noErr || count != LongInt(sizeof o)) break;
-            if (o.kind == kItemIncome && o.itemIndex == index) found = o;
-        }
-        FSClose(ref);
-        return found;
+        return employeetest::StoredSetting(emp_, name, kItemIncome, index);
     }
     double StoredAmount(const std::string& name, SmallInt index) { return StoredSetting(name, index).amount; }
     IncWithRec StoredItem(SmallInt index) {
