@@ -5,6 +5,7 @@
 // change made for every employee reaches their files and the waiting check.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,15 @@ protected:
             if (row.kind == kind && row.item == index) return &row;
         return nullptr;
     }
+    // Plays the steps one after another: each runs once the program has
+    // played what the one before it scheduled.
+    void Steps(std::vector<std::function<void()>> steps, std::size_t from = 0) {
+        if (from >= steps.size()) return;
+        user.then([this, steps, from] {
+            steps[from]();
+            if (!HasFatalFailure()) Steps(steps, from + 1);
+        });
+    }
     // A click on a row of the left list, by its text.
     void clickName(const char* name) {
         const SmallInt row = RowOf(name);
@@ -106,14 +116,16 @@ TEST_F(PayrollItemsSession, ANewPensionIsAssignedPaidShelteredAndFollowsARateCha
     FirstStart();
     SmallInt index = -1, federalIndex = -1;
     LongInt pensionBefore = 0;
-    user.then([&] {
-        user.clickAt(ToolbarTabPoint(kPayrollItemsTab));
-        user.then([&] {
-        ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModePayrollItems);
-        // Carter's view: the new item, defined with its rate, type, method and
-        // an annual limit; a pension shelters every income tax.
-        clickName(kCarter);
-        user.then([&] {
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(kPayrollItemsTab)); },
+        // Carter's view.
+        [&] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModePayrollItems);
+            clickName(kCarter);
+        },
+        // The new item, defined with its rate, type, method and an annual
+        // limit; a pension shelters every income tax.
+        [&] {
             user.clickAt(NewDeductionPoint());
             // The company links to an accounting program without a chart of
             // accounts: not now, and the reminder.
@@ -121,54 +133,50 @@ TEST_F(PayrollItemsSession, ANewPensionIsAssignedPaidShelteredAndFollowsARateCha
             user.waitDialog(kDeductionDialog).type(kTitle).popup(10, 7).popup(11, 2).key("tab").type("5");
             user.clickItem(16).waitDialog(kUpperLimitDialog).clickItem(6).clickItem(14).type("23000").clickItem(1);
             user.clickItem(1);
-            user.then([&] {
-                index = ItemIndex();
-                federalIndex = FederalIndex();
-                ASSERT_GE(index, 0);
-                ASSERT_GE(federalIndex, 0);
-                IncWithRec item{};
-                ASSERT_EQ(ReadItemRecord(kItemDeduction, index, item), noErr);
-                EXPECT_EQ(Packed(item.amount), 5.0);
-                EXPECT_EQ(Packed(item.limit), 23000.0);
-                EXPECT_TRUE(CARBONSUPPORT_BTST(item.methodWord, mwUpperLimit));
-                EXPECT_EQ(Setting(kCarter, index).kind, kItemDeduction) << "a new item goes to the employee shown";
-                EXPECT_EQ(Setting(kShah, index).kind, 0);
-                // Assigned to Shah in his view.
-                clickName(kShah);
-                user.then([&] {
-                    user.clickAt(ItemPoint(kTitle, true));
-                    user.screenshot(testsupport::ScreensFolder("payroll-items") + "/session-assigned.png");
-                    // Carter's next check, calculated on the Process Payroll tab
-                    // and put into the queue.
-                    user.clickAt(Point{47, 360});
-                    user.then([&] {
-                        clickName(kCarter);
-                        user.menu(kProcessMenu, kIntoQueueItem);
-                        user.then([&] {
-                            const std::vector<queueutils::QueuedCheck> queued = Queued(kCarter);
-                            ASSERT_EQ(queued.size(), 1u);
-                            const QueueRec* line = Line(queued[0], kItemDeduction, index);
-                            ASSERT_NE(line, nullptr);
-                            pensionBefore = Packed(line->amount);
-                            // The rate changed for every employee of the list.
-                            user.clickAt(ToolbarTabPoint(kPayrollItemsTab));
-                            user.then([&] {
-                                clickRow(0);  // "Employee List Settings"
-                                user.then([&] {
-                                    const Point title = ItemPoint(kTitle, false);
-                                    user.clickAt(title).clickAt(title);
-                                    user.waitDialog(kDeductionDialog).key("tab").type("6").clickItem(1);
-                                    user.waitDialog(kUpdateListDialog).clickItem(1);
-                                    user.menu(kFileMenu, kQuitItem);
-                                    user.expectDialog(kQueueWaitingAlert).alertButton(1);
-                                });
-                            });
-                        });
-                    });
-                });
-            });
-        });
-        });
+        },
+        // It goes to the employee shown; Shah gets it in her view.
+        [&] {
+            index = ItemIndex();
+            federalIndex = FederalIndex();
+            ASSERT_GE(index, 0);
+            ASSERT_GE(federalIndex, 0);
+            IncWithRec item{};
+            ASSERT_EQ(ReadItemRecord(kItemDeduction, index, item), noErr);
+            EXPECT_EQ(Packed(item.amount), 5.0);
+            EXPECT_EQ(Packed(item.limit), 23000.0);
+            EXPECT_TRUE(CARBONSUPPORT_BTST(item.methodWord, mwUpperLimit));
+            EXPECT_EQ(Setting(kCarter, index).kind, kItemDeduction);
+            EXPECT_EQ(Setting(kShah, index).kind, 0);
+            clickName(kShah);
+        },
+        [&] {
+            user.clickAt(ItemPoint(kTitle, true));
+            user.screenshot(testsupport::ScreensFolder("payroll-items") + "/session-assigned.png");
+            user.clickAt(Point{47, 360});  // the Process Payroll tab
+        },
+        // Carter's next check, calculated and put into the queue.
+        [&] {
+            clickName(kCarter);
+            user.menu(kProcessMenu, kIntoQueueItem);
+        },
+        [&] {
+            const std::vector<queueutils::QueuedCheck> queued = Queued(kCarter);
+            ASSERT_EQ(queued.size(), 1u);
+            const QueueRec* line = Line(queued[0], kItemDeduction, index);
+            ASSERT_NE(line, nullptr);
+            pensionBefore = Packed(line->amount);
+            user.clickAt(ToolbarTabPoint(kPayrollItemsTab));
+        },
+        // The rate changed for every employee of the list.
+        [&] { clickRow(0); },  // "Employee List Settings"
+        [&] {
+            const Point title = ItemPoint(kTitle, false);
+            user.clickAt(title).clickAt(title);
+            user.waitDialog(kDeductionDialog).key("tab").type("6").clickItem(1);
+            user.waitDialog(kUpdateListDialog).clickItem(1);
+            user.menu(kFileMenu, kQuitItem);
+            user.expectDialog(kQueueWaitingAlert).alertButton(1);
+        },
     });
     runToEnd();
     if (HasFatalFailure()) return;
