@@ -427,11 +427,13 @@ const GlobalReset kResetLoanGlobals(&ResetLoanGlobals);
 // ---- Posting and the registers ------------------------------------------------------
 bool GLOBALVARIABLES_DIRECTDEPOSIT = false;
 RegisterConfigInMem** GLOBALVARIABLES_FIRSTLIABREGISTER = nullptr;
+PMPrintSettingsRec* GLOBALVARIABLES_G_V11LIABPRINTSETTINGS = nullptr;
 
 namespace {
 void ResetRegisterGlobals() {
     GLOBALVARIABLES_DIRECTDEPOSIT = false;
     GLOBALVARIABLES_FIRSTLIABREGISTER = nullptr;
+    GLOBALVARIABLES_G_V11LIABPRINTSETTINGS = nullptr;
 }
 const GlobalReset kResetRegisterGlobals(&ResetRegisterGlobals);
 }  // namespace

@@ -463,3 +463,8 @@ extern bool GLOBALVARIABLES_DIRECTDEPOSIT;
 // catalog; nil when there are none.
 struct RegisterConfigInMem;
 extern RegisterConfigInMem** GLOBALVARIABLES_FIRSTLIABREGISTER;
+// The print settings of a run of liability checks written from the
+// post-payroll liabilities dialog (the document is begun by the dialog, each
+// check printed by the liability-check writer); nil outside such a run.
+struct PMPrintSettingsRec;
+extern PMPrintSettingsRec* GLOBALVARIABLES_G_V11LIABPRINTSETTINGS;

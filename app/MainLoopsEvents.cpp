@@ -22,6 +22,7 @@
 #include "items/BitChecker.h"
 #include "items/V11VEAssistantTab.h"
 #include "ledgers/NewEditYTD.h"
+#include "ledgers/V9CheckRoutines.h"
 #include "ledgers/V9Registers.h"
 #include "payrun/ProcessPayroll.h"
 #include "payrun/SetPrintUnit.h"
@@ -235,11 +236,18 @@ void TrackTabScrollBar(ControlHandle bar, ControlPartCode part, Point local) {
         return;
     }
     const SmallInt before = GetControlValue(bar);
-    // Not built yet: V9CHECKROUTINES_DOWNLOADWCBREAKOUTS/UPLOADWCBREAKOUTS —
-    // the Liabilities tab's breakout rows follow the thumb.
+    // The Liabilities tab's breakout rows follow the thumb; the amounts typed
+    // into them are kept first.
+    if (mode == kModeLiabilities) {
+        LongArray5 amounts{}, kinds{}, typeWords{};
+        V9CHECKROUTINES_DOWNLOADWCBREAKOUTS(amounts, kinds, typeWords);
+    }
     TrackControl(bar, local, nullptr);
     const SmallInt after = GetControlValue(bar);
-    if (mode == kModeLiabilities) return;
+    if (mode == kModeLiabilities) {
+        V9CHECKROUTINES_UPLOADWCBREAKOUTS();
+        return;
+    }
     if (mode == kModeCompany) {
         for (int k = 5; k <= 7; ++k) {
             Rect frame = GLOBALVARIABLES_G_MAINFRAMES[k];
@@ -650,8 +658,11 @@ void MAINLOOPS_HANDLEEZWINDOW(SmallInt item, EventRecord& event) {
         P7REPORTS_HANDLEREPORTSDIALOG(item, event);
         return;
     }
-    // Not built yet: the other tabs' own item handlers — HR, the items
-    // editor and Liabilities.
+    if (mode == kModeLiabilities && item > kMainSharedItems) {
+        V9CHECKROUTINES_HANDLEWRITECHECKS(event, item);
+        return;
+    }
+    // Not built yet: the other tabs' own item handlers — HR and the items editor.
 }
 
 bool MAINLOOPS_ALLOWCHAR(uint8_t ch, VOVudTextHndl field) {
@@ -893,9 +904,12 @@ bool MAINLOOPS_USESMALLDIALOGBOLD(SmallInt mode, SmallInt item) {
 }
 
 void DispatchIconCommand(SmallInt command) {
-    // Not built yet: the other tabs' icon commands —
-    // V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND (1501-1599) and
+    // Not built yet: the HR tab's icon commands —
     // HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND (2100-2199).
+    if (command >= 1500 && command <= 1599) {
+        V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND(command);
+        return;
+    }
     if (command >= 1200 && command <= 1299) {
         V11VEASSISTANT_HANDLEPAYROLLITEMSICONCOMMAND(command);
         return;
@@ -914,11 +928,6 @@ void DispatchIconCommand(SmallInt command) {
     }
     if (command >= 1400 && command <= 1499) {
         P7REPORTS_HANDLEREPORTSICONCOMMAND(command);
-        return;
-    }
-    if (command == 1500) {
-        // The Liabilities tab's Register icon: the check register window.
-        ViewRegister();
         return;
     }
     if (command >= 1600 && command <= 1699) {

@@ -28,6 +28,7 @@
 #include "items/V11VEAssistant.h"
 #include "items/V11VEAssistantTab.h"
 #include "ledgers/NewEditYTD.h"
+#include "ledgers/V9CheckRoutines.h"
 #include "payrun/ProcessPayroll.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Appearance.h"
@@ -522,8 +523,8 @@ void MAINLOOPS_OPENLIABILITIESTAB(SmallInt) {
     if (!MainWindowReady()) return;
     PortKeeper port;
     DialogPtr dialog = EZDialog();
-    // Not built yet: V9CHECKROUTINES_THEBREAKOUTS — the liability breakouts;
-    // entries 1-10 are cleared here (both SmallInts and the LongInt of each).
+    // The liability breakouts start empty.
+    for (BreakOutRec& row : V9CHECKROUTINES_THEBREAKOUTS) row = BreakOutRec{};
 
     UseThemeFont(kThemeSmallSystemFont, smSystemScript);
     HideItemRange(9, 16);
@@ -566,11 +567,18 @@ void MAINLOOPS_OPENLIABILITIESTAB(SmallInt) {
     NewTabScrollBar(TakeItemRect(41), 3);
     HideItems({52, 53});
 
-    // Not built yet: EFTPSLINK_EFTPSYEAR — the year of the tax-payment link,
-    // set to the current year here.
-    // Not built yet: V9CHECKROUTINES_SETUPWCMENUS, V9CHECKROUTINES_BUILDWCLIST(True)
-    // and V9CHECKROUTINES_UPLOADWCBREAKOUTS — the tab's pop-ups, its list of
-    // liabilities and the breakout fields.
+    // The year of a tax payment starts as the current year; then the tab's
+    // pop-ups, its list of stored payments and the breakout rows.
+    {
+        unsigned long now = 0;
+        GetDateTime(&now);
+        DateTimeRec today{};
+        SecondsToDate(now, &today);
+        EFTPSLINK_EFTPSYEAR = today.year;
+    }
+    V9CHECKROUTINES_SETUPWCMENUS();
+    V9CHECKROUTINES_BUILDWCLIST(true);
+    V9CHECKROUTINES_UPLOADWCBREAKOUTS();
 
     MAINLOOPS_INSERTMENUTAIL(nullptr);
     EnableIcons(1500, 1508, true);
@@ -1163,14 +1171,14 @@ void MAINLOOPS_EDITCOSCROLLTEXT(ControlHandle control, ControlPartCode part) {
 
 void MAINLOOPS_LIABILITIESSCREENSCROLL(ControlHandle control, ControlPartCode part) {
     if (!control) return;
-    // Not built yet: V9CHECKROUTINES_DOWNLOADWCBREAKOUTS — takes the breakout
-    // fields back into three arrays of five LongInts.
     bool moved = false;
     const SmallInt value = Scrolled(control, part, 1, 1, moved);
     if (!moved) return;
+    // The amounts typed into the rows are kept before the rows move.
+    LongArray5 amounts{}, kinds{}, typeWords{};
+    V9CHECKROUTINES_DOWNLOADWCBREAKOUTS(amounts, kinds, typeWords);
     SetControlValue(control, value);
-    // Not built yet: V9CHECKROUTINES_UPLOADWCBREAKOUTS — fills the breakout
-    // fields for the new position.
+    V9CHECKROUTINES_UPLOADWCBREAKOUTS();
 }
 
 void MAINLOOPS_PPSCROLLTEXT(ControlHandle control, ControlPartCode part) {

@@ -12,7 +12,11 @@
 #include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
 #include "ledgers/ACHSupport.h"
+#include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewEditYTD.h"
+#include "ledgers/Payments.h"
+#include "ledgers/V11Utilities.h"
+#include "ledgers/V9CheckRoutines.h"
 #include "payrun/ProcessPayroll.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/PrintQueueUnit.h"
@@ -394,15 +398,12 @@ void HandleFileMenuCommand(SmallInt item) {
         REPORTQUEUE_HANDLEREPORTQUEUE();
         break;
     case 7:
-        // Not built yet: LIABILITYREGS_OPENLIABREGISTER — opens a liability register.
-        NotBuilt(kFileMenu, item, "Open Liability Register");
+        // The liability register window (it turns away a user kept off the Liabilities tab).
+        LIABILITYREGS_OPENLIABREGISTER();
         break;
     case 8:
-        if (mode == kModeLiabilities) {
-            // Not built yet: V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND — the
-            // liability payment (icon command 1500).
-            NotBuilt(kFileMenu, item, "Record Liability Payment");
-        }
+        // The Liabilities tab's first command (icon command 1500).
+        if (mode == kModeLiabilities) V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND(1500);
         break;
     case 10:
         if (mode == kModeEmployees) {
@@ -443,8 +444,8 @@ void HandleFileMenuCommand(SmallInt item) {
         CARBONSUPPORT_HANDLEPAGESETUP();
         break;
     case 14:
-        // Not built yet: V11UTILITIES_HANDLEPOSTPAYROLLLIABILITIES — posts the payroll's liabilities.
-        NotBuilt(kFileMenu, item, "Post Payroll Liabilities");
+        // Paying liabilities is kept from a restricted user as the Liabilities tab is.
+        if (!MAINLOOPS_FAILSSECURITY(kModeLiabilities)) V11UTILITIES_HANDLEPOSTPAYROLLLIABILITIES(true);
         break;
     case 15:
         // Not built yet: V8MISCUTILS_PRINTMAILINGLABELS — mailing labels.
@@ -569,8 +570,7 @@ void MAINMENUS_HANDLEUTILITIES(SmallInt item) {
         NotBuilt(kUtilitiesMenu, item, "Close Out Year");
         break;
     case 11:
-        // Not built yet: PAYMENTS_PAYMENTINQUIRY — the payment inquiry.
-        NotBuilt(kUtilitiesMenu, item, "Payment History");
+        PAYMENTS_PAYMENTINQUIRY(true);
         break;
     default:
         break;

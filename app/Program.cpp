@@ -21,6 +21,7 @@
 #include "company/LotsOfEmps.h"
 #include "company/MultiMainDLogsLogin.h"
 #include "layout/TemplateFiles.h"
+#include "ledgers/Payments.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
@@ -162,7 +163,7 @@ bool StartUp(GrafPtr basePort) {
         utilities::NoteMessage("You have reports waiting in the queue from a previous payroll session.  Select \"Print/View Report "
              "Queue\" from the File Menu to see these reports.");
 
-    // Not built yet: PAYMENTS_PAYMENTINQUIRY — asked unless pfNoPaymentInquiry is set.
+    if (!PrefFlag(pfNoPaymentInquiry)) PAYMENTS_PAYMENTINQUIRY(false);
     if (!PrefFlag2(pf2NoUpdateCheck)) CHECKFORAUTOUPDATE();
 
     GLOBALVARIABLES_PAYPERIODENDING = 0;

@@ -18,6 +18,7 @@
 #include "app/InitUtils.h"
 #include "items/BitChecker.h"
 #include "ledgers/LiabilityRegs.h"
+#include "ledgers/Payments.h"
 #include "platform/Dates.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
@@ -551,9 +552,7 @@ void COMPANYWIZARD_BUILDFILESFROMOPTIONS() {
     DisposeNodes(deductions);
     DisposeNodes(employer);
 
-    if (!GLOBALVARIABLES_G_CONVERTINGQUICKBOOKS) {
-        // Not built yet: CreateDefaultPayments — creates the new company's default stored payments.
-    }
+    if (!GLOBALVARIABLES_G_CONVERTINGQUICKBOOKS) CreateDefaultPayments();
     // Not built yet: QBReadCOA — files the accounts of the wizard's chart of accounts
     // (COMPANYWIZARD_G_QBLINKSPEC) into the company's "Link Chart List".
 }

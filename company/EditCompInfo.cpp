@@ -15,6 +15,7 @@
 #include "layout/TemplateFiles.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
+#include "ledgers/Payments.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
@@ -665,6 +666,7 @@ bool v10CreateNewCompany(const Str255& givenName, bool createFiles) {
         GLOBALVARIABLES_THEERR =
             CARBONSUPPORT_CREATE(kDefaultStationeryName, folders.employees, kEmployeeFileCreator, kStationeryFileType);
         CreateNewStationery(true);
+        if (folders.registers != 0) CreateDefaultPayments();
         TrimMenu(GLOBALVARIABLES_NEWP7MENUS[kCompaniesMenu], 5);
         TrimMenu(GLOBALVARIABLES_NEWP7MENUS[kRegistersMenu], 7);
         EDITCOMPINFO_BUILDCOMPSLIST(defaults);

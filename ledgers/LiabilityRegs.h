@@ -26,6 +26,8 @@
 
 #include "platform/MacTypes.h"
 
+struct ControlRecord;
+
 constexpr OSType kLiabilityRegisterCreator = FourCC("DivA");
 constexpr OSType kLiabilityRegisterFileType = FourCC("Preg");
 constexpr ResType kRegisterConfigType = FourCC("Cnfg");
@@ -133,6 +135,30 @@ bool LIABILITYREGS_CREATELIABREGISTER();
 // are recomputed. True when the user confirmed and the register was changed;
 // a change that could not be written is told in alert 1045 and gives false.
 bool LIABILITYREGS_ADDPAYMENT(const Str255& name, SmallInt row);
+
+// ---- The liability register window (dialog 9300) ---------------------------------------
+//
+// One register at a time as a scrolling ledger of 15 lines (check number,
+// date, description, accrual, payment, balance), with "New Register",
+// "Edit", "Delete" and "Enter Payment". Opened from the File menu.
+
+// Opens the window and runs it until it is closed. Nothing happens for a
+// user whose access keeps them off the Liabilities tab (told in alert 1045).
+void LIABILITYREGS_OPENLIABREGISTER();
+// Draws the visible rows of the register chosen in the popup.
+void LIABILITYREGS_FILLLIABREGISTER();
+// The scroll bar's action while an arrow (1 row) or page area (10 rows) is
+// held; clears the selection.
+void LIABILITYREGS_PRESCROLL2(ControlRecord** control, SmallInt part);
+// The number of rows of the register `name` (its length / 62).
+SmallInt LIABILITYREGS_OPENLIABREGISTER_MAXLIABITEMS(const Str255& name);
+// Sets the scroll bar's maximum to the rows of `name` minus 14, not below 0.
+void LIABILITYREGS_OPENLIABREGISTER_CHECKSCROLLLIMIT(const Str255& name);
+
+enum : SmallInt {
+    kLiabilityRegisterWindowDialog = 9300,
+    kLiabilityRegisterMenu = 9300,
+};
 
 // The parts of the routines above that work on rows in memory.
 namespace liabilityregs {

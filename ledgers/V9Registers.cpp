@@ -13,6 +13,7 @@
 #include "app/NewPrefsStorage.h"
 #include "ledgers/Reconciler.h"
 #include "ledgers/RegisterFiles.h"
+#include "ledgers/V9CheckEdit.h"
 #include "platform/Appearance.h"
 #include "platform/Dates.h"
 #include "platform/Events.h"
@@ -779,8 +780,10 @@ void ClickInList(WindowPtr w, Point local) {
         return;
     }
     if (V9REGISTERS_SELECTREGLINE(local) && RECONCILER_REGLINESELECTED > 0) {
-        // Not built yet: V9CHECKEDIT_EDITENTRY(index, false, false) — the register entry editor; the
-        // double-clicked row's scratch index V9REGISTERS_SELECTEDSCRATCHINDEX(), refresh when it returns true.
+        // A double click edits the row.
+        const LongInt index = V9REGISTERS_SELECTEDSCRATCHINDEX();
+        if (index >= 0 && index <= 32767 && V9CHECKEDIT_EDITENTRY(SmallInt(index), false, false))
+            V9REGISTERS_CHANGESCRATCH();
     }
 }
 
@@ -918,13 +921,16 @@ void v9registers::DoItem(DialogItemIndex item, EventModifiers modifiers) {
     case kFindItem: V9REGISTERS_FINDENTRY(false); return;
     case kVoidItem: V9REGISTERS_VOIDENTRY(); return;
     case kNewEntryItem:
-        // Not built yet: V9CHECKEDIT_EDITENTRY(-1, false, false) — the register entry editor; a new
-        // entry, refresh (V9REGISTERS_CHANGESCRATCH) when it returns true.
+        if (V9CHECKEDIT_EDITENTRY(-1, false, false)) V9REGISTERS_CHANGESCRATCH();
+        InvalWhole();
         return;
-    case kEditEntryItem:
-        // Not built yet: V9CHECKEDIT_EDITENTRY(index, false, false) — the register entry editor; the
-        // selected row's scratch index, refresh when it returns true.
+    case kEditEntryItem: {
+        const LongInt index = V9REGISTERS_SELECTEDSCRATCHINDEX();
+        if (index < 0 || index > 32767) return;
+        if (V9CHECKEDIT_EDITENTRY(SmallInt(index), false, false)) V9REGISTERS_CHANGESCRATCH();
+        InvalWhole();
         return;
+    }
     case kDeleteEntryItem: V9REGISTERS_DELETEENTRY(); return;
     case kReconcileItem:
         RECONCILER_RECONCILE();

@@ -626,9 +626,14 @@ void FollowItemSetting(const Str255& employee, SmallInt kind, SmallInt index, do
         [&](const QueueIndexRec& entry) { return EqualString(Str255(entry.employee), employee, false, false); },
         [&](QueueRec& row) {
             if (row.kind != kind || row.item != index) return false;
-            LongInt& stored = kind == kItemDeduction || kind == kItemEmployer ? row.amount : row.rate;
-            if (stored == value) return false;
-            stored = value;
+            // A deduction's or employer line's setting stands in its amount, an income's in its rate.
+            if (kind == kItemDeduction || kind == kItemEmployer) {
+                if (row.amount == value) return false;
+                row.amount = value;
+            } else {
+                if (row.rate == value) return false;
+                row.rate = value;
+            }
             return true;
         });
     if (err != noErr) LogFailure("A queued check did not follow an item change", err);

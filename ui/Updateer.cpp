@@ -929,3 +929,34 @@ bool UPDATEER_REQUIRESBOLD(SmallInt item) {
 bool UPDATEER_ITSAPOPUPMENU(SmallInt item) {
     return GLOBALVARIABLES_G_CURRENTMODE == kModeEmployees && OneOf(item, {16, 17, 45, 46});
 }
+
+bool HandleOwnLoopEvent(EventRecord& event, WindowPtr window, void (*redraw)(), void (*mouse)(EventRecord& event)) {
+    switch (event.what) {
+        case keyDown:
+        case autoKey: {
+            const uint8_t ch = uint8_t(event.message & charCodeMask);
+            const bool command = (event.modifiers & cmdKey) != 0;
+            return ch == kEscapeCharCode || ch == kReturnCharCode || ch == kEnterCharCode ||
+                   (command && (ch == 'w' || ch == 'W'));
+        }
+        case mouseDown: mouse(event); return false;
+        case updateEvt:
+            if (EventWindow(event) == window)
+                redraw();
+            else
+                DotheUpdate(event);
+            return false;
+        case activateEvt:
+            if (EventWindow(event) != window && IsDialogEvent(&event)) {
+                DialogPtr which = nullptr;
+                DialogItemIndex item = 0;
+                DialogSelect(&event, &which, &item);
+            }
+            return false;
+        case osEvt:
+            if (((event.message >> 24) & 0xFF) == suspendResumeMessage && (event.message & resumeFlag))
+                CARBONSUPPORT_MAKEMETHEFRONTPROCESS();
+            return false;
+        default: return false;
+    }
+}

@@ -17,6 +17,13 @@
 // the same afterwards.
 void DotheUpdate(const EventRecord& event);
 
+// One event of a window that runs its own event loop: Return, Enter, Escape
+// and Command-W end the loop (the result is true); a mouse-down goes to
+// mouse; the window's own update to redraw, other windows' updates to
+// DotheUpdate; another dialog's activate event (the floating toolbar's) keeps
+// its controls in step; a resume brings the program to the front.
+bool HandleOwnLoopEvent(EventRecord& event, WindowPtr window, void (*redraw)(), void (*mouse)(EventRecord& event));
+
 // The main window's pane frames (the step before the standard drawing).
 void UPDATEER_CARBONPREDIALOGDRAW(const EventRecord& event);
 // The step after the main window's own drawing (the HR tab's balances).

@@ -66,6 +66,7 @@ TEST_F(CompanyWizardSession, TheWizardBuildsACompanyThatOpensAndPays) {
 
     // The new company opens.
     user.waitDialog(735).type("payclerk").key("return");
+    ClosePaymentHistory(user);
     user.waitDialog(19004).clickItem(2);
     user.waitAlert().alertButton(1);  // this year's holiday dates: Update Now
     user.then([&] {

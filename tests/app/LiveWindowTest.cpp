@@ -285,6 +285,11 @@ TEST_F(LiveWindowTest, FirstStartByMouseAndKeyboardThenQuitByShortcut) {
     ASSERT_EQ(run({xdotool_, "type", "--delay", "30", "payclerk"}), 0);
     ASSERT_EQ(run({xdotool_, "key", "Return"}), 0);
 
+    // The payment history that every start shows: Done.
+    r = waitFront(r, [](const Report& x) { return x.kind == "dialog" && x.frontID == 9403; }, "the payment history");
+    ASSERT_GT(r.frame, 0);
+    clickItem(r, 1);
+
     // 7. The offer of automatic update checks: not now. 8. The holidays: Update Now.
     r = waitFront(r, [](const Report& x) { return x.kind == "dialog" && x.frontID == 19004; },
                   "the offer of update checks");

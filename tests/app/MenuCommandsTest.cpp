@@ -9,6 +9,7 @@
 
 #include "app/NewPrefsStorage.h"
 #include "company/MultiMainDLogs.h"
+#include "ledgers/Payments.h"
 #include "platform/Controls.h"
 #include "platform/Resources.h"
 #include "platform/Scrap.h"
@@ -47,7 +48,7 @@ TEST_F(Commands, ACommandNotBuiltYetSaysSoNamingItsItem) {
         const char* text;
     } cases[] = {
         {kEditMenu, 9, "Update Rates…"},
-        {kFileMenu, 14, "Post Payroll Liabilities…"},
+        {kEditMenu, 11, "Error Checking Rules…"},
         {kActivitiesMenu, 2, "Notes…"},
         {kFileMenu, 15, "Print Mailing Labels…"},
     };
@@ -69,11 +70,12 @@ TEST_F(Commands, ACommandNotBuiltYetSaysSoNamingItsItem) {
 TEST_F(Commands, UtilitiesItemsFromSevenOnAreShiftedByTwo) {
     for (SmallInt item : {3, 6, 8}) choose(kUtilitiesMenuID, item);
     EXPECT_TRUE(platform::ShownAlerts().empty());
-    user.alertButton(1).alertButton(1);
+    user.alertButton(1);
     choose(kUtilitiesMenuID, 7);
+    user.waitDialog(kPaymentInquiryDialog).clickItem(kPayInqDone);
     choose(kUtilitiesMenuID, 9);
-    const std::vector<std::string> expected = {NotAvailableText("Close Out Year…"),
-                                               NotAvailableText("Payment History…")};
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    const std::vector<std::string> expected = {NotAvailableText("Close Out Year…")};
     EXPECT_EQ(alertTexts(), expected);
 }
 

@@ -5,6 +5,7 @@
 // period on what the first run left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,16 +13,23 @@
 
 #include "app/GlobalVariables.h"
 #include "company/BackupRestore.h"
+#include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
+#include "ledgers/V9CheckEdit.h"
+#include "ledgers/V9CheckRoutines.h"
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
+#include "reports/framework/ReportPreview.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
+#include "platform/Pictures.h"
 #include "storage/CarbonSupport.h"
 #include "tests/app/ProgramRunFixture.h"
+#include "tests/ledgers/LedgerFixture.h"
 #include "tests/platform/PdfProbe.h"
 #include "tests/support/Packed.h"
+#include "tests/support/Screens.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 
@@ -33,6 +41,7 @@ using setprintunit::ReadPayHistory;
 
 constexpr const char* kCompany = "Documents/Zeruvu Varezev/Sample Company";
 constexpr const char* kPrinted = "Documents/Zeruvu Varezev/Printed";
+constexpr SmallInt kLiabilitiesTab = 7;
 
 class PayRunSession : public ProgramRun {
 protected:
@@ -278,3 +287,88 @@ TEST_F(PayRunSession, AQueuedCheckIsEditedOnThePayRunScreen) {
 }
 
 }  // namespace
+
+// After a month of posted pay runs the Liabilities tab pays the month's
+// federal deposit: its stored payment fills the check with what the month
+// accrued (income tax, Social Security and Medicare, both shares); the
+// verification report finds nothing owed beyond that check; the check,
+// printed, is entered in the check register and empties every register it
+// pays.
+TEST_F(PayRunSession, TheMonthsFederalDepositIsPaidOnTheLiabilitiesTab) {
+    run("start-first.script", "12/11/26");
+    if (HasFatalFailure()) return;
+    NewProcess();
+    run("start-again.script", "12/18/26", "alert button 2\n");
+    if (HasFatalFailure()) return;
+
+    NewProcess();
+    user.clear();
+    OpenSampleCompany(user, false);
+    const char* const federal[] = {"Federal Income Tax", "Social Security", "Medicare", "Social Security Match",
+                                   "Medicare Match"};
+    std::vector<LongInt> owed;
+    std::size_t entriesBefore = 0;
+    std::vector<std::string> difference;
+    Steps({
+        [&] {
+            entriesBefore = registerEntries().size();
+            for (const char* name : federal) owed.push_back(LIABILITYREGS_GETLIABBALANCE(Str255(name)));
+            user.clickAt(ToolbarTabPoint(kLiabilitiesTab));
+        },
+        // The 941 deposit (the first stored payment) for December.
+        [&] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeLiabilities);
+            user.clickItemAt(kLiabPaymentList, Point{8, 30});
+            user.popup(kLiabListPopup, "Master List");
+            user.popup(kLiabPeriodPopup, "Month");
+            user.popup(kLiabMonthQuarterPopup, "December");
+            user.clickItem(kLiabUsePayment);
+        },
+        // Each register's balance is on the check; the verification report,
+        // with the check on screen, finds no difference.
+        [&] {
+            for (std::size_t k = 0; k < std::size(federal); ++k) {
+                SCOPED_TRACE(federal[k]);
+                LongInt paid = -1;
+                for (const BreakOutRec& row : V9CHECKROUTINES_THEBREAKOUTS)
+                    if (V9CHECKROUTINES_RETURNLIABFNAME(row.itemCode).utf8() == federal[k]) paid = row.amount;
+                EXPECT_GT(owed[k], 0);
+                EXPECT_EQ(paid, owed[k]);
+            }
+            user.screenshot(testsupport::ScreensFolder("liabilities") + "/session-federal-deposit.png");
+            user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(kLiabIconVerify)));
+            user.waitWindow("Report Preview:").then([&] {
+                for (PreviewHndl p = GLOBALVARIABLES_FIRSTPREVIEW; p; p = (**p).next) {
+                    const std::vector<platform::DrawOp> ops = platform::ListPictureOps((**p).picture);
+                    SmallInt line = -1;
+                    for (const platform::DrawOp& op : ops)
+                        if (op.op == "Text" && op.text == "Difference") line = op.from.v;
+                    for (const platform::DrawOp& op : ops)
+                        if (op.op == "Text" && op.from.v == line && op.text != "Difference") difference.push_back(op.text);
+                }
+            });
+            user.menu(kPreviewMenuID, 9);  // Exit Viewing
+        },
+        // Printed on the company's check form.
+        [&] {
+            user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(kLiabIconPrint)));
+            user.waitDialog(kCheckFormDialog).clickItem(kCheckFormOK);
+        },
+        [&] { user.menu(15001, 20); },
+    });
+    runToEnd();
+    if (HasFatalFailure()) return;
+
+    EXPECT_EQ(difference, std::vector<std::string>{"0.00"});
+    LongInt total = 0;
+    for (LongInt amount : owed) total += amount;
+    const std::vector<V9Register> entries = registerEntries();
+    ASSERT_EQ(entries.size(), entriesBefore + 1);
+    const auto deposit = std::find_if(entries.begin(), entries.end(),
+                                      [](const V9Register& e) { return Str255(e.payee).utf8() == "Internal Revenue"; });
+    ASSERT_NE(deposit, entries.end());
+    EXPECT_EQ(Packed(deposit->amount), total);
+    EXPECT_TRUE(ledgertest::CheckBalancesHold(entries));
+    for (const char* name : federal) EXPECT_EQ(LIABILITYREGS_GETLIABBALANCE(Str255(name)), 0) << name;
+    EXPECT_EQ(pdfs().size(), 3u);
+}

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
@@ -14,6 +16,7 @@
 #include "app/NewPrefsPasswords.h"
 #include "app/Program.h"
 #include "app/ToolbarSupport.h"
+#include "ledgers/Payments.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
@@ -48,11 +51,15 @@ inline constexpr const char* kTaxTableCompanion = "Documents/Zeruvu Varezev/Tax 
 // The forms program is not installed: every start says so.
 inline void FormsProgramMissing(ScriptedUser& user) { user.waitAlert().alertButton(1); }
 
+// Every start shows the payment history (until the user turns it off there).
+inline void ClosePaymentHistory(ScriptedUser& user) { user.waitDialog(kPaymentInquiryDialog).clickItem(kPayInqDone); }
+
 inline void OpenSampleCompany(ScriptedUser& user, bool firstTime = true) {
     FormsProgramMissing(user);
     user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
     if (firstTime) user.waitAlert().alertButton(2);  // this year's tax rates: Accept
     user.waitDialog(735).type("payclerk").key("return");
+    ClosePaymentHistory(user);
     user.waitDialog(19004).clickItem(2);
     if (firstTime) user.waitAlert().alertButton(1);  // this year's holiday dates: Update Now
 }
@@ -125,6 +132,15 @@ protected:
         EXPECT_TRUE(user.finished());
     }
 
+    // Plays the steps one after another: each runs once the program has
+    // played what the one before it scheduled.
+    void Steps(std::vector<std::function<void()>> steps, std::size_t from = 0) {
+        if (from >= steps.size()) return;
+        user.then([this, steps, from] {
+            steps[from]();
+            if (!HasFatalFailure()) Steps(steps, from + 1);
+        });
+    }
     // The row of the main window's list that reads text, or -1.
     static SmallInt RowOf(const std::string& text) {
         for (SmallInt row = 0; row < LRowCount(GLOBALVARIABLES_EZEMPLIST); ++row)

@@ -103,6 +103,7 @@ TEST_F(Program, ARestartWithTheTaxTableFileRemovedInstallsTheProgramsCopy) {
     user.waitAlert().alertButton(1);  // the tax tables were installed
     user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
     user.waitDialog(735).type("payclerk").key("return");
+    ClosePaymentHistory(user);
     user.waitDialog(19004).clickItem(2);
     user.menu(15001, 20);
     EXPECT_EQ(RunPayroll(), 0);

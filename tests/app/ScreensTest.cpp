@@ -133,6 +133,9 @@ TEST_F(Screens, FirstStartAndEveryTabAreWrittenForPeopleToLookAt) {
     user.type("payclerk");
     shot("07-login-typed");
     user.key("return");
+    user.waitDialog(kPaymentInquiryDialog);
+    shot("07b-payment-history");
+    user.clickItem(kPayInqDone);
     user.waitDialog(kUpdateOfferDialog).then([&] {
         DialogPtr offer = GetDialogFromWindow(user.frontWindow());
         const Rect icon = platform::DialogItemRect(offer, 4);
@@ -185,7 +188,7 @@ TEST_F(Screens, FirstStartAndEveryTabAreWrittenForPeopleToLookAt) {
     EXPECT_EQ(offerHeadingFace & bold, bold);
     EXPECT_EQ(offerHeadingSize, 10);
     EXPECT_EQ(offerTextSize, 10);
-    EXPECT_EQ(written.size(), 9 + Tabs().size());
+    EXPECT_EQ(written.size(), 10 + Tabs().size());
     for (const std::string& path : written) {
         EXPECT_TRUE(fs::exists(path)) << path;
         if (fs::exists(path)) {

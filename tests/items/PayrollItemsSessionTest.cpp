@@ -5,7 +5,6 @@
 // change made for every employee reaches their files and the waiting check.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,15 +93,6 @@ protected:
         for (const QueueRec& row : check.rows)
             if (row.kind == kind && row.item == index) return &row;
         return nullptr;
-    }
-    // Plays the steps one after another: each runs once the program has
-    // played what the one before it scheduled.
-    void Steps(std::vector<std::function<void()>> steps, std::size_t from = 0) {
-        if (from >= steps.size()) return;
-        user.then([this, steps, from] {
-            steps[from]();
-            if (!HasFatalFailure()) Steps(steps, from + 1);
-        });
     }
     // A click on a row of the left list, by its text.
     void clickName(const char* name) {

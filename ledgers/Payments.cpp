@@ -1,0 +1,315 @@
+// The "Stored Payments" file, the default payments of a new company, and the
+// scan of the pay history and the check register that says what is still
+// owed for a payment's items.
+#include "ledgers/Payments.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "items/V11VEAssistant.h"
+#include "ledgers/NewUtilsRegisters.h"
+#include "ledgers/RegisterFiles.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Dates.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "storage/FileSortUtils.h"
+#include "storage/MoreUtilities.h"
+#include "storage/PayrollVariables.h"
+#include "ui/Utilities.h"
+
+PayIncludeItemHndl PAYMENTS_FIRSTINCLUDE = nullptr;
+
+namespace {
+
+constexpr int kEmployeesSlot = 1;
+constexpr int kRegistersSlot = 2;
+constexpr std::string_view kRecType = "PaymentRec";
+constexpr LongInt kSecondsPerDay = 86400;
+
+PaymentRec DefaultPayment(const char* title, const char* payee, std::initializer_list<SmallInt> codes, SmallInt kind) {
+    PaymentRec rec{};
+    rec.title = PStr<50>(title);
+    rec.payee = PStr<50>(payee);
+    SmallInt slot = 0;
+    for (SmallInt code : codes) rec.items[slot++] = code;
+    rec.kind = kind;
+    rec.origin = 0;
+    rec.flags = LongInt(1) << kPaymentQuarterlyBit;
+    return rec;
+}
+
+LongInt ClampToLong(int64_t v) {
+    return LongInt(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// The employees of the list file `listName` of the employees folder.
+std::vector<EZEntryRec> EmployeesOf(const Str255& listName) {
+    std::vector<EZEntryRec> entries;
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[kEmployeesSlot];
+    SmallInt ref = 0;
+    if (folder == 0 || listName.empty() || HOpenDF(0, folder, listName, fsRdPerm, &ref) != noErr) return entries;
+    bool damaged = false;
+    ledgerfiles::ReadAll(ref, "EZEntryRec", entries, damaged);
+    FSClose(ref);
+    return entries;
+}
+
+// The entries of the current check register (none when it cannot be read).
+std::vector<V9Register> CurrentRegisterEntries() {
+    std::vector<V9Register> entries;
+    const LongInt folder = newutils::RegistersFolder();
+    const Str255 name = newutils::CurrentRegisterName();
+    SmallInt ref = 0;
+    if (folder == 0 || name.empty() || HOpenDF(0, folder, name, fsRdPerm, &ref) != noErr) return entries;
+    bool damaged = false;
+    ledgerfiles::ReadAll(ref, "V9Register", entries, damaged);
+    FSClose(ref);
+    return entries;
+}
+
+}  // namespace
+
+// ---- Helpers on rows in memory --------------------------------------------------------
+
+namespace payments {
+
+LongInt PaymentsFolder() { return GLOBALVARIABLES_ALTVREFS[kRegistersSlot]; }
+
+OSErr ReadPayments(std::vector<PaymentRec>& rows) {
+    rows.clear();
+    const LongInt folder = PaymentsFolder();
+    if (folder == 0) return KeepTheErr(fnfErr);
+    SmallInt ref = 0;
+    OSErr err = HOpenDF(0, folder, Str255(kStoredPaymentsName), fsRdPerm, &ref);
+    if (err != noErr) return KeepTheErr(err);
+    bool damaged = false;
+    err = ledgerfiles::ReadAll(ref, kRecType, rows, damaged);
+    FSClose(ref);
+    return KeepTheErr(err);
+}
+
+bool ReadPayment(SmallInt n, PaymentRec& rec) {
+    if (n < 0) return false;
+    std::vector<PaymentRec> rows;
+    if (ReadPayments(rows) != noErr || std::size_t(n) >= rows.size()) return false;
+    rec = rows[std::size_t(n)];
+    return true;
+}
+
+OSErr WritePayment(SmallInt n, const PaymentRec& rec) {
+    const LongInt folder = PaymentsFolder();
+    if (folder == 0) return KeepTheErr(fnfErr);
+    const Str255 name(kStoredPaymentsName);
+    OSErr err = HCreate(0, folder, name, kStoredPaymentsCreator, kStoredPaymentsFileType);
+    if (err != noErr && err != dupFNErr) return KeepTheErr(err);
+    SmallInt ref = 0;
+    if ((err = HOpenDF(0, folder, name, fsRdWrPerm, &ref)) != noErr) return KeepTheErr(err);
+    LongInt length = 0;
+    err = GetEOF(ref, &length);
+    const LongInt count = length / kPaymentRecBytes;
+    if (err == noErr) {
+        if (n >= count) err = paramErr;
+        else err = ledgerfiles::WriteRecords(ref, kRecType, kPaymentRecBytes, n < 0 ? count : n, &rec, 1);
+    }
+    const OSErr closed = FSClose(ref);
+    if (err == noErr) err = closed;
+    return KeepTheErr(err);
+}
+
+std::vector<PaymentRec> DefaultPayments() {
+    return {
+        DefaultPayment("941 Liability", "Internal Revenue", {1, 2, 3, -2, -3}, 3),
+        DefaultPayment("FUTA Liability", "Internal Revenue", {-1}, 4),
+        DefaultPayment("State Tax Liability", "State Tax Department", {4}, 6),
+        DefaultPayment("SUTA Liability", "State Tax Department", {-4}, 5),
+    };
+}
+
+SmallInt DepositsPerYear(LongInt flags) {
+    static constexpr SmallInt kPerYear[] = {0, 26, 24, 12, 4, 2, 1};
+    for (int bit = 6; bit >= 1; --bit)
+        if (flags & (LongInt(1) << bit)) return kPerYear[bit];
+    return 0;
+}
+
+bool InWindow(LongWord date, LongWord start, LongWord finish) {
+    const LongWord day = date / kSecondsPerDay;
+    return day == start / kSecondsPerDay || day == finish / kSecondsPerDay || (start < date && date < finish);
+}
+
+LongWord LiabilityDate(SmallInt period, SmallInt year) {
+    static constexpr SmallInt kMonthOfCode[] = {0, 12, 1, 4, 7, 10};
+    SmallInt month = 0;
+    if (period >= 1 && period <= 5) month = kMonthOfCode[period];
+    else if (period >= 6 && period <= 17) month = SmallInt(period - 5);
+    if (month == 0 || year < 1904 || year > 2039) return 0;
+    return LongWord(platform::MacSeconds(year, month, 1, 1, 1, 1));
+}
+
+void AddDeposit(std::array<LongInt, kPaymentViewCells>& cells, LongWord date) {
+    for (LongInt& cell : cells) {
+        if (cell == 0) {
+            cell = LongInt(date);
+            return;
+        }
+    }
+    std::rotate(cells.begin(), cells.begin() + 1, cells.end());
+    cells.back() = LongInt(date);
+}
+
+SmallInt FrequencyItem(LongInt flags) {
+    for (int bit = 1; bit <= 6; ++bit)
+        if (flags & (LongInt(1) << bit)) return SmallInt(bit + 2);
+    return 1;
+}
+
+LongInt FlagsForFrequencyItem(LongInt flags, SmallInt v) {
+    flags &= ~kPaymentFrequencyMask;
+    if (v <= 2 || v > 8) return flags | 1;
+    return flags | (LongInt(1) << (v - 2));
+}
+
+}  // namespace payments
+
+// ---- The file -------------------------------------------------------------------------
+
+void CreateDefaultPayments() {
+    const LongInt folder = payments::PaymentsFolder();
+    if (folder == 0) return;
+    const Str255 name(kStoredPaymentsName);
+    OSErr err = HCreate(0, folder, name, kStoredPaymentsCreator, kStoredPaymentsFileType);
+    if (err != noErr) {  // an existing file (dupFNErr) keeps its payments
+        KeepTheErr(err);
+        return;
+    }
+    SmallInt ref = 0;
+    if ((err = HOpenDF(0, folder, name, fsRdWrPerm, &ref)) != noErr) {
+        KeepTheErr(err);
+        return;
+    }
+    const std::vector<PaymentRec> rows = payments::DefaultPayments();
+    err = ledgerfiles::WriteRecords(ref, kRecType, kPaymentRecBytes, 0, rows.data(), rows.size());
+    const OSErr closed = FSClose(ref);
+    KeepTheErr(err != noErr ? err : closed);
+}
+
+void PAYMENTS_DELETEPAYMENT(SmallInt n) {
+    const LongInt folder = payments::PaymentsFolder();
+    if (folder == 0 || n < 0) return;
+    SmallInt ref = 0;
+    OSErr err = HOpenDF(0, folder, Str255(kStoredPaymentsName), fsRdWrPerm, &ref);
+    if (err != noErr) {
+        KeepTheErr(err);
+        return;
+    }
+    LongInt length = 0;
+    err = GetEOF(ref, &length);
+    const LongInt position = LongInt(n) * kPaymentRecBytes;
+    if (err == noErr && position + kPaymentRecBytes > length) err = paramErr;
+    if (err == noErr) err = SetFPos(ref, fsFromStart, position);
+    if (err == noErr) err = MOREUTILITIES_DELETEARECORD(ref, kPaymentRecBytes);
+    const OSErr closed = FSClose(ref);
+    KeepTheErr(err != noErr ? err : closed);
+}
+
+// ---- What is owed -----------------------------------------------------------------------
+
+void PaymentTransferFromRec(const PaymentRec& rec, PaymentTransferRec& transfer) {
+    transfer = PaymentTransferRec{};
+    for (SmallInt i = 0; i < kPaymentSlots; ++i) {
+        const SmallInt code = rec.items[i];
+        if (code == 0) continue;
+        if (code == kAdvanceEICCode) {
+            transfer.kinds[i] = kPayItemAdvanceEIC;
+            transfer.indexes[i] = 7;
+        } else if (code < 0) {
+            transfer.kinds[i] = kPayItemEmployer;
+            transfer.indexes[i] = SmallInt(-code);
+        } else {
+            transfer.kinds[i] = kPayItemDeduction;
+            transfer.indexes[i] = code;
+        }
+    }
+}
+
+void PAYMENTS_DLPAYMENT(const Str255& listName, const PayIncludeDateRec& dates, PaymentTransferRec& transfer,
+                        LongInt& paid) {
+    std::array<int64_t, kPaymentSlots> amounts{};
+    for (SmallInt i = 0; i < kPaymentSlots; ++i) amounts[i] = transfer.amounts[i];
+    int64_t paidTotal = paid;
+
+    // What the employees' checks of the window accrued for each slot.
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[kEmployeesSlot];
+    for (const EZEntryRec& entry : EmployeesOf(listName)) {
+        for (const setprintunit::PostedCheck& check : setprintunit::ReadPayHistory(Str255(entry.name), folder)) {
+            if (!payments::InWindow(check.index.postingDate, dates.start, dates.finish)) continue;
+            for (const YTDRecord& line : check.rows) {
+                for (SmallInt i = 0; i < kPaymentSlots; ++i) {
+                    if (transfer.kinds[i] == kPayItemNone) continue;
+                    if (line.kind != transfer.kinds[i] || line.item != transfer.indexes[i] - 1) continue;
+                    amounts[i] += int64_t(line.amount) + line.amount2 + line.amount3;
+                }
+            }
+        }
+    }
+
+    // What the register's liability payments for a period of the window paid.
+    for (const V9Register& entry : CurrentRegisterEntries()) {
+        if (entry.flags & (LongInt(1) << kRegFlagVoid)) continue;
+        const LongWord liabilityDate = payments::LiabilityDate(entry.period, entry.periodYear);
+        if (liabilityDate == 0 || !payments::InWindow(liabilityDate, dates.start, dates.finish)) continue;
+        for (int j = 0; j < 10; ++j) {
+            const int64_t code = entry.items[j];
+            if (code == 0) continue;
+            for (SmallInt i = 0; i < kPaymentSlots; ++i) {
+                const bool sideMatches = (transfer.kinds[i] == kPayItemDeduction && code > 0) ||
+                                         (transfer.kinds[i] == kPayItemEmployer && code < 0);
+                if (!sideMatches || std::llabs(code) != transfer.indexes[i]) continue;
+                paidTotal += entry.itemAmounts[j];
+                amounts[i] -= entry.itemAmounts[j];
+            }
+        }
+    }
+
+    for (SmallInt i = 0; i < kPaymentSlots; ++i) transfer.amounts[i] = ClampToLong(std::max<int64_t>(amounts[i], 0));
+    paid = ClampToLong(paidTotal);
+}
+
+bool PAYMENTS_GETPAYMENTAMOUNTS(PaymentTransferRec& transfer, const Str255& listName, LongWord start,
+                                LongWord finish) {
+    PayIncludeDateRec dates;
+    dates.mode = 5;
+    dates.start = start;
+    dates.finish = finish;
+    LongInt paid = 0;
+    PAYMENTS_DLPAYMENT(listName, dates, transfer, paid);
+    return true;
+}
+
+LongInt PAYMENTS_GETYEARTODATELIABILITY(const PaymentRec& rec, PaymentTransferRec& transfer,
+                                        std::array<PStr<32>, kPaymentSlots>& titles, SmallInt year, LongInt& paid) {
+    PaymentTransferFromRec(rec, transfer);
+    for (SmallInt i = 0; i < kPaymentSlots; ++i) {
+        titles[i] = PStr<32>();
+        if (transfer.kinds[i] == kPayItemAdvanceEIC) {
+            titles[i] = PStr<32>("Advanced EIC");
+        } else if (transfer.kinds[i] != kPayItemNone) {
+            IncWithRec item{};
+            if (ReadItemRecord(transfer.kinds[i], SmallInt(transfer.indexes[i] - 1), item) == noErr)
+                titles[i] = item.title;
+        }
+    }
+    paid = 0;
+    PayIncludeDateRec dates;
+    dates.mode = 1;
+    dates.start = LongWord(platform::MacSeconds(year, 1, 1));
+    dates.finish = LongWord(platform::MacSeconds(year, 12, 31, 23, 59, 59));
+    PAYMENTS_DLPAYMENT(Str255(kMasterListName), dates, transfer, paid);
+    int64_t sum = 0;
+    for (LongInt amount : transfer.amounts) sum += amount;
+    return ClampToLong(sum);
+}
