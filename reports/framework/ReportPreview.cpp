@@ -11,6 +11,7 @@
 #include "platform/Menus.h"
 #include "platform/Pictures.h"
 #include "platform/QuickDraw.h"
+#include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "ui/Updateer.h"
 
@@ -402,6 +403,26 @@ void REPORTUTILS_SHOWTHEINDEX(PreviewHndl& page) {
 // The preview window
 // ---------------------------------------------------------------------------
 
+namespace {
+// The floating toolbar stays above every window: a window that would open
+// with its title bar (and close box) under it moves down below the toolbar,
+// losing that much of its height.
+void KeepBelowToolbar(WindowPtr window) {
+    if (!GLOBALVARIABLES_G_TOOLBARWINDOW) return;
+    WindowPtr toolbar = GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW);
+    if (!toolbar || !IsWindowVisible(toolbar)) return;
+    Rect bar{}, title{}, content{};
+    if (GetWindowBounds(toolbar, kWindowStructureRgn, &bar) != noErr ||
+        GetWindowBounds(window, kWindowTitleBarRgn, &title) != noErr ||
+        GetWindowBounds(window, kWindowContentRgn, &content) != noErr)
+        return;
+    const SmallInt down = SmallInt(bar.bottom + 1 - title.top);
+    if (down <= 0 || Height(content) - down < kPreviewMinHeight) return;
+    MoveWindow(window, content.left, SmallInt(content.top + down), false);
+    SizeWindow(window, Width(content), SmallInt(Height(content) - down), false);
+}
+}  // namespace
+
 void REPORTUTILS_HANDLEPREVIEW(bool& nextEmployee) {
     if (!GLOBALVARIABLES_FIRSTPREVIEW) return;
     {
@@ -433,6 +454,7 @@ void REPORTUTILS_HANDLEPREVIEW(bool& nextEmployee) {
     REPORTUTILS_PREVWINDOW = NewCWindow(nullptr, &bounds, Str255("Report Preview:"), false, zoomDocProc,
                                         kFirstWindowOfClass, true, 0);
     WindowPtr window = REPORTUTILS_PREVWINDOW;
+    KeepBelowToolbar(window);
     SetPortWindowPort(window);
     const Rect port = PortRect(window);
     const Rect hRect{SmallInt(port.bottom - kBarWidth), SmallInt(port.left - 1), SmallInt(port.bottom + 1),

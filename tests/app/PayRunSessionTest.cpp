@@ -338,6 +338,11 @@ TEST_F(PayRunSession, TheMonthsFederalDepositIsPaidOnTheLiabilitiesTab) {
             user.screenshot(testsupport::ScreensFolder("liabilities") + "/session-federal-deposit.png");
             user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(kLiabIconVerify)));
             user.waitWindow("Report Preview:").then([&] {
+                // Its title bar and close box are clear of the floating toolbar.
+                Rect bar{}, title{};
+                GetWindowBounds(GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW), kWindowStructureRgn, &bar);
+                GetWindowBounds(REPORTUTILS_PREVWINDOW, kWindowTitleBarRgn, &title);
+                EXPECT_GE(title.top, bar.bottom);
                 for (PreviewHndl p = GLOBALVARIABLES_FIRSTPREVIEW; p; p = (**p).next) {
                     const std::vector<platform::DrawOp> ops = platform::ListPictureOps((**p).picture);
                     SmallInt line = -1;
@@ -347,7 +352,7 @@ TEST_F(PayRunSession, TheMonthsFederalDepositIsPaidOnTheLiabilitiesTab) {
                         if (op.op == "Text" && op.from.v == line && op.text != "Difference") difference.push_back(op.text);
                 }
             });
-            user.menu(kPreviewMenuID, 9);  // Exit Viewing
+            user.clickCloseBox();
         },
         // Printed on the company's check form.
         [&] {
