@@ -355,20 +355,9 @@ void LIABILITYREGS_OPENLIABREGISTER_CHECKSCROLLLIMIT(const Str255& name) {
 
 void LIABILITYREGS_PRESCROLL2(ControlRecord** control, SmallInt part) {
     if (!control) return;
-    const SmallInt value = GetControlValue(control);
-    SmallInt step = 0;
-    switch (part) {
-        case kControlUpButtonPart: step = -kArrowStep; break;
-        case kControlDownButtonPart: step = kArrowStep; break;
-        case kControlPageUpPart: step = -kPageStep; break;
-        case kControlPageDownPart: step = kPageStep; break;
-        default: return;
-    }
-    const SmallInt next = SmallInt(std::clamp<int>(value + step, GetControlMinimum(control), GetControlMaximum(control)));
+    if (part < kControlUpButtonPart || part > kControlPageDownPart) return;
     ClearSelection();
-    if (next == value) return;
-    SetControlValue(control, next);
-    RedrawRows();
+    if (utilities::StepScrollBar(control, part, kPageStep, kArrowStep)) RedrawRows();
 }
 
 void LIABILITYREGS_FILLLIABREGISTER() {

@@ -175,21 +175,7 @@ void RedrawList() {
 }
 
 void ScrollAction(ControlHandle control, ControlPartCode part) {
-    if (!control) return;
-    SmallInt step = 0;
-    switch (part) {
-        case kControlUpButtonPart: step = -1; break;
-        case kControlDownButtonPart: step = 1; break;
-        case kControlPageUpPart: step = -4; break;
-        case kControlPageDownPart: step = 4; break;
-        default: return;
-    }
-    const SmallInt value = GetControlValue(control);
-    const SmallInt next =
-        SmallInt(std::clamp<int>(value + step, GetControlMinimum(control), GetControlMaximum(control)));
-    if (next == value) return;
-    SetControlValue(control, next);
-    RedrawList();
+    if (utilities::StepScrollBar(control, part, 4, 1)) RedrawList();
 }
 
 bool EditorFilter(DialogPtr dialog, EventRecord* event, DialogItemIndex* itemHit) {

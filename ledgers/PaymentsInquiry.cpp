@@ -306,21 +306,7 @@ void PAYMENTS_DRAWPAYMENTVIEWS(ControlHandle scrollBar) {
 }
 
 void PAYMENTS_VIEWPAYMENTSSCROLLTEXT(ControlHandle scrollBar, ControlPartCode part) {
-    if (!scrollBar) return;
-    SmallInt step = 0;
-    switch (part) {
-        case kControlUpButtonPart: step = -1; break;
-        case kControlDownButtonPart: step = 1; break;
-        case kControlPageUpPart: step = -4; break;
-        case kControlPageDownPart: step = 4; break;
-        default: return;
-    }
-    const SmallInt value = GetControlValue(scrollBar);
-    const SmallInt next =
-        SmallInt(std::clamp<int>(value + step, GetControlMinimum(scrollBar), GetControlMaximum(scrollBar)));
-    if (next == value) return;
-    SetControlValue(scrollBar, next);
-    RedrawList();
+    if (utilities::StepScrollBar(scrollBar, part, 4, 1)) RedrawList();
 }
 
 // ---- The window -------------------------------------------------------------------------

@@ -1899,3 +1899,23 @@ Str255 ShortDateText(LongWord seconds) {
     return s;
 }
 }  // namespace utilities
+
+namespace utilities {
+bool StepScrollBar(ControlHandle control, ControlPartCode part, SmallInt pageStep, SmallInt arrowStep) {
+    if (!control) return false;
+    const SmallInt value = GetControlValue(control);
+    const SmallInt minimum = GetControlMinimum(control);
+    const SmallInt maximum = GetControlMaximum(control);
+    int step = 0;
+    switch (part) {
+    case kControlDownButtonPart: step = arrowStep; break;
+    case kControlUpButtonPart: step = -arrowStep; break;
+    case kControlPageDownPart: step = pageStep; break;
+    case kControlPageUpPart: step = -pageStep; break;
+    default: return false;
+    }
+    if ((step > 0 && value >= maximum) || (step < 0 && value <= minimum)) return false;
+    SetControlValue(control, SmallInt(std::clamp(value + step, int(minimum), int(maximum))));
+    return true;
+}
+}  // namespace utilities

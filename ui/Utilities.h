@@ -476,4 +476,8 @@ void ToggleCheckBox(DialogPtr dialog, DialogItemIndex item);
 // An item of a dialog that takes clicks and keys (enabled) or not; nothing
 // when the dialog has no such item.
 void EnableDialogItem(DialogPtr dialog, DialogItemIndex item, bool enabled);
+// A step of a scroll bar for the part held (arrows by arrowStep, page parts
+// by pageStep) within its range; false when the bar is already at the end it
+// would move towards, or for any other part.
+bool StepScrollBar(ControlHandle control, ControlPartCode part, SmallInt pageStep, SmallInt arrowStep);
 }  // namespace utilities

@@ -14,6 +14,7 @@
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "ui/Updateer.h"
+#include "ui/Utilities.h"
 
 WindowPtr REPORTUTILS_PREVWINDOW = nullptr;
 ControlHandle REPORTUTILS_PREHSCROLL = nullptr;
@@ -177,25 +178,6 @@ void SetItem(MenuRef menu, SmallInt item, bool enabled) {
         DisableMenuItem(menu, item);
 }
 
-// A step of a scroll bar within its range; false when the bar is already at
-// the end it would move towards.
-bool StepScrollBar(ControlHandle control, ControlPartCode part, SmallInt pageStep, SmallInt arrowStep) {
-    const SmallInt value = GetControlValue(control);
-    const SmallInt minimum = GetControlMinimum(control);
-    const SmallInt maximum = GetControlMaximum(control);
-    int step = 0;
-    switch (part) {
-    case kControlDownButtonPart: step = arrowStep; break;
-    case kControlUpButtonPart: step = -arrowStep; break;
-    case kControlPageDownPart: step = pageStep; break;
-    case kControlPageUpPart: step = -pageStep; break;
-    default: return false;
-    }
-    if ((step > 0 && value >= maximum) || (step < 0 && value <= minimum)) return false;
-    SetControlValue(control, SmallInt(std::clamp(value + step, int(minimum), int(maximum))));
-    return true;
-}
-
 // ---- The page index --------------------------------------------------------
 
 struct IndexLayout {
@@ -251,7 +233,7 @@ void DrawIndex(WindowPtr window, ControlHandle bar, SmallInt firstShown) {
 // ---------------------------------------------------------------------------
 
 void REPORTUTILS_PRESCROLL(ControlHandle control, ControlPartCode part) {
-    if (!StepScrollBar(control, part, kPageStep, kArrowStep) || !REPORTUTILS_PREVWINDOW) return;
+    if (!utilities::StepScrollBar(control, part, kPageStep, kArrowStep) || !REPORTUTILS_PREVWINDOW) return;
     GrafPtr saved = nullptr;
     GetPort(&saved);
     SetPortWindowPort(REPORTUTILS_PREVWINDOW);
@@ -262,7 +244,7 @@ void REPORTUTILS_PRESCROLL(ControlHandle control, ControlPartCode part) {
     SetPort(saved);
 }
 
-void REPORTUTILS_PRESCROLL2(ControlHandle control, ControlPartCode part) { StepScrollBar(control, part, 2, 1); }
+void REPORTUTILS_PRESCROLL2(ControlHandle control, ControlPartCode part) { utilities::StepScrollBar(control, part, 2, 1); }
 
 // ---------------------------------------------------------------------------
 // The page index
