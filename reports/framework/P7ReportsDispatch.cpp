@@ -25,6 +25,8 @@
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
 #include "ui/Utilities.h"
+#include "yearend/FormData.h"
+#include "yearend/W3Summary.h"
 
 // Reports the dispatch reaches whose generators are not part of this
 // version (each shows the "not available" note). For the lead: the entry
@@ -32,7 +34,7 @@
 // (9), NEWREPORTSII_PERSONALDATA (10), COSTCENTRE_PRINTTOCCREPORT (11),
 // PV75REPORTS_* (12-14), TCREPORTS_TCDETAILREPORT (15-18, with the time-card
 // rules' bit 19), FLEXREPORTS_* (22-24, 34), ZERUVUREPORTS_TAXDEPOSITSUMMARY
-// (26), W2REPORTS_* (27, 2), V95REPORTS_* (29-33), P7REPORTS_JOBCOSTINGREPORT
+// (26), V11W2REPORTS_V11PRINTW2 (2), V95REPORTS_* (29-33), P7REPORTS_JOBCOSTINGREPORT
 // (35, 36), HOURSCALCULATORS_* (37-39, 48-50), V10REPORTS_* (41-44),
 // V11REPORTS_EMPLOYEEDATADETAIL (45), LOANMANAGER_* (46, 47),
 // RFUNIVERSALEXPORTER_RFUNIVERSALEXPORT (199), EZBUILDER_PREPAREEZREPORT
@@ -49,6 +51,8 @@ constexpr SmallInt kPaidInPeriodItem = 49;
 constexpr const char* kCriteriaListFile = "039816RFTemp";
 constexpr const char* kCurrentEmployeeFile = "RFTempHndl";
 constexpr const char* kDepartmentListPrefix = ".dept ";
+constexpr SmallInt kW2NoQueueAlert = 286;
+constexpr SmallInt kW2QueueAlert = 287;
 
 struct NotAvailableReport {
     SmallInt number;
@@ -73,7 +77,6 @@ constexpr NotAvailableReport kNotAvailable[] = {
     {23, "Flexible Plan Report"},
     {24, "Flexible Plan Report"},
     {26, "Tax Deposit Summary"},
-    {27, "W-2 Forms"},
     {29, "Estimated Wages Report"},
     {30, "New Hire Report"},
     {31, "Accounting Posting Summary"},
@@ -174,6 +177,27 @@ OSErr WriteList(const Str255& name, OSType type, const std::vector<EZEntryRec>& 
     if (err == noErr) err = closed;
     if (err != noErr) GLOBALVARIABLES_THEERR = err;
     return err;
+}
+
+// Report 27, the W-2s: with a queue, alert 287 offers the W-3 summary (1) or
+// the queue (3); without one, alert 286 offers the W-2 forms (1).
+void RunW2Report(SmallInt year) {
+    (void)year;
+    ParamText(Str255("W2"), Str255("W3"), Str255(), Str255());
+    if (yearend::QueueExists(yearend::kW2QueueName)) {
+        const SmallInt choice = CautionAlert(kW2QueueAlert, nullptr);
+        if (choice == 1) {
+            W2REPORTS_PRINTW31096SUMMARY(false, nullptr, Str255());
+        } else if (choice == 3) {
+            // W2REPORTS_PRINTW2(false, year, true, false) (the W-2 form window,
+            // straight into its queue) is called here once it exists.
+            utilities::NotAvailable("W-2 Forms");
+        }
+    } else if (CautionAlert(kW2NoQueueAlert, nullptr) == 1) {
+        // W2REPORTS_PRINTW2(false, year, false, false) (the W-2 form window)
+        // is called here once it exists.
+        utilities::NotAvailable("W-2 Forms");
+    }
 }
 
 void Ran(SmallInt number, WhereMode where, const Str255& selection, SmallInt quarter, SmallInt month, SmallInt year) {
@@ -380,6 +404,10 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 25:
                 Ran(number, where, selection, quarter, month, year);
                 gGenerators.payrollSummary(where, list, false, true);
+                break;
+            case 27:
+                Ran(number, where, selection, quarter, month, year);
+                RunW2Report(year);
                 break;
             case kReportForm:
                 P7REPORTS_CONVERTFORLIMITS(selection);

@@ -1,0 +1,271 @@
+// The W-3 and 1096 summaries: totals over the queue groups (64-bit), box 12a
+// by whole code, the more-than-one-state test, the values of the template
+// items, and the W-3 dialog's employer fields kept with the company.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "company/EditCompInfo.h"
+#include "layout/TemplateFiles.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/Menus.h"
+#include "platform/Printing.h"
+#include "platform/ScriptedUser.h"
+#include "tests/support/Screens.h"
+#include "tests/yearend/ReportsFixture.h"
+#include "yearend/BoxMapping.h"
+#include "yearend/FormData.h"
+#include "yearend/W2ReportUtils.h"
+#include "yearend/W3Summary.h"
+
+namespace {
+
+using namespace yearend;
+using yearendtest::Fields;
+using yearendtest::Ten99;
+using yearendtest::W2;
+
+TEST(W3Totals, SumEveryFieldOfTheGroupIn64Bits) {
+    struct Case {
+        const char* what;
+        std::vector<W2QData> queue;
+        int field;
+        SmallInt last;
+        int64_t cents;
+        const char* text;
+    };
+    const std::vector<W2QData> three = {W2({{9, "1000.00"}, {17, "10.50"}}), W2({{9, "2,000.25"}, {17, "5"}}),
+                                        W2({{9, "not a number"}, {17, ""}})};
+    const std::vector<W2QData> big(3, W2({{9, "20000000.00"}, {8, "-1.00"}}));
+    const Case cases[] = {
+        {"empty queue", {}, 9, -1, 0, "0.00"},
+        {"wages of three", three, 9, -1, 300025, "3,000.25"},
+        {"box 12a in the fourth long string", three, -17, -1, 1550, "15.50"},
+        {"group ending at record 2", three, 9, 2, 300025, "3,000.25"},
+        {"group ending at record 1", three, 9, 1, 100000, "1,000.00"},
+        {"past 21,474,836.47", big, 9, -1, 6000000000LL, "60,000,000.00"},
+        {"negative amounts", big, 8, -1, -300, "-3.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(W3FieldTotal(c.queue, c.field, c.last), c.cents);
+        EXPECT_EQ(TotalText(W3FieldTotal(c.queue, c.field, c.last)), c.text);
+    }
+}
+
+TEST(W3Totals, GroupsAreBlocksOf32766RecordsEndingAtLast) {
+    struct Case {
+        SmallInt last;
+        std::size_t count, first, end;
+    } cases[] = {{-1, 5, 0, 5}, {3, 5, 0, 3}, {9, 5, 0, 5}, {0, 5, 0, 0}, {-1, 40000, 0, 32766}, {32767, 40000, 32766, 32767}};
+    for (const Case& c : cases) {
+        const QueueGroup g = GroupOf(c.last, c.count);
+        EXPECT_EQ(g.first, c.first) << c.last;
+        EXPECT_EQ(g.end, c.end) << c.last;
+    }
+}
+
+// Box 12: D 250.00 in 12a, DD 10.00 in 12b, lower-case d 5.00 in 12c, EE 7.00 in 12d.
+std::vector<W2QData> Box12Queue() {
+    return {W2({{32, "D"}, {17, "250.00"}, {36, "DD"}, {37, "10.00"}, {38, " d"}, {39, "5.00"}, {40, "EE"}, {41, "7.00"}}),
+            W2({{32, "DD"}, {17, "1.00"}, {36, "W"}, {37, "100.00"}})};
+}
+
+TEST(W3Totals, Box12AddsOnlyTheCodesAskedForMatchedWhole) {
+    const auto queue = Box12Queue();
+    EXPECT_EQ(Box12CodeTotal(queue, {"D"}), 25500);
+    EXPECT_EQ(Box12CodeTotal(queue, {"dd"}), 1100);
+    EXPECT_EQ(Box12CodeTotal(queue, {"W"}), 10000);
+    EXPECT_EQ(Box12CodeTotal(queue, {"X"}), 0);
+    // The W-3's box 12a (deferred compensation) takes D and EE, never DD or W.
+    TemplateRec item{};
+    item.kind = kSummaryDataField;
+    item.itemNumber = 22;
+    EXPECT_EQ(W3ItemText(item, queue, SummaryInputs{}), "262.00");
+}
+
+TEST(W3Totals, MoreThanOneStateMeansTheFormsNameTwoDistinctStates) {
+    struct Case {
+        const char* what;
+        std::vector<W2QData> queue;
+        bool many;
+    } cases[] = {
+        {"one state", {W2({{21, "CA"}, {19, "10.00"}}), W2({{21, "CA"}})}, false},
+        {"the same state in another case", {W2({{21, "CA"}}), W2({{21, "ca "}})}, false},
+        {"a second state without tax", {W2({{21, "CA"}, {24, "NY"}})}, true},
+        {"two employees in two states", {W2({{21, "CA"}, {19, "10.00"}}), W2({{21, "NY"}, {19, "5.00"}})}, true},
+        {"second-state tax for the same state", {W2({{21, "CA"}, {24, "CA"}, {22, "4.00"}})}, false},
+        {"no states", {W2({{9, "1.00"}})}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MoreThanOneState(c.queue), c.many) << c.what;
+        // Variables 7 and 8 of the W-3: "X" and nothing, or the first state ID and state.
+        TemplateRec id{}, state{};
+        id.kind = state.kind = kSummaryDataField;
+        id.itemNumber = 7;
+        state.itemNumber = 8;
+        std::vector<W2QData> queue = c.queue;
+        queue.front().slots[kW2StateID1 - 1] = PStr<51>("ID-1");
+        EXPECT_EQ(W3ItemText(id, queue, {}), c.many ? "X" : "ID-1") << c.what;
+        EXPECT_EQ(W3ItemText(state, queue, {}), c.many ? "" : W3FirstText(queue, kW2State1)) << c.what;
+    }
+}
+
+TEST(W3Totals, TheW3VariablesAddTheirFields) {
+    const std::vector<W2QData> queue = {
+        W2({{9, "100.00"}, {20, "90.00"}, {23, "10.00"}, {19, "3.00"}, {22, "1.00"}, {26, "5.00"}, {29, "6.00"}}),
+        W2({{9, "200.00"}, {20, "200.00"}, {25, "0.50"}, {28, "0.25"}})};
+    SummaryInputs in;
+    in.item[12] = "EST-9";
+    in.flag[2] = true;
+    struct Case {
+        SmallInt kind;
+        LongInt variable;
+        const char* text;
+    } cases[] = {{kSummaryDataField, 2, "2"},        {kSummaryDataField, 3, "EST-9"},  {kSummaryDataField, 11, "300.00"},
+                 {kSummaryDataField, 25, "300.00"},  {kSummaryDataField, 26, "4.00"},  {kSummaryDataField, 27, "11.00"},
+                 {kSummaryDataField, 28, "0.75"},    {kSummaryDataField, 99, ""},      {kSummaryCheckField, 2, "X"},
+                 {kSummaryCheckField, 3, ""},        {kSummaryW2Field, 19, "300.00"},  {kSummaryW2Field, 9, ""},
+                 {kSummaryW2Field, 11, "Subtotal"},  {kTemplateBox, 11, ""}};
+    for (const Case& c : cases) {
+        TemplateRec item{};
+        item.kind = c.kind;
+        item.itemNumber = c.variable;
+        EXPECT_EQ(W3ItemText(item, queue, in), c.text) << c.kind << "/" << c.variable;
+    }
+    // A subtotal copy (last is not -1) marks variable 9.
+    TemplateRec nine{};
+    nine.kind = kSummaryW2Field;
+    nine.itemNumber = 9;
+    EXPECT_EQ(W3W2FieldText(nine, queue, 1), "X");
+}
+
+TEST(W3Totals, The1096AddsTheBoxesOfItsKindAndNeverTheFederalTaxIntoTheTotal) {
+    Fields misc;
+    for (int f = 8; f <= 22; ++f) misc.push_back({f, "1.00"});
+    misc.push_back({11, "50.00"});  // box 4, federal tax
+    const std::vector<New1099QueueRec> queue(2, Ten99(misc));
+    EXPECT_EQ(Total1096FederalTax(queue, k1099Misc), 10000);
+    EXPECT_EQ(Total1096Reported(queue, k1099Misc), 2 * 1000);  // fields 8-10, 12-18
+    EXPECT_EQ(Total1096Reported(queue, k1099Div), 2 * 500);    // 8, 9, 14, 19, 20
+    EXPECT_EQ(Total1096Reported(queue, k1099Int), 2 * 5100);   // 9 and 11
+    EXPECT_EQ(Total1096FederalTax(queue, k1099Div), 200);      // field 15
+    // Check-box items: "X" for the kind summed, a blank for the others.
+    TemplateRec box{};
+    box.kind = kSummaryCheckField;
+    box.itemNumber = k1099Div;
+    EXPECT_EQ(Item1096Text(box, k1099Div, {}), "X");
+    box.itemNumber = k1099Int;
+    EXPECT_EQ(Item1096Text(box, k1099Div, {}), " ");
+}
+
+// ---- With the sample company ---------------------------------------------------------
+
+class W3Dialog : public yearendtest::SampleCompanyReports {
+protected:
+    // The W-3 dialog run by the script given, to its end.
+    void runW3() {
+        W2REPORTS_PRINTW31096SUMMARY(false, nullptr, Str255());
+        EXPECT_TRUE(user.finished());
+    }
+    static TemplateHndl Item(SmallInt kind, LongInt variable, TemplateHndl next) {
+        auto h = reinterpret_cast<TemplateHndl>(NewHandleClear(sizeof(TemplateNode)));
+        new (*h) TemplateNode{};
+        (**h).rec.kind = kind;
+        (**h).rec.itemNumber = variable;
+        (**h).rec.nameText = PStr<50>("old");
+        (**h).next = next;
+        return h;
+    }
+};
+
+TEST_F(W3Dialog, EmployerFieldsAreKeptWithTheCompanyEvenOnCancel) {
+    EXPECT_EQ(LoadW3Data().texts[0].size(), 0u);
+    const std::string png = testsupport::ScreensFolder("yearend") + "/w3-summary.png";
+    user.clear();
+    user.waitDialog(kW3DialogID)
+        .type("EST-42")
+        .clickItem(38)   // Military
+        .clickItem(41)   // the text of 943 toggles box 40
+        .clickItem(33)
+        .type("12-3456789")
+        .screenshot(png)
+        .clickItem(2);
+    runW3();
+    const W3DataRec saved = LoadW3Data();
+    EXPECT_EQ(saved.texts[0].utf8(), "EST-42");
+    EXPECT_EQ(saved.texts[1].utf8(), "12-3456789");
+    const bool expected[10] = {false, true, true, false, false, false, false, false, false, false};
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(saved.flags[k], expected[k]) << "flag " << k + 1;
+
+    // The next time they come back.
+    user.clear();
+    user.waitDialog(kW3DialogID)
+        .expectItemText(12, "EST-42")
+        .expectItemText(33, "12-3456789")
+        .expectItemValue(38, 1)
+        .expectItemValue(27, 0)
+        .clickItem(2);
+    runW3();
+}
+
+TEST_F(W3Dialog, PrintFillsEveryTemplateItemFromTheQueueAndTheDialog) {
+    queueW2s({W2({{9, "1000.00"}, {21, "CA"}, {4, "CA-77"}}), W2({{9, "21474836.47"}, {21, "CA"}})});
+    // The Forms menu lists the W-3 templates of the government forms folder.
+    if (GLOBALVARIABLES_ALTVREFS[7] == 0) GTEST_SKIP() << "the sample installation has no government forms folder";
+    for (const char* name : {"W3 Plain", "1096 Plain", "A W3 Copy"})
+        ASSERT_EQ(HCreate(0, GLOBALVARIABLES_ALTVREFS[7], Str255(name), FourCC("DivA"), FourCC("PyRP")), noErr);
+    ASSERT_EQ(HCreate(0, GLOBALVARIABLES_ALTVREFS[7], Str255("W3 Check Form"), FourCC("DivA"), FourCC("PrLo")), noErr);
+    W2REPORTUTILS_THEPOPTIONS.templateFile.name = Str63("W3 Plain");
+    TemplateHndl& list = SummaryTemplate();
+    list = Item(kSummaryDataField, 11, Item(kSummaryDataField, 3, Item(kSummaryDataField, 7,
+                Item(kSummaryCheckField, 1, Item(kSummaryDataField, 2, Item(kTemplateBox, 0, nullptr))))));
+    user.clear();
+    user.waitDialog(kW3DialogID)
+        .type("EST-1")
+        .clickItem(27)
+        .then([] {
+            ControlHandle popup = nullptr;
+            GetDialogItemAsControl(GetDialogFromWindow(platform::ScriptedUser::Get().frontWindow()), 4, &popup);
+            ASSERT_NE(popup, nullptr);
+            EXPECT_EQ(CountMenuItems(GetControlPopupMenuHandle(popup)), 2);
+            EXPECT_EQ(GetControlValue(popup), 2) << "the remembered template";
+        })
+        .popup(4, "A W3 Copy")
+        .key("return")  // Print
+        .waitDialog(kW3DialogID)
+        .clickItem(2);
+    runW3();
+    std::vector<std::string> texts;
+    for (TemplateHndl i = list; i; i = (**i).next) texts.push_back((**i).rec.nameText.utf8());
+    const std::vector<std::string> expected = {"21,475,836.47", "EST-1", "CA-77", "X", "2", ""};
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(Str255(W2REPORTUTILS_THEPOPTIONS.templateFile.name).utf8(), "A W3 Copy");
+}
+
+TEST_F(W3Dialog, The1096ShowsTheCountAndTotalsOfItsQueue) {
+    Fields misc = {{8, "100.00"}, {11, "20.00"}, {14, "300.00"}};
+    ASSERT_TRUE(Write1099QueueRecord(kMiscQueueName, Ten99(misc), -1));
+    ASSERT_TRUE(Write1099QueueRecord(kMiscQueueName, Ten99(misc), -1));
+    V11W2REPORTS_TEN99QUEUENAME = Str255(kMiscQueueName);
+    W2REPORTUTILS_WHICH1099 = k1099Misc;
+    user.clear();
+    user.waitDialog(k1096DialogID)
+        .expectItemText(18, "2")
+        .expectItemText(19, "40.00")
+        .expectItemText(20, "800.00")
+        .expectItemValue(7, 1)
+        .screenshot(testsupport::ScreensFolder("yearend") + "/1096-summary.png")
+        .clickItem(2);
+    V11W2REPORTS_V11PRINTW31096SUMMARY(true, nullptr, Str255());
+    EXPECT_TRUE(user.finished());
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The year's end of the sample company after a year of pay runs: every
+// employee's W-2 gathered into the queue, the queue report, the W-3 totals,
+// and the electronic filing file written into the payroll folder, each
+// against sums taken here from the pay history.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/Printing.h"
+#include "tests/platform/PdfProbe.h"
+#include "tests/yearend/YearEndFixture.h"
+#include "yearend/EFileW2s.h"
+#include "yearend/FormData.h"
+#include "yearend/W2QueueReport.h"
+#include "yearend/W3Summary.h"
+
+namespace {
+
+using namespace yearendtest;
+
+
+class YearEndSession : public YearEnd {
+protected:
+    // The sum over the W-2 employees' checks of the year of f over the lines of deduction item.
+    int64_t sum(SmallInt item, int64_t (*f)(const YTDRecord&)) const {
+        int64_t total = 0;
+        for (const char* file : kW2Employees)
+            for (const setprintunit::PostedCheck& check : checksOf(file))
+                if (inYear(check))
+                    for (const YTDRecord& row : check.rows)
+                        if (row.kind == ytdDeduction && row.item == item) total += f(row);
+        return total;
+    }
+    static int64_t amount(const YTDRecord& r) { return r.amount; }
+    static int64_t wages(const YTDRecord& r) { return r.rate; }
+
+    static std::string read(const std::string& path) {
+        std::string bytes;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            char buf[4096];
+            for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+            std::fclose(f);
+        }
+        return bytes;
+    }
+    // The cents of positions first..last (counted from 1) of a record.
+    static int64_t cents(const std::string& record, int first, int last) {
+        return std::stoll(record.substr(std::size_t(first - 1), std::size_t(last - first + 1)));
+    }
+};
+
+TEST_F(YearEndSession, TheYearsW2sGoFromPayHistoryToTheElectronicFilingFile) {
+    // The W-2 form window's walk over the employee list, each form added to the queue.
+    ASSERT_EQ(QueueEveryW2("Sample Company\r100 Main Street\rSpringfield, IL  62701", "36-1234567"),
+              2);
+    std::vector<yearend::W2QData> queue;
+    ASSERT_TRUE(yearend::ReadW2Queue(queue));
+    ASSERT_EQ(queue.size(), 2u);
+    const int64_t wageTotal = sum(federal, wages), fedTotal = sum(federal, amount);
+    const int64_t ssWages = sum(socialSecurity, wages), ssTax = sum(socialSecurity, amount);
+    const int64_t medTax = sum(medicare, amount);
+    ASSERT_GT(wageTotal, 0);
+
+    // The W-3 adds up the queue to the pay history's totals; box 12a
+    // (deferred compensation) takes the 401(k) but not the health coverage.
+    EXPECT_EQ(yearend::W3FieldTotal(queue, yearend::kW2Wages), wageTotal);
+    EXPECT_EQ(yearend::W3FieldTotal(queue, yearend::kW2FederalTax), fedTotal);
+    EXPECT_EQ(yearend::W3FieldTotal(queue, yearend::kW2SSWages), ssWages);
+    EXPECT_EQ(yearend::W3FieldTotal(queue, yearend::kW2MedicareTax), medTax);
+    EXPECT_EQ(yearend::Box12CodeTotal(queue, yearend::W3Box12aCodes()), 2 * 12 * k401kPerCheck);
+
+    // The queue report lists both W-2s and the year's totals.
+    W2REPORTUTILS_W2QUEUEREPORT();
+    ASSERT_FALSE(platform::LastPrintedPDF().empty());
+    if (const auto text = pdfprobe::Text(platform::LastPrintedPDF())) {
+        EXPECT_NE(text->find("Maria Lopez"), std::string::npos);
+        EXPECT_NE(text->find("James Carter"), std::string::npos);
+        EXPECT_NE(text->find(yearend::TotalText(wageTotal)), std::string::npos) << *text;
+    }
+
+    // The electronic filing file, into the payroll folder: the confirmations
+    // answered as offered, the employees not asked for one by one.
+    const std::string target = platform::PathOfDirID(GLOBALVARIABLES_PDVREFNUM) + "/W2REPORT";
+    user.answerSave(target)
+        .waitDialog(13501)
+        .clickItem(1)
+        .waitDialog(13504)
+        .clickItem(1)
+        .waitDialog(13503)
+        .clickItem(26)
+        .clickItem(1)
+        .alertButton(1);
+    EFILEW2S_HANDLEEFILEW2S();
+    EXPECT_TRUE(user.finished());
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_NE(user.lastAlert()->texts.front().find(target), std::string::npos) << "the run says where the file is";
+
+    const std::string file = read(target);
+    ASSERT_EQ(file.size() % 512, 0u);
+    std::vector<std::string> records;
+    for (std::size_t at = 0; at < file.size(); at += 512) records.push_back(file.substr(at, 512));
+    std::string kinds;
+    for (const std::string& r : records) kinds += r.substr(0, 2) + " ";
+    EXPECT_EQ(kinds, "RA RE RW RW RT RF ");
+    ASSERT_EQ(records.size(), 6u);
+    const std::string &re = records[1], &rt = records[4], &rf = records[5];
+    EXPECT_EQ(re.substr(2, 4), "2026") << "the tax year of the queued W-2s";
+    int64_t rwWages = 0, rwFed = 0, rwSSWages = 0, rwSSTax = 0, rwMedTax = 0, rwD = 0, rwDD = 0;
+    for (const std::string& rw : {records[2], records[3]}) {
+        rwWages += cents(rw, 188, 198);
+        rwFed += cents(rw, 199, 209);
+        rwSSWages += cents(rw, 210, 220);
+        rwSSTax += cents(rw, 221, 231);
+        rwMedTax += cents(rw, 243, 253);
+        rwD += cents(rw, 287, 297);
+        rwDD += cents(rw, 463, 473);
+    }
+    EXPECT_EQ(rwWages, wageTotal);
+    EXPECT_EQ(rwFed, fedTotal);
+    EXPECT_EQ(rwSSWages, ssWages);
+    EXPECT_EQ(rwSSTax, ssTax);
+    EXPECT_EQ(rwMedTax, medTax);
+    EXPECT_EQ(rwD, 2 * 12 * k401kPerCheck);
+    EXPECT_EQ(rwDD, 2 * 12 * kHealthPerCheck);
+    // The total record repeats the sums of the wage records; the final record counts them.
+    EXPECT_EQ(cents(rt, 3, 9), 2);
+    EXPECT_EQ(cents(rt, 10, 24), rwWages);
+    EXPECT_EQ(cents(rt, 25, 39), rwFed);
+    EXPECT_EQ(cents(rt, 40, 54), rwSSWages);
+    EXPECT_EQ(cents(rf, 8, 16), 2);
+}
+
+}  // namespace

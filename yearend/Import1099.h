@@ -1,0 +1,41 @@
+// The 1099-MISC import from the accounting program's exchange file
+// "Zeruvu 1099 Exchange": each 750-byte block becomes one queued 1099
+// appended to "Payroll 1099 Misc Queue".
+#pragma once
+
+#include <string>
+
+#include "platform/MacTypes.h"
+
+#pragma pack(push, 2)
+// One block of the exchange file; texts are length-prefixed MacRoman.
+struct Zeruvu1099ExchangeBlock {
+    PStr<255> payer;           // 0: name and address lines
+    PStr<21> payerID;          // 256
+    PStr<21> recipientID;      // 278
+    PStr<51> recipientName;    // 300
+    PStr<51> street;           // 352
+    PStr<51> cityStateZip;     // 404
+    PStr<51> account;          // 456
+    PStr<21> boxes[9];         // 508: boxes 1-8 and 10
+    PStr<21> stateTax;         // 706: box 16
+    PStr<20> stateNumber;      // 728: box 17
+    Byte directSales;          // 749: box 9
+};
+#pragma pack(pop)
+static_assert(sizeof(Zeruvu1099ExchangeBlock) == 750);
+
+namespace yearend {
+struct New1099QueueRec;
+inline constexpr const char* kExchangeFileName = "Zeruvu 1099 Exchange";
+inline constexpr const char* kBrovikLinksFile = "BrovikLinks";
+
+// One queued 1099-MISC from one block (the payer's ID falls back to the
+// company's federal ID when the block has none).
+New1099QueueRec Convert1099Block(const Zeruvu1099ExchangeBlock& block);
+}  // namespace yearend
+
+// Imports one exchange file: with ask the user chooses it (and it is kept);
+// without, it is looked for in the accounting program's folders and deleted
+// once every block has been written to the queue.
+void V11W2REPORTS_CHECKANDCONVERTBROVIK1099(bool ask);
