@@ -28,6 +28,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "ui/Utilities.h"
+#include "yearend/FormsLauncher.h"
 
 namespace {
 
@@ -473,10 +474,7 @@ void EDITCOMPINFO_HANDLECOMPANYICONCOMMAND(SmallInt command) {
             break;
         }
         if (NoteAlert(kEnrolmentNoteAlert, nullptr) == 1) {
-            // Not built yet: RFINDER_STARTSIM — starts the forms program on
-            // the enrolment form with "Master List" as its employee list
-            // (numeric argument 1999).
-            utilities::NotAvailable("Electronic Payment Enrolment");
+            RFINDER_STARTSIM(Str255(kMasterListFileName), Str255(kEnrolmentForm));
         }
         InvalEZWindow();
         break;

@@ -33,9 +33,8 @@ void ReapChildren() {
     }
 }
 
-OSStatus Start(const std::string& setting, std::vector<std::string> args) {
+OSStatus Start(const std::string& setting, std::vector<std::string> args, const char* program) {
     ReapChildren();
-    const char* program = std::getenv(setting.c_str());
     platform::LaunchRecord rec;
     if (!program || !*program) {
         rec.argv.push_back(setting);
@@ -85,12 +84,19 @@ std::string LaunchSettingName(OSType signature) {
 }
 
 OSStatus LaunchApplication(OSType signature, const std::vector<std::string>& args) {
-    return Start(LaunchSettingName(signature), args);
+    const std::string setting = LaunchSettingName(signature);
+    return Start(setting, args, std::getenv(setting.c_str()));
+}
+
+OSStatus LaunchProgramFile(const FSSpec& program, const std::vector<std::string>& args) {
+    const std::string path = PathOfSpec(program);
+    if (path.empty()) return fnfErr;
+    return Start(path, args, path.c_str());
 }
 
 OSStatus OpenDocumentPath(const std::string& linuxPath) {
     if (linuxPath.empty()) return paramErr;
-    return Start("PAYROLL_OPEN_COMMAND", {linuxPath});
+    return Start("PAYROLL_OPEN_COMMAND", {linuxPath}, std::getenv("PAYROLL_OPEN_COMMAND"));
 }
 
 OSStatus OpenDocument(const FSSpec& file) {
@@ -104,7 +110,7 @@ OSStatus OpenURL(const std::string& url) {
     if (!(starts("http://") || starts("https://") || starts("mailto:"))) return paramErr;
     for (unsigned char c : url)
         if (c < 0x20 || c == 0x7F) return paramErr;
-    return Start("PAYROLL_OPEN_COMMAND", {url});
+    return Start("PAYROLL_OPEN_COMMAND", {url}, std::getenv("PAYROLL_OPEN_COMMAND"));
 }
 
 const std::vector<LaunchRecord>& Launches() { return State().log; }

@@ -25,6 +25,10 @@ constexpr OSStatus kLaunchFailedErr = -10810;
 namespace platform {
 // Starts the program of that signature with these arguments.
 OSStatus LaunchApplication(OSType signature, const std::vector<std::string>& args);
+// Starts the program file the user chose (a saved location is a setting
+// too): its Linux path, taken whole, with these arguments; kNotInstalledErr
+// when the file is gone.
+OSStatus LaunchProgramFile(const FSSpec& program, const std::vector<std::string>& args);
 // Opens a file (its data fork's Linux path) in the document-opening program.
 OSStatus OpenDocument(const FSSpec& file);
 OSStatus OpenDocumentPath(const std::string& linuxPath);

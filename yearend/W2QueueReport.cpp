@@ -9,6 +9,7 @@
 #include "app/InitUtils.h"
 #include "platform/Fonts.h"
 #include "platform/QuickDraw.h"
+#include "reports/standard/ReportFrame.h"
 #include "storage/CarbonSupport.h"
 #include "ui/Utilities.h"
 #include "yearend/FormData.h"
@@ -76,17 +77,7 @@ struct Printout {
     }
     // W2QUEUEHEADER: the report font, the five header rows in italics and a rule.
     void Header() {
-        SmallInt family = kFontIDTimes;
-        SmallInt size = 10;
-        if (GLOBALVARIABLES_THEDEFAULTS) {
-            GetFNum(Str255(TheDefaults().reportFontName), &family);
-            if (TheDefaults().reportFontSize > 0) size = TheDefaults().reportFontSize;
-        }
-        TextFont(family);
-        TextSize(size);
-        FontInfo info{};
-        GetFontInfo(&info);
-        lineHeight = SmallInt(info.ascent + info.descent + info.leading);
+        lineHeight = reportframe::SetReportFont(false);
         v = 20;
         TextFace(italic);
         for (const auto& row : kHeaders) {

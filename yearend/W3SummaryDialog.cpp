@@ -17,6 +17,7 @@
 #include "ui/Utilities.h"
 #include "yearend/BoxMapping.h"
 #include "yearend/FormData.h"
+#include "yearend/FormTemplates.h"
 #include "yearend/W2ReportUtils.h"
 #include "yearend/W3Summary.h"
 
@@ -75,26 +76,9 @@ ControlHandle ItemControl(DialogPtr d, DialogItemIndex item) {
 }
 
 // The names of the summary templates ('PyRP', 'DivA') of the government forms
-// folder whose names hold the pattern, sorted. BUILDFILELIST of the form
-// printer takes this over once it exists.
+// folder whose names hold the pattern, sorted.
 void FillFormsMenu(MenuRef menu, const char* pattern) {
-    const LongInt folder = GLOBALVARIABLES_ALTVREFS[7];
-    if (!menu || folder == 0) return;
-    Str255 wanted(pattern);
-    UpperString(wanted, false);
-    FILESORTUTILS_CLEANUPFILESORT();
-    FILESORTUTILS_INITFILESORT();
-    for (SmallInt index = 1; index > 0; ++index) {
-        CatInfo info;
-        if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, folder, index, Str255(), &info) != noErr) break;
-        if (info.isFolder || info.finderInfo.fdType != FourCC("PyRP") || info.finderInfo.fdCreator != FourCC("DivA"))
-            continue;
-        Str255 name(info.name);
-        UpperString(name, false);
-        if (name.bytes().find(wanted.bytes()) != std::string_view::npos) FILESORTUTILS_ADDTOFILESORT(Str255(info.name));
-    }
-    FILESORTUTILS_POPULATEFILEMENU(menu);
-    FILESORTUTILS_CLEANUPFILESORT();
+    W2REPORTS_BUILDFILELIST(GLOBALVARIABLES_ALTVREFS[7], menu, Str255(pattern));
 }
 
 Str255 PopupTemplate(const SummaryDialog& s) {
@@ -112,9 +96,8 @@ void RememberPopupTemplate(const SummaryDialog& s) {
     W2REPORTUTILS_THEPOPTIONS.templateFile.parID = GLOBALVARIABLES_ALTVREFS[7];
 }
 
-// READW2TEMP (the form printer) reads the template named here once it
-// exists; until then the summary template stays as it is.
-void ReadSummaryTemplate(const Str255& name) { (void)name; }
+// The summary template of the government forms folder becomes the loaded template.
+void ReadSummaryTemplate(const Str255& name) { W2REPORTS_READW2TEMP(name, GLOBALVARIABLES_ALTVREFS[7]); }
 
 SummaryInputs InputsOf(const SummaryDialog& s) {
     SummaryInputs in;
@@ -278,9 +261,10 @@ void Run(bool is1096) {
                     PrintSheet(s);
                     break;
                 case kPageAlign:
-                    // GETADJUSTMENTS(W2REPORTS_VADJUSTMENT, W2REPORTS_HADJUSTMENT)
-                    // (the page alignment dialog of the form printer) runs here once it exists.
-                    utilities::NotAvailable("Page Align");
+                    if (is1096)
+                        V11W2REPORTS_GETADJUSTMENTS(V11W2REPORTS_VADJUSTMENT, V11W2REPORTS_HADJUSTMENT);
+                    else
+                        W2REPORTS_GETADJUSTMENTS(W2REPORTS_VADJUSTMENT, W2REPORTS_HADJUSTMENT);
                     SelectDialogItemText(s.dialog, is1096 ? k1096OtherID : kAlignText, 0, 32767);
                     break;
                 case kPageSetup: CARBONSUPPORT_HANDLEPAGESETUP(); break;
@@ -310,14 +294,18 @@ void Run(bool is1096) {
     Close(s);
 }
 
-// Copy 1 of the per-copy texts of the form printer (employer block, state
-// IDs) is set here once that printer exists; PRINTONEFROMQUEUE then draws the
+// Copy 1 of the per-copy texts (the employer block, the state IDs), then the
 // filled sheet.
 void DrawSheet(bool is1096) {
+    const Str255 employer = Str255::fromBytes(EmployerBlock());
     if (is1096) {
-        // V11W2REPORTS_PRINTONEFROMQUEUE(true, false, 1, 1) draws the 1096 here once it exists.
+        V11W2REPORTS_CNAME[1] = employer;
+        V11W2REPORTS_PRINTONEFROMQUEUE(true, false, 1, 1);
     } else {
-        // W2REPORTS_PRINTONEFROMQUEUE(false, false, 1) draws the W-3 here once it exists.
+        W2REPORTS_CNAME[1] = employer;
+        W2REPORTS_STATEID[1] = Str255(W2REPORTS_MFSTATEID1);
+        W2REPORTS_STATEID2[1] = Str255(W2REPORTS_MFSTATEID2);
+        W2REPORTS_PRINTONEFROMQUEUE(false, false, 1);
     }
 }
 

@@ -25,7 +25,10 @@
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
 #include "ui/Utilities.h"
+#include "yearend/ExchangeExport.h"
 #include "yearend/FormData.h"
+#include "yearend/FormsLauncher.h"
+#include "yearend/W2FormWindow.h"
 #include "yearend/W3Summary.h"
 
 // Reports the dispatch reaches whose generators are not part of this
@@ -34,11 +37,11 @@
 // (9), NEWREPORTSII_PERSONALDATA (10), COSTCENTRE_PRINTTOCCREPORT (11),
 // PV75REPORTS_* (12-14), TCREPORTS_TCDETAILREPORT (15-18, with the time-card
 // rules' bit 19), FLEXREPORTS_* (22-24, 34), ZERUVUREPORTS_TAXDEPOSITSUMMARY
-// (26), V11W2REPORTS_V11PRINTW2 (2), V95REPORTS_* (29-33), P7REPORTS_JOBCOSTINGREPORT
+// (26), V95REPORTS_* (29-33), P7REPORTS_JOBCOSTINGREPORT
 // (35, 36), HOURSCALCULATORS_* (37-39, 48-50), V10REPORTS_* (41-44),
 // V11REPORTS_EMPLOYEEDATADETAIL (45), LOANMANAGER_* (46, 47),
-// RFUNIVERSALEXPORTER_RFUNIVERSALEXPORT (199), EZBUILDER_PREPAREEZREPORT
-// (±1111), RLISTCUSTOM_HANDLEFREEFORM (±2222), RFINDER_STARTSIM (4444),
+// EZBUILDER_PREPAREEZREPORT
+// (±1111), RLISTCUSTOM_HANDLEFREEFORM (±2222),
 // RLISTCUSTOM_PRINTBUNDLE (5555), V17WizardGetReportDetail (the wizard).
 
 namespace {
@@ -59,7 +62,6 @@ struct NotAvailableReport {
     const char* name;
 };
 constexpr NotAvailableReport kNotAvailable[] = {
-    {2, "1099 Forms"},
     {5, "Paycheck Report"},
     {6, "Paycheck Report"},
     {7, "Paycheck Report"},
@@ -98,12 +100,10 @@ constexpr NotAvailableReport kNotAvailable[] = {
     {48, "Hours Report"},
     {49, "Hours Report"},
     {50, "Hours Report"},
-    {199, "Forms Exchange Export"},
     {kReportEZ, "EZ Reports"},
     {-kReportEZ, "EZ Reports"},
     {kReportFreeForm, "Free-Form Reports"},
     {-kReportFreeForm, "Free-Form Reports"},
-    {kReportForm, "Government Forms"},
     {kReportBundle, "Report Bundles"},
 };
 
@@ -182,21 +182,16 @@ OSErr WriteList(const Str255& name, OSType type, const std::vector<EZEntryRec>& 
 // Report 27, the W-2s: with a queue, alert 287 offers the W-3 summary (1) or
 // the queue (3); without one, alert 286 offers the W-2 forms (1).
 void RunW2Report(SmallInt year) {
-    (void)year;
     ParamText(Str255("W2"), Str255("W3"), Str255(), Str255());
     if (yearend::QueueExists(yearend::kW2QueueName)) {
         const SmallInt choice = CautionAlert(kW2QueueAlert, nullptr);
         if (choice == 1) {
             W2REPORTS_PRINTW31096SUMMARY(false, nullptr, Str255());
         } else if (choice == 3) {
-            // W2REPORTS_PRINTW2(false, year, true, false) (the W-2 form window,
-            // straight into its queue) is called here once it exists.
-            utilities::NotAvailable("W-2 Forms");
+            W2REPORTS_PRINTW2(false, year, true, false);
         }
     } else if (CautionAlert(kW2NoQueueAlert, nullptr) == 1) {
-        // W2REPORTS_PRINTW2(false, year, false, false) (the W-2 form window)
-        // is called here once it exists.
-        utilities::NotAvailable("W-2 Forms");
+        W2REPORTS_PRINTW2(false, year, false, false);
     }
 }
 
@@ -409,9 +404,17 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
                 Ran(number, where, selection, quarter, month, year);
                 RunW2Report(year);
                 break;
+            case 2:
+                Ran(number, where, selection, quarter, month, year);
+                V11W2REPORTS_V11PRINTW2(true, year, false, false);
+                break;
+            case 199:
+                Ran(number, where, selection, quarter, month, year);
+                RFUNIVERSALEXPORTER_RFUNIVERSALEXPORT(WhereMode(where), list);
+                break;
             case kReportForm:
                 P7REPORTS_CONVERTFORLIMITS(selection);
-                utilities::NotAvailable(p7reports::NotAvailableName(number).c_str());
+                RFINDER_STARTSIM(Str255(kCriteriaListFile), name);
                 HDelete(Volume(), EmployeeFolder(), Str255(kCriteriaListFile));
                 HDelete(Volume(), EmployeeFolder(), Str255(kCurrentEmployeeFile));
                 break;

@@ -24,6 +24,7 @@
 #include "ui/MyIconUtils.h"
 #include "ui/NewUtils.h"
 #include "ui/Utilities.h"
+#include "yearend/AccountantHandoff.h"
 
 namespace {
 
@@ -378,7 +379,7 @@ void P7REPORTS_HANDLEREPORTSICONCOMMAND(SmallInt command) {
             else
                 RLISTCUSTOM_CONFIGUREREPORTSLIST(Cell0(SelectedRow(), 0), true);
             break;
-        case 1409: utilities::NotAvailable("Send Reports to Accountant"); break;
+        case 1409: P7REPORTS_FILEREPORTSTOACCOUNTANT(); break;
         default: break;
     }
 }

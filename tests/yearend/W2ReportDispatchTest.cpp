@@ -1,5 +1,6 @@
 // The W-2 report of the Reports list: with W-2s queued it offers the W-3
-// summary or the queue, without any it offers to make the W-2s.
+// summary or the queue, without any it offers to make the W-2s (the form
+// window, which starts with the box mapping).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,7 +45,7 @@ TEST_F(W2ReportDispatch, AsksByWhetherW2sAreQueued) {
         DialogItemIndex button;
         SmallInt alert;          // the alert asked
         bool summary;            // the W-3 dialog came
-        bool notAvailable;       // the W-2 form window's note came
+        bool formWindow;         // the W-2 form window opened: its box mapping comes first (none here: a message)
     } cases[] = {
         {"no queue, cancel", false, 2, 286, false, false},
         {"no queue, make W-2s", false, 1, 286, false, true},
@@ -63,12 +64,17 @@ TEST_F(W2ReportDispatch, AsksByWhetherW2sAreQueued) {
         user.clear();
         user.waitAlert().alertButton(c.button);
         if (c.summary) user.waitDialog(yearend::kW3DialogID).clickItem(2);
-        if (c.notAvailable) user.waitAlert().alertButton(1);
+        if (c.formWindow) user.waitAlert().alertButton(1);
         const std::size_t before = platform::ShownAlerts().size();
         P7REPORTS_HANDLEREPORTPREP(5, false);
         EXPECT_TRUE(user.finished()) << user.describeScreen();
-        ASSERT_EQ(platform::ShownAlerts().size(), before + 1 + (c.notAvailable ? 1 : 0));
+        ASSERT_EQ(platform::ShownAlerts().size(), before + 1 + (c.formWindow ? 1 : 0));
         EXPECT_EQ(platform::ShownAlerts()[before].alertID, c.alert);
+        if (c.formWindow) {
+            const platform::ShownAlert& shown = platform::ShownAlerts()[before + 1];
+            ASSERT_FALSE(shown.texts.empty());
+            EXPECT_NE(shown.texts[0].find("box mapping"), std::string::npos) << shown.texts[0];
+        }
         EXPECT_EQ(p7reports::LastDispatch().number, 27);
     }
 }

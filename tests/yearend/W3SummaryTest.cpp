@@ -10,6 +10,7 @@
 
 #include "app/GlobalVariables.h"
 #include "company/EditCompInfo.h"
+#include "layout/LayoutWriter.h"
 #include "layout/TemplateFiles.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -175,15 +176,6 @@ protected:
         W2REPORTS_PRINTW31096SUMMARY(false, nullptr, Str255());
         EXPECT_TRUE(user.finished());
     }
-    static TemplateHndl Item(SmallInt kind, LongInt variable, TemplateHndl next) {
-        auto h = reinterpret_cast<TemplateHndl>(NewHandleClear(sizeof(TemplateNode)));
-        new (*h) TemplateNode{};
-        (**h).rec.kind = kind;
-        (**h).rec.itemNumber = variable;
-        (**h).rec.nameText = PStr<50>("old");
-        (**h).next = next;
-        return h;
-    }
 };
 
 TEST_F(W3Dialog, EmployerFieldsAreKeptWithTheCompanyEvenOnCancel) {
@@ -220,13 +212,23 @@ TEST_F(W3Dialog, PrintFillsEveryTemplateItemFromTheQueueAndTheDialog) {
     queueW2s({W2({{9, "1000.00"}, {21, "CA"}, {4, "CA-77"}}), W2({{9, "21474836.47"}, {21, "CA"}})});
     // The Forms menu lists the W-3 templates of the government forms folder.
     if (GLOBALVARIABLES_ALTVREFS[7] == 0) GTEST_SKIP() << "the sample installation has no government forms folder";
-    for (const char* name : {"W3 Plain", "1096 Plain", "A W3 Copy"})
+    for (const char* name : {"W3 Plain", "1096 Plain"})
         ASSERT_EQ(HCreate(0, GLOBALVARIABLES_ALTVREFS[7], Str255(name), FourCC("DivA"), FourCC("PyRP")), noErr);
     ASSERT_EQ(HCreate(0, GLOBALVARIABLES_ALTVREFS[7], Str255("W3 Check Form"), FourCC("DivA"), FourCC("PrLo")), noErr);
+    // The template printed: read from its file when Print is chosen.
+    LayoutDocument doc;
+    for (const auto& [kind, variable] : std::vector<std::pair<SmallInt, LongInt>>{
+             {kSummaryDataField, 11}, {kSummaryDataField, 3}, {kSummaryDataField, 7}, {kSummaryCheckField, 1},
+             {kSummaryDataField, 2}, {kTemplateBox, 0}}) {
+        LayoutField f;
+        f.rec.kind = kind;
+        f.rec.itemNumber = variable;
+        f.rec.nameText = PStr<50>("old");
+        doc.fields.push_back(f);
+    }
+    ASSERT_EQ(WriteLayoutFile(Str255("A W3 Copy"), GLOBALVARIABLES_ALTVREFS[7], kReportLayoutType, doc), noErr);
     W2REPORTUTILS_THEPOPTIONS.templateFile.name = Str63("W3 Plain");
     TemplateHndl& list = SummaryTemplate();
-    list = Item(kSummaryDataField, 11, Item(kSummaryDataField, 3, Item(kSummaryDataField, 7,
-                Item(kSummaryCheckField, 1, Item(kSummaryDataField, 2, Item(kTemplateBox, 0, nullptr))))));
     user.clear();
     user.waitDialog(kW3DialogID)
         .type("EST-1")
@@ -235,8 +237,9 @@ TEST_F(W3Dialog, PrintFillsEveryTemplateItemFromTheQueueAndTheDialog) {
             ControlHandle popup = nullptr;
             GetDialogItemAsControl(GetDialogFromWindow(platform::ScriptedUser::Get().frontWindow()), 4, &popup);
             ASSERT_NE(popup, nullptr);
-            EXPECT_EQ(CountMenuItems(GetControlPopupMenuHandle(popup)), 2);
-            EXPECT_EQ(GetControlValue(popup), 2) << "the remembered template";
+            // "A W3 Copy", the program's own "W3" and "W3 Plain".
+            EXPECT_EQ(CountMenuItems(GetControlPopupMenuHandle(popup)), 3);
+            EXPECT_EQ(GetControlValue(popup), 3) << "the remembered template";
         })
         .popup(4, "A W3 Copy")
         .key("return")  // Print

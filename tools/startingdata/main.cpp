@@ -9,11 +9,12 @@
 // that hold its files' resource forks.
 //
 //   startingdata --home SCRATCH --tax-file FILE --resources FILE
-//                [--checkforms DIR] -o ARCHIVE
+//                [--checkforms DIR] [--govforms DIR] -o ARCHIVE
 //
 // SCRATCH is emptied and used as HOME; FILE of --tax-file holds the bytes of
 // the tax-table file's resource fork (the tax-table compiler's output); DIR
-// holds the check forms' sources (*.form, tools/layouts/LayoutSource.h).
+// holds the check forms' sources (*.form, tools/layouts/LayoutSource.h), DIR
+// of --govforms those of the form templates of "Government Forms ƒ".
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -164,6 +165,30 @@ void InstallCheckForms(const std::string& sourceDir) {
         if (form.name == kSampleCheckForm) sampleFormFound = true;
     }
     Check(sampleFormFound, std::string("no source makes the check form ") + kSampleCheckForm);
+}
+
+// The program's own form templates (W-2, W-3), compiled from their sources
+// into the payroll folder's "Government Forms ƒ" (folder-table slot 7).
+void InstallGovernmentForms(const std::string& sourceDir) {
+    std::vector<std::string> sources;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(sourceDir, ec))
+        if (entry.path().extension() == ".form") sources.push_back(entry.path().string());
+    Check(!ec, "cannot read " + sourceDir);
+    std::sort(sources.begin(), sources.end());
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[7];
+    Check(folder != 0, "no government forms folder");
+    for (const std::string& source : sources) {
+        layoutsource::Form form;
+        std::vector<std::string> errors;
+        if (!layoutsource::ParseFile(source, form, errors)) {
+            for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+            Fail("the form template " + source + " has faults");
+        }
+        const OSErr err = WriteLayoutFile(form.name, folder, form.fileType, form.doc);
+        Check(err == noErr, "the form template " + form.name.utf8() + " cannot be written (error " +
+                                std::to_string(err) + ")");
+    }
 }
 
 // The sample company's record at the start of its company file's data fork,
@@ -373,7 +398,7 @@ void AddSampleCompany() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string home, taxFile, resources, checkForms, output;
+    std::string home, taxFile, resources, checkForms, govForms, output;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--home")
@@ -384,13 +409,15 @@ int main(int argc, char** argv) {
             resources = argv[i + 1];
         else if (option == "--checkforms")
             checkForms = argv[i + 1];
+        else if (option == "--govforms")
+            govForms = argv[i + 1];
         else if (option == "-o")
             output = argv[i + 1];
         else
             Fail("unknown option " + option);
     }
     if (home.empty() || taxFile.empty() || output.empty() || argc % 2 == 0)
-        Fail("usage: startingdata --home SCRATCH --tax-file FILE [--resources FILE] [--checkforms DIR] -o ARCHIVE");
+        Fail("usage: startingdata --home SCRATCH --tax-file FILE [--resources FILE] [--checkforms DIR] [--govforms DIR] -o ARCHIVE");
 
     std::error_code ec;
     fs::remove_all(home, ec);
@@ -406,6 +433,7 @@ int main(int argc, char** argv) {
     MakePayrollFolder();
     InstallTaxTables(taxFile);
     if (!checkForms.empty()) InstallCheckForms(checkForms);
+    if (!govForms.empty()) InstallGovernmentForms(govForms);
     AddSampleCompany();
     WriteDefaults(true);
 

@@ -1,0 +1,274 @@
+// The W-2 and 1099 form windows of the sample company after a year of pay
+// runs, driven by the scripted user through the window's menu "Report".
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/InitUtils.h"
+#include "app/MainMenus.h"
+#include "platform/Menus.h"
+#include "platform/QuickDraw.h"
+#include "platform/Windows.h"
+#include "tests/support/Screens.h"
+#include "tests/yearend/YearEndFixture.h"
+#include "yearend/BoxMapping.h"
+#include "yearend/FormData.h"
+#include "yearend/W2FormWindow.h"
+#include "yearend/W2ReportUtils.h"
+
+namespace {
+
+using namespace yearendtest;
+
+constexpr SmallInt kMappingDialog = 3505;
+
+class FormWindow : public YearEnd {
+protected:
+    std::vector<MenuRef> bar;
+
+    void SetUp() override {
+        YearEnd::SetUp();
+        if (HasFatalFailure()) return;
+        for (SmallInt id : {kAppleMenu, kFileMenu, kEditMenu}) {
+            MenuRef menu = GetMenu(id);
+            ASSERT_NE(menu, nullptr) << id;
+            InsertMenu(menu, 0);
+            bar.push_back(menu);
+        }
+        HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255(yearend::kW2QueueName));
+        user.clear();
+    }
+    void TearDown() override {
+        for (MenuRef menu : bar) {
+            DeleteMenu(GetMenuID(menu));
+            DisposeMenu(menu);
+        }
+        YearEnd::TearDown();
+    }
+
+    static std::string title() {
+        Str255 t;
+        GetWTitle(W2REPORTUTILS_W2PREVWINDOW, t);
+        return t.utf8();
+    }
+    static bool itemOn(SmallInt item) { return IsMenuItemEnabled(W2REPORTUTILS_TEMPMENU, item); }
+    static void png(const std::string& name) {
+        EXPECT_EQ(platform::WritePortPNG(GetWindowPort(W2REPORTUTILS_W2PREVWINDOW), testsupport::ScreensFolder("yearend") + "/" + name),
+                  noErr);
+    }
+    // The form on screen.
+    static yearend::FormTexts shown() { return yearend::FormFromScreen(kYear); }
+};
+
+TEST_F(FormWindow, W2WalkAddsEveryEmployeeToTheQueue) {
+    std::vector<yearend::FormTexts> added;
+    std::vector<std::string> titles;
+    bool viewQueueBefore = true, viewQueueAfter = false, fileMenuOn = true, quitOn = true, noSeparators = false;
+    user.waitDialog(kMappingDialog).clickItem(1);
+    user.then([&] {
+        viewQueueBefore = itemOn(kFormViewQueueItem);
+        fileMenuOn = IsMenuEnabled(GetMenuHandle(kFileMenu));
+        quitOn = IsMenuItemEnabled(GetMenuHandle(kFileMenu), kQuitItem);
+        noSeparators = (TheDefaults().prefFlags & (LongInt(1) << pfNoThousandsSeparators)) != 0;
+        png("w2-form-window.png");
+    });
+    for (int i = 0; i < 3; ++i) {
+        user.then([&] {
+            titles.push_back(title());
+            added.push_back(shown());
+        });
+        user.menu(kFormReportMenu, kFormAddToQueueItem);
+        if (i == 0) user.then([&] { viewQueueAfter = itemOn(kFormViewQueueItem); });
+    }
+    std::string endTitle, endField9;
+    bool addOnAtEnd = true;
+    std::string previousTitle;
+    user.then([&] {
+        endTitle = title();
+        endField9 = yearend::FieldText(yearend::kW2Wages);
+        addOnAtEnd = itemOn(kFormAddToQueueItem);
+    });
+    user.menu(kFormReportMenu, kFormPreviousItem).then([&] { previousTitle = title(); });
+    user.menu(kFormReportMenu, kFormExitItem);
+
+    // What the gathering gives the first employee, without a window.
+    W2REPORTUTILS_ONFILENUMBER = 0;
+    ASSERT_TRUE(W2REPORTUTILS_READW2DATA(false));
+    const yearend::FormTexts first = yearend::FormFromW2Data(W2REPORTUTILS_THEW2DATA, false);
+
+    TheDefaults().prefFlags &= ~(LongInt(1) << pfNoThousandsSeparators);
+    W2REPORTS_PRINTW2(false, kYear, false, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+
+    ASSERT_EQ(titles.size(), 3u);
+    EXPECT_EQ(titles[0], "Form W2 \xE2\x80\x94 Carter, James");
+    EXPECT_EQ(titles[1], "Form W2 \xE2\x80\x94 Lopez, Maria");
+    EXPECT_EQ(titles[2], "Form W2 \xE2\x80\x94 Shah, Priya");
+    for (int field : {int(yearend::kW2Wages), int(yearend::kW2FederalTax), int(yearend::kW2SSN),
+                      int(yearend::kW2Box12aAmount), int(yearend::kW2StateTax1)}) {
+        SCOPED_TRACE(field);
+        EXPECT_FALSE(first.text[std::size_t(field)].empty());
+        EXPECT_EQ(added[0].text[std::size_t(field)], first.text[std::size_t(field)]);
+    }
+    // The employer block comes from the company.
+    EXPECT_NE(added[0].text[yearend::kW2Employer].find("\r"), std::string::npos);
+    EXPECT_FALSE(added[0].text[yearend::kW2EmployerID].empty());
+
+    std::vector<yearend::W2QData> queue;
+    ASSERT_TRUE(yearend::ReadW2Queue(queue));
+    ASSERT_EQ(queue.size(), 3u);
+    for (std::size_t i = 0; i < queue.size(); ++i)
+        for (int field = 1; field <= yearend::kW2FieldCount; ++field)
+            EXPECT_EQ(yearend::W2QField(queue[i], field), yearend::W2QField(yearend::W2QDataFromForm(added[i]), field))
+                << "form " << i << " field " << field;
+
+    EXPECT_FALSE(viewQueueBefore);
+    EXPECT_TRUE(viewQueueAfter);
+    EXPECT_FALSE(fileMenuOn);
+    EXPECT_FALSE(quitOn);
+    EXPECT_TRUE(noSeparators);
+    EXPECT_EQ(endTitle, "Form W2 \xE2\x80\x94 No More Entries");
+    EXPECT_EQ(endField9, " ");
+    EXPECT_FALSE(addOnAtEnd);
+    EXPECT_EQ(previousTitle, "Form W2 \xE2\x80\x94 Shah, Priya");
+
+    // Closed: menus, Quit and the separators option as they were; the control number saved.
+    EXPECT_EQ(W2REPORTUTILS_W2PREVWINDOW, nullptr);
+    EXPECT_EQ(GetMenuHandle(kFormReportMenu), nullptr);
+    EXPECT_TRUE(IsMenuEnabled(GetMenuHandle(kFileMenu)));
+    EXPECT_TRUE(IsMenuItemEnabled(GetMenuHandle(kFileMenu), kQuitItem));
+    EXPECT_EQ(TheDefaults().prefFlags & (LongInt(1) << pfNoThousandsSeparators), 0);
+    const LongInt inMemory = W2REPORTUTILS_THEW2MATCH.nextControl;
+    ASSERT_TRUE(yearend::LoadW2Match());
+    EXPECT_EQ(W2REPORTUTILS_THEW2MATCH.nextControl, inMemory);
+    EXPECT_GT(inMemory, kFirstControlNumber);
+}
+
+TEST_F(FormWindow, TypingTabAndNextFollowTheFieldRules) {
+    std::string field9, field36, field13, firstWages, backWages;
+    bool voidOn = false, voidAfterNext = true;
+    bool getValueInField1 = true, getValueInField9 = false;
+    user.waitDialog(kMappingDialog).clickItem(1);
+    user.then([&] {
+        firstWages = yearend::FieldText(yearend::kW2Wages);
+        getValueInField1 = itemOn(kFormGetValueItem);
+    });
+    // Seven tabs from field 1 reach field 9 (1, 3, 2, 5, 18, 34, 35, 9).
+    for (int i = 0; i < 7; ++i) user.key("tab");
+    user.type("x12.5y").then([&] {
+        field9 = yearend::FieldText(yearend::kW2Wages);
+        getValueInField9 = itemOn(kFormGetValueItem);
+    });
+    // On to field 36 (9, 8, 11, 10, 13, 14, 12, 6, 7, 31, 15, 32, 17, 36): letters are taken.
+    for (int i = 0; i < 13; ++i) user.key("tab");
+    user.type("D").then([&] { field36 = yearend::FieldText(yearend::kW2Box12bCode); });
+    // A click in field 13 (Medicare wages) makes it the active field; the void box is clicked on.
+    Point medicare{};
+    medicare.v = 40 + 92;
+    medicare.h = 5 + 350;
+    user.clickAt(medicare).type("5").then([&] {
+        field13 = yearend::FieldText(yearend::kW2MedicareWages);
+        voidOn = GetControlValue(W2REPORTUTILS_THECHKBXS[yearend::kW2CheckVoid]) != 0;
+    });
+    user.clickControl(yearend::kW2CheckVoid).then(
+        [&] { voidOn = GetControlValue(W2REPORTUTILS_THECHKBXS[yearend::kW2CheckVoid]) != 0 && !voidOn; });
+    // The changes are dropped by Next; Previous shows the first employee as gathered.
+    user.menu(kFormReportMenu, kFormNextItem).menu(kFormReportMenu, kFormPreviousItem);
+    user.then([&] {
+        backWages = yearend::FieldText(yearend::kW2Wages);
+        voidAfterNext = GetControlValue(W2REPORTUTILS_THECHKBXS[yearend::kW2CheckVoid]) != 0;
+    });
+    user.menu(kFormReportMenu, kFormExitItem);
+    W2REPORTS_PRINTW2(false, kYear, false, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(field9, "12.5");
+    EXPECT_EQ(field36, "D");
+    ASSERT_FALSE(field13.empty());
+    EXPECT_EQ(field13.back(), '5');
+    EXPECT_TRUE(voidOn);
+    EXPECT_FALSE(voidAfterNext);
+    EXPECT_FALSE(getValueInField1);
+    EXPECT_TRUE(getValueInField9);
+    EXPECT_FALSE(firstWages.empty());
+    EXPECT_EQ(backWages, firstWages);
+    EXPECT_FALSE(yearend::QueueExists(yearend::kW2QueueName));
+}
+
+TEST_F(FormWindow, CancellingTheBoxMappingOpensNoWindow) {
+    user.waitDialog(kMappingDialog).clickItem(2);
+    W2REPORTS_PRINTW2(false, kYear, false, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(W2REPORTUTILS_W2PREVWINDOW, nullptr);
+    EXPECT_EQ(GetMenuHandle(kFormReportMenu), nullptr);
+    EXPECT_TRUE(IsMenuItemEnabled(GetMenuHandle(kFileMenu), kQuitItem));
+}
+
+TEST_F(FormWindow, TabOrderAndGetValueByField) {
+    const struct {
+        int kind, field, next;
+        bool numeric, getValue;
+    } cases[] = {
+        {0, 30, 1, false, false}, {0, 41, 16, false, true}, {0, 9, 8, true, true},  {0, 36, 37, false, true},
+        {0, 18, 34, false, false}, {1, 15, 16, true, true},  {1, 18, 19, false, false}, {1, 19, 20, false, true},
+        {2, 15, 1, true, true},   {3, 25, 1, false, true},  {3, 7, 8, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " field " + std::to_string(c.field));
+        EXPECT_EQ(yearend::NextTabField(c.kind, c.field), c.next);
+        EXPECT_EQ(yearend::FormFieldNumeric(c.kind, c.field), c.numeric);
+        EXPECT_EQ(yearend::FormFieldTakesValue(c.kind, c.field), c.getValue);
+    }
+    // Every field of every kind lies inside its picture.
+    for (int kind = 0; kind <= 3; ++kind) {
+        const Rect frame = yearend::FormPictureFrame(kind);
+        const int count = kind == 0 ? yearend::kW2FieldCount : yearend::FieldCountOf1099(kind);
+        for (int field = 1; field <= count; ++field) {
+            const Rect r = kind == 0 ? yearend::W2FieldRect(field) : yearend::Form1099FieldRect(kind, field);
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= frame.right && r.bottom <= frame.bottom)
+                << "kind " << kind << " field " << field;
+        }
+    }
+}
+
+TEST_F(FormWindow, The1099MiscWindowQueuesTheRecipient) {
+    std::vector<std::string> titles;
+    yearend::FormTexts added;
+    std::string endTitle;
+    bool directSalesShown = false;
+    // The kind list: Misc is the third row.
+    Point thirdRow{};
+    thirdRow.v = 27;  // rows of 11 pixels
+    thirdRow.h = 40;
+    user.waitDialog(kWhich1099Dialog).clickItemAt(kWhich1099ListItem, thirdRow).clickItem(1);
+    user.then([&] {
+        titles.push_back(title());
+        Rect r{};
+        GetControlBounds(W2REPORTUTILS_THECHKBXS[yearend::k1099CheckDirectSales], &r);
+        directSalesShown = r.left > 0;
+        png("1099-misc-form-window.png");
+    });
+    user.menu(kFormReportMenu, kFormNextItem).menu(kFormReportMenu, kFormNextItem);
+    user.then([&] {
+        titles.push_back(title());
+        added = shown();
+    });
+    user.menu(kFormReportMenu, kFormAddToQueueItem).then([&] { endTitle = title(); });
+    user.menu(kFormReportMenu, kForm1099ExitItem);
+    V11W2REPORTS_V11PRINTW2(true, kYear, false, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[1], "Form 1099 \xE2\x80\x94 Shah, Priya");
+    EXPECT_TRUE(directSalesShown);
+    EXPECT_EQ(endTitle, "Form 1099 \xE2\x80\x94 No More Entries");
+    EXPECT_EQ(W2REPORTUTILS_WHICH1099, yearend::k1099Misc);
+    std::vector<yearend::New1099QueueRec> queue;
+    ASSERT_TRUE(yearend::Read1099Queue(yearend::kMiscQueueName, queue));
+    ASSERT_EQ(queue.size(), 1u);
+    for (int field = 1; field <= 25; ++field)
+        EXPECT_EQ(yearend::Rec1099Field(queue[0], field), added.text[std::size_t(field)]) << field;
+    EXPECT_NE(added.text[yearend::k1099RecipientName].find("Priya"), std::string::npos);
+    EXPECT_FALSE(added.text[yearend::k1099Payer].empty());
+}
+
+}  // namespace
