@@ -174,7 +174,7 @@ TEST_F(FormTemplates, TheShippedW2TemplatesAreListedAndRead) {
     // Two forms a sheet, each with every box of today's W-2.
     std::map<SmallInt, std::vector<LongInt>> byCopy;
     for (const TemplateRec& rec : loaded())
-        if (rec.kind == kFormW2Field) byCopy[CopyDigit(rec.label.bytes())].push_back(rec.itemNumber);
+        if (rec.kind == kFormW2Field) byCopy[CopyDigit(rec.label.bytes())].push_back(LongInt(rec.itemNumber));
     ASSERT_EQ(byCopy.size(), 2u);
     for (auto& [copy, variables] : byCopy) {
         std::sort(variables.begin(), variables.end());
