@@ -478,6 +478,20 @@ PayDefaultsFork::PayDefaultsFork() : previous_(CurResFile()), openBefore_(platfo
 
 PayDefaultsFork::~PayDefaultsFork() { close(); }
 
+CompanyFork::CompanyFork() : previous_(CurResFile()), openBefore_(platform::OpenResFileRefNums()) {
+    if (!GLOBALVARIABLES_THEDEFAULTS || GetHandleSize(GLOBALVARIABLES_THEDEFAULTS) < Size(sizeof(DefaultBlock))) return;
+    const Str255 file(TheDefaults().fileNames[kFileCompany]);
+    ref_ = CARBONSUPPORT_MYOPENRFPERM(file, GLOBALVARIABLES_ALTVREFS[0], fsRdWrShPerm);
+    if (ref_ > 0)
+        UseResFile(ref_);
+    else
+        ref_ = -1;
+}
+
+CompanyFork::~CompanyFork() { close(); }
+
+OSErr CompanyFork::close() { return EndForkUse(ref_, previous_, openBefore_); }
+
 OSErr PayDefaultsFork::close() { return EndForkUse(ref_, previous_, openBefore_); }
 
 OSErr PutResource(ResType type, ResID id, const char* name, const void* data, Size size, const char* typeName) {

@@ -109,6 +109,26 @@ private:
     SmallInt previous_ = 0;
     std::vector<SmallInt> openBefore_;
 };
+// Opens the resource fork of the loaded company's file (the defaults'
+// company file name, folder-table slot 0; shared read and write) and makes it
+// the current resource file for the life of the object; then closes it
+// (unless it was open before) and makes the previous file current again.
+// Not opened when no defaults are loaded.
+class CompanyFork {
+public:
+    CompanyFork();
+    ~CompanyFork();
+    CompanyFork(const CompanyFork&) = delete;
+    CompanyFork& operator=(const CompanyFork&) = delete;
+    bool ok() const { return ref_ > 0; }
+    // Closes it now (and writes its changes); the result of that write.
+    OSErr close();
+
+private:
+    SmallInt ref_ = -1;
+    SmallInt previous_ = 0;
+    std::vector<SmallInt> openBefore_;
+};
 // Replaces or adds the resource (type, id) of the current resource file with
 // size bytes of data (host order), converted to stored order under typeName,
 // and writes it (unless writes are deferred); name is given to a resource that

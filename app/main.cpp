@@ -41,6 +41,7 @@
 #include "platform/ScriptedUser.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "yearend/EFileW2s.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ int Report() {
     if (PAYROLLVARIABLES_LOGFILESPEC.parID != 0)
         std::printf("Diagnostic log:   %s/%s\n", FolderPath(PAYROLLVARIABLES_LOGFILESPEC.parID).c_str(),
                     PAYROLLVARIABLES_LOGFILESPEC.name.utf8().c_str());
+    if (!Str255(EFILEW2S_G_LASTFILE.name).empty())
+        std::printf("W-2 filing file:  %s\n", platform::PathOfSpec(EFILEW2S_G_LASTFILE).c_str());
     return DefaultsSaveResult() == noErr ? 0 : kDefaultsNotSaved;
 }
 

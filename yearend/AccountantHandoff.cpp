@@ -5,11 +5,15 @@
 #include <string>
 #include <vector>
 
+#include <sodium.h>
+
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/NewPrefsStorage.h"
 #include "company/EditCompInfo.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
+#include "platform/Events.h"
 #include "platform/Launch.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
@@ -53,19 +57,6 @@ void Defaults(AccountantInfoRec& info) {
     info.flags = LongInt(1) << kAccountantReviewBit;
     info.subject = PStr<100>(kDefaultSubject);
     info.message = PStr<100>(kDefaultMessage);
-}
-
-// Runs fn with "Pay Defaults"' resource fork current; restores the chain.
-template <typename Fn>
-void WithPayDefaults(Fn fn) {
-    const std::vector<SmallInt> openBefore = platform::OpenResFileRefNums();
-    const SmallInt previous = CurResFile();
-    const SmallInt ref = initutils::OpenPayDefaultsResourceFork();
-    if (ref <= 0) return;
-    UseResFile(ref);
-    fn();
-    if (std::find(openBefore.begin(), openBefore.end(), ref) == openBefore.end()) CloseResFile(ref);
-    if (previous > 0) UseResFile(previous);
 }
 
 // This year, or the one before in January and February.
@@ -120,15 +111,17 @@ OSErr EncipherInto(SmallInt plain, SmallInt copy, const uint8_t* schedule) {
 
 void P7REPORTS_GETACCOUNTANTINFO(AccountantInfoRec& info) {
     Defaults(info);
-    bool scrub = false;
-    WithPayDefaults([&] {
-        Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kAccountantResType, kAccountantResID, Str255(kTypeName));
-        if (!h) return;
-        if (GetHandleSize(h) >= Size(sizeof info)) std::memcpy(&info, *h, sizeof info);
-        ReleaseResource(h);
-    });
+    {
+        newprefs::PayDefaultsFork fork;
+        Handle h = fork.ok() ? PAYROLLVARIABLES_ADJGET1RESOURCE(kAccountantResType, kAccountantResID, Str255(kTypeName))
+                             : nullptr;
+        if (h) {
+            if (GetHandleSize(h) >= Size(sizeof info)) std::memcpy(&info, *h, sizeof info);
+            ReleaseResource(h);
+        }
+    }
     // An older version kept the password here in clear: it goes at once.
-    if (info.password.len != 0 || info.pad421 != 0) scrub = true;
+    const bool scrub = info.password.len != 0 || info.pad421 != 0;
     info.password = PStr<8>();
     info.pad421 = 0;
     if (scrub) P7REPORTS_SAVEACCOUNTANTINFO(info);
@@ -138,28 +131,9 @@ void P7REPORTS_SAVEACCOUNTANTINFO(const AccountantInfoRec& info) {
     AccountantInfoRec stored = info;
     stored.password = PStr<8>();
     stored.pad105 = stored.pad207 = stored.pad309 = stored.pad411 = stored.pad421 = 0;
-    WithPayDefaults([&] {
-        Handle h = Get1Resource(kAccountantResType, kAccountantResID);
-        if (h) {
-            SetHandleSize(h, Size(sizeof stored));
-            if (MemError() != noErr) {
-                ReleaseResource(h);
-                return;
-            }
-        } else {
-            h = NewHandleClear(Size(sizeof stored));
-            if (!h) return;
-            AddResource(h, kAccountantResType, kAccountantResID, Str255());
-            if (ResError() != noErr) {
-                DisposeHandle(h);
-                return;
-            }
-        }
-        std::memcpy(*h, &stored, sizeof stored);
-        PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255(kTypeName));
-        WriteResource(h);
-        ReleaseResource(h);
-    });
+    newprefs::PayDefaultsFork fork;
+    if (fork.ok())
+        newprefs::PutResource(kAccountantResType, kAccountantResID, "", &stored, Size(sizeof stored), kTypeName);
 }
 
 void P7REPORTS_REMOVEQUOTES(Str255& text) {
@@ -234,6 +208,50 @@ bool P7REPORTS_PASSOFFTOAPPLEMAIL(FSSpec& file, const AccountantInfoRec& info, c
 
 // ---- The command -----------------------------------------------------------------------------
 
+namespace {
+
+// The password as typed: the field itself shows only a bullet per character,
+// and the text is wiped when the dialog is done with.
+std::string gTypedPassword;
+
+void ForgetTypedPassword() {
+    if (!gTypedPassword.empty()) sodium_memzero(gTypedPassword.data(), gTypedPassword.size());
+    gTypedPassword.clear();
+}
+
+void ShowPasswordBullets(DialogPtr dialog) {
+    utilities::SetDialogItemString(dialog, kPasswordField,
+                                   Str255::fromBytes(std::string(gTypedPassword.size(), char(kBullet))));
+    SelectDialogItemText(dialog, kPasswordField, 32767, 32767);
+}
+
+// Keys typed into the password field go to the hidden text; Return, Enter,
+// Escape and Tab keep their dialog meaning; cut, copy and paste do nothing there.
+bool PasswordFilter(DialogPtr dialog, EventRecord* event, DialogItemIndex* itemHit) {
+    if (event->what != keyDown && event->what != autoKey) return false;
+    if (GetDialogKeyboardFocusItem(dialog) != kPasswordField) return false;
+    const uint8_t c = uint8_t(event->message & charCodeMask);
+    if (event->modifiers & cmdKey) {
+        const bool clipboard = c == 'x' || c == 'X' || c == 'c' || c == 'C' || c == 'v' || c == 'V';
+        if (!clipboard) return false;
+    } else if (c == kReturnCharCode || c == kEnterCharCode || c == kEscapeCharCode || c == kTabCharCode) {
+        return false;
+    } else if (c == kBackspaceCharCode || c == kDeleteCharCode) {
+        if (!gTypedPassword.empty()) {
+            sodium_memzero(&gTypedPassword.back(), 1);
+            gTypedPassword.pop_back();
+        }
+    } else if (c >= kSpaceCharCode && gTypedPassword.size() < 255) {
+        gTypedPassword.push_back(char(c));
+    }
+    ShowPasswordBullets(dialog);
+    *itemHit = kPasswordField;
+    return true;
+}
+
+}  // namespace
+
+
 void P7REPORTS_FILEREPORTSTOACCOUNTANT() {
     DialogPtr dialog = GetNewDialog(kAccountantDialog, nullptr, WindowPtr(-1));
     if (!dialog) return;
@@ -248,7 +266,9 @@ void P7REPORTS_FILEREPORTSTOACCOUNTANT() {
     utilities::SetDialogItemString(dialog, kNameField, Str255(info.name));
     utilities::SetDialogItemString(dialog, kSubjectField, Str255(info.subject));
     utilities::SetDialogItemString(dialog, kMessageField, Str255(info.message));
-    utilities::SetDialogItemString(dialog, kPasswordField, Str255());
+    ForgetTypedPassword();
+    gTypedPassword.reserve(256);  // never moved, so never left behind as it grows
+    ShowPasswordBullets(dialog);
     utilities::SetCheckBox(dialog, kReviewBox, Bit(info.flags, kAccountantReviewBit));
     utilities::SetDialogItemString(dialog, kYearField, Str255(std::to_string(HandOffYear())));
     SelectDialogItemText(dialog, kYearField, 0, 32767);
@@ -258,8 +278,9 @@ void P7REPORTS_FILEREPORTSTOACCOUNTANT() {
     Str255 password;
     DialogItemIndex item = 0;
     for (;;) {
-        ModalDialog(nullptr, &item);
+        ModalDialog(PasswordFilter, &item);
         if (item == kCancel) {
+            ForgetTypedPassword();
             DisposeDialog(dialog);
             return;
         }
@@ -279,13 +300,15 @@ void P7REPORTS_FILEREPORTSTOACCOUNTANT() {
                             std::all_of(yearText.begin(), yearText.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (digits) year = SmallInt(std::stoi(yearText));
         const bool mailing = utilities::CheckBoxOn(dialog, kMailRadio);
-        password = utilities::DialogItemString(dialog, kPasswordField);
-        const std::string_view typed = password.bytes();
+        password = Str255::fromBytes(std::string_view(gTypedPassword).substr(0, 255));
+        const std::string_view typed = gTypedPassword;
         if (year < 1980 || year > 2099) {
             Refuse(dialog, kYearField, "Please use YYYY for the year field.");
         } else if (mailing && utilities::DialogItemString(dialog, kEmailField).empty()) {
             Refuse(dialog, kEmailField, "If you wish to email, please enter an email address to send to.");
         } else if (typed.find(char(kBullet)) != std::string_view::npos) {
+            ForgetTypedPassword();
+            ShowPasswordBullets(dialog);
             Refuse(dialog, kPasswordField, "Passwords may not include the \"•\" character.  Please use another.");
         } else if (mailing && typed.empty()) {
             Refuse(dialog, kPasswordField,
@@ -303,6 +326,7 @@ void P7REPORTS_FILEREPORTSTOACCOUNTANT() {
     info.subject = Setting(dialog, kSubjectField);
     info.message = Setting(dialog, kMessageField);
     password = Str255::fromBytes(password.bytes().substr(0, 8));
+    ForgetTypedPassword();
     DisposeDialog(dialog);
     P7REPORTS_SAVEACCOUNTANTINFO(info);
 

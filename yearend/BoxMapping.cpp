@@ -39,7 +39,6 @@ void ResetBoxMappingGlobals() {
 }
 const GlobalReset kResetBoxMapping(&ResetBoxMappingGlobals);
 
-constexpr int kDefaultsSlot = 0;
 constexpr int kItemsSlot = 18;
 constexpr int kGovernmentFormsSlot = 7;
 constexpr const char* kW2MatchTypeName = "W2MatchHndl";
@@ -62,43 +61,7 @@ void SetCode(PStr<2>& whole, PStr<1>& letter, const std::string& code) {
     letter = PStr<1>(whole);
 }
 
-// ---- The company file's resource fork --------------------------------------------
-
-// The resource fork of the open company's file, open and current for the
-// life of the object; closed at the end unless it was open before.
-class CompanyFork {
-public:
-    CompanyFork() : previous_(CurResFile()), openBefore_(platform::OpenResFileRefNums()) {
-        if (!GLOBALVARIABLES_THEDEFAULTS || GetHandleSize(GLOBALVARIABLES_THEDEFAULTS) < Size(sizeof(DefaultBlock)))
-            return;
-        const Str255 file(TheDefaults().fileNames[kFileCompany]);
-        ref_ = CARBONSUPPORT_MYOPENRFPERM(file, GLOBALVARIABLES_ALTVREFS[kDefaultsSlot], fsRdWrShPerm);
-        if (ref_ > 0) UseResFile(ref_);
-    }
-    ~CompanyFork() { close(); }
-    CompanyFork(const CompanyFork&) = delete;
-    CompanyFork& operator=(const CompanyFork&) = delete;
-    bool ok() const { return ref_ > 0; }
-    OSErr close() {
-        OSErr err = noErr;
-        if (ref_ > 0) {
-            if (std::find(openBefore_.begin(), openBefore_.end(), ref_) == openBefore_.end())
-                CloseResFile(ref_);
-            else
-                UpdateResFile(ref_);
-            err = ResError();
-        }
-        ref_ = -1;
-        if (previous_ != 0 && std::find(openBefore_.begin(), openBefore_.end(), previous_) != openBefore_.end())
-            UseResFile(previous_);
-        return err;
-    }
-
-private:
-    SmallInt ref_ = -1;
-    SmallInt previous_ = 0;
-    std::vector<SmallInt> openBefore_;
-};
+using newprefs::CompanyFork;
 
 // The stored mapping of the current resource file (an older record with its
 // codes carried into the tail); false when there is none.

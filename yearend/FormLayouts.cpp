@@ -200,6 +200,8 @@ Rect Form1099FieldRect(int kind, int field) {
 }
 
 bool FormFieldNumeric(int kind, int field) {
+    // The foreign country of a 1099-INT (field 15) is a name, not an amount.
+    if (kind == yearend::k1099Int && field == yearend::kIntForeignCountry) return false;
     if (kind != 0) return field >= 8 && field <= 17;
     switch (field) {
         case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 14: case 15:

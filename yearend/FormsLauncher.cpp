@@ -6,6 +6,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/NewPrefsStorage.h"
 #include "company/EditCompInfo.h"
 #include "platform/Folders.h"
 #include "platform/Launch.h"
@@ -92,21 +93,6 @@ std::string StartupText(const Str255& formName, SmallInt mode, LongInt exchangeF
     return out;
 }
 
-// Runs fn with "Pay Defaults"' resource fork current; restores the chain.
-template <typename Fn>
-void WithPayDefaults(Fn fn) {
-    const std::vector<SmallInt> openBefore = platform::OpenResFileRefNums();
-    const SmallInt previous = CurResFile();
-    const SmallInt ref = initutils::OpenPayDefaultsResourceFork();
-    if (ref <= 0) return;
-    UseResFile(ref);
-    fn();
-    bool wasOpen = false;
-    for (SmallInt r : openBefore) wasOpen = wasOpen || r == ref;
-    if (!wasOpen) CloseResFile(ref);
-    if (previous > 0) UseResFile(previous);
-}
-
 }  // namespace
 
 // ---- The start-up file -----------------------------------------------------------------------
@@ -141,48 +127,29 @@ OSErr RFINDER_MAKECONFIGREF(FSSpec& configSpec, const Str255& formName, SmallInt
 // ---- The forms program's location --------------------------------------------------------------
 
 bool RFINDER_RFFINDRUNTIME(FSSpec& spec) {
+    newprefs::PayDefaultsFork fork;
+    if (!fork.ok()) return false;
+    Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kFormsRuntimeResType, kFormsRuntimeResID, Str255(kRuntimeTypeName));
+    if (!h) return false;
     bool found = false;
-    WithPayDefaults([&] {
-        Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kFormsRuntimeResType, kFormsRuntimeResID, Str255(kRuntimeTypeName));
-        if (!h) return;
-        if (GetHandleSize(h) >= Size(sizeof(FSSpec))) {
-            FSSpec saved{};
-            std::memcpy(&saved, *h, sizeof saved);
-            FSSpec check{};
-            if (!Str255(saved.name).empty() &&
-                FSMakeFSSpec(saved.vRefNum, saved.parID, Str255(saved.name), &check) == noErr) {
-                spec = check;
-                found = true;
-            }
+    if (GetHandleSize(h) >= Size(sizeof(FSSpec))) {
+        FSSpec saved{};
+        std::memcpy(&saved, *h, sizeof saved);
+        FSSpec check{};
+        if (!Str255(saved.name).empty() &&
+            FSMakeFSSpec(saved.vRefNum, saved.parID, Str255(saved.name), &check) == noErr) {
+            spec = check;
+            found = true;
         }
-        ReleaseResource(h);
-    });
+    }
+    ReleaseResource(h);
     return found;
 }
 
 void RFINDER_RFSAVERUNTIME(const FSSpec& spec) {
-    WithPayDefaults([&] {
-        Handle h = Get1Resource(kFormsRuntimeResType, kFormsRuntimeResID);
-        if (h) {
-            SetHandleSize(h, Size(sizeof(FSSpec)));
-            if (MemError() != noErr) {
-                ReleaseResource(h);
-                return;
-            }
-        } else {
-            h = NewHandleClear(Size(sizeof(FSSpec)));
-            if (!h) return;
-            AddResource(h, kFormsRuntimeResType, kFormsRuntimeResID, Str255());
-            if (ResError() != noErr) {
-                DisposeHandle(h);
-                return;
-            }
-        }
-        std::memcpy(*h, &spec, sizeof spec);
-        PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255(kRuntimeTypeName));
-        WriteResource(h);
-        ReleaseResource(h);
-    });
+    newprefs::PayDefaultsFork fork;
+    if (fork.ok())
+        newprefs::PutResource(kFormsRuntimeResType, kFormsRuntimeResID, "", &spec, Size(sizeof spec), kRuntimeTypeName);
 }
 
 SmallInt RFINDER_RUNZAVUROZARFROMAPPLICATIONPACKAGE() { return fnfErr; }

@@ -286,6 +286,52 @@ void W2REPORTUTILS_GETTHETITLE(SmallInt item, Str255& title) {
     if (abbr[0]) title = Str255::fromBytes(abbr);
 }
 
+namespace {
+
+// Forgets the states and localities of the form in memory.
+void ClearPlaces(W2Data& d) {
+    for (int k = 0; k < 2; ++k) {
+        d.stateIndex[k] = d.localIndex[k] = -1;
+        d.stateTax[k] = d.stateWages[k] = d.localTax[k] = d.localWages[k] = 0;
+        d.stateName[k] = d.localName[k] = PStr<12>();
+    }
+}
+
+// Adds a deduction line to the federal, social security and Medicare totals
+// when its item is the one mapped to that tax.
+void AddFederalLine(const YTDRecord& row, int federal, int socialSecurity, int medicare, Sums& sums) {
+    if (row.item == federal) {
+        sums.totals[w2tFederalTax] += row.amount;
+        sums.totals[w2tFederalWages] += row.rate;
+    }
+    if (row.item == socialSecurity) {
+        sums.totals[w2tSocSecTax] += row.amount;
+        sums.totals[w2tSocSecWages] += row.rate;
+        sums.totals[w2tSocSecTips] += row.hours;
+    }
+    if (row.item == medicare) {
+        sums.totals[w2tMedicareTax] += row.amount;
+        sums.totals[w2tMedicareWages] += int64_t(row.rate) + int64_t(row.hours);
+    }
+}
+
+// Every line of the checks posted in the form's period: the check totals,
+// the links and the EIC payments take it first, then lineFn.
+template <typename LineFn>
+void WalkIncludedLines(const std::vector<setprintunit::PostedCheck>& checks, Sums& sums, LineFn&& lineFn) {
+    for (const setprintunit::PostedCheck& check : checks) {
+        if (!W2REPORTUTILS_THISDATEINCLUDED(check.index.postingDate)) continue;
+        for (const YTDRecord& row : check.rows) {
+            AddCheckTotals(row, sums.gross, sums.adjustedGross, sums.net);
+            AddLinks(row, sums);
+            if (row.kind == ytdGeneral && row.item == ytdCodeEICPayment) sums.totals[w2tAdvanceEIC] += FullAmount(row);
+            lineFn(row);
+        }
+    }
+}
+
+}  // namespace
+
 bool W2REPORTUTILS_READTHEW2(const Str255& fileName, LongInt dirID) {
     W2Data& d = W2REPORTUTILS_THEW2DATA;
     const W2MatchRec& match = W2REPORTUTILS_THEW2MATCH;
@@ -306,11 +352,7 @@ bool W2REPORTUTILS_READTHEW2(const Str255& fileName, LongInt dirID) {
 
     // A fresh employee: totals, states and localities, check boxes.
     std::fill(std::begin(d.totals), std::end(d.totals), 0);
-    for (int k = 0; k < 2; ++k) {
-        d.stateIndex[k] = d.localIndex[k] = -1;
-        d.stateTax[k] = d.stateWages[k] = d.localTax[k] = d.localWages[k] = 0;
-        d.stateName[k] = d.localName[k] = PStr<12>();
-    }
+    ClearPlaces(d);
     std::fill(std::begin(d.check), std::end(d.check), false);
     d.check[yearend::kW2CheckThirdPartySick] = sickPay;
     // Box 12 is added up slot by slot: it starts empty, also when the same
@@ -332,61 +374,44 @@ bool W2REPORTUTILS_READTHEW2(const Str255& fileName, LongInt dirID) {
 
     using yearend::ChoiceIndex;
     bool warnedStates = false, warnedLocalities = false;
-    for (const setprintunit::PostedCheck& check : checks) {
-        if (!W2REPORTUTILS_THISDATEINCLUDED(check.index.postingDate)) continue;
-        for (const YTDRecord& row : check.rows) {
-            AddCheckTotals(row, sums.gross, sums.adjustedGross, sums.net);
-            AddLinks(row, sums);
-            if (row.kind == ytdGeneral && row.item == ytdCodeEICPayment) sums.totals[w2tAdvanceEIC] += FullAmount(row);
-            if (row.kind == ytdDeduction) {
-                const int item = row.item;
-                if (item == ChoiceIndex(match.federal)) {
-                    sums.totals[w2tFederalTax] += row.amount;
-                    sums.totals[w2tFederalWages] += row.rate;
+    WalkIncludedLines(checks, sums, [&](const YTDRecord& row) {
+        if (row.kind == ytdDeduction) {
+            const int item = row.item;
+            AddFederalLine(row, ChoiceIndex(match.federal), ChoiceIndex(match.socialSecurity),
+                           ChoiceIndex(match.medicare), sums);
+            if (item == ChoiceIndex(match.box11)) sums.totals[w2tBox11] += row.amount;
+            for (int line = 1; line <= 3; ++line)
+                if (item == ChoiceIndex(match.box14[line - 1]))
+                    W2REPORTUTILS_STUFFBOXLINE(d.box14, row.amount, Str255(yearend::Box14Code(line)), SmallInt(line));
+            for (int slot = 1; slot <= 4; ++slot)
+                if (item == ChoiceIndex(match.box12[slot - 1]))
+                    W2REPORTUTILS_STUFFBOX12(row.amount, Str255(yearend::Box12Code(slot)));
+            // At most two states and two localities; a row's item counts once.
+            for (int r = 0; r < 10; ++r) {
+                if (item != ChoiceIndex(match.stateTax[r])) continue;
+                const int k = PlaceOf(row.item, d.stateIndex, d.stateName, warnedStates, kMoreStatesText);
+                if (k >= 0) {
+                    (k == 0 ? W2REPORTUTILS_STATESTRING1 : W2REPORTUTILS_STATESTRING2) = match.stateIDs[r];
+                    sums.stateTax[k] += row.amount;
+                    sums.stateWages[k] += row.rate;
                 }
-                if (item == ChoiceIndex(match.socialSecurity)) {
-                    sums.totals[w2tSocSecTax] += row.amount;
-                    sums.totals[w2tSocSecWages] += row.rate;
-                    sums.totals[w2tSocSecTips] += row.hours;
-                }
-                if (item == ChoiceIndex(match.medicare)) {
-                    sums.totals[w2tMedicareTax] += row.amount;
-                    sums.totals[w2tMedicareWages] += int64_t(row.rate) + int64_t(row.hours);
-                }
-                if (item == ChoiceIndex(match.box11)) sums.totals[w2tBox11] += row.amount;
-                for (int line = 1; line <= 3; ++line)
-                    if (item == ChoiceIndex(match.box14[line - 1]))
-                        W2REPORTUTILS_STUFFBOXLINE(d.box14, row.amount, Str255(yearend::Box14Code(line)), SmallInt(line));
-                for (int slot = 1; slot <= 4; ++slot)
-                    if (item == ChoiceIndex(match.box12[slot - 1]))
-                        W2REPORTUTILS_STUFFBOX12(row.amount, Str255(yearend::Box12Code(slot)));
-                // At most two states and two localities; a row's item counts once.
-                for (int r = 0; r < 10; ++r) {
-                    if (item != ChoiceIndex(match.stateTax[r])) continue;
-                    const int k = PlaceOf(row.item, d.stateIndex, d.stateName, warnedStates, kMoreStatesText);
-                    if (k >= 0) {
-                        (k == 0 ? W2REPORTUTILS_STATESTRING1 : W2REPORTUTILS_STATESTRING2) = match.stateIDs[r];
-                        sums.stateTax[k] += row.amount;
-                        sums.stateWages[k] += row.rate;
-                    }
-                    break;
-                }
-                for (int r = 0; r < 10; ++r) {
-                    if (item != ChoiceIndex(match.localTax[r])) continue;
-                    const int k = PlaceOf(row.item, d.localIndex, d.localName, warnedLocalities, kMoreLocalitiesText);
-                    if (k >= 0) {
-                        sums.localTax[k] += row.amount;
-                        sums.localWages[k] += row.rate;
-                    }
-                    break;
-                }
+                break;
             }
-            if (IsIncomeLine(row)) {
-                if (row.item == ChoiceIndex(match.allocatedTips)) sums.totals[w2tAllocatedTips] += FullAmount(row);
-                if (row.item == ChoiceIndex(match.dependentCare)) sums.totals[w2tDependentCare] += row.amount;
+            for (int r = 0; r < 10; ++r) {
+                if (item != ChoiceIndex(match.localTax[r])) continue;
+                const int k = PlaceOf(row.item, d.localIndex, d.localName, warnedLocalities, kMoreLocalitiesText);
+                if (k >= 0) {
+                    sums.localTax[k] += row.amount;
+                    sums.localWages[k] += row.rate;
+                }
+                break;
             }
         }
-    }
+        if (IsIncomeLine(row)) {
+            if (row.item == ChoiceIndex(match.allocatedTips)) sums.totals[w2tAllocatedTips] += FullAmount(row);
+            if (row.item == ChoiceIndex(match.dependentCare)) sums.totals[w2tDependentCare] += row.amount;
+        }
+    });
     FinishLinks(sums);
     StoreSums(sums);
 
@@ -477,52 +502,31 @@ bool W2REPORTUTILS_READTHE1099(const Str255& fileName, LongInt dirID) {
     std::vector<setprintunit::PostedCheck> checks;
     if (!ReadHistory(fileName, dirID, checks)) return false;
     for (int t = w2tFederalTax; t <= w2tAdvanceEIC; ++t) d.totals[t] = 0;
-    for (int k = 0; k < 2; ++k) {
-        d.stateIndex[k] = d.localIndex[k] = -1;
-        d.stateTax[k] = d.stateWages[k] = d.localTax[k] = d.localWages[k] = 0;
-        d.stateName[k] = d.localName[k] = PStr<12>();
-    }
+    ClearPlaces(d);
 
     // The federal-form items are 1-based positions in the deduction list.
     auto deduction = [](SmallInt position) {
         return position >= 1 && position < yearend::kFedFormNone ? position - 1 : -1;
     };
     bool warnedStates = false, warnedLocalities = false;
-    for (const setprintunit::PostedCheck& check : checks) {
-        if (!W2REPORTUTILS_THISDATEINCLUDED(check.index.postingDate)) continue;
-        for (const YTDRecord& row : check.rows) {
-            AddCheckTotals(row, sums.gross, sums.adjustedGross, sums.net);
-            AddLinks(row, sums);
-            if (row.kind == ytdGeneral && row.item == ytdCodeEICPayment) sums.totals[w2tAdvanceEIC] += FullAmount(row);
-            if (row.kind != ytdDeduction) continue;
-            if (row.item == deduction(W2REPORTUTILS_W2FEDERALIS)) {
-                sums.totals[w2tFederalTax] += row.amount;
-                sums.totals[w2tFederalWages] += row.rate;
+    WalkIncludedLines(checks, sums, [&](const YTDRecord& row) {
+        if (row.kind != ytdDeduction) return;
+        AddFederalLine(row, deduction(W2REPORTUTILS_W2FEDERALIS), deduction(W2REPORTUTILS_W2FICAIS),
+                       deduction(W2REPORTUTILS_W2MEDICAREIS), sums);
+        if (Bit(row.empFlags, kStateTaxLineBit)) {
+            const int k = PlaceOf(row.item, d.stateIndex, d.stateName, warnedStates, kMoreStatesText);
+            if (k >= 0) {
+                sums.stateTax[k] += row.amount;
+                sums.stateWages[k] += row.rate;
             }
-            if (row.item == deduction(W2REPORTUTILS_W2FICAIS)) {
-                sums.totals[w2tSocSecTax] += row.amount;
-                sums.totals[w2tSocSecWages] += row.rate;
-                sums.totals[w2tSocSecTips] += row.hours;
-            }
-            if (row.item == deduction(W2REPORTUTILS_W2MEDICAREIS)) {
-                sums.totals[w2tMedicareTax] += row.amount;
-                sums.totals[w2tMedicareWages] += int64_t(row.rate) + int64_t(row.hours);
-            }
-            if (Bit(row.empFlags, kStateTaxLineBit)) {
-                const int k = PlaceOf(row.item, d.stateIndex, d.stateName, warnedStates, kMoreStatesText);
-                if (k >= 0) {
-                    sums.stateTax[k] += row.amount;
-                    sums.stateWages[k] += row.rate;
-                }
-            } else if (Bit(row.empFlags, kLocalTaxLineBit)) {
-                const int k = PlaceOf(row.item, d.localIndex, d.localName, warnedLocalities, kMoreLocalitiesText);
-                if (k >= 0) {
-                    sums.localTax[k] += row.amount;
-                    sums.localWages[k] += row.rate;
-                }
+        } else if (Bit(row.empFlags, kLocalTaxLineBit)) {
+            const int k = PlaceOf(row.item, d.localIndex, d.localName, warnedLocalities, kMoreLocalitiesText);
+            if (k >= 0) {
+                sums.localTax[k] += row.amount;
+                sums.localWages[k] += row.rate;
             }
         }
-    }
+    });
     FinishLinks(sums);
     StoreSums(sums);
 

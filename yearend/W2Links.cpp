@@ -7,6 +7,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/NewPrefsStorage.h"
 #include "items/BitChecker.h"
 #include "items/V11VEAssistant.h"
 #include "platform/Controls.h"
@@ -32,43 +33,9 @@ GlobalReset g_reset([] {
     RFUNIVERSALEXPORTER_G_OUFW2PIMCODES.clear();
 });
 
-constexpr int kDefaultsSlot = 0;
 constexpr SmallInt kItemMenuFirstReal = 3;  // item 1 "Not a ...", item 2 the separator
 
-// The company file's resource fork, open and current while the object lives.
-class CompanyFork {
-public:
-    CompanyFork() : previous_(CurResFile()), openBefore_(platform::OpenResFileRefNums()) {
-        if (!GLOBALVARIABLES_THEDEFAULTS || GetHandleSize(GLOBALVARIABLES_THEDEFAULTS) < Size(sizeof(DefaultBlock)))
-            return;
-        const Str255 file(TheDefaults().fileNames[kFileCompany]);
-        ref_ = CARBONSUPPORT_MYOPENRFPERM(file, GLOBALVARIABLES_ALTVREFS[kDefaultsSlot], fsRdWrShPerm);
-        if (ref_ > 0) UseResFile(ref_);
-    }
-    ~CompanyFork() { close(); }
-    CompanyFork(const CompanyFork&) = delete;
-    CompanyFork& operator=(const CompanyFork&) = delete;
-    bool ok() const { return ref_ > 0; }
-    OSErr close() {
-        OSErr err = noErr;
-        if (ref_ > 0) {
-            if (std::find(openBefore_.begin(), openBefore_.end(), ref_) == openBefore_.end())
-                CloseResFile(ref_);
-            else
-                UpdateResFile(ref_);
-            err = ResError();
-        }
-        ref_ = -1;
-        if (previous_ != 0 && std::find(openBefore_.begin(), openBefore_.end(), previous_) != openBefore_.end())
-            UseResFile(previous_);
-        return err;
-    }
-
-private:
-    SmallInt ref_ = -1;
-    SmallInt previous_ = 0;
-    std::vector<SmallInt> openBefore_;
-};
+using newprefs::CompanyFork;
 
 SmallInt Get16(const unsigned char* b, bool bigEndian) {
     return SmallInt(bigEndian ? uint16_t(b[0] << 8 | b[1]) : uint16_t(b[1] << 8 | b[0]));

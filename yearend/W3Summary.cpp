@@ -318,45 +318,26 @@ std::string Item1096Text(const TemplateRec& item, int which1099, const SummaryIn
 
 W3DataRec LoadW3Data() {
     W3DataRec data{};
-    if (!GLOBALVARIABLES_THEDEFAULTS) return data;
-    const Str255 company(TheDefaults().fileNames[kFileCompany]);
-    if (company.empty()) return data;
-    const SmallInt previous = CurResFile();
-    const std::vector<SmallInt> openBefore = platform::OpenResFileRefNums();
-    const SmallInt ref = CARBONSUPPORT_MYOPENRFPERM(company, GLOBALVARIABLES_ALTVREFS[0], fsRdWrShPerm);
-    if (ref == 0 || ref == -1) return data;
+    newprefs::CompanyFork fork;
+    if (!fork.ok()) return data;
     if (Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kW3DataType, kW3DataID, "W3DataHandle")) {
         std::memcpy(&data, *h, std::min<std::size_t>(sizeof data, std::size_t(GetHandleSize(h))));
         ReleaseResource(h);
     }
-    if (std::find(openBefore.begin(), openBefore.end(), ref) == openBefore.end()) CARBONSUPPORT_MYCLOSERESFILE(ref);
-    if (previous != 0) UseResFile(previous);
     return data;
 }
 
 bool SaveW3Data(const W3DataRec& data) {
-    if (!GLOBALVARIABLES_THEDEFAULTS) return false;
-    const Str255 company(TheDefaults().fileNames[kFileCompany]);
-    if (company.empty()) return false;
-    const SmallInt previous = CurResFile();
-    const std::vector<SmallInt> openBefore = platform::OpenResFileRefNums();
     OSErr err = noErr;
     {
         // The fork is written once, when it closes: a failure leaves it as it was.
         const newprefs::DeferredWrites deferred;
-        const SmallInt ref = CARBONSUPPORT_MYOPENRFPERM(company, GLOBALVARIABLES_ALTVREFS[0], fsRdWrShPerm);
-        if (ref == 0 || ref == -1) return false;
-        UseResFile(ref);
+        newprefs::CompanyFork fork;
+        if (!fork.ok()) return false;
         err = newprefs::PutResource(kW3DataType, kW3DataID, "", &data, sizeof data, "W3DataHandle");
-        if (std::find(openBefore.begin(), openBefore.end(), ref) == openBefore.end()) {
-            CloseResFile(ref);
-            if (err == noErr) err = ResError();
-        } else {
-            UpdateResFile(ref);
-            if (err == noErr) err = ResError();
-        }
+        const OSErr closed = fork.close();
+        if (err == noErr) err = closed;
     }
-    if (previous != 0) UseResFile(previous);
     if (err != noErr) LogFailure("Could not save the W-3 employer fields", err);
     return err == noErr;
 }

@@ -30,6 +30,7 @@
 #include "storage/PayrollVariables.h"
 #include "tests/company/ScriptedAnswers.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/Screens.h"
 
 namespace {
 
@@ -342,7 +343,6 @@ TEST_F(Restore, TheWindowRestoresTheMembersClickedInItsList) {
     makeArchive("Beta", kMembers);
     const Tree acme = others("Acme");
     const std::string registerBefore = readFile(kPayroll + "/Beta/Registers ƒ/Check Register");
-    fs::create_directories("/tmp/rs-screens");
     // The list (item 7) is hidden: rows are clicked at screen points.
     const auto row = [&](int n) {
         DialogPtr dialog = GetDialogFromWindow(user.frontWindow());
@@ -361,7 +361,7 @@ TEST_F(Restore, TheWindowRestoresTheMembersClickedInItsList) {
             .clickAt(row(2))  // "Smith, Ann"
             .then([&] { EXPECT_EQ(BACKUPRESTORE_RESTOREFILECOUNT, 2); })
             .pause(1)
-            .screenshot("/tmp/rs-screens/restore-window.png")
+            .screenshot(testsupport::ScreensFolder("company") + "/restore-window.png")
             .clickItem(1);
     });
     BACKUPRESTORE_RESTORERECORDS(false);

@@ -15,6 +15,7 @@
 #include "platform/Sound.h"
 #include "tests/ledgers/RegisterWindowFixture.h"
 #include "tests/support/Packed.h"
+#include "tests/support/Screens.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -217,8 +218,7 @@ TEST_F(RegisterFind, TheAmountLimitDialogNarrowsTheListAndRemovingItWidensItAgai
                 DialogPtr limit = GetDialogFromWindow(platform::ScriptedUser::Get().frontWindow());
                 EXPECT_FALSE(platform::IsDialogItemHidden(limit, 9)) << "a \"between\" shows the second value";
                 EXPECT_TRUE(platform::IsDialogItemHidden(limit, 6));
-                std::filesystem::create_directories("/tmp/h4-screens");
-                platform::WriteScreenPNG("/tmp/h4-screens/limit-dialog.png");
+                platform::WriteScreenPNG(testsupport::ScreensFolder("registers") + "/limit-dialog.png");
             })
             .type("25.00")
             .key("tab")
@@ -294,8 +294,7 @@ TEST_F(RegisterFind, FindSelectsTheMatchAndFindAgainContinuesFromIt) {
     run([&] {
         // Scroll maximum 2 (14 entries, 12 rows).
         user.key("cmd-f").waitDialog(401).clickItem(4).clickItem(16).type("ann").then([] {
-            std::filesystem::create_directories("/tmp/h4-screens");
-            platform::WriteScreenPNG("/tmp/h4-screens/find-dialog.png");
+            platform::WriteScreenPNG(testsupport::ScreensFolder("registers") + "/find-dialog.png");
         }).clickItem(1).then(
             expectSelection(1, 1));  // "Ann Able", entry 1
         user.key("cmd-g").then(expectSelection(1, 1)).then([&] {

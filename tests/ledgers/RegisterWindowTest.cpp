@@ -16,6 +16,7 @@
 #include "platform/Memory.h"
 #include "platform/Menus.h"
 #include "storage/PayrollVariables.h"
+#include "tests/support/Screens.h"
 #include "ui/MyIconUtils.h"
 #include "tests/ledgers/RegisterWindowFixture.h"
 #include "tests/support/Packed.h"
@@ -188,8 +189,7 @@ TEST_F(RegisterWindow, OpensOnTheNewestEntries) {
 TEST_F(RegisterWindow, DrawsTheRowsAndTheBalances) {
     writeSample();
     lookAtWindow([&] {
-        std::filesystem::create_directories("/tmp/h4-screens");
-        EXPECT_EQ(platform::WriteScreenPNG("/tmp/h4-screens/register-window.png"), noErr);
+        EXPECT_EQ(platform::WriteScreenPNG(testsupport::ScreensFolder("registers") + "/register-window.png"), noErr);
         for (const char* text : {"EFTPS", "Efiled", "VOID", "Service Fee", "Canada Post", "104", "106",
                                  "Current balance:", "Cleared balance:", "Uncleared balance:", "830.00", "1,285.00",
                                  "-455.00", "√", "Number", "Balance"})
@@ -247,8 +247,7 @@ TEST_F(RegisterWindow, HidingDepositsKeepsTheBalancesAndItalicisesTheRunningBala
             for (const platform::DrawOp& op : drawnTexts())
                 if (op.text == "830.00" && op.from.v > RECONCILER_CHECKFRAME.top) italics += (op.face & italic) != 0;
             EXPECT_EQ(italics, 1) << "the last row's running balance";
-            std::filesystem::create_directories("/tmp/h4-screens");
-            platform::WriteScreenPNG("/tmp/h4-screens/register-deposits-hidden.png");
+            platform::WriteScreenPNG(testsupport::ScreensFolder("registers") + "/register-deposits-hidden.png");
         });
     });
 }
@@ -316,8 +315,7 @@ TEST_F(RegisterWindow, AClickOnARowSelectsIt) {
             for (const platform::DrawOp& op : platform::DrawOps(windowPort()))
                 inverted |= op.op == "InvertRect" && EqualRect(&op.rect, &row);
             EXPECT_TRUE(inverted);
-            std::filesystem::create_directories("/tmp/h4-screens");
-            platform::WriteScreenPNG("/tmp/h4-screens/register-selected.png");
+            platform::WriteScreenPNG(testsupport::ScreensFolder("registers") + "/register-selected.png");
         });
     });
 }
@@ -398,8 +396,7 @@ TEST_F(RegisterWindow, TwoLinesPerEntryShowTheMemos) {
             EXPECT_EQ(RECONCILER_PIXELSINALINE, 28);
             EXPECT_EQ(v9registers::ScrollMaximum(), kSampleSize - 6);
             EXPECT_EQ(shownNumbers().size(), 6u);
-            std::filesystem::create_directories("/tmp/h4-screens");
-            platform::WriteScreenPNG("/tmp/h4-screens/register-two-lines.png");
+            platform::WriteScreenPNG(testsupport::ScreensFolder("registers") + "/register-two-lines.png");
         });
         user.clickItem(v9registers::kTwoLinesItem).then([&] {
             EXPECT_FALSE(RECONCILER_REGCRITERIA.twoLines);
@@ -427,8 +424,7 @@ TEST_F(RegisterWindow, GrowingChangesOnlyTheHeightAndTheRowsFollow) {
             EXPECT_EQ(RECONCILER_LITTLEGROWBOX.bottom, r.bottom);
             EXPECT_EQ(v9registers::ScrollMaximum(), 0);
             EXPECT_EQ(shownNumbers().size(), std::size_t(kSampleSize));
-            std::filesystem::create_directories("/tmp/h4-screens");
-            platform::WriteScreenPNG("/tmp/h4-screens/register-grown.png");
+            platform::WriteScreenPNG(testsupport::ScreensFolder("registers") + "/register-grown.png");
         });
     });
 }

@@ -23,6 +23,7 @@
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/platform/PdfProbe.h"
 #include "tests/support/Packed.h"
+#include "tests/support/Screens.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -184,7 +185,7 @@ TEST_F(StandardReports, The941SummaryOfAQuarterMatchesThePostedChecks) {
     BASICREPORTS_PRINT941TO(Printer, 1, 2026, 0);
     const std::string pdf = platform::LastPrintedPDF();
     ASSERT_FALSE(pdf.empty());
-    fs::copy_file(pdf, "/tmp/rstd/941.pdf", fs::copy_options::overwrite_existing);
+    fs::copy_file(pdf, testsupport::ScreensFolder("reports") + "/941.pdf", fs::copy_options::overwrite_existing);
     const auto text = pdfprobe::Text(pdf);
     if (!text) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the PDF's text was not checked";
     EXPECT_NE(text->find("941 Information for the 1st quarter, 2026"), std::string::npos);
@@ -270,13 +271,13 @@ TEST_F(StandardReports, PayHistoryDetailOverADateRange) {
     ASSERT_FALSE(pages.empty());
     PicHandle first = platform::PictureFromBytes(pages[0]);
     ASSERT_TRUE(first);
-    EXPECT_EQ(platform::WritePicturePNG(first, "/tmp/rstd/detail-screen.png"), noErr);
+    EXPECT_EQ(platform::WritePicturePNG(first, testsupport::ScreensFolder("reports") + "/detail-screen.png"), noErr);
     KillPicture(first);
 
     ZERUVUREPORTS_DOPAYROLLSUMMARY(Printer, employee, true, false);
     const std::string pdf = platform::LastPrintedPDF();
     ASSERT_FALSE(pdf.empty());
-    fs::copy_file(pdf, "/tmp/rstd/detail.pdf", fs::copy_options::overwrite_existing);
+    fs::copy_file(pdf, testsupport::ScreensFolder("reports") + "/detail.pdf", fs::copy_options::overwrite_existing);
     const auto info = pdfprobe::Probe(pdf);
     if (!info) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
     EXPECT_EQ(info->pages, int(pages.size()));

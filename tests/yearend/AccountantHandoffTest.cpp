@@ -261,6 +261,7 @@ TEST_F(AccountantHandoff, TheMailProgramGetsTheSubjectAndTheFileAsSeparateArgume
         .key("tab").type(subject)
         .key("tab").type("Here is the year.")
         .key("tab").type("Ledger9")
+        .expectItemText(19, "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2")  // shown as bullets
         .clickItem(16)  // send without review
         .screenshot(testsupport::ScreensFolder("yearend") + "/accountant-mail.png")
         .clickItem(1);

@@ -32,22 +32,6 @@ namespace {
 using namespace yearendtest;
 using Fields = std::vector<std::string>;
 
-std::vector<Fields> Lines(const std::string& bytes) {
-    std::vector<Fields> lines;
-    Fields f(1);
-    for (char c : bytes) {
-        if (c == '\t') {
-            f.emplace_back();
-        } else if (c == '\r') {
-            lines.push_back(f);
-            f.assign(1, "");
-        } else if (c != '\n') {
-            f.back() += c;
-        }
-    }
-    return lines;
-}
-
 int64_t Cents(const std::string& money) { return yearend::ParseCents(money); }
 
 std::string Slurp(const std::string& path) {
@@ -81,7 +65,7 @@ protected:
         return s;
     }
     // The exported file's lines (read from disk).
-    static std::vector<Fields> lines(const FSSpec& spec) { return Lines(Slurp(platform::PathOfSpec(spec))); }
+    static std::vector<Fields> lines(const FSSpec& spec) { return ExchangeLines(Slurp(platform::PathOfSpec(spec))); }
     static std::vector<Fields> tagged(const std::vector<Fields>& all, const std::string& tag) {
         std::vector<Fields> out;
         for (const Fields& f : all)
@@ -108,7 +92,7 @@ TEST_F(ExchangeExport, TaxYearFileAgreesWithTheW2Gathering) {
     EXPECT_EQ(yearend::LastExportError(), noErr);
     const std::string bytes = Slurp(platform::PathOfSpec(file));
     EXPECT_EQ(bytes.find('\r'), bytes.find("\r\n"));  // a tax year's file ends its lines CR LF
-    const std::vector<Fields> all = Lines(bytes);
+    const std::vector<Fields> all = ExchangeLines(bytes);
     ASSERT_GT(all.size(), 5u);
     const std::string ein(reinterpret_cast<NewCompRec*>(*GLOBALVARIABLES_CURRENTCOMPANY)->ein.bytes());
     EXPECT_EQ(all[0], Fields{";; 2026"});
@@ -301,7 +285,7 @@ TEST_F(ExchangeExport, Report199WritesTheChosenFile) {
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(RFUNIVERSALEXPORTER_MENUSELECTS[0], retirement);
     EXPECT_EQ(RFUNIVERSALEXPORTER_MENUSELECTS[5], -1);
-    const std::vector<Fields> all = Lines(Slurp(path));
+    const std::vector<Fields> all = ExchangeLines(Slurp(path));
     ASSERT_GE(all.size(), 4u);
     EXPECT_EQ(all[0][0], "VER");
     EXPECT_EQ(all[1], (Fields{"DAT", "2026", "2", "0", "04/01/26", "06/30/26"}));
@@ -370,7 +354,7 @@ TEST_F(ExchangePeriods, MedicareWagesSplitAtTheThresholdOverTheYear) {
         one.name = Str63(kName);
         yearend::ExchangeCapture capture;
         RFUNIVERSALEXPORTER_WRITEGTOLINE(0, one, true, w2Mode);
-        const std::vector<Fields> gen = Lines(capture.bytes());
+        const std::vector<Fields> gen = ExchangeLines(capture.bytes());
         ASSERT_EQ(gen.size(), 1u);
         const Fields& f = gen[0];
         EXPECT_EQ(f[1], "05/15/26");
@@ -476,7 +460,7 @@ TEST_F(ExchangeReportDispatch, Report199WritesTheExchangeFile) {
     P7REPORTS_HANDLEREPORTPREP(5, false);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_EQ(p7reports::LastDispatch().number, 199);
-    const std::vector<Fields> all = Lines(Slurp(path));
+    const std::vector<Fields> all = ExchangeLines(Slurp(path));
     ASSERT_GE(all.size(), 3u);
     EXPECT_EQ(all[0][0], "VER");
     EXPECT_EQ(all[1][0], "DAT");

@@ -17,22 +17,7 @@
 namespace {
 
 using Fields = std::vector<std::string>;
-
-std::vector<Fields> Lines(const std::string& bytes) {
-    std::vector<Fields> lines;
-    Fields f(1);
-    for (char c : bytes) {
-        if (c == '\t') {
-            f.emplace_back();
-        } else if (c == '\r') {
-            lines.push_back(f);
-            f.assign(1, "");
-        } else if (c != '\n') {
-            f.back() += c;
-        }
-    }
-    return lines;
-}
+using yearendtest::ExchangeLines;
 
 LongWord Day(int m, int d) { return LongWord(platform::MacSeconds(2026, m, d, 1, 1, 1)); }
 
@@ -85,7 +70,7 @@ protected:
     static std::vector<Fields> pimLines() {
         yearend::ExchangeCapture capture;
         RFUNIVERSALEXPORTER_WRITEPIMLINES(0);
-        return Lines(capture.bytes());
+        return ExchangeLines(capture.bytes());
     }
 };
 
@@ -254,7 +239,7 @@ TEST_F(ExchangeItems, CompanyTotalsSumRecordsOfTheSameItemAndDay) {
     EXPECT_TRUE(RFUNIVERSALEXPORTER_G_FIRSTOUFCLI[0].account.empty());
     yearend::ExchangeCapture capture;
     RFUNIVERSALEXPORTER_WRITEOUFCSI(0);
-    const std::vector<Fields> lines = Lines(capture.bytes());
+    const std::vector<Fields> lines = ExchangeLines(capture.bytes());
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0][0], "CSI");
     EXPECT_EQ(lines[0][5], "3,500.00");

@@ -211,7 +211,7 @@ TEST_F(FormWindow, TabOrderAndGetValueByField) {
     } cases[] = {
         {0, 30, 1, false, false}, {0, 41, 16, false, true}, {0, 9, 8, true, true},  {0, 36, 37, false, true},
         {0, 18, 34, false, false}, {1, 15, 16, true, true},  {1, 18, 19, false, false}, {1, 19, 20, false, true},
-        {2, 15, 1, true, true},   {3, 25, 1, false, true},  {3, 7, 8, false, false},
+        {2, 15, 1, false, true},  {2, 14, 15, true, true},  {3, 25, 1, false, true},  {3, 7, 8, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(c.kind) + " field " + std::to_string(c.field));

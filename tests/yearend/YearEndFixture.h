@@ -50,6 +50,24 @@ inline SmallInt DeductionIndex(const std::string& title) {
 // The popup choice of the mapping for a record index.
 inline SmallInt Choice(SmallInt index) { return SmallInt(index + 3); }
 
+// The tab-separated lines of an exchange file: fields split at tabs, lines
+// ended by CR (a LF after it is dropped).
+inline std::vector<std::vector<std::string>> ExchangeLines(const std::string& bytes) {
+    std::vector<std::vector<std::string>> lines;
+    std::vector<std::string> f(1);
+    for (char c : bytes) {
+        if (c == '\t') {
+            f.emplace_back();
+        } else if (c == '\r') {
+            lines.push_back(f);
+            f.assign(1, "");
+        } else if (c != '\n') {
+            f.back() += c;
+        }
+    }
+    return lines;
+}
+
 class YearEnd : public payruntest::SampleCompany {
 protected:
     SmallInt federal = -1, socialSecurity = -1, medicare = -1, illinois = -1, retirement = -1, health = -1;
