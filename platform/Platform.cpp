@@ -13,6 +13,7 @@
 #include "platform/Memory.h"
 #include "platform/Menus.h"
 #include "platform/Printing.h"
+#include "platform/Processes.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "platform/Scrap.h"
@@ -63,6 +64,7 @@ void ResetForTesting() {
     ResetSoundForTesting();
     ResetLaunchForTesting();
     ResetGestaltForTesting();
+    ResetProcessesForTesting();
     ResetPrintingForTesting();
     ResetDrawingForTesting();
     ResetResourcesForTesting();

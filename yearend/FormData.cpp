@@ -34,17 +34,6 @@ const GlobalReset kResetFormData(&ResetFormDataGlobals);
 
 constexpr SmallInt kCompanyDataSlot = 1;
 
-// The long string of a W-2 field kept in one (0..3), or -1 for a slot field.
-int LongStringOf(int field) {
-    switch (field) {
-    case yearend::kW2Employer: return 0;
-    case yearend::kW2EmployeeAddress: return 1;
-    case yearend::kW2Box14: return 2;
-    case yearend::kW2Box12aAmount: return 3;
-    default: return -1;
-    }
-}
-
 // A stored flag byte (any byte but 0 is set), read as a byte: a file may hold
 // values a bool cannot.
 bool FlagSet(const Boolean& flag) {
@@ -103,7 +92,7 @@ bool WriteQueueRecord(const Str255& name, const void* record, LongInt size, cons
 
 // Every whole record of the queue `name`.
 template <class Rec>
-bool ReadQueue(const Str255& name, const char* typeName, std::vector<Rec>& out) {
+bool ReadQueue(const Str255& name, const char* typeName, std::vector<Rec>& out, bool keepPartial = false) {
     out.clear();
     const LongInt folder = CompanyDataFolder();
     if (folder == 0) return false;
@@ -120,6 +109,7 @@ bool ReadQueue(const Str255& name, const char* typeName, std::vector<Rec>& out) 
         if (err == noErr) out.push_back(rec);
     }
     FSClose(ref);
+    if (keepPartial) return true;
     if (err != noErr) out.clear();
     return err == noErr;
 }
@@ -161,7 +151,7 @@ W2QData W2QDataFromForm(const FormTexts& form) {
     W2QData record{};
     const int last = std::min(form.fieldCount, kW2FieldCount);
     for (int n = 1; n <= last; ++n) {
-        const int k = LongStringOf(n);
+        const int k = yearend::W2LongStringOf(n);
         if (k >= 0)
             record.longs[k] = Str255(form.text[std::size_t(n)]);
         else
@@ -174,7 +164,7 @@ W2QData W2QDataFromForm(const FormTexts& form) {
 
 std::string W2QField(const W2QData& record, int field) {
     if (field < 1 || field > 50) return {};
-    const int k = LongStringOf(field);
+    const int k = yearend::W2LongStringOf(field);
     return k >= 0 ? record.longs[k].utf8() : record.slots[field - 1].utf8();
 }
 
@@ -209,6 +199,20 @@ bool Write1099QueueRecord(const std::string& queueName, const New1099QueueRec& r
 }
 
 bool ReadW2Queue(std::vector<W2QData>& out) { return ReadQueue(Str255(kW2QueueName), "W2QData", out); }
+
+bool ReadW2QueueFile(const Str255& name, std::vector<W2QData>& out) {
+    return ReadQueue(name, "W2QData", out, true);
+}
+
+int W2LongStringOf(int field) {
+    switch (field) {
+    case kW2Employer: return 0;
+    case kW2EmployeeAddress: return 1;
+    case kW2Box14: return 2;
+    case kW2Box12aAmount: return 3;
+    default: return -1;
+    }
+}
 
 bool Read1099Queue(const std::string& queueName, std::vector<New1099QueueRec>& out) {
     return ReadQueue(Str255(queueName), "New1099QueueRec", out);

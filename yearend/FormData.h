@@ -222,6 +222,13 @@ bool Write1099QueueRecord(const std::string& queueName, const New1099QueueRec& r
 // Every whole record of the queue, in order (false: no file, or it cannot be
 // read; out is then empty).
 bool ReadW2Queue(std::vector<W2QData>& out);
+// Every whole record of the W-2 queue file of that name in the company data
+// folder; a read error ends the reading and keeps the records read before it.
+// False only when the file cannot be opened.
+bool ReadW2QueueFile(const Str255& name, std::vector<W2QData>& out);
+// The long string (0..3) a W-2 field is kept in: fields 2, 35, 16 and 17;
+// -1 for a field kept in its slot.
+int W2LongStringOf(int field);
 bool Read1099Queue(const std::string& queueName, std::vector<New1099QueueRec>& out);
 // Whether the queue file exists in the company data folder.
 bool QueueExists(const std::string& queueName);

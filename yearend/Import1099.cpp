@@ -5,12 +5,12 @@
 
 #include "app/GlobalVariables.h"
 #include "company/EditCompInfo.h"
+#include "links/BrovikLink.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
-#include "yearend/BrovikFolders.h"
 #include "yearend/FormData.h"
 #include "yearend/W2ReportUtils.h"
 

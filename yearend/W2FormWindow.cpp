@@ -29,6 +29,7 @@
 #include "yearend/FormData.h"
 #include "yearend/FormTemplates.h"
 #include "yearend/Import1099.h"
+#include "yearend/QueueWindow.h"
 #include "yearend/W2ReportUtils.h"
 #include "yearend/W3Summary.h"
 
@@ -203,9 +204,12 @@ void AddAndMoveOn(Run& run) {
     if (!run.oneEmployee) EnableMenuItem(W2REPORTUTILS_TEMPMENU, kFormPreviousItem);
 }
 
-void ViewQueue() {
-    // W2REPORTS_VIEWW2QUEUE(false) (the queue window) is called here once it exists.
-    utilities::NotAvailable("View/Print Queue\xE2\x80\xA6");
+// The queue window of the form kind (the form window stays open behind it).
+void ViewQueue(const Run& run) {
+    if (run.is1099)
+        V11W2REPORTS_VIEWW2QUEUE(true);
+    else
+        W2REPORTS_VIEWW2QUEUE(false);
 }
 
 // Asks whether to keep the edited queue entry, writes it on yes; ends the loop.
@@ -261,7 +265,7 @@ void DoMenu(Run& run, long choice) {
     } else if (item == kFormAddToQueueItem) {
         AddAndMoveOn(run);
     } else if (item == kFormViewQueueItem) {
-        ViewQueue();
+        ViewQueue(run);
     } else if (run.is1099 && item == kFormImportItem) {
         V11W2REPORTS_CHECKANDCONVERTBROVIK1099(true);
     }
@@ -554,6 +558,9 @@ void CloseWindow(Run& run) {
 void EditEntry(Run& run) {
     run.editMode = true;
     if (!W2REPORTUTILS_W2PREVWINDOW) return;
+    // The form window that runs around the queue window keeps Quit as it had it.
+    MenuRef file = FileMenu();
+    const bool quitWasOn = file && IsMenuItemEnabled(file, kQuitItem);
     run.textCount = run.is1099 ? kTextFields1099 : yearend::kW2FieldCount;
     DeleteMenu(kFormReportMenu);
     MenuRef done = NewMenu(kFormEditEntryMenu, Str255("Report"));
@@ -565,7 +572,7 @@ void EditEntry(Run& run) {
     DeleteMenu(kFormEditEntryMenu);
     DisposeMenu(done);
     if (W2REPORTUTILS_TEMPMENU) InsertMenu(W2REPORTUTILS_TEMPMENU, 0);
-    SetQuitEnabled(true);
+    SetQuitEnabled(quitWasOn);
     DrawMenuBar();
 }
 
@@ -695,7 +702,7 @@ void RunWindow(Run& run, SmallInt year, bool straightToQueue) {
     if (run.is1099) SetQuitEnabled(false);
 
     if (straightToQueue)
-        ViewQueue();
+        ViewQueue(run);
     else
         EventLoop(run);
     CloseWindow(run);

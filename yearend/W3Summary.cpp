@@ -20,6 +20,7 @@
 #include "ui/Utilities.h"
 #include "yearend/BoxMapping.h"
 #include "yearend/FormData.h"
+#include "yearend/FormTemplates.h"
 #include "yearend/W2ReportUtils.h"
 
 bool W2REPORTS_G_PRINTINGW3 = false;
@@ -428,9 +429,13 @@ Str255 W2REPORTS_GETFIELD16SUBTOTALS() {
 }
 
 void W2REPORTS_FILLONEW2SUMMARYPAGE(SmallInt copy, SmallInt last) {
-    // The per-copy texts of the form printer (state IDs, employee address, box
-    // 14 := W2REPORTS_GETFIELD16SUBTOTALS, box 12a) are set here once that
-    // printer exists.
+    // The copy's per-copy texts: no state IDs, no employee address, no box
+    // 12a; box 14 the code sums; the employer text stays as it is.
+    if (copy >= 1 && copy <= 4) {
+        W2REPORTS_STATEID[copy] = W2REPORTS_STATEID2[copy] = Str255();
+        W2REPORTS_ENAME[copy] = W2REPORTS_FIELD17[copy] = Str255();
+        W2REPORTS_FIELD16[copy] = W2REPORTS_GETFIELD16SUBTOTALS();
+    }
     std::vector<W2QData> queue;
     ReadW2Queue(queue);
     for (TemplateHndl item = SummaryTemplate(); item; item = (**item).next) {

@@ -346,19 +346,7 @@ TEST_F(FormTemplates, APrintedW2SheetShowsBothForms) {
 
 TEST_F(FormTemplates, A1099RunPrintsEachFormOnceWithTheTemplatesCopyCount) {
     // A 1099 template of two forms a sheet: the recipient's name in each copy.
-    LayoutDocument doc;
-    for (SmallInt copy = 1; copy <= 2; ++copy) {
-        LayoutField f;
-        f.rec.kind = f.rec.group = kFormDataField;
-        f.rec.itemNumber = k1099RecipientName;
-        f.rec.top = SmallInt(100 + 300 * (copy - 1));
-        f.rec.left = 40;
-        f.rec.fontName = PStr<20>("Helvetica");
-        f.rec.fontSize = 10;
-        f.rec.label = PStr<20>("Name " + std::to_string(copy));
-        doc.fields.push_back(f);
-    }
-    ASSERT_EQ(WriteLayoutFile(Str255("1099 Misc Two Up"), forms, kReportLayoutType, doc), noErr);
+    ASSERT_EQ(WriteLayoutFile(Str255("1099 Misc Two Up"), forms, kReportLayoutType, yearendtest::TwoUpRecipientTemplate()), noErr);
     for (int n = 1; n <= 5; ++n)
         ASSERT_TRUE(Write1099QueueRecord(kMiscQueueName,
                                          Ten99({{k1099RecipientName, "R" + std::to_string(n)}, {k1099Payer, "Sample Company\r12 Main St"},
@@ -443,6 +431,151 @@ TEST_F(FormTemplates, TheW3IsDrawnFromTheShippedTemplate) {
         }
     EXPECT_NE(std::find_if(drawn.begin(), drawn.end(), [&](const platform::DrawOp& op) { return op.text == first.utf8(); }),
               drawn.end());
+}
+
+// The shipped 1099-DIV, 1099-INT and 1099-MISC templates: each is listed under
+// its pass's pattern (the MISC form's beside the 1099-NEC ones), holds its
+// forms per sheet, and every copy shows every money box its kind keeps, the
+// copy's own record printed there with no two fields over each other.
+TEST_F(FormTemplates, TheShipped1099TemplatesShowEveryBoxOfTheirKind) {
+    struct Kind {
+        Form1099Kind which;
+        const char* queue;
+        std::vector<int> money;  // the fields printed as amounts
+        std::vector<int> texts;  // the kind's own text fields
+    };
+    const Kind div{k1099Div, kDivQueueName, {8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20}, {kDivForeignCountry}};
+    const Kind interest{k1099Int, kIntQueueName, {9, 10, 11, 12, 13, 14}, {kIntRoutingNumber, kIntForeignCountry}};
+    const Kind misc{k1099Misc, kMiscQueueName, {8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 22, 23, 25},
+                    {kMiscStateNumber1, kMiscStateNumber2}};
+    struct Case {
+        const char* name;
+        const char* pattern;
+        const Kind* kind;
+        SmallInt pass;
+        SmallInt perSheet;
+        const char* png;
+    } cases[] = {
+        {"1099 Div Federal", "1099 Div Federal", &div, 1, 3, "1099-div-federal-sheet"},
+        {"1099 Div Employer", "1099 Div Employer", &div, 2, 4, "1099-div-employer-sheet"},
+        {"1099 Div Employee", "1099 Div Employee", &div, 3, 3, "1099-div-employee-sheet"},
+        {"1099 Int Federal", "1099 Int Federal", &interest, 1, 3, "1099-int-federal-sheet"},
+        {"1099 Int Employer", "1099 Int Employer", &interest, 2, 4, "1099-int-employer-sheet"},
+        {"1099 Int Employee", "1099 Int Employee", &interest, 3, 3, "1099-int-employee-sheet"},
+        {"1099 Misc Federal (MISC form)", "1099 Misc Federal", &misc, 1, 3, "1099-misc-federal-sheet"},
+        {"1099 Misc Employer (MISC form)", "1099 Misc Employer", &misc, 2, 4, "1099-misc-employer-sheet"},
+        {"1099 Misc Employee (MISC form)", "1099 Misc Employee", &misc, 3, 3, "1099-misc-employee-sheet"},
+    };
+    // Record r's field v: an amount or text no other field or record has.
+    const auto value = [](const Kind& kind, int v, int r) {
+        if (std::find(kind.texts.begin(), kind.texts.end(), v) != kind.texts.end())
+            return "T" + std::to_string(v) + "-" + std::to_string(r);
+        return std::to_string(1000 * r + v) + ".00";
+    };
+    for (const Kind* kind : {&div, &interest, &misc})
+        for (int r = 1; r <= 4; ++r) {
+            FormTexts form;
+            form.year = 2026;
+            form.fieldCount = FieldCountOf1099(kind->which);
+            form.text[k1099Payer] = "Sample Company\r12 Main St\rSpringfield, IL  62701";
+            form.text[k1099PayerID] = "36-1234567";
+            form.text[k1099RecipientID] = "999-00-000" + std::to_string(r);
+            form.text[k1099RecipientName] = "Recipient " + std::to_string(r);
+            form.text[k1099Street] = std::to_string(r) + " Oak Ave";
+            form.text[k1099CityStateZip] = "Springfield, IL  62702";
+            form.text[k1099Account] = "ACCT-" + std::to_string(r);
+            for (int v : kind->money) form.text[std::size_t(v)] = value(*kind, v, r);
+            for (int v : kind->texts) form.text[std::size_t(v)] = value(*kind, v, r);
+            form.check[k1099CheckCorrected] = form.check[k1099CheckSecondTIN] = r == 1;
+            form.check[k1099CheckDirectSales] = kind->which == k1099Misc && r == 1;
+            ASSERT_TRUE(Write1099QueueRecord(kind->queue, Rec1099FromForm(form), -1));
+        }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuRef menu = NewMenu(1227, Str255("Forms"));
+        V11W2REPORTS_BUILDFILELIST(forms, menu, Str255(c.pattern));
+        bool listed = false;
+        for (SmallInt i = 1; i <= CountMenuItems(menu); ++i) {
+            Str255 name;
+            GetMenuItemText(menu, i, name);
+            listed |= name.utf8() == c.name;
+        }
+        DisposeMenu(menu);
+        EXPECT_TRUE(listed) << "under " << c.pattern;
+
+        V11W2REPORTS_TEN99QUEUENAME = Str255(c.kind->queue);
+        W2REPORTUTILS_WHICH1099 = SmallInt(c.kind->which);
+        V11W2REPORTS_READW2TEMP(Str255(c.name), forms);
+        ASSERT_NE(LoadedFormTemplate(), nullptr);
+        EXPECT_EQ(Forms1099PerSheet(), c.perSheet);
+
+        // Every copy holds the names, the TINs and each box of the kind.
+        std::map<SmallInt, std::vector<LongInt>> byCopy;
+        struct Area {
+            Rect r;
+            LongInt variable;
+        };
+        std::vector<Area> areas;
+        for (const TemplateRec& rec : loaded()) {
+            const bool fixed = rec.kind == kTemplateFixedText2;
+            if (rec.kind != kFormDataField && rec.kind != kFormCheckField && !fixed) continue;
+            const LongInt v = fixed ? 0 : LongInt(rec.itemNumber);
+            if (rec.kind == kFormDataField) byCopy[CopyDigit(rec.label.bytes())].push_back(v);
+            // What the item covers, one line high: its sample (a fixed text its own
+            // text, a check box its X).
+            const SmallInt height = lineHeight(rec);
+            const SmallInt width = StringWidth(fixed                             ? Str255(rec.nameText)
+                                               : rec.kind == kFormCheckField ? Str255("X")
+                                                                             : Str255(rec.label));
+            const SmallInt top = rec.top, left = rec.left;
+            areas.push_back({Rect{top, left, SmallInt(top + height), SmallInt(left + width)}, v});
+        }
+        ASSERT_EQ(byCopy.size(), std::size_t(c.perSheet));
+        for (auto& [copy, variables] : byCopy) {
+            std::sort(variables.begin(), variables.end());
+            std::vector<int> wanted{1, 2, 3, 4, 5, 6, 7};
+            wanted.insert(wanted.end(), c.kind->money.begin(), c.kind->money.end());
+            wanted.insert(wanted.end(), c.kind->texts.begin(), c.kind->texts.end());
+            for (int v : wanted)
+                EXPECT_TRUE(std::binary_search(variables.begin(), variables.end(), LongInt(v)))
+                    << "copy " << copy << " field " << v;
+        }
+        for (std::size_t i = 0; i < areas.size(); ++i)
+            for (std::size_t j = i + 1; j < areas.size(); ++j) {
+                Rect both{};
+                EXPECT_FALSE(SectRect(&areas[i].r, &areas[j].r, &both))
+                    << "items " << areas[i].variable << " and " << areas[j].variable << " at " << areas[i].r.top
+                    << "," << areas[i].r.left << " and " << areas[j].r.top << "," << areas[j].r.left;
+            }
+
+        // The first sheet of the pass: each copy shows its own record's boxes.
+        recordPage();
+        V11W2REPORTS_PRINTONEFROMQUEUE(true, c.pass == 1, c.pass, 1);
+        std::vector<std::string> drawn;
+        for (const platform::DrawOp& op : texts()) drawn.push_back(op.text);
+        for (SmallInt copy = 1; copy <= c.perSheet; ++copy) {
+            const int record = int(SheetRecord(1, copy, c.pass, c.perSheet));
+            for (int v : c.kind->money)
+                EXPECT_NE(std::find(drawn.begin(), drawn.end(), value(*c.kind, v, record)), drawn.end())
+                    << "copy " << copy << " field " << v;
+        }
+        // Record 1 is corrected (and, on the MISC form, made direct sales); Copy A
+        // also marks its second TIN notice.
+        const int copiesOfRecord1 = c.pass == 3 ? c.perSheet : 1;
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "X"),
+                  copiesOfRecord1 * (c.kind == &misc ? 2 : 1) + (c.pass == 1 ? 1 : 0));
+
+        PMPrintSettings settings = nullptr;
+        ASSERT_TRUE(CARBONSUPPORT_HANDLEPRINTWINDOW(settings));
+        CARBONSUPPORT_READYPRINTINGSETPORT(settings);
+        V11W2REPORTS_PRINTONEFROMQUEUE(true, c.pass == 1, c.pass, 1);
+        CARBONSUPPORT_PRINTINGCLOSEPAGEANDDOCUMENT(settings);
+        int exitCode = 0;
+        pdfprobe::Run({"pdftoppm", "-r", "100", "-png", "-f", "1", "-singlefile", platform::LastPrintedPDF(),
+                       testsupport::ScreensFolder("yearend") + "/" + c.png},
+                      &exitCode);
+    }
 }
 
 }  // namespace

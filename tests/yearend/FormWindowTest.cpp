@@ -11,7 +11,7 @@
 #include "platform/QuickDraw.h"
 #include "platform/Windows.h"
 #include "tests/support/Screens.h"
-#include "tests/yearend/YearEndFixture.h"
+#include "tests/yearend/FormWindowFixture.h"
 #include "yearend/BoxMapping.h"
 #include "yearend/FormData.h"
 #include "yearend/W2FormWindow.h"
@@ -23,35 +23,8 @@ using namespace yearendtest;
 
 constexpr SmallInt kMappingDialog = 3505;
 
-class FormWindow : public YearEnd {
+class FormWindow : public FormWindowRun {
 protected:
-    std::vector<MenuRef> bar;
-
-    void SetUp() override {
-        YearEnd::SetUp();
-        if (HasFatalFailure()) return;
-        for (SmallInt id : {kAppleMenu, kFileMenu, kEditMenu}) {
-            MenuRef menu = GetMenu(id);
-            ASSERT_NE(menu, nullptr) << id;
-            InsertMenu(menu, 0);
-            bar.push_back(menu);
-        }
-        HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255(yearend::kW2QueueName));
-        user.clear();
-    }
-    void TearDown() override {
-        for (MenuRef menu : bar) {
-            DeleteMenu(GetMenuID(menu));
-            DisposeMenu(menu);
-        }
-        YearEnd::TearDown();
-    }
-
-    static std::string title() {
-        Str255 t;
-        GetWTitle(W2REPORTUTILS_W2PREVWINDOW, t);
-        return t.utf8();
-    }
     static bool itemOn(SmallInt item) { return IsMenuItemEnabled(W2REPORTUTILS_TEMPMENU, item); }
     static void png(const std::string& name) {
         EXPECT_EQ(platform::WritePortPNG(GetWindowPort(W2REPORTUTILS_W2PREVWINDOW), testsupport::ScreensFolder("yearend") + "/" + name),

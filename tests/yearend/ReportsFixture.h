@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "layout/LayoutWriter.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "yearend/FormData.h"
+#include "yearend/FormTemplates.h"
 
 namespace yearendtest {
 
@@ -30,6 +32,23 @@ inline yearend::New1099QueueRec Ten99(const Fields& fields, int fieldCount = 25)
     form.fieldCount = fieldCount;
     for (const auto& [n, text] : fields) form.text[std::size_t(n)] = text;
     return yearend::Rec1099FromForm(form);
+}
+
+// A 1099 template of two forms a sheet: the recipient's name in each copy.
+inline LayoutDocument TwoUpRecipientTemplate() {
+    LayoutDocument doc;
+    for (SmallInt copy = 1; copy <= 2; ++copy) {
+        LayoutField f;
+        f.rec.kind = f.rec.group = yearend::kFormDataField;
+        f.rec.itemNumber = yearend::k1099RecipientName;
+        f.rec.top = SmallInt(100 + 300 * (copy - 1));
+        f.rec.left = 40;
+        f.rec.fontName = PStr<20>("Helvetica");
+        f.rec.fontSize = 10;
+        f.rec.label = PStr<20>("Name " + std::to_string(copy));
+        doc.fields.push_back(f);
+    }
+    return doc;
 }
 
 class SampleCompanyReports : public payruntest::SampleCompany {

@@ -1,0 +1,502 @@
+// Link state, link-list files, the line reader and the chart readers.
+#include "links/QuickBooksLink.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/GlobalVariables.h"
+#include "company/CompanyWizard.h"
+#include "company/EditCompInfo.h"
+#include "items/V11VEAssistant.h"
+#include "platform/Folders.h"
+#include "platform/Memory.h"
+#include "platform/QuickDraw.h"
+#include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
+#include "ui/Utilities.h"
+
+Str32 QUICKBOOKSLINK_LINKTOAPPNAME;
+OSType QUICKBOOKSLINK_LINKTYPES[4] = {kNoCreator, kNoCreator, kNoCreator, kNoCreator};
+PStr<50> QUICKBOOKSLINK_BROVIKCONAME;
+Str32 QUICKBOOKSLINK_BROVIKCASHACCT;
+bool QUICKBOOKSLINK_QB_EXPORTISVALID = false;
+bool QUICKBOOKSLINK_G_EXPORTEDLINKFILE = false;
+
+namespace {
+
+void ResetLinkState() {
+    QUICKBOOKSLINK_LINKTOAPPNAME = Str32();
+    for (OSType& t : QUICKBOOKSLINK_LINKTYPES) t = kNoCreator;
+    QUICKBOOKSLINK_BROVIKCONAME = PStr<50>();
+    QUICKBOOKSLINK_BROVIKCASHACCT = Str32();
+    QUICKBOOKSLINK_QB_EXPORTISVALID = false;
+    QUICKBOOKSLINK_G_EXPORTEDLINKFILE = false;
+}
+const GlobalReset kResetLinkState(&ResetLinkState);
+
+constexpr const char* kChartListName = "Link Chart List";
+constexpr OSType kPrefsCreator = FourCC("DivA");
+constexpr OSType kPrefsType = FourCC("pref");
+constexpr SmallInt kEmployeeFolderSlot = 1;
+
+LongInt LinkFolder() { return GLOBALVARIABLES_ALTVREFS[links::kLinkListFolderSlot]; }
+LongInt EmployeeFolder() { return GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot]; }
+
+template <typename Node, typename Rec>
+Node** LoadChain(const Str255& fileName, const char* typeName) {
+    SmallInt ref = 0;
+    if (fileName.empty() || HOpenDF(0, LinkFolder(), fileName, fsRdPerm, &ref) != noErr) return nullptr;
+    Node** head = nullptr;
+    Node** last = nullptr;
+    for (;;) {
+        Rec rec{};
+        LongInt count = LongInt(sizeof(Rec));
+        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255(typeName)) != noErr || count != LongInt(sizeof(Rec)))
+            break;
+        rec.amount = 0;
+        rec.next = 0;
+        auto node = reinterpret_cast<Node**>(NewHandleClear(sizeof(Node)));
+        if (!node) break;
+        (**node).link = rec;
+        (**node).next = nullptr;
+        if (last)
+            (**last).next = node;
+        else
+            head = node;
+        last = node;
+    }
+    FSClose(ref);
+    return head;
+}
+
+template <typename Node>
+OSErr SaveChain(const Str255& fileName, Node** links, const char* typeName) {
+    if (fileName.empty()) return bdNamErr;
+    if (!links) {
+        const OSErr err = HDelete(0, LinkFolder(), fileName);
+        return err == fnfErr ? OSErr(noErr) : err;
+    }
+    OSErr err = HCreate(0, LinkFolder(), fileName, kPrefsCreator, kPrefsType);
+    if (err != noErr && err != dupFNErr) return err;
+    SmallInt ref = 0;
+    if ((err = HOpenDF(0, LinkFolder(), fileName, fsRdWrPerm, &ref)) != noErr) return err;
+    err = SetEOF(ref, 0);
+    for (Node** n = links; n && err == noErr; n = (**n).next) {
+        auto rec = (**n).link;
+        rec.amount = 0;
+        rec.next = 0;
+        LongInt count = LongInt(sizeof(rec));
+        err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255(typeName));
+    }
+    // The platform swaps the new contents in on closing, and only when every write went through.
+    const OSErr closeErr = FSClose(ref);
+    return err != noErr ? err : closeErr;
+}
+
+template <typename Node>
+void DisposeChain(Node**& links) {
+    while (links) {
+        Node** next = (**links).next;
+        DisposeHandle(reinterpret_cast<Handle>(links));
+        links = next;
+    }
+}
+
+template <typename Node, typename Rec>
+Node** AppendToChain(Node**& links, const Rec& rec) {
+    auto node = reinterpret_cast<Node**>(NewHandleClear(sizeof(Node)));
+    if (!node) return nullptr;
+    (**node).link = rec;
+    (**node).next = nullptr;
+    if (!links) {
+        links = node;
+    } else {
+        Node** last = links;
+        while ((**last).next) last = (**last).next;
+        (**last).next = node;
+    }
+    return node;
+}
+
+// One byte of the open file; false at its end or on an error (err says which).
+bool ReadByte(SmallInt file, uint8_t& byte, SmallInt& err) {
+    LongInt count = 1;
+    err = PAYROLLVARIABLES_ADJREAD(file, &count, &byte, Str255("raw data"));
+    if (err == noErr && count != 1) err = eofErr;
+    return err == noErr;
+}
+
+void ArrowCursor() {
+    Cursor arrow;
+    SetCursor(GetQDGlobalsArrow(&arrow));
+}
+
+std::string Field(const links::BuildingBlock& line, int n) { return std::string(line.fields[n - 1].bytes()); }
+bool StartsWith(const links::BuildingBlock& line, char c) {
+    return !line.fields[0].empty() && line.fields[0][1] == uint8_t(c);
+}
+
+}  // namespace
+
+// ---- Account links ----------------------------------------------------------------------------------
+
+namespace links {
+
+Str255 LinkListFileName(SmallInt target) {
+    switch (target) {
+        case 1:
+        case 4:
+        case 99: return Str255("BrovikLinks");
+        case 2: return Str255("Foresight Links");
+        case 3: return Str255("QBLinks");
+        case 5: return Str255("Quicken Links");
+        case 6: return Str255("QB Accounts Links");
+        case 7: return Str255("Zarb Links");
+        case 98: return Str255("Big Business Links");
+        default: return Str255();
+    }
+}
+
+bool UsesBrovikLinks(SmallInt target) { return target == 1 || target == 4 || target == 99; }
+
+QBLinkHndl LoadQBLinks(const Str255& fileName) { return LoadChain<QBLinkNode, QBLinkRec>(fileName, "QBLinkRec"); }
+BrovikLinkHndl LoadBrovikLinks(const Str255& fileName) {
+    return LoadChain<BrovikLinkNode, BrovikLinkRec>(fileName, "BrovikLinkRec");
+}
+OSErr SaveQBLinks(const Str255& fileName, QBLinkHndl links) { return SaveChain(fileName, links, "QBLinkRec"); }
+OSErr SaveBrovikLinks(const Str255& fileName, BrovikLinkHndl links) {
+    return SaveChain(fileName, links, "BrovikLinkRec");
+}
+void DisposeQBLinks(QBLinkHndl& links) { DisposeChain(links); }
+void DisposeBrovikLinks(BrovikLinkHndl& links) { DisposeChain(links); }
+QBLinkHndl AppendQBLink(QBLinkHndl& links, const QBLinkRec& link) { return AppendToChain<QBLinkNode>(links, link); }
+BrovikLinkHndl AppendBrovikLink(BrovikLinkHndl& links, const BrovikLinkRec& link) {
+    return AppendToChain<BrovikLinkNode>(links, link);
+}
+
+std::vector<PayrollVariable> PayrollVariables() {
+    std::vector<PayrollVariable> out;
+    out.push_back({kLinkKindTotals, 0, Str255("Net Pay")});
+    out.push_back({kLinkKindTotals, 1, Str255("Gross Pay (Not assigned or all)")});
+    std::vector<DivisionRecord> divisions;
+    ReadCompanyDivisions(divisions);
+    SmallInt department = 0;
+    for (const DivisionRecord& d : divisions) {
+        if (d.kind != 0) continue;
+        ++department;
+        Str255 name("Gross Pay - ");
+        name += d.title;
+        out.push_back({kLinkKindTotals, SmallInt(department + 1), name});
+    }
+    const char* const summary[] = {"Regular Pay", "Regular OT", "Regular DOT", "Regular Comm.", "Regular Bonus",
+                                   "EIC Payment"};
+    for (SmallInt code = 1; code <= 6; ++code)
+        out.push_back({kLinkKindSummary, SmallInt(code - 2), Str255(summary[code - 1])});
+    // The item files by the items' own numbering: 1 incomes, 2 deductions, 3 employer contributions.
+    const SmallInt itemKinds[][2] = {{1, kLinkKindIncome}, {2, kLinkKindDeduction}, {3, kLinkKindEmployer}};
+    for (const auto& kinds : itemKinds) {
+        const SmallInt count = CountItemRecords(kinds[0]);
+        for (SmallInt i = 0; i < count; ++i) {
+            IncWithRec rec{};
+            if (ReadItemRecord(kinds[0], i, rec) != noErr) break;
+            out.push_back({kinds[1], i, Str255(rec.title)});
+        }
+    }
+    return out;
+}
+
+bool LinkMatchesLine(SmallInt linkKind, SmallInt linkIndex, SmallInt lineKind, SmallInt itemNumber) {
+    switch (lineKind) {
+        case kLinkKindSummary: return linkKind == kLinkKindSummary && LongInt(linkIndex) + 2 == itemNumber;
+        case kLinkKindDeduction:
+        case kLinkKindEmployer: return linkKind == lineKind && linkIndex == itemNumber;
+        default: return linkKind == kLinkKindIncome && linkIndex == itemNumber;
+    }
+}
+
+bool LinkMatchesAllocation(SmallInt linkKind, SmallInt linkIndex, LongInt code) {
+    if (code > 0) return linkKind == kLinkKindDeduction && code == LongInt(linkIndex) + 1;
+    if (code < 0) return linkKind == kLinkKindEmployer && -code == LongInt(linkIndex) + 1;
+    return false;
+}
+
+}  // namespace links
+
+Str255 BROVIKLINK_RETURNQBNETACCT(QBLinkHndl links) {
+    Str255 account;
+    for (QBLinkHndl n = links; n; n = (**n).next)
+        if ((**n).link.kind == kLinkKindTotals && (**n).link.index == 0) account = Str255((**n).link.account);
+    return account;
+}
+
+// ---- The line reader ---------------------------------------------------------------------------------
+
+SmallInt QUICKBOOKSLINK_READBUILDINGBLOCK(SmallInt file, links::BuildingBlock& block) {
+    for (Str255& f : block.fields) f = Str255();
+    block.cut = false;
+    std::string gathered;
+    int field = 0;
+    bool anything = false;  // a byte of this line was read
+    auto store = [&]() {
+        if (gathered.size() > 255) block.cut = true;
+        block.fields[field] = Str255::fromBytes(gathered);
+        gathered.clear();
+        if (field < links::kBuildingBlockFields - 1) ++field;
+    };
+    for (;;) {
+        uint8_t byte = 0;
+        SmallInt err = noErr;
+        if (!ReadByte(file, byte, err)) {
+            // The end of the file ends a last line that has no line end.
+            if (err == eofErr && anything) {
+                store();
+                return noErr;
+            }
+            return err;
+        }
+        anything = true;
+        switch (byte) {
+            case 9: store(); break;
+            case 13: {
+                store();
+                // CR LF is one line end.
+                uint8_t next = 0;
+                SmallInt nextErr = noErr;
+                if (ReadByte(file, next, nextErr) && next != 10) SetFPos(file, fsFromMark, -1);
+                return noErr;
+            }
+            case 3:
+            case 10: store(); return noErr;
+            default: gathered.push_back(char(byte)); break;
+        }
+    }
+}
+
+// ---- Chart formats ---------------------------------------------------------------------------------
+
+namespace links {
+
+const ChartFormat kQuickBooksChart{
+    3, [](const BuildingBlock& l) { return l.fields[0] == "ACCNT"; },
+    [](const BuildingBlock& l) { return Field(l, 2); }};
+const ChartFormat kBigBusinessChart{1, [](const BuildingBlock&) { return true; },
+                                    [](const BuildingBlock& l) { return Field(l, 2); }};
+const ChartFormat kQuickenChart{0, [](const BuildingBlock& l) { return StartsWith(l, 'N'); },
+                                [](const BuildingBlock& l) { return Field(l, 1).substr(1); }};
+const ChartFormat kForesightChart{
+    0, [](const BuildingBlock& l) { return StartsWith(l, 'A') || StartsWith(l, 'E') || StartsWith(l, 'L'); },
+    [](const BuildingBlock& l) { return Field(l, 2) + "\t" + Field(l, 3); }};
+const ChartFormat kBrovikChart{1, [](const BuildingBlock&) { return true; },
+                               [](const BuildingBlock& l) { return Field(l, 1) + "\t" + Field(l, 2); }};
+const ChartFormat kZeruvuAcctChart{1, [](const BuildingBlock&) { return true; },
+                                   [](const BuildingBlock& l) { return Field(l, 2) + "\t" + Field(l, 3); }};
+
+bool ReadChartAccounts(SmallInt file, const ChartFormat& format, std::size_t maxLength,
+                       std::vector<std::string>& accounts, std::string& message) {
+    accounts.clear();
+    BuildingBlock line;
+    SmallInt err = noErr;
+    for (int skipped = 0; skipped < format.skipLines; ++skipped)
+        if ((err = QUICKBOOKSLINK_READBUILDINGBLOCK(file, line)) != noErr) break;
+    while (err == noErr && (err = QUICKBOOKSLINK_READBUILDINGBLOCK(file, line)) == noErr) {
+        if (!format.takes(line)) continue;
+        std::string account = format.account(line);
+        // A blank line of a chart that takes every line names no account.
+        if (account.find_first_not_of('\t') == std::string::npos) continue;
+        // A field cut at 255 characters is longer than any account kept, so it is refused here too.
+        if (account.size() > maxLength) {
+            message = "The account \"" + MacRomanToUtf8(account.substr(0, 60)) + "...\" is longer than " +
+                      std::to_string(maxLength) + " characters, so it cannot be linked. Shorten it in " +
+                      "the accounting program and export the chart again.";
+            return false;
+        }
+        accounts.push_back(std::move(account));
+    }
+    if (err != eofErr) {
+        message = "The chart of accounts could not be read (error #" + std::to_string(err) + ").";
+        return false;
+    }
+    if (accounts.empty()) {
+        message = "No accounts were found in this file. Please choose the chart of accounts that the "
+                  "accounting program exported.";
+        return false;
+    }
+    return true;
+}
+
+bool ReadChartFile(const FSSpec& file, const ChartFormat& format, std::size_t maxLength,
+                   std::vector<std::string>& accounts, std::string& message) {
+    SmallInt ref = 0;
+    const OSErr err = KeepTheErr(FSpOpenDF(&file, fsRdPerm, &ref));
+    if (err != noErr) {
+        message = "The chart of accounts \"" + file.name.utf8() + "\" could not be opened (error #" +
+                  std::to_string(err) + ").";
+        return false;
+    }
+    const bool ok = ReadChartAccounts(ref, format, maxLength, accounts, message);
+    FSClose(ref);
+    return ok;
+}
+
+OSErr WriteChartList(const std::vector<std::string>& accounts) {
+    for (const std::string& account : accounts)
+        if (account.size() > kChartAccountMax) return KeepTheErr(paramErr);
+    const Str255 name(kChartListName);
+    OSErr err = HCreate(0, EmployeeFolder(), name, kPrefsCreator, kPrefsType);
+    if (err != noErr && err != dupFNErr) return KeepTheErr(err);
+    SmallInt ref = 0;
+    if ((err = HOpenDF(0, EmployeeFolder(), name, fsRdWrPerm, &ref)) != noErr) return KeepTheErr(err);
+    err = SetEOF(ref, 0);
+    for (const std::string& account : accounts) {
+        if (err != noErr) break;
+        ChartOfAcctRec rec{};
+        rec.account.assignBytes(account);
+        LongInt count = LongInt(sizeof rec);
+        err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("string data"));
+    }
+    // A failed write spoils the new copy: the close throws it away and the old list stands.
+    const OSErr closeErr = FSClose(ref);
+    return KeepTheErr(err != noErr ? err : closeErr);
+}
+
+bool ReadChartList(std::vector<std::string>& accounts) {
+    accounts.clear();
+    SmallInt ref = 0;
+    if (HOpenDF(0, EmployeeFolder(), Str255(kChartListName), fsRdPerm, &ref) != noErr) return false;
+    for (;;) {
+        ChartOfAcctRec rec{};
+        LongInt count = LongInt(sizeof rec);
+        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("string data")) != noErr || count != LongInt(sizeof rec))
+            break;
+        accounts.emplace_back(rec.account.bytes());
+    }
+    FSClose(ref);
+    return true;
+}
+
+void FillAccountList(ListHandle list, const std::vector<std::string>& accounts, bool emptyFirst) {
+    if (!list) return;
+    if (emptyFirst && LRowCount(list) > 0) LDelRow(0, 0, list);
+    for (const std::string& account : accounts)
+        UTILITIES_SETSTRINGINLIST(list, Cell{0, 0}, Str255::fromBytes(account), true);
+}
+
+void AppendAccountsToChain(COARec**& head, const std::vector<std::string>& accounts) {
+    COARec** last = head;
+    while (last && (**last).next) last = (**last).next;
+    for (const std::string& account : accounts) {
+        auto entry = reinterpret_cast<COARec**>(NewHandleClear(sizeof(COARec)));
+        if (!entry) return;
+        (**entry).name.assignBytes(account);
+        (**entry).value = 0;
+        (**entry).next = nullptr;
+        if (last)
+            (**last).next = entry;
+        else
+            head = entry;
+        last = entry;
+    }
+}
+
+void ReportChartFailure(const std::string& message) {
+    ArrowCursor();
+    utilities::StopMessage(Str255(message));
+}
+
+bool ChooseChartFile(FSSpec& file) {
+    const OSType types[] = {FourCC("TEXT")};
+    return CARBONSUPPORT_MYGETFILE(0, types, 1, Str255("Select the chart of accounts:"), file);
+}
+
+bool ReadListForm(ListHandle& list, bool useSaved, const ChartFormat& format, const OSType (&types)[4]) {
+    std::vector<std::string> accounts;
+    if (useSaved && ReadChartList(accounts)) {
+        FillAccountList(list, accounts, false);
+        return true;
+    }
+    std::copy(std::begin(types), std::end(types), QUICKBOOKSLINK_LINKTYPES);
+    FSSpec file{};
+    if (!ChooseChartFile(file)) return false;
+    std::string message;
+    if (!ReadChartFile(file, format, kChartAccountMax, accounts, message)) {
+        ReportChartFailure(message);
+        return false;
+    }
+    const OSErr err = WriteChartList(accounts);
+    if (err != noErr) {
+        ReportChartFailure("The accounts could not be saved (error #" + std::to_string(err) +
+                           "); the accounts read before are kept.");
+        return false;
+    }
+    FillAccountList(list, accounts, true);
+    ArrowCursor();
+    return true;
+}
+
+}  // namespace links
+
+// ---- Charts of accounts -------------------------------------------------------------------------
+
+bool ReadQuickBooksList(ListHandle& list, DialogPtr, bool useSaved) {
+    return links::ReadListForm(list, useSaved, links::kQuickBooksChart,
+                               {FourCC("QBKS"), FourCC("QB40"), kNoCreator, kNoCreator});
+}
+
+bool ReadForesightList(ListHandle& list, DialogPtr, bool useSaved) {
+    return links::ReadListForm(list, useSaved, links::kForesightChart,
+                               {FourCC("4D06"), FourCC("K702"), FourCC("4D+6"), kNoCreator});
+}
+
+bool QUICKBOOKSLINK_QBREADCOA(const FSSpec& file) {
+    std::vector<std::string> accounts;
+    std::string message;
+    if (!links::ReadChartFile(file, links::kQuickBooksChart, links::kChartAccountMax, accounts, message)) {
+        links::ReportChartFailure(message);
+        return false;
+    }
+    const OSErr err = links::WriteChartList(accounts);
+    if (err != noErr) {
+        links::ReportChartFailure("The accounts sent by QuickBooks could not be saved (error #" +
+                                  std::to_string(err) + "); the accounts read before are kept.");
+        return false;
+    }
+    // The hand-off file has been taken in whole: it is not needed any more.
+    // Only hand-off files are deleted; a chart anywhere else is the user's.
+    SmallInt volume = 0;
+    LongInt handOff = 0;
+    if (FindFolder(kOnSystemDisk, kChewableItemsFolderType, kDontCreateFolder, &volume, &handOff) == noErr &&
+        file.parID == handOff)
+        FSpDelete(&file);
+    return true;
+}
+
+bool QBReadCOA(const Str255& name) {
+    SmallInt volume = 0;
+    LongInt folder = 0;
+    if (FindFolder(kOnSystemDisk, kChewableItemsFolderType, kCreateFolder, &volume, &folder) != noErr) return false;
+    FSSpec file{};
+    if (FSMakeFSSpec(volume, folder, name, &file) != noErr) return false;
+    return QUICKBOOKSLINK_QBREADCOA(file);
+}
+
+bool QBReadCOAIntoMemory(const FSSpec& file, COARec**& head) {
+    std::vector<std::string> accounts;
+    std::string message;
+    if (!links::ReadChartFile(file, links::kQuickBooksChart, links::kChainAccountMax, accounts, message)) {
+        links::ReportChartFailure(message);
+        return false;
+    }
+    links::AppendAccountsToChain(head, accounts);
+    return true;
+}
+
+bool ReadForesightListIntoMemory(const FSSpec& file, COARec**& head) {
+    std::vector<std::string> accounts;
+    std::string message;
+    if (!links::ReadChartFile(file, links::kForesightChart, links::kChainAccountMax, accounts, message)) {
+        links::ReportChartFailure(message);
+        return false;
+    }
+    links::AppendAccountsToChain(head, accounts);
+    return true;
+}

@@ -1,0 +1,118 @@
+// The year-end example of the run command: after the main job has paid the
+// sample company, a later start plays year-end.script, which makes the W-2s
+// from the pay history, queues them, prints their federal copies from the
+// queue window and writes the W-2 electronic filing file into the payroll
+// folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Files.h"
+#include "tests/app/ProgramRunFixture.h"
+#include "tests/platform/PdfProbe.h"
+#include "tests/yearend/YearEndFixture.h"
+#include "yearend/EFileW2s.h"
+#include "yearend/FormData.h"
+#include "yearend/W2ReportUtils.h"
+
+namespace {
+
+using namespace programrun;
+using setprintunit::PostedCheck;
+
+constexpr const char* kPayrollFolder = "Documents/Zeruvu Varezev";
+constexpr const char* kPrinted = "Documents/Zeruvu Varezev/Printed";
+
+class YearEndScript : public ProgramRun {
+protected:
+    void TearDown() override {
+        unsetenv("PAYROLL_RUN_DATE");
+        ProgramRun::TearDown();
+    }
+    // One run of the program: the start script, then the job; between, when
+    // given, runs after the start, with the company open.
+    void run(const char* start, const char* job, std::function<void()> between = {}) {
+        setenv("PAYROLL_RUN_DATE", "12/11/26", 1);
+        const fs::path beside = fs::path(PAYROLL_RESOURCE_FILE).parent_path();
+        user.clear();
+        user.loadFile((beside / start).string());
+        if (between) user.then(between);
+        user.loadFile((beside / job).string());
+        runToEnd();
+    }
+    std::vector<fs::path> pdfs() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(home() + "/" + kPrinted))
+            if (e.path().extension() == ".pdf") out.push_back(e.path());
+        return out;
+    }
+    // The employee's withheld federal income tax of the year, in cents, from the pay history.
+    static int64_t FederalTaxOf(const char* employee, SmallInt federal) {
+        int64_t cents = 0;
+        for (const PostedCheck& check : setprintunit::ReadPayHistory(Str255(employee), GLOBALVARIABLES_ALTVREFS[1]))
+            for (const YTDRecord& row : check.rows)
+                if (row.kind == ytdDeduction && row.item == federal) cents += row.amount;
+        return cents;
+    }
+};
+
+TEST_F(YearEndScript, QueuesPrintsAndFilesTheW2sOfTheCompanyTheMainJobLeft) {
+    run("start-first.script", "payrun.script");
+    if (HasFatalFailure()) return;
+    const std::size_t printedBefore = pdfs().size();
+    NewProcess();
+    SmallInt federal = -1;
+    run("start-again.script", "year-end.script", [&] { federal = yearendtest::DeductionIndex("Federal Income Tax"); });
+    if (HasFatalFailure()) return;
+    ASSERT_GE(federal, 0);
+
+    // The two W-2 employees are queued, in the order of the employee list,
+    // with the federal tax their pay history withheld; the 1099 contractor is not.
+    std::vector<yearend::W2QData> queue;
+    ASSERT_TRUE(yearend::ReadW2Queue(queue));
+    ASSERT_EQ(queue.size(), 2u);
+    const char* const employees[] = {"Carter, James", "Lopez, Maria"};
+    const char* const lastNames[] = {"Carter", "Lopez"};
+    for (std::size_t k = 0; k < queue.size(); ++k) {
+        SCOPED_TRACE(employees[k]);
+        EXPECT_EQ(yearend::W2QField(queue[k], yearend::kW2LastName), lastNames[k]);
+        const yearend::W2QData record = queue[k];
+        EXPECT_EQ(SmallInt(record.year), 2026);
+        const int64_t tax = FederalTaxOf(employees[k], federal);
+        EXPECT_GT(tax, 0);
+        EXPECT_EQ(yearend::ParseCents(yearend::W2QField(queue[k], yearend::kW2FederalTax)), tax);
+    }
+
+    // The federal copies: one sheet, two W-2s up.
+    const std::vector<fs::path> printed = pdfs();
+    ASSERT_EQ(printed.size(), printedBefore + 1);
+    fs::path sheet;
+    for (const fs::path& p : printed)
+        if (sheet.empty() || fs::last_write_time(p) > fs::last_write_time(sheet)) sheet = p;
+    if (const auto info = pdfprobe::Probe(sheet.string()); info && info->pages >= 0) {
+        EXPECT_EQ(info->pages, 1);
+    }
+    if (const auto text = pdfprobe::Text(sheet.string())) {
+        EXPECT_NE(text->find("Carter"), std::string::npos);
+        EXPECT_NE(text->find("Lopez"), std::string::npos);
+        EXPECT_EQ(text->find("Shah"), std::string::npos);
+    }
+
+    // The filing file in the payroll folder: RA, RE, an RW per W-2, RT, RF,
+    // 512 bytes each; RF counts the RW records. The run knows where it is.
+    const std::string efw2 = bytesOf((std::string(kPayrollFolder) + "/W2REPORT").c_str());
+    ASSERT_EQ(efw2.size(), 6u * 512u);
+    std::string kinds;
+    for (std::size_t at = 0; at < efw2.size(); at += 512) kinds += efw2.substr(at, 2) + " ";
+    EXPECT_EQ(kinds, "RA RE RW RW RT RF ");
+    EXPECT_EQ(efw2.substr(5 * 512 + 7, 9), "000000002");
+    EXPECT_EQ(platform::PathOfSpec(EFILEW2S_G_LASTFILE), home() + "/" + kPayrollFolder + "/W2REPORT");
+}
+
+}  // namespace

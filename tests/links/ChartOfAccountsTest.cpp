@@ -1,0 +1,385 @@
+// The tab-separated line reader and the charts of accounts.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "company/CompanyWizard.h"
+#include "links/BrovikLink.h"
+#include "links/QuickBooksLink.h"
+#include "links/QuickenSupport.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "platform/Lists.h"
+#include "platform/Memory.h"
+#include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
+#include "tests/support/Screens.h"
+#include "tests/support/ScratchHome.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+using platform::ScriptedUser;
+
+class Charts : public ScratchHome {
+protected:
+    void SetUp() override {
+        ScratchHome::SetUp();
+        std::filesystem::create_directories(home() + "/emp");
+        GLOBALVARIABLES_ALTVREFS[1] = platform::DirIDOfPath(home() + "/emp");
+        list = LNewSimple(0, 1);
+    }
+    void TearDown() override {
+        user.clear();
+        if (list) LDispose(list);
+        ScratchHome::TearDown();
+    }
+
+    // The lines of a text file read one by one; field 1 of each (all fields joined by "|").
+    std::vector<std::string> readLines(const std::string& text) {
+        writeFile("emp/lines.txt", text);
+        SmallInt ref = 0;
+        EXPECT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255("lines.txt"), fsRdPerm, &ref), noErr);
+        std::vector<std::string> lines;
+        links::BuildingBlock block;
+        SmallInt err = noErr;
+        while ((err = QUICKBOOKSLINK_READBUILDINGBLOCK(ref, block)) == noErr) {
+            std::string joined;
+            int last = 0;
+            for (int i = 0; i < links::kBuildingBlockFields; ++i)
+                if (!block.fields[i].empty()) last = i + 1;
+            for (int i = 0; i < last; ++i) joined += (i ? "|" : "") + std::string(block.fields[i].bytes());
+            lines.push_back(joined);
+        }
+        EXPECT_EQ(err, eofErr);
+        FSClose(ref);
+        return lines;
+    }
+
+    std::vector<std::string> rows() const {
+        std::vector<std::string> out;
+        for (SmallInt r = 0; r < LRowCount(list); ++r) {
+            Str255 text;
+            Cell cell{};
+            cell.v = r;
+            UTILITIES_GETSTRINGINLIST(list, cell, text);
+            out.push_back(text.utf8());
+        }
+        return out;
+    }
+    std::vector<std::string> savedChart() const {
+        std::vector<std::string> accounts;
+        links::ReadChartList(accounts);
+        return accounts;
+    }
+    std::string path(const std::string& rel) const { return home() + "/" + rel; }
+
+    ScriptedUser& user = ScriptedUser::Get();
+    ListHandle list = nullptr;
+};
+
+TEST_F(Charts, LineReaderKeepsEveryKindOfLineEnd) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"LF", "a\tb\nc\n", {"a|b", "c"}},
+        {"CR", "a\tb\rc\r", {"a|b", "c"}},
+        {"CR LF", "a\tb\r\nc\r\n", {"a|b", "c"}},
+        {"last line without a line end", "a\r\nlast\tline", {"a", "last|line"}},
+        {"blank line kept", "a\r\n\r\nb", {"a", "", "b"}},
+        {"ETX ends a line", std::string("a\x03" "b", 3), {"a", "b"}},
+        {"CR at the very end", "a\r", {"a"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(readLines(c.text), c.lines) << c.name;
+}
+
+TEST_F(Charts, LineReaderFieldsStayWholeAndTheFortiethTakesTheRest) {
+    std::string text;
+    for (int i = 1; i <= 45; ++i) text += "f" + std::to_string(i) + (i < 45 ? "\t" : "\r\n");
+    writeFile("emp/wide.txt", text + std::string(70, 'x') + "\t" + std::string(300, 'y') + "\tz\n");
+    SmallInt ref = 0;
+    ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255("wide.txt"), fsRdPerm, &ref), noErr);
+    links::BuildingBlock block;
+    ASSERT_EQ(QUICKBOOKSLINK_READBUILDINGBLOCK(ref, block), noErr);
+    EXPECT_EQ(block.fields[38].utf8(), "f39");
+    EXPECT_EQ(block.fields[39].utf8(), "f45");
+    EXPECT_FALSE(block.cut);
+    ASSERT_EQ(QUICKBOOKSLINK_READBUILDINGBLOCK(ref, block), noErr);
+    EXPECT_EQ(block.fields[0].utf8(), std::string(70, 'x'));  // longer than 50: whole
+    EXPECT_EQ(block.fields[1].size(), 255u);                   // too long for a field: marked cut,
+    EXPECT_TRUE(block.cut);
+    EXPECT_EQ(block.fields[2].utf8(), "z");                    // and nothing spills over
+    FSClose(ref);
+}
+
+const std::string kLongName = "Payroll Expenses:Wages and Salaries:Officers and Directors Compensation";
+
+std::string QuickBooksChart(const std::string& end) {
+    return "!ACCNT\tNAME\tACCNTTYPE" + end + "!CLASS\tNAME" + end + "ACCNT\tSkipped\tBANK" + end +
+           "ACCNT\tChecking\tBANK" + end + "CLASS\tNot an account" + end + "accnt\tLower case\tBANK" + end +
+           "ACCNT\t" + kLongName + "\tEXP" + end + "ACCNT\tPayroll Liabilities\tOCLIAB";
+}
+const std::vector<std::string> kQuickBooksAccounts = {"Checking", kLongName, "Payroll Liabilities"};
+
+TEST_F(Charts, QuickBooksChartOfEveryLineEndReplacesTheSavedList) {
+    ASSERT_GT(kLongName.size(), 50u);
+    for (const char* end : {"\r", "\n", "\r\n"}) {
+        writeFile("chart.iif", QuickBooksChart(end));
+        user.clear();
+        user.answerOpen(path("chart.iif"));
+        ASSERT_TRUE(ReadQuickBooksList(list, nullptr, false));
+        EXPECT_EQ(rows(), kQuickBooksAccounts);
+        EXPECT_EQ(savedChart(), kQuickBooksAccounts);
+        EXPECT_EQ(FourCCToString(QUICKBOOKSLINK_LINKTYPES[0]), "QBKS");
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(path("emp/Link Chart List").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 3 * 92);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // The saved list is used without asking, appended in file order.
+    user.clear();
+    ASSERT_TRUE(ReadQuickBooksList(list, nullptr, true));
+    EXPECT_EQ(rows().size(), 6u);
+    EXPECT_TRUE(user.finished());
+}
+
+TEST_F(Charts, FailedReadsLeaveTheOldChartAndReturnFalse) {
+    writeFile("chart.iif", QuickBooksChart("\r\n"));
+    user.answerOpen(path("chart.iif"));
+    ASSERT_TRUE(ReadQuickBooksList(list, nullptr, false));
+    const std::string before = readFile("emp/Link Chart List");
+
+    struct Case {
+        const char* name;
+        std::string chart;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no account", "!ACCNT\r\n!A\r\n!B\r\nCLASS\tx\r\n", "No accounts were found"},
+        {"an account too long to keep", "h\nh\nh\nACCNT\tA\nACCNT\t" + std::string(92, 'L') + "\n",
+         "is longer than 91 characters"},
+    };
+    for (const Case& c : cases) {
+        writeFile("bad.iif", c.chart);
+        user.clear();
+        user.answerOpen(path("bad.iif")).alertButton(1);
+        EXPECT_FALSE(ReadQuickBooksList(list, nullptr, false)) << c.name;
+        ASSERT_NE(user.lastAlert(), nullptr);
+        EXPECT_NE(user.lastAlert()->texts.back().find(c.message), std::string::npos) << user.lastAlert()->texts.back();
+        EXPECT_EQ(readFile("emp/Link Chart List"), before) << c.name;
+        EXPECT_EQ(rows(), kQuickBooksAccounts) << c.name;
+    }
+    // Cancelled: nothing changes, nothing is said.
+    user.clear();
+    const std::size_t alerts = platform::ShownAlerts().size();
+    user.cancelOpen();
+    EXPECT_FALSE(ReadQuickBooksList(list, nullptr, false));
+    EXPECT_EQ(platform::ShownAlerts().size(), alerts);
+    EXPECT_EQ(readFile("emp/Link Chart List"), before);
+}
+
+TEST_F(Charts, EachProgramsChartGivesItsAccounts) {
+    using Reader = bool (*)(ListHandle&);
+    struct Case {
+        const char* name;
+        Reader read;
+        std::string chart;
+        std::vector<std::string> accounts;
+    };
+    const Case cases[] = {
+        {"Quicken", [](ListHandle& l) { return QUICKENSUPPORT_READQUICKENLIST(l, nullptr, false); },
+         "!Type:Cat\r\nNPayroll Taxes\r\nnlower case\r\nDdescription\r\nNChecking\r\n",
+         {"Payroll Taxes", "Checking"}},
+        {"Foresight", [](ListHandle& l) { return ReadForesightList(l, nullptr, false); },
+         "E\t6100\tWages\r\nX\t1\tno\r\nA\t1000\tCash\r\nL\t2100\tTaxes Payable",
+         {"6100\tWages", "1000\tCash", "2100\tTaxes Payable"}},
+        {"Big Business", [](ListHandle& l) { return BROVIKLINK_READBIGBUSINESSLIST(l, nullptr, false); },
+         "Number\tName\r\n1000\tCash\r\n\r\n6100\tWages\r\n", {"Cash", "Wages"}},
+    };
+    for (const Case& c : cases) {
+        writeFile("chart.txt", c.chart);
+        user.clear();
+        user.answerOpen(path("chart.txt"));
+        ASSERT_TRUE(c.read(list)) << c.name;
+        EXPECT_EQ(rows(), c.accounts) << c.name;
+        EXPECT_EQ(savedChart(), c.accounts) << c.name;
+    }
+}
+
+TEST_F(Charts, ChainFormsAppendToTheChain) {
+    using Reader = bool (*)(const FSSpec&, COAHndl&);
+    struct Case {
+        const char* name;
+        Reader read;
+        std::string chart;
+        std::vector<std::string> accounts;  // empty: refused, chain untouched
+    };
+    const Case cases[] = {
+        {"QuickBooks", &QBReadCOAIntoMemory, QuickBooksChart("\r\n"), kQuickBooksAccounts},
+        {"Quicken", &ReadQuickenListIntoMemory, "NChecking\nnno\nNTaxes", {"Checking", "Taxes"}},
+        {"Foresight", &ReadForesightListIntoMemory, "A\t1000\tCash\r\n", {"1000\tCash"}},
+        {"a name longer than the chain keeps", &QBReadCOAIntoMemory,
+         "h\nh\nh\nACCNT\t" + std::string(91, 'n') + "\n", {}},
+    };
+    for (const Case& c : cases) {
+        writeFile("chart.txt", c.chart);
+        FSSpec file{};
+        ASSERT_EQ(FSMakeFSSpec(0, platform::DirIDOfPath(home()), Str255("chart.txt"), &file), noErr);
+        // The chain given may already hold entries: the new ones go after them.
+        COAHndl head = reinterpret_cast<COAHndl>(NewHandleClear(sizeof(COARec)));
+        (**head).name = PStr<90>("first");
+        user.clear();
+        if (c.accounts.empty()) user.alertButton(1);
+        EXPECT_EQ(c.read(file, head), !c.accounts.empty()) << c.name;
+        std::vector<std::string> names;
+        while (head) {
+            names.push_back((**head).name.utf8());
+            EXPECT_EQ((**head).value, 0);
+            COAHndl next = (**head).next;
+            DisposeHandle(reinterpret_cast<Handle>(head));
+            head = next;
+        }
+        std::vector<std::string> expected{"first"};
+        expected.insert(expected.end(), c.accounts.begin(), c.accounts.end());
+        EXPECT_EQ(names, expected) << c.name;
+    }
+    EXPECT_FALSE(exists("emp/Link Chart List"));
+}
+
+TEST_F(Charts, HandOffReplacesTheChartAndIsDeletedOnlyWhenRead) {
+    SmallInt volume = 0;
+    LongInt cleanup = 0;
+    ASSERT_EQ(FindFolder(kOnSystemDisk, kChewableItemsFolderType, kCreateFolder, &volume, &cleanup), noErr);
+    const std::string folder = platform::PathOfDirID(cleanup);
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream(folder + "/COA123456789", std::ios::binary) << QuickBooksChart("\r\n");
+    }
+    ASSERT_TRUE(QBReadCOA(Str255("COA123456789")));
+    EXPECT_EQ(savedChart(), kQuickBooksAccounts);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/COA123456789"));
+
+    // A hand-off without accounts: the chart stays, and so does the file.
+    {
+        std::ofstream(folder + "/COA987654321", std::ios::binary) << "!ACCNT\r\n";
+    }
+    user.alertButton(1);
+    EXPECT_FALSE(QBReadCOA(Str255("COA987654321")));
+    EXPECT_EQ(savedChart(), kQuickBooksAccounts);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/COA987654321"));
+
+    // A chart outside the hand-off folder is read but never deleted.
+    writeFile("COA123456789", "h\nh\nh\nACCNT\tSavings\n");
+    FSSpec elsewhere{};
+    ASSERT_EQ(FSMakeFSSpec(0, platform::DirIDOfPath(home()), Str255("COA123456789"), &elsewhere), noErr);
+    ASSERT_TRUE(QUICKBOOKSLINK_QBREADCOA(elsewhere));
+    EXPECT_EQ(savedChart(), std::vector<std::string>{"Savings"});
+    EXPECT_TRUE(exists("COA123456789"));
+}
+
+// A Brovik chart: the company name in 'Cnme' 128, a heading line, then accounts.
+void MakeBrovikChart(const std::string& folderPath, const char* company, const std::string& lines) {
+    const LongInt dir = platform::DirIDOfPath(folderPath);
+    ASSERT_EQ(HCreate(0, dir, Str255("Chart of Accounts"), FourCC("APRO"), FourCC("TEXT")), noErr);
+    SmallInt ref = 0;
+    ASSERT_EQ(HOpenDF(0, dir, Str255("Chart of Accounts"), fsRdWrPerm, &ref), noErr);
+    LongInt count = LongInt(lines.size());
+    ASSERT_EQ(FSWrite(ref, &count, lines.data()), noErr);
+    ASSERT_EQ(FSClose(ref), noErr);
+    if (!company) return;
+    HCreateResFile(0, dir, Str255("Chart of Accounts"));
+    const SmallInt res = HOpenResFile(0, dir, Str255("Chart of Accounts"), fsRdWrPerm);
+    ASSERT_GT(res, 0);
+    UseResFile(res);
+    const Str255 name(company);
+    Handle h = NewHandle(Size(name.size() + 1));
+    std::memcpy(*h, &name, name.size() + 1);
+    AddResource(h, FourCC("Cnme"), 128, Str255());
+    CloseResFile(res);
+}
+
+TEST_F(Charts, BrovikChartOfAnotherCompanyIsReadOnlyWhenTheUserAgrees) {
+    std::filesystem::create_directories(path("A"));
+    std::filesystem::create_directories(path("B"));
+    std::filesystem::create_directories(path("C"));
+    MakeBrovikChart(path("A"), "Acme Tools", "Number\tName\n1000\tCash\n6100\tWages\n");
+    MakeBrovikChart(path("B"), "Other Company", "Number\tName\n1010\tBank\n");
+    MakeBrovikChart(path("C"), nullptr, "Number\tName\n1010\tBank\n");
+    const LongInt a = platform::DirIDOfPath(path("A")), b = platform::DirIDOfPath(path("B")),
+                  c = platform::DirIDOfPath(path("C"));
+
+    ASSERT_TRUE(ReadBrovikList(list, nullptr, true, a));
+    const std::vector<std::string> acme = {"1000\tCash", "6100\tWages"};
+    EXPECT_EQ(rows(), acme);
+    EXPECT_EQ(savedChart(), acme);
+    EXPECT_EQ(QUICKBOOKSLINK_BROVIKCONAME.utf8(), "Acme Tools");
+
+    // Item 1 of the question stops: list, chart and company name stay.
+    user.waitAlert().screenshot(testsupport::ScreensFolder("links") + "/other-company.png").alertButton(1);
+    EXPECT_FALSE(ReadBrovikList(list, nullptr, true, b));
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_EQ(user.lastAlert()->alertID, 291);
+    EXPECT_EQ(rows(), acme);
+    EXPECT_EQ(savedChart(), acme);
+    EXPECT_EQ(QUICKBOOKSLINK_BROVIKCONAME.utf8(), "Acme Tools");
+
+    // A chart without its company name is refused with the message.
+    user.clear();
+    user.alertButton(1);
+    EXPECT_FALSE(ReadBrovikList(list, nullptr, true, c));
+    EXPECT_EQ(user.lastAlert()->alertID, 1045);
+    EXPECT_NE(user.lastAlert()->texts.back().find("Brovik chart of accounts"), std::string::npos);
+
+    // Item 2 reads it.
+    user.clear();
+    user.alertButton(2);
+    ASSERT_TRUE(ReadBrovikList(list, nullptr, true, b));
+    EXPECT_EQ(rows(), std::vector<std::string>{"1010\tBank"});
+    EXPECT_EQ(savedChart(), std::vector<std::string>{"1010\tBank"});
+    EXPECT_EQ(QUICKBOOKSLINK_BROVIKCONAME.utf8(), "Other Company");
+
+    // The chain form stores the company name without asking.
+    COAHndl head = nullptr;
+    FSSpec chart{};
+    ASSERT_EQ(FSMakeFSSpec(0, a, Str255("Chart of Accounts"), &chart), noErr);
+    ASSERT_TRUE(ReadBrovikListIntoMemory(chart, head));
+    EXPECT_EQ(QUICKBOOKSLINK_BROVIKCONAME.utf8(), "Acme Tools");
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ((**head).name.utf8(), "1000\tCash");
+    while (head) {
+        COAHndl next = (**head).next;
+        DisposeHandle(reinterpret_cast<Handle>(head));
+        head = next;
+    }
+}
+
+TEST_F(Charts, ZeruvuAccountingChartLeavesTheSavedListAlone) {
+    std::filesystem::create_directories(path("Z"));
+    MakeBrovikChart(path("Z"), "Acme Tools", "Id\tNumber\tName\n7\t1000\tCash\n8\t6100\tWages\n");
+    links::WriteChartList({"Saved"});
+    ASSERT_TRUE(BROVIKLINK_READZERUVUACCTLIST(list, nullptr, true, platform::DirIDOfPath(path("Z"))));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1000\tCash", "6100\tWages"}));
+    EXPECT_EQ(savedChart(), std::vector<std::string>{"Saved"});
+}
+
+TEST_F(Charts, SavedListMissingAsksForTheFile) {
+    writeFile("chart.iif", QuickBooksChart("\n"));
+    user.answerOpen(path("chart.iif"));
+    ASSERT_TRUE(ReadQuickBooksList(list, nullptr, true));
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(savedChart(), kQuickBooksAccounts);
+}
+
+}  // namespace
