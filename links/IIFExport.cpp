@@ -10,6 +10,7 @@
 #include "platform/Dates.h"
 #include "platform/Folders.h"
 #include "platform/Memory.h"
+#include "storage/CarbonSupport.h"
 #include "ui/Utilities.h"
 
 LongWord EXPORTUPDATEUTILS_EXPORTDATE = 0;
@@ -28,21 +29,6 @@ void ResetExportState() {
     NEWPREFS_QBACCOUNTNAME = Str32();
 }
 const GlobalReset kResetExportState(&ResetExportState);
-
-
-// A name beside target that no file has: target's name with suffix and a number, cut to fit.
-bool FreeNameBeside(const FSSpec& target, const std::string& suffix, FSSpec& free) {
-    const std::string base(target.name.bytes());
-    for (int n = 1; n < 1000; ++n) {
-        const std::string tail = suffix + std::to_string(n);
-        const std::size_t room = tail.size() < 31 ? 31 - tail.size() : 0;
-        const std::string name = base.substr(0, room) + tail;
-        const OSErr err = FSMakeFSSpec(target.vRefNum, target.parID, Str255::fromBytes(name), &free);
-        if (err == fnfErr) return true;
-        if (err != noErr) return false;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -136,42 +122,7 @@ Destination ChooseDestination(const Str255& manualName) {
 }
 
 OSErr WriteFileBeside(const FSSpec& target, const std::string& text, OSType creator, OSType type) {
-    FSSpec scratch{};
-    if (!FreeNameBeside(target, ".new", scratch)) return dupFNErr;
-    if (OSErr err = FSpCreate(&scratch, creator, type, smSystemScript); err != noErr) return err;
-    SmallInt ref = 0;
-    OSErr err = FSpOpenDF(&scratch, fsRdWrPerm, &ref);
-    if (err != noErr) {
-        FSpDelete(&scratch);
-        return err;
-    }
-    LongInt count = LongInt(text.size());
-    err = FSWrite(ref, &count, text.data());
-    if (err == noErr && count != LongInt(text.size())) err = ioErr;
-    const OSErr closeErr = FSClose(ref);
-    if (err == noErr) err = closeErr;
-    if (err != noErr) {
-        FSpDelete(&scratch);
-        return err;
-    }
-    // Swap in: the old file moves aside, the new one takes its name, the old one goes.
-    FSSpec old{}, aside{};
-    const bool replacing = FSMakeFSSpec(target.vRefNum, target.parID, target.name, &old) == noErr;
-    if (replacing) {
-        if (!FreeNameBeside(target, ".old", aside)) err = dupFNErr;
-        if (err == noErr) err = FSpRename(&old, aside.name);
-        if (err != noErr) {
-            FSpDelete(&scratch);
-            return err;
-        }
-    }
-    if (err = FSpRename(&scratch, target.name); err != noErr) {
-        if (replacing) FSpRename(&aside, target.name);
-        FSpDelete(&scratch);
-        return err;
-    }
-    if (replacing) FSpDelete(&aside);
-    return noErr;
+    return carbonsupport::WriteFileBeside(target, text, creator, type);
 }
 
 void ReportFileError(OSErr err, const char* what) {

@@ -10,6 +10,8 @@
 // reference as their second argument; the others address the default volume.
 #pragma once
 
+#include <string_view>
+
 #include "platform/Files.h"
 #include "platform/MacTypes.h"
 
@@ -112,6 +114,12 @@ namespace carbonsupport {
 // nullptr removes it; the reset of the module's globals removes it too.
 using CopyWriteHook = OSErr (*)(LongInt count);
 void SetCopyWriteHookForTesting(CopyWriteHook hook);
+
+// Writes bytes as the data fork of a new file (creator, type) under a free
+// name beside target, then swaps it in for target (which need not exist):
+// the old file is moved aside, the new one takes its name, the old one goes.
+// On any failure target is as it was and no scratch file is left.
+OSErr WriteFileBeside(const FSSpec& target, std::string_view bytes, OSType creator, OSType type);
 }  // namespace carbonsupport
 
 // ===========================================================================

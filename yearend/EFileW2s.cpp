@@ -635,63 +635,11 @@ Result BuildEFW2(const Input& in) {
 
 // ---- Writing the file beside the chosen one ------------------------------------------------
 
-namespace {
-
-// A free name beside spec: the name with suffix and a number, cut to fit.
-bool FreeNameBeside(const FSSpec& spec, const std::string& suffix, FSSpec& free) {
-    const std::string base(spec.name.bytes());
-    for (int n = 1; n < 1000; ++n) {
-        const std::string tail = suffix + std::to_string(n);
-        const std::string name = base.substr(0, kMaxFileNameLength - tail.size()) + tail;
-        const OSErr err = FSMakeFSSpec(spec.vRefNum, spec.parID, Str255::fromBytes(name), &free);
-        if (err == fnfErr) return true;
-        if (err != noErr) return false;
-    }
-    return false;
-}
-
-}  // namespace
 
 OSErr WriteRecordsBeside(const FSSpec& target, const std::vector<std::string>& records) {
-    FSSpec scratch{};
-    if (!FreeNameBeside(target, ".new", scratch)) return dupFNErr;
-    if (OSErr err = FSpCreate(&scratch, FourCC("DivA"), FourCC("TEXT"), smSystemScript); err != noErr) return err;
-    SmallInt ref = 0;
-    OSErr err = FSpOpenDF(&scratch, fsRdWrPerm, &ref);
-    if (err != noErr) {
-        FSpDelete(&scratch);
-        return err;
-    }
-    for (const std::string& r : records) {
-        LongInt count = LongInt(r.size());
-        err = PAYROLLVARIABLES_ADJWRITE(ref, &count, r.data(), Str255("string data"));
-        if (err == noErr && count != LongInt(r.size())) err = ioErr;
-        if (err != noErr) break;
-    }
-    const OSErr closeErr = FSClose(ref);
-    if (err == noErr) err = closeErr;
-    if (err != noErr) {
-        FSpDelete(&scratch);
-        return err;
-    }
-    // Swap in: the old file moves aside, the new one takes its name, the old one goes.
-    FSSpec old{}, aside{};
-    const bool replacing = FSMakeFSSpec(target.vRefNum, target.parID, target.name, &old) == noErr;
-    if (replacing) {
-        if (!FreeNameBeside(target, ".old", aside)) err = dupFNErr;
-        if (err == noErr) err = FSpRename(&old, aside.name);
-        if (err != noErr) {
-            FSpDelete(&scratch);
-            return err;
-        }
-    }
-    if (err = FSpRename(&scratch, target.name); err != noErr) {
-        if (replacing) FSpRename(&aside, target.name);
-        FSpDelete(&scratch);
-        return err;
-    }
-    if (replacing) FSpDelete(&aside);
-    return noErr;
+    std::string bytes;
+    for (const std::string& r : records) bytes += r;
+    return carbonsupport::WriteFileBeside(target, bytes, FourCC("DivA"), FourCC("TEXT"));
 }
 
 }  // namespace yearend::efile
