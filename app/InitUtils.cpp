@@ -1755,6 +1755,7 @@ void INITUTILS_FILLMENUS() {
 #include "company/BackupRestoreRestore.h"
 #include "company/CompanyWizard.h"
 #include "company/MultiMainDLogsLogin.h"
+#include "links/CompanyRequests.h"
 #include "platform/Controls.h"
 #include "platform/Events.h"
 #include "platform/Lists.h"
@@ -1782,12 +1783,11 @@ bool RestoreWholeCompany(const Str255& name) {
     Str255 companyName = name;
     return RestoreAll(companyName);
 }
-bool PlainFindCompanyFromEIN(Str255&) { return false; }
 
 CompanyChoiceServices gChoiceServices;
 void ResetChoiceServices() {
     gChoiceServices = {&PlainLoadStartupCompany, &RunNewCompanyWizard, &RestoreWholeCompany, &BackupRecords,
-                       &PlainFindCompanyFromEIN};
+                       &FindCompanyFromEIN};
 }
 const GlobalReset kResetChoiceServices(&ResetChoiceServices);
 

@@ -76,6 +76,18 @@ void MAINMENUS_HANDLEFILE(SmallInt item);
 void HandleFileMenuCommand(SmallInt item);
 void MAINMENUS_HANDLEEDIT(SmallInt item);
 void MAINMENUS_HANDLEACTIVITIESMENU(SmallInt item);
+// The menu of the other accounting programs (15017): item 1 opens the send/post set-up.
+void MAINMENUS_HANDLEOTHERACCTMENU(SmallInt item);
+// The menus of the accounting links 1 to 7 (15010 to 15016): item 1 opens the
+// account designation dialog (the old K7 menu 15013: its column set-up, item 2
+// its posting), item 3 (15013: item 4) starts the linked program.
+void MAINMENUS_HANDLEBROVIKMENU(SmallInt item);
+void MAINMENUS_HANDLEK7MENU(SmallInt item);
+void MAINMENUS_HANDLEQUICKBOOKSMENU(SmallInt item);
+void MAINMENUS_HANDLEOLDK7MENU(SmallInt item);
+void MAINMENUS_HANDLEQUICKENMENU(SmallInt item);
+void MAINMENUS_HANDLEBIGBUSINESSMENU(SmallInt item);
+void MAINMENUS_HANDLEZARBMENU(SmallInt item);
 void MAINMENUS_HANDLEUTILITIES(SmallInt item);
 void MAINMENUS_HANDLEPROCESS(SmallInt item);
 void MAINMENUS_HANDLEREPORTS(SmallInt item);

@@ -2,6 +2,9 @@
 // (the accounting program's chart-of-accounts hand-off files), print
 // documents, quit and preferences.
 #include "app/MainMenus.h"
+#include "app/NewPrefsDialog.h"
+#include "links/CompanyRequests.h"
+#include "links/QuickBooksLink.h"
 #include "platform/Files.h"
 #include "platform/MacText.h"
 #include "ui/Utilities.h"
@@ -87,10 +90,9 @@ OSErr MAINMENUS_HANDLEODOC(const AppleEvent* event, AppleEvent*, long) {
             FInfo info{};
             err = KeepTheErr(FSpGetFInfo(&spec, &info));
             if (err == noErr && MAINMENUS_VALIDAEFILE(info)) {
-                // Not built yet: QUICKBOOKSLINK_QBCHECKCOMPANY — whether the
-                // hand-off file belongs to the open company.
-                // Not built yet: QUICKBOOKSLINK_QBREADCOA — reads the file's
-                // chart of accounts for the accounting links.
+                // Only a chart hand-off ("COA" and an EIN, in the hand-off
+                // folder) is read, once its company is the open one.
+                if (QUICKBOOKSLINK_QBCHECKCOMPANY(spec)) QUICKBOOKSLINK_QBREADCOA(spec);
                 err = KeepTheErr(noErr);
             }
         }
@@ -118,8 +120,7 @@ OSErr MAINMENUS_HANDLEAEPREFS(const AppleEvent* event, AppleEvent*, long) {
     if (err != noErr) return err;
     // Not built yet: the quick-help viewer (HMHELPMANAGER) — its window
     // (UPDATEER_G_HMMAINHELPDATA) is hidden here while the preferences dialog is up.
-    // Not built yet: NEWPREFS_HANDLENEWPREFS — the preferences dialog, on its first page.
-    utilities::NotAvailable("Preferences");
+    NEWPREFS_HANDLENEWPREFS(kPrefsProgramPage);
     // Not built yet: the quick-help viewer (HMHELPMANAGER) — its window is shown again here.
     return noErr;
 }

@@ -17,6 +17,10 @@
 #include "ledgers/Payments.h"
 #include "ledgers/V11Utilities.h"
 #include "ledgers/V9CheckRoutines.h"
+#include "links/BrovikLink.h"
+#include "links/DesignateAccounts.h"
+#include "links/ExportSetup.h"
+#include "links/K7Export.h"
 #include "payrun/ProcessPayroll.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/PrintQueueUnit.h"
@@ -339,18 +343,60 @@ void MAINMENUS_DONEWCOMMAND(long menuResult, const EventRecord& /*event*/) {
         NotBuilt(menuID, item, "Purchases");
         break;
     default:
-        if (menuID >= kFirstLinkMenu && menuID <= kLastLinkMenu) {
-            // Not built yet: MAINMENUS_HANDLEBROVIKMENU, MAINMENUS_HANDLEK7MENU,
-            // MAINMENUS_HANDLEQUICKBOOKSMENU, MAINMENUS_HANDLEOLDK7MENU,
-            // MAINMENUS_HANDLEQUICKENMENU, MAINMENUS_HANDLEBIGBUSINESSMENU,
-            // MAINMENUS_HANDLEZARBMENU, MAINMENUS_HANDLEOTHERACCTMENU — the
-            // commands of the accounting link installed (15010 to 15017).
-            NotBuilt(menuID, item, "Accounting");
+        if (menuID == kLastLinkMenu) {
+            MAINMENUS_HANDLEOTHERACCTMENU(item);
+            break;
+        }
+        if (menuID >= kFirstLinkMenu && menuID < kLastLinkMenu) {
+            // The commands of the accounting link installed (15010 to 15016).
+            void (*const handlers[])(SmallInt) = {MAINMENUS_HANDLEBROVIKMENU,     MAINMENUS_HANDLEK7MENU,
+                                                  MAINMENUS_HANDLEQUICKBOOKSMENU, MAINMENUS_HANDLEOLDK7MENU,
+                                                  MAINMENUS_HANDLEQUICKENMENU,    MAINMENUS_HANDLEBIGBUSINESSMENU,
+                                                  MAINMENUS_HANDLEZARBMENU};
+            handlers[menuID - kFirstLinkMenu](item);
         }
         // Any other menu, and no choice at all, does nothing.
         break;
     }
     HiliteMenu(0);
+}
+
+// The menus of links 1 to 3 and 5 to 7: item 1 the account designation
+// dialog, item 3 the linked program.
+// Not built yet: hiding the help window around each command and showing it again.
+static void HandleAccountLinkMenu(SmallInt item) {
+    if (item == 1) {
+        DesignateBrovikAccounts();
+        InvalEZWindow();
+    } else if (item == 3) {
+        LaunchLinkedProgram();
+    }
+}
+void MAINMENUS_HANDLEBROVIKMENU(SmallInt item) { HandleAccountLinkMenu(item); }
+void MAINMENUS_HANDLEK7MENU(SmallInt item) { HandleAccountLinkMenu(item); }
+void MAINMENUS_HANDLEQUICKBOOKSMENU(SmallInt item) { HandleAccountLinkMenu(item); }
+void MAINMENUS_HANDLEQUICKENMENU(SmallInt item) { HandleAccountLinkMenu(item); }
+void MAINMENUS_HANDLEBIGBUSINESSMENU(SmallInt item) { HandleAccountLinkMenu(item); }
+void MAINMENUS_HANDLEZARBMENU(SmallInt item) { HandleAccountLinkMenu(item); }
+
+// The old K7 menu: item 1 the column set-up, item 2 the posting, item 4 the linked program.
+void MAINMENUS_HANDLEOLDK7MENU(SmallInt item) {
+    if (item == 1) {
+        BROVIKLINK_DESIGNATEOLDK7ACCOUNTS();
+        InvalEZWindow();
+    } else if (item == 2) {
+        BROVIKLINK_POSTOLDK7PAYROLL();
+        InvalEZWindow();
+    } else if (item == 4) {
+        LaunchLinkedProgram();
+    }
+}
+
+void MAINMENUS_HANDLEOTHERACCTMENU(SmallInt item) {
+    if (item != 1) return;
+    // Not built yet: hiding the help window around the set-up and showing it again.
+    EXPORTUPDATE_SETUPEXPORT();
+    InvalEZWindow();
 }
 
 void MAINMENUS_HANDLEAPPLE(SmallInt item) {

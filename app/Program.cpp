@@ -11,6 +11,7 @@
 #include "app/MainMenus.h"
 #include "app/Modulator.h"
 #include "app/NewPrefs.h"
+#include "app/NewPrefsDialog.h"
 #include "app/NewPrefsStorage.h"
 #include "app/ProgramSupport.h"
 #include "app/ToolbarSupport.h"
@@ -22,6 +23,8 @@
 #include "company/MultiMainDLogsLogin.h"
 #include "layout/TemplateFiles.h"
 #include "ledgers/Payments.h"
+#include "links/CompanyRequests.h"
+#include "links/QuickBooksLink.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
@@ -66,25 +69,15 @@ MenuRef AppendMenu(SmallInt id) {
     return menu;
 }
 
-// The creator code given to the text files that reports save.
-OSType TextFileCreator(SmallInt choice) {
-    switch (choice) {
-        case 1:
-            return FourCC("R*ch");
-        case 2:
-            return FourCC("XCEL");
-        default:
-            return FourCC("ttxt");
-    }
-}
-
 // The start-up after the program initialisation; false when the run ended.
 bool StartUp(GrafPtr basePort) {
     // An accounting program's hand-off file named the company: its chart of
     // accounts is imported with the accounting links.
-    // Not built yet: QBReadCOA — imports the chart of accounts named by
-    // GLOBALVARIABLES_G_TAXCONFIGSTRING.
-    if (!GLOBALVARIABLES_G_TAXCONFIGSTRING.empty()) GLOBALVARIABLES_G_TAXCONFIGSTRING = Str255();
+    if (!GLOBALVARIABLES_G_TAXCONFIGSTRING.empty()) {
+        std::string ein;
+        if (links::HandOffEIN(GLOBALVARIABLES_G_TAXCONFIGSTRING, ein)) QBReadCOA(GLOBALVARIABLES_G_TAXCONFIGSTRING);
+        GLOBALVARIABLES_G_TAXCONFIGSTRING = Str255();
+    }
 
     CacheReports();
     TOOLBARSUPPORT_INITIALIZETOOLBAR();
@@ -169,7 +162,7 @@ bool StartUp(GrafPtr basePort) {
     GLOBALVARIABLES_PAYPERIODENDING = 0;
     PROCESSPAYROLL_DISPOSEPAIDHOLIDAYS();
     EDITCOMPINFO_G_PPWIZARD_LASTROWSELECTED = -1;
-    GLOBALVARIABLES_G_GLOBALTEXTFILELINK = TextFileCreator(GLOBALVARIABLES_G_EXTERNALTEXTAPP.choice);
+    GLOBALVARIABLES_G_GLOBALTEXTFILELINK = newprefs::TextFileCreatorOf(GLOBALVARIABLES_G_EXTERNALTEXTAPP.choice);
 
     NEWPREFS_CHECKUPDATEDHOLIDAYPREFS();
     // Not built yet: RIVODADISUPPORT_CONVERTTONEWRIVODADI — old payroll items to tax-table ids.
@@ -243,10 +236,10 @@ void SetStartUpState() {
     NEWPREFS_LINKTO = 3;
     // Characters 2 to 6 of the link target's name.
     std::memset(NEWPREFS_LINKTOACCOUNT.name.text + 1, 0, 5);
-    // Not built yet: NEWPREFS_FIRSTZARBNUMBER (-1), QUEUEUTILS_REASSNUM,
-    // QUEUEUTILS_REASSDATE (False), QUEUEUTILS_QNEWDATE (now) and
-    // QUEUEUTILS_QNEWNUM (1000) — the pay-run queue's start values, set by
-    // their modules.
+    // Not built yet: QUEUEUTILS_REASSNUM, QUEUEUTILS_REASSDATE (False),
+    // QUEUEUTILS_QNEWDATE (now) and QUEUEUTILS_QNEWNUM (1000) — the pay-run
+    // queue's start values, set by their modules. (NEWPREFS_FIRSTZARBNUMBER
+    // starts at -1 with the journal exports.)
     GLOBALVARIABLES_FIRSTPAYCHANGE = nullptr;
     GLOBALVARIABLES_FIRSTMODULE = nullptr;
     GLOBALVARIABLES_MAINBLOCK = nullptr;

@@ -5,6 +5,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
+#include "links/BrovikLink.h"
 #include "platform/Appearance.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -80,11 +81,8 @@ void TabChosen(SmallInt before) {
     if (tabs == nullptr) return;
     const SmallInt tab = GetControlValue(tabs);
     if (tab == kToolbarAccountingTab) {
-        // Not built yet: LaunchLinkedProgram — starts the linked accounting program.
-        Str255 title;
-        GetTabTitle(tabs, tab, title);
-        utilities::NotAvailable(title.utf8().c_str());
-        SetControlValue(tabs, before);
+        LaunchLinkedProgram();
+        if ((tabs = TabControl()) != nullptr) SetControlValue(tabs, before);
         return;
     }
     if (tab < 1 || tab > 7) return;
@@ -103,6 +101,15 @@ void ShowModeInToolbar(SmallInt mode) {
     if (mode == kModeStationery || mode == kModeMCStationery) mode = kModeEmployees;
     for (SmallInt tab = 1; tab <= 7; ++tab)
         if (kTabModes[tab - 1] == mode && GetControlValue(tabs) != tab) SetControlValue(tabs, tab);
+}
+
+void ShowLinkInToolbar(SmallInt link) {
+    ControlHandle tabs = TabControl();
+    if (tabs == nullptr) return;
+    const char* title = AccountingTabTitle(link);
+    HideControl(tabs);
+    SetTabTitle(tabs, kToolbarAccountingTab, Str255(title != nullptr ? title : ""));
+    ShowControl(tabs);
 }
 
 void TOOLBARSUPPORT_INITIALIZETOOLBAR() {

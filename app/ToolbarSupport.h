@@ -22,6 +22,9 @@ void TOOLBARSUPPORT_INITIALIZETOOLBAR();
 // The toolbar's tabs show the main window's tab after a switch by any way
 // (a button of a tab, a menu), not only by the toolbar.
 void ShowModeInToolbar(SmallInt mode);
+// The accounting tab takes the name of the accounting program of link (empty
+// for none); the tab control is hidden while it changes.
+void ShowLinkInToolbar(SmallInt link);
 // Releases the toolbar's icon buttons and disposes of it.
 void TOOLBARSUPPORT_SHUTDOWNTOOLBAR();
 // Every event that concerns the toolbar window: its updates, clicks on its

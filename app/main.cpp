@@ -35,6 +35,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/Program.h"
+#include "links/ExportedFiles.h"
 #include "platform/Files.h"
 #include "platform/FrontEnd.h"
 #include "platform/Resources.h"
@@ -73,6 +74,8 @@ int Report() {
                     PAYROLLVARIABLES_LOGFILESPEC.name.utf8().c_str());
     if (!Str255(EFILEW2S_G_LASTFILE.name).empty())
         std::printf("W-2 filing file:  %s\n", platform::PathOfSpec(EFILEW2S_G_LASTFILE).c_str());
+    for (const FSSpec& file : links::ExportedFiles())
+        std::printf("Accounting file:  %s\n", platform::PathOfSpec(file).c_str());
     return DefaultsSaveResult() == noErr ? 0 : kDefaultsNotSaved;
 }
 

@@ -260,6 +260,9 @@ void COMPANYWIZARD_WIZARDCREATEQBLINK(SmallInt item, SmallInt kind, LongInt type
 void COMPANYWIZARD_HANDLELINKPANE(EventRecord* event, DialogItemIndex item);
 void COMPANYWIZARD_OPENLINKWIZARDPANE(SmallInt sub);
 // Releases the chart of accounts in memory.
+// Asks for a chart of accounts file and reads it, with the reader of the
+// link kind, into COMPANYWIZARD_FIRSTCOA; the chart is valid when it holds an account.
+void COMPANYWIZARD_CWREADINCOA();
 void COMPANYWIZARD_DISPOSECOA();
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "items/BitChecker.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/Payments.h"
+#include "links/QuickBooksLink.h"
 #include "platform/Dates.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
@@ -553,8 +554,10 @@ void COMPANYWIZARD_BUILDFILESFROMOPTIONS() {
     DisposeNodes(employer);
 
     if (!GLOBALVARIABLES_G_CONVERTINGQUICKBOOKS) CreateDefaultPayments();
-    // Not built yet: QBReadCOA — files the accounts of the wizard's chart of accounts
-    // (COMPANYWIZARD_G_QBLINKSPEC) into the company's "Link Chart List".
+    // The chart of accounts of the link pane, when there is one, becomes the
+    // company's "Link Chart List".
+    if (FInfo chart{}; FSpGetFInfo(&COMPANYWIZARD_G_QBLINKSPEC, &chart) == noErr)
+        QUICKBOOKSLINK_QBREADCOA(COMPANYWIZARD_G_QBLINKSPEC);
 }
 
 void COMPANYWIZARD_CONVERTIWRECORD(InstallIncWithHndl node, IncWithRec& rec) {

@@ -7,6 +7,10 @@
 
 #include "app/GlobalVariables.h"
 #include "company/CompanyWizard.h"
+#include "links/BrovikLink.h"
+#include "links/QuickBooksLink.h"
+#include "links/QuickenSupport.h"
+#include "links/ZarbSupport.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -49,19 +53,6 @@ const char* const kChartPrompt = "Select the Chart of Accounts file:";
 const char* const kLinkFileName = "QBLinks";
 constexpr SmallInt kItemFilesSlot = 18;
 
-#pragma pack(push, 2)
-// One link of an item to an account, as the accounting links store it.
-struct QBLinkRec {
-    SmallInt kind;      // 1 incomes and net pay, 2 deductions, 3 employer-paid items
-    SmallInt index;     // the item's index; 0 with kind 1: the net pay
-    PStr<81> account;
-    bool debit;
-    uint8_t filler;
-    LongInt amount;
-    uint32_t next;      // nil in the file
-};
-#pragma pack(pop)
-static_assert(sizeof(QBLinkRec) == 96, "a QBLinkRec is 96 bytes");
 
 // The menus made here: the bank-account pop-up of the pane and the account
 // pop-ups of the sub-wizard. Each is released when it is made again and at
@@ -84,6 +75,17 @@ void ResetLinkGlobals() {
     gAccountsMenu = nullptr;
 }
 const GlobalReset kResetLinkGlobals(&ResetLinkGlobals);
+
+// The chart in memory, account by account.
+void DisposeChart() {
+    for (COAHndl h = COMPANYWIZARD_FIRSTCOA; h;) {
+        COAHndl next = (**h).next;
+        DisposeHandle(reinterpret_cast<Handle>(h));
+        h = next;
+    }
+    COMPANYWIZARD_FIRSTCOA = nullptr;
+    COMPANYWIZARD_LINKCHARTVALID = false;
+}
 
 DialogPtr Dlg() { return COMPANYWIZARD_WIZARDDIALOG; }
 ControlHandle Control(DialogItemIndex item) {
@@ -334,8 +336,7 @@ void COMPANYWIZARD_HANDLELINKPANE(EventRecord* /*event*/, DialogItemIndex item) 
             if (item == -1) {
                 COMPANYWIZARD_OPENLINKWIZARDPANE(2);
             } else if (item == kReadChartButton) {
-                // Not built yet: COMPANYWIZARD_CWREADINCOA — asks for the chart file and reads it
-                // with the accounting links' reader of the link kind into COMPANYWIZARD_FIRSTCOA.
+                COMPANYWIZARD_CWREADINCOA();
                 EnableItem(kLinkHeading, COMPANYWIZARD_LINKCHARTVALID);
             } else if (item == kLinkKindPopup) {
                 const SmallInt kind = Control(kLinkKindPopup) ? GetControlValue(Control(kLinkKindPopup)) : SmallInt(1);
@@ -375,14 +376,25 @@ void COMPANYWIZARD_OPENLINKWIZARDPANE(SmallInt sub) {
     FillSubPage(sub);
 }
 
-void COMPANYWIZARD_DISPOSECOA() {
-    for (COAHndl h = COMPANYWIZARD_FIRSTCOA; h;) {
-        COAHndl next = (**h).next;
-        DisposeHandle(reinterpret_cast<Handle>(h));
-        h = next;
+void COMPANYWIZARD_CWREADINCOA() {
+    const OSType types[] = {FourCC("TEXT")};
+    FSSpec file{};
+    if (!CARBONSUPPORT_MYGETFILE(0, types, 1, Str255("Select the Chart of Accounts file:"), file)) return;
+    DisposeChart();
+    switch (COMPANYWIZARD_ACCTLINK) {
+    case 2: ReadBrovikListIntoMemory(file, COMPANYWIZARD_FIRSTCOA); break;
+    case 3: ReadForesightListIntoMemory(file, COMPANYWIZARD_FIRSTCOA); break;
+    case 4: QBReadCOAIntoMemory(file, COMPANYWIZARD_FIRSTCOA); break;
+    case 6: ReadQuickenListIntoMemory(file, COMPANYWIZARD_FIRSTCOA); break;
+    case 7:
+    case 8: ReadZarbListIntoMemory(file, COMPANYWIZARD_FIRSTCOA); break;
+    default: break;
     }
-    COMPANYWIZARD_FIRSTCOA = nullptr;
-    COMPANYWIZARD_LINKCHARTVALID = false;
+    COMPANYWIZARD_LINKCHARTVALID = COMPANYWIZARD_FIRSTCOA != nullptr;
+}
+
+void COMPANYWIZARD_DISPOSECOA() {
+    DisposeChart();
     ReleaseMenu(gBankMenu);
     ReleaseMenu(gAccountsMenu);
 }

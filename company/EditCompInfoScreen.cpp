@@ -6,6 +6,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
+#include "app/NewPrefsDialog.h"
 #include "app/NewPrefsStorage.h"
 #include "company/CompanyWizard.h"
 #include "company/EditCompInfoScreen.h"
@@ -461,8 +462,7 @@ void EDITCOMPINFO_HANDLECOMPANYICONCOMMAND(SmallInt command) {
         InvalEZWindow();
         break;
     case 1102:
-        // Not built yet: NEWPREFS_HANDLENEWPREFS — the preferences dialog, on its first page.
-        utilities::NotAvailable("Preferences");
+        NEWPREFS_HANDLENEWPREFS(kPrefsProgramPage);
         break;
     case 1103: {
         // The electronic-payment enrolment form of the forms program.

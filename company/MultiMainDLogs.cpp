@@ -744,6 +744,8 @@ Str255 FileNameFromTypedName(const Str255& typed) {
     return CleanName(Str255::fromBytes(s));
 }
 
+Str255 CleanFileName(const Str255& name) { return CleanName(name); }
+
 Str255& NameFieldText() {
     static Str255 text;
     return text;

@@ -83,6 +83,9 @@ namespace multimaindlogs {
 // "First Last" becomes "Last, First" (the last blank that is not the final
 // character splits it); ESC and ":" and every other control character become "-".
 Str255 FileNameFromTypedName(const Str255& typed);
+// Any other name made usable as an employee file name the same way (no
+// turning round): what an import builds from its fields goes through here.
+Str255 CleanFileName(const Str255& name);
 // The text of the name field (item 20) as the save reads it. Until the
 // employee screen exists, tests and callers set it here.
 Str255& NameFieldText();

@@ -15,6 +15,8 @@
 #include "items/V11DeductionEditorSupport.h"
 #include "items/V11VEAssign.h"
 #include "items/V11VariableEditors.h"
+#include "links/BrovikLink.h"
+#include "links/QuickBooksLink.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
@@ -1131,10 +1133,19 @@ void AskForChartOfAccounts() {
     question += " chart of accounts in order to link up this new item.  Do you want to import the file now?";
     bool imported = false;
     if (utilities::AskQuestion(question)) {
-        // Not built yet: ReadQuickBooksList, ReadBrovikList, ReadForesightList — the
-        // importers of the accounting program's chart; only the first one's failure
-        // is followed by the note below.
-        imported = GLOBALVARIABLES_MENULINKTO != 3;
+        // Only a failed QuickBooks import is followed by the note below.
+        ListHandle none = nullptr;
+        switch (GLOBALVARIABLES_MENULINKTO) {
+        case 1:
+            ReadBrovikList(none, nullptr, false, 0);
+            imported = true;
+            break;
+        case 2:
+            ReadForesightList(none, nullptr, false);
+            imported = true;
+            break;
+        default: imported = ReadQuickBooksList(none, nullptr, false); break;
+        }
     }
     if (imported) return;
     Str255 note("If you plan on linking this program with ");

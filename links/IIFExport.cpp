@@ -6,6 +6,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "company/EditCompInfo.h"
+#include "links/ExportedFiles.h"
 #include "platform/Appearance.h"
 #include "platform/Dates.h"
 #include "platform/Folders.h"
@@ -122,7 +123,9 @@ Destination ChooseDestination(const Str255& manualName) {
 }
 
 OSErr WriteFileBeside(const FSSpec& target, const std::string& text, OSType creator, OSType type) {
-    return carbonsupport::WriteFileBeside(target, text, creator, type);
+    const OSErr err = carbonsupport::WriteFileBeside(target, text, creator, type);
+    if (err == noErr) NoteExportedFile(target);
+    return err;
 }
 
 void ReportFileError(OSErr err, const char* what) {
@@ -130,3 +133,22 @@ void ReportFileError(OSErr err, const char* what) {
 }
 
 }  // namespace links::iif
+
+namespace links {
+
+namespace {
+constexpr LongInt kPlainMoneyBit = LongInt(1) << pfNoThousandsSeparators;
+}
+
+PlainMoney::PlainMoney() {
+    if (!GLOBALVARIABLES_THEDEFAULTS) return;
+    active_ = true;
+    wasSet_ = (TheDefaults().prefFlags & kPlainMoneyBit) != 0;
+    TheDefaults().prefFlags |= kPlainMoneyBit;
+}
+
+PlainMoney::~PlainMoney() {
+    if (active_ && !wasSet_ && GLOBALVARIABLES_THEDEFAULTS) TheDefaults().prefFlags &= ~kPlainMoneyBit;
+}
+
+}  // namespace links

@@ -87,6 +87,25 @@ void ReportFileError(OSErr err, const char* what);
 
 }  // namespace links::iif
 
+namespace links {
+
+// Money without thousands separators (bit 3 of the defaults' first flag
+// word) while an export or posting runs; the earlier setting comes back on
+// every way out.
+class PlainMoney {
+public:
+    PlainMoney();
+    ~PlainMoney();
+    PlainMoney(const PlainMoney&) = delete;
+    PlainMoney& operator=(const PlainMoney&) = delete;
+
+private:
+    bool active_ = false;
+    bool wasSet_ = false;
+};
+
+}  // namespace links
+
 // The department ordinal of a department id: its position among the
 // department entries of the open company file (1 for the first), 0 when none.
 SmallInt QUICKBOOKSLINK_RETRIEVEDEPT(SmallInt departmentID);

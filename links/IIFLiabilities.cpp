@@ -6,9 +6,9 @@
 
 #include "app/GlobalVariables.h"
 #include "ledgers/NewUtilsRegisters.h"
-#include "ledgers/RegisterFiles.h"
 #include "ledgers/V9CheckRoutines.h"
 #include "links/IIFExport.h"
+#include "links/RegisterMarks.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "ui/Utilities.h"
@@ -120,32 +120,6 @@ void ReportUnbalanced(const V9Register& e, long long credits, long long debits) 
     StopAlert(links::kUnbalancedLiabilityAlert, nullptr);
 }
 
-// Sets the posted bit of the exported entries and writes them back; the
-// register is rewritten beside the old one, so a failure leaves it as it was.
-OSErr MarkPosted(const Str255& registerName, LongInt folder, const std::vector<V9Register>& exported) {
-    SmallInt ref = 0;
-    bool own = false;
-    OSErr err = ledgerfiles::OpenShared(registerName, folder, ref, own);
-    if (err != noErr) return err;
-    std::vector<V9Register> entries;
-    bool damaged = false;
-    err = ledgerfiles::ReadAll(ref, "V9Register", entries, damaged);
-    if (err == noErr && damaged) err = ledgerfiles::kDamagedRegisterErr;
-    for (std::size_t i = 0; err == noErr && i < entries.size(); ++i) {
-        V9Register& e = entries[i];
-        for (const V9Register& x : exported) {
-            if (x.number != e.number || x.date != e.date || x.amount != e.amount || x.flags != e.flags ||
-                std::string(x.payee.bytes()) != std::string(e.payee.bytes()))
-                continue;
-            e.flags |= LongInt(1) << kRegFlagPostedToAccounting;
-            err = ledgerfiles::WriteRecords(ref, "V9Register", kV9RegisterBytes, LongInt(i), &e, 1);
-            break;
-        }
-    }
-    const OSErr closed = ledgerfiles::CloseShared(ref, own);
-    return err != noErr ? err : closed;
-}
-
 }  // namespace
 
 void QUICKBOOKSLINK_EXPORTIFFHEADERLIAB(const V9Register& entry, Writer& out, const Str255& cashAccount) {
@@ -168,14 +142,7 @@ bool QUICKBOOKSLINK_EXPORTQBLIABILITIES(const Str255& registerName, const Str255
     const LongInt folder = GLOBALVARIABLES_ALTVREFS[kRegistersFolderSlot];
     std::vector<V9Register> entries;
     {
-        SmallInt ref = 0;
-        OSErr err = HOpenDF(0, folder, registerName, fsRdPerm, &ref);
-        bool damaged = false;
-        if (err == noErr) {
-            err = ledgerfiles::ReadAll(ref, "V9Register", entries, damaged);
-            FSClose(ref);
-        }
-        if (err == noErr && damaged) err = ledgerfiles::kDamagedRegisterErr;
+        const OSErr err = links::ReadRegister(registerName, folder, entries);
         if (err != noErr) {
             links::iif::ReportFileError(
                 err, ("reading the check register \"" + std::string(registerName.bytes()) +
@@ -219,7 +186,7 @@ bool QUICKBOOKSLINK_EXPORTQBLIABILITIES(const Str255& registerName, const Str255
     }
     // Only a file that QuickBooks has (or that the user was told to import) marks its checks as posted.
     if (destination.handOff && !links::iif::HandOff(destination.file)) return false;
-    if (const OSErr err = MarkPosted(registerName, folder, exported); err != noErr) {
+    if (const OSErr err = links::MarkExported(registerName, folder, exported); err != noErr) {
         utilities::StopMessage(Str255::fromBytes(
             "Error #" + std::to_string(err) + " marking the exported checks as posted in \"" +
             std::string(registerName.bytes()) +

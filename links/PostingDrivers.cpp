@@ -4,15 +4,19 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "links/BrovikLink.h"
+#include "links/ForesightLink.h"
 #include "links/IIFExport.h"
 #include "links/IIFLiabilities.h"
 #include "links/QIFExport.h"
+#include "links/ZarbSupport.h"
 #include "platform/Files.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "ui/Utilities.h"
 
 namespace {
+
+using links::PlainMoney;
 
 constexpr SmallInt kEmployeeFolderSlot = 1;
 
@@ -29,27 +33,6 @@ public:
 
 private:
     QBLinkHndl links_;
-};
-
-// Money without thousands separators while a posting runs; the earlier setting comes back.
-class PlainMoney {
-public:
-    PlainMoney() {
-        if (!GLOBALVARIABLES_THEDEFAULTS) return;
-        active_ = true;
-        wasSet_ = (TheDefaults().prefFlags & kBit) != 0;
-        TheDefaults().prefFlags |= kBit;
-    }
-    ~PlainMoney() {
-        if (active_ && !wasSet_ && GLOBALVARIABLES_THEDEFAULTS) TheDefaults().prefFlags &= ~kBit;
-    }
-    PlainMoney(const PlainMoney&) = delete;
-    PlainMoney& operator=(const PlainMoney&) = delete;
-
-private:
-    static constexpr LongInt kBit = LongInt(1) << pfNoThousandsSeparators;
-    bool active_ = false;
-    bool wasSet_ = false;
 };
 
 void ShowLinkMessage(SmallInt item) {
@@ -103,11 +86,8 @@ bool BROVIKLINK_POSTQBPAYROLL(LongWord checkDate, LongWord postDate, const Str25
         QUICKENSUPPORT_EXPORTQUICKENPAYROLL(listName, checkDate, postDate, override, target == 98, net, chain.get());
         return true;
     }
-    if (target == 6 || target == 7) {
-        // Not built yet: the Zarb journal writer (ZARBSUPPORT_EXPORTZARBPAYROLL).
-        utilities::NotAvailable("Post Payroll to Zarb");
-        return false;
-    }
+    if (target == 6 || target == 7)
+        return ZARBSUPPORT_EXPORTZARBPAYROLL(listName, checkDate, postDate, override, net, chain.get());
     FSSpec list{};
     list.vRefNum = kVolumeRefNum;
     list.parID = GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot];
@@ -135,24 +115,33 @@ bool BROVIKLINK_POSTQBLIABS(LongInt checkDate, LongInt, const Str255& cashAccoun
                                               includePosted);
 }
 
-void BROVIKLINK_POSTK7PAYROLLV10(LongWord, LongWord, const Str255&, bool, bool) {
+void BROVIKLINK_POSTK7PAYROLLV10(LongWord checkDate, LongWord postDate, const Str255& listName, bool perCheck,
+                                 bool includePosted) {
     BROVIKLINK_SETRIGHTLINKS();
     const LoadedLinks chain(Str255("Foresight Links"));
     if (BROVIKLINK_RETURNQBNETACCT(chain.get()).empty()) {
         ShowLinkMessage(kNoNetPayLinkForesight);
         return;
     }
-    // Not built yet: the Foresight Financials journal writer (FORESIGHTLINK_EXPORTK7V10).
-    utilities::NotAvailable("Post Payroll to Foresight Financials");
+    FSSpec list{};
+    list.vRefNum = kVolumeRefNum;
+    list.parID = GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot];
+    list.name = Str63::fromBytes(listName.bytes());
+    FORESIGHTLINK_EXPORTK7V10(list, checkDate, postDate, checkDate != postDate, perCheck, includePosted,
+                              Str255(QUICKBOOKSLINK_BROVIKCASHACCT), chain.get());
 }
 
-void BROVIKLINK_POSTK7LIABILITIESV10(LongInt, LongInt, const Str255&, const Str255&, bool) {
+void BROVIKLINK_POSTK7LIABILITIESV10(LongInt checkDate, LongInt postDate, const Str255&, const Str255& registerName,
+                                     bool includePosted) {
     BROVIKLINK_SETRIGHTLINKS();
     const LoadedLinks chain(Str255("Foresight Links"));
     if (BROVIKLINK_RETURNQBNETACCT(chain.get()).empty()) {
         ShowLinkMessage(kNoNetPayLinkForesight);
         return;
     }
-    // Not built yet: the Foresight Financials journal writer (FORESIGHTLINK_EXPORTK7V10LIABS).
-    utilities::NotAvailable("Post Liabilities to Foresight Financials");
+    FSSpec reg{};
+    reg.vRefNum = kVolumeRefNum;
+    reg.name = Str63::fromBytes(registerName.bytes());
+    FORESIGHTLINK_EXPORTK7V10LIABS(reg, LongWord(checkDate), LongWord(postDate), checkDate != postDate, includePosted,
+                                   Str255(QUICKBOOKSLINK_BROVIKCASHACCT), chain.get());
 }

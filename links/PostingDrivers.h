@@ -27,8 +27,8 @@ bool BROVIKLINK_POSTQBPAYROLL(LongWord checkDate, LongWord postDate, const Str25
 bool BROVIKLINK_POSTQBLIABS(LongInt checkDate, LongInt postDate, const Str255& cashAccount, const Str255& registerName,
                             bool includePosted);
 
-// The Foresight Financials postings; their journal writer is not in this
-// version: the missing net-pay link's message, else the not-available note.
+// The Foresight Financials postings: the missing net-pay link's message, else
+// the journal of the day's paychecks or liability checks (ForesightLink.h).
 void BROVIKLINK_POSTK7PAYROLLV10(LongWord checkDate, LongWord postDate, const Str255& listName, bool perCheck,
                                  bool includePosted);
 void BROVIKLINK_POSTK7LIABILITIESV10(LongInt checkDate, LongInt postDate, const Str255& cashAccount,

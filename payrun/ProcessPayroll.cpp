@@ -16,6 +16,8 @@
 #include "calc/ProcessPayrollUnit.h"
 #include "company/DiskUtils.h"
 #include "company/MultiMainDLogs.h"
+#include "links/DesignateAccounts.h"
+#include "links/ExportSetup.h"
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/QueueUtils.h"
@@ -188,10 +190,10 @@ void Reload() {
 // Accounting-link set-up of the toolbar (linkLimit 7) or of the dialog items (4).
 void AccountingLinkSetup(SmallInt linkLimit) {
     const bool designate = GLOBALVARIABLES_MENULINKTO >= 1 && GLOBALVARIABLES_MENULINKTO <= linkLimit;
-    // Not built yet: DesignateBrovikAccounts and EXPORTUPDATE_SETUPEXPORT —
-    // the account-link dialog of the linked accounting program, or the
-    // export set-up of the other links.
-    utilities::NotAvailable(designate ? "Accounting Link" : "Export Setup");
+    if (designate)
+        DesignateBrovikAccounts();
+    else
+        EXPORTUPDATE_SETUPEXPORT();
 }
 
 // The add-item command, repeated until the add dialog is cancelled, or the

@@ -34,6 +34,11 @@ if [ ${#args[@]} -eq 0 ]; then
     fi
     export PAYROLL_RUN_DATE
     PAYROLL_RUN_DATE=$(date -d "$run_date" +%m/%d/%y)
+elif [ -z "${PAYROLL_RUN_DATE:-}" ] && [ -f "$home/.last-run-date" ]; then
+    # Other scripts (the year end, for example) work with the checks of the
+    # last main job: "type run date" types their date.
+    export PAYROLL_RUN_DATE
+    PAYROLL_RUN_DATE=$(date -d "$(cat "$home/.last-run-date")" +%m/%d/%y)
 fi
 HOME="$home" ./build/payroll "${args[@]}"
 if [ "$main_job" = 1 ]; then

@@ -6,10 +6,12 @@
 
 #include "app/GlobalVariables.h"
 #include "app/MainMenus.h"
+#include "app/NewPrefsDialog.h"
 #include "platform/AppleEvents.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
+#include "platform/Memory.h"
 #include "platform/Navigation.h"
 #include "platform/ScriptedUser.h"
 #include "tests/support/ScratchHome.h"
@@ -187,14 +189,20 @@ TEST_F(AppleEventHandlersTest, QuitSetsTheDoneFlagUnlessTheUserKeepsRunning) {
     EXPECT_TRUE(GLOBALVARIABLES_DONEFLAG);
 }
 
-TEST_F(AppleEventHandlersTest, PreferencesRunTheirCommandUnlessAParameterIsLeftUnread) {
-    user.alertButton(1);
+TEST_F(AppleEventHandlersTest, PreferencesOpenTheDialogUnlessAParameterIsLeftUnread) {
+    GLOBALVARIABLES_THEDEFAULTS = NewHandleClear(sizeof(DefaultBlock));
+    SmallInt page = 0;
+    user.waitDialog(kPrefsDialog)
+        .then([this, &page] { page = user.itemValue(kPrefsPagePopupItem); })
+        .clickItem(kPrefsCancelItem);
     EXPECT_EQ(Send(kAEShowPreferences), noErr);
-    ASSERT_EQ(ShownAlerts().size(), 1u);
-    EXPECT_NE(LastAlertText().find("Preferences"), std::string::npos) << LastAlertText();
+    EXPECT_EQ(page, kPrefsProgramPage);
+    EXPECT_TRUE(ShownAlerts().empty());
 
     EXPECT_EQ(SendWithUnreadParameter(kAEShowPreferences), errAEEventNotHandled);
-    EXPECT_EQ(ShownAlerts().size(), 1u);
+    EXPECT_TRUE(user.finished());
+    DisposeHandle(GLOBALVARIABLES_THEDEFAULTS);
+    GLOBALVARIABLES_THEDEFAULTS = nullptr;
 }
 
 TEST_F(AppleEventHandlersTest, OtherEventsAreNotHandledAndTheScreenChangeHandlerIsNotInstalled) {

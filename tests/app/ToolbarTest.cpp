@@ -39,12 +39,12 @@ protected:
     }
     // Clicks the tab, answers the alert that follows, and hands the events
     // to the toolbar until the click was taken.
-    void chooseTab(SmallInt tab) {
+    void chooseTab(SmallInt tab, SmallInt alertAnswer = 1) {
         SetPortWindowPort(window());
         const Rect r = platform::ControlPartRect(tabs(), tab);
         Point p{SmallInt((r.top + r.bottom) / 2), SmallInt((r.left + r.right) / 2)};
         LocalToGlobal(&p);
-        user.clickAt(p).alertButton(1);
+        user.clickAt(p).alertButton(alertAnswer);
         EventRecord e{};
         for (int i = 0; i < 100; ++i) {
             if (!WaitNextEvent(everyEvent, &e, 0, nullptr)) continue;
@@ -89,7 +89,7 @@ TEST_F(Toolbar, SpansTheScreenWithTheEmployeesTabAndFloats) {
     EXPECT_TRUE(platform::AllWindows().empty());
 }
 
-TEST_F(Toolbar, TheAccountingTabIsNamedAfterTheLinkAndNeverSwitchesTheMainWindow) {
+TEST_F(Toolbar, TheAccountingTabStartsTheLinkedProgramAndNeverSwitchesTheMainWindow) {
     struct Case {
         SmallInt link;
         const char* title;
@@ -102,10 +102,14 @@ TEST_F(Toolbar, TheAccountingTabIsNamedAfterTheLinkAndNeverSwitchesTheMainWindow
         TOOLBARSUPPORT_INITIALIZETOOLBAR();
         EXPECT_EQ(tabTitle(kToolbarAccountingTab), c.title);
 
-        chooseTab(kToolbarAccountingTab);
+        // The linked program is not on this machine: the user is asked to
+        // locate it and declines.
+        chooseTab(kToolbarAccountingTab, 2);
         EXPECT_EQ(GetControlValue(tabs()), kToolbarEmployeesTab);
         EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeEmployees);
-        EXPECT_NE(lastAlertText().find(c.title), std::string::npos) << lastAlertText();
+        ASSERT_NE(user.lastAlert(), nullptr);
+        EXPECT_EQ(user.lastAlert()->alertID, 1001);
+        EXPECT_NE(user.lastAlert()->texts.back().find("Please locate"), std::string::npos);
         EXPECT_TRUE(user.finished());
         TOOLBARSUPPORT_SHUTDOWNTOOLBAR();
     }

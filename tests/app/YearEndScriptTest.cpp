@@ -2,9 +2,11 @@
 // sample company, a later start plays year-end.script, which makes the W-2s
 // from the pay history, queues them, prints their federal copies from the
 // queue window and writes the W-2 electronic filing file into the payroll
-// folder.
+// folder; then the day's paychecks go to the accounting programs as an IIF
+// file and a QIF file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -12,9 +14,11 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "links/ExportedFiles.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Files.h"
 #include "tests/app/ProgramRunFixture.h"
+#include "tests/links/QIFReader.h"
 #include "tests/platform/PdfProbe.h"
 #include "tests/yearend/YearEndFixture.h"
 #include "yearend/EFileW2s.h"
@@ -113,6 +117,72 @@ TEST_F(YearEndScript, QueuesPrintsAndFilesTheW2sOfTheCompanyTheMainJobLeft) {
     EXPECT_EQ(kinds, "RA RE RW RW RT RF ");
     EXPECT_EQ(efw2.substr(5 * 512 + 7, 9), "000000002");
     EXPECT_EQ(platform::PathOfSpec(EFILEW2S_G_LASTFILE), home() + "/" + kPayrollFolder + "/W2REPORT");
+
+    // The day's paychecks for the accounting programs, in the payroll folder;
+    // the run names both files.
+    const std::string iifPath = home() + "/" + kPayrollFolder + "/Zeruvu Varezev Export.iif";
+    const std::string qifPath = home() + "/" + kPayrollFolder + "/Zeruvu Export.QIF";
+    std::vector<std::string> named;
+    for (const FSSpec& f : links::ExportedFiles()) named.push_back(platform::PathOfSpec(f));
+    EXPECT_EQ(named, (std::vector<std::string>{iifPath, qifPath}));
+
+    // IIF: CR LF lines, the three header lines, a CHECK transaction per
+    // paycheck on the chart's accounts, dated MM/DD/YYYY, summing to zero.
+    const std::string iif = bytesOf((std::string(kPayrollFolder) + "/Zeruvu Varezev Export.iif").c_str());
+    ASSERT_FALSE(iif.empty());
+    EXPECT_EQ(iif.substr(iif.size() - 2), "\r\n");
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t at = 0; at < iif.size();) {
+        const std::size_t end = iif.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = iif.substr(at, end - at);
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        std::vector<std::string> fields(1);
+        for (char c : line) {
+            if (c == '\t')
+                fields.emplace_back();
+            else
+                fields.back().push_back(c);
+        }
+        rows.push_back(fields);
+        at = end + 2;
+    }
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0], "!TRNS");
+    EXPECT_EQ(rows[1][0], "!SPL");
+    EXPECT_EQ(rows[2][0], "!ENDTRNS");
+    const std::vector<std::string> chart = {"Checking", "Payroll Expenses", "Payroll Liabilities"};
+    int transactions = 0;
+    long long sum = 0;
+    for (std::size_t i = 3; i < rows.size(); ++i) {
+        const std::vector<std::string>& f = rows[i];
+        if (f[0] == "ENDTRNS") {
+            EXPECT_EQ(sum, 0) << "transaction " << transactions;
+            continue;
+        }
+        ASSERT_GE(f.size(), 6u);
+        if (f[0] == "TRNS") {
+            ++transactions;
+            sum = 0;
+        }
+        EXPECT_EQ(f[2], "12/11/2026");
+        EXPECT_NE(std::find(chart.begin(), chart.end(), f[3]), chart.end()) << f[3];
+        const std::size_t dot = f[5].find('.');
+        ASSERT_EQ(dot + 3, f[5].size()) << f[5];
+        sum += std::stoll(f[5].substr(0, dot) + f[5].substr(dot + 1));
+    }
+    EXPECT_EQ(transactions, 3);
+
+    // QIF: read back by an independent reader; every paycheck's splits add
+    // up to its amount.
+    const auto qif = qifreader::Read(qifPath);
+    if (!qif) GTEST_SKIP() << qifreader::kReaderMissing;
+    ASSERT_EQ(qif->size(), 3u);
+    for (const qifreader::ReadBack& r : *qif) {
+        EXPECT_EQ(r.date, "12/11/2026");
+        EXPECT_GT(r.splits, 0) << r.payee;
+        EXPECT_EQ(r.splitSum, r.total) << r.payee;
+    }
 }
 
 }  // namespace

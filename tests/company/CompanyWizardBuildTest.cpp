@@ -21,6 +21,7 @@
 #include "items/BitChecker.h"
 #include "items/V11VEAssistant.h"
 #include "ledgers/LiabilityRegs.h"
+#include "links/QuickBooksLink.h"
 #include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
@@ -601,6 +602,21 @@ TEST_F(CompanyWizardBuild, TheNewCompanyOpensWithTheProgramsLoader) {
     EXPECT_EQ(master.name.utf8(), "John Smith");
     EXPECT_EQ(Packed(master.payRate), 20.0);
     DISKUTILS_NEWCLOSEFILE();
+}
+
+// The chart of accounts chosen on the link pane becomes the new company's
+// "Link Chart List"; the chart file itself is the user's and stays.
+TEST_F(CompanyWizardBuild, TheLinkPanesChartBecomesTheCompanysChartList) {
+    writeFile("Chart of Accounts.iif", "!ACCNT\tNAME\r\n!CLASS\r\n!X\r\nACCNT\tChecking\tBANK\r\nACCNT\tPayroll\tEXP\r\n");
+    ASSERT_EQ(FSMakeFSSpec(0, platform::DirIDOfPath(home()), Str255("Chart of Accounts.iif"), &COMPANYWIZARD_G_QBLINKSPEC),
+              noErr);
+    ASSERT_TRUE(COMPANYWIZARD_CWBUILDCOMPANY());
+    EXPECT_TRUE(alerts().empty());
+    std::vector<std::string> accounts;
+    ASSERT_TRUE(links::ReadChartList(accounts));
+    EXPECT_EQ(accounts, (std::vector<std::string>{"Checking", "Payroll"}));
+    EXPECT_TRUE(exists("Chart of Accounts.iif"));
+    COMPANYWIZARD_G_QBLINKSPEC = FSSpec{};
 }
 
 }  // namespace

@@ -258,4 +258,41 @@ TEST_F(ChartFiles, TheLinkSubPagesKeepTheKindAndTheAccountChoices) {
     wizardpane::CloseWizardWindow();
 }
 
+// The sub-wizard's chart is read with the reader of its link kind; the
+// chart is valid only when an account came, and a cancelled choice keeps the
+// chart read before.
+TEST_F(ChartFiles, TheSubWizardReadsTheChartOfItsLinkKind) {
+    chart("qb.iif", "!HDR\r\nHDR\r\n!ACCNT\r\nACCNT\tChecking\tBANK\r\nACCNT\tWages\tEXP\r\n");
+    chart("quicken.qif", "!Type:Cat\r\nNWages\r\nNTaxes\r\n");
+    chart("zarb.txt", "1000\tChecking\r\n5000\tWages\r\n");
+    struct Case {
+        SmallInt kind;
+        const char* file;  // nullptr: the choice is cancelled
+        std::vector<std::string> accounts;
+    };
+    const Case cases[] = {
+        {4, "qb.iif", {"Checking", "Wages"}},
+        {6, "quicken.qif", {"Wages", "Taxes"}},
+        {7, "zarb.txt", {"1000 Checking", "5000 Wages"}},
+        {7, nullptr, {"1000 Checking", "5000 Wages"}},
+        {1, "qb.iif", {}},  // no link: no reader
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        COMPANYWIZARD_ACCTLINK = c.kind;
+        user.clear();
+        if (c.file) {
+            user.answerOpen(chartPath(c.file));
+        } else {
+            user.cancelOpen();
+        }
+        COMPANYWIZARD_CWREADINCOA();
+        std::vector<std::string> accounts;
+        for (COAHndl h = COMPANYWIZARD_FIRSTCOA; h; h = (**h).next) accounts.push_back(Str255((**h).name).utf8());
+        EXPECT_EQ(accounts, c.accounts);
+        EXPECT_EQ(COMPANYWIZARD_LINKCHARTVALID, !c.accounts.empty());
+        EXPECT_TRUE(user.finished());
+    }
+}
+
 }  // namespace

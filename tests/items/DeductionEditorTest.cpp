@@ -393,30 +393,43 @@ TEST_F(DeductionEditorTest, InvalidTaxTablesKeepTheTaxLink) {
 }
 
 // A new item with an accounting link but no chart of accounts offers the
-// import; declining it (or an import that cannot run) leaves a reminder.
+// import; declining it (or a QuickBooks import that does not come) leaves a
+// reminder. An import that comes keeps the chart for the links.
 TEST_F(DeductionEditorTest, NewItemOffersTheChartOfAccounts) {
+    const std::string chart = home() + "/qb-chart.iif";
+    writeFile("qb-chart.iif",
+              "!HDR\tPROD\r\nHDR\tAccounts\r\n!ACCNT\tNAME\tACCNTTYPE\r\nACCNT\tPayroll Expenses\tEXP\r\n");
     struct Case {
         SmallInt link;
         DialogItemIndex answer;  // 1 import, 2 not now
+        bool chooseChart;        // the chart file is chosen (else the file dialog is cancelled)
         const char* note;        // nullptr: none
     };
     const Case cases[] = {
-        {3, 2,
+        {3, 2, false,
          "If you plan on linking this program with QuickBooks, remember to add a link later in the "
          "\"Send/Post Payroll\" screen (QuickBooks\u00AE menu)."},
-        {3, 1,
+        {3, 1, false,
          "If you plan on linking this program with QuickBooks, remember to add a link later in the "
          "\"Send/Post Payroll\" screen (QuickBooks\u00AE menu)."},
-        {2, 1, nullptr},
-        {1, 2,
+        {2, 1, false, nullptr},
+        {1, 2, false,
          "If you plan on linking this program with Brovik, remember to add a link later in the "
          "\"Send/Post Payroll\" screen (Brovik\u00AE menu)."},
+        {3, 1, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link * 10 + c.answer);
         GLOBALVARIABLES_MENULINKTO = c.link;
         const std::size_t before = platform::ShownAlerts().size();
         ScriptedUser& user = ScriptedUser::Get().alertButton(c.answer);
+        if (c.answer == 1) {
+            if (c.chooseChart) {
+                user.answerOpen(chart);
+            } else {
+                user.cancelOpen();
+            }
+        }
         if (c.note) user.alertButton(1);
         user.waitDialog(kDeductionDialog).clickItem(2);
         SmallInt index = -1;
@@ -428,6 +441,7 @@ TEST_F(DeductionEditorTest, NewItemOffersTheChartOfAccounts) {
         if (c.note) {
             EXPECT_EQ(alerts.back().texts.front(), Packed(c.note));
         }
+        EXPECT_EQ(exists("Employee Files/Link Chart List"), c.chooseChart);
     }
 }
 

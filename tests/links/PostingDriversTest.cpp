@@ -114,7 +114,7 @@ TEST_F(PostingDrivers, LinkedTargetsReachTheirWriters) {
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_NE(alerts[0].texts.back().find("no records were exported"), std::string::npos) << alerts[0].texts.back();
 
-    // The Zarb journal is not in this version: the note says so and nothing is posted.
+    // Zarb: the journal writer runs; a day without checks posts nothing and says so.
     for (SmallInt target : {6, 7}) {
         GLOBALVARIABLES_MENULINKTO = target;
         saveNetPayLink(target, "1-2000 Cash");
@@ -122,7 +122,8 @@ TEST_F(PostingDrivers, LinkedTargetsReachTheirWriters) {
         alerts = alertsOf([&] { result = BROVIKLINK_POSTQBPAYROLL(QuietDay(), QuietDay(), Str255("Master List")); });
         EXPECT_FALSE(result) << target;
         ASSERT_EQ(alerts.size(), 1u) << target;
-        EXPECT_EQ(alerts[0].kind, kAlertNoteAlert) << target;
+        EXPECT_EQ(alerts[0].kind, kAlertCautionAlert) << target;
+        EXPECT_NE(alerts[0].texts.back().find("No records were exported"), std::string::npos) << alerts[0].texts.back();
     }
 }
 

@@ -16,8 +16,8 @@
 #include "links/IIFExport.h"
 #include "links/QIFExport.h"
 #include "platform/Dialogs.h"
+#include "tests/links/QIFReader.h"
 #include "tests/payrun/SampleCompanyFixture.h"
-#include "tests/platform/PdfProbe.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -128,23 +128,7 @@ TEST(QIFSplits, LiabilityChecksPayEachItemOff) {
     }
 }
 
-// One transaction as the QIF reader sees it.
-struct ReadBack {
-    std::string header, date, number, total, payee;
-    int splits = 0;
-    std::string splitSum;
-};
-
-// The Perl program that reads a QIF file with CR LF line ends and prints one
-// line per transaction: header|date|number|total|payee|split count|split sum.
-constexpr const char* kReader = R"(use strict; use Finance::QIF;
-my $q = Finance::QIF->new(file => $ARGV[0], record_separator => "\r\n");
-while (my $r = $q->next) {
-  my ($n, $sum) = (0, 0);
-  for my $s (@{$r->{splits} || []}) { $n++; $sum += $s->{amount}; }
-  printf "%s|%s|%s|%s|%s|%d|%.2f\n", $r->{header}, $r->{date} // '', $r->{number} // '',
-    $r->{transaction} // '', $r->{payee} // '', $n, $sum;
-})";
+using qifreader::ReadBack;
 
 // German number punctuation, for when the system has no German locale.
 struct GermanPunct : std::numpunct<char> {
@@ -190,30 +174,12 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    // The transactions of a QIF file by the Perl reader; skips the test when
-    // Perl or its QIF module is not installed.
+    // The transactions of a QIF file by the Perl reader (none, and the test
+    // is skipped, when Perl or its QIF module is not installed).
     std::vector<ReadBack> readBack(const std::string& path) {
-        int exitCode = 0;
-        const auto out = pdfprobe::Run({"perl", "-e", kReader, path}, &exitCode);
-        if (!out || exitCode == 2) {
-            readerMissing = true;
-            return {};
-        }
-        EXPECT_EQ(exitCode, 0) << *out;
-        std::vector<ReadBack> all;
-        std::istringstream lines(*out);
-        for (std::string line; std::getline(lines, line);) {
-            std::vector<std::string> f(1);
-            for (char c : line) {
-                if (c == '|')
-                    f.emplace_back();
-                else
-                    f.back() += c;
-            }
-            if (f.size() != 7) continue;
-            all.push_back({f[0], f[1], f[2], f[3], f[4], std::stoi(f[5]), f[6]});
-        }
-        return all;
+        const auto all = qifreader::Read(path);
+        if (!all) readerMissing = true;
+        return all.value_or(std::vector<ReadBack>{});
     }
     // Every transaction has splits that add up to its total, and plain amounts.
     static void expectBalanced(const std::vector<ReadBack>& all) {
@@ -266,7 +232,7 @@ TEST_F(QIFExport, ThePayRunReadsBackBalanced) {
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     const std::vector<ReadBack> all = readBack(path);
-    if (readerMissing) GTEST_SKIP() << "perl with Finance::QIF (libfinance-qif-perl) is not installed";
+    if (readerMissing) GTEST_SKIP() << qifreader::kReaderMissing;
     ASSERT_EQ(all.size(), 3u);
     expectBalanced(all);
     // One transaction per posted check, in the order of the employee list.
@@ -346,7 +312,7 @@ TEST_F(QIFExport, ALiabilityCheckIsExportedOnce) {
     EXPECT_NE(lastAlertText().find("Liability records have been exported"), std::string::npos) << lastAlertText();
     const std::string path = payrollFile(links::qif::kLiabilityFile);
     const std::vector<ReadBack> all = readBack(path);
-    if (readerMissing) GTEST_SKIP() << "perl with Finance::QIF (libfinance-qif-perl) is not installed";
+    if (readerMissing) GTEST_SKIP() << qifreader::kReaderMissing;
     ASSERT_EQ(all.size(), 1u);
     expectBalanced(all);
     EXPECT_EQ(all[0].total, "-465.00");

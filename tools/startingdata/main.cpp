@@ -375,6 +375,39 @@ void AddEmployee(const SampleEmployee& e, LongWord hireDate) {
     DISKUTILS_NEWCLOSEFILE();
 }
 
+// A text file of the payroll folder, as another program exported it.
+void WriteSampleFile(const char* name, const std::string& text, OSType creator) {
+    FSSpec spec{};
+    FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, GLOBALVARIABLES_ORIGINALVREFNUM, Str255(name), &spec);
+    Check(FSpCreate(&spec, creator, FourCC("TEXT"), 0) == noErr, std::string("cannot make ") + name);
+    SmallInt ref = 0;
+    Check(FSpOpenDF(&spec, fsRdWrPerm, &ref) == noErr, std::string("cannot open ") + name);
+    LongInt count = LongInt(text.size());
+    const OSErr err = FSWrite(ref, &count, text.data());
+    FSClose(ref);
+    Check(err == noErr && count == LongInt(text.size()), std::string("cannot write ") + name);
+}
+
+// The accounts the sample company's paychecks are posted to, as the two
+// kinds of accounting program export them: a chart of accounts
+// (tab-separated lines) and a category list.
+void WriteSampleCharts() {
+    WriteSampleFile("Sample Chart of Accounts.iif",
+                    "!HDR\tPROD\tVER\tREL\tIIFVER\tDATE\tTIME\r\n"
+                    "HDR\tAccounting\tVersion 1\tRelease 1\t1\t12/01/26\t0\r\n"
+                    "!ACCNT\tNAME\tACCNTTYPE\tDESC\r\n"
+                    "ACCNT\tChecking\tBANK\tOperating account\r\n"
+                    "ACCNT\tPayroll Expenses\tEXP\tWages and salaries\r\n"
+                    "ACCNT\tPayroll Tax Expense\tEXP\tEmployer taxes\r\n"
+                    "ACCNT\tPayroll Liabilities\tOCLIAB\tTaxes and deductions withheld\r\n",
+                    FourCC("ttxt"));
+    WriteSampleFile("Sample Categories.qif",
+                    "!Type:Cat\r\n"
+                    "NPayroll Expenses\r\nDWages and salaries\r\nE\r\n^\r\n"
+                    "NPayroll Liabilities\r\nDTaxes and deductions withheld\r\nE\r\n^\r\n",
+                    FourCC("ttxt"));
+}
+
 void AddSampleCompany() {
     Check(v10CreateNewCompany(Str255(kSampleCompany), true), "the sample company cannot be made");
     // The folders the company's opening makes: plug-ins, shared reports, help.
@@ -435,6 +468,7 @@ int main(int argc, char** argv) {
     if (!checkForms.empty()) InstallCheckForms(checkForms);
     if (!govForms.empty()) InstallGovernmentForms(govForms);
     AddSampleCompany();
+    WriteSampleCharts();
     WriteDefaults(true);
 
     // Every file written, the folder is packed under its archive name.

@@ -1,0 +1,324 @@
+// The preferences dialog and its Program page: the accounting link chosen
+// there installs its menu and names the toolbar's tab, and OK writes it so
+// that the next start has it; Cancel stores nothing, but a page that was
+// left was stored; the restricted user is refused; each check box keeps its
+// bit.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "app/MainLoops.h"
+#include "app/MainMenus.h"
+#include "app/NewPrefsDialog.h"
+#include "app/NewPrefsPasswords.h"
+#include "app/NewPrefsStorage.h"
+#include "app/ToolbarSupport.h"
+#include "platform/Controls.h"
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
+#include "platform/Menus.h"
+#include "platform/Platform.h"
+#include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
+#include "reports/framework/ReportGlobals.h"
+#include "tests/app/PayDefaultsResources.h"
+#include "tests/support/ScratchHome.h"
+#include "tests/support/Screens.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ScriptedUser;
+
+const std::string kDefaultsDir = "Documents/Zeruvu Varezev/Defaults ƒ";
+const std::string kDefaultsFile = kDefaultsDir + "/Pay Defaults";
+const std::string kDefaultsCompanion = kDefaultsDir + "/._Pay Defaults";
+constexpr SmallInt kInternetMenu = 16000;
+constexpr SmallInt kPurchasesMenu = 16001;
+constexpr SmallInt kHelpMenu = 167;
+
+class PrefsDialog : public ScratchHome {
+protected:
+    ScriptedUser& user = ScriptedUser::Get();
+
+    void SetUp() override {
+        ScratchHome::SetUp();
+        unsetenv(newprefs::kDefaultPasswordVariable);
+        fs::create_directories(home() + "/" + kDefaultsDir);
+        // The forms program's folder, so that start-up does not ask for it.
+        fs::create_directories(home() + "/Library/Application Support/Zavurozar/Forms");
+        startProcess();
+    }
+    // A start of the program up to its menus and toolbar: the defaults, the
+    // supplemental preferences, the link settings, the menu bar with the
+    // link menu before the Internet, purchases and Help menus, the toolbar.
+    void startProcess() {
+        platform::SetClockForTesting(platform::MacSeconds(2026, 3, 5, 9, 30, 0));
+        newprefs::SetFastPasswordHashingForTesting(true);
+        ASSERT_TRUE(LocatePayrollFolders());
+        ASSERT_TRUE(LoadProgramDefaults());
+        ASSERT_TRUE(MAINLOOPS_LOADSUPPLPREFS());
+        NewPrefsIO(true, false);
+        MAINMENUS_NEWMSETUP();
+        auto append = [](SmallInt id) {
+            MenuRef menu = GetMenu(id);
+            if (menu) InsertMenu(menu, 0);
+            return menu;
+        };
+        GLOBALVARIABLES_BROVIKMENU =
+            GLOBALVARIABLES_MENULINKTO > 0 ? append(SmallInt(15009 + GLOBALVARIABLES_MENULINKTO)) : nullptr;
+        GLOBALVARIABLES_INTERNETMENU = append(kInternetMenu);
+        GLOBALVARIABLES_PURCHASESMENU = append(kPurchasesMenu);
+        GLOBALVARIABLES_G_HELPMENU = append(kHelpMenu);
+        TOOLBARSUPPORT_INITIALIZETOOLBAR();
+    }
+    void restart() {
+        TOOLBARSUPPORT_SHUTDOWNTOOLBAR();
+        platform::ResetForTesting();
+        GLOBALVARIABLES_RESETALL();
+        ASSERT_GT(platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE), 0);
+        startProcess();
+    }
+    // Runs the dialog on the Program page with the steps given so far; a
+    // script failure fails the test with what the screen shows.
+    void runDialog() {
+        try {
+            NEWPREFS_HANDLENEWPREFS(kPrefsProgramPage);
+        } catch (const platform::ScriptFailure& failure) {
+            FAIL() << failure.what() << "\n" << user.describeScreen();
+        }
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(NEWPREFS_V14PREFSDIALOG, nullptr);
+        EXPECT_EQ(NEWPREFS_XTRATCHNDL, nullptr);
+    }
+
+    static std::vector<SmallInt> menuBarIDs() {
+        std::vector<SmallInt> ids;
+        for (MenuRef menu : platform::MenuBarMenus()) ids.push_back(GetMenuID(menu));
+        return ids;
+    }
+    // The last menus of the bar, from the link menu on.
+    static std::vector<SmallInt> menuTail(std::size_t n) {
+        const std::vector<SmallInt> ids = menuBarIDs();
+        return ids.size() < n ? ids : std::vector<SmallInt>(ids.end() - long(n), ids.end());
+    }
+    static std::string accountingTabTitle() {
+        ControlHandle tabs = nullptr;
+        GetDialogItemAsControl(GLOBALVARIABLES_G_TOOLBARWINDOW, kToolbarTabsItem, &tabs);
+        Str255 title;
+        GetTabTitle(tabs, kToolbarAccountingTab, title);
+        return title.utf8();
+    }
+    static bool itemEnabled(DialogItemIndex item) {
+        DialogPtr dialog = NEWPREFS_V14PREFSDIALOG;
+        ControlHandle control = nullptr;
+        GetDialogItemAsControl(dialog, item, &control);
+        return !(platform::DialogItemKind(dialog, item) & itemDisable) && control && IsControlActive(control);
+    }
+    static LongInt storedMenuLink() {
+        const std::vector<uint8_t> b = paydefaults_test::StoredResource(FourCC("Xpfs"), 135);
+        if (b.size() != 4) return -1;
+        return LongInt(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]);
+    }
+};
+
+TEST_F(PrefsDialog, TheChosenLinkInstallsItsMenuNamesTheTabAndIsThereAfterARestart) {
+    // Each case starts where the one before it left the program.
+    struct Case {
+        SmallInt before;            // GLOBALVARIABLES_MENULINKTO at the start
+        const char* tabBefore;      // the toolbar's accounting tab at the start
+        SmallInt choice;            // item of the link pop-up
+        SmallInt link;              // GLOBALVARIABLES_MENULINKTO after OK
+        std::vector<SmallInt> tail; // the last menus of the bar
+        const char* tab;            // the toolbar's accounting tab after OK
+        const char* tabRestarted;   // and after the next start
+        bool handOff;               // item 11 enabled
+        const char* screen;
+    } cases[] = {
+        {3, "QuickBooks", kLinkPopupQuicken, 5, {15014, kInternetMenu, kPurchasesMenu, kHelpMenu}, "Quicken", "Quicken",
+         false, "quicken"},
+        {5, "Quicken", kLinkPopupNone, 0, {kInternetMenu, kPurchasesMenu, kHelpMenu}, "", "Accounting", false, "none"},
+        {0, "Accounting", kLinkPopupQuickBooks, 3, {15012, kInternetMenu, kPurchasesMenu, kHelpMenu}, "QuickBooks",
+         "QuickBooks", true, "quickbooks"},
+    };
+    const std::string screens = testsupport::ScreensFolder("prefs-dialog");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        ASSERT_EQ(GLOBALVARIABLES_MENULINKTO, c.before);
+        ASSERT_EQ(accountingTabTitle(), c.tabBefore);
+
+        bool handOffBefore = false, handOffAfter = !c.handOff;
+        user.waitDialog(kPrefsDialog)
+            .expectItemValue(kPrefsPagePopupItem, kPrefsProgramPage)
+            .then([&] { handOffBefore = itemEnabled(kProgHandOffItem); })
+            .screenshot(screens + "/program-page-from-" + std::to_string(c.before) + ".png")
+            .popup(kProgLinkPopupItem, c.choice)
+            .then([&] { handOffAfter = itemEnabled(kProgHandOffItem); })
+            .screenshot(screens + "/program-page-" + c.screen + ".png")
+            .clickItem(kPrefsOKItem);
+        runDialog();
+        EXPECT_EQ(handOffBefore, c.before == 3);
+        EXPECT_EQ(handOffAfter, c.handOff);
+
+        EXPECT_EQ(GLOBALVARIABLES_MENULINKTO, c.link);
+        EXPECT_EQ(menuTail(c.tail.size()), c.tail);
+        for (SmallInt link = 1; link <= 8; ++link)
+            EXPECT_EQ(GetMenuHandle(SmallInt(15009 + link)) != nullptr, link == c.link) << "link menu " << link;
+        EXPECT_EQ(GLOBALVARIABLES_BROVIKMENU, c.link > 0 ? GetMenuHandle(SmallInt(15009 + c.link)) : nullptr);
+        EXPECT_EQ(accountingTabTitle(), c.tab);
+        EXPECT_EQ(storedMenuLink(), c.link);
+
+        restart();
+        EXPECT_EQ(GLOBALVARIABLES_MENULINKTO, c.link);
+        EXPECT_EQ(accountingTabTitle(), c.tabRestarted);
+        if (HasFailure()) break;
+    }
+}
+
+// A link the pop-up cannot show (here Brovik) shows as "None" and stays
+// when the pop-up is left alone.
+TEST_F(PrefsDialog, ALinkThePopupCannotShowStaysUnlessAnotherIsChosen) {
+    newprefs::SetMenuLink(1);
+    user.waitDialog(kPrefsDialog).expectItemValue(kProgLinkPopupItem, kLinkPopupNone).clickItem(kPrefsOKItem);
+    runDialog();
+    EXPECT_EQ(GLOBALVARIABLES_MENULINKTO, 1);
+    EXPECT_NE(GetMenuHandle(15010), nullptr);
+    EXPECT_EQ(storedMenuLink(), 1);
+
+    user.waitDialog(kPrefsDialog).popup(kProgLinkPopupItem, kLinkPopupQuicken).clickItem(kPrefsOKItem);
+    runDialog();
+    EXPECT_EQ(GLOBALVARIABLES_MENULINKTO, 5);
+    EXPECT_EQ(GetMenuHandle(15010), nullptr);
+}
+
+TEST_F(PrefsDialog, CancelStoresNothingButAPageThatWasLeftWasStored) {
+    const LongInt flags = TheDefaults().prefFlags;
+    const std::string stored = readFile(kDefaultsFile) + readFile(kDefaultsCompanion);
+
+    // Changes on the page, then Cancel: nothing of them stays.
+    user.waitDialog(kPrefsDialog)
+        .type("EUR")
+        .popup(kProgLinkPopupItem, kLinkPopupQuicken)
+        .clickItem(kProgBackupItem)
+        .clickItem(kPrefsCancelItem);
+    runDialog();
+    EXPECT_EQ(GLOBALVARIABLES_MENULINKTO, 3);
+    EXPECT_EQ(menuTail(4), (std::vector<SmallInt>{15012, kInternetMenu, kPurchasesMenu, kHelpMenu}));
+    EXPECT_EQ(accountingTabTitle(), "QuickBooks");
+    EXPECT_EQ(TheDefaults().prefFlags, flags);
+    EXPECT_EQ(TheAccDefs().currencySign.utf8(), "$");
+    EXPECT_EQ(readFile(kDefaultsFile) + readFile(kDefaultsCompanion), stored);
+
+    // The page is stored when another page is shown (that page is not in
+    // this version and says so): the link and the currency sign change at
+    // once; the working copy of the defaults goes with Cancel and nothing is
+    // written.
+    std::string note;
+    user.waitDialog(kPrefsDialog)
+        .type("EURO")
+        .popup(kProgLinkPopupItem, kLinkPopupQuicken)
+        .clickItem(kProgBackupItem)
+        .popup(kPrefsPagePopupItem, kPrefsSecurityPage)
+        .then([&] { note = user.itemText(5); })
+        .screenshot(testsupport::ScreensFolder("prefs-dialog") + "/page-not-available.png")
+        .clickItem(kPrefsCancelItem);
+    runDialog();
+    EXPECT_EQ(note, "The \"Security\" page is not available in this version of the program.");
+    EXPECT_EQ(GLOBALVARIABLES_MENULINKTO, 5);
+    EXPECT_EQ(menuTail(4), (std::vector<SmallInt>{15014, kInternetMenu, kPurchasesMenu, kHelpMenu}));
+    EXPECT_EQ(TheAccDefs().currencySign.utf8(), "EUR");
+    EXPECT_EQ(TheDefaults().prefFlags, flags);
+    EXPECT_EQ(readFile(kDefaultsFile) + readFile(kDefaultsCompanion), stored);
+    EXPECT_NE(storedMenuLink(), 5);
+}
+
+TEST_F(PrefsDialog, TheRestrictedUserIsRefused) {
+    GLOBALVARIABLES_THESECURITY.signedIn = true;
+    user.alertButton(1);
+    runDialog();
+    const platform::ShownAlert* alert = user.lastAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->alertID, 1045);
+    ASSERT_FALSE(alert->texts.empty());
+    EXPECT_EQ(alert->texts.front(), kPrefsNoAccessText);
+    EXPECT_EQ(platform::ShownAlerts().size(), 1u);
+}
+
+TEST_F(PrefsDialog, EachCheckBoxShowsAndStoresItsBit) {
+    enum Word { First, Second, TextApp };
+    struct Case {
+        DialogItemIndex item;
+        Word word;
+        SmallInt bit;
+        bool inverted;  // the box is on when the bit is clear
+    } cases[] = {
+        {kProgHandOffItem, Second, pf2FixedQuickBooksFile, true},
+        {kProgBackupItem, First, pfBackupAtQuit, false},
+        {kProgSubsetItem, First, pfEmployeeSubset, false},
+        {kProgStandardListsItem, First, pfNoActiveInactiveLists, true},
+        {kProgNoPaymentsItem, First, pfNoPaymentInquiry, false},
+        {kProgNoQuickHelpItem, First, pfNoQuickhelp, false},
+        {kProgOpenTextItem, TextApp, 0, false},
+        {kProgNoUpdateItem, Second, pf2NoUpdateCheck, false},
+    };
+    auto word = [](Word w) {
+        switch (w) {
+        case First: return TheDefaults().prefFlags;
+        case Second: return TheDefaults().prefFlags2;
+        default: return GLOBALVARIABLES_G_EXTERNALTEXTAPP.options;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        for (bool bitBefore : {false, true}) {
+            SCOPED_TRACE(bitBefore);
+            const LongInt mask = LongInt(1) << c.bit;
+            switch (c.word) {
+            case First: TheDefaults().prefFlags = bitBefore ? (word(First) | mask) : (word(First) & ~mask); break;
+            case Second: TheDefaults().prefFlags2 = bitBefore ? (word(Second) | mask) : (word(Second) & ~mask); break;
+            case TextApp:
+                GLOBALVARIABLES_G_EXTERNALTEXTAPP.options = bitBefore ? (word(TextApp) | mask) : (word(TextApp) & ~mask);
+                break;
+            }
+            const LongInt others[3] = {word(First), word(Second), word(TextApp)};
+            user.waitDialog(kPrefsDialog)
+                .expectItemValue(c.item, SmallInt(bitBefore != c.inverted))
+                .clickItem(c.item)
+                .expectItemValue(c.item, SmallInt(bitBefore == c.inverted))
+                .clickItem(kPrefsOKItem);
+            runDialog();
+            EXPECT_EQ((word(c.word) & mask) != 0, !bitBefore);
+            for (Word w : {First, Second, TextApp})
+                EXPECT_EQ(word(w), w == c.word ? (others[w] ^ mask) : others[w]) << "word " << w;
+        }
+    }
+    // What OK wrote is what the next start reads.
+    const LongInt flags = TheDefaults().prefFlags, flags2 = TheDefaults().prefFlags2;
+    restart();
+    EXPECT_EQ(TheDefaults().prefFlags, flags);
+    EXPECT_EQ(TheDefaults().prefFlags2, flags2);
+}
+
+TEST_F(PrefsDialog, TheTextProgramAndTheCurrencyTextsAreStored) {
+    user.waitDialog(kPrefsDialog)
+        .expectItemText(kProgCurrencySignItem, "$")
+        .type("EURO")
+        .popup(kProgTextAppPopupItem, 3)
+        .clickItem(kPrefsOKItem);
+    runDialog();
+    EXPECT_EQ(TheAccDefs().currencySign.utf8(), "EUR");
+    EXPECT_EQ(GLOBALVARIABLES_G_EXTERNALTEXTAPP.choice, 2);
+    EXPECT_EQ(GLOBALVARIABLES_G_GLOBALTEXTFILELINK, FourCC("XCEL"));
+
+    restart();
+    EXPECT_EQ(TheAccDefs().currencySign.utf8(), "EUR");
+    EXPECT_EQ(GLOBALVARIABLES_G_EXTERNALTEXTAPP.choice, 2);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The QIF and Big Business export of the older set-up: the sample company's
+// pay run through downloaded links, read back by an independent QIF reader
+// (the Finance::QIF module of Perl) and by a small reader of the Big
+// Business lines; every paycheck's splits add up to its amount.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/NewPrefsStorage.h"
+#include "links/ExportUpdateUtils.h"
+#include "links/OlderQIFExport.h"
+#include "platform/Memory.h"
+#include "tests/links/QIFReader.h"
+#include "tests/links/ZarbJournalFixture.h"
+
+namespace {
+
+using qifreader::ReadBack;
+
+void Download(Byte kind, SmallInt index, const char* first, const char* second) {
+    auto h = reinterpret_cast<AltQIFInMemHndl>(NewHandleClear(sizeof(AltQIFInMemRec)));
+    (**h).AccountName = PStr<32>(first);
+    (**h).CategoryName = PStr<32>(second);
+    (**h).VariableKind = kind;
+    (**h).VariableIndex = index;
+    (**h).next = nullptr;
+    AltQIFInMemHndl* p = &EXPORTUPDATEUTILS_FIRSTLINKMATCH;
+    while (*p) p = &(***p).next;
+    *p = h;
+}
+
+class OlderQIFExport : public journaltest::PostedPayRun {
+protected:
+    void SetUp() override {
+        PostedPayRun::SetUp();
+        if (HasFatalFailure()) return;
+        EXPORTUPDATEUTILS_KILLLINKS();
+        savedLinkTo = NEWPREFS_LINKTO;
+        NEWPREFS_LINKTO = 2;
+        EXPORTUPDATEUTILS_OVERRIDEDATE = false;
+        list.vRefNum = kVolumeRefNum;
+        list.parID = GLOBALVARIABLES_ALTVREFS[1];
+        list.name = Str63(kMasterListName);
+        path = payrollFile("December Export.QIF");
+    }
+    void TearDown() override {
+        EXPORTUPDATEUTILS_KILLLINKS();
+        NEWPREFS_LINKTO = savedLinkTo;
+        PostedPayRun::TearDown();
+    }
+    bool exportIt(bool alertAfter = false) {
+        user.answerSave(path);
+        if (alertAfter) user.alertButton(1);
+        return EXPORTUPDATEUTILS_EXPORTIT(list, GLOBALVARIABLES_TODAYSDATE, true, false, false);
+    }
+    std::vector<ReadBack> readBack() {
+        const auto all = qifreader::Read(path);
+        if (!all) readerMissing = true;
+        return all.value_or(std::vector<ReadBack>{});
+    }
+    // The day's checks read back balanced, one per posted check, with their net.
+    void expectBalanced(const std::vector<ReadBack>& all) {
+        const auto checks = daysChecks();
+        ASSERT_EQ(all.size(), checks.size());
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            SCOPED_TRACE(checks[i].first);
+            EXPECT_EQ(all[i].date, "12/11/2026");
+            EXPECT_GT(all[i].splits, 0);
+            EXPECT_EQ(all[i].splitSum, all[i].total);
+            EXPECT_EQ(journaltest::Cents(all[i].total), -expectedSides(checks[i].second)["1000"].second);
+        }
+    }
+
+    FSSpec list{};
+    std::string path;
+    SmallInt savedLinkTo = 0;
+    bool readerMissing = false;
+};
+
+TEST_F(OlderQIFExport, LinesWithoutLinksGoOutUnderTheirTitles) {
+    ASSERT_TRUE(exportIt());
+    EXPECT_EQ(journaltest::Bytes(path).rfind("!Type:Bank\r\n", 0), 0u);
+    const auto all = readBack();
+    if (readerMissing) GTEST_SKIP() << qifreader::kReaderMissing;
+    expectBalanced(all);
+    for (const ReadBack& r : all) EXPECT_NE(r.accounts.find("Regular pay"), std::string::npos) << r.accounts;
+}
+
+TEST_F(OlderQIFExport, GrossAndNetLinksAndTwoNameLinksStillBalance) {
+    Download(99, -2, "Payroll Wages", "<NA>");
+    Download(99, -3, "[Checking]", "<NA>");
+    for (SmallInt i = 0; i < 20; ++i) Download(ytdDeduction, i, "[Withholding]", "Payroll Taxes");
+    ASSERT_TRUE(exportIt());
+    const auto all = readBack();
+    if (readerMissing) GTEST_SKIP() << qifreader::kReaderMissing;
+    expectBalanced(all);
+    for (const ReadBack& r : all) {
+        // The gross on its account, the deductions on the first name of their link; the bank gives no split.
+        EXPECT_EQ(r.accounts.rfind("Payroll Wages", 0), 0u) << r.accounts;
+        EXPECT_EQ(r.accounts.find("Checking"), std::string::npos) << r.accounts;
+        EXPECT_EQ(r.accounts.find("Payroll Taxes"), std::string::npos) << r.accounts;
+        std::istringstream names(r.accounts);
+        for (std::string name; std::getline(names, name, ';');)
+            EXPECT_TRUE(name == "Payroll Wages" || name == "[Withholding]") << r.accounts;
+    }
+}
+
+TEST_F(OlderQIFExport, APaycheckThatDoesNotBalanceLeavesNoFile) {
+    // Regular pay linked to nothing on either side: its amount finds no split.
+    Download(ytdGeneral, ytdCodeRegular, "<NA>", "<NA>");
+    EXPECT_FALSE(exportIt(true));
+    EXPECT_NE(lastAlertText().find("does not balance"), std::string::npos) << lastAlertText();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    // Cancelled: nothing either.
+    user.clear();
+    user.cancelSave();
+    EXPECT_FALSE(EXPORTUPDATEUTILS_EXPORTIT(list, GLOBALVARIABLES_TODAYSDATE, true, false, false));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(OlderQIFExport, BigBusinessWritesOneLinePerPaycheck) {
+    NEWPREFS_LINKTO = 10;
+    path = payrollFile("December Export.BB");
+    ASSERT_TRUE(exportIt());
+    const std::string text = journaltest::Bytes(path);
+    ASSERT_EQ(text.rfind("!Type:Bank\r\n", 0), 0u);
+    std::vector<std::vector<std::string>> lines;
+    std::size_t at = 12;
+    while (at < text.size()) {
+        const std::size_t end = text.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        std::vector<std::string> f(1);
+        for (std::size_t i = at; i < end; ++i) {
+            if (text[i] == '\t')
+                f.emplace_back();
+            else
+                f.back() += text[i];
+        }
+        lines.push_back(f);
+        at = end + 2;
+    }
+    const auto checks = daysChecks();
+    ASSERT_EQ(lines.size(), checks.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& f = lines[i];
+        // number, date, name, memo, net, then account and amount pairs, then an empty last field.
+        ASSERT_GE(f.size(), 8u);
+        EXPECT_EQ(f.size() % 2, 0u);
+        EXPECT_EQ(f[0], std::to_string(checks[i].second.index.checkNumber));
+        EXPECT_EQ(f[1], "12/11/2026");
+        EXPECT_EQ(f.back(), "");
+        const LongInt net = journaltest::Cents(f[4]);
+        EXPECT_EQ(net, expectedSides(checks[i].second)["1000"].second);
+        LongInt sum = 0;
+        for (std::size_t k = 5; k + 1 < f.size(); k += 2) sum += journaltest::Cents(f[k + 1]);
+        EXPECT_EQ(sum, -net) << checks[i].first;
+    }
+}
+
+}  // namespace
