@@ -224,7 +224,7 @@ TEST_F(CheckWriter, TransferNamesStayInsideTheAccountsFolder) {
         const std::optional<FSSpec> spec = links::cw::TransferFile(Str255(c.text));
         ASSERT_EQ(spec.has_value(), c.found);
         if (!spec) continue;
-        EXPECT_EQ(spec->parID, folderID);
+        EXPECT_EQ(LongInt(spec->parID), folderID);
         EXPECT_EQ(std::filesystem::path(platform::PathOfSpec(*spec)).parent_path(), std::filesystem::path(folder));
     }
     EXPECT_EQ(std::filesystem::path(platform::PathOfSpec(*links::cw::TransferFile(Str255("[a/b]")))).filename(), "a:b");

@@ -185,7 +185,7 @@ TEST_F(K7Export, PayRunReadBackHasTheColumnsAmountsAndNoVoidedCheck) {
     std::map<std::string, Fields> lines = linesByName();
     ASSERT_EQ(lines.size(), 2u) << "one line per check; the voided one is absent";
     std::map<LongInt, LongInt> netOfCheck;
-    for (const V9Register& e : registerEntries()) netOfCheck[e.number] = e.amount;
+    for (const V9Register& e : registerEntries()) netOfCheck[LongInt(e.number)] = e.amount;
     for (const char* file : {kEmployees[0], kEmployees[2]}) {
         SCOPED_TRACE(file);
         const NewRecord who = employeeRecord(file);
@@ -210,7 +210,7 @@ TEST_F(K7Export, PayRunReadBackHasTheColumnsAmountsAndNoVoidedCheck) {
         }
         EXPECT_GT(regular, 0);
         EXPECT_EQ(at(fRegular), regular);
-        EXPECT_EQ(at(fNet), netOfCheck[check.index.checkNumber]) << "the net pay is the check's";
+        EXPECT_EQ(at(fNet), netOfCheck[LongInt(check.index.checkNumber)]) << "the net pay is the check's";
         EXPECT_EQ(at(fGross), at(fNet) + deductions) << "gross less every deduction is the net";
         EXPECT_EQ(at(fFederal), federal);
         EXPECT_EQ(at(fDeduction1), columnDeduction);

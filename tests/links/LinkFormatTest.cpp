@@ -266,7 +266,7 @@ TEST_F(LinkFormat, NewFileNameIsCheckedBeforeTheFileIsMade) {
     ASSERT_EQ(HGetFInfo(0, folder(), name, &info), noErr);
     EXPECT_EQ(info.fdCreator, FourCC("DivA"));
     EXPECT_EQ(info.fdType, FourCC("QfLt"));
-    EXPECT_EQ(account.parID, folder());
+    EXPECT_EQ(LongInt(account.parID), folder());
     EXPECT_EQ(std::string(Str255(account.name).bytes()), std::string(name.bytes()));
 
     // Cancel makes nothing.
