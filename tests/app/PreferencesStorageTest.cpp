@@ -445,6 +445,9 @@ TEST_F(LinkSettings, IIFExportFileStaysEmptyAndGoesAtQuit) {
     EXPECT_EQ(name.substr(name.size() - 12), " Payroll.EXP");
     ASSERT_EQ(exportFiles().size(), 1u);
     EXPECT_EQ(readFile("Documents/Exports/" + exportFiles()[0]), "");
+    FInfo info{};
+    ASSERT_EQ(HGetFInfo(0, exportFolder, GLOBALVARIABLES_EXPORTFNAME, &info), noErr);
+    EXPECT_EQ(info.fdCreator, FourCC("QB40"));
     EXPECT_EQ(newprefs::ExportFileStartLength(), 0);
     NewPrefsIO(false, false);
     EXPECT_TRUE(exportFiles().empty());
