@@ -30,7 +30,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
-#include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/links/PostedPayRunFixture.h"
 #include "tests/support/Screens.h"
 
 namespace {
@@ -39,7 +39,7 @@ using Fields = std::vector<std::string>;
 using platform::ShownAlert;
 using platform::ShownAlerts;
 
-inline constexpr const char* kEmployees[] = {"Lopez, Maria", "Carter, James", "Shah, Priya"};
+constexpr const auto& kEmployees = linkstest::kPaidEmployees;
 constexpr const char* kBank = "Checking at First Bank";
 constexpr const char* kWages = "Payroll Expenses:Wages";
 
@@ -81,20 +81,14 @@ bool Cents(const std::string& text, long long& cents) {
     return true;
 }
 
-class IIFPaychecks : public payruntest::SampleCompany {
+class IIFPaychecks : public linkstest::PostedPayRun {
 protected:
     QBLinkHndl links = nullptr;
     std::set<std::string> linkAccounts;
 
     void SetUp() override {
-        SampleCompany::SetUp();
+        PostedPayRun::SetUp();
         if (HasFatalFailure()) return;
-        for (const char* file : kEmployees) {
-            open(file);
-            if (HasFatalFailure()) return;
-            ASSERT_TRUE(SETPRINTUNIT_POSTCHECK()) << file;
-        }
-        DISKUTILS_NEWCLOSEFILE();
         // Manual import: the file is left in the payroll folder.
         defaults().prefFlags2 |= LongInt(1) << pf2FixedQuickBooksFile;
         // The net pay from the bank, the wages as one expense, every
@@ -117,7 +111,7 @@ protected:
     }
     void TearDown() override {
         links::DisposeQBLinks(links);
-        SampleCompany::TearDown();
+        PostedPayRun::TearDown();
     }
 
     void addLink(SmallInt kind, SmallInt index, const std::string& account, bool debit) {
@@ -130,22 +124,8 @@ protected:
         linkAccounts.insert(account);
     }
 
-    static FSSpec masterList() {
-        FSSpec list{};
-        list.vRefNum = kVolumeRefNum;
-        list.parID = GLOBALVARIABLES_ALTVREFS[1];
-        list.name = Str63("Master List");
-        return list;
-    }
-    static LongWord payDay() { return LongWord(platform::MacSeconds(2026, 12, 11, 1, 1, 1)); }
     static std::string exportPath() {
         return platform::PathOfDirID(GLOBALVARIABLES_ORIGINALVREFNUM) + "/Zeruvu Varezev Export.iif";
-    }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     // Exports the day's paychecks, answering one alert (pictured as shot when given).
     bool exportDay(LongWord day, LongWord alt = 0, bool override = false, const std::string& shot = "") {

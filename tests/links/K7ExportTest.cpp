@@ -29,7 +29,7 @@
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "platform/Files.h"
-#include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/links/PostedPayRunFixture.h"
 #include "tests/support/Screens.h"
 #include "ui/Utilities.h"
 
@@ -39,7 +39,7 @@ using Fields = std::vector<std::string>;
 using platform::ShownAlert;
 using platform::ShownAlerts;
 
-inline constexpr const char* kEmployees[] = {"Lopez, Maria", "Carter, James", "Shah, Priya"};
+constexpr const auto& kEmployees = linkstest::kPaidEmployees;
 constexpr std::size_t kFieldsPerLine = 60;  // 59 and the empty one that ends the line
 
 // Field numbers of a line (from 1, as the file's readers count them).
@@ -90,36 +90,10 @@ long long Cents(const std::string& text) {
 
 LongInt Total(const YTDRecord& r) { return r.amount + r.amount2 + r.amount3; }
 
-class K7Export : public payruntest::SampleCompany {
+class K7Export : public linkstest::PostedPayRun {
 protected:
-    void SetUp() override {
-        SampleCompany::SetUp();
-        if (HasFatalFailure()) return;
-        for (const char* file : kEmployees) {
-            open(file);
-            if (HasFatalFailure()) return;
-            ASSERT_TRUE(SETPRINTUNIT_POSTCHECK()) << file;
-        }
-        DISKUTILS_NEWCLOSEFILE();
-        user.clear();
-    }
-
-    static FSSpec masterList() {
-        FSSpec list{};
-        list.vRefNum = kVolumeRefNum;
-        list.parID = GLOBALVARIABLES_ALTVREFS[1];
-        list.name = Str63("Master List");
-        return list;
-    }
-    static LongWord payDay() { return LongWord(platform::MacSeconds(2026, 12, 11, 1, 1, 1)); }
     static std::string exportPath() {
         return platform::PathOfDirID(GLOBALVARIABLES_ORIGINALVREFNUM) + "/Payroll Export.K7";
-    }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     // Exports the day through the save dialog, answering one alert.
     bool exportDay(LongWord day, LongWord nameDate = 0) {

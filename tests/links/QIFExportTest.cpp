@@ -17,7 +17,7 @@
 #include "links/QIFExport.h"
 #include "platform/Dialogs.h"
 #include "tests/links/QIFReader.h"
-#include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/links/PostedPayRunFixture.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -137,17 +137,11 @@ struct GermanPunct : std::numpunct<char> {
     std::string do_grouping() const override { return "\3"; }
 };
 
-class QIFExport : public payruntest::SampleCompany {
+class QIFExport : public linkstest::PostedPayRun {
 protected:
     void SetUp() override {
-        SampleCompany::SetUp();
+        PostedPayRun::SetUp();
         if (HasFatalFailure()) return;
-        for (const char* file : {"Lopez, Maria", "Carter, James", "Shah, Priya"}) {
-            open(file);
-            if (HasFatalFailure()) return;
-            ASSERT_TRUE(SETPRINTUNIT_POSTCHECK()) << file;
-        }
-        DISKUTILS_NEWCLOSEFILE();
         // Every payroll variable linked to an account of its own.
         for (const links::PayrollVariable& v : links::PayrollVariables()) {
             QBLinkRec l{};
@@ -160,7 +154,7 @@ protected:
     }
     void TearDown() override {
         links::DisposeQBLinks(chain);
-        SampleCompany::TearDown();
+        PostedPayRun::TearDown();
     }
 
     static std::string payrollFile(const char* name) {

@@ -15,13 +15,13 @@
 #include "items/V11VEAssistant.h"
 #include "links/ExportUpdateUtils.h"
 #include "platform/Dialogs.h"
-#include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/links/PostedPayRunFixture.h"
 #include "ui/Utilities.h"
 
 namespace {
 
 using Fields = std::vector<std::string>;
-inline constexpr const char* kEmployees[] = {"Lopez, Maria", "Carter, James", "Shah, Priya"};
+constexpr const auto& kEmployees = linkstest::kPaidEmployees;
 
 // The lines of the file (each ended by a CR) split at TABs.
 std::vector<Fields> TextLines(const std::string& bytes, bool& crOnly) {
@@ -64,35 +64,9 @@ std::string ShortDate(LongWord date) {
     return text.utf8();
 }
 
-class TextExport : public payruntest::SampleCompany {
+class TextExport : public linkstest::PostedPayRun {
 protected:
-    void SetUp() override {
-        SampleCompany::SetUp();
-        if (HasFatalFailure()) return;
-        for (const char* file : kEmployees) {
-            open(file);
-            if (HasFatalFailure()) return;
-            ASSERT_TRUE(SETPRINTUNIT_POSTCHECK()) << file;
-        }
-        DISKUTILS_NEWCLOSEFILE();
-        user.clear();
-    }
-
-    static FSSpec masterList() {
-        FSSpec list{};
-        list.vRefNum = kVolumeRefNum;
-        list.parID = GLOBALVARIABLES_ALTVREFS[1];
-        list.name = Str63("Master List");
-        return list;
-    }
-    static LongWord payDay() { return LongWord(platform::MacSeconds(2026, 12, 11, 1, 1, 1)); }
     std::string exportPath() const { return home() + "/Day Export.TXT"; }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     bool exportDay(LongWord day) {
         user.clear();
         user.answerSave(exportPath());

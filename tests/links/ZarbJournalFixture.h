@@ -16,7 +16,7 @@
 
 #include "links/QuickBooksLink.h"
 #include "links/ZarbSupport.h"
-#include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/links/PostedPayRunFixture.h"
 #include "ui/Utilities.h"
 
 namespace journaltest {
@@ -88,21 +88,11 @@ inline std::string Bytes(const std::string& path) {
     return s.str();
 }
 
-class PostedPayRun : public payruntest::SampleCompany {
+class PostedPayRun : public linkstest::PostedPayRun {
 protected:
-    void SetUp() override {
-        SampleCompany::SetUp();
-        if (HasFatalFailure()) return;
-        for (const char* file : {"Lopez, Maria", "Carter, James", "Shah, Priya"}) {
-            open(file);
-            if (HasFatalFailure()) return;
-            ASSERT_TRUE(SETPRINTUNIT_POSTCHECK()) << file;
-        }
-        DISKUTILS_NEWCLOSEFILE();
-    }
     void TearDown() override {
         links::DisposeQBLinks(chain);
-        SampleCompany::TearDown();
+        linkstest::PostedPayRun::TearDown();
     }
 
     // Every payroll variable linked: net pay credited to the bank, wages,
