@@ -206,6 +206,7 @@ bool SETPRINTUNIT_NOTTHEAPPLICABLESTATE(RecInMemHndl item, YTDRecInMemHndl line)
 // resource map of the file that someone holds open meanwhile keeps no part
 // of a failed change either. The 'VHrs' records are never touched here.
 
+#include <functional>
 #include <vector>
 
 // Removes the check with 'YTDs' id `index` from the current employee's pay
@@ -308,6 +309,18 @@ void SETPRINTUNIT_RETURNHOURSDATA(YTDIndexRec& index);
 void SETPRINTUNIT_REDUCEADVANCE(const YTDRecord& row);
 void SETPRINTUNIT_INCREASEADVANCE(const YTDRecord& row);
 namespace setprintunit {
+// A check that was just posted everywhere: the employee file, the check
+// number (kDirectDepositCheckNumber for a direct deposit), the posting date
+// and the check's gross and net pay in cents.
+struct PostedNote {
+    Str255 employeeFile;
+    LongInt checkNumber = 0;
+    LongWord date = 0;
+    LongInt gross = 0;
+    LongInt net = 0;
+};
+// Who is told of each posted check (the run's summary); empty: nobody.
+void SetPostingObserver(std::function<void(const PostedNote&)> observer);
 // Moves the advance balance (the limit, dollars) of every setting of
 // deduction item `item` in the employee's file by delta dollars.
 OSErr ChangeAdvanceInEmployeeFile(const Str255& employee, LongInt folder, SmallInt item, double delta);

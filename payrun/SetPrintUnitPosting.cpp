@@ -2,6 +2,7 @@
 // "Payroll Log", liability registers, the employee's totals, check register
 // and check number, in that order, everywhere or nowhere.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ OSErr ChangeAdvanceInEmployeeFile(const Str255& employee, LongInt folder, SmallI
 }  // namespace setprintunit
 
 namespace {
+
+std::function<void(const setprintunit::PostedNote&)>& PostingObserver() {
+    static std::function<void(const setprintunit::PostedNote&)> observer;
+    return observer;
+}
 
 void ResetPosting() {
     SETPRINTUNIT_G_V17DDTHISGUY = false;
@@ -483,11 +489,17 @@ bool SETPRINTUNIT_POSTCHECK() {
         if (row.kind == ytdDeduction && BITCHECKER_DEDISADVANCE(row.typeWord))
             ChangeAdvanceInMemory(row.item, -row.amount / 100.0);
     }
+    if (PostingObserver())
+        PostingObserver()({fileName, index.checkNumber, date, SETPRINTUNIT_GROSSPAY, SETPRINTUNIT_NETPAY});
     // The next check number.
     if (!GLOBALVARIABLES_DIRECTDEPOSIT) ++GLOBALVARIABLES_CHECKNUMBER;
     GLOBALVARIABLES_PRINTED = true;
     return true;
 }
+
+namespace setprintunit {
+void SetPostingObserver(std::function<void(const PostedNote&)> observer) { PostingObserver() = std::move(observer); }
+}  // namespace setprintunit
 
 void SETPRINTUNIT_WRITEOUTYTD() { SETPRINTUNIT_POSTCHECK(); }
 

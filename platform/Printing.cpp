@@ -66,6 +66,7 @@ struct PrintingState {
     std::string folder;
     std::function<void(const std::string&)> sink;
     std::string lastPDF;
+    std::vector<std::string> printed;  // every PDF that took its name, in order
     std::set<PMPrintSession> sessions;
 };
 
@@ -449,6 +450,7 @@ OSStatus PMSessionEndDocument(PMPrintSession session) {
     doc->tempPath.clear();
     platform::durable::SyncFolder(doc->folder);  // the new name reaches the disk; the PDF is there either way
     S().lastPDF = path;
+    S().printed.push_back(path);
     RunPrintCommand(path);
     return noErr;
 }
@@ -493,6 +495,7 @@ std::string PrintFolder() {
 void SetPrintDiagnosticSink(std::function<void(const std::string&)> sink) { S().sink = std::move(sink); }
 
 std::string LastPrintedPDF() { return S().lastPDF; }
+const std::vector<std::string>& PrintedPDFs() { return S().printed; }
 
 void ResetPrintingForTesting() {
     for (PMPrintSession s : S().sessions) {
@@ -503,6 +506,7 @@ void ResetPrintingForTesting() {
     S().folder.clear();
     S().sink = nullptr;
     S().lastPDF.clear();
+    S().printed.clear();
 }
 
 }  // namespace platform

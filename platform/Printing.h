@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "MacTypes.h"
 #include "QuickDraw.h"
@@ -137,6 +138,8 @@ std::string PrintFolder();
 void SetPrintDiagnosticSink(std::function<void(const std::string&)> sink);
 // The Linux path of the last PDF that took its name ("" when none yet).
 std::string LastPrintedPDF();
+// Every PDF that took its name since the last reset, in order.
+const std::vector<std::string>& PrintedPDFs();
 // Forgets the answerer, the print folder, the sink and the last PDF, and
 // discards a document still open.
 void ResetPrintingForTesting();

@@ -16,9 +16,9 @@ namespace platform {
 struct ScriptedUser::Step {
     enum class Kind {
         ClickItem, ClickControl, DragControl, ClickAt, ClickTitle, ClickClose, ClickZoom, DragTitle, Grow, Type, Key,
-        Menu, MenuTitles, Popup, AlertButton, File, Wait, Pause, OsEvent, Then, Expect, AppleEvent
+        Menu, MenuTitles, Popup, AlertButton, File, Wait, Pause, OsEvent, Then, Expect, AppleEvent, If
     };
-    enum class WaitFor { Dialog, Window, Alert };
+    enum class WaitFor { Dialog, Window, Alert, ItemShown };
     enum class Check { Dialog, Text, Value };
 
     Kind kind = Kind::Then;
@@ -52,6 +52,11 @@ struct ScriptedUser::Step {
     SmallInt value = 0;
     OSType eventClass = 0, eventID = 0;
     std::vector<std::string> paths;  // UTF-8, as written in the script
+    std::size_t skipTo = 0;  // If: the step after the block
+
+    // If: whether what the block answers is in front (an alert by number or
+    // by a part of its text when id or text is given, a dialog, a window).
+    bool holds(WindowPtr front) const;
 
     std::string where() const { return line ? "line " + std::to_string(line) + ": " : std::string(); }
     std::string describe() const;
@@ -80,6 +85,11 @@ constexpr long kMaxSmallInt = 32767;
 // clock only moves as the program polls, so a longer one would hold the run.
 constexpr long kMaxHoldPolls = 60 * 60;
 constexpr long kMaxPauseTicks = 60 * 60 * 60;
+// Idle polls without the question in front after which an "if" block is
+// passed over: the program asks its questions before it waits for input, so
+// a few polls are plenty; a step that makes it work for a while (printing a
+// queue) may poll between pages.
+constexpr int kIfPatience = 100;
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
@@ -99,7 +109,6 @@ std::string Describe(WindowPtr w) {
             if ((DialogItemKind(d, n) & 0x7F) == statText) {
                 std::string t = DialogItemTextUtf8(d, n);
                 if (t.empty()) continue;
-                if (t.size() > 80) t = t.substr(0, 77) + "...";
                 out += " showing " + Quote(t);
                 break;
             }
@@ -287,8 +296,18 @@ std::string ScriptedUser::Step::describe() const {
         case WaitFor::Dialog: return "wait dialog " + std::to_string(id);
         case WaitFor::Window: return "wait window " + Quote(text);
         case WaitFor::Alert: return "wait alert";
+        case WaitFor::ItemShown: break;
         }
         return "wait";
+    case Kind::If:
+        switch (waitFor) {
+        case WaitFor::Dialog: return "if dialog " + std::to_string(id);
+        case WaitFor::Window: return "if window " + Quote(text);
+        case WaitFor::Alert:
+            return "if alert" + (id ? " " + std::to_string(id) : std::string()) + (text.empty() ? "" : " " + Quote(text));
+        case WaitFor::ItemShown: return "if item " + std::to_string(item) + " shown";
+        }
+        return "if";
     case Kind::Pause: return "pause " + std::to_string(ticks);
     case Kind::OsEvent: return resume ? "resume" : "suspend";
     case Kind::Then: return "a check of the test";
@@ -300,6 +319,29 @@ std::string ScriptedUser::Step::describe() const {
     }
     }
     return "step";
+}
+
+bool ScriptedUser::Step::holds(WindowPtr front) const {
+    if (!front) return false;
+    switch (waitFor) {
+    case WaitFor::Dialog: return WindowResourceID(front) == id;
+    case WaitFor::Window: return EqualString(front->title, Str255(text), false, false);
+    case WaitFor::ItemShown: {
+        DialogPtr d = GetDialogFromWindow(front);
+        return d && item >= 1 && item <= CountDITL(d) && !IsDialogItemHidden(d, item);
+    }
+    case WaitFor::Alert: {
+        DialogPtr d = GetDialogFromWindow(front);
+        if (!d || !d->isAlert) return false;
+        if (id && WindowResourceID(front) != id) return false;
+        if (text.empty()) return true;
+        for (DialogItemIndex n = 1; n <= CountDITL(d); ++n)
+            if ((DialogItemKind(d, n) & 0x7F) == statText && DialogItemTextUtf8(d, n).find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    }
+    return false;
 }
 
 ScriptedUser::ScriptedUser() = default;
@@ -598,7 +640,14 @@ void ScriptedUser::parse(const std::string& scriptText) {
     std::istringstream in(scriptText);
     std::string line;
     int lineNo = 0;
-    std::vector<Step> parsed;
+    // The open "if" blocks: where their steps start, and what decides them.
+    struct Block {
+        std::size_t firstStep;  // the first step of the block (for a question: the If step)
+        bool question;          // decided when reached (an alert or window that may come)
+        bool keep;              // a setting's block: whether its steps stay
+        int line;
+    };
+    std::vector<Block> blocks;
     while (std::getline(in, line)) {
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -637,6 +686,54 @@ void ScriptedUser::parse(const std::string& scriptText) {
         };
         const std::size_t before = steps_.size();
         const std::string w0 = word(0);
+        if (w0 == "if") {
+            Step s;
+            s.kind = Step::Kind::If;
+            s.line = lineNo;
+            const std::string w1 = word(1);
+            if (w1 == "set" || (w1 == "not" && word(2) == "set")) {
+                const std::size_t at = w1 == "set" ? 2 : 3;
+                const bool set = flags_.count(text(at)) != 0;
+                end(at + 1);
+                blocks.push_back({steps_.size(), false, w1 == "set" ? set : !set, lineNo});
+                continue;
+            }
+            if (w1 == "alert") {
+                s.waitFor = Step::WaitFor::Alert;
+                std::size_t i = 2;
+                if (i < t.size() && !t[i].quoted) s.id = SmallInt(number(i++));
+                if (i < t.size()) s.text = text(i++);
+                end(i);
+            } else if (w1 == "dialog") {
+                s.waitFor = Step::WaitFor::Dialog;
+                s.id = SmallInt(number(2));
+                end(3);
+            } else if (w1 == "window") {
+                s.waitFor = Step::WaitFor::Window;
+                s.text = text(2);
+                end(3);
+            } else if (w1 == "item" && word(3) == "shown") {
+                s.waitFor = Step::WaitFor::ItemShown;
+                s.item = DialogItemIndex(number(2));
+                end(4);
+            } else {
+                throw bad("unknown if");
+            }
+            blocks.push_back({steps_.size(), true, true, lineNo});
+            add(s);
+            continue;
+        }
+        if (w0 == "end") {
+            end(1);
+            if (blocks.empty()) throw bad("\"end\" without \"if\"");
+            const Block b = blocks.back();
+            blocks.pop_back();
+            if (b.question)
+                steps_[b.firstStep].skipTo = steps_.size();
+            else if (!b.keep)
+                steps_.erase(steps_.begin() + std::ptrdiff_t(b.firstStep), steps_.end());
+            continue;
+        }
         if (w0 == "click" || w0 == "double-click") {
             const int clicks = w0 == "double-click" ? 2 : 1;
             const std::string w1 = word(1);
@@ -837,6 +934,8 @@ void ScriptedUser::parse(const std::string& scriptText) {
         }
         for (std::size_t i = before; i < steps_.size(); ++i) steps_[i].line = lineNo;
     }
+    if (!blocks.empty())
+        throw ScriptFailure("line " + std::to_string(blocks.back().line) + ": \"if\" without \"end\"");
 }
 
 void ScriptedUser::loadFile(const std::string& linuxPath) {
@@ -855,7 +954,12 @@ void ScriptedUser::clear() {
 }
 
 std::size_t ScriptedUser::pendingSteps() const { return steps_.size() - next_; }
-bool ScriptedUser::finished() const { return next_ >= steps_.size(); }
+bool ScriptedUser::finished() const {
+    // Questions the program did not ask are no steps left undone.
+    std::size_t at = next_;
+    while (at < steps_.size() && steps_[at].kind == Step::Kind::If) at = steps_[at].skipTo;
+    return at >= steps_.size();
+}
 void ScriptedUser::setIdleLimit(int calls) { idleLimit_ = std::max(1, calls); }
 int ScriptedUser::idleLimit() const { return idleLimit_; }
 
@@ -905,6 +1009,7 @@ bool ScriptedUser::ready(const Step& s, std::string* why) const {
             *why = "waits for an alert";
             return false;
         }
+        case Step::WaitFor::ItemShown: break;
         }
         return false;
     case Step::Kind::AlertButton: {
@@ -1127,6 +1232,7 @@ bool ScriptedUser::takeOne(Step& s) {
             throw ScriptFailure(at + "the event could not be built");
         return true;
     }
+    case Step::Kind::If:
     case Step::Kind::Wait:
     case Step::Kind::File: return false;
     }
@@ -1135,6 +1241,22 @@ bool ScriptedUser::takeOne(Step& s) {
 
 bool ScriptedUser::supplyInput(bool countIdle) {
     while (next_ < steps_.size()) {
+        if (steps_[next_].kind == Step::Kind::If) {
+            // A question the program may ask: its block is played when it is
+            // in front; when the program goes on waiting for input without
+            // it, the block is passed over.
+            const Step& s = steps_[next_];
+            if (s.holds(FrontNonFloatingWindow())) {
+                ++next_;
+                idleCount_ = 0;
+                continue;
+            }
+            if (!countIdle) return false;
+            if (++idleCount_ < kIfPatience) return false;
+            next_ = s.skipTo;
+            idleCount_ = 0;
+            continue;
+        }
         std::string why;
         if (!ready(steps_[next_], &why)) {
             if (countIdle && ++idleCount_ >= idleLimit_) {
@@ -1201,8 +1323,16 @@ bool ScriptedUser::takeFileAnswer(bool save, FileAnswer* answer) {
     return true;
 }
 
+void ScriptedUser::setFlag(const std::string& name, bool on) {
+    if (on)
+        flags_.insert(name);
+    else
+        flags_.erase(name);
+}
+
 void ScriptedUser::reset() {
     clear();
+    flags_.clear();
     idleLimit_ = 1000;
 }
 

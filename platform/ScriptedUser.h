@@ -67,12 +67,28 @@
 //   expect dialog ID | expect item N "text" | expect value N V
 //                                 checks what is on screen; a mismatch throws
 //                                 platform::ScriptFailure
+//   if alert [ID] ["text"] | if dialog ID | if window "Title" | if item N shown
+//   ...
+//   end                           a question the program may or may not ask,
+//                                 or a state it may be in: the steps up to
+//                                 the matching "end" are played when it is in
+//                                 front when reached (an alert: of that
+//                                 number, showing that text; an item: of the
+//                                 front dialog, not hidden), else passed over
+//                                 once the program goes on waiting for input
+//                                 without it
+//   if set "NAME" | if not set "NAME"
+//   ...
+//   end                           steps kept only when the setting NAME is
+//                                 (is not) on (setFlag, before the script
+//                                 is read); blocks nest
 //   png "PATH"                    writes the whole screen as a PNG file (PATH:
 //                                 a Linux path, or "~/…" below the home folder);
 //                                 ScriptFailure when it cannot be written
 #pragma once
 
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -159,7 +175,10 @@ public:
     void loadFile(const std::string& linuxPath);
     // Forgets every step (and the idle count).
     void clear();
+    // Turns a setting of "if set" blocks on or off for the scripts read after it.
+    void setFlag(const std::string& name, bool on = true);
     std::size_t pendingSteps() const;
+    // No step is left to take ("if" blocks not entered do not count).
     bool finished() const;
     // Consecutive idle calls of WaitNextEvent/GetNextEvent that end a run (default 1000).
     void setIdleLimit(int calls);
@@ -220,6 +239,7 @@ private:
     int idleLimit_ = 1000;
     int idleCount_ = 0;
     long pauseUntil_ = -1;
+    std::set<std::string> flags_;
 };
 
 }  // namespace platform

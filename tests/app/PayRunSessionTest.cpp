@@ -50,13 +50,13 @@ protected:
         ProgramRun::TearDown();
     }
     // One run of the program: the start script, then the main job dated date.
-    void run(const char* start, const char* date, const char* atQuit = "") {
+    void run(const char* start, const char* date) {
         setenv("PAYROLL_RUN_DATE", date, 1);
         const fs::path beside = fs::path(PAYROLL_RESOURCE_FILE).parent_path();
         user.clear();
         user.loadFile((beside / start).string());
+        PayEveryFrequency(user);
         user.loadFile((beside / "payrun.script").string());
-        user.parse(atQuit);
         runToEnd();
     }
     // The first start of a new installation, or a later start.
@@ -85,22 +85,6 @@ protected:
         for (const auto& e : fs::directory_iterator(home() + "/" + kPrinted))
             if (e.path().extension() == ".pdf") out.push_back(e.path());
         return out;
-    }
-    static LongInt Gross(const PostedCheck& check) {
-        LongInt gross = 0;
-        for (const YTDRecord& row : check.rows)
-            if (row.kind == ytdIncome || (row.kind == ytdGeneral && row.item >= 1 && row.item <= 5))
-                gross += row.amount + row.amount2 + row.amount3;
-        return gross;
-    }
-    static LongInt Net(const PostedCheck& check) {
-        LongInt net = 0;
-        for (const YTDRecord& row : check.rows) {
-            if (row.kind == ytdIncome || (row.kind == ytdGeneral && row.item >= 1 && row.item <= 5))
-                net += row.amount + row.amount2 + row.amount3;
-            if (row.kind == ytdDeduction) net -= row.amount;
-        }
-        return net;
     }
 };
 
@@ -176,8 +160,9 @@ TEST_F(PayRunSession, TheMainJobPaysEveryEmployeeAndTheNextRunPaysTheNextPeriod)
     // A second run a week later pays the next period on top of the first.
     NewProcess();
     // The platform clock shows the same day, so the backup at quit asks
-    // before it replaces the day's backup made by the first run.
-    run("start-again.script", "12/18/26", "alert button 2\n");
+    // before it replaces the day's backup made by the first run; the script
+    // answers that it may.
+    run("start-again.script", "12/18/26");
     if (HasFatalFailure()) return;
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.employee);
@@ -298,7 +283,7 @@ TEST_F(PayRunSession, TheMonthsFederalDepositIsPaidOnTheLiabilitiesTab) {
     run("start-first.script", "12/11/26");
     if (HasFatalFailure()) return;
     NewProcess();
-    run("start-again.script", "12/18/26", "alert button 2\n");
+    run("start-again.script", "12/18/26");
     if (HasFatalFailure()) return;
 
     NewProcess();

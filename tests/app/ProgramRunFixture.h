@@ -17,6 +17,7 @@
 #include "app/Program.h"
 #include "app/ToolbarSupport.h"
 #include "ledgers/Payments.h"
+#include "payrun/SetPrintUnit.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
@@ -62,6 +63,28 @@ inline void OpenSampleCompany(ScriptedUser& user, bool firstTime = true) {
     ClosePaymentHistory(user);
     user.waitDialog(19004).clickItem(2);
     if (firstTime) user.waitAlert().alertButton(1);  // this year's holiday dates: Update Now
+}
+
+// The main job's pay run (payrun.script) pays the employees of the
+// frequencies that are due; a test that plays it pays everybody.
+inline void PayEveryFrequency(ScriptedUser& user) {
+    for (const char* frequency : {"weekly", "biweekly", "semimonthly", "monthly"}) user.setFlag(frequency);
+}
+
+// A posted check's gross pay (incomes and the general pay lines) and net pay
+// (less the deductions), in cents.
+inline LongInt Gross(const setprintunit::PostedCheck& check) {
+    LongInt gross = 0;
+    for (const YTDRecord& row : check.rows)
+        if (row.kind == ytdIncome || (row.kind == ytdGeneral && row.item >= 1 && row.item <= 5))
+            gross += row.amount + row.amount2 + row.amount3;
+    return gross;
+}
+inline LongInt Net(const setprintunit::PostedCheck& check) {
+    LongInt net = Gross(check);
+    for (const YTDRecord& row : check.rows)
+        if (row.kind == ytdDeduction) net -= row.amount;
+    return net;
 }
 
 // A local point of a window in global coordinates.

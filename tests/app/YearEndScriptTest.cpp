@@ -47,6 +47,7 @@ protected:
         user.clear();
         user.loadFile((beside / start).string());
         if (between) user.then(between);
+        PayEveryFrequency(user);
         user.loadFile((beside / job).string());
         runToEnd();
     }

@@ -161,3 +161,61 @@ TEST_F(ScriptedUserTest, ScriptsAreReadFromFilesAndChecksRunInTheMiddle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keys that reached the program, in order, while it waits for input n times.
+std::string TypedWhileWaiting(int polls) {
+    std::string typed;
+    EventRecord e;
+    for (int i = 0; i < polls; ++i) {
+        if (!WaitNextEvent(everyEvent, &e, 15, nullptr)) continue;
+        if (e.what == keyDown) typed += char(e.message & charCodeMask);
+        if (e.what == updateEvt) {
+            BeginUpdate(EventWindow(e));
+            EndUpdate(EventWindow(e));
+        }
+    }
+    return typed;
+}
+
+}  // namespace
+
+TEST_F(ScriptedUserTest, SettingBlocksKeepTheirStepsOnlyWhenTheSettingIsOn) {
+    user.setFlag("weekly");
+    user.parse(
+        "type \"a\"\n"
+        "if set \"weekly\"\n  type \"b\"\n  if set \"monthly\"\n    type \"c\"\n  end\n  if not set \"monthly\"\n"
+        "    type \"d\"\n  end\nend\n"
+        "if set \"monthly\"\n  type \"e\"\n  if set \"weekly\"\n    type \"f\"\n  end\nend\n"
+        "type \"g\"\n");
+    EXPECT_EQ(TypedWhileWaiting(10), "abdg");
+    EXPECT_TRUE(user.finished());
+
+    // Blocks must close; an "end" needs its "if".
+    for (const char* bad : {"if set \"x\"\ntype \"a\"", "end", "if sometimes\nend", "if set x\nend"}) {
+        user.clear();
+        EXPECT_NE(Message([&] { user.parse(bad); }), "(no failure)") << bad;
+    }
+    user.clear();
+    EXPECT_NE(Message([&] { user.parse("type \"a\"\nif set \"x\"\n"); }).find("line 2: \"if\" without \"end\""),
+              std::string::npos);
+}
+
+TEST_F(ScriptedUserTest, AQuestionBlockIsPlayedWhenItsWindowComesAndPassedOverWhenItDoesNot) {
+    // The dialog is in front: its block is played.
+    DialogPtr d = GetNewDialog(30000, nullptr, kFirstWindowOfClass);
+    ASSERT_NE(d, nullptr);
+    user.parse("if dialog 30000\ntype \"x\"\nend\ntype \"y\"\nif dialog 1216\ntype \"z\"\nend\n");
+    EXPECT_EQ(TypedWhileWaiting(300), "xy");
+    // The block whose dialog never came was passed over: nothing is left to do.
+    EXPECT_TRUE(user.finished());
+    DisposeDialog(d);
+
+    // A block not entered at the end of a script counts as done.
+    user.clear();
+    user.parse("type \"a\"\nif alert 1059 \"exists\"\nalert button 2\nend\n");
+    EXPECT_EQ(TypedWhileWaiting(1), "a");
+    EXPECT_TRUE(user.finished());
+    user.clear();
+}

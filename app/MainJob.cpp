@@ -1,0 +1,441 @@
+#include "app/MainJob.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "app/Program.h"
+#include "ledgers/ACHSupport.h"
+#include "links/ExportedFiles.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Dates.h"
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "platform/Navigation.h"
+#include "platform/Platform.h"
+#include "platform/Printing.h"
+#include "platform/ResourceFork.h"
+#include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
+#include "storage/PayrollVariables.h"
+#include "taxtables/engine/RBTypes.h"
+#include "yearend/EFileW2s.h"
+
+namespace mainjob {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace chr = std::chrono;
+
+constexpr const char* kResourceFileName = "Payroll.rsrc";
+constexpr const char* kTaxFileName = "Zeruvu Rivodadi.tax";
+constexpr const char* kPayrollFolderName = "Zeruvu Varezev";
+constexpr int kRunHour = 9;  // the main job works at nine in the morning of its date
+
+chr::sys_days SysDays(const Day& d) {
+    return chr::sys_days(chr::year(d.year) / chr::month(unsigned(d.month)) / chr::day(unsigned(d.day)));
+}
+Day FromSysDays(chr::sys_days days) {
+    const chr::year_month_day ymd(days);
+    return Day{int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))};
+}
+bool LastOfMonth(const Day& d) { return AddDays(d, 1).month != d.month; }
+
+std::string Two(int n) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%02d", n % 100);
+    return b;
+}
+
+// Cents as "1,234.56" (a minus in front when negative).
+std::string Money(long cents) {
+    const bool negative = cents < 0;
+    unsigned long v = negative ? 0UL - static_cast<unsigned long>(cents) : static_cast<unsigned long>(cents);
+    std::string whole = std::to_string(v / 100);
+    for (int at = int(whole.size()) - 3; at > 0; at -= 3) whole.insert(std::size_t(at), ",");
+    return (negative ? "-" : "") + whole + "." + Two(int(v % 100));
+}
+
+std::string FolderPath(LongInt dirID) { return dirID == 0 ? std::string("(none)") : platform::PathOfDirID(dirID); }
+
+Day Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return Day{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+// The closing lines; the exit status.
+int Report(std::size_t printedBefore) {
+    std::printf("%s\n", ClosingLine().c_str());
+    std::string company = INITUTILS_COMPANYFOLDER.utf8();
+    if (!company.empty() && company.back() == ':') company.pop_back();
+    if (!company.empty()) std::printf("Company opened:   %s\n", company.c_str());
+    std::printf("Payroll folder:   %s\n", FolderPath(GLOBALVARIABLES_ORIGINALVREFNUM).c_str());
+    std::printf("Pay Defaults:     %s/%s\n", FolderPath(GLOBALVARIABLES_ALTVREFS[0]).c_str(), kPayDefaultsName);
+    if (PAYROLLVARIABLES_LOGFILESPEC.parID != 0)
+        std::printf("Diagnostic log:   %s/%s\n", FolderPath(PAYROLLVARIABLES_LOGFILESPEC.parID).c_str(),
+                    PAYROLLVARIABLES_LOGFILESPEC.name.utf8().c_str());
+    for (std::size_t k = printedBefore; k < platform::PrintedPDFs().size(); ++k)
+        std::printf("Printed:          %s\n", platform::PrintedPDFs()[k].c_str());
+    if (!Str255(EFILEW2S_G_LASTFILE.name).empty())
+        std::printf("W-2 filing file:  %s\n", platform::PathOfSpec(EFILEW2S_G_LASTFILE).c_str());
+    for (const FSSpec& file : links::ExportedFiles())
+        std::printf("Accounting file:  %s\n", platform::PathOfSpec(file).c_str());
+    return DefaultsSaveResult() == noErr ? kStatusOK : kStatusDefaultsNotSaved;
+}
+
+// The record's lines: "check<TAB>MM/DD/YY<TAB>employee<TAB>number or DD<TAB>gross<TAB>net"
+// (cents) and "yearend<TAB>YYYY".
+constexpr const char* kRecordHeader =
+    "# The checks the main job posted (date, employee file, check number or DD, gross and net in cents)\n"
+    "# and the years whose year end it did.\n";
+
+bool AppendToRecord(const std::string& path, const std::string& line) {
+    const bool fresh = !fs::exists(path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    std::string text = (fresh ? std::string(kRecordHeader) : std::string()) + line + "\n";
+    bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ok = ::fsync(fd) == 0 && ok;
+    return ::close(fd) == 0 && ok;
+}
+
+std::string CheckLine(const RecordedCheck& c) {
+    return "check\t" + RunDateText(c.date) + "\t" + c.employee + "\t" +
+           (c.checkNumber ? std::to_string(c.checkNumber) : std::string("DD")) + "\t" + std::to_string(c.gross) + "\t" +
+           std::to_string(c.net);
+}
+
+std::string ScriptPath(const std::string& installation, const char* name) {
+    return (fs::path(installation) / name).string();
+}
+
+// The program's state as a new process finds it, for a second session in this one.
+void FreshProgramState(const std::string& installation) {
+    platform::ResetForTesting();
+    GLOBALVARIABLES_RESETALL();
+    initutils::SetInstallationFolderForTesting(installation);
+    platform::OpenApplicationResFile((fs::path(installation) / kResourceFileName).string());
+}
+
+void PrintChecks(const std::vector<RecordedCheck>& checks) {
+    long gross = 0, net = 0;
+    for (const RecordedCheck& c : checks) {
+        const std::string paid = c.checkNumber ? "check " + std::to_string(c.checkNumber) : "direct deposit";
+        std::printf("  %-22s %-16s gross %12s   net %12s\n", c.employee.c_str(), paid.c_str(), Money(c.gross).c_str(),
+                    Money(c.net).c_str());
+        gross += c.gross;
+        net += c.net;
+    }
+    const std::string count = std::to_string(checks.size()) + (checks.size() == 1 ? " check" : " checks");
+    std::printf("  %-22s %-16s gross %12s   net %12s\n", "Total", count.c_str(), Money(gross).c_str(),
+                Money(net).c_str());
+}
+
+}  // namespace
+
+// ---- Dates -------------------------------------------------------------------------
+
+std::optional<Day> ParseRunDate(const std::string& text) {
+    if (text.size() != 8 || text[2] != '/' || text[5] != '/') return std::nullopt;
+    for (std::size_t i : {0, 1, 3, 4, 6, 7})
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    auto num = [&](std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+    const Day d{2000 + num(6), num(0), num(3)};
+    const chr::year_month_day ymd(chr::year(d.year) / chr::month(unsigned(d.month)) / chr::day(unsigned(d.day)));
+    if (!ymd.ok()) return std::nullopt;
+    return d;
+}
+
+std::string RunDateText(const Day& d) { return Two(d.month) + "/" + Two(d.day) + "/" + Two(d.year); }
+
+Day AddDays(const Day& d, int days) { return FromSysDays(SysDays(d) + chr::days(days)); }
+
+int DaysBetween(const Day& from, const Day& to) { return int((SysDays(to) - SysDays(from)).count()); }
+
+void SetRunClock(const Day& d) { platform::SetClockForTesting(platform::MacSeconds(d.year, d.month, d.day, kRunHour)); }
+
+std::vector<std::string> DueFrequencies(const Day& run, const Day& firstRun) {
+    std::vector<std::string> due{"weekly"};
+    const int weeks = DaysBetween(firstRun, run) / 7;
+    if (weeks % 2 == 0) due.emplace_back("biweekly");
+    bool midOrEnd = false, monthEnd = false;
+    for (int back = 0; back < 7; ++back) {
+        const Day d = AddDays(run, -back);
+        if (LastOfMonth(d)) monthEnd = true;
+        if (d.day == 15 || LastOfMonth(d)) midOrEnd = true;
+    }
+    if (midOrEnd) due.emplace_back("semimonthly");
+    if (monthEnd) due.emplace_back("monthly");
+    return due;
+}
+
+// ---- The record ------------------------------------------------------------------------
+
+std::optional<Day> Record::firstRun() const {
+    std::optional<Day> first;
+    for (const RecordedCheck& c : checks)
+        if (!first || c.date < *first) first = c.date;
+    return first;
+}
+
+std::optional<Day> Record::lastRun() const {
+    std::optional<Day> last;
+    for (const RecordedCheck& c : checks)
+        if (!last || c.date > *last) last = c.date;
+    return last;
+}
+
+bool ReadRecord(const std::string& path, Record* record, std::string* why) {
+    *record = Record{};
+    std::ifstream in(path);
+    if (!in) {
+        if (!fs::exists(path)) return true;
+        *why = "\"" + path + "\" cannot be read";
+        return false;
+    }
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        for (std::string part; std::getline(fields, part, '\t');) f.push_back(part);
+        const auto bad = [&] {
+            *why = "line " + std::to_string(lineNo) + " of \"" + path + "\" is damaged";
+            return false;
+        };
+        try {
+            if (f.size() == 6 && f[0] == "check") {
+                RecordedCheck c;
+                const auto date = ParseRunDate(f[1]);
+                if (!date || f[2].empty()) return bad();
+                c.date = *date;
+                c.employee = f[2];
+                c.checkNumber = f[3] == "DD" ? 0 : std::stol(f[3]);
+                c.gross = std::stol(f[4]);
+                c.net = std::stol(f[5]);
+                record->checks.push_back(c);
+            } else if (f.size() == 2 && f[0] == "yearend") {
+                record->yearEnds.insert(std::stoi(f[1]));
+            } else {
+                return bad();
+            }
+        } catch (const std::exception&) {
+            return bad();
+        }
+    }
+    return true;
+}
+
+// ---- Places ------------------------------------------------------------------------------
+
+std::string PayrollFolderPath() {
+    SmallInt vRefNum = 0;
+    LongInt dirID = 0;
+    if (FindFolder(kUserDomain, kDocumentsFolderType, kCreateFolder, &vRefNum, &dirID) != noErr) return {};
+    return (fs::path(platform::PathOfDirID(dirID)) / kPayrollFolderName).string();
+}
+
+int ProgramTaxYear(const std::string& installation) {
+    // The tax-table file beside the program is its resource fork as plain bytes.
+    std::ifstream in(fs::path(installation) / kTaxFileName, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    platform::rfork::Fork fork;
+    if (bytes.empty() || platform::rfork::Parse(bytes, fork) != noErr) return -1;
+    for (const platform::rfork::Type& type : fork.types) {
+        if (type.type != kRBFileSettingsType) continue;
+        for (const platform::rfork::Resource& r : type.resources) {
+            constexpr std::size_t at = offsetof(RBFileSettingsRec, year);
+            if (r.id != 128 || r.data.size() < at + 4) continue;
+            const LongInt stored = LongInt(uint32_t(r.data[at]) << 24 | uint32_t(r.data[at + 1]) << 16 |
+                                           uint32_t(r.data[at + 2]) << 8 | uint32_t(r.data[at + 3]));
+            return stored < kRBTaxYearOffset ? -1 : int(stored - kRBTaxYearOffset);
+        }
+    }
+    return -1;
+}
+
+// ---- Sessions ----------------------------------------------------------------------------
+
+int RunSession(const std::vector<std::string>& scripts) {
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    const std::size_t printedBefore = platform::PrintedPDFs().size();
+    try {
+        for (const std::string& script : scripts) {
+            user.loadFile(script);
+            std::printf("Session script:   %s\n", script.c_str());
+        }
+        const int result = RunPayroll();
+        return result == 0 ? Report(printedBefore) : result;
+    } catch (const platform::ScriptFailure& failure) {
+        std::fprintf(stderr, "payroll: the session script stopped the run: %s\n", failure.what());
+        return kStatusScript;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "payroll: %s\n", failure.what());
+        return kStatusFailed;
+    }
+}
+
+// ---- The main job ------------------------------------------------------------------------
+
+int Run(const std::string& installation, Summary* summary) {
+    Summary local;
+    Summary& done = summary ? *summary : local;
+    done = Summary{};
+    const std::string payrollFolder = PayrollFolderPath();
+    if (payrollFolder.empty()) {
+        std::fprintf(stderr, "payroll: the Documents folder cannot be found or made.\n");
+        return kStatusFailed;
+    }
+    const std::string recordPath = (fs::path(payrollFolder) / kRecordFileName).string();
+    Record record;
+    std::string why;
+    if (!ReadRecord(recordPath, &record, &why)) {
+        std::fprintf(stderr, "payroll: the main job's record is damaged: %s. Nothing was started.\n", why.c_str());
+        return kStatusFailed;
+    }
+
+    // The run's date: the setting, else a week after the last run, else today.
+    const std::optional<Day> last = record.lastRun();
+    Day run{};
+    if (const char* set = std::getenv(kRunDateVariable); set && *set) {
+        const auto given = ParseRunDate(set);
+        if (!given) {
+            std::fprintf(stderr,
+                         "payroll: %s=\"%s\" is not a date written MM/DD/YY (for example 06/19/26). Nothing was "
+                         "started.\n",
+                         kRunDateVariable, set);
+            return kStatusArguments;
+        }
+        run = *given;
+    } else {
+        run = last ? AddDays(*last, 7) : Today();
+    }
+    if (last && run <= *last) {
+        std::fprintf(stderr,
+                     "payroll: the main job already posted checks dated %s; the run date must be later (the next "
+                     "run is %s). Nothing was started.\n",
+                     RunDateText(*last).c_str(), RunDateText(AddDays(*last, 7)).c_str());
+        return kStatusArguments;
+    }
+    done.runDate = run;
+    const int taxYear = ProgramTaxYear(installation);
+    if (taxYear < 0) {
+        std::fprintf(stderr, "payroll: the program's tax tables cannot be read from %s. Nothing was started.\n",
+                     installation.c_str());
+        return kStatusFailed;
+    }
+    // The run's date is the scripts' "run date" while the job runs.
+    struct RunDateSetting {
+        std::optional<std::string> before;
+        RunDateSetting() {
+            if (const char* set = std::getenv(kRunDateVariable)) before = set;
+        }
+        ~RunDateSetting() {
+            if (before)
+                ::setenv(kRunDateVariable, before->c_str(), 1);
+            else
+                ::unsetenv(kRunDateVariable);
+        }
+    } restoreRunDate;
+    ::setenv(kRunDateVariable, RunDateText(run).c_str(), 1);
+    const bool firstStart = !fs::exists(payrollFolder);
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+
+    // A new year: the old year's year end first (W-2s, the filing file, the
+    // accounting exports of the last run's checks), on the last run's date.
+    if (last && run.year > last->year && !record.yearEnds.count(last->year) && !firstStart) {
+        std::printf("Year end %d:     the run of %s is in a new year; first the year end of %d\n", last->year,
+                    RunDateText(run).c_str(), last->year);
+        ::setenv(kRunDateVariable, RunDateText(*last).c_str(), 1);
+        SetRunClock(*last);
+        const int status = RunSession(
+            {ScriptPath(installation, "start-again.script"), ScriptPath(installation, "year-end.script")});
+        ::setenv(kRunDateVariable, RunDateText(run).c_str(), 1);
+        if (status != kStatusOK) {
+            std::fprintf(stderr, "payroll: the year end of %d did not complete; no checks were posted.\n",
+                         last->year);
+            return status;
+        }
+        if (!AppendToRecord(recordPath, "yearend\t" + std::to_string(last->year)))
+            std::fprintf(stderr, "payroll: the year end of %d could not be noted in %s.\n", last->year,
+                         recordPath.c_str());
+        done.yearEnd = true;
+        FreshProgramState(installation);
+    }
+    if (run.year != taxYear) {
+        std::fprintf(stderr,
+                     "payroll: the program has the tax tables of %d only: checks dated %s cannot be calculated, so "
+                     "the pay run was not started and no checks were posted.\n",
+                     taxYear, RunDateText(run).c_str());
+        return kStatusNoTaxTables;
+    }
+
+    // The pay run: the employees whose period ends this week.
+    const Day first = record.firstRun().value_or(run);
+    const std::vector<std::string> due = DueFrequencies(run, first);
+    for (const std::string& frequency : due) user.setFlag(frequency);
+    std::string dueText;
+    for (const std::string& frequency : due) dueText += (dueText.empty() ? "" : ", ") + frequency;
+    std::printf("Pay run:          %s (%s)\n", RunDateText(run).c_str(), dueText.c_str());
+    SetRunClock(run);
+    std::string employeeFolder, registersFolder;
+    bool recordFailed = false;
+    setprintunit::SetPostingObserver([&](const setprintunit::PostedNote& note) {
+        DateTimeRec d{};
+        SecondsToDate(note.date, &d);
+        RecordedCheck c;
+        c.date = Day{d.year, d.month, d.day};
+        c.employee = note.employeeFile.utf8();
+        c.checkNumber = note.checkNumber == kDirectDepositCheckNumber ? 0 : note.checkNumber;
+        c.gross = note.gross;
+        c.net = note.net;
+        done.checks.push_back(c);
+        if (!AppendToRecord(recordPath, CheckLine(c))) recordFailed = true;
+        employeeFolder = FolderPath(GLOBALVARIABLES_ALTVREFS[1]);
+        registersFolder = FolderPath(GLOBALVARIABLES_ALTVREFS[2]);
+    });
+    struct Unobserve {
+        ~Unobserve() { setprintunit::SetPostingObserver(nullptr); }
+    } unobserve;
+    const int status = RunSession({ScriptPath(installation, firstStart ? "start-first.script" : "start-again.script"),
+                                   ScriptPath(installation, "payrun.script")});
+
+    if (status != kStatusOK && status != kStatusDefaultsNotSaved)
+        std::fprintf(stderr, "payroll: the pay run of %s did not complete; it had posted %zu check(s)%s\n",
+                     RunDateText(run).c_str(), done.checks.size(), done.checks.empty() ? "." : ":");
+    std::printf("Checks of %s:\n", RunDateText(run).c_str());
+    PrintChecks(done.checks);
+    if (!done.checks.empty()) {
+        bool deposit = false;
+        for (const RecordedCheck& c : done.checks) deposit = deposit || c.checkNumber == 0;
+        if (deposit)
+            std::printf("Direct deposit:   %s/%s\n", employeeFolder.c_str(), kACHTransmitFileName);
+        std::printf("Pay histories:    %s/*.RECS\n", employeeFolder.c_str());
+        std::printf("Registers:        %s\n", registersFolder.c_str());
+    }
+    std::printf("Main job record:  %s\n", recordPath.c_str());
+    if (recordFailed) {
+        std::fprintf(stderr, "payroll: the record %s could not be written; the next run cannot find its date.\n",
+                     recordPath.c_str());
+        if (status == kStatusOK) return kStatusFailed;
+    }
+    return status;
+}
+
+}  // namespace mainjob
