@@ -54,8 +54,9 @@ struct ScriptedUser::Step {
     std::vector<std::string> paths;  // UTF-8, as written in the script
     std::size_t skipTo = 0;  // If: the step after the block
 
-    // If: whether what the block answers is in front (an alert by number or
-    // by a part of its text when id or text is given, a dialog, a window).
+    // Wait and If: whether what the step waits for is in front (an alert, by
+    // number or by a part of its text when id or text is given; a dialog; a
+    // window; an item of the front dialog that is not hidden).
     bool holds(WindowPtr front) const;
 
     std::string where() const { return line ? "line " + std::to_string(line) + ": " : std::string(); }
@@ -994,21 +995,11 @@ bool ScriptedUser::ready(const Step& s, std::string* why) const {
     WindowPtr front = FrontNonFloatingWindow();
     switch (s.kind) {
     case Step::Kind::Wait:
+        if (s.holds(front)) return true;
         switch (s.waitFor) {
-        case Step::WaitFor::Dialog:
-            if (front && WindowResourceID(front) == s.id) return true;
-            *why = "waits for dialog " + std::to_string(s.id);
-            return false;
-        case Step::WaitFor::Window:
-            if (front && EqualString(front->title, Str255(s.text), false, false)) return true;
-            *why = "waits for the window " + Quote(s.text);
-            return false;
-        case Step::WaitFor::Alert: {
-            DialogPtr d = GetDialogFromWindow(front);
-            if (d && d->isAlert) return true;
-            *why = "waits for an alert";
-            return false;
-        }
+        case Step::WaitFor::Dialog: *why = "waits for dialog " + std::to_string(s.id); break;
+        case Step::WaitFor::Window: *why = "waits for the window " + Quote(s.text); break;
+        case Step::WaitFor::Alert: *why = "waits for an alert"; break;
         case Step::WaitFor::ItemShown: break;
         }
         return false;
