@@ -35,6 +35,13 @@ LongInt PROCESSPAYROLLUNIT_RETURNGROSSPPU();
 // of every calculation step (title, totals, words, differentials copied;
 // hours 0; differential amounts from the item's rates and hours, truncated).
 YTDRecInMemHndl PROCESSPAYROLLUNIT_APPENDLINE(RecInMemHndl item);
+// A shift differential's amount in cents: rate cents per hour × hours in
+// thousandths, exact, cut toward zero to the cent. The calculation and the
+// pay-run screen both use it.
+LongInt DifferentialAmount(LongInt rateCents, LongInt hoursThousandths);
+// An income line's amount in cents from its rate and hours, exact and rounded
+// once: hours (thousandths) × rate, the rate in 1/rateDivisor dollars.
+LongInt RateTimesHoursCents(LongInt hoursThousandths, LongInt rate, LongInt rateDivisor);
 
 // ---- Incomes --------------------------------------------------------------------------
 
