@@ -73,6 +73,14 @@ LongInt DifferentialAmount(LongInt rateCents, LongInt hoursThousandths) {
     return LongInt(std::clamp<int64_t>(int64_t(rateCents) * int64_t(hoursThousandths) / 1000, INT32_MIN, INT32_MAX));
 }
 
+LongInt MinimumPerHourShortfall(LongInt hourlyCents, int64_t hoursThousandths, int64_t earnedCents) {
+    // In thousandths of a cent: cents per hour × thousandths of an hour.
+    const money::Wide required = money::Wide(hourlyCents) * hoursThousandths;
+    const money::Wide earned = money::Wide(earnedCents) * 1000;
+    if (earned >= required) return 0;
+    return LongInt(std::clamp<int64_t>(money::RoundedQuotient(required - earned, 1000), INT32_MIN, INT32_MAX));
+}
+
 LongInt RateTimesHoursCents(LongInt hoursThousandths, LongInt rate, LongInt rateDivisor) {
     if (rateDivisor == 0) return 0;
     const int64_t cents =
@@ -499,8 +507,6 @@ void PROCESSPAYROLLUNIT_CALCULATEMINIMUMS() {
         if (BITCHECKER_INCISMINIMUMPAY(i.rec.typeWord)) minimumPay += Cents(i.rec.amount);
         if (BITCHECKER_INCISMINIMUMPERHOUR(i.rec.typeWord)) minimumRate += Cents(i.rec.amount);
     }
-    // The pay the hours require, exact: cents per hour × thousandths of an hour.
-    const money::Wide required = money::Wide(minimumRate) * hours;  // in thousandths of a cent
     for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
         YTDRecord& row = (**h).rec;
         if (BITCHECKER_INCISMINIMUMPAY(row.typeWord)) {
@@ -511,11 +517,7 @@ void PROCESSPAYROLLUNIT_CALCULATEMINIMUMS() {
                 row.amount = 0;
             }
         } else if (BITCHECKER_INCISMINIMUMPERHOUR(row.typeWord)) {
-            const money::Wide earnedScaled = money::Wide(earned) * 1000;
-            row.amount = earnedScaled < required
-                             ? LongInt(std::clamp<int64_t>(money::RoundedQuotient(required - earnedScaled, 1000),
-                                                           INT32_MIN, INT32_MAX))
-                             : 0;
+            row.amount = MinimumPerHourShortfall(minimumRate, hours, earned);
         }
     }
 }

@@ -42,6 +42,11 @@ LongInt DifferentialAmount(LongInt rateCents, LongInt hoursThousandths);
 // An income line's amount in cents from its rate and hours, exact and rounded
 // once: hours (thousandths) × rate, the rate in 1/rateDivisor dollars.
 LongInt RateTimesHoursCents(LongInt hoursThousandths, LongInt rate, LongInt rateDivisor);
+// A minimum-per-hour line's amount in cents: what hourly cents × the hours
+// (thousandths) require beyond what was earned (cents), exact and rounded
+// once; 0 when the earnings reach it. The calculation and the pay-run
+// screen's quick recalculation both use it.
+LongInt MinimumPerHourShortfall(LongInt hourlyCents, int64_t hoursThousandths, int64_t earnedCents);
 
 // ---- Incomes --------------------------------------------------------------------------
 

@@ -443,7 +443,7 @@ LongInt PROCESSPAYROLL_RETURNGROSS() {
 void PROCESSPAYROLL_DOQUICKCALC(bool keepButton) {
     PROCESSPAYROLL_HANDLEEIC(true);
     // 2. What the check earns apart from its minimum-pay lines.
-    double earned = 0;
+    int64_t earned = 0;
     YTDRecInMemHndl minimumLine = nullptr, perHourLine = nullptr;
     for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) {
         YTDRecinMem& l = **line;
@@ -453,20 +453,20 @@ void PROCESSPAYROLL_DOQUICKCALC(bool keepButton) {
             if (BITCHECKER_INCISMINIMUMPAY(l.rec.typeWord)) minimumLine = line;
             else perHourLine = line;
         } else if (!BITCHECKER_INCISANYREIMBURSEMENT(l.rec.typeWord)) {
-            earned += double(l.rec.amount) + double(l.rec.amount2) + double(l.rec.amount3);
+            earned += int64_t(l.rec.amount) + l.rec.amount2 + l.rec.amount3;
         }
     }
     // 3. The minimums of the employee's items.
     bool hasMinimum = false, hasPerHour = false;
-    double minimum = 0, hourly = 0;
+    int64_t minimum = 0, hourly = 0;
     for (RecInMemHndl item = GLOBALVARIABLES_FIRSTINCOME; item; item = (**item).next) {
         const LongInt type = (**item).rec.typeWord;
         if (BITCHECKER_INCISMINIMUMPAY(type)) {
             hasMinimum = true;
-            minimum += UTILITIES_ROUND(100.0 * (**item).rec.amount);
+            minimum += money::CentsOf((**item).rec.amount);
         } else if (BITCHECKER_INCISMINIMUMPERHOUR(type)) {
             hasPerHour = true;
-            hourly += UTILITIES_ROUND(100.0 * (**item).rec.amount);
+            hourly += money::CentsOf((**item).rec.amount);
         }
     }
     // 4.
@@ -474,18 +474,18 @@ void PROCESSPAYROLL_DOQUICKCALC(bool keepButton) {
         (**minimumLine).rec.amount = LongInt(minimum - earned);
         earned = minimum;
     }
-    // 5.
+    // 5. By the calculation's own rule, exactly.
     if (hasPerHour) {
-        double hours = 0;
+        int64_t hours = 0;  // thousandths
         for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) {
             const YTDRecinMem& l = **line;
             if (IsCost(l.rec.kind) || CARBONSUPPORT_BTST(l.rec.empFlags, 18) || CARBONSUPPORT_BTST(l.rec.empFlags, 19))
                 continue;
-            hours += double(l.rec.hours) / 1000.0;
+            hours += l.rec.hours;
         }
-        const double due = hourly / 100.0 * hours;
-        if (earned / 100.0 < due && perHourLine)
-            (**perHourLine).rec.amount = UTILITIES_ROUND(100.0 * (due - earned / 100.0));
+        const LongInt shortfall =
+            MinimumPerHourShortfall(LongInt(std::clamp<int64_t>(hourly, INT32_MIN, INT32_MAX)), hours, earned);
+        if (shortfall > 0 && perHourLine) (**perHourLine).rec.amount = shortfall;
     }
     // 6. Deductions and employer-paid items again on the incomes as they stand.
     RecInMemHndl incomes = GLOBALVARIABLES_FIRSTINCOME;

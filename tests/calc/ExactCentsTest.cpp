@@ -145,6 +145,17 @@ TEST_F(ExactCents, PercentsOfTheNetAndOfTheTaxAndAmountsPerHour) {
     EXPECT_EQ(line(kItemDeduction, 0).amount, 101) << "1.005 hours at 1.00";
 }
 
+// The minimum per hour: 10.05 an hour for 1.5 hours requires 15.075; with
+// 1.50 earned the line tops up 13.575, which is 13.58.
+TEST_F(ExactCents, TheMinimumPerHourIsExact) {
+    hourly(0, 1, 1.5);
+    add(kItemIncome, 1, "Minimum", Bits({itMinimumPerHour}), Bits({mwNormal}), 10.05);
+    calculate();
+    EXPECT_EQ(line(5, 1).amount, 1358);
+    EXPECT_EQ(MinimumPerHourShortfall(1005, 1500, 150), 1358) << "the quick recalculation's routine";
+    EXPECT_EQ(MinimumPerHourShortfall(1005, 1500, 1508), 0);
+}
+
 // The routine itself: products, quotients and halves below zero.
 TEST(MoneyMath, ProductsAndQuotientsRoundOnce) {
     const struct {
