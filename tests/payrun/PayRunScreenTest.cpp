@@ -3,6 +3,7 @@
 // queueing a check, editing its cells, and adding and removing items.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "ui/Updateer.h"
 #include "tests/support/MainWindow.h"
 #include "tests/support/Packed.h"
+#include "tests/support/Screens.h"
 
 namespace {
 
@@ -300,7 +302,8 @@ TEST_F(PayRunScreen, HoursBelowZeroAreRefused) {
     const LongInt hours = (**first).rec.hours;
     PROCESSPAYROLL_SELECTPPFIELD(2, 2);
     typeIntoField("-8");
-    user.alertButton(1);
+    const std::string png = testsupport::ScreensFolder("payrun") + "/negative-hours.png";
+    user.waitAlert().screenshot(png).alertButton(1);
     PROCESSPAYROLL_SELECTPPFIELD(0, 0);
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(lastAlert(), processpayroll::kNegativeHoursText);
@@ -366,7 +369,10 @@ TEST_F(PayRunScreen, ANegativeNetPayIsRefused) {
     UPDATEER_GETGROSSNET(gross, net, deductions, employer);
     (**deduction).rec.amount += net + 15000;  // a net pay of -150.00
     const std::size_t registered = registerEntries().size();
+    const std::string png = testsupport::ScreensFolder("payrun") + "/negative-net-pay.png";
+    std::filesystem::remove(png);
     for (Output how : {Output::Print, Output::Record, Output::Queue}) {
+        if (how == Output::Print) user.waitAlert().screenshot(png);
         user.alertButton(1);
         EXPECT_FALSE(processpayroll::OutputCheck(how));
         EXPECT_TRUE(user.finished());
@@ -381,6 +387,7 @@ TEST_F(PayRunScreen, ANegativeNetPayIsRefused) {
     EXPECT_EQ(registerEntries().size(), registered);
     EXPECT_TRUE(queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]).empty());
     EXPECT_EQ(selected(), 2);
+    EXPECT_TRUE(std::filesystem::exists(png));
 
     defaults().prefFlags |= LongInt(1) << pfAllowNegativeNet;
     EXPECT_TRUE(processpayroll::OutputCheck(Output::Queue));
