@@ -65,10 +65,10 @@ NewRecord* Employee() {
     return GLOBALVARIABLES_MAINBLOCK ? *TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK) : nullptr;
 }
 
-// A differential amount: rate cents per hour × hours in thousandths, cut
-// toward zero to the cent.
 }  // namespace
 
+// A differential amount: rate cents per hour × hours in thousandths, cut
+// toward zero to the cent.
 LongInt DifferentialAmount(LongInt rateCents, LongInt hoursThousandths) {
     return LongInt(std::clamp<int64_t>(int64_t(rateCents) * int64_t(hoursThousandths) / 1000, INT32_MIN, INT32_MAX));
 }

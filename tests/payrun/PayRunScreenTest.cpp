@@ -99,6 +99,18 @@ protected:
         TESetText(text.data(), long(text.size()), te);
         if (!GLOBALVARIABLES_PROCESSDIRTY) PROCESSPAYROLL_DIRTYPROCESS();
     }
+    // Types hours into the differential row of the first line, whose rate is
+    // rateCents an hour; the first line after the commit.
+    static YTDRecInMemHndl typeDifferentialHours(LongInt rateCents, const std::string& hours) {
+        YTDRecInMemHndl first = line(0);
+        (**first).diff1On = true;
+        (**first).diff1Rate = rateCents;
+        PROCESSPAYROLL_SELECTPPFIELD(3, 2);
+        EXPECT_TRUE(TheTabData().extraRow1);
+        typeIntoField(hours);
+        PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+        return line(0);
+    }
     static SmallInt displayRow(YTDRecInMemHndl target) {
         for (SmallInt row = 1; row < 200; ++row) {
             bool ot = false, dot = false;
@@ -275,13 +287,7 @@ TEST_F(PayRunScreen, EditingIncomeCellsRecomputesTheLine) {
     EXPECT_EQ(TheTabData().activeText, nullptr);
 
     // Overtime amounts truncate: 10.05 an hour for 1.333 hours is 13.39.
-    (**first).diff1On = true;
-    (**first).diff1Rate = 1005;
-    PROCESSPAYROLL_SELECTPPFIELD(3, 2);
-    EXPECT_TRUE(TheTabData().extraRow1);
-    typeIntoField("1.333");
-    PROCESSPAYROLL_SELECTPPFIELD(0, 0);
-    first = line(0);
+    first = typeDifferentialHours(1005, "1.333");
     EXPECT_EQ(Packed((**first).rec.hours2), 1333);
     EXPECT_EQ(Packed((**first).rec.amount2), 1339);
     // The gross changed, so the deductions were brought up to date.
@@ -327,14 +333,7 @@ TEST_F(PayRunScreen, HoursBelowZeroAreRefused) {
 TEST_F(PayRunScreen, EditedAmountsAreTheCalculationsToTheCent) {
     NEWPREFS_QUICKCALC = true;
     load(0);
-    YTDRecInMemHndl first = line(0);
-    (**first).diff1On = true;
-    (**first).diff1Rate = 115;
-    PROCESSPAYROLL_SELECTPPFIELD(3, 2);
-    ASSERT_TRUE(TheTabData().extraRow1);
-    typeIntoField("7");
-    PROCESSPAYROLL_SELECTPPFIELD(0, 0);
-    first = line(0);
+    YTDRecInMemHndl first = typeDifferentialHours(115, "7");
     EXPECT_EQ(Packed((**first).rec.hours2), 7000);
     EXPECT_EQ(Packed((**first).rec.amount2), 805);
     EXPECT_EQ(DifferentialAmount(115, 7000), 805) << "the calculation's own routine";
