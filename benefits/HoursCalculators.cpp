@@ -10,6 +10,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/NewPrefsStorage.h"
+#include "calc/CalcUtils.h"
 #include "company/DiskUtils.h"
 #include "items/V11VEAssistant.h"
 #include "payrun/SetPrintUnit.h"
@@ -150,6 +151,35 @@ LongWord NextYearsDate(LongWord date, LongWord now) {
     unsigned long secs = 0;
     DateToSeconds(&d, &secs);
     return LongWord(std::min<unsigned long>(secs, std::numeric_limits<LongWord>::max()));
+}
+
+// The yearly grant and reset of a rule that are due by date: the grant adds
+// its amount, then the reset sets the balance (so a reset due with a grant
+// stands); each moves its date to the same day in the year after date's.
+// True when one ran.
+bool RunYearlyEvents(CalcHoursRec& rec, LongWord date) {
+    bool changed = false;
+    if (HasBit(rec.flags, hrGrantOn) && rec.grantDate <= date) {
+        rec.balance = ClampToLongInt(int64_t(rec.balance) + rec.grantAmount);
+        rec.grantDate = NextYearsDate(rec.grantDate, date);
+        changed = true;
+    }
+    if (HasBit(rec.flags, hrResetOn) && rec.resetDate <= date) {
+        rec.balance = rec.resetBalance;
+        rec.resetDate = NextYearsDate(rec.resetDate, date);
+        changed = true;
+    }
+    return changed;
+}
+
+// The date the yearly events are due by: the date of the check in hand (the
+// pay-period ending date when the run posts by it), so that a check lands in
+// its own year whenever it is made; the clock only when no check date is set.
+LongWord YearlyEventsDate() {
+    if (const LongWord check = CalcCheckDate()) return check;
+    unsigned long secs = 0;
+    GetDateTime(&secs);
+    return LongWord(secs);
 }
 
 }  // namespace
@@ -297,6 +327,11 @@ OSErr HOURSCALCULATORS_CALCULATESPECIALHOURS(LongInt& earned1, LongInt& earned2,
         LogFailure("The accrued hours of a check were not posted: the employee's file cannot be opened", loadErr);
         return loadErr;
     }
+    // A yearly event that the check's date has reached runs before the
+    // check's hours are booked (the employee may have been loaded under
+    // another date).
+    const LongWord date = YearlyEventsDate();
+    for (SmallInt k = 1; k <= kAccruedHoursKinds; ++k) RunYearlyEvents(HOURSCALCULATORS_HOURSINMEM[k], date);
     YTDRecInMemHndl slotLines[kAccruedHoursSlots + 1] = {};
     for (SmallInt k = 1; k <= kAccruedHoursKinds; ++k) {
         slotLines[k] = LineOfSlot(k);
@@ -330,9 +365,7 @@ OSErr HOURSCALCULATORS_CALCULATESPECIALHOURS(LongInt& earned1, LongInt& earned2,
 // ---- Yearly events and reversal ---------------------------------------------------------------
 
 OSErr CheckAddHoursOn(const Str255& fileName) {
-    unsigned long secs = 0;
-    GetDateTime(&secs);
-    const LongWord now = LongWord(secs);
+    const LongWord now = YearlyEventsDate();
     const HoursFile file{fileName, GLOBALVARIABLES_ALTVREFS[1]};
     diskutils::EmployeeResFork fork(file.name, file.folder, fsRdWrShPerm);
     if (!fork.ok()) return OpenError(file);
@@ -343,18 +376,7 @@ OSErr CheckAddHoursOn(const Str255& fileName) {
         for (SmallInt slot = 1; slot <= kAccruedHoursKinds && err == noErr; ++slot) {
             CalcHoursRec rec{};
             if (!ReadStoredSlot(slot, rec)) continue;
-            bool changed = false;
-            if (HasBit(rec.flags, hrGrantOn) && rec.grantDate <= now) {
-                rec.balance = ClampToLongInt(int64_t(rec.balance) + rec.grantAmount);
-                rec.grantDate = NextYearsDate(rec.grantDate, now);
-                changed = true;
-            }
-            if (HasBit(rec.flags, hrResetOn) && rec.resetDate <= now) {
-                rec.balance = rec.resetBalance;
-                rec.resetDate = NextYearsDate(rec.resetDate, now);
-                changed = true;
-            }
-            if (changed)
+            if (RunYearlyEvents(rec, now))
                 err = newprefs::PutResource(kHoursRulesResType, ResID(kFirstHoursResID - 1 + slot), "", &rec,
                                             Size(sizeof rec), kTypeName);
         }

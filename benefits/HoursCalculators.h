@@ -15,7 +15,9 @@
 // under it are the hours taken of that kind. Every posted paycheck adds the
 // hours earned under the rule from the hours worked on it and subtracts the
 // hours taken; a yearly grant and a yearly reset run when the employee is
-// loaded (CheckAddHoursOn); deleting a posted paycheck gives its effect back.
+// loaded (CheckAddHoursOn) and before a check's hours are booked, due by the
+// check's date, not the clock's; deleting a posted paycheck gives its effect
+// back.
 //
 // HOURSCALCULATORS_HOURSINMEM is no cache: every query and the posting load
 // it from the file first, and every change of a balance is saved at once.
@@ -160,10 +162,11 @@ OSErr HOURSCALCULATORS_CALCULATESPECIALHOURS(LongInt& earned1, LongInt& earned2,
 // ---- Yearly events and reversal ----------------------------------------------------------
 
 // The yearly grant and reset of kinds 1 to 4 in the named employee file (in
-// GLOBALVARIABLES_ALTVREFS[1]), due when their dates have come: the grant
-// adds grantAmount, the reset sets resetBalance (a grant and a reset due
-// together both run, grant first); each date moves to the same month, day and
-// time in the year after now (29 February to 28 February in a common year).
+// GLOBALVARIABLES_ALTVREFS[1]), due when the check's date (CalcCheckDate;
+// the clock when none is set) has reached their dates: the grant adds
+// grantAmount, the reset sets resetBalance (a grant and a reset due together
+// both run, grant first); each date moves to the same month, day and time in
+// the year after the check's (29 February to 28 February in a common year).
 // noErr, or the error; a file that cannot be opened is left alone.
 OSErr CheckAddHoursOn(const Str255& fileName);
 // Gives back a deleted paycheck's effect on kind 1 to 4: balance + hoursTaken

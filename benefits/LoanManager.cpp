@@ -12,6 +12,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/NewPrefsStorage.h"
+#include "calc/MoneyMath.h"
 #include "company/DiskUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dates.h"
@@ -28,13 +29,13 @@ constexpr const char* kSetupTypeName = "LMDataHndl";
 constexpr const char* kEntryTypeName = "LMDetailHndl";
 constexpr uint32_t kSecondsPerDay = 86400;
 // percentOfNet of 100 %.
-constexpr double kWholeNet = 10000000.0;
+constexpr int64_t kWholeNet = 10000000;
 // interestRate holds the yearly rate the way the HR tab shows and parses it:
 // the percent with five implied decimals (5.25 % is stored as 525,000, as
 // percentOfNet stores its percent). The yearly fraction is therefore the
 // stored value / 10,000,000; both interest rules use this scale.
-constexpr double kInterestRateScale = 10000000.0;
-constexpr double kDaysPerYear = 365.0;
+constexpr int64_t kInterestRateScale = 10000000;
+constexpr int64_t kDaysPerYear = 365;
 
 void ResetLoanManagerGlobals() { LOANMANAGER_G_LMGLOBALS = LMMemDataRec{}; }
 const GlobalReset kResetLoanManagerGlobals(&ResetLoanManagerGlobals);
@@ -183,8 +184,9 @@ std::optional<LongInt> InterestDue(const LMDataRec& setup, LongInt balance, Long
     if (!(setup.graceDays < sinceStart)) return std::nullopt;
     const SmallInt days = LoanDays(now, setup.lastInterestDate);
     if (days < 0) return std::nullopt;
-    const double yearly = setup.interestRate / kInterestRateScale;
-    return UTILITIES_ROUND((balance / 100.0) * (yearly / kDaysPerYear) * days * 100.0);
+    // balance × yearly fraction ÷ 365 × days, in integers and rounded once.
+    const money::Wide scale = money::Wide(kInterestRateScale) * kDaysPerYear;
+    return ClampToLongInt(money::RoundedQuotient(money::Wide(balance) * setup.interestRate * days, scale));
 }
 
 }  // namespace
@@ -326,17 +328,20 @@ void LOANMANAGER_CHECKLOANMANAGER(LongInt& payment, LongInt& remaining, SmallInt
     if (!stored || stored->balance <= 0) return;
     const LMDataRec setup = *stored;
 
-    // A check with no net pay left repays nothing.
+    // A check with no net pay left repays nothing, and none repays more than
+    // its net pay. The percent of the net is compared and rounded exactly:
+    // cap = netPay × percentOfNet ÷ 10,000,000 cents.
     if (netPay > 0) {
-        double pay = setup.paymentAmount / 100.0;
-        const double cap = (netPay / 100.0) * (setup.percentOfNet / kWholeNet);
-        const double floor = setup.minimumPayment / 100.0;
-        if (pay > cap) {
-            pay = cap;
+        const money::Wide capScaled = money::Wide(netPay) * setup.percentOfNet;
+        int64_t pay = setup.paymentAmount;
+        if (money::Wide(pay) * kWholeNet > capScaled) {
             // The minimum applies only when the percent limit has cut the payment.
-            if (pay < floor) pay = floor;
+            if (capScaled < money::Wide(setup.minimumPayment) * kWholeNet)
+                pay = setup.minimumPayment;
+            else
+                pay = money::RoundedQuotient(capScaled, kWholeNet);
         }
-        payment = UTILITIES_ROUND(pay * 100.0);
+        payment = ClampToLongInt(std::min<int64_t>(pay, netPay));
     }
     const int64_t left = int64_t(setup.balance) - payment;
     if (left < 0) {

@@ -13,6 +13,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "calc/CalcUtils.h"
+#include "calc/MoneyMath.h"
 #include "calc/ProcessPayrollUnit.h"
 #include "calc/V11CalcUtils.h"
 #include "company/DiskUtils.h"
@@ -175,13 +176,13 @@ YTDRecInMemHndl AddMiscDeduction(RecInMemHndl item, YTDRecInMemHndl last) {
     if (Bit(mw, kFixedBit))
         amount = rate;
     else if (Bit(mw, kPercentBit))
-        amount = wages * rate / 100.0;
+        amount = money::Dollars(money::ProductCents(wages, rate, -2));
     else if (Bit(mw, kTableBit))
         amount = CALCUTILS_CALCULATETABLE(item, wages);
     else
         amount = CalcFormulaAmount(item, wages, units);
     HoldToLimit(**item, amount);
-    const LongInt cents = UTILITIES_ROUND(100.0 * amount);
+    const LongInt cents = money::CentsOf(amount);
 
     YTDRecInMemHndl line = InsertLineAfter(item, last);
     if (!line) return last;
@@ -286,7 +287,7 @@ void CALCUTILS_RECALCNET2() {
         if (amount == 0)
             line.rec.rate = 0;
         else if (rate != 0.0)  // a rate of 0 stands for no wages: the wages stay as they are
-            line.rec.rate = UTILITIES_ROUND(amount / rate * 100.0);
+            line.rec.rate = money::QuotientCents(amount, rate);
     }
     SetTotalsFromLines();
 }

@@ -1,11 +1,13 @@
 #include "calc/ProcessPayrollUnit.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "app/GlobalVariables.h"
 #include "benefits/LoanManager.h"
 #include "calc/CalcUtils.h"
+#include "calc/MoneyMath.h"
 #include "company/DiskUtils.h"
 #include "items/BitChecker.h"
 #include "items/V11VEAssistant.h"
@@ -52,18 +54,41 @@ constexpr SmallInt kLoanLineMark = -1;
 
 bool Bit(LongInt word, SmallInt bit) { return CARBONSUPPORT_BTST(word, bit); }
 
-LongInt Cents(double dollars) { return UTILITIES_ROUND(100.0 * dollars); }
-LongInt Thousandths(double value) { return UTILITIES_ROUND(1000.0 * value); }
+// Dollars to cents and values to thousandths, rounded once from the decimal
+// the Double stands for.
+LongInt Cents(double dollars) { return money::CentsOf(dollars); }
+LongInt Thousandths(double value) { return money::CentsOf(money::Shifted(money::DecimalOf(value), 1)); }
+// a × b × 10^places in dollars, computed exactly and rounded to the cent once.
+double Product(double a, double b, int places = 0) { return money::Dollars(money::ProductCents(a, b, places)); }
 
 NewRecord* Employee() {
     return GLOBALVARIABLES_MAINBLOCK ? *TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK) : nullptr;
 }
 
+}  // namespace
+
 // A differential amount: rate cents per hour × hours in thousandths, cut
 // toward zero to the cent.
 LongInt DifferentialAmount(LongInt rateCents, LongInt hoursThousandths) {
-    return LongInt(int64_t(rateCents) * int64_t(hoursThousandths) / 1000);
+    return LongInt(std::clamp<int64_t>(int64_t(rateCents) * int64_t(hoursThousandths) / 1000, INT32_MIN, INT32_MAX));
 }
+
+LongInt MinimumPerHourShortfall(LongInt hourlyCents, int64_t hoursThousandths, int64_t earnedCents) {
+    // In thousandths of a cent: cents per hour × thousandths of an hour.
+    const money::Wide required = money::Wide(hourlyCents) * hoursThousandths;
+    const money::Wide earned = money::Wide(earnedCents) * 1000;
+    if (earned >= required) return 0;
+    return LongInt(std::clamp<int64_t>(money::RoundedQuotient(required - earned, 1000), INT32_MIN, INT32_MAX));
+}
+
+LongInt RateTimesHoursCents(LongInt hoursThousandths, LongInt rate, LongInt rateDivisor) {
+    if (rateDivisor == 0) return 0;
+    const int64_t cents =
+        money::RoundedQuotient(money::Wide(hoursThousandths) * rate, money::Wide(rateDivisor) * 10);
+    return LongInt(std::clamp<int64_t>(cents, INT32_MIN, INT32_MAX));
+}
+
+namespace {
 
 bool IsMinimum(LongInt typeWord) {
     return BITCHECKER_INCISMINIMUMPAY(typeWord) || BITCHECKER_INCISMINIMUMPERHOUR(typeWord);
@@ -118,7 +143,7 @@ void ApplyDeductionLimits(const RecInMem& item, double& amount) {
     const double limit = item.rec.limitOrFactor;
     if (Bit(mw, kLimitPercentBit)) {
         if (!Bit(mw, kYearlyBit)) {
-            const double cap = GrossDollars() * limit / 100.0;
+            const double cap = Product(GrossDollars(), limit, -2);
             if (amount > cap) amount = cap;
         }
         return;  // a percent of the net pay is capped after the passes
@@ -177,7 +202,7 @@ void CalculateDeduction(RecInMemHndl item, DeductionPass pass, const std::string
         if (w == 0.0 && Bit(mw, kZeroOnNoWagesBit) && !Bit(mw, kWageBaseBit))
             amount = 0.0;
         else
-            amount = Bit(mw, kPerHourBit) ? w * r : r;
+            amount = Bit(mw, kPerHourBit) ? Product(w, r) : r;
     } else if ((**item).rec.taxItemID > 0) {
         wages = w;
         bool deferred = (**item).engineDeferred;
@@ -190,7 +215,7 @@ void CalculateDeduction(RecInMemHndl item, DeductionPass pass, const std::string
         now = false;
     } else if (Bit(mw, kPercentBit)) {
         wages = w;
-        amount = w * r / 100.0;
+        amount = Product(w, r, -2);
     } else if (Bit(mw, kFormulaBit)) {
         wages = w;
         amount = CalcFormulaAmount(item, w, units);
@@ -199,7 +224,7 @@ void CalculateDeduction(RecInMemHndl item, DeductionPass pass, const std::string
         amount = CALCUTILS_CALCULATETABLE(item, w);
     } else if (Bit(mw, kPerHourBit)) {
         wages = PROCESSPAYROLLUNIT_GETHOURSCOUNT(item);
-        amount = wages * (**item).entryValue;
+        amount = Product(wages, (**item).entryValue);
     }
     if (!now) return;
 
@@ -210,7 +235,7 @@ void CalculateDeduction(RecInMemHndl item, DeductionPass pass, const std::string
     if (specialBonus) {
         const NewRecord* e = Employee();
         const double percent = !e ? 0.0 : BITCHECKER_DEDISFEDERAL(i.rec.typeWord) ? e->fedBonusRate : e->stateBonusRate;
-        amount += bonus * percent / 100.0;
+        amount += Product(bonus, percent, -2);
         wages += bonus;
         units += bonus;
     }
@@ -228,7 +253,7 @@ void ApplyEmployerLimits(const RecInMem& item, double r, double& amount, double&
     if (!Bit(mw, kLimitBit)) return;
     const double limit = item.rec.limitOrFactor;
     if (Bit(mw, kLimitPercentBit)) {
-        const double cap = Bit(mw, kYearlyBit) ? SETPRINTUNIT_NETPAY / 100.0 * limit / 100.0 : GrossDollars() * limit / 100.0;
+        const double cap = Product(Bit(mw, kYearlyBit) ? money::Dollars(SETPRINTUNIT_NETPAY) : GrossDollars(), limit, -2);
         if (amount > cap) amount = cap;
         return;
     }
@@ -239,7 +264,7 @@ void ApplyEmployerLimits(const RecInMem& item, double r, double& amount, double&
             amount = 0.0;
             wages = 0.0;
         } else if (r != 0.0) {
-            wages = amount / (r / 100.0);  // the wages that give this amount
+            wages = money::Dollars(money::QuotientCents(amount, r, 2));  // the wages that give this amount
         }
     }
     if (amount > limit) amount = limit;
@@ -269,20 +294,20 @@ void CalculateContribution(RecInMemHndl item, const TaxTotals& totals, const std
         (**item).engineDeferred = deferred;
     } else if (Bit(mw, kPerHourBit)) {
         wages = PROCESSPAYROLLUNIT_GETHOURSCOUNT(item);
-        amount = wages * (**item).entryValue;
+        amount = Product(wages, (**item).entryValue);
     } else {
         wages = SETPRINTUNIT_V11GETWAGES(item);
         if (Bit(mw, kFixedBit)) {
             if (wages == 0.0 && Bit(mw, kZeroOnNoWagesBit) && !Bit(mw, kWageBaseBit))
                 amount = 0.0;
             else
-                amount = Bit(mw, kPerHourBit) ? wages * r : r;
+                amount = Bit(mw, kPerHourBit) ? Product(wages, r) : r;
         } else if (Bit(mw, kPercentBit)) {
-            amount = wages * r / 100.0;
+            amount = Product(wages, r, -2);
         } else if (Bit(mw, kFederalPercentBit)) {
-            amount = r / 10000.0 * totals.federal;  // of the tax in cents
+            amount = Product(r, totals.federal, -4);  // of the tax in cents
         } else if (Bit(mw, kStatePercentBit)) {
-            amount = r / 10000.0 * totals.state;
+            amount = Product(r, totals.state, -4);
         } else if (Bit(mw, kTableBit)) {
             amount = CALCUTILS_CALCULATETABLE(item, wages);
         } else {
@@ -433,7 +458,7 @@ void PROCESSPAYROLLUNIT_CALCULATEINCOMES() {
                            Bit(mw, kIncomeNotInNetBit) || BITCHECKER_INCISDIFFERENTIAL1(type) ||
                            BITCHECKER_INCISDIFFERENTIAL2(type) || BITCHECKER_INCISDIFFERENTIAL3(type) ||
                            BITCHECKER_INCISDIFFERENTIAL4(type);
-        double base = perUnit ? i.rec.amount * i.entryValue : i.entryValue;
+        double base = perUnit ? Product(i.rec.amount, i.entryValue) : i.entryValue;
         double value = 0.0;
         if (Bit(mw, kIncomeTableBit)) {
             value = CALCUTILS_CALCULATETABLE(item, base);
@@ -470,12 +495,11 @@ void PROCESSPAYROLLUNIT_CALCULATEINCOMES() {
 }
 
 void PROCESSPAYROLLUNIT_CALCULATEMINIMUMS() {
-    double hours = 0.0;
+    int64_t hours = 0;  // thousandths
     LongInt earned = 0, minimumPay = 0, minimumRate = 0;
     for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
         const YTDRecord& row = (**h).rec;
-        if (!Bit(row.empFlags, kIncomeNoMinHoursBit) && !Bit(row.empFlags, kIncomeNoMinHours2Bit))
-            hours += row.hours / 1000.0;
+        if (!Bit(row.empFlags, kIncomeNoMinHoursBit) && !Bit(row.empFlags, kIncomeNoMinHours2Bit)) hours += row.hours;
         if (!IsMinimum(row.typeWord)) earned += row.amount + row.amount2 + row.amount3;
     }
     for (RecInMemHndl item = GLOBALVARIABLES_FIRSTINCOME; item; item = (**item).next) {
@@ -493,22 +517,21 @@ void PROCESSPAYROLLUNIT_CALCULATEMINIMUMS() {
                 row.amount = 0;
             }
         } else if (BITCHECKER_INCISMINIMUMPERHOUR(row.typeWord)) {
-            const double required = minimumRate / 100.0 * hours;
-            row.amount = earned / 100.0 < required ? Cents(required - earned / 100.0) : 0;
+            row.amount = MinimumPerHourShortfall(minimumRate, hours, earned);
         }
     }
 }
 
 double PROCESSPAYROLLUNIT_GETHOURSCOUNT(RecInMemHndl item) {
     const Handle excluded = item ? (**item).relatedItems : nullptr;
-    double hours = 0.0;
+    int64_t thousandths = 0;  // summed whole, so that the hours are the exact decimal
     for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
         const YTDRecord& row = (**h).rec;
         if (row.kind == ytdDeduction || row.kind == ytdEmployer) break;
         if (BITCHECKER_ITEMISINPACKEDHANDLE(excluded, row.kind, row.item)) continue;
-        hours += (row.hours + row.hours2 + row.hours3) / 1000.0;
+        thousandths += int64_t(row.hours) + row.hours2 + row.hours3;
     }
-    return hours;
+    return double(thousandths) / 1000.0;
 }
 
 // ---- Deductions -----------------------------------------------------------------------
@@ -532,15 +555,22 @@ bool PROCESSPAYROLLUNIT_FEDSTATEORLOCALEXEMPT(RecInMemHndl item) {
            (BITCHECKER_DEDISLOCAL(type) && Bit(e->flags, efExemptLocal));
 }
 
-double PROCESSPAYROLLUNIT_GETPERCENTOFNET(YTDRecInMemHndl line) {
+namespace {
+
+// The limit of the line's item as it is stored: the percent of the net pay.
+double PercentOfNetLimit(YTDRecInMemHndl line) {
     if (!line) return 0.0;
     const YTDRecord& row = (**line).rec;
     const RecInMemHndl chain = row.kind == ytdDeduction ? GLOBALVARIABLES_FIRSTWITHHOLDING : GLOBALVARIABLES_FIRSTEMPLOYER;
     double percent = 0.0;
     for (RecInMemHndl h = chain; h; h = (**h).next)
-        if ((**h).rec.itemIndex == row.item) percent = (**h).rec.limitOrFactor / 100.0;
+        if ((**h).rec.itemIndex == row.item) percent = (**h).rec.limitOrFactor;
     return percent;
 }
+
+}  // namespace
+
+double PROCESSPAYROLLUNIT_GETPERCENTOFNET(YTDRecInMemHndl line) { return PercentOfNetLimit(line) / 100.0; }
 
 void PROCESSPAYROLLUNIT_CALCULATEDEDUCTIONS() {
     PROCESSPAYROLLUNIT_V17CHECKEIC();
@@ -565,8 +595,8 @@ void PROCESSPAYROLLUNIT_CALCULATEDEDUCTIONS() {
         const LongInt mw = i.rec.methodWord;
         if (!Bit(mw, kFederalPercentBit) && !Bit(mw, kStatePercentBit)) continue;
         const double wages = SETPRINTUNIT_V11GETWAGES(item);
-        const double tax = Bit(mw, kFederalPercentBit) ? totals.federal / 100.0 : totals.state / 100.0;
-        double amount = ItemRate(**item) / 10000.0 * tax;
+        const LongInt taxCents = Bit(mw, kFederalPercentBit) ? totals.federal : totals.state;
+        double amount = Product(ItemRate(**item), money::Dollars(taxCents), -4);
         ApplyDeductionLimits(**item, amount);
         if (BITCHECKER_DEDISEXEMPT((**item).rec.exemptionID)) SETPRINTUNIT_ADJGROSS -= Cents(amount);
         FinishDeduction(item, amount, wages, 0.0);
@@ -578,7 +608,7 @@ void PROCESSPAYROLLUNIT_CALCULATEDEDUCTIONS() {
         if (!Bit(mw, kNetPercentBit) || Bit(mw, kFixedBit) || Bit(mw, kFederalPercentBit) || Bit(mw, kStatePercentBit))
             continue;
         const double wages = SETPRINTUNIT_V11GETWAGES(item);
-        double amount = SETPRINTUNIT_NETPAY / 100.0 * (**item).entryValue / 100.0;
+        double amount = Product(money::Dollars(SETPRINTUNIT_NETPAY), (**item).entryValue, -2);
         const RecInMem& i = **item;
         if (BITCHECKER_DEDISADVANCE(i.rec.typeWord) && amount > i.rec.limitOrFactor) amount = i.rec.limitOrFactor;
         ApplyDeductionLimits(i, amount);
@@ -589,7 +619,7 @@ void PROCESSPAYROLLUNIT_CALCULATEDEDUCTIONS() {
         const YTDRecord& row = (**h).rec;
         if (row.kind != ytdDeduction && row.kind != ytdEmployer) continue;
         if (!Bit(row.empFlags, kLimitBit) || !Bit(row.empFlags, kYearlyBit) || !Bit(row.empFlags, kLimitPercentBit)) continue;
-        const LongInt cap = Cents(SETPRINTUNIT_NETPAY / 100.0 * PROCESSPAYROLLUNIT_GETPERCENTOFNET(h));
+        const LongInt cap = money::ProductCents(money::Dollars(SETPRINTUNIT_NETPAY), PercentOfNetLimit(h), -2);
         if (row.amount > cap) (**h).rec.amount = cap;
     }
     // The loan repayment.
@@ -653,7 +683,7 @@ void PROCESSPAYROLLUNIT_CALCULATECONTRIBUTIONS() {
         const RecInMem& i = **item;
         if (!Bit(i.rec.methodWord, kNetPercentBit)) continue;
         double wages = SETPRINTUNIT_V11GETWAGES(item);
-        double amount = SETPRINTUNIT_NETPAY / 100.0 * (**item).entryValue / 100.0;
+        double amount = Product(money::Dollars(SETPRINTUNIT_NETPAY), (**item).entryValue, -2);
         ApplyEmployerLimits(**item, ItemRate(**item), amount, wages);
         AppendEmployerLine(item, amount, wages);
     }

@@ -408,7 +408,7 @@ void AddRowToChain(RecInMemHndl head, const YTDRecord& row, LongWord date, bool 
         if (inYTD) {
             n.ytdAmount += s.amount;
             n.ytdHours += s.hours;
-            n.ytdWages += row.rate;
+            n.ytdWages += diskutils::WagesOfRow(row);
             if (goalWages && (row.kind == ytdDeduction || row.kind == ytdEmployer) && IsGoalItem(n))
                 n.rec.extra += (row.rate + row.hours) / 100.0;
         }
@@ -1351,6 +1351,12 @@ ScreenSave EmployeeScreenSave() { return gScreenSave; }
 void DisposeCheckLines(YTDRecInMemHndl& head) {
     // A line shares its item's lists; it owns only itself.
     DisposeHandleChain(head);
+}
+
+LongInt WagesOfRow(const YTDRecord& row) {
+    const bool fica =
+        row.kind == ytdDeduction && (BITCHECKER_DEDISSS(row.typeWord) || BITCHECKER_DEDISMEDICARE(row.typeWord));
+    return fica ? LongInt(std::clamp<int64_t>(int64_t(row.rate) + row.hours, INT32_MIN, INT32_MAX)) : row.rate;
 }
 
 void AddPayHistoryRowToItems(RecInMemHndl head, const YTDRecord& row, LongWord date, bool inYTD, bool inFYTD) {

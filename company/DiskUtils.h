@@ -421,6 +421,10 @@ void DisposeCheckLines(YTDRecInMemHndl& head);
 // row's item index (amount, hours, wages; fiscal year; anniversary-year hours),
 // as loading adds it but without touching the goal items' counted wages.
 void AddPayHistoryRowToItems(RecInMemHndl head, const YTDRecord& row, LongWord date, bool inYTD, bool inFYTD);
+// The wages a posted row's item was applied to (cents), which its item's
+// year-to-date wages gather: the row's rate field, and on a Social Security
+// or Medicare deduction row the tips its hours field holds as well.
+LongInt WagesOfRow(const YTDRecord& row);
 // A built-in pay line's row added to the totals of its code (NEWTYPES_GEN…).
 void AddPayHistoryGeneralTotals(const YTDRecord& row, bool inYTD, bool inFYTD);
 // A pay-history row added to the employee's gross and net totals (NEWTYPES_…GROSS, …NET), as loading adds it.

@@ -885,38 +885,42 @@ bool PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt id, bool plainA, bool plainB, bool
                 Append(printqueue::RowIsLeftOut(q) ? GLOBALVARIABLES_G_IGNOREDFIRSTYTD : GLOBALVARIABLES_FIRSTYTD, line);
             }
             SETPRINTUNIT_G_V17DDTHISGUY = entry.process == qpDirectDeposit;
-            if (!keepNumber) {
-                entry.checkNumber =
-                    PRINTQUEUEUNIT_ADVANCECHECKNUMBER() ? QUEUEUTILS_QNEWNUM + 1 : kDirectDepositCheckNumber;
-                entry.checkDate = GLOBALVARIABLES_TODAYSDATE;
-                entry.periodEnd = GLOBALVARIABLES_TODAYSDATE2;
-                if (!drawOnly) {
-                    if (const OSErr err = queueutils::WriteQueueEntry(folder, id, entry); err != noErr)
-                        LogFailure("A queued check's number and dates were not written", err);
+            // A check with a negative net pay stays in the queue as it is,
+            // unless the company allows one (a preview only draws it).
+            if (drawOnly || setprintunit::NetPayMayGoOut(SETPRINTUNIT_NETPAY, Str255(entry.employee))) {
+                if (!keepNumber) {
+                    entry.checkNumber =
+                        PRINTQUEUEUNIT_ADVANCECHECKNUMBER() ? QUEUEUTILS_QNEWNUM + 1 : kDirectDepositCheckNumber;
+                    entry.checkDate = GLOBALVARIABLES_TODAYSDATE;
+                    entry.periodEnd = GLOBALVARIABLES_TODAYSDATE2;
+                    if (!drawOnly) {
+                        if (const OSErr err = queueutils::WriteQueueEntry(folder, id, entry); err != noErr)
+                            LogFailure("A queued check's number and dates were not written", err);
+                    }
                 }
-            }
-            // Adjusted gross and a negative net.
-            LongInt adjusted = SETPRINTUNIT_GROSSPAY;
-            for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next)
-                if ((**h).rec.kind == ytdDeduction && BITCHECKER_DEDISEXEMPT((**h).rec.exemption))
-                    adjusted -= (**h).rec.amount;
-            SETPRINTUNIT_ADJGROSS = adjusted;
-            SETPRINTUNIT_PREADJGROSS = 0;
-            const DefaultBlock* d = Defaults();
-            if (!(d && CARBONSUPPORT_BTST(d->prefFlags, pfAllowNegativeNet)) && SETPRINTUNIT_NETPAY < 0) {
-                SETPRINTUNIT_PREADJGROSS = SETPRINTUNIT_NETPAY;
-                SETPRINTUNIT_NETPAY = 0;
-            }
-            if (!drawOnly) GLOBALVARIABLES_IMREPRINTINGACHECK = false;
-            // The plain record call and a single print take new numbers and
-            // post; every other mode draws with the number the entry has.
-            const bool plainRecord = plainA && plainB && !keepNumber && !singlePrint;
-            const bool stuffKeep = !(plainRecord || singlePrint);
-            done = SETPRINTUNIT_STUFFTEMPREC(stuffKeep, drawOnly, gQueuePrintSettings);
-            // A check only drawn (the preview) takes no number.
-            if (!keepNumber && !drawOnly && PRINTQUEUEUNIT_ADVANCECHECKNUMBER()) {
-                QUEUEUTILS_QNEWNUM += 1;
-                GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
+                // Adjusted gross and a negative net.
+                LongInt adjusted = SETPRINTUNIT_GROSSPAY;
+                for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next)
+                    if ((**h).rec.kind == ytdDeduction && BITCHECKER_DEDISEXEMPT((**h).rec.exemption))
+                        adjusted -= (**h).rec.amount;
+                SETPRINTUNIT_ADJGROSS = adjusted;
+                SETPRINTUNIT_PREADJGROSS = 0;
+                const DefaultBlock* d = Defaults();
+                if (!(d && CARBONSUPPORT_BTST(d->prefFlags, pfAllowNegativeNet)) && SETPRINTUNIT_NETPAY < 0) {
+                    SETPRINTUNIT_PREADJGROSS = SETPRINTUNIT_NETPAY;
+                    SETPRINTUNIT_NETPAY = 0;
+                }
+                if (!drawOnly) GLOBALVARIABLES_IMREPRINTINGACHECK = false;
+                // The plain record call and a single print take new numbers and
+                // post; every other mode draws with the number the entry has.
+                const bool plainRecord = plainA && plainB && !keepNumber && !singlePrint;
+                const bool stuffKeep = !(plainRecord || singlePrint);
+                done = SETPRINTUNIT_STUFFTEMPREC(stuffKeep, drawOnly, gQueuePrintSettings);
+                // A check only drawn (the preview) takes no number.
+                if (!keepNumber && !drawOnly && PRINTQUEUEUNIT_ADVANCECHECKNUMBER()) {
+                    QUEUEUTILS_QNEWNUM += 1;
+                    GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
+                }
             }
         }
     }

@@ -306,6 +306,8 @@ bool OutputCheck(Output how) {
     const bool record = how == Output::Record;
     bool go = true;
     PROCESSPAYROLL_SELECTPPFIELD(-1, -1);
+    // A refused field stays open to be corrected; the check waits for it.
+    if (FieldRefused()) return false;
     if (GLOBALVARIABLES_PROCESSDIRTY) {
         const DialogItemIndex answer = CautionAlert(kEditedCheckAlert, nullptr);
         if (answer == 2) {
@@ -324,6 +326,7 @@ bool OutputCheck(Output how) {
     if (go) {
         LongInt gross = 0, net = 0, deductions = 0, employer = 0;
         ERRORCHECKER_GETGROSSNET(gross, net, deductions, employer);
+        go = setprintunit::NetPayMayGoOut(net, HaveTab() ? Str255(TheTabData().title) : Str255(GLOBALVARIABLES_G_CURRENTFILENAME));
     }
     if (!go) return false;
 

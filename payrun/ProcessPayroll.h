@@ -104,4 +104,10 @@ enum class Output { Print, Record, Queue };
 // options dialog (never for Queue), then print/record or queue; on success
 // the screen moves on to the next employee. True when the check went out.
 bool OutputCheck(Output how);
+// True while the open field holds a text that its commit refused (a date that
+// is none, hours below zero): the field stays open to be corrected, and the
+// check does not go out.
+bool FieldRefused();
+// The message of hours typed below zero.
+inline constexpr const char* kNegativeHoursText = "Hours can't be below zero!  Please retry.";
 }  // namespace processpayroll

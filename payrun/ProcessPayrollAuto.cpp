@@ -130,6 +130,7 @@ void PROCESSPAYROLL_HANDLEAUTOPROCESS() {
     if (NoteAlert(kAutoProcessAlert, nullptr) != 1) return;
     bool go = true;
     PROCESSPAYROLL_SELECTPPFIELD(-1, -1);
+    if (processpayroll::FieldRefused()) return;
     if (GLOBALVARIABLES_PROCESSDIRTY) {
         go = PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
         if (!go) return;

@@ -4,7 +4,6 @@
 // check line, the recomputing of an income line, and the quick recalculation
 // of deductions and employer-paid items.
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <new>
 
@@ -14,6 +13,7 @@
 #include "app/NewPrefsStorage.h"
 #include "benefits/HoursCalculators.h"
 #include "calc/CalcUtils.h"
+#include "calc/MoneyMath.h"
 #include "calc/ProcessPayrollUnit.h"
 #include "company/DiskUtils.h"
 #include "items/BitChecker.h"
@@ -126,44 +126,53 @@ RecInMemHndl IncomeItemOfLine(YTDRecInMemHndl line) {
     return found;
 }
 
-// Recomputes an income line's amounts from its rate and hours.
+// Recomputes an income line's amounts from its rate and hours, exactly and
+// by the calculation's own routines: the amount rounded once to the cent, the
+// differential amounts cut toward zero.
 void RecomputeIncomeLine(YTDRecInMemHndl line) {
     RecInMemHndl item = IncomeItemOfLine(line);
-    const double divisor = History() ? 100.0 : 1000.0;
+    const LongInt divisor = History() ? 100 : 1000;
     const YTDRecinMem l = **line;
-    const double hoursRate = double(l.rec.hours) / 1000.0 * double(l.rec.rate) / divisor;
-    const double base =
-        BITCHECKER_INCISPERSOMETHING(l.itemTypeWord) ? hoursRate : double(l.rec.rate) / divisor;
+    const bool perUnit = BITCHECKER_INCISPERSOMETHING(l.itemTypeWord);
     const LongInt method = l.rec.empFlags;
     const bool plain = CARBONSUPPORT_BTST(method, 10) || CARBONSUPPORT_BTST(method, 11) ||
                        CARBONSUPPORT_BTST(method, 14) || CARBONSUPPORT_BTST(method, 15) ||
                        BITCHECKER_INCISDIFFERENTIAL1(l.itemTypeWord) || BITCHECKER_INCISDIFFERENTIAL2(l.itemTypeWord) ||
                        BITCHECKER_INCISDIFFERENTIAL3(l.itemTypeWord) || BITCHECKER_INCISDIFFERENTIAL4(l.itemTypeWord);
-    double value = base;
-    if (l.rec.kind == kBuiltInKind && (l.rec.item == 2 || l.rec.item == 3)) {
-        value = hoursRate;
-    } else if (plain) {
-        value = base;
-    } else if (CARBONSUPPORT_BTST(method, 12)) {
-        value = item ? CALCUTILS_CALCULATETABLE(item, base) : base;
-    } else if (item && !(**item).rec.table.empty()) {
-        // An item with a code file computes its amount from the base; an
-        // item without one has nothing to compute and keeps the base.
-        double amount = base, spare = 0;
-        value = CALCUTILS_CALCCODESEG(item, amount, spare);
+    const bool overtimeLine = l.rec.kind == kBuiltInKind && (l.rec.item == 2 || l.rec.item == 3);
+    // The base: hours × rate for pay per hour or unit, else the rate itself.
+    const LongInt baseCents = overtimeLine || perUnit ? RateTimesHoursCents(l.rec.hours, l.rec.rate, divisor)
+                                                      : RateTimesHoursCents(1000, l.rec.rate, divisor);
+    LongInt amount = baseCents;
+    if (!overtimeLine && !plain) {
+        const double base = double(baseCents) / 100.0;
+        if (CARBONSUPPORT_BTST(method, 12)) {
+            if (item) amount = money::CentsOf(CALCUTILS_CALCULATETABLE(item, base));
+        } else if (item && !(**item).rec.table.empty()) {
+            // An item with a code file computes its amount from the base; an
+            // item without one has nothing to compute and keeps the base.
+            double value = base, spare = 0;
+            amount = money::CentsOf(CALCUTILS_CALCCODESEG(item, value, spare));
+        }
     }
-    (**line).rec.amount = UTILITIES_ROUND(100.0 * value);
-    if ((**line).diff1On)
-        (**line).rec.amount2 = LongInt(std::trunc(double((**line).diff1Rate) / 100.0 *
-                                                    (double((**line).rec.hours2) / 1000.0) * 100.0));
-    if ((**line).diff2On)
-        (**line).rec.amount3 = LongInt(std::trunc(double((**line).diff2Rate) / 100.0 *
-                                                    (double((**line).rec.hours3) / 1000.0) * 100.0));
+    (**line).rec.amount = amount;
+    if ((**line).diff1On) (**line).rec.amount2 = DifferentialAmount((**line).diff1Rate, (**line).rec.hours2);
+    if ((**line).diff2On) (**line).rec.amount3 = DifferentialAmount((**line).diff2Rate, (**line).rec.hours3);
+}
+
+// The last commit refused the open field's text (see processpayroll::FieldRefused).
+bool gFieldRefused = false;
+
+bool RefuseField(const char* message) {
+    utilities::StopMessage(Str255(message));
+    gFieldRefused = true;
+    return false;
 }
 
 // Commits the open field into the check. False when the routine must end with
-// the field still open (an invalid date).
+// the field still open (an invalid date, hours below zero).
 bool CommitField(SmallInt argColumn) {
+    gFieldRefused = false;
     VOVudDLogRec& tab = TheTabData();
     TEHandle te = tab.activeText;
     const LongInt grossBefore = PROCESSPAYROLL_RETURNGROSS();
@@ -191,10 +200,7 @@ bool CommitField(SmallInt argColumn) {
             GLOBALVARIABLES_CHECKNUMBER = LongInt(number);
         } else {
             DateTimeRec date{};
-            if (!UTILITIES_MYSTRINGTODATE(text, date)) {
-                utilities::StopMessage(Str255("Invalid date!  Please retry."));
-                return false;
-            }
+            if (!UTILITIES_MYSTRINGTODATE(text, date)) return RefuseField("Invalid date!  Please retry.");
             unsigned long seconds = 0;
             DateToSeconds(&date, &seconds);
             if (code == -2) GLOBALVARIABLES_TODAYSDATE2 = LongWord(seconds);
@@ -234,6 +240,8 @@ bool CommitField(SmallInt argColumn) {
             HOURSCALCULATORS_CHECKTHESPECIALHOURS(line, text);
             if (!(text == kDropHoursText)) {
                 const LongInt hours = UTILITIES_STRINGTODOLLAR(text, 3);
+                // Hours below zero would take pay back through the check.
+                if (hours < 0) return RefuseField(processpayroll::kNegativeHoursText);
                 if (overtimeRow) (**line).rec.hours2 = hours;
                 else if (doubleRow) (**line).rec.hours3 = hours;
                 else (**line).rec.hours = hours;
@@ -369,6 +377,8 @@ void OpenField(SmallInt row, SmallInt column) {
 
 }  // namespace
 
+bool processpayroll::FieldRefused() { return gFieldRefused && HaveTab() && TheTabData().activeText; }
+
 void PROCESSPAYROLL_SELECTPPFIELD(SmallInt row, SmallInt column) {
     if (!HaveTab()) return;
     VOVudDLogRec& tab = TheTabData();
@@ -433,7 +443,7 @@ LongInt PROCESSPAYROLL_RETURNGROSS() {
 void PROCESSPAYROLL_DOQUICKCALC(bool keepButton) {
     PROCESSPAYROLL_HANDLEEIC(true);
     // 2. What the check earns apart from its minimum-pay lines.
-    double earned = 0;
+    int64_t earned = 0;
     YTDRecInMemHndl minimumLine = nullptr, perHourLine = nullptr;
     for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) {
         YTDRecinMem& l = **line;
@@ -443,20 +453,20 @@ void PROCESSPAYROLL_DOQUICKCALC(bool keepButton) {
             if (BITCHECKER_INCISMINIMUMPAY(l.rec.typeWord)) minimumLine = line;
             else perHourLine = line;
         } else if (!BITCHECKER_INCISANYREIMBURSEMENT(l.rec.typeWord)) {
-            earned += double(l.rec.amount) + double(l.rec.amount2) + double(l.rec.amount3);
+            earned += int64_t(l.rec.amount) + l.rec.amount2 + l.rec.amount3;
         }
     }
     // 3. The minimums of the employee's items.
     bool hasMinimum = false, hasPerHour = false;
-    double minimum = 0, hourly = 0;
+    int64_t minimum = 0, hourly = 0;
     for (RecInMemHndl item = GLOBALVARIABLES_FIRSTINCOME; item; item = (**item).next) {
         const LongInt type = (**item).rec.typeWord;
         if (BITCHECKER_INCISMINIMUMPAY(type)) {
             hasMinimum = true;
-            minimum += UTILITIES_ROUND(100.0 * (**item).rec.amount);
+            minimum += money::CentsOf((**item).rec.amount);
         } else if (BITCHECKER_INCISMINIMUMPERHOUR(type)) {
             hasPerHour = true;
-            hourly += UTILITIES_ROUND(100.0 * (**item).rec.amount);
+            hourly += money::CentsOf((**item).rec.amount);
         }
     }
     // 4.
@@ -464,18 +474,18 @@ void PROCESSPAYROLL_DOQUICKCALC(bool keepButton) {
         (**minimumLine).rec.amount = LongInt(minimum - earned);
         earned = minimum;
     }
-    // 5.
+    // 5. By the calculation's own rule, exactly.
     if (hasPerHour) {
-        double hours = 0;
+        int64_t hours = 0;  // thousandths
         for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) {
             const YTDRecinMem& l = **line;
             if (IsCost(l.rec.kind) || CARBONSUPPORT_BTST(l.rec.empFlags, 18) || CARBONSUPPORT_BTST(l.rec.empFlags, 19))
                 continue;
-            hours += double(l.rec.hours) / 1000.0;
+            hours += l.rec.hours;
         }
-        const double due = hourly / 100.0 * hours;
-        if (earned / 100.0 < due && perHourLine)
-            (**perHourLine).rec.amount = UTILITIES_ROUND(100.0 * (due - earned / 100.0));
+        const LongInt shortfall =
+            MinimumPerHourShortfall(LongInt(std::clamp<int64_t>(hourly, INT32_MIN, INT32_MAX)), hours, earned);
+        if (shortfall > 0 && perHourLine) (**perHourLine).rec.amount = shortfall;
     }
     // 6. Deductions and employer-paid items again on the incomes as they stand.
     RecInMemHndl incomes = GLOBALVARIABLES_FIRSTINCOME;

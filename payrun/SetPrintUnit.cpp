@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
 #include "company/DiskUtils.h"
 #include "items/BitChecker.h"
 #include "storage/CarbonSupport.h"
@@ -134,11 +135,28 @@ double SETPRINTUNIT_V11GETWAGESLESSBONUS(RecInMemHndl item, double& bonus) {
 }
 
 void SETPRINTUNIT_GETFICAAMOUNTS(RecInMemHndl /*item*/, LongInt& wages, LongInt& tips) {
-    tips = 0;
+    int64_t all = 0;
     for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
         const YTDRecinMem& line = **h;
         if (line.rec.kind == ytdDeduction || line.rec.kind == ytdEmployer) continue;
-        if (Bit(line.itemMethodWord, kPaidOutsideBit)) tips += LineTotal(line.rec);
+        if (Bit(line.itemMethodWord, kPaidOutsideBit)) all += LineTotal(line.rec);
     }
-    wages -= tips;
+    // The wages the tax was taken on hold the tips: near the wage base, where
+    // only part of the pay is taxed, the tips moved out are at most those
+    // wages, so that wages and tips together stay the wages taxed and
+    // neither is negative.
+    const int64_t taxed = std::max<int64_t>(wages, 0);
+    tips = LongInt(std::clamp<int64_t>(all, 0, taxed));
+    wages = LongInt(taxed - tips);
+}
+
+bool setprintunit::NetPayMayGoOut(LongInt net, const Str255& employee) {
+    if (net >= 0) return true;
+    if (GLOBALVARIABLES_THEDEFAULTS && CARBONSUPPORT_BTST(TheDefaults().prefFlags, pfAllowNegativeNet)) return true;
+    Str255 amount;
+    UTILITIES_DOLLARTOSTRING(net, amount, 2);
+    utilities::StopMessage(Str255("The check of ") + employee + Str255(" has a negative net pay of ") + amount +
+                           Str255(": its deductions are more than its pay.  It is not printed, recorded or queued; "
+                                  "change the check first."));
+    return false;
 }

@@ -225,6 +225,14 @@ OSErr SETPRINTUNIT_DELETEPAYPERIOD(SmallInt index);
 
 namespace setprintunit {
 
+// Whether a check of this net pay (cents) may be printed, recorded or queued:
+// one whose net pay is below zero only when the company allows a negative
+// net pay (DefaultBlock option bit 17). Otherwise the person is told why,
+// with the employee's name, and the result is false. Every way out of the
+// pay run asks it: the pay-run screen, the payroll queue (adding and
+// printing or recording) and the automatic pay run.
+bool NetPayMayGoOut(LongInt net, const Str255& employee);
+
 // One posted check: its 'YTDs' id, its index and its rows.
 struct PostedCheck {
     SmallInt id = 0;

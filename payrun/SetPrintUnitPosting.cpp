@@ -270,7 +270,7 @@ void AdvanceTotals(const YTDRecord& row, LongWord date) {
         if (inYTD) {
             n.ytdAmount += t;
             n.ytdHours += h;
-            n.ytdWages += row.rate;
+            n.ytdWages += diskutils::WagesOfRow(row);
         }
         if (inFYTD) {
             n.fytdAmount += t;

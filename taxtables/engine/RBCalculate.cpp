@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/GlobalVariables.h"
+#include "calc/MoneyMath.h"
 #include "platform/Memory.h"
 #include "taxtables/engine/RBConversions.h"
 #include "taxtables/engine/RBFormula.h"
@@ -81,25 +82,29 @@ double SimpleMethod(RBTaxCalculation* block) {
     if (rateAbove == 0.0) {
         if (wages + ytd > limit) {
             Trace("Applying upper limit");
-            wages = limit - ytd;
+            wages = money::Dollars(money::CentsOf(limit - ytd));  // the room, to the cent
         }
         if (wages < 0) wages = 0;
         block->appWages = wages;
-        tax = wages * rate / 100.0;
+        // A percent of the wages, exact and rounded to the cent once.
+        tax = money::Dollars(money::ProductCents(wages, rate, -2));
     } else {
         double below = 0.0, above = 0.0;
         if (wages + ytd > limit) {
             if (ytd > limit) {
                 above = wages;
             } else {
-                above = wages + ytd - limit;
-                below = wages - above;
+                above = money::Dollars(money::CentsOf(wages + ytd - limit));
+                below = money::Dollars(money::CentsOf(wages - above));
             }
         } else {
             below = wages;
         }
         block->appWages = wages;
-        tax = above * rateAbove / 100.0 + below * rate / 100.0;
+        const money::Decimal sum =
+            money::Plus(money::Shifted(money::Times(money::DecimalOf(above), money::DecimalOf(rateAbove)), -2),
+                        money::Shifted(money::Times(money::DecimalOf(below), money::DecimalOf(rate)), -2));
+        tax = money::Dollars(money::CentsOf(sum));
     }
     if (gDebug) {
         Str255 six;

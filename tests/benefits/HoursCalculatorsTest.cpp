@@ -382,6 +382,53 @@ TEST_F(AccruedHours, YearlyGrantAndReset) {
     }
 }
 
+// The yearly reset follows the check's date, not the clock: a January check
+// made in December lands in the new year, a December check made in January
+// in the old one, whether the reset runs when the employee is loaded or when
+// the check's hours are booked.
+TEST_F(AccruedHours, TheYearlyResetFollowsTheChecksDate) {
+    const LongWord nineAM = 9 * 3600;
+    auto day = [](int y, int m, int d) { return LongWord(platform::MacSeconds(y, m, d)); };
+    const struct {
+        const char* what;
+        LongWord clock, checkDate;
+        LongInt before;    // the balance the check finds
+        LongWord resetAfter;
+    } cases[] = {
+        {"a January check made in December", day(2026, 12, 18) + nineAM, day(2027, 1, 8), 800, day(2028, 1, 1)},
+        {"a December check made in January", day(2027, 1, 4) + nineAM, day(2026, 12, 31), 5000, day(2027, 1, 1)},
+    };
+    for (bool atLoad : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (atLoad ? ", at load" : ", at booking"));
+            platform::SetClockForTesting(c.clock);
+            CalcHoursRec r = Rule(kVacationIncome, 100000, 2000000, Bits({hrPerHoursWorked, hrAmountInHours}) |
+                                                                        Bit(hrResetOn), 5000);
+            r.resetDate = day(2027, 1, 1);
+            r.resetBalance = 800;
+            StoreSlot(kHoursVacation, r);
+            // Loaded under the check's date, or under another (today's) and
+            // the check's date set afterwards.
+            GLOBALVARIABLES_TODAYSDATE = atLoad ? c.checkDate : c.clock;
+            DISKUTILS_NEWOPENFILE(false, SpecOf(kEmployee));
+            ASSERT_TRUE(GLOBALVARIABLES_ISOPEN);
+            GLOBALVARIABLES_TODAYSDATE = c.checkDate;
+            if (!atLoad && c.checkDate < c.clock) {
+                DISKUTILS_NEWCLOSEFILE();
+                continue;  // a reset run by an earlier date stays run
+            }
+            SetCheck({{ytdGeneral, ytdCodeRegular, 80000}, {ytdDeduction, 0, 0}});
+            LongInt e[4] = {}, after = 0, x = 0;
+            ASSERT_EQ(HOURSCALCULATORS_CALCULATESPECIALHOURS(e[0], e[1], e[2], e[3]), noErr);
+            ASSERT_EQ(HOURSCALCULATORS_RETURNALLAVAILABLEHOURS(after, x, x, x), noErr);
+            EXPECT_EQ(after, c.before + e[0]);
+            EXPECT_EQ(Packed(StoredSlot(kHoursVacation)->resetDate), c.resetAfter);
+            DISKUTILS_NEWCLOSEFILE();
+        }
+    }
+    GLOBALVARIABLES_TODAYSDATE = 0;
+}
+
 // ---- Queries --------------------------------------------------------------------------------
 
 TEST_F(AccruedHours, SourcesOfASlot) {

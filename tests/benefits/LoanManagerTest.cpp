@@ -137,7 +137,11 @@ TEST_F(LoanManager, RepaymentOfOneCheck) {
     };
     const Case cases[] = {
         {"100 % of net, payment above net: the net", 100000, 30000, 0, kWholeNet, 25000, 25000, 75000},
-        {"100 % of net, net below the minimum: the minimum", 100000, 30000, 5000, kWholeNet, 2000, 5000, 95000},
+        {"100 % of net, net below the minimum: no more than the net", 100000, 30000, 5000, kWholeNet, 2000, 2000,
+         98000},
+        {"percent cut, minimum above the net: no more than the net", 100000, 30000, 5000, kWholeNet / 10, 4000, 4000,
+         96000},
+        {"7.5 % of 13.40 is 1.005: rounds up to 1.01", 100000, 30000, 0, 750000, 1340, 101, 99899},
         {"percent cut below the minimum: the minimum", 100000, 20000, 3000, kWholeNet / 10, 20000, 3000, 97000},
         {"percent cut above the minimum: the cut", 100000, 20000, 3000, kWholeNet / 2, 30000, 15000, 85000},
         {"payment under the cap: no minimum", 100000, 1000, 5000, kWholeNet, 50000, 1000, 99000},

@@ -181,6 +181,94 @@ TEST_F(WholeCheck2026, SocialSecurityMedicareAndFUTAAcrossTheirLimits) {
     }
 }
 
+// Tips (an income paid outside the check, method bit 11) near the Social
+// Security wage base of 184,500: the line keeps the tips in its hours and the
+// rest of the wages taxed in its rate; together they are the wages taxed,
+// never negative, the same wages as on the employer's side. A year of
+// checks, with the item's year-to-date wages gathered from its lines as
+// loading and posting gather them, stops at the base.
+TEST_F(WholeCheck2026, TipsNearTheSocialSecurityWageBase) {
+    const struct {
+        const char* what;
+        double ytdWages;
+        LongInt ss, ssWages, ssTips;
+    } cases[] = {
+        {"far below the base", 0, 9300, 100000, 50000},
+        {"500.00 of room: the tips fill it", 184000, 3100, 0, 50000},
+        {"700.00 of room", 183800, 4340, 20000, 50000},
+        {"300.00 of room: only that much of the tips", 184200, 1860, 0, 30000},
+        {"at the base: nothing, and nothing negative", 184500, 0, 0, 0},
+    };
+    auto build = [] {
+        DISKUTILS_DISPOSYTDS();
+        for (RecInMemHndl* chain :
+             {&GLOBALVARIABLES_FIRSTINCOME, &GLOBALVARIABLES_FIRSTWITHHOLDING, &GLOBALVARIABLES_FIRSTEMPLOYER})
+            diskutils::DisposeItemChain(*chain);
+        pay(1000);
+        item(kItemIncome, 1, "Tips", Bits({itTips}), Bits({11}), 500, -1);
+        federalTaxes();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        build();
+        const LongInt ytd = UTILITIES_ROUND(c.ytdWages * 100);
+        for (RecInMemHndl head : {GLOBALVARIABLES_FIRSTWITHHOLDING, GLOBALVARIABLES_FIRSTEMPLOYER})
+            for (RecInMemHndl h = head; h; h = (**h).next) (**h).ytdWages = ytd;
+        calculate();
+        const CheckLine ss = line(kItemDeduction, 1), match = line(kItemEmployer, 0);
+        EXPECT_EQ(ss.amount, c.ss);
+        EXPECT_EQ(ss.rate, c.ssWages);
+        EXPECT_EQ(ss.hours, c.ssTips);
+        EXPECT_EQ(ss.rate + ss.hours, match.rate) << "both sides taxed the same wages";
+        EXPECT_EQ(match.amount, c.ss);
+    }
+
+    // Biweekly checks of 1,500.00 (500.00 of it tips) and then some: the
+    // year-to-date wages follow what each line says was taxed.
+    build();
+    LongInt withheld = 0, taxedWages = 0;
+    for (int k = 0; k < 130; ++k) {
+        calculate();
+        YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD;
+        for (; h; h = (**h).next) {
+            const YTDRecord row = (**h).rec;
+            if (row.kind != kItemDeduction || row.item != 1) continue;
+            ASSERT_GE(row.rate, 0) << k;
+            withheld += row.amount;
+            taxedWages += diskutils::WagesOfRow(row);
+            (**find(GLOBALVARIABLES_FIRSTWITHHOLDING, 1)).ytdWages += diskutils::WagesOfRow(row);
+            (**find(GLOBALVARIABLES_FIRSTWITHHOLDING, 1)).ytdAmount += row.amount;
+        }
+    }
+    EXPECT_EQ(taxedWages, 18450000);
+    EXPECT_EQ(withheld, 1143900) << "6.2 % of the base, not a cent more";
+}
+
+// The engine's percents of the wages are exact and rounded once: Social
+// Security (6.2 %) and Medicare (1.45 %) over a run of wages with half cents
+// among them, on both sides, against the decimal product.
+TEST_F(WholeCheck2026, SocialSecurityAndMedicareToTheCent) {
+    int halves = 0;
+    for (LongInt cents = 50; cents <= 40000; cents += 50) {
+        DISKUTILS_DISPOSYTDS();
+        for (RecInMemHndl* chain :
+             {&GLOBALVARIABLES_FIRSTINCOME, &GLOBALVARIABLES_FIRSTWITHHOLDING, &GLOBALVARIABLES_FIRSTEMPLOYER})
+            diskutils::DisposeItemChain(*chain);
+        pay(cents / 100.0);
+        federalTaxes();
+        calculate();
+        // cents × 62 / 1000 and cents × 145 / 10000, halves up.
+        const LongInt ss = LongInt((int64_t(cents) * 62 * 2 + 1000) / 2000);
+        const LongInt medicare = LongInt((int64_t(cents) * 145 * 2 + 10000) / 20000);
+        if (int64_t(cents) * 62 % 1000 == 500 || int64_t(cents) * 145 % 10000 == 5000) ++halves;
+        ASSERT_EQ(line(kItemDeduction, 1).amount, ss) << cents;
+        ASSERT_EQ(line(kItemEmployer, 0).amount, ss) << cents;
+        ASSERT_EQ(line(kItemDeduction, 2).amount, medicare) << cents;
+        ASSERT_EQ(line(kItemEmployer, 1).amount, medicare) << cents;
+    }
+    EXPECT_GT(halves, 10);
+}
+
 TEST_F(WholeCheck2026, AShelterLowersTheFederalWagesButNotSocialSecurity) {
     pay(2000);
     federalTaxes();

@@ -3,11 +3,15 @@
 // queueing a check, editing its cells, and adding and removing items.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/MainLoops.h"
+#include "app/InitUtils.h"
 #include "app/NewPrefsStorage.h"
+#include "calc/ErrorChecker.h"
+#include "calc/ProcessPayrollUnit.h"
 #include "items/BitChecker.h"
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/ProcessPayroll.h"
@@ -24,6 +28,7 @@
 #include "ui/Updateer.h"
 #include "tests/support/MainWindow.h"
 #include "tests/support/Packed.h"
+#include "tests/support/Screens.h"
 
 namespace {
 
@@ -93,6 +98,18 @@ protected:
         ASSERT_NE(te, nullptr);
         TESetText(text.data(), long(text.size()), te);
         if (!GLOBALVARIABLES_PROCESSDIRTY) PROCESSPAYROLL_DIRTYPROCESS();
+    }
+    // Types hours into the differential row of the first line, whose rate is
+    // rateCents an hour; the first line after the commit.
+    static YTDRecInMemHndl typeDifferentialHours(LongInt rateCents, const std::string& hours) {
+        YTDRecInMemHndl first = line(0);
+        (**first).diff1On = true;
+        (**first).diff1Rate = rateCents;
+        PROCESSPAYROLL_SELECTPPFIELD(3, 2);
+        EXPECT_TRUE(TheTabData().extraRow1);
+        typeIntoField(hours);
+        PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+        return line(0);
     }
     static SmallInt displayRow(YTDRecInMemHndl target) {
         for (SmallInt row = 1; row < 200; ++row) {
@@ -270,13 +287,7 @@ TEST_F(PayRunScreen, EditingIncomeCellsRecomputesTheLine) {
     EXPECT_EQ(TheTabData().activeText, nullptr);
 
     // Overtime amounts truncate: 10.05 an hour for 1.333 hours is 13.39.
-    (**first).diff1On = true;
-    (**first).diff1Rate = 1005;
-    PROCESSPAYROLL_SELECTPPFIELD(3, 2);
-    EXPECT_TRUE(TheTabData().extraRow1);
-    typeIntoField("1.333");
-    PROCESSPAYROLL_SELECTPPFIELD(0, 0);
-    first = line(0);
+    first = typeDifferentialHours(1005, "1.333");
     EXPECT_EQ(Packed((**first).rec.hours2), 1333);
     EXPECT_EQ(Packed((**first).rec.amount2), 1339);
     // The gross changed, so the deductions were brought up to date.
@@ -286,6 +297,114 @@ TEST_F(PayRunScreen, EditingIncomeCellsRecomputesTheLine) {
     EXPECT_EQ(gross, PROCESSPAYROLL_RETURNGROSS());
     EXPECT_EQ(net, gross - deductions);
     NEWPREFS_QUICKCALC = false;
+}
+
+// Hours typed below zero are refused with a message: the line keeps its
+// hours, the field stays open to be corrected, and the check does not go out
+// until it is.
+TEST_F(PayRunScreen, HoursBelowZeroAreRefused) {
+    load(2);
+    YTDRecInMemHndl first = line(0);
+    const LongInt hours = (**first).rec.hours;
+    PROCESSPAYROLL_SELECTPPFIELD(2, 2);
+    typeIntoField("-8");
+    const std::string png = testsupport::ScreensFolder("payrun") + "/negative-hours.png";
+    user.waitAlert().screenshot(png).alertButton(1);
+    PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(lastAlert(), processpayroll::kNegativeHoursText);
+    EXPECT_NE(TheTabData().activeText, nullptr);
+    EXPECT_EQ(Packed((**line(0)).rec.hours), hours);
+    user.alertButton(1);
+    EXPECT_FALSE(processpayroll::OutputCheck(Output::Record));
+    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(history("Lopez, Maria").empty());
+    EXPECT_EQ(selected(), 2);
+    // Corrected, the hours are taken.
+    typeIntoField("8");
+    PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+    EXPECT_EQ(TheTabData().activeText, nullptr);
+    EXPECT_EQ(Packed((**line(0)).rec.hours), 8000);
+}
+
+// Amounts edited on the screen are the calculation's: a shift differential of
+// 1.15 an hour for 7 hours is 8.05 (the product is exact, then cut to the
+// cent), and 1.005 an hour for one hour of overtime is 1.01 (rounded once).
+TEST_F(PayRunScreen, EditedAmountsAreTheCalculationsToTheCent) {
+    NEWPREFS_QUICKCALC = true;
+    load(0);
+    YTDRecInMemHndl first = typeDifferentialHours(115, "7");
+    EXPECT_EQ(Packed((**first).rec.hours2), 7000);
+    EXPECT_EQ(Packed((**first).rec.amount2), 805);
+    EXPECT_EQ(DifferentialAmount(115, 7000), 805) << "the calculation's own routine";
+    (**first).diff1On = false;
+
+    YTDRecInMemHndl overtime = nullptr;
+    for (YTDRecInMemHndl l = GLOBALVARIABLES_FIRSTYTD; l; l = (**l).next)
+        if ((**l).rec.kind == kItemGeneral && (**l).rec.item == 2) overtime = l;
+    ASSERT_NE(overtime, nullptr);
+    (**overtime).rec.rate = 1005;  // 1.005 an hour, in thousandths
+    PROCESSPAYROLL_SELECTPPFIELD(displayRow(overtime), 2);
+    typeIntoField("1");
+    PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+    for (YTDRecInMemHndl l = GLOBALVARIABLES_FIRSTYTD; l; l = (**l).next)
+        if ((**l).rec.kind == kItemGeneral && (**l).rec.item == 2) overtime = l;
+    EXPECT_EQ(Packed((**overtime).rec.amount), 101);
+    NEWPREFS_QUICKCALC = false;
+}
+
+// A check whose deductions are more than its pay is refused with the reason
+// on every way out of the screen, and by the queue that the automatic pay
+// run and the wizard fill; nothing is posted, registered or queued. The
+// company's option lets it go; a check queued so is kept in the queue when
+// it is recorded after the option was taken back.
+TEST_F(PayRunScreen, ANegativeNetPayIsRefused) {
+    load(2);
+    YTDRecInMemHndl deduction = nullptr;
+    for (YTDRecInMemHndl l = GLOBALVARIABLES_FIRSTYTD; l && !deduction; l = (**l).next)
+        if ((**l).rec.kind == kItemDeduction) deduction = l;
+    ASSERT_NE(deduction, nullptr);
+    LongInt gross = 0, net = 0, deductions = 0, employer = 0;
+    UPDATEER_GETGROSSNET(gross, net, deductions, employer);
+    (**deduction).rec.amount += net + 15000;  // a net pay of -150.00
+    const std::size_t registered = registerEntries().size();
+    const std::string png = testsupport::ScreensFolder("payrun") + "/negative-net-pay.png";
+    std::filesystem::remove(png);
+    for (Output how : {Output::Print, Output::Record, Output::Queue}) {
+        if (how == Output::Print) user.waitAlert().screenshot(png);
+        user.alertButton(1);
+        EXPECT_FALSE(processpayroll::OutputCheck(how));
+        EXPECT_TRUE(user.finished());
+        EXPECT_NE(lastAlert().find("Lopez, Maria has a negative net pay of -150.00"), std::string::npos) << lastAlert();
+    }
+    ERRORCHECKER_GETGROSSNET(gross, net, deductions, employer);
+    ASSERT_EQ(SETPRINTUNIT_NETPAY, -15000);
+    user.alertButton(1);
+    EXPECT_FALSE(QUEUEUTILS_ADDTOQUEUE());
+    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(history("Lopez, Maria").empty());
+    EXPECT_EQ(registerEntries().size(), registered);
+    EXPECT_TRUE(queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]).empty());
+    EXPECT_EQ(selected(), 2);
+    EXPECT_TRUE(std::filesystem::exists(png));
+
+    defaults().prefFlags |= LongInt(1) << pfAllowNegativeNet;
+    EXPECT_TRUE(processpayroll::OutputCheck(Output::Queue));
+    defaults().prefFlags &= ~(LongInt(1) << pfAllowNegativeNet);
+    auto queued = queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(Packed(queued[0].entry.net), -15000);
+    user.alertButton(1);
+    SETPRINTUNIT_JUSTENTER = true;
+    EXPECT_FALSE(PRINTQUEUEUNIT_PRINTAQUEUEENTRY(queued[0].id, true, true, false, false, false));
+    SETPRINTUNIT_JUSTENTER = false;
+    EXPECT_TRUE(user.finished());
+    EXPECT_NE(lastAlert().find("negative net pay"), std::string::npos) << lastAlert();
+    EXPECT_TRUE(history("Lopez, Maria").empty());
+    EXPECT_EQ(registerEntries().size(), registered);
+    queued = queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_GT(QueueRowCount(queued[0].entry), 0) << "the check stays in the queue";
 }
 
 TEST_F(PayRunScreen, TipsColumnOpensOnlyForSocialSecurityAndMedicare) {

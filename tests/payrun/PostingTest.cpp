@@ -149,6 +149,37 @@ TEST_F(Posting, OneCheckReachesEveryFileInOrder) {
     EXPECT_TRUE(FileExists("Payroll Log"));
 }
 
+// A Social Security line holds the tips it taxed in its hours beside the rest
+// of its wages: the item's year-to-date wages, which the tax-table engine
+// holds against the wage base, gather both, when the check is posted and
+// when the employee is loaded again from the pay history.
+TEST_F(Posting, TheYearToDateWagesOfSocialSecurityHoldTheTips) {
+    YTDRecInMemHndl ss = nullptr;
+    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next)
+        if ((**h).rec.kind == ytdDeduction && (**h).rec.item == 0) ss = h;
+    ASSERT_NE(ss, nullptr);
+    (**ss).rec.typeWord = Bit(dtSocialSecurity);
+    (**ss).rec.rate = 150000;  // wages taxed besides the tips
+    (**ss).rec.hours = 5000;   // 50.00 of tips taxed
+    auto ytdWages = [] {
+        for (RecInMemHndl h = GLOBALVARIABLES_FIRSTWITHHOLDING; h; h = (**h).next)
+            if ((**h).rec.itemIndex == 0) return (**h).ytdWages;
+        return LongInt(-1);
+    };
+    ASSERT_EQ(ytdWages(), 0);
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    EXPECT_EQ(ytdWages(), 155000) << "posted";
+    load();
+    EXPECT_EQ(ytdWages(), 155000) << "loaded from the pay history";
+    // Other lines gather their rate field alone.
+    YTDRecord dues{};
+    dues.kind = ytdDeduction;
+    dues.typeWord = Bit(dtMisc);
+    dues.rate = 70000;
+    dues.hours = 300;
+    EXPECT_EQ(diskutils::WagesOfRow(dues), 70000);
+}
+
 TEST_F(Posting, ADirectDepositIsNumberedMinus111AndTakesNoCheckNumber) {
     GLOBALVARIABLES_DIRECTDEPOSIT = true;
     ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());

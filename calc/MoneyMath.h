@@ -1,0 +1,53 @@
+// Exact money arithmetic. Amounts, rates, percents and hours are held as
+// binary Doubles in dollars, hours and percents, and a Double such as 1.005
+// is slightly below or above the decimal that was typed; multiplying them and
+// rounding the result to the cent then goes wrong at a half cent about once
+// in a thousand times. These routines take each Double as the decimal it
+// stands for (its shortest round-trip form, which is what was typed or
+// stored), form products and quotients in integers and round the result to
+// the cent once, halves away from zero (the program's rounding rule, as
+// UTILITIES_ROUND).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/MacTypes.h"
+
+namespace money {
+
+__extension__ typedef __int128 Wide;
+
+// A decimal number digits × 10^exponent; exact is false when it could not be
+// held (not finite, or an intermediate result overflowed), and approx then
+// carries the value as a Double.
+struct Decimal {
+    Wide digits = 0;
+    int exponent = 0;
+    bool exact = true;
+    double approx = 0.0;
+};
+
+// The decimal a Double stands for.
+Decimal DecimalOf(double value);
+// An integer count of units of 10^exponent (cents: exponent -2; thousandths: -3).
+Decimal DecimalOf(int64_t units, int exponent);
+Decimal Times(const Decimal& a, const Decimal& b);
+Decimal Plus(const Decimal& a, const Decimal& b);
+// value × 10^places.
+Decimal Shifted(const Decimal& value, int places);
+
+// The value in cents, rounded half away from zero; held to the LongInt range.
+LongInt CentsOf(const Decimal& value);
+// The cents of a Double of dollars, rounded once from its decimal.
+LongInt CentsOf(double dollars);
+// The cents of a × b × 10^places, rounded once.
+LongInt ProductCents(double a, double b, int places = 0);
+// The cents of a ÷ b × 10^places, rounded once; 0 when b is 0.
+LongInt QuotientCents(double a, double b, int places = 0);
+// numerator ÷ denominator rounded half away from zero (denominator not 0).
+int64_t RoundedQuotient(Wide numerator, Wide denominator);
+
+// Dollars of a count of cents (exact for every LongInt).
+inline double Dollars(LongInt cents) { return double(cents) / 100.0; }
+
+}  // namespace money
