@@ -195,6 +195,13 @@ struct Result {
     bool ok = false;          // records built
     bool cancelled = false;   // the user cancelled a confirmation
     std::string error;        // why not (UTF-8), naming the employee and the box
+    // What must be fixed before the file can be written (UTF-8, one sentence
+    // each, naming the employee and the box or the company's field); error
+    // then lists them all.
+    std::vector<std::string> problems;
+    // What the confirmation of a written file tells (UTF-8): W-2s filed
+    // without a social security number, box-12 codes the file has no field for.
+    std::vector<std::string> notes;
     std::vector<std::string> records;  // each kRecordLength bytes of ASCII
     int rwCount = 0;
     int roCount = 0;
