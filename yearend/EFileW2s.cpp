@@ -78,7 +78,20 @@
 //   1-2 "RF"   8-16 N number of RW records (9)
 //
 // Box-12 codes without a field of their own in these records (B goes with A;
-// J, K, L, P and newer codes) are not written.
+// J, K, L, P and newer codes) are not written; the confirmation of the
+// written file names each of them with its employee.
+//
+// Refused before anything is written, every problem listed: a submitter or
+// employer field the records require (name, delivery address, city, state,
+// ZIP, an EIN of nine digits with an assigned prefix, the eight-character
+// user ID, contact name, telephone with area code and e-mail, the wage file
+// ID of a resubmission); per W-2 a social security number that is not nine
+// digits or has an area never issued (000, 666, 900-999), group 00 or serial
+// 0000 (all zeros stands for a number applied for, and is named in the
+// confirmation); a name without first or last name or with characters other
+// than letters, blanks, hyphens, apostrophes and periods; an amount text that
+// does not read exactly (yearend::ExactCents); social security wages and
+// tips above Medicare wages and tips.
 #include "yearend/EFileW2s.h"
 
 #include <algorithm>
@@ -920,7 +933,8 @@ bool ConfirmEmployee(const W2QData& w2, EmployeeFields& f) {
 }  // namespace
 
 // A heading and a list in as many alerts as the list needs, each holding
-// whole items (an item too long for one alert is cut).
+// whole items (an item too long for one alert is cut); the heading of each
+// says which alert of how many it is.
 void ShowInPages(utilities::MessageIcon icon, const std::string& heading, const std::vector<std::string>& items) {
     const std::size_t room = 250 - std::min<std::size_t>(heading.size(), 150) - 10;  // " (nn/nn)"
     std::vector<std::string> pages;
@@ -931,7 +945,10 @@ void ShowInPages(utilities::MessageIcon icon, const std::string& heading, const 
     }
     for (std::size_t k = 0; k < pages.size(); ++k) {
         std::string text = heading;
-        if (pages.size() > 1) text += " (" + std::to_string(k + 1) + "/" + std::to_string(pages.size()) + ")";
+        if (pages.size() > 1) {
+            const std::size_t at = !text.empty() && text.back() == ':' ? text.size() - 1 : text.size();
+            text.insert(at, " (" + std::to_string(k + 1) + "/" + std::to_string(pages.size()) + ")");
+        }
         utilities::MessageAlert(icon, Str255(text + pages[k]));
     }
 }

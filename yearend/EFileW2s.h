@@ -7,8 +7,11 @@
 // The records are built in memory first (yearend::efile::BuildEFW2); the file
 // is written only when every W-2 went through: beside the chosen file under a
 // scratch name and swapped in at the end, owner-only (0600). A cancel, a
-// refused amount (negative, or more digits than its field holds) or a file
-// error leaves a file already standing under the chosen name as it was.
+// refusal or a file error leaves a file already standing under the chosen
+// name as it was. What the records need (submitter and employer fields,
+// social security numbers, names, amounts that read exactly, see
+// EFileW2s.cpp) is checked before anyone is asked about an employee, and
+// every problem is listed.
 //
 // Only ASCII reaches the file: MacRoman letters with marks lose their marks,
 // other characters become blanks; names and addresses are upper-cased.

@@ -18,6 +18,7 @@
 #include "platform/Snapshot.h"
 #include "tests/support/Screens.h"
 #include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/yearend/EFileCompanyScript.h"
 #include "yearend/EFileW2s.h"
 #include "yearend/FormData.h"
 
@@ -505,11 +506,7 @@ protected:
     // (a real EIN, the user ID, the contact), unless asked not to.
     void answerUpToTheEmployees(bool completeTheCompany = true) {
         user.answerSave(target).waitDialog(kCompanyInfoDialog);
-        if (completeTheCompany) {
-            for (int i = 0; i < 5; ++i) user.key("tab");  // name, address, city, state, ZIP, EIN
-            user.type("36-1234567").key("tab").type("ABCD1234").key("tab").key("tab").type("Pat Payroll");
-            user.key("tab").type("(217) 555-0100").key("tab").key("tab").type("pat@example.com");
-        }
+        if (completeTheCompany) yearendtest::CompleteEFileCompany(user);
         user.clickItem(1).waitDialog(kFileInfoDialog).clickItem(1);
     }
     static constexpr const char* kOld = "the file of last time";
@@ -566,6 +563,7 @@ TEST_F(EFileRun, TheSampleCompanyAsItIsIsRefusedWithEveryProblemThenWrittenOnceF
     ASSERT_TRUE(yearend::WriteW2QueueRecord(MakeW2({{5, "900-11-2222"}, {18, "Carla"}, {34, "Diaz"}}), -1));
     writeOld();
     answerUpToTheEmployees(false);
+    user.waitAlert().screenshot(testsupport::ScreensFolder("yearend") + "/efile-refused.png").alertButton(1);
     for (int i = 0; i < 10; ++i) user.alertButton(1);  // as many pages as it takes
     const std::size_t shownBefore = platform::ShownAlerts().size();
     EFILEW2S_HANDLEEFILEW2S();
