@@ -16,6 +16,7 @@
 #include "links/IIFExport.h"
 #include "links/QIFExport.h"
 #include "platform/Dialogs.h"
+#include "tests/links/LinkChain.h"
 #include "tests/links/QIFReader.h"
 #include "tests/links/PostedPayRunFixture.h"
 #include "ui/Utilities.h"
@@ -25,23 +26,7 @@ namespace {
 using links::qif::CheckSplits;
 using links::qif::Split;
 
-// A link chain built from (kind, index, account, debit) rows; disposed with the object.
-struct Chain {
-    QBLinkHndl head = nullptr;
-    Chain(std::initializer_list<std::tuple<SmallInt, SmallInt, const char*>> rows) {
-        for (const auto& [kind, index, account] : rows) {
-            QBLinkRec l{};
-            l.kind = kind;
-            l.index = index;
-            l.account = PStr<81>(account);
-            l.debit = 1;
-            links::AppendQBLink(head, l);
-        }
-    }
-    ~Chain() { links::DisposeQBLinks(head); }
-    Chain(const Chain&) = delete;
-    Chain& operator=(const Chain&) = delete;
-};
+using linkstest::Chain;
 
 YTDRecord Row(SmallInt kind, SmallInt item, LongInt amount, LongInt flags = 0) {
     YTDRecord r{};
@@ -96,23 +81,14 @@ TEST(QIFSplits, PaychecksGiveBalancedSplitsOrSayWhyNot) {
 TEST(QIFSplits, LinkedEmployerContributionsArePostedUnderTheirOwnKind) {
     // Employer FICA (employer item 0) linked to an expense (debit) and a
     // payable (credit), as the IIF export posts it.
-    QBLinkHndl head = nullptr;
-    for (const auto& [kind, index, account, debit] :
-         std::vector<std::tuple<SmallInt, SmallInt, const char*, bool>>{{kLinkKindTotals, 0, "Checking", false},
-                                                                         {kLinkKindTotals, 1, "Wages", true},
-                                                                         {kLinkKindDeduction, 0, "Federal Withholding", false},
-                                                                         {kLinkKindEmployer, 0, "Payroll Tax Expense", true},
-                                                                         {kLinkKindEmployer, 0, "FICA Payable", false}}) {
-        QBLinkRec l{};
-        l.kind = kind;
-        l.index = index;
-        l.account = PStr<81>(account);
-        l.debit = debit;
-        links::AppendQBLink(head, l);
-    }
+    Chain chain{{kLinkKindTotals, 0, "Checking", false},
+                {kLinkKindTotals, 1, "Wages", true},
+                {kLinkKindDeduction, 0, "Federal Withholding", false},
+                {kLinkKindEmployer, 0, "Payroll Tax Expense", true},
+                {kLinkKindEmployer, 0, "FICA Payable", false}};
     const std::vector<YTDRecord> rows = {Row(ytdGeneral, ytdCodeRegular, 100000), Row(ytdDeduction, 0, 10000),
                                          Row(ytdEmployer, 0, 6200)};
-    const CheckSplits s = links::qif::PaycheckSplits(rows, head, 1);
+    const CheckSplits s = links::qif::PaycheckSplits(rows, chain.head, 1);
     EXPECT_EQ(s.total, -90000);
     const std::vector<Split> expected = {{"Wages", -100000},
                                          {"Federal Withholding", 10000},
@@ -125,14 +101,10 @@ TEST(QIFSplits, LinkedEmployerContributionsArePostedUnderTheirOwnKind) {
     EXPECT_EQ(sum, s.total);
 
     // Linked on the expense side only: the check does not balance and says so.
-    QBLinkHndl* p = &head;
-    while ((**p)->next) p = &(**p)->next;
-    links::DisposeQBLinks(*p);
-    *p = nullptr;
-    const CheckSplits oneSided = links::qif::PaycheckSplits(rows, head, 1);
+    chain.dropLast();
+    const CheckSplits oneSided = links::qif::PaycheckSplits(rows, chain.head, 1);
     EXPECT_FALSE(oneSided.balanced());
     EXPECT_GT(oneSided.unlinked, 0);
-    links::DisposeQBLinks(head);
 }
 
 TEST(QIFSplits, LiabilityChecksPayEachItemOff) {
