@@ -266,10 +266,23 @@ bool FORESIGHTLINK_EXPORTK7V10LIABS(const FSSpec& registerFile, LongWord checkDa
                                     bool overrideDate, bool includeExported, const Str255& bankAccount,
                                     QBLinkHndl links) {
     using namespace links;
+    // The bank line needs the net-pay link: the cash account stands in for its
+    // account, never for the link itself. Without it (or without any account
+    // for it) nothing is written.
+    const long net = NetPayLink(links);
     std::string bank(FORESIGHTLINK_STRIPFIRSTPART(bankAccount).bytes());
-    if (bank.empty())
-        for (QBLinkHndl n = links; n; n = (**n).next)
-            if ((**n).link.kind == kLinkKindTotals && (**n).link.index == 0) bank = AccountCode((**n).link);
+    if (bank.empty() && net >= 0) {
+        long i = 0;
+        for (QBLinkHndl n = links; n; n = (**n).next, ++i)
+            if (i == net) bank = AccountCode((**n).link);
+    }
+    if (net < 0 || bank.empty()) {
+        InitCursor();
+        utilities::StopMessage(Str255(std::string(net < 0 ? "\"Net Pay\" has no link" : "\"Net Pay\" is linked to no account") +
+                                      ", so the liability checks cannot be credited to the bank.  Link \"Net Pay\" to "
+                                      "the bank account the checks are written from.  Nothing was exported."));
+        return false;
+    }
     EXPORTUPDATEUTILS_OVERRIDEDATE = overrideDate;
     EXPORTUPDATEUTILS_ALTEXPORTDATE = batchDate;
 

@@ -172,8 +172,21 @@ CheckSplits PaycheckSplits(const std::vector<YTDRecord>& rows, QBLinkHndl links,
             net -= v;
             link = LastLink(links, ownLink);
             amount = v;
-        } else if (kind == ytdEmployer || kind == ytdIncomeNotPaid || Bit(row.empFlags, kPaidOutsideBit) ||
-                   Bit(row.empFlags, kNotInNetBit)) {
+        } else if (kind == ytdEmployer) {
+            // An employer contribution moves no money on the check: it goes to
+            // every link of its own, the expense (debit) and the liability
+            // (credit), which balance each other.
+            if (v == 0) continue;
+            LongInt sides = 0;
+            for (QBLinkHndl n = links; n; n = (**n).next)
+                if (ownLink((**n).link)) {
+                    const LongInt split = (**n).link.debit ? -v : v;
+                    AddTo(sums, n, split);
+                    sides += split;
+                }
+            if (sides != 0) ++out.unlinked;  // one side of it has no link
+            continue;
+        } else if (kind == ytdIncomeNotPaid || Bit(row.empFlags, kPaidOutsideBit) || Bit(row.empFlags, kNotInNetBit)) {
             continue;
         } else {
             net += v;

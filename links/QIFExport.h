@@ -79,10 +79,14 @@ struct CheckSplits {
 // built-in pay line by kind 8 at code - 2), else of the department's wage
 // link (kind 1 at deptLinkIndex), else of the company wage link (kind 1,
 // index 1). A deduction is withheld: a positive split of its kind-2 link.
-// Employer contributions, incomes never paid (kind 4) and lines paid outside
-// the check (flag bits 11 and 15) move no money on the check and give no
-// split. Of several links that fit, the last in the chain takes the line;
-// splits of one link are added together, in chain order.
+// An employer contribution (kind 3) moves no money on the check: as in the
+// IIF export it is split to every link of its own, a negative split on a
+// debit link (the expense) and a positive one on a credit link (the
+// liability), so that a contribution linked on one side only leaves the
+// check unbalanced. Incomes never paid (kind 4) and lines paid outside the
+// check (flag bits 11 and 15) give no split. Of several links that fit an
+// income or a deduction, the last in the chain takes the line; splits of one
+// link are added together, in chain order.
 CheckSplits PaycheckSplits(const std::vector<YTDRecord>& rows, QBLinkHndl links, SmallInt deptLinkIndex);
 
 // A liability check's splits: each allocation slot pays its item off, a

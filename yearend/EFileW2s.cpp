@@ -78,7 +78,20 @@
 //   1-2 "RF"   8-16 N number of RW records (9)
 //
 // Box-12 codes without a field of their own in these records (B goes with A;
-// J, K, L, P and newer codes) are not written.
+// J, K, L, P and newer codes) are not written; the confirmation of the
+// written file names each of them with its employee.
+//
+// Refused before anything is written, every problem listed: a submitter or
+// employer field the records require (name, delivery address, city, state,
+// ZIP, an EIN of nine digits with an assigned prefix, the eight-character
+// user ID, contact name, telephone with area code and e-mail, the wage file
+// ID of a resubmission); per W-2 a social security number that is not nine
+// digits or has an area never issued (000, 666, 900-999), group 00 or serial
+// 0000 (all zeros stands for a number applied for, and is named in the
+// confirmation); a name without first or last name or with characters other
+// than letters, blanks, hyphens, apostrophes and periods; an amount text that
+// does not read exactly (yearend::ExactCents); social security wages and
+// tips above Medicare wages and tips.
 #include "yearend/EFileW2s.h"
 
 #include <algorithm>
@@ -154,6 +167,16 @@ std::string Trim(std::string_view s) {
     while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
     while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
     return std::string(s.substr(a, b - a));
+}
+
+// Cents as 1,234.56.
+std::string MoneyText(int64_t cents) {
+    const bool negative = cents < 0;
+    uint64_t v = negative ? uint64_t(-cents) : uint64_t(cents);
+    std::string whole = std::to_string(v / 100);
+    for (int i = int(whole.size()) - 3; i > 0; i -= 3) whole.insert(std::size_t(i), ",");
+    const unsigned c = unsigned(v % 100);
+    return (negative ? "-" : "") + whole + "." + char('0' + c / 10) + char('0' + c % 10);
 }
 
 std::string Cut(std::string s, std::size_t n) {
@@ -285,6 +308,188 @@ struct Totals {
     std::map<int, int64_t> bySlot;
     std::map<std::string, int64_t> byCode;
 };
+
+// ---- What must be right before anything is written ------------------------------------------
+
+std::string Quoted(std::string_view macRoman) { return "\"" + MacRomanToUtf8(macRoman) + "\""; }
+
+// Only digits, blanks and hyphens, and exactly `count` digits.
+bool DigitsWithDashes(std::string_view text, std::size_t count) {
+    std::size_t digits = 0;
+    for (char ch : text) {
+        if (ch >= '0' && ch <= '9')
+            ++digits;
+        else if (ch != '-' && ch != ' ')
+            return false;
+    }
+    return digits == count;
+}
+
+// An EIN: nine digits whose first two the administration assigns.
+bool ValidEIN(std::string_view text) {
+    if (!DigitsWithDashes(text, 9)) return false;
+    const std::string d = DigitsOf(text);
+    if (d == "000000000") return false;
+    static constexpr const char* kUnassigned[] = {"00", "07", "08", "09", "17", "18", "19", "28", "29",
+                                                  "49", "69", "70", "78", "79", "89", "96", "97"};
+    for (const char* prefix : kUnassigned)
+        if (d.compare(0, 2, prefix) == 0) return false;
+    return true;
+}
+
+bool Blank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char ch) { return ch == ' ' || ch == '\t'; });
+}
+
+void CompanyProblems(const Input& in, std::vector<std::string>& problems) {
+    const W2EFCompanyInfo& c = in.company;
+    const auto need = [&problems](std::string_view text, const char* what) {
+        if (Blank(text)) problems.push_back(std::string("The ") + what + " is missing.");
+    };
+    need(c.name.bytes(), "submitter and employer name");
+    std::string delivery, location;
+    SplitAddress(c.address.bytes(), delivery, location);
+    need(delivery, "submitter and employer address");
+    need(c.city.bytes(), "submitter and employer city");
+    const std::string_view state = c.state.bytes();
+    if (state.size() != 2 || !std::isalpha(static_cast<unsigned char>(state[0])) ||
+        !std::isalpha(static_cast<unsigned char>(state[1])))
+        problems.push_back("The state " + Quoted(state) + " is not a two-letter state code.");
+    const std::string_view zip = c.zip.bytes();
+    if (!DigitsWithDashes(zip, 5) && !DigitsWithDashes(zip, 9))
+        problems.push_back("The ZIP code " + Quoted(zip) + " is not five or nine digits.");
+    if (!ValidEIN(c.ein.bytes()))
+        problems.push_back("The employer ID (EIN) " + Quoted(c.ein.bytes()) + " is not a valid EIN of nine digits.");
+    if (!Blank(c.otherEIN.bytes()) && !ValidEIN(c.otherEIN.bytes()))
+        problems.push_back("The other EIN " + Quoted(c.otherEIN.bytes()) + " is not a valid EIN of nine digits.");
+    const std::string_view user = c.userID.bytes();
+    if (Blank(user))
+        problems.push_back("The user ID (the submitter's eight-character user ID for wage reports) is missing.");
+    else if (user.size() != 8 || !std::all_of(user.begin(), user.end(),
+                                              [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)); }))
+        problems.push_back("The user ID " + Quoted(user) + " is not eight letters and digits.");
+    const std::string_view vendor = in.tail.vendorCode.bytes();
+    if (!Blank(vendor) && (vendor.size() != 4 || DigitsOf(vendor).size() != 4))
+        problems.push_back("The software vendor code " + Quoted(vendor) + " is not four digits.");
+    if (c.resubmission && Blank(c.wageFileID.bytes()))
+        problems.push_back("The file replaces one sent before, but the wage file ID of that file is missing.");
+    need(c.contactName.bytes(), "contact name");
+    const std::string_view phone = c.contactPhone.bytes();
+    if (Blank(phone))
+        problems.push_back("The contact telephone is missing.");
+    else if (DigitsOf(phone).size() < 10 || DigitsOf(phone).size() > 15)
+        problems.push_back("The contact telephone " + Quoted(phone) + " is not a number with its area code.");
+    const std::string_view mail = c.contactEmail.bytes();
+    const std::size_t at = mail.find('@');
+    if (Blank(mail))
+        problems.push_back("The contact e-mail address is missing.");
+    else if (at == 0 || at == std::string_view::npos || mail.find('.', at) == std::string_view::npos ||
+             mail.find(' ') != std::string_view::npos || mail.back() == '.')
+        problems.push_back("The contact e-mail address " + Quoted(mail) + " is not an e-mail address.");
+}
+
+// A name field: letters (with or without marks), blanks, hyphens,
+// apostrophes and periods; empty is fine here.
+bool NameCharactersAllowed(std::string_view macRoman) {
+    for (unsigned char ch : macRoman) {
+        const std::string ascii = ToAscii(std::string_view(reinterpret_cast<const char*>(&ch), 1), true);
+        if (ch >= 0x80 && ascii == " ") return false;  // no letter for it
+        for (char a : ascii)
+            if (!(a >= 'A' && a <= 'Z') && a != ' ' && a != '-' && a != '\'' && a != '.') return false;
+    }
+    return true;
+}
+
+void NameProblems(const std::string& who, const EmployeeFields& f, std::vector<std::string>& problems) {
+    if (Blank(f.first)) problems.push_back(who + ": the first name is missing.");
+    if (Blank(f.last)) problems.push_back(who + ": the last name is missing.");
+    const std::pair<const char*, const std::string*> names[] = {
+        {"first name", &f.first}, {"middle name", &f.middle}, {"last name", &f.last}, {"suffix", &f.suffix}};
+    for (const auto& [what, text] : names)
+        if (!NameCharactersAllowed(*text))
+            problems.push_back(who + ": the " + what + " " + Quoted(*text) +
+                               " holds characters a name may not (letters, blanks, hyphens, apostrophes and "
+                               "periods only).");
+}
+
+// The SSN of a W-2: empty when it can be filed. allZero: 000-00-0000, the
+// number of an employee who has none yet, which the file takes.
+std::string SSNProblem(std::string_view text, bool& allZero) {
+    allZero = false;
+    if (!DigitsWithDashes(text, 9))
+        return "the social security number " + Quoted(text) +
+               " is not nine digits (for an employee who has applied for a number, enter 000-00-0000)";
+    const std::string d = DigitsOf(text);
+    if (d == "000000000") {
+        allZero = true;
+        return {};
+    }
+    const int area = std::stoi(d.substr(0, 3));
+    if (area == 0 || area == 666 || area >= 900)
+        return "the social security number " + Quoted(text) + " has an area number (" + d.substr(0, 3) +
+               ") that is never issued";
+    if (d.compare(3, 2, "00") == 0) return "the social security number " + Quoted(text) + " has the group number 00";
+    if (d.compare(5, 4, "0000") == 0)
+        return "the social security number " + Quoted(text) + " has the serial number 0000";
+    return {};
+}
+
+// Every box that becomes an amount of the file, by its text.
+struct BoxText {
+    std::string box;
+    std::string text;  // MacRoman, as queued
+};
+std::vector<BoxText> AmountTexts(const W2QData& w2) {
+    std::vector<BoxText> boxes;
+    for (const SlotField& s : kSlotFields) boxes.push_back({s.box, Slot(w2, s.slot)});
+    boxes.push_back({"box 8", Slot(w2, kW2AllocatedTips)});
+    boxes.push_back({"box 11", Slot(w2, kW2Nonqualified)});
+    for (const Box12Entry& e : Box12Entries(w2))
+        if (!e.code.empty()) boxes.push_back({"box 12 code " + e.code, e.amount});
+    return boxes;
+}
+
+bool HasField(const std::string& code) {
+    if (code == "B") return true;  // with A
+    for (const CodeField& c : kCodeFields)
+        if (code == c.code) return true;
+    return false;
+}
+
+// The checks of one W-2 before any confirmation: problems refuse the file,
+// notes go into its confirmation.
+void W2Problems(const W2QData& w2, const EmployeeFields& f, std::vector<std::string>& problems,
+                std::vector<std::string>& notes) {
+    const std::string who = EmployeeName(w2);
+    bool allZero = false;
+    if (const std::string why = SSNProblem(w2.slots[kW2SSN - 1].bytes(), allZero); !why.empty())
+        problems.push_back(who + ": " + why + ".");
+    if (allZero)
+        notes.push_back(who + " is filed without a social security number (000-00-0000): send a corrected W-2 "
+                              "once the number is known.");
+    NameProblems(who, f, problems);
+    bool amountsRead = true;
+    for (const BoxText& b : AmountTexts(w2)) {
+        const std::optional<int64_t> cents = ExactCents(b.text);
+        if (!cents) {
+            problems.push_back(who + ": " + b.box + " holds " + Quoted(b.text) + ", which is not an amount.");
+            amountsRead = false;
+        } else if (const std::string why = CheckAmount({1, 11, *cents, b.box}); !why.empty()) {
+            problems.push_back(who + ": " + why + ".");
+        }
+    }
+    if (amountsRead) {
+        const int64_t social = ParseCents(Slot(w2, kW2SSWages)) + ParseCents(Slot(w2, kW2SSTips));
+        const int64_t medicare = ParseCents(Slot(w2, kW2MedicareWages));
+        if (social > medicare)
+            problems.push_back(who + ": social security wages and tips (boxes 3 and 7, " + MoneyText(social) +
+                               ") are above Medicare wages and tips (box 5, " + MoneyText(medicare) + ").");
+    }
+    for (const Box12Entry& e : Box12Entries(w2))
+        if (!e.code.empty() && !HasField(e.code) && ParseCents(e.amount) != 0)
+            notes.push_back(who + ": box 12 code " + e.code + " (" + MacRomanToUtf8(e.amount) +
+                            ") has no field in the file and was not written.");
+}
 
 }  // namespace
 
@@ -506,9 +711,23 @@ Result BuildEFW2(const Input& in) {
         res.records.clear();
         return res;
     };
-    if (in.year < 1000 || in.year > 9999) return fail("The tax year " + std::to_string(in.year) + " is not valid.");
+    // Everything the file needs is checked before anyone is asked about an
+    // employee: every problem is listed, and nothing is written until all are fixed.
+    if (in.year < 1000 || in.year > 9999) res.problems.push_back("The tax year " + std::to_string(in.year) + " is not valid.");
     if (in.thirdPartySickPayTax < 0 || !FitsIn(in.thirdPartySickPayTax, 15))
-        return fail("The third party sick pay tax cannot be written in the file.");
+        res.problems.push_back("The third party sick pay tax cannot be written in the file.");
+    CompanyProblems(in, res.problems);
+    for (const W2QData& w2 : in.w2s) W2Problems(w2, SplitEmployee(w2, in.box11Contains), res.problems, res.notes);
+    const auto refuse = [&res, &fail]() {
+        std::string text = "The electronic filing file was not written:";
+        for (const std::string& p : res.problems) text += "\n" + p;
+        const std::vector<std::string> problems = res.problems;
+        fail(text);
+        res.problems = problems;
+        res.notes.clear();
+        return res;
+    };
+    if (!res.problems.empty()) return refuse();
 
     char employmentCode = in.employmentCode ? in.employmentCode : 'R';
     if (!in.employmentCode) {
@@ -524,9 +743,11 @@ Result BuildEFW2(const Input& in) {
         EmployeeFields f = SplitEmployee(w2, in.box11Contains);
         if (in.confirm && !in.confirm(w2, f)) {
             res.cancelled = true;
+            res.notes.clear();
             return fail("");
         }
         const std::string who = EmployeeName(w2);
+        if (in.confirm) NameProblems(who, f, res.problems);  // as confirmed
 
         // The amounts of this W-2, checked before anything is added.
         std::vector<Amount> rw, ro;
@@ -592,6 +813,8 @@ Result BuildEFW2(const Input& in) {
         }
         (f.is457 ? res.box11Is457 : res.box11IsNot457) += box11;
     }
+
+    if (!res.problems.empty()) return refuse();
 
     // Totals: each must fit its 15 digits.
     std::vector<Amount> rt, ru;
@@ -709,6 +932,27 @@ bool ConfirmEmployee(const W2QData& w2, EmployeeFields& f) {
 
 }  // namespace
 
+// A heading and a list in as many alerts as the list needs, each holding
+// whole items (an item too long for one alert is cut); the heading of each
+// says which alert of how many it is.
+void ShowInPages(utilities::MessageIcon icon, const std::string& heading, const std::vector<std::string>& items) {
+    const std::size_t room = 250 - std::min<std::size_t>(heading.size(), 150) - 10;  // " (nn/nn)"
+    std::vector<std::string> pages;
+    for (const std::string& whole : items) {
+        const std::string item = whole.size() + 1 > room ? whole.substr(0, room - 4) + "..." : whole;
+        if (pages.empty() || pages.back().size() + 1 + item.size() > room) pages.emplace_back();
+        pages.back() += "\r" + item;
+    }
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+        std::string text = heading;
+        if (pages.size() > 1) {
+            const std::size_t at = !text.empty() && text.back() == ':' ? text.size() - 1 : text.size();
+            text.insert(at, " (" + std::to_string(k + 1) + "/" + std::to_string(pages.size()) + ")");
+        }
+        utilities::MessageAlert(icon, Str255(text + pages[k]));
+    }
+}
+
 // ---- The command -----------------------------------------------------------------------------
 
 void EFILEW2S_HANDLEEFILEW2S() {
@@ -746,7 +990,15 @@ bool EFILEW2S_CONVERTW2STOEFILE(const FSSpec& file) {
     InitCursor();
     if (res.cancelled) return false;
     if (!res.ok) {
-        utilities::StopMessage(Str255(res.error));
+        if (res.problems.empty())
+            utilities::StopMessage(Str255(res.error));
+        else
+            ShowInPages(utilities::MessageIcon::Stop,
+                        "The electronic filing file was not written.  Fix " +
+                            (res.problems.size() == 1 ? std::string("this problem")
+                                                      : "these " + std::to_string(res.problems.size()) + " problems") +
+                            " and write it again:",
+                        res.problems);
         return false;
     }
     if (const OSErr err = yearend::efile::WriteRecordsBeside(file, res.records); err != noErr) {
@@ -762,5 +1014,7 @@ bool EFILEW2S_CONVERTW2STOEFILE(const FSSpec& file) {
     EFILEW2S_G_LASTFILE = file;
     utilities::NoteMessage(
         Str255("The electronic filing file was written to " + platform::PathOfSpec(file) + "."));
+    if (!res.notes.empty())
+        ShowInPages(utilities::MessageIcon::Caution, "Please note about the electronic filing file:", res.notes);
     return true;
 }

@@ -7,8 +7,11 @@
 // The records are built in memory first (yearend::efile::BuildEFW2); the file
 // is written only when every W-2 went through: beside the chosen file under a
 // scratch name and swapped in at the end, owner-only (0600). A cancel, a
-// refused amount (negative, or more digits than its field holds) or a file
-// error leaves a file already standing under the chosen name as it was.
+// refusal or a file error leaves a file already standing under the chosen
+// name as it was. What the records need (submitter and employer fields,
+// social security numbers, names, amounts that read exactly, see
+// EFileW2s.cpp) is checked before anyone is asked about an employee, and
+// every problem is listed.
 //
 // Only ASCII reaches the file: MacRoman letters with marks lose their marks,
 // other characters become blanks; names and addresses are upper-cased.
@@ -195,6 +198,13 @@ struct Result {
     bool ok = false;          // records built
     bool cancelled = false;   // the user cancelled a confirmation
     std::string error;        // why not (UTF-8), naming the employee and the box
+    // What must be fixed before the file can be written (UTF-8, one sentence
+    // each, naming the employee and the box or the company's field); error
+    // then lists them all.
+    std::vector<std::string> problems;
+    // What the confirmation of a written file tells (UTF-8): W-2s filed
+    // without a social security number, box-12 codes the file has no field for.
+    std::vector<std::string> notes;
     std::vector<std::string> records;  // each kRecordLength bytes of ASCII
     int rwCount = 0;
     int roCount = 0;

@@ -44,12 +44,12 @@ bool FlagSet(const Boolean& flag) {
 
 LongInt CompanyDataFolder() { return GLOBALVARIABLES_ALTVREFS[kCompanyDataSlot]; }
 
-// Writes one record of `size` bytes (host order) at `position` of the queue
-// `name` (-1 appends). The platform rewrites the file beside the old one and
+// Writes `count` records of `size` bytes each (host order) at `position` of
+// the queue `name` (-1 appends), in one opening of the file. The platform rewrites the file beside the old one and
 // swaps it in at the close, so any failure leaves the queue as it was; a
 // queue file this call created is removed again when the write fails.
-bool WriteQueueRecord(const Str255& name, const void* record, LongInt size, const char* typeName,
-                      SmallInt position) {
+bool WriteQueueRecords(const Str255& name, const void* records, LongInt size, LongInt count, const char* typeName,
+                       SmallInt position) {
     const LongInt folder = CompanyDataFolder();
     if (folder == 0 || position < -1) return false;
     bool created = false;
@@ -71,11 +71,12 @@ bool WriteQueueRecord(const Str255& name, const void* record, LongInt size, cons
         // A queue whose length is no whole number of records is left alone:
         // a record written into it would be out of step with the others.
         if (err == noErr && eof % size != 0) err = ioErr;
-        const LongInt count = eof / size;
-        if (err == noErr && position > count) err = eofErr;
-        if (err == noErr) err = SetFPos(ref, fsFromStart, (position == -1 ? count : LongInt(position)) * size);
-        if (err == noErr) {
+        const LongInt held = eof / size;
+        if (err == noErr && position > held) err = eofErr;
+        if (err == noErr) err = SetFPos(ref, fsFromStart, (position == -1 ? held : LongInt(position)) * size);
+        for (LongInt k = 0; err == noErr && k < count; ++k) {
             LongInt written = size;
+            const char* record = static_cast<const char*>(records) + std::size_t(k) * std::size_t(size);
             err = PAYROLLVARIABLES_ADJWRITE(ref, &written, record, Str255(typeName));
             if (err == noErr && written != size) err = ioErr;
         }
@@ -88,6 +89,11 @@ bool WriteQueueRecord(const Str255& name, const void* record, LongInt size, cons
         if (created) HDelete(kVolumeRefNum, folder, name);
     }
     return err == noErr;
+}
+
+bool WriteQueueRecord(const Str255& name, const void* record, LongInt size, const char* typeName,
+                      SmallInt position) {
+    return WriteQueueRecords(name, record, size, 1, typeName, position);
 }
 
 // Every whole record of the queue `name`.
@@ -196,6 +202,54 @@ bool WriteW2QueueRecord(const W2QData& record, SmallInt position) {
 
 bool Write1099QueueRecord(const std::string& queueName, const New1099QueueRec& record, SmallInt position) {
     return WriteQueueRecord(Str255(queueName), &record, kNew1099QueueRecBytes, "New1099QueueRec", position);
+}
+
+bool Append1099QueueRecords(const std::string& queueName, const std::vector<New1099QueueRec>& records) {
+    return WriteQueueRecords(Str255(queueName), records.data(), kNew1099QueueRecBytes, LongInt(records.size()),
+                             "New1099QueueRec", -1);
+}
+
+std::optional<int64_t> ExactCents(std::string_view text) {
+    std::size_t a = 0, b = text.size();
+    while (a < b && (text[a] == ' ' || text[a] == '\t')) ++a;
+    while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t')) --b;
+    std::string_view s = text.substr(a, b - a);
+    if (s.empty()) return 0;
+    bool negative = false;
+    if (s.front() == '-') {
+        negative = true;
+        s.remove_prefix(1);
+    }
+    if (!s.empty() && s.front() == '$') s.remove_prefix(1);
+    if (!negative && !s.empty() && s.front() == '-') {
+        negative = true;
+        s.remove_prefix(1);
+    }
+    const std::size_t point = s.find('.');
+    const std::string_view whole = s.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : s.substr(point + 1);
+    if (whole.empty() && fraction.empty()) return std::nullopt;
+    if (fraction.size() > 2) return std::nullopt;
+    for (char ch : fraction)
+        if (ch < '0' || ch > '9') return std::nullopt;
+    // The whole part: digits, or groups of three after a first of one to three when commas are used.
+    int64_t cents = 0;
+    int digits = 0, group = 0, groups = 0;
+    for (const char ch : whole) {
+        if (ch == ',') {
+            if (group == 0 || group > 3 || (groups > 0 && group != 3)) return std::nullopt;
+            ++groups;
+            group = 0;
+            continue;
+        }
+        if (ch < '0' || ch > '9' || ++digits > 15) return std::nullopt;
+        ++group;
+        cents = cents * 10 + (ch - '0');
+    }
+    if (groups > 0 && group != 3) return std::nullopt;
+    cents *= 100;
+    if (!fraction.empty()) cents += (fraction[0] - '0') * 10 + (fraction.size() > 1 ? fraction[1] - '0' : 0);
+    return negative ? -cents : cents;
 }
 
 bool ReadW2Queue(std::vector<W2QData>& out) { return ReadQueue(Str255(kW2QueueName), "W2QData", out); }

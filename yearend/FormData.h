@@ -16,6 +16,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -219,6 +222,10 @@ std::string Rec1099Field(const New1099QueueRec& record, int field);
 // it was. No alert here.
 bool WriteW2QueueRecord(const W2QData& record, SmallInt position);
 bool Write1099QueueRecord(const std::string& queueName, const New1099QueueRec& record, SmallInt position);
+// Appends all the records to the 1099 queue in one write: all of them or,
+// on any failure, none (the queue is then as it was). An empty list creates
+// the queue when it is missing.
+bool Append1099QueueRecords(const std::string& queueName, const std::vector<New1099QueueRec>& records);
 // Every whole record of the queue, in order (false: no file, or it cannot be
 // read; out is then empty).
 bool ReadW2Queue(std::vector<W2QData>& out);
@@ -232,6 +239,12 @@ int W2LongStringOf(int field);
 bool Read1099Queue(const std::string& queueName, std::vector<New1099QueueRec>& out);
 // Whether the queue file exists in the company data folder.
 bool QueueExists(const std::string& queueName);
+
+// An amount text read exactly, in cents: blanks around it, a "$" and a
+// leading "-" are allowed, thousands separators only as commas between groups
+// of three digits, at most two decimals after a point. An empty text is 0.
+// Anything else ("abc", "1.234,56", "12.345", "1,23") does not read: nullopt.
+std::optional<int64_t> ExactCents(std::string_view text);
 
 // The form on screen (W2REPORTUTILS_THETEXTS / THECHKBXS, fields 1 to
 // W2REPORTUTILS_MAXIMUMFIELDS) as FormTexts; year as given.

@@ -1,6 +1,7 @@
 // The 1099-MISC import from the accounting program's exchange file.
 #include "yearend/Import1099.h"
 
+#include <string>
 #include <vector>
 
 #include "app/GlobalVariables.h"
@@ -11,6 +12,7 @@
 #include "platform/Memory.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "ui/Utilities.h"
 #include "yearend/FormData.h"
 #include "yearend/W2ReportUtils.h"
 
@@ -66,6 +68,41 @@ bool FindExchangeFile(FSSpec& where) {
 
 }  // namespace
 
+std::string Check1099Block(const Zeruvu1099ExchangeBlock& block) {
+    // Each text's length byte within its field.
+    const struct {
+        const char* name;
+        std::size_t length, capacity;
+    } texts[] = {
+        {"the payer", std::size_t(block.payer.len), 255},
+        {"the payer's ID", std::size_t(block.payerID.len), 21},
+        {"the recipient's ID", std::size_t(block.recipientID.len), 21},
+        {"the recipient's name", std::size_t(block.recipientName.len), 51},
+        {"the street", std::size_t(block.street.len), 51},
+        {"the city, state and ZIP", std::size_t(block.cityStateZip.len), 51},
+        {"the account number", std::size_t(block.account.len), 51},
+        {"box 16", std::size_t(block.stateTax.len), 21},
+        {"box 17", std::size_t(block.stateNumber.len), 20},
+    };
+    for (const auto& t : texts)
+        if (t.length > t.capacity)
+            return "the length of " + std::string(t.name) + " (" + std::to_string(t.length) +
+                   ") is beyond its field of " + std::to_string(t.capacity);
+    static constexpr const char* kBoxes[] = {"box 1", "box 2", "box 3", "box 4", "box 5",
+                                             "box 6", "box 7", "box 8", "box 10"};
+    for (int k = 0; k < 9; ++k)
+        if (std::size_t(block.boxes[k].len) > 21)
+            return "the length of " + std::string(kBoxes[k]) + " is beyond its field of 21";
+    for (int k = 0; k <= 9; ++k) {
+        const PStr<21>& amount = k < 9 ? block.boxes[k] : block.stateTax;
+        if (!ExactCents(amount.bytes()))
+            return std::string(k < 9 ? kBoxes[k] : "box 16") + " (\"" + MacRomanToUtf8(amount.bytes()) +
+                   "\") is not an amount";
+    }
+    if (block.directSales > 1) return "box 9 holds " + std::to_string(int(block.directSales)) + ", not 0 or 1";
+    return {};
+}
+
 New1099QueueRec Convert1099Block(const Zeruvu1099ExchangeBlock& block) {
     New1099QueueRec r{};
     r.year = ImportYear();
@@ -98,35 +135,50 @@ void V11W2REPORTS_CHECKANDCONVERTBROVIK1099(bool ask) {
     } else if (!FindExchangeFile(source)) {
         return;
     }
+    // The whole file is read and checked before anything is queued.
     SmallInt ref = 0;
-    if (FSpOpenDF(&source, fsRdPerm, &ref) != noErr) return;
+    OSErr err = FSpOpenDF(&source, fsRdPerm, &ref);
     LongInt length = 0;
-    const bool sized = GetEOF(ref, &length) == noErr;
+    if (err == noErr) err = GetEOF(ref, &length);
     std::vector<Zeruvu1099ExchangeBlock> blocks;
-    for (;;) {
-        Zeruvu1099ExchangeBlock block{};
-        LongInt count = kBlockBytes;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &block, Str255("Zeruvu1099ExchangeBlock")) != noErr ||
-            count != kBlockBytes)
-            break;
-        blocks.push_back(block);
-    }
-    FSClose(ref);
-    // The whole file was blocks: a trailing part of a block is a damaged file.
-    bool complete = sized && LongInt(blocks.size()) * kBlockBytes == length;
-
-    // The queue exists afterwards even when the file held no block.
-    if (!QueueExists(kMiscQueueName)) {
-        HCreate(CARBONSUPPORT_ORIGINALVOLUME, GLOBALVARIABLES_ALTVREFS[1], Str255(kMiscQueueName), kQueueCreator,
-                kQueueFileType);
-    }
-    for (const Zeruvu1099ExchangeBlock& block : blocks) {
-        if (!Write1099QueueRecord(kMiscQueueName, Convert1099Block(block), -1)) {
-            LogFailure("The 1099 import could not write to \"Payroll 1099 Misc Queue\"", ioErr);
-            complete = false;
-            break;
+    if (err == noErr && length % kBlockBytes == 0) {
+        blocks.resize(std::size_t(length / kBlockBytes));
+        for (Zeruvu1099ExchangeBlock& block : blocks) {
+            LongInt count = kBlockBytes;
+            err = PAYROLLVARIABLES_ADJREAD(ref, &count, &block, Str255("Zeruvu1099ExchangeBlock"));
+            if (err == noErr && count != kBlockBytes) err = eofErr;
+            if (err != noErr) break;
         }
     }
+    if (ref) FSClose(ref);
+    const std::string fileName = MacRomanToUtf8(source.name.bytes());
+    std::string problem;
+    if (err != noErr)
+        problem = "it could not be read (error #" + std::to_string(err) + ")";
+    else if (length % kBlockBytes != 0)
+        problem = "its length of " + std::to_string(length) + " bytes is not a whole number of 1099 forms of " +
+                  std::to_string(kBlockBytes) + " bytes";
+    for (std::size_t k = 0; problem.empty() && k < blocks.size(); ++k)
+        if (const std::string why = Check1099Block(blocks[k]); !why.empty())
+            problem = "form " + std::to_string(k + 1) + " of " + std::to_string(blocks.size()) + ": " + why;
+    if (!problem.empty()) {
+        LogFailure("The 1099 import refused \"" + fileName + "\": " + problem, err != noErr ? err : OSErr(ioErr));
+        utilities::StopMessage(Str255("The 1099 file \"" + fileName + "\" cannot be imported: " + problem +
+                                      ".  Nothing was added to the queue."));
+        return;
+    }
+
+    std::vector<New1099QueueRec> records;
+    records.reserve(blocks.size());
+    for (const Zeruvu1099ExchangeBlock& block : blocks) records.push_back(Convert1099Block(block));
+    // All of the forms or none; the queue exists afterwards even when the file held none.
+    if (!Append1099QueueRecords(kMiscQueueName, records)) {
+        LogFailure("The 1099 import could not write to \"Payroll 1099 Misc Queue\"", ioErr);
+        utilities::StopMessage(Str255("The 1099 forms of \"" + fileName +
+                                      "\" could not be added to \"Payroll 1099 Misc Queue\".  The queue was left as "
+                                      "it was."));
+        return;
+    }
     // The exchange file goes only once every block of it is safely in the queue.
-    if (!ask && complete) FSpDelete(&source);
+    if (!ask) FSpDelete(&source);
 }

@@ -33,9 +33,16 @@ inline constexpr const char* kBrovikLinksFile = "BrovikLinks";
 // One queued 1099-MISC from one block (the payer's ID falls back to the
 // company's federal ID when the block has none).
 New1099QueueRec Convert1099Block(const Zeruvu1099ExchangeBlock& block);
+// What is wrong with one block (UTF-8, empty when nothing): a text whose
+// length byte is beyond its field, an amount (boxes 1-8, 10 and 16) that does
+// not read exactly, a box-9 byte other than 0 or 1.
+std::string Check1099Block(const Zeruvu1099ExchangeBlock& block);
 }  // namespace yearend
 
 // Imports one exchange file: with ask the user chooses it (and it is kept);
 // without, it is looked for in the accounting program's folders and deleted
-// once every block has been written to the queue.
+// once every block has been written to the queue. The whole file is read and
+// checked first: a length that is no whole number of blocks or a block that
+// fails Check1099Block refuses the file with a message, and nothing is
+// queued; the blocks go into the queue in one write, all or none.
 void V11W2REPORTS_CHECKANDCONVERTBROVIK1099(bool ask);

@@ -21,7 +21,9 @@
 #include "platform/Files.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
+#include "platform/Memory.h"
 #include "platform/Scrap.h"
+#include "platform/TextEdit.h"
 #include "platform/Windows.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
@@ -218,7 +220,23 @@ void FinishEditing(Run& run) {
     run.done = true;
 }
 
-void DoEditCommand(SmallInt item) {
+// What typing puts into an amount field: digits, a point and a minus sign.
+bool AmountKey(uint8_t c) { return c == '-' || c == '.' || (c >= '0' && c <= '9'); }
+
+// Paste into an amount field takes what typing would take of the scrap's text.
+void PasteAmount(TEHandle te) {
+    if (TEFromScrap() != noErr) return;
+    std::string kept;
+    if (Handle scrap = TEScrapHandle(); scrap && *scrap) {
+        const long length = std::min<long>(TEGetScrapLength(), long(GetHandleSize(scrap)));
+        for (long i = 0; i < length; ++i)
+            if (const uint8_t c = uint8_t((*scrap)[i]); AmountKey(c)) kept += char(c);
+    }
+    TEDelete(te);
+    if (!kept.empty()) TEInsert(kept.data(), long(kept.size()), te);
+}
+
+void DoEditCommand(const Run& run, SmallInt item) {
     TEHandle te = ActiveTE();
     if (!te) return;
     switch (item) {
@@ -231,7 +249,10 @@ void DoEditCommand(SmallInt item) {
             TEToScrap();
             break;
         case kEditPaste:
-            if (TEFromScrap() == noErr) TEPaste(te);
+            if (yearend::FormFieldNumeric(run.kind, ActiveField()))
+                PasteAmount(te);
+            else if (TEFromScrap() == noErr)
+                TEPaste(te);
             break;
         case kEditClear:
             TEDelete(te);
@@ -245,7 +266,7 @@ void DoMenu(Run& run, long choice) {
     const SmallInt menu = SmallInt(choice >> 16), item = SmallInt(choice & 0xFFFF);
     HiliteMenu(0);
     if (menu == kEditMenu) {
-        DoEditCommand(item);
+        DoEditCommand(run, item);
         return;
     }
     if (menu == kFormEditEntryMenu) {
@@ -301,8 +322,7 @@ void DoKey(Run& run, const EventRecord& event) {
         TEKey(SmallInt(c), te);
         return;
     }
-    if (yearend::FormFieldNumeric(run.kind, ActiveField()) && !(c == '-' || c == '.' || (c >= '0' && c <= '9')))
-        return;
+    if (yearend::FormFieldNumeric(run.kind, ActiveField()) && !AmountKey(c)) return;
     TEKey(SmallInt(c), te);
 }
 

@@ -270,4 +270,27 @@ TEST_F(ForesightLiabilities, AnUnbalancedCheckLeavesNoFileAndMarksNothing) {
     }
 }
 
+TEST_F(ForesightLiabilities, WithoutANetPayLinkNothingIsWrittenAndTheLinkIsNamed) {
+    addLiabilityCheck(2001, false);
+    if (HasFatalFailure()) return;
+    unlink(kLinkKindTotals, 0);
+    // Neither a cash account nor a net-pay link; then a cash account alone:
+    // the bank line needs the link, so both are refused.
+    for (const char* cash : {"", "1000\tChecking"}) {
+        SCOPED_TRACE(cash);
+        user.alertButton(1);
+        FSSpec reg{};
+        reg.name = Str63::fromBytes(newutils::CurrentRegisterName().bytes());
+        EXPECT_FALSE(FORESIGHTLINK_EXPORTK7V10LIABS(reg, GLOBALVARIABLES_TODAYSDATE, GLOBALVARIABLES_TODAYSDATE, false,
+                                                    false, Str255(cash), chain));
+        EXPECT_NE(lastAlertText().find("\"Net Pay\" has no link"), std::string::npos) << lastAlertText();
+        EXPECT_FALSE(std::filesystem::exists(payrollFile(links::foresight::kLiabilityFile)));
+    }
+    for (const V9Register& e : registerEntries()) {
+        if (e.number == 2001) {
+            EXPECT_FALSE((e.flags >> links::foresight::kRegFlagExported) & 1);
+        }
+    }
+}
+
 }  // namespace

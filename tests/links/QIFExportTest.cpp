@@ -16,6 +16,7 @@
 #include "links/IIFExport.h"
 #include "links/QIFExport.h"
 #include "platform/Dialogs.h"
+#include "tests/links/LinkChain.h"
 #include "tests/links/QIFReader.h"
 #include "tests/links/PostedPayRunFixture.h"
 #include "ui/Utilities.h"
@@ -25,23 +26,7 @@ namespace {
 using links::qif::CheckSplits;
 using links::qif::Split;
 
-// A link chain built from (kind, index, account, debit) rows; disposed with the object.
-struct Chain {
-    QBLinkHndl head = nullptr;
-    Chain(std::initializer_list<std::tuple<SmallInt, SmallInt, const char*>> rows) {
-        for (const auto& [kind, index, account] : rows) {
-            QBLinkRec l{};
-            l.kind = kind;
-            l.index = index;
-            l.account = PStr<81>(account);
-            l.debit = 1;
-            links::AppendQBLink(head, l);
-        }
-    }
-    ~Chain() { links::DisposeQBLinks(head); }
-    Chain(const Chain&) = delete;
-    Chain& operator=(const Chain&) = delete;
-};
+using linkstest::Chain;
 
 YTDRecord Row(SmallInt kind, SmallInt item, LongInt amount, LongInt flags = 0) {
     YTDRecord r{};
@@ -93,6 +78,35 @@ TEST(QIFSplits, PaychecksGiveBalancedSplitsOrSayWhyNot) {
     EXPECT_TRUE(none.balanced());
 }
 
+TEST(QIFSplits, LinkedEmployerContributionsArePostedUnderTheirOwnKind) {
+    // Employer FICA (employer item 0) linked to an expense (debit) and a
+    // payable (credit), as the IIF export posts it.
+    Chain chain{{kLinkKindTotals, 0, "Checking", false},
+                {kLinkKindTotals, 1, "Wages", true},
+                {kLinkKindDeduction, 0, "Federal Withholding", false},
+                {kLinkKindEmployer, 0, "Payroll Tax Expense", true},
+                {kLinkKindEmployer, 0, "FICA Payable", false}};
+    const std::vector<YTDRecord> rows = {Row(ytdGeneral, ytdCodeRegular, 100000), Row(ytdDeduction, 0, 10000),
+                                         Row(ytdEmployer, 0, 6200)};
+    const CheckSplits s = links::qif::PaycheckSplits(rows, chain.head, 1);
+    EXPECT_EQ(s.total, -90000);
+    const std::vector<Split> expected = {{"Wages", -100000},
+                                         {"Federal Withholding", 10000},
+                                         {"Payroll Tax Expense", -6200},
+                                         {"FICA Payable", 6200}};
+    EXPECT_EQ(s.splits, expected);
+    EXPECT_TRUE(s.balanced());
+    LongInt sum = 0;
+    for (const Split& split : s.splits) sum += split.amount;
+    EXPECT_EQ(sum, s.total);
+
+    // Linked on the expense side only: the check does not balance and says so.
+    chain.dropLast();
+    const CheckSplits oneSided = links::qif::PaycheckSplits(rows, chain.head, 1);
+    EXPECT_FALSE(oneSided.balanced());
+    EXPECT_GT(oneSided.unlinked, 0);
+}
+
 TEST(QIFSplits, LiabilityChecksPayEachItemOff) {
     const auto entry = [](LongInt amount, std::vector<std::pair<LongInt, LongInt>> slots) {
         V9Register e{};
@@ -142,7 +156,8 @@ protected:
     void SetUp() override {
         PostedPayRun::SetUp();
         if (HasFatalFailure()) return;
-        // Every payroll variable linked to an account of its own.
+        // Every payroll variable linked to an account of its own; an employer
+        // contribution to its expense (debit) and its liability (credit).
         for (const links::PayrollVariable& v : links::PayrollVariables()) {
             QBLinkRec l{};
             l.kind = v.kind;
@@ -150,6 +165,11 @@ protected:
             l.account = PStr<81>("Payroll:" + v.name.utf8());
             l.debit = v.kind != kLinkKindDeduction;
             links::AppendQBLink(chain, l);
+            if (v.kind == kLinkKindEmployer) {
+                l.account = PStr<81>("Payroll:" + v.name.utf8() + " Payable");
+                l.debit = false;
+                links::AppendQBLink(chain, l);
+            }
         }
     }
     void TearDown() override {
@@ -225,6 +245,8 @@ TEST_F(QIFExport, ThePayRunReadsBackBalanced) {
     EXPECT_EQ(std::regex_search(text, std::regex("[^\r]\n|\r[^\n]")), false) << "every line ends with CR LF";
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // The employer contributions of the run are there, on both of their links.
+    EXPECT_NE(text.find(" Payable\r\n$"), std::string::npos) << text;
     const std::vector<ReadBack> all = readBack(path);
     if (readerMissing) GTEST_SKIP() << qifreader::kReaderMissing;
     ASSERT_EQ(all.size(), 3u);

@@ -11,6 +11,7 @@
 #include "links/PostingDrivers.h"
 #include "links/ZarbSupport.h"
 #include "platform/Memory.h"
+#include "tests/links/LinkChain.h"
 #include "tests/links/ZarbJournalFixture.h"
 
 namespace {
@@ -28,23 +29,7 @@ YTDRecord Row(SmallInt kind, SmallInt item, LongInt amount, LongInt flags = 0) {
     return r;
 }
 
-// A chain of (kind, index, account, debit) links; disposed with the object.
-struct Chain {
-    QBLinkHndl head = nullptr;
-    Chain(std::initializer_list<std::tuple<SmallInt, SmallInt, const char*, bool>> rows) {
-        for (const auto& [kind, index, account, debit] : rows) {
-            QBLinkRec l{};
-            l.kind = kind;
-            l.index = index;
-            l.account = PStr<81>(account);
-            l.debit = debit;
-            links::AppendQBLink(head, l);
-        }
-    }
-    ~Chain() { links::DisposeQBLinks(head); }
-    Chain(const Chain&) = delete;
-    Chain& operator=(const Chain&) = delete;
-};
+using linkstest::Chain;
 
 TEST(ZarbJournalEntries, EachPaycheckLineGoesToItsLinkAndTheEntryBalances) {
     const Chain chain{{kLinkKindTotals, 0, "1000", false},   {kLinkKindTotals, 1, "5001", true},

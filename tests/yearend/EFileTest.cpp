@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "platform/Snapshot.h"
 #include "tests/support/Screens.h"
 #include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/yearend/EFileCompanyScript.h"
 #include "yearend/EFileW2s.h"
 #include "yearend/FormData.h"
 
@@ -64,7 +66,7 @@ W2QData Ann() {
                   {yearend::kW2CheckRetirement});
 }
 W2QData Bob() {
-    return MakeW2({{5, "987654321"},
+    return MakeW2({{5, "231-54-6789"},
                    {18, "Bob"},
                    {34, "Jones"},
                    {35, "22 Oak Ave\rSpringfield IL 62701"},
@@ -87,6 +89,9 @@ efile::Input SmallInput() {
     in.company.zip = PStr<12>("60601-0001");
     in.company.ein = PStr<15>("36-1234567");
     in.company.userID = PStr<50>("ABCD1234");
+    in.company.contactName = PStr<50>("Pat Payroll");
+    in.company.contactPhone = PStr<20>("(217) 555-0100");
+    in.company.contactEmail = PStr<50>("pat@example.com");
     in.company.employmentCode = 6;
     in.tail.vendorCode = PStr<4>("1234");
     in.tail.kindOfEmployer = 'T';
@@ -297,6 +302,176 @@ TEST(EFileFields, Box12CodesAreWholeAndAddUp) {
     EXPECT_EQ(efile::Box12Cents(w2, "E"), 0);
 }
 
+// ---- What is refused before anything is written -------------------------------------------------
+
+// Whether some problem holds every one of the texts.
+bool Listed(const efile::Result& res, std::initializer_list<std::string> texts) {
+    for (const std::string& p : res.problems)
+        if (std::all_of(texts.begin(), texts.end(), [&p](const std::string& t) { return p.find(t) != std::string::npos; }))
+            return true;
+    return false;
+}
+
+efile::Input WithCarla(const Fields& more) {
+    efile::Input in = SmallInput();
+    Fields fields = {{5, "555-66-7777"}, {18, "Carla"}, {34, "Diaz"}, {35, "9 Elm St\rSpringfield IL 62701"}};
+    for (const auto& f : more) {
+        const auto same = std::find_if(fields.begin(), fields.end(), [&f](const auto& g) { return g.first == f.first; });
+        if (same != fields.end())
+            same->second = f.second;
+        else
+            fields.push_back(f);
+    }
+    in.w2s.push_back(MakeW2(fields));
+    return in;
+}
+
+TEST(EFileChecks, EachBadSocialSecurityNumberIsRefusedNamingTheEmployee) {
+    const char* bad[] = {"123-45-67890", "12345678", "APPLIED FOR", "", "000-12-3456", "666-12-3456",
+                         "900-12-3456", "999-99-9999", "123-00-4567", "123-45-0000", "123 45 678x"};
+    for (const char* ssn : bad) {
+        const efile::Result res = efile::BuildEFW2(WithCarla({{5, ssn}}));
+        EXPECT_FALSE(res.ok) << ssn;
+        EXPECT_TRUE(res.records.empty()) << ssn;
+        EXPECT_TRUE(Listed(res, {"Carla Diaz", "social security number"})) << ssn << ": " << res.error;
+        EXPECT_EQ(res.problems.size(), 1u) << res.error;
+    }
+    // Fixed, the file is written with the number's digits.
+    efile::Result res = efile::BuildEFW2(WithCarla({{5, "123-45-6789"}}));
+    ASSERT_TRUE(res.ok) << res.error;
+    EXPECT_EQ(At(res.records[5], 3, 11), "123456789");
+    EXPECT_TRUE(res.notes.empty());
+    // All zeros is how the file takes an employee who has no number yet: written, and the person is told.
+    res = efile::BuildEFW2(WithCarla({{5, "000-00-0000"}}));
+    ASSERT_TRUE(res.ok) << res.error;
+    EXPECT_EQ(At(res.records[5], 3, 11), "000000000");
+    ASSERT_EQ(res.notes.size(), 1u);
+    EXPECT_NE(res.notes[0].find("Carla Diaz"), std::string::npos);
+    EXPECT_NE(res.notes[0].find("without a social security number"), std::string::npos);
+}
+
+TEST(EFileChecks, AmountTextsThatDoNotReadExactlyAreRefusedNamingTheBox) {
+    const struct {
+        Fields fields;
+        const char* box;
+    } cases[] = {
+        {{{9, "abc"}}, "box 1"},           {{{9, "1.234,56"}}, "box 1"},      {{{8, "12.345"}}, "box 2"},
+        {{{11, "1,23"}}, "box 3"},         {{{14, "7 25"}}, "box 6"},         {{{6, "12.3.4"}}, "box 8"},
+        {{{15, "1500,00"}}, "box 11"},     {{{32, "D"}, {17, "2O0.00"}}, "box 12 code D"},
+        {{{36, "W"}, {37, "x"}}, "box 12 code W"},
+    };
+    for (const auto& c : cases) {
+        const efile::Result res = efile::BuildEFW2(WithCarla(c.fields));
+        EXPECT_FALSE(res.ok) << c.box;
+        EXPECT_TRUE(res.records.empty());
+        EXPECT_TRUE(Listed(res, {"Carla Diaz", std::string(c.box) + " holds", "not an amount"})) << res.error;
+    }
+    // The same boxes as clean numbers are written.
+    const efile::Result res = efile::BuildEFW2(
+        WithCarla({{9, "1,234.56"}, {11, "1234.56"}, {13, "$1,234.56"}, {32, "D"}, {17, "200"}, {15, "1500.5"}}));
+    ASSERT_TRUE(res.ok) << res.error;
+    EXPECT_EQ(At(res.records[5], 188, 198), "00000123456");
+    EXPECT_EQ(At(res.records[5], 287, 297), "00000020000");
+}
+
+TEST(EFileChecks, EveryMissingOrWrongSubmitterFieldIsListedAndNothingIsWritten) {
+    const struct {
+        void (*spoil)(efile::Input&);
+        const char* listed;
+    } cases[] = {
+        {[](efile::Input& in) { in.company.userID = PStr<50>(""); }, "user ID"},
+        {[](efile::Input& in) { in.company.userID = PStr<50>("AB-12"); }, "user ID \"AB-12\""},
+        {[](efile::Input& in) { in.company.ein = PStr<15>("00-0000000"); }, "employer ID (EIN)"},
+        {[](efile::Input& in) { in.company.ein = PStr<15>("36-123456"); }, "employer ID (EIN)"},
+        {[](efile::Input& in) { in.company.ein = PStr<15>("07-1234567"); }, "employer ID (EIN)"},
+        {[](efile::Input& in) { in.company.otherEIN = PStr<15>("12"); }, "other EIN"},
+        {[](efile::Input& in) { in.company.name = PStr<50>(" "); }, "submitter and employer name"},
+        {[](efile::Input& in) { in.company.address = PStr<100>(""); }, "submitter and employer address"},
+        {[](efile::Input& in) { in.company.city = PStr<50>(""); }, "city"},
+        {[](efile::Input& in) { in.company.state = PStr<2>("I"); }, "state"},
+        {[](efile::Input& in) { in.company.zip = PStr<12>("6060"); }, "ZIP code"},
+        {[](efile::Input& in) { in.company.contactName = PStr<50>(""); }, "contact name"},
+        {[](efile::Input& in) { in.company.contactPhone = PStr<20>(""); }, "contact telephone"},
+        {[](efile::Input& in) { in.company.contactPhone = PStr<20>("555-0100"); }, "contact telephone"},
+        {[](efile::Input& in) { in.company.contactEmail = PStr<50>(""); }, "contact e-mail"},
+        {[](efile::Input& in) { in.company.contactEmail = PStr<50>("pat at example"); }, "contact e-mail"},
+        {[](efile::Input& in) { in.company.resubmission = true; }, "wage file ID"},
+        {[](efile::Input& in) { in.tail.vendorCode = PStr<4>("12a"); }, "software vendor code"},
+    };
+    efile::Input all = SmallInput();
+    for (const auto& c : cases) {
+        efile::Input in = SmallInput();
+        c.spoil(in);
+        c.spoil(all);
+        const efile::Result res = efile::BuildEFW2(in);
+        EXPECT_FALSE(res.ok) << c.listed;
+        EXPECT_TRUE(res.records.empty());
+        EXPECT_TRUE(Listed(res, {c.listed})) << c.listed << ": " << res.error;
+        EXPECT_NE(res.error.find(c.listed), std::string::npos);
+    }
+    // Spoilt together: each listed once in one refusal (the later spoiling of a field wins).
+    const efile::Result res = efile::BuildEFW2(all);
+    EXPECT_FALSE(res.ok);
+    for (const char* listed : {"user ID", "employer ID (EIN)", "other EIN", "submitter and employer name", "city",
+                               "state", "ZIP code", "contact name", "contact telephone", "contact e-mail",
+                               "wage file ID", "software vendor code"})
+        EXPECT_TRUE(Listed(res, {listed})) << listed << ": " << res.error;
+    EXPECT_GE(res.problems.size(), 12u);
+}
+
+TEST(EFileChecks, NamesHoldOnlyTheCharactersTheirFieldsAllow) {
+    const struct {
+        Fields fields;
+        const char* listed;  // nullptr: written
+    } cases[] = {
+        {{{18, "J0hn"}}, "first name"},
+        {{{18, "Ann M@rie"}}, "middle name"},
+        {{{34, "Diaz#2"}}, "last name"},
+        {{{34, "Diaz, 3rd"}}, "suffix"},
+        {{{34, "\xE6\x9D\x8E"}}, "last name"},  // no letter for it in the file
+        {{{18, ""}}, "first name is missing"},
+        {{{34, ""}}, "last name is missing"},
+        {{{18, "Zo\xC3\xAB Ann-Marie"}, {34, "O'Neil, Jr."}}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const efile::Result res = efile::BuildEFW2(WithCarla(c.fields));
+        if (!c.listed) {
+            EXPECT_TRUE(res.ok) << res.error;
+            continue;
+        }
+        EXPECT_FALSE(res.ok) << c.listed;
+        EXPECT_TRUE(Listed(res, {c.listed})) << c.listed << ": " << res.error;
+    }
+    // A name changed in the per-employee confirmation is checked as confirmed.
+    efile::Input in = WithCarla({});
+    in.confirm = [](const W2QData&, efile::EmployeeFields& f) {
+        f.last = "D1az";
+        return true;
+    };
+    const efile::Result res = efile::BuildEFW2(in);
+    EXPECT_FALSE(res.ok);
+    EXPECT_TRUE(Listed(res, {"last name \"D1az\""})) << res.error;
+}
+
+TEST(EFileChecks, SocialSecurityWagesAboveMedicareWagesAreRefused) {
+    efile::Result res = efile::BuildEFW2(WithCarla({{11, "1000.00"}, {12, "200.00"}, {13, "1100.00"}}));
+    EXPECT_FALSE(res.ok);
+    EXPECT_TRUE(Listed(res, {"Carla Diaz", "1,200.00", "above Medicare wages", "1,100.00"})) << res.error;
+    res = efile::BuildEFW2(WithCarla({{11, "1000.00"}, {12, "200.00"}, {13, "1200.00"}}));
+    EXPECT_TRUE(res.ok) << res.error;
+}
+
+TEST(EFileChecks, Box12CodesWithoutAFieldAreNamedInTheConfirmation) {
+    const efile::Result res = efile::BuildEFW2(WithCarla({{32, "J"}, {17, "100.00"}, {36, "L"}, {37, "0.00"}, {38, "P"}, {39, "5.00"}}));
+    ASSERT_TRUE(res.ok) << res.error;
+    std::string notes;
+    for (const std::string& n : res.notes) notes += n + "\n";
+    EXPECT_EQ(res.notes.size(), 2u) << notes;  // L holds nothing
+    EXPECT_NE(notes.find("Carla Diaz (555-66-7777): box 12 code J (100.00) has no field"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("box 12 code P (5.00)"), std::string::npos) << notes;
+    EXPECT_EQ(notes.find("code L"), std::string::npos) << notes;
+}
+
 // ---- The whole run on the sample company ---------------------------------------------------
 
 class EFileRun : public payruntest::SampleCompany {
@@ -326,9 +501,13 @@ protected:
         }
         return bytes;
     }
-    // The save dialog, the company and file confirmations answered with OK.
-    void answerUpToTheEmployees() {
-        user.answerSave(target).waitDialog(kCompanyInfoDialog).clickItem(1).waitDialog(kFileInfoDialog).clickItem(1);
+    // The save dialog, the company and file confirmations answered with OK;
+    // the company dialog gets what the sample company lacks for the file
+    // (a real EIN, the user ID, the contact), unless asked not to.
+    void answerUpToTheEmployees(bool completeTheCompany = true) {
+        user.answerSave(target).waitDialog(kCompanyInfoDialog);
+        if (completeTheCompany) yearendtest::CompleteEFileCompany(user);
+        user.clickItem(1).waitDialog(kFileInfoDialog).clickItem(1);
     }
     static constexpr const char* kOld = "the file of last time";
     std::string target;
@@ -368,12 +547,48 @@ TEST_F(EFileRun, ANegativeBoxIsRefusedAndTheOldFileKept) {
     ASSERT_TRUE(yearend::WriteW2QueueRecord(MakeW2({{5, "555667777"}, {18, "Carla"}, {34, "Diaz"}, {8, "-1.00"}}), -1));
     writeOld();
     answerUpToTheEmployees();
-    user.waitDialog(kEmployeeDialog).clickItem(26).clickItem(1).alertButton(1);
+    // Refused before anyone is asked about an employee.
+    user.alertButton(1);
     EFILEW2S_HANDLEEFILEW2S();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
     ASSERT_NE(user.lastAlert(), nullptr);
     EXPECT_NE(user.lastAlert()->texts.front().find("Carla Diaz"), std::string::npos);
     EXPECT_NE(user.lastAlert()->texts.front().find("box 2"), std::string::npos);
     EXPECT_EQ(readTarget(), kOld);
+}
+
+TEST_F(EFileRun, TheSampleCompanyAsItIsIsRefusedWithEveryProblemThenWrittenOnceFixed) {
+    // The sample company has no user ID, an EIN of zeros and no contact, and
+    // a W-2 under a number never issued: all listed, nobody asked, nothing written.
+    ASSERT_TRUE(yearend::WriteW2QueueRecord(MakeW2({{5, "900-11-2222"}, {18, "Carla"}, {34, "Diaz"}}), -1));
+    writeOld();
+    answerUpToTheEmployees(false);
+    user.waitAlert().screenshot(testsupport::ScreensFolder("yearend") + "/efile-refused.png").alertButton(1);
+    for (int i = 0; i < 10; ++i) user.alertButton(1);  // as many pages as it takes
+    const std::size_t shownBefore = platform::ShownAlerts().size();
+    EFILEW2S_HANDLEEFILEW2S();
+    std::string said;
+    for (std::size_t k = shownBefore; k < platform::ShownAlerts().size(); ++k)
+        for (const std::string& t : platform::ShownAlerts()[k].texts) said += t + "\n";
+    for (const char* listed : {"was not written", "user ID", "employer ID (EIN) \"00-0000000\"", "contact name",
+                               "contact e-mail", "Carla Diaz (900-11-2222): the social security number"})
+        EXPECT_NE(said.find(listed), std::string::npos) << listed << "\n" << said;
+    EXPECT_EQ(said.find("written to"), std::string::npos);
+    EXPECT_EQ(readTarget(), kOld);
+
+    // Fixed (the company completed, Carla's W-2 taken out of the queue): written.
+    std::vector<W2QData> queue;
+    ASSERT_TRUE(yearend::ReadW2Queue(queue));
+    const std::string queuePath = platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]) + "/" + yearend::kW2QueueName;
+    std::filesystem::remove(queuePath);
+    for (std::size_t k = 0; k + 1 < queue.size(); ++k) ASSERT_TRUE(yearend::WriteW2QueueRecord(queue[k], -1));
+    user.clear();
+    answerUpToTheEmployees();
+    user.waitDialog(kEmployeeDialog).clickItem(26).clickItem(1).alertButton(1);
+    EFILEW2S_HANDLEEFILEW2S();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(readTarget().size(), 512u * 8);
+    EXPECT_NE(user.lastAlert()->texts.front().find("written to " + target), std::string::npos);
 }
 
 TEST_F(EFileRun, AFileErrorAtAnyStepKeepsTheOldFile) {

@@ -9,6 +9,7 @@
 #include "app/MainMenus.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
+#include "platform/Scrap.h"
 #include "platform/Windows.h"
 #include "tests/support/Screens.h"
 #include "tests/yearend/FormWindowFixture.h"
@@ -166,6 +167,34 @@ TEST_F(FormWindow, TypingTabAndNextFollowTheFieldRules) {
     EXPECT_FALSE(firstWages.empty());
     EXPECT_EQ(backWages, firstWages);
     EXPECT_FALSE(yearend::QueueExists(yearend::kW2QueueName));
+}
+
+TEST_F(FormWindow, PasteIntoAnAmountTakesWhatTypingWould) {
+    const auto putScrap = [](const std::string& text) {
+        ZeroScrap();
+        PutScrap(long(text.size()), FourCC("TEXT"), text.data());
+    };
+    std::vector<std::string> wages;
+    std::string code;
+    user.waitDialog(kMappingDialog).clickItem(1);
+    for (int i = 0; i < 7; ++i) user.key("tab");  // field 9, its text selected
+    for (const char* pasted : {"$1,234.56 abc", "1.234,56"}) {
+        user.then([&putScrap, pasted] {
+            TESetSelect(0, 32767, W2REPORTUTILS_THETEXTS[yearend::kW2Wages]);
+            putScrap(pasted);
+        });
+        user.key("cmd-v").then([&] { wages.push_back(yearend::FieldText(yearend::kW2Wages)); });
+    }
+    // A text field takes the scrap as it is.
+    for (int i = 0; i < 13; ++i) user.key("tab");  // field 36, a box-12 code
+    user.then([&putScrap] { putScrap("D,Q"); }).key("cmd-v").then([&] {
+        code = yearend::FieldText(yearend::kW2Box12bCode);
+    });
+    user.menu(kFormReportMenu, kFormExitItem);
+    W2REPORTS_PRINTW2(false, kYear, false, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(wages, (std::vector<std::string>{"1234.56", "1.23456"}));
+    EXPECT_EQ(code, "D,Q");
 }
 
 TEST_F(FormWindow, CancellingTheBoxMappingOpensNoWindow) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "company/EditCompInfo.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
+#include "platform/Platform.h"
 #include "tests/yearend/ReportsFixture.h"
 #include "yearend/FormData.h"
 #include "yearend/Import1099.h"
@@ -110,7 +112,8 @@ TEST_F(Import1099, TheSourceStaysWhenAWriteFailsOrTheFileEndsInPartOfABlock) {
         std::size_t queued;         // entries in the queue afterwards
     } cases[] = {
         {"a queue the writer refuses (not whole records)", std::string(10, 'x'), Bytes({Block("A"), Block("B")}), 0},
-        {"a file ending in part of a block", "", Bytes({Block("A"), Block("B")}) + std::string(100, 'y'), 2},
+        // The whole file is refused: not even its whole blocks are queued.
+        {"a file ending in part of a block", "", Bytes({Block("A"), Block("B")}) + std::string(100, 'y'), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,6 +125,8 @@ TEST_F(Import1099, TheSourceStaysWhenAWriteFailsOrTheFileEndsInPartOfABlock) {
             WriteBytes(queuePath, c.queueBytes);
         }
         WriteBytes(exchangeFile(), c.exchange);
+        user.clear();
+        user.alertButton(1);  // the refusal
         V11W2REPORTS_CHECKANDCONVERTBROVIK1099(false);
         EXPECT_EQ(queue().size(), c.queued);
         EXPECT_TRUE(fs::exists(exchangeFile()));
@@ -150,6 +155,96 @@ TEST_F(Import1099, TheChosenFileIsKeptAndAnEmptyOneMakesAnEmptyQueue) {
     V11W2REPORTS_CHECKANDCONVERTBROVIK1099(true);
     EXPECT_EQ(queue().size(), 2u);
     EXPECT_TRUE(user.finished());
+}
+
+TEST(ExactCents, OnlyAmountsThatReadExactly) {
+    const struct {
+        const char* text;
+        std::optional<int64_t> cents;
+    } cases[] = {
+        {"", 0},           {"  ", 0},          {"0", 0},          {"1234.56", 123456}, {"1,234.56", 123456},
+        {"1,234,567.8", 123456780},            {" $12.5 ", 1250}, {"-0.01", -1},       {"-$7", -700},
+        {".5", 50},        {"5.", 500},        {"abc", {}},       {"1.234,56", {}},    {"12.345", {}},
+        {"1,23", {}},      {"1234,567", {}},   {",123", {}},      {"12a", {}},         {"1 000", {}},
+        {".", {}},         {"-", {}},          {"--1", {}},       {"1.2.3", {}},       {"12,345,", {}},
+        {"1234567890123456", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExactCents(c.text), c.cents) << '"' << c.text << '"';
+}
+
+TEST_F(Import1099, AFileThatIsNotFormsIsRefusedWholeBeforeAnythingIsQueued) {
+    std::mt19937 random(46);
+    std::string noise(2 * sizeof(Zeruvu1099ExchangeBlock), '\0');
+    for (char& ch : noise) ch = char(random() & 0xFF);
+    Zeruvu1099ExchangeBlock longName = Block("B");
+    longName.recipientName.len = 200;
+    Zeruvu1099ExchangeBlock direct = Block("B");
+    direct.directSales = 7;
+    const auto withBox = [](int box, const char* text) {
+        Zeruvu1099ExchangeBlock b = Block("B");
+        b.boxes[box] = PStr<21>(text);
+        return b;
+    };
+    const struct {
+        const char* what;
+        std::string exchange;
+        const char* reason;  // in the message
+    } cases[] = {
+        {"random bytes", noise, "form 1 of 2"},
+        {"part of a block", Bytes({Block("A")}) + "xyz", "not a whole number of 1099 forms"},
+        {"a length beyond its field", Bytes({Block("A"), longName}), "form 2 of 2: the length of the recipient's name"},
+        {"letters in an amount", Bytes({Block("A"), withBox(6, "abc")}), "box 7 (\"abc\") is not an amount"},
+        {"a decimal comma", Bytes({withBox(0, "1.234,56")}), "box 1 (\"1.234,56\") is not an amount"},
+        {"a box-9 byte", Bytes({Block("A"), direct}), "box 9 holds 7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dataFolder() + "/" + kMiscQueueName);
+        ASSERT_TRUE(Write1099QueueRecord(kMiscQueueName, yearendtest::Ten99({{4, "Already Queued"}}), -1));
+        const std::string before = [&] {
+            std::ifstream in(dataFolder() + "/" + kMiscQueueName, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }();
+        WriteBytes(exchangeFile(), c.exchange);
+        user.clear();
+        user.alertButton(1);
+        V11W2REPORTS_CHECKANDCONVERTBROVIK1099(false);
+        ASSERT_NE(user.lastAlert(), nullptr);
+        const std::string said = user.lastAlert()->texts.front();
+        EXPECT_NE(said.find("cannot be imported"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        std::ifstream in(dataFolder() + "/" + kMiscQueueName, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+        EXPECT_TRUE(fs::exists(exchangeFile()));
+    }
+}
+
+TEST_F(Import1099, AFailedQueueWriteLeavesTheQueueAsItWas) {
+    ASSERT_TRUE(Write1099QueueRecord(kMiscQueueName, yearendtest::Ten99({{4, "Already Queued"}}), -1));
+    const std::string queuePath = dataFolder() + "/" + kMiscQueueName;
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes(queuePath);
+    const std::string exchange = Bytes({Block("A"), Block("B"), Block("C")});
+    for (long n = 1;; ++n) {
+        WriteBytes(exchangeFile(), exchange);
+        user.clear();
+        user.alertButton(1);
+        platform::test::FailNthWrite(n);
+        V11W2REPORTS_CHECKANDCONVERTBROVIK1099(false);
+        platform::test::FailNthWrite(0);
+        if (bytes(queuePath) != before) {  // went through: all three, once
+            EXPECT_EQ(queue().size(), 4u);
+            break;
+        }
+        SCOPED_TRACE("step " + std::to_string(n));
+        EXPECT_EQ(bytes(queuePath), before);
+        ASSERT_NE(user.lastAlert(), nullptr);
+        EXPECT_NE(user.lastAlert()->texts.front().find("left as it was"), std::string::npos);
+        ASSERT_LT(n, 100);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/Printing.h"
 #include "tests/platform/PdfProbe.h"
+#include "tests/yearend/EFileCompanyScript.h"
 #include "tests/yearend/YearEndFixture.h"
 #include "yearend/EFileW2s.h"
 #include "yearend/FormData.h"
@@ -60,6 +61,14 @@ TEST_F(YearEndSession, TheYearsW2sGoFromPayHistoryToTheElectronicFilingFile) {
     std::vector<yearend::W2QData> queue;
     ASSERT_TRUE(yearend::ReadW2Queue(queue));
     ASSERT_EQ(queue.size(), 2u);
+    // The sample employees' social security numbers are placeholders that no
+    // W-2 is filed under: the queued W-2s get numbers of a valid form.
+    for (std::size_t k = 0; k < queue.size(); ++k) {
+        yearend::FormTexts form = yearend::FormFromW2QData(queue[k]);
+        form.text[yearend::kW2SSN] = "40" + std::to_string(k + 1) + "-23-4567";
+        queue[k] = yearend::W2QDataFromForm(form);
+        ASSERT_TRUE(yearend::WriteW2QueueRecord(queue[k], SmallInt(k)));
+    }
     const int64_t wageTotal = sum(federal, wages), fedTotal = sum(federal, amount);
     const int64_t ssWages = sum(socialSecurity, wages), ssTax = sum(socialSecurity, amount);
     const int64_t medTax = sum(medicare, amount);
@@ -82,12 +91,13 @@ TEST_F(YearEndSession, TheYearsW2sGoFromPayHistoryToTheElectronicFilingFile) {
         EXPECT_NE(text->find(yearend::TotalText(wageTotal)), std::string::npos) << *text;
     }
 
-    // The electronic filing file, into the payroll folder: the confirmations
-    // answered as offered, the employees not asked for one by one.
+    // The electronic filing file, into the payroll folder: the company's data
+    // completed, the other confirmations answered as offered, the employees
+    // not asked for one by one.
     const std::string target = platform::PathOfDirID(GLOBALVARIABLES_PDVREFNUM) + "/W2REPORT";
-    user.answerSave(target)
-        .waitDialog(13501)
-        .clickItem(1)
+    user.answerSave(target).waitDialog(13501);
+    yearendtest::CompleteEFileCompany(user);
+    user.clickItem(1)
         .waitDialog(13504)
         .clickItem(1)
         .waitDialog(13503)
