@@ -931,6 +931,13 @@ bool MakeRestoreAllCompany(const Str255& name) {
 // Whether the last restore run restored its members (for RestoreAll).
 bool gRunRestored = false;
 
+void ResetRunGlobals() {
+    gNewCompany = NewCompanyTargets();
+    gRunChanges = RunChanges();
+    gRunRestored = false;
+}
+const GlobalReset kResetRunGlobals(&ResetRunGlobals);
+
 }  // namespace
 
 bool BACKUPRESTORE_GETNEWFOLDEROPTIONS(bool& newCompany, Str255& name, bool forced) {
@@ -1169,9 +1176,7 @@ void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
     BACKUPRESTORE_RESTOREFILECOUNT = 0;
     BACKUPRESTORE_RESTOREBYTECOUNT = 0;
     BACKUPRESTORE_KILLRESTORERECORDS();
-    gNewCompany = NewCompanyTargets();
-    gRunChanges = RunChanges();
-    gRunRestored = false;
+    ResetRunGlobals();
     if (!OpenWindow(w)) return;
     const bool accepted = RunWindow(w);
     bool restored = false;

@@ -1,8 +1,10 @@
 // Restoring members of a backup archive: into the open company's folders by
 // category, only the marked ones, into a new company or a fresh employee
 // folder, each leaving the other companies as they were. A damaged archive
-// (data fork cut short, an offset past its end, a member name that is a path)
-// is refused as a whole with a message, and nothing is written.
+// (data fork cut short, an offset past its end, a member name that is a path,
+// an index entry missing) is refused as a whole with a message before any of
+// the four runs makes, moves or writes anything; a member that cannot be
+// written takes the whole run back and is named.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -584,7 +586,8 @@ protected:
     // a person does; beforeRestore runs just before the click on Restore.
     // Alerts are answered with OK. RestoreAll's result for a whole company,
     // else true.
-    bool restoreBy(Way run, const std::string& archive, const std::function<void()>& beforeRestore = [] {}) {
+    bool restoreBy(Way run, const std::string& archive, const std::function<void()>& beforeRestore = [] {},
+                   const std::string& screenshot = "") {
         const auto window = [&] {
             user.popup(3, 1).answerOpen("~/" + kArchives + "/" + archive);
             if (run == Way::NewFolder) user.clickItem(13).waitDialog(11116).clickItem(4).clickItem(1).waitDialog(11115);
@@ -592,7 +595,9 @@ protected:
                 user.clickItem(13).waitDialog(11116).clickItem(5);
                 scriptedanswers::Replace(user, "Gamma").clickItem(1).waitDialog(11115);
             }
-            user.clickItem(5).then(beforeRestore).clickItem(1).alertButton(1).alertButton(1);
+            user.clickItem(5).then(beforeRestore).clickItem(1);
+            if (!screenshot.empty()) user.waitAlert().screenshot(screenshot);
+            user.alertButton(1).alertButton(1);
         };
         bool result = true;
         if (run == Way::WholeCompany) {
@@ -644,7 +649,9 @@ TEST_F(RestoreRun, ADamagedArchiveChangesNothingWhicheverRunIsChosen) {
     for (Way run : {Way::OpenCompany, Way::NewFolder, Way::NewCompany, Way::WholeCompany}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(WayName(run) + ", " + c.what);
-            fresh();
+            // A refused run changes nothing: the next one starts from the same folder.
+            fs::remove_all(home() + "/" + kArchives);
+            fs::create_directories(home() + "/" + kArchives);
             makeArchive("Beta", kMembers, c.damage, c.leftOut);
             const Tree before = everything(kPayroll);
             const LongInt slot1 = GLOBALVARIABLES_ALTVREFS[1];
@@ -662,6 +669,18 @@ TEST_F(RestoreRun, ADamagedArchiveChangesNothingWhicheverRunIsChosen) {
             EXPECT_EQ(TheDefaults().fileNames[kFileCompany], "Beta");
         }
     }
+}
+
+TEST_F(RestoreRun, AMemberThatCannotBeWrittenIsNamed) {
+    makeArchive("Beta", kFewMembers);
+    const Tree before = everything(kPayroll);
+    const std::size_t alerts = scriptedanswers::AlertCount();
+    restoreBy(Way::OpenCompany, "Beta", [] { platform::test::FailNthWrite(1); },
+              testsupport::ScreensFolder("company") + "/restore-member-failed.png");
+    platform::test::FailNthWrite(0);
+    EXPECT_EQ(scriptedanswers::AlertMessages(alerts),
+              std::vector<std::string>{"\"Beta\" could not be restored (error #-36).  Nothing was restored."});
+    EXPECT_EQ(changes(before, everything(kPayroll)), std::vector<std::string>{});
 }
 
 class RestoreEachRun : public RestoreRun, public ::testing::WithParamInterface<Way> {};
