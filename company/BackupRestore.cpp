@@ -87,27 +87,6 @@ OSErr FreeScratchName(SmallInt vRefNum, LongInt dirID, Str255& name, const char*
     return dupFNErr;
 }
 
-// Puts the complete file `work` in the place of `name`: a file of that name
-// steps aside, the new one takes its name, then the old one goes. At every
-// moment one whole file stands under one of the names.
-OSErr SwapInFile(SmallInt vRefNum, LongInt dirID, const Str255& work, const Str255& name) {
-    FSSpec existing;
-    const bool hadOld = FSMakeFSSpec(vRefNum, dirID, name, &existing) == noErr;
-    Str255 aside;
-    if (hadOld) {
-        OSErr err = FreeScratchName(vRefNum, dirID, aside, "Replaced file ");
-        if (err == noErr) err = HRename(vRefNum, dirID, name, aside);
-        if (err != noErr) return err;
-    }
-    OSErr err = HRename(vRefNum, dirID, work, name);
-    if (err != noErr) {
-        if (hadOld) HRename(vRefNum, dirID, aside, name);
-        return err;
-    }
-    if (hadOld) HDelete(vRefNum, dirID, aside);
-    return noErr;
-}
-
 // Writes the member described by `index` from the open archive into a new
 // file `scratchName` of the target folder: both forks, Finder information
 // and dates.
@@ -162,6 +141,23 @@ OSErr WriteMember(SmallInt archiveRef, const FSSpec& scratch, const BackupIndex&
 
 SmallInt BACKUPRESTORE_RETRIEVEFROMTOME(const Str255& archiveName, LongInt archiveDirID, LongInt archiveVRefNum,
                                         LongInt targetDirID, const BackupIndex& index) {
+    Str255 work;
+    OSErr err = RetrieveMemberBeside(archiveName, archiveDirID, archiveVRefNum, targetDirID, index, work);
+    if (err != noErr) return err;
+    // The member is whole: it takes the place of any file of its name.
+    Str255 aside;
+    err = PlaceRestoredFile(targetDirID, work, Str255(index.name), aside);
+    if (err != noErr) {
+        HDelete(kVolumeRefNum, targetDirID, work);
+        return err;
+    }
+    if (!aside.empty()) HDelete(kVolumeRefNum, targetDirID, aside);
+    return noErr;
+}
+
+SmallInt RetrieveMemberBeside(const Str255& archiveName, LongInt archiveDirID, LongInt archiveVRefNum,
+                              LongInt targetDirID, const BackupIndex& index, Str255& workName) {
+    workName = Str255();
     // The index comes from an archive: its name must be a plain file name of
     // the target folder, and its forks must lie inside the archive.
     const Str255 memberName(index.name);
@@ -198,17 +194,44 @@ SmallInt BACKUPRESTORE_RETRIEVEFROMTOME(const Str255& archiveName, LongInt archi
         if (err != noErr) FSpDelete(&scratch);
     }
     FSClose(archiveRef);
-    if (err != noErr) return err;
-
-    // The member is whole: it takes the place of any file of its name.
-    err = SwapInFile(vRefNum, targetDirID, scratchName, memberName);
-    if (err != noErr) FSpDelete(&scratch);
+    if (err == noErr) workName = scratchName;
     return err;
+}
+
+// A file of that name steps aside, the new one takes its name. At every
+// moment one whole file stands under one of the names.
+OSErr PlaceRestoredFile(LongInt dirID, const Str255& workName, const Str255& name, Str255& aside) {
+    const SmallInt vRefNum = kVolumeRefNum;
+    aside = Str255();
+    FSSpec existing;
+    const bool hadOld = FSMakeFSSpec(vRefNum, dirID, name, &existing) == noErr;
+    Str255 oldName;
+    if (hadOld) {
+        OSErr err = FreeScratchName(vRefNum, dirID, oldName, "Replaced file ");
+        if (err == noErr) err = HRename(vRefNum, dirID, name, oldName);
+        if (err != noErr) return err;
+    }
+    OSErr err = HRename(vRefNum, dirID, workName, name);
+    if (err != noErr) {
+        if (hadOld) HRename(vRefNum, dirID, oldName, name);
+        return err;
+    }
+    aside = oldName;
+    return noErr;
 }
 
 // ---- Backup -----------------------------------------------------------------------------
 
 namespace {
+
+// Puts the complete file `work` in the place of `name`: a file of that name
+// steps aside, the new one takes its name, then the old one goes.
+OSErr SwapInFile(SmallInt vRefNum, LongInt dirID, const Str255& work, const Str255& name) {
+    Str255 aside;
+    const OSErr err = PlaceRestoredFile(dirID, work, name, aside);
+    if (err == noErr && !aside.empty()) HDelete(vRefNum, dirID, aside);
+    return err;
+}
 
 constexpr SmallInt kMessageAlert = 1045;
 constexpr SmallInt kReplaceAlert = 1059;

@@ -90,6 +90,17 @@ SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, 
 // system's error; on any error the target folder is as it was.
 SmallInt BACKUPRESTORE_RETRIEVEFROMTOME(const Str255& archiveName, LongInt archiveDirID, LongInt archiveVRefNum,
                                         LongInt targetDirID, const BackupIndex& index);
+// The two halves of the above, for a restore that places its members only
+// when every one of them is whole. RetrieveMemberBeside writes the member as
+// a new file under a free passing name of folder targetDirID (workName); on
+// any error (those above) nothing of it is left.
+SmallInt RetrieveMemberBeside(const Str255& archiveName, LongInt archiveDirID, LongInt archiveVRefNum,
+                              LongInt targetDirID, const BackupIndex& index, Str255& workName);
+// Puts the whole file workName of folder dirID in the place of name. A file
+// that stood there is kept under a free passing name (aside, empty when there
+// was none) for the caller to delete or to put back. On error the folder is
+// as it was.
+OSErr PlaceRestoredFile(LongInt dirID, const Str255& workName, const Str255& name, Str255& aside);
 // The category of a file of Finder type fileType.
 SmallInt BACKUPRESTORE_FIGUREFILETYPE(OSType fileType);
 SmallInt BACKUPRESTORE_RETURNFOLDERVREFNUM(LongInt& dirID, SmallInt vRefNum, LongInt parentDirID, const Str255& name,

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "company/CompanyWizard.h"
 #include "company/EditCompInfo.h"
 #include "company/MultiMainDLogs.h"
 #include "platform/Controls.h"
@@ -24,6 +27,7 @@
 #include "platform/Navigation.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
+#include "platform/Snapshot.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
@@ -788,6 +792,154 @@ std::string CheckRestoreArchive(const Str255& archiveName, LongInt dirID) {
 
 // ---- Folder sets and the run ----------------------------------------------------------
 
+namespace {
+
+// What a restore run made or moved before its members took their places, so
+// that a run that restores nothing leaves the payroll folder as it found it.
+struct RunChanges {
+    enum Kind { kMadeFolder, kMadeFile, kRenamed };
+    struct Change {
+        Kind kind;
+        LongInt folder;
+        Str255 name;     // what was made, or the old name of what was renamed
+        Str255 newName;  // kRenamed: the name it was given
+    };
+    std::vector<Change> changes;
+    bool slot1Moved = false;
+    LongInt slot1 = 0;  // folder-table slot 1 before the run
+    // A whole-company run makes its company the open one: the open company
+    // as it stood before, and the files of "Defaults ƒ", where the company
+    // creation rewrites the lists.
+    bool companySaved = false;
+    LongInt altVRefs[std::size(GLOBALVARIABLES_ALTVREFS)]{};
+    std::vector<char> defaults;
+    bool hadCompany = false;
+    std::vector<char> company;
+    Str255 companyFolder;
+    std::unique_ptr<platform::FileSnapshot> defaultsFolder;
+};
+RunChanges gRunChanges;
+
+void NoteChange(RunChanges::Kind kind, LongInt folder, const Str255& name, const Str255& newName = Str255()) {
+    gRunChanges.changes.push_back({kind, folder, name, newName});
+}
+void NoteSlot1() {
+    if (gRunChanges.slot1Moved) return;
+    gRunChanges.slot1Moved = true;
+    gRunChanges.slot1 = GLOBALVARIABLES_ALTVREFS[1];
+}
+
+std::vector<char> HandleBytes(Handle h) {
+    if (!h) return {};
+    return std::vector<char>(*h, *h + GetHandleSize(h));
+}
+
+// Removes folder `name` of `parent` with everything in it (a folder the run
+// made, so everything in it is the run's); noErr when it is gone.
+OSErr RemoveTree(LongInt parent, const Str255& name) {
+    CatInfo info;
+    const OSErr err = GetCatInfo(0, parent, 0, name, &info);
+    if (err == fnfErr) return noErr;
+    if (err != noErr) return err;
+    if (!info.isFolder) return HDelete(0, parent, name);
+    for (SmallInt i = 1;;) {
+        CatInfo entry;
+        if (GetCatInfo(0, info.dirID, i, Str255(), &entry) != noErr) break;
+        const Str255 entryName(entry.name);
+        const OSErr gone = entry.isFolder ? RemoveTree(info.dirID, entryName) : HDelete(0, info.dirID, entryName);
+        if (gone != noErr) ++i;  // it stays: go on with the next
+    }
+    return HDelete(0, parent, name);
+}
+
+// "A", "B" and 3 more: names, as many as an alert can show.
+std::string NameList(const std::vector<std::string>& names) {
+    std::string out;
+    std::size_t shown = 0;
+    for (const std::string& n : names) {
+        if (shown > 0 && out.size() + n.size() > 140) break;
+        if (shown > 0) out += ", ";
+        out += "\"" + n + "\"";
+        ++shown;
+    }
+    if (shown < names.size()) out += " and " + std::to_string(names.size() - shown) + " more";
+    return out;
+}
+
+// Puts back what the run made or moved, newest first, and the open company
+// of a whole-company run; names to the person what could not be put back.
+void UndoRunChanges() {
+    RunChanges& c = gRunChanges;
+    std::vector<std::string> left;
+    for (auto it = c.changes.rbegin(); it != c.changes.rend(); ++it) {
+        switch (it->kind) {
+        case RunChanges::kMadeFolder:
+            if (RemoveTree(it->folder, it->name) != noErr) left.push_back(it->name.utf8());
+            break;
+        case RunChanges::kMadeFile: {
+            const OSErr err = HDelete(0, it->folder, it->name);
+            if (err != noErr && err != fnfErr) left.push_back(it->name.utf8());
+            break;
+        }
+        case RunChanges::kRenamed:
+            if (HRename(0, it->folder, it->newName, it->name) != noErr) left.push_back(it->newName.utf8());
+            break;
+        }
+    }
+    if (c.slot1Moved) GLOBALVARIABLES_ALTVREFS[1] = c.slot1;
+    if (c.companySaved) {
+        std::copy(std::begin(c.altVRefs), std::end(c.altVRefs), GLOBALVARIABLES_ALTVREFS);
+        if (GLOBALVARIABLES_THEDEFAULTS && std::size_t(GetHandleSize(GLOBALVARIABLES_THEDEFAULTS)) == c.defaults.size())
+            std::memcpy(*GLOBALVARIABLES_THEDEFAULTS, c.defaults.data(), c.defaults.size());
+        if (GLOBALVARIABLES_CURRENTCOMPANY) DisposeHandle(GLOBALVARIABLES_CURRENTCOMPANY);
+        GLOBALVARIABLES_CURRENTCOMPANY = nullptr;
+        if (c.hadCompany) {
+            GLOBALVARIABLES_CURRENTCOMPANY = NewHandle(Size(c.company.size()));
+            if (GLOBALVARIABLES_CURRENTCOMPANY && !c.company.empty())
+                std::memcpy(*GLOBALVARIABLES_CURRENTCOMPANY, c.company.data(), c.company.size());
+        }
+        INITUTILS_COMPANYFOLDER = c.companyFolder;
+        if (c.defaultsFolder && c.defaultsFolder->restore() != noErr) left.push_back("Defaults ƒ");
+    }
+    gRunChanges = RunChanges();
+    if (!left.empty())
+        Tell(utilities::MessageIcon::Stop,
+             "The restore could not remove or put back everything it had changed: " + NameList(left) + ".");
+}
+
+// Makes the company of a whole-company run: its folders, and it becomes the
+// open company. What that changes is noted for UndoRunChanges.
+bool MakeRestoreAllCompany(const Str255& name) {
+    RunChanges& c = gRunChanges;
+    c.companySaved = true;
+    std::copy(std::begin(GLOBALVARIABLES_ALTVREFS), std::end(GLOBALVARIABLES_ALTVREFS), c.altVRefs);
+    c.defaults = HandleBytes(GLOBALVARIABLES_THEDEFAULTS);
+    c.hadCompany = GLOBALVARIABLES_CURRENTCOMPANY != nullptr;
+    c.company = HandleBytes(GLOBALVARIABLES_CURRENTCOMPANY);
+    c.companyFolder = INITUTILS_COMPANYFOLDER;
+    c.defaultsFolder = std::make_unique<platform::FileSnapshot>();
+    c.defaultsFolder->addFolder(GLOBALVARIABLES_ALTVREFS[0]);
+    CatInfo info;
+    const bool folderWasThere = GetCatInfo(0, GLOBALVARIABLES_ORIGINALVREFNUM, 0, name, &info) == noErr;
+    const bool made = v10CreateNewCompany(name, false);
+    if (!folderWasThere && GetCatInfo(0, GLOBALVARIABLES_ORIGINALVREFNUM, 0, name, &info) == noErr)
+        NoteChange(RunChanges::kMadeFolder, GLOBALVARIABLES_ORIGINALVREFNUM, name);
+    if (!made) UndoRunChanges();
+    return made;
+}
+
+// Whether the last restore run restored its members (for RestoreAll).
+bool gRunRestored = false;
+
+void ResetRunGlobals() {
+    gNewCompany = NewCompanyTargets();
+    gRunChanges = RunChanges();
+    gRunRestored = false;
+}
+const GlobalReset kResetRunGlobals(&ResetRunGlobals);
+
+}  // namespace
+
 bool BACKUPRESTORE_GETNEWFOLDEROPTIONS(bool& newCompany, Str255& name, bool forced) {
     DialogPtr dialog = GetNewDialog(forced ? kForcedNewFolderDialog : kNewFolderDialog, nullptr, WindowPtr(-1));
     if (!dialog) return false;
@@ -812,11 +964,17 @@ bool BACKUPRESTORE_GETNEWFOLDEROPTIONS(bool& newCompany, Str255& name, bool forc
             tested = utilities::DialogItemString(dialog, kNameField);
             for (std::size_t i = 1; i <= tested.size(); ++i)
                 if (tested[i] == ':') tested[i] = '-';
+            // The name becomes a company file and folder: the new-company
+            // wizard's rules for its length and characters hold.
             CatInfo info;
+            const Str255 problem = EDITCOMPINFO_COMPANYNAMEPROBLEM(tested, false, false);
             if (tested.empty()) {
                 Tell(utilities::MessageIcon::Stop, "If you want to create a new company, please enter a name!");
-            } else if (tested.size() > 23) {
-                Tell(utilities::MessageIcon::Stop, "Please enter a company name with 23 characters or less.");
+            } else if (tested.size() > kMaxWizardCompanyName) {
+                Tell(utilities::MessageIcon::Stop, "Please enter a company name with " +
+                                                       std::to_string(kMaxWizardCompanyName) + " characters or less.");
+            } else if (!problem.empty()) {
+                utilities::MessageAlert(utilities::MessageIcon::Stop, problem);
             } else if (GetCatInfo(0, GLOBALVARIABLES_ALTVREFS[0], 0, tested, &info) == noErr ||
                        GetCatInfo(0, GLOBALVARIABLES_ORIGINALVREFNUM, 0, tested, &info) == noErr) {
                 Tell(utilities::MessageIcon::Stop, "There is a conflict with that name.  Please use another.");
@@ -834,28 +992,31 @@ bool BACKUPRESTORE_GETNEWFOLDEROPTIONS(bool& newCompany, Str255& name, bool forc
 
 bool BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(bool newCompany, const Str255& name, LongInt& savedEmployeeDirID) {
     gNewCompany = NewCompanyTargets();
+    gRunChanges = RunChanges();
+    // A folder set that cannot be made whole is taken away again.
+    const auto cancel = [](const std::string& message) {
+        UndoRunChanges();
+        Tell(utilities::MessageIcon::Stop, message);
+        return false;
+    };
     if (newCompany) {
         savedEmployeeDirID = GLOBALVARIABLES_ALTVREFS[1];
-        if (name.empty() || !platform::IsGoodFileName(name)) {
-            Tell(utilities::MessageIcon::Stop, "Please name the new company.  Restore cancelled.");
-            return false;
-        }
+        if (name.empty() || !platform::IsGoodFileName(name))
+            return cancel("Please name the new company.  Restore cancelled.");
         Str255 number;
         const SmallInt dup = CARBONSUPPORT_FSDUPLICATE(OpenCompanyFileName(), name, GLOBALVARIABLES_ALTVREFS[0]);
         if (dup != noErr) {
             NumToString(dup, number);
-            Tell(utilities::MessageIcon::Stop,
-                 "Error #" + number.utf8() + " duplicating the company file.  Restore cancelled.");
-            return false;
+            return cancel("Error #" + number.utf8() + " duplicating the company file.  Restore cancelled.");
         }
+        NoteChange(RunChanges::kMadeFile, GLOBALVARIABLES_ALTVREFS[0], name);
         LongInt folder = 0;
         if (!BACKUPRESTORE_CREATEONEFOLDER(0, GLOBALVARIABLES_ORIGINALVREFNUM, folder, name)) {
             const OSErr err = DirCreate(0, GLOBALVARIABLES_ORIGINALVREFNUM, name, &folder);
             NumToString(err, number);
-            Tell(utilities::MessageIcon::Stop,
-                 "Error #" + number.utf8() + " creating the company folder.  Restore cancelled.");
-            return false;
+            return cancel("Error #" + number.utf8() + " creating the company folder.  Restore cancelled.");
         }
+        NoteChange(RunChanges::kMadeFolder, GLOBALVARIABLES_ORIGINALVREFNUM, name);
         gNewCompany.companyFile = name;
         struct Copy {
             const char* folder;
@@ -869,9 +1030,10 @@ bool BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(bool newCompany, const Str255& name
                 CopyFolderFiles(GLOBALVARIABLES_ALTVREFS[c.slot], *c.id);
         LongInt employees = 0;
         if (!BACKUPRESTORE_CREATEONEFOLDER(0, folder, employees, Str255(kEmployeeFolder))) {
-            Tell(utilities::MessageIcon::Stop, "Error creating the employee files folder.  Restore cancelled.");
-            return false;
+            gNewCompany = NewCompanyTargets();
+            return cancel("Error creating the employee files folder.  Restore cancelled.");
         }
+        NoteSlot1();
         GLOBALVARIABLES_ALTVREFS[1] = employees;
         // Members with no folder of the new company go nowhere rather than into the open company.
         gNewCompany.active = true;
@@ -881,9 +1043,10 @@ bool BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(bool newCompany, const Str255& name
     const bool found = GetCatInfo(0, GLOBALVARIABLES_ORIGINALVREFNUM, 0, OpenCompanyFileName(), &info) == noErr &&
                        info.isFolder;
     bool renamed = false;
+    Str255 newName;
     if (found) {
         for (LongInt n = 1; n <= 32759 && !renamed; ++n) {
-            Str255 newName(std::string(kEmployeeFolder) + ".");
+            newName = Str255(std::string(kEmployeeFolder) + ".");
             Str255 number;
             NumToString(n, number);
             newName += number;
@@ -894,13 +1057,14 @@ bool BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(bool newCompany, const Str255& name
             }
         }
     }
-    if (!renamed) {
-        Tell(utilities::MessageIcon::Stop,
-             "Sorry, but I can't rename the existing \"Employee Files ƒ\" folder.  Restore cancelled.");
-        return false;
-    }
+    if (!renamed)
+        return cancel("Sorry, but I can't rename the existing \"Employee Files ƒ\" folder.  Restore cancelled.");
+    NoteChange(RunChanges::kRenamed, info.dirID, Str255(kEmployeeFolder), newName);
     LongInt employees = 0;
-    if (!BACKUPRESTORE_CREATEONEFOLDER(0, info.dirID, employees, Str255(kEmployeeFolder))) return false;
+    if (!BACKUPRESTORE_CREATEONEFOLDER(0, info.dirID, employees, Str255(kEmployeeFolder)))
+        return cancel("Error creating the employee files folder.  Restore cancelled.");
+    NoteChange(RunChanges::kMadeFolder, info.dirID, Str255(kEmployeeFolder));
+    NoteSlot1();
     GLOBALVARIABLES_ALTVREFS[1] = employees;
     return true;
 }
@@ -922,6 +1086,23 @@ bool BACKUPRESTORE_RESTORETHEFILES(SmallInt vRefNum, LongInt dirID, bool clean, 
         ShowStatus(status, Str255("Cleaning out directory"));
         BACKUPRESTORE_CLEANDIRECTORY();
     }
+    // Every marked member is written beside its place first; only when all
+    // of them are whole do they take their places, the files they replace
+    // kept aside until the last one is in.
+    struct Written {
+        Str255 member;
+        Target target;
+        Str255 work, aside;
+        bool placed = false;
+    };
+    std::vector<Written> written;
+    std::vector<std::string> failed;
+    OSErr firstError = noErr;
+    const auto fail = [&](const Str255& member, OSErr err) {
+        failed.push_back(member.utf8());
+        if (firstError == noErr) firstError = err;
+        GLOBALVARIABLES_THEERR = err;
+    };
     for (Handle h = BACKUPRESTORE_FIRSTRESTORERECORD; h; h = Rec(h).next) {
         if (!Rec(h).marked) continue;
         const BackupIndex* entry = EntryOf(entries, Rec(h).index);
@@ -929,13 +1110,49 @@ bool BACKUPRESTORE_RESTORETHEFILES(SmallInt vRefNum, LongInt dirID, bool clean, 
         ShowStatus(status, Str255(entry->name));
         const Target target = TargetOf(*entry, clean);
         if (target.folder == 0) continue;
-        // The reader writes the member beside its place and moves it in when whole.
         BackupIndex placed = *entry;
         placed.name = PStr<32>(target.name);
-        GLOBALVARIABLES_THEERR = BACKUPRESTORE_RETRIEVEFROMTOME(archiveName, dirID, vRefNum, target.folder, placed);
+        Written w{Str255(entry->name), target, Str255(), Str255()};
+        const OSErr err = RetrieveMemberBeside(archiveName, dirID, vRefNum, target.folder, placed, w.work);
+        GLOBALVARIABLES_THEERR = err;
+        if (err != noErr)
+            fail(w.member, err);
+        else
+            written.push_back(w);
+    }
+    for (std::size_t i = 0; failed.empty() && i < written.size(); ++i) {
+        Written& w = written[i];
+        const OSErr err = PlaceRestoredFile(w.target.folder, w.work, w.target.name, w.aside);
+        if (err != noErr)
+            fail(w.member, err);
+        else
+            w.placed = true;
+    }
+    std::vector<std::string> left;
+    if (failed.empty()) {
+        for (const Written& w : written)
+            if (!w.aside.empty()) HDelete(0, w.target.folder, w.aside);
+    } else {
+        // Newest first: each member's own file leaves and what it replaced comes back.
+        for (auto it = written.rbegin(); it != written.rend(); ++it) {
+            const Written& w = *it;
+            if (!w.placed) {
+                HDelete(0, w.target.folder, w.work);
+                continue;
+            }
+            if (HDelete(0, w.target.folder, w.target.name) != noErr ||
+                (!w.aside.empty() && HRename(0, w.target.folder, w.aside, w.target.name) != noErr))
+                left.push_back(w.target.name.utf8());
+        }
     }
     if (status) DisposeDialog(status);
-    return true;
+    if (failed.empty()) return true;
+    Str255 number;
+    NumToString(firstError, number);
+    std::string message = NameList(failed) + " could not be restored (error #" + number.utf8() + ").  ";
+    message += left.empty() ? "Nothing was restored." : "These could not be put back as they were: " + NameList(left) + ".";
+    Tell(utilities::MessageIcon::Stop, message);
+    return false;
 }
 
 void BACKUPRESTORE_REBUILDEMPLOYEELIST() {
@@ -959,25 +1176,31 @@ void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
     BACKUPRESTORE_RESTOREFILECOUNT = 0;
     BACKUPRESTORE_RESTOREBYTECOUNT = 0;
     BACKUPRESTORE_KILLRESTORERECORDS();
-    gNewCompany = NewCompanyTargets();
+    ResetRunGlobals();
     if (!OpenWindow(w)) return;
     const bool accepted = RunWindow(w);
+    bool restored = false;
     if (accepted) {
-        bool goOn = true;
-        if (restoreAll) {
+        HideWindow(GetDialogWindow(w.dialog));
+        // The whole archive is checked before anything is made, moved or written.
+        const std::string damage = CheckRestoreArchive(w.archiveName, w.archiveDirID);
+        bool goOn = damage.empty();
+        if (!goOn) Tell(utilities::MessageIcon::Stop, damage + "  Nothing was restored.");
+        if (goOn && restoreAll) {
             w.clean = true;
             w.newName = BACKUPRESTORE_G_RESTOREALLCOMPANYNAME;
-            goOn = v10CreateNewCompany(w.newName, false);
+            goOn = MakeRestoreAllCompany(w.newName);
         }
         const LongInt savedSlot1 = GLOBALVARIABLES_ALTVREFS[1];
         LongInt saved = savedSlot1;
-        HideWindow(GetDialogWindow(w.dialog));
         const bool newFolder = !restoreAll && utilities::CheckBoxOn(w.dialog, kNewFolderItem);
         if (goOn && newFolder) goOn = BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(w.newCompany, w.newName, saved);
-        if (goOn) goOn = BACKUPRESTORE_RESTORETHEFILES(0, w.archiveDirID, w.clean, w.archiveName);
+        if (goOn) restored = BACKUPRESTORE_RESTORETHEFILES(0, w.archiveDirID, w.clean, w.archiveName);
+        // A run that restored nothing takes away what it made for the members.
+        if (goOn && !restored) UndoRunChanges();
         if (newFolder && w.newCompany && gNewCompany.active) {
             GLOBALVARIABLES_ALTVREFS[1] = saved;
-            if (goOn) {
+            if (restored) {
                 if (MenuRef companies = GLOBALVARIABLES_THEMENU[12]) {
                     AppendMenu(companies, Str255("x"));
                     SetMenuItemText(companies, CountMenuItems(companies), w.newName);
@@ -987,8 +1210,11 @@ void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
             }
         }
         gNewCompany = NewCompanyTargets();
+        gRunChanges = RunChanges();
     }
-    if (accepted && !restoreAll && GLOBALVARIABLES_G_CURRENTMODE != 7) BACKUPRESTORE_REBUILDEMPLOYEELIST();
+    gRunRestored = restored;
+    // A run that restored nothing changed no employee file: the lists stand as they were.
+    if (restored && !restoreAll && GLOBALVARIABLES_G_CURRENTMODE != 7) BACKUPRESTORE_REBUILDEMPLOYEELIST();
     CloseWindow(w);
 }
 
@@ -999,10 +1225,10 @@ bool RestoreAll(Str255& companyName) {
     const Str255 before = OpenCompanyFileName();
     if (Defaults()) Defaults()->fileNames[kFileCompany] = PStr<33>(BACKUPRESTORE_G_RESTOREALLCOMPANYNAME);
     BACKUPRESTORE_RESTORERECORDS(true);
-    // A window closed without a restore leaves no company of that name: the
-    // defaults keep naming the company they named before.
-    CatInfo info;
-    if (GetCatInfo(0, GLOBALVARIABLES_ALTVREFS[0], 0, BACKUPRESTORE_G_RESTOREALLCOMPANYNAME, &info) != noErr) {
+    // A window closed without a restore, a damaged archive or a restore that
+    // failed part-way leaves no company of that name: the defaults keep
+    // naming the company they named before.
+    if (!gRunRestored) {
         if (Defaults()) Defaults()->fileNames[kFileCompany] = PStr<33>(before);
         return false;
     }

@@ -48,9 +48,14 @@ bool BACKUPRESTORE_NOTTHESAMECOMPANY(const Str255& archiveName, LongInt vRefNum,
 std::string CheckRestoreArchive(const Str255& archiveName, LongInt dirID);
 
 bool BACKUPRESTORE_GETNEWFOLDEROPTIONS(bool& newCompany, Str255& name, bool forced);
+// Makes the folder set of a restore run (a new company, or a fresh employee
+// folder with the old one renamed). What it made or renamed is taken back
+// when it fails, and by the restore run when no member could be restored.
 bool BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(bool newCompany, const Str255& name, LongInt& savedEmployeeDirID);
-// Writes every marked member back; false (after telling the person why) when
-// the archive is damaged and nothing was written.
+// Writes every marked member back: each is written beside its place first,
+// and only when all are whole do they take their places. False (after telling
+// the person why, naming the members that failed) when the archive is damaged
+// or a member could not be written or placed; nothing of the run then stays.
 bool BACKUPRESTORE_RESTORETHEFILES(SmallInt vRefNum, LongInt dirID, bool clean, const Str255& archiveName);
 void BACKUPRESTORE_CLEANDIRECTORY();
 void BACKUPRESTORE_REBUILDEMPLOYEELIST();

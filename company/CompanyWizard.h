@@ -27,6 +27,9 @@
 bool COMPANYWIZARD_EDITCIGROUP(Str255& title, const Str255& prompt, const Str255& emptyMessage, SmallInt maxLength);
 
 constexpr SmallInt kTitleDialog = 1203;
+// The longest name the wizard takes for a new company (its file and folder);
+// a restore into a new company takes the same.
+constexpr std::size_t kMaxWizardCompanyName = 25;
 
 // ---------------------------------------------------------------------------
 // Resources. The wizard dialog 15100 holds the base items below; each pane's

@@ -26,8 +26,6 @@
 
 namespace {
 
-// The longest company name the wizard takes.
-constexpr std::size_t kMaxWizardCompanyName = 25;
 constexpr SmallInt kMaxDepartmentTitle = 30;
 
 // Meta fonts of a control font style.

@@ -163,9 +163,12 @@ SmallInt CopyWholeFile(SmallInt srcVRefNum, LongInt srcDirID, const Str255& srcN
         FSpDelete(&scratch);
         return err;
     }
-    // The finished copy is all there is now: on failure it stays under its
-    // scratch name rather than being thrown away.
-    return FSpRename(&scratch, destination.name);
+    // Where a file stood, the finished copy is all there is now: on failure
+    // it stays under its scratch name rather than being thrown away. Where
+    // none stood, nothing of a failed copy stays.
+    err = FSpRename(&scratch, destination.name);
+    if (err != noErr && destinationState != noErr) FSpDelete(&scratch);
+    return err;
 }
 
 bool HostIsLittleEndian() { return std::endian::native == std::endian::little; }

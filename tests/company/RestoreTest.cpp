@@ -1,8 +1,10 @@
 // Restoring members of a backup archive: into the open company's folders by
 // category, only the marked ones, into a new company or a fresh employee
 // folder, each leaving the other companies as they were. A damaged archive
-// (data fork cut short, an offset past its end, a member name that is a path)
-// is refused as a whole with a message, and nothing is written.
+// (data fork cut short, an offset past its end, a member name that is a path,
+// an index entry missing) is refused as a whole with a message before any of
+// the four runs makes, moves or writes anything; a member that cannot be
+// written takes the whole run back and is named.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,9 +94,11 @@ protected:
     LongInt dirOf(const std::string& rel) { return platform::DirIDOfPath(home() + "/" + rel); }
 
     // Writes an archive of members into Archives/fileName; damage may change
-    // the index entries or the data fork before they are written.
+    // the index entries or the data fork before they are written, and the
+    // entry numbered leftOut (from 0) may be left out of the index.
     void makeArchive(const std::string& fileName, const std::vector<Member>& members,
-                     const std::function<void(std::vector<BackupIndex>&, std::string&)>& damage = {}) {
+                     const std::function<void(std::vector<BackupIndex>&, std::string&)>& damage = {},
+                     int leftOut = -1) {
         std::string dataFork;
         std::vector<BackupIndex> entries;
         for (const Member& m : members) {
@@ -120,6 +125,7 @@ protected:
         const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
         ASSERT_GT(ref, 0);
         for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (int(i) == leftOut) continue;
             Handle h = NewHandle(sizeof(BackupIndex));
             std::memcpy(*h, &entries[i], sizeof(BackupIndex));
             PAYROLLVARIABLES_ADJRECORDHOSTTOBIG(h, Str255("BackupIndexHndl"));
@@ -522,6 +528,270 @@ TEST_F(Restore, AWholeCompanyRestoreCancelledInTheWindowChangesNothing) {
     EXPECT_EQ(name, "Beta");
     EXPECT_EQ(TheDefaults().fileNames[kFileCompany], "Beta");
     EXPECT_EQ(tree(kPayroll), payroll);
+}
+
+
+// ---- The four runs, a damaged archive and a member that cannot be written --------------
+
+// The four ways a person restores: into the open company's folders, into a
+// fresh employee folder of the open company, into a new company named in the
+// new-folder dialog, and a whole company from the company choice.
+enum class Way { OpenCompany, NewFolder, NewCompany, WholeCompany };
+
+std::string WayName(Way run) {
+    switch (run) {
+    case Way::OpenCompany: return "into the open company";
+    case Way::NewFolder: return "into a new folder";
+    case Way::NewCompany: return "into a new company";
+    case Way::WholeCompany: return "a whole company";
+    }
+    return "";
+}
+
+// A small backup of Beta: the company file, an employee with a resource fork and a register.
+const std::vector<Member> kFewMembers = {kMembers[0], kMembers[1], kMembers[3]};
+
+class RestoreRun : public Restore {
+protected:
+    // A fresh payroll folder, as SetUp makes it.
+    void fresh() {
+        user.clear();
+        TearDown();
+        SetUp();
+    }
+
+    // Every file and folder below a folder of the home (folders end in "/").
+    Tree everything(const std::string& rel) {
+        Tree t = tree(rel);
+        const fs::path root = home() + "/" + rel;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (entry.is_directory()) t[fs::relative(entry.path(), root).string() + "/"] = "";
+        return t;
+    }
+
+    // The paths where two trees differ (added, removed or changed).
+    static std::vector<std::string> changes(const Tree& before, const Tree& after) {
+        std::vector<std::string> out;
+        for (const auto& [path, bytes] : before) {
+            const auto it = after.find(path);
+            if (it == after.end()) out.push_back("- " + path);
+            else if (it->second != bytes) out.push_back("~ " + path);
+        }
+        for (const auto& entry : after)
+            if (!before.count(entry.first)) out.push_back("+ " + entry.first);
+        return out;
+    }
+
+    // Restores every member of the archive by the run, through the windows as
+    // a person does; beforeRestore runs just before the click on Restore.
+    // Alerts are answered with OK. RestoreAll's result for a whole company,
+    // else true.
+    bool restoreBy(Way run, const std::string& archive, const std::function<void()>& beforeRestore = [] {},
+                   const std::string& screenshot = "") {
+        const auto window = [&] {
+            user.popup(3, 1).answerOpen("~/" + kArchives + "/" + archive);
+            if (run == Way::NewFolder) user.clickItem(13).waitDialog(11116).clickItem(4).clickItem(1).waitDialog(11115);
+            if (run == Way::NewCompany) {
+                user.clickItem(13).waitDialog(11116).clickItem(5);
+                scriptedanswers::Replace(user, "Gamma").clickItem(1).waitDialog(11115);
+            }
+            user.clickItem(5).then(beforeRestore).clickItem(1);
+            if (!screenshot.empty()) user.waitAlert().screenshot(screenshot);
+            user.alertButton(1).alertButton(1);
+        };
+        bool result = true;
+        if (run == Way::WholeCompany) {
+            user.waitDialog(11118);
+            scriptedanswers::Replace(user, "Delta").clickItem(1).waitDialog(11115);
+            window();
+            Str255 name("Beta");
+            result = RestoreAll(name);
+            EXPECT_EQ(name, result ? "Delta" : "Beta");
+        } else {
+            user.waitDialog(11115);
+            window();
+            BACKUPRESTORE_RESTORERECORDS(false);
+        }
+        user.clear();  // alert answers that no alert took
+        return result;
+    }
+
+    // Where the run puts the members of kFewMembers: folder and name.
+    std::vector<std::pair<std::string, std::string>> placesOf(Way run) {
+        const std::string company = run == Way::NewCompany ? "Gamma" : run == Way::WholeCompany ? "Delta" : "Beta";
+        const std::string folder = kPayroll + "/" + company;
+        return {{kPayroll + "/Defaults ƒ", company},
+                {folder + "/Employee Files ƒ", kFewMembers[1].name},
+                {folder + "/Registers ƒ", kFewMembers[2].name}};
+    }
+};
+
+TEST_F(RestoreRun, ADamagedArchiveChangesNothingWhicheverRunIsChosen) {
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<BackupIndex>&, std::string&)> damage;
+        int leftOut;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"cut short by 5 bytes", [](std::vector<BackupIndex>&, std::string& data) { data.resize(data.size() - 5); },
+         -1, "lies past its end"},
+        {"an offset past the end",
+         [](std::vector<BackupIndex>& e, std::string&) { e[3].dataEnd = e[3].resStart = 1 << 20; }, -1,
+         "lies past its end"},
+        {"a member named with a colon",
+         [](std::vector<BackupIndex>& e, std::string&) { e[1].name = PStr<32>("Registers ƒ:x"); }, -1,
+         "cannot be restored"},
+        {"a member named ..", [](std::vector<BackupIndex>& e, std::string&) { e[1].name = PStr<32>(".."); }, -1,
+         "cannot be restored (\"..\")"},
+        {"an index entry missing", {}, 2, "An entry of the backup's index is missing or damaged."},
+    };
+    for (Way run : {Way::OpenCompany, Way::NewFolder, Way::NewCompany, Way::WholeCompany}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(WayName(run) + ", " + c.what);
+            // A refused run changes nothing: the next one starts from the same folder.
+            fs::remove_all(home() + "/" + kArchives);
+            fs::create_directories(home() + "/" + kArchives);
+            makeArchive("Beta", kMembers, c.damage, c.leftOut);
+            const Tree before = everything(kPayroll);
+            const LongInt slot1 = GLOBALVARIABLES_ALTVREFS[1];
+            const std::size_t alerts = scriptedanswers::AlertCount();
+            const bool result = restoreBy(run, "Beta");
+            if (run == Way::WholeCompany) {
+                EXPECT_FALSE(result);
+            }
+            const auto messages = scriptedanswers::AlertMessages(alerts);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
+            EXPECT_NE(messages[0].find("Nothing was restored."), std::string::npos) << messages[0];
+            EXPECT_EQ(changes(before, everything(kPayroll)), std::vector<std::string>{});
+            EXPECT_EQ(GLOBALVARIABLES_ALTVREFS[1], slot1);
+            EXPECT_EQ(TheDefaults().fileNames[kFileCompany], "Beta");
+        }
+    }
+}
+
+TEST_F(RestoreRun, AMemberThatCannotBeWrittenIsNamed) {
+    makeArchive("Beta", kFewMembers);
+    const Tree before = everything(kPayroll);
+    const std::size_t alerts = scriptedanswers::AlertCount();
+    restoreBy(Way::OpenCompany, "Beta", [] { platform::test::FailNthWrite(1); },
+              testsupport::ScreensFolder("company") + "/restore-member-failed.png");
+    platform::test::FailNthWrite(0);
+    EXPECT_EQ(scriptedanswers::AlertMessages(alerts),
+              std::vector<std::string>{"\"Beta\" could not be restored (error #-36).  Nothing was restored."});
+    EXPECT_EQ(changes(before, everything(kPayroll)), std::vector<std::string>{});
+}
+
+class RestoreEachRun : public RestoreRun, public ::testing::WithParamInterface<Way> {};
+
+// The k-th disk step of the run fails, for every k up to the last member's
+// place: either every member is in its place (a failure the run passes over,
+// such as a list it rebuilds), or the payroll folder is as it was and the
+// message says what failed (each member is named by some k) and that nothing
+// was restored.
+TEST_P(RestoreEachRun, AFailedWriteLeavesNothingOfTheRestoreAndNamesTheMember) {
+    const Way run = GetParam();
+    std::set<std::string> named;
+    int failures = 0;
+    Tree before;
+    LongInt slot1 = 0;
+    const auto prepare = [&] {
+        makeArchive("Beta", kFewMembers);
+        // A new company starts with copies of the open company's registers,
+        // reports and check forms, and a copy that fails is passed over; the
+        // open company has none here, so that every step is one of the restore.
+        if (run == Way::NewCompany)
+            for (int slot : {2, 3, 4}) {
+                CatInfo info;
+                while (GetCatInfo(0, GLOBALVARIABLES_ALTVREFS[slot], 1, Str255(), &info) == noErr)
+                    ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[slot], Str255(info.name)), noErr);
+            }
+        before = everything(kPayroll);
+        slot1 = GLOBALVARIABLES_ALTVREFS[1];
+    };
+    // A failed run changes nothing, so the next one starts from the same
+    // folder; a run that went through is followed by a fresh folder.
+    prepare();
+    for (long k = 1;; ++k) {
+        SCOPED_TRACE("disk step " + std::to_string(k) + " fails");
+        const std::size_t alerts = scriptedanswers::AlertCount();
+        const bool result = restoreBy(run, "Beta", [k] { platform::test::FailNthWrite(k); });
+        const bool reached = platform::test::WriteSteps() >= k;
+        platform::test::FailNthWrite(0);
+        const auto messages = scriptedanswers::AlertMessages(alerts);
+        bool failed = false;
+        for (const std::string& m : messages)
+            if (m.find("Nothing was restored.") != std::string::npos ||
+                m.find("Restore cancelled.") != std::string::npos) {
+                failed = true;
+                for (const Member& member : kFewMembers)
+                    if (m.find("\"" + member.name + "\" could not be restored") != std::string::npos)
+                        named.insert(member.name);
+            }
+        if (failed) {
+            ++failures;
+            EXPECT_EQ(messages.size(), 1u);
+            EXPECT_EQ(changes(before, everything(kPayroll)), std::vector<std::string>{}) << messages[0];
+            EXPECT_EQ(GLOBALVARIABLES_ALTVREFS[1], slot1);
+            EXPECT_EQ(TheDefaults().fileNames[kFileCompany], "Beta");
+            if (run == Way::WholeCompany) {
+                EXPECT_FALSE(result);
+            }
+        } else {
+            EXPECT_TRUE(result);
+            const auto places = placesOf(run);
+            for (std::size_t i = 0; i < places.size(); ++i)
+                expectRestored(places[i].first, places[i].second, kFewMembers[i]);
+        }
+        // Past the last member's place the restore has gone through, whatever fails later.
+        if (!reached || (!failed && !named.empty()) || HasFatalFailure()) break;
+        if (!failed) {
+            fresh();
+            prepare();
+        }
+    }
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(named.size(), kFewMembers.size()) << "every member is named when its write fails";
+}
+
+std::string WayTestName(const ::testing::TestParamInfo<Way>& p) {
+    const char* names[] = {"OpenCompany", "NewFolder", "NewCompany", "WholeCompany"};
+    return names[int(p.param)];
+}
+INSTANTIATE_TEST_SUITE_P(Runs, RestoreEachRun,
+                         ::testing::Values(Way::OpenCompany, Way::NewFolder, Way::NewCompany, Way::WholeCompany),
+                         WayTestName);
+
+// The new company's name becomes a company file and folder: the new-company
+// wizard's rules for its length and characters hold, colons become dashes.
+TEST_F(Restore, TheNewCompanysNameFollowsTheWizardsRules) {
+    const std::string longest(25, 'N');
+    const std::pair<std::string, std::string> refused[] = {
+        {"", "If you want to create a new company, please enter a name!"},
+        {longest + "N", "Please enter a company name with 25 characters or less."},
+        {"..", "The name \"..\" can't be used as a file name.  Please provide another name."},
+        {"._Gamma", "The name \"._Gamma\" can't be used as a file name.  Please provide another name."},
+        {"Acme", "There is a conflict with that name.  Please use another."},
+    };
+    const std::size_t alerts = scriptedanswers::AlertCount();
+    user.waitDialog(11116).clickItem(5);
+    for (const auto& [name, message] : refused) scriptedanswers::Replace(user, name).clickItem(1).alertButton(1);
+    scriptedanswers::Replace(user, longest).clickItem(1);
+    bool newCompany = false;
+    Str255 name;
+    ASSERT_TRUE(BACKUPRESTORE_GETNEWFOLDEROPTIONS(newCompany, name, false));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    std::vector<std::string> expected;
+    for (const auto& r : refused) expected.push_back(r.second);
+    EXPECT_EQ(scriptedanswers::AlertMessages(alerts), expected);
+    EXPECT_TRUE(newCompany);
+    EXPECT_EQ(name, longest.c_str());
+
+    user.waitDialog(11116).clickItem(5);
+    scriptedanswers::Replace(user, "Gam:ma").clickItem(1);
+    ASSERT_TRUE(BACKUPRESTORE_GETNEWFOLDEROPTIONS(newCompany, name, false));
+    EXPECT_EQ(name, "Gam-ma");
 }
 
 }  // namespace

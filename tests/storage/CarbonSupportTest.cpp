@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Memory.h"
+#include "platform/Platform.h"
 #include "platform/Resources.h"
 #include "tests/support/ScratchHome.h"
 
@@ -291,6 +292,26 @@ TEST_F(CarbonSupportTest, AFailedCopyLeavesTheOldDestinationAndNoScratchFile) {
     EXPECT_EQ(Pattern(25000, 'd'), ReadFork(src, "Company", false));
     EXPECT_EQ(Pattern(25000, 'r'), ReadFork(src, "Company", true));
     EXPECT_EQ(std::vector<std::string>{"Company"}, Entries(src));
+}
+
+// A copy to a name no file had: whichever disk step fails, no scratch file
+// or half copy stays behind.
+TEST_F(CarbonSupportTest, ACopyToANewNameThatFailsAtAnyDiskStepLeavesNothing) {
+    MakeFile(src, "Company", Pattern(300, 'd'), Pattern(200, 'r'));
+    for (long k = 1;; ++k) {
+        SCOPED_TRACE("disk step " + std::to_string(k) + " fails");
+        platform::test::FailNthWrite(k);
+        const SmallInt err = CARBONSUPPORT_FSDUPLICATE("Company", "Copy", src);
+        const bool reached = platform::test::WriteSteps() >= k;
+        platform::test::FailNthWrite(0);
+        if (!reached) {
+            EXPECT_EQ(noErr, err);
+            EXPECT_EQ(Pattern(200, 'r'), ReadFork(src, "Copy", true));
+            break;
+        }
+        EXPECT_NE(noErr, err);
+        EXPECT_EQ(std::vector<std::string>{"Company"}, Entries(src));
+    }
 }
 
 TEST_F(CarbonSupportTest, CopyOfAMissingSourceFailsWithoutTouchingTheDestination) {
