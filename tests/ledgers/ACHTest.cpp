@@ -468,13 +468,43 @@ TEST_F(ACHTest, ElevenEntriesTakeTwoBlocks) {
     EXPECT_EQ(Field(f.fileControl, 8, 13), "000002");
 }
 
-TEST_F(ACHTest, AnOpenPeriodWithoutEntriesDeletesAnOldTransmitFile) {
+// A completed file that has not been sent yet is never deleted nor written
+// over: an open period without deposits leaves it, and the next period's
+// deposits go into a file of their own, with the next file ID modifier; the
+// person is told where both are.
+TEST_F(ACHTest, AWaitingTransmitFileIsKeptAndTheNextPeriodMakesItsOwn) {
     WritePrefsFile(GoodPrefs());
+    TwoDepositEmployees();
     ACHSUPPORT_ACHINITIALIZE();
-    ASSERT_EQ(HCreate(0, emp_, kACHTransmitFileName, FourCC("DivA"), FourCC("TEXT")), noErr);
+    Load(kAnn, 177500);
+    ASSERT_TRUE(ACHSUPPORT_ACHWRITEINFO());
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::string first = FileBytes(kACHTransmitFileName);
+    ASSERT_TRUE(ReadAch(first).problems.empty());
+
+    // A period without deposits (the program started and quit again).
+    ACHSUPPORT_ACHINITIALIZE();
     ACHSUPPORT_ACHSHUTDOWN(true);
-    EXPECT_FALSE(FileExists(kACHTransmitFileName));
+    EXPECT_EQ(FileBytes(kACHTransmitFileName), first);
     EXPECT_TRUE(platform::ShownAlerts().empty());
+
+    // The next pay run.
+    ACHSUPPORT_ACHINITIALIZE();
+    Load(kJose, 80000);
+    ASSERT_TRUE(ACHSUPPORT_ACHWRITEINFO());
+    ScriptedUser::Get().alertButton(1);
+    ACHSUPPORT_ACHSHUTDOWN(true);
+    EXPECT_EQ(FileBytes(kACHTransmitFileName), first);
+    const char* second = "ACH Transmit File 260310B.txt";
+    const AchFile f = ReadAch(FileBytes(second));
+    EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+    EXPECT_EQ(Field(f.header, 34, 34), "B");
+    ASSERT_EQ(f.entries.size(), 3u);
+    EXPECT_EQ(f.entries[2].amount, 80000);
+    EXPECT_EQ(Messages(0).back(),
+              "Your Direct Deposit file (\"ACH Transmit File 260310B.txt\") is ready for transmission and is located "
+              "in the \"Employee Files ƒ\" folder of the current company folder.  Not yet sent?  Also waiting there: "
+              "\"ACH Transmit File.txt\".");
 }
 
 TEST_F(ACHTest, QuittingCompletesTheTransmitFile) {
@@ -726,7 +756,7 @@ TEST_F(ACHTest, FileIDModifiersOfADayNeverRepeatAcrossRestarts) {
     TwoDepositEmployees();
     auto header = [&](bool prenote) {
         EXPECT_EQ(ACHSUPPORT_ACHWRITEHEADER(prenote), noErr);
-        return FileBytes(prenote ? kACHPrenoteFileName : kACHTransmitFileName).substr(33, 1);
+        return FileBytes(prenote ? kACHPrenoteFileName : achsupport::TransmitFileName().c_str()).substr(33, 1);
     };
     ACHSUPPORT_ACHINITIALIZE();
     EXPECT_EQ(header(false), "A");
@@ -947,7 +977,8 @@ TEST_F(ACHLateFileTest, ALateFileCarriesEveryCheckOfTheDay) {
     EXPECT_EQ(FileBytes(kACHTransmitFileName), late);
 }
 
-TEST_F(ACHLateFileTest, ALateFileForADayWithoutDepositsDeletesTheTransmitFile) {
+// No file is made, and a transmit file waiting to be sent stays.
+TEST_F(ACHLateFileTest, ALateFileForADayWithoutDepositsMakesNoFile) {
     ThreePostedChecks();
     ACHSUPPORT_ACHINITIALIZE();
     writeFile("Employee Files/ACH Transmit File.txt", "an older file");
@@ -961,7 +992,8 @@ TEST_F(ACHLateFileTest, ALateFileForADayWithoutDepositsDeletesTheTransmitFile) {
     EXPECT_EQ(m[0], "I can't turn \"not a date\" into a date.  Please use the MM/DD/YY format.");
     EXPECT_EQ(m[1], "There were no employees marked as \"Direct Deposit\" employees that were paid on that date, so no "
                     "file was created.");
-    EXPECT_FALSE(FileExists(kACHTransmitFileName));
+    EXPECT_EQ(FileBytes(kACHTransmitFileName), "an older file");
+    EXPECT_EQ(achsupport::TransmitFilesInFolder(), std::vector<std::string>{kACHTransmitFileName});
 }
 
 TEST_F(ACHLateFileTest, ALateFileDoesNotReplaceDepositsOfTheOpenPeriod) {
