@@ -1267,7 +1267,7 @@ LeftFile ReadLeftFile(const std::string& bytes) {
 // Why the settings of today cannot complete a file begun with others; empty when they can.
 std::string CompletionProblem(const LeftFile& f) {
     if (f.serviceClass != ServiceClass() || f.originDFI != OriginDFI().bytes())
-        return "the Direct Deposit settings have changed since it was begun";
+        return "the Direct Deposit settings have changed";
     if (const std::string p = PrefsProblem(ACHSUPPORT_G_ACH_PREFS); !p.empty()) return p;
     return {};
 }
@@ -1318,10 +1318,9 @@ void FinishInterruptedTransmitFiles() {
                 Str255 total;
                 UTILITIES_DOLLARTOSTRING(LongInt(left.state.amount), total, 2);
                 Tell("The Direct Deposit file " + Quoted(name) + " was left unfinished when the program stopped.  It " +
-                         "has been completed with its " + std::to_string(left.state.count) + " entries ($" +
-                         total.utf8() + ") and is ready for transmission in the " + Quoted(kFolderName) +
-                         " folder of the current company folder.  Please check it against the pay history before " +
-                         "you send it.",
+                         "is now completed with its " + std::to_string(left.state.count) + " entries ($" +
+                         total.utf8() + ") in the " + Quoted(kFolderName) +
+                         " folder: check it against the pay history before you send it.",
                      false);
                 continue;
             }
@@ -1331,11 +1330,11 @@ void FinishInterruptedTransmitFiles() {
         const std::string aside = SetAsideName(name);
         const OSErr renamed = HRename(kVolumeRefNum, CompanyFolder(), Str255(name.c_str()), Str255(aside.c_str()));
         LogFailure("Direct deposit: an unfinished transmit file cannot be completed: " + why, renamed);
-        std::string text = "The Direct Deposit file " + Quoted(name) +
-                           " was left unfinished when the program stopped, and it cannot be completed: " + why + ".  ";
-        text += renamed == noErr ? "It has been renamed " + Quoted(aside) + " so that it is not sent to your bank.  "
+        std::string text =
+            "The Direct Deposit file " + Quoted(name) + " was left unfinished and cannot be completed: " + why + ".  ";
+        text += renamed == noErr ? "It is now " + Quoted(aside) + " so that it is not sent.  "
                                  : "Do not send it to your bank.  ";
-        text += "Would you like to make a late Direct Deposit file for the payroll date of its checks now?";
+        text += "Make a late Direct Deposit file now?";
         ParamText(Str255(text.c_str()), Str255(), Str255(), Str255());
         if (CautionAlert(kQuestionAlert, nullptr) == 1) ACHSUPPORT_CREATEACHAFTERTHEFACT();
     }
