@@ -24,32 +24,13 @@ protected:
     void SetUp() override {
         SampleCompany::SetUp();
         if (HasFatalFailure()) return;
-        writeSettings();
+        writeDirectDepositSettings();
         GLOBALVARIABLES_G_SCRIPTINGON = true;  // the transmit file's dates are not asked
         ACHSUPPORT_ACHINITIALIZE();
     }
     void TearDown() override {
         GLOBALVARIABLES_DIRECTDEPOSIT = false;
         SampleCompany::TearDown();
-    }
-
-    void writeSettings() {
-        ACHPrefs p{};
-        p.routing = PStr<9>("011000015");
-        p.account = PStr<20>("9876-54321");
-        p.flags = LongInt(1) << achPrefsLead3;
-        p.entryDescription = PStr<10>("Payroll");
-        p.destination = PStr<10>("021000021");
-        p.destinationName = PStr<20>("Big Bank");
-        p.originDFI = PStr<10>("07100001");
-        p.originName = PStr<20>("Sample Company");
-        const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
-        ASSERT_EQ(HCreate(0, folder, kACHPrefsFileName, FourCC("DivA"), FourCC("pref")), noErr);
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, folder, kACHPrefsFileName, fsRdWrPerm, &ref), noErr);
-        LongInt count = sizeof p;
-        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &p, "ACHPrefs"), noErr);
-        ASSERT_EQ(FSClose(ref), noErr);
     }
 
     // Opens the employee, calculates the check and posts it as a direct

@@ -302,6 +302,16 @@ SmallInt AddItemWithRegister(SmallInt kind, IncWithRec& item) {
     return index;
 }
 
+// An employee's setting of a company item: its kind, number and words.
+OtherRecord SettingOf(SmallInt kind, SmallInt index, const IncWithRec& item) {
+    OtherRecord setting{};
+    setting.kind = kind;
+    setting.itemIndex = index;
+    setting.methodWord = item.methodWord;
+    setting.typeWord = item.typeWord;
+    return setting;
+}
+
 // The company's standard tax items compute through the tax-table file, and
 // the company withholds Illinois income tax and pays Illinois unemployment
 // insurance; new employees get the same.
@@ -340,19 +350,11 @@ void TieItemsToTaxTables() {
         const std::vector<IncWithRec>& defs = o.kind == kItemDeduction ? deductions : employer;
         if (o.itemIndex >= 0 && std::size_t(o.itemIndex) < defs.size()) o.taxItemID = defs[o.itemIndex].taxTableID;
     }
-    OtherRecord stateSetting{};
-    stateSetting.kind = kItemDeduction;
-    stateSetting.itemIndex = stateIndex;
-    stateSetting.methodWord = state.methodWord;
-    stateSetting.typeWord = state.typeWord;
+    OtherRecord stateSetting = SettingOf(kItemDeduction, stateIndex, state);
     stateSetting.taxItemID = kStateTaxItem;
     stateSetting.claims = 1;  // one basic allowance
     settings.push_back(stateSetting);
-    OtherRecord unemploymentSetting{};
-    unemploymentSetting.kind = kItemEmployer;
-    unemploymentSetting.itemIndex = unemploymentIndex;
-    unemploymentSetting.methodWord = unemployment.methodWord;
-    unemploymentSetting.typeWord = unemployment.typeWord;
+    OtherRecord unemploymentSetting = SettingOf(kItemEmployer, unemploymentIndex, unemployment);
     unemploymentSetting.amount = kStateUnemploymentRate;
     unemploymentSetting.limitOrFactor = kStateUnemploymentBase;
     unemploymentSetting.taxItemID = -1;
