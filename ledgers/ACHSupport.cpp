@@ -1113,14 +1113,15 @@ std::vector<std::string> TransmitFilesInFolder() {
 
 namespace {
 // The paycheck among the links: of the employee and posting date, the one of
-// the net pay when there are several, else the last.
+// the net pay when there are several, else (unless the net pay must fit) the last.
 std::optional<std::size_t> FindLink(const std::vector<PaycheckLink>& links, const Str255& employee, LongWord date,
-                                    LongInt net) {
+                                    LongInt net, bool exactNet = false) {
     std::optional<std::size_t> found;
     bool netFits = false;
     for (std::size_t i = 0; i < links.size(); ++i) {
         if (links[i].postingDate != date || !EqualString(links[i].employee, employee, false, false)) continue;
         const bool fits = links[i].net == net;
+        if (exactNet && !fits) continue;
         if (fits || !netFits) found = i;
         netFits = netFits || fits;
     }
@@ -1128,17 +1129,17 @@ std::optional<std::size_t> FindLink(const std::vector<PaycheckLink>& links, cons
 }
 }  // namespace
 
-DepositPlace FindPaycheckDeposit(const Str255& employee, LongWord postingDate, LongInt net) {
+DepositPlace FindPaycheckDeposit(const Str255& employee, LongWord postingDate, LongInt net, bool exactNet) {
     DepositPlace place;
     const bool open = ACHSUPPORT_G_ACH_MASTERHASH != -1 && !ACHSUPPORT_G_ACH_COMPLETED;
-    if (open && FindLink(g_links, employee, postingDate, net)) {
+    if (open && FindLink(g_links, employee, postingDate, net, exactNet)) {
         place.kind = DepositPlace::OpenFile;
         place.file = TransmitFileName();
         return place;
     }
     for (const std::string& name : TransmitFilesInFolder()) {
         if (open && EqualString(Str255(name.c_str()), Str255(TransmitFileName().c_str()), false, false)) continue;
-        if (FindLink(LoadLinks(name), employee, postingDate, net)) {
+        if (FindLink(LoadLinks(name), employee, postingDate, net, exactNet)) {
             place.kind = DepositPlace::CompletedFile;
             place.file = name;
             return place;
@@ -1966,6 +1967,8 @@ void ACHSUPPORT_CREATEACHAFTERTHEFACT() {
     }
     LongInt counted = 0;
     OSErr failure = noErr;
+    // Deposits waiting in a file of the folder already are not made twice.
+    std::string waitingIn;
     for (const EZEntryRec& entry : AllEmployees()) {
         const Str255 file(entry.name);
         NewRecord rec{};
@@ -1977,6 +1980,12 @@ void ACHSUPPORT_CREATEACHAFTERTHEFACT() {
             // Every check of the day gets its own deposit.
             for (const CheckOfDay& check : ChecksOfDay(file, day)) {
                 if (check.net == 0) continue;
+                const achsupport::DepositPlace place =
+                    achsupport::FindPaycheckDeposit(file, check.postingDate, check.net, true);
+                if (place.kind == achsupport::DepositPlace::CompletedFile) {
+                    waitingIn = place.file;
+                    continue;
+                }
                 CurrentRecord()->netAmount = check.net;
                 bool deposit = false;
                 g_entryDate = check.postingDate;
@@ -2008,6 +2017,12 @@ void ACHSUPPORT_CREATEACHAFTERTHEFACT() {
     const std::string name = achsupport::TransmitFileName();
     ACHSUPPORT_ACHSHUTDOWN(false);
     // (A transmit file already in the folder may not have been sent: it stays.)
+    if (counted == 0 && !waitingIn.empty()) {
+        Tell("The direct deposits of that date are waiting in " + Quoted(waitingIn) + " in the " + Quoted(kFolderName) +
+                 " folder already, so no file was created.  Send that file to your bank.",
+             false);
+        return;
+    }
     if (counted == 0) {
         Tell("There were no employees marked as " + Quoted("Direct Deposit") +
                  " employees that were paid on that date, so no file was created.",

@@ -291,12 +291,13 @@ std::vector<std::string> TransmitFilesInFolder();
 
 // Where the deposit of a posted direct-deposit check is: in the open period's
 // file (which can still change), in a completed file waiting in the folder,
-// or in no file there.
+// or in no file there. Of two deposits of the employee's checks of the same
+// posting date, the one of the check's net pay; with exactNet only that one.
 struct DepositPlace {
     enum Kind { Nowhere, OpenFile, CompletedFile } kind = Nowhere;
     std::string file;
 };
-DepositPlace FindPaycheckDeposit(const Str255& employee, LongWord postingDate, LongInt net);
+DepositPlace FindPaycheckDeposit(const Str255& employee, LongWord postingDate, LongInt net, bool exactNet = false);
 // Takes a paycheck's entries out of the open period's file: the later
 // entries' trace numbers, the totals and the links follow; a file left
 // without entries goes. noErr when the file holds none of them.

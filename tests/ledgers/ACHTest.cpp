@@ -1040,6 +1040,26 @@ TEST_F(ACHLateFileTest, ALateFileCarriesEveryCheckOfTheDay) {
     EXPECT_EQ(FileBytes(kACHTransmitFileName), late);
 }
 
+// A late file does not carry a deposit again that waits in a file of the
+// folder already: the same day's late file made twice gives one file.
+TEST_F(ACHLateFileTest, DepositsWaitingInAFileAreNotMadeTwice) {
+    ThreePostedChecks();
+    ACHSUPPORT_ACHINITIALIZE();
+    ScriptedUser& user = ScriptedUser::Get();
+    scriptedanswers::Answer(user.waitDialog(19002), "3/6/2026").waitAlert().alertButton(1);
+    ACHSUPPORT_CREATEACHAFTERTHEFACT();
+    const std::string first = FileBytes(kACHTransmitFileName);
+    ASSERT_EQ(ReadAch(first).entries.size(), 5u);
+    scriptedanswers::Answer(user.waitDialog(19002), "3/6/2026").waitAlert().alertButton(1);
+    ACHSUPPORT_CREATEACHAFTERTHEFACT();
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(achsupport::TransmitFilesInFolder(), std::vector<std::string>{kACHTransmitFileName});
+    EXPECT_EQ(FileBytes(kACHTransmitFileName), first);
+    EXPECT_EQ(Messages(0).back(), "The direct deposits of that date are waiting in \"ACH Transmit File.txt\" in the "
+                                  "\"Employee Files ƒ\" folder already, so no file was created.  Send that file to "
+                                  "your bank.");
+}
+
 // No file is made, and a transmit file waiting to be sent stays.
 TEST_F(ACHLateFileTest, ALateFileForADayWithoutDepositsMakesNoFile) {
     ThreePostedChecks();
