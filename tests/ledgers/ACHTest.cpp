@@ -27,9 +27,12 @@
 #include "tests/company/ScriptedAnswers.h"
 #include "tests/ledgers/AchReader.h"
 #include "tests/support/Packed.h"
+#include "tests/support/Screens.h"
 #include "ui/Utilities.h"
 
 namespace {
+
+std::string ScreensFolder() { return testsupport::ScreensFolder("direct-deposit"); }
 
 using employeetest::Bit;
 using employeetest::Bytes;
@@ -365,7 +368,7 @@ TEST_F(ACHTest, AWaitingTransmitFileIsKeptAndTheNextPeriodMakesItsOwn) {
     ACHSUPPORT_ACHINITIALIZE();
     Load(kJose, 80000);
     ASSERT_TRUE(ACHSUPPORT_ACHWRITEINFO());
-    ScriptedUser::Get().alertButton(1);
+    ScriptedUser::Get().waitAlert().screenshot(ScreensFolder() + "/waiting-files.png").alertButton(1);
     ACHSUPPORT_ACHSHUTDOWN(true);
     EXPECT_EQ(FileBytes(kACHTransmitFileName), first);
     const char* second = "ACH Transmit File 260310B.txt";
@@ -514,7 +517,7 @@ TEST_F(ACHTest, AnUnfinishedTransmitFileIsCompletedAtStart) {
     // Killed: the open period's memory is gone.
     achsupport::RestoreState(achsupport::PeriodState{});
 
-    ScriptedUser::Get().alertButton(1);
+    ScriptedUser::Get().waitAlert().screenshot(ScreensFolder() + "/unfinished-completed.png").alertButton(1);
     ACHSUPPORT_ACHINITIALIZE();
     EXPECT_TRUE(ScriptedUser::Get().finished());
     const std::string bytes = FileBytes(kACHTransmitFileName);
@@ -570,7 +573,7 @@ TEST_F(ACHTest, AnUnfinishedFileThatCannotBeCompletedIsSetAsideAndReported) {
         achsupport::RestoreState(achsupport::PeriodState{});
         const std::size_t shown = scriptedanswers::AlertCount();
         ScriptedUser::Get().clear();
-        ScriptedUser::Get().alertButton(2);  // no late file now
+        ScriptedUser::Get().waitAlert().screenshot(ScreensFolder() + "/unfinished-set-aside.png").alertButton(2);
         ACHSUPPORT_ACHINITIALIZE();
         EXPECT_TRUE(ScriptedUser::Get().finished());
         EXPECT_FALSE(FileExists(kACHTransmitFileName));
