@@ -22,6 +22,7 @@
 #include "reports/standard/ZeruvuReportsII.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "storage/V11Logger.h"
 #include "ui/Utilities.h"
 
 // ---------------------------------------------------------------------------
@@ -45,6 +46,12 @@ namespace {
 Handle g_keptRecord = nullptr;
 bool g_tempLoaded = false;
 Str255 g_tempFile;
+// The open period's transmit file and the paychecks whose entries it holds.
+std::string g_transmitName;
+std::vector<achsupport::PaycheckLink> g_links;
+// The posting date of the paycheck whose entries are written next; 0: the
+// posting date of the check being posted.
+LongWord g_entryDate = 0;
 
 void ResetACHSupport() {
     ACHSUPPORT_G_ACH_PREFS = ACHPrefs{};
@@ -60,8 +67,16 @@ void ResetACHSupport() {
     g_keptRecord = nullptr;  // the handles belong to the memory layer, which is reset too
     g_tempLoaded = false;
     g_tempFile = Str255();
+    g_transmitName.clear();
+    g_links.clear();
+    g_entryDate = 0;
 }
 const GlobalReset kResetACHSupport(&ResetACHSupport);
+
+// Reads the settings, resets the open period and sets its default dates.
+void InitializePeriod();
+// The batch's service class: "220" for credits only, else "200".
+const char* ServiceClass();
 
 // ---- Constants ----------------------------------------------------------------------
 
@@ -83,6 +98,7 @@ constexpr SmallInt kEmployeeDialog = 11311;
 constexpr SmallInt kDatesDialog = 11312;
 constexpr SmallInt kPayrollDateDialog = 19002;
 constexpr SmallInt kReplaceAlert = 1059;
+constexpr SmallInt kQuestionAlert = 1041;
 constexpr SmallInt kPrenoteQuestionAlert = 13200;
 
 // Items of the company settings dialog.
@@ -298,7 +314,159 @@ void MakeVisibleTextFile(const char* name) {
     if (std::memcmp(&before, &info, sizeof info) != 0) HSetFInfo(kVolumeRefNum, CompanyFolder(), Str255(name), &info);
 }
 
-const char* FileName(bool prenote) { return prenote ? kACHPrenoteFileName : kACHTransmitFileName; }
+std::string FileName(bool prenote) { return prenote ? std::string(kACHPrenoteFileName) : achsupport::TransmitFileName(); }
+
+// The whole data fork of a file of the company folder; nothing when it cannot be read.
+std::optional<std::string> ReadWhole(const char* name) {
+    SmallInt ref = 0;
+    if (CompanyFolder() == 0 || HOpenDF(kVolumeRefNum, CompanyFolder(), Str255(name), fsRdPerm, &ref) != noErr)
+        return std::nullopt;
+    LongInt length = 0;
+    std::string bytes;
+    OSErr err = GetEOF(ref, &length);
+    if (err == noErr && length > 0) {
+        bytes.resize(std::size_t(length));
+        LongInt count = length;
+        err = FSRead(ref, &count, bytes.data());
+        if (err == noErr && count != length) err = eofErr;
+    }
+    FSClose(ref);
+    if (err != noErr) return std::nullopt;
+    return bytes;
+}
+
+// Writes a file of the company folder whole (made when missing).
+OSErr WriteWhole(const char* name, const std::string& bytes) {
+    const LongInt folder = CompanyFolder();
+    if (folder == 0) return dirNFErr;
+    FInfo info{};
+    if (HGetFInfo(kVolumeRefNum, folder, Str255(name), &info) != noErr) {
+        if (const OSErr err = HCreate(kVolumeRefNum, folder, Str255(name), kACHCreator, kTextFileType); err != noErr)
+            return err;
+    }
+    SmallInt ref = 0;
+    if (const OSErr err = HOpenDF(kVolumeRefNum, folder, Str255(name), fsRdWrPerm, &ref); err != noErr) return err;
+    OSErr err = SetEOF(ref, 0);
+    LongInt count = LongInt(bytes.size());
+    if (err == noErr && count > 0) err = FSWrite(ref, &count, bytes.data());
+    const OSErr closed = FSClose(ref);
+    return err != noErr ? err : closed;
+}
+
+// ---- The paychecks of a transmit file -------------------------------------------------
+
+constexpr ResType kLinksType = FourCC("ACHc");
+constexpr ResID kLinksID = 128;
+
+void PutBE(std::string& out, uint32_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(char((v >> (8 * i)) & 0xFF));
+}
+uint32_t GetBE(const std::string& in, std::size_t& at, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes && at < in.size(); ++i) v = (v << 8) | uint8_t(in[at++]);
+    return v;
+}
+
+// The stored form: a 16-bit count, then for each paycheck the employee file
+// name (length byte and text), the posting date, the net pay, the first
+// sequence number (32 bits each) and the number of entries (16 bits).
+std::string LinksBytes(const std::vector<achsupport::PaycheckLink>& links) {
+    std::string out;
+    PutBE(out, uint32_t(links.size()), 2);
+    for (const achsupport::PaycheckLink& l : links) {
+        const std::string name(l.employee.bytes().substr(0, 63));
+        out.push_back(char(name.size()));
+        out += name;
+        PutBE(out, l.postingDate, 4);
+        PutBE(out, uint32_t(l.net), 4);
+        PutBE(out, uint32_t(l.first), 4);
+        PutBE(out, uint32_t(l.count), 2);
+    }
+    return out;
+}
+
+std::vector<achsupport::PaycheckLink> LinksOf(const std::string& in) {
+    std::vector<achsupport::PaycheckLink> links;
+    std::size_t at = 0;
+    const uint32_t n = GetBE(in, at, 2);
+    for (uint32_t i = 0; i < n && at < in.size(); ++i) {
+        achsupport::PaycheckLink l;
+        const std::size_t length = uint8_t(in[at++]);
+        if (at + length + 14 > in.size()) break;
+        l.employee = Str255::fromBytes(in.substr(at, length));
+        at += length;
+        l.postingDate = GetBE(in, at, 4);
+        l.net = LongInt(GetBE(in, at, 4));
+        l.first = LongInt(GetBE(in, at, 4));
+        l.count = LongInt(GetBE(in, at, 2));
+        links.push_back(l);
+    }
+    return links;
+}
+
+std::vector<achsupport::PaycheckLink> LoadLinks(const std::string& file) {
+    FSSpec spec{};
+    if (FSMakeFSSpec(kVolumeRefNum, CompanyFolder(), Str255(file.c_str()), &spec) != noErr) return {};
+    const SmallInt previous = CurResFile();
+    const SmallInt ref = FSpOpenResFile(&spec, fsRdPerm);
+    if (ref <= 0) return {};
+    std::vector<achsupport::PaycheckLink> links;
+    UseResFile(ref);
+    if (Handle h = Get1Resource(kLinksType, kLinksID)) {
+        links = LinksOf(std::string(*h, std::size_t(GetHandleSize(h))));
+        ReleaseResource(h);
+    }
+    CloseResFile(ref);
+    UseResFile(previous);
+    return links;
+}
+
+// Keeps the paychecks with their file; a failure is logged (the file itself
+// is sound without them).
+void SaveLinks(const std::string& file, const std::vector<achsupport::PaycheckLink>& links) {
+    FSSpec spec{};
+    if (FSMakeFSSpec(kVolumeRefNum, CompanyFolder(), Str255(file.c_str()), &spec) != noErr) return;
+    const SmallInt previous = CurResFile();
+    SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    if (ref <= 0) {
+        FSpCreateResFile(&spec, kACHCreator, kTextFileType, 0);
+        ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    }
+    if (ref <= 0) {
+        LogFailure("Direct deposit: the paychecks of " + file + " could not be kept with it", ResError());
+        return;
+    }
+    UseResFile(ref);
+    const std::string bytes = LinksBytes(links);
+    Handle h = Get1Resource(kLinksType, kLinksID);
+    OSErr err = noErr;
+    if (h) {
+        SetHandleSize(h, Size(bytes.size()));
+        err = MemError();
+    } else {
+        h = NewHandle(Size(bytes.size()));
+        if (h) {
+            AddResource(h, kLinksType, kLinksID, Str255());
+            err = ResError();
+        } else {
+            err = memFullErr;
+        }
+    }
+    if (err == noErr && h) {
+        std::memcpy(*h, bytes.data(), bytes.size());
+        ChangedResource(h);
+        WriteResource(h);
+        err = ResError();
+    }
+    CloseResFile(ref);
+    if (err == noErr) err = ResError();
+    UseResFile(previous);
+    if (err != noErr) LogFailure("Direct deposit: the paychecks of " + file + " could not be kept with it", err);
+}
+
+bool SameLinks(const std::vector<achsupport::PaycheckLink>& a, const std::vector<achsupport::PaycheckLink>& b) {
+    return LinksBytes(a) == LinksBytes(b);
+}
 
 // Appends records that the running totals already count (they were counted
 // from `before`). When the disk reports a failure the file is put back to
@@ -324,10 +492,23 @@ void Tell(const std::string& text, bool stop) {
         utilities::NoteMessage(Str255(text));
 }
 
-std::string ReadyText() {
-    return "Your Direct Deposit file (" + Quoted(kACHTransmitFileName) +
-           ") is ready for transmission and is located in the " + Quoted(kFolderName) +
-           " folder of the current company folder.";
+// The file is ready; other transmit files in the folder are named too, for
+// they may not have been sent yet.
+std::string ReadyText(const std::string& file) {
+    std::string text = "Your Direct Deposit file (" + Quoted(file) + ") is ready for transmission and is located in the " +
+                       Quoted(kFolderName) + " folder of the current company folder.";
+    std::string others;
+    int count = 0;
+    for (const std::string& name : achsupport::TransmitFilesInFolder()) {
+        if (EqualString(Str255(name.c_str()), Str255(file.c_str()), false, false)) continue;
+        others += (others.empty() ? "" : ", ") + Quoted(name);
+        ++count;
+    }
+    if (count == 0) return text;
+    // (The message holds 255 characters.)
+    const std::string named = "  Not yet sent?  Also waiting there: " + others + ".";
+    if (Str255(text.c_str()).size() + Str255(named.c_str()).size() <= 255) return text + named;
+    return text + "  Not yet sent?  " + std::to_string(count) + " earlier Direct Deposit files wait there too.";
 }
 
 // ---- File ID modifier ------------------------------------------------------------------
@@ -381,6 +562,18 @@ OSErr TakeFileIDModifier(LongWord now, SmallInt& number) {
     if (err == noErr) err = FSWrite(ref, &count, record.data());
     const OSErr closed = FSClose(ref);
     return err != noErr ? err : closed;
+}
+
+// The name of a new transmit file: "ACH Transmit File.txt" when no file of
+// that name waits in the folder, else one with the day (YYMMDD) and the file
+// ID modifier (and a digit, should that be taken too).
+std::string NewTransmitFileName(LongWord now, SmallInt modifier) {
+    if (!FileExists(kACHTransmitFileName)) return kACHTransmitFileName;
+    // "ACH Transmit File YYMMDDX.txt" (a file name holds 31 characters).
+    const std::string base = "ACH Transmit File " + DayKey(now).substr(2) + achsupport::FileIDModifierChar(modifier);
+    std::string name = base + ".txt";
+    for (int n = 2; FileExists(name.c_str()) && n < 10; ++n) name = base + std::to_string(n) + ".txt";
+    return name;
 }
 
 // ---- Entries -----------------------------------------------------------------------------
@@ -537,6 +730,12 @@ WriteOutcome WriteEmployeeEntries(bool& deposit) {
     }
 
     const std::vector<PlannedEntry> plan = PlanEntries(main, further);
+    // A net pay of zero or less deposits nothing: no entry, and no file is
+    // begun for it.
+    if (plan.empty()) {
+        deposit = Bit(main.flags, achEmpPrenoted);
+        return WriteOutcome::Written;
+    }
     int64_t adding = 0;
     for (const PlannedEntry& p : plan) adding += p.amount;
     const bool begun = ACHSUPPORT_G_ACH_MASTERHASH != -1 && !ACHSUPPORT_G_ACH_COMPLETED;
@@ -557,7 +756,6 @@ WriteOutcome WriteEmployeeEntries(bool& deposit) {
         return WriteOutcome::Failed;
     }
     deposit = Bit(main.flags, achEmpPrenoted);
-    if (plan.empty()) return WriteOutcome::Written;
 
     const achsupport::PeriodState before = achsupport::SaveState();
     std::vector<ACHBlock> records;
@@ -567,12 +765,24 @@ WriteOutcome WriteEmployeeEntries(bool& deposit) {
         ++ACHSUPPORT_G_ACH_MASTERCOUNT;
         records.push_back(r);
     }
-    if (const OSErr err = AppendCounted(kACHTransmitFileName, records, before); err != noErr) {
+    const std::string transmit = achsupport::TransmitFileName();
+    if (const OSErr err = AppendCounted(transmit.c_str(), records, before); err != noErr) {
         deposit = false;
         KeepTheErr(err);
         LogFailure("Direct deposit: the entries of " + employee.utf8() + " were not written", err);
         return WriteOutcome::Failed;
     }
+    // The paycheck is kept with the file, to be found there again.
+    achsupport::PaycheckLink link;
+    link.employee = file.name;
+    link.postingDate = g_entryDate != 0 ? g_entryDate
+                       : GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2
+                                               : GLOBALVARIABLES_TODAYSDATE;
+    link.net = main.netAmount;
+    link.first = before.index;
+    link.count = LongInt(records.size());
+    g_links.push_back(link);
+    SaveLinks(transmit, g_links);
 
     bool mainPrenote = false;
     std::vector<SmallInt> furtherPrenotes;
@@ -686,9 +896,14 @@ std::vector<EZEntryRec> AllEmployees() {
     return entries;
 }
 
-// The net pay of every check of an employee's pay history posted on the day of `day`.
-std::vector<LongInt> NetsOfDay(const Str255& employee, LongWord day) {
-    std::vector<LongInt> nets;
+// Every check of an employee's pay history posted on the day of `day`: its
+// posting date and net pay.
+struct CheckOfDay {
+    LongWord postingDate;
+    LongInt net;
+};
+std::vector<CheckOfDay> ChecksOfDay(const Str255& employee, LongWord day) {
+    std::vector<CheckOfDay> nets;
     const Str255 recs = DISKUTILS_RECSNAME(employee);
     FSSpec spec{};
     if (DISKUTILS_EMPLOYEEFILESPEC(recs, CompanyFolder(), &spec) != noErr) return nets;
@@ -713,7 +928,7 @@ std::vector<LongInt> NetsOfDay(const Str255& employee, LongWord day) {
     for (const YTDIndexRec& c : checks) {
         LongInt gross = 0, net = 0;
         CalcGrossAndNet(gross, net, c.start, c.end, ref);
-        nets.push_back(net);
+        nets.push_back({c.postingDate, net});
     }
     FSClose(ref);
     return nets;
@@ -813,9 +1028,59 @@ OSErr WriteFurtherAccounts(const Str255& employeeFile, LongInt folder, const std
     return err != noErr ? err : closed;
 }
 
+namespace {
+
+// 0 Sunday … 6 Saturday, of the proleptic Gregorian calendar.
+int Weekday(int year, int month, int day) {
+    static constexpr int kOffsets[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    if (month < 3) year -= 1;
+    return (year + year / 4 - year / 100 + year / 400 + kOffsets[month - 1] + day) % 7;
+}
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// The n-th given weekday of a month (n = -1: the last).
+int NthWeekday(int year, int month, int weekday, int n) {
+    if (n < 0) {
+        const int last = DaysInMonth(year, month);
+        return last - (Weekday(year, month, last) - weekday + 7) % 7;
+    }
+    const int first = 1 + (weekday - Weekday(year, month, 1) + 7) % 7;
+    return first + 7 * (n - 1);
+}
+
+}  // namespace
+
+std::vector<MonthDay> BankHolidays(int year) {
+    constexpr int kMonday = 1, kThursday = 4;
+    std::vector<MonthDay> fixed = {{1, 1}, {7, 4}, {11, 11}, {12, 25}};
+    if (year >= 2021) fixed.push_back({6, 19});  // Juneteenth, from 2021
+    std::vector<MonthDay> days = {
+        {1, NthWeekday(year, 1, kMonday, 3)},    // Birthday of Martin Luther King, Jr.
+        {2, NthWeekday(year, 2, kMonday, 3)},    // Washington's Birthday
+        {5, NthWeekday(year, 5, kMonday, -1)},   // Memorial Day
+        {9, NthWeekday(year, 9, kMonday, 1)},    // Labor Day
+        {10, NthWeekday(year, 10, kMonday, 2)},  // Columbus Day
+        {11, NthWeekday(year, 11, kThursday, 4)},  // Thanksgiving Day
+    };
+    for (const MonthDay& f : fixed) {
+        days.push_back(f);
+        // A holiday on a Sunday is kept on the Monday after; one on a
+        // Saturday is not moved (the banks are open the Friday before).
+        if (Weekday(year, f.month, f.day) == 0) days.push_back({f.month, f.day + 1});
+    }
+    std::sort(days.begin(), days.end(),
+              [](const MonthDay& a, const MonthDay& b) { return a.month != b.month ? a.month < b.month : a.day < b.day; });
+    return days;
+}
+
 PeriodState SaveState() {
     return {ACHSUPPORT_G_ACH_MASTERHASH, ACHSUPPORT_G_ACH_MASTERAMOUNT, ACHSUPPORT_G_ACH_MASTERCOUNT,
-            ACHSUPPORT_G_ACH_MASTERINDEX, ACHSUPPORT_G_ACH_COMPLETED};
+            ACHSUPPORT_G_ACH_MASTERINDEX, ACHSUPPORT_G_ACH_COMPLETED, g_transmitName, g_links};
 }
 
 void RestoreState(const PeriodState& state) {
@@ -824,28 +1089,281 @@ void RestoreState(const PeriodState& state) {
     ACHSUPPORT_G_ACH_MASTERCOUNT = state.count;
     ACHSUPPORT_G_ACH_MASTERINDEX = state.index;
     ACHSUPPORT_G_ACH_COMPLETED = state.completed;
+    g_transmitName = state.name;
+    g_links = state.links;
+}
+
+std::string TransmitFileName() { return g_transmitName.empty() ? std::string(kACHTransmitFileName) : g_transmitName; }
+
+std::vector<std::string> TransmitFilesInFolder() {
+    std::vector<std::string> names;
+    if (CompanyFolder() == 0) return names;
+    const std::string prefix = "ACH Transmit File";
+    for (SmallInt index = 1;; ++index) {
+        CatInfo info;
+        if (GetCatInfo(kVolumeRefNum, CompanyFolder(), index, Str255(), &info) != noErr) break;
+        if (info.isFolder) continue;
+        const std::string name = Str255(info.name).utf8();
+        if (name.size() >= prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
+            name.compare(name.size() - 4, 4, ".txt") == 0)
+            names.push_back(name);
+    }
+    return names;
+}
+
+namespace {
+// The paycheck among the links: of the employee and posting date, the one of
+// the net pay when there are several, else (unless the net pay must fit) the last.
+std::optional<std::size_t> FindLink(const std::vector<PaycheckLink>& links, const Str255& employee, LongWord date,
+                                    LongInt net, bool exactNet = false) {
+    std::optional<std::size_t> found;
+    bool netFits = false;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        if (links[i].postingDate != date || !EqualString(links[i].employee, employee, false, false)) continue;
+        const bool fits = links[i].net == net;
+        if (exactNet && !fits) continue;
+        if (fits || !netFits) found = i;
+        netFits = netFits || fits;
+    }
+    return found;
+}
+}  // namespace
+
+DepositPlace FindPaycheckDeposit(const Str255& employee, LongWord postingDate, LongInt net, bool exactNet) {
+    DepositPlace place;
+    const bool open = ACHSUPPORT_G_ACH_MASTERHASH != -1 && !ACHSUPPORT_G_ACH_COMPLETED;
+    if (open && FindLink(g_links, employee, postingDate, net, exactNet)) {
+        place.kind = DepositPlace::OpenFile;
+        place.file = TransmitFileName();
+        return place;
+    }
+    for (const std::string& name : TransmitFilesInFolder()) {
+        if (open && EqualString(Str255(name.c_str()), Str255(TransmitFileName().c_str()), false, false)) continue;
+        if (FindLink(LoadLinks(name), employee, postingDate, net, exactNet)) {
+            place.kind = DepositPlace::CompletedFile;
+            place.file = name;
+            return place;
+        }
+    }
+    return place;
+}
+
+OSErr RemovePaycheckDeposit(const Str255& employee, LongWord postingDate, LongInt net) {
+    const bool open = ACHSUPPORT_G_ACH_MASTERHASH != -1 && !ACHSUPPORT_G_ACH_COMPLETED;
+    if (!open) return noErr;
+    const std::optional<std::size_t> at = FindLink(g_links, employee, postingDate, net);
+    if (!at) return noErr;
+    const std::string name = TransmitFileName();
+    const std::optional<std::string> bytes = ReadWhole(name.c_str());
+    if (!bytes || bytes->size() % kRecordBytes != 0) return KeepTheErr(bytes ? ioErr : fnfErr);
+    std::vector<std::string> records;
+    for (std::size_t i = 0; i < bytes->size(); i += kRecordBytes) records.push_back(bytes->substr(i, kRecordBytes));
+    const PaycheckLink gone = g_links[*at];
+    // Record 0 is the file header, 1 the batch header, entry n is record n + 1.
+    const std::size_t from = std::size_t(gone.first) + 1;
+    const std::size_t to = from + std::size_t(gone.count);
+    if (gone.first < 1 || to > records.size()) return KeepTheErr(ioErr);
+    for (std::size_t i = from; i < to; ++i)
+        if (records[i][0] != '6') return KeepTheErr(ioErr);
+    records.erase(records.begin() + std::ptrdiff_t(from), records.begin() + std::ptrdiff_t(to));
+
+    // The later entries move up: their sequence numbers and the totals follow.
+    int64_t hash = 0, amount = 0;
+    LongInt count = 0;
+    for (std::size_t i = 2; i < records.size(); ++i) {
+        std::string& r = records[i];
+        if (r[0] != '6') break;
+        ++count;
+        r.replace(87, 7, Digits(count, 7));
+        hash = (hash + std::stoll(r.substr(3, 8))) % 10000000000LL;
+        const std::string code = r.substr(1, 2);
+        if (code == "22" || code == "32") amount += std::stoll(r.substr(29, 10));
+    }
+    std::vector<PaycheckLink> links = g_links;
+    links.erase(links.begin() + std::ptrdiff_t(*at));
+    for (PaycheckLink& l : links)
+        if (l.first > gone.first) l.first -= gone.count;
+
+    if (count == 0) {
+        // The file held only this paycheck: it goes, as if never begun.
+        if (const OSErr err = DeleteFile(name.c_str()); err != noErr) return KeepTheErr(err);
+        RestoreState(PeriodState{});
+        return KeepTheErr(noErr);
+    }
+    std::string joined;
+    for (const std::string& r : records) joined += r;
+    if (const OSErr err = WriteWhole(name.c_str(), joined); err != noErr) return KeepTheErr(err);
+    ACHSUPPORT_G_ACH_MASTERHASH = hash;
+    ACHSUPPORT_G_ACH_MASTERAMOUNT = amount;
+    ACHSUPPORT_G_ACH_MASTERCOUNT = count;
+    ACHSUPPORT_G_ACH_MASTERINDEX = count + 1;
+    g_links = links;
+    SaveLinks(name, g_links);
+    return KeepTheErr(noErr);
+}
+
+std::string CompletedDepositRefusal(const DepositPlace& place, const std::string& checkDate,
+                                    const std::string& employee, bool replacing) {
+    return "The direct deposit of " + checkDate + " of " + employee + " is in the Direct Deposit file " +
+           Quoted(place.file) + ", which has been completed for sending to your bank, so the check cannot be " +
+           (replacing ? "replaced" : "deleted") + ".  If the file has been sent, move it out of the " +
+           Quoted(kFolderName) + " folder first; if it has not, delete it, change the check and make the file " +
+           "again with the late Direct Deposit file command of the File menu.";
+}
+
+namespace {
+
+// What a transmit file left by an earlier run holds.
+struct LeftFile {
+    enum Kind { Complete, Unfinished, Empty, Damaged } kind = Complete;
+    std::string why;  // Damaged: what is wrong
+    PeriodState state;
+    std::string serviceClass, originDFI;
+};
+
+LeftFile ReadLeftFile(const std::string& bytes) {
+    LeftFile f;
+    auto damaged = [&](const std::string& why) {
+        f.kind = LeftFile::Damaged;
+        f.why = why;
+        return f;
+    };
+    if (bytes.empty()) {
+        f.kind = LeftFile::Empty;
+        return f;
+    }
+    std::vector<std::string> records;
+    for (std::size_t i = 0; i + kRecordBytes <= bytes.size(); i += kRecordBytes) records.push_back(bytes.substr(i, 94));
+    for (const std::string& r : records)
+        if (r[0] == '8' || r[0] == '9') return f;  // it has its control records
+    if (bytes.size() % kRecordBytes != 0) return damaged("its last record is cut off");
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (bytes.compare(i * kRecordBytes + 94, 2, "\r\n") != 0) return damaged("a record has no line end");
+    if (records.size() < 2 || records[0][0] != '1' || records[1][0] != '5')
+        return damaged("it does not begin with its file header and batch header");
+    f.serviceClass = records[1].substr(1, 3);
+    f.originDFI = records[1].substr(79, 8);
+    PeriodState& st = f.state;
+    st.hash = 0;
+    for (std::size_t i = 2; i < records.size(); ++i) {
+        const std::string& r = records[i];
+        const std::string bank = r.substr(3, 8), amount = r.substr(29, 10), sequence = r.substr(87, 7);
+        const auto digits = [](const std::string& t) {
+            return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+        };
+        if (r[0] != '6' || !digits(bank) || !digits(amount) || !digits(sequence))
+            return damaged("entry " + std::to_string(i - 1) + " cannot be read");
+        if (std::stoll(sequence) != LongInt(i - 1)) return damaged("its entries are not in sequence");
+        const std::string code = r.substr(1, 2);
+        if (code == "22" || code == "32") st.amount += std::stoll(amount);
+        else if (code != "23" && code != "33") return damaged("entry " + std::to_string(i - 1) + " is not a deposit");
+        st.hash = (st.hash + std::stoll(bank)) % 10000000000LL;
+        ++st.count;
+    }
+    st.index = st.count + 1;
+    f.kind = st.count == 0 ? LeftFile::Empty : LeftFile::Unfinished;
+    return f;
+}
+
+// Why the settings of today cannot complete a file begun with others; empty when they can.
+std::string CompletionProblem(const LeftFile& f) {
+    if (f.serviceClass != ServiceClass() || f.originDFI != OriginDFI().bytes())
+        return "the Direct Deposit settings have changed";
+    if (const std::string p = PrefsProblem(ACHSUPPORT_G_ACH_PREFS); !p.empty()) return p;
+    return {};
+}
+
+// A name beside the file that says it is not to be sent.
+// "DO NOT SEND ACH Transmit.txt", "DO NOT SEND ACH 260310A.txt" … (a file
+// name holds 31 characters).
+std::string SetAsideName(const std::string& name) {
+    const std::string prefix = "ACH Transmit File";
+    std::string rest = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+    const std::string base = "DO NOT SEND ACH " + (rest.empty() ? std::string("Transmit") : rest);
+    std::string aside = base + ".txt";
+    for (int n = 2; FileExists(aside.c_str()) && n < 10; ++n) aside = base + " " + std::to_string(n) + ".txt";
+    return aside;
+}
+
+}  // namespace
+
+void FinishInterruptedTransmitFiles() {
+    if (CompanyFolder() == 0) return;
+    for (const std::string& name : TransmitFilesInFolder()) {
+        const std::optional<std::string> bytes = ReadWhole(name.c_str());
+        if (!bytes) continue;
+        const LeftFile left = ReadLeftFile(*bytes);
+        if (left.kind == LeftFile::Complete) continue;
+        if (left.kind == LeftFile::Empty) {
+            // Begun, but no deposit reached it: nothing to send.
+            if (const OSErr err = DeleteFile(name.c_str()); err != noErr)
+                LogFailure("Direct deposit: an empty transmit file could not be deleted", err);
+            else
+                V11LOGGER_ADDTOLOGFILE(Str255(("Deleted the empty Direct Deposit file \"" + name + "\"").c_str()));
+            continue;
+        }
+        std::string why = left.kind == LeftFile::Damaged ? left.why : CompletionProblem(left);
+        if (why.empty()) {
+            // Completed from its own entries: the totals and hash are those of the file.
+            const PeriodState kept = SaveState();
+            PeriodState st = left.state;
+            st.name = name;
+            st.links = LoadLinks(name);
+            RestoreState(st);
+            const OSErr err = ACHSUPPORT_ACHWRITEFOOTER(false);
+            RestoreState(kept);
+            if (err == noErr) {
+                V11LOGGER_ADDTOLOGFILE(
+                    Str255(("Completed the unfinished Direct Deposit file \"" + name + "\"").c_str()));
+                Str255 total;
+                UTILITIES_DOLLARTOSTRING(LongInt(left.state.amount), total, 2);
+                Tell("The Direct Deposit file " + Quoted(name) + " was left unfinished when the program stopped.  It " +
+                         "is now completed with its " + std::to_string(left.state.count) + " entries ($" +
+                         total.utf8() + ") in the " + Quoted(kFolderName) +
+                         " folder: check it against the pay history before you send it.",
+                     false);
+                continue;
+            }
+            why = "it could not be written (error " + DecimalText(err) + ")";
+        }
+        // It must not reach the bank as it is: set aside under a name that says so.
+        const std::string aside = SetAsideName(name);
+        const OSErr renamed = HRename(kVolumeRefNum, CompanyFolder(), Str255(name.c_str()), Str255(aside.c_str()));
+        LogFailure("Direct deposit: an unfinished transmit file cannot be completed: " + why, renamed);
+        std::string text =
+            "The Direct Deposit file " + Quoted(name) + " was left unfinished and cannot be completed: " + why + ".  ";
+        text += renamed == noErr ? "It is now " + Quoted(aside) + " so that it is not sent.  "
+                                 : "Do not send it to your bank.  ";
+        text += "Make a late Direct Deposit file now?";
+        ParamText(Str255(text.c_str()), Str255(), Str255(), Str255());
+        if (CautionAlert(kQuestionAlert, nullptr) == 1) ACHSUPPORT_CREATEACHAFTERTHEFACT();
+    }
 }
 
 TransmitMark MarkTransmitFile() {
     TransmitMark mark;
     mark.state = SaveState();
-    mark.length = FileLength(kACHTransmitFileName);
+    const std::string name = TransmitFileName();
+    mark.length = FileLength(name.c_str());
+    if (mark.length >= 0) mark.bytes = ReadWhole(name.c_str()).value_or(std::string());
     return mark;
 }
 
 OSErr RollBackTransmitFile(const TransmitMark& mark) {
     const PeriodState now = SaveState();
-    if (now.hash == mark.state.hash && now.amount == mark.state.amount && now.count == mark.state.count &&
-        now.index == mark.state.index && now.completed == mark.state.completed &&
-        FileLength(kACHTransmitFileName) == mark.length)
-        return KeepTheErr(noErr);
     const bool wasOpen = mark.state.hash != -1 && !mark.state.completed;
+    const bool isOpen = now.hash != -1 && !now.completed;
     OSErr err = noErr;
-    if (!wasOpen) {
+    if (isOpen && (!wasOpen || now.name != mark.state.name)) {
         // The entries since the mark began the file: it goes with them.
-        err = DeleteFile(kACHTransmitFileName);
-    } else if (FileLength(kACHTransmitFileName) != mark.length) {
-        err = CutFile(kACHTransmitFileName, mark.length);
+        err = DeleteFile(TransmitFileName().c_str());
+    }
+    if (err == noErr && wasOpen) {
+        const std::string name = mark.state.name.empty() ? std::string(kACHTransmitFileName) : mark.state.name;
+        const std::optional<std::string> bytes = ReadWhole(name.c_str());
+        if (!bytes || *bytes != mark.bytes) err = WriteWhole(name.c_str(), mark.bytes);
+        if (err == noErr && !SameLinks(now.links, mark.state.links)) SaveLinks(name, mark.state.links);
     }
     if (err == noErr) RestoreState(mark.state);
     return KeepTheErr(err);
@@ -883,6 +1401,10 @@ Str255 ACHSUPPORT_ACHSTRIPNONNUMS(const Str255& text) {
 }
 
 bool ACHSUPPORT_ACTHOLIDAYCHECK(const DateTimeRec& date) {
+    // The Federal Reserve's holidays of the year, by their rules.
+    for (const achsupport::MonthDay& h : achsupport::BankHolidays(date.year))
+        if (h.month == date.month && h.day == date.day) return true;
+    // A year's list may name further days the banks are closed.
     Handle list = GetResource(kHolidayListType, ResID(date.year));
     if (!list || GetHandleSize(list) < 2) return false;
     const SmallInt count = SmallInt((uint8_t((*list)[0]) << 8) | uint8_t((*list)[1]));
@@ -918,6 +1440,12 @@ LongWord ACHSUPPORT_ACHNEXTVALIDDAY(LongWord seconds) {
 // ===========================================================================
 
 void ACHSUPPORT_ACHINITIALIZE() {
+    InitializePeriod();
+    achsupport::FinishInterruptedTransmitFiles();
+}
+
+namespace {
+void InitializePeriod() {
     ACHPrefs prefs{};
     DefaultPrefs(prefs);
     SmallInt ref = 0;
@@ -948,6 +1476,7 @@ void ACHSUPPORT_ACHINITIALIZE() {
     SecondsToDate(transmit, &ACHSUPPORT_G_ACHTRANSMITDATE);
     SecondsToDate(effective, &ACHSUPPORT_G_ACHEFFECTIVEDATE);
 }
+}  // namespace
 
 bool ACHSUPPORT_ACHEMPLOYEEDDOK() {
     const ACHEmployeeRec* r = CurrentRecord();
@@ -1183,19 +1712,24 @@ OSErr ACHSUPPORT_ACHWRITEHEADER(bool prenote) {
     if (const OSErr err = TakeFileIDModifier(LongWord(now), modifier); err != noErr) return KeepTheErr(err);
     GLOBALVARIABLES_G_ACH_FILECOUNT = modifier;
 
+    // A transmit file waiting to be sent is never written over: the new one
+    // gets a name of its own.
+    const std::string name = prenote ? std::string(kACHPrenoteFileName) : NewTransmitFileName(LongWord(now), modifier);
     std::vector<ACHBlock> records(2);
     ACHSUPPORT_FILLFILE(records[0]);
     ACHSUPPORT_FILLCOMPANY(records[1]);
-    if (const OSErr err = WriteRecords(FileName(prenote), records, true); err != noErr) return KeepTheErr(err);
-    MakeVisibleTextFile(FileName(prenote));
+    if (const OSErr err = WriteRecords(name.c_str(), records, true); err != noErr) return KeepTheErr(err);
+    MakeVisibleTextFile(name.c_str());
     achsupport::PeriodState fresh;
     fresh.hash = 0;
+    if (!prenote) fresh.name = name;
     achsupport::RestoreState(fresh);
     return KeepTheErr(noErr);
 }
 
 OSErr ACHSUPPORT_ACHWRITEFOOTER(bool prenote) {
-    const char* name = FileName(prenote);
+    const std::string fileName = FileName(prenote);
+    const char* name = fileName.c_str();
     const LongInt length = FileLength(name);
     if (length < 0) return KeepTheErr(fnfErr);
     // A file that is not whole records was changed by something else: it
@@ -1207,7 +1741,11 @@ OSErr ACHSUPPORT_ACHWRITEFOOTER(bool prenote) {
     ACHSUPPORT_G_ACH_PRENOTE = prenote;
     std::vector<ACHBlock> records;
     ACHBlock r{};
-    if (!Bit(ACHSUPPORT_G_ACH_PREFS.flags, achPrefsCreditsOnly)) {
+    // The offset entry balances the deposits; a transmit file without any
+    // (pre-notifications only) gets no offset entry of 0.00.
+    const bool offset = !Bit(ACHSUPPORT_G_ACH_PREFS.flags, achPrefsCreditsOnly) &&
+                        (prenote || ACHSUPPORT_G_ACH_MASTERAMOUNT > 0);
+    if (offset) {
         ACHSUPPORT_FILLCOMPDEBIT(r);
         ++ACHSUPPORT_G_ACH_MASTERCOUNT;
         records.push_back(r);
@@ -1230,23 +1768,20 @@ OSErr ACHSUPPORT_ACHWRITEFOOTER(bool prenote) {
 
 void ACHSUPPORT_ACHSHUTDOWN(bool show) {
     if (CompanyFolder() == 0 || ACHSUPPORT_G_ACH_COMPLETED) return;
-    if (ACHSUPPORT_G_ACH_MASTERHASH == -1) {
-        // Nothing was written in this open period: a transmit file left from
-        // before has been handed on or replaced already.
-        if (const OSErr err = DeleteFile(kACHTransmitFileName); err != noErr)
-            LogFailure("Direct deposit: an old transmit file could not be deleted", err);
-        return;
-    }
+    // Nothing was written in this open period: a transmit file left from
+    // before may not have been sent yet, and stays.
+    if (ACHSUPPORT_G_ACH_MASTERHASH == -1) return;
+    const std::string name = achsupport::TransmitFileName();
     if (const OSErr err = ACHSUPPORT_ACHWRITEFOOTER(false); err != noErr) {
         LogFailure("Direct deposit: the transmit file could not be completed", err);
-        Tell("Your Direct Deposit file (" + Quoted(kACHTransmitFileName) + ") could not be completed (error " +
+        Tell("Your Direct Deposit file (" + Quoted(name) + ") could not be completed (error " +
                  DecimalText(err) + "), so it must not be sent to your bank.  Please make it again with the late " +
                  "Direct Deposit file command of the File menu.",
              true);
         return;
     }
     ACHSUPPORT_G_ACH_COMPLETED = true;
-    if (show) Tell(ReadyText(), false);
+    if (show) Tell(ReadyText(name), false);
 }
 
 bool ACHSUPPORT_ACHWRITEINFO() {
@@ -1384,7 +1919,8 @@ void ACHSUPPORT_CREATEACHAFTERTHEFACT() {
     if (ACHSUPPORT_G_ACH_MASTERHASH != -1 && !ACHSUPPORT_G_ACH_COMPLETED && ACHSUPPORT_G_ACH_MASTERCOUNT > 0) {
         // A late file replaces the transmit file, and the deposits of this
         // session in it would never reach the bank.
-        Tell("Direct deposits posted since this company was opened are waiting in " + Quoted(kACHTransmitFileName) +
+        Tell("Direct deposits posted since this company was opened are waiting in " +
+                 Quoted(achsupport::TransmitFileName()) +
                  ", which is completed when you switch companies or quit.  Please send that file to your bank " +
                  "first: a late file would replace it.",
              true);
@@ -1424,13 +1960,15 @@ void ACHSUPPORT_CREATEACHAFTERTHEFACT() {
     }
     DisposeDialog(d);
 
-    ACHSUPPORT_ACHINITIALIZE();
+    InitializePeriod();
     if (const std::string p = PrefsProblem(ACHSUPPORT_G_ACH_PREFS); !p.empty()) {
         Tell(p + "  (Direct Deposit settings of the company.)", true);
         return;
     }
     LongInt counted = 0;
     OSErr failure = noErr;
+    // Deposits waiting in a file of the folder already are not made twice.
+    std::string waitingIn;
     for (const EZEntryRec& entry : AllEmployees()) {
         const Str255 file(entry.name);
         NewRecord rec{};
@@ -1440,11 +1978,19 @@ void ACHSUPPORT_CREATEACHAFTERTHEFACT() {
         bool wrote = false;
         if (Bit(rec.flags, efDirectDeposit) && ACHSUPPORT_ACHEMPLOYEEDDOK()) {
             // Every check of the day gets its own deposit.
-            for (LongInt net : NetsOfDay(file, day)) {
-                if (net == 0) continue;
-                CurrentRecord()->netAmount = net;
+            for (const CheckOfDay& check : ChecksOfDay(file, day)) {
+                if (check.net == 0) continue;
+                const achsupport::DepositPlace place =
+                    achsupport::FindPaycheckDeposit(file, check.postingDate, check.net, true);
+                if (place.kind == achsupport::DepositPlace::CompletedFile) {
+                    waitingIn = place.file;
+                    continue;
+                }
+                CurrentRecord()->netAmount = check.net;
                 bool deposit = false;
+                g_entryDate = check.postingDate;
                 const WriteOutcome outcome = WriteEmployeeEntries(deposit);
+                g_entryDate = 0;
                 if (outcome == WriteOutcome::Failed) {
                     failure = GLOBALVARIABLES_THEERR;
                     break;
@@ -1459,7 +2005,8 @@ void ACHSUPPORT_CREATEACHAFTERTHEFACT() {
     }
 
     if (failure != noErr) {
-        DeleteFile(kACHTransmitFileName);
+        // The file this run began is not whole: it goes.
+        if (ACHSUPPORT_G_ACH_MASTERHASH != -1) DeleteFile(achsupport::TransmitFileName().c_str());
         achsupport::RestoreState(achsupport::PeriodState{});
         KeepTheErr(failure);
         Tell("The Direct Deposit file could not be written (error " + DecimalText(failure) +
@@ -1467,15 +2014,22 @@ void ACHSUPPORT_CREATEACHAFTERTHEFACT() {
              true);
         return;
     }
+    const std::string name = achsupport::TransmitFileName();
     ACHSUPPORT_ACHSHUTDOWN(false);
+    // (A transmit file already in the folder may not have been sent: it stays.)
+    if (counted == 0 && !waitingIn.empty()) {
+        Tell("The direct deposits of that date are waiting in " + Quoted(waitingIn) + " in the " + Quoted(kFolderName) +
+                 " folder already, so no file was created.  Send that file to your bank.",
+             false);
+        return;
+    }
     if (counted == 0) {
-        DeleteFile(kACHTransmitFileName);
         Tell("There were no employees marked as " + Quoted("Direct Deposit") +
                  " employees that were paid on that date, so no file was created.",
              false);
         return;
     }
-    if (ACHSUPPORT_G_ACH_COMPLETED) Tell(ReadyText(), false);
+    if (ACHSUPPORT_G_ACH_COMPLETED) Tell(ReadyText(name), false);
 }
 
 // ===========================================================================

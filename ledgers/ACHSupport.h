@@ -125,7 +125,8 @@ extern Str255 ACHSUPPORT_G_ACHDESCDATE;  // the company descriptive date as type
 // Settings, accounts and checks.
 
 // Reads "ACH Prefs" (defaults when it cannot be read: every text empty, 3 days'
-// lead time), resets the open-period state and sets the default dates.
+// lead time), resets the open-period state and sets the default dates; then
+// finishes transmit files that an earlier run left unfinished.
 void ACHSUPPORT_ACHINITIALIZE();
 // The company settings dialog (11310).
 void ACHSUPPORT_ACHSETUP();
@@ -149,10 +150,11 @@ bool ACHSUPPORT_ACHHANDLECHECKSUM(const Str255& text);
 // The text with every character but '0' to '9' removed.
 Str255 ACHSUPPORT_ACHSTRIPNONNUMS(const Str255& text);
 
-// Banking days: the holidays of a year are the strings of the 'STR#'
-// resource whose id is the year, each beginning with the month and day (MMDD). A date is moved a day at a time
-// past weekends and holidays until it is a banking day (the time of day
-// is kept).
+// Banking days: the holidays of a year are the Federal Reserve's holidays
+// (achsupport::BankHolidays) and the strings of the 'STR#' resource whose id
+// is the year, each beginning with the month and day (MMDD). A date is moved
+// a day at a time past weekends and holidays until it is a banking day (the
+// time of day is kept).
 bool ACHSUPPORT_ACTHOLIDAYCHECK(const DateTimeRec& date);
 LongWord ACHSUPPORT_ACHNEXTVALIDDAY(LongWord seconds);
 // The dates dialog (11312), asked before the first entry of a transmit file
@@ -176,9 +178,10 @@ OSErr ACHSUPPORT_ACHWRITEHEADER(bool prenote);
 // Completes the file: offset entry (unless credits only), batch control, file
 // control and the '9' filler.
 OSErr ACHSUPPORT_ACHWRITEFOOTER(bool prenote);
-// Ends the open period's transmit file: completes it, or deletes a transmit
-// file left from before when nothing was written in this period; with show the
-// user is told where the completed file is (and always when it failed).
+// Ends the open period's transmit file: completes it (nothing happens when
+// nothing was written in this period: files waiting from before stay); with
+// show the user is told where the completed file is and which other files
+// wait there (and always when it failed).
 void ACHSUPPORT_ACHSHUTDOWN(bool show);
 // Builds the pre-note file for every direct-deposit employee whose accounts
 // are not pre-noted, and marks them pre-noted once the file is complete.
@@ -230,6 +233,28 @@ std::vector<ACHEmployeeRec> ReadFurtherAccounts(const Str255& employeeFile, Long
 // Writes the further accounts (replacing any there were).
 OSErr WriteFurtherAccounts(const Str255& employeeFile, LongInt folder, const std::vector<ACHEmployeeRec>& accounts);
 
+// The days the Federal Reserve Banks are closed in a year, in date order: New
+// Year's Day, the birthday of Martin Luther King Jr., Washington's Birthday,
+// Memorial Day, Juneteenth (from 2021), Independence Day, Labor Day, Columbus
+// Day, Veterans Day, Thanksgiving Day and Christmas Day, and the Monday after
+// each of them that falls on a Sunday.
+struct MonthDay {
+    int month;
+    int day;
+};
+std::vector<MonthDay> BankHolidays(int year);
+
+// The entries one paycheck put into a transmit file. The paychecks of a file
+// are kept with it (resource 'ACHc' 128 of the file), so that a posted check
+// can be found in the file that holds its deposit.
+struct PaycheckLink {
+    Str255 employee;           // the employee file
+    LongWord postingDate = 0;  // the check's posting date
+    LongInt net = 0;           // its net pay, cents
+    LongInt first = 0;         // the sequence number of its first entry
+    LongInt count = 0;         // its entry records
+};
+
 // The open-period state, kept aside and put back around a step that may fail.
 struct PeriodState {
     int64_t hash = -1;
@@ -237,18 +262,53 @@ struct PeriodState {
     LongInt count = 0;
     LongInt index = 1;
     bool completed = false;
+    std::string name;                 // the period's transmit file; empty before one is begun
+    std::vector<PaycheckLink> links;  // the paychecks in it
 };
 PeriodState SaveState();
 void RestoreState(const PeriodState& state);
 
 // A place in the transmit file to go back to: posting marks it before a
-// paycheck's entries are appended and rolls back to it when a later step of
-// the posting fails (the entries go, and a file they began goes with them).
+// paycheck's entries are appended (or a replaced check's entries taken out)
+// and goes back to it when a later step of the posting fails: the file's
+// bytes as they were, and a file begun since goes.
 struct TransmitMark {
     PeriodState state;
     LongInt length = -1;  // the file's length, -1 when there was none
+    std::string bytes;    // its contents
 };
 TransmitMark MarkTransmitFile();
 OSErr RollBackTransmitFile(const TransmitMark& mark);
+
+// The transmit file of the open period: "ACH Transmit File.txt", or, when a
+// file of that name is waiting to be sent already, "ACH Transmit File
+// YYYY-MM-DD X.txt" with the day and the file ID modifier of the new file. A
+// transmit file is never deleted or written over: the person sends it and
+// then moves it out of the folder.
+std::string TransmitFileName();
+// The transmit files in the company folder, by name.
+std::vector<std::string> TransmitFilesInFolder();
+
+// Where the deposit of a posted direct-deposit check is: in the open period's
+// file (which can still change), in a completed file waiting in the folder,
+// or in no file there. Of two deposits of the employee's checks of the same
+// posting date, the one of the check's net pay; with exactNet only that one.
+struct DepositPlace {
+    enum Kind { Nowhere, OpenFile, CompletedFile } kind = Nowhere;
+    std::string file;
+};
+DepositPlace FindPaycheckDeposit(const Str255& employee, LongWord postingDate, LongInt net, bool exactNet = false);
+// Takes a paycheck's entries out of the open period's file: the later
+// entries' trace numbers, the totals and the links follow; a file left
+// without entries goes. noErr when the file holds none of them.
+OSErr RemovePaycheckDeposit(const Str255& employee, LongWord postingDate, LongInt net);
+// Why a check whose deposit is in a completed file cannot be replaced or deleted.
+std::string CompletedDepositRefusal(const DepositPlace& place, const std::string& checkDate,
+                                    const std::string& employee, bool replacing);
+// At start: a transmit file left without its control records (the program
+// stopped in an open period) is completed and the person told; one that
+// cannot be completed is renamed so that it is not sent, the person is told
+// and offered the late file.
+void FinishInterruptedTransmitFiles();
 
 }  // namespace achsupport

@@ -21,6 +21,7 @@
 #include "company/DiskUtils.h"
 #include "company/MultiMainDLogsLogin.h"
 #include "items/BitChecker.h"
+#include "ledgers/ACHSupport.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewEditYTD.h"
 #include "ledgers/NewUtilsRegisters.h"
@@ -202,6 +203,20 @@ OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period)
     }
 
     const Str255 payee = PayeeOf(employee, folder);
+    // A direct deposit's entry can leave a transmit file only while the file
+    // is open, not once it was completed for the bank.
+    const bool deposit = index.checkNumber == kDirectDepositCheckNumber;
+    if (deposit) {
+        const achsupport::DepositPlace place =
+            achsupport::FindPaycheckDeposit(employee, index.postingDate, NetPayOfRows(check.rows));
+        if (place.kind == achsupport::DepositPlace::CompletedFile) {
+            Str255 dateText;
+            UTILITIES_DATESTRINGWRAPPER(index.postingDate, 0, dateText, nullptr);
+            utilities::StopMessage(Str255(
+                achsupport::CompletedDepositRefusal(place, dateText.utf8(), payee.utf8(), false).c_str()));
+            return KeepTheErr(userCanceledErr);
+        }
+    }
     // Everything the deletion may write, remembered.
     platform::durable::FolderFlushBatch flushes;
     platform::FileSnapshot snapshot;
@@ -212,8 +227,12 @@ OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period)
     }
     snapshot.addFolder(newutils::RegistersFolder());
     const long failuresBefore = platform::DiskFailures();
+    const achsupport::TransmitMark transmitMark = achsupport::MarkTransmitFile();
 
     OSErr err = setprintunit::RemovePostedCheck(employee, folder, period);
+    // Its deposit leaves the open transmit file.
+    if (err == noErr && deposit)
+        err = achsupport::RemovePaycheckDeposit(employee, index.postingDate, NetPayOfRows(check.rows));
     if (err == noErr) err = GiveHoursBack(employee, folder, index);
     for (const YTDRecord& row : check.rows) {
         if (err != noErr) break;
@@ -225,6 +244,7 @@ OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period)
     if (err == noErr && platform::DiskFailures() != failuresBefore)
         err = GLOBALVARIABLES_THEERR != noErr ? GLOBALVARIABLES_THEERR : OSErr(ioErr);
     if (err != noErr) {
+        achsupport::RollBackTransmitFile(transmitMark);
         if (const OSErr back = snapshot.restore(); back != noErr)
             LogFailure("A deleted check's files could not all be put back", back);
         LogFailure("A posted check could not be deleted; its files are as they were", err);

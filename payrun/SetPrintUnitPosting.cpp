@@ -17,6 +17,7 @@
 #include "items/BitChecker.h"
 #include "ledgers/ACHSupport.h"
 #include "ledgers/LiabilityRegs.h"
+#include "ledgers/NewEditYTD.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "payrun/SetPrintUnit.h"
 #include "payrun/SetPrintUtils.h"
@@ -346,6 +347,17 @@ bool SETPRINTUNIT_POSTCHECK() {
                     "there first, or add this check beside it.");
             return false;
         }
+        // A direct deposit's entry can leave a transmit file only while the
+        // file is open, not once it was completed for the bank.
+        if (check.index.checkNumber == kDirectDepositCheckNumber) {
+            const achsupport::DepositPlace place = achsupport::FindPaycheckDeposit(
+                fileName, check.index.postingDate, neweditytd::NetPayOfRows(check.rows));
+            if (place.kind == achsupport::DepositPlace::CompletedFile) {
+                Message(achsupport::CompletedDepositRefusal(place, DateText(check.index.postingDate).utf8(),
+                                                            Str255(Master().name).utf8(), true));
+                return false;
+            }
+        }
         replaced.push_back(check);
     }
 
@@ -394,6 +406,16 @@ bool SETPRINTUNIT_POSTCHECK() {
     // A check that is replaced takes back what it wrote, then goes.
     bool keepRegisterEntry = false;
     for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
+        // Its deposit leaves the open transmit file, or it would be paid twice.
+        if (it->index.checkNumber == kDirectDepositCheckNumber &&
+            achsupport::RemovePaycheckDeposit(fileName, it->index.postingDate, neweditytd::NetPayOfRows(it->rows)) !=
+                noErr) {
+            undo("The check could not be replaced: its direct deposit could not be taken out of the Direct Deposit "
+                 "file (error " + std::to_string(GLOBALVARIABLES_THEERR) +
+                 ").  Nothing of it was posted; the files are as they were.",
+                 true);
+            return false;
+        }
         ReverseOldCheck(*it);
         SETPRINTUNIT_DELETEPAYPERIOD(it->id);
         const bool sameNumber = it->index.checkNumber == GLOBALVARIABLES_CHECKNUMBER;

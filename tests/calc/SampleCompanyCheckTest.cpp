@@ -96,6 +96,8 @@ TEST_F(SampleCompanyCheck, SalariedMarriedBiweekly) {
             {"FUTA", ytdEmployer, 0, 1260, 0, 210000},
             {"Medicare Match", ytdEmployer, 1, 3045, 0, 210000},
             {"Social Security Match", ytdEmployer, 2, 13020, 0, 210000},
+            // Illinois unemployment, a new employer's 3.175%: 2,100.00 x 3.175% = 66.675.
+            {"Illinois Unemployment", ytdEmployer, 3, 6668, 0, 210000},
         },
         210000, 210000, 210000 - 8615 - 13020 - 3045 - 9838,
         "F=86.15;S=98.38;O=13,020.00;M=3,045.00;Oy=0.00;My=0.00;");
@@ -123,6 +125,7 @@ TEST_F(SampleCompanyCheck, HourlyWithOvertime) {
             {"FUTA", ytdEmployer, 0, 527, 0, 87875},
             {"Medicare Match", ytdEmployer, 1, 1274, 0, 87875},
             {"Social Security Match", ytdEmployer, 2, 5448, 0, 87875},
+            {"Illinois Unemployment", ytdEmployer, 3, 2790, 0, 87875},
         },
         87875, 87875, 87875 - 6353 - 5448 - 1274 - 4071, "F=63.53;S=40.71;O=5,448.00;M=1,274.00;Oy=0.00;My=0.00;");
 }

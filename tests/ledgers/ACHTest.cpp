@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -23,10 +25,14 @@
 #include "storage/PayrollVariables.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/company/ScriptedAnswers.h"
+#include "tests/ledgers/AchReader.h"
 #include "tests/support/Packed.h"
+#include "tests/support/Screens.h"
 #include "ui/Utilities.h"
 
 namespace {
+
+std::string ScreensFolder() { return testsupport::ScreensFolder("direct-deposit"); }
 
 using employeetest::Bit;
 using employeetest::Bytes;
@@ -34,140 +40,10 @@ using employeetest::Check;
 using employeetest::Row;
 using platform::ScriptedUser;
 
-// ---------------------------------------------------------------------------
-// An ACH file read by the published rules.
-
-struct Entry {
-    std::string code;
-    std::string bank;  // positions 4-11
-    std::string account;
-    long long amount = 0;
-    std::string name;
-    std::string trace;
-};
-
-struct AchFile {
-    std::vector<std::string> records;  // every record, 94 characters each
-    std::vector<Entry> entries;        // the type-6 records in order
-    std::vector<std::string> problems; // what breaks the rules; empty for a good file
-    std::string header, batchHeader, batchControl, fileControl;
-};
-
-bool AllDigits(const std::string& s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-// Positions from 1, as the layout counts them.
-std::string Field(const std::string& record, int first, int last) {
-    return record.substr(std::size_t(first - 1), std::size_t(last - first + 1));
-}
-
-long long Number(const std::string& record, int first, int last, std::vector<std::string>& problems) {
-    const std::string f = Field(record, first, last);
-    if (!AllDigits(f)) {
-        problems.push_back("not a number at " + std::to_string(first) + "-" + std::to_string(last) + ": " + record);
-        return 0;
-    }
-    return std::stoll(f);
-}
-
-char CheckDigit(const std::string& eight) {
-    static const int w[8] = {3, 7, 1, 3, 7, 1, 3, 7};
-    int s = 0;
-    for (int i = 0; i < 8; ++i) s += w[i] * (eight[std::size_t(i)] - '0');
-    return char('0' + (10 - s % 10) % 10);
-}
-
-AchFile ReadAch(const std::string& bytes) {
-    AchFile f;
-    auto& p = f.problems;
-    if (bytes.empty() || bytes.size() % 960 != 0)
-        p.push_back("length " + std::to_string(bytes.size()) + " is not blocks of ten records");
-    for (std::size_t at = 0; at + 96 <= bytes.size(); at += 96) {
-        const std::string r = bytes.substr(at, 94);
-        if (bytes.substr(at + 94, 2) != "\r\n") p.push_back("record without CR LF at byte " + std::to_string(at));
-        for (char c : r) {
-            const unsigned char u = static_cast<unsigned char>(c);
-            if (u < 0x20 || u > 0x7E) p.push_back("a character outside printable ASCII: " + r);
-            if (c >= 'a' && c <= 'z') p.push_back("a lower-case letter: " + r);
-        }
-        f.records.push_back(r);
-    }
-    if (f.records.size() < 4) {
-        p.push_back("too few records");
-        return f;
-    }
-    std::size_t i = 0;
-    f.header = f.records[i++];
-    f.batchHeader = f.records[i++];
-    if (f.header[0] != '1' || f.batchHeader[0] != '5') p.push_back("no file header and batch header first");
-    if (Field(f.header, 35, 37) != "094" || Field(f.header, 38, 39) != "10" || Field(f.header, 40, 40) != "1")
-        p.push_back("file header record size, blocking factor or format code: " + f.header);
-    const char modifier = f.header[33];
-    if (!((modifier >= 'A' && modifier <= 'Z') || (modifier >= '0' && modifier <= '9')))
-        p.push_back("file ID modifier " + std::string(1, modifier));
-    const std::string odfi = Field(f.batchHeader, 80, 87);
-    if (!AllDigits(odfi)) p.push_back("originating DFI " + odfi);
-    long long hash = 0, debit = 0, credit = 0;
-    long long sequence = 0;
-    while (i < f.records.size() && f.records[i][0] == '6') {
-        const std::string& r = f.records[i++];
-        Entry e;
-        e.code = Field(r, 2, 3);
-        e.bank = Field(r, 4, 11);
-        e.account = Field(r, 13, 29);
-        e.amount = Number(r, 30, 39, p);
-        e.name = Field(r, 55, 76);
-        e.trace = Field(r, 80, 94);
-        if (!AllDigits(e.bank) || r[11] != CheckDigit(e.bank)) p.push_back("bank identification or check digit: " + r);
-        else hash += std::stoll(e.bank);
-        if (e.code == "22" || e.code == "23" || e.code == "32" || e.code == "33") credit += e.amount;
-        else if (e.code == "27" || e.code == "28" || e.code == "37" || e.code == "38") debit += e.amount;
-        else p.push_back("transaction code " + e.code);
-        if ((e.code == "23" || e.code == "33" || e.code == "28" || e.code == "38") && e.amount != 0)
-            p.push_back("a pre-notification with an amount: " + r);
-        if (Field(r, 79, 79) != "0") p.push_back("addenda indicator: " + r);
-        if (Field(e.trace, 1, 8) != odfi) p.push_back("trace number not of the originating DFI: " + r);
-        const long long seq = Number(e.trace, 9, 15, p);
-        if (seq != sequence + 1)
-            p.push_back("trace sequence " + std::to_string(seq) + " after " + std::to_string(sequence));
-        sequence = seq;
-        f.entries.push_back(e);
-    }
-    hash %= 10000000000LL;
-    if (i + 2 > f.records.size()) {
-        p.push_back("no control records");
-        return f;
-    }
-    f.batchControl = f.records[i++];
-    f.fileControl = f.records[i++];
-    const std::string& bc = f.batchControl;
-    const std::string& fc = f.fileControl;
-    if (bc[0] != '8' || fc[0] != '9') p.push_back("no batch control and file control after the entries");
-    if (Field(bc, 2, 4) != Field(f.batchHeader, 2, 4)) p.push_back("service classes differ");
-    if (Number(bc, 5, 10, p) != static_cast<long long>(f.entries.size())) p.push_back("batch control count: " + bc);
-    if (Number(bc, 11, 20, p) != hash) p.push_back("batch control hash: " + bc + " expected " + std::to_string(hash));
-    if (Number(bc, 21, 32, p) != debit || Number(bc, 33, 44, p) != credit) p.push_back("batch control totals: " + bc);
-    if (Field(bc, 45, 54) != Field(f.batchHeader, 41, 50)) p.push_back("batch control company identification: " + bc);
-    if (Field(bc, 80, 87) != odfi) p.push_back("batch control originating DFI: " + bc);
-    if (Field(bc, 88, 94) != Field(f.batchHeader, 88, 94)) p.push_back("batch numbers differ");
-    if (Number(fc, 2, 7, p) != 1) p.push_back("batch count: " + fc);
-    if (Number(fc, 8, 13, p) != static_cast<long long>(f.records.size() / 10)) p.push_back("block count: " + fc);
-    if (Number(fc, 14, 21, p) != static_cast<long long>(f.entries.size())) p.push_back("file control count: " + fc);
-    if (Number(fc, 22, 31, p) != hash) p.push_back("file control hash: " + fc);
-    if (Number(fc, 32, 43, p) != debit || Number(fc, 44, 55, p) != credit) p.push_back("file control totals: " + fc);
-    for (; i < f.records.size(); ++i)
-        if (f.records[i] != std::string(94, '9')) p.push_back("after the file control only filler: " + f.records[i]);
-    return f;
-}
-
-std::string Trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+using achtest::AchFile;
+using achtest::Field;
+using achtest::ReadAch;
+using achtest::Trimmed;
 
 // ---------------------------------------------------------------------------
 
@@ -468,13 +344,43 @@ TEST_F(ACHTest, ElevenEntriesTakeTwoBlocks) {
     EXPECT_EQ(Field(f.fileControl, 8, 13), "000002");
 }
 
-TEST_F(ACHTest, AnOpenPeriodWithoutEntriesDeletesAnOldTransmitFile) {
+// A completed file that has not been sent yet is never deleted nor written
+// over: an open period without deposits leaves it, and the next period's
+// deposits go into a file of their own, with the next file ID modifier; the
+// person is told where both are.
+TEST_F(ACHTest, AWaitingTransmitFileIsKeptAndTheNextPeriodMakesItsOwn) {
     WritePrefsFile(GoodPrefs());
+    TwoDepositEmployees();
     ACHSUPPORT_ACHINITIALIZE();
-    ASSERT_EQ(HCreate(0, emp_, kACHTransmitFileName, FourCC("DivA"), FourCC("TEXT")), noErr);
+    Load(kAnn, 177500);
+    ASSERT_TRUE(ACHSUPPORT_ACHWRITEINFO());
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::string first = FileBytes(kACHTransmitFileName);
+    ASSERT_TRUE(ReadAch(first).problems.empty());
+
+    // A period without deposits (the program started and quit again).
+    ACHSUPPORT_ACHINITIALIZE();
     ACHSUPPORT_ACHSHUTDOWN(true);
-    EXPECT_FALSE(FileExists(kACHTransmitFileName));
+    EXPECT_EQ(FileBytes(kACHTransmitFileName), first);
     EXPECT_TRUE(platform::ShownAlerts().empty());
+
+    // The next pay run.
+    ACHSUPPORT_ACHINITIALIZE();
+    Load(kJose, 80000);
+    ASSERT_TRUE(ACHSUPPORT_ACHWRITEINFO());
+    ScriptedUser::Get().waitAlert().screenshot(ScreensFolder() + "/waiting-files.png").alertButton(1);
+    ACHSUPPORT_ACHSHUTDOWN(true);
+    EXPECT_EQ(FileBytes(kACHTransmitFileName), first);
+    const char* second = "ACH Transmit File 260310B.txt";
+    const AchFile f = ReadAch(FileBytes(second));
+    EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+    EXPECT_EQ(Field(f.header, 34, 34), "B");
+    ASSERT_EQ(f.entries.size(), 3u);
+    EXPECT_EQ(f.entries[2].amount, 80000);
+    EXPECT_EQ(Messages(0).back(),
+              "Your Direct Deposit file (\"ACH Transmit File 260310B.txt\") is ready for transmission and is located "
+              "in the \"Employee Files ƒ\" folder of the current company folder.  Not yet sent?  Also waiting there: "
+              "\"ACH Transmit File.txt\".");
 }
 
 TEST_F(ACHTest, QuittingCompletesTheTransmitFile) {
@@ -562,6 +468,125 @@ TEST_F(ACHTest, RollingBackAPaychecksEntries) {
     const AchFile f = ReadAch(FileBytes(kACHTransmitFileName));
     EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
     EXPECT_EQ(f.entries.size(), 2u);
+}
+
+// A paycheck of no net pay, or less, deposits nothing: no entry, no file
+// begun for it, and no offset entry of 0.00 in a batch of pre-notifications.
+TEST_F(ACHTest, NoNetPayMakesNoEntryAndNoOffsetOfNothing) {
+    WritePrefsFile(GoodPrefs());
+    TwoDepositEmployees();
+    AddDepositEmployee("New, Ned", "Ned New", Account("021000021", "42", false, true),
+                       {Account("011000015", "43", false, false, 10000)});
+    ACHSUPPORT_ACHINITIALIZE();
+    for (LongInt net : {0, -15000}) {
+        SCOPED_TRACE(net);
+        Load(kAnn, net);
+        EXPECT_TRUE(ACHSUPPORT_ACHWRITEINFO());
+        EXPECT_EQ(GLOBALVARIABLES_THEERR, noErr);
+        EXPECT_FALSE(FileExists(kACHTransmitFileName));
+        EXPECT_EQ(ACHSUPPORT_G_ACH_MASTERHASH, -1);
+    }
+    ACHSUPPORT_ACHSHUTDOWN(true);
+    EXPECT_FALSE(FileExists(kACHTransmitFileName));
+    EXPECT_TRUE(platform::ShownAlerts().empty());
+
+    // Ned's further account is announced while his check deposits nothing:
+    // the batch holds the pre-notification and no offset entry.
+    Load("New, Ned", 0);
+    ACHSUPPORT_ACHWRITEINFO();
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const AchFile f = ReadAch(FileBytes(kACHTransmitFileName));
+    EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+    ASSERT_EQ(f.entries.size(), 1u);
+    EXPECT_EQ(f.entries[0].code, "23");
+    EXPECT_EQ(Field(f.batchControl, 21, 44), std::string(24, '0'));
+}
+
+// The program stopped in an open period: its transmit file has entries and
+// no control records. The next start completes it from its own entries.
+TEST_F(ACHTest, AnUnfinishedTransmitFileIsCompletedAtStart) {
+    WritePrefsFile(GoodPrefs());
+    TwoDepositEmployees();
+    ACHSUPPORT_ACHINITIALIZE();
+    Load(kAnn, 123456);
+    ASSERT_TRUE(ACHSUPPORT_ACHWRITEINFO());
+    Load(kJose, 80000);
+    ASSERT_TRUE(ACHSUPPORT_ACHWRITEINFO());
+    const std::string unfinished = FileBytes(kACHTransmitFileName);
+    ASSERT_EQ(unfinished.size(), 5u * 96);
+    // Killed: the open period's memory is gone.
+    achsupport::RestoreState(achsupport::PeriodState{});
+
+    ScriptedUser::Get().waitAlert().screenshot(ScreensFolder() + "/unfinished-completed.png").alertButton(1);
+    ACHSUPPORT_ACHINITIALIZE();
+    EXPECT_TRUE(ScriptedUser::Get().finished());
+    const std::string bytes = FileBytes(kACHTransmitFileName);
+    EXPECT_EQ(bytes.substr(0, unfinished.size()), unfinished);
+    const AchFile f = ReadAch(bytes);
+    EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+    ASSERT_EQ(f.entries.size(), 4u);
+    EXPECT_EQ(f.entries[3].code, "27");
+    EXPECT_EQ(f.entries[3].amount, 203456);
+    EXPECT_EQ(Field(f.batchControl, 5, 10), "000004");
+    // The hash: 02100002 twice, 01100001 for José's savings and the offset.
+    EXPECT_EQ(Field(f.batchControl, 11, 20), "0006400006");
+    EXPECT_EQ(Field(f.batchControl, 21, 44), "000000203456000000203456");
+    EXPECT_EQ(Field(f.fileControl, 14, 31), "000000040006400006");
+    EXPECT_EQ(Messages(0).back(),
+              "The Direct Deposit file \"ACH Transmit File.txt\" was left unfinished when the program stopped.  It is "
+              "now completed with its 3 entries ($2,034.56) in the \"Employee Files ƒ\" folder: check it against the "
+              "pay history before you send it.");
+    // A complete file is left alone by the next start.
+    ACHSUPPORT_ACHINITIALIZE();
+    EXPECT_EQ(FileBytes(kACHTransmitFileName), bytes);
+    EXPECT_EQ(Messages(0).size(), 1u);
+}
+
+// A file that cannot be completed is set aside under a name that says not to
+// send it, and the person is told and offered the late file.
+TEST_F(ACHTest, AnUnfinishedFileThatCannotBeCompletedIsSetAsideAndReported) {
+    WritePrefsFile(GoodPrefs());
+    TwoDepositEmployees();
+    ACHSUPPORT_ACHINITIALIZE();
+    Load(kAnn, 5000);
+    ASSERT_TRUE(ACHSUPPORT_ACHWRITEINFO());
+    struct Case {
+        const char* why;
+        std::string bytes;
+        const char* reason;
+    };
+    const std::string good = FileBytes(kACHTransmitFileName);
+    const std::vector<Case> cases = {
+        {"a torn last record", good.substr(0, good.size() - 40), "its last record is cut off"},
+        {"a record that is not an entry", good + std::string(94, 'x') + "\r\n", "entry 2 cannot be read"},
+        {"settings changed since", good, "the Direct Deposit settings have changed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        HDelete(0, emp_, "DO NOT SEND ACH Transmit.txt");
+        writeFile("Employee Files/ACH Transmit File.txt", c.bytes);
+        if (std::string(c.why) == "settings changed since") {
+            ACHPrefs prefs = GoodPrefs();
+            prefs.originDFI = PStr<10>("02100002");
+            WritePrefsFile(prefs);
+        }
+        achsupport::RestoreState(achsupport::PeriodState{});
+        const std::size_t shown = scriptedanswers::AlertCount();
+        ScriptedUser::Get().clear();
+        ScriptedUser::Get().waitAlert().screenshot(ScreensFolder() + "/unfinished-set-aside.png").alertButton(2);
+        ACHSUPPORT_ACHINITIALIZE();
+        EXPECT_TRUE(ScriptedUser::Get().finished());
+        EXPECT_FALSE(FileExists(kACHTransmitFileName));
+        EXPECT_EQ(FileBytes("DO NOT SEND ACH Transmit.txt"), c.bytes);
+        const std::vector<std::string> m = Messages(shown);
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0], std::string("The Direct Deposit file \"ACH Transmit File.txt\" was left unfinished and "
+                                    "cannot be completed: ") +
+                            c.reason +
+                            ".  It is now \"DO NOT SEND ACH Transmit.txt\" so that it is not sent.  Make a late Direct "
+                            "Deposit file now?");
+        EXPECT_EQ(platform::ShownAlerts().back().alertID, 1041);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -669,6 +694,77 @@ TEST_F(ACHTest, BankingDaysSkipWeekendsAndHolidaysUntilOneIsOpen) {
     EXPECT_FALSE(ACHSUPPORT_ACTHOLIDAYCHECK(d));
 }
 
+// The Federal Reserve's holidays of 2026 to 2040, as observed (a Sunday
+// holiday on the Monday after, a Saturday one not moved): each is a holiday
+// of the banking-day rule, and no other weekday of the year is.
+TEST_F(ACHTest, BankHolidaysFollowTheFederalReserveRules) {
+    struct Year {
+        int year;
+        const char* days;  // MMDD of every day the banks are closed, besides weekends
+    } years[] = {
+        {2026, "0101 0119 0216 0525 0619 0704 0907 1012 1111 1126 1225"},
+        {2027, "0101 0118 0215 0531 0619 0704 0705 0906 1011 1111 1125 1225"},
+        {2028, "0101 0117 0221 0529 0619 0704 0904 1009 1111 1123 1225"},
+        {2029, "0101 0115 0219 0528 0619 0704 0903 1008 1111 1112 1122 1225"},
+        {2030, "0101 0121 0218 0527 0619 0704 0902 1014 1111 1128 1225"},
+        {2031, "0101 0120 0217 0526 0619 0704 0901 1013 1111 1127 1225"},
+        {2032, "0101 0119 0216 0531 0619 0704 0705 0906 1011 1111 1125 1225"},
+        {2033, "0101 0117 0221 0530 0619 0620 0704 0905 1010 1111 1124 1225 1226"},
+        {2034, "0101 0102 0116 0220 0529 0619 0704 0904 1009 1111 1123 1225"},
+        {2035, "0101 0115 0219 0528 0619 0704 0903 1008 1111 1112 1122 1225"},
+        {2036, "0101 0121 0218 0526 0619 0704 0901 1013 1111 1127 1225"},
+        {2037, "0101 0119 0216 0525 0619 0704 0907 1012 1111 1126 1225"},
+        {2038, "0101 0118 0215 0531 0619 0704 0705 0906 1011 1111 1125 1225"},
+        {2039, "0101 0117 0221 0530 0619 0620 0704 0905 1010 1111 1124 1225 1226"},
+        {2040, "0101 0102 0116 0220 0528 0619 0704 0903 1008 1111 1112 1122 1225"},
+    };
+    for (const Year& y : years) {
+        SCOPED_TRACE(y.year);
+        const std::string listed = y.days;
+        for (int month = 1; month <= 12; ++month) {
+            for (int dayOfMonth = 1; dayOfMonth <= 31; ++dayOfMonth) {
+                DateTimeRec d{};
+                d.year = SmallInt(y.year);
+                d.month = SmallInt(month);
+                d.day = SmallInt(dayOfMonth);
+                char mmdd[16];
+                std::snprintf(mmdd, sizeof mmdd, "%02d%02d", month, dayOfMonth);
+                const bool holiday = listed.find(mmdd) != std::string::npos;
+                EXPECT_EQ(ACHSUPPORT_ACTHOLIDAYCHECK(d), holiday) << mmdd;
+                // Dates are seconds from 1904 in 32 bits: they end in February 2040.
+                if (y.year >= 2040) continue;
+                const LongWord day = LongWord(platform::MacSeconds(y.year, month, dayOfMonth, 12, 0, 0));
+                DateTimeRec check{};
+                SecondsToDate(day, &check);
+                if (check.month != month) continue;  // no such day
+                const bool weekend = check.dayOfWeek == 1 || check.dayOfWeek == 7;
+                EXPECT_EQ(ACHSUPPORT_ACHNEXTVALIDDAY(day) == day, !holiday && !weekend) << mmdd;
+            }
+        }
+    }
+    // The program's yearly lists name the same days: their first ten are the
+    // holidays themselves (as the holiday settings read them), the others the
+    // further days the banks are closed.
+    for (int year = 2024; year <= 2035; ++year) {
+        SCOPED_TRACE(year);
+        std::vector<std::string> listed, rule;
+        for (SmallInt i = 1;; ++i) {
+            Str255 item;
+            GetIndString(item, SmallInt(year), i);
+            if (item.empty()) break;
+            listed.push_back(item.utf8().substr(0, 4));
+        }
+        EXPECT_GE(listed.size(), 10u);
+        for (const achsupport::MonthDay& h : achsupport::BankHolidays(year)) {
+            char mmdd[16];
+            std::snprintf(mmdd, sizeof mmdd, "%02d%02d", h.month, h.day);
+            rule.push_back(mmdd);
+        }
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, rule);
+    }
+}
+
 TEST_F(ACHTest, TheEffectiveDateIsTheLeadTimeLaterOnABankingDay) {
     struct Case {
         SmallInt leadBit;
@@ -726,7 +822,7 @@ TEST_F(ACHTest, FileIDModifiersOfADayNeverRepeatAcrossRestarts) {
     TwoDepositEmployees();
     auto header = [&](bool prenote) {
         EXPECT_EQ(ACHSUPPORT_ACHWRITEHEADER(prenote), noErr);
-        return FileBytes(prenote ? kACHPrenoteFileName : kACHTransmitFileName).substr(33, 1);
+        return FileBytes(prenote ? kACHPrenoteFileName : achsupport::TransmitFileName().c_str()).substr(33, 1);
     };
     ACHSUPPORT_ACHINITIALIZE();
     EXPECT_EQ(header(false), "A");
@@ -947,7 +1043,28 @@ TEST_F(ACHLateFileTest, ALateFileCarriesEveryCheckOfTheDay) {
     EXPECT_EQ(FileBytes(kACHTransmitFileName), late);
 }
 
-TEST_F(ACHLateFileTest, ALateFileForADayWithoutDepositsDeletesTheTransmitFile) {
+// A late file does not carry a deposit again that waits in a file of the
+// folder already: the same day's late file made twice gives one file.
+TEST_F(ACHLateFileTest, DepositsWaitingInAFileAreNotMadeTwice) {
+    ThreePostedChecks();
+    ACHSUPPORT_ACHINITIALIZE();
+    ScriptedUser& user = ScriptedUser::Get();
+    scriptedanswers::Answer(user.waitDialog(19002), "3/6/2026").waitAlert().alertButton(1);
+    ACHSUPPORT_CREATEACHAFTERTHEFACT();
+    const std::string first = FileBytes(kACHTransmitFileName);
+    ASSERT_EQ(ReadAch(first).entries.size(), 5u);
+    scriptedanswers::Answer(user.waitDialog(19002), "3/6/2026").waitAlert().alertButton(1);
+    ACHSUPPORT_CREATEACHAFTERTHEFACT();
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(achsupport::TransmitFilesInFolder(), std::vector<std::string>{kACHTransmitFileName});
+    EXPECT_EQ(FileBytes(kACHTransmitFileName), first);
+    EXPECT_EQ(Messages(0).back(), "The direct deposits of that date are waiting in \"ACH Transmit File.txt\" in the "
+                                  "\"Employee Files ƒ\" folder already, so no file was created.  Send that file to "
+                                  "your bank.");
+}
+
+// No file is made, and a transmit file waiting to be sent stays.
+TEST_F(ACHLateFileTest, ALateFileForADayWithoutDepositsMakesNoFile) {
     ThreePostedChecks();
     ACHSUPPORT_ACHINITIALIZE();
     writeFile("Employee Files/ACH Transmit File.txt", "an older file");
@@ -961,7 +1078,8 @@ TEST_F(ACHLateFileTest, ALateFileForADayWithoutDepositsDeletesTheTransmitFile) {
     EXPECT_EQ(m[0], "I can't turn \"not a date\" into a date.  Please use the MM/DD/YY format.");
     EXPECT_EQ(m[1], "There were no employees marked as \"Direct Deposit\" employees that were paid on that date, so no "
                     "file was created.");
-    EXPECT_FALSE(FileExists(kACHTransmitFileName));
+    EXPECT_EQ(FileBytes(kACHTransmitFileName), "an older file");
+    EXPECT_EQ(achsupport::TransmitFilesInFolder(), std::vector<std::string>{kACHTransmitFileName});
 }
 
 TEST_F(ACHLateFileTest, ALateFileDoesNotReplaceDepositsOfTheOpenPeriod) {

@@ -361,6 +361,14 @@ TEST_F(PostPayroll, CheckBoxesChooseWhatIsPaid) {
 }
 
 TEST_F(PostPayroll, RecordingWritesEveryChosenCheckIntoTheRegisters) {
+    // The stored state unemployment payment pays no item: it owes nothing.
+    std::vector<PaymentRec> payments;
+    ASSERT_EQ(payments::ReadPayments(payments), noErr);
+    ASSERT_EQ(payments.size(), 4u);
+    ASSERT_EQ(Str255(payments[3].title).utf8(), "SUTA Liability");
+    PaymentRec none = payments[3];
+    for (SmallInt& item : none.items) item = 0;
+    ASSERT_EQ(payments::WritePayment(3, none), noErr);
     V11UTILITIES_LOOKUPVALUES();
     std::vector<std::pair<std::string, LongInt>> due;  // the chosen ones, in list order
     for (SmallInt k = 1; Entry(k); ++k)
@@ -430,11 +438,12 @@ TEST_F(PostPayroll, PrintedChecksPostAndAFailedPrintPostsNothing) {
         EXPECT_TRUE(user.finished());
         EXPECT_EQ(printedCount() - printedBefore, c.printed);
         if (c.posted) {
-            // Every chosen liability with something to pay: one check, one page, one job.
+            // Every chosen liability with something to pay (the state unemployment
+            // insurance among them): one check, one page, one job.
             if (const auto info = pdfprobe::Probe(platform::LastPrintedPDF())) {
-                EXPECT_EQ(info->pages, 3);
+                EXPECT_EQ(info->pages, 4);
             }
-            EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1045);
+            EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1046);
             EXPECT_NE(registerFiles(), before);
             EXPECT_GT(GLOBALVARIABLES_CHECKNUMBER, 1042);
             for (const char* name : kFederalRegisters) EXPECT_EQ(balance(name), 0) << name;

@@ -57,7 +57,8 @@ TEST_F(PayrollVariableList, DialogOrderFromTheCompanyFiles) {
               "2/3 Illinois Income Tax\n"
               "3/0 FUTA\n"
               "3/1 Medicare Match\n"
-              "3/2 Social Security Match\n");
+              "3/2 Social Security Match\n"
+              "3/3 Illinois Unemployment\n");
 }
 
 }  // namespace

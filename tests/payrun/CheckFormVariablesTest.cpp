@@ -781,13 +781,15 @@ TEST_F(StubColumns, DeductionsAndEmployerColumns) {
         for (std::size_t i = 12; i < 15; ++i) EXPECT_EQ(deductions[i].face, Style(bold));
     }
     const std::vector<Drawn> employer = draw(18);
-    ASSERT_EQ(employer.size(), 3u + 9u + 3u);
+    ASSERT_EQ(employer.size(), 3u + 12u + 3u);
     EXPECT_EQ(employer[0].text, "Description");
     EXPECT_EQ(employer[1].text, "Current");
     EXPECT_EQ(employer[1].right, c_[1]);
     EXPECT_EQ(employer[2].text, "YTD");
     EXPECT_EQ(employer[3].text, "FUTA");
-    EXPECT_EQ(employer[13].text, "72.49");
+    EXPECT_EQ(employer[12].text, "Illinois Unemployment");
+    EXPECT_EQ(employer[13].text, "27.90");
+    EXPECT_EQ(employer[16].text, "100.39");
 }
 
 // ---- Income slots ------------------------------------------------------------------

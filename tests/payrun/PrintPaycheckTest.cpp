@@ -48,25 +48,6 @@ protected:
         account.account = PStr<20>("1234-5678");
         account.flags = prenoted ? LongInt(1) << achEmpPrenoted : 0;
     }
-    // The company's direct-deposit settings; without them no entry can be written.
-    void writeDirectDepositSettings() {
-        ACHPrefs p{};
-        p.routing = PStr<9>("011000015");
-        p.account = PStr<20>("9876-54321");
-        p.flags = LongInt(1) << achPrefsLead3;
-        p.entryDescription = PStr<10>("Payroll");
-        p.destination = PStr<10>("021000021");
-        p.destinationName = PStr<20>("Big Bank");
-        p.originDFI = PStr<10>("07100001");
-        p.originName = PStr<20>("Sample Company");
-        const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
-        ASSERT_EQ(HCreate(0, folder, kACHPrefsFileName, FourCC("DivA"), FourCC("pref")), noErr);
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, folder, kACHPrefsFileName, fsRdWrPerm, &ref), noErr);
-        LongInt count = sizeof p;
-        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &p, "ACHPrefs"), noErr);
-        ASSERT_EQ(FSClose(ref), noErr);
-    }
     // The amounts of the entries (records of type 6) of the transmit file.
     static std::vector<long long> transmittedAmounts() {
         std::vector<long long> amounts;

@@ -20,6 +20,7 @@
 #include "company/EditCompInfo.h"
 #include "company/EditCompInfoSwitch.h"
 #include "layout/TemplateFiles.h"
+#include "ledgers/ACHSupport.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "payrun/LedgerUtils.h"
 #include "payrun/PayCheckReports.h"
@@ -171,6 +172,26 @@ protected:
         newutils::ReadEntries(ref, entries, damaged);
         FSClose(ref);
         return entries;
+    }
+
+    // The company's direct-deposit settings; without them no entry can be written.
+    static void writeDirectDepositSettings() {
+        ACHPrefs p{};
+        p.routing = PStr<9>("011000015");
+        p.account = PStr<20>("9876-54321");
+        p.flags = LongInt(1) << achPrefsLead3;
+        p.entryDescription = PStr<10>("Payroll");
+        p.destination = PStr<10>("021000021");
+        p.destinationName = PStr<20>("Big Bank");
+        p.originDFI = PStr<10>("07100001");
+        p.originName = PStr<20>("Sample Company");
+        const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+        ASSERT_EQ(HCreate(0, folder, kACHPrefsFileName, FourCC("DivA"), FourCC("pref")), noErr);
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, folder, kACHPrefsFileName, fsRdWrPerm, &ref), noErr);
+        LongInt count = sizeof p;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &p, "ACHPrefs"), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
     }
 
     // What the print dialog answers.

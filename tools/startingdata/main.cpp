@@ -33,6 +33,7 @@
 #include "items/V11VEAssistant.h"
 #include "company/MultiMainDLogs.h"
 #include "layout/LayoutWriter.h"
+#include "ledgers/LiabilityRegs.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -277,6 +278,12 @@ const TaxTie kTaxTies[] = {
 };
 constexpr const char* kStateTaxTitle = "Illinois Income Tax";
 constexpr LongInt kStateTaxItem = 1401;
+// Illinois unemployment insurance: the rate of a new employer for 2026 (one
+// secondary source; a company's own rate comes with its notice from the
+// state) on the confirmed 2026 wage base.
+constexpr const char* kStateUnemploymentTitle = "Illinois Unemployment";
+constexpr double kStateUnemploymentRate = 3.175;   // percent
+constexpr double kStateUnemploymentBase = 14250.0;  // dollars
 
 LongInt TaxItemOf(SmallInt kind, const PStr<32>& title) {
     for (const TaxTie& t : kTaxTies)
@@ -284,8 +291,30 @@ LongInt TaxItemOf(SmallInt kind, const PStr<32>& title) {
     return -1;
 }
 
+// A new item of the company, added as the item editor adds one: into its
+// item file and with its liability register, so that what the paychecks
+// withhold or owe for it is tracked until it is paid. Its record number.
+SmallInt AddItemWithRegister(SmallInt kind, IncWithRec& item) {
+    SmallInt index = 0;
+    Check(InsertItemIntoItemFile(kind, item, index) == noErr, "the item " + item.title.utf8() + " cannot be added");
+    Check(LIABILITYREGS_CREATEREGISTER(Str255(item.title), kind, index, false),
+          "the liability register of " + item.title.utf8() + " cannot be made");
+    return index;
+}
+
+// An employee's setting of a company item: its kind, number and words.
+OtherRecord SettingOf(SmallInt kind, SmallInt index, const IncWithRec& item) {
+    OtherRecord setting{};
+    setting.kind = kind;
+    setting.itemIndex = index;
+    setting.methodWord = item.methodWord;
+    setting.typeWord = item.typeWord;
+    return setting;
+}
+
 // The company's standard tax items compute through the tax-table file, and
-// the company withholds Illinois income tax; new employees get the same.
+// the company withholds Illinois income tax and pays Illinois unemployment
+// insurance; new employees get the same.
 void TieItemsToTaxTables() {
     const LongInt items = GLOBALVARIABLES_ALTVREFS[18];
     for (SmallInt kind : {kItemDeduction, kItemEmployer}) {
@@ -300,8 +329,16 @@ void TieItemsToTaxTables() {
     state.methodWord = LongInt(1) << mwCode;
     state.typeWord = LongInt(1) << dtState;
     state.taxTableID = kStateTaxItem;
-    SmallInt stateIndex = 0;
-    Check(InsertItemIntoItemFile(kItemDeduction, state, stateIndex) == noErr, "the state tax item cannot be added");
+    const SmallInt stateIndex = AddItemWithRegister(kItemDeduction, state);
+    IncWithRec unemployment{};
+    unemployment.title = PStr<32>(kStateUnemploymentTitle);
+    unemployment.methodWord = LongInt((1u << mwGrossPercent) | (1u << mwUpperLimit) | (1u << mwLimitOption) |
+                                      (1u << mwWageBase));
+    unemployment.typeWord = LongInt(1) << ctSUTA;
+    unemployment.amount = kStateUnemploymentRate;
+    unemployment.limit = kStateUnemploymentBase;
+    unemployment.taxTableID = -1;
+    const SmallInt unemploymentIndex = AddItemWithRegister(kItemEmployer, unemployment);
 
     // The stationery's settings: its master record, then one OtherRecord per item.
     const LongInt employees = GLOBALVARIABLES_ALTVREFS[1];
@@ -313,14 +350,15 @@ void TieItemsToTaxTables() {
         const std::vector<IncWithRec>& defs = o.kind == kItemDeduction ? deductions : employer;
         if (o.itemIndex >= 0 && std::size_t(o.itemIndex) < defs.size()) o.taxItemID = defs[o.itemIndex].taxTableID;
     }
-    OtherRecord stateSetting{};
-    stateSetting.kind = kItemDeduction;
-    stateSetting.itemIndex = stateIndex;
-    stateSetting.methodWord = state.methodWord;
-    stateSetting.typeWord = state.typeWord;
+    OtherRecord stateSetting = SettingOf(kItemDeduction, stateIndex, state);
     stateSetting.taxItemID = kStateTaxItem;
     stateSetting.claims = 1;  // one basic allowance
     settings.push_back(stateSetting);
+    OtherRecord unemploymentSetting = SettingOf(kItemEmployer, unemploymentIndex, unemployment);
+    unemploymentSetting.amount = kStateUnemploymentRate;
+    unemploymentSetting.limitOrFactor = kStateUnemploymentBase;
+    unemploymentSetting.taxItemID = -1;
+    settings.push_back(unemploymentSetting);
     WriteRecords(stationery, employees, "OtherRecord", settings, kNewRecordSize);
 }
 
