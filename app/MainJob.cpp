@@ -394,7 +394,7 @@ int Run(const std::string& installation, Summary* summary) {
     for (const std::string& frequency : due) dueText += (dueText.empty() ? "" : ", ") + frequency;
     std::printf("Pay run:          %s (%s)\n", RunDateText(run).c_str(), dueText.c_str());
     SetRunClock(run);
-    std::string employeeFolder, registersFolder;
+    std::string employeeFolder, registersFolder, bankFile;
     bool recordFailed = false;
     setprintunit::SetPostingObserver([&](const setprintunit::PostedNote& note) {
         DateTimeRec d{};
@@ -408,6 +408,7 @@ int Run(const std::string& installation, Summary* summary) {
         done.checks.push_back(c);
         if (!AppendToRecord(recordPath, CheckLine(c))) recordFailed = true;
         employeeFolder = FolderPath(GLOBALVARIABLES_ALTVREFS[1]);
+        if (c.checkNumber == 0) bankFile = achsupport::TransmitFileName();
         registersFolder = FolderPath(GLOBALVARIABLES_ALTVREFS[2]);
     });
     struct Unobserve {
@@ -422,10 +423,7 @@ int Run(const std::string& installation, Summary* summary) {
     std::printf("Checks of %s:\n", RunDateText(run).c_str());
     PrintChecks(done.checks);
     if (!done.checks.empty()) {
-        bool deposit = false;
-        for (const RecordedCheck& c : done.checks) deposit = deposit || c.checkNumber == 0;
-        if (deposit)
-            std::printf("Direct deposit:   %s/%s\n", employeeFolder.c_str(), kACHTransmitFileName);
+        if (!bankFile.empty()) std::printf("Direct deposit:   %s/%s\n", employeeFolder.c_str(), bankFile.c_str());
         std::printf("Pay histories:    %s/*.RECS\n", employeeFolder.c_str());
         std::printf("Registers:        %s\n", registersFolder.c_str());
     }
