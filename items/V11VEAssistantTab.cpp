@@ -996,7 +996,7 @@ void V11VEASSISTANT_HANDLEPAYROLLITEMSICONCOMMAND(SmallInt command) {
             break;
         }
         case 1203:
-            // Not built yet: V11VEASSISTANT_GENERATEVEREPORT — prints the payroll items report.
+            V11VEASSISTANT_GENERATEVEREPORT();
             break;
         default: break;
     }
