@@ -36,6 +36,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "taxtables/RivodadiSupportOpen.h"
+#include "taxtables/TaxServerRuntime.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
@@ -165,6 +166,8 @@ bool StartUp(GrafPtr basePort) {
     GLOBALVARIABLES_G_GLOBALTEXTFILELINK = newprefs::TextFileCreatorOf(GLOBALVARIABLES_G_EXTERNALTEXTAPP.choice);
 
     NEWPREFS_CHECKUPDATEDHOLIDAYPREFS();
+    // The older calculator's table items, for items computed by code.
+    taxserver::StartOlderCalculator();
     // Not built yet: RIVODADISUPPORT_CONVERTTONEWRIVODADI — old payroll items to tax-table ids.
     InitCursor();
 
@@ -197,6 +200,7 @@ const GlobalReset kResetProgram(&ResetProgramModule);
 
 void ShutDown() {
     RIVODADISUPPORT_SHUTDOWNRIVODADI();
+    TAXSERVERRUNTIME_SHUTDOWNTAXSERVER();
     TOOLBARSUPPORT_SHUTDOWNTOOLBAR();
     KillReportsCache();
     ICSUPPORT_KILLINTERNETASSISTANT();
