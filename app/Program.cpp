@@ -35,6 +35,7 @@
 #include "reports/framework/P7Reports.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "taxtables/RivodadiSupportMenus.h"
 #include "taxtables/RivodadiSupportOpen.h"
 #include "taxtables/TaxServerRuntime.h"
 #include "ui/MyIconUtils.h"
@@ -168,7 +169,7 @@ bool StartUp(GrafPtr basePort) {
     NEWPREFS_CHECKUPDATEDHOLIDAYPREFS();
     // The older calculator's table items, for items computed by code.
     taxserver::StartOlderCalculator();
-    // Not built yet: RIVODADISUPPORT_CONVERTTONEWRIVODADI — old payroll items to tax-table ids.
+    RIVODADISUPPORT_CONVERTTONEWRIVODADI();
     InitCursor();
 
     GLOBALVARIABLES_G_SCRIPTINGON = false;
