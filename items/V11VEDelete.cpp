@@ -24,9 +24,11 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
 #include "benefits/PensionPlans.h"
 #include "company/DiskUtils.h"
 #include "items/BitChecker.h"
+#include "items/V11DeductionEditorSupport.h"
 #include "items/V11VEAssistant.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
@@ -40,6 +42,7 @@
 #include "platform/Snapshot.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
+#include "storage/FileSortUtils.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -53,7 +56,6 @@ constexpr LongInt kIncWithRecBytes = 382;
 constexpr LongInt kYTDRecordBytes = 50;
 constexpr LongInt kQueueRecBytes = 62;
 constexpr LongInt kPunchBytes = 24;
-constexpr LongInt kEZEntryBytes = 38;
 // The value a single reference takes when the item it named is gone.
 constexpr SmallInt kNoItem = -1;
 inline constexpr const char* kStationeryName = "Default Stationery";
@@ -186,10 +188,16 @@ OSErr ChangeResource(SmallInt ref, ResType type, ResID id, const std::function<b
     return err;
 }
 
-// A 16-bit reference at offset of a resource: lowered above d, cleared at d.
-std::function<bool(Bytes&)> LowerAt(std::size_t offset, SmallInt d) {
-    return [offset, d](Bytes& b) {
-        return b.size() >= offset + 2 && Renumber16(b.data() + offset, d, false) == Action::Changed;
+// A 16-bit reference at offset of a resource: lowered above d, at d cleared
+// to none.
+std::function<bool(Bytes&)> LowerAt(std::size_t offset, SmallInt d, SmallInt none = kNoItem) {
+    return [offset, d, none](Bytes& b) {
+        if (b.size() < offset + 2) return false;
+        if (Get16(b.data() + offset) == d && none != kNoItem) {
+            Put16(b.data() + offset, none);
+            return true;
+        }
+        return Renumber16(b.data() + offset, d, false) == Action::Changed;
     };
 }
 // Every 16-bit reference of a range of a resource.
@@ -298,22 +306,33 @@ OSErr RenumberEmployeeResources(LongInt folder, const Str255& name, SmallInt kin
     return err != noErr ? err : closed;
 }
 
+// The seven pension plans ('PPln' 128 to 134) of a company or employee file:
+// the deduction of the employee's contribution and the employer-paid item.
+OSErr RenumberPensionPlans(LongInt folder, const Str255& name, SmallInt kind, SmallInt d, std::size_t deductionAt,
+                           std::size_t employerAt) {
+    if (kind == kItemIncome) return noErr;
+    const SmallInt previous = CurResFile();
+    const SmallInt ref = OpenForkOf(folder, name);
+    if (ref == 0) return noErr;
+    OSErr err = noErr;
+    for (ResID id = kFirstPensionPlanID; id < kFirstPensionPlanID + kPensionPlanCount && err == noErr; ++id)
+        err = ChangeResource(ref, kPensionPlanResType, id,
+                             LowerAt(kind == kItemDeduction ? deductionAt : employerAt, d, kNoPensionItem));
+    const OSErr closed = CloseFork(ref, previous);
+    return err != noErr ? err : closed;
+}
+
 // ---- The company's files -----------------------------------------------------------------
 
 LongInt EmployeeFolder() { return GLOBALVARIABLES_ALTVREFS[1]; }
 LongInt ItemFolder() { return GLOBALVARIABLES_ALTVREFS[18]; }
+// The company file (in the defaults folder), named by the defaults.
+Str255 CompanyFileName() {
+    return GLOBALVARIABLES_THEDEFAULTS ? Str255(TheDefaults().fileNames[kFileCompany]) : Str255();
+}
 
 // The names of "Master List", in file order.
-std::vector<Str255> MasterList() {
-    std::vector<Str255> names;
-    Bytes bytes;
-    if (ReadDataFork(EmployeeFolder(), Str255(kMasterListName), bytes) != noErr) return names;
-    for (std::size_t at = 0; at + kEZEntryBytes <= bytes.size(); at += kEZEntryBytes) {
-        const std::size_t length = std::min<std::size_t>(bytes[at], 32);
-        names.push_back(Str255::fromBytes(std::string_view(reinterpret_cast<const char*>(&bytes[at + 1]), length)));
-    }
-    return names;
-}
+std::vector<Str255> MasterList() { return deductioneditor::ListedEmployees(Str255(kMasterListName)); }
 
 // The settings of an employee file (or the new-employee settings): whether
 // one of them names item d of the kind; name receives its NewRecord's name.
@@ -585,6 +604,10 @@ OSErr RunStages(SmallInt kind, SmallInt d) {
     }
     step(RenumberEmployeeResources(EmployeeFolder(), stationery, kind, d));
     step(RenumberListsOf(EmployeeFolder(), stationery, kind, d));
+    // Pension plans: the company's (its file lies in the defaults folder) and each employee's.
+    step(RenumberPensionPlans(GLOBALVARIABLES_ALTVREFS[0], CompanyFileName(), kind, d, 38, 40));
+    for (const Str255& name : names) step(RenumberPensionPlans(EmployeeFolder(), name, kind, d, 4, 6));
+    step(RenumberPensionPlans(EmployeeFolder(), stationery, kind, d, 4, 6));
     return err;
 }
 
@@ -608,6 +631,9 @@ bool V11VEASSISTANT_DELETEINCWITHREC(SmallInt kind, SmallInt index) {
     for (LongInt folder : {EmployeeFolder(), ItemFolder(), GLOBALVARIABLES_ALTVREFS[2], GLOBALVARIABLES_ALTVREFS[3],
                            GLOBALVARIABLES_ALTVREFS[4]})
         if (folder != 0) snapshot.addFolder(folder);
+    if (FSSpec company{}; GLOBALVARIABLES_ALTVREFS[0] != 0 && !CompanyFileName().empty() &&
+                          FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[0], CompanyFileName(), &company) == noErr)
+        snapshot.add(company);
     const long failuresBefore = platform::DiskFailures();
 
     gProgress = GetNewDialog(kProgressDialog, nullptr, reinterpret_cast<WindowPtr>(-1));

@@ -10,6 +10,7 @@
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoSwitch.h"
 #include "items/BitChecker.h"
+#include "items/V11DeductionEditorSupport.h"
 #include "items/V11VEAssistant.h"
 #include "ledgers/LiabilityRegs.h"
 #include "payrun/SetPrintUnit.h"
@@ -49,20 +50,7 @@ OSErr Keep(OSErr& first, OSErr err) {
 }
 
 // The names of "Master List", in file order.
-std::vector<Str255> MasterList() {
-    std::vector<Str255> names;
-    SmallInt ref = 0;
-    if (HOpenDF(kVolumeRefNum, EmployeeFolder(), Str255(kMasterListName), fsRdPerm, &ref) != noErr) return names;
-    for (;;) {
-        EZEntryRec entry{};
-        LongInt count = sizeof entry;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, Str255("EZEntryRec")) != noErr || count != LongInt(sizeof entry))
-            break;
-        names.push_back(Str255(entry.name));
-    }
-    FSClose(ref);
-    return names;
-}
+std::vector<Str255> MasterList() { return deductioneditor::ListedEmployees(Str255(kMasterListName)); }
 
 // Every setting of contribution index in an employee file takes the rate.
 OSErr UpdateSettings(const Str255& file, SmallInt index, double rate) {

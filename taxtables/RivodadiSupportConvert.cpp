@@ -9,6 +9,7 @@
 #include "app/GlobalVariables.h"
 #include "company/DiskUtils.h"
 #include "items/BitChecker.h"
+#include "items/V11DeductionEditorSupport.h"
 #include "items/V11VEAssistant.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
@@ -137,18 +138,7 @@ void ConvertEmployeeFile(const Str255& file) {
 
 void RIVODADISUPPORT_CONVERTEMPLOYEESTORIVODADI() {
     ConvertEmployeeFile(Str255(kStationeryName));
-    SmallInt ref = 0;
-    if (HOpenDF(kVolumeRefNum, EmployeeFolder(), Str255(kMasterListName), fsRdPerm, &ref) != noErr) return;
-    std::vector<Str255> names;
-    for (;;) {
-        EZEntryRec entry{};
-        LongInt count = sizeof entry;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, Str255("EZEntryRec")) != noErr || count != LongInt(sizeof entry))
-            break;
-        names.push_back(Str255(entry.name));
-    }
-    FSClose(ref);
-    for (const Str255& name : names) ConvertEmployeeFile(name);
+    for (const Str255& name : deductioneditor::ListedEmployees(Str255(kMasterListName))) ConvertEmployeeFile(name);
 }
 
 void RIVODADISUPPORT_CONVERTTONEWRIVODADI() {

@@ -316,13 +316,22 @@ void TAXSERVERRUNTIME_KILLCALCHANDLES(CalcVarsHndl& list) {
     list = nullptr;
 }
 
+namespace {
+// Appends the entry "name=value;" when it fits whole within 255 characters;
+// a configuration string never ends in part of an entry.
+void AppendWholeEntry(std::string& out, std::string_view name, std::string_view value) {
+    if (out.size() + name.size() + value.size() + 2 > 255) return;
+    out += name;
+    out += '=';
+    out += value;
+    out += ';';
+}
+}  // namespace
+
 void TAXSERVERRUNTIME_HANDLESTOCONFIGSTRING(Str255& text, CalcVarsHndl& list) {
     std::string out;
     for (CalcVarsHndl h = list; h;) {
-        out += (**h).name.bytes();
-        out += '=';
-        out += (**h).value.bytes();
-        out += ';';
+        AppendWholeEntry(out, (**h).name.bytes(), (**h).value.bytes());
         CalcVarsHndl next = (**h).next;
         DisposeHandle(reinterpret_cast<Handle>(h));
         h = next;
@@ -364,10 +373,10 @@ bool TAXSERVERRUNTIME_REPLACEVALUEINCONFIGURE(Str255& config, const Str255& name
     std::string out;
     for (const ConfigEntry& e : ConfigEntries(config.bytes())) {
         const bool matches = EqualString(Str255::fromBytes(e.name), name, false, false);
-        out += e.name;
-        out += '=';
-        out += matches ? std::string(value.bytes()) : e.value;
-        out += ';';
+        // A longer value that does not fit leaves the string as it was.
+        const std::size_t before = out.size();
+        AppendWholeEntry(out, e.name, matches ? value.bytes() : std::string_view(e.value));
+        if (out.size() == before) return true;
     }
     config = Str255::fromBytes(out);
     return true;

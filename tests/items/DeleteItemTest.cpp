@@ -149,6 +149,11 @@ protected:
         // Liability registers of deductions 1 and 2.
         WriteRegister("Parking Reg", kD);
         WriteRegister("Gym Reg", 2);
+        // Ann's pension plan 1: her contribution is deduction 3.
+        Bytes plan(16, 0);
+        Put16(plan, 4, 3);
+        Put16(plan, 6, -2);
+        PutRes(kAnn, emp_, FourCC("PPln"), 128, plan.data(), 16, "raw data");
         // Shared folders: never touched.
         WriteFile(shared_, "Shared Form", FourCC("PrLo"), Layout({{6, 2}, {6, 3}}));
         WriteFile(defaults_, "Default Links", FourCC("PrMt"), LinkFormat({{kItemDeduction, 3}}));
@@ -218,6 +223,9 @@ TEST_F(DeleteItem, RenumbersEveryFileOfTheCompanyAndLeavesSharedFoldersAlone) {
     // Registers: the deleted item's configuration is cleared, the next one drops.
     EXPECT_EQ(RegisterItem("Parking Reg"), -1);
     EXPECT_EQ(RegisterItem("Gym Reg"), 1);
+    // The pension plan's deduction follows; its empty employer item stays.
+    EXPECT_EQ(Get16(*ResBytes(kAnn, FourCC("PPln"), 128), 4), 2);
+    EXPECT_EQ(Get16(*ResBytes(kAnn, FourCC("PPln"), 128), 6), -2);
     // Folders shared by every company are as they were.
     EXPECT_EQ(Tree(platform::PathOfDirID(shared_)), sharedBefore);
     EXPECT_EQ(Tree(platform::PathOfDirID(defaults_)), defaultsBefore);
@@ -287,6 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"current", kItemDeduction, 3,
                 "it is assigned to the current employee.  Uncheck it from the left side of the payroll item you want "
                 "to delete"},
+        Refusal{"pension", kItemDeduction, 3,
+                "it is assigned to the pension plan of \"Ann Lee\".  Delete it from that person"},
         Refusal{"employee", kItemDeduction, 0, "it is assigned to the employee \"Bob Ray\".  Delete it from that person"},
         Refusal{"history", kItemEmployer, 0,
                 "it was used for an existing payroll for the employee \"Ann Lee\".  Delete it from that person's pay "

@@ -763,4 +763,23 @@ TEST_F(TaxServerTest, PayPeriodsOutside1To9AreRefused) {
     EXPECT_DOUBLE_EQ(TAXSERVERRUNTIME_CALCULATEENTRYPOINT(vars("Pc=10;"), 100.0), 0.0);
 }
 
+TEST_F(TaxServerTest, ConfigurationStringsStopAt255CharactersAtAnEntry) {
+    // 250 characters; a value 10 characters longer would pass 255.
+    const std::string long250 = "AB=" + std::string(242, 'v') + ";C=1;";
+    ASSERT_EQ(long250.size(), 250u);
+    Str255 config = Str255::fromBytes(long250);
+    EXPECT_TRUE(TAXSERVERRUNTIME_REPLACEVALUEINCONFIGURE(config, Str255("C"), Str255("12345678901")));
+    EXPECT_EQ(Text(config), long250);
+    EXPECT_TRUE(TAXSERVERRUNTIME_REPLACEVALUEINCONFIGURE(config, Str255("C"), Str255("22")));
+    EXPECT_EQ(Text(config), "AB=" + std::string(242, 'v') + ";C=22;");
+    // Forty entries of nine characters: only whole entries, at most 255 characters.
+    CalcVarsHndl list = nullptr;
+    for (int i = 0; i < 40; ++i) TAXSERVERRUNTIME_INSERTCALCHANDLE(Str255("N" + std::to_string(i % 10)), Str255("12345"), list);
+    Str255 text;
+    TAXSERVERRUNTIME_HANDLESTOCONFIGSTRING(text, list);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(text.size(), 252u);  // 28 entries
+    EXPECT_EQ(Text(text).back(), ';');
+}
+
 }  // namespace
