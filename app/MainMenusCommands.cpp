@@ -11,6 +11,7 @@
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
+#include "items/V95Utilities.h"
 #include "ledgers/ACHSupport.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewEditYTD.h"
@@ -533,8 +534,8 @@ void MAINMENUS_HANDLEEDIT(SmallInt item) {
         NotBuilt(kEditMenu, item, "Find and Replace");
         break;
     case 9:
-        // Not built yet: V95UTILITIES_UPDATERATES — the rate update (the main window is then invalidated).
-        NotBuilt(kEditMenu, item, "Update Rates");
+        V95UTILITIES_UPDATERATES();
+        InvalEZWindow();
         break;
     case 11:
         // Not built yet: OpenErrorChecker — the error-checking rules editor.

@@ -35,7 +35,9 @@
 #include "reports/framework/P7Reports.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "taxtables/RivodadiSupportMenus.h"
 #include "taxtables/RivodadiSupportOpen.h"
+#include "taxtables/TaxServerRuntime.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
@@ -165,14 +167,16 @@ bool StartUp(GrafPtr basePort) {
     GLOBALVARIABLES_G_GLOBALTEXTFILELINK = newprefs::TextFileCreatorOf(GLOBALVARIABLES_G_EXTERNALTEXTAPP.choice);
 
     NEWPREFS_CHECKUPDATEDHOLIDAYPREFS();
-    // Not built yet: RIVODADISUPPORT_CONVERTTONEWRIVODADI — old payroll items to tax-table ids.
+    // The older calculator's table items, for items computed by code.
+    taxserver::StartOlderCalculator();
+    RIVODADISUPPORT_CONVERTTONEWRIVODADI();
     InitCursor();
 
     GLOBALVARIABLES_G_SCRIPTINGON = false;
     GLOBALVARIABLES_G_SCRIPTINGOVERWRITE = true;
     GLOBALVARIABLES_G_SCRIPTINGPRINTCHECKS = false;
     GLOBALVARIABLES_G_SCRIPTINGPRINTTITLE = Str255();
-    // Not built yet: RIVODADISUPPORT_G_STORERUNNING — the tax-table store flag, cleared here.
+    RIVODADISUPPORT_G_STORERUNNING = false;
     GLOBALVARIABLES_G_PRINTINGREPORTSFROMV17WIZARD = false;
 
     // Not built yet: V17WIZARD_OPENV17WIZARD — the start wizard.
@@ -197,6 +201,7 @@ const GlobalReset kResetProgram(&ResetProgramModule);
 
 void ShutDown() {
     RIVODADISUPPORT_SHUTDOWNRIVODADI();
+    TAXSERVERRUNTIME_SHUTDOWNTAXSERVER();
     TOOLBARSUPPORT_SHUTDOWNTOOLBAR();
     KillReportsCache();
     ICSUPPORT_KILLINTERNETASSISTANT();

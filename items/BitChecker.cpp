@@ -343,3 +343,72 @@ Handle BITCHECKER_PACKITEMLISTHANDLE(ListHandle listBox, Handle existing, bool p
     if (PtrToHand(entries.data(), &fresh, bytes) != noErr) return nullptr;
     return fresh;
 }
+
+// ---- The one-word layout ----------------------------------------------------------------
+
+namespace {
+
+struct BitMove {
+    SmallInt from;
+    SmallInt to;
+    SmallInt alsoTo = -1;  // a second target bit
+};
+
+// Moves the set bits of the rows from old into a new word; true for each
+// row that moved is reported through moved.
+LongInt MoveBits(LongInt& oldWord, const std::vector<BitMove>& rows, std::vector<bool>* moved = nullptr) {
+    LongInt word = 0;
+    for (const BitMove& row : rows) {
+        const bool set = CARBONSUPPORT_BTST(oldWord, row.from);
+        if (moved) moved->push_back(set);
+        if (!set) continue;
+        word |= Mask(row.to);
+        if (row.alsoTo >= 0) word |= Mask(row.alsoTo);
+        oldWord &= ~Mask(row.from);
+    }
+    return word;
+}
+
+}  // namespace
+
+void BITCHECKER_CONVERTDEDTOTYPEFLAGS(LongInt& typeWord, LongInt& oldWord, bool socialSecurity) {
+    typeWord = MoveBits(oldWord, {{0, dtFederal},
+                                  {1, socialSecurity ? dtSocialSecurity : dtMedicare},
+                                  {2, dtPension},
+                                  {3, dtState},
+                                  {4, dtLocal},
+                                  {5, dtMisc},
+                                  {6, dtGroup1},
+                                  {7, dtGroup2},
+                                  {8, dtGroup3},
+                                  {28, dtFlex}});
+}
+
+void BITCHECKER_CONVERTDEDTOEXEMPTFLAGS(LongInt& exemptWord, LongInt& oldWord) {
+    exemptWord = MoveBits(oldWord, {{21, 0}, {22, 1, 2}, {23, 6}, {24, 3}, {25, 4}, {26, 31}});
+}
+
+void BITCHECKER_CONVERTCONTTOTYPEFLAGS(LongInt& typeWord, LongInt& oldWord, bool socialSecurity) {
+    typeWord = MoveBits(oldWord, {{0, 0}, {1, SmallInt(socialSecurity ? 1 : 2)}, {2, 6}, {3, 3}, {4, 5}, {5, 7}, {6, 8}});
+}
+
+void BITCHECKER_CONVERTCONTTOEXEMPTFLAGS(LongInt& exemptWord, LongInt& oldWord) {
+    (void)oldWord;
+    exemptWord = 0;
+}
+
+void BITCHECKER_CONVERTINCTOTYPEFLAGS(LongInt& typeWord, LongInt& oldWord) {
+    const std::vector<BitMove> rows = {{0, 0}, {1, 1}, {2, 2},  {3, 3},   {4, 4},   {5, 5},   {6, 7},
+                                       {7, 8}, {8, 9}, {11, 6}, {16, 10}, {17, 11}, {18, 13}, {19, 14}};
+    std::vector<bool> moved;
+    typeWord = MoveBits(oldWord, rows, &moved);
+    // A shift differential is computed by the normal method.
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (moved[i] && (rows[i].from == 6 || rows[i].from == 7 || rows[i].from == 8 || rows[i].from == 16))
+            oldWord |= Mask(10);
+}
+
+void BITCHECKER_CONVERTINCTOEXEMPTFLAGS(LongInt& exemptWord, LongInt& oldWord) {
+    exemptWord = MoveBits(oldWord,
+                          {{21, 0}, {22, 1, 2}, {23, 6}, {24, 3}, {25, 4}, {26, 5}, {27, 12}, {28, 13}, {29, 14}, {30, 31}});
+}

@@ -319,3 +319,19 @@ Handle BITCHECKER_PACKITEMLISTHANDLE(ListHandle listBox, Handle existing, bool p
 
 // Size in bytes of one list entry.
 constexpr Size kPackedEntrySize = 4;
+
+// ---------------------------------------------------------------------------
+// The one-word layout of older items: type, method and exemption bits in one
+// word. Each conversion sets the new word from scratch and clears in the old
+// word every bit it moved, so that the old word keeps its method bits (and
+// any bit no conversion names). An income's tips bit (11) is moved like the
+// others: left in the method word it would read as percent of gross pay. A
+// converted shift differential gets the normal method (old bit 10).
+// socialSecurity tells a Social Security item (true) from a Medicare one.
+void BITCHECKER_CONVERTDEDTOTYPEFLAGS(LongInt& typeWord, LongInt& oldWord, bool socialSecurity);
+void BITCHECKER_CONVERTDEDTOEXEMPTFLAGS(LongInt& exemptWord, LongInt& oldWord);
+void BITCHECKER_CONVERTCONTTOTYPEFLAGS(LongInt& typeWord, LongInt& oldWord, bool socialSecurity);
+// Employer contributions carried no exemptions: 0, the old word unchanged.
+void BITCHECKER_CONVERTCONTTOEXEMPTFLAGS(LongInt& exemptWord, LongInt& oldWord);
+void BITCHECKER_CONVERTINCTOTYPEFLAGS(LongInt& typeWord, LongInt& oldWord);
+void BITCHECKER_CONVERTINCTOEXEMPTFLAGS(LongInt& exemptWord, LongInt& oldWord);

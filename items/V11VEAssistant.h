@@ -159,3 +159,23 @@ SmallInt V11VEASSISTANT_RETURNVARIABLETYPE();
 // The names of the accounting link files by GLOBALVARIABLES_MENULINKTO; empty
 // for a link without a QBLinkRec file.
 Str255 LinkFileName(SmallInt menuLinkTo);
+
+// ---------------------------------------------------------------------------
+// Deleting an item (V11VEDelete.cpp).
+
+// Deletes item index of kind and renumbers every file of the company that
+// names items of the kind, showing the stages in progress dialog 1081. It is
+// refused (stop alert 1045, nothing changed, false) while the loaded
+// employee, an employee file or pension plan, a pay history, the new-employee
+// settings or a queued check uses the item. A failure while renumbering puts
+// every file back, is told to the user and gives false. On success the
+// loaded employee's chains follow (and it is read again when it has no
+// unsaved changes); the caller rebuilds the item table.
+bool V11VEASSISTANT_DELETEVARIABLE(SmallInt kind, SmallInt index);
+bool V11VEASSISTANT_DELETEINCWITHREC(SmallInt kind, SmallInt index);
+// The loaded employee is read again from its file (item chains and master
+// record) after a change of its stored items, unless it has unsaved changes
+// or is no employee file (a new one, the new-employee settings).
+void ReloadLoadedEmployee();
+// Stop alert 1045: "You can't delete that item because <reason> before trying this again."
+void V11VEASSISTANT_REPORTMESSUP(const Str255& reason);

@@ -987,13 +987,16 @@ void V11VEASSISTANT_HANDLEPAYROLLITEMSICONCOMMAND(SmallInt command) {
             if (index < 0) break;
             ParamText(Str255("Are you sure that you want to delete that item?"), Str255(), Str255(), Str255());
             if (CautionAlert(kDeleteAlert, nullptr) != 2) break;
-            // Not built yet: V11VEASSISTANT_DELETEVARIABLE — deletes the item
-            // and re-indexes the company's files; on success the selection is
-            // dropped, the item table reloaded for the kind and the grid redrawn.
+            // On success the selection is dropped, the item table reloaded
+            // for the kind and the grid redrawn.
+            if (!V11VEASSISTANT_DELETEVARIABLE(kind, index)) break;
+            V11VEASSISTANT_DESELECTCURRENTVELINE(true);
+            V11VEASSISTANT_RELOADVARIABLEHANDLES(kind);
+            V11VEASSISTANT_INVALVECOLUMNS();
             break;
         }
         case 1203:
-            // Not built yet: V11VEASSISTANT_GENERATEVEREPORT — prints the payroll items report.
+            V11VEASSISTANT_GENERATEVEREPORT();
             break;
         default: break;
     }

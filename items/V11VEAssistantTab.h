@@ -10,6 +10,7 @@
 #include "platform/MacTypes.h"
 #include "platform/Menus.h"
 #include "platform/TextEdit.h"
+#include "reports/framework/ReportUtils.h"
 
 void V11VEASSISTANT_INITIALIZEVARIABLEEDITOR();
 // Always true: the tab never refuses to close.
@@ -111,4 +112,8 @@ void V11VEASSISTANT_HANDLEEDITPICTURECLICK();
 // load: read 'VEpf' (true when stored); else store the preferences.
 bool V11VEASSISTANT_HANDLEVARIABLEEDITPREFS(bool load);
 void V11VEASSISTANT_INVALVECOLUMNS();
+// The payroll items report of the items assigned in the tab's view (V11VEReport.cpp):
+// on the screen (the tab's command), printed or as a text file.
+void V11VEASSISTANT_GENERATEVEREPORT();
+void V11VEASSISTANT_GENERATEVEREPORT(WhereMode where);
 void V11VEASSISTANT_UPDATERIGHTLIST();

@@ -1,9 +1,18 @@
 #include "taxtables/RivodadiSupportMenus.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/GlobalVariables.h"
+#include "items/BitChecker.h"
+#include "items/V11VEAssistant.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/Menus.h"
 #include "platform/Windows.h"
+#include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
 #include "taxtables/RivodadiSupportOpen.h"
 #include "taxtables/engine/RBQueries.h"
 #include "ui/Utilities.h"
@@ -532,4 +541,242 @@ LongInt RIVODADISUPPORT_GETRIVODADIID(LongInt currentID, LongInt level, bool ded
     const LongInt result = picker.run(chosenTitle);
     title = chosenTitle;
     return result;
+}
+
+// ---- The start-up conversion wizard (dialog 14601) ------------------------------------
+
+namespace {
+
+constexpr SmallInt kWizardDialog = 14601;
+constexpr DialogItemIndex kWizardNext = 1, kWizardBack = 2, kWizardTitle = 5, kNotATaxRadio = 6;
+constexpr LongInt kItemBytes = LongInt(sizeof(IncWithRec));
+
+// The side's sub-type of a tax that matches the item's type bit, 0 for none.
+SmallInt WantedSubType(bool deduction, bool federal, LongInt typeWord) {
+    const auto has = [typeWord](SmallInt bit) { return CARBONSUPPORT_BTST(typeWord, bit); };
+    if (federal) {
+        if (deduction) return has(dtFederal) ? 1 : has(dtSocialSecurity) ? 2 : has(dtMedicare) ? 3 : 0;
+        return has(ctFUTA) ? 1 : has(ctSocialSecurity) ? 2 : has(ctMedicare) ? 3 : 0;
+    }
+    if (deduction)
+        return has(dtState) ? 4 : has(dtPension) ? 7 : has(dtDisability) ? 8 : has(dtTraining) ? 9
+               : has(dtUnemployment) ? 16 : 0;
+    return has(ctSUTA) ? 4 : has(ctPension) ? 7 : has(ctDisability) ? 5 : has(ctTraining) ? 6 : 0;
+}
+
+// The items the wizard walks: every deduction, then every employer contribution.
+struct WizardPage {
+    SmallInt kind;
+    SmallInt index;
+};
+
+class ConversionWizard {
+public:
+    ConversionWizard() = default;
+    ~ConversionWizard() {
+        if (dialog_) DisposeDialog(dialog_);
+        for (MenuRef menu : menus_) {
+            if (!menu) continue;
+            DeleteMenu(GetMenuID(menu));
+            DisposeMenu(menu);
+        }
+    }
+    ConversionWizard(const ConversionWizard&) = delete;
+    ConversionWizard& operator=(const ConversionWizard&) = delete;
+
+    void run(const std::vector<WizardPage>& pages) {
+        pages_ = pages;
+        if (pages_.empty()) return;
+        for (int k = 0; k < kPickerMenuCount; ++k) {
+            menus_[k] = NewMenu(SmallInt(kFirstPickerMenu + k), Str255("none"));
+            if (menus_[k]) InsertMenu(menus_[k], hierMenu);
+        }
+        RIVODADISUPPORT_G_RBLIMITBYTYPE = true;
+        ProgramNameParam();
+        dialog_ = GetNewDialog(kWizardDialog, nullptr, kFirstWindowOfClass);
+        if (!dialog_) return;
+        for (int k = 0; k < kPickerMenuCount; ++k) {
+            ControlHandle popup = Popup(DialogItemIndex(kFederalTaxes + k));
+            if (!popup || !menus_[k]) continue;
+            SetControlPopupMenuHandle(popup, menus_[k]);
+            SetControlMinimum(popup, 0);
+            SetControlValue(popup, 0);
+        }
+        RIVODADISUPPORT_LOADFEDMENU(Popup(kFederalTaxes));
+        RIVODADISUPPORT_LOADSTATEMENU(Popup(kStates));
+        RIVODADISUPPORT_LOADSTATEMENU(Popup(kLocalStates));
+        SetDialogDefaultItem(dialog_, kWizardNext);
+        page_ = 0;
+        show();
+        ShowWindow(GetDialogWindow(dialog_));
+        SelectWindow(GetDialogWindow(dialog_));
+        // The wizard has no cancel: it ends with "Finish".
+        for (;;) {
+            DialogItemIndex item = 0;
+            ModalDialog(nullptr, &item);
+            if (item == kWizardNext) {
+                if (!store()) continue;
+                if (page_ + 1 >= pages_.size()) break;
+                ++page_;
+                show();
+            } else if (item == kWizardBack) {
+                if (page_ == 0 || !store()) continue;
+                --page_;
+                show();
+            } else if (item == kNotATaxRadio) {
+                RIVODADISUPPORT_G_CHANGEDSOMETHING = true;
+                select(0);
+            } else if (item >= kFederalRadio && item <= kLocalRadio) {
+                RIVODADISUPPORT_G_CHANGEDSOMETHING = true;
+                select(LongInt(item - kFederalRadio + 1));
+            } else {
+                handlePopup(item);
+            }
+        }
+    }
+
+private:
+    ControlHandle Popup(DialogItemIndex item) const { return UTILITIES_GETCHANDLE(dialog_, item); }
+
+    void handlePopup(DialogItemIndex item) {
+        if (item < kFederalTaxes || item > kLocalTaxes) return;
+        RIVODADISUPPORT_G_CHANGEDSOMETHING = true;
+        const SmallInt value = SmallInt(GetControlValue(Popup(item)));
+        MarkChoice(Popup(item), value);
+        switch (item) {
+        case kFederalTaxes: RIVODADISUPPORT_HANDLEFEDERALTYPESELECT(value); break;
+        case kStates: RIVODADISUPPORT_SHOWSTATETYPES(value, Popup(kStateTaxes)); break;
+        case kStateTaxes: RIVODADISUPPORT_HANDLESTATETYPESELECT(value); break;
+        case kLocalStates:
+            RIVODADISUPPORT_SHOWSTATELOCALITIES(value, Popup(kLocalities));
+            ClearPopup(Popup(kLocalTaxes));
+            break;
+        case kLocalities: RIVODADISUPPORT_SHOWLOCALTYPES(value, Popup(kLocalTaxes)); break;
+        default: RIVODADISUPPORT_HANDLELOCALTYPESELECT(value); break;
+        }
+    }
+
+    // Level 0 not a tax (the pop-ups hidden), else federal, state or local.
+    void select(LongInt level) {
+        level_ = level;
+        SetControlValue(Popup(kNotATaxRadio), level == 0 ? 1 : 0);
+        for (DialogItemIndex radio = kFederalRadio; radio <= kLocalRadio; ++radio)
+            SetControlValue(Popup(radio), radio - kFederalRadio + 1 == level ? 1 : 0);
+        for (DialogItemIndex item = kFederalTaxes; item <= kLocalTaxes; ++item) {
+            const bool shown = (level == 1 && item == kFederalTaxes) ||
+                               (level == 2 && (item == kStates || item == kStateTaxes)) ||
+                               (level == 3 && item >= kLocalStates);
+            if (shown)
+                ShowDialogItem(dialog_, item);
+            else
+                HideDialogItem(dialog_, item);
+        }
+    }
+
+    bool readPage(IncWithRec& rec) const {
+        return ReadItemRecord(pages_[page_].kind, pages_[page_].index, rec) == noErr;
+    }
+
+    // SETWINDOW: the page's item with the tax the tables propose for it.
+    void show() {
+        select(0);
+        RIVODADISUPPORT_G_LASTFEDSELECT = RIVODADISUPPORT_G_LASTSTATESELECT = RIVODADISUPPORT_G_LASTLOCALSELECT = -1;
+        RIVODADISUPPORT_G_CHANGEDSOMETHING = false;
+        HiliteControl(Popup(kWizardBack), page_ == 0 ? 255 : 0);
+        SetControlTitle(Popup(kWizardNext), Str255(page_ + 1 == pages_.size() ? "Finish" : "Next"));
+        IncWithRec rec{};
+        if (!readPage(rec)) return;
+        const bool deduction = pages_[page_].kind == kItemDeduction;
+        RIVODADISUPPORT_G_RBEDITDEDUCTION = deduction;
+        RIVODADISUPPORT_LOADFEDMENU(Popup(kFederalTaxes));
+        const LongInt type = rec.typeWord;
+        const std::string title(Str255(rec.title).bytes());
+        if (WantedSubType(deduction, true, type) != 0) {
+            select(1);
+            const SmallInt guess = RIVODADISUPPORT_MAKEAGUESS(deduction, true, Str255(), type);
+            if (guess != -1) {
+                MarkChoice(Popup(kFederalTaxes), guess);
+                RIVODADISUPPORT_G_CHANGEDSOMETHING = true;
+                RIVODADISUPPORT_HANDLEFEDERALTYPESELECT(guess);
+            }
+        } else if (const SmallInt sub = WantedSubType(deduction, false, type); sub != 0 && sub != 7) {
+            select(2);
+            const Str255 abbreviation = Str255::fromBytes(title.substr(0, 2));
+            RIVODADISUPPORT_G_STATELOCATIONID = RBReturnLocationFromStateID(RBReturnStateID(abbreviation.utf8().c_str()));
+            if (RIVODADISUPPORT_G_STATELOCATIONID > 0) {
+                RIVODADISUPPORT_SELECTSTATEINMENU(Popup(kStates), RIVODADISUPPORT_G_STATELOCATIONID);
+                RIVODADISUPPORT_SHOWSTATETYPES(SmallInt(GetControlValue(Popup(kStates))), Popup(kStateTaxes));
+                const SmallInt guess = RIVODADISUPPORT_MAKEAGUESS(deduction, false, abbreviation, type);
+                if (guess != -1) {
+                    MarkChoice(Popup(kStateTaxes), guess);
+                    RIVODADISUPPORT_G_CHANGEDSOMETHING = true;
+                    RIVODADISUPPORT_HANDLESTATETYPESELECT(guess);
+                }
+            }
+        } else if (deduction && BITCHECKER_DEDISLOCAL(type)) {
+            select(3);
+        }
+        utilities::SetDialogItemString(dialog_, kWizardTitle, Str255(rec.title));
+    }
+
+    // GETWINDOW: the page's choice into its item; false keeps the page.
+    bool store() {
+        if (level_ == 0 || !RIVODADISUPPORT_G_CHANGEDSOMETHING) return true;
+        const LongInt id = level_ == 1   ? RIVODADISUPPORT_G_LASTFEDSELECT
+                           : level_ == 2 ? RIVODADISUPPORT_G_LASTSTATESELECT
+                                         : RIVODADISUPPORT_G_LASTLOCALSELECT;
+        if (id == -1) {
+            utilities::StopMessage(Str255("You need to select something from all menus beneath the tax type you've chosen."));
+            ProgramNameParam();
+            return false;
+        }
+        IncWithRec rec{};
+        if (!readPage(rec)) return true;
+        rec.taxTableID = id;
+        for (SmallInt bit = 10; bit <= 16; ++bit) rec.methodWord &= ~(LongInt(1) << bit);
+        rec.methodWord |= LongInt(1) << 15;
+        SmallInt ref = 0;
+        if (HOpenDF(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[18], ItemFileNameOfKind(pages_[page_].kind), fsRdWrPerm,
+                    &ref) == noErr) {
+            LongInt count = kItemBytes;
+            if (SetFPos(ref, fsFromStart, LongInt(pages_[page_].index) * kItemBytes) == noErr)
+                KeepTheErr(PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("IncWithRec")));
+            KeepTheErr(FSClose(ref));
+        }
+        return true;
+    }
+
+    std::vector<WizardPage> pages_;
+    std::size_t page_ = 0;
+    LongInt level_ = 0;
+    DialogPtr dialog_ = nullptr;
+    MenuRef menus_[kPickerMenuCount] = {};
+};
+
+}  // namespace
+
+SmallInt RIVODADISUPPORT_MAKEAGUESS(bool deduction, bool federal, const Str255& state, LongInt typeWord) {
+    const SmallInt wanted = WantedSubType(deduction, federal, typeWord);
+    if (wanted == 0) return -1;
+    const LongInt location = federal ? RIVODADISUPPORT_G_FEDERALLOCATIONID
+                                     : RBReturnLocationFromStateID(RBReturnStateID(state.utf8().c_str()));
+    if (location <= 0) return -1;
+    const bool saved = RIVODADISUPPORT_G_RBEDITDEDUCTION;
+    RIVODADISUPPORT_G_RBEDITDEDUCTION = deduction;
+    TaxList taxes(location);
+    SmallInt position = 0, guess = -1;
+    for (RBTaxItemHndl item = taxes.head; item; item = (**item).next) {
+        if (!Offered(item)) continue;
+        ++position;
+        const SmallInt subType = deduction ? (**item).deductionType : (**item).employerType;
+        if (subType == wanted) guess = position;
+    }
+    RIVODADISUPPORT_G_RBEDITDEDUCTION = saved;
+    return guess;
+}
+
+void RIVODADISUPPORT_RUNCONVERSIONWIZARD(const std::vector<std::pair<SmallInt, SmallInt>>& items) {
+    std::vector<WizardPage> pages;
+    for (const auto& [kind, index] : items) pages.push_back({kind, index});
+    ConversionWizard().run(pages);
 }

@@ -18,6 +18,9 @@
 // the location.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "platform/Controls.h"
 #include "taxtables/engine/RBTypes.h"
 
@@ -92,3 +95,24 @@ void RIVODADISUPPORT_GETCONTROLTITLEFROMMENU(ControlHandle popup, Str255& title)
 // loaded, which the person is told); title gets the chosen tax's name, or
 // stays empty.
 LongInt RIVODADISUPPORT_GETRIVODADIID(LongInt currentID, LongInt level, bool deduction, Str255& title);
+
+// ---- The start-up conversion wizard (dialog 14601) ---------------------------------
+// The menu position of the tax of the federal location (federal) or of the
+// state whose abbreviation is state that matches the item's type bit on the
+// side converted (a deduction's or an employer's sub-type); the last match
+// counts, -1 for none. Positions count the offered taxes only.
+SmallInt RIVODADISUPPORT_MAKEAGUESS(bool deduction, bool federal, const Str255& state, LongInt typeWord);
+// Walks the items (kind, index), one page each, proposing a tax for each;
+// "Next" on a page whose level has a tax chosen stores the tax's id in the
+// item and gives it the tax-table method. Ends with "Finish".
+void RIVODADISUPPORT_RUNCONVERSIONWIZARD(const std::vector<std::pair<SmallInt, SmallInt>>& items);
+// At start-up, after the company is open (RivodadiSupportConvert.cpp): while
+// the tables are loaded and no deduction or employer contribution carries a
+// tax-table id, the wizard walks the items (only when one of them may be a
+// tax), then every employee file follows.
+void RIVODADISUPPORT_CONVERTTONEWRIVODADI();
+// "Default Stationery" and every employee of "Master List": the filing status
+// pair "FSFE=n;" put into 'Txcf' 128 in place of an earlier one (the string
+// keeps at most 255 characters), and every setting of an item with a tax id
+// given the tax-table method.
+void RIVODADISUPPORT_CONVERTEMPLOYEESTORIVODADI();

@@ -20,6 +20,7 @@
 #include "taxtables/engine/RBTaxFile.h"
 
 bool RIVODADISUPPORT_G_RIVODADIVALID = false;
+bool RIVODADISUPPORT_G_STORERUNNING = false;
 RivodadiCustomizationHndl RIVODADISUPPORT_G_RIVODADICUSTOMIZATIONS = nullptr;
 
 namespace {
@@ -45,6 +46,7 @@ void DisposeCustomizations() {
 void ResetModule() {
     DisposeCustomizations();
     RIVODADISUPPORT_G_RIVODADIVALID = false;
+    RIVODADISUPPORT_G_STORERUNNING = false;
     gAlerts.clear();
     gUpdaterStarts = 0;
     gExitHandler = nullptr;

@@ -38,6 +38,9 @@ constexpr OSType kRivodadiCreator = FourCC("DivA");
 
 // True once the file is loaded and of the current tax year.
 extern bool RIVODADISUPPORT_G_RIVODADIVALID;
+// True while the tax-table store program runs for this program; nothing here
+// starts it, so it stays false (the start-up clears it).
+extern bool RIVODADISUPPORT_G_STORERUNNING;
 
 // One saved override ('SmOR' resource, detached, stored byte order).
 struct RivodadiCustomizationRec {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -315,13 +316,22 @@ void TAXSERVERRUNTIME_KILLCALCHANDLES(CalcVarsHndl& list) {
     list = nullptr;
 }
 
+namespace {
+// Appends the entry "name=value;" when it fits whole within 255 characters;
+// a configuration string never ends in part of an entry.
+void AppendWholeEntry(std::string& out, std::string_view name, std::string_view value) {
+    if (out.size() + name.size() + value.size() + 2 > 255) return;
+    out += name;
+    out += '=';
+    out += value;
+    out += ';';
+}
+}  // namespace
+
 void TAXSERVERRUNTIME_HANDLESTOCONFIGSTRING(Str255& text, CalcVarsHndl& list) {
     std::string out;
     for (CalcVarsHndl h = list; h;) {
-        out += (**h).name.bytes();
-        out += '=';
-        out += (**h).value.bytes();
-        out += ';';
+        AppendWholeEntry(out, (**h).name.bytes(), (**h).value.bytes());
         CalcVarsHndl next = (**h).next;
         DisposeHandle(reinterpret_cast<Handle>(h));
         h = next;
@@ -363,10 +373,10 @@ bool TAXSERVERRUNTIME_REPLACEVALUEINCONFIGURE(Str255& config, const Str255& name
     std::string out;
     for (const ConfigEntry& e : ConfigEntries(config.bytes())) {
         const bool matches = EqualString(Str255::fromBytes(e.name), name, false, false);
-        out += e.name;
-        out += '=';
-        out += matches ? std::string(value.bytes()) : e.value;
-        out += ';';
+        // A longer value that does not fit leaves the string as it was.
+        const std::size_t before = out.size();
+        AppendWholeEntry(out, e.name, matches ? value.bytes() : std::string_view(e.value));
+        if (out.size() == before) return true;
     }
     config = Str255::fromBytes(out);
     return true;
@@ -835,9 +845,33 @@ LongInt TAXSERVERRUNTIME_GETVARIABLEAMOUNT(PayItemHndl chain, SmallInt index, Sm
     return ClampToLongInt(sum);
 }
 
+bool taxserver::MatchesTraceKey(const Str255& ssn, const Str255& name, const Str255& street) {
+    const char* setting = std::getenv(kTaxTraceVariable);
+    if (!setting || !*setting) return false;
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char* c = setting;; ++c) {
+        if (*c == ';' || *c == 0) {
+            parts.push_back(part);
+            part.clear();
+            if (*c == 0) break;
+        } else {
+            part += *c;
+        }
+    }
+    if (parts.size() != 3 || parts[0].empty()) return false;
+    return EqualString(ssn, Str255(parts[0]), false, true) && EqualString(name, Str255(parts[1]), false, true) &&
+           EqualString(street, Str255(parts[2]), false, true);
+}
+
 bool TAXSERVERRUNTIME_CALCULATEITEM(PayItemHndl item, LUTableHndl table, CalcVarsHndl& vars, bool trace,
                                     SmallInt payPeriod) {
     if (!item) return false;
+    // Pay periods are 1 (daily) to 9 (yearly); any other is refused.
+    if (payPeriod < 1 || payPeriod > 9) {
+        (**item).result = 0;
+        return false;
+    }
     const PayMethodRec method = (**item).method;
     const LongInt options = method.options;
     const SmallInt kind = method.kind;
@@ -948,9 +982,9 @@ double TAXSERVERRUNTIME_CALCULATEENTRYPOINT(CalcVarsHndl vars, double wages) {
     const NewRecord* employee = LoadedEmployee();
     if (!employee) return 0.0;
     const SmallInt payPeriod = employee->payPeriod;
-    const bool trace = EqualString(Str255(employee->ssn), Str255("908-17-5230"), false, true) &&
-                       EqualString(Str255(employee->name), Str255("qelvin trace"), false, true) &&
-                       EqualString(Str255(employee->street), Str255(kTaxServerTraceWord), false, true);
+    const bool trace = taxserver::MatchesTraceKey(Str255(employee->ssn), Str255(employee->name), Str255(employee->street));
+    // A pay period without a number of periods a year cannot be computed.
+    if (payPeriod < 1 || payPeriod > 9) return 0.0;
 
     auto item = reinterpret_cast<PayItemHndl>(NewHandleClear(sizeof(PayItemRec)));
     if (!item) return 0.0;

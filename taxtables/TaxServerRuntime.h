@@ -2,8 +2,9 @@
 // (one per tax of a jurisdiction, with a pay method, bracket rows and
 // configuration records) and the calculation of the code method.
 //
-// Nothing loads the older tax file at start-up, so until a table item is made
-// current the code method computes 0.
+// The program's start-up loads the table items of the older tax file
+// (TAXSERVERRUNTIME_INITIALIZETAXSERVER); until a table item is made current
+// the code method computes 0.
 #pragma once
 
 #include <cstddef>
@@ -198,6 +199,11 @@ bool TAXSERVERRUNTIME_TAXREQUIRESCONFIG(SmallInt tableNumber, SmallInt level);
 // Disposes every table item with its method, rows and records, and the
 // records on show; afterwards none exists and none is current.
 void TAXSERVERRUNTIME_SHUTDOWNTAXSERVER();
+// Start-up (TaxServerStartup.cpp): every table item of the older tax file
+// "Zeruvu Rivodadi" in the tax-tables folder (folder-table slot 6), with its
+// pay method, bracket rows and configuration records; the items there were
+// are disposed first. A file that cannot be opened gives no table items.
+void TAXSERVERRUNTIME_INITIALIZETAXSERVER();
 
 // ---- The code method ------------------------------------------------------------------
 
@@ -266,11 +272,12 @@ Str255 TAXSERVERRUNTIME_CONVERTLONGINTTOSTRING(LongInt cents, SmallInt decimals)
 
 // ---- Trace mode -----------------------------------------------------------------------
 
-// The loaded employee whose social security number is "908-17-5230", name
-// "qelvin trace" and street this word (case ignored) runs the code method in
-// trace mode: alert 9933 after every statement (button 2 ends the trace) and
-// alert 9934 with every variable at the end.
-inline constexpr const char* kTaxServerTraceWord = "plum";
+// Trace mode is off unless the setting PAYROLL_TAX_TRACE names a trace key,
+// "social security number;name;street" (case ignored): the loaded employee
+// whose record matches all three runs the code method in trace mode, alert
+// 9933 after every statement (button 2 ends the trace) and alert 9934 with
+// every variable at the end.
+inline constexpr const char* kTaxTraceVariable = "PAYROLL_TAX_TRACE";
 inline constexpr SmallInt kTaxServerStatementAlert = 9933;
 inline constexpr SmallInt kTaxServerVariablesAlert = 9934;
 
@@ -283,6 +290,16 @@ namespace taxserver {
 TaxTableHndl AddTableItem(SmallInt number, SmallInt level, const Str255& name, const Str255& code,
                           const PayMethodRec* method, const std::vector<LUTableRec>& rows,
                           const std::vector<PIConfigRec>& configs);
+// Whether the employee's record matches the trace key of the setting
+// PAYROLL_TAX_TRACE (false without the setting).
+bool MatchesTraceKey(const Str255& ssn, const Str255& name, const Str255& street);
+// The titles of the company's deductions and employer contributions computed
+// by code (method bit 15) without a tax-table item id whose jurisdiction has
+// no table item: they compute 0.
+std::vector<Str255> UnservedCodeItems();
+// The program's start-up of the older calculator: loads the table items and
+// writes a line to the diagnostic log for every item it cannot serve.
+void StartOlderCalculator();
 // Reduces a formula statement's expression (after substitution) to its value
 // text; a pass that changes nothing ends the reduction with "0".
 std::string Reduce(std::string expression);

@@ -47,7 +47,7 @@ TEST_F(Commands, ACommandNotBuiltYetSaysSoNamingItsItem) {
         SmallInt item;
         const char* text;
     } cases[] = {
-        {kEditMenu, 9, "Update Rates…"},
+        {kEditMenu, 8, "Find and Replace…"},
         {kEditMenu, 11, "Error Checking Rules…"},
         {kActivitiesMenu, 2, "Notes…"},
         {kFileMenu, 15, "Print Mailing Labels…"},

@@ -299,4 +299,45 @@ TEST(PackedLists, PackingListBoxRows) {
     for (ListHandle l : {incomes, shelters, onlyEmployer, none}) LDispose(l);
 }
 
+
+// ---- The one-word layout --------------------------------------------------------------
+
+LongInt Bits(std::initializer_list<int> bits) {
+    LongInt w = 0;
+    for (int b : bits) w |= LongInt(uint32_t(1) << b);
+    return w;
+}
+
+TEST(OneWordFlags, EachConversionMovesItsBitsAndLeavesTheRest) {
+    using Convert = void (*)(LongInt&, LongInt&);
+    struct Case {
+        const char* name;
+        Convert convert;
+        LongInt old;
+        LongInt word;
+        LongInt left;
+    };
+    const auto dedSS = [](LongInt& w, LongInt& o) { BITCHECKER_CONVERTDEDTOTYPEFLAGS(w, o, true); };
+    const auto dedMed = [](LongInt& w, LongInt& o) { BITCHECKER_CONVERTDEDTOTYPEFLAGS(w, o, false); };
+    const auto contMed = [](LongInt& w, LongInt& o) { BITCHECKER_CONVERTCONTTOTYPEFLAGS(w, o, false); };
+    const Case cases[] = {
+        {"zero", BITCHECKER_CONVERTINCTOTYPEFLAGS, 0, 0, 0},
+        {"deduction medicare", dedMed, Bits({1, 22, 9}), Bits({dtMedicare}), Bits({22, 9})},
+        {"deduction social security", dedSS, Bits({1, 28}), Bits({dtSocialSecurity, dtFlex}), 0},
+        {"deduction exemptions", BITCHECKER_CONVERTDEDTOEXEMPTFLAGS, Bits({1, 22, 26}), Bits({1, 2, 31}), Bits({1})},
+        {"contribution medicare", contMed, Bits({1, 6, 12}), Bits({2, 8}), Bits({12})},
+        {"contribution exemptions", BITCHECKER_CONVERTCONTTOEXEMPTFLAGS, Bits({21, 22}), 0, Bits({21, 22})},
+        {"differential 4", BITCHECKER_CONVERTINCTOTYPEFLAGS, Bits({16, 20}), Bits({10}), Bits({10, 20})},
+        // Tips: bit 11 leaves the word, where it would mean percent of gross pay.
+        {"tips", BITCHECKER_CONVERTINCTOTYPEFLAGS, Bits({11, 13}), Bits({6}), Bits({13})},
+        {"income exemptions", BITCHECKER_CONVERTINCTOEXEMPTFLAGS, Bits({22, 30, 15}), Bits({1, 2, 31}), Bits({15})},
+    };
+    for (const Case& c : cases) {
+        LongInt word = 12345, old = c.old;
+        c.convert(word, old);
+        EXPECT_EQ(word, c.word) << c.name;
+        EXPECT_EQ(old, c.left) << c.name;
+    }
+}
+
 }  // namespace

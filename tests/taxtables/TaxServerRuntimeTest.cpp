@@ -412,6 +412,8 @@ TEST_F(TaxServerTest, MalformedFormulasEnd) {
         LongInt cents;
     } cases[] = {
         {")", 0},           // a lone ")" never reduces: the loop ends with 0
+        {")1", 0},
+        {"5/0", 0},         // nothing divided by zero is 0
         {"5)", 0},
         {"2+3)", 500},      // the ")" belongs to the last operand
         {"(2+3", 500},      // an open group ends at the end
@@ -678,6 +680,14 @@ TEST_F(TaxServerTest, TheEntryPointComputesTheCurrentItemForTheLoadedEmployee) {
 
 class TaxServerTraceTest : public TaxServerTest {
 protected:
+    void SetUp() override {
+        TaxServerTest::SetUp();
+        ::setenv(kTaxTraceVariable, "908-17-5230;qelvin trace;plum", 1);
+    }
+    void TearDown() override {
+        ::unsetenv(kTaxTraceVariable);
+        TaxServerTest::TearDown();
+    }
     void traceEmployee(const char* street) {
         NewRecord& e = employee(9, 1);
         e.name = PStr<40>("Qelvin Trace");
@@ -727,6 +737,49 @@ TEST_F(TaxServerTraceTest, MarkedStatementsAreShownWithoutTheTrace) {
     EXPECT_DOUBLE_EQ(TAXSERVERRUNTIME_CALCULATEENTRYPOINT(vars(""), 100.0), 201.0);
     EXPECT_TRUE(platform::ScriptedUser::Get().finished());
     EXPECT_EQ(Shown(), std::vector<std::string>{"9933:Statement: Y=X+1\rValue: 201.00\rTarget: Y"});
+}
+
+TEST_F(TaxServerTraceTest, WithoutTheTraceSettingNobodyIsTraced) {
+    ::unsetenv(kTaxTraceVariable);
+    traceEmployee("plum");
+    current(Method(5, "", "X=A*2;A=X+1", ""));
+    EXPECT_DOUBLE_EQ(TAXSERVERRUNTIME_CALCULATEENTRYPOINT(vars(""), 100.0), 201.0);
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(TaxServerTest, PayPeriodsOutside1To9AreRefused) {
+    PayMethodRec m = Method(1);
+    for (SmallInt period : {SmallInt(0), SmallInt(10), SmallInt(12), SmallInt(-1)}) {
+        auto item = reinterpret_cast<PayItemHndl>(NewHandleClear(sizeof(PayItemRec)));
+        (**item).amount = 10000;
+        (**item).method = m;
+        CalcVarsHndl list = vars("Pc=10;");
+        EXPECT_FALSE(TAXSERVERRUNTIME_CALCULATEITEM(item, nullptr, list, false, period)) << period;
+        EXPECT_EQ((**item).result, 0) << period;
+        DisposeHandle(reinterpret_cast<Handle>(item));
+    }
+    employee(12, 1);
+    TAXSERVERRUNTIME_MAKETABLECURRENT(taxserver::AddTableItem(1, 2, Str255("S"), Str255("S"), &m, {}, {}));
+    EXPECT_DOUBLE_EQ(TAXSERVERRUNTIME_CALCULATEENTRYPOINT(vars("Pc=10;"), 100.0), 0.0);
+}
+
+TEST_F(TaxServerTest, ConfigurationStringsStopAt255CharactersAtAnEntry) {
+    // 250 characters; a value 10 characters longer would pass 255.
+    const std::string long250 = "AB=" + std::string(242, 'v') + ";C=1;";
+    ASSERT_EQ(long250.size(), 250u);
+    Str255 config = Str255::fromBytes(long250);
+    EXPECT_TRUE(TAXSERVERRUNTIME_REPLACEVALUEINCONFIGURE(config, Str255("C"), Str255("12345678901")));
+    EXPECT_EQ(Text(config), long250);
+    EXPECT_TRUE(TAXSERVERRUNTIME_REPLACEVALUEINCONFIGURE(config, Str255("C"), Str255("22")));
+    EXPECT_EQ(Text(config), "AB=" + std::string(242, 'v') + ";C=22;");
+    // Forty entries of nine characters: only whole entries, at most 255 characters.
+    CalcVarsHndl list = nullptr;
+    for (int i = 0; i < 40; ++i) TAXSERVERRUNTIME_INSERTCALCHANDLE(Str255("N" + std::to_string(i % 10)), Str255("12345"), list);
+    Str255 text;
+    TAXSERVERRUNTIME_HANDLESTOCONFIGSTRING(text, list);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(text.size(), 252u);  // 28 entries
+    EXPECT_EQ(Text(text).back(), ';');
 }
 
 }  // namespace
