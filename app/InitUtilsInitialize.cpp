@@ -272,6 +272,8 @@ void SetTodayAndClearMemos() {
 
 void INITUTILS_INITIALIZE() {
     gArchives = StartupArchives{};
+    // One copy per payroll folder, before anything of it is read.
+    if (!initutils::LockPayrollFolder()) return;
 
     // Preparation.
     // Events left over from the launch are dropped (ten at most); what the
@@ -301,6 +303,7 @@ void INITUTILS_INITIALIZE() {
         EndStartUp();
         return;
     }
+    initutils::CleanUpAfterEarlierRuns();
 
     GLOBALVARIABLES_USECOLOUR = true;
     INITUTILS_DOSPLASH();
