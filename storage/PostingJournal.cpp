@@ -31,10 +31,11 @@ std::string NameOf(const std::string& path) {
 
 // A line in the "Payroll Log" of the company at companyPath.
 void Log(const std::string& companyPath, const std::string& line) {
-    LongInt employees = 0;
+    // The open company's employee folder, else the one the folder holds.
+    LongInt employees = CompanyFolderPath() == companyPath ? GLOBALVARIABLES_ALTVREFS[1] : 0;
     for (const char* name : kEmployeeFolderNames) {
-        employees = platform::DirIDOfPath(companyPath + "/" + name);
         if (employees != 0) break;
+        employees = platform::DirIDOfPath(companyPath + "/" + name);
     }
     if (employees == 0) return;
     const LongInt saved = GLOBALVARIABLES_ALTVREFS[1];
