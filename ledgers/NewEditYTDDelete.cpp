@@ -39,6 +39,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
+#include "storage/PostingJournal.h"
 #include "storage/V11Logger.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
@@ -211,6 +212,16 @@ OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period)
         snapshot.add(spec);
     }
     snapshot.addFolder(newutils::RegistersFolder());
+    {
+        Str255 dateText;
+        UTILITIES_DATESTRINGWRAPPER(index.postingDate, 0, dateText, nullptr);
+        std::string whyNot;
+        if (!postingjournal::Begin(snapshot, "deleting a posted check",
+                                   "check of " + dateText.utf8() + " of \"" + employee.utf8() + "\"", whyNot)) {
+            utilities::StopMessage(Str255("The check could not be deleted: " + whyNot + ".  Nothing of it was changed."));
+            return KeepTheErr(ioErr);
+        }
+    }
     const long failuresBefore = platform::DiskFailures();
 
     OSErr err = setprintunit::RemovePostedCheck(employee, folder, period);
@@ -224,6 +235,7 @@ OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period)
     if (!flushes.finish() && err == noErr) err = ioErr;
     if (err == noErr && platform::DiskFailures() != failuresBefore)
         err = GLOBALVARIABLES_THEERR != noErr ? GLOBALVARIABLES_THEERR : OSErr(ioErr);
+    if (err == noErr && !snapshot.commit()) err = ioErr;
     if (err != noErr) {
         if (const OSErr back = snapshot.restore(); back != noErr)
             LogFailure("A deleted check's files could not all be put back", back);
