@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/NewPrefsStorage.h"
+#include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
+#include "platform/ResourceFork.h"
 #include "platform/Resources.h"
 #include "storage/PayrollVariables.h"
 
@@ -294,9 +297,31 @@ PasswordSource LoadPasswords(const SecurityRec* mainSet, const SecurityRec* seco
     return PasswordSource::Migrated;
 }
 
+bool PayDefaultsDamaged() {
+    FSSpec spec{};
+    if (GLOBALVARIABLES_PDVREFNUM == 0 ||
+        FSMakeFSSpec(GLOBALVARIABLES_SYSDRIVE, GLOBALVARIABLES_PDVREFNUM, Str255(kPayDefaultsName), &spec) != noErr)
+        return false;
+    std::vector<uint8_t> bytes;
+    const OSErr err = platform::ReadResourceFork(spec, bytes);
+    if (err != noErr) return err != fnfErr;
+    if (bytes.empty()) return false;  // no resource fork yet
+    platform::rfork::Fork fork;
+    return platform::rfork::Parse(bytes, fork) != noErr;
+}
+
+void LoadNoPasswords() {
+    for (auto& e : gPasswords) e = PasswordEntry{};
+    gLoaded = true;
+}
+
 bool EnsurePasswordsLoaded() {
     if (gLoaded) return true;
     PayDefaultsFork fork;
+    if (!fork.ok() && PayDefaultsDamaged()) {
+        LoadNoPasswords();
+        return true;
+    }
     if (!fork.ok()) return SetDefaultPasswords();
     SecurityRec sets[2];
     bool found[2] = {false, false};

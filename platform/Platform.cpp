@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
+#include "platform/FolderLock.h"
 #include "platform/Gestalt.h"
 #include "platform/Icons.h"
 #include "platform/Launch.h"
@@ -85,6 +86,7 @@ void ResetForTesting() {
     ResetDrawingForTesting();
     ResetResourcesForTesting();
     ResetFilesForTesting();
+    ReleaseFolderLocksForTesting();
     SetMemoryLimitForTesting(-1);
     // Saturday 12 December 2026, 09:30:00.
     SetClockForTesting(MacSeconds(2026, 12, 12, 9, 30, 0));

@@ -3,7 +3,8 @@
 
 namespace platform {
 // Resets every service to its start-up state: closes files and resource files,
-// forgets folder ids (the volume is re-read from $HOME), fixes the clock at a
+// forgets folder ids (the volume is re-read from $HOME), lets the folder
+// locks of the process go (a new process starts), fixes the clock at a
 // known moment, lifts any memory limit and turns the write-failure hook off.
 // Tests call it before each case.
 void ResetForTesting();

@@ -7,6 +7,7 @@
 
 #include "platform/Durable.h"
 #include "platform/Files.h"
+#include "platform/FolderLock.h"
 
 namespace platform {
 
@@ -37,8 +38,11 @@ std::vector<char> ReadWhole(const std::string& path) {
     return bytes;
 }
 
-// Scratch copies of files being rewritten are no files of a folder.
-bool IsScratch(const std::string& name) { return name.rfind("._._", 0) == 0; }
+// Scratch copies of files being rewritten, the journal that keeps the undo
+// of a change and the lock of a folder are no files of a folder.
+bool IsScratch(const std::string& name) {
+    return name.rfind("._._", 0) == 0 || name == journal::kJournalName || name == kFolderLockName;
+}
 
 }  // namespace
 
