@@ -7,13 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "app/NewPrefsStorage.h"
 #include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
-#include "platform/ResourceFork.h"
 #include "platform/Resources.h"
 #include "storage/PayrollVariables.h"
 
@@ -302,12 +300,7 @@ bool PayDefaultsDamaged() {
     if (GLOBALVARIABLES_PDVREFNUM == 0 ||
         FSMakeFSSpec(GLOBALVARIABLES_SYSDRIVE, GLOBALVARIABLES_PDVREFNUM, Str255(kPayDefaultsName), &spec) != noErr)
         return false;
-    std::vector<uint8_t> bytes;
-    const OSErr err = platform::ReadResourceFork(spec, bytes);
-    if (err != noErr) return err != fnfErr;
-    if (bytes.empty()) return false;  // no resource fork yet
-    platform::rfork::Fork fork;
-    return platform::rfork::Parse(bytes, fork) != noErr;
+    return platform::ResourceForkDamaged(spec);
 }
 
 void LoadNoPasswords() {

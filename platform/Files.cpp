@@ -1570,6 +1570,37 @@ OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size) 
     return ok ? OSErr(noErr) : WriteErr(e);
 }
 
+OSErr RenameOver(const FSSpec& spec, const Str255& newName) {
+    Target t;
+    OSErr err = Resolve(&spec, t);
+    if (err != noErr) return err;
+    if (!t.exists || !t.isFile) return fnfErr;
+    if (CheckName(newName.bytes()) != noErr) return bdNamErr;
+    Target other;
+    LookUp(t.dirPath, newName.bytes(), other);
+    if (other.exists && KeyOf(other.st) == KeyOf(t.st)) return noErr;
+    if (other.exists && !other.isFile) return dupFNErr;
+    if (FileIsOpen(KeyOf(t.st)) || (other.exists && FileIsOpen(KeyOf(other.st)))) return fBsyErr;
+    const std::string newDisk = other.exists ? other.diskName : DiskName(newName.bytes());
+    for (const std::string& path : {t.path, CompanionPath(t.dirPath, t.diskName), Join(t.dirPath, newDisk),
+                                    CompanionPath(t.dirPath, newDisk)})
+        if (!platform::FileSnapshot::NoteChangeComing(path)) return WriteErr(errno);
+    namespace durable = platform::durable;
+    if (!durable::Rename(t.dirPath, t.diskName, newDisk)) {
+        ForgetListingOf(t.dirPath);
+        return WriteErr(errno);
+    }
+    struct stat lst;
+    if (::lstat(CompanionPath(t.dirPath, t.diskName).c_str(), &lst) == 0) {
+        if (!durable::Rename(t.dirPath, "._" + t.diskName, "._" + newDisk)) err = WriteErr(errno);
+    } else {
+        ::unlink(CompanionPath(t.dirPath, newDisk).c_str());  // the old file's: it has none now
+    }
+    ForgetListingOf(t.dirPath);
+    if (err != noErr) return err;
+    return durable::SyncFolder(t.dirPath) ? OSErr(noErr) : WriteErr(errno);
+}
+
 OSErr KeepFolderPrivate(LongInt dirID) {
     const std::string path = PathOfDirID(dirID == 0 ? fsRtDirID : dirID);
     if (path.empty()) return dirNFErr;
