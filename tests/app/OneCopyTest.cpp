@@ -18,6 +18,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FolderLock.h"
 #include "platform/ScriptedUser.h"
+#include "tests/support/FileTree.h"
 #include "tests/support/ScratchHome.h"
 
 #ifndef PAYROLL_PROGRAM
@@ -27,22 +28,13 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Files = std::map<std::string, std::string>;
+using filetree::Files;
+constexpr auto FilesBelow = &filetree::Below;
 
 constexpr const char* kPayrollFolder = "Documents/Zeruvu Varezev";
 
 int gEnded = 0;
 void CountEnd() { ++gEnded; }
-
-Files FilesBelow(const std::string& root) {
-    Files out;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        if (!e.is_regular_file()) continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        out[fs::relative(e.path(), root).string()] = std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    return out;
-}
 
 class OneCopy : public ScratchHome {
 protected:

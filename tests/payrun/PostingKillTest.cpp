@@ -31,39 +31,18 @@
 #include "storage/PostingJournal.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/ledgers/LedgerFixture.h"
+#include "tests/support/FileTree.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace employeetest;
-using ledgertest::Day;
-using Files = std::map<std::string, std::string>;
 
 constexpr const char* kEmployees[] = {"Doe, Jane", "Roe, John"};
 
-// Every file below root (scratch copies left out), with its bytes, by path
-// relative to root.
-Files FilesBelow(const std::string& root) {
-    Files out;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        if (!e.is_regular_file()) continue;
-        if (e.path().filename().string().rfind("._._", 0) == 0) continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        out[fs::relative(e.path(), root).string()] = std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    return out;
-}
-
-std::vector<std::string> Differences(const Files& a, const Files& b) {
-    std::vector<std::string> out;
-    for (const auto& [path, bytes] : a) {
-        auto it = b.find(path);
-        if (it == b.end() || it->second != bytes) out.push_back(path);
-    }
-    for (const auto& [path, bytes] : b)
-        if (!a.count(path)) out.push_back(path);
-    return out;
-}
+using filetree::Differences;
+using filetree::Files;
+constexpr auto FilesBelow = &filetree::Below;
 
 // The texts of the last alert shown, joined.
 std::string LastAlertText() {
@@ -95,17 +74,8 @@ protected:
         WriteEmployee(kEmployees[1], Employee("John Roe", 1500.0, kPayBiweekly, false),
                       {Setting(kItemDeduction, 0, 10.0, Bit(dtFederal), Bit(11)),
                        Setting(kItemEmployer, 0, 3.0, Bit(ctPension), Bit(11))});
-        V9Register opening =
-            ledgertest::Entry(0, Day(2026, 1, 1), kOpeningBalanceFlags, 100000000, "Opening Balance");
-        opening.balance = 100000000;
-        writeRegister({opening});
         for (const char* name : kEmployees) WriteRecs(name, {});
-        writeLiability("Federal", kItemDeduction, 0);
-        writeLiability("Match", kItemEmployer, 0);
-        LIABILITYREGS_DOWNLOADLIABREGS();
-        GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = Day(2026, 3, 13);
-        GLOBALVARIABLES_USEPP = false;
-        GLOBALVARIABLES_CHECKNUMBER = 1001;
+        postingRegisters(100000000);
         // Loading an employee may bring his file up to date: done once here,
         // so that the pay run's loads leave the files as they are.
         for (const char* name : kEmployees) {

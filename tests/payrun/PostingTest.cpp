@@ -20,6 +20,7 @@
 #include "platform/ScriptedUser.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/ledgers/LedgerFixture.h"
+#include "tests/support/FileTree.h"
 #include "tests/support/Packed.h"
 
 namespace {
@@ -45,16 +46,8 @@ protected:
                       {Setting(kItemDeduction, 0, 10.0, Bit(dtFederal), Bit(11)),
                        Setting(kItemDeduction, 1, 25.0, Bit(dtMisc)), advance,
                        Setting(kItemEmployer, 0, 3.0, Bit(ctPension), Bit(11))});
-        V9Register opening = ledgertest::Entry(0, Day(2026, 1, 1), kOpeningBalanceFlags, kOpening, "Opening Balance");
-        opening.balance = kOpening;
-        writeRegister({opening});
         WriteRecs("Doe, Jane", {});  // saving a new employee makes the empty pay history
-        writeLiability("Federal", kItemDeduction, 0);
-        writeLiability("Match", kItemEmployer, 0);
-        LIABILITYREGS_DOWNLOADLIABREGS();
-        GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = Day(2026, 3, 13);
-        GLOBALVARIABLES_USEPP = false;
-        GLOBALVARIABLES_CHECKNUMBER = 1001;
+        postingRegisters(kOpening);
         load();
     }
     void load() {
@@ -94,14 +87,7 @@ protected:
     // The files that differ between two listings (missing, added or changed).
     static std::vector<std::string> differences(const std::map<std::string, std::string>& a,
                                                 const std::map<std::string, std::string>& b) {
-        std::vector<std::string> out;
-        for (const auto& [path, bytes] : a) {
-            auto it = b.find(path);
-            if (it == b.end() || it->second != bytes) out.push_back(path);
-        }
-        for (const auto& [path, bytes] : b)
-            if (!a.count(path)) out.push_back(path);
-        return out;
+        return filetree::Differences(a, b);
     }
     void putBack(const std::map<std::string, std::string>& saved) {
         for (const auto& [path, bytes] : files())
