@@ -176,8 +176,11 @@ bool Journal::begin(const std::string& folderPath, const std::string& operation,
     payload += operation.substr(0, 0xFFFF);
     Put16(payload, std::uint32_t(std::min<std::size_t>(subject.size(), 0xFFFF)));
     payload += subject.substr(0, 0xFFFF);
+    // The header is flushed with the first record, and the folder with it:
+    // until a record is durable no file has changed, and a journal lost or
+    // torn then has nothing to undo.
     const std::string header = std::string(kMagic, sizeof kMagic) + Framed(payload);
-    if (!durable::WriteAll(fd, header.data(), header.size()) || !durable::Sync(fd) || !durable::SyncFolder(folderPath)) {
+    if (!durable::WriteAll(fd, header.data(), header.size())) {
         const int e = errno;
         ::close(fd);
         ::unlink(path.c_str());
@@ -185,6 +188,7 @@ bool Journal::begin(const std::string& folderPath, const std::string& operation,
         return false;
     }
     fd_ = fd;
+    durable_ = false;
     folder_ = folderPath;
     grown_.clear();
     return true;
@@ -208,7 +212,10 @@ bool Journal::append(char kind, const std::string& path, std::uint64_t number, c
     Put64(payload, number);
     payload.append(bytes.data(), bytes.size());
     const std::string record = Framed(payload);
-    return durable::WriteAll(fd_, record.data(), record.size()) && durable::Sync(fd_);
+    if (!durable::WriteAll(fd_, record.data(), record.size()) || !durable::Sync(fd_)) return false;
+    if (!durable_ && !durable::SyncFolder(folder_)) return false;
+    durable_ = true;
+    return true;
 }
 
 bool Journal::recordGrow(const std::string& path, std::uint64_t oldLength) {
@@ -259,7 +266,7 @@ bool Journal::discard() {
     fd_ = -1;
     grown_.clear();
     if (::unlink(Join(folder_, kJournalName).c_str()) != 0) return false;
-    return durable::SyncFolder(folder_);
+    return !durable_ || durable::SyncFolder(folder_);
 }
 
 Recovery Recover(const std::string& folderPath) {

@@ -65,6 +65,7 @@ public:
 private:
     bool append(char kind, const std::string& path, std::uint64_t number, const std::vector<char>& bytes);
     int fd_ = -1;
+    bool durable_ = false;  // the journal and its name are flushed to disk
     std::string folder_;
     std::vector<std::string> grown_;
 };

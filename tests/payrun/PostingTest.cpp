@@ -174,6 +174,36 @@ TEST_F(Posting, ACheckOfTheSameDateIsReplacedOrAdded) {
     EXPECT_EQ(differences(files(), before), std::vector<std::string>{});
 }
 
+// A pay history whose rows no longer fit its indexes (cut to nothing, to
+// half, or short of a few bytes) is named as damaged: the next check is
+// posted nowhere, rather than given rows that earlier checks point at.
+TEST_F(Posting, APayHistoryCutShortIsNamedAndNothingIsPosted) {
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    const auto posted = files();
+    const std::string recs = home() + "/Employee Files/Doe, Jane.RECS";
+    const std::string rows = posted.at(recs);
+    ASSERT_GT(rows.size(), 7u);
+    for (const std::size_t length : {std::size_t(0), rows.size() / 2, rows.size() - 7}) {
+        SCOPED_TRACE("pay history cut to " + std::to_string(length) + " of " + std::to_string(rows.size()) + " bytes");
+        putBack(posted);
+        fs::resize_file(recs, length);
+        GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = Day(2026, 3, 27);
+        GLOBALVARIABLES_CHECKNUMBER = 1002;
+        load();
+        const auto before = files();
+        user.clear();
+        user.alertButton(1);  // the message
+        EXPECT_FALSE(SETPRINTUNIT_POSTCHECK());
+        EXPECT_TRUE(user.finished());
+        ASSERT_NE(user.lastAlert(), nullptr);
+        std::string told;
+        for (const std::string& t : user.lastAlert()->texts) told += t;
+        EXPECT_NE(told.find("the pay history \"Doe, Jane.RECS\" is damaged"), std::string::npos) << told;
+        EXPECT_EQ(differences(files(), before), std::vector<std::string>{});
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1002);
+    }
+}
+
 TEST_F(Posting, AMissingPayHistoryIsMadeOnlyWhenThePersonAgrees) {
     ASSERT_EQ(HDelete(0, emp_, "Doe, Jane.RECS"), noErr);
     const auto before = files();
