@@ -213,10 +213,10 @@ LongInt RowsInside(const YTDIndexRec& index, LongInt length) {
 // more are read by no one and do not count.
 bool IndexesMatchRows(const Indexes& indexes, LongInt length) {
     std::vector<std::pair<LongInt, LongInt>> spans;
-    for (const auto& [id, index] : indexes) {
-        if (index.start < 0 || index.end < index.start || index.end > length || (index.end - index.start) % kRowSize != 0)
-            return false;
-        if (index.end > index.start) spans.emplace_back(index.start, index.end);
+    for (const auto& entry : indexes) {
+        const LongInt first = entry.second.start, end = entry.second.end;  // copied out of the packed record
+        if (first < 0 || end < first || end > length || (end - first) % kRowSize != 0) return false;
+        if (end > first) spans.emplace_back(first, end);
     }
     std::sort(spans.begin(), spans.end());
     LongInt covered = 0;
