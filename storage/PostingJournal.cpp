@@ -73,9 +73,11 @@ bool Begin(platform::FileSnapshot& snapshot, const std::string& operation, const
     return false;
 }
 
-bool RecoverCompanyFolder(const std::string& companyPath, const std::string& companyName) {
-    const platform::journal::Recovery r = platform::journal::Recover(companyPath);
+namespace {
+bool Recover(const std::string& companyPath, const std::string& companyName, bool tellRefusal) {
     using platform::journal::Outcome;
+    const platform::journal::Recovery r = platform::journal::Recover(companyPath);
+    if (!tellRefusal && r.outcome != Outcome::kUndone) return r.outcome == Outcome::kNone;
     switch (r.outcome) {
         case Outcome::kNone:
             return true;
@@ -102,13 +104,18 @@ bool RecoverCompanyFolder(const std::string& companyPath, const std::string& com
     }
     return true;
 }
+}  // namespace
+
+bool RecoverCompanyFolder(const std::string& companyPath, const std::string& companyName) {
+    return Recover(companyPath, companyName, true);
+}
 
 void RecoverPayrollFolder(const std::string& payrollPath) {
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(payrollPath, ec)) {
         if (!entry.is_directory(ec)) continue;
         if (!fs::exists(entry.path() / platform::journal::kJournalName, ec)) continue;
-        RecoverCompanyFolder(entry.path().string(), entry.path().filename().string());
+        Recover(entry.path().string(), entry.path().filename().string(), false);
     }
 }
 

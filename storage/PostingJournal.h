@@ -30,7 +30,9 @@ bool Begin(platform::FileSnapshot& snapshot, const std::string& operation, const
 // not be put back; the person has been told, naming the company.
 bool RecoverCompanyFolder(const std::string& companyPath, const std::string& companyName);
 
-// Every company folder of the payroll folder at payrollPath, at start.
+// Every company folder of the payroll folder at payrollPath, at start. A
+// journal that cannot be read (or applied) is left for the opening of its
+// company, which refuses and says so.
 void RecoverPayrollFolder(const std::string& payrollPath);
 
 }  // namespace postingjournal

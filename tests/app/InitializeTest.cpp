@@ -286,6 +286,29 @@ TEST_F(Initialize, AStartUndoesAnUnfinishedPostingAndRemovesScratchFiles) {
     EXPECT_TRUE(exists(kEmployeesDir + "/Notes.tmp")) << "not a scratch file of the program";
 }
 
+// A company whose record of an unfinished change cannot be read is not
+// opened: the record is kept, nothing of the company is changed, the person
+// is told.
+TEST_F(Initialize, ACompanyWhoseJournalCannotBeReadIsNotOpened) {
+    payrollFolder({"Adams, Bob"}, {"Adams, Bob"}, true, [](DefaultBlock&) {});
+    const std::string journal = kPayroll + "/Acme/.journal";
+    writeFile(journal, "PAYJRNL2 no journal of ours");
+    const std::string employee = readFile(kEmployeesDir + "/Adams, Bob");
+    user.waitDialog(kAgreementDialog).clickItem(kAgreementAccept);
+    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+    user.waitAlert().alertButton(1);  // the record cannot be read
+    run();
+    EXPECT_EQ(gEndRuns, 1);
+    ASSERT_FALSE(platform::ShownAlerts().empty());
+    EXPECT_NE(platform::ShownAlerts().back().texts.at(0).find(
+                  "The record of an unfinished change of \"Acme\" cannot be read.  It was kept and the company was not "
+                  "opened"),
+              std::string::npos)
+        << platform::ShownAlerts().back().texts.at(0);
+    EXPECT_EQ(readFile(journal), "PAYJRNL2 no journal of ours");
+    EXPECT_EQ(readFile(kEmployeesDir + "/Adams, Bob"), employee);
+}
+
 // An employee file whose companion cannot be read is named at the start and
 // in the diagnostic log, not dropped from the lists without a word.
 TEST_F(Initialize, ADamagedEmployeeFileIsNamedAtTheStart) {
