@@ -23,6 +23,7 @@
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
 #include "storage/PayrollVariables.h"
+#include "tests/support/Screens.h"
 #include "tests/support/ScratchHome.h"
 
 namespace {
@@ -238,7 +239,7 @@ TEST_F(DamagedPayDefaults, TheLoginIsRefusedAndTheDefaultPasswordNeverWorks) {
         EXPECT_FALSE(newprefs::PasswordMatches(newprefs::PasswordRole::FullAccess, newprefs::DefaultPassword()));
         platform::ScriptedUser& user = platform::ScriptedUser::Get();
         user.clear();
-        user.alertButton(1);
+        user.waitAlert().screenshot(testsupport::ScreensFolder("durability") + "/pay-defaults-damaged.png").alertButton(1);
         EXPECT_FALSE(GetP7Password());
         EXPECT_TRUE(user.finished());
         ASSERT_NE(user.lastAlert(), nullptr);

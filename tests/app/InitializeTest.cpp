@@ -35,6 +35,7 @@
 #include "taxtables/RivodadiSupportOpen.h"
 #include "taxtables/engine/RivodadiEngine.h"
 #include "tests/app/PayDefaultsResources.h"
+#include "tests/support/Screens.h"
 #include "tests/support/ScratchHome.h"
 
 #ifndef PAYROLL_TAX_FILE
@@ -269,7 +270,7 @@ TEST_F(Initialize, AStartUndoesAnUnfinishedPostingAndRemovesScratchFiles) {
         ASSERT_EQ(FSpCreate(&spec, FourCC("DivA"), FourCC("temp"), 0), noErr);
     }
     writeFile(kEmployeesDir + "/Notes.tmp", "a file of the person's own");
-    user.waitAlert().alertButton(1);  // the posting undone
+    user.waitAlert().screenshot(testsupport::ScreensFolder("durability") + "/posting-undone.png").alertButton(1);
     acceptAndOpen();
     run();
     ASSERT_FALSE(platform::ShownAlerts().empty());
@@ -296,7 +297,7 @@ TEST_F(Initialize, ACompanyWhoseJournalCannotBeReadIsNotOpened) {
     const std::string employee = readFile(kEmployeesDir + "/Adams, Bob");
     user.waitDialog(kAgreementDialog).clickItem(kAgreementAccept);
     user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
-    user.waitAlert().alertButton(1);  // the record cannot be read
+    user.waitAlert().screenshot(testsupport::ScreensFolder("durability") + "/journal-unreadable.png").alertButton(1);
     run();
     EXPECT_EQ(gEndRuns, 1);
     ASSERT_FALSE(platform::ShownAlerts().empty());
@@ -315,7 +316,7 @@ TEST_F(Initialize, ADamagedEmployeeFileIsNamedAtTheStart) {
     payrollFolder({"Baker, Ann", "Adams, Bob"}, {"Adams, Bob"}, true, [](DefaultBlock&) {});
     writeFile(kEmployeesDir + "/._Baker, Ann", "damaged");
     acceptAndOpen();
-    user.waitAlert().alertButton(1);  // the damaged file
+    user.waitAlert().screenshot(testsupport::ScreensFolder("durability") + "/damaged-employee.png").alertButton(1);
     run();
     ASSERT_FALSE(platform::ShownAlerts().empty());
     EXPECT_NE(platform::ShownAlerts().back().texts.at(0).find("These employee files are damaged and cannot be read: \"Baker, Ann\""),

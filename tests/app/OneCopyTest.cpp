@@ -19,6 +19,7 @@
 #include "platform/FolderLock.h"
 #include "platform/ScriptedUser.h"
 #include "tests/support/FileTree.h"
+#include "tests/support/Screens.h"
 #include "tests/support/ScratchHome.h"
 
 #ifndef PAYROLL_PROGRAM
@@ -114,7 +115,7 @@ TEST_F(OneCopy, TheLockHeldByAnotherProcessStopsTheStartAndNamesTheFolder) {
     ASSERT_EQ(held, 'y');
 
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
-    user.alertButton(1);
+    user.waitAlert().screenshot(testsupport::ScreensFolder("durability") + "/folder-in-use.png").alertButton(1);
     EXPECT_FALSE(initutils::LockPayrollFolder());
     EXPECT_EQ(gEnded, 1);
     EXPECT_TRUE(user.finished());
