@@ -1,15 +1,18 @@
 #include "app/InitUtils.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include "company/DiskUtils.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/FolderLock.h"
 #include "platform/Folders.h"
 #include "platform/Fonts.h"
 #include "platform/MacText.h"
@@ -19,6 +22,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
+#include "storage/PostingJournal.h"
 #include "storage/SUUtilities.h"
 #include "ui/Utilities.h"
 
@@ -1032,6 +1036,96 @@ void EndRun() {
 
 }  // namespace initutils
 
+namespace initutils {
+
+bool LockPayrollFolder() {
+    const std::string documents = platform::PathOfDirID(DocumentsFolder(kCreateFolder));
+    if (documents.empty()) return true;  // no payroll folder can be made or read either
+    const std::string payroll = documents + "/" + platform::DiskNameOf(Str255(kPayrollFolderName));
+    std::error_code ec;
+    platform::FolderLock result = platform::FolderLock::kTaken;
+    std::string lockPath;
+    if (!std::filesystem::is_directory(payroll, ec)) {
+        lockPath = documents + "/." + platform::DiskNameOf(Str255(kPayrollFolderName)) + ".lock";
+        result = platform::LockFileForProcess(lockPath);
+    }
+    if (result == platform::FolderLock::kTaken && std::filesystem::is_directory(payroll, ec)) {
+        lockPath = payroll + "/" + platform::kFolderLockName;
+        result = platform::LockFolderForProcess(payroll);
+    }
+    if (result == platform::FolderLock::kTaken) return true;
+    if (result == platform::FolderLock::kNotTaken) {
+        // A folder where no lock file can be made (read-only): the copy goes
+        // on, as it would have before; the failure is noted.
+        LogFailure("The payroll folder's lock could not be taken: " + lockPath, ioErr);
+        return true;
+    }
+    const std::string text = "The payroll folder \"" + payroll +
+                             "\" is in use by another copy of the program.  This copy quits without changing "
+                             "anything.";
+    std::fprintf(stderr, "payroll: %s\n", text.c_str());
+    MessageAlert(kAlertStopAlert, Str255(text));
+    EndRun();
+    return false;
+}
+
+namespace {
+
+// Whether a name on disk is a scratch copy of the file layer ("._._<name>-XXXXXX").
+bool IsLayerScratch(const std::string& name) {
+    if (name.rfind("._._", 0) != 0 || name.size() < 4 + 7) return false;
+    return name[name.size() - 7] == '-';
+}
+// Whether a file name is that of a list being rebuilt or a backup being written.
+bool IsWorkName(const std::string& name) {
+    auto endsWith = [&](const std::string& tail) {
+        return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    return endsWith(".tmp") || endsWith(" (writing)");
+}
+
+}  // namespace
+
+void CleanUpAfterEarlierRuns() {
+    const LongInt payroll = GLOBALVARIABLES_ORIGINALVREFNUM;
+    const std::string payrollPath = payroll != 0 ? platform::PathOfDirID(payroll) : std::string();
+    if (payrollPath.empty()) return;
+    postingjournal::RecoverPayrollFolder(payrollPath);
+
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::string> folders{payrollPath};
+    for (fs::recursive_directory_iterator it(payrollPath, fs::directory_options::none, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec)) folders.push_back(it->path().string());
+    }
+    for (const std::string& folder : folders) {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
+            if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) names.push_back(entry.path().filename().string());
+        const LongInt dirID = platform::DirIDOfPath(folder);
+        for (const std::string& name : names) {
+            if (IsLayerScratch(name)) {
+                fs::remove(fs::path(folder) / name, ec);
+                PAYROLLVARIABLES_CONSOLEWRITE(Str255("Removed a scratch file of an earlier run: " + name));
+                continue;
+            }
+            if (!IsWorkName(name) || dirID == 0) continue;
+            // Lists being rebuilt and backups being written are of type 'temp'.
+            FSSpec spec{};
+            if (FSMakeFSSpec(kVolumeRefNum, dirID, Str255::fromBytes(Utf8ToMacRoman(name)), &spec) != noErr) continue;
+            FInfo info{};
+            if (FSpGetFInfo(&spec, &info) != noErr || info.fdType != FourCC("temp") ||
+                info.fdCreator != kEmployeeListCreator)
+                continue;
+            if (FSpDelete(&spec) == noErr)
+                PAYROLLVARIABLES_CONSOLEWRITE(Str255("Removed an unfinished file of an earlier run: " + name));
+        }
+    }
+}
+
+}  // namespace initutils
+
 bool INITUTILS_CHECKFORFIRSTTIMERUNNING(FSSpec& formsRef, FSSpec& dataRef, bool& formsMissing, bool& restored) {
     formsMissing = false;
     restored = false;
@@ -1064,6 +1158,8 @@ bool INITUTILS_CHECKFORFIRSTTIMERUNNING(FSSpec& formsRef, FSSpec& dataRef, bool&
             initutils::EndRun();
             return false;
         }
+        // The new payroll folder's own lock.
+        if (!initutils::LockPayrollFolder()) return false;
     } else if (formsFolderMissing) {
         INITUTILS_RESTOREFORMDEFAULTSFROMARCHIVE(formsRef);
     }
@@ -1769,6 +1865,12 @@ namespace {
 // The built-in forms of the services, used until their owners install theirs.
 // Loading the chosen company: the company load of this module.
 bool PlainLoadStartupCompany(const Str255& name, bool withChecks) {
+    // A change the company's last session left unfinished is undone first;
+    // a company whose record of it cannot be read is not opened.
+    Str255 folderName = name;
+    folderName.append(":");
+    if (const LongInt company = CompanyFolderID(GLOBALVARIABLES_ORIGINALVREFNUM, folderName); company != 0)
+        if (!postingjournal::RecoverCompanyFolder(platform::PathOfDirID(company), name.utf8())) return false;
     INITUTILS_LOADSTARTUPCOMPANY(name, withChecks);
     return true;
 }

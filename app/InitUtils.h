@@ -351,6 +351,20 @@ void SetEndRunCleanup(EndRunCleanup cleanup);
 // Whether the run has been ended (seen only where a test's handler lets the
 // program go on after EndRun).
 bool RunEnded();
+
+// One copy of the program per payroll folder: takes the lock of the payroll
+// folder ("<Documents>/Zeruvu Varezev/.lock"; while that folder is missing,
+// a lock file beside it, ".Zeruvu Varezev.lock", and the folder's own once
+// it is there) before the payroll folder is read. False when another copy
+// holds it: the person has been told, naming the folder, and the run ended
+// without touching a file of it.
+bool LockPayrollFolder();
+// At start, after the lock: the changes of several files that a copy of the
+// program left unfinished when it stopped are undone in every company
+// folder (storage/PostingJournal.h), and the scratch files of earlier runs
+// (copies of files being rewritten, lists being rebuilt, backups being
+// written) are removed from the payroll folder.
+void CleanUpAfterEarlierRuns();
 }  // namespace initutils
 
 // ===========================================================================

@@ -2,6 +2,8 @@
 // company window opens, in a fixed order, ending with a company loaded.
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
@@ -221,15 +223,29 @@ void LoadP7Menus() {
 
 // ---- The list files rebuilt at every start ----------------------------------------------
 
-// A file made afresh (an old one deleted first) and opened for writing; 0
-// when that fails. A folder id of 0 (the volume's root) is never written to.
+// A file opened for writing from its start, emptied, with the given type; 0
+// when that fails. The old file is never deleted first: the file layer writes
+// beside it and renames the new one over it when the file is closed, so the
+// list is never missing. (A file whose companion cannot be read is made
+// afresh.) A folder id of 0 (the volume's root) is never written to.
 SmallInt CreateAfresh(LongInt folder, const Str255& name, OSType fileType) {
     if (folder == 0) return 0;
     const SmallInt vol = PayrollVolume();
-    HDelete(vol, folder, name);
-    HCreate(vol, folder, name, kProgramCreator, fileType);
+    FInfo info{};
+    const OSErr found = HGetFInfo(vol, folder, name, &info);
+    if (found == fnfErr || (found != noErr && HDelete(vol, folder, name) == noErr)) {
+        HCreate(vol, folder, name, kProgramCreator, fileType);
+    } else if (found == noErr && (info.fdType != fileType || info.fdCreator != kProgramCreator)) {
+        info.fdType = fileType;
+        info.fdCreator = kProgramCreator;
+        HSetFInfo(vol, folder, name, &info);
+    }
     SmallInt ref = 0;
     if (HOpenDF(vol, folder, name, fsRdWrPerm, &ref) != noErr) return 0;
+    if (SetEOF(ref, 0) != noErr) {
+        FSClose(ref);
+        return 0;
+    }
     return ref;
 }
 
@@ -242,6 +258,13 @@ void RebuildMasterList() {
         FSClose(ref);
     }
     TheDefaults().fileNames[kFileEmployeeList] = PStr<33>(kMasterListName);
+    // Employee files that cannot be read are named, not silently left out.
+    const std::vector<Str255>& damaged = utilities::DamagedEmployeeFiles();
+    if (damaged.empty()) return;
+    std::string names;
+    for (const Str255& name : damaged) names += (names.empty() ? "\"" : ", \"") + name.utf8() + "\"";
+    utilities::StopMessage(Str255("These employee files are damaged and cannot be read: " + names +
+                                  ".  They were left as they are; restore them from a backup."));
 }
 
 // "Payroll Lists": the companies, registers, employee lists, plug-ins,
@@ -272,6 +295,8 @@ void SetTodayAndClearMemos() {
 
 void INITUTILS_INITIALIZE() {
     gArchives = StartupArchives{};
+    // One copy per payroll folder, before anything of it is read.
+    if (!initutils::LockPayrollFolder()) return;
 
     // Preparation.
     // Events left over from the launch are dropped (ten at most); what the
@@ -301,6 +326,7 @@ void INITUTILS_INITIALIZE() {
         EndStartUp();
         return;
     }
+    initutils::CleanUpAfterEarlierRuns();
 
     GLOBALVARIABLES_USECOLOUR = true;
     INITUTILS_DOSPLASH();

@@ -133,7 +133,12 @@ bool LoadSecurity(bool forkOpen) {
     if (!forkOpen) {
         GLOBALVARIABLES_THESECURITY = SecurityRec{};
         GLOBALVARIABLES_SECONDARYSEC = SecurityRec{};
-        newprefs::SetDefaultPasswords();
+        // A damaged file's passwords are unknown: nobody signs in, the
+        // default password least of all.
+        if (newprefs::PayDefaultsDamaged())
+            newprefs::LoadNoPasswords();
+        else
+            newprefs::SetDefaultPasswords();
         return true;
     }
     bool foundMain = false;

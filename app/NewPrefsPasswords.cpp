@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/NewPrefsStorage.h"
+#include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
@@ -294,9 +295,26 @@ PasswordSource LoadPasswords(const SecurityRec* mainSet, const SecurityRec* seco
     return PasswordSource::Migrated;
 }
 
+bool PayDefaultsDamaged() {
+    FSSpec spec{};
+    if (GLOBALVARIABLES_PDVREFNUM == 0 ||
+        FSMakeFSSpec(GLOBALVARIABLES_SYSDRIVE, GLOBALVARIABLES_PDVREFNUM, Str255(kPayDefaultsName), &spec) != noErr)
+        return false;
+    return platform::ResourceForkDamaged(spec);
+}
+
+void LoadNoPasswords() {
+    for (auto& e : gPasswords) e = PasswordEntry{};
+    gLoaded = true;
+}
+
 bool EnsurePasswordsLoaded() {
     if (gLoaded) return true;
     PayDefaultsFork fork;
+    if (!fork.ok() && PayDefaultsDamaged()) {
+        LoadNoPasswords();
+        return true;
+    }
     if (!fork.ok()) return SetDefaultPasswords();
     SecurityRec sets[2];
     bool found[2] = {false, false};

@@ -120,6 +120,13 @@ void ClearOlderPasswordWords(SecurityRec& rec);
 // Forgets the passwords in memory.
 void ForgetPasswords();
 
+// Whether "Pay Defaults" is there but its companion or resource fork, where
+// the passwords are kept, cannot be read. Its passwords are then unknown:
+// nobody signs in (the default password never stands in for them).
+bool PayDefaultsDamaged();
+// The passwords in memory are none: nobody signs in.
+void LoadNoPasswords();
+
 // Tests: hashes made from now on use the smallest cost (fast); false restores
 // the program's cost. Existing hashes keep the cost they were made with.
 void SetFastPasswordHashingForTesting(bool fast);

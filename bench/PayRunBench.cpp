@@ -18,6 +18,11 @@
 //       iterations, so that each one posts the same 1,000 first checks.
 //       Counter ratio_vs_baseline: its time over the baseline's, both
 //       measured in this process (target: at most 3).
+//   BM_PayRun100_WithoutJournal, BM_PayRun100_WithJournal
+//                                   the pay run of the first 100 employees
+//       without the posting journal and with it. Counter
+//       ratio_vs_without_journal: the second's time over the first's
+//       (target: at most 1.5).
 //   BM_PrintChecksToPdf             the 1,000 calculated checks printed on the
 //       check form into one PDF document, as a print-all pass does. Loading
 //       and calculating each check is left out of the time. Counter
@@ -29,6 +34,7 @@
 //   build/bench/payrun_bench
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +60,7 @@
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
+#include "platform/Journal.h"
 #include "platform/Memory.h"
 #include "platform/Menus.h"
 #include "platform/Platform.h"
@@ -190,6 +197,34 @@ void BM_Baseline_ReadWriteEmployees(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_ReadWriteEmployees)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+// One pay run over the first `count` employees of the company: each loaded,
+// calculated and posted; then (outside the time) every file put back as it
+// was. The seconds it took; steps grows by its disk steps.
+double PayRunPass(Company& c, std::size_t count, benchmark::State& state, long& steps, std::string& error) {
+    platform::test::FailNthWrite(0);  // counts the disk steps, fails none
+    const auto start = Clock::now();
+    error = Guarded([&] {
+        for (std::size_t i = 0; i < count; ++i) {
+            const Str255& name = c.employees[i];
+            if (std::string e = LoadAndCalculate(c, name); !e.empty()) return e;
+            if (!SETPRINTUNIT_POSTCHECK()) return name.utf8() + ": the check was not posted";
+            if (std::string e = NothingAsked(); !e.empty()) return e;
+        }
+        return std::string();
+    });
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    steps += platform::test::WriteSteps();
+    state.PauseTiming();
+    const LongInt next = GLOBALVARIABLES_CHECKNUMBER;
+    DISKUTILS_NEWCLOSEFILE();
+    PutBack(c);
+    GLOBALVARIABLES_CHECKNUMBER = kFirstCheckNumber;
+    state.ResumeTiming();
+    if (error.empty() && next != kFirstCheckNumber + LongInt(count))
+        error = "the run ended at check number " + std::to_string(next);
+    return seconds;
+}
+
 void BM_PayRun_LoadCalculatePost(benchmark::State& state) {
     Company& c = TheCompany();
     if (!c.ready) return state.SkipWithError(c.error.c_str());
@@ -199,29 +234,8 @@ void BM_PayRun_LoadCalculatePost(benchmark::State& state) {
     double seconds = 0;
     long steps = 0;
     for (auto _ : state) {
-        platform::test::FailNthWrite(0);  // counts the disk steps, fails none
-        const auto start = Clock::now();
-        error = Guarded([&] {
-            for (const Str255& name : c.employees) {
-                if (std::string e = LoadAndCalculate(c, name); !e.empty()) return e;
-                if (!SETPRINTUNIT_POSTCHECK()) return name.utf8() + ": the check was not posted";
-                if (std::string e = NothingAsked(); !e.empty()) return e;
-            }
-            return std::string();
-        });
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        steps += platform::test::WriteSteps();
-        state.PauseTiming();
-        const LongInt next = GLOBALVARIABLES_CHECKNUMBER;
-        DISKUTILS_NEWCLOSEFILE();
-        PutBack(c);
-        GLOBALVARIABLES_CHECKNUMBER = kFirstCheckNumber;
-        state.ResumeTiming();
+        seconds += PayRunPass(c, c.employees.size(), state, steps, error);
         if (!error.empty()) break;
-        if (next != kFirstCheckNumber + LongInt(c.employees.size())) {
-            error = "the run ended at check number " + std::to_string(next);
-            break;
-        }
     }
     if (!error.empty()) return state.SkipWithError(error.c_str());
     state.counters["checks/s"] =
@@ -230,6 +244,37 @@ void BM_PayRun_LoadCalculatePost(benchmark::State& state) {
     state.counters["disk_steps/check"] = double(steps) / double(state.iterations()) / double(c.employees.size());
 }
 BENCHMARK(BM_PayRun_LoadCalculatePost)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The cost of the posting journal: a pay run of 100 employees without it,
+// then with it (each posting's undo records written and flushed before its
+// files change). Counter ratio_vs_without_journal (target: at most 1.5).
+constexpr std::size_t kJournalRunEmployees = 100;
+double gWithoutJournalSeconds = 0;
+
+void PayRunOf100(benchmark::State& state, bool journal) {
+    Company& c = TheCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    const std::size_t count = std::min(kJournalRunEmployees, c.employees.size());
+    platform::journal::SetJournalingForTesting(journal);
+    std::string error;
+    double seconds = 0;
+    long steps = 0;
+    for (auto _ : state) {
+        seconds += PayRunPass(c, count, state, steps, error);
+        if (!error.empty()) break;
+    }
+    platform::journal::SetJournalingForTesting(true);
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    const double perRun = seconds / double(state.iterations());
+    state.counters["checks/s"] = double(count) / perRun;
+    state.counters["disk_steps/check"] = double(steps) / double(state.iterations()) / double(count);
+    if (!journal) gWithoutJournalSeconds = perRun;
+    if (journal && gWithoutJournalSeconds > 0) state.counters["ratio_vs_without_journal"] = perRun / gWithoutJournalSeconds;
+}
+void BM_PayRun100_WithoutJournal(benchmark::State& state) { PayRunOf100(state, false); }
+void BM_PayRun100_WithJournal(benchmark::State& state) { PayRunOf100(state, true); }
+BENCHMARK(BM_PayRun100_WithoutJournal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PayRun100_WithJournal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_PrintChecksToPdf(benchmark::State& state) {
     Company& c = TheCompany();

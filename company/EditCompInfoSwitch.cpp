@@ -24,6 +24,7 @@
 #include "reports/framework/P7Reports.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "storage/PostingJournal.h"
 #include "storage/V11Convert.h"
 #include "taxtables/RivodadiSupportOpen.h"
 #include "ui/Utilities.h"
@@ -489,6 +490,9 @@ void EDITCOMPINFO_NEWSWITCHCOMPANY(const FSSpec& spec) {
         ShowMessage(kNoCompanyFolderText, false);
         return;
     }
+    // A change the company's last session left unfinished is undone first;
+    // a company whose record of it cannot be read is not opened.
+    if (!postingjournal::RecoverCompanyFolder(platform::PathOfDirID(companyDir), name.utf8())) return;
 
     CallAchShutdown(true);
     if (GLOBALVARIABLES_EFIELDSETUP) DisposeHandle(GLOBALVARIABLES_EFIELDSETUP);

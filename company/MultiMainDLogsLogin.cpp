@@ -9,9 +9,11 @@
 #include "app/NewPrefsPasswords.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
+#include "platform/Files.h"
 #include "platform/Sound.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
@@ -94,7 +96,23 @@ Step HandleKey(const EventRecord& event, DialogPtr dialog, HiddenText& hidden) {
     return Step::Continue;
 }
 
+// A damaged "Pay Defaults" holds passwords that cannot be read: the login is
+// refused, saying why and what to do.
+bool RefusedForDamagedDefaults() {
+    if (!newprefs::PayDefaultsDamaged()) return false;
+    FSSpec spec{};
+    FSMakeFSSpec(GLOBALVARIABLES_SYSDRIVE, GLOBALVARIABLES_PDVREFNUM, Str255(kPayDefaultsName), &spec);
+    LogFailure("The login was refused: the passwords of \"Pay Defaults\" cannot be read (" +
+                   platform::CompanionPathOfSpec(spec) + " is damaged)",
+               ioErr);
+    utilities::StopMessage(Str255(
+        "The program's settings file \"Pay Defaults\" is damaged: the passwords kept in it cannot be read, so "
+        "nobody can sign in.  Restore \"Pay Defaults\" from your latest backup, then start the program again."));
+    return true;
+}
+
 bool RunLogin(LoginKind kind) {
+    if (RefusedForDamagedDefaults()) return false;
     newprefs::EnsurePasswordsLoaded();
     DialogPtr dialog = GetNewDialog(kLoginDialog, nullptr, kFirstWindowOfClass);
     // Without its dialog nobody can sign in.

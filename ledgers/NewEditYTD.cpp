@@ -23,6 +23,7 @@
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "storage/PostingJournal.h"
 #include "storage/V11Logger.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
@@ -663,6 +664,13 @@ void NEWEDITYTD_WRITETHEYTDS(SmallInt period) {
     if (FSSpec spec{}; DISKUTILS_EMPLOYEEFILESPEC(DISKUTILS_RECSNAME(employee), folder, &spec) == noErr)
         before.add(spec);
     before.addFolder(GLOBALVARIABLES_ALTVREFS[kRegistersFolderSlot]);
+    if (std::string whyNot; !postingjournal::Begin(before, "replacing a posted check",
+                                                   "check of " + Date(GLOBALVARIABLES_TODAYSDATE) + " of \"" +
+                                                       employee.utf8() + "\"",
+                                                   whyNot)) {
+        utilities::StopMessage(Str255("The check could not be saved: " + whyNot + ".  Nothing of it was changed."));
+        return;
+    }
     if (ney::VacationHoursOn()) NEWEDITYTD_PUTVACAHOURS(GLOBALVARIABLES_TODAYSDATE2);
 
     setprintunit::PostedCheck stored;
@@ -684,6 +692,7 @@ void NEWEDITYTD_WRITETHEYTDS(SmallInt period) {
             ney::TabPayee());
         if (err != noErr) Log("  (Not saved: the registers could not follow, error " + std::to_string(err) + ")");
     }
+    if (err == noErr && !before.commit()) err = ioErr;
     if (err != noErr) {
         // Nothing of it stays: the edits are still on screen to be saved again.
         if (const OSErr back = before.restore(); back != noErr) LogFailure("A pay history could not be put back", back);

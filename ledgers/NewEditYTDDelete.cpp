@@ -40,6 +40,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
+#include "storage/PostingJournal.h"
 #include "storage/V11Logger.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
@@ -226,6 +227,16 @@ OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period)
         snapshot.add(spec);
     }
     snapshot.addFolder(newutils::RegistersFolder());
+    {
+        Str255 dateText;
+        UTILITIES_DATESTRINGWRAPPER(index.postingDate, 0, dateText, nullptr);
+        std::string whyNot;
+        if (!postingjournal::Begin(snapshot, "deleting a posted check",
+                                   "check of " + dateText.utf8() + " of \"" + employee.utf8() + "\"", whyNot)) {
+            utilities::StopMessage(Str255("The check could not be deleted: " + whyNot + ".  Nothing of it was changed."));
+            return KeepTheErr(ioErr);
+        }
+    }
     const long failuresBefore = platform::DiskFailures();
     const achsupport::TransmitMark transmitMark = achsupport::MarkTransmitFile();
 
@@ -243,6 +254,7 @@ OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period)
     if (!flushes.finish() && err == noErr) err = ioErr;
     if (err == noErr && platform::DiskFailures() != failuresBefore)
         err = GLOBALVARIABLES_THEERR != noErr ? GLOBALVARIABLES_THEERR : OSErr(ioErr);
+    if (err == noErr && !snapshot.commit()) err = ioErr;
     if (err != noErr) {
         achsupport::RollBackTransmitFile(transmitMark);
         if (const OSErr back = snapshot.restore(); back != noErr)

@@ -23,6 +23,7 @@
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "storage/PostingJournal.h"
 #include "storage/V11Logger.h"
 #include "ui/Utilities.h"
 
@@ -291,6 +292,13 @@ void NEWEDITYTD_DUPLICATEPERIOD() {
     if (FSSpec spec{}; DISKUTILS_EMPLOYEEFILESPEC(DISKUTILS_RECSNAME(employee), folder, &spec) == noErr)
         before.add(spec);
     before.addFolder(GLOBALVARIABLES_ALTVREFS[kRegistersFolderSlot]);
+    if (std::string whyNot; !postingjournal::Begin(before, "adding a copy of a posted check",
+                                                   "check " + std::to_string(index.checkNumber) + " of \"" +
+                                                       employee.utf8() + "\"",
+                                                   whyNot)) {
+        utilities::StopMessage(Str255("The copy of the check could not be added: " + whyNot + "."));
+        return;
+    }
     SmallInt id = 0;
     OSErr err = setprintunit::AppendPostedCheck(employee, folder, rows, index, id);
     if (err == noErr) {
@@ -301,6 +309,7 @@ void NEWEDITYTD_DUPLICATEPERIOD() {
                                      ney::TabPayee());
         if (err != noErr) Log("  (Not added: the registers could not follow, error " + std::to_string(err) + ")");
     }
+    if (err == noErr && !before.commit()) err = ioErr;
     if (err != noErr) {
         if (const OSErr back = before.restore(); back != noErr) LogFailure("A pay history could not be put back", back);
         KeepTheErr(err);

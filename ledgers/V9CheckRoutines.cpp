@@ -16,11 +16,15 @@
 #include "ledgers/V9CheckEdit.h"
 #include "payrun/CheckFormDrawing.h"
 #include "payrun/LedgerUtils.h"
+#include "platform/Durable.h"
 #include "platform/Files.h"
-#include "platform/Printing.h"
 #include "platform/MacText.h"
+#include "platform/Platform.h"
+#include "platform/Printing.h"
+#include "platform/Snapshot.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "storage/PostingJournal.h"
 #include "ui/Utilities.h"
 
 BreakOutRec V9CHECKROUTINES_THEBREAKOUTS[kBreakoutRows];
@@ -350,12 +354,32 @@ bool FillFromPayment(SmallInt row, const Str255& listName, LongWord start, LongW
 }
 
 bool PostLiabilityEntry(const V9Register& entry) {
+    // The check register and the liability registers change together or not
+    // at all, across an end of the process too.
+    platform::durable::FolderFlushBatch flushes;
+    platform::FileSnapshot snapshot;
+    snapshot.addFolder(newutils::RegistersFolder());
+    std::string whyNot;
+    const std::string subject = "check " + std::to_string(entry.number) + " to \"" + Str255(entry.payee).utf8() + "\"";
+    if (!postingjournal::Begin(snapshot, "posting a liability check", subject, whyNot)) {
+        Tell("The check could not be posted: " + whyNot + ".  Nothing was posted.");
+        return false;
+    }
+    const long failuresBefore = platform::DiskFailures();
     if (NEWUTILS_INSERTCHECKENTRY(0, entry, false) < 0) {
-        Tell("The check could not be entered into the check register (error " +
-             std::to_string(GLOBALVARIABLES_THEERR) + "), so nothing was posted.");
+        const OSErr err = GLOBALVARIABLES_THEERR;
+        if (const OSErr back = snapshot.restore(); back != noErr) LogFailure("A liability check could not be undone", back);
+        Tell("The check could not be entered into the check register (error " + std::to_string(err) +
+             "), so nothing was posted.");
         return false;
     }
     V9CHECKROUTINES_UPDATELIABS(entry);
+    if (!flushes.finish() || platform::DiskFailures() != failuresBefore || !snapshot.commit()) {
+        if (const OSErr back = snapshot.restore(); back != noErr) LogFailure("A liability check could not be undone", back);
+        Tell("The check could not be posted: a register could not be written.  Nothing was posted; the registers "
+             "are as they were.");
+        return false;
+    }
     if (entry.number > 0) GLOBALVARIABLES_CHECKNUMBER = entry.number + 1;
     return true;
 }

@@ -263,6 +263,11 @@ OSErr ReadPostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id, P
 // empty resource map when it does not exist; noErr when it exists.
 OSErr CreatePayHistory(const Str255& employeeFile, LongInt folder);
 
+// The result of appending to a pay history whose indexes do not match its
+// rows: an index reaching past the end of the rows or into another check's
+// rows, or rows that no index addresses. Nothing is written to such a file.
+inline constexpr OSErr kPayHistoryDamagedErr = -1900;
+
 // Appends one posted check to the existing pay history of the employee file:
 // the rows that RowIsStored keeps go, in order, to the end of the data fork;
 // index gets their start and end offsets and is added as 'YTDs' with id n + 1

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 #include <optional>
 
 #include "app/GlobalVariables.h"
@@ -205,6 +206,27 @@ LongInt RowsInside(const YTDIndexRec& index, LongInt length) {
     return PayrollRecordsInside(index.start, index.end, length, kRowSize);
 }
 
+// Whether the indexes of a pay history fit the rows of its data fork of
+// `length` bytes: each one whole rows inside the fork, no two sharing a row,
+// and no rows after the last check's (rows whose index never reached the
+// file, or a part of a row). Rows between checks that no index addresses any
+// more are read by no one and do not count.
+bool IndexesMatchRows(const Indexes& indexes, LongInt length) {
+    std::vector<std::pair<LongInt, LongInt>> spans;
+    for (const auto& entry : indexes) {
+        const LongInt first = entry.second.start, end = entry.second.end;  // copied out of the packed record
+        if (first < 0 || end < first || end > length || (end - first) % kRowSize != 0) return false;
+        if (end > first) spans.emplace_back(first, end);
+    }
+    std::sort(spans.begin(), spans.end());
+    LongInt covered = 0;
+    for (const auto& [first, end] : spans) {
+        if (first < covered) return false;  // rows of two checks
+        covered = end;
+    }
+    return covered == length;
+}
+
 }  // namespace
 
 namespace setprintunit {
@@ -333,6 +355,12 @@ OSErr AppendPostedCheck(const Str255& employeeFile, LongInt folder, const std::v
     }
     LongInt start = 0;
     err = GetEOF(ref, &start);
+    if (err == noErr && !IndexesMatchRows(indexes, start)) {
+        FSClose(ref);
+        LogFailure("A pay history is damaged (its indexes do not match its rows): " + recsName.utf8(),
+                   kPayHistoryDamagedErr);
+        return KeepTheErr(kPayHistoryDamagedErr);
+    }
     if (err == noErr) err = SetFPos(ref, fsFromStart, start);
     for (std::size_t r = 0; err == noErr && r < rows.size(); ++r) {
         if (!everyRow && !RowIsStored(rows[r])) continue;

@@ -30,6 +30,7 @@
 #include "platform/Snapshot.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "storage/PostingJournal.h"
 #include "storage/V11Logger.h"
 #include "ui/CustomLists.h"
 #include "ui/Utilities.h"
@@ -85,8 +86,7 @@ constexpr SmallInt kDirectDepositFlagBit = 20;
 constexpr SmallInt kRegistersFolderSlot = 2;
 inline constexpr const char* kPayrollLogName = "Payroll Log";
 
-inline constexpr const char* kPostingFailedText =
-    "The check could not be posted: a file could not be written (error ";
+inline constexpr const char* kPostingFailedText = "The check could not be posted: ";
 
 DefaultBlock* Defaults() {
     return GLOBALVARIABLES_THEDEFAULTS ? *TypedHandle<DefaultBlock>(GLOBALVARIABLES_THEDEFAULTS) : nullptr;
@@ -285,8 +285,9 @@ void AdvanceTotals(const YTDRecord& row, LongWord date) {
     }
 }
 
-// The register entry of the check; false when the user declined a register.
-void EnterInRegister(LongWord date) {
+// The register entry of the check: noErr when it was entered or the person
+// chose to enter it in no register, else the register's failure.
+OSErr EnterInRegister(LongWord date) {
     const bool direct = GLOBALVARIABLES_DIRECTDEPOSIT;
     V9Register entry{};
     entry.number = direct ? kDirectDepositCheckNumber : GLOBALVARIABLES_CHECKNUMBER;
@@ -295,15 +296,17 @@ void EnterInRegister(LongWord date) {
     entry.amount = SETPRINTUNIT_NETPAY;
     entry.payee = PStr<40>(Master().name);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (NEWUTILS_INSERTCHECKENTRY(0, entry, false) >= 0) return;
-        if (GLOBALVARIABLES_THEERR != fnfErr && GLOBALVARIABLES_THEERR != resFNotFound) return;  // logged by the register
+        if (NEWUTILS_INSERTCHECKENTRY(0, entry, false) >= 0) return noErr;
+        if (GLOBALVARIABLES_THEERR != fnfErr && GLOBALVARIABLES_THEERR != resFNotFound)
+            return GLOBALVARIABLES_THEERR != noErr ? GLOBALVARIABLES_THEERR : OSErr(ioErr);  // logged by the register
         // The current register cannot be opened: another, or none for this batch.
-        if (SETPRINTUNIT_LEDGERWARNONCE) return;
+        if (SETPRINTUNIT_LEDGERWARNONCE) return noErr;
         if (!SETPRINTUNIT_HANDLEBADLEDGER()) {
             SETPRINTUNIT_LEDGERWARNONCE = true;
-            return;
+            return noErr;
         }
     }
+    return GLOBALVARIABLES_THEERR != noErr ? GLOBALVARIABLES_THEERR : OSErr(fnfErr);
 }
 
 }  // namespace
@@ -383,9 +386,21 @@ bool SETPRINTUNIT_POSTCHECK() {
     }
     snapshot.addFolder(GLOBALVARIABLES_ALTVREFS[kRegistersFolderSlot]);
     snapshot.addFolder(GLOBALVARIABLES_ALTVREFS[0]);
+    const LongInt checkNumber = GLOBALVARIABLES_CHECKNUMBER;
+    // The undo is kept on disk as well, so that a posting cut short by the
+    // end of the process is undone at the next start.
+    {
+        const std::string subject =
+            (GLOBALVARIABLES_DIRECTDEPOSIT ? std::string("the direct deposit") : "check " + std::to_string(checkNumber)) +
+            " of \"" + fileName.utf8() + "\" dated " + dateText.utf8();
+        std::string whyNot;
+        if (!postingjournal::Begin(snapshot, "posting a check", subject, whyNot)) {
+            Message(kPostingFailedText + whyNot + ".  Nothing of it was posted.");
+            return false;
+        }
+    }
     const long failuresBefore = platform::DiskFailures();
     const achsupport::TransmitMark transmitMark = achsupport::MarkTransmitFile();
-    const LongInt checkNumber = GLOBALVARIABLES_CHECKNUMBER;
     // Puts every file back as it was and tells the person why.
     auto undo = [&](const std::string& text, bool failed) {
         // The direct-deposit period's running totals go back with its file.
@@ -398,6 +413,14 @@ bool SETPRINTUNIT_POSTCHECK() {
         if (restored != noErr) LogFailure("Posting could not put every file back", restored);
         if (failed) LogFailure("Posting failed and was undone", GLOBALVARIABLES_THEERR);
         Message(text);
+    };
+    // The first step that failed, and the file it wrote.
+    OSErr failure = noErr;
+    std::string failedFile;
+    auto check = [&](OSErr err, const Str255& file) {
+        if (err == noErr || failure != noErr) return;
+        failure = err;
+        failedFile = file.utf8();
     };
 
     // A plug-in may change the check.
@@ -417,22 +440,25 @@ bool SETPRINTUNIT_POSTCHECK() {
             return false;
         }
         ReverseOldCheck(*it);
-        SETPRINTUNIT_DELETEPAYPERIOD(it->id);
+        check(SETPRINTUNIT_DELETEPAYPERIOD(it->id), recsName);
         const bool sameNumber = it->index.checkNumber == GLOBALVARIABLES_CHECKNUMBER;
-        SETPRINTUTILS_VOIDCHECKINLEDGER(it->index.checkNumber, it->index.postingDate, Str255(Master().name),
-                                        sameNumber ? SETPRINTUNIT_NETPAY / 100.0 : 0);
+        check(SETPRINTUTILS_VOIDCHECKINLEDGER(it->index.checkNumber, it->index.postingDate, Str255(Master().name),
+                                              sameNumber ? SETPRINTUNIT_NETPAY / 100.0 : 0),
+              Str255(Defaults() ? Defaults()->fileNames[kFileRegister] : PStr<33>()));
         if (sameNumber) keepRegisterEntry = true;
     }
 
     // Pension plans.
-    PENSIONPLANS_CHECKPENSIONPLANS();
+    check(PENSIONPLANS_CHECKPENSIONPLANS(), pensionplans::RegisterName(fileName));
     // The vacation balance and the check's vacation hours.
     if (Option(pfHoursAccumulator) && GLOBALVARIABLES_CURRENTVACATION) {
         const VCHoursRec current = **TypedHandle<VCHoursRec>(GLOBALVARIABLES_CURRENTVACATION);
-        MoveVacationBalance(current.accrued, current.used);
-        setprintunit::CreatePayHistory(fileName, folder);
-        AddVacationHours(recsName, date, current.accrued, current.used);
+        check(MoveVacationBalance(current.accrued, current.used), fileName);
+        check(setprintunit::CreatePayHistory(fileName, folder), recsName);
+        check(AddVacationHours(recsName, date, current.accrued, current.used), recsName);
     }
+    // The pay history, before the direct deposit and the liabilities.
+    check(setprintunit::CreatePayHistory(fileName, folder), recsName);
     // The direct-deposit entry: a wizard direct deposit (with the account
     // read from the employee file), and any check posted as the direct
     // deposit of an employee paid by direct deposit (with the loaded
@@ -462,8 +488,9 @@ bool SETPRINTUNIT_POSTCHECK() {
     // The log.
     V11LOGGER_ADDTOLOGFILE(Str255::fromBytes("Added pay history record of " + dateText.utf8() + " for \"" +
                                              fileName.utf8() + "\""));
+    check(GLOBALVARIABLES_THEERR, Str255(kPayrollLogName));
     // Liability registers.
-    LIABILITYREGS_UPDATELIABREGS2();
+    check(LIABILITYREGS_UPDATELIABREGS2(), Str255("a liability register"));
     // Flexible plans.
     // TODO(flex): FLEXPLAN_CHECKTHEFLEX.
 
@@ -474,11 +501,10 @@ bool SETPRINTUNIT_POSTCHECK() {
         row.empFlags = (**h).itemMethodWord;
         if (!setprintunit::RowIsStored(row)) continue;
         if (row.kind == ytdDeduction && BITCHECKER_DEDISADVANCE(row.typeWord))
-            ChangeAdvanceInFile(row.item, -row.amount / 100.0);
+            check(ChangeAdvanceInFile(row.item, -row.amount / 100.0), fileName);
         // TODO(jobcosting): JOBCOSTING_V14SAVEJOBHANDLES for lines of kinds other than 2, 3 and 8.
         rows.push_back(row);
     }
-    setprintunit::CreatePayHistory(fileName, folder);
     YTDIndexRec index{};
     index.postingDate = date;
     index.otherDate = otherDate;
@@ -492,15 +518,24 @@ bool SETPRINTUNIT_POSTCHECK() {
     // The index with the accrued hours.
     SETPRINTUNIT_RETURNHOURSDATA(index);
     SmallInt id = 0;
-    setprintunit::AppendPostedCheck(fileName, folder, rows, index, id);
+    check(setprintunit::AppendPostedCheck(fileName, folder, rows, index, id), recsName);
     // The register entry.
-    if (!keepRegisterEntry) EnterInRegister(date);
+    if (!keepRegisterEntry)
+        check(EnterInRegister(date), Str255(Defaults() ? Defaults()->fileNames[kFileRegister] : PStr<33>()));
 
-    // Everywhere or nowhere.
-    flushes.finish();
-    if (platform::DiskFailures() != failuresBefore) {
-        undo(kPostingFailedText + std::to_string(GLOBALVARIABLES_THEERR) +
-                 ").  Nothing of it was posted; the files are as they were.",
+    // Everywhere or nowhere: every step's result, and every disk step made
+    // by anyone on the way.
+    if (!flushes.finish()) check(ioErr, Str255("a folder of the company"));
+    if (failure == noErr && platform::DiskFailures() != failuresBefore) check(ioErr, Str255("a file of the company"));
+    if (failure == noErr && !snapshot.commit()) check(ioErr, Str255(platform::journal::kJournalName));
+    if (failure != noErr) {
+        GLOBALVARIABLES_THEERR = failure;
+        undo(kPostingFailedText + std::string(failure == setprintunit::kPayHistoryDamagedErr ? "the pay history \"" + failedFile +
+                                                                                      "\" is damaged"
+                                                                                : "\"" + failedFile +
+                                                                                      "\" could not be written (error " +
+                                                                                      std::to_string(failure) + ")") +
+                 ".  Nothing of it was posted; the files are as they were.",
              true);
         return false;
     }

@@ -144,7 +144,7 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
     const auto slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    FileSnapshot::NoteChangeComing(path);
+    if (!FileSnapshot::NoteChangeComing(path)) return false;
     std::string scratch;
     const int fd = MakeScratch(dir, name, scratch);
     if (fd < 0) return false;

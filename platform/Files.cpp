@@ -21,6 +21,8 @@
 #include "platform/AppleDouble.h"
 #include "platform/Dates.h"
 #include "platform/Durable.h"
+#include "platform/FolderLock.h"
+#include "platform/Journal.h"
 #include "platform/MacText.h"
 #include "platform/Platform.h"
 #include "platform/Snapshot.h"
@@ -224,6 +226,9 @@ std::string DiskName(std::string_view macName) {
 // companion, or a name the platform cannot hold).
 bool MacNameOfDisk(const std::string& disk, Str63& out) {
     if (disk.size() >= 2 && disk[0] == '.' && disk[1] == '_') return false;
+    // The lock of a folder and the journal of unfinished changes are the
+    // layer's own, no files of the program.
+    if (disk == platform::kFolderLockName || disk == platform::journal::kJournalName) return false;
     std::string m = Utf8ToMacRoman(disk);
     std::replace(m.begin(), m.end(), ':', '/');
     if (CheckName(m) != noErr) return false;
@@ -733,7 +738,11 @@ OSErr PutScratchInPlace(Fork& f) {
         return err;
     }
     TouchFd(d.scratchFd);
-    platform::FileSnapshot::NoteChangeComing(t.path);
+    if (!platform::FileSnapshot::NoteChangeComing(t.path)) {
+        err = WriteErr(errno);
+        d.DropScratch();
+        return err;
+    }
     // The copy takes the file's name: the folder's names stay as they were.
     SameNamesChange change(t.dirPath);
     namespace durable = platform::durable;
@@ -978,8 +987,9 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SmallInt /*
     if (err != noErr) return err;
     if (t.exists || t.isRoot) return dupFNErr;
     if (!Step()) return ioErr;
-    platform::FileSnapshot::NoteChangeComing(t.path);
-    platform::FileSnapshot::NoteChangeComing(CompanionPath(t.dirPath, t.diskName));
+    if (!platform::FileSnapshot::NoteChangeComing(t.path) ||
+        !platform::FileSnapshot::NoteChangeComing(CompanionPath(t.dirPath, t.diskName)))
+        return WriteErr(errno);
     int fd = ::open(t.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, platform::durable::kFileMode);
     if (fd < 0) return ErrnoToErr(errno);
     TouchFd(fd);
@@ -1035,8 +1045,9 @@ OSErr FSpDelete(const FSSpec* spec) {
         if (it != S().idOfKey.end()) ForgetFolder(it->second);
     } else {
         if (FileIsOpen(KeyOf(t.st))) return fBsyErr;
-        platform::FileSnapshot::NoteChangeComing(t.path);
-        platform::FileSnapshot::NoteChangeComing(CompanionPath(t.dirPath, t.diskName));
+        if (!platform::FileSnapshot::NoteChangeComing(t.path) ||
+            !platform::FileSnapshot::NoteChangeComing(CompanionPath(t.dirPath, t.diskName)))
+            return WriteErr(errno);
         if (::unlink(t.path.c_str()) != 0) return ErrnoToErr(errno);
     }
     ::unlink(CompanionPath(t.dirPath, t.diskName).c_str());
@@ -1064,7 +1075,7 @@ OSErr FSpRename(const FSSpec* spec, const Str255& newName) {
     struct stat lst;
     if (::lstat(newPath.c_str(), &lst) == 0 && KeyOf(lst) != KeyOf(t.st)) return dupFNErr;
     for (const std::string& path : {t.path, CompanionPath(t.dirPath, t.diskName), newPath, CompanionPath(t.dirPath, newDisk)})
-        platform::FileSnapshot::NoteChangeComing(path);
+        if (!platform::FileSnapshot::NoteChangeComing(path)) return WriteErr(errno);
     if (!platform::durable::Rename(t.dirPath, t.diskName, newDisk)) return ErrnoToErr(errno);
 
     const std::string oldCompanion = CompanionPath(t.dirPath, t.diskName);
@@ -1535,7 +1546,8 @@ OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size) 
         if (::fstat(open->scratchFd, &st) != 0) return ioErr;
         return PutAll(open->scratchFd, bytes, size, st.st_size) ? OSErr(noErr) : WriteErr(errno);
     }
-    platform::FileSnapshot::NoteAppendComing(t.path);
+    if (!platform::FileSnapshot::NoteAppendComing(t.path)) return WriteErr(errno);
+    if (!Step()) return ioErr;  // the append is one disk step of the test hook
     const int fd = ::open(t.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno == EACCES ? OSErr(permErr) : ErrnoToErr(errno);
     struct stat st;
@@ -1556,6 +1568,37 @@ OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size) 
     if (ok) TouchFd(fd);
     ::close(fd);
     return ok ? OSErr(noErr) : WriteErr(e);
+}
+
+OSErr RenameOver(const FSSpec& spec, const Str255& newName) {
+    Target t;
+    OSErr err = Resolve(&spec, t);
+    if (err != noErr) return err;
+    if (!t.exists || !t.isFile) return fnfErr;
+    if (CheckName(newName.bytes()) != noErr) return bdNamErr;
+    Target other;
+    LookUp(t.dirPath, newName.bytes(), other);
+    if (other.exists && KeyOf(other.st) == KeyOf(t.st)) return noErr;
+    if (other.exists && !other.isFile) return dupFNErr;
+    if (FileIsOpen(KeyOf(t.st)) || (other.exists && FileIsOpen(KeyOf(other.st)))) return fBsyErr;
+    const std::string newDisk = other.exists ? other.diskName : DiskName(newName.bytes());
+    for (const std::string& path : {t.path, CompanionPath(t.dirPath, t.diskName), Join(t.dirPath, newDisk),
+                                    CompanionPath(t.dirPath, newDisk)})
+        if (!platform::FileSnapshot::NoteChangeComing(path)) return WriteErr(errno);
+    namespace durable = platform::durable;
+    if (!durable::Rename(t.dirPath, t.diskName, newDisk)) {
+        ForgetListingOf(t.dirPath);
+        return WriteErr(errno);
+    }
+    struct stat lst;
+    if (::lstat(CompanionPath(t.dirPath, t.diskName).c_str(), &lst) == 0) {
+        if (!durable::Rename(t.dirPath, "._" + t.diskName, "._" + newDisk)) err = WriteErr(errno);
+    } else {
+        ::unlink(CompanionPath(t.dirPath, newDisk).c_str());  // the old file's: it has none now
+    }
+    ForgetListingOf(t.dirPath);
+    if (err != noErr) return err;
+    return durable::SyncFolder(t.dirPath) ? OSErr(noErr) : WriteErr(errno);
 }
 
 OSErr KeepFolderPrivate(LongInt dirID) {

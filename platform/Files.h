@@ -198,6 +198,13 @@ OSErr WriteResourceFork(const FSSpec& spec, const std::vector<uint8_t>& bytes);
 // While a path is rewriting the file, the bytes go onto the end of its copy.
 // fnfErr for a missing file or a folder.
 OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size);
+// Puts the file `spec` (both forks) in the place of the file newName of the
+// same folder by renaming it over that file: at every moment the name holds
+// the old file or the new one, never nothing. The data fork goes first, then
+// the companion (one left without its file belongs to no file). fBsyErr when
+// either file is open, dupFNErr when newName is a folder, fnfErr when spec
+// is missing. A newName that does not exist is simply the new name.
+OSErr RenameOver(const FSSpec& spec, const Str255& newName);
 // Makes a folder the owner's alone (mode 0700); dirNFErr when it is gone.
 OSErr KeepFolderPrivate(LongInt dirID);
 // Closes every open fork and forgets folder ids (the volume root is re-read

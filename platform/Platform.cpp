@@ -1,11 +1,16 @@
 #include "platform/Platform.h"
 
+#include <unistd.h>
+
+#include <csignal>
+
 #include "platform/Appearance.h"
 #include "platform/AppleEvents.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
+#include "platform/FolderLock.h"
 #include "platform/Gestalt.h"
 #include "platform/Icons.h"
 #include "platform/Launch.h"
@@ -27,10 +32,16 @@ namespace {
 long gSteps = 0;
 long gFailAt = 0;
 long gFailures = 0;
+long gStopAt = 0;
+int gStopSignal = 0;
 }  // namespace
 
 bool DiskStepFails() {
-    const bool fails = ++gSteps == gFailAt;
+    if (++gSteps == gStopAt) {
+        if (gStopSignal != 0) ::raise(gStopSignal);
+        ::_exit(test::kStoppedAtWrite);
+    }
+    const bool fails = gSteps == gFailAt;
     if (fails) ++gFailures;
     return fails;
 }
@@ -43,11 +54,17 @@ void FailNthWrite(long n) {
     gSteps = 0;
     gFailAt = n > 0 ? n : 0;
 }
+void StopAtNthWrite(long n, int sig) {
+    gSteps = 0;
+    gStopAt = n > 0 ? n : 0;
+    gStopSignal = sig;
+}
 long WriteSteps() { return gSteps; }
 }  // namespace test
 
 void ResetForTesting() {
     test::FailNthWrite(0);
+    test::StopAtNthWrite(0, 0);
     // The user interface first: its windows and controls hold drawing ports,
     // pictures and menus of the layers below.
     ResetWindowsForTesting();
@@ -69,6 +86,7 @@ void ResetForTesting() {
     ResetDrawingForTesting();
     ResetResourcesForTesting();
     ResetFilesForTesting();
+    ReleaseFolderLocksForTesting();
     SetMemoryLimitForTesting(-1);
     // Saturday 12 December 2026, 09:30:00.
     SetClockForTesting(MacSeconds(2026, 12, 12, 9, 30, 0));

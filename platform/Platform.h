@@ -3,7 +3,8 @@
 
 namespace platform {
 // Resets every service to its start-up state: closes files and resource files,
-// forgets folder ids (the volume is re-read from $HOME), fixes the clock at a
+// forgets folder ids (the volume is re-read from $HOME), lets the folder
+// locks of the process go (a new process starts), fixes the clock at a
 // known moment, lifts any memory limit and turns the write-failure hook off.
 // Tests call it before each case.
 void ResetForTesting();
@@ -26,5 +27,11 @@ namespace test {
 void FailNthWrite(long n);
 // The disk steps made since the last FailNthWrite or ResetForTesting.
 long WriteSteps();
+// Makes the process stop at the n-th disk step from now, before the step is
+// made: by the signal sig (raised in the process, e.g. SIGKILL or SIGINT),
+// or with _exit(kStoppedAtWrite) when sig is 0 or the signal let it live.
+// For a forked child of a test; 0 turns it off. The count starts again.
+inline constexpr int kStoppedAtWrite = 86;
+void StopAtNthWrite(long n, int sig);
 }  // namespace test
 }  // namespace platform

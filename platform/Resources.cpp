@@ -688,6 +688,15 @@ OSErr ResError() { return S().lastErr; }
 
 namespace platform {
 
+bool ResourceForkDamaged(const FSSpec& spec) {
+    std::vector<uint8_t> bytes;
+    const OSErr err = ReadResourceFork(spec, bytes);
+    if (err != noErr) return err != fnfErr;
+    if (bytes.empty()) return false;
+    rfork::Fork fork;
+    return rfork::Parse(bytes, fork) != noErr;
+}
+
 SmallInt OpenResFileRefNum(const FSSpec& spec) {
     for (const auto& f : S().chain)
         if (!f->isApplication && SameSpec(f->spec, spec)) return f->refNum;

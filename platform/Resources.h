@@ -100,4 +100,8 @@ std::vector<SmallInt> OpenResFileRefNums();
 SmallInt OpenApplicationResFile(const std::string& linuxPath);
 // Closes every resource file and forgets the chain. Tests call it between cases.
 void ResetResourcesForTesting();
+// Whether the file exists but its resource fork cannot be read: its
+// companion is damaged, or the fork in it is no resource fork. A file
+// without a companion or with an empty fork is not damaged.
+bool ResourceForkDamaged(const FSSpec& spec);
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include "platform/Durable.h"
 #include "platform/Files.h"
+#include "platform/FolderLock.h"
 
 namespace platform {
 
@@ -37,26 +38,51 @@ std::vector<char> ReadWhole(const std::string& path) {
     return bytes;
 }
 
-// Scratch copies of files being rewritten are no files of a folder.
-bool IsScratch(const std::string& name) { return name.rfind("._._", 0) == 0; }
+// Scratch copies of files being rewritten, the journal that keeps the undo
+// of a change and the lock of a folder are no files of a folder.
+bool IsScratch(const std::string& name) {
+    return name.rfind("._._", 0) == 0 || name == journal::kJournalName || name == kFolderLockName;
+}
 
 }  // namespace
 
 FileSnapshot::FileSnapshot() { Live().push_back(this); }
 
 FileSnapshot::~FileSnapshot() {
+    commit();
     auto& live = Live();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
-void FileSnapshot::NoteChangeComing(const std::string& path) {
-    for (FileSnapshot* s : Live())
-        if (!s->restoring_ && s->remembers(path)) s->keep(path, false);
+bool FileSnapshot::journal(const std::string& folderPath, const std::string& operation, const std::string& subject) {
+    if (!journal::JournalingOn()) return true;
+    for (const FileSnapshot* s : Live())
+        if (s->journal_ && s->journal_->open()) return true;  // the outer change keeps the undo
+    auto j = std::make_unique<journal::Journal>();
+    if (!j->begin(folderPath, operation, subject)) return false;
+    journal_ = std::move(j);
+    return true;
 }
 
-void FileSnapshot::NoteAppendComing(const std::string& path) {
+bool FileSnapshot::commit() {
+    if (!journal_) return true;
+    const bool ok = journal_->commit();
+    journal_.reset();
+    return ok;
+}
+
+bool FileSnapshot::NoteChangeComing(const std::string& path) {
+    bool ok = true;
     for (FileSnapshot* s : Live())
-        if (!s->restoring_ && s->remembers(path)) s->keep(path, true);
+        if (!s->restoring_ && s->remembers(path) && !s->keep(path, false)) ok = false;
+    return ok;
+}
+
+bool FileSnapshot::NoteAppendComing(const std::string& path) {
+    bool ok = true;
+    for (FileSnapshot* s : Live())
+        if (!s->restoring_ && s->remembers(path) && !s->keep(path, true)) ok = false;
+    return ok;
 }
 
 bool FileSnapshot::remembers(const std::string& path) const {
@@ -66,17 +92,19 @@ bool FileSnapshot::remembers(const std::string& path) const {
     return std::any_of(folders_.begin(), folders_.end(), [&](const Folder& f) { return f.path == dir; });
 }
 
-void FileSnapshot::keep(const std::string& path, bool appendOnly) {
+bool FileSnapshot::keep(const std::string& path, bool appendOnly) {
     for (Entry& e : kept_) {
         if (e.path != path) continue;
         if (e.lengthOnly && !appendOnly) {
             // A file only added to so far is about to change elsewhere: its
             // bytes up to the remembered length are what it was.
-            e.bytes = ReadWhole(path);
-            if (e.bytes.size() > e.length) e.bytes.resize(std::size_t(e.length));
+            std::vector<char> bytes = ReadWhole(path);
+            if (bytes.size() > e.length) bytes.resize(std::size_t(e.length));
+            if (journal_ && !journal_->recordWhole(path, bytes)) return false;
+            e.bytes = std::move(bytes);
             e.lengthOnly = false;
         }
-        return;
+        return true;
     }
     Entry e;
     e.path = path;
@@ -88,7 +116,14 @@ void FileSnapshot::keep(const std::string& path, bool appendOnly) {
         if (ec) e.lengthOnly = false;
     }
     if (e.existed && !e.lengthOnly) e.bytes = ReadWhole(path);
+    if (journal_) {
+        const bool recorded = !e.existed     ? journal_->recordNew(path)
+                              : e.lengthOnly ? journal_->recordGrow(path, e.length)
+                                             : journal_->recordWhole(path, e.bytes);
+        if (!recorded) return false;
+    }
     kept_.push_back(std::move(e));
+    return true;
 }
 
 void FileSnapshot::add(const FSSpec& spec) {
@@ -145,6 +180,10 @@ OSErr FileSnapshot::restore() const {
         }
     }
     restoring_ = false;
+    // Every file is back: the journal has nothing left to undo. When one
+    // could not be put back the journal stays, for the next start.
+    if (journal_ && first == noErr && !journal_->discard()) fail(ioErr);
+    if (journal_ && first != noErr) journal_->abandon();
     return first;
 }
 

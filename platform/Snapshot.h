@@ -9,13 +9,22 @@
 // when they were remembered, and leaves files that no one remembered alone.
 // Every change to files goes through the file layer, which tells the live
 // snapshots first.
+//
+// A snapshot may also keep its undo on disk (journal below, Journal.h): each
+// remembered file's undo record is then flushed before the file is first
+// changed, so that a change that dies halfway with the process is undone at
+// the next start. The file layer refuses a change whose record could not be
+// written.
 #pragma once
+
+#include <memory>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/Journal.h"
 #include "platform/MacTypes.h"
 
 namespace platform {
@@ -38,12 +47,27 @@ public:
     // Forgets what was remembered.
     void clear();
 
+    // Keeps the undo on disk too, in the journal of the folder at folderPath
+    // (a company folder), from now until commit() or restore(). False (errno
+    // set) when the journal cannot be made (EEXIST: one waits for its
+    // recovery); true and nothing kept on disk while another snapshot's
+    // journal is open (the outer change covers this one) or journaling is
+    // off.
+    bool journal(const std::string& folderPath, const std::string& operation, const std::string& subject);
+    // The change is complete: every grown file is flushed and the journal
+    // removed (the commit point). False when that failed: the journal stays
+    // for the next start. A snapshot that dies with its journal open commits.
+    bool commit();
+    bool journaled() const { return journal_ != nullptr; }
+
     // The file at path (a Linux path) is about to be written, made, removed
     // or renamed: every live snapshot that remembers it keeps its bytes now.
-    static void NoteChangeComing(const std::string& path);
+    // False (errno set) when a journal record could not be written: the
+    // change must not be made.
+    static bool NoteChangeComing(const std::string& path);
     // Bytes are about to be added at the end of the file at path and nothing
     // else of it changes: its length is enough to put it back.
-    static void NoteAppendComing(const std::string& path);
+    static bool NoteAppendComing(const std::string& path);
 
 private:
     struct Entry {
@@ -58,12 +82,13 @@ private:
         std::vector<std::string> names;   // the files it held when remembered
     };
     bool remembers(const std::string& path) const;
-    void keep(const std::string& path, bool appendOnly);
+    bool keep(const std::string& path, bool appendOnly);
 
     std::vector<std::string> files_;  // Linux paths of remembered files
     std::vector<Folder> folders_;
     std::vector<Entry> kept_;         // the files changed since, as they stood
     mutable bool restoring_ = false;
+    std::unique_ptr<journal::Journal> journal_;
 };
 
 }  // namespace platform

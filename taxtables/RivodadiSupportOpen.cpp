@@ -246,9 +246,13 @@ OSErr CarryOverridesInto(const FSSpec& file) {
     return err;
 }
 
+// The name a damaged tax-table file is kept under when it is replaced.
+constexpr const char* kRivodadiDamagedName = "Damaged Zeruvu Rivodadi.tax";
+
 // Builds the new copy beside the user's file, carries the overrides into it
-// and only then puts it in the user's file's place.
-OSErr InstallDeliveredCopy(const FSSpec& delivered) {
+// and only then puts it in the user's file's place. A damaged user's file is
+// kept beside it (keepDamaged), never deleted.
+OSErr InstallDeliveredCopy(const FSSpec& delivered, bool keepDamaged) {
     FSSpec newSpec{}, oldSpec{}, userSpec{};
     OSErr err = UserSpec(kRivodadiNewCopyName, newSpec);
     if (err == noErr) FSpDelete(&newSpec);  // a copy left by an earlier attempt
@@ -277,7 +281,14 @@ OSErr InstallDeliveredCopy(const FSSpec& delivered) {
         FSpDelete(&newSpec);
         return err;
     }
-    if (userExists && UserSpec(kRivodadiOldCopyName, oldSpec) == noErr) FSpDelete(&oldSpec);
+    if (userExists && UserSpec(kRivodadiOldCopyName, oldSpec) == noErr) {
+        if (keepDamaged) {
+            FSSpec kept{};
+            if (UserSpec(kRivodadiDamagedName, kept) == noErr) FSpDelete(&kept);  // an earlier one
+            if (FSpRename(&oldSpec, Str255(kRivodadiDamagedName)) == noErr) return noErr;
+        }
+        FSpDelete(&oldSpec);
+    }
     return noErr;
 }
 
@@ -289,7 +300,16 @@ void RIVODADISUPPORT_INITIALIZERIVODADI(bool& installed) {
     FSSpec userSpec{};
     OSErr userErr = UserSpec(kRivodadiFileName, userSpec);
     const DeliveredCopy deliveredCopy;
-    if (userErr == fnfErr || RIVODADISUPPORT_RIVODADIUPDATEREQUIRED()) {
+    // A damaged file is named before anything replaces it, and kept.
+    const bool damaged = userErr == noErr && platform::ResourceForkDamaged(userSpec);
+    if (damaged) {
+        LogFailure("The tax-table file is damaged: " + platform::CompanionPathOfSpec(userSpec), ioErr);
+        ShowAlert("stop",
+                  "The tax-table file \"Zeruvu Rivodadi.tax\" in the Tax Tables \xC6\x92 folder is damaged and cannot "
+                  "be read.  It is replaced by the program's copy and kept as \"" +
+                      std::string(kRivodadiDamagedName) + "\"; your company's own rates are not changed.");
+    }
+    if (userErr == fnfErr || damaged || RIVODADISUPPORT_RIVODADIUPDATEREQUIRED()) {
         FSSpec delivered{};
         OSErr err = deliveredCopy.spec(delivered);
         if (err != noErr) {
@@ -301,7 +321,7 @@ void RIVODADISUPPORT_INITIALIZERIVODADI(bool& installed) {
             StartUpdater();
             return;
         }
-        err = InstallDeliveredCopy(delivered);
+        err = InstallDeliveredCopy(delivered, damaged);
         if (err != noErr) {
             ShowAlert("stop", "Error #" + Decimal(err) + " copying new Zeruvu Rivodadi.tax file.");
         } else {

@@ -788,9 +788,18 @@ void LogProblem(const char* what, const Str255& name, OSErr err) {
     PAYROLLVARIABLES_CONSOLEWRITE(line);
 }
 
+// The damaged files the last rebuild found.
+std::vector<Str255> gDamagedEmployeeFiles;
+
+void NoteDamaged(const Str255& name, const char* why, OSErr err) {
+    gDamagedEmployeeFiles.push_back(name);
+    LogFailure("The employee file \"" + name.utf8() + "\" is damaged: " + why, err);
+}
+
 // The catalog scan shared by both routines: calls onFile with the name of
 // every entry of the folder folderID that counts for kind (kind 7: files of
-// type 'Pr01'), in catalog order. Folders are skipped, not entered.
+// type 'Pr01'), in catalog order. Folders are skipped, not entered. A file
+// whose companion cannot be read is noted as damaged.
 template <typename OnFile>
 void ENUMERATECATALOG(LongInt folderID, SmallInt kind, OnFile&& onFile) {
     for (int index = 1; index <= 32767; ++index) {
@@ -798,6 +807,13 @@ void ENUMERATECATALOG(LongInt folderID, SmallInt kind, OnFile&& onFile) {
         if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, folderID, SmallInt(index), Str255(), &info) != noErr) break;
         if (info.isFolder) continue;
         if (kind == kScanEmployeeFiles && info.finderInfo.fdType == kEmployeeFileType) onFile(Str255(info.name));
+        // A file whose companion cannot be read shows no type: named, never
+        // passed over without a word.
+        if (kind == kScanEmployeeFiles && info.finderInfo.fdType == 0) {
+            FInfo finder{};
+            const OSErr err = HGetFInfo(CARBONSUPPORT_ORIGINALVOLUME, folderID, Str255(info.name), &finder);
+            if (err != noErr && err != fnfErr) NoteDamaged(Str255(info.name), "its companion cannot be read", err);
+        }
     }
 }
 
@@ -891,11 +907,13 @@ void CloseList(ListFile& list, LongInt dir) {
         info.fdType = kEmployeeListFileType;
         err = CARBONSUPPORT_SETFINFO(list.scratch, dir, info);
     }
+    // The complete list takes the old one's place by a rename: the list is
+    // never missing, whenever the program stops.
     if (err == noErr) {
-        err = CARBONSUPPORT_FSDELETE(list.name, dir);
-        if (err == fnfErr) err = noErr;
+        FSSpec scratch{};
+        err = FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, dir, list.scratch, &scratch);
+        if (err == noErr) err = platform::RenameOver(scratch, list.name);
     }
-    if (err == noErr) err = CARBONSUPPORT_RENAME(list.scratch, dir, list.name);
     if (err != noErr) {
         CARBONSUPPORT_FSDELETE(list.scratch, dir);
         LogProblem("could not replace", list.name, err);
@@ -983,6 +1001,7 @@ void UTILITIES_BUILDEMPLOYEELISTS(LongInt folderID, SmallInt kind, SmallInt mast
     }
 
     // 2. Every employee file of the folder, in name order, with the folder id.
+    gDamagedEmployeeFiles.clear();
     FILESORTUTILS_CLEANUPFILESORT();
     FILESORTUTILS_INITFILESORT();
     ENUMERATECATALOG(folderID, kind, [&](const Str255& name) {
@@ -1025,6 +1044,8 @@ void UTILITIES_BUILDEMPLOYEELISTS(LongInt folderID, SmallInt kind, SmallInt mast
     Cursor arrow;
     SetCursor(GetQDGlobalsArrow(&arrow));
 }
+
+const std::vector<Str255>& utilities::DamagedEmployeeFiles() { return gDamagedEmployeeFiles; }
 
 void UTILITIES_BUILDEMPLOYEELISTSWITHVALIDATE(LongInt folderID, SmallInt kind, SmallInt /*masterRefNum*/,
                                               ListHandle list) {

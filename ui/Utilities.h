@@ -248,6 +248,12 @@ inline constexpr const char* kPeriodListSuffix = " Employees";
 // kScanEmployeeFiles (any other kind gathers nothing). "Master List" stays
 // open: the caller closes it.
 void UTILITIES_BUILDEMPLOYEELISTS(LongInt folderID, SmallInt kind, SmallInt masterRefNum, ListHandle list);
+namespace utilities {
+// The files the last UTILITIES_BUILDEMPLOYEELISTS found damaged: files whose
+// companion (their Finder information) cannot be read, so that they are
+// listed nowhere. Each is also in the diagnostic log.
+const std::vector<Str255>& DamagedEmployeeFiles();
+}  // namespace utilities
 
 // Fills list (when not nil) with the employee files of folderID that are not
 // on the current list (DefaultBlock file-name entry 2, in the employee

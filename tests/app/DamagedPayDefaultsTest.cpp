@@ -15,11 +15,15 @@
 #include "app/MainLoops.h"
 #include "app/NewPrefsPasswords.h"
 #include "app/NewPrefsStorage.h"
+#include "company/MultiMainDLogsLogin.h"
+#include "platform/Dialogs.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
 #include "platform/Platform.h"
 #include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
 #include "storage/PayrollVariables.h"
+#include "tests/support/Screens.h"
 #include "tests/support/ScratchHome.h"
 
 namespace {
@@ -189,6 +193,69 @@ TEST_F(DamagedPayDefaults, ASaveThatFailsAtAnyStepLeavesEachForkOldOrNew) {
         EXPECT_TRUE(now.first == old.first || now.first == fresh.first);
         EXPECT_TRUE(now.second == old.second || now.second == fresh.second);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The resource fork's offset inside an AppleDouble companion (0 when none).
+std::size_t ForkOffset(const std::string& companion) {
+    auto get = [&](std::size_t at, int size) {
+        uint32_t v = 0;
+        for (int k = 0; k < size; ++k) v = v << 8 | uint8_t(companion[at + std::size_t(k)]);
+        return v;
+    };
+    if (companion.size() < 26) return 0;
+    const uint32_t entries = get(24, 2);
+    for (uint32_t e = 0; e < entries && 26 + 12 * (e + 1) <= companion.size(); ++e)
+        if (get(26 + 12 * e, 4) == 2) return get(26 + 12 * e + 4, 4);
+    return 0;
+}
+
+// A damaged companion at start-up: the login is refused with a message that
+// names the file, the well-known default password never signs in, and
+// neither fork is touched.
+TEST_F(DamagedPayDefaults, TheLoginIsRefusedAndTheDefaultPasswordNeverWorks) {
+    ASSERT_TRUE(startUp());
+    ASSERT_EQ(WriteDefaults(true), noErr);
+    const std::string sound = readFile(kCompanion);
+    const std::size_t fork = ForkOffset(sound);
+    ASSERT_GT(fork, 0u);
+    std::string flipped = sound;
+    for (std::size_t k = 4; k < 8; ++k) flipped[fork + k] = char(~flipped[fork + k]);  // the map's offset
+    const struct {
+        const char* what;
+        std::string companion;
+    } cases[] = {{"empty", ""}, {"half", sound.substr(0, sound.size() / 2)}, {"map flipped", flipped}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        newProcess();
+        ASSERT_GT(platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE), 0);  // the alerts
+        writeFile(kCompanion, c.companion);
+        const std::string block = readFile(kDefaultsDir + "/Pay Defaults");
+        ASSERT_TRUE(startUp());
+        EXPECT_TRUE(newprefs::PayDefaultsDamaged());
+        EXPECT_FALSE(newprefs::PasswordMatches(newprefs::PasswordRole::FullAccess, newprefs::DefaultPassword()));
+        platform::ScriptedUser& user = platform::ScriptedUser::Get();
+        user.clear();
+        user.waitAlert().screenshot(testsupport::ScreensFolder("durability") + "/pay-defaults-damaged.png").alertButton(1);
+        EXPECT_FALSE(GetP7Password());
+        EXPECT_TRUE(user.finished());
+        ASSERT_NE(user.lastAlert(), nullptr);
+        std::string told;
+        for (const std::string& t : user.lastAlert()->texts) told += t;
+        EXPECT_NE(told.find("\"Pay Defaults\" is damaged"), std::string::npos) << told;
+        EXPECT_EQ(count("The login was refused"), 1u);
+        EXPECT_EQ(readFile(kCompanion), c.companion);
+        EXPECT_EQ(readFile(kDefaultsDir + "/Pay Defaults"), block);
+        fs::remove(home() + "/" + kLogFile);
+    }
+    // A sound file: the default password of a new installation signs in as before.
+    newProcess();
+    writeFile(kCompanion, sound);
+    ASSERT_TRUE(startUp());
+    EXPECT_FALSE(newprefs::PayDefaultsDamaged());
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Journal.h"
 #include "platform/Memory.h"
 #include "platform/Menus.h"
 #include "platform/Platform.h"
@@ -34,6 +35,7 @@
 #include "taxtables/RivodadiSupportOpen.h"
 #include "taxtables/engine/RivodadiEngine.h"
 #include "tests/app/PayDefaultsResources.h"
+#include "tests/support/Screens.h"
 #include "tests/support/ScratchHome.h"
 
 #ifndef PAYROLL_TAX_FILE
@@ -244,6 +246,86 @@ protected:
         EXPECT_TRUE(user.finished()) << user.pendingSteps() << " steps left";
     }
 };
+
+// What earlier runs left behind is dealt with at the start, before the
+// agreement: a posting cut short by the end of the process is undone (the
+// person told which, the company's "Payroll Log" told too), and the scratch
+// files of rewrites, list rebuilds and backups are removed.
+TEST_F(Initialize, AStartUndoesAnUnfinishedPostingAndRemovesScratchFiles) {
+    payrollFolder({"Baker, Ann", "Adams, Bob"}, {"Adams, Bob"}, true, [](DefaultBlock&) {});
+    const std::string company = home() + "/" + kPayroll + "/Acme";
+    const std::string history = home() + "/" + kEmployeesDir + "/Adams, Bob";
+    const std::string before = readFile(kEmployeesDir + "/Adams, Bob");
+    {
+        platform::journal::Journal j;
+        ASSERT_TRUE(j.begin(company, "posting a check", "check 1001 of \"Adams, Bob\""));
+        ASSERT_TRUE(j.recordGrow(history, before.size()));
+        std::ofstream(history, std::ios::binary | std::ios::app) << "rows of a check never finished";
+        j.abandon();  // the process ended here
+    }
+    writeFile(kEmployeesDir + "/._._Master List-a1B2c3", "a rewrite cut short");
+    {
+        FSSpec spec{};
+        FSMakeFSSpec(0, platform::DirIDOfPath(home() + "/" + kEmployeesDir), Str255("Employee List.tmp"), &spec);
+        ASSERT_EQ(FSpCreate(&spec, FourCC("DivA"), FourCC("temp"), 0), noErr);
+    }
+    writeFile(kEmployeesDir + "/Notes.tmp", "a file of the person's own");
+    user.waitAlert().screenshot(testsupport::ScreensFolder("durability") + "/posting-undone.png").alertButton(1);
+    acceptAndOpen();
+    run();
+    ASSERT_FALSE(platform::ShownAlerts().empty());
+    EXPECT_NE(platform::ShownAlerts().front().texts.at(0).find(
+                  "The program stopped while posting a check (check 1001 of \"Adams, Bob\") of \"Acme\""),
+              std::string::npos)
+        << platform::ShownAlerts().front().texts.at(0);
+    EXPECT_EQ(readFile(kEmployeesDir + "/Adams, Bob"), before);
+    EXPECT_FALSE(exists(kPayroll + "/Acme/.journal"));
+    EXPECT_NE(readFile(kEmployeesDir + "/Payroll Log").find("Undone after the program stopped: posting a check"),
+              std::string::npos);
+    EXPECT_FALSE(exists(kEmployeesDir + "/._._Master List-a1B2c3"));
+    EXPECT_FALSE(exists(kEmployeesDir + "/Employee List.tmp"));
+    EXPECT_TRUE(exists(kEmployeesDir + "/Notes.tmp")) << "not a scratch file of the program";
+}
+
+// A company whose record of an unfinished change cannot be read is not
+// opened: the record is kept, nothing of the company is changed, the person
+// is told.
+TEST_F(Initialize, ACompanyWhoseJournalCannotBeReadIsNotOpened) {
+    payrollFolder({"Adams, Bob"}, {"Adams, Bob"}, true, [](DefaultBlock&) {});
+    const std::string journal = kPayroll + "/Acme/.journal";
+    writeFile(journal, "PAYJRNL2 no journal of ours");
+    const std::string employee = readFile(kEmployeesDir + "/Adams, Bob");
+    user.waitDialog(kAgreementDialog).clickItem(kAgreementAccept);
+    user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+    user.waitAlert().screenshot(testsupport::ScreensFolder("durability") + "/journal-unreadable.png").alertButton(1);
+    run();
+    EXPECT_EQ(gEndRuns, 1);
+    ASSERT_FALSE(platform::ShownAlerts().empty());
+    EXPECT_NE(platform::ShownAlerts().back().texts.at(0).find(
+                  "The record of an unfinished change of \"Acme\" cannot be read.  It was kept and the company was not "
+                  "opened"),
+              std::string::npos)
+        << platform::ShownAlerts().back().texts.at(0);
+    EXPECT_EQ(readFile(journal), "PAYJRNL2 no journal of ours");
+    EXPECT_EQ(readFile(kEmployeesDir + "/Adams, Bob"), employee);
+}
+
+// An employee file whose companion cannot be read is named at the start and
+// in the diagnostic log, not dropped from the lists without a word.
+TEST_F(Initialize, ADamagedEmployeeFileIsNamedAtTheStart) {
+    payrollFolder({"Baker, Ann", "Adams, Bob"}, {"Adams, Bob"}, true, [](DefaultBlock&) {});
+    writeFile(kEmployeesDir + "/._Baker, Ann", "damaged");
+    acceptAndOpen();
+    user.waitAlert().screenshot(testsupport::ScreensFolder("durability") + "/damaged-employee.png").alertButton(1);
+    run();
+    ASSERT_FALSE(platform::ShownAlerts().empty());
+    EXPECT_NE(platform::ShownAlerts().back().texts.at(0).find("These employee files are damaged and cannot be read: \"Baker, Ann\""),
+              std::string::npos)
+        << platform::ShownAlerts().back().texts.at(0);
+    EXPECT_NE(readFile(kLogFile).find("The employee file \"Baker, Ann\" is damaged"), std::string::npos);
+    EXPECT_EQ(readFile(kEmployeesDir + "/._Baker, Ann"), "damaged");
+    EXPECT_EQ(masterList(), (std::vector<std::string>{"Adams, Bob"}));
+}
 
 TEST_F(Initialize, AStartEndsWithTheCompanyLoadedAndItsListsAndMenusRebuilt) {
     payrollFolder({"Baker, Ann", "Adams, Bob"}, {"Adams, Bob", "Gone, Carl"}, true, [](DefaultBlock& d) {

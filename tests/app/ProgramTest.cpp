@@ -77,9 +77,10 @@ TEST_F(Program, FirstRunInstallsOpensTheSampleCompanyAndQuitsWritingTheDefaults)
 TEST_F(Program, AFailedSaveOfTheDefaultsIsWhatTheClosingLineSays) {
     FirstRun();
     NewProcess();
-    writeFile(kDefaultsCompanion, "damaged");
     OpenSampleCompany(user, false);
-    user.waitAlert().alertButton(1);  // this year's holiday dates: Update Now
+    // The companion is damaged while the program runs (one damaged at the
+    // start refuses the login: DamagedPayDefaultsTest).
+    user.then([this] { writeFile(kDefaultsCompanion, "damaged"); });
     user.menu(15001, 20);
     EXPECT_EQ(RunPayroll(), 0);
     EXPECT_TRUE(user.finished());

@@ -11,6 +11,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "items/BitChecker.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "platform/Dates.h"
@@ -80,6 +81,22 @@ protected:
     }
     std::vector<V9Register> readRegister(const std::string& name = "Check Register") {
         return readRecords<V9Register>(name, "V9Register");
+    }
+
+    // The registers a posting feeds: the check register with its opening
+    // balance, and the liability registers "Federal" (deduction item 0) and
+    // "Match" (employer item 0), listed in memory; checks are posted on
+    // 13 March 2026 from number 1001.
+    void postingRegisters(LongInt opening) {
+        V9Register entry = Entry(0, Day(2026, 1, 1), kOpeningBalanceFlags, opening, "Opening Balance");
+        entry.balance = opening;
+        writeRegister({entry});
+        writeLiability("Federal", kItemDeduction, 0);
+        writeLiability("Match", kItemEmployer, 0);
+        LIABILITYREGS_DOWNLOADLIABREGS();
+        GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = Day(2026, 3, 13);
+        GLOBALVARIABLES_USEPP = false;
+        GLOBALVARIABLES_CHECKNUMBER = 1001;
     }
 
     // ---- Liability registers -------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "platform/ScriptedUser.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/ledgers/LedgerFixture.h"
+#include "tests/support/FileTree.h"
 #include "tests/support/Packed.h"
 
 namespace {
@@ -45,16 +46,8 @@ protected:
                       {Setting(kItemDeduction, 0, 10.0, Bit(dtFederal), Bit(11)),
                        Setting(kItemDeduction, 1, 25.0, Bit(dtMisc)), advance,
                        Setting(kItemEmployer, 0, 3.0, Bit(ctPension), Bit(11))});
-        V9Register opening = ledgertest::Entry(0, Day(2026, 1, 1), kOpeningBalanceFlags, kOpening, "Opening Balance");
-        opening.balance = kOpening;
-        writeRegister({opening});
         WriteRecs("Doe, Jane", {});  // saving a new employee makes the empty pay history
-        writeLiability("Federal", kItemDeduction, 0);
-        writeLiability("Match", kItemEmployer, 0);
-        LIABILITYREGS_DOWNLOADLIABREGS();
-        GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = Day(2026, 3, 13);
-        GLOBALVARIABLES_USEPP = false;
-        GLOBALVARIABLES_CHECKNUMBER = 1001;
+        postingRegisters(kOpening);
         load();
     }
     void load() {
@@ -94,14 +87,7 @@ protected:
     // The files that differ between two listings (missing, added or changed).
     static std::vector<std::string> differences(const std::map<std::string, std::string>& a,
                                                 const std::map<std::string, std::string>& b) {
-        std::vector<std::string> out;
-        for (const auto& [path, bytes] : a) {
-            auto it = b.find(path);
-            if (it == b.end() || it->second != bytes) out.push_back(path);
-        }
-        for (const auto& [path, bytes] : b)
-            if (!a.count(path)) out.push_back(path);
-        return out;
+        return filetree::Differences(a, b);
     }
     void putBack(const std::map<std::string, std::string>& saved) {
         for (const auto& [path, bytes] : files())
@@ -217,6 +203,36 @@ TEST_F(Posting, ACheckOfTheSameDateIsReplacedOrAdded) {
     user.alertButton(3);
     EXPECT_FALSE(SETPRINTUNIT_POSTCHECK());
     EXPECT_EQ(differences(files(), before), std::vector<std::string>{});
+}
+
+// A pay history whose rows no longer fit its indexes (cut to nothing, to
+// half, or short of a few bytes) is named as damaged: the next check is
+// posted nowhere, rather than given rows that earlier checks point at.
+TEST_F(Posting, APayHistoryCutShortIsNamedAndNothingIsPosted) {
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    const auto posted = files();
+    const std::string recs = home() + "/Employee Files/Doe, Jane.RECS";
+    const std::string rows = posted.at(recs);
+    ASSERT_GT(rows.size(), 7u);
+    for (const std::size_t length : {std::size_t(0), rows.size() / 2, rows.size() - 7}) {
+        SCOPED_TRACE("pay history cut to " + std::to_string(length) + " of " + std::to_string(rows.size()) + " bytes");
+        putBack(posted);
+        fs::resize_file(recs, length);
+        GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = Day(2026, 3, 27);
+        GLOBALVARIABLES_CHECKNUMBER = 1002;
+        load();
+        const auto before = files();
+        user.clear();
+        user.alertButton(1);  // the message
+        EXPECT_FALSE(SETPRINTUNIT_POSTCHECK());
+        EXPECT_TRUE(user.finished());
+        ASSERT_NE(user.lastAlert(), nullptr);
+        std::string told;
+        for (const std::string& t : user.lastAlert()->texts) told += t;
+        EXPECT_NE(told.find("the pay history \"Doe, Jane.RECS\" is damaged"), std::string::npos) << told;
+        EXPECT_EQ(differences(files(), before), std::vector<std::string>{});
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1002);
+    }
 }
 
 TEST_F(Posting, AMissingPayHistoryIsMadeOnlyWhenThePersonAgrees) {

@@ -136,6 +136,34 @@ TEST_F(FilesTest, FolderOfFilesKeepsBothForksThroughListingRenameAndDelete) {
     EXPECT_EQ(platform::PathOfDirID(company), "");
 }
 
+// A file put in another's place by a rename: both forks of the old file are
+// replaced, the name never stands empty; an open file or a folder of that
+// name is refused and loses nothing. The layer's own lock and journal files
+// are never listed.
+TEST_F(FilesTest, RenameOverReplacesBothForksOrRefuses) {
+    const FSSpec list = MakeFile(fsRtDirID, "List", "old rows", "old fork");
+    const FSSpec fresh = MakeFile(fsRtDirID, "List.tmp", "new rows", "new fork");
+    ASSERT_EQ(platform::RenameOver(fresh, Str255("List")), noErr);
+    EXPECT_EQ(ReadFork(list, false), "new rows");
+    EXPECT_EQ(ReadFork(list, true), "new fork");
+    EXPECT_EQ(Listing(fsRtDirID), std::vector<std::string>{"List"});
+
+    const FSSpec again = MakeFile(fsRtDirID, "List.tmp", "newer rows", "newer fork");
+    SmallInt ref = 0;
+    ASSERT_EQ(FSpOpenDF(&list, fsRdPerm, &ref), noErr);
+    EXPECT_EQ(platform::RenameOver(again, Str255("List")), fBsyErr);
+    FSClose(ref);
+    EXPECT_EQ(ReadFork(list, false), "new rows");
+    LongInt folder = 0;
+    ASSERT_EQ(DirCreate(0, fsRtDirID, Str255("Folder"), &folder), noErr);
+    EXPECT_EQ(platform::RenameOver(again, Str255("Folder")), dupFNErr);
+    EXPECT_EQ(ReadFork(again, false), "newer rows");
+
+    writeFile(".lock", "");
+    writeFile(".journal", "");
+    EXPECT_EQ(Listing(fsRtDirID), (std::vector<std::string>{"Folder/", "List", "List.tmp"}));
+}
+
 TEST_F(FilesTest, BadNamesAreRefusedAndLoseNothing) {
     FSSpec keep = MakeFile(fsRtDirID, "keep", "kept", "");
     const std::string tooLong(32, 'x');

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,45 @@ TEST_F(DeliveredTaxFile, AnOlderUserCopyIsUpdatedAndTheSameBuildIsKept) {
         EXPECT_DOUBLE_EQ(RBReturnTaxItemRate(11, true), 2.0);
         EXPECT_EQ(alertTexts().size(), c.installed ? 1u : 0u);
         EXPECT_TRUE(temporaryFolderEmpty());
+        RIVODADISUPPORT_SHUTDOWNRIVODADI();
+    }
+}
+
+// A user's copy whose fork is damaged (a companion cut short, one that is no
+// companion, a fork whose map is gone) is named as damaged before the
+// program's copy replaces it, and is kept beside it, not deleted.
+TEST_F(DeliveredTaxFile, ADamagedUserCopyIsNamedAndKeptBeforeItIsReplaced) {
+    const std::string companionPath = platform::CompanionPathOfSpec(user());
+    for (const char* damage : {"cut short", "no companion", "no map"}) {
+        SCOPED_TRACE(damage);
+        RIVODADISUPPORT_RESETOPENGLOBALS();
+        platform::ResetDialogsForTesting();
+        File(6, {"11-1111111"}).write(user());
+        std::string companion;
+        {
+            std::ifstream in(companionPath, std::ios::binary);
+            companion.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        if (std::string(damage) == "cut short") companion.resize(companion.size() / 2);
+        else if (std::string(damage) == "no companion") companion = "damaged";
+        else companion.resize(companion.size() - 40);
+        std::ofstream(companionPath, std::ios::binary | std::ios::trunc) << companion;
+        const std::vector<uint8_t> delivered = deliver(File(6));
+        bool installed = false;
+        platform::ScriptedUser::Get().alertButton(1);  // the damage
+        platform::ScriptedUser::Get().alertButton(1);  // the new copy
+        RIVODADISUPPORT_INITIALIZERIVODADI(installed);
+        EXPECT_TRUE(installed);
+        EXPECT_TRUE(RIVODADISUPPORT_G_RIVODADIVALID);
+        const std::vector<std::string> told = alertTexts();
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_NE(told[0].find("stop: The tax-table file \"Zeruvu Rivodadi.tax\""), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find("is damaged"), std::string::npos) << told[0];
+        EXPECT_EQ(userFork(), delivered);
+        // The damaged file is kept as it was.
+        const FSSpec kept = taxtest::Spec(userDir_, "Damaged Zeruvu Rivodadi.tax");
+        std::ifstream in(platform::CompanionPathOfSpec(kept), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), companion);
         RIVODADISUPPORT_SHUTDOWNRIVODADI();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -348,6 +349,25 @@ TEST_F(EmployeeLists, ListThatCannotBeReplacedKeepsItsOldContents) {
     EXPECT_EQ(ReadList("Weekly Employees"), Entries({"Able, Amy", "Best, Ben"}));
     EXPECT_EQ(FolderNames(), (std::set<std::string>{"Able, Amy", "Best, Ben", "Employee List", "Active Employees",
                                                     "Master List", "Weekly Employees"}));
+}
+
+// An employee file whose companion cannot be read shows in no list: it is
+// named, not passed over without a word.
+TEST_F(EmployeeLists, DamagedEmployeeFilesAreNamed) {
+    namespace fs = std::filesystem;
+    MakeEmployee({"Able, Amy", 0, kPayWeekly});
+    MakeEmployee({"Best, Ben", 0, kPayWeekly});
+    writeFile("Employee Files/._Best, Ben", "damaged");
+    Rebuild();
+    std::vector<std::string> named;
+    for (const Str255& name : utilities::DamagedEmployeeFiles()) named.push_back(name.utf8());
+    EXPECT_EQ(named, (std::vector<std::string>{"Best, Ben"}));
+    EXPECT_EQ(ReadList("Weekly Employees"), Entries({"Able, Amy"}));
+    EXPECT_EQ(readFile("Employee Files/._Best, Ben"), "damaged") << "left as it is";
+    // Mended, it is named no more.
+    ASSERT_TRUE(fs::remove(fs::path(home()) / "Employee Files/._Best, Ben"));
+    Rebuild();
+    EXPECT_TRUE(utilities::DamagedEmployeeFiles().empty());
 }
 
 struct ValidateCase {

@@ -1,0 +1,367 @@
+#include "platform/Journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Durable.h"
+#include "platform/Files.h"
+
+namespace platform::journal {
+namespace {
+
+constexpr char kMagic[8] = {'P', 'A', 'Y', 'J', 'R', 'N', 'L', '1'};
+constexpr std::size_t kFrame = 8;  // length and CRC-32 before every payload
+constexpr char kGrow = 'g', kNew = 'n', kRange = 'r', kWhole = 'w';
+// The longest payload a record may declare (a whole before-image included).
+constexpr std::uint32_t kLargestPayload = 0x7FFFFFFF;
+
+bool gJournaling = true;
+
+std::string Join(const std::string& dir, const std::string& name) {
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+void Put16(std::string& out, std::uint32_t v) {
+    out.push_back(char(v >> 8));
+    out.push_back(char(v));
+}
+void Put32(std::string& out, std::uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(char(v >> s));
+}
+void Put64(std::string& out, std::uint64_t v) {
+    for (int s = 56; s >= 0; s -= 8) out.push_back(char(v >> s));
+}
+std::uint64_t Get(const char* p, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | std::uint8_t(p[i]);
+    return v;
+}
+
+std::uint32_t Crc(const char* p, std::size_t n) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (n > 0) {
+        const uInt chunk = uInt(std::min<std::size_t>(n, 1u << 30));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(p), chunk);
+        p += chunk;
+        n -= chunk;
+    }
+    return std::uint32_t(crc);
+}
+
+// A payload framed with its length and CRC-32.
+std::string Framed(const std::string& payload) {
+    std::string out;
+    Put32(out, std::uint32_t(payload.size()));
+    Put32(out, Crc(payload.data(), payload.size()));
+    return out + payload;
+}
+
+// The volume's root folder, and a path inside it relative to it ("" when the
+// path is outside it).
+std::string Root() { return PathOfDirID(fsRtDirID); }
+std::string RelativeToRoot(const std::string& path) {
+    const std::string root = Root();
+    const std::string prefix = root == "/" ? "/" : root + "/";
+    if (root.empty() || path.compare(0, prefix.size(), prefix) != 0) return {};
+    return path.substr(prefix.size());
+}
+// A stored relative path made whole again; "" when it could leave the root
+// (absolute, empty, or with a "." or ".." part).
+std::string FromRoot(const std::string& relative) {
+    if (relative.empty() || relative.front() == '/' || relative.find('\0') != std::string::npos) return {};
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = relative.find('/', start);
+        const std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..") return {};
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    const std::string root = Root();
+    return root.empty() ? std::string() : Join(root, relative);
+}
+
+bool ReadAll(const std::string& path, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    out.clear();
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+            return false;
+        }
+        if (n == 0) break;
+        out.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+struct Record {
+    char kind = 0;
+    std::string path;  // whole
+    std::uint64_t number = 0;
+    std::string bytes;
+};
+
+// Opens a file, applies f to its descriptor, flushes and closes it.
+template <class F>
+bool WithFile(const std::string& path, F f) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;  // a file that is gone has nothing to put back
+    bool ok = f(fd) && durable::Sync(fd);
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return ok;
+}
+
+bool Undo(const Record& r, std::vector<std::string>& folders) {
+    switch (r.kind) {
+        case kGrow:
+            return WithFile(r.path, [&](int fd) {
+                struct stat st;
+                if (::fstat(fd, &st) != 0) return false;
+                if (std::uint64_t(st.st_size) <= r.number) return true;
+                return ::ftruncate(fd, off_t(r.number)) == 0;
+            });
+        case kNew:
+            if (::unlink(r.path.c_str()) != 0 && errno != ENOENT) return false;
+            folders.push_back(FolderOf(r.path));
+            return true;
+        case kRange:
+            return WithFile(r.path, [&](int fd) {
+                return durable::WriteAll(fd, r.bytes.data(), r.bytes.size(), (long long)r.number);
+            });
+        case kWhole:
+            return durable::ReplaceFile(r.path, r.bytes.data(), r.bytes.size());
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void SetJournalingForTesting(bool on) { gJournaling = on; }
+bool JournalingOn() { return gJournaling; }
+
+Journal::~Journal() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool Journal::begin(const std::string& folderPath, const std::string& operation, const std::string& subject) {
+    if (fd_ >= 0) {
+        errno = EBUSY;
+        return false;
+    }
+    const std::string path = Join(folderPath, kJournalName);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, durable::kFileMode);
+    if (fd < 0) return false;
+    std::string payload;
+    Put16(payload, std::uint32_t(std::min<std::size_t>(operation.size(), 0xFFFF)));
+    payload += operation.substr(0, 0xFFFF);
+    Put16(payload, std::uint32_t(std::min<std::size_t>(subject.size(), 0xFFFF)));
+    payload += subject.substr(0, 0xFFFF);
+    // The header is flushed with the first record, and the folder with it:
+    // until a record is durable no file has changed, and a journal lost or
+    // torn then has nothing to undo.
+    const std::string header = std::string(kMagic, sizeof kMagic) + Framed(payload);
+    if (!durable::WriteAll(fd, header.data(), header.size())) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        errno = e;
+        return false;
+    }
+    fd_ = fd;
+    durable_ = false;
+    folder_ = folderPath;
+    grown_.clear();
+    return true;
+}
+
+bool Journal::append(char kind, const std::string& path, std::uint64_t number, const std::vector<char>& bytes) {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    const std::string relative = RelativeToRoot(path);
+    if (relative.empty() || relative.size() > 0xFFFF || bytes.size() > kLargestPayload - relative.size() - 16) {
+        errno = EINVAL;
+        return false;
+    }
+    std::string payload;
+    payload.reserve(relative.size() + bytes.size() + 16);
+    payload.push_back(kind);
+    Put16(payload, std::uint32_t(relative.size()));
+    payload += relative;
+    Put64(payload, number);
+    payload.append(bytes.data(), bytes.size());
+    const std::string record = Framed(payload);
+    if (!durable::WriteAll(fd_, record.data(), record.size()) || !durable::Sync(fd_)) return false;
+    if (!durable_ && !durable::SyncFolder(folder_)) return false;
+    durable_ = true;
+    return true;
+}
+
+bool Journal::recordGrow(const std::string& path, std::uint64_t oldLength) {
+    if (!append(kGrow, path, oldLength, {})) return false;
+    grown_.push_back(path);
+    return true;
+}
+bool Journal::recordNew(const std::string& path) { return append(kNew, path, 0, {}); }
+bool Journal::recordRange(const std::string& path, std::uint64_t offset, const std::vector<char>& oldBytes) {
+    if (!append(kRange, path, offset, oldBytes)) return false;
+    grown_.push_back(path);  // written in place: flushed at the commit
+    return true;
+}
+bool Journal::recordWhole(const std::string& path, const std::vector<char>& oldBytes) {
+    return append(kWhole, path, 0, oldBytes);
+}
+
+bool Journal::commit() {
+    if (fd_ < 0) return true;
+    std::sort(grown_.begin(), grown_.end());
+    grown_.erase(std::unique(grown_.begin(), grown_.end()), grown_.end());
+    for (const std::string& path : grown_) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT) continue;
+            return false;
+        }
+        const bool ok = durable::Sync(fd);
+        const int e = errno;
+        ::close(fd);
+        if (!ok) {
+            errno = e;
+            return false;
+        }
+    }
+    return discard();
+}
+
+void Journal::abandon() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    grown_.clear();
+}
+
+bool Journal::discard() {
+    if (fd_ < 0) return true;
+    ::close(fd_);
+    fd_ = -1;
+    grown_.clear();
+    if (::unlink(Join(folder_, kJournalName).c_str()) != 0) return false;
+    return !durable_ || durable::SyncFolder(folder_);
+}
+
+Recovery Recover(const std::string& folderPath) {
+    Recovery result;
+    const std::string path = Join(folderPath, kJournalName);
+    std::string bytes;
+    if (!ReadAll(path, bytes)) {
+        result.outcome = errno == ENOENT ? Outcome::kNone : Outcome::kUnreadable;
+        return result;
+    }
+    // The header. One cut short was never flushed: no file was touched after it.
+    auto torn = [&] {
+        ::unlink(path.c_str());
+        durable::SyncFolder(folderPath);
+        return result;
+    };
+    if (bytes.size() < sizeof kMagic + kFrame) return torn();
+    if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
+        result.outcome = Outcome::kUnreadable;
+        return result;
+    }
+    std::size_t at = sizeof kMagic;
+    const std::uint64_t headerLength = Get(bytes.data() + at, 4);
+    if (at + kFrame + headerLength > bytes.size()) return torn();
+    const char* header = bytes.data() + at + kFrame;
+    if (Crc(header, std::size_t(headerLength)) != Get(bytes.data() + at + 4, 4)) {
+        result.outcome = Outcome::kUnreadable;
+        return result;
+    }
+    {
+        std::size_t h = 0;
+        auto text = [&](std::string& out) {
+            if (h + 2 > headerLength) return false;
+            const std::size_t n = std::size_t(Get(header + h, 2));
+            if (h + 2 + n > headerLength) return false;
+            out.assign(header + h + 2, n);
+            h += 2 + n;
+            return true;
+        };
+        if (!text(result.operation) || !text(result.subject)) {
+            result.outcome = Outcome::kUnreadable;
+            return result;
+        }
+    }
+    at += kFrame + std::size_t(headerLength);
+
+    // The records; a torn last one is left out.
+    std::vector<Record> records;
+    while (at < bytes.size()) {
+        if (at + kFrame > bytes.size()) break;  // torn
+        const std::uint64_t length = Get(bytes.data() + at, 4);
+        if (at + kFrame + length > bytes.size()) break;  // torn
+        const char* p = bytes.data() + at + kFrame;
+        if (Crc(p, std::size_t(length)) != Get(bytes.data() + at + 4, 4)) {
+            if (at + kFrame + length == bytes.size()) break;  // the last one, torn
+            result.outcome = Outcome::kUnreadable;
+            return result;
+        }
+        Record r;
+        const std::size_t pathLength = length >= 3 ? std::size_t(Get(p + 1, 2)) : 0;
+        if (length < 3 + 8 || 3 + pathLength + 8 > length) {
+            result.outcome = Outcome::kUnreadable;
+            return result;
+        }
+        r.kind = p[0];
+        r.path = FromRoot(std::string(p + 3, pathLength));
+        r.number = Get(p + 3 + pathLength, 8);
+        r.bytes.assign(p + 3 + pathLength + 8, std::size_t(length) - 3 - pathLength - 8);
+        if (r.path.empty() || (r.kind != kGrow && r.kind != kNew && r.kind != kRange && r.kind != kWhole)) {
+            result.outcome = Outcome::kUnreadable;
+            return result;
+        }
+        records.push_back(std::move(r));
+        at += kFrame + std::size_t(length);
+    }
+
+    // Undone newest first.
+    std::vector<std::string> folders;
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        if (!Undo(*it, folders)) {
+            result.outcome = Outcome::kFailed;
+            result.failedPath = it->path;
+            return result;
+        }
+    }
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const std::string& folder : folders) durable::SyncFolder(folder);
+    if (::unlink(path.c_str()) != 0 || !durable::SyncFolder(folderPath)) {
+        result.outcome = Outcome::kFailed;
+        result.failedPath = path;
+        return result;
+    }
+    result.outcome = Outcome::kUndone;
+    return result;
+}
+
+}  // namespace platform::journal

@@ -1,0 +1,94 @@
+// The undo journal of a change that spans several files and must be all or
+// nothing even when the process dies halfway (a kill, a crash, a power cut).
+//
+// One journal per company folder at a time: "<folder>/.journal", a plain
+// data file without companion. It starts with a header (magic number,
+// version, what the change is and what it concerns) and holds one undo
+// record for each file before that file is first changed:
+//   grow  path old_length  - bytes are added at the end: cut back to old_length;
+//   new   path             - the change makes the file: remove it;
+//   range path offset bytes - bytes changed in place: write the old ones back;
+//   whole path bytes        - the file is rewritten whole: put the old bytes back.
+// Each record carries its length and a CRC-32, and is flushed to disk (the
+// folder too, after the journal is made) before the file is touched. When
+// every file is written and flushed the journal is removed: that removal is
+// the commit. A journal found later (at start, at a company's opening) means
+// a change that did not finish: its complete records are applied in reverse
+// order and it is removed. A torn last record is ignored (its file was not
+// yet changed); a journal that cannot be read is kept.
+//
+// Paths are stored relative to the volume's root folder (the user's home);
+// a record naming a path outside it makes the journal unreadable.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::journal {
+
+inline constexpr const char* kJournalName = ".journal";
+
+class Journal {
+public:
+    Journal() = default;
+    ~Journal();  // a journal neither committed nor undone stays on disk
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
+
+    // Makes "<folderPath>/.journal" with its header, flushed with its folder.
+    // False (errno set) when it cannot be made, or when a journal is there
+    // already (EEXIST): an earlier change waits for its recovery.
+    bool begin(const std::string& folderPath, const std::string& operation, const std::string& subject);
+    bool open() const { return fd_ >= 0; }
+    const std::string& folder() const { return folder_; }
+
+    // One undo record each, flushed before returning; false (errno set) when
+    // it could not be written: the change must not touch the file then.
+    bool recordGrow(const std::string& path, std::uint64_t oldLength);
+    bool recordNew(const std::string& path);
+    bool recordRange(const std::string& path, std::uint64_t offset, const std::vector<char>& oldBytes);
+    bool recordWhole(const std::string& path, const std::vector<char>& oldBytes);
+
+    // Flushes every file that was grown (the files rewritten whole are
+    // flushed by their writers), then removes the journal and flushes its
+    // folder. False (errno set) when something failed: the journal then
+    // stays, so that the change is undone at the next start.
+    bool commit();
+    // Removes the journal after the change was undone in the process (the
+    // files are back as they were): as commit, without the files.
+    bool discard();
+    // Lets the journal go and leaves it on disk (the change could not be
+    // undone in the process: the next start undoes it).
+    void abandon();
+
+private:
+    bool append(char kind, const std::string& path, std::uint64_t number, const std::vector<char>& bytes);
+    int fd_ = -1;
+    bool durable_ = false;  // the journal and its name are flushed to disk
+    std::string folder_;
+    std::vector<std::string> grown_;
+};
+
+// What Recover found.
+enum class Outcome {
+    kNone,        // no journal
+    kUndone,      // a journal was there: every file it names is as it was
+    kUnreadable,  // a journal that cannot be read: kept, nothing changed
+    kFailed,      // a file could not be put back: the journal is kept
+};
+struct Recovery {
+    Outcome outcome = Outcome::kNone;
+    std::string operation;  // from the header, when it could be read
+    std::string subject;
+    std::string failedPath;  // the file that could not be put back (kFailed)
+};
+// Applies the journal of a folder, if there is one.
+Recovery Recover(const std::string& folderPath);
+
+// The benchmark measures postings with and without the journal; everything
+// else keeps it on.
+void SetJournalingForTesting(bool on);
+bool JournalingOn();
+
+}  // namespace platform::journal

@@ -1,0 +1,38 @@
+// The journal of the changes that span several files of a company and are
+// all or nothing (posting a check, replacing or deleting a posted one, a
+// liability check): it lives in the company folder (platform/Journal.h), and
+// a change left unfinished by a process that died is undone at the next
+// start and when the company is opened, the person told which change was
+// undone and a line added to the company's "Payroll Log".
+#pragma once
+
+#include <string>
+
+#include "platform/MacTypes.h"
+#include "platform/Snapshot.h"
+
+namespace postingjournal {
+
+// The Linux path of the open company's folder (the folder holding its
+// employee folder); "" when no company is open.
+std::string CompanyFolderPath();
+
+// Starts keeping the undo of snapshot on disk in the open company's folder.
+// False when the journal cannot be written (nothing has been changed):
+// whyNot is then the reason, to be told to the person.
+bool Begin(platform::FileSnapshot& snapshot, const std::string& operation, const std::string& subject,
+           std::string& whyNot);
+
+// Undoes the unfinished change left in the company folder at companyPath
+// (named companyName), if any: tells the person which change was undone and
+// adds a line to the company's "Payroll Log". False when the company must
+// not be opened: its journal cannot be read (it is kept) or a file could
+// not be put back; the person has been told, naming the company.
+bool RecoverCompanyFolder(const std::string& companyPath, const std::string& companyName);
+
+// Every company folder of the payroll folder at payrollPath, at start. A
+// journal that cannot be read (or applied) is left for the opening of its
+// company, which refuses and says so.
+void RecoverPayrollFolder(const std::string& payrollPath);
+
+}  // namespace postingjournal

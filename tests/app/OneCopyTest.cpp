@@ -1,0 +1,159 @@
+// One copy of the program per payroll folder: the lock of the payroll folder
+// is taken before anything of it is read; a second copy on the same home
+// says that the folder is in use, naming it, and quits without writing a
+// file of it. The copies are real processes: this test's process (or a child
+// of it) and the built program.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "app/InitUtils.h"
+#include "platform/Dialogs.h"
+#include "platform/FolderLock.h"
+#include "platform/ScriptedUser.h"
+#include "tests/support/FileTree.h"
+#include "tests/support/Screens.h"
+#include "tests/support/ScratchHome.h"
+
+#ifndef PAYROLL_PROGRAM
+#error "PAYROLL_PROGRAM names the program built"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using filetree::Files;
+constexpr auto FilesBelow = &filetree::Below;
+
+constexpr const char* kPayrollFolder = "Documents/Zeruvu Varezev";
+
+int gEnded = 0;
+void CountEnd() { ++gEnded; }
+
+class OneCopy : public ScratchHome {
+protected:
+    void SetUp() override {
+        ScratchHome::SetUp();
+        gEnded = 0;
+        initutils::SetEndRunHandlerForTesting(&CountEnd);
+        writeFile(std::string(kPayrollFolder) + "/Defaults ƒ/Pay Defaults", "the program's defaults");
+    }
+    void TearDown() override {
+        initutils::SetEndRunHandlerForTesting(nullptr);
+        ScratchHome::TearDown();
+    }
+    std::string payrollPath() const { return home() + "/" + kPayrollFolder; }
+
+    // Runs the built program on this home with a session script; its output
+    // goes to a file outside the payroll folder. The wait status.
+    int runProgram(const std::string& script, std::string& output) {
+        const std::string scriptPath = home() + "/second.script";
+        const std::string outputPath = home() + "/second-output.txt";
+        std::ofstream(scriptPath) << script;
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int fd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0) {
+                ::dup2(fd, 1);
+                ::dup2(fd, 2);
+            }
+            ::setenv("HOME", home().c_str(), 1);
+            ::execl(PAYROLL_PROGRAM, PAYROLL_PROGRAM, "--script", scriptPath.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        std::ifstream in(outputPath);
+        output.assign(std::istreambuf_iterator<char>(in), {});
+        return status;
+    }
+};
+
+TEST_F(OneCopy, ASecondCopyRefusesTheFolderInUseAndWritesNothing) {
+    // This process is the first copy.
+    ASSERT_TRUE(initutils::LockPayrollFolder());
+    const Files before = FilesBelow(payrollPath());
+    std::string output;
+    const int status = runProgram("wait alert\nalert button 1\n", output);
+    EXPECT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_NE(output.find("The payroll folder \"" + payrollPath() + "\" is in use by another copy of the program"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("Payroll folder:"), std::string::npos) << "it did not run: " << output;
+    EXPECT_EQ(FilesBelow(payrollPath()), before);
+}
+
+TEST_F(OneCopy, TheLockHeldByAnotherProcessStopsTheStartAndNamesTheFolder) {
+    // The other copy: a child that holds the lock until this test lets it go.
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(fromChild), 0);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(toChild[1]);
+        ::close(fromChild[0]);
+        const bool held = platform::LockFolderForProcess(payrollPath()) == platform::FolderLock::kTaken;
+        const char answer = held ? 'y' : 'n';
+        (void)!::write(fromChild[1], &answer, 1);
+        char done = 0;
+        (void)!::read(toChild[0], &done, 1);  // until the parent closes its end
+        ::_exit(0);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    char held = 0;
+    ASSERT_EQ(::read(fromChild[0], &held, 1), 1);
+    ASSERT_EQ(held, 'y');
+
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    user.waitAlert().screenshot(testsupport::ScreensFolder("durability") + "/folder-in-use.png").alertButton(1);
+    EXPECT_FALSE(initutils::LockPayrollFolder());
+    EXPECT_EQ(gEnded, 1);
+    EXPECT_TRUE(user.finished());
+    const platform::ShownAlert* shown = user.lastAlert();
+    ASSERT_NE(shown, nullptr);
+    std::string text;
+    for (const std::string& t : shown->texts) text += t;
+    EXPECT_NE(text.find(payrollPath()), std::string::npos) << text;
+
+    // When the other copy has ended, the folder is free.
+    ::close(toChild[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(fromChild[0]);
+    gEnded = 0;
+    EXPECT_TRUE(initutils::LockPayrollFolder());
+    EXPECT_EQ(gEnded, 0);
+}
+
+// On a first start the payroll folder does not exist yet: the lock is taken
+// beside it, so that two first starts cannot both install one.
+TEST_F(OneCopy, AFirstStartLocksBesideTheMissingFolder) {
+    fs::remove_all(payrollPath());
+    ASSERT_TRUE(initutils::LockPayrollFolder());
+    EXPECT_TRUE(exists("Documents/.Zeruvu Varezev.lock"));
+    EXPECT_FALSE(exists(kPayrollFolder));
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Another process: it holds none of this one's locks.
+        platform::ReleaseFolderLocksForTesting();
+        ::_exit(platform::LockFileForProcess(home() + "/Documents/.Zeruvu Varezev.lock") == platform::FolderLock::kInUse
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+// A pay run of a two-employee company whose process dies at any moment of
+// its postings (killed, or interrupted with ^C): at the next start every
+// check is in all of its files or in none of them, every file byte for byte
+// as before the posting that was cut short or as after it.
+//
+// The pay run goes in a forked child, which the write hook of the platform
+// layer stops at its k-th disk step by a real signal (SIGKILL, SIGINT with
+// its ordinary action); the parent then recovers the company folder as a
+// start does and compares every file. Nothing waits on time.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "calc/CalcUtils.h"
+#include "calc/ProcessPayrollUnit.h"
+#include "ledgers/LiabilityRegs.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Dialogs.h"
+#include "platform/Journal.h"
+#include "platform/Platform.h"
+#include "platform/ScriptedUser.h"
+#include "storage/PostingJournal.h"
+#include "tests/company/EmployeeFixture.h"
+#include "tests/ledgers/LedgerFixture.h"
+#include "tests/support/FileTree.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace employeetest;
+
+constexpr const char* kEmployees[] = {"Doe, Jane", "Roe, John"};
+
+using filetree::Differences;
+using filetree::Files;
+constexpr auto FilesBelow = &filetree::Below;
+
+// The texts of the last alert shown, joined.
+std::string LastAlertText() {
+    const platform::ShownAlert* shown = platform::ScriptedUser::Get().lastAlert();
+    std::string text;
+    if (shown)
+        for (const std::string& t : shown->texts) text += t + "\n";
+    return text;
+}
+
+class PostingKill : public ledgertest::LedgerFixtureOf<EmployeeFixture> {
+protected:
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+
+    void SetUp() override {
+        // Hundreds of short runs that each flush their files: in memory
+        // where the machine has a memory file system.
+        if (const char* tmp = std::getenv("TMPDIR")) oldTmp_ = tmp;
+        std::error_code ec;
+        if (fs::is_directory("/dev/shm", ec)) setenv("TMPDIR", "/dev/shm", 1);
+        LedgerFixtureOf<EmployeeFixture>::SetUp();
+        WriteItems(kItemIncome, {"Salary"});
+        WriteItems(kItemDeduction, {"Federal", "Dues"});
+        WriteItems(kItemEmployer, {"Match"});
+        WriteEmployee(kEmployees[0], Employee("Jane Doe", 2000.0, kPayBiweekly, false),
+                      {Setting(kItemDeduction, 0, 10.0, Bit(dtFederal), Bit(11)),
+                       Setting(kItemDeduction, 1, 25.0, Bit(dtMisc)),
+                       Setting(kItemEmployer, 0, 3.0, Bit(ctPension), Bit(11))});
+        WriteEmployee(kEmployees[1], Employee("John Roe", 1500.0, kPayBiweekly, false),
+                      {Setting(kItemDeduction, 0, 10.0, Bit(dtFederal), Bit(11)),
+                       Setting(kItemEmployer, 0, 3.0, Bit(ctPension), Bit(11))});
+        for (const char* name : kEmployees) WriteRecs(name, {});
+        postingRegisters(100000000);
+        // Loading an employee may bring his file up to date: done once here,
+        // so that the pay run's loads leave the files as they are.
+        for (const char* name : kEmployees) {
+            DISKUTILS_NEWOPENFILE(false, SpecOf(name));
+            DISKUTILS_NEWCLOSEFILE();
+        }
+    }
+    void TearDown() override {
+        LedgerFixtureOf<EmployeeFixture>::TearDown();
+        if (oldTmp_.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", oldTmp_.c_str(), 1);
+    }
+    std::string oldTmp_;
+
+    // One employee loaded, calculated and posted. In the child.
+    bool PostOne(const char* name) {
+        DISKUTILS_NEWCLOSEFILE();
+        DISKUTILS_NEWOPENFILE(false, SpecOf(name));
+        if (!GLOBALVARIABLES_ISOPEN) return false;
+        DISKUTILS_CHECKEDREWRITE = true;
+        PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+        const bool posted = SETPRINTUNIT_POSTCHECK();
+        DISKUTILS_NEWCLOSEFILE();
+        return posted;
+    }
+
+    // Runs the pay run in a child stopped at its k-th disk step by sig (k 0:
+    // never). The child's wait status.
+    int RunChild(long k, int sig, const std::string& keepAfterEach = "") {
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int code = 1;
+            try {
+                platform::test::StopAtNthWrite(k, sig);
+                code = 0;
+                int n = 0;
+                for (const char* name : kEmployees) {
+                    if (!PostOne(name)) code = 2;
+                    // The files after each posting, for the parent (never stopped then).
+                    if (!keepAfterEach.empty())
+                        fs::copy(home(), keepAfterEach + "/" + std::to_string(++n), fs::copy_options::recursive);
+                }
+                if (!keepAfterEach.empty()) std::ofstream(keepAfterEach + "/steps") << platform::test::WriteSteps();
+            } catch (...) {
+                code = 3;
+            }
+            ::_exit(code);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return status;
+    }
+
+    // Puts the files of the home back to `saved`.
+    void PutBack(const Files& saved) {
+        for (const auto& [path, bytes] : FilesBelow(home()))
+            if (!saved.count(path)) fs::remove(fs::path(home()) / path);
+        for (const auto& [path, bytes] : saved)
+            std::ofstream(fs::path(home()) / path, std::ios::binary | std::ios::trunc) << bytes;
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(home()))
+            if (e.path().filename().string().rfind("._._", 0) == 0) fs::remove(e.path(), ec);
+    }
+
+    // The states a pay run may leave: before it, after the first posting,
+    // after both; and the number of disk steps it takes.
+    struct Expected {
+        std::vector<Files> states;
+        long steps = 0;
+    };
+    Expected Reference() {
+        Expected e;
+        e.states.push_back(FilesBelow(home()));
+        const std::string side = home() + "-after";
+        fs::remove_all(side);
+        fs::create_directories(side);
+        const int status = RunChild(0, 0, side);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        for (int n = 1; n <= 2; ++n) e.states.push_back(FilesBelow(side + "/" + std::to_string(n)));
+        std::ifstream(side + "/steps") >> e.steps;
+        fs::remove_all(side);
+        PutBack(e.states[0]);
+        return e;
+    }
+
+    // Kills the pay run at every disk step with sig and checks each start.
+    void KillAtEveryStep(int sig) {
+        const Expected expected = Reference();
+        ASSERT_GT(expected.steps, 20);
+        EXPECT_NE(Differences(expected.states[1], expected.states[0]), std::vector<std::string>{});
+        EXPECT_NE(Differences(expected.states[2], expected.states[1]), std::vector<std::string>{});
+        int undone = 0;
+        for (long k = 1; k <= expected.steps + 1; ++k) {
+            SCOPED_TRACE("stopped at disk step " + std::to_string(k) + " of " + std::to_string(expected.steps));
+            const int status = RunChild(k, sig);
+            if (k <= expected.steps) {
+                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+            } else {
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            }
+            // The next start.
+            const platform::journal::Recovery r = platform::journal::Recover(home());
+            ASSERT_NE(r.outcome, platform::journal::Outcome::kUnreadable);
+            ASSERT_NE(r.outcome, platform::journal::Outcome::kFailed);
+            if (r.outcome == platform::journal::Outcome::kUndone) {
+                ++undone;
+                EXPECT_EQ(r.operation, "posting a check");
+            }
+            EXPECT_FALSE(fs::exists(fs::path(home()) / platform::journal::kJournalName));
+            const Files now = FilesBelow(home());
+            bool matches = false;
+            for (const Files& state : expected.states) matches = matches || Differences(now, state).empty();
+            if (!matches) {
+                std::string which;
+                for (const std::string& path : Differences(now, expected.states[0])) which += " " + path;
+                ADD_FAILURE() << "the files are in no whole state; changed since the start:" << which;
+            }
+            PutBack(expected.states[0]);
+        }
+        EXPECT_GT(undone, int(expected.steps / 2)) << "most stops fall inside a posting";
+    }
+};
+
+TEST_F(PostingKill, AKillAtAnyDiskStepLeavesEachCheckEverywhereOrNowhere) { KillAtEveryStep(SIGKILL); }
+
+TEST_F(PostingKill, AnInterruptAtAnyDiskStepLeavesEachCheckEverywhereOrNowhere) { KillAtEveryStep(SIGINT); }
+
+// The start tells the person which posting was undone and writes it into
+// the company's "Payroll Log"; a journal that cannot be read is kept and the
+// company is not opened.
+TEST_F(PostingKill, TheStartTellsWhichPostingWasUndone) {
+    const Files pristine = FilesBelow(home());
+    const Expected expected = Reference();
+    const int status = RunChild(expected.steps / 4, SIGKILL);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(fs::exists(fs::path(home()) / platform::journal::kJournalName));
+    user.alertButton(1);
+    EXPECT_TRUE(postingjournal::RecoverCompanyFolder(home(), "Test Company"));
+    EXPECT_TRUE(user.finished());
+    const std::string told = LastAlertText();
+    EXPECT_NE(told.find("posting a check (check 1001 of \"Doe, Jane\""), std::string::npos) << told;
+    EXPECT_NE(told.find("Test Company"), std::string::npos) << told;
+    const std::string log = readFile("Employee Files/Payroll Log");
+    EXPECT_NE(log.find("Undone after the program stopped: posting a check (check 1001 of \"Doe, Jane\""),
+              std::string::npos)
+        << log;
+    // Nothing else differs from the start.
+    const std::vector<std::string> changed = Differences(FilesBelow(home()), pristine);
+    for (const std::string& path : changed) EXPECT_NE(path.find("Payroll Log"), std::string::npos) << path;
+}
+
+TEST_F(PostingKill, AJournalThatCannotBeReadIsKeptAndTheCompanyNotOpened) {
+    const fs::path journal = fs::path(home()) / platform::journal::kJournalName;
+    for (const std::string& bytes : {std::string("PAYJRNL2xxxxxxxxxxxxxxxx"), std::string("PAYJRNL1\0\0\0\x04\0\0\0\0abcd", 20)}) {
+        std::ofstream(journal, std::ios::binary) << bytes;
+        const Files before = FilesBelow(home());
+        user.clear();
+        user.alertButton(1);
+        EXPECT_FALSE(postingjournal::RecoverCompanyFolder(home(), "Test Company"));
+        EXPECT_TRUE(user.finished());
+        EXPECT_NE(LastAlertText().find("cannot be read"), std::string::npos) << LastAlertText();
+        EXPECT_EQ(FilesBelow(home()), before) << "the journal is kept and nothing is changed";
+    }
+}
+
+}  // namespace

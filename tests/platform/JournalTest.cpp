@@ -1,0 +1,227 @@
+// The undo journal of changes of several files: each kind of record undoes
+// its change, newest first; a torn last record is left out; a journal that
+// cannot be read (or names a file outside the home) is kept and changes
+// nothing; a committed change leaves no journal; a snapshot that keeps its
+// undo on disk writes each record before the file changes.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/Durable.h"
+#include "platform/Files.h"
+#include "platform/Journal.h"
+#include "platform/Platform.h"
+#include "platform/Snapshot.h"
+#include "tests/support/ScratchHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace journal = platform::journal;
+
+class Journal : public ScratchHome {
+protected:
+    std::string path(const std::string& rel) const { return home() + "/" + rel; }
+    std::string bytesAt(const std::string& rel) const { return readFile(rel); }
+    std::string journalBytes() const { return readFile(journal::kJournalName); }
+    static std::vector<char> V(const std::string& s) { return {s.begin(), s.end()}; }
+};
+
+TEST_F(Journal, EachRecordUndoesItsChangeNewestFirst) {
+    writeFile("grown", "0123");
+    writeFile("rewritten", "old whole");
+    writeFile("patched", "abcdefgh");
+    {
+        journal::Journal j;
+        ASSERT_TRUE(j.begin(home(), "posting a check", "check 1001"));
+        ASSERT_TRUE(j.recordGrow(path("grown"), 4));
+        ASSERT_TRUE(j.recordNew(path("made")));
+        ASSERT_TRUE(j.recordWhole(path("rewritten"), V("old whole")));
+        ASSERT_TRUE(j.recordRange(path("patched"), 2, V("cd")));
+        // The same file twice: the older image wins, being undone last.
+        ASSERT_TRUE(j.recordWhole(path("grown"), V("0123")));
+        writeFile("grown", "0123456789");
+        writeFile("made", "new file");
+        writeFile("rewritten", "new whole, longer");
+        writeFile("patched", "abXXefgh");
+        // The process ends here: the journal stays.
+    }
+    const journal::Recovery r = journal::Recover(home());
+    EXPECT_EQ(r.outcome, journal::Outcome::kUndone);
+    EXPECT_EQ(r.operation, "posting a check");
+    EXPECT_EQ(r.subject, "check 1001");
+    EXPECT_EQ(bytesAt("grown"), "0123");
+    EXPECT_FALSE(exists("made"));
+    EXPECT_EQ(bytesAt("rewritten"), "old whole");
+    EXPECT_EQ(bytesAt("patched"), "abcdefgh");
+    EXPECT_FALSE(exists(journal::kJournalName));
+    EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kNone);
+}
+
+TEST_F(Journal, ACommittedChangeLeavesNoJournalAndABegunOneBlocksTheNext) {
+    writeFile("grown", "0123");
+    journal::Journal j;
+    ASSERT_TRUE(j.begin(home(), "posting a check", ""));
+    journal::Journal second;
+    EXPECT_FALSE(second.begin(home(), "posting a check", ""));
+    EXPECT_EQ(errno, EEXIST);
+    ASSERT_TRUE(j.recordGrow(path("grown"), 4));
+    writeFile("grown", "012345");
+    ASSERT_TRUE(j.commit());
+    EXPECT_FALSE(exists(journal::kJournalName));
+    EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kNone);
+    EXPECT_EQ(bytesAt("grown"), "012345");
+}
+
+// A record cut anywhere is the torn last one: what it names was not yet
+// changed, and every record before it is undone.
+TEST_F(Journal, ATornLastRecordIsLeftOut) {
+    writeFile("a", "first");
+    writeFile("b", "second");
+    std::string whole;
+    {
+        journal::Journal j;
+        ASSERT_TRUE(j.begin(home(), "posting a check", "x"));
+        ASSERT_TRUE(j.recordWhole(path("a"), V("first")));
+        const std::size_t before = journalBytes().size();
+        ASSERT_TRUE(j.recordWhole(path("b"), V("second")));
+        whole = journalBytes();
+        ASSERT_GT(whole.size(), before);
+        for (std::size_t cut = before + 1; cut < whole.size(); cut += 3) {
+            SCOPED_TRACE("journal cut to " + std::to_string(cut) + " bytes");
+            writeFile("a", "changed a");
+            writeFile("b", "second");  // its change had not begun
+            writeFile(journal::kJournalName, whole.substr(0, cut));
+            EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kUndone);
+            EXPECT_EQ(bytesAt("a"), "first");
+            EXPECT_EQ(bytesAt("b"), "second");
+        }
+        // A last record whose bytes were damaged is torn as well.
+        std::string flipped = whole;
+        flipped.back() ^= 0x20;
+        writeFile("a", "changed a");
+        writeFile(journal::kJournalName, flipped);
+        EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kUndone);
+        EXPECT_EQ(bytesAt("a"), "first");
+    }
+}
+
+TEST_F(Journal, AJournalThatCannotBeReadIsKeptAndChangesNothing) {
+    writeFile("a", "first");
+    std::string good;
+    {
+        journal::Journal j;
+        ASSERT_TRUE(j.begin(home(), "posting a check", "x"));
+        ASSERT_TRUE(j.recordWhole(path("a"), V("first")));
+        ASSERT_TRUE(j.recordNew(path("b")));
+        good = journalBytes();
+    }
+    std::string wrongMagic = good;
+    wrongMagic[0] = 'X';
+    std::string damagedHeader = good;
+    damagedHeader[14] ^= 1;
+    std::string damagedFirstRecord = good;  // not the last: damage, not a tear
+    damagedFirstRecord[good.size() / 2] ^= 1;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"wrong magic number", wrongMagic},
+                 {"damaged header", damagedHeader},
+                 {"damaged record before the last", damagedFirstRecord}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("a", "changed");
+        writeFile("b", "made");
+        writeFile(journal::kJournalName, c.bytes);
+        EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kUnreadable);
+        EXPECT_EQ(journalBytes(), c.bytes);
+        EXPECT_EQ(bytesAt("a"), "changed");
+        EXPECT_TRUE(exists("b"));
+    }
+}
+
+// A record naming a file outside the home (a journal put there by someone
+// else) never makes the recovery touch that file.
+TEST_F(Journal, ARecordCannotReachOutsideTheHome) {
+    const std::string outside = home() + "-outside";
+    std::ofstream(outside) << "keep me";
+    journal::Journal j;
+    ASSERT_TRUE(j.begin(home(), "posting a check", "x"));
+    EXPECT_FALSE(j.recordNew(outside));
+    ASSERT_TRUE(j.recordNew(path("inside")));
+    ASSERT_TRUE(j.recordNew(path("later")));
+    j.abandon();
+    // The stored relative path turned into one that climbs out (its record
+    // is then damaged; were it whole, its path would be refused).
+    std::string bytes = journalBytes();
+    const auto at = bytes.find("inside");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 6, "../xyz");
+    // Its CRC-32 made right again: a whole record, whose path is refused.
+    auto get32 = [&](std::size_t o) {
+        return std::uint32_t(std::uint8_t(bytes[o])) << 24 | std::uint32_t(std::uint8_t(bytes[o + 1])) << 16 |
+               std::uint32_t(std::uint8_t(bytes[o + 2])) << 8 | std::uint32_t(std::uint8_t(bytes[o + 3]));
+    };
+    const std::size_t record = 8 + 8 + get32(8);  // past the magic number and the header: "inside"
+    const std::uint32_t length = get32(record);
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data() + record + 8), uInt(length));
+    for (int i = 0; i < 4; ++i) bytes[record + 4 + std::size_t(i)] = char(crc >> (24 - 8 * i));
+    writeFile(journal::kJournalName, bytes);
+    EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kUnreadable);
+    EXPECT_TRUE(fs::exists(outside));
+    fs::remove(outside);
+}
+
+// A snapshot that keeps its undo on disk: the record of each file reaches
+// the journal before the file layer changes it, a grown file as its length.
+TEST_F(Journal, ASnapshotRecordsEachFileBeforeItChanges) {
+    FSSpec log{}, list{};
+    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "Log", &log), fnfErr);
+    ASSERT_EQ(FSpCreate(&log, FourCC("DivA"), FourCC("TEXT"), 0), noErr);
+    ASSERT_EQ(platform::AppendToDataFork(log, "line 1\r", 7), noErr);
+    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "List", &list), fnfErr);
+    const std::string logBefore = bytesAt("Log");
+    {
+        platform::FileSnapshot snapshot;
+        snapshot.addFolder(fsRtDirID);
+        ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+        EXPECT_TRUE(exists(journal::kJournalName));
+        ASSERT_EQ(platform::AppendToDataFork(log, "line 2\r", 7), noErr);
+        ASSERT_EQ(FSpCreate(&list, FourCC("DivA"), FourCC("TEXT"), 0), noErr);
+        ASSERT_TRUE(platform::durable::ReplaceFile(path("Log"), "rewritten", 9));
+        // The process ends: nothing commits.
+        fs::copy_file(path(journal::kJournalName), path("saved journal"));
+        snapshot.clear();
+    }
+    EXPECT_FALSE(exists(journal::kJournalName)) << "a snapshot that ends commits";
+    fs::rename(path("saved journal"), path(journal::kJournalName));
+    EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kUndone);
+    EXPECT_EQ(bytesAt("Log"), logBefore);
+    EXPECT_FALSE(exists("List"));
+    EXPECT_FALSE(exists("._List"));
+}
+
+// Undone in the process, the change leaves no journal behind; a record that
+// cannot be written stops the change before its file is touched.
+TEST_F(Journal, ARecordThatCannotBeWrittenStopsTheChange) {
+    writeFile("a", "first");
+    platform::FileSnapshot snapshot;
+    snapshot.addFolder(fsRtDirID);
+    ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+    platform::test::FailNthWrite(1);  // the record's write
+    EXPECT_FALSE(platform::durable::ReplaceFile(path("a"), "second", 6));
+    platform::test::FailNthWrite(0);
+    EXPECT_EQ(bytesAt("a"), "first");
+    ASSERT_TRUE(platform::durable::ReplaceFile(path("a"), "second", 6));
+    EXPECT_EQ(snapshot.restore(), noErr);
+    EXPECT_EQ(bytesAt("a"), "first");
+    EXPECT_FALSE(exists(journal::kJournalName));
+}
+
+}  // namespace
