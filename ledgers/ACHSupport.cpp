@@ -1341,6 +1341,12 @@ void FinishInterruptedTransmitFiles() {
     }
 }
 
+std::vector<std::string> DepositFilesOfThePeriod() {
+    std::vector<std::string> names{TransmitFileName(), kACHFileIDsName, kACHPrefsFileName};
+    if (names.front() != kACHTransmitFileName) names.emplace_back(kACHTransmitFileName);
+    return names;
+}
+
 TransmitMark MarkTransmitFile() {
     TransmitMark mark;
     mark.state = SaveState();

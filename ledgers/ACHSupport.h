@@ -286,6 +286,10 @@ OSErr RollBackTransmitFile(const TransmitMark& mark);
 // transmit file is never deleted or written over: the person sends it and
 // then moves it out of the folder.
 std::string TransmitFileName();
+// The files of the company folder that a posting or a deletion may change
+// through the open period: its transmit file (also "ACH Transmit File.txt"
+// when that is another), the file IDs and the direct-deposit settings.
+std::vector<std::string> DepositFilesOfThePeriod();
 // The transmit files in the company folder, by name.
 std::vector<std::string> TransmitFilesInFolder();
 

@@ -226,6 +226,12 @@ OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period)
         FSMakeFSSpec(kVolumeRefNum, folder, name, &spec);
         snapshot.add(spec);
     }
+    // A deposit leaves the open transmit file.
+    for (const std::string& name : achsupport::DepositFilesOfThePeriod()) {
+        FSSpec spec{};
+        FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[1], Str255(name), &spec);
+        snapshot.add(spec);
+    }
     snapshot.addFolder(newutils::RegistersFolder());
     {
         Str255 dateText;

@@ -378,8 +378,10 @@ bool SETPRINTUNIT_POSTCHECK() {
         FSMakeFSSpec(kVolumeRefNum, folder, name, &spec);
         snapshot.add(spec);
     }
-    // The direct-deposit files of the company.
-    for (const char* name : {kACHTransmitFileName, kACHFileIDsName, kACHPrefsFileName}) {
+    // The direct-deposit files of the company: the open period's transmit
+    // file (a dated one while an earlier file waits to be sent) and the
+    // settings that count its entries.
+    for (const std::string& name : achsupport::DepositFilesOfThePeriod()) {
         FSSpec spec{};
         FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[1], Str255(name), &spec);
         snapshot.add(spec);
