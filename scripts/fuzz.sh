@@ -1,19 +1,38 @@
 #!/usr/bin/env bash
 # Runs every fuzz harness of the sanitizer build over its seeds.
-#   bash scripts/fuzz.sh [SECONDS] [NAME...]
-# SECONDS is each harness's time (default 20); NAMEs pick harnesses (default all).
-# The harnesses run side by side, one per core. Findings are written to
+#   bash scripts/fuzz.sh [SECONDS] [NAME...]          each harness for SECONDS (default 20)
+#   bash scripts/fuzz.sh --total SECONDS [NAME...]    all of them within SECONDS in all
+# NAMEs pick harnesses (default all). The harnesses run side by side, one per
+# core. With --total the time is shared out: each harness gets an equal part
+# of SECONDS times the cores (at least a second), so the run takes about
+# SECONDS however many harnesses and cores there are. Findings are written to
 # build-san/fuzz/findings/<Name>/ and fail the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+total=0
+if [ "${1:-}" = "--total" ]; then
+  total=1
+  shift
+fi
 seconds=${1:-20}
 shift || true
+[[ "$seconds" =~ ^[0-9]+$ ]] && ((seconds > 0)) || { echo "fuzz.sh: SECONDS must be a whole number above 0, not '$seconds'" >&2; exit 2; }
 build=build-san
 names=("$@")
 if ((${#names[@]} == 0)); then
-  for f in "$build"/fuzz/*_fuzz; do names+=("$(basename "$f" _fuzz)"); done
+  for f in "$build"/fuzz/*_fuzz; do
+    [ -x "$f" ] && names+=("$(basename "$f" _fuzz)")
+  done
 fi
 ((${#names[@]})) || { echo "no fuzz harnesses in $build/fuzz" >&2; exit 1; }
+cores=$(nproc)
+if ((total)); then
+  # Rounds of harnesses side by side; each round gets an equal share.
+  rounds=$(( (${#names[@]} + cores - 1) / cores ))
+  seconds=$(( seconds / rounds ))
+  ((seconds >= 1)) || seconds=1
+  echo "fuzz: ${#names[@]} harnesses on $cores cores, $seconds s each"
+fi
 # The harnesses write and flush many small files: a memory-backed scratch
 # folder keeps them fast.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
@@ -37,4 +56,4 @@ run_one() {
   fi
 }
 export -f run_one
-printf '%s\n' "${names[@]}" | xargs -P "$(nproc)" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$build"
+printf '%s\n' "${names[@]}" | xargs -P "$cores" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$build"

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs every test: the normal
-# build (gcc), then the sanitizer build (clang) with its test run and a short
-# run of every fuzz harness.
+# Installs what is needed, builds everything once (the sanitizer build in
+# build-san/, see scripts/sanitize.sh), runs every test there on all cores,
+# then runs the fuzz harnesses over their seeds for a fixed time shared out
+# over the cores (FUZZ_SECONDS, default 120).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
-ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 bash scripts/sanitize.sh
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ctest --test-dir build-san --output-on-failure --parallel "$(nproc)"
+bash scripts/fuzz.sh --total "${FUZZ_SECONDS:-120}"
