@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "app/NewPrefsPasswords.h"
 #include "company/DiskUtils.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -484,6 +485,8 @@ bool LoadProgramDefaults() {
     const bool isNew = !hasFolder || CARBONSUPPORT_MFGETFINFO(name, vol, dir, &info) == fnfErr;
     if (isNew && hasFolder) CARBONSUPPORT_MFCREATE(name, vol, dir, kProgramCreator, kPayDefaultsType);
 
+    // A damaged file may be put back from the copy kept at the last quit.
+    if (hasFolder && !isNew) newprefs::OfferPayDefaultsRestore();
     if (hasFolder) {
         ReadPayDefaultsResources();
     } else {

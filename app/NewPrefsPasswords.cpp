@@ -13,7 +13,9 @@
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
+#include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "ui/Utilities.h"
 
 namespace newprefs {
 namespace {
@@ -301,6 +303,41 @@ bool PayDefaultsDamaged() {
         FSMakeFSSpec(GLOBALVARIABLES_SYSDRIVE, GLOBALVARIABLES_PDVREFNUM, Str255(kPayDefaultsName), &spec) != noErr)
         return false;
     return platform::ResourceForkDamaged(spec);
+}
+
+namespace {
+FSSpec PayDefaultsSpec(const char* name) {
+    FSSpec spec{};
+    FSMakeFSSpec(GLOBALVARIABLES_SYSDRIVE, GLOBALVARIABLES_PDVREFNUM, Str255(name), &spec);
+    return spec;
+}
+}  // namespace
+
+OSErr KeepPayDefaultsBackup() {
+    if (GLOBALVARIABLES_PDVREFNUM == 0 || PayDefaultsDamaged()) return paramErr;
+    const OSErr err = CARBONSUPPORT_FSDUPLICATE(Str255(kPayDefaultsName), Str255(kPayDefaultsBackupName),
+                                                GLOBALVARIABLES_PDVREFNUM);
+    if (err != noErr) LogFailure("Program defaults: the backup copy of \"Pay Defaults\" could not be kept", err);
+    return err;
+}
+
+bool OfferPayDefaultsRestore() {
+    if (!PayDefaultsDamaged()) return false;
+    const FSSpec backup = PayDefaultsSpec(kPayDefaultsBackupName);
+    FInfo info{};
+    if (FSpGetFInfo(&backup, &info) != noErr || platform::ResourceForkDamaged(backup)) return false;
+    if (!utilities::AskQuestion(Str255("The settings file \"Pay Defaults\" is damaged: without it nobody can log in.  "
+                                       "Put back the copy of the settings that the program kept when it last quit "
+                                       "normally?")))
+        return false;
+    const OSErr err = CARBONSUPPORT_FSDUPLICATE(Str255(kPayDefaultsBackupName), Str255(kPayDefaultsName),
+                                                GLOBALVARIABLES_PDVREFNUM);
+    if (err != noErr) {
+        LogFailure("Program defaults: the backup copy of \"Pay Defaults\" could not be put back", err);
+        return false;
+    }
+    PAYROLLVARIABLES_CONSOLEWRITE(Str255("Program defaults: \"Pay Defaults\" was damaged and was replaced by its backup copy"));
+    return true;
 }
 
 void LoadNoPasswords() {

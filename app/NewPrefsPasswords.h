@@ -127,6 +127,17 @@ bool PayDefaultsDamaged();
 // The passwords in memory are none: nobody signs in.
 void LoadNoPasswords();
 
+// The copy of the settings that a normal quit keeps beside "Pay Defaults".
+inline constexpr const char* kPayDefaultsBackupName = "Pay Defaults Backup";
+// After the settings were saved at quit: both forks of a sound "Pay
+// Defaults" are copied to the backup (written beside it and swapped in).
+OSErr KeepPayDefaultsBackup();
+// At start, before the settings are read: when "Pay Defaults" is damaged and
+// a sound backup copy is there, the person is asked whether to put it back
+// (the damaged file is then replaced by the copy and the log says so). True
+// when it was put back.
+bool OfferPayDefaultsRestore();
+
 // Tests: hashes made from now on use the smallest cost (fast); false restores
 // the program's cost. Existing hashes keep the cost they were made with.
 void SetFastPasswordHashingForTesting(bool fast);

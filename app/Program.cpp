@@ -7,6 +7,7 @@
 #include "app/GlobalVariables.h"
 #include "app/ICSupport.h"
 #include "app/InitUtils.h"
+#include "app/NewPrefsPasswords.h"
 #include "app/MainLoops.h"
 #include "app/MainMenus.h"
 #include "app/Modulator.h"
@@ -209,6 +210,8 @@ void ShutDown() {
     const OSErr defaultsErr = WriteDefaults(true);
     const OSErr linksErr = NewPrefsIO(false, true);
     gDefaultsSaved = defaultsErr != noErr ? defaultsErr : linksErr;
+    // Settings saved whole are kept as the copy a damaged file can be put back from.
+    if (gDefaultsSaved == noErr) newprefs::KeepPayDefaultsBackup();
     DEEPSIXHANDLES();
 }
 

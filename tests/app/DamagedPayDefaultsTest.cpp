@@ -259,3 +259,43 @@ TEST_F(DamagedPayDefaults, TheLoginIsRefusedAndTheDefaultPasswordNeverWorks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A normal quit keeps a copy of the settings; a damaged "Pay Defaults" at the
+// next start is put back from it when the person agrees, and left as it is
+// (nobody signs in) when not.
+TEST_F(DamagedPayDefaults, TheCopyKeptAtQuitIsOfferedInPlaceOfADamagedFile) {
+    ASSERT_GT(platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE), 0);  // the question
+    ASSERT_TRUE(startUp());
+    ASSERT_EQ(WriteDefaults(true), noErr);
+    ASSERT_EQ(newprefs::KeepPayDefaultsBackup(), noErr);
+    const std::string sound = readFile(kCompanion);
+    ASSERT_EQ(readFile(kDefaultsDir + "/._" + newprefs::kPayDefaultsBackupName), sound);
+
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree ? "put back" : "left");
+        newProcess();
+        ASSERT_GT(platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE), 0);
+        writeFile(kCompanion, "damaged");
+        platform::ScriptedUser& user = platform::ScriptedUser::Get();
+        user.clear();
+        user.waitAlert().alertButton(agree ? 1 : 2);
+        ASSERT_TRUE(startUp());
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(newprefs::PayDefaultsDamaged(), !agree);
+        EXPECT_EQ(newprefs::PasswordMatches(newprefs::PasswordRole::FullAccess, newprefs::DefaultPassword()), agree);
+        EXPECT_EQ(readFile(kCompanion), agree ? sound : std::string("damaged"));
+        EXPECT_EQ(count("was replaced by its backup copy"), agree ? 1u : 0u);
+    }
+    // Without a copy nothing is asked.
+    newProcess();
+    fs::remove(home() + "/" + kDefaultsDir + "/" + newprefs::kPayDefaultsBackupName);
+    fs::remove(home() + "/" + kDefaultsDir + "/._" + newprefs::kPayDefaultsBackupName);
+    writeFile(kCompanion, "damaged");
+    platform::ScriptedUser::Get().clear();
+    ASSERT_TRUE(startUp());
+    EXPECT_TRUE(newprefs::PayDefaultsDamaged());
+}
+
+}  // namespace
