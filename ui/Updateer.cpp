@@ -66,8 +66,8 @@ void DrawIconButtons(WindowPtr window) {
 // front window, else the inactive one.
 void SetEraseBackground(WindowPtr window) {
     SetThemeWindowBackground(window,
-                             window == FrontWindow() ? kThemeBrushDialogBackgroundActive
-                                                     : kThemeBrushDialogBackgroundInactive,
+                             window == FrontNonFloatingWindow() ? kThemeBrushDialogBackgroundActive
+                                                                : kThemeBrushDialogBackgroundInactive,
                              false);
 }
 
