@@ -876,6 +876,16 @@ void DrawDialog(DialogPtr dialog) {
     if (dialog->isAlert && dialog->alertKind >= kAlertStopAlert && dialog->alertKind <= kAlertCautionAlert)
         DrawAlertIcon(dialog->alertKind, Rect{10, 20, 42, 52});
     for (std::size_t i = 0; i < dialog->items.size(); ++i) DrawItem(dialog, DialogItemIndex(i + 1));
+    // The window's free controls (made with NewControl, no item's) are part
+    // of what the dialog shows: a scroll bar beside a list the program draws.
+    const std::vector<ControlRecord*> controls = dialog->controls;
+    for (ControlRecord* c : controls) {
+        if (!c) continue;
+        const bool owned = std::any_of(dialog->items.begin(), dialog->items.end(), [&](const DialogItem& it) {
+            return (it.control && *it.control == c) || (it.textControl && *it.textControl == c);
+        });
+        if (!owned) Draw1Control(&c->self);
+    }
 }
 
 void UpdateDialog(DialogPtr dialog, RgnHandle) { DrawDialog(dialog); }
