@@ -169,7 +169,7 @@ void ZERUVUREPORTS_PRINTTHERECSSUMMARY(const FSSpec& employeeFile, PreviewHndl& 
                                     ? *reinterpret_cast<DefaultBlock**>(GLOBALVARIABLES_THEDEFAULTS)
                                     : nullptr)
         unit = Str255(d->optionTexts[2]);
-    const Str255 hoursHeading = Str255("Hours/Units/") + unit + Str255("s:");
+    const Str255 hoursHeading = reportframe::HoursHeading(unit);
     const bool opened = reportframe::ForEachPostedCheck(
         fileName, employeeFile.parID, [](LongWord date) { return thisDateIncluded(date); },
         [&](const YTDIndexRec& index, const YTDRecord* rows, int count) {

@@ -18,6 +18,7 @@
 #include "reports/framework/ReportPreview.h"
 #include "reports/standard/BasicReports.h"
 #include "reports/standard/Nine41Utils.h"
+#include "reports/standard/ReportFrame.h"
 #include "reports/standard/ZeruvuReports.h"
 #include "reports/standard/ZeruvuReportsII.h"
 #include "tests/payrun/SampleCompanyFixture.h"
@@ -322,6 +323,13 @@ TEST_F(StandardReports, PayrollSummaryFinalTotals) {
 
 // ---------------------------------------------------------------------------
 // The report date limit and the report criteria.
+
+// The hours column is headed with the user's unit word; without one the
+// heading has no empty slot.
+TEST(ReportHeadings, TheHoursHeadingNamesTheUnitWordOnlyWhenThereIsOne) {
+    EXPECT_EQ(reportframe::HoursHeading(Str255("Piece")).utf8(), "Hours/Units/Pieces:");
+    EXPECT_EQ(reportframe::HoursHeading(Str255()).utf8(), "Hours/Units:");
+}
 
 TEST(ReportDateLimit, DatesInAndOutOfEachMode) {
     const struct {
