@@ -130,6 +130,22 @@ protected:
                 EXPECT_GE(port.right - port.left, look.width);
             EXPECT_GE(port.bottom - port.top, look.height);
         }
+        // The employee list (its frame and scroll bar) and the help button
+        // are inside the window.
+        {
+            Rect port{};
+            GetWindowPortBounds(EZWindow(), &port);
+            ControlHandle box = nullptr;
+            if (GetDialogItemAsControl(EZDialog(), kMainEmployeeListItem, &box) == noErr && box && IsControlVisible(box)) {
+                Rect bounds{};
+                GetControlBounds(box, &bounds);
+                EXPECT_LE(bounds.bottom, port.bottom) << "the employee list ends inside the window";
+            }
+            const Rect help = MYICONUTILS_GETICONLOCATION(kPermanentMainWindowIcon);
+            if (!EmptyRect(&help)) {
+                EXPECT_LE(help.bottom, port.bottom) << "the help button is inside the window";
+            }
+        }
         // The toolbar shows the tab, however it was reached.
         if (const SmallInt toolbarTab = ToolbarTabOf(look.mode)) {
             ControlHandle tabs = nullptr;
