@@ -321,6 +321,28 @@ TEST_F(StandardReports, PayrollSummaryFinalTotals) {
     EXPECT_TRUE(final);
 }
 
+// Printed, the payroll summary of a list is one document named after the
+// report: every employee's pages and the final totals.
+TEST_F(StandardReports, APrintedPayrollSummaryIsOneJobNamedAfterTheReport) {
+    GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Quarter;
+    GLOBALVARIABLES_THEDATEMODE.year = 2026;
+    GLOBALVARIABLES_THEDATEMODE.quarter = 1;
+    ZERUVUREPORTSII_TOTALEMP = ZERUVUREPORTSII_TOTALREP = true;
+    FSSpec list{};
+    list.parID = GLOBALVARIABLES_ALTVREFS[1];
+    list.name = Str63("Master List");
+    user.alertButton(1);  // not only the totals: every employee's report too
+    const std::size_t before = platform::PrintedPDFs().size();
+    ZERUVUREPORTS_DOPAYROLLSUMMARY(Printer, list, true, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_EQ(platform::PrintedPDFs().size(), before + 1) << "one job";
+    const std::string pdf = platform::LastPrintedPDF();
+    EXPECT_EQ(fs::path(pdf).filename().string().rfind("Pay History Detail Report ", 0), 0u) << pdf;
+    if (auto info = pdfprobe::Probe(pdf); info && info->pages >= 0) {
+        EXPECT_GE(info->pages, int(std::size(kEmployees)) + 1) << "a page for each employee and the totals";
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The report date limit and the report criteria.
 
