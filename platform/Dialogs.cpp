@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/AlertUpdates.h"
 #include "platform/Dates.h"
 #include "platform/Memory.h"
 #include "platform/Pictures.h"
@@ -23,6 +24,7 @@ struct DialogState {
     SmallInt alertStage = 0;
     // Item handles of text and control items, back to their dialog and item.
     std::map<Handle, std::pair<DialogPtr, DialogItemIndex>> owners;
+    platform::UpdateDrawer alertUpdateDrawer = nullptr;
 };
 DialogState& D() {
     static DialogState s;
@@ -513,6 +515,16 @@ DialogItemIndex RunAlert(DialogPtr d, SmallInt alertID, SmallInt kind, ModalFilt
     }
     D().alerts.push_back(rec);
     const std::size_t slot = D().alerts.size() - 1;
+    // The windows behind finish drawing what they wait to draw.
+    if (platform::UpdateDrawer drawer = D().alertUpdateDrawer) {
+        for (WindowPtr w : platform::AllWindows()) {
+            if (w == d || !IsValidWindowPtr(w) || !IsWindowVisible(w) || !IsWindowUpdatePending(w)) continue;
+            EventRecord update{};
+            update.what = updateEvt;
+            update.message = reinterpret_cast<EventMessage>(w);
+            drawer(update);
+        }
+    }
     DialogItemIndex item = 0;
     while (item <= 0) ModalDialog(filter, &item);
     D().alerts[slot].answer = item;
@@ -1303,8 +1315,11 @@ std::string EncodeALRT(const Rect& bounds, SmallInt ditlID, uint16_t stages, uin
     return out;
 }
 
+void SetAlertUpdateDrawer(UpdateDrawer drawer) { D().alertUpdateDrawer = drawer; }
+
 void ResetDialogsForTesting() {
     auto& st = D();
+    st.alertUpdateDrawer = nullptr;
     st.params = {};
     st.alerts.clear();
     st.lastAlertID = 0;

@@ -250,6 +250,32 @@ TEST_F(MainWindowSession, EveryTabOpensWithItsLayoutByToolbarButtonAndIcon) {
                                                  "Payroll Items"}));
 }
 
+// An alert raised while a tab opens stands over the finished tab: the main
+// window has drawn the tab before the alert shows.
+TEST_F(MainWindowSession, AnAlertDuringATabSwitchShowsOverTheDrawnTab) {
+    FirstStart();
+    user.then([this] {
+        MYICONUTILS_ENABLEICON(1003);
+        platform::ClearDrawOps(GetWindowPort(EZWindow()));
+        user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(1003)));
+        // No employee is loaded, so there is no pay history to list.
+        user.waitAlert().then([this] {
+            EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModePayHistory);
+            bool drawn = false;  // a static text of the tab, which only its update draws
+            for (const platform::DrawOp& op : platform::DrawOps(GetWindowPort(EZWindow())))
+                drawn = drawn || (op.op == "Text" && op.text.find("You are editing this check") != std::string::npos);
+            EXPECT_TRUE(drawn) << "the Pay History tab is drawn behind the alert";
+        });
+        user.screenshot(ScreensFolder() + "/alert-over-pay-history.png").alertButton(1);
+        user.then([this] {
+            user.clickItem(17);
+            user.then([this] { user.menu(15001, 20); });
+        });
+    });
+    ASSERT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
+}
+
 bool RefuseTheScreen() { return false; }
 
 std::string LastAlertText(ScriptedUser& user) {
