@@ -284,9 +284,9 @@ TEST_F(StandardReports, PayHistoryDetailOverADateRange) {
     EXPECT_EQ(info->pages, int(pages.size()));
 }
 
-// The payroll summary over the whole list with the final item totals: the
-// run's net pay is the sum of the listed checks' net pay.
-TEST_F(StandardReports, PayrollSummaryFinalTotals) {
+// The payroll summary's choices for the first quarter of 2026 with the
+// employee and final totals; the list it runs over.
+FSSpec FirstQuarterSummaryOfTheList() {
     GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Quarter;
     GLOBALVARIABLES_THEDATEMODE.year = 2026;
     GLOBALVARIABLES_THEDATEMODE.quarter = 1;
@@ -294,6 +294,13 @@ TEST_F(StandardReports, PayrollSummaryFinalTotals) {
     FSSpec list{};
     list.parID = GLOBALVARIABLES_ALTVREFS[1];
     list.name = Str63("Master List");
+    return list;
+}
+
+// The payroll summary over the whole list with the final item totals: the
+// run's net pay is the sum of the listed checks' net pay.
+TEST_F(StandardReports, PayrollSummaryFinalTotals) {
+    const FSSpec list = FirstQuarterSummaryOfTheList();
     saveAs("summary.txt");
     ZERUVUREPORTS_DOPAYROLLSUMMARY(TextFile, list, true, false);
     EXPECT_TRUE(user.finished());
@@ -324,13 +331,7 @@ TEST_F(StandardReports, PayrollSummaryFinalTotals) {
 // Printed, the payroll summary of a list is one document named after the
 // report: every employee's pages and the final totals.
 TEST_F(StandardReports, APrintedPayrollSummaryIsOneJobNamedAfterTheReport) {
-    GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Quarter;
-    GLOBALVARIABLES_THEDATEMODE.year = 2026;
-    GLOBALVARIABLES_THEDATEMODE.quarter = 1;
-    ZERUVUREPORTSII_TOTALEMP = ZERUVUREPORTSII_TOTALREP = true;
-    FSSpec list{};
-    list.parID = GLOBALVARIABLES_ALTVREFS[1];
-    list.name = Str63("Master List");
+    const FSSpec list = FirstQuarterSummaryOfTheList();
     user.alertButton(1);  // not only the totals: every employee's report too
     const std::size_t before = platform::PrintedPDFs().size();
     ZERUVUREPORTS_DOPAYROLLSUMMARY(Printer, list, true, false);
