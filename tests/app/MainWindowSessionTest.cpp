@@ -259,7 +259,7 @@ TEST_F(MainWindowSession, AnAlertDuringATabSwitchShowsOverTheDrawnTab) {
         platform::ClearDrawOps(GetWindowPort(EZWindow()));
         user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(1003)));
         // No employee is loaded, so there is no pay history to list.
-        user.waitAlert().then([this] {
+        user.waitAlert().then([] {
             EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModePayHistory);
             bool drawn = false;  // a static text of the tab, which only its update draws
             for (const platform::DrawOp& op : platform::DrawOps(GetWindowPort(EZWindow())))
