@@ -835,6 +835,15 @@ void MAINLOOPS_RESIZEEMPLIST() {
         Rect view{list.top, list.left, list.bottom, SmallInt(list.right - 15)};
         SetListViewBounds(emps, &view);
     }
+    // A list box fits its list (frame and scroll bar) to the control: the
+    // control takes the list's new size too.
+    ControlHandle listBox = nullptr;
+    if (GetDialogItemAsControl(dialog, kMainEmployeeListItem, &listBox) == noErr && listBox) {
+        Rect bounds{};
+        GetControlBounds(listBox, &bounds);
+        if (bounds.bottom - bounds.top != height)
+            SizeControl(listBox, SmallInt(bounds.right - bounds.left), SmallInt(height));
+    }
     if (GLOBALVARIABLES_G_CURRENTMODE != kModePayHistory) {
         ControlHandle button = nullptr;
         if (GetDialogItemAsControl(dialog, kMainWizardButtonItem, &button) == noErr && button) {

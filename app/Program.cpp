@@ -27,6 +27,7 @@
 #include "links/CompanyRequests.h"
 #include "links/QuickBooksLink.h"
 #include "payrun/ProcessPayrollHours.h"
+#include "platform/AlertUpdates.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/Menus.h"
@@ -306,6 +307,8 @@ int RunPayroll() {
 
     MAINMENUS_NEWMSETUP();
     MYICONUTILS_INITIALIZEICONS();
+    // An alert lets the windows behind it finish drawing first.
+    platform::SetAlertUpdateDrawer(&DotheUpdate);
 
     CARBONSUPPORT_G_IMRUNNINGUNDEROSX = CARBONSUPPORT_RUNNINGUNDEROSX();
     GLOBALVARIABLES_G_TAXCONFIGSTRING = Str255();

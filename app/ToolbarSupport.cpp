@@ -188,7 +188,14 @@ void TOOLBARSUPPORT_HANDLETOOLBAR(EventRecord& event) {
     SmallInt iconCommand = 0;
     if (event.what == mouseDown) {
         WindowPtr hit = nullptr;
-        if (FindWindow(event.where, &hit) == inContent && hit == window) {
+        const WindowPartCode part = FindWindow(event.where, &hit);
+        if (part == inDrag && hit == window) {
+            // The toolbar moves where the user drags it; windows opened
+            // later keep clear of it.
+            DragWindow(window, event.where, &GLOBALVARIABLES_DRAGRECT);
+            return;
+        }
+        if (part == inContent && hit == window) {
             Point where = event.where;
             if (MYICONUTILS_CHECKICONCLICK(iconCommand, where, window)) {
                 handled = true;

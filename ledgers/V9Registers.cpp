@@ -817,7 +817,7 @@ void HandleMouseDown(EventRecord& event) {
     case inContent: break;
     default: return;
     }
-    if (w != FrontWindow()) {
+    if (w != FrontNonFloatingWindow()) {
         SelectWindow(w);
         return;
     }

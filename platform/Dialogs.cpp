@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/AlertUpdates.h"
 #include "platform/Dates.h"
 #include "platform/Memory.h"
 #include "platform/Pictures.h"
@@ -23,6 +24,7 @@ struct DialogState {
     SmallInt alertStage = 0;
     // Item handles of text and control items, back to their dialog and item.
     std::map<Handle, std::pair<DialogPtr, DialogItemIndex>> owners;
+    platform::UpdateDrawer alertUpdateDrawer = nullptr;
 };
 DialogState& D() {
     static DialogState s;
@@ -513,6 +515,16 @@ DialogItemIndex RunAlert(DialogPtr d, SmallInt alertID, SmallInt kind, ModalFilt
     }
     D().alerts.push_back(rec);
     const std::size_t slot = D().alerts.size() - 1;
+    // The windows behind finish drawing what they wait to draw.
+    if (platform::UpdateDrawer drawer = D().alertUpdateDrawer) {
+        for (WindowPtr w : platform::AllWindows()) {
+            if (w == d || !IsValidWindowPtr(w) || !IsWindowVisible(w) || !IsWindowUpdatePending(w)) continue;
+            EventRecord update{};
+            update.what = updateEvt;
+            update.message = reinterpret_cast<EventMessage>(w);
+            drawer(update);
+        }
+    }
     DialogItemIndex item = 0;
     while (item <= 0) ModalDialog(filter, &item);
     D().alerts[slot].answer = item;
@@ -876,6 +888,16 @@ void DrawDialog(DialogPtr dialog) {
     if (dialog->isAlert && dialog->alertKind >= kAlertStopAlert && dialog->alertKind <= kAlertCautionAlert)
         DrawAlertIcon(dialog->alertKind, Rect{10, 20, 42, 52});
     for (std::size_t i = 0; i < dialog->items.size(); ++i) DrawItem(dialog, DialogItemIndex(i + 1));
+    // The window's free controls (made with NewControl, no item's) are part
+    // of what the dialog shows: a scroll bar beside a list the program draws.
+    const std::vector<ControlRecord*> controls = dialog->controls;
+    for (ControlRecord* c : controls) {
+        if (!c) continue;
+        const bool owned = std::any_of(dialog->items.begin(), dialog->items.end(), [&](const DialogItem& it) {
+            return (it.control && *it.control == c) || (it.textControl && *it.textControl == c);
+        });
+        if (!owned) Draw1Control(&c->self);
+    }
 }
 
 void UpdateDialog(DialogPtr dialog, RgnHandle) { DrawDialog(dialog); }
@@ -1293,8 +1315,11 @@ std::string EncodeALRT(const Rect& bounds, SmallInt ditlID, uint16_t stages, uin
     return out;
 }
 
+void SetAlertUpdateDrawer(UpdateDrawer drawer) { D().alertUpdateDrawer = drawer; }
+
 void ResetDialogsForTesting() {
     auto& st = D();
+    st.alertUpdateDrawer = nullptr;
     st.params = {};
     st.alerts.clear();
     st.lastAlertID = 0;

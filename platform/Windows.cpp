@@ -374,9 +374,39 @@ WindowRecord::~WindowRecord() {
 // ---------------------------------------------------------------------------
 
 namespace {
+// The first time a window of the document layer is shown, its title bar is
+// kept clear of the visible floating windows (a toolbar across the top of the
+// screen): it moves down below them, and a window that then reaches past the
+// bottom of the screen loses that much height. Later moves are the user's
+// and the program's.
+void KeepClearOfFloatingWindows(WindowPtr w) {
+    if (w->placed) return;
+    w->placed = true;
+    if (Layer(w) != 1) return;
+    const Rect frame = platform::StructureRect(w);
+    SmallInt below = platform::kMenuBarHeight;
+    for (WindowPtr f : W().list) {
+        if (f == w || !f->visible || Layer(f) != 2) continue;
+        const Rect bar = platform::StructureRect(f);
+        // Only what covers the window's title bar (its top edge) counts.
+        if (bar.left >= frame.right || bar.right <= frame.left) continue;
+        if (bar.bottom <= frame.top || bar.top >= std::max<SmallInt>(w->content.top, SmallInt(frame.top + 1))) continue;
+        below = std::max(below, bar.bottom);
+    }
+    if (below <= frame.top) return;
+    const SmallInt top = SmallInt(w->content.top - frame.top);  // the title bar's height
+    SmallInt contentTop = SmallInt(below + top);
+    const SmallInt bottomFrame = SmallInt(frame.bottom - w->content.bottom);
+    const SmallInt height = SmallInt(w->content.bottom - w->content.top);
+    const SmallInt room = SmallInt(platform::kScreenHeight - bottomFrame - contentTop);
+    MoveWindow(w, w->content.left, contentTop, false);
+    if (height > room && room > 0) SizeWindow(w, SmallInt(w->content.right - w->content.left), room, false);
+}
+
 WindowPtr Install(WindowPtr w, bool visible, WindowPtr behind) {
     Place(w, behind);
     if (visible) {
+        KeepClearOfFloatingWindows(w);
         w->visible = true;
         EraseAllToBackground(w);
         InvalidateAll(w);
@@ -512,6 +542,7 @@ void SendBehind(WindowPtr window, WindowPtr behindWindow) {
 
 void ShowWindow(WindowPtr window) {
     if (!Listed(window) || window->visible) return;
+    KeepClearOfFloatingWindows(window);
     window->visible = true;
     // A window appears erased to its background; its owner draws the rest
     // on the update.

@@ -13,6 +13,8 @@
 // movableDBoxProc and the platform's modal and alert kinds 1040-1046) stay in
 // front of floating windows (procIDs 1056-1087 and 1984-1999), which stay in
 // front of all other windows. FrontWindow is the frontmost visible window;
+// a loop that asks whether its window is in front compares it with
+// FrontNonFloatingWindow, since a floating window is always in front of it.
 // the active window is the frontmost visible window that does not float, and
 // only it receives activate and deactivate events. Floating windows are always
 // drawn active.
@@ -160,6 +162,7 @@ struct WindowRecord : GrafPort {
     Rect userState{};      // global content rectangles for zooming
     Rect stdState{};
     bool zoomed = false;
+    bool placed = false;   // shown once: kept clear of the floating windows
     int updating = 0;      // inside BeginUpdate
     RgnHandle savedVis;    // the visible region outside updates
     std::vector<struct ControlRecord*> controls;  // in the order they were made (Controls.h)

@@ -41,8 +41,8 @@ constexpr SmallInt kPPFirstStateColumn = 2;
 void SetEraseBackground(WindowPtr window) {
     if (window == nullptr) return;
     SetThemeWindowBackground(window,
-                             window == FrontWindow() ? kThemeBrushDialogBackgroundActive
-                                                     : kThemeBrushDialogBackgroundInactive,
+                             window == FrontNonFloatingWindow() ? kThemeBrushDialogBackgroundActive
+                                                                : kThemeBrushDialogBackgroundInactive,
                              false);
 }
 

@@ -113,10 +113,19 @@ void PlotPicture(CustomIconHndl b, IconTransformType transform) {
     if (err != noErr) PlotFallback(icon.rect, transform);
 }
 
+// A label is drawn centred under its picture on the window's own background.
+// Only the strip the text covers is erased, so that the labels of buttons
+// closer together than their label boxes do not wipe out each other's ends.
 void DrawLabel(CustomIconHndl b, ThemeDrawState state) {
-    Rect box = IconLabelBox((**b).rect);
-    EraseRect(&box);
+    const Rect box = IconLabelBox((**b).rect);
     const Str255 label((**b).label);
+    Point size{0, SmallInt(box.right - box.left)};
+    SmallInt baseline = 0;
+    GetThemeTextDimensions(label, kThemeSmallSystemFont, state, false, &size, &baseline);
+    const SmallInt width = std::min<SmallInt>(SmallInt(size.h + 2), SmallInt(box.right - box.left));
+    const SmallInt left = SmallInt(box.left + (box.right - box.left - width) / 2);
+    const Rect strip{box.top, left, box.bottom, SmallInt(left + width)};
+    EraseRect(&strip);
     DrawThemeTextBox(label, kThemeSmallSystemFont, state, false, &box, teCenter, nullptr);
 }
 
@@ -129,7 +138,7 @@ void DrawPressed(CustomIconHndl b) {
 // The look of a button at rest, in the current port.
 void DrawNormal(CustomIconHndl b) {
     PlotPicture(b, (**b).enabled ? kTransformNone : kTransformDisabled);
-    DrawLabel(b, kThemeStateInactive);
+    DrawLabel(b, (**b).enabled ? kThemeStateActive : kThemeStateInactive);
 }
 
 bool IsOverButton(CustomIconHndl b, Point where) {
@@ -448,8 +457,8 @@ void MYICONUTILS_CHECKICONRECT(CustomIconHndl button) {
 
 void MYICONUTILS_UPDATEONEICON(CustomIconHndl button) {
     if (!button || !(**button).window) return;
+    // Drawn on the window's own background, which the button leaves as it is.
     PortSaver port((**button).window);
-    CARBONSUPPORT_CARBONSETERASEBACKGROUND((**button).window);
     DrawNormal(button);
 }
 
@@ -465,10 +474,12 @@ void SetEnabled(SmallInt commandNumber, bool enabled) {
         (**b).enabled = enabled;
         WindowPtr window = (**b).window;
         if (!window) continue;
+        // The button's area is erased to the window's own background, the
+        // one the rest of the window shows, and drawn again.
         PortSaver port(window);
-        CARBONSUPPORT_CARBONSETERASEBACKGROUND(window);
         const Rect area = IconClearingArea((**b).rect);
-        CARBONSUPPORT_INVALIDATEWINDOWRECT(window, area);
+        EraseRect(&area);
+        InvalWindowRect(window, &area);
         MYICONUTILS_UPDATEONEICON(b);
     }
 }
@@ -573,7 +584,6 @@ bool MYICONUTILS_CHECKICONCLICK(SmallInt& commandNumber, Point& where, WindowPtr
     if (!window) return false;
     PortSaver port(window);
     GlobalToLocal(&where);
-    CARBONSUPPORT_CARBONSETERASEBACKGROUND(window);
     for (CustomIconHndl b = MYICONUTILS_G_FIRSTICON; b; b = (**b).next) {
         if ((**b).window != window) continue;
         UseThemeFont(kThemeSmallSystemFont, smSystemScript);
@@ -585,7 +595,7 @@ bool MYICONUTILS_CHECKICONCLICK(SmallInt& commandNumber, Point& where, WindowPtr
             LocalToGlobal(&at);
             const long choice = PopUpMenuSelect(menu, at.v, at.h, 0);
             PlotPicture(b, kTransformNone);
-            DrawLabel(b, kThemeStateInactive);
+            DrawLabel(b, kThemeStateActive);
             const SmallInt item = SmallInt(choice & 0xFFFF);
             where.v = item;
             if (item == 0) return false;

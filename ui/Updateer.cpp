@@ -66,8 +66,8 @@ void DrawIconButtons(WindowPtr window) {
 // front window, else the inactive one.
 void SetEraseBackground(WindowPtr window) {
     SetThemeWindowBackground(window,
-                             window == FrontWindow() ? kThemeBrushDialogBackgroundActive
-                                                     : kThemeBrushDialogBackgroundInactive,
+                             window == FrontNonFloatingWindow() ? kThemeBrushDialogBackgroundActive
+                                                                : kThemeBrushDialogBackgroundInactive,
                              false);
 }
 
@@ -206,11 +206,15 @@ void UPDATEER_CARBONPOSTDIALOGDRAW(const EventRecord&) {
 
 void UPDATEER_RFRTFRAMERECT(const Rect& r) {
     FrameRect(&r);
+    RGBColor ink{};
+    GetForeColor(&ink);
     if (PixPatHandle edge = GLOBALVARIABLES_THEPPATS[kFrameEdgePatternSlot]) {
         PenPixPat(edge);
     } else {
-        Pattern dark;
-        PenPat(GetQDGlobalsDarkGray(&dark));
+        // Without the colour pattern the shadow edge is a solid dark grey (the
+        // dark grey pattern would draw it dotted).
+        const RGBColor darkGrey{0x5555, 0x5555, 0x5555};
+        RGBForeColor(&darkGrey);
     }
     MoveTo(SmallInt(r.left - 1), SmallInt(r.top - 1));
     LineTo(SmallInt(r.left - 1), r.bottom);
@@ -222,6 +226,7 @@ void UPDATEER_RFRTFRAMERECT(const Rect& r) {
     LineTo(r.right, r.bottom);
     LineTo(r.right, r.top);
     PenNormal();
+    RGBForeColor(&ink);
 }
 
 void UPDATEER_INVALTHEWINDOWS() {}

@@ -1583,8 +1583,8 @@ void UTILITIES_TEXTFIELDSTRING(TEHandle te, Str255& text, bool getIt) {
     if (main != nullptr) {
         SetPortWindowPort(main);
         SetThemeWindowBackground(main,
-                                 main == FrontWindow() ? kThemeBrushDialogBackgroundActive
-                                                       : kThemeBrushDialogBackgroundInactive,
+                                 main == FrontNonFloatingWindow() ? kThemeBrushDialogBackgroundActive
+                                                                  : kThemeBrushDialogBackgroundInactive,
                                  false);
         if (state != nullptr) SetThemeDrawingState(state, true);
     }

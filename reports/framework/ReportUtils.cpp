@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "app/GlobalVariables.h"
 #include "platform/Files.h"
@@ -180,20 +181,18 @@ void REPORTUTILS_PUTLINENOCHECK(const Str255& line, SmallInt fileRef, bool endOf
 // Printing
 // ---------------------------------------------------------------------------
 
-void REPORTUTILS_PRINTTHEPICTS(bool showDialog) {
-    GrafPtr savePort = nullptr;
-    GetPort(&savePort);
+namespace {
+// The report print job that is open, if any.
+struct ReportPrintJob {
+    bool open = false;
+    bool begun = false;        // its document has begun
+    bool haveSettings = false; // settings were given: no dialog for the first part
     PMPrintSettings settings = nullptr;
-    if (GLOBALVARIABLES_BYPASSPRINTDLOG || !showDialog) {
-        // New settings with the session's defaults, without a dialog (when
-        // none can be made, the document begins with default settings anyway).
-        if (PMCreatePrintSettings(&settings) == noErr)
-            PMSessionDefaultPrintSettings(CARBONSUPPORT_G_PRINTSESSION, settings);
-    } else if (!CARBONSUPPORT_HANDLEPRINTWINDOW(settings)) {
-        SetPort(savePort);
-        return;
-    }
-    CARBONSUPPORT_READYPRINTINGNOPAGEOPEN(settings);
+    std::string name;          // UTF-8
+};
+ReportPrintJob gPrintJob;
+
+void PrintPages(PMPrintSettings settings) {
     for (PreviewHndl p = GLOBALVARIABLES_FIRSTPREVIEW; p; p = (**p).next) {
         CARBONSUPPORT_PRINTINGOPENNEXTPAGE(settings);
         PicHandle picture = (**p).picture;
@@ -205,6 +204,65 @@ void REPORTUTILS_PRINTTHEPICTS(bool showDialog) {
         }
         CARBONSUPPORT_PRINTINGCLOSEPAGE();
     }
+}
+}  // namespace
+
+void reportutils::BeginPrintJob(const Str255& reportName, PMPrintSettings settings) {
+    EndPrintJob();
+    gPrintJob.open = true;
+    gPrintJob.haveSettings = settings != nullptr;
+    gPrintJob.settings = settings;
+    gPrintJob.name = reportName.utf8();
+}
+
+void reportutils::EndPrintJob() {
+    if (gPrintJob.begun) {
+        GrafPtr savePort = nullptr;
+        GetPort(&savePort);
+        CARBONSUPPORT_PRINTINGCLOSEDOCUMENT(gPrintJob.settings);
+        SetPort(savePort);
+    } else if (gPrintJob.settings) {
+        PMRelease(gPrintJob.settings);
+    }
+    gPrintJob = ReportPrintJob{};
+}
+
+void REPORTUTILS_PRINTTHEPICTS(bool showDialog) {
+    GrafPtr savePort = nullptr;
+    GetPort(&savePort);
+    if (gPrintJob.open && gPrintJob.begun) {
+        // A later part of a report printed in parts: more pages of its document.
+        PrintPages(gPrintJob.settings);
+        SetPort(savePort);
+        return;
+    }
+    PMPrintSettings settings = nullptr;
+    if (gPrintJob.open && gPrintJob.haveSettings) {
+        settings = gPrintJob.settings;
+    } else if (GLOBALVARIABLES_BYPASSPRINTDLOG || !showDialog) {
+        // New settings with the session's defaults, without a dialog (when
+        // none can be made, the document begins with default settings anyway).
+        if (PMCreatePrintSettings(&settings) == noErr)
+            PMSessionDefaultPrintSettings(CARBONSUPPORT_G_PRINTSESSION, settings);
+    } else if (!CARBONSUPPORT_HANDLEPRINTWINDOW(settings)) {
+        SetPort(savePort);
+        return;
+    }
+    if (gPrintJob.open) {
+        // The first part of a report printed in parts begins its document,
+        // named after the report; EndPrintJob closes it.
+        if (!settings && PMCreatePrintSettings(&settings) == noErr)
+            PMSessionDefaultPrintSettings(CARBONSUPPORT_G_PRINTSESSION, settings);
+        if (settings) PMSetJobName(settings, gPrintJob.name);
+        gPrintJob.settings = settings;
+        gPrintJob.begun = true;
+        CARBONSUPPORT_READYPRINTINGNOPAGEOPEN(settings);
+        PrintPages(settings);
+        SetPort(savePort);
+        return;
+    }
+    CARBONSUPPORT_READYPRINTINGNOPAGEOPEN(settings);
+    PrintPages(settings);
     CARBONSUPPORT_PRINTINGCLOSEDOCUMENT(settings);
     SetPort(savePort);
 }

@@ -118,4 +118,12 @@ const std::vector<std::vector<std::string>>& ScreenPreviews();
 // it, tells the user and leaves an old file of that name as it was. False
 // when the user cancelled or the file was refused or could not be made.
 bool AskForTextReportFile(const Str255& defaultName, SmallInt& fileRef);
+
+// One print job for a report printed in parts (one employee after another,
+// then the totals): between BeginPrintJob and EndPrintJob every
+// PrintthePicts adds its pages to one document named after the report. The
+// job takes settings (those of a print dialog already answered, or nil for
+// the defaults, or the dialog of the first part) and releases them.
+void BeginPrintJob(const Str255& reportName, PMPrintSettings settings);
+void EndPrintJob();
 }  // namespace reportutils

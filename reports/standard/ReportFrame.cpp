@@ -52,6 +52,11 @@ Str255 Today() {
     return ShortDate(LongWord(now));
 }
 
+Str255 HoursHeading(const Str255& unit) {
+    if (unit.empty()) return Str255("Hours/Units:");
+    return Str255("Hours/Units/") + unit + Str255("s:");
+}
+
 void Pen::left(SmallInt x, const Str255& s, bool endOfLine, Style face) {
     if (text) return PutLine(s, fileRef, endOfLine);
     TextFace(face);

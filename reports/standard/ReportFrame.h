@@ -28,6 +28,9 @@ Str255 Hours(LongInt thousandths);
 Str255 ShortDate(LongWord seconds);
 // Today's date as a short date.
 Str255 Today();
+// The heading of an hours column: "Hours/Units/", the user's unit word and
+// "s:"; "Hours/Units:" when no unit word is set.
+Str255 HoursHeading(const Str255& unit);
 
 // One run's pen: draws fields at the pen line y, or, in text mode, writes each
 // field through PutLine (endOfLine true ends the line of the file). Faces are

@@ -169,7 +169,7 @@ void ZERUVUREPORTS_PRINTTHERECSSUMMARY(const FSSpec& employeeFile, PreviewHndl& 
                                     ? *reinterpret_cast<DefaultBlock**>(GLOBALVARIABLES_THEDEFAULTS)
                                     : nullptr)
         unit = Str255(d->optionTexts[2]);
-    const Str255 hoursHeading = Str255("Hours/Units/") + unit + Str255("s:");
+    const Str255 hoursHeading = reportframe::HoursHeading(unit);
     const bool opened = reportframe::ForEachPostedCheck(
         fileName, employeeFile.parID, [](LongWord date) { return thisDateIncluded(date); },
         [&](const YTDIndexRec& index, const YTDRecord* rows, int count) {
@@ -316,13 +316,14 @@ void ZERUVUREPORTS_DOPAYROLLSUMMARY(WhereMode where, const FSSpec& file, bool pa
         reportutils::DisposePreviewChain();
     };
 
-    if (text && !reportutils::AskForTextReportFile(Str255(list ? "Pay History Detail Report" : "YTD Summary"), fileRef))
+    const Str255 reportName(list ? "Pay History Detail Report" : "YTD Summary");
+    if (text && !reportutils::AskForTextReportFile(reportName, fileRef)) return;
+    // Printed, the report is one job named after it: every employee's pages
+    // and the totals, with the settings of the one print dialog.
+    PMPrintSettings jobSettings = nullptr;
+    if (list && where == Printer && !GLOBALVARIABLES_BYPASSPRINTDLOG && !CARBONSUPPORT_HANDLEPRINTWINDOW(jobSettings))
         return;
-    if (list && where == Printer && !GLOBALVARIABLES_BYPASSPRINTDLOG) {
-        PMPrintSettings settings = nullptr;
-        if (!CARBONSUPPORT_HANDLEPRINTWINDOW(settings)) return;
-        if (settings) PMRelease(settings);  // each employee then prints with the default settings
-    }
+    if (where == Printer) reportutils::BeginPrintJob(reportName, jobSettings);
     if (list && ZERUVUREPORTSII_TOTALREP && !text) {
         ParamText(Str255("Do you want to skip the employee's reports and only view the totals?"), Str255(), Str255(),
                   Str255());
@@ -367,6 +368,7 @@ void ZERUVUREPORTS_DOPAYROLLSUMMARY(WhereMode where, const FSSpec& file, bool pa
             reportutils::DisposePreviewChain();
         }
     }
+    if (where == Printer) reportutils::EndPrintJob();
     reportutils::DisposeReportDrawingPort(port);
     SetPort(saved);
     if (text) {

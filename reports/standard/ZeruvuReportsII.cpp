@@ -198,9 +198,7 @@ void ZERUVUREPORTSII_DOYTDTOTALS(bool final, PreviewHndl& page, SmallInt& y, Sma
     pen.down();
 
     // Incomes.
-    Str255 hoursHeading("Hours/Units/");
-    if (d) hoursHeading += Str255(d->optionTexts[2]);
-    hoursHeading += "s:";
+    const Str255 hoursHeading = reportframe::HoursHeading(d ? Str255(d->optionTexts[2]) : Str255());
     pen.left(30, Str255("Income:"), true, italic);
     pen.right(400, hoursHeading, true, italic);
     pen.right(r40, Str255("Amount:"), true, italic);

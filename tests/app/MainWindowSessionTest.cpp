@@ -130,6 +130,22 @@ protected:
                 EXPECT_GE(port.right - port.left, look.width);
             EXPECT_GE(port.bottom - port.top, look.height);
         }
+        // The employee list (its frame and scroll bar) and the help button
+        // are inside the window.
+        {
+            Rect port{};
+            GetWindowPortBounds(EZWindow(), &port);
+            ControlHandle box = nullptr;
+            if (GetDialogItemAsControl(EZDialog(), kMainEmployeeListItem, &box) == noErr && box && IsControlVisible(box)) {
+                Rect bounds{};
+                GetControlBounds(box, &bounds);
+                EXPECT_LE(bounds.bottom, port.bottom) << "the employee list ends inside the window";
+            }
+            const Rect help = MYICONUTILS_GETICONLOCATION(kPermanentMainWindowIcon);
+            if (!EmptyRect(&help)) {
+                EXPECT_LE(help.bottom, port.bottom) << "the help button is inside the window";
+            }
+        }
         // The toolbar shows the tab, however it was reached.
         if (const SmallInt toolbarTab = ToolbarTabOf(look.mode)) {
             ControlHandle tabs = nullptr;
@@ -232,6 +248,32 @@ TEST_F(MainWindowSession, EveryTabOpensWithItsLayoutByToolbarButtonAndIcon) {
     EXPECT_EQ(visited, (std::vector<std::string>{"Employees", "Process Payroll", "Reports", "Company", "Liabilities",
                                                  "Payroll Items", "HR", "Employees", "Pay History", "Employees",
                                                  "Payroll Items"}));
+}
+
+// An alert raised while a tab opens stands over the finished tab: the main
+// window has drawn the tab before the alert shows.
+TEST_F(MainWindowSession, AnAlertDuringATabSwitchShowsOverTheDrawnTab) {
+    FirstStart();
+    user.then([this] {
+        MYICONUTILS_ENABLEICON(1003);
+        platform::ClearDrawOps(GetWindowPort(EZWindow()));
+        user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(1003)));
+        // No employee is loaded, so there is no pay history to list.
+        user.waitAlert().then([] {
+            EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModePayHistory);
+            bool drawn = false;  // a static text of the tab, which only its update draws
+            for (const platform::DrawOp& op : platform::DrawOps(GetWindowPort(EZWindow())))
+                drawn = drawn || (op.op == "Text" && op.text.find("You are editing this check") != std::string::npos);
+            EXPECT_TRUE(drawn) << "the Pay History tab is drawn behind the alert";
+        });
+        user.screenshot(ScreensFolder() + "/alert-over-pay-history.png").alertButton(1);
+        user.then([this] {
+            user.clickItem(17);
+            user.then([this] { user.menu(15001, 20); });
+        });
+    });
+    ASSERT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
 }
 
 bool RefuseTheScreen() { return false; }

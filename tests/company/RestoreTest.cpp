@@ -27,6 +27,7 @@
 #include "platform/Memory.h"
 #include "platform/Navigation.h"
 #include "platform/Platform.h"
+#include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
@@ -419,6 +420,14 @@ TEST_F(Restore, DraggingMarksRowsAndHeldScrollArrowsMoveTheList) {
                 scrollNumber = int(n) + 1;
             }
         ASSERT_NE(scroll, nullptr);
+        // The scroll bar shows from the window's first drawing, before any click:
+        // its up arrow's frame is drawn in black on the window.
+        Rect bar{};
+        GetControlBounds(scroll, &bar);
+        const RGBColor edge = platform::PortPixel(reinterpret_cast<GrafPtr>(GetWindowPort(window)), bar.left,
+                                                  SmallInt(bar.top + 8));
+        EXPECT_EQ(edge.red | edge.green | edge.blue, 0) << "the scroll bar is drawn";
+        EXPECT_EQ(platform::WriteScreenPNG(testsupport::ScreensFolder("company") + "/restore-window-opened.png"), noErr);
         Point below = row(21);
         below.v = SmallInt(below.v + 40);
         user.dragAt(row(2), row(5), 6)

@@ -4,6 +4,7 @@
 // empty-queue message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -19,9 +20,11 @@
 #include "platform/Printing.h"
 #include "platform/Sound.h"
 #include "storage/CarbonSupport.h"
+#include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 #include "tests/support/Packed.h"
 #include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/support/Screens.h"
 
 namespace {
 
@@ -204,6 +207,27 @@ TEST_F(QueueWindow, RemovingTheLastCheckDeletesTheQueue) {
     EXPECT_EQ(alertText(),
               "There are no entries in the check queue at this time.  Entries are added with the \"Add to Queue\" "
               "command in the Process Payroll area.");
+}
+
+// The window's buttons each show a picture of their own (none falls back to
+// the program's picture), as a person sees them (build/screens/payrun).
+TEST_F(QueueWindow, EveryButtonShowsItsOwnPicture) {
+    std::vector<SmallInt> families;
+    user.waitDialog(671)
+        .then([&] {
+            for (CustomIconHndl b = MYICONUTILS_G_FIRSTICON; b; b = (**b).next) {
+                if ((**b).window != user.frontWindow()) continue;
+                families.push_back((**b).iconFamilyID);
+                EXPECT_NE((**b).iconRef, nullptr) << (**b).iconFamilyID;
+            }
+        })
+        .pause(1)
+        .screenshot(testsupport::ScreensFolder("payrun") + "/check-queue.png")
+        .clickItem(1);
+    PRINTQUEUEUNIT_HANDLEPRINTQUEUE();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    for (SmallInt family : {1311, 1312, 1411, 1418})
+        EXPECT_NE(std::find(families.begin(), families.end(), family), families.end()) << family;
 }
 
 // The preview of a queued check, driven through its window: the scripted

@@ -491,3 +491,39 @@ TEST_F(DialogsTest, ADialogWhoseControlsWereKilledIsDisposedSafely) {
     EXPECT_EQ(GetControlValue(item), 0);  // the item's control is gone: refused, not read
     DisposeDialog(d);                     // must not touch the killed controls again
 }
+
+namespace {
+
+// A scroll bar made with NewControl beside the items is drawn with them,
+// when the dialog opens and on every update; a hidden one is not.
+TEST_F(DialogsTest, DrawingADialogDrawsItsFreeControlsToo) {
+    DialogPtr d = OpenTestDialog();
+    ASSERT_NE(d, nullptr);
+    WindowPtr w = GetDialogWindow(d);
+    const Rect barRect{0, 330, 80, 346};
+    ControlHandle bar = NewControl(w, &barRect, Str255(), true, 0, 0, 10, scrollBarProc, 0);
+    ASSERT_NE(bar, nullptr);
+    const auto drewInBar = [&] {
+        for (const platform::DrawOp& op : platform::DrawOps(GetWindowPort(w)))
+            if (op.op != "Text" && op.rect.left >= barRect.left && op.rect.right <= barRect.right &&
+                op.rect.top >= barRect.top && op.rect.bottom <= barRect.bottom)
+                return true;
+        return false;
+    };
+    for (bool visible : {true, false}) {
+        SCOPED_TRACE(visible);
+        if (!visible) HideControl(bar);
+        platform::ClearDrawOps(GetWindowPort(w));
+        GrafPtr save = nullptr;
+        GetPort(&save);
+        SetPortWindowPort(w);
+        BeginUpdate(w);
+        DrawDialog(d);
+        EndUpdate(w);
+        SetPort(save);
+        EXPECT_EQ(drewInBar(), visible);
+    }
+    DisposeDialog(d);
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include "reports/framework/ReportPreview.h"
 #include "reports/standard/BasicReports.h"
 #include "reports/standard/Nine41Utils.h"
+#include "reports/standard/ReportFrame.h"
 #include "reports/standard/ZeruvuReports.h"
 #include "reports/standard/ZeruvuReportsII.h"
 #include "tests/payrun/SampleCompanyFixture.h"
@@ -283,9 +284,9 @@ TEST_F(StandardReports, PayHistoryDetailOverADateRange) {
     EXPECT_EQ(info->pages, int(pages.size()));
 }
 
-// The payroll summary over the whole list with the final item totals: the
-// run's net pay is the sum of the listed checks' net pay.
-TEST_F(StandardReports, PayrollSummaryFinalTotals) {
+// The payroll summary's choices for the first quarter of 2026 with the
+// employee and final totals; the list it runs over.
+FSSpec FirstQuarterSummaryOfTheList() {
     GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Quarter;
     GLOBALVARIABLES_THEDATEMODE.year = 2026;
     GLOBALVARIABLES_THEDATEMODE.quarter = 1;
@@ -293,6 +294,13 @@ TEST_F(StandardReports, PayrollSummaryFinalTotals) {
     FSSpec list{};
     list.parID = GLOBALVARIABLES_ALTVREFS[1];
     list.name = Str63("Master List");
+    return list;
+}
+
+// The payroll summary over the whole list with the final item totals: the
+// run's net pay is the sum of the listed checks' net pay.
+TEST_F(StandardReports, PayrollSummaryFinalTotals) {
+    const FSSpec list = FirstQuarterSummaryOfTheList();
     saveAs("summary.txt");
     ZERUVUREPORTS_DOPAYROLLSUMMARY(TextFile, list, true, false);
     EXPECT_TRUE(user.finished());
@@ -320,8 +328,31 @@ TEST_F(StandardReports, PayrollSummaryFinalTotals) {
     EXPECT_TRUE(final);
 }
 
+// Printed, the payroll summary of a list is one document named after the
+// report: every employee's pages and the final totals.
+TEST_F(StandardReports, APrintedPayrollSummaryIsOneJobNamedAfterTheReport) {
+    const FSSpec list = FirstQuarterSummaryOfTheList();
+    user.alertButton(1);  // not only the totals: every employee's report too
+    const std::size_t before = platform::PrintedPDFs().size();
+    ZERUVUREPORTS_DOPAYROLLSUMMARY(Printer, list, true, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_EQ(platform::PrintedPDFs().size(), before + 1) << "one job";
+    const std::string pdf = platform::LastPrintedPDF();
+    EXPECT_EQ(fs::path(pdf).filename().string().rfind("Pay History Detail Report ", 0), 0u) << pdf;
+    if (auto info = pdfprobe::Probe(pdf); info && info->pages >= 0) {
+        EXPECT_GE(info->pages, int(std::size(kEmployees)) + 1) << "a page for each employee and the totals";
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The report date limit and the report criteria.
+
+// The hours column is headed with the user's unit word; without one the
+// heading has no empty slot.
+TEST(ReportHeadings, TheHoursHeadingNamesTheUnitWordOnlyWhenThereIsOne) {
+    EXPECT_EQ(reportframe::HoursHeading(Str255("Piece")).utf8(), "Hours/Units/Pieces:");
+    EXPECT_EQ(reportframe::HoursHeading(Str255()).utf8(), "Hours/Units:");
+}
 
 TEST(ReportDateLimit, DatesInAndOutOfEachMode) {
     const struct {

@@ -14,6 +14,7 @@
 #include "platform/Icons.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
+#include "platform/Resources.h"
 #include "platform/Windows.h"
 #include "storage/PayrollVariables.h"
 #include "tests/support/ScratchHome.h"
@@ -187,6 +188,53 @@ TEST_F(IconButtonsTest, ADisabledButtonIgnoresClicksAndEnablingRedrawsIt) {
     const Rect none = MYICONUTILS_GETICONLOCATION(4242);
     EXPECT_TRUE(EmptyRect(&none));
     EXPECT_EQ(none.top + none.left + none.bottom + none.right, 0);
+}
+
+// A label is black while its button is enabled and grey while it is not;
+// only the strip its text covers is erased, so buttons closer together than
+// their label boxes keep each other's labels whole.
+TEST_F(IconButtonsTest, LabelsAreGreyOnlyWhenDisabledAndKeepTheirNeighboursWhole) {
+    const Rect first{40, 30, 72, 62}, second{40, 80, 72, 112};  // 50 apart: the label boxes overlap
+    MYICONUTILS_LOADICONNORESOURCE(window, 1305, first, Str255("Recrd All"), 21);
+    MYICONUTILS_LOADICONNORESOURCE(window, 1312, second, Str255("Remve All"), 22);
+    MYICONUTILS_DISABLEICON(22);
+    GrafPtr port = GetWindowPort(window);
+    platform::ClearDrawOps(port);
+    MYICONUTILS_UPDATEWINDOWICONS(window);
+    const Rect firstBox = IconLabelBox(first), secondBox = IconLabelBox(second);
+    Rect overlap{};
+    ASSERT_TRUE(SectRect(&firstBox, &secondBox, &overlap));
+    std::vector<const platform::DrawOp*> labels;
+    for (const platform::DrawOp& op : platform::DrawOps(port)) {
+        if (op.op == "Text") labels.push_back(&op);
+        // What is erased under the second label leaves the first one's text alone.
+        if (op.op == "EraseRect" && op.rect.top == secondBox.top && !labels.empty()) {
+            Rect common{};
+            EXPECT_FALSE(SectRect(&op.rect, &labels.front()->rect, &common)) << "the second label erased the first";
+        }
+    }
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0]->text, "Recrd All");
+    EXPECT_EQ(labels[1]->text, "Remve All");
+    EXPECT_EQ(labels[0]->color.red, 0) << "enabled: black";
+    EXPECT_GT(labels[1]->color.red, 0) << "disabled: grey";
+    for (const platform::DrawOp* label : labels) {
+        EXPECT_GE(label->rect.left, label == labels[0] ? firstBox.left : secondBox.left) << label->text;
+        EXPECT_LE(label->rect.right, label == labels[0] ? firstBox.right : secondBox.right) << label->text;
+    }
+}
+
+// The queue windows' buttons have pictures of their own.
+TEST_F(IconButtonsTest, TheQueueAndPrintButtonsHaveTheirIconFamilies) {
+    for (const SmallInt family : {1311, 1312, 1411, 1418, 1045, 1046}) {
+        Handle h = GetResource(FourCC("icns"), family);
+        ASSERT_NE(h, nullptr) << family;
+        IconRef ref = nullptr;
+        EXPECT_EQ(RegisterIconRefFromIconFamily(FourCC("Test"), FourCC("T000"), h, &ref), noErr)
+            << family;
+        if (ref) ReleaseIconRef(ref);
+        UnregisterIconRef(FourCC("Test"), FourCC("T000"));
+    }
 }
 
 TEST_F(IconButtonsTest, AMenuButtonReportsTheChosenItem) {

@@ -318,3 +318,33 @@ TEST_F(UpdateDispatchTest, TheLiabilitiesGridIsDrawnFromFramesTwoToFour) {
 }
 
 }  // namespace
+
+namespace {
+
+// A field's sunken frame: its shadow edges are solid dark grey lines (not a
+// dotted pattern) and the pen's colour is the caller's again afterwards.
+TEST_F(UpdateDispatchTest, AFieldFrameHasSolidShadowEdges) {
+    const Rect bounds{100, 100, 300, 400};
+    WindowPtr w = NewCWindow(nullptr, &bounds, Str255("Fields"), true, documentProc, kFirstWindowOfClass, false, 0);
+    SetPortWindowPort(w);
+    const RGBColor blue{0, 0, 0xFFFF};
+    RGBForeColor(&blue);
+    platform::ClearDrawOps(w);
+    const Rect frame{20, 20, 40, 120};
+    UPDATEER_RFRTFRAMERECT(frame);
+    int shadows = 0;
+    for (const platform::DrawOp& op : platform::DrawOps(w)) {
+        if (op.op != "Line" || op.from.h != frame.left - 1 || op.from.v != frame.top - 1) continue;
+        ++shadows;
+        for (uint8_t row : op.pattern.pat) EXPECT_EQ(row, 0xFF) << "solid";
+        EXPECT_EQ(op.color.red, 0x5555);
+    }
+    EXPECT_EQ(shadows, 2) << "the left and top edges";
+    RGBColor after{};
+    GetForeColor(&after);
+    EXPECT_EQ(after.blue, 0xFFFF);
+    EXPECT_EQ(after.red, 0);
+    DisposeWindow(w);
+}
+
+}  // namespace

@@ -253,6 +253,11 @@ TEST_F(QueuePrint, TheW2QueuePrintsPassByPassToPDF) {
               user.screenshot(screens + "/queue-print-dialog.png");
               const std::vector<std::string> rows = instructionRows();
               ASSERT_GE(rows.size(), 14u);
+              // The instructions show whole lines: the last one is not cut in half.
+              if (ListHandle list = CUSTOMLISTS_LISTOFITEM(GetDialogFromWindow(user.frontWindow()), 22)) {
+                  ASSERT_GT(list->cellSize.v, 0);
+                  EXPECT_EQ((list->rView.bottom - list->rView.top) % list->cellSize.v, 0);
+              }
               EXPECT_EQ(rows[12], "this pass needs 1 sheet");
               EXPECT_EQ(rows[13], "of RED Copy A, and a few spares.");
           },
