@@ -10,6 +10,7 @@
 #include "ledgers/LiabilityRegs.h"
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
+#include "tests/support/Packed.h"
 #include "tests/company/EmployeeFixture.h"
 
 namespace {
@@ -118,16 +119,16 @@ TEST_F(RateUpdate, CarriesTheRateIntoEveryRecordAndTheRegisterFollows) {
     EXPECT_DOUBLE_EQ(StoredSetting(emp_, kAnn, kItemEmployer, 0).amount, 0.6);
     const std::vector<YTDRecord> rows = HistoryRows();
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0].amount, 2001);  // posted the day before
-    EXPECT_EQ(rows[1].amount, 2501);  // 100050 cents at 2.5 %
-    EXPECT_EQ(rows[2].amount, 600);   // another contribution
-    EXPECT_EQ(rows[3].amount, 77);    // a deduction of the same number
+    EXPECT_EQ(Packed(rows[0].amount), 2001);  // posted the day before
+    EXPECT_EQ(Packed(rows[1].amount), 2501);  // 100050 cents at 2.5 %
+    EXPECT_EQ(Packed(rows[2].amount), 600);   // another contribution
+    EXPECT_EQ(Packed(rows[3].amount), 77);    // a deduction of the same number
     // The register's row of the recomputed check and the balances follow.
     const std::vector<LiabilityRegister> reg = RegisterRows();
     ASSERT_EQ(reg.size(), 2u);
-    EXPECT_EQ(reg[0].amount, 2001);
-    EXPECT_EQ(reg[1].amount, 2501);
-    EXPECT_EQ(reg[1].balance, 2001 + 2501);
+    EXPECT_EQ(Packed(reg[0].amount), 2001);
+    EXPECT_EQ(Packed(reg[1].amount), 2501);
+    EXPECT_EQ(Packed(reg[1].balance), 2001 + 2501);
 }
 
 TEST_F(RateUpdate, AFailedWriteLeavesEveryFileAsItWas) {

@@ -13,6 +13,7 @@
 #include "platform/Windows.h"
 #include "taxtables/RivodadiSupportMenus.h"
 #include "taxtables/RivodadiSupportOpen.h"
+#include "tests/support/Packed.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/support/Screens.h"
 #include "tests/taxtables/TaxFile2026.h"
@@ -176,10 +177,10 @@ TEST_F(ConversionWizard, ProposesTheTaxOfEachItemAndStoresItOnFinish) {
     IncWithRec ded{}, futa{};
     ASSERT_EQ(ReadItemRecord(kItemDeduction, 0, ded), noErr);
     ASSERT_EQ(ReadItemRecord(kItemEmployer, 0, futa), noErr);
-    EXPECT_GT(ded.taxTableID, 0);
-    EXPECT_GT(futa.taxTableID, 0);
-    EXPECT_EQ(ded.methodWord, LongInt(1) << 15);
-    EXPECT_EQ(futa.methodWord, LongInt(1) << 15);
+    EXPECT_GT(Packed(ded.taxTableID), 0);
+    EXPECT_GT(Packed(futa.taxTableID), 0);
+    EXPECT_EQ(Packed(ded.methodWord), LongInt(1) << 15);
+    EXPECT_EQ(Packed(futa.methodWord), LongInt(1) << 15);
 }
 
 }  // namespace
