@@ -84,19 +84,7 @@ bool LineOfKind(SmallInt lineKind, SmallInt kind) {
 
 // The data fork of a file: noErr with its bytes, fnfErr for a missing file.
 OSErr ReadDataFork(LongInt folder, const Str255& name, Bytes& bytes) {
-    bytes.clear();
-    SmallInt ref = 0;
-    if (OSErr err = HOpenDF(kVolumeRefNum, folder, name, fsRdPerm, &ref); err != noErr) return err;
-    LongInt length = 0;
-    OSErr err = GetEOF(ref, &length);
-    if (err == noErr && length > 0) {
-        bytes.resize(std::size_t(length));
-        LongInt count = length;
-        err = FSRead(ref, &count, bytes.data());
-        if (err == noErr && count != length) err = eofErr;
-    }
-    FSClose(ref);
-    return err;
+    return carbonsupport::ReadWholeDataFork(folder, name, bytes);
 }
 
 // Replaces the data fork of an existing file (the file layer writes the copy

@@ -318,20 +318,9 @@ std::string FileName(bool prenote) { return prenote ? std::string(kACHPrenoteFil
 
 // The whole data fork of a file of the company folder; nothing when it cannot be read.
 std::optional<std::string> ReadWhole(const char* name) {
-    SmallInt ref = 0;
-    if (CompanyFolder() == 0 || HOpenDF(kVolumeRefNum, CompanyFolder(), Str255(name), fsRdPerm, &ref) != noErr)
-        return std::nullopt;
-    LongInt length = 0;
     std::string bytes;
-    OSErr err = GetEOF(ref, &length);
-    if (err == noErr && length > 0) {
-        bytes.resize(std::size_t(length));
-        LongInt count = length;
-        err = FSRead(ref, &count, bytes.data());
-        if (err == noErr && count != length) err = eofErr;
-    }
-    FSClose(ref);
-    if (err != noErr) return std::nullopt;
+    if (CompanyFolder() == 0 || carbonsupport::ReadWholeDataFork(CompanyFolder(), Str255(name), bytes) != noErr)
+        return std::nullopt;
     return bytes;
 }
 

@@ -69,6 +69,26 @@ SmallInt CARBONSUPPORT_COPYRESFORK(const Str255& name, const Str255& newName, Lo
 SmallInt CARBONSUPPORT_FSCOPYFILE(const Str255& name, LongInt srcDirID, LongInt dstDirID);
 // Both forks, type and creator of name into newName in the same folder.
 SmallInt CARBONSUPPORT_FSDUPLICATE(const Str255& name, const Str255& newName, LongInt dirID);
+namespace carbonsupport {
+// The whole data fork of name in folder dirID of the program's volume into
+// bytes: noErr, fnfErr for a missing file, eofErr when it reads short.
+template <class Bytes>
+OSErr ReadWholeDataFork(LongInt dirID, const Str255& name, Bytes& bytes) {
+    bytes.clear();
+    SmallInt ref = 0;
+    if (OSErr err = HOpenDF(kVolumeRefNum, dirID, name, fsRdPerm, &ref); err != noErr) return err;
+    LongInt length = 0;
+    OSErr err = GetEOF(ref, &length);
+    if (err == noErr && length > 0) {
+        bytes.resize(std::size_t(length));
+        LongInt count = length;
+        err = FSRead(ref, &count, bytes.data());
+        if (err == noErr && count != length) err = eofErr;
+    }
+    FSClose(ref);
+    return err;
+}
+}  // namespace carbonsupport
 // Both forks, type and creator of name into the same name in a folder of any volume.
 SmallInt CARBONSUPPORT_CMCOPYFILE(const Str255& name, LongInt srcDirID, LongInt dstDirID, SmallInt srcVRefNum,
                                   SmallInt dstVRefNum);
