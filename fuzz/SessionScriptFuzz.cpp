@@ -7,6 +7,7 @@
 // waited for that the script does not give). A hang is a finding.
 #include <cstddef>
 #include <cstdint>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,14 +22,19 @@
 namespace {
 
 // The lines of text that make a step (not blank, not a comment).
-std::size_t StepLines(const std::string& text) {
+std::size_t StepLines(const std::string& text, bool* blocks) {
     std::istringstream in(text);
     std::string line;
     std::size_t n = 0;
+    *blocks = false;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::size_t first = line.find_first_not_of(" \t");
-        if (first != std::string::npos && line[first] != '#') ++n;
+        if (first == std::string::npos || line[first] == '#') continue;
+        ++n;
+        std::string word = line.substr(first, line.find_first_of(" \t", first) - first);
+        for (char& c : word) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (word == "if" || word == "end") *blocks = true;
     }
     return n;
 }
@@ -146,7 +152,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     } catch (...) {
         fuzz::Fail("parsing a script threw something other than a ScriptFailure");
     }
-    if (user.pendingSteps() != StepLines(text)) fuzz::Fail("a parsed script does not give one step per line");
+    // One step per line; "if" blocks give at most one (an "end" none, a
+    // block of a setting that is off none for its lines).
+    bool blocks = false;
+    const std::size_t lines = StepLines(text, &blocks);
+    if (blocks ? user.pendingSteps() > lines : user.pendingSteps() != lines)
+        fuzz::Fail("a parsed script does not give one step per line");
     if (HasWideNumber(text)) fuzz::Fail("a number too wide for its field was taken");
     user.setIdleLimit(10);
     Play(user);

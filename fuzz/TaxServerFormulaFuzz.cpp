@@ -124,7 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Outcome second = Calculate(method, parts[3], rows, payPeriod, wages);
     FUZZ_CHECK(first.produced == second.produced && first.result == second.result &&
                first.amount == second.amount && first.vars == second.vars);
-    const bool expected = kind == 1 || kind == 2 || kind == 3 || kind == 5 || (kind == 4 && rows);
+    // A pay period without a number of periods a year (1 daily to 9 yearly) is refused.
+    const bool expected = payPeriod >= 1 && payPeriod <= 9 &&
+                          (kind == 1 || kind == 2 || kind == 3 || kind == 5 || (kind == 4 && rows));
     FUZZ_CHECK(first.produced == expected);
     if (!first.produced) FUZZ_CHECK(first.result == 0 || !method.postFormula.empty());
 
