@@ -1,3 +1,4 @@
+#include "calc/JobCosting.h"
 #include "company/EditCompInfo.h"
 
 #include <algorithm>
@@ -674,7 +675,7 @@ bool v10CreateNewCompany(const Str255& givenName, bool createFiles) {
 
     EDITCOMPINFO_DOWNLOADSTATELIST();
     ShowNewCompanyInMainWindow(name);
-    // Not built yet: JOBCOSTING_DLJOBLIST — loads the new company's job list.
+    JOBCOSTING_DLJOBLIST();
     RebuildPayrollLists();
 
     SetCompanyFileTable(name, quickBooks);
