@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/MacTypes.h"
 #include "platform/Menus.h"
@@ -238,5 +239,22 @@ void JOBCOSTING_V14LOADJOBHANDLES(LongInt key, LongInt lineAmount, JobAssignHndl
 void JOBCOSTING_V14SAVEJOBHANDLES(LongInt& key, JobAssignHndl chain, const Str255& file, bool keepOld, bool openFile);
 // The hours (thousandths) of the line that fall to the entry's job.
 LongInt JOBCOSTING_V14FIGUREHOURSFROMAMOUNT(JobAssignHndl entry, const YTDRecord& line);
+namespace jobcosting {
+// numerator / denominator rounded to the nearest whole, halves away from zero; 0 for a zero denominator.
+int64_t RoundedRatio(int64_t numerator, int64_t denominator);
+}  // namespace jobcosting
 // Disposes of every entry; the chain becomes nil.
 void JOBCOSTING_V14DELETEJOBCOSTLIST(JobAssignHndl& chain);
+
+// ---------------------------------------------------------------------------
+// The job costing report.
+
+// Whether a check date passes the report date filter (GLOBALVARIABLES_THEDATEMODE).
+bool JOBCOSTING_V14THISDATEINCLUDED(LongWord date);
+// The title of income item `index` (0-based) of "Income Sources"; "<<unknown>>" when it cannot be read.
+Str255 JOBCOSTING_V14RETURNISTITLEFROMID(SmallInt index);
+// The report, per job (jobFilter -3 every job, 0 the income charged to no
+// job, else one job), for the employee file or employee list file, in its
+// detail or summary form, to the printer (0), the screen (1) or a text file (2).
+void JOBCOSTING_V14JOBCOSTINGREPORT(uint8_t where, LongInt jobFilter, const FSSpec& employees, bool detail);
+void V14JobCostingReport(uint8_t where, LongInt jobFilter, const FSSpec& employees, bool detail);

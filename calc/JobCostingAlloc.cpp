@@ -131,7 +131,10 @@ ResID AddAllocation(JobAssignHndl chain, Size entries, bool writeNow) {
     return id;
 }
 
-int64_t RoundedRatio(int64_t numerator, int64_t denominator) {
+}  // namespace
+
+int64_t jobcosting::RoundedRatio(int64_t numerator, int64_t denominator) {
+    if (denominator == 0) return 0;
     // Half away from zero.
     if (denominator < 0) {
         numerator = -numerator;
@@ -140,8 +143,6 @@ int64_t RoundedRatio(int64_t numerator, int64_t denominator) {
     const int64_t half = denominator / 2;
     return numerator >= 0 ? (numerator + half) / denominator : -((-numerator + half) / denominator);
 }
-
-}  // namespace
 
 JobAssignHndl JOBCOSTING_NEWJOBASSIGNMENT(LongInt jobId, LongInt share, LongInt shareFlags) {
     return NewEntry(JobAssignStored{jobId, share, shareFlags, 0});
@@ -230,11 +231,11 @@ LongInt JOBCOSTING_V14FIGUREHOURSFROMAMOUNT(JobAssignHndl entry, const YTDRecord
     const int64_t share = (**entry).share;
     int64_t result = 0;
     if ((**entry).shareFlags & kShareIsPercent) {
-        result = RoundedRatio(hours * share, kWholeShare);
+        result = jobcosting::RoundedRatio(hours * share, kWholeShare);
     } else {
         // An amount share of a line without an amount carries no hours.
         if (line.amount == 0) return 0;
-        result = RoundedRatio(hours * share, line.amount);
+        result = jobcosting::RoundedRatio(hours * share, line.amount);
     }
     if (result > INT32_MAX) return INT32_MAX;
     if (result < INT32_MIN) return INT32_MIN;
