@@ -1,4 +1,3 @@
-#include "calc/JobCosting.h"
 #include "app/ProgramSupport.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
+#include "calc/JobCosting.h"
 #include "company/LotsOfEmps.h"
 #include "app/InitUtils.h"
 #include "app/MainMenus.h"

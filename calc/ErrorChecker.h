@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/MacTypes.h"
+#include "platform/Dialogs.h"
 #include "platform/Menus.h"
 
 constexpr const char* kErrorRulesFileName = "Error Checking Rules";
@@ -94,3 +95,17 @@ void ERRORCHECKER_KILLERRORS();
 // Menus 270-273, the item menus filled from the item files (titles as text).
 void ERRORCHECKER_DOWNLOADSPECIALMENUS();
 void ERRORCHECKER_KILLSPECIALMENUS();
+
+// ---- The editor ------------------------------------------------------------------------------
+
+// The modal editor of the rules (dialog 270): runs until OK (the whole set is
+// saved) or Cancel (every change since it opened is dropped).
+void OpenErrorChecker();
+// Dialog 271 for a new rule (n = -1) or rule n (from 0); true on OK.
+bool ERRORCHECKER_EDITERROR(SmallInt n);
+// Deletes rule n after the question of alert 1041; true when it was deleted.
+bool ERRORCHECKER_DELETEERROR(SmallInt n);
+// Rule n of the chain (from 0); the first rule when n lies past the end.
+ErrorCheckHndl ERRORCHECKER_RETURNERRORHNDL(SmallInt n);
+// Fills the editor's list from the chain and sets Edit and Delete.
+void ERRORCHECKER_OPENERRORCHECKER_SETUPERRORLIST(DialogPtr dialog);

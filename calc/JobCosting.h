@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "platform/MacTypes.h"
+#include "platform/Dialogs.h"
 #include "platform/Menus.h"
 #include "platform/Resources.h"
 
@@ -258,3 +259,23 @@ Str255 JOBCOSTING_V14RETURNISTITLEFROMID(SmallInt index);
 // detail or summary form, to the printer (0), the screen (1) or a text file (2).
 void JOBCOSTING_V14JOBCOSTINGREPORT(uint8_t where, LongInt jobFilter, const FSSpec& employees, bool detail);
 void V14JobCostingReport(uint8_t where, LongInt jobFilter, const FSSpec& employees, bool detail);
+
+// ---------------------------------------------------------------------------
+// Conversions of stored files to a newer layout (none is needed: every
+// conversion leaves its file as it is).
+
+// The status window of a conversion (dialog 9401), nil while closed.
+extern DialogPtr JOBCOSTING_CONVERTSTATUSDLOG;
+// "OpenDialog" opens the status window, "CloseDialog" closes it, any other
+// text becomes its message (item 4).
+void JOBCOSTING_UPDATECONVERTSTATUSDLOG(const Str255& text);
+// Visits every layout file ('PyRP', 'PrLo') of the folder (a reference number).
+void JOBCOSTING_CONVERTTEMPLATEFOLDER(SmallInt folder);
+void JOBCOSTING_CONVERTTEMPLATE(const Str255& fileName, SmallInt folder);
+// Visits every employee file ('Pr01', 'PrSA') of the employee folder.
+void JOBCOSTING_CONVERTEMPLOYEEFOLDER();
+void JOBCOSTING_CONVERTEMPLOYEEFILEVERSION1(const Str255& fileName);
+void JOBCOSTING_CONVERTGLOBALFILEVERSION1(const Str255& fileName);
+void JOBCOSTING_CONVERTSTOREDPAYMENTS();
+void JOBCOSTING_CONVERTSTARTERFILE();
+void JOBCOSTING_HANDLEEXTENSIONSWARNING();

@@ -1,4 +1,3 @@
-#include "calc/JobCosting.h"
 #include "company/EditCompInfo.h"
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
+#include "calc/JobCosting.h"
 #include "company/CompanyWizard.h"
 #include "company/EZEntryEditor.h"
 #include "company/EditCompInfoScreen.h"

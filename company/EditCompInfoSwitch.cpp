@@ -1,6 +1,5 @@
 // Opening a company in place of the open one, and the per-company routines
 // shared by every way of opening a company.
-#include "calc/JobCosting.h"
 #include "company/EditCompInfoSwitch.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "calc/JobCosting.h"
 #include "company/LotsOfEmps.h"
 #include "app/MainLoops.h"
 #include "company/MultiMainDLogs.h"

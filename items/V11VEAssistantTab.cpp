@@ -5,7 +5,6 @@
 //
 // The grid is drawn from one list of lines (V11VEASSISTANT_GRIDLINES), which
 // the click handling reads too, so what a person clicks is what was drawn.
-#include "calc/JobCosting.h"
 #include "items/V11VEAssistantTab.h"
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
 #include "app/NewPrefsStorage.h"
+#include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
 #include "company/MultiMainDLogs.h"
 #include "items/BitChecker.h"

@@ -11,6 +11,8 @@
 #include "platform/ScriptedUser.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/support/Screens.h"
+#include "ui/CustomLists.h"
+#include "ui/Utilities.h"
 
 namespace {
 
@@ -238,6 +240,83 @@ TEST_F(ErrorCheck, GrossAndNetLimits) {
     EXPECT_NE(text.find("600.00"), std::string::npos) << text;
     DisposeHandle(line);
     GLOBALVARIABLES_FIRSTYTD = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+class RulesEditor : public ErrorCheck {
+protected:
+    std::optional<AmountErrorRec> StoredLimits() {
+        return ResRecord<AmountErrorRec>(kErrorRulesFileName, kGrossNetRuleType, kGrossNetRuleID, "AmountErrorHndl",
+                                         items_);
+    }
+    static DialogPtr Front() { return GetDialogFromWindow(FrontWindow()); }
+};
+
+TEST_F(RulesEditor, TheLimitBoxesAreSavedAsShown) {
+    const LongInt all = Bit(kGrossLimitsBit) | Bit(kGrossMaximumBit) | Bit(kNetLimitsBit);
+    SaveRules({Rule(kItemDeduction, 1)}, AmountErrorRec{0, 0, 250000, 0, all});
+    ScriptedUser& user = ScriptedUser::Get();
+    user.waitDialog(270)
+        .expectItemText(9, "2,500.00")
+        .screenshot(testsupport::ScreensFolder() + "/error-rules-editor.png")
+        .clickItem(6)
+        .clickItem(1);
+    OpenErrorChecker();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    const auto limits = StoredLimits();
+    ASSERT_TRUE(limits);
+    EXPECT_EQ(limits->checkWord, Bit(kGrossMaximumBit) | Bit(kNetLimitsBit)) << "box 6 unticked clears bit 0";
+    EXPECT_EQ(limits->grossMaximum, 250000);
+}
+
+TEST_F(RulesEditor, AnAmountThatIsNoAmountRefusesOK) {
+    SaveRules({}, AmountErrorRec{0, 0, 250000, 0, Bit(kGrossLimitsBit) | Bit(kGrossMaximumBit)});
+    const Bytes before = *ResBytes(kErrorRulesFileName, kGrossNetRuleType, kGrossNetRuleID, items_);
+    ScriptedUser& user = ScriptedUser::Get();
+    user.waitDialog(270)
+        .then([] { utilities::SetDialogItemString(Front(), 9, Str255("$12")); })
+        .clickItem(1)
+        .alertButton(1)
+        .waitDialog(270)
+        .clickItem(19);
+    OpenErrorChecker();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_EQ(user.lastAlert()->texts.front(), "Please enter the limit as an amount, such as 1250.00.");
+    EXPECT_EQ(*ResBytes(kErrorRulesFileName, kGrossNetRuleType, kGrossNetRuleID, items_), before);
+}
+
+TEST_F(RulesEditor, ANewFatalRuleIsSavedOnOKAndDroppedOnCancel) {
+    SaveRules({Rule(kItemIncome, 2)});
+    ScriptedUser& user = ScriptedUser::Get();
+    user.waitDialog(270).clickItem(2).waitDialog(271).popup(4, 2).popup(5, 2).clickItem(8).clickItem(1);
+    user.waitDialog(270).clickItem(19);
+    OpenErrorChecker();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(DataForkBytes(kErrorRulesFileName, items_).size(), 48u) << "Cancel keeps the earlier rules";
+
+    user.waitDialog(270).clickItem(2).waitDialog(271).popup(4, 2).popup(5, 2).clickItem(8).clickItem(1);
+    user.waitDialog(270)
+        .then([] {
+            ListHandle list = CUSTOMLISTS_LISTOFITEM(Front(), 5);
+            ASSERT_TRUE(list);
+            char text[256] = {};
+            SmallInt length = sizeof text - 1;
+            LGetCell(text, &length, Cell{1, 0}, list);
+            EXPECT_EQ(std::string(text, std::size_t(length)), "Fatal error w/o Deduction Parking");
+        })
+        .clickItem(1);
+    OpenErrorChecker();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ERRORCHECKER_DOWNLOADERRORS();
+    ASSERT_TRUE(ERRORCHECKER_FIRSTERROR && (**ERRORCHECKER_FIRSTERROR).next);
+    const ErrorCheckRec added = (**(**ERRORCHECKER_FIRSTERROR).next).rec;
+    EXPECT_EQ(added.itemClass, kItemDeduction);
+    EXPECT_EQ(added.itemNumber, 2);
+    EXPECT_EQ(added.optionWord, Bit(kRuleFatalBit));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/Menus.h"
 #include "platform/ScriptedUser.h"
 #include "tests/company/EmployeeFixture.h"
+#include "ui/Utilities.h"
 
 namespace {
 
@@ -284,6 +285,24 @@ TEST_F(JobList, AJobUsedNowhereIsDeleted) {
     WriteEmployee(kEmployee, NewRecord{}, {});
     JOBCOSTING_DLJOBLIST();
     EXPECT_TRUE(JOBCOSTING_CHECKJOBUSED(0)) << "no pay history is no use";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JobList, ConversionsLeaveEveryFileAsItIs) {
+    WriteEmployee(kEmployee, NewRecord{}, {});
+    const Bytes data = DataForkBytes(kEmployee);
+    JOBCOSTING_CONVERTEMPLOYEEFOLDER();
+    JOBCOSTING_CONVERTTEMPLATEFOLDER(SmallInt(emp_));
+    EXPECT_EQ(DataForkBytes(kEmployee), data);
+    JOBCOSTING_UPDATECONVERTSTATUSDLOG(Str255("OpenDialog"));
+    ASSERT_NE(JOBCOSTING_CONVERTSTATUSDLOG, nullptr);
+    JOBCOSTING_UPDATECONVERTSTATUSDLOG(Str255("Ray, Tess"));
+    EXPECT_EQ(utilities::DialogItemString(JOBCOSTING_CONVERTSTATUSDLOG, 4).utf8(), "Ray, Tess");
+    JOBCOSTING_UPDATECONVERTSTATUSDLOG(Str255("CloseDialog"));
+    EXPECT_EQ(JOBCOSTING_CONVERTSTATUSDLOG, nullptr);
 }
 
 }  // namespace
