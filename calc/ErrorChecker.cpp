@@ -98,12 +98,6 @@ Str255 ItemFileName(SmallInt itemClass) {
     return name ? Str255(name) : Str255();
 }
 
-Str255 MenuText(MenuRef menu, SmallInt item) {
-    Str255 text;
-    if (menu && item >= 1 && item <= CountMenuItems(menu)) GetMenuItemText(menu, item, text);
-    return text;
-}
-
 void Append(ErrorCheckHndl node) {
     ErrorCheckHndl* link = &ERRORCHECKER_FIRSTERROR;
     while (*link) link = &(***link).next;
@@ -152,10 +146,10 @@ DialogItemIndex AskAboutRule(ErrorCheckHndl rule, bool stoppedBefore) {
     const ErrorCheckRec r = (**rule).rec;
     const NewRecord* master = Master();
     const Str255 employee = master ? Str255(master->name) : Str255();
-    Str255 what = MenuText(ERRORCHECKER_ERRORCHECKMENUS[0], r.itemClass);
+    Str255 what = errorchecker::MenuText(ERRORCHECKER_ERRORCHECKMENUS[0], r.itemClass);
     what += Str255(" \"");
     if (r.itemClass >= 1 && r.itemClass <= 3)
-        what += MenuText(ERRORCHECKER_ERRORCHECKMENUS[r.itemClass], r.itemNumber);
+        what += errorchecker::MenuText(ERRORCHECKER_ERRORCHECKMENUS[r.itemClass], r.itemNumber);
     what += Str255("\"");
     ParamText(employee, what, Str255(), Str255());
 
@@ -198,6 +192,12 @@ DialogItemIndex AskAboutRule(ErrorCheckHndl rule, bool stoppedBefore) {
 }
 
 }  // namespace
+
+Str255 errorchecker::MenuText(MenuRef menu, SmallInt item) {
+    Str255 text;
+    if (menu && item >= 1 && item <= CountMenuItems(menu)) GetMenuItemText(menu, item, text);
+    return text;
+}
 
 // ---- The rules file ------------------------------------------------------------------------
 

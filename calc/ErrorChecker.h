@@ -96,6 +96,11 @@ void ERRORCHECKER_KILLERRORS();
 void ERRORCHECKER_DOWNLOADSPECIALMENUS();
 void ERRORCHECKER_KILLSPECIALMENUS();
 
+namespace errorchecker {
+// The text of a menu item; empty when the menu has no such item.
+Str255 MenuText(MenuRef menu, SmallInt item);
+}  // namespace errorchecker
+
 // ---- The editor ------------------------------------------------------------------------------
 
 // The modal editor of the rules (dialog 270): runs until OK (the whole set is

@@ -18,6 +18,8 @@
 
 namespace {
 
+using errorchecker::MenuText;
+
 constexpr SmallInt kRulesDialog = 270;
 constexpr SmallInt kRuleEditDialog = 271;
 
@@ -60,12 +62,6 @@ bool BitOn(LongInt word, SmallInt bit) { return CARBONSUPPORT_BTST(word, bit); }
 LongInt WithBit(LongInt word, SmallInt bit, bool on) {
     const LongInt mask = LongInt(uint32_t(1) << bit);
     return on ? (word | mask) : (word & ~mask);
-}
-
-Str255 MenuText(MenuRef menu, SmallInt item) {
-    Str255 text;
-    if (menu && item >= 1 && item <= CountMenuItems(menu)) GetMenuItemText(menu, item, text);
-    return text;
 }
 
 ControlHandle ItemControl(DialogPtr d, DialogItemIndex item) {

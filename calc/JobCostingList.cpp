@@ -43,6 +43,20 @@ Str255 CompanyFileName() {
 }
 LongInt CompanyFolder() { return GLOBALVARIABLES_ALTVREFS[kCompanyFolderSlot]; }
 
+// The company file's resource fork, open and current for a scope.
+class CompanyFork {
+public:
+    CompanyFork() : fork_(CompanyFileName(), CompanyFolder(), fsRdWrShPerm) {
+        if (fork_.ok()) fork_.use();
+    }
+    bool ok() const { return fork_.ok(); }
+    // Writes the changes; the result is that of the write.
+    OSErr close() { return fork_.close(); }
+
+private:
+    diskutils::EmployeeResFork fork_;
+};
+
 // One stored job of the current resource file, in host order.
 struct StoredJob {
     ResID resId = 0;
@@ -157,9 +171,12 @@ bool AllocationUsesJob(LongInt key, const YTDRecord& row, LongInt job) {
 
 bool IsJobLine(SmallInt kind) { return kind == ytdIncome || kind == ytdIncomeNotPaid || kind == 5; }
 
-void SearchItemFile(UseSearch& search) {
-    const Str255 name(kIncomeSourcesName);
-    const LongInt folder = GLOBALVARIABLES_ALTVREFS[kItemFolderSlot];
+// Reads the records of a file's data fork (after `skip` bytes) with its
+// resource fork open beside them, until visit finds a use. A file that
+// exists but cannot be read is a use too.
+template <typename Rec, typename Visit>
+void SearchRecords(const Str255& name, LongInt folder, LongInt skip, const char* typeName, UseSearch& search,
+                   Visit visit) {
     SmallInt ref = 0;
     const OSErr err = HOpenDF(0, folder, name, fsRdPerm, &ref);
     if (err != noErr) {
@@ -167,69 +184,58 @@ void SearchItemFile(UseSearch& search) {
         return;
     }
     diskutils::EmployeeResFork fork(name, folder, fsRdWrShPerm);
+    SetFPos(ref, fsFromStart, skip);
     for (;;) {
-        IncWithRec item{};
-        LongInt count = sizeof item;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &item, "IncWithRec") != noErr || count != LongInt(sizeof item)) break;
-        if (!fork.ok() || item.overrideID == 0) continue;
-        fork.use();
-        IncomeOverrideRec o{};
-        if (jobcosting::ReadOverrideOfCurrentFile(SmallInt(item.overrideID), name, o) && o.jobId == search.job) {
-            search.set("because it is assigned to income source " + Quoted(Str255(item.title)) + ".");
-            break;
-        }
+        Rec rec{};
+        LongInt count = sizeof rec;
+        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255(typeName)) != noErr || count != LongInt(sizeof rec)) break;
+        if (visit(rec, fork)) break;
     }
     FSClose(ref);
 }
 
+// The override id of the current resource file names the job.
+bool OverrideUsesJob(LongInt id, const Str255& file, diskutils::EmployeeResFork& fork, LongInt job) {
+    if (id == 0 || !fork.ok()) return false;
+    fork.use();
+    IncomeOverrideRec o{};
+    return jobcosting::ReadOverrideOfCurrentFile(SmallInt(id), file, o) && o.jobId == job;
+}
+
+void SearchItemFile(UseSearch& search) {
+    const Str255 name(kIncomeSourcesName);
+    SearchRecords<IncWithRec>(name, GLOBALVARIABLES_ALTVREFS[kItemFolderSlot], 0, "IncWithRec", search,
+                              [&](const IncWithRec& item, diskutils::EmployeeResFork& fork) {
+                                  if (!OverrideUsesJob(item.overrideID, name, fork, search.job)) return false;
+                                  search.set("because it is assigned to income source " + Quoted(Str255(item.title)) +
+                                             ".");
+                                  return true;
+                              });
+}
+
 void SearchEmployeeFile(const Str255& name, LongInt folder, UseSearch& search) {
-    SmallInt ref = 0;
-    const OSErr err = HOpenDF(0, folder, name, fsRdPerm, &ref);
-    if (err != noErr) {
-        Unreadable(err, name, search);
-        return;
-    }
-    diskutils::EmployeeResFork fork(name, folder, fsRdWrShPerm);
-    SetFPos(ref, fsFromStart, LongInt(sizeof(NewRecord)));
-    for (;;) {
-        OtherRecord o{};
-        LongInt count = sizeof o;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &o, "OtherRecord") != noErr || count != LongInt(sizeof o)) break;
-        if (o.kind != kItemIncome || o.overrideID == 0 || !fork.ok()) continue;
-        fork.use();
-        IncomeOverrideRec over{};
-        if (jobcosting::ReadOverrideOfCurrentFile(SmallInt(o.overrideID), name, over) && over.jobId == search.job) {
-            search.set("because it is being used by employee " + Quoted(name) + ".");
-            break;
-        }
-    }
-    FSClose(ref);
+    SearchRecords<OtherRecord>(name, folder, LongInt(sizeof(NewRecord)), "OtherRecord", search,
+                               [&](const OtherRecord& o, diskutils::EmployeeResFork& fork) {
+                                   if (o.kind != kItemIncome || !OverrideUsesJob(o.overrideID, name, fork, search.job))
+                                       return false;
+                                   search.set("because it is being used by employee " + Quoted(name) + ".");
+                                   return true;
+                               });
 }
 
 void SearchPayHistory(const Str255& employee, LongInt folder, UseSearch& search) {
     const Str255 name = Str255::fromBytes(std::string(employee.bytes()) + ".RECS");
-    SmallInt ref = 0;
-    const OSErr err = HOpenDF(0, folder, name, fsRdPerm, &ref);
-    if (err != noErr) {
-        Unreadable(err, name, search);
-        return;
-    }
-    diskutils::EmployeeResFork fork(name, folder, fsRdWrShPerm);
-    for (;;) {
-        YTDRecord row{};
-        LongInt count = sizeof row;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &row, "YTDRecord") != noErr || count != LongInt(sizeof row)) break;
-        if (!IsJobLine(row.kind) || row.job == 0) continue;
-        if (row.job < 0) {
-            if (!fork.ok()) continue;
-            fork.use();
-        }
-        if (AllocationUsesJob(row.job, row, search.job)) {
-            search.set("because it is in the YTD records of employee " + Quoted(employee) + ".");
-            break;
-        }
-    }
-    FSClose(ref);
+    SearchRecords<YTDRecord>(name, folder, 0, "YTDRecord", search,
+                             [&](const YTDRecord& row, diskutils::EmployeeResFork& fork) {
+                                 if (!IsJobLine(row.kind) || row.job == 0) return false;
+                                 if (row.job < 0) {
+                                     if (!fork.ok()) return false;
+                                     fork.use();
+                                 }
+                                 if (!AllocationUsesJob(row.job, row, search.job)) return false;
+                                 search.set("because it is in the YTD records of employee " + Quoted(employee) + ".");
+                                 return true;
+                             });
 }
 
 void SearchEmployees(UseSearch& search) {
@@ -278,11 +284,9 @@ void JOBCOSTING_KILLJOBLIST() {
 void JOBCOSTING_DLJOBLIST() {
     JOBCOSTING_CHECKFOROVERRIDECONVERSION();
     JOBCOSTING_KILLJOBLIST();
-    const Str255 file = CompanyFileName();
-    if (!file.empty()) {
-        diskutils::EmployeeResFork fork(file, CompanyFolder(), fsRdWrShPerm);
+    {
+        CompanyFork fork;
         if (fork.ok()) {
-            fork.use();
             JobListHndl tail = nullptr;
             for (const StoredJob& s : StoredJobs(kJobsType)) {
                 JobListHndl j = NewJob(s.rec.title, s.rec.description, s.rec.jobId, s.rec.flags);
@@ -349,11 +353,8 @@ bool JOBCOSTING_RETURNJOBINFO(LongInt id, Str255& title, Str255& description, Jo
     title = Str255();
     description = Str255();
     status = JobStatus::Active;
-    const Str255 file = CompanyFileName();
-    if (file.empty()) return false;
-    diskutils::EmployeeResFork fork(file, CompanyFolder(), fsRdWrShPerm);
+    CompanyFork fork;
     if (!fork.ok()) return false;
-    fork.use();
     bool found = false;
     for (const StoredJob& s : StoredJobs(kDeletedJobsType))
         if (s.rec.jobId == id) {
@@ -391,11 +392,8 @@ bool JOBCOSTING_CHECKJOBUSED(SmallInt position) {
 // ---- Saving and deleting ---------------------------------------------------------------------
 
 bool JOBCOSTING_V14SAVEJOBSLIST() {
-    const Str255 file = CompanyFileName();
-    if (file.empty()) return false;
-    diskutils::EmployeeResFork fork(file, CompanyFolder(), fsRdWrShPerm);
+    CompanyFork fork;
     if (!fork.ok()) return false;
-    fork.use();
     const std::vector<StoredJob> stored = StoredJobs(kJobsType);
     // A new job's id follows every id ever given, deleted jobs' too.
     LongInt highest = 0;
@@ -450,11 +448,8 @@ bool JOBCOSTING_V14DELETEJOB(SmallInt position) {
     if (!job || (**job).jobId < 1) return false;  // nothing stored to delete
     if (!JOBCOSTING_CHECKJOBUSED(position)) return false;
     const LongInt jobId = (**job).jobId;
-    const Str255 file = CompanyFileName();
-    if (file.empty()) return false;
-    diskutils::EmployeeResFork fork(file, CompanyFolder(), fsRdWrShPerm);
+    CompanyFork fork;
     if (!fork.ok()) return false;
-    fork.use();
     const std::vector<StoredJob> stored = StoredJobs(kJobsType);
     const auto gone =
         std::find_if(stored.begin(), stored.end(), [&](const StoredJob& s) { return s.rec.jobId == jobId; });
