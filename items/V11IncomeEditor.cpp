@@ -1055,10 +1055,13 @@ IncomeEditor::SaveResult IncomeEditor::Save(Str255& title) {
     else
         flags |= Bit(diff1 - 1) | Bit(diff2 + kOverrideDiff2Shift - 1);
     companyOverride_.overrideFlags = flags;
-    // The job of a chosen jobs-menu item (above 2); None is no job.
+    // The job of a chosen jobs-menu item (above 2); None is no job. A job
+    // that is not in the job list (shown as None) stays as it was.
+    const LongInt shownJob = scope_ == kScopeEmployee ? employeeOverride_.jobId : companyOverride_.jobId;
     const SmallInt jobItem = PopupValue(d, kJobPopup);
-    companyOverride_.jobId = jobItem == 1 ? 0 : jobItem > 2 ? JOBCOSTING_RETURNJOBFROMMENUITEM(jobItem)
-                                                              : companyOverride_.jobId;
+    if (jobItem > 2) companyOverride_.jobId = JOBCOSTING_RETURNJOBFROMMENUITEM(jobItem);
+    else if (jobItem == 1 && JOBCOSTING_RETURNMENUITEMFROMJOB(shownJob) != 0) companyOverride_.jobId = 0;
+    else companyOverride_.jobId = shownJob;
 
     // The working texts.
     bonusFedText_ = factorText_ = FieldText(kField2);
