@@ -35,7 +35,6 @@ constexpr Size kJobInfoSize = Size(sizeof(JobInfoRec));
 constexpr int kCompanyFolderSlot = 0;
 constexpr int kEmployeeFolderSlot = 1;
 constexpr int kItemFolderSlot = 18;
-constexpr LongInt kChosenBit = LongInt(0x80000000u);
 
 Str255 CompanyFileName() {
     if (!GLOBALVARIABLES_THEDEFAULTS) return Str255();
