@@ -147,6 +147,18 @@ TEST_F(JobList, DeletingKeepsIdsAndRenumbersTheRest) {
     EXPECT_FALSE(Stored(kJobsType, 130));
 }
 
+TEST_F(JobList, AGapInTheResourcesNeverMakesADeleteHitAnotherJob) {
+    PutJob(kJobsType, 128, Job("A", 1));
+    PutJob(kJobsType, 130, Job("C", 3));  // 129 lost by an interrupted delete
+    WriteEmployeeList("Master List", {});
+    WriteItems(kItemIncome, {"Wages"});
+    JOBCOSTING_DLJOBLIST();
+    ASSERT_TRUE(JOBCOSTING_V14DELETEJOB(1));
+    EXPECT_EQ(Stored(kDeletedJobsType, 128)->jobId, 3);
+    EXPECT_EQ(Stored(kJobsType, 128)->jobId, 1);
+    EXPECT_EQ(CountRes(kCompany, kJobsType, defaults_), 1);
+}
+
 TEST_F(JobList, DeletedIdsAreNeverGivenAgain) {
     PutJobs({Job("A", 1), Job("B", 2), Job("C", 3)});
     WriteEmployeeList("Master List", {});
