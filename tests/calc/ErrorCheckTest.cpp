@@ -10,6 +10,7 @@
 #include "calc/JobCosting.h"
 #include "platform/ScriptedUser.h"
 #include "tests/company/EmployeeFixture.h"
+#include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
 #include "ui/CustomLists.h"
 #include "ui/Utilities.h"
@@ -121,7 +122,7 @@ TEST_F(ErrorCheck, AStoredExclusionAsksNothing) {
     SaveRules({Rule(kItemDeduction, 1)});
     EXPECT_TRUE(Run({6}));
     EXPECT_EQ(CountRes(kEmployee, kExclusionType), 3);
-    EXPECT_EQ(ResRecord<ErrorCheckRec>(kEmployee, kExclusionType, 130, "ErrorCheckHndl")->itemClass, kItemEmployer);
+    EXPECT_EQ(Packed(ResRecord<ErrorCheckRec>(kEmployee, kExclusionType, 130, "ErrorCheckHndl")->itemClass), kItemEmployer);
 }
 
 TEST_F(ErrorCheck, AFatalRuleWhoseExclusionCannotBeStoredIsAskedAgain) {
@@ -167,7 +168,7 @@ TEST_F(ErrorCheck, AddingTheItemAsksForARecalculation) {
     EXPECT_TRUE(recalc);
     RecInMemHndl added = GLOBALVARIABLES_FIRSTINCOME;
     while ((**added).next) added = (**added).next;
-    EXPECT_EQ((**added).rec.itemIndex, 1);
+    EXPECT_EQ(Packed((**added).rec.itemIndex), 1);
     EXPECT_EQ((**added).title.utf8(), "Bonus");
     EXPECT_DOUBLE_EQ((**added).entryValue, 250.0);
     // The override is the employee's own copy, not the item file's id.
@@ -175,11 +176,11 @@ TEST_F(ErrorCheck, AddingTheItemAsksForARecalculation) {
     ASSERT_GE(id, 128);
     const auto copy = ResRecord<IncomeOverrideRec>(kEmployee, kIncomeOverrideType, ResID(id), "IncomeOverrideHndl");
     ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->jobId, 7);
-    EXPECT_EQ((**added).jobId, 7);
+    EXPECT_EQ(Packed(copy->jobId), 7);
+    EXPECT_EQ(Packed((**added).jobId), 7);
     ASSERT_TRUE((**added).overrideData);
     const JobAssignHndl allocation = AsJobAssign((**added).overrideData);
-    EXPECT_EQ((**allocation).share, kWholeShare);
+    EXPECT_EQ(Packed((**allocation).share), kWholeShare);
 }
 
 TEST_F(ErrorCheck, AnUnreadableItemIsNotAdded) {
@@ -206,7 +207,7 @@ TEST_F(ErrorCheck, TheRulesFileRoundTripsByteForByte) {
     ASSERT_EQ(data.size(), 96u);
     ERRORCHECKER_DOWNLOADERRORS();
     ASSERT_TRUE(ERRORCHECKER_FIRSTERROR);
-    EXPECT_EQ((**ERRORCHECKER_THEAMOUNTERR).grossMaximum, 200000);
+    EXPECT_EQ(Packed((**ERRORCHECKER_THEAMOUNTERR).grossMaximum), 200000);
     ASSERT_EQ(ERRORCHECKER_SAVEERRORS(), noErr);
     EXPECT_EQ(DataForkBytes(kErrorRulesFileName, items_), data);
     EXPECT_EQ(*ResBytes(kErrorRulesFileName, kGrossNetRuleType, kGrossNetRuleID, items_), gnck);
@@ -268,8 +269,8 @@ TEST_F(RulesEditor, TheLimitBoxesAreSavedAsShown) {
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     const auto limits = StoredLimits();
     ASSERT_TRUE(limits);
-    EXPECT_EQ(limits->checkWord, Bit(kGrossMaximumBit) | Bit(kNetLimitsBit)) << "box 6 unticked clears bit 0";
-    EXPECT_EQ(limits->grossMaximum, 250000);
+    EXPECT_EQ(Packed(limits->checkWord), Bit(kGrossMaximumBit) | Bit(kNetLimitsBit)) << "box 6 unticked clears bit 0";
+    EXPECT_EQ(Packed(limits->grossMaximum), 250000);
 }
 
 TEST_F(RulesEditor, AnAmountThatIsNoAmountRefusesOK) {
@@ -314,9 +315,9 @@ TEST_F(RulesEditor, ANewFatalRuleIsSavedOnOKAndDroppedOnCancel) {
     ERRORCHECKER_DOWNLOADERRORS();
     ASSERT_TRUE(ERRORCHECKER_FIRSTERROR && (**ERRORCHECKER_FIRSTERROR).next);
     const ErrorCheckRec added = (**(**ERRORCHECKER_FIRSTERROR).next).rec;
-    EXPECT_EQ(added.itemClass, kItemDeduction);
-    EXPECT_EQ(added.itemNumber, 2);
-    EXPECT_EQ(added.optionWord, Bit(kRuleFatalBit));
+    EXPECT_EQ(Packed(added.itemClass), kItemDeduction);
+    EXPECT_EQ(Packed(added.itemNumber), 2);
+    EXPECT_EQ(Packed(added.optionWord), Bit(kRuleFatalBit));
 }
 
 }  // namespace

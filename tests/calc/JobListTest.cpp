@@ -14,6 +14,7 @@
 #include "platform/Menus.h"
 #include "platform/ScriptedUser.h"
 #include "tests/company/EmployeeFixture.h"
+#include "tests/support/Packed.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -82,11 +83,11 @@ TEST_F(JobList, EqualTitlesKeepListOrderAndEveryTitleIsNumbered) {
     JOBCOSTING_DLJOBLIST();
     const std::vector<JobListHndl> jobs = Jobs();
     ASSERT_EQ(jobs.size(), 5u);
-    EXPECT_EQ((**jobs[0]).menuNumber, 4);
-    EXPECT_EQ((**jobs[1]).menuNumber, 2);
-    EXPECT_EQ((**jobs[2]).menuNumber, 3);
-    EXPECT_EQ((**jobs[3]).menuNumber, 5) << "a title beginning with byte 254 is numbered too";
-    EXPECT_EQ((**jobs[4]).menuNumber, 1) << "an empty title comes first";
+    EXPECT_EQ(Packed((**jobs[0]).menuNumber), 4);
+    EXPECT_EQ(Packed((**jobs[1]).menuNumber), 2);
+    EXPECT_EQ(Packed((**jobs[2]).menuNumber), 3);
+    EXPECT_EQ(Packed((**jobs[3]).menuNumber), 5) << "a title beginning with byte 254 is numbered too";
+    EXPECT_EQ(Packed((**jobs[4]).menuNumber), 1) << "an empty title comes first";
     ASSERT_EQ(CountMenuItems(menu_), 8);
     EXPECT_EQ(MenuText(1), "All Jobs");
     EXPECT_EQ(MenuText(4), "");
@@ -141,9 +142,9 @@ TEST_F(JobList, DeletingKeepsIdsAndRenumbersTheRest) {
     ASSERT_TRUE(JOBCOSTING_V14DELETEJOB(0));
     EXPECT_EQ(CountRes(kCompany, kJobsType, defaults_), 2);
     ASSERT_TRUE(Stored(kDeletedJobsType, 128));
-    EXPECT_EQ(Stored(kDeletedJobsType, 128)->jobId, 1);
-    EXPECT_EQ(Stored(kJobsType, 128)->jobId, 2);
-    EXPECT_EQ(Stored(kJobsType, 129)->jobId, 3);
+    EXPECT_EQ(Packed(Stored(kDeletedJobsType, 128)->jobId), 1);
+    EXPECT_EQ(Packed(Stored(kJobsType, 128)->jobId), 2);
+    EXPECT_EQ(Packed(Stored(kJobsType, 129)->jobId), 3);
     EXPECT_FALSE(Stored(kJobsType, 130));
 }
 
@@ -154,8 +155,8 @@ TEST_F(JobList, AGapInTheResourcesNeverMakesADeleteHitAnotherJob) {
     WriteItems(kItemIncome, {"Wages"});
     JOBCOSTING_DLJOBLIST();
     ASSERT_TRUE(JOBCOSTING_V14DELETEJOB(1));
-    EXPECT_EQ(Stored(kDeletedJobsType, 128)->jobId, 3);
-    EXPECT_EQ(Stored(kJobsType, 128)->jobId, 1);
+    EXPECT_EQ(Packed(Stored(kDeletedJobsType, 128)->jobId), 3);
+    EXPECT_EQ(Packed(Stored(kJobsType, 128)->jobId), 1);
     EXPECT_EQ(CountRes(kCompany, kJobsType, defaults_), 1);
 }
 
@@ -173,9 +174,9 @@ TEST_F(JobList, DeletedIdsAreNeverGivenAgain) {
     (**last).next = added;
     ASSERT_TRUE(JOBCOSTING_V14SAVEJOBSLIST());
     ASSERT_TRUE(Stored(kJobsType, 130));
-    EXPECT_EQ(Stored(kJobsType, 130)->jobId, 4);
+    EXPECT_EQ(Packed(Stored(kJobsType, 130)->jobId), 4);
     EXPECT_EQ(Stored(kJobsType, 130)->title.utf8(), "D");
-    EXPECT_EQ(Stored(kJobsType, 128)->jobId, 1);
+    EXPECT_EQ(Packed(Stored(kJobsType, 128)->jobId), 1);
     EXPECT_EQ(Stored(kJobsType, 128)->description.utf8(), "about A");
 }
 

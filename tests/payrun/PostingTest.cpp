@@ -299,7 +299,7 @@ TEST_F(Posting, ADividedIncomeLineKeepsItsJobsInThePayHistory) {
     JobAssignHndl loaded = nullptr;
     JOBCOSTING_V14LOADJOBHANDLES(key, 50000, loaded, Str255("Doe, Jane"), true);
     ASSERT_TRUE(loaded && (**loaded).next);
-    EXPECT_EQ((**loaded).jobId, 1);
+    EXPECT_EQ(Packed((**loaded).jobId), 1);
     EXPECT_EQ((**(**loaded).next).share, 4000);
     JOBCOSTING_V14DELETEJOBCOSTLIST(loaded);
     JOBCOSTING_V14DELETEJOBCOSTLIST(chain);
