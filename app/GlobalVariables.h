@@ -394,6 +394,8 @@ extern bool GLOBALVARIABLES_G_CONVERTINGQUICKBOOKS;
 // The optional menus of the menu bar (nil when not installed): the accounting
 // link (15009 + GLOBALVARIABLES_MENULINKTO), Internet (16000), purchases (16001).
 extern MenuRef GLOBALVARIABLES_BROVIKMENU;
+// The jobs pop-up of the income item editor; nil while that editor is closed.
+extern MenuRef GLOBALVARIABLES_EDITVARIABLEJOBSMENU;
 extern MenuRef GLOBALVARIABLES_INTERNETMENU;
 extern MenuRef GLOBALVARIABLES_PURCHASESMENU;
 

@@ -7,6 +7,7 @@
 #include "app/MainLoops.h"
 #include "app/MainMenus.h"
 #include "app/ToolbarSupport.h"
+#include "calc/ErrorChecker.h"
 #include "company/BackupRestore.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoScreen.h"
@@ -538,8 +539,7 @@ void MAINMENUS_HANDLEEDIT(SmallInt item) {
         InvalEZWindow();
         break;
     case 11:
-        // Not built yet: OpenErrorChecker — the error-checking rules editor.
-        NotBuilt(kEditMenu, item, "Error Checking Rules");
+        OpenErrorChecker();
         break;
     case 13:
         ACHSUPPORT_ACHSETUP();

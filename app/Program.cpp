@@ -118,7 +118,7 @@ bool StartUp(GrafPtr basePort) {
     if (Str255(TheDefaults().fileNames[kFileCheckForm]).bytes() != std::string_view(kNoCheckFormName))
         ReadTemplateFile(Str255(TheDefaults().fileNames[kFileCheckForm]), GLOBALVARIABLES_ALTVREFS[4]);
 
-    // Not built yet: JOBCOSTING_DLJOBLIST — loads the job list.
+    JOBCOSTING_DLJOBLIST();
     DONEWOPEN();
     if (Ended()) return false;
     SetPort(basePort);
@@ -254,7 +254,8 @@ void SetStartUpState() {
     GLOBALVARIABLES_MAINBLOCK = nullptr;
     GLOBALVARIABLES_FIRSTAUTOMODULEINMEM = nullptr;
     GLOBALVARIABLES_FIRSTTEMPLATE = nullptr;
-    // Not built yet: the list heads JOBCOSTING_FIRSTJOB,
+    JOBCOSTING_FIRSTJOB = nullptr;
+    // Not built yet: the list heads
     // GLOBALVARIABLES_FIRSTFOLDER, GLOBALVARIABLES_FIRSTLIABILITY,
     // GLOBALVARIABLES_FIRSTMODULEINMEM and GLOBALVARIABLES_V10FIRSTSTATE start
     // empty with their modules.

@@ -5,6 +5,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
+#include "calc/JobCosting.h"
 #include "company/LotsOfEmps.h"
 #include "app/InitUtils.h"
 #include "app/MainMenus.h"
@@ -264,7 +265,7 @@ void DEEPSIXHANDLES() {
     DisposeLiabilityRegisterList();
 
     // 9. The job list, the time-card rules, the layout designer and the web support.
-    // Not built yet: JOBCOSTING_KILLJOBLIST — disposes of the job list.
+    JOBCOSTING_KILLJOBLIST();
     // The final write of the defaults hands the time-card rules to the
     // defaults file and clears the global; only rules kept here are disposed of.
     DisposeAndClear(NEWPREFS_TCDEFAULTS);

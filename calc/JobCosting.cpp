@@ -227,6 +227,10 @@ RecInMemHndl StateTaxOf(const Str255& state) {
 
 }  // namespace
 
+bool jobcosting::ReadOverrideOfCurrentFile(SmallInt id, const Str255& fileName, IncomeOverrideRec& out) {
+    return ReadCurrentFile(id, OverrideFile{fileName, 0}, out);
+}
+
 IncomeOverrideRec JOBCOSTING_DEFAULTINCOMEOVERRIDE() {
     IncomeOverrideRec rec{};
     rec.overrideFlags = kDefaultOverrideFlags;

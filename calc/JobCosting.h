@@ -12,9 +12,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/MacTypes.h"
+#include "platform/Dialogs.h"
 #include "platform/Menus.h"
+#include "platform/Resources.h"
+
+struct YTDRecord;
 
 // The job report pop-up (menu 9413), a hierarchical menu; nil until start-up loads it.
 extern MenuRef JOBCOSTING_JOBREPORTPOPUP;
@@ -78,6 +83,12 @@ IncomeOverrideRec JOBCOSTING_DEFAULTINCOMEOVERRIDE();
 // resources are ever looked at.
 IncomeOverrideRec JOBCOSTING_RETURNINCOMEOVERRIDE(SmallInt id, bool fromItemFile, const Str255& employee);
 
+namespace jobcosting {
+// The override 'IcOR' id of the current resource file, in host order; false
+// when it is missing or damaged.
+bool ReadOverrideOfCurrentFile(SmallInt id, const Str255& fileName, IncomeOverrideRec& out);
+}  // namespace jobcosting
+
 // Writes rec as 'IcOR' id to the income item file (the DefaultBlock's income
 // item entry, payroll-item folder) when toItemFile is true, else to the loaded
 // employee's file (the DefaultBlock's employee entry). An id of 0 is first
@@ -93,3 +104,178 @@ void JOBCOSTING_UPDATEINCOMEOVERRIDE(SmallInt& id, bool toItemFile, const Income
 // state), jobId, diff1On / diff2On and, for a differential that is on,
 // diff1Rate / diff2Rate in cents per hour.
 void JOBCOSTING_CONFIGUREJOBSETTINGS(const Str255& employee);
+
+// ---------------------------------------------------------------------------
+// The job list.
+//
+// Each job of the company is a 'Jobs' resource (JobInfoRec) in the resource
+// fork of the company file; a deleted job moves to a 'dJbs' resource of the
+// same fork. Pay-history lines, income overrides and allocations refer to a
+// job by its 32-bit id only (0 no job).
+
+constexpr ResType kJobsType = FourCC("Jobs");
+constexpr ResType kDeletedJobsType = FourCC("dJbs");
+constexpr ResType kJobAllocationType = FourCC("Jbcs");
+constexpr ResID kFirstJobResID = 128;
+
+#pragma pack(push, 2)
+// 'Jobs' and 'dJbs' (handle type "JobInfoHndl", 310 bytes).
+struct JobInfoRec {
+    PStr<50> title;         // 0
+    uint8_t pad51;
+    PStr<5> code;           // 52: written empty
+    PStr<200> description;  // 58
+    uint8_t pad259;
+    PStr<40> spare;         // 260: written empty
+    uint8_t pad301;
+    LongInt flags;          // 302: bit 0 the job is inactive
+    LongInt jobId;          // 306: 1 or more
+};
+#pragma pack(pop)
+static_assert(sizeof(JobInfoRec) == 310, "JobInfoRec is stored as 310 bytes");
+static_assert(offsetof(JobInfoRec, code) == 52 && offsetof(JobInfoRec, description) == 58 &&
+              offsetof(JobInfoRec, spare) == 260 && offsetof(JobInfoRec, flags) == 302 &&
+              offsetof(JobInfoRec, jobId) == 306);
+
+enum class JobStatus : SmallInt { Active = 0, Inactive = 1, Deleted = 2 };
+
+// One job of the in-memory list.
+struct JobListRec;
+using JobListHndl = JobListRec**;
+struct JobListRec {
+    PStr<50> title;
+    PStr<200> description;
+    SmallInt menuNumber;  // 1-based alphabetical position of the title
+    LongInt jobId;        // -1 for a job added in the editor and not yet saved
+    LongInt flags;        // the stored flags; bit 31 marks a job chosen for an allocation
+    JobListHndl next;
+};
+
+// The job list of the open company, in the order of its resources; nil when it has none.
+extern JobListHndl JOBCOSTING_FIRSTJOB;
+// Items of the job menus before the first job.
+constexpr SmallInt kFixedJobMenuItems = 3;
+
+// Rebuilds the list from the company file, numbers it and rebuilds both menus.
+void JOBCOSTING_DLJOBLIST();
+// Disposes of the list.
+void JOBCOSTING_KILLJOBLIST();
+// Rebuilds the job menus (from item 4 on) from the list.
+void JOBCOSTING_SETUPJOBLISTMENU();
+// Fills a job menu from item 4 on: one item per job, at its menu number + 3,
+// its title taken literally.
+void JOBCOSTING_FILLJOBMENU(MenuRef menu);
+// The id of the job at menu item `item` (menu number + 3); 0 when none.
+LongInt JOBCOSTING_RETURNJOBFROMMENUITEM(SmallInt item);
+// The menu item (menu number + 3) of a job; 0 when the job is not in the list.
+SmallInt JOBCOSTING_RETURNMENUITEMFROMJOB(LongInt id);
+// The id of the job with that title (ignoring case and diacritical marks); -1 when none.
+LongInt JOBCOSTING_SEARCHFORJOB(const Str255& title);
+// The title of the job with that id; "None" when no job has it.
+Str255 JOBCOSTING_RETURNJOBTITLEFROMID(LongInt id);
+// Looks a job up among the deleted jobs and then the jobs of the company file.
+bool JOBCOSTING_RETURNJOBINFO(LongInt id, Str255& title, Str255& description, JobStatus& status);
+// True when the job at the list position may be deleted; otherwise the person
+// is told why (alert 1045) and the answer is false.
+bool JOBCOSTING_CHECKJOBUSED(SmallInt position);
+bool JOBCOSTING_JOBASSIGNED(LongInt id);
+void JOBCOSTING_CHECKFOROVERRIDECONVERSION();
+
+// ---------------------------------------------------------------------------
+// Job list editor (storage side).
+
+// Writes the in-memory list as the 'Jobs' resources of the company file: the
+// jobs in list order; a new job (id -1) gets 1 + the highest id among the
+// 'Jobs' and 'dJbs' resources. False when the company file could not be written.
+bool JOBCOSTING_V14SAVEJOBSLIST();
+// Deletes the job at the list position from the company file (it moves to
+// 'dJbs'), when JOBCOSTING_CHECKJOBUSED allows it; the change is one write.
+bool JOBCOSTING_V14DELETEJOB(SmallInt position);
+
+// ---------------------------------------------------------------------------
+// Job-cost allocation of a check line.
+
+#pragma pack(push, 2)
+// One entry of an allocation as stored in a 'Jbcs' resource (handle type "JobAssignHndl", 16 bytes).
+struct JobAssignStored {
+    LongInt jobId;
+    LongInt share;       // cents, or hundredths of a percent when shareFlags bit 0 is set
+    LongInt shareFlags;  // bit 0: share is a percent
+    uint32_t next;       // not meaningful in the stored form
+};
+#pragma pack(pop)
+static_assert(sizeof(JobAssignStored) == 16, "JobAssignRec is stored as 16 bytes");
+
+// One entry of an allocation in memory (the chain hangs on a line's overrideData).
+struct JobAssignRec;
+using JobAssignHndl = JobAssignRec**;
+struct JobAssignRec {
+    LongInt jobId;
+    LongInt share;
+    LongInt shareFlags;
+    JobAssignHndl next;
+};
+constexpr LongInt kShareIsPercent = 1;
+constexpr LongInt kWholeShare = 10000;  // 100.00 %
+
+// A one-entry allocation: the whole line (100.00 %) to the job.
+JobAssignHndl JOBCOSTING_NEWJOBASSIGNMENT(LongInt jobId, LongInt share = kWholeShare,
+                                          LongInt shareFlags = kShareIsPercent);
+// An allocation as the opaque handle a check line carries, and back.
+inline Handle AsLineHandle(JobAssignHndl h) { return reinterpret_cast<Handle>(h); }
+inline JobAssignHndl AsJobAssign(Handle h) { return reinterpret_cast<JobAssignHndl>(h); }
+// A copy of an allocation.
+JobAssignHndl JOBCOSTING_COPYJOBCOSTLIST(JobAssignHndl chain);
+
+// The allocation of a stored line from its job key: a key above 0 gives the
+// whole line amount to that job, 0 none, a negative key reads 'Jbcs' |key| of
+// `file` (empty: the loaded employee's pay history; "Payroll Queue"; any
+// other name gets ".RECS"). openFile false works on the current resource file.
+void JOBCOSTING_V14LOADJOBHANDLES(LongInt key, LongInt lineAmount, JobAssignHndl& chain, const Str255& file,
+                                  bool openFile);
+// Stores an allocation and gives the line's new key (0 for no allocation, the
+// job's id for one entry, minus a new 'Jbcs' id for several). With keepOld
+// false an earlier 'Jbcs' of the same file named by a negative key is
+// replaced. A save that fails gives 0.
+void JOBCOSTING_V14SAVEJOBHANDLES(LongInt& key, JobAssignHndl chain, const Str255& file, bool keepOld, bool openFile);
+// The hours (thousandths) of the line that fall to the entry's job.
+LongInt JOBCOSTING_V14FIGUREHOURSFROMAMOUNT(JobAssignHndl entry, const YTDRecord& line);
+namespace jobcosting {
+// numerator / denominator rounded to the nearest whole, halves away from zero; 0 for a zero denominator.
+int64_t RoundedRatio(int64_t numerator, int64_t denominator);
+}  // namespace jobcosting
+// Disposes of every entry; the chain becomes nil.
+void JOBCOSTING_V14DELETEJOBCOSTLIST(JobAssignHndl& chain);
+
+// ---------------------------------------------------------------------------
+// The job costing report.
+
+// Whether a check date passes the report date filter (GLOBALVARIABLES_THEDATEMODE).
+bool JOBCOSTING_V14THISDATEINCLUDED(LongWord date);
+// The title of income item `index` (0-based) of "Income Sources"; "<<unknown>>" when it cannot be read.
+Str255 JOBCOSTING_V14RETURNISTITLEFROMID(SmallInt index);
+// The report, per job (jobFilter -3 every job, 0 the income charged to no
+// job, else one job), for the employee file or employee list file, in its
+// detail or summary form, to the printer (0), the screen (1) or a text file (2).
+void JOBCOSTING_V14JOBCOSTINGREPORT(uint8_t where, LongInt jobFilter, const FSSpec& employees, bool detail);
+void V14JobCostingReport(uint8_t where, LongInt jobFilter, const FSSpec& employees, bool detail);
+
+// ---------------------------------------------------------------------------
+// Conversions of stored files to a newer layout (none is needed: every
+// conversion leaves its file as it is).
+
+// The status window of a conversion (dialog 9401), nil while closed.
+extern DialogPtr JOBCOSTING_CONVERTSTATUSDLOG;
+// "OpenDialog" opens the status window, "CloseDialog" closes it, any other
+// text becomes its message (item 4).
+void JOBCOSTING_UPDATECONVERTSTATUSDLOG(const Str255& text);
+// Visits every layout file ('PyRP', 'PrLo') of the folder (a reference number).
+void JOBCOSTING_CONVERTTEMPLATEFOLDER(SmallInt folder);
+void JOBCOSTING_CONVERTTEMPLATE(const Str255& fileName, SmallInt folder);
+// Visits every employee file ('Pr01', 'PrSA') of the employee folder.
+void JOBCOSTING_CONVERTEMPLOYEEFOLDER();
+void JOBCOSTING_CONVERTEMPLOYEEFILEVERSION1(const Str255& fileName);
+void JOBCOSTING_CONVERTGLOBALFILEVERSION1(const Str255& fileName);
+void JOBCOSTING_CONVERTSTOREDPAYMENTS();
+void JOBCOSTING_CONVERTSTARTERFILE();
+void JOBCOSTING_HANDLEEXTENSIONSWARNING();

@@ -249,15 +249,6 @@ PStr<32> ItemTitle(SmallInt kind, SmallInt index) {
     return item.title;
 }
 
-// One job assignment: the whole income to one job.
-Handle NewJobAssignment(LongInt job) {
-    Handle h = NewHandleClear(16);
-    if (!h) return nullptr;
-    const LongInt fields[3] = {job, 10000, 1};
-    std::memcpy(*h, fields, sizeof fields);
-    return h;
-}
-
 // The exemption (shelter) list 'peXp' id of the employee file, in host order.
 Handle LoadShelterList(LongInt id, const Str255& name, LongInt folder) {
     if (id == 0) return nullptr;
@@ -923,7 +914,7 @@ OSErr DISKUTILS_READINDATA(const Str255& name, LongInt folder, NewRecord& rec) {
             // The job of the income's override (its folder is GLOBALVARIABLES_MAINVREFNUM, set above).
             const LongInt job = JOBCOSTING_RETURNINCOMEOVERRIDE(SmallInt(other.overrideID), false, name).jobId;
             (**node).jobId = job;
-            (**node).overrideData = job > 0 ? NewJobAssignment(job) : nullptr;
+            (**node).overrideData = job > 0 ? AsLineHandle(JOBCOSTING_NEWJOBASSIGNMENT(job)) : nullptr;
         } else {
             n.entryValue = n.rec.amount;
             n.entryUnits = 0.0;
@@ -1338,7 +1329,8 @@ void DisposeItemChain(RecInMemHndl& head) {
     while (h) {
         RecInMemHndl next = (**h).next;
         if ((**h).relatedItems) DisposeHandle((**h).relatedItems);
-        if ((**h).overrideData) DisposeHandle((**h).overrideData);
+        JobAssignHndl allocation = AsJobAssign((**h).overrideData);
+        JOBCOSTING_V14DELETEJOBCOSTLIST(allocation);
         DisposeHandle(reinterpret_cast<Handle>(h));
         h = next;
     }

@@ -8,6 +8,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
+#include "calc/JobCosting.h"
 #include "company/CompanyWizard.h"
 #include "company/EZEntryEditor.h"
 #include "company/EditCompInfoScreen.h"
@@ -674,7 +675,7 @@ bool v10CreateNewCompany(const Str255& givenName, bool createFiles) {
 
     EDITCOMPINFO_DOWNLOADSTATELIST();
     ShowNewCompanyInMainWindow(name);
-    // Not built yet: JOBCOSTING_DLJOBLIST — loads the new company's job list.
+    JOBCOSTING_DLJOBLIST();
     RebuildPayrollLists();
 
     SetCompanyFileTable(name, quickBooks);

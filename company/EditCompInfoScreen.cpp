@@ -8,6 +8,7 @@
 #include "app/MainLoops.h"
 #include "app/NewPrefsDialog.h"
 #include "app/NewPrefsStorage.h"
+#include "calc/ErrorChecker.h"
 #include "company/CompanyWizard.h"
 #include "company/EditCompInfoScreen.h"
 #include "company/EZEntryEditor.h"
@@ -485,8 +486,7 @@ void EDITCOMPINFO_HANDLECOMPANYICONCOMMAND(SmallInt command) {
         break;
     case 1105: CheckStockSetup(); break;
     case 1106:
-        // Not built yet: OpenErrorChecker — the error-checking rules editor.
-        utilities::NotAvailable("Error Checking");
+        OpenErrorChecker();
         break;
     case 1107: EDITCOMPINFO_NEWCOMPANYFROMWIZARD(); break;
     default: break;

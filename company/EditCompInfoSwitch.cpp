@@ -7,6 +7,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "calc/JobCosting.h"
 #include "company/LotsOfEmps.h"
 #include "app/MainLoops.h"
 #include "company/MultiMainDLogs.h"
@@ -75,7 +76,7 @@ void CallRebuildEmployeeListPane() {
 void CallReadTemplateFile(const PStr<33>& form, LongInt dirID) { ReadTemplateFile(Str255(form), dirID); }
 // Loads the job list, refreshes the floating employee selector, rebuilds the report catalogue.
 void CallReloadJobsSelectorAndReports() {
-    // Not built yet: JOBCOSTING_DLJOBLIST — loads the company's job list.
+    JOBCOSTING_DLJOBLIST();
     // The find index follows the new company's current list; the option word
     // decides whether the subset dialog is offered.
     LOTSOFEMPS_SETUPLOTSOFEMPS(false, true);

@@ -459,8 +459,8 @@ void IncomeEditor::BuildMenus() {
         InsertMenu(jobsMenu_, hierMenu);
         jobs = jobsMenu_;
     }
-    // Not built yet: JOBCOSTING_FIRSTJOB — the job list whose menu numbers
-    // mark the override's job in the jobs menu (item 1 until it exists).
+    // The list's menu numbers keep the menu in step while the editor is open.
+    GLOBALVARIABLES_EDITVARIABLEJOBSMENU = jobs;
     AttachMenu(d, kJobPopup, jobs, 1);
 }
 
@@ -652,9 +652,9 @@ void IncomeEditor::HANDLEGLOBALLOCALSWAP(bool toLocal) {
         (**title).displayKind = toLocal ? kDisplayOnly : 0;
         if (toLocal && (**title).te) TEDeactivate((**title).te);
     }
-    // Not built yet: JOBCOSTING_FIRSTJOB — the override's job marked in the
-    // jobs pop-up by its menu number (item 1 until the job list exists).
-    SetPopupValue(d, kJobPopup, 1);
+    // The override's job by its menu number; item 1 (None) for no job or one not in the list.
+    const SmallInt jobItem = JOBCOSTING_RETURNMENUITEMFROMJOB(o.jobId);
+    SetPopupValue(d, kJobPopup, jobItem > 0 ? jobItem : 1);
     Invalidate(kTitlePlace);
 }
 
@@ -1055,9 +1055,13 @@ IncomeEditor::SaveResult IncomeEditor::Save(Str255& title) {
     else
         flags |= Bit(diff1 - 1) | Bit(diff2 + kOverrideDiff2Shift - 1);
     companyOverride_.overrideFlags = flags;
-    // Not built yet: JOBCOSTING_RETURNJOBFROMMENUITEM — the job of a chosen jobs-menu
-    // item (above 2); until the job list exists the override keeps its job.
-    if (scope_ == kScopeEmployee) companyOverride_.jobId = employeeOverride_.jobId;
+    // The job of a chosen jobs-menu item (above 2); None is no job. A job
+    // that is not in the job list (shown as None) stays as it was.
+    const LongInt shownJob = scope_ == kScopeEmployee ? employeeOverride_.jobId : companyOverride_.jobId;
+    const SmallInt jobItem = PopupValue(d, kJobPopup);
+    if (jobItem > 2) companyOverride_.jobId = JOBCOSTING_RETURNJOBFROMMENUITEM(jobItem);
+    else if (jobItem == 1 && JOBCOSTING_RETURNMENUITEMFROMJOB(shownJob) != 0) companyOverride_.jobId = 0;
+    else companyOverride_.jobId = shownJob;
 
     // The working texts.
     bonusFedText_ = factorText_ = FieldText(kField2);
@@ -1123,6 +1127,7 @@ void IncomeEditor::Close() {
         dialog_ = nullptr;
     }
     // Not built yet: HMHELPMANAGER_HMSHUTDOWN — stops the help runtime of the dialog.
+    GLOBALVARIABLES_EDITVARIABLEJOBSMENU = nullptr;
     for (MenuRef* m : {&jobsMenu_, &scopeMenu_, &diff2Menu_, &diff1Menu_, &accountMenu_, &tableMenu_, &codeMenu_,
                        &methodMenu_, &typeMenu_}) {
         if (!*m) continue;

@@ -488,7 +488,8 @@ void V11VEASSISTANT_BLANKRECINMEMHNDL(RecInMem** node) {
     n.jobId = 0;
     if (n.relatedItems) DisposeHandle(n.relatedItems);
     n.relatedItems = nullptr;
-    if (n.overrideData) DisposeHandle(n.overrideData);
+    JobAssignHndl allocation = AsJobAssign(n.overrideData);
+    JOBCOSTING_V14DELETEJOBCOSTLIST(allocation);
     n.overrideData = nullptr;
     n.engineDeferred = false;
     n.tableAborted = false;

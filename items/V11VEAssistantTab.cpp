@@ -16,6 +16,7 @@
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
 #include "app/NewPrefsStorage.h"
+#include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
 #include "company/MultiMainDLogs.h"
 #include "items/BitChecker.h"
@@ -737,10 +738,7 @@ Str255 V11VEASSISTANT_RETURNUPPERLIMIT(VERecInMemHndl entry, RecInMem** local) {
 
 Str255 V11VEASSISTANT_RETURNJOBTITLE(VERecInMemHndl entry, RecInMem** local) {
     const LongInt job = local ? (**local).jobId : (**entry).jobID;
-    (void)job;
-    // Not built yet: JOBCOSTING_RETURNJOBTITLEFROMID — the job's title ("None"
-    // for no job); until the job list exists every job reads as "None".
-    return Str255("--");
+    return JOBCOSTING_RETURNJOBTITLEFROMID(job);
 }
 
 Str255 V11VEASSISTANT_RETURNEXEMPTSTRING(VERecInMemHndl entry, RecInMem** local) {
@@ -1123,8 +1121,12 @@ void V11InsertJobsMenu(MenuRef menu) {
     SetMenuItemText(menu, CountMenuItems(menu), Str255("None"));
     AppendMenu(menu, Str255("x"));
     SetMenuItemText(menu, CountMenuItems(menu), Str255("Edit Job List…"));
-    // Not built yet: JOBCOSTING_V14LOADJOBHANDLES — one entry per job (job
-    // number + 3), inactive jobs disabled.
+    // One item per job at its menu number + 3; inactive jobs disabled.
+    AppendMenu(menu, Str255("-"));
+    JOBCOSTING_FILLJOBMENU(menu);
+    for (JobListHndl j = JOBCOSTING_FIRSTJOB; j; j = (**j).next)
+        if (((**j).flags & 1) && (**j).menuNumber > 0)
+            DisableMenuItem(menu, SmallInt((**j).menuNumber + kFixedJobMenuItems));
 }
 
 void V11VEASSISTANT_INITIALIZEVARIABLEEDITOR() {

@@ -8,6 +8,7 @@
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
 #include "app/MainMenus.h"
+#include "calc/JobCosting.h"
 #include "company/MultiMainDLogsLogin.h"
 #include "items/V11VEAssistant.h"
 #include "ledgers/LiabilityRegs.h"
@@ -451,6 +452,21 @@ Handle EnsureHandle(Handle& h, Size size) {
     return h && GetHandleSize(h) >= size ? h : nullptr;
 }
 
+// The job allocations of the lines on screen belong to the screen (the lines
+// of a pay run share their items' instead): they are let go when other lines
+// take the screen.
+std::vector<JobAssignHndl>& ScreenAllocations() {
+    static std::vector<JobAssignHndl> allocations;
+    return allocations;
+}
+
+void DropScreenAllocations() {
+    for (JobAssignHndl& chain : ScreenAllocations()) JOBCOSTING_V14DELETEJOBCOSTLIST(chain);
+    ScreenAllocations().clear();
+}
+
+bool IsJobCostLine(SmallInt kind) { return kind != ytdDeduction && kind != ytdEmployer && kind != ytdGeneral; }
+
 YTDRecInMemHndl NewLine(const EditLine& line) {
     auto h = reinterpret_cast<YTDRecInMemHndl>(NewHandleClear(Size(sizeof(YTDRecinMem))));
     if (!h) return nullptr;
@@ -482,11 +498,17 @@ void PutOnScreen(const EditedCheck& check) {
         std::memcpy(*h, &check.index, sizeof check.index);
     YTDRecInMemHndl last = nullptr;
     for (YTDRecInMemHndl l = GLOBALVARIABLES_FIRSTYTD; l; l = (**l).next) last = l;
+    DropScreenAllocations();
     for (const EditLine& line : check.lines) {
-        // Not built yet: JOBCOSTING_V14LOADJOBHANDLES — the line's job
-        // allocation (from its job key and amount) for the screen.
         YTDRecInMemHndl h = NewLine(line);
         if (!h) break;
+        // The line's job allocation, from its job key and amount.
+        if (IsJobCostLine(line.row.kind) && line.row.job != 0) {
+            JobAssignHndl chain = nullptr;
+            JOBCOSTING_V14LOADJOBHANDLES(line.row.job, line.row.amount, chain, TabEmployee(), true);
+            if (chain) ScreenAllocations().push_back(chain);
+            (**h).overrideData = AsLineHandle(chain);
+        }
         if (last) (**last).next = h;
         else GLOBALVARIABLES_FIRSTYTD = h;
         last = h;
@@ -525,11 +547,26 @@ EditedCheck OnScreen(SmallInt id, const setprintunit::PostedCheck& stored) {
                                 ? was->rate
                                 : LongInt(std::clamp<int64_t>(int64_t(l.rec.rate) * 10, INT32_MIN, INT32_MAX));
         }
-        // Not built yet: JOBCOSTING_V14SAVEJOBHANDLES — saves the line's job
-        // allocation (lines of kinds other than 2, 3 and 8) and its job key.
         check.lines.push_back(std::move(line));
     }
     return check;
+}
+
+bool SaveJobAllocations(EditedCheck& check, const Str255& employeeFile, bool replace) {
+    bool saved = true;
+    YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD;
+    for (EditLine& line : check.lines) {
+        if (!h) break;
+        JobAssignHndl chain = AsJobAssign((**h).overrideData);
+        h = (**h).next;
+        if (!IsJobCostLine(line.row.kind)) continue;
+        if (!chain && line.row.job > 0) continue;  // a line added on screen keeps its job
+        LongInt key = line.row.job;
+        JOBCOSTING_V14SAVEJOBHANDLES(key, chain, employeeFile, !replace, true);
+        if (chain && (**chain).next && key == 0) saved = false;
+        line.row.job = key;
+    }
+    return saved;
 }
 
 }  // namespace neweditytd
@@ -678,7 +715,8 @@ void NEWEDITYTD_WRITETHEYTDS(SmallInt period) {
     ney::EditedCheck edited;
     if (err == noErr) {
         edited = ney::OnScreen(period, stored);
-        err = ney::SavePostedCheck(employee, folder, edited, employee.utf8(), SignedInRoleName());
+        if (!ney::SaveJobAllocations(edited, employee, true)) err = ioErr;
+        if (err == noErr) err = ney::SavePostedCheck(employee, folder, edited, employee.utf8(), SignedInRoleName());
     } else {
         Log("Modified pay history record of " + Date(GLOBALVARIABLES_TODAYSDATE) + " for \"" + employee.utf8() +
             "\" by " + SignedInRoleName());

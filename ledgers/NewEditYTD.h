@@ -81,6 +81,13 @@ std::vector<std::string> ChangeLines(const setprintunit::PostedCheck& stored, co
 // was not filled in, is not stored), in order.
 std::vector<YTDRecord> StoredRows(const EditedCheck& check);
 
+// Stores the job allocation of every line on screen (kinds other than 2, 3
+// and 8) in the employee's pay history and gives its row the new job key.
+// replace: the check is saved over itself, so an allocation's earlier
+// 'Jbcs' resource goes; else (a copy) the earlier one stays with its check.
+// False when an allocation could not be stored.
+bool SaveJobAllocations(EditedCheck& check, const Str255& employeeFile, bool replace);
+
 // Saves edited over the stored check (its StoredRows): logs "Modified pay history record of
 // <Date 2> for "<employee>" by <who>", then each change, then writes the
 // rows and index beside the old file and swaps them in. On a failure the pay

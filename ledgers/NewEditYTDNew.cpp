@@ -280,8 +280,8 @@ void NEWEDITYTD_DUPLICATEPERIOD() {
     const SmallInt shown = HaveWindow() ? EZControlValue(kPeriodPopupItem) : 0;
     setprintunit::PostedCheck stored;
     if (shown > 0) setprintunit::ReadPostedCheck(employee, folder, shown, stored);
-    const ney::EditedCheck check = ney::OnScreen(shown, stored);
-    const std::vector<YTDRecord> rows = ney::StoredRows(check);
+    ney::EditedCheck check = ney::OnScreen(shown, stored);
+    std::vector<YTDRecord> rows = ney::StoredRows(check);
     // The copy is dated as the check on screen; its hours blocks are empty.
     YTDIndexRec index{};
     index.checkNumber = GLOBALVARIABLES_CHECKNUMBER;
@@ -299,8 +299,11 @@ void NEWEDITYTD_DUPLICATEPERIOD() {
         utilities::StopMessage(Str255("The copy of the check could not be added: " + whyNot + "."));
         return;
     }
+    // The copy keeps job allocations of its own.
+    OSErr err = ney::SaveJobAllocations(check, employee, false) ? OSErr(noErr) : OSErr(ioErr);
+    rows = ney::StoredRows(check);
     SmallInt id = 0;
-    OSErr err = setprintunit::AppendPostedCheck(employee, folder, rows, index, id);
+    if (err == noErr) err = setprintunit::AppendPostedCheck(employee, folder, rows, index, id);
     if (err == noErr) {
         LogAdded(index.postingDate, "Duplicate of the check of " + DateText(index.postingDate) + ", check number " +
                                         std::to_string(index.checkNumber));

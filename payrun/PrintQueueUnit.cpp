@@ -8,6 +8,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/NewPrefsStorage.h"
+#include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
 #include "layout/TemplateFiles.h"
@@ -671,6 +672,12 @@ SavedCheck SaveCheck() {
 
 // Frees what the entry loaded and puts the saved check back.
 void RestoreCheck(const SavedCheck& s) {
+    // The entry's lines own the job allocations read from the queue.
+    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
+        JobAssignHndl chain = AsJobAssign((**h).overrideData);
+        JOBCOSTING_V14DELETEJOBCOSTLIST(chain);
+        (**h).overrideData = nullptr;
+    }
     DISKUTILS_DISPOSYTDS();
     for (Handle* h : {&GLOBALVARIABLES_G_EMPLOYEEACHDATA, &GLOBALVARIABLES_MAINBLOCK, &GLOBALVARIABLES_CURRENTVACATION})
         if (*h) {
@@ -880,8 +887,14 @@ bool PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt id, bool plainA, bool plainB, bool
                 YTDRecInMemHndl line = printqueue::LineOfRow(q);
                 if (!line) break;
                 (**line).title = PStr<32>(printqueue::LineTitle(q.kind, q.item, false));
-                // Not built yet: JOBCOSTING_V14LOADJOBHANDLES — the job allocation of
-                // an income line, kept in the queue by the job-costing module.
+                // The job allocation of an income line, kept in the queue
+                // (the line owns it until the entry is done).
+                if (q.kind != ytdDeduction && q.kind != ytdEmployer && q.kind != ytdGeneral && (**line).rec.job != 0) {
+                    JobAssignHndl chain = nullptr;
+                    JOBCOSTING_V14LOADJOBHANDLES((**line).rec.job, (**line).rec.amount, chain, Str255("Payroll Queue"),
+                                                 true);
+                    (**line).overrideData = AsLineHandle(chain);
+                }
                 Append(printqueue::RowIsLeftOut(q) ? GLOBALVARIABLES_G_IGNOREDFIRSTYTD : GLOBALVARIABLES_FIRSTYTD, line);
             }
             SETPRINTUNIT_G_V17DDTHISGUY = entry.process == qpDirectDeposit;

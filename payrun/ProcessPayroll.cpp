@@ -318,11 +318,20 @@ bool OutputCheck(Output how) {
             RedrawCheckArea();
         }
     }
-    // Not built yet: ERRORCHECKER_PASSESERRORCHECK — the company's
-    // error-check rules (dialog 272 for each failed rule); until it exists
-    // every check passes and nothing is corrected. The check's gross and net
-    // pay, which printing, queueing and posting read, are taken from its
-    // lines as the error check takes them.
+    // The company's error-checking rules (dialog 272 for each rule the check
+    // breaks). An item added to the employee is calculated into the check,
+    // and the command is given again by the person.
+    if (go) {
+        bool recalcNeeded = false;
+        go = ERRORCHECKER_PASSESERRORCHECK(recalcNeeded);
+        if (recalcNeeded) {
+            PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+            PROCESSPAYROLL_DOQUICKCALC(false);
+            processpayroll::RedrawCheckArea();
+        }
+    }
+    // The check's gross and net pay, which printing, queueing and posting
+    // read, are taken from its lines as the error check takes them.
     if (go) {
         LongInt gross = 0, net = 0, deductions = 0, employer = 0;
         ERRORCHECKER_GETGROSSNET(gross, net, deductions, employer);

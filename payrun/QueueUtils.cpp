@@ -5,6 +5,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
 #include "company/NewTypes.h"
 #include "items/V11VEAssistant.h"
@@ -571,10 +572,14 @@ bool QUEUEUTILS_ADDTOQUEUE() {
     for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
         const SmallInt kind = (**h).rec.kind;
         if (kind != ytdDeduction && kind != ytdEmployer && kind != ytdGeneral) {
-            // TODO(jobcosting): with the line's memory locked, save its job
-            // allocation into the queue and let it update the line's job
-            // field first: JOBCOSTING_V14SAVEJOBHANDLES((**h).rec.job,
-            // (**h).overrideData, "Payroll Queue", true, true).
+            // The line's job allocation goes into the queue; the row keeps its key.
+            if (JobAssignHndl allocation = AsJobAssign((**h).overrideData)) {
+                LongInt key = 0;
+                JOBCOSTING_V14SAVEJOBHANDLES(key, allocation, Str255("Payroll Queue"), true, true);
+                (**h).rec.job = key;
+            } else if ((**h).rec.job < 0) {
+                (**h).rec.job = 0;
+            }
         }
         rows.push_back(queueutils::QueueRowOf(**h));
     }

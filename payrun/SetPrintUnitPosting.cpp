@@ -12,6 +12,7 @@
 #include "benefits/HoursCalculators.h"
 #include "benefits/LoanManager.h"
 #include "benefits/PensionPlans.h"
+#include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
 #include "company/NewTypes.h"
 #include "items/BitChecker.h"
@@ -504,7 +505,17 @@ bool SETPRINTUNIT_POSTCHECK() {
         if (!setprintunit::RowIsStored(row)) continue;
         if (row.kind == ytdDeduction && BITCHECKER_DEDISADVANCE(row.typeWord))
             check(ChangeAdvanceInFile(row.item, -row.amount / 100.0), fileName);
-        // TODO(jobcosting): JOBCOSTING_V14SAVEJOBHANDLES for lines of kinds other than 2, 3 and 8.
+        // The line's job allocation goes into this pay history; the row keeps its key.
+        if (row.kind != ytdDeduction && row.kind != ytdEmployer && row.kind != ytdGeneral) {
+            if (JobAssignHndl allocation = AsJobAssign((**h).overrideData)) {
+                LongInt key = 0;
+                JOBCOSTING_V14SAVEJOBHANDLES(key, allocation, fileName, true, true);
+                if ((**allocation).next && key == 0) check(ioErr, recsName);
+                row.job = key;
+            } else if (row.job < 0) {
+                row.job = 0;  // a key of another file (the queue's) never names this file's resources
+            }
+        }
         rows.push_back(row);
     }
     YTDIndexRec index{};

@@ -48,7 +48,6 @@ TEST_F(Commands, ACommandNotBuiltYetSaysSoNamingItsItem) {
         const char* text;
     } cases[] = {
         {kEditMenu, 8, "Find and Replace…"},
-        {kEditMenu, 11, "Error Checking Rules…"},
         {kActivitiesMenu, 2, "Notes…"},
         {kFileMenu, 15, "Print Mailing Labels…"},
     };
@@ -62,6 +61,14 @@ TEST_F(Commands, ACommandNotBuiltYetSaysSoNamingItsItem) {
     }
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(alertTexts(), expected);
+}
+
+// Edit > Error Checking Rules opens the rules editor; Cancel leaves it.
+TEST_F(Commands, ErrorCheckingRulesOpensTheRulesEditor) {
+    user.waitDialog(270).clickItem(19);
+    choose(kEditMenu, 11);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(alertTexts().empty());
 }
 
 // The Utilities menu's items from 7 on stand for the action codes two higher:

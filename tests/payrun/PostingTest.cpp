@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calc/CalcUtils.h"
+#include "calc/JobCosting.h"
 #include "calc/ProcessPayrollUnit.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
@@ -272,6 +273,37 @@ TEST_F(Posting, AFailureAtAnyWriteLeavesEveryFileAsItWas) {
         EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
         EXPECT_EQ(differences(files(), before), std::vector<std::string>{});
     }
+}
+
+// An income line divided between two jobs keeps its division in the pay
+// history: the row's job key names a 'Jbcs' resource of that pay history.
+TEST_F(Posting, ADividedIncomeLineKeepsItsJobsInThePayHistory) {
+    JobAssignHndl chain = JOBCOSTING_NEWJOBASSIGNMENT(1, 6000);
+    (**chain).next = JOBCOSTING_NEWJOBASSIGNMENT(2, 4000);
+    auto line = reinterpret_cast<YTDRecInMemHndl>(NewHandleClear(sizeof(YTDRecinMem)));
+    (**line).rec.kind = ytdIncome;
+    (**line).rec.amount = 50000;
+    (**line).rec.hours = 40000;
+    (**line).overrideData = AsLineHandle(chain);
+    YTDRecInMemHndl* link = &GLOBALVARIABLES_FIRSTYTD;
+    while (*link) link = &(***link).next;
+    *link = line;
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    const std::vector<setprintunit::PostedCheck> history = setprintunit::ReadPayHistory("Doe, Jane", emp_);
+    ASSERT_EQ(history.size(), 1u);
+    LongInt key = 0;
+    for (const YTDRecord& row : history[0].rows)
+        if (row.kind == ytdIncome && row.amount == 50000) key = row.job;
+    ASSERT_LT(key, 0);
+    EXPECT_EQ(CountRes("Doe, Jane.RECS", kJobAllocationType), 1);
+    JobAssignHndl loaded = nullptr;
+    JOBCOSTING_V14LOADJOBHANDLES(key, 50000, loaded, Str255("Doe, Jane"), true);
+    ASSERT_TRUE(loaded && (**loaded).next);
+    EXPECT_EQ(Packed((**loaded).jobId), 1);
+    EXPECT_EQ((**(**loaded).next).share, 4000);
+    JOBCOSTING_V14DELETEJOBCOSTLIST(loaded);
+    JOBCOSTING_V14DELETEJOBCOSTLIST(chain);
+    (**line).overrideData = nullptr;
 }
 
 }  // namespace
