@@ -1674,7 +1674,7 @@ OSErr WriteResourceFork(const FSSpec& spec, const std::vector<uint8_t>& bytes) {
     return noErr;
 }
 
-OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size) {
+OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size, bool flush) {
     Target t;
     OSErr err = Resolve(&spec, t);
     if (err != noErr) return err;
@@ -1685,7 +1685,8 @@ OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size) 
         if (open->failed != noErr) return open->failed;
         struct stat st;
         if (::fstat(open->scratchFd, &st) != 0) return ioErr;
-        return PutAll(open->scratchFd, bytes, size, st.st_size) ? OSErr(noErr) : WriteErr(errno);
+        if (!PutAll(open->scratchFd, bytes, size, st.st_size)) return WriteErr(errno);
+        return !flush || platform::durable::Sync(open->scratchFd) ? OSErr(noErr) : WriteErr(errno);
     }
     if (!platform::FileSnapshot::NoteAppendComing(t.path)) return WriteErr(errno);
     if (!Step()) return ioErr;  // the append is one disk step of the test hook
@@ -1705,8 +1706,9 @@ OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size) 
         }
         done += std::size_t(n);
     }
-    const int e = errno;
     if (ok) TouchFd(fd);
+    if (ok && flush) ok = platform::durable::Sync(fd);
+    const int e = errno;
     ::close(fd);
     return ok ? OSErr(noErr) : WriteErr(e);
 }

@@ -178,6 +178,15 @@ OSErr PayrollReadBlock(SmallInt refNum, LongInt recordSize, LongInt count, void*
     return err;
 }
 
+bool PayrollToStored(void* bytes, LongInt recordSize, LongInt count, const Str255& typeName) {
+    const RecordType* t = FindRecordType(typeName);
+    if (!t || !t->hasWriter || t->size != recordSize) return false;
+    for (LongInt r = 0; r < count; ++r)
+        recordstore::ConvertFields(static_cast<uint8_t*>(bytes) + std::size_t(r) * std::size_t(recordSize), t->layout,
+                                   recordSize);
+    return true;
+}
+
 SmallInt PAYROLLVARIABLES_ADJREAD(SmallInt refNum, LongInt* count, void* buffer, const Str255& typeName) {
     if (const RecordType* t = FindRecordType(typeName)) return ReadRecord(*t, refNum, count, buffer);
     SmallInt result = FSRead(refNum, count, buffer);

@@ -148,6 +148,12 @@ void LogFailure(std::string_view text, OSErr err);
 OSErr PayrollReadBlock(SmallInt refNum, LongInt recordSize, LongInt count, void* buffer, const Str255& typeName,
                        LongInt& whole);
 
+// Converts count records of recordSize bytes (type name typeName) at bytes
+// from host to stored order in place, as PAYROLLVARIABLES_ADJWRITE writes
+// them; false (nothing converted) when typeName is no record type of that
+// size.
+bool PayrollToStored(void* bytes, LongInt recordSize, LongInt count, const Str255& typeName);
+
 // Reads count records of Row (type name typeName) from byte first of the open
 // data fork into rows; the read's error, or eofErr when a record comes short.
 template <class Row>
