@@ -35,6 +35,10 @@
 //       in the same run: the company's folder copied plainly (as cp -r, no
 //       flush) and copied with one fsync per file. Counters
 //       ratio_vs_copy_and_fsync (target: at most 3), copy_s, copy_fsync_s.
+//   BM_FillQueue                    every employee's check added to the payroll
+//       queue in turn (loading and calculating left out of the time); the
+//       queue goes again after each pass. Counters ms/100_first,
+//       ms/100_last and ratio_last_vs_first_100 (target: at most 1.2).
 //   BM_PrintChecksToPdf             the 1,000 calculated checks printed on the
 //       check form into one PDF document, as a print-all pass does. Loading
 //       and calculating each check is left out of the time. Counter
@@ -73,6 +77,7 @@
 #include "ledgers/RegisterFiles.h"
 #include "payrun/LedgerUtils.h"
 #include "payrun/PayCheckReports.h"
+#include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
@@ -411,6 +416,45 @@ void BM_MidYearPayRun(benchmark::State& state) {
     state.counters["ms/check"] = seconds / n / double(c.employees.size()) * 1e3;
 }
 BENCHMARK(BM_MidYearPayRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_FillQueue(benchmark::State& state) {
+    Company& c = TheCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    std::string error;
+    std::vector<double> adds(c.employees.size(), 0.0);
+    for (auto _ : state) {
+        error = Guarded([&]() -> std::string {
+            for (std::size_t i = 0; i < c.employees.size(); ++i) {
+                state.PauseTiming();
+                std::string e = LoadAndCalculate(c, c.employees[i]);
+                state.ResumeTiming();
+                if (!e.empty()) return e;
+                const auto start = Clock::now();
+                if (!QUEUEUTILS_ADDTOQUEUE()) return c.employees[i].utf8() + ": the check was not queued";
+                adds[i] += std::chrono::duration<double>(Clock::now() - start).count();
+                if (e = NothingAsked(); !e.empty()) return e;
+            }
+            return std::string();
+        });
+        state.PauseTiming();
+        DISKUTILS_NEWCLOSEFILE();
+        PutBack(c);  // the queue goes
+        state.ResumeTiming();
+        if (!error.empty()) break;
+    }
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    const std::size_t block = std::min<std::size_t>(100, adds.size());
+    double first = 0, last = 0;
+    for (std::size_t i = 0; i < block; ++i) {
+        first += adds[i];
+        last += adds[adds.size() - 1 - i];
+    }
+    const double n = double(state.iterations());
+    state.counters["ms/100_first"] = first / n * 1e3;
+    state.counters["ms/100_last"] = last / n * 1e3;
+    if (first > 0) state.counters["ratio_last_vs_first_100"] = last / first;
+}
+BENCHMARK(BM_FillQueue)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_PrintChecksToPdf(benchmark::State& state) {
     Company& c = TheCompany();

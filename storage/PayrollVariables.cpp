@@ -57,23 +57,32 @@ std::string FoldedTypeName(const Str255& typeName) {
 
 // The types of a table by their folded names (the first of a name wins, as
 // a search of the table in order finds it).
+// The names as the tables spell them are looked up first, without folding.
 template <class Type>
-std::unordered_map<std::string, const Type*> TypesByName(std::span<const Type> types) {
-    std::unordered_map<std::string, const Type*> byName;
-    for (const Type& t : types) byName.emplace(FoldedTypeName(Str255::fromBytes(t.name)), &t);
-    return byName;
-}
+struct TypeTable {
+    explicit TypeTable(std::span<const Type> types) {
+        for (const Type& t : types) byFolded.emplace(FoldedTypeName(Str255::fromBytes(t.name)), &t);
+        for (const Type& t : types) {
+            const auto it = byFolded.find(FoldedTypeName(Str255::fromBytes(t.name)));
+            if (it != byFolded.end()) byExact.emplace(std::string(t.name), it->second);
+        }
+    }
+    const Type* find(const Str255& typeName) const {
+        if (const auto it = byExact.find(std::string(typeName.bytes())); it != byExact.end()) return it->second;
+        const auto it = byFolded.find(FoldedTypeName(typeName));
+        return it == byFolded.end() ? nullptr : it->second;
+    }
+    std::unordered_map<std::string, const Type*> byFolded, byExact;
+};
 
 const RecordType* FindRecordType(const Str255& typeName) {
-    static const auto byName = TypesByName(recordstore::RecordTypes());
-    const auto it = byName.find(FoldedTypeName(typeName));
-    return it == byName.end() ? nullptr : it->second;
+    static const TypeTable<RecordType> table(recordstore::RecordTypes());
+    return table.find(typeName);
 }
 
 const HandleType* FindHandleType(const Str255& typeName) {
-    static const auto byName = TypesByName(recordstore::HandleTypes());
-    const auto it = byName.find(FoldedTypeName(typeName));
-    return it == byName.end() ? nullptr : it->second;
+    static const TypeTable<HandleType> table(recordstore::HandleTypes());
+    return table.find(typeName);
 }
 
 bool IsAnyOf(const Str255& typeName, std::span<const std::string_view> names) {
