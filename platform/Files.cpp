@@ -379,8 +379,10 @@ public:
             listings.erase(it);
             return;
         }
-        for (const auto& [added, disk] : edits_) {
-            std::erase_if(l.entries, [&](const auto& e) { return e.first == disk; });
+        for (const auto& edit : edits_) {
+            const bool added = edit.first;
+            const std::string& disk = edit.second;
+            std::erase_if(l.entries, [&disk](const auto& e) { return e.first == disk; });
             Str63 mac;
             if (!added || !MacNameOfDisk(disk, mac)) continue;
             const std::pair<std::string, Str63> entry(disk, mac);
