@@ -48,6 +48,7 @@
 // question ends the benchmark with an error naming it.
 //
 //   build/bench/payrun_bench
+//   PAYROLL_BENCH_EMPLOYEES=100 build/bench/payrun_bench    (or 10000: the growth)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
