@@ -53,7 +53,16 @@ namespace benchcompany {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kEmployees = 1000;
+// The number of employees: 1,000, or PAYROLL_BENCH_EMPLOYEES (1 to 99,999)
+// to see how the times grow with the company.
+inline int EmployeeCount() {
+    static const int count = [] {
+        const char* text = std::getenv("PAYROLL_BENCH_EMPLOYEES");
+        const int n = text ? std::atoi(text) : 0;
+        return n >= 1 && n <= 99999 ? n : 1000;
+    }();
+    return count;
+}
 // Biweekly checks posted to each sample employee before the copies are made
 // (TheCompany(n)); 0 leaves the pay histories empty.
 inline int gHistoryChecks = 0;
@@ -174,7 +183,7 @@ inline bool MakeEmployees(Company& c) {
         }
         return true;
     };
-    for (int k = 1; k <= kEmployees; ++k) {
+    for (int k = 1; k <= EmployeeCount(); ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "Employee, %04d", k);
         const std::string sample = kSampleEmployees[(k - 1) % 3];
@@ -206,7 +215,7 @@ inline bool MakeEmployees(Company& c) {
         c.employees.push_back(Str255(entry.name));
     }
     FSClose(ref);
-    if (c.employees.size() != std::size_t(kEmployees))
+    if (c.employees.size() != std::size_t(EmployeeCount()))
         return c.error = "\"Master List\" has " + std::to_string(c.employees.size()) + " employees", false;
     return true;
 }

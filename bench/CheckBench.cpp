@@ -41,12 +41,23 @@ constexpr LongInt Bits(std::initializer_list<int> bits) {
     return LongInt(w);
 }
 
+// The scratch home of the run, removed when the program ends.
+struct ScratchHome {
+    std::string path;
+    ~ScratchHome() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
 // A scratch home with the 2026 tax tables loaded, for the whole run.
 bool StartTaxTables() {
     static bool started = false;
+    static ScratchHome home;
     if (started) return true;
     std::string tmpl = (fs::temp_directory_path() / "payroll-bench-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return false;
+    home.path = tmpl;
     setenv("HOME", tmpl.c_str(), 1);
     platform::ResetForTesting();
     GLOBALVARIABLES_RESETALL();

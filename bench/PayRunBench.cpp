@@ -23,6 +23,22 @@
 //       without the posting journal and with it. Counter
 //       ratio_vs_without_journal: the second's time over the first's
 //       (target: at most 1.5).
+//   BM_PostCheck_RegisterEntries/N the pay run of the first 100 employees
+//       with N entries in the check register before it (0: January; 26000:
+//       the middle of the year of a weekly company of 1,000). The entries are
+//       generated, dated through the year before the pay run. Counters
+//       ms/check, and at N > 0 ratio_vs_empty_register: the time per check
+//       over the time per check with the empty register (target: at most
+//       1.2).
+//   BM_MidYearPayRun                the pay run of all employees with 26,000
+//       register entries, each pass interleaved with the baselines measured
+//       in the same run: the company's folder copied plainly (as cp -r, no
+//       flush) and copied with one fsync per file. Counters
+//       ratio_vs_copy_and_fsync (target: at most 3), copy_s, copy_fsync_s.
+//   BM_FillQueue                    every employee's check added to the payroll
+//       queue in turn (loading and calculating left out of the time); the
+//       queue goes again after each pass. Counters ms/100_first,
+//       ms/100_last and ratio_last_vs_first_100 (target: at most 1.2).
 //   BM_PrintChecksToPdf             the 1,000 calculated checks printed on the
 //       check form into one PDF document, as a print-all pass does. Loading
 //       and calculating each check is left out of the time. Counter
@@ -32,6 +48,7 @@
 // question ends the benchmark with an error naming it.
 //
 //   build/bench/payrun_bench
+//   PAYROLL_BENCH_EMPLOYEES=100 build/bench/payrun_bench    (or 10000: the growth)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -39,6 +56,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -55,8 +74,11 @@
 #include "company/EditCompInfoSwitch.h"
 #include "layout/TemplateFiles.h"
 #include "ledgers/LiabilityRegs.h"
+#include "ledgers/NewUtilsRegisters.h"
+#include "ledgers/RegisterFiles.h"
 #include "payrun/LedgerUtils.h"
 #include "payrun/PayCheckReports.h"
+#include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
@@ -275,6 +297,165 @@ void BM_PayRun100_WithoutJournal(benchmark::State& state) { PayRunOf100(state, f
 void BM_PayRun100_WithJournal(benchmark::State& state) { PayRunOf100(state, true); }
 BENCHMARK(BM_PayRun100_WithoutJournal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PayRun100_WithJournal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// ---- A check register grown through the year ------------------------------------------
+
+// Makes the current check register its first entry (the opening balance)
+// followed by `entries` generated paychecks dated evenly from that entry's
+// date to the day before the pay run, with their running balances; every
+// file's pristine bytes taken again. An empty string, or what went wrong.
+std::string GrowRegister(Company& c, std::size_t entries) {
+    PutBack(c);
+    SmallInt ref = 0;
+    bool own = false;
+    OSErr err = ledgerfiles::OpenShared(newutils::CurrentRegisterName(), newutils::RegistersFolder(), ref, own);
+    if (err != noErr) return "the check register was not opened (" + std::to_string(err) + ")";
+    std::vector<V9Register> all;
+    bool damaged = false;
+    err = newutils::ReadEntries(ref, all, damaged);
+    if (err == noErr && all.empty()) err = eofErr;
+    if (err == noErr) {
+        all.resize(1);
+        const LongWord first = all[0].date;
+        const LongWord last = LongWord(platform::MacSeconds(2026, 12, 10, 1, 1, 1));
+        const double step = double(last - first) / double(entries + 1);
+        for (std::size_t k = 1; k <= entries; ++k) {
+            V9Register e{};
+            e.number = LongInt(100000 + k);
+            e.date = LongWord(first + LongWord(step * double(k)));
+            e.flags = kPaperPaycheckFlags;
+            e.amount = 1000;
+            e.payee = PStr<40>("Employee");
+            all.push_back(e);
+        }
+        if (!newutils::Rebalance(all, 1)) err = paramErr;
+    }
+    if (err == noErr) err = ledgerfiles::WriteTail(ref, "V9Register", all, 0);
+    const OSErr closed = ledgerfiles::CloseShared(ref, own);
+    if (err == noErr) err = closed;
+    if (err != noErr) return "the check register was not grown (" + std::to_string(err) + ")";
+    c.pristine = TakeSnapshot(c);
+    return std::string();
+}
+
+double gPerCheckEmptyRegister = 0;
+
+void BM_PostCheck_RegisterEntries(benchmark::State& state) {
+    Company& c = TheCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    const std::size_t count = std::min(kJournalRunEmployees, c.employees.size());
+    std::string error = GrowRegister(c, std::size_t(state.range(0)));
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    double seconds = 0;
+    long steps = 0;
+    for (auto _ : state) {
+        seconds += PayRunPass(c, count, state, steps, error);
+        if (!error.empty()) break;
+    }
+    const std::string shrunk = GrowRegister(c, 0);
+    if (error.empty()) error = shrunk;
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    const double perCheck = seconds / double(state.iterations()) / double(count);
+    state.counters["ms/check"] = perCheck * 1e3;
+    if (state.range(0) == 0) gPerCheckEmptyRegister = perCheck;
+    else if (gPerCheckEmptyRegister > 0) state.counters["ratio_vs_empty_register"] = perCheck / gPerCheckEmptyRegister;
+}
+BENCHMARK(BM_PostCheck_RegisterEntries)->Arg(0)->Arg(26000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Copies every file of the company's folder (the sample company) into a
+// scratch folder beside it, plainly or with one fsync per file, and removes
+// the copy; the seconds the copy took.
+double CopyCompany(const Company& c, bool fsyncEach) {
+    const fs::path company = fs::path(platform::PathOfDirID(c.employeeFolder)).parent_path();
+    const fs::path copy = fs::path(c.home) / "company copy";
+    fs::remove_all(copy);
+    const auto start = Clock::now();
+    for (const auto& e : fs::recursive_directory_iterator(company)) {
+        const fs::path to = copy / fs::relative(e.path(), company);
+        if (e.is_directory()) {
+            fs::create_directories(to);
+            continue;
+        }
+        if (!e.is_regular_file()) continue;
+        fs::create_directories(to.parent_path());
+        fs::copy_file(e.path(), to);
+        if (fsyncEach) {
+            const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fsync(fd);
+                ::close(fd);
+            }
+        }
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    fs::remove_all(copy);
+    return seconds;
+}
+
+void BM_MidYearPayRun(benchmark::State& state) {
+    Company& c = TheCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    std::string error = GrowRegister(c, 26000);
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    double seconds = 0, copy = 0, copyFsync = 0;
+    long steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        copy += CopyCompany(c, false);
+        copyFsync += CopyCompany(c, true);
+        state.ResumeTiming();
+        seconds += PayRunPass(c, c.employees.size(), state, steps, error);
+        if (!error.empty()) break;
+    }
+    const std::string shrunk = GrowRegister(c, 0);
+    if (error.empty()) error = shrunk;
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    const double n = double(state.iterations());
+    state.counters["copy_s"] = copy / n;
+    state.counters["copy_fsync_s"] = copyFsync / n;
+    state.counters["ratio_vs_copy_and_fsync"] = seconds / copyFsync;
+    state.counters["ms/check"] = seconds / n / double(c.employees.size()) * 1e3;
+}
+BENCHMARK(BM_MidYearPayRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_FillQueue(benchmark::State& state) {
+    Company& c = TheCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    std::string error;
+    std::vector<double> adds(c.employees.size(), 0.0);
+    for (auto _ : state) {
+        error = Guarded([&]() -> std::string {
+            for (std::size_t i = 0; i < c.employees.size(); ++i) {
+                state.PauseTiming();
+                std::string e = LoadAndCalculate(c, c.employees[i]);
+                state.ResumeTiming();
+                if (!e.empty()) return e;
+                const auto start = Clock::now();
+                if (!QUEUEUTILS_ADDTOQUEUE()) return c.employees[i].utf8() + ": the check was not queued";
+                adds[i] += std::chrono::duration<double>(Clock::now() - start).count();
+                if (e = NothingAsked(); !e.empty()) return e;
+            }
+            return std::string();
+        });
+        state.PauseTiming();
+        DISKUTILS_NEWCLOSEFILE();
+        PutBack(c);  // the queue goes
+        state.ResumeTiming();
+        if (!error.empty()) break;
+    }
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    const std::size_t block = std::min<std::size_t>(100, adds.size());
+    double first = 0, last = 0;
+    for (std::size_t i = 0; i < block; ++i) {
+        first += adds[i];
+        last += adds[adds.size() - 1 - i];
+    }
+    const double n = double(state.iterations());
+    state.counters["ms/100_first"] = first / n * 1e3;
+    state.counters["ms/100_last"] = last / n * 1e3;
+    if (first > 0) state.counters["ratio_last_vs_first_100"] = last / first;
+}
+BENCHMARK(BM_FillQueue)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_PrintChecksToPdf(benchmark::State& state) {
     Company& c = TheCompany();

@@ -2,12 +2,17 @@
 // of biweekly checks each (26 posted checks, from the benchmarks' company
 // generator), against reading those pay-history files once.
 //
-//   BM_Baseline_ReadPayHistories  every employee's pay history read once:
-//       every check's index and rows (setprintunit::ReadPayHistory).
+//   BM_Baseline_ReadPayHistories  every employee's pay history read once
+//       by the program's own reader: every check's index and rows
+//       (setprintunit::ReadPayHistory).
+//   BM_Baseline_PlainReads        the same files (data fork and companion)
+//       read once with plain reads, nothing done with their bytes.
 //   BM_941Summary                 the 941 summary of the first quarter: the
-//       list read, every pay history gone through, the page drawn. Counter
-//       ratio_vs_baseline: its time over the baseline's, both measured in
-//       this process (target: at most 2).
+//       list read, every pay history gone through, the page drawn; each
+//       pass followed by a pass of plain reads, so that both are measured
+//       under the same load. Counters ratio_vs_plain_reads: its time over the
+//       plain reads' (target: at most 2), ratio_vs_reader: over the
+//       program's own reader.
 //
 //   build/bench/report_bench
 #include <benchmark/benchmark.h>
@@ -37,6 +42,34 @@ double BaselinePass(const Company& c, long& checks) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Every pay history's data fork and companion read once with plain reads;
+// the seconds it took (bytes: how many were read).
+double PlainReadPass(const Company& c, double& bytes) {
+    const fs::path folder = platform::PathOfDirID(c.employeeFolder);
+    std::vector<char> buffer(1 << 16);
+    bytes = 0;
+    const auto start = Clock::now();
+    for (const Str255& name : c.employees) {
+        const std::string history = name.utf8() + kPayHistorySuffix;
+        for (const std::string& file : {history, "._" + history}) {
+            std::FILE* f = std::fopen((folder / file).c_str(), "rb");
+            if (!f) continue;
+            for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0;) bytes += double(n);
+            std::fclose(f);
+        }
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_Baseline_PlainReads(benchmark::State& state) {
+    Company& c = HistoryCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    double bytes = 0;
+    for (auto _ : state) PlainReadPass(c, bytes);
+    state.counters["MB"] = bytes / 1e6;
+}
+BENCHMARK(BM_Baseline_PlainReads)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 void BM_Baseline_ReadPayHistories(benchmark::State& state) {
     Company& c = HistoryCompany();
     if (!c.ready) return state.SkipWithError(c.error.c_str());
@@ -56,8 +89,12 @@ void BM_941Summary(benchmark::State& state) {
         BaselinePass(c, checks);
         gBaselineSeconds = BaselinePass(c, checks);
     }
-    double seconds = 0;
+    double seconds = 0, plain = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        double bytes = 0;
+        plain += PlainReadPass(c, bytes);
+        state.ResumeTiming();
         const auto start = Clock::now();
         NFOData& data = NINE41UTILS_THE941DATA;
         data = NFOData{};
@@ -78,7 +115,8 @@ void BM_941Summary(benchmark::State& state) {
         if (data.employees != LongInt(c.employees.size()))
             return state.SkipWithError(("the 941 counted " + std::to_string(data.employees) + " employees").c_str());
     }
-    state.counters["ratio_vs_baseline"] = seconds / double(state.iterations()) / gBaselineSeconds;
+    state.counters["ratio_vs_plain_reads"] = seconds / plain;
+    state.counters["ratio_vs_reader"] = seconds / double(state.iterations()) / gBaselineSeconds;
     state.counters["employees/s"] =
         benchmark::Counter(double(state.iterations()) * double(c.employees.size()), benchmark::Counter::kIsRate);
 }

@@ -59,6 +59,58 @@ OSErr ReadEntries(SmallInt refNum, std::vector<V9Register>& entries, bool& damag
     return ledgerfiles::ReadAll(refNum, kEntryType, entries, damaged);
 }
 
+namespace {
+// The number of whole entries of an open register; kDamagedRegisterErr when
+// bytes are left over after the last one.
+OSErr EntryCount(SmallInt refNum, std::size_t& count) {
+    LongInt length = 0;
+    const OSErr err = GetEOF(refNum, &length);
+    if (err != noErr) return err;
+    if (length < 0 || length % kV9RegisterBytes != 0) return ledgerfiles::kDamagedRegisterErr;
+    count = std::size_t(length / kV9RegisterBytes);
+    return noErr;
+}
+constexpr std::size_t kBlockEntries = 64;
+}  // namespace
+
+OSErr InsertEntry(SmallInt refNum, const V9Register& entry, bool rebalance, std::size_t& at) {
+    std::size_t count = 0;
+    OSErr err = EntryCount(refNum, count);
+    if (err != noErr) return err;
+    // The entries from the last one dated before the new one to the end.
+    std::vector<V9Register> tail;
+    std::size_t start = count;
+    while (start > 0 && (tail.empty() || tail.front().date >= entry.date)) {
+        const std::size_t block = std::min(kBlockEntries, start);
+        std::vector<V9Register> more;
+        err = ledgerfiles::ReadSome(refNum, kEntryType, LongInt(start - block), LongInt(block), more);
+        if (err != noErr) return err;
+        tail.insert(tail.begin(), more.begin(), more.end());
+        start -= block;
+    }
+    const std::size_t inTail = InsertIndex(tail, entry.date);
+    at = start + inTail;
+    tail.insert(tail.begin() + std::ptrdiff_t(inTail), entry);
+    // The entry before the new one, when there is one, is in the tail.
+    if (rebalance && !Rebalance(tail, inTail)) return ledgerfiles::kBalanceOutOfRangeErr;
+    return ledgerfiles::WriteRecords(refNum, kEntryType, kV9RegisterBytes, LongInt(at), tail.data() + inTail,
+                                     tail.size() - inTail);
+}
+
+OSErr RebalanceFrom(SmallInt refNum, std::size_t from) {
+    std::size_t count = 0;
+    OSErr err = EntryCount(refNum, count);
+    if (err != noErr) return err;
+    if (from >= count) return noErr;
+    const std::size_t first = from > 0 ? from - 1 : 0;  // the entry whose balance the others follow
+    std::vector<V9Register> entries;
+    err = ledgerfiles::ReadSome(refNum, kEntryType, LongInt(first), LongInt(count - first), entries);
+    if (err != noErr) return err;
+    if (!Rebalance(entries, from - first)) return ledgerfiles::kBalanceOutOfRangeErr;
+    return ledgerfiles::WriteRecords(refNum, kEntryType, kV9RegisterBytes, LongInt(from), entries.data() + (from - first),
+                                     entries.size() - (from - first));
+}
+
 OSErr ChangeCurrentRegisterImpl(LongInt (*change)(std::vector<V9Register>&, void*), void* context) {
     SmallInt ref = 0;
     bool own = false;
@@ -89,25 +141,14 @@ OSErr ChangeCurrentRegisterImpl(LongInt (*change)(std::vector<V9Register>&, void
 }  // namespace newutils
 
 LongInt NEWUTILS_INSERTCHECKENTRY(SmallInt refNum, const V9Register& entry, bool keepOpen) {
-    if (!keepOpen) {
-        LongInt position = -1;
-        const OSErr err = newutils::ChangeCurrentRegister([&](std::vector<V9Register>& entries) -> LongInt {
-            const std::size_t at = newutils::InsertIndex(entries, entry.date);
-            entries.insert(entries.begin() + std::ptrdiff_t(at), entry);
-            position = LongInt(at) * kV9RegisterBytes;
-            return LongInt(at);
-        });
-        return err == noErr ? position : -1;
-    }
-    std::vector<V9Register> entries;
-    bool damaged = false;
-    OSErr err = newutils::ReadEntries(refNum, entries, damaged);
-    if (err == noErr && damaged) err = ledgerfiles::kDamagedRegisterErr;
+    bool own = false;
+    OSErr err = noErr;
+    if (!keepOpen) err = ledgerfiles::OpenShared(newutils::CurrentRegisterName(), newutils::RegistersFolder(), refNum, own);
     std::size_t at = 0;
-    if (err == noErr) {
-        at = newutils::InsertIndex(entries, entry.date);
-        entries.insert(entries.begin() + std::ptrdiff_t(at), entry);
-        err = ledgerfiles::WriteTail(refNum, kEntryType, entries, at);
+    if (err == noErr) err = newutils::InsertEntry(refNum, entry, !keepOpen, at);
+    if (!keepOpen) {
+        const OSErr closed = ledgerfiles::CloseShared(refNum, own);
+        if (err == noErr) err = closed;
     }
     if (err != noErr) {
         LogFailure("Check register entry not inserted", err);
@@ -119,8 +160,13 @@ LongInt NEWUTILS_INSERTCHECKENTRY(SmallInt refNum, const V9Register& entry, bool
 }
 
 OSErr NEWUTILS_REBALANCEREGISTER(LongInt position) {
-    return newutils::ChangeCurrentRegister([&](std::vector<V9Register>& entries) -> LongInt {
-        const LongInt from = position > 0 ? position / kV9RegisterBytes : 0;
-        return std::min<LongInt>(from, LongInt(entries.size()));
-    });
+    SmallInt ref = 0;
+    bool own = false;
+    OSErr err = ledgerfiles::OpenShared(newutils::CurrentRegisterName(), newutils::RegistersFolder(), ref, own);
+    if (err != noErr) return KeepTheErr(err);
+    err = newutils::RebalanceFrom(ref, std::size_t(position > 0 ? position / kV9RegisterBytes : 0));
+    const OSErr closed = ledgerfiles::CloseShared(ref, own);
+    if (err == noErr) err = closed;
+    if (err != noErr) LogFailure("Check register not changed", err);
+    return KeepTheErr(err);
 }

@@ -120,6 +120,17 @@ std::size_t InsertIndex(const std::vector<V9Register>& entries, LongWord date);
 // Recomputes the balances from index from to the end; false (entries
 // unchanged) when a balance would leave the 32-bit range.
 bool Rebalance(std::vector<V9Register>& entries, std::size_t from);
+// Inserts entry into the open register refNum in date order, reading and
+// writing only the entries from its place on (a register is read back from
+// its end in blocks until an entry dated earlier is met); its index in at.
+// With rebalance the balances from the new entry on are recomputed before
+// anything is written (kBalanceOutOfRangeErr: nothing written); otherwise
+// the entry is written as given.
+OSErr InsertEntry(SmallInt refNum, const V9Register& entry, bool rebalance, std::size_t& at);
+// Recomputes the balances of the open register refNum from entry index from
+// to the end, reading the entry before it and those after; false-like codes
+// leave the register as it was.
+OSErr RebalanceFrom(SmallInt refNum, std::size_t from);
 // The entries of an open register. damaged: bytes left after the last whole entry.
 OSErr ReadEntries(SmallInt refNum, std::vector<V9Register>& entries, bool& damaged);
 // Opens the current register, lets change alter its entries (returning the

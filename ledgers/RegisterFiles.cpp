@@ -54,6 +54,30 @@ OSErr ReadAllRecords(SmallInt refNum, std::string_view typeName, LongInt recordS
     return noErr;
 }
 
+OSErr ReadRecordsAt(SmallInt refNum, std::string_view typeName, LongInt recordSize, LongInt index, LongInt count,
+                    std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    if (recordSize <= 0 || index < 0 || count < 0 || int64_t(count) * recordSize > std::numeric_limits<LongInt>::max() ||
+        int64_t(index) * recordSize > std::numeric_limits<LongInt>::max())
+        return paramErr;
+    OSErr err = SetFPos(refNum, fsFromStart, index * recordSize);
+    if (err != noErr) return err;
+    try {
+        bytes.resize(std::size_t(count) * std::size_t(recordSize));
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    }
+    LongInt got = LongInt(bytes.size());
+    if (got > 0) err = FSRead(refNum, &got, bytes.data());
+    if (err == noErr && got != LongInt(bytes.size())) err = eofErr;
+    if (err != noErr) {
+        bytes.clear();
+        return err;
+    }
+    Convert(typeName, recordSize, bytes.data(), std::size_t(count));
+    return noErr;
+}
+
 OSErr WriteRecords(SmallInt refNum, std::string_view typeName, LongInt recordSize, LongInt index, const void* bytes,
                    std::size_t count) {
     if (count == 0) return noErr;

@@ -30,6 +30,21 @@ constexpr OSErr kBalanceOutOfRangeErr = paramErr;
 // The mark is left at the end of what was read.
 OSErr ReadAllRecords(SmallInt refNum, std::string_view typeName, LongInt recordSize, std::vector<uint8_t>& bytes,
                      bool& damaged);
+// Reads count whole records of the data fork of refNum starting at record
+// index `index`, converted to host order into bytes (the fork must hold them).
+OSErr ReadRecordsAt(SmallInt refNum, std::string_view typeName, LongInt recordSize, LongInt index, LongInt count,
+                    std::vector<uint8_t>& bytes);
+template <class T>
+OSErr ReadSome(SmallInt refNum, std::string_view typeName, LongInt index, LongInt count, std::vector<T>& records) {
+    std::vector<uint8_t> bytes;
+    records.clear();
+    const OSErr err = ReadRecordsAt(refNum, typeName, LongInt(sizeof(T)), index, count, bytes);
+    if (err != noErr) return err;
+    records.resize(bytes.size() / sizeof(T));
+    if (!records.empty()) std::memcpy(static_cast<void*>(records.data()), bytes.data(), records.size() * sizeof(T));
+    return noErr;
+}
+
 // Writes count records (host order at bytes) at record index `index` of the
 // open data fork refNum, converted to stored order, in one write.
 OSErr WriteRecords(SmallInt refNum, std::string_view typeName, LongInt recordSize, LongInt index, const void* bytes,

@@ -375,15 +375,18 @@ OSErr AppendQueueEntry(LongInt folder, QueueIndexRec& entry, const std::vector<Q
     if (!existed && (err = CARBONSUPPORT_CREATE(QueueName(), folder, kEmployeeFileCreator, kPayrollQueueFileType)) != noErr)
         return putBack(err, "The payroll queue could not be created");
 
-    SmallInt count = 0;
-    if ((err = CountEntries(folder, count)) != noErr) return putBack(err, "The payroll queue could not be opened");
-    if (count >= kMaxQueueEntries) return existed ? OSErr(dskFulErr) : putBack(dskFulErr, "The payroll queue is full");
+    // The fork is opened once: its entries counted, the new one added.
     diskutils::EmployeeResFork fork(QueueName(), folder, fsRdWrPerm);
     if (!fork.ok()) {
         err = ResError();
         return putBack(err != noErr ? err : OSErr(mapReadErr), "The payroll queue could not be opened");
     }
     fork.use();
+    const SmallInt count = Count1Resources(kQueueIndexType);
+    if (count >= kMaxQueueEntries) {
+        fork.close();
+        return existed ? OSErr(dskFulErr) : putBack(dskFulErr, "The payroll queue is full");
+    }
     // Id n + 1; in a queue that lacks an id below it, the first free id (so
     // that no entry is replaced and the ids run 1..n again).
     SmallInt newId = SmallInt(count + 1);
@@ -394,38 +397,36 @@ OSErr AppendQueueEntry(LongInt folder, QueueIndexRec& entry, const std::vector<Q
     }
     SetResLoad(true);
 
-    // The rows, at the end of the data fork.
+    // The rows, appended to the data fork (the file is not copied) and
+    // flushed before the entry that points at them is written.
     SmallInt ref = 0;
-    err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
-    if (err != noErr) {
-        fork.close();
-        return putBack(err, "The payroll queue's lines could not be opened");
-    }
+    err = FSpOpenDF(&spec, fsRdPerm, &ref);
     LongInt start = 0;
-    err = GetEOF(ref, &start);
-    if (err == noErr) err = SetFPos(ref, fsFromStart, start);
-    for (std::size_t r = 0; err == noErr && r < rows.size(); ++r) {
-        LongInt bytes = kRowSize;
-        err = PAYROLLVARIABLES_ADJWRITE(ref, &bytes, &rows[r], Str255(kRowTypeName));
-        if (err == noErr && bytes != kRowSize) err = ioErr;
+    if (err == noErr) {
+        err = GetEOF(ref, &start);
+        const OSErr closed = FSClose(ref);
+        if (err == noErr) err = closed;
     }
-    LongInt end = start;
-    if (err == noErr) err = GetFPos(ref, &end);
-    const OSErr closed = FSClose(ref);
-    if (err == noErr) err = closed;
+    std::vector<QueueRec> stored(rows);
+    if (err == noErr && !PayrollToStored(stored.data(), kRowSize, LongInt(stored.size()), Str255(kRowTypeName)))
+        err = paramErr;
+    const std::size_t bytes = stored.size() * sizeof(QueueRec);
+    if (err == noErr && bytes > std::size_t(INT32_MAX - start)) err = dskFulErr;
+    if (err == noErr && bytes > 0) err = platform::AppendToDataFork(spec, stored.data(), bytes, true);
+    const LongInt end = start + LongInt(bytes);
     if (err != noErr) {
         fork.close();
         return putBack(err, "A check's lines could not be added to the payroll queue");
     }
 
     // Its entry and hours record.
-    QueueIndexRec stored = entry;
-    stored.start = start;
-    stored.end = end;
+    QueueIndexRec index = entry;
+    index.start = start;
+    index.end = end;
     fork.use();
     Handle addedEntry = nullptr;
     Handle addedHours = nullptr;
-    err = AddRecord(kQueueIndexType, newId, stored, kEntryTypeName, addedEntry);
+    err = AddRecord(kQueueIndexType, newId, index, kEntryTypeName, addedEntry);
     if (err == noErr && hours) err = AddRecord(kQueueVacationType, newId, *hours, kHoursTypeName, addedHours);
     if (err == noErr) {
         ReleaseResource(addedEntry);

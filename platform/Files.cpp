@@ -54,6 +54,7 @@ struct DataFile {
     int dirFd = -1;           // the folder of the file and the copy, while there is a copy
     std::string scratchName;  // the copy's name in that folder
     OSErr failed = noErr;     // the first failure writing the copy
+    int placeFd = -1;         // the file opened for writing in place (see WriteInPlace)
 
     DataFile() = default;
     DataFile(const DataFile&) = delete;
@@ -61,6 +62,7 @@ struct DataFile {
     ~DataFile() {
         DropScratch();
         if (fd >= 0) ::close(fd);
+        if (placeFd >= 0) ::close(placeFd);
     }
     int ReadFd() const { return scratchFd >= 0 ? scratchFd : fd; }
     // Throws the copy away; the file stays as it is.
@@ -331,6 +333,72 @@ private:
     bool current_ = false;
 };
 
+// The order of a listing's entries: names compared ignoring case, then disk names.
+bool EntryBefore(const std::pair<std::string, Str63>& a, const std::pair<std::string, Str63>& b) {
+    const SmallInt r = RelString(Str255(a.second), Str255(b.second), false, true);
+    if (r != 0) return r < 0;
+    return a.first < b.first;
+}
+
+void IndexFoldedNames(Listing& l) {
+    l.byFoldedName.clear();
+    for (std::size_t i = 0; i < l.entries.size(); ++i)
+        l.byFoldedName[FoldedName(l.entries[i].second.bytes())].push_back(i);
+}
+
+// A name the program itself adds to a folder or takes out of it (a file or
+// folder made, a file removed or renamed). The folder's listing, when it was
+// current just before, is changed by those names and stays in use, so that
+// the program's own changes never make it read the folder again; otherwise
+// (or after Forget) it is made again when next needed.
+class NamesChange {
+public:
+    // A listing made from the folder as it stands (its stamp unchanged since)
+    // is kept, also one made so soon after a change that a later lookup would
+    // read the folder again: the program's own changes then do not make it
+    // read the folder over and over while it adds files to it.
+    explicit NamesChange(std::string dirPath) : dir_(std::move(dirPath)) {
+        struct stat st;
+        auto& listings = S().listings;
+        const auto it = listings.find(dir_);
+        current_ = it != listings.end() && ::stat(dir_.c_str(), &st) == 0 && it->second.key == KeyOf(st) &&
+                   Nanoseconds(it->second.mtime) == Nanoseconds(st.st_mtim);
+    }
+    NamesChange(const NamesChange&) = delete;
+    NamesChange& operator=(const NamesChange&) = delete;
+    void Added(const std::string& diskName) { edits_.emplace_back(true, diskName); }
+    void Removed(const std::string& diskName) { edits_.emplace_back(false, diskName); }
+    void Forget() { current_ = false; }
+    ~NamesChange() {
+        auto& listings = S().listings;
+        const auto it = listings.find(dir_);
+        if (it == listings.end()) return;
+        struct stat st;
+        Listing& l = it->second;
+        if (!current_ || ::stat(dir_.c_str(), &st) != 0 || KeyOf(st) != l.key || st.st_mtim.tv_nsec == 0) {
+            listings.erase(it);
+            return;
+        }
+        for (const auto& edit : edits_) {
+            const bool added = edit.first;
+            const std::string& disk = edit.second;
+            std::erase_if(l.entries, [&disk](const auto& e) { return e.first == disk; });
+            Str63 mac;
+            if (!added || !MacNameOfDisk(disk, mac)) continue;
+            const std::pair<std::string, Str63> entry(disk, mac);
+            l.entries.insert(std::upper_bound(l.entries.begin(), l.entries.end(), entry, EntryBefore), entry);
+        }
+        IndexFoldedNames(l);
+        l.mtime = st.st_mtim;
+        l.own = true;
+    }
+
+private:
+    std::string dir_;
+    bool current_ = false;
+    std::vector<std::pair<bool, std::string>> edits_;
+};
+
 // ---- Folder ids ----
 
 uint64_t Mix(uint64_t x) {
@@ -461,13 +529,8 @@ const Listing* ListingOf(const std::string& dirPath, OSErr& err) {
         l.entries.emplace_back(name, mac);
     }
     ::closedir(d);
-    std::sort(l.entries.begin(), l.entries.end(), [](const auto& a, const auto& b) {
-        SmallInt r = RelString(Str255(a.second), Str255(b.second), false, true);
-        if (r != 0) return r < 0;
-        return a.first < b.first;
-    });
-    for (std::size_t i = 0; i < l.entries.size(); ++i)
-        l.byFoldedName[FoldedName(l.entries[i].second.bytes())].push_back(i);
+    std::sort(l.entries.begin(), l.entries.end(), EntryBefore);
+    IndexFoldedNames(l);
     err = noErr;
     auto& slot = s.listings[dirPath];
     slot = std::move(l);
@@ -710,6 +773,54 @@ OSErr StartScratch(Fork& f, int64_t keep) {
         }
         at += n;
     }
+    return noErr;
+}
+
+// A data fork remembered by a change that keeps its undo in a journal
+// (Snapshot.h) is written in place: the undo of what a write adds (the
+// file's length) or overwrites (those bytes) is on disk before the write, and
+// the journal's commit flushes the file. Appending to a register or a
+// history then costs what is appended, not a copy of the file. Returns
+// whether the fork is written so (no copy is being made); placePath is the
+// file's path then.
+bool WritesInPlace(Fork& f, std::string& placePath) {
+    DataFile& d = *f.data;
+    if (d.scratchFd >= 0 || d.failed != noErr) return false;
+    Target t;
+    if (Resolve(&f.spec, t) != noErr || !t.exists || !t.isFile || KeyOf(t.st) != d.key) return false;
+    if (!platform::FileSnapshot::JournalCovers(t.path)) return false;
+    placePath = t.path;
+    return true;
+}
+
+// Writes size bytes at offset into the file itself (size 0 with cut: the
+// file is cut to offset), the undo of it noted first.
+OSErr WriteInPlace(Fork& f, const std::string& path, const void* bytes, int64_t size, int64_t offset, bool cut) {
+    DataFile& d = *f.data;
+    struct stat st;
+    if (::fstat(d.fd, &st) != 0) return ioErr;
+    const int64_t length = st.st_size;
+    if (d.placeFd < 0) {
+        d.placeFd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat pst;
+        if (d.placeFd >= 0 && (::fstat(d.placeFd, &pst) != 0 || KeyOf(pst) != d.key)) {
+            ::close(d.placeFd);
+            d.placeFd = -1;
+            errno = ENOENT;
+        }
+        if (d.placeFd < 0) return ErrnoToErr(errno);
+    }
+    const bool noted = cut ? platform::FileSnapshot::NoteRangeComing(path, uint64_t(offset),
+                                                                     uint64_t(std::max<int64_t>(length - offset, 0)),
+                                                                     uint64_t(length))
+                     : offset >= length ? platform::FileSnapshot::NoteAppendComing(path)
+                                        : platform::FileSnapshot::NoteRangeComing(path, uint64_t(offset), uint64_t(size),
+                                                                                  uint64_t(length));
+    if (!noted) return WriteErr(errno);
+    if (!Step()) return ioErr;
+    if (cut ? ::ftruncate(d.placeFd, off_t(offset)) != 0 : !PutAll(d.placeFd, bytes, std::size_t(size), offset))
+        return WriteErr(errno);
+    TouchFd(d.placeFd);
     return noErr;
 }
 
@@ -990,8 +1101,12 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SmallInt /*
     if (!platform::FileSnapshot::NoteChangeComing(t.path) ||
         !platform::FileSnapshot::NoteChangeComing(CompanionPath(t.dirPath, t.diskName)))
         return WriteErr(errno);
+    NamesChange names(t.dirPath);
     int fd = ::open(t.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, platform::durable::kFileMode);
-    if (fd < 0) return ErrnoToErr(errno);
+    if (fd < 0) {
+        names.Forget();
+        return ErrnoToErr(errno);
+    }
     TouchFd(fd);
     ::close(fd);
     ad::Companion c;
@@ -1006,10 +1121,10 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SmallInt /*
         // Neither the file nor a companion that may have reached its place stays.
         ::unlink(t.path.c_str());
         ::unlink(CompanionPath(t.dirPath, t.diskName).c_str());
-        ForgetListingOf(t.dirPath);
+        names.Forget();
         return err;
     }
-    ForgetListingOf(t.dirPath);
+    names.Added(t.diskName);
     return noErr;
 }
 
@@ -1048,13 +1163,17 @@ OSErr FSpDelete(const FSSpec* spec) {
         if (!platform::FileSnapshot::NoteChangeComing(t.path) ||
             !platform::FileSnapshot::NoteChangeComing(CompanionPath(t.dirPath, t.diskName)))
             return WriteErr(errno);
-        if (::unlink(t.path.c_str()) != 0) return ErrnoToErr(errno);
+        NamesChange names(t.dirPath);
+        if (::unlink(t.path.c_str()) != 0) {
+            names.Forget();
+            return ErrnoToErr(errno);
+        }
+        ::unlink(CompanionPath(t.dirPath, t.diskName).c_str());
+        names.Removed(t.diskName);
+        return noErr;
     }
     ::unlink(CompanionPath(t.dirPath, t.diskName).c_str());
-    if (t.isDir)
-        ForgetListings();  // the folders inside it too
-    else
-        ForgetListingOf(t.dirPath);
+    ForgetListings();  // the folders inside it too
     return noErr;
 }
 
@@ -1076,7 +1195,12 @@ OSErr FSpRename(const FSSpec* spec, const Str255& newName) {
     if (::lstat(newPath.c_str(), &lst) == 0 && KeyOf(lst) != KeyOf(t.st)) return dupFNErr;
     for (const std::string& path : {t.path, CompanionPath(t.dirPath, t.diskName), newPath, CompanionPath(t.dirPath, newDisk)})
         if (!platform::FileSnapshot::NoteChangeComing(path)) return WriteErr(errno);
-    if (!platform::durable::Rename(t.dirPath, t.diskName, newDisk)) return ErrnoToErr(errno);
+    NamesChange names(t.dirPath);
+    if (t.isDir) names.Forget();  // every listing goes (below)
+    if (!platform::durable::Rename(t.dirPath, t.diskName, newDisk)) {
+        names.Forget();
+        return ErrnoToErr(errno);
+    }
 
     const std::string oldCompanion = CompanionPath(t.dirPath, t.diskName);
     const std::string newCompanion = CompanionPath(t.dirPath, newDisk);
@@ -1084,10 +1208,8 @@ OSErr FSpRename(const FSSpec* spec, const Str255& newName) {
         if (!platform::durable::Rename(t.dirPath, "._" + t.diskName, "._" + newDisk)) {
             int e = errno;
             ::rename(newPath.c_str(), t.path.c_str());
-            if (t.isDir)
-                ForgetListings();  // the folders inside it too
-            else
-                ForgetListingOf(t.dirPath);
+            names.Forget();
+            if (t.isDir) ForgetListings();  // the folders inside it too
             return ErrnoToErr(e);
         }
     } else {
@@ -1097,10 +1219,12 @@ OSErr FSpRename(const FSSpec* spec, const Str255& newName) {
     for (Fork& f : S().forks) {
         if (f.used && f.file == KeyOf(t.st)) f.spec.name = Str63::fromBytes(wanted);
     }
-    if (t.isDir)
+    if (t.isDir) {
         ForgetListings();  // the folders inside it too
-    else
-        ForgetListingOf(t.dirPath);
+    } else {
+        names.Removed(t.diskName);
+        names.Added(newDisk);
+    }
     return noErr;
 }
 
@@ -1147,8 +1271,14 @@ OSErr FSpDirCreate(const FSSpec* spec, SmallInt /*scriptTag*/, LongInt* createdD
     OSErr err = Resolve(spec, t);
     if (err != noErr) return err;
     if (t.exists || t.isRoot) return dupFNErr;
-    if (!platform::durable::MakeFolder(t.path, false)) return ErrnoToErr(errno);
-    ForgetListingOf(t.dirPath);
+    {
+        NamesChange names(t.dirPath);
+        if (!platform::durable::MakeFolder(t.path, false)) {
+            names.Forget();
+            return ErrnoToErr(errno);
+        }
+        names.Added(t.diskName);
+    }
     struct stat st;
     if (::stat(t.path.c_str(), &st) != 0) return ioErr;
     LongInt id = IdOfFolder(t.path, st);
@@ -1292,8 +1422,12 @@ OSErr FSWrite(SmallInt refNum, LongInt* count, const void* buffer) {
     // The data fork's copy; after a failed write the copy is spoilt and every
     // later write fails with the same code until the close throws it away.
     DataFile& d = *f->data;
-    if (d.failed == noErr) d.failed = StartScratch(*f, INT64_MAX);
-    if (d.failed == noErr) {
+    if (std::string path; WritesInPlace(*f, path)) {
+        d.failed = WriteInPlace(*f, path, buffer, wanted, f->mark, false);
+    } else if (d.failed == noErr) {
+        d.failed = StartScratch(*f, INT64_MAX);
+    }
+    if (d.failed == noErr && d.scratchFd >= 0) {
         if (!Step() || !PutAll(d.scratchFd, buffer, std::size_t(wanted), f->mark)) d.failed = WriteErr(errno);
     }
     if (d.failed != noErr) {
@@ -1350,8 +1484,17 @@ OSErr SetEOF(SmallInt refNum, LongInt logEOF) {
     } else {
         // The copy keeps no more of the file than the new end.
         DataFile& d = *f->data;
-        if (d.failed == noErr) d.failed = StartScratch(*f, logEOF);
-        if (d.failed == noErr) {
+        if (std::string path; WritesInPlace(*f, path)) {
+            const int64_t length = ForkLength(*f);
+            if (logEOF < length) d.failed = WriteInPlace(*f, path, nullptr, 0, logEOF, true);
+            else if (logEOF > length) {
+                const std::vector<char> zeros(std::size_t(logEOF - length), 0);
+                d.failed = WriteInPlace(*f, path, zeros.data(), int64_t(zeros.size()), length, false);
+            }
+        } else if (d.failed == noErr) {
+            d.failed = StartScratch(*f, logEOF);
+        }
+        if (d.failed == noErr && d.scratchFd >= 0) {
             if (!Step() || ::ftruncate(d.scratchFd, off_t(logEOF)) != 0) d.failed = WriteErr(errno);
         }
         if (d.failed != noErr) return d.failed;
@@ -1533,7 +1676,7 @@ OSErr WriteResourceFork(const FSSpec& spec, const std::vector<uint8_t>& bytes) {
     return noErr;
 }
 
-OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size) {
+OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size, bool flush) {
     Target t;
     OSErr err = Resolve(&spec, t);
     if (err != noErr) return err;
@@ -1544,7 +1687,8 @@ OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size) 
         if (open->failed != noErr) return open->failed;
         struct stat st;
         if (::fstat(open->scratchFd, &st) != 0) return ioErr;
-        return PutAll(open->scratchFd, bytes, size, st.st_size) ? OSErr(noErr) : WriteErr(errno);
+        if (!PutAll(open->scratchFd, bytes, size, st.st_size)) return WriteErr(errno);
+        return !flush || platform::durable::Sync(open->scratchFd) ? OSErr(noErr) : WriteErr(errno);
     }
     if (!platform::FileSnapshot::NoteAppendComing(t.path)) return WriteErr(errno);
     if (!Step()) return ioErr;  // the append is one disk step of the test hook
@@ -1564,8 +1708,9 @@ OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size) 
         }
         done += std::size_t(n);
     }
-    const int e = errno;
     if (ok) TouchFd(fd);
+    if (ok && flush) ok = platform::durable::Sync(fd);
+    const int e = errno;
     ::close(fd);
     return ok ? OSErr(noErr) : WriteErr(e);
 }

@@ -196,8 +196,10 @@ OSErr WriteResourceFork(const FSSpec& spec, const std::vector<uint8_t>& bytes);
 // only ever grows: what the file held is never rewritten and nothing is
 // flushed (a failure leaves the old bytes and at most part of the new).
 // While a path is rewriting the file, the bytes go onto the end of its copy.
-// fnfErr for a missing file or a folder.
-OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size);
+// fnfErr for a missing file or a folder. With flush the bytes are flushed to
+// disk before it returns (a file whose records others point to: a failure
+// is then reported before anything points at them).
+OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size, bool flush = false);
 // Puts the file `spec` (both forks) in the place of the file newName of the
 // same folder by renaming it over that file: at every moment the name holds
 // the old file or the new one, never nothing. The data fork goes first, then

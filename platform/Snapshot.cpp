@@ -66,8 +66,10 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
 
 bool FileSnapshot::commit() {
     if (!journal_) return true;
+    // A commit that failed keeps the journal open: putting the files back
+    // (restore) then removes it, and otherwise it stays for the next start.
     const bool ok = journal_->commit();
-    journal_.reset();
+    if (ok) journal_.reset();
     return ok;
 }
 
@@ -85,6 +87,47 @@ bool FileSnapshot::NoteAppendComing(const std::string& path) {
     return ok;
 }
 
+bool FileSnapshot::JournalCovers(const std::string& path) {
+    for (const FileSnapshot* s : Live())
+        if (!s->restoring_ && s->journal_ && s->journal_->open() && s->remembers(path)) return true;
+    return false;
+}
+
+bool FileSnapshot::NoteRangeComing(const std::string& path, std::uint64_t offset, std::uint64_t size,
+                                   std::uint64_t length) {
+    bool ok = true;
+    for (FileSnapshot* s : Live()) {
+        if (s->restoring_ || !s->remembers(path)) continue;
+        // The length first: what lies past it is cut off when put back.
+        if (!s->keep(path, true) || !s->keepRange(path, offset, std::min(size, length > offset ? length - offset : 0)))
+            ok = false;
+    }
+    return ok;
+}
+
+bool FileSnapshot::keepRange(const std::string& path, std::uint64_t offset, std::uint64_t size) {
+    for (Entry& e : kept_) {
+        if (e.path != path) continue;
+        if (!e.lengthOnly) return true;  // the whole file is kept already
+        if (offset >= e.length) return true;  // only bytes added since: cut back anyway
+        size = std::min<std::uint64_t>(size, e.length - offset);
+        if (size == 0) return true;
+        std::vector<char> old(std::size_t(size), 0);
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        in.seekg(std::streamoff(offset));
+        in.read(old.data(), std::streamsize(size));
+        if (std::uint64_t(in.gcount()) != size) {
+            errno = EIO;
+            return false;
+        }
+        if (journal_ && !journal_->recordRange(path, offset, old)) return false;
+        e.ranges.emplace_back(offset, std::move(old));
+        return true;
+    }
+    return true;
+}
+
 bool FileSnapshot::remembers(const std::string& path) const {
     if (std::find(files_.begin(), files_.end(), path) != files_.end()) return true;
     const std::string dir = FolderOf(path);
@@ -99,7 +142,11 @@ bool FileSnapshot::keep(const std::string& path, bool appendOnly) {
             // A file only added to so far is about to change elsewhere: its
             // bytes up to the remembered length are what it was.
             std::vector<char> bytes = ReadWhole(path);
-            if (bytes.size() > e.length) bytes.resize(std::size_t(e.length));
+            bytes.resize(std::size_t(e.length), 0);
+            // Bytes written in place since go back to what they were.
+            for (auto r = e.ranges.rbegin(); r != e.ranges.rend(); ++r)
+                std::copy(r->second.begin(), r->second.end(), bytes.begin() + std::ptrdiff_t(r->first));
+            e.ranges.clear();
             if (journal_ && !journal_->recordWhole(path, bytes)) return false;
             e.bytes = std::move(bytes);
             e.lengthOnly = false;
@@ -153,6 +200,15 @@ OSErr FileSnapshot::restore() const {
     };
     for (const Entry& e : kept_) {
         if (e.lengthOnly) {
+            if (!e.ranges.empty()) {
+                std::fstream io(e.path, std::ios::binary | std::ios::in | std::ios::out);
+                for (auto r = e.ranges.rbegin(); io && r != e.ranges.rend(); ++r) {
+                    io.seekp(std::streamoff(r->first));
+                    io.write(r->second.data(), std::streamsize(r->second.size()));
+                }
+                io.flush();
+                if (!io) fail(ioErr);
+            }
             std::error_code ec;
             fs::resize_file(e.path, e.length, ec);
             if (ec) fail(ioErr);

@@ -56,7 +56,8 @@ public:
     bool journal(const std::string& folderPath, const std::string& operation, const std::string& subject);
     // The change is complete: every grown file is flushed and the journal
     // removed (the commit point). False when that failed: the journal stays
-    // for the next start. A snapshot that dies with its journal open commits.
+    // for the next start, or until restore() puts the files back and removes
+    // it. A snapshot that dies with its journal open commits.
     bool commit();
     bool journaled() const { return journal_ != nullptr; }
 
@@ -68,6 +69,16 @@ public:
     // Bytes are about to be added at the end of the file at path and nothing
     // else of it changes: its length is enough to put it back.
     static bool NoteAppendComing(const std::string& path);
+    // Whether a live snapshot that keeps its undo in a journal remembers the
+    // file at path: such a file may be written in place (its undo is on disk
+    // before each change) instead of through a copy that takes its place.
+    static bool JournalCovers(const std::string& path);
+    // The size bytes at offset of the file at path (of length `length` now)
+    // are about to be overwritten or cut off in place: every live snapshot
+    // that remembers it keeps its length as it was and the bytes of that
+    // range it may have to put back (none past the remembered length).
+    static bool NoteRangeComing(const std::string& path, std::uint64_t offset, std::uint64_t size,
+                                std::uint64_t length);
 
 private:
     struct Entry {
@@ -76,6 +87,9 @@ private:
         bool lengthOnly = false;  // only added to since: cut back to length
         std::uintmax_t length = 0;
         std::vector<char> bytes;
+        // Bytes overwritten in place since, as they were, oldest first
+        // (lengthOnly entries only).
+        std::vector<std::pair<std::uint64_t, std::vector<char>>> ranges;
     };
     struct Folder {
         std::string path;                 // Linux path
@@ -83,6 +97,7 @@ private:
     };
     bool remembers(const std::string& path) const;
     bool keep(const std::string& path, bool appendOnly);
+    bool keepRange(const std::string& path, std::uint64_t offset, std::uint64_t size);
 
     std::vector<std::string> files_;  // Linux paths of remembered files
     std::vector<Folder> folders_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "platform/Dates.h"
 #include "platform/Files.h"
@@ -47,16 +48,41 @@ bool SameName(const Str255& typeName, std::string_view tableName) {
     return EqualString(typeName, Str255::fromBytes(tableName), false, false);
 }
 
+// A type name as names are compared (ignoring case and diacritical marks).
+std::string FoldedTypeName(const Str255& typeName) {
+    Str255 folded = typeName;
+    UpperString(folded, false);
+    return std::string(folded.bytes());
+}
+
+// The types of a table by their folded names (the first of a name wins, as
+// a search of the table in order finds it).
+// The names as the tables spell them are looked up first, without folding.
+template <class Type>
+struct TypeTable {
+    explicit TypeTable(std::span<const Type> types) {
+        for (const Type& t : types) byFolded.emplace(FoldedTypeName(Str255::fromBytes(t.name)), &t);
+        for (const Type& t : types) {
+            const auto it = byFolded.find(FoldedTypeName(Str255::fromBytes(t.name)));
+            if (it != byFolded.end()) byExact.emplace(std::string(t.name), it->second);
+        }
+    }
+    const Type* find(const Str255& typeName) const {
+        if (const auto it = byExact.find(std::string(typeName.bytes())); it != byExact.end()) return it->second;
+        const auto it = byFolded.find(FoldedTypeName(typeName));
+        return it == byFolded.end() ? nullptr : it->second;
+    }
+    std::unordered_map<std::string, const Type*> byFolded, byExact;
+};
+
 const RecordType* FindRecordType(const Str255& typeName) {
-    for (const RecordType& t : recordstore::RecordTypes())
-        if (SameName(typeName, t.name)) return &t;
-    return nullptr;
+    static const TypeTable<RecordType> table(recordstore::RecordTypes());
+    return table.find(typeName);
 }
 
 const HandleType* FindHandleType(const Str255& typeName) {
-    for (const HandleType& t : recordstore::HandleTypes())
-        if (SameName(typeName, t.name)) return &t;
-    return nullptr;
+    static const TypeTable<HandleType> table(recordstore::HandleTypes());
+    return table.find(typeName);
 }
 
 bool IsAnyOf(const Str255& typeName, std::span<const std::string_view> names) {
@@ -131,6 +157,44 @@ void SwapShorts(void* p, int n) {
 
 // ---------------------------------------------------------------------------
 // Records in data forks.
+
+OSErr PayrollReadBlock(SmallInt refNum, LongInt recordSize, LongInt count, void* buffer, const Str255& typeName,
+                       LongInt& whole) {
+    whole = 0;
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    const RecordType* t = FindRecordType(typeName);
+    if (!t || t->size != recordSize || count <= 0 || int64_t(count) * recordSize > INT32_MAX) {
+        // Record by record, as each read of the type does.
+        for (; whole < count; ++whole) {
+            LongInt n = recordSize;
+            const OSErr err = PAYROLLVARIABLES_ADJREAD(refNum, &n, bytes + std::size_t(whole) * std::size_t(recordSize),
+                                                       typeName);
+            if (err != noErr || n != recordSize) return err != noErr ? err : OSErr(eofErr);
+        }
+        return noErr;
+    }
+    LongInt n = count * recordSize;
+    OSErr err = FSRead(refNum, &n, buffer);
+    whole = std::max<LongInt>(n, 0) / recordSize;
+    for (LongInt r = 0; r < whole; ++r)
+        recordstore::ConvertFields(bytes + std::size_t(r) * std::size_t(recordSize), t->layout, recordSize);
+    if (whole < count) {
+        if (n % recordSize != 0)
+            LogLine("***** Data Read mismatch in Read" + std::string(t->logName) + " - expected " +
+                    DecimalText(t->size) + " bytes, but only read " + DecimalText(n % recordSize) + " *****");
+        if (err == noErr) err = eofErr;
+    }
+    return err;
+}
+
+bool PayrollToStored(void* bytes, LongInt recordSize, LongInt count, const Str255& typeName) {
+    const RecordType* t = FindRecordType(typeName);
+    if (!t || !t->hasWriter || t->size != recordSize) return false;
+    for (LongInt r = 0; r < count; ++r)
+        recordstore::ConvertFields(static_cast<uint8_t*>(bytes) + std::size_t(r) * std::size_t(recordSize), t->layout,
+                                   recordSize);
+    return true;
+}
 
 SmallInt PAYROLLVARIABLES_ADJREAD(SmallInt refNum, LongInt* count, void* buffer, const Str255& typeName) {
     if (const RecordType* t = FindRecordType(typeName)) return ReadRecord(*t, refNum, count, buffer);

@@ -141,6 +141,19 @@ void PAYROLLVARIABLES_CONSOLEWRITETOFILE(const Str255& text);
 // Writes `text (error N)` and a line feed: how a failure is logged.
 void LogFailure(std::string_view text, OSErr err);
 
+// Reads count records of recordSize bytes (type name typeName) at the mark
+// of the open data fork into buffer in one read, each converted as
+// PAYROLLVARIABLES_ADJREAD converts it; whole is the number of whole records
+// read. The read's error, or eofErr when a record comes short.
+OSErr PayrollReadBlock(SmallInt refNum, LongInt recordSize, LongInt count, void* buffer, const Str255& typeName,
+                       LongInt& whole);
+
+// Converts count records of recordSize bytes (type name typeName) at bytes
+// from host to stored order in place, as PAYROLLVARIABLES_ADJWRITE writes
+// them; false (nothing converted) when typeName is no record type of that
+// size.
+bool PayrollToStored(void* bytes, LongInt recordSize, LongInt count, const Str255& typeName);
+
 // Reads count records of Row (type name typeName) from byte first of the open
 // data fork into rows; the read's error, or eofErr when a record comes short.
 template <class Row>
@@ -149,15 +162,11 @@ OSErr PayrollReadRecords(SmallInt refNum, LongInt first, LongInt count, const ch
     if (count <= 0) return noErr;
     OSErr err = SetFPos(refNum, fsFromStart, first);
     if (err != noErr) return err;
-    rows.reserve(std::size_t(count));
-    for (LongInt r = 0; r < count; ++r) {
-        Row row{};
-        LongInt bytes = LongInt(sizeof(Row));
-        err = PAYROLLVARIABLES_ADJREAD(refNum, &bytes, &row, Str255(typeName));
-        if (err != noErr || bytes != LongInt(sizeof(Row))) return err != noErr ? err : OSErr(eofErr);
-        rows.push_back(row);
-    }
-    return noErr;
+    rows.resize(std::size_t(count));
+    LongInt whole = 0;
+    err = PayrollReadBlock(refNum, LongInt(sizeof(Row)), count, rows.data(), Str255(typeName), whole);
+    rows.resize(std::size_t(whole));
+    return err;
 }
 
 // The whole records of `size` bytes of the span [start, end) that lie inside

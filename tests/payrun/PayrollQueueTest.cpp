@@ -3,10 +3,12 @@
 // a damaged queue, and that a failed addition is reported and leaves the
 // queue as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -405,6 +407,33 @@ TEST_F(PayrollQueue, AddingNeverReplacesAnotherEntry) {
     ASSERT_EQ(qu::ReadQueueEntry(emp_, 2, check), noErr);
     EXPECT_EQ(check.entry.employee.utf8(), "D");
     EXPECT_EQ(Packed(check.entry.start), 3 * 186);
+}
+
+// Adding a check appends its lines to the queue's data fork: the file is
+// not copied (it keeps its inode), the lines before stay as they were and
+// the new entry points at the end.
+TEST_F(PayrollQueue, AddingAppendsTheLinesWithoutCopyingTheQueue) {
+    LoadCheck("A", 1000);
+    ASSERT_TRUE(Add());
+    const std::string path = FolderPath() + "/" + kQueue;
+    struct stat first {};
+    ASSERT_EQ(::stat(path.c_str(), &first), 0);
+    std::ifstream in(path, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), {});
+    LoadCheck("B", 2000);
+    ASSERT_TRUE(Add());
+    struct stat second {};
+    ASSERT_EQ(::stat(path.c_str(), &second), 0);
+    EXPECT_EQ(second.st_ino, first.st_ino);
+    std::ifstream again(path, std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(again)), {});
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    qu::QueuedCheck check;
+    ASSERT_EQ(qu::ReadQueueEntry(emp_, 2, check), noErr);
+    EXPECT_EQ(Packed(check.entry.start), LongInt(before.size()));
+    EXPECT_EQ(Packed(check.entry.end), LongInt(after.size()));
+    EXPECT_EQ(check.entry.employee.utf8(), "B");
 }
 
 // A failure at any disk step of adding a check is told to the user (never

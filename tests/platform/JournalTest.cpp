@@ -4,6 +4,7 @@
 // nothing; a committed change leaves no journal; a snapshot that keeps its
 // undo on disk writes each record before the file changes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -222,6 +223,66 @@ TEST_F(Journal, ARecordThatCannotBeWrittenStopsTheChange) {
     EXPECT_EQ(snapshot.restore(), noErr);
     EXPECT_EQ(bytesAt("a"), "first");
     EXPECT_FALSE(exists(journal::kJournalName));
+}
+
+// A fork written while a journaled change remembers its file is written in
+// place (the file is not copied: it keeps its inode) and undone both in the
+// process and from the journal: appended bytes are cut off, overwritten ones
+// put back, a cut file made whole again.
+TEST_F(Journal, AFileRememberedByAJournaledChangeIsWrittenInPlaceAndUndone) {
+    FSSpec reg{};
+    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "Register", &reg), fnfErr);
+    ASSERT_EQ(FSpCreate(&reg, FourCC("DivA"), FourCC("PReg"), 0), noErr);
+    writeFile("Register", "AAAABBBBCCCC");
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(path("Register").c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t before = inode();
+    const auto change = [&](SmallInt ref) {
+        LongInt n = 4;
+        ASSERT_EQ(SetFPos(ref, fsFromStart, 12), noErr);
+        ASSERT_EQ(FSWrite(ref, &n, "DDDD"), noErr);  // appended
+        ASSERT_EQ(SetFPos(ref, fsFromStart, 4), noErr);
+        ASSERT_EQ(FSWrite(ref, &n, "bbbb"), noErr);  // overwritten
+        ASSERT_EQ(SetEOF(ref, 6), noErr);            // cut
+        n = 2;
+        ASSERT_EQ(SetFPos(ref, fsFromStart, 6), noErr);
+        ASSERT_EQ(FSWrite(ref, &n, "xy"), noErr);
+    };
+    for (const bool inProcess : {true, false}) {
+        SCOPED_TRACE(inProcess ? "undone in the process" : "undone from the journal");
+        {
+            platform::FileSnapshot snapshot;
+            snapshot.addFolder(fsRtDirID);
+            ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+            SmallInt ref = 0;
+            ASSERT_EQ(FSpOpenDF(&reg, fsRdWrPerm, &ref), noErr);
+            change(ref);
+            EXPECT_EQ(bytesAt("Register"), "AAAAbbxy") << "written in place, seen at once";
+            EXPECT_EQ(FSClose(ref), noErr);
+            EXPECT_EQ(inode(), before) << "no copy took the file's place";
+            if (inProcess) {
+                EXPECT_EQ(snapshot.restore(), noErr);
+            } else {
+                fs::copy_file(path(journal::kJournalName), path("saved journal"));
+                snapshot.clear();
+            }
+        }
+        if (!inProcess) {
+            fs::rename(path("saved journal"), path(journal::kJournalName));
+            EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kUndone);
+        }
+        EXPECT_EQ(bytesAt("Register"), "AAAABBBBCCCC");
+        EXPECT_FALSE(exists(journal::kJournalName));
+    }
+    // Without a journaled change the fork is rewritten beside and swapped in.
+    SmallInt ref = 0;
+    ASSERT_EQ(FSpOpenDF(&reg, fsRdWrPerm, &ref), noErr);
+    change(ref);
+    EXPECT_EQ(FSClose(ref), noErr);
+    EXPECT_EQ(bytesAt("Register"), "AAAAbbxy");
+    EXPECT_NE(inode(), before);
 }
 
 }  // namespace

@@ -517,6 +517,49 @@ TEST_F(RecordStore, ReadAtEndOfFileLeavesTheBufferUntouched) {
     EXPECT_EQ(NewLogLines(), Lines{});
 }
 
+// Rows read as one block are converted record by record, the same as one
+// read per record; a record cut short ends the block with eofErr, the whole
+// records before it kept; a name that is no record type reads each record
+// as it stands, with the fall-through lines.
+TEST_F(RecordStore, ABlockOfRecordsReadsAsRecordByRecord) {
+    const std::vector<Field> fields = {{0, 2}, {2, 2}, {88, 4}};
+    struct Row {
+        uint8_t bytes[96];
+    };
+    std::vector<uint8_t> host, stored;
+    for (int r = 0; r < 3; ++r) {
+        const std::vector<uint8_t> one = Pattern(96, r);
+        host.insert(host.end(), one.begin(), one.end());
+        const std::vector<uint8_t> rev = Reversed(one, fields);
+        stored.insert(stored.end(), rev.begin(), rev.end());
+    }
+    struct Case {
+        const char* name;
+        std::size_t fileBytes;
+        LongInt count;
+        std::size_t rows;
+        OSErr result;
+    };
+    for (const Case& c : {Case{"every row", 3 * 96, 3, 3, noErr}, Case{"the last row cut short", 2 * 96 + 40, 3, 2, eofErr},
+                          Case{"fewer rows than asked", 96, 3, 1, eofErr}}) {
+        SCOPED_TRACE(c.name);
+        SetFileBytes(std::vector<uint8_t>(stored.begin(), stored.begin() + std::ptrdiff_t(c.fileBytes)));
+        NewLogLines();
+        std::vector<Row> rows;
+        EXPECT_EQ(PayrollReadRecords(ref_, 0, c.count, "QBLinkRec", rows), c.result);
+        ASSERT_EQ(rows.size(), c.rows);
+        for (std::size_t r = 0; r < c.rows; ++r)
+            EXPECT_TRUE(std::equal(rows[r].bytes, rows[r].bytes + 96, host.begin() + std::ptrdiff_t(r * 96))) << r;
+    }
+    SetFileBytes(stored);
+    NewLogLines();
+    std::vector<Row> raw;
+    EXPECT_EQ(PayrollReadRecords(ref_, 0, 2, "NoSuchRecord", raw), noErr);
+    ASSERT_EQ(raw.size(), 2u);
+    EXPECT_TRUE(std::equal(raw[1].bytes, raw[1].bytes + 96, stored.begin() + 96));
+    EXPECT_EQ(NewLogLines().size(), 6u) << "one fall-through report per record";
+}
+
 // Short and long reads: the size line when the count asked differs, the
 // read-mismatch line when the count read differs, and only the fields whose
 // bytes were all delivered are converted.
