@@ -158,8 +158,20 @@ OSErr PlanMembers(zip_t* za, std::vector<Member>& members, std::string* error) {
             SetError(error, "member \"" + f + "\" is both a file and a folder");
             return bdNamErr;
         }
+    // The members given directly; companions of the tree must not clash
+    // with one another either, whatever their order.
+    const std::set<std::string> directFiles = files;
+    const std::set<std::string> directFolders = folders;
     for (Member& m : companionsFromTree) {
-        if (files.count(m.path) || folders.count(m.path)) continue;  // the companion beside it wins
+        if (directFiles.count(m.path) || directFolders.count(m.path)) continue;  // the companion beside it wins
+        if (files.count(m.path)) {
+            SetError(error, "member \"" + m.path + "\" is given twice");
+            return bdNamErr;
+        }
+        if (folders.count(m.path)) {
+            SetError(error, "member \"" + m.path + "\" is both a file and a folder");
+            return bdNamErr;
+        }
         std::vector<std::string> p;
         SafeParts(m.path, p);
         bool clash = false;

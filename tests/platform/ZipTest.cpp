@@ -241,6 +241,23 @@ TEST_F(ZipTest, CompanionsKeptUnderTheMetadataTreeGoBesideTheirFiles) {
     EXPECT_EQ(info.finderInfo.fdType, FourCC("PrLo"));
 }
 
+TEST_F(ZipTest, CompanionsOfTheMetadataTreeThatClashAreRefusedInEitherOrder) {
+    // "._a" both as a companion file and as the folder of another companion.
+    const std::vector<std::vector<Entry>> archives = {
+        {{"__MACOSX/._a/._a", "inner"}, {"__MACOSX/._a", "outer"}},
+        {{"__MACOSX/._a", "outer"}, {"__MACOSX/._a/._a", "inner"}},
+    };
+    Folder("target");
+    for (std::size_t k = 0; k < archives.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::string archive = MakeArchive("in/clash" + std::to_string(k) + ".zip", archives[k]);
+        std::string why;
+        EXPECT_EQ(platform::zip::Unpack(archive, home() + "/target", nullptr, &why), bdNamErr);
+        EXPECT_FALSE(why.empty());
+        EXPECT_TRUE(Listing("target").empty());
+    }
+}
+
 TEST_F(ZipTest, CopyIntoTheVolumeReplacesTheFileWhole) {
     writeFile("outside/Starting Data.zip", "new archive bytes");
     const LongInt docs = Folder("Documents");
