@@ -1,5 +1,6 @@
 #include "platform/ScriptedUser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -1243,9 +1244,11 @@ bool ScriptedUser::supplyInput(bool countIdle) {
                 continue;
             }
             if (!countIdle) return false;
-            if (++idleCount_ < kIfPatience) return false;
+            if (++idleCount_ < std::min(kIfPatience, idleLimit_)) return false;
+            // Passed over; the program is still waiting, so the idle count
+            // goes on (blocks after it that are not in front either are
+            // passed over at once, and a script used up ends the run).
             next_ = s.skipTo;
-            idleCount_ = 0;
             continue;
         }
         std::string why;

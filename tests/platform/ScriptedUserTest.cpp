@@ -212,6 +212,15 @@ TEST_F(ScriptedUserTest, AQuestionBlockIsPlayedWhenItsWindowComesAndPassedOverWh
     EXPECT_TRUE(user.finished());
     DisposeDialog(d);
 
+    // Questions that never come are passed over within the idle limit, and a
+    // script used up then ends the run as any other would.
+    user.clear();
+    user.setIdleLimit(20);
+    user.parse("if dialog 1216\nend\nif alert\nend\nif window \"W\"\nend\nif item 3 shown\nend\n");
+    EXPECT_TRUE(user.finished());
+    EXPECT_NE(Message([] { TypedWhileWaiting(60); }).find("does not give"), std::string::npos);
+    user.setIdleLimit(1000);
+
     // A block not entered at the end of a script counts as done.
     user.clear();
     user.parse("type \"a\"\nif alert 1059 \"exists\"\nalert button 2\nend\n");
