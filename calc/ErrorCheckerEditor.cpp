@@ -73,11 +73,7 @@ ControlHandle ItemControl(DialogPtr d, DialogItemIndex item) {
 void AttachPopup(DialogPtr d, DialogItemIndex item, MenuRef menu, SmallInt choice) {
     ControlHandle c = ItemControl(d, item);
     if (!c) return;
-    SetControlPopupMenuHandle(c, menu);
-    const SmallInt count = menu ? CountMenuItems(menu) : 0;
-    SetControlMinimum(c, count > 0 ? 1 : 0);
-    SetControlMaximum(c, count);
-    SetControlValue(c, count > 0 ? std::max<SmallInt>(std::min(choice, count), 1) : 0);
+    utilities::AttachPopupMenu(c, menu, choice);
     SetControlTitle(c, MenuText(menu, GetControlValue(c)));
 }
 

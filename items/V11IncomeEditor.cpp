@@ -182,13 +182,7 @@ void SetPopupValue(DialogPtr d, DialogItemIndex item, SmallInt value) {
 }
 // Gives the pop-up of item the menu, its value the chosen item.
 void AttachMenu(DialogPtr d, DialogItemIndex item, MenuRef menu, SmallInt choice) {
-    ControlHandle c = ItemControl(d, item);
-    if (!c) return;
-    SetControlPopupMenuHandle(c, menu);
-    const SmallInt count = menu ? CountMenuItems(menu) : 0;
-    SetControlMinimum(c, count > 0 ? 1 : 0);
-    SetControlMaximum(c, count);
-    SetControlValue(c, count > 0 ? std::max<SmallInt>(std::min(choice, count), 1) : 0);
+    utilities::AttachPopupMenu(ItemControl(d, item), menu, choice);
 }
 // Marks item alone in menu.
 void MarkOnly(MenuRef menu, SmallInt item) {

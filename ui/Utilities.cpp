@@ -1781,6 +1781,15 @@ bool AskQuestion(const Str255& question) {
     return CautionAlert(1041, nullptr) == 1;
 }
 
+void AttachPopupMenu(ControlHandle popup, MenuRef menu, SmallInt choice) {
+    if (!popup) return;
+    SetControlPopupMenuHandle(popup, menu);
+    const SmallInt count = menu ? CountMenuItems(menu) : 0;
+    SetControlMinimum(popup, count > 0 ? 1 : 0);
+    SetControlMaximum(popup, count);
+    SetControlValue(popup, count > 0 ? std::max<SmallInt>(std::min(choice, count), 1) : 0);
+}
+
 void NotAvailable(const char* command) {
     NoteMessage(Str255(std::string("\"") + command + "\" is not available in this version of the program."));
 }

@@ -464,6 +464,9 @@ inline DialogItemIndex NoteMessage(const Str255& text) { return MessageAlert(Mes
 // alert 1045 saying so, naming the command (its menu item or button text).
 // Nothing else happens.
 void NotAvailable(const char* command);
+// Gives a pop-up control the menu, its range that menu's items and its value
+// choice held to them (0 for an empty menu or no control).
+void AttachPopupMenu(ControlHandle popup, MenuRef menu, SmallInt choice);
 // Caution alert 1041 with the whole question as its text: true for its first
 // button (yes).
 bool AskQuestion(const Str255& question);
