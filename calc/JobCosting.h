@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "platform/MacTypes.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Menus.h"
 #include "platform/Resources.h"
@@ -246,6 +247,54 @@ int64_t RoundedRatio(int64_t numerator, int64_t denominator);
 }  // namespace jobcosting
 // Disposes of every entry; the chain becomes nil.
 void JOBCOSTING_V14DELETEJOBCOSTLIST(JobAssignHndl& chain);
+
+// ---------------------------------------------------------------------------
+// Job list editor (the window, dialog 15300).
+
+// The open editor: its window and scroll bar (value: the list position of the
+// first visible job), the list area, the column heads and the two columns.
+extern DialogPtr JOBCOSTING_V14JOBSDIALOG;
+extern ControlHandle JOBCOSTING_V14JOBSSCROLL;
+extern Rect JOBCOSTING_V14JOBSAREA;
+extern Rect JOBCOSTING_V14JOBSHEADERAREA;
+extern Rect JOBCOSTING_V14JOBSLEFTAREA;   // the title column
+extern Rect JOBCOSTING_V14JOBSRIGHTAREA;  // the description column
+extern Rect JOBCOSTING_V14JOBSHEADERLEFT;
+extern Rect JOBCOSTING_V14JOBSHEADERRIGHT;
+// The job being edited (nil: the empty line below the last job), and whether
+// its description (true) or its title is.
+extern JobListHndl JOBCOSTING_V14JOBSCURRENTHNDL;
+extern bool JOBCOSTING_V14JOBSEDITINGRIGHT;
+// Choosing mode: a first column ticks the jobs that share a check line.
+extern bool JOBCOSTING_V14SHOWASSIGNCOLUMN;
+// The list position of the line last clicked or reached with Tab (the number
+// of jobs for the empty line); -1 when none.
+extern SmallInt JOBCOSTING_V14GLOBALLINESELECTED;
+
+// Runs the editor in its plain mode.
+void JOBCOSTING_EDITJOBLIST();
+// Runs the editor; OK writes the list. In choosing mode the allocation is
+// replaced by the ticked jobs in list order, each keeping the share it had
+// (0 for a job newly ticked). The list is reloaded from the file at the end.
+void JOBCOSTING_V14EDITJOBSLIST(bool choosing, JobAssignHndl& allocation);
+// Stores the field's text into the current job (a new job at the end of the
+// list for the empty line); an empty title stores nothing.
+void JOBCOSTING_V14SAVEJOBUPDATE();
+// Window routines: the areas from items 5, 6, 8 and 9; the layout after a
+// resize; the scroll bar; drawing the list; the field over a cell; the lines
+// visible (countOnly false also brings the empty line below the last job into
+// view); a job's visible line (0 when not shown) and a visible line's job (nil
+// below the last job; it sets JOBCOSTING_V14GLOBALLINESELECTED).
+void JOBCOSTING_V14SETUPJOBTEXTS();
+void JOBCOSTING_V14RESETJOBSWINDOW();
+void JOBCOSTING_V14SETUPJOBSCROLL();
+void JOBCOSTING_V14SETJOBSCROLLVALUE();
+void JOBCOSTING_V14DRAWJOBAREA();
+void JOBCOSTING_V14CREATEJOBBASSTEXT(JobListHndl job, bool right);
+SmallInt JOBCOSTING_V14COUNTMAXJOBSINWINDOW(bool countOnly);
+SmallInt JOBCOSTING_V14FIGUREDISPLAYLINEFROMJOBHNDL(JobListHndl job);
+JobListHndl JOBCOSTING_V14FIGUREJOBHNDLFROMDISPLAYLINE(SmallInt line);
+void JOBCOSTING_V14HANDLEJOBSCROLL(ControlHandle control, ControlPartCode part);
 
 // ---------------------------------------------------------------------------
 // The job costing report.

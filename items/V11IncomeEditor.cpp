@@ -792,8 +792,18 @@ void IncomeEditor::ItemAction(DialogItemIndex item) {
         break;
     case kJobPopup:
         if (PopupValue(d, kJobPopup) == 2) {
-            // Not built yet: JOBCOSTING_EDITJOBLIST — edits the job list; the jobs
-            // menu is then built again and the pop-up set back to item 1.
+            // The job list is edited; the jobs menu is built again from it.
+            JOBCOSTING_EDITJOBLIST();
+            MenuRef jobs = GLOBALVARIABLES_EDITVARIABLEJOBSMENU;
+            if (jobs && jobs == jobsMenu_) {
+                DeleteMenu(GetMenuID(jobsMenu_));
+                DisposeMenu(jobsMenu_);
+                jobsMenu_ = NewMenu(kJobsMenu, Str255("Jobs"));
+                V11InsertJobsMenu(jobsMenu_);
+                InsertMenu(jobsMenu_, hierMenu);
+                jobs = GLOBALVARIABLES_EDITVARIABLEJOBSMENU = jobsMenu_;
+            }
+            AttachMenu(d, kJobPopup, jobs, 1);
             SetPopupValue(d, kJobPopup, 1);
         }
         break;

@@ -13,6 +13,7 @@
 #include "calc/JobCosting.h"
 #include "platform/Menus.h"
 #include "platform/ScriptedUser.h"
+#include "tests/calc/JobFixture.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/support/Packed.h"
 #include "ui/Utilities.h"
@@ -22,61 +23,10 @@ namespace {
 using namespace employeetest;
 using platform::ScriptedUser;
 
-constexpr const char* kCompany = "Acme Co";
-constexpr const char* kEmployee = "Ray, Tess";
-
-JobInfoRec Job(const std::string& title, LongInt id, LongInt flags = 0) {
-    JobInfoRec j{};
-    j.title = PStr<50>(Str255::fromBytes(title));
-    j.description = PStr<200>(Str255::fromBytes("about " + title));
-    j.jobId = id;
-    j.flags = flags;
-    return j;
-}
-
-class JobList : public EmployeeFixture {
-protected:
-    void SetUp() override {
-        EmployeeFixture::SetUp();
-        ScriptedUser::Get().clear();
-        TheDefaults().fileNames[kFileCompany] = PStr<33>(kCompany);
-        ASSERT_EQ(HCreate(0, defaults_, kCompany, FourCC("DivA"), FourCC("PrCo")), noErr);
-        HCreateResFile(0, defaults_, kCompany);
-        menu_ = NewMenu(9413, Str255("Jobs"));
-        for (const char* item : {"All Jobs", "No Job", "-"}) AppendMenu(menu_, Str255(item));
-        JOBCOSTING_JOBREPORTPOPUP = menu_;
-    }
-    void TearDown() override {
-        JOBCOSTING_KILLJOBLIST();
-        JOBCOSTING_JOBREPORTPOPUP = nullptr;
-        DisposeMenu(menu_);
-        ScriptedUser::Get().clear();
-        EmployeeFixture::TearDown();
-    }
-
-    void PutJob(ResType type, ResID id, const JobInfoRec& j) {
-        PutRes(kCompany, defaults_, type, id, &j, sizeof j, "JobInfoHndl");
-    }
-    void PutJobs(const std::vector<JobInfoRec>& jobs) {
-        ResID id = kFirstJobResID;
-        for (const JobInfoRec& j : jobs) PutJob(kJobsType, id++, j);
-    }
-    std::optional<JobInfoRec> Stored(ResType type, ResID id) {
-        return ResRecord<JobInfoRec>(kCompany, type, id, "JobInfoHndl", defaults_);
-    }
-    std::vector<JobListHndl> Jobs() {
-        std::vector<JobListHndl> out;
-        for (JobListHndl j = JOBCOSTING_FIRSTJOB; j; j = (**j).next) out.push_back(j);
-        return out;
-    }
-    std::string MenuText(SmallInt item) {
-        Str255 s;
-        GetMenuItemText(menu_, item, s);
-        return s.utf8();
-    }
-
-    MenuRef menu_ = nullptr;
-};
+using JobList = jobtest::JobFixture;
+using jobtest::Job;
+using jobtest::kCompany;
+using jobtest::kEmployee;
 
 TEST_F(JobList, EqualTitlesKeepListOrderAndEveryTitleIsNumbered) {
     PutJobs({Job("beta", 1), Job("Alpha", 2), Job("alpha", 3), Job("\xFE" "late", 4), Job("", 5)});

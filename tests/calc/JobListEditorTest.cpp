@@ -1,0 +1,153 @@
+// The job list editor window, worked by the scripted user: editing titles and
+// descriptions in place, adding a job on the empty line, deleting, Cancel,
+// and ticking the jobs that share a check line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "calc/JobCosting.h"
+#include "platform/QuickDraw.h"
+#include "platform/ScriptedUser.h"
+#include "tests/calc/JobFixture.h"
+#include "tests/support/Packed.h"
+#include "tests/support/Screens.h"
+
+namespace {
+
+using namespace employeetest;
+using jobtest::Job;
+using jobtest::kCompany;
+using platform::ScriptedUser;
+
+constexpr SmallInt kJobsDialog = 15300;
+
+class JobListEditor : public jobtest::JobFixture {
+protected:
+    void SetUp() override {
+        JobFixture::SetUp();
+        WriteItems(kItemIncome, {"Wages"});
+        WriteEmployeeList("Master List", {});
+    }
+    static Point Global(Point local) {
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        SetPortWindowPort(GetDialogWindow(JOBCOSTING_V14JOBSDIALOG));
+        LocalToGlobal(&local);
+        SetPort(saved);
+        return local;
+    }
+    // The middle of visible line n (from 1) in the title or description column.
+    static Point Cell(SmallInt line, bool description) {
+        const Rect& column = description ? JOBCOSTING_V14JOBSRIGHTAREA : JOBCOSTING_V14JOBSLEFTAREA;
+        return Global(Point{SmallInt(JOBCOSTING_V14JOBSHEADERAREA.bottom + 17 * (line - 1) + 8),
+                            SmallInt(column.left + 20)});
+    }
+    static Point TickBox(SmallInt line) {
+        return Global(Point{SmallInt(JOBCOSTING_V14JOBSHEADERAREA.bottom + 17 * (line - 1) + 8),
+                            SmallInt(JOBCOSTING_V14JOBSAREA.left + 20)});
+    }
+    // Runs the editor with the steps given once its window is in front.
+    void Edit(std::function<void(ScriptedUser&)> steps, bool choosing = false, JobAssignHndl* allocation = nullptr) {
+        ScriptedUser& user = ScriptedUser::Get();
+        user.waitDialog(kJobsDialog).then([&user, steps] { steps(user); });
+        JobAssignHndl none = nullptr;
+        JOBCOSTING_V14EDITJOBSLIST(choosing, allocation ? *allocation : none);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+    }
+};
+
+TEST_F(JobListEditor, TitlesAndDescriptionsAreEditedInPlaceAndANewJobAddedOnTheEmptyLine) {
+    PutJobs({Job("Roof", 1), Job("Barn", 2), Job("Dock", 3)});
+    const std::string png = testsupport::ScreensFolder("calc") + "/job-list-editor.png";
+    Edit([png](ScriptedUser& user) {
+        user.clickAt(Cell(1, false)).type("Roof & Gutters").key("tab").type("the north side");
+        user.clickAt(Cell(4, false)).type("Shed").key("tab").type("behind the barn");
+        user.clickAt(Cell(2, true)).screenshot(png).key("return");
+    });
+    EXPECT_EQ(CountRes(kCompany, kJobsType, defaults_), 4);
+    ASSERT_TRUE(Stored(kJobsType, 128));
+    EXPECT_EQ(Stored(kJobsType, 128)->title.utf8(), "Roof & Gutters");
+    EXPECT_EQ(Stored(kJobsType, 128)->description.utf8(), "the north side");
+    EXPECT_EQ(Packed(Stored(kJobsType, 128)->jobId), 1);
+    ASSERT_TRUE(Stored(kJobsType, 131));
+    EXPECT_EQ(Stored(kJobsType, 131)->title.utf8(), "Shed");
+    EXPECT_EQ(Stored(kJobsType, 131)->description.utf8(), "behind the barn");
+    EXPECT_EQ(Packed(Stored(kJobsType, 131)->jobId), 4);
+    EXPECT_EQ(Stored(kJobsType, 129)->description.utf8(), "about Barn") << "a cell only clicked keeps its text";
+    EXPECT_EQ(JOBCOSTING_RETURNJOBTITLEFROMID(4).utf8(), "Shed") << "the list is read again";
+}
+
+TEST_F(JobListEditor, DeletingTheLastJobAndAddingOneGivesANewId) {
+    PutJobs({Job("Roof", 1), Job("Barn", 2), Job("Dock", 3)});
+    Edit([](ScriptedUser& user) {
+        user.clickItem(3).alertButton(1);  // nothing chosen yet
+        user.clickAt(Cell(3, false)).clickItem(3).alertButton(1);
+        user.waitDialog(kJobsDialog).then([&user] {
+            EXPECT_EQ(JOBCOSTING_RETURNJOBTITLEFROMID(3).utf8(), "None") << "the list is read again at once";
+            user.clickAt(Cell(3, false)).type("Pier").clickItem(1);
+        });
+    });
+    ASSERT_TRUE(ScriptedUser::Get().lastAlert());
+    EXPECT_EQ(ScriptedUser::Get().lastAlert()->texts.front(), "Are you sure that you want to delete that job?");
+    ASSERT_TRUE(Stored(kDeletedJobsType, 128));
+    EXPECT_EQ(Packed(Stored(kDeletedJobsType, 128)->jobId), 3);
+    ASSERT_TRUE(Stored(kJobsType, 130));
+    EXPECT_EQ(Stored(kJobsType, 130)->title.utf8(), "Pier");
+    EXPECT_EQ(Packed(Stored(kJobsType, 130)->jobId), 4) << "a deleted job's id is never given again";
+}
+
+TEST_F(JobListEditor, DeleteOnTheEmptyLineAndCancelLeaveTheFileAlone) {
+    PutJobs({Job("Roof", 1)});
+    const Bytes before = *ResBytes(kCompany, kJobsType, 128, defaults_);
+    Edit([](ScriptedUser& user) {
+        user.clickAt(Cell(2, false)).type("Shed").clickItem(3).alertButton(1);
+        user.clickAt(Cell(1, false)).type("Changed").key("cmd-w");
+    });
+    ASSERT_TRUE(ScriptedUser::Get().lastAlert());
+    EXPECT_EQ(ScriptedUser::Get().lastAlert()->texts.front(), "Please click on the job that you'd like to delete!");
+    EXPECT_EQ(CountRes(kCompany, kJobsType, defaults_), 1);
+    EXPECT_EQ(CountRes(kCompany, kDeletedJobsType, defaults_), 0);
+    EXPECT_EQ(*ResBytes(kCompany, kJobsType, 128, defaults_), before);
+    ASSERT_EQ(Jobs().size(), 1u);
+    EXPECT_EQ(Str255((**Jobs()[0]).title).utf8(), "Roof") << "the list is the file's again";
+}
+
+TEST_F(JobListEditor, ChoosingModeGivesTheTickedJobsInListOrderWithTheirShares) {
+    PutJobs({Job("Barn", 2), Job("Roof", 5), Job("Dock", 7)});
+    JobAssignHndl allocation = JOBCOSTING_NEWJOBASSIGNMENT(5, 4000, kShareIsPercent);
+    (**allocation).next = JOBCOSTING_NEWJOBASSIGNMENT(7, 2500, kShareIsPercent);
+    const std::string png = testsupport::ScreensFolder("calc") + "/job-list-choosing.png";
+    Edit(
+        [png](ScriptedUser& user) {
+            user.clickAt(TickBox(1)).clickAt(TickBox(3)).screenshot(png).clickItem(1);
+        },
+        true, &allocation);
+    ASSERT_NE(allocation, nullptr);
+    EXPECT_EQ((**allocation).jobId, 2);
+    EXPECT_EQ((**allocation).share, 0) << "a newly ticked job starts with no share";
+    ASSERT_NE((**allocation).next, nullptr);
+    JobAssignHndl second = (**allocation).next;
+    EXPECT_EQ((**second).jobId, 5);
+    EXPECT_EQ((**second).share, 4000);
+    EXPECT_EQ((**second).shareFlags, kShareIsPercent);
+    EXPECT_EQ((**second).next, nullptr) << "job 7 was unticked";
+    JOBCOSTING_V14DELETEJOBCOSTLIST(allocation);
+}
+
+TEST_F(JobListEditor, TabFromTheLastVisibleLineScrollsOneLine) {
+    std::vector<JobInfoRec> jobs;
+    for (int k = 1; k <= 20; ++k) jobs.push_back(Job("Job " + std::to_string(k), k));
+    PutJobs(jobs);
+    Edit([](ScriptedUser& user) {
+        const SmallInt visible = JOBCOSTING_V14COUNTMAXJOBSINWINDOW(true);
+        user.clickAt(Cell(visible, true)).key("tab").then([&user, visible] {
+            EXPECT_EQ(GetControlValue(JOBCOSTING_V14JOBSSCROLL), 1);
+            ASSERT_NE(JOBCOSTING_V14JOBSCURRENTHNDL, nullptr);
+            EXPECT_EQ(Str255((**JOBCOSTING_V14JOBSCURRENTHNDL).title).utf8(), "Job " + std::to_string(visible + 1));
+            EXPECT_FALSE(JOBCOSTING_V14JOBSEDITINGRIGHT);
+            user.key("cmd-.");
+        });
+    });
+}
+
+}  // namespace
