@@ -296,6 +296,38 @@ SmallInt JOBCOSTING_V14FIGUREDISPLAYLINEFROMJOBHNDL(JobListHndl job);
 JobListHndl JOBCOSTING_V14FIGUREJOBHNDLFROMDISPLAYLINE(SmallInt line);
 void JOBCOSTING_V14HANDLEJOBSCROLL(ControlHandle control, ControlPartCode part);
 
+// The allocation window (dialog 15301): divides one check line among jobs.
+// It works on a copy of the chain; OK keeps the edited chain (every entry's
+// shareFlags bit 0 from the amounts/percents choice; what is left to divide
+// need not be 0) and, on the Pay History tab, marks the check as edited.
+// Cancel leaves the chain as it was. True on OK.
+bool JOBCOSTING_V14HANDLEJOBCOSTING(JobAssignHndl& chain, const YTDRecord& line);
+// Its routines: the areas from items 19, 20, 22 and 23 and the scroll bar;
+// the list drawn; the field over an entry's share; the visible lines; an
+// entry's visible line (0 when not shown) and a line's entry; the two totals
+// (items 15 and 16); the field's text stored as cents or hundredths of a
+// percent; a job's title by id (empty when not in the list).
+void JOBCOSTING_V14INITJOBCOSTWINDOW();
+void JOBCOSTING_V14SETUPJOBCOSTSCROLL();
+void JOBCOSTING_V14SETJOBCOSTSCROLLVALUE();
+void JOBCOSTING_V14DRAWJOBCOSTAREA();
+void JOBCOSTING_V14CREATEJOBCOSTBASSTEXT(JobAssignHndl entry);
+void JOBCOSTING_V14HANDLEJOBCOSTSCROLL(ControlHandle control, ControlPartCode part);
+void JOBCOSTING_V14RESETJOBCOSTWINDOW();
+SmallInt JOBCOSTING_V14COUNTMAXJOBCOSTSINWINDOW();
+SmallInt JOBCOSTING_V14FIGUREDISPLAYLINEFROMJOBCOSTHNDL(JobAssignHndl entry);
+JobAssignHndl JOBCOSTING_V14FIGUREJOBCOSTHNDLFROMDISPLAYLINE(SmallInt line);
+void JOBCOSTING_V14JOBCOSTRECALCULATE();
+void JOBCOSTING_V14SAVEJOBCOSTUPDATE();
+Str255 JOBCOSTING_V14GETJOBCOSTJOBTITLE(LongInt id);
+void JOBCOSTING_V14JOBCOSTBELOWJOBCREATIONABOVE();
+
+namespace jobcosting {
+// The font of the job lists' rows, and a text cut to fit a width in it.
+void UseJobListFont();
+Str255 FittedText(const Str255& text, SmallInt width);
+}  // namespace jobcosting
+
 // ---------------------------------------------------------------------------
 // The job costing report.
 

@@ -100,18 +100,8 @@ JobListHndl JobAtPosition(SmallInt position) {
 
 SmallInt FirstVisible() { return JOBCOSTING_V14JOBSSCROLL ? GetControlValue(JOBCOSTING_V14JOBSSCROLL) : 0; }
 
-void UseListFont() {
-    TextFont(kFontIDGeneva);
-    TextSize(10);
-    TextFace(normal);
-}
-
-// The text cut to fit a width, in the current port's font.
-Str255 Fitted(const Str255& text, SmallInt width) {
-    std::string bytes(text.bytes());
-    while (!bytes.empty() && StringWidth(Str255::fromBytes(bytes)) > width) bytes.pop_back();
-    return Str255::fromBytes(bytes);
-}
+void UseListFont() { jobcosting::UseJobListFont(); }
+Str255 Fitted(const Str255& text, SmallInt width) { return jobcosting::FittedText(text, width); }
 
 // The cell of a visible line (1-based) in a column.
 Rect CellRect(SmallInt line, bool right) {
@@ -152,6 +142,18 @@ void StoreAndRemoveField() {
 }
 
 }  // namespace
+
+void jobcosting::UseJobListFont() {
+    TextFont(kFontIDGeneva);
+    TextSize(10);
+    TextFace(normal);
+}
+
+Str255 jobcosting::FittedText(const Str255& text, SmallInt width) {
+    std::string bytes(text.bytes());
+    while (!bytes.empty() && StringWidth(Str255::fromBytes(bytes)) > width) bytes.pop_back();
+    return Str255::fromBytes(bytes);
+}
 
 // ---- Layout --------------------------------------------------------------------------------
 

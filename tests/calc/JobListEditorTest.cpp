@@ -1,11 +1,13 @@
-// The job list editor window, worked by the scripted user: editing titles and
-// descriptions in place, adding a job on the empty line, deleting, Cancel,
-// and ticking the jobs that share a check line.
+// The job list editor window and the allocation window, worked by the
+// scripted user: editing titles and descriptions in place, adding a job on
+// the empty line, deleting, Cancel, ticking the jobs that share a check line,
+// and dividing a line among them.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "calc/JobCosting.h"
+#include "payrun/SetPrintUnit.h"
 #include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
 #include "tests/calc/JobFixture.h"
@@ -148,6 +150,79 @@ TEST_F(JobListEditor, TabFromTheLastVisibleLineScrollsOneLine) {
             user.key("cmd-.");
         });
     });
+}
+
+// ---- The allocation window ------------------------------------------------------------------
+
+constexpr SmallInt kAllocationDialog = 15301;
+
+class AllocationWindow : public JobListEditor {
+protected:
+    // The middle of the share cell of visible line n.
+    static Point ShareCell(SmallInt line) {
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        SetPortWindowPort(FrontWindow());
+        const Rect shares = platform::DialogItemRect(GetDialogFromWindow(FrontWindow()), 23);
+        Point p{SmallInt(shares.top + 17 * (line - 1) + 8), SmallInt(shares.left + 30)};
+        LocalToGlobal(&p);
+        SetPort(saved);
+        return p;
+    }
+    static YTDRecord Line(LongInt cents) {
+        YTDRecord r{};
+        r.kind = 1;
+        r.amount = cents;
+        r.hours = 40000;
+        return r;
+    }
+};
+
+TEST_F(AllocationWindow, JobsChosenInTheListAreGivenTheirShares) {
+    PutJobs({Job("Barn", 2), Job("Roof", 7)});
+    JOBCOSTING_DLJOBLIST();
+    JobAssignHndl chain = JOBCOSTING_NEWJOBASSIGNMENT(7);
+    const std::string png = testsupport::ScreensFolder("calc") + "/job-allocation.png";
+    ScriptedUser& user = ScriptedUser::Get();
+    user.waitDialog(kAllocationDialog).expectItemValue(8, 1).expectItemText(15, "0.00").clickItem(3);
+    user.waitDialog(kJobsDialog).then([&user, png] {
+        user.clickAt(TickBox(1)).clickItem(1);
+        user.waitDialog(kAllocationDialog).then([&user, png] {
+            user.clickAt(ShareCell(1)).type("60").key("tab").type("40");
+            user.expectItemText(15, "0.00").expectItemText(16, "100.00").screenshot(png).clickItem(1);
+        });
+    });
+    EXPECT_TRUE(JOBCOSTING_V14HANDLEJOBCOSTING(chain, Line(50000)));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ((**chain).jobId, 2);
+    EXPECT_EQ((**chain).share, 6000);
+    EXPECT_EQ((**chain).shareFlags, kShareIsPercent);
+    ASSERT_NE((**chain).next, nullptr);
+    EXPECT_EQ((**(**chain).next).jobId, 7);
+    EXPECT_EQ((**(**chain).next).share, 4000);
+    JOBCOSTING_V14DELETEJOBCOSTLIST(chain);
+}
+
+TEST_F(AllocationWindow, AmountsNeedNotAddUpAndCancelKeepsTheChain) {
+    PutJobs({Job("Barn", 2), Job("Roof", 7)});
+    JOBCOSTING_DLJOBLIST();
+    JobAssignHndl chain = JOBCOSTING_NEWJOBASSIGNMENT(2, 30000, 0);
+    (**chain).next = JOBCOSTING_NEWJOBASSIGNMENT(7, 20000, 0);
+    ScriptedUser& user = ScriptedUser::Get();
+    user.waitDialog(kAllocationDialog).expectItemValue(7, 1).expectItemText(15, "0.00").then([&user] {
+        user.clickAt(ShareCell(2)).type("150").expectItemText(15, "50.00").key("cmd-w");
+    });
+    EXPECT_FALSE(JOBCOSTING_V14HANDLEJOBCOSTING(chain, Line(50000)));
+    EXPECT_EQ((**(**chain).next).share, 20000) << "Cancel keeps the chain as it was";
+    user.waitDialog(kAllocationDialog).then([&user] {
+        user.clickAt(ShareCell(2)).type("150").clickItem(1);
+    });
+    EXPECT_TRUE(JOBCOSTING_V14HANDLEJOBCOSTING(chain, Line(50000)));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ((**(**chain).next).share, 15000) << "OK keeps 50.00 left to divide";
+    EXPECT_EQ((**(**chain).next).shareFlags, 0);
+    JOBCOSTING_V14DELETEJOBCOSTLIST(chain);
 }
 
 }  // namespace
