@@ -82,5 +82,13 @@ void CALCUTILS_RECALCNET();
 void CALCUTILS_RECALCNET2();
 double CALCUTILS_GETWITHHOLDING(Byte which, double federal, double other);
 YTDRecInMemHndl CALCUTILS_CALCULATETHEMISCS(YTDRecInMemHndl last);
+// The federal and state income-tax totals of the older whole-check calculation, dollars.
+extern double CALCUTILS_FEDERAL;
+extern double CALCUTILS_STATE;
+namespace calcutils {
+// The deduction is one of those CALCUTILS_CALCULATETHEMISCS gives a line
+// (flexible plan, miscellaneous, user groups, pension).
+bool TakenByMiscPass(const RecInMem& item);
+}  // namespace calcutils
 bool CALCUTILS_FILLEDITVALUE(SmallInt kind, SmallInt position, bool hours, bool second);
 bool CALCUTILS_GETEDITVALUE();

@@ -27,11 +27,14 @@
 SmallInt CALCUTILS_PREBOTTOMLINE = 0;
 CalcEditValue CALCUTILS_THEEDITVALUE{};
 TEHandle CALCUTILS_PREVTEXT = nullptr;
+double CALCUTILS_FEDERAL = 0.0;
+double CALCUTILS_STATE = 0.0;
 
 namespace {
 
 void ResetCalcUtilsMisc() {
     CALCUTILS_PREBOTTOMLINE = 0;
+    CALCUTILS_FEDERAL = CALCUTILS_STATE = 0.0;
     CALCUTILS_THEEDITVALUE = CalcEditValue{};
     CALCUTILS_PREVTEXT = nullptr;  // the field belongs to its window
 }
@@ -333,6 +336,8 @@ double CALCUTILS_GETWITHHOLDING(Byte which, double federal, double other) {
 }
 
 // ---- Miscellaneous deductions ---------------------------------------------------------------
+
+bool calcutils::TakenByMiscPass(const RecInMem& item) { return IsFlexPass(item) || IsMiscPass(item); }
 
 YTDRecInMemHndl CALCUTILS_CALCULATETHEMISCS(YTDRecInMemHndl last) {
     // A line that is not the check's cannot take lines after it: they go at the end.

@@ -406,8 +406,11 @@ YTDRecInMemHndl PROCESSPAYROLLUNIT_APPENDLINE(RecInMemHndl item) {
         (**last).next = line;
     else
         GLOBALVARIABLES_FIRSTYTD = line;
-    const RecInMem& it = **item;
-    YTDRecinMem& l = **line;
+    PROCESSPAYROLLUNIT_FILLLINE(**line, **item);
+    return line;
+}
+
+void PROCESSPAYROLLUNIT_FILLLINE(YTDRecinMem& l, const RecInMem& it) {
     l.next = nullptr;
     l.title = it.title;
     l.ytdAmount = it.ytdAmount;
@@ -437,7 +440,6 @@ YTDRecInMemHndl PROCESSPAYROLLUNIT_APPENDLINE(RecInMemHndl item) {
         l.rec.hours3 = it.diff2Hours;
         l.rec.amount3 = DifferentialAmount(it.diff2Rate, it.diff2Hours);
     }
-    return line;
 }
 
 // ---- Incomes --------------------------------------------------------------------------

@@ -35,6 +35,8 @@ LongInt PROCESSPAYROLLUNIT_RETURNGROSSPPU();
 // of every calculation step (title, totals, words, differentials copied;
 // hours 0; differential amounts from the item's rates and hours, truncated).
 YTDRecInMemHndl PROCESSPAYROLLUNIT_APPENDLINE(RecInMemHndl item);
+// Fills a line from the item by that rule (the line's next link becomes nil).
+void PROCESSPAYROLLUNIT_FILLLINE(YTDRecinMem& line, const RecInMem& item);
 // A shift differential's amount in cents: rate cents per hour × hours in
 // thousandths, exact, cut toward zero to the cent. The calculation and the
 // pay-run screen both use it.
