@@ -156,6 +156,14 @@ DialogItemIndex AskAboutRule(ErrorCheckHndl rule, bool stoppedBefore) {
     DialogPtr d = GetNewDialog(kRuleDialog, nullptr, reinterpret_cast<WindowPtr>(-1));
     if (!d) return kStopRadio;
     SetDialogDefaultItem(d, kRuleOK);
+    // The question and the notes under the choices are drawn at size 10.
+    ControlFontStyleRec small{};
+    small.flags = kControlUseSizeMask;
+    small.size = 10;
+    for (DialogItemIndex i : {DialogItemIndex(3), DialogItemIndex(8), DialogItemIndex(9), DialogItemIndex(10)}) {
+        ControlHandle c = nullptr;
+        if (GetDialogItemAsControl(d, i, &c) == noErr && c) SetControlFontStyle(c, &small);
+    }
     const bool fatal = Bit(r.optionWord, kRuleFatalBit);
     DialogItemIndex chosen = kStopRadio;
     auto setRadios = [&]() {

@@ -104,6 +104,23 @@ TEST_F(ErrorCheck, TheGeneralItemsNeverSatisfyAnIncomeRule) {
     EXPECT_TRUE(Run({})) << "the employee has the income now";
 }
 
+TEST_F(ErrorCheck, TheQuestionAndItsNotesAreDrawnAtSizeTen) {
+    SaveRules({Rule(kItemDeduction, 1)});
+    std::vector<SmallInt> sizes;
+    ScriptedUser& user = ScriptedUser::Get();
+    user.waitDialog(kRuleDialog).then([&sizes] {
+        DialogPtr d = GetDialogFromWindow(FrontWindow());
+        for (DialogItemIndex i : {3, 8, 9, 10, 2}) {
+            ControlHandle c = nullptr;
+            GetDialogItemAsControl(d, i, &c);
+            sizes.push_back(c && ((**c).fontStyle.flags & kControlUseSizeMask) ? (**c).fontStyle.size : SmallInt(0));
+        }
+    });
+    user.screenshot(testsupport::ScreensFolder("calc") + "/error-check-question.png");
+    EXPECT_TRUE(Run({7}));
+    EXPECT_EQ(sizes, (std::vector<SmallInt>{10, 10, 10, 10, 0})) << "items 3 and 8-10 only";
+}
+
 TEST_F(ErrorCheck, AStateRuleComparesTheStateIgnoringCase) {
     SaveRules({Rule(kItemDeduction, 1, Bit(kRuleStateBit), "ca")});
     EXPECT_FALSE(Run({4})) << "an employee of California without union dues: stopped";
