@@ -76,20 +76,6 @@ LongInt Held(int64_t v) {
     return LongInt(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
 }
 
-// A text-file field: a carriage return or tab inside it is written as "\r"
-// or "\t", other control bytes are dropped, and every other byte (accented
-// letters too) is kept.
-Str255 TextField(const Str255& s) {
-    std::string out;
-    for (unsigned char c : s.bytes()) {
-        if (c == 13) out += "\\r";
-        else if (c == 9) out += "\\t";
-        else if (c >= 32 && c != 127) out += char(c);
-    }
-    if (out.size() > 255) out.resize(255);
-    return Str255::fromBytes(out);
-}
-
 // The columns of the two forms, and how a row of the report is put out: drawn
 // at the pen, or written as one line of the text file with a field for every
 // column, so that every line has as many fields as there are columns.
@@ -116,7 +102,7 @@ public:
                 if (f >= 0) fields[std::size_t(f)] = c.text;
             }
             for (std::size_t f = 0; f < fields.size(); ++f)
-                REPORTUTILS_PUTLINENOCHECK(TextField(fields[f]), fileRef_, f + 1 == fields.size());
+                PutLine(fields[f], fileRef_, f + 1 == fields.size());
             return;
         }
         for (const Cell& c : cells) {

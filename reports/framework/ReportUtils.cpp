@@ -153,7 +153,8 @@ void REPORTUTILS_CHECKLINEFORTEXT(Str255& line) {
             add = "\\r";
         } else if (c == kTab) {
             add = "\\t";
-        } else if (c > 31 && c < 127) {
+        } else if (c > 31 && c != 127) {
+            // Printable ASCII and the MacRoman letters and signs above it.
             add = plain;
         } else {
             continue;

@@ -51,9 +51,10 @@ void REPORTUTILS_PUTLINE(const Str255& line, SmallInt fileRef, bool endOfLine);
 // The same without escaping: the bytes of the line as they are.
 void REPORTUTILS_PUTLINENOCHECK(const Str255& line, SmallInt fileRef, bool endOfLine);
 // Escapes the line in place for a text report field: carriage return becomes
-// the two characters "\r", tab "\t", bytes 32 to 126 stay, every other byte is
-// dropped. The result holds at most 255 bytes and never ends in half an
-// escape: an escape that does not fit whole is left out.
+// the two characters "\r", tab "\t", the other control bytes (below 32, and
+// 127) are dropped, and every other byte stays: accented letters keep theirs.
+// The result holds at most 255 bytes and never ends in half an escape: an
+// escape that does not fit whole is left out.
 void REPORTUTILS_CHECKLINEFORTEXT(Str255& line);
 // Prints every page of the chain at GLOBALVARIABLES_FIRSTPREVIEW as one print
 // document, each page at its recorded frame. The print dialog is shown when

@@ -98,7 +98,7 @@ TEST_F(ReportOutputTest, PutLineWritesEscapedFieldAndTerminator) {
         {"", false, "\t"},
         {"", true, "\r"},
         {"A\rB\tC", false, "A\\rB\\tC\t"},
-        {"x\ny\x7F" + accented + "z", true, "xyz\r"},
+        {"x\ny\x7F" + accented + "z", true, "xy" + accented + "z\r"},
         {"Gross Pay", true, "Gross Pay\r"},
     };
     SmallInt ref = OpenTextFile();
@@ -395,11 +395,11 @@ TEST_F(ReportOutputTest, EmployeeTextsNeverChangeTheLinesOrFields) {
         if (!row[0].empty()) {
             EXPECT_TRUE(row[0].back() != '\\' || row[0] == "back\\slash\\") << row[0];
         }
-        for (char ch : row[0]) EXPECT_TRUE(ch >= 32 && ch < 127) << int(ch);
+        for (char ch : row[0]) EXPECT_TRUE(uint8_t(ch) >= 32 && uint8_t(ch) != 127) << int(uint8_t(ch));
     }
     EXPECT_EQ(rows[0][0], "Ann\\tMarie");
     EXPECT_EQ(rows[2][0], "Win\\rdows");
-    EXPECT_EQ(rows[6][0], "clair bell");
+    EXPECT_EQ(rows[6][0], "\x8E" "clair bell") << "an accented letter stays";
 }
 
 TEST_F(ReportOutputTest, CentreOnThePage) {
