@@ -490,6 +490,20 @@ YTDRecInMemHndl NewLine(const EditLine& line) {
 
 }  // namespace
 
+void ReplaceLineAllocation(YTDRecInMemHndl line, JobAssignHndl chain) {
+    if (!line) return;
+    JobAssignHndl old = AsJobAssign((**line).overrideData);
+    std::vector<JobAssignHndl>& owned = ScreenAllocations();
+    for (auto it = owned.begin(); it != owned.end(); ++it)
+        if (old && *it == old) {
+            owned.erase(it);
+            JOBCOSTING_V14DELETEJOBCOSTLIST(old);
+            break;
+        }
+    if (chain) owned.push_back(chain);
+    (**line).overrideData = AsLineHandle(chain);
+}
+
 void PutOnScreen(const EditedCheck& check) {
     GLOBALVARIABLES_CHECKNUMBER = check.index.checkNumber;
     GLOBALVARIABLES_TODAYSDATE2 = check.index.postingDate;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Events.h"
@@ -134,6 +135,10 @@ Str255 TabPayee();
 // hours blocks of GLOBALVARIABLES_THECURRENTYTDINDEX. The rate of a pay line
 // takes the place of its third figure.
 void PutOnScreen(const EditedCheck& check);
+// Gives a line on screen another job allocation: the chain becomes the
+// screen's (it is let go with the screen's lines), the line's earlier one is
+// let go now.
+void ReplaceLineAllocation(YTDRecInMemHndl line, JobAssignHndl chain);
 // The check on screen as check `id` over its stored form: the index with the
 // number, dates and hours blocks of the globals, and the lines of the chain.
 // A pay line whose rate is the one it was shown with keeps its stored third

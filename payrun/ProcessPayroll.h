@@ -78,7 +78,10 @@ void PROCESSPAYROLL_SETCORRECTPPITEMSINLIST();
 // Appends the item of add-list row `row` to the check (and to the employee
 // file when permanent).
 void PROCESSPAYROLL_ADDTORECSINMEM(SmallInt row, bool permanent);
-// The screen's job pop-up: does nothing.
+// The job pop-up of the check line at that point (local, in the check grid):
+// None, Divide Among Jobs… (the allocation window) or one of the company's
+// jobs (the whole line to it). A pay-run line's income takes the choice, so
+// that a recalculation keeps it; the check is marked as edited.
 void PROCESSPAYROLL_HANDLEJOBPOPUP(Point where);
 
 namespace processpayroll {

@@ -6,7 +6,9 @@
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
+#include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
+#include "ledgers/NewEditYTD.h"
 #include "items/V11VEAssistant.h"
 #include "payrun/ProcessPayroll.h"
 #include "payrun/SetPrintUnit.h"
@@ -322,4 +324,103 @@ bool PROCESSPAYROLL_REMOVEPPPAYROLLITEM(SmallInt& kind) {
     return removed;
 }
 
-void PROCESSPAYROLL_HANDLEJOBPOPUP(Point where) { (void)where; }
+namespace {
+
+constexpr SmallInt kLineJobsMenu = 9420;
+constexpr SmallInt kNoJobItem = 1;
+constexpr SmallInt kDivideItem = 2;
+constexpr SmallInt kCheckGridTop = 175;
+constexpr SmallInt kCheckRowHeight = 12;
+
+bool IsJobCostLine(SmallInt kind) { return kind == ytdIncome || kind == ytdIncomeNotPaid || kind == 5; }
+
+// The menu item that shows a line's allocation: none, divided, or its one job.
+SmallInt ItemOfAllocation(JobAssignHndl chain) {
+    if (!chain) return kNoJobItem;
+    if ((**chain).next) return kDivideItem;
+    const SmallInt item = JOBCOSTING_RETURNMENUITEMFROMJOB((**chain).jobId);
+    return item > 0 ? item : kNoJobItem;
+}
+
+// The job a line is charged to as a whole: its one job, 0 for none; a
+// divided line keeps the key it has until it is stored.
+LongInt SingleJob(JobAssignHndl chain, LongInt otherwise) {
+    if (!chain) return 0;
+    return (**chain).next ? otherwise : (**chain).jobId;
+}
+
+// A pay-run line shares its income's allocation: the income takes the new
+// one (a recalculation copies it to the line again) and lets the old one go.
+void GiveIncomeAllocation(YTDRecInMemHndl line, JobAssignHndl chain) {
+    const Handle old = (**line).overrideData;
+    RecInMemHndl income = nullptr;
+    for (RecInMemHndl it = GLOBALVARIABLES_FIRSTINCOME; it && !income; it = (**it).next)
+        if ((old && (**it).overrideData == old) ||
+            (!old && (**it).rec.kind == kItemIncome && (**it).rec.itemIndex == (**line).rec.item))
+            income = it;
+    const LongInt job = SingleJob(chain, (**line).rec.job);
+    if (income) {
+        (**income).overrideData = AsLineHandle(chain);
+        (**income).jobId = job;
+    }
+    for (YTDRecInMemHndl l = GLOBALVARIABLES_FIRSTYTD; l; l = (**l).next)
+        if (l == line || (old && (**l).overrideData == old)) {
+            (**l).overrideData = AsLineHandle(chain);
+            (**l).rec.job = job;
+        }
+    if (old) {
+        JobAssignHndl gone = AsJobAssign(old);
+        JOBCOSTING_V14DELETEJOBCOSTLIST(gone);
+    }
+}
+
+}  // namespace
+
+void PROCESSPAYROLL_HANDLEJOBPOPUP(Point where) {
+    const bool history = GLOBALVARIABLES_G_CURRENTMODE == kModePayHistory;
+    ControlHandle bar = GLOBALVARIABLES_EZDATAHANDLE ? TheTabData().scrollBar : nullptr;
+    const SmallInt row = SmallInt((where.v - kCheckGridTop) / kCheckRowHeight + 2 + (history ? 1 : 0) +
+                                  (bar ? GetControlValue(bar) : 0));
+    bool overtime = false, doubleOvertime = false;
+    YTDRecInMemHndl line = PROCESSPAYROLL_RETURNPPRECORD(row, overtime, doubleOvertime);
+    if (processpayroll::CodeOf(line) != 1 || !line || !IsJobCostLine((**line).rec.kind)) return;
+    JobAssignHndl current = AsJobAssign((**line).overrideData);
+
+    MenuRef menu = NewMenu(kLineJobsMenu, Str255("Jobs"));
+    if (!menu) return;
+    for (const char* text : {"None", "Divide Among Jobs\xC9", "-"}) AppendMenu(menu, Str255::fromBytes(text));
+    JOBCOSTING_FILLJOBMENU(menu);
+    const SmallInt shown = ItemOfAllocation(current);
+    CheckMenuItem(menu, shown, true);
+    InsertMenu(menu, hierMenu);
+    Point global = where;
+    LocalToGlobal(&global);
+    const long choice = PopUpMenuSelect(menu, global.v, global.h, shown);
+    DeleteMenu(kLineJobsMenu);
+    DisposeMenu(menu);
+    const SmallInt item = SmallInt(choice & 0xFFFF);
+    if (item == 0 || (item == shown && item != kDivideItem)) return;
+
+    JobAssignHndl chain = nullptr;
+    if (item == kDivideItem) {
+        chain = JOBCOSTING_COPYJOBCOSTLIST(current);
+        const YTDRecord rec = (**line).rec;
+        if (!JOBCOSTING_V14HANDLEJOBCOSTING(chain, rec)) {
+            JOBCOSTING_V14DELETEJOBCOSTLIST(chain);
+            return;
+        }
+    } else if (item > kFixedJobMenuItems) {
+        const LongInt job = JOBCOSTING_RETURNJOBFROMMENUITEM(item);
+        if (job < 1) return;
+        chain = JOBCOSTING_NEWJOBASSIGNMENT(job);
+    }
+    if (history) {
+        const LongInt job = SingleJob(chain, (**line).rec.job);
+        neweditytd::ReplaceLineAllocation(line, chain);
+        (**line).rec.job = job;
+    } else {
+        GiveIncomeAllocation(line, chain);
+    }
+    PROCESSPAYROLL_DIRTYPROCESS();
+    processpayroll::RedrawCheckArea();
+}

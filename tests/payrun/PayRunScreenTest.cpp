@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,8 +13,12 @@
 #include "app/InitUtils.h"
 #include "app/NewPrefsStorage.h"
 #include "calc/ErrorChecker.h"
+#include "calc/CalcUtils.h"
+#include "calc/JobCosting.h"
 #include "calc/ProcessPayrollUnit.h"
 #include "items/BitChecker.h"
+#include "items/V11VEAssistant.h"
+#include "ledgers/NewEditYTD.h"
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/ProcessPayroll.h"
 #include "payrun/ProcessPayrollHours.h"
@@ -23,9 +29,13 @@
 #include "platform/Lists.h"
 #include "platform/Resources.h"
 #include "platform/TextEdit.h"
+#include "reports/framework/ReportUtils.h"
+#include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "ui/CustomLists.h"
 #include "ui/Updateer.h"
+#include "ui/Utilities.h"
 #include "tests/support/MainWindow.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
@@ -536,6 +546,130 @@ TEST_F(PayRunScreen, CheckAsReportNeedsACheck) {
     EXPECT_EQ(lastAlert(),
               "It would help if you had a check to print as a report...  Get something visible in the window before "
               "doing this again.");
+}
+
+// ---- Jobs ------------------------------------------------------------------------------------
+
+// The middle of the job column of a line's display row.
+Point JobColumnOf(SmallInt displayRow) { return Point{SmallInt(175 + 12 * (displayRow - 2) + 6), 590}; }
+
+// A line divided between two jobs with the job pop-up and the allocation
+// window is posted with its division; the pay-history editor shows it again
+// and the job costing report divides the line's pay and hours by it.
+TEST_F(PayRunScreen, ALineDividedAmongJobsIsPostedAndShownAgainInPayHistory) {
+    for (const char* title : {"Dock", "Barn"}) {
+        auto job = reinterpret_cast<JobListHndl>(NewHandleClear(sizeof(JobListRec)));
+        (**job).title = PStr<50>(title);
+        (**job).jobId = -1;
+        JobListHndl* link = &JOBCOSTING_FIRSTJOB;
+        while (*link) link = &(***link).next;
+        *link = job;
+    }
+    ASSERT_TRUE(JOBCOSTING_V14SAVEJOBSLIST());
+    JOBCOSTING_DLJOBLIST();
+    // The company's first income item of its own, given to the employee on
+    // screen as the error check's "add the item" does, and the check calculated again.
+    IncWithRec site{};
+    site.title = PStr<32>("Site Work");
+    site.amount = 500.0;
+    site.methodWord = LongInt(1) << mwNormal;
+    site.typeWord = LongInt(1) << itSalary;
+    site.taxTableID = -1;
+    {
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[18], Str255(TheDefaults().fileNames[kFileIncomeItems]),
+                          fsRdWrPerm, &ref),
+                  noErr);
+        SetFPos(ref, fsFromLEOF, 0);
+        LongInt count = sizeof site;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &site, Str255("IncWithRec")), noErr);
+        FSClose(ref);
+    }
+    load(0);
+    auto rule = reinterpret_cast<ErrorCheckHndl>(NewHandleClear(sizeof(ErrorCheckNode)));
+    (**rule).rec.itemClass = kItemIncome;
+    (**rule).rec.itemNumber = 1;
+    ASSERT_TRUE(ERRORCHECKER_ASSIGNVARIABLE(rule));
+    DisposeHandle(reinterpret_cast<Handle>(rule));
+    PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+    CALCUTILS_RECALCNET();
+    YTDRecInMemHndl income = nullptr;
+    for (YTDRecInMemHndl l = GLOBALVARIABLES_FIRSTYTD; l && !income; l = (**l).next)
+        if ((**l).rec.kind == ytdIncome) income = l;
+    ASSERT_NE(income, nullptr) << "the employee has an income line";
+    const LongInt amount = (**income).rec.amount;
+    ASSERT_EQ(amount, 50000);
+
+    const std::string png = testsupport::ScreensFolder("payrun") + "/job-allocation-of-a-line.png";
+    user.waitDialog(15301).clickItem(3).waitDialog(15300).then([this, png] {
+        const Point tick{SmallInt(JOBCOSTING_V14JOBSHEADERAREA.bottom + 8), SmallInt(JOBCOSTING_V14JOBSAREA.left + 20)};
+        for (SmallInt line : {0, 1}) {
+            Point p{SmallInt(tick.v + 17 * line), tick.h};
+            SetPortWindowPort(GetDialogWindow(JOBCOSTING_V14JOBSDIALOG));
+            LocalToGlobal(&p);
+            user.clickAt(p);
+        }
+        user.clickItem(1).waitDialog(15301).clickItem(8).then([this, png] {
+            DialogPtr d = GetDialogFromWindow(FrontWindow());
+            const Rect shares = platform::DialogItemRect(d, 23);
+            Point p{SmallInt(shares.top + 8), SmallInt(shares.left + 30)};
+            SetPortWindowPort(FrontWindow());
+            LocalToGlobal(&p);
+            user.clickAt(p).type("60").key("tab").type("40").screenshot(png).clickItem(1);
+        });
+    });
+    platform::SetNextPopUpChoice(2);  // Divide Among Jobs…
+    SetPortWindowPort(EZWindow());
+    PROCESSPAYROLL_HANDLEJOBPOPUP(JobColumnOf(displayRow(income)));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(GLOBALVARIABLES_PROCESSDIRTY) << "the check is marked as edited";
+    JobAssignHndl shown = AsJobAssign((**income).overrideData);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE((**shown).next, nullptr);
+
+    EXPECT_TRUE(processpayroll::OutputCheck(Output::Record));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    const auto posted = history("Carter, James");
+    ASSERT_EQ(posted.size(), 1u);
+    LongInt key = 0;
+    for (const YTDRecord& row : posted[0].rows)
+        if (row.kind == ytdIncome && row.amount == amount) key = row.job;
+    EXPECT_LT(key, 0) << "a divided line is stored as a 'Jbcs' resource";
+
+    // The Pay History tab reads the posted check with its division.
+    GLOBALVARIABLES_G_CURRENTMODE = kModePayHistory;
+    TheTabData().title = Str255("Carter, James");
+    DISKUTILS_DISPOSYTDS();
+    NEWEDITYTD_READTHEYTDS(posted[0].id);
+    YTDRecInMemHndl again = nullptr;
+    for (YTDRecInMemHndl l = GLOBALVARIABLES_FIRSTYTD; l && !again; l = (**l).next)
+        if ((**l).rec.kind == ytdIncome && (**l).rec.amount == amount) again = l;
+    ASSERT_NE(again, nullptr);
+    JobAssignHndl loaded = AsJobAssign((**again).overrideData);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(JOBCOSTING_RETURNJOBTITLEFROMID((**loaded).jobId).utf8(), "Dock");
+    EXPECT_EQ((**loaded).share, 6000);
+    ASSERT_NE((**loaded).next, nullptr);
+    EXPECT_EQ(JOBCOSTING_RETURNJOBTITLEFROMID((**(**loaded).next).jobId).utf8(), "Barn");
+    EXPECT_EQ((**(**loaded).next).share, 4000);
+    DISKUTILS_DISPOSYTDS();
+
+    // The job costing report, summary form, to a text file.
+    GLOBALVARIABLES_G_SCRIPTINGON = true;
+    GLOBALVARIABLES_THEDATEMODE = DateFormat{};
+    const std::string out = home() + "/jobs.txt";
+    user.answerSave(out).waitDialog(kTextProgramDialogID).key("return");
+    FSSpec employee{};
+    employee.parID = GLOBALVARIABLES_ALTVREFS[1];
+    employee.name = Str63("Carter, James");
+    JOBCOSTING_V14JOBCOSTINGREPORT(TextFile, -3, employee, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    std::ifstream in(out, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string report = text.str();
+    EXPECT_NE(report.find("Dock\tSite Work\t0.000\t300.00\rTotals:\t\t0.000\t300.00\r"), std::string::npos) << report;
+    EXPECT_NE(report.find("Barn\tSite Work\t0.000\t200.00\rTotals:\t\t0.000\t200.00\r"), std::string::npos) << report;
 }
 
 }  // namespace
