@@ -652,6 +652,19 @@ TEST_F(PayRunScreen, ALineDividedAmongJobsIsPostedAndShownAgainInPayHistory) {
     ASSERT_NE((**loaded).next, nullptr);
     EXPECT_EQ(JOBCOSTING_RETURNJOBTITLEFROMID((**(**loaded).next).jobId).utf8(), "Barn");
     EXPECT_EQ((**(**loaded).next).share, 4000);
+    // There the pop-up charges the whole line to one job and marks the check edited.
+    GLOBALVARIABLES_PROCESSDIRTY = false;
+    const LongInt barn = JOBCOSTING_SEARCHFORJOB(Str255("Barn"));
+    platform::SetNextPopUpChoice(JOBCOSTING_RETURNMENUITEMFROMJOB(barn));
+    Point where = JobColumnOf(displayRow(again));
+    where.v = SmallInt(where.v - 12);  // the tab's first check row is one lower
+    PROCESSPAYROLL_HANDLEJOBPOPUP(where);
+    EXPECT_TRUE(GLOBALVARIABLES_PROCESSDIRTY);
+    loaded = AsJobAssign((**again).overrideData);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ((**loaded).jobId, barn);
+    EXPECT_EQ((**loaded).next, nullptr);
+    EXPECT_EQ((**again).rec.job, barn);
     DISKUTILS_DISPOSYTDS();
 
     // The job costing report, summary form, to a text file.
