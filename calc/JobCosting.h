@@ -17,6 +17,7 @@
 #include "platform/MacTypes.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/Events.h"
 #include "platform/Menus.h"
 #include "platform/Resources.h"
 
@@ -322,10 +323,22 @@ void JOBCOSTING_V14SAVEJOBCOSTUPDATE();
 Str255 JOBCOSTING_V14GETJOBCOSTJOBTITLE(LongInt id);
 void JOBCOSTING_V14JOBCOSTBELOWJOBCREATIONABOVE();
 
+struct BassText;
 namespace jobcosting {
 // The font of the job lists' rows, and a text cut to fit a width in it.
 void UseJobListFont();
 Str255 FittedText(const Str255& text, SmallInt width);
+// What the two job windows share: the one text field over a cell (its text
+// selected, active; nil when memory runs out); a typed character put into the
+// field when its rules take it (true then); a click on a list's scroll bar
+// (the thumb redraws the list when let go, the arrows and page parts step with
+// the action); and the events of a window's loop that are neither keys nor
+// clicks (its own update drawn by draw, another window's by DotheUpdate, a
+// resume bringing the program to the front).
+BassText** OpenCellField(const Rect& cell, Byte inputKind, Byte maxLength, SmallInt just, const Str255& text);
+bool TypeIntoField(BassText** field, const EventRecord& event);
+void TrackListScroll(ControlHandle bar, Point local, ControlPartCode hit, ControlActionUPP action, void (*redraw)());
+void HandleWindowEvent(const EventRecord& event, WindowPtr own, void (*draw)());
 }  // namespace jobcosting
 
 // ---------------------------------------------------------------------------

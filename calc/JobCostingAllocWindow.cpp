@@ -236,14 +236,7 @@ void JOBCOSTING_V14CREATEJOBCOSTBASSTEXT(JobAssignHndl entry) {
     SetPortWindowPort(Window());
     Rect cell = CellRect(line, g.shares);
     InsetRect(&cell, 2, 2);
-    jobcosting::UseJobListFont();
-    g.field = basstext::NewField(cell, kAmountInput, kShareLength, 0, teFlushRight);
-    if (!g.field) return;
-    const std::string text(ShareText((**entry).share).bytes());
-    TEHandle te = (**g.field).te;
-    TESetText(text.data(), long(text.size()), te);
-    TESetSelect(0, 32767, te);
-    TEActivate(te);
+    g.field = jobcosting::OpenCellField(cell, kAmountInput, kShareLength, teFlushRight, ShareText((**entry).share));
     JOBCOSTING_V14DRAWJOBCOSTAREA();
 }
 
@@ -256,6 +249,11 @@ void JOBCOSTING_V14HANDLEJOBCOSTSCROLL(ControlHandle control, ControlPartCode pa
 namespace {
 
 enum class Outcome { None, OK, Cancel };
+
+void DrawWindow() {
+    DrawDialog(g.dialog);
+    JOBCOSTING_V14DRAWJOBCOSTAREA();
+}
 
 void ChooseJobs() {
     StoreAndRemoveField();
@@ -288,13 +286,11 @@ Outcome HandleKey(const EventRecord& event) {
         TabToNextShare();
         return Outcome::None;
     }
-    if (BASSTEXTSUPPORT_CHECKBASSTEXT(g.field, ch, (event.modifiers & shiftKey) != 0)) {
-        TEKey(SmallInt(ch), (**g.field).te);
+    if (jobcosting::TypeIntoField(g.field, event)) {
         g.edited = true;
         // The totals follow every edited share.
         JOBCOSTING_V14SAVEJOBCOSTUPDATE();
         JOBCOSTING_V14JOBCOSTRECALCULATE();
-        basstext::DrawField(g.field);
     }
     return Outcome::None;
 }
@@ -310,12 +306,8 @@ Outcome HandleMouse(EventRecord& event) {
     const ControlPartCode hit = FindControl(local, w, &control);
     if (control && control == g.scroll) {
         StoreAndRemoveField();
-        if (hit == kControlIndicatorPart) {
-            TrackControl(control, local, nullptr);
-            JOBCOSTING_V14DRAWJOBCOSTAREA();
-        } else if (hit != 0) {
-            TrackControl(control, local, NewControlActionUPP(&JOBCOSTING_V14HANDLEJOBCOSTSCROLL));
-        }
+        jobcosting::TrackListScroll(control, local, hit, NewControlActionUPP(&JOBCOSTING_V14HANDLEJOBCOSTSCROLL),
+                                    &JOBCOSTING_V14DRAWJOBCOSTAREA);
         return Outcome::None;
     }
     if (g.field && PtInRect(local, &(**(**g.field).te).viewRect)) {
@@ -354,21 +346,7 @@ Outcome NextEvent() {
     case keyDown:
     case autoKey: return HandleKey(event);
     case mouseDown: return HandleMouse(event);
-    case updateEvt:
-        if (EventWindow(event) == Window()) {
-            BeginUpdate(Window());
-            DrawDialog(g.dialog);
-            JOBCOSTING_V14DRAWJOBCOSTAREA();
-            EndUpdate(Window());
-        } else {
-            DotheUpdate(event);
-        }
-        return Outcome::None;
-    case osEvt:
-        if (((event.message >> 24) & 0xFF) == suspendResumeMessage && (event.message & resumeFlag))
-            CARBONSUPPORT_MAKEMETHEFRONTPROCESS();
-        return Outcome::None;
-    default: return Outcome::None;
+    default: jobcosting::HandleWindowEvent(event, Window(), &DrawWindow); return Outcome::None;
     }
 }
 

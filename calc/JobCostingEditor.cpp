@@ -155,6 +155,52 @@ Str255 jobcosting::FittedText(const Str255& text, SmallInt width) {
     return Str255::fromBytes(bytes);
 }
 
+BassTextHndl jobcosting::OpenCellField(const Rect& cell, Byte inputKind, Byte maxLength, SmallInt just,
+                                       const Str255& text) {
+    UseJobListFont();
+    BassTextHndl field = basstext::NewField(cell, inputKind, maxLength, 0, just);
+    if (!field) return nullptr;
+    const std::string bytes(text.bytes());
+    TEHandle te = (**field).te;
+    TESetText(bytes.data(), long(bytes.size()), te);
+    TESetSelect(0, 32767, te);
+    TEActivate(te);
+    return field;
+}
+
+bool jobcosting::TypeIntoField(BassTextHndl field, const EventRecord& event) {
+    const uint8_t ch = uint8_t(event.message & charCodeMask);
+    if (!field || !BASSTEXTSUPPORT_CHECKBASSTEXT(field, ch, (event.modifiers & shiftKey) != 0)) return false;
+    TEKey(SmallInt(ch), (**field).te);
+    basstext::DrawField(field);
+    return true;
+}
+
+void jobcosting::TrackListScroll(ControlHandle bar, Point local, ControlPartCode hit, ControlActionUPP action,
+                                 void (*redraw)()) {
+    if (hit == kControlIndicatorPart) {
+        TrackControl(bar, local, nullptr);
+        redraw();
+    } else if (hit != 0) {
+        TrackControl(bar, local, action);
+    }
+}
+
+void jobcosting::HandleWindowEvent(const EventRecord& event, WindowPtr own, void (*draw)()) {
+    if (event.what == updateEvt) {
+        if (EventWindow(event) != own) {
+            DotheUpdate(event);
+            return;
+        }
+        BeginUpdate(own);
+        draw();
+        EndUpdate(own);
+    } else if (event.what == osEvt && ((event.message >> 24) & 0xFF) == suspendResumeMessage &&
+               (event.message & resumeFlag)) {
+        CARBONSUPPORT_MAKEMETHEFRONTPROCESS();
+    }
+}
+
 // ---- Layout --------------------------------------------------------------------------------
 
 void JOBCOSTING_V14SETUPJOBTEXTS() {
@@ -328,15 +374,8 @@ void JOBCOSTING_V14CREATEJOBBASSTEXT(JobListHndl job, bool right) {
     }
     Rect cell = CellRect(line, right);
     InsetRect(&cell, 2, 2);
-    UseListFont();
-    gField = basstext::NewField(cell, 0, right ? kDescriptionLength : kTitleLength, 0, teFlushLeft);
-    if (!gField) return;
     const Str255 text = !job ? Str255() : right ? Str255((**job).description) : Str255((**job).title);
-    const std::string bytes(text.bytes());
-    TEHandle te = (**gField).te;
-    TESetText(bytes.data(), long(bytes.size()), te);
-    TESetSelect(0, 32767, te);
-    TEActivate(te);
+    gField = jobcosting::OpenCellField(cell, 0, right ? kDescriptionLength : kTitleLength, teFlushLeft, text);
     gEdited = false;
     JOBCOSTING_V14DRAWJOBAREA();
 }
@@ -444,11 +483,7 @@ Outcome HandleKey(const EventRecord& event) {
         TabToNextCell();
         return Outcome::None;
     }
-    if (BASSTEXTSUPPORT_CHECKBASSTEXT(gField, ch, (event.modifiers & shiftKey) != 0)) {
-        TEKey(SmallInt(ch), (**gField).te);
-        gEdited = true;
-        basstext::DrawField(gField);
-    }
+    if (jobcosting::TypeIntoField(gField, event)) gEdited = true;
     return Outcome::None;
 }
 
@@ -488,12 +523,8 @@ Outcome HandleMouse(EventRecord& event) {
     const ControlPartCode hit = FindControl(local, w, &control);
     if (control && control == JOBCOSTING_V14JOBSSCROLL) {
         StoreAndRemoveField();
-        if (hit == kControlIndicatorPart) {
-            TrackControl(control, local, nullptr);
-            JOBCOSTING_V14DRAWJOBAREA();
-        } else if (hit != 0) {
-            TrackControl(control, local, NewControlActionUPP(&JOBCOSTING_V14HANDLEJOBSCROLL));
-        }
+        jobcosting::TrackListScroll(control, local, hit, NewControlActionUPP(&JOBCOSTING_V14HANDLEJOBSCROLL),
+                                    &JOBCOSTING_V14DRAWJOBAREA);
         return Outcome::None;
     }
     if (gField && PtInRect(local, &(**(**gField).te).viewRect)) {
@@ -521,20 +552,7 @@ Outcome NextEvent() {
     case keyDown:
     case autoKey: return HandleKey(event);
     case mouseDown: return HandleMouse(event);
-    case updateEvt:
-        if (EventWindow(event) == Window()) {
-            BeginUpdate(Window());
-            DrawWindow();
-            EndUpdate(Window());
-        } else {
-            DotheUpdate(event);
-        }
-        return Outcome::None;
-    case osEvt:
-        if (((event.message >> 24) & 0xFF) == suspendResumeMessage && (event.message & resumeFlag))
-            CARBONSUPPORT_MAKEMETHEFRONTPROCESS();
-        return Outcome::None;
-    default: return Outcome::None;
+    default: jobcosting::HandleWindowEvent(event, Window(), &DrawWindow); return Outcome::None;
     }
 }
 

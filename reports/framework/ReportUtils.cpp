@@ -144,7 +144,11 @@ GrafPtr PrintPagePort() {
 // Text report fields
 // ---------------------------------------------------------------------------
 
-void REPORTUTILS_CHECKLINEFORTEXT(Str255& line) {
+namespace {
+// The field escaped: carriage return and tab as "\r" and "\t", other control
+// bytes dropped, and the bytes above 126 kept (MacRoman letters and signs)
+// or dropped (a field for a program that reads plain ASCII).
+Str255 EscapedField(const Str255& line, bool keepHighBytes) {
     std::string out;
     for (uint8_t c : line.bytes()) {
         const char* add = nullptr;
@@ -153,8 +157,7 @@ void REPORTUTILS_CHECKLINEFORTEXT(Str255& line) {
             add = "\\r";
         } else if (c == kTab) {
             add = "\\t";
-        } else if (c > 31 && c != 127) {
-            // Printable ASCII and the MacRoman letters and signs above it.
+        } else if (c > 31 && (c < 127 || (keepHighBytes && c > 127))) {
             add = plain;
         } else {
             continue;
@@ -165,13 +168,15 @@ void REPORTUTILS_CHECKLINEFORTEXT(Str255& line) {
         if (out.size() + n > kMaxFieldBytes) break;
         out += add;
     }
-    line = Str255::fromBytes(out);
+    return Str255::fromBytes(out);
 }
+}  // namespace
+
+void REPORTUTILS_CHECKLINEFORTEXT(Str255& line) { line = EscapedField(line, false); }
 
 void REPORTUTILS_PUTLINE(const Str255& line, SmallInt fileRef, bool endOfLine) {
-    Str255 escaped = line;
-    REPORTUTILS_CHECKLINEFORTEXT(escaped);
-    WriteField(escaped.bytes(), fileRef, endOfLine);
+    // A text report keeps accented letters: names and titles keep theirs.
+    WriteField(EscapedField(line, true).bytes(), fileRef, endOfLine);
 }
 
 void REPORTUTILS_PUTLINENOCHECK(const Str255& line, SmallInt fileRef, bool endOfLine) {

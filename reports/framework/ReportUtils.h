@@ -43,18 +43,18 @@ enum WhereMode : uint8_t {
 // page shown in the preview window.
 extern Rect REPORTUTILS_THEPICFRAME;
 
-// Writes one field to the open data fork fileRef: the line escaped by
-// REPORTUTILS_CHECKLINEFORTEXT, byte by byte, then a carriage return (13) when
-// endOfLine, else a tab (9). Every byte is attempted; GLOBALVARIABLES_THEERR
-// ends holding the status of the terminator's write.
+// Writes one field to the open data fork fileRef: the line escaped as by
+// REPORTUTILS_CHECKLINEFORTEXT but with the bytes above 127 kept (accented
+// letters), byte by byte, then a carriage return (13) when endOfLine, else a
+// tab (9). Every byte is attempted; GLOBALVARIABLES_THEERR ends holding the
+// status of the terminator's write.
 void REPORTUTILS_PUTLINE(const Str255& line, SmallInt fileRef, bool endOfLine);
 // The same without escaping: the bytes of the line as they are.
 void REPORTUTILS_PUTLINENOCHECK(const Str255& line, SmallInt fileRef, bool endOfLine);
-// Escapes the line in place for a text report field: carriage return becomes
-// the two characters "\r", tab "\t", the other control bytes (below 32, and
-// 127) are dropped, and every other byte stays: accented letters keep theirs.
-// The result holds at most 255 bytes and never ends in half an escape: an
-// escape that does not fit whole is left out.
+// Escapes the line in place for a field of a plain-text export: carriage
+// return becomes the two characters "\r", tab "\t", bytes 32 to 126 stay,
+// every other byte is dropped. The result holds at most 255 bytes and never
+// ends in half an escape: an escape that does not fit whole is left out.
 void REPORTUTILS_CHECKLINEFORTEXT(Str255& line);
 // Prints every page of the chain at GLOBALVARIABLES_FIRSTPREVIEW as one print
 // document, each page at its recorded frame. The print dialog is shown when

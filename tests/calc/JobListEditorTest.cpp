@@ -114,6 +114,23 @@ TEST_F(JobListEditor, DeleteOnTheEmptyLineAndCancelLeaveTheFileAlone) {
     EXPECT_EQ(Str255((**Jobs()[0]).title).utf8(), "Roof") << "the list is the file's again";
 }
 
+TEST_F(JobListEditor, AListThatCannotBeSavedKeepsTheWindowOpen) {
+    PutJobs({Job("Roof", 1)});
+    const Bytes before = *ResBytes(kCompany, kJobsType, 128, defaults_);
+    // The company file's resource fork is held open for writing elsewhere.
+    FSSpec spec = SpecOf(kCompany, defaults_);
+    SmallInt held = 0;
+    ASSERT_EQ(FSpOpenRF(&spec, fsRdWrPerm, &held), noErr);
+    Edit([](ScriptedUser& user) {
+        user.clickAt(Cell(1, false)).type("Changed").clickItem(1).alertButton(1);
+        user.waitDialog(kJobsDialog).expectDialog(kJobsDialog).clickItem(2);
+    });
+    FSClose(held);
+    ASSERT_TRUE(ScriptedUser::Get().lastAlert());
+    EXPECT_EQ(ScriptedUser::Get().lastAlert()->texts.front(), "I couldn't save the job list in the company file.");
+    EXPECT_EQ(*ResBytes(kCompany, kJobsType, 128, defaults_), before);
+}
+
 TEST_F(JobListEditor, ChoosingModeGivesTheTickedJobsInListOrderWithTheirShares) {
     PutJobs({Job("Barn", 2), Job("Roof", 5), Job("Dock", 7)});
     JobAssignHndl allocation = JOBCOSTING_NEWJOBASSIGNMENT(5, 4000, kShareIsPercent);

@@ -110,6 +110,9 @@ TEST_F(ReportOutputTest, PutLineWritesEscapedFieldAndTerminator) {
     }
     FSClose(ref);
     EXPECT_EQ(textFile(), expected);
+    Str255 plain = Str255::fromBytes("x" + accented + "y");
+    REPORTUTILS_CHECKLINEFORTEXT(plain);
+    EXPECT_EQ(std::string(plain.bytes()), "xy") << "a plain-text export keeps ASCII only";
 }
 
 TEST_F(ReportOutputTest, EscapedFieldStopsAtTheCapWithoutHalfAnEscape) {
