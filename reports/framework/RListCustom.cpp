@@ -371,8 +371,9 @@ void DisposeCustomListDialog() {
     RLISTCUSTOM_RLISTWINDOW = nullptr;
 }
 
-// A mouse-down inside the view's frame: the scroll bar, or a row.
-void ClickInView(Point local) {
+}  // namespace
+
+void rlistcustom::ClickInView(Point local) {
     ControlHandle control = nullptr;
     const ControlPartCode part = FindControl(local, GetDialogWindow(RLISTCUSTOM_RLISTWINDOW), &control);
     if (control && control == RLISTCUSTOM_RLISTSCROLL) {
@@ -391,20 +392,17 @@ void ClickInView(Point local) {
     RLISTCUSTOM_UPDATERLISTVIEW();
 }
 
-}  // namespace
-
 bool RLISTCUSTOM_CONFIGUREREPORTSLIST(const Str255& name, bool bundleMode) {
-    (void)name;
     RLISTCUSTOM_BIT0 = true;
     RLISTCUSTOM_KILLEXCLUSIONS();
-    if (bundleMode) {
-        // The report bundles are not part of this version.
-        utilities::NotAvailable("Report Bundles");
-        return false;
-    }
     RLISTCUSTOM_DOWNLOADREPORTS(false);
     RLISTCUSTOM_DOWNLOADEXCLUSIONS();
-    const bool bundlesChanged = false;
+    if (bundleMode) {
+        const bool saved = RLISTCUSTOM_EDITABUNDLE(name);
+        RLISTCUSTOM_KILLEXCLUSIONS();
+        return saved;
+    }
+    bool bundlesChanged = false;
     DialogPtr dialog = MakeCustomListDialog();
     if (!dialog) {
         RLISTCUSTOM_KILLEXCLUSIONS();
@@ -422,7 +420,7 @@ bool RLISTCUSTOM_CONFIGUREREPORTSLIST(const Str255& name, bool bundleMode) {
             if (window == GetDialogWindow(dialog) && part == inContent) {
                 const Point local = carbonsupport::LocalPoint(window, event.where);
                 if (PtInRect(local, &RLISTCUSTOM_RLISTFRAME)) {
-                    ClickInView(local);
+                    rlistcustom::ClickInView(local);
                     continue;
                 }
             }
@@ -431,12 +429,20 @@ bool RLISTCUSTOM_CONFIGUREREPORTSLIST(const Str255& name, bool bundleMode) {
         if (event.what == updateEvt && reinterpret_cast<WindowPtr>(event.message) == GetDialogWindow(dialog))
             RLISTCUSTOM_UPDATERLISTVIEW();
         if (hit == 3) {
-            // The report bundles are not part of this version.
-            utilities::NotAvailable("Report Bundles");
+            // The bundle list runs alone; the check list comes back as it was.
+            DisposeCustomListDialog();
+            if (RLISTCUSTOM_EDITBUNDLELIST()) bundlesChanged = true;
+            dialog = MakeCustomListDialog();
+            if (!dialog) break;
+            ShowWindow(GetDialogWindow(dialog));
+            Rect whole{};
+            GetWindowPortBounds(GetDialogWindow(dialog), &whole);
+            InvalWindowRect(GetDialogWindow(dialog), &whole);
+            RLISTCUSTOM_UPDATERLISTVIEW();
             hit = 0;
         }
     }
-    HideWindow(GetDialogWindow(dialog));
+    if (dialog) HideWindow(GetDialogWindow(dialog));
     if (hit == 1) RLISTCUSTOM_SAVEEXCLUSIONS();
     RLISTCUSTOM_KILLEXCLUSIONS();
     DisposeCustomListDialog();
