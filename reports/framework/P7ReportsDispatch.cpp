@@ -42,7 +42,6 @@
 // (26), V95REPORTS_* (29-33), P7REPORTS_JOBCOSTINGREPORT
 // (35, 36), HOURSCALCULATORS_* (37-39, 48-50), V10REPORTS_* (41-44),
 // V11REPORTS_EMPLOYEEDATADETAIL (45), LOANMANAGER_* (46, 47),
-// REPORTPICKER_READYTHEREPORT (±2222, through RLISTCUSTOM_HANDLEFREEFORM),
 // V17WizardGetReportDetail (the wizard).
 
 namespace {
@@ -101,8 +100,6 @@ constexpr NotAvailableReport kNotAvailable[] = {
     {48, "Hours Report"},
     {49, "Hours Report"},
     {50, "Hours Report"},
-    {kReportFreeForm, "Free-Form Reports"},
-    {-kReportFreeForm, "Free-Form Reports"},
 };
 
 p7reports::DispatchRecord gLast;
@@ -416,6 +413,16 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
                 FSSpec ez = list;
                 ez.parID = GLOBALVARIABLES_ALTVREFS[number < 0 ? 17 : 3];
                 EZBUILDER_PREPAREEZREPORT(where, ez, option, false);
+                break;
+            }
+            case kReportFreeForm:
+            case -kReportFreeForm: {
+                Ran(number, where, selection, quarter, month, year);
+                FSSpec layout{};
+                layout.vRefNum = Volume();
+                layout.parID = GLOBALVARIABLES_ALTVREFS[number < 0 ? 17 : 3];
+                layout.name = Str63(PStr<63>(name));
+                RLISTCUSTOM_HANDLEFREEFORM(where, list, layout, nullptr);
                 break;
             }
             case kReportBundle:

@@ -20,6 +20,9 @@
 #include "platform/Windows.h"
 #include "reports/framework/EZBuilder.h"
 #include "reports/framework/P7Reports.h"
+#include "reports/framework/ReportPicker.h"
+#include "app/Program.h"
+#include "layout/TemplateFiles.h"
 #include "reports/framework/RListCustom.h"
 #include "reports/framework/ReportUtils.h"
 #include "reports/standard/ZeruvuReportsII.h"
@@ -34,7 +37,6 @@ constexpr SmallInt kBundleListDialog = 413;
 constexpr SmallInt kBundleDialog = 414;
 constexpr SmallInt kBundleProgressDialog = 415;
 constexpr SmallInt kBuiltInReportList = 133;
-constexpr SmallInt kVisibleRows = 13;
 constexpr std::size_t kMaxTitle = 31;
 
 std::vector<rlistcustom::BundlePrint> gPrinted;
@@ -185,19 +187,10 @@ bool RLISTCUSTOM_EDITABUNDLE(const Str255& name) {
     const ControlHandle savedScroll = RLISTCUSTOM_RLISTSCROLL;
 
     bool result = false;
-    DialogPtr dialog = GetNewDialog(kBundleDialog, nullptr, kFirstWindowOfClass);
+    DialogPtr dialog = rlistcustom::MakeCheckListDialog(kBundleDialog);
     if (dialog) {
-        SetDialogDefaultItem(dialog, 1);
         SetWTitle(GetDialogWindow(dialog), Str255(name.empty() ? "New Report Bundle" : "Edit Report Bundle"));
         utilities::SetCheckBox(dialog, 3, printAtClosing);
-        RLISTCUSTOM_RLISTWINDOW = dialog;
-        RLISTCUSTOM_RLISTFRAME = platform::DialogItemRect(dialog, 4);
-        const Rect bar = platform::DialogItemRect(dialog, 5);
-        HideDialogItem(dialog, 4);
-        HideDialogItem(dialog, 5);
-        const SmallInt max = SmallInt(std::max(0, RLISTCUSTOM_RETURNTOTALREPORTS() - kVisibleRows));
-        RLISTCUSTOM_RLISTSCROLL =
-            NewControl(GetDialogWindow(dialog), &bar, Str255(), true, 0, 0, max, kControlScrollBarProc, 0);
         utilities::SetDialogItemString(dialog, 7, name);
         ShowWindow(GetDialogWindow(dialog));
         UTILITIES_SETUPMM(dialog);
@@ -438,10 +431,17 @@ bool RLISTCUSTOM_PRINTBUNDLE(const Str255& name, bool ask, PMPrintSettings) {
 
 void RLISTCUSTOM_HANDLEFREEFORM(WhereMode where, const FSSpec& employees, const FSSpec& layout,
                                 PMPrintSettings settings) {
-    (void)where;
-    (void)employees;
-    (void)layout;
-    (void)settings;
-    // Not built yet: REPORTPICKER_READYTHEREPORT — the free-form runner; until
-    // it exists a free-form report prints nothing.
+    REPORTUTILS_REPWHEREMODE = where;
+    ReadTemplateFile(Str255(layout.name), layout.parID);
+    FSSpec list{};
+    list.vRefNum = Volume();
+    list.parID = GLOBALVARIABLES_ALTVREFS[1];
+    list.name = Str63(PStr<63>(Str255(employees.name)));
+    if (GLOBALVARIABLES_FIRSTTEMPLATE) REPORTPICKER_READYTHEREPORT(list, layout, settings);
+    // The loaded layout is the check form again.
+    if (GLOBALVARIABLES_THEDEFAULTS) {
+        const Str255 checkForm(TheDefaults().fileNames[kFileCheckForm]);
+        if (checkForm.bytes() != kNoCheckFormName) ReadTemplateFile(checkForm, GLOBALVARIABLES_ALTVREFS[4]);
+        else FreeTemplateList(GLOBALVARIABLES_FIRSTTEMPLATE);
+    }
 }

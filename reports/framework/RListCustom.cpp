@@ -348,9 +348,10 @@ void RLISTCUSTOM_SWITCHINCLUDE(Point point) {
 
 namespace {
 
-// Makes dialog 412 with its view and scroll bar (hidden).
-DialogPtr MakeCustomListDialog() {
-    DialogPtr dialog = GetNewDialog(kCustomListDialog, nullptr, kFirstWindowOfClass);
+}  // namespace
+
+DialogPtr rlistcustom::MakeCheckListDialog(SmallInt dialogID) {
+    DialogPtr dialog = GetNewDialog(dialogID, nullptr, kFirstWindowOfClass);
     if (!dialog) return nullptr;
     SetDialogDefaultItem(dialog, 1);
     RLISTCUSTOM_RLISTWINDOW = dialog;
@@ -363,6 +364,11 @@ DialogPtr MakeCustomListDialog() {
         NewControl(GetDialogWindow(dialog), &bar, Str255(), true, 0, 0, max, kControlScrollBarProc, 0);
     return dialog;
 }
+
+namespace {
+
+// Makes dialog 412 with its view and scroll bar (hidden).
+DialogPtr MakeCustomListDialog() { return rlistcustom::MakeCheckListDialog(kCustomListDialog); }
 
 void DisposeCustomListDialog() {
     if (RLISTCUSTOM_RLISTSCROLL) DisposeControl(RLISTCUSTOM_RLISTSCROLL);

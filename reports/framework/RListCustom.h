@@ -104,6 +104,9 @@ void RLISTCUSTOM_HANDLEFREEFORM(WhereMode where, const FSSpec& employees, const 
 namespace rlistcustom {
 // The 44 stored bytes of a bundle record.
 std::string StoredRecord(const PStr<32>& name, SmallInt kind, LongInt flags);
+// Makes a dialog (hidden) whose item 4 becomes the check-list view's frame
+// and item 5 its scroll bar, and makes it the view's dialog.
+DialogPtr MakeCheckListDialog(SmallInt dialogID);
 // A mouse-down inside the check-list view's frame: the scroll bar, or a row.
 void ClickInView(Point local);
 // Why a bundle title cannot be used (empty when it can): it must be a good

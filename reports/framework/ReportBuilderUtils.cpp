@@ -23,6 +23,7 @@
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "reports/framework/ReportCriteria.h"
+#include "reports/framework/ReportText.h"
 #include "reports/framework/ReportUtils.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
@@ -207,23 +208,7 @@ namespace reportbuilder {
 RunState& Run() { return gRun; }
 void ResetRun() { ResetModule(); }
 
-std::string HtmlText(std::string_view macRoman) {
-    std::string out;
-    for (char ch : MacRomanToUtf8(macRoman)) {
-        switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            case '\r': case '\n': case '\t': out += ' '; break;
-            default:
-                if (uint8_t(ch) >= 32 || ch < 0) out += ch;
-                break;
-        }
-    }
-    return out;
-}
+std::string HtmlText(std::string_view macRoman) { return reportutils::HTMLText(macRoman); }
 
 std::vector<Str255> VariableLabels(SmallInt kind, bool departmentMode) {
     std::vector<Str255> rows;
@@ -635,24 +620,10 @@ struct Department {
 
 std::vector<Department> Departments() {
     std::vector<Department> list;
-    if (!GLOBALVARIABLES_THEDEFAULTS) return list;
-    SmallInt ref = 0;
-    if (HOpenDF(Volume(), GLOBALVARIABLES_ALTVREFS[0], Str255(TheDefaults().fileNames[kFileCompany]), fsRdPerm,
-                &ref) != noErr)
-        return list;
-    CompanyRec company{};
-    LongInt count = sizeof company;
-    if (PAYROLLVARIABLES_ADJREAD(ref, &count, &company, Str255("CompanyRec")) == noErr) {
-        for (;;) {
-            DivisionRecord division{};
-            count = sizeof division;
-            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &division, Str255("DivisionRecord")) != noErr ||
-                count != LongInt(sizeof division))
-                break;
-            if (division.kind == 0) list.push_back({Str255(division.title), division.number});
-        }
-    }
-    FSClose(ref);
+    std::vector<DivisionRecord> entries;
+    if (GLOBALVARIABLES_THEDEFAULTS && ReadCompanyDivisions(entries))
+        for (const DivisionRecord& d : entries)
+            if (d.kind == 0) list.push_back({Str255(d.title), d.number});
     return list;
 }
 

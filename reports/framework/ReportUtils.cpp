@@ -360,6 +360,15 @@ Str255 PendingTextReportName(SmallInt fileRef) {
     return p ? Str255(p->target.name) : Str255();
 }
 
+void DiscardTextReport(SmallInt fileRef) {
+    FSClose(fileRef);
+    PendingTextReport* pending = PendingFor(fileRef);
+    if (!pending) return;
+    FSSpec scratch = pending->scratch;
+    FSpDelete(&scratch);
+    std::erase_if(gPendingTextReports, [fileRef](const PendingTextReport& q) { return q.fileRef == fileRef; });
+}
+
 bool CloseTextReport(SmallInt fileRef, FSSpec* written) { return FinishTextReport(fileRef, false, written); }
 
 OSErr ReplaceReportFile(LongInt folder, const Str255& name, OSType type, const std::string& dataFork,

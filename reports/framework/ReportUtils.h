@@ -139,6 +139,9 @@ struct ReportFileResource {
 };
 OSErr ReplaceReportFile(LongInt folder, const Str255& name, OSType type, const std::string& dataFork,
                         const std::vector<ReportFileResource>& resources);
+// Closes a text report of AskForTextReportFile and throws it away: an old
+// file of its name stays as it was.
+void DiscardTextReport(SmallInt fileRef);
 // Writes bytes of any length as one field (a tab after it, or a carriage
 // return when endOfLine), with nothing escaped or dropped.
 void PutBytes(std::string_view bytes, SmallInt fileRef, bool endOfLine);
