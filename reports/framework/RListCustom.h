@@ -101,6 +101,16 @@ void RLISTCUSTOM_PRINTFROMBUNDLE(const Str255& title, SmallInt kind);
 void RLISTCUSTOM_HANDLEFREEFORM(WhereMode where, const FSSpec& employees, const FSSpec& layout,
                                 PMPrintSettings settings);
 
+// ---- Payment coupons ------------------------------------------------------------------------------
+// The short name of the forms program's payment coupon for a state's tax
+// payment (state: its code) of a liability item: the choice remembered for
+// the item in the company file, else the one payment coupon of "Forms.txt"
+// whose short name begins with the code, or the one the user chooses among
+// several (dialog 7650, optionally remembered). Short names that cannot name
+// a file are passed over. Empty (the user told) when there is none; empty
+// without a word on Cancel.
+Str255 RLISTCUSTOM_GETSTATEPAYMENTCOUPON(const Str255& state, SmallInt itemID);
+
 namespace rlistcustom {
 // The 44 stored bytes of a bundle record.
 std::string StoredRecord(const PStr<32>& name, SmallInt kind, LongInt flags);
