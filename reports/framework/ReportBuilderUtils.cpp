@@ -10,6 +10,7 @@
 #include "app/InitUtils.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
+#include "company/EditCompInfoSwitch.h"
 #include "company/EZEntryEditor.h"
 #include "storage/FileSortUtils.h"
 #include "items/BitChecker.h"
@@ -251,7 +252,9 @@ std::vector<Str255> VariableLabels(SmallInt kind, bool departmentMode) {
     for (SmallInt i = 1; i <= 16; ++i) {
         Str255 label;
         GetIndString(label, kEmployeeDataLabels, i);
-        if (i >= 7 && fields && !fields->values[i - 7].empty()) label = Str255(fields->values[i - 7]);
+        // A custom field the company named shows its name.
+        if (i >= 7 && fields && !fields->values[i - 7].empty() && fields->values[i - 7] != kUndefinedFieldTitle)
+            label = Str255(fields->values[i - 7]);
         rows.push_back(i >= 7 && departmentMode ? unavailable(label) : label);
     }
     rows.emplace_back("Birthday");
