@@ -18,6 +18,7 @@
 #include "reports/framework/ReportBuilderUtils.h"
 #include "storage/CarbonSupport.h"
 #include "tests/company/EmployeeFixture.h"
+#include "ui/CustomLists.h"
 
 namespace {
 
@@ -322,6 +323,128 @@ sys.exit(0 if ok else 1)
 )";
     const std::string command = "python3 " + checker + " " + path + " > " + home() + "/check.out 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << readFile("check.out");
+}
+
+}  // namespace
+
+namespace {
+
+std::string Pictures() {
+    std::string folder;
+    if (const char* out = std::getenv("PAYROLL_SCREENS"); out && *out)
+        folder = out;
+    else
+        folder = (std::filesystem::path(PAYROLL_RESOURCE_FILE).parent_path() / "screens").string();
+    folder += "/reports";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// A click on a row of the check-list view of the front dialog.
+Point ViewRowPoint(SmallInt row) {
+    const Rect& f = RLISTCUSTOM_RLISTFRAME;
+    Point p{SmallInt(f.top + 22 + 14 * (row - 1) + 7), SmallInt(f.left + 100)};
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(GetDialogWindow(RLISTCUSTOM_RLISTWINDOW));
+    LocalToGlobal(&p);
+    SetPort(saved);
+    return p;
+}
+
+TEST_F(ReportBuilders, TheBundlesButtonMakesEditsAndRemovesBundles) {
+    writeReport(reports_, "Sales", "Sales", {kName});
+    user.alertButton(1);  // the forms program is not installed
+    user.waitDialog(412).clickItem(3).waitDialog(413).clickItem(2).waitDialog(414).type("Month End");
+    user.then([&] {
+        // The first row of the bundle's view: the first built-in report.
+        user.clickAt(ViewRowPoint(1));
+        user.clickItem(3);
+        user.screenshot(Pictures() + "/bundle-dialog.png");
+        user.clickItem(1).waitDialog(413);
+        user.then([&] {
+            ListHandle list = CUSTOMLISTS_LISTOFITEM(GetDialogFromWindow(FrontWindow()), 6);
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(LRowCount(list), 1);
+            EXPECT_EQ(platform::ListCellText(list, Cell{0, 0}), "Month End");
+            const Rect view = (*list).rView;
+            Point row{SmallInt(view.top + (*list).cellSize.v / 2), SmallInt(view.left + 20)};
+            SetPortWindowPort(FrontWindow());
+            LocalToGlobal(&row);
+            user.clickAt(row);
+            user.screenshot(Pictures() + "/bundle-list.png");
+            user.clickItem(4).waitAlert().alertButton(1);
+            user.then([list] { EXPECT_EQ(LRowCount(list), 0); });
+            user.clickItem(1).waitDialog(412).clickItem(2);
+        });
+    });
+    EXPECT_TRUE(RLISTCUSTOM_CONFIGUREREPORTSLIST(Str255(), false));
+    FInfo info{};
+    EXPECT_EQ(HGetFInfo(0, reports_, Str255("Month End"), &info), fnfErr);
+    EXPECT_FALSE(exists("Reports/Custom Reports List"));  // Cancel writes no exclusions
+}
+
+TEST_F(ReportBuilders, ABundleMarkedToPrintAtClosingIsListedAndAskedAbout) {
+    writeReport(reports_, "Sales", "Sales", {kName});
+    writeBundle("Month End", {{"Sales", 3}}, true);
+    user.waitDialog(269).screenshot(Pictures() + "/bundles-at-closing.png").clickItem(2);
+    EXPECT_TRUE(PRINTCLOSINGBUNDLES());
+    EXPECT_TRUE(platform::PrintedPDFs().empty());
+}
+
+TEST_F(ReportBuilders, ReportNamesMustBeGoodFileNamesThatAreFree) {
+    writeReport(reports_, "Sales", "Sales", {});
+    struct Case {
+        std::string name, message;
+    } cases[] = {
+        {std::string(30, 'n'), ""},
+        {std::string(31, 'n'), "The name \"" + std::string(31, 'n') +
+                                   "\" is 1 characters too long to be used.  Please shorten it."},
+        {"", "You must provide a name to save the file as before continuing."},
+        {"Sales", "A file with the name \"Sales\" already exists!  Please provide a different name."},
+        {"a:b", "The name \"a:b\" cannot be used as a file name.  Please leave out colons and a leading period."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ezbuilder::NameProblem(Str255(c.name), reports_).utf8(), c.message);
+}
+
+TEST_F(ReportBuilders, ANewReportWithABadTitleIsNamedInTheNamingDialogAndKeepsItsWidth) {
+    // No selected row of the Reports list: the edit command makes a new report.
+    user.waitDialog(780).type("Pay: Weekly").clickItem(25).then([] {
+        utilities::SetDialogItemString(GetDialogFromWindow(FrontWindow()), 26, Str255("1.25"));
+    });
+    user.clickItem(1).waitAlert().alertButton(1);
+    // The naming dialog says why and keeps the name selected for a new one.
+    user.waitDialog(614).expectItemText(5, "Pay: Weekly").clickItem(1).waitAlert().alertButton(1);
+    user.type("Weekly Pay").clickItem(1);
+    EXPECT_TRUE(EZBUILDER_BUILDEZREPORT(false, reports_));
+    FSSpec spec{};
+    ASSERT_EQ(FSMakeFSSpec(0, reports_, Str255("Weekly Pay"), &spec), noErr);
+    ezbuilder::Definition def;
+    ASSERT_EQ(ezbuilder::ReadDefinition(spec, def), noErr);
+    EXPECT_EQ(def.title.utf8(), "Pay: Weekly");  // the title stays as typed
+    EXPECT_TRUE(def.fixedWidth);
+    EXPECT_EQ(def.width, 12500);
+    EXPECT_TRUE(def.columns.empty());
+}
+
+TEST_F(ReportBuilders, OddWidthsAndManyColumnsPrintWithinThePage) {
+    addEmployee("Ann", "Ann", {});
+    WriteEmployeeList("Master List", {"Ann"});
+    std::vector<RBuilderData> columns;
+    for (int i = 0; i < 31; ++i) columns.push_back(i % 3 ? kGross : kName);
+    for (LongInt width : {-10000, 1000 * 10000, 0, 10 * 10000}) {
+        ezbuilder::Definition def;
+        def.title = Str255("Wide");
+        def.columns = columns;
+        def.fixedWidth = true;
+        def.width = width;
+        FSSpec spec{};
+        FSMakeFSSpec(0, reports_, Str255("Wide"), &spec);
+        ASSERT_EQ(ezbuilder::WriteDefinition(spec, def), noErr);
+        platform::ResetPrintingForTesting();
+        EZBUILDER_PREPAREEZREPORT(Printer, spec, false, true);
+        EXPECT_EQ(platform::PrintedPDFs().size(), 1u) << width;
+    }
 }
 
 }  // namespace
