@@ -63,14 +63,14 @@ bool ReadBundle(const Str255& name, std::vector<RList>& records) {
         GLOBALVARIABLES_THEERR = err;
         return false;
     }
-    for (;;) {
-        RList record{};
-        LongInt count = sizeof record;
-        err = PAYROLLVARIABLES_ADJREAD(ref, &count, &record, Str255("RList"));
-        if (err != noErr || count != LongInt(sizeof record)) break;
-        records.push_back(record);
-    }
+    LongInt size = 0;
+    GetEOF(ref, &size);
+    std::string bytes(std::size_t(std::clamp<LongInt>(size, 0, 1 << 20)), '\0');
+    LongInt count = LongInt(bytes.size());
+    if (count > 0) err = FSRead(ref, &count, bytes.data());
     FSClose(ref);
+    bytes.resize(std::size_t(std::max<LongInt>(count, 0)));
+    records = rlistcustom::ParseBundle(bytes);
     return true;
 }
 
@@ -120,6 +120,21 @@ std::string StoredRecord(const PStr<32>& name, SmallInt kind, LongInt flags) {
     bytes[35] = char(uint16_t(kind) & 0xFF);
     for (int i = 0; i < 4; ++i) bytes[std::size_t(36 + i)] = char((uint32_t(flags) >> (24 - 8 * i)) & 0xFF);
     return bytes;
+}
+
+std::vector<RList> ParseBundle(const std::string& bytes) {
+    std::vector<RList> records;
+    for (std::size_t at = 0; at + sizeof(RList) <= bytes.size(); at += sizeof(RList)) {
+        RList r{};
+        const std::size_t length = std::min<std::size_t>(uint8_t(bytes[at]), 32);
+        r.name = PStr<32>::fromBytes(std::string_view(bytes).substr(at + 1, length));
+        r.kind = SmallInt(uint16_t(uint8_t(bytes[at + 34]) << 8 | uint8_t(bytes[at + 35])));
+        uint32_t flags = 0;
+        for (std::size_t i = 0; i < 4; ++i) flags = flags << 8 | uint8_t(bytes[at + 36 + i]);
+        r.flags = LongInt(flags);
+        records.push_back(r);
+    }
+    return records;
 }
 
 const std::vector<BundlePrint>& PrintedFromBundles() { return gPrinted; }

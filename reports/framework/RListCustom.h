@@ -112,6 +112,8 @@ void RLISTCUSTOM_HANDLEFREEFORM(WhereMode where, const FSSpec& employees, const 
 Str255 RLISTCUSTOM_GETSTATEPAYMENTCOUPON(const Str255& state, SmallInt itemID);
 
 namespace rlistcustom {
+// The records of a bundle file's data fork (a torn last record is left out).
+std::vector<RList> ParseBundle(const std::string& bytes);
 // The 44 stored bytes of a bundle record.
 std::string StoredRecord(const PStr<32>& name, SmallInt kind, LongInt flags);
 // Makes a dialog (hidden) whose item 4 becomes the check-list view's frame
