@@ -113,16 +113,8 @@ Definition ParseDefinition(const std::string& bytes) {
 }
 
 OSErr ReadDefinition(const FSSpec& spec, Definition& def) {
-    SmallInt ref = 0;
-    OSErr err = FSpOpenDF(&spec, fsRdPerm, &ref);
-    if (err != noErr) return GLOBALVARIABLES_THEERR = err;
-    LongInt size = 0;
-    GetEOF(ref, &size);
-    std::string bytes(std::size_t(std::clamp<LongInt>(size, 0, 1 << 20)), '\0');
-    LongInt count = LongInt(bytes.size());
-    if (count > 0) err = FSRead(ref, &count, bytes.data());
-    FSClose(ref);
-    bytes.resize(std::size_t(std::max<LongInt>(count, 0)));
+    std::string bytes;
+    if (const OSErr err = reportutils::ReadReportFile(spec, bytes); err != noErr) return err;
     def = ParseDefinition(bytes);
     const SmallInt res = FSpOpenResFile(&spec, fsRdPerm);
     if (res != -1) {

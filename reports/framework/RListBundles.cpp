@@ -57,19 +57,10 @@ OSType TypeOf(LongInt folder, const Str255& name) {
 
 // The records of a bundle file; false when the file cannot be opened.
 bool ReadBundle(const Str255& name, std::vector<RList>& records) {
-    SmallInt ref = 0;
-    OSErr err = HOpenDF(Volume(), ReportsFolder(), name, fsRdPerm, &ref);
-    if (err != noErr) {
-        GLOBALVARIABLES_THEERR = err;
-        return false;
-    }
-    LongInt size = 0;
-    GetEOF(ref, &size);
-    std::string bytes(std::size_t(std::clamp<LongInt>(size, 0, 1 << 20)), '\0');
-    LongInt count = LongInt(bytes.size());
-    if (count > 0) err = FSRead(ref, &count, bytes.data());
-    FSClose(ref);
-    bytes.resize(std::size_t(std::max<LongInt>(count, 0)));
+    FSSpec spec{};
+    FSMakeFSSpec(Volume(), ReportsFolder(), name, &spec);
+    std::string bytes;
+    if (reportutils::ReadReportFile(spec, bytes) != noErr) return false;
     records = rlistcustom::ParseBundle(bytes);
     return true;
 }
@@ -215,16 +206,7 @@ bool RLISTCUSTOM_EDITABUNDLE(const Str255& name) {
         while (hit != 1 && hit != 2) {
             EventRecord event{};
             WaitNextEvent(everyEvent, &event, 15, nullptr);
-            if (event.what == mouseDown) {
-                WindowPtr window = nullptr;
-                if (FindWindow(event.where, &window) == inContent && window == GetDialogWindow(dialog)) {
-                    const Point local = carbonsupport::LocalPoint(window, event.where);
-                    if (PtInRect(local, &RLISTCUSTOM_RLISTFRAME)) {
-                        rlistcustom::ClickInView(local);
-                        continue;
-                    }
-                }
-            }
+            if (rlistcustom::HandleViewClick(dialog, event)) continue;
             if ((event.what == keyDown || event.what == autoKey) && (event.modifiers & cmdKey)) {
                 const char c = char(event.message & charCodeMask);
                 if (c != 'w' && c != 'W') continue;

@@ -379,6 +379,16 @@ void DisposeCustomListDialog() {
 
 }  // namespace
 
+bool rlistcustom::HandleViewClick(DialogPtr dialog, const EventRecord& event) {
+    if (event.what != mouseDown) return false;
+    WindowPtr window = nullptr;
+    if (FindWindow(event.where, &window) != inContent || window != GetDialogWindow(dialog)) return false;
+    const Point local = carbonsupport::LocalPoint(window, event.where);
+    if (!PtInRect(local, &RLISTCUSTOM_RLISTFRAME)) return false;
+    ClickInView(local);
+    return true;
+}
+
 void rlistcustom::ClickInView(Point local) {
     ControlHandle control = nullptr;
     const ControlPartCode part = FindControl(local, GetDialogWindow(RLISTCUSTOM_RLISTWINDOW), &control);
@@ -420,17 +430,7 @@ bool RLISTCUSTOM_CONFIGUREREPORTSLIST(const Str255& name, bool bundleMode) {
     while (hit != 1 && hit != 2) {
         EventRecord event{};
         WaitNextEvent(everyEvent, &event, 15, nullptr);
-        if (event.what == mouseDown) {
-            WindowPtr window = nullptr;
-            const WindowPartCode part = FindWindow(event.where, &window);
-            if (window == GetDialogWindow(dialog) && part == inContent) {
-                const Point local = carbonsupport::LocalPoint(window, event.where);
-                if (PtInRect(local, &RLISTCUSTOM_RLISTFRAME)) {
-                    rlistcustom::ClickInView(local);
-                    continue;
-                }
-            }
-        }
+        if (rlistcustom::HandleViewClick(dialog, event)) continue;
         hit = utilities::HandleModalDialogEvent(dialog, event);
         if (event.what == updateEvt && reinterpret_cast<WindowPtr>(event.message) == GetDialogWindow(dialog))
             RLISTCUSTOM_UPDATERLISTVIEW();

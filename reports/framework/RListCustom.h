@@ -13,6 +13,7 @@
 
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/Events.h"
 #include "platform/MacTypes.h"
 #include "platform/Printing.h"
 #include "platform/QuickDraw.h"
@@ -121,6 +122,9 @@ std::string StoredRecord(const PStr<32>& name, SmallInt kind, LongInt flags);
 DialogPtr MakeCheckListDialog(SmallInt dialogID);
 // A mouse-down inside the check-list view's frame: the scroll bar, or a row.
 void ClickInView(Point local);
+// The event, when it is a mouse-down in the view of the dialog, handled as
+// ClickInView; false for any other event.
+bool HandleViewClick(DialogPtr dialog, const EventRecord& event);
 // Why a bundle title cannot be used (empty when it can): it must be a good
 // file name of at most 31 characters, and no other file of the reports
 // folder may have it (oldName: the bundle being edited, which may keep its title).

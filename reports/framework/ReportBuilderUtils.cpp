@@ -15,6 +15,7 @@
 #include "storage/FileSortUtils.h"
 #include "items/BitChecker.h"
 #include "items/V11VEAssistant.h"
+#include "payrun/CheckFormValues.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
@@ -60,15 +61,7 @@ bool IsTextVariable(SmallInt kind, SmallInt index) {
     return kind == kRBEmployeeData && (index <= 2 || index >= 8);
 }
 
-LongInt Clamp(int64_t v) {
-    return LongInt(std::clamp<int64_t>(v, std::numeric_limits<LongInt>::min(), std::numeric_limits<LongInt>::max()));
-}
-
-Str255 Number(int64_t v, SmallInt decimals) {
-    Str255 text;
-    UTILITIES_DOLLARTOSTRING(Clamp(v), text, decimals);
-    return text;
-}
+Str255 Number(int64_t v, SmallInt decimals) { return checkform::Fixed(v, decimals); }
 
 Str255 ValueName(SmallInt code) {
     Str255 text;

@@ -11,7 +11,9 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "company/DiskUtils.h"
+#include "company/EZEntryEditor.h"
 #include "items/BitChecker.h"
+#include "payrun/CheckFormValues.h"
 #include "payrun/LedgerUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dates.h"
@@ -81,9 +83,7 @@ SmallInt BandHeight() {
     return SmallInt(std::clamp(std::trunc(66.0 * GLOBALVARIABLES_PAGEHT), 0.0, 20000.0));
 }
 
-LongInt Clamp(int64_t v) {
-    return LongInt(std::clamp<int64_t>(v, std::numeric_limits<LongInt>::min(), std::numeric_limits<LongInt>::max()));
-}
+using checkform::Clamped;
 
 // A raw figure (a plain decimal integer) or, for any other text, the text read as money.
 int64_t Raw(std::string_view text) {
@@ -96,7 +96,7 @@ int64_t Raw(std::string_view text) {
 }
 template <std::size_t N>
 void SetRaw(PStr<N>& text, int64_t value) {
-    text = PStr<N>(std::to_string(Clamp(value)));
+    text = PStr<N>(std::to_string(Clamped(value)));
 }
 template <std::size_t N>
 void AddRaw(PStr<N>& text, int64_t value) {
@@ -486,7 +486,7 @@ void REPORTPICKER_FIGRACCUM(TemplateHndl accumulator) {
     const int64_t sum = SumTerms(accumulator, false, false, false, hours);
     if (hours) (**accumulator).rec.kind = 15;
     Str255 text;
-    UTILITIES_DOLLARTOSTRING(Clamp(sum), text, hours ? 3 : 2);
+    UTILITIES_DOLLARTOSTRING(Clamped(sum), text, hours ? 3 : 2);
     (**accumulator).rec.nameText = PStr<50>(text);
 }
 
@@ -494,14 +494,14 @@ void REPORTPICKER_FIGTACCUM(TemplateHndl accumulator) {
     bool hours = false;
     const int64_t sum = SumTerms(accumulator, false, true, true, hours);
     if (hours) (**accumulator).rec.kind = 15;
-    (**accumulator).rec.itemNumber = Clamp(hours ? sum : sum * 10);
+    (**accumulator).rec.itemNumber = Clamped(hours ? sum : sum * 10);
 }
 
 void REPORTUTILS_FIGRTACCUM(TemplateHndl accumulator) {
     bool hours = false;
     const int64_t sum = SumTerms(accumulator, true, true, false, hours);
     // A total of hours stays in thousandths; money gets a third decimal.
-    (**accumulator).rec.itemNumber = Clamp(hours ? sum : sum * 10);
+    (**accumulator).rec.itemNumber = Clamped(hours ? sum : sum * 10);
 }
 
 void REPORTUTILS_MDOLLARTOSTRING(LongInt value, Str255& text, SmallInt decimals) {
@@ -588,7 +588,7 @@ void REPORTUTILS_PRINTTOTALS(TemplateHndl) {
                 if (r.kind == 9 || r.valueText == "<NA>") {
                     text = Str255("<NA>");
                 } else {
-                    UTILITIES_DOLLARTOSTRING(Clamp(Raw(r.valueText.bytes())), text, IsHoursKind(r.kind) ? 3 : 2);
+                    UTILITIES_DOLLARTOSTRING(Clamped(Raw(r.valueText.bytes())), text, IsHoursKind(r.kind) ? 3 : 2);
                 }
                 r.valueText = PStr<50>("0");
             } else if (r.kind == 1 && r.group == 3 && r.itemNumber == 11) {
@@ -669,7 +669,7 @@ void REPORTPICKER_DOWNLOADDATA(const Str255& name, LongInt dirID) {
                 r.kind >= 200)
                 continue;
             Str255 text;
-            UTILITIES_DOLLARTOSTRING(Clamp(Raw(r.nameText.bytes())), text, IsHoursKind(r.kind) ? 3 : 2);
+            UTILITIES_DOLLARTOSTRING(Clamped(Raw(r.nameText.bytes())), text, IsHoursKind(r.kind) ? 3 : 2);
             r.nameText = PStr<50>(text);
         }
         GLOBALVARIABLES_MAINBLOCK = saved;
@@ -787,34 +787,20 @@ void REPORTPICKER_READYTHEREPORT(const FSSpec& employees, const FSSpec&, PMPrint
     REPORTUTILS_RCURRENTLINE = 0;
     REPORTUTILS_PAGENUMBER = 1;
 
-    // The employees: a list file, or one employee file.
+    // The employees: a list file of the employee folder, or one employee file.
     std::vector<EZEntryRec> list;
-    bool isList = false;
     {
         FInfo info{};
         const Str255 file(employees.name);
         if (HGetFInfo(CARBONSUPPORT_ORIGINALVOLUME, employees.parID, file, &info) == noErr &&
             (info.fdType == FourCC("PrEz") || info.fdType == FourCC("temp"))) {
-            isList = true;
-            SmallInt ref = 0;
-            if (HOpenDF(CARBONSUPPORT_ORIGINALVOLUME, employees.parID, file, fsRdPerm, &ref) == noErr) {
-                for (;;) {
-                    EZEntryRec entry{};
-                    LongInt count = sizeof entry;
-                    if (PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, Str255("EZEntryRec")) != noErr ||
-                        count != LongInt(sizeof entry))
-                        break;
-                    list.push_back(entry);
-                }
-                FSClose(ref);
-            }
+            EZReadList(file, list);
         } else {
             EZEntryRec entry{};
             entry.name = PStr<32>(file);
             list.push_back(entry);
         }
     }
-    (void)isList;
 
     reportutils::DisposePreviewChain();
     gPageUsed.clear();

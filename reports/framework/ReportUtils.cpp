@@ -1,5 +1,6 @@
 #include "reports/framework/ReportUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -429,6 +430,21 @@ OSErr ReplaceReportFile(LongInt folder, const Str255& name, OSType type, const s
         GLOBALVARIABLES_THEERR = err;
     }
     return err;
+}
+
+OSErr ReadReportFile(const FSSpec& spec, std::string& bytes) {
+    bytes.clear();
+    SmallInt ref = 0;
+    OSErr err = FSpOpenDF(&spec, fsRdPerm, &ref);
+    if (err != noErr) return GLOBALVARIABLES_THEERR = err;
+    LongInt size = 0;
+    GetEOF(ref, &size);
+    bytes.assign(std::size_t(std::clamp<LongInt>(size, 0, 1 << 20)), '\0');
+    LongInt count = LongInt(bytes.size());
+    if (count > 0) err = FSRead(ref, &count, bytes.data());
+    FSClose(ref);
+    bytes.resize(std::size_t(std::max<LongInt>(count, 0)));
+    return noErr;
 }
 
 void PutBytes(std::string_view bytes, SmallInt fileRef, bool endOfLine) { WriteField(bytes, fileRef, endOfLine); }

@@ -142,6 +142,9 @@ OSErr ReplaceReportFile(LongInt folder, const Str255& name, OSType type, const s
 // Closes a text report of AskForTextReportFile and throws it away: an old
 // file of its name stays as it was.
 void DiscardTextReport(SmallInt fileRef);
+// The whole data fork of a report file (at most 1 MB); the error when it
+// cannot be opened.
+OSErr ReadReportFile(const FSSpec& spec, std::string& bytes);
 // Writes bytes of any length as one field (a tab after it, or a carriage
 // return when endOfLine), with nothing escaped or dropped.
 void PutBytes(std::string_view bytes, SmallInt fileRef, bool endOfLine);

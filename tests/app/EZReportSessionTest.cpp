@@ -19,23 +19,13 @@
 #include "reports/framework/P7Reports.h"
 #include "storage/CarbonSupport.h"
 #include "tests/app/ProgramRunFixture.h"
+#include "tests/support/Screens.h"
 #include "ui/CustomLists.h"
 #include "ui/Utilities.h"
 
 namespace {
 
 using namespace programrun;
-
-std::string PicturesFolder() {
-    std::string folder;
-    if (const char* out = std::getenv("PAYROLL_SCREENS"); out && *out)
-        folder = out;
-    else
-        folder = (fs::path(PAYROLL_RESOURCE_FILE).parent_path() / "screens").string();
-    folder += "/reports";
-    fs::create_directories(folder);
-    return folder;
-}
 
 // A click on a row of a list box of the front dialog.
 Point ListRowPoint(SmallInt item, SmallInt row) {
@@ -63,7 +53,7 @@ Point ReportRowPoint(const std::string& title) {
 class EZReportSession : public ProgramRun {};
 
 TEST_F(EZReportSession, BuildingTheSampleCompanysReportAndRunningItEveryWay) {
-    const std::string pictures = PicturesFolder();
+    const std::string pictures = testsupport::ScreensFolder("reports");
     platform::SetLaunchHookForTesting([](const std::vector<std::string>&) -> OSStatus { return noErr; });
     FirstStart();
     Steps({

@@ -18,6 +18,7 @@
 #include "reports/framework/ReportBuilderUtils.h"
 #include "storage/CarbonSupport.h"
 #include "tests/company/EmployeeFixture.h"
+#include "tests/support/Screens.h"
 #include "ui/CustomLists.h"
 
 namespace {
@@ -329,16 +330,7 @@ sys.exit(0 if ok else 1)
 
 namespace {
 
-std::string Pictures() {
-    std::string folder;
-    if (const char* out = std::getenv("PAYROLL_SCREENS"); out && *out)
-        folder = out;
-    else
-        folder = (std::filesystem::path(PAYROLL_RESOURCE_FILE).parent_path() / "screens").string();
-    folder += "/reports";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+std::string Pictures() { return testsupport::ScreensFolder("reports"); }
 
 // A click on a row of the check-list view of the front dialog.
 Point ViewRowPoint(SmallInt row) {
