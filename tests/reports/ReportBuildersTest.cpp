@@ -10,11 +10,13 @@
 
 #include "app/Program.h"
 #include "platform/Launch.h"
+#include "platform/Platform.h"
 #include "platform/Printing.h"
 #include "platform/ScriptedUser.h"
 #include "reports/framework/EZBuilder.h"
 #include "reports/framework/P7Reports.h"
 #include "reports/framework/RListCustom.h"
+#include "reports/framework/ReportCriteria.h"
 #include "reports/framework/ReportBuilderUtils.h"
 #include "storage/CarbonSupport.h"
 #include "tests/company/EmployeeFixture.h"
@@ -437,6 +439,49 @@ TEST_F(ReportBuilders, OddWidthsAndManyColumnsPrintWithinThePage) {
         EZBUILDER_PREPAREEZREPORT(Printer, spec, false, true);
         EXPECT_EQ(platform::PrintedPDFs().size(), 1u) << width;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportBuilders, AnHTMLPageThatCouldNotBeWrittenIsNeitherKeptNorOpened) {
+    addEmployee("Ann", "Ann", {});
+    WriteEmployeeList("Master List", {"Ann"});
+    writeReport(reports_, "Pay", "Pay", {kName, kGross});
+    FSSpec report{};
+    FSMakeFSSpec(0, reports_, Str255("Pay"), &report);
+    REPORTUTILS_THECRITERIA.enabled = 0;
+    // A whole run: the disk steps it takes.
+    user.answerSave("~/pay.html");
+    platform::test::FailNthWrite(0);
+    EZBUILDER_PREPAREEZREPORT(TextFile, report, false, true);
+    const long steps = platform::test::WriteSteps();
+    ASSERT_EQ(platform::Launches().size(), 1u);
+    const std::string written = readFile("pay.html");
+    // Each later step of the run failing in turn: whenever the page is told
+    // not saved, the old page stands and nothing more is opened.
+    int refused = 0;
+    for (long k = steps; k >= 1 && refused == 0; --k) {
+        user.clear();
+        user.answerSave("~/pay.html");
+        user.setIdleLimit(4);
+        const std::size_t alerts = platform::ShownAlerts().size();
+        const std::size_t launches = platform::Launches().size();
+        platform::test::FailNthWrite(k);
+        try {
+            user.then([] {}).alertButton(1);
+            EZBUILDER_PREPAREEZREPORT(TextFile, report, false, true);
+        } catch (const platform::ScriptFailure&) {
+        }
+        platform::test::FailNthWrite(0);
+        if (platform::ShownAlerts().size() == alerts) continue;
+        ++refused;
+        EXPECT_EQ(platform::Launches().size(), launches) << k;
+        EXPECT_EQ(readFile("pay.html"), written) << k;
+    }
+    EXPECT_EQ(refused, 1);
+    user.clear();
 }
 
 }  // namespace
