@@ -185,3 +185,24 @@ TEST_F(FreeFormReport, AccumulatorsAddTheirTermsInBandsAndOnTotalsLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FreeFormReport, AMissingEmployeeFileIsAskedAboutAndEscapeProducesNothing) {
+    addEmployee("Ann", {});
+    addEmployee("Bob", {});
+    WriteEmployeeList("Master List", {"Ann", "Ghost", "Bob"});
+    GLOBALVARIABLES_PAGEFLAG = kFreeFormContinuous | kFreeFormBands;
+    field(1, 3, 11, 10);
+    // The other employees are done first; then the dialog asks, and Escape abandons the run.
+    user.answerSave(home() + "/ff.txt").waitDialog(1219).key("escape");
+    REPORTUTILS_REPWHEREMODE = TextFile;
+    FSSpec employees{};
+    employees.parID = emp_;
+    employees.name = Str63("Master List");
+    REPORTPICKER_READYTHEREPORT(employees, FSSpec{}, nullptr);
+    EXPECT_FALSE(exists("ff.txt"));
+    EXPECT_TRUE(REPORTPICKER_WASANERROR);
+}
+
+}  // namespace
