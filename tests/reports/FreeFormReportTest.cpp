@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "items/BitChecker.h"
+#include "layout/LayoutWriter.h"
 #include "layout/TemplateFiles.h"
 #include "platform/ScriptedUser.h"
 #include "reports/framework/ReportCriteria.h"
+#include "reports/framework/RListCustom.h"
 #include "reports/framework/ReportPicker.h"
 #include "storage/CarbonSupport.h"
 #include "tests/company/EmployeeFixture.h"
+#include "tests/support/Screens.h"
 
 namespace {
 
@@ -203,6 +206,76 @@ TEST_F(FreeFormReport, AMissingEmployeeFileIsAskedAboutAndEscapeProducesNothing)
     REPORTPICKER_READYTHEREPORT(employees, FSSpec{}, nullptr);
     EXPECT_FALSE(exists("ff.txt"));
     EXPECT_TRUE(REPORTPICKER_WASANERROR);
+}
+
+}  // namespace
+
+namespace {
+
+// A layout file of the reports folder run by the bundles' and the Reports
+// list's hand-over, to the preview: a header, a band per employee with the
+// name, the item, an accumulator of 'Acum' that names the item twice, and a
+// box; the totals; then the check form is loaded again.
+TEST_F(FreeFormReport, ALayoutFileRunsToThePreviewWithItsHeaderAndTotals) {
+    LongInt reports = 0;
+    ASSERT_EQ(DirCreate(0, fsRtDirID, "Reports", &reports), noErr);
+    GLOBALVARIABLES_ALTVREFS[3] = reports;
+    TheDefaults().fileNames[kFileCheckForm] = PStr<33>("NO FILE");
+    for (int i = 1; i <= 3; ++i)
+        addEmployee("E" + std::to_string(i),
+                    {{LongWord(platform::MacSeconds(2024, 3, 1, 9, 0, 0)), {Row(0, 1, i * 12345)}, 100}},
+                    "Employee " + std::to_string(i));
+    WriteEmployeeList("Master List", {"E1", "E2", "E3"});
+    LayoutDocument doc;
+    doc.page.pageHeight = 100;  // a band of one inch
+    doc.page.pageFlags = kFreeFormContinuous | kFreeFormBandsAndTotals | kFreeFormPeriodicTotals;
+    doc.page.totalAfter = 2;
+    auto add = [&](SmallInt kind, SmallInt group, LongInt number, SmallInt top, SmallInt left, SmallInt band,
+                   const std::string& value, const std::string& answer = "") {
+        LayoutField f;
+        f.rec.top = top;
+        f.rec.left = left;
+        f.rec.kind = kind;
+        f.rec.group = group;
+        f.rec.itemNumber = number;
+        f.rec.band = band;
+        f.rec.fontName = PStr<20>("Helvetica");
+        f.rec.fontSize = 10;
+        f.rec.label = PStr<20>(kind >= 200 ? "40" : "999,999.99");
+        f.rec.valueText = PStr<50>(answer);
+        f.rec.nameText = PStr<50>(value);
+        doc.fields.push_back(f);
+        return std::prev(doc.fields.end());
+    };
+    add(198, 198, 0, 10, 200, 1, "Wages by Employee");
+    add(1, 3, 11, 4, 20, 0, "");
+    add(1, 5, 1, 4, 200, 0, "");
+    auto acc = add(5, 0, 0, 4, 320, 0, "1");
+    AccumulatorRec formula{};
+    for (int t = 0; t < 2; ++t) {
+        formula.termKind[t] = 1;
+        formula.termGroup[t] = 5;
+        formula.termItem[t] = 1;
+    }
+    acc->formula = formula;
+    add(200, 200, 1, 0, 10, 0, "", "540");
+    ASSERT_EQ(WriteLayoutFile(Str255("Wages"), reports, kReportLayoutType, doc), noErr);
+    std::size_t pages = 0;
+    user.waitWindow("Report Preview:").then([&] { pages = reportutils::ScreenPreviews().size(); });
+    user.screenshot(testsupport::ScreensFolder("reports") + "/free-form-preview.png").key("cmd-w");
+    FSSpec employees{}, layout{};
+    employees.name = Str63("Master List");
+    layout.parID = reports;
+    layout.name = Str63("Wages");
+    RLISTCUSTOM_HANDLEFREEFORM(Screen, employees, layout, nullptr);
+    EXPECT_EQ(GLOBALVARIABLES_FIRSTTEMPLATE, nullptr);  // no check form to load again
+    ASSERT_EQ(reportutils::ScreenPreviews().size(), 1u);
+    const std::vector<std::string>& shown = reportutils::ScreenPreviews()[0];
+    ASSERT_EQ(shown.size(), 1u);
+    // The item twice in a band, once on a totals line; the totals after two
+    // employees, then the third alone.
+    for (const char* text : {"Wages by Employee", "246.90", "493.80", "740.70", "Total:", "370.350"})
+        EXPECT_NE(shown[0].find(text), std::string::npos) << text;
 }
 
 }  // namespace
