@@ -191,9 +191,7 @@ void AfterEvent() {
     if (GLOBALVARIABLES_DONEFLAG && GLOBALVARIABLES_FIRSTMODULE) {
         if (MODULATOR_RUNAUTOMODULE(kHookQuit) == -1) GLOBALVARIABLES_DONEFLAG = false;
     }
-    // Not built yet: PRINTCLOSINGBUNDLES — asks about the report bundles to
-    // print at closing, whose answer becomes the quit flag; until it exists
-    // the quit goes ahead.
+    if (GLOBALVARIABLES_DONEFLAG) GLOBALVARIABLES_DONEFLAG = PRINTCLOSINGBUNDLES();
 }
 
 // What the shutdown's writing of the program defaults gave (noErr before it ran).

@@ -18,6 +18,13 @@ void SetStartUpState();
 // user gets the time-card window and the run ends.
 void DONEWOPEN();
 
+// At quit: asks (dialog 269) whether to print the report bundles marked to
+// print at closing, over which period, and prints them. True: the program
+// may end; false: the quit is cancelled (Cancel, or the first print dialog
+// cancelled, or a bundle that could not be read). True at once without a
+// marked bundle.
+bool PRINTCLOSINGBUNDLES();
+
 // Runs the program. Returns 0 after the normal shutdown. An early end of the
 // start-up (old platform library, agreement declined, company choice quit,
 // login refused) ends the process through initutils::EndRun without writing

@@ -138,6 +138,8 @@ LongWord P7REPORTS_GETDMFIRSTDAY(SmallInt kind, SmallInt year, SmallInt quarter,
 LongWord P7REPORTS_GETDMLASTDAY(SmallInt kind, SmallInt year, SmallInt quarter, SmallInt month);
 
 namespace p7reports {
+// The column-0 text of the Reports list's selected row; false when none is selected.
+bool SelectedReportName(Str255& name);
 // The year a year text stands for (the rule of P7REPORTS_RETURNYEAR), or -1.
 SmallInt YearOfText(const Str255& text);
 // Days of a month of a year.

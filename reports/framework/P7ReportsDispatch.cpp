@@ -15,7 +15,9 @@
 #include "platform/Memory.h"
 #include "platform/Menus.h"
 #include "platform/Windows.h"
+#include "reports/framework/EZBuilder.h"
 #include "reports/framework/P7Reports.h"
+#include "reports/framework/RListCustom.h"
 #include "reports/framework/ReportCriteria.h"
 #include "reports/framework/ReportUtils.h"
 #include "reports/standard/BasicReports.h"
@@ -40,9 +42,7 @@
 // (26), V95REPORTS_* (29-33), P7REPORTS_JOBCOSTINGREPORT
 // (35, 36), HOURSCALCULATORS_* (37-39, 48-50), V10REPORTS_* (41-44),
 // V11REPORTS_EMPLOYEEDATADETAIL (45), LOANMANAGER_* (46, 47),
-// EZBUILDER_PREPAREEZREPORT
-// (±1111), RLISTCUSTOM_HANDLEFREEFORM (±2222),
-// RLISTCUSTOM_PRINTBUNDLE (5555), V17WizardGetReportDetail (the wizard).
+// V17WizardGetReportDetail (the wizard).
 
 namespace {
 
@@ -100,11 +100,6 @@ constexpr NotAvailableReport kNotAvailable[] = {
     {48, "Hours Report"},
     {49, "Hours Report"},
     {50, "Hours Report"},
-    {kReportEZ, "EZ Reports"},
-    {-kReportEZ, "EZ Reports"},
-    {kReportFreeForm, "Free-Form Reports"},
-    {-kReportFreeForm, "Free-Form Reports"},
-    {kReportBundle, "Report Bundles"},
 };
 
 p7reports::DispatchRecord gLast;
@@ -411,6 +406,28 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 199:
                 Ran(number, where, selection, quarter, month, year);
                 RFUNIVERSALEXPORTER_RFUNIVERSALEXPORT(WhereMode(where), list);
+                break;
+            case kReportEZ:
+            case -kReportEZ: {
+                Ran(number, where, selection, quarter, month, year);
+                FSSpec ez = list;
+                ez.parID = GLOBALVARIABLES_ALTVREFS[number < 0 ? 17 : 3];
+                EZBUILDER_PREPAREEZREPORT(where, ez, option, false);
+                break;
+            }
+            case kReportFreeForm:
+            case -kReportFreeForm: {
+                Ran(number, where, selection, quarter, month, year);
+                FSSpec layout{};
+                layout.vRefNum = Volume();
+                layout.parID = GLOBALVARIABLES_ALTVREFS[number < 0 ? 17 : 3];
+                layout.name = Str63(PStr<63>(name));
+                RLISTCUSTOM_HANDLEFREEFORM(where, list, layout, nullptr);
+                break;
+            }
+            case kReportBundle:
+                Ran(number, where, selection, quarter, month, year);
+                RLISTCUSTOM_PRINTBUNDLE(name, true, nullptr);
                 break;
             case kReportForm:
                 P7REPORTS_CONVERTFORLIMITS(selection);

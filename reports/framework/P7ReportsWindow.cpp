@@ -17,6 +17,7 @@
 #include "platform/Pictures.h"
 #include "platform/Resources.h"
 #include "platform/Windows.h"
+#include "reports/framework/EZBuilder.h"
 #include "reports/framework/P7Reports.h"
 #include "reports/framework/RListCustom.h"
 #include "reports/framework/ReportCriteria.h"
@@ -335,9 +336,13 @@ void EditSelectedReport() {
     const SmallInt row = SelectedRow();
     if (row < 0) return;
     const SmallInt number = NumberOfRow(row);
-    // The EZ report builder and the layout editor for free-form reports are
-    // not part of this version.
-    utilities::NotAvailable(number == kReportEZ || number == -kReportEZ ? "EZ Reports" : "Free-Form Reports");
+    if (number == kReportEZ || number == -kReportEZ) {
+        EZBUILDER_BUILDEZREPORT(false, GLOBALVARIABLES_ALTVREFS[number < 0 ? 17 : 3]);
+    } else {
+        // Not built yet: SETUPLOOPS_SETUPLOOP — the layout editor, on the
+        // free-form report of the row.
+        utilities::NotAvailable("Free-Form Reports");
+    }
     const Str255 noted = Cell0(row, 0);
     Rebuild();
     ListHandle list = ReportsList();
@@ -354,9 +359,24 @@ void EditSelectedReport() {
     LAutoScroll(list);
 }
 
+// After a bundle was saved: the Reports list shows the bundles, from a new catalogue.
+void ListBundlesAgain() {
+    if (ListHandle list = ReportsList()) LDelRow(0, 0, list);
+    KillReportsCache();
+    CacheReports();
+    P7REPORTS_BUILDREPORTSLISTFROMCACHE(4);
+}
+
 SmallInt YearField(SmallInt item) { return P7REPORTS_RETURNYEAR(SmallInt(item - 8)); }
 
 }  // namespace
+
+bool p7reports::SelectedReportName(Str255& name) {
+    const SmallInt row = SelectedRow();
+    if (row < 0) return false;
+    name = Cell0(row, 0);
+    return true;
+}
 
 // ---- Commands -----------------------------------------------------------------------------------
 
@@ -366,18 +386,25 @@ void P7REPORTS_HANDLEREPORTSICONCOMMAND(SmallInt command) {
         case 1400:
             if (RLISTCUSTOM_CONFIGUREREPORTSLIST(Str255(), false)) Rebuild();
             break;
-        case 1401: utilities::NotAvailable("New Free-Form Report"); break;
-        case 1402: utilities::NotAvailable("New EZ Report"); break;
+        case 1401:
+            // Not built yet: SETUPLOOPS_SETUPLOOP — the layout editor, on a new free-form report.
+            utilities::NotAvailable("New Free-Form Report");
+            break;
+        case 1402:
+            if (EZBUILDER_BUILDEZREPORT(true, 0)) Rebuild();
+            break;
         case 1403: EditSelectedReport(); break;
         case 1404:
         case 1405:
         case 1406: P7REPORTS_HANDLEREPORTPREP(SmallInt(command - 1400), false); break;
-        case 1407: RLISTCUSTOM_CONFIGUREREPORTSLIST(Str255(), true); break;
+        case 1407:
+            if (RLISTCUSTOM_CONFIGUREREPORTSLIST(Str255(), true)) ListBundlesAgain();
+            break;
         case 1408:
             if (SelectedRow() < 0)
                 MYICONUTILS_DISABLEICON(1408);
-            else
-                RLISTCUSTOM_CONFIGUREREPORTSLIST(Cell0(SelectedRow(), 0), true);
+            else if (RLISTCUSTOM_CONFIGUREREPORTSLIST(Cell0(SelectedRow(), 0), true))
+                ListBundlesAgain();
             break;
         case 1409: P7REPORTS_FILEREPORTSTOACCOUNTANT(); break;
         default: break;

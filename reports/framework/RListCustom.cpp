@@ -348,9 +348,10 @@ void RLISTCUSTOM_SWITCHINCLUDE(Point point) {
 
 namespace {
 
-// Makes dialog 412 with its view and scroll bar (hidden).
-DialogPtr MakeCustomListDialog() {
-    DialogPtr dialog = GetNewDialog(kCustomListDialog, nullptr, kFirstWindowOfClass);
+}  // namespace
+
+DialogPtr rlistcustom::MakeCheckListDialog(SmallInt dialogID) {
+    DialogPtr dialog = GetNewDialog(dialogID, nullptr, kFirstWindowOfClass);
     if (!dialog) return nullptr;
     SetDialogDefaultItem(dialog, 1);
     RLISTCUSTOM_RLISTWINDOW = dialog;
@@ -364,6 +365,11 @@ DialogPtr MakeCustomListDialog() {
     return dialog;
 }
 
+namespace {
+
+// Makes dialog 412 with its view and scroll bar (hidden).
+DialogPtr MakeCustomListDialog() { return rlistcustom::MakeCheckListDialog(kCustomListDialog); }
+
 void DisposeCustomListDialog() {
     if (RLISTCUSTOM_RLISTSCROLL) DisposeControl(RLISTCUSTOM_RLISTSCROLL);
     RLISTCUSTOM_RLISTSCROLL = nullptr;
@@ -371,8 +377,19 @@ void DisposeCustomListDialog() {
     RLISTCUSTOM_RLISTWINDOW = nullptr;
 }
 
-// A mouse-down inside the view's frame: the scroll bar, or a row.
-void ClickInView(Point local) {
+}  // namespace
+
+bool rlistcustom::HandleViewClick(DialogPtr dialog, const EventRecord& event) {
+    if (event.what != mouseDown) return false;
+    WindowPtr window = nullptr;
+    if (FindWindow(event.where, &window) != inContent || window != GetDialogWindow(dialog)) return false;
+    const Point local = carbonsupport::LocalPoint(window, event.where);
+    if (!PtInRect(local, &RLISTCUSTOM_RLISTFRAME)) return false;
+    ClickInView(local);
+    return true;
+}
+
+void rlistcustom::ClickInView(Point local) {
     ControlHandle control = nullptr;
     const ControlPartCode part = FindControl(local, GetDialogWindow(RLISTCUSTOM_RLISTWINDOW), &control);
     if (control && control == RLISTCUSTOM_RLISTSCROLL) {
@@ -391,20 +408,17 @@ void ClickInView(Point local) {
     RLISTCUSTOM_UPDATERLISTVIEW();
 }
 
-}  // namespace
-
 bool RLISTCUSTOM_CONFIGUREREPORTSLIST(const Str255& name, bool bundleMode) {
-    (void)name;
     RLISTCUSTOM_BIT0 = true;
     RLISTCUSTOM_KILLEXCLUSIONS();
-    if (bundleMode) {
-        // The report bundles are not part of this version.
-        utilities::NotAvailable("Report Bundles");
-        return false;
-    }
     RLISTCUSTOM_DOWNLOADREPORTS(false);
     RLISTCUSTOM_DOWNLOADEXCLUSIONS();
-    const bool bundlesChanged = false;
+    if (bundleMode) {
+        const bool saved = RLISTCUSTOM_EDITABUNDLE(name);
+        RLISTCUSTOM_KILLEXCLUSIONS();
+        return saved;
+    }
+    bool bundlesChanged = false;
     DialogPtr dialog = MakeCustomListDialog();
     if (!dialog) {
         RLISTCUSTOM_KILLEXCLUSIONS();
@@ -416,27 +430,25 @@ bool RLISTCUSTOM_CONFIGUREREPORTSLIST(const Str255& name, bool bundleMode) {
     while (hit != 1 && hit != 2) {
         EventRecord event{};
         WaitNextEvent(everyEvent, &event, 15, nullptr);
-        if (event.what == mouseDown) {
-            WindowPtr window = nullptr;
-            const WindowPartCode part = FindWindow(event.where, &window);
-            if (window == GetDialogWindow(dialog) && part == inContent) {
-                const Point local = carbonsupport::LocalPoint(window, event.where);
-                if (PtInRect(local, &RLISTCUSTOM_RLISTFRAME)) {
-                    ClickInView(local);
-                    continue;
-                }
-            }
-        }
+        if (rlistcustom::HandleViewClick(dialog, event)) continue;
         hit = utilities::HandleModalDialogEvent(dialog, event);
         if (event.what == updateEvt && reinterpret_cast<WindowPtr>(event.message) == GetDialogWindow(dialog))
             RLISTCUSTOM_UPDATERLISTVIEW();
         if (hit == 3) {
-            // The report bundles are not part of this version.
-            utilities::NotAvailable("Report Bundles");
+            // The bundle list runs alone; the check list comes back as it was.
+            DisposeCustomListDialog();
+            if (RLISTCUSTOM_EDITBUNDLELIST()) bundlesChanged = true;
+            dialog = MakeCustomListDialog();
+            if (!dialog) break;
+            ShowWindow(GetDialogWindow(dialog));
+            Rect whole{};
+            GetWindowPortBounds(GetDialogWindow(dialog), &whole);
+            InvalWindowRect(GetDialogWindow(dialog), &whole);
+            RLISTCUSTOM_UPDATERLISTVIEW();
             hit = 0;
         }
     }
-    HideWindow(GetDialogWindow(dialog));
+    if (dialog) HideWindow(GetDialogWindow(dialog));
     if (hit == 1) RLISTCUSTOM_SAVEEXCLUSIONS();
     RLISTCUSTOM_KILLEXCLUSIONS();
     DisposeCustomListDialog();

@@ -1,5 +1,6 @@
 #include "reports/framework/ReportUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -71,14 +72,14 @@ OSErr SwapIn(const FSSpec& scratch, const FSSpec& target) {
 }
 
 // The end of a text report: closes the file and, when it was written in
-// full, puts it in place and hands it to the user's text program.
-void FinishTextReport(SmallInt fileRef) {
+// full, puts it in place and (with launch) hands it to the user's text program.
+bool FinishTextReport(SmallInt fileRef, bool launch = true, FSSpec* written = nullptr) {
     const OSErr closeErr = FSClose(fileRef);
     PendingTextReport* pending = PendingFor(fileRef);
     if (!pending) {
         // A file opened by CARBONSUPPORT_SAVEFILEDIALOG already has its name.
-        if (closeErr == noErr) CARBONSUPPORT_LAUNCHHELPERTEXTAPP();
-        return;
+        if (closeErr == noErr && launch) CARBONSUPPORT_LAUNCHHELPERTEXTAPP();
+        return closeErr == noErr;
     }
     const PendingTextReport p = *pending;
     std::erase_if(gPendingTextReports, [fileRef](const PendingTextReport& q) { return q.fileRef == fileRef; });
@@ -91,10 +92,12 @@ void FinishTextReport(SmallInt fileRef) {
         utilities::StopMessage(Str255("Error #" + std::to_string(err) + " while writing the text file \"" +
                                       std::string(p.target.name.bytes()) +
                                       "\".  The report was not saved; a file of that name was left as it was."));
-        return;
+        return false;
     }
     CARBONSUPPORT_G_MOSTRECENTFSSPEC = p.target;
-    CARBONSUPPORT_LAUNCHHELPERTEXTAPP();
+    if (written) *written = p.target;
+    if (launch) CARBONSUPPORT_LAUNCHHELPERTEXTAPP();
+    return true;
 }
 
 // Writes the bytes one at a time and then the terminator, keeping each
@@ -358,6 +361,99 @@ void DeliverReport(WhereMode where, bool& nextEmployee, SmallInt textFileRef) {
         break;
     }
 }
+
+Str255 PendingTextReportName(SmallInt fileRef) {
+    const PendingTextReport* p = PendingFor(fileRef);
+    return p ? Str255(p->target.name) : Str255();
+}
+
+void DiscardTextReport(SmallInt fileRef) {
+    FSClose(fileRef);
+    PendingTextReport* pending = PendingFor(fileRef);
+    if (!pending) return;
+    FSSpec scratch = pending->scratch;
+    FSpDelete(&scratch);
+    std::erase_if(gPendingTextReports, [fileRef](const PendingTextReport& q) { return q.fileRef == fileRef; });
+}
+
+bool CloseTextReport(SmallInt fileRef, FSSpec* written) { return FinishTextReport(fileRef, false, written); }
+
+OSErr ReplaceReportFile(LongInt folder, const Str255& name, OSType type, const std::string& dataFork,
+                        const std::vector<ReportFileResource>& resources) {
+    FSSpec target{};
+    FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, folder, name, &target);
+    FSSpec spec{};
+    if (!FreeNameBeside(target, ".payroll-report-file-", spec)) return GLOBALVARIABLES_THEERR = dupFNErr;
+    FSpCreateResFile(&spec, FourCC("DivA"), FourCC("temp"), kSmSystemScript);
+    OSErr err = ResError();
+    SmallInt ref = 0;
+    if (err == noErr) err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
+    if (err == noErr) {
+        LongInt count = LongInt(dataFork.size());
+        if (count > 0) err = FSWrite(ref, &count, dataFork.data());
+        const OSErr closed = FSClose(ref);
+        if (err == noErr) err = closed;
+    }
+    if (err == noErr && !resources.empty()) {
+        const SmallInt res = FSpOpenResFile(&spec, fsRdWrPerm);
+        if (res == -1) {
+            err = ResError() != noErr ? ResError() : OSErr(ioErr);
+        } else {
+            const SmallInt saved = CurResFile();
+            UseResFile(res);
+            for (const ReportFileResource& r : resources) {
+                Handle h = NewHandle(LongInt(r.hostBytes.size()));
+                if (!h) {
+                    err = memFullErr;
+                    break;
+                }
+                if (!r.hostBytes.empty()) std::memcpy(*h, r.hostBytes.data(), r.hostBytes.size());
+                AddResource(h, r.type, r.id, Str255());
+                err = ResError();
+                if (err != noErr) {
+                    DisposeHandle(h);
+                    break;
+                }
+                PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255(r.typeName));
+                WriteResource(h);
+                err = ResError();
+                if (err != noErr) break;
+            }
+            UseResFile(saved);
+            CloseResFile(res);
+            if (err == noErr) err = ResError();
+        }
+    }
+    if (err == noErr) {
+        FInfo info{};
+        err = FSpGetFInfo(&spec, &info);
+        info.fdType = type;
+        if (err == noErr) err = FSpSetFInfo(&spec, &info);
+    }
+    if (err == noErr) err = platform::RenameOver(spec, name);
+    if (err != noErr) {
+        FSpDelete(&spec);
+        GLOBALVARIABLES_THEERR = err;
+    }
+    return err;
+}
+
+OSErr ReadReportFile(const FSSpec& spec, std::string& bytes) {
+    bytes.clear();
+    SmallInt ref = 0;
+    OSErr err = FSpOpenDF(&spec, fsRdPerm, &ref);
+    if (err != noErr) return GLOBALVARIABLES_THEERR = err;
+    LongInt size = 0;
+    GetEOF(ref, &size);
+    bytes.assign(std::size_t(std::clamp<LongInt>(size, 0, 1 << 20)), '\0');
+    LongInt count = LongInt(bytes.size());
+    if (count > 0) err = FSRead(ref, &count, bytes.data());
+    FSClose(ref);
+    bytes.resize(std::size_t(std::max<LongInt>(count, 0)));
+    return noErr;
+}
+
+void PutBytes(std::string_view bytes, SmallInt fileRef, bool endOfLine) { WriteField(bytes, fileRef, endOfLine); }
 
 void DisposePreviewChain() {
     PreviewHndl p = GLOBALVARIABLES_FIRSTPREVIEW;

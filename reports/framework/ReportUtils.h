@@ -24,9 +24,11 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 #include <string>
 #include <vector>
 
+#include "platform/Files.h"
 #include "platform/MacTypes.h"
 #include "platform/Printing.h"
 #include "platform/QuickDraw.h"
@@ -119,6 +121,34 @@ const std::vector<std::vector<std::string>>& ScreenPreviews();
 // it, tells the user and leaves an old file of that name as it was. False
 // when the user cancelled or the file was refused or could not be made.
 bool AskForTextReportFile(const Str255& defaultName, SmallInt& fileRef);
+// The name chosen for a text report asked for with AskForTextReportFile (empty for another file).
+Str255 PendingTextReportName(SmallInt fileRef);
+// Closes a text report of AskForTextReportFile and puts it in place without
+// handing it to the text program; false (the user told, an old file left as
+// it was) when it could not be written whole. written: the file in place.
+bool CloseTextReport(SmallInt fileRef, FSSpec* written);
+// Writes a report definition file of the folder anew: both forks are made
+// under a scratch name beside it (the data fork's bytes as given, each
+// resource converted through its handle type name, ids from the list) and
+// the file takes the old one's place only when complete (creator 'DivA',
+// the type given). The error, with nothing changed, or noErr.
+struct ReportFileResource {
+    ResType type = 0;
+    ResID id = 0;
+    const char* typeName = "";
+    std::string hostBytes;  // the resource in memory (host order)
+};
+OSErr ReplaceReportFile(LongInt folder, const Str255& name, OSType type, const std::string& dataFork,
+                        const std::vector<ReportFileResource>& resources);
+// Closes a text report of AskForTextReportFile and throws it away: an old
+// file of its name stays as it was.
+void DiscardTextReport(SmallInt fileRef);
+// The whole data fork of a report file (at most 1 MB); the error when it
+// cannot be opened.
+OSErr ReadReportFile(const FSSpec& spec, std::string& bytes);
+// Writes bytes of any length as one field (a tab after it, or a carriage
+// return when endOfLine), with nothing escaped or dropped.
+void PutBytes(std::string_view bytes, SmallInt fileRef, bool endOfLine);
 
 // One print job for a report printed in parts (one employee after another,
 // then the totals): between BeginPrintJob and EndPrintJob every
