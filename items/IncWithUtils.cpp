@@ -43,11 +43,7 @@ RecInMemHndl& Chain(SmallInt kind) {
 
 LongInt ItemFolder() { return GLOBALVARIABLES_ALTVREFS[18]; }
 
-ControlHandle ItemControl(DialogPtr d, DialogItemIndex item) {
-    ControlHandle c = nullptr;
-    GetDialogItemAsControl(d, item, &c);
-    return c;
-}
+ControlHandle ItemControl(DialogPtr d, DialogItemIndex item) { return UTILITIES_GETCHANDLE(d, item); }
 
 SmallInt Value(DialogPtr d, DialogItemIndex item) {
     ControlHandle c = ItemControl(d, item);
@@ -100,6 +96,15 @@ bool RunDialog(DialogPtr d, OnItem onItem) {
     }
 }
 
+// The built setting in place of an employee's own: the employee's claims and
+// extra withholding stay.
+OtherRecord KeepingOwnValues(const OtherRecord& own, const OtherRecord& built) {
+    OtherRecord rec = built;
+    rec.claims = own.claims;
+    rec.extra = own.extra;
+    return rec;
+}
+
 // The settings of (kind, index) of an employee file are overwritten (the
 // employee's claims and extra kept); a file without one gets the setting
 // appended. False when the file could not be written.
@@ -108,11 +113,7 @@ bool GiveSetting(const Str255& file, LongInt folder, const OtherRecord& built, b
     deductioneditor::ChangeSettings(file, folder, built.kind, built.itemIndex, [&](OtherRecord& rec) {
         found = true;
         if (!replace) return false;
-        const SmallInt claims = rec.claims;
-        const double extra = rec.extra;
-        rec = built;
-        rec.claims = claims;
-        rec.extra = extra;
+        rec = KeepingOwnValues(rec, built);
         return true;
     });
     if (found) return GLOBALVARIABLES_THEERR == noErr;
@@ -236,12 +237,7 @@ bool INCWITHUTILS_ASSIGNTOALL(SmallInt position, bool replace, bool isIncome, bo
     for (RecInMemHndl n = Chain(kind); n && !node; n = (**n).next)
         if ((**n).rec.kind == kind && (**n).rec.itemIndex == index) node = n;
     if (node && replace) {
-        OtherRecord& rec = (**node).rec;
-        const SmallInt claims = rec.claims;
-        const double extra = rec.extra;
-        rec = built;
-        rec.claims = claims;
-        rec.extra = extra;
+        (**node).rec = KeepingOwnValues((**node).rec, built);
         (**node).title = item.title;
     } else if (!node && GLOBALVARIABLES_MAINBLOCK) {
         if (RecInMemHndl added = NewNodeFor(built, item)) AppendNode(kind, added);
@@ -686,15 +682,9 @@ bool INCWITHUTILS_EDITEMPLRTYPE(SmallInt& position, bool, bool forEmployee, IncW
     if (!ok) return false;
     if (forEmployee) {
         OtherRecord& own = (**node).rec;
-        own.methodWord = item.methodWord;
-        own.amount = item.amount;
-        own.limitOrFactor = item.limit;
-        own.table = item.fileName;
-        own.diffAmount = item.extraPerHour;
-        own.overrideID = item.overrideID;
-        own.typeWord = item.typeWord;
-        own.taxItemID = item.taxTableID;
-        std::copy(std::begin(item.reserved), std::end(item.reserved), std::begin(own.reserved88));
+        const LongInt exemptionID = own.exemptionID;
+        own = KeepingOwnValues(own, incwithutils::SettingOf(kItemEmployer, own.itemIndex, item));
+        own.exemptionID = exemptionID;
         (**node).title = item.title;
         return true;
     }

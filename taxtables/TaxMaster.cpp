@@ -92,11 +92,7 @@ double* Column(NewTaxRec& t, SmallInt column) {
     }
 }
 
-ControlHandle ItemControl(DialogPtr d, DialogItemIndex item) {
-    ControlHandle c = nullptr;
-    GetDialogItemAsControl(d, item, &c);
-    return c;
-}
+ControlHandle ItemControl(DialogPtr d, DialogItemIndex item) { return UTILITIES_GETCHANDLE(d, item); }
 
 SmallInt ScrollValue(uint8_t kind) { return W(kind).control ? GetControlValue(W(kind).control) : 0; }
 
@@ -265,6 +261,18 @@ bool ScrapHoldsText() {
            size > 0;
 }
 
+// An event of a table window through the Dialog Manager; the field with the
+// focus afterwards is the one last edited.
+void TableWindowEvent(EventRecord& event, uint8_t kind) {
+    DialogPtr which = nullptr;
+    DialogItemIndex item = 0;
+    if (DialogSelect(&event, &which, &item) && which == W(kind).dialog) TAXMASTER_DOTAXDIALOG(event, kind, item);
+    if (W(kind).dialog) {
+        const DialogItemIndex focus = GetDialogKeyboardFocusItem(W(kind).dialog);
+        if (focus > 0) W(kind).lastField = focus;
+    }
+}
+
 }  // namespace
 
 uint8_t taxmaster::KindOfWindow(WindowPtr window) {
@@ -381,14 +389,7 @@ void TAXMASTER_MAINLOOP() {
     default: break;
     }
     const uint8_t kind = FrontKind();
-    if (!kind || !IsDialogEvent(&event)) return;
-    DialogPtr which = nullptr;
-    DialogItemIndex item = 0;
-    if (DialogSelect(&event, &which, &item) && which == W(kind).dialog) TAXMASTER_DOTAXDIALOG(event, kind, item);
-    if (W(kind).dialog) {
-        const DialogItemIndex focus = GetDialogKeyboardFocusItem(W(kind).dialog);
-        if (focus > 0) W(kind).lastField = focus;
-    }
+    if (kind && IsDialogEvent(&event)) TableWindowEvent(event, kind);
 }
 
 void TAXMASTER_HANDLEQUITCOMMAND() {
@@ -497,13 +498,7 @@ void TAXMASTER_DOMOUSEACTION(EventRecord& event) {
         return;
     default: return;
     }
-    DialogPtr which = nullptr;
-    DialogItemIndex item = 0;
-    if (DialogSelect(&event, &which, &item) && which == W(kind).dialog) TAXMASTER_DOTAXDIALOG(event, kind, item);
-    if (W(kind).dialog) {
-        const DialogItemIndex focus = GetDialogKeyboardFocusItem(W(kind).dialog);
-        if (focus > 0) W(kind).lastField = focus;
-    }
+    TableWindowEvent(event, kind);
 }
 
 void TAXMASTER_DOUPDATE(const EventRecord& event) {

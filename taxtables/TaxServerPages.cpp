@@ -68,11 +68,7 @@ SmallInt NumberOf(const std::string& text) {
     return n == 0 ? SmallInt(1) : SmallInt(n);
 }
 
-ControlHandle ItemControl(DialogPtr d, DialogItemIndex item) {
-    ControlHandle c = nullptr;
-    GetDialogItemAsControl(d, item, &c);
-    return c;
-}
+ControlHandle ItemControl(DialogPtr d, DialogItemIndex item) { return UTILITIES_GETCHANDLE(d, item); }
 
 SmallInt ControlValue(DialogPtr d, DialogItemIndex item) {
     ControlHandle c = ItemControl(d, item);

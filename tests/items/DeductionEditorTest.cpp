@@ -141,16 +141,20 @@ protected:
         return Point{SmallInt((r.top + r.bottom) / 2 - item.top), SmallInt(60)};
     }
 
-    // Gives the deduction's definition a tax-table item id.
-    void LinkToTax(SmallInt index, LongInt taxID) {
-        IncWithRec item = StoredItem(index);
-        item.taxTableID = taxID;
+    // Writes a deduction's definition in place.
+    void PutItem(SmallInt index, IncWithRec item) {
         SmallInt ref = 0;
         ASSERT_EQ(HOpenDF(0, items_, kDeductionTypesName, fsRdWrPerm, &ref), noErr);
         SetFPos(ref, fsFromStart, LongInt(index * sizeof(IncWithRec)));
         LongInt count = sizeof item;
         ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, "IncWithRec"), noErr);
         FSClose(ref);
+    }
+    // Gives the deduction's definition a tax-table item id.
+    void LinkToTax(SmallInt index, LongInt taxID) {
+        IncWithRec item = StoredItem(index);
+        item.taxTableID = taxID;
+        PutItem(index, item);
     }
 
     LongInt registers_ = 0;
@@ -349,14 +353,7 @@ TEST_F(DeductionEditorTest, ExemptionListIdsStayApartInAnEmployeeFile) {
     PutList(kBob, emp_, 300, {{kItemDeduction, kState}});
     IncWithRec item = StoredItem(kPension);
     item.exemptionListID = 300;
-    {
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, items_, kDeductionTypesName, fsRdWrPerm, &ref), noErr);
-        SetFPos(ref, fsFromStart, LongInt(kPension * sizeof(IncWithRec)));
-        LongInt count = sizeof item;
-        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, "IncWithRec"), noErr);
-        FSClose(ref);
-    }
+    PutItem(kPension, item);
     PutList(kDeductionTypesName, items_, 300, {{kItemDeduction, kFederal}});
     V11VARIABLEEDITORS_G_EDITTINGALLEMPLOYEES = true;
     ScriptedUser::Get().waitDialog(kDeductionDialog).clickItem(1).waitDialog(kUpdateListDialog).clickItem(1);

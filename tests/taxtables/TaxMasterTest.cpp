@@ -54,12 +54,7 @@ protected:
     void writeFile(const char* name, std::initializer_list<NewTaxRec> tables) {
         FSSpec spec = taxtest::Spec(folder_, name);
         ASSERT_EQ(FSpCreate(&spec, FourCC("DivA"), kBracketTableDeductionType, 0), noErr);
-        TaxRecPtr first = nullptr, last = nullptr;
-        for (const NewTaxRec& t : tables) {
-            auto* n = new TaxRecNode{t, nullptr};
-            (last ? last->next : first) = n;
-            last = n;
-        }
+        TaxRecPtr first = taxtest::BracketChain(tables);
         SmallInt ref = 0;
         ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), noErr);
         ASSERT_EQ(BRACKETTABLES_WRITETABLES(ref, first), noErr);
