@@ -2,6 +2,7 @@
 #include "items/IncWithUtils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -80,6 +81,11 @@ bool IsNumber(const Str255& text) {
             return false;
     }
     return digits > 0 && points <= 1;
+}
+
+// Dollars as cents truncated toward zero, held to the LongInt range.
+LongInt TruncatedCents(double dollars) {
+    return LongInt(std::clamp(std::trunc(dollars * 100.0), -2147483648.0, 2147483647.0));
 }
 
 // Thousandths from a text of up to three decimals.
@@ -195,7 +201,7 @@ OtherRecord incwithutils::SettingOf(SmallInt kind, SmallInt index, const IncWith
     s.overrideID = item.overrideID;
     s.typeWord = item.typeWord;
     s.taxItemID = item.taxTableID;
-    std::copy(std::begin(item.reserved), std::end(item.reserved), std::begin(s.reserved88));
+    for (int i = 0; i < 4; ++i) s.reserved88[i] = item.reserved[i];
     return s;
 }
 
@@ -262,7 +268,7 @@ bool AssignType(SmallInt position, bool isIncome, bool isEmployer) {
     if (!node) return false;
     AppendNode(kind, node);
     if (isIncome)
-        multimaindlogs::AppendPayChange(0, LongInt(item.amount * 100.0), Str255(item.title));
+        multimaindlogs::AppendPayChange(0, TruncatedCents(item.amount), Str255(item.title));
     return true;
 }
 
@@ -276,10 +282,7 @@ bool INCWITHUTILS_DELETEATYPE(SmallInt position, bool isIncome, bool isEmployer,
     }
     RecInMemHndl node = *link;
     const double rate = (**node).rec.amount;
-    if (isIncome && rate != 0.0) {
-        const double cents = std::clamp(rate * 100.0, -2147483648.0, 2147483647.0);
-        multimaindlogs::AppendPayChange(LongInt(cents), 0, title);
-    }
+    if (isIncome && rate != 0.0) multimaindlogs::AppendPayChange(TruncatedCents(rate), 0, title);
     *link = (**node).next;
     DisposeNode(node);
     return true;
@@ -412,8 +415,7 @@ LongInt INCWITHUTILS_FIGUREUPPER(double percentage, const Str255& periodWord) {
             SysBeep(1);
             continue;
         }
-        const double cents = UTILITIES_TOREAL(base) * 100.0 * percentage / 100.0;
-        result = LongInt(std::clamp(cents, -2147483648.0, 2147483647.0));
+        result = TruncatedCents(UTILITIES_TOREAL(base) * percentage / 100.0);
         Str255 text;
         UTILITIES_DOLLARTOSTRING(result, text, 2);
         ParamText(text, Str255(), Str255(), Str255());
@@ -600,7 +602,7 @@ bool INCWITHUTILS_EDITEMPLRTYPE(SmallInt& position, bool, bool forEmployee, IncW
         item.overrideID = own.overrideID;
         item.typeWord = own.typeWord;
         item.taxTableID = own.taxItemID;
-        std::copy(std::begin(own.reserved88), std::end(own.reserved88), std::begin(item.reserved));
+        for (int i = 0; i < 4; ++i) item.reserved[i] = own.reserved88[i];
     } else if (position >= 0) {
         if (!incwithutils::ItemAtPosition(kItemEmployer, position, item, index)) return false;
     } else {

@@ -82,13 +82,26 @@ TaxRecPtr NewBlankTable(SmallInt status, SmallInt period) {
     return t;
 }
 
-double* Column(NewTaxRec& t, SmallInt column) {
+// A bracket value by column (From, Through, Subtract, Multiply, Add) and row
+// (from 0). The record is packed: its values are read and written in place,
+// never through a pointer.
+double CellValue(const NewTaxRec& t, SmallInt column, int row) {
     switch (column) {
-    case 0: return t.rowFrom;
-    case 1: return t.rowThrough;
-    case 2: return t.rowSubtract;
-    case 3: return t.rowMultiply;
-    default: return t.rowAdd;
+    case 0: return t.rowFrom[row];
+    case 1: return t.rowThrough[row];
+    case 2: return t.rowSubtract[row];
+    case 3: return t.rowMultiply[row];
+    default: return t.rowAdd[row];
+    }
+}
+
+void SetCellValue(NewTaxRec& t, SmallInt column, int row, double value) {
+    switch (column) {
+    case 0: t.rowFrom[row] = value; break;
+    case 1: t.rowThrough[row] = value; break;
+    case 2: t.rowSubtract[row] = value; break;
+    case 3: t.rowMultiply[row] = value; break;
+    default: t.rowAdd[row] = value; break;
     }
 }
 
@@ -126,7 +139,7 @@ void ShowCell(uint8_t kind, SmallInt row, SmallInt column) {
     const SmallInt visible = SmallInt(row - ScrollValue(kind));
     if (!w.current || visible < 1 || visible > kVisibleRows) return;
     utilities::SetDialogItemString(w.dialog, DialogItemIndex(kTaxWindowFirstField + (visible - 1) * kColumns + column),
-                                   CellText(Column(w.current->table, column)[row - 1], column));
+                                   CellText(CellValue(w.current->table, column, row - 1), column));
 }
 
 Str255 MenuText(MenuRef menu, SmallInt item) {
@@ -661,7 +674,7 @@ void TAXMASTER_FILLTABLE(uint8_t kind) {
     for (SmallInt r = 1; r <= kVisibleRows; ++r) {
         const SmallInt row = SmallInt(scroll + r);
         for (SmallInt c = 0; c < kColumns; ++c) {
-            const double value = row <= kBracketRows ? Column(w.current->table, c)[row - 1] : 0;
+            const double value = row <= kBracketRows ? CellValue(w.current->table, c, row - 1) : 0;
             utilities::SetDialogItemString(w.dialog, DialogItemIndex(kTaxWindowFirstField + (r - 1) * kColumns + c),
                                            CellText(value, c));
         }
@@ -682,7 +695,7 @@ bool TAXMASTER_GETTHEFIELD(uint8_t kind, bool advance) {
     const Str255 text = utilities::DialogItemString(w.dialog, field);
     if (!text.empty()) t.beforeDeductions = true;
     const double value = UTILITIES_TOREAL(text);
-    Column(t, column)[row - 1] = value;
+    SetCellValue(t, column, row - 1, value);
     if (!advance) return false;
     if (column == 0) {
         t.rowSubtract[row - 1] = value;

@@ -19,6 +19,7 @@
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 #include "taxtables/TaxMaster.h"
+#include "tests/support/Packed.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
 #include "tests/taxtables/TaxFileBuilder.h"
@@ -118,12 +119,12 @@ TEST_F(TaxMaster, TypingAndTabFillTheBracketsAndSaveWritesTheTablesInUse) {
     ASSERT_NE(first, nullptr);
     // The table made by switching and never filled is not in the file.
     EXPECT_EQ(first->next, nullptr);
-    EXPECT_EQ(first->table.status, 0);
-    EXPECT_EQ(first->table.rowFrom[0], 100);
-    EXPECT_EQ(first->table.rowSubtract[0], 100);
-    EXPECT_EQ(first->table.rowThrough[0], 500);
-    EXPECT_EQ(first->table.rowFrom[1], 500);
-    EXPECT_EQ(first->table.rowMultiply[0], 0.05);
+    EXPECT_EQ(Packed(first->table.status), 0);
+    EXPECT_EQ(Packed(first->table.rowFrom[0]), 100);
+    EXPECT_EQ(Packed(first->table.rowSubtract[0]), 100);
+    EXPECT_EQ(Packed(first->table.rowThrough[0]), 500);
+    EXPECT_EQ(Packed(first->table.rowFrom[1]), 500);
+    EXPECT_EQ(Packed(first->table.rowMultiply[0]), 0.05);
     BRACKETTABLES_DISPOSETABLES(&first);
 }
 
@@ -193,7 +194,7 @@ TEST_F(TaxMaster, KillingTheTableShownPicksAnotherAndClosingAsksToSave) {
     TaxRecPtr first = read("Two");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->next, nullptr);
-    EXPECT_EQ(first->table.rowThrough[0], 100);
+    EXPECT_EQ(Packed(first->table.rowThrough[0]), 100);
     BRACKETTABLES_DISPOSETABLES(&first);
 }
 
