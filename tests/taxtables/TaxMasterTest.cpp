@@ -16,9 +16,11 @@
 #include "platform/Lists.h"
 #include "platform/Menus.h"
 #include "platform/Platform.h"
+#include "platform/Printing.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 #include "taxtables/TaxMaster.h"
+#include "tests/platform/PdfProbe.h"
 #include "tests/support/Packed.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
@@ -213,6 +215,33 @@ TEST_F(TaxMaster, RemovingTheLastTableLeavesAnEmptyOneShown) {
     EXPECT_EQ(w.first->next, nullptr);
     delete w.first;
     w = TaxMasterWindow{};
+}
+
+// The printout: each table in use with its heading, deductions and brackets;
+// a table whose first bracket has no upper bound says it holds no valid data.
+TEST_F(TaxMaster, ThePrintoutListsEachTableInUse) {
+    NewTaxRec empty = Table(2, 3, 0, 0, 0);
+    empty.standardDeduction = 120.5;
+    writeFile("Print", {Table(1, 2, 0, 300, 0.02), empty});
+    user.menu(kTaxMasterTablesMenu, 5)
+        .answerOpen(home() + "/Tables/Print")
+        .waitDialog(kTaxMasterWindowDialog)
+        .menu(kTaxMasterTablesMenu, 14)
+        .key("cmd-q");
+    TAXMASTER_DOTAXES();
+    EXPECT_TRUE(user.finished());
+    const std::string pdf = platform::LastPrintedPDF();
+    ASSERT_FALSE(pdf.empty());
+    if (const auto text = pdfprobe::Text(pdf)) {
+        EXPECT_NE(text->find("Table: Status: Single; Paid: Weekly"), std::string::npos) << *text;
+        EXPECT_NE(text->find("No valid data for this table..."), std::string::npos) << *text;
+        EXPECT_NE(text->find("Deduction: $120.50"), std::string::npos) << *text;
+        EXPECT_NE(text->find("300.00"), std::string::npos) << *text;
+    }
+    int exitCode = 0;
+    pdfprobe::Run({"pdftoppm", "-r", "80", "-png", "-singlefile", pdf,
+                   testsupport::ScreensFolder("taxtables") + "/table-printout"},
+                  &exitCode);
 }
 
 }  // namespace
