@@ -108,6 +108,11 @@ TEST_F(TaxMaster, TypingAndTabFillTheBracketsAndSaveWritesTheTablesInUse) {
         .type("0.05")
         .key("tab")
         .screenshot(png)
+        // The deductions dialog of the table shown.
+        .clickItem(kTaxWindowDeductionsButton)
+        .waitDialog(kTaxMasterDeductionsDialog)
+        .type("50")
+        .clickItem(1)
         // A status with no table while this one holds data: a second table.
         .popup(kTaxWindowStatusPopup, 2)
         .expectItemText(14, "")
@@ -127,6 +132,38 @@ TEST_F(TaxMaster, TypingAndTabFillTheBracketsAndSaveWritesTheTablesInUse) {
     EXPECT_EQ(Packed(first->table.rowThrough[0]), 500);
     EXPECT_EQ(Packed(first->table.rowFrom[1]), 500);
     EXPECT_EQ(Packed(first->table.rowMultiply[0]), 0.05);
+    EXPECT_EQ(Packed(first->table.standardDeduction), 50);
+    BRACKETTABLES_DISPOSETABLES(&first);
+}
+
+// Copy Table and Paste Table: a table pasted into an empty one takes the
+// brackets and keeps its own status; pasting over data asks first.
+TEST_F(TaxMaster, APastedTableKeepsItsStatusAndPastingOverDataAsks) {
+    user.menu(kTaxMasterTablesMenu, 1)
+        .waitDialog(kTaxMasterWindowDialog)
+        .type("100")
+        .key("tab")
+        .menu(kTaxMasterEditMenu, 8)
+        .popup(kTaxWindowStatusPopup, 3)
+        .expectItemText(14, "")
+        .menu(kTaxMasterEditMenu, 9)
+        .expectItemText(14, "100.00")
+        .menu(kTaxMasterEditMenu, 9)
+        .waitAlert()
+        .alertButton(2)
+        .menu(kTaxMasterTablesMenu, 10)
+        .answerSave(home() + "/Tables/Pasted")
+        .key("cmd-q");
+    TAXMASTER_DOTAXES();
+    EXPECT_TRUE(user.finished());
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_EQ(user.lastAlert()->alertID, 1041);
+    TaxRecPtr first = read("Pasted");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->next, nullptr);
+    EXPECT_EQ(Packed(first->next->table.status), 2);
+    EXPECT_EQ(Packed(first->next->table.rowFrom[0]), 100);
+    EXPECT_EQ(Packed(first->next->table.rowSubtract[0]), 100);
     BRACKETTABLES_DISPOSETABLES(&first);
 }
 
