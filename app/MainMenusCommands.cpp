@@ -39,6 +39,7 @@
 #include "reports/framework/P7Reports.h"
 #include "reports/framework/ReportQueue.h"
 #include "storage/CarbonSupport.h"
+#include "taxtables/TaxMaster.h"
 #include "timecards/ImportEmployees.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
@@ -549,16 +550,42 @@ void MAINMENUS_HANDLEEDIT(SmallInt item) {
     }
 }
 
+// Runs a sub-program that has menus of its own: the program's menus are put
+// aside (the Apple menu stays) and the toolbar and the main window hidden;
+// afterwards all come back.
+template <class Run>
+void RunWithOwnMenus(Run run) {
+    Handle saved = GetMenuBar();
+    for (SmallInt id = 15001; id <= 15009; ++id) DeleteMenu(id);
+    DeleteMenu(kHelpMenu);
+    if (GLOBALVARIABLES_MENULINKTO > 0) DeleteMenu(SmallInt(15009 + GLOBALVARIABLES_MENULINKTO));
+    DeleteMenu(16000);
+    DeleteMenu(16001);
+    WindowPtr toolbar = GLOBALVARIABLES_G_TOOLBARWINDOW ? GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW) : nullptr;
+    const bool toolbarShown = toolbar && IsWindowVisible(toolbar);
+    if (toolbar) HideWindow(toolbar);
+    if (EZDialog()) HideWindow(EZWindow());
+    DrawMenuBar();
+    run();
+    if (saved) {
+        SetMenuBar(saved);
+        DisposeHandle(saved);
+    }
+    DrawMenuBar();
+    if (EZDialog()) {
+        ShowWindow(EZWindow());
+        SelectWindow(EZWindow());
+    }
+    if (toolbarShown) ShowWindow(toolbar);
+}
+
 void MAINMENUS_HANDLEACTIVITIESMENU(SmallInt item) {
     // Each command runs with the help window hidden. Items 1 and 2 run a
     // sub-program with its own menus: the menu bar is put aside (menus
     // 15001-15009, Help, the accounting link, Internet and purchases taken
     // out), the toolbar and the main window hidden, and all put back after.
     switch (item) {
-    case 1:
-        // Not built yet: TAXMASTER_DOTAXES — the look-up table editor, with its own menus.
-        NotBuilt(kActivitiesMenu, item, "Look-up Tables");
-        break;
+    case 1: RunWithOwnMenus([] { TAXMASTER_DOTAXES(); }); break;
     case 2:
         // Not built yet: TEDITOR_TMEDIT — the notes editor on the file named
         // by the tab's title (empty for "Untitled") in the employees folder, with its own menus.

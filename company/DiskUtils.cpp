@@ -883,6 +883,10 @@ OSErr DISKUTILS_READINDATA(const Str255& name, LongInt folder, NewRecord& rec) {
     }
     if (GLOBALVARIABLES_MAINBLOCK) Rec<NewRecord>(GLOBALVARIABLES_MAINBLOCK) = rec;
 
+    // The item chains are built afresh: whatever an earlier load left in
+    // them goes, so a second load of an employee never doubles its items.
+    DisposeAllItemChains();
+
     // The built-in pay items and the regular hourly rate.
     RecInMemHndl incomeTail = nullptr;
     DISKUTILS_STUFFINGENERAL(rec, incomeTail);

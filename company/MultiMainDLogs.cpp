@@ -432,18 +432,8 @@ LongWord TodayAtOneOhOne() {
 }
 
 void AppendPayChange(double oldRate, double newRate) {
-    Handle raw = NewHandleClear(sizeof(PayChangeNode));
-    if (!raw) return;
-    PayChangeNodeHndl node = TypedHandle<PayChangeNode>(raw);
-    PayChangeRec& c = (**node).rec;
-    c.date = TodayAtOneOhOne();
-    c.oldAmount = UTILITIES_ROUND(100.0 * oldRate);
-    c.newAmount = UTILITIES_ROUND(100.0 * newRate);
-    c.item = PStr<32>(kRegularPayTitle);
-    (**node).next = nullptr;
-    PayChangeNodeHndl* link = &GLOBALVARIABLES_FIRSTPAYCHANGE;
-    while (*link) link = &(***link).next;
-    *link = node;
+    multimaindlogs::AppendPayChange(UTILITIES_ROUND(100.0 * oldRate), UTILITIES_ROUND(100.0 * newRate),
+                                    Str255(kRegularPayTitle));
 }
 
 void ResetMultiMainDLogs() {
@@ -752,3 +742,18 @@ Str255& NameFieldText() {
 }
 
 }  // namespace multimaindlogs
+
+void multimaindlogs::AppendPayChange(LongInt oldCents, LongInt newCents, const Str255& title) {
+    Handle raw = NewHandleClear(sizeof(PayChangeNode));
+    if (!raw) return;
+    PayChangeNodeHndl node = TypedHandle<PayChangeNode>(raw);
+    PayChangeRec& c = (**node).rec;
+    c.date = TodayAtOneOhOne();
+    c.oldAmount = oldCents;
+    c.newAmount = newCents;
+    c.item = PStr<32>(title);
+    (**node).next = nullptr;
+    PayChangeNodeHndl* link = &GLOBALVARIABLES_FIRSTPAYCHANGE;
+    while (*link) link = &(***link).next;
+    *link = node;
+}

@@ -79,6 +79,9 @@ constexpr uint8_t kRowInactiveMarker = 13;
 inline constexpr const char* kEmployeeListSettingsRow = "Employee List Settings";
 
 namespace multimaindlogs {
+// Appends a pay change of today (at 01:01:01) to the loaded employee's list
+// (GLOBALVARIABLES_FIRSTPAYCHANGE), which the save writes as 'PycH' records.
+void AppendPayChange(LongInt oldCents, LongInt newCents, const Str255& title);
 // The file name of a new employee from the name typed in the name field:
 // "First Last" becomes "Last, First" (the last blank that is not the final
 // character splits it); ESC and ":" and every other control character become "-".

@@ -4,12 +4,16 @@
 // the pre-formula, the calculation formula, the post-formula and a
 // configuration string of variables. The method is computed over a few
 // bracket rows, twice, and every formula is also substituted and reduced on
-// its own.
+// its own. The configuration string also sets up the pages of records of
+// every kind of control and is written back from them.
 // Invariants: every calculation returns; a reduced expression is a number
 // text; the same method and variables give the same result, working amount
 // and variable list; the kinds 1, 2, 3 and 5 always produce a result and
 // kind 4 exactly when it has rows; every variable keeps a name of at most 5
-// characters and a value of at most 32; no memory is left behind.
+// characters and a value of at most 32; a page's text keeps at most 32
+// characters and its number is never 0; the string written back from the
+// pages never passes 255 characters and ends with a whole entry; no memory is
+// left behind.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -66,6 +70,36 @@ LUTableRec Row(SmallInt status, double upper, double subtract, double base, doub
     return r;
 }
 
+// The pages of one record of each kind of control over the string.
+void CheckPages(const std::string& config) {
+    const long before = platform::LiveMemoryBytes();
+    PIConfigHndl* link = &TAXSERVERRUNTIME_FIRSTCONFIG;
+    const char* names[] = {"CB", "RB", "PM", "TX"};
+    const SmallInt kinds[] = {3, 4, 5, 1};
+    for (int i = 0; i < 4; ++i) {
+        auto h = reinterpret_cast<PIConfigHndl>(NewHandleClear(sizeof(PIConfigNode)));
+        FUZZ_CHECK(h != nullptr);
+        (**h).rec.name = PStr<5>(names[i]);
+        (**h).rec.kind = kinds[i];
+        (**h).rec.defaultValue = Str255("-1");
+        *link = h;
+        link = &(**h).next;
+    }
+    const Str255 text = Str255::fromBytes(config);
+    TAXSERVERRUNTIME_CONFIGSTRINGTODEFHANDLES(text, TAXSERVERRUNTIME_FIRSTCONFIG);
+    for (SmallInt k = 1; k <= 4; ++k) {
+        PageSettingHndl s = TAXSERVERRUNTIME_RETURNPAGESETTINGS(k);
+        FUZZ_CHECK(s != nullptr && (**s).text.size() <= 32 && (**s).number != 0);
+    }
+    Str255 back = text;
+    TAXSERVERRUNTIME_DEFHANDLESTOCONFIGSTRING(back, TAXSERVERRUNTIME_FIRSTCONFIG);
+    FUZZ_CHECK(back.size() <= 255);
+    if (back.size() > text.size()) FUZZ_CHECK(back.bytes().back() == ';');
+    TAXSERVERRUNTIME_CLEARPAGESETTINGS();
+    TAXSERVERRUNTIME_MAKETABLECURRENT(nullptr);
+    FUZZ_CHECK(platform::LiveMemoryBytes() == before);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -103,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(reduced.find_first_not_of("0123456789,.") == std::string::npos);
     }
     TAXSERVERRUNTIME_KILLCALCHANDLES(vars);
+    CheckPages(parts[3]);
 
     const long before = platform::LiveMemoryBytes();
     TaxTableHndl item = nullptr;

@@ -136,6 +136,8 @@ struct Editor {
     Rect methodArea{}, separators{}, accountFrame{}, listFrame{};
     bool opening = true;
     bool configShown = false;
+    Rect configArea{};                  // the configuration page's frame
+    PIConfigHndl configRecord = nullptr;  // the record its page shows
     RGBColor ground{};  // the window's own ground, which erasing uses
 
     // Working values.
@@ -493,6 +495,9 @@ Str255 JurisdictionText(const Editor& ed) {
 }
 
 // SETWINDOWFORMETHOD
+void RemoveConfigPage(Editor& ed);
+void ShowConfigPage(Editor& ed);
+
 void SetWindowForMethod(Editor& ed) {
     DialogPtr d = ed.dialog;
     HideDialogItem(d, kJurisdiction);
@@ -546,17 +551,70 @@ void SetWindowForMethod(Editor& ed) {
         ShowField(ed, kAmountField, false);
     }
     if (ed.isDeduction && (IsCodeMethod(ed) || IsTableMethod(ed))) {
-        if (ed.configShown) {
-            ShortenDITL(d, SmallInt(CountDITL(d) - ed.itemCount));
-            ed.configShown = false;
+        RemoveConfigPage(ed);
+        if (!ed.isNew) {
+            // The older calculator's table of the jurisdiction.
+            const SmallInt level = SmallInt(JurisdictionClass(ed));
+            const SmallInt type = TypeEntry(ed);
+            const SmallInt number = type == kTypeState   ? SmallInt(Value(d, kTablePopup) - 1)
+                                    : type == kTypeLocal ? Value(d, kTablePopup)
+                                                         : SmallInt(0);
+            if (TAXSERVERRUNTIME_TAXREQUIRESCONFIG(number, level)) {
+                TAXSERVERRUNTIME_MAKETABLECURRENT(TAXSERVERRUNTIME_RETURNTAXHANDLE(number, level));
+                if (ed.node) ShowConfigPage(ed);
+            }
         }
-        // Not built yet: TAXSERVERRUNTIME_SETUPCONFIGDIALOG — the older calculator's
-        // configuration page of the jurisdiction's table, appended after the dialog's items.
     }
     Show(d, kTablePopup, IsTableMethod(ed));
     AttachTableMenu(ed);
     UseGround(ed);
     InvalWindowRect(ed.window(), &ed.methodArea);
+}
+
+// ---- The tax configuration page ----------------------------------------------------------
+
+void RemoveConfigPage(Editor& ed) {
+    if (!ed.configShown) return;
+    if (CountDITL(ed.dialog) > ed.itemCount) ShortenDITL(ed.dialog, SmallInt(CountDITL(ed.dialog) - ed.itemCount));
+    InvalWindowRect(ed.window(), &ed.configArea);
+    ed.configShown = false;
+    ed.configRecord = nullptr;
+}
+
+// The page of the records on show (TAXSERVERRUNTIME_FIRSTCONFIG), set from
+// the loaded employee's configuration text, after the dialog's own items.
+void ShowConfigPage(Editor& ed) {
+    RemoveConfigPage(ed);
+    if (!TAXSERVERRUNTIME_FIRSTCONFIG) return;
+    TAXSERVERRUNTIME_CLEARPAGESETTINGS();
+    TAXSERVERRUNTIME_CONFIGSTRINGTODEFHANDLES(GLOBALVARIABLES_G_TAXCONFIGSTRING, TAXSERVERRUNTIME_FIRSTCONFIG);
+    ed.configRecord = TAXSERVERRUNTIME_FIRSTCONFIG;
+    TAXSERVERRUNTIME_SETUPCONFIGDIALOG(ed.dialog, ed.itemCount, ed.configRecord, TAXSERVERRUNTIME_FIRSTCONFIG,
+                                       ed.configArea);
+    ed.configShown = CountDITL(ed.dialog) > ed.itemCount;
+    InvalWindowRect(ed.window(), &ed.configArea);
+}
+
+// The page of the tax-table item's variables: for the loaded employee or the
+// new-employee settings, never for the company's definition.
+void ShowTaxPage(Editor& ed) {
+    if (ed.taxID <= 0 || ed.scope == kScopeCompany || ed.scope == kScopeCompanyAndNew) return;
+    RemoveConfigPage(ed);
+    RIVODADISUPPORT_CONVERTNEWRBCONFIGTOOLD(ed.taxID);
+    ShowConfigPage(ed);
+}
+
+// An OK stores the page's values in the configuration text of the loaded
+// employee's file (of "Default Stationery" for the new-employee settings).
+void StoreConfigPage(Editor& ed) {
+    if (CountDITL(ed.dialog) <= ed.itemCount) return;
+    TAXSERVERRUNTIME_TSFORCECONFIGDOWNLOAD(ed.configRecord, ed.dialog);
+    Str255 config = GLOBALVARIABLES_G_TAXCONFIGSTRING;
+    TAXSERVERRUNTIME_DEFHANDLESTOCONFIGSTRING(config, TAXSERVERRUNTIME_FIRSTCONFIG);
+    GLOBALVARIABLES_G_TAXCONFIGSTRING = config;
+    if (!TAXSERVERRUNTIME_STORECONFIGSTRING(config, LoadedFileName(), EmployeeFolder()))
+        utilities::StopMessage(Str255("The tax settings could not be saved in ") + utilities::Quoted(LoadedName()) +
+                               Str255("."));
 }
 
 // The table/code/jurisdiction text of item 32's value.
@@ -907,7 +965,10 @@ DialogItemIndex NextItem(Editor& ed) {
     DialogPtr which = nullptr;
     DialogItemIndex hit = 0;
     if (IsDialogEvent(&ev) && DialogSelect(&ev, &which, &hit) && which == ed.dialog) {
-        if (hit > ed.itemCount) return 0;  // the configuration page's own
+        if (hit > ed.itemCount) {  // the configuration page's own
+            TAXSERVERRUNTIME_TSHANDLECONFIGDIALOG(ed.configRecord, hit, ed.configArea, ed.dialog, ed.itemCount);
+            return 0;
+        }
         return hit;
     }
     return 0;
@@ -982,8 +1043,11 @@ void HandleItem(Editor& ed, DialogItemIndex item) {
     case kTablePopup: {
         MenuRef m = TableMenu(ed);
         CheckOnly(m, Value(d, kTablePopup));
-        // Not built yet: TAXSERVERRUNTIME_SETUPCONFIGDIALOG — HANDLETAXTABLECODEMENU rebuilds
-        // the configuration page of the chosen jurisdiction.
+        // HANDLETAXTABLECODEMENU: the older calculator's table is forgotten and
+        // the tax's page built again.
+        if (ed.node) RemoveConfigPage(ed);
+        TAXSERVERRUNTIME_MAKETABLECURRENT(nullptr);
+        ShowTaxPage(ed);
         const SmallInt type = TypeEntry(ed);
         if (ed.isDeduction && (type == kTypeFederal || type == kTypeState || type == kTypeLocal)) {
             SetFieldText(ed, kTitleField, MenuText(m, Value(d, kTablePopup)));
@@ -1102,6 +1166,7 @@ void Close(Editor& ed) {
         DisposeDialog(ed.dialog);
         ed.dialog = nullptr;
     }
+    TAXSERVERRUNTIME_CLEARPAGESETTINGS();
     DisposeMenus(ed);
 }
 
@@ -1173,7 +1238,7 @@ bool V11VARIABLEEDITORS_V11EDITDEDUCTIONCONTRIBUTION(SmallInt& itemIndex, bool i
         return false;
     }
 
-    // Not built yet: TAXSERVERRUNTIME_CLEARPAGESETTINGS — forgets the older calculator's page settings.
+    TAXSERVERRUNTIME_CLEARPAGESETTINGS();
     ed.dialog = GetNewDialog(isDeduction ? kDeductionDialog : kEmployerDialog, nullptr, kFirstWindowOfClass);
     if (!ed.dialog) {
         Close(ed);
@@ -1225,8 +1290,7 @@ bool V11VARIABLEEDITORS_V11EDITDEDUCTIONCONTRIBUTION(SmallInt& itemIndex, bool i
     SelectWindow(ed.window());
     UTILITIES_SETUPMM(ed.dialog);
     if (ed.scope == kScopeCurrentEmployee || ed.scope == kScopeNewEmployees) HandleGlobalLocalSwap(ed);
-    // Not built yet: TAXSERVERRUNTIME_SETUPCONFIGDIALOG — the tax configuration page
-    // of the item's tax-table variables, appended after the dialog's items.
+    ShowTaxPage(ed);
     Activate(ed.current);
     ed.opening = false;
 
@@ -1250,6 +1314,7 @@ bool V11VARIABLEEDITORS_V11EDITDEDUCTIONCONTRIBUTION(SmallInt& itemIndex, bool i
     if (ok) {
         StoreEdit(ed.edit, row, listHead);
         itemIndex = ed.edit.itemIndex;
+        StoreConfigPage(ed);
     }
     Close(ed);
     TheDefaults().fileNames[kFileEmployeeList] = listInUse;

@@ -655,10 +655,6 @@ void ReloadLoadedEmployee() {
     if (HGetFInfo(kVolumeRefNum, GLOBALVARIABLES_MAINVREFNUM, name, &info) != noErr || info.fdType != kEmployeeFileType)
         return;
     // Reading builds the item chains afresh; the marks of the session (opened) stay.
-    for (RecInMemHndl* head : {&GLOBALVARIABLES_FIRSTINCOME, &GLOBALVARIABLES_FIRSTWITHHOLDING,
-                               &GLOBALVARIABLES_FIRSTEMPLOYER, &GLOBALVARIABLES_G_IGNOREDFIRSTINCOME,
-                               &GLOBALVARIABLES_G_IGNOREDFIRSTWITHHOLDING, &GLOBALVARIABLES_G_IGNOREDFIRSTEMPLOYER})
-        diskutils::DisposeItemChain(*head);
     const LongInt flags = (**TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK)).flags;
     NewRecord rec{};
     if (DISKUTILS_READINDATA(name, GLOBALVARIABLES_MAINVREFNUM, rec) == noErr && GLOBALVARIABLES_MAINBLOCK)

@@ -15,6 +15,8 @@
 
 #include "platform/MacTypes.h"
 
+struct DialogRecord;
+
 // ---- Configuration records ------------------------------------------------------------
 
 // One value that a table item asks for (a 'Cnfg' element of the older tax
@@ -176,6 +178,52 @@ bool TAXSERVERRUNTIME_STRINGINCONFIGURE(Str255& nameAndValue, const Str255& conf
 // diacritics ignored) carrying the new value, and returns true; otherwise
 // leaves the string as it is and returns false.
 bool TAXSERVERRUNTIME_REPLACEVALUEINCONFIGURE(Str255& config, const Str255& name, const Str255& value);
+
+// ---- Configuration pages --------------------------------------------------------------
+
+// The value being edited for one configuration record (memory only), in the
+// order of the records: a text field's text, the radio button or menu entry
+// chosen (1 = first) and the ten check boxes.
+struct PageSettingRec;
+using PageSettingHndl = PageSettingRec**;
+struct PageSettingRec {
+    PStr<32> text;
+    SmallInt number;
+    bool boxes[10];
+    PageSettingHndl next;
+};
+extern PageSettingHndl TAXSERVERRUNTIME_FIRSTPAGESETTING;
+
+// Disposes every page setting (and the pop-up menu of a page on show).
+void TAXSERVERRUNTIME_CLEARPAGESETTINGS();
+// Appends one page setting per record, from the string's value of the
+// record's name, else its default ("-1" for radio buttons and pop-ups: the
+// loaded employee's filing status); a number that reads as 0 is 1.
+void TAXSERVERRUNTIME_SETPAGEDEFAULTS(const Str255& config, PIConfigHndl records);
+void TAXSERVERRUNTIME_CONFIGSTRINGTODEFHANDLES(const Str255& config, PIConfigHndl records);
+// Writes the page value of every record into the string: replaced where the
+// name is present, else appended when the whole entry fits in 255 characters.
+void TAXSERVERRUNTIME_DEFHANDLESTOCONFIGSTRING(Str255& config, PIConfigHndl records);
+// The page setting at that position (1 = first); nil beyond the end.
+PageSettingHndl TAXSERVERRUNTIME_RETURNPAGESETTINGS(SmallInt position);
+// The record's position in the list from first (1 = first); 1 when it is not in it.
+SmallInt TAXSERVERRUNTIME_COUNTHNDLPLACE(PIConfigHndl record, PIConfigHndl first);
+// Builds the page of record after item firstItem of the dialog (any earlier
+// page goes; nil builds none) from item lists 18050 (text field), 18051 (radio
+// buttons), 18052 (check boxes) and 18053 (pop-up menu); area receives the
+// page's frame. "Next" and "previous" walk records (hidden for one record).
+void TAXSERVERRUNTIME_SETUPCONFIGDIALOG(DialogRecord* dialog, SmallInt firstItem, PIConfigHndl record,
+                                        PIConfigHndl records, Rect& area);
+// A hit on item of the page: next and previous (the values read back first),
+// a check box turned over, a radio button chosen.
+void TAXSERVERRUNTIME_TSHANDLECONFIGDIALOG(PIConfigHndl& record, SmallInt item, Rect& area, DialogRecord* dialog,
+                                           SmallInt firstItem);
+// Reads the page's controls back into the record's page setting.
+void TAXSERVERRUNTIME_DOWNLOADCONFIG(PIConfigHndl record, DialogRecord* dialog);
+void TAXSERVERRUNTIME_TSFORCECONFIGDOWNLOAD(PIConfigHndl record, DialogRecord* dialog);
+// Stores the configuration string as 'Txcf' 128 of an employee file (or of
+// "Default Stationery"); false when it could not be written.
+bool TAXSERVERRUNTIME_STORECONFIGSTRING(const Str255& config, const Str255& file, LongInt folder);
 
 // ---- Table items ----------------------------------------------------------------------
 

@@ -98,6 +98,7 @@ std::vector<uint8_t> ResourceBytes(ResType type, ResID id) {
 
 void TAXSERVERRUNTIME_INITIALIZETAXSERVER() {
     TAXSERVERRUNTIME_SHUTDOWNTAXSERVER();
+    TAXSERVERRUNTIME_CLEARPAGESETTINGS();
     const LongInt folder = GLOBALVARIABLES_ALTVREFS[6];
     if (folder == 0) return;
     const Str255 name(kOlderTaxFileName);

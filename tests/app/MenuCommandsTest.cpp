@@ -63,6 +63,33 @@ TEST_F(Commands, ACommandNotBuiltYetSaysSoNamingItsItem) {
     EXPECT_EQ(alertTexts(), expected);
 }
 
+// Activities > Look-up Tables runs the table editor with menus of its own:
+// the program's menus and its main window are put aside while it runs and
+// come back when Command-Q leaves it; the program goes on.
+TEST_F(Commands, LookUpTablesRunWithTheirOwnMenusAndGiveThemBack) {
+    auto bar = [] {
+        std::vector<SmallInt> ids;
+        for (MenuRef m : platform::MenuBarMenus()) ids.push_back(GetMenuID(m));
+        return ids;
+    };
+    const std::vector<SmallInt> before = bar();
+    std::vector<SmallInt> during;
+    bool mainWindowShown = true;
+    user.then([&] {
+            during = bar();
+            mainWindowShown = IsWindowVisible(EZWindow());
+        })
+        .key("cmd-q");
+    choose(kActivitiesMenu, 1);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(during, (std::vector<SmallInt>{15000, 7500, 7502}));
+    EXPECT_FALSE(mainWindowShown);
+    EXPECT_EQ(bar(), before);
+    EXPECT_TRUE(IsWindowVisible(EZWindow()));
+    EXPECT_FALSE(GLOBALVARIABLES_DONEFLAG);
+    EXPECT_TRUE(platform::ShownAlerts().empty());
+}
+
 // Edit > Error Checking Rules opens the rules editor; Cancel leaves it.
 TEST_F(Commands, ErrorCheckingRulesOpensTheRulesEditor) {
     user.waitDialog(270).clickItem(19);

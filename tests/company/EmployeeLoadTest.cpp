@@ -2,6 +2,8 @@
 // and the year-to-date totals gathered from the pay history.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "company/DiskUtils.h"
 #include "company/NewTypes.h"
 #include "tests/company/EmployeeFixture.h"
@@ -533,6 +535,28 @@ TEST(AnnualPay, IsRoundedToTheCent) {
         r.payRate = c.rate;
         EXPECT_EQ(diskutils::AnnualPay(r), c.cents) << c.rate << " in period " << c.period;
     }
+}
+
+// Reading the loaded employee again (as a reload after a change of the
+// company's items does) gives each item once: the chains are built afresh.
+TEST_F(EmployeeLoad, ReadingTheEmployeeAgainGivesEachItemOnce) {
+    WriteEmployee("Doe, Jane", Employee("Jane Doe", 20.0, kPayWeekly, true),
+                  {Setting(kItemIncome, 0, 20.0, Bit(itHourly)), Setting(kItemDeduction, 0, 0.0, Bit(dtFederal)),
+                   Setting(kItemEmployer, 0, 0.6, Bit(ctFUTA))});
+    Open("Doe, Jane");
+    auto lengths = [] {
+        return std::vector<int>{Length(GLOBALVARIABLES_FIRSTINCOME), Length(GLOBALVARIABLES_FIRSTWITHHOLDING),
+                                Length(GLOBALVARIABLES_FIRSTEMPLOYER), Length(GLOBALVARIABLES_G_IGNOREDFIRSTINCOME),
+                                Length(GLOBALVARIABLES_G_IGNOREDFIRSTWITHHOLDING),
+                                Length(GLOBALVARIABLES_G_IGNOREDFIRSTEMPLOYER)};
+    };
+    const std::vector<int> opened = lengths();
+    EXPECT_EQ(opened[1], 1);
+    EXPECT_EQ(opened[4], 2) << "the two deductions the employee does not have";
+    NewRecord rec{};
+    ASSERT_EQ(DISKUTILS_READINDATA(Str255("Doe, Jane"), emp_, rec), noErr);
+    EXPECT_EQ(lengths(), opened);
+    DISKUTILS_NEWCLOSEFILE();
 }
 
 TEST_F(EmployeeLoad, ClosingTwiceLeavesNothingAndTheMenusClosed) {

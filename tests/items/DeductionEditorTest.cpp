@@ -22,6 +22,7 @@
 #include "tests/company/EmployeeFixture.h"
 #include "tests/support/Screens.h"
 #include "tests/support/Packed.h"
+#include "tests/taxtables/TaxFile2026.h"
 #include "ui/CustomLists.h"
 #include "ui/Utilities.h"
 
@@ -138,6 +139,22 @@ protected:
         LRect(&r, Cell{row, 0}, CUSTOMLISTS_LISTOFITEM(d, 21));
         DisposeDialog(d);
         return Point{SmallInt((r.top + r.bottom) / 2 - item.top), SmallInt(60)};
+    }
+
+    // Writes a deduction's definition in place.
+    void PutItem(SmallInt index, IncWithRec item) {
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, items_, kDeductionTypesName, fsRdWrPerm, &ref), noErr);
+        SetFPos(ref, fsFromStart, LongInt(index * sizeof(IncWithRec)));
+        LongInt count = sizeof item;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, "IncWithRec"), noErr);
+        FSClose(ref);
+    }
+    // Gives the deduction's definition a tax-table item id.
+    void LinkToTax(SmallInt index, LongInt taxID) {
+        IncWithRec item = StoredItem(index);
+        item.taxTableID = taxID;
+        PutItem(index, item);
     }
 
     LongInt registers_ = 0;
@@ -336,14 +353,7 @@ TEST_F(DeductionEditorTest, ExemptionListIdsStayApartInAnEmployeeFile) {
     PutList(kBob, emp_, 300, {{kItemDeduction, kState}});
     IncWithRec item = StoredItem(kPension);
     item.exemptionListID = 300;
-    {
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, items_, kDeductionTypesName, fsRdWrPerm, &ref), noErr);
-        SetFPos(ref, fsFromStart, LongInt(kPension * sizeof(IncWithRec)));
-        LongInt count = sizeof item;
-        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, "IncWithRec"), noErr);
-        FSClose(ref);
-    }
+    PutItem(kPension, item);
     PutList(kDeductionTypesName, items_, 300, {{kItemDeduction, kFederal}});
     V11VARIABLEEDITORS_G_EDITTINGALLEMPLOYEES = true;
     ScriptedUser::Get().waitDialog(kDeductionDialog).clickItem(1).waitDialog(kUpdateListDialog).clickItem(1);
@@ -366,16 +376,7 @@ TEST_F(DeductionEditorTest, ExemptionListIdsStayApartInAnEmployeeFile) {
 // Choosing the tax-table method while the tax tables are not valid shows the
 // picker's message and keeps the item's tax link.
 TEST_F(DeductionEditorTest, InvalidTaxTablesKeepTheTaxLink) {
-    IncWithRec dues = StoredItem(kDues);
-    dues.taxTableID = 42;
-    {
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, items_, kDeductionTypesName, fsRdWrPerm, &ref), noErr);
-        SetFPos(ref, fsFromStart, LongInt(kDues * sizeof(IncWithRec)));
-        LongInt count = sizeof dues;
-        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &dues, "IncWithRec"), noErr);
-        FSClose(ref);
-    }
+    LinkToTax(kDues, 42);
     RIVODADISUPPORT_G_RIVODADIVALID = false;
     V11VARIABLEEDITORS_G_EDITTINGALLEMPLOYEES = true;
     ScriptedUser::Get()
@@ -454,6 +455,37 @@ TEST_F(DeductionEditorTest, EmployeeWithoutTheItemIsAskedToAssignItFirst) {
     ASSERT_NE(ScriptedUser::Get().lastAlert(), nullptr);
     EXPECT_EQ(ScriptedUser::Get().lastAlert()->texts.front(),
               "Please assign this item to \"Cy Oak\" by clicking the leftmost column before editing it.");
+}
+
+// The shown employee's tax page: the federal tax's variables appear after
+// the editor's own items; a choice there and OK store the employee's
+// configuration text, and the new-employee settings keep theirs.
+TEST_F(DeductionEditorTest, TheTaxPageStoresTheShownEmployeesChoices) {
+    FSSpec taxFile{};
+    taxtest::StartTaxTables2026(taxFile);
+    LinkToTax(kFederal, 1);
+    Load(kAnn, kAnn);
+    constexpr DialogItemIndex kPage = 44;  // the editor's own items
+    const std::string png = testsupport::ScreensFolder("items") + "/deduction-tax-page.png";
+    ScriptedUser::Get()
+        .waitDialog(kDeductionDialog)
+        .expectItemText(kPage + 4, "Filing status on the employee's Form W-4")
+        .popup(kPage + 5, 3)
+        .screenshot(png)
+        .clickItem(kPage + 2)
+        .expectItemText(kPage + 4,
+                        "The year of the employee's Form W-4 (allowances are the claims on a form from 2019 or earlier)")
+        .clickItem(1);
+    ASSERT_TRUE(Edit(kFederal));
+    EXPECT_TRUE(ScriptedUser::Get().finished());
+    const std::optional<employeetest::Bytes> stored = ResBytes(kAnn, kTaxConfigResType, 128, emp_);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 256u);
+    const std::string text(stored->begin() + 1, stored->begin() + 1 + (*stored)[0]);
+    EXPECT_EQ(text.substr(0, 7), "FSFE=3;");
+    EXPECT_NE(text.find("FFORM="), std::string::npos);
+    EXPECT_FALSE(ResBytes(kStationery, kTaxConfigResType, 128, emp_));
+    RBCloseRivodadi();
 }
 
 }  // namespace

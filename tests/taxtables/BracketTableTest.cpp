@@ -33,12 +33,7 @@ protected:
     }
     // Writes the tables (host order) through the file's data fork.
     void writeTables(std::initializer_list<NewTaxRec> tables, const std::string& tail = "") {
-        TaxRecPtr first = nullptr, last = nullptr;
-        for (const NewTaxRec& t : tables) {
-            auto* n = new TaxRecNode{t, nullptr};
-            (last ? last->next : first) = n;
-            last = n;
-        }
+        TaxRecPtr first = taxtest::BracketChain(tables);
         SmallInt ref = 0;
         ASSERT_EQ(FSpOpenDF(&spec_, fsRdWrPerm, &ref), noErr);
         ASSERT_EQ(BRACKETTABLES_WRITETABLES(ref, first), noErr);

@@ -35,35 +35,51 @@ inline std::vector<uint8_t> TaxFile2026Bytes() {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+// A folder of the home folder (the one there is, when it exists).
+inline LongInt MakeFolder(const char* name) {
+    LongInt dirID = 0;
+    if (DirCreate(kVolumeRefNum, fsRtDirID, Str255(name), &dirID) == dupFNErr) {
+        CatInfo info;
+        GetCatInfo(kVolumeRefNum, fsRtDirID, 0, Str255(name), &info);
+        dirID = info.dirID;
+    }
+    return dirID;
+}
+
+// Delivers the 2026 file in the program's "Tax Tables" folder and starts the
+// tax tables as the program's start-up does; userFile: the installed file.
+inline void StartTaxTables2026(FSSpec& userFile) {
+    std::vector<uint8_t> bytes = TaxFile2026Bytes();
+    ASSERT_FALSE(bytes.empty()) << "no tax-table file at " PAYROLL_TAX_FILE;
+    LongInt delivered = MakeFolder("Program Tax Tables");
+    FSSpec spec{};
+    FSMakeFSSpec(kVolumeRefNum, delivered, Str255(kRivodadiFileName), &spec);
+    ASSERT_EQ(FSpCreate(&spec, FourCC("DivA"), FourCC("RBtx"), 0), noErr);
+    ASSERT_EQ(platform::WriteResourceFork(spec, bytes), noErr);
+    GLOBALVARIABLES_G_TAXTABLESAPPFDISK = kVolumeRefNum;
+    GLOBALVARIABLES_G_TAXTABLESAPPFDIRID = delivered;
+    CARBONSUPPORT_ORIGINALVOLUME = kVolumeRefNum;
+    GLOBALVARIABLES_ALTVREFS[kRivodadiFolderSlot] = MakeFolder("Tax Tables ƒ");
+    // At start-up the check date is today.
+    unsigned long now = 0;
+    GetDateTime(&now);
+    GLOBALVARIABLES_TODAYSDATE = LongWord(now);
+    // The note that the tax tables were updated for 2026 is answered.
+    platform::ScriptedUser::Get().alertButton(1);
+    bool installed = false;
+    RIVODADISUPPORT_INITIALIZERIVODADI(installed);
+    EXPECT_TRUE(platform::ScriptedUser::Get().finished());
+    ASSERT_TRUE(installed);
+    ASSERT_TRUE(RIVODADISUPPORT_G_RIVODADIVALID);
+    FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[kRivodadiFolderSlot], Str255(kRivodadiFileName),
+                 &userFile);
+}
+
 class TaxFile2026 : public ScratchHome {
 protected:
     void SetUp() override {
         ScratchHome::SetUp();
-        std::vector<uint8_t> bytes = TaxFile2026Bytes();
-        ASSERT_FALSE(bytes.empty()) << "no tax-table file at " PAYROLL_TAX_FILE;
-        LongInt delivered = MakeFolder("Program Tax Tables");
-        FSSpec spec{};
-        FSMakeFSSpec(kVolumeRefNum, delivered, Str255(kRivodadiFileName), &spec);
-        ASSERT_EQ(FSpCreate(&spec, FourCC("DivA"), FourCC("RBtx"), 0), noErr);
-        ASSERT_EQ(platform::WriteResourceFork(spec, bytes), noErr);
-        GLOBALVARIABLES_G_TAXTABLESAPPFDISK = kVolumeRefNum;
-        GLOBALVARIABLES_G_TAXTABLESAPPFDIRID = delivered;
-        CARBONSUPPORT_ORIGINALVOLUME = kVolumeRefNum;
-        GLOBALVARIABLES_ALTVREFS[kRivodadiFolderSlot] = MakeFolder("Tax Tables ƒ");
-        // At start-up the check date is today.
-        unsigned long now = 0;
-        GetDateTime(&now);
-        GLOBALVARIABLES_TODAYSDATE = LongWord(now);
-        // The note that the tax tables were updated for 2026 is answered.
-        platform::ScriptedUser::Get().alertButton(1);
-        bool installed = false;
-        RIVODADISUPPORT_INITIALIZERIVODADI(installed);
-        EXPECT_TRUE(platform::ScriptedUser::Get().finished());
-        ASSERT_TRUE(installed);
-        ASSERT_TRUE(RIVODADISUPPORT_G_RIVODADIVALID);
-        userFile_ = spec;
-        FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[kRivodadiFolderSlot], Str255(kRivodadiFileName),
-                     &userFile_);
+        StartTaxTables2026(userFile_);
     }
     void TearDown() override {
         RBCloseRivodadi();
@@ -79,15 +95,7 @@ protected:
         GLOBALVARIABLES_G_TAXCONFIGSTRING = Str255(config);
     }
 
-    static LongInt MakeFolder(const char* name) {
-        LongInt dirID = 0;
-        if (DirCreate(kVolumeRefNum, fsRtDirID, Str255(name), &dirID) == dupFNErr) {
-            CatInfo info;
-            GetCatInfo(kVolumeRefNum, fsRtDirID, 0, Str255(name), &info);
-            dirID = info.dirID;
-        }
-        return dirID;
-    }
+    static LongInt MakeFolder(const char* name) { return taxtest::MakeFolder(name); }
 
     FSSpec userFile_{};
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
+#include "taxtables/BracketTables.h"
 #include "taxtables/engine/RivodadiEngine.h"
 
 namespace taxtest {
@@ -200,6 +202,17 @@ inline std::vector<ResID> ResourceIDs(const FSSpec& spec, ResType type) {
     CloseResFile(ref);
     std::sort(ids.begin(), ids.end());
     return ids;
+}
+
+// A chain of bracket tables in the order given (BRACKETTABLES_DISPOSETABLES frees it).
+inline TaxRecPtr BracketChain(std::initializer_list<NewTaxRec> tables) {
+    TaxRecPtr first = nullptr, last = nullptr;
+    for (const NewTaxRec& t : tables) {
+        auto* n = new TaxRecNode{t, nullptr};
+        (last ? last->next : first) = n;
+        last = n;
+    }
+    return first;
 }
 
 }  // namespace taxtest

@@ -1,0 +1,284 @@
+// The look-up table editor driven by a scripted person: a new deduction
+// table filled by typing and Tab, saved and read back; Tab out of the last
+// visible row scrolling the grid; a save that fails leaving the old file as it
+// was; removing the table shown with Kill Tables and quitting.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "platform/Dialogs.h"
+#include "platform/Events.h"
+#include "platform/Files.h"
+#include "platform/Lists.h"
+#include "platform/Menus.h"
+#include "platform/Platform.h"
+#include "platform/Printing.h"
+#include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
+#include "taxtables/TaxMaster.h"
+#include "tests/platform/PdfProbe.h"
+#include "tests/support/Packed.h"
+#include "tests/support/ScratchHome.h"
+#include "tests/support/Screens.h"
+#include "tests/taxtables/TaxFileBuilder.h"
+#include "ui/CustomLists.h"
+
+namespace {
+
+using platform::ScriptedUser;
+
+NewTaxRec Table(SmallInt status, SmallInt period, double from, double through, double rate) {
+    NewTaxRec t{};
+    t.status = status;
+    t.payPeriod = period;
+    t.beforeDeductions = true;
+    t.rowFrom[0] = from;
+    t.rowThrough[0] = through;
+    t.rowMultiply[0] = rate;
+    return t;
+}
+
+class TaxMaster : public ScratchHome {
+protected:
+    void SetUp() override {
+        ScratchHome::SetUp();
+        GLOBALVARIABLES_RESETALL();
+        folder_ = taxtest::Folder("Tables");
+    }
+    void TearDown() override {
+        user.clear();
+        ScratchHome::TearDown();
+    }
+    // A deduction table file of the tables given, in the folder "Tables".
+    void writeFile(const char* name, std::initializer_list<NewTaxRec> tables) {
+        FSSpec spec = taxtest::Spec(folder_, name);
+        ASSERT_EQ(FSpCreate(&spec, FourCC("DivA"), kBracketTableDeductionType, 0), noErr);
+        TaxRecPtr first = taxtest::BracketChain(tables);
+        SmallInt ref = 0;
+        ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), noErr);
+        ASSERT_EQ(BRACKETTABLES_WRITETABLES(ref, first), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+        BRACKETTABLES_DISPOSETABLES(&first);
+    }
+    std::string bytes(const char* name) const { return readFile(std::string("Tables/") + name); }
+    TaxRecPtr read(const char* name) {
+        TaxRecPtr first = nullptr;
+        EXPECT_EQ(BRACKETTABLES_READTABLEFILE(Str255(name), folder_, &first), noErr);
+        return first;
+    }
+    static SmallInt Scroll() { return GetControlValue(TAXMASTER_WINDOWS[kTaxKindDeduction].control); }
+    static DialogItemIndex Focus() { return GetDialogKeyboardFocusItem(TAXMASTER_WITHTAXDLOG); }
+    // Chooses Kill Tables: the Edit menu's item 8 with the option key down.
+    void killTables() {
+        user.then([this] {
+            platform::SetNextMenuChoice(kTaxMasterEditMenu, 8);
+            const Rect title = platform::MenuTitleRect(kTaxMasterEditMenu);
+            user.clickAt(Point{SmallInt((title.top + title.bottom) / 2), SmallInt((title.left + title.right) / 2)},
+                         optionKey);
+            user.waitDialog(kTaxMasterKillDialog);
+            user.then([this] {
+                ListHandle list = CUSTOMLISTS_LISTOFITEM(GetDialogFromWindow(user.frontWindow()), 4);
+                const SmallInt height = (*list).cellSize.v;
+                // The second line: the table shown.
+                user.clickItemAt(4, Point{SmallInt(height + height / 2), 30}).clickItem(2).clickItem(1);
+                afterKill();
+            });
+        });
+    }
+    std::function<void()> afterKill = [] {};
+    ScriptedUser& user = ScriptedUser::Get();
+    LongInt folder_ = 0;
+};
+
+TEST_F(TaxMaster, TypingAndTabFillTheBracketsAndSaveWritesTheTablesInUse) {
+    const std::string png = testsupport::ScreensFolder("taxtables") + "/table-editor.png";
+    user.menu(kTaxMasterTablesMenu, 1)
+        .waitDialog(kTaxMasterWindowDialog)
+        .type("100")
+        .key("tab")
+        .expectItemText(16, "100.00")
+        .type("500")
+        .key("tab")
+        .expectItemText(19, "500.00")
+        .key("tab")
+        .type("0.05")
+        .key("tab")
+        .screenshot(png)
+        // The deductions dialog of the table shown.
+        .clickItem(kTaxWindowDeductionsButton)
+        .waitDialog(kTaxMasterDeductionsDialog)
+        .type("50")
+        .clickItem(1)
+        // A status with no table while this one holds data: a second table.
+        .popup(kTaxWindowStatusPopup, 2)
+        .expectItemText(14, "")
+        .menu(kTaxMasterTablesMenu, 10)
+        .answerSave(home() + "/Tables/Brackets")
+        .key("cmd-q");
+    EXPECT_EQ(TAXMASTER_DOTAXES(), 1);
+    EXPECT_TRUE(user.finished());
+    EXPECT_FALSE(GLOBALVARIABLES_DONEFLAG);
+    TaxRecPtr first = read("Brackets");
+    ASSERT_NE(first, nullptr);
+    // The table made by switching and never filled is not in the file.
+    EXPECT_EQ(first->next, nullptr);
+    EXPECT_EQ(Packed(first->table.status), 0);
+    EXPECT_EQ(Packed(first->table.rowFrom[0]), 100);
+    EXPECT_EQ(Packed(first->table.rowSubtract[0]), 100);
+    EXPECT_EQ(Packed(first->table.rowThrough[0]), 500);
+    EXPECT_EQ(Packed(first->table.rowFrom[1]), 500);
+    EXPECT_EQ(Packed(first->table.rowMultiply[0]), 0.05);
+    EXPECT_EQ(Packed(first->table.standardDeduction), 50);
+    BRACKETTABLES_DISPOSETABLES(&first);
+}
+
+// Copy Table and Paste Table: a table pasted into an empty one takes the
+// brackets and keeps its own status; pasting over data asks first.
+TEST_F(TaxMaster, APastedTableKeepsItsStatusAndPastingOverDataAsks) {
+    user.menu(kTaxMasterTablesMenu, 1)
+        .waitDialog(kTaxMasterWindowDialog)
+        .type("100")
+        .key("tab")
+        .menu(kTaxMasterEditMenu, 8)
+        .popup(kTaxWindowStatusPopup, 3)
+        .expectItemText(14, "")
+        .menu(kTaxMasterEditMenu, 9)
+        .expectItemText(14, "100.00")
+        .menu(kTaxMasterEditMenu, 9)
+        .waitAlert()
+        .alertButton(2)
+        .menu(kTaxMasterTablesMenu, 10)
+        .answerSave(home() + "/Tables/Pasted")
+        .key("cmd-q");
+    TAXMASTER_DOTAXES();
+    EXPECT_TRUE(user.finished());
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_EQ(user.lastAlert()->alertID, 1041);
+    TaxRecPtr first = read("Pasted");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->next, nullptr);
+    EXPECT_EQ(Packed(first->next->table.status), 2);
+    EXPECT_EQ(Packed(first->next->table.rowFrom[0]), 100);
+    EXPECT_EQ(Packed(first->next->table.rowSubtract[0]), 100);
+    BRACKETTABLES_DISPOSETABLES(&first);
+}
+
+TEST_F(TaxMaster, TabOutOfTheLastVisibleRowScrollsToTheSixthPositionThenBackToTheTop) {
+    std::vector<std::pair<SmallInt, DialogItemIndex>> seen;
+    auto note = [&] { seen.emplace_back(Scroll(), Focus()); };
+    user.menu(kTaxMasterTablesMenu, 1).waitDialog(kTaxMasterWindowDialog).clickItem(kTaxWindowLastField);
+    for (int i = 0; i < 6; ++i) {
+        user.type("1").key("tab").then(note);
+        if (i < 5) user.clickItem(kTaxWindowLastField);
+    }
+    user.key("cmd-q").alertButton(2);
+    TAXMASTER_DOTAXES();
+    const std::vector<std::pair<SmallInt, DialogItemIndex>> expected = {
+        {1, 34}, {2, 34}, {3, 34}, {4, 34}, {5, 34}, {0, kTaxWindowFirstField}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(TaxMaster, AFailedSaveLeavesTheOldFileAsItWasAndTheWindowChanged) {
+    writeFile("State", {Table(1, 2, 0, 300, 0.02)});
+    const std::string before = bytes("State");
+    user.menu(kTaxMasterTablesMenu, 5)
+        .answerOpen(home() + "/Tables/State")
+        .waitDialog(kTaxMasterWindowDialog)
+        .expectItemText(15, "300.00")
+        .type("50")
+        .then([] { platform::test::FailNthWrite(1); })
+        .menu(kTaxMasterTablesMenu, 10)
+        .waitAlert()
+        .then([this] {
+            ASSERT_NE(user.lastAlert(), nullptr);
+            std::string texts;
+            for (const std::string& t : user.lastAlert()->texts) texts += t;
+            EXPECT_NE(texts.find("Sorry, but I can't create that file..."), std::string::npos);
+        })
+        .alertButton(1)
+        .key("cmd-q")
+        .waitAlert()
+        .then([this] { EXPECT_EQ(user.lastAlert()->alertID, 1000); })
+        .alertButton(2);
+    TAXMASTER_DOTAXES();
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(bytes("State"), before);
+}
+
+TEST_F(TaxMaster, KillingTheTableShownPicksAnotherAndClosingAsksToSave) {
+    writeFile("Two", {Table(0, 0, 0, 100, 0.01), Table(1, 0, 0, 200, 0.02)});
+    SmallInt statusShown = -1;
+    afterKill = [&] {
+        user.then([&] { statusShown = TAXMASTER_WITHTAXREC ? TAXMASTER_WITHTAXREC->table.status : -1; })
+            .expectItemValue(kTaxWindowStatusPopup, 1)
+            .expectItemText(15, "100.00")
+            .key("cmd-q")
+            .waitAlert()
+            .then([&] { EXPECT_EQ(user.lastAlert()->alertID, 1000); })
+            .alertButton(1);
+    };
+    user.menu(kTaxMasterTablesMenu, 5)
+        .answerOpen(home() + "/Tables/Two")
+        .waitDialog(kTaxMasterWindowDialog)
+        .popup(kTaxWindowStatusPopup, 2)
+        .expectItemText(15, "200.00");
+    killTables();
+    TAXMASTER_DOTAXES();
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(statusShown, 0);
+    TaxRecPtr first = read("Two");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->next, nullptr);
+    EXPECT_EQ(Packed(first->table.rowThrough[0]), 100);
+    BRACKETTABLES_DISPOSETABLES(&first);
+}
+
+TEST_F(TaxMaster, RemovingTheLastTableLeavesAnEmptyOneShown) {
+    TaxMasterWindow& w = TAXMASTER_WINDOWS[kTaxKindDeduction];
+    w.first = new TaxRecNode{Table(2, 3, 0, 10, 0.1), nullptr};
+    w.first->next = new TaxRecNode{Table(1, 3, 0, 10, 0.1), nullptr};
+    w.current = w.first->next;
+    taxmaster::RemoveTable(kTaxKindDeduction, w.current);
+    EXPECT_EQ(w.current, w.first);
+    EXPECT_TRUE(w.dirty);
+    taxmaster::RemoveTable(kTaxKindDeduction, w.first);
+    ASSERT_NE(w.first, nullptr);
+    EXPECT_EQ(w.current, w.first);
+    EXPECT_FALSE(w.first->table.beforeDeductions);
+    EXPECT_EQ(w.first->next, nullptr);
+    delete w.first;
+    w = TaxMasterWindow{};
+}
+
+// The printout: each table in use with its heading, deductions and brackets;
+// a table whose first bracket has no upper bound says it holds no valid data.
+TEST_F(TaxMaster, ThePrintoutListsEachTableInUse) {
+    NewTaxRec empty = Table(2, 3, 0, 0, 0);
+    empty.standardDeduction = 120.5;
+    writeFile("Print", {Table(1, 2, 0, 300, 0.02), empty});
+    user.menu(kTaxMasterTablesMenu, 5)
+        .answerOpen(home() + "/Tables/Print")
+        .waitDialog(kTaxMasterWindowDialog)
+        .menu(kTaxMasterTablesMenu, 14)
+        .key("cmd-q");
+    TAXMASTER_DOTAXES();
+    EXPECT_TRUE(user.finished());
+    const std::string pdf = platform::LastPrintedPDF();
+    ASSERT_FALSE(pdf.empty());
+    if (const auto text = pdfprobe::Text(pdf)) {
+        EXPECT_NE(text->find("Table: Status: Single; Paid: Weekly"), std::string::npos) << *text;
+        EXPECT_NE(text->find("No valid data for this table..."), std::string::npos) << *text;
+        EXPECT_NE(text->find("Deduction: $120.50"), std::string::npos) << *text;
+        EXPECT_NE(text->find("300.00"), std::string::npos) << *text;
+    }
+    int exitCode = 0;
+    pdfprobe::Run({"pdftoppm", "-r", "80", "-png", "-singlefile", pdf,
+                   testsupport::ScreensFolder("taxtables") + "/table-printout"},
+                  &exitCode);
+}
+
+}  // namespace
