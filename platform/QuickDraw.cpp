@@ -238,6 +238,8 @@ void GetPen(Point* pt) {
 }
 void PenSize(SmallInt width, SmallInt height) { qd::Current()->pnSize = Point{height, width}; }
 void PenMode(SmallInt mode) { qd::Current()->pnMode = mode; }
+
+void LMGetHiliteRGB(RGBColor* color) { *color = RGBColor{0xB5B5, 0xD5D5, 0xFFFF}; }
 void PenPat(const Pattern* pat) {
     if (!pat) return;
     GrafPort* p = qd::Current();
