@@ -697,6 +697,17 @@ void qd::DrawShape(const ShapeArgs& s) {
         }
     }
     Render(p, s);
+    if (p->backing->onScreen) {
+        Rect touched = s.r;
+        if (s.shape == Shape::Poly) {
+            touched = PolyBounds(PolyPoints(s.poly));
+            touched.right = Clamp16(long(touched.right) + p->pnSize.h);
+            touched.bottom = Clamp16(long(touched.bottom) + p->pnSize.v);
+        } else if (s.shape == Shape::Rgn) {
+            GetRegionBounds(s.rgn, &touched);
+        }
+        NoteDrawn(p, touched);
+    }
 }
 
 void qd::DrawLineTo(Point to) {
@@ -728,6 +739,9 @@ void qd::DrawLineTo(Point to) {
         cairo_fill(cr);
     }
     End(cr);
+    NoteDrawn(p, Rect{std::min(from.v, to.v), std::min(from.h, to.h),
+                      Clamp16(long(std::max(from.v, to.v)) + p->pnSize.v),
+                      Clamp16(long(std::max(from.h, to.h)) + p->pnSize.h)});
 }
 
 void qd::DrawTextRun(std::string_view text) {
@@ -747,6 +761,10 @@ void qd::DrawTextRun(std::string_view text) {
             d->rect = qd::ClampRect(start.h, long(start.v) - fi.ascent, long(start.h) + width, long(start.v) + fi.descent);
         }
         RenderText(p, text, fi, width);
+        // Shadows, outlines and slanted faces reach a little past the advance.
+        const long slack = 2 + p->txSize / 2;
+        NoteDrawn(p, qd::ClampRect(long(start.h) - slack, long(start.v) - fi.ascent - slack,
+                                   long(start.h) + width + slack, long(start.v) + fi.descent + slack));
     }
     p->pnLoc = end;
 }
@@ -959,6 +977,7 @@ void PaintBits(GrafPort* dst, const qd::BitsSource& src, const Rect& from, const
         cairo_surface_destroy(image);
     }
     End(cr);
+    qd::NoteDrawn(dst, to);
 }
 }  // namespace
 
@@ -1021,6 +1040,7 @@ void ScrollRect(const Rect* r, SmallInt dh, SmallInt dv, RgnHandle updateRgn) {
             End(cr);
         }
     }
+    qd::NoteDrawn(p, *r);
     if (updateRgn) qd::SetRegion(updateRgn, exposed);
     cairo_region_destroy(exposed);
 }
