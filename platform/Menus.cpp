@@ -956,11 +956,8 @@ void DrawOpenMenu(const OpenMenu& o) {
 }  // namespace
 
 uint64_t MenuStateSignature() {
-    uint64_t h = 1469598103934665603ull;
-    const auto mix = [&h](const void* data, std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    };
+    StateHash h;
+    const auto mix = [&h](const void* data, std::size_t n) { h.add(data, n); };
     for (MenuRef m : MB().bar) {
         mix(&m->id, sizeof m->id);
         const char on = char(m->enabled);
@@ -974,7 +971,7 @@ uint64_t MenuStateSignature() {
         mix(&o.box, sizeof o.box);
         mix(&o.hilite, sizeof o.hilite);
     }
-    return h;
+    return h.value;
 }
 
 void DrawMenuBarInto(GrafPort* screen) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,25 @@ int Number(DialogPtr d, DialogItemIndex item) {
     return v >= 1 ? v : -1;
 }
 
+// Shows the dialog and takes its items until one is accepted (take returns
+// true) or Cancel (item 2) is clicked; the dialog goes either way.
+bool Run(DialogPtr d, const std::function<bool(DialogItemIndex)>& take) {
+    ShowWindow(d);
+    SelectWindow(d);
+    bool accepted = false;
+    for (;;) {
+        DialogItemIndex item = 0;
+        ModalDialog(nullptr, &item);
+        if (item == 2) break;
+        if (take(item)) {
+            accepted = true;
+            break;
+        }
+    }
+    DisposeDialog(d);
+    return accepted;
+}
+
 void Refuse(DialogPtr d, DialogItemIndex item) {
     SysBeep(30);
     SelectDialogItemText(d, item, 0, 32767);
@@ -112,17 +132,11 @@ bool PageSetup(PrintDialogRequest& request) {
     }
     Choose(d, kPageSetupLetter, kPageSetupA4, paper);
     Choose(d, kPageSetupPortrait, kPageSetupLandscape, landscape ? kPageSetupLandscape : kPageSetupPortrait);
-    ShowWindow(d);
-    SelectWindow(d);
-    bool accepted = false;
-    for (;;) {
-        DialogItemIndex item = 0;
-        ModalDialog(nullptr, &item);
-        if (item == kPageSetupCancel) break;
+    return Run(d, [&](DialogItemIndex item) {
         if (item >= kPageSetupLetter && item <= kPageSetupA4) Choose(d, kPageSetupLetter, kPageSetupA4, item);
         if (item == kPageSetupPortrait || item == kPageSetupLandscape)
             Choose(d, kPageSetupPortrait, kPageSetupLandscape, item);
-        if (item != kPageSetupOK) continue;
+        if (item != kPageSetupOK) return false;
         for (const Paper& p : kPapers) {
             if (!On(d, p.item)) continue;
             const bool wide = On(d, kPageSetupLandscape);
@@ -130,11 +144,8 @@ bool PageSetup(PrintDialogRequest& request) {
             request.paperRect = PMRect{-kMargin, -kMargin, ph - kMargin, pw - kMargin};
             request.pageRect = PMRect{0, 0, ph - 2 * kMargin, pw - 2 * kMargin};
         }
-        accepted = true;
-        break;
-    }
-    DisposeDialog(d);
-    return accepted;
+        return true;
+    });
 }
 
 bool Print(PrintDialogRequest& request) {
@@ -166,22 +177,16 @@ bool Print(PrintDialogRequest& request) {
         if (request.lastPage > 0) SetText(d, kPrintToPage, std::to_string(request.lastPage));
     }
     SelectDialogItemText(d, kPrintCopies, 0, 32767);
-    ShowWindow(d);
-    SelectWindow(d);
-    bool accepted = false;
-    for (;;) {
-        DialogItemIndex item = 0;
-        ModalDialog(nullptr, &item);
-        if (item == kPrintCancel) break;
+    return Run(d, [&](DialogItemIndex item) {
         if (item == kPrintToPrinter || item == kPrintToPDF) Choose(d, kPrintToPrinter, kPrintToPDF, item);
         if (item == kPrintAllPages || item == kPrintPageRange) Choose(d, kPrintAllPages, kPrintPageRange, item);
-        // Typing a page number chooses the range.
+        // A click in a page number chooses the range.
         if (item == kPrintFromPage || item == kPrintToPage) Choose(d, kPrintAllPages, kPrintPageRange, kPrintPageRange);
-        if (item != kPrintOK) continue;
+        if (item != kPrintOK) return false;
         const int copies = Number(d, kPrintCopies);
         if (copies < 1) {
             Refuse(d, kPrintCopies);
-            continue;
+            return false;
         }
         int from = 1, to = 0;
         if (On(d, kPrintPageRange)) {
@@ -190,22 +195,19 @@ bool Print(PrintDialogRequest& request) {
             if (from == 0) from = 1;
             if (from < 0) {
                 Refuse(d, kPrintFromPage);
-                continue;
+                return false;
             }
             if (to < 0 || (to > 0 && to < from)) {
                 Refuse(d, kPrintToPage);
-                continue;
+                return false;
             }
         }
         request.copies = SmallInt(copies);
         request.firstPage = SmallInt(from);
         request.lastPage = SmallInt(to);
         request.destination = On(d, kPrintToPDF) ? PrintDestination::PDFFile : PrintDestination::Printer;
-        accepted = true;
-        break;
-    }
-    DisposeDialog(d);
-    return accepted;
+        return true;
+    });
 }
 
 }  // namespace

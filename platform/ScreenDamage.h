@@ -5,6 +5,7 @@
 // menus). The layer's own; nothing above it uses this.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,5 +25,14 @@ uint64_t ScreenStateSignature();
 void DrawScreenParts(const std::vector<Rect>& parts);
 // The menus' share of ScreenStateSignature.
 uint64_t MenuStateSignature();
+
+// A running FNV-1a value of the bytes added, for the signatures above.
+struct StateHash {
+    uint64_t value = 1469598103934665603ull;
+    void add(const void* data, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i) value = (value ^ b[i]) * 1099511628211ull;
+    }
+};
 
 }  // namespace platform

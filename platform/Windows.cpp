@@ -994,12 +994,9 @@ void DrawScreenParts(const std::vector<Rect>& parts) {
 }
 
 uint64_t ScreenStateSignature() {
-    // FNV-1a over what the screen shows of each window and of the menus.
-    uint64_t h = 1469598103934665603ull;
-    const auto mix = [&h](const void* data, std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    };
+    // What the screen shows of each window, and the menus.
+    StateHash h;
+    const auto mix = [&h](const void* data, std::size_t n) { h.add(data, n); };
     for (WindowPtr w : W().list) {
         const std::uintptr_t id = reinterpret_cast<std::uintptr_t>(w);
         mix(&id, sizeof id);
@@ -1012,7 +1009,7 @@ uint64_t ScreenStateSignature() {
     mix(&gTrackOutline, sizeof gTrackOutline);
     const uint64_t menus = MenuStateSignature();
     mix(&menus, sizeof menus);
-    return h;
+    return h.value;
 }
 
 OSErr WriteScreenPNG(const std::string& linuxPath) {
