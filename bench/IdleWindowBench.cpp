@@ -8,12 +8,13 @@
 // screen of the case (its report, PAYROLL_REPORT_FILE, says so) and has been
 // still for a second, then measures for five seconds the processor time the
 // program spends, from /proc/PID/stat. The counters:
-//   program_cpu_percent  the program's share of one core (the aim: under 2)
+//   program_cpu_percent  the program's share of one core (the aim: under 0.5)
 //   display_cpu_percent  the display server's share (a redraw loop shows here)
 //   frames               screens the program showed while measured (0: no redraws)
 // The cases: the first alert of a first start (a modal alert, whose loop wakes
-// for its idle time) and the company window after the start-up script (the
-// main event loop).
+// for its idle time), the company window after the start-up script (the main
+// event loop), each tab of the company window, and the check register window
+// (a window with a loop of its own). The aim for each: under 0.5 % of a core.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -165,14 +166,75 @@ void BM_IdleAtFirstAlert(benchmark::State& state) {
     MeasureIdle(state, {}, [](const Report& r) { return r.kind == "alert"; });
 }
 
+std::string StartScript() { return (fs::path(PAYROLL_PROGRAM).parent_path() / "start-first.script").string(); }
+
+bool IsCompanyWindow(const Report& r) { return r.kind != "alert" && r.title.rfind("Sample Company", 0) == 0; }
+
 void BM_IdleAtCompanyWindow(benchmark::State& state) {
-    const std::string script = (fs::path(PAYROLL_PROGRAM).parent_path() / "start-first.script").string();
-    MeasureIdle(state, {"--script", script},
-                [](const Report& r) { return r.kind != "alert" && r.title.rfind("Sample Company", 0) == 0; });
+    MeasureIdle(state, {"--script", StartScript()}, IsCompanyWindow);
+}
+
+// The tabs of the company window: where the toolbar shows each tab (its
+// middle on the screen) and the window's title on it.
+struct TabCase {
+    const char* name;
+    int x;
+    const char* title;
+};
+constexpr TabCase kTabs[] = {
+    {"Company", 46, "Sample Company"},
+    {"HR", 105, "Sample Company [ HR ]"},
+    {"Employees", 169, "Sample Company [ Employees ]"},
+    {"PayrollItems", 258, "Sample Company [ Payroll Items ]"},
+    {"ProcessPayroll", 360, "Sample Company [ Process Payroll ]"},
+    {"Reports", 448, "Sample Company [ Reports ]"},
+    {"Liabilities", 520, "Sample Company [ Liabilities ]"},
+};
+constexpr int kToolbarTabsY = 47;
+// The Register icon of the Liabilities tab, which opens the check register window.
+constexpr int kRegisterIconX = 226, kRegisterIconY = 110;
+constexpr int kRegisterWindowID = 400;
+
+// A script of the program's own language, written beside the scratch files
+// of the run, that goes on from the start-up script.
+std::string WriteScript(const std::string& name, const std::string& text) {
+    const std::string path = (fs::temp_directory_path() / ("payroll-idle-" + name + ".script")).string();
+    std::ofstream(path) << text;
+    return path;
+}
+
+std::string TabSteps(const TabCase& tab) {
+    return "click at " + std::to_string(tab.x) + " " + std::to_string(kToolbarTabsY) + "\nwait window \"" +
+           tab.title + "\"\n";
+}
+
+void BM_IdleOnTab(benchmark::State& state, const TabCase& tab) {
+    const std::string script = WriteScript(tab.name, TabSteps(tab));
+    MeasureIdle(state, {"--script", StartScript(), "--script", script},
+                [&tab](const Report& r) { return r.kind != "alert" && r.title == tab.title; });
+    fs::remove(script);
+}
+
+void BM_IdleAtRegisterWindow(benchmark::State& state) {
+    const TabCase& liabilities = kTabs[6];
+    const std::string script =
+        WriteScript("register", TabSteps(liabilities) + "click at " + std::to_string(kRegisterIconX) + " " +
+                                    std::to_string(kRegisterIconY) + "\n");
+    MeasureIdle(state, {"--script", StartScript(), "--script", script},
+                [](const Report& r) { return r.frontID == kRegisterWindowID; });
+    fs::remove(script);
 }
 
 BENCHMARK(BM_IdleAtFirstAlert)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_IdleAtCompanyWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_IdleOnTab, Company, kTabs[0])->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_IdleOnTab, HR, kTabs[1])->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_IdleOnTab, Employees, kTabs[2])->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_IdleOnTab, PayrollItems, kTabs[3])->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_IdleOnTab, ProcessPayroll, kTabs[4])->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_IdleOnTab, Reports, kTabs[5])->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_IdleOnTab, Liabilities, kTabs[6])->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleAtRegisterWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

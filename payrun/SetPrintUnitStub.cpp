@@ -109,8 +109,14 @@ void SETPRINTUNIT_DRAWDETAILCOLUMN(TemplateHndl field, SmallInt verticalOffset) 
     const SmallInt savedSize = port->txSize;
     const Style savedFace = port->txFace;
 
-    const int lineHeight = checkform::UseFieldFont(rec);
-    int y = rec.top + lineHeight + verticalOffset;
+    // The first baseline lies one line height (ascent and leading) below the
+    // field's top; rows follow one another a whole line apart, descent
+    // included, so that a row's descenders never touch the next row.
+    const int firstLine = checkform::UseFieldFont(rec);
+    FontInfo info{};
+    GetFontInfo(&info);
+    const int lineHeight = firstLine + info.descent;
+    int y = rec.top + firstLine + verticalOffset;
     const SmallInt x = rec.left;
 
     // The right edges of the number columns.
@@ -183,7 +189,9 @@ void SETPRINTUNIT_DRAWDETAILCOLUMN(TemplateHndl field, SmallInt verticalOffset) 
         }
     }
 
-    y += lineHeight / 2;
+    // A blank row before the totals keeps them on the rows of the column
+    // beside, so that the stub's incomes and deductions read across.
+    y += lineHeight;
     if (incomes) {
         const bool stubTotals = StubTotalsOn();
         const LongInt allHours = SETPRINTUNIT_ALLHOURS();

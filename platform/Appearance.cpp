@@ -14,7 +14,6 @@ constexpr RGBColor kDialogGray{0xEEEE, 0xEEEE, 0xEEEE};
 constexpr RGBColor kLineGray{0x8888, 0x8888, 0x8888};
 constexpr RGBColor kLightGray{0xCCCC, 0xCCCC, 0xCCCC};
 constexpr RGBColor kDarkGray{0x5555, 0x5555, 0x5555};
-constexpr RGBColor kHighlight{0xB5B5, 0xD5D5, 0xFFFF};
 constexpr Pattern kWhitePattern{{0, 0, 0, 0, 0, 0, 0, 0}};
 
 std::map<WindowPtr, ThemeBrush>& WindowBrushes() {
@@ -299,7 +298,7 @@ OSStatus GetThemeBrushAsColor(ThemeBrush inBrush, SmallInt, bool, RGBColor* outC
     case kThemeBrushListViewBackground:
     case kThemeBrushIconLabelBackground: c = kWhiteRGB; break;
     case kThemeBrushPrimaryHighlightColor:
-    case kThemeBrushDragHilite: c = kHighlight; break;
+    case kThemeBrushDragHilite: LMGetHiliteRGB(&c); break;
     case kThemeBrushDialogBackgroundActive:
     case kThemeBrushDialogBackgroundInactive:
     case kThemeBrushAlertBackgroundActive:
@@ -485,7 +484,9 @@ OSStatus DrawThemeFocusRect(const Rect* inRect, bool inHasFocus) {
     const Rect r = Outset(*inRect, 2);
     PenSize(2, 2);
     if (inHasFocus) {
-        Frame(r, kHighlight);
+        RGBColor highlight;
+        LMGetHiliteRGB(&highlight);
+        Frame(r, highlight);
     } else {
         // Taking the focus away: the ring is erased.
         PenMode(patCopy);

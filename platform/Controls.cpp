@@ -366,8 +366,14 @@ void DrawOneControl(ControlRecord& c) {
         LineTo(box.right, SmallInt(box.top + 1));
         Str255 item;
         if (c.popupMenu) GetMenuItemText(c.popupMenu, c.contrlValue, item);
+        // With nothing chosen yet the box names what it chooses (its menu's title), in grey.
+        if (c.popupMenu && c.contrlValue == 0) {
+            GetMenuTitle(c.popupMenu, item);
+            RGBForeColor(&kGrey);
+        }
         MoveTo(SmallInt(box.left + 6), Baseline(box));
         DrawString(item);
+        RGBForeColor(&ink);
         DrawTriangleDown(SmallInt(box.right - 10), SmallInt((box.top + box.bottom) / 2 - 1));
         break;
     }

@@ -25,6 +25,7 @@ struct DialogState {
     // Item handles of text and control items, back to their dialog and item.
     std::map<Handle, std::pair<DialogPtr, DialogItemIndex>> owners;
     platform::UpdateDrawer alertUpdateDrawer = nullptr;
+    std::vector<std::string> nextAlertButtons;  // UTF-8, for the next alert from a resource
 };
 DialogState& D() {
     static DialogState s;
@@ -1021,6 +1022,9 @@ DialogItemIndex AlertOfKind(SmallInt alertID, ModalFilterUPP filterProc, SmallIn
     // A resource that gives no stages at all is shown with item 1 as default.
     const uint16_t bits = stages == 0 ? 0x4 : uint16_t((stages >> (4 * st.alertStage)) & 0xF);
     for (int i = 0; i < (bits & 3); ++i) SysBeep(30);
+    // Button titles given for this one alert take the place of the resource's.
+    const std::vector<std::string> titles = std::move(st.nextAlertButtons);
+    st.nextAlertButtons.clear();
     Handle ditl = GetResource(FourCC("DITL"), ditlID);
     if (!ditl) return -1;
     if (!(bits & 4)) {
@@ -1036,6 +1040,9 @@ DialogItemIndex AlertOfKind(SmallInt alertID, ModalFilterUPP filterProc, SmallIn
     d->resourceID = alertID;
     d->isAlert = true;
     d->alertKind = kind;
+    for (std::size_t i = 0, button = 0; i < d->items.size() && button < titles.size(); ++i)
+        if (BaseType(d->items[i].type) == ctrlItem + btnCtrl && d->items[i].control)
+            SetControlTitle(d->items[i].control, Str255::fromBytes(Utf8ToMacRoman(titles[button++])));
     const DialogItemIndex def = (bits & 8) ? 2 : 1;
     d->defaultItem = def;
     const DialogItemIndex other = def == 1 ? 2 : 1;
@@ -1317,9 +1324,12 @@ std::string EncodeALRT(const Rect& bounds, SmallInt ditlID, uint16_t stages, uin
 
 void SetAlertUpdateDrawer(UpdateDrawer drawer) { D().alertUpdateDrawer = drawer; }
 
+void SetNextAlertButtons(std::vector<std::string> titlesUtf8) { D().nextAlertButtons = std::move(titlesUtf8); }
+
 void ResetDialogsForTesting() {
     auto& st = D();
     st.alertUpdateDrawer = nullptr;
+    st.nextAlertButtons.clear();
     st.params = {};
     st.alerts.clear();
     st.lastAlertID = 0;

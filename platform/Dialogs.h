@@ -241,6 +241,11 @@ DialogItemIndex AlertInCode(SmallInt alertType, const std::string& messageUtf8, 
                             const std::vector<std::string>& buttonTitlesUtf8, DialogItemIndex defaultButton = 1,
                             DialogItemIndex cancelButton = 0);
 
+// The titles (UTF-8) of the buttons of the next alert shown from a resource,
+// in item order, in place of the resource's; for that one alert only, so that
+// a shared alert can ask a question in words of its own.
+void SetNextAlertButtons(std::vector<std::string> titlesUtf8);
+
 // What an alert showed, kept for tests and for the messages of failed runs.
 struct ShownAlert {
     SmallInt alertID = 0;              // 0 for alerts built in code

@@ -2,10 +2,12 @@
 // layer's screen, the person's mouse and keyboard as its input, the real clock.
 //
 // The screen. Whenever the program waits for input (and while a tracker polls
-// the button) the layer's screen is composed afresh and compared with the
-// frame shown last; only the rows and columns that changed are copied into the
-// window's surface and sent to the display. Nothing is drawn while nothing
-// changes, and an idle program sleeps in SDL_WaitEventTimeout.
+// the button) the parts of the screen that drawing into windows touched since
+// the last look are composed afresh and compared with the frame shown last
+// (the whole screen when a window or menu changed); only the rows and columns
+// that changed are copied into the window's surface and sent to the display.
+// When nothing was drawn and nothing moved, nothing is composed or compared,
+// and an idle program sleeps in SDL_WaitEventTimeout.
 //
 // The keyboard. Special keys (Return, Enter, Tab, Escape, Backspace, Delete,
 // arrows, Home, End, Page Up and Down, Help, function keys) become key-downs
@@ -47,6 +49,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FrontEnd.h"
 #include "platform/QuickDraw.h"
+#include "platform/ScreenDamage.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 
@@ -156,7 +159,21 @@ public:
     bool live() const override { return true; }
 
     void present() override {
-        DrawScreen();
+        // Nothing drawn and no window or menu changed: nothing to compose or show.
+        const uint64_t state = ScreenStateSignature();
+        const ScreenDamage damage = TakeScreenDamage();
+        const bool whole = firstFrame_ || state != shownState_;
+        if (!whole && damage.rects.empty()) return;
+        shownState_ = state;
+        std::vector<SDL_Rect> areas;
+        if (whole) {
+            DrawScreen();
+            areas.push_back(SDL_Rect{0, 0, kScreenWidth, kScreenHeight});
+        } else {
+            DrawScreenParts(damage.rects);
+            for (const Rect& r : damage.rects)
+                areas.push_back(SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+        }
         cairo_surface_t* surface = PortSurface(ScreenPort());
         if (!surface || !shown_) return;
         cairo_surface_flush(surface);
@@ -165,46 +182,54 @@ public:
         if (!data || cairo_image_surface_get_width(surface) < kScreenWidth ||
             cairo_image_surface_get_height(surface) < kScreenHeight)
             return;
-        // The changed rows, in runs; each run becomes one rectangle as wide as its changes.
-        std::vector<SDL_Rect> damage;
+        // Within each area, the changed rows in runs; each run becomes one
+        // rectangle as wide as its changes.
+        std::vector<SDL_Rect> changed;
         SDL_LockSurface(shown_);
         auto* shown = static_cast<unsigned char*>(shown_->pixels);
-        int runTop = -1, runLeft = kScreenWidth, runRight = -1;
-        auto closeRun = [&](int bottom) {
-            if (runTop >= 0) damage.push_back(SDL_Rect{runLeft, runTop, runRight - runLeft + 1, bottom - runTop});
-            runTop = -1;
-            runLeft = kScreenWidth;
-            runRight = -1;
-        };
-        for (int y = 0; y < kScreenHeight; ++y) {
-            const auto* src = reinterpret_cast<const uint32_t*>(data + std::size_t(y) * std::size_t(stride));
-            auto* dst = reinterpret_cast<uint32_t*>(shown + std::size_t(y) * std::size_t(shown_->pitch));
-            int left = -1, right = -1;
-            if (firstFrame_ || std::memcmp(src, dst, std::size_t(kScreenWidth) * 4) != 0) {
-                for (int x = 0; x < kScreenWidth; ++x) {
-                    // The top byte is alpha, or unused for an opaque surface: colours only.
-                    const uint32_t c = src[x] | 0xFF000000u;
-                    if (firstFrame_ || c != dst[x]) {
-                        if (left < 0) left = x;
-                        right = x;
-                        dst[x] = c;
+        for (const SDL_Rect& area : areas) {
+            const int width = kScreenWidth, height = kScreenHeight;
+            const int x0 = std::clamp(area.x, 0, width), xEnd = std::clamp(area.x + area.w, 0, width);
+            const int y0 = std::clamp(area.y, 0, height), yEnd = std::clamp(area.y + area.h, 0, height);
+            if (xEnd <= x0 || yEnd <= y0) continue;
+            int runTop = -1, runLeft = kScreenWidth, runRight = -1;
+            auto closeRun = [&](int bottom) {
+                if (runTop >= 0)
+                    changed.push_back(SDL_Rect{runLeft, runTop, runRight - runLeft + 1, bottom - runTop});
+                runTop = -1;
+                runLeft = kScreenWidth;
+                runRight = -1;
+            };
+            for (int y = y0; y < yEnd; ++y) {
+                const auto* src = reinterpret_cast<const uint32_t*>(data + std::size_t(y) * std::size_t(stride));
+                auto* dst = reinterpret_cast<uint32_t*>(shown + std::size_t(y) * std::size_t(shown_->pitch));
+                int left = -1, right = -1;
+                if (firstFrame_ || std::memcmp(src + x0, dst + x0, std::size_t(xEnd - x0) * 4) != 0) {
+                    for (int x = x0; x < xEnd; ++x) {
+                        // The top byte is alpha, or unused for an opaque surface: colours only.
+                        const uint32_t c = src[x] | 0xFF000000u;
+                        if (firstFrame_ || c != dst[x]) {
+                            if (left < 0) left = x;
+                            right = x;
+                            dst[x] = c;
+                        }
                     }
                 }
+                if (left < 0) {
+                    closeRun(y);
+                    continue;
+                }
+                if (runTop < 0) runTop = y;
+                runLeft = std::min(runLeft, left);
+                runRight = std::max(runRight, right);
             }
-            if (left < 0) {
-                closeRun(y);
-                continue;
-            }
-            if (runTop < 0) runTop = y;
-            runLeft = std::min(runLeft, left);
-            runRight = std::max(runRight, right);
+            closeRun(yEnd);
         }
-        closeRun(kScreenHeight);
         SDL_UnlockSurface(shown_);
         firstFrame_ = false;
-        if (damage.empty()) return;
+        if (changed.empty()) return;
         changedSinceReport_ = true;
-        show(damage);
+        show(changed);
     }
 
     bool waitForInput(UInt32 ticks) override {
@@ -430,6 +455,7 @@ private:
     int scale_;
     SDL_Surface* shown_ = nullptr;  // the frame on display, at the screen's own size
     bool firstFrame_ = true;
+    uint64_t shownState_ = 0;  // ScreenStateSignature of the frame shown
     bool swallowText_ = false;
     Uint32 wakeEvent_ = Uint32(-1);
     std::string reportPath_;

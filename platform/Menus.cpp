@@ -9,6 +9,7 @@
 #include "platform/Events.h"
 #include "platform/Fonts.h"
 #include "platform/MacText.h"
+#include "platform/ScreenDamage.h"
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
@@ -953,6 +954,25 @@ void DrawOpenMenu(const OpenMenu& o) {
     RGBForeColor(&kBlack);
 }
 }  // namespace
+
+uint64_t MenuStateSignature() {
+    StateHash h;
+    const auto mix = [&h](const void* data, std::size_t n) { h.add(data, n); };
+    for (MenuRef m : MB().bar) {
+        mix(&m->id, sizeof m->id);
+        const char on = char(m->enabled);
+        mix(&on, 1);
+        mix(m->title.bytes().data(), m->title.bytes().size());
+    }
+    mix(&MB().hilited, sizeof MB().hilited);
+    for (const OpenMenu& o : OS().open) {
+        const std::uintptr_t id = reinterpret_cast<std::uintptr_t>(o.menu);
+        mix(&id, sizeof id);
+        mix(&o.box, sizeof o.box);
+        mix(&o.hilite, sizeof o.hilite);
+    }
+    return h.value;
+}
 
 void DrawMenuBarInto(GrafPort* screen) {
     GrafPtr save;

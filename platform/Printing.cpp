@@ -1,5 +1,6 @@
 #include "platform/Printing.h"
 
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include "platform/Durable.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/FrontEnd.h"
 
 extern char** environ;
 
@@ -49,6 +52,10 @@ struct Document {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     int pagesEnded = 0;
+    int pagesBegun = 0;
+    bool skipping = false;           // the open page lies outside the pages kept
+    platform::PrintDestination destination = platform::PrintDestination::Default;
+    SmallInt copies = 1, firstPage = 1, lastPage = 0;
     std::unique_ptr<GrafPort> page;  // the open page's port
     OSStatus writeErr = noErr;      // first failure writing the file
 
@@ -183,11 +190,27 @@ std::string NameIntoPlace(const Document& doc, const std::string& base, OSErr* e
 }
 
 // Hands the PDF to the print command named by PAYROLL_PRINT_COMMAND, if any.
-void RunPrintCommand(const std::string& pdfPath) {
-    const char* command = std::getenv("PAYROLL_PRINT_COMMAND");
-    if (!command || !*command) return;
-    std::string program(command);
-    std::vector<char*> argv{program.data(), const_cast<char*>(pdfPath.c_str()), nullptr};
+// The program that takes a finished PDF: PAYROLL_PRINT_COMMAND; for a
+// document sent to the printer without it, the system's print queue ("lp")
+// when it is installed; "" for none.
+std::string PrintCommandFor(platform::PrintDestination destination) {
+    if (destination == platform::PrintDestination::PDFFile) return "";
+    if (const char* command = std::getenv("PAYROLL_PRINT_COMMAND"); command && *command) return command;
+    if (destination != platform::PrintDestination::Printer) return "";
+    const char* path = std::getenv("PATH");
+    std::string dirs = path && *path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string candidate = (end > start ? dirs.substr(start, end - start) : std::string(".")) + "/lp";
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+void RunPrintCommand(const std::string& program, const std::string& pdfPath) {
+    if (program.empty()) return;
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(pdfPath.c_str()), nullptr};
     pid_t pid = 0;
     int rc = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
@@ -307,12 +330,22 @@ OSStatus PMSetAdjustedPageRect(PMPageFormat format, const PMRect* pageRect) {
 // Dialogs
 // ---------------------------------------------------------------------------
 
+namespace {
+// The answerer's answer; without one, the layer's own dialog where a person
+// sees the screen, else accepted as shown.
+bool Answer(platform::PrintDialogRequest& request) {
+    if (S().answerer) return S().answerer(request);
+    if (platform::CurrentFrontEnd().live()) return platform::ShowPrintDialog(request);
+    return true;
+}
+}  // namespace
+
 OSStatus PMSessionPageSetupDialog(PMPrintSession session, PMPageFormat format, Boolean* accepted) {
     if (accepted) *accepted = false;
     if (!session || !format || !accepted) return paramErr;
     platform::PrintDialogRequest request{platform::PrintDialogKind::PageSetup, format->paperRect, format->pageRect, "",
                                          1};
-    bool ok = S().answerer ? S().answerer(request) : true;
+    bool ok = Answer(request);
     if (ok && !EmptyPMRect(request.paperRect) && !EmptyPMRect(request.pageRect)) {
         format->paperRect = request.paperRect;
         format->pageRect = request.pageRect;
@@ -326,11 +359,15 @@ OSStatus PMSessionPrintDialog(PMPrintSession session, PMPrintSettings settings, 
     if (accepted) *accepted = false;
     if (!session || !settings || !format || !accepted) return paramErr;
     platform::PrintDialogRequest request{platform::PrintDialogKind::Print, format->paperRect, format->pageRect,
-                                         settings->jobName, settings->copies};
-    bool ok = S().answerer ? S().answerer(request) : true;
+                                         settings->jobName, settings->copies, settings->destination,
+                                         settings->firstPage, settings->lastPage};
+    bool ok = Answer(request);
     if (ok) {
         settings->jobName = request.jobName;
         settings->copies = request.copies < 1 ? SmallInt(1) : request.copies;
+        settings->destination = request.destination;
+        settings->firstPage = request.firstPage < 1 ? SmallInt(1) : request.firstPage;
+        settings->lastPage = request.lastPage < settings->firstPage ? SmallInt(0) : request.lastPage;
     }
     *accepted = ok;
     return noErr;
@@ -345,6 +382,10 @@ OSStatus PMSessionBeginDocument(PMPrintSession session, PMPrintSettings settings
     auto doc = std::make_unique<Document>();
     doc->paper = EmptyPMRect(format->paperRect) ? kLetterPaper : format->paperRect;
     doc->jobName = settings->jobName;
+    doc->destination = settings->destination;
+    doc->copies = settings->copies < 1 ? SmallInt(1) : settings->copies;
+    doc->firstPage = settings->firstPage;
+    doc->lastPage = settings->lastPage;
     doc->folder = platform::PrintFolder();
     session->error = noErr;
 
@@ -381,7 +422,10 @@ OSStatus PMSessionBeginPage(PMPrintSession session, PMPageFormat, const PMRect*)
     if (!session || !session->doc || session->doc->page) return paramErr;
     Document& doc = *session->doc;
     const Rect bounds = TruncRect(doc.paper);
-    if (!doc.cr) {
+    ++doc.pagesBegun;
+    // A page outside the pages kept is drawn into a port that keeps nothing.
+    doc.skipping = doc.pagesBegun < doc.firstPage || (doc.lastPage > 0 && doc.pagesBegun > doc.lastPage);
+    if (!doc.cr || doc.skipping) {
         doc.page = std::make_unique<GrafPort>(bounds, GrafPort::RecordOnly{});
         return session->error;
     }
@@ -407,7 +451,7 @@ OSStatus PMSessionEndPage(PMPrintSession session) {
     if (!session || !session->doc || !session->doc->page) return paramErr;
     Document& doc = *session->doc;
     doc.page.reset();
-    if (doc.cr) {
+    if (doc.cr && !doc.skipping) {
         cairo_show_page(doc.cr);
         ++doc.pagesEnded;
     }
@@ -451,7 +495,9 @@ OSStatus PMSessionEndDocument(PMPrintSession session) {
     platform::durable::SyncFolder(doc->folder);  // the new name reaches the disk; the PDF is there either way
     S().lastPDF = path;
     S().printed.push_back(path);
-    RunPrintCommand(path);
+    const std::string command = PrintCommandFor(doc->destination);
+    const int runs = doc->destination == platform::PrintDestination::Printer ? doc->copies : 1;
+    for (int copy = 0; copy < runs; ++copy) RunPrintCommand(command, path);
     return noErr;
 }
 

@@ -21,10 +21,12 @@
 // 0, 0, 756, 576, as top, left, bottom, right).
 //
 // Dialogs are answered by the dialog answerer (the scripted user plugs in
-// here); with none set, every dialog is accepted with what it shows, as in an
-// unattended run.
+// here); with none set, a window on the display shows the layer's own
+// dialogs (ShowPrintDialog) and without one every dialog is accepted with
+// what it shows, as in an unattended run.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,10 +46,20 @@ struct PMPageFormatRec {
     PMRect paperRect;
     PMRect pageRect;
 };
+namespace platform {
+// Where a finished document goes besides its PDF file: by default to the
+// print command when PAYROLL_PRINT_COMMAND names one; to the printer (that
+// command, else the system's print queue, "lp", when it is installed), once
+// for each copy; or nowhere (the PDF file alone).
+enum class PrintDestination : uint8_t { Default, Printer, PDFFile };
+}  // namespace platform
 // The settings of one print job.
 struct PMPrintSettingsRec {
     std::string jobName;  // UTF-8; empty until named (the file is then named "Untitled")
     SmallInt copies = 1;
+    platform::PrintDestination destination = platform::PrintDestination::Default;
+    // The pages kept, counted from 1 as they are begun; lastPage 0: to the end.
+    SmallInt firstPage = 1, lastPage = 0;
 };
 struct PMPrintSessionRec;
 
@@ -121,12 +133,21 @@ struct PrintDialogRequest {
     PMRect pageRect;
     std::string jobName;  // print dialog: the job's name
     SmallInt copies = 1;
+    // Print dialog: where the document goes and its pages (as the settings hold them).
+    PrintDestination destination = PrintDestination::Default;
+    SmallInt firstPage = 1, lastPage = 0;
 };
 // Answers true to accept, false to cancel.
 using PrintDialogAnswerer = std::function<bool(PrintDialogRequest&)>;
 void SetPrintDialogAnswerer(PrintDialogAnswerer answerer);
 void SetPrintDialogAnswerer(std::function<bool(PrintDialogKind)> answerer);
 void SetPrintDialogAnswerer(std::nullptr_t);
+// The layer's own page setup dialog (US Letter, US Legal or A4, portrait or
+// landscape, quarter-inch margins) and print dialog (printer or PDF file, all
+// pages or a range, copies), modal dialogs that a person or a script answers;
+// true when accepted, with the request changed as chosen. With no answerer
+// set, the live front end shows these; the headless one accepts at once.
+bool ShowPrintDialog(PrintDialogRequest& request);
 
 // The folder used when PAYROLL_PRINT_FOLDER is not set (a Linux path; empty
 // restores "Printed" in the Documents folder). Made when missing.

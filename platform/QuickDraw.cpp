@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "platform/QuickDrawInternal.h"
+#include "platform/ScreenDamage.h"
+#include "platform/Windows.h"
 
 using platform::PortBacking;
 namespace qd = platform::qd;
@@ -238,6 +240,40 @@ void GetPen(Point* pt) {
 }
 void PenSize(SmallInt width, SmallInt height) { qd::Current()->pnSize = Point{height, width}; }
 void PenMode(SmallInt mode) { qd::Current()->pnMode = mode; }
+
+namespace {
+std::vector<Rect>& Damage() {
+    static std::vector<Rect> rects;
+    return rects;
+}
+}  // namespace
+
+void qd::NoteDrawn(const GrafPort* p, Rect r) {
+    if (!p || !p->backing->onScreen || EmptyRect(&r)) return;
+    // Local to global, a point more on every side for antialiased edges.
+    const long dh = long(p->globalOrigin.h) - p->portRect.left, dv = long(p->globalOrigin.v) - p->portRect.top;
+    const auto clampH = [](long v) { return SmallInt(std::clamp<long>(v, 0, platform::kScreenWidth)); };
+    const auto clampV = [](long v) { return SmallInt(std::clamp<long>(v, 0, platform::kScreenHeight)); };
+    const Rect g{clampV(r.top + dv - 1), clampH(r.left + dh - 1), clampV(r.bottom + dv + 1), clampH(r.right + dh + 1)};
+    if (EmptyRect(&g)) return;
+    std::vector<Rect>& rects = Damage();
+    // Overlapping or touching rectangles are kept as one.
+    for (Rect& d : rects) {
+        if (g.left <= d.right && d.left <= g.right && g.top <= d.bottom && d.top <= g.bottom) {
+            UnionRect(&d, &g, &d);
+            return;
+        }
+    }
+    rects.push_back(g);
+}
+
+platform::ScreenDamage platform::TakeScreenDamage() {
+    ScreenDamage out;
+    out.rects.swap(Damage());
+    return out;
+}
+
+void LMGetHiliteRGB(RGBColor* color) { *color = RGBColor{0xB5B5, 0xD5D5, 0xFFFF}; }
 void PenPat(const Pattern* pat) {
     if (!pat) return;
     GrafPort* p = qd::Current();

@@ -120,7 +120,11 @@ enum : SmallInt {
     notPatXor = 14,
     notPatBic = 15,
     grayishTextOr = 49,  // text drawn dimmed, half way to the background colour
+    hilite = 50,         // pen: swaps the background colour and the highlight colour under the shape
 };
+
+// The system's highlight colour (selections drawn in the hilite mode).
+void LMGetHiliteRGB(RGBColor* color);
 
 // The classic eight colours (ForeColor, BackColor).
 enum : LongInt {

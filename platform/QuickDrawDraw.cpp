@@ -2,6 +2,7 @@
 // list of drawing calls each port keeps.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/MicrFont.h"
 #include "platform/QuickDrawInternal.h"
@@ -369,13 +370,116 @@ void AddToOpenRegion(PortBacking& b, const qd::ShapeArgs& s) {
     }
 }
 
+// Moves one colour channel (8 bits) by the weight of the way from one colour to another.
+uint32_t Shifted(uint32_t c, int from, int to, double weight) {
+    return uint32_t(std::clamp(int(std::lround(double(c) + (to - from) * weight)), 0, 255));
+}
+
+// The hilite mode: under the path (in the clip), pixels of the background
+// colour take the highlight colour and pixels of the highlight colour the
+// background colour; the edges of text, part background, move as far as they
+// are near it, and colours far from both stay. On paper (no pixels) the
+// highlight colour is laid over what is there. Consumes the path.
+void FillHilite(cairo_t* cr, const GrafPort* p) {
+    const RGBColor bg = p->bkPixPat.patType == 2 ? p->bkPixPat.rgb : p->rgbBkColor;
+    RGBColor hl;
+    LMGetHiliteRGB(&hl);
+    cairo_surface_t* target = cairo_get_target(cr);
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
+        SetRGB(cr, hl);
+        cairo_fill(cr);
+        return;
+    }
+    // The device pixels the path may touch.
+    double x1, y1, x2, y2, cx1, cy1, cx2, cy2;
+    cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+    x1 = std::max(x1, cx1), y1 = std::max(y1, cy1), x2 = std::min(x2, cx2), y2 = std::min(y2, cy2);
+    if (x2 <= x1 || y2 <= y1) {
+        cairo_new_path(cr);
+        return;
+    }
+    double dx[4] = {x1, x2, x1, x2}, dy[4] = {y1, y1, y2, y2};
+    for (int k = 0; k < 4; ++k) cairo_user_to_device(cr, &dx[k], &dy[k]);
+    double offX = 0, offY = 0;
+    cairo_surface_get_device_offset(target, &offX, &offY);
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    const int left = std::max(0, int(std::floor(*std::min_element(dx, dx + 4) + offX)));
+    const int top = std::max(0, int(std::floor(*std::min_element(dy, dy + 4) + offY)));
+    const int right = std::min(width, int(std::ceil(*std::max_element(dx, dx + 4) + offX)));
+    const int bottom = std::min(height, int(std::ceil(*std::max_element(dy, dy + 4) + offY)));
+    if (right <= left || bottom <= top) {
+        cairo_new_path(cr);
+        return;
+    }
+    // The path and the clip as a mask of those pixels.
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top);
+    cairo_t* m = cairo_create(mask);
+    cairo_matrix_t userToDevice;
+    cairo_get_matrix(cr, &userToDevice);
+    cairo_translate(m, offX - left, offY - top);
+    cairo_transform(m, &userToDevice);
+    cairo_set_antialias(m, CAIRO_ANTIALIAS_NONE);
+    if (cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr); clips->status == CAIRO_STATUS_SUCCESS) {
+        for (int k = 0; k < clips->num_rectangles; ++k) {
+            const cairo_rectangle_t& c = clips->rectangles[k];
+            cairo_rectangle(m, c.x, c.y, c.width, c.height);
+        }
+        cairo_clip(m);
+        cairo_rectangle_list_destroy(clips);
+    } else {
+        cairo_rectangle_list_destroy(clips);
+    }
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_append_path(m, path);
+    cairo_path_destroy(path);
+    cairo_set_fill_rule(m, cairo_get_fill_rule(cr));
+    cairo_fill(m);
+    cairo_destroy(m);
+    cairo_surface_flush(mask);
+    cairo_surface_flush(target);
+    const unsigned char* mbits = cairo_image_surface_get_data(mask);
+    const int mstride = cairo_image_surface_get_stride(mask);
+    unsigned char* bits = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    const int bgc[3] = {bg.red >> 8, bg.green >> 8, bg.blue >> 8}, hlc[3] = {hl.red >> 8, hl.green >> 8, hl.blue >> 8};
+    for (int y = top; y < bottom; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(bits + std::size_t(y) * std::size_t(stride));
+        const unsigned char* mrow = mbits + std::size_t(y - top) * std::size_t(mstride);
+        for (int x = left; x < right; ++x) {
+            if (mrow[x - left] < 128) continue;
+            const uint32_t v = row[x];
+            const int c[3] = {int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF)};
+            int nearBg = 0, nearHl = 0;
+            for (int k = 0; k < 3; ++k) {
+                nearBg = std::max(nearBg, std::abs(c[k] - bgc[k]));
+                nearHl = std::max(nearHl, std::abs(c[k] - hlc[k]));
+            }
+            const bool fromBg = nearBg <= nearHl;
+            const int* from = fromBg ? bgc : hlc;
+            const int* to = fromBg ? hlc : bgc;
+            const double weight = std::max(0.0, 1.0 - (fromBg ? nearBg : nearHl) / 128.0);
+            row[x] = (v & 0xFF000000u) | (Shifted(uint32_t(c[0]), from[0], to[0], weight) << 16) |
+                     (Shifted(uint32_t(c[1]), from[1], to[1], weight) << 8) |
+                     Shifted(uint32_t(c[2]), from[2], to[2], weight);
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(target, left, top, right - left, bottom - top);
+    cairo_surface_destroy(mask);
+    cairo_new_path(cr);
+}
+
 void Render(GrafPort* p, const qd::ShapeArgs& s) {
     cairo_t* cr = Begin(p);
     if (!cr) return;
     bool draw = false;
+    const bool hiliting = (s.verb == qd::Verb::Frame || s.verb == qd::Verb::Paint) && p->pnMode == hilite;
     switch (s.verb) {
         case qd::Verb::Frame:
-        case qd::Verb::Paint: draw = SetPenSource(cr, p); break;
+        case qd::Verb::Paint: draw = hiliting || SetPenSource(cr, p); break;
         case qd::Verb::Erase: draw = SetEraseSource(cr, p); break;
         case qd::Verb::Invert:
             cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
@@ -447,7 +551,10 @@ void Render(GrafPort* p, const qd::ShapeArgs& s) {
             break;
         }
     }
-    cairo_fill(cr);
+    if (hiliting)
+        FillHilite(cr, p);
+    else
+        cairo_fill(cr);
     End(cr);
 }
 
@@ -590,6 +697,17 @@ void qd::DrawShape(const ShapeArgs& s) {
         }
     }
     Render(p, s);
+    if (p->backing->onScreen) {
+        Rect touched = s.r;
+        if (s.shape == Shape::Poly) {
+            touched = PolyBounds(PolyPoints(s.poly));
+            touched.right = Clamp16(long(touched.right) + p->pnSize.h);
+            touched.bottom = Clamp16(long(touched.bottom) + p->pnSize.v);
+        } else if (s.shape == Shape::Rgn) {
+            GetRegionBounds(s.rgn, &touched);
+        }
+        NoteDrawn(p, touched);
+    }
 }
 
 void qd::DrawLineTo(Point to) {
@@ -621,6 +739,9 @@ void qd::DrawLineTo(Point to) {
         cairo_fill(cr);
     }
     End(cr);
+    NoteDrawn(p, Rect{std::min(from.v, to.v), std::min(from.h, to.h),
+                      Clamp16(long(std::max(from.v, to.v)) + p->pnSize.v),
+                      Clamp16(long(std::max(from.h, to.h)) + p->pnSize.h)});
 }
 
 void qd::DrawTextRun(std::string_view text) {
@@ -640,6 +761,10 @@ void qd::DrawTextRun(std::string_view text) {
             d->rect = qd::ClampRect(start.h, long(start.v) - fi.ascent, long(start.h) + width, long(start.v) + fi.descent);
         }
         RenderText(p, text, fi, width);
+        // Shadows, outlines and slanted faces reach a little past the advance.
+        const long slack = 2 + p->txSize / 2;
+        NoteDrawn(p, qd::ClampRect(long(start.h) - slack, long(start.v) - fi.ascent - slack,
+                                   long(start.h) + width + slack, long(start.v) + fi.descent + slack));
     }
     p->pnLoc = end;
 }
@@ -852,6 +977,7 @@ void PaintBits(GrafPort* dst, const qd::BitsSource& src, const Rect& from, const
         cairo_surface_destroy(image);
     }
     End(cr);
+    qd::NoteDrawn(dst, to);
 }
 }  // namespace
 
@@ -914,6 +1040,7 @@ void ScrollRect(const Rect* r, SmallInt dh, SmallInt dv, RgnHandle updateRgn) {
             End(cr);
         }
     }
+    qd::NoteDrawn(p, *r);
     if (updateRgn) qd::SetRegion(updateRgn, exposed);
     cairo_region_destroy(exposed);
 }

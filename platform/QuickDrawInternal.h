@@ -36,6 +36,7 @@ struct PortBacking {
     cairo_t* cr = nullptr;               // what it draws through, or nullptr
     cairo_matrix_t base{};               // cr's transformation when the port was made
     bool smooth = false;                 // antialiased shapes (vector surfaces)
+    bool onScreen = false;               // a window's port: what it draws may show on the screen
     bool logOps = true;
     cairo_region_t* clip = nullptr;      // local coordinates
     cairo_region_t* vis = nullptr;       // local coordinates
@@ -53,6 +54,8 @@ struct PortBacking {
 };
 
 namespace qd {
+// Notes that drawing into the port touched local rectangle r (nothing for ports not on the screen).
+void NoteDrawn(const GrafPort* p, Rect r);
 constexpr Pattern kWhitePat{{0, 0, 0, 0, 0, 0, 0, 0}};
 constexpr Pattern kBlackPat{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
 constexpr Pattern kGrayPat{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};

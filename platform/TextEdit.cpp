@@ -384,7 +384,7 @@ void Draw(TERec& r, const Rect* limit) {
     }
     if (!r.active) return;
     if (r.selStart != r.selEnd) {
-        // The selection, inverted line by line.
+        // The selection, line by line, on the system's highlight colour.
         const SmallInt a = std::min(r.selStart, r.selEnd), b = std::max(r.selStart, r.selEnd);
         for (SmallInt i = LineOf(r, a); i <= LineOf(r, b) && i < r.nLines; ++i) {
             const SmallInt ls = r.lineStarts[std::size_t(i)], le = LineEnd(r, s, i);
@@ -394,7 +394,14 @@ void Draw(TERec& r, const Rect* limit) {
             Rect hi{lt, SmallInt(left + WidthOfRange(r, s, ls, from)), SmallInt(lt + r.lineHeights[std::size_t(i)]),
                     SmallInt(left + WidthOfRange(r, s, ls, to))};
             if (b > le && i < LineOf(r, b)) hi.right = SmallInt(std::max<int>(hi.right, r.destRect.right));
-            if (hi.right > hi.left) InvertRect(&hi);
+            if (hi.right > hi.left) {
+                PenState ps;
+                GetPenState(&ps);
+                PenNormal();
+                PenMode(hilite);
+                PaintRect(&hi);
+                SetPenState(&ps);
+            }
         }
     } else if (r.caretState) {
         const SmallInt line = LineOf(r, r.selStart);

@@ -7,6 +7,7 @@
 #include "platform/Memory.h"
 #include "platform/Menus.h"
 #include "platform/QuickDrawInternal.h"
+#include "platform/ScreenDamage.h"
 #include "platform/Resources.h"
 
 namespace {
@@ -404,6 +405,7 @@ void KeepClearOfFloatingWindows(WindowPtr w) {
 }
 
 WindowPtr Install(WindowPtr w, bool visible, WindowPtr behind) {
+    w->backing->onScreen = true;
     Place(w, behind);
     if (visible) {
         KeepClearOfFloatingWindows(w);
@@ -966,6 +968,48 @@ void DrawScreen() {
     RGBForeColor(&black);
     PenNormal();
     SetPort(save);
+}
+
+void DrawScreenParts(const std::vector<Rect>& parts) {
+    if (parts.empty()) return;
+    GrafPtr screen = ScreenPort();
+    RgnHandle saved = NewRgn(), clip = NewRgn(), one = NewRgn();
+    GrafPtr save;
+    GetPort(&save);
+    SetPort(screen);
+    GetClip(saved);
+    for (const Rect& r : parts) {
+        RectRgn(one, &r);
+        UnionRgn(clip, one, clip);
+    }
+    SetClip(clip);
+    SetPort(save);
+    DrawScreen();
+    SetPort(screen);
+    SetClip(saved);
+    SetPort(save);
+    DisposeRgn(one);
+    DisposeRgn(clip);
+    DisposeRgn(saved);
+}
+
+uint64_t ScreenStateSignature() {
+    // What the screen shows of each window, and the menus.
+    StateHash h;
+    const auto mix = [&h](const void* data, std::size_t n) { h.add(data, n); };
+    for (WindowPtr w : W().list) {
+        const std::uintptr_t id = reinterpret_cast<std::uintptr_t>(w);
+        mix(&id, sizeof id);
+        const char flags[3] = {char(w->visible), char(w->hilited), char(w->goAwayFlag)};
+        mix(flags, sizeof flags);
+        mix(&w->content, sizeof w->content);
+        mix(&w->procID, sizeof w->procID);
+        mix(w->title.bytes().data(), w->title.bytes().size());
+    }
+    mix(&gTrackOutline, sizeof gTrackOutline);
+    const uint64_t menus = MenuStateSignature();
+    mix(&menus, sizeof menus);
+    return h.value;
 }
 
 OSErr WriteScreenPNG(const std::string& linuxPath) {

@@ -21,8 +21,6 @@ namespace {
 
 // ---- Small platform steps -----------------------------------------------------
 
-// The pen mode that paints a highlight; painting again removes it.
-constexpr SmallInt kHiliteTransferMode = 50;
 // The check mark ("√" in MacRoman).
 constexpr char kCheckMark = char(0xC3);
 constexpr uint8_t kTab = 9;
@@ -122,7 +120,7 @@ void DrawLoanRow(const std::string& text, const Rect& r) {
 }
 
 void Highlight(const Rect& r) {
-    PenMode(kHiliteTransferMode);
+    PenMode(hilite);  // the system's highlight colour behind the text
     PaintRect(&r);
     PenMode(patCopy);
 }

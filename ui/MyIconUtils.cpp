@@ -37,18 +37,32 @@ void ResetIconGlobals() {
 }
 const GlobalReset kResetIconGlobals(&ResetIconGlobals);
 
+// Draws in a window's port and leaves it as it was: the current port, and
+// the window's pen, font and colours (the buttons draw their labels in the
+// small system font, which the window's own drawing must not inherit).
 class PortSaver {
 public:
     explicit PortSaver(WindowPtr window) {
         GetPort(&saved_);
-        if (window) SetPortWindowPort(window);
+        if (!window) return;
+        SetPortWindowPort(window);
+        window_ = GetQDGlobalsThePort();
+        GetThemeDrawingState(&state_);
     }
-    ~PortSaver() { SetPort(saved_); }
+    ~PortSaver() {
+        if (state_) {
+            SetPort(window_);
+            SetThemeDrawingState(state_, true);
+        }
+        SetPort(saved_);
+    }
     PortSaver(const PortSaver&) = delete;
     PortSaver& operator=(const PortSaver&) = delete;
 
 private:
     GrafPtr saved_ = nullptr;
+    GrafPtr window_ = nullptr;
+    ThemeDrawingState state_ = nullptr;
 };
 
 void Log(const char* text) { PAYROLLVARIABLES_CONSOLEWRITE(Str255(text)); }

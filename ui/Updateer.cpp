@@ -275,7 +275,7 @@ constexpr SmallInt kScreenFirstLine = 174;
 constexpr SmallInt kPageFirstLine = 135;
 constexpr SmallInt kHeadingX = 210;
 constexpr SmallInt kNameX = 212;
-constexpr SmallInt kNameRight = 300;
+constexpr SmallInt kNameRight = 336;  // the name's room ends before the first column's numbers
 constexpr SmallInt kSubLineX = 219;
 constexpr SmallInt kUnitX = 379;
 constexpr SmallInt kColumnEnd[3] = {380, 446, 530};
@@ -336,7 +336,7 @@ void DrawHeading(SmallInt v, const char* title, const char* first, const char* s
     TextFace(normal);
 }
 
-// A line's name at x = 212, shortened to fit up to x = 300.
+// A line's name at x = 212, shortened to fit its room before the first column.
 void DrawLineName(SmallInt v, const Str255& name) {
     Str255 text = name;
     UTILITIES_SHRINKSTRING(text, Rect{SmallInt(v - kLineHeight), kNameX, v, kNameRight});

@@ -327,6 +327,8 @@ void ZERUVUREPORTS_DOPAYROLLSUMMARY(WhereMode where, const FSSpec& file, bool pa
     if (list && ZERUVUREPORTSII_TOTALREP && !text) {
         ParamText(Str255("Do you want to skip the employee's reports and only view the totals?"), Str255(), Str255(),
                   Str255());
+        // A yes/no question: the shared alert answers it with No (its default) and Yes.
+        platform::SetNextAlertButtons({"No", "Yes"});
         if (NoteAlert(kSkipAlert, nullptr) == 2) skip = true;
     }
 

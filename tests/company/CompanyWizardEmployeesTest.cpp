@@ -123,6 +123,37 @@ TEST_F(EmployeePage, NextStoresTheTypedEmployeeAndComingBackListsIt) {
     EXPECT_EQ(names().size(), 1u);
 }
 
+// The form's fields stand apart: no field's frame (three points outside its
+// box) meets another field's frame or a label beside it; a point of space
+// at least lies between them.
+TEST_F(EmployeePage, FieldFramesMeetNeitherEachOtherNorTheLabels) {
+    DialogPtr dialog = COMPANYWIZARD_WIZARDDIALOG;
+    std::vector<Rect> frames, labels;
+    for (DialogItemIndex n = 15; n <= CountDITL(dialog); ++n) {
+        if (platform::IsDialogItemHidden(dialog, n)) continue;
+        const DialogItemType kind = DialogItemType(platform::DialogItemKind(dialog, n) & ~itemDisable);
+        Rect r = platform::DialogItemRect(dialog, n);
+        if (kind == editText) {
+            InsetRect(&r, -4, -4);
+            frames.push_back(r);
+        } else if (kind == statText) {
+            labels.push_back(r);
+        }
+    }
+    ASSERT_GT(frames.size(), 10u);
+    Rect overlap;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        for (std::size_t j = i + 1; j < frames.size(); ++j)
+            EXPECT_FALSE(SectRect(&frames[i], &frames[j], &overlap))
+                << "frames at " << frames[i].left << "," << frames[i].top << " and " << frames[j].left << ","
+                << frames[j].top;
+        for (const Rect& label : labels)
+            EXPECT_FALSE(SectRect(&frames[i], &label, &overlap))
+                << "frame at " << frames[i].left << "," << frames[i].top << " and label at " << label.left << ","
+                << label.top;
+    }
+}
+
 TEST_F(EmployeePage, AnEmptyNameIsNeverStored) {
     // New only clears the form; Save says why nothing was stored; leaving
     // the pane stores nothing and says nothing.

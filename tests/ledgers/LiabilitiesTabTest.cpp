@@ -91,8 +91,17 @@ TEST_F(LiabilitiesTab, OpensWithItsPopupsPaymentsAndEmptyRows) {
         EXPECT_EQ(field(SmallInt(9 + k)), "0.00") << k;
     }
 
-    // A picture of the tab as it opens.
+    // A picture of the tab as it opens. The two popups with nothing chosen
+    // name what they choose, in grey.
+    platform::ClearDrawOps(GetWindowPort(GetDialogWindow(window)));
     DrawDialog(window);
+    for (const char* prompt : {"Employee List", "Period"}) {
+        bool shown = false;
+        for (const platform::DrawOp& op : platform::DrawOps(GetWindowPort(GetDialogWindow(window))))
+            shown = shown || (op.op == "Text" && op.text == prompt && op.color.red == op.color.green &&
+                              op.color.red > 0x4000 && op.color.red < 0xC000);
+        EXPECT_TRUE(shown) << prompt;
+    }
     EXPECT_EQ(platform::WritePortPNG(GetWindowPort(GetDialogWindow(window)),
                            testsupport::ScreensFolder("liabilities") + "/tab-opened.png"),
               noErr);

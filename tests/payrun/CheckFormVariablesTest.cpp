@@ -636,7 +636,8 @@ protected:
     GrafPtr port_ = nullptr;
     GrafPtr saved_ = nullptr;
     SmallInt c_[5] = {};  // c_[0] the left edge, c_[1..4] the columns' right edges
-    int lineHeight_ = 0;
+    int firstLine_ = 0;   // the first baseline's distance below the field's top
+    int lineHeight_ = 0;  // from one row's baseline to the next, descent included
 
     void SetUp() override {
         CheckFormVariables::SetUp();
@@ -660,7 +661,8 @@ protected:
         SmallInt helvetica = 0;
         GetFNum(Str255("Helvetica"), &helvetica);
         const FontInfo info = platform::FontInfoIn(helvetica, 9, 0);
-        lineHeight_ = info.ascent + info.leading;
+        firstLine_ = info.ascent + info.leading;
+        lineHeight_ = info.ascent + info.descent + info.leading;
         auto w = [&](const char* s) { return platform::TextWidthIn(helvetica, 9, 0, Str255(s).bytes()); };
         const bool incomes = variable == 14 || variable == 15;
         c_[0] = 20;
@@ -697,14 +699,15 @@ TEST_F(StubColumns, IncomesWithHeadersAndTotals) {
         draw(15);
         return lineHeight_;
     }();
+    const int first = firstLine_;
     for (bool stubTotals : {false, true}) {
         SCOPED_TRACE(stubTotals ? "stub totals" : "no stub totals");
         LongInt& flags = TheDefaults().prefFlags2;
         flags = stubTotals ? flags | Bits({pf2StubAverageRate}) : flags & ~Bits({pf2StubAverageRate});
         const std::vector<Drawn> drawn = draw(14, 30);
-        const int top = 100 + lh + 30;
+        const int top = 100 + first + 30;
         const int body = lh + 4;
-        const int totals = body + 2 * lh + lh / 2;
+        const int totals = body + 3 * lh;  // a blank row before the totals
         std::vector<Cell> cells = {
             {"Description", 0, 0}, {"Rate", 1, 0}, {"Hours", 2, 0}, {"Current", 3, 0}, {"YTD", 4, 0},
             // Regular pay of an hourly employee: its rate; the zero lines are left out.
@@ -773,10 +776,10 @@ TEST_F(StubColumns, DeductionsAndEmployerColumns) {
                  {"Illinois Income Tax", 0, 3 * lh},
                  {"40.71", 1, 3 * lh},
                  {"40.71", 2, 3 * lh},
-                 {"Totals", 0, 4 * lh + lh / 2},
-                 {"158.72", 1, 4 * lh + lh / 2},
-                 {"1,158.72", 2, 4 * lh + lh / 2}},
-                100 + lh);
+                 {"Totals", 0, 5 * lh},
+                 {"158.72", 1, 5 * lh},
+                 {"1,158.72", 2, 5 * lh}},
+                100 + firstLine_);
     if (!HasFailure()) {
         for (std::size_t i = 12; i < 15; ++i) EXPECT_EQ(deductions[i].face, Style(bold));
     }

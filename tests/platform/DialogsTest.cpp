@@ -241,6 +241,17 @@ TEST_F(DialogsTest, AlertTextsComeFromParamText) {
     EXPECT_GT(platform::BeepCount(), beeps);
 }
 
+// Button titles given for the next alert serve that alert only.
+TEST_F(DialogsTest, TheNextAlertCanTitleItsButtonsForItsQuestion) {
+    ParamText("Go on?", "", "", "");
+    platform::SetNextAlertButtons({"No", "Yes"});
+    user.alertButton(2).alertButton(2);
+    EXPECT_EQ(CautionAlert(1059, nullptr), 2);
+    EXPECT_EQ(user.lastAlert()->buttons, (std::vector<std::string>{"No", "Yes"}));
+    EXPECT_EQ(CautionAlert(1059, nullptr), 2);
+    EXPECT_EQ(user.lastAlert()->buttons, (std::vector<std::string>{"Cancel", "OK"}));
+}
+
 TEST_F(DialogsTest, AlertsBuiltInCodeHaveTheirOwnButtonsAndKeepCaretsInTheirTexts) {
     ParamText("not this", "", "", "");
     user.waitAlert().alertButton(2);

@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/Dialogs.h"
+#include "platform/PrintDialogs.h"
+#include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
 #include "tests/platform/PdfProbe.h"
+#include "tests/support/Screens.h"
 #include "tests/support/ScratchHome.h"
 
 namespace fs = std::filesystem;
@@ -267,6 +272,108 @@ TEST_F(PrintingTest, PrintCommandFailuresGoToTheDiagnostics) {
         ASSERT_EQ(diagnostics_.size(), 1u);
         EXPECT_NE(diagnostics_[0].find(c.expected), std::string::npos) << diagnostics_[0];
     }
+}
+
+// ---- The layer's own dialogs -------------------------------------------------------
+
+class PrintDialogsTest : public PrintingTest {
+protected:
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    void SetUp() override {
+        PrintingTest::SetUp();
+        platform::SetPrintDialogAnswerer(platform::PrintDialogAnswerer(platform::ShowPrintDialog));
+        writeFile("print.sh", "#!/bin/sh\necho \"$1\" >> '" + home() + "/printed.txt'\n");
+        fs::permissions(home() + "/print.sh", fs::perms::owner_all);
+        setenv("PAYROLL_PRINT_COMMAND", (home() + "/print.sh").c_str(), 1);
+    }
+    // How many times the print command was handed a PDF.
+    int Handed() {
+        const std::string text = exists("printed.txt") ? readFile("printed.txt") : "";
+        return int(std::count(text.begin(), text.end(), '\n'));
+    }
+};
+
+// The print dialog sends the document to the printer once for each copy, or
+// keeps it as a PDF file alone; a range keeps only its pages.
+TEST_F(PrintDialogsTest, PrintDialogChoosesThePrinterOrAPdfFilePagesAndCopies) {
+    using namespace platform;
+    Boolean accepted = false;
+    PMSetJobName(settings_, "Checks");
+    user.waitDialog(kPrintDialogID)
+        .clickItem(kPrintCopies).key("cmd-a").type("2")
+        .screenshot(testsupport::ScreensFolder("printing") + "/print-dialog.png")
+        .clickItem(kPrintOK);
+    ASSERT_EQ(PMSessionPrintDialog(session_, settings_, format_, &accepted), noErr);
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(settings_->destination, PrintDestination::Printer);
+    EXPECT_EQ(settings_->copies, 2);
+    ASSERT_EQ(PrintPages(3), noErr);
+    EXPECT_EQ(Handed(), 2);
+
+    user.waitDialog(kPrintDialogID)
+        .clickItem(kPrintToPDF)
+        .clickItem(kPrintFromPage).type("2")
+        .clickItem(kPrintToPage).type("3")
+        .clickItem(kPrintOK);
+    ASSERT_EQ(PMSessionPrintDialog(session_, settings_, format_, &accepted), noErr);
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(settings_->destination, PrintDestination::PDFFile);
+    EXPECT_EQ(settings_->firstPage, 2);
+    EXPECT_EQ(settings_->lastPage, 3);
+    ASSERT_EQ(PrintPages(4), noErr);
+    EXPECT_EQ(Handed(), 2) << "a PDF file alone goes to no printer";
+    EXPECT_TRUE(user.finished());
+    if (auto info = pdfprobe::Probe(platform::LastPrintedPDF()); info && info->pages >= 0) {
+        EXPECT_EQ(info->pages, 2);
+    }
+}
+
+// Copies and pages that are no whole numbers, or a range that ends before it
+// begins, are refused in the dialog; Cancel leaves the settings.
+TEST_F(PrintDialogsTest, PrintDialogRefusesBadNumbersAndCancelLeavesTheSettings) {
+    using namespace platform;
+    Boolean accepted = true;
+    user.waitDialog(kPrintDialogID)
+        .clickItem(kPrintCopies).key("cmd-a").type("0").clickItem(kPrintOK)
+        .clickItem(kPrintCopies).key("cmd-a").type("1")
+        .clickItem(kPrintFromPage).type("5").clickItem(kPrintToPage).type("2").clickItem(kPrintOK)
+        .clickItem(kPrintCancel);
+    ASSERT_EQ(PMSessionPrintDialog(session_, settings_, format_, &accepted), noErr);
+    EXPECT_FALSE(accepted);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(settings_->copies, 1);
+    EXPECT_EQ(settings_->firstPage, 1);
+    EXPECT_EQ(settings_->destination, PrintDestination::Default);
+}
+
+// Page setup: A4 turned sideways gives the format A4's paper, wide, with
+// quarter-inch margins; the dialog shows the format it was given.
+TEST_F(PrintDialogsTest, PageSetupDialogChoosesPaperAndOrientation) {
+    using namespace platform;
+    Boolean accepted = false;
+    user.waitDialog(kPageSetupDialogID)
+        .clickItem(kPageSetupA4)
+        .clickItem(kPageSetupLandscape)
+        .screenshot(testsupport::ScreensFolder("printing") + "/page-setup-dialog.png")
+        .clickItem(kPageSetupOK);
+    ASSERT_EQ(PMSessionPageSetupDialog(session_, format_, &accepted), noErr);
+    ASSERT_TRUE(accepted);
+    PMRect paper{}, page{};
+    PMGetAdjustedPaperRect(format_, &paper);
+    PMGetAdjustedPageRect(format_, &page);
+    EXPECT_EQ(paper.right - paper.left, 842);
+    EXPECT_EQ(paper.bottom - paper.top, 595);
+    EXPECT_EQ(page.right, 842 - 36);
+    EXPECT_EQ(page.bottom, 595 - 36);
+    // Shown again, it starts from A4 landscape: OK keeps it.
+    user.waitDialog(kPageSetupDialogID).then([&] {
+        EXPECT_EQ(DialogItemValue(GetDialogFromWindow(FrontWindow()), kPageSetupA4), 1);
+        EXPECT_EQ(DialogItemValue(GetDialogFromWindow(FrontWindow()), kPageSetupLandscape), 1);
+    }).clickItem(kPageSetupOK);
+    ASSERT_EQ(PMSessionPageSetupDialog(session_, format_, &accepted), noErr);
+    PMGetAdjustedPaperRect(format_, &paper);
+    EXPECT_EQ(paper.right - paper.left, 842);
+    EXPECT_TRUE(user.finished());
 }
 
 }  // namespace

@@ -104,6 +104,42 @@ TEST_F(QuickDrawTest, PatternModes) {
     EXPECT_LT(platform::PortPixel(port, 3, 3).blue, 0x1000);
 }
 
+// The hilite pen mode swaps the background colour (white, grey) and the
+// system's highlight colour and leaves every other colour; painting again
+// takes the highlight away.
+TEST_F(QuickDrawTest, HiliteModeSwapsBackgroundAndHighlightOnly) {
+    RGBColor highlight;
+    LMGetHiliteRGB(&highlight);
+    const auto same = [](const RGBColor& a, const RGBColor& b) {
+        return (a.red >> 8) == (b.red >> 8) && (a.green >> 8) == (b.green >> 8) && (a.blue >> 8) == (b.blue >> 8);
+    };
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF}, grey{0xEEEE, 0xEEEE, 0xEEEE}, red{0xFFFF, 0, 0},
+        black{0, 0, 0};
+    for (const RGBColor& paper : {white, grey}) {
+        GrafPtr port = Offscreen(Rect{0, 0, 8, 8});
+        RGBBackColor(&paper);
+        Rect all{0, 0, 8, 8};
+        EraseRect(&all);
+        Rect ink{0, 0, 1, 1}, marked{0, 1, 1, 2};
+        RGBForeColor(&red);
+        PaintRect(&ink);
+        RGBForeColor(&black);
+        PaintRect(&marked);
+        Rect within{0, 0, 6, 6};
+        PenMode(hilite);
+        PaintRect(&within);
+        EXPECT_TRUE(same(platform::PortPixel(port, 3, 3), highlight));
+        EXPECT_TRUE(same(platform::PortPixel(port, 7, 7), paper));  // outside the shape
+        EXPECT_TRUE(same(platform::PortPixel(port, 0, 0), red));
+        EXPECT_TRUE(same(platform::PortPixel(port, 1, 0), black));
+        EXPECT_EQ(platform::DrawOps(port).back().mode, hilite);
+        PaintRect(&within);
+        EXPECT_TRUE(same(platform::PortPixel(port, 3, 3), paper));
+        EXPECT_TRUE(same(platform::PortPixel(port, 0, 0), red));
+        PenNormal();
+    }
+}
+
 TEST_F(QuickDrawTest, TextIsListedAndAdvancesThePen) {
     GrafPtr port = platform::NewRecordingPort(Rect{0, 0, 200, 300});
     ports_.push_back(port);

@@ -52,6 +52,33 @@ protected:
     std::vector<TEHandle> made;
 };
 
+// A selection shows the system's highlight colour behind its text, not the
+// text inverted; the rest of the field keeps its paper.
+TEST_F(TextEditTest, ASelectionShowsTheSystemHighlightBehindItsText) {
+    GrafPtr pixels = platform::NewOffscreenPort(Rect{0, 0, 40, 200});
+    SetPort(pixels);
+    TextFont(kFontIDCourier);
+    TextSize(10);
+    const Rect box{10, 10, 30, 190};
+    TEHandle te = Field(box);
+    TEActivate(te);
+    Type(te, "Payroll");
+    TESetSelect(0, 3, te);
+    TEUpdate(&box, te);
+    RGBColor highlight;
+    LMGetHiliteRGB(&highlight);
+    const RGBColor selected = platform::PortPixel(pixels, 11, 10), plain = platform::PortPixel(pixels, 10 + 6 * 5, 10);
+    EXPECT_EQ(selected.red >> 8, highlight.red >> 8);
+    EXPECT_EQ(selected.green >> 8, highlight.green >> 8);
+    EXPECT_EQ(selected.blue >> 8, highlight.blue >> 8);
+    EXPECT_EQ(plain.red, 0xFFFF);
+    EXPECT_EQ(plain.blue, 0xFFFF);
+    TEDispose(te);
+    made.pop_back();
+    SetPort(port);
+    platform::DisposePort(pixels);
+}
+
 TEST_F(TextEditTest, TypingBackspaceDeleteArrowsAndReturn) {
     TEHandle te = Field(Rect{10, 10, 100, 200});
     TEActivate(te);

@@ -332,11 +332,17 @@ TEST_F(StandardReports, PayrollSummaryFinalTotals) {
 // report: every employee's pages and the final totals.
 TEST_F(StandardReports, APrintedPayrollSummaryIsOneJobNamedAfterTheReport) {
     const FSSpec list = FirstQuarterSummaryOfTheList();
-    user.alertButton(1);  // not only the totals: every employee's report too
+    // Not only the totals: every employee's report too.
+    user.screenshot(testsupport::ScreensFolder("reports") + "/skip-question.png").alertButton(1);
     const std::size_t before = platform::PrintedPDFs().size();
     ZERUVUREPORTS_DOPAYROLLSUMMARY(Printer, list, true, false);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     ASSERT_EQ(platform::PrintedPDFs().size(), before + 1) << "one job";
+    // The question whether to skip them is answered with No and Yes.
+    ASSERT_FALSE(platform::ShownAlerts().empty());
+    const platform::ShownAlert& question = platform::ShownAlerts().back();
+    EXPECT_EQ(question.alertID, 1059);
+    EXPECT_EQ(question.buttons, (std::vector<std::string>{"No", "Yes"}));
     const std::string pdf = platform::LastPrintedPDF();
     EXPECT_EQ(fs::path(pdf).filename().string().rfind("Pay History Detail Report ", 0), 0u) << pdf;
     if (auto info = pdfprobe::Probe(pdf); info && info->pages >= 0) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/Screens.h"
 #include "ui/CustomLists.h"
 #include "ui/Utilities.h"
 
@@ -340,9 +342,42 @@ TEST_F(CustomListsTest, WideRowsAreCondensedThenShortened) {
     EXPECT_EQ(texts[0].face, condense);
 }
 
+// The cell's paper shows the system's highlight colour.
 bool Highlighted(GrafPtr port, const Rect& r) {
+    RGBColor highlight;
+    LMGetHiliteRGB(&highlight);
     const RGBColor c = platform::PortPixel(port, SmallInt(r.left + 2), SmallInt(r.top + 2));
-    return c.red < 0x8000 && c.green < 0x8000 && c.blue < 0x8000;
+    return (c.red >> 8) == (highlight.red >> 8) && (c.green >> 8) == (highlight.green >> 8) &&
+           (c.blue >> 8) == (highlight.blue >> 8);
+}
+
+// A selected row keeps its text's own colour on the system's highlight: an
+// employee list with its blue, red and green rows, each selected in turn.
+TEST_F(CustomListsTest, SelectedRowsKeepTheirTextColourOnTheSystemHighlight) {
+    ListHandle list = Make(2, 3);
+    ASSERT_NE(list, nullptr);
+    const char* const rows[] = {"Carl Oz", "\rBob Ray", "new EMPLOYEE settings"};  // blue, red, green
+    for (SmallInt k = 0; k < 3; ++k) SetRow(list, k, rows[k]);
+    LUpdate(nullptr, list);
+    for (SmallInt k = 0; k < 3; ++k) {
+        SCOPED_TRACE(rows[k]);
+        const Rect r = CellRect(list, k);
+        // The text's strokes: pixels far from the white paper, in the row's colour.
+        std::vector<std::pair<Point, RGBColor>> strokes;
+        for (SmallInt v = r.top; v < r.bottom; ++v)
+            for (SmallInt h = r.left; h < r.right - 2; ++h) {  // the text, not the scroll bar's edge
+                const RGBColor c = platform::PortPixel(port_, h, v);
+                if (std::max({0xFFFF - c.red, 0xFFFF - c.green, 0xFFFF - c.blue}) >= 0xD000)
+                    strokes.push_back({Point{v, h}, c});
+            }
+        ASSERT_FALSE(strokes.empty());
+        LSetSelect(true, Cell{k, 0}, list);
+        if (k == 0) platform::WritePortPNG(port_, testsupport::ScreensFolder("lists") + "/selected-blue-row.png");
+        EXPECT_TRUE(Highlighted(port_, r));
+        for (const auto& [at, c] : strokes) ASSERT_TRUE(SameColour(platform::PortPixel(port_, at.h, at.v), c));
+        LSetSelect(false, Cell{k, 0}, list);
+        EXPECT_FALSE(Highlighted(port_, r));
+    }
 }
 
 TEST_F(CustomListsTest, SelectionIsShownByTheListsThatHighlight) {

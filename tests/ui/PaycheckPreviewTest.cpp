@@ -22,6 +22,7 @@
 #include "storage/CarbonSupport.h"
 #include "tests/calc/CheckFixture.h"
 #include "tests/platform/PdfProbe.h"
+#include "tests/support/Screens.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
@@ -249,6 +250,33 @@ TEST_F(PaycheckPreview, ACalculatedCheckShowsItsSectionsBeforePosting) {
 
 // A check without lines draws nothing; an empty section still takes its
 // totals line; the scroll bar moves the whole list by 12 pixels a step.
+// A line's name has its room up to the first column's numbers: a name that
+// fits is drawn whole, a longer one is shortened to end before them.
+TEST_F(PaycheckPreview, LineNamesTakeTheirRoomUpToTheFirstColumn) {
+    add(kItemGeneral, ytdCodeRegular, "Regular Pay", Bits({itHourly}), Bits({mwNormal}), 18.50, 40);
+    add(kItemIncome, 0, "Holiday Pay Premium", Bits({itCommission}), Bits({mwNormal}), 120.00, 120.00);
+    deduction(1, "Social Security Withholding Tax", Bits({dtSocialSecurity}), Bits({mwGrossPercent}), 6.2);
+    calculate();
+    GrafPtr pixels = platform::NewOffscreenPort(Rect{0, 0, 320, 620});
+    SetPort(pixels);
+    UPDATEER_DRAWPPEZWINDOW(0, 0);
+    platform::WritePortPNG(pixels, testsupport::ScreensFolder("payrun") + "/check-line-names.png");
+    SetPort(port);
+    platform::DisposePort(pixels);
+
+    const std::vector<Shown> shown = draw();
+    EXPECT_EQ(find(shown, "Holiday Pay Premium").h, 212);
+    bool shortened = false;
+    for (const Shown& s : shown) {
+        if (s.h != 212) continue;
+        EXPECT_LE(s.right, 336 - 16) << s.text;
+        if (s.text.rfind("Social Security Withh", 0) == 0 && s.text.size() > 3 &&
+            s.text.compare(s.text.size() - 3, 3, "...") == 0)
+            shortened = true;
+    }
+    EXPECT_TRUE(shortened);
+}
+
 TEST_F(PaycheckPreview, EmptyChecksEmptyTotalsAndScrolling) {
     EXPECT_TRUE(draw().empty());
 
@@ -398,12 +426,11 @@ TEST_F(PaycheckPreview, HoursSections) {
         const SmallInt heading = find(shown, "Hours Accumulator:").v;
         EXPECT_EQ(at(shown, heading, 380), "Earned:");
         EXPECT_EQ(at(shown, heading, 530), c.mode == 1 ? "" : "Available:");
-        // Its name is shortened to fit up to x = 300.
+        // Its name has room enough before the first column.
         const SmallInt v = SmallInt(heading + 12);
         ASSERT_FALSE(row(shown, v).empty());
         EXPECT_EQ(row(shown, v).front().h, 212);
-        EXPECT_EQ(row(shown, v).front().text.rfind("Vacation", 0), 0u);
-        EXPECT_LE(row(shown, v).front().right, 300 - 16);
+        EXPECT_EQ(row(shown, v).front().text, "Vacation hours:");
         EXPECT_EQ(at(shown, v, 380), "3.25");
         EXPECT_EQ(at(shown, v, 446), "8.0");
         EXPECT_EQ(at(shown, v, 530), c.available);
