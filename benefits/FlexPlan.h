@@ -188,7 +188,15 @@ void FLEXPLAN_MAKEFLEXPAYMENT(const Str255& fileName);
 void FLEXPLAN_DISPLAYPENDING(const Str255& fileName);
 // The register window (9300) for the employee file.
 void FLEXPLAN_OPENFLEXREGISTER(const Str255& fileName);
-// The entry editor (9302) for view row `row` (from 0); true after OK.
+// The number of rows of a view, and the window's scroll limit for it.
+SmallInt FLEXPLAN_OPENFLEXREGISTER_MAXFLEXITEMS(const Str255& viewName);
+void FLEXPLAN_OPENFLEXREGISTER_CHECKSCROLLLIMIT(const Str255& viewName);
+// Draws the visible lines of the window's view.
+void FLEXPLAN_FILLFLEXREGISTER();
+// The scroll bar's action.
+struct ControlRecord;
+void FLEXPLAN_PRESCROLL2(ControlRecord** control, SmallInt part);
+// The entry editor (9302) for view row `row` (from 0); true after a change.
 bool FLEXPLAN_ADDPAYMENT(const Str255& viewName, SmallInt row);
 
 // ---- Close-out -----------------------------------------------------------------------------
