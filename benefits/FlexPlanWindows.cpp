@@ -1001,6 +1001,8 @@ bool FLEXPLAN_ADDPAYMENT(const Str255& viewName, SmallInt row) {
             const std::size_t at = std::size_t(r.sourceOffset / LongInt(sizeof(FlexPlanRegister)));
             if (r.sourceOffset < 0 || at >= entries.size()) return paramErr;
             FlexPlanRegister e = entries[at];
+            // The same day typed again keeps the entry's time of day.
+            if (!opening && UTILITIES_SAMEDAY(e.entryDate, date)) date = e.entryDate;
             const bool moved = !opening && e.entryDate != date;
             e.checkNumber = SmallInt(number);
             e.entryDate = opening ? 0 : date;
