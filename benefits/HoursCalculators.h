@@ -182,3 +182,21 @@ void HOURSCALCULATORS_ADJUSTHOURSNEXTDATE();
 // alert 9452 asks: hoursText becomes kDropHoursText (drop the entry), the
 // available hours (never below 0) with two decimals, or stays as typed.
 void HOURSCALCULATORS_CHECKTHESPECIALHOURS(YTDRecInMemHndl line, Str255& hoursText);
+
+// ---- The settings window ------------------------------------------------------------------
+
+// The settings of the four kinds (dialog 9402), on kind (0: kind 1), for the
+// current employee (a row of the main list is selected) or the company's
+// defaults. incomeIndex 0 or more becomes the shown kind's income source.
+// Written on OK only; an employee is then given the income items of his
+// kinds that he lacks.
+void HOURSCALCULATORS_HOURSCONFIGURATION(SmallInt kind, SmallInt incomeIndex);
+void HOURSCALCULATORS_HOURSCONFIGURATION_FILLWINDOW(SmallInt slot);
+bool HOURSCALCULATORS_HOURSCONFIGURATION_DLWINDOW(SmallInt slot);
+void HOURSCALCULATORS_HOURSCONFIGURATION_SETUPFORHOLIDAY(bool isHoliday);
+void HOURSCALCULATORS_HOURSCONFIGURATION_BUILDINCOMESOURCESMENU();
+bool HOURSCALCULATORS_HOURSCONFIGURATION_INCOMENOTASSIGNED(SmallInt index);
+void HOURSCALCULATORS_HOURSCONFIGURATION_ASSIGNSPECTYPE(SmallInt index);
+// The date dialog (9406) for the yearly reset ("reduce") or grant ("add");
+// true after OK with a date.
+bool HOURSCALCULATORS_GETOTHERDATE(const Str255& word, LongWord& date);

@@ -9,6 +9,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "benefits/BenefitFiles.h"
+#include "benefits/BenefitReports.h"
 #include "benefits/LoanManager.h"
 #include "company/DiskUtils.h"
 #include "platform/Files.h"
@@ -23,107 +24,14 @@
 
 namespace {
 
-constexpr SmallInt kPageEndMargin = 80;
+using benefitreports::Employees;
+using benefitreports::EmployeeName;
+using benefitreports::LineCell;
+using benefitreports::Output;
+using benefitreports::RunReport;
 
 bool HasBit(LongInt word, int n) { return (uint32_t(word) >> n) & 1u; }
-LongInt Held(int64_t v) { return LongInt(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v); }
-
-// A cell of a report line: its column, its text, and whether it is drawn
-// right-aligned at the column's edge.
-struct LineCell {
-    int column;
-    Str255 text;
-    bool right = false;
-};
-
-// The lines of a report, drawn on pages or written as text lines that each
-// have one field per column.
-class Output {
-public:
-    Output(bool text, SmallInt fileRef, std::vector<SmallInt> edges, void (*header)(Output&))
-        : text_(text), fileRef_(fileRef), edges_(std::move(edges)), header_(header) {}
-    SmallInt y = 10;
-    SmallInt lineHeight = 0;
-    SmallInt pageEnd = 0;
-    bool text() const { return text_; }
-
-    void line(const std::vector<LineCell>& cells, Style face = normal, bool centred = false) {
-        if (text_) {
-            std::vector<Str255> fields(edges_.size());
-            for (const LineCell& c : cells) fields[std::size_t(c.column)] = c.text;
-            for (std::size_t f = 0; f < fields.size(); ++f)
-                REPORTUTILS_PUTLINENOCHECK(fields[f], fileRef_, f + 1 == fields.size());
-            return;
-        }
-        TextFace(face);
-        for (const LineCell& c : cells) {
-            const SmallInt x = centred ? Centre(c.text)
-                               : c.right ? SmallInt(edges_[std::size_t(c.column)] - StringWidth(c.text))
-                                         : edges_[std::size_t(c.column)];
-            MoveTo(x, y);
-            DrawString(c.text);
-        }
-        TextFace(normal);
-        y = SmallInt(y + lineHeight);
-    }
-    void down(int lines) { y = SmallInt(y + lines * lineHeight); }
-    void newPage() {
-        if (text_) return;
-        reportutils::EndReportPage();
-        startPage();
-    }
-    void startPage() {
-        if (text_) return;
-        reportutils::StartReportPage();
-        lineHeight = reportframe::SetReportFont(false);
-        y = 10;
-        header_(*this);
-    }
-    void checkPage() {
-        if (!text_ && y > pageEnd) newPage();
-    }
-    Str255 employee;
-
-private:
-    bool text_;
-    SmallInt fileRef_;
-    std::vector<SmallInt> edges_;
-    void (*header_)(Output&);
-};
-
-// The employees a report covers: one employee file, or those of a list file
-// that pass the report criteria.
-std::vector<Str255> Employees(const FSSpec& spec) {
-    FInfo info{};
-    if (CARBONSUPPORT_GETFINFO(Str255(spec.name), spec.parID, &info) == noErr && info.fdType == FourCC("Pr01"))
-        return {Str255(spec.name)};
-    std::vector<Str255> names;
-    SmallInt ref = 0;
-    if (HOpenDF(0, spec.parID, Str255(spec.name), fsRdPerm, &ref) != noErr) return names;
-    for (;;) {
-        EZEntryRec entry{};
-        LongInt count = sizeof entry;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, Str255("EZEntryRec")) != noErr || count != LongInt(sizeof entry))
-            break;
-        if (MeetsCriteria(Str255(entry.name))) names.push_back(Str255(entry.name));
-    }
-    FSClose(ref);
-    return names;
-}
-
-Str255 EmployeeName(const Str255& file) {
-    NewRecord master{};
-    FSSpec spec{};
-    SmallInt ref = 0;
-    if (DISKUTILS_EMPLOYEEFILESPEC(file, GLOBALVARIABLES_ALTVREFS[1], &spec) == noErr &&
-        FSpOpenDF(&spec, fsRdPerm, &ref) == noErr) {
-        LongInt count = kNewRecordSize;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &master, Str255("NewRecord")) != noErr)
-            GLOBALVARIABLES_THEERR = ioErr;
-        FSClose(ref);
-    }
-    return Str255(master.name);
-}
+using benefitreports::Held;
 
 // The figures of a ledger: entries not voided only.
 struct Figures {
@@ -198,27 +106,6 @@ std::vector<SmallInt> SummaryEdges() {
                                  StringWidth(Str255("Typical Payment")) + 10);
     const SmallInt x2 = SmallInt(x1 + StringWidth(Str255("Typical Payment")) + 10);
     return {x0, x1, x2};
-}
-
-// Runs a report: the destination, the pages and the delivery.
-template <typename Body>
-void RunReport(uint8_t where, const char* title, std::vector<SmallInt> (*edges)(), void (*header)(Output&), Body body) {
-    const WhereMode mode = WhereMode(where);
-    const bool text = mode == TextFile;
-    SmallInt fileRef = 0;
-    if (text && !reportutils::AskForTextReportFile(Str255(title), fileRef)) return;
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    GrafPtr port = reportutils::NewReportDrawingPort();
-    Output out(text, fileRef, edges(), header);
-    out.pageEnd = SmallInt(reportframe::PrinterPageBottom() - kPageEndMargin);
-    body(out);
-    if (!text) reportutils::EndReportPage();
-    reportutils::DisposeReportDrawingPort(port);
-    SetPort(saved);
-    bool nextEmployee = false;
-    reportutils::DeliverReport(mode, nextEmployee, fileRef);
-    reportutils::DisposePreviewChain();
 }
 
 }  // namespace
