@@ -199,6 +199,12 @@ void FLEXPLAN_PRESCROLL2(ControlRecord** control, SmallInt part);
 // The entry editor (9302) for view row `row` (from 0); true after a change.
 bool FLEXPLAN_ADDPAYMENT(const Str255& viewName, SmallInt row);
 
+// The set-up window (9580): the item choices of the company's defaults and
+// of each employee, link ids for new participants, claims, payments, the
+// register and the close-out.
+void FLEXPLAN_OPENFLEXPLAN();
+void FLEXPLAN_OPENFLEXPLAN_FILLFLEXWINDOW();
+
 // ---- Close-out -----------------------------------------------------------------------------
 
 // The entry survives a close-out before the cut-off date: an opening entry,

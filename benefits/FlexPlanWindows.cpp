@@ -9,6 +9,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainMenus.h"
+#include "app/NewPrefsStorage.h"
 #include "benefits/BenefitFiles.h"
 #include "benefits/FlexPlan.h"
 #include "company/DiskUtils.h"
@@ -1039,4 +1040,273 @@ bool FLEXPLAN_ADDPAYMENT(const Str255& viewName, SmallInt row) {
     }
     DisposeDialog(dialog);
     return edited;
+}
+
+// ---- The set-up window ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr SmallInt kSetupDialog = 9580;
+constexpr SmallInt kSetupIconBase = 9580;
+enum : DialogItemIndex {
+    kSetupDone = 1, kSetupList = 2, kSetupSave = 3, kSetupClear = 4, kSetupClaim = 5, kSetupPay = 6,
+    kSetupRegister = 7, kSetupUpdate = 8, kMedicalBalance = 30, kDependentBalance = 31,
+};
+// The pop-ups of the contribution items of slots 1 to 10 and the reimbursement items of slots 1 and 2.
+constexpr DialogItemIndex kContributionPopups[10] = {14, 16, 20, 21, 22, 23, 24, 25, 26, 36};
+constexpr DialogItemIndex kReimbursementPopups[2] = {15, 17};
+
+struct SetupWindow {
+    DialogPtr dialog = nullptr;
+    ListHandle list = nullptr;
+    SmallInt row = 0;
+    SmallInt nextLink = 1;
+    bool modified = false;
+    SmallInt contribution[kFlexSlots]{};
+    SmallInt reimbursement[kFlexSlots]{};
+};
+SetupWindow sw;
+void ResetSetupWindow() { sw = SetupWindow{}; }
+const GlobalReset kResetSetupWindow(&ResetSetupWindow);
+
+SmallInt SetupCommand(DialogItemIndex item) { return SmallInt(kSetupIconBase + item); }
+void EnableIcon(DialogItemIndex item, bool on) {
+    on ? MYICONUTILS_ENABLEICON(SetupCommand(item)) : MYICONUTILS_DISABLEICON(SetupCommand(item));
+}
+
+Str255 SetupEmployee(SmallInt row) {
+    Str255 text;
+    if (sw.list && row > 0) UTILITIES_GETSTRINGINLIST(sw.list, Cell{row, 0}, text);
+    std::string_view bytes = text.bytes();
+    if (!bytes.empty() && (bytes.front() == 3 || bytes.front() == 13)) bytes.remove_prefix(1);
+    return Str255::fromBytes(bytes);
+}
+
+FlexConfigRec BlankSettings() {
+    FlexConfigRec s{};
+    std::fill(std::begin(s.contributionItem), std::end(s.contributionItem), kFlexNoItem);
+    std::fill(std::begin(s.reimbursementItem), std::end(s.reimbursementItem), kFlexNoItem);
+    return s;
+}
+
+// The company's default choices ('Flex' 128 of "Flex Register").
+FlexConfigRec DefaultChoices() {
+    FlexConfigRec s = BlankSettings();
+    diskutils::EmployeeResFork fork(Str255(kFlexRegisterName), GLOBALVARIABLES_ALTVREFS[2], fsRdWrShPerm);
+    if (!fork.ok()) return s;
+    Handle h = Get1Resource(kFlexSettingsType, kFlexResID);
+    const bool usable = h && GetHandleSize(h) == Size(sizeof(FlexConfigRec));
+    if (h) ReleaseResource(h);
+    if (usable)
+        if (auto stored = benefitfiles::ReadStored<FlexConfigRec>(kFlexSettingsType, kFlexResID, "FlexConfigHndl"))
+            s = *stored;
+    return s;
+}
+
+OSErr WriteDefaultChoices(const FlexConfigRec& choices) {
+    FlexConfigRec s = BlankSettings();
+    std::copy(std::begin(choices.contributionItem), std::end(choices.contributionItem), std::begin(s.contributionItem));
+    std::copy(std::begin(choices.reimbursementItem), std::end(choices.reimbursementItem), std::begin(s.reimbursementItem));
+    diskutils::EmployeeResFork fork(Str255(kFlexRegisterName), GLOBALVARIABLES_ALTVREFS[2], fsRdWrShPerm);
+    if (!fork.ok() && !fork.reopenWithNewMap()) return fnfErr;
+    OSErr err = newprefs::PutResource(kFlexSettingsType, kFlexResID, "", &s, Size(sizeof s), "FlexConfigHndl");
+    const OSErr closeErr = fork.close();
+    return err != noErr ? err : closeErr;
+}
+
+SmallInt CountLinks() {
+    diskutils::EmployeeResFork fork(Str255(kFlexRegisterName), GLOBALVARIABLES_ALTVREFS[2], fsRdWrShPerm);
+    return fork.ok() ? Count1Resources(kFlexLinkType) : SmallInt(0);
+}
+
+// Gives an employee these item choices: his own settings (balances and link
+// kept) or new ones with the next link id; his link record is written.
+OSErr GiveChoices(const Str255& employee, const SmallInt (&contribution)[kFlexSlots],
+                  const SmallInt (&reimbursement)[kFlexSlots]) {
+    FlexConfigRec s{};
+    if (!flexplan::ReadSettings(employee, s)) {
+        s = BlankSettings();
+        s.linkId = sw.nextLink++;
+    }
+    std::copy(std::begin(contribution), std::end(contribution), std::begin(s.contributionItem));
+    std::copy(std::begin(reimbursement), std::end(reimbursement), std::begin(s.reimbursementItem));
+    OSErr err = flexplan::WriteSettings(employee, s);
+    if (err == noErr) err = FLEXPLAN_ADDFLEXLINK(employee, s.linkId);
+    return err;
+}
+
+void SaveSetup() {
+    OSErr err = noErr;
+    if (sw.row == 0) {
+        FlexConfigRec s = BlankSettings();
+        std::copy(std::begin(sw.contribution), std::end(sw.contribution), std::begin(s.contributionItem));
+        std::copy(std::begin(sw.reimbursement), std::end(sw.reimbursement), std::begin(s.reimbursementItem));
+        err = WriteDefaultChoices(s);
+    } else {
+        err = GiveChoices(SetupEmployee(sw.row), sw.contribution, sw.reimbursement);
+    }
+    if (err != noErr)
+        StopMessage(Str255("The flex setup could not be saved (error " + std::to_string(err) + ")."));
+    sw.modified = false;
+    EnableIcon(kSetupSave, false);
+}
+
+void ShowBalances() {
+    FlexConfigRec s{};
+    const bool has = sw.row > 0 && flexplan::ReadSettings(SetupEmployee(sw.row), s);
+    SetDialogItemString(sw.dialog, kMedicalBalance, has ? Str255("$ " + MoneyText(s.balance[0]).utf8()) : Str255());
+    SetDialogItemString(sw.dialog, kDependentBalance, has ? Str255("$ " + MoneyText(s.balance[1]).utf8()) : Str255());
+}
+
+void ReadRowChoices() {
+    FlexConfigRec s = BlankSettings();
+    if (sw.row == 0) s = DefaultChoices();
+    else if (!flexplan::ReadSettings(SetupEmployee(sw.row), s)) s = BlankSettings();
+    std::copy(std::begin(s.contributionItem), std::end(s.contributionItem), std::begin(sw.contribution));
+    std::copy(std::begin(s.reimbursementItem), std::end(s.reimbursementItem), std::begin(sw.reimbursement));
+}
+
+}  // namespace
+
+void FLEXPLAN_OPENFLEXPLAN_FILLFLEXWINDOW() {
+    for (int i = 0; i < 10; ++i)
+        if (ControlHandle c = ItemControl(sw.dialog, kContributionPopups[i])) SetControlValue(c, SmallInt(sw.contribution[i] + 3));
+    for (int i = 0; i < 2; ++i)
+        if (ControlHandle c = ItemControl(sw.dialog, kReimbursementPopups[i]))
+            SetControlValue(c, SmallInt(sw.reimbursement[i] + 3));
+    const bool employee = sw.row > 0;
+    for (DialogItemIndex item : {kSetupClaim, kSetupPay, kSetupRegister}) EnableIcon(item, employee);
+    for (DialogItemIndex item : {kSetupClear, kSetupUpdate}) EnableIcon(item, !employee);
+    EnableIcon(kSetupSave, sw.modified);
+    ShowBalances();
+}
+
+void FLEXPLAN_OPENFLEXPLAN() {
+    if (sw.dialog) return;
+    sw = SetupWindow{};
+    if (flexplan::MakeRegister() != noErr) return;
+    sw.nextLink = SmallInt(CountLinks() + 1);
+    sw.dialog = GetNewDialog(kSetupDialog, nullptr, kFirstWindowOfClass);
+    if (!sw.dialog) return;
+    WindowPtr w = GetDialogWindow(sw.dialog);
+    SetPortWindowPort(w);
+    // The item menus: the two first items, then the company's items.
+    for (auto [item, kind] : {std::pair{kContributionPopups[0], kItemDeduction}, std::pair{kReimbursementPopups[0], kItemIncome}}) {
+        MenuRef menu = ItemControl(sw.dialog, item) ? GetControlPopupMenuHandle(ItemControl(sw.dialog, item)) : nullptr;
+        if (!menu) continue;
+        for (SmallInt index = 0;; ++index) {
+            IncWithRec definition{};
+            if (diskutils::ReadItemDefinition(kind, index, definition) != noErr) break;
+            AppendMenu(menu, Str255("x"));
+            SetMenuItemText(menu, CountMenuItems(menu), Str255(definition.title));
+        }
+        for (DialogItemIndex other = 14; other <= 36; ++other)
+            if (ControlHandle c = ItemControl(sw.dialog, other); c && GetControlPopupMenuHandle(c) == menu)
+                SetControlMaximum(c, CountMenuItems(menu));
+    }
+    if (CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(sw.dialog, kSetupList, kEmployeesListKind, 0))
+        sw.list = CUSTOMLISTS_LISTOFITEM(sw.dialog, kSetupList);
+    auto addRow = [&](const std::string& bytes) {
+        if (!sw.list) return;
+        const SmallInt r = LAddRow(1, SmallInt(0x7FFF), sw.list);
+        LSetCell(bytes.data(), SmallInt(bytes.size()), Cell{r, 0}, sw.list);
+    };
+    addRow(std::string(1, char(kRowMarkerOn)) + "Default settings");
+    if (ListHandle main = GLOBALVARIABLES_EZEMPLIST) {
+        for (SmallInt r = 0; r < main->dataBounds.bottom; ++r) {
+            Str255 text;
+            UTILITIES_GETSTRINGINLIST(main, Cell{r, 0}, text);
+            std::string bytes(text.bytes());
+            if (!bytes.empty() && (bytes.front() == 3 || bytes.front() == 13)) bytes.erase(0, 1);
+            if (r == 0 && bytes == "New Employee Settings") continue;
+            addRow(bytes);
+        }
+    }
+    if (sw.list) LSetSelect(true, Cell{0, 0}, sw.list);
+    static constexpr struct {
+        DialogItemIndex item;
+        SmallInt family;
+        const char* label;
+    } kIcons[] = {{kSetupSave, 140, "Save"},          {kSetupClear, 9576, "Clear File"}, {kSetupClaim, 1508, "Make Claim"},
+                  {kSetupPay, 9402, "Pay Claim"},     {kSetupRegister, 1500, "Register"}, {kSetupUpdate, 9571, "Update"}};
+    for (const auto& i : kIcons)
+        MYICONUTILS_LOADICONSUBSTITUTENORESOURCE(sw.dialog, i.family, i.item, Str255(i.label), SetupCommand(i.item));
+    ReadRowChoices();
+    FLEXPLAN_OPENFLEXPLAN_FILLFLEXWINDOW();
+    ShowWindow(w);
+    SelectWindow(w);
+
+    auto askSave = [&](const char* question) {
+        if (sw.modified && utilities::AskQuestion(Str255(question))) SaveSetup();
+        sw.modified = false;
+    };
+    for (bool done = false; !done;) {
+        SmallInt command = 0;
+        DialogItemIndex item =
+            utilities::NextModalDialogItem(sw.dialog, {utilities::EscapeKey::Ignored}, &command);
+        if (item == utilities::kIconButtonHit) item = DialogItemIndex(command - kSetupIconBase);
+        SetPortWindowPort(w);
+        bool popup = false;
+        for (int i = 0; i < 10; ++i)
+            if (item == kContributionPopups[i]) {
+                sw.contribution[i] = SmallInt(GetControlValue(ItemControl(sw.dialog, item)) - 3);
+                popup = true;
+            }
+        for (int i = 0; i < 2; ++i)
+            if (item == kReimbursementPopups[i]) {
+                sw.reimbursement[i] = SmallInt(GetControlValue(ItemControl(sw.dialog, item)) - 3);
+                popup = true;
+            }
+        if (popup) {
+            sw.modified = true;
+            EnableIcon(kSetupSave, true);
+            continue;
+        }
+        const Str255 employee = SetupEmployee(sw.row);
+        switch (item) {
+            case kSetupList: {
+                Cell cell{0, 0};
+                if (!sw.list || !LGetSelect(true, &cell, sw.list) || cell.v == sw.row) break;
+                askSave("Save changes to the flex setup before switching?");
+                sw.row = cell.v;
+                ReadRowChoices();
+                FLEXPLAN_OPENFLEXPLAN_FILLFLEXWINDOW();
+                break;
+            }
+            case kSetupSave: SaveSetup(); break;
+            case kSetupUpdate: {
+                const FlexConfigRec defaults = DefaultChoices();
+                SmallInt contribution[kFlexSlots], reimbursement[kFlexSlots];
+                std::copy(std::begin(defaults.contributionItem), std::end(defaults.contributionItem), contribution);
+                std::copy(std::begin(defaults.reimbursementItem), std::end(defaults.reimbursementItem), reimbursement);
+                const SmallInt rows = sw.list ? SmallInt(sw.list->dataBounds.bottom) : SmallInt(0);
+                for (SmallInt r = 1; r < rows; ++r) GiveChoices(SetupEmployee(r), contribution, reimbursement);
+                utilities::NoteMessage(Str255("All employees have been updated!"));
+                break;
+            }
+            case kSetupClaim:
+                if (sw.row > 0) FLEXPLAN_DISPLAYPENDING(employee);
+                break;
+            case kSetupPay:
+                if (sw.row > 0) FLEXPLAN_MAKEFLEXPAYMENT(employee);
+                break;
+            case kSetupRegister:
+                if (sw.row > 0) FLEXPLAN_OPENFLEXREGISTER(employee);
+                break;
+            case kSetupClear:
+                if (utilities::AskQuestion(Str255("Close out the flex register?  Entries removed cannot be brought back.")))
+                    FLEXPLAN_CLOSEOUTFLEX(sw.list);
+                break;
+            case kSetupDone:
+                askSave("Save changes to the flex setup before closing?");
+                done = true;
+                break;
+            default: break;
+        }
+        SetPortWindowPort(w);
+        if (item == kSetupClaim || item == kSetupPay || item == kSetupRegister || item == kSetupClear) ShowBalances();
+    }
+    MYICONUTILS_KILLICONS(w);
+    DisposeDialog(sw.dialog);
+    sw = SetupWindow{};
 }

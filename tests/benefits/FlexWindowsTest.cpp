@@ -12,6 +12,7 @@
 #include "benefits/FlexPlan.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "platform/Dialogs.h"
+#include "platform/Lists.h"
 #include "platform/Printing.h"
 #include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
@@ -20,6 +21,7 @@
 #include "tests/benefits/FlexFixture.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
+#include "ui/CustomLists.h"
 #include "ui/MyIconUtils.h"
 
 namespace {
@@ -290,6 +292,73 @@ TEST_F(FlexWindows, TheCloseOutClearsBeforeADateUnlessTold) {
     ASSERT_EQ(entries().size(), 3u);
     EXPECT_EQ(entries()[2].description, "January contribution");
     EXPECT_EQ(settings().balance[0], 3000);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The set-up window -----------------------------------------------------------------------------
+
+class FlexSetup : public FlexWindows {
+protected:
+    static constexpr const char* kOther = "Other, Ann";
+    ListHandle list_ = nullptr;
+
+    void SetUp() override {
+        FlexWindows::SetUp();
+        WriteEmployee(kOther, Employee("Ann Other", 20.0, kPayBiweekly, true), {});
+        ASSERT_EQ(FLEXPLAN_ADDFLEXLINK(Str255(kEmployee), 1), noErr);
+        list_ = LNewSimple(2, 1);
+        for (SmallInt r = 0; r < 2; ++r) {
+            const std::string name = r == 0 ? kEmployee : kOther;
+            LSetCell(name.data(), SmallInt(name.size()), Cell{r, 0}, list_);
+        }
+        GLOBALVARIABLES_EZEMPLIST = list_;
+    }
+    void TearDown() override {
+        GLOBALVARIABLES_EZEMPLIST = nullptr;
+        LDispose(list_);
+        FlexWindows::TearDown();
+    }
+    void selectRow(SmallInt r) {
+        ListHandle l = CUSTOMLISTS_LISTOFITEM(GetDialogFromWindow(window()), 2);
+        ASSERT_NE(l, nullptr);
+        user.clickItemAt(2, Point{SmallInt(l->cellSize.v * r + l->cellSize.v / 2), 20});
+    }
+    static Point setupIcon(DialogItemIndex item) {
+        const Rect r = MYICONUTILS_GETICONLOCATION(SmallInt(9580 + item));
+        return global(Point{SmallInt(r.bottom + 5), SmallInt((r.left + r.right) / 2)});
+    }
+    void session(std::vector<Step> steps) {
+        steps.push_back([this] { user.clickItem(1); });
+        user.waitDialog(9580);
+        next(std::make_shared<std::vector<Step>>(std::move(steps)), 0);
+        FLEXPLAN_OPENFLEXPLAN();
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+    }
+};
+
+TEST_F(FlexSetup, ANewParticipantGetsTheNextLinkAndTheDefaultsReachEveryone) {
+    session({[&] { selectRow(2); },
+             [&] { user.popup(14, 4); },
+             [&] { user.clickAt(setupIcon(3)); },
+             [&] { selectRow(0); },
+             [&] { user.popup(15, 5); },
+             [&] { user.clickAt(setupIcon(3)); },
+             [&] { user.clickAt(setupIcon(8)).alertButton(1); }});
+    FlexConfigRec other{};
+    ASSERT_TRUE(flexplan::ReadSettings(Str255(kOther), other));
+    EXPECT_EQ(other.linkId, 2);
+    EXPECT_EQ(other.reimbursementItem[0], 2) << "the defaults' reimbursement";
+    EXPECT_EQ(other.contributionItem[0], kFlexNoItem) << "the defaults' contribution";
+    const std::optional<FlexLinkRec> link = ResRecord<FlexLinkRec>(kFlexRegisterName, kFlexLinkType, 2, "FlexLinkHndl", regs_);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(std::string(link->fileName.bytes()), kOther);
+    // The first participant keeps his link and his balance.
+    EXPECT_EQ(settings().linkId, 1);
+    EXPECT_EQ(settings().balance[0], 10000);
+    EXPECT_EQ(settings().reimbursementItem[0], 2);
 }
 
 }  // namespace
