@@ -247,6 +247,14 @@ OSErr WriteClaims(const Str255& fileName, const std::vector<PendingFlexRec>& cla
 
 std::vector<FlexPlanRegister> ReadRegister() { return ReadFile<FlexPlanRegister>(RegisterSpec(), kEntryTypeName); }
 
+OSErr WriteRegister(const std::vector<FlexPlanRegister>& entries) {
+    return WriteFile(RegisterSpec(), entries, kEntryTypeName);
+}
+
+void InsertByDate(std::vector<FlexPlanRegister>& entries, const FlexPlanRegister& entry) {
+    entries.insert(entries.begin() + std::ptrdiff_t(DatePlace(entries, entry.entryDate)), entry);
+}
+
 std::vector<Str255> LinkedFiles() {
     std::vector<Str255> names;
     diskutils::EmployeeResFork fork(Str255(kFlexRegisterName), RegistersFolder(), fsRdWrShPerm);
@@ -264,6 +272,15 @@ std::vector<Str255> LinkedFiles() {
             names.push_back(Str255(link->fileName));
     }
     return names;
+}
+
+OSErr InsertEntry(SmallInt refNum, const FlexPlanRegister& entry) {
+    const OSErr before = GLOBALVARIABLES_THEERR;
+    GLOBALVARIABLES_THEERR = noErr;
+    FLEXPLAN_INSERTFLEXBLOCK(refNum, entry);
+    const OSErr err = GLOBALVARIABLES_THEERR;
+    GLOBALVARIABLES_THEERR = before;
+    return err;
 }
 
 OSErr MakeRegister() {
@@ -618,11 +635,7 @@ OSErr FLEXPLAN_MAKETHEENTRY(const Str255& fileName, const Str255& memo, SmallInt
         SmallInt ref = 0;
         err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
         if (err == noErr) {
-            const OSErr before = GLOBALVARIABLES_THEERR;
-            GLOBALVARIABLES_THEERR = noErr;
-            FLEXPLAN_INSERTFLEXBLOCK(ref, e);
-            err = GLOBALVARIABLES_THEERR;
-            GLOBALVARIABLES_THEERR = before;
+            err = flexplan::InsertEntry(ref, e);
             const OSErr closeErr = FSClose(ref);
             if (err == noErr) err = closeErr;
         }

@@ -230,6 +230,13 @@ OSErr WriteClaims(const Str255& fileName, const std::vector<PendingFlexRec>& cla
 std::vector<FlexPlanRegister> ReadRegister();
 // The file names of the participants' link records.
 std::vector<Str255> LinkedFiles();
+// Writes "Flex Register" anew with these entries.
+OSErr WriteRegister(const std::vector<FlexPlanRegister>& entries);
+// Puts an entry among entries where the register's date order puts it.
+void InsertByDate(std::vector<FlexPlanRegister>& entries, const FlexPlanRegister& entry);
+// Inserts an entry in date order into the open data fork of "Flex
+// Register"; noErr, or the error of a write.
+OSErr InsertEntry(SmallInt refNum, const FlexPlanRegister& entry);
 // Makes "Flex Register" when it is missing.
 OSErr MakeRegister();
 // The close-out: the entries before cutoff go (every dated entry when

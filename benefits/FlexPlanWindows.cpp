@@ -675,25 +675,11 @@ bool ChangeRegister(const std::string& what, const std::function<OSErr()>& chang
 }
 
 OSErr RemoveEntryAt(LongInt offset) {
-    const std::vector<FlexPlanRegister> entries = flexplan::ReadRegister();
+    std::vector<FlexPlanRegister> entries = flexplan::ReadRegister();
     const std::size_t at = std::size_t(offset / LongInt(sizeof(FlexPlanRegister)));
     if (offset < 0 || offset % LongInt(sizeof(FlexPlanRegister)) != 0 || at >= entries.size()) return paramErr;
-    std::vector<FlexPlanRegister> kept = entries;
-    kept.erase(kept.begin() + std::ptrdiff_t(at));
-    FSSpec spec{};
-    FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[2], Str255(kFlexRegisterName), &spec);
-    SmallInt ref = 0;
-    OSErr err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
-    if (err != noErr) return err;
-    err = SetEOF(ref, 0);
-    for (const FlexPlanRegister& e : kept) {
-        if (err != noErr) break;
-        FlexPlanRegister copy = e;
-        LongInt count = sizeof copy;
-        err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &copy, Str255("FlexPlanRegister"));
-    }
-    const OSErr closeErr = FSClose(ref);
-    return err != noErr ? err : closeErr;
+    entries.erase(entries.begin() + std::ptrdiff_t(at));
+    return flexplan::WriteRegister(entries);
 }
 
 void DeleteSelected() {
@@ -749,43 +735,20 @@ void SelectLine(SmallInt line) {
     EnableRowCommands(holdsRow);
 }
 
+void ClickRows(Point local) { SelectLine(SmallInt((local.v - kListTop - 1) / kLineHeight + 1)); }
+
 void HandleMouse(EventRecord& event) {
-    WindowPtr win = nullptr;
-    const WindowPartCode part = FindWindow(event.where, &win);
-    if (part == inMenuBar || (part == inDrag && win == Window())) {
-        UTILITIES_HANDLEMMMDOWN(event, w.dialog);
-        return;
-    }
-    if (win != Window() || part != inContent) return;
-    SmallInt command = 0;
-    Point where = event.where;
-    if (MYICONUTILS_CHECKICONCLICK(command, where, win)) {
-        DoItem(DialogItemIndex(command - kIconCommandBase));
-        return;
-    }
-    SetPortWindowPort(win);
-    Point local = event.where;
-    GlobalToLocal(&local);
-    ControlHandle control = nullptr;
-    const ControlPartCode hit = FindControl(local, win, &control);
-    if (control && control == w.scroll) {
-        ClearSelection();
-        if (hit == kControlIndicatorPart) {
-            TrackControl(control, local, nullptr);
-            RedrawRows();
-        } else if (hit != kControlNoPart) {
-            TrackControl(control, local, NewControlActionUPP(&FLEXPLAN_PRESCROLL2));
-        }
-        return;
-    }
-    const Rect list{kListTop, 0, kListBottom, kListRight};
-    if (PtInRect(local, &list)) {
-        SelectLine(SmallInt((local.v - kListTop - 1) / kLineHeight + 1));
-        return;
-    }
-    DialogPtr which = nullptr;
-    DialogItemIndex item = 0;
-    if (DialogSelect(&event, &which, &item) && which == w.dialog) DoItem(item);
+    RowWindowMouse m;
+    m.dialog = w.dialog;
+    m.scroll = w.scroll;
+    m.rows = Rect{kListTop, 0, kListBottom, kListRight};
+    m.iconBase = kIconCommandBase;
+    m.scrollAction = &FLEXPLAN_PRESCROLL2;
+    m.clearSelection = &ClearSelection;
+    m.redrawRows = &RedrawRows;
+    m.clickRows = &ClickRows;
+    m.doItem = &DoItem;
+    HandleRowWindowMouse(event, m);
 }
 
 void HandleEvent(EventRecord& event) {
@@ -1012,29 +975,13 @@ bool FLEXPLAN_ADDPAYMENT(const Str255& viewName, SmallInt row) {
             e.entryFlags = (e.entryFlags & ~(Bit(feDeposit) | Bit(feOpening))) | (opening ? Bit(feOpening) : 0) |
                            (deposit ? Bit(feDeposit) : 0);
             e.description = PStr<32>(description);
-            FSSpec spec{};
-            FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[2], Str255(kFlexRegisterName), &spec);
-            SmallInt ref = 0;
-            OSErr err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
-            if (err != noErr) return err;
-            if (moved) entries.erase(entries.begin() + std::ptrdiff_t(at));
-            else entries[at] = e;
-            err = SetEOF(ref, 0);
-            for (const FlexPlanRegister& x : entries) {
-                if (err != noErr) break;
-                FlexPlanRegister copy = x;
-                LongInt count = sizeof copy;
-                err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &copy, Str255("FlexPlanRegister"));
+            if (moved) {
+                entries.erase(entries.begin() + std::ptrdiff_t(at));
+                flexplan::InsertByDate(entries, e);
+            } else {
+                entries[at] = e;
             }
-            if (err == noErr && moved) {
-                const OSErr before = GLOBALVARIABLES_THEERR;
-                GLOBALVARIABLES_THEERR = noErr;
-                FLEXPLAN_INSERTFLEXBLOCK(ref, e);
-                err = GLOBALVARIABLES_THEERR;
-                GLOBALVARIABLES_THEERR = before;
-            }
-            const OSErr closeErr = FSClose(ref);
-            return err != noErr ? err : closeErr;
+            return flexplan::WriteRegister(entries);
         });
         done = true;
     }

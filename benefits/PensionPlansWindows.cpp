@@ -245,50 +245,29 @@ void DoRegisterItem(DialogItemIndex item) {
     }
 }
 
+void ClickRows(Point local) {
+    const SmallInt line = SmallInt((local.v - 93) / 15 + 1);
+    if (line == PENSIONPLANS_PENSIONREGLINESELECTED) return;
+    ClearSelection();
+    if (line >= 1 && line <= kLines && std::size_t(ScrollValue() + line) <= rw.rows.size()) {
+        PENSIONPLANS_PENSIONREGLINESELECTED = line;
+        InvertLine(line);
+        EnableRowIcons(true);
+    }
+}
+
 void RegisterMouse(EventRecord& event) {
-    WindowPtr w = nullptr;
-    const WindowPartCode part = FindWindow(event.where, &w);
-    if (part == inMenuBar || (part == inDrag && w == RegisterWindowPtr())) {
-        UTILITIES_HANDLEMMMDOWN(event, rw.dialog);
-        return;
-    }
-    if (w != RegisterWindowPtr() || part != inContent) return;
-    SmallInt command = 0;
-    Point where = event.where;
-    if (MYICONUTILS_CHECKICONCLICK(command, where, w)) {
-        DoRegisterItem(DialogItemIndex(command - kIconBase));
-        return;
-    }
-    SetPortWindowPort(w);
-    Point local = event.where;
-    GlobalToLocal(&local);
-    ControlHandle control = nullptr;
-    const ControlPartCode hit = FindControl(local, w, &control);
-    if (control && control == rw.scroll) {
-        ClearSelection();
-        if (hit == kControlIndicatorPart) {
-            TrackControl(control, local, nullptr);
-            RedrawRows();
-        } else if (hit != kControlNoPart) {
-            TrackControl(control, local, NewControlActionUPP(&PENSIONPLANS_PRESCROLL2));
-        }
-        return;
-    }
-    const Rect list{kListTop, 0, kListBottom, kListRight};
-    if (PtInRect(local, &list)) {
-        const SmallInt line = SmallInt((local.v - 93) / 15 + 1);
-        if (line == PENSIONPLANS_PENSIONREGLINESELECTED) return;
-        ClearSelection();
-        if (line >= 1 && line <= kLines && std::size_t(ScrollValue() + line) <= rw.rows.size()) {
-            PENSIONPLANS_PENSIONREGLINESELECTED = line;
-            InvertLine(line);
-            EnableRowIcons(true);
-        }
-        return;
-    }
-    DialogPtr which = nullptr;
-    DialogItemIndex item = 0;
-    if (DialogSelect(&event, &which, &item) && which == rw.dialog) DoRegisterItem(item);
+    RowWindowMouse m;
+    m.dialog = rw.dialog;
+    m.scroll = rw.scroll;
+    m.rows = Rect{kListTop, 0, kListBottom, kListRight};
+    m.iconBase = kIconBase;
+    m.scrollAction = &PENSIONPLANS_PRESCROLL2;
+    m.clearSelection = &ClearSelection;
+    m.redrawRows = &RedrawRows;
+    m.clickRows = &ClickRows;
+    m.doItem = &DoRegisterItem;
+    HandleRowWindowMouse(event, m);
 }
 
 void RegisterEvent(EventRecord& event) {

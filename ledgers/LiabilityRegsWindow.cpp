@@ -292,44 +292,20 @@ void DoItem(DialogItemIndex item) {
     }
 }
 
+void ClickRows(Point local) { SelectLine(SmallInt((local.v - kListTop - 1) / kLineHeight + 1)); }
+
 void HandleMouse(EventRecord& event) {
-    WindowPtr w = nullptr;
-    const WindowPartCode part = FindWindow(event.where, &w);
-    if (part == inMenuBar || (part == inDrag && w == Window())) {
-        UTILITIES_HANDLEMMMDOWN(event, g.dialog);
-        return;
-    }
-    if (w != Window() || part != inContent) return;
-    SmallInt command = 0;
-    Point where = event.where;
-    if (MYICONUTILS_CHECKICONCLICK(command, where, w)) {
-        DoItem(DialogItemIndex(command - kIconCommandBase));
-        return;
-    }
-    SetPortWindowPort(w);
-    Point local = event.where;
-    GlobalToLocal(&local);
-    ControlHandle control = nullptr;
-    const ControlPartCode hit = FindControl(local, w, &control);
-    if (control && control == g.scroll) {
-        // Any scroll leaves the selected line showing another row: it goes.
-        ClearSelection();
-        if (hit == kControlIndicatorPart) {
-            TrackControl(control, local, nullptr);
-            RedrawRows();
-        } else if (hit != kControlNoPart) {
-            TrackControl(control, local, NewControlActionUPP(&LIABILITYREGS_PRESCROLL2));
-        }
-        return;
-    }
-    const Rect list{kListTop, 0, kListBottom, kListRight};
-    if (PtInRect(local, &list)) {
-        SelectLine(SmallInt((local.v - kListTop - 1) / kLineHeight + 1));
-        return;
-    }
-    DialogPtr which = nullptr;
-    DialogItemIndex item = 0;
-    if (DialogSelect(&event, &which, &item) && which == g.dialog) DoItem(item);
+    RowWindowMouse w;
+    w.dialog = g.dialog;
+    w.scroll = g.scroll;
+    w.rows = Rect{kListTop, 0, kListBottom, kListRight};
+    w.iconBase = kIconCommandBase;
+    w.scrollAction = &LIABILITYREGS_PRESCROLL2;
+    w.clearSelection = &ClearSelection;
+    w.redrawRows = &RedrawRows;
+    w.clickRows = &ClickRows;
+    w.doItem = &DoItem;
+    HandleRowWindowMouse(event, w);
 }
 
 void HandleEvent(EventRecord& event) {

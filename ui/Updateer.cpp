@@ -965,3 +965,43 @@ bool HandleOwnLoopEvent(EventRecord& event, WindowPtr window, void (*redraw)(), 
         default: return false;
     }
 }
+
+void HandleRowWindowMouse(EventRecord& event, const RowWindowMouse& w) {
+    WindowPtr window = w.dialog ? GetDialogWindow(w.dialog) : nullptr;
+    WindowPtr hitWindow = nullptr;
+    const WindowPartCode part = FindWindow(event.where, &hitWindow);
+    if (part == inMenuBar || (part == inDrag && hitWindow == window)) {
+        UTILITIES_HANDLEMMMDOWN(event, w.dialog);
+        return;
+    }
+    if (!window || hitWindow != window || part != inContent) return;
+    SmallInt command = 0;
+    Point where = event.where;
+    if (MYICONUTILS_CHECKICONCLICK(command, where, window)) {
+        w.doItem(DialogItemIndex(command - w.iconBase));
+        return;
+    }
+    SetPortWindowPort(window);
+    Point local = event.where;
+    GlobalToLocal(&local);
+    ControlHandle control = nullptr;
+    const ControlPartCode hit = FindControl(local, window, &control);
+    if (control && control == w.scroll) {
+        // A scroll leaves the selected line showing another row: it goes.
+        w.clearSelection();
+        if (hit == kControlIndicatorPart) {
+            TrackControl(control, local, nullptr);
+            w.redrawRows();
+        } else if (hit != kControlNoPart) {
+            TrackControl(control, local, NewControlActionUPP(w.scrollAction));
+        }
+        return;
+    }
+    if (PtInRect(local, &w.rows)) {
+        w.clickRows(local);
+        return;
+    }
+    DialogPtr which = nullptr;
+    DialogItemIndex item = 0;
+    if (DialogSelect(&event, &which, &item) && which == w.dialog) w.doItem(item);
+}

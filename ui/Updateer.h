@@ -24,6 +24,27 @@ void DotheUpdate(const EventRecord& event);
 // its controls in step; a resume brings the program to the front.
 bool HandleOwnLoopEvent(EventRecord& event, WindowPtr window, void (*redraw)(), void (*mouse)(EventRecord& event));
 
+// A window that shows the rows of a register: icon buttons (their commands
+// are iconBase + the item they stand for), a scroll bar over the rows and the
+// area of the rows.
+struct RowWindowMouse {
+    DialogPtr dialog = nullptr;
+    ControlHandle scroll = nullptr;
+    Rect rows{};
+    SmallInt iconBase = 0;
+    void (*scrollAction)(ControlHandle control, SmallInt part) = nullptr;
+    void (*clearSelection)() = nullptr;
+    void (*redrawRows)() = nullptr;
+    void (*clickRows)(Point local) = nullptr;
+    void (*doItem)(DialogItemIndex item) = nullptr;
+};
+// One mouse-down in such a window: the menu bar and the title bar, then the
+// icon buttons, the scroll bar (any scroll drops the selection; the thumb
+// redraws the rows when let go, arrows and pages step with scrollAction), a
+// click among the rows (given in the window's coordinates), and the dialog's
+// own items.
+void HandleRowWindowMouse(EventRecord& event, const RowWindowMouse& w);
+
 // The main window's pane frames (the step before the standard drawing).
 void UPDATEER_CARBONPREDIALOGDRAW(const EventRecord& event);
 // The step after the main window's own drawing (the HR tab's balances).

@@ -21,6 +21,7 @@
 #include "platform/Dates.h"
 #include "platform/Memory.h"
 #include "tests/company/EmployeeFixture.h"
+#include "tests/support/CheckLines.h"
 
 namespace employeetest {
 
@@ -155,18 +156,7 @@ protected:
     }
 
     // A check in memory with these lines (kind, item, amount).
-    static void checkLines(std::initializer_list<std::array<LongInt, 3>> lines) {
-        DISKUTILS_DISPOSYTDS();
-        YTDRecInMemHndl* link = &GLOBALVARIABLES_FIRSTYTD;
-        for (const auto& l : lines) {
-            auto h = TypedHandle<YTDRecinMem>(NewHandleClear(sizeof(YTDRecinMem)));
-            (**h).rec.kind = SmallInt(l[0]);
-            (**h).rec.item = SmallInt(l[1]);
-            (**h).rec.amount = l[2];
-            *link = h;
-            link = &(**h).next;
-        }
-    }
+    static void checkLines(std::initializer_list<std::array<LongInt, 3>> lines) { testsupport::SetCheckLines(lines); }
 
     // The loaded employee's medical contribution and reimbursement items.
     static RecInMemHndl Item(SmallInt kind, SmallInt index, double value) {

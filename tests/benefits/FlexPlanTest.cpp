@@ -236,3 +236,19 @@ TEST(FlexDontDelete, TheCutOffDaySurvives) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link record's file name is a name in the employee folder, never a path.
+TEST_F(FlexCloseOut, ALinkNamingAPathReachesNoFile) {
+    FlexLinkRec link{};
+    link.fileName = PStr<50>("../Registers/Flex Register");
+    PutRes(kFlexRegisterName, regs_, kFlexLinkType, 3, &link, sizeof link, "FlexLinkHndl");
+    const Bytes before = DataForkBytes(kFlexRegisterName, regs_);
+    ASSERT_EQ(flexplan::CloseOut({Str255("../Registers/Flex Register")}, true, Day(2024, 1, 1)), noErr);
+    FlexConfigRec s{};
+    EXPECT_FALSE(flexplan::ReadSettings(Str255("../Registers/Flex Register"), s));
+    EXPECT_NE(DataForkBytes(kFlexRegisterName, regs_), before) << "the close-out itself went ahead";
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include "tests/benefits/FlexFixture.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
+#include "tests/support/WindowSession.h"
 #include "ui/CustomLists.h"
 #include "ui/MyIconUtils.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 using namespace employeetest;
 using platform::ScriptedUser;
+using testsupport::Step;
 
 class FlexWindows : public FlexFixture {
 protected:
@@ -82,43 +84,16 @@ protected:
         else
             user.type(text);
     }
-    static std::vector<std::string> alertTexts(std::size_t from) {
-        std::vector<std::string> out;
-        const auto& shown = platform::ShownAlerts();
-        for (std::size_t i = from; i < shown.size(); ++i) out.push_back(shown[i].texts.empty() ? "" : shown[i].texts[0]);
-        return out;
-    }
+    static std::vector<std::string> alertTexts(std::size_t from) { return testsupport::AlertTextsSince(from); }
 
-    // Steps run one after another while the window is open, then it is closed.
-    using Step = std::function<void()>;
-    void next(std::shared_ptr<std::vector<Step>> steps, std::size_t i) {
-        if (i < steps->size())
-            user.then([this, steps, i] {
-                (*steps)[i]();
-                next(steps, i + 1);
-            });
-    }
+    // Steps run one after another while the register window is open, then it is closed.
     void withRegister(std::vector<Step> steps) {
         steps.push_back([this] { user.clickItem(8); });
-        user.waitDialog(9300);
-        next(std::make_shared<std::vector<Step>>(std::move(steps)), 0);
-        FLEXPLAN_OPENFLEXREGISTER(Str255(kEmployee));
+        testsupport::RunWindowSession(9300, std::move(steps), [] { FLEXPLAN_OPENFLEXREGISTER(Str255(kEmployee)); });
         EXPECT_TRUE(user.finished()) << user.describeScreen();
     }
-    static WindowPtr window() { return ScriptedUser::Get().frontWindow(); }
-    static Point global(Point local) {
-        GrafPtr saved = nullptr;
-        GetPort(&saved);
-        SetPortWindowPort(window());
-        LocalToGlobal(&local);
-        SetPort(saved);
-        return local;
-    }
-    static Point linePoint(SmallInt n) { return global(Point{SmallInt(93 + 15 * (n - 1) + 7), 150}); }
-    static Point iconPoint(DialogItemIndex item) {
-        const Rect r = MYICONUTILS_GETICONLOCATION(SmallInt(9300 + item));
-        return global(Point{SmallInt((r.top + r.bottom) / 2), SmallInt((r.left + r.right) / 2)});
-    }
+    static Point linePoint(SmallInt n) { return testsupport::GlobalPoint(Point{SmallInt(93 + 15 * (n - 1) + 7), 150}); }
+    static Point iconPoint(DialogItemIndex item) { return testsupport::IconLabelPoint(SmallInt(9300 + item)); }
 };
 
 // ---- The claim payment ---------------------------------------------------------------------------
@@ -321,29 +296,19 @@ protected:
         LDispose(list_);
         FlexWindows::TearDown();
     }
-    void selectRow(SmallInt r) {
-        ListHandle l = CUSTOMLISTS_LISTOFITEM(GetDialogFromWindow(window()), 2);
-        ASSERT_NE(l, nullptr);
-        user.clickItemAt(2, Point{SmallInt(l->cellSize.v * r + l->cellSize.v / 2), 20});
-    }
-    static Point setupIcon(DialogItemIndex item) {
-        const Rect r = MYICONUTILS_GETICONLOCATION(SmallInt(9580 + item));
-        return global(Point{SmallInt(r.bottom + 5), SmallInt((r.left + r.right) / 2)});
-    }
+    static Point setupIcon(DialogItemIndex item) { return testsupport::IconLabelPoint(SmallInt(9580 + item)); }
     void session(std::vector<Step> steps) {
         steps.push_back([this] { user.clickItem(1); });
-        user.waitDialog(9580);
-        next(std::make_shared<std::vector<Step>>(std::move(steps)), 0);
-        FLEXPLAN_OPENFLEXPLAN();
+        testsupport::RunWindowSession(9580, std::move(steps), [] { FLEXPLAN_OPENFLEXPLAN(); });
         EXPECT_TRUE(user.finished()) << user.describeScreen();
     }
 };
 
 TEST_F(FlexSetup, ANewParticipantGetsTheNextLinkAndTheDefaultsReachEveryone) {
-    session({[&] { selectRow(2); },
+    session({[&] { testsupport::ClickListRow(2, 2); },
              [&] { user.popup(14, 4); },
              [&] { user.clickAt(setupIcon(3)); },
-             [&] { selectRow(0); },
+             [&] { testsupport::ClickListRow(2, 0); },
              [&] { user.popup(15, 5); },
              [&] { user.clickAt(setupIcon(3)); },
              [&] { user.clickAt(setupIcon(8)).alertButton(1); }});

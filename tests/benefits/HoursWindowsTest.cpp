@@ -23,6 +23,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "tests/company/EmployeeFixture.h"
+#include "tests/support/TabLines.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
 
@@ -141,20 +142,7 @@ TEST_F(HoursWindows, AThresholdTooSmallForOneCheckIsRefused) {
 
 // ---- Reports -------------------------------------------------------------------------------
 
-std::vector<std::vector<std::string>> Lines(const std::string& text) {
-    std::vector<std::vector<std::string>> lines;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line, '\r')) {
-        std::vector<std::string> fields;
-        std::string field;
-        std::istringstream f(line);
-        while (std::getline(f, field, '\t')) fields.push_back(field);
-        if (!line.empty() && line.back() == '\t') fields.push_back("");
-        lines.push_back(fields);
-    }
-    return lines;
-}
+using testsupport::TabLines;
 
 TEST_F(HoursWindows, ReportsTellEachPaycheckAndTheStoredBeginningBalance) {
     REPORTUTILS_THECRITERIA.enabled = 0;
@@ -183,7 +171,7 @@ TEST_F(HoursWindows, ReportsTellEachPaycheckAndTheStoredBeginningBalance) {
         std::ifstream in(home() + "/hours.txt", std::ios::binary);
         std::ostringstream s;
         s << in.rdbuf();
-        return Lines(s.str());
+        return TabLines(s.str());
     };
     const auto special = run([&] { HOURSCALCULATORS_SPECIALHOURSREPORT(TextFile, spec, 1, true); });
     for (const auto& l : special) EXPECT_EQ(l.size(), 5u) << l.front();

@@ -21,6 +21,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "tests/company/EmployeeFixture.h"
+#include "tests/support/TabLines.h"
 #include "tests/support/Packed.h"
 #include "ui/Utilities.h"
 
@@ -33,20 +34,7 @@ constexpr const char* kEmployee = "Lee, Ana";
 constexpr const char* kOther = "Moss, Ben";
 constexpr SmallInt kFirst = 99;  // the HR tab's first loan item
 
-std::vector<std::vector<std::string>> Lines(const std::string& text) {
-    std::vector<std::vector<std::string>> lines;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line, '\r')) {
-        std::vector<std::string> fields;
-        std::string field;
-        std::istringstream f(line);
-        while (std::getline(f, field, '\t')) fields.push_back(field);
-        if (!line.empty() && line.back() == '\t') fields.push_back("");
-        lines.push_back(fields);
-    }
-    return lines;
-}
+using testsupport::TabLines;
 
 class LoanWindows : public EmployeeFixture {
 protected:
@@ -288,7 +276,7 @@ TEST_F(LoanWindows, ReportsAsTextHaveEqualRowsSkipVoidedEntriesAndChangeNoFile) 
         std::ifstream in(home() + "/" + file, std::ios::binary);
         std::ostringstream s;
         s << in.rdbuf();
-        return Lines(s.str());
+        return TabLines(s.str());
     };
     // Every employee of the list, paid or not.
     REPORTUTILS_THECRITERIA.enabled = 0;

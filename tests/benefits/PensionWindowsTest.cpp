@@ -21,6 +21,7 @@
 #include "tests/company/EmployeeFixture.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
+#include "tests/support/WindowSession.h"
 #include "ui/CustomLists.h"
 #include "ui/MyIconUtils.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 using namespace employeetest;
 using platform::ScriptedUser;
+using testsupport::Step;
 
 constexpr const char* kCompany = "Acme Company";
 const std::vector<std::string> kStaff = {"Able, Al", "Baker, Bo", "Cole, Cy", "Dunn, Di", "Eng, Ed"};
@@ -104,44 +106,14 @@ protected:
         return p ? p->balance : -1;
     }
 
-    using Step = std::function<void()>;
-    void next(std::shared_ptr<std::vector<Step>> steps, std::size_t i) {
-        if (i < steps->size())
-            user.then([this, steps, i] {
-                (*steps)[i]();
-                next(steps, i + 1);
-            });
-    }
     void run(SmallInt dialog, std::vector<Step> steps, const std::function<void()>& open) {
-        user.waitDialog(dialog);
-        next(std::make_shared<std::vector<Step>>(std::move(steps)), 0);
-        open();
+        testsupport::RunWindowSession(dialog, std::move(steps), open);
         EXPECT_TRUE(user.finished()) << user.describeScreen();
     }
-    static WindowPtr window() { return ScriptedUser::Get().frontWindow(); }
-    static Point global(Point local) {
-        GrafPtr saved = nullptr;
-        GetPort(&saved);
-        SetPortWindowPort(window());
-        LocalToGlobal(&local);
-        SetPort(saved);
-        return local;
-    }
-    // A point on the icon button's label (an icon's picture may be clear in its middle).
-    static Point iconPoint(SmallInt command) {
-        const Rect r = MYICONUTILS_GETICONLOCATION(command);
-        return global(Point{SmallInt(r.bottom + 5), SmallInt((r.left + r.right) / 2)});
-    }
-    // Selects row r of the administration's list (0: the defaults).
-    void selectRow(SmallInt r) {
-        ListHandle l = CUSTOMLISTS_LISTOFITEM(GetDialogFromWindow(window()), 2);
-        ASSERT_NE(l, nullptr);
-        user.clickItemAt(2, Point{SmallInt(l->cellSize.v * r + l->cellSize.v / 2), 20});
-    }
-    static std::string lastAlert() {
-        const auto& shown = platform::ShownAlerts();
-        return shown.empty() || shown.back().texts.empty() ? std::string() : shown.back().texts[0];
-    }
+    static Point iconPoint(SmallInt command) { return testsupport::IconLabelPoint(command); }
+    static void selectRow(SmallInt r) { testsupport::ClickListRow(2, r); }
+    static std::string lastAlert() { return testsupport::LastAlertText(); }
+    static Point global(Point local) { return testsupport::GlobalPoint(local); }
 };
 
 const LongInt kOpeningFlags = Bit(prAddsToBalance) | Bit(prNoPaperCheck) | Bit(prOpeningOrByHand);
