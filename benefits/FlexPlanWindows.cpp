@@ -480,13 +480,7 @@ bool FLEXPLAN_CLOSEOUTFLEX(ListHandle list) {
                 }
                 std::vector<Str255> names;
                 const SmallInt rows = list ? SmallInt(list->dataBounds.bottom) : SmallInt(0);
-                for (SmallInt row = 1; row < rows; ++row) {
-                    Str255 text;
-                    UTILITIES_GETSTRINGINLIST(list, Cell{row, 0}, text);
-                    std::string_view bytes = text.bytes();
-                    if (!bytes.empty() && (bytes.front() == 3 || bytes.front() == 13)) bytes.remove_prefix(1);
-                    names.push_back(Str255::fromBytes(bytes));
-                }
+                for (SmallInt row = 1; row < rows; ++row) names.push_back(benefitfiles::ListEmployee(list, row));
                 const OSErr err = flexplan::CloseOut(names, before, cutoff);
                 if (err != noErr)
                     StopMessage(Str255("The flex register could not be closed out (error " + std::to_string(err) +
@@ -1021,13 +1015,7 @@ void EnableIcon(DialogItemIndex item, bool on) {
     on ? MYICONUTILS_ENABLEICON(SetupCommand(item)) : MYICONUTILS_DISABLEICON(SetupCommand(item));
 }
 
-Str255 SetupEmployee(SmallInt row) {
-    Str255 text;
-    if (sw.list && row > 0) UTILITIES_GETSTRINGINLIST(sw.list, Cell{row, 0}, text);
-    std::string_view bytes = text.bytes();
-    if (!bytes.empty() && (bytes.front() == 3 || bytes.front() == 13)) bytes.remove_prefix(1);
-    return Str255::fromBytes(bytes);
-}
+Str255 SetupEmployee(SmallInt row) { return row > 0 ? benefitfiles::ListEmployee(sw.list, row) : Str255(); }
 
 FlexConfigRec BlankSettings() {
     FlexConfigRec s{};
@@ -1153,22 +1141,7 @@ void FLEXPLAN_OPENFLEXPLAN() {
     }
     if (CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(sw.dialog, kSetupList, kEmployeesListKind, 0))
         sw.list = CUSTOMLISTS_LISTOFITEM(sw.dialog, kSetupList);
-    auto addRow = [&](const std::string& bytes) {
-        if (!sw.list) return;
-        const SmallInt r = LAddRow(1, SmallInt(0x7FFF), sw.list);
-        LSetCell(bytes.data(), SmallInt(bytes.size()), Cell{r, 0}, sw.list);
-    };
-    addRow(std::string(1, char(kRowMarkerOn)) + "Default settings");
-    if (ListHandle main = GLOBALVARIABLES_EZEMPLIST) {
-        for (SmallInt r = 0; r < main->dataBounds.bottom; ++r) {
-            Str255 text;
-            UTILITIES_GETSTRINGINLIST(main, Cell{r, 0}, text);
-            std::string bytes(text.bytes());
-            if (!bytes.empty() && (bytes.front() == 3 || bytes.front() == 13)) bytes.erase(0, 1);
-            if (r == 0 && bytes == "New Employee Settings") continue;
-            addRow(bytes);
-        }
-    }
+    benefitfiles::FillDefaultsAndEmployees(sw.list);
     if (sw.list) LSetSelect(true, Cell{0, 0}, sw.list);
     static constexpr struct {
         DialogItemIndex item;

@@ -500,13 +500,7 @@ SmallInt AdminCommand(DialogItemIndex item) { return SmallInt(kAdminIconBase + i
 SmallInt MenuValue(SmallInt index) { return index < 0 ? SmallInt(1) : SmallInt(index + 2); }
 SmallInt ItemIndex(SmallInt value) { return value <= 1 ? kNoPensionItem : SmallInt(value - 2); }
 
-Str255 RowEmployee(SmallInt row) {
-    Str255 text;
-    if (aw.list && row > 0) UTILITIES_GETSTRINGINLIST(aw.list, Cell{row, 0}, text);
-    std::string_view bytes = text.bytes();
-    if (!bytes.empty() && (bytes.front() == 3 || bytes.front() == 13)) bytes.remove_prefix(1);
-    return Str255::fromBytes(bytes);
-}
+Str255 RowEmployee(SmallInt row) { return row > 0 ? benefitfiles::ListEmployee(aw.list, row) : Str255(); }
 
 void FillMenu(MenuRef menu, SmallInt kind) {
     if (!menu) return;
@@ -659,11 +653,7 @@ void PENSIONPLANS_UPDATEALLPLANS(ListHandle names) {
     EmpPensionPlanHndl held = PENSIONPLANS_FIRSTEMPLOYEEPLANHNDL;
     PENSIONPLANS_FIRSTEMPLOYEEPLANHNDL = nullptr;
     for (SmallInt row = 1; row < rows; ++row) {
-        Str255 text;
-        UTILITIES_GETSTRINGINLIST(names, Cell{row, 0}, text);
-        std::string_view bytes = text.bytes();
-        if (!bytes.empty() && (bytes.front() == 3 || bytes.front() == 13)) bytes.remove_prefix(1);
-        AsEmployee as(Str255::fromBytes(bytes));
+        AsEmployee as(benefitfiles::ListEmployee(names, row));
         if (PENSIONPLANS_LOADEMPLOYEEPLANS(true) != noErr) {
             PENSIONPLANS_DUMPEMPLOYEEPLANS();
             continue;
@@ -711,22 +701,7 @@ void PENSIONPLANS_OPENPENSIONPLANADMIN() {
     }
     if (CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(aw.dialog, kList, kEmployeesListKind, 0))
         aw.list = CUSTOMLISTS_LISTOFITEM(aw.dialog, kList);
-    auto addRow = [&](const std::string& bytes) {
-        if (!aw.list) return;
-        const SmallInt r = LAddRow(1, SmallInt(0x7FFF), aw.list);
-        LSetCell(bytes.data(), SmallInt(bytes.size()), Cell{r, 0}, aw.list);
-    };
-    addRow(std::string(1, char(kRowMarkerOn)) + "Default settings");
-    if (ListHandle main = GLOBALVARIABLES_EZEMPLIST) {
-        for (SmallInt r = 0; r < main->dataBounds.bottom; ++r) {
-            Str255 text;
-            UTILITIES_GETSTRINGINLIST(main, Cell{r, 0}, text);
-            std::string bytes(text.bytes());
-            if (!bytes.empty() && (bytes.front() == 3 || bytes.front() == 13)) bytes.erase(0, 1);
-            if (r == 0 && bytes == "New Employee Settings") continue;
-            addRow(bytes);
-        }
-    }
+    benefitfiles::FillDefaultsAndEmployees(aw.list);
     if (aw.list) LSetSelect(true, Cell{0, 0}, aw.list);
     static constexpr struct {
         DialogItemIndex item;
