@@ -569,19 +569,12 @@ std::vector<VantrellRegister> ViewRows(const Str255& view) {
     return rows;
 }
 
-Rect LineBand(SmallInt line) {
-    return Rect{SmallInt(kListTop + 1 + kLineHeight * (line - 1)), 0, SmallInt(kListTop + 16 + kLineHeight * (line - 1)),
-                SmallInt(WindowWidth() - 36)};
-}
 void InvertLine(SmallInt line) {
     if (line < 1 || line > kLines) return;
-    const Rect band = LineBand(line);
+    const Rect band = rowwindow::LineBand(Window(), kListTop, line);
     InvertRect(&band);
 }
-void EnableRowCommands(bool on) {
-    for (DialogItemIndex item : {kEditItem, kDeleteItem})
-        on ? MYICONUTILS_ENABLEICON(Command(item)) : MYICONUTILS_DISABLEICON(Command(item));
-}
+void EnableRowCommands(bool on) { rowwindow::EnableIcons({Command(kEditItem), Command(kDeleteItem)}, on); }
 void ClearSelection() {
     if (w.selected > 0 && w.dialog) {
         SetPortWindowPort(Window());
@@ -591,10 +584,7 @@ void ClearSelection() {
     w.row = -1;
     EnableRowCommands(false);
 }
-void DrawRight(const Str255& text, SmallInt right, SmallInt v) {
-    MoveTo(SmallInt(right - StringWidth(text)), v);
-    DrawString(text);
-}
+using rowwindow::DrawRight;
 void DrawGrid() {
     PenNormal();
     Rect r{};
@@ -614,30 +604,12 @@ Str255 NumberText(LongInt number) {
     if (number == -113) return Str255("Efiled");
     return Str255("DD");
 }
-void RedrawWindow() {
-    WindowPtr win = Window();
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(win);
-    BeginUpdate(win);
-    DrawDialog(w.dialog);
-    DrawControls(win);
-    FLEXPLAN_FILLFLEXREGISTER();
-    MYICONUTILS_UPDATEWINDOWICONS(win);
-    DrawGrid();
-    EndUpdate(win);
-    SetPort(saved);
-}
-void RedrawRows() {
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(Window());
-    const Rect rows{SmallInt(kListTop + 1), 0, kListBottom, SmallInt(WindowWidth() - 36)};
-    EraseRect(&rows);
+void DrawRowsAndGrid() {
     FLEXPLAN_FILLFLEXREGISTER();
     DrawGrid();
-    SetPort(saved);
 }
+void RedrawWindow() { rowwindow::RedrawWindow(w.dialog, &DrawRowsAndGrid); }
+void RedrawRows() { rowwindow::RedrawRows(Window(), kListTop, kListBottom, &DrawRowsAndGrid); }
 void CheckScrollLimit() {
     if (!w.scroll) return;
     SetControlMaximum(w.scroll, SmallInt(std::max(0, FLEXPLAN_OPENFLEXREGISTER_MAXFLEXITEMS(CurrentView()) - kLines)));

@@ -152,16 +152,10 @@ SmallInt Command(DialogItemIndex item) { return SmallInt(kIconBase + item); }
 WindowPtr RegisterWindowPtr() { return rw.dialog ? GetDialogWindow(rw.dialog) : nullptr; }
 SmallInt ScrollValue() { return rw.scroll ? GetControlValue(rw.scroll) : 0; }
 
-void EnableRowIcons(bool on) {
-    for (DialogItemIndex item : {kEditIcon, kDeleteIcon})
-        on ? MYICONUTILS_ENABLEICON(Command(item)) : MYICONUTILS_DISABLEICON(Command(item));
-}
+void EnableRowIcons(bool on) { rowwindow::EnableIcons({Command(kEditIcon), Command(kDeleteIcon)}, on); }
 void InvertLine(SmallInt line) {
     if (line < 1 || line > kLines) return;
-    Rect r{};
-    GetWindowPortBounds(RegisterWindowPtr(), &r);
-    const Rect band{SmallInt(kListTop + 1 + 15 * (line - 1)), 0, SmallInt(kListTop + 16 + 15 * (line - 1)),
-                    SmallInt(r.right - 36)};
+    const Rect band = rowwindow::LineBand(RegisterWindowPtr(), kListTop, line);
     InvertRect(&band);
 }
 void ClearSelection() {
@@ -172,19 +166,9 @@ void ClearSelection() {
     PENSIONPLANS_PENSIONREGLINESELECTED = 0;
     EnableRowIcons(false);
 }
-void DrawRight(const Str255& text, SmallInt right, SmallInt v) {
-    MoveTo(SmallInt(right - StringWidth(text)), v);
-    DrawString(text);
-}
-void RedrawRows() {
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(RegisterWindowPtr());
-    const Rect rows{SmallInt(kListTop + 1), 0, kListBottom, kListRight};
-    EraseRect(&rows);
-    PENSIONPLANS_UPDATEPENSIONREGISTER(rw.scroll);
-    SetPort(saved);
-}
+using rowwindow::DrawRight;
+void DrawRows() { PENSIONPLANS_UPDATEPENSIONREGISTER(rw.scroll); }
+void RedrawRows() { rowwindow::RedrawRows(RegisterWindowPtr(), kListTop, kListBottom, &DrawRows); }
 void Reload() {
     PENSIONPLANS_VIEWPENSIONREGISTER_DOWNLOADPENSIONS(rw.plan);
     if (rw.scroll) {
@@ -194,19 +178,7 @@ void Reload() {
     ClearSelection();
     RedrawRows();
 }
-void RedrawRegisterWindow() {
-    WindowPtr w = RegisterWindowPtr();
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(w);
-    BeginUpdate(w);
-    DrawDialog(rw.dialog);
-    DrawControls(w);
-    MYICONUTILS_UPDATEWINDOWICONS(w);
-    PENSIONPLANS_UPDATEPENSIONREGISTER(rw.scroll);
-    EndUpdate(w);
-    SetPort(saved);
-}
+void RedrawRegisterWindow() { rowwindow::RedrawWindow(rw.dialog, &DrawRows); }
 
 void DoRegisterItem(DialogItemIndex item) {
     const SmallInt selected = PENSIONPLANS_PENSIONREGLINESELECTED;

@@ -103,21 +103,13 @@ Str255 ChosenRegister() {
 
 SmallInt ScrollValue() { return g.scroll ? GetControlValue(g.scroll) : 0; }
 
-Rect LineBand(SmallInt line) {
-    return Rect{SmallInt(kListTop + 1 + kLineHeight * (line - 1)), 0, SmallInt(kListTop + 16 + kLineHeight * (line - 1)),
-                SmallInt(WindowWidth() - 36)};
-}
-
 void InvertLine(SmallInt line) {
     if (line < 1 || line > kLines) return;
-    const Rect band = LineBand(line);
+    const Rect band = rowwindow::LineBand(Window(), kListTop, line);
     InvertRect(&band);
 }
 
-void EnableRowCommands(bool on) {
-    for (DialogItemIndex item : {kEditItem, kDeleteItem})
-        on ? MYICONUTILS_ENABLEICON(Command(item)) : MYICONUTILS_DISABLEICON(Command(item));
-}
+void EnableRowCommands(bool on) { rowwindow::EnableIcons({Command(kEditItem), Command(kDeleteItem)}, on); }
 
 void ClearSelection() {
     if (g.selected > 0 && g.dialog) {
@@ -150,10 +142,7 @@ void BuildMenu() {
     }
 }
 
-void DrawRight(const Str255& text, SmallInt right, SmallInt v) {
-    MoveTo(SmallInt(right - StringWidth(text)), v);
-    DrawString(text);
-}
+using rowwindow::DrawRight;
 
 void DrawGrid() {
     PenNormal();
@@ -168,32 +157,15 @@ void DrawGrid() {
     }
 }
 
-void Redraw() {
-    WindowPtr w = Window();
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(w);
-    BeginUpdate(w);
-    DrawDialog(g.dialog);
-    DrawControls(w);
-    MYICONUTILS_UPDATEWINDOWICONS(w);
+void DrawRowsAndGrid() {
     LIABILITYREGS_FILLLIABREGISTER();
     DrawGrid();
-    EndUpdate(w);
-    SetPort(saved);
 }
 
+void Redraw() { rowwindow::RedrawWindow(g.dialog, &DrawRowsAndGrid); }
+
 // Redraws the rows at once after they changed.
-void RedrawRows() {
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(Window());
-    const Rect rows{SmallInt(kListTop + 1), 0, kListBottom, SmallInt(WindowWidth() - 36)};
-    EraseRect(&rows);
-    LIABILITYREGS_FILLLIABREGISTER();
-    DrawGrid();
-    SetPort(saved);
-}
+void RedrawRows() { rowwindow::RedrawRows(Window(), kListTop, kListBottom, &DrawRowsAndGrid); }
 
 void SelectLine(SmallInt line) {
     const LongInt row = LongInt(ScrollValue()) + line - 1;

@@ -1005,3 +1005,49 @@ void HandleRowWindowMouse(EventRecord& event, const RowWindowMouse& w) {
     DialogItemIndex item = 0;
     if (DialogSelect(&event, &which, &item) && which == w.dialog) w.doItem(item);
 }
+
+namespace rowwindow {
+
+Rect LineBand(WindowPtr window, SmallInt top, SmallInt line) {
+    Rect r{};
+    GetWindowPortBounds(window, &r);
+    return Rect{SmallInt(top + 1 + kLineHeight * (line - 1)), 0, SmallInt(top + 16 + kLineHeight * (line - 1)),
+                SmallInt(r.right - r.left - 36)};
+}
+
+void DrawRight(const Str255& text, SmallInt right, SmallInt v) {
+    MoveTo(SmallInt(right - StringWidth(text)), v);
+    DrawString(text);
+}
+
+void RedrawWindow(DialogPtr dialog, void (*draw)()) {
+    WindowPtr window = GetDialogWindow(dialog);
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(window);
+    BeginUpdate(window);
+    DrawDialog(dialog);
+    DrawControls(window);
+    MYICONUTILS_UPDATEWINDOWICONS(window);
+    draw();
+    EndUpdate(window);
+    SetPort(saved);
+}
+
+void RedrawRows(WindowPtr window, SmallInt top, SmallInt bottom, void (*draw)()) {
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(window);
+    Rect r{};
+    GetWindowPortBounds(window, &r);
+    const Rect rows{SmallInt(top + 1), 0, bottom, SmallInt(r.right - r.left - 36)};
+    EraseRect(&rows);
+    draw();
+    SetPort(saved);
+}
+
+void EnableIcons(std::initializer_list<SmallInt> commands, bool on) {
+    for (SmallInt command : commands) on ? MYICONUTILS_ENABLEICON(command) : MYICONUTILS_DISABLEICON(command);
+}
+
+}  // namespace rowwindow
