@@ -86,6 +86,7 @@ private:
         bool existed = false;
         bool lengthOnly = false;  // only added to since: cut back to length
         std::uintmax_t length = 0;
+        bool touched = true;  // false: its length was recorded, the file not yet changed
         std::vector<char> bytes;
         // Bytes overwritten in place since, as they were, oldest first
         // (lengthOnly entries only).

@@ -208,6 +208,51 @@ TEST_F(Journal, ASnapshotRecordsEachFileBeforeItChanges) {
     EXPECT_FALSE(exists("._List"));
 }
 
+// The lengths of the remembered files are recorded when the journal starts,
+// in one flush: appending to them then costs only the appends, and undoing
+// cuts the appended files back and leaves the others alone, in the process
+// and from the journal.
+TEST_F(Journal, TheLengthsOfRememberedFilesAreRecordedOnceAtTheStart) {
+    const std::vector<std::string> names = {"Federal", "Medicare", "State"};
+    std::vector<FSSpec> specs(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, names[i], &specs[i]), fnfErr);
+        ASSERT_EQ(FSpCreate(&specs[i], FourCC("DivA"), FourCC("PReg"), 0), noErr);
+        ASSERT_EQ(platform::AppendToDataFork(specs[i], "entry 1\r", 8), noErr);
+    }
+    const auto modified = [&](const std::string& name) {
+        struct stat st {};
+        return ::stat(path(name).c_str(), &st) == 0 ? st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1000000000LL : -1LL;
+    };
+    const long long stateModified = modified("State");
+    for (const bool inProcess : {true, false}) {
+        SCOPED_TRACE(inProcess ? "undone in the process" : "undone from the journal");
+        {
+            platform::FileSnapshot snapshot;
+            snapshot.addFolder(fsRtDirID);
+            platform::test::FailNthWrite(0);
+            ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+            const long atStart = platform::test::WriteSteps();
+            for (std::size_t i = 0; i + 1 < specs.size(); ++i)
+                ASSERT_EQ(platform::AppendToDataFork(specs[i], "entry 2\r", 8), noErr);
+            EXPECT_EQ(platform::test::WriteSteps() - atStart, 2) << "an append each, no record of its own";
+            if (inProcess) {
+                EXPECT_EQ(snapshot.restore(), noErr);
+            } else {
+                fs::copy_file(path(journal::kJournalName), path("saved journal"));
+                snapshot.clear();
+            }
+        }
+        if (!inProcess) {
+            fs::rename(path("saved journal"), path(journal::kJournalName));
+            EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kUndone);
+        }
+        for (const std::string& name : names) EXPECT_EQ(bytesAt(name), "entry 1\r") << name;
+        EXPECT_EQ(modified("State"), stateModified) << "an untouched file is left alone";
+        EXPECT_FALSE(exists(journal::kJournalName));
+    }
+}
+
 // Undone in the process, the change leaves no journal behind; a record that
 // cannot be written stops the change before its file is touched.
 TEST_F(Journal, ARecordThatCannotBeWrittenStopsTheChange) {
