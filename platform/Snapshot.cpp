@@ -126,6 +126,11 @@ bool FileSnapshot::JournalCovers(const std::string& path) {
     return false;
 }
 
+void FileSnapshot::NoteWrittenInPlace(const std::string& path) {
+    for (FileSnapshot* s : Live())
+        if (!s->restoring_ && s->journal_ && s->journal_->open() && s->remembers(path)) s->journal_->flushAtCommit(path);
+}
+
 bool FileSnapshot::NoteRangeComing(const std::string& path, std::uint64_t offset, std::uint64_t size,
                                    std::uint64_t length) {
     bool ok = true;

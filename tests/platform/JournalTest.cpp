@@ -4,9 +4,12 @@
 // nothing; a committed change leaves no journal; a snapshot that keeps its
 // undo on disk writes each record before the file changes.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -251,6 +254,43 @@ TEST_F(Journal, TheLengthsOfRememberedFilesAreRecordedOnceAtTheStart) {
         EXPECT_EQ(modified("State"), stateModified) << "an untouched file is left alone";
         EXPECT_FALSE(exists(journal::kJournalName));
     }
+}
+
+// A file rewritten whole while a journaled change remembers it is rewritten
+// in place (its old bytes are in the journal), shorter or longer, and put
+// back from the journal; without such a change it is written beside and
+// swapped in.
+TEST_F(Journal, AFileRewrittenWholeUnderAJournalIsRewrittenInPlaceAndUndone) {
+    writeFile("Companion", "the old companion");
+    // What a descriptor opened before the rewrite reads: the file's own bytes
+    // when it was rewritten in place, the old ones when a copy took its place.
+    const auto throughOldDescriptor = [&](const auto& rewrite) {
+        const int fd = ::open(path("Companion").c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        rewrite();
+        char buffer[64] = {};
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
+        ::close(fd);
+        return std::string(buffer, std::size_t(std::max<ssize_t>(n, 0)));
+    };
+    {
+        platform::FileSnapshot snapshot;
+        snapshot.addFolder(fsRtDirID);
+        ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+        EXPECT_EQ(throughOldDescriptor([&] {
+                      ASSERT_TRUE(platform::durable::ReplaceFile(path("Companion"), "a longer new companion", 22));
+                      ASSERT_TRUE(platform::durable::ReplaceFile(path("Companion"), "short", 5));
+                  }),
+                  "short");
+        fs::copy_file(path(journal::kJournalName), path("saved journal"));
+        snapshot.clear();
+    }
+    fs::rename(path("saved journal"), path(journal::kJournalName));
+    EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kUndone);
+    EXPECT_EQ(bytesAt("Companion"), "the old companion");
+    EXPECT_EQ(throughOldDescriptor([&] { ASSERT_TRUE(platform::durable::ReplaceFile(path("Companion"), "new", 3)); }),
+              "the old companion");
+    EXPECT_EQ(bytesAt("Companion"), "new");
 }
 
 // Undone in the process, the change leaves no journal behind; a record that
