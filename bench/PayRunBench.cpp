@@ -310,6 +310,14 @@ BENCHMARK(BM_PayRun100_WithJournal)->Unit(benchmark::kMillisecond)->Iterations(3
 
 // ---- A check register grown through the year ------------------------------------------
 
+// The k-th of `entries` dates spread evenly after first, up to the day
+// before the pay run (k from 1 to entries).
+LongWord DateThroughTheYear(LongWord first, std::size_t k, std::size_t entries) {
+    const LongWord last = LongWord(platform::MacSeconds(2026, 12, 10, 1, 1, 1));
+    const double step = double(last - first) / double(entries + 1);
+    return LongWord(first + LongWord(step * double(k)));
+}
+
 // The liability registers as the company has them before any is grown, by name.
 std::map<std::string, std::vector<LiabilityRegister>> gLiabilityRows;
 
@@ -337,12 +345,10 @@ std::string GrowLiabilityRegisters(std::size_t entries) {
         }
         std::vector<LiabilityRegister> rows = gLiabilityRows[name.utf8()];
         const LongWord first = LongWord(platform::MacSeconds(2026, 1, 1, 1, 1, 1));
-        const LongWord last = LongWord(platform::MacSeconds(2026, 12, 10, 1, 1, 1));
-        const double step = double(last - first) / double(entries + 1);
         for (std::size_t k = 1; k <= entries; ++k) {
             LiabilityRegister row{};
             row.number = LongInt(100000 + k);
-            row.date = LongWord(first + LongWord(step * double(k)));
+            row.date = DateThroughTheYear(first, k, entries);
             row.amount = 100;
             row.description = PStr<40>("Employee");
             rows.push_back(row);
@@ -376,13 +382,10 @@ std::string GrowRegister(Company& c, std::size_t entries) {
     if (err == noErr && all.empty()) err = eofErr;
     if (err == noErr) {
         all.resize(1);
-        const LongWord first = all[0].date;
-        const LongWord last = LongWord(platform::MacSeconds(2026, 12, 10, 1, 1, 1));
-        const double step = double(last - first) / double(entries + 1);
         for (std::size_t k = 1; k <= entries; ++k) {
             V9Register e{};
             e.number = LongInt(100000 + k);
-            e.date = LongWord(first + LongWord(step * double(k)));
+            e.date = DateThroughTheYear(all[0].date, k, entries);
             e.flags = kPaperPaycheckFlags;
             e.amount = 1000;
             e.payee = PStr<40>("Employee");

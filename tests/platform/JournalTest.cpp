@@ -35,6 +35,23 @@ protected:
     std::string bytesAt(const std::string& rel) const { return readFile(rel); }
     std::string journalBytes() const { return readFile(journal::kJournalName); }
     static std::vector<char> V(const std::string& s) { return {s.begin(), s.end()}; }
+    // Ends a journaled change without its commit: its files put back in the
+    // process, or its journal saved as a process that stopped leaves it (the
+    // snapshot, ending, commits); RecoverStoppedChange then undoes it from
+    // the saved journal, as the next start does.
+    void StopWithoutCommit(platform::FileSnapshot& snapshot, bool inProcess) {
+        if (inProcess) {
+            EXPECT_EQ(snapshot.restore(), noErr);
+            return;
+        }
+        fs::copy_file(path(journal::kJournalName), path("saved journal"));
+        snapshot.clear();
+    }
+    void RecoverStoppedChange(bool inProcess) {
+        if (inProcess) return;
+        fs::rename(path("saved journal"), path(journal::kJournalName));
+        EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kUndone);
+    }
 };
 
 TEST_F(Journal, EachRecordUndoesItsChangeNewestFirst) {
@@ -239,17 +256,9 @@ TEST_F(Journal, TheLengthsOfRememberedFilesAreRecordedOnceAtTheStart) {
             for (std::size_t i = 0; i + 1 < specs.size(); ++i)
                 ASSERT_EQ(platform::AppendToDataFork(specs[i], "entry 2\r", 8), noErr);
             EXPECT_EQ(platform::test::WriteSteps() - atStart, 2) << "an append each, no record of its own";
-            if (inProcess) {
-                EXPECT_EQ(snapshot.restore(), noErr);
-            } else {
-                fs::copy_file(path(journal::kJournalName), path("saved journal"));
-                snapshot.clear();
-            }
+            StopWithoutCommit(snapshot, inProcess);
         }
-        if (!inProcess) {
-            fs::rename(path("saved journal"), path(journal::kJournalName));
-            EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kUndone);
-        }
+        RecoverStoppedChange(inProcess);
         for (const std::string& name : names) EXPECT_EQ(bytesAt(name), "entry 1\r") << name;
         EXPECT_EQ(modified("State"), stateModified) << "an untouched file is left alone";
         EXPECT_FALSE(exists(journal::kJournalName));
@@ -347,17 +356,9 @@ TEST_F(Journal, AFileRememberedByAJournaledChangeIsWrittenInPlaceAndUndone) {
             EXPECT_EQ(bytesAt("Register"), "AAAAbbxy") << "written in place, seen at once";
             EXPECT_EQ(FSClose(ref), noErr);
             EXPECT_EQ(inode(), before) << "no copy took the file's place";
-            if (inProcess) {
-                EXPECT_EQ(snapshot.restore(), noErr);
-            } else {
-                fs::copy_file(path(journal::kJournalName), path("saved journal"));
-                snapshot.clear();
-            }
+            StopWithoutCommit(snapshot, inProcess);
         }
-        if (!inProcess) {
-            fs::rename(path("saved journal"), path(journal::kJournalName));
-            EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kUndone);
-        }
+        RecoverStoppedChange(inProcess);
         EXPECT_EQ(bytesAt("Register"), "AAAABBBBCCCC");
         EXPECT_FALSE(exists(journal::kJournalName));
     }
