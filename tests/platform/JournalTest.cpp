@@ -265,6 +265,27 @@ TEST_F(Journal, TheLengthsOfRememberedFilesAreRecordedOnceAtTheStart) {
     }
 }
 
+// Bytes added in place to a file whose whole old bytes the journal holds
+// (the file was removed and made again) are flushed when the change
+// commits, before its journal goes.
+TEST_F(Journal, BytesWrittenInPlaceAfterAWholeRecordAreFlushedAtTheCommit) {
+    FSSpec reg{};
+    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "Register", &reg), fnfErr);
+    ASSERT_EQ(FSpCreate(&reg, FourCC("DivA"), FourCC("PReg"), 0), noErr);
+    ASSERT_EQ(platform::AppendToDataFork(reg, "old", 3), noErr);
+    platform::FileSnapshot snapshot;
+    snapshot.addFolder(fsRtDirID);
+    ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+    ASSERT_EQ(FSpDelete(&reg), noErr);
+    ASSERT_EQ(FSpCreate(&reg, FourCC("DivA"), FourCC("PReg"), 0), noErr);
+    ASSERT_EQ(platform::AppendToDataFork(reg, "new entry", 9), noErr);
+    platform::test::FailNthWrite(0);  // counts the commit's disk steps
+    ASSERT_TRUE(snapshot.commit());
+    EXPECT_EQ(platform::test::WriteSteps(), 2) << "the register's flush, then the folder's after the journal goes";
+    EXPECT_EQ(bytesAt("Register"), "new entry");
+    EXPECT_FALSE(exists(journal::kJournalName));
+}
+
 // A file rewritten whole while a journaled change remembers it is rewritten
 // in place (its old bytes are in the journal), shorter or longer, and put
 // back from the journal; without such a change it is written beside and
