@@ -497,6 +497,19 @@ OSErr PayDefaultsFork::close() { return EndForkUse(ref_, previous_, openBefore_)
 OSErr PutResource(ResType type, ResID id, const char* name, const void* data, Size size, const char* typeName) {
     Handle h = Get1Resource(type, id);
     if (h) {
+        // A resource that holds these bytes already is not written again.
+        Handle stored = nullptr;
+        if (PtrToHand(data, &stored, size) != noErr) {
+            ReleaseResource(h);
+            return memFullErr;
+        }
+        PAYROLLVARIABLES_ADJRECORDHOSTTOBIG(stored, typeName);
+        const bool same = GetHandleSize(h) == size && (size == 0 || std::memcmp(*h, *stored, std::size_t(size)) == 0);
+        DisposeHandle(stored);
+        if (same) {
+            ReleaseResource(h);
+            return noErr;
+        }
         SetHandleSize(h, size);
         if (MemError() != noErr) {
             ReleaseResource(h);

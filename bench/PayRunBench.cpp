@@ -24,16 +24,18 @@
 //       ratio_vs_without_journal: the second's time over the first's
 //       (target: at most 1.5).
 //   BM_PostCheck_RegisterEntries/N the pay run of the first 100 employees
-//       with N entries in the check register before it (0: January; 26000:
-//       the middle of the year of a weekly company of 1,000). The entries are
-//       generated, dated through the year before the pay run. Counters
+//       with N entries in the check register and N rows in each liability
+//       register before it (0: January; 26000: the middle of the year of a
+//       weekly company of 1,000). The entries are generated, dated through
+//       the year before the pay run. Counters
 //       ms/check, and at N > 0 ratio_vs_empty_register: the time per check
 //       over the time per check with the empty register (target: at most
 //       1.2).
 //   BM_MidYearPayRun                the pay run of all employees with 26,000
-//       register entries, each pass interleaved with the baselines measured
-//       in the same run: the company's folder copied plainly (as cp -r, no
-//       flush) and copied with one fsync per file. Counters
+//       entries in the check register and in each liability register, each
+//       pass interleaved with the baselines measured in the same run: the
+//       company's folder copied plainly (as cp -r, no flush) and copied with
+//       one fsync per file. Counters
 //       ratio_vs_copy_and_fsync (target: at most 3), copy_s, copy_fsync_s.
 //   BM_FillQueue                    every employee's check added to the payroll
 //       queue in turn (loading and calculating left out of the time); the
@@ -106,6 +108,14 @@
 namespace {
 
 using namespace benchcompany;
+
+// The company is in its December: every employee has been paid through the
+// year (25 biweekly checks in his pay history, his loan and accrued-hours
+// records written), before the pay run of 11 December.
+[[maybe_unused]] const bool kPaidThroughTheYear = [] {
+    gHistoryChecks = 25;
+    return true;
+}();
 
 // One employee file and its pay history read and written back unchanged.
 std::string ReadWriteEmployee(const Company& c, const Str255& name) {
@@ -300,12 +310,68 @@ BENCHMARK(BM_PayRun100_WithJournal)->Unit(benchmark::kMillisecond)->Iterations(3
 
 // ---- A check register grown through the year ------------------------------------------
 
+// The k-th of `entries` dates spread evenly after first, up to the day
+// before the pay run (k from 1 to entries).
+LongWord DateThroughTheYear(LongWord first, std::size_t k, std::size_t entries) {
+    const LongWord last = LongWord(platform::MacSeconds(2026, 12, 10, 1, 1, 1));
+    const double step = double(last - first) / double(entries + 1);
+    return LongWord(first + LongWord(step * double(k)));
+}
+
+// The liability registers as the company has them before any is grown, by name.
+std::map<std::string, std::vector<LiabilityRegister>> gLiabilityRows;
+
+// Makes every liability register its rows as they were followed by `entries`
+// generated paycheck rows (one for each check of the check register) dated
+// evenly through the year to the day before the pay run, in date order with
+// their running balances. An empty string, or what went wrong.
+std::string GrowLiabilityRegisters(std::size_t entries) {
+    const LongInt folder = liabilityregs::RegistersFolder();
+    for (SmallInt index = 1; index > 0; ++index) {
+        CatInfo info;
+        if (GetCatInfo(0, folder, index, Str255(), &info) != noErr) break;
+        if (info.isFolder || info.finderInfo.fdType != kLiabilityRegisterFileType) continue;
+        const Str255 name(info.name);
+        SmallInt ref = 0;
+        bool own = false;
+        OSErr err = ledgerfiles::OpenShared(name, folder, ref, own);
+        if (err != noErr) return name.utf8() + " was not opened (" + std::to_string(err) + ")";
+        if (!gLiabilityRows.contains(name.utf8())) {
+            bool damaged = false;
+            std::vector<LiabilityRegister> original;
+            err = liabilityregs::ReadRows(ref, original, damaged);
+            if (err == noErr && damaged) err = ioErr;
+            gLiabilityRows[name.utf8()] = original;
+        }
+        std::vector<LiabilityRegister> rows = gLiabilityRows[name.utf8()];
+        const LongWord first = LongWord(platform::MacSeconds(2026, 1, 1, 1, 1, 1));
+        for (std::size_t k = 1; k <= entries; ++k) {
+            LiabilityRegister row{};
+            row.number = LongInt(100000 + k);
+            row.date = DateThroughTheYear(first, k, entries);
+            row.amount = 100;
+            row.description = PStr<40>("Employee");
+            rows.push_back(row);
+        }
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const LiabilityRegister& a, const LiabilityRegister& b) { return a.date < b.date; });
+        if (err == noErr && !liabilityregs::Rebalance(rows, 0)) err = paramErr;
+        if (err == noErr) err = ledgerfiles::WriteTail(ref, "LiabilityRegister", rows, 0);
+        const OSErr closed = ledgerfiles::CloseShared(ref, own);
+        if (err == noErr) err = closed;
+        if (err != noErr) return name.utf8() + " was not grown (" + std::to_string(err) + ")";
+    }
+    return std::string();
+}
+
 // Makes the current check register its first entry (the opening balance)
 // followed by `entries` generated paychecks dated evenly from that entry's
-// date to the day before the pay run, with their running balances; every
-// file's pristine bytes taken again. An empty string, or what went wrong.
+// date to the day before the pay run, with their running balances, and the
+// liability registers as many rows (above); every file's pristine bytes
+// taken again. An empty string, or what went wrong.
 std::string GrowRegister(Company& c, std::size_t entries) {
     PutBack(c);
+    if (std::string e = GrowLiabilityRegisters(entries); !e.empty()) return e;
     SmallInt ref = 0;
     bool own = false;
     OSErr err = ledgerfiles::OpenShared(newutils::CurrentRegisterName(), newutils::RegistersFolder(), ref, own);
@@ -316,13 +382,10 @@ std::string GrowRegister(Company& c, std::size_t entries) {
     if (err == noErr && all.empty()) err = eofErr;
     if (err == noErr) {
         all.resize(1);
-        const LongWord first = all[0].date;
-        const LongWord last = LongWord(platform::MacSeconds(2026, 12, 10, 1, 1, 1));
-        const double step = double(last - first) / double(entries + 1);
         for (std::size_t k = 1; k <= entries; ++k) {
             V9Register e{};
             e.number = LongInt(100000 + k);
-            e.date = LongWord(first + LongWord(step * double(k)));
+            e.date = DateThroughTheYear(all[0].date, k, entries);
             e.flags = kPaperPaycheckFlags;
             e.amount = 1000;
             e.payee = PStr<40>("Employee");

@@ -1,7 +1,13 @@
 #include "company/DiskUtils.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/GlobalVariables.h"
@@ -13,6 +19,7 @@
 #include "company/NewTypes.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
@@ -608,7 +615,21 @@ void OpenFailed() {
 
 diskutils::ScreenSave gScreenSave = nullptr;
 
+// The employee files whose pay history was found current, each by its
+// companion as it stood then (device, file, change time): a report that goes
+// through every employee again looks at each file's companion once per change.
+using CheckedCompanion = std::tuple<dev_t, ino_t, off_t, time_t, long>;
+std::set<CheckedCompanion> gCurrentRecs;
+
+std::optional<CheckedCompanion> CompanionState(const FSSpec& spec) {
+    const std::string path = platform::CompanionPathOfSpec(spec);
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return CheckedCompanion{st.st_dev, st.st_ino, st.st_size, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}
+
 void ResetDiskUtils() {
+    gCurrentRecs.clear();
     DISKUTILS_ORIGGENERALPAY = 0.0;
     DISKUTILS_LASTPERIOD = 0;
     DISKUTILS_LASTSTATUS = 0;
@@ -1142,6 +1163,12 @@ void DISKUTILS_UPDATEFLS(const NewRecord& rec) {
 
 void DISKUTILS_CHECKRECSFILE(const Str255& name, LongInt folder) {
     const Str255 recsName = DISKUTILS_RECSNAME(name);
+    FSSpec spec{};
+    std::optional<CheckedCompanion> seen;
+    if (DISKUTILS_EMPLOYEEFILESPEC(name, folder, &spec) == noErr) seen = CompanionState(spec);
+    if (seen && gCurrentRecs.contains(*seen)) return;  // found current before, unchanged since
+    // A fork held open may have changes not yet written: what it says is not the file's.
+    if (seen && platform::OpenResFileRefNum(spec) != 0) seen.reset();
     {
         diskutils::EmployeeResFork employee(name, folder, fsCurPerm);
         if (!employee.ok()) return;
@@ -1149,6 +1176,7 @@ void DISKUTILS_CHECKRECSFILE(const Str255& name, LongInt folder) {
         Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kVersionResType, kVersionResID, Str255("VersionHndl"));
         if (h && GetHandleSize(h) >= 2 && Rec<VersionRec>(h).version != 1) {
             ReleaseResource(h);
+            if (seen) gCurrentRecs.insert(*seen);
             return;  // already current
         }
         if (h) ReleaseResource(h);

@@ -145,6 +145,25 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
     const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (!FileSnapshot::NoteChangeComing(path)) return false;
+    // A file whose old bytes a journaled change holds on disk is rewritten in
+    // place: the journal puts it back when the process stops halfway, and its
+    // commit flushes it.
+    if (FileSnapshot::JournalCovers(path)) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            struct stat st;
+            bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+            if (!ok) errno = EISDIR;
+            if (ok) ok = WriteAll(fd, bytes, size, 0);
+            if (ok && ::ftruncate(fd, off_t(size)) != 0) ok = false;
+            const int e = errno;
+            ::close(fd);
+            if (ok) FileSnapshot::NoteWrittenInPlace(path);
+            errno = e;
+            return ok;
+        }
+        if (errno != ENOENT) return false;
+    }
     std::string scratch;
     const int fd = MakeScratch(dir, name, scratch);
     if (fd < 0) return false;

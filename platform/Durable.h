@@ -57,7 +57,9 @@ private:
 };
 
 // Replaces the file at path with bytes (written beside it, flushed, renamed
-// over it, the folder flushed, now or at the end of a batch). On failure (false, errno set) the old file is
+// over it, the folder flushed, now or at the end of a batch; an existing file
+// whose old bytes a journaled change keeps (Snapshot.h) is rewritten in place
+// and flushed when the change commits). On failure (false, errno set) the old file is
 // as it stood and the scratch file is gone; a failure flushing the folder
 // after the rename leaves the new file in place and still reports it.
 bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size);

@@ -194,7 +194,8 @@ bool Journal::begin(const std::string& folderPath, const std::string& operation,
     return true;
 }
 
-bool Journal::append(char kind, const std::string& path, std::uint64_t number, const std::vector<char>& bytes) {
+bool Journal::frame(char kind, const std::string& path, std::uint64_t number, const std::vector<char>& bytes,
+                    std::string& out) const {
     if (fd_ < 0) {
         errno = EBADF;
         return false;
@@ -211,12 +212,31 @@ bool Journal::append(char kind, const std::string& path, std::uint64_t number, c
     payload += relative;
     Put64(payload, number);
     payload.append(bytes.data(), bytes.size());
-    const std::string record = Framed(payload);
-    if (!durable::WriteAll(fd_, record.data(), record.size()) || !durable::Sync(fd_)) return false;
+    out += Framed(payload);
+    return true;
+}
+
+bool Journal::put(const std::string& records) {
+    if (!durable::WriteAll(fd_, records.data(), records.size()) || !durable::Sync(fd_)) return false;
     if (!durable_ && !durable::SyncFolder(folder_)) return false;
     durable_ = true;
     return true;
 }
+
+bool Journal::append(char kind, const std::string& path, std::uint64_t number, const std::vector<char>& bytes) {
+    std::string record;
+    return frame(kind, path, number, bytes, record) && put(record);
+}
+
+bool Journal::recordGrows(const std::vector<std::pair<std::string, std::uint64_t>>& files) {
+    if (files.empty()) return true;
+    std::string records;
+    for (const auto& [path, length] : files)
+        if (!frame(kGrow, path, length, {}, records)) return false;
+    return put(records);
+}
+
+void Journal::flushAtCommit(const std::string& path) { grown_.push_back(path); }
 
 bool Journal::recordGrow(const std::string& path, std::uint64_t oldLength) {
     if (!append(kGrow, path, oldLength, {})) return false;

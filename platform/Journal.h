@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::journal {
@@ -49,6 +50,13 @@ public:
     bool recordNew(const std::string& path);
     bool recordRange(const std::string& path, std::uint64_t offset, const std::vector<char>& oldBytes);
     bool recordWhole(const std::string& path, const std::vector<char>& oldBytes);
+    // A grow record for each file (path, length), all flushed at once: the
+    // lengths of files a change may add to, taken before it starts, so that
+    // each first append needs no record and no flush of its own. Untouched
+    // files are cut back to the length they still have. A file so recorded
+    // that is then written is named to flushAtCommit.
+    bool recordGrows(const std::vector<std::pair<std::string, std::uint64_t>>& files);
+    void flushAtCommit(const std::string& path);
 
     // Flushes every file that was grown (the files rewritten whole are
     // flushed by their writers), then removes the journal and flushes its
@@ -64,6 +72,12 @@ public:
 
 private:
     bool append(char kind, const std::string& path, std::uint64_t number, const std::vector<char>& bytes);
+    // One framed record added to out; false (errno set) when it cannot be.
+    bool frame(char kind, const std::string& path, std::uint64_t number, const std::vector<char>& bytes,
+               std::string& out) const;
+    // Writes records at the journal's end and flushes them (the folder too,
+    // the first time).
+    bool put(const std::string& records);
     int fd_ = -1;
     bool durable_ = false;  // the journal and its name are flushed to disk
     std::string folder_;

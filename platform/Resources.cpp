@@ -391,14 +391,9 @@ SmallInt FSpOpenResFile(const FSSpec* spec, SignedByte permission) {
             SetErr(noErr);
             return f->refNum;
         }
-    FInfo info;
-    OSErr err = FSpGetFInfo(spec, &info);
-    if (err != noErr) {
-        SetErr(err);
-        return -1;
-    }
+    // (The read finds a missing file or a damaged companion as well.)
     std::vector<uint8_t> bytes;
-    err = platform::ReadResourceFork(*spec, bytes);
+    OSErr err = platform::ReadResourceFork(*spec, bytes);
     if (err != noErr) {
         SetErr(err);
         return -1;

@@ -60,6 +60,39 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
         if (s->journal_ && s->journal_->open()) return true;  // the outer change keeps the undo
     auto j = std::make_unique<journal::Journal>();
     if (!j->begin(folderPath, operation, subject)) return false;
+    // The length of every remembered file, recorded and flushed at once: the
+    // registers and histories a change adds to then need no record, and no
+    // flush, of their own before their first append.
+    std::vector<std::pair<std::string, std::uint64_t>> lengths;
+    std::vector<Entry> entries;
+    const auto note = [&](const std::string& path) {
+        if (std::any_of(kept_.begin(), kept_.end(), [&](const Entry& e) { return e.path == path; })) return;
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec)) return;
+        const std::uintmax_t length = fs::file_size(path, ec);
+        if (ec) return;
+        lengths.emplace_back(path, length);
+        Entry e;
+        e.path = path;
+        e.existed = true;
+        e.lengthOnly = true;
+        e.length = length;
+        e.touched = false;
+        entries.push_back(std::move(e));
+    };
+    for (const std::string& path : files_) note(path);
+    for (const Folder& folder : folders_)
+        for (const std::string& name : folder.names) {
+            const std::string path = folder.path + "/" + name;
+            if (std::find(files_.begin(), files_.end(), path) == files_.end()) note(path);
+        }
+    if (!j->recordGrows(lengths)) {
+        const int e = errno;
+        j->discard();
+        errno = e;
+        return false;
+    }
+    for (Entry& e : entries) kept_.push_back(std::move(e));
     journal_ = std::move(j);
     return true;
 }
@@ -91,6 +124,11 @@ bool FileSnapshot::JournalCovers(const std::string& path) {
     for (const FileSnapshot* s : Live())
         if (!s->restoring_ && s->journal_ && s->journal_->open() && s->remembers(path)) return true;
     return false;
+}
+
+void FileSnapshot::NoteWrittenInPlace(const std::string& path) {
+    for (FileSnapshot* s : Live())
+        if (!s->restoring_ && s->journal_ && s->journal_->open() && s->remembers(path)) s->journal_->flushAtCommit(path);
 }
 
 bool FileSnapshot::NoteRangeComing(const std::string& path, std::uint64_t offset, std::uint64_t size,
@@ -136,8 +174,11 @@ bool FileSnapshot::remembers(const std::string& path) const {
 }
 
 bool FileSnapshot::keep(const std::string& path, bool appendOnly) {
+    // Bytes written in place are flushed when the change commits.
+    if (journal_ && appendOnly) journal_->flushAtCommit(path);
     for (Entry& e : kept_) {
         if (e.path != path) continue;
+        e.touched = true;
         if (e.lengthOnly && !appendOnly) {
             // A file only added to so far is about to change elsewhere: its
             // bytes up to the remembered length are what it was.
@@ -199,6 +240,7 @@ OSErr FileSnapshot::restore() const {
         if (first == noErr) first = err;
     };
     for (const Entry& e : kept_) {
+        if (!e.touched) continue;
         if (e.lengthOnly) {
             if (!e.ranges.empty()) {
                 std::fstream io(e.path, std::ios::binary | std::ios::in | std::ios::out);

@@ -73,6 +73,9 @@ public:
     // file at path: such a file may be written in place (its undo is on disk
     // before each change) instead of through a copy that takes its place.
     static bool JournalCovers(const std::string& path);
+    // The file at path was written in place (its undo noted before): every
+    // live journaled snapshot that remembers it flushes it when it commits.
+    static void NoteWrittenInPlace(const std::string& path);
     // The size bytes at offset of the file at path (of length `length` now)
     // are about to be overwritten or cut off in place: every live snapshot
     // that remembers it keeps its length as it was and the bytes of that
@@ -86,6 +89,7 @@ private:
         bool existed = false;
         bool lengthOnly = false;  // only added to since: cut back to length
         std::uintmax_t length = 0;
+        bool touched = true;  // false: its length was recorded, the file not yet changed
         std::vector<char> bytes;
         // Bytes overwritten in place since, as they were, oldest first
         // (lengthOnly entries only).

@@ -36,6 +36,9 @@ constexpr DialogItemIndex kDateItem = 9;
 constexpr SmallInt kMonthNames = 130;
 constexpr SmallInt kDayLabels = 132;
 
+// The date the progress dialog shows.
+Str255 gShownDate;
+
 // Adds to a LongInt total, held at the LongInt range.
 void Add(LongInt& total, int64_t amount) {
     const int64_t sum = int64_t(total) + amount;
@@ -97,9 +100,15 @@ bool NINE41UTILS_READTHE941(const Str255& employee, LongInt dirID) {
     auto include = [](LongWord date) { return NINE41UTILS_THISDATEINCLUDED941(LongInt(date)); };
     reportframe::ForEachPostedCheck(employee, dirID, include, [&](const YTDIndexRec& index, const YTDRecord* rows,
                                                                   int count) {
-        if (NINE41UTILS_NFOSTATUSDIALOG)
-            utilities::SetDialogItemString(NINE41UTILS_NFOSTATUSDIALOG, kDateItem,
-                                           reportframe::ShortDate(index.postingDate));
+        // The date of the employee's first check counted, drawn only when
+        // it is not the one shown already.
+        if (NINE41UTILS_NFOSTATUSDIALOG && !counted) {
+            const Str255 date = reportframe::ShortDate(index.postingDate);
+            if (!(date == gShownDate)) {
+                utilities::SetDialogItemString(NINE41UTILS_NFOSTATUSDIALOG, kDateItem, date);
+                gShownDate = date;
+            }
+        }
         counted = true;
         DateTimeRec d{};
         SecondsToDate(index.postingDate, &d);
@@ -166,6 +175,7 @@ bool NINE41UTILS_READIN941DATA(const Str255& listName, LongInt dirID) {
         DrawDialog(NINE41UTILS_NFOSTATUSDIALOG);
         utilities::SetDialogItemString(NINE41UTILS_NFOSTATUSDIALOG, kListItem, list);
     }
+    gShownDate = Str255();
     bool read = true;
     for (;;) {
         EZEntryRec entry{};

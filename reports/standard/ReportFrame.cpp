@@ -121,18 +121,11 @@ bool ForEachPostedCheck(const Str255& employeeFile, LongInt folder, const std::f
     }
     std::vector<YTDRecord> rows;
     for (const YTDIndexRec& index : indexes) {
+        // The check's rows in one read, as far as the file holds them.
         rows.clear();
-        if (index.start < index.end && SetFPos(ref, fsFromStart, index.start) == noErr) {
-            const LongInt n = (index.end - index.start) / LongInt(sizeof(YTDRecord));
-            for (LongInt i = 0; i < n; ++i) {
-                YTDRecord row{};
-                LongInt count = sizeof row;
-                if (PAYROLLVARIABLES_ADJREAD(ref, &count, &row, Str255("YTDRecord")) != noErr ||
-                    count != LongInt(sizeof row))
-                    break;
-                rows.push_back(row);
-            }
-        }
+        if (index.start < index.end)
+            PayrollReadRecords(ref, index.start, (index.end - index.start) / LongInt(sizeof(YTDRecord)), "YTDRecord",
+                               rows);
         if (!visit(index, rows.data(), int(rows.size()))) break;
     }
     FSClose(ref);

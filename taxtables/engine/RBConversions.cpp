@@ -1,5 +1,6 @@
 #include "taxtables/engine/RBConversions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,17 +19,6 @@ std::size_t BoundedLength(const char* text, std::size_t limit) {
     return n;
 }
 
-// Integer digits grouped in threes by ",".
-std::string GroupDigits(const std::string& digits) {
-    std::string out;
-    std::size_t n = digits.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 // The number text with `places` decimals; insignificant decimals become
 // filler spaces (fill) or are left out (!fill).
 std::string FormatNumber(double value, int places, bool fill) {
@@ -38,26 +28,31 @@ std::string FormatNumber(double value, int places, bool fill) {
     char buf[400];
     const std::to_chars_result written =
         std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, places);
-    std::string s(buf, written.ec == std::errc() ? written.ptr : buf);
-    std::size_t dot = s.find('.');
-    std::string intPart = dot == std::string::npos ? s : s.substr(0, dot);
-    std::string decPart = dot == std::string::npos ? std::string() : s.substr(dot + 1);
-    // Trailing zero decimals are not significant.
-    std::size_t keep = decPart.find_last_not_of('0');
-    keep = keep == std::string::npos ? 0 : keep + 1;
-    bool zero = intPart.find_first_not_of('0') == std::string::npos && keep == 0;
-    // A leading zero of the integer part is not significant.
-    std::size_t firstDigit = intPart.find_first_not_of('0');
-    intPart = firstDigit == std::string::npos ? std::string() : intPart.substr(firstDigit);
-    std::string decimals = decPart.substr(0, keep);
-    if (fill) decimals.append(decPart.size() - keep, ' ');
-    std::string out = GroupDigits(intPart);
-    if (intPart.empty()) out.assign(1, '0');
-    if (fill || !decimals.empty()) {
-        out.push_back('.');
-        out.append(decimals);
+    const char* const end = written.ec == std::errc() ? written.ptr : buf;
+    const char* const dot = std::find(static_cast<const char*>(buf), end, '.');
+    const char* const decimals = dot == end ? end : dot + 1;
+    // Trailing zero decimals are not significant, nor a leading zero of the
+    // integer part.
+    const char* kept = end;
+    while (kept > decimals && kept[-1] == '0') --kept;
+    const char* first = buf;
+    while (first < dot && *first == '0') ++first;
+    const bool zero = first == dot && kept == decimals;
+    std::string out;
+    out.reserve(std::size_t(end - buf) + std::size_t(dot - first) / 3 + 3);
+    if (value < 0 && !zero) out.push_back('-');
+    if (first == dot) out.push_back('0');
+    // Integer digits grouped in threes by ",".
+    const std::size_t digits = std::size_t(dot - first);
+    for (std::size_t i = 0; i < digits; ++i) {
+        if (i > 0 && (digits - i) % 3 == 0) out.push_back(',');
+        out.push_back(first[i]);
     }
-    if (value < 0 && !zero) out.insert(out.begin(), '-');
+    if (fill || kept > decimals) {
+        out.push_back('.');
+        out.append(decimals, kept);
+        if (fill) out.append(std::size_t(end - kept), ' ');
+    }
     return out;
 }
 
@@ -117,44 +112,49 @@ void RBLCopyFromCharPointer(Str255& dest, const char* text) {
 
 double RBLCharPointerToReal(const char* text) {
     if (text == nullptr) return 0.0;
-    std::string s(text, BoundedLength(text, 1000));
+    const char* b = text;
+    const char* e = text + BoundedLength(text, 1000);
     auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
-    std::size_t b = 0, e = s.size();
-    while (b < e && isSpace(s[b])) ++b;
-    while (e > b && isSpace(s[e - 1])) --e;
-    s = s.substr(b, e - b);
+    auto trim = [&] {
+        while (b < e && isSpace(*b)) ++b;
+        while (e > b && isSpace(e[-1])) --e;
+    };
+    trim();
     bool negative = false;
-    if (s.size() >= 2 && s.front() == '(' && s.back() == ')') {
+    if (e - b >= 2 && *b == '(' && e[-1] == ')') {
         negative = true;
-        s = s.substr(1, s.size() - 2);
-    } else if (!s.empty() && s.front() == '-') {
+        ++b;
+        --e;
+    } else if (b < e && *b == '-') {
         negative = true;
-        s = s.substr(1);
+        ++b;
     }
     // Spaces inside the parentheses or after the sign, and filler spaces.
-    b = 0;
-    e = s.size();
-    while (b < e && isSpace(s[b])) ++b;
-    while (e > b && isSpace(s[e - 1])) --e;
-    s = s.substr(b, e - b);
-    std::string clean;
+    trim();
+    char clean[1001];
+    std::size_t n = 0;
     bool seenDot = false;
     bool seenDigit = false;
-    for (char c : s) {
+    for (const char* p = b; p < e; ++p) {
+        const char c = *p;
         if (c >= '0' && c <= '9') {
-            clean += c;
+            clean[n++] = c;
             seenDigit = true;
         } else if (c == ',' && !seenDot) {
             continue;
         } else if (c == '.' && !seenDot) {
             seenDot = true;
-            clean += c;
+            clean[n++] = c;
         } else {
             return 0.0;
         }
     }
     if (!seenDigit) return 0.0;
-    double v = std::strtod(clean.c_str(), nullptr);
+    clean[n] = 0;
+    // Correctly rounded as strtod; strtod itself for a number out of range.
+    double v = 0.0;
+    if (std::from_chars(clean, clean + n, v, std::chars_format::fixed).ec != std::errc())
+        v = std::strtod(clean, nullptr);
     return negative ? -v : v;
 }
 

@@ -79,22 +79,24 @@ bool IsCompare(char c) { return c == '=' || c == '!' || c == '<' || c == '>'; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 std::string RemoveChars(const std::string& s, const char* chars) {
+    bool drop[256] = {};
+    drop[0] = true;  // a zero byte goes as well
+    for (const char* p = chars; *p != 0; ++p) drop[static_cast<unsigned char>(*p)] = true;
     std::string out;
+    out.reserve(s.size());
     for (char c : s)
-        if (std::strchr(chars, c) == nullptr) out += c;
-    return out;
-}
-
-std::string Upper(const std::string& s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (!drop[static_cast<unsigned char>(c)]) out.push_back(c);
     return out;
 }
 
 bool StartsWithWord(const std::string& s, const char* word) {
-    std::size_t n = std::strlen(word);
-    return s.size() >= n && Upper(s.substr(0, n)) == word;
+    const std::size_t n = std::strlen(word);
+    if (s.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = s[i] >= 'a' && s[i] <= 'z' ? char(s[i] - 'a' + 'A') : s[i];
+        if (c != word[i]) return false;
+    }
+    return true;
 }
 
 // Digits, ",", "-" and "." only (filler spaces of number texts allowed).

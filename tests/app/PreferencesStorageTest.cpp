@@ -597,4 +597,33 @@ TEST_F(CompanySide, FolderIdsAreConvertedBackInMemoryOnly) {
     DisposeHandle(GLOBALVARIABLES_CURRENTCOMPANY);
 }
 
+// A resource that already holds the bytes is not written again (its file
+// stays untouched); other bytes are written.
+TEST_F(PreferencesStorage, AResourceHoldingTheBytesAlreadyIsNotWrittenAgain) {
+    FSSpec spec{};
+    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "Settings", &spec), fnfErr);
+    FSpCreateResFile(&spec, FourCC("DivA"), FourCC("PrEz"), 0);
+    ASSERT_EQ(ResError(), noErr);
+    const auto put = [&](LongInt value) {
+        const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+        EXPECT_GT(ref, 0);
+        UseResFile(ref);
+        platform::test::FailNthWrite(0);  // counts the disk steps
+        EXPECT_EQ(newprefs::PutResource(FourCC("Test"), 128, "", &value, sizeof value, "LongHandle"), noErr);
+        CloseResFile(ref);
+        EXPECT_EQ(ResError(), noErr);
+        return platform::test::WriteSteps();
+    };
+    EXPECT_GT(put(1234), 0) << "a new resource is written";
+    EXPECT_EQ(put(1234), 0) << "the same bytes again";
+    EXPECT_GT(put(5678), 0) << "other bytes";
+    const SmallInt ref = FSpOpenResFile(&spec, fsRdPerm);
+    ASSERT_GT(ref, 0);
+    Handle h = Get1Resource(FourCC("Test"), 128);
+    ASSERT_TRUE(h);
+    ASSERT_EQ(GetHandleSize(h), Size(4));
+    EXPECT_EQ(GetBE(Bytes(*h, *h + 4), 0, 4), 5678u);
+    CloseResFile(ref);
+}
+
 }  // namespace

@@ -121,6 +121,20 @@ TEST_F(PayHistoryRepair, CurrentOrLaterVersionIsLeftAlone) {
     }
 }
 
+// A file found current is not looked at again while it stays as it was; one
+// changed since (here brought back to version 1) is checked and repaired.
+TEST_F(PayHistoryRepair, AFileFoundCurrentIsCheckedAgainOnceItChanges) {
+    MakeHistory();
+    PutRes(kName, kVersionResType, 0, VersionRec{2}, "VersionHndl");
+    DISKUTILS_CHECKRECSFILE(kName, emp_);
+    DISKUTILS_CHECKRECSFILE(kName, emp_);
+    EXPECT_EQ(Packed(Rows()[1].hours), 500);
+    PutRes(kName, kVersionResType, 0, VersionRec{1}, "VersionHndl");
+    DISKUTILS_CHECKRECSFILE(kName, emp_);
+    EXPECT_EQ(Version(), SmallInt(2));
+    EXPECT_EQ(Packed(Rows()[1].hours), 700);
+}
+
 TEST_F(PayHistoryRepair, MissingIndexIsSkippedAndMissingHistoryStillGetsTheVersion) {
     MakeHistory();
     // A third index whose predecessor is missing: ids 1 and 3 of a count of 2.

@@ -4,9 +4,12 @@
 // nothing; a committed change leaves no journal; a snapshot that keeps its
 // undo on disk writes each record before the file changes.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +35,23 @@ protected:
     std::string bytesAt(const std::string& rel) const { return readFile(rel); }
     std::string journalBytes() const { return readFile(journal::kJournalName); }
     static std::vector<char> V(const std::string& s) { return {s.begin(), s.end()}; }
+    // Ends a journaled change without its commit: its files put back in the
+    // process, or its journal saved as a process that stopped leaves it (the
+    // snapshot, ending, commits); RecoverStoppedChange then undoes it from
+    // the saved journal, as the next start does.
+    void StopWithoutCommit(platform::FileSnapshot& snapshot, bool inProcess) {
+        if (inProcess) {
+            EXPECT_EQ(snapshot.restore(), noErr);
+            return;
+        }
+        fs::copy_file(path(journal::kJournalName), path("saved journal"));
+        snapshot.clear();
+    }
+    void RecoverStoppedChange(bool inProcess) {
+        if (inProcess) return;
+        fs::rename(path("saved journal"), path(journal::kJournalName));
+        EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kUndone);
+    }
 };
 
 TEST_F(Journal, EachRecordUndoesItsChangeNewestFirst) {
@@ -208,6 +228,101 @@ TEST_F(Journal, ASnapshotRecordsEachFileBeforeItChanges) {
     EXPECT_FALSE(exists("._List"));
 }
 
+// The lengths of the remembered files are recorded when the journal starts,
+// in one flush: appending to them then costs only the appends, and undoing
+// cuts the appended files back and leaves the others alone, in the process
+// and from the journal.
+TEST_F(Journal, TheLengthsOfRememberedFilesAreRecordedOnceAtTheStart) {
+    const std::vector<std::string> names = {"Federal", "Medicare", "State"};
+    std::vector<FSSpec> specs(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, names[i], &specs[i]), fnfErr);
+        ASSERT_EQ(FSpCreate(&specs[i], FourCC("DivA"), FourCC("PReg"), 0), noErr);
+        ASSERT_EQ(platform::AppendToDataFork(specs[i], "entry 1\r", 8), noErr);
+    }
+    const auto modified = [&](const std::string& name) {
+        struct stat st {};
+        return ::stat(path(name).c_str(), &st) == 0 ? st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1000000000LL : -1LL;
+    };
+    const long long stateModified = modified("State");
+    for (const bool inProcess : {true, false}) {
+        SCOPED_TRACE(inProcess ? "undone in the process" : "undone from the journal");
+        {
+            platform::FileSnapshot snapshot;
+            snapshot.addFolder(fsRtDirID);
+            platform::test::FailNthWrite(0);
+            ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+            const long atStart = platform::test::WriteSteps();
+            for (std::size_t i = 0; i + 1 < specs.size(); ++i)
+                ASSERT_EQ(platform::AppendToDataFork(specs[i], "entry 2\r", 8), noErr);
+            EXPECT_EQ(platform::test::WriteSteps() - atStart, 2) << "an append each, no record of its own";
+            StopWithoutCommit(snapshot, inProcess);
+        }
+        RecoverStoppedChange(inProcess);
+        for (const std::string& name : names) EXPECT_EQ(bytesAt(name), "entry 1\r") << name;
+        EXPECT_EQ(modified("State"), stateModified) << "an untouched file is left alone";
+        EXPECT_FALSE(exists(journal::kJournalName));
+    }
+}
+
+// Bytes added in place to a file whose whole old bytes the journal holds
+// (the file was removed and made again) are flushed when the change
+// commits, before its journal goes.
+TEST_F(Journal, BytesWrittenInPlaceAfterAWholeRecordAreFlushedAtTheCommit) {
+    FSSpec reg{};
+    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "Register", &reg), fnfErr);
+    ASSERT_EQ(FSpCreate(&reg, FourCC("DivA"), FourCC("PReg"), 0), noErr);
+    ASSERT_EQ(platform::AppendToDataFork(reg, "old", 3), noErr);
+    platform::FileSnapshot snapshot;
+    snapshot.addFolder(fsRtDirID);
+    ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+    ASSERT_EQ(FSpDelete(&reg), noErr);
+    ASSERT_EQ(FSpCreate(&reg, FourCC("DivA"), FourCC("PReg"), 0), noErr);
+    ASSERT_EQ(platform::AppendToDataFork(reg, "new entry", 9), noErr);
+    platform::test::FailNthWrite(0);  // counts the commit's disk steps
+    ASSERT_TRUE(snapshot.commit());
+    EXPECT_EQ(platform::test::WriteSteps(), 2) << "the register's flush, then the folder's after the journal goes";
+    EXPECT_EQ(bytesAt("Register"), "new entry");
+    EXPECT_FALSE(exists(journal::kJournalName));
+}
+
+// A file rewritten whole while a journaled change remembers it is rewritten
+// in place (its old bytes are in the journal), shorter or longer, and put
+// back from the journal; without such a change it is written beside and
+// swapped in.
+TEST_F(Journal, AFileRewrittenWholeUnderAJournalIsRewrittenInPlaceAndUndone) {
+    writeFile("Companion", "the old companion");
+    // What a descriptor opened before the rewrite reads: the file's own bytes
+    // when it was rewritten in place, the old ones when a copy took its place.
+    const auto throughOldDescriptor = [&](const auto& rewrite) {
+        const int fd = ::open(path("Companion").c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        rewrite();
+        char buffer[64] = {};
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
+        ::close(fd);
+        return std::string(buffer, std::size_t(std::max<ssize_t>(n, 0)));
+    };
+    {
+        platform::FileSnapshot snapshot;
+        snapshot.addFolder(fsRtDirID);
+        ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+        EXPECT_EQ(throughOldDescriptor([&] {
+                      ASSERT_TRUE(platform::durable::ReplaceFile(path("Companion"), "a longer new companion", 22));
+                      ASSERT_TRUE(platform::durable::ReplaceFile(path("Companion"), "short", 5));
+                  }),
+                  "short");
+        fs::copy_file(path(journal::kJournalName), path("saved journal"));
+        snapshot.clear();
+    }
+    fs::rename(path("saved journal"), path(journal::kJournalName));
+    EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kUndone);
+    EXPECT_EQ(bytesAt("Companion"), "the old companion");
+    EXPECT_EQ(throughOldDescriptor([&] { ASSERT_TRUE(platform::durable::ReplaceFile(path("Companion"), "new", 3)); }),
+              "the old companion");
+    EXPECT_EQ(bytesAt("Companion"), "new");
+}
+
 // Undone in the process, the change leaves no journal behind; a record that
 // cannot be written stops the change before its file is touched.
 TEST_F(Journal, ARecordThatCannotBeWrittenStopsTheChange) {
@@ -262,17 +377,9 @@ TEST_F(Journal, AFileRememberedByAJournaledChangeIsWrittenInPlaceAndUndone) {
             EXPECT_EQ(bytesAt("Register"), "AAAAbbxy") << "written in place, seen at once";
             EXPECT_EQ(FSClose(ref), noErr);
             EXPECT_EQ(inode(), before) << "no copy took the file's place";
-            if (inProcess) {
-                EXPECT_EQ(snapshot.restore(), noErr);
-            } else {
-                fs::copy_file(path(journal::kJournalName), path("saved journal"));
-                snapshot.clear();
-            }
+            StopWithoutCommit(snapshot, inProcess);
         }
-        if (!inProcess) {
-            fs::rename(path("saved journal"), path(journal::kJournalName));
-            EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kUndone);
-        }
+        RecoverStoppedChange(inProcess);
         EXPECT_EQ(bytesAt("Register"), "AAAABBBBCCCC");
         EXPECT_FALSE(exists(journal::kJournalName));
     }

@@ -1,6 +1,7 @@
 // The engine's text and number conversions and the payroll's string bridge.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -43,11 +44,16 @@ TEST(EngineConversions, ReadingNumbers) {
     } cases[] = {
         {"1,234.56", 1234.56}, {"(12.00)", -12},  {"abc", 0},     {"", 0},        {"0.5 ", 0.5},
         {"-700.  ", -700},     {"1.234", 1.234},  {" 42 ", 42},   {"12abc", 0},   {"1.2.3", 0},
-        {".", 0},              {"1,000", 1000},   {"-", 0},       {"( 3 )", -3},
+        {".", 0},              {"1,000", 1000},   {"-", 0},       {"( 3 )", -3},  {".25", 0.25},
+        {"7.", 7},             {"0.1", 0.1},      {"-0.30000000000000004", -0.30000000000000004},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(RBLCharPointerToReal(c.text), c.value) << c.text;
     EXPECT_DOUBLE_EQ(RBLStringToReal(Str255("2,500.50")), 2500.5);
     EXPECT_DOUBLE_EQ(RBLCharPointerToReal(nullptr), 0.0);
+    // Past the range of a double: as large as it gets, with its sign.
+    const std::string huge = "1" + std::string(400, '0');
+    EXPECT_EQ(RBLCharPointerToReal(huge.c_str()), HUGE_VAL);
+    EXPECT_EQ(RBLCharPointerToReal(("-" + huge).c_str()), -HUGE_VAL);
 }
 
 TEST(EngineConversions, TextCopies) {
