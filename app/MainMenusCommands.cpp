@@ -38,6 +38,7 @@
 #include "platform/Windows.h"
 #include "reports/framework/P7Reports.h"
 #include "reports/framework/ReportQueue.h"
+#include "timecards/TCUtils.h"
 #include "storage/CarbonSupport.h"
 #include "timecards/ImportEmployees.h"
 #include "ui/MyIconUtils.h"
@@ -474,19 +475,18 @@ void HandleFileMenuCommand(SmallInt item) {
         break;
     case 11:
         if (!MULTIMAINDLOGS_IMPORTFROMTC) {
-            // Not built yet: TCUTILS_TCDATEOPTIONS, TCUTILS_RETURNTCDATA,
-            // PROCESSPAYROLL_DOQUICKCALC — switching on the hours from time
-            // cards asks for their dates (frame kind 2) and puts the selected
-            // employee's hours into the check.
-            NotBuilt(kFileMenu, item, "Import Hours from Time Cards");
-            break;
+            TCUTILS_GLOBALTCTIMEFRAME.kind = tcPurposeImport;
+            MULTIMAINDLOGS_IMPORTFROMTC = TCUTILS_TCDATEOPTIONS(TCUTILS_GLOBALTCTIMEFRAME);
+            if (!MULTIMAINDLOGS_IMPORTFROMTC) break;
+        } else {
+            MULTIMAINDLOGS_IMPORTFROMTC = false;
         }
-        MULTIMAINDLOGS_IMPORTFROMTC = false;
         IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255();
         if (MenuRef file = GLOBALVARIABLES_NEWP7MENUS[1]) {
             CheckMenuItem(file, 10, false);
-            CheckMenuItem(file, 11, false);
+            CheckMenuItem(file, 11, MULTIMAINDLOGS_IMPORTFROMTC);
         }
+        if (MULTIMAINDLOGS_IMPORTFROMTC) processpayroll::HoursFromTimeCardsOfSelected();
         break;
     case 13:
         CARBONSUPPORT_HANDLEPAGESETUP();

@@ -20,6 +20,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "timecards/ImportEmployees.h"
+#include "timecards/TCUtils.h"
 #include "ui/Utilities.h"
 
 PaidHolidayCheckHndl GLOBALVARIABLES_FIRSTPAIDHOLIDAY = nullptr;
@@ -149,8 +150,7 @@ void HoursFromImportFile() {
 
 void PROCESSPAYROLL_RETRIEVEDEFAULTHOURS() {
     if (MULTIMAINDLOGS_IMPORTFROMTC) {
-        // Not built yet: TCUTILS_RETURNTCDATA — puts the employee's time-card
-        // hours of the chosen frame into the check being built.
+        TCUTILS_RETURNTCDATA(TabEmployeeName());
         return;
     }
     const Str255 name = TabEmployeeName();

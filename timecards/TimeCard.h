@@ -1,0 +1,81 @@
+// Punch files and the punch list of the time-card window.
+//
+// Every employee's punches live in "<employee>.Logs" in the employee-files
+// folder: a flat run of 24-byte P7TCRec records in ascending time in, no
+// header. The time-card window loads a file into a list of handles, edits
+// the list and writes it back whole; the pay run and the time-card reports
+// read the file.
+#pragma once
+
+#include <vector>
+
+#include "platform/MacTypes.h"
+
+#pragma pack(push, 2)
+// One punch (type name "P7TCRec").
+struct P7TCRec {
+    LongWord timeIn;     // 0: seconds since 1904, local; the day at 00:00:00 for an hours-only entry; never 0 when stored
+    LongWord timeOut;    // 4: 0 for an hours-only entry; on the next day when the shift crosses midnight
+    LongInt code;        // 8: -1 regular, -2 overtime, -3 double overtime, n >= 0 income source record n
+    LongInt job;         // 12: -2 from the window; carried unchanged
+    SmallInt hours;      // 16: whole hours worked
+    SmallInt hundredths; // 18: hundredths of an hour worked (0-99)
+    SmallInt inPart;     // 20: minutes of the time in, in hundredths of an hour
+    SmallInt outPart;    // 22: minutes of the time out, in hundredths of an hour
+};
+#pragma pack(pop)
+static_assert(sizeof(P7TCRec) == 24, "P7TCRec is stored as 24 bytes");
+
+constexpr LongInt kPunchRegular = -1;
+constexpr LongInt kPunchOvertime = -2;
+constexpr LongInt kPunchDoubleOvertime = -3;
+constexpr LongInt kPunchJobFromWindow = -2;
+constexpr OSType kPunchFileType = FourCC("TcRx");
+constexpr OSType kPunchFileCreator = FourCC("DivA");
+
+// One entry of the punch list (memory only).
+struct P7TCRecInMem;
+using P7TCHndl = P7TCRecInMem**;
+struct P7TCRecInMem {
+    P7TCRec rec;
+    bool written;  // used while saving
+    P7TCHndl next;
+};
+
+// The head of the time-card window's punch list.
+extern P7TCHndl TIMECARD_FIRSTENTRY;
+// The punch file the window holds: the employee's name followed by ".Logs".
+extern Str255 TIMECARD_TCCURFILE;
+
+// Loads TIMECARD_TCCURFILE into a new list (the caller has disposed of the
+// old one) and appends blank entries (at least 13, 14 when there is no
+// punch). False when memory runs out, or when the file exists but cannot be
+// read to its end (then the user has been told, and the list is empty):
+// saving a partly read list would lose the rest of the file.
+bool TIMECARD_DLCURRENTTCRECS();
+// Recomputes the hours of the list and rewrites the whole file: the entries
+// with a time in, ascending by time in (equal times keep their list order).
+// The file is written beside the old one and swapped in only when complete;
+// on failure the user is told, the old file stands and false is returned.
+bool TIMECARD_SAVETCRECORDS();
+// Recomputes whole hours and hundredths of every entry with a time out.
+void TIMECARD_REFIGUREHOURS();
+// Disposes of the whole list and sets the head to nil.
+void TIMECARD_BAGHANDLES();
+
+namespace timecard {
+// The punch file's name for an employee name.
+Str255 PunchFileName(const Str255& employee);
+// Reads every whole record of the employee's punch file. A missing file is
+// no punches (noErr); the end of the file (or a short last record) ends the
+// list; any other error is returned with what was read so far.
+OSErr ReadPunches(const Str255& employee, std::vector<P7TCRec>& punches);
+// The punches of a parsed punch-file image (the fuzz harness uses it).
+std::vector<P7TCRec> ParsePunchBytes(const std::vector<uint8_t>& bytes);
+// Whole hours and hundredths of one entry with clock times.
+void RefigureOne(P7TCRec& rec);
+// A blank entry appended at the end of the list; nil without memory.
+P7TCHndl AppendBlankEntry();
+// Number of entries of the list.
+SmallInt CountEntries();
+}  // namespace timecard
