@@ -39,6 +39,7 @@
 #include "reports/framework/P7Reports.h"
 #include "reports/framework/ReportQueue.h"
 #include "timecards/TCUtils.h"
+#include "timecards/TimeCard.h"
 #include "storage/CarbonSupport.h"
 #include "timecards/ImportEmployees.h"
 #include "ui/MyIconUtils.h"
@@ -565,8 +566,14 @@ void MAINMENUS_HANDLEACTIVITIESMENU(SmallInt item) {
         NotBuilt(kActivitiesMenu, item, "Notes");
         break;
     case 3:
-        // Not built yet: TIMECARD_ACCESSTIMECARD — the time-card window (the toolbar hidden).
-        NotBuilt(kActivitiesMenu, item, "Time Cards");
+        if (WindowPtr toolbar = GLOBALVARIABLES_G_TOOLBARWINDOW ? GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW)
+                                                                : nullptr) {
+            HideWindow(toolbar);
+            TIMECARD_ACCESSTIMECARD(false);
+            ShowWindow(toolbar);
+        } else {
+            TIMECARD_ACCESSTIMECARD(false);
+        }
         break;
     case 5:
         // Not built yet: OpenReminders — the reminders calendar.

@@ -520,8 +520,7 @@ void PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE() {
         const DialogItemIndex item = utilities::NextModalDialogItem(dialog, {utilities::EscapeKey::Ignored});
         if (item == 5) {
             HideWindow(GetDialogWindow(dialog));
-            // Not built yet: TIMECARD_ACCESSTIMECARD — the time-card window,
-            // shown before the choice of the date frame.
+            TIMECARD_ACCESSTIMECARD(true);
             TCUTILS_GLOBALTCTIMEFRAME.kind = tcPurposeImport;
             MULTIMAINDLOGS_IMPORTFROMTC = TCUTILS_TCDATEOPTIONS(TCUTILS_GLOBALTCTIMEFRAME);
             ShowWindow(GetDialogWindow(dialog));

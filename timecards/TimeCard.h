@@ -79,3 +79,61 @@ P7TCHndl AppendBlankEntry();
 // Number of entries of the list.
 SmallInt CountEntries();
 }  // namespace timecard
+
+// ---- Entering punches: the readers of the grid's texts ------------------------------
+
+struct BassText;
+using BassTextHndl = BassText**;
+
+// Input kinds of the grid's fields.
+enum : SmallInt { tcFieldText = 0, tcFieldDate = 1, tcFieldHours = 2, tcFieldTime = 8 };
+// Display kind of the income-source field (type-ahead).
+constexpr SmallInt kIncomeSourceDisplayKind = 11;
+
+// Key filter: may ch be typed into the field?
+bool TIMECARD_CHECKTEXT(BassTextHndl field, SmallInt ch, bool shift);
+// Runs the field's reader by input kind; false when its text is invalid.
+bool TIMECARD_RESETTEXT(BassTextHndl field);
+// Computes the row's Hours text from its In and Out texts; false when In is empty.
+bool TIMECARD_CALCTCHOURS(BassTextHndl hoursField);
+// The income code of an Income Source text: -1 for an empty text,
+// kNimblNoMatch for a text that names no income source.
+SmallInt TIMECARD_RETURNTCJOBNUM(const Str255& text);
+// The Income Source text of an income code (empty when none).
+Str255 TIMECARD_RETURNTCJOB(SmallInt code);
+
+namespace timecard {
+// The readers on texts (the field handlers use them). Each rewrites text as
+// the field shows it; the result says whether it is valid.
+bool ReadDateText(Str255& text);
+// previous: the In field's text when text is an Out field, else nil.
+bool ReadTimeText(Str255& text, const Str255* previous);
+bool ReadHoursText(Str255& text);
+// Hours worked between two clock texts, as "h.hh"; false when in is empty.
+bool HoursBetween(const Str255& in, const Str255& out, Str255& hours);
+// Hour (0-23) and minute (or hundredths in decimal mode) of a clock text
+// typed in the grid; 12-hour rules unless the 24-hour clock is chosen.
+void SplitTime(const Str255& text, SmallInt& hour, SmallInt& minute);
+// Whole hours and hundredths of a duration text; a leading "-" signs both.
+void SplitDuration(const Str255& text, SmallInt& hours, SmallInt& hundredths);
+// The grid's texts of a punch: date, in, out and hours.
+Str255 DateText(LongWord seconds);
+Str255 ClockText(LongWord seconds, SmallInt part);
+Str255 HoursText(SmallInt hours, SmallInt hundredths);
+// The time-card rules' flag word.
+LongInt RuleFlags();
+}  // namespace timecard
+
+// ---- The time-card window ----------------------------------------------------------
+
+struct NimblRec;
+// Window state (live while the window is open).
+extern BassTextHndl TIMECARD_FIRSTTCTEXT;  // the grid's fields, row by row, five per row
+extern BassTextHndl TIMECARD_CURRTCTEXT;   // the field with the focus
+extern NimblRec** TIMECARD_FIRSTSEARCH;    // the type-ahead list of income sources
+extern bool TIMECARD_TCISDIRTY;
+extern bool TIMECARD_TCCANEDIT;
+
+// Runs the time-card window until it closes; with keepMainWindow false the
+// main window is hidden meanwhile and shown again after.
+void TIMECARD_ACCESSTIMECARD(bool keepMainWindow);

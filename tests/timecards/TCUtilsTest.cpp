@@ -11,6 +11,7 @@
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/SetPrintUnit.h"
 #include "tests/support/Packed.h"
+#include "tests/support/Screens.h"
 #include "tests/timecards/TimeCardFixture.h"
 #include "timecards/TCUtils.h"
 
@@ -280,7 +281,7 @@ protected:
 
 TEST_F(FrameDialog, CancelLeavesTheFrameAsItWas) {
     const TCDateRec before = frame;
-    user.waitDialog(9001).expectItemText(1, "Import").clickItem(7).popup(8, 3).key("escape");
+    user.waitDialog(9001).expectItemText(1, "Import").screenshot(testsupport::ScreensFolder("timecards") + "/frame.png").clickItem(7).popup(8, 3).key("escape");
     EXPECT_FALSE(TCUTILS_TCDATEOPTIONS(frame));
     EXPECT_EQ(Bytes(frame), Bytes(before));
 }
