@@ -38,6 +38,7 @@
 #include "platform/Windows.h"
 #include "reports/framework/P7Reports.h"
 #include "reports/framework/ReportQueue.h"
+#include "timecards/RemoteTC.h"
 #include "timecards/TCUtils.h"
 #include "timecards/TimeCard.h"
 #include "storage/CarbonSupport.h"
@@ -615,8 +616,7 @@ void MAINMENUS_HANDLEUTILITIES(SmallInt item) {
         NotBuilt(kUtilitiesMenu, item, "Print Time Cards");
         break;
     case 5:
-        // Not built yet: RemoteTimeCard — the import of a time-clock export.
-        NotBuilt(kUtilitiesMenu, item, "Import Time Clock File");
+        RemoteTimeCard();
         break;
     case 9:
         // Not built yet: YEARCLOSER_DELETETOYEAR — closing out a year; when

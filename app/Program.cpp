@@ -21,6 +21,7 @@
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoSwitch.h"
 #include "company/LotsOfEmps.h"
+#include "company/MultiMainDLogs.h"
 #include "company/MultiMainDLogsLogin.h"
 #include "layout/TemplateFiles.h"
 #include "ledgers/Payments.h"
@@ -276,7 +277,8 @@ void SetStartUpState() {
     GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = false;
     GLOBALVARIABLES_IMREPRINTINGACHECK = false;
     GLOBALVARIABLES_BYPASSPRINTDLOG = false;
-    // Not built yet: MULTIMAINDLOGS_IMPORTFROMTC, MULTIMAINDLOGS_IMPORTTCFROMQB,
+    MULTIMAINDLOGS_IMPORTFROMTC = false;
+    // Not built yet: MULTIMAINDLOGS_IMPORTTCFROMQB,
     // SETPRINTUNIT_JUSTENTER (False), MULTIMAINDLOGS_PPSELECTNONE and
     // SETPRINTUNIT_SHOWDATEDLOG (True) start with their modules.
     GLOBALVARIABLES_G_EMPLOYEEEMAIL = Str255();

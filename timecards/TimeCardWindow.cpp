@@ -21,6 +21,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "timecards/Nimbler.h"
+#include "timecards/RemoteTC.h"
 #include "timecards/TCUtils.h"
 #include "timecards/TimeCard.h"
 #include "ui/BassTextSupport.h"
@@ -598,10 +599,19 @@ void Dispatch(DialogItemIndex hit) {
     case kSaveItem:
         if (TIMECARD_TCISDIRTY) Save();
         break;
-    case kImportItem:
-        // Not built yet: RemoteTimeCard — the import of a time-clock export.
-        utilities::NotAvailable("Import");
+    case kImportItem: {
+        // Typed punches are saved or given up first: the import rewrites the punch files.
+        if (!SettleChanges("importing")) break;
+        RemoteTimeCard();
+        const SmallInt row = SelectedRow(g.employees);
+        TIMECARD_BAGHANDLES();
+        if (row >= 0) LoadEmployee(RowName(g.employees, row));
+        else NoEmployee();
+        Rect all{};
+        GetWindowPortBounds(Win(), &all);
+        InvalWindowRect(Win(), &all);
         break;
+    }
     default:
         break;
     }
