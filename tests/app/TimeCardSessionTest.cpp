@@ -43,11 +43,16 @@ SmallInt ReportRowOf(const std::string& title) {
     return -1;
 }
 
+// Where a row of the Reports list is, scrolled into view first (as the
+// person scrolls down to the reports at the end of the list).
 Point ReportRowPoint(SmallInt row) {
-    const Rect view = (*ReportsList()).rView;
-    const SmallInt height = (*ReportsList()).cellSize.v;
-    return GlobalCentre(EZWindow(), Rect{SmallInt(view.top + row * height), SmallInt(view.left + 4),
-                                         SmallInt(view.top + (row + 1) * height), SmallInt(view.left + 60)});
+    ListHandle list = ReportsList();
+    if (row >= (*list).visible.bottom) LScroll(0, SmallInt(row - (*list).visible.bottom + 1), list);
+    const Rect view = (*list).rView;
+    const SmallInt height = (*list).cellSize.v;
+    const SmallInt shown = SmallInt(row - (*list).visible.top);
+    return GlobalCentre(EZWindow(), Rect{SmallInt(view.top + shown * height), SmallInt(view.left + 4),
+                                         SmallInt(view.top + (shown + 1) * height), SmallInt(view.left + 60)});
 }
 
 class TimeCardSession : public ProgramRun {
