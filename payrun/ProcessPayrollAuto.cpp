@@ -102,9 +102,12 @@ bool MULTIMAINDLOGS_V17QUEUECHECK(const Str255& name) {
     } else if (!IMPORTEMPLOYEES_IMPORTHOURSFROM.empty() && GLOBALVARIABLES_ISOPEN && GLOBALVARIABLES_MAINBLOCK) {
         if (processpayroll::gImportHoursSpec.name.empty()) {
             // (no file spec: nothing to read)
+        } else if (FInfo info{}; CARBONSUPPORT_MFGETFINFO(IMPORTEMPLOYEES_IMPORTHOURSFROM,
+                                                          processpayroll::gImportHoursSpec.vRefNum,
+                                                          processpayroll::gImportHoursSpec.parID, &info) == noErr &&
+                                   info.fdType == FourCC("K7Tx")) {
+            IMPORTEMPLOYEES_IMPORTJCHOURSTEXT();
         } else {
-            // Not built yet: IMPORTEMPLOYEES_IMPORTJCHOURSTEXT — a file of type 'K7Tx'
-            // (an accounting program's hours file) is read by its own reader.
             LongInt values[5] = {};
             const Str255 master(PStr<40>((**TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK)).name));
             bool found = processpayroll::FindImportValues(master, values);

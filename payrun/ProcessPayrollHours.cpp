@@ -139,8 +139,7 @@ void HoursFromImportFile() {
     const bool known = CARBONSUPPORT_MFGETFINFO(IMPORTEMPLOYEES_IMPORTHOURSFROM, gImportHoursSpec.vRefNum,
                                                 gImportHoursSpec.parID, &info) == noErr;
     if (known && info.fdType == kK7HoursFileType) {
-        // Not built yet: IMPORTEMPLOYEES_IMPORTJCHOURSTEXT — reads the accounting
-        // program's hours file into the income rows of the check being built.
+        IMPORTEMPLOYEES_IMPORTJCHOURSTEXT();
         return;
     }
     HoursFromImportLine();

@@ -518,8 +518,7 @@ void PROCESSPAYROLL_V17HANDLEIMPORT() {
     RememberFile(spec);
     OSType type = 0;
     if (FileType(type) && type == kK7HoursFileType) {
-        // Not built yet: IMPORTEMPLOYEES_IMPORTJCHOURSTEXT — reads the accounting
-        // program's hours file into the income rows of the check being built.
+        IMPORTEMPLOYEES_IMPORTJCHOURSTEXT();
         return;
     }
     if (csv) PROCESSPAYROLL_V17READCSVIMPORTFILE();
