@@ -397,6 +397,7 @@ enum : DialogItemIndex {
     kFrameDayField = 10,
     kFrameFirstField = 11,
     kFrameSecondField = 12,
+    kFirstReportRadio = 14,
 };
 
 Str255 PurposeWord(SmallInt purpose) {
@@ -470,13 +471,14 @@ bool FrameFieldsRead(DialogPtr d, const Str255& word) {
 
 }  // namespace
 
-bool TCUTILS_TCDATEOPTIONS(TCDateRec& frame) {
+bool tcutils::RunFrameDialog(SmallInt dialogID, TCDateRec& frame, SmallInt* reportKind) {
     const Str255 word = PurposeWord(frame.kind);
     ParamText(word, Str255(), Str255(), Str255());
-    DialogPtr d = GetNewDialog(kFrameDialog, nullptr, kFirstWindowOfClass);
+    DialogPtr d = GetNewDialog(dialogID, nullptr, kFirstWindowOfClass);
     if (!d) return false;
     SetDialogDefaultItem(d, kFrameOK);
-    if (ControlHandle ok = ItemControl(d, kFrameOK)) SetControlTitle(ok, word);
+    if (!reportKind)
+        if (ControlHandle ok = ItemControl(d, kFrameOK)) SetControlTitle(ok, word);
     const struct {
         DialogItemIndex item;
         SmallInt menu;
@@ -494,6 +496,11 @@ bool TCUTILS_TCDATEOPTIONS(TCDateRec& frame) {
     }
     if (frame.choice >= tcFrameMonth && frame.choice <= tcFrameBetween)
         ChooseRadio(d, DialogItemIndex(frame.choice + kFrameMonthRadio - 1));
+    // The report choice always opens on the first report.
+    auto chooseReport = [d](DialogItemIndex chosen) {
+        for (DialogItemIndex r = kFirstReportRadio; r < kFirstReportRadio + 4; ++r) utilities::SetCheckBox(d, r, r == chosen);
+    };
+    if (reportKind) chooseReport(kFirstReportRadio);
     utilities::SetDialogItemString(d, kFrameDayField, utilities::ShortDateText(frame.date8));
     utilities::SetDialogItemString(d, kFrameFirstField, utilities::ShortDateText(frame.date12));
     utilities::SetDialogItemString(d, kFrameSecondField, utilities::ShortDateText(frame.date16));
@@ -513,6 +520,7 @@ bool TCUTILS_TCDATEOPTIONS(TCDateRec& frame) {
         if ((item == kFrameMonthPopup || item == kFrameQuarterPopup) &&
             !utilities::CheckBoxOn(d, DialogItemIndex(item - kFrameMonthPopup + kFrameMonthRadio)))
             ChooseRadio(d, DialogItemIndex(item - kFrameMonthPopup + kFrameMonthRadio));
+        if (reportKind && item >= kFirstReportRadio && item < kFirstReportRadio + 4) chooseReport(item);
     }
     if (item == kFrameOK) {
         frame.choice = ChosenRadio(d);
@@ -524,9 +532,16 @@ bool TCUTILS_TCDATEOPTIONS(TCDateRec& frame) {
             if (FieldDate(d, kFrameFirstField, 0, 0, 0, seconds)) frame.date12 = seconds;
             if (FieldDate(d, kFrameSecondField, 23, 59, 59, seconds)) frame.date16 = seconds;
         }
+        if (reportKind) {
+            *reportKind = 1;
+            for (DialogItemIndex r = kFirstReportRadio; r < kFirstReportRadio + 4; ++r)
+                if (utilities::CheckBoxOn(d, r)) *reportKind = SmallInt(r - kFirstReportRadio + 1);
+        }
     }
     DeleteMenu(kMonthMenu);
     DeleteMenu(kQuarterMenu);
     DisposeDialog(d);
     return item == kFrameOK;
 }
+
+bool TCUTILS_TCDATEOPTIONS(TCDateRec& frame) { return tcutils::RunFrameDialog(kFrameDialog, frame, nullptr); }

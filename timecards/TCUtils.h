@@ -66,6 +66,10 @@ struct Split {
 Split SplitHours(long long hours, LongInt limit, LongInt band);
 // The totals of the punches for the frame and rules (no file, no targets).
 Split SortPunches(const std::vector<P7TCRec>& punches, const TCDateRec& frame, const TimeCardRec& rules);
+// The frame dialog (9001) or the report choice (9002, which also sets
+// *reportKind to the report chosen, 1-4); the frame is changed only when
+// confirmed, and each date of the chosen kind must read as one.
+bool RunFrameDialog(SmallInt dialogID, TCDateRec& frame, SmallInt* reportKind);
 // Hours of one punch in thousandths.
 LongInt PunchThousandths(const P7TCRec& punch);
 }  // namespace tcutils

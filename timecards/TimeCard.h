@@ -137,3 +137,19 @@ extern bool TIMECARD_TCCANEDIT;
 // Runs the time-card window until it closes; with keepMainWindow false the
 // main window is hidden meanwhile and shown again after.
 void TIMECARD_ACCESSTIMECARD(bool keepMainWindow);
+
+// ---- The time sheet and the report choice ---------------------------------------
+
+struct TCDateRec;
+// Prints the time sheet of the employee from the window's punch list: the
+// punches of the frame TCUTILS_GLOBALTCTIMEFRAME with hours and income source.
+void TIMECARD_PRINTTIMECARD(const Str255& employee);
+// The title line that names the frame TCUTILS_GLOBALTCTIMEFRAME.
+Str255 TIMECARD_RETURNTCPERIODTITLE();
+// The report choice (dialog 9002) on a copy of the frame; the chosen report
+// runs on screen over "Master List", every employee passing the criteria
+// for that report only.
+void TIMECARD_PRINTTIMECARDREPORTS(TCDateRec frame);
+// Sets the report period from a frame (the frame's own year for a month or
+// quarter, as the time cards count it).
+void TIMECARD_CONVERTTCDATESTOREPORTDATES(const TCDateRec& frame);

@@ -83,6 +83,12 @@ bool Bit(LongInt word, int bit) { return (LongWord(word) >> bit) & 1u; }
 
 WindowPtr Win() { return GetDialogWindow(g.dialog); }
 
+void InvalidateWindow() {
+    Rect all{};
+    GetWindowPortBounds(Win(), &all);
+    InvalWindowRect(Win(), &all);
+}
+
 ControlHandle ItemControl(DialogItemIndex item) {
     ControlHandle c = nullptr;
     GetDialogItemAsControl(g.dialog, item, &c);
@@ -497,6 +503,13 @@ void HandleKey(const EventRecord& event, DialogItemIndex& hit) {
     const uint8_t ch = uint8_t(event.message & charCodeMask);
     const bool shift = (event.modifiers & shiftKey) != 0;
     if (event.modifiers & cmdKey) {
+        if ((ch == 'P' || ch == 'p') && SelectedRow(g.employees) >= 0) {
+            // The time sheet of the employee shown, for a frame the person confirms.
+            TCUTILS_GLOBALTCTIMEFRAME.kind = tcPurposePrint;
+            if (DumpScreen() && TCUTILS_TCDATEOPTIONS(TCUTILS_GLOBALTCTIMEFRAME))
+                TIMECARD_PRINTTIMECARD(utilities::DialogItemString(g.dialog, kNameItem));
+            InvalidateWindow();
+        }
         if ((ch == 'S' || ch == 's') && TIMECARD_TCISDIRTY) Save();
         if (ch == '.' || ch == 'W' || ch == 'w') hit = kCloseItem;
         return;
@@ -592,10 +605,11 @@ void Dispatch(DialogItemIndex hit) {
     case kRevertItem:
         if (TIMECARD_TCISDIRTY) Revert();
         break;
-    case kReportsItem:
-        // Not built yet: TIMECARD_PRINTTCREPORT — the time sheet and the time-card report choice.
-        utilities::NotAvailable("Reports");
+    case kReportsItem: {
+        TIMECARD_PRINTTIMECARDREPORTS(TCUTILS_GLOBALTCTIMEFRAME);
+        InvalidateWindow();
         break;
+    }
     case kSaveItem:
         if (TIMECARD_TCISDIRTY) Save();
         break;
@@ -607,9 +621,7 @@ void Dispatch(DialogItemIndex hit) {
         TIMECARD_BAGHANDLES();
         if (row >= 0) LoadEmployee(RowName(g.employees, row));
         else NoEmployee();
-        Rect all{};
-        GetWindowPortBounds(Win(), &all);
-        InvalWindowRect(Win(), &all);
+        InvalidateWindow();
         break;
     }
     default:
