@@ -458,10 +458,7 @@ void HandleFileMenuCommand(SmallInt item) {
         break;
     case 10:
         if (mode == kModeEmployees) {
-            // Not built yet: alert 587, IMPORTEMPLOYEES_IMPORTTEXT — note alert
-            // 587 asks first, then PROCESSPAYROLL_HANDLEIMPORT(true) imports
-            // employees from a text file.
-            NotBuilt(kFileMenu, item, "Import Employees");
+            if (NoteAlert(587, nullptr) == 1) PROCESSPAYROLL_HANDLEIMPORT(true);
         } else if (mode == kModeProcessPayroll) {
             if (IMPORTEMPLOYEES_IMPORTHOURSFROM.size() > 0) {
                 MULTIMAINDLOGS_IMPORTFROMTC = false;

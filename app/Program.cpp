@@ -23,6 +23,7 @@
 #include "company/LotsOfEmps.h"
 #include "company/MultiMainDLogs.h"
 #include "company/MultiMainDLogsLogin.h"
+#include "timecards/ImportEmployees.h"
 #include "layout/TemplateFiles.h"
 #include "ledgers/Payments.h"
 #include "links/CompanyRequests.h"
@@ -112,7 +113,7 @@ bool StartUp(GrafPtr basePort) {
 
     // Not built yet: SETUP_SINITIALIZE — the layout designer's start-up.
     NewPrefsIO(true, true);
-    // Not built yet: IMPORTEMPLOYEES_IMPORTFAFILE — imports a pending employee exchange file.
+    IMPORTEMPLOYEES_IMPORTFAFILE();
     SETUPFONTSIZE();
 
     // The check form named by the defaults, unless it is exactly "NO FILE".

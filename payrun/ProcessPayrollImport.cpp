@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "app/MainLoops.h"
 #include "company/DiskUtils.h"
+#include "company/MultiMainDLogs.h"
 #include "items/BitChecker.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/QueueUtils.h"
@@ -499,9 +501,9 @@ void PROCESSPAYROLL_HANDLEIMPORT(bool employees) {
     FSSpec spec{};
     if (!ChooseHoursFile(spec)) return;
     if (employees) {
-        // Not built yet: IMPORTEMPLOYEES_IMPORTTEXT, BuildEmpsList — imports the
-        // employees of the chosen text file and rebuilds the employee list.
-        utilities::NotAvailable("Import Employees");
+        IMPORTEMPLOYEES_IMPORTTEXT(spec);
+        if (GLOBALVARIABLES_EZWINDOW)
+            BuildEmpsList(GLOBALVARIABLES_EZEMPLIST, GLOBALVARIABLES_EZWINDOW, GLOBALVARIABLES_G_CURRENTMODE, kMainEmployeeListItem);
         return;
     }
     RememberFile(spec);

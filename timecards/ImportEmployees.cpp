@@ -19,7 +19,6 @@ namespace {
 void Reset() { IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255(); }
 const GlobalReset kResetImportEmployees(&Reset);
 
-constexpr std::size_t kFieldLength = 50;
 
 bool ValidUtf8(std::string_view s, bool& nonAscii) {
     nonAscii = false;
@@ -43,7 +42,6 @@ bool ValidUtf8(std::string_view s, bool& nonAscii) {
     return true;
 }
 
-Str255 Field(const std::string& text) { return Str255::fromBytes(std::string_view(text).substr(0, kFieldLength)); }
 
 NewRecord* LoadedEmployee() {
     return GLOBALVARIABLES_MAINBLOCK ? *reinterpret_cast<NewRecord**>(GLOBALVARIABLES_MAINBLOCK) : nullptr;
@@ -79,17 +77,25 @@ std::string AsMacRoman(std::string_view bytes) {
     return std::string(bytes);
 }
 
-std::vector<Row> ParseRows(std::string_view raw) {
+std::vector<Row> ParseRows(std::string_view raw, const RowFormat& format) {
     const std::string text = AsMacRoman(raw);
     std::vector<Row> rows;
-    Row row;
+    auto fresh = [&format] {
+        Row r;
+        r.fields.resize(std::size_t(format.maxFields) + 1);
+        return r;
+    };
+    Row row = fresh();
     std::string field;
     int index = 1;
     long line = 1;
     bool any = false;
     auto endField = [&] {
-        row.fields[std::size_t(std::min(index, 10))] = Field(field);
-        row.fieldCount = std::max(row.fieldCount, std::min(index, 10));
+        if (index <= format.maxFields || format.laterFieldsReplaceLast) {
+            const int at = std::min(index, format.maxFields);
+            row.fields[std::size_t(at)] = Str255::fromBytes(std::string_view(field).substr(0, format.fieldLength));
+            row.fieldCount = std::max(row.fieldCount, at);
+        }
         field.clear();
         ++index;
     };
@@ -97,7 +103,7 @@ std::vector<Row> ParseRows(std::string_view raw) {
         endField();
         row.lineNumber = line;
         rows.push_back(row);
-        row = Row{};
+        row = fresh();
         index = 1;
         any = false;
         ++line;
@@ -107,7 +113,7 @@ std::vector<Row> ParseRows(std::string_view raw) {
         if (c == '\r' || c == '\n') {
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             endRow();
-        } else if (c == '\t' || c == 3) {
+        } else if (c == '\t' || (c == 3 && format.etxEndsField)) {
             any = true;
             endField();
         } else {
