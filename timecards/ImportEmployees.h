@@ -60,6 +60,9 @@ struct NewRecord;
 // cannot be used (bad numbers, claims above 255, a name that cannot be an
 // employee's file name) are skipped and told by line number.
 void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file);
+// The employee export of the accounting program (creator 'APRO'): one
+// record of 19 tab-separated fields per line, read like the text import.
+void IMPORTEMPLOYEES_IMPORTBROVIK(const FSSpec& file);
 // The employee exchange file "DARUEmployeeExport" left in the defaults
 // folder by another program: imported only when the person signed in may
 // edit employees and agrees; each import is written to the "Payroll Log".

@@ -28,6 +28,7 @@ constexpr std::size_t kMaxImportedFileName = 26;
 constexpr OSType kMakingEmployeeType = FourCC("PR01");
 constexpr OSType kEmployeeListType = FourCC("PrEz");
 constexpr SmallInt kEmployeeFileVersion = 2;
+constexpr OSType kBrovikCreator = FourCC("APRO");
 
 LongInt EmployeeFolder() { return GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot]; }
 
@@ -123,6 +124,15 @@ void SetStates(NewRecord& rec, const Str255& state) {
     rec.state3 = PStr<3>(state);
 }
 
+// Tells which rows were skipped, when any was.
+void ReportSkipped(int imported, const std::vector<std::string>& refused) {
+    if (refused.empty()) return;
+    std::string message = std::to_string(imported) + (imported == 1 ? " employee was" : " employees were") +
+                          " imported.  Skipped: ";
+    for (std::size_t k = 0; k < refused.size(); ++k) message += (k ? "; " : "") + refused[k];
+    utilities::NoteMessage(Str255((message + ".").c_str()));
+}
+
 bool MayEditEmployees() {
     if (GLOBALVARIABLES_SECONDARYSEC.signedIn) return false;
     const SecurityRec& s = GLOBALVARIABLES_THESECURITY;
@@ -215,6 +225,11 @@ LongWord IMPORTEMPLOYEES_CONVERTMURTODATE(const Str255& text) {
 }
 
 void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
+    FInfo info{};
+    if (FSpGetFInfo(&file, &info) == noErr && info.fdCreator == kBrovikCreator) {
+        IMPORTEMPLOYEES_IMPORTBROVIK(file);
+        return;
+    }
     std::string bytes;
     if (carbonsupport::ReadWholeDataFork(file.parID, Str255(file.name), bytes) != noErr) {
         utilities::StopMessage(Str255(("The file " + utilities::Quoted(Str255(file.name)).utf8() +
@@ -281,11 +296,91 @@ void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
         ++imported;
     }
     RebuildMasterList();
-    if (refused.empty()) return;
-    std::string message = std::to_string(imported) + (imported == 1 ? " employee was" : " employees were") +
-                          " imported.  Skipped: ";
-    for (std::size_t k = 0; k < refused.size(); ++k) message += (k ? "; " : "") + refused[k];
-    utilities::NoteMessage(Str255((message + ".").c_str()));
+    ReportSkipped(imported, refused);
+}
+
+void IMPORTEMPLOYEES_IMPORTBROVIK(const FSSpec& file) {
+    std::string bytes;
+    if (carbonsupport::ReadWholeDataFork(file.parID, Str255(file.name), bytes) != noErr) {
+        utilities::StopMessage(Str255(("The file " + utilities::Quoted(Str255(file.name)).utf8() +
+                                       " cannot be read, so no employees were imported.")
+                                          .c_str()));
+        return;
+    }
+    // One record per line: a line end always ends the record.
+    importemployees::RowFormat format;
+    format.maxFields = 19;
+    format.fieldLength = 255;
+    format.etxEndsField = false;
+    format.laterFieldsReplaceLast = false;
+    int imported = 0;
+    std::vector<std::string> refused;
+    for (const importemployees::Row& row : importemployees::ParseRows(bytes, format)) {
+        const auto col = [&row](int k, std::size_t width) { return Cut(row.fields[std::size_t(k)], width); };
+        if (row.fieldCount <= 1) continue;  // a name alone is no record
+        int claims = 0;
+        if (!ReadSmall(row.fields[12], 0, claims)) {
+            refused.push_back("line " + std::to_string(row.lineNumber) + " (claims above 255)");
+            continue;
+        }
+        const bool salaried = row.fields[14].bytes() == "0";
+        double rate = 0;
+        int period = 1;
+        if (!importemployees::ReadNumber(row.fields[salaried ? 19 : 16], rate) ||
+            !ReadSmall(row.fields[15], 1, period) || period > 254) {
+            refused.push_back("line " + std::to_string(row.lineNumber) + " (a bad number)");
+            continue;
+        }
+        const auto date = [](const Str255& text) -> LongWord {
+            DateTimeRec d{};
+            if (!UTILITIES_MYSTRINGTODATE(text, d)) return 0;
+            unsigned long s = 0;
+            DateToSeconds(&d, &s);
+            return LongWord(s);
+        };
+        const LongWord termination = row.fields[10].bytes() == "1/1/4" ? 0 : date(row.fields[10]);
+        // The filing status as the number the export gives (1 single, 2 married, ...).
+        int status = 1;
+        if (!ReadSmall(row.fields[13], 1, status) || status < 1 || status > 4) status = 1;
+        Str255 fileName;
+        IMPORTEMPLOYEES_TRANSFORMNAME(col(1, 50), fileName);
+        const std::string why = importemployees::RefusedFileName(fileName);
+        if (!why.empty()) {
+            refused.push_back("line " + std::to_string(row.lineNumber) + " (the name " + fileName.utf8() + " " + why + ")");
+            continue;
+        }
+        bool created = false;
+        int allClaims[3] = {claims, claims, claims};
+        if (!EnsureEmployee(fileName, created) ||
+            !UpdateEmployee(
+                fileName,
+                [&](NewRecord& rec) {
+                    rec.name = PStr<40>(col(1, 40));
+                    rec.ssn = PStr<12>(col(7, 14));
+                    rec.street = PStr<50>(col(2, 50));
+                    rec.city = PStr<30>(col(3, 50));
+                    SetStates(rec, col(4, 3));
+                    rec.zip = PStr<10>(col(5, 14));
+                    rec.phone = PStr<14>(col(6, 14));
+                    rec.filingStatus = SmallInt(status);
+                    rec.payPeriod = SmallInt(period + 1);
+                    if (salaried) rec.flags &= ~(LongInt(1) << efHourly);
+                    else rec.flags |= LongInt(1) << efHourly;
+                    if (termination != 0) rec.flags |= LongInt(1) << efTerminated;
+                    else rec.flags &= ~(LongInt(1) << efTerminated);
+                    rec.hireDate = date(row.fields[9]);
+                    rec.termDate = termination;
+                    rec.birthDate = date(row.fields[8]);
+                    rec.payRate = rate;
+                },
+                allClaims)) {
+            refused.push_back("line " + std::to_string(row.lineNumber) + " (its file cannot be written)");
+            continue;
+        }
+        ++imported;
+    }
+    RebuildMasterList();
+    ReportSkipped(imported, refused);
 }
 
 void IMPORTEMPLOYEES_IMPORTFAFILE() {

@@ -173,3 +173,59 @@ TEST_F(ExchangeFile, ImportedOnlyWhenThePersonAgreesWithTheRightToEditEmployees)
 }
 
 }  // namespace
+
+namespace {
+
+class BrovikImport : public EmployeeImport {
+protected:
+    FSSpec exportFile(const std::string& bytes) {
+        writeFile("brovik.txt", bytes);
+        FSSpec spec{};
+        FSMakeFSSpec(kVolumeRefNum, platform::DirIDOfPath(home()), Str255("brovik.txt"), &spec);
+        FInfo info{};
+        FSpGetFInfo(&spec, &info);
+        info.fdCreator = FourCC("APRO");
+        info.fdType = FourCC("TEXT");
+        FSpSetFInfo(&spec, &info);
+        return spec;
+    }
+    // A record of 19 fields; the others empty.
+    static std::string Record(std::initializer_list<std::pair<int, std::string>> set) {
+        std::string fields[20];
+        for (const auto& [k, v] : set) fields[k] = v;
+        std::string line;
+        for (int k = 1; k <= 19; ++k) line += fields[k] + (k < 19 ? "\t" : "\r");
+        return line;
+    }
+};
+
+TEST_F(BrovikImport, RecordsPerLineWithTheirOwnStatusAndDates) {
+    const std::string text =
+        "Lone Name\r" +  // a name alone is no record, and the next line is read from its start
+        Record({{1, "Ann Lee"}, {7, "222-33-4444"}, {10, "1/1/4"}, {12, "2"}, {13, "2"}, {14, "0"}, {15, "0"},
+                {16, "12.50"}, {19, "2000"}}) +
+        Record({{1, "Bo Park"}, {8, "7/4/80"}, {10, "3/15/05"}, {13, "1"}, {14, "1"}, {15, "2"}, {16, "12.50"},
+                {19, "2000"}}) +
+        Record({{1, "Cy Young"}, {12, "300"}});
+    user.alertButton(1);
+    IMPORTEMPLOYEES_IMPORTTEXT(exportFile(text));
+    const NewRecord ann = master("Lee, Ann");
+    EXPECT_EQ(Str255(ann.ssn).utf8(), "222-33-4444");
+    EXPECT_EQ(Packed(ann.filingStatus), 2);  // "2" is married, as written
+    EXPECT_EQ(Packed(ann.payRate), 2000.0);
+    EXPECT_FALSE(Packed(ann.flags) & (1 << efHourly));
+    EXPECT_FALSE(Packed(ann.flags) & (1 << efTerminated));
+    EXPECT_EQ(Packed(ann.termDate), 0u);
+    EXPECT_EQ(Packed(ann.payPeriod), 1);
+    const NewRecord bo = master("Park, Bo");
+    EXPECT_EQ(Packed(bo.payRate), 12.5);
+    EXPECT_TRUE(Packed(bo.flags) & (1 << efHourly));
+    EXPECT_TRUE(Packed(bo.flags) & (1 << efTerminated));
+    EXPECT_EQ(Packed(bo.termDate) / 86400, LongWord(platform::MacSeconds(2005, 3, 15)) / 86400);
+    EXPECT_EQ(Packed(bo.payPeriod), 3);
+    EXPECT_FALSE(fs::exists(employees() / "Young, Cy"));
+    EXPECT_NE(lastAlertText().find("line 4 (claims above 255)"), std::string::npos) << lastAlertText();
+    EXPECT_FALSE(fs::exists(employees() / "Name, Lone"));
+}
+
+}  // namespace
