@@ -124,6 +124,29 @@ void SetStates(NewRecord& rec, const Str255& state) {
     rec.state3 = PStr<3>(state);
 }
 
+// Rows of an employee file: the columns a row has, each cell whole; ETX is text.
+importemployees::RowFormat EmployeeRowFormat(int columns) {
+    importemployees::RowFormat format;
+    format.maxFields = columns;
+    format.fieldLength = 255;
+    format.etxEndsField = false;
+    format.laterFieldsReplaceLast = false;
+    return format;
+}
+
+// The rows of an employee file the person chose; false (and told) when it cannot be read.
+bool ReadEmployeeRows(const FSSpec& file, int columns, std::vector<importemployees::Row>& rows) {
+    std::string bytes;
+    if (carbonsupport::ReadWholeDataFork(file.parID, Str255(file.name), bytes) != noErr) {
+        utilities::StopMessage(Str255(("The file " + utilities::Quoted(Str255(file.name)).utf8() +
+                                       " cannot be read, so no employees were imported.")
+                                          .c_str()));
+        return false;
+    }
+    rows = importemployees::ParseRows(bytes, EmployeeRowFormat(columns));
+    return true;
+}
+
 // Tells which rows were skipped, when any was.
 void ReportSkipped(int imported, const std::vector<std::string>& refused) {
     if (refused.empty()) return;
@@ -230,21 +253,11 @@ void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
         IMPORTEMPLOYEES_IMPORTBROVIK(file);
         return;
     }
-    std::string bytes;
-    if (carbonsupport::ReadWholeDataFork(file.parID, Str255(file.name), bytes) != noErr) {
-        utilities::StopMessage(Str255(("The file " + utilities::Quoted(Str255(file.name)).utf8() +
-                                       " cannot be read, so no employees were imported.")
-                                          .c_str()));
-        return;
-    }
-    importemployees::RowFormat format;
-    format.maxFields = 16;
-    format.fieldLength = 255;
-    format.etxEndsField = false;
-    format.laterFieldsReplaceLast = false;
+    std::vector<importemployees::Row> rows;
+    if (!ReadEmployeeRows(file, 16, rows)) return;
     int imported = 0;
     std::vector<std::string> refused;
-    for (const importemployees::Row& row : importemployees::ParseRows(bytes, format)) {
+    for (const importemployees::Row& row : rows) {
         const auto col = [&row](int k, std::size_t width) { return Cut(row.fields[std::size_t(k)], width); };
         const Str255 first = col(1, 50);
         if (row.fieldCount == 0 || (row.fieldCount == 1 && first.size() == 0)) continue;
@@ -300,22 +313,12 @@ void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
 }
 
 void IMPORTEMPLOYEES_IMPORTBROVIK(const FSSpec& file) {
-    std::string bytes;
-    if (carbonsupport::ReadWholeDataFork(file.parID, Str255(file.name), bytes) != noErr) {
-        utilities::StopMessage(Str255(("The file " + utilities::Quoted(Str255(file.name)).utf8() +
-                                       " cannot be read, so no employees were imported.")
-                                          .c_str()));
-        return;
-    }
     // One record per line: a line end always ends the record.
-    importemployees::RowFormat format;
-    format.maxFields = 19;
-    format.fieldLength = 255;
-    format.etxEndsField = false;
-    format.laterFieldsReplaceLast = false;
+    std::vector<importemployees::Row> rows;
+    if (!ReadEmployeeRows(file, 19, rows)) return;
     int imported = 0;
     std::vector<std::string> refused;
-    for (const importemployees::Row& row : importemployees::ParseRows(bytes, format)) {
+    for (const importemployees::Row& row : rows) {
         const auto col = [&row](int k, std::size_t width) { return Cut(row.fields[std::size_t(k)], width); };
         if (row.fieldCount <= 1) continue;  // a name alone is no record
         int claims = 0;
@@ -388,12 +391,7 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
     const Str255 exchange(importemployees::kExchangeFileName);
     std::string bytes;
     if (carbonsupport::ReadWholeDataFork(defaults, exchange, bytes) != noErr) return;
-    importemployees::RowFormat format;
-    format.maxFields = 16;
-    format.fieldLength = 255;
-    format.etxEndsField = false;
-    format.laterFieldsReplaceLast = false;
-    const std::vector<importemployees::Row> rows = importemployees::ParseRows(bytes, format);
+    const std::vector<importemployees::Row> rows = importemployees::ParseRows(bytes, EmployeeRowFormat(16));
     double version = 0;
     if (!rows.empty() && (!importemployees::ReadNumber(rows[0].fields[1], version) || version > 1)) {
         utilities::StopMessage(Str255("Sorry, but the file \"DARUEmployeeExport\", located in the \"Defaults ƒ\" folder "

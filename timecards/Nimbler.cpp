@@ -1,15 +1,23 @@
 // Type-ahead lists of pay items.
 #include "timecards/Nimbler.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "items/V11VEAssistant.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Events.h"
+#include "platform/Lists.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
+#include "platform/QuickDraw.h"
+#include "platform/Windows.h"
 #include "storage/PayrollVariables.h"
+#include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -141,3 +149,111 @@ SmallInt NIMBLER_SEARCHNIMBL(TEHandle field, NimblHndl list) {
 }
 
 void NIMBLER_KILLNIMBL(NimblHndl& list) { DisposeHandleChain(list); }
+
+// ---- The list window -------------------------------------------------------------
+
+namespace {
+
+constexpr SmallInt kNimblDialog = 1551;
+enum : DialogItemIndex { kNimblOK = 1, kNimblCancel = 2, kNimblList = 4 };
+
+SmallInt SelectedRow(ListHandle list) {
+    Cell cell{0, 0};
+    return LGetSelect(true, &cell, list) ? cell.v : SmallInt(-1);
+}
+
+void EnableOK(DialogPtr d, ListHandle list) {
+    ControlHandle ok = nullptr;
+    GetDialogItemAsControl(d, kNimblOK, &ok);
+    if (ok) HiliteControl(ok, SelectedRow(list) >= 0 ? 0 : kControlInactivePart);
+}
+
+}  // namespace
+
+SmallInt NIMBLER_DISPLAYNIMBL(TEHandle field, NimblHndl list) {
+    const SmallInt typedAhead = NIMBLER_SEARCHNIMBL(field, list);
+    DialogPtr d = GetNewDialog(kNimblDialog, nullptr, kFirstWindowOfClass);
+    if (!d) return kNimblNoMatch;
+    SetDialogDefaultItem(d, kNimblOK);
+    // Rows in alphabetical order: row = sort position - 1.
+    std::vector<std::pair<Str255, SmallInt>> rows;
+    for (NimblHndl e = list; e; e = (**e).next) {
+        const std::size_t row = std::size_t(std::max<SmallInt>((**e).sortPosition, 1) - 1);
+        if (rows.size() <= row) rows.resize(row + 1);
+        rows[row] = {Str255((**e).name), (**e).id};
+    }
+    ListHandle box = UTILITIES_CREATESMALLLIST(d, kNimblList, SmallInt(rows.size()), 0);
+    for (std::size_t r = 0; r < rows.size() && box; ++r)
+        UTILITIES_SETSTRINGINLIST(box, Cell{SmallInt(r), 0}, rows[r].first, false);
+    if (box && typedAhead > 0) {
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (rows[r].second == typedAhead) {
+                LSetSelect(true, Cell{SmallInt(r), 0}, box);
+                LAutoScroll(box);
+            }
+    }
+    if (box) EnableOK(d, box);
+    ShowWindow(GetDialogWindow(d));
+    UTILITIES_SETUPMM(d);
+    const Rect listRect = platform::DialogItemRect(d, kNimblList);
+    DialogItemIndex item = 0;
+    while (item != kNimblOK && item != kNimblCancel) {
+        EventRecord event{};
+        WaitNextEvent(everyEvent, &event, 15, nullptr);
+        switch (event.what) {
+        case keyDown:
+        case autoKey: {
+            const uint8_t ch = uint8_t(event.message & charCodeMask);
+            if (ch == kEnterCharCode || ch == kTabCharCode || ch == kReturnCharCode) {
+                if (box && SelectedRow(box) >= 0) item = kNimblOK;
+            } else if (ch == kEscapeCharCode) {
+                item = kNimblCancel;
+            } else if (box) {
+                EnableOK(d, box);
+            }
+            break;
+        }
+        case mouseDown: {
+            if (UTILITIES_HANDLEMMMDOWN(event, d)) break;
+            SetPortWindowPort(GetDialogWindow(d));
+            Point local = event.where;
+            GlobalToLocal(&local);
+            Rect wide = listRect;
+            wide.right = SmallInt(wide.right + 16);
+            if (box && PtInRect(local, &wide)) {
+                if (LClick(local, event.modifiers, box) && SelectedRow(box) >= 0) item = kNimblOK;
+                EnableOK(d, box);
+                break;
+            }
+            DialogPtr which = nullptr;
+            DialogItemIndex hit = 0;
+            if (DialogSelect(&event, &which, &hit) && which == d && (hit == kNimblOK || hit == kNimblCancel)) item = hit;
+            if (item == kNimblOK && (!box || SelectedRow(box) < 0)) item = 0;
+            break;
+        }
+        case updateEvt:
+            if (EventWindow(event) == GetDialogWindow(d)) {
+                BeginUpdate(GetDialogWindow(d));
+                DrawDialog(d);
+                if (box) UTILITIES_UPDATESMALLLIST(box);
+                EndUpdate(GetDialogWindow(d));
+            } else {
+                DotheUpdate(event);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    SmallInt result = kNimblNoMatch;
+    const SmallInt row = box ? SelectedRow(box) : SmallInt(-1);
+    if (item == kNimblOK && row >= 0 && std::size_t(row) < rows.size()) {
+        Str255 name = rows[std::size_t(row)].first;
+        UTILITIES_TEXTFIELDSTRING(field, name, false);
+        TESetSelect(0, 32767, field);
+        result = rows[std::size_t(row)].second;
+    }
+    if (box) LDispose(box);
+    DisposeDialog(d);
+    return result;
+}

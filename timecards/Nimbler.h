@@ -25,8 +25,9 @@ NimblHndl NIMBLER_DLNIMBL(SmallInt kind, SmallInt unused1 = 0, SmallInt unused2 
 // Completes the field to the first entry (list order) its text begins; the
 // entry's identifier, or kNimblNoMatch (the field unchanged).
 SmallInt NIMBLER_SEARCHNIMBL(TEHandle field, NimblHndl list);
-// The list window (dialog 1551) over the field; the chosen identifier, or
-// kNimblNoMatch when cancelled.
+// The list window (dialog 1551) over the field, in alphabetical order; the
+// chosen entry's name goes into the field. Its identifier, or kNimblNoMatch
+// when the window was cancelled.
 SmallInt NIMBLER_DISPLAYNIMBL(TEHandle field, NimblHndl list);
 // The identifier of the first entry named text (case and diacritics
 // ignored); kNimblNoMatch for an empty text or no such entry.

@@ -322,7 +322,7 @@ void HandleTab(bool backwards) {
     step();
     if (backwards && index < 0) index = long(fields.size()) - 1;
     for (;;) {
-        if (index >= long(fields.size())) break;
+        if (index < 0 || index >= long(fields.size())) break;
         BassTextHndl c = fields[std::size_t(index)];
         if ((**c).inputKind == tcFieldHours && index >= 2 && TextOf(fields[std::size_t(index - 2)]).size() > 0) {
             TIMECARD_CALCTCHOURS(c);
@@ -511,6 +511,11 @@ void HandleKey(const EventRecord& event, DialogItemIndex& hit) {
             InvalidateWindow();
         }
         if ((ch == 'S' || ch == 's') && TIMECARD_TCISDIRTY) Save();
+        if ((ch == 'L' || ch == 'l') && TIMECARD_TCCANEDIT && TIMECARD_CURRTCTEXT &&
+            (**TIMECARD_CURRTCTEXT).displayKind == kIncomeSourceDisplayKind) {
+            if (NIMBLER_DISPLAYNIMBL((**TIMECARD_CURRTCTEXT).te, TIMECARD_FIRSTSEARCH) != kNimblNoMatch) MakeDirty(true);
+            hit = 0;
+        }
         if (ch == '.' || ch == 'W' || ch == 'w') hit = kCloseItem;
         return;
     }

@@ -113,7 +113,7 @@ TEST_F(EmployeeImport, NamesThatAreNoEmployeeFileAndClaimsAbove255AreToldByLine)
     EXPECT_EQ(Str255(master("Ross, Bob").street).utf8(), "5 Pine St");
 }
 
-class ExchangeFile : public EmployeeImport {
+class EmployeeExchangeFile : public EmployeeImport {
 protected:
     void drop(const std::string& bytes) {
         std::ofstream(defaultsFolder() / importemployees::kExchangeFileName, std::ios::binary) << bytes;
@@ -122,7 +122,7 @@ protected:
     std::string log() const { return Slurp(employees() / "Payroll Log"); }
 };
 
-TEST_F(ExchangeFile, ANewerVersionIsRefusedAndKept) {
+TEST_F(EmployeeExchangeFile, ANewerVersionIsRefusedAndKept) {
     drop("2\t150107\t1\rMary\t\tSmith\t999-00-1111\r");
     user.alertButton(1);
     IMPORTEMPLOYEES_IMPORTFAFILE();
@@ -131,7 +131,7 @@ TEST_F(ExchangeFile, ANewerVersionIsRefusedAndKept) {
     EXPECT_FALSE(fs::exists(employees() / "Smith, Mary "));
 }
 
-TEST_F(ExchangeFile, OnlyTheSameNumberUpdatesAndTakenNamesAreLeftAlone) {
+TEST_F(EmployeeExchangeFile, OnlyTheSameNumberUpdatesAndTakenNamesAreLeftAlone) {
     const std::string lopez = Slurp(employees() / "Lopez, Maria");
     // A file "Smith, Mary " of another number is there already.
     IMPORTEMPLOYEES_IMPORTTEXT(importFile("Mary  Smith\t9 Elm St\t\t\t\t555-55-5555\r"));
@@ -154,7 +154,7 @@ TEST_F(ExchangeFile, OnlyTheSameNumberUpdatesAndTakenNamesAreLeftAlone) {
     EXPECT_EQ(Str255(defaults().fileNames[kFileEmployeeList]).utf8(), "Master List");
 }
 
-TEST_F(ExchangeFile, ImportedOnlyWhenThePersonAgreesWithTheRightToEditEmployees) {
+TEST_F(EmployeeExchangeFile, ImportedOnlyWhenThePersonAgreesWithTheRightToEditEmployees) {
     drop("1\t150107\t1\rMary\t\tSmith\t999-00-1111\r");
     user.alertButton(2);  // not now
     IMPORTEMPLOYEES_IMPORTFAFILE();

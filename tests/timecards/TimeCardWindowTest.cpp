@@ -113,6 +113,24 @@ TEST_F(TimeCardWindow, NegativeHoursAreSignedWholeAndAnUnknownSourceIsRefused) {
     NEWPREFS_TCDEFAULTS = nullptr;
 }
 
+TEST_F(TimeCardWindow, TheIncomeSourceCompletesAndComesFromItsList) {
+    NEWPREFS_TCDEFAULTS = NewHandleClear(sizeof(TimeCardRec));
+    **TypedHandle<TimeCardRec>(NEWPREFS_TCDEFAULTS) = TimeCardRec{(1 << tcHoursByCode) | (1 << 24), 40000, 10000};
+    select(1);
+    user.waitDialog(9000);
+    user.type("12/7/26").key("tab").key("tab").key("tab").type("4").key("tab").type("r");
+    user.expectItemText(kNameItem, kEmployee);
+    // Command-L: the list in alphabetical order; "Regular OT" is its second row.
+    user.key("cmd-l").waitDialog(1551).clickItemAt(4, Point{16, 20}).clickItem(1);
+    user.waitDialog(9000).clickItem(kSaveItem).clickItem(kCloseItem);
+    TIMECARD_ACCESSTIMECARD(true);
+    const auto punches = saved();
+    ASSERT_EQ(punches.size(), 1u);
+    EXPECT_EQ(Packed(punches[0].code), kPunchOvertime);
+    DisposeHandle(NEWPREFS_TCDEFAULTS);
+    NEWPREFS_TCDEFAULTS = nullptr;
+}
+
 TEST_F(TimeCardWindow, ErasingADateRemovesThePunchOnSave) {
     writePunches({Punch(At(2026, 12, 7, 8), 8), Punch(At(2026, 12, 8, 8), 4)});
     select(1);
