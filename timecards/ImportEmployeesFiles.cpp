@@ -495,7 +495,7 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
     if (!failed.empty()) log += ", lines " + Lines(failed) + " not imported (the file was kept)";
     V11LOGGER_ADDTOLOGFILE(Str255((log + ".").c_str()));
     if (!failed.empty())
-        utilities::StopMessage(Str255(("Lines " + Lines(failed) +
+        utilities::StopMessage(Str255(((failed.size() == 1 ? "Line " : "Lines ") + Lines(failed) +
                                        " of \"DARUEmployeeExport\" could not be imported, so the file was kept in the "
                                        "\"Defaults ƒ\" folder.")
                                           .c_str()));

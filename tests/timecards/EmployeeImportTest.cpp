@@ -154,6 +154,19 @@ TEST_F(EmployeeExchangeFile, OnlyTheSameNumberUpdatesAndTakenNamesAreLeftAlone) 
     EXPECT_EQ(Str255(defaults().fileNames[kFileEmployeeList]).utf8(), "Master List");
 }
 
+TEST_F(EmployeeExchangeFile, AFailedRecordKeepsTheFile) {
+    drop("1\t150107\t2\rAnn\t\tLee\t222-33-4444\r"
+         "Bo\t\tPark\t333-44-5555\t\t\t\t\t\t\t\t\t\t\t\t300\r");  // filing status 300
+    user.alertButton(1).waitAlert().alertButton(1);
+    IMPORTEMPLOYEES_IMPORTFAFILE();
+    EXPECT_TRUE(dropped());
+    EXPECT_TRUE(fs::exists(employees() / "Lee, Ann "));
+    EXPECT_FALSE(fs::exists(employees() / "Park, Bo "));
+    EXPECT_NE(lastAlertText().find("Line 3 of \"DARUEmployeeExport\" could not be imported"), std::string::npos)
+        << lastAlertText();
+    EXPECT_NE(log().find("1 added, lines 3 not imported (the file was kept)"), std::string::npos);
+}
+
 TEST_F(EmployeeExchangeFile, ImportedOnlyWhenThePersonAgreesWithTheRightToEditEmployees) {
     drop("1\t150107\t1\rMary\t\tSmith\t999-00-1111\r");
     user.alertButton(2);  // not now
