@@ -41,6 +41,7 @@
 #include "timecards/RemoteTC.h"
 #include "timecards/TCUtils.h"
 #include "timecards/TimeCard.h"
+#include "timecards/V8MiscUtilsCards.h"
 #include "storage/CarbonSupport.h"
 #include "timecards/ImportEmployees.h"
 #include "ui/MyIconUtils.h"
@@ -609,8 +610,7 @@ void MAINMENUS_HANDLEUTILITIES(SmallInt item) {
         CheckStockSetup();
         break;
     case 4:
-        // Not built yet: V8MISCUTILS_PRINTTIMECARDS — printing time cards.
-        NotBuilt(kUtilitiesMenu, item, "Print Time Cards");
+        V8MISCUTILS_PRINTTIMECARDS();
         break;
     case 5:
         RemoteTimeCard();
