@@ -18,6 +18,7 @@
 #include "storage/PayrollVariables.h"
 #include "storage/V11Logger.h"
 #include "timecards/ImportEmployees.h"
+#include "timecards/TimeCard.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -423,13 +424,8 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
     std::vector<EZEntryRec> entries;
     EZReadList(Str255(kMasterListName), entries);
     for (const EZEntryRec& e : entries) {
-        SmallInt ref = 0;
-        if (HOpenDF(kVolumeRefNum, EmployeeFolder(), Str255(e.name), fsRdPerm, &ref) != noErr) continue;
         NewRecord rec{};
-        LongInt count = sizeof rec;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")) == noErr && count == sizeof rec)
-            known.emplace_back(Str255(e.name), Str255(rec.ssn));
-        FSClose(ref);
+        if (timecard::ReadMasterRecord(Str255(e.name), rec)) known.emplace_back(Str255(e.name), Str255(rec.ssn));
     }
     int updated = 0, added = 0;
     std::vector<long> failed;

@@ -30,14 +30,10 @@ bool SamePunch(const P7TCRec& a, const P7TCRec& b) { return a.timeIn == b.timeIn
 
 // The social security number of an employee file; false when it cannot be read.
 bool KeyOf(const Str255& employee, Str255& key) {
-    SmallInt ref = 0;
-    if (HOpenDF(kVolumeRefNum, EmployeeFolder(), employee, fsRdPerm, &ref) != noErr) return false;
     NewRecord rec{};
-    LongInt count = sizeof rec;
-    const bool ok = PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")) == noErr && count == sizeof rec;
-    FSClose(ref);
-    if (ok) key = Str255(rec.ssn);
-    return ok;
+    if (!timecard::ReadMasterRecord(employee, rec)) return false;
+    key = Str255(rec.ssn);
+    return true;
 }
 
 // Adds the punches to one punch file, in time-in order after equal times,

@@ -203,13 +203,8 @@ std::vector<Str255> EmployeesOf(const FSSpec& file) {
 }
 
 Str255 PrintedName(const Str255& employee) {
-    SmallInt ref = 0;
-    if (HOpenDF(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[1], employee, fsRdPerm, &ref) != noErr) return employee;
     NewRecord rec{};
-    LongInt count = sizeof rec;
-    const bool ok = PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")) == noErr && count == sizeof rec;
-    FSClose(ref);
-    return ok ? Str255(rec.name) : employee;
+    return timecard::ReadMasterRecord(employee, rec) ? Str255(rec.name) : employee;
 }
 
 // One employee's report.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/GlobalVariables.h"
+#include "company/DiskUtils.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
@@ -91,6 +92,15 @@ OSErr ReadPunches(const Str255& employee, std::vector<P7TCRec>& punches) {
     }
     FSClose(ref);
     return err;
+}
+
+bool ReadMasterRecord(const Str255& employee, NewRecord& rec) {
+    SmallInt ref = 0;
+    if (HOpenDF(kVolumeRefNum, EmployeeFolder(), employee, fsRdPerm, &ref) != noErr) return false;
+    LongInt count = sizeof rec;
+    const bool ok = PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")) == noErr && count == sizeof rec;
+    FSClose(ref);
+    return ok;
 }
 
 std::vector<P7TCRec> ParsePunchBytes(const std::vector<uint8_t>& bytes) {

@@ -34,6 +34,7 @@ constexpr OSType kPunchFileType = FourCC("TcRx");
 constexpr OSType kPunchFileCreator = FourCC("DivA");
 
 // One entry of the punch list (memory only).
+struct NewRecord;
 struct P7TCRecInMem;
 using P7TCHndl = P7TCRecInMem**;
 struct P7TCRecInMem {
@@ -70,6 +71,9 @@ Str255 PunchFileName(const Str255& employee);
 // no punches (noErr); the end of the file (or a short last record) ends the
 // list; any other error is returned with what was read so far.
 OSErr ReadPunches(const Str255& employee, std::vector<P7TCRec>& punches);
+// The master record of the employee file of that name in the employee
+// folder; false when it cannot be read whole.
+bool ReadMasterRecord(const Str255& employee, NewRecord& rec);
 // The punches of a parsed punch-file image (the fuzz harness uses it).
 std::vector<P7TCRec> ParsePunchBytes(const std::vector<uint8_t>& bytes);
 // Whole hours and hundredths of one entry with clock times.

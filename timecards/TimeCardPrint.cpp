@@ -78,12 +78,7 @@ Str255 TIMECARD_RETURNTCPERIODTITLE() {
 
 void TIMECARD_PRINTTIMECARD(const Str255& employee) {
     NewRecord rec{};
-    SmallInt ref = 0;
-    if (HOpenDF(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[1], employee, fsRdPerm, &ref) == noErr) {
-        LongInt count = sizeof rec;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")) != noErr || count != sizeof rec) rec = NewRecord{};
-        FSClose(ref);
-    }
+    if (!timecard::ReadMasterRecord(employee, rec)) rec = NewRecord{};
     GrafPtr saved = nullptr;
     GetPort(&saved);
     PMPrintSettings settings = nullptr;

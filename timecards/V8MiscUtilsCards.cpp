@@ -22,6 +22,7 @@
 #include "reports/standard/ReportFrame.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "timecards/TimeCard.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -78,13 +79,8 @@ void WriteOptions(const TCPrintSetupRec& o) {
 }
 
 bool Hourly(const Str255& employee) {
-    SmallInt ref = 0;
-    if (HOpenDF(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[1], employee, fsRdPerm, &ref) != noErr) return false;
     NewRecord rec{};
-    LongInt count = sizeof rec;
-    const bool ok = PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")) == noErr && count == sizeof rec;
-    FSClose(ref);
-    return ok && Bit(rec.flags, efHourly);
+    return timecard::ReadMasterRecord(employee, rec) && Bit(rec.flags, efHourly);
 }
 
 // Field places: six 3-digit numbers x1 y1 x2 y2 x3 y3.
@@ -209,12 +205,7 @@ void V8MISCUTILS_PRINTTHETIMECARDS(const std::vector<Str255>& employees, TCPrint
             }
             drawForm();
             NewRecord rec{};
-            SmallInt ref = 0;
-            if (HOpenDF(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[1], employees[k], fsRdPerm, &ref) == noErr) {
-                LongInt count = sizeof rec;
-                if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")) != noErr) rec = NewRecord{};
-                FSClose(ref);
-            }
+            if (!timecard::ReadMasterRecord(employees[k], rec)) rec = NewRecord{};
             reportframe::SetReportFont(false);
             const Str255 texts[3] = {period, Bit(options.flags, 21) ? Str255(rec.ssn) : Str255(rec.idNumber),
                                      Str255(rec.name)};
