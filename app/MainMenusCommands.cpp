@@ -38,6 +38,10 @@
 #include "platform/Windows.h"
 #include "reports/framework/P7Reports.h"
 #include "reports/framework/ReportQueue.h"
+#include "timecards/RemoteTC.h"
+#include "timecards/TCUtils.h"
+#include "timecards/TimeCard.h"
+#include "timecards/V8MiscUtilsCards.h"
 #include "storage/CarbonSupport.h"
 #include "taxtables/TaxMaster.h"
 #include "timecards/ImportEmployees.h"
@@ -456,10 +460,7 @@ void HandleFileMenuCommand(SmallInt item) {
         break;
     case 10:
         if (mode == kModeEmployees) {
-            // Not built yet: alert 587, IMPORTEMPLOYEES_IMPORTTEXT — note alert
-            // 587 asks first, then PROCESSPAYROLL_HANDLEIMPORT(true) imports
-            // employees from a text file.
-            NotBuilt(kFileMenu, item, "Import Employees");
+            if (NoteAlert(587, nullptr) == 1) PROCESSPAYROLL_HANDLEIMPORT(true);
         } else if (mode == kModeProcessPayroll) {
             if (IMPORTEMPLOYEES_IMPORTHOURSFROM.size() > 0) {
                 MULTIMAINDLOGS_IMPORTFROMTC = false;
@@ -475,19 +476,18 @@ void HandleFileMenuCommand(SmallInt item) {
         break;
     case 11:
         if (!MULTIMAINDLOGS_IMPORTFROMTC) {
-            // Not built yet: TCUTILS_TCDATEOPTIONS, TCUTILS_RETURNTCDATA,
-            // PROCESSPAYROLL_DOQUICKCALC — switching on the hours from time
-            // cards asks for their dates (frame kind 2) and puts the selected
-            // employee's hours into the check.
-            NotBuilt(kFileMenu, item, "Import Hours from Time Cards");
-            break;
+            TCUTILS_GLOBALTCTIMEFRAME.kind = tcPurposeImport;
+            MULTIMAINDLOGS_IMPORTFROMTC = TCUTILS_TCDATEOPTIONS(TCUTILS_GLOBALTCTIMEFRAME);
+            if (!MULTIMAINDLOGS_IMPORTFROMTC) break;
+        } else {
+            MULTIMAINDLOGS_IMPORTFROMTC = false;
         }
-        MULTIMAINDLOGS_IMPORTFROMTC = false;
         IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255();
         if (MenuRef file = GLOBALVARIABLES_NEWP7MENUS[1]) {
             CheckMenuItem(file, 10, false);
-            CheckMenuItem(file, 11, false);
+            CheckMenuItem(file, 11, MULTIMAINDLOGS_IMPORTFROMTC);
         }
+        if (MULTIMAINDLOGS_IMPORTFROMTC) processpayroll::HoursFromTimeCardsOfSelected();
         break;
     case 13:
         CARBONSUPPORT_HANDLEPAGESETUP();
@@ -592,8 +592,14 @@ void MAINMENUS_HANDLEACTIVITIESMENU(SmallInt item) {
         NotBuilt(kActivitiesMenu, item, "Notes");
         break;
     case 3:
-        // Not built yet: TIMECARD_ACCESSTIMECARD — the time-card window (the toolbar hidden).
-        NotBuilt(kActivitiesMenu, item, "Time Cards");
+        if (WindowPtr toolbar = GLOBALVARIABLES_G_TOOLBARWINDOW ? GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW)
+                                                                : nullptr) {
+            HideWindow(toolbar);
+            TIMECARD_ACCESSTIMECARD(false);
+            ShowWindow(toolbar);
+        } else {
+            TIMECARD_ACCESSTIMECARD(false);
+        }
         break;
     case 5:
         // Not built yet: OpenReminders — the reminders calendar.
@@ -631,12 +637,10 @@ void MAINMENUS_HANDLEUTILITIES(SmallInt item) {
         CheckStockSetup();
         break;
     case 4:
-        // Not built yet: V8MISCUTILS_PRINTTIMECARDS — printing time cards.
-        NotBuilt(kUtilitiesMenu, item, "Print Time Cards");
+        V8MISCUTILS_PRINTTIMECARDS();
         break;
     case 5:
-        // Not built yet: RemoteTimeCard — the import of a time-clock export.
-        NotBuilt(kUtilitiesMenu, item, "Import Time Clock File");
+        RemoteTimeCard();
         break;
     case 9:
         // Not built yet: YEARCLOSER_DELETETOYEAR — closing out a year; when

@@ -21,7 +21,9 @@
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoSwitch.h"
 #include "company/LotsOfEmps.h"
+#include "company/MultiMainDLogs.h"
 #include "company/MultiMainDLogsLogin.h"
+#include "timecards/ImportEmployees.h"
 #include "layout/TemplateFiles.h"
 #include "ledgers/Payments.h"
 #include "links/CompanyRequests.h"
@@ -111,7 +113,7 @@ bool StartUp(GrafPtr basePort) {
 
     // Not built yet: SETUP_SINITIALIZE — the layout designer's start-up.
     NewPrefsIO(true, true);
-    // Not built yet: IMPORTEMPLOYEES_IMPORTFAFILE — imports a pending employee exchange file.
+    IMPORTEMPLOYEES_IMPORTFAFILE();
     SETUPFONTSIZE();
 
     // The check form named by the defaults, unless it is exactly "NO FILE".
@@ -274,7 +276,8 @@ void SetStartUpState() {
     GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = false;
     GLOBALVARIABLES_IMREPRINTINGACHECK = false;
     GLOBALVARIABLES_BYPASSPRINTDLOG = false;
-    // Not built yet: MULTIMAINDLOGS_IMPORTFROMTC, MULTIMAINDLOGS_IMPORTTCFROMQB,
+    MULTIMAINDLOGS_IMPORTFROMTC = false;
+    // Not built yet: MULTIMAINDLOGS_IMPORTTCFROMQB,
     // SETPRINTUNIT_JUSTENTER (False), MULTIMAINDLOGS_PPSELECTNONE and
     // SETPRINTUNIT_SHOWDATEDLOG (True) start with their modules.
     GLOBALVARIABLES_G_EMPLOYEEEMAIL = Str255();

@@ -23,6 +23,7 @@
 #include "platform/Resources.h"
 #include "platform/Windows.h"
 #include "ui/MyIconUtils.h"
+#include "timecards/TimeCard.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -134,9 +135,8 @@ void DONEWOPEN() {
 
     // Common end. 1.
     if (GLOBALVARIABLES_SECONDARYSEC.signedIn) {
-        // Not built yet: TIMECARD_ACCESSTIMECARD — the time-card window, the only
-        // window of the time-card user; the program then ends.
-        utilities::NotAvailable("Time Cards");
+        // The time-card user's only window; the program then ends.
+        TIMECARD_ACCESSTIMECARD(false);
         initutils::EndRun();
         return;
     }

@@ -34,6 +34,7 @@
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "timecards/ImportEmployees.h"
+#include "timecards/TCUtils.h"
 #include "ui/MyIconUtils.h"
 #include "ui/NewUtils.h"
 #include "ui/Updateer.h"
@@ -168,6 +169,21 @@ SmallInt ScrollMaximumOfCheck() {
 }
 
 // Closes the tab's open field without committing it.
+void ClearActiveField();
+
+}  // namespace
+
+void processpayroll::HoursFromTimeCardsOfSelected() {
+    const SmallInt row = SelectedRow();
+    if (row < 0 || !GLOBALVARIABLES_EZEMPLIST) return;
+    if (!TCUTILS_RETURNTCDATA(Unmarked(Str255(RowText(GLOBALVARIABLES_EZEMPLIST, row).c_str())))) return;
+    ClearActiveField();
+    PROCESSPAYROLL_DOQUICKCALC(false);
+    RedrawCheckArea();
+}
+
+namespace {
+
 void ClearActiveField() {
     if (!HaveTab()) return;
     VOVudDLogRec& tab = TheTabData();
@@ -504,10 +520,9 @@ void PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE() {
         const DialogItemIndex item = utilities::NextModalDialogItem(dialog, {utilities::EscapeKey::Ignored});
         if (item == 5) {
             HideWindow(GetDialogWindow(dialog));
-            // Not built yet: TIMECARD_ACCESSTIMECARD and TCUTILS_TCDATEOPTIONS —
-            // the time-card window and the choice of its date frame, whose
-            // result says whether checks take their hours from time cards.
-            utilities::NotAvailable("Time Cards");
+            TIMECARD_ACCESSTIMECARD(true);
+            TCUTILS_GLOBALTCTIMEFRAME.kind = tcPurposeImport;
+            MULTIMAINDLOGS_IMPORTFROMTC = TCUTILS_TCDATEOPTIONS(TCUTILS_GLOBALTCTIMEFRAME);
             ShowWindow(GetDialogWindow(dialog));
             SelectWindow(GetDialogWindow(dialog));
             continue;

@@ -99,6 +99,9 @@ inline long CodeOf(const void* row) {
 // Redraws the check area of the tab (left 195, top 144 to the window's
 // right - 16 and bottom) on white, then the totals strip.
 void RedrawCheckArea();
+// Puts the time-card hours of the selected employee into the shown check and
+// recalculates it (the hours from time cards were just switched on).
+void HoursFromTimeCardsOfSelected();
 // How a shown check leaves the screen.
 enum class Output { Print, Record, Queue };
 // The output sequence of the Print, Record and Queue commands (toolbar,

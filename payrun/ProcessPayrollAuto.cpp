@@ -21,6 +21,7 @@
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "timecards/ImportEmployees.h"
+#include "timecards/TCUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
@@ -95,14 +96,18 @@ bool MULTIMAINDLOGS_V17ADDCHECKTOQUEUE(const Str255&) {
 bool MULTIMAINDLOGS_V17QUEUECHECK(const Str255& name) {
     MULTIMAINDLOGS_V17LOADEMPLOYEE(name);
     if (MULTIMAINDLOGS_IMPORTFROMTC) {
-        // Not built yet: TCUTILS_RETURNTCDATA — the hours of the employee's punch
-        // file for the time-card date frame (the name without a leading ETX or CR).
+        std::string_view bytes = name.bytes();
+        if (!bytes.empty() && (bytes[0] == 3 || bytes[0] == 13)) bytes.remove_prefix(1);
+        TCUTILS_RETURNTCDATA(Str255::fromBytes(bytes));
     } else if (!IMPORTEMPLOYEES_IMPORTHOURSFROM.empty() && GLOBALVARIABLES_ISOPEN && GLOBALVARIABLES_MAINBLOCK) {
         if (processpayroll::gImportHoursSpec.name.empty()) {
             // (no file spec: nothing to read)
+        } else if (FInfo info{}; CARBONSUPPORT_MFGETFINFO(IMPORTEMPLOYEES_IMPORTHOURSFROM,
+                                                          processpayroll::gImportHoursSpec.vRefNum,
+                                                          processpayroll::gImportHoursSpec.parID, &info) == noErr &&
+                                   info.fdType == FourCC("K7Tx")) {
+            IMPORTEMPLOYEES_IMPORTJCHOURSTEXT();
         } else {
-            // Not built yet: IMPORTEMPLOYEES_IMPORTJCHOURSTEXT — a file of type 'K7Tx'
-            // (an accounting program's hours file) is read by its own reader.
             LongInt values[5] = {};
             const Str255 master(PStr<40>((**TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK)).name));
             bool found = processpayroll::FindImportValues(master, values);

@@ -20,6 +20,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "timecards/ImportEmployees.h"
+#include "timecards/TCUtils.h"
 #include "ui/Utilities.h"
 
 PaidHolidayCheckHndl GLOBALVARIABLES_FIRSTPAIDHOLIDAY = nullptr;
@@ -138,8 +139,7 @@ void HoursFromImportFile() {
     const bool known = CARBONSUPPORT_MFGETFINFO(IMPORTEMPLOYEES_IMPORTHOURSFROM, gImportHoursSpec.vRefNum,
                                                 gImportHoursSpec.parID, &info) == noErr;
     if (known && info.fdType == kK7HoursFileType) {
-        // Not built yet: IMPORTEMPLOYEES_IMPORTJCHOURSTEXT — reads the accounting
-        // program's hours file into the income rows of the check being built.
+        IMPORTEMPLOYEES_IMPORTJCHOURSTEXT();
         return;
     }
     HoursFromImportLine();
@@ -149,8 +149,7 @@ void HoursFromImportFile() {
 
 void PROCESSPAYROLL_RETRIEVEDEFAULTHOURS() {
     if (MULTIMAINDLOGS_IMPORTFROMTC) {
-        // Not built yet: TCUTILS_RETURNTCDATA — puts the employee's time-card
-        // hours of the chosen frame into the check being built.
+        TCUTILS_RETURNTCDATA(TabEmployeeName());
         return;
     }
     const Str255 name = TabEmployeeName();

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "app/MainLoops.h"
 #include "company/DiskUtils.h"
+#include "company/MultiMainDLogs.h"
 #include "items/BitChecker.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/QueueUtils.h"
@@ -499,9 +501,9 @@ void PROCESSPAYROLL_HANDLEIMPORT(bool employees) {
     FSSpec spec{};
     if (!ChooseHoursFile(spec)) return;
     if (employees) {
-        // Not built yet: IMPORTEMPLOYEES_IMPORTTEXT, BuildEmpsList — imports the
-        // employees of the chosen text file and rebuilds the employee list.
-        utilities::NotAvailable("Import Employees");
+        IMPORTEMPLOYEES_IMPORTTEXT(spec);
+        if (GLOBALVARIABLES_EZWINDOW)
+            BuildEmpsList(GLOBALVARIABLES_EZEMPLIST, GLOBALVARIABLES_EZWINDOW, GLOBALVARIABLES_G_CURRENTMODE, kMainEmployeeListItem);
         return;
     }
     RememberFile(spec);
@@ -518,8 +520,7 @@ void PROCESSPAYROLL_V17HANDLEIMPORT() {
     RememberFile(spec);
     OSType type = 0;
     if (FileType(type) && type == kK7HoursFileType) {
-        // Not built yet: IMPORTEMPLOYEES_IMPORTJCHOURSTEXT — reads the accounting
-        // program's hours file into the income rows of the check being built.
+        IMPORTEMPLOYEES_IMPORTJCHOURSTEXT();
         return;
     }
     if (csv) PROCESSPAYROLL_V17READCSVIMPORTFILE();

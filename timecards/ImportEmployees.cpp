@@ -1,10 +1,207 @@
+// Imports into the pay run: the job-cost hours file of the accounting program.
 #include "timecards/ImportEmployees.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "app/GlobalVariables.h"
+#include "calc/JobCosting.h"
+#include "company/DiskUtils.h"
+#include "payrun/ProcessPayrollHours.h"
+#include "platform/MacText.h"
+#include "platform/Memory.h"
+#include "storage/CarbonSupport.h"
+#include "ui/Utilities.h"
 
 Str255 IMPORTEMPLOYEES_IMPORTHOURSFROM;
 
 namespace {
 void Reset() { IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255(); }
 const GlobalReset kResetImportEmployees(&Reset);
+
+
+bool ValidUtf8(std::string_view s, bool& nonAscii) {
+    nonAscii = false;
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        int extra = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        nonAscii = true;
+        if ((c & 0xE0) == 0xC0 && c >= 0xC2) extra = 1;
+        else if ((c & 0xF0) == 0xE0) extra = 2;
+        else if ((c & 0xF8) == 0xF0 && c <= 0xF4) extra = 3;
+        else return false;
+        if (i + std::size_t(extra) >= s.size()) return false;
+        for (int k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(s[i + std::size_t(k)]) & 0xC0) != 0x80) return false;
+        i += std::size_t(extra) + 1;
+    }
+    return true;
+}
+
+
+NewRecord* LoadedEmployee() {
+    return GLOBALVARIABLES_MAINBLOCK ? *reinterpret_cast<NewRecord**>(GLOBALVARIABLES_MAINBLOCK) : nullptr;
+}
+
+// The loaded employee's income item for a row: by income title, else the
+// first income tied to the job of that title.
+RecInMemHndl MatchingSource(const Str255& job, const Str255& income) {
+    for (RecInMemHndl i = GLOBALVARIABLES_FIRSTINCOME; i; i = (**i).next)
+        if (EqualString(Str255((**i).title), income, false, false)) return i;
+    const LongInt jobId = JOBCOSTING_SEARCHFORJOB(job);
+    if (jobId < 0) return nullptr;
+    for (RecInMemHndl i = GLOBALVARIABLES_FIRSTINCOME; i; i = (**i).next)
+        if ((**i).jobId == jobId) return i;
+    return nullptr;
+}
+
+std::string LineList(const std::vector<long>& lines) {
+    std::string s;
+    for (std::size_t k = 0; k < lines.size(); ++k) s += (k ? ", " : "") + std::to_string(lines[k]);
+    return s;
+}
+
 }  // namespace
+
+namespace importemployees {
+
+std::string AsMacRoman(std::string_view bytes) {
+    bool bom = bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    if (bom) bytes.remove_prefix(3);
+    bool nonAscii = false;
+    if (ValidUtf8(bytes, nonAscii) && (nonAscii || bom)) return Utf8ToMacRoman(bytes);
+    return std::string(bytes);
+}
+
+std::vector<Row> ParseRows(std::string_view raw, const RowFormat& format) {
+    const std::string text = AsMacRoman(raw);
+    std::vector<Row> rows;
+    auto fresh = [&format] {
+        Row r;
+        r.fields.resize(std::size_t(format.maxFields) + 1);
+        return r;
+    };
+    Row row = fresh();
+    std::string field;
+    int index = 1;
+    long line = 1;
+    bool any = false;
+    auto endField = [&] {
+        if (index <= format.maxFields || format.laterFieldsReplaceLast) {
+            const int at = std::min(index, format.maxFields);
+            row.fields[std::size_t(at)] = Str255::fromBytes(std::string_view(field).substr(0, format.fieldLength));
+            row.fieldCount = std::max(row.fieldCount, at);
+        }
+        field.clear();
+        ++index;
+    };
+    auto endRow = [&] {
+        endField();
+        row.lineNumber = line;
+        rows.push_back(row);
+        row = fresh();
+        index = 1;
+        any = false;
+        ++line;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            endRow();
+        } else if (c == '\t' || (c == 3 && format.etxEndsField)) {
+            any = true;
+            endField();
+        } else {
+            any = true;
+            if (field.size() < 255) field += c;
+        }
+    }
+    if (any || !field.empty()) endRow();
+    return rows;
+}
+
+bool ReadNumber(const Str255& text, double& value) {
+    std::string s(text.bytes());
+    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    value = 0;
+    if (s.empty()) return true;
+    std::string plain;
+    for (char c : s)
+        if (c != ',') plain += c;
+    char* end = nullptr;
+    value = std::strtod(plain.c_str(), &end);
+    // Hours, units and rates of a row stay well inside what the check's fields hold.
+    return end && *end == 0 && plain.find_first_not_of("0123456789.-+") == std::string::npos && value > -1e6 &&
+           value < 1e6;
+}
+
+}  // namespace importemployees
+
+void IMPORTEMPLOYEES_STRIPUPTOEQUALS(Str255& text) {
+    std::string s(text.bytes());
+    const std::size_t eq = s.find('=');
+    if (eq != std::string::npos) s.erase(0, eq + 1);
+    std::string out;
+    for (char c : s)
+        if (c != '=') out += c;
+    text = Str255::fromBytes(out);
+}
+
+void IMPORTEMPLOYEES_IMPORTJCHOURSTEXT() {
+    const NewRecord* employee = LoadedEmployee();
+    if (!employee) return;
+    const FSSpec& spec = processpayroll::gImportHoursSpec;
+    std::string bytes;
+    const OSErr err = carbonsupport::ReadWholeDataFork(spec.parID, Str255(spec.name), bytes);
+    if (err != noErr) {
+        utilities::StopMessage(Str255(("The hours file " + utilities::Quoted(Str255(spec.name)).utf8() +
+                                       " cannot be read (error #" + std::to_string(err) +
+                                       "), so no hours were taken from it.")
+                                          .c_str()));
+        return;
+    }
+    std::vector<long> unmatched, bad;
+    for (const importemployees::Row& row : importemployees::ParseRows(bytes)) {
+        const std::string_view key = row.fields[1].bytes();
+        if (key.empty()) continue;
+        Str255 value = row.fields[1];
+        IMPORTEMPLOYEES_STRIPUPTOEQUALS(value);
+        Str255 own;
+        switch (key[0]) {
+        case 'I': case 'i': own = Str255(employee->idNumber); break;
+        case 'S': case 's': own = Str255(employee->ssn); break;
+        case 'N': case 'n': own = Str255(employee->name); break;
+        default: continue;
+        }
+        if (!EqualString(own, value, false, false)) continue;
+        double rate = 0, quantity = 0, extra1 = 0, extra2 = 0;
+        if (!importemployees::ReadNumber(row.fields[4], rate) || !importemployees::ReadNumber(row.fields[5], quantity) ||
+            !importemployees::ReadNumber(row.fields[6], extra1) || !importemployees::ReadNumber(row.fields[7], extra2)) {
+            bad.push_back(row.lineNumber);
+            continue;
+        }
+        const Str255 job = Str255::fromBytes(row.fields[2].bytes().substr(0, 40));
+        const Str255 income = Str255::fromBytes(row.fields[3].bytes().substr(0, 40));
+        RecInMemHndl item = MatchingSource(job, income);
+        if (!item) {
+            unmatched.push_back(row.lineNumber);
+            continue;
+        }
+        RecInMem& r = **item;
+        if (rate != 0) r.rec.amount = rate;
+        r.entryValue += quantity;
+        r.diff1Hours += UTILITIES_ROUND(extra1 * 1000.0);
+        r.diff2Hours += UTILITIES_ROUND(extra2 * 1000.0);
+    }
+    if (unmatched.empty() && bad.empty()) return;
+    std::string message = "Some lines of the hours file " + utilities::Quoted(Str255(spec.name)).utf8() + " were not used.";
+    if (!unmatched.empty()) message += "  No income item of the employee matches line " + LineList(unmatched) + ".";
+    if (!bad.empty()) message += "  The numbers of line " + LineList(bad) + " cannot be read.";
+    utilities::NoteMessage(Str255(message.c_str()));
+}

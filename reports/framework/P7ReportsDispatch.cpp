@@ -28,6 +28,8 @@
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
+#include "timecards/TCReports.h"
+#include "timecards/TCUtils.h"
 #include "ui/Utilities.h"
 #include "yearend/ExchangeExport.h"
 #include "yearend/FormData.h"
@@ -39,8 +41,7 @@
 // version (each shows the "not available" note). For the lead: the entry
 // points they call are PAYCHECKREPORTS_THEPCREPORT (5-7), NEWREPORTS_YTDLINE
 // (9), NEWREPORTSII_PERSONALDATA (10), COSTCENTRE_PRINTTOCCREPORT (11),
-// PV75REPORTS_* (12-14), TCREPORTS_TCDETAILREPORT (15-18, with the time-card
-// rules' bit 19), FLEXREPORTS_* (22-24, 34), ZERUVUREPORTS_TAXDEPOSITSUMMARY
+// PV75REPORTS_* (12-14), FLEXREPORTS_* (22-24, 34), ZERUVUREPORTS_TAXDEPOSITSUMMARY
 // (26), V95REPORTS_* (29-33), P7REPORTS_JOBCOSTINGREPORT
 // (35, 36), HOURSCALCULATORS_* (37-39, 48-50), V10REPORTS_* (41-44),
 // V11REPORTS_EMPLOYEEDATADETAIL (45), LOANMANAGER_* (46, 47),
@@ -59,6 +60,7 @@ constexpr const char* kCurrentEmployeeFile = "RFTempHndl";
 constexpr const char* kDepartmentListPrefix = ".dept ";
 constexpr SmallInt kW2NoQueueAlert = 286;
 constexpr SmallInt kW2QueueAlert = 287;
+constexpr SmallInt kTimeCardRuleAlert = 723;
 
 struct NotAvailableReport {
     SmallInt number;
@@ -74,10 +76,6 @@ constexpr NotAvailableReport kNotAvailable[] = {
     {12, "Federal Tax Report"},
     {13, "Unemployment Summary"},
     {14, "Income History"},
-    {15, "Time Card Report"},
-    {16, "Time Card Report"},
-    {17, "Time Card Report"},
-    {18, "Time Card Report"},
     {22, "Flexible Plan Report"},
     {23, "Flexible Plan Report"},
     {24, "Flexible Plan Report"},
@@ -384,6 +382,22 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
                 }
                 Ran(number, where, selection, quarter, month, year);
                 gGenerators.payrollSummary(where, list, true, false);
+                break;
+            }
+            case 15:
+            case 16:
+            case 17:
+            case 18: {
+                // The Summary under the overtime rules; the Income reports when
+                // hours go straight into the income rows.
+                const bool byCode = (LongWord(tcutils::Rules().flags) >> tcHoursByCode) & 1u;
+                if (number != 15 && byCode != (number != 16)) {
+                    ParamText(Str255(byCode ? "ON" : "OFF"), Str255(), Str255(), Str255());
+                    StopAlert(kTimeCardRuleAlert, nullptr);
+                    break;
+                }
+                Ran(number, where, selection, quarter, month, year);
+                TCREPORTS_TCDETAILREPORT(WhereMode(where), list, SmallInt(number - 14));
                 break;
             }
             case 25:

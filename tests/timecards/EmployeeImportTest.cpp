@@ -1,0 +1,244 @@
+// Employees from outside files in the sample company: the text import (line
+// ends and encodings, names that cannot be employee files, claims above
+// 255 told by line) and the exchange file another program leaves (asked
+// for, with the right to edit employees, logged; only an equal social
+// security number updates an employee).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Files.h"
+#include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/support/Packed.h"
+#include "timecards/ImportEmployees.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class EmployeeImport : public payruntest::SampleCompanyFolders {
+protected:
+    fs::path employees() const { return platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]); }
+    fs::path defaultsFolder() const { return platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[0]); }
+    FSSpec importFile(const std::string& bytes) {
+        writeFile("import.txt", bytes);
+        FSSpec spec{};
+        FSMakeFSSpec(kVolumeRefNum, platform::DirIDOfPath(home()), Str255("import.txt"), &spec);
+        return spec;
+    }
+    static NewRecord master(const char* file) {
+        NewRecord rec{};
+        SmallInt ref = 0;
+        if (HOpenDF(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[1], Str255(file), fsRdPerm, &ref) != noErr) return rec;
+        LongInt count = sizeof rec;
+        PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord"));
+        FSClose(ref);
+        return rec;
+    }
+    std::size_t alerts() const { return platform::ShownAlerts().size(); }
+    std::string lastAlertText() const {
+        const platform::ShownAlert* a = user.lastAlert();
+        return a && !a->texts.empty() ? a->texts[0] : std::string();
+    }
+};
+
+TEST(EmployeeImportNames, FileNamesFromEmployeeNames) {
+    struct Case {
+        const char* name;
+        const char* file;
+    };
+    for (const Case& c : {Case{"John Public", "Public, John"}, Case{"John Q Public", "Public, John Q"},
+                          Case{"John Q Public ", "Public , John Q"}, Case{"Cher", "Cher"}}) {
+        Str255 file;
+        IMPORTEMPLOYEES_TRANSFORMNAME(Str255(c.name), file);
+        EXPECT_EQ(file.utf8(), c.file) << c.name;
+    }
+    struct Date {
+        const char* text;
+        int y, m, d;
+    };
+    for (const Date& d : {Date{"150107", 2007, 1, 15}, Date{"010299", 1999, 2, 1}, Date{"311249", 2049, 12, 31},
+                          Date{"010150", 1950, 1, 1}})
+        EXPECT_EQ(IMPORTEMPLOYEES_CONVERTMURTODATE(Str255(d.text)),
+                  LongWord(platform::MacSeconds(d.y, d.m, d.d, 1, 1, 1)))
+            << d.text;
+}
+
+TEST_F(EmployeeImport, LineEndsAndEncodingsReadAlike) {
+    const std::size_t before = alerts();
+    for (const char* end : {"\r", "\n", "\r\n", ""}) {
+        SCOPED_TRACE(testing::Message() << "line end " << int(end[0]));
+        const std::string text = std::string("\xEF\xBB\xBFName:\tAddress\r\n") + "Jos\xC3\xA9 Q Nu\xC3\xB1" "ez\t1 Main St\tSpringfield\tIL\t62701\t111-22-3333\t21.5\t\t2\t1\t0\t2\t77" + end;
+        IMPORTEMPLOYEES_IMPORTTEXT(importFile(text));
+        const NewRecord rec = master("Nu\xC3\xB1" "ez, Jos\xC3\xA9 Q");
+        EXPECT_EQ(Str255(rec.name).utf8(), "Jos\xC3\xA9 Q Nu\xC3\xB1" "ez");
+        EXPECT_EQ(Str255(rec.ssn).utf8(), "111-22-3333");
+        EXPECT_EQ(Str255(rec.state2).utf8(), "IL");
+        EXPECT_EQ(Packed(rec.payRate), 21.5);
+        EXPECT_EQ(Packed(rec.filingStatus), 2);
+        EXPECT_TRUE(Packed(rec.flags) & (1 << efHourly));
+        EXPECT_EQ(Str255(rec.idNumber).utf8(), "77");
+        EXPECT_EQ(alerts(), before);
+    }
+    std::vector<EZEntryRec> list;
+    ASSERT_TRUE(EZReadList(Str255("Master List"), list));
+    EXPECT_EQ(list.size(), 4u);  // the three of the sample company and the new one
+}
+
+TEST_F(EmployeeImport, NamesThatAreNoEmployeeFileAndClaimsAbove255AreToldByLine) {
+    // "Jane.RECS Doe" would be the file "Doe, Jane.RECS": the pay history of Jane Doe.
+    IMPORTEMPLOYEES_IMPORTTEXT(importFile("Jane Doe\t1 Elm St\r"));
+    const std::string history = Slurp(employees() / "Doe, Jane.RECS");
+    user.alertButton(1);
+    IMPORTEMPLOYEES_IMPORTTEXT(importFile("Jane.RECS Doe\t2 Oak St\r"
+                                          "Ann Lee\t3 Ash St\t\t\t\t\t10\t\t300\r"
+                                          "An Extremely Long-Named Employee\t4 Fir St\r"
+                                          "Bob Ross\t5 Pine St\r"));
+    EXPECT_EQ(Slurp(employees() / "Doe, Jane.RECS"), history);
+    const std::string text = lastAlertText();
+    EXPECT_NE(text.find("1 employee was imported"), std::string::npos) << text;
+    EXPECT_NE(text.find("line 1 (the name Doe, Jane.RECS ends in .RECS)"), std::string::npos) << text;
+    EXPECT_NE(text.find("line 2 (a bad number or claims above 255)"), std::string::npos) << text;
+    EXPECT_NE(text.find("line 3 (the name Employee, An Extremely Long-Named is too long)"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(employees() / "Lee, Ann"));
+    EXPECT_EQ(Str255(master("Ross, Bob").street).utf8(), "5 Pine St");
+}
+
+class EmployeeExchangeFile : public EmployeeImport {
+protected:
+    void drop(const std::string& bytes) {
+        std::ofstream(defaultsFolder() / importemployees::kExchangeFileName, std::ios::binary) << bytes;
+    }
+    bool dropped() const { return fs::exists(defaultsFolder() / importemployees::kExchangeFileName); }
+    std::string log() const { return Slurp(employees() / "Payroll Log"); }
+};
+
+TEST_F(EmployeeExchangeFile, ANewerVersionIsRefusedAndKept) {
+    drop("2\t150107\t1\rMary\t\tSmith\t999-00-1111\r");
+    user.alertButton(1);
+    IMPORTEMPLOYEES_IMPORTFAFILE();
+    EXPECT_NE(lastAlertText().find("is a newer version than I can read"), std::string::npos) << lastAlertText();
+    EXPECT_TRUE(dropped());
+    EXPECT_FALSE(fs::exists(employees() / "Smith, Mary "));
+}
+
+TEST_F(EmployeeExchangeFile, OnlyTheSameNumberUpdatesAndTakenNamesAreLeftAlone) {
+    const std::string lopez = Slurp(employees() / "Lopez, Maria");
+    // A file "Smith, Mary " of another number is there already.
+    IMPORTEMPLOYEES_IMPORTTEXT(importFile("Mary  Smith\t9 Elm St\t\t\t\t555-55-5555\r"));
+    const std::string smith = Slurp(employees() / "Smith, Mary ");
+    drop("1\t150107\t3\r"
+         "Mary\t\tSmith\t999-00-1111\t1 New St\tTown\tIL\t60000\t555-1234\t\t\t\t\t150180\t010105\t2\r"
+         "Nobody\t\tKnown\t\t2 New St\r"
+         "Mary\t\tSmith\t999-00-1111\t3 Moved St\r");
+    user.alertButton(1);  // import now
+    IMPORTEMPLOYEES_IMPORTFAFILE();
+    EXPECT_FALSE(dropped());
+    EXPECT_EQ(Slurp(employees() / "Lopez, Maria"), lopez) << "an empty number names no employee";
+    EXPECT_EQ(Slurp(employees() / "Smith, Mary "), smith) << "a taken name of another number is left alone";
+    const NewRecord mary = master("Smith, Mary  2");
+    EXPECT_EQ(Str255(mary.name).utf8(), "Mary  Smith");
+    EXPECT_EQ(Str255(mary.street).utf8(), "3 Moved St");  // the second record updated her
+    EXPECT_EQ(Str255(master("Known, Nobody ").street).utf8(), "2 New St");
+    EXPECT_NE(log().find("Imported the employee exchange file \"DARUEmployeeExport\": 1 updated, 2 added"),
+              std::string::npos);
+    EXPECT_EQ(Str255(defaults().fileNames[kFileEmployeeList]).utf8(), "Master List");
+}
+
+TEST_F(EmployeeExchangeFile, AFailedRecordKeepsTheFile) {
+    drop("1\t150107\t2\rAnn\t\tLee\t222-33-4444\r"
+         "Bo\t\tPark\t333-44-5555\t\t\t\t\t\t\t\t\t\t\t\t300\r");  // filing status 300
+    user.alertButton(1).waitAlert().alertButton(1);
+    IMPORTEMPLOYEES_IMPORTFAFILE();
+    EXPECT_TRUE(dropped());
+    EXPECT_TRUE(fs::exists(employees() / "Lee, Ann "));
+    EXPECT_FALSE(fs::exists(employees() / "Park, Bo "));
+    EXPECT_NE(lastAlertText().find("Line 3 of \"DARUEmployeeExport\" could not be imported"), std::string::npos)
+        << lastAlertText();
+    EXPECT_NE(log().find("1 added, lines 3 not imported (the file was kept)"), std::string::npos);
+}
+
+TEST_F(EmployeeExchangeFile, ImportedOnlyWhenThePersonAgreesWithTheRightToEditEmployees) {
+    drop("1\t150107\t1\rMary\t\tSmith\t999-00-1111\r");
+    user.alertButton(2);  // not now
+    IMPORTEMPLOYEES_IMPORTFAFILE();
+    EXPECT_TRUE(dropped());
+    EXPECT_FALSE(fs::exists(employees() / "Smith, Mary "));
+
+    user.clear();
+    const std::size_t before = alerts();
+    GLOBALVARIABLES_THESECURITY.signedIn = true;
+    GLOBALVARIABLES_THESECURITY.accessBits = 1 << 2;  // reports only
+    IMPORTEMPLOYEES_IMPORTFAFILE();
+    GLOBALVARIABLES_THESECURITY = SecurityRec{};
+    EXPECT_EQ(alerts(), before) << "no question without the right";
+    EXPECT_TRUE(dropped());
+    EXPECT_NE(log().find("may not edit employees"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class BrovikImport : public EmployeeImport {
+protected:
+    FSSpec exportFile(const std::string& bytes) {
+        writeFile("brovik.txt", bytes);
+        FSSpec spec{};
+        FSMakeFSSpec(kVolumeRefNum, platform::DirIDOfPath(home()), Str255("brovik.txt"), &spec);
+        FInfo info{};
+        FSpGetFInfo(&spec, &info);
+        info.fdCreator = FourCC("APRO");
+        info.fdType = FourCC("TEXT");
+        FSpSetFInfo(&spec, &info);
+        return spec;
+    }
+    // A record of 19 fields; the others empty.
+    static std::string Record(std::initializer_list<std::pair<int, std::string>> set) {
+        std::string fields[20];
+        for (const auto& [k, v] : set) fields[k] = v;
+        std::string line;
+        for (int k = 1; k <= 19; ++k) line += fields[k] + (k < 19 ? "\t" : "\r");
+        return line;
+    }
+};
+
+TEST_F(BrovikImport, RecordsPerLineWithTheirOwnStatusAndDates) {
+    const std::string text =
+        "Lone Name\r" +  // a name alone is no record, and the next line is read from its start
+        Record({{1, "Ann Lee"}, {7, "222-33-4444"}, {10, "1/1/4"}, {12, "2"}, {13, "2"}, {14, "0"}, {15, "0"},
+                {16, "12.50"}, {19, "2000"}}) +
+        Record({{1, "Bo Park"}, {8, "7/4/80"}, {10, "3/15/05"}, {13, "1"}, {14, "1"}, {15, "2"}, {16, "12.50"},
+                {19, "2000"}}) +
+        Record({{1, "Cy Young"}, {12, "300"}});
+    user.alertButton(1);
+    IMPORTEMPLOYEES_IMPORTTEXT(exportFile(text));
+    const NewRecord ann = master("Lee, Ann");
+    EXPECT_EQ(Str255(ann.ssn).utf8(), "222-33-4444");
+    EXPECT_EQ(Packed(ann.filingStatus), 2);  // "2" is married, as written
+    EXPECT_EQ(Packed(ann.payRate), 2000.0);
+    EXPECT_FALSE(Packed(ann.flags) & (1 << efHourly));
+    EXPECT_FALSE(Packed(ann.flags) & (1 << efTerminated));
+    EXPECT_EQ(Packed(ann.termDate), 0u);
+    EXPECT_EQ(Packed(ann.payPeriod), 1);
+    const NewRecord bo = master("Park, Bo");
+    EXPECT_EQ(Packed(bo.payRate), 12.5);
+    EXPECT_TRUE(Packed(bo.flags) & (1 << efHourly));
+    EXPECT_TRUE(Packed(bo.flags) & (1 << efTerminated));
+    EXPECT_EQ(Packed(bo.termDate) / 86400, LongWord(platform::MacSeconds(2005, 3, 15)) / 86400);
+    EXPECT_EQ(Packed(bo.payPeriod), 3);
+    EXPECT_FALSE(fs::exists(employees() / "Young, Cy"));
+    EXPECT_NE(lastAlertText().find("line 4 (claims above 255)"), std::string::npos) << lastAlertText();
+    EXPECT_FALSE(fs::exists(employees() / "Name, Lone"));
+}
+
+}  // namespace

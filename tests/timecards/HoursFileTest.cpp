@@ -1,0 +1,116 @@
+// Hours files: rows read alike whatever their line ends and encoding, and
+// the accounting program's job-cost hours added to the loaded employee's
+// incomes, with the lines that could not be used told by number.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "company/DiskUtils.h"
+#include "payrun/ProcessPayrollHours.h"
+#include "tests/support/Packed.h"
+#include "tests/timecards/TimeCardFixture.h"
+#include "timecards/ImportEmployees.h"
+
+namespace {
+
+using namespace timecardtest;
+namespace ie = importemployees;
+
+std::vector<std::vector<std::string>> Fields(const std::string& bytes) {
+    std::vector<std::vector<std::string>> out;
+    for (const ie::Row& r : ie::ParseRows(bytes)) {
+        std::vector<std::string> f;
+        for (int k = 1; k <= r.fieldCount; ++k) f.push_back(std::string(r.fields[std::size_t(k)].bytes()));
+        out.push_back(f);
+    }
+    return out;
+}
+
+TEST(HoursFileRows, LineEndsAndEncodingsReadAlike) {
+    const std::vector<std::vector<std::string>> want{{"a", "b"}, {"c"}};
+    for (const char* text : {"a\tb\rc\r", "a\tb\nc\n", "a\tb\r\nc\r\n", "a\tb\r\nc", "\xEF\xBB\xBF" "a\tb\nc"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Fields(text), want);
+    }
+    // UTF-8 is decoded to the program's text; text that is no UTF-8 is taken as it is.
+    EXPECT_EQ(Fields("Jos\xC3\xA9\n"), (std::vector<std::vector<std::string>>{{"Jos\x8E"}}));
+    EXPECT_EQ(Fields("Jos\x8E\n"), (std::vector<std::vector<std::string>>{{"Jos\x8E"}}));
+    EXPECT_EQ(ie::ParseRows("x\ny\n\nz")[3].lineNumber, 4);
+}
+
+class JobCostHours : public TimeCardHome {
+protected:
+    void SetUp() override {
+        TimeCardHome::SetUp();
+        GLOBALVARIABLES_MAINBLOCK = NewHandleClear(sizeof(NewRecord));
+        NewRecord& rec = **TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK);
+        rec.name = PStr<40>("Maria Lopez");
+        rec.ssn = PStr<12>("123-45-6789");
+        rec.idNumber = PStr<32>("1001");
+        RecInMemHndl* link = &GLOBALVARIABLES_FIRSTINCOME;
+        for (const char* title : {"Regular Pay", "Hourly Job"}) {
+            auto h = TypedHandle<RecInMem>(NewHandleClear(sizeof(RecInMem)));
+            (**h).rec.kind = kItemIncome;
+            (**h).title = PStr<32>(title);
+            (**h).rec.amount = 15.0;
+            (**h).entryValue = 10.0;
+            *link = h;
+            link = &(**h).next;
+        }
+    }
+    void TearDown() override {
+        DisposeHandleChain(GLOBALVARIABLES_FIRSTINCOME);
+        DisposeHandle(GLOBALVARIABLES_MAINBLOCK);
+        GLOBALVARIABLES_MAINBLOCK = nullptr;
+        processpayroll::gImportHoursSpec = FSSpec{};
+        TimeCardHome::TearDown();
+    }
+    void choose(const std::string& bytes) {
+        writeFile("Employees/hours.k7", bytes);
+        FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[1], Str255("hours.k7"), &processpayroll::gImportHoursSpec);
+    }
+    static RecInMem& item(int n) {
+        RecInMemHndl i = GLOBALVARIABLES_FIRSTINCOME;
+        while (n-- > 0) i = (**i).next;
+        return **i;
+    }
+};
+
+TEST_F(JobCostHours, RowsOfTheEmployeeAddToTheMatchingIncome) {
+    choose("I=1001\tJob A\tHourly Job\t20\t8\t1.5\t0.25\r\n"
+           "s=123-45-6789\t\tregular pay\t0\t2.5\r\n"
+           "N=Maria Lopez\t\tHourly Job\t\t1\n"
+           "I=2002\t\tHourly Job\t99\t40\n"
+           "Xyz=1001\t\tHourly Job\t99\t40");
+    IMPORTEMPLOYEES_IMPORTJCHOURSTEXT();
+    EXPECT_EQ(Packed(item(1).rec.amount), 20.0);
+    EXPECT_EQ(item(1).entryValue, 19.0);  // 10 + 8 + 1: added, never replaced
+    EXPECT_EQ(item(1).diff1Hours, 1500);
+    EXPECT_EQ(item(1).diff2Hours, 250);
+    EXPECT_EQ(Packed(item(0).rec.amount), 15.0);  // rate 0 leaves the rate
+    EXPECT_EQ(item(0).entryValue, 12.5);
+    EXPECT_EQ(user.lastAlert(), nullptr);
+}
+
+TEST_F(JobCostHours, UnusableLinesAndUnreadableFilesAreToldAndChangeNothing) {
+    choose("I=1001\tJob A\tNo Such Income\t20\t8\n"
+           "I=1001\tJob A\tHourly Job\t20\teight\n"
+           "I=1001\tJob A\tHourly Job\t1e300\t1\n");
+    user.alertButton(1);
+    IMPORTEMPLOYEES_IMPORTJCHOURSTEXT();
+    EXPECT_EQ(item(1).entryValue, 10.0);
+    EXPECT_EQ(Packed(item(1).rec.amount), 15.0);
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_NE(lastAlertText().find("matches line 1."), std::string::npos) << lastAlertText();
+    EXPECT_NE(lastAlertText().find("line 2, 3 cannot be read"), std::string::npos) << lastAlertText();
+
+    user.clear();
+    ::unlink((home() + "/Employees/hours.k7").c_str());
+    ASSERT_EQ(::mkfifo((home() + "/Employees/hours.k7").c_str(), 0600), 0);
+    user.alertButton(1);
+    IMPORTEMPLOYEES_IMPORTJCHOURSTEXT();
+    EXPECT_EQ(item(1).entryValue, 10.0);
+    EXPECT_NE(lastAlertText().find("cannot be read"), std::string::npos) << lastAlertText();
+}
+
+}  // namespace

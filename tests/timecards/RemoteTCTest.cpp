@@ -1,0 +1,148 @@
+// The time clock's export: the hours of a punch from its two moments, the
+// punches added in time order to the punch files of the employees whose
+// social security number is the key, nothing added twice, and the closing
+// message saying what was added, unmatched and refused.
+#include <gtest/gtest.h>
+
+#include "company/DiskUtils.h"
+#include "platform/Lists.h"
+#include "tests/support/Packed.h"
+#include "tests/timecards/TimeCardFixture.h"
+#include "timecards/RemoteTC.h"
+
+namespace {
+
+using namespace timecardtest;
+
+TCExchangeRec Clock(const char* key, LongWord in, LongWord out) {
+    TCExchangeRec r{};
+    r.key = PStr<15>(key);
+    r.timeIn = in;
+    r.timeOut = out;
+    return r;
+}
+
+class RemoteImport : public TimeCardHome {
+protected:
+    void SetUp() override {
+        TimeCardHome::SetUp();
+        addEmployee("Lopez, Maria", "123-45-6789");
+        addEmployee("Ross, Bob", "987-65-4321");
+    }
+    void addEmployee(const char* name, const char* ssn) {
+        const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+        ASSERT_EQ(HCreate(kVolumeRefNum, folder, Str255(name), FourCC("DivA"), kEmployeeFileType), noErr);
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(kVolumeRefNum, folder, Str255(name), fsRdWrPerm, &ref), noErr);
+        NewRecord rec{};
+        rec.name = decltype(rec.name)(name);
+        rec.ssn = PStr<12>(ssn);
+        LongInt count = sizeof rec;
+        EXPECT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("NewRecord")), noErr);
+        FSClose(ref);
+    }
+    FSSpec writeExport(std::vector<TCExchangeRec> recs, const std::string& tail = "") {
+        PayrollToStored(recs.data(), LongInt(sizeof(TCExchangeRec)), LongInt(recs.size()), Str255("TCExchangeRec"));
+        writeFile("clock.tcx", std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * 24) + tail);
+        FSSpec spec{};
+        FSMakeFSSpec(kVolumeRefNum, platform::DirIDOfPath(home()), Str255("clock.tcx"), &spec);
+        return spec;
+    }
+    std::vector<P7TCRec> punches(const char* name) {
+        std::vector<P7TCRec> out;
+        EXPECT_EQ(timecard::ReadPunches(Str255(name), out), noErr);
+        return out;
+    }
+};
+
+TEST(RemoteTimeCardHours, HoursFromTheTwoMoments) {
+    struct Case {
+        LongWord in, out;
+        bool good;
+        SmallInt hours, hundredths, inPart, outPart;
+    };
+    const Case cases[] = {
+        {At(2026, 12, 7, 20), At(2026, 12, 8, 10), true, 14, 0, 0, 0},
+        {At(2026, 12, 7, 8, 10), At(2026, 12, 7, 17), true, 8, 83, 17, 0},
+        {At(2026, 12, 7, 22), At(2026, 12, 8, 6), true, 8, 0, 0, 0},
+        {At(2026, 12, 7, 9), At(2026, 12, 7, 9, 20), true, 0, 33, 0, 33},
+        {At(2026, 12, 7, 9), 0, false, 0, 0, 0, 0},
+        {At(2026, 12, 7, 9), At(2026, 12, 7, 8), false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.in << " " << c.out);
+        P7TCRec p{};
+        ASSERT_EQ(remotetc::PunchOf(Clock("1", c.in, c.out), p), c.good);
+        if (!c.good) continue;
+        EXPECT_EQ(p.hours, c.hours);
+        EXPECT_EQ(p.hundredths, c.hundredths);
+        EXPECT_EQ(p.inPart, c.inPart);
+        EXPECT_EQ(p.outPart, c.outPart);
+        EXPECT_EQ(p.code, kPunchRegular);
+        EXPECT_EQ(p.job, kPunchJobFromWindow);
+    }
+}
+
+TEST_F(RemoteImport, PunchesGoInTimeOrderOnceEach) {
+    // An existing punch at 8:00 on Tuesday: the imported one of the same time goes after it.
+    writePunches({Punch(At(2026, 12, 8, 8), 3, 0, 3)});
+    const FSSpec file = writeExport(
+        {Clock("123-45-6789", At(2026, 12, 8, 8), At(2026, 12, 8, 12)),
+         Clock("123-45-6789", At(2026, 12, 7, 8), At(2026, 12, 7, 16)),
+         Clock("987-65-4321", At(2026, 12, 7, 20), At(2026, 12, 8, 10)),
+         Clock("123456789", At(2026, 12, 9, 8), At(2026, 12, 9, 16)),  // the digits without hyphens: no one
+         Clock("123-45-6789", At(2026, 12, 10, 9), At(2026, 12, 10, 8))},  // out before in: refused
+        "short");
+    // Maria Lopez is listed twice: she gets each punch once.
+    const std::vector<Str255> listed{Str255("Lopez, Maria"), Str255("Ross, Bob"), Str255("Lopez, Maria")};
+    remotetc::Result r = remotetc::ImportExport(file, listed);
+    EXPECT_EQ(r.added, 3);
+    EXPECT_EQ(r.unmatched, 1);
+    EXPECT_EQ(r.failed, 1);
+    const auto maria = punches("Lopez, Maria");
+    ASSERT_EQ(maria.size(), 3u);
+    EXPECT_EQ(Packed(maria[0].timeIn), At(2026, 12, 7, 8));
+    EXPECT_EQ(Packed(maria[1].code), 3);  // the punch that was there
+    EXPECT_EQ(Packed(maria[2].timeIn), At(2026, 12, 8, 8));
+    EXPECT_EQ(Packed(maria[2].hours), 4);
+    const auto bob = punches("Ross, Bob");
+    ASSERT_EQ(bob.size(), 1u);
+    EXPECT_EQ(Packed(bob[0].hours), 14);
+
+    // The same export again adds nothing.
+    const std::string before = punchBytes();
+    r = remotetc::ImportExport(file, listed);
+    EXPECT_EQ(r.added, 0);
+    EXPECT_EQ(r.already, 3);
+    EXPECT_EQ(punchBytes(), before);
+}
+
+TEST_F(RemoteImport, TheMessageSaysWhatHappened) {
+    GLOBALVARIABLES_EZEMPLIST = LNewSimple(1, 1);
+    LSetCell("Ross, Bob", 9, Cell{0, 0}, GLOBALVARIABLES_EZEMPLIST);
+    struct Case {
+        std::vector<TCExchangeRec> recs;
+        bool imported;
+        const char* counts;
+    };
+    const Case cases[] = {
+        {{Clock("000-00-0000", At(2026, 12, 7, 8), At(2026, 12, 7, 16))}, false,
+         "0 punches were added, 1 matched no employee of the list and 0 could not be added."},
+        {{Clock("987-65-4321", At(2026, 12, 7, 8), At(2026, 12, 7, 16))}, true,
+         "1 punch was added, 0 matched no employee of the list and 0 could not be added."},
+    };
+    for (const Case& c : cases) {
+        writeExport(c.recs);
+        user.answerOpen(home() + "/clock.tcx").waitAlert().alertButton(1);
+        RemoteTimeCard();
+        ASSERT_NE(user.lastAlert(), nullptr);
+        const std::string text = lastAlertText();
+        EXPECT_EQ(text.find("imported!") != std::string::npos, c.imported) << text;
+        EXPECT_NE(text.find(c.counts), std::string::npos) << text;
+        user.clear();
+    }
+    LDispose(GLOBALVARIABLES_EZEMPLIST);
+    GLOBALVARIABLES_EZEMPLIST = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The time-card window: punches typed into the grid (times completed, hours
+// computed, the income source filled in), saved to the punch file, erased
+// rows removed, the questions before switching and closing, and the
+// messages of incomplete rows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "platform/Lists.h"
+#include "platform/Menus.h"
+#include "tests/support/Packed.h"
+#include "tests/support/Screens.h"
+#include "tests/timecards/TimeCardFixture.h"
+#include "timecards/TCUtils.h"
+#include "timecards/TimeCard.h"
+
+namespace {
+
+using namespace timecardtest;
+
+constexpr DialogItemIndex kCloseItem = 4, kNameItem = 6, kSaveItem = 24;
+// Row 5's Income Source field from the top-left corner of item 6.
+constexpr SmallInt kRow5IncomeV = 164, kRow5IncomeH = 259;
+
+class TimeCardWindow : public TimeCardHome {
+protected:
+    void SetUp() override {
+        TimeCardHome::SetUp();
+        GLOBALVARIABLES_EZEMPLIST = LNewSimple(3, 1);
+        const char* rows[] = {"New Employee Settings", kEmployee, "Ross, Bob"};
+        for (SmallInt r = 0; r < 3; ++r)
+            LSetCell(rows[r], SmallInt(std::strlen(rows[r])), Cell{r, 0}, GLOBALVARIABLES_EZEMPLIST);
+    }
+    void TearDown() override {
+        LDispose(GLOBALVARIABLES_EZEMPLIST);
+        GLOBALVARIABLES_EZEMPLIST = nullptr;
+        TimeCardHome::TearDown();
+    }
+    void select(SmallInt row) { LSetSelect(true, Cell{row, 0}, GLOBALVARIABLES_EZEMPLIST); }
+    std::vector<P7TCRec> saved(const char* employee = kEmployee) const {
+        const std::string bytes = punchBytes(employee);
+        return timecard::ParsePunchBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+    // Types one row: date, in, out (the hours and income source filled in
+    // by Tab); the focus ends on the next row's date.
+    void typeRow(const std::string& date, const std::string& in, const std::string& out) {
+        user.type(date).key("tab").type(in).key("tab").type(out).key("tab");
+    }
+};
+
+TEST_F(TimeCardWindow, AWeekTypedInIsSavedWithItsHours) {
+    select(1);
+    user.waitDialog(9000).expectItemText(6, kEmployee);
+    typeRow("12/7/26", "8", "5");        // 8:00 AM to 5:00 PM
+    typeRow("12/8/26", "8:30", "4:45");  // 8:30 AM to 4:45 PM
+    typeRow("12/9/26", "10", "2");       // 10:00 AM to 2:00 PM
+    typeRow("12/10/26", "10 p", "6");    // 10:00 PM to 6:00 AM
+    user.type("12/11").key("tab").key("tab").key("tab").type("7.5").key("tab");
+    // A click in row 5's Income Source field chooses from its pop-up menu.
+    user.then([] { platform::SetNextPopUpChoice(2); }).clickItemAt(kNameItem, Point{kRow5IncomeV, kRow5IncomeH});
+    user.screenshot(testsupport::ScreensFolder("timecards") + "/week.png");
+    user.clickItem(kSaveItem).clickItem(kCloseItem);
+    TIMECARD_ACCESSTIMECARD(true);
+    const auto punches = saved();
+    ASSERT_EQ(punches.size(), 5u);
+    struct Want {
+        LongWord in, out;
+        SmallInt hours, hundredths;
+        LongInt code;
+    };
+    const Want want[] = {
+        {At(2026, 12, 7, 8), At(2026, 12, 7, 17), 9, 0, kPunchRegular},
+        {At(2026, 12, 8, 8, 30), At(2026, 12, 8, 16, 45), 8, 25, kPunchRegular},
+        {At(2026, 12, 9, 10), At(2026, 12, 9, 14), 4, 0, kPunchRegular},
+        {At(2026, 12, 10, 22), At(2026, 12, 11, 6), 8, 0, kPunchRegular},
+        {At(2026, 12, 11), 0, 7, 50, kPunchOvertime},
+    };
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Packed(punches[i].timeIn), want[i].in);
+        EXPECT_EQ(Packed(punches[i].timeOut), want[i].out);
+        EXPECT_EQ(Packed(punches[i].hours), want[i].hours);
+        EXPECT_EQ(Packed(punches[i].hundredths), want[i].hundredths);
+        EXPECT_EQ(Packed(punches[i].code), want[i].code);
+        EXPECT_EQ(Packed(punches[i].job), kPunchJobFromWindow);
+    }
+}
+
+TEST_F(TimeCardWindow, NegativeHoursAreSignedWholeAndAnUnknownSourceIsRefused) {
+    // Hours straight into income rows: Tab stops in the Income Source field.
+    NEWPREFS_TCDEFAULTS = NewHandleClear(sizeof(TimeCardRec));
+    **TypedHandle<TimeCardRec>(NEWPREFS_TCDEFAULTS) = TimeCardRec{(1 << tcHoursByCode) | (1 << 24), 40000, 10000};
+    select(1);
+    user.waitDialog(9000);
+    user.type("12/7/26").key("tab").key("tab").key("tab").type("-2.50").key("tab").type("Nothing");
+    user.clickItem(kSaveItem).waitAlert().alertButton(1);
+    user.waitDialog(9000).key("shift-tab").key("tab").type("Regular OT").clickItem(kSaveItem);
+    user.clickItem(kCloseItem);
+    TIMECARD_ACCESSTIMECARD(true);
+    const platform::ShownAlert* first = nullptr;
+    for (const auto& a : platform::ShownAlerts())
+        if (!a.texts.empty() && a.texts[0].find("is not one of the company's income sources") != std::string::npos)
+            first = &a;
+    ASSERT_NE(first, nullptr);
+    const auto punches = saved();
+    ASSERT_EQ(punches.size(), 1u);
+    EXPECT_EQ(Packed(punches[0].hours), -2);
+    EXPECT_EQ(Packed(punches[0].hundredths), -50);
+    EXPECT_EQ(tcutils::PunchThousandths(punches[0]), -2500);
+    EXPECT_EQ(Packed(punches[0].code), kPunchOvertime);
+    DisposeHandle(NEWPREFS_TCDEFAULTS);
+    NEWPREFS_TCDEFAULTS = nullptr;
+}
+
+TEST_F(TimeCardWindow, TheIncomeSourceCompletesAndComesFromItsList) {
+    NEWPREFS_TCDEFAULTS = NewHandleClear(sizeof(TimeCardRec));
+    **TypedHandle<TimeCardRec>(NEWPREFS_TCDEFAULTS) = TimeCardRec{(1 << tcHoursByCode) | (1 << 24), 40000, 10000};
+    select(1);
+    user.waitDialog(9000);
+    user.type("12/7/26").key("tab").key("tab").key("tab").type("4").key("tab").type("r");
+    user.expectItemText(kNameItem, kEmployee);
+    // Command-L: the list in alphabetical order; "Regular OT" is its second row.
+    user.key("cmd-l").waitDialog(1551).clickItemAt(4, Point{16, 20}).clickItem(1);
+    user.waitDialog(9000).clickItem(kSaveItem).clickItem(kCloseItem);
+    TIMECARD_ACCESSTIMECARD(true);
+    const auto punches = saved();
+    ASSERT_EQ(punches.size(), 1u);
+    EXPECT_EQ(Packed(punches[0].code), kPunchOvertime);
+    DisposeHandle(NEWPREFS_TCDEFAULTS);
+    NEWPREFS_TCDEFAULTS = nullptr;
+}
+
+TEST_F(TimeCardWindow, ErasingADateRemovesThePunchOnSave) {
+    writePunches({Punch(At(2026, 12, 7, 8), 8), Punch(At(2026, 12, 8, 8), 4)});
+    select(1);
+    // The last punch is in row 1 and the focus in row 2; going back passes
+    // over row 1's income source and computed hours to its Out, In and Date.
+    user.waitDialog(9000).expectItemText(6, kEmployee);
+    user.key("shift-tab").key("shift-tab").key("shift-tab");
+    user.key("backspace").clickItem(kSaveItem).clickItem(kCloseItem);
+    TIMECARD_ACCESSTIMECARD(true);
+    const auto punches = saved();
+    ASSERT_EQ(punches.size(), 1u);
+    EXPECT_EQ(Packed(punches[0].timeIn), At(2026, 12, 7, 8));
+}
+
+TEST_F(TimeCardWindow, ClosingWithChangesAsksAndCancelKeepsTheWindow) {
+    select(1);
+    user.waitDialog(9000).type("12/7/26").key("tab").type("8").key("tab");
+    user.clickItem(kCloseItem).waitAlert().alertButton(3);
+    user.waitDialog(9000).clickItem(kCloseItem).waitAlert().alertButton(2);
+    TIMECARD_ACCESSTIMECARD(true);
+    EXPECT_FALSE(exists(std::string("Employees/") + kEmployee + ".Logs"));
+    EXPECT_EQ(user.lastAlert()->alertID, 1000);
+}
+
+TEST_F(TimeCardWindow, IncompleteRowsAreNamed) {
+    struct Case {
+        const char* what;
+        std::function<void(platform::ScriptedUser&)> type;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"an In without an Out", [](platform::ScriptedUser& u) { u.type("12/7/26").key("tab").type("8"); },
+         "All \"In\" entries must have corresponding \"Out\" entries before going on!"},
+        {"a date without a time", [](platform::ScriptedUser& u) { u.type("12/7/26"); },
+         "All entries with a date must also have a time before going on!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        select(1);
+        user.waitDialog(9000);
+        c.type(user);
+        user.clickItem(kSaveItem).waitAlert().alertButton(1);
+        user.waitDialog(9000).clickItem(kCloseItem).waitAlert().alertButton(2);
+        TIMECARD_ACCESSTIMECARD(true);
+        ASSERT_NE(user.lastAlert(), nullptr);
+        bool seen = false;
+        for (const auto& a : platform::ShownAlerts()) seen = seen || (!a.texts.empty() && a.texts[0] == c.message);
+        EXPECT_TRUE(seen);
+        EXPECT_FALSE(exists(std::string("Employees/") + kEmployee + ".Logs"));
+        user.clear();
+    }
+}
+
+TEST_F(TimeCardWindow, WithoutAnEmployeeTypingAsksForOne) {
+    user.waitDialog(9000).type("1").waitAlert().alertButton(1).waitDialog(9000).clickItem(kCloseItem);
+    TIMECARD_ACCESSTIMECARD(true);
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_EQ(user.lastAlert()->texts[0], "Please select an employee from the list before working with this screen!");
+}
+
+}  // namespace

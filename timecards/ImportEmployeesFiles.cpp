@@ -1,0 +1,498 @@
+// Employees from outside files: the tab-separated employee import and the
+// employee exchange file that another program leaves for the start-up.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "company/DiskUtils.h"
+#include "company/EZEntryEditor.h"
+#include "company/EditCompInfo.h"
+#include "items/BitChecker.h"
+#include "platform/Dates.h"
+#include "platform/Files.h"
+#include "platform/MacText.h"
+#include "storage/CarbonSupport.h"
+#include "storage/FileSortUtils.h"
+#include "storage/PayrollVariables.h"
+#include "storage/V11Logger.h"
+#include "timecards/ImportEmployees.h"
+#include "timecards/TimeCard.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+constexpr SmallInt kEmployeeFolderSlot = 1;
+constexpr SmallInt kDefaultsFolderSlot = 0;
+constexpr std::size_t kMaxImportedFileName = 26;
+constexpr OSType kMakingEmployeeType = FourCC("PR01");
+constexpr OSType kEmployeeListType = FourCC("PrEz");
+constexpr SmallInt kEmployeeFileVersion = 2;
+constexpr OSType kBrovikCreator = FourCC("APRO");
+
+LongInt EmployeeFolder() { return GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot]; }
+
+Str255 Cut(const Str255& s, std::size_t n) { return Str255::fromBytes(s.bytes().substr(0, n)); }
+
+// A decimal integer of 0-255 (empty gives otherwise); false when it is none.
+bool ReadSmall(const Str255& text, int otherwise, int& value) {
+    std::string s(text.bytes());
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+    if (s.empty()) {
+        value = otherwise;
+        return true;
+    }
+    if (s.size() > 6 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    value = std::stoi(s);
+    return value <= 255;
+}
+
+std::string Lines(const std::vector<long>& lines) {
+    std::string s;
+    for (std::size_t k = 0; k < lines.size(); ++k) s += (k ? ", " : "") + std::to_string(lines[k]);
+    return s;
+}
+
+// The master record of an employee file changed by edit, and each tax
+// deduction's claims set to claims (when not negative); false when the
+// file cannot be opened, read or written.
+template <class Edit>
+bool UpdateEmployee(const Str255& file, Edit edit, int claims[3]) {
+    SmallInt ref = 0;
+    if (HOpenDF(kVolumeRefNum, EmployeeFolder(), file, fsRdWrPerm, &ref) != noErr) return false;
+    NewRecord rec{};
+    LongInt count = sizeof rec;
+    OSErr err = PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord"));
+    if (err == noErr && count != LongInt(sizeof rec)) err = eofErr;
+    if (err == noErr) {
+        edit(rec);
+        count = sizeof rec;
+        err = SetFPos(ref, fsFromStart, 0);
+        if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("NewRecord"));
+    }
+    for (LongInt at = kNewRecordSize; err == noErr && claims; at += kOtherRecordSize) {
+        OtherRecord item{};
+        count = kOtherRecordSize;
+        if (SetFPos(ref, fsFromStart, at) != noErr ||
+            PAYROLLVARIABLES_ADJREAD(ref, &count, &item, Str255("OtherRecord")) != noErr || count != kOtherRecordSize)
+            break;
+        if (item.kind != kItemDeduction) continue;
+        bool set = false;
+        const bool tests[3] = {BITCHECKER_DEDISFEDERAL(item.typeWord), BITCHECKER_DEDISSTATE(item.typeWord),
+                               BITCHECKER_DEDISLOCAL(item.typeWord)};
+        for (int k = 0; k < 3; ++k)
+            if (tests[k]) {
+                item.claims = SmallInt(claims[k]);
+                set = true;
+            }
+        if (!set) continue;
+        count = kOtherRecordSize;
+        err = SetFPos(ref, fsFromStart, at);
+        if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, Str255("OtherRecord"));
+    }
+    const OSErr closed = FSClose(ref);
+    return err == noErr && closed == noErr;
+}
+
+// The employee file of a new or existing employee of that file name; false
+// when it can be neither found nor made.
+bool EnsureEmployee(const Str255& file, bool& created) {
+    created = false;
+    FInfo info{};
+    if (HGetFInfo(kVolumeRefNum, EmployeeFolder(), file, &info) == noErr) return info.fdType == kEmployeeFileType;
+    FSSpec source{}, target{};
+    FSMakeFSSpec(kVolumeRefNum, EmployeeFolder(), Str255(kDefaultStationeryName), &source);
+    FSMakeFSSpec(kVolumeRefNum, EmployeeFolder(), file, &target);
+    created = DupeStationary(source, target) == noErr;
+    return created;
+}
+
+void RebuildMasterList() {
+    const Str255 master(kMasterListName);
+    HDelete(kVolumeRefNum, EmployeeFolder(), master);
+    CARBONSUPPORT_CREATE(master, EmployeeFolder(), kEmployeeFileCreator, kEmployeeListType);
+    SmallInt ref = 0;
+    if (CARBONSUPPORT_FSOPEN(master, EmployeeFolder(), &ref) != noErr) return;
+    UTILITIES_BUILDEMPLOYEELISTS(EmployeeFolder(), kScanEmployeeFiles, ref, nullptr);
+    FSClose(ref);
+}
+
+void SetStates(NewRecord& rec, const Str255& state) {
+    rec.state = PStr<3>(state);
+    rec.state2 = PStr<3>(state);
+    rec.state3 = PStr<3>(state);
+}
+
+// Rows of an employee file: the columns a row has, each cell whole; ETX is text.
+importemployees::RowFormat EmployeeRowFormat(int columns) {
+    importemployees::RowFormat format;
+    format.maxFields = columns;
+    format.fieldLength = 255;
+    format.etxEndsField = false;
+    format.laterFieldsReplaceLast = false;
+    return format;
+}
+
+// The rows of an employee file the person chose; false (and told) when it cannot be read.
+bool ReadEmployeeRows(const FSSpec& file, int columns, std::vector<importemployees::Row>& rows) {
+    std::string bytes;
+    if (carbonsupport::ReadWholeDataFork(file.parID, Str255(file.name), bytes) != noErr) {
+        utilities::StopMessage(Str255(("The file " + utilities::Quoted(Str255(file.name)).utf8() +
+                                       " cannot be read, so no employees were imported.")
+                                          .c_str()));
+        return false;
+    }
+    rows = importemployees::ParseRows(bytes, EmployeeRowFormat(columns));
+    return true;
+}
+
+// Tells which rows were skipped, when any was.
+void ReportSkipped(int imported, const std::vector<std::string>& refused) {
+    if (refused.empty()) return;
+    std::string message = std::to_string(imported) + (imported == 1 ? " employee was" : " employees were") +
+                          " imported.  Skipped: ";
+    for (std::size_t k = 0; k < refused.size(); ++k) message += (k ? "; " : "") + refused[k];
+    utilities::NoteMessage(Str255((message + ".").c_str()));
+}
+
+bool MayEditEmployees() {
+    if (GLOBALVARIABLES_SECONDARYSEC.signedIn) return false;
+    const SecurityRec& s = GLOBALVARIABLES_THESECURITY;
+    return !s.signedIn || (s.accessBits & 2) != 0;
+}
+
+}  // namespace
+
+namespace importemployees {
+
+std::string RefusedFileName(const Str255& fileName) {
+    if (fileName.size() > kMaxImportedFileName) return "is too long";
+    if (fileName.size() == 0 || !platform::IsGoodFileName(fileName)) return "cannot be a file name";
+    std::string upper(fileName.bytes());
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* suffix : {".RECS", ".LOGS", ".TXT", ".PRG", ".EVAL"}) {
+        const std::string s(suffix);
+        if (upper.size() >= s.size() && upper.compare(upper.size() - s.size(), s.size(), s) == 0)
+            return "ends in " + s;
+    }
+    FInfo info{};
+    if (HGetFInfo(kVolumeRefNum, EmployeeFolder(), fileName, &info) == noErr && info.fdType != kEmployeeFileType)
+        return "is a file of no employee";
+    return std::string();
+}
+
+}  // namespace importemployees
+
+SmallInt DupeStationary(const FSSpec& source, const FSSpec& target) {
+    FInfo info{};
+    if (FSpGetFInfo(&source, &info) != noErr) return fnfErr;
+    if (FSpGetFInfo(&target, &info) == noErr) return dupFNErr;
+    const Str255 name(target.name);
+    const Str255 history = DISKUTILS_RECSNAME(name);
+    if (HGetFInfo(kVolumeRefNum, target.parID, history, &info) == noErr) return dupFNErr;
+    SmallInt err = CARBONSUPPORT_FSDUPLICATE(Str255(source.name), name, target.parID);
+    if (err != noErr) return err;
+    if (CARBONSUPPORT_GETFINFO(name, target.parID, &info) == noErr) {
+        info.fdType = kMakingEmployeeType;
+        info.fdCreator = kEmployeeFileCreator;
+        CARBONSUPPORT_SETFINFO(name, target.parID, info);
+    }
+    err = CARBONSUPPORT_CREATE(history, target.parID, kEmployeeFileCreator, kPayHistoryFileType);
+    if (err != noErr) return err;
+    const SmallInt version = kEmployeeFileVersion;
+    for (const Str255& file : {name, history}) {
+        err = EDITCOMPINFO_PUTRESOURCE(file, target.parID, kVersionResType, kVersionResID, &version, sizeof version,
+                                       "VersionHndl");
+        if (err != noErr) return err;
+    }
+    if (CARBONSUPPORT_GETFINFO(name, target.parID, &info) != noErr) return fnfErr;
+    info.fdFlags = uint16_t(info.fdFlags & ~uint16_t(256));
+    info.fdType = kEmployeeFileType;
+    return CARBONSUPPORT_SETFINFO(name, target.parID, info);
+}
+
+void IMPORTEMPLOYEES_TRANSFORMNAME(const Str255& name, Str255& fileName) {
+    const std::string_view s = name.bytes();
+    std::size_t blank = std::string_view::npos;
+    for (std::size_t i = s.size(); i-- > 0;)
+        if (s[i] == ' ' && i + 1 < s.size()) {
+            blank = i;
+            break;
+        }
+    if (blank == std::string_view::npos) {
+        fileName = name;
+        return;
+    }
+    fileName = Str255::fromBytes(std::string(s.substr(blank + 1)) + ", " + std::string(s.substr(0, blank)));
+}
+
+LongWord IMPORTEMPLOYEES_CONVERTMURTODATE(const Str255& text) {
+    const std::string s(text.bytes());
+    auto pair = [&s](std::size_t at) {
+        int v = 0;
+        for (std::size_t i = at; i < at + 2 && i < s.size(); ++i)
+            if (s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i] - '0');
+        return v;
+    };
+    if (s.size() < 6) return 0;
+    DateTimeRec d{};
+    d.day = SmallInt(pair(0));
+    d.month = SmallInt(pair(2));
+    const int year = pair(4);
+    d.year = SmallInt(year < 50 ? 2000 + year : 1900 + year);
+    d.hour = d.minute = d.second = 1;
+    unsigned long seconds = 0;
+    DateToSeconds(&d, &seconds);
+    return LongWord(seconds);
+}
+
+void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
+    FInfo info{};
+    if (FSpGetFInfo(&file, &info) == noErr && info.fdCreator == kBrovikCreator) {
+        IMPORTEMPLOYEES_IMPORTBROVIK(file);
+        return;
+    }
+    std::vector<importemployees::Row> rows;
+    if (!ReadEmployeeRows(file, 16, rows)) return;
+    int imported = 0;
+    std::vector<std::string> refused;
+    for (const importemployees::Row& row : rows) {
+        const auto col = [&row](int k, std::size_t width) { return Cut(row.fields[std::size_t(k)], width); };
+        const Str255 first = col(1, 50);
+        if (row.fieldCount == 0 || (row.fieldCount == 1 && first.size() == 0)) continue;
+        if (EqualString(first, Str255("Name:"), false, true)) continue;
+        double rate = 0;
+        int claims[3] = {0, 0, 0}, status = 1;
+        if (!importemployees::ReadNumber(row.fields[7], rate) || !ReadSmall(row.fields[9], 0, claims[0]) ||
+            !ReadSmall(row.fields[10], 0, claims[1]) || !ReadSmall(row.fields[11], 0, claims[2]) ||
+            !ReadSmall(row.fields[12], 1, status)) {
+            refused.push_back("line " + std::to_string(row.lineNumber) + " (a bad number or claims above 255)");
+            continue;
+        }
+        Str255 recordName, fileName;
+        if (first.bytes() == "NP") {
+            const Str255 f = col(14, 32), m = col(15, 32), l = col(16, 32);
+            recordName = m.size() > 0 ? f + " " + m + " " + l : f + " " + l;
+            fileName = m.size() > 0 ? l + ", " + f + " " + m : l + ", " + f;
+        } else {
+            recordName = first;
+            IMPORTEMPLOYEES_TRANSFORMNAME(first, fileName);
+        }
+        const std::string why = importemployees::RefusedFileName(fileName);
+        bool created = false;
+        if (!why.empty()) {
+            refused.push_back("line " + std::to_string(row.lineNumber) + " (the name " + fileName.utf8() + " " + why + ")");
+            continue;
+        }
+        if (!EnsureEmployee(fileName, created) ||
+            !UpdateEmployee(
+                fileName,
+                [&](NewRecord& rec) {
+                    rec.name = PStr<40>(Cut(recordName, 40));
+                    rec.ssn = PStr<12>(col(6, 14));
+                    rec.street = PStr<50>(col(2, 50));
+                    rec.city = PStr<30>(col(3, 50));
+                    SetStates(rec, col(4, 3));
+                    rec.zip = PStr<10>(col(5, 14));
+                    rec.idNumber = PStr<32>(col(13, 32));
+                    rec.filingStatus = SmallInt(status);
+                    const std::string_view salary = row.fields[8].bytes();
+                    if (salary == "x" || salary == "X") rec.flags &= ~(LongInt(1) << efHourly);
+                    else rec.flags |= LongInt(1) << efHourly;
+                    rec.payRate = rate;
+                },
+                claims)) {
+            refused.push_back("line " + std::to_string(row.lineNumber) + " (its file cannot be written)");
+            continue;
+        }
+        ++imported;
+    }
+    RebuildMasterList();
+    ReportSkipped(imported, refused);
+}
+
+void IMPORTEMPLOYEES_IMPORTBROVIK(const FSSpec& file) {
+    // One record per line: a line end always ends the record.
+    std::vector<importemployees::Row> rows;
+    if (!ReadEmployeeRows(file, 19, rows)) return;
+    int imported = 0;
+    std::vector<std::string> refused;
+    for (const importemployees::Row& row : rows) {
+        const auto col = [&row](int k, std::size_t width) { return Cut(row.fields[std::size_t(k)], width); };
+        if (row.fieldCount <= 1) continue;  // a name alone is no record
+        int claims = 0;
+        if (!ReadSmall(row.fields[12], 0, claims)) {
+            refused.push_back("line " + std::to_string(row.lineNumber) + " (claims above 255)");
+            continue;
+        }
+        const bool salaried = row.fields[14].bytes() == "0";
+        double rate = 0;
+        int period = 1;
+        if (!importemployees::ReadNumber(row.fields[salaried ? 19 : 16], rate) ||
+            !ReadSmall(row.fields[15], 1, period) || period > 254) {
+            refused.push_back("line " + std::to_string(row.lineNumber) + " (a bad number)");
+            continue;
+        }
+        const auto date = [](const Str255& text) -> LongWord {
+            DateTimeRec d{};
+            if (!UTILITIES_MYSTRINGTODATE(text, d)) return 0;
+            unsigned long s = 0;
+            DateToSeconds(&d, &s);
+            return LongWord(s);
+        };
+        const LongWord termination = row.fields[10].bytes() == "1/1/4" ? 0 : date(row.fields[10]);
+        // The filing status as the number the export gives (1 single, 2 married, ...).
+        int status = 1;
+        if (!ReadSmall(row.fields[13], 1, status) || status < 1 || status > 4) status = 1;
+        Str255 fileName;
+        IMPORTEMPLOYEES_TRANSFORMNAME(col(1, 50), fileName);
+        const std::string why = importemployees::RefusedFileName(fileName);
+        if (!why.empty()) {
+            refused.push_back("line " + std::to_string(row.lineNumber) + " (the name " + fileName.utf8() + " " + why + ")");
+            continue;
+        }
+        bool created = false;
+        int allClaims[3] = {claims, claims, claims};
+        if (!EnsureEmployee(fileName, created) ||
+            !UpdateEmployee(
+                fileName,
+                [&](NewRecord& rec) {
+                    rec.name = PStr<40>(col(1, 40));
+                    rec.ssn = PStr<12>(col(7, 14));
+                    rec.street = PStr<50>(col(2, 50));
+                    rec.city = PStr<30>(col(3, 50));
+                    SetStates(rec, col(4, 3));
+                    rec.zip = PStr<10>(col(5, 14));
+                    rec.phone = PStr<14>(col(6, 14));
+                    rec.filingStatus = SmallInt(status);
+                    rec.payPeriod = SmallInt(period + 1);
+                    if (salaried) rec.flags &= ~(LongInt(1) << efHourly);
+                    else rec.flags |= LongInt(1) << efHourly;
+                    if (termination != 0) rec.flags |= LongInt(1) << efTerminated;
+                    else rec.flags &= ~(LongInt(1) << efTerminated);
+                    rec.hireDate = date(row.fields[9]);
+                    rec.termDate = termination;
+                    rec.birthDate = date(row.fields[8]);
+                    rec.payRate = rate;
+                },
+                allClaims)) {
+            refused.push_back("line " + std::to_string(row.lineNumber) + " (its file cannot be written)");
+            continue;
+        }
+        ++imported;
+    }
+    RebuildMasterList();
+    ReportSkipped(imported, refused);
+}
+
+void IMPORTEMPLOYEES_IMPORTFAFILE() {
+    const LongInt defaults = GLOBALVARIABLES_ALTVREFS[kDefaultsFolderSlot];
+    const Str255 exchange(importemployees::kExchangeFileName);
+    std::string bytes;
+    if (carbonsupport::ReadWholeDataFork(defaults, exchange, bytes) != noErr) return;
+    const std::vector<importemployees::Row> rows = importemployees::ParseRows(bytes, EmployeeRowFormat(16));
+    double version = 0;
+    if (!rows.empty() && (!importemployees::ReadNumber(rows[0].fields[1], version) || version > 1)) {
+        utilities::StopMessage(Str255("Sorry, but the file \"DARUEmployeeExport\", located in the \"Defaults ƒ\" folder "
+                                      "is a newer version than I can read.  Contact Zeruvu for an upgrade."));
+        return;
+    }
+    std::vector<const importemployees::Row*> records;
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        const importemployees::Row& r = rows[k];
+        const Str255 first = r.fields[1];
+        if (r.fieldCount <= 1 && (first.size() == 0 || EqualString(first, Str255("Name:"), false, true))) continue;
+        records.push_back(&r);
+    }
+    // Another program dropped this file: the person decides, with the right to edit employees.
+    if (!MayEditEmployees()) {
+        V11LOGGER_ADDTOLOGFILE(Str255("The employee exchange file \"DARUEmployeeExport\" was not imported: the person "
+                                      "signed in may not edit employees."));
+        return;
+    }
+    const std::string question = "Another program has left " + std::to_string(records.size()) +
+                                 " employee records to import in \"DARUEmployeeExport\" in the \"Defaults ƒ\" "
+                                 "folder.  Do you want to import them now?";
+    if (!utilities::AskQuestion(Str255(question.c_str()))) {
+        V11LOGGER_ADDTOLOGFILE(Str255("The employee exchange file \"DARUEmployeeExport\" was left to import later."));
+        return;
+    }
+    // The employees there are, by file name and social security number.
+    std::vector<std::pair<Str255, Str255>> known;
+    std::vector<EZEntryRec> entries;
+    EZReadList(Str255(kMasterListName), entries);
+    for (const EZEntryRec& e : entries) {
+        NewRecord rec{};
+        if (timecard::ReadMasterRecord(Str255(e.name), rec)) known.emplace_back(Str255(e.name), Str255(rec.ssn));
+    }
+    int updated = 0, added = 0;
+    std::vector<long> failed;
+    for (const importemployees::Row* r : records) {
+        const auto col = [r](int k, std::size_t width) { return Cut(r->fields[std::size_t(k)], width); };
+        const Str255 ssn = col(4, 14);
+        int status = 1;
+        if (!ReadSmall(r->fields[16], 1, status)) {
+            failed.push_back(r->lineNumber);
+            continue;
+        }
+        auto edit = [&](NewRecord& rec) {
+            rec.name = PStr<40>(Cut(col(1, 50) + " " + col(2, 50) + " " + col(3, 50), 40));
+            rec.ssn = PStr<12>(ssn);
+            rec.street = PStr<50>(col(5, 50));
+            rec.city = PStr<30>(col(6, 50));
+            SetStates(rec, col(7, 3));
+            rec.zip = PStr<10>(col(8, 14));
+            rec.phone = PStr<14>(col(9, 14));
+            rec.contact = PStr<40>(Cut(col(10, 50) + " " + col(11, 50) + " " + col(12, 50), 40));
+            rec.contactPhone = PStr<14>(col(13, 14));
+            rec.birthDate = IMPORTEMPLOYEES_CONVERTMURTODATE(r->fields[14]);
+            rec.hireDate = IMPORTEMPLOYEES_CONVERTMURTODATE(r->fields[15]);
+            rec.filingStatus = SmallInt(status);
+        };
+        // Only an equal social security number that is not empty names an employee.
+        const auto same = std::find_if(known.begin(), known.end(), [&ssn](const auto& k) {
+            return ssn.size() > 0 && EqualString(k.second, ssn, false, false);
+        });
+        if (same != known.end()) {
+            if (UpdateEmployee(same->first, edit, nullptr)) ++updated;
+            else failed.push_back(r->lineNumber);
+            continue;
+        }
+        // A new employee under a name no other file has.
+        const Str255 base = Cut(col(3, 50) + ", " + col(1, 50) + " " + col(2, 50), kMaxImportedFileName);
+        Str255 fileName;
+        for (int n = 1; n <= 9 && fileName.size() == 0; ++n) {
+            const std::string tail = n == 1 ? std::string() : " " + std::to_string(n);
+            const Str255 candidate = Cut(base, kMaxImportedFileName - tail.size()) + tail.c_str();
+            FInfo info{};
+            if (importemployees::RefusedFileName(candidate).empty() &&
+                HGetFInfo(kVolumeRefNum, EmployeeFolder(), candidate, &info) != noErr &&
+                HGetFInfo(kVolumeRefNum, EmployeeFolder(), DISKUTILS_RECSNAME(candidate), &info) != noErr)
+                fileName = candidate;
+        }
+        bool created = false;
+        int noClaims[3] = {0, 0, 0};
+        if (fileName.size() == 0 || !EnsureEmployee(fileName, created) || !created ||
+            !UpdateEmployee(fileName, edit, noClaims)) {
+            failed.push_back(r->lineNumber);
+            continue;
+        }
+        known.emplace_back(fileName, ssn);
+        ++added;
+    }
+    if (failed.empty()) HDelete(kVolumeRefNum, defaults, exchange);
+    RebuildMasterList();
+    if (GLOBALVARIABLES_THEDEFAULTS)
+        (**TypedHandle<DefaultBlock>(GLOBALVARIABLES_THEDEFAULTS)).fileNames[kFileEmployeeList] = PStr<33>(kMasterListName);
+    std::string log = "Imported the employee exchange file \"DARUEmployeeExport\": " + std::to_string(updated) +
+                      " updated, " + std::to_string(added) + " added";
+    if (!failed.empty()) log += ", lines " + Lines(failed) + " not imported (the file was kept)";
+    V11LOGGER_ADDTOLOGFILE(Str255((log + ".").c_str()));
+    if (!failed.empty())
+        utilities::StopMessage(Str255(((failed.size() == 1 ? "Line " : "Lines ") + Lines(failed) +
+                                       " of \"DARUEmployeeExport\" could not be imported, so the file was kept in the "
+                                       "\"Defaults ƒ\" folder.")
+                                          .c_str()));
+}

@@ -1,0 +1,175 @@
+// The time clock's export of punches into the employees' punch files.
+#include "timecards/RemoteTC.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "company/DiskUtils.h"
+#include "platform/Dates.h"
+#include "platform/Lists.h"
+#include "platform/MacText.h"
+#include "platform/QuickDraw.h"
+#include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+constexpr SmallInt kEmployeeFolderSlot = 1;
+LongInt EmployeeFolder() { return GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot]; }
+
+SmallInt Hundredths(LongWord seconds) {
+    DateTimeRec d{};
+    SecondsToDate(seconds, &d);
+    return SmallInt(UTILITIES_ROUND(double(d.minute) / 60.0 * 100.0));
+}
+
+bool SamePunch(const P7TCRec& a, const P7TCRec& b) { return a.timeIn == b.timeIn && a.timeOut == b.timeOut; }
+
+// The social security number of an employee file; false when it cannot be read.
+bool KeyOf(const Str255& employee, Str255& key) {
+    NewRecord rec{};
+    if (!timecard::ReadMasterRecord(employee, rec)) return false;
+    key = Str255(rec.ssn);
+    return true;
+}
+
+// Adds the punches to one punch file, in time-in order after equal times,
+// leaving out those it holds already; the file is rewritten beside the old
+// one and swapped in. False (nothing changed) when it cannot be read or written.
+bool AddToPunchFile(const Str255& employee, const std::vector<P7TCRec>& punches, int& added, int& already) {
+    std::vector<P7TCRec> all;
+    if (timecard::ReadPunches(employee, all) != noErr) return false;
+    int newOnes = 0, old = 0;
+    for (const P7TCRec& p : punches) {
+        if (std::any_of(all.begin(), all.end(), [&p](const P7TCRec& e) { return SamePunch(e, p); })) {
+            ++old;
+            continue;
+        }
+        const auto at = std::upper_bound(all.begin(), all.end(), p.timeIn,
+                                         [](LongWord t, const P7TCRec& e) { return t < e.timeIn; });
+        all.insert(at, p);
+        ++newOnes;
+    }
+    if (newOnes > 0) {
+        PayrollToStored(all.data(), LongInt(sizeof(P7TCRec)), LongInt(all.size()), Str255("P7TCRec"));
+        FSSpec spec{};
+        OSErr err = FSMakeFSSpec(kVolumeRefNum, EmployeeFolder(), timecard::PunchFileName(employee), &spec);
+        if (err == noErr || err == fnfErr)
+            err = carbonsupport::WriteFileBeside(
+                spec, std::string_view(reinterpret_cast<const char*>(all.data()), all.size() * sizeof(P7TCRec)),
+                kPunchFileCreator, kPunchFileType);
+        if (err != noErr) return false;
+    }
+    added += newOnes;
+    already += old;
+    return true;
+}
+
+std::string Count(int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+namespace remotetc {
+
+std::vector<TCExchangeRec> ParseExport(std::string_view bytes) {
+    std::vector<TCExchangeRec> recs(bytes.size() / sizeof(TCExchangeRec));
+    if (!recs.empty()) {
+        std::memcpy(recs.data(), bytes.data(), recs.size() * sizeof(TCExchangeRec));
+        PayrollToStored(recs.data(), LongInt(sizeof(TCExchangeRec)), LongInt(recs.size()), Str255("TCExchangeRec"));
+    }
+    return recs;
+}
+
+bool PunchOf(const TCExchangeRec& rec, P7TCRec& punch) {
+    if (rec.timeOut == 0 || rec.timeOut <= rec.timeIn) return false;
+    const LongWord minutes = (rec.timeOut - rec.timeIn) / 60;
+    if (minutes / 60 > 32767) return false;
+    punch = P7TCRec{};
+    punch.timeIn = rec.timeIn;
+    punch.timeOut = rec.timeOut;
+    punch.code = kPunchRegular;
+    punch.job = kPunchJobFromWindow;
+    LongInt hours = LongInt(minutes / 60);
+    LongInt hundredths = UTILITIES_ROUND(double(minutes % 60) / 60.0 * 100.0);
+    if (hundredths == 100) {
+        ++hours;
+        hundredths = 0;
+    }
+    if (hours > 32767) return false;
+    punch.hours = SmallInt(hours);
+    punch.hundredths = SmallInt(hundredths);
+    punch.inPart = Hundredths(rec.timeIn);
+    punch.outPart = Hundredths(rec.timeOut);
+    return true;
+}
+
+Result ImportExport(const FSSpec& file, const std::vector<Str255>& employees) {
+    Result result;
+    std::string bytes;
+    if (carbonsupport::ReadWholeDataFork(file.parID, Str255(file.name), bytes) != noErr) {
+        result.failed = 1;
+        return result;
+    }
+    // Each employee once, with the key of the master record.
+    std::vector<std::pair<Str255, Str255>> keys;
+    for (const Str255& name : employees) {
+        if (std::any_of(keys.begin(), keys.end(), [&name](const auto& k) { return EqualString(k.first, name, false, false); }))
+            continue;
+        Str255 key;
+        if (KeyOf(name, key) && key.size() > 0) keys.emplace_back(name, key);
+    }
+    std::vector<std::vector<P7TCRec>> perEmployee(keys.size());
+    for (const TCExchangeRec& rec : ParseExport(bytes)) {
+        const Str255 key(rec.key);
+        bool matched = false;
+        P7TCRec punch{};
+        const bool good = PunchOf(rec, punch);
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (!EqualString(keys[k].second, key, false, false)) continue;
+            matched = true;
+            if (good) perEmployee[k].push_back(punch);
+        }
+        if (!matched) ++result.unmatched;
+        else if (!good) ++result.failed;
+    }
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (perEmployee[k].empty()) continue;
+        if (!AddToPunchFile(keys[k].first, perEmployee[k], result.added, result.already))
+            result.failed += int(perEmployee[k].size());
+    }
+    return result;
+}
+
+}  // namespace remotetc
+
+void RemoteTimeCard() {
+    FSSpec file{};
+    const OSType types[] = {kTimeClockExportType};
+    if (!CARBONSUPPORT_MYGETFILE(0, types, 1, Str255("Select the TimeCard export:"), file)) return;
+    std::vector<Str255> employees;
+    if (ListHandle list = GLOBALVARIABLES_EZEMPLIST) {
+        for (SmallInt row = 0; row < LRowCount(list); ++row) {
+            Str255 text;
+            UTILITIES_GETSTRINGINLIST(list, Cell{row, 0}, text);
+            std::string_view s = text.bytes();
+            if (!s.empty() && (s[0] == 13 || s[0] == 3 || s[0] == 9)) s.remove_prefix(1);
+            employees.push_back(Str255::fromBytes(s));
+        }
+    }
+    const remotetc::Result r = remotetc::ImportExport(file, employees);
+    InitCursor();
+    std::string message;
+    if (r.added > 0)
+        message = "Your records have been imported!  Select \"TimeCard\" from the Activities menu if you wish to review "
+                  "these records.  ";
+    message += Count(r.added, "punch was", "punches were") + " added";
+    if (r.already > 0) message += ", " + Count(r.already, "was", "were") + " imported before";
+    message += ", " + Count(r.unmatched, "matched", "matched") + " no employee of the list and " +
+               Count(r.failed, "could", "could") + " not be added.";
+    utilities::NoteMessage(Str255(message.c_str()));
+}

@@ -1,0 +1,44 @@
+// Imports of other programs' time records: the time clock's export of
+// punches ('TCEx') into the employees' punch files.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/Files.h"
+#include "platform/MacTypes.h"
+#include "timecards/TimeCard.h"
+
+#pragma pack(push, 2)
+// One punch of the time clock's export (type name "TCExchangeRec").
+struct TCExchangeRec {
+    PStr<15> key;       // 0: the employee's social security number
+    LongWord timeIn;    // 16
+    LongWord timeOut;   // 20
+};
+#pragma pack(pop)
+static_assert(sizeof(TCExchangeRec) == 24, "TCExchangeRec is stored as 24 bytes");
+
+constexpr OSType kTimeClockExportType = FourCC("TCEx");
+
+// Asks for a time-clock export and adds its punches to the punch files of
+// the employees of the main window's list whose social security number is
+// the punch's key; tells the user what was added, matched no one or failed.
+void RemoteTimeCard();
+
+namespace remotetc {
+// The punches of an export image (a short piece at the end is ignored).
+std::vector<TCExchangeRec> ParseExport(std::string_view bytes);
+// The punch of a clock record: hours from the two moments; false when the
+// time out is 0 or not after the time in.
+bool PunchOf(const TCExchangeRec& rec, P7TCRec& punch);
+struct Result {
+    int added = 0;      // punches written
+    int already = 0;    // punches the punch file held already
+    int unmatched = 0;  // records of no listed employee
+    int failed = 0;     // records refused or not written
+};
+// Imports the export file into the punch files of the employees named
+// (each name once), without asking or telling.
+Result ImportExport(const FSSpec& file, const std::vector<Str255>& employees);
+}  // namespace remotetc

@@ -1,0 +1,325 @@
+// Entering punches: the key filter and the readers of the grid's date, time,
+// hours and income-source texts.
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "platform/Dates.h"
+#include "platform/Sound.h"
+#include "timecards/Nimbler.h"
+#include "timecards/TCUtils.h"
+#include "timecards/TimeCard.h"
+#include "ui/BassTextSupport.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAP(char c) { return c == 'A' || c == 'a' || c == 'P' || c == 'p'; }
+bool Decimal() { return (LongWord(timecard::RuleFlags()) >> tcDecimalHours) & 1u; }
+bool Clock24() { return (LongWord(timecard::RuleFlags()) >> tc24HourClock) & 1u; }
+
+// Tokens of digits and the given letters.
+std::vector<std::string> Tokens(std::string_view text, bool withM) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : text) {
+        if (IsDigit(c) || IsAP(c) || (withM && (c == 'M' || c == 'm'))) {
+            cur += c;
+        } else if (!cur.empty()) {
+            out.push_back(cur);
+            cur.clear();
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+SmallInt Number(const std::string& token) {
+    long v = 0;
+    for (char c : token) {
+        if (!IsDigit(c)) break;
+        v = std::min(v * 10 + (c - '0'), 32767L);
+    }
+    return SmallInt(v);
+}
+
+struct TimeParts {
+    SmallInt hour = 0;
+    SmallInt minute = 0;
+    char suffix = 0;  // the first letter of the last token, or 0
+};
+
+// Token reading of a time text: the hour, the minute (a second token that
+// begins with a letter is minute 0; in decimal mode one digit counts ten
+// times) and the suffix letter.
+TimeParts ReadParts(std::string_view text) {
+    TimeParts t;
+    const auto tokens = Tokens(text, false);
+    if (!tokens.empty()) t.hour = Number(tokens[0]);
+    if (tokens.size() > 1 && !IsAP(tokens[1][0])) {
+        t.minute = Number(tokens[1]);
+        if (Decimal() && tokens[1].size() == 1) t.minute = SmallInt(t.minute * 10);
+    }
+    if (!tokens.empty())
+        for (char c : tokens.back())
+            if (IsAP(c)) {
+                t.suffix = c;
+                break;
+            }
+    return t;
+}
+
+// The 12-hour rules of the hours computation: P adds 12 unless the hour is
+// 12, A with 12 gives 0, no letter adds 12 to an hour below 7.
+SmallInt TwentyFourHour(const TimeParts& t) {
+    if (Clock24()) return t.hour;
+    if (t.suffix == 'P' || t.suffix == 'p') return t.hour == 12 ? t.hour : SmallInt(t.hour + 12);
+    if (t.suffix == 'A' || t.suffix == 'a') return t.hour == 12 ? SmallInt(0) : t.hour;
+    return t.hour < 7 ? SmallInt(t.hour + 12) : t.hour;
+}
+
+SmallInt Hundredths(SmallInt minute) {
+    return Decimal() ? minute : SmallInt(UTILITIES_ROUND(double(minute) / 60.0 * 100.0));
+}
+
+std::string TwoDigits(long v) {
+    std::string s = std::to_string(v);
+    return s.size() < 2 ? "0" + s : s;
+}
+
+// The field before field in the grid's list, or nil.
+BassTextHndl FieldBefore(BassTextHndl field, int steps) {
+    std::vector<BassTextHndl> all;
+    for (BassTextHndl f = TIMECARD_FIRSTTCTEXT; f; f = (**f).next) all.push_back(f);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i] == field) return i >= std::size_t(steps) ? all[i - std::size_t(steps)] : nullptr;
+    return nullptr;
+}
+
+Str255 TextOf(BassTextHndl field) {
+    Str255 text;
+    UTILITIES_TEXTFIELDSTRING((**field).te, text, true);
+    return text;
+}
+void SetTextOf(BassTextHndl field, Str255 text) { UTILITIES_TEXTFIELDSTRING((**field).te, text, false); }
+
+}  // namespace
+
+namespace timecard {
+
+LongInt RuleFlags() { return tcutils::Rules().flags; }
+
+bool ReadDateText(Str255& text) {
+    const std::string_view s = text.bytes();
+    if (s.empty()) return true;
+    unsigned long now = 0;
+    GetDateTime(&now);
+    DateTimeRec today{};
+    SecondsToDate(now, &today);
+    long month = today.month, day = today.day, year = today.year;
+    std::vector<long> runs;
+    std::string cur;
+    for (char c : s) {
+        if (IsDigit(c)) {
+            if (cur.size() < 6) cur += c;
+        } else if (!cur.empty()) {
+            runs.push_back(std::atol(cur.c_str()));
+            cur.clear();
+        }
+    }
+    if (!cur.empty()) runs.push_back(std::atol(cur.c_str()));
+    if (s.size() < 3) {
+        if (!runs.empty()) day = runs[0];
+    } else {
+        if (runs.size() > 0) month = runs[0];
+        if (runs.size() > 1) day = runs[1];
+        if (runs.size() > 2) year = runs[2];
+    }
+    if (month < 1 || month > 12 || day < 1 || day > 31) return false;
+    if (year >= 2000) year -= 2000;
+    else if (year >= 1900) year -= 1900;
+    text = Str255((std::to_string(month) + "/" + std::to_string(day) + "/" + TwoDigits(year % 100)).c_str());
+    return true;
+}
+
+bool ReadTimeText(Str255& text, const Str255* previous) {
+    std::string s(text.bytes());
+    if (s.empty()) return true;
+    TimeParts t = ReadParts(s);
+    bool hasLetter = false;
+    for (char c : s) hasLetter = hasLetter || IsAP(c);
+    if (!hasLetter) {
+        bool pm = false;
+        if (previous) {
+            const auto tokens = Tokens(previous->bytes(), true);
+            const SmallInt prevHour = tokens.size() > 0 ? Number(tokens[0]) : SmallInt(0);
+            const SmallInt prevMinute = tokens.size() > 1 ? Number(tokens[1]) : SmallInt(0);
+            std::string last = tokens.empty() ? std::string() : tokens.back();
+            if (!last.empty() && !IsAP(last[0])) last.erase(0, 1);
+            const bool afternoon = last.size() == 2 && (last[0] == 'P' || last[0] == 'p') &&
+                                   (last[1] == 'M' || last[1] == 'm');
+            if (t.hour == 12) pm = !afternoon;
+            else if (t.hour == prevHour && t.minute < prevMinute) pm = !afternoon;
+            else if (afternoon) pm = t.hour >= prevHour || prevHour == 12;
+            else pm = prevHour > t.hour;
+        } else {
+            pm = t.hour < 7 || t.hour == 12;
+        }
+        t.suffix = pm ? 'P' : 'A';
+    }
+    if (Clock24()) return true;  // kept as typed
+    SmallInt hour = t.hour % 24;
+    if ((t.suffix == 'P' || t.suffix == 'p') && hour < 12) hour = SmallInt(hour + 12);
+    if ((t.suffix == 'A' || t.suffix == 'a') && hour == 12) hour = 0;
+    const SmallInt minute = SmallInt(std::min<SmallInt>(t.minute, Decimal() ? 99 : 59));
+    const SmallInt shown = hour % 12 == 0 ? SmallInt(12) : SmallInt(hour % 12);
+    text = Str255((std::to_string(shown) + (Decimal() ? "." : ":") + TwoDigits(minute) + (hour < 12 ? " AM" : " PM"))
+                      .c_str());
+    return true;
+}
+
+void SplitDuration(const Str255& text, SmallInt& hours, SmallInt& hundredths) {
+    std::string_view s = text.bytes();
+    hours = hundredths = 0;
+    bool negative = false;
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    if (!s.empty() && s.front() == '-') {
+        negative = true;
+        s.remove_prefix(1);
+    }
+    long whole = 0;
+    std::size_t i = 0;
+    for (; i < s.size() && IsDigit(s[i]); ++i) whole = std::min(whole * 10 + (s[i] - '0'), 32767L);
+    long part = 0;
+    if (i < s.size() && (s[i] == '.' || s[i] == ':' || s[i] == ',')) {
+        ++i;
+        int digits = 0;
+        for (; i < s.size() && IsDigit(s[i]) && digits < 2; ++i, ++digits) part = part * 10 + (s[i] - '0');
+        if (digits == 1) part *= 10;
+    }
+    hours = SmallInt(negative ? -whole : whole);
+    hundredths = SmallInt(negative ? -part : part);
+}
+
+Str255 HoursText(SmallInt hours, SmallInt hundredths) {
+    const bool negative = hours < 0 || hundredths < 0;
+    return Str255(((negative ? "-" : "") + std::to_string(std::abs(hours)) + "." + TwoDigits(std::abs(hundredths)))
+                      .c_str());
+}
+
+bool ReadHoursText(Str255& text) {
+    if (text.size() == 0) return true;
+    SmallInt hours = 0, hundredths = 0;
+    SplitDuration(text, hours, hundredths);
+    text = HoursText(hours, hundredths);
+    return hours < 24;
+}
+
+void SplitTime(const Str255& text, SmallInt& hour, SmallInt& minute) {
+    const TimeParts t = ReadParts(text.bytes());
+    hour = t.hour;
+    minute = t.minute;
+    if (Clock24()) return;
+    bool onlyDigits = true;
+    for (char c : text.bytes()) onlyDigits = onlyDigits && (IsDigit(c) || c == ':');
+    const bool afternoon = t.suffix == 'P' || t.suffix == 'p' || (onlyDigits && hour < 7);
+    if (!afternoon && hour == 12) hour = 0;
+    else if (afternoon && hour != 12) hour = SmallInt(hour + 12);
+}
+
+bool HoursBetween(const Str255& in, const Str255& out, Str255& hours) {
+    if (in.size() == 0) return false;
+    const TimeParts a = ReadParts(in.bytes()), b = ReadParts(out.bytes());
+    P7TCRec rec{};
+    // The arithmetic of the recomputation on a carrier day.
+    const LongWord day = LongWord(platform::MacSeconds(2004, 3, 25));
+    const SmallInt inHour = TwentyFourHour(a), outHour = TwentyFourHour(b);
+    rec.timeIn = day + LongWord(inHour % 24) * 3600;
+    rec.timeOut = day + LongWord(outHour % 24) * 3600;
+    const std::string_view inText = in.bytes();
+    const bool overnight = inText.size() >= 2 && (inText[inText.size() - 2] == 'P' || inText[inText.size() - 2] == 'p') &&
+                           (b.suffix == 'A' || b.suffix == 'a');
+    if (overnight || rec.timeOut < rec.timeIn) rec.timeOut += 86400;
+    rec.inPart = Hundredths(a.minute);
+    rec.outPart = Hundredths(b.minute);
+    RefigureOne(rec);
+    hours = HoursText(rec.hours, rec.hundredths);
+    return true;
+}
+
+Str255 DateText(LongWord seconds) { return utilities::ShortDateText(seconds); }
+
+Str255 ClockText(LongWord seconds, SmallInt part) {
+    DateTimeRec d{};
+    SecondsToDate(seconds, &d);
+    const std::string minute = TwoDigits(Decimal() ? part : d.minute);
+    const std::string sep = Decimal() ? "." : ":";
+    if (Clock24()) return Str255((std::to_string(d.hour) + sep + minute).c_str());
+    const int shown = d.hour % 12 == 0 ? 12 : d.hour % 12;
+    return Str255((std::to_string(shown) + sep + minute + (d.hour < 12 ? " AM" : " PM")).c_str());
+}
+
+}  // namespace timecard
+
+bool TIMECARD_CHECKTEXT(BassTextHndl field, SmallInt ch, bool) {
+    if (basstext::TextLength(field) >= (**field).maxLength) {
+        if (basstext::HasSelection(field)) return true;
+        SysBeep(1);
+        return false;
+    }
+    const char c = char(ch);
+    auto in = [c](const char* set) { return std::string_view(set).find(c) != std::string_view::npos; };
+    switch ((**field).inputKind) {
+    case 0: return !((ch == 3 || ch == 13) && !basstext::IsMultiLine(field));
+    case 1: return IsDigit(c) || in(" ',-./;T\\t");
+    case 2: return IsDigit(c) || in(",-.");
+    case 3:
+    case 5: return IsDigit(c) || in(",-");
+    case 6: return IsDigit(c);
+    default: return true;
+    }
+}
+
+bool TIMECARD_RESETTEXT(BassTextHndl field) {
+    Str255 text = TextOf(field);
+    bool valid = true;
+    switch ((**field).inputKind) {
+    case tcFieldDate:
+        valid = timecard::ReadDateText(text);
+        break;
+    case tcFieldHours:
+        valid = timecard::ReadHoursText(text);
+        break;
+    case tcFieldTime: {
+        BassTextHndl before = FieldBefore(field, 1);
+        Str255 previous;
+        if (before && (**before).inputKind == tcFieldTime) previous = TextOf(before);
+        valid = timecard::ReadTimeText(text, before && (**before).inputKind == tcFieldTime ? &previous : nullptr);
+        break;
+    }
+    default:
+        return true;
+    }
+    if (text.bytes() != TextOf(field).bytes()) SetTextOf(field, text);
+    return valid;
+}
+
+bool TIMECARD_CALCTCHOURS(BassTextHndl hoursField) {
+    BassTextHndl out = FieldBefore(hoursField, 1);
+    BassTextHndl in = FieldBefore(hoursField, 2);
+    if (!in || !out) return false;
+    Str255 hours;
+    if (!timecard::HoursBetween(TextOf(in), TextOf(out), hours)) return false;
+    SetTextOf(hoursField, hours);
+    return true;
+}
+
+SmallInt TIMECARD_RETURNTCJOBNUM(const Str255& text) {
+    if (text.size() == 0) return -1;
+    return NIMBLER_SEARCHNIMBLTEXT(text, TIMECARD_FIRSTSEARCH);
+}
+
+Str255 TIMECARD_RETURNTCJOB(SmallInt code) { return NIMBLER_RETURNTITLEFROMRESID(code, TIMECARD_FIRSTSEARCH); }
