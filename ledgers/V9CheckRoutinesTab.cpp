@@ -293,7 +293,7 @@ void DeleteSelectedPayment() {
     question += title.bytes();
     question += "\"?";
     if (!utilities::AskQuestion(Str255(question))) return;
-    PAYMENTS_DELETEPAYMENT(cell.v);
+    if (!PAYMENTS_DELETEPAYMENT(cell.v)) return;  // the user was told
     V9CHECKROUTINES_BUILDWCLIST(false);
     V9CHECKROUTINES_RESELECTFILL(-1);
     InvalEZWindow();
