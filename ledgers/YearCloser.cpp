@@ -154,7 +154,9 @@ OSErr ReplaceResources(ResType type, const char* typeName, const std::vector<T>&
     return noErr;
 }
 
-std::vector<EZEntryRec> EmployeesOfList(const Str255& listName) {
+}  // namespace
+
+std::vector<EZEntryRec> yearcloser::EmployeesOf(const Str255& listName) {
     std::vector<EZEntryRec> entries;
     SmallInt ref = 0;
     if (HOpenDF(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[kEmployeesSlot], listName, fsRdPerm, &ref) != noErr)
@@ -163,6 +165,39 @@ std::vector<EZEntryRec> EmployeesOfList(const Str255& listName) {
     ledgerfiles::ReadAll(ref, "EZEntryRec", entries, damaged);
     FSClose(ref);
     return entries;
+}
+
+namespace {
+
+// The files of an employee that a close-out deletes with the employee.
+std::vector<Str255> DoomedFiles(const Str255& name) { return {name, DISKUTILS_RECSNAME(name), Str255(name) + ".TXT"}; }
+
+// Takes the marked employees off the list file (rewritten whole) and, with
+// deleteFiles, deletes their files.
+OSErr RemoveFromList(const Str255& listName, const std::vector<EZEntryRec>& marked, bool deleteFiles) {
+    const LongInt employees = GLOBALVARIABLES_ALTVREFS[kEmployeesSlot];
+    std::vector<EZEntryRec> kept;
+    for (const EZEntryRec& e : yearcloser::EmployeesOf(listName)) {
+        bool gone = false;
+        for (const EZEntryRec& m : marked) gone = gone || Str255(m.name) == Str255(e.name);
+        if (!gone) kept.push_back(e);
+    }
+    SmallInt ref = 0;
+    OSErr err = HOpenDF(kVolumeRefNum, employees, listName, fsRdWrPerm, &ref);
+    if (err != noErr) return err;
+    err = ledgerfiles::SetEOFOfRecords(ref, 0);
+    if (err == noErr && !kept.empty())
+        err = ledgerfiles::WriteRecords(ref, "EZEntryRec", LongInt(sizeof(EZEntryRec)), 0, kept.data(), kept.size());
+    const OSErr closed = FSClose(ref);
+    if (err == noErr) err = closed;
+    if (err != noErr || !deleteFiles) return err;
+    for (const EZEntryRec& m : marked) {
+        for (const Str255& file : DoomedFiles(Str255(m.name))) {
+            const OSErr gone = HDelete(kVolumeRefNum, employees, file);
+            if (gone != noErr && gone != fnfErr) return gone;
+        }
+    }
+    return noErr;
 }
 
 }  // namespace
@@ -339,6 +374,22 @@ bool Run(const Plan& plan) {
             snapshot.add(spec);
         }
     }
+    std::vector<EZEntryRec> marked;
+    if (plan.removeMarked != 0) {
+        FSSpec list{};
+        FSMakeFSSpec(kVolumeRefNum, employees, plan.listName, &list);
+        snapshot.add(list);
+        for (const EZEntryRec& e : yearcloser::EmployeesOf(plan.listName)) {
+            if (!YEARCLOSER_DELETETHISONE(Str255(e.name), employees)) continue;
+            marked.push_back(e);
+            if (plan.removeMarked != 2) continue;
+            for (const Str255& file : DoomedFiles(Str255(e.name))) {
+                FSSpec spec{};
+                FSMakeFSSpec(kVolumeRefNum, employees, file, &spec);
+                snapshot.add(spec);
+            }
+        }
+    }
     std::string whyNot;
     if (!postingjournal::Begin(snapshot, "closing out old records", CutOffText(plan.cutOff), whyNot)) {
         utilities::StopMessage(Str255("The records could not be closed out: " + whyNot + ".  Nothing was changed."));
@@ -369,6 +420,10 @@ bool Run(const Plan& plan) {
             break;
         }
     }
+    if (err == noErr && !marked.empty()) {
+        if ((err = RemoveFromList(plan.listName, marked, plan.removeMarked == 2)) != noErr)
+            failedAt = "the employee list \"" + plan.listName.utf8() + "\"";
+    }
     if (err == noErr && !flushes.finish()) err = ioErr;
     if (err == noErr && platform::DiskFailures() != failuresBefore) {
         err = GLOBALVARIABLES_THEERR != noErr ? GLOBALVARIABLES_THEERR : OSErr(ioErr);
@@ -395,6 +450,9 @@ bool Run(const Plan& plan) {
         V11LOGGER_ADDTOLOGFILE(Str255("Closed out " + CutOffText(plan.cutOff) + ": " + what + " of " +
                                       std::to_string(plan.employees.size()) + " employees"));
     for (const std::string& file : done) V11LOGGER_ADDTOLOGFILE(Str255("Closed out " + CutOffText(plan.cutOff) + ": " + file));
+    for (const EZEntryRec& e : marked)
+        V11LOGGER_ADDTOLOGFILE(Str255(std::string(plan.removeMarked == 2 ? "Deleted" : "Removed") + " \"" +
+                                      Str255(e.name).utf8() + "\" from \"" + plan.listName.utf8() + "\" at close-out"));
     return true;
 }
 
@@ -408,6 +466,6 @@ bool YEARCLOSER_DELETEFROMSCRIPT(LongWord cutOff) {
     yearcloser::Plan plan;
     plan.cutOff = cutOff;
     plan.payHistory = true;
-    for (const EZEntryRec& e : EmployeesOfList(Str255("Master List"))) plan.employees.push_back(Str255(e.name));
+    for (const EZEntryRec& e : yearcloser::EmployeesOf(Str255("Master List"))) plan.employees.push_back(Str255(e.name));
     return yearcloser::Run(plan);
 }

@@ -25,6 +25,7 @@
 
 struct V9Register;
 struct LiabilityRegister;
+struct EZEntryRec;
 
 // The payee of a check register's opening row and the description of a
 // liability register's.
@@ -70,7 +71,14 @@ struct Plan {
     bool payHistory = false;
     bool timeRecords = false;
     bool logCommand = false;  // "Used "Close out year" command" first
+    // Employees marked for close-out (flag bit 18) in the list file
+    // listName: kept (0), taken off the list (1), or taken off and their
+    // files deleted (2).
+    Str255 listName;
+    SmallInt removeMarked = 0;
 };
+// The employees of a list file of the employee folder.
+std::vector<EZEntryRec> EmployeesOf(const Str255& listName);
 // Runs the plan as one change of the company's files. False (the user told,
 // every file as it was) when a step failed.
 bool Run(const Plan& plan);

@@ -20,6 +20,11 @@
 #include "storage/PayrollVariables.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Packed.h"
+#include "tests/support/Screens.h"
+#include "platform/Dialogs.h"
+#include "platform/Menus.h"
+#include "platform/Windows.h"
+#include "ui/Utilities.h"
 
 namespace {
 
@@ -245,6 +250,55 @@ TEST_F(YearCloser, AScriptWithoutADateIsRefusedAndAllRecordsEmptiesThePayHistory
     ASSERT_TRUE(YEARCLOSER_DELETEFROMSCRIPT(0));
     EXPECT_TRUE(history(kEmployee).empty());
     EXPECT_TRUE(vacationDates().empty());
+}
+
+// The command: the warning, the dialog with a date and the files chosen,
+// and the confirmation that names the cut-off, the list and the registers.
+TEST_F(YearCloser, TheCommandClosesOutWhatTheDialogChose) {
+    MenuRef lists = NewMenu(131, Str255("Lists"));
+    for (int i = 0; i < 7; ++i) AppendMenu(lists, Str255("(-"));
+    AppendMenuItemText(lists, Str255("Master List"));
+    GLOBALVARIABLES_NEWP7MENUS[14] = lists;
+    auto typeDate = [](const char* text) {
+        return [text] { utilities::SetDialogItemString(GetDialogFromWindow(FrontWindow()), 9, Str255(text)); };
+    };
+    const LongInt registerBalance = registerEntries().back().balance;
+
+    // A date that is no date is told and the dialog stays; Cancel leaves.
+    user.clear();
+    user.waitAlert().alertButton(2);
+    user.waitDialog(621).then(typeDate("13/45/26")).clickItem(23).clickItem(2);
+    user.waitAlert().alertButton(1);
+    user.waitDialog(621).clickItem(1);
+    EXPECT_FALSE(YEARCLOSER_DELETETOYEAR());
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(platform::ShownAlerts().back().texts.at(0), "Incorrect date!  Please use the MM/DD/YY format.");
+    EXPECT_EQ(history(kEmployee).size(), 2u);
+
+    user.clear();
+    user.waitAlert().alertButton(2);
+    user.waitDialog(621)
+        .then(typeDate("1/1/26"))
+        .clickItem(23)
+        .clickItem(24)
+        .clickItem(25)
+        .screenshot(testsupport::ScreensFolder() + "/close-out-dialog.png")
+        .clickItem(2);
+    user.waitAlert().screenshot(testsupport::ScreensFolder() + "/close-out-question.png").alertButton(1);
+    EXPECT_TRUE(YEARCLOSER_DELETETOYEAR());
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    const platform::ShownAlert& question = platform::ShownAlerts().back();
+    EXPECT_EQ(question.alertID, 545);
+    EXPECT_EQ(question.texts.at(0),
+              "Pay history to remove: Records dated before 1/1/26 for the employee list \"Master List\".");
+    EXPECT_EQ(question.texts.at(2),
+              "Registers: records dated before 01/01/26 of \"Check Register\", every liability register.");
+    EXPECT_EQ(history(kEmployee).size(), 1u);
+    EXPECT_EQ(Packed(registerEntries().back().balance), registerBalance);
+    EXPECT_NE(payrollLog().find("Used \"Close out year\" command"), std::string::npos);
+
+    DisposeMenu(lists);
+    GLOBALVARIABLES_NEWP7MENUS[14] = nullptr;
 }
 
 }  // namespace
