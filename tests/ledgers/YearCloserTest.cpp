@@ -12,6 +12,8 @@
 
 #include "company/DiskUtils.h"
 #include "ledgers/LiabilityRegs.h"
+#include "ledgers/RegisterFiles.h"
+#include "storage/FileSortUtils.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "ledgers/YearCloser.h"
 #include "payrun/SetPrintUnit.h"
@@ -250,6 +252,46 @@ TEST_F(YearCloser, AScriptWithoutADateIsRefusedAndAllRecordsEmptiesThePayHistory
     ASSERT_TRUE(YEARCLOSER_DELETEFROMSCRIPT(0));
     EXPECT_TRUE(history(kEmployee).empty());
     EXPECT_TRUE(vacationDates().empty());
+}
+
+// Employees marked for close-out leave the chosen list; with their files
+// deleted when asked. Unmarked employees stay.
+TEST_F(YearCloser, MarkedEmployeesLeaveTheListWithTheirFiles) {
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    const Str255 marked("Shah, Priya");
+    NewRecord rec{};
+    ASSERT_EQ(DISKUTILS_READINDATA(marked, folder, rec), noErr);
+    rec.flags |= LongInt(1) << 18;
+    SmallInt ref = 0;
+    ASSERT_EQ(HOpenDF(0, folder, marked, fsRdWrPerm, &ref), noErr);
+    LongInt count = sizeof rec;
+    ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, "NewRecord"), noErr);
+    ASSERT_EQ(FSClose(ref), noErr);
+    EXPECT_TRUE(YEARCLOSER_DELETETHISONE(marked, folder));
+    EXPECT_FALSE(YEARCLOSER_DELETETHISONE(Str255(kEmployee), folder));
+
+    const Str255 list("Closing List");
+    std::vector<EZEntryRec> entries(2);
+    entries[0].name = PStr<32>(kEmployee);
+    entries[1].name = PStr<32>(marked);
+    ASSERT_EQ(HCreate(0, folder, list, FourCC("DivA"), FourCC("Lst ")), noErr);
+    ASSERT_EQ(HOpenDF(0, folder, list, fsRdWrPerm, &ref), noErr);
+    ASSERT_EQ(ledgerfiles::WriteRecords(ref, "EZEntryRec", LongInt(sizeof(EZEntryRec)), 0, entries.data(), 2), noErr);
+    ASSERT_EQ(FSClose(ref), noErr);
+
+    yearcloser::Plan p;
+    p.cutOff = At(2026, 1, 1);
+    p.listName = list;
+    p.removeMarked = 2;
+    ASSERT_TRUE(yearcloser::Run(p));
+    const std::vector<EZEntryRec> left = yearcloser::EmployeesOf(list);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].name.utf8(), kEmployee);
+    FSSpec spec{};
+    EXPECT_EQ(FSMakeFSSpec(0, folder, marked, &spec), fnfErr);
+    EXPECT_EQ(FSMakeFSSpec(0, folder, DISKUTILS_RECSNAME(marked), &spec), fnfErr);
+    EXPECT_EQ(FSMakeFSSpec(0, folder, Str255(kEmployee), &spec), noErr);
+    EXPECT_NE(payrollLog().find("Deleted \"Shah, Priya\" from \"Closing List\""), std::string::npos);
 }
 
 // The command: the warning, the dialog with a date and the files chosen,
