@@ -275,23 +275,30 @@ std::string CutOffText(LongWord cutOff) {
 
 // ---- One file each --------------------------------------------------------------------------
 
-OSErr YEARCLOSER_DELETEFROMREG(const Str255& registerName, LongWord cutOff) {
-    std::vector<V9Register> entries;
-    OSErr err = ReadRegister(registerName, "V9Register", entries);
+namespace {
+
+// Reads a register, trims its rows in memory and writes them back whole
+// (only the data fork: a liability register's 'Cnfg' resource stays).
+template <class T>
+OSErr TrimRegisterFile(const Str255& name, std::string_view typeName, LongWord cutOff,
+                       bool (*trim)(std::vector<T>&, LongWord, LongWord)) {
+    std::vector<T> rows;
+    const OSErr err = ReadRegister(name, typeName, rows);
     if (err == fnfErr) return noErr;
     if (err != noErr) return err;
-    if (!yearcloser::TrimCheckRegister(entries, cutOff, Now())) return ledgerfiles::kBalanceOutOfRangeErr;
-    return WriteRegister(registerName, "V9Register", entries);
+    if (!trim(rows, cutOff, Now())) return ledgerfiles::kBalanceOutOfRangeErr;
+    return WriteRegister(name, typeName, rows);
+}
+
+}  // namespace
+
+OSErr YEARCLOSER_DELETEFROMREG(const Str255& registerName, LongWord cutOff) {
+    return TrimRegisterFile<V9Register>(registerName, "V9Register", cutOff, &yearcloser::TrimCheckRegister);
 }
 
 OSErr YEARCLOSER_DELETELIAB(const Str255& registerName, LongWord cutOff) {
-    // Only the data fork is rewritten: the 'Cnfg' resource stays as it is.
-    std::vector<LiabilityRegister> rows;
-    OSErr err = ReadRegister(registerName, "LiabilityRegister", rows);
-    if (err == fnfErr) return noErr;
-    if (err != noErr) return err;
-    if (!yearcloser::TrimLiabilityRegister(rows, cutOff, Now())) return ledgerfiles::kBalanceOutOfRangeErr;
-    return WriteRegister(registerName, "LiabilityRegister", rows);
+    return TrimRegisterFile<LiabilityRegister>(registerName, "LiabilityRegister", cutOff,
+                                               &yearcloser::TrimLiabilityRegister);
 }
 
 OSErr YEARCLOSER_DELETEFLEX(const Str255&, LongWord) { return noErr; }
