@@ -19,6 +19,7 @@
 #include "ledgers/Payments.h"
 #include "ledgers/V11Utilities.h"
 #include "ledgers/V9CheckRoutines.h"
+#include "ledgers/YearCloser.h"
 #include "links/BrovikLink.h"
 #include "links/DesignateAccounts.h"
 #include "links/ExportSetup.h"
@@ -643,9 +644,9 @@ void MAINMENUS_HANDLEUTILITIES(SmallInt item) {
         RemoteTimeCard();
         break;
     case 9:
-        // Not built yet: YEARCLOSER_DELETETOYEAR — closing out a year; when
-        // it went ahead outside the Company tab the employee list is rebuilt.
-        NotBuilt(kUtilitiesMenu, item, "Close Out Year");
+        // When it went ahead outside the Company tab the employee list is rebuilt.
+        if (YEARCLOSER_DELETETOYEAR() && GLOBALVARIABLES_G_CURRENTMODE != kModeCompany && GLOBALVARIABLES_EZEMPLIST)
+            BuildEmpsList(GLOBALVARIABLES_EZEMPLIST, EZDialog(), GLOBALVARIABLES_G_CURRENTMODE, kMainEmployeeListItem);
         break;
     case 11:
         PAYMENTS_PAYMENTINQUIRY(true);

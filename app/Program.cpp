@@ -29,7 +29,9 @@
 #include "links/CompanyRequests.h"
 #include "links/QuickBooksLink.h"
 #include "payrun/ProcessPayrollHours.h"
+#include "payrun/QueueUtils.h"
 #include "platform/AlertUpdates.h"
+#include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/Menus.h"
@@ -245,10 +247,16 @@ void SetStartUpState() {
     NEWPREFS_LINKTO = 3;
     // Characters 2 to 6 of the link target's name.
     std::memset(NEWPREFS_LINKTOACCOUNT.name.text + 1, 0, 5);
-    // Not built yet: QUEUEUTILS_REASSNUM, QUEUEUTILS_REASSDATE (False),
-    // QUEUEUTILS_QNEWDATE (now) and QUEUEUTILS_QNEWNUM (1000) — the pay-run
-    // queue's start values, set by their modules. (NEWPREFS_FIRSTZARBNUMBER
-    // starts at -1 with the journal exports.)
+    // The pay-run queue's start values. (NEWPREFS_FIRSTZARBNUMBER starts at
+    // -1 with the journal exports.)
+    QUEUEUTILS_REASSNUM = false;
+    QUEUEUTILS_REASSDATE = false;
+    {
+        unsigned long now = 0;
+        GetDateTime(&now);
+        QUEUEUTILS_QNEWDATE = LongWord(now);
+    }
+    QUEUEUTILS_QNEWNUM = 1000;
     GLOBALVARIABLES_FIRSTPAYCHANGE = nullptr;
     GLOBALVARIABLES_FIRSTMODULE = nullptr;
     GLOBALVARIABLES_MAINBLOCK = nullptr;

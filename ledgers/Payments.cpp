@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
@@ -19,6 +20,7 @@
 #include "storage/FileSortUtils.h"
 #include "storage/MoreUtilities.h"
 #include "storage/PayrollVariables.h"
+#include "storage/V11Logger.h"
 #include "ui/Utilities.h"
 
 PayIncludeItemHndl PAYMENTS_FIRSTINCLUDE = nullptr;
@@ -177,43 +179,44 @@ LongInt FlagsForFrequencyItem(LongInt flags, SmallInt v) {
 
 // ---- The file -------------------------------------------------------------------------
 
-void CreateDefaultPayments() {
+bool CreateDefaultPayments() {
     const LongInt folder = payments::PaymentsFolder();
-    if (folder == 0) return;
+    if (folder == 0) return false;
     const Str255 name(kStoredPaymentsName);
     OSErr err = HCreate(0, folder, name, kStoredPaymentsCreator, kStoredPaymentsFileType);
-    if (err != noErr) {  // an existing file (dupFNErr) keeps its payments
-        KeepTheErr(err);
-        return;
-    }
+    if (err == dupFNErr) return true;  // an existing file keeps its payments
     SmallInt ref = 0;
-    if ((err = HOpenDF(0, folder, name, fsRdWrPerm, &ref)) != noErr) {
-        KeepTheErr(err);
-        return;
+    if (err == noErr) err = HOpenDF(0, folder, name, fsRdWrPerm, &ref);
+    if (err == noErr) {
+        const std::vector<PaymentRec> rows = payments::DefaultPayments();
+        err = ledgerfiles::WriteRecords(ref, kRecType, kPaymentRecBytes, 0, rows.data(), rows.size());
+        const OSErr closed = FSClose(ref);
+        if (err == noErr) err = closed;
     }
-    const std::vector<PaymentRec> rows = payments::DefaultPayments();
-    err = ledgerfiles::WriteRecords(ref, kRecType, kPaymentRecBytes, 0, rows.data(), rows.size());
-    const OSErr closed = FSClose(ref);
-    KeepTheErr(err != noErr ? err : closed);
+    if (KeepTheErr(err) == noErr) return true;
+    HDelete(0, folder, name);
+    utilities::StopMessage(Str255("The stored payments could not be written (error " + std::to_string(err) + ")."));
+    return false;
 }
 
-void PAYMENTS_DELETEPAYMENT(SmallInt n) {
-    const LongInt folder = payments::PaymentsFolder();
-    if (folder == 0 || n < 0) return;
+bool PAYMENTS_DELETEPAYMENT(SmallInt n) {
+    PaymentRec removed{};
+    if (!payments::ReadPayment(n, removed)) return false;
     SmallInt ref = 0;
-    OSErr err = HOpenDF(0, folder, Str255(kStoredPaymentsName), fsRdWrPerm, &ref);
-    if (err != noErr) {
-        KeepTheErr(err);
-        return;
+    OSErr err = HOpenDF(0, payments::PaymentsFolder(), Str255(kStoredPaymentsName), fsRdWrPerm, &ref);
+    if (err == noErr) {
+        err = SetFPos(ref, fsFromStart, LongInt(n) * kPaymentRecBytes);
+        if (err == noErr) err = MOREUTILITIES_DELETEARECORD(ref, kPaymentRecBytes);
+        const OSErr closed = FSClose(ref);
+        if (err == noErr) err = closed;
     }
-    LongInt length = 0;
-    err = GetEOF(ref, &length);
-    const LongInt position = LongInt(n) * kPaymentRecBytes;
-    if (err == noErr && position + kPaymentRecBytes > length) err = paramErr;
-    if (err == noErr) err = SetFPos(ref, fsFromStart, position);
-    if (err == noErr) err = MOREUTILITIES_DELETEARECORD(ref, kPaymentRecBytes);
-    const OSErr closed = FSClose(ref);
-    KeepTheErr(err != noErr ? err : closed);
+    if (KeepTheErr(err) != noErr) {
+        utilities::StopMessage(Str255("The payment could not be removed (error " + std::to_string(err) +
+                                      ").  The stored payments are as they were."));
+        return false;
+    }
+    V11LOGGER_ADDTOLOGFILE(Str255("Removed payment ") + utilities::Quoted(Str255(removed.title)));
+    return true;
 }
 
 // ---- What is owed -----------------------------------------------------------------------

@@ -156,10 +156,13 @@ enum : DialogItemIndex {
 // ---- The file --------------------------------------------------------------------
 
 // Creates "Stored Payments" with the four default payments of a new company.
-// An existing file is left as it is.
-void CreateDefaultPayments();
-// Removes row n; the later payments move one row forward. Out of range: nothing.
-void PAYMENTS_DELETEPAYMENT(SmallInt n);
+// An existing file is left as it is (true). False, the user told, when the
+// file could not be written: no half-written file is left behind.
+bool CreateDefaultPayments();
+// Removes row n; the later payments move one row forward, and the removal is
+// written to the "Payroll Log". Out of range: nothing, false. False, the
+// user told and the rows as they were, when the file could not be rewritten.
+bool PAYMENTS_DELETEPAYMENT(SmallInt n);
 
 // ---- The editor -----------------------------------------------------------------
 

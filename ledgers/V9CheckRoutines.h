@@ -245,6 +245,9 @@ struct FilledPayment {
 // payment or the amounts cannot be had (the check stays as it was).
 bool FillFromPayment(SmallInt row, const Str255& listName, LongWord start, LongWord finish, FilledPayment& out);
 
+// The text of the tab's text field n (3 the check's date, 5 its payee).
+Str255 TabFieldText(SmallInt n);
+
 // The texts of the tab's check (fields 3-8).
 struct TabCheck {
     Str255 date;

@@ -7,6 +7,7 @@
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
 #include "items/V11VEAssistant.h"
+#include "ledgers/EFTPSLink.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "ledgers/Payments.h"
 #include "ledgers/V9CheckEdit.h"
@@ -292,7 +293,7 @@ void DeleteSelectedPayment() {
     question += title.bytes();
     question += "\"?";
     if (!utilities::AskQuestion(Str255(question))) return;
-    PAYMENTS_DELETEPAYMENT(cell.v);
+    if (!PAYMENTS_DELETEPAYMENT(cell.v)) return;  // the user was told
     V9CHECKROUTINES_BUILDWCLIST(false);
     V9CHECKROUTINES_RESELECTFILL(-1);
     InvalEZWindow();
@@ -363,6 +364,8 @@ SmallInt CommandOfItem(SmallInt item) {
 }
 
 }  // namespace
+
+Str255 v9checkroutines::TabFieldText(SmallInt n) { return FieldText(n); }
 
 // ---- Popups, list and rows ---------------------------------------------------------------
 
@@ -586,14 +589,16 @@ void V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND(SmallInt command) {
         break;
     }
     case kLiabIconVerify: VerifyReport(); break;
-    case kLiabIconHandOff:
-        // Not built yet: EFTPSLINK_HANDLEEFTPS — hands the breakout rows (amounts,
-        // kinds, type words), V9CHECKROUTINES_SUPERIOD and the state facts to
-        // the tax-payment forms program; on success the check is recorded with
-        // V9CHECKROUTINES_DOWNLOADCHECK(true, true, true) and cleared.
-        utilities::NotAvailable("Tax Payment Coupon");
+    case kLiabIconHandOff: {
+        LongArray5 amounts{}, kinds{}, typeWords{};
+        V9CHECKROUTINES_DOWNLOADWCBREAKOUTS(amounts, kinds, typeWords);
+        if (EFTPSLINK_HANDLEEFTPS(amounts, kinds, typeWords, V9CHECKROUTINES_SUPERIOD, V9CHECKROUTINES_PAYMENTISSTATE,
+                                  V9CHECKROUTINES_PAYMENTSTATENAME, V9CHECKROUTINES_PAYMENTID) &&
+            V9CHECKROUTINES_DOWNLOADCHECK(true, true, true))
+            V9CHECKROUTINES_CLEARCHECKFIELDS();
         InvalEZWindow();
         break;
+    }
     case kLiabIconPrint:
     case kLiabIconRecord:
         InitCursor();

@@ -99,8 +99,8 @@ TEST_F(Commands, ErrorCheckingRulesOpensTheRulesEditor) {
 }
 
 // The Utilities menu's items from 7 on stand for the action codes two higher:
-// item 7 closes out a year, item 9 is the payment inquiry, and the
-// separators 3, 6 and 8 do nothing.
+// item 7 closes out a year (its warning comes first; Cancel ends it), item
+// 9 is the payment inquiry, and the separators 3, 6 and 8 do nothing.
 TEST_F(Commands, UtilitiesItemsFromSevenOnAreShiftedByTwo) {
     for (SmallInt item : {3, 6, 8}) choose(kUtilitiesMenuID, item);
     EXPECT_TRUE(platform::ShownAlerts().empty());
@@ -109,8 +109,8 @@ TEST_F(Commands, UtilitiesItemsFromSevenOnAreShiftedByTwo) {
     user.waitDialog(kPaymentInquiryDialog).clickItem(kPayInqDone);
     choose(kUtilitiesMenuID, 9);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
-    const std::vector<std::string> expected = {NotAvailableText("Close Out Year…")};
-    EXPECT_EQ(alertTexts(), expected);
+    ASSERT_EQ(platform::ShownAlerts().size(), 1u);
+    EXPECT_EQ(platform::ShownAlerts()[0].alertID, 11400);
 }
 
 // ---- Quit -----------------------------------------------------------------------------

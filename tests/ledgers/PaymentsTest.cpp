@@ -10,6 +10,7 @@
 #include "ledgers/NewUtilsRegisters.h"
 #include "ledgers/Payments.h"
 #include "platform/Dialogs.h"
+#include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/ledgers/LedgerFixture.h"
@@ -150,6 +151,37 @@ TEST_F(Payments, DefaultPaymentsAreFourRowsAndAnExistingFileIsLeftAlone) {
     PAYMENTS_DELETEPAYMENT(3);
     CreateDefaultPayments();
     EXPECT_EQ(stored().size(), 3u) << "an existing file keeps its payments";
+}
+
+// A removal is written to the "Payroll Log"; a file that cannot be
+// rewritten is told, the rows stay and the result is false. A default file
+// that cannot be written leaves no file behind, so that it can be made again.
+TEST_F(Payments, RemovalsAreLoggedAndFileErrorsAreTold) {
+    writePayments({Payment("A", {1}), Payment("B", {2})});
+    user.waitAlert().alertButton(1);
+    platform::test::FailNthWrite(1);
+    EXPECT_FALSE(PAYMENTS_DELETEPAYMENT(0));
+    platform::test::FailNthWrite(0);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(stored().size(), 2u);
+    EXPECT_EQ(payrollLog().find("Removed payment"), std::string::npos);
+
+    EXPECT_TRUE(PAYMENTS_DELETEPAYMENT(0));
+    EXPECT_NE(payrollLog().find("Removed payment \"A\""), std::string::npos);
+    EXPECT_FALSE(PAYMENTS_DELETEPAYMENT(1)) << "past the end";
+    ASSERT_EQ(stored().size(), 1u);
+
+    ASSERT_EQ(HDelete(0, payments::PaymentsFolder(), Str255(kStoredPaymentsName)), noErr);
+    user.clear();
+    user.waitAlert().alertButton(1);
+    platform::test::FailNthWrite(2);
+    EXPECT_FALSE(CreateDefaultPayments());
+    platform::test::FailNthWrite(0);
+    EXPECT_TRUE(user.finished());
+    FSSpec spec{};
+    EXPECT_EQ(FSMakeFSSpec(0, payments::PaymentsFolder(), Str255(kStoredPaymentsName), &spec), fnfErr);
+    EXPECT_TRUE(CreateDefaultPayments());
+    EXPECT_EQ(stored().size(), 4u);
 }
 
 // Removing a row moves the later ones forward; rewriting row 2 of three
