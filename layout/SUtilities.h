@@ -1,0 +1,64 @@
+// The layout editor's shared utilities: the current window, the conversions
+// between layout and window coordinates, the page window with its scroll
+// bars, the field lists (each field owning its formula and picture), the
+// measuring and drawing of fields, and selection.
+#pragma once
+
+#include "layout/LayoutWriter.h"
+#include "layout/SGlobalVariables.h"
+
+WindowPtr SUTILITIES_GETCURWINDOW();
+SmallInt SUTILITIES_ZOFFH();
+SmallInt SUTILITIES_ZOFFV();
+void SUTILITIES_OFFRECT(const Rect& source, Rect& destination);
+void SUTILITIES_OFFPOINT(Point source, Point& destination);
+void SUTILITIES_ZOFFRECT(const Rect& source, Rect& destination);
+void SUTILITIES_ZOFFPOINT(Point source, Point& destination);
+void SUTILITIES_SMAKEDIRTY();
+void SUTILITIES_OPENWINDOW(const Str255& title);
+void SUTILITIES_ERASEWINDOW(WindowPtr window);
+void SUTILITIES_SETCONTROLS(WindowPtr window);
+void SUTILITIES_SETCONTROLVALUES();
+void SUTILITIES_SETMENUS(bool open);
+// Redraws the current look mode's window: grid, fields of its band, handles.
+void SUTILITIES_UPDATESETUPWINDOW();
+// Draws (show) or erases the handles of the field with that window rectangle.
+void SUTILITIES_DOTRECT(const Rect& windowRect, bool show);
+void SUTILITIES_SELECTFIELD(SURectManagePtr rect);
+void SUTILITIES_CLEARSELFLAGS();
+// Removes every selected field (with its formula and picture).
+void SUTILITIES_SDOHFCLEAR();
+
+namespace layouteditor {
+
+// A new field node owning a copy of field's formula and picture.
+TemplateHndl NewFieldNode(const LayoutField& field);
+// A deep copy of a node: the copy owns its own formula and picture.
+TemplateHndl CopyFieldNode(TemplateHndl node);
+// Frees a node with its formula and picture.
+void DisposeFieldNode(TemplateHndl node);
+// The field as it is written: its record and copies of its formula and picture.
+LayoutField FieldOf(TemplateHndl node);
+// The rectangle of a field in layout coordinates, by its kind.
+Rect MeasureField(const TemplateNode& node);
+// Appends a field (and its rectangle, measured) at the end of both lists.
+void AppendField(TemplateHndl node, bool selected = false);
+// Frees both lists of a layout (heads nil afterwards).
+void FreeLists(TemplateHndl& fields, SURectManagePtr& rects);
+// A deep copy of both lists.
+void CopyLists(TemplateHndl fields, SURectManagePtr rects, TemplateHndl& fieldsCopy, SURectManagePtr& rectsCopy);
+// The number of fields, and the n-th (from 1) field and rectangle (nil when none).
+int FieldCount();
+TemplateHndl FieldAt(int n);
+SURectManagePtr RectAt(int n);
+// The band that the current look mode edits.
+SmallInt CurrentBand();
+// Forgets the undo record and empties the editor's clipboard.
+void DiscardUndo();
+void EmptyClipboard();
+// Stores the whole layout as the undo record of kind what.
+void RecordUndo(SmallInt what);
+// Swaps the layout with the undo record (undo, then redo).
+void SwapUndo();
+
+}  // namespace layouteditor
