@@ -22,6 +22,7 @@
 #include "company/EditCompInfoSwitch.h"
 #include "company/LotsOfEmps.h"
 #include "company/MultiMainDLogsLogin.h"
+#include "layout/Setup.h"
 #include "layout/TemplateFiles.h"
 #include "ledgers/Payments.h"
 #include "links/CompanyRequests.h"
@@ -109,7 +110,7 @@ bool StartUp(GrafPtr basePort) {
     if (JOBCOSTING_JOBREPORTPOPUP) CheckMenuItem(JOBCOSTING_JOBREPORTPOPUP, 1, true);
     for (int k = 0; k < 2; ++k) DISKUTILS_OTMENUS[k] = InsertSubmenu(kOvertimeMenus[k]);
 
-    // Not built yet: SETUP_SINITIALIZE — the layout designer's start-up.
+    SETUP_SINITIALIZE(true, 0, FSSpec{});
     NewPrefsIO(true, true);
     // Not built yet: IMPORTEMPLOYEES_IMPORTFAFILE — imports a pending employee exchange file.
     SETUPFONTSIZE();

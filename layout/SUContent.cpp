@@ -334,7 +334,11 @@ void SUCONTENT_CHECKCONTENT(Point where, const EventRecord& event) {
         if (!shift) rect->selected = true;
         const SmallInt kind = (**field).rec.kind;
         if (twice && !(kind >= 200 && kind <= 209) && kind != kTemplatePicture) {
-            // Editing a field by a double click comes with the field dialogs.
+            // A double click edits the field: a literal text in its dialog.
+            if (kind == kTemplateFixedText || kind == kTemplateFixedText2) {
+                SUTILITIES_EDITTHETEXT(field);
+                rect->rectangle = layouteditor::MeasureField(**field);
+            }
             SGLOBALVARIABLES_FIELDSELECTED = SmallInt(hit);
         } else {
             SUCONTENT_BUILDMAJORRECT();

@@ -10,6 +10,9 @@
 #include "platform/Memory.h"
 #include "platform/Pictures.h"
 #include "platform/QuickDraw.h"
+#include "platform/Resources.h"
+#include "platform/Scrap.h"
+#include "ui/Utilities.h"
 
 namespace {
 
@@ -599,5 +602,105 @@ void SUTILITIES_SDOHFCLEAR() {
         rect = nextRect;
     }
     SGLOBALVARIABLES_FIELDSELECTED = 0;
+    SUTILITIES_SMAKEDIRTY();
+}
+
+// ---- Text and picture fields --------------------------------------------------------------------
+
+namespace {
+
+constexpr SmallInt kTextDialog = 5007;
+
+// The insertion point of a new field, in layout coordinates.
+Point InsertionPoint() {
+    Point at{10, 10};
+    if (SGLOBALVARIABLES_SHOWRULES) at.h = SmallInt(at.h + 15), at.v = SmallInt(at.v + 15);
+    if (ShiftsForHeader()) at.v = SmallInt(at.v + 72);
+    Point position{};
+    SUTILITIES_ZOFFPOINT(at, position);
+    return position;
+}
+
+// Runs dialog 5007 on text and the kind's check box; true on OK.
+bool AskText(Str255& text, bool& plain) {
+    Str255 prompt;
+    GetIndString(prompt, kEditorStrings, 25);
+    ParamText(prompt, Str255(), Str255(), Str255());
+    DialogPtr dialog = GetNewDialog(kTextDialog, nullptr, WindowPtr(-1));
+    if (!dialog) return false;
+    SetDialogDefaultItem(dialog, 1);
+    utilities::SetDialogItemString(dialog, 4, text);
+    SelectDialogItemText(dialog, 4, 0, 32767);
+    utilities::SetCheckBox(dialog, 5, plain);
+    DialogItemIndex item = 0;
+    while (item != 1 && item != 2) {
+        item = utilities::NextModalDialogItem(dialog);
+        if (item == 5) utilities::ToggleCheckBox(dialog, 5);
+    }
+    text = utilities::DialogItemString(dialog, 4);
+    plain = utilities::CheckBoxOn(dialog, 5);
+    DisposeDialog(dialog);
+    return item == 1;
+}
+
+}  // namespace
+
+bool SUTILITIES_ADDTEXT() {
+    Str255 text;
+    bool plain = false;
+    if (!AskText(text, plain)) return false;
+    LayoutField field;
+    TemplateRec& rec = field.rec;
+    rec.kind = rec.group = plain ? kTemplateFixedText : kTemplateFixedText2;
+    const Point at = InsertionPoint();
+    rec.top = at.v;
+    rec.left = at.h;
+    rec.band = layouteditor::CurrentBand();
+    rec.fontName = PStr<20>(SGLOBALVARIABLES_SFONTNAME);
+    rec.fontSize = SGLOBALVARIABLES_SFONTSIZE;
+    rec.fontStyle = int8_t(SGLOBALVARIABLES_SFONTSTYLE);
+    rec.label = PStr<20>::fromBytes(text.bytes());
+    rec.nameText = PStr<50>::fromBytes(text.bytes());
+    TemplateHndl node = layouteditor::NewFieldNode(field);
+    if (!node) return false;
+    layouteditor::AppendField(node);
+    SUTILITIES_SMAKEDIRTY();
+    SUTILITIES_UPDATESETUPWINDOW();
+    return true;
+}
+
+bool SUTILITIES_ADDPICTURE() {
+    ScrapRef scrap = nullptr;
+    Size size = 0;
+    if (GetCurrentScrap(&scrap) != noErr || GetScrapFlavorSize(scrap, FourCC("PICT"), &size) != noErr || size < 10)
+        return false;
+    LayoutField field;
+    field.picture.resize(std::size_t(size));
+    if (GetScrapFlavorData(scrap, FourCC("PICT"), &size, field.picture.data()) != noErr) return false;
+    TemplateRec& rec = field.rec;
+    rec.kind = rec.group = kTemplatePicture;
+    const Point at = InsertionPoint();
+    rec.top = at.v;
+    rec.left = at.h;
+    rec.band = layouteditor::CurrentBand();
+    rec.valueText = "Not Defined";
+    rec.nameText = PStr<50>(std::to_string(size));
+    TemplateHndl node = layouteditor::NewFieldNode(field);
+    if (!node) return false;
+    layouteditor::AppendField(node);
+    SUTILITIES_SMAKEDIRTY();
+    SUTILITIES_UPDATESETUPWINDOW();
+    return true;
+}
+
+void SUTILITIES_EDITTHETEXT(TemplateHndl field) {
+    if (!field) return;
+    Str255 text((**field).rec.nameText);
+    bool plain = (**field).rec.kind == kTemplateFixedText;
+    if (!AskText(text, plain)) return;
+    TemplateRec& rec = (**field).rec;
+    rec.kind = plain ? kTemplateFixedText : kTemplateFixedText2;
+    rec.label = PStr<20>::fromBytes(text.bytes());
+    rec.nameText = PStr<50>::fromBytes(text.bytes());
     SUTILITIES_SMAKEDIRTY();
 }

@@ -28,6 +28,12 @@ void SUTILITIES_SELECTFIELD(SURectManagePtr rect);
 void SUTILITIES_CLEARSELFLAGS();
 // Removes every selected field (with its formula and picture).
 void SUTILITIES_SDOHFCLEAR();
+// Asks for a text (dialog 5007) and adds a literal text field; true when added.
+bool SUTILITIES_ADDTEXT();
+// Adds the clipboard's picture as a picture field owning a copy of it; true when added.
+bool SUTILITIES_ADDPICTURE();
+// Edits the text and kind of a literal text field (kind 198 or 199).
+void SUTILITIES_EDITTHETEXT(TemplateHndl field);
 
 namespace layouteditor {
 

@@ -49,6 +49,9 @@ void SETUP_SINITIALIZE(bool firstTime, SmallInt kind, const FSSpec& file) {
     if (firstTime) return;  // the crosshair cursors are the platform's own
     SGLOBALVARIABLES_RESET();
     InstallMenus();
+    // The Fields menu's two spare items go (its item numbers count after them).
+    if (MenuRef fields = SGLOBALVARIABLES_STHEMENU.fields)
+        for (int i = 0; i < 2 && CountMenuItems(fields) >= 8; ++i) DeleteMenuItem(fields, 8);
     SGLOBALVARIABLES_ISREPORT = kind == 1;
     GetPort(&SGLOBALVARIABLES_FRONTPORT);
     SUTILITIES_SETMENUS(false);

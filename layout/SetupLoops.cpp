@@ -320,6 +320,10 @@ void SETUPLOOPS_DOSUCOMMAND(long menuAndItem, const EventRecord&) {
         case kEditorOptionsMenu: SETUPLOOPS_HANDLESUDOPTIONS(item, window); break;
         case kEditorFileMenu: SETUPLOOPS_HANDLESUFILE(item, window); break;
         case kEditorEditMenu: SETUPLOOPS_HANDLESUEDIT(item, window); break;
+        case kEditorFieldsMenu:
+            if (item == 3) SUTILITIES_ADDTEXT();
+            if (item == 4) SUTILITIES_ADDPICTURE();
+            break;
         default: break;
     }
     HiliteMenu(0);
