@@ -71,6 +71,11 @@ OSErr WriteResources(const FSSpec& file, const LayoutDocument& doc, std::vector<
             const ResID id = nextPicture++;
             err = AddCopy(kLayoutPictureResType, id, field.picture.data(), field.picture.size(), nullptr);
             rec.valueText = PStr<50>(std::to_string(id));
+        } else if ((rec.kind == kTemplateAccumulator && DigitsOnly(rec.nameText.bytes())) ||
+                   rec.kind == kTemplatePicture) {
+            // A formula or picture that went missing names no resource: its
+            // old id could be one given to another field here.
+            rec.valueText = PStr<50>();
         }
         records.push_back(rec);
     }

@@ -27,7 +27,8 @@ struct LayoutPage {
 // One field to write. A total field (kind 5) whose nameText is digits only
 // and that has a formula gets an 'Acum' resource, and its valueText becomes
 // that resource's id; a picture field (kind 254) with picture bytes gets a
-// 'PICT' resource the same way. nextLink is written as 0.
+// 'PICT' resource the same way; one without its formula or picture gets an
+// empty valueText (no resource). nextLink is written as 0.
 struct LayoutField {
     TemplateRec rec{};
     std::optional<AccumulatorRec> formula;  // host order

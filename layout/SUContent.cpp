@@ -116,16 +116,7 @@ void SUCONTENT_GETWRECT(Rect& r) {
 
 void SUCONTENT_BUILDMAJORRECT() {
     Rect m{32767, 32767, -32767, -32767};
-    bool any = false;
-    for (SURectManagePtr r = SGLOBALVARIABLES_SFIRSTRECT; r; r = r->next) {
-        if (!r->selected) continue;
-        any = true;
-        Rect w{};
-        SUTILITIES_OFFRECT(r->rectangle, w);
-        w = Ordered(w);
-        m = Rect{std::min(m.top, w.top), std::min(m.left, w.left), std::max(m.bottom, w.bottom), std::max(m.right, w.right)};
-    }
-    if (any) {
+    if (layouteditor::WidenBySelection(m)) {
         m = Ordered(m);
         if (m.left == m.right) m.right = SmallInt(m.right + 1);
         if (m.top == m.bottom) m.bottom = SmallInt(m.bottom + 1);
@@ -353,11 +344,8 @@ void SUCONTENT_CHECKCONTENT(Point where, const EventRecord& event) {
             const Point offset = SUCONTENT_DRAGGREYRGN(outline, local, shift ? 0 : 1);
             if (offset.h == 0 && offset.v == 0) {
                 layouteditor::DiscardUndo();
-                if (shift) {
-                    SUTILITIES_SELECTFIELD(rect);
-                } else {
-                    SUTILITIES_SELECTFIELD(rect);
-                }
+                // Without Shift the field alone is selected; with Shift it is toggled.
+                SUTILITIES_SELECTFIELD(rect);
                 SGLOBALVARIABLES_FIELDSELECTED = SGLOBALVARIABLES_FIELDSELECTED == -999 ? 0 : SmallInt(hit);
             } else {
                 if (shift && !rect->selected) rect->selected = true;

@@ -145,35 +145,25 @@ void SUTILITIES_SETCONTROLVALUES() {
     Rect port{};
     GetWindowPortBounds(window, &port);
     const int rulers = SGLOBALVARIABLES_SHOWRULES ? kRulerWidth : 0;
+    // A bar scrolls a page that does not fit; one that fits is dimmed at 0.
+    auto range = [](ControlHandle bar, int page, int visible, int bands) {
+        if (visible >= page) {
+            SetControlValue(bar, 0);
+            SetControlMaximum(bar, 0);
+            HiliteControl(bar, 255);
+            return;
+        }
+        HiliteControl(bar, 0);
+        SetControlMinimum(bar, 0);
+        SetControlMaximum(bar, SmallInt(std::min(page - visible + 10 + bands, 32767)));
+    };
     if (window == SGLOBALVARIABLES_SETUPWINDOW && SGLOBALVARIABLES_VSCROLL) {
-        const int visible = port.bottom - port.top - 15 - rulers;
-        const int page = PagePixels(SGLOBALVARIABLES_SPAGEHT);
-        if (visible >= page) {
-            SetControlValue(SGLOBALVARIABLES_VSCROLL, 0);
-            SetControlMaximum(SGLOBALVARIABLES_VSCROLL, 0);
-            HiliteControl(SGLOBALVARIABLES_VSCROLL, 255);
-        } else {
-            int maximum = page - visible + 10;
-            if (SGLOBALVARIABLES_CURLOOKMODE == LookMode::Normal && SGLOBALVARIABLES_SHOWHEAD) maximum += kBandHeight;
-            if (SGLOBALVARIABLES_CURLOOKMODE == LookMode::Normal && SGLOBALVARIABLES_SHOWFOOT) maximum += kBandHeight;
-            HiliteControl(SGLOBALVARIABLES_VSCROLL, 0);
-            SetControlMinimum(SGLOBALVARIABLES_VSCROLL, 0);
-            SetControlMaximum(SGLOBALVARIABLES_VSCROLL, SmallInt(std::min(maximum, 32767)));
-        }
+        const bool page = SGLOBALVARIABLES_CURLOOKMODE == LookMode::Normal;
+        const int bands = (page && SGLOBALVARIABLES_SHOWHEAD ? kBandHeight : 0) + (page && SGLOBALVARIABLES_SHOWFOOT ? kBandHeight : 0);
+        range(SGLOBALVARIABLES_VSCROLL, PagePixels(SGLOBALVARIABLES_SPAGEHT), port.bottom - port.top - 15 - rulers, bands);
     }
-    if (SGLOBALVARIABLES_HSCROLL) {
-        const int visible = port.right - port.left - 15 - rulers;
-        const int page = PagePixels(SGLOBALVARIABLES_SPAGEWD);
-        if (visible >= page) {
-            SetControlMaximum(SGLOBALVARIABLES_HSCROLL, 0);
-            SetControlValue(SGLOBALVARIABLES_HSCROLL, 0);
-            HiliteControl(SGLOBALVARIABLES_HSCROLL, 255);
-        } else {
-            HiliteControl(SGLOBALVARIABLES_HSCROLL, 0);
-            SetControlMaximum(SGLOBALVARIABLES_HSCROLL, SmallInt(std::min(page - visible + 10, 32767)));
-            SetControlMinimum(SGLOBALVARIABLES_HSCROLL, 0);
-        }
-    }
+    if (SGLOBALVARIABLES_HSCROLL)
+        range(SGLOBALVARIABLES_HSCROLL, PagePixels(SGLOBALVARIABLES_SPAGEWD), port.right - port.left - 15 - rulers, 0);
 }
 
 void SUTILITIES_SETMENUS(bool open) {
@@ -371,6 +361,20 @@ SmallInt CurrentBand() {
     return 0;
 }
 
+bool WidenBySelection(Rect& bounds) {
+    bool any = false;
+    for (SURectManagePtr r = SGLOBALVARIABLES_SFIRSTRECT; r; r = r->next) {
+        if (!r->selected) continue;
+        any = true;
+        Rect w{};
+        SUTILITIES_OFFRECT(r->rectangle, w);
+        w = Ordered(w);
+        bounds = Rect{std::min(bounds.top, w.top), std::min(bounds.left, w.left), std::max(bounds.bottom, w.bottom),
+                      std::max(bounds.right, w.right)};
+    }
+    return any;
+}
+
 void DiscardUndo() {
     FreeLists(SGLOBALVARIABLES_UNDO1, SGLOBALVARIABLES_UNDO2);
     SGLOBALVARIABLES_UNDOWHAT = kUndoNothing;
@@ -563,17 +567,7 @@ void SUTILITIES_SELECTFIELD(SURectManagePtr given) {
         given->selected = false;
         SUTILITIES_DOTRECT(w, false);
         major = Rect{32000, 32000, 0, 0};
-        bool any = false;
-        for (SURectManagePtr r = SGLOBALVARIABLES_SFIRSTRECT; r; r = r->next) {
-            if (!r->selected) continue;
-            any = true;
-            Rect rw{};
-            SUTILITIES_OFFRECT(r->rectangle, rw);
-            const Rect ro = Ordered(rw);
-            major = Rect{std::min(major.top, ro.top), std::min(major.left, ro.left), std::max(major.bottom, ro.bottom),
-                         std::max(major.right, ro.right)};
-        }
-        if (!any) SGLOBALVARIABLES_FIELDSELECTED = -999;
+        if (!layouteditor::WidenBySelection(major)) SGLOBALVARIABLES_FIELDSELECTED = -999;
         return;
     }
     given->selected = true;

@@ -28,6 +28,14 @@ void SUTILITIES_SELECTFIELD(SURectManagePtr rect);
 void SUTILITIES_CLEARSELFLAGS();
 // Removes every selected field (with its formula and picture).
 void SUTILITIES_SDOHFCLEAR();
+// The page-size dialog (5001 for a report, 5015 for a form): a page more
+// than 0 and at most 45 inches each way, the page options, the "Total After"
+// count (1 to 255).
+void SUTILITIES_SETPAGESIZE();
+// The grid dialog (5009): spacings and the heavy-line count, 2 to 255 each.
+void SUTILITIES_GETGRIDSIZE();
+// The point-size dialog: 1 to 128; current after a refused entry; -1 when cancelled.
+SmallInt SUTILITIES_GETOTHERFONTSIZE(SmallInt current);
 // Asks for a text (dialog 5007) and adds a literal text field; true when added.
 bool SUTILITIES_ADDTEXT();
 // Adds the clipboard's picture as a picture field owning a copy of it; true when added.
@@ -59,6 +67,9 @@ TemplateHndl FieldAt(int n);
 SURectManagePtr RectAt(int n);
 // The band that the current look mode edits.
 SmallInt CurrentBand();
+// Widens bounds (window coordinates) by every selected field's rectangle,
+// its corners put in order; false when no field is selected.
+bool WidenBySelection(Rect& bounds);
 // Forgets the undo record and empties the editor's clipboard.
 void DiscardUndo();
 void EmptyClipboard();

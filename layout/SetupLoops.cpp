@@ -13,10 +13,13 @@
 #include "layout/TemplateFiles.h"
 #include "platform/Controls.h"
 #include "platform/Menus.h"
+#include "platform/Pictures.h"
 #include "platform/Resources.h"
+#include "platform/Scrap.h"
 #include "platform/QuickDraw.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
+#include "ui/Utilities.h"
 #include "ui/Updateer.h"
 
 namespace {
@@ -221,6 +224,7 @@ void SETUPLOOPS_HANDLESUFILE(SmallInt item, WindowPtr) {
         case 5: SDISKUTILS_SAVEIT(false); break;
         case 6: SDISKUTILS_SAVEIT(true); break;
         case 8: SDISKUTILS_REVERTFILE(); break;
+        case 10: SUTILITIES_SETPAGESIZE(); break;
         case 15: GLOBALVARIABLES_DONEFLAG = true; break;
         default: break;
     }
@@ -297,6 +301,7 @@ void SETUPLOOPS_HANDLESUDOPTIONS(SmallInt item, WindowPtr window) {
     MenuRef options = SGLOBALVARIABLES_STHEMENU.options;
     switch (item) {
         case 1: SGLOBALVARIABLES_SNAPTOGRID = !SGLOBALVARIABLES_SNAPTOGRID; break;
+        case 2: SUTILITIES_GETGRIDSIZE(); break;
         case 3: SGLOBALVARIABLES_SHOWGRID = !SGLOBALVARIABLES_SHOWGRID; break;
         case 4:
             SGLOBALVARIABLES_SHOWRULES = !SGLOBALVARIABLES_SHOWRULES;
@@ -312,6 +317,125 @@ void SETUPLOOPS_HANDLESUDOPTIONS(SmallInt item, WindowPtr window) {
     if (window) Redraw();
 }
 
+namespace {
+
+constexpr SmallInt kSizes[] = {9, 10, 12, 14, 18};
+
+// The fields whose text a font, size or style change reaches.
+bool TakesTextChanges(SmallInt kind) { return kind < 235 && !(kind >= 200 && kind <= 204); }
+
+void RemeasureSelected(void (*change)(TemplateRec&)) {
+    SURectManagePtr rect = SGLOBALVARIABLES_SFIRSTRECT;
+    for (TemplateHndl f = SGLOBALVARIABLES_SFIRSTLOCATION; f && rect; f = (**f).next, rect = rect->next) {
+        if (!rect->selected || !TakesTextChanges((**f).rec.kind)) continue;
+        change((**f).rec);
+        rect->rectangle = layouteditor::MeasureField(**f);
+    }
+}
+
+bool Checked(MenuRef menu, SmallInt item) {
+    SmallInt mark = 0;
+    GetItemMark(menu, item, &mark);
+    return mark != 0;
+}
+
+Str255 gChosenFont;
+SmallInt gChosenSize = 0;
+uint8_t gChosenStyle = 0;
+
+}  // namespace
+
+void SETUPLOOPS_HANDLESUFONTMENU(SmallInt item, WindowPtr) {
+    MenuRef menu = SGLOBALVARIABLES_STHEMENU.font;
+    if (!menu || item < 1 || item > CountMenuItems(menu)) return;
+    GetMenuItemText(menu, item, gChosenFont);
+    layouteditor::RecordUndo(kUndoFont);
+    if (SGLOBALVARIABLES_FIELDSELECTED < 1) {
+        SGLOBALVARIABLES_SFONTNAME = Str31(gChosenFont);
+    } else {
+        RemeasureSelected([](TemplateRec& rec) { rec.fontName = PStr<20>::fromBytes(gChosenFont.bytes()); });
+    }
+    for (SmallInt i = 1; i <= CountMenuItems(menu); ++i) CheckMenuItem(menu, i, i == item);
+    SUTILITIES_SMAKEDIRTY();
+    Redraw();
+}
+
+void SETUPLOOPS_HANDLESUSIZEMENU(SmallInt item, WindowPtr) {
+    MenuRef menu = SGLOBALVARIABLES_STHEMENU.size;
+    if (item == 6) {
+        TemplateHndl field = layouteditor::FieldAt(SGLOBALVARIABLES_FIELDSELECTED);
+        const SmallInt current = SGLOBALVARIABLES_FIELDSELECTED == 0 ? SGLOBALVARIABLES_SFONTSIZE
+                                 : field                             ? (**field).rec.fontSize
+                                                                     : SmallInt(12);
+        const SmallInt chosen = SUTILITIES_GETOTHERFONTSIZE(current);
+        if (chosen < 0) return;
+        gChosenSize = chosen;
+    }
+    const bool size = item >= 1 && item <= 6;
+    const bool style = item >= 8 && item <= 13;
+    if (!menu || (!size && !style)) return;
+    if (size && item <= 5) gChosenSize = kSizes[item - 1];
+    if (style) {
+        if (item == 8) {
+            for (SmallInt i = 9; i <= 13; ++i) CheckMenuItem(menu, i, false);
+        } else {
+            CheckMenuItem(menu, item, !Checked(menu, item));
+        }
+        gChosenStyle = 0;
+        for (SmallInt i = 9; i <= 13; ++i)
+            if (Checked(menu, i)) gChosenStyle = uint8_t(gChosenStyle | (1 << (i - 9)));
+        CheckMenuItem(menu, 8, gChosenStyle == 0);
+    }
+    layouteditor::RecordUndo(kUndoSizeStyle);
+    if (SGLOBALVARIABLES_FIELDSELECTED != 0) {
+        if (size) RemeasureSelected([](TemplateRec& rec) { rec.fontSize = gChosenSize; });
+        if (style) RemeasureSelected([](TemplateRec& rec) { rec.fontStyle = int8_t(gChosenStyle); });
+    } else {
+        if (size) SGLOBALVARIABLES_SFONTSIZE = gChosenSize;
+        if (style) SGLOBALVARIABLES_SFONTSTYLE = gChosenStyle;
+    }
+    SUTILITIES_SMAKEDIRTY();
+    Redraw();
+}
+
+void SETUPLOOPS_TOGGLEBAND(bool isHeader) {
+    bool& shown = isHeader ? SGLOBALVARIABLES_SHOWHEAD : SGLOBALVARIABLES_SHOWFOOT;
+    shown = !shown;
+    if (MenuRef menu = isHeader ? SGLOBALVARIABLES_STHEMENU.header : SGLOBALVARIABLES_STHEMENU.footer)
+        CheckMenuItem(menu, 3, shown);
+    if (ControlHandle v = SGLOBALVARIABLES_VSCROLL; v && GetControlMaximum(v) > 0)
+        SetControlMaximum(v, SmallInt(GetControlMaximum(v) + (shown ? 72 : -72)));
+    const LongInt bit = isHeader ? 0x100000 : 0x200000;
+    SGLOBALVARIABLES_SPAGEFLAG = shown ? (SGLOBALVARIABLES_SPAGEFLAG | bit) : (SGLOBALVARIABLES_SPAGEFLAG & ~bit);
+    Redraw();
+}
+
+void SETUPLOOPS_HANDLEBG() {
+    if (SGLOBALVARIABLES_SUBACKGROUNDPICT) {
+        if (!utilities::AskQuestion(Str255("Do you want to remove the background picture?"))) return;
+        DisposeHandle(SGLOBALVARIABLES_SUBACKGROUNDPICT);
+        SGLOBALVARIABLES_SUBACKGROUNDPICT = nullptr;
+    } else {
+        ScrapRef scrap = nullptr;
+        Size size = 0;
+        if (GetCurrentScrap(&scrap) != noErr || GetScrapFlavorSize(scrap, FourCC("PICT"), &size) != noErr || size < 10)
+            return;
+        Handle picture = NewHandle(size);
+        if (!picture) return;
+        if (GetScrapFlavorData(scrap, FourCC("PICT"), &size, *picture) != noErr) {
+            DisposeHandle(picture);
+            return;
+        }
+        SGLOBALVARIABLES_SUBACKGROUNDPICT = picture;
+        Rect frame{};
+        QDGetPictureBounds(reinterpret_cast<PicHandle>(picture), &frame);
+        SGLOBALVARIABLES_SUBACKGROUNDRECT =
+            Rect{8, 6, SmallInt(8 + frame.bottom - frame.top), SmallInt(6 + frame.right - frame.left)};
+    }
+    SUTILITIES_SMAKEDIRTY();
+    Redraw();
+}
+
 void SETUPLOOPS_DOSUCOMMAND(long menuAndItem, const EventRecord&) {
     const SmallInt menu = SmallInt(menuAndItem >> 16);
     const SmallInt item = SmallInt(menuAndItem & 0xFFFF);
@@ -323,6 +447,13 @@ void SETUPLOOPS_DOSUCOMMAND(long menuAndItem, const EventRecord&) {
         case kEditorFieldsMenu:
             if (item == 3) SUTILITIES_ADDTEXT();
             if (item == 4) SUTILITIES_ADDPICTURE();
+            if (item == 9) SETUPLOOPS_HANDLEBG();
+            break;
+        case kEditorFontMenu: SETUPLOOPS_HANDLESUFONTMENU(item, window); break;
+        case kEditorSizeMenu: SETUPLOOPS_HANDLESUSIZEMENU(item, window); break;
+        case kEditorHeaderMenu:
+        case kEditorFooterMenu:
+            if (item == 3) SETUPLOOPS_TOGGLEBAND(menu == kEditorHeaderMenu);
             break;
         default: break;
     }

@@ -19,6 +19,12 @@ void SETUPLOOPS_HANDLESUFILE(SmallInt item, WindowPtr window);
 void SETUPLOOPS_HANDLESUEDIT(SmallInt item, WindowPtr window);
 void SETUPLOOPS_HANDLEDUPLICATE();
 void SETUPLOOPS_HANDLESUDOPTIONS(SmallInt item, WindowPtr window);
+void SETUPLOOPS_HANDLESUFONTMENU(SmallInt item, WindowPtr window);
+void SETUPLOOPS_HANDLESUSIZEMENU(SmallInt item, WindowPtr window);
+// Toggles the header (isHeader) or footer band shown in the page window.
+void SETUPLOOPS_TOGGLEBAND(bool isHeader);
+// Adds the clipboard's picture as the background picture, or removes the one there.
+void SETUPLOOPS_HANDLEBG();
 void SETUPLOOPS_MAKEMETHEFRONTPROCESS();
 // Rebuilds the program's check-form menu from the 'PrLo' files of folder dirID.
 void SETUPLOOPS_BUILDFILELIST(LongInt dirID);

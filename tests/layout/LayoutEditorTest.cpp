@@ -24,6 +24,7 @@
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
+#include "platform/Scrap.h"
 #include "platform/ScriptedUser.h"
 #include "tests/support/ScratchHome.h"
 
@@ -319,6 +320,39 @@ TEST_F(LayoutEditor, ASaveThatFailsAtAnyStepKeepsTheOldFileAndTheChanges) {
     EXPECT_EQ(readFile(path("Voucher")).size(), std::size_t(kTemplateHeaderSize + 7 * 174));
 }
 
+TEST_F(LayoutEditor, AFieldWhosePictureOrFormulaWentMissingTakesNoOtherFieldsResource) {
+    LayoutDocument doc;
+    LayoutField lost;
+    lost.rec = Field(kTemplatePicture, 10, 10, "");
+    lost.rec.valueText = "258";  // its picture is gone
+    doc.fields.push_back(lost);
+    LayoutField lostTotal;
+    lostTotal.rec = Field(kTemplateAccumulator, 20, 10, "Sum");
+    lostTotal.rec.nameText = "1";
+    lostTotal.rec.valueText = "258";
+    doc.fields.push_back(lostTotal);
+    for (uint8_t mark : {1, 2}) {
+        LayoutField picture;
+        picture.rec = Field(kTemplatePicture, 30, 10, "");
+        picture.picture = SmallPicture(mark);
+        doc.fields.push_back(picture);
+        LayoutField total;
+        total.rec = Field(kTemplateAccumulator, 40, 10, "Sum");
+        total.rec.nameText = "1";
+        total.formula = AccumulatorRec{};
+        doc.fields.push_back(total);
+    }
+    write("Lost", doc);
+    LayoutDocument back;
+    ASSERT_EQ(ReadLayoutFile(Str255("Lost"), forms_, back), noErr);
+    ASSERT_EQ(back.fields.size(), 6u);
+    EXPECT_TRUE(back.fields[0].picture.empty());
+    EXPECT_FALSE(back.fields[1].formula.has_value());
+    EXPECT_EQ(back.fields[0].rec.valueText, "");
+    EXPECT_EQ(back.fields[4].picture, SmallPicture(2));
+    EXPECT_EQ(back.fields[4].rec.valueText, "258");
+}
+
 TEST_F(LayoutEditor, SaveAsOverAnotherLayoutReplacesItOnlyWhenAsked) {
     write("Voucher", EveryKind());
     LayoutDocument small;
@@ -481,6 +515,172 @@ TEST_F(LayoutEditor, PasteGoesToTheBandBeingEdited) {
     SGLOBALVARIABLES_CURLOOKMODE = LookMode::Normal;
     SGLOBALVARIABLES_HEADERWINDOW = nullptr;
     EXPECT_EQ((**Fields().back()).rec.band, 1);
+}
+
+TEST_F(LayoutEditor, FontSizeAndStyleGoToTheSelectedFieldsOrTheDefaults) {
+    write("A", EveryKind());
+    open("A");
+    MenuRef fonts = GetMenu(kEditorFontMenu);
+    MenuRef sizes = GetMenu(kEditorSizeMenu);
+    SGLOBALVARIABLES_STHEMENU.font = fonts;
+    SGLOBALVARIABLES_STHEMENU.size = sizes;
+    for (const char* name : {"Courier", "Times"}) InsertMenuItemText(fonts, Str255(name), CountMenuItems(fonts));
+    SelectOnly(4);  // the fixed text
+    const Rect before = layouteditor::RectAt(4)->rectangle;
+    SETUPLOOPS_HANDLESUFONTMENU(1, SGLOBALVARIABLES_SETUPWINDOW);
+    SETUPLOOPS_HANDLESUSIZEMENU(5, SGLOBALVARIABLES_SETUPWINDOW);
+    SETUPLOOPS_HANDLESUSIZEMENU(9, SGLOBALVARIABLES_SETUPWINDOW);
+    SETUPLOOPS_HANDLESUSIZEMENU(10, SGLOBALVARIABLES_SETUPWINDOW);
+    const TemplateRec& text = (**Fields()[3]).rec;
+    EXPECT_EQ(text.fontName, "Courier");
+    EXPECT_EQ(text.fontSize, 18);
+    EXPECT_EQ(text.fontStyle, 3);
+    EXPECT_GT(layouteditor::RectAt(4)->rectangle.right - layouteditor::RectAt(4)->rectangle.left, before.right - before.left);
+    EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoSizeStyle);
+    // Shapes keep their pen; plain clears the style.
+    SelectOnly(5);
+    SETUPLOOPS_HANDLESUSIZEMENU(1, SGLOBALVARIABLES_SETUPWINDOW);
+    EXPECT_EQ((**Fields()[4]).rec.fontSize, 10);
+    SelectOnly(0);
+    SETUPLOOPS_HANDLESUSIZEMENU(8, SGLOBALVARIABLES_SETUPWINDOW);
+    SETUPLOOPS_HANDLESUSIZEMENU(2, SGLOBALVARIABLES_SETUPWINDOW);
+    EXPECT_EQ(SGLOBALVARIABLES_SFONTSTYLE, 0);
+    EXPECT_EQ(SGLOBALVARIABLES_SFONTSIZE, 10);
+    SGLOBALVARIABLES_STHEMENU.font = SGLOBALVARIABLES_STHEMENU.size = nullptr;
+    DisposeMenu(fonts);
+    DisposeMenu(sizes);
+}
+
+TEST_F(LayoutEditor, TheBackgroundPictureComesFromTheClipboardAndIsSavedWithTheLayout) {
+    LayoutDocument doc;
+    write("A", doc);
+    open("A");
+    const std::vector<uint8_t> picture = SmallPicture(5);
+    ScrapRef scrap = nullptr;
+    ClearCurrentScrap();
+    ASSERT_EQ(GetCurrentScrap(&scrap), noErr);
+    ASSERT_EQ(PutScrapFlavor(scrap, FourCC("PICT"), 0, Size(picture.size()), picture.data()), noErr);
+    SETUPLOOPS_HANDLEBG();
+    ASSERT_NE(SGLOBALVARIABLES_SUBACKGROUNDPICT, nullptr);
+    EXPECT_EQ(SGLOBALVARIABLES_SUBACKGROUNDRECT.left, 6);
+    EXPECT_EQ(SGLOBALVARIABLES_SUBACKGROUNDRECT.bottom, 28);
+    ASSERT_TRUE(SUTILITIES_ADDPICTURE());
+    SETUPLOOPS_TOGGLEBAND(true);
+    ASSERT_TRUE(SDISKUTILS_SAVEIT(false));
+    LayoutDocument back;
+    ASSERT_EQ(ReadLayoutFile(Str255("A"), forms_, back), noErr);
+    EXPECT_EQ(back.background, picture);
+    ASSERT_EQ(back.fields.size(), 1u);
+    EXPECT_EQ(back.fields[0].picture, picture);
+    EXPECT_EQ(back.page.pageFlags & 0x100000, 0x100000);
+    ScriptedUser::Get().alertButton(1);
+    SETUPLOOPS_HANDLEBG();
+    EXPECT_EQ(SGLOBALVARIABLES_SUBACKGROUNDPICT, nullptr);
+}
+
+TEST_F(LayoutEditor, AddedTextIsCutToItsFieldsAndEditedByItsDialog) {
+    SDISKUTILS_NEWFILE();
+    const std::string sixty(60, 'a');
+    ScriptedUser::Get().waitDialog(5007).type(sixty).clickItem(5).clickItem(1);
+    ASSERT_TRUE(SUTILITIES_ADDTEXT());
+    TemplateHndl field = Fields().back();
+    EXPECT_EQ((**field).rec.kind, kTemplateFixedText);
+    EXPECT_EQ((**field).rec.nameText.size(), 50u);
+    EXPECT_EQ((**field).rec.label.size(), 20u);
+    EXPECT_EQ((**field).rec.top, 10);
+    ScriptedUser::Get().waitDialog(5007).clickItem(5).clickItem(1);
+    SUTILITIES_EDITTHETEXT(field);
+    EXPECT_EQ((**field).rec.kind, kTemplateFixedText2);
+    EXPECT_EQ((**field).rec.group, kTemplateFixedText);
+    ScriptedUser::Get().waitDialog(5007).clickItem(2);
+    EXPECT_FALSE(SUTILITIES_ADDTEXT());
+    EXPECT_EQ(Fields().size(), 1u);
+}
+
+// ---- Page, grid and point-size dialogs ------------------------------------------------------------
+
+// Sets item of the front dialog to text.
+void SetItem(DialogItemIndex item, const std::string& text) {
+    utilities::SetDialogItemString(GetDialogFromWindow(ScriptedUser::Get().frontWindow()), item, Str255(text));
+}
+
+TEST_F(LayoutEditor, PageSizesAreTakenOnlyWithinTheirBounds) {
+    struct Case {
+        const char* inches;
+        bool accepted;
+        SmallInt pixels;
+    };
+    const Case cases[] = {{"0", false, 0}, {"8.333", true, 599}, {"500", false, 0}, {"45", true, 3240}, {"x", false, 0}};
+    for (const Case& c : cases) {
+        SDISKUTILS_NEWFILE();
+        std::string inches = c.inches;
+        ScriptedUser::Get().waitDialog(5015).then([inches] { SetItem(9, inches); }).clickItem(1);
+        if (!c.accepted) ScriptedUser::Get().alertButton(1).clickItem(2);
+        SUTILITIES_SETPAGESIZE();
+        EXPECT_TRUE(ScriptedUser::Get().finished()) << c.inches;
+        EXPECT_EQ(SGLOBALVARIABLES_SPAGEWD, c.accepted ? std::strtod(c.inches, nullptr) : 8.5) << c.inches;
+        if (c.accepted) {
+            EXPECT_EQ(SGLOBALVARIABLES_THEPAGERECT.right, c.pixels) << c.inches;
+        }
+        EXPECT_EQ(SGLOBALVARIABLES_SETUPDIRTY, c.accepted) << c.inches;
+        SGLOBALVARIABLES_SETUPDIRTY = false;
+        SDISKUTILS_CLOSEIT(Str255("closing"));
+    }
+}
+
+TEST_F(LayoutEditor, TheTotalAfterCountIsOneTo255) {
+    struct Case {
+        const char* count;
+        bool accepted;
+    };
+    const Case cases[] = {{"0", false}, {"1", true}, {"255", true}, {"256", false}, {"", false}};
+    for (const Case& c : cases) {
+        SDISKUTILS_NEWFILE();
+        SGLOBALVARIABLES_ISREPORT = true;
+        GLOBALVARIABLES_TOTALON = 7;
+        std::string count = c.count;
+        ScriptedUser::Get().waitDialog(5001).clickItem(21).clickItem(22).then([count] { SetItem(23, count); }).clickItem(1);
+        if (!c.accepted) ScriptedUser::Get().alertButton(1).clickItem(2);
+        SUTILITIES_SETPAGESIZE();
+        EXPECT_TRUE(ScriptedUser::Get().finished()) << c.count;
+        EXPECT_EQ(GLOBALVARIABLES_TOTALON, c.accepted ? std::atoi(c.count) : 7) << c.count;
+        EXPECT_EQ((SGLOBALVARIABLES_SPAGEFLAG & 0xC0) == 0xC0, c.accepted) << c.count;
+        SGLOBALVARIABLES_SETUPDIRTY = false;
+        SDISKUTILS_CLOSEIT(Str255("closing"));
+        SGLOBALVARIABLES_ISREPORT = false;
+    }
+}
+
+TEST_F(LayoutEditor, GridSpacingsAndPointSizesAreBounded) {
+    SDISKUTILS_NEWFILE();
+    struct Grid {
+        const char* spacing;
+        bool accepted;
+    };
+    for (const Grid& g : {Grid{"1", false}, Grid{"255", true}, Grid{"256", false}, Grid{"2", true}}) {
+        SGLOBALVARIABLES_VSNAP = 10;
+        SGLOBALVARIABLES_NUMLINES = 5;  // box 11 starts checked; the click unchecks it
+        std::string spacing = g.spacing;
+        ScriptedUser::Get().waitDialog(5009).then([spacing] { SetItem(9, spacing); }).clickItem(11).clickItem(1);
+        if (!g.accepted) ScriptedUser::Get().alertButton(1).clickItem(2);
+        SUTILITIES_GETGRIDSIZE();
+        EXPECT_TRUE(ScriptedUser::Get().finished()) << g.spacing;
+        EXPECT_EQ(SGLOBALVARIABLES_VSNAP, g.accepted ? std::atoi(g.spacing) : 10) << g.spacing;
+        if (g.accepted) {
+            EXPECT_EQ(SGLOBALVARIABLES_NUMLINES, 32001) << g.spacing;
+        }
+    }
+    struct Size {
+        const char* typed;
+        SmallInt result;
+    };
+    for (const Size& c : {Size{"0", 14}, Size{"128", 128}, Size{"129", 14}, Size{"1", 1}}) {
+        std::string typed = c.typed;
+        ScriptedUser::Get().waitDialog(5007).then([typed] { SetItem(4, typed); }).clickItem(1);
+        EXPECT_EQ(SUTILITIES_GETOTHERFONTSIZE(14), c.result) << c.typed;
+    }
+    ScriptedUser::Get().waitDialog(5007).clickItem(2);
+    EXPECT_EQ(SUTILITIES_GETOTHERFONTSIZE(14), -1);
 }
 
 // ---- The canvas ---------------------------------------------------------------------------------
