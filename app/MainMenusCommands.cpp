@@ -15,6 +15,7 @@
 #include "items/V95Utilities.h"
 #include "app/InitUtils.h"
 #include "layout/SetupLoops.h"
+#include "layout/V8MiscUtils.h"
 #include "ledgers/ACHSupport.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewEditYTD.h"
@@ -506,8 +507,7 @@ void HandleFileMenuCommand(SmallInt item) {
         if (!MAINLOOPS_FAILSSECURITY(kModeLiabilities)) V11UTILITIES_HANDLEPOSTPAYROLLLIABILITIES(true);
         break;
     case 15:
-        // Not built yet: V8MISCUTILS_PRINTMAILINGLABELS — mailing labels.
-        NotBuilt(kFileMenu, item, "Print Mailing Labels");
+        V8MISCUTILS_PRINTMAILINGLABELS();
         break;
     case 16:
         ACHSUPPORT_CREATEACHAFTERTHEFACT();

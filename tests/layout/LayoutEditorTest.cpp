@@ -27,6 +27,7 @@
 #include "platform/Scrap.h"
 #include "platform/ScriptedUser.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/Screens.h"
 
 namespace {
 
@@ -614,7 +615,10 @@ TEST_F(LayoutEditor, PageSizesAreTakenOnlyWithinTheirBounds) {
     for (const Case& c : cases) {
         SDISKUTILS_NEWFILE();
         std::string inches = c.inches;
-        ScriptedUser::Get().waitDialog(5015).then([inches] { SetItem(9, inches); }).clickItem(1);
+        ScriptedUser::Get().waitDialog(5015).then([inches] { SetItem(9, inches); });
+        if (c.accepted && c.pixels == 599)
+            ScriptedUser::Get().screenshot(testsupport::ScreensFolder("layout-editor") + "/page-size.png");
+        ScriptedUser::Get().clickItem(1);
         if (!c.accepted) ScriptedUser::Get().alertButton(1).clickItem(2);
         SUTILITIES_SETPAGESIZE();
         EXPECT_TRUE(ScriptedUser::Get().finished()) << c.inches;
