@@ -312,16 +312,7 @@ void SUCONTENT_CHECKCONTENT(Point where, const EventRecord& event) {
     } else {
         TemplateHndl field = layouteditor::FieldAt(hit);
         SURectManagePtr rect = layouteditor::RectAt(hit);
-        if (!rect->selected && !shift) {
-            SGLOBALVARIABLES_MAJORRECT = Rect{32000, 32000, 0, 0};
-            for (SURectManagePtr r = SGLOBALVARIABLES_SFIRSTRECT; r; r = r->next) {
-                if (!r->selected) continue;
-                r->selected = false;
-                Rect w{};
-                SUTILITIES_OFFRECT(r->rectangle, w);
-                SUTILITIES_DOTRECT(w, false);
-            }
-        }
+        if (!rect->selected && !shift) layouteditor::DeselectAll();
         if (!shift) rect->selected = true;
         const SmallInt kind = (**field).rec.kind;
         if (twice && !(kind >= 200 && kind <= 209) && kind != kTemplatePicture) {

@@ -542,17 +542,21 @@ void SUTILITIES_CLEARSELFLAGS() {
     for (SURectManagePtr r = SGLOBALVARIABLES_SFIRSTRECT; r; r = r->next) r->selected = false;
 }
 
+void layouteditor::DeselectAll() {
+    for (SURectManagePtr r = SGLOBALVARIABLES_SFIRSTRECT; r; r = r->next) {
+        if (!r->selected) continue;
+        r->selected = false;
+        Rect w{};
+        SUTILITIES_OFFRECT(r->rectangle, w);
+        SUTILITIES_DOTRECT(w, false);
+    }
+    SGLOBALVARIABLES_MAJORRECT = Rect{32000, 32000, 0, 0};
+}
+
 void SUTILITIES_SELECTFIELD(SURectManagePtr given) {
     Rect& major = SGLOBALVARIABLES_MAJORRECT;
     if (!SGLOBALVARIABLES_SHIFTKEYDOWN) {
-        for (SURectManagePtr r = SGLOBALVARIABLES_SFIRSTRECT; r; r = r->next) {
-            if (!r->selected) continue;
-            r->selected = false;
-            Rect w{};
-            SUTILITIES_OFFRECT(r->rectangle, w);
-            SUTILITIES_DOTRECT(w, false);
-        }
-        major = Rect{32000, 32000, 0, 0};
+        layouteditor::DeselectAll();
     }
     if (!given) {
         major = Rect{32000, 32000, 0, 0};
@@ -601,18 +605,33 @@ void SUTILITIES_SDOHFCLEAR() {
 
 // ---- Text and picture fields --------------------------------------------------------------------
 
-namespace {
-
-constexpr SmallInt kTextDialog = 5007;
-
 // The insertion point of a new field, in layout coordinates.
-Point InsertionPoint() {
+Point layouteditor::InsertionPoint() {
     Point at{10, 10};
     if (SGLOBALVARIABLES_SHOWRULES) at.h = SmallInt(at.h + 15), at.v = SmallInt(at.v + 15);
     if (ShiftsForHeader()) at.v = SmallInt(at.v + 72);
     Point position{};
     SUTILITIES_ZOFFPOINT(at, position);
     return position;
+}
+
+namespace {
+
+constexpr SmallInt kTextDialog = 5007;
+
+// Puts a new field at the insertion point of the band being edited, appends
+// it and marks the layout changed; false when memory ran out.
+bool AddNewField(LayoutField& field) {
+    const Point at = layouteditor::InsertionPoint();
+    field.rec.top = at.v;
+    field.rec.left = at.h;
+    field.rec.band = layouteditor::CurrentBand();
+    TemplateHndl node = layouteditor::NewFieldNode(field);
+    if (!node) return false;
+    layouteditor::AppendField(node);
+    SUTILITIES_SMAKEDIRTY();
+    SUTILITIES_UPDATESETUPWINDOW();
+    return true;
 }
 
 // Runs dialog 5007 on text and the kind's check box; true on OK.
@@ -646,21 +665,12 @@ bool SUTILITIES_ADDTEXT() {
     LayoutField field;
     TemplateRec& rec = field.rec;
     rec.kind = rec.group = plain ? kTemplateFixedText : kTemplateFixedText2;
-    const Point at = InsertionPoint();
-    rec.top = at.v;
-    rec.left = at.h;
-    rec.band = layouteditor::CurrentBand();
     rec.fontName = PStr<20>(SGLOBALVARIABLES_SFONTNAME);
     rec.fontSize = SGLOBALVARIABLES_SFONTSIZE;
     rec.fontStyle = int8_t(SGLOBALVARIABLES_SFONTSTYLE);
     rec.label = PStr<20>::fromBytes(text.bytes());
     rec.nameText = PStr<50>::fromBytes(text.bytes());
-    TemplateHndl node = layouteditor::NewFieldNode(field);
-    if (!node) return false;
-    layouteditor::AppendField(node);
-    SUTILITIES_SMAKEDIRTY();
-    SUTILITIES_UPDATESETUPWINDOW();
-    return true;
+    return AddNewField(field);
 }
 
 bool SUTILITIES_ADDPICTURE() {
@@ -673,18 +683,9 @@ bool SUTILITIES_ADDPICTURE() {
     if (GetScrapFlavorData(scrap, FourCC("PICT"), &size, field.picture.data()) != noErr) return false;
     TemplateRec& rec = field.rec;
     rec.kind = rec.group = kTemplatePicture;
-    const Point at = InsertionPoint();
-    rec.top = at.v;
-    rec.left = at.h;
-    rec.band = layouteditor::CurrentBand();
     rec.valueText = "Not Defined";
     rec.nameText = PStr<50>(std::to_string(size));
-    TemplateHndl node = layouteditor::NewFieldNode(field);
-    if (!node) return false;
-    layouteditor::AppendField(node);
-    SUTILITIES_SMAKEDIRTY();
-    SUTILITIES_UPDATESETUPWINDOW();
-    return true;
+    return AddNewField(field);
 }
 
 void SUTILITIES_EDITTHETEXT(TemplateHndl field) {

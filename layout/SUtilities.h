@@ -67,6 +67,11 @@ TemplateHndl FieldAt(int n);
 SURectManagePtr RectAt(int n);
 // The band that the current look mode edits.
 SmallInt CurrentBand();
+// Where a new or pasted field goes: the window point (10, 10) (25, 25 with
+// rulers; 72 lower below a shown header band), in layout coordinates.
+Point InsertionPoint();
+// Deselects every field, erasing its handles, and empties the selection bounds.
+void DeselectAll();
 // Widens bounds (window coordinates) by every selected field's rectangle,
 // its corners put in order; false when no field is selected.
 bool WidenBySelection(Rect& bounds);

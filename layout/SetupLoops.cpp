@@ -51,11 +51,6 @@ void Redraw() {
     SUTILITIES_UPDATESETUPWINDOW();
 }
 
-void Deselect() {
-    for (SURectManagePtr r = SGLOBALVARIABLES_SFIRSTRECT; r; r = r->next) r->selected = false;
-    SGLOBALVARIABLES_MAJORRECT = Rect{32000, 32000, 0, 0};
-}
-
 void CopySelected() {
     const int index = SGLOBALVARIABLES_FIELDSELECTED > 0 ? SGLOBALVARIABLES_FIELDSELECTED : FirstSelected();
     TemplateHndl field = layouteditor::FieldAt(index);
@@ -69,14 +64,10 @@ void CopySelected() {
 
 void Paste() {
     if (!SGLOBALVARIABLES_CLIP1 || !SGLOBALVARIABLES_CLIP2) return;
-    Deselect();
+    layouteditor::DeselectAll();
     TemplateHndl node = layouteditor::CopyFieldNode(SGLOBALVARIABLES_CLIP1);
     if (!node) return;
-    Point at{10, 10};
-    if (SGLOBALVARIABLES_SHOWRULES) at.h = SmallInt(at.h + 15), at.v = SmallInt(at.v + 15);
-    if (SUTILITIES_GETCURWINDOW() == SGLOBALVARIABLES_SETUPWINDOW && SGLOBALVARIABLES_SHOWHEAD) at.v = SmallInt(at.v + 72);
-    Point position{};
-    SUTILITIES_ZOFFPOINT(at, position);
+    const Point position = layouteditor::InsertionPoint();
     TemplateRec& rec = (**node).rec;
     // The pasted field goes to the band being edited.
     rec.band = layouteditor::CurrentBand();

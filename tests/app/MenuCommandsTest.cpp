@@ -49,7 +49,7 @@ TEST_F(Commands, ACommandNotBuiltYetSaysSoNamingItsItem) {
     } cases[] = {
         {kEditMenu, 8, "Find and Replace…"},
         {kActivitiesMenu, 2, "Notes…"},
-        {kFileMenu, 15, "Print Mailing Labels…"},
+        {kActivitiesMenu, 1, "Look-up Tables…"},
     };
     std::vector<std::string> expected;
     for (const auto& c : cases) {
@@ -61,6 +61,14 @@ TEST_F(Commands, ACommandNotBuiltYetSaysSoNamingItsItem) {
     }
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(alertTexts(), expected);
+}
+
+// File > Print Mailing Labels opens the mailing-labels dialog; Cancel leaves it.
+TEST_F(Commands, PrintMailingLabelsOpensTheLabelsDialog) {
+    user.waitDialog(1042).clickItem(2);
+    choose(kFileMenu, 15);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(alertTexts().empty());
 }
 
 // Edit > Error Checking Rules opens the rules editor; Cancel leaves it.

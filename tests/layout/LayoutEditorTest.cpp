@@ -26,6 +26,7 @@
 #include "platform/Resources.h"
 #include "platform/Scrap.h"
 #include "platform/ScriptedUser.h"
+#include "tests/support/Packed.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
 
@@ -173,7 +174,7 @@ TEST_F(LayoutEditor, OpeningAndSavingEveryKindKeepsTheFileByteForByte) {
     EXPECT_NE((**Fields()[1]).formula, nullptr);
     EXPECT_NE((**Fields()[7]).picture, nullptr);
     EXPECT_NE(SGLOBALVARIABLES_SUBACKGROUNDPICT, nullptr);
-    EXPECT_EQ(SGLOBALVARIABLES_DEFAULTFILES.dirID, 42);
+    EXPECT_EQ(Packed(SGLOBALVARIABLES_DEFAULTFILES.dirID), 42);
     SUTILITIES_SMAKEDIRTY();
     ASSERT_TRUE(SDISKUTILS_SAVEIT(false));
     EXPECT_FALSE(SGLOBALVARIABLES_SETUPDIRTY);
@@ -193,7 +194,7 @@ TEST_F(LayoutEditor, APlainSaveAfterDeletionsLeavesNoTail) {
     LayoutDocument back;
     ASSERT_EQ(ReadLayoutFile(Str255("Voucher"), forms_, back), noErr);
     ASSERT_EQ(back.fields.size(), 6u);
-    EXPECT_EQ(back.fields.front().rec.kind, kTemplateAccumulator);
+    EXPECT_EQ(Packed(back.fields.front().rec.kind), kTemplateAccumulator);
 }
 
 TEST_F(LayoutEditor, ValuesOutsideTheirBoundsAreClampedWhenRead) {
@@ -224,7 +225,7 @@ TEST_F(LayoutEditor, ValuesOutsideTheirBoundsAreClampedWhenRead) {
         EXPECT_EQ(back.page.pageWidth, c.pageRead) << c.page;
         EXPECT_EQ(back.page.totalAfter, c.totalRead) << c.totalAfter;
         EXPECT_EQ(back.page.defaultFontSize, c.fontRead) << c.fontSize;
-        EXPECT_LE(back.fields.front().rec.fontSize, kMaxLayoutFontSize);
+        EXPECT_LE(Packed(back.fields.front().rec.fontSize), kMaxLayoutFontSize);
     }
 }
 
@@ -445,10 +446,10 @@ TEST_F(LayoutEditor, DuplicatesOwnTheirPicturesAndFormulas) {
     TemplateHndl total = all[1], totalCopy = all[8], picture = all[7], pictureCopy = all[9];
     EXPECT_NE((**totalCopy).formula, (**total).formula);
     EXPECT_NE((**pictureCopy).picture, (**picture).picture);
-    EXPECT_EQ((**totalCopy).rec.left, (**total).rec.left + 30);
+    EXPECT_EQ(Packed((**totalCopy).rec.left), Packed((**total).rec.left) + 30);
     // Editing the copy's formula leaves the original's alone.
     reinterpret_cast<AccumulatorRec*>(*(**totalCopy).formula)->termItem[0] = 99;
-    EXPECT_EQ(reinterpret_cast<AccumulatorRec*>(*(**total).formula)->termItem[0], 6);
+    EXPECT_EQ(Packed(reinterpret_cast<AccumulatorRec*>(*(**total).formula)->termItem[0]), 6);
     ASSERT_TRUE(SDISKUTILS_SAVEIT(false));
     ASSERT_TRUE(SDISKUTILS_CLOSEIT(Str255("closing")));
     LayoutDocument back;
@@ -456,8 +457,8 @@ TEST_F(LayoutEditor, DuplicatesOwnTheirPicturesAndFormulas) {
     ASSERT_EQ(back.fields.size(), 10u);
     EXPECT_EQ(back.fields[9].picture, SmallPicture(7));
     ASSERT_TRUE(back.fields[8].formula && back.fields[1].formula);
-    EXPECT_EQ(back.fields[8].formula->termItem[0], 99);
-    EXPECT_EQ(back.fields[1].formula->termItem[0], 6);
+    EXPECT_EQ(Packed(back.fields[8].formula->termItem[0]), 99);
+    EXPECT_EQ(Packed(back.fields[1].formula->termItem[0]), 6);
 }
 
 TEST_F(LayoutEditor, DeletingAPictureAndUndoingItThenClosingFreesItOnce) {
@@ -515,7 +516,7 @@ TEST_F(LayoutEditor, PasteGoesToTheBandBeingEdited) {
     SETUPLOOPS_HANDLESUEDIT(5, SGLOBALVARIABLES_SETUPWINDOW);
     SGLOBALVARIABLES_CURLOOKMODE = LookMode::Normal;
     SGLOBALVARIABLES_HEADERWINDOW = nullptr;
-    EXPECT_EQ((**Fields().back()).rec.band, 1);
+    EXPECT_EQ(Packed((**Fields().back()).rec.band), 1);
 }
 
 TEST_F(LayoutEditor, FontSizeAndStyleGoToTheSelectedFieldsOrTheDefaults) {
@@ -534,14 +535,14 @@ TEST_F(LayoutEditor, FontSizeAndStyleGoToTheSelectedFieldsOrTheDefaults) {
     SETUPLOOPS_HANDLESUSIZEMENU(10, SGLOBALVARIABLES_SETUPWINDOW);
     const TemplateRec& text = (**Fields()[3]).rec;
     EXPECT_EQ(text.fontName, "Courier");
-    EXPECT_EQ(text.fontSize, 18);
-    EXPECT_EQ(text.fontStyle, 3);
-    EXPECT_GT(layouteditor::RectAt(4)->rectangle.right - layouteditor::RectAt(4)->rectangle.left, before.right - before.left);
+    EXPECT_EQ(Packed(text.fontSize), 18);
+    EXPECT_EQ(Packed(text.fontStyle), 3);
+    EXPECT_GT(Packed(layouteditor::RectAt(4)->rectangle.right - layouteditor::RectAt(4)->rectangle.left), before.right - before.left);
     EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoSizeStyle);
     // Shapes keep their pen; plain clears the style.
     SelectOnly(5);
     SETUPLOOPS_HANDLESUSIZEMENU(1, SGLOBALVARIABLES_SETUPWINDOW);
-    EXPECT_EQ((**Fields()[4]).rec.fontSize, 10);
+    EXPECT_EQ(Packed((**Fields()[4]).rec.fontSize), 10);
     SelectOnly(0);
     SETUPLOOPS_HANDLESUSIZEMENU(8, SGLOBALVARIABLES_SETUPWINDOW);
     SETUPLOOPS_HANDLESUSIZEMENU(2, SGLOBALVARIABLES_SETUPWINDOW);
@@ -563,7 +564,7 @@ TEST_F(LayoutEditor, TheBackgroundPictureComesFromTheClipboardAndIsSavedWithTheL
     ASSERT_EQ(PutScrapFlavor(scrap, FourCC("PICT"), 0, Size(picture.size()), picture.data()), noErr);
     SETUPLOOPS_HANDLEBG();
     ASSERT_NE(SGLOBALVARIABLES_SUBACKGROUNDPICT, nullptr);
-    EXPECT_EQ(SGLOBALVARIABLES_SUBACKGROUNDRECT.left, 6);
+    EXPECT_EQ(Packed(SGLOBALVARIABLES_SUBACKGROUNDRECT.left), 6);
     EXPECT_EQ(SGLOBALVARIABLES_SUBACKGROUNDRECT.bottom, 28);
     ASSERT_TRUE(SUTILITIES_ADDPICTURE());
     SETUPLOOPS_TOGGLEBAND(true);
@@ -585,14 +586,14 @@ TEST_F(LayoutEditor, AddedTextIsCutToItsFieldsAndEditedByItsDialog) {
     ScriptedUser::Get().waitDialog(5007).type(sixty).clickItem(5).clickItem(1);
     ASSERT_TRUE(SUTILITIES_ADDTEXT());
     TemplateHndl field = Fields().back();
-    EXPECT_EQ((**field).rec.kind, kTemplateFixedText);
+    EXPECT_EQ(Packed((**field).rec.kind), kTemplateFixedText);
     EXPECT_EQ((**field).rec.nameText.size(), 50u);
     EXPECT_EQ((**field).rec.label.size(), 20u);
-    EXPECT_EQ((**field).rec.top, 10);
+    EXPECT_EQ(Packed((**field).rec.top), 10);
     ScriptedUser::Get().waitDialog(5007).clickItem(5).clickItem(1);
     SUTILITIES_EDITTHETEXT(field);
-    EXPECT_EQ((**field).rec.kind, kTemplateFixedText2);
-    EXPECT_EQ((**field).rec.group, kTemplateFixedText);
+    EXPECT_EQ(Packed((**field).rec.kind), kTemplateFixedText2);
+    EXPECT_EQ(Packed((**field).rec.group), kTemplateFixedText);
     ScriptedUser::Get().waitDialog(5007).clickItem(2);
     EXPECT_FALSE(SUTILITIES_ADDTEXT());
     EXPECT_EQ(Fields().size(), 1u);
@@ -734,7 +735,7 @@ TEST_F(LayoutCanvas, AQuickClickAndAHeldClickBothSelect) {
         play();
         EXPECT_TRUE(layouteditor::RectAt(1)->selected) << hold;
         EXPECT_EQ(SGLOBALVARIABLES_FIELDSELECTED, 1) << hold;
-        EXPECT_EQ(rec(1).left, 23);
+        EXPECT_EQ(Packed(rec(1).left), 23);
         EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoNothing);
         SGLOBALVARIABLES_THELASTPOINT = Point{-100, -100};  // the next click is no double click
     }
@@ -743,13 +744,13 @@ TEST_F(LayoutCanvas, AQuickClickAndAHeldClickBothSelect) {
 TEST_F(LayoutCanvas, DraggingMovesTheSelectionAndCanBeUndone) {
     ScriptedUser::Get().dragAt(global(45, 30), global(35, 40));
     play();
-    EXPECT_EQ(rec(1).left, 33);
-    EXPECT_EQ(rec(1).top, 30);
+    EXPECT_EQ(Packed(rec(1).left), 33);
+    EXPECT_EQ(Packed(rec(1).top), 30);
     EXPECT_TRUE(SGLOBALVARIABLES_SETUPDIRTY);
     EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoMove);
     SETUPLOOPS_HANDLESUEDIT(1, SGLOBALVARIABLES_SETUPWINDOW);
-    EXPECT_EQ(rec(1).left, 23);
-    EXPECT_EQ(rec(1).top, 40);
+    EXPECT_EQ(Packed(rec(1).left), 23);
+    EXPECT_EQ(Packed(rec(1).top), 40);
 }
 
 TEST_F(LayoutCanvas, ShiftLocksADragToItsFirstAxis) {
@@ -757,8 +758,8 @@ TEST_F(LayoutCanvas, ShiftLocksADragToItsFirstAxis) {
     // Mostly down, but the first movement is to the right: the drag stays horizontal.
     ScriptedUser::Get().dragAt(global(101, 150), global(141, 160), 4, shiftKey);
     play();
-    EXPECT_EQ(rec(2).top, 100);
-    EXPECT_EQ(rec(2).left, 110);
+    EXPECT_EQ(Packed(rec(2).top), 100);
+    EXPECT_EQ(Packed(rec(2).left), 110);
     EXPECT_EQ(rec(2).valueText, "210");
 }
 
@@ -766,9 +767,9 @@ TEST_F(LayoutCanvas, AShiftDragWithNothingSelectedMovesTheClickedField) {
     SelectOnly(0);
     ScriptedUser::Get().dragAt(global(45, 30), global(45, 50), 4, shiftKey);
     play();
-    EXPECT_EQ(rec(1).left, 43);
+    EXPECT_EQ(Packed(rec(1).left), 43);
     EXPECT_TRUE(layouteditor::RectAt(1)->selected);
-    EXPECT_EQ(rec(2).left, 100);
+    EXPECT_EQ(Packed(rec(2).left), 100);
 }
 
 TEST_F(LayoutCanvas, DraggingBelowTheWindowScrollsIt) {
@@ -792,13 +793,13 @@ TEST_F(LayoutCanvas, SnappingPutsTheOutlinesLeftEdgeOnTheGrid) {
     Point left{};
     SUTILITIES_OFFPOINT(Point{rec(1).top, rec(1).left}, left);
     EXPECT_EQ(left.h % 10, 0);
-    EXPECT_EQ(rec(1).left, 40);
+    EXPECT_EQ(Packed(rec(1).left), 40);
 }
 
 TEST_F(LayoutCanvas, ReleasingOutsideTheUsableAreaCancelsTheMove) {
     ScriptedUser::Get().dragAt(global(45, 30), global(45, 2000));
     play();
-    EXPECT_EQ(rec(1).left, 23);
+    EXPECT_EQ(Packed(rec(1).left), 23);
     EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoNothing);
 }
 
@@ -814,13 +815,13 @@ TEST_F(LayoutCanvas, NudgingStopsAtThePageEdge) {
     SelectOnly(2);
     SGLOBALVARIABLES_THEPAGERECT = Rect{0, 0, 252, 612};
     SETUP_NUDGE(29, true);
-    EXPECT_EQ(rec(2).left, 105);
+    EXPECT_EQ(Packed(rec(2).left), 105);
     EXPECT_EQ(rec(2).valueText, "205");
     for (int i = 0; i < 200; ++i) SETUP_NUDGE(29, true);
     EXPECT_LE(std::stoi(Str255(rec(2).valueText).utf8()), 612);
     EXPECT_GT(std::stoi(Str255(rec(2).valueText).utf8()), 606);
     SETUP_NUDGE(31, false);
-    EXPECT_EQ(rec(2).top, 101);
+    EXPECT_EQ(Packed(rec(2).top), 101);
 }
 
 TEST_F(LayoutCanvas, CommandQEndsTheEditorOnlyAndTheMainLoopKeepsRunning) {

@@ -9,6 +9,7 @@
 #include "platform/Printing.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/platform/PdfProbe.h"
+#include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
 #include "ui/Utilities.h"
 
@@ -72,8 +73,8 @@ TEST_F(MailingLabels, TheLayoutDialogRefusesADistanceOfNothingAndStoresAGoodOne)
     user.waitDialog(1043).then([] { setItem(10, "1.5"); }).clickItem(5).clickItem(13).clickItem(1);
     V8MISCUTILS_LABELSETUP();
     ASSERT_TRUE(labels::ReadLabelSetup(setup));
-    EXPECT_EQ(setup.labelPitchDown, 1500);
-    EXPECT_EQ(setup.options, 1 << 1);
+    EXPECT_EQ(Packed(setup.labelPitchDown), 1500);
+    EXPECT_EQ(Packed(setup.options), 1 << 1);
 }
 
 TEST_F(MailingLabels, CompanyAndEmployeeLabelsArePrinted) {
