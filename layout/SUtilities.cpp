@@ -441,6 +441,33 @@ void SUTILITIES_DOTRECT(const Rect& r, bool show) {
     SetPort(saved);
 }
 
+void layouteditor::DrawField(const TemplateNode& node, const Rect& w) {
+    const SmallInt kind = node.rec.kind;
+    if ((kind >= 0 && kind <= 199) || (kind >= 210 && kind <= 231)) {
+        SmallInt font = 0;
+        GetFNum(Str255(node.rec.fontName), &font);
+        TextFont(font);
+        TextSize(node.rec.fontSize);
+        TextFace(uint8_t(node.rec.fontStyle));
+        FontInfo info{};
+        GetFontInfo(&info);
+        MoveTo(w.left, SmallInt(w.top + info.ascent + info.leading));
+        DrawString((kind == 198 || kind == 199) ? Str255(node.rec.nameText) : Str255(node.rec.label));
+    } else if (kind >= 200 && kind <= 202) {
+        const SmallInt pen = SmallInt(std::clamp<LongInt>(node.rec.itemNumber, 1, 3));
+        PenSize(pen, pen);
+        if (kind == kTemplateBox) FrameRect(&w);
+        if (kind == kTemplateOval) FrameOval(&w);
+        if (kind == kTemplateLine) {
+            MoveTo(w.left, w.top);
+            LineTo(w.right, w.bottom);
+        }
+        PenNormal();
+    } else if (kind == kTemplatePicture && node.picture) {
+        DrawPicture(node.picture, &w);
+    }
+}
+
 void SUTILITIES_UPDATESETUPWINDOW() {
     WindowPtr window = SUTILITIES_GETCURWINDOW();
     if (SGLOBALVARIABLES_CURLOOKMODE == LookMode::FooterPicture) window = SGLOBALVARIABLES_SETUPWINDOW;
@@ -488,32 +515,7 @@ void SUTILITIES_UPDATESETUPWINDOW() {
         if (node.rec.band != band) continue;
         Rect w{};
         SUTILITIES_OFFRECT(rect->rectangle, w);
-        const SmallInt kind = node.rec.kind;
-        if ((kind >= 0 && kind <= 199) || (kind >= 210 && kind <= 231)) {
-            SmallInt font = 0;
-            GetFNum(Str255(node.rec.fontName), &font);
-            TextFont(font);
-            TextSize(node.rec.fontSize);
-            TextFace(uint8_t(node.rec.fontStyle));
-            FontInfo info{};
-            GetFontInfo(&info);
-            Point at{};
-            SUTILITIES_OFFPOINT(Point{node.rec.top, node.rec.left}, at);
-            MoveTo(at.h, SmallInt(at.v + info.ascent + info.leading));
-            DrawString((kind == 198 || kind == 199) ? Str255(node.rec.nameText) : Str255(node.rec.label));
-        } else if (kind >= 200 && kind <= 202) {
-            const SmallInt pen = SmallInt(std::clamp<LongInt>(node.rec.itemNumber, 1, 3));
-            PenSize(pen, pen);
-            if (kind == kTemplateBox) FrameRect(&w);
-            if (kind == kTemplateOval) FrameOval(&w);
-            if (kind == kTemplateLine) {
-                MoveTo(w.left, w.top);
-                LineTo(w.right, w.bottom);
-            }
-            PenNormal();
-        } else if (kind == kTemplatePicture && node.picture) {
-            DrawPicture(node.picture, &w);
-        }
+        layouteditor::DrawField(node, w);
         if (rect->selected) SUTILITIES_DOTRECT(w, true);
     }
     TextFont(0);

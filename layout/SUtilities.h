@@ -36,6 +36,18 @@ void SUTILITIES_SETPAGESIZE();
 void SUTILITIES_GETGRIDSIZE();
 // The point-size dialog: 1 to 128; current after a refused entry; -1 when cancelled.
 SmallInt SUTILITIES_GETOTHERFONTSIZE(SmallInt current);
+// The sample print: every band's fields on one printed page.
+void SUTILITIES_PRINTSAMPLE();
+// Draws the whole page (every band; the body repeated down the paper with
+// page option bit 0) into the current port.
+void SUTILITIES_DRAWVIEW();
+// The reduced view (1: 75 %, 2: 66 %, 3: 33 %) in a window of its own, until it is closed.
+void SUTILITIES_VIEW(uint8_t which);
+void SUTILITIES_PRESCROLL(ControlHandle bar, ControlPartCode part);
+extern WindowPtr SUTILITIES_PREVWINDOW;
+extern ControlHandle SUTILITIES_PREVSCROLL;
+extern PicHandle SUTILITIES_CURRENTPREPICT;
+extern Rect SUTILITIES_RECT2;
 // Asks for a text (dialog 5007) and adds a literal text field; true when added.
 bool SUTILITIES_ADDTEXT();
 // Adds the clipboard's picture as a picture field owning a copy of it; true when added.
@@ -70,6 +82,9 @@ SmallInt CurrentBand();
 // Where a new or pasted field goes: the window point (10, 10) (25, 25 with
 // rulers; 72 lower below a shown header band), in layout coordinates.
 Point InsertionPoint();
+// Draws a field by its kind in the current port, w being its rectangle there
+// (text starts at w's top-left).
+void DrawField(const TemplateNode& node, const Rect& w);
 // Deselects every field, erasing its handles, and empties the selection bounds.
 void DeselectAll();
 // Widens bounds (window coordinates) by every selected field's rectangle,

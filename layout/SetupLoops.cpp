@@ -216,6 +216,7 @@ void SETUPLOOPS_HANDLESUFILE(SmallInt item, WindowPtr) {
         case 6: SDISKUTILS_SAVEIT(true); break;
         case 8: SDISKUTILS_REVERTFILE(); break;
         case 10: SUTILITIES_SETPAGESIZE(); break;
+        case 13: SUTILITIES_PRINTSAMPLE(); break;
         case 15: GLOBALVARIABLES_DONEFLAG = true; break;
         default: break;
     }
@@ -441,6 +442,7 @@ void SETUPLOOPS_DOSUCOMMAND(long menuAndItem, const EventRecord&) {
             if (item == 9) SETUPLOOPS_HANDLEBG();
             break;
         case kEditorFontMenu: SETUPLOOPS_HANDLESUFONTMENU(item, window); break;
+        case kEditorViewMenu: SUTILITIES_VIEW(uint8_t(item)); break;
         case kEditorSizeMenu: SETUPLOOPS_HANDLESUSIZEMENU(item, window); break;
         case kEditorHeaderMenu:
         case kEditorFooterMenu:

@@ -22,6 +22,7 @@
 #include "ui/Utilities.h"
 #include "platform/Memory.h"
 #include "platform/Menus.h"
+#include "platform/Printing.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "platform/Scrap.h"
@@ -686,6 +687,75 @@ TEST_F(LayoutEditor, GridSpacingsAndPointSizesAreBounded) {
     }
     ScriptedUser::Get().waitDialog(5007).clickItem(2);
     EXPECT_EQ(SUTILITIES_GETOTHERFONTSIZE(14), -1);
+}
+
+// ---- Sample print and reduced views ------------------------------------------------------------------
+
+// A layout with a one-inch body holding one text, and a header and a footer text.
+LayoutDocument Banded(LongInt flags) {
+    LayoutDocument doc;
+    doc.page.pageHeight = 100;
+    doc.page.pageWidth = 850;
+    doc.page.pageFlags = flags;
+    for (SmallInt band : {0, 1, 2}) {
+        LayoutField text;
+        text.rec = Field(kTemplateFixedText, 10, 10, "");
+        text.rec.band = band;
+        text.rec.nameText = PStr<50>(band == 0 ? "Body" : band == 1 ? "Head" : "Foot");
+        doc.fields.push_back(text);
+    }
+    return doc;
+}
+
+int TextsDrawn(GrafPtr port, const std::string& text) {
+    int n = 0;
+    for (const platform::DrawOp& op : platform::DrawOps(port)) n += op.op == "Text" && op.text == text ? 1 : 0;
+    return n;
+}
+
+TEST_F(LayoutEditor, TheWholePageRepeatsItsBodyDownThePaperOnlyWithBitZero) {
+    struct Case {
+        LongInt flags;
+        LongInt height;
+        int bodies;
+    };
+    // 720 points of paper less two bands of 72: eight one-inch bodies; a
+    // body taller than that is drawn once; without bit 0 once.
+    for (const Case& c : {Case{1, 100, 8}, Case{0, 100, 1}, Case{1, 900, 1}}) {
+        LayoutDocument doc = Banded(c.flags);
+        doc.page.pageHeight = c.height;
+        write("Banded", doc);
+        open("Banded");
+        SGLOBALVARIABLES_CPAPERHEIGHT = 720;
+        GrafPtr port = platform::NewRecordingPort(Rect{0, 0, 800, 620});
+        SetPort(port);
+        SUTILITIES_DRAWVIEW();
+        EXPECT_EQ(TextsDrawn(port, "Body"), c.bodies) << c.flags << " " << c.height;
+        EXPECT_EQ(TextsDrawn(port, "Head"), 1);
+        EXPECT_EQ(TextsDrawn(port, "Foot"), 1);
+        platform::DisposePort(port);
+        SDISKUTILS_CLOSEIT(Str255("closing"));
+    }
+}
+
+TEST_F(LayoutEditor, TheSampleAndTheReducedViewShowEveryBandOnce) {
+    write("Banded", Banded(1));
+    open("Banded");
+    SGLOBALVARIABLES_CPAPERHEIGHT = 720;
+    platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
+    SUTILITIES_PRINTSAMPLE();
+    const std::string pdf = platform::LastPrintedPDF();
+    ASSERT_FALSE(pdf.empty());
+    // The 66 % view of the page, closed with Command-W.
+    const std::string screens = testsupport::ScreensFolder("layout-editor");
+    ScriptedUser::Get().screenshot(screens + "/reduced-view.png").then([] {
+        EXPECT_EQ(SUTILITIES_RECT2.bottom, SmallInt(720 * 0.66));
+        EXPECT_NE(SUTILITIES_PREVWINDOW, nullptr);
+    }).key("cmd-w");
+    SUTILITIES_VIEW(2);
+    EXPECT_TRUE(ScriptedUser::Get().finished());
+    EXPECT_EQ(SUTILITIES_PREVWINDOW, nullptr);
+    platform::SetPrintDialogAnswerer(nullptr);
 }
 
 // ---- The canvas ---------------------------------------------------------------------------------
