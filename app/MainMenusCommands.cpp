@@ -13,6 +13,9 @@
 #include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
 #include "items/V95Utilities.h"
+#include "app/InitUtils.h"
+#include "layout/SetupLoops.h"
+#include "layout/V8MiscUtils.h"
 #include "ledgers/ACHSupport.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewEditYTD.h"
@@ -111,6 +114,14 @@ void NotBuilt(SmallInt menuID, SmallInt item, const char* fallback) {
 }
 
 SmallInt Mode() { return GLOBALVARIABLES_G_CURRENTMODE; }
+
+// The layout editor on the current check form (the defaults' check form in the check-forms folder).
+void EditCurrentCheckForm() {
+    FSSpec spec{};
+    spec.parID = GLOBALVARIABLES_ALTVREFS[4];
+    if (GLOBALVARIABLES_THEDEFAULTS) spec.name = Str63(Str255(TheDefaults().fileNames[kFileCheckForm]));
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec);
+}
 
 // ---- The employee list -------------------------------------------------------------
 
@@ -498,8 +509,7 @@ void HandleFileMenuCommand(SmallInt item) {
         if (!MAINLOOPS_FAILSSECURITY(kModeLiabilities)) V11UTILITIES_HANDLEPOSTPAYROLLLIABILITIES(true);
         break;
     case 15:
-        // Not built yet: V8MISCUTILS_PRINTMAILINGLABELS — mailing labels.
-        NotBuilt(kFileMenu, item, "Print Mailing Labels");
+        V8MISCUTILS_PRINTMAILINGLABELS();
         break;
     case 16:
         ACHSUPPORT_CREATEACHAFTERTHEFACT();
@@ -628,8 +638,7 @@ void MAINMENUS_HANDLEUTILITIES(SmallInt item) {
     const SmallInt code = item >= 7 ? SmallInt(item + 2) : item;
     switch (code) {
     case 1:
-        // Not built yet: SETUPLOOPS_SETUPLOOP — the layout editor on the current check form (toolbar hidden).
-        NotBuilt(kUtilitiesMenu, item, "Edit Check Form");
+        EditCurrentCheckForm();
         break;
     case 2:
         // Not built yet: HMHELPMANAGER — the help viewer's window

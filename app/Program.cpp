@@ -23,7 +23,7 @@
 #include "company/LotsOfEmps.h"
 #include "company/MultiMainDLogs.h"
 #include "company/MultiMainDLogsLogin.h"
-#include "timecards/ImportEmployees.h"
+#include "layout/Setup.h"
 #include "layout/TemplateFiles.h"
 #include "ledgers/Payments.h"
 #include "links/CompanyRequests.h"
@@ -44,6 +44,7 @@
 #include "taxtables/RivodadiSupportMenus.h"
 #include "taxtables/RivodadiSupportOpen.h"
 #include "taxtables/TaxServerRuntime.h"
+#include "timecards/ImportEmployees.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
@@ -113,7 +114,7 @@ bool StartUp(GrafPtr basePort) {
     if (JOBCOSTING_JOBREPORTPOPUP) CheckMenuItem(JOBCOSTING_JOBREPORTPOPUP, 1, true);
     for (int k = 0; k < 2; ++k) DISKUTILS_OTMENUS[k] = InsertSubmenu(kOvertimeMenus[k]);
 
-    // Not built yet: SETUP_SINITIALIZE — the layout designer's start-up.
+    SETUP_SINITIALIZE(true, 0, FSSpec{});
     NewPrefsIO(true, true);
     IMPORTEMPLOYEES_IMPORTFAFILE();
     SETUPFONTSIZE();

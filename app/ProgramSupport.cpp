@@ -12,6 +12,7 @@
 #include "app/Modulator.h"
 #include "app/NewPrefsStorage.h"
 #include "company/DiskUtils.h"
+#include "layout/Setup.h"
 #include "layout/TemplateFiles.h"
 #include "ledgers/LiabilityRegs.h"
 #include "platform/Controls.h"
@@ -269,7 +270,7 @@ void DEEPSIXHANDLES() {
     // The final write of the defaults hands the time-card rules to the
     // defaults file and clears the global; only rules kept here are disposed of.
     DisposeAndClear(NEWPREFS_TCDEFAULTS);
-    // Not built yet: SETUP_KILLSETUPHANDLES — releases the layout designer's handles.
+    SETUP_KILLSETUPHANDLES();
     // Not built yet: WEBSUPPORT_WEBCLEANUP — disposes of the web-server event's buffers.
 
     // 10. The company's further records and the colour patterns.

@@ -9,6 +9,9 @@
 // and is told in stop alert 1045; a loaded formula is a whole AccumulatorRec,
 // a loaded picture has at least its frame, and only fields that name them by
 // a decimal id get them; the file's bytes are left as they were.
+// The editor's reader (ReadLayoutFile) takes the same files whole or not at
+// all, keeps every value within its bounds, and what it read is written and
+// read back unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +20,7 @@
 
 #include "app/GlobalVariables.h"
 #include "fuzz/FuzzSupport.h"
+#include "layout/LayoutWriter.h"
 #include "layout/TemplateFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -138,6 +142,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         FUZZ_CHECK(n == records);
+    }
+    // The editor's reader.
+    LayoutDocument doc;
+    const OSErr read = ReadLayoutFile(Str255(kFormName), folder, doc);
+    FUZZ_CHECK((read == noErr) == whole);
+    if (read == noErr) {
+        FUZZ_CHECK(doc.fields.size() == records);
+        FUZZ_CHECK(doc.page.pageHeight >= 0 && doc.page.pageHeight <= kMaxLayoutPageSide);
+        FUZZ_CHECK(doc.page.pageWidth >= 0 && doc.page.pageWidth <= kMaxLayoutPageSide);
+        FUZZ_CHECK(doc.page.totalAfter >= 0 && doc.page.totalAfter <= kMaxTotalAfter);
+        FUZZ_CHECK(doc.page.defaultFontSize >= 1 && doc.page.defaultFontSize <= kMaxLayoutFontSize);
+        for (const LayoutField& field : doc.fields) {
+            FUZZ_CHECK(field.rec.fontSize >= 0 && field.rec.fontSize <= kMaxLayoutFontSize);
+            FUZZ_CHECK(!field.formula || field.rec.kind == kTemplateAccumulator);
+            FUZZ_CHECK(field.picture.empty() || field.rec.kind == kTemplatePicture);
+        }
+        FUZZ_CHECK(WriteLayoutFile(Str255("Copy"), folder, kFormLayoutType, doc) == noErr);
+        LayoutDocument back;
+        FUZZ_CHECK(ReadLayoutFile(Str255("Copy"), folder, back) == noErr);
+        FUZZ_CHECK(back.fields.size() == doc.fields.size());
+        FUZZ_CHECK(std::memcmp(&back.page.pageHeight, &doc.page.pageHeight, 12) == 0);
+        for (std::size_t i = 0; i < doc.fields.size(); ++i) {
+            TemplateRec a = doc.fields[i].rec, b = back.fields[i].rec;
+            a.valueText = b.valueText = PStr<50>();  // resource ids are given anew
+            FUZZ_CHECK(std::memcmp(&a, &b, sizeof a) == 0);
+            FUZZ_CHECK(back.fields[i].picture == doc.fields[i].picture);
+            FUZZ_CHECK(back.fields[i].formula.has_value() == doc.fields[i].formula.has_value());
+        }
     }
     FUZZ_CHECK(fuzz::ReadFile(platform::PathOfSpec(spec)) + "|" + fuzz::ReadFile(platform::CompanionPathOfSpec(spec)) ==
                before);

@@ -52,9 +52,8 @@ OSErr WriteResources(const FSSpec& file, const LayoutDocument& doc, std::vector<
 
     const VersionStamp stamp{1};
     OSErr err = AddCopy(kLayoutVersionResType, kLayoutVersionResID, &stamp, sizeof stamp, "VersionHndl");
-    const EZEntryRec noDataFile{};
     if (err == noErr)
-        err = AddCopy(kLayoutDataFileResType, kLayoutDataFileResID, &noDataFile, sizeof noDataFile, "EZEntryHndl");
+        err = AddCopy(kLayoutDataFileResType, kLayoutDataFileResID, &doc.dataFile, sizeof doc.dataFile, "EZEntryHndl");
     if (err == noErr && !doc.background.empty())
         err = AddCopy(kLayoutPictureResType, kBackgroundPictureResID, doc.background.data(), doc.background.size(),
                       nullptr);
@@ -72,6 +71,11 @@ OSErr WriteResources(const FSSpec& file, const LayoutDocument& doc, std::vector<
             const ResID id = nextPicture++;
             err = AddCopy(kLayoutPictureResType, id, field.picture.data(), field.picture.size(), nullptr);
             rec.valueText = PStr<50>(std::to_string(id));
+        } else if ((rec.kind == kTemplateAccumulator && DigitsOnly(rec.nameText.bytes())) ||
+                   rec.kind == kTemplatePicture) {
+            // A formula or picture that went missing names no resource: its
+            // old id could be one given to another field here.
+            rec.valueText = PStr<50>();
         }
         records.push_back(rec);
     }
@@ -128,10 +132,9 @@ OSErr WriteLayoutFile(const Str255& name, LongInt folderId, OSType fileType, con
     records.reserve(doc.fields.size());
     if (err == noErr) err = WriteResources(scratch, doc, records);
     if (err == noErr) err = WriteDataFork(scratch, doc.page, records);
-    if (err == noErr && existing == noErr) err = FSpDelete(&target);
-    if (err != noErr) {
-        FSpDelete(&scratch);
-        return err;
-    }
-    return FSpRename(&scratch, existing == noErr ? Str255(target.name) : name);
+    // The finished file takes the old one's place in one step: the name
+    // holds the old file or the new one, never nothing.
+    if (err == noErr) err = platform::RenameOver(scratch, existing == noErr ? Str255(target.name) : name);
+    if (err != noErr) FSpDelete(&scratch);
+    return err;
 }

@@ -11,6 +11,7 @@
 
 #include "layout/TemplateFiles.h"
 #include "platform/MacTypes.h"
+#include "storage/FileSortUtils.h"
 
 // The page description of a layout file's header.
 struct LayoutPage {
@@ -26,7 +27,8 @@ struct LayoutPage {
 // One field to write. A total field (kind 5) whose nameText is digits only
 // and that has a formula gets an 'Acum' resource, and its valueText becomes
 // that resource's id; a picture field (kind 254) with picture bytes gets a
-// 'PICT' resource the same way. nextLink is written as 0.
+// 'PICT' resource the same way; one without its formula or picture gets an
+// empty valueText (no resource). nextLink is written as 0.
 struct LayoutField {
     TemplateRec rec{};
     std::optional<AccumulatorRec> formula;  // host order
@@ -37,7 +39,24 @@ struct LayoutDocument {
     LayoutPage page;
     std::vector<LayoutField> fields;        // in drawing order
     std::vector<uint8_t> background;        // 'PICT' -1 when not empty
+    EZEntryRec dataFile{};                  // 'DfDt' 0: a report's data file (empty name for none)
 };
+
+// The largest page side a layout may have, in hundredths of an inch, and the
+// bounds of the other header values; what a file holds beyond them is
+// clamped when it is read.
+constexpr LongInt kMaxLayoutPageSide = 4500;
+constexpr SmallInt kMaxTotalAfter = 255;
+constexpr SmallInt kMaxLayoutFontSize = 127;
+
+// Reads the layout file name of folder folderId whole, for editing: the
+// header (sizes, "Total After" and font sizes clamped to the bounds above),
+// every field record with a copy of its formula (total fields whose
+// nameText is digits only) or picture, the background picture and the data
+// file reference, all from that file's own resource fork only. noErr; fnfErr
+// when there is no such file (or the name is no plain file name); ioErr
+// when the data fork is short or damaged (doc then holds nothing).
+OSErr ReadLayoutFile(const Str255& name, LongInt folderId, LayoutDocument& doc);
 
 // Writes doc as the file name of folder folderId (creator 'DivA', type
 // fileType: kFormLayoutType or kReportLayoutType), replacing a file of that

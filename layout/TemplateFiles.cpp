@@ -2,12 +2,15 @@
 // loaded layout.
 #include "layout/TemplateFiles.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/InitUtils.h"
 #include "company/DiskUtils.h"
+#include "layout/LayoutWriter.h"
 #include "ledgers/V9CheckEdit.h"
 #include "platform/Files.h"
 #include "platform/Pictures.h"
@@ -69,11 +72,11 @@ bool ResourceIdOf(std::string_view text, ResID& id) {
     return true;
 }
 
-// A copy of a resource found through the resource chain, or nil. The
-// resource itself is left where it is: the layout file's own resources go
-// when the file closes, and one of another file is not taken from its owner.
+// A copy of a resource of the current resource file (the layout's own), or
+// nil: a formula or picture is never taken from another open file. The
+// resource itself is left where it is and goes when the file closes.
 Handle CopyOfResource(ResType type, ResID id) {
-    Handle found = GetResource(type, id);
+    Handle found = Get1Resource(type, id);
     if (!found) return nullptr;
     Handle copy = found;
     if (HandToHand(&copy) != noErr) return nullptr;
@@ -269,4 +272,84 @@ void ReadTemplateFile(const Str255& requested, LongInt folderId) {
     DISKUTILS_CONVERTPOSITIONS();
     RestoreArrow();
     if (damage.found()) ReportDamage(name, folderId, damage);
+}
+
+namespace {
+
+std::vector<uint8_t> BytesOf(Handle h) {
+    if (!h) return {};
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*h);
+    return std::vector<uint8_t>(bytes, bytes + GetHandleSize(h));
+}
+
+template <typename T>
+T Clamped(T value, T low, T high) {
+    return std::min(std::max(value, low), high);
+}
+
+}  // namespace
+
+OSErr ReadLayoutFile(const Str255& name, LongInt folderId, LayoutDocument& doc) {
+    doc = LayoutDocument{};
+    SmallInt dataRef = 0;
+    if (!platform::IsGoodFileName(name) || HOpenDF(0, folderId, name, fsRdPerm, &dataRef) != noErr) return fnfErr;
+    Header header;
+    std::vector<TemplateRec> records;
+    const Damage damage = ReadLayout(dataRef, header, records);
+    FSClose(dataRef);
+    if (damage.found()) {
+        PAYROLLVARIABLES_CONSOLEWRITE(Str255("The layout \"" + name.utf8() + "\" was refused: " + damage.why + "."));
+        return ioErr;
+    }
+    doc.page.pageHeight = Clamped<LongInt>(header.pageHeight, 0, kMaxLayoutPageSide);
+    doc.page.pageWidth = Clamped<LongInt>(header.pageWidth, 0, kMaxLayoutPageSide);
+    doc.page.pageFlags = header.pageFlags;
+    doc.page.defaultFontName = header.defaultFontName;
+    doc.page.totalAfter = Clamped<SmallInt>(header.totalAfter, 0, kMaxTotalAfter);
+    doc.page.defaultFontSize = Clamped<SmallInt>(header.defaultFontSize, 1, kMaxLayoutFontSize);
+    doc.page.defaultFontStyle = header.defaultFontStyle;
+
+    // The file's own resources only: nothing is taken from another open file.
+    const SmallInt previous = CurResFile();
+    FSSpec spec{};
+    const bool alreadyOpen = FSMakeFSSpec(0, folderId, name, &spec) == noErr && platform::OpenResFileRefNum(spec) > 0;
+    const SmallInt resRef = HOpenResFile(0, folderId, name, fsRdPerm);
+    const bool haveResources = resRef > 0;
+    if (haveResources) UseResFile(resRef);
+    for (TemplateRec rec : records) {
+        rec.nextLink = 0;
+        rec.fontSize = Clamped<SmallInt>(rec.fontSize, 0, kMaxLayoutFontSize);
+        LayoutField field;
+        field.rec = rec;
+        if (haveResources && rec.kind == kTemplateAccumulator && DigitsOnly(rec.nameText.bytes())) {
+            if (Handle formula = LoadFormula(rec)) {
+                field.formula = *reinterpret_cast<const AccumulatorRec*>(*formula);
+                DisposeHandle(formula);
+            }
+        } else if (haveResources && rec.kind == kTemplatePicture) {
+            if (PicHandle picture = LoadPicture(rec)) {
+                field.picture = BytesOf(reinterpret_cast<Handle>(picture));
+                KillPicture(picture);
+            }
+        }
+        doc.fields.push_back(std::move(field));
+    }
+    if (haveResources) {
+        if (Handle background = Get1Resource(kLayoutPictureResType, kBackgroundPictureResID))
+            doc.background = BytesOf(background);
+        if (Handle dataFile = Get1Resource(kLayoutDataFileResType, kLayoutDataFileResID)) {
+            if (GetHandleSize(dataFile) >= Size(sizeof(EZEntryRec))) {
+                Handle copy = dataFile;
+                if (HandToHand(&copy) == noErr) {
+                    PAYROLLVARIABLES_ADJRECORDBIGTOHOST(copy, Str255("EZEntryHndl"));
+                    std::memcpy(&doc.dataFile, *copy, sizeof doc.dataFile);
+                    if (doc.dataFile.name.len > 32) doc.dataFile.name = PStr<32>();
+                    DisposeHandle(copy);
+                }
+            }
+        }
+        if (!alreadyOpen) CloseResFile(resRef);
+    }
+    if (previous > 0 && previous != resRef) UseResFile(previous);
+    return noErr;
 }

@@ -414,10 +414,11 @@ ScriptedUser& ScriptedUser::dragControl(int number, Point localTo) {
     s.point = localTo;
     return add(s);
 }
-ScriptedUser& ScriptedUser::dragAt(Point fromGlobal, Point toGlobal, int hold) {
+ScriptedUser& ScriptedUser::dragAt(Point fromGlobal, Point toGlobal, int hold, EventModifiers modifiers) {
     Step s;
     s.kind = Step::Kind::ClickAt;
     s.point = fromGlobal;
+    s.mods = modifiers;
     s.drags = true;
     s.target = toGlobal;
     s.hold = hold;

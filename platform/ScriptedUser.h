@@ -31,7 +31,8 @@
 //                                 hold: polls the button stays down (repeats)
 //   drag control N|"Title" to H V from its thumb (or middle) to a local point
 //   click at H V [with MODS]      a click at a global point; MODS like "cmd-shift"
-//   drag at H V to H V [hold K]   a press at a global point, held for K polls
+//   drag at H V to H V [hold K]   a press at a global point (with modifiers
+//                                 when given in code), held for K polls
 //                                 (default 4) while the mouse moves evenly to
 //                                 the second point, released there
 //   click title | click close | click zoom     parts of the front window
@@ -132,7 +133,7 @@ public:
     ScriptedUser& clickControl(const std::string& titleUtf8, ControlPartCode part = 0, int hold = 0);
     ScriptedUser& dragControl(int number, Point localTo);
     ScriptedUser& clickAt(Point global, EventModifiers modifiers = 0);
-    ScriptedUser& dragAt(Point fromGlobal, Point toGlobal, int hold = 4);
+    ScriptedUser& dragAt(Point fromGlobal, Point toGlobal, int hold = 4, EventModifiers modifiers = 0);
     ScriptedUser& clickTitleBar();
     ScriptedUser& clickCloseBox();
     ScriptedUser& clickZoomBox();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "layout/SetupLoops.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -504,11 +505,16 @@ private:
             utilities::StopMessage(Str255(kNoTemplateText));
             return;
         }
-        // Not built yet: SETUPLOOPS_SETUPLOOP (the layout editor for form
-        // templates) runs here on the chosen template, with the form window's
-        // menu, the toolbar (W-2 side), the form window, the queue window and
-        // this dialog hidden around it.
-        utilities::NotAvailable("Edit Template");
+        // The layout editor on the chosen template, with this dialog hidden around it.
+        FSSpec spec{};
+        spec.parID = FormsFolder();
+        spec.name = Str63(passTemplate(pass));
+        WindowPtr w = GetDialogWindow(dialog_);
+        HideWindow(w);
+        SETUPLOOPS_SETUPLOOP(false, false, 1, spec);
+        ShowWindow(w);
+        SelectWindow(w);
+        SetPortWindowPort(w);
     }
 
     // ---- Printing ----

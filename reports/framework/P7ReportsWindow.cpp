@@ -7,6 +7,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
+#include "layout/SetupLoops.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -339,9 +340,12 @@ void EditSelectedReport() {
     if (number == kReportEZ || number == -kReportEZ) {
         EZBUILDER_BUILDEZREPORT(false, GLOBALVARIABLES_ALTVREFS[number < 0 ? 17 : 3]);
     } else {
-        // Not built yet: SETUPLOOPS_SETUPLOOP — the layout editor, on the
-        // free-form report of the row.
-        utilities::NotAvailable("Free-Form Reports");
+        // The layout editor on the free-form report of the row (a shared one
+        // from the shared reports folder).
+        FSSpec spec{};
+        spec.parID = GLOBALVARIABLES_ALTVREFS[number < 0 ? 17 : 3];
+        spec.name = Str63(Cell0(row, 0));
+        SETUPLOOPS_SETUPLOOP(false, false, 1, spec);
     }
     const Str255 noted = Cell0(row, 0);
     Rebuild();
@@ -387,8 +391,13 @@ void P7REPORTS_HANDLEREPORTSICONCOMMAND(SmallInt command) {
             if (RLISTCUSTOM_CONFIGUREREPORTSLIST(Str255(), false)) Rebuild();
             break;
         case 1401:
-            // Not built yet: SETUPLOOPS_SETUPLOOP — the layout editor, on a new free-form report.
-            utilities::NotAvailable("New Free-Form Report");
+            {
+                // The layout editor on a new free-form report (no name, the reports folder).
+                FSSpec spec{};
+                spec.parID = GLOBALVARIABLES_ALTVREFS[3];
+                SETUPLOOPS_SETUPLOOP(false, false, 1, spec);
+                Rebuild();
+            }
             break;
         case 1402:
             if (EZBUILDER_BUILDEZREPORT(true, 0)) Rebuild();

@@ -49,7 +49,6 @@ TEST_F(Commands, ACommandNotBuiltYetSaysSoNamingItsItem) {
     } cases[] = {
         {kEditMenu, 8, "Find and Replace…"},
         {kActivitiesMenu, 2, "Notes…"},
-        {kFileMenu, 15, "Print Mailing Labels…"},
     };
     std::vector<std::string> expected;
     for (const auto& c : cases) {
@@ -88,6 +87,14 @@ TEST_F(Commands, LookUpTablesRunWithTheirOwnMenusAndGiveThemBack) {
     EXPECT_TRUE(IsWindowVisible(EZWindow()));
     EXPECT_FALSE(GLOBALVARIABLES_DONEFLAG);
     EXPECT_TRUE(platform::ShownAlerts().empty());
+}
+
+// File > Print Mailing Labels opens the mailing-labels dialog; Cancel leaves it.
+TEST_F(Commands, PrintMailingLabelsOpensTheLabelsDialog) {
+    user.waitDialog(1042).clickItem(2);
+    choose(kFileMenu, 15);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(alertTexts().empty());
 }
 
 // Edit > Error Checking Rules opens the rules editor; Cancel leaves it.

@@ -1,0 +1,38 @@
+// The layout editor's documents: a new layout, opening, saving (in place or
+// under a new name), closing with the question about unsaved changes, and
+// reverting. A layout is read whole when it is opened and written whole,
+// beside the old file, when it is saved; every field owns its formula and
+// picture while it is edited.
+#pragma once
+
+#include "layout/SGlobalVariables.h"
+#include "platform/Files.h"
+
+void SDISKUTILS_NEWFILE();
+// Opens a layout; an empty name lets the user choose one (SDISKUTILS_SELECTFILE).
+void SDISKUTILS_OPENFILE(const Str255& name, LongInt folderId);
+// The choice of a layout to open: true with spec's name and folder set.
+bool SDISKUTILS_SELECTFILE(FSSpec& spec);
+// The Save As dialog (616): true with spec's name and folder set. The name
+// is refused when it is empty, longer than 31 bytes, or names a file of
+// the destination folder that is not a layout.
+bool SDISKUTILS_SAVEREPCHECK(FSSpec& spec);
+// Writes the layout; true when it was written. On any failure the user is
+// told, the file on disk is as it was and the layout stays changed.
+bool SDISKUTILS_SAVEIT(bool saveAs);
+// Closes the layout after asking about unsaved changes; false when the user
+// cancelled or the save failed.
+bool SDISKUTILS_CLOSEIT(const Str255& action);
+// Discards the changes and reopens the saved layout from its own folder.
+void SDISKUTILS_REVERTFILE();
+
+namespace layouteditor {
+// The folders of the four kinds of layout (folder-table entries).
+LongInt CheckFormsFolder();
+LongInt ReportsFolder();
+LongInt GovernmentFormsFolder();
+LongInt SharedReportsFolder();
+// The title of a layout that has never been saved.
+Str255 UntitledTitle();
+bool IsUntitled();
+}  // namespace layouteditor

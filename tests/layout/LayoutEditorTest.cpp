@@ -1,0 +1,919 @@
+// The layout editor: its documents (open, save, Save As, revert, close), the
+// ownership of formulas and pictures through copy, paste, duplicate and
+// undo, the bounds of what a layout file may hold, and the canvas driven by
+// the scripted user (clicks, drags, nudges, the event loop).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "layout/LayoutWriter.h"
+#include "layout/SDiskUtils.h"
+#include "layout/SGlobalVariables.h"
+#include "layout/SUContent.h"
+#include "layout/SUtilities.h"
+#include "layout/Setup.h"
+#include "layout/SetupLoops.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Platform.h"
+#include "ui/Utilities.h"
+#include "platform/Memory.h"
+#include "platform/Menus.h"
+#include "platform/Printing.h"
+#include "platform/QuickDraw.h"
+#include "platform/Resources.h"
+#include "platform/Scrap.h"
+#include "platform/ScriptedUser.h"
+#include "tests/support/Packed.h"
+#include "tests/support/ScratchHome.h"
+#include "tests/support/Screens.h"
+
+namespace {
+
+using platform::ScriptedUser;
+
+// A picture of its own bytes: size, frame (0, 0, 20, 30), version 2, header, end.
+std::vector<uint8_t> SmallPicture(uint8_t mark = 0) {
+    std::vector<uint8_t> p = {0x00, 0x00, 0, 0, 0, 0, 0, 20, 0, 30, 0x00, 0x11, 0x02, 0xFF, 0x0C, 0x00};
+    p.insert(p.end(), 24, mark);
+    p.insert(p.end(), {0x00, 0xFF});
+    p[1] = uint8_t(p.size());
+    return p;
+}
+
+TemplateRec Field(SmallInt kind, SmallInt top, SmallInt left, const char* label = "Net Pay") {
+    TemplateRec rec{};
+    rec.top = top;
+    rec.left = left;
+    rec.kind = kind;
+    rec.group = kind;
+    rec.fontName = "Helvetica";
+    rec.fontSize = 10;
+    rec.label = label;
+    return rec;
+}
+
+LayoutField Shape(SmallInt kind, SmallInt top, SmallInt left, SmallInt bottom, SmallInt right) {
+    LayoutField f;
+    f.rec = Field(kind, top, left, "");
+    f.rec.itemNumber = 2;
+    f.rec.label = PStr<20>(std::to_string(bottom));
+    f.rec.valueText = PStr<50>(std::to_string(right));
+    return f;
+}
+
+// One field of every stored kind, a total with its formula, a picture, a
+// background picture and a data file reference.
+LayoutDocument EveryKind() {
+    LayoutDocument doc;
+    doc.page.pageHeight = 350;
+    doc.page.pageWidth = 850;
+    doc.page.pageFlags = 1 << 3;
+    LayoutField variable;
+    variable.rec = Field(1, 100, 300, "Net Pay");
+    variable.rec.group = 4;
+    variable.rec.itemNumber = 6;
+    variable.rec.nameText = "Net Pay";
+    doc.fields.push_back(variable);
+    LayoutField total;
+    total.rec = Field(kTemplateAccumulator, 120, 300, "\xE2\x88\x91Total");
+    total.rec.nameText = "1";
+    AccumulatorRec formula{};
+    formula.termKind[0] = 1;
+    formula.termGroup[0] = 4;
+    formula.termItem[0] = 6;
+    total.formula = formula;
+    doc.fields.push_back(total);
+    LayoutField prompt;
+    prompt.rec = Field(kTemplatePrompt, 140, 20, "Memo");
+    prompt.rec.nameText = "What is the memo?";
+    prompt.rec.valueText = "Rent";
+    doc.fields.push_back(prompt);
+    LayoutField text;
+    text.rec = Field(kTemplateFixedText, 10, 10, "");
+    text.rec.nameText = "Pay to the order of";
+    doc.fields.push_back(text);
+    doc.fields.push_back(Shape(kTemplateBox, 30, 30, 60, 200));
+    doc.fields.push_back(Shape(kTemplateOval, 70, 30, 90, 100));
+    doc.fields.push_back(Shape(kTemplateLine, 95, 30, 95, 250));
+    LayoutField picture;
+    picture.rec = Field(kTemplatePicture, 160, 400, "");
+    picture.picture = SmallPicture(7);
+    doc.fields.push_back(picture);
+    doc.background = SmallPicture(9);
+    doc.dataFile.name = "Employees";
+    doc.dataFile.dirID = 42;
+    return doc;
+}
+
+std::vector<TemplateHndl> Fields() {
+    std::vector<TemplateHndl> all;
+    for (TemplateHndl f = SGLOBALVARIABLES_SFIRSTLOCATION; f; f = (**f).next) all.push_back(f);
+    return all;
+}
+
+void SelectOnly(int index) {
+    int n = 1;
+    for (SURectManagePtr r = SGLOBALVARIABLES_SFIRSTRECT; r; r = r->next, ++n) r->selected = n == index;
+    SGLOBALVARIABLES_FIELDSELECTED = SmallInt(index);
+}
+
+class LayoutEditor : public ScratchHome {
+protected:
+    void SetUp() override {
+        ScratchHome::SetUp();
+        SGLOBALVARIABLES_RESET();
+        const std::pair<int, const char*> folders[] = {
+            {3, "Reports ƒ"}, {4, "CheckForms ƒ"}, {7, "Government Forms ƒ"}, {17, "Shared Reports ƒ"}};
+        for (const auto& [slot, name] : folders)
+            ASSERT_EQ(DirCreate(kVolumeRefNum, fsRtDirID, Str255(name), &GLOBALVARIABLES_ALTVREFS[slot]), noErr);
+        forms_ = GLOBALVARIABLES_ALTVREFS[4];
+    }
+    void TearDown() override {
+        SGLOBALVARIABLES_SETUPDIRTY = false;
+        SDISKUTILS_CLOSEIT(Str255("closing"));
+        layouteditor::EmptyClipboard();
+        layouteditor::DiscardUndo();
+        for (SmallInt id : {kEditorFileMenu, kEditorEditMenu, kEditorFieldsMenu, kEditorViewMenu, kEditorFontMenu,
+                            kEditorSizeMenu, kEditorHeaderMenu, kEditorFooterMenu, kEditorOptionsMenu})
+            DeleteMenu(id);
+        ScriptedUser::Get().clear();
+        ScratchHome::TearDown();
+    }
+
+    std::string path(const char* name, LongInt folder = 0) const {
+        FSSpec spec{};
+        FSMakeFSSpec(kVolumeRefNum, folder ? folder : forms_, Str255(name), &spec);
+        return platform::PathOfSpec(spec).substr(home().size() + 1);
+    }
+    std::vector<uint8_t> resources(const char* name, LongInt folder = 0) const {
+        FSSpec spec{};
+        FSMakeFSSpec(kVolumeRefNum, folder ? folder : forms_, Str255(name), &spec);
+        std::vector<uint8_t> bytes;
+        platform::ReadResourceFork(spec, bytes);
+        return bytes;
+    }
+    void write(const char* name, const LayoutDocument& doc, OSType type = kFormLayoutType) {
+        ASSERT_EQ(WriteLayoutFile(Str255(name), forms_, type, doc), noErr);
+    }
+    void open(const char* name) { SDISKUTILS_OPENFILE(Str255(name), forms_); }
+
+    LongInt forms_ = 0;
+};
+
+// ---- Documents ----------------------------------------------------------------------------------
+
+TEST_F(LayoutEditor, OpeningAndSavingEveryKindKeepsTheFileByteForByte) {
+    write("Voucher", EveryKind());
+    const std::string data = readFile(path("Voucher"));
+    const std::vector<uint8_t> forks = resources("Voucher");
+    open("Voucher");
+    ASSERT_EQ(Fields().size(), 8u);
+    EXPECT_NE((**Fields()[1]).formula, nullptr);
+    EXPECT_NE((**Fields()[7]).picture, nullptr);
+    EXPECT_NE(SGLOBALVARIABLES_SUBACKGROUNDPICT, nullptr);
+    EXPECT_EQ(Packed(SGLOBALVARIABLES_DEFAULTFILES.dirID), 42);
+    SUTILITIES_SMAKEDIRTY();
+    ASSERT_TRUE(SDISKUTILS_SAVEIT(false));
+    EXPECT_FALSE(SGLOBALVARIABLES_SETUPDIRTY);
+    EXPECT_EQ(readFile(path("Voucher")), data);
+    EXPECT_EQ(resources("Voucher"), forks);
+}
+
+TEST_F(LayoutEditor, APlainSaveAfterDeletionsLeavesNoTail) {
+    write("Voucher", EveryKind());
+    open("Voucher");
+    SelectOnly(8);
+    SUTILITIES_SDOHFCLEAR();
+    SelectOnly(1);
+    SUTILITIES_SDOHFCLEAR();
+    ASSERT_TRUE(SDISKUTILS_SAVEIT(false));
+    EXPECT_EQ(readFile(path("Voucher")).size(), std::size_t(kTemplateHeaderSize + 6 * 174));
+    LayoutDocument back;
+    ASSERT_EQ(ReadLayoutFile(Str255("Voucher"), forms_, back), noErr);
+    ASSERT_EQ(back.fields.size(), 6u);
+    EXPECT_EQ(Packed(back.fields.front().rec.kind), kTemplateAccumulator);
+}
+
+TEST_F(LayoutEditor, ValuesOutsideTheirBoundsAreClampedWhenRead) {
+    struct Case {
+        LongInt page;
+        SmallInt totalAfter, fontSize;
+        LongInt pageRead;
+        SmallInt totalRead, fontRead;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, 1},          {833, 1, 12, 833, 1, 12},      {50000, 255, 127, 4500, 255, 127},
+        {-5, 256, 129, 0, 255, 127}, {4500, -3, 128, 4500, 0, 127},
+    };
+    for (const Case& c : cases) {
+        LayoutDocument doc;
+        doc.page.pageHeight = c.page;
+        doc.page.pageWidth = c.page;
+        doc.page.totalAfter = c.totalAfter;
+        doc.page.defaultFontSize = c.fontSize;
+        LayoutField f;
+        f.rec = Field(1, 10, 10);
+        f.rec.fontSize = c.fontSize;
+        doc.fields.push_back(f);
+        write("Odd", doc);
+        LayoutDocument back;
+        ASSERT_EQ(ReadLayoutFile(Str255("Odd"), forms_, back), noErr);
+        EXPECT_EQ(back.page.pageHeight, c.pageRead) << c.page;
+        EXPECT_EQ(back.page.pageWidth, c.pageRead) << c.page;
+        EXPECT_EQ(back.page.totalAfter, c.totalRead) << c.totalAfter;
+        EXPECT_EQ(back.page.defaultFontSize, c.fontRead) << c.fontSize;
+        EXPECT_LE(Packed(back.fields.front().rec.fontSize), kMaxLayoutFontSize);
+    }
+}
+
+TEST_F(LayoutEditor, PicturesAndFormulasComeFromTheLayoutFileOnly) {
+    LayoutDocument other;
+    LayoutField picture;
+    picture.rec = Field(kTemplatePicture, 10, 10, "");
+    picture.picture = SmallPicture(3);
+    other.fields.push_back(picture);
+    write("Other", other);
+    // A layout naming picture 257 without having it: the picture of the
+    // other open file is not taken.
+    LayoutDocument bare;
+    LayoutField named;
+    named.rec = Field(kTemplatePicture, 10, 10, "");
+    named.rec.valueText = "257";
+    bare.fields.push_back(named);
+    write("Bare", bare);
+    FSSpec spec{};
+    FSMakeFSSpec(kVolumeRefNum, forms_, Str255("Other"), &spec);
+    const SmallInt ref = FSpOpenResFile(&spec, fsRdPerm);
+    ASSERT_GT(ref, 0);
+    LayoutDocument back;
+    ASSERT_EQ(ReadLayoutFile(Str255("Bare"), forms_, back), noErr);
+    CloseResFile(ref);
+    // The writer gave the stored picture field no resource; it has none now.
+    EXPECT_TRUE(back.fields.front().picture.empty());
+}
+
+// Sets the name item of the front dialog.
+void NameItem(const std::string& name) {
+    utilities::SetDialogItemString(GetDialogFromWindow(ScriptedUser::Get().frontWindow()), 5, Str255(name));
+}
+
+TEST_F(LayoutEditor, SaveAsChecksTheDestinationAndNeverDeletesWhatIsNoLayout) {
+    write("Voucher", EveryKind());
+    open("Voucher");
+    SUTILITIES_SMAKEDIRTY();
+    // A foreign file of the chosen name in each folder kind: refused, the
+    // file stays; a 40-byte name: refused; then cancel.
+    struct Destination {
+        bool report, shared;
+        LongInt folder;
+    };
+    const Destination destinations[] = {{false, false, GLOBALVARIABLES_ALTVREFS[4]},
+                                        {true, false, GLOBALVARIABLES_ALTVREFS[3]},
+                                        {true, true, GLOBALVARIABLES_ALTVREFS[17]}};
+    for (const Destination& d : destinations) {
+        ASSERT_EQ(HCreate(kVolumeRefNum, d.folder, Str255("Notes"), FourCC("ttxt"), FourCC("TEXT")), noErr);
+        writeFile(path("Notes", d.folder), "keep me");
+        ScriptedUser::Get().waitDialog(kEditorSaveAsDialog).then([] { NameItem("Notes"); }).clickItem(d.report ? 8 : 7).clickItem(1);
+        if (d.report) ScriptedUser::Get().alertButton(d.shared ? 2 : 1);
+        ScriptedUser::Get()
+            .alertButton(1)
+            .then([] { NameItem(std::string(40, 'x')); })
+            .clickItem(1)
+            .alertButton(1)
+            .clickItem(2);
+        EXPECT_FALSE(SDISKUTILS_SAVEIT(true));
+        EXPECT_EQ(readFile(path("Notes", d.folder)), "keep me");
+        EXPECT_TRUE(ScriptedUser::Get().finished());
+        EXPECT_TRUE(SGLOBALVARIABLES_SETUPDIRTY);
+        Str255 title;
+        GetWTitle(SGLOBALVARIABLES_SETUPWINDOW, title);
+        EXPECT_EQ(title.utf8(), "Voucher");
+    }
+}
+
+TEST_F(LayoutEditor, ASaveThatFailsAtAnyStepKeepsTheOldFileAndTheChanges) {
+    write("Voucher", EveryKind());
+    const std::string before = readFile(path("Voucher"));
+    const std::vector<uint8_t> forks = resources("Voucher");
+    open("Voucher");
+    SelectOnly(1);
+    SUTILITIES_SDOHFCLEAR();
+    bool saved = false;
+    for (long step = 1; step < 200 && !saved; ++step) {
+        ScriptedUser::Get().parse("if alert\nalert button 1\nend\n");
+        platform::test::FailNthWrite(step);
+        saved = SDISKUTILS_SAVEIT(false);
+        platform::test::FailNthWrite(0);
+        if (saved) break;
+        // Whole before or whole after: a failure after the new file took the
+        // old one's place (flushing its folder) leaves the new one.
+        const std::string now = readFile(path("Voucher"));
+        const bool old = now == before && resources("Voucher") == forks;
+        EXPECT_TRUE(old || now.size() == std::size_t(kTemplateHeaderSize + 7 * 174)) << step;
+        EXPECT_TRUE(SGLOBALVARIABLES_SETUPDIRTY) << step;
+        ASSERT_NE(ScriptedUser::Get().lastAlert(), nullptr);
+        EXPECT_NE(ScriptedUser::Get().lastAlert()->texts[0].find("could not be saved"), std::string::npos);
+        ScriptedUser::Get().clear();
+    }
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(readFile(path("Voucher")).size(), std::size_t(kTemplateHeaderSize + 7 * 174));
+}
+
+TEST_F(LayoutEditor, AFieldWhosePictureOrFormulaWentMissingTakesNoOtherFieldsResource) {
+    LayoutDocument doc;
+    LayoutField lost;
+    lost.rec = Field(kTemplatePicture, 10, 10, "");
+    lost.rec.valueText = "258";  // its picture is gone
+    doc.fields.push_back(lost);
+    LayoutField lostTotal;
+    lostTotal.rec = Field(kTemplateAccumulator, 20, 10, "Sum");
+    lostTotal.rec.nameText = "1";
+    lostTotal.rec.valueText = "258";
+    doc.fields.push_back(lostTotal);
+    for (uint8_t mark : {1, 2}) {
+        LayoutField picture;
+        picture.rec = Field(kTemplatePicture, 30, 10, "");
+        picture.picture = SmallPicture(mark);
+        doc.fields.push_back(picture);
+        LayoutField total;
+        total.rec = Field(kTemplateAccumulator, 40, 10, "Sum");
+        total.rec.nameText = "1";
+        total.formula = AccumulatorRec{};
+        doc.fields.push_back(total);
+    }
+    write("Lost", doc);
+    LayoutDocument back;
+    ASSERT_EQ(ReadLayoutFile(Str255("Lost"), forms_, back), noErr);
+    ASSERT_EQ(back.fields.size(), 6u);
+    EXPECT_TRUE(back.fields[0].picture.empty());
+    EXPECT_FALSE(back.fields[1].formula.has_value());
+    EXPECT_EQ(back.fields[0].rec.valueText, "");
+    EXPECT_EQ(back.fields[4].picture, SmallPicture(2));
+    EXPECT_EQ(back.fields[4].rec.valueText, "258");
+}
+
+TEST_F(LayoutEditor, SaveAsOverAnotherLayoutReplacesItOnlyWhenAsked) {
+    write("Voucher", EveryKind());
+    LayoutDocument small;
+    small.fields.push_back(Shape(kTemplateBox, 1, 1, 5, 5));
+    write("Small", small);
+    const std::string before = readFile(path("Small"));
+    open("Voucher");
+    ScriptedUser::Get().waitDialog(kEditorSaveAsDialog).then([] { NameItem("Small"); }).clickItem(1).alertButton(2).clickItem(2);
+    EXPECT_FALSE(SDISKUTILS_SAVEIT(true));
+    EXPECT_EQ(readFile(path("Small")), before);
+    ScriptedUser::Get().waitDialog(kEditorSaveAsDialog).then([] { NameItem("Small"); }).clickItem(1).alertButton(1);
+    EXPECT_TRUE(SDISKUTILS_SAVEIT(true));
+    EXPECT_EQ(readFile(path("Small")), readFile(path("Voucher")));
+    EXPECT_EQ(SGLOBALVARIABLES_LAYOUTFOLDER, forms_);
+}
+
+TEST_F(LayoutEditor, RevertReopensFromTheLayoutsOwnFolder) {
+    write("Voucher", EveryKind());
+    open("Voucher");
+    SelectOnly(1);
+    SUTILITIES_SDOHFCLEAR();
+    ASSERT_EQ(Fields().size(), 7u);
+    ScriptedUser::Get().alertButton(1);
+    SDISKUTILS_REVERTFILE();
+    EXPECT_EQ(Fields().size(), 8u);
+    EXPECT_FALSE(SGLOBALVARIABLES_SETUPDIRTY);
+    EXPECT_EQ(SGLOBALVARIABLES_LAYOUTFOLDER, forms_);
+}
+
+TEST_F(LayoutEditor, ClosingWithChangesAsksAndCancelKeepsTheLayout) {
+    write("Voucher", EveryKind());
+    open("Voucher");
+    SUTILITIES_SMAKEDIRTY();
+    ScriptedUser::Get().alertButton(3);
+    EXPECT_FALSE(SDISKUTILS_CLOSEIT(Str255("closing")));
+    EXPECT_NE(SGLOBALVARIABLES_SETUPWINDOW, nullptr);
+    ScriptedUser::Get().alertButton(2);
+    EXPECT_TRUE(SDISKUTILS_CLOSEIT(Str255("closing")));
+    EXPECT_EQ(SGLOBALVARIABLES_SETUPWINDOW, nullptr);
+    EXPECT_EQ(SGLOBALVARIABLES_SFIRSTLOCATION, nullptr);
+}
+
+TEST_F(LayoutEditor, AnUntitledLayoutIsSavedUnderANameAskedFor) {
+    SDISKUTILS_NEWFILE();
+    LayoutField text;
+    text.rec = Field(kTemplateFixedText, 10, 10, "");
+    text.rec.nameText = "Hello";
+    layouteditor::AppendField(layouteditor::NewFieldNode(text));
+    ScriptedUser::Get().waitDialog(kEditorSaveAsDialog).type("Fresh").clickItem(1);
+    EXPECT_TRUE(SDISKUTILS_SAVEIT(false));
+    LayoutDocument back;
+    ASSERT_EQ(ReadLayoutFile(Str255("Fresh"), forms_, back), noErr);
+    ASSERT_EQ(back.fields.size(), 1u);
+    EXPECT_EQ(back.fields[0].rec.nameText, "Hello");
+    EXPECT_EQ(back.page.pageWidth, 850);
+}
+
+// ---- Ownership through copy, paste, duplicate and undo -------------------------------------------
+
+TEST_F(LayoutEditor, APictureCopiedInOneLayoutIsPastedAndWrittenWithAnother) {
+    write("A", EveryKind());
+    LayoutDocument empty;
+    write("B", empty);
+    open("A");
+    SelectOnly(8);
+    SETUPLOOPS_HANDLESUEDIT(4, SGLOBALVARIABLES_SETUPWINDOW);
+    ASSERT_TRUE(SDISKUTILS_CLOSEIT(Str255("closing")));
+    open("B");
+    SETUPLOOPS_HANDLESUEDIT(5, SGLOBALVARIABLES_SETUPWINDOW);
+    ASSERT_EQ(Fields().size(), 1u);
+    ASSERT_TRUE(SDISKUTILS_SAVEIT(false));
+    ASSERT_TRUE(SDISKUTILS_CLOSEIT(Str255("closing")));
+    LayoutDocument back;
+    ASSERT_EQ(ReadLayoutFile(Str255("B"), forms_, back), noErr);
+    ASSERT_EQ(back.fields.size(), 1u);
+    EXPECT_EQ(back.fields[0].picture, SmallPicture(7));
+    EXPECT_EQ(back.fields[0].rec.valueText, "257");
+}
+
+TEST_F(LayoutEditor, DuplicatesOwnTheirPicturesAndFormulas) {
+    write("A", EveryKind());
+    open("A");
+    SelectOnly(2);
+    SETUPLOOPS_HANDLESUEDIT(9, SGLOBALVARIABLES_SETUPWINDOW);
+    SelectOnly(8);
+    SETUPLOOPS_HANDLESUEDIT(9, SGLOBALVARIABLES_SETUPWINDOW);
+    const std::vector<TemplateHndl> all = Fields();
+    ASSERT_EQ(all.size(), 10u);
+    TemplateHndl total = all[1], totalCopy = all[8], picture = all[7], pictureCopy = all[9];
+    EXPECT_NE((**totalCopy).formula, (**total).formula);
+    EXPECT_NE((**pictureCopy).picture, (**picture).picture);
+    EXPECT_EQ(Packed((**totalCopy).rec.left), Packed((**total).rec.left) + 30);
+    // Editing the copy's formula leaves the original's alone.
+    reinterpret_cast<AccumulatorRec*>(*(**totalCopy).formula)->termItem[0] = 99;
+    EXPECT_EQ(Packed(reinterpret_cast<AccumulatorRec*>(*(**total).formula)->termItem[0]), 6);
+    ASSERT_TRUE(SDISKUTILS_SAVEIT(false));
+    ASSERT_TRUE(SDISKUTILS_CLOSEIT(Str255("closing")));
+    LayoutDocument back;
+    ASSERT_EQ(ReadLayoutFile(Str255("A"), forms_, back), noErr);
+    ASSERT_EQ(back.fields.size(), 10u);
+    EXPECT_EQ(back.fields[9].picture, SmallPicture(7));
+    ASSERT_TRUE(back.fields[8].formula && back.fields[1].formula);
+    EXPECT_EQ(Packed(back.fields[8].formula->termItem[0]), 99);
+    EXPECT_EQ(Packed(back.fields[1].formula->termItem[0]), 6);
+}
+
+TEST_F(LayoutEditor, DeletingAPictureAndUndoingItThenClosingFreesItOnce) {
+    write("A", EveryKind());
+    open("A");
+    SelectOnly(8);
+    SETUPLOOPS_HANDLESUEDIT(6, SGLOBALVARIABLES_SETUPWINDOW);
+    EXPECT_EQ(Fields().size(), 7u);
+    EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoDelete);
+    SETUPLOOPS_HANDLESUEDIT(1, SGLOBALVARIABLES_SETUPWINDOW);
+    EXPECT_EQ(Fields().size(), 8u);
+    EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, -kUndoDelete);
+    EXPECT_NE((**Fields()[7]).picture, nullptr);
+    SGLOBALVARIABLES_SETUPDIRTY = false;
+    EXPECT_TRUE(SDISKUTILS_CLOSEIT(Str255("closing")));
+}
+
+TEST_F(LayoutEditor, TheUndoRecordGoesWithCloseNewOpenAndRevert) {
+    write("A", EveryKind());
+    struct Step {
+        const char* what;
+        void (*run)();
+    };
+    const Step steps[] = {
+        {"close", [] { SDISKUTILS_CLOSEIT(Str255("closing")); }},
+        {"new", [] { SETUPLOOPS_HANDLESUFILE(1, nullptr); }},
+        {"open", [] { SDISKUTILS_OPENFILE(Str255("A"), GLOBALVARIABLES_ALTVREFS[4]); }},
+        {"revert",
+         [] {
+             ScriptedUser::Get().alertButton(1);
+             SDISKUTILS_REVERTFILE();
+         }},
+    };
+    for (const Step& step : steps) {
+        open("A");
+        SelectOnly(1);
+        SUCONTENT_SDOCLEAR(SGLOBALVARIABLES_SETUPWINDOW);
+        ASSERT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoDelete);
+        SGLOBALVARIABLES_SETUPDIRTY = false;
+        step.run();
+        EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoNothing) << step.what;
+        EXPECT_EQ(SGLOBALVARIABLES_UNDO1, nullptr) << step.what;
+        SGLOBALVARIABLES_SETUPDIRTY = false;
+        SDISKUTILS_CLOSEIT(Str255("closing"));
+    }
+}
+
+TEST_F(LayoutEditor, PasteGoesToTheBandBeingEdited) {
+    write("A", EveryKind());
+    open("A");
+    SelectOnly(4);
+    SETUPLOOPS_HANDLESUEDIT(4, SGLOBALVARIABLES_SETUPWINDOW);
+    SGLOBALVARIABLES_HEADERWINDOW = SGLOBALVARIABLES_SETUPWINDOW;
+    SGLOBALVARIABLES_CURLOOKMODE = LookMode::Header;
+    SETUPLOOPS_HANDLESUEDIT(5, SGLOBALVARIABLES_SETUPWINDOW);
+    SGLOBALVARIABLES_CURLOOKMODE = LookMode::Normal;
+    SGLOBALVARIABLES_HEADERWINDOW = nullptr;
+    EXPECT_EQ(Packed((**Fields().back()).rec.band), 1);
+}
+
+TEST_F(LayoutEditor, FontSizeAndStyleGoToTheSelectedFieldsOrTheDefaults) {
+    write("A", EveryKind());
+    open("A");
+    MenuRef fonts = GetMenu(kEditorFontMenu);
+    MenuRef sizes = GetMenu(kEditorSizeMenu);
+    SGLOBALVARIABLES_STHEMENU.font = fonts;
+    SGLOBALVARIABLES_STHEMENU.size = sizes;
+    for (const char* name : {"Courier", "Times"}) InsertMenuItemText(fonts, Str255(name), CountMenuItems(fonts));
+    SelectOnly(4);  // the fixed text
+    const Rect before = layouteditor::RectAt(4)->rectangle;
+    SETUPLOOPS_HANDLESUFONTMENU(1, SGLOBALVARIABLES_SETUPWINDOW);
+    SETUPLOOPS_HANDLESUSIZEMENU(5, SGLOBALVARIABLES_SETUPWINDOW);
+    SETUPLOOPS_HANDLESUSIZEMENU(9, SGLOBALVARIABLES_SETUPWINDOW);
+    SETUPLOOPS_HANDLESUSIZEMENU(10, SGLOBALVARIABLES_SETUPWINDOW);
+    const TemplateRec& text = (**Fields()[3]).rec;
+    EXPECT_EQ(text.fontName, "Courier");
+    EXPECT_EQ(Packed(text.fontSize), 18);
+    EXPECT_EQ(Packed(text.fontStyle), 3);
+    EXPECT_GT(Packed(layouteditor::RectAt(4)->rectangle.right - layouteditor::RectAt(4)->rectangle.left), before.right - before.left);
+    EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoSizeStyle);
+    // Shapes keep their pen; plain clears the style.
+    SelectOnly(5);
+    SETUPLOOPS_HANDLESUSIZEMENU(1, SGLOBALVARIABLES_SETUPWINDOW);
+    EXPECT_EQ(Packed((**Fields()[4]).rec.fontSize), 10);
+    SelectOnly(0);
+    SETUPLOOPS_HANDLESUSIZEMENU(8, SGLOBALVARIABLES_SETUPWINDOW);
+    SETUPLOOPS_HANDLESUSIZEMENU(2, SGLOBALVARIABLES_SETUPWINDOW);
+    EXPECT_EQ(SGLOBALVARIABLES_SFONTSTYLE, 0);
+    EXPECT_EQ(SGLOBALVARIABLES_SFONTSIZE, 10);
+    SGLOBALVARIABLES_STHEMENU.font = SGLOBALVARIABLES_STHEMENU.size = nullptr;
+    DisposeMenu(fonts);
+    DisposeMenu(sizes);
+}
+
+TEST_F(LayoutEditor, TheBackgroundPictureComesFromTheClipboardAndIsSavedWithTheLayout) {
+    LayoutDocument doc;
+    write("A", doc);
+    open("A");
+    const std::vector<uint8_t> picture = SmallPicture(5);
+    ScrapRef scrap = nullptr;
+    ClearCurrentScrap();
+    ASSERT_EQ(GetCurrentScrap(&scrap), noErr);
+    ASSERT_EQ(PutScrapFlavor(scrap, FourCC("PICT"), 0, Size(picture.size()), picture.data()), noErr);
+    SETUPLOOPS_HANDLEBG();
+    ASSERT_NE(SGLOBALVARIABLES_SUBACKGROUNDPICT, nullptr);
+    EXPECT_EQ(Packed(SGLOBALVARIABLES_SUBACKGROUNDRECT.left), 6);
+    EXPECT_EQ(SGLOBALVARIABLES_SUBACKGROUNDRECT.bottom, 28);
+    ASSERT_TRUE(SUTILITIES_ADDPICTURE());
+    SETUPLOOPS_TOGGLEBAND(true);
+    ASSERT_TRUE(SDISKUTILS_SAVEIT(false));
+    LayoutDocument back;
+    ASSERT_EQ(ReadLayoutFile(Str255("A"), forms_, back), noErr);
+    EXPECT_EQ(back.background, picture);
+    ASSERT_EQ(back.fields.size(), 1u);
+    EXPECT_EQ(back.fields[0].picture, picture);
+    EXPECT_EQ(back.page.pageFlags & 0x100000, 0x100000);
+    ScriptedUser::Get().alertButton(1);
+    SETUPLOOPS_HANDLEBG();
+    EXPECT_EQ(SGLOBALVARIABLES_SUBACKGROUNDPICT, nullptr);
+}
+
+TEST_F(LayoutEditor, AddedTextIsCutToItsFieldsAndEditedByItsDialog) {
+    SDISKUTILS_NEWFILE();
+    const std::string sixty(60, 'a');
+    ScriptedUser::Get().waitDialog(5007).type(sixty).clickItem(5).clickItem(1);
+    ASSERT_TRUE(SUTILITIES_ADDTEXT());
+    TemplateHndl field = Fields().back();
+    EXPECT_EQ(Packed((**field).rec.kind), kTemplateFixedText);
+    EXPECT_EQ((**field).rec.nameText.size(), 50u);
+    EXPECT_EQ((**field).rec.label.size(), 20u);
+    EXPECT_EQ(Packed((**field).rec.top), 10);
+    ScriptedUser::Get().waitDialog(5007).clickItem(5).clickItem(1);
+    SUTILITIES_EDITTHETEXT(field);
+    EXPECT_EQ(Packed((**field).rec.kind), kTemplateFixedText2);
+    EXPECT_EQ(Packed((**field).rec.group), kTemplateFixedText);
+    ScriptedUser::Get().waitDialog(5007).clickItem(2);
+    EXPECT_FALSE(SUTILITIES_ADDTEXT());
+    EXPECT_EQ(Fields().size(), 1u);
+}
+
+// ---- Page, grid and point-size dialogs ------------------------------------------------------------
+
+// Sets item of the front dialog to text.
+void SetItem(DialogItemIndex item, const std::string& text) {
+    utilities::SetDialogItemString(GetDialogFromWindow(ScriptedUser::Get().frontWindow()), item, Str255(text));
+}
+
+TEST_F(LayoutEditor, PageSizesAreTakenOnlyWithinTheirBounds) {
+    struct Case {
+        const char* inches;
+        bool accepted;
+        SmallInt pixels;
+    };
+    const Case cases[] = {{"0", false, 0}, {"8.333", true, 599}, {"500", false, 0}, {"45", true, 3240}, {"x", false, 0}};
+    for (const Case& c : cases) {
+        SDISKUTILS_NEWFILE();
+        std::string inches = c.inches;
+        ScriptedUser::Get().waitDialog(5015).then([inches] { SetItem(9, inches); });
+        if (c.accepted && c.pixels == 599)
+            ScriptedUser::Get().screenshot(testsupport::ScreensFolder("layout-editor") + "/page-size.png");
+        ScriptedUser::Get().clickItem(1);
+        if (!c.accepted) ScriptedUser::Get().alertButton(1).clickItem(2);
+        SUTILITIES_SETPAGESIZE();
+        EXPECT_TRUE(ScriptedUser::Get().finished()) << c.inches;
+        EXPECT_EQ(SGLOBALVARIABLES_SPAGEWD, c.accepted ? std::strtod(c.inches, nullptr) : 8.5) << c.inches;
+        if (c.accepted) {
+            EXPECT_EQ(SGLOBALVARIABLES_THEPAGERECT.right, c.pixels) << c.inches;
+        }
+        EXPECT_EQ(SGLOBALVARIABLES_SETUPDIRTY, c.accepted) << c.inches;
+        SGLOBALVARIABLES_SETUPDIRTY = false;
+        SDISKUTILS_CLOSEIT(Str255("closing"));
+    }
+}
+
+TEST_F(LayoutEditor, TheTotalAfterCountIsOneTo255) {
+    struct Case {
+        const char* count;
+        bool accepted;
+    };
+    const Case cases[] = {{"0", false}, {"1", true}, {"255", true}, {"256", false}, {"", false}};
+    for (const Case& c : cases) {
+        SDISKUTILS_NEWFILE();
+        SGLOBALVARIABLES_ISREPORT = true;
+        GLOBALVARIABLES_TOTALON = 7;
+        std::string count = c.count;
+        ScriptedUser::Get().waitDialog(5001).clickItem(21).clickItem(22).then([count] { SetItem(23, count); }).clickItem(1);
+        if (!c.accepted) ScriptedUser::Get().alertButton(1).clickItem(2);
+        SUTILITIES_SETPAGESIZE();
+        EXPECT_TRUE(ScriptedUser::Get().finished()) << c.count;
+        EXPECT_EQ(GLOBALVARIABLES_TOTALON, c.accepted ? std::atoi(c.count) : 7) << c.count;
+        EXPECT_EQ((SGLOBALVARIABLES_SPAGEFLAG & 0xC0) == 0xC0, c.accepted) << c.count;
+        SGLOBALVARIABLES_SETUPDIRTY = false;
+        SDISKUTILS_CLOSEIT(Str255("closing"));
+        SGLOBALVARIABLES_ISREPORT = false;
+    }
+}
+
+TEST_F(LayoutEditor, GridSpacingsAndPointSizesAreBounded) {
+    SDISKUTILS_NEWFILE();
+    struct Grid {
+        const char* spacing;
+        bool accepted;
+    };
+    for (const Grid& g : {Grid{"1", false}, Grid{"255", true}, Grid{"256", false}, Grid{"2", true}}) {
+        SGLOBALVARIABLES_VSNAP = 10;
+        SGLOBALVARIABLES_NUMLINES = 5;  // box 11 starts checked; the click unchecks it
+        std::string spacing = g.spacing;
+        ScriptedUser::Get().waitDialog(5009).then([spacing] { SetItem(9, spacing); }).clickItem(11).clickItem(1);
+        if (!g.accepted) ScriptedUser::Get().alertButton(1).clickItem(2);
+        SUTILITIES_GETGRIDSIZE();
+        EXPECT_TRUE(ScriptedUser::Get().finished()) << g.spacing;
+        EXPECT_EQ(SGLOBALVARIABLES_VSNAP, g.accepted ? std::atoi(g.spacing) : 10) << g.spacing;
+        if (g.accepted) {
+            EXPECT_EQ(SGLOBALVARIABLES_NUMLINES, 32001) << g.spacing;
+        }
+    }
+    struct Size {
+        const char* typed;
+        SmallInt result;
+    };
+    for (const Size& c : {Size{"0", 14}, Size{"128", 128}, Size{"129", 14}, Size{"1", 1}}) {
+        std::string typed = c.typed;
+        ScriptedUser::Get().waitDialog(5007).then([typed] { SetItem(4, typed); }).clickItem(1);
+        EXPECT_EQ(SUTILITIES_GETOTHERFONTSIZE(14), c.result) << c.typed;
+    }
+    ScriptedUser::Get().waitDialog(5007).clickItem(2);
+    EXPECT_EQ(SUTILITIES_GETOTHERFONTSIZE(14), -1);
+}
+
+// ---- Sample print and reduced views ------------------------------------------------------------------
+
+// A layout with a one-inch body holding one text, and a header and a footer text.
+LayoutDocument Banded(LongInt flags) {
+    LayoutDocument doc;
+    doc.page.pageHeight = 100;
+    doc.page.pageWidth = 850;
+    doc.page.pageFlags = flags;
+    for (SmallInt band : {0, 1, 2}) {
+        LayoutField text;
+        text.rec = Field(kTemplateFixedText, 10, 10, "");
+        text.rec.band = band;
+        text.rec.nameText = PStr<50>(band == 0 ? "Body" : band == 1 ? "Head" : "Foot");
+        doc.fields.push_back(text);
+    }
+    return doc;
+}
+
+int TextsDrawn(GrafPtr port, const std::string& text) {
+    int n = 0;
+    for (const platform::DrawOp& op : platform::DrawOps(port)) n += op.op == "Text" && op.text == text ? 1 : 0;
+    return n;
+}
+
+TEST_F(LayoutEditor, TheWholePageRepeatsItsBodyDownThePaperOnlyWithBitZero) {
+    struct Case {
+        LongInt flags;
+        LongInt height;
+        int bodies;
+    };
+    // 720 points of paper less two bands of 72: eight one-inch bodies; a
+    // body taller than that is drawn once; without bit 0 once.
+    for (const Case& c : {Case{1, 100, 8}, Case{0, 100, 1}, Case{1, 900, 1}}) {
+        LayoutDocument doc = Banded(c.flags);
+        doc.page.pageHeight = c.height;
+        write("Banded", doc);
+        open("Banded");
+        SGLOBALVARIABLES_CPAPERHEIGHT = 720;
+        GrafPtr port = platform::NewRecordingPort(Rect{0, 0, 800, 620});
+        SetPort(port);
+        SUTILITIES_DRAWVIEW();
+        EXPECT_EQ(TextsDrawn(port, "Body"), c.bodies) << c.flags << " " << c.height;
+        EXPECT_EQ(TextsDrawn(port, "Head"), 1);
+        EXPECT_EQ(TextsDrawn(port, "Foot"), 1);
+        platform::DisposePort(port);
+        SDISKUTILS_CLOSEIT(Str255("closing"));
+    }
+}
+
+TEST_F(LayoutEditor, TheSampleAndTheReducedViewShowEveryBandOnce) {
+    write("Banded", Banded(1));
+    open("Banded");
+    SGLOBALVARIABLES_CPAPERHEIGHT = 720;
+    platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
+    SUTILITIES_PRINTSAMPLE();
+    const std::string pdf = platform::LastPrintedPDF();
+    ASSERT_FALSE(pdf.empty());
+    // The 66 % view of the page, closed with Command-W.
+    const std::string screens = testsupport::ScreensFolder("layout-editor");
+    ScriptedUser::Get().screenshot(screens + "/reduced-view.png").then([] {
+        EXPECT_EQ(SUTILITIES_RECT2.bottom, SmallInt(720 * 0.66));
+        EXPECT_NE(SUTILITIES_PREVWINDOW, nullptr);
+    }).key("cmd-w");
+    SUTILITIES_VIEW(2);
+    EXPECT_TRUE(ScriptedUser::Get().finished());
+    EXPECT_EQ(SUTILITIES_PREVWINDOW, nullptr);
+    platform::SetPrintDialogAnswerer(nullptr);
+}
+
+// ---- The canvas ---------------------------------------------------------------------------------
+
+class LayoutCanvas : public LayoutEditor {
+protected:
+    void SetUp() override {
+        LayoutEditor::SetUp();
+        LayoutDocument doc;
+        doc.page.pageHeight = 350;
+        doc.page.pageWidth = 850;
+        LayoutField text;
+        text.rec = Field(kTemplateFixedText, 40, 23, "");
+        text.rec.nameText = "Net";
+        doc.fields.push_back(text);
+        doc.fields.push_back(Shape(kTemplateBox, 100, 100, 150, 200));
+        write("Canvas", doc);
+        open("Canvas");
+    }
+    // The global point of a layout point.
+    Point global(SmallInt v, SmallInt h) const {
+        Point p{};
+        SUTILITIES_OFFPOINT(Point{v, h}, p);
+        SetPortWindowPort(SGLOBALVARIABLES_SETUPWINDOW);
+        LocalToGlobal(&p);
+        return p;
+    }
+    // Runs the editor's event handling until the script is used up.
+    void play() {
+        EventRecord waiting{};
+        for (int pass = 0; pass < 50; ++pass) {
+            if (ScriptedUser::Get().finished() && !EventAvail(everyEvent, &waiting)) break;
+            SETUPLOOPS_CHECKFDEVENTS();
+        }
+        EXPECT_TRUE(ScriptedUser::Get().finished());
+    }
+    TemplateRec rec(int index) const { return (**layouteditor::FieldAt(index)).rec; }
+};
+
+TEST_F(LayoutCanvas, AQuickClickAndAHeldClickBothSelect) {
+    for (int hold : {0, 4}) {
+        SelectOnly(0);
+        if (hold)
+            ScriptedUser::Get().dragAt(global(45, 25), global(45, 25), hold);
+        else
+            ScriptedUser::Get().clickAt(global(45, 25));
+        play();
+        EXPECT_TRUE(layouteditor::RectAt(1)->selected) << hold;
+        EXPECT_EQ(SGLOBALVARIABLES_FIELDSELECTED, 1) << hold;
+        EXPECT_EQ(Packed(rec(1).left), 23);
+        EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoNothing);
+        SGLOBALVARIABLES_THELASTPOINT = Point{-100, -100};  // the next click is no double click
+    }
+}
+
+TEST_F(LayoutCanvas, DraggingMovesTheSelectionAndCanBeUndone) {
+    ScriptedUser::Get().dragAt(global(45, 30), global(35, 40));
+    play();
+    EXPECT_EQ(Packed(rec(1).left), 33);
+    EXPECT_EQ(Packed(rec(1).top), 30);
+    EXPECT_TRUE(SGLOBALVARIABLES_SETUPDIRTY);
+    EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoMove);
+    SETUPLOOPS_HANDLESUEDIT(1, SGLOBALVARIABLES_SETUPWINDOW);
+    EXPECT_EQ(Packed(rec(1).left), 23);
+    EXPECT_EQ(Packed(rec(1).top), 40);
+}
+
+TEST_F(LayoutCanvas, ShiftLocksADragToItsFirstAxis) {
+    SelectOnly(2);
+    // Mostly down, but the first movement is to the right: the drag stays horizontal.
+    ScriptedUser::Get().dragAt(global(101, 150), global(141, 160), 4, shiftKey);
+    play();
+    EXPECT_EQ(Packed(rec(2).top), 100);
+    EXPECT_EQ(Packed(rec(2).left), 110);
+    EXPECT_EQ(rec(2).valueText, "210");
+}
+
+TEST_F(LayoutCanvas, AShiftDragWithNothingSelectedMovesTheClickedField) {
+    SelectOnly(0);
+    ScriptedUser::Get().dragAt(global(45, 30), global(45, 50), 4, shiftKey);
+    play();
+    EXPECT_EQ(Packed(rec(1).left), 43);
+    EXPECT_TRUE(layouteditor::RectAt(1)->selected);
+    EXPECT_EQ(Packed(rec(2).left), 100);
+}
+
+TEST_F(LayoutCanvas, DraggingBelowTheWindowScrollsIt) {
+    SGLOBALVARIABLES_SPAGEHT = 40;
+    SUTILITIES_SETCONTROLVALUES();
+    ASSERT_GT(GetControlMaximum(SGLOBALVARIABLES_VSCROLL), 0);
+    Rect port{};
+    GetWindowPortBounds(SGLOBALVARIABLES_SETUPWINDOW, &port);
+    Point below{SmallInt(port.bottom + 40), 30};
+    SetPortWindowPort(SGLOBALVARIABLES_SETUPWINDOW);
+    LocalToGlobal(&below);
+    ScriptedUser::Get().dragAt(global(45, 30), below, 6);
+    play();
+    EXPECT_GT(GetControlValue(SGLOBALVARIABLES_VSCROLL), 0);
+}
+
+TEST_F(LayoutCanvas, SnappingPutsTheOutlinesLeftEdgeOnTheGrid) {
+    SGLOBALVARIABLES_SNAPTOGRID = true;
+    ScriptedUser::Get().dragAt(global(45, 30), global(45, 47));
+    play();
+    Point left{};
+    SUTILITIES_OFFPOINT(Point{rec(1).top, rec(1).left}, left);
+    EXPECT_EQ(left.h % 10, 0);
+    EXPECT_EQ(Packed(rec(1).left), 40);
+}
+
+TEST_F(LayoutCanvas, ReleasingOutsideTheUsableAreaCancelsTheMove) {
+    ScriptedUser::Get().dragAt(global(45, 30), global(45, 2000));
+    play();
+    EXPECT_EQ(Packed(rec(1).left), 23);
+    EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoNothing);
+}
+
+TEST_F(LayoutCanvas, ARubberBandDrawnUpLeftSelectsWhatItTouches) {
+    ScriptedUser::Get().dragAt(global(170, 260), global(90, 90));
+    play();
+    EXPECT_FALSE(layouteditor::RectAt(1)->selected);
+    EXPECT_TRUE(layouteditor::RectAt(2)->selected);
+    EXPECT_EQ(SGLOBALVARIABLES_FIELDSELECTED, 2);
+}
+
+TEST_F(LayoutCanvas, NudgingStopsAtThePageEdge) {
+    SelectOnly(2);
+    SGLOBALVARIABLES_THEPAGERECT = Rect{0, 0, 252, 612};
+    SETUP_NUDGE(29, true);
+    EXPECT_EQ(Packed(rec(2).left), 105);
+    EXPECT_EQ(rec(2).valueText, "205");
+    for (int i = 0; i < 200; ++i) SETUP_NUDGE(29, true);
+    EXPECT_LE(std::stoi(Str255(rec(2).valueText).utf8()), 612);
+    EXPECT_GT(std::stoi(Str255(rec(2).valueText).utf8()), 606);
+    SETUP_NUDGE(31, false);
+    EXPECT_EQ(Packed(rec(2).top), 101);
+}
+
+TEST_F(LayoutCanvas, CommandQEndsTheEditorOnlyAndTheMainLoopKeepsRunning) {
+    SGLOBALVARIABLES_SETUPDIRTY = false;
+    SDISKUTILS_CLOSEIT(Str255("closing"));
+    FSSpec spec{};
+    FSMakeFSSpec(kVolumeRefNum, forms_, Str255("Canvas"), &spec);
+    ScriptedUser::Get().then([] { EXPECT_NE(SGLOBALVARIABLES_SETUPWINDOW, nullptr); }).key("cmd-q");
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec);
+    EXPECT_FALSE(GLOBALVARIABLES_DONEFLAG);
+    EXPECT_EQ(SGLOBALVARIABLES_SETUPWINDOW, nullptr);
+    EXPECT_EQ(GetMenuHandle(kEditorFileMenu), nullptr);
+}
+
+TEST_F(LayoutCanvas, AFileOfTheWrongKindStartsAnUntitledLayout) {
+    SGLOBALVARIABLES_SETUPDIRTY = false;
+    SDISKUTILS_CLOSEIT(Str255("closing"));
+    FSSpec spec{};
+    FSMakeFSSpec(kVolumeRefNum, forms_, Str255("Canvas"), &spec);
+    ScriptedUser::Get().then([] { EXPECT_TRUE(layouteditor::IsUntitled()); }).menu(kEditorFileMenu, 15);
+    SETUPLOOPS_SETUPLOOP(false, false, 1, spec);
+    EXPECT_FALSE(GLOBALVARIABLES_DONEFLAG);
+}
+
+}  // namespace

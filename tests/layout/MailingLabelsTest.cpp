@@ -1,0 +1,125 @@
+// Mailing labels: where the labels go on the page, the label layout dialog
+// (a distance of 0 or less is refused) and printed company and employee labels.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "layout/V8MiscUtils.h"
+#include "platform/Lists.h"
+#include "platform/Printing.h"
+#include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/platform/PdfProbe.h"
+#include "tests/support/Packed.h"
+#include "tests/support/Screens.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+TEST(LabelPlaces, SheetLabelsFillAPageRowByRow) {
+    // One column of sheet labels on a printable page 720 points high:
+    // (720 - 18) / 90 = 7.8 rows, so 7.
+    const auto places = labels::Places(kDefaultLabelSetup, 0, 720, 12, 8);
+    ASSERT_EQ(places.size(), 8u);
+    EXPECT_EQ(places[0].baseline, 12 + 4 + 18);
+    EXPECT_EQ(places[0].x, 18);
+    EXPECT_EQ(places[1].baseline - places[0].baseline, 90);
+    EXPECT_EQ(places[6].page, 0);
+    EXPECT_EQ(places[7].page, 1);
+    EXPECT_EQ(places[7].baseline, places[0].baseline);
+    // Seven labels exactly fill the page: no label on a second one.
+    EXPECT_EQ(labels::Places(kDefaultLabelSetup, 0, 720, 12, 7).back().page, 0);
+    EXPECT_TRUE(labels::Places(kDefaultLabelSetup, 0, 720, 12, 0).empty());
+}
+
+TEST(LabelPlaces, ColumnsRowsAndPitchesOfNoSize) {
+    struct Case {
+        LongInt options, pitchDown;
+        int labels;
+        int lastPage, lastX;
+    };
+    const Case cases[] = {
+        {1 << 1 | 1 << 10, 1250, 3, 0, 18},        // two columns: the third label starts row 2
+        {1 << 10, 1250, 5, 0, 18 + 216},           // three columns: the fifth is second on row 2
+        {1 << 0, 1250, 2, 1, 18},                  // one row per page without sheet labels
+        {1 << 0 | 1 << 10, 0, 3, 2, 18},           // a row pitch of 0 is one row per page, no division
+        {1 << 0 | 1 << 10, -500, 2, 1, 18},
+    };
+    for (const Case& c : cases) {
+        LabelSetupRec setup = kDefaultLabelSetup;
+        setup.options = c.options;
+        setup.labelPitchDown = c.pitchDown;
+        const auto places = labels::Places(setup, 0, 720, 12, c.labels);
+        ASSERT_EQ(places.size(), std::size_t(c.labels));
+        EXPECT_EQ(places.back().page, c.lastPage) << c.options << " " << c.pitchDown;
+        EXPECT_EQ(places.back().x, c.lastX) << c.options << " " << c.pitchDown;
+    }
+}
+
+class MailingLabels : public payruntest::SampleCompany {
+protected:
+    static void setItem(DialogItemIndex item, const std::string& text) {
+        utilities::SetDialogItemString(GetDialogFromWindow(platform::ScriptedUser::Get().frontWindow()), item,
+                                       Str255(text));
+    }
+};
+
+TEST_F(MailingLabels, TheLayoutDialogRefusesADistanceOfNothingAndStoresAGoodOne) {
+    LabelSetupRec setup{};
+    ASSERT_FALSE(labels::ReadLabelSetup(setup));
+    user.waitDialog(1043).then([] { setItem(10, "0"); }).clickItem(1).alertButton(1).clickItem(2);
+    V8MISCUTILS_LABELSETUP();
+    EXPECT_TRUE(user.finished());
+    EXPECT_FALSE(labels::ReadLabelSetup(setup));
+    user.waitDialog(1043).then([] { setItem(10, "1.5"); }).clickItem(5).clickItem(13).clickItem(1);
+    V8MISCUTILS_LABELSETUP();
+    ASSERT_TRUE(labels::ReadLabelSetup(setup));
+    EXPECT_EQ(Packed(setup.labelPitchDown), 1500);
+    EXPECT_EQ(Packed(setup.options), 1 << 1);
+}
+
+TEST_F(MailingLabels, CompanyAndEmployeeLabelsArePrinted) {
+    V8MISCUTILS_PRINTTHELABELS(nullptr, 2);
+    if (const auto text = pdfprobe::Text(platform::LastPrintedPDF())) {
+        EXPECT_NE(text->find("Sample Company"), std::string::npos) << *text;
+        EXPECT_NE(text->find("Springfield, IL"), std::string::npos) << *text;
+    }
+    ListHandle list = LNewSimple(2, 1);
+    const std::string names[] = {"Lopez, Maria", "Nobody, Here"};
+    for (SmallInt r = 0; r < 2; ++r) {
+        LSetCell(names[r].data(), SmallInt(names[r].size()), Cell{r, 0}, list);
+        LSetSelect(true, Cell{r, 0}, list);
+    }
+    V8MISCUTILS_PRINTTHELABELS(list, 1);
+    LDispose(list);
+    if (const auto text = pdfprobe::Text(platform::LastPrintedPDF())) {
+        EXPECT_NE(text->find("Maria Lopez"), std::string::npos) << *text;
+        EXPECT_NE(text->find("1 Elm Street"), std::string::npos) << *text;
+    }
+}
+
+TEST_F(MailingLabels, TheDialogPrintsOnlyWithAStoredLayoutAndASelection) {
+    GLOBALVARIABLES_EZEMPLIST = LNewSimple(0, 1);
+    for (const std::string& name : {std::string("\rLopez, Maria"), std::string("New Employee Settings")}) {
+        const SmallInt row = LAddRow(1, LRowCount(GLOBALVARIABLES_EZEMPLIST), GLOBALVARIABLES_EZEMPLIST);
+        LSetCell(name.data(), SmallInt(name.size()), Cell{row, 0}, GLOBALVARIABLES_EZEMPLIST);
+    }
+    const std::string screens = testsupport::ScreensFolder("layout-editor");
+    // Print is dimmed until a layout is stored; the layout dialog stores one.
+    user.waitDialog(1042)
+        .screenshot(screens + "/mailing-labels.png")
+        .clickItem(3)
+        .waitDialog(1043)
+        .screenshot(screens + "/label-layout.png")
+        .clickItem(1)
+        .clickItem(1)
+        .clickItem(2);
+    V8MISCUTILS_PRINTMAILINGLABELS();
+    EXPECT_TRUE(user.finished());
+    if (const auto text = pdfprobe::Text(platform::LastPrintedPDF())) {
+        EXPECT_NE(text->find("Maria Lopez"), std::string::npos) << *text;
+    }
+    LDispose(GLOBALVARIABLES_EZEMPLIST);
+    GLOBALVARIABLES_EZEMPLIST = nullptr;
+}
+
+}  // namespace
