@@ -9,6 +9,8 @@
 
 #include "platform/MacTypes.h"
 
+struct FSSpec;
+
 // The name of the hours-import file chosen for the pay run; empty when none
 // is chosen. The File menu shows it after "Importing from ".
 extern Str255 IMPORTEMPLOYEES_IMPORTHOURSFROM;
@@ -47,11 +49,18 @@ std::vector<Row> ParseRows(std::string_view bytes, const RowFormat& format = Row
 std::string AsMacRoman(std::string_view bytes);
 // A decimal number of an imported field (blank is 0); false when it is none.
 bool ReadNumber(const Str255& text, double& value);
+// The bytes of the hours file chosen for the pay run; when it cannot be
+// read the person is told (kind names the file: "hours file", "time report")
+// and the answer is false.
+bool ReadHoursFile(const char* kind, const FSSpec& spec, std::string& bytes);
+// Tells the person, by line number, which lines of the employee matched no
+// income item and which held numbers that cannot be read; nothing when none.
+void TellUnusedLines(const char* kind, const FSSpec& spec, const std::vector<long>& unmatched,
+                     const std::vector<long>& bad);
 }  // namespace importemployees
 
 // ---- Employees from outside files ---------------------------------------------------
 
-struct FSSpec;
 struct NewRecord;
 
 // Imports the employees of a tab-separated text file (one row per employee)
