@@ -62,6 +62,8 @@ void TellUnusedLines(const char* kind, const FSSpec& spec, const std::vector<lon
 // ---- Employees from outside files ---------------------------------------------------
 
 struct NewRecord;
+struct ListRec;
+using ListHandle = ListRec*;
 
 // Imports the employees of a tab-separated text file (one row per employee)
 // into the open company: a row updates the employee of its file name or
@@ -82,6 +84,11 @@ void IMPORTEMPLOYEES_IMPORTFAFILE();
 SmallInt DupeStationary(const FSSpec& source, const FSSpec& target);
 // The file name of an employee name: last name, ", ", first names.
 void IMPORTEMPLOYEES_TRANSFORMNAME(const Str255& name, Str255& fileName);
+// Lists the files of one kind in a folder, sorted by name: 99 company
+// files into the list box; 7 employee files ('Pr01') as EZEntryRec records
+// and 1-6 (company files, check registers, employee lists, calculation
+// files, check forms) as FileDefaults records, written to the file open at refNum.
+void IMPORTEMPLOYEES_BUILDFILELIST(LongInt folderID, SmallInt kind, SmallInt refNum, ListHandle list);
 // A DDMMYY text as that date at 01:01:01 (years below 50 are 20xx).
 LongWord IMPORTEMPLOYEES_CONVERTMURTODATE(const Str255& text);
 
