@@ -15,6 +15,10 @@
 bool MULTIMAINDLOGS_SAVEEMPDATA();
 // The pay run takes its hours from the time cards (File menu item 11).
 extern bool MULTIMAINDLOGS_IMPORTFROMTC;
+// The pay run's hours-import file is the accounting program's time report:
+// each check loaded takes the hours of its employee's rows from it. Set when
+// the pay-period ending date is given with the defaults' hours import on.
+extern bool MULTIMAINDLOGS_IMPORTTCFROMQB;
 // Gives up the loaded employee when the Employees tab closes: with unsaved
 // changes, caution alert 1000 asks first (1 save, 2 don't save, 3 cancel).
 // False when the user cancelled or the save was refused; the employee then

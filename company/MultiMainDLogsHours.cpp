@@ -1,10 +1,15 @@
-// The pay run's switch for hours from time cards (part of the MultiMainDLogs module).
+// The pay run's switches for hours from time cards and from the accounting
+// program's time report (part of the MultiMainDLogs module).
 #include "app/GlobalVariables.h"
 #include "company/MultiMainDLogs.h"
 
 bool MULTIMAINDLOGS_IMPORTFROMTC = false;
+bool MULTIMAINDLOGS_IMPORTTCFROMQB = false;
 
 namespace {
-void Reset() { MULTIMAINDLOGS_IMPORTFROMTC = false; }
+void Reset() {
+    MULTIMAINDLOGS_IMPORTFROMTC = false;
+    MULTIMAINDLOGS_IMPORTTCFROMQB = false;
+}
 const GlobalReset kResetImportFromTC(&Reset);
 }  // namespace

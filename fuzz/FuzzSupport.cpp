@@ -48,6 +48,15 @@ void ClearScratchHome() {
     for (const auto& entry : fs::directory_iterator(ScratchHome(), ec)) fs::remove_all(entry.path(), ec);
 }
 
+std::string WithCarriageReturns(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && i > 0 && text[i - 1] == '\r') continue;
+        out += text[i] == '\n' ? '\r' : text[i];
+    }
+    return out;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;

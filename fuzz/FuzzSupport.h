@@ -25,6 +25,9 @@ std::string ReadFile(const std::string& path);
 // Writes bytes to a Linux file, replacing it; false on failure.
 bool WriteFile(const std::string& path, const std::string& bytes);
 
+// The text with every line end (CR, LF or CR LF) written as one CR.
+std::string WithCarriageReturns(const std::string& text);
+
 // Stops the harness with a message when an invariant does not hold.
 [[noreturn]] void Fail(const char* what);
 

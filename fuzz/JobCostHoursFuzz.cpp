@@ -22,17 +22,6 @@
 #include "platform/ScriptedUser.h"
 #include "timecards/ImportEmployees.h"
 
-namespace {
-std::string CarriageReturns(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && i > 0 && text[i - 1] == '\r') continue;
-        out += text[i] == '\n' ? '\r' : text[i];
-    }
-    return out;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 64 * 1024) return 0;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -47,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(f.find_first_of(std::string_view("\r\n\t\x03", 4)) == std::string_view::npos);
         }
     }
-    const auto again = importemployees::ParseRows(CarriageReturns(text));
+    const auto again = importemployees::ParseRows(fuzz::WithCarriageReturns(std::string(text)));
     FUZZ_CHECK(again.size() == rows.size());
 
     fuzz::ResetPlatform();

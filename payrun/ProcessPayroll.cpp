@@ -508,6 +508,10 @@ void PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE() {
     if (!dialog) return;
     SetDialogDefaultItem(dialog, 1);
     HideDialogItem(dialog, 4);
+    // With the defaults' hours import the hours come from a time report
+    // asked for after the date, so the time cards are not offered.
+    const bool importHours = GLOBALVARIABLES_THEDEFAULTS && CARBONSUPPORT_BTST(TheDefaults().prefFlags2, pf2ImportHours);
+    if (importHours) HideDialogItem(dialog, 5);
     ShowWindow(GetDialogWindow(dialog));
     unsigned long now = 0;
     GetDateTime(&now);
@@ -548,6 +552,7 @@ void PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE() {
     }
     DisposeDialog(dialog);
     GLOBALVARIABLES_TODAYSDATE2 = GLOBALVARIABLES_PAYPERIODENDING;
+    if (importHours) processpayroll::ChooseTimeReport();
 }
 
 void PROCESSPAYROLL_CHECKSHOWDATEDLOG() {

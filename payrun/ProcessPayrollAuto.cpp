@@ -102,6 +102,8 @@ bool MULTIMAINDLOGS_V17QUEUECHECK(const Str255& name) {
     } else if (!IMPORTEMPLOYEES_IMPORTHOURSFROM.empty() && GLOBALVARIABLES_ISOPEN && GLOBALVARIABLES_MAINBLOCK) {
         if (processpayroll::gImportHoursSpec.name.empty()) {
             // (no file spec: nothing to read)
+        } else if (MULTIMAINDLOGS_IMPORTTCFROMQB) {
+            // (a time report: loading the check added its hours already)
         } else if (FInfo info{}; CARBONSUPPORT_MFGETFINFO(IMPORTEMPLOYEES_IMPORTHOURSFROM,
                                                           processpayroll::gImportHoursSpec.vRefNum,
                                                           processpayroll::gImportHoursSpec.parID, &info) == noErr &&

@@ -20,6 +20,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "timecards/ImportEmployees.h"
+#include "timecards/RemoteTC.h"
 #include "timecards/TCUtils.h"
 #include "ui/Utilities.h"
 
@@ -135,6 +136,10 @@ void HoursFromImportLine() {
 // of the main window use this).
 void HoursFromImportFile() {
     if (IMPORTEMPLOYEES_IMPORTHOURSFROM.size() == 0 || !LoadedEmployee()) return;
+    if (MULTIMAINDLOGS_IMPORTTCFROMQB) {
+        REMOTETC_READHOURSFROMQUICKBOOKS(Str255(LoadedEmployee()->name));
+        return;
+    }
     FInfo info{};
     const bool known = CARBONSUPPORT_MFGETFINFO(IMPORTEMPLOYEES_IMPORTHOURSFROM, gImportHoursSpec.vRefNum,
                                                 gImportHoursSpec.parID, &info) == noErr;

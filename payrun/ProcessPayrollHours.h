@@ -111,6 +111,10 @@ bool FindImportValues(const Str255& name, LongInt values[5]);
 void ApplyImportedPay(LongInt regular, LongInt overtime, LongInt doubleOvertime, LongInt commission, LongInt bonus);
 // Applies the chosen import file to the loaded employee.
 void HoursFromImportFile();
+// Asks for the accounting program's time report and makes it the pay run's
+// hours file (MULTIMAINDLOGS_IMPORTTCFROMQB, hours from time cards off);
+// false when the person cancelled, and then nothing changed.
+bool ChooseTimeReport();
 // Days of a pay period for the paid holidays; 0 for none.
 LongInt HolidayPeriodDays(SmallInt payPeriod);
 }  // namespace processpayroll

@@ -293,9 +293,11 @@ bool ChooseHoursFile(FSSpec& spec) {
                                    spec);
 }
 
+// A file chosen here is read by its own layout, never as the time report.
 void RememberFile(const FSSpec& spec) {
     processpayroll::gImportHoursSpec = spec;
     IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255(spec.name);
+    MULTIMAINDLOGS_IMPORTTCFROMQB = false;
 }
 
 bool FileType(OSType& type) {
@@ -310,6 +312,18 @@ bool FileType(OSType& type) {
 }  // namespace
 
 namespace processpayroll {
+
+bool ChooseTimeReport() {
+    const OSType types[1] = {kTextFileType};
+    FSSpec spec{};
+    if (!CARBONSUPPORT_MYGETFILE(kCreatorDivA, types, 1, Str255("Please select the time report to import hours from:"),
+                                 spec))
+        return false;
+    RememberFile(spec);
+    MULTIMAINDLOGS_IMPORTFROMTC = false;
+    MULTIMAINDLOGS_IMPORTTCFROMQB = true;
+    return true;
+}
 
 std::vector<ImportLine> ParseTabText(std::string_view text) {
     std::vector<ImportLine> lines;

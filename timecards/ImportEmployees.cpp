@@ -125,6 +125,26 @@ std::vector<Row> ParseRows(std::string_view raw, const RowFormat& format) {
     return rows;
 }
 
+bool ReadHoursFile(const char* kind, const FSSpec& spec, std::string& bytes) {
+    const OSErr err = carbonsupport::ReadWholeDataFork(spec.parID, Str255(spec.name), bytes);
+    if (err == noErr) return true;
+    utilities::StopMessage(Str255((std::string("The ") + kind + " " + utilities::Quoted(Str255(spec.name)).utf8() +
+                                   " cannot be read (error #" + std::to_string(err) +
+                                   "), so no hours were taken from it.")
+                                      .c_str()));
+    return false;
+}
+
+void TellUnusedLines(const char* kind, const FSSpec& spec, const std::vector<long>& unmatched,
+                     const std::vector<long>& bad) {
+    if (unmatched.empty() && bad.empty()) return;
+    std::string message =
+        std::string("Some lines of the ") + kind + " " + utilities::Quoted(Str255(spec.name)).utf8() + " were not used.";
+    if (!unmatched.empty()) message += "  No income item of the employee matches line " + LineList(unmatched) + ".";
+    if (!bad.empty()) message += "  The numbers of line " + LineList(bad) + " cannot be read.";
+    utilities::NoteMessage(Str255(message.c_str()));
+}
+
 bool ReadNumber(const Str255& text, double& value) {
     std::string s(text.bytes());
     while (!s.empty() && s.front() == ' ') s.erase(0, 1);
@@ -158,14 +178,7 @@ void IMPORTEMPLOYEES_IMPORTJCHOURSTEXT() {
     if (!employee) return;
     const FSSpec& spec = processpayroll::gImportHoursSpec;
     std::string bytes;
-    const OSErr err = carbonsupport::ReadWholeDataFork(spec.parID, Str255(spec.name), bytes);
-    if (err != noErr) {
-        utilities::StopMessage(Str255(("The hours file " + utilities::Quoted(Str255(spec.name)).utf8() +
-                                       " cannot be read (error #" + std::to_string(err) +
-                                       "), so no hours were taken from it.")
-                                          .c_str()));
-        return;
-    }
+    if (!importemployees::ReadHoursFile("hours file", spec, bytes)) return;
     std::vector<long> unmatched, bad;
     for (const importemployees::Row& row : importemployees::ParseRows(bytes)) {
         const std::string_view key = row.fields[1].bytes();
@@ -199,9 +212,5 @@ void IMPORTEMPLOYEES_IMPORTJCHOURSTEXT() {
         r.diff1Hours += UTILITIES_ROUND(extra1 * 1000.0);
         r.diff2Hours += UTILITIES_ROUND(extra2 * 1000.0);
     }
-    if (unmatched.empty() && bad.empty()) return;
-    std::string message = "Some lines of the hours file " + utilities::Quoted(Str255(spec.name)).utf8() + " were not used.";
-    if (!unmatched.empty()) message += "  No income item of the employee matches line " + LineList(unmatched) + ".";
-    if (!bad.empty()) message += "  The numbers of line " + LineList(bad) + " cannot be read.";
-    utilities::NoteMessage(Str255(message.c_str()));
+    importemployees::TellUnusedLines("hours file", spec, unmatched, bad);
 }

@@ -9,6 +9,8 @@
 
 #include "platform/MacTypes.h"
 
+struct FSSpec;
+
 // The name of the hours-import file chosen for the pay run; empty when none
 // is chosen. The File menu shows it after "Importing from ".
 extern Str255 IMPORTEMPLOYEES_IMPORTHOURSFROM;
@@ -47,12 +49,21 @@ std::vector<Row> ParseRows(std::string_view bytes, const RowFormat& format = Row
 std::string AsMacRoman(std::string_view bytes);
 // A decimal number of an imported field (blank is 0); false when it is none.
 bool ReadNumber(const Str255& text, double& value);
+// The bytes of the hours file chosen for the pay run; when it cannot be
+// read the person is told (kind names the file: "hours file", "time report")
+// and the answer is false.
+bool ReadHoursFile(const char* kind, const FSSpec& spec, std::string& bytes);
+// Tells the person, by line number, which lines of the employee matched no
+// income item and which held numbers that cannot be read; nothing when none.
+void TellUnusedLines(const char* kind, const FSSpec& spec, const std::vector<long>& unmatched,
+                     const std::vector<long>& bad);
 }  // namespace importemployees
 
 // ---- Employees from outside files ---------------------------------------------------
 
-struct FSSpec;
 struct NewRecord;
+struct ListRec;
+using ListHandle = ListRec*;
 
 // Imports the employees of a tab-separated text file (one row per employee)
 // into the open company: a row updates the employee of its file name or
@@ -73,6 +84,11 @@ void IMPORTEMPLOYEES_IMPORTFAFILE();
 SmallInt DupeStationary(const FSSpec& source, const FSSpec& target);
 // The file name of an employee name: last name, ", ", first names.
 void IMPORTEMPLOYEES_TRANSFORMNAME(const Str255& name, Str255& fileName);
+// Lists the files of one kind in a folder, sorted by name: 99 company
+// files into the list box; 7 employee files ('Pr01') as EZEntryRec records
+// and 1-6 (company files, check registers, employee lists, calculation
+// files, check forms) as FileDefaults records, written to the file open at refNum.
+void IMPORTEMPLOYEES_BUILDFILELIST(LongInt folderID, SmallInt kind, SmallInt refNum, ListHandle list);
 // A DDMMYY text as that date at 01:01:01 (years below 50 are 20xx).
 LongWord IMPORTEMPLOYEES_CONVERTMURTODATE(const Str255& text);
 

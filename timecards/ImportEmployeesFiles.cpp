@@ -228,6 +228,11 @@ void IMPORTEMPLOYEES_TRANSFORMNAME(const Str255& name, Str255& fileName) {
     fileName = Str255::fromBytes(std::string(s.substr(blank + 1)) + ", " + std::string(s.substr(0, blank)));
 }
 
+void IMPORTEMPLOYEES_BUILDFILELIST(LongInt folderID, SmallInt kind, SmallInt refNum, ListHandle list) {
+    Str255 unused;
+    INITUTILS_INITBUILDFILELIST(folderID, kind, refNum, list, false, unused);
+}
+
 LongWord IMPORTEMPLOYEES_CONVERTMURTODATE(const Str255& text) {
     const std::string s(text.bytes());
     auto pair = [&s](std::size_t at) {

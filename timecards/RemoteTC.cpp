@@ -7,12 +7,14 @@
 
 #include "app/GlobalVariables.h"
 #include "company/DiskUtils.h"
+#include "payrun/ProcessPayrollHours.h"
 #include "platform/Dates.h"
 #include "platform/Lists.h"
 #include "platform/MacText.h"
 #include "platform/QuickDraw.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "timecards/ImportEmployees.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -172,4 +174,33 @@ void RemoteTimeCard() {
     message += ", " + Count(r.unmatched, "matched", "matched") + " no employee of the list and " +
                Count(r.failed, "could", "could") + " not be added.";
     utilities::NoteMessage(Str255(message.c_str()));
+}
+
+void REMOTETC_READHOURSFROMQUICKBOOKS(const Str255& employeeName) {
+    const FSSpec& spec = processpayroll::gImportHoursSpec;
+    std::string bytes;
+    if (!importemployees::ReadHoursFile("time report", spec, bytes)) return;
+    const std::vector<importemployees::Row> rows = importemployees::ParseRows(bytes);
+    if (rows.empty()) return;
+    // The first row decides the columns: an empty first field moves them all one to the right.
+    const std::size_t shift = rows.front().fields[1].size() == 0 ? 1 : 0;
+    std::vector<long> unmatched, bad;
+    for (const importemployees::Row& row : rows) {
+        if (!EqualString(row.fields[2 + shift], employeeName, false, false)) continue;
+        const Str255& title = row.fields[3 + shift];
+        double hours = 0;
+        if (!importemployees::ReadNumber(row.fields[4 + shift], hours)) {
+            bad.push_back(row.lineNumber);
+            continue;
+        }
+        bool credited = false;
+        for (RecInMemHndl i = GLOBALVARIABLES_FIRSTINCOME; i; i = (**i).next) {
+            if (!EqualString(Str255((**i).title), title, false, false)) continue;
+            (**i).rec.extra += hours;
+            (**i).entryValue += hours;
+            credited = true;
+        }
+        if (!credited) unmatched.push_back(row.lineNumber);
+    }
+    importemployees::TellUnusedLines("time report", spec, unmatched, bad);
 }

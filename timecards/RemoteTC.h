@@ -1,5 +1,6 @@
 // Imports of other programs' time records: the time clock's export of
-// punches ('TCEx') into the employees' punch files.
+// punches ('TCEx') into the employees' punch files, and the accounting
+// program's time report into the loaded employee's incomes.
 #pragma once
 
 #include <string_view>
@@ -25,6 +26,16 @@ constexpr OSType kTimeClockExportType = FourCC("TCEx");
 // the employees of the main window's list whose social security number is
 // the punch's key; tells the user what was added, matched no one or failed.
 void RemoteTimeCard();
+
+// Reads the time report chosen as the pay run's hours file for the loaded
+// employee: each row whose name column is employeeName (case and accents
+// ignored) adds its hours to that employee's income items of the row's
+// title, to both their default and current quantity. When the first row
+// begins with an empty field every column lies one further to the right.
+// Rows of this employee whose title names no income, or whose hours cannot
+// be read, and a file that cannot be read are told by line number and
+// change nothing.
+void REMOTETC_READHOURSFROMQUICKBOOKS(const Str255& employeeName);
 
 namespace remotetc {
 // The punches of an export image (a short piece at the end is ignored).

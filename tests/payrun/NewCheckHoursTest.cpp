@@ -9,20 +9,25 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
 #include "app/Modulator.h"
 #include "app/NewPrefs.h"
 #include "benefits/HoursCalculators.h"
 #include "company/DiskUtils.h"
 #include "company/MultiMainDLogs.h"
 #include "items/BitChecker.h"
+#include "payrun/ProcessPayroll.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
+#include "platform/Windows.h"
+#include "tests/company/ScriptedAnswers.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Packed.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/Screens.h"
 #include "timecards/ImportEmployees.h"
 
 namespace {
@@ -116,6 +121,7 @@ protected:
         PROCESSPAYROLL_DISPOSMODULES();
         IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255();
         MULTIMAINDLOGS_IMPORTFROMTC = false;
+        MULTIMAINDLOGS_IMPORTTCFROMQB = false;
         payruntest::SampleCompany::TearDown();
     }
     static RecInMemHndl Entry(SmallInt kind, SmallInt index) {
@@ -258,6 +264,64 @@ TEST_F(NewCheckHours, HoursOfTheLastCheckThenOfTheImportFile) {
     (**regular).rec.extra = 1;
     PROCESSPAYROLL_RETRIEVEDEFAULTHOURS();
     EXPECT_EQ(Packed((**regular).rec.extra), 1.0);
+}
+
+// With the defaults' hours import on, the pay-period question offers no time
+// cards and asks for the accounting program's time report after the date;
+// a check loaded then has its employee's rows added to its hours (a row
+// naming no income of the employee is told and leaves the first income
+// alone). Without it the time cards are offered and no file is asked for,
+// and a file chosen later through the File menu is read by its own layout.
+TEST_F(NewCheckHours, TheTimeReportAskedForWithThePayPeriodAddsItsHours) {
+    open(kFile);
+    ASSERT_FALSE(HasFatalFailure());
+    RecInMemHndl regular = Entry(kItemGeneral, ytdCodeRegular);
+    ASSERT_NE(regular, nullptr);
+    const std::string name(Str255(employee().name).bytes());
+    const std::string title(Str255((**regular).title).bytes());
+    chooseImport("Type\tName\tItem\tHours\r\n\t" + name + "\t" + title + "\t8\r\n\t" + name +
+                 "\tNo Such Pay\t2\r\n\tSomebody Else\t" + title + "\t40\r\n");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string path = platform::PathOfSpec(processpayroll::gImportHoursSpec);
+    processpayroll::gImportHoursSpec = FSSpec{};
+    IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255();
+
+    auto timeCardsOffered = [this](bool& offered) {
+        user.then([&offered] { offered = !platform::IsDialogItemHidden(GetDialogFromWindow(FrontWindow()), 5); });
+    };
+    bool offered = false;
+    TheDefaults().prefFlags2 |= LongInt(1) << pf2ImportHours;
+    user.waitDialog(19002);
+    timeCardsOffered(offered);
+    user.screenshot(testsupport::ScreensFolder("payrun") + "/period-ending-time-report.png");
+    scriptedanswers::Answer(user, "3/6/2026").answerOpen(path);
+    PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE();
+    EXPECT_FALSE(offered);
+    EXPECT_TRUE(MULTIMAINDLOGS_IMPORTTCFROMQB);
+    EXPECT_EQ(std::string(IMPORTEMPLOYEES_IMPORTHOURSFROM.bytes()), "hours.txt");
+
+    (**regular).entryValue = (**regular).rec.extra = 30;
+    const std::size_t before = platform::ShownAlerts().size();
+    user.waitAlert().screenshot(testsupport::ScreensFolder("payrun") + "/time-report-lines-not-used.png").alertButton(1);
+    PROCESSPAYROLL_RETRIEVEDEFAULTHOURS();
+    EXPECT_EQ((**regular).entryValue, 38.0);
+    EXPECT_EQ(Packed((**regular).rec.extra), 38.0);
+    ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
+    EXPECT_NE(platform::ShownAlerts().back().texts[0].find("matches line 3."), std::string::npos);
+    EXPECT_TRUE(user.finished());
+
+    TheDefaults().prefFlags2 &= ~(LongInt(1) << pf2ImportHours);
+    user.waitDialog(19002);
+    timeCardsOffered(offered);
+    scriptedanswers::Answer(user, "3/6/2026");
+    PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE();
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(user.finished());
+
+    user.answerOpen(path);
+    PROCESSPAYROLL_HANDLEIMPORT(false);
+    EXPECT_FALSE(MULTIMAINDLOGS_IMPORTTCFROMQB);
+    EXPECT_EQ((**regular).entryValue, 38.0);
 }
 
 // The check's hours are kept as 'Hors' 1, 2, … (big-endian), replacing the

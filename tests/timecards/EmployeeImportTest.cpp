@@ -5,6 +5,7 @@
 // security number updates an employee).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -92,6 +93,27 @@ TEST_F(EmployeeImport, LineEndsAndEncodingsReadAlike) {
     std::vector<EZEntryRec> list;
     ASSERT_TRUE(EZReadList(Str255("Master List"), list));
     EXPECT_EQ(list.size(), 4u);  // the three of the sample company and the new one
+}
+
+// Kind 7 lists the employee files of the folder, sorted, and nothing else
+// of it (pay histories, punch files, employee lists, sub-folders).
+TEST_F(EmployeeImport, TheEmployeeFilesOfAFolderAreListed) {
+    fs::create_directory(employees() / "Aaron, Folder");
+    writeFile("list.dat", "");
+    SmallInt ref = 0;
+    ASSERT_EQ(HOpenDF(kVolumeRefNum, platform::DirIDOfPath(home()), Str255("list.dat"), fsRdWrPerm, &ref), noErr);
+    IMPORTEMPLOYEES_BUILDFILELIST(GLOBALVARIABLES_ALTVREFS[1], 7, ref, nullptr);
+    FSClose(ref);
+    const std::string bytes = Slurp(fs::path(home()) / "list.dat");
+    ASSERT_EQ(bytes.size() % sizeof(EZEntryRec), 0u);
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < bytes.size(); at += sizeof(EZEntryRec)) {
+        const auto length = std::size_t(uint8_t(bytes[at]));
+        names.push_back(bytes.substr(at + 1, length));
+        EXPECT_EQ(Str255(master(names.back().c_str()).name).size() > 0, true) << names.back();
+    }
+    EXPECT_EQ(names.size(), 3u);  // the three employees of the sample company
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
 }
 
 TEST_F(EmployeeImport, NamesThatAreNoEmployeeFileAndClaimsAbove255AreToldByLine) {

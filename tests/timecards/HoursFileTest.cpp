@@ -1,6 +1,7 @@
 // Hours files: rows read alike whatever their line ends and encoding, and
-// the accounting program's job-cost hours added to the loaded employee's
-// incomes, with the lines that could not be used told by number.
+// the accounting program's job-cost hours and time report added to the
+// loaded employee's incomes, with the lines that could not be used told by
+// number.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include "tests/support/Packed.h"
 #include "tests/timecards/TimeCardFixture.h"
 #include "timecards/ImportEmployees.h"
+#include "timecards/RemoteTC.h"
 
 namespace {
 
@@ -109,6 +111,67 @@ TEST_F(JobCostHours, UnusableLinesAndUnreadableFilesAreToldAndChangeNothing) {
     ASSERT_EQ(::mkfifo((home() + "/Employees/hours.k7").c_str(), 0600), 0);
     user.alertButton(1);
     IMPORTEMPLOYEES_IMPORTJCHOURSTEXT();
+    EXPECT_EQ(item(1).entryValue, 10.0);
+    EXPECT_NE(lastAlertText().find("cannot be read"), std::string::npos) << lastAlertText();
+}
+
+// The time report: the employee's rows add their hours to every income of
+// the row's title, to the default and the current quantity alike, whatever
+// the line ends and encoding; other employees, headings and totals are
+// passed over; an empty first field of the first row moves every column one
+// to the right.
+TEST_F(JobCostHours, TimeReportRowsAddToTheIncomesOfTheirTitle) {
+    struct Case {
+        const char* name;
+        std::string text;
+        double regular, hourly;
+    };
+    const Case cases[] = {
+        {"CR", "Type\tName\tItem\tHours\r\tMaria Lopez\tRegular Pay\t8\r\tJohn Roe\tRegular Pay\t40\r\tTotal\t\t48\r",
+         18, 10},
+        {"LF, no last line end", "Type\tName\tItem\tHours\n\tmaria lopez\tHOURLY JOB\t1.25\n\tMaria Lopez\tHourly Job\t2",
+         10, 13.25},
+        {"CR LF, UTF-8 with a byte-order mark",
+         "\xEF\xBB\xBFType\tName\tItem\tHours\r\n\tMar\xC3\xAD" "a L\xC3\xB3" "pez\tRegular Pay\t0.5\r\n", 10.5, 10},
+        {"columns one to the right", "\tType\tName\tItem\tHours\r\t\tMaria Lopez\tRegular Pay\t3\r", 13, 10},
+        {"no row of the employee", "Type\tName\tItem\tHours\r\tJohn Roe\tRegular Pay\t40\r", 10, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int n : {0, 1}) item(n).entryValue = item(n).rec.extra = 10.0;
+        choose(c.text);
+        REMOTETC_READHOURSFROMQUICKBOOKS(Str255("Maria Lopez"));
+        EXPECT_EQ(item(0).entryValue, c.regular);
+        EXPECT_EQ(Packed(item(0).rec.extra), c.regular);
+        EXPECT_EQ(item(1).entryValue, c.hourly);
+        EXPECT_EQ(Packed(item(1).rec.extra), c.hourly);
+        EXPECT_EQ(user.lastAlert(), nullptr);
+    }
+}
+
+// A row of the employee whose title names no income, or whose hours cannot
+// be read, is told by its line and changes nothing: the first income keeps
+// its hours rather than taking the unmatched ones. A file that cannot be
+// read is told and changes nothing either.
+TEST_F(JobCostHours, TimeReportLinesNotUsedAreToldAndChangeNothing) {
+    choose("Type\tName\tItem\tHours\n"
+           "\tMaria Lopez\tRegular Pay\t8\n"
+           "\tMaria Lopez\tNo Such Pay\t2\n"
+           "\tMaria Lopez\tHourly Job\teight\n");
+    user.alertButton(1);
+    REMOTETC_READHOURSFROMQUICKBOOKS(Str255("Maria Lopez"));
+    EXPECT_EQ(item(0).entryValue, 18.0);
+    EXPECT_EQ(item(1).entryValue, 10.0);
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_NE(lastAlertText().find("time report"), std::string::npos) << lastAlertText();
+    EXPECT_NE(lastAlertText().find("matches line 3."), std::string::npos) << lastAlertText();
+    EXPECT_NE(lastAlertText().find("line 4 cannot be read"), std::string::npos) << lastAlertText();
+
+    user.clear();
+    ::unlink((home() + "/Employees/hours.k7").c_str());
+    user.alertButton(1);
+    REMOTETC_READHOURSFROMQUICKBOOKS(Str255("Maria Lopez"));
+    EXPECT_EQ(item(0).entryValue, 18.0);
     EXPECT_EQ(item(1).entryValue, 10.0);
     EXPECT_NE(lastAlertText().find("cannot be read"), std::string::npos) << lastAlertText();
 }
