@@ -19,6 +19,7 @@
 #include "reports/framework/ReportCriteria.h"
 #include "reports/framework/ReportUtils.h"
 #include "reports/standard/BasicReports.h"
+#include "reports/standard/V10Reports.h"
 #include "reports/standard/ZeruvuReports.h"
 #include "reports/standard/ZeruvuReportsII.h"
 #include "storage/CarbonSupport.h"
@@ -92,8 +93,6 @@ constexpr NotAvailableReport kNotAvailable[] = {
     {39, "Special Hours Report"},
     {41, "Job Cost Pay Detail"},
     {42, "Departmental Breakout"},
-    {43, "Tax Deposit Summary Report"},
-    {44, "Liability Report"},
     {45, "Employee Data Detail"},
     {46, "Loan Report"},
     {47, "Loan Summary"},
@@ -407,6 +406,14 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 2:
                 Ran(number, where, selection, quarter, month, year);
                 V11W2REPORTS_V11PRINTW2(true, year, false, false);
+                break;
+            case 43:
+                Ran(number, where, selection, quarter, month, year);
+                V10REPORTS_TAXDEPOSITSUMMARYREPORT(where, list);
+                break;
+            case 44:
+                Ran(number, where, selection, quarter, month, year);
+                V10REPORTS_QBISHLIABILITYREPORT(where, list);
                 break;
             case 199:
                 Ran(number, where, selection, quarter, month, year);

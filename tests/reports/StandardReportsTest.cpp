@@ -23,6 +23,7 @@
 #include "reports/standard/ZeruvuReportsII.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/platform/PdfProbe.h"
+#include "tests/reports/TextReport.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
 #include "ui/Utilities.h"
@@ -30,47 +31,14 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Lines = std::vector<std::vector<std::string>>;
+using textreport::Cents;
+using textreport::LineStarting;
+using textreport::Lines;
+using textreport::ReadReport;
 
 const char* const kEmployees[] = {"Carter, James", "Lopez, Maria", "Shah, Priya"};
 
 LongWord Day(int y, int m, int d) { return LongWord(platform::MacSeconds(y, m, d, 1, 1, 1)); }
-
-// A text report: its lines (carriage returns) split into fields (tabs).
-Lines ReadReport(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    Lines lines;
-    std::string field;
-    std::vector<std::string> line;
-    for (char c : bytes) {
-        if (c == '\t' || c == '\r') {
-            line.push_back(field);
-            field.clear();
-            if (c == '\r') {
-                lines.push_back(line);
-                line.clear();
-            }
-        } else {
-            field += c;
-        }
-    }
-    return lines;
-}
-
-// "1,234.56" or "-12.00" in cents.
-LongInt Cents(const std::string& text) {
-    std::string digits;
-    for (char c : text)
-        if (c != ',' && c != '.') digits += c;
-    return digits.empty() ? 0 : LongInt(std::stol(digits));
-}
-
-const std::vector<std::string>* LineStarting(const Lines& lines, const std::string& first) {
-    for (const auto& l : lines)
-        if (!l.empty() && l[0] == first) return &l;
-    return nullptr;
-}
 
 class StandardReports : public payruntest::SampleCompany {
 protected:
