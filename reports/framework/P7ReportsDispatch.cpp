@@ -92,7 +92,6 @@ constexpr NotAvailableReport kNotAvailable[] = {
     {38, "Special Hours Report"},
     {39, "Special Hours Report"},
     {41, "Job Cost Pay Detail"},
-    {42, "Departmental Breakout"},
     {45, "Employee Data Detail"},
     {46, "Loan Report"},
     {47, "Loan Summary"},
@@ -406,6 +405,10 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 2:
                 Ran(number, where, selection, quarter, month, year);
                 V11W2REPORTS_V11PRINTW2(true, year, false, false);
+                break;
+            case 42:
+                Ran(number, where, selection, quarter, month, year);
+                V10REPORTS_DEPARTMENTALBREAKOUTREPORT(where, list);
                 break;
             case 43:
                 Ran(number, where, selection, quarter, month, year);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "company/EditCompInfo.h"
 #include "items/BitChecker.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
@@ -156,6 +157,90 @@ TEST_F(ListReports, PaymentsCountForTheQuarterTheyPay) {
     grand = LineStarting(lines, "GRAND TOTAL OF ALL DEPOSITS");
     ASSERT_TRUE(grand);
     EXPECT_EQ((*grand)[1], "0.00");
+}
+
+
+// Departments 41 (Office) and 43 (Shop) and group 42; Carter in the Office,
+// Lopez under the group's number, Shah in none. Shah's first income source is
+// linked to the Shop (twice: the second is refused), and income source 1 to
+// the Office (the built-in Regular Pay, item 1 of its own kind, stays where it
+// is). Every cent of gross pay is reported once.
+TEST_F(ListReports, DepartmentOverridesMoveLinkedPayOnce) {
+    const LongInt folder0 = GLOBALVARIABLES_ALTVREFS[0];
+    {
+        SmallInt data = 0;
+        ASSERT_EQ(HOpenDF(0, folder0, Str255(defaults().fileNames[kFileCompany]), fsRdWrPerm, &data), noErr);
+        ASSERT_EQ(SetFPos(data, fsFromLEOF, 0), noErr);
+        for (const DivisionRecord& d : {DivisionRecord{"Office", 0, 0, 41}, DivisionRecord{"Group", 0, 1, 42},
+                                        DivisionRecord{"Shop", 0, 0, 43}}) {
+            LongInt count = sizeof d;
+            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(data, &count, &d, Str255("DivisionRecord")), noErr);
+        }
+        ASSERT_EQ(FSClose(data), noErr);
+    }
+    const struct {
+        const char* name;
+        SmallInt department;
+    } placed[] = {{"Carter, James", 41}, {"Lopez, Maria", 42}, {"Shah, Priya", 255}};
+    for (const auto& p : placed) {
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255(p.name), fsRdWrPerm, &ref), noErr);
+        NewRecord e{};
+        LongInt count = sizeof e;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &e, Str255("NewRecord")), noErr);
+        e.department = p.department;
+        SetFPos(ref, fsFromStart, 0);
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &e, Str255("NewRecord")), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    // A check of Shah's with two income sources, the first with overtime
+    // amounts at the second and third rates.
+    {
+        std::vector<YTDRecord> rows(2);
+        rows[0].kind = rows[1].kind = ytdIncome;
+        rows[0].item = 0, rows[0].amount = 10000, rows[0].amount2 = 2500, rows[0].amount3 = 500;
+        rows[1].item = 1, rows[1].amount = 3000;
+        YTDIndexRec index{};
+        index.postingDate = Day(2026, 5, 1);
+        SmallInt id = 0;
+        ASSERT_EQ(setprintunit::AppendPostedCheck(Str255("Shah, Priya"), GLOBALVARIABLES_ALTVREFS[1], rows, index, id),
+                  noErr);
+    }
+    auto grossOf = [](const char* e) {
+        LongInt gross = 0;
+        for (const auto& check : history(e))
+            for (const YTDRecord& r : check.rows)
+                if (r.kind != ytdDeduction && r.kind != ytdEmployer && r.kind != ytdIncomeNotPaid)
+                    gross += Packed(r.amount) + Packed(r.amount2) + Packed(r.amount3);
+        return gross;
+    };
+    GLOBALVARIABLES_G_VORLEKVERSIONON = true;
+    EXPECT_TRUE(V10REPORTS_ADDLINK(0, 43, 1));
+    EXPECT_FALSE(V10REPORTS_ADDLINK(0, 43, 1)) << "the same pair again";
+    EXPECT_TRUE(V10REPORTS_ADDLINK(1, 43, 1));
+    ASSERT_EQ(V10REPORTS_SAVEDEPTOVERRIDES(), noErr);
+    V10REPORTS_DOWNLOADDEPTOVERRIDES();
+    ASSERT_EQ(V10REPORTS_DEPTOVERRIDES.size(), 2u);
+
+    GLOBALVARIABLES_THEDATEMODE = {};
+    const Lines lines = text(V10REPORTS_DEPARTMENTALBREAKOUTREPORT, "dept.txt");
+    const auto* all = LineStarting(lines, "All Department Totals");
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->size(), 6u);
+    EXPECT_EQ(Cents((*all)[2]), grossOf("Carter, James") + grossOf("Lopez, Maria") + grossOf("Shah, Priya"));
+    const auto* shop = LineStarting(lines, "Shop Totals");
+    ASSERT_TRUE(shop);
+    EXPECT_EQ(Cents((*shop)[2]), 16000) << "the full amounts of the linked lines";
+    const auto* office = LineStarting(lines, "Office Totals");
+    ASSERT_TRUE(office);
+    EXPECT_EQ(Cents((*office)[2]), grossOf("Carter, James")) << "Regular Pay stays in the Office";
+    // Lopez, under a group's number, is listed with the undepartmentalized.
+    bool lopez = false;
+    std::size_t at = 0;
+    while (at < lines.size() && (lines[at].empty() || lines[at][0] != "Undepartmentalized")) ++at;
+    for (; at < lines.size(); ++at)
+        if (!lines[at].empty() && lines[at][0] == "Maria Lopez") lopez = true;
+    EXPECT_TRUE(lopez);
 }
 
 }  // namespace
