@@ -19,6 +19,7 @@
 #include "reports/framework/ReportCriteria.h"
 #include "reports/framework/ReportUtils.h"
 #include "reports/standard/BasicReports.h"
+#include "reports/standard/NewReports.h"
 #include "reports/standard/V10Reports.h"
 #include "reports/standard/ZeruvuReports.h"
 #include "reports/standard/ZeruvuReportsII.h"
@@ -66,7 +67,6 @@ constexpr NotAvailableReport kNotAvailable[] = {
     {5, "Paycheck Report"},
     {6, "Paycheck Report"},
     {7, "Paycheck Report"},
-    {9, "Year-to-Date Line Report"},
     {10, "Personal Data Report"},
     {11, "Cost Centre Report"},
     {12, "Federal Tax Report"},
@@ -405,6 +405,10 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 2:
                 Ran(number, where, selection, quarter, month, year);
                 V11W2REPORTS_V11PRINTW2(true, year, false, false);
+                break;
+            case 9:
+                Ran(number, where, selection, quarter, month, year);
+                NEWREPORTS_YTDLINE(where, list, option);
                 break;
             case 42:
                 Ran(number, where, selection, quarter, month, year);

@@ -10,7 +10,9 @@
 #include "items/BitChecker.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
+#include "reports/standard/NewReports.h"
 #include "reports/standard/V10Reports.h"
+#include "ui/Utilities.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/reports/TextReport.h"
 #include "tests/support/Packed.h"
@@ -65,6 +67,10 @@ protected:
         return ReadReport(documents() + file);
     }
     FSSpec list{};
+    // The pay history summary in the form of the other list reports.
+    static auto NEWREPORTS_YTDLINE_() {
+        return [](WhereMode where, const FSSpec& file) { NEWREPORTS_YTDLINE(where, file, false); };
+    }
 };
 
 // Federal withholding of the first quarter, paid on 10 April by three
@@ -241,6 +247,73 @@ TEST_F(ListReports, DepartmentOverridesMoveLinkedPayOnce) {
     for (; at < lines.size(); ++at)
         if (!lines[at].empty() && lines[at][0] == "Maria Lopez") lopez = true;
     EXPECT_TRUE(lopez);
+}
+
+
+// Checks of 15 December 2023, 5 January, 29 February and 20 December 2024
+// print in date order, each month's line after its checks, named with its
+// year; Social Security and Medicare together make FICA, counted once each.
+TEST_F(ListReports, PayHistorySummaryOverTwoYears) {
+    LongInt ss = 0, medicare = 0, federal = 0;
+    for (const auto& check : history("Carter, James"))
+        for (const YTDRecord& r : check.rows) {
+            const LongInt type = Packed(r.typeWord);
+            if (r.kind != ytdDeduction) continue;
+            if (BITCHECKER_DEDISSS(type)) ss = type;
+            if (BITCHECKER_DEDISMEDICARE(type)) medicare = type;
+            if (BITCHECKER_DEDISFEDERAL(type)) federal = type;
+        }
+    ASSERT_TRUE(ss && medicare && federal);
+    const struct {
+        int y, m, d;
+    } dates[] = {{2024, 12, 20}, {2023, 12, 15}, {2024, 2, 29}, {2024, 1, 5}};  // posted out of order
+    LongInt number = 7001;
+    for (const auto& day : dates) {
+        std::vector<YTDRecord> rows(4);
+        rows[0].kind = ytdGeneral, rows[0].item = ytdCodeRegular, rows[0].amount = 100000;
+        rows[1].kind = ytdDeduction, rows[1].typeWord = ss, rows[1].amount = 6200;
+        rows[2].kind = ytdDeduction, rows[2].typeWord = medicare, rows[2].amount = 1450;
+        rows[3].kind = ytdDeduction, rows[3].typeWord = federal, rows[3].amount = 10000;
+        YTDIndexRec index{};
+        index.postingDate = Day(day.y, day.m, day.d);
+        index.checkNumber = number++;
+        SmallInt id = 0;
+        ASSERT_EQ(setprintunit::AppendPostedCheck(Str255("Carter, James"), GLOBALVARIABLES_ALTVREFS[1], rows, index, id),
+                  noErr);
+    }
+    GLOBALVARIABLES_THEDATEMODE = {};
+    GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Tween;
+    GLOBALVARIABLES_THEDATEMODE.firstDate = Day(2023, 12, 1);
+    GLOBALVARIABLES_THEDATEMODE.lastDate = Day(2024, 12, 31);
+    list.name = Str63("Carter, James");
+    const Lines lines = text(NEWREPORTS_YTDLINE_(), "history.txt");
+    std::vector<std::string> order;
+    for (const auto& l : lines) {
+        if (l.size() != 10 || l[0] == "Date") continue;
+        EXPECT_TRUE(l[1].empty() || l[1] == std::to_string(std::stol(l[1]))) << l[1];
+        order.push_back(l[0]);
+        if (!l[1].empty()) {
+            EXPECT_EQ(Cents(l[2]), 100000);
+            EXPECT_EQ(Cents(l[3]), 10000) << "federal";
+            EXPECT_EQ(Cents(l[6]), 7650) << "FICA: Social Security and Medicare once each";
+            EXPECT_EQ(Cents(l[9]), 100000 - 17650);
+        }
+    }
+    Str255 d1, d2, d3, d4;
+    UTILITIES_DATESTRINGWRAPPER(Day(2023, 12, 15), 0, d1, nullptr);
+    UTILITIES_DATESTRINGWRAPPER(Day(2024, 1, 5), 0, d2, nullptr);
+    UTILITIES_DATESTRINGWRAPPER(Day(2024, 2, 29), 0, d3, nullptr);
+    UTILITIES_DATESTRINGWRAPPER(Day(2024, 12, 20), 0, d4, nullptr);
+    const std::vector<std::string> expected = {
+        d1.utf8(),       "December 2023", d2.utf8(),       "January 2024",   d3.utf8(),
+        "February 2024", "March 2024",    "April 2024",    "May 2024",       "June 2024",
+        "July 2024",     "August 2024",   "September 2024", "October 2024",  "November 2024",
+        d4.utf8(),       "December 2024", "Totals"};
+    EXPECT_EQ(order, expected);
+    const auto* total = LineStarting(lines, "Totals");
+    ASSERT_TRUE(total);
+    EXPECT_EQ(Cents((*total)[2]), 400000);
+    EXPECT_EQ(Cents((*total)[6]), 4 * 7650);
 }
 
 }  // namespace
