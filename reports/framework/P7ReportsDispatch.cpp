@@ -79,7 +79,6 @@ constexpr NotAvailableReport kNotAvailable[] = {
     {22, "Flexible Plan Report"},
     {23, "Flexible Plan Report"},
     {24, "Flexible Plan Report"},
-    {26, "Tax Deposit Summary"},
     {29, "Estimated Wages Report"},
     {30, "New Hire Report"},
     {31, "Accounting Posting Summary"},
@@ -409,6 +408,10 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 9:
                 Ran(number, where, selection, quarter, month, year);
                 NEWREPORTS_YTDLINE(where, list, option);
+                break;
+            case 26:
+                Ran(number, where, selection, quarter, month, year);
+                ZERUVUREPORTS_TAXDEPOSITSUMMARY(where);
                 break;
             case 42:
                 Ran(number, where, selection, quarter, month, year);

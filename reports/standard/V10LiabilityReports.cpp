@@ -64,7 +64,7 @@ namespace v10reports {
 
 bool PaymentInLimit(const V9Register& entry) {
     const LongWord end = PeriodEnd(entry.period, entry.periodYear);
-    return thisDateIncluded(end != 0 ? end : entry.date);
+    return thisDateIncluded(end != 0 ? end : entry.periodEnd != 0 ? entry.periodEnd : entry.date);
 }
 
 Str255 CheckNumberText(const V9Register& entry) {
@@ -76,20 +76,18 @@ Str255 CheckNumberText(const V9Register& entry) {
     }
 }
 
-std::vector<V9Register> RegisterEntries() {
+std::vector<V9Register> RegisterEntries(OSErr* err) {
     std::vector<V9Register> entries;
     SmallInt ref = 0;
     const Str255 name = newutils::CurrentRegisterName();
-    if (name.empty() || HOpenDF(0, newutils::RegistersFolder(), name, fsRdPerm, &ref) != noErr) return entries;
-    for (;;) {
-        V9Register entry{};
-        LongInt count = sizeof entry;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, Str255("V9Register")) != noErr ||
-            count != LongInt(sizeof entry))
-            break;
-        entries.push_back(entry);
+    OSErr result = name.empty() ? OSErr(fnfErr) : HOpenDF(0, newutils::RegistersFolder(), name, fsRdPerm, &ref);
+    if (result == noErr) {
+        bool damaged = false;
+        result = newutils::ReadEntries(ref, entries, damaged);
+        if (result == noErr && damaged) result = eofErr;
+        FSClose(ref);
     }
-    FSClose(ref);
+    if (err) *err = result;
     return entries;
 }
 

@@ -21,14 +21,15 @@ void V10REPORTS_TAXDEPOSITSUMMARYREPORT(WhereMode where, const FSSpec& listSpec)
 namespace v10reports {
 // Whether a register entry counts for the report's date limit: a tax or
 // liability payment that names the period it pays (period code and year) by
-// that period's last day, any other entry by its date.
+// that period's last day, else by the last day of the period it covers
+// (offset 270), else by its date.
 bool PaymentInLimit(const V9Register& entry);
 // The check-number text of a register entry: the number above 0, "DD",
 // "EFTPS" or "Efiled" for the marks -111, -112 and -113 (or their flag bits).
 Str255 CheckNumberText(const V9Register& entry);
-// The entries of the current check register, in file order (none when it
-// cannot be read).
-std::vector<V9Register> RegisterEntries();
+// The entries of the current check register, in file order; err receives
+// why the register could not be read whole (fnfErr: there is none).
+std::vector<V9Register> RegisterEntries(OSErr* err = nullptr);
 }  // namespace v10reports
 
 // The customer variant in which the department report moves the pay of

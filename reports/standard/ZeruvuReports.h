@@ -22,3 +22,11 @@ void ZERUVUREPORTS_DOPAYROLLSUMMARY(WhereMode where, const FSSpec& file, bool pa
 // run's.
 void ZERUVUREPORTS_PRINTTHERECSSUMMARY(const FSSpec& employeeFile, PreviewHndl& page, SmallInt& pageBottom,
                                        SmallInt& pageNumber, SmallInt fileRef, bool textMode);
+
+// The tax deposit summary (report 26): asks for the deposit type (dialog
+// 181) and lists the register's deposits of that type for the report
+// period.
+void ZERUVUREPORTS_TAXDEPOSITSUMMARY(WhereMode where);
+// The deposits of one type (its number in menu 409, 3 or more) titled with
+// the type's name.
+void ZERUVUREPORTS_PRINTTAXDEPOSIT(SmallInt depositType, const Str255& typeName, WhereMode where);

@@ -12,6 +12,7 @@
 #include "ledgers/NewUtilsRegisters.h"
 #include "reports/standard/NewReports.h"
 #include "reports/standard/V10Reports.h"
+#include "reports/standard/ZeruvuReports.h"
 #include "ui/Utilities.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/reports/TextReport.h"
@@ -163,6 +164,32 @@ TEST_F(ListReports, PaymentsCountForTheQuarterTheyPay) {
     grand = LineStarting(lines, "GRAND TOTAL OF ALL DEPOSITS");
     ASSERT_TRUE(grand);
     EXPECT_EQ((*grand)[1], "0.00");
+
+    // The tax deposit summary of the 941 deposits, the type chosen in its
+    // dialog (the first type offered, popped up as its second choice first).
+    for (SmallInt q : {1, 2}) {
+        quarter(q);
+        const std::string file = "deposits" + std::to_string(q) + ".txt";
+        user.waitDialog(181).popup(4, 2).popup(4, 1).clickItem(1);
+        saveAs(file);
+        ZERUVUREPORTS_TAXDEPOSITSUMMARY(TextFile);
+        EXPECT_TRUE(user.finished());
+        lines = ReadReport(documents() + file);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], std::vector<std::string>{"Federal 941 Deposit Tax Deposit Summary"});
+        marks.clear();
+        for (const auto& l : lines)
+            if (l.size() == 5 && l[0] != "Number") marks.push_back(l[0]);
+        const auto* total = LineStarting(lines, "Total");
+        ASSERT_TRUE(total);
+        if (q == 1) {
+            EXPECT_EQ(marks, (std::vector<std::string>{"DD", "EFTPS", "Efiled"}));
+            EXPECT_EQ(Cents((*total)[1]), q1);
+        } else {
+            EXPECT_TRUE(marks.empty());
+            EXPECT_EQ((*total)[1], "0.00");
+        }
+    }
 }
 
 
