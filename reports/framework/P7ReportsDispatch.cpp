@@ -20,6 +20,7 @@
 #include "reports/framework/ReportUtils.h"
 #include "reports/standard/BasicReports.h"
 #include "reports/standard/NewReports.h"
+#include "reports/standard/PV75Reports.h"
 #include "reports/standard/V10Reports.h"
 #include "reports/standard/ZeruvuReports.h"
 #include "reports/standard/ZeruvuReportsII.h"
@@ -69,8 +70,6 @@ constexpr NotAvailableReport kNotAvailable[] = {
     {7, "Paycheck Report"},
     {10, "Personal Data Report"},
     {11, "Cost Centre Report"},
-    {12, "Federal Tax Report"},
-    {13, "Unemployment Summary"},
     {14, "Income History"},
     {15, "Time Card Report"},
     {16, "Time Card Report"},
@@ -408,6 +407,14 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 9:
                 Ran(number, where, selection, quarter, month, year);
                 NEWREPORTS_YTDLINE(where, list, option);
+                break;
+            case 12:
+                Ran(number, where, selection, quarter, month, year);
+                PV75REPORTS_FEDERALTAXREPORT(where, list);
+                break;
+            case 13:
+                Ran(number, where, selection, quarter, month, year);
+                PV75REPORTS_UNEMPLOYMENTSUMMARY(where, list);
                 break;
             case 26:
                 Ran(number, where, selection, quarter, month, year);

@@ -3,6 +3,7 @@
 // breakout with income department overrides.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "reports/standard/NewReports.h"
+#include "reports/standard/PV75Reports.h"
 #include "reports/standard/V10Reports.h"
 #include "reports/standard/ZeruvuReports.h"
 #include "ui/Utilities.h"
@@ -68,6 +70,10 @@ protected:
         return ReadReport(documents() + file);
     }
     FSSpec list{};
+    // Picks position (from 1) of the pop-up menu that a click on item shows.
+    void choose(DialogItemIndex item, SmallInt position) {
+        user.then([position] { platform::SetNextPopUpChoice(position); }).clickItem(item);
+    }
     // The pay history summary in the form of the other list reports.
     static auto NEWREPORTS_YTDLINE_() {
         return [](WhereMode where, const FSSpec& file) { NEWREPORTS_YTDLINE(where, file, false); };
@@ -341,6 +347,100 @@ TEST_F(ListReports, PayHistorySummaryOverTwoYears) {
     ASSERT_TRUE(total);
     EXPECT_EQ(Cents((*total)[2]), 400000);
     EXPECT_EQ(Cents((*total)[6]), 4 * 7650);
+}
+
+
+// The federal tax and unemployment summaries of the first quarter with the
+// items picked in their dialog: each employee's row holds what his checks
+// carry, and each total row is the sum of the rows above it.
+TEST_F(ListReports, FederalAndUnemploymentSummariesAddUp) {
+    SmallInt federal = -1, ss = -1, medicare = -1, futa = -1, suta = -1;
+    for (const auto& check : history("Carter, James"))
+        for (const YTDRecord& r : check.rows) {
+            const LongInt type = Packed(r.typeWord);
+            if (r.kind == ytdDeduction && BITCHECKER_DEDISFEDERAL(type)) federal = Packed(r.item);
+            if (r.kind == ytdDeduction && BITCHECKER_DEDISSS(type)) ss = Packed(r.item);
+            if (r.kind == ytdDeduction && BITCHECKER_DEDISMEDICARE(type)) medicare = Packed(r.item);
+            if (r.kind == ytdEmployer && BITCHECKER_CONTISFUTA(type)) futa = Packed(r.item);
+            if (r.kind == ytdEmployer && BITCHECKER_CONTISSUTA(type)) suta = Packed(r.item);
+        }
+    ASSERT_TRUE(federal >= 0 && ss >= 0 && medicare >= 0 && futa >= 0);
+    quarter(1);
+    user.waitDialog(820);
+    choose(7, SmallInt(federal + 1));
+    choose(8, SmallInt(ss + 1));
+    choose(9, SmallInt(medicare + 1));
+    user.clickItem(1);
+    Lines lines = text(PV75REPORTS_FEDERALTAXREPORT, "federal.txt");
+    // Expected per employee: federal wages, SS wages, SS tips, Medicare wages; taxes.
+    std::map<std::string, std::vector<LongInt>> wages, taxes;
+    for (const char* e : kEmployees) {
+        std::vector<LongInt> w(5, 0), t(6, 0);
+        for (const auto& check : history(e)) {
+            if (check.index.postingDate >= Day(2026, 4, 1)) continue;
+            for (const YTDRecord& r : check.rows) {
+                const LongInt type = Packed(r.typeWord);
+                if (r.kind == ytdEmployer && BITCHECKER_CONTISSS(type)) t[2] += Packed(r.amount);
+                if (r.kind == ytdEmployer && BITCHECKER_CONTISMEDICARE(type)) t[4] += Packed(r.amount);
+                if (r.kind != ytdDeduction) continue;
+                if (Packed(r.item) == federal) w[0] += Packed(r.rate), t[0] += Packed(r.amount);
+                if (Packed(r.item) == ss) w[1] += Packed(r.rate), w[2] += Packed(r.hours), t[1] += Packed(r.amount);
+                if (Packed(r.item) == medicare) w[3] += Packed(r.rate), t[3] += Packed(r.amount);
+            }
+        }
+        t[5] = t[0] + t[1] + t[2] + t[3] + t[4];
+        SmallInt ref = 0;
+        NewRecord rec{};
+        LongInt count = sizeof rec;
+        ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255(e), fsRdPerm, &ref), noErr);
+        PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord"));
+        FSClose(ref);
+        wages[Str255(rec.name).utf8()] = w;
+        taxes[Str255(rec.name).utf8()] = t;
+    }
+    std::size_t section = 0;
+    std::vector<LongInt> sums(6, 0);
+    for (const auto& l : lines) {
+        ASSERT_GE(l.size(), 6u);
+        if (l[0] == "TOTAL WAGES" || l[0] == "TOTAL TAXES") {
+            for (std::size_t i = 1; i < l.size(); ++i) EXPECT_EQ(Cents(l[i]), sums[i - 1]) << l[0] << " " << i;
+            sums.assign(6, 0);
+            ++section;
+            continue;
+        }
+        const auto& expected = section == 0 ? wages.at(l[0]) : taxes.at(l[0]);
+        ASSERT_EQ(l.size(), expected.size() + 1);
+        for (std::size_t i = 1; i < l.size(); ++i) {
+            EXPECT_EQ(Cents(l[i]), expected[i - 1]) << l[0] << " " << i;
+            sums[i - 1] += Cents(l[i]);
+        }
+    }
+    EXPECT_EQ(section, 2u);
+
+    user.waitDialog(820);
+    choose(7, SmallInt(futa + 1));
+    choose(8, SmallInt(suta + 1));
+    user.clickItem(1);
+    lines = text(PV75REPORTS_UNEMPLOYMENTSUMMARY, "futa.txt");
+    std::vector<LongInt> unemp(5, 0);
+    LongInt futaWages = 0;
+    for (const auto& l : lines) {
+        ASSERT_EQ(l.size(), 6u) << l[0];
+        if (l[0] == "TOTAL WAGES") {
+            EXPECT_EQ(Cents(l[1]), unemp[0]);
+            EXPECT_EQ(Cents(l[2]), unemp[1]);
+        } else if (l[0] == "TOTAL TAXES") {
+            for (std::size_t i = 3; i < 6; ++i) EXPECT_EQ(Cents(l[i]), unemp[i - 1]);
+        } else if (l[0].rfind("Line ", 0) == 0) {
+            if (l[0].rfind("Line 7:", 0) == 0) {
+                EXPECT_EQ(Cents(l[5]), futaWages);
+            }
+        } else {
+            for (std::size_t i = 1; i < 6; ++i) unemp[i - 1] += Cents(l[i]);
+            futaWages += Cents(l[1]);
+        }
+    }
+    EXPECT_GT(futaWages, 0);
 }
 
 }  // namespace
