@@ -3,6 +3,9 @@
 // a total, per employee or for a whole list.
 #pragma once
 
+#include <functional>
+
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/MacTypes.h"
 #include "reports/framework/ReportUtils.h"
@@ -22,3 +25,23 @@ extern HistoryLineOptions NEWREPORTS_LINEOPTIONS;
 // Runs the report over an employee list or one employee file with the
 // choices of NEWREPORTS_LINEOPTIONS. pageBreaks is not used.
 void NEWREPORTS_YTDLINE(WhereMode where, const FSSpec& listFile, bool pageBreaks);
+
+// The check-queue window's Queue Totals: the destination (dialog 134), the
+// landscape question, then the queue summary by check.
+void NEWREPORTS_QUEUETOTALS();
+// One line per queued check to be paid: gross pay, withholding by kind and
+// net pay, with totals.
+void NEWREPORTS_QUEUELINE(WhereMode where);
+
+namespace newreports {
+// The destination dialog of the queue reports (radio buttons 5, 6 and 7 for
+// the printer, the screen and a text file; pageSetup opens Page Setup): the
+// remembered destination marked first (retitled "Print", "View" or
+// "Export" with retitle), remembered again on OK. False on Cancel. When
+// extra is given it sees every other item hit.
+bool RunDestinationDialog(DialogPtr dialog, DialogItemIndex pageSetup, bool retitle, WhereMode& where,
+                          const std::function<void(DialogItemIndex)>& extra = nullptr);
+// The question of a wide report on portrait paper (printer and screen
+// only): alert 714, whose first button opens Page Setup.
+void AskForLandscape(WhereMode where);
+}  // namespace newreports

@@ -15,6 +15,8 @@
 #include "reports/standard/PV75Reports.h"
 #include "reports/standard/V10Reports.h"
 #include "reports/standard/ZeruvuReports.h"
+#include "reports/standard/ZeruvuReportsII.h"
+#include "payrun/QueueUtils.h"
 #include "ui/Utilities.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/reports/TextReport.h"
@@ -441,6 +443,78 @@ TEST_F(ListReports, FederalAndUnemploymentSummariesAddUp) {
         }
     }
     EXPECT_GT(futaWages, 0);
+}
+
+
+// A queued check to be paid and one marked not to be paid: the queue summary
+// and the queue hours list only the first; a deduction counts in one column;
+// the hours columns are titled with the incomes chosen, an income chosen
+// twice filling the first of its columns.
+TEST_F(ListReports, QueueReportsListTheChecksToBePaid) {
+    auto row = [](SmallInt kind, SmallInt item, LongInt amount, LongInt hours, LongInt type = 0) {
+        QueueRec q{};
+        q.kind = kind, q.item = item, q.amount = amount, q.hours = hours, q.typeWord = type;
+        return q;
+    };
+    std::vector<QueueRec> rows = {row(ytdGeneral, ytdCodeRegular, 100000, 40000), row(ytdIncome, 0, 5000, 8000),
+                                  row(ytdIncome, 2, 3000, 3000), row(ytdDeduction, 0, 1000, 0, 1 | 8),
+                                  row(ytdDeduction, 1, 765, 0, 2 | 4)};
+    rows[1].hours2 = 2000, rows[1].hours3 = 500;
+    for (const auto& [name, process] : {std::pair{"Carter, James", 1}, std::pair{"Lopez, Maria", 0}}) {
+        QueueIndexRec entry{};
+        entry.employee = PStr<32>(name);
+        entry.gross = 108000;
+        entry.net = 106235;
+        entry.process = process;
+        SmallInt id = 0;
+        ASSERT_EQ(queueutils::AppendQueueEntry(GLOBALVARIABLES_ALTVREFS[1], entry, rows, nullptr, id), noErr);
+    }
+    user.waitDialog(134).clickItem(7).clickItem(1);
+    saveAs("queue.txt");
+    NEWREPORTS_QUEUETOTALS();
+    EXPECT_TRUE(user.finished());
+    Lines lines = ReadReport(documents() + "queue.txt");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1][0], "Name");
+    ASSERT_EQ(lines[2].size(), 10u);
+    EXPECT_EQ(lines[2][0], "James Carter");
+    const std::vector<std::string> amounts(lines[2].begin() + 2, lines[2].end());
+    EXPECT_EQ(amounts, (std::vector<std::string>{"1,080.00", "10.00", "0.00", "0.00", "7.65", "0.00", "0.00",
+                                                  "1,062.35"}));
+    EXPECT_EQ(std::vector<std::string>(lines[3].begin() + 2, lines[3].end()), amounts) << "the totals";
+    EXPECT_TRUE(CARBONSUPPORT_BTST(defaults().prefFlags, pfQueueReportExport));
+
+    // The hours: income 0 chosen for the first two columns, income 2 for the third.
+    // Three incomes of the company.
+    const std::vector<Str255> titles = {Str255("Piece Work"), Str255("Shift Premium"), Str255("Call-in Pay")};
+    {
+        const LongInt folder = GLOBALVARIABLES_ALTVREFS[18];
+        const Str255 file(defaults().fileNames[kFileIncomeItems]);
+        HCreate(0, folder, file, FourCC("DivA"), FourCC("DivI"));
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, folder, file, fsRdWrPerm, &ref), noErr);
+        ASSERT_EQ(SetEOF(ref, 0), noErr);
+        for (const Str255& t : titles) {
+            IncWithRec item{};
+            item.title = PStr<32>(t);
+            LongInt count = sizeof item;
+            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, Str255("IncWithRec")), noErr);
+        }
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    user.waitDialog(180).popup(13, 3).popup(14, 3).popup(15, 5).clickItem(7).clickItem(1);
+    saveAs("hours.txt");
+    ZERUVUREPORTSII_QUEUEHOURS();
+    EXPECT_TRUE(user.finished());
+    lines = ReadReport(documents() + "hours.txt");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], (std::vector<std::string>{"Name", "Regular", "Overtime", "D. Overtime", titles[0].utf8(),
+                                                  titles[0].utf8(), titles[2].utf8(), "Other"}));
+    EXPECT_EQ(lines[2], (std::vector<std::string>{"James Carter", "40.000", "2.000", "0.500", "8.000", "0.000",
+                                                  "3.000", "0.000"}));
+    EXPECT_EQ(std::vector<std::string>(lines[3].begin() + 1, lines[3].end()),
+              std::vector<std::string>(lines[2].begin() + 1, lines[2].end()))
+        << "the totals";
 }
 
 }  // namespace
