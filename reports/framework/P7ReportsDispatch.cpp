@@ -21,6 +21,7 @@
 #include "reports/standard/BasicReports.h"
 #include "reports/standard/NewReports.h"
 #include "reports/standard/PV75Reports.h"
+#include "reports/standard/V95Reports.h"
 #include "reports/standard/V10Reports.h"
 #include "reports/standard/ZeruvuReports.h"
 #include "reports/standard/ZeruvuReportsII.h"
@@ -80,7 +81,6 @@ constexpr NotAvailableReport kNotAvailable[] = {
     {24, "Flexible Plan Report"},
     {29, "Estimated Wages Report"},
     {30, "New Hire Report"},
-    {31, "Accounting Posting Summary"},
     {32, "Pension Summary"},
     {33, "Pension Summary"},
     {34, "Certified Payroll Report"},
@@ -419,6 +419,10 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 26:
                 Ran(number, where, selection, quarter, month, year);
                 ZERUVUREPORTS_TAXDEPOSITSUMMARY(where);
+                break;
+            case 31:
+                Ran(number, where, selection, quarter, month, year);
+                v95reports::PostingSummary(where);
                 break;
             case 42:
                 Ran(number, where, selection, quarter, month, year);

@@ -14,6 +14,8 @@
 #include "reports/standard/NewReports.h"
 #include "reports/standard/PV75Reports.h"
 #include "reports/standard/V10Reports.h"
+#include "reports/standard/V95Reports.h"
+#include "links/BrovikPosting.h"
 #include "reports/standard/ZeruvuReports.h"
 #include "reports/standard/ZeruvuReportsII.h"
 #include "payrun/QueueUtils.h"
@@ -515,6 +517,48 @@ TEST_F(ListReports, QueueReportsListTheChecksToBePaid) {
     EXPECT_EQ(std::vector<std::string>(lines[3].begin() + 1, lines[3].end()),
               std::vector<std::string>(lines[2].begin() + 1, lines[2].end()))
         << "the totals";
+}
+
+
+// The posting file of the accounting program: a transaction whose memo runs
+// to 600 bytes, then one with a split and no final carriage return. The long
+// field keeps its first 255 bytes; the next transaction is read whole.
+TEST_F(ListReports, PostingSummaryReadsLongFieldsSafely) {
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    const std::string memo(600, 'm');
+    const std::string bytes = "1001\t12/11/26\t1,062.35\tJames Carter\t" + memo + "\tChecking\r" +
+                              "1002\t12/11/26\t900.00\tMaria Lopez\tPay\tChecking\t6000\aWages\a\a900.00";
+    const Str255 name(links::brovik::kExchangeFileName);
+    ASSERT_EQ(HCreate(0, folder, name, FourCC("DivA"), FourCC("temp")), noErr);
+    SmallInt ref = 0;
+    ASSERT_EQ(HOpenDF(0, folder, name, fsRdWrPerm, &ref), noErr);
+    LongInt count = LongInt(bytes.size());
+    ASSERT_EQ(FSWrite(ref, &count, bytes.data()), noErr);
+    ASSERT_EQ(FSClose(ref), noErr);
+
+    // The field reader on its own.
+    ASSERT_EQ(HOpenDF(0, folder, name, fsRdPerm, &ref), noErr);
+    Str255 field;
+    SmallInt number = 0;
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(v95reports::READABIT(ref, LongInt(bytes.size()), field, number));
+    EXPECT_TRUE(v95reports::READABIT(ref, LongInt(bytes.size()), field, number));
+    EXPECT_EQ(field.bytes(), memo.substr(0, 255));
+    EXPECT_FALSE(v95reports::READABIT(ref, LongInt(bytes.size()), field, number));
+    EXPECT_EQ(field.utf8(), "Checking");
+    FSClose(ref);
+
+    saveAs("posting.txt");
+    EXPECT_TRUE(V95REPORTS_BROVIKLINKREPORT(TextFile, 0, LongInt(bytes.size()), folder, true));
+    EXPECT_TRUE(user.finished());
+    const Lines lines = ReadReport(documents() + "posting.txt");
+    const auto* second = LineStarting(lines, "Check # 1002");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*second, (std::vector<std::string>{"Check # 1002", "Date: 12/11/26", "Amount: $900.00",
+                                                  "Paid to: Maria Lopez"}));
+    const auto* split = LineStarting(lines, "Account # 6000");
+    ASSERT_TRUE(split);
+    EXPECT_EQ(*split, (std::vector<std::string>{"Account # 6000", "Account Name: Wages", "Credit $ ",
+                                                 "Debit $ 900.00"}));
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// The posting summary of the accounting link (report 31): the transactions
+// waiting in the posting exchange file, each with its splits.
+#pragma once
+
+#include "platform/MacTypes.h"
+#include "reports/framework/ReportUtils.h"
+
+// Reports bytes fromPos to toPos of the posting exchange file in folder (a
+// directory id). standalone (the Reports window) tells the user when there is
+// no file; otherwise (the posting) the report ends with the question whether
+// to post after all, whose answer is the result.
+bool V95REPORTS_BROVIKLINKREPORT(WhereMode where, LongInt fromPos, LongInt toPos, LongInt folder, bool standalone);
+
+namespace v95reports {
+// One field of the exchange file from the open data fork refNum, up to toPos:
+// its bytes up to a tab, a carriage return, the end of the file or toPos,
+// none of which is kept. The file comes from another program, so a field
+// keeps its first 255 bytes and the rest of it is passed over. True when a
+// tab ended it (more fields of the transaction follow). fieldNo counts up.
+bool READABIT(SmallInt refNum, LongInt toPos, Str255& text, SmallInt& fieldNo);
+// The report of the Reports window: the whole exchange file of the
+// accounting program's preferences folder.
+void PostingSummary(WhereMode where);
+}  // namespace v95reports
