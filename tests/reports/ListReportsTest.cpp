@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "company/EditCompInfo.h"
+#include "app/NewPrefsStorage.h"
 #include "items/BitChecker.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
@@ -74,6 +75,16 @@ protected:
         return ReadReport(documents() + file);
     }
     FSSpec list{};
+    // Carter's record as stored.
+    static NewRecord employee_() {
+        NewRecord e{};
+        SmallInt ref = 0;
+        if (HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255("Carter, James"), fsRdPerm, &ref) != noErr) return e;
+        LongInt count = sizeof e;
+        PAYROLLVARIABLES_ADJREAD(ref, &count, &e, Str255("NewRecord"));
+        FSClose(ref);
+        return e;
+    }
     // Picks position (from 1) of the pop-up menu that a click on item shows.
     void choose(DialogItemIndex item, SmallInt position) {
         user.then([position] { platform::SetNextPopUpChoice(position); }).clickItem(item);
@@ -559,6 +570,57 @@ TEST_F(ListReports, PostingSummaryReadsLongFieldsSafely) {
     ASSERT_TRUE(split);
     EXPECT_EQ(*split, (std::vector<std::string>{"Account # 6000", "Account Name: Wages", "Credit $ ",
                                                  "Debit $ 900.00"}));
+}
+
+
+// The employee data summary of an employee with one raise and an item rate of
+// 10.29: the rate before the raise is shown since the hire date, and the item
+// rate is rounded, not cut.
+TEST_F(ListReports, EmployeeDataSummaryShowsTheRateBeforeOneRaise) {
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    const Str255 carter("Carter, James");
+    {
+        diskutils::EmployeeResFork fork(carter, folder, fsRdWrPerm);
+        ASSERT_TRUE(fork.ok());
+        fork.use();
+        PayChangeRec change{};
+        change.date = Day(2026, 6, 1);
+        change.oldAmount = 100000;
+        change.newAmount = 120000;
+        change.item = PStr<32>("Regular Pay");
+        ASSERT_EQ(newprefs::PutResource(kPayChangeResType, 0, "", &change, sizeof change, "PayChangeHndl"), noErr);
+    }
+    {
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, folder, carter, fsRdWrPerm, &ref), noErr);
+        OtherRecord o{};
+        LongInt count = sizeof o;
+        ASSERT_EQ(SetFPos(ref, fsFromStart, LongInt(sizeof(NewRecord))), noErr);
+        ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &o, Str255("OtherRecord")), noErr);
+        o.amount = 10.29;
+        o.methodWord = LongInt(1) << 10;
+        ASSERT_EQ(SetFPos(ref, fsFromStart, LongInt(sizeof(NewRecord))), noErr);
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &o, Str255("OtherRecord")), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    FSSpec employee{};
+    employee.parID = folder;
+    employee.name = Str63("Carter, James");
+    list = employee;
+    const Lines lines = text(
+        [](WhereMode where, const FSSpec& f) { ZERUVUREPORTS_DOPAYROLLSUMMARY(where, f, false, false); }, "data.txt");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], std::vector<std::string>{"Employee Data Summary"});
+    Str255 hired;
+    UTILITIES_DATESTRINGWRAPPER(Packed(employee_().hireDate), 0, hired, nullptr);
+    bool sinceHire = false, rate = false;
+    for (const auto& l : lines)
+        for (const auto& f : l) {
+            if (f.find("$1000.00 since the hire date " + hired.utf8()) != std::string::npos) sinceHire = true;
+            if (f == "$10.29") rate = true;
+        }
+    EXPECT_TRUE(sinceHire);
+    EXPECT_TRUE(rate);
 }
 
 }  // namespace
