@@ -20,6 +20,7 @@
 #include "reports/framework/ReportUtils.h"
 #include "reports/standard/BasicReports.h"
 #include "reports/standard/NewReports.h"
+#include "reports/standard/P7ReportsJobs.h"
 #include "reports/standard/PV75Reports.h"
 #include "reports/standard/V95Reports.h"
 #include "reports/standard/V10Reports.h"
@@ -71,7 +72,6 @@ constexpr NotAvailableReport kNotAvailable[] = {
     {7, "Paycheck Report"},
     {10, "Personal Data Report"},
     {11, "Cost Centre Report"},
-    {14, "Income History"},
     {15, "Time Card Report"},
     {16, "Time Card Report"},
     {17, "Time Card Report"},
@@ -84,8 +84,6 @@ constexpr NotAvailableReport kNotAvailable[] = {
     {32, "Pension Summary"},
     {33, "Pension Summary"},
     {34, "Certified Payroll Report"},
-    {35, "Job Costing Report"},
-    {36, "Job Costing Report"},
     {37, "Special Hours Report"},
     {38, "Special Hours Report"},
     {39, "Special Hours Report"},
@@ -415,6 +413,15 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 13:
                 Ran(number, where, selection, quarter, month, year);
                 PV75REPORTS_UNEMPLOYMENTSUMMARY(where, list);
+                break;
+            case 14:
+                Ran(number, where, selection, quarter, month, year);
+                PV75REPORTS_INCOMEHISTORY(where, list);
+                break;
+            case 35:
+            case 36:
+                Ran(number, where, selection, quarter, month, year);
+                P7REPORTS_JOBCOSTINGREPORT(where, -3, list, number == 36);
                 break;
             case 26:
                 Ran(number, where, selection, quarter, month, year);

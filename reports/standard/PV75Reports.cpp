@@ -385,3 +385,86 @@ void PV75REPORTS_UNEMPLOYMENTSUMMARY(WhereMode where, const FSSpec& list) {
     }
     pages.Finish();
 }
+
+void PV75REPORTS_INCOMEHISTORY(WhereMode where, const FSSpec& list) {
+    Pages pages(where, "Income History Report");
+    reportframe::Pen& pen = pages.pen;
+    SmallInt tab[11] = {};
+    pages.columns = [&] {
+        pages.Rule(10);
+        pen.y = SmallInt(pen.y + 14);
+        auto right = [&](int t, const char* s) {
+            if (!pen.text) {
+                MoveTo(SmallInt(tab[t] - StringWidth(Str255(s))), pen.y);
+                DrawString(Str255(s));
+            }
+        };
+        for (int t : {3, 4, 5}) right(t, "Per");
+        right(8, "Min.");
+        pen.y = SmallInt(pen.y + 11);
+        pages.At(tab[1], "Name");
+        const char* titles[] = {"Salary", "Hour", "Unit", "Other", "Comm.", "Bonus", "Pay", "Tips", "Total"};
+        for (int i = 0; i < 9; ++i) right(i + 2, titles[i]);
+        pen.y = SmallInt(pen.y + 5);
+        pages.Rule(10);
+        pen.y = SmallInt(pen.y + 14);
+    };
+    // The tabs, in the body font, before the first page's header.
+    {
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        TextFont(GLOBALVARIABLES_GENEVAFNUM);
+        TextSize(9);
+        TextFace(normal);
+        const SmallInt money = StringWidth(Str255("999,999.99"));
+        tab[1] = 10;
+        tab[2] = SmallInt(tab[1] + StringWidth(Str255("Mmmmmmmmmm Mmmmmmmmmm")) + money + 10);
+        for (int t = 3; t <= 10; ++t) tab[t] = SmallInt(tab[t - 1] + money + 10);
+        SetPort(saved);
+    }
+    if (!pages.Start("Income History")) return;
+    enum { kSalary, kHour, kUnit, kOther, kComm, kBonus, kMinPay, kTips };
+    std::vector<int64_t> totals(9, 0);
+    for (const Employee& e : ListedEmployees(list)) {
+        std::vector<int64_t> row(9, 0);
+        const bool hourly = (e.record.flags >> efHourly) & 1;
+        ForEachRow(e.name, [&](const YTDRecord& r, LongWord, bool in) {
+            if (!in || r.kind == ytdDeduction || r.kind == ytdEmployer) return;
+            int column = kSalary;
+            if (r.kind == ytdGeneral) {
+                column = r.item == ytdCodeRegular ? (hourly ? kHour : kSalary)
+                         : r.item == 2 || r.item == 3 ? kHour
+                         : r.item == 4               ? kComm
+                         : r.item == 5               ? kBonus
+                                                     : kSalary;
+            } else {
+                if (BITCHECKER_INCISANYREIMBURSEMENT(r.typeWord)) return;
+                const struct {
+                    int bit, column;
+                } order[] = {{0, kSalary}, {1, kHour}, {18, kUnit}, {19, kOther}, {2, kComm},
+                             {3, kBonus},  {11, kTips}, {4, kMinPay}, {5, kMinPay}};
+                for (const auto& o : order)
+                    if ((uint32_t(r.empFlags) >> o.bit) & 1u) column = o.column;
+            }
+            row[std::size_t(column)] += pageframe::FullAmount(r);
+        });
+        for (int i = 0; i < 8; ++i) row[8] += row[std::size_t(i)];
+        pen.left(tab[1], Str255(e.record.name));
+        for (int i = 0; i < 9; ++i) {
+            pen.right(tab[i + 2], reportframe::Money(pageframe::Clamp(row[std::size_t(i)])), i == 8);
+            totals[std::size_t(i)] += row[std::size_t(i)];
+        }
+        pen.down();
+        pages.CheckLineOver();
+    }
+    pen.y = SmallInt(pen.y + 2);
+    if (!pen.text) {
+        const SmallInt from = SmallInt(tab[2] - StringWidth(Str255("999,999.99")));
+        pen.rule(SmallInt(pen.y - 10), from, tab[10]);
+        pen.rule(SmallInt(pen.y - 8), from, tab[10]);
+    }
+    pen.y = SmallInt(pen.y + 3);
+    pen.left(SmallInt(tab[1] + 10), Str255("TOTALS:"));
+    for (int i = 0; i < 9; ++i) pen.right(tab[i + 2], reportframe::Money(pageframe::Clamp(totals[std::size_t(i)])), i == 8);
+    pages.Finish();
+}

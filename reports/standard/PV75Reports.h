@@ -15,3 +15,7 @@ void PV75REPORTS_UNEMPLOYMENTSUMMARY(WhereMode where, const FSSpec& list);
 bool PV75REPORTS_RETURNMATCHES(SmallInt& first, SmallInt& second, SmallInt& third, bool deductions);
 // The report period test (as thisDateIncluded).
 bool PV75REPORTS_P75THISDATEINCLUDED(LongWord date);
+
+// The income history (report 14): per employee the pay of the period by kind
+// of income, with totals.
+void PV75REPORTS_INCOMEHISTORY(WhereMode where, const FSSpec& list);

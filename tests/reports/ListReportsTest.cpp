@@ -623,4 +623,35 @@ TEST_F(ListReports, EmployeeDataSummaryShowsTheRateBeforeOneRaise) {
     EXPECT_TRUE(rate);
 }
 
+
+// The income history of the first quarter: every row's total is the sum of
+// its columns, the totals row the sum of the rows, and the whole the gross pay
+// of the quarter's checks.
+TEST_F(ListReports, IncomeHistoryAddsUpToTheGrossPay) {
+    LongInt gross = 0;
+    for (const char* e : kEmployees)
+        for (const auto& check : history(e)) {
+            if (check.index.postingDate >= Day(2026, 4, 1)) continue;
+            for (const YTDRecord& r : check.rows)
+                if (r.kind != ytdDeduction && r.kind != ytdEmployer &&
+                    (r.kind == ytdGeneral || !BITCHECKER_INCISANYREIMBURSEMENT(Packed(r.typeWord))))
+                    gross += Packed(r.amount) + Packed(r.amount2) + Packed(r.amount3);
+        }
+    ASSERT_GT(gross, 0);
+    quarter(1);
+    const Lines lines = text(PV75REPORTS_INCOMEHISTORY, "income.txt");
+    ASSERT_EQ(lines.size(), 4u) << "three employees and the totals";
+    std::vector<LongInt> sums(9, 0);
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(lines[i].size(), 10u);
+        LongInt row = 0;
+        for (std::size_t c = 1; c < 9; ++c) row += Cents(lines[i][c]);
+        EXPECT_EQ(Cents(lines[i][9]), row);
+        for (std::size_t c = 1; c < 10; ++c) sums[c - 1] += Cents(lines[i][c]);
+    }
+    EXPECT_EQ(lines[3][0], "TOTALS:");
+    for (std::size_t c = 1; c < 10; ++c) EXPECT_EQ(Cents(lines[3][c]), sums[c - 1]);
+    EXPECT_EQ(Cents(lines[3][9]), gross);
+}
+
 }  // namespace
