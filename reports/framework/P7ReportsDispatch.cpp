@@ -87,7 +87,6 @@ constexpr NotAvailableReport kNotAvailable[] = {
     {37, "Special Hours Report"},
     {38, "Special Hours Report"},
     {39, "Special Hours Report"},
-    {41, "Job Cost Pay Detail"},
     {45, "Employee Data Detail"},
     {46, "Loan Report"},
     {47, "Loan Summary"},
@@ -430,6 +429,10 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 31:
                 Ran(number, where, selection, quarter, month, year);
                 v95reports::PostingSummary(where);
+                break;
+            case 41:
+                Ran(number, where, selection, quarter, month, year);
+                V10REPORTS_JOBCOSTPAYDETAIL(where, list);
                 break;
             case 42:
                 Ran(number, where, selection, quarter, month, year);

@@ -70,3 +70,8 @@ bool V10REPORTS_CHECKDEPTOVERRIDEEXCLUSION(const YTDRecord& line, SmallInt depar
 // contributions and net pay, then the employees of no department, then the
 // totals of all.
 void V10REPORTS_DEPARTMENTALBREAKOUTREPORT(WhereMode where, const FSSpec& listSpec);
+
+// Report 41: per employee every pay line of the period summed per item (and
+// per job for incomes), under Income, Deductions and Employer Paid, each
+// section with its total; each employee on pages of his own.
+void V10REPORTS_JOBCOSTPAYDETAIL(WhereMode where, const FSSpec& listSpec);

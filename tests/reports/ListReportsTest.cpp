@@ -3,12 +3,14 @@
 // breakout with income department overrides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "company/EditCompInfo.h"
 #include "app/NewPrefsStorage.h"
+#include "calc/JobCosting.h"
 #include "items/BitChecker.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
@@ -75,6 +77,22 @@ protected:
         return ReadReport(documents() + file);
     }
     FSSpec list{};
+    // Makes the company's income items these.
+    void writeIncomes(const std::vector<Str255>& titles) {
+        const LongInt folder = GLOBALVARIABLES_ALTVREFS[18];
+        const Str255 file(defaults().fileNames[kFileIncomeItems]);
+        HCreate(0, folder, file, FourCC("DivA"), FourCC("DivI"));
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, folder, file, fsRdWrPerm, &ref), noErr);
+        ASSERT_EQ(SetEOF(ref, 0), noErr);
+        for (const Str255& t : titles) {
+            IncWithRec item{};
+            item.title = PStr<32>(t);
+            LongInt count = sizeof item;
+            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, Str255("IncWithRec")), noErr);
+        }
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
     // Carter's record as stored.
     static NewRecord employee_() {
         NewRecord e{};
@@ -500,21 +518,7 @@ TEST_F(ListReports, QueueReportsListTheChecksToBePaid) {
     // The hours: income 0 chosen for the first two columns, income 2 for the third.
     // Three incomes of the company.
     const std::vector<Str255> titles = {Str255("Piece Work"), Str255("Shift Premium"), Str255("Call-in Pay")};
-    {
-        const LongInt folder = GLOBALVARIABLES_ALTVREFS[18];
-        const Str255 file(defaults().fileNames[kFileIncomeItems]);
-        HCreate(0, folder, file, FourCC("DivA"), FourCC("DivI"));
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, folder, file, fsRdWrPerm, &ref), noErr);
-        ASSERT_EQ(SetEOF(ref, 0), noErr);
-        for (const Str255& t : titles) {
-            IncWithRec item{};
-            item.title = PStr<32>(t);
-            LongInt count = sizeof item;
-            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, Str255("IncWithRec")), noErr);
-        }
-        ASSERT_EQ(FSClose(ref), noErr);
-    }
+    writeIncomes(titles);
     user.waitDialog(180).popup(13, 3).popup(14, 3).popup(15, 5).clickItem(7).clickItem(1);
     saveAs("hours.txt");
     ZERUVUREPORTSII_QUEUEHOURS();
@@ -652,6 +656,51 @@ TEST_F(ListReports, IncomeHistoryAddsUpToTheGrossPay) {
     EXPECT_EQ(lines[3][0], "TOTALS:");
     for (std::size_t c = 1; c < 10; ++c) EXPECT_EQ(Cents(lines[3][c]), sums[c - 1]);
     EXPECT_EQ(Cents(lines[3][9]), gross);
+}
+
+
+// Job cost pay detail: income lines of jobs 70000 and 4464 (the same low 16
+// bits) stay two lines with their own job titles; an employee without
+// deductions has his employer-paid items under their own heading; the report
+// ends with the last employee's page.
+TEST_F(ListReports, JobCostPayDetailKeepsJobsApart) {
+    writeIncomes({Str255("Piece Work")});
+    for (const auto& [id, title] : {std::pair{70000, "Dock"}, std::pair{4464, "Yard"}}) {
+        JobListHndl job = reinterpret_cast<JobListHndl>(NewHandleClear(sizeof(JobListRec)));
+        (**job).title = PStr<50>(title);
+        (**job).jobId = id;
+        (**job).next = JOBCOSTING_FIRSTJOB;
+        JOBCOSTING_FIRSTJOB = job;
+    }
+    std::vector<YTDRecord> rows(3);
+    rows[0].kind = rows[1].kind = ytdIncome;
+    rows[0].job = 70000, rows[0].amount = 10000, rows[0].hours = 10000;
+    rows[1].job = 4464, rows[1].amount = 2500, rows[1].hours = 2000;
+    rows[2].kind = ytdEmployer, rows[2].amount = 700, rows[2].rate = 12500;
+    YTDIndexRec index{};
+    index.postingDate = Day(2026, 5, 1);
+    SmallInt id = 0;
+    ASSERT_EQ(setprintunit::AppendPostedCheck(Str255("Shah, Priya"), GLOBALVARIABLES_ALTVREFS[1], rows, index, id), noErr);
+    GLOBALVARIABLES_THEDATEMODE = {};
+    GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Month;
+    GLOBALVARIABLES_THEDATEMODE.year = 2026;
+    GLOBALVARIABLES_THEDATEMODE.month = 5;
+    list.name = Str63("Shah, Priya");
+    const Lines lines = text(V10REPORTS_JOBCOSTPAYDETAIL, "jobs.txt");
+    JOBCOSTING_KILLJOBLIST();
+    std::vector<std::string> titles;
+    for (const auto& l : lines) titles.push_back(l.empty() ? "" : l[0]);
+    const auto dock = LineStarting(lines, "Piece Work:Dock");
+    const auto yard = LineStarting(lines, "Piece Work:Yard");
+    ASSERT_TRUE(dock && yard);
+    EXPECT_EQ(dock->back(), "100.00");
+    EXPECT_EQ((*dock)[1], "10.00") << "the rate per hour";
+    EXPECT_EQ(yard->back(), "25.00");
+    const auto at = [&](const std::string& t) { return std::find(titles.begin(), titles.end(), t) - titles.begin(); };
+    EXPECT_LT(at("Total Income"), at("Employer Paid:"));
+    EXPECT_LT(at("Employer Paid:"), at("Total Employer Paid"));
+    EXPECT_EQ(LineStarting(lines, "Deductions:"), nullptr);
+    EXPECT_EQ(LineStarting(lines, "Total Employer Paid")->back(), "7.00");
 }
 
 }  // namespace
