@@ -78,8 +78,15 @@ public:
         GetFontInfo(&fi);
         pen.lineHeight = pen.text ? 0 : SmallInt(fi.ascent + fi.descent + fi.leading);
     }
-    void Rule(SmallInt from) const {
-        if (!pen.text) pen.rule(pen.y, from, SmallInt(reportframe::PageRight() - 10));
+    void Rule(SmallInt from, SmallInt above = 0) const {
+        if (!pen.text) pen.rule(SmallInt(pen.y - above), from, SmallInt(reportframe::PageRight() - 10));
+    }
+    // The double rule over a totals line.
+    void DoubleRule(SmallInt from) {
+        pen.y = SmallInt(pen.y + 2);
+        Rule(from, 10);
+        Rule(from, 8);
+        pen.y = SmallInt(pen.y + 3);
     }
     void CentredAt(SmallInt c, const char* text) {
         if (pen.text) return;
@@ -250,9 +257,7 @@ void PV75REPORTS_FEDERALTAXREPORT(WhereMode where, const FSSpec& list) {
         pen.down();
         pages.CheckLineOver();
     }
-    pen.y = SmallInt(pen.y + 2);
-    pages.Rule(184);
-    pen.y = SmallInt(pen.y + 3);
+    pages.DoubleRule(184);
     AmountRow(pen, Str255("TOTAL WAGES"), t + 3, totals);
     pen.down();
 
@@ -277,9 +282,7 @@ void PV75REPORTS_FEDERALTAXREPORT(WhereMode where, const FSSpec& list) {
         pen.down();
         pages.CheckLineOver();
     }
-    pen.y = SmallInt(pen.y + 2);
-    pages.Rule(113);
-    pen.y = SmallInt(pen.y + 3);
+    pages.DoubleRule(113);
     AmountRow(pen, Str255("TOTAL TAXES"), t + 2, taxTotals);
     pages.Finish();
 }
@@ -336,9 +339,7 @@ void PV75REPORTS_UNEMPLOYMENTSUMMARY(WhereMode where, const FSSpec& list) {
         pen.down();
         pages.CheckLineOver();
     }
-    pen.y = SmallInt(pen.y + 2);
-    pages.Rule(184);
-    pen.y = SmallInt(pen.y + 3);
+    pages.DoubleRule(184);
     // Every row of the text file has the name and five amount fields.
     auto partRow = [&](const char* label, int from, int to) {
         pen.left(10, Str255(label));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,11 +26,14 @@
 #include "payrun/QueueUtils.h"
 #include "ui/Utilities.h"
 #include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/platform/PdfProbe.h"
 #include "tests/reports/TextReport.h"
+#include "tests/support/Screens.h"
 #include "tests/support/Packed.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using textreport::Cents;
 using textreport::LineStarting;
 using textreport::Lines;
@@ -701,6 +706,89 @@ TEST_F(ListReports, JobCostPayDetailKeepsJobsApart) {
     EXPECT_LT(at("Employer Paid:"), at("Total Employer Paid"));
     EXPECT_EQ(LineStarting(lines, "Deductions:"), nullptr);
     EXPECT_EQ(LineStarting(lines, "Total Employer Paid")->back(), "7.00");
+}
+
+
+// Every built-in report of this share on the sample company's checks, to the
+// preview, to the printer (a PDF kept for a person to look at) and to a text
+// file.
+TEST_F(ListReports, EveryReportRunsToScreenPrinterAndText) {
+    platform::SetPrintFolder(home() + "/Printed");
+    // The federal and unemployment items, chosen once.
+    SmallInt picks[5] = {};
+    for (const auto& check : history("Carter, James"))
+        for (const YTDRecord& r : check.rows) {
+            const LongInt type = Packed(r.typeWord);
+            if (r.kind == ytdDeduction && BITCHECKER_DEDISFEDERAL(type)) picks[0] = SmallInt(Packed(r.item) + 1);
+            if (r.kind == ytdDeduction && BITCHECKER_DEDISSS(type)) picks[1] = SmallInt(Packed(r.item) + 1);
+            if (r.kind == ytdDeduction && BITCHECKER_DEDISMEDICARE(type)) picks[2] = SmallInt(Packed(r.item) + 1);
+            if (r.kind == ytdEmployer && BITCHECKER_CONTISFUTA(type)) picks[3] = SmallInt(Packed(r.item) + 1);
+            if (r.kind == ytdEmployer && BITCHECKER_CONTISSUTA(type)) picks[4] = SmallInt(Packed(r.item) + 1);
+        }
+    SmallInt a = 0, b = 0, c = 0;
+    user.waitDialog(820);
+    choose(7, picks[0]);
+    choose(8, picks[1]);
+    choose(9, picks[2]);
+    user.clickItem(1);
+    ASSERT_TRUE(PV75REPORTS_RETURNMATCHES(a, b, c, true));
+    a = -1;
+    user.waitDialog(820);
+    choose(7, picks[3]);
+    choose(8, picks[4]);
+    user.clickItem(1);
+    ASSERT_TRUE(PV75REPORTS_RETURNMATCHES(a, b, c, false));
+
+    quarter(1);
+    using Run = std::function<void(WhereMode)>;
+    const FSSpec all = list;
+    const struct {
+        int number;
+        const char* title;  // a text the PDF shows
+        SmallInt dialog;    // the report's own dialog, accepted as it opens (0: none)
+        Run run;
+    } reports[] = {
+        {4, "Employee Data Summary", 0, [&](WhereMode w) { ZERUVUREPORTS_DOPAYROLLSUMMARY(w, all, false, false); }},
+        {9, "Pay History Summary Report", 0, [&](WhereMode w) { NEWREPORTS_YTDLINE(w, all, false); }},
+        {12, "Federal Tax Summary Report", 820, [&](WhereMode w) { PV75REPORTS_FEDERALTAXREPORT(w, all); }},
+        {13, "Unemployment Summary Report", 820, [&](WhereMode w) { PV75REPORTS_UNEMPLOYMENTSUMMARY(w, all); }},
+        {14, "Income History Report", 0, [&](WhereMode w) { PV75REPORTS_INCOMEHISTORY(w, all); }},
+        {26, "Tax Deposit Summary", 181, [&](WhereMode w) { ZERUVUREPORTS_TAXDEPOSITSUMMARY(w); }},
+        {41, "Job Costing Report", 0, [&](WhereMode w) { V10REPORTS_JOBCOSTPAYDETAIL(w, all); }},
+        {42, "Department Report", 0, [&](WhereMode w) { V10REPORTS_DEPARTMENTALBREAKOUTREPORT(w, all); }},
+        {43, "Tax Payment Report", 0, [&](WhereMode w) { V10REPORTS_TAXDEPOSITSUMMARYREPORT(w, all); }},
+        {44, "Liability Report", 0, [&](WhereMode w) { V10REPORTS_QBISHLIABILITYREPORT(w, all); }},
+    };
+    for (const auto& r : reports) {
+        SCOPED_TRACE(r.number);
+        // The preview, left at once.
+        if (r.dialog) user.waitDialog(r.dialog).clickItem(1);
+        user.waitWindow("Report Preview:").key("cmd-w");
+        r.run(Screen);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        user.clear();
+        // The printer: one PDF.
+        if (r.dialog) user.waitDialog(r.dialog).clickItem(1);
+        const std::string before = platform::LastPrintedPDF();
+        r.run(Printer);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        user.clear();
+        const std::string pdf = platform::LastPrintedPDF();
+        ASSERT_NE(pdf, before);
+        fs::copy_file(pdf, testsupport::ScreensFolder("reports") + "/report-" + std::to_string(r.number) + ".pdf",
+                      fs::copy_options::overwrite_existing);
+        if (const auto t = pdfprobe::Text(pdf)) {
+            EXPECT_NE(t->find(r.title), std::string::npos) << *t;
+        }
+        // A text file.
+        const std::string file = "report-" + std::to_string(r.number) + ".txt";
+        if (r.dialog) user.waitDialog(r.dialog).clickItem(1);
+        saveAs(file);
+        r.run(TextFile);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        user.clear();
+        EXPECT_FALSE(ReadReport(documents() + file).empty());
+    }
 }
 
 }  // namespace
