@@ -79,7 +79,6 @@ constexpr NotAvailableReport kNotAvailable[] = {
     {22, "Flexible Plan Report"},
     {23, "Flexible Plan Report"},
     {24, "Flexible Plan Report"},
-    {29, "Estimated Wages Report"},
     {30, "New Hire Report"},
     {32, "Pension Summary"},
     {33, "Pension Summary"},
@@ -425,6 +424,10 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 26:
                 Ran(number, where, selection, quarter, month, year);
                 ZERUVUREPORTS_TAXDEPOSITSUMMARY(where);
+                break;
+            case 29:
+                Ran(number, where, selection, quarter, month, year);
+                V95REPORTS_ESTIMATEDWAGESREPORT(where, list);
                 break;
             case 31:
                 Ran(number, where, selection, quarter, month, year);

@@ -2,6 +2,7 @@
 // waiting in the posting exchange file, each with its splits.
 #pragma once
 
+#include "platform/Files.h"
 #include "platform/MacTypes.h"
 #include "reports/framework/ReportUtils.h"
 
@@ -21,4 +22,15 @@ bool READABIT(SmallInt refNum, LongInt toPos, Str255& text, SmallInt& fieldNo);
 // The report of the Reports window: the whole exchange file of the
 // accounting program's preferences folder.
 void PostingSummary(WhereMode where);
+}  // namespace v95reports
+
+// Report 29: each listed employee's yearly wage estimated from his pay rate
+// (2080 hours for an hourly employee, else the pay periods of a year), with
+// the total.
+void V95REPORTS_ESTIMATEDWAGESREPORT(WhereMode where, const FSSpec& list);
+
+namespace v95reports {
+// The pay periods of a year for pay-period code 1 to 9 (daily to annually);
+// 0 for any other code, which names no pay period.
+SmallInt AnnualFactor(SmallInt payPeriod);
 }  // namespace v95reports

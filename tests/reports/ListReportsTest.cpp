@@ -753,6 +753,7 @@ TEST_F(ListReports, EveryReportRunsToScreenPrinterAndText) {
         {12, "Federal Tax Summary Report", 820, [&](WhereMode w) { PV75REPORTS_FEDERALTAXREPORT(w, all); }},
         {13, "Unemployment Summary Report", 820, [&](WhereMode w) { PV75REPORTS_UNEMPLOYMENTSUMMARY(w, all); }},
         {14, "Income History Report", 0, [&](WhereMode w) { PV75REPORTS_INCOMEHISTORY(w, all); }},
+        {29, "Estimated Annual Wage Report", 0, [&](WhereMode w) { V95REPORTS_ESTIMATEDWAGESREPORT(w, all); }},
         {26, "Tax Deposit Summary", 181, [&](WhereMode w) { ZERUVUREPORTS_TAXDEPOSITSUMMARY(w); }},
         {41, "Job Costing Report", 0, [&](WhereMode w) { V10REPORTS_JOBCOSTPAYDETAIL(w, all); }},
         {42, "Department Report", 0, [&](WhereMode w) { V10REPORTS_DEPARTMENTALBREAKOUTREPORT(w, all); }},
@@ -789,6 +790,45 @@ TEST_F(ListReports, EveryReportRunsToScreenPrinterAndText) {
         user.clear();
         EXPECT_FALSE(ReadReport(documents() + file).empty());
     }
+}
+
+
+// Estimated annual wages: a salaried employee paid semimonthly (24 periods),
+// one whose pay period code names no period (no estimate) and an hourly one
+// with an absurd rate (held within the total's range, the total adding up).
+TEST_F(ListReports, EstimatedWagesDefineEveryPeriodAndNeverOverflow) {
+    const struct {
+        const char* file;
+        bool hourly;
+        SmallInt period;
+        double rate;
+    } people[] = {{"Carter, James", false, 4, 1000.0}, {"Lopez, Maria", false, 0, 500.0}, {"Shah, Priya", true, 2, 1e13}};
+    for (const auto& p : people) {
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255(p.file), fsRdWrPerm, &ref), noErr);
+        NewRecord e{};
+        LongInt count = sizeof e;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &e, Str255("NewRecord")), noErr);
+        e.flags = p.hourly ? (e.flags | (1 << efHourly)) : (e.flags & ~(1 << efHourly));
+        e.payPeriod = p.period;
+        e.payRate = p.rate;
+        SetFPos(ref, fsFromStart, 0);
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &e, Str255("NewRecord")), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    const Lines lines = text(V95REPORTS_ESTIMATEDWAGESREPORT, "wages.txt");
+    ASSERT_EQ(lines.size(), 8u) << "three header lines, the titles, three employees and the total";
+    EXPECT_EQ(lines[4][5], "24,000.00");
+    EXPECT_EQ(lines[4][3], "Semimonthly");
+    EXPECT_EQ(lines[5][5], "0.00");
+    EXPECT_EQ(lines[6][2], "Hourly");
+    LongInt sum = 0;
+    for (std::size_t i = 4; i < 7; ++i) sum = LongInt(std::min<int64_t>(INT32_MAX, int64_t(sum) + Cents(lines[i][5])));
+    ASSERT_EQ(lines[7].size(), 6u);
+    EXPECT_EQ(lines[7][4], "Total");
+    EXPECT_EQ(Cents(lines[7][5]), sum);
+    const SmallInt factors[][2] = {{1, 365}, {2, 52}, {3, 26}, {4, 24}, {5, 12}, {6, 10}, {7, 4}, {8, 2}, {9, 1}, {0, 0}, {10, 0}, {-1, 0}};
+    for (const auto& f : factors) EXPECT_EQ(v95reports::AnnualFactor(f[0]), f[1]) << f[0];
 }
 
 }  // namespace
