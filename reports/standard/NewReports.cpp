@@ -323,19 +323,7 @@ void Summary::Run() {
         Section({{name, folder}}, Str255(e.name), Str255(e.ssn));
     };
     if (o_.wholeList || list) {
-        std::vector<Str255> names;
-        SmallInt ref = 0;
-        if (HOpenDF(0, file_.parID, fileName, fsRdPerm, &ref) == noErr) {
-            for (;;) {
-                EZEntryRec entry{};
-                LongInt count = sizeof entry;
-                if (PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, Str255("EZEntryRec")) != noErr ||
-                    count != LongInt(sizeof entry))
-                    break;
-                names.push_back(Str255(entry.name));
-            }
-            FSClose(ref);
-        }
+        const std::vector<Str255> names = pageframe::ReadListNames(file_);
         if (o_.wholeList) {
             PageTitle();
             std::vector<std::pair<Str255, LongInt>> all;
@@ -362,16 +350,7 @@ void Summary::Run() {
         PageTitle();
         employeeSection(fileName, file_.parID);
     }
-    reportutils::EndReportPage();
-    InitCursor();
-    reportutils::DisposeReportDrawingPort(port);
-    SetPort(saved);
-    if (where_ == Screen) HiliteMenu(0);
-    bool next = false;
-    reportutils::DeliverReport(where_, next, pen_.fileRef);
-    reportutils::DisposePreviewChain();
-    InitCursor();
-    SetPort(saved);
+    pageframe::FinishRun(where_, port, saved, pen_.fileRef);
 }
 
 }  // namespace

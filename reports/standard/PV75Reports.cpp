@@ -60,23 +60,11 @@ public:
         Header();
     }
     void Finish() {
-        reportutils::EndReportPage();
-        InitCursor();
-        reportutils::DisposeReportDrawingPort(port_);
-        SetPort(saved_);
-        if (where_ == Screen) HiliteMenu(0);
-        bool next = false;
-        reportutils::DeliverReport(where_, next, pen.fileRef);
-        reportutils::DisposePreviewChain();
-        SetPort(saved_);
+        pageframe::FinishRun(where_, port_, saved_, pen.fileRef);
     }
     void Body() {
-        TextFont(GLOBALVARIABLES_GENEVAFNUM);
-        TextSize(9);
-        TextFace(normal);
-        FontInfo fi{};
-        GetFontInfo(&fi);
-        pen.lineHeight = pen.text ? 0 : SmallInt(fi.ascent + fi.descent + fi.leading);
+        const SmallInt lh = pageframe::SetBodyFont();
+        pen.lineHeight = pen.text ? SmallInt(0) : lh;
     }
     void Rule(SmallInt from, SmallInt above = 0) const {
         if (!pen.text) pen.rule(SmallInt(pen.y - above), from, SmallInt(reportframe::PageRight() - 10));

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "platform/Fonts.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
 #include "reports/framework/ReportCriteria.h"
@@ -70,16 +72,87 @@ void PageRun::NewLine(int lines) {
 void PageRun::Finish() {
     if (!started_) return;
     started_ = false;
+    FinishRun(where_, port_, saved_, pen.fileRef);
+}
+
+void FinishRun(WhereMode where, GrafPtr port, GrafPtr saved, SmallInt fileRef) {
     reportutils::EndReportPage();
     InitCursor();
-    reportutils::DisposeReportDrawingPort(port_);
-    SetPort(saved_);
-    if (where_ == Screen) HiliteMenu(0);
+    reportutils::DisposeReportDrawingPort(port);
+    SetPort(saved);
+    if (where == Screen) HiliteMenu(0);
     bool next = false;
-    reportutils::DeliverReport(where_, next, pen.fileRef);
+    reportutils::DeliverReport(where, next, fileRef);
     reportutils::DisposePreviewChain();
     InitCursor();
-    SetPort(saved_);
+    SetPort(saved);
+}
+
+SmallInt SetBodyFont() {
+    TextFont(GLOBALVARIABLES_GENEVAFNUM);
+    TextSize(9);
+    TextFace(normal);
+    FontInfo fi{};
+    GetFontInfo(&fi);
+    return SmallInt(fi.ascent + fi.descent + fi.leading);
+}
+
+std::vector<IncWithRec> ReadItemFile(const Str255& name) {
+    constexpr SmallInt kItemFolder = 18;
+    std::vector<IncWithRec> items;
+    SmallInt ref = 0;
+    if (name.empty() || HOpenDF(0, GLOBALVARIABLES_ALTVREFS[kItemFolder], name, fsRdPerm, &ref) != noErr) return items;
+    for (;;) {
+        IncWithRec rec{};
+        LongInt count = sizeof rec;
+        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("IncWithRec")) != noErr || count != LongInt(sizeof rec))
+            break;
+        items.push_back(rec);
+    }
+    FSClose(ref);
+    return items;
+}
+
+Str255 ItemTitle(const Str255& file, SmallInt index) {
+    const std::vector<IncWithRec> items = ReadItemFile(file);
+    return index >= 0 && std::size_t(index) < items.size() ? Str255(items[std::size_t(index)].title) : Str255();
+}
+
+std::vector<DivisionRecord> ReadDivisions() {
+    std::vector<DivisionRecord> divisions;
+    if (!GLOBALVARIABLES_THEDEFAULTS) return divisions;
+    SmallInt ref = 0;
+    if (HOpenDF(0, GLOBALVARIABLES_ALTVREFS[0], Str255(TheDefaults().fileNames[kFileCompany]), fsRdPerm, &ref) != noErr)
+        return divisions;
+    CompanyRec header{};
+    LongInt count = sizeof header;
+    if (PAYROLLVARIABLES_ADJREAD(ref, &count, &header, Str255("CompanyRec")) == noErr) {
+        for (;;) {
+            DivisionRecord d{};
+            count = sizeof d;
+            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &d, Str255("DivisionRecord")) != noErr || count != LongInt(sizeof d))
+                break;
+            divisions.push_back(d);
+        }
+    }
+    FSClose(ref);
+    return divisions;
+}
+
+std::vector<Str255> ReadListNames(const FSSpec& list) {
+    std::vector<Str255> names;
+    SmallInt ref = 0;
+    if (HOpenDF(0, list.parID, Str255(list.name), fsRdPerm, &ref) != noErr) return names;
+    for (;;) {
+        EZEntryRec entry{};
+        LongInt count = sizeof entry;
+        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, Str255("EZEntryRec")) != noErr ||
+            count != LongInt(sizeof entry))
+            break;
+        names.push_back(Str255(entry.name));
+    }
+    FSClose(ref);
+    return names;
 }
 
 void ForEachListEmployee(const FSSpec& list, bool criteria,
@@ -101,17 +174,7 @@ void ForEachListEmployee(const FSSpec& list, bool criteria,
         one(listName);
         return;
     }
-    SmallInt ref = 0;
-    if (HOpenDF(0, list.parID, listName, fsRdPerm, &ref) != noErr) return;
-    for (;;) {
-        EZEntryRec entry{};
-        LongInt count = sizeof entry;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, Str255("EZEntryRec")) != noErr ||
-            count != LongInt(sizeof entry))
-            break;
-        one(Str255(entry.name));
-    }
-    FSClose(ref);
+    for (const Str255& name : ReadListNames(list)) one(name);
 }
 
 void ForEachRowInLimit(const Str255& employee, const std::function<void(const YTDRecord& row)>& visit) {

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "company/DiskUtils.h"
+#include "company/EditCompInfo.h"
+#include "items/V11VEAssistant.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Files.h"
 #include "platform/MacTypes.h"
@@ -61,6 +64,22 @@ private:
     SmallInt pageNumber_ = 1;
     SmallInt pageBottom_ = 0;
 };
+
+// The end of a run: closes the last page, gives the drawing port up and the
+// saved port back, hands the pages (or the text file fileRef) to where and
+// releases them.
+void FinishRun(WhereMode where, GrafPtr port, GrafPtr saved, SmallInt fileRef);
+// The small body font of some reports (9 points); its line height.
+SmallInt SetBodyFont();
+// The records of an item file of the item folder (none when it cannot be
+// read), and the title of one of them (empty when there is none).
+std::vector<IncWithRec> ReadItemFile(const Str255& name);
+Str255 ItemTitle(const Str255& file, SmallInt index);
+// The departments and groups of the company file, in file order (none when
+// it cannot be read).
+std::vector<DivisionRecord> ReadDivisions();
+// The employee file names of an employee-list file, in order.
+std::vector<Str255> ReadListNames(const FSSpec& list);
 
 // The employees of a list file (or the one employee of an employee file,
 // type 'Pr01'), in list order: for each whose file opens, visit gets the

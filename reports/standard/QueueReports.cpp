@@ -30,7 +30,6 @@ constexpr SmallInt kQueueHoursDialog = 180;
 constexpr SmallInt kLandscapeAlert = 714;
 constexpr ResType kHoursChoiceType = FourCC("HMch");
 constexpr SmallInt kFirstHoursMenu = 180;
-constexpr SmallInt kItemFolder = 18;
 
 // A report of one line per queued check: the pages, the header drawn on
 // each, the page break and the end.
@@ -60,15 +59,7 @@ public:
         Header();
     }
     void Finish() {
-        reportutils::EndReportPage();
-        InitCursor();
-        reportutils::DisposeReportDrawingPort(port_);
-        SetPort(saved_);
-        if (where_ == Screen) HiliteMenu(0);
-        bool next = false;
-        reportutils::DeliverReport(where_, next, pen.fileRef);
-        reportutils::DisposePreviewChain();
-        SetPort(saved_);
+        pageframe::FinishRun(where_, port_, saved_, pen.fileRef);
     }
     std::function<void()> header;
     reportframe::Pen pen;
@@ -108,19 +99,9 @@ std::vector<queueutils::QueuedCheck> ChecksToPay() {
 
 std::vector<Str255> IncomeTitles() {
     std::vector<Str255> titles;
-    const DefaultBlock* d = Defaults();
-    SmallInt ref = 0;
-    if (!d || HOpenDF(0, GLOBALVARIABLES_ALTVREFS[kItemFolder], Str255(d->fileNames[kFileIncomeItems]), fsRdPerm,
-                      &ref) != noErr)
-        return titles;
-    for (;;) {
-        IncWithRec rec{};
-        LongInt count = sizeof rec;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("IncWithRec")) != noErr || count != LongInt(sizeof rec))
-            break;
-        titles.push_back(Str255(rec.title));
-    }
-    FSClose(ref);
+    if (const DefaultBlock* d = Defaults())
+        for (const IncWithRec& item : pageframe::ReadItemFile(Str255(d->fileNames[kFileIncomeItems])))
+            titles.push_back(Str255(item.title));
     return titles;
 }
 

@@ -44,23 +44,8 @@ struct Department {
 // The departments of the company file (groups left out), in file order.
 std::vector<Department> Departments() {
     std::vector<Department> departments;
-    if (!GLOBALVARIABLES_THEDEFAULTS) return departments;
-    SmallInt ref = 0;
-    if (HOpenDF(0, GLOBALVARIABLES_ALTVREFS[0], Str255(TheDefaults().fileNames[kFileCompany]), fsRdPerm, &ref) != noErr)
-        return departments;
-    CompanyRec header{};
-    LongInt count = sizeof header;
-    if (PAYROLLVARIABLES_ADJREAD(ref, &count, &header, Str255("CompanyRec")) == noErr) {
-        for (;;) {
-            DivisionRecord division{};
-            count = sizeof division;
-            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &division, Str255("DivisionRecord")) != noErr ||
-                count != LongInt(sizeof division))
-                break;
-            if (division.kind == 0) departments.push_back({Str255(division.title), division.number});
-        }
-    }
-    FSClose(ref);
+    for (const DivisionRecord& d : pageframe::ReadDivisions())
+        if (d.kind == 0) departments.push_back({Str255(d.title), d.number});
     return departments;
 }
 

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr SmallInt kItemFolder = 18;
-
 // One summed report line. Job ids are kept whole (32 bits).
 struct JCReptRec {
     SmallInt kind = 0;
@@ -35,18 +33,7 @@ bool ItsAMatch(const JCReptRec& r, const YTDRecord& line) {
 }
 
 Str255 ItemTitle(SmallInt slot, SmallInt index) {
-    if (!GLOBALVARIABLES_THEDEFAULTS || index < 0) return Str255();
-    SmallInt ref = 0;
-    if (HOpenDF(0, GLOBALVARIABLES_ALTVREFS[kItemFolder], Str255(TheDefaults().fileNames[slot]), fsRdPerm, &ref) !=
-        noErr)
-        return Str255();
-    IncWithRec rec{};
-    LongInt count = sizeof rec;
-    const bool ok = SetFPos(ref, fsFromStart, LongInt(index) * LongInt(sizeof rec)) == noErr &&
-                    PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("IncWithRec")) == noErr &&
-                    count == LongInt(sizeof rec);
-    FSClose(ref);
-    return ok ? Str255(rec.title) : Str255();
+    return GLOBALVARIABLES_THEDEFAULTS ? pageframe::ItemTitle(Str255(TheDefaults().fileNames[slot]), index) : Str255();
 }
 
 Str255 GetItemTitle(const JCReptRec& r) {

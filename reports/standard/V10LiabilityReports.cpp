@@ -17,26 +17,13 @@
 
 namespace {
 
-constexpr SmallInt kItemFolder = 18;
 constexpr SmallInt kDepositTypeNames = 140;
 constexpr SmallInt kTaxPeriodNames = 141;
 constexpr int kDepositTypes = 7;
 
 std::vector<IncWithRec> ReadItemFile(SmallInt slot) {
-    std::vector<IncWithRec> items;
-    if (!GLOBALVARIABLES_THEDEFAULTS) return items;
-    const Str255 name(TheDefaults().fileNames[slot]);
-    SmallInt ref = 0;
-    if (name.empty() || HOpenDF(0, GLOBALVARIABLES_ALTVREFS[kItemFolder], name, fsRdPerm, &ref) != noErr) return items;
-    for (;;) {
-        IncWithRec rec{};
-        LongInt count = sizeof rec;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("IncWithRec")) != noErr || count != LongInt(sizeof rec))
-            break;
-        items.push_back(rec);
-    }
-    FSClose(ref);
-    return items;
+    return GLOBALVARIABLES_THEDEFAULTS ? pageframe::ReadItemFile(Str255(TheDefaults().fileNames[slot]))
+                                       : std::vector<IncWithRec>();
 }
 
 struct Accumulator {

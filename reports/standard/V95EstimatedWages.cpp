@@ -36,15 +36,7 @@ void V95REPORTS_ESTIMATEDWAGESREPORT(WhereMode where, const FSSpec& list) {
     GrafPtr port = reportutils::NewReportDrawingPort();
     Rect r = CARBONSUPPORT_RETURNPRINTERPAGERECT();
     InsetRect(&r, 20, 20);
-    auto bodyFont = [&] {
-        TextFont(GLOBALVARIABLES_GENEVAFNUM);
-        TextSize(9);
-        TextFace(normal);
-        FontInfo fi{};
-        GetFontInfo(&fi);
-        return SmallInt(fi.ascent + fi.descent + fi.leading);
-    };
-    SmallInt lh = bodyFont();
+    SmallInt lh = pageframe::SetBodyFont();
     auto width = [](const char* s) { return StringWidth(Str255(s)); };
     SmallInt t[7] = {};
     t[1] = r.left;
@@ -61,7 +53,7 @@ void V95REPORTS_ESTIMATEDWAGESREPORT(WhereMode where, const FSSpec& list) {
     auto header = [&] {
         ++page;
         pen.y = 15;
-        lh = bodyFont();
+        lh = pageframe::SetBodyFont();
         pen.centred(Str255(kTitle), true);
         down();
         pen.centred(Str255("Printed on: ") + reportframe::Today(), true);
@@ -118,13 +110,5 @@ void V95REPORTS_ESTIMATEDWAGESREPORT(WhereMode where, const FSSpec& list) {
         for (int i = 0; i < 4; ++i) PutLine(Str255(), pen.fileRef, false);  // every row has six fields
     pen.right(t[5], Str255("Total"), false, bold);
     pen.right(t[6], reportframe::Money(pageframe::Clamp(total)), true, bold);
-    reportutils::EndReportPage();
-    InitCursor();
-    reportutils::DisposeReportDrawingPort(port);
-    SetPort(saved);
-    if (where == Screen) HiliteMenu(0);
-    bool next = false;
-    reportutils::DeliverReport(where, next, pen.fileRef);
-    reportutils::DisposePreviewChain();
-    SetPort(saved);
+    pageframe::FinishRun(where, port, saved, pen.fileRef);
 }

@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
+#include "reports/standard/PageFrame.h"
 #include "reports/standard/ReportFrame.h"
 #include "storage/CarbonSupport.h"
 #include "ui/Utilities.h"
@@ -108,14 +109,7 @@ bool V95REPORTS_BROVIKLINKREPORT(WhereMode where, LongInt fromPos, LongInt toPos
     GrafPtr port = reportutils::NewReportDrawingPort();
     Rect r = CARBONSUPPORT_RETURNPRINTERPAGERECT();
     InsetRect(&r, 20, 20);
-    auto bodyFont = [&] {
-        TextFont(GLOBALVARIABLES_GENEVAFNUM);
-        TextSize(9);
-        TextFace(normal);
-        FontInfo fi{};
-        GetFontInfo(&fi);
-        pen.lineHeight = SmallInt(fi.ascent + fi.descent + fi.leading);
-    };
+    auto bodyFont = [&] { pen.lineHeight = pageframe::SetBodyFont(); };
     bodyFont();
     const Str255 sample("Mmmmmmmmmmmmmmmmmmmmmmmmmmmmmm");
     auto width = [](const char* s) { return StringWidth(Str255(s)); };
@@ -189,15 +183,7 @@ bool V95REPORTS_BROVIKLINKREPORT(WhereMode where, LongInt fromPos, LongInt toPos
         if (GetFPos(ref, &mark) != noErr || mark >= toPos) break;
     }
     FSClose(ref);
-    reportutils::EndReportPage();
-    InitCursor();
-    reportutils::DisposeReportDrawingPort(port);
-    SetPort(saved);
-    if (where == Screen) HiliteMenu(0);
-    bool next = false;
-    reportutils::DeliverReport(where, next, pen.fileRef);
-    reportutils::DisposePreviewChain();
-    SetPort(saved);
+    pageframe::FinishRun(where, port, saved, pen.fileRef);
     if (standalone) return true;
     return utilities::AskQuestion(Str255("Do you still want to post this information into Brovik?"));
 }

@@ -15,6 +15,7 @@
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
+#include "reports/standard/PageFrame.h"
 #include "reports/standard/ReportFrame.h"
 #include "reports/standard/ZeruvuReports.h"
 #include "reports/standard/ZeruvuReportsII.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr SmallInt kItemFolder = 18;
 constexpr SmallInt kDeductionNames = 651;
 constexpr SmallInt kEmployerNames = 653;
 
@@ -48,19 +48,6 @@ Str255 Currency() {
     return Str255((**reinterpret_cast<AccDefsRec**>(GLOBALVARIABLES_THEACCDEFS)).currencySign);
 }
 
-Str255 ItemTitle(const Str255& file, SmallInt index) {
-    SmallInt ref = 0;
-    if (file.empty() || index < 0 || HOpenDF(0, GLOBALVARIABLES_ALTVREFS[kItemFolder], file, fsRdPerm, &ref) != noErr)
-        return Str255();
-    IncWithRec rec{};
-    LongInt count = sizeof rec;
-    const bool ok = SetFPos(ref, fsFromStart, LongInt(index) * LongInt(sizeof rec)) == noErr &&
-                    PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("IncWithRec")) == noErr &&
-                    count == LongInt(sizeof rec);
-    FSClose(ref);
-    return ok ? Str255(rec.title) : Str255();
-}
-
 // The name of the highest set bit of the first `bits` bits in a string list.
 Str255 CategoryName(SmallInt list, LongInt word, int bits) {
     Str255 name;
@@ -82,22 +69,8 @@ Str255 Listed(const std::string& items) {
 
 Str255 ZERUVUREPORTS_GETDEPARTMENTNAME(SmallInt number, bool department) {
     Str255 name("<< Not assigned >>");
-    if (!GLOBALVARIABLES_THEDEFAULTS) return name;
-    SmallInt ref = 0;
-    if (HOpenDF(0, GLOBALVARIABLES_ALTVREFS[0], Str255(TheDefaults().fileNames[kFileCompany]), fsRdPerm, &ref) != noErr)
-        return name;
-    CompanyRec header{};
-    LongInt count = sizeof header;
-    if (PAYROLLVARIABLES_ADJREAD(ref, &count, &header, Str255("CompanyRec")) == noErr) {
-        for (;;) {
-            DivisionRecord d{};
-            count = sizeof d;
-            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &d, Str255("DivisionRecord")) != noErr || count != LongInt(sizeof d))
-                break;
-            if (d.kind == (department ? 0 : 1) && d.number == number) name = Str255(d.title);
-        }
-    }
-    FSClose(ref);
+    for (const DivisionRecord& d : pageframe::ReadDivisions())
+        if (d.kind == (department ? 0 : 1) && d.number == number) name = Str255(d.title);
     return name;
 }
 
@@ -247,7 +220,7 @@ void ZERUVUREPORTS_PRINTTHEPAYSUMMARY(const FSSpec& employeeFile, PreviewHndl& p
                 }
         }
         const int slot = deduction ? kFileDeductionItems : employer ? kFileEmployerItems : kFileIncomeItems;
-        const Str255 title = ItemTitle(Str255(rec.fileNames[slot]), o.itemIndex);
+        const Str255 title = pageframe::ItemTitle(Str255(rec.fileNames[slot]), o.itemIndex);
         pen.left(40, title, false, bold);
         TextFace(bold);
         const SmallInt titleWidth = textMode ? SmallInt(0) : StringWidth(title);

@@ -17,6 +17,7 @@
 #include "platform/Printing.h"
 #include "platform/QuickDraw.h"
 #include "reports/framework/ReportCriteria.h"
+#include "reports/standard/PageFrame.h"
 #include "reports/standard/ReportFrame.h"
 #include "reports/standard/ZeruvuReportsII.h"
 #include "storage/CarbonSupport.h"
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr SmallInt kSkipAlert = 1059;
-constexpr SmallInt kItemFolder = 18;
 
 Str255 Number(long n) {
     Str255 s;
@@ -36,20 +36,7 @@ Str255 Number(long n) {
 }
 
 // The titles and type words of one item file, by record number.
-std::vector<IncWithRec> ReadItems(const Str255& name) {
-    std::vector<IncWithRec> items;
-    SmallInt ref = 0;
-    if (name.empty() || HOpenDF(0, GLOBALVARIABLES_ALTVREFS[kItemFolder], name, fsRdPerm, &ref) != noErr) return items;
-    for (;;) {
-        IncWithRec rec{};
-        LongInt count = sizeof rec;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("IncWithRec")) != noErr || count != LongInt(sizeof rec))
-            break;
-        items.push_back(rec);
-    }
-    FSClose(ref);
-    return items;
-}
+std::vector<IncWithRec> ReadItems(const Str255& name) { return pageframe::ReadItemFile(name); }
 
 Str255 TitleOf(const std::vector<IncWithRec>& items, SmallInt index) {
     return index >= 0 && std::size_t(index) < items.size() ? Str255(items[std::size_t(index)].title) : Str255();

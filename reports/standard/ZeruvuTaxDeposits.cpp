@@ -105,13 +105,5 @@ void ZERUVUREPORTS_PRINTTAXDEPOSIT(SmallInt depositType, const Str255& typeName,
     pen.down();
     pen.left(p, Str255("Total"), false, bold);
     pen.right(a, Money(pageframe::Clamp(total)), true, bold);
-    reportutils::EndReportPage();
-    InitCursor();
-    reportutils::DisposeReportDrawingPort(port);
-    SetPort(saved);
-    if (where == Screen) HiliteMenu(0);
-    bool next = false;
-    reportutils::DeliverReport(where, next, pen.fileRef);
-    reportutils::DisposePreviewChain();
-    SetPort(saved);
+    pageframe::FinishRun(where, port, saved, pen.fileRef);
 }
