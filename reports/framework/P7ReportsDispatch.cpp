@@ -21,6 +21,7 @@
 #include "reports/standard/BasicReports.h"
 #include "reports/standard/NewReports.h"
 #include "reports/standard/P7ReportsJobs.h"
+#include "reports/standard/PayCheckReports.h"
 #include "reports/standard/PV75Reports.h"
 #include "reports/standard/V95Reports.h"
 #include "reports/standard/V10Reports.h"
@@ -67,9 +68,6 @@ struct NotAvailableReport {
     const char* name;
 };
 constexpr NotAvailableReport kNotAvailable[] = {
-    {5, "Paycheck Report"},
-    {6, "Paycheck Report"},
-    {7, "Paycheck Report"},
     {10, "Personal Data Report"},
     {11, "Cost Centre Report"},
     {15, "Time Card Report"},
@@ -399,6 +397,12 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 2:
                 Ran(number, where, selection, quarter, month, year);
                 V11W2REPORTS_V11PRINTW2(true, year, false, false);
+                break;
+            case 5:
+            case 6:
+            case 7:
+                Ran(number, where, selection, quarter, month, year);
+                PAYCHECKREPORTS_THEPCREPORT(where, list, 0, number == 5 ? 3 : number == 6 ? 1 : 2);
                 break;
             case 9:
                 Ran(number, where, selection, quarter, month, year);

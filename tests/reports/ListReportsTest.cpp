@@ -17,6 +17,7 @@
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "reports/standard/NewReports.h"
+#include "reports/standard/PayCheckReports.h"
 #include "reports/standard/PV75Reports.h"
 #include "reports/standard/V10Reports.h"
 #include "reports/standard/V95Reports.h"
@@ -749,6 +750,9 @@ TEST_F(ListReports, EveryReportRunsToScreenPrinterAndText) {
         Run run;
     } reports[] = {
         {4, "Employee Data Summary", 0, [&](WhereMode w) { ZERUVUREPORTS_DOPAYROLLSUMMARY(w, all, false, false); }},
+        {6, "Deductions Report", 0, [&](WhereMode w) { PAYCHECKREPORTS_THEPCREPORT(w, all, 0, 1); }},
+        {7, "Regular Income Report", 0, [&](WhereMode w) { PAYCHECKREPORTS_THEPCREPORT(w, all, 0, 2); }},
+        {5, "Contributions Report", 0, [&](WhereMode w) { PAYCHECKREPORTS_THEPCREPORT(w, all, 0, 3); }},
         {9, "Pay History Summary Report", 0, [&](WhereMode w) { NEWREPORTS_YTDLINE(w, all, false); }},
         {12, "Federal Tax Summary Report", 820, [&](WhereMode w) { PV75REPORTS_FEDERALTAXREPORT(w, all); }},
         {13, "Unemployment Summary Report", 820, [&](WhereMode w) { PV75REPORTS_UNEMPLOYMENTSUMMARY(w, all); }},
@@ -829,6 +833,49 @@ TEST_F(ListReports, EstimatedWagesDefineEveryPeriodAndNeverOverflow) {
     EXPECT_EQ(Cents(lines[7][5]), sum);
     const SmallInt factors[][2] = {{1, 365}, {2, 52}, {3, 26}, {4, 24}, {5, 12}, {6, 10}, {7, 4}, {8, 2}, {9, 1}, {0, 0}, {10, 0}, {-1, 0}};
     for (const auto& f : factors) EXPECT_EQ(v95reports::AnnualFactor(f[0]), f[1]) << f[0];
+}
+
+
+// The deductions, regular income and contributions reports of the first
+// quarter: each row's total is the sum of its columns, the totals row the sum
+// of the rows, and the whole what the checks carry.
+TEST_F(ListReports, PerPaycheckReportsAddUp) {
+    LongInt deductions = 0, general = 0, employer = 0;
+    for (const char* e : kEmployees)
+        for (const auto& check : history(e)) {
+            if (check.index.postingDate >= Day(2026, 4, 1)) continue;
+            for (const YTDRecord& r : check.rows) {
+                if (r.kind == ytdDeduction) deductions += Packed(r.amount);
+                if (r.kind == ytdEmployer && Packed(r.item) < 4) employer += Packed(r.amount);
+                if (r.kind == ytdGeneral && Packed(r.item) >= 1 && Packed(r.item) <= 6)
+                    general += Packed(r.amount) + Packed(r.amount2) + Packed(r.amount3);
+            }
+        }
+    quarter(1);
+    const struct {
+        SmallInt kind;
+        LongInt whole;
+    } cases[] = {{1, deductions}, {2, general}, {3, employer}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const Lines lines = text([&](WhereMode w, const FSSpec& f) { PAYCHECKREPORTS_THEPCREPORT(w, f, 0, c.kind); },
+                                 "paycheck" + std::to_string(c.kind) + ".txt");
+        ASSERT_GE(lines.size(), 8u);
+        const std::size_t money = c.kind == 3 ? 5 : 7;  // four items and their total on portrait paper
+        std::vector<LongInt> sums(money, 0);
+        for (std::size_t i = 4; i < 7; ++i) {
+            ASSERT_EQ(lines[i].size(), 10u);
+            LongInt row = 0;
+            for (std::size_t m = 0; m + 1 < money; ++m) row += Cents(lines[i][2 + m]);
+            EXPECT_EQ(Cents(lines[i][1 + money]), row);
+            for (std::size_t m = 0; m < money; ++m) sums[m] += Cents(lines[i][2 + m]);
+        }
+        const auto* totals = LineStarting(lines, "Totals:");
+        ASSERT_TRUE(totals);
+        ASSERT_EQ(totals->size(), 10u);
+        for (std::size_t m = 0; m < money; ++m) EXPECT_EQ(Cents((*totals)[2 + m]), sums[m]);
+        EXPECT_EQ(Cents((*totals)[1 + money]), c.whole);
+    }
 }
 
 }  // namespace
