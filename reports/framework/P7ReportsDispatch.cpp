@@ -78,8 +78,6 @@ constexpr NotAvailableReport kNotAvailable[] = {
     {23, "Flexible Plan Report"},
     {24, "Flexible Plan Report"},
     {30, "New Hire Report"},
-    {32, "Pension Summary"},
-    {33, "Pension Summary"},
     {34, "Certified Payroll Report"},
     {37, "Special Hours Report"},
     {38, "Special Hours Report"},
@@ -419,6 +417,11 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 14:
                 Ran(number, where, selection, quarter, month, year);
                 PV75REPORTS_INCOMEHISTORY(where, list);
+                break;
+            case 32:
+            case 33:
+                Ran(number, where, selection, quarter, month, year);
+                V95REPORTS_PENSIONSUMMARY(where, list, number == 32);
                 break;
             case 35:
             case 36:

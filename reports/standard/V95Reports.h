@@ -34,3 +34,8 @@ namespace v95reports {
 // 0 for any other code, which names no pay period.
 SmallInt AnnualFactor(SmallInt payPeriod);
 }  // namespace v95reports
+
+// Reports 32 (detail, each check's pension amounts) and 33 (summary, one row
+// per employee): the pension deductions and employer pension contributions of
+// the period with their share of the wages.
+void V95REPORTS_PENSIONSUMMARY(WhereMode where, const FSSpec& list, bool detail);

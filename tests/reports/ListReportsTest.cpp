@@ -753,6 +753,8 @@ TEST_F(ListReports, EveryReportRunsToScreenPrinterAndText) {
         {6, "Deductions Report", 0, [&](WhereMode w) { PAYCHECKREPORTS_THEPCREPORT(w, all, 0, 1); }},
         {7, "Regular Income Report", 0, [&](WhereMode w) { PAYCHECKREPORTS_THEPCREPORT(w, all, 0, 2); }},
         {5, "Contributions Report", 0, [&](WhereMode w) { PAYCHECKREPORTS_THEPCREPORT(w, all, 0, 3); }},
+        {32, "Pension Detail Report", 0, [&](WhereMode w) { V95REPORTS_PENSIONSUMMARY(w, all, true); }},
+        {33, "Pension Summary Report", 0, [&](WhereMode w) { V95REPORTS_PENSIONSUMMARY(w, all, false); }},
         {9, "Pay History Summary Report", 0, [&](WhereMode w) { NEWREPORTS_YTDLINE(w, all, false); }},
         {12, "Federal Tax Summary Report", 820, [&](WhereMode w) { PV75REPORTS_FEDERALTAXREPORT(w, all); }},
         {13, "Unemployment Summary Report", 820, [&](WhereMode w) { PV75REPORTS_UNEMPLOYMENTSUMMARY(w, all); }},
@@ -876,6 +878,41 @@ TEST_F(ListReports, PerPaycheckReportsAddUp) {
         for (std::size_t m = 0; m < money; ++m) EXPECT_EQ(Cents((*totals)[2 + m]), sums[m]);
         EXPECT_EQ(Cents((*totals)[1 + money]), c.whole);
     }
+}
+
+
+// Pension amounts of May (only Carter is paid then): 100.00 withheld on wages
+// of 2,000.00 is 5.00 per cent, on the row and in the totals; an employer
+// pension row of 0.00 still counts its wages; the detail lists the check once.
+TEST_F(ListReports, PensionReportsShowTheShareOfTheWages) {
+    std::vector<YTDRecord> rows(3);
+    rows[0].kind = ytdDeduction, rows[0].typeWord = 1 << 6, rows[0].amount = 10000, rows[0].rate = 200000;
+    rows[1].kind = ytdEmployer, rows[1].typeWord = 1 << 6, rows[1].amount = 5000, rows[1].rate = 200000;
+    rows[2].kind = ytdEmployer, rows[2].typeWord = 1 << 6, rows[2].amount = 0, rows[2].rate = 50000;
+    YTDIndexRec index{};
+    index.postingDate = Day(2026, 5, 1);
+    SmallInt id = 0;
+    ASSERT_EQ(setprintunit::AppendPostedCheck(Str255("Carter, James"), GLOBALVARIABLES_ALTVREFS[1], rows, index, id, true),
+              noErr);
+    GLOBALVARIABLES_THEDATEMODE = {};
+    GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Month;
+    GLOBALVARIABLES_THEDATEMODE.year = 2026;
+    GLOBALVARIABLES_THEDATEMODE.month = 5;
+    Lines lines = text([](WhereMode w, const FSSpec& f) { V95REPORTS_PENSIONSUMMARY(w, f, false); }, "pension.txt");
+    const auto* carter = LineStarting(lines, "James Carter");
+    ASSERT_TRUE(carter);
+    EXPECT_EQ(*carter, (std::vector<std::string>{"James Carter", "100.00", "5.00", "50.00", "2.00"}));
+    const auto* totals = LineStarting(lines, "Totals");
+    ASSERT_TRUE(totals);
+    EXPECT_EQ(*totals, (std::vector<std::string>{"Totals", "$ 100.00", "5.00 %", "$ 50.00", "2.00 %"}));
+
+    lines = text([](WhereMode w, const FSSpec& f) { V95REPORTS_PENSIONSUMMARY(w, f, true); }, "pension-detail.txt");
+    Str255 date;
+    UTILITIES_DATESTRINGWRAPPER(Day(2026, 5, 1), 0, date, nullptr);
+    const auto* check = LineStarting(lines, date.utf8());
+    ASSERT_TRUE(check);
+    EXPECT_EQ(*check, (std::vector<std::string>{date.utf8(), "100.00", "5.00", "50.00", "2.50"}));
+    EXPECT_EQ(LineStarting(lines, "Maria Lopez"), nullptr) << "no block without pension lines";
 }
 
 }  // namespace
