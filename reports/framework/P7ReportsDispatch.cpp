@@ -20,6 +20,7 @@
 #include "reports/framework/ReportUtils.h"
 #include "reports/standard/BasicReports.h"
 #include "reports/standard/NewReports.h"
+#include "reports/standard/NewReportsII.h"
 #include "reports/standard/P7ReportsJobs.h"
 #include "reports/standard/PayCheckReports.h"
 #include "reports/standard/PV75Reports.h"
@@ -68,7 +69,6 @@ struct NotAvailableReport {
     const char* name;
 };
 constexpr NotAvailableReport kNotAvailable[] = {
-    {10, "Personal Data Report"},
     {11, "Cost Centre Report"},
     {15, "Time Card Report"},
     {16, "Time Card Report"},
@@ -405,6 +405,10 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 9:
                 Ran(number, where, selection, quarter, month, year);
                 NEWREPORTS_YTDLINE(where, list, option);
+                break;
+            case 10:
+                Ran(number, where, selection, quarter, month, year);
+                NEWREPORTSII_PERSONALDATA(where, list, !option);
                 break;
             case 12:
                 Ran(number, where, selection, quarter, month, year);

@@ -17,6 +17,7 @@
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "reports/standard/NewReports.h"
+#include "reports/standard/NewReportsII.h"
 #include "reports/standard/PayCheckReports.h"
 #include "reports/standard/PV75Reports.h"
 #include "reports/standard/V10Reports.h"
@@ -755,6 +756,7 @@ TEST_F(ListReports, EveryReportRunsToScreenPrinterAndText) {
         {5, "Contributions Report", 0, [&](WhereMode w) { PAYCHECKREPORTS_THEPCREPORT(w, all, 0, 3); }},
         {32, "Pension Detail Report", 0, [&](WhereMode w) { V95REPORTS_PENSIONSUMMARY(w, all, true); }},
         {33, "Pension Summary Report", 0, [&](WhereMode w) { V95REPORTS_PENSIONSUMMARY(w, all, false); }},
+        {10, "Personal Data Summary", 0, [&](WhereMode w) { NEWREPORTSII_PERSONALDATA(w, all, false); }},
         {9, "Pay History Summary Report", 0, [&](WhereMode w) { NEWREPORTS_YTDLINE(w, all, false); }},
         {12, "Federal Tax Summary Report", 820, [&](WhereMode w) { PV75REPORTS_FEDERALTAXREPORT(w, all); }},
         {13, "Unemployment Summary Report", 820, [&](WhereMode w) { PV75REPORTS_UNEMPLOYMENTSUMMARY(w, all); }},
@@ -913,6 +915,42 @@ TEST_F(ListReports, PensionReportsShowTheShareOfTheWages) {
     ASSERT_TRUE(check);
     EXPECT_EQ(*check, (std::vector<std::string>{date.utf8(), "100.00", "5.00", "50.00", "2.50"}));
     EXPECT_EQ(LineStarting(lines, "Maria Lopez"), nullptr) << "no block without pension lines";
+}
+
+
+// The personal data table: one line of ten fields per employee; claims of 300
+// print whole; a level without a deduction reads "None found".
+TEST_F(ListReports, PersonalDataTableShowsTheWithholding) {
+    {
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255("Carter, James"), fsRdWrPerm, &ref), noErr);
+        LongInt at = LongInt(sizeof(NewRecord));
+        for (;;) {
+            OtherRecord o{};
+            LongInt count = sizeof o;
+            SetFPos(ref, fsFromStart, at);
+            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &o, Str255("OtherRecord")) != noErr || count != LongInt(sizeof o))
+                break;
+            if (o.kind == ytdDeduction && BITCHECKER_DEDISFEDERAL(o.typeWord)) {
+                o.claims = 300;
+                o.extra = 12.5;
+                SetFPos(ref, fsFromStart, at);
+                ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &o, Str255("OtherRecord")), noErr);
+            }
+            at += LongInt(sizeof o);
+        }
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    const Lines lines = text([](WhereMode w, const FSSpec& f) { NEWREPORTSII_PERSONALDATA(w, f, true); }, "personal.txt");
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[1], (std::vector<std::string>{"Federal", "State", "Local"}));
+    const auto* carter = LineStarting(lines, "James Carter");
+    ASSERT_TRUE(carter);
+    ASSERT_EQ(carter->size(), 10u);
+    EXPECT_EQ((*carter)[4], "300");
+    EXPECT_EQ((*carter)[5], "12.50");
+    EXPECT_EQ((*carter)[8], "None found");
+    EXPECT_EQ((*carter)[9], "None found");
 }
 
 }  // namespace
