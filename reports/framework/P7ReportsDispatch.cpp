@@ -26,6 +26,7 @@
 #include "reports/standard/PV75Reports.h"
 #include "reports/standard/V95Reports.h"
 #include "reports/standard/V10Reports.h"
+#include "reports/standard/V11Reports.h"
 #include "reports/standard/ZeruvuReports.h"
 #include "reports/standard/ZeruvuReportsII.h"
 #include "storage/CarbonSupport.h"
@@ -82,7 +83,6 @@ constexpr NotAvailableReport kNotAvailable[] = {
     {37, "Special Hours Report"},
     {38, "Special Hours Report"},
     {39, "Special Hours Report"},
-    {45, "Employee Data Detail"},
     {46, "Loan Report"},
     {47, "Loan Summary"},
     {48, "Hours Report"},
@@ -459,6 +459,10 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 44:
                 Ran(number, where, selection, quarter, month, year);
                 V10REPORTS_QBISHLIABILITYREPORT(where, list);
+                break;
+            case 45:
+                Ran(number, where, selection, quarter, month, year);
+                V11REPORTS_EMPLOYEEDATADETAIL(where, list);
                 break;
             case 199:
                 Ran(number, where, selection, quarter, month, year);

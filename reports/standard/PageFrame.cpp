@@ -33,11 +33,12 @@ bool PageRun::Start() {
     pageNumber_ = 1;
     pageBottom_ = SmallInt(reportframe::PrinterPageBottom() - 80);
     reportutils::StartReportPage();
-    Header();
+    if (headerAtStart) Header();
     return true;
 }
 
 void PageRun::Header() {
+    if (header) return header();
     pen.lineHeight = reportframe::SetReportFont(text());
     pen.y = 10;
     pen.centred(title_, true, bold);

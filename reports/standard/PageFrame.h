@@ -38,6 +38,10 @@ public:
     // Drawn under the header on every page (column titles); called by Start
     // and by each page break.
     std::function<void()> afterHeader;
+    // A report's own page header in place of the standard one; with
+    // headerAtStart false, Start leaves the first page without it.
+    std::function<void()> header;
+    bool headerAtStart = true;
     // Advances the pen by lines; when it is then past the page bottom, a new
     // page begins with its header.
     void NewLine(int lines = 1);

@@ -21,6 +21,7 @@
 #include "reports/standard/PayCheckReports.h"
 #include "reports/standard/PV75Reports.h"
 #include "reports/standard/V10Reports.h"
+#include "reports/standard/V11Reports.h"
 #include "reports/standard/V95Reports.h"
 #include "links/BrovikPosting.h"
 #include "reports/standard/ZeruvuReports.h"
@@ -757,6 +758,7 @@ TEST_F(ListReports, EveryReportRunsToScreenPrinterAndText) {
         {32, "Pension Detail Report", 0, [&](WhereMode w) { V95REPORTS_PENSIONSUMMARY(w, all, true); }},
         {33, "Pension Summary Report", 0, [&](WhereMode w) { V95REPORTS_PENSIONSUMMARY(w, all, false); }},
         {10, "Personal Data Summary", 0, [&](WhereMode w) { NEWREPORTSII_PERSONALDATA(w, all, false); }},
+        {45, "Employee Data Detail", 0, [&](WhereMode w) { V11REPORTS_EMPLOYEEDATADETAIL(w, all); }},
         {9, "Pay History Summary Report", 0, [&](WhereMode w) { NEWREPORTS_YTDLINE(w, all, false); }},
         {12, "Federal Tax Summary Report", 820, [&](WhereMode w) { PV75REPORTS_FEDERALTAXREPORT(w, all); }},
         {13, "Unemployment Summary Report", 820, [&](WhereMode w) { PV75REPORTS_UNEMPLOYMENTSUMMARY(w, all); }},
@@ -951,6 +953,29 @@ TEST_F(ListReports, PersonalDataTableShowsTheWithholding) {
     EXPECT_EQ((*carter)[5], "12.50");
     EXPECT_EQ((*carter)[8], "None found");
     EXPECT_EQ((*carter)[9], "None found");
+}
+
+
+// The employee data detail: a page for each of the three employees and none
+// after the last; the text file shows each one's withholding and items.
+TEST_F(ListReports, EmployeeDataDetailGivesEachEmployeeAPage) {
+    platform::SetPrintFolder(home() + "/Printed");
+    V11REPORTS_EMPLOYEEDATADETAIL(Printer, list);
+    const std::string pdf = platform::LastPrintedPDF();
+    ASSERT_FALSE(pdf.empty());
+    if (const auto info = pdfprobe::Probe(pdf)) {
+        EXPECT_EQ(info->pages, 3);
+    }
+    const Lines lines = text(V11REPORTS_EMPLOYEEDATADETAIL, "detail.txt");
+    std::size_t employees = 0, federal = 0;
+    for (const auto& l : lines) {
+        if (l == std::vector<std::string>{"Employee Data Detail"}) ++employees;
+        if (!l.empty() && l[0] == "Federal Claims:") ++federal;
+    }
+    EXPECT_EQ(employees, 3u);
+    EXPECT_EQ(federal, 3u);
+    EXPECT_TRUE(LineStarting(lines, "Deductions:"));
+    EXPECT_TRUE(LineStarting(lines, "Employer Paid:"));
 }
 
 }  // namespace
