@@ -29,6 +29,7 @@
 #include "payrun/QueueUtils.h"
 #include "ui/Utilities.h"
 #include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/reports/PostedChecksFixture.h"
 #include "tests/platform/PdfProbe.h"
 #include "tests/reports/TextReport.h"
 #include "tests/support/Screens.h"
@@ -42,33 +43,19 @@ using textreport::LineStarting;
 using textreport::Lines;
 using textreport::ReadReport;
 
-const char* const kEmployees[] = {"Carter, James", "Lopez, Maria", "Shah, Priya"};
-LongWord Day(int y, int m, int d) { return LongWord(platform::MacSeconds(y, m, d, 1, 1, 1)); }
+using reporttest::Day;
+using reporttest::kEmployees;
 
-class ListReports : public payruntest::SampleCompany {
+class ListReports : public reporttest::PostedChecks {
 protected:
     void SetUp() override {
         SampleCompany::SetUp();
         if (HasFatalFailure()) return;
-        LIABILITYREGS_DOWNLOADLIABREGS();
-        defaults().fileNames[kFileEmployeeList] = PStr<33>("Master List");
         // A check of March and one of April 2026 for every employee.
-        for (LongWord date : {Day(2026, 3, 13), Day(2026, 4, 10)}) {
-            GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = date;
-            for (const char* e : kEmployees) {
-                open(e);
-                ASSERT_FALSE(HasFatalFailure());
-                ASSERT_TRUE(SETPRINTUNIT_POSTCHECK()) << e;
-            }
-        }
-        DISKUTILS_NEWCLOSEFILE();
-        user.clear();
+        postChecks({Day(2026, 3, 13), Day(2026, 4, 10)});
+        if (HasFatalFailure()) return;
         list.parID = GLOBALVARIABLES_ALTVREFS[1];
         list.name = Str63("Master List");
-    }
-    std::string documents() const { return home() + "/Documents/"; }
-    void saveAs(const std::string& name) {
-        user.answerSave(documents() + name).waitDialog(kTextProgramDialogID).key("return");
     }
     static void quarter(SmallInt q) {
         GLOBALVARIABLES_THEDATEMODE = {};

@@ -22,6 +22,7 @@
 #include "reports/standard/ZeruvuReports.h"
 #include "reports/standard/ZeruvuReportsII.h"
 #include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/reports/PostedChecksFixture.h"
 #include "tests/platform/PdfProbe.h"
 #include "tests/reports/TextReport.h"
 #include "tests/support/Packed.h"
@@ -36,39 +37,18 @@ using textreport::LineStarting;
 using textreport::Lines;
 using textreport::ReadReport;
 
-const char* const kEmployees[] = {"Carter, James", "Lopez, Maria", "Shah, Priya"};
+using reporttest::Day;
+using reporttest::kEmployees;
 
-LongWord Day(int y, int m, int d) { return LongWord(platform::MacSeconds(y, m, d, 1, 1, 1)); }
-
-class StandardReports : public payruntest::SampleCompany {
+class StandardReports : public reporttest::PostedChecks {
 protected:
     void SetUp() override {
         SampleCompany::SetUp();
         if (HasFatalFailure()) return;
-        LIABILITYREGS_DOWNLOADLIABREGS();
-        defaults().fileNames[kFileEmployeeList] = PStr<33>("Master List");
         platform::SetPrintFolder(home() + "/Printed");
         // Biweekly checks of the first quarter of 2026, and one of April.
-        for (LongWord date : {Day(2026, 1, 2), Day(2026, 1, 16), Day(2026, 1, 30), Day(2026, 2, 13), Day(2026, 2, 27),
-                              Day(2026, 3, 13), Day(2026, 3, 27), Day(2026, 4, 10)}) {
-            GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = date;
-            for (const char* e : kEmployees) {
-                open(e);
-                ASSERT_FALSE(HasFatalFailure());
-                ASSERT_TRUE(SETPRINTUNIT_POSTCHECK()) << e;
-            }
-        }
-        DISKUTILS_NEWCLOSEFILE();
-        user.clear();
-    }
-    void TearDown() override {
-        reportutils::DisposePreviewChain();
-        SampleCompany::TearDown();
-    }
-    std::string documents() const { return home() + "/Documents/"; }
-    // Scripts the save dialog and the text program's question for a text report.
-    void saveAs(const std::string& name) {
-        user.answerSave(documents() + name).waitDialog(kTextProgramDialogID).key("return");
+        postChecks({Day(2026, 1, 2), Day(2026, 1, 16), Day(2026, 1, 30), Day(2026, 2, 13), Day(2026, 2, 27),
+                    Day(2026, 3, 13), Day(2026, 3, 27), Day(2026, 4, 10)});
     }
 };
 
