@@ -19,6 +19,7 @@
 #include "reports/framework/ReportCriteria.h"
 #include "reports/framework/ReportUtils.h"
 #include "reports/standard/BasicReports.h"
+#include "reports/standard/CostCentre.h"
 #include "reports/standard/NewReports.h"
 #include "reports/standard/NewReportsII.h"
 #include "reports/standard/P7ReportsJobs.h"
@@ -70,7 +71,6 @@ struct NotAvailableReport {
     const char* name;
 };
 constexpr NotAvailableReport kNotAvailable[] = {
-    {11, "Cost Centre Report"},
     {15, "Time Card Report"},
     {16, "Time Card Report"},
     {17, "Time Card Report"},
@@ -409,6 +409,10 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 10:
                 Ran(number, where, selection, quarter, month, year);
                 NEWREPORTSII_PERSONALDATA(where, list, !option);
+                break;
+            case 11:
+                Ran(number, where, selection, quarter, month, year);
+                COSTCENTRE_PRINTTOCCREPORT(Str255("Reg."), where, list);
                 break;
             case 12:
                 Ran(number, where, selection, quarter, month, year);

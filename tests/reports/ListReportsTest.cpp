@@ -16,6 +16,7 @@
 #include "items/BitChecker.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
+#include "reports/standard/CostCentre.h"
 #include "reports/standard/NewReports.h"
 #include "reports/standard/NewReportsII.h"
 #include "reports/standard/PayCheckReports.h"
@@ -746,6 +747,7 @@ TEST_F(ListReports, EveryReportRunsToScreenPrinterAndText) {
         {33, "Pension Summary Report", 0, [&](WhereMode w) { V95REPORTS_PENSIONSUMMARY(w, all, false); }},
         {10, "Personal Data Summary", 0, [&](WhereMode w) { NEWREPORTSII_PERSONALDATA(w, all, false); }},
         {45, "Employee Data Detail", 0, [&](WhereMode w) { V11REPORTS_EMPLOYEEDATADETAIL(w, all); }},
+        {11, "Cost Center Analysis", 0, [&](WhereMode w) { COSTCENTRE_PRINTTOCCREPORT(Str255("Reg."), w, all); }},
         {9, "Pay History Summary Report", 0, [&](WhereMode w) { NEWREPORTS_YTDLINE(w, all, false); }},
         {12, "Federal Tax Summary Report", 820, [&](WhereMode w) { PV75REPORTS_FEDERALTAXREPORT(w, all); }},
         {13, "Unemployment Summary Report", 820, [&](WhereMode w) { PV75REPORTS_UNEMPLOYMENTSUMMARY(w, all); }},
@@ -963,6 +965,41 @@ TEST_F(ListReports, EmployeeDataDetailGivesEachEmployeeAPage) {
     EXPECT_EQ(federal, 3u);
     EXPECT_TRUE(LineStarting(lines, "Deductions:"));
     EXPECT_TRUE(LineStarting(lines, "Employer Paid:"));
+}
+
+
+// The cost centres of May (only Carter is paid then): regular pay of 800.00
+// and overtime of 200.00 are 80 and 20 per cent of all pay, and a federal
+// deduction of 100.00 spreads as 80.00 and 20.00.
+TEST_F(ListReports, CostCentresSpreadTheDeductions) {
+    std::vector<YTDRecord> rows(3);
+    rows[0].kind = ytdGeneral, rows[0].item = ytdCodeRegular, rows[0].amount = 80000;
+    rows[1].kind = ytdGeneral, rows[1].item = 2, rows[1].amount = 20000;
+    rows[2].kind = ytdDeduction, rows[2].item = 0, rows[2].amount = 10000;
+    YTDIndexRec index{};
+    index.postingDate = Day(2026, 5, 1);
+    SmallInt id = 0;
+    ASSERT_EQ(setprintunit::AppendPostedCheck(Str255("Carter, James"), GLOBALVARIABLES_ALTVREFS[1], rows, index, id),
+              noErr);
+    GLOBALVARIABLES_THEDATEMODE = {};
+    GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Month;
+    GLOBALVARIABLES_THEDATEMODE.year = 2026;
+    GLOBALVARIABLES_THEDATEMODE.month = 5;
+    const Lines lines = text([](WhereMode w, const FSSpec& f) { COSTCENTRE_PRINTTOCCREPORT(Str255("Reg."), w, f); },
+                             "centres.txt");
+    Str255 federal;
+    COSTCENTRE_GETCCTITLE(0, 2, federal, Str255("Reg."));
+    const auto at = [&](const std::string& first) {
+        const auto* l = LineStarting(lines, first);
+        return l ? *l : std::vector<std::string>{};
+    };
+    EXPECT_EQ(at(""), (std::vector<std::string>{"", "Reg. pay", "Reg. OT", "Totals", ""}));
+    EXPECT_EQ(at("Amount:"), (std::vector<std::string>{"Amount:", "800.00", "200.00", "1,000.00", ""}));
+    EXPECT_EQ(at("Percents:"), (std::vector<std::string>{"Percents:", "80.00", "20.00", "100.00", ""}));
+    EXPECT_EQ(at(federal.utf8()), (std::vector<std::string>{federal.utf8(), "80.00", "20.00", "100.00", ""}));
+    // However wide the paper, the columns stay within the column table.
+    EXPECT_EQ(CostCentreColumns(32000, 100, 50), 29);
+    EXPECT_EQ(CostCentreColumns(300, 100, 50), 3);
 }
 
 }  // namespace
