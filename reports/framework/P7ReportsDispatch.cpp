@@ -78,7 +78,6 @@ constexpr NotAvailableReport kNotAvailable[] = {
     {22, "Flexible Plan Report"},
     {23, "Flexible Plan Report"},
     {24, "Flexible Plan Report"},
-    {30, "New Hire Report"},
     {34, "Certified Payroll Report"},
     {37, "Special Hours Report"},
     {38, "Special Hours Report"},
@@ -443,6 +442,10 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 29:
                 Ran(number, where, selection, quarter, month, year);
                 V95REPORTS_ESTIMATEDWAGESREPORT(where, list);
+                break;
+            case 30:
+                Ran(number, where, selection, quarter, month, year);
+                V95REPORTS_NEWHIREREPORT(where, list);
                 break;
             case 31:
                 Ran(number, where, selection, quarter, month, year);

@@ -39,3 +39,15 @@ SmallInt AnnualFactor(SmallInt payPeriod);
 // per employee): the pension deductions and employer pension contributions of
 // the period with their share of the wages.
 void V95REPORTS_PENSIONSUMMARY(WhereMode where, const FSSpec& list, bool detail);
+
+// Report 30: the employees hired in a period (or on or after a date),
+// optionally of one state, under the employer data of new-hire reporting;
+// the period, state and contact data come from dialog 3501.
+void V95REPORTS_NEWHIREREPORT(WhereMode where, const FSSpec& list);
+
+namespace v95reports {
+// The days of a month (February by the leap-year rule).
+SmallInt GETLASTDAY(SmallInt month, SmallInt year);
+// A typed year: below 50 in the 2000s, 50 to 99 in the 1900s.
+SmallInt FullYear(SmallInt typed);
+}  // namespace v95reports

@@ -748,6 +748,7 @@ TEST_F(ListReports, EveryReportRunsToScreenPrinterAndText) {
         {10, "Personal Data Summary", 0, [&](WhereMode w) { NEWREPORTSII_PERSONALDATA(w, all, false); }},
         {45, "Employee Data Detail", 0, [&](WhereMode w) { V11REPORTS_EMPLOYEEDATADETAIL(w, all); }},
         {11, "Cost Center Analysis", 0, [&](WhereMode w) { COSTCENTRE_PRINTTOCCREPORT(Str255("Reg."), w, all); }},
+        {30, "New Hire Report", 3501, [&](WhereMode w) { V95REPORTS_NEWHIREREPORT(w, all); }},
         {9, "Pay History Summary Report", 0, [&](WhereMode w) { NEWREPORTS_YTDLINE(w, all, false); }},
         {12, "Federal Tax Summary Report", 820, [&](WhereMode w) { PV75REPORTS_FEDERALTAXREPORT(w, all); }},
         {13, "Unemployment Summary Report", 820, [&](WhereMode w) { PV75REPORTS_UNEMPLOYMENTSUMMARY(w, all); }},
@@ -1000,6 +1001,37 @@ TEST_F(ListReports, CostCentresSpreadTheDeductions) {
     // However wide the paper, the columns stay within the column table.
     EXPECT_EQ(CostCentreColumns(32000, 100, 50), 29);
     EXPECT_EQ(CostCentreColumns(300, 100, 50), 3);
+}
+
+
+// New hires of March 2026 chosen in the report's dialog: hires on the first
+// and the last day of the month are in, one of the day before is not.
+TEST_F(ListReports, NewHiresOfAPeriodIncludeItsFirstAndLastDay) {
+    const struct {
+        const char* file;
+        LongWord hired;
+    } people[] = {{"Carter, James", Day(2026, 3, 1)}, {"Lopez, Maria", Day(2026, 2, 28)}, {"Shah, Priya", Day(2026, 3, 31)}};
+    for (const auto& p : people) {
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255(p.file), fsRdWrPerm, &ref), noErr);
+        NewRecord e{};
+        LongInt count = sizeof e;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &e, Str255("NewRecord")), noErr);
+        e.hireDate = p.hired;
+        SetFPos(ref, fsFromStart, 0);
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &e, Str255("NewRecord")), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
+    user.waitDialog(3501).popup(7, 3).clickItem(1);
+    const Lines lines = text(V95REPORTS_NEWHIREREPORT, "hires.txt");
+    EXPECT_TRUE(LineStarting(lines, "James Carter"));
+    EXPECT_TRUE(LineStarting(lines, "Priya Shah"));
+    EXPECT_EQ(LineStarting(lines, "Maria Lopez"), nullptr);
+    const SmallInt days[][3] = {{2, 2024, 29}, {2, 1900, 28}, {2, 2000, 29}, {2, 2026, 28}, {4, 2026, 30}, {12, 2026, 31}};
+    for (const auto& d : days) EXPECT_EQ(v95reports::GETLASTDAY(d[0], d[1]), d[2]) << d[0] << "/" << d[1];
+    EXPECT_EQ(v95reports::FullYear(7), 2007);
+    EXPECT_EQ(v95reports::FullYear(75), 1975);
+    EXPECT_EQ(v95reports::FullYear(2026), 2026);
 }
 
 }  // namespace
