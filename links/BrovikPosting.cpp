@@ -1,4 +1,5 @@
 #include "links/BrovikPosting.h"
+#include "reports/standard/V95Reports.h"
 
 #include <algorithm>
 #include <cstring>
@@ -226,12 +227,11 @@ void SendImportRequest(const FSSpec& file) {
 
 // The review offered before the batch is indexed: false when the person,
 // having asked for the summary, decides not to post.
-bool ReviewBatch() {
+bool ReviewBatch(LongInt folder, LongInt start, LongInt end) {
     ArrowCursor();
     const DialogItemIndex answer = NoteAlert(links::brovik::kReviewAlert, nullptr);
     if (answer != kReviewOnScreen && answer != kReviewOnPrinter) return true;
-    utilities::NotAvailable("Posting Summary Report");
-    return utilities::AskQuestion(Str255("Do you still want to post this information into Brovik?"));
+    return V95REPORTS_BROVIKLINKREPORT(answer == kReviewOnScreen ? Screen : Printer, start, end, folder, false);
 }
 
 // Finds (or creates) the exchange file in folder.
@@ -299,7 +299,7 @@ bool BROVIKLINK_POSTBROVIKPAYROLL(bool liabilities, const Str255& name, LongWord
     }
     const LongInt end = start + LongInt(batch.size());
 
-    if (!ReviewBatch()) {
+    if (!ReviewBatch(folder, start, end)) {
         err = Withdraw(file, start);
         if (err != noErr) {
             const std::string what = "removing the declined records from \"" + FileName(file) +

@@ -29,6 +29,8 @@
 #include "platform/Resources.h"
 #include "platform/Windows.h"
 #include "reports/framework/ReportUtils.h"
+#include "reports/standard/NewReports.h"
+#include "reports/standard/ZeruvuReportsII.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "ui/CustomLists.h"
@@ -280,10 +282,10 @@ void RunReport(SmallInt choice) {
     HideWindow(Window());
     if (choice == 2) {
         PRINTQUEUEUNIT_AFTERQUEUEREPORT();
+    } else if (choice == 1) {
+        NEWREPORTS_QUEUETOTALS();
     } else {
-        // Not built yet: NEWREPORTS_QUEUETOTALS (1), ZERUVUREPORTSII_QUEUEHOURS (3)
-        // — the queue totals and queue hours reports of the standard reports.
-        utilities::NotAvailable(choice == 1 ? "Queue Totals" : "Queue Hours");
+        ZERUVUREPORTSII_QUEUEHOURS();
     }
     ShowWindow(Window());
     SelectWindow(Window());

@@ -537,37 +537,41 @@ namespace {
 
 constexpr SmallInt kFedFormDialog = 820;
 constexpr SmallInt kWithsMenu = 666;
-constexpr DialogItemIndex kFirstChoiceItem = 7;  // 7 federal, 8 social security, 9 Medicare
+constexpr DialogItemIndex kFirstChoiceItem = 7;  // 7 first, 8 second, 9 third choice
 constexpr DialogItemIndex kLabelOffset = 3;      // the label of item k is item k - 3
 
-SmallInt& FedChoiceOf(DialogItemIndex item) {
-    return item == 7 ? W2REPORTUTILS_W2FEDERALIS : item == 8 ? W2REPORTUTILS_W2FICAIS : W2REPORTUTILS_W2MEDICAREIS;
-}
+// The three choices of a run of the dialog, by item.
+struct FedChoices {
+    SmallInt* at[3];
+    bool unemployment;
+    SmallInt& of(DialogItemIndex item) const { return *at[item - kFirstChoiceItem]; }
+};
 
 bool FedChoiceMade(SmallInt choice, SmallInt count) { return choice >= 1 && choice <= count; }
 
-void ShowFedChoice(DialogPtr d, MenuRef menu, DialogItemIndex item) {
-    const SmallInt choice = FedChoiceOf(item);
+void ShowFedChoice(DialogPtr d, MenuRef menu, const FedChoices& c, DialogItemIndex item) {
+    const SmallInt choice = c.of(item);
     Str255 text("None Selected");
     if (FedChoiceMade(choice, CountMenuItems(menu))) GetMenuItemText(menu, choice, text);
     UTILITIES_SHRINKSTRING(text, platform::DialogItemRect(d, item));
     utilities::SetDialogItemString(d, item, text);
 }
 
-bool AllFedChoicesMade(MenuRef menu) {
+bool AllFedChoicesMade(MenuRef menu, const FedChoices& c) {
     const SmallInt count = CountMenuItems(menu);
-    return FedChoiceMade(W2REPORTUTILS_W2FEDERALIS, count) && FedChoiceMade(W2REPORTUTILS_W2FICAIS, count) &&
-           FedChoiceMade(W2REPORTUTILS_W2MEDICAREIS, count);
+    for (DialogItemIndex item = kFirstChoiceItem; item < kFirstChoiceItem + 3; ++item)
+        if (!(c.unemployment && item == kFirstChoiceItem + 2) && !FedChoiceMade(c.of(item), count)) return false;
+    return true;
 }
 
-void EnableFedOK(DialogPtr d, MenuRef menu) {
+void EnableFedOK(DialogPtr d, MenuRef menu, const FedChoices& c) {
     ControlHandle ok = nullptr;
-    if (GetDialogItemAsControl(d, kOK, &ok) == noErr && ok) HiliteControl(ok, AllFedChoicesMade(menu) ? 0 : 255);
+    if (GetDialogItemAsControl(d, kOK, &ok) == noErr && ok) HiliteControl(ok, AllFedChoicesMade(menu, c) ? 0 : 255);
 }
 
-// Pops the menu up at item; a choice goes into the item's global.
-void ChooseFedItem(DialogPtr d, MenuRef menu, DialogItemIndex item) {
-    SmallInt& choice = FedChoiceOf(item);
+// Pops the menu up at item; a choice goes into the item's choice.
+void ChooseFedItem(DialogPtr d, MenuRef menu, const FedChoices& c, DialogItemIndex item) {
+    SmallInt& choice = c.of(item);
     const Rect at = platform::DialogItemRect(d, item);
     const Rect label = platform::DialogItemRect(d, DialogItemIndex(item - kLabelOffset));
     Point corner{at.top, at.left};
@@ -580,39 +584,63 @@ void ChooseFedItem(DialogPtr d, MenuRef menu, DialogItemIndex item) {
     if (marked) CheckMenuItem(menu, choice, false);
     if (const SmallInt chosen = SmallInt(picked & 0xFFFF); chosen > 0) {
         choice = chosen;
-        ShowFedChoice(d, menu, item);
-        EnableFedOK(d, menu);
+        ShowFedChoice(d, menu, c, item);
+        EnableFedOK(d, menu, c);
     }
+}
+
+// A label moved so that it still ends where it ended, for its new text.
+void Relabel(DialogPtr d, DialogItemIndex item, const char* text) {
+    DialogItemType type = 0;
+    Handle h = nullptr;
+    Rect r{};
+    GetDialogItem(d, item, &type, &h, &r);
+    r.left = SmallInt(r.right - StringWidth(Str255(text)));
+    SetDialogItem(d, item, type, h, &r);
+    utilities::SetDialogItemString(d, item, Str255(text));
 }
 
 }  // namespace
 
-Boolean W2REPORTUTILS_SETYEAR(Boolean /*b*/) {
+namespace yearend {
+
+bool RunFedFormItems(SmallInt id, bool unemployment, bool deductions, SmallInt& first, SmallInt& second,
+                     SmallInt& third) {
     newprefs::PayDefaultsFork fork;
     if (!fork.ok()) return false;
     FedFormRec rec{};
     std::fill(std::begin(rec.entries), std::end(rec.entries), yearend::kFedFormNone);
-    if (Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(yearend::kFedFormType, yearend::kFedFormID, Str255(kFedFormTypeName))) {
+    if (unemployment) rec.entries[1] = 1;
+    if (Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(yearend::kFedFormType, id, Str255(kFedFormTypeName))) {
         std::memcpy(&rec, *h, std::min<std::size_t>(sizeof rec, std::size_t(std::max<Size>(GetHandleSize(h), 0))));
         ReleaseResource(h);
     } else {
-        newprefs::PutResource(yearend::kFedFormType, yearend::kFedFormID, "Federal Form Stuff", &rec, Size(sizeof rec),
+        newprefs::PutResource(yearend::kFedFormType, id, "Federal Form Stuff", &rec, Size(sizeof rec),
                               kFedFormTypeName);
     }
-    W2REPORTUTILS_W2FICAIS = SmallInt(rec.entries[0]);
-    W2REPORTUTILS_W2MEDICAREIS = SmallInt(rec.entries[1]);
-    W2REPORTUTILS_W2FEDERALIS = SmallInt(rec.entries[2]);
+    second = SmallInt(rec.entries[0]);
+    third = SmallInt(rec.entries[1]);
+    first = SmallInt(rec.entries[2]);
+    const FedChoices choices{{&first, &second, &third}, unemployment};
 
-    ParamText(Str255("deductions"), Str255(), Str255(), Str255());
+    ParamText(Str255(deductions ? "deductions" : "employer paid items"), Str255(), Str255(), Str255());
     DialogPtr d = GetNewDialog(kFedFormDialog, nullptr, kFirstWindowOfClass);
     if (!d) return false;
     SetPortWindowPort(GetDialogWindow(d));
     SetDialogDefaultItem(d, kOK);
     MenuRef menu = NewMenu(kWithsMenu, Str255("Withs"));
-    for (const Str255& title : ItemTitles(kFileDeductionItems)) AppendTitle(menu, title, "Deruvud");
+    for (const Str255& title : ItemTitles(unemployment ? kFileEmployerItems : kFileDeductionItems))
+        AppendTitle(menu, title, "Deruvud");
     InsertMenu(menu, hierMenu);
-    for (DialogItemIndex item = kFirstChoiceItem; item < kFirstChoiceItem + 3; ++item) ShowFedChoice(d, menu, item);
-    EnableFedOK(d, menu);
+    if (unemployment) {
+        Relabel(d, 4, "Federal Unemp: ");
+        Relabel(d, 5, "State Unemp: ");
+        HideDialogItem(d, 6);
+        HideDialogItem(d, 9);
+    }
+    for (DialogItemIndex item = kFirstChoiceItem; item < kFirstChoiceItem + 3; ++item)
+        ShowFedChoice(d, menu, choices, item);
+    EnableFedOK(d, menu, choices);
     ShowWindow(GetDialogWindow(d));
     SelectWindow(GetDialogWindow(d));
     DialogItemIndex hit = 0;
@@ -620,26 +648,33 @@ Boolean W2REPORTUTILS_SETYEAR(Boolean /*b*/) {
         EventRecord event{};
         WaitNextEvent(everyEvent, &event, 15, nullptr);
         hit = utilities::HandleModalDialogEvent(d, event);
-        if (hit == kOK && !AllFedChoicesMade(menu)) hit = 0;  // Return and Enter too
-        if (hit >= kFirstChoiceItem && hit < kFirstChoiceItem + 3) ChooseFedItem(d, menu, hit);
+        if (hit == kOK && !AllFedChoicesMade(menu, choices)) hit = 0;  // Return and Enter too
+        if (hit >= kFirstChoiceItem && hit < kFirstChoiceItem + 3) ChooseFedItem(d, menu, choices, hit);
     }
     bool saved = false;
     if (hit == kOK) {
-        rec.entries[0] = W2REPORTUTILS_W2FICAIS;
-        rec.entries[1] = W2REPORTUTILS_W2MEDICAREIS;
-        rec.entries[2] = W2REPORTUTILS_W2FEDERALIS;
-        const OSErr err = newprefs::PutResource(yearend::kFedFormType, yearend::kFedFormID, "Federal Form Stuff", &rec,
+        rec.entries[0] = second;
+        rec.entries[1] = third;
+        rec.entries[2] = first;
+        const OSErr err = newprefs::PutResource(yearend::kFedFormType, id, "Federal Form Stuff", &rec,
                                                 Size(sizeof rec), kFedFormTypeName);
         if (err != noErr) LogFailure("The federal-form items could not be saved", err);
         saved = err == noErr;
     } else {
         // Cancel keeps the choices that were stored.
-        W2REPORTUTILS_W2FICAIS = SmallInt(rec.entries[0]);
-        W2REPORTUTILS_W2MEDICAREIS = SmallInt(rec.entries[1]);
-        W2REPORTUTILS_W2FEDERALIS = SmallInt(rec.entries[2]);
+        second = SmallInt(rec.entries[0]);
+        third = SmallInt(rec.entries[1]);
+        first = SmallInt(rec.entries[2]);
     }
     DisposeDialog(d);
     DeleteMenu(kWithsMenu);
     DisposeMenu(menu);
     return hit == kOK && saved;
+}
+
+}  // namespace yearend
+
+Boolean W2REPORTUTILS_SETYEAR(Boolean /*b*/) {
+    return yearend::RunFedFormItems(yearend::kFedFormID, false, true, W2REPORTUTILS_W2FEDERALIS,
+                                    W2REPORTUTILS_W2FICAIS, W2REPORTUTILS_W2MEDICAREIS);
 }

@@ -125,6 +125,15 @@ bool SaveNextControlNumber();
 // set). False only when "Pay Defaults" cannot be opened. A 1099 run calls it
 // before gathering.
 bool LoadFedFormItems();
+// Dialog 820 over 'FdFr' id of "Pay Defaults" (made when missing: no
+// choice, and for the unemployment form the unused third choice 1): the
+// first, second and third choices (entries 2, 0 and 1) as positions from 1 in
+// the deduction list, or in the employer-paid list for the unemployment form
+// (which relabels its first two choices and hides the third). deductions
+// chooses the dialog's wording. True when OK was clicked and the choices
+// saved; Cancel gives back the stored choices.
+bool RunFedFormItems(SmallInt id, bool unemployment, bool deductions, SmallInt& first, SmallInt& second,
+                     SmallInt& third);
 
 // The whole code of box-12 slot 1..4 (a..d) / box-14 line 1..3 of
 // W2REPORTUTILS_THEW2MATCH as typed (compare them ignoring case); empty

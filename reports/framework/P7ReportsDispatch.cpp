@@ -23,6 +23,15 @@
 #include "reports/framework/ReportCriteria.h"
 #include "reports/framework/ReportUtils.h"
 #include "reports/standard/BasicReports.h"
+#include "reports/standard/CostCentre.h"
+#include "reports/standard/NewReports.h"
+#include "reports/standard/NewReportsII.h"
+#include "reports/standard/P7ReportsJobs.h"
+#include "reports/standard/PayCheckReports.h"
+#include "reports/standard/PV75Reports.h"
+#include "reports/standard/V95Reports.h"
+#include "reports/standard/V10Reports.h"
+#include "reports/standard/V11Reports.h"
 #include "reports/standard/ZeruvuReports.h"
 #include "reports/standard/ZeruvuReportsII.h"
 #include "storage/CarbonSupport.h"
@@ -38,15 +47,8 @@
 #include "yearend/W3Summary.h"
 
 // Reports the dispatch reaches whose generators are not part of this
-// version (each shows the "not available" note). For the lead: the entry
-// points they call are PAYCHECKREPORTS_THEPCREPORT (5-7), NEWREPORTS_YTDLINE
-// (9), NEWREPORTSII_PERSONALDATA (10), COSTCENTRE_PRINTTOCCREPORT (11),
-// PV75REPORTS_* (12-14), FLEXREPORTS_* (22-24, 34), ZERUVUREPORTS_TAXDEPOSITSUMMARY
-// (26), V95REPORTS_* (29-33), P7REPORTS_JOBCOSTINGREPORT
-// (35, 36), HOURSCALCULATORS_* (37-39, 48-50), V10REPORTS_* (41-44),
-// V11REPORTS_EMPLOYEEDATADETAIL (45), LOANMANAGER_* (46, 47),
-// EZBUILDER_PREPAREEZREPORT (±1111), RLISTCUSTOM_HANDLEFREEFORM (±2222),
-// RLISTCUSTOM_PRINTBUNDLE (5555), V17WizardGetReportDetail (the wizard).
+// version (each shows the "not available" note): the flexible plan's
+// reports FLEXREPORTS_* (22-24) and the certified payroll (34).
 
 namespace {
 
@@ -67,32 +69,10 @@ struct NotAvailableReport {
     const char* name;
 };
 constexpr NotAvailableReport kNotAvailable[] = {
-    {5, "Paycheck Report"},
-    {6, "Paycheck Report"},
-    {7, "Paycheck Report"},
-    {9, "Year-to-Date Line Report"},
-    {10, "Personal Data Report"},
-    {11, "Cost Centre Report"},
-    {12, "Federal Tax Report"},
-    {13, "Unemployment Summary"},
-    {14, "Income History"},
     {22, "Flexible Plan Report"},
     {23, "Flexible Plan Report"},
     {24, "Flexible Plan Report"},
-    {26, "Tax Deposit Summary"},
-    {29, "Estimated Wages Report"},
-    {30, "New Hire Report"},
-    {31, "Accounting Posting Summary"},
-    {32, "Pension Summary"},
-    {33, "Pension Summary"},
     {34, "Certified Payroll Report"},
-    {35, "Job Costing Report"},
-    {36, "Job Costing Report"},
-    {41, "Job Cost Pay Detail"},
-    {42, "Departmental Breakout"},
-    {43, "Tax Deposit Summary Report"},
-    {44, "Liability Report"},
-    {45, "Employee Data Detail"},
 };
 
 p7reports::DispatchRecord gLast;
@@ -432,6 +412,82 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 50:
                 Ran(number, where, selection, quarter, month, year);
                 HOURSCALCULATORS_DETAILHOURSREPORT(uint8_t(where), list, SmallInt(number - 47));
+                break;
+            case 5:
+            case 6:
+            case 7:
+                Ran(number, where, selection, quarter, month, year);
+                PAYCHECKREPORTS_THEPCREPORT(where, list, 0, number == 5 ? 3 : number == 6 ? 1 : 2);
+                break;
+            case 9:
+                Ran(number, where, selection, quarter, month, year);
+                NEWREPORTS_YTDLINE(where, list, option);
+                break;
+            case 10:
+                Ran(number, where, selection, quarter, month, year);
+                NEWREPORTSII_PERSONALDATA(where, list, !option);
+                break;
+            case 11:
+                Ran(number, where, selection, quarter, month, year);
+                COSTCENTRE_PRINTTOCCREPORT(Str255("Reg."), where, list);
+                break;
+            case 12:
+                Ran(number, where, selection, quarter, month, year);
+                PV75REPORTS_FEDERALTAXREPORT(where, list);
+                break;
+            case 13:
+                Ran(number, where, selection, quarter, month, year);
+                PV75REPORTS_UNEMPLOYMENTSUMMARY(where, list);
+                break;
+            case 14:
+                Ran(number, where, selection, quarter, month, year);
+                PV75REPORTS_INCOMEHISTORY(where, list);
+                break;
+            case 32:
+            case 33:
+                Ran(number, where, selection, quarter, month, year);
+                V95REPORTS_PENSIONSUMMARY(where, list, number == 32);
+                break;
+            case 35:
+            case 36:
+                Ran(number, where, selection, quarter, month, year);
+                P7REPORTS_JOBCOSTINGREPORT(where, -3, list, number == 36);
+                break;
+            case 26:
+                Ran(number, where, selection, quarter, month, year);
+                ZERUVUREPORTS_TAXDEPOSITSUMMARY(where);
+                break;
+            case 29:
+                Ran(number, where, selection, quarter, month, year);
+                V95REPORTS_ESTIMATEDWAGESREPORT(where, list);
+                break;
+            case 30:
+                Ran(number, where, selection, quarter, month, year);
+                V95REPORTS_NEWHIREREPORT(where, list);
+                break;
+            case 31:
+                Ran(number, where, selection, quarter, month, year);
+                v95reports::PostingSummary(where);
+                break;
+            case 41:
+                Ran(number, where, selection, quarter, month, year);
+                V10REPORTS_JOBCOSTPAYDETAIL(where, list);
+                break;
+            case 42:
+                Ran(number, where, selection, quarter, month, year);
+                V10REPORTS_DEPARTMENTALBREAKOUTREPORT(where, list);
+                break;
+            case 43:
+                Ran(number, where, selection, quarter, month, year);
+                V10REPORTS_TAXDEPOSITSUMMARYREPORT(where, list);
+                break;
+            case 44:
+                Ran(number, where, selection, quarter, month, year);
+                V10REPORTS_QBISHLIABILITYREPORT(where, list);
+                break;
+            case 45:
+                Ran(number, where, selection, quarter, month, year);
+                V11REPORTS_EMPLOYEEDATADETAIL(where, list);
                 break;
             case 199:
                 Ran(number, where, selection, quarter, month, year);

@@ -17,6 +17,7 @@
 #include "platform/Printing.h"
 #include "platform/QuickDraw.h"
 #include "reports/framework/ReportCriteria.h"
+#include "reports/standard/PageFrame.h"
 #include "reports/standard/ReportFrame.h"
 #include "reports/standard/ZeruvuReportsII.h"
 #include "storage/CarbonSupport.h"
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr SmallInt kSkipAlert = 1059;
-constexpr SmallInt kItemFolder = 18;
 
 Str255 Number(long n) {
     Str255 s;
@@ -36,20 +36,7 @@ Str255 Number(long n) {
 }
 
 // The titles and type words of one item file, by record number.
-std::vector<IncWithRec> ReadItems(const Str255& name) {
-    std::vector<IncWithRec> items;
-    SmallInt ref = 0;
-    if (name.empty() || HOpenDF(0, GLOBALVARIABLES_ALTVREFS[kItemFolder], name, fsRdPerm, &ref) != noErr) return items;
-    for (;;) {
-        IncWithRec rec{};
-        LongInt count = sizeof rec;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("IncWithRec")) != noErr || count != LongInt(sizeof rec))
-            break;
-        items.push_back(rec);
-    }
-    FSClose(ref);
-    return items;
-}
+std::vector<IncWithRec> ReadItems(const Str255& name) { return pageframe::ReadItemFile(name); }
 
 Str255 TitleOf(const std::vector<IncWithRec>& items, SmallInt index) {
     return index >= 0 && std::size_t(index) < items.size() ? Str255(items[std::size_t(index)].title) : Str255();
@@ -279,12 +266,6 @@ void ZERUVUREPORTS_PRINTTHERECSSUMMARY(const FSSpec& employeeFile, PreviewHndl& 
 }
 
 void ZERUVUREPORTS_DOPAYROLLSUMMARY(WhereMode where, const FSSpec& file, bool payHistory, bool newEmployeeSettings) {
-    if (!payHistory) {
-        // Not built yet: ZERUVUREPORTS_PRINTTHEPAYSUMMARY — the employee data
-        // summary (report 4) and the new employee settings summary (report 25).
-        utilities::NotAvailable(newEmployeeSettings ? "New Employee Settings Summary" : "Employee Data Summary");
-        return;
-    }
     ZERUVUREPORTSII_YTDTOTALNET = 0;
     ZERUVUREPORTSII_YTDVARS.clear();
     bool skip = false;
@@ -294,14 +275,20 @@ void ZERUVUREPORTS_DOPAYROLLSUMMARY(WhereMode where, const FSSpec& file, bool pa
     const bool text = where == TextFile;
     GrafPtr saved = nullptr;
     GetPort(&saved);
-    const bool list = IsEmployeeList(file);
+    // The new employee settings are those of the default stationery beside the file.
+    FSSpec stationery = file;
+    if (newEmployeeSettings) stationery.name = Str63(PStr<63>(Str255(kDefaultStationeryName)));
+    const bool list = !newEmployeeSettings && IsEmployeeList(file);
     bool nextEmployee = false;
 
     // Draws one employee's pages (a new page chain) and hands them on.
     auto employeePages = [&](const FSSpec& employee, bool offerNext) {
         pageNumber = 1;
         PreviewHndl page = text ? nullptr : reportutils::StartReportPage();
-        ZERUVUREPORTS_PRINTTHERECSSUMMARY(employee, page, pageBottom, pageNumber, fileRef, text);
+        if (payHistory)
+            ZERUVUREPORTS_PRINTTHERECSSUMMARY(employee, page, pageBottom, pageNumber, fileRef, text);
+        else
+            ZERUVUREPORTS_PRINTTHEPAYSUMMARY(employee, page, pageBottom, pageNumber, fileRef, text, newEmployeeSettings);
         if (text) return;
         reportutils::EndReportPage();
         if (where == Screen && !skip) {
@@ -316,7 +303,9 @@ void ZERUVUREPORTS_DOPAYROLLSUMMARY(WhereMode where, const FSSpec& file, bool pa
         reportutils::DisposePreviewChain();
     };
 
-    const Str255 reportName(list ? "Pay History Detail Report" : "YTD Summary");
+    const Str255 reportName(!payHistory ? "Employee Data Summary"
+                            : list      ? "Pay History Detail Report"
+                                        : "YTD Summary");
     if (text && !reportutils::AskForTextReportFile(reportName, fileRef)) return;
     // Printed, the report is one job named after it: every employee's pages
     // and the totals, with the settings of the one print dialog.
@@ -324,7 +313,7 @@ void ZERUVUREPORTS_DOPAYROLLSUMMARY(WhereMode where, const FSSpec& file, bool pa
     if (list && where == Printer && !GLOBALVARIABLES_BYPASSPRINTDLOG && !CARBONSUPPORT_HANDLEPRINTWINDOW(jobSettings))
         return;
     if (where == Printer) reportutils::BeginPrintJob(reportName, jobSettings);
-    if (list && ZERUVUREPORTSII_TOTALREP && !text) {
+    if (list && payHistory && ZERUVUREPORTSII_TOTALREP && !text) {
         ParamText(Str255("Do you want to skip the employee's reports and only view the totals?"), Str255(), Str255(),
                   Str255());
         // A yes/no question: the shared alert answers it with No (its default) and Yes.
@@ -335,7 +324,7 @@ void ZERUVUREPORTS_DOPAYROLLSUMMARY(WhereMode where, const FSSpec& file, bool pa
     GrafPtr port = reportutils::NewReportDrawingPort();
     pageBottom = text ? SmallInt(32767) : SmallInt(reportframe::PrinterPageBottom() - 40);
     if (!list) {
-        employeePages(file, false);
+        employeePages(newEmployeeSettings ? stationery : file, false);
     } else {
         SmallInt listRef = 0;
         if (HOpenDF(0, file.parID, Str255(file.name), fsRdPerm, &listRef) == noErr) {
@@ -355,7 +344,7 @@ void ZERUVUREPORTS_DOPAYROLLSUMMARY(WhereMode where, const FSSpec& file, bool pa
             FSClose(listRef);
         }
     }
-    if (ZERUVUREPORTSII_TOTALREP) {
+    if (payHistory && ZERUVUREPORTSII_TOTALREP) {
         pageNumber = 1;
         PreviewHndl page = text ? nullptr : reportutils::StartReportPage();
         SmallInt y = 15;

@@ -22,3 +22,19 @@ void ZERUVUREPORTS_DOPAYROLLSUMMARY(WhereMode where, const FSSpec& file, bool pa
 // run's.
 void ZERUVUREPORTS_PRINTTHERECSSUMMARY(const FSSpec& employeeFile, PreviewHndl& page, SmallInt& pageBottom,
                                        SmallInt& pageNumber, SmallInt fileRef, bool textMode);
+
+// The tax deposit summary (report 26): asks for the deposit type (dialog
+// 181) and lists the register's deposits of that type for the report
+// period.
+void ZERUVUREPORTS_TAXDEPOSITSUMMARY(WhereMode where);
+// The deposits of one type (its number in menu 409, 3 or more) titled with
+// the type's name.
+void ZERUVUREPORTS_PRINTTAXDEPOSIT(SmallInt depositType, const Str255& typeName, WhereMode where);
+
+// One employee's settings in sentences (reports 4 and 25): identity,
+// department and group, regular pay with its raises, and every item of his
+// file. page is the page being drawn; pageBottom and pageNumber the run's.
+void ZERUVUREPORTS_PRINTTHEPAYSUMMARY(const FSSpec& employeeFile, PreviewHndl& page, SmallInt& pageBottom,
+                                      SmallInt& pageNumber, SmallInt fileRef, bool textMode, bool newEmployeeSettings);
+// The title of department (or group) number, "<< Not assigned >>" when none.
+Str255 ZERUVUREPORTS_GETDEPARTMENTNAME(SmallInt number, bool department);

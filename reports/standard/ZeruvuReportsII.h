@@ -6,6 +6,7 @@
 #include "payrun/SetPrintUnit.h"
 #include "platform/MacTypes.h"
 #include "reports/framework/ReportGlobals.h"
+#include "reports/framework/ReportUtils.h"
 
 // The gross and net pay in cents of one posted check, from its pay-history
 // rows: the 50-byte rows of the open ".RECS" data fork refNum from byte
@@ -64,3 +65,12 @@ void ZERUVUREPORTSII_DOYTDTOTALS(bool final, PreviewHndl& page, SmallInt& y, Sma
                                  SmallInt& pageNumber, SmallInt fileRef, bool textMode);
 // The pen position that centres text on the page.
 SmallInt ZERUVUREPORTSII_CENTER(const Str255& text);
+
+// The queue hours report: its options (dialog 180: the destination and the
+// incomes of the three chosen columns, remembered as 'HMch' 180-182 of "Pay
+// Defaults"), then the report.
+void ZERUVUREPORTSII_QUEUEHOURS();
+// One line per queued check to be paid with its regular, overtime and
+// double-overtime hours, the hours of the three chosen incomes (item indexes)
+// and all other hours, with totals.
+void ZERUVUREPORTSII_QUEUEHOURSLINE(WhereMode where, SmallInt choice1, SmallInt choice2, SmallInt choice3);

@@ -321,9 +321,10 @@ TEST_F(BrovikPosting, DecliningAfterTheReviewLeavesTheFileAsItWas) {
     user.alertButton(3).alertButton(1);
     ASSERT_TRUE(postPaychecks(false));
     const std::string before = dataFork();
-    // Screen review: the summary is not in this version; the person declines.
+    // Screen review: the posting summary of the batch in the preview, then
+    // the person declines.
     user.clear();
-    user.alertButton(1).alertButton(1).alertButton(2);
+    user.alertButton(1).waitWindow("Report Preview:").clickCloseBox().alertButton(2);
     EXPECT_FALSE(postPaychecks(false));
     EXPECT_EQ(dataFork(), before);
     EXPECT_EQ(indexes().size(), 1u);
@@ -366,8 +367,8 @@ TEST_F(BrovikPosting, LiabilityChecksAreMarkedOnlyOnceTheirBatchIsTaken) {
     if (HasFatalFailure()) return;
     defaults().prefFlags &= ~(LongInt(1) << pfNoThousandsSeparators);
 
-    // Declined after the review: nothing is marked.
-    user.alertButton(2).alertButton(1).alertButton(2);
+    // Declined after the printed review: nothing is marked.
+    user.alertButton(2).alertButton(2);
     EXPECT_FALSE(BROVIKLINK_POSTBROVIKLIABILITYCHECKS(LongInt(Day(12, 11)), LongInt(Day(12, 11)), registerName,
                                                       Str255(), Str255(), false));
     EXPECT_FALSE(posted(7001));

@@ -22,7 +22,9 @@
 #include "reports/standard/ZeruvuReports.h"
 #include "reports/standard/ZeruvuReportsII.h"
 #include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/reports/PostedChecksFixture.h"
 #include "tests/platform/PdfProbe.h"
+#include "tests/reports/TextReport.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
 #include "ui/Utilities.h"
@@ -30,77 +32,23 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Lines = std::vector<std::vector<std::string>>;
+using textreport::Cents;
+using textreport::LineStarting;
+using textreport::Lines;
+using textreport::ReadReport;
 
-const char* const kEmployees[] = {"Carter, James", "Lopez, Maria", "Shah, Priya"};
+using reporttest::Day;
+using reporttest::kEmployees;
 
-LongWord Day(int y, int m, int d) { return LongWord(platform::MacSeconds(y, m, d, 1, 1, 1)); }
-
-// A text report: its lines (carriage returns) split into fields (tabs).
-Lines ReadReport(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    Lines lines;
-    std::string field;
-    std::vector<std::string> line;
-    for (char c : bytes) {
-        if (c == '\t' || c == '\r') {
-            line.push_back(field);
-            field.clear();
-            if (c == '\r') {
-                lines.push_back(line);
-                line.clear();
-            }
-        } else {
-            field += c;
-        }
-    }
-    return lines;
-}
-
-// "1,234.56" or "-12.00" in cents.
-LongInt Cents(const std::string& text) {
-    std::string digits;
-    for (char c : text)
-        if (c != ',' && c != '.') digits += c;
-    return digits.empty() ? 0 : LongInt(std::stol(digits));
-}
-
-const std::vector<std::string>* LineStarting(const Lines& lines, const std::string& first) {
-    for (const auto& l : lines)
-        if (!l.empty() && l[0] == first) return &l;
-    return nullptr;
-}
-
-class StandardReports : public payruntest::SampleCompany {
+class StandardReports : public reporttest::PostedChecks {
 protected:
     void SetUp() override {
         SampleCompany::SetUp();
         if (HasFatalFailure()) return;
-        LIABILITYREGS_DOWNLOADLIABREGS();
-        defaults().fileNames[kFileEmployeeList] = PStr<33>("Master List");
         platform::SetPrintFolder(home() + "/Printed");
         // Biweekly checks of the first quarter of 2026, and one of April.
-        for (LongWord date : {Day(2026, 1, 2), Day(2026, 1, 16), Day(2026, 1, 30), Day(2026, 2, 13), Day(2026, 2, 27),
-                              Day(2026, 3, 13), Day(2026, 3, 27), Day(2026, 4, 10)}) {
-            GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = date;
-            for (const char* e : kEmployees) {
-                open(e);
-                ASSERT_FALSE(HasFatalFailure());
-                ASSERT_TRUE(SETPRINTUNIT_POSTCHECK()) << e;
-            }
-        }
-        DISKUTILS_NEWCLOSEFILE();
-        user.clear();
-    }
-    void TearDown() override {
-        reportutils::DisposePreviewChain();
-        SampleCompany::TearDown();
-    }
-    std::string documents() const { return home() + "/Documents/"; }
-    // Scripts the save dialog and the text program's question for a text report.
-    void saveAs(const std::string& name) {
-        user.answerSave(documents() + name).waitDialog(kTextProgramDialogID).key("return");
+        postChecks({Day(2026, 1, 2), Day(2026, 1, 16), Day(2026, 1, 30), Day(2026, 2, 13), Day(2026, 2, 27),
+                    Day(2026, 3, 13), Day(2026, 3, 27), Day(2026, 4, 10)});
     }
 };
 
