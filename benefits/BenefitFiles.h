@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Lists.h"
 #include "platform/MacTypes.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
@@ -30,6 +31,13 @@ inline std::string FileText(const File& file) { return FileText(file.name); }
 // Why the file's resource fork could not be opened: the name's error, the
 // Resource Manager's, or resFNotFound.
 OSErr OpenError(const File& file);
+
+// The employee file named by row `row` of a list of employees (its marker
+// character 3 or 13 left out).
+Str255 ListEmployee(ListHandle list, SmallInt row);
+// Fills an empty list with "Default settings" (marked) and then the employees
+// of the main window's list, leaving out its "New Employee Settings" row.
+void FillDefaultsAndEmployees(ListHandle list);
 
 // The record T stored as resource (type, id) of the current resource file,
 // host order; nothing when missing. A short resource reads its missing bytes as 0.

@@ -182,3 +182,57 @@ void HOURSCALCULATORS_ADJUSTHOURSNEXTDATE();
 // alert 9452 asks: hoursText becomes kDropHoursText (drop the entry), the
 // available hours (never below 0) with two decimals, or stays as typed.
 void HOURSCALCULATORS_CHECKTHESPECIALHOURS(YTDRecInMemHndl line, Str255& hoursText);
+
+// ---- The settings window ------------------------------------------------------------------
+
+// The settings of the four kinds (dialog 9402), on kind (0: kind 1), for the
+// current employee (a row of the main list is selected) or the company's
+// defaults. incomeIndex 0 or more becomes the shown kind's income source.
+// Written on OK only; an employee is then given the income items of his
+// kinds that he lacks.
+void HOURSCALCULATORS_HOURSCONFIGURATION(SmallInt kind, SmallInt incomeIndex);
+void HOURSCALCULATORS_HOURSCONFIGURATION_FILLWINDOW(SmallInt slot);
+bool HOURSCALCULATORS_HOURSCONFIGURATION_DLWINDOW(SmallInt slot);
+void HOURSCALCULATORS_HOURSCONFIGURATION_SETUPFORHOLIDAY(bool isHoliday);
+void HOURSCALCULATORS_HOURSCONFIGURATION_BUILDINCOMESOURCESMENU();
+bool HOURSCALCULATORS_HOURSCONFIGURATION_INCOMENOTASSIGNED(SmallInt index);
+void HOURSCALCULATORS_HOURSCONFIGURATION_ASSIGNSPECTYPE(SmallInt index);
+// The date dialog (9406) for the yearly reset ("reduce") or grant ("add");
+// true after OK with a date.
+bool HOURSCALCULATORS_GETOTHERDATE(const Str255& word, LongWord& date);
+
+// ---- Reports ------------------------------------------------------------------------------
+
+struct FSSpec;
+// The "Hours Detail Report" of a kind: a line per paycheck of each employee
+// of spec (one employee file, or a list); where: 0 printer, 1 screen, 2 text.
+void HOURSCALCULATORS_DETAILHOURSREPORT(uint8_t where, const FSSpec& spec, SmallInt kind);
+// The "Special Hours Report" of a kind: the period's totals per employee,
+// with money the beginning balance (the balance before the period's first
+// paycheck) and the hours valued at the rate of the kind's income source.
+void HOURSCALCULATORS_SPECIALHOURSREPORT(uint8_t where, const FSSpec& spec, SmallInt kind, bool withMoney);
+
+// ---- The older accrual records ----------------------------------------------------------------
+
+#pragma pack(push, 2)
+// A record of the older accrual module, in memory, host order (62 bytes).
+struct OldHoursRec {
+    SmallInt incomeSource;  // 0: -1 none
+    LongInt oldFlags;       // 2: bits 1 days, 2 weeks, 11 per days worked, 12 per weeks worked, 13 no method,
+                            //    14 yearly grant, 16 per paycheck, 25 taken counts as worked, 26 cap, 27 reset
+    double amount;          // 6: accrual amount in the record's unit
+    double threshold;       // 14: hours worked per accrual
+    double maximum;         // 22: cap, in the record's unit
+    double resetAmount;     // 30: balance after the reset, in the record's unit
+    LongWord grantDate;     // 38
+    LongWord resetDate;     // 42
+    double balance;         // 46: hours
+    double remainder;       // 54: hours worked not yet accrued
+};
+#pragma pack(pop)
+static_assert(sizeof(OldHoursRec) == 62 && offsetof(OldHoursRec, balance) == 46);
+
+// Turns an older record (old holds one OldHoursRec) into slot 1 to 8 of the
+// employee file fileName, whose resource fork the caller has made the current
+// resource file. Products are rounded to the nearest unit.
+void ConvertFromOldModule(Handle old, const Str255& fileName, SmallInt slot);

@@ -429,3 +429,38 @@ void LOANMANAGER_LOANMANAGERFLUSHGLOBALS() {
     if (extra != 0) LOANMANAGER_LMADDDETAIL(extra, lmKindLoanFee);
     LOANMANAGER_SAVELOANMANAGER();
 }
+
+namespace loanmanager {
+
+std::string KindText(LongInt flags, bool report) {
+    struct Kind {
+        int bit;
+        const char* window;
+        const char* report;
+    };
+    static constexpr Kind kKinds[] = {{lmKindPayment, "Payment", "Payment"},  {lmKindDraw, "Draw", "Draw"},
+                                      {lmKindAdvance, "Advance", "Advance"},  {lmKindLoanFee, "Loan fee", "Loan Fee"},
+                                      {lmKindInterest, "Interest", "Interest"},
+                                      {lmKindAdjustment, "Adjustment", "Adjustment"}};
+    std::string text = report ? "<<unknown>>" : "<< unknown >>";
+    for (const Kind& k : kKinds)
+        if (HasBit(flags, k.bit)) text = report ? k.report : k.window;
+    return text;
+}
+
+bool ReadLoan(const Str255& employeeFile, LMDataRec& setup, std::vector<LMDetailRec>& ledger) {
+    ledger.clear();
+    FSSpec spec{};
+    if (DISKUTILS_EMPLOYEEFILESPEC(employeeFile, GLOBALVARIABLES_ALTVREFS[1], &spec) != noErr) return false;
+    diskutils::EmployeeResFork fork(employeeFile, GLOBALVARIABLES_ALTVREFS[1], fsRdPerm);
+    if (!fork.ok()) return false;
+    std::optional<LMDataRec> stored = ReadStoredSetup();
+    if (!stored) return false;
+    setup = *stored;
+    LMDetailHndl chain = ReadStoredLedger();
+    for (LMDetailHndl n = chain; n; n = (**n).next) ledger.push_back((**n).rec);
+    DisposeLedger(chain);
+    return true;
+}
+
+}  // namespace loanmanager

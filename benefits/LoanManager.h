@@ -27,7 +27,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "platform/Dialogs.h"
 #include "platform/MacTypes.h"
 
 constexpr ResType kLoanSetupType = FourCC("LnSU");
@@ -154,3 +157,56 @@ LongInt LOANMANAGER_LOANMANAGERGETBALANCE();
 void LOANMANAGER_LOANMANAGERSETGLOBALS(LongInt payment, LongInt balance, LongInt fee, LongInt extra);
 // Loads the current employee's loan, posts the non-zero slots and saves.
 void LOANMANAGER_LOANMANAGERFLUSHGLOBALS();
+
+// ---- The HR tab's loan fields and the ledger window -------------------------------------
+
+namespace loanmanager {
+// The items of the loan group, relative to its first item.
+enum : SmallInt {
+    kFeeBox = 8, kInterestBox = 9, kDeductionPopup = 16, kPaymentField = 17, kMinimumField = 18,
+    kPercentField = 19, kFeeField = 20, kGraceField = 21, kRateField = 22, kLoanAmountField = 23,
+    kBalanceField = 24, kRepaidText = 25,
+};
+// The window texts of an entry's kind (the last matching bit wins, in the
+// order Payment, Draw, Advance, Loan fee, Interest, Adjustment), and the
+// report texts.
+std::string KindText(LongInt flags, bool report);
+// An employee's loan as stored, without creating anything; false when his
+// file has no set-up (or cannot be opened).
+bool ReadLoan(const Str255& employeeFile, LMDataRec& setup, std::vector<LMDetailRec>& ledger);
+}  // namespace loanmanager
+
+// Fills the loan group of the dialog (first item `first`) from the held set-up.
+void LOANMANAGER_LOADLMDIALOG(DialogPtr dialog, SmallInt first);
+// Reads the loan group back into the held set-up. False, with the field
+// named in a message and nothing changed, when a field holds text that is
+// not a number (a money field takes digits, commas and one point).
+bool LOANMANAGER_SAVELMDIALOG(DialogPtr dialog, SmallInt first);
+// The ledger window (dialog 19101); the held balance when it closes.
+LongInt LOANMANAGER_VIEWLOANMANAGERDETAILS();
+// One line of the ledger list; moves running and the held set-up's dates.
+Str255 LOANMANAGER_LMMAKEDETAILSTRING(LMDetailHndl entry, LongInt& running);
+// The index-th entry of the held ledger (from 1); nil past the end.
+LMDetailHndl LOANMANAGER_RETURNDETAILHNDLFROMINDEX(SmallInt index);
+// Edits one entry (dialog 19102); true after OK.
+bool LOANMANAGER_EDITLMENTRY(LMDetailHndl entry);
+// Asks, then removes the entry; true when removed.
+bool LOANMANAGER_DELETELMENTRY(LMDetailHndl entry);
+// Redraws the ledger window.
+void LOANMANAGER_HANDLELMDETAILSUPDATE(bool drawOnly);
+
+// ---- Advances ---------------------------------------------------------------------------
+
+// The advance dialog (19100) on the held employee loan: paid receives the
+// amount paid out (0 when nothing was paid). Nothing happens for the company
+// defaults or without a held set-up.
+void LOANMANAGER_MAKEPAYROLLADVANCE(LongInt& paid);
+
+// ---- Reports ----------------------------------------------------------------------------
+
+struct FSSpec;
+void LOANMANAGER_LOANMANAGERREPORTDETAIL(uint8_t where, const FSSpec& spec);
+void LOANMANAGER_LOANMANAGERREPORTSUMMARY(uint8_t where, const FSSpec& spec);
+// The average of the held loan's Payment entries (voided ones count for
+// nothing) as money text; the average is added to total.
+Str255 LOANMANAGER_LMFIGUREAVERAGEPAYMENT(LongInt& total);

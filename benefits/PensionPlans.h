@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Dialogs.h"
 #include "platform/Lists.h"
 #include "platform/MacTypes.h"
 
@@ -207,3 +208,36 @@ Str255 RegisterName(const Str255& employeeFile);
 // err: noErr, or the error opening or reading it.
 std::vector<PensionRegisterRec> ReadRegister(const Str255& fileName, LongInt folder, OSErr& err);
 }  // namespace pensionplans
+
+// ---- The register window ------------------------------------------------------------------
+
+// The window (dialog 9407) and its selected visible line (0 none).
+extern DialogPtr PENSIONPLANS_PENSIONREGISTERDLOG;
+extern SmallInt PENSIONPLANS_PENSIONREGLINESELECTED;
+// Runs the register window for the current employee, one plan at a time.
+void PENSIONPLANS_VIEWPENSIONREGISTER();
+// Holds the rows of plan n with their file positions; lets them go.
+void PENSIONPLANS_VIEWPENSIONREGISTER_DOWNLOADPENSIONS(SmallInt n);
+void PENSIONPLANS_VIEWPENSIONREGISTER_DUMPPENSIONS();
+// Draws the visible rows; the scroll bar's action.
+void PENSIONPLANS_UPDATEPENSIONREGISTER(ControlHandle scroll);
+void PENSIONPLANS_PRESCROLL2(ControlHandle scroll, SmallInt part);
+// Adds (increase or decrease, row 0) or edits (row from 1) a row of plan n
+// (dialog 9408); the plan is rebalanced and the plans saved. True after OK.
+bool PENSIONPLANS_EDITPENSIONITEM(SmallInt row, SmallInt n, bool increase, bool decrease);
+void PENSIONPLANS_SETUPEPITEXTS(DialogPtr dialog);
+// Deletes held row `row` (from 1) and rebalances plan n.
+void PENSIONPLANS_DELETEPENSIONITEM(SmallInt row, SmallInt n);
+
+// ---- The plan administration ------------------------------------------------------------
+
+// The administration window (dialog 9404).
+void PENSIONPLANS_OPENPENSIONPLANADMIN();
+void PENSIONPLANS_OPENPENSIONPLANADMIN_FILLPENSIONPLANWINDOW();
+void PENSIONPLANS_OPENPENSIONPLANADMIN_DUMPPENSIONPLANWINDOW(SmallInt row);
+// The plan titles (dialog 9405); true after OK.
+bool PENSIONPLANS_EDITPLANTITLES();
+void PENSIONPLANS_SETUPWRTEXTS(DialogPtr dialog);
+// Gives every employee of the list (rows after the first) the company plans'
+// items, and says how many were updated.
+void PENSIONPLANS_UPDATEALLPLANS(ListHandle names);

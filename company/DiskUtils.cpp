@@ -6,6 +6,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "benefits/FlexPlan.h"
 #include "benefits/HoursCalculators.h"
 #include "calc/JobCosting.h"
 #include "calc/V11CalcUtils.h"
@@ -958,7 +959,8 @@ OSErr DISKUTILS_READINDATA(const Str255& name, LongInt folder, NewRecord& rec) {
     ReadPayHistoryTotals(name, folder);
     PutGeneralTotals();
 
-    // TODO(benefits): FLEXPLAN_LOADUPPENDING(name).
+    // The flex claims this check can pay.
+    FLEXPLAN_LOADUPPENDING(name);
     // The yearly grant and reset of the accrued hours.
     CheckAddHoursOn(name);
     SortByShelters();

@@ -16,6 +16,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "benefits/HoursCalculators.h"
 #include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
 #include "items/BitChecker.h"
@@ -786,10 +787,17 @@ void IncomeEditor::ItemAction(DialogItemIndex item) {
     case kFedCaption: utilities::ToggleCheckBox(d, kFedBox); break;
     case kStateBox:
     case kStateCaption: utilities::ToggleCheckBox(d, kStateBox); break;
-    case kAccruedButton:
-        // Not built yet: HOURSCALCULATORS_HOURSCONFIGURATION — the accrued-hours
-        // settings of the item: kind 1 vacation, 3 holiday, 4 personal, 2 sick.
+    case kAccruedButton: {
+        // The accrued-hours settings of the item: vacation, holiday, personal
+        // and sick items are kinds 1, 3, 4 and 2.
+        static constexpr SmallInt kKinds[] = {1, 3, 4, 2};
+        const SmallInt type = PopupValue(d, kTypePopup);
+        if (type >= kVacationItem && type <= kSickItem) {
+            HOURSCALCULATORS_HOURSCONFIGURATION(kKinds[type - kVacationItem], index_);
+            SetPortWindowPort(GetDialogWindow(d));
+        }
         break;
+    }
     case kJobPopup:
         if (PopupValue(d, kJobPopup) == 2) {
             // The job list is edited; the jobs menu is built again from it.

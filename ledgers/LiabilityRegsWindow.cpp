@@ -103,21 +103,13 @@ Str255 ChosenRegister() {
 
 SmallInt ScrollValue() { return g.scroll ? GetControlValue(g.scroll) : 0; }
 
-Rect LineBand(SmallInt line) {
-    return Rect{SmallInt(kListTop + 1 + kLineHeight * (line - 1)), 0, SmallInt(kListTop + 16 + kLineHeight * (line - 1)),
-                SmallInt(WindowWidth() - 36)};
-}
-
 void InvertLine(SmallInt line) {
     if (line < 1 || line > kLines) return;
-    const Rect band = LineBand(line);
+    const Rect band = rowwindow::LineBand(Window(), kListTop, line);
     InvertRect(&band);
 }
 
-void EnableRowCommands(bool on) {
-    for (DialogItemIndex item : {kEditItem, kDeleteItem})
-        on ? MYICONUTILS_ENABLEICON(Command(item)) : MYICONUTILS_DISABLEICON(Command(item));
-}
+void EnableRowCommands(bool on) { rowwindow::EnableIcons({Command(kEditItem), Command(kDeleteItem)}, on); }
 
 void ClearSelection() {
     if (g.selected > 0 && g.dialog) {
@@ -150,10 +142,7 @@ void BuildMenu() {
     }
 }
 
-void DrawRight(const Str255& text, SmallInt right, SmallInt v) {
-    MoveTo(SmallInt(right - StringWidth(text)), v);
-    DrawString(text);
-}
+using rowwindow::DrawRight;
 
 void DrawGrid() {
     PenNormal();
@@ -168,32 +157,15 @@ void DrawGrid() {
     }
 }
 
-void Redraw() {
-    WindowPtr w = Window();
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(w);
-    BeginUpdate(w);
-    DrawDialog(g.dialog);
-    DrawControls(w);
-    MYICONUTILS_UPDATEWINDOWICONS(w);
+void DrawRowsAndGrid() {
     LIABILITYREGS_FILLLIABREGISTER();
     DrawGrid();
-    EndUpdate(w);
-    SetPort(saved);
 }
 
+void Redraw() { rowwindow::RedrawWindow(g.dialog, &DrawRowsAndGrid); }
+
 // Redraws the rows at once after they changed.
-void RedrawRows() {
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(Window());
-    const Rect rows{SmallInt(kListTop + 1), 0, kListBottom, SmallInt(WindowWidth() - 36)};
-    EraseRect(&rows);
-    LIABILITYREGS_FILLLIABREGISTER();
-    DrawGrid();
-    SetPort(saved);
-}
+void RedrawRows() { rowwindow::RedrawRows(Window(), kListTop, kListBottom, &DrawRowsAndGrid); }
 
 void SelectLine(SmallInt line) {
     const LongInt row = LongInt(ScrollValue()) + line - 1;
@@ -292,44 +264,20 @@ void DoItem(DialogItemIndex item) {
     }
 }
 
+void ClickRows(Point local) { SelectLine(SmallInt((local.v - kListTop - 1) / kLineHeight + 1)); }
+
 void HandleMouse(EventRecord& event) {
-    WindowPtr w = nullptr;
-    const WindowPartCode part = FindWindow(event.where, &w);
-    if (part == inMenuBar || (part == inDrag && w == Window())) {
-        UTILITIES_HANDLEMMMDOWN(event, g.dialog);
-        return;
-    }
-    if (w != Window() || part != inContent) return;
-    SmallInt command = 0;
-    Point where = event.where;
-    if (MYICONUTILS_CHECKICONCLICK(command, where, w)) {
-        DoItem(DialogItemIndex(command - kIconCommandBase));
-        return;
-    }
-    SetPortWindowPort(w);
-    Point local = event.where;
-    GlobalToLocal(&local);
-    ControlHandle control = nullptr;
-    const ControlPartCode hit = FindControl(local, w, &control);
-    if (control && control == g.scroll) {
-        // Any scroll leaves the selected line showing another row: it goes.
-        ClearSelection();
-        if (hit == kControlIndicatorPart) {
-            TrackControl(control, local, nullptr);
-            RedrawRows();
-        } else if (hit != kControlNoPart) {
-            TrackControl(control, local, NewControlActionUPP(&LIABILITYREGS_PRESCROLL2));
-        }
-        return;
-    }
-    const Rect list{kListTop, 0, kListBottom, kListRight};
-    if (PtInRect(local, &list)) {
-        SelectLine(SmallInt((local.v - kListTop - 1) / kLineHeight + 1));
-        return;
-    }
-    DialogPtr which = nullptr;
-    DialogItemIndex item = 0;
-    if (DialogSelect(&event, &which, &item) && which == g.dialog) DoItem(item);
+    RowWindowMouse w;
+    w.dialog = g.dialog;
+    w.scroll = g.scroll;
+    w.rows = Rect{kListTop, 0, kListBottom, kListRight};
+    w.iconBase = kIconCommandBase;
+    w.scrollAction = &LIABILITYREGS_PRESCROLL2;
+    w.clearSelection = &ClearSelection;
+    w.redrawRows = &RedrawRows;
+    w.clickRows = &ClickRows;
+    w.doItem = &DoItem;
+    HandleRowWindowMouse(event, w);
 }
 
 void HandleEvent(EventRecord& event) {

@@ -9,6 +9,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/Modulator.h"
+#include "benefits/FlexPlan.h"
 #include "benefits/HoursCalculators.h"
 #include "benefits/LoanManager.h"
 #include "benefits/PensionPlans.h"
@@ -495,7 +496,7 @@ bool SETPRINTUNIT_POSTCHECK() {
     // Liability registers.
     check(LIABILITYREGS_UPDATELIABREGS2(), Str255("a liability register"));
     // Flexible plans.
-    // TODO(flex): FLEXPLAN_CHECKTHEFLEX.
+    check(FLEXPLAN_CHECKTHEFLEX(), Str255(kFlexRegisterName));
 
     // The rows, and the advances they repay.
     std::vector<YTDRecord> rows;

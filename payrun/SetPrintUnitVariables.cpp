@@ -49,6 +49,7 @@ constexpr ResType kHoursConfigType = FourCC("VcCf");
 constexpr ResID kFlexResID = 128;
 constexpr LongInt kFlexAmountsOffset = 80;
 constexpr int kFlexAmounts = 20;
+constexpr Size kFlexSettingsSize = 162;
 // The work file of the accrued-hours calculation: 110-byte records, each
 // beginning with the employee file's name, with the available hours of kinds
 // 1 to 3 as big-endian doubles at 38, 62 and 86.
@@ -512,8 +513,13 @@ Str255 SETPRINTUNIT_RETRIEVEFSA(SmallInt n) {
     if (n >= 1 && n <= kFlexAmounts && EmployeeFileSpec(spec)) {
         ResourceFileScope file(spec, fsRdPerm);
         FlexAmounts flex{};
-        if (file.ok() && file.read(kFlexConfigResType, kFlexResID, "FlexConfigHndl", flex))
-            amount = flex.amounts[n - 1];
+        // Settings of any other size are not usable: no flex plan.
+        bool usable = false;
+        if (file.ok()) {
+            Handle h = Get1Resource(kFlexConfigResType, kFlexResID);
+            usable = h && GetHandleSize(h) == kFlexSettingsSize;
+        }
+        if (usable && file.read(kFlexConfigResType, kFlexResID, "FlexConfigHndl", flex)) amount = flex.amounts[n - 1];
     }
     return Money(amount);
 }

@@ -965,3 +965,89 @@ bool HandleOwnLoopEvent(EventRecord& event, WindowPtr window, void (*redraw)(), 
         default: return false;
     }
 }
+
+void HandleRowWindowMouse(EventRecord& event, const RowWindowMouse& w) {
+    WindowPtr window = w.dialog ? GetDialogWindow(w.dialog) : nullptr;
+    WindowPtr hitWindow = nullptr;
+    const WindowPartCode part = FindWindow(event.where, &hitWindow);
+    if (part == inMenuBar || (part == inDrag && hitWindow == window)) {
+        UTILITIES_HANDLEMMMDOWN(event, w.dialog);
+        return;
+    }
+    if (!window || hitWindow != window || part != inContent) return;
+    SmallInt command = 0;
+    Point where = event.where;
+    if (MYICONUTILS_CHECKICONCLICK(command, where, window)) {
+        w.doItem(DialogItemIndex(command - w.iconBase));
+        return;
+    }
+    SetPortWindowPort(window);
+    Point local = event.where;
+    GlobalToLocal(&local);
+    ControlHandle control = nullptr;
+    const ControlPartCode hit = FindControl(local, window, &control);
+    if (control && control == w.scroll) {
+        // A scroll leaves the selected line showing another row: it goes.
+        w.clearSelection();
+        if (hit == kControlIndicatorPart) {
+            TrackControl(control, local, nullptr);
+            w.redrawRows();
+        } else if (hit != kControlNoPart) {
+            TrackControl(control, local, NewControlActionUPP(w.scrollAction));
+        }
+        return;
+    }
+    if (PtInRect(local, &w.rows)) {
+        w.clickRows(local);
+        return;
+    }
+    DialogPtr which = nullptr;
+    DialogItemIndex item = 0;
+    if (DialogSelect(&event, &which, &item) && which == w.dialog) w.doItem(item);
+}
+
+namespace rowwindow {
+
+Rect LineBand(WindowPtr window, SmallInt top, SmallInt line) {
+    Rect r{};
+    GetWindowPortBounds(window, &r);
+    return Rect{SmallInt(top + 1 + kLineHeight * (line - 1)), 0, SmallInt(top + 16 + kLineHeight * (line - 1)),
+                SmallInt(r.right - r.left - 36)};
+}
+
+void DrawRight(const Str255& text, SmallInt right, SmallInt v) {
+    MoveTo(SmallInt(right - StringWidth(text)), v);
+    DrawString(text);
+}
+
+void RedrawWindow(DialogPtr dialog, void (*draw)()) {
+    WindowPtr window = GetDialogWindow(dialog);
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(window);
+    BeginUpdate(window);
+    DrawDialog(dialog);
+    DrawControls(window);
+    MYICONUTILS_UPDATEWINDOWICONS(window);
+    draw();
+    EndUpdate(window);
+    SetPort(saved);
+}
+
+void RedrawRows(WindowPtr window, SmallInt top, SmallInt bottom, void (*draw)()) {
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(window);
+    Rect r{};
+    GetWindowPortBounds(window, &r);
+    const Rect rows{SmallInt(top + 1), 0, bottom, SmallInt(r.right - r.left - 36)};
+    EraseRect(&rows);
+    draw();
+    SetPort(saved);
+}
+
+void EnableIcons(std::initializer_list<SmallInt> commands, bool on) {
+    for (SmallInt command : commands) on ? MYICONUTILS_ENABLEICON(command) : MYICONUTILS_DISABLEICON(command);
+}
+
+}  // namespace rowwindow

@@ -6,6 +6,8 @@
 // registered a drawer for it.
 #pragma once
 
+#include <initializer_list>
+
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/MacTypes.h"
@@ -23,6 +25,44 @@ void DotheUpdate(const EventRecord& event);
 // DotheUpdate; another dialog's activate event (the floating toolbar's) keeps
 // its controls in step; a resume brings the program to the front.
 bool HandleOwnLoopEvent(EventRecord& event, WindowPtr window, void (*redraw)(), void (*mouse)(EventRecord& event));
+
+// A window that shows the rows of a register: icon buttons (their commands
+// are iconBase + the item they stand for), a scroll bar over the rows and the
+// area of the rows.
+struct RowWindowMouse {
+    DialogPtr dialog = nullptr;
+    ControlHandle scroll = nullptr;
+    Rect rows{};
+    SmallInt iconBase = 0;
+    void (*scrollAction)(ControlHandle control, SmallInt part) = nullptr;
+    void (*clearSelection)() = nullptr;
+    void (*redrawRows)() = nullptr;
+    void (*clickRows)(Point local) = nullptr;
+    void (*doItem)(DialogItemIndex item) = nullptr;
+};
+// One mouse-down in such a window: the menu bar and the title bar, then the
+// icon buttons, the scroll bar (any scroll drops the selection; the thumb
+// redraws the rows when let go, arrows and pages step with scrollAction), a
+// click among the rows (given in the window's coordinates), and the dialog's
+// own items.
+void HandleRowWindowMouse(EventRecord& event, const RowWindowMouse& w);
+
+// The drawing every such window shares. Its rows are lines 15 points high
+// below y 92; a line's band reaches 36 points short of the window's right
+// edge.
+namespace rowwindow {
+constexpr SmallInt kLineHeight = 15;
+// The band of line n (from 1) of the rows below top.
+Rect LineBand(WindowPtr window, SmallInt top, SmallInt line);
+// Text ending at x right on baseline v.
+void DrawRight(const Str255& text, SmallInt right, SmallInt v);
+// The window's update: the dialog, its controls and icon buttons, then draw().
+void RedrawWindow(DialogPtr dialog, void (*draw)());
+// The rows from top to bottom erased and drawn again at once by draw().
+void RedrawRows(WindowPtr window, SmallInt top, SmallInt bottom, void (*draw)());
+// The icon buttons of these commands on or dimmed.
+void EnableIcons(std::initializer_list<SmallInt> commands, bool on);
+}  // namespace rowwindow
 
 // The main window's pane frames (the step before the standard drawing).
 void UPDATEER_CARBONPREDIALOGDRAW(const EventRecord& event);

@@ -6,6 +6,8 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
+#include "benefits/HoursCalculators.h"
+#include "benefits/LoanManager.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
 #include "platform/Controls.h"
@@ -42,7 +44,8 @@
 // (26), V95REPORTS_* (29-33), P7REPORTS_JOBCOSTINGREPORT
 // (35, 36), HOURSCALCULATORS_* (37-39, 48-50), V10REPORTS_* (41-44),
 // V11REPORTS_EMPLOYEEDATADETAIL (45), LOANMANAGER_* (46, 47),
-// V17WizardGetReportDetail (the wizard).
+// EZBUILDER_PREPAREEZREPORT (±1111), RLISTCUSTOM_HANDLEFREEFORM (±2222),
+// RLISTCUSTOM_PRINTBUNDLE (5555), V17WizardGetReportDetail (the wizard).
 
 namespace {
 
@@ -87,19 +90,11 @@ constexpr NotAvailableReport kNotAvailable[] = {
     {34, "Certified Payroll Report"},
     {35, "Job Costing Report"},
     {36, "Job Costing Report"},
-    {37, "Special Hours Report"},
-    {38, "Special Hours Report"},
-    {39, "Special Hours Report"},
     {41, "Job Cost Pay Detail"},
     {42, "Departmental Breakout"},
     {43, "Tax Deposit Summary Report"},
     {44, "Liability Report"},
     {45, "Employee Data Detail"},
-    {46, "Loan Report"},
-    {47, "Loan Summary"},
-    {48, "Hours Report"},
-    {49, "Hours Report"},
-    {50, "Hours Report"},
 };
 
 p7reports::DispatchRecord gLast;
@@ -402,6 +397,27 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 2:
                 Ran(number, where, selection, quarter, month, year);
                 V11W2REPORTS_V11PRINTW2(true, year, false, false);
+                break;
+            case 37:
+            case 38:
+            case 39:
+                Ran(number, where, selection, quarter, month, year);
+                HOURSCALCULATORS_SPECIALHOURSREPORT(uint8_t(where), list, SmallInt(number - 36),
+                                                    GLOBALVARIABLES_G_CUSTOMERVARIANTON);
+                break;
+            case 46:
+                Ran(number, where, selection, quarter, month, year);
+                LOANMANAGER_LOANMANAGERREPORTDETAIL(uint8_t(where), list);
+                break;
+            case 47:
+                Ran(number, where, selection, quarter, month, year);
+                LOANMANAGER_LOANMANAGERREPORTSUMMARY(uint8_t(where), list);
+                break;
+            case 48:
+            case 49:
+            case 50:
+                Ran(number, where, selection, quarter, month, year);
+                HOURSCALCULATORS_DETAILHOURSREPORT(uint8_t(where), list, SmallInt(number - 47));
                 break;
             case 199:
                 Ran(number, where, selection, quarter, month, year);

@@ -120,9 +120,9 @@ TEST_F(ReportsTabSession, ChoosingRunningAndCustomisingReports) {
                             EXPECT_TRUE((**myiconutils::FindIcon(1405)).enabled);
                             // A report that is not part of this version, run to the preview
                             // from the Reports menu: its note, and nothing else.
-                            const SmallInt rowLoans = ReportRowOf("Loan Summary");
-                            ASSERT_GE(rowLoans, 0);
-                            user.clickAt(RowPoint(rowLoans));
+                            const SmallInt rowUnemployment = ReportRowOf("Unemployment Summary");
+                            ASSERT_GE(rowUnemployment, 0);
+                            user.clickAt(RowPoint(rowUnemployment));
                             user.menu(15008, 6);
                             user.waitAlert().then([&] { alertText = LastAlertText(user); });
                             user.screenshot(pictures + "/reports-tab-not-available.png");
@@ -143,7 +143,7 @@ TEST_F(ReportsTabSession, ChoosingRunningAndCustomisingReports) {
         });
     });
     ASSERT_NO_FATAL_FAILURE(runToEnd());
-    EXPECT_EQ(alertText, "\"Loan Summary\" is not available in this version of the program.");
+    EXPECT_EQ(alertText, "\"Unemployment Summary\" is not available in this version of the program.");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/Resources.h"
 #include "storage/PayrollVariables.h"
 #include "tests/company/EmployeeFixture.h"
+#include "tests/support/CheckLines.h"
 #include "tests/support/Packed.h"
 
 namespace {
@@ -114,17 +115,7 @@ protected:
     Bytes CompanyForkBytes() { return ResBytes(kCompany, kLoanSetupType, kLoanResID, defaults_).value_or(Bytes{}); }
 
     // A check in memory with these lines (kind, item, amount).
-    static void CheckLines(std::initializer_list<std::array<LongInt, 3>> lines) {
-        YTDRecInMemHndl* link = &GLOBALVARIABLES_FIRSTYTD;
-        for (const auto& l : lines) {
-            auto h = TypedHandle<YTDRecinMem>(NewHandleClear(sizeof(YTDRecinMem)));
-            (**h).rec.kind = SmallInt(l[0]);
-            (**h).rec.item = SmallInt(l[1]);
-            (**h).rec.amount = l[2];
-            *link = h;
-            link = &(**h).next;
-        }
-    }
+    static void CheckLines(std::initializer_list<std::array<LongInt, 3>> lines) { testsupport::SetCheckLines(lines); }
 };
 
 // ---- The repayment a check takes ----------------------------------------------------

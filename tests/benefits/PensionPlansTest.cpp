@@ -24,6 +24,7 @@
 #include "storage/PayrollVariables.h"
 #include "tests/calc/CheckFixture.h"
 #include "tests/company/EmployeeFixture.h"
+#include "tests/support/CheckLines.h"
 #include "tests/support/Packed.h"
 
 namespace {
@@ -165,18 +166,7 @@ protected:
     }
 
     // A check in memory with these lines (kind, item, amount).
-    static void checkLines(std::initializer_list<std::array<LongInt, 3>> lines) {
-        DISKUTILS_DISPOSYTDS();
-        YTDRecInMemHndl* link = &GLOBALVARIABLES_FIRSTYTD;
-        for (const auto& l : lines) {
-            auto h = TypedHandle<YTDRecinMem>(NewHandleClear(sizeof(YTDRecinMem)));
-            (**h).rec.kind = SmallInt(l[0]);
-            (**h).rec.item = SmallInt(l[1]);
-            (**h).rec.amount = l[2];
-            *link = h;
-            link = &(**h).next;
-        }
-    }
+    static void checkLines(std::initializer_list<std::array<LongInt, 3>> lines) { testsupport::SetCheckLines(lines); }
     // A check of the 401k with its match and the Roth, with other lines between.
     static void pensionCheck() {
         checkLines({{ytdGeneral, ytdCodeRegular, 240000},

@@ -13,6 +13,7 @@
 #include "reports/framework/ReportUtils.h"
 #include "storage/CarbonSupport.h"
 #include "tests/company/EmployeeFixture.h"
+#include "tests/support/TabLines.h"
 
 namespace {
 
@@ -21,20 +22,7 @@ using platform::ScriptedUser;
 
 constexpr const char* kEmployee = "Ray, Tess";
 
-std::vector<std::vector<std::string>> Lines(const std::string& text) {
-    std::vector<std::vector<std::string>> lines;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line, '\r')) {
-        std::vector<std::string> fields;
-        std::string field;
-        std::istringstream f(line);
-        while (std::getline(f, field, '\t')) fields.push_back(field);
-        if (!line.empty() && line.back() == '\t') fields.push_back("");
-        lines.push_back(fields);
-    }
-    return lines;
-}
+using testsupport::TabLines;
 
 class JobCostingReport : public EmployeeFixture {
 protected:
@@ -95,7 +83,7 @@ protected:
 };
 
 TEST_F(JobCostingReport, DividedCheckInTheDetailForm) {
-    const auto lines = Lines(Report(true));
+    const auto lines = TabLines(Report(true));
     ASSERT_GE(lines.size(), 7u);
     for (const auto& l : lines) EXPECT_EQ(l.size(), 5u) << l.front();
     EXPECT_EQ(lines[0][0], "Job Costing Detail Report");
@@ -110,7 +98,7 @@ TEST_F(JobCostingReport, DividedCheckInTheDetailForm) {
 
 TEST_F(JobCostingReport, SummaryFormHasFourFieldsOnEveryLine) {
     GLOBALVARIABLES_THEDATEMODE.mode = DateMode::YTD;
-    const auto lines = Lines(Report(false));
+    const auto lines = TabLines(Report(false));
     ASSERT_EQ(lines.size(), 7u);
     for (const auto& l : lines) EXPECT_EQ(l.size(), 4u) << l.front();
     EXPECT_EQ(lines[3], (std::vector<std::string>{"Dock", "Caf\x8E Wages", "32.000", "400.00"}));

@@ -337,6 +337,15 @@ TEST_F(CheckFormVariables, EmployeeCheckAndCompanyValues) {
     EXPECT_EQ(value(8, 1, 10), Str255(TheDefaults().fileNames[kFileEmployeeList]).utf8());
 }
 
+// Flex settings of another size are no flex plan: the account shows nothing.
+TEST_F(CheckFormVariables, FlexSettingsOfAnotherSizeShowNoBalance) {
+    uint8_t flex[160] = {};
+    const LongInt first = 12345;
+    std::memcpy(flex + 80, &first, sizeof first);
+    putResource(Str255(kEmployee), GLOBALVARIABLES_ALTVREFS[1], kFlexConfigResType, 128, flex, sizeof flex, "raw data");
+    EXPECT_EQ(value(4, 1, 11), "0.00");
+}
+
 TEST_F(CheckFormVariables, CompanyAddressLinesAndEmployeeFallbacks) {
     NewCompRec& company = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
     version10CompInfoRec& more = **TypedHandle<version10CompInfoRec>(GLOBALVARIABLES_G_VERSION10COMPINFO);

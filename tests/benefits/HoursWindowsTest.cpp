@@ -1,0 +1,244 @@
+// The accrued-hours settings window, the two hours reports and the
+// conversion of older accrual records.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "benefits/HoursCalculators.h"
+#include "company/DiskUtils.h"
+#include "platform/Dialogs.h"
+#include "platform/Lists.h"
+#include "platform/Memory.h"
+#include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
+#include "reports/framework/ReportCriteria.h"
+#include "reports/framework/ReportUtils.h"
+#include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
+#include "tests/company/EmployeeFixture.h"
+#include "tests/support/TabLines.h"
+#include "tests/support/Packed.h"
+#include "tests/support/Screens.h"
+
+namespace {
+
+using namespace employeetest;
+using platform::ScriptedUser;
+
+constexpr const char* kEmployee = "Cruz, Eva";
+constexpr SmallInt kVacationSource = 2;
+
+class HoursWindows : public EmployeeFixture {
+protected:
+    ScriptedUser& user = ScriptedUser::Get();
+    ListHandle list_ = nullptr;
+
+    void SetUp() override {
+        EmployeeFixture::SetUp();
+        user.clear();
+        WriteItems(kItemIncome, {"Hourly", "Salary", "Vacation"});
+        WriteEmployee(kEmployee, Employee("Eva Cruz", 20.0, kPayBiweekly, true),
+                      {Setting(kItemIncome, kVacationSource, 15.5, Bit(itVacation))});
+        TheDefaults().fileNames[kFileEmployee] = PStr<33>(kEmployee);
+        GLOBALVARIABLES_MAINBLOCK = NewHandleClear(sizeof(NewRecord));
+        Loaded() = Employee("Eva Cruz", 20.0, kPayBiweekly, true);
+    }
+    void TearDown() override {
+        while (RecInMemHndl h = GLOBALVARIABLES_FIRSTINCOME) {
+            GLOBALVARIABLES_FIRSTINCOME = (**h).next;
+            DisposeHandle(reinterpret_cast<Handle>(h));
+        }
+        while (PayChangeNodeHndl h = GLOBALVARIABLES_FIRSTPAYCHANGE) {
+            GLOBALVARIABLES_FIRSTPAYCHANGE = (**h).next;
+            DisposeHandle(reinterpret_cast<Handle>(h));
+        }
+        if (GLOBALVARIABLES_MAINBLOCK) DisposeHandle(GLOBALVARIABLES_MAINBLOCK);
+        GLOBALVARIABLES_MAINBLOCK = nullptr;
+        GLOBALVARIABLES_EZEMPLIST = nullptr;
+        if (list_) LDispose(list_);
+        REPORTUTILS_THECRITERIA.enabled = kCriteriaPaidInLimit;
+        EmployeeFixture::TearDown();
+    }
+    // The main list with the employee's row selected.
+    void selectEmployee() {
+        list_ = LNewSimple(1, 1);
+        LSetSelect(true, Cell{0, 0}, list_);
+        GLOBALVARIABLES_EZEMPLIST = list_;
+    }
+    void retype(DialogItemIndex item, const std::string& text) {
+        user.clickItem(item).then([item] {
+            SelectDialogItemText(GetDialogFromWindow(ScriptedUser::Get().frontWindow()), item, 0, 32767);
+        });
+        user.type(text);
+    }
+    static int incomeItems() {
+        int n = 0;
+        for (RecInMemHndl h = GLOBALVARIABLES_FIRSTINCOME; h; h = (**h).next) ++n;
+        return n;
+    }
+    std::optional<CalcHoursRec> stored(SmallInt slot, const char* file = kEmployee, LongInt folder = 0) {
+        return ResRecord<CalcHoursRec>(file, FourCC("HRlz"), ResID(127 + slot), "CalcHoursHndl", folder);
+    }
+};
+
+// ---- The settings window -------------------------------------------------------------------
+
+TEST_F(HoursWindows, TheIncomeItemComesOnlyWithOKForAnEmployee) {
+    selectEmployee();
+    // Cancel, also after switching kinds: nothing written, no item added.
+    user.waitDialog(9402).popup(4, 2).popup(4, 1).clickItem(2);
+    HOURSCALCULATORS_HOURSCONFIGURATION(1, kVacationSource);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(incomeItems(), 0);
+    EXPECT_FALSE(stored(1));
+    // OK: the records are written and the employee has the income item.
+    user.waitDialog(9402);
+    retype(8, "1");
+    retype(11, "30");
+    user.clickItem(1);
+    HOURSCALCULATORS_HOURSCONFIGURATION(1, kVacationSource);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_TRUE(stored(1));
+    EXPECT_EQ(Packed(stored(1)->incomeSource), kVacationSource);
+    EXPECT_EQ(Packed(stored(1)->accrualThreshold), 3000000);
+    ASSERT_EQ(incomeItems(), 1);
+    EXPECT_EQ(Packed((**GLOBALVARIABLES_FIRSTINCOME).rec.itemIndex), kVacationSource);
+}
+
+TEST_F(HoursWindows, TheDefaultsGiveNoItemAndSayWhatTheyAre) {
+    std::string title;
+    user.waitDialog(9402).screenshot(testsupport::ScreensFolder("benefits") + "/accrued-hours.png").then([&] {
+        Str255 t;
+        GetWTitle(user.frontWindow(), t);
+        title = t.utf8();
+    });
+    user.clickItem(1);
+    HOURSCALCULATORS_HOURSCONFIGURATION(1, kVacationSource);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_NE(title.find(" (Defaults)"), std::string::npos) << title;
+    EXPECT_EQ(incomeItems(), 0);
+    ASSERT_TRUE(stored(1, kIncomeSourcesName, items_));
+    EXPECT_EQ(Packed(stored(1, kIncomeSourcesName, items_)->incomeSource), kVacationSource);
+}
+
+TEST_F(HoursWindows, AThresholdTooSmallForOneCheckIsRefused) {
+    selectEmployee();
+    user.waitDialog(9402);
+    retype(8, "1");
+    retype(11, "0.001");
+    user.clickItem(1).alertButton(1).clickItem(2);
+    HOURSCALCULATORS_HOURSCONFIGURATION(1, kVacationSource);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_FALSE(stored(1));
+    EXPECT_EQ(incomeItems(), 0);
+}
+
+// ---- Reports -------------------------------------------------------------------------------
+
+using testsupport::TabLines;
+
+TEST_F(HoursWindows, ReportsTellEachPaycheckAndTheStoredBeginningBalance) {
+    REPORTUTILS_THECRITERIA.enabled = 0;
+    const LongWord d1 = LongWord(platform::MacSeconds(2024, 4, 12)), d2 = d1 + 14 * 86400, d3 = d2 + 14 * 86400;
+    WriteRecs(kEmployee, {{d1, {Row(0, ytdIncome, 1000)}, 1}, {d2, {Row(0, ytdIncome, 1000)}, 2},
+                          {d3, {Row(0, ytdIncome, 1000)}, 3}});
+    // Vacation: 4.00 earned each check, 8.000 taken on the first; a grant
+    // before the first check left it at 15.00, not at what the sums give.
+    const YTDHoursGroup groups[] = {{1500, 400, 8000, 1200}, {1200, 400, 0, 1600}, {1600, 400, 0, 2000}};
+    for (ResID id = 1; id <= 3; ++id) {
+        std::optional<YTDIndexRec> ix =
+            ResRecord<YTDIndexRec>(std::string(kEmployee) + ".RECS", kYTDIndexType, id, "YTDIndexHndl");
+        ASSERT_TRUE(ix);
+        ix->hours[0] = groups[id - 1];
+        PutRes(std::string(kEmployee) + ".RECS", emp_, kYTDIndexType, id, &*ix, sizeof *ix, "YTDIndexHndl");
+    }
+    CalcHoursRec vacation{};
+    HOURSCALCULATORS_BLANKHOURSREC(vacation);
+    vacation.incomeSource = kVacationSource;
+    PutRes(kEmployee, FourCC("HRlz"), 128, vacation, "CalcHoursHndl");
+    FSSpec spec = SpecOf(kEmployee);
+    auto run = [&](const std::function<void()>& report) {
+        user.answerSave(home() + "/hours.txt").waitDialog(kTextProgramDialogID).key("return");
+        report();
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        std::ifstream in(home() + "/hours.txt", std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return TabLines(s.str());
+    };
+    const auto special = run([&] { HOURSCALCULATORS_SPECIALHOURSREPORT(TextFile, spec, 1, true); });
+    for (const auto& l : special) EXPECT_EQ(l.size(), 5u) << l.front();
+    bool found = false;
+    for (std::size_t i = 0; i + 1 < special.size(); ++i) {
+        if (special[i][0] != "Eva Cruz") continue;
+        found = true;
+        EXPECT_EQ(special[i], (std::vector<std::string>{"Eva Cruz", "15.00", "12.00", "8.000", "20.00"}));
+        EXPECT_EQ(special[i + 1], (std::vector<std::string>{"", "$ 15.50", "$ 186.00", "$ 124.00", "$ 310.00"}));
+    }
+    EXPECT_TRUE(found);
+    const auto detail = run([&] { HOURSCALCULATORS_DETAILHOURSREPORT(TextFile, spec, 1); });
+    for (const auto& l : detail) EXPECT_EQ(l.size(), 4u) << l.front();
+    ASSERT_GE(detail.size(), 3u);
+    EXPECT_EQ(detail[detail.size() - 3],
+              (std::vector<std::string>{"04/12/24", "4.00", "8.000", "12.00"}));
+    EXPECT_EQ(detail.back(), (std::vector<std::string>{"05/10/24", "4.00", "0.000", "20.00"}));
+}
+
+// ---- Older records -------------------------------------------------------------------------
+
+TEST_F(HoursWindows, OlderRecordsAreConvertedWithRoundedProducts) {
+    struct Case {
+        const char* what;
+        OldHoursRec old;
+        LongInt amount, threshold, balance, maximum, grant;
+        LongInt flags;
+    };
+    auto old = [](LongInt flags, double amount, double threshold, double maximum, double balance) {
+        OldHoursRec o{};
+        o.incomeSource = 2;
+        o.oldFlags = flags;
+        o.amount = amount;
+        o.threshold = threshold;
+        o.maximum = maximum;
+        o.balance = balance;
+        return o;
+    };
+    const LongInt base = Bit(hrResetNextJan1) | Bit(hrGrantNextJan1);
+    const Case cases[] = {
+        {"days with a cap", old(Bit(1) | Bit(26), 1.5, 40, 10, 3.25), 150000, 4000000, 325, 8000, 0,
+         base | Bit(hrAmountInDays) | Bit(hrPerHoursWorked) | Bit(hrCapOn)},
+        {"8.29 hours", old(0, 0.0575, 1, 0, 8.29), 5750, 100000, 829, 0, 0, base | Bit(hrAmountInHours) | Bit(hrPerHoursWorked)},
+        {"a yearly grant of 2 weeks", old(Bit(2) | Bit(14), 2, 0, 0, 0), 0, 0, 0, 0, 8000,
+         Bit(hrResetNextJan1) | Bit(hrAmountInWeeks) | Bit(hrPerHoursWorked) | Bit(hrGrantOn) | Bit(hrGrantTyped)},
+    };
+    SmallInt slot = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++slot;
+        Handle h = NewHandle(sizeof(OldHoursRec));
+        std::memcpy(*h, &c.old, sizeof c.old);
+        const SmallInt ref = HOpenResFile(0, emp_, kEmployee, fsRdWrPerm);
+        ASSERT_GT(ref, 0);
+        ConvertFromOldModule(h, Str255(kEmployee), slot);
+        CloseResFile(ref);
+        DisposeHandle(h);
+        const std::optional<CalcHoursRec> r = stored(slot);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(Packed(r->accrualAmount), c.amount);
+        EXPECT_EQ(Packed(r->accrualThreshold), c.threshold);
+        EXPECT_EQ(Packed(r->balance), c.balance);
+        EXPECT_EQ(Packed(r->maximumBalance), c.maximum);
+        EXPECT_EQ(Packed(r->grantAmount), c.grant);
+        EXPECT_EQ(Packed(r->flags), c.flags);
+        EXPECT_EQ(TheDefaults().fileNames[kFileEmployee].utf8(), kEmployee);
+    }
+}
+
+}  // namespace

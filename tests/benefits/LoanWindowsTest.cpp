@@ -1,0 +1,314 @@
+// The loan in the HR tab's fields, the ledger window, advances and the loan
+// reports, in sessions of the scripted user.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "benefits/LoanManager.h"
+#include "ledgers/NewUtilsRegisters.h"
+#include "platform/Dialogs.h"
+#include "platform/Memory.h"
+#include "platform/Printing.h"
+#include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
+#include "reports/framework/ReportCriteria.h"
+#include "reports/framework/ReportUtils.h"
+#include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
+#include "tests/company/EmployeeFixture.h"
+#include "tests/support/TabLines.h"
+#include "tests/support/Packed.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+using namespace employeetest;
+using platform::ScriptedUser;
+
+constexpr const char* kEmployee = "Lee, Ana";
+constexpr const char* kOther = "Moss, Ben";
+constexpr SmallInt kFirst = 99;  // the HR tab's first loan item
+
+using testsupport::TabLines;
+
+class LoanWindows : public EmployeeFixture {
+protected:
+    ScriptedUser& user = ScriptedUser::Get();
+    LongInt regs_ = 0;
+
+    void SetUp() override {
+        EmployeeFixture::SetUp();
+        user.clear();
+        ASSERT_EQ(DirCreate(0, fsRtDirID, "Registers", &regs_), noErr);
+        GLOBALVARIABLES_ALTVREFS[2] = regs_;
+        ASSERT_EQ(HCreate(0, defaults_, "Acme", kEmployeeFileCreator, FourCC("Pr02")), noErr);
+        HCreateResFile(0, defaults_, "Acme");
+        TheDefaults().fileNames[kFileCompany] = PStr<33>("Acme");
+        TheDefaults().fileNames[kFileRegister] = PStr<33>("Check Register");
+        WriteEmployee(kEmployee, Employee("Ana Lee", 20.0, kPayBiweekly, true), {});
+        WriteEmployee(kOther, Employee("Ben Moss", 20.0, kPayBiweekly, true), {});
+        WriteEmployeeList("Master List", {kEmployee, kOther});
+        TheDefaults().fileNames[kFileEmployee] = PStr<33>(kEmployee);
+        GLOBALVARIABLES_CHECKNUMBER = 3001;
+    }
+    void TearDown() override {
+        platform::SetPrintDialogAnswerer(nullptr);
+        LOANMANAGER_INITLOANMANAGER();
+        EmployeeFixture::TearDown();
+    }
+
+    // The employee's loan: a set-up and these entries (amount, flags), saved.
+    void storeLoan(LongInt balance, LongInt payment, LongInt fee, std::vector<std::pair<LongInt, LongInt>> entries,
+                   const char* file = kEmployee) {
+        TheDefaults().fileNames[kFileEmployee] = PStr<33>(file);
+        LOANMANAGER_LOADLOANMANAGER(false);
+        while (LMDetailHndl n = LOANMANAGER_G_LMGLOBALS.firstDetail) {
+            LOANMANAGER_G_LMGLOBALS.firstDetail = (**n).next;
+            DisposeHandle(reinterpret_cast<Handle>(n));
+        }
+        LMDataRec& s = **LOANMANAGER_G_LMGLOBALS.data;
+        s.balance = balance;
+        s.paymentAmount = payment;
+        s.loanFee = fee;
+        LongWord date = LongWord(platform::MacSeconds(2024, 1, 5));
+        for (const auto& [amount, flags] : entries) {
+            LOANMANAGER_LMADDDETAIL(amount, 11);
+            LMDetailHndl last = LOANMANAGER_G_LMGLOBALS.firstDetail;
+            while ((**last).next) last = (**last).next;
+            (**last).rec.flags = flags;
+            (**last).rec.date = date;
+            date += 86400 * 14;
+        }
+        ASSERT_EQ(LOANMANAGER_SAVELOANMANAGER(), noErr);
+        TheDefaults().fileNames[kFileEmployee] = PStr<33>(kEmployee);
+        LOANMANAGER_LOADLOANMANAGER(false);
+    }
+    std::vector<LMDetailRec> storedLedger(const char* file = kEmployee) {
+        LMDataRec s{};
+        std::vector<LMDetailRec> ledger;
+        EXPECT_TRUE(loanmanager::ReadLoan(Str255(file), s, ledger));
+        return ledger;
+    }
+    LMDataRec storedSetup(const char* file = kEmployee) {
+        LMDataRec s{};
+        std::vector<LMDetailRec> ledger;
+        EXPECT_TRUE(loanmanager::ReadLoan(Str255(file), s, ledger));
+        return s;
+    }
+    static LMDataRec& held() { return **LOANMANAGER_G_LMGLOBALS.data; }
+    void retype(DialogItemIndex item, const std::string& text) {
+        user.clickItem(item).then([item] {
+            SelectDialogItemText(GetDialogFromWindow(ScriptedUser::Get().frontWindow()), item, 0, 32767);
+        });
+        user.type(text);
+    }
+};
+
+const LongInt kAdvance = Bit(lmKindAdvance);
+const LongInt kPayment = Bit(lmKindPayment) | Bit(lmLowersBalance);
+const LongInt kLoweringAdjustment = Bit(lmKindAdjustment) | Bit(lmLowersBalance);
+
+// ---- The ledger window ------------------------------------------------------------------------
+
+TEST_F(LoanWindows, OpeningAndClosingTheLedgerChangesNoByte) {
+    storeLoan(80000, 10000, 0, {{100000, kAdvance}, {20000, kPayment}});
+    const std::optional<Bytes> setup = ResBytes(kEmployee, kLoanSetupType, kLoanResID);
+    const std::optional<Bytes> ledger = ResBytes(kEmployee, kLoanLedgerType, kLoanResID);
+    user.waitDialog(19101).key("escape");
+    EXPECT_EQ(LOANMANAGER_VIEWLOANMANAGERDETAILS(), 80000);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(ResBytes(kEmployee, kLoanSetupType, kLoanResID), setup);
+    EXPECT_EQ(ResBytes(kEmployee, kLoanLedgerType, kLoanResID), ledger);
+}
+
+TEST_F(LoanWindows, EditingALoweringAdjustmentKeepsItsDirection) {
+    storeLoan(80000, 10000, 0, {{100000, kAdvance}, {20000, kLoweringAdjustment}});
+    LMDetailHndl adjustment = LOANMANAGER_RETURNDETAILHNDLFROMINDEX(2);
+    ASSERT_NE(adjustment, nullptr);
+    user.waitDialog(19102);
+    retype(6, "02/15/24");
+    user.clickItem(1);
+    ASSERT_TRUE(LOANMANAGER_EDITLMENTRY(adjustment));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(Packed((**adjustment).rec.flags), kLoweringAdjustment);
+    EXPECT_EQ(Packed((**adjustment).rec.date), LongWord(platform::MacSeconds(2024, 2, 15)));
+    // The ledger's sum is still the balance: saving adds nothing.
+    ASSERT_EQ(LOANMANAGER_SAVELOANMANAGER(), noErr);
+    EXPECT_EQ(storedLedger().size(), 2u);
+    EXPECT_EQ(storedSetup().balance, 80000);
+    // A Payment edited into an Adjustment raises the balance.
+    LMDetailHndl payment = adjustment;
+    (**payment).rec.flags = kPayment;
+    user.waitDialog(19102).popup(8, 7).clickItem(1);
+    ASSERT_TRUE(LOANMANAGER_EDITLMENTRY(payment));
+    EXPECT_EQ(Packed((**payment).rec.flags), Bit(lmKindAdjustment));
+}
+
+// ---- The HR tab's fields ----------------------------------------------------------------------
+
+TEST_F(LoanWindows, UnreadableFieldsAreRefusedAndChangeNothing) {
+    storeLoan(120000, 10000, 0, {{120000, kAdvance}});
+    DialogPtr dialog = GetNewDialog(600, nullptr, kFirstWindowOfClass);
+    ASSERT_NE(dialog, nullptr);
+    for (SmallInt id : {15590, 15591}) {
+        Handle items = GetResource(FourCC("DITL"), id);
+        ASSERT_NE(items, nullptr);
+        AppendDITL(dialog, items, 0);
+    }
+    LOANMANAGER_LOADLMDIALOG(dialog, kFirst);
+    EXPECT_EQ(utilities::DialogItemString(dialog, kFirst + loanmanager::kBalanceField).utf8(), "1,200.00");
+    EXPECT_EQ(utilities::DialogItemString(dialog, kFirst + loanmanager::kPercentField).utf8(), "100.00000");
+    const LMDataRec before = held();
+    for (const char* typed : {"$1,200", "$100", "12a", "1.2.3"}) {
+        SCOPED_TRACE(typed);
+        utilities::SetDialogItemString(dialog, kFirst + loanmanager::kBalanceField, Str255(typed));
+        user.alertButton(1);
+        EXPECT_FALSE(LOANMANAGER_SAVELMDIALOG(dialog, kFirst));
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(std::memcmp(&held(), &before, sizeof before), 0);
+    }
+    utilities::SetDialogItemString(dialog, kFirst + loanmanager::kBalanceField, Str255("1,100.50"));
+    utilities::SetDialogItemString(dialog, kFirst + loanmanager::kPaymentField, Str255("55"));
+    EXPECT_TRUE(LOANMANAGER_SAVELMDIALOG(dialog, kFirst));
+    EXPECT_EQ(held().balance, 110050);
+    EXPECT_EQ(held().paymentAmount, 5500);
+    EXPECT_EQ(held().percentOfNet, 10000000);
+    DisposeDialog(dialog);
+}
+
+// ---- Advances ---------------------------------------------------------------------------------
+
+TEST_F(LoanWindows, TheFeeIsNotChargedDeductedOrAdded) {
+    struct Case {
+        DialogItemIndex feeItem;
+        LongInt paid, balance;
+        std::vector<LongInt> entries;  // amounts after the first
+    };
+    const Case cases[] = {
+        {11, 10000, 10000, {10000}},
+        {12, 9000, 10000, {1000, 9000}},
+        {13, 10000, 11000, {1000, 10000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.feeItem);
+        storeLoan(0, 0, 1000, {});
+        user.waitDialog(19100).type("100.00").clickItem(c.feeItem).clickItem(8).clickItem(1);
+        LongInt paid = -1;
+        LOANMANAGER_MAKEPAYROLLADVANCE(paid);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(paid, c.paid);
+        EXPECT_EQ(storedSetup().balance, c.balance);
+        std::vector<LongInt> amounts;
+        for (const LMDetailRec& e : storedLedger()) amounts.push_back(e.amount);
+        EXPECT_EQ(amounts, c.entries);
+    }
+}
+
+TEST_F(LoanWindows, RepaymentAfterAnAdvance) {
+    // 600.00 at 100.00 a check, 300.00 more keeping the number of payments: 150.00.
+    storeLoan(60000, 10000, 0, {{60000, kAdvance}});
+    user.waitDialog(19100).type("300").clickItem(7).clickItem(1);
+    LongInt paid = 0;
+    LOANMANAGER_MAKEPAYROLLADVANCE(paid);
+    EXPECT_EQ(storedSetup().paymentAmount, 15000);
+    EXPECT_EQ(storedSetup().balance, 90000);
+    // No payment amount: no number of payments to keep; the amount stays.
+    storeLoan(60000, 0, 0, {{60000, kAdvance}});
+    user.waitDialog(19100).type("300").clickItem(7).clickItem(1);
+    LOANMANAGER_MAKEPAYROLLADVANCE(paid);
+    EXPECT_EQ(storedSetup().paymentAmount, 0);
+    // A pay-off in 0 payments is refused; 4 gives a quarter of the balance.
+    storeLoan(60000, 10000, 0, {{60000, kAdvance}});
+    user.waitDialog(19100).type("300").clickItem(9).clickItem(18).type("0").clickItem(1).alertButton(1);
+    user.clickItem(18).then([] {
+        SelectDialogItemText(GetDialogFromWindow(ScriptedUser::Get().frontWindow()), 18, 0, 32767);
+    });
+    user.type("4").clickItem(1);
+    LOANMANAGER_MAKEPAYROLLADVANCE(paid);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(storedSetup().paymentAmount, 22500);
+    // An amount that is no number charges no fee and makes nothing.
+    storeLoan(0, 0, 1000, {});
+    user.waitDialog(19100).type("abc").clickItem(13).clickItem(1).alertButton(1).clickItem(2);
+    paid = 5;
+    LOANMANAGER_MAKEPAYROLLADVANCE(paid);
+    EXPECT_EQ(paid, 0);
+    EXPECT_EQ(storedSetup().balance, 0);
+    EXPECT_TRUE(storedLedger().empty());
+}
+
+TEST_F(LoanWindows, ACancelledPrintMakesNoAdvanceAndNoRegisterEntry) {
+    storeLoan(0, 0, 0, {});
+    ASSERT_EQ(HCreate(0, regs_, "Check Register", kEmployeeFileCreator, kRegisterFileType), noErr);
+    platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return false; });
+    const std::optional<Bytes> setup = ResBytes(kEmployee, kLoanSetupType, kLoanResID);
+    user.waitDialog(19100).type("100").clickItem(5).clickItem(1).alertButton(1).clickItem(2);
+    LongInt paid = 0;
+    LOANMANAGER_MAKEPAYROLLADVANCE(paid);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(paid, 0);
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 3001);
+    EXPECT_TRUE(DataForkBytes("Check Register", regs_).empty());
+    EXPECT_EQ(ResBytes(kEmployee, kLoanSetupType, kLoanResID), setup);
+}
+
+// ---- Reports ----------------------------------------------------------------------------------
+
+TEST_F(LoanWindows, ReportsAsTextHaveEqualRowsSkipVoidedEntriesAndChangeNoFile) {
+    storeLoan(70000, 10000, 0,
+              {{100000, kAdvance}, {10000, kPayment}, {50000, kPayment | Bit(lmVoided)}, {20000, kPayment}});
+    LOANMANAGER_INITLOANMANAGER();
+    const Bytes employee = DataForkBytes(kOther);
+    const std::optional<Bytes> otherLoan = ResBytes(kOther, kLoanSetupType, kLoanResID);
+    ASSERT_FALSE(otherLoan);
+    FSSpec list{};
+    list.parID = emp_;
+    list.name = Str63("Master List");
+    auto run = [&](void (*report)(uint8_t, const FSSpec&), const char* file) {
+        user.answerSave(home() + "/" + file).waitDialog(kTextProgramDialogID).key("return");
+        report(TextFile, list);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        std::ifstream in(home() + "/" + file, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return TabLines(s.str());
+    };
+    // Every employee of the list, paid or not.
+    REPORTUTILS_THECRITERIA.enabled = 0;
+    const auto detail = run(&LOANMANAGER_LOANMANAGERREPORTDETAIL, "detail.txt");
+    ASSERT_GE(detail.size(), 9u);
+    for (const auto& l : detail) EXPECT_EQ(l.size(), 5u) << l.front();
+    bool voidedSeen = false;
+    for (const auto& l : detail) {
+        if (l[1] == "Payment (voided)") {
+            voidedSeen = true;
+            EXPECT_EQ(l[2], "");
+            EXPECT_EQ(l[4], "900.00");
+        }
+        if (l[1] == "Number of payments") {
+            EXPECT_EQ(l[3], "2");
+        }
+        if (l[1] == "Average Loan Payment") {
+            EXPECT_EQ(l[3], "150.00");
+        }
+        if (l[1] == "Amount of Last Payment") {
+            EXPECT_EQ(l[3], "200.00");
+        }
+    }
+    EXPECT_TRUE(voidedSeen);
+    const auto summary = run(&LOANMANAGER_LOANMANAGERREPORTSUMMARY, "summary.txt");
+    for (const auto& l : summary) EXPECT_EQ(l.size(), 3u) << l.front();
+    ASSERT_FALSE(summary.empty());
+    EXPECT_EQ(summary.back(), (std::vector<std::string>{"Totals", "150.00", "700.00"}));
+    // The employee without a loan was given none.
+    EXPECT_FALSE(ResBytes(kOther, kLoanSetupType, kLoanResID));
+    EXPECT_EQ(DataForkBytes(kOther), employee);
+    REPORTUTILS_THECRITERIA.enabled = kCriteriaPaidInLimit;
+}
+
+}  // namespace
