@@ -12,6 +12,7 @@
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
+#include "hr/Reminders.h"
 #include "items/V95Utilities.h"
 #include "ledgers/ACHSupport.h"
 #include "ledgers/LiabilityRegs.h"
@@ -600,8 +601,7 @@ void MAINMENUS_HANDLEACTIVITIESMENU(SmallInt item) {
         NotBuilt(kActivitiesMenu, item, "Reminders Calendar");
         break;
     case 6:
-        // Not built yet: REMINDERS_CHECKREMINDERS — the due reminders.
-        NotBuilt(kActivitiesMenu, item, "Check Reminders");
+        REMINDERS_CHECKREMINDERS(true);
         break;
     case 8:
         // Not built yet: TODOLIST_V14OPENTODOLIST — the to-do list (Quit disabled while it runs).

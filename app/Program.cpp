@@ -22,6 +22,7 @@
 #include "company/EditCompInfoSwitch.h"
 #include "company/LotsOfEmps.h"
 #include "company/MultiMainDLogsLogin.h"
+#include "hr/Reminders.h"
 #include "layout/TemplateFiles.h"
 #include "ledgers/Payments.h"
 #include "links/CompanyRequests.h"
@@ -137,7 +138,7 @@ bool StartUp(GrafPtr basePort) {
     }
     DrawMenuBar();
 
-    // Not built yet: REMINDERS_CHECKREMINDERS — the reminders that are due.
+    REMINDERS_CHECKREMINDERS(false);
     LOTSOFEMPS_SETUPLOTSOFEMPS(true, true);
     if (APPLEEVENTSVALID()) {
         MAINMENUS_SETUPAPPLEEVENTS();
