@@ -13,6 +13,7 @@
 #include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
 #include "hr/Reminders.h"
+#include "hr/RemindersCalendar.h"
 #include "items/V95Utilities.h"
 #include "ledgers/ACHSupport.h"
 #include "ledgers/LiabilityRegs.h"
@@ -597,8 +598,7 @@ void MAINMENUS_HANDLEACTIVITIESMENU(SmallInt item) {
         NotBuilt(kActivitiesMenu, item, "Time Cards");
         break;
     case 5:
-        // Not built yet: OpenReminders — the reminders calendar.
-        NotBuilt(kActivitiesMenu, item, "Reminders Calendar");
+        OpenReminders();
         break;
     case 6:
         REMINDERS_CHECKREMINDERS(true);

@@ -25,3 +25,16 @@ void REMINDERS_ADDEMPLOYEEDATES(const Str255& fileName, bool anniversaries, bool
 // Dialog numbers.
 constexpr SmallInt kRemindersDueDialog = 9106;
 constexpr SmallInt kReminderCreateDialog = 9102;
+
+// The reminder editor for REMINDERUTILS_CURRENTDAY of the shown month (dialog 9103).
+void REMINDERS_OPENREMINDEREDIT();
+// Validates the editor's fields and writes the reminder; false when refused.
+bool REMINDERS_OPENREMINDEREDIT_SAVEREMINDER();
+void REMINDERS_OPENREMINDEREDIT_HANDLEREMINDERMENU(LongInt menuResult);
+// Builds the editor's four text fields (title, description, start, notice).
+void REMINDERS_SETUPRTEXTS();
+// The days dialog 9104: the two days of a twice-a-month reminder (32 = last day).
+void REMINDERS_GETSEMIDAYS(SmallInt& firstDay, SmallInt& secondDay);
+
+constexpr SmallInt kReminderEditorDialog = 9103;
+constexpr SmallInt kSemiDaysDialog = 9104;
