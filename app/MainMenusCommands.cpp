@@ -12,6 +12,7 @@
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
+#include "hr/HumanResources.h"
 #include "hr/Reminders.h"
 #include "hr/RemindersCalendar.h"
 #include "items/V95Utilities.h"
@@ -427,8 +428,7 @@ void HandleFileMenuCommand(SmallInt item) {
             if (EDITCOMPINFO_DUMPCOMPANYEZSCREEN(false))
                 utilities::NoteMessage(Str255("Company information updated!"));
         } else if (mode == kModeHR) {
-            // Not built yet: HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND — saves the HR tab.
-            NotBuilt(kFileMenu, item, "Save");
+            HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
         } else if (MULTIMAINDLOGS_SAVEEMPDATA()) {
             RewriteSelectedRow();
         }
