@@ -82,22 +82,13 @@ void Focus(SmallInt n) {
 
 void Redraw() { InvalWindowRect(GetDialogWindow(g.dialog), GetWindowPortBounds(GetDialogWindow(g.dialog), nullptr)); }
 
-bool SelectedRow(SmallInt& row) {
-    Cell cell{0, 0};
-    if (!LGetSelect(true, &cell, g.list)) return false;
-    row = cell.v;
-    return true;
-}
+bool SelectedRow(SmallInt& row) { return reminders::SelectedRow(g.list, row); }
 
-LongInt RowPosition(SmallInt row) {
-    Str255 text;
-    UTILITIES_GETSTRINGINLIST(g.list, Cell{row, 1}, text);
-    return LongInt(std::strtol(std::string(text.bytes()).c_str(), nullptr, 10));
-}
+LongInt RowPosition(SmallInt row) { return reminders::RowPosition(g.list, row); }
 
 void AddRow(const Str255& title, LongInt position) {
     UTILITIES_SETSTRINGINLIST(g.list, Cell{0, 0}, title, true);
-    UTILITIES_SETSTRINGINLIST(g.list, Cell{SmallInt(LRowCount(g.list) - 1), 1}, Str255(std::to_string(position)), false);
+    SetRowPosition(g.list, SmallInt(LRowCount(g.list) - 1), position);
 }
 
 void SetKind(SmallInt kind) {
@@ -207,10 +198,7 @@ void DeleteSelected() {
     FSClose(ref);
     if (!gone) return;
     LDelRow(1, row, g.list);
-    // The rows behind the deleted record keep reaching their own records.
-    for (SmallInt r = 0; r < LRowCount(g.list); ++r)
-        UTILITIES_SETSTRINGINLIST(g.list, Cell{r, 1}, Str255(std::to_string(AfterDeletion(RowPosition(r), position))),
-                                  false);
+    LowerPositionsAfter(g.list, position);
     Enable(kDelete, false);
     Enable(kEnableDisable, false);
     Redraw();

@@ -1,6 +1,7 @@
 #include "hr/Reminders.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -80,23 +81,6 @@ struct DueDialog {
     bool done = false;
 };
 
-LongInt RowPosition(ListHandle list, SmallInt row) {
-    Str255 text;
-    UTILITIES_GETSTRINGINLIST(list, Cell{row, 1}, text);
-    return LongInt(std::strtol(std::string(text.bytes()).c_str(), nullptr, 10));
-}
-
-void SetRowPosition(ListHandle list, SmallInt row, LongInt position) {
-    UTILITIES_SETSTRINGINLIST(list, Cell{row, 1}, Str255(std::to_string(position)), false);
-}
-
-bool SelectedRow(ListHandle list, SmallInt& row) {
-    Cell cell{0, 0};
-    if (!LGetSelect(true, &cell, list)) return false;
-    row = cell.v;
-    return true;
-}
-
 void EnableRowButtons(DueDialog& d, bool on) {
     for (DialogItemIndex item : {kDueAcknowledge2, kDueAcknowledge, kDueDisable}) Enable(d.dialog, item, on);
 }
@@ -105,10 +89,7 @@ void EnableRowButtons(DueDialog& d, bool on) {
 // pointing at their own records.
 void DropRow(DueDialog& d, SmallInt row, LongInt deleted) {
     LDelRow(1, row, d.list);
-    if (deleted >= 0) {
-        for (SmallInt r = 0; r < LRowCount(d.list); ++r)
-            SetRowPosition(d.list, r, AfterDeletion(RowPosition(d.list, r), deleted));
-    }
+    if (deleted >= 0) LowerPositionsAfter(d.list, deleted);
     EnableRowButtons(d, false);
 }
 
@@ -217,6 +198,31 @@ void RunDueDialog(DueDialog& d) {
 }
 
 }  // namespace
+
+namespace reminders {
+
+LongInt RowPosition(ListHandle list, SmallInt row) {
+    Str255 text;
+    UTILITIES_GETSTRINGINLIST(list, Cell{row, 1}, text);
+    return LongInt(std::strtol(std::string(text.bytes()).c_str(), nullptr, 10));
+}
+
+void SetRowPosition(ListHandle list, SmallInt row, LongInt position) {
+    UTILITIES_SETSTRINGINLIST(list, Cell{row, 1}, Str255(std::to_string(position)), false);
+}
+
+bool SelectedRow(ListHandle list, SmallInt& row) {
+    Cell cell{0, 0};
+    if (!LGetSelect(true, &cell, list)) return false;
+    row = cell.v;
+    return true;
+}
+
+void LowerPositionsAfter(ListHandle list, LongInt deleted) {
+    for (SmallInt r = 0; r < LRowCount(list); ++r) SetRowPosition(list, r, AfterDeletion(RowPosition(list, r), deleted));
+}
+
+}  // namespace reminders
 
 // ---- The in-memory list ----------------------------------------------------------
 

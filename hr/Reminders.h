@@ -4,6 +4,7 @@
 #pragma once
 
 #include "hr/ReminderUtils.h"
+#include "platform/Lists.h"
 #include "platform/MacTypes.h"
 
 // Builds the in-memory list from the reminder file, offering to create a
@@ -21,6 +22,17 @@ bool REMINDERS_HANDLEEVENTCREATE(const Str255& fileName);
 void REMINDERS_ADDFEDERAL(const Str255& fileName);
 // Appends the anniversary and birthday reminders of every employee of "Master List".
 void REMINDERS_ADDEMPLOYEEDATES(const Str255& fileName, bool anniversaries, bool birthdays);
+
+namespace reminders {
+// The lists of reminders keep each record's byte position as decimal text in
+// column 1 of its row.
+LongInt RowPosition(ListHandle list, SmallInt row);
+void SetRowPosition(ListHandle list, SmallInt row, LongInt position);
+bool SelectedRow(ListHandle list, SmallInt& row);
+// After the record at `deleted` was removed from the file, the rows keep
+// reaching their own records.
+void LowerPositionsAfter(ListHandle list, LongInt deleted);
+}  // namespace reminders
 
 // Dialog numbers.
 constexpr SmallInt kRemindersDueDialog = 9106;

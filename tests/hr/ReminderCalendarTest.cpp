@@ -15,7 +15,7 @@
 #include "platform/ScriptedUser.h"
 #include "storage/PayrollVariables.h"
 #include "tests/support/Screens.h"
-#include "tests/support/ScratchHome.h"
+#include "tests/hr/ReminderFixture.h"
 #include "tests/support/WindowSession.h"
 
 using platform::MacSeconds;
@@ -23,59 +23,11 @@ using platform::ScriptedUser;
 
 namespace {
 
-LongWord At(int y, int m, int d) { return LongWord(MacSeconds(y, m, d, 1, 1, 1)); }
+using remindertest::At;
+using remindertest::Reminder;
 
-ReminderRec Reminder(const std::string& title, LongWord start, SmallInt kind, SmallInt first = 1, SmallInt second = 15) {
-    ReminderRec r{};
-    r.title = PStr<32>::fromBytes(title);
-    r.start = start;
-    r.next = start;
-    r.kind = kind;
-    r.firstDay = first;
-    r.secondDay = second;
-    return r;
-}
-
-class ReminderCalendarTest : public ScratchHome {
+class ReminderCalendarTest : public remindertest::ReminderFixture {
 protected:
-    LongInt events_ = 0;
-    void SetUp() override {
-        ScratchHome::SetUp();
-        platform::SetClockForTesting(MacSeconds(2024, 6, 15, 12, 0, 0));
-        ASSERT_EQ(DirCreate(0, fsRtDirID, "Zeruvu Events", &events_), noErr);
-        GLOBALVARIABLES_ALTVREFS[19] = events_;
-        GLOBALVARIABLES_THEDEFAULTS = NewHandleClear(sizeof(DefaultBlock));
-        TheDefaults().fileNames[kFileCompany] = PStr<33>("Acme");
-    }
-    void TearDown() override {
-        REMINDERS_KILLREMINDERS();
-        DisposeHandle(GLOBALVARIABLES_THEDEFAULTS);
-        GLOBALVARIABLES_THEDEFAULTS = nullptr;
-        ScratchHome::TearDown();
-    }
-    void WriteReminders(const std::vector<ReminderRec>& recs) {
-        HCreate(0, events_, "Acme.e", FourCC("DivA"), FourCC("Evnt"));
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, events_, "Acme.e", fsRdWrPerm, &ref), noErr);
-        for (const ReminderRec& r : recs) {
-            LongInt count = kReminderSize;
-            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &r, "ReminderRec"), noErr);
-        }
-        FSClose(ref);
-    }
-    std::vector<ReminderRec> ReadReminders() {
-        std::vector<ReminderRec> out;
-        SmallInt ref = 0;
-        if (HOpenDF(0, events_, "Acme.e", fsRdPerm, &ref) != noErr) return out;
-        for (;;) {
-            ReminderRec r{};
-            LongInt count = kReminderSize;
-            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &r, "ReminderRec") != noErr || count != kReminderSize) break;
-            out.push_back(r);
-        }
-        FSClose(ref);
-        return out;
-    }
     // Runs the editor on 20 June 2024 with the steps.
     void RunEditor(std::vector<testsupport::Step> steps) {
         REMINDERUTILS_CURRENTYEAR = 2024;

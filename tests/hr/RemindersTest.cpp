@@ -14,7 +14,7 @@
 #include "platform/Memory.h"
 #include "platform/ScriptedUser.h"
 #include "storage/PayrollVariables.h"
-#include "tests/support/ScratchHome.h"
+#include "tests/hr/ReminderFixture.h"
 #include "tests/support/WindowSession.h"
 
 using platform::MacSeconds;
@@ -22,63 +22,10 @@ using platform::ScriptedUser;
 
 namespace {
 
-LongWord At(int y, int m, int d, int h = 1, int mi = 1, int s = 1) { return LongWord(MacSeconds(y, m, d, h, mi, s)); }
+using remindertest::At;
+using remindertest::Reminder;
 
-ReminderRec Reminder(const char* title, LongWord start, SmallInt kind, SmallInt first = 1, SmallInt second = 15,
-                     SmallInt notice = 0) {
-    ReminderRec r{};
-    r.title = PStr<32>(title);
-    r.start = start;
-    r.next = start;
-    r.kind = kind;
-    r.firstDay = first;
-    r.secondDay = second;
-    r.notice = notice;
-    return r;
-}
-
-class RemindersTest : public ScratchHome {
-protected:
-    LongInt events_ = 0;
-    void SetUp() override {
-        ScratchHome::SetUp();
-        platform::SetClockForTesting(At(2024, 6, 15, 12, 0, 0));
-        ASSERT_EQ(DirCreate(0, fsRtDirID, "Zeruvu Events", &events_), noErr);
-        GLOBALVARIABLES_ALTVREFS[19] = events_;
-        GLOBALVARIABLES_THEDEFAULTS = NewHandleClear(sizeof(DefaultBlock));
-        TheDefaults().fileNames[kFileCompany] = PStr<33>("Acme");
-    }
-    void TearDown() override {
-        REMINDERS_KILLREMINDERS();
-        DisposeHandle(GLOBALVARIABLES_THEDEFAULTS);
-        GLOBALVARIABLES_THEDEFAULTS = nullptr;
-        ScratchHome::TearDown();
-    }
-    void WriteReminders(const std::vector<ReminderRec>& recs) {
-        ASSERT_EQ(HCreate(0, events_, "Acme.e", FourCC("DivA"), FourCC("Evnt")), noErr);
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, events_, "Acme.e", fsRdWrPerm, &ref), noErr);
-        for (const ReminderRec& r : recs) {
-            LongInt count = kReminderSize;
-            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &r, "ReminderRec"), noErr);
-        }
-        FSClose(ref);
-    }
-    std::string FileBytes() const { return readFile("Zeruvu Events/Acme.e"); }
-    std::vector<ReminderRec> ReadReminders() {
-        std::vector<ReminderRec> out;
-        SmallInt ref = 0;
-        if (HOpenDF(0, events_, "Acme.e", fsRdPerm, &ref) != noErr) return out;
-        for (;;) {
-            ReminderRec r{};
-            LongInt count = kReminderSize;
-            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &r, "ReminderRec") != noErr || count != kReminderSize) break;
-            out.push_back(r);
-        }
-        FSClose(ref);
-        return out;
-    }
-};
+class RemindersTest : public remindertest::ReminderFixture {};
 
 TEST_F(RemindersTest, NextDateOfEachKind) {
     const LongWord now = At(2024, 6, 15, 12, 0, 0);
