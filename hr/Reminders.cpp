@@ -93,42 +93,44 @@ void DropRow(DueDialog& d, SmallInt row, LongInt deleted) {
     EnableRowButtons(d, false);
 }
 
+// The selected row's position and its record, with the reminder file open
+// for writing (closed by the caller); false when any of it fails.
+bool OpenSelected(DueDialog& d, SmallInt& row, LongInt& position, SmallInt& ref, ReminderRec& rec) {
+    if (!SelectedRow(d.list, row)) return false;
+    position = RowPosition(d.list, row);
+    if (OpenReminderFile(fsRdWrPerm, ref) != noErr) return false;
+    if (ReadAt(ref, position, rec) == noErr) return true;
+    FSClose(ref);
+    return false;
+}
+
 // Acknowledges the selected reminder: a once-only one is deleted (kept with
 // next = start on a double click), any other moves on to its next date.
 void Acknowledge(DueDialog& d, bool doubleClick) {
-    SmallInt row = 0;
-    if (!SelectedRow(d.list, row)) return;
-    const LongInt position = RowPosition(d.list, row);
-    SmallInt ref = 0;
-    if (OpenReminderFile(fsRdWrPerm, ref) != noErr) return;
+    SmallInt row = 0, ref = 0;
+    LongInt position = 0, deleted = -1;
     ReminderRec rec{};
-    LongInt deleted = -1;
-    if (ReadAt(ref, position, rec) == noErr) {
-        if (rec.kind == kReminderOnce && !doubleClick) {
-            if (SetFPos(ref, fsFromStart, position) == noErr && MOREUTILITIES_DELETEARECORD(ref, kReminderSize) == noErr)
-                deleted = position;
-        } else {
-            rec.next = rec.kind == kReminderOnce ? rec.start : REMINDERUTILS_CALCULATENEXT(rec, true);
-            WriteAt(ref, position, rec);
-        }
+    if (!OpenSelected(d, row, position, ref, rec)) return;
+    if (rec.kind == kReminderOnce && !doubleClick) {
+        if (SetFPos(ref, fsFromStart, position) == noErr && MOREUTILITIES_DELETEARECORD(ref, kReminderSize) == noErr)
+            deleted = position;
+    } else {
+        rec.next = rec.kind == kReminderOnce ? rec.start : REMINDERUTILS_CALCULATENEXT(rec, true);
+        WriteAt(ref, position, rec);
     }
     FSClose(ref);
     DropRow(d, row, deleted);
 }
 
 void DisableSelected(DueDialog& d) {
-    SmallInt row = 0;
-    if (!SelectedRow(d.list, row)) return;
-    const LongInt position = RowPosition(d.list, row);
-    SmallInt ref = 0;
-    if (OpenReminderFile(fsRdWrPerm, ref) != noErr) return;
+    SmallInt row = 0, ref = 0;
+    LongInt position = 0;
     ReminderRec rec{};
-    if (ReadAt(ref, position, rec) == noErr) {
-        std::string title(1, '\0');
-        title += rec.title.bytes();
-        rec.title = PStr<32>::fromBytes(title);
-        WriteAt(ref, position, rec);
-    }
+    if (!OpenSelected(d, row, position, ref, rec)) return;
+    std::string title(1, '\0');
+    title += rec.title.bytes();
+    rec.title = PStr<32>::fromBytes(title);
+    WriteAt(ref, position, rec);
     FSClose(ref);
     DropRow(d, row, -1);
 }
