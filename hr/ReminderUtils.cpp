@@ -223,4 +223,10 @@ OSErr WriteAt(SmallInt refNum, LongInt position, const ReminderRec& rec) {
     return PAYROLLVARIABLES_ADJWRITE(refNum, &count, &rec, "ReminderRec");
 }
 
+bool ReadNext(SmallInt refNum, LongInt& position, ReminderRec& rec) {
+    if (GetFPos(refNum, &position) != noErr) return false;
+    LongInt count = kReminderSize;
+    return PAYROLLVARIABLES_ADJREAD(refNum, &count, &rec, "ReminderRec") == noErr && count == kReminderSize;
+}
+
 }  // namespace reminders

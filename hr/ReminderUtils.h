@@ -98,6 +98,9 @@ Str255 FileName();
 // Reads and writes one record at a byte position of an open reminder file.
 OSErr ReadAt(SmallInt refNum, LongInt position, ReminderRec& rec);
 OSErr WriteAt(SmallInt refNum, LongInt position, const ReminderRec& rec);
+// Reads the record at the file mark and gives its position; false at the end
+// (a short tail is no record) or on an error.
+bool ReadNext(SmallInt refNum, LongInt& position, ReminderRec& rec);
 // A position held for a record behind one deleted at `deleted` moves up by one record.
 inline LongInt AfterDeletion(LongInt held, LongInt deleted) {
     return held > deleted ? held - kReminderSize : held;

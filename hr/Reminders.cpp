@@ -238,12 +238,9 @@ bool REMINDERS_DLREMINDERS() {
     }
     if (err != noErr) return true;
     ReminderInMemHndl tail = nullptr;
-    for (;;) {
-        LongInt position = 0;
-        GetFPos(ref, &position);
-        ReminderRec rec{};
-        LongInt count = kReminderSize;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, "ReminderRec") != noErr || count != kReminderSize) break;
+    LongInt position = 0;
+    ReminderRec rec{};
+    while (ReadNext(ref, position, rec)) {
         auto entry = reinterpret_cast<ReminderInMemHndl>(NewHandleClear(sizeof(ReminderInMemRec)));
         if (!entry) break;
         (**entry).start = rec.start;
@@ -301,12 +298,9 @@ void REMINDERS_CHECKREMINDERS(bool fromMenu) {
 
     SmallInt ref = 0;
     if (OpenReminderFile(fsRdPerm, ref) == noErr) {
-        for (;;) {
-            LongInt position = 0;
-            GetFPos(ref, &position);
-            ReminderRec rec{};
-            LongInt count = kReminderSize;
-            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, "ReminderRec") != noErr || count != kReminderSize) break;
+        LongInt position = 0;
+        ReminderRec rec{};
+        while (ReadNext(ref, position, rec)) {
             if (!IsDue(rec, now)) continue;
             Str255 text;
             UTILITIES_DATESTRINGWRAPPER(rec.next, 0, text, nullptr);
