@@ -17,6 +17,7 @@
 #include "company/EditCompInfoSwitch.h"
 #include "company/LotsOfEmps.h"
 #include "company/MultiMainDLogs.h"
+#include "hr/HumanResources.h"
 #include "items/V11VEAssistantTab.h"
 #include "ledgers/ACHSupport.h"
 #include "ledgers/LiabilityRegs.h"
@@ -337,9 +338,11 @@ void HandleEmployeeList() {
             // The grid shows the view of the row chosen; false re-selects the previous row.
             if (!V11VEASSISTANT_HANDLEVEEMPLOYEESWAP()) ReselectRow(list, previous);
             break;
+        case kModeHR:
+            // The tab's section follows the list; a refused save keeps the previous row.
+            if (!HUMANRESOURCES_V14HANDLEHREMPLOYEESWITCH()) ReselectRow(list, previous);
+            break;
         default:
-            // Not built yet: HUMANRESOURCES_V14HANDLEHREMPLOYEESWITCH (HR tab) —
-            // the tab's employee follows the list.
             break;
     }
 }

@@ -913,8 +913,10 @@ bool MAINLOOPS_USESMALLDIALOGBOLD(SmallInt mode, SmallInt item) {
 }
 
 void DispatchIconCommand(SmallInt command) {
-    // Not built yet: the HR tab's icon commands —
-    // HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND (2100-2199).
+    if (command >= 2100 && command <= 2199) {
+        HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND(command);
+        return;
+    }
     if (command >= 1500 && command <= 1599) {
         V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND(command);
         return;

@@ -12,6 +12,9 @@
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
+#include "hr/HumanResources.h"
+#include "hr/Reminders.h"
+#include "hr/RemindersCalendar.h"
 #include "items/V95Utilities.h"
 #include "app/InitUtils.h"
 #include "layout/SetupLoops.h"
@@ -441,8 +444,7 @@ void HandleFileMenuCommand(SmallInt item) {
             if (EDITCOMPINFO_DUMPCOMPANYEZSCREEN(false))
                 utilities::NoteMessage(Str255("Company information updated!"));
         } else if (mode == kModeHR) {
-            // Not built yet: HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND — saves the HR tab.
-            NotBuilt(kFileMenu, item, "Save");
+            HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
         } else if (MULTIMAINDLOGS_SAVEEMPDATA()) {
             RewriteSelectedRow();
         }
@@ -613,12 +615,10 @@ void MAINMENUS_HANDLEACTIVITIESMENU(SmallInt item) {
         }
         break;
     case 5:
-        // Not built yet: OpenReminders — the reminders calendar.
-        NotBuilt(kActivitiesMenu, item, "Reminders Calendar");
+        OpenReminders();
         break;
     case 6:
-        // Not built yet: REMINDERS_CHECKREMINDERS — the due reminders.
-        NotBuilt(kActivitiesMenu, item, "Check Reminders");
+        REMINDERS_CHECKREMINDERS(true);
         break;
     case 8:
         // Not built yet: TODOLIST_V14OPENTODOLIST — the to-do list (Quit disabled while it runs).

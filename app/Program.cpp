@@ -23,6 +23,7 @@
 #include "company/LotsOfEmps.h"
 #include "company/MultiMainDLogs.h"
 #include "company/MultiMainDLogsLogin.h"
+#include "hr/Reminders.h"
 #include "layout/Setup.h"
 #include "layout/TemplateFiles.h"
 #include "ledgers/Payments.h"
@@ -142,7 +143,7 @@ bool StartUp(GrafPtr basePort) {
     }
     DrawMenuBar();
 
-    // Not built yet: REMINDERS_CHECKREMINDERS — the reminders that are due.
+    REMINDERS_CHECKREMINDERS(false);
     LOTSOFEMPS_SETUPLOTSOFEMPS(true, true);
     if (APPLEEVENTSVALID()) {
         MAINMENUS_SETUPAPPLEEVENTS();

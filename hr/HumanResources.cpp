@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
 #include "app/MainLoops.h"
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
@@ -15,18 +16,38 @@
 
 ControlHandle HUMANRESOURCES_G_HRTABSEPARATORS[kHRTabSeparators] = {};
 SmallInt HUMANRESOURCES_G_PREVIOUSHRMODE = -1;
+V14HRTabDataRec HUMANRESOURCES_G_HRTABDATA;
 
 namespace {
 
 void Reset() {
     for (ControlHandle& c : HUMANRESOURCES_G_HRTABSEPARATORS) c = nullptr;
     HUMANRESOURCES_G_PREVIOUSHRMODE = -1;
+    HUMANRESOURCES_G_HRTABDATA = V14HRTabDataRec{};
 }
 const GlobalReset kResetHumanResources(&Reset);
 
 constexpr SmallInt kSubTabPopup = 9;
 constexpr SmallInt kFirstSubTabItem = 12;
+constexpr SmallInt kPTOSubTab = 3;
 constexpr SmallInt kHRFormsSubTab = 6;
+
+// Saves the section; false when it refused (nothing was written).
+bool SaveSection(SmallInt subTab) {
+    switch (subTab) {
+    case kPTOSubTab: return HUMANRESOURCES_V14SAVEPTOSCREEN();
+    default:
+        // Not built yet: the save routines of the flexible plan, pension,
+        // evaluations and loan sections.
+        return true;
+    }
+}
+
+void LoadSection(SmallInt subTab) {
+    if (subTab == kPTOSubTab) HUMANRESOURCES_V14LOADPTOSCREEN();
+    // Not built yet: the load routines of the flexible plan, pension,
+    // evaluations and loan sections.
+}
 
 // One button of a sub-tab: its command, caption and picture.
 struct SubTabButton {
@@ -95,12 +116,14 @@ void HUMANRESOURCES_V14SWITCHHRSUBTAB(SmallInt subTab) {
     if (!dialog || !GLOBALVARIABLES_EZDATAHANDLE) return;
     WindowPtr window = EZWindow();
     const SmallInt leaving = HUMANRESOURCES_G_PREVIOUSHRMODE;
-    // 1.
+    // 1. A save that is refused keeps the section and its edits on screen.
     if (TheTabData().changed) {
         InitCursor();
-        if (utilities::AskQuestion(Str255("Save changes to setup?"))) {
-            // Not built yet: the sub-tabs' save routines (flexible plan,
-            // pension, paid time off, evaluations, loans) save the sub-tab left.
+        if (utilities::AskQuestion(Str255("Save changes to setup?")) && !SaveSection(leaving)) {
+            if (subTab != -1 && leaving >= 1) {
+                if (ControlHandle popup = EZControl(kSubTabPopup)) SetControlValue(popup, leaving);
+                return;
+            }
         }
         TheTabData().changed = false;
     }
@@ -129,8 +152,6 @@ void HUMANRESOURCES_V14SWITCHHRSUBTAB(SmallInt subTab) {
         if (b.command == 2106 || b.command == 2142) MYICONUTILS_DISABLEICON(b.command);
         left = SmallInt(left + kButtonStep);
     }
-    // Not built yet: the sub-tab's load routine (flexible plan, pension, paid
-    // time off, evaluations, loans) fills its items for the chosen employee.
     if (subTab == kHRFormsSubTab && GLOBALVARIABLES_EZEMPLIST) {
         // Not built yet: the HR forms list (item 125) is shown.
         LDelRow(1, 0, GLOBALVARIABLES_EZEMPLIST);
@@ -153,6 +174,7 @@ void HUMANRESOURCES_V14SWITCHHRSUBTAB(SmallInt subTab) {
         for (SmallInt item : {23, 24}) HideDialogItem(dialog, item);
     if (subTab == 2)
         for (SmallInt item : {35, 39, 43, 47, 51}) HideDialogItem(dialog, item);
+    LoadSection(subTab);
     // 13.
     const SmallInt focus = subTab == 3 ? 62 : subTab == 4 ? 79 : 0;
     if (focus > 0) SelectDialogItemText(dialog, focus, 0, 255);
@@ -161,7 +183,7 @@ void HUMANRESOURCES_V14SWITCHHRSUBTAB(SmallInt subTab) {
     InvalWindowRect(window, &port);
 }
 
-void HUMANRESOURCES_V14HANDLEHRTABEVENT(EventRecord&, SmallInt item) {
+void HUMANRESOURCES_V14HANDLEHRTABEVENT(EventRecord& event, SmallInt item) {
     if (item == kSubTabPopup) {
         ControlHandle popup = nullptr;
         if (GetDialogItemAsControl(EZDialog(), kSubTabPopup, &popup) == noErr && popup)
@@ -169,6 +191,66 @@ void HUMANRESOURCES_V14HANDLEHRTABEVENT(EventRecord&, SmallInt item) {
         // Not built yet: HMHELPMANAGER_HMSETHELPPAGE — the quick help shows the sub-tab's page.
         return;
     }
-    // Not built yet: the sub-tabs' own items (12 to 127): flexible plan,
-    // pension, paid time off, evaluations, loans and HR forms.
+    if (item >= 55 && item <= 77) {
+        hrtab::HandlePTOItem(event, item, GLOBALVARIABLES_G_GLOBALMAINSCREENSAVEDCONTROLVALUE);
+        return;
+    }
+    // Not built yet: the items of the flexible plan, pension, evaluations,
+    // loan and HR forms sections (12-54, 78-127).
 }
+
+bool HUMANRESOURCES_V14HANDLEHREMPLOYEESWITCH() {
+    const SmallInt shown = EZControlValue(kSubTabPopup);
+    if (shown != kPTOSubTab) return true;  // Not built yet: the other sections' reloads.
+    if (TheTabData().changed && utilities::AskQuestion(Str255("Save changes to setup?")) && !SaveSection(shown))
+        return false;
+    TheTabData().changed = false;
+    LoadSection(shown);
+    return true;
+}
+
+bool HUMANRESOURCES_V14CHECKKEYEVENT(const EventRecord& event) {
+    if (event.what != keyDown && event.what != autoKey) return false;
+    const char c = char(event.message & charCodeMask);
+    return c != 3 && c != 9 && c != 13 && !(event.modifiers & cmdKey);
+}
+
+void HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND(SmallInt command) {
+    if (command == 2121) HUMANRESOURCES_V14SAVEPTOSCREEN();
+    // Not built yet: the commands of the flexible plan (2101-2106), pension
+    // (2111-2115), evaluations (2131-2136) and loan (2141-2143) sections.
+}
+
+void HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND() {
+    SaveSection(EZControlValue(kSubTabPopup));
+}
+
+namespace hrtab {
+
+void ChooseEmployee() {
+    V14HRTabDataRec& hr = HUMANRESOURCES_G_HRTABDATA;
+    ListHandle list = GLOBALVARIABLES_EZEMPLIST;
+    Cell cell{0, 0};
+    if (list && LGetSelect(true, &cell, list)) {
+        hr.SelectedRow = cell.v;
+        if (cell.v >= 2) {
+            Str255 name;
+            UTILITIES_GETSTRINGINLIST(list, cell, name);
+            std::string text(name.bytes());
+            if (!text.empty() && (text[0] == 3 || text[0] == 13)) text.erase(0, 1);
+            name = Str255::fromBytes(text);
+            if (GLOBALVARIABLES_THEDEFAULTS) TheDefaults().fileNames[kFileEmployee] = PStr<33>(name);
+            TheTabData().title = name;
+            hr.SettingsMode = false;
+            hr.EmployeeName = PStr<32>(name);
+        } else {
+            hr.SettingsMode = true;
+        }
+    } else {
+        hr.SettingsMode = true;
+        if (list) LSetSelect(true, Cell{0, 0}, list);
+    }
+    if (hr.SettingsMode) hr.SelectedRow = 0;
+}
+
+}  // namespace hrtab

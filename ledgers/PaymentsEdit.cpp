@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "hr/RemindersCalendar.h"
 #include "items/V11VEAssistant.h"
 #include "ledgers/Payments.h"
 #include "payrun/LedgerUtils.h"
@@ -336,8 +337,6 @@ bool PAYMENTS_EDITPAYMENT(SmallInt n, bool asNew, const PaymentRec& rec) {
     SetDialogDefaultItem(g.dialog, kPayEditOK);
     SetDialogCancelItem(g.dialog, kPayEditCancel);
     for (DialogItemIndex item = kPayEditFrame7; item <= kPayEditFrame10; ++item) HideDialogItem(g.dialog, item);
-    // Not built yet: OpenReminders — the reminders window; its button stays hidden until then.
-    HideDialogItem(g.dialog, kPayEditReminders);
     {
         DialogItemType type = 0;
         Handle h = nullptr;
@@ -377,6 +376,13 @@ bool PAYMENTS_EDITPAYMENT(SmallInt n, bool asNew, const PaymentRec& rec) {
         DialogItemIndex item = 0;
         ModalDialog(&EditorFilter, &item);
         if (item == kPayEditCancel) break;
+        if (item == kPayEditReminders) {
+            HideWindow(GetDialogWindow(g.dialog));
+            OpenReminders();
+            ShowWindow(GetDialogWindow(g.dialog));
+            SelectWindow(GetDialogWindow(g.dialog));
+            continue;
+        }
         if (item == kPayEditListFrame) {
             const Rect frame = ListFrame();
             const int offset = g.click.v - frame.top - kHeaderHeight;

@@ -1,0 +1,269 @@
+// The paid-time-off section of the HR tab: the accrual rules and the hours
+// available of vacation, sick and personal time, and holiday pay.
+#include <cstdlib>
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "app/MainLoops.h"
+#include "app/NewPrefsDialog.h"
+#include "benefits/HoursCalculators.h"
+#include "hr/HumanResources.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Controls.h"
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
+#include "platform/Lists.h"
+#include "platform/Menus.h"
+#include "platform/Resources.h"
+#include "storage/PayrollVariables.h"
+#include "ui/MyIconUtils.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+enum : SmallInt {
+    kKindPopup = 57,
+    kIncomePopup = 59,
+    kAccrualAmount = 62,
+    kAccrualThreshold = 63,
+    kMethodPopup = 64,
+    kOptionsButton = 65,
+    kHolidayBox = 66,
+    kHolidayIncomePopup = 68,
+    kHolidayPrefs = 69,
+    kEarned = 75,
+    kTaken = 76,
+    kAvailable = 77,
+};
+constexpr SmallInt kPTOSave = 2121;
+constexpr SmallInt kHolidayRecord = 3;
+constexpr LongInt kUnitBits = 0x1C00;  // bits 10-12
+constexpr LongInt kUnitHours = 0x0400;  // bit 10
+constexpr LongInt kMethodBits = 0x000F;
+
+SmallInt RecordOf(SmallInt kind) { return kind == 3 ? SmallInt(4) : kind; }
+
+Str255 ItemText(SmallInt item) {
+    Str255 text;
+    GetDialogItemText(utilities::DialogItemHandle(EZDialog(), item), text);
+    return text;
+}
+
+void SetItemText(SmallInt item, const Str255& text) {
+    SetDialogItemText(utilities::DialogItemHandle(EZDialog(), item), text);
+}
+
+// A popup's maximum from its menu, its value and its title the chosen item's text.
+void ShowPopup(SmallInt item, SmallInt value) {
+    ControlHandle c = EZControl(item);
+    if (!c) return;
+    if (MenuRef menu = GetControlPopupMenuHandle(c)) SetControlMaximum(c, CountMenuItems(menu));
+    SetControlValue(c, value);
+}
+
+SmallInt IncomeValue(SmallInt index) { return index < 0 ? SmallInt(1) : SmallInt(index + 3); }
+SmallInt IncomeIndex(SmallInt value) { return value <= 1 ? SmallInt(-1) : SmallInt(value - 3); }
+
+// A number typed with the decimals: digits, thousands commas, one full stop
+// and a leading minus sign; an empty field is 0. False for anything else.
+bool ParseNumber(const Str255& text, Byte decimals, LongInt& value) {
+    std::string s(text.bytes());
+    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    bool digits = false, point = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else if (!(c == ',' && !point) && !(c == '-' && i == 0)) {
+            return false;
+        }
+    }
+    if (!s.empty() && !digits) return false;
+    value = s.empty() ? 0 : UTILITIES_STRINGTODOLLAR(text, decimals);
+    return true;
+}
+
+void MarkChanged() {
+    TheTabData().changed = true;
+    MYICONUTILS_ENABLEICON(kPTOSave);
+}
+
+void MarkSaved() {
+    TheTabData().changed = false;
+    MYICONUTILS_DISABLEICON(kPTOSave);
+}
+
+}  // namespace
+
+void HUMANRESOURCES_SETCURRENTYEAR(LongWord& date) {
+    unsigned long now = 0;
+    GetDateTime(&now);
+    DateTimeRec today{}, d{};
+    SecondsToDate(now, &today);
+    SecondsToDate(date, &d);
+    if (d.year >= today.year) return;
+    d.year = today.year;
+    unsigned long secs = 0;
+    DateToSeconds(&d, &secs);
+    date = LongWord(secs);
+}
+
+void HUMANRESOURCES_V14DIGOUTPASTHOURS(SmallInt kind, LongInt& earned, LongInt& taken) {
+    earned = 0;
+    taken = 0;
+    const int group = kind == 1 ? 0 : kind == 2 ? 1 : 3;
+    Str255 name(HUMANRESOURCES_G_HRTABDATA.EmployeeName);
+    name += ".RECS";
+    const SmallInt saved = CurResFile();
+    const SmallInt ref = HOpenResFile(0, GLOBALVARIABLES_ALTVREFS[1], name, fsRdPerm);
+    if (ref > 0) {
+        UseResFile(ref);
+        const SmallInt n = Count1Resources(FourCC("YTDs"));
+        for (SmallInt id = 1; id <= n; ++id) {
+            Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(FourCC("YTDs"), id, "YTDIndexHndl");
+            if (!h) continue;
+            if (GetHandleSize(h) >= LongInt(sizeof(YTDIndexRec))) {
+                YTDIndexRec index{};
+                std::memcpy(&index, *h, sizeof index);
+                if (UTILITIES_DATEINYTD(index.postingDate)) {
+                    earned += index.hours[group].earned;
+                    taken += index.hours[group].taken;
+                }
+            }
+            ReleaseResource(h);
+        }
+        CloseResFile(ref);
+    }
+    UseResFile(saved);
+    taken /= 10;
+    InitCursor();
+}
+
+void HUMANRESOURCES_V14UPLOADCURRENTPTO() {
+    V14HRTabDataRec& hr = HUMANRESOURCES_G_HRTABDATA;
+    hr.PTOKind = EZControlValue(kKindPopup) >= 1 ? EZControlValue(kKindPopup) : SmallInt(1);
+    const CalcHoursRec& rec = HOURSCALCULATORS_HOURSINMEM[RecordOf(hr.PTOKind)];
+    if (hr.SettingsMode) {
+        SetItemText(kEarned, Str255("n/a"));
+        SetItemText(kTaken, Str255("n/a"));
+    } else {
+        LongInt earned = 0, taken = 0;
+        HUMANRESOURCES_V14DIGOUTPASTHOURS(RecordOf(hr.PTOKind), earned, taken);
+        Str255 text;
+        UTILITIES_DOLLARTOSTRING(earned, text, 2);
+        SetItemText(kEarned, text);
+        UTILITIES_DOLLARTOSTRING(taken, text, 2);
+        SetItemText(kTaken, text);
+    }
+    Str255 text;
+    UTILITIES_DOLLARTOSTRING(rec.balance, text, 2);
+    SetItemText(kAvailable, text);
+    UTILITIES_DOLLARTOSTRING(rec.accrualAmount, text, 5);
+    SetItemText(kAccrualAmount, text);
+    UTILITIES_DOLLARTOSTRING(rec.accrualThreshold, text, 5);
+    SetItemText(kAccrualThreshold, text);
+    SmallInt method = 1;
+    for (SmallInt bit = 3; bit >= 0; --bit)
+        if (rec.flags & (LongInt(1) << bit)) {
+            method = SmallInt(bit + 1);
+            break;
+        }
+    ShowPopup(kMethodPopup, method);
+    ShowPopup(kIncomePopup, IncomeValue(rec.incomeSource));
+}
+
+bool HUMANRESOURCES_V14DOWNLOADCURRENTPTO() {
+    const SmallInt k = RecordOf(HUMANRESOURCES_G_HRTABDATA.PTOKind);
+    LongInt amount = 0, threshold = 0, available = 0;
+    if (!ParseNumber(ItemText(kAccrualAmount), 5, amount) || !ParseNumber(ItemText(kAccrualThreshold), 5, threshold) ||
+        !ParseNumber(ItemText(kAvailable), 2, available)) {
+        utilities::StopMessage(Str255("Please type the hours as numbers, such as 1.5 or 40."));
+        return false;
+    }
+    CalcHoursRec& rec = HOURSCALCULATORS_HOURSINMEM[k];
+    rec.flags = (rec.flags & ~kUnitBits) | kUnitHours;
+    rec.accrualAmount = amount;
+    rec.accrualThreshold = threshold;
+    const SmallInt method = std::max<SmallInt>(1, std::min<SmallInt>(4, EZControlValue(kMethodPopup)));
+    rec.flags = (rec.flags & ~kMethodBits) | (LongInt(1) << (method - 1));
+    rec.incomeSource = IncomeIndex(EZControlValue(kIncomePopup));
+    rec.balance = available;
+    return true;
+}
+
+void HUMANRESOURCES_V14LOADPTOSCREEN() {
+    if (TheTabData().changed && utilities::AskQuestion(Str255("Save changes to setup?")) &&
+        !HUMANRESOURCES_V14SAVEPTOSCREEN())
+        return;
+    hrtab::ChooseEmployee();
+    HOURSCALCULATORS_LOADHOURSFROMFILE(HUMANRESOURCES_G_HRTABDATA.SettingsMode, true);
+    const SmallInt holiday = HOURSCALCULATORS_HOURSINMEM[kHolidayRecord].incomeSource;
+    if (ControlHandle box = EZControl(kHolidayBox)) SetControlValue(box, holiday >= 0 ? 1 : 0);
+    ShowPopup(kHolidayIncomePopup, IncomeValue(holiday));
+    HUMANRESOURCES_V14UPLOADCURRENTPTO();
+    MarkSaved();
+}
+
+bool HUMANRESOURCES_V14SAVEPTOSCREEN() {
+    if (!HUMANRESOURCES_V14DOWNLOADCURRENTPTO()) return false;
+    const bool holidayOn = EZControlValue(kHolidayBox) != 0;
+    HOURSCALCULATORS_HOURSINMEM[kHolidayRecord].incomeSource =
+        holidayOn ? IncomeIndex(EZControlValue(kHolidayIncomePopup)) : SmallInt(-1);
+    if (HOURSCALCULATORS_SAVEHOURSTOFILE(HUMANRESOURCES_G_HRTABDATA.SettingsMode, true) != noErr) return false;
+    MarkSaved();
+    return true;
+}
+
+namespace hrtab {
+
+void HandlePTOItem(EventRecord& event, SmallInt item, SmallInt previousValue) {
+    V14HRTabDataRec& hr = HUMANRESOURCES_G_HRTABDATA;
+    switch (item) {
+    case kKindPopup:
+        if (EZControlValue(kKindPopup) != hr.PTOKind) {
+            const SmallInt chosen = EZControlValue(kKindPopup);
+            // The kind shown is stored first; a field that is not a number keeps it shown.
+            if (!HUMANRESOURCES_V14DOWNLOADCURRENTPTO()) {
+                ShowPopup(kKindPopup, hr.PTOKind);
+                return;
+            }
+            ShowPopup(kKindPopup, chosen);
+            HUMANRESOURCES_V14UPLOADCURRENTPTO();
+        }
+        return;
+    case kIncomePopup:
+    case kHolidayIncomePopup: {
+        const SmallInt record = item == kIncomePopup ? RecordOf(hr.PTOKind) : kHolidayRecord;
+        const SmallInt value = EZControlValue(item);
+        const SmallInt index = HOURSCALCULATORS_HOURSINMEM[record].incomeSource;
+        if ((value == 1 && index != -1) || (value != 1 && value != index + 3)) MarkChanged();
+        return;
+    }
+    case kAccrualAmount:
+    case kAccrualThreshold:
+    case kAvailable:
+        if (HUMANRESOURCES_V14CHECKKEYEVENT(event)) MarkChanged();
+        return;
+    case kMethodPopup:
+        if (EZControlValue(item) != previousValue) MarkChanged();
+        return;
+    case kOptionsButton:
+        // Not built yet: HUMANRESOURCES_V14GETPOTOPTIONS — the reset and grant options dialog (15455).
+        utilities::NotAvailable("Reset and Grant Options…");
+        return;
+    case kHolidayBox:
+        if (ControlHandle box = EZControl(kHolidayBox)) SetControlValue(box, GetControlValue(box) ? 0 : 1);
+        MarkChanged();
+        return;
+    case kHolidayPrefs:
+        NEWPREFS_HANDLENEWPREFS(6);
+        return;
+    default: return;
+    }
+}
+
+}  // namespace hrtab

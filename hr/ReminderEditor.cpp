@@ -1,0 +1,493 @@
+// The reminder editor: the reminders of one calendar day, added, changed,
+// disabled, enabled and deleted, each change written to the file at once.
+#include <cstdlib>
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "hr/Reminders.h"
+#include "hr/RemindersCalendar.h"
+#include "platform/Controls.h"
+#include "platform/Events.h"
+#include "platform/Files.h"
+#include "platform/Fonts.h"
+#include "platform/QuickDraw.h"
+#include "platform/Resources.h"
+#include "platform/Lists.h"
+#include "platform/Menus.h"
+#include "platform/TextEdit.h"
+#include "platform/Windows.h"
+#include "storage/MoreUtilities.h"
+#include "ui/BassTextSupport.h"
+#include "ui/CustomLists.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+using namespace reminders;
+
+enum : DialogItemIndex {
+    kNew = 3,
+    kSave = 4,
+    kHidden5 = 5,
+    kDelete = 6,
+    kCloseEditor = 7,
+    kDayList = 8,
+    kKindPopup = 9,
+    kEnableDisable = 10,
+};
+enum : SmallInt { kTitleField = 1, kDescriptionField = 2, kStartField = 3, kNoticeField = 4 };
+constexpr SmallInt kSaveChangesAlert = 1000;
+constexpr SmallInt kDeleteReminderAlert = 9105;
+
+struct Editor {
+    DialogPtr dialog = nullptr;
+    ListHandle list = nullptr;
+    Str255 dayText;
+    SmallInt firstDay = 15;
+    SmallInt secondDay = kLastDayOfMonth;
+    bool changed = false;
+    bool done = false;
+    SmallInt lastKind = kReminderMonthly;
+};
+Editor g;
+
+ControlHandle Control(DialogItemIndex item) {
+    ControlHandle c = nullptr;
+    return GetDialogItemAsControl(g.dialog, item, &c) == noErr ? c : nullptr;
+}
+
+void Enable(DialogItemIndex item, bool on) {
+    if (ControlHandle c = Control(item)) HiliteControl(c, on ? 0 : 255);
+}
+
+Str255 FieldText(SmallInt n) {
+    TEHandle te = BASSTEXTSUPPORT_GETBASSTEFROMINDEX(n);
+    if (!te || !(**te).hText) return Str255();
+    return Str255::fromBytes(std::string_view(*(**te).hText, std::size_t((**te).teLength)));
+}
+
+void SetField(SmallInt n, const Str255& text) {
+    if (TEHandle te = BASSTEXTSUPPORT_GETBASSTEFROMINDEX(n)) TESetText(text.text, long(text.size()), te);
+}
+
+void Focus(SmallInt n) {
+    if (BASSTEXTSUPPORT_CURRENTRTEXT && (**BASSTEXTSUPPORT_CURRENTRTEXT).te)
+        TEDeactivate((**BASSTEXTSUPPORT_CURRENTRTEXT).te);
+    BASSTEXTSUPPORT_CURRENTRTEXT = BASSTEXTSUPPORT_GETBASSTEXTFROMINDEX(n);
+    if (TEHandle te = BASSTEXTSUPPORT_GETBASSTEFROMINDEX(n)) {
+        TEActivate(te);
+        TESetSelect(0, 32767, te);
+    }
+}
+
+void Redraw() { InvalWindowRect(GetDialogWindow(g.dialog), GetWindowPortBounds(GetDialogWindow(g.dialog), nullptr)); }
+
+bool SelectedRow(SmallInt& row) { return reminders::SelectedRow(g.list, row); }
+
+LongInt RowPosition(SmallInt row) { return reminders::RowPosition(g.list, row); }
+
+void AddRow(const Str255& title, LongInt position) {
+    UTILITIES_SETSTRINGINLIST(g.list, Cell{0, 0}, title, true);
+    SetRowPosition(g.list, SmallInt(LRowCount(g.list) - 1), position);
+}
+
+void SetKind(SmallInt kind) {
+    if (ControlHandle popup = Control(kKindPopup)) SetControlValue(popup, kind);
+    g.lastKind = kind;
+}
+
+SmallInt Kind() {
+    ControlHandle popup = Control(kKindPopup);
+    return popup ? GetControlValue(popup) : SmallInt(kReminderMonthly);
+}
+
+void ClearFields() {
+    Cell cell{0, 0};
+    while (LGetSelect(true, &cell, g.list)) LSetSelect(false, cell, g.list);
+    g.changed = false;
+    for (SmallInt n = kTitleField; n <= kNoticeField; ++n) SetField(n, Str255());
+    SetField(kStartField, g.dayText);
+    Focus(kTitleField);
+    for (DialogItemIndex item : {kSave, kHidden5, kDelete, kEnableDisable}) Enable(item, false);
+    Redraw();
+}
+
+void SetEnableTitle(const ReminderRec& rec) {
+    if (ControlHandle c = Control(kEnableDisable)) SetControlTitle(c, Str255(IsDisabled(rec) ? "Enable" : "Disable"));
+}
+
+// Fills the fields from the picked reminder, its twice-a-month days included.
+void LoadSelected() {
+    SmallInt row = 0;
+    if (!SelectedRow(row)) {
+        ClearFields();
+        return;
+    }
+    SmallInt ref = 0;
+    ReminderRec rec{};
+    if (HOpenDF(0, FileFolder(), FileName(), fsRdPerm, &ref) != noErr) return;
+    const OSErr err = ReadAt(ref, RowPosition(row), rec);
+    FSClose(ref);
+    if (err != noErr) return;
+    SetField(kTitleField, Str255(rec.title));
+    SetField(kDescriptionField, Str255(rec.description));
+    Str255 start;
+    UTILITIES_DATESTRINGWRAPPER(rec.start, 0, start, nullptr);
+    SetField(kStartField, start);
+    SetField(kNoticeField, Str255(std::to_string(rec.notice)));
+    if (rec.kind == kReminderTwiceMonthly && rec.firstDay >= 1 && rec.firstDay <= 31 && rec.secondDay >= 1 &&
+        rec.secondDay <= kLastDayOfMonth) {
+        g.firstDay = rec.firstDay;
+        g.secondDay = rec.secondDay;
+    }
+    SetKind(rec.kind >= 1 && rec.kind <= 10 ? rec.kind : SmallInt(kReminderMonthly));
+    SetEnableTitle(rec);
+    for (DialogItemIndex item : {kHidden5, kDelete, kEnableDisable}) Enable(item, true);
+    Enable(kSave, false);
+    g.changed = false;
+    Focus(kTitleField);
+    Redraw();
+}
+
+// Alert 1000 about unsaved changes: false when the action should not go on.
+bool SettleChanges(const char* action) {
+    if (!g.changed) return true;
+    ParamText(Str255("reminder"), Str255(action), Str255(), Str255());
+    switch (CautionAlert(kSaveChangesAlert, nullptr)) {
+    case 1: return REMINDERS_OPENREMINDEREDIT_SAVEREMINDER();
+    case 2: return true;
+    default: return false;
+    }
+}
+
+void ToggleEnabled() {
+    SmallInt row = 0;
+    if (!SelectedRow(row)) return;
+    const LongInt position = RowPosition(row);
+    SmallInt ref = 0;
+    if (HOpenDF(0, FileFolder(), FileName(), fsRdWrPerm, &ref) != noErr) return;
+    ReminderRec rec{};
+    if (ReadAt(ref, position, rec) == noErr) {
+        std::string title(rec.title.bytes());
+        if (IsDisabled(rec))
+            title.erase(0, 1);
+        else
+            title.insert(0, 1, '\0');
+        rec.title = PStr<32>::fromBytes(title);
+        if (WriteAt(ref, position, rec) == noErr) {
+            SetEnableTitle(rec);
+            // The title field follows, so that the next save keeps the choice.
+            const bool wasChanged = g.changed;
+            SetField(kTitleField, Str255(rec.title));
+            g.changed = wasChanged;
+        }
+    }
+    FSClose(ref);
+    Redraw();
+}
+
+void DeleteSelected() {
+    SmallInt row = 0;
+    if (!SelectedRow(row)) return;
+    if (CautionAlert(kDeleteReminderAlert, nullptr) != 1) return;
+    const LongInt position = RowPosition(row);
+    SmallInt ref = 0;
+    if (HOpenDF(0, FileFolder(), FileName(), fsRdWrPerm, &ref) != noErr) return;
+    const bool gone =
+        SetFPos(ref, fsFromStart, position) == noErr && MOREUTILITIES_DELETEARECORD(ref, kReminderSize) == noErr;
+    FSClose(ref);
+    if (!gone) return;
+    LDelRow(1, row, g.list);
+    LowerPositionsAfter(g.list, position);
+    Enable(kDelete, false);
+    Enable(kEnableDisable, false);
+    Redraw();
+}
+
+void HandleItem(DialogItemIndex item) {
+    switch (item) {
+    case kDayList: LoadSelected(); break;
+    case kKindPopup:
+        if (Kind() != g.lastKind) {
+            g.changed = true;
+            Enable(kSave, true);
+        }
+        g.lastKind = Kind();
+        if (Kind() == kReminderTwiceMonthly) {
+            REMINDERS_GETSEMIDAYS(g.firstDay, g.secondDay);
+            g.changed = true;
+            Enable(kSave, true);
+        }
+        break;
+    case kEnableDisable: ToggleEnabled(); break;
+    case kSave:
+        if (REMINDERS_OPENREMINDEREDIT_SAVEREMINDER()) ClearFields();
+        break;
+    case kNew:
+        if (SettleChanges("clearing")) ClearFields();
+        break;
+    case kDelete: DeleteSelected(); break;
+    case kCloseEditor:
+        if (SettleChanges("closing")) g.done = true;
+        break;
+    default: break;
+    }
+}
+
+// The day edited: its month name and number over the fields and over the list.
+void DrawDayHeading() {
+    Str255 text;
+    GetIndString(text, 130, REMINDERUTILS_CURRENTMONTH);
+    text += " ";
+    text += Str255(std::to_string(REMINDERUTILS_CURRENTDAY));
+    SmallInt font = 0;
+    GetFNum(Str255("Nadianne"), &font);
+    TextFont(font);
+    TextFace(bold);
+    TextSize(14);
+    MoveTo(SmallInt(82 - StringWidth(text) / 2), 38);
+    DrawString(text);
+    Str255 framed("- ");
+    framed += text;
+    framed += " -";
+    MoveTo(SmallInt(361 - StringWidth(framed) / 2), 45);
+    DrawString(framed);
+    TextFace(0);
+    TextFont(0);
+    TextSize(10);
+}
+
+}  // namespace
+
+void REMINDERS_SETUPRTEXTS() {
+    BASSTEXTSUPPORT_KILLBASSTEXTS();
+    SetPortWindowPort(GetDialogWindow(g.dialog));
+    TextFont(0);
+    TextSize(10);
+    const struct {
+        Rect r;
+        Byte kind, length;
+    } fields[] = {{{63, 14, 75, 165}, 0, 32},
+                  {{93, 14, 141, 165}, 0, 80},
+                  {{182, 99, 194, 163}, 1, 12},
+                  {{205, 99, 217, 116}, 3, 2}};
+    for (const auto& f : fields)
+        if (BassTextHndl field = basstext::NewField(f.r, f.kind, f.length, 0, 0))
+            basstext::AppendField(BASSTEXTSUPPORT_FIRSTRTEXT, field);
+    Focus(kTitleField);
+}
+
+bool REMINDERS_OPENREMINDEREDIT_SAVEREMINDER() {
+    const Str255 title = FieldText(kTitleField);
+    if (title.empty()) {
+        utilities::StopMessage(Str255("You can't leave the title blank."));
+        return false;
+    }
+    ReminderRec rec{};
+    rec.title = PStr<32>(title);
+    rec.description = PStr<80>(FieldText(kDescriptionField));
+    DateTimeRec start{};
+    if (!UTILITIES_MYSTRINGTODATE(FieldText(kStartField), start)) {
+        utilities::StopMessage(Str255("Please enter a valid starting date, using the format MM/DD/YY."));
+        return false;
+    }
+    unsigned long secs = 0;
+    DateToSeconds(&start, &secs);
+    rec.start = LongWord(secs);
+    rec.notice = SmallInt(std::atoi(std::string(FieldText(kNoticeField).bytes()).c_str()));
+    rec.kind = Kind();
+    if (rec.kind == kReminderTwiceMonthly) {
+        rec.firstDay = g.firstDay;
+        rec.secondDay = g.secondDay;
+    } else {
+        DateTimeRec s{};
+        SecondsToDate(rec.start, &s);
+        rec.firstDay = 1;
+        rec.secondDay = s.day == REMINDERUTILS_GETLASTDAY(s) ? kLastDayOfMonth : 15;
+    }
+    rec.next = rec.start;
+    rec.next = REMINDERUTILS_CALCULATENEXT(rec, false);
+    const bool onThisDay = REMINDERUTILS_BLOCKVALIDFORDATE(rec);
+    SmallInt ref = 0;
+    if (HOpenDF(0, FileFolder(), FileName(), fsRdWrPerm, &ref) != noErr) return false;
+    SmallInt row = 0;
+    if (SelectedRow(row)) {
+        WriteAt(ref, RowPosition(row), rec);
+        UTILITIES_SETSTRINGINLIST(g.list, Cell{row, 0}, Str255(rec.title), false);
+    } else {
+        LongInt end = 0;
+        GetEOF(ref, &end);
+        WriteAt(ref, end, rec);
+        if (onThisDay) {
+            AddRow(Str255(rec.title), end);
+        } else {
+            utilities::NoteMessage(Str255(
+                "This entry has been added on the proper date(s).  Since the reminder won't appear on the date you "
+                "are editting, the reminder will not appear in the right list."));
+            for (SmallInt n = kTitleField; n <= kNoticeField; ++n) SetField(n, Str255());
+            SetField(kStartField, g.dayText);
+        }
+    }
+    FSClose(ref);
+    Focus(kTitleField);
+    g.changed = false;
+    Enable(kSave, false);
+    Redraw();
+    return true;
+}
+
+void REMINDERS_GETSEMIDAYS(SmallInt& firstDay, SmallInt& secondDay) {
+    DialogPtr dialog = GetNewDialog(kSemiDaysDialog, nullptr, kFirstWindowOfClass);
+    if (!dialog) return;
+    SetDialogDefaultItem(dialog, 1);
+    auto control = [dialog](DialogItemIndex item) {
+        ControlHandle c = nullptr;
+        return GetDialogItemAsControl(dialog, item, &c) == noErr ? c : nullptr;
+    };
+    auto setRadio = [&](bool last) {
+        if (ControlHandle c = control(6)) SetControlValue(c, last ? 0 : 1);
+        if (ControlHandle c = control(7)) SetControlValue(c, last ? 1 : 0);
+    };
+    SetDialogItemText(utilities::DialogItemHandle(dialog, 3), Str255(std::to_string(firstDay)));
+    if (secondDay == kLastDayOfMonth) {
+        setRadio(true);
+    } else {
+        SetDialogItemText(utilities::DialogItemHandle(dialog, 8), Str255(std::to_string(secondDay)));
+        setRadio(false);
+    }
+    SelectDialogItemText(dialog, 3, 0, 32767);
+    auto day = [dialog](DialogItemIndex item, SmallInt& value) {
+        Str255 text;
+        GetDialogItemText(utilities::DialogItemHandle(dialog, item), text);
+        const std::string s(text.bytes());
+        if (s.empty() || s.size() > 2 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+        value = SmallInt(std::atoi(s.c_str()));
+        return value >= 1 && value <= 31;
+    };
+    utilities::ModalEventOptions options;
+    options.escape = utilities::EscapeKey::Ignored;
+    for (;;) {
+        const DialogItemIndex item = utilities::NextModalDialogItem(dialog, options);
+        if (item == 6 || item == 7) setRadio(item == 7);
+        if (item != 1) continue;
+        const bool last = control(7) && GetControlValue(control(7)) != 0;
+        SmallInt first = 0, second = 0;
+        if (!day(3, first) || (!last && !day(8, second))) {
+            utilities::StopMessage(Str255("Please use the range 1-31 for your dates."));
+            continue;
+        }
+        firstDay = first;
+        if (last) {
+            secondDay = kLastDayOfMonth;
+        } else if (first > second) {
+            secondDay = first;
+            firstDay = second;
+        } else {
+            secondDay = second;
+        }
+        break;
+    }
+    DisposeDialog(dialog);
+}
+
+void REMINDERS_OPENREMINDEREDIT_HANDLEREMINDERMENU(LongInt menuResult) {
+    const SmallInt menu = SmallInt(menuResult >> 16), item = SmallInt(menuResult & 0xFFFF);
+    if (menu == kReminderFileMenu && item == 1) HandleItem(kCloseEditor);
+    // Not built yet: REMINDERS_OPENREMINDEREDIT_PRINTREMINDERLIST — item 4 prints the day's list.
+    HiliteMenu(0);
+}
+
+void REMINDERS_OPENREMINDEREDIT() {
+    MenuRef fileMenu = GetMenuHandle(kReminderFileMenu);
+    if (fileMenu) SetMenuItemText(fileMenu, 4, Str255("Print Reminder List…"));
+    g = Editor{};
+    DateTimeRec day{};
+    day.year = REMINDERUTILS_CURRENTYEAR;
+    day.month = REMINDERUTILS_CURRENTMONTH;
+    day.day = REMINDERUTILS_CURRENTDAY;
+    unsigned long secs = 0;
+    DateToSeconds(&day, &secs);
+    UTILITIES_DATESTRINGWRAPPER(LongWord(secs), 0, g.dayText, nullptr);
+    g.dialog = GetNewDialog(kReminderEditorDialog, nullptr, kFirstWindowOfClass);
+    if (!g.dialog) return;
+    SetDialogDefaultItem(g.dialog, 1);
+    SetKind(kReminderMonthly);
+    REMINDERS_SETUPRTEXTS();
+    for (DialogItemIndex item : {kSave, kHidden5, kDelete, kEnableDisable}) Enable(item, false);
+    if (CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(g.dialog, kDayList, kBasicListKind, 0))
+        g.list = CUSTOMLISTS_LISTOFITEM(g.dialog, kDayList);
+    if (g.list) {
+        LAddColumn(1, 1, g.list);
+        SmallInt ref = 0;
+        if (HOpenDF(0, FileFolder(), FileName(), fsRdPerm, &ref) == noErr) {
+            for (ReminderInMemHndl e = REMINDERUTILS_FIRSTREMINDER; e; e = (**e).next) {
+                if (!REMINDERUTILS_HANDLEVALIDFORDATE(e, REMINDERUTILS_CURRENTDAY)) continue;
+                ReminderRec rec{};
+                if (ReadAt(ref, (**e).position, rec) == noErr) AddRow(Str255(rec.title), (**e).position);
+            }
+            FSClose(ref);
+        }
+    }
+    SetField(kStartField, g.dayText);
+    HideDialogItem(g.dialog, kHidden5);
+    ShowWindow(GetDialogWindow(g.dialog));
+    utilities::ModalEventOptions options;
+    options.escape = utilities::EscapeKey::Ignored;
+    while (!g.done) {
+        EventRecord event{};
+        if (!WaitNextEvent(everyEvent, &event, 0, nullptr)) continue;
+        if (event.what == keyDown || event.what == autoKey) {
+            const SmallInt ch = SmallInt(event.message & charCodeMask);
+            if (event.modifiers & cmdKey) {
+                REMINDERS_OPENREMINDEREDIT_HANDLEREMINDERMENU(MenuKey(ch));
+            } else if (ch == 9) {
+                BASSTEXTSUPPORT_HANDLEBASSTAB((event.modifiers & shiftKey) != 0);
+            } else if (BASSTEXTSUPPORT_CURRENTRTEXT &&
+                       BASSTEXTSUPPORT_CHECKBASSTEXT(BASSTEXTSUPPORT_CURRENTRTEXT, ch, false)) {
+                TEKey(ch, (**BASSTEXTSUPPORT_CURRENTRTEXT).te);
+                g.changed = true;
+                Enable(kSave, true);
+            }
+            continue;
+        }
+        if (event.what == updateEvt && reinterpret_cast<WindowPtr>(event.message) == GetDialogWindow(g.dialog)) {
+            SetPortWindowPort(GetDialogWindow(g.dialog));
+            BeginUpdate(GetDialogWindow(g.dialog));
+            DrawDialog(g.dialog);
+            DrawDayHeading();
+            BASSTEXTSUPPORT_UPDATEBASSTEXTS();
+            EndUpdate(GetDialogWindow(g.dialog));
+            continue;
+        }
+        if (event.what == mouseDown) {
+            WindowPtr window = nullptr;
+            const WindowPartCode part = FindWindow(event.where, &window);
+            if (part == inMenuBar) {
+                REMINDERS_OPENREMINDEREDIT_HANDLEREMINDERMENU(MenuSelect(event.where));
+                continue;
+            }
+            if (window == GetDialogWindow(g.dialog) && part == inContent) {
+                Point local = event.where;
+                SetPortWindowPort(window);
+                GlobalToLocal(&local);
+                DialogItemType type = 0;
+                Handle h = nullptr;
+                Rect listBox{};
+                GetDialogItem(g.dialog, kDayList, &type, &h, &listBox);
+                if (PtInRect(local, &listBox) && g.changed) {
+                    ParamText(Str255("reminder"), Str255("switching"), Str255(), Str255());
+                    const DialogItemIndex answer = CautionAlert(kSaveChangesAlert, nullptr);
+                    if (answer == 3) g.changed = false;
+                    if (answer == 1 && !REMINDERS_OPENREMINDEREDIT_SAVEREMINDER()) continue;
+                }
+                if (BASSTEXTSUPPORT_CHECKBASSMOUSE(local, event)) continue;
+            }
+        }
+        const DialogItemIndex item = utilities::HandleModalDialogEvent(g.dialog, event, options);
+        if (item > 0) HandleItem(item);
+    }
+    BASSTEXTSUPPORT_KILLBASSTEXTS();
+    DisposeDialog(g.dialog);
+    g = Editor{};
+    if (fileMenu) SetMenuItemText(fileMenu, 4, Str255("Print Calendar…"));
+}

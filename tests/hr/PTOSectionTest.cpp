@@ -1,0 +1,119 @@
+// The paid-time-off section of the HR tab: hours typed that are not numbers
+// are refused (nothing written, the section kept), numbers are saved.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "app/MainLoops.h"
+#include "app/MainMenus.h"
+#include "benefits/HoursCalculators.h"
+#include "company/DiskUtils.h"
+#include "hr/HumanResources.h"
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Lists.h"
+#include "platform/Memory.h"
+#include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
+#include "tests/support/MainWindow.h"
+#include "tests/support/ScratchHome.h"
+#include "tests/support/WindowSession.h"
+#include "ui/Utilities.h"
+
+using platform::ScriptedUser;
+
+namespace {
+
+constexpr const char* kEmployee = "Baker, Ann";
+
+class PTOSectionTest : public ScratchHome {
+protected:
+    DialogPtr window = nullptr;
+    void SetUp() override {
+        ScratchHome::SetUp();
+        platform::SetClockForTesting(platform::MacSeconds(2026, 5, 20, 9, 0, 0));
+        LongInt defaults = 0, items = 0, employees = 0;
+        ASSERT_EQ(DirCreate(0, fsRtDirID, "Defaults", &defaults), noErr);
+        ASSERT_EQ(DirCreate(0, fsRtDirID, "Items", &items), noErr);
+        ASSERT_EQ(DirCreate(0, fsRtDirID, "Employee Files", &employees), noErr);
+        GLOBALVARIABLES_ALTVREFS[0] = defaults;
+        GLOBALVARIABLES_ALTVREFS[1] = employees;
+        GLOBALVARIABLES_ALTVREFS[18] = items;
+        GLOBALVARIABLES_THEDEFAULTS = NewHandleClear(sizeof(DefaultBlock));
+        DefaultBlock& d = TheDefaults();
+        d.fileNames[kFileCompany] = PStr<33>("Acme");
+        d.fileNames[kFileEmployeeList] = PStr<33>("Master List");
+        d.fileNames[kFileIncomeItems] = PStr<33>(kIncomeSourcesName);
+        d.fileNames[kFileDeductionItems] = PStr<33>(kDeductionTypesName);
+        d.fileNames[kFileEmployerItems] = PStr<33>(kEmployerContributionsName);
+        HCreate(0, employees, kEmployee, kProgramCreator, FourCC("Empl"));
+        HCreateResFile(0, employees, kEmployee);
+        MAINMENUS_NEWMSETUP();
+        window = mainwindowtest::OpenMainWindow();
+        ASSERT_NE(window, nullptr);
+        const DialogItemIndex count = CountDITL(window);
+        if (count > kMainSharedItems) ShortenDITL(window, SmallInt(count - kMainSharedItems));
+        GLOBALVARIABLES_G_CURRENTMODE = kModeHR;
+        Handle h = GetResource(FourCC("DITL"), 15590);
+        ASSERT_NE(h, nullptr);
+        AppendDITL(window, h, overlayDITL);
+        ReleaseResource(h);
+        const std::string row = kEmployee;
+        LAddRow(1, LRowCount(GLOBALVARIABLES_EZEMPLIST), GLOBALVARIABLES_EZEMPLIST);
+        LSetCell(row.data(), SmallInt(row.size()), Cell{SmallInt(LRowCount(GLOBALVARIABLES_EZEMPLIST) - 1), 0},
+                 GLOBALVARIABLES_EZEMPLIST);
+        MAINLOOPS_V14OPENHRTAB(true, false, kModeHR, 1);
+        LSetSelect(true, Cell{2, 0}, GLOBALVARIABLES_EZEMPLIST);
+        if (ControlHandle popup = EZControl(9)) SetControlValue(popup, 3);
+        HUMANRESOURCES_V14SWITCHHRSUBTAB(3);
+    }
+    void TearDown() override {
+        for (ControlHandle& separator : HUMANRESOURCES_G_HRTABSEPARATORS) {
+            if (separator) DisposeControl(separator);
+            separator = nullptr;
+        }
+        mainwindowtest::FreeTabData();
+        if (GLOBALVARIABLES_THEDEFAULTS) DisposeHandle(GLOBALVARIABLES_THEDEFAULTS);
+        GLOBALVARIABLES_THEDEFAULTS = nullptr;
+        ScratchHome::TearDown();
+    }
+    static void Type(SmallInt item, const char* text) {
+        SetDialogItemText(utilities::DialogItemHandle(EZDialog(), item), Str255(text));
+        TheTabData().changed = true;
+    }
+    static LongInt StoredAccrual() {
+        HOURSCALCULATORS_LOADHOURSFROMFILE(false, true);
+        return HOURSCALCULATORS_HOURSINMEM[1].accrualAmount;
+    }
+};
+
+TEST_F(PTOSectionTest, HoursThatAreNotNumbersAreRefused) {
+    ASSERT_EQ(HUMANRESOURCES_G_PREVIOUSHRMODE, 3);
+    EXPECT_FALSE(HUMANRESOURCES_G_HRTABDATA.SettingsMode);
+    EXPECT_EQ(HUMANRESOURCES_G_HRTABDATA.EmployeeName, PStr<32>(kEmployee));
+    const LongInt before = StoredAccrual();
+    for (const char* bad : {"abc", "1.2.3", "-", "4x"}) {
+        Type(62, bad);
+        ScriptedUser::Get().alertButton(1);
+        HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
+        EXPECT_EQ(testsupport::LastAlertText(), "Please type the hours as numbers, such as 1.5 or 40.") << bad;
+        EXPECT_EQ(StoredAccrual(), before) << bad;
+    }
+    // Leaving the section with the refused edit keeps the section and its edit.
+    ScriptedUser::Get().alertButton(1).alertButton(1);
+    if (ControlHandle popup = EZControl(9)) SetControlValue(popup, 1);
+    HUMANRESOURCES_V14SWITCHHRSUBTAB(1);
+    EXPECT_EQ(HUMANRESOURCES_G_PREVIOUSHRMODE, 3);
+    EXPECT_EQ(EZControlValue(9), 3);
+    EXPECT_TRUE(TheTabData().changed);
+    // A number is saved.
+    Type(62, "1.5");
+    HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
+    EXPECT_FALSE(TheTabData().changed);
+    EXPECT_EQ(StoredAccrual(), 150000);
+}
+
+}  // namespace

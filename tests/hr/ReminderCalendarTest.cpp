@@ -1,0 +1,149 @@
+// The reminders calendar (month layout, the years it can show) and the
+// reminder editor driven by the scripted user.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "hr/Reminders.h"
+#include "hr/RemindersCalendar.h"
+#include "platform/Dates.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/ScriptedUser.h"
+#include "storage/PayrollVariables.h"
+#include "tests/support/Screens.h"
+#include "tests/hr/ReminderFixture.h"
+#include "tests/support/WindowSession.h"
+
+using platform::MacSeconds;
+using platform::ScriptedUser;
+
+namespace {
+
+using remindertest::At;
+using remindertest::Reminder;
+
+class ReminderCalendarTest : public remindertest::ReminderFixture {
+protected:
+    // Runs the editor on 20 June 2024 with the steps.
+    void RunEditor(std::vector<testsupport::Step> steps) {
+        REMINDERUTILS_CURRENTYEAR = 2024;
+        REMINDERUTILS_CURRENTMONTH = 6;
+        REMINDERUTILS_CURRENTDAY = 20;
+        ASSERT_TRUE(REMINDERS_DLREMINDERS());
+        testsupport::RunWindowSession(kReminderEditorDialog, std::move(steps), [] { REMINDERS_OPENREMINDEREDIT(); });
+    }
+};
+
+std::vector<SmallInt> DisplayedCells() {
+    std::vector<SmallInt> cells;
+    for (SmallInt i = 1; i <= 42; ++i)
+        if (REMINDERUTILS_DISPLAYDAYRECTS[i]) cells.push_back(i);
+    return cells;
+}
+
+TEST_F(ReminderCalendarTest, MonthLayout) {
+    REMINDERUTILS_SETUPRECTS();
+    const struct {
+        SmallInt year, month, firstCell, lastCell;
+    } cases[] = {{2009, 2, 1, 28}, {2024, 6, 7, 36}, {2025, 3, 7, 37}};
+    for (const auto& c : cases) {
+        REMINDERUTILS_CURRENTYEAR = c.year;
+        REMINDERUTILS_CURRENTMONTH = c.month;
+        REMINDERUTILS_RECONFIGUREMONTH();
+        const std::vector<SmallInt> cells = DisplayedCells();
+        ASSERT_FALSE(cells.empty());
+        EXPECT_EQ(cells.front(), c.firstCell) << c.year << "-" << c.month;
+        EXPECT_EQ(cells.back(), c.lastCell) << c.year << "-" << c.month;
+        EXPECT_EQ(SmallInt(cells.size()), c.lastCell - c.firstCell + 1);
+    }
+    EXPECT_EQ(REMINDERUTILS_DAYRECTS[9].left, 80 + 49);
+    EXPECT_EQ(REMINDERUTILS_DAYRECTS[9].top, 62 + 37);
+}
+
+// The shown year stays within the dates the stored form holds.
+TEST_F(ReminderCalendarTest, YearsStayWithinTheStoredDates) {
+    REMINDERUTILS_CURRENTMONTH = 3;
+    reminders::ShowMonth(2045, 3);
+    EXPECT_EQ(REMINDERUTILS_CURRENTYEAR, kLastCalendarYear);
+    reminders::ShowMonth(1950, 3);
+    EXPECT_EQ(REMINDERUTILS_CURRENTYEAR, kFirstCalendarYear);
+    // The next-year button stops at the last year; the days of March 2039 are laid out.
+    WriteReminders({Reminder("Monthly", At(2024, 1, 20), kReminderMonthly)});
+    platform::SetClockForTesting(MacSeconds(2039, 3, 10, 12, 0, 0));
+    SmallInt shown = 0;
+    bool marked = false;
+    testsupport::RunWindowSession(kRemindersCalendarDialog,
+                                  {[] { ScriptedUser::Get().clickItem(4); },
+                                   [] { ScriptedUser::Get().clickItem(4); },
+                                   [&] {
+                                       shown = REMINDERUTILS_CURRENTYEAR;
+                                       marked = REMINDERUTILS_DAYISVALID[20 + 2];  // 1 March 2039 is a Tuesday
+                                       ScriptedUser::Get().screenshot(testsupport::ScreensFolder("hr") +
+                                                                      "/reminders-calendar.png");
+                                   },
+                                   [] { ScriptedUser::Get().clickItem(7); }},
+                                  [] { OpenReminders(); });
+    EXPECT_EQ(shown, kLastCalendarYear);
+    EXPECT_TRUE(marked);
+}
+
+// A twice-monthly reminder on the 5th and 20th keeps its days when edited;
+// enabling it and then saving an edit leaves it enabled.
+TEST_F(ReminderCalendarTest, EditKeepsTheDayPairAndTheEnabling) {
+    WriteReminders({Reminder(std::string("\0Pay", 4), At(2024, 6, 5), kReminderTwiceMonthly, 5, 20)});
+    RunEditor({[] { testsupport::ClickListRow(8, 0); },
+               [] { ScriptedUser::Get().clickItem(10); },
+               [] { ScriptedUser::Get().key("tab").type("Pay the staff"); },
+               [] { ScriptedUser::Get().clickItem(4); },
+               [] { ScriptedUser::Get().clickItem(7); }});
+    const std::vector<ReminderRec> recs = ReadReminders();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_FALSE(reminders::IsDisabled(recs[0]));
+    EXPECT_EQ(recs[0].title, PStr<32>("Pay"));
+    EXPECT_EQ(recs[0].description, PStr<80>("Pay the staff"));
+    EXPECT_EQ(recs[0].kind, kReminderTwiceMonthly);
+    EXPECT_EQ(recs[0].firstDay, 5);
+    EXPECT_EQ(recs[0].secondDay, 20);
+}
+
+// After a delete the rows behind it still reach their own records.
+TEST_F(ReminderCalendarTest, SaveAfterADeleteChangesTheRightRecord) {
+    WriteReminders({Reminder("A", At(2024, 6, 1), kReminderDaily), Reminder("B", At(2024, 6, 1), kReminderDaily),
+                    Reminder("C", At(2024, 6, 1), kReminderDaily)});
+    RunEditor({[] { testsupport::ClickListRow(8, 0); },
+               [] { ScriptedUser::Get().clickItem(6).alertButton(1); },
+               [] { testsupport::ClickListRow(8, 1); },
+               [] { ScriptedUser::Get().type("C2"); },
+               [] { ScriptedUser::Get().clickItem(4); },
+               [] {
+                   ScriptedUser::Get().screenshot(testsupport::ScreensFolder("hr") + "/reminder-editor.png");
+                   ScriptedUser::Get().clickItem(7);
+               }});
+    const std::vector<ReminderRec> recs = ReadReminders();
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0].title, PStr<32>("B"));
+    EXPECT_EQ(recs[1].title, PStr<32>("C2"));
+}
+
+TEST_F(ReminderCalendarTest, NewReminderNeedsATitleAndADate) {
+    WriteReminders({});
+    RunEditor({[] { ScriptedUser::Get().key("tab").key("tab").key("tab").type("3").clickItem(4).alertButton(1); },
+               [] {
+                   ScriptedUser::Get().key("tab").type("Review").key("tab").key("tab").type("13/45/24");
+                   ScriptedUser::Get().clickItem(4).alertButton(1);
+               },
+               [] {
+                   ScriptedUser::Get().clickItem(7).alertButton(2);
+               }});
+    const auto& shown = platform::ShownAlerts();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 3].texts.at(0), "You can't leave the title blank.");
+    EXPECT_EQ(shown[shown.size() - 2].texts.at(0), "Please enter a valid starting date, using the format MM/DD/YY.");
+    EXPECT_TRUE(ReadReminders().empty());
+}
+
+}  // namespace

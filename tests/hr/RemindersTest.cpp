@@ -1,0 +1,179 @@
+// Reminder dates (the step to the next occurrence, the calendar's occurrence
+// test, the due rule) and the due-reminder check with the positions it holds.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "hr/Reminders.h"
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/ScriptedUser.h"
+#include "storage/PayrollVariables.h"
+#include "tests/hr/ReminderFixture.h"
+#include "tests/support/WindowSession.h"
+
+using platform::MacSeconds;
+using platform::ScriptedUser;
+
+namespace {
+
+using remindertest::At;
+using remindertest::Reminder;
+
+class RemindersTest : public remindertest::ReminderFixture {};
+
+TEST_F(RemindersTest, NextDateOfEachKind) {
+    const LongWord now = At(2024, 6, 15, 12, 0, 0);
+    const LongWord start = At(2024, 1, 10);
+    struct Case {
+        SmallInt kind;
+        LongWord expected;
+    } cases[] = {
+        {kReminderDaily, At(2024, 6, 16)},        {kReminderWeekly, At(2024, 6, 19)},
+        {kReminderBiweekly, At(2024, 6, 26)},     {kReminderTwiceMonthly, At(2024, 7, 1)},
+        {kReminderMonthly, At(2024, 7, 10)},      {kReminderQuarterly, At(2024, 7, 10)},
+        {kReminderTwiceYearly, At(2024, 7, 10)},  {kReminderYearly, At(2025, 1, 10)},
+        {kReminderOnce, start},                   {0, start},
+    };
+    for (const Case& c : cases) {
+        const LongWord next = REMINDERUTILS_CALCULATENEXT(Reminder("r", start, c.kind), false);
+        EXPECT_EQ(next, c.expected) << "kind " << c.kind;
+        if (c.kind >= kReminderDaily && c.kind <= kReminderYearly) {
+            EXPECT_GT(next, now) << "kind " << c.kind;
+        }
+    }
+    // A start in the future is the next date; with the notice it counts from start − notice.
+    EXPECT_EQ(REMINDERUTILS_CALCULATENEXT(Reminder("r", At(2024, 6, 20), kReminderDaily), false), At(2024, 6, 20));
+    EXPECT_EQ(REMINDERUTILS_CALCULATENEXT(Reminder("r", At(2024, 6, 20), kReminderDaily, 1, 15, 2), true),
+              At(2024, 6, 20));
+    EXPECT_EQ(REMINDERUTILS_CALCULATENEXT(Reminder("r", At(2024, 6, 17), kReminderDaily, 1, 15, 5), true),
+              At(2024, 6, 18));
+}
+
+TEST_F(RemindersTest, MonthlyFromTheLastOfJanuaryCarriesIntoMarch) {
+    platform::SetClockForTesting(At(2023, 2, 10, 12, 0, 0));
+    ReminderRec r = Reminder("r", At(2023, 1, 31), kReminderMonthly);
+    EXPECT_EQ(REMINDERUTILS_CALCULATENEXT(r, false), At(2023, 3, 3));
+    platform::SetClockForTesting(At(2024, 2, 10, 12, 0, 0));
+    r = Reminder("r", At(2024, 1, 31), kReminderMonthly);
+    EXPECT_EQ(REMINDERUTILS_CALCULATENEXT(r, false), At(2024, 3, 2));
+}
+
+// Every step of a twice-monthly reminder moves strictly forward, whatever its day pair.
+TEST_F(RemindersTest, TwiceMonthlyAlwaysStepsForward) {
+    const struct {
+        SmallInt first, second;
+    } pairs[] = {{1, 15}, {15, 15}, {31, 32}, {30, 32}, {20, 5}};
+    for (const auto& p : pairs) {
+        LongWord now = At(2024, 1, p.first == 31 ? 31 : p.first == 30 ? 30 : p.first, 12, 0, 0);
+        platform::SetClockForTesting(now);
+        ReminderRec r = Reminder("r", At(2024, 1, 1), kReminderTwiceMonthly, p.first, p.second);
+        r.next = At(2024, 1, p.first > 28 ? p.first : p.first);
+        for (int i = 0; i < 40; ++i) {
+            const LongWord next = REMINDERUTILS_CALCULATENEXT(r, false);
+            ASSERT_GT(next, now) << p.first << "/" << p.second << " step " << i;
+            r.next = next;
+            now = next;
+            platform::SetClockForTesting(now);
+        }
+    }
+    // The pair 1/15 alternates between the two days.
+    platform::SetClockForTesting(At(2024, 3, 2, 12, 0, 0));
+    ReminderRec r = Reminder("r", At(2024, 1, 1), kReminderTwiceMonthly, 1, 15);
+    r.next = At(2024, 3, 1);
+    EXPECT_EQ(REMINDERUTILS_CALCULATENEXT(r, false), At(2024, 3, 15));
+}
+
+TEST_F(RemindersTest, NoticeMakesAReminderDueEarlier) {
+    ReminderRec r = Reminder("r", At(2024, 1, 1), kReminderMonthly, 1, 15, 3);
+    r.next = At(2024, 7, 1);
+    EXPECT_TRUE(reminders::IsDue(r, r.next - 259200));
+    EXPECT_FALSE(reminders::IsDue(r, r.next - 259201));
+    r.title = PStr<32>::fromBytes(std::string("\0r", 2));
+    EXPECT_FALSE(reminders::IsDue(r, r.next));
+}
+
+TEST_F(RemindersTest, MonthLengthsAndOccurrences) {
+    EXPECT_EQ(REMINDERUTILS_GETLASTDAY(DateTimeRec{1900, 2, 1, 0, 0, 0, 0}), 28);
+    EXPECT_EQ(REMINDERUTILS_GETLASTDAY(DateTimeRec{2000, 2, 1, 0, 0, 0, 0}), 29);
+    EXPECT_EQ(REMINDERUTILS_GETLASTDAY(DateTimeRec{2024, 2, 1, 0, 0, 0, 0}), 29);
+    EXPECT_EQ(REMINDERUTILS_GETLASTDAY(DateTimeRec{2024, 13, 1, 0, 0, 0, 0}), 31);
+    // Quarterly started in May marks February, May, August and November on the start's day.
+    const ReminderRec quarterly = Reminder("q", At(2023, 5, 12), kReminderQuarterly);
+    REMINDERUTILS_CURRENTYEAR = 2024;
+    REMINDERUTILS_CURRENTDAY = 12;
+    for (SmallInt m = 1; m <= 12; ++m) {
+        REMINDERUTILS_CURRENTMONTH = m;
+        EXPECT_EQ(REMINDERUTILS_BLOCKVALIDFORDATE(quarterly), m % 3 == 2) << "month " << m;
+    }
+    // Nothing before the start; a once-only reminder only on its own date.
+    REMINDERUTILS_CURRENTYEAR = 2023;
+    REMINDERUTILS_CURRENTMONTH = 2;
+    EXPECT_FALSE(REMINDERUTILS_BLOCKVALIDFORDATE(quarterly));
+    const ReminderRec once = Reminder("o", At(2024, 3, 12), kReminderOnce);
+    REMINDERUTILS_CURRENTYEAR = 2024;
+    REMINDERUTILS_CURRENTMONTH = 3;
+    EXPECT_TRUE(REMINDERUTILS_BLOCKVALIDFORDATE(once));
+    REMINDERUTILS_CURRENTYEAR = 2025;
+    EXPECT_FALSE(REMINDERUTILS_BLOCKVALIDFORDATE(once));
+}
+
+TEST_F(RemindersTest, TheListHoldsEveryRecordWithItsPosition) {
+    WriteReminders({Reminder("A", At(2024, 6, 1), kReminderOnce), Reminder("B", At(2024, 6, 1), kReminderWeekly),
+                    Reminder("C", At(2024, 6, 1), kReminderMonthly, 4, 20)});
+    ASSERT_TRUE(REMINDERS_DLREMINDERS());
+    std::vector<LongInt> positions;
+    for (ReminderInMemHndl e = REMINDERUTILS_FIRSTREMINDER; e; e = (**e).next) positions.push_back((**e).position);
+    EXPECT_EQ(positions, (std::vector<LongInt>{0, 132, 264}));
+    EXPECT_EQ((**(**(**REMINDERUTILS_FIRSTREMINDER).next).next).firstDay, 4);
+}
+
+// Acknowledging a once-only reminder deletes it; the rows behind it still
+// reach their own records, so acknowledging C afterwards changes C, not B.
+TEST_F(RemindersTest, AcknowledgeAfterADeleteChangesTheRightRecord) {
+    const ReminderRec a = Reminder("A", At(2024, 6, 10), kReminderOnce);
+    const ReminderRec b = Reminder("B", At(2024, 6, 11), kReminderWeekly);
+    const ReminderRec c = Reminder("C", At(2024, 6, 12), kReminderDaily);
+    WriteReminders({a, b, c});
+    const std::string bBytes = FileBytes().substr(132, 132);
+    testsupport::RunWindowSession(kRemindersDueDialog,
+                                  {[] { testsupport::ClickListRow(5, 0); },
+                                   [] { ScriptedUser::Get().clickItem(3); },
+                                   [] { testsupport::ClickListRow(5, 1); },
+                                   [] { ScriptedUser::Get().clickItem(3); },
+                                   [] { ScriptedUser::Get().clickItem(6); }},
+                                  [] { REMINDERS_CHECKREMINDERS(true); });
+    const std::vector<ReminderRec> left = ReadReminders();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(FileBytes().substr(0, 132), bBytes);
+    EXPECT_EQ(left[1].title, PStr<32>("C"));
+    EXPECT_EQ(left[1].next, At(2024, 6, 16));
+}
+
+TEST_F(RemindersTest, DisableMarksTheTitleAndTheStartupBitFollowsTheBox) {
+    WriteReminders({Reminder("Due", At(2024, 6, 10), kReminderWeekly)});
+    testsupport::RunWindowSession(kRemindersDueDialog,
+                                  {[] { testsupport::ClickListRow(5, 0); },
+                                   [] { ScriptedUser::Get().clickItem(7); },
+                                   [] { ScriptedUser::Get().clickItem(8).alertButton(1); },
+                                   [] { ScriptedUser::Get().clickItem(6); }},
+                                  [] { REMINDERS_CHECKREMINDERS(false); });
+    EXPECT_TRUE(reminders::IsDisabled(ReadReminders().at(0)));
+    EXPECT_EQ(ReadReminders().at(0).title.size(), 4u);
+    EXPECT_NE(TheDefaults().prefFlags2 & (1 << pf2NoDueReminders), 0);
+    EXPECT_NE(testsupport::LastAlertText().find("Show Reminders Due"), std::string::npos);
+    // Bit set: nothing at start-up; from the menu, nothing due is said.
+    const std::size_t before = platform::ShownAlerts().size();
+    REMINDERS_CHECKREMINDERS(false);
+    EXPECT_EQ(platform::ShownAlerts().size(), before);
+    ScriptedUser::Get().alertButton(1);
+    REMINDERS_CHECKREMINDERS(true);
+    EXPECT_EQ(testsupport::LastAlertText(), "No reminders are due at this time.");
+}
+
+}  // namespace
