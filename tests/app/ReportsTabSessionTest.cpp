@@ -120,9 +120,9 @@ TEST_F(ReportsTabSession, ChoosingRunningAndCustomisingReports) {
                             EXPECT_TRUE((**myiconutils::FindIcon(1405)).enabled);
                             // A report that is not part of this version, run to the preview
                             // from the Reports menu: its note, and nothing else.
-                            const SmallInt rowUnemployment = ReportRowOf("Unemployment Summary");
-                            ASSERT_GE(rowUnemployment, 0);
-                            user.clickAt(RowPoint(rowUnemployment));
+                            const SmallInt rowMissing = ReportRowOf("Certified Payroll");
+                            ASSERT_GE(rowMissing, 0);
+                            user.clickAt(RowPoint(rowMissing));
                             user.menu(15008, 6);
                             user.waitAlert().then([&] { alertText = LastAlertText(user); });
                             user.screenshot(pictures + "/reports-tab-not-available.png");
@@ -143,7 +143,7 @@ TEST_F(ReportsTabSession, ChoosingRunningAndCustomisingReports) {
         });
     });
     ASSERT_NO_FATAL_FAILURE(runToEnd());
-    EXPECT_EQ(alertText, "\"Unemployment Summary\" is not available in this version of the program.");
+    EXPECT_EQ(alertText, "\"Certified Payroll Report\" is not available in this version of the program.");
 }
 
 }  // namespace
