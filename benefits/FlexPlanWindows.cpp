@@ -51,7 +51,6 @@ constexpr SmallInt kRegisterDialog = 9300;
 constexpr SmallInt kEntryDialog = 9302;
 constexpr SmallInt kCheckFormsPopupMenu = 671;
 constexpr SmallInt kRegistersPopupMenu = 670;
-constexpr SmallInt kAccountMenu = 9310;
 constexpr SmallInt kFirstRegisterMenuItem = 7;
 constexpr SmallInt kRegisterMenuSlot = 10;  // GLOBALVARIABLES_THEMENU: the register menu
 constexpr SmallInt kCheckFormsFolderSlot = 4;

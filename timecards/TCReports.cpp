@@ -25,7 +25,6 @@
 namespace {
 
 constexpr LongWord kDay = 86400;
-constexpr LongWord kWeek = 7 * kDay;
 constexpr OSType kEmployeeFileType = FourCC("Pr01");
 constexpr SmallInt kLineStep = 14;
 

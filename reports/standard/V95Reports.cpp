@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr SmallInt kQuestionAlert = 1041;
 constexpr const char* kTitle = "Export to Brovik Report";
 
 // The four parts of a split (separated by byte 7); missing parts are empty.
