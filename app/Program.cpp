@@ -15,6 +15,7 @@
 #include "app/NewPrefsDialog.h"
 #include "app/NewPrefsStorage.h"
 #include "app/ProgramSupport.h"
+#include "app/Scripting.h"
 #include "app/ToolbarSupport.h"
 #include "benefits/LoanManager.h"
 #include "calc/JobCosting.h"
@@ -182,6 +183,7 @@ bool StartUp(GrafPtr basePort) {
     GLOBALVARIABLES_G_PRINTINGREPORTSFROMV17WIZARD = false;
 
     // Not built yet: V17WIZARD_OPENV17WIZARD — the start wizard.
+    SCRIPTING_CHECKSCRIPTING();
     return true;
 }
 
@@ -319,10 +321,13 @@ int RunPayroll() {
     if (Ended()) return 1;
     if (!StartUp(basePort)) return 1;
 
-    do {
-        MAINLOOPS_NEWMAIN();
-        AfterEvent();
-    } while (!GLOBALVARIABLES_DONEFLAG);
+    // A script that ended with "quit" goes straight to the normal shutdown.
+    if (!scripting::QuitRequested()) {
+        do {
+            MAINLOOPS_NEWMAIN();
+            AfterEvent();
+        } while (!GLOBALVARIABLES_DONEFLAG);
+    }
 
     ShutDown();
     return 0;
