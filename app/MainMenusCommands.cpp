@@ -6,6 +6,7 @@
 
 #include "app/MainLoops.h"
 #include "app/MainMenus.h"
+#include "app/Searcher.h"
 #include "app/ToolbarSupport.h"
 #include "calc/ErrorChecker.h"
 #include "company/BackupRestore.h"
@@ -531,8 +532,8 @@ void MAINMENUS_HANDLEEDIT(SmallInt item) {
         EditText(EditCommand::Clear);
         break;
     case 8:
-        // Not built yet: SEARCHER_SEARCHREPLACE — find and replace (the main window is then invalidated).
-        NotBuilt(kEditMenu, item, "Find and Replace");
+        SEARCHER_SEARCHREPLACE();
+        InvalEZWindow();
         break;
     case 9:
         V95UTILITIES_UPDATERATES();
