@@ -7,6 +7,7 @@
 #include "app/MainLoops.h"
 #include "app/MainMenus.h"
 #include "app/Searcher.h"
+#include "app/TEditor.h"
 #include "app/ToolbarSupport.h"
 #include "calc/ErrorChecker.h"
 #include "company/BackupRestore.h"
@@ -32,6 +33,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
+#include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
 #include "platform/Scrap.h"
@@ -560,11 +562,13 @@ void MAINMENUS_HANDLEACTIVITIESMENU(SmallInt item) {
         // Not built yet: TAXMASTER_DOTAXES — the look-up table editor, with its own menus.
         NotBuilt(kActivitiesMenu, item, "Look-up Tables");
         break;
-    case 2:
-        // Not built yet: TEDITOR_TMEDIT — the notes editor on the file named
-        // by the tab's title (empty for "Untitled") in the employees folder, with its own menus.
-        NotBuilt(kActivitiesMenu, item, "Notes");
+    case 2: {
+        // The notes of the employee of the tab (a new document for "Untitled").
+        Str255 name = GLOBALVARIABLES_EZDATAHANDLE ? TheTabData().title : Str255();
+        if (EqualString(name, Str255("Untitled"), false, false)) name = Str255();
+        teditor::EditEmployeeNotes(name, GLOBALVARIABLES_ALTVREFS[1]);
         break;
+    }
     case 3:
         // Not built yet: TIMECARD_ACCESSTIMECARD — the time-card window (the toolbar hidden).
         NotBuilt(kActivitiesMenu, item, "Time Cards");

@@ -43,8 +43,9 @@ void Wipe(std::string& text) {
 std::string HashOf(std::string_view text) {
     if (!SodiumReady()) return std::string();
     char out[crypto_pwhash_STRBYTES] = {};
-    const unsigned long long ops = gFastHashing ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
-    const std::size_t mem = gFastHashing ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    unsigned long long ops = 0;
+    std::size_t mem = 0;
+    newprefs::PasswordHashCost(ops, mem);
     if (crypto_pwhash_str(out, text.data(), text.size(), ops, mem) != 0) return std::string();
     return std::string(out);
 }
@@ -370,5 +371,10 @@ bool EnsurePasswordsLoaded() {
 }
 
 void SetFastPasswordHashingForTesting(bool fast) { gFastHashing = fast; }
+
+void PasswordHashCost(unsigned long long& ops, std::size_t& memory) {
+    ops = gFastHashing ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    memory = gFastHashing ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+}
 
 }  // namespace newprefs

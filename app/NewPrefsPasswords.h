@@ -16,6 +16,7 @@
 // zero bytes to 128.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -141,5 +142,8 @@ bool OfferPayDefaultsRestore();
 // Tests: hashes made from now on use the smallest cost (fast); false restores
 // the program's cost. Existing hashes keep the cost they were made with.
 void SetFastPasswordHashingForTesting(bool fast);
+// The cost of deriving a key from a password (Argon2id), the same as the
+// login's hashes: the operations and the memory in bytes.
+void PasswordHashCost(unsigned long long& ops, std::size_t& memory);
 
 }  // namespace newprefs
