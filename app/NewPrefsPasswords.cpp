@@ -147,13 +147,25 @@ bool PasswordsNeeded() {
     return false;
 }
 
-SecurityStore StoreSecurityPage(std::string_view fullAccess, std::string_view restricted, std::string_view timeCard,
-                                DefaultBlock& block) {
+SecurityStore CheckSecurityPage(std::string_view fullAccess, std::string_view restricted, std::string_view timeCard) {
     const std::string_view texts[kPasswordRoles] = {fullAccess, restricted, timeCard};
     int given = 0;
     for (std::string_view t : texts) given += t.empty() ? 0 : 1;
     if (given != 0 && given != kPasswordRoles) return SecurityStore::Incomplete;
     if (given == 0 && PasswordsNeeded()) return SecurityStore::NeedPasswords;
+    // The login tells the roles apart by the password alone.
+    if (given == kPasswordRoles && (fullAccess == restricted || fullAccess == timeCard || restricted == timeCard))
+        return SecurityStore::Shared;
+    return SecurityStore::Accepted;
+}
+
+SecurityStore StoreSecurityPage(std::string_view fullAccess, std::string_view restricted, std::string_view timeCard,
+                                DefaultBlock& block) {
+    const std::string_view texts[kPasswordRoles] = {fullAccess, restricted, timeCard};
+    if (const SecurityStore check = CheckSecurityPage(fullAccess, restricted, timeCard); check != SecurityStore::Accepted)
+        return check;
+    int given = 0;
+    for (std::string_view t : texts) given += t.empty() ? 0 : 1;
     if (given == kPasswordRoles) {
         // All three are hashed before any of them replaces its password.
         std::array<std::string, kPasswordRoles> hashes;
