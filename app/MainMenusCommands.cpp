@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/MainLoops.h"
+#include "app/ICSupport.h"
 #include "app/MainMenus.h"
 #include "app/Searcher.h"
 #include "app/TEditor.h"
@@ -258,11 +259,14 @@ void HandleHelpMenu(SmallInt item) {
         break;
     case 2:
     case 3:
-    case 4:
-        // Not built yet: LaunchURLString — opens the support mail message,
-        // the support questions page or the documentation site.
-        NotBuilt(kHelpMenu, item, "Support");
+    case 4: {
+        // The support mail message, the support questions page and the documentation site.
+        static constexpr const char* kAddresses[3] = {"mailto:support@zeruvu.example?subject=Payroll support",
+                                                      "https://www.zeruvu.example/support/questions",
+                                                      "https://www.zeruvu.example/documentation"};
+        LaunchURLString(Str255(kAddresses[item - 2]));
         break;
+    }
     case 9:
         HandleIconHelp(true, true);
         break;

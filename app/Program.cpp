@@ -17,6 +17,7 @@
 #include "app/ProgramSupport.h"
 #include "app/Scripting.h"
 #include "app/ToolbarSupport.h"
+#include "app/WebSupport.h"
 #include "benefits/LoanManager.h"
 #include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
@@ -142,7 +143,7 @@ bool StartUp(GrafPtr basePort) {
     LOTSOFEMPS_SETUPLOTSOFEMPS(true, true);
     if (APPLEEVENTSVALID()) {
         MAINMENUS_SETUPAPPLEEVENTS();
-        // Not built yet: WEBSUPPORT_INSTALLWEBSUPPORTAES — the web-server event's handler.
+        WEBSUPPORT_INSTALLWEBSUPPORTAES();
     }
 
     // Windows drawn during the start-up are brought up to date.

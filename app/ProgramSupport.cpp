@@ -11,6 +11,7 @@
 #include "app/MainMenus.h"
 #include "app/Modulator.h"
 #include "app/NewPrefsStorage.h"
+#include "app/WebSupport.h"
 #include "company/DiskUtils.h"
 #include "layout/TemplateFiles.h"
 #include "ledgers/LiabilityRegs.h"
@@ -217,10 +218,8 @@ void CHECKFORAUTOUPDATE() {
                               "manually with the command in the Internet Menu."));
     }
     DisposeDialog(dialog);
-    if (item == kUpdateCheckItem) {
-        // Not built yet: LaunchUpdater — writes the updater's settings and
-        // starts the separate updater program; its result is not used here.
-    }
+    // The updater's own messages tell of a failure; the result is not used here.
+    if (item == kUpdateCheckItem) LaunchUpdater();
 }
 
 void INITFLOATINGWINDOW() { GLOBALVARIABLES_G_FLOATINGLISTWINDOW = nullptr; }
@@ -270,7 +269,7 @@ void DEEPSIXHANDLES() {
     // defaults file and clears the global; only rules kept here are disposed of.
     DisposeAndClear(NEWPREFS_TCDEFAULTS);
     // Not built yet: SETUP_KILLSETUPHANDLES — releases the layout designer's handles.
-    // Not built yet: WEBSUPPORT_WEBCLEANUP — disposes of the web-server event's buffers.
+    WEBSUPPORT_WEBCLEANUP();
 
     // 10. The company's further records and the colour patterns.
     DisposeAndClear(GLOBALVARIABLES_THECURRENTYTDINDEX);
