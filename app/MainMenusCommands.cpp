@@ -410,8 +410,7 @@ void MAINMENUS_HANDLEOTHERACCTMENU(SmallInt item) {
 
 void MAINMENUS_HANDLEAPPLE(SmallInt item) {
     if (item != 1) return;
-    // Not built yet: UTILITIES_DOABOUT — the About box.
-    NotBuilt(kAppleMenu, item, "About");
+    UTILITIES_DOABOUT(false);
 }
 
 // File menu items other than Quit (MAINMENUS_HANDLEFILE passes them here).

@@ -693,7 +693,8 @@ void ReloadAfterReplacing() {
 }  // namespace
 
 void SEARCHER_SEARCHREPLACE() {
-    if (!SaveLoadedEmployee()) return;
+    // Without the program's defaults there is no company to search.
+    if (!GLOBALVARIABLES_THEDEFAULTS || !SaveLoadedEmployee()) return;
     FindDialog f;
     f.dialog = GetNewDialog(kSearchDialog, nullptr, kFirstWindowOfClass);
     if (!f.dialog) return;

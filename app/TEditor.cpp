@@ -965,7 +965,8 @@ void TEDITOR_DOCOMMANDER(long menuResult, const EventRecord& event) {
     const SmallInt item = SmallInt(menuResult & 0xFFFF);
     switch (menu) {
         case kAppleMenu:
-            // Not built yet: UTILITIES_DOABOUT, UTILITIES_DOHELPFAX — the About box and the support request.
+            if (item == 1 || item == 2) UTILITIES_DOABOUT(item == 2);
+            // Not built yet: UTILITIES_DOHELPFAX — item 3, the support request.
             break;
         case kNotesFileMenu:
             DoFile(item, event);
@@ -1127,6 +1128,8 @@ void TEDITOR_MAINEVENT() {
 }
 
 uint8_t TEDITOR_TMEDIT(const Str255& fileName, LongInt dirID) {
+    // The Date menu's marks live in the program's defaults.
+    if (!GLOBALVARIABLES_THEDEFAULTS) return 0;
     MenuRef appFile = GetMenuHandle(kFileMenu);
     if (appFile) DisableMenuItem(appFile, kQuitItem);
     ResetTEditorModule();

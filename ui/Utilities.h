@@ -490,3 +490,18 @@ void EnableDialogItem(DialogPtr dialog, DialogItemIndex item, bool enabled);
 // would move towards, or for any other part.
 bool StepScrollBar(ControlHandle control, ControlPartCode part, SmallInt pageStep, SmallInt arrowStep);
 }  // namespace utilities
+
+// ---- The About box and the supplies order -----------------------------------------
+// Dialog 149: item 8 the product's name, item 9 the version ('DivA' 1 and, in
+// parentheses, 'DivA' 129; item 7, its label, is hidden without it), item 14
+// the tax tables' version ("Rivodadi v. " and 'RbYr' 128).
+constexpr SmallInt kAboutDialog = 149;
+enum : DialogItemIndex { kAboutVersionLabelItem = 7, kAboutProductItem = 8, kAboutVersionItem = 9, kAboutTaxTableItem = 14 };
+// Alert 152: which order form to print (1 or 2).
+constexpr SmallInt kOrderFormAlert = 152;
+// With orderSupplies the supplies order (UTILITIES_ORDERSUPPLIES(0)); else the
+// About box until the first click or key press.
+void UTILITIES_DOABOUT(bool orderSupplies);
+// Prints order form 1 or 2 (PICT 151 or 152 of "Zeruvu Payroll Resources");
+// form 0 asks which first.
+void UTILITIES_ORDERSUPPLIES(SmallInt form);
