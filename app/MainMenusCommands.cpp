@@ -254,8 +254,7 @@ void EditText(EditCommand command) {
 void HandleHelpMenu(SmallInt item) {
     switch (item) {
     case 1:
-        // Not built yet: UTILITIES_DOHELPFAX — the support request.
-        NotBuilt(kHelpMenu, item, "Support Request");
+        UTILITIES_DOHELPFAX();
         break;
     case 2:
     case 3:

@@ -966,7 +966,7 @@ void TEDITOR_DOCOMMANDER(long menuResult, const EventRecord& event) {
     switch (menu) {
         case kAppleMenu:
             if (item == 1 || item == 2) UTILITIES_DOABOUT(item == 2);
-            // Not built yet: UTILITIES_DOHELPFAX — item 3, the support request.
+            if (item == 3) UTILITIES_DOHELPFAX();
             break;
         case kNotesFileMenu:
             DoFile(item, event);

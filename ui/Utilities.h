@@ -505,3 +505,18 @@ void UTILITIES_DOABOUT(bool orderSupplies);
 // Prints order form 1 or 2 (PICT 151 or 152 of "Zeruvu Payroll Resources");
 // form 0 asks which first.
 void UTILITIES_ORDERSUPPLIES(SmallInt form);
+
+// ---- The support request report ------------------------------------------------------
+// Dialog 3500: the request (7 problem, 8 question, 9 enhancement), the
+// company (11), contact (12), fax number (13), e-mail (14), description (15),
+// the extensions check box (18) and why it matters (20).
+constexpr SmallInt kHelpFaxDialog = 3500;
+// Runs the dialog; Print keeps the contact, fax and e-mail in 'v10C' 128 of
+// the open company's own file (nothing is written when that file cannot be
+// opened) and prints the report. The result has no meaning.
+SmallInt UTILITIES_DOHELPFAX();
+// Prints the report (kind 1 problem, 2 question, 3 enhancement request); the
+// lists of extensions and control panels name what those folders hold (a
+// folder that is not there is never made).
+void UTILITIES_PRINTTHEHELPFAX(const Str255& company, const Str255& contact, const Str255& fax, const Str255& email,
+                               const Str255& problem, const Str255& important, SmallInt kind, bool withExtensions);

@@ -67,6 +67,11 @@ void UTILITIES_DOABOUT(bool orderSupplies) {
     small.size = 10;
     for (DialogItemIndex item = 12; item <= 15; ++item)
         if (ControlHandle c = UTILITIES_GETCHANDLE(dialog, item)) SetControlFontStyle(c, &small);
+    ControlFontStyleRec title{};
+    title.flags = kControlUseSizeMask | kControlUseFaceMask;
+    title.size = 18;
+    title.style = bold;
+    if (ControlHandle c = UTILITIES_GETCHANDLE(dialog, kAboutProductItem)) SetControlFontStyle(c, &title);
     utilities::SetDialogItemString(dialog, kAboutProductItem, Str255(kProductName));
     Str255 version;
     if (StringResource(kVersionType, 1, version)) {
