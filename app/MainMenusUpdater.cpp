@@ -28,16 +28,8 @@ inline constexpr const char* kTaxFileName = "Zeruvu Rivodadi.tax";
 
 // A build number kept as a string resource of the current chain.
 LongInt BuildOf(ResType type, ResID id) {
-    Handle h = GetResource(type, id);
-    if (!h) return kMissingBuild;
     Str255 text;
-    const Size size = GetHandleSize(h);
-    if (size > 0) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(*h);
-        const std::size_t length = std::min<std::size_t>(bytes[0], std::size_t(size - 1));
-        text.assignBytes(std::string_view(reinterpret_cast<const char*>(bytes + 1), length));
-    }
-    ReleaseResource(h);
+    if (!utilities::ResourceString(type, id, text)) return kMissingBuild;
     long n = 0;
     StringToNum(text, &n);
     return LongInt(n);

@@ -9,6 +9,7 @@
 #include "app/GlobalVariables.h"
 #include "app/NewPrefsPasswords.h"
 #include "app/NewPrefsStorage.h"
+#include "app/Scripting.h"
 #include "app/ToolbarSupport.h"
 #include "platform/Appearance.h"
 #include "platform/Controls.h"
@@ -209,6 +210,7 @@ void TakeWorkFromGlobals() {
     WipeWorkPasswords();
     gWork = newprefs::PrefsWork{};
     gWork.link = GLOBALVARIABLES_MENULINKTO;
+    gWork.v10Flags = GLOBALVARIABLES_G_V10PREFFLAGS;
     gWork.textApp = GLOBALVARIABLES_G_EXTERNALTEXTAPP;
     gWork.haveAccDefs = GLOBALVARIABLES_THEACCDEFS && GetHandleSize(GLOBALVARIABLES_THEACCDEFS) >= Size(sizeof(AccDefsRec));
     if (gWork.haveAccDefs) gWork.accDefs = TheAccDefs();
@@ -224,6 +226,8 @@ void TakeWorkFromGlobals() {
 // copy block gets the passwords' flag).
 void CommitWork(DefaultBlock& block) {
     if (gWork.link != GLOBALVARIABLES_MENULINKTO) newprefs::SetMenuLink(gWork.link);
+    GLOBALVARIABLES_G_V10PREFFLAGS =
+        WithBit(GLOBALVARIABLES_G_V10PREFFLAGS, kScriptRunnerPrefBit, Bit(gWork.v10Flags, kScriptRunnerPrefBit));
     GLOBALVARIABLES_G_EXTERNALTEXTAPP = gWork.textApp;
     GLOBALVARIABLES_G_GLOBALTEXTFILELINK = newprefs::TextFileCreatorOf(gWork.textApp.choice);
     if (gWork.haveAccDefs && GLOBALVARIABLES_THEACCDEFS) TheAccDefs() = gWork.accDefs;
@@ -312,6 +316,7 @@ void NEWPREFS_V14UPLOADPROGPREFS(DialogPtr dialog, const DefaultBlock& block) {
     SetItemValue(dialog, kProgTextAppPopupItem, SmallInt(work.textApp.choice + 1));
     utilities::SetCheckBox(dialog, kProgOpenTextItem, Bit(work.textApp.options, 0));
     utilities::SetCheckBox(dialog, kProgNoUpdateItem, Bit(flags2, pf2NoUpdateCheck));
+    utilities::SetCheckBox(dialog, kProgScriptItem, Bit(work.v10Flags, kScriptRunnerPrefBit));
     SelectDialogItemText(dialog, kProgCurrencySignItem, 0, 32767);
 }
 
@@ -339,6 +344,7 @@ bool NEWPREFS_V14DOWNLOADPROGPREFS(DialogPtr dialog, DefaultBlock& block) {
     flags2 = WithBit(flags2, pf2NoUpdateCheck, utilities::CheckBoxOn(dialog, kProgNoUpdateItem));
     block.prefFlags2 = flags2;
 
+    work.v10Flags = WithBit(work.v10Flags, kScriptRunnerPrefBit, utilities::CheckBoxOn(dialog, kProgScriptItem));
     work.textApp.choice = SmallInt(ItemValue(dialog, kProgTextAppPopupItem) - 1);
     work.textApp.options = WithBit(work.textApp.options, 0, utilities::CheckBoxOn(dialog, kProgOpenTextItem));
     return true;
@@ -353,7 +359,8 @@ void NEWPREFS_V14HANDLEPROGPREFS(DialogPtr dialog, const EventRecord*, DialogIte
     case kProgNoPaymentsItem:
     case kProgNoQuickHelpItem:
     case kProgOpenTextItem:
-    case kProgNoUpdateItem: utilities::ToggleCheckBox(dialog, item); break;
+    case kProgNoUpdateItem:
+    case kProgScriptItem: utilities::ToggleCheckBox(dialog, item); break;
     default: break;
     }
     EnableItem(dialog, kProgHandOffItem, ItemValue(dialog, kProgLinkPopupItem) == kLinkPopupQuickBooks);

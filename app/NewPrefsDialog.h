@@ -69,6 +69,7 @@ enum : DialogItemIndex {
     kProgTextAppPopupItem = 18,  // the text application: choice = value - 1
     kProgOpenTextItem = 19,      // the text application's option bit 0
     kProgNoUpdateItem = 20,      // second flag word bit 14
+    kProgScriptItem = 21,        // 'V10p' 128 bit 12: the automation script runs after a full-access login
 };
 // The values of the link pop-up.
 enum : SmallInt { kLinkPopupNone = 1, kLinkPopupQuickBooks = 3, kLinkPopupQuicken = 4 };
@@ -211,6 +212,7 @@ namespace newprefs {
 // dialog is open: OK puts it in place, Cancel drops it.
 struct PrefsWork {
     SmallInt link = 0;
+    LongInt v10Flags = 0;
     ExternalTEXTAppRec textApp{};
     bool haveAccDefs = false;
     AccDefsRec accDefs{};

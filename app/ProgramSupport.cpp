@@ -63,18 +63,9 @@ constexpr const char* kFormsTempFileName = "RFTemp";
 // The length-prefixed text of a version resource, cut to 10 characters;
 // "999" when the resource is missing.
 PStr<10> VersionText(ResID id) {
-    Handle h = GetResource(kVersionType, id);
-    if (!h) return PStr<10>(kMissingVersion);
-    PStr<10> text;
-    const Size size = GetHandleSize(h);
-    if (size > 0) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(*h);
-        // A length byte that claims more than the resource holds reads only what is there.
-        const std::size_t length = std::min<std::size_t>(bytes[0], std::size_t(size - 1));
-        text.assignBytes(std::string_view(reinterpret_cast<const char*>(bytes + 1), length));
-    }
-    ReleaseResource(h);
-    return text;
+    Str255 text;
+    if (!utilities::ResourceString(kVersionType, id, text)) return PStr<10>(kMissingVersion);
+    return PStr<10>(text);
 }
 
 // A menu of the menu table, or (before the table is filled) the installed menu of that id.

@@ -40,6 +40,14 @@ void ResetSearcherModule() {
 }
 const GlobalReset kResetSearcher(&ResetSearcherModule);
 
+// One record of any scope, as read from its file.
+union AnyRecord {
+    IncWithRec item;
+    NewRecord employee;
+    OtherRecord setting;
+    YTDRecord line;
+};
+
 bool IsPayHistoryScope(uint8_t scope) { return scope == 5 || scope == 7 || scope == 9; }
 bool IsItemSettingScope(uint8_t scope) { return scope == 4 || scope == 6 || scope == 8; }
 
@@ -263,12 +271,7 @@ void EndScope(SEARCHDATAREC& s) {
 bool SearchFile(SEARCHDATAREC& s) {
     const LongInt size = RecordSize(s.currentScope);
     const Str255 typeName(TypeName(s.currentScope));
-    union {
-        IncWithRec item;
-        NewRecord employee;
-        OtherRecord setting;
-        YTDRecord line;
-    } rec{};
+    AnyRecord rec{};
     for (;;) {
         LongInt count = size;
         GLOBALVARIABLES_THEERR = PAYROLLVARIABLES_ADJREAD(s.fileRef, &count, &rec, typeName);
@@ -390,11 +393,7 @@ OSErr SEARCHER_REPLACEIT(SEARCHDATAREC& s, const Str255& r) {
     if (IsPayHistoryScope(s.currentScope)) return wrPermErr;
     const LongInt size = RecordSize(s.currentScope);
     const Str255 typeName(TypeName(s.currentScope));
-    union {
-        IncWithRec item;
-        NewRecord employee;
-        OtherRecord setting;
-    } rec{};
+    AnyRecord rec{};
     OSErr err = SetFPos(s.fileRef, fsFromMark, -size);
     LongInt count = size;
     if (err == noErr) err = PAYROLLVARIABLES_ADJREAD(s.fileRef, &count, &rec, typeName);

@@ -491,6 +491,13 @@ void EnableDialogItem(DialogPtr dialog, DialogItemIndex item, bool enabled);
 bool StepScrollBar(ControlHandle control, ControlPartCode part, SmallInt pageStep, SmallInt arrowStep);
 }  // namespace utilities
 
+namespace utilities {
+// The length-prefixed string of a resource found through the open resource
+// files (a length byte that claims more than the resource holds reads what is
+// there); false, text untouched, when it is missing.
+bool ResourceString(ResType type, ResID id, Str255& text);
+}  // namespace utilities
+
 // ---- The About box and the supplies order -----------------------------------------
 // Dialog 149: item 8 the product's name, item 9 the version ('DivA' 1 and, in
 // parentheses, 'DivA' 129; item 7, its label, is hidden without it), item 14

@@ -23,26 +23,11 @@ inline constexpr const char* kTaxTableFile = "Zeruvu Rivodadi.tax";
 inline constexpr const char* kResourcesFile = "Zeruvu Payroll Resources";
 inline constexpr const char* kOrderTelephone = "1-800-555-0199";
 
-// The length-prefixed string of a resource (empty when missing).
-bool StringResource(ResType type, ResID id, Str255& text) {
-    Handle h = GetResource(type, id);
-    if (!h) return false;
-    const Size size = GetHandleSize(h);
-    text = Str255();
-    if (size > 0) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(*h);
-        const std::size_t length = std::min<std::size_t>(bytes[0], std::size_t(size - 1));
-        text.assignBytes(std::string_view(reinterpret_cast<const char*>(bytes + 1), length));
-    }
-    ReleaseResource(h);
-    return true;
-}
-
 Str255 TaxTableVersion() {
     Str255 year;
     const SmallInt saved = CurResFile();
     const SmallInt ref = HOpenResFile(0, GLOBALVARIABLES_ALTVREFS[6], Str255(kTaxTableFile), fsRdPerm);
-    const bool found = StringResource(kTaxYearType, 128, year);
+    const bool found = utilities::ResourceString(kTaxYearType, 128, year);
     if (ref != -1) CloseResFile(ref);
     UseResFile(saved);
     if (!found) return Str255();
@@ -52,6 +37,21 @@ Str255 TaxTableVersion() {
 }
 
 }  // namespace
+
+bool utilities::ResourceString(ResType type, ResID id, Str255& text) {
+    Handle h = GetResource(type, id);
+    if (!h) return false;
+    const Size size = GetHandleSize(h);
+    text = Str255();
+    if (size > 0) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(*h);
+        // A length byte that claims more than the resource holds reads only what is there.
+        const std::size_t length = std::min<std::size_t>(bytes[0], std::size_t(size - 1));
+        text.assignBytes(std::string_view(reinterpret_cast<const char*>(bytes + 1), length));
+    }
+    ReleaseResource(h);
+    return true;
+}
 
 void UTILITIES_DOABOUT(bool orderSupplies) {
     if (orderSupplies) {
@@ -74,9 +74,9 @@ void UTILITIES_DOABOUT(bool orderSupplies) {
     if (ControlHandle c = UTILITIES_GETCHANDLE(dialog, kAboutProductItem)) SetControlFontStyle(c, &title);
     utilities::SetDialogItemString(dialog, kAboutProductItem, Str255(kProductName));
     Str255 version;
-    if (StringResource(kVersionType, 1, version)) {
+    if (utilities::ResourceString(kVersionType, 1, version)) {
         Str255 note;
-        if (StringResource(kVersionType, 129, note)) {
+        if (utilities::ResourceString(kVersionType, 129, note)) {
             version += " (";
             version += note;
             version += ")";

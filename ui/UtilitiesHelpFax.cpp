@@ -210,12 +210,7 @@ void UTILITIES_PRINTTHEHELPFAX(const Str255& company, const Str255& contact, con
     p.y = SmallInt(p.y + p.lineHeight);
     Left(p, p.frame.left, Str255(kProductName));
     Str255 version;
-    if (Handle h = GetResource(FourCC("DivA"), 1)) {
-        const auto* b = reinterpret_cast<const uint8_t*>(*h);
-        if (GetHandleSize(h) > 0)
-            version.assignBytes(std::string_view(reinterpret_cast<const char*>(b + 1),
-                                                 std::min<std::size_t>(b[0], std::size_t(GetHandleSize(h) - 1))));
-        ReleaseResource(h);
+    if (utilities::ResourceString(FourCC("DivA"), 1, version)) {
         Left(p, SmallInt(p.frame.left + StringWidth(Str255(kProductName)) + 20), Str255("Version ") + version);
     }
     p.y = SmallInt(p.y + 2 * p.lineHeight);

@@ -18,6 +18,7 @@
 #include "app/NewPrefsDialog.h"
 #include "app/NewPrefsPasswords.h"
 #include "app/NewPrefsStorage.h"
+#include "app/Scripting.h"
 #include "app/ToolbarSupport.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
@@ -422,6 +423,16 @@ TEST_F(PrefsPages, AStationeryThatCannotBeReadIsReportedAndNotWritten) {
     user.waitDialog(kPrefsDialog).clickItem(kEmpCityItem).type("Bend").clickItem(kPrefsOKItem);
     runDialog(kPrefsEmployeePage);
     EXPECT_FALSE(exists("Employees/Default Stationery"));
+}
+
+TEST_F(PrefsPages, TheScriptRunnerIsTurnedOnOnlyByOK) {
+    GLOBALVARIABLES_G_V10PREFFLAGS = 0;
+    user.waitDialog(kPrefsDialog).clickItem(kProgScriptItem).clickItem(kPrefsCancelItem);
+    runDialog();
+    EXPECT_EQ(GLOBALVARIABLES_G_V10PREFFLAGS, 0);
+    user.waitDialog(kPrefsDialog).clickItem(kProgScriptItem).clickItem(kPrefsOKItem);
+    runDialog();
+    EXPECT_EQ(GLOBALVARIABLES_G_V10PREFFLAGS, LongInt(1) << kScriptRunnerPrefBit);
 }
 
 TEST(PrefsAnnualAmounts, PeriodsPerYear) {
