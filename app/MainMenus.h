@@ -153,3 +153,23 @@ SmallInt MAINMENUS_GETZAVUROZARBUILD(const FSSpec& spec);
 // Opens a document (a regular file; never a folder) in the program the
 // system associates with it; the opener's status.
 OSErr PopFinderItem(const FSSpec& spec);
+
+// ---- The report font and size, Internet, purchases and documentation menus -----------------
+// Font (15005): the item becomes the report font name and is marked.
+void MAINMENUS_HANDLEFONT(SmallInt item);
+// Size (15006): items 1-5 are 7, 9, 10, 12 and 14 points; item 7 asks for
+// another size, marked as "Other… [size]" when it is none of those.
+void MAINMENUS_HANDLESIZE(SmallInt item);
+// Internet (16000): 1 the updater (the updates page when it cannot start), 2
+// webcasts, 4 payroll reports, 5 support; a page that cannot be opened is told.
+void MAINMENUS_HANDLEINTERNETMENU(SmallInt item);
+// Purchases (16001): 1 and 2 support, 3 the W-2 electronic-filing service.
+void MAINMENUS_HANDLEPURCHASESMENU(SmallInt item);
+// Fills menu 83 (primary) or 84 with the files of "Documentation Folder" or
+// "Help Documentation Folder" beside the program (as plain item texts), or
+// the disabled item "Documentation folder missing".
+void MAINMENUS_LOADDOCUMENTATIONMENU(bool primary);
+// Opens the document of that item, inside its documentation folder only.
+void MAINMENUS_HANDLEHELPMENU(SmallInt item, bool primary);
+// The help-videos submenus: no videos folder is read, so never one of them.
+bool MAINMENUS_CHECKVIDEOSMENU(SmallInt menuID, SmallInt item);

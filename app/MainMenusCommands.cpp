@@ -284,8 +284,8 @@ void MAINMENUS_DONEWCOMMAND(long menuResult, const EventRecord& /*event*/) {
     const SmallInt menuID = SmallInt((menuResult >> 16) & 0xFFFF);
     const SmallInt item = SmallInt(menuResult & 0xFFFF);
 
-    // Not built yet: MAINMENUS_CHECKVIDEOSMENU — the help-videos submenu
-    // takes the choices of its own items first.
+    // The help-videos submenus take the choices of their own items first.
+    if (MAINMENUS_CHECKVIDEOSMENU(menuID, item)) return;
 
     switch (menuID) {
     case kModulesMenu:
@@ -298,8 +298,7 @@ void MAINMENUS_DONEWCOMMAND(long menuResult, const EventRecord& /*event*/) {
         break;
     case kManualsMenu:
     case kHelpDocumentsMenu:
-        // Not built yet: MAINMENUS_HANDLEHELPMENU — opens a manual or help document.
-        NotBuilt(menuID, item, "Documentation");
+        MAINMENUS_HANDLEHELPMENU(item, menuID == kManualsMenu);
         break;
     case kHelpMenu:
         HandleHelpMenu(item);
@@ -326,12 +325,10 @@ void MAINMENUS_DONEWCOMMAND(long menuResult, const EventRecord& /*event*/) {
         MAINMENUS_HANDLEUTILITIES(item);
         break;
     case kFontMenu:
-        // Not built yet: MAINMENUS_HANDLEFONT — the report font.
-        NotBuilt(menuID, item, "Font");
+        MAINMENUS_HANDLEFONT(item);
         break;
     case kSizeMenu:
-        // Not built yet: MAINMENUS_HANDLESIZE — the report font size.
-        NotBuilt(menuID, item, "Size");
+        MAINMENUS_HANDLESIZE(item);
         break;
     case kProcessMenu:
         MAINMENUS_HANDLEPROCESS(item);
@@ -343,12 +340,10 @@ void MAINMENUS_DONEWCOMMAND(long menuResult, const EventRecord& /*event*/) {
         MAINMENUS_HANDLEEDITYTDS(item);
         break;
     case kInternetMenu:
-        // Not built yet: MAINMENUS_HANDLEINTERNETMENU — updates and web pages.
-        NotBuilt(menuID, item, "Internet");
+        MAINMENUS_HANDLEINTERNETMENU(item);
         break;
     case kPurchasesMenu:
-        // Not built yet: MAINMENUS_HANDLEPURCHASESMENU — ordering forms and support.
-        NotBuilt(menuID, item, "Purchases");
+        MAINMENUS_HANDLEPURCHASESMENU(item);
         break;
     default:
         if (menuID == kLastLinkMenu) {

@@ -152,7 +152,8 @@ bool StartUp(GrafPtr basePort) {
 
     InitCursor();
     INITFLOATINGWINDOW();
-    // Not built yet: MAINMENUS_LOADDOCUMENTATIONMENU — fills the two documentation submenus.
+    MAINMENUS_LOADDOCUMENTATIONMENU(true);
+    MAINMENUS_LOADDOCUMENTATIONMENU(false);
     // Not built yet: V17WIZARD_G_V17PPWIZLASTCELL — the start wizard's last cell, (-1, -1).
 
     FInfo info{};
