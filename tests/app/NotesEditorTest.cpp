@@ -18,6 +18,7 @@
 #include "platform/Platform.h"
 #include "platform/Scrap.h"
 #include "platform/ScriptedUser.h"
+#include "tests/app/DefaultsHome.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
 
@@ -29,18 +30,13 @@ using platform::ScriptedUser;
 constexpr const char* kNotesFolder = "Employee Files";
 constexpr const char* kNotesFile = "Employee Files/Alice.TXT";
 
-class NotesEditor : public ScratchHome {
+class NotesEditor : public DefaultsHome {
 protected:
-    ScriptedUser& user = ScriptedUser::Get();
     LongInt folder = 0;
 
     void SetUp() override {
-        ScratchHome::SetUp();
-        fs::create_directories(home() + "/Documents/Zeruvu Varezev/Defaults ƒ");
-        fs::create_directories(home() + "/Library/Application Support/Zavurozar/Forms");
-        newprefs::SetFastPasswordHashingForTesting(true);
-        ASSERT_TRUE(LocatePayrollFolders());
-        ASSERT_TRUE(LoadProgramDefaults());
+        DefaultsHome::SetUp();
+        if (HasFatalFailure()) return;
         MAINMENUS_NEWMSETUP();
         TheDefaults().noteDateFlags = 0;  // no date stamp when notes open
         fs::create_directories(home() + "/" + kNotesFolder);

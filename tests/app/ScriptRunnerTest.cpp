@@ -18,6 +18,7 @@
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
 #include "tests/app/ProgramRunFixture.h"
+#include "tests/app/DefaultsHome.h"
 #include "tests/support/ScratchHome.h"
 
 namespace {
@@ -30,18 +31,11 @@ constexpr const char* kScriptPath = "Desktop/payroll auto script.txt";
 constexpr const char* kLogPath = ".local/state/log/Payroll Test Log";
 constexpr LongWord kUntouched = 12345;
 
-class ScriptRunner : public ScratchHome {
+class ScriptRunner : public DefaultsHome {
 protected:
-    ScriptedUser& user = ScriptedUser::Get();
-
     void SetUp() override {
-        ScratchHome::SetUp();
-        unsetenv(newprefs::kDefaultPasswordVariable);
-        fs::create_directories(home() + "/Documents/Zeruvu Varezev/Defaults ƒ");
-        fs::create_directories(home() + "/Library/Application Support/Zavurozar/Forms");
-        newprefs::SetFastPasswordHashingForTesting(true);
-        ASSERT_TRUE(LocatePayrollFolders());
-        ASSERT_TRUE(LoadProgramDefaults());
+        DefaultsHome::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(MAINLOOPS_LOADSUPPLPREFS());
         TheDefaults().prefFlags &= ~(1 << pfNoPassword);
         ASSERT_TRUE(newprefs::SetPassword(PasswordRole::FullAccess, "boss"));

@@ -12,6 +12,7 @@
 #include "platform/Launch.h"
 #include "platform/Menus.h"
 #include "platform/ScriptedUser.h"
+#include "tests/app/DefaultsHome.h"
 #include "tests/support/ScratchHome.h"
 
 namespace {
@@ -24,15 +25,11 @@ OSStatus Record(const std::vector<std::string>& argv) {
     return noErr;
 }
 
-class SecondaryMenus : public ScratchHome {
+class SecondaryMenus : public DefaultsHome {
 protected:
-    platform::ScriptedUser& user = platform::ScriptedUser::Get();
     void SetUp() override {
-        ScratchHome::SetUp();
-        fs::create_directories(home() + "/Documents/Zeruvu Varezev/Defaults ƒ");
-        fs::create_directories(home() + "/Library/Application Support/Zavurozar/Forms");
-        ASSERT_TRUE(LocatePayrollFolders());
-        ASSERT_TRUE(LoadProgramDefaults());
+        DefaultsHome::SetUp();
+        if (HasFatalFailure()) return;
         MAINMENUS_NEWMSETUP();
         fs::create_directories(home() + "/Program");
         initutils::SetInstallationFolderForTesting(home() + "/Program");

@@ -17,6 +17,7 @@
 #include "platform/Files.h"
 #include "platform/Launch.h"
 #include "platform/ScriptedUser.h"
+#include "tests/app/DefaultsHome.h"
 #include "tests/support/ScratchHome.h"
 
 namespace {
@@ -32,15 +33,11 @@ OSStatus RecordLaunch(const std::vector<std::string>& argv) {
 
 constexpr const char* kHandOff = ".cache/cleanup-at-startup/payrollupdateconfig.ini";
 
-class Updater : public ScratchHome {
+class Updater : public DefaultsHome {
 protected:
-    platform::ScriptedUser& user = platform::ScriptedUser::Get();
     void SetUp() override {
-        ScratchHome::SetUp();
-        fs::create_directories(home() + "/Documents/Zeruvu Varezev/Defaults ƒ");
-        fs::create_directories(home() + "/Library/Application Support/Zavurozar/Forms");
-        ASSERT_TRUE(LocatePayrollFolders());
-        ASSERT_TRUE(LoadProgramDefaults());
+        DefaultsHome::SetUp();
+        if (HasFatalFailure()) return;
         fs::create_directories(home() + "/Program");
         initutils::SetInstallationFolderForTesting(home() + "/Program");
         GLOBALVARIABLES_G_NEWVIEWERINSTALLED = true;
