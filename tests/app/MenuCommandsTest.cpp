@@ -47,8 +47,8 @@ TEST_F(Commands, ACommandNotBuiltYetSaysSoNamingItsItem) {
         SmallInt item;
         const char* text;
     } cases[] = {
-        {kEditMenu, 8, "Find and Replace…"},
-        {kActivitiesMenu, 2, "Notes…"},
+        {kActivitiesMenu, 1, "Look-up Tables…"},
+        {kActivitiesMenu, 3, "Time Cards…"},
         {kFileMenu, 15, "Print Mailing Labels…"},
     };
     std::vector<std::string> expected;
