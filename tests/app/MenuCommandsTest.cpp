@@ -47,8 +47,8 @@ TEST_F(Commands, ACommandNotBuiltYetSaysSoNamingItsItem) {
         SmallInt item;
         const char* text;
     } cases[] = {
-        {kActivitiesMenu, 1, "Look-up Tables…"},
-        {kActivitiesMenu, 3, "Time Cards…"},
+        {kActivitiesMenu, 5, "Reminders Calendar…"},
+        {kActivitiesMenu, 6, "Check Reminders"},
         {kFileMenu, 15, "Print Mailing Labels…"},
     };
     std::vector<std::string> expected;
