@@ -38,10 +38,12 @@ using newprefs::WithBit;
 newprefs::PrefsWork gWork;
 
 void WipeWorkPasswords() {
-    for (std::string& p : gWork.passwords) {
-        if (!p.empty()) sodium_memzero(p.data(), p.size());
-        p.clear();
-    }
+    for (std::string* set : {gWork.passwords, gWork.typedPasswords})
+        for (int k = 0; k < 3; ++k) {
+            std::string& p = set[k];
+            if (!p.empty()) sodium_memzero(p.data(), p.size());
+            p.clear();
+        }
     gWork.newPasswords = false;
 }
 
@@ -154,13 +156,14 @@ void DrawPrefsDialog(DialogPtr dialog) {
 
 // One event of the dialog's loop: the item hit (the help icon gives
 // kPrefsHelpItem), 0 for none.
-DialogItemIndex NextPrefsItem(DialogPtr dialog) {
+DialogItemIndex NextPrefsItem(DialogPtr dialog, SmallInt page) {
     EventRecord event{};
     WaitNextEvent(everyEvent, &event, 15, nullptr);
     if (event.what == updateEvt && EventWindow(event) == GetDialogWindow(dialog)) {
         DrawPrefsDialog(dialog);
         return 0;
     }
+    if (page == kPrefsSecurityPage && newprefs::TypePasswordKey(dialog, event)) return 0;
     SmallInt command = 0;
     const DialogItemIndex item = utilities::HandleModalDialogEvent(dialog, event, {}, &command);
     if (item == utilities::kIconButtonHit) return command == kPrefsHelpCommand ? kPrefsHelpItem : 0;
@@ -429,7 +432,7 @@ void NEWPREFS_V14NEWPREFS(SmallInt page) {
     SmallInt current = page;
     bool confirmed = false;
     for (bool done = false; !done;) {
-        const DialogItemIndex item = NextPrefsItem(dialog);
+        const DialogItemIndex item = NextPrefsItem(dialog, current);
         switch (item) {
         case 0: break;
         case kPrefsOKItem:

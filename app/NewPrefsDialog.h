@@ -82,6 +82,24 @@ enum : DialogItemIndex {
     kSecFirstAccessItem = 12,  // 12 to 15: access bits 0 to 3
     kSecTimeCardItem = 17,
 };
+// The slot of a Security page password field in PrefsWork::typedPasswords;
+// -1 for another item.
+namespace newprefs {
+inline int SecurityPasswordSlot(DialogItemIndex item) {
+    switch (item) {
+    case kSecFullAccessItem: return 0;
+    case kSecRestrictedItem: return 1;
+    case kSecTimeCardItem: return 2;
+    default: return -1;
+    }
+}
+}  // namespace newprefs
+// A key typed while one of the Security page's password fields has the
+// focus: kept in PrefsWork::typedPasswords, the field showing bullets.
+// False when the key is not for such a field (the dialog handles it).
+namespace newprefs {
+bool TypePasswordKey(DialogPtr dialog, const EventRecord& event);
+}
 // The Time card page's items.
 enum : DialogItemIndex {
     kTcDecimalItem = 6,
@@ -219,6 +237,9 @@ struct PrefsWork {
     LongInt accessBits = 0;
     bool newPasswords = false;
     std::string passwords[3];  // full access, restricted, time-card (wiped when done)
+    // What is typed into the Security page's three fields, which show one
+    // bullet per character: the text lives only here (wiped when done).
+    std::string typedPasswords[3];
     bool usePP = true;
     bool saveHours = false;
     bool quickCalc = false;

@@ -78,7 +78,16 @@ Str255 Amount(LongInt amount, SmallInt decimals) {
 TimeCardRec& Rules() { return **TypedHandle<TimeCardRec>(NEWPREFS_XTRATCHNDL); }
 
 // Wipes the texts of the password fields.
-void ClearPasswordField(DialogPtr dialog, DialogItemIndex item) { SetText(dialog, item, Str255()); }
+// A password field shows one bullet for each character typed into it.
+void ShowPasswordBullets(DialogPtr dialog, DialogItemIndex item, std::size_t count) {
+    SetText(dialog, item, Str255::fromBytes(std::string(count, char(0xA5))));
+}
+void ClearPasswordField(DialogPtr dialog, DialogItemIndex item) {
+    std::string& typed = newprefs::Work().typedPasswords[newprefs::SecurityPasswordSlot(item)];
+    if (!typed.empty()) sodium_memzero(typed.data(), typed.size());
+    typed.clear();
+    ShowPasswordBullets(dialog, item, 0);
+}
 
 // Periods per year of a pay period (0 for a period outside 1 to 9).
 double PeriodsPerYear(LongInt payPeriod, bool hourly) {
@@ -98,6 +107,34 @@ void NEWPREFS_V14UPLOADSECURITYPREFS(DialogPtr dialog, const DefaultBlock& block
     EnableRange(dialog, kSecPasswordsOnItem + 1, CountDITL(dialog), on);
     for (int n = 0; n < 4; ++n)
         utilities::SetCheckBox(dialog, DialogItemIndex(kSecFirstAccessItem + n), Bit(newprefs::Work().accessBits, n));
+    for (DialogItemIndex item : {kSecFullAccessItem, kSecRestrictedItem, kSecTimeCardItem})
+        ShowPasswordBullets(dialog, item, newprefs::Work().typedPasswords[newprefs::SecurityPasswordSlot(item)].size());
+}
+
+bool newprefs::TypePasswordKey(DialogPtr dialog, const EventRecord& event) {
+    if (event.what != keyDown && event.what != autoKey) return false;
+    const DialogItemIndex item = GetDialogKeyboardFocusItem(dialog);
+    const int slot = newprefs::SecurityPasswordSlot(item);
+    if (slot < 0) return false;
+    const uint8_t c = uint8_t(event.message & charCodeMask);
+    if (c == kReturnCharCode || c == kEnterCharCode || c == kTabCharCode || c == kEscapeCharCode) return false;
+    // Command keys: closing the dialog goes on; copy, cut and paste do nothing here.
+    if (event.modifiers & cmdKey) return !(c == '.' || c == 'w' || c == 'W');
+    std::string& typed = newprefs::Work().typedPasswords[slot];
+    if (typed.capacity() < 255) typed.reserve(255);  // never moved, so never left behind in freed memory
+    if (c == kBackspaceCharCode || c == kDeleteCharCode) {
+        if (!typed.empty()) {
+            typed.back() = 0;
+            typed.pop_back();
+        }
+    } else if (c >= 32 && typed.size() < 255) {
+        typed.push_back(char(c));
+    } else {
+        return true;  // arrows and other control keys do not move within bullets
+    }
+    ShowPasswordBullets(dialog, item, typed.size());
+    SelectDialogItemText(dialog, item, 32767, 32767);
+    return true;
 }
 
 void NEWPREFS_V14HANDLESECURITYPREFS(DialogPtr dialog, const EventRecord*, DialogItemIndex item) {
@@ -115,9 +152,7 @@ bool NEWPREFS_V14DOWNLOADSECURITYPREFS(DialogPtr dialog, DefaultBlock& block) {
         block.prefFlags = WithBit(block.prefFlags, pfNoPassword, true);
         return true;
     }
-    std::string typed[3] = {std::string(Text(dialog, kSecFullAccessItem).bytes()),
-                            std::string(Text(dialog, kSecRestrictedItem).bytes()),
-                            std::string(Text(dialog, kSecTimeCardItem).bytes())};
+    std::string typed[3] = {work.typedPasswords[0], work.typedPasswords[1], work.typedPasswords[2]};
     const newprefs::SecurityStore check = newprefs::CheckSecurityPage(typed[0], typed[1], typed[2]);
     bool accepted = true;
     switch (check) {

@@ -384,6 +384,27 @@ TEST_F(PrefsPages, CancelKeepsTheOldPasswordsAndTheStationery) {
     EXPECT_TRUE(newprefs::PasswordMatches(PasswordRole::TimeCard, "new3"));
 }
 
+TEST_F(PrefsPages, PasswordFieldsShowBulletsAndKeepTheTextInMemoryOnly) {
+    const std::string screens = testsupport::ScreensFolder("prefs-dialog");
+    // Pasting into a field puts nothing there: a password is typed.
+    user.waitDialog(kPrefsDialog).popup(kPrefsPagePopupItem, kPrefsSecurityPage);
+    user.clickItem(kSecFullAccessItem).type("new1x").key("backspace").key("cmd-v");
+    user.clickItem(kSecRestrictedItem).type("new2").clickItem(kSecTimeCardItem).type("new3");
+    user.then([&] {
+        EXPECT_EQ(user.itemText(kSecFullAccessItem), "\u2022\u2022\u2022\u2022");
+        EXPECT_EQ(user.itemText(kSecRestrictedItem), "\u2022\u2022\u2022\u2022");
+        EXPECT_EQ(user.itemText(kSecTimeCardItem), "\u2022\u2022\u2022\u2022");
+    });
+    user.screenshot(screens + "/page-2-security-typed.png");
+    // Leaving the page takes the three passwords: back on it, the fields are empty.
+    user.popup(kPrefsPagePopupItem, kPrefsHolidayPage).popup(kPrefsPagePopupItem, kPrefsSecurityPage);
+    user.then([&] { EXPECT_EQ(user.itemText(kSecTimeCardItem), ""); }).clickItem(kPrefsOKItem);
+    runDialog();
+    EXPECT_TRUE(newprefs::PasswordMatches(PasswordRole::FullAccess, "new1"));
+    EXPECT_TRUE(newprefs::PasswordMatches(PasswordRole::Restricted, "new2"));
+    EXPECT_TRUE(newprefs::PasswordMatches(PasswordRole::TimeCard, "new3"));
+}
+
 TEST_F(PrefsPages, OnePasswordForTwoRolesIsRefused) {
     user.waitDialog(kPrefsDialog).popup(kPrefsPagePopupItem, kPrefsSecurityPage);
     typePasswords("same", "same", "clock2");
