@@ -9,6 +9,7 @@
 #include "app/MainLoops.h"
 #include "company/EditCompInfoSwitch.h"
 #include "company/MultiMainDLogsLogin.h"
+#include "ledgers/YearCloser.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -195,9 +196,9 @@ bool Execute(SmallInt command, const Str255& arg1, const Str255& arg2, bool& del
         case kScriptOpenCompany:
             return OpenCompany(arg1);
         case kScriptClearRecords:
-            // Not built yet: YEARCLOSER_DELETEFROMSCRIPT — closes out pay history
-            // before the date ("all": 0). Until it exists the line is not carried out.
-            return false;
+            // Closes out pay history before the date; "all" clears every record.
+            if (IsWord(arg1, "all")) return YEARCLOSER_DELETEFROMSCRIPT(0);
+            return ParseDate(arg1, date) && YEARCLOSER_DELETEFROMSCRIPT(date);
         case kScriptRunPayroll:
             // Not built yet: V17WIZARD_V17PROCESSPAYROLLSCRIPTING — the scripted pay
             // run. Until it exists the line is not carried out.

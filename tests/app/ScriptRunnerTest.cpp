@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "app/GlobalVariables.h"
@@ -14,11 +17,14 @@
 #include "app/NewPrefsPasswords.h"
 #include "app/Scripting.h"
 #include "company/MultiMainDLogsLogin.h"
+#include "company/DiskUtils.h"
+#include "payrun/SetPrintUnit.h"
 #include "platform/Dates.h"
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
 #include "tests/app/ProgramRunFixture.h"
 #include "tests/app/DefaultsHome.h"
+#include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/ScratchHome.h"
 
 namespace {
@@ -224,6 +230,72 @@ TEST_F(ScriptedProgramRun, AQuitLineEndsTheRunThroughTheNormalShutdown) {
     ASSERT_TRUE(LoadProgramDefaults());
     ASSERT_TRUE(MAINLOOPS_LOADSUPPLPREFS());
     EXPECT_TRUE((GLOBALVARIABLES_G_V10PREFFLAGS >> kScriptRunnerPrefBit) & 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample company with checks of December 2025 and December 2026 in an
+// employee's pay history, the runner on and the full-access user signed in.
+class ScriptedCloseOut : public payruntest::SampleCompany {
+protected:
+    static constexpr const char* kEmployee = "Carter, James";
+
+    void SetUp() override {
+        SampleCompany::SetUp();
+        if (HasFatalFailure()) return;
+        platform::SetPrintFolder(home() + "/Printed");
+        for (LongWord date : {LongWord(platform::MacSeconds(2025, 12, 12)), LongWord(platform::MacSeconds(2026, 12, 11))}) {
+            GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = date;
+            open(kEmployee);
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+            DISKUTILS_NEWCLOSEFILE();
+        }
+        ASSERT_EQ(history(kEmployee).size(), 2u);
+        ASSERT_TRUE(MAINLOOPS_LOADSUPPLPREFS());
+        defaults().prefFlags &= ~(1 << pfNoPassword);
+        ASSERT_TRUE(newprefs::SetPassword(PasswordRole::FullAccess, "boss"));
+        ASSERT_TRUE(newprefs::SetPassword(PasswordRole::Restricted, "clerk"));
+        ASSERT_TRUE(newprefs::SetPassword(PasswordRole::TimeCard, "clock"));
+        GLOBALVARIABLES_G_V10PREFFLAGS |= 1 << kScriptRunnerPrefBit;
+        user.waitDialog(kLoginDialog).type("boss").key("return");
+        ASSERT_TRUE(GetP7Password());
+        user.clear();
+    }
+    void run(const std::string& script) {
+        writeFile(kScriptPath, script);
+        SCRIPTING_CHECKSCRIPTING();
+    }
+    // Every file of the employees' folder but the log, by name.
+    static std::map<std::string, std::string> employeeFiles() {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::directory_iterator(platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]))) {
+            if (!e.is_regular_file() || e.path().filename().string().find("Payroll Log") != std::string::npos) continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            out[e.path().filename().string()] = bytes.str();
+        }
+        return out;
+    }
+};
+
+TEST_F(ScriptedCloseOut, ABadArgumentOrAFailedLineClearsNothingAndAGoodDateClosesOut) {
+    const std::map<std::string, std::string> before = employeeFiles();
+    for (const char* script : {"clear records 13/45/99\r", "set report Quarter 7\rclear records all\r",
+                               "open company \"::x\"\rclear records all\r",
+                               "open company Nowhere\rclear records all\r"}) {
+        SCOPED_TRACE(script);
+        run(script);
+        EXPECT_EQ(employeeFiles(), before);
+        EXPECT_EQ(history(kEmployee).size(), 2u);
+    }
+    run("clear records 01/01/26\r");
+    EXPECT_EQ(history(kEmployee).size(), 1u);
+    run("clear records all\r");
+    EXPECT_TRUE(history(kEmployee).empty());
 }
 
 }  // namespace
