@@ -173,3 +173,13 @@ void MAINMENUS_LOADDOCUMENTATIONMENU(bool primary);
 void MAINMENUS_HANDLEHELPMENU(SmallInt item, bool primary);
 // The help-videos submenus: no videos folder is read, so never one of them.
 bool MAINMENUS_CHECKVIDEOSMENU(SmallInt menuID, SmallInt item);
+// Modules (74): runs the module file the item names, from the plug-ins folder
+// only, with the main window hidden; a module that reports a change marks the
+// tab changed.
+void MAINMENUS_HANDLEMODULES(SmallInt item);
+// Runs one module file of the plug-ins folder; true when it reports that it
+// changed the employee. A file without code is told (alert 1239).
+bool MAINMENUS_RUNMODULE(const FSSpec& spec);
+// Check forms (79): the item becomes the company's and the defaults' check
+// form, which is loaded for printing.
+void MAINMENUS_HANDLECHECKFORMS(SmallInt item);

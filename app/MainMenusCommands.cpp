@@ -295,12 +295,10 @@ void MAINMENUS_DONEWCOMMAND(long menuResult, const EventRecord& /*event*/) {
 
     switch (menuID) {
     case kModulesMenu:
-        // Not built yet: MAINMENUS_HANDLEMODULES — runs a plug-in module.
-        NotBuilt(menuID, item, "Modules");
+        MAINMENUS_HANDLEMODULES(item);
         break;
     case kCheckFormMenu:
-        // Not built yet: MAINMENUS_HANDLECHECKFORMS — chooses or edits a check form.
-        NotBuilt(menuID, item, "Check Forms");
+        MAINMENUS_HANDLECHECKFORMS(item);
         break;
     case kManualsMenu:
     case kHelpDocumentsMenu:

@@ -7,12 +7,18 @@
 #include "app/GlobalVariables.h"
 #include "app/ICSupport.h"
 #include "app/InitUtils.h"
+#include "app/MainLoops.h"
 #include "app/MainMenus.h"
+#include "app/Modulator.h"
+#include "company/EditCompInfo.h"
+#include "layout/TemplateFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Menus.h"
+#include "platform/Windows.h"
 #include "ui/FontSizeDialog.h"
+#include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -176,4 +182,89 @@ void MAINMENUS_HANDLEHELPMENU(SmallInt item, bool primary) {
 bool MAINMENUS_CHECKVIDEOSMENU(SmallInt, SmallInt) {
     // No videos folder is read: the help-video chain stays empty.
     return false;
+}
+
+// ---- The modules and check-form menus ----------------------------------------------------
+
+namespace {
+
+constexpr SmallInt kModulesMenu = 74;
+constexpr int kModulesSlot = 17;  // GLOBALVARIABLES_THEMENU
+constexpr int kPlugInsSlot = 5;   // GLOBALVARIABLES_ALTVREFS
+constexpr SmallInt kNoCodeAlert = 1239;
+constexpr int kModuleNameSlot = 11;
+constexpr int kCompanyCheckFormPair = 5;
+constexpr SmallInt kSaveIcon = 1005;  // the main window's save button
+
+}  // namespace
+
+bool MAINMENUS_RUNMODULE(const FSSpec& spec) {
+    const Str255 name(spec.name);
+    // Modules are taken from the plug-ins folder and nowhere else.
+    if (spec.parID != GLOBALVARIABLES_ALTVREFS[kPlugInsSlot] || modulator::PlugInLibraryPath(name).empty()) {
+        ParamText(name, Str255(), Str255(), Str255());
+        StopAlert(kNoCodeAlert, nullptr);
+        return false;
+    }
+    Handle savedBar = GetMenuBar();
+    ClearMenuBar();
+    Handle block = NewHandleClear(sizeof(PassedDataRec));
+    Handle globals = NewHandleClear(sizeof(SysGlobalRec));
+    bool changed = false;
+    if (block && globals) {
+        modulator::FillScreenFacts(**TypedHandle<SysGlobalRec>(globals));
+        PassedDataRec& b = **TypedHandle<PassedDataRec>(block);
+        modulator::FillParameterBlock(b, 0);
+        b.fileNames[kModuleNameSlot] = PStr<32>(name);
+        b.folderRefs[kModuleNameSlot] = SmallInt(LongWord(spec.parID) & 0xFFFF);
+        // The result (first number) starts at 0; the second tells that no employee is loaded.
+        b.hook = 0.0;
+        b.answer = EqualString(Str255(GLOBALVARIABLES_G_CURRENTFILENAME), Str255("Untitled"), false, false) ? -1.0 : 0.0;
+        HLock(block);
+        HLock(globals);
+        if (modulator::CallPlugIn(name, block) == modulator::CallResult::Called)
+            changed = (**TypedHandle<PassedDataRec>(block)).hook == -1.0;
+        HUnlock(block);
+        HUnlock(globals);
+    }
+    if (block) DisposeHandle(block);
+    if (globals) DisposeHandle(globals);
+    if (savedBar) {
+        SetMenuBar(savedBar);
+        DisposeHandle(savedBar);
+    }
+    DrawMenuBar();
+    return changed;
+}
+
+void MAINMENUS_HANDLEMODULES(SmallInt item) {
+    MenuRef menu = GLOBALVARIABLES_THEMENU[kModulesSlot] ? GLOBALVARIABLES_THEMENU[kModulesSlot] : GetMenuHandle(kModulesMenu);
+    if (!menu || item < 1 || item > CountMenuItems(menu)) return;
+    Str255 text;
+    GetMenuItemText(menu, item, text);
+    FSSpec spec{};
+    spec.parID = GLOBALVARIABLES_ALTVREFS[kPlugInsSlot];
+    spec.name = Str63(text);
+    WindowPtr main = EZDialog() ? EZWindow() : nullptr;
+    if (main) HideWindow(main);
+    if (MAINMENUS_RUNMODULE(spec) && GLOBALVARIABLES_EZDATAHANDLE && !TheTabData().changed) {
+        TheTabData().changed = true;
+        MYICONUTILS_ENABLEICON(kSaveIcon);
+    }
+    if (main) ShowWindow(main);
+}
+
+void MAINMENUS_HANDLECHECKFORMS(SmallInt item) {
+    MenuRef menu = MenuOf(kCheckFormSlot, kCheckFormMenu);
+    if (!menu || item < 1 || item > CountMenuItems(menu) || !GLOBALVARIABLES_THEDEFAULTS) return;
+    UnmarkAll(menu);
+    CheckMenuItem(menu, item, true);
+    Str255 text;
+    GetMenuItemText(menu, item, text);
+    if (Handle company = GLOBALVARIABLES_CURRENTCOMPANY; company && GetHandleSize(company) >= Size(sizeof(NewCompRec)))
+        (**TypedHandle<NewCompRec>(company)).fileNames[kCompanyCheckFormPair].name = PStr<32>(text);
+    DefaultBlock& defaults = TheDefaults();
+    defaults.fileNames[kFileCheckForm] = PStr<33>(text);
+    if (const LongInt folder = defaults.fileDirIDs[kFileCheckForm]; folder != 0) GLOBALVARIABLES_ALTVREFS[4] = folder;
+    ReadTemplateFile(Str255(defaults.fileNames[kFileCheckForm]), GLOBALVARIABLES_ALTVREFS[4]);
 }
