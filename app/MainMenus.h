@@ -124,3 +124,62 @@ bool MAINMENUS_VALIDAEFILE(const FInfo& info);
 // Shows in outline style the items of the size menu whose size the report
 // font has as a real size (items 1-5; item 7 for 11 points), the others plain.
 void MAINMENUS_ADJUSTP7SIZEMENU();
+
+// ---- The updater hand-off and the opening of documents ------------------------------------
+// The updater is a program of its own, started through the platform's program
+// launcher by its signature; the hand-off file tells it where the program's
+// folders are and which build of each component is installed.
+constexpr OSType kUpdaterSignature = FourCC("ZUpd");
+inline constexpr const char* kUpdaterName = "Zeruvu Updater";
+inline constexpr const char* kUpdateConfigName = "payrollupdateconfig.ini";
+inline constexpr const char* kProgramFileName = "Zeruvu Varezev";
+inline constexpr const char* kTimeCardProgramName = "Zeruvu Time Clock";
+inline constexpr const char* kFormsProgramPackage = "Zavurozar.app";
+inline constexpr const char* kFormsProgramResources = "Zavurozar.rsrc";
+// Writes the hand-off file into the Cleanup At Startup folder; false (the
+// user told why) when it could not be written whole.
+bool MAINMENUS_WRITEUPDATECONFIGFILE();
+// Writes the hand-off file and starts the updater; true when it was started.
+bool LaunchUpdater();
+// The builds of the resource file, the program's own resources, the help
+// file and the tax table (100 for one whose version is missing).
+void MAINMENUS_GETANCILLARYBUILDS(LongInt& build1, LongInt& build2, LongInt& build3, LongInt& taxBuild);
+// The time-card program's build beside the program (100 when it or its
+// version is missing); withApp tells whether its ".app" name was found.
+SmallInt MAINMENUS_GETTIMECARDBUILD(FSSpec& spec, bool& withApp);
+// The older forms program's build (-1 when the newer one is installed or the
+// older one or its version is missing).
+SmallInt MAINMENUS_GETZAVUROZARBUILD(const FSSpec& spec);
+// Opens a document (a regular file; never a folder) in the program the
+// system associates with it; the opener's status.
+OSErr PopFinderItem(const FSSpec& spec);
+
+// ---- The report font and size, Internet, purchases and documentation menus -----------------
+// Font (15005): the item becomes the report font name and is marked.
+void MAINMENUS_HANDLEFONT(SmallInt item);
+// Size (15006): items 1-5 are 7, 9, 10, 12 and 14 points; item 7 asks for
+// another size, marked as "Other… [size]" when it is none of those.
+void MAINMENUS_HANDLESIZE(SmallInt item);
+// Internet (16000): 1 the updater (the updates page when it cannot start), 2
+// webcasts, 4 payroll reports, 5 support; a page that cannot be opened is told.
+void MAINMENUS_HANDLEINTERNETMENU(SmallInt item);
+// Purchases (16001): 1 and 2 support, 3 the W-2 electronic-filing service.
+void MAINMENUS_HANDLEPURCHASESMENU(SmallInt item);
+// Fills menu 83 (primary) or 84 with the files of "Documentation Folder" or
+// "Help Documentation Folder" beside the program (as plain item texts), or
+// the disabled item "Documentation folder missing".
+void MAINMENUS_LOADDOCUMENTATIONMENU(bool primary);
+// Opens the document of that item, inside its documentation folder only.
+void MAINMENUS_HANDLEHELPMENU(SmallInt item, bool primary);
+// The help-videos submenus: no videos folder is read, so never one of them.
+bool MAINMENUS_CHECKVIDEOSMENU(SmallInt menuID, SmallInt item);
+// Modules (74): runs the module file the item names, from the plug-ins folder
+// only, with the main window hidden; a module that reports a change marks the
+// tab changed.
+void MAINMENUS_HANDLEMODULES(SmallInt item);
+// Runs one module file of the plug-ins folder; true when it reports that it
+// changed the employee. A file without code is told (alert 1239).
+bool MAINMENUS_RUNMODULE(const FSSpec& spec);
+// Check forms (79): the item becomes the company's and the defaults' check
+// form, which is loaded for printing.
+void MAINMENUS_HANDLECHECKFORMS(SmallInt item);

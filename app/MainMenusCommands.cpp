@@ -5,7 +5,10 @@
 #include <string>
 
 #include "app/MainLoops.h"
+#include "app/ICSupport.h"
 #include "app/MainMenus.h"
+#include "app/Searcher.h"
+#include "app/TEditor.h"
 #include "app/ToolbarSupport.h"
 #include "calc/ErrorChecker.h"
 #include "company/BackupRestore.h"
@@ -38,6 +41,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
+#include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
 #include "platform/Scrap.h"
@@ -270,16 +274,18 @@ void EditText(EditCommand command) {
 void HandleHelpMenu(SmallInt item) {
     switch (item) {
     case 1:
-        // Not built yet: UTILITIES_DOHELPFAX — the support request.
-        NotBuilt(kHelpMenu, item, "Support Request");
+        UTILITIES_DOHELPFAX();
         break;
     case 2:
     case 3:
-    case 4:
-        // Not built yet: LaunchURLString — opens the support mail message,
-        // the support questions page or the documentation site.
-        NotBuilt(kHelpMenu, item, "Support");
+    case 4: {
+        // The support mail message, the support questions page and the documentation site.
+        static constexpr const char* kAddresses[3] = {"mailto:support@zeruvu.example?subject=Payroll support",
+                                                      "https://www.zeruvu.example/support/questions",
+                                                      "https://www.zeruvu.example/documentation"};
+        LaunchURLString(Str255(kAddresses[item - 2]));
         break;
+    }
     case 9:
         HandleIconHelp(true, true);
         break;
@@ -298,22 +304,19 @@ void MAINMENUS_DONEWCOMMAND(long menuResult, const EventRecord& /*event*/) {
     const SmallInt menuID = SmallInt((menuResult >> 16) & 0xFFFF);
     const SmallInt item = SmallInt(menuResult & 0xFFFF);
 
-    // Not built yet: MAINMENUS_CHECKVIDEOSMENU — the help-videos submenu
-    // takes the choices of its own items first.
+    // The help-videos submenus take the choices of their own items first.
+    if (MAINMENUS_CHECKVIDEOSMENU(menuID, item)) return;
 
     switch (menuID) {
     case kModulesMenu:
-        // Not built yet: MAINMENUS_HANDLEMODULES — runs a plug-in module.
-        NotBuilt(menuID, item, "Modules");
+        MAINMENUS_HANDLEMODULES(item);
         break;
     case kCheckFormMenu:
-        // Not built yet: MAINMENUS_HANDLECHECKFORMS — chooses or edits a check form.
-        NotBuilt(menuID, item, "Check Forms");
+        MAINMENUS_HANDLECHECKFORMS(item);
         break;
     case kManualsMenu:
     case kHelpDocumentsMenu:
-        // Not built yet: MAINMENUS_HANDLEHELPMENU — opens a manual or help document.
-        NotBuilt(menuID, item, "Documentation");
+        MAINMENUS_HANDLEHELPMENU(item, menuID == kManualsMenu);
         break;
     case kHelpMenu:
         HandleHelpMenu(item);
@@ -340,12 +343,10 @@ void MAINMENUS_DONEWCOMMAND(long menuResult, const EventRecord& /*event*/) {
         MAINMENUS_HANDLEUTILITIES(item);
         break;
     case kFontMenu:
-        // Not built yet: MAINMENUS_HANDLEFONT — the report font.
-        NotBuilt(menuID, item, "Font");
+        MAINMENUS_HANDLEFONT(item);
         break;
     case kSizeMenu:
-        // Not built yet: MAINMENUS_HANDLESIZE — the report font size.
-        NotBuilt(menuID, item, "Size");
+        MAINMENUS_HANDLESIZE(item);
         break;
     case kProcessMenu:
         MAINMENUS_HANDLEPROCESS(item);
@@ -357,12 +358,10 @@ void MAINMENUS_DONEWCOMMAND(long menuResult, const EventRecord& /*event*/) {
         MAINMENUS_HANDLEEDITYTDS(item);
         break;
     case kInternetMenu:
-        // Not built yet: MAINMENUS_HANDLEINTERNETMENU — updates and web pages.
-        NotBuilt(menuID, item, "Internet");
+        MAINMENUS_HANDLEINTERNETMENU(item);
         break;
     case kPurchasesMenu:
-        // Not built yet: MAINMENUS_HANDLEPURCHASESMENU — ordering forms and support.
-        NotBuilt(menuID, item, "Purchases");
+        MAINMENUS_HANDLEPURCHASESMENU(item);
         break;
     default:
         if (menuID == kLastLinkMenu) {
@@ -423,8 +422,7 @@ void MAINMENUS_HANDLEOTHERACCTMENU(SmallInt item) {
 
 void MAINMENUS_HANDLEAPPLE(SmallInt item) {
     if (item != 1) return;
-    // Not built yet: UTILITIES_DOABOUT — the About box.
-    NotBuilt(kAppleMenu, item, "About");
+    UTILITIES_DOABOUT(false);
 }
 
 // File menu items other than Quit (MAINMENUS_HANDLEFILE passes them here).
@@ -545,8 +543,8 @@ void MAINMENUS_HANDLEEDIT(SmallInt item) {
         EditText(EditCommand::Clear);
         break;
     case 8:
-        // Not built yet: SEARCHER_SEARCHREPLACE — find and replace (the main window is then invalidated).
-        NotBuilt(kEditMenu, item, "Find and Replace");
+        SEARCHER_SEARCHREPLACE();
+        InvalEZWindow();
         break;
     case 9:
         V95UTILITIES_UPDATERATES();
@@ -599,11 +597,13 @@ void MAINMENUS_HANDLEACTIVITIESMENU(SmallInt item) {
     // out), the toolbar and the main window hidden, and all put back after.
     switch (item) {
     case 1: RunWithOwnMenus([] { TAXMASTER_DOTAXES(); }); break;
-    case 2:
-        // Not built yet: TEDITOR_TMEDIT — the notes editor on the file named
-        // by the tab's title (empty for "Untitled") in the employees folder, with its own menus.
-        NotBuilt(kActivitiesMenu, item, "Notes");
+    case 2: {
+        // The notes of the employee of the tab (a new document for "Untitled").
+        Str255 name = GLOBALVARIABLES_EZDATAHANDLE ? TheTabData().title : Str255();
+        if (EqualString(name, Str255("Untitled"), false, false)) name = Str255();
+        teditor::EditEmployeeNotes(name, GLOBALVARIABLES_ALTVREFS[1]);
         break;
+    }
     case 3:
         if (WindowPtr toolbar = GLOBALVARIABLES_G_TOOLBARWINDOW ? GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW)
                                                                 : nullptr) {

@@ -131,12 +131,12 @@ void FillSysGlobals(SysGlobalRec& globals) {
     CopyPattern(globals.patterns[4], &GetQDGlobalsWhite);
 }
 
-enum class CallResult { NoCode, NotPrepared, Called };
+}  // namespace
 
-// Loads the module's library, calls its entry point with the block and
-// unloads it again.
-CallResult CallModule(const ModuleRec& module, Handle block) {
-    const std::string path = modulator::PlugInLibraryPath(Str255(module.name));
+namespace modulator {
+
+CallResult CallPlugIn(const Str255& name, Handle block) {
+    const std::string path = PlugInLibraryPath(name);
     if (path.empty()) return CallResult::NoCode;
     std::error_code ec;
     if (std::filesystem::file_size(path, ec) == 0 || ec) return CallResult::NoCode;
@@ -160,7 +160,18 @@ CallResult CallModule(const ModuleRec& module, Handle block) {
     return result;
 }
 
+}  // namespace modulator
+
+namespace {
+
+using modulator::CallResult;
+
+CallResult CallModule(const ModuleRec& module, Handle block) { return modulator::CallPlugIn(Str255(module.name), block); }
+
 }  // namespace
+
+void modulator::FillParameterBlock(PassedDataRec& block, SmallInt hook) { FillBlock(block, hook); }
+void modulator::FillScreenFacts(SysGlobalRec& globals) { FillSysGlobals(globals); }
 
 SmallInt MODULATOR_RUNAUTOMODULE(SmallInt hook) {
     if ((hook == kHookCheckPosting || hook == kHookCalculation) && GLOBALVARIABLES_IMREPRINTINGACHECK) return 0;

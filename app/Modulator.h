@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "app/GlobalVariables.h"
 #include "platform/MacTypes.h"
@@ -127,4 +128,13 @@ int PlugInCount();
 // The Linux path of a plug-in's library inside the plug-ins folder; "" when
 // the name or the file would lead out of that folder or there is no such file.
 std::string PlugInLibraryPath(const Str255& name);
+// How a call of a module's code went: no library in the plug-ins folder, a
+// library that could not be loaded or has no entry point of its own, called.
+enum class CallResult { NoCode, NotPrepared, Called };
+// Loads the module's library (from the plug-ins folder only), calls its entry
+// point with the block and unloads it again.
+CallResult CallPlugIn(const Str255& name, Handle block);
+// The parameter block of a call of `hook`, and the screen facts it carries.
+void FillParameterBlock(PassedDataRec& block, SmallInt hook);
+void FillScreenFacts(SysGlobalRec& globals);
 }  // namespace modulator

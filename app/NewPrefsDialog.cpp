@@ -1,11 +1,15 @@
 #include "app/NewPrefsDialog.h"
 
+#include <sodium.h>
+
 #include <cstring>
 #include <initializer_list>
 #include <string>
 
 #include "app/GlobalVariables.h"
+#include "app/NewPrefsPasswords.h"
 #include "app/NewPrefsStorage.h"
+#include "app/Scripting.h"
 #include "app/ToolbarSupport.h"
 #include "platform/Appearance.h"
 #include "platform/Controls.h"
@@ -24,7 +28,28 @@ Handle NEWPREFS_XTRATCHNDL = nullptr;
 
 namespace {
 
+using newprefs::Bit;
+using newprefs::EnableItem;
+using newprefs::ItemControl;
+using newprefs::ItemValue;
+using newprefs::SetItemValue;
+using newprefs::WithBit;
+
+newprefs::PrefsWork gWork;
+
+void WipeWorkPasswords() {
+    for (std::string* set : {gWork.passwords, gWork.typedPasswords})
+        for (int k = 0; k < 3; ++k) {
+            std::string& p = set[k];
+            if (!p.empty()) sodium_memzero(p.data(), p.size());
+            p.clear();
+        }
+    gWork.newPasswords = false;
+}
+
 void ResetPrefsDialog() {
+    WipeWorkPasswords();
+    gWork = newprefs::PrefsWork{};
     NEWPREFS_V14PREFSDIALOG = nullptr;
     NEWPREFS_G_CHANGEDGOVERNMENTFORMSFOLDER = false;
     NEWPREFS_XTRATCHNDL = nullptr;
@@ -59,30 +84,6 @@ SmallInt LinkOfPopupValue(SmallInt value) {
     }
 }
 
-bool Bit(LongInt word, SmallInt bit) { return CARBONSUPPORT_BTST(word, bit); }
-LongInt WithBit(LongInt word, SmallInt bit, bool on) {
-    const LongInt mask = LongInt(LongWord(1) << bit);
-    return on ? (word | mask) : (word & ~mask);
-}
-
-ControlHandle ItemControl(DialogPtr dialog, DialogItemIndex item) {
-    ControlHandle control = nullptr;
-    if (GetDialogItemAsControl(dialog, item, &control) != noErr) return nullptr;
-    return control;
-}
-SmallInt ItemValue(DialogPtr dialog, DialogItemIndex item) {
-    ControlHandle control = ItemControl(dialog, item);
-    return control ? GetControlValue(control) : SmallInt(0);
-}
-void SetItemValue(DialogPtr dialog, DialogItemIndex item, SmallInt value) {
-    if (ControlHandle control = ItemControl(dialog, item)) SetControlValue(control, value);
-}
-// An item that takes clicks and is drawn normally, or neither.
-void EnableItem(DialogPtr dialog, DialogItemIndex item, bool enabled) {
-    utilities::EnableDialogItem(dialog, item, enabled);
-    if (ControlHandle control = ItemControl(dialog, item)) HiliteControl(control, enabled ? 0 : 255);
-}
-
 void InvalidateDialog(DialogPtr dialog) {
     WindowPtr window = GetDialogWindow(dialog);
     Rect all{};
@@ -108,12 +109,15 @@ struct PageInfo {
 };
 constexpr PageInfo kPages[kPrefsPageCount] = {
     {"Program", {&NEWPREFS_V14DOWNLOADPROGPREFS, &NEWPREFS_V14UPLOADPROGPREFS, &NEWPREFS_V14HANDLEPROGPREFS}},
-    {"Security", {nullptr, nullptr, nullptr}},
-    {"Time Card", {nullptr, nullptr, nullptr}},
-    {"Payroll", {nullptr, nullptr, nullptr}},
-    {"Printing", {nullptr, nullptr, nullptr}},
-    {"Holidays", {nullptr, nullptr, nullptr}},
-    {"Employee", {nullptr, nullptr, nullptr}},
+    {"Security",
+     {&NEWPREFS_V14DOWNLOADSECURITYPREFS, &NEWPREFS_V14UPLOADSECURITYPREFS, &NEWPREFS_V14HANDLESECURITYPREFS}},
+    {"Time Card", {&NEWPREFS_V14DOWNLOADTCPREFS, &NEWPREFS_V14UPLOADTCPREFS, &NEWPREFS_V14HANDLETCPREFS}},
+    {"Payroll", {&NEWPREFS_V14DOWNLOADPAYROLLPREFS, &NEWPREFS_V14UPLOADPAYROLLPREFS, &NEWPREFS_V14HANDLEPAYROLLPREFS}},
+    {"Printing",
+     {&NEWPREFS_V14DOWNLOADPRINTINGPREFS, &NEWPREFS_V14UPLOADPRINTINGPREFS, &NEWPREFS_V14HANDLEPRINTINGPREFS}},
+    {"Holidays", {&NEWPREFS_V14DOWNLOADHOLIDAYPREFS, &NEWPREFS_V14UPLOADHOLIDAYPREFS, &NEWPREFS_V14HANDLEHOLIDAYPREFS}},
+    {"Employee",
+     {&NEWPREFS_V14DOWNLOADEMPLOYEEPREFS, &NEWPREFS_V14UPLOADEMPLOYEEPREFS, &NEWPREFS_V14HANDLEEMPLOYEEPREFS}},
 };
 const PageInfo* PageOf(SmallInt page) {
     return page >= 1 && page <= kPrefsPageCount ? &kPages[page - 1] : nullptr;
@@ -152,13 +156,14 @@ void DrawPrefsDialog(DialogPtr dialog) {
 
 // One event of the dialog's loop: the item hit (the help icon gives
 // kPrefsHelpItem), 0 for none.
-DialogItemIndex NextPrefsItem(DialogPtr dialog) {
+DialogItemIndex NextPrefsItem(DialogPtr dialog, SmallInt page) {
     EventRecord event{};
     WaitNextEvent(everyEvent, &event, 15, nullptr);
     if (event.what == updateEvt && EventWindow(event) == GetDialogWindow(dialog)) {
         DrawPrefsDialog(dialog);
         return 0;
     }
+    if (page == kPrefsSecurityPage && newprefs::TypePasswordKey(dialog, event)) return 0;
     SmallInt command = 0;
     const DialogItemIndex item = utilities::HandleModalDialogEvent(dialog, event, {}, &command);
     if (item == utilities::kIconButtonHit) return command == kPrefsHelpCommand ? kPrefsHelpItem : 0;
@@ -203,7 +208,50 @@ void DiscardTimeCardRules() {
     NEWPREFS_XTRATCHNDL = nullptr;
 }
 
+// The working state taken from the globals when the dialog opens.
+void TakeWorkFromGlobals() {
+    WipeWorkPasswords();
+    gWork = newprefs::PrefsWork{};
+    gWork.link = GLOBALVARIABLES_MENULINKTO;
+    gWork.v10Flags = GLOBALVARIABLES_G_V10PREFFLAGS;
+    gWork.textApp = GLOBALVARIABLES_G_EXTERNALTEXTAPP;
+    gWork.haveAccDefs = GLOBALVARIABLES_THEACCDEFS && GetHandleSize(GLOBALVARIABLES_THEACCDEFS) >= Size(sizeof(AccDefsRec));
+    if (gWork.haveAccDefs) gWork.accDefs = TheAccDefs();
+    gWork.accessBits = GLOBALVARIABLES_THESECURITY.accessBits;
+    gWork.usePP = GLOBALVARIABLES_USEPP;
+    gWork.saveHours = NEWPREFS_SAVEHOURS;
+    gWork.quickCalc = NEWPREFS_QUICKCALC;
+    gWork.holidays = NEWPREFS_AUTOHOLIDAYS;
+    gWork.micr = GLOBALVARIABLES_G_MICRCHECKPRINTENABLED;
+}
+
+// OK: everything the pages changed is put in place (the defaults' working
+// copy block gets the passwords' flag).
+void CommitWork(DefaultBlock& block) {
+    if (gWork.link != GLOBALVARIABLES_MENULINKTO) newprefs::SetMenuLink(gWork.link);
+    GLOBALVARIABLES_G_V10PREFFLAGS =
+        WithBit(GLOBALVARIABLES_G_V10PREFFLAGS, kScriptRunnerPrefBit, Bit(gWork.v10Flags, kScriptRunnerPrefBit));
+    GLOBALVARIABLES_G_EXTERNALTEXTAPP = gWork.textApp;
+    GLOBALVARIABLES_G_GLOBALTEXTFILELINK = newprefs::TextFileCreatorOf(gWork.textApp.choice);
+    if (gWork.haveAccDefs && GLOBALVARIABLES_THEACCDEFS) TheAccDefs() = gWork.accDefs;
+    GLOBALVARIABLES_THESECURITY.accessBits = gWork.accessBits;
+    if (gWork.newPasswords) {
+        const newprefs::SecurityStore stored =
+            newprefs::StoreSecurityPage(gWork.passwords[0], gWork.passwords[1], gWork.passwords[2], block);
+        if (stored == newprefs::SecurityStore::Failed)
+            utilities::StopMessage(Str255("The new passwords could not be stored; the old passwords still apply."));
+    }
+    GLOBALVARIABLES_USEPP = gWork.usePP;
+    NEWPREFS_SAVEHOURS = gWork.saveHours;
+    NEWPREFS_QUICKCALC = gWork.quickCalc;
+    NEWPREFS_AUTOHOLIDAYS = gWork.holidays;
+    GLOBALVARIABLES_G_MICRCHECKPRINTENABLED = gWork.micr;
+    if (gWork.stationeryShown) newprefs::WriteStationery(gWork.stationery);
+}
+
 }  // namespace
+
+newprefs::PrefsWork& newprefs::Work() { return gWork; }
 
 // ---- The link menu -----------------------------------------------------------------------
 
@@ -251,12 +299,13 @@ OSType TextFileCreatorOf(SmallInt choice) {
 // ---- The Program page --------------------------------------------------------------------
 
 void NEWPREFS_V14UPLOADPROGPREFS(DialogPtr dialog, const DefaultBlock& block) {
-    if (GLOBALVARIABLES_THEACCDEFS) {
-        const AccDefsRec& defs = TheAccDefs();
+    newprefs::PrefsWork& work = newprefs::Work();
+    if (work.haveAccDefs) {
+        const AccDefsRec& defs = work.accDefs;
         utilities::SetDialogItemString(dialog, kProgCurrencySignItem, Str255(PStr<3>(defs.currencySign)));
         utilities::SetDialogItemString(dialog, kProgCurrencyWordItem, Str255(PStr<33>(defs.longTexts[0])));
     }
-    const SmallInt link = LinkPopupValue(GLOBALVARIABLES_MENULINKTO);
+    const SmallInt link = LinkPopupValue(work.link);
     SetItemValue(dialog, kProgLinkPopupItem, link);
     EnableItem(dialog, kProgHandOffItem, link == kLinkPopupQuickBooks);
     const LongInt flags = block.prefFlags;
@@ -267,24 +316,24 @@ void NEWPREFS_V14UPLOADPROGPREFS(DialogPtr dialog, const DefaultBlock& block) {
     utilities::SetCheckBox(dialog, kProgStandardListsItem, !Bit(flags, pfNoActiveInactiveLists));
     utilities::SetCheckBox(dialog, kProgNoPaymentsItem, Bit(flags, pfNoPaymentInquiry));
     utilities::SetCheckBox(dialog, kProgNoQuickHelpItem, Bit(flags, pfNoQuickhelp));
-    SetItemValue(dialog, kProgTextAppPopupItem, SmallInt(GLOBALVARIABLES_G_EXTERNALTEXTAPP.choice + 1));
-    utilities::SetCheckBox(dialog, kProgOpenTextItem, Bit(GLOBALVARIABLES_G_EXTERNALTEXTAPP.options, 0));
+    SetItemValue(dialog, kProgTextAppPopupItem, SmallInt(work.textApp.choice + 1));
+    utilities::SetCheckBox(dialog, kProgOpenTextItem, Bit(work.textApp.options, 0));
     utilities::SetCheckBox(dialog, kProgNoUpdateItem, Bit(flags2, pf2NoUpdateCheck));
+    utilities::SetCheckBox(dialog, kProgScriptItem, Bit(work.v10Flags, kScriptRunnerPrefBit));
     SelectDialogItemText(dialog, kProgCurrencySignItem, 0, 32767);
 }
 
 bool NEWPREFS_V14DOWNLOADPROGPREFS(DialogPtr dialog, DefaultBlock& block) {
-    if (GLOBALVARIABLES_THEACCDEFS) {
-        AccDefsRec& defs = TheAccDefs();
+    newprefs::PrefsWork& work = newprefs::Work();
+    if (work.haveAccDefs) {
+        AccDefsRec& defs = work.accDefs;
         defs.currencySign = PStr<3>(utilities::DialogItemString(dialog, kProgCurrencySignItem));
         defs.longTexts[0] = PStr<33>(utilities::DialogItemString(dialog, kProgCurrencyWordItem));
     }
     // A link the pop-up cannot show (Brovik, Foresight, K7, Zarb, ...) shows as
     // "None"; left so, it stays: only a choice made here changes the link.
     const SmallInt shown = ItemValue(dialog, kProgLinkPopupItem);
-    if (const SmallInt link = LinkOfPopupValue(shown);
-        link >= 0 && shown != LinkPopupValue(GLOBALVARIABLES_MENULINKTO))
-        newprefs::SetMenuLink(link);
+    if (const SmallInt link = LinkOfPopupValue(shown); link >= 0 && shown != LinkPopupValue(work.link)) work.link = link;
 
     LongInt flags = block.prefFlags;
     flags = WithBit(flags, pfBackupAtQuit, utilities::CheckBoxOn(dialog, kProgBackupItem));
@@ -298,11 +347,9 @@ bool NEWPREFS_V14DOWNLOADPROGPREFS(DialogPtr dialog, DefaultBlock& block) {
     flags2 = WithBit(flags2, pf2NoUpdateCheck, utilities::CheckBoxOn(dialog, kProgNoUpdateItem));
     block.prefFlags2 = flags2;
 
-    const SmallInt choice = SmallInt(ItemValue(dialog, kProgTextAppPopupItem) - 1);
-    GLOBALVARIABLES_G_EXTERNALTEXTAPP.choice = choice;
-    GLOBALVARIABLES_G_GLOBALTEXTFILELINK = newprefs::TextFileCreatorOf(choice);
-    GLOBALVARIABLES_G_EXTERNALTEXTAPP.options =
-        WithBit(GLOBALVARIABLES_G_EXTERNALTEXTAPP.options, 0, utilities::CheckBoxOn(dialog, kProgOpenTextItem));
+    work.v10Flags = WithBit(work.v10Flags, kScriptRunnerPrefBit, utilities::CheckBoxOn(dialog, kProgScriptItem));
+    work.textApp.choice = SmallInt(ItemValue(dialog, kProgTextAppPopupItem) - 1);
+    work.textApp.options = WithBit(work.textApp.options, 0, utilities::CheckBoxOn(dialog, kProgOpenTextItem));
     return true;
 }
 
@@ -315,7 +362,8 @@ void NEWPREFS_V14HANDLEPROGPREFS(DialogPtr dialog, const EventRecord*, DialogIte
     case kProgNoPaymentsItem:
     case kProgNoQuickHelpItem:
     case kProgOpenTextItem:
-    case kProgNoUpdateItem: utilities::ToggleCheckBox(dialog, item); break;
+    case kProgNoUpdateItem:
+    case kProgScriptItem: utilities::ToggleCheckBox(dialog, item); break;
     default: break;
     }
     EnableItem(dialog, kProgHandOffItem, ItemValue(dialog, kProgLinkPopupItem) == kLinkPopupQuickBooks);
@@ -366,6 +414,7 @@ void NEWPREFS_V14NEWPREFS(SmallInt page) {
     NEWPREFS_V14PREFSDIALOG = dialog;
     NEWPREFS_XTRATCHNDL = CopyTimeCardRules();
     DefaultBlock block = TheDefaults();
+    TakeWorkFromGlobals();
 
     WindowPtr window = GetDialogWindow(dialog);
     GrafPtr saved = nullptr;
@@ -383,7 +432,7 @@ void NEWPREFS_V14NEWPREFS(SmallInt page) {
     SmallInt current = page;
     bool confirmed = false;
     for (bool done = false; !done;) {
-        const DialogItemIndex item = NextPrefsItem(dialog);
+        const DialogItemIndex item = NextPrefsItem(dialog, current);
         switch (item) {
         case 0: break;
         case kPrefsOKItem:
@@ -413,12 +462,14 @@ void NEWPREFS_V14NEWPREFS(SmallInt page) {
 
     if (confirmed) {
         TakeTimeCardRules();
+        CommitWork(block);
         TheDefaults() = block;
         NewPrefsIO(false, false);
         WriteDefaults(false);
     } else {
         DiscardTimeCardRules();
     }
+    WipeWorkPasswords();
 
     // Not built yet: HMHELPMANAGER_HMSHUTDOWN — the dialog's quick help closes here.
     MYICONUTILS_KILLICONS(window);

@@ -43,8 +43,9 @@ void Wipe(std::string& text) {
 std::string HashOf(std::string_view text) {
     if (!SodiumReady()) return std::string();
     char out[crypto_pwhash_STRBYTES] = {};
-    const unsigned long long ops = gFastHashing ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
-    const std::size_t mem = gFastHashing ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    unsigned long long ops = 0;
+    std::size_t mem = 0;
+    newprefs::PasswordHashCost(ops, mem);
     if (crypto_pwhash_str(out, text.data(), text.size(), ops, mem) != 0) return std::string();
     return std::string(out);
 }
@@ -146,13 +147,25 @@ bool PasswordsNeeded() {
     return false;
 }
 
-SecurityStore StoreSecurityPage(std::string_view fullAccess, std::string_view restricted, std::string_view timeCard,
-                                DefaultBlock& block) {
+SecurityStore CheckSecurityPage(std::string_view fullAccess, std::string_view restricted, std::string_view timeCard) {
     const std::string_view texts[kPasswordRoles] = {fullAccess, restricted, timeCard};
     int given = 0;
     for (std::string_view t : texts) given += t.empty() ? 0 : 1;
     if (given != 0 && given != kPasswordRoles) return SecurityStore::Incomplete;
     if (given == 0 && PasswordsNeeded()) return SecurityStore::NeedPasswords;
+    // The login tells the roles apart by the password alone.
+    if (given == kPasswordRoles && (fullAccess == restricted || fullAccess == timeCard || restricted == timeCard))
+        return SecurityStore::Shared;
+    return SecurityStore::Accepted;
+}
+
+SecurityStore StoreSecurityPage(std::string_view fullAccess, std::string_view restricted, std::string_view timeCard,
+                                DefaultBlock& block) {
+    const std::string_view texts[kPasswordRoles] = {fullAccess, restricted, timeCard};
+    if (const SecurityStore check = CheckSecurityPage(fullAccess, restricted, timeCard); check != SecurityStore::Accepted)
+        return check;
+    int given = 0;
+    for (std::string_view t : texts) given += t.empty() ? 0 : 1;
     if (given == kPasswordRoles) {
         // All three are hashed before any of them replaces its password.
         std::array<std::string, kPasswordRoles> hashes;
@@ -370,5 +383,10 @@ bool EnsurePasswordsLoaded() {
 }
 
 void SetFastPasswordHashingForTesting(bool fast) { gFastHashing = fast; }
+
+void PasswordHashCost(unsigned long long& ops, std::size_t& memory) {
+    ops = gFastHashing ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    memory = gFastHashing ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+}
 
 }  // namespace newprefs

@@ -16,6 +16,7 @@
 // zero bytes to 128.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,7 @@ bool PasswordsNeeded();
 enum class SecurityStore {
     Accepted,       // passwords are on; the texts given replaced the old passwords
     Incomplete,     // one or two of the three texts are empty
+    Shared,         // one password given for two roles
     NeedPasswords,  // all three empty while some role has no password of the user's own
     Failed,         // a password could not be hashed or written; nothing changed
 };
@@ -82,6 +84,9 @@ enum class SecurityStore {
 // (WriteDefaults).
 SecurityStore StoreSecurityPage(std::string_view fullAccess, std::string_view restricted, std::string_view timeCard,
                                 DefaultBlock& block);
+// What StoreSecurityPage would say of the texts (Accepted, Incomplete,
+// Shared or NeedPasswords), changing nothing.
+SecurityStore CheckSecurityPage(std::string_view fullAccess, std::string_view restricted, std::string_view timeCard);
 
 // The password sets of "Pay Defaults" ('SpPf', type name "SecurityHndl").
 constexpr ResType kSecurityResType = FourCC("SpPf");
@@ -141,5 +146,8 @@ bool OfferPayDefaultsRestore();
 // Tests: hashes made from now on use the smallest cost (fast); false restores
 // the program's cost. Existing hashes keep the cost they were made with.
 void SetFastPasswordHashingForTesting(bool fast);
+// The cost of deriving a key from a password (Argon2id), the same as the
+// login's hashes: the operations and the memory in bytes.
+void PasswordHashCost(unsigned long long& ops, std::size_t& memory);
 
 }  // namespace newprefs

@@ -15,7 +15,9 @@
 #include "app/NewPrefsDialog.h"
 #include "app/NewPrefsStorage.h"
 #include "app/ProgramSupport.h"
+#include "app/Scripting.h"
 #include "app/ToolbarSupport.h"
+#include "app/WebSupport.h"
 #include "benefits/LoanManager.h"
 #include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
@@ -147,7 +149,7 @@ bool StartUp(GrafPtr basePort) {
     LOTSOFEMPS_SETUPLOTSOFEMPS(true, true);
     if (APPLEEVENTSVALID()) {
         MAINMENUS_SETUPAPPLEEVENTS();
-        // Not built yet: WEBSUPPORT_INSTALLWEBSUPPORTAES — the web-server event's handler.
+        WEBSUPPORT_INSTALLWEBSUPPORTAES();
     }
 
     // Windows drawn during the start-up are brought up to date.
@@ -156,7 +158,8 @@ bool StartUp(GrafPtr basePort) {
 
     InitCursor();
     INITFLOATINGWINDOW();
-    // Not built yet: MAINMENUS_LOADDOCUMENTATIONMENU — fills the two documentation submenus.
+    MAINMENUS_LOADDOCUMENTATIONMENU(true);
+    MAINMENUS_LOADDOCUMENTATIONMENU(false);
     // Not built yet: V17WIZARD_G_V17PPWIZLASTCELL — the start wizard's last cell, (-1, -1).
 
     FInfo info{};
@@ -188,6 +191,7 @@ bool StartUp(GrafPtr basePort) {
     GLOBALVARIABLES_G_PRINTINGREPORTSFROMV17WIZARD = false;
 
     // Not built yet: V17WIZARD_OPENV17WIZARD — the start wizard.
+    SCRIPTING_CHECKSCRIPTING();
     return true;
 }
 
@@ -330,10 +334,13 @@ int RunPayroll() {
     if (Ended()) return 1;
     if (!StartUp(basePort)) return 1;
 
-    do {
-        MAINLOOPS_NEWMAIN();
-        AfterEvent();
-    } while (!GLOBALVARIABLES_DONEFLAG);
+    // A script that ended with "quit" goes straight to the normal shutdown.
+    if (!scripting::QuitRequested()) {
+        do {
+            MAINLOOPS_NEWMAIN();
+            AfterEvent();
+        } while (!GLOBALVARIABLES_DONEFLAG);
+    }
 
     ShutDown();
     return 0;

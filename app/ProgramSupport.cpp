@@ -11,6 +11,7 @@
 #include "app/MainMenus.h"
 #include "app/Modulator.h"
 #include "app/NewPrefsStorage.h"
+#include "app/WebSupport.h"
 #include "company/DiskUtils.h"
 #include "layout/Setup.h"
 #include "layout/TemplateFiles.h"
@@ -63,18 +64,9 @@ constexpr const char* kFormsTempFileName = "RFTemp";
 // The length-prefixed text of a version resource, cut to 10 characters;
 // "999" when the resource is missing.
 PStr<10> VersionText(ResID id) {
-    Handle h = GetResource(kVersionType, id);
-    if (!h) return PStr<10>(kMissingVersion);
-    PStr<10> text;
-    const Size size = GetHandleSize(h);
-    if (size > 0) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(*h);
-        // A length byte that claims more than the resource holds reads only what is there.
-        const std::size_t length = std::min<std::size_t>(bytes[0], std::size_t(size - 1));
-        text.assignBytes(std::string_view(reinterpret_cast<const char*>(bytes + 1), length));
-    }
-    ReleaseResource(h);
-    return text;
+    Str255 text;
+    if (!utilities::ResourceString(kVersionType, id, text)) return PStr<10>(kMissingVersion);
+    return PStr<10>(text);
 }
 
 // A menu of the menu table, or (before the table is filled) the installed menu of that id.
@@ -218,10 +210,8 @@ void CHECKFORAUTOUPDATE() {
                               "manually with the command in the Internet Menu."));
     }
     DisposeDialog(dialog);
-    if (item == kUpdateCheckItem) {
-        // Not built yet: LaunchUpdater — writes the updater's settings and
-        // starts the separate updater program; its result is not used here.
-    }
+    // The updater's own messages tell of a failure; the result is not used here.
+    if (item == kUpdateCheckItem) LaunchUpdater();
 }
 
 void INITFLOATINGWINDOW() { GLOBALVARIABLES_G_FLOATINGLISTWINDOW = nullptr; }
@@ -271,7 +261,7 @@ void DEEPSIXHANDLES() {
     // defaults file and clears the global; only rules kept here are disposed of.
     DisposeAndClear(NEWPREFS_TCDEFAULTS);
     SETUP_KILLSETUPHANDLES();
-    // Not built yet: WEBSUPPORT_WEBCLEANUP — disposes of the web-server event's buffers.
+    WEBSUPPORT_WEBCLEANUP();
 
     // 10. The company's further records and the colour patterns.
     DisposeAndClear(GLOBALVARIABLES_THECURRENTYTDINDEX);

@@ -27,6 +27,11 @@ constexpr std::size_t kLongestEntry = 255;
 
 enum class LoginKind { StartUp, FullAccessOnly };
 
+// This run's login at start-up took the full-access password.
+bool gFullAccessLogin = false;
+void ResetLoginModule() { gFullAccessLogin = false; }
+const GlobalReset kResetLogin(&ResetLoginModule);
+
 bool PasswordsOff() {
     return GLOBALVARIABLES_THEDEFAULTS && CARBONSUPPORT_BTST(TheDefaults().prefFlags, pfNoPassword);
 }
@@ -192,9 +197,15 @@ bool RunLogin(LoginKind kind) {
 bool GetP7Password() {
     GLOBALVARIABLES_THESECURITY.signedIn = false;
     GLOBALVARIABLES_SECONDARYSEC.signedIn = false;
+    gFullAccessLogin = false;
     if (PasswordsOff()) return true;
-    return RunLogin(LoginKind::StartUp);
+    const bool signedIn = RunLogin(LoginKind::StartUp);
+    gFullAccessLogin =
+        signedIn && !GLOBALVARIABLES_THESECURITY.signedIn && !GLOBALVARIABLES_SECONDARYSEC.signedIn;
+    return signedIn;
 }
+
+bool SignedInWithFullAccess() { return gFullAccessLogin; }
 
 bool RequireFullAccessLogin() {
     if (PasswordsOff()) return true;

@@ -22,6 +22,10 @@ constexpr int kLoginTries = 3;
 bool GetP7Password();
 inline bool MULTIMAINDLOGS_GETP7PASSWORD() { return GetP7Password(); }
 
+// Whether this run's login at start-up signed in with the full-access
+// password (false when passwords are off: nobody signed in).
+bool SignedInWithFullAccess();
+
 // The company choice's guard for deleting, restoring and backing up a
 // company: true at once when passwords are off (pfNoPassword); otherwise the
 // same dialog, in which only the full-access password counts (the other

@@ -7,6 +7,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
+#include "app/TEditor.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
 #include "company/MultiMainDLogs.h"
@@ -303,8 +304,10 @@ bool MULTIMAINDLOGS_GETSUPPLDATA() {
                                    Str255(kUntitledName), false, false)) {
                 utilities::StopMessage(Str255("You must save the current employee before making notes."));
             } else {
-                // Not built yet: TEDITOR_TMEDIT — the notes editor, with this dialog hidden meanwhile.
-                utilities::NotAvailable("Notes");
+                HideWindow(GetDialogWindow(dialog));
+                teditor::EditEmployeeNotes(TheTabData().title, GLOBALVARIABLES_ALTVREFS[1]);
+                ShowWindow(GetDialogWindow(dialog));
+                SelectWindow(GetDialogWindow(dialog));
             }
         } else if (item == kSupplOK) {
             const Str255 id = ItemText(dialog, kSupplID);

@@ -6,6 +6,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
+#include "app/TEditor.h"
 #include "company/DiskUtils.h"
 #include "company/EZEntryEditor.h"
 #include "company/EditCompInfo.h"
@@ -277,10 +278,7 @@ void MULTIMAINDLOGS_HANDLEEMPLOYEEICONCOMMAND(SmallInt icon) {
             }
             break;
         case kIconNotes:
-            // Not built yet: TEDITOR_TMEDIT — the notes editor of the loaded
-            // employee (menus 15001-15009, 167, the link menu and 16000/16001
-            // taken down, the toolbar and the main window hidden meanwhile).
-            utilities::NotAvailable("Notes");
+            teditor::EditEmployeeNotes(TheTabData().title, EmployeesFolder());
             break;
         case kIconSave:
             if (MULTIMAINDLOGS_SAVEEMPDATA()) RefreshRow(SelectedRow());

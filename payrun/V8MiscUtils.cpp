@@ -314,7 +314,7 @@ void V8MISCUTILS_CHECKCHECKSTOCK() {
         ModalDialog(nullptr, &item);
         if (item != kWarningOrder) continue;
         HideWindow(GetDialogWindow(d));
-        // Not built yet: UTILITIES_ORDERSUPPLIES(1) — prints the check-stock order form.
+        UTILITIES_ORDERSUPPLIES(1);
         ordered = V8MISCUTILS_GETNUMCHECKSORDERED();
         if (ordered != 0) break;
         SelectWindow(GetDialogWindow(d));

@@ -490,3 +490,40 @@ void EnableDialogItem(DialogPtr dialog, DialogItemIndex item, bool enabled);
 // would move towards, or for any other part.
 bool StepScrollBar(ControlHandle control, ControlPartCode part, SmallInt pageStep, SmallInt arrowStep);
 }  // namespace utilities
+
+namespace utilities {
+// The length-prefixed string of a resource found through the open resource
+// files (a length byte that claims more than the resource holds reads what is
+// there); false, text untouched, when it is missing.
+bool ResourceString(ResType type, ResID id, Str255& text);
+}  // namespace utilities
+
+// ---- The About box and the supplies order -----------------------------------------
+// Dialog 149: item 8 the product's name, item 9 the version ('DivA' 1 and, in
+// parentheses, 'DivA' 129; item 7, its label, is hidden without it), item 14
+// the tax tables' version ("Rivodadi v. " and 'RbYr' 128).
+constexpr SmallInt kAboutDialog = 149;
+enum : DialogItemIndex { kAboutVersionLabelItem = 7, kAboutProductItem = 8, kAboutVersionItem = 9, kAboutTaxTableItem = 14 };
+// Alert 152: which order form to print (1 or 2).
+constexpr SmallInt kOrderFormAlert = 152;
+// With orderSupplies the supplies order (UTILITIES_ORDERSUPPLIES(0)); else the
+// About box until the first click or key press.
+void UTILITIES_DOABOUT(bool orderSupplies);
+// Prints order form 1 or 2 (PICT 151 or 152 of "Zeruvu Payroll Resources");
+// form 0 asks which first.
+void UTILITIES_ORDERSUPPLIES(SmallInt form);
+
+// ---- The support request report ------------------------------------------------------
+// Dialog 3500: the request (7 problem, 8 question, 9 enhancement), the
+// company (11), contact (12), fax number (13), e-mail (14), description (15),
+// the extensions check box (18) and why it matters (20).
+constexpr SmallInt kHelpFaxDialog = 3500;
+// Runs the dialog; Print keeps the contact, fax and e-mail in 'v10C' 128 of
+// the open company's own file (nothing is written when that file cannot be
+// opened) and prints the report. The result has no meaning.
+SmallInt UTILITIES_DOHELPFAX();
+// Prints the report (kind 1 problem, 2 question, 3 enhancement request); the
+// lists of extensions and control panels name what those folders hold (a
+// folder that is not there is never made).
+void UTILITIES_PRINTTHEHELPFAX(const Str255& company, const Str255& contact, const Str255& fax, const Str255& email,
+                               const Str255& problem, const Str255& important, SmallInt kind, bool withExtensions);

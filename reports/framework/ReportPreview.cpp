@@ -467,7 +467,7 @@ void REPORTUTILS_HANDLEPREVIEW(bool& nextEmployee) {
         const SmallInt item = SmallInt(choice & 0xFFFF);
         HiliteMenu(0);
         if (menuID == kAppleMenuID || menuID == kAppleMenu) {
-            // Not built yet: UTILITIES_DOABOUT — item 1 shows the About box.
+            if (item == 1) UTILITIES_DOABOUT(false);
             return;
         }
         if (menuID != kPreviewMenuID) return;

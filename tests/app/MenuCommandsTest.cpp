@@ -47,8 +47,8 @@ TEST_F(Commands, ACommandNotBuiltYetSaysSoNamingItsItem) {
         SmallInt item;
         const char* text;
     } cases[] = {
-        {kEditMenu, 8, "Find and Replace…"},
-        {kActivitiesMenu, 2, "Notes…"},
+        {kActivitiesMenu, 8, "To-Do List…"},
+        {kActivitiesMenu, 9, "Year-End Checklist…"},
     };
     std::vector<std::string> expected;
     for (const auto& c : cases) {

@@ -11,19 +11,24 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/InitUtils.h"
+#include "app/MainMenus.h"
 #include "app/Modulator.h"
 #include "company/EZEntryEditor.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/Menus.h"
 #include "platform/Platform.h"
 #include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
+#include "tests/support/Packed.h"
 #include "tests/support/ScratchHome.h"
 
 namespace {
@@ -70,6 +75,7 @@ protected:
         modulator::ClearPlugInLists();
         unsetenv("PAYROLL_TEST_PLUGIN_LOG");
         unsetenv("PAYROLL_TEST_PLUGIN_ANSWERS");
+        unsetenv("PAYROLL_TEST_PLUGIN_ANSWER_AT");
         ScratchHome::TearDown();
     }
     static std::string LibraryBytes() {
@@ -323,6 +329,47 @@ TEST_F(Plugins, ListsAreBuiltFromTheCalculationModulesOfPayrollLists) {
     modulator::ClearPlugInLists();
     EXPECT_EQ(GLOBALVARIABLES_FIRSTMODULE, nullptr);
     EXPECT_EQ(GLOBALVARIABLES_FIRSTAUTOMODULEINMEM, nullptr);
+}
+
+// The Modules menu runs a module of the plug-ins folder with its own name in
+// the block and tells whether it changed the employee (the first number left
+// at -1); a module elsewhere, or missing, is named in alert 1239 and not run.
+TEST_F(Plugins, TheModulesMenuRunsOnlyModulesOfThePlugInsFolder) {
+    install("Menu Module", 0);
+    install("Tax Module", 0, 6);
+    MenuRef menu = NewMenu(74, Str255("Modules"));
+    for (const char* item : {"Menu Module", "Tax Module", "Missing"}) AppendMenu(menu, Str255(item));
+    GLOBALVARIABLES_THEMENU[17] = menu;
+    GLOBALVARIABLES_G_CURRENTFILENAME = PStr<32>("Untitled");
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    for (SmallInt item : {2, 3}) {
+        user.alertButton(1);
+        MAINMENUS_HANDLEMODULES(item);
+        const platform::ShownAlert* alert = user.lastAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->alertID, 1239);
+        std::string shown;
+        for (const std::string& t : alert->texts) shown += t;
+        EXPECT_NE(shown.find(item == 2 ? "\"Tax Module\"" : "\"Missing\""), std::string::npos) << shown;
+        EXPECT_TRUE(calls().empty());
+    }
+    setenv("PAYROLL_TEST_PLUGIN_ANSWER_AT", "452", 1);
+    FSSpec spec{};
+    spec.parID = GLOBALVARIABLES_ALTVREFS[5];
+    spec.name = Str63("Menu Module");
+    for (const auto& [answer, changed] : {std::pair{"-1", true}, std::pair{"0.5", false}}) {
+        answers(std::string("Menu Module=") + answer);
+        EXPECT_EQ(MAINMENUS_RUNMODULE(spec), changed) << answer;
+        const std::vector<Call> made = calls();
+        ASSERT_EQ(made.size(), 1u);
+        PassedDataRec block{};
+        std::memcpy(&block, made[0].block.data(), sizeof block);
+        EXPECT_EQ(Packed(block.fileNames[11]).utf8(), "Menu Module");
+        EXPECT_EQ(Packed(block.hook), 0.0);
+        EXPECT_EQ(Packed(block.answer), -1.0);  // no employee is loaded
+    }
+    GLOBALVARIABLES_THEMENU[17] = nullptr;
+    DisposeMenu(menu);
 }
 
 }  // namespace

@@ -250,6 +250,7 @@ TEST_F(PreferencesStorage, SecurityPageNeedsAllThreePasswordsWhileAnyIsTheDefaul
         {"all three", "boss", "clerk", "clock", newprefs::SecurityStore::Accepted},
         {"none keeps them", "", "", "", newprefs::SecurityStore::Accepted},
         {"one of three", "", "", "x", newprefs::SecurityStore::Incomplete},
+        {"one for two roles", "boss", "clock", "clock", newprefs::SecurityStore::Shared},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,11 +1,11 @@
 // The preferences dialog and its Program page: the accounting link chosen
 // there installs its menu and names the toolbar's tab, and OK writes it so
-// that the next start has it; Cancel stores nothing, but a page that was
-// left was stored; the restricted user is refused; each check box keeps its
-// bit.
+// that the next start has it; Cancel stores nothing, also of a page that
+// was left; the restricted user is refused; each check box keeps its bit.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,9 +14,11 @@
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
 #include "app/MainMenus.h"
+#include "app/NewPrefs.h"
 #include "app/NewPrefsDialog.h"
 #include "app/NewPrefsPasswords.h"
 #include "app/NewPrefsStorage.h"
+#include "app/Scripting.h"
 #include "app/ToolbarSupport.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
@@ -35,6 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::ScriptedUser;
+using newprefs::PasswordRole;
 
 const std::string kDefaultsDir = "Documents/Zeruvu Varezev/Defaults ƒ";
 const std::string kDefaultsFile = kDefaultsDir + "/Pay Defaults";
@@ -87,9 +90,9 @@ protected:
     }
     // Runs the dialog on the Program page with the steps given so far; a
     // script failure fails the test with what the screen shows.
-    void runDialog() {
+    void runDialog(SmallInt page = kPrefsProgramPage) {
         try {
-            NEWPREFS_HANDLENEWPREFS(kPrefsProgramPage);
+            NEWPREFS_HANDLENEWPREFS(page);
         } catch (const platform::ScriptFailure& failure) {
             FAIL() << failure.what() << "\n" << user.describeScreen();
         }
@@ -197,7 +200,7 @@ TEST_F(PrefsDialog, ALinkThePopupCannotShowStaysUnlessAnotherIsChosen) {
     EXPECT_EQ(GetMenuHandle(15010), nullptr);
 }
 
-TEST_F(PrefsDialog, CancelStoresNothingButAPageThatWasLeftWasStored) {
+TEST_F(PrefsDialog, CancelStoresNothingAlsoOfAPageThatWasLeft) {
     const LongInt flags = TheDefaults().prefFlags;
     const std::string stored = readFile(kDefaultsFile) + readFile(kDefaultsCompanion);
 
@@ -215,24 +218,18 @@ TEST_F(PrefsDialog, CancelStoresNothingButAPageThatWasLeftWasStored) {
     EXPECT_EQ(TheAccDefs().currencySign.utf8(), "$");
     EXPECT_EQ(readFile(kDefaultsFile) + readFile(kDefaultsCompanion), stored);
 
-    // The page is stored when another page is shown (that page is not in
-    // this version and says so): the link and the currency sign change at
-    // once; the working copy of the defaults goes with Cancel and nothing is
-    // written.
-    std::string note;
+    // Leaving the page for another one does not change anything yet either:
+    // the pages work on copies, and Cancel drops them all.
     user.waitDialog(kPrefsDialog)
         .type("EURO")
         .popup(kProgLinkPopupItem, kLinkPopupQuicken)
         .clickItem(kProgBackupItem)
         .popup(kPrefsPagePopupItem, kPrefsSecurityPage)
-        .then([&] { note = user.itemText(5); })
-        .screenshot(testsupport::ScreensFolder("prefs-dialog") + "/page-not-available.png")
         .clickItem(kPrefsCancelItem);
     runDialog();
-    EXPECT_EQ(note, "The \"Security\" page is not available in this version of the program.");
-    EXPECT_EQ(GLOBALVARIABLES_MENULINKTO, 5);
-    EXPECT_EQ(menuTail(4), (std::vector<SmallInt>{15014, kInternetMenu, kPurchasesMenu, kHelpMenu}));
-    EXPECT_EQ(TheAccDefs().currencySign.utf8(), "EUR");
+    EXPECT_EQ(GLOBALVARIABLES_MENULINKTO, 3);
+    EXPECT_EQ(menuTail(4), (std::vector<SmallInt>{15012, kInternetMenu, kPurchasesMenu, kHelpMenu}));
+    EXPECT_EQ(TheAccDefs().currencySign.utf8(), "$");
     EXPECT_EQ(TheDefaults().prefFlags, flags);
     EXPECT_EQ(readFile(kDefaultsFile) + readFile(kDefaultsCompanion), stored);
     EXPECT_NE(storedMenuLink(), 5);
@@ -319,6 +316,160 @@ TEST_F(PrefsDialog, TheTextProgramAndTheCurrencyTextsAreStored) {
     restart();
     EXPECT_EQ(TheAccDefs().currencySign.utf8(), "EUR");
     EXPECT_EQ(GLOBALVARIABLES_G_EXTERNALTEXTAPP.choice, 2);
+}
+
+// ---- The other pages ------------------------------------------------------------------
+
+// The new-employee defaults in a "Default Stationery" of an employee folder.
+class PrefsPages : public PrefsDialog {
+protected:
+    void SetUp() override {
+        PrefsDialog::SetUp();
+        if (HasFatalFailure()) return;
+        fs::create_directories(home() + "/Employees");
+        GLOBALVARIABLES_ALTVREFS[1] = platform::DirIDOfPath(home() + "/Employees");
+        ASSERT_EQ(HCreate(0, GLOBALVARIABLES_ALTVREFS[1], Str255(kStationeryFileName), FourCC("DivA"), FourCC("PrSA")),
+                  noErr);
+        NewRecord rec{};
+        rec.city = PStr<30>("Salem");
+        rec.state = PStr<3>("OR");
+        rec.payPeriod = 2;
+        rec.filingStatus = 1;
+        rec.payRate = 500.0;
+        ASSERT_EQ(newprefs::WriteStationery(rec), noErr);
+        ASSERT_TRUE(newprefs::SetPassword(PasswordRole::FullAccess, "boss"));
+        ASSERT_TRUE(newprefs::SetPassword(PasswordRole::Restricted, "clerk"));
+        ASSERT_TRUE(newprefs::SetPassword(PasswordRole::TimeCard, "clock"));
+        TheDefaults().prefFlags &= ~(1 << pfNoPassword);
+    }
+    std::string stationery() const { return readFile("Employees/Default Stationery"); }
+    // The three password fields of the Security page.
+    void typePasswords(const char* full, const char* restricted, const char* timeCard) {
+        user.clickItem(kSecFullAccessItem).type(full).clickItem(kSecRestrictedItem).type(restricted)
+            .clickItem(kSecTimeCardItem).type(timeCard);
+    }
+};
+
+TEST_F(PrefsPages, EveryPageShows) {
+    const std::string screens = testsupport::ScreensFolder("prefs-dialog");
+    static const char* const kNames[kPrefsPageCount] = {"program", "security", "time-card", "payroll",
+                                                       "printing", "holidays", "employee"};
+    user.waitDialog(kPrefsDialog);
+    for (SmallInt page = 1; page <= kPrefsPageCount; ++page) {
+        if (page > 1) user.popup(kPrefsPagePopupItem, page);
+        user.screenshot(screens + "/page-" + std::to_string(page) + "-" + kNames[page - 1] + ".png");
+    }
+    user.then([&] { EXPECT_EQ(user.itemText(kEmpAnnualItem), "26,000.00"); }).clickItem(kPrefsCancelItem);
+    runDialog();
+}
+
+TEST_F(PrefsPages, CancelKeepsTheOldPasswordsAndTheStationery) {
+    const std::string before = stationery();
+    user.waitDialog(kPrefsDialog).popup(kPrefsPagePopupItem, kPrefsSecurityPage);
+    typePasswords("new1", "new2", "new3");
+    user.popup(kPrefsPagePopupItem, kPrefsEmployeePage).clickItem(kEmpCityItem).type("Bend")
+        .popup(kPrefsPagePopupItem, kPrefsHolidayPage).clickItem(kPrefsCancelItem);
+    runDialog();
+    EXPECT_TRUE(newprefs::PasswordMatches(PasswordRole::FullAccess, "boss"));
+    EXPECT_FALSE(newprefs::PasswordMatches(PasswordRole::FullAccess, "new1"));
+    EXPECT_EQ(stationery(), before);
+
+    // OK puts them in place.
+    user.waitDialog(kPrefsDialog).popup(kPrefsPagePopupItem, kPrefsSecurityPage);
+    typePasswords("new1", "new2", "new3");
+    user.clickItem(kPrefsOKItem);
+    runDialog();
+    EXPECT_TRUE(newprefs::PasswordMatches(PasswordRole::FullAccess, "new1"));
+    EXPECT_TRUE(newprefs::PasswordMatches(PasswordRole::Restricted, "new2"));
+    EXPECT_TRUE(newprefs::PasswordMatches(PasswordRole::TimeCard, "new3"));
+}
+
+TEST_F(PrefsPages, PasswordFieldsShowBulletsAndKeepTheTextInMemoryOnly) {
+    const std::string screens = testsupport::ScreensFolder("prefs-dialog");
+    // Pasting into a field puts nothing there: a password is typed.
+    user.waitDialog(kPrefsDialog).popup(kPrefsPagePopupItem, kPrefsSecurityPage);
+    user.clickItem(kSecFullAccessItem).type("new1x").key("backspace").key("cmd-v");
+    user.clickItem(kSecRestrictedItem).type("new2").clickItem(kSecTimeCardItem).type("new3");
+    user.then([&] {
+        EXPECT_EQ(user.itemText(kSecFullAccessItem), "\u2022\u2022\u2022\u2022");
+        EXPECT_EQ(user.itemText(kSecRestrictedItem), "\u2022\u2022\u2022\u2022");
+        EXPECT_EQ(user.itemText(kSecTimeCardItem), "\u2022\u2022\u2022\u2022");
+    });
+    user.screenshot(screens + "/page-2-security-typed.png");
+    // Leaving the page takes the three passwords: back on it, the fields are empty.
+    user.popup(kPrefsPagePopupItem, kPrefsHolidayPage).popup(kPrefsPagePopupItem, kPrefsSecurityPage);
+    user.then([&] { EXPECT_EQ(user.itemText(kSecTimeCardItem), ""); }).clickItem(kPrefsOKItem);
+    runDialog();
+    EXPECT_TRUE(newprefs::PasswordMatches(PasswordRole::FullAccess, "new1"));
+    EXPECT_TRUE(newprefs::PasswordMatches(PasswordRole::Restricted, "new2"));
+    EXPECT_TRUE(newprefs::PasswordMatches(PasswordRole::TimeCard, "new3"));
+}
+
+TEST_F(PrefsPages, OnePasswordForTwoRolesIsRefused) {
+    user.waitDialog(kPrefsDialog).popup(kPrefsPagePopupItem, kPrefsSecurityPage);
+    typePasswords("same", "same", "clock2");
+    user.clickItem(kPrefsOKItem).alertButton(1);
+    user.then([&] { EXPECT_NE(NEWPREFS_V14PREFSDIALOG, nullptr); }).clickItem(kPrefsCancelItem);
+    runDialog();
+    EXPECT_TRUE(newprefs::PasswordMatches(PasswordRole::FullAccess, "boss"));
+    EXPECT_FALSE(newprefs::PasswordMatches(PasswordRole::Restricted, "same"));
+}
+
+TEST_F(PrefsPages, HolidayDaysAndDatesThatAreNoneAreRefused) {
+    NEWPREFS_AUTOHOLIDAYS.holidayDays[0] = 1;
+    const AutoHolidayRec before = NEWPREFS_AUTOHOLIDAYS;
+    for (const char* day : {"-5", "45", "x"}) {
+        SCOPED_TRACE(day);
+        user.waitDialog(kPrefsDialog).type(day).clickItem(kPrefsOKItem);
+        user.alertButton(1).then([&] { EXPECT_NE(NEWPREFS_V14PREFSDIALOG, nullptr); }).clickItem(kPrefsCancelItem);
+        runDialog(kPrefsHolidayPage);
+        EXPECT_EQ(std::memcmp(&NEWPREFS_AUTOHOLIDAYS, &before, sizeof before), 0);
+    }
+
+    // An additional holiday's date that is no date is refused, not dropped.
+    user.waitDialog(kPrefsDialog).clickItem(kHolMoreItem);
+    user.waitDialog(kAddlHolidaysDialog).clickItem(11).clickItem(12).type("Founders Day").clickItem(13)
+        .type("13/45/24").clickItem(1);
+    user.alertButton(1).then([&] { EXPECT_EQ(user.frontDialogID(), kAddlHolidaysDialog); });
+    user.type("07/15/26").clickItem(1);
+    user.waitDialog(kPrefsDialog).clickItem(kPrefsOKItem);
+    runDialog(kPrefsHolidayPage);
+    EXPECT_EQ(NEWPREFS_AUTOHOLIDAYS.extraDates[0], platform::MacSeconds(2026, 7, 15, 1, 1, 1));
+    EXPECT_EQ(NEWPREFS_AUTOHOLIDAYS.extraNames[0].utf8(), "Founders Day");
+}
+
+TEST_F(PrefsPages, AStationeryThatCannotBeReadIsReportedAndNotWritten) {
+    fs::remove(home() + "/Employees/Default Stationery");
+    user.alertButton(1);  // the stationery could not be read
+    user.waitDialog(kPrefsDialog).clickItem(kEmpCityItem).type("Bend").clickItem(kPrefsOKItem);
+    runDialog(kPrefsEmployeePage);
+    EXPECT_FALSE(exists("Employees/Default Stationery"));
+}
+
+TEST_F(PrefsPages, TheScriptRunnerIsTurnedOnOnlyByOK) {
+    GLOBALVARIABLES_G_V10PREFFLAGS = 0;
+    user.waitDialog(kPrefsDialog).clickItem(kProgScriptItem).clickItem(kPrefsCancelItem);
+    runDialog();
+    EXPECT_EQ(GLOBALVARIABLES_G_V10PREFFLAGS, 0);
+    user.waitDialog(kPrefsDialog).clickItem(kProgScriptItem).clickItem(kPrefsOKItem);
+    runDialog();
+    EXPECT_EQ(GLOBALVARIABLES_G_V10PREFFLAGS, LongInt(1) << kScriptRunnerPrefBit);
+}
+
+TEST(PrefsAnnualAmounts, PeriodsPerYear) {
+    const struct {
+        LongInt amount, period;
+        bool hourly;
+        LongInt annual;
+    } cases[] = {{50000, 2, false, 2600000}, {1000, 2, true, 2080000}, {100000, 9, false, 100000},
+                 {50000, 0, false, 0},       {50000, 12, false, 0},    {50000, -3, false, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(NEWPREFS_V14PREFSFIGUREANNUAL(c.amount, c.period, c.hourly), c.annual) << c.period;
+        if (c.annual) {
+            EXPECT_EQ(NEWPREFS_V14PREFSFIGUREFROMANNUAL(c.annual, c.period, c.hourly), c.amount);
+        }
+    }
+    EXPECT_EQ(NEWPREFS_V14PREFSFIGUREFROMANNUAL(5200000, 2, false), 100000);
 }
 
 }  // namespace

@@ -265,14 +265,22 @@ TEST_F(ProgramSupport, UpdateOfferDeclinedWithDontAskStopsTheOfferAndSaysWhereTo
         for (int k = 0; k < c.checkboxClicks; ++k) user().clickItem(3);
         user().clickItem(c.endItem);
         if (c.stopsOffer) user().alertButton(1);
+        // Checking starts the updater, which is not installed here: that is told.
+        const bool check = c.endItem == 1;
+        if (check) user().alertButton(1);
 
         CHECKFORAUTOUPDATE();
 
         EXPECT_TRUE(user().finished());
         EXPECT_EQ(CARBONSUPPORT_BTST(TheDefaults().prefFlags2, pf2NoUpdateCheck), c.stopsOffer);
-        ASSERT_EQ(platform::ShownAlerts().size(), alertsBefore + (c.stopsOffer ? 1 : 0));
+        ASSERT_EQ(platform::ShownAlerts().size(), alertsBefore + (c.stopsOffer ? 1 : 0) + (check ? 1 : 0));
+        if (check) {
+            EXPECT_EQ(platform::ShownAlerts().back().texts.back(),
+                      "Sorry, but the application \"Zeruvu Updater\" must be in the same folder as payroll to run "
+                      "updates.");
+        }
         if (c.stopsOffer) {
-            const platform::ShownAlert& alert = platform::ShownAlerts().back();
+            const platform::ShownAlert& alert = platform::ShownAlerts()[alertsBefore];
             EXPECT_EQ(alert.kind, kAlertNoteAlert);
             EXPECT_EQ(alert.texts.back(),
                       "Automatic updates may be turned on in \"Program Preferences\" and you may check for them "

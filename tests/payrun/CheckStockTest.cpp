@@ -233,14 +233,17 @@ TEST_F(CheckStock, OrderingChecksExtendsTheStock) {
     writeEmployees(Many(10, kPayWeekly));
     store(Stock(kOnPaychecksOnly, 5000));
     GLOBALVARIABLES_CHECKNUMBER = 4961;
+    // Ordering prints the order form, whose file is not installed here: that is told each time.
     user.waitDialog(kCheckStockWarningDialog)
         .clickItem(2)
+        .alertButton(1)
         .waitDialog(kChecksOrderedDialog)
         .expectItemText(3, "500")
         .type("20000")
         .clickItem(1)
         .waitDialog(kCheckStockWarningDialog)
         .clickItem(2)
+        .alertButton(1)
         .waitDialog(kChecksOrderedDialog)
         .key("return");
     V8MISCUTILS_CHECKCHECKSTOCK();

@@ -5,7 +5,8 @@
  * appended to it per call: a length byte, the plug-in's own file name, and
  * the 536 bytes of the block as given. When PAYROLL_TEST_PLUGIN_ANSWERS holds
  * "name=value" pairs separated by ";", the value given for the plug-in's own
- * file name is written into the answer (the Double at offset 460). */
+ * file name is written into the answer (the Double at offset 460, or at the
+ * offset PAYROLL_TEST_PLUGIN_ANSWER_AT gives). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -44,7 +45,10 @@ static void Answer(const char *name, unsigned char *block) {
         const char *equals = strchr(p, '=');
         if (equals && (!end || equals < end) && (size_t)(equals - p) == length && strncmp(p, name, length) == 0) {
             double value = strtod(equals + 1, NULL);
-            memcpy(block + kAnswerOffset, &value, sizeof value);
+            const char *at = getenv("PAYROLL_TEST_PLUGIN_ANSWER_AT");
+            const long offset = at && *at ? strtol(at, NULL, 10) : kAnswerOffset;
+            if (offset < 0 || offset > kBlockSize - (long)sizeof value) return;
+            memcpy(block + offset, &value, sizeof value);
             return;
         }
         p = end ? end + 1 : NULL;

@@ -1,0 +1,195 @@
+// The notes editor: locked notes make a round trip through the sealed form,
+// a wrong password or a changed byte is refused with the file unchanged, an
+// older scrambled note opens and is saved in the sealed form, the text never
+// reaches the clipboard, a failed save keeps the document open and changed,
+// and the tab width takes 1 to 79 only.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "app/MainMenus.h"
+#include "app/NewPrefsPasswords.h"
+#include "app/TEditor.h"
+#include "platform/Dates.h"
+#include "platform/Files.h"
+#include "platform/Platform.h"
+#include "platform/Scrap.h"
+#include "platform/ScriptedUser.h"
+#include "tests/app/DefaultsHome.h"
+#include "tests/support/ScratchHome.h"
+#include "tests/support/Screens.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ScriptedUser;
+
+constexpr const char* kNotesFolder = "Employee Files";
+constexpr const char* kNotesFile = "Employee Files/Alice.TXT";
+
+class NotesEditor : public DefaultsHome {
+protected:
+    LongInt folder = 0;
+
+    void SetUp() override {
+        DefaultsHome::SetUp();
+        if (HasFatalFailure()) return;
+        MAINMENUS_NEWMSETUP();
+        TheDefaults().noteDateFlags = 0;  // no date stamp when notes open
+        fs::create_directories(home() + "/" + kNotesFolder);
+        folder = platform::DirIDOfPath(home() + "/" + kNotesFolder);
+        platform::SetClockForTesting(platform::MacSeconds(2026, 12, 14, 9, 5, 0));
+    }
+    // A notes file as another run left it: its bytes and its type.
+    void writeNotes(const std::string& bytes, OSType type) {
+        writeFile(kNotesFile, bytes);
+        FSSpec spec{};
+        FSMakeFSSpec(0, folder, Str255("Alice.TXT"), &spec);
+        FInfo info{};
+        info.fdType = type;
+        info.fdCreator = FourCC("DivA");
+        ASSERT_EQ(FSpSetFInfo(&spec, &info), noErr);
+    }
+    OSType typeOfNotes() const {
+        FSSpec spec{};
+        FSMakeFSSpec(0, folder, Str255("Alice.TXT"), &spec);
+        FInfo info{};
+        FSpGetFInfo(&spec, &info);
+        return info.fdType;
+    }
+    std::string text() const { return TEDITOR_TEH ? platform::TEText(TEDITOR_TEH) : std::string("(no document)"); }
+    uint8_t edit() { return TEDITOR_TMEDIT(Str255("Alice"), folder); }
+};
+
+TEST_F(NotesEditor, LockedNotesMakeARoundTripAndNeverReachTheClipboard) {
+    user.waitAlert().alertButton(1);  // lock the new notes
+    user.waitDialog(kNotesPasswordDialog)
+        .then([&] { EXPECT_EQ(user.itemText(kNotesPasswordItem), ""); })
+        .key("return")  // an empty password beeps and asks on
+        .type("s3cret word")
+        .then([&] { EXPECT_EQ(user.itemText(kNotesPasswordItem).find("s3cret"), std::string::npos); })
+        .key("return");
+    user.then([&] { ASSERT_NE(TEDITOR_MYWIND, nullptr); })
+        .type("Meeting went well")
+        .menu(kNotesFileMenu, 5)
+        .then([&] {
+            EXPECT_FALSE(TEDITOR_TEDIRTY);
+            platform::WriteScreenPNG(testsupport::ScreensFolder("notes") + "/notes-editor.png");
+        })
+        .menu(kNotesFileMenu, 11);
+    EXPECT_EQ(edit(), 0);
+    EXPECT_TRUE(user.finished());
+
+    const std::string stored = readFile(kNotesFile);
+    EXPECT_EQ(typeOfNotes(), kNotesLockedType);
+    EXPECT_TRUE(teditor::IsSealedNotes(stored));
+    EXPECT_EQ(stored.find("Meeting"), std::string::npos);
+    EXPECT_EQ(platform::ScrapBytes(kScrapFlavorTypeText).find("Meeting"), std::string::npos);
+
+    user.waitDialog(kNotesPasswordDialog).type("s3cret word").key("return");
+    user.then([&] { EXPECT_EQ(text(), "Meeting went well"); }).menu(kNotesFileMenu, 11);
+    EXPECT_EQ(edit(), 0);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(readFile(kNotesFile), stored);
+}
+
+TEST_F(NotesEditor, AWrongPasswordOrAChangedByteIsRefusedAndNothingIsWritten) {
+    std::string sealed = teditor::SealNotes("Private review notes", "right");
+    std::string flipped = sealed;
+    flipped[flipped.size() - 3] = char(flipped[flipped.size() - 3] ^ 0x01);
+    std::string header = sealed;
+    header[9] = char(header[9] ^ 0x01);  // the key derivation's cost
+    std::string old = "Old private review notes about the yearly raise\r";
+    teditor::OldScramble(old, "right");
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* typed;
+    } cases[] = {
+        {"wrong password", sealed, "wrong"},
+        {"a changed byte of the text", flipped, "right"},
+        {"a changed byte of the header", header, "right"},
+        {"older form, wrong password", old, "wrong"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeNotes(c.bytes, kNotesLockedType);
+        user.waitDialog(kNotesPasswordDialog).type(c.typed).key("return");
+        user.waitAlert().alertButton(1);
+        user.then([&] { EXPECT_EQ(TEDITOR_MYWIND, nullptr); }).menu(kNotesFileMenu, 11);
+        EXPECT_EQ(edit(), 0);
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(readFile(kNotesFile), c.bytes);
+    }
+}
+
+TEST_F(NotesEditor, AnOlderScrambledNoteOpensAndIsSavedSealed) {
+    std::string old = "Started in March\rPrefers the night shift";
+    teditor::OldScramble(old, "pw");
+    writeNotes(old, kNotesLockedType);
+    user.waitDialog(kNotesPasswordDialog).type("pw").key("return");
+    user.then([&] {
+            EXPECT_EQ(text(), "Started in March\rPrefers the night shift");
+            EXPECT_TRUE(TEDITOR_TEDIRTY);
+        })
+        .menu(kNotesFileMenu, 5)
+        .menu(kNotesFileMenu, 11);
+    EXPECT_EQ(edit(), 0);
+    EXPECT_TRUE(user.finished());
+    std::string opened;
+    ASSERT_TRUE(teditor::OpenSealedNotes(readFile(kNotesFile), "pw", opened));
+    EXPECT_EQ(opened, "Started in March\rPrefers the night shift");
+}
+
+TEST_F(NotesEditor, AFailedSaveIsReportedAndKeepsTheDocumentOpenAndChanged) {
+    writeNotes("Plain notes", kNotesPlainType);
+    user.then([&] { EXPECT_EQ(text(), "Plain notes"); })
+        .type("!")
+        .then([] { platform::test::FailNthWrite(1); })
+        .menu(kNotesFileMenu, 5);
+    user.waitAlert().alertButton(1);
+    user.then([&] {
+            platform::test::FailNthWrite(0);
+            EXPECT_NE(TEDITOR_MYWIND, nullptr);
+            EXPECT_TRUE(TEDITOR_TEDIRTY);
+        })
+        .menu(kNotesFileMenu, 11);
+    user.waitAlert().alertButton(2);  // close without saving
+    EXPECT_EQ(edit(), 0);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(readFile(kNotesFile), "Plain notes");
+}
+
+TEST_F(NotesEditor, TabWidthTakesOneToSeventyNine) {
+    writeNotes("", kNotesPlainType);
+    user.menu(kNotesFileMenu, 8).waitDialog(kNotesMarginsDialog).type("80").clickItem(1);
+    user.waitAlert().alertButton(1);  // "Tab spaces must be more than zero and less than 80."
+    user.then([] { EXPECT_EQ(TEDITOR_TABWIDTH, 5); });
+    user.menu(kNotesFileMenu, 8).waitDialog(kNotesMarginsDialog).type("3").clickItem(1);
+    user.then([] { EXPECT_EQ(TEDITOR_TABWIDTH, 3); }).key("tab").then([&] { EXPECT_EQ(text(), "   "); });
+    user.menu(kNotesFileMenu, 11);
+    user.waitAlert().alertButton(2);
+    EXPECT_EQ(edit(), 0);
+    EXPECT_TRUE(user.finished());
+}
+
+TEST(NotesDateStamp, Clocks) {
+    constexpr LongInt kTime = 1 << 2, k12Hour = 1 << 11, k24Hour = 1 << 12, kDate = 1 << 1, kMDY = 1 << 5;
+    const struct {
+        int hour, minute;
+        LongInt flags;
+        const char* stamp;
+    } cases[] = {
+        {9, 5, kTime | k24Hour, " 09:05"},
+        {0, 30, kTime | k12Hour, " 12:30 AM"},
+        {12, 0, kTime | k12Hour, " 12:00 PM"},
+        {15, 7, kDate | kMDY | kTime | k12Hour, " 12/14/26 3:07 PM"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(teditor::DateStamp(platform::MacSeconds(2026, 12, 14, c.hour, c.minute), c.flags), c.stamp);
+}
+
+}  // namespace
