@@ -1369,3 +1369,20 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
     }
     RedrawQueueAndMain();
 }
+
+namespace printqueue {
+
+bool BeginQueuePrinting() { return BeginQueueDocument(); }
+
+void EndQueuePrinting() {
+    EndQueueDocument();
+    DisposeProgress();
+}
+
+bool QueuePrintingCancelled() {
+    HandlePendingUpdates();
+    if (CommandPeriodTyped()) GLOBALVARIABLES_CANCELPRINT = true;
+    return PrintCancelled();
+}
+
+}  // namespace printqueue

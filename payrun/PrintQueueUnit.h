@@ -93,6 +93,16 @@ bool PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt id, bool plainA, bool plainB, bool
 // A whole-queue pass: record every entry, or print every entry and then ask
 // whether to record, reprint or leave them.
 void PRINTQUEUEUNIT_PRINTQUEUE(bool record);
+
+namespace printqueue {
+// The print document of a pass over chosen entries, with its progress:
+// opened after the print dialog (false when it was cancelled) and closed.
+bool BeginQueuePrinting();
+void EndQueuePrinting();
+// After a check of the pass: whether printing was cancelled (Command-period
+// typed meanwhile, or the printer's cancel).
+bool QueuePrintingCancelled();
+}  // namespace printqueue
 // The loaded check takes a check number (no direct deposit).
 bool PRINTQUEUEUNIT_ADVANCECHECKNUMBER();
 // The regular-pay summary line (kind 8, code 1).

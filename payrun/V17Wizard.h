@@ -1,0 +1,33 @@
+// The process-payroll wizard: a second way to run one payroll, in five
+// stages (1 the queued checks, 2 the accounting link of the payroll, 3 the
+// liability payments, 4 their accounting link, 5 the reports).
+//
+// The stage now open and the rights test before a stage, the printing and
+// posting of the queued checks the employee list marked, and the overtime
+// arithmetic of the check view.
+#pragma once
+
+#include "platform/MacTypes.h"
+
+// Stage now open: 0 none, 1 to 5.
+extern SmallInt V17WIZARD_G_PPWIZARDCURRENTSTAGE;
+
+// Whether stage may be opened: the liabilities (3) and reports (5) stages
+// are refused, with the tabs' refusal, to a restricted user without the
+// rights of the Liabilities and Reports tabs.
+bool V17WIZARD_STAGEALLOWED(SmallInt stage);
+
+// Prints, deposits and records the queued checks by each entry's process
+// choice (1 print, 2 direct deposit, 3 record only), in queue order, after
+// the print options. Each check is posted as it is printed or recorded, and
+// its entry is emptied at once, so that a rerun never posts it again. A
+// cancel ends the run after the current check; a check that cannot be
+// posted ends it too and is told: either way the unposted entries stay and
+// the result is false. True when every marked check was posted: the caller
+// may then delete the queue. Nothing marked is told, and false.
+bool V17WIZARD_V17PRINTQUEUE();
+
+// The overtime or double-overtime amount of a check-view row, in cents:
+// the rate (cents an hour) times the hours (thousandths), in integers, cut
+// toward zero as the calculation cuts its differential amounts.
+LongInt V17WIZARD_OVERTIMEAMOUNT(LongInt rateCents, LongInt hoursThousandths);

@@ -1,0 +1,150 @@
+// The process-payroll wizard on the sample company: the marked queue entries
+// are posted once each and leave the queue as they are posted, a check that
+// cannot be posted stays for a rerun; the rights test before the liabilities
+// and reports stages; the check view's overtime arithmetic.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "payrun/PrintQueueUnit.h"
+#include "payrun/QueueUtils.h"
+#include "payrun/V17Wizard.h"
+#include "platform/Files.h"
+#include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/support/Packed.h"
+
+namespace {
+
+const char* const kEmployees[] = {"Lopez, Maria", "Carter, James", "Shah, Priya"};
+
+class Wizard : public payruntest::SampleCompany {
+protected:
+    void SetUp() override {
+        SampleCompany::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* name : kEmployees) {
+            open(name);
+            ASSERT_TRUE(QUEUEUTILS_ADDTOQUEUE()) << name;
+        }
+        DISKUTILS_NEWCLOSEFILE();
+        for (const char* name : kEmployees)
+            for (const auto& c : history(name)) setprintunit::RemovePostedCheck(Str255(name), folder(), c.id);
+        GLOBALVARIABLES_CHECKNUMBER = 1001;
+    }
+    void TearDown() override {
+        GLOBALVARIABLES_THESECURITY = SecurityRec{};
+        SampleCompany::TearDown();
+    }
+    static LongInt folder() { return GLOBALVARIABLES_ALTVREFS[1]; }
+    static std::vector<queueutils::QueuedCheck> queue() { return queueutils::ReadQueue(folder()); }
+    static std::string alertText() {
+        const platform::ShownAlert* a = platform::ScriptedUser::Get().lastAlert();
+        return a && !a->texts.empty() ? a->texts.front() : std::string();
+    }
+    // Records the marked entries: the record options are accepted, the
+    // summary's destination cancelled, and a message (if any) answered.
+    bool recordMarked(bool message = false) {
+        user.clickItem(1).clickItem(2);
+        if (message) user.alertButton(1);
+        return V17WIZARD_V17PRINTQUEUE();
+    }
+};
+
+// Each marked check is posted once and its entry emptied as it is posted;
+// an unmarked entry stays as it was.
+TEST_F(Wizard, EveryMarkedCheckIsPostedOnceAndLeavesTheQueue) {
+    QUEUEUTILS_CHANGEQUEUEPROCESS(1, qpRecordOnly);
+    QUEUEUTILS_CHANGEQUEUEPROCESS(3, qpRecordOnly);
+    EXPECT_TRUE(recordMarked());
+    const auto entries = queue();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(QueueRowCount(entries[0].entry), 0);
+    EXPECT_GT(QueueRowCount(entries[1].entry), 0);
+    EXPECT_EQ(QueueRowCount(entries[2].entry), 0);
+    EXPECT_EQ(history("Lopez, Maria").size(), 1u);
+    EXPECT_TRUE(history("Carter, James").empty());
+    ASSERT_EQ(history("Shah, Priya").size(), 1u);
+    EXPECT_EQ(LongInt(history("Shah, Priya")[0].index.checkNumber), 1002);
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1003);
+}
+
+// A check that cannot be posted (its employee file is gone) ends the run:
+// false, the user told, the checks before it posted and emptied, it and
+// those after it kept; a rerun posts each remaining check once.
+TEST_F(Wizard, ACheckThatCannotBePostedKeepsTheRestForARerun) {
+    for (SmallInt id = 1; id <= 3; ++id) QUEUEUTILS_CHANGEQUEUEPROCESS(id, qpRecordOnly);
+    const std::string carter = platform::PathOfDirID(folder()) + "/Carter, James";
+    const std::string aside = home() + "/carter-aside";
+    std::filesystem::rename(carter, aside);
+    EXPECT_FALSE(recordMarked(true));
+    std::filesystem::rename(aside, carter);
+    EXPECT_NE(alertText().find("left in the queue"), std::string::npos) << alertText();
+    auto entries = queue();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(QueueRowCount(entries[0].entry), 0);
+    EXPECT_GT(QueueRowCount(entries[1].entry), 0);
+    EXPECT_GT(QueueRowCount(entries[2].entry), 0);
+    EXPECT_EQ(history("Lopez, Maria").size(), 1u);
+    EXPECT_TRUE(history("Shah, Priya").empty());
+
+    EXPECT_TRUE(recordMarked());
+    for (const char* name : kEmployees) EXPECT_EQ(history(name).size(), 1u) << name;
+    for (const auto& c : queue()) EXPECT_EQ(QueueRowCount(c.entry), 0);
+}
+
+// With nothing marked the user is told and nothing is posted.
+TEST_F(Wizard, NothingMarkedIsTold) {
+    user.alertButton(1);
+    EXPECT_FALSE(V17WIZARD_V17PRINTQUEUE());
+    EXPECT_NE(alertText().find("haven't selected anything"), std::string::npos) << alertText();
+    for (const char* name : kEmployees) EXPECT_TRUE(history(name).empty()) << name;
+}
+
+// A restricted user without the Reports or Liabilities right is refused the
+// reports and liabilities stages as the tabs refuse him; full access and
+// the other stages proceed.
+TEST(WizardStages, TheLiabilitiesAndReportsStagesAskForTheTabsRights) {
+    struct Case {
+        bool signedIn;
+        LongInt bits;
+        bool stage3, stage5;
+    };
+    const Case cases[] = {
+        {true, 0x3, false, false},   // bits 2 and 3 clear
+        {true, 0x7, false, true},    // reports only
+        {true, 0xB, true, false},    // liabilities only
+        {true, 0xF, true, true},
+        {false, 0x0, true, true},    // full access: nobody signed in as restricted
+    };
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        GLOBALVARIABLES_THESECURITY = SecurityRec{};
+        GLOBALVARIABLES_THESECURITY.signedIn = c.signedIn;
+        GLOBALVARIABLES_THESECURITY.accessBits = c.bits;
+        user.clear();
+        user.alertButton(1).alertButton(1);
+        EXPECT_EQ(V17WIZARD_STAGEALLOWED(3), c.stage3);
+        EXPECT_EQ(V17WIZARD_STAGEALLOWED(5), c.stage5);
+        EXPECT_TRUE(V17WIZARD_STAGEALLOWED(1));
+        EXPECT_TRUE(V17WIZARD_STAGEALLOWED(2));
+        EXPECT_TRUE(V17WIZARD_STAGEALLOWED(4));
+    }
+    user.clear();
+    GLOBALVARIABLES_THESECURITY = SecurityRec{};
+}
+
+// Overtime is rate × hours in integers, cut toward zero as the calculation
+// cuts it (a double product of 10.20 × 1.3 falls just short of 1326).
+TEST(WizardCheckView, OvertimeIsComputedInIntegers) {
+    struct Case {
+        LongInt rate, hours, amount;
+    };
+    for (const Case& c : {Case{1020, 1300, 1326}, Case{1500, 333, 499}, Case{100, 2510, 251}, Case{0, 8000, 0}})
+        EXPECT_EQ(V17WIZARD_OVERTIMEAMOUNT(c.rate, c.hours), c.amount) << c.rate << " x " << c.hours;
+}
+
+}  // namespace
