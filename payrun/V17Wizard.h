@@ -7,6 +7,9 @@
 // arithmetic of the check view.
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include "platform/MacTypes.h"
 
 // Stage now open: 0 none, 1 to 5.
@@ -31,3 +34,34 @@ bool V17WIZARD_V17PRINTQUEUE();
 // the rate (cents an hour) times the hours (thousandths), in integers, cut
 // toward zero as the calculation cuts its differential amounts.
 LongInt V17WIZARD_OVERTIMEAMOUNT(LongInt rateCents, LongInt hoursThousandths);
+
+// ---- Liability payments ----------------------------------------------------------
+
+// One row of the liabilities page as the user left it: record or print
+// (the two exclude each other) and the amount typed to pay.
+struct V17LiabilityChoice {
+    bool record = false;
+    bool print = false;
+    Str255 typed;
+};
+
+// The amount typed to pay, in cents; false for an empty, zero, negative or
+// unreadable amount.
+bool V17WIZARD_TYPEDLIABILITYAMOUNT(const Str255& text, LongInt& cents);
+
+// Spreads amount over a payment's items in proportion to what each is due
+// (due[i], cents): each share rounded down, the cents left over given one
+// by one to the items with the largest remainders, so that the shares add
+// up to amount. With nothing due the whole amount goes to the first item
+// named (itemNamed[i]).
+std::array<LongInt, 10> V17WIZARD_SPREADLIABILITYAMOUNT(const std::array<LongInt, 10>& due,
+                                                        const std::array<bool, 10>& itemNamed, LongInt amount);
+
+// Prints or records the chosen rows' payments of the liability look-up list
+// (row k is its entry k + 1), each for the amount typed, spread over its
+// items, dated date, into the check register and the liability registers.
+// An amount that cannot be paid is told before anything is written; nothing
+// chosen is told. A payment that cannot be printed or posted is told and
+// ends the run (those before it stand). True when every chosen payment was
+// posted.
+bool V17WIZARD_V17PRINTLIABILITYCHECKS(const std::vector<V17LiabilityChoice>& rows, LongWord date);

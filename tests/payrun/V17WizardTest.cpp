@@ -4,19 +4,31 @@
 // and reports stages; the check view's overtime arithmetic.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "ledgers/LiabilityRegs.h"
+#include "ledgers/V11Utilities.h"
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/V17Wizard.h"
+#include "platform/Dates.h"
 #include "platform/Files.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Packed.h"
+#include "ui/Utilities.h"
 
 namespace {
+
+LongWord Day(int year, int month, int day) { return LongWord(platform::MacSeconds(year, month, day)); }
+
+std::string alertText() {
+    const platform::ShownAlert* a = platform::ScriptedUser::Get().lastAlert();
+    return a && !a->texts.empty() ? a->texts.front() : std::string();
+}
 
 const char* const kEmployees[] = {"Lopez, Maria", "Carter, James", "Shah, Priya"};
 
@@ -40,10 +52,6 @@ protected:
     }
     static LongInt folder() { return GLOBALVARIABLES_ALTVREFS[1]; }
     static std::vector<queueutils::QueuedCheck> queue() { return queueutils::ReadQueue(folder()); }
-    static std::string alertText() {
-        const platform::ShownAlert* a = platform::ScriptedUser::Get().lastAlert();
-        return a && !a->texts.empty() ? a->texts.front() : std::string();
-    }
     // Records the marked entries: the record options are accepted, the
     // summary's destination cancelled, and a message (if any) answered.
     bool recordMarked(bool message = false) {
@@ -101,6 +109,96 @@ TEST_F(Wizard, NothingMarkedIsTold) {
     EXPECT_FALSE(V17WIZARD_V17PRINTQUEUE());
     EXPECT_NE(alertText().find("haven't selected anything"), std::string::npos) << alertText();
     for (const char* name : kEmployees) EXPECT_TRUE(history(name).empty()) << name;
+}
+
+// A typed amount is spread over the payment's items by what each is due; the
+// shares add up to the amount.
+TEST(WizardLiabilities, ATypedAmountIsSpreadOverItsItemsByWhatEachIsDue) {
+    struct Case {
+        std::array<LongInt, 10> due;
+        LongInt amount;
+        std::array<LongInt, 10> shares;
+    };
+    const std::array<bool, 10> named{true, true, true};
+    const Case cases[] = {
+        {{60000, 40000}, 50000, {30000, 20000}},
+        {{1, 1, 1}, 100, {34, 33, 33}},
+        {{0, 0, 0}, 2500, {2500}},                  // nothing due: the first item named
+        {{60000, 40000}, 150000, {90000, 60000}},   // more than is due
+        {{-500, 1000}, 300, {0, 300}},              // an item owed back takes nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        EXPECT_EQ(V17WIZARD_SPREADLIABILITYAMOUNT(c.due, named, c.amount), c.shares);
+    }
+    for (const char* bad : {"", "0", "0.00", "abc", "-5", "1.2.3"}) {
+        LongInt cents = 7;
+        EXPECT_FALSE(V17WIZARD_TYPEDLIABILITYAMOUNT(Str255(bad), cents)) << bad;
+        EXPECT_EQ(cents, 7);
+    }
+    LongInt cents = 0;
+    EXPECT_TRUE(V17WIZARD_TYPEDLIABILITYAMOUNT(Str255("1,000.50"), cents));
+    EXPECT_EQ(cents, 100050);
+}
+
+class WizardLiabilityPayment : public payruntest::SampleCompany {
+protected:
+    void SetUp() override {
+        SampleCompany::SetUp();
+        if (HasFatalFailure()) return;
+        LIABILITYREGS_DOWNLOADLIABREGS();
+        open("Lopez, Maria");
+        ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+        DISKUTILS_NEWCLOSEFILE();
+        V11UTILITIES_LOOKUPVALUES();
+        ASSERT_GT(V11UTILITIES_COUNTLIABILITIES(), 0);
+        Str255 title;
+        V11UTILITIES_GETLIABILITYDATA(1, title, due_, paid_);
+        ASSERT_GT(due_, 1);
+    }
+    void TearDown() override {
+        V11UTILITIES_KILLVALUES();
+        SampleCompany::TearDown();
+    }
+    static LongInt paidFromRegisters(LongInt number) {
+        LongInt paid = 0;
+        for (const auto& e : std::filesystem::directory_iterator(platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[2])))
+            for (const LiabilityRegister& r : liabilityregs::RowsOf(Str255(e.path().filename().string())))
+                if ((Packed(r.flags) & 1) && Packed(r.number) == number) paid += Packed(r.amount);
+        return paid;
+    }
+    LongInt due_ = 0, paid_ = 0;
+};
+
+// Half of what the first payment owes, typed and recorded: the register
+// check and the liability registers' payment rows carry that amount, and
+// the other half remains due. Unpayable amounts are refused before anything
+// is written.
+TEST_F(WizardLiabilityPayment, ATypedAmountIsWhatIsPaid) {
+    const std::size_t before = registerEntries().size();
+    for (const char* bad : {"abc", "-5", ""}) {
+        user.alertButton(1);
+        EXPECT_FALSE(V17WIZARD_V17PRINTLIABILITYCHECKS({{true, false, Str255(bad)}}, Day(2026, 12, 15))) << bad;
+        EXPECT_NE(alertText().find("above zero"), std::string::npos) << alertText();
+        EXPECT_EQ(registerEntries().size(), before);
+    }
+    const LongInt half = due_ / 2;
+    const LongInt number = GLOBALVARIABLES_CHECKNUMBER;
+    EXPECT_TRUE(V17WIZARD_V17PRINTLIABILITYCHECKS({{true, false, utilities::MoneyText(half)}}, Day(2026, 12, 15)));
+    const std::vector<V9Register> entries = registerEntries();
+    ASSERT_EQ(entries.size(), before + 1);
+    EXPECT_EQ(Packed(entries.back().amount), half);
+    LongInt items = 0;
+    for (std::size_t i = 0; i < 10; ++i) items += Packed(entries.back().itemAmounts[i]);
+    EXPECT_EQ(items, half);
+    EXPECT_EQ(paidFromRegisters(number), half);
+    V11UTILITIES_KILLVALUES();
+    V11UTILITIES_LOOKUPVALUES();
+    Str255 title;
+    LongInt due = 0, paid = 0;
+    V11UTILITIES_GETLIABILITYDATA(1, title, due, paid);
+    EXPECT_EQ(due, due_ - half);
+    EXPECT_EQ(paid, paid_ + half);
 }
 
 // A restricted user without the Reports or Liabilities right is refused the
