@@ -10,6 +10,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/Dialogs.h"
 #include "platform/MacTypes.h"
 
 // Stage now open: 0 none, 1 to 5.
@@ -65,3 +66,29 @@ std::array<LongInt, 10> V17WIZARD_SPREADLIABILITYAMOUNT(const std::array<LongInt
 // ends the run (those before it stand). True when every chosen payment was
 // posted.
 bool V17WIZARD_V17PRINTLIABILITYCHECKS(const std::vector<V17LiabilityChoice>& rows, LongWord date);
+
+// ---- The window ------------------------------------------------------------------
+
+constexpr SmallInt kPPWizardDialog = 22010;
+// The item lists the stages append after the window's first 15 items.
+constexpr SmallInt kPPWizardStage1Items = 22011;
+constexpr SmallInt kPPWizardLinkItems = 22012;
+constexpr SmallInt kPPWizardLiabilityItems = 22013;
+constexpr SmallInt kPPWizardReportsItems = 22015;
+
+// The wizard window while it is open (nil otherwise).
+extern DialogPtr V17WIZARD_G_V17PROCESSPAYROLLWINDOW;
+
+// Opens the wizard on stage GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE and runs it
+// until it is closed.
+void V17WIZARD_OPENV17PPWIZARD();
+// From the start wizard's File menu: no stage is open before.
+void OpenV17PPWizardExternal();
+// Closes the open stage and opens stage (0 closes only). A stage the user
+// has no right to is refused; the open one then stays. The stage opened is
+// remembered for the company ('LpST').
+void V17WIZARD_OPENV17PPSTEP(SmallInt stage);
+// The File menu's print item: stage 1's print, deposit and record.
+void HandleV17PPWizardStep1PrintAll();
+// Reloads the selected employee's queued check (after hours were imported).
+void V17ReloadCurrentEmployee();
