@@ -561,3 +561,70 @@ void HandleV17PPWizardStep1PrintAll() {
 void V17ReloadCurrentEmployee() {
     if (Window() && V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1) FillEmployeeList();
 }
+
+// ---- The start wizard ----------------------------------------------------------------
+
+namespace {
+
+// The main window shows again on the tab of mode.
+void GoToTab(SmallInt mode) {
+    if (WindowPtr main = EZWindow()) ShowWindow(main);
+    HandleModeSwitch(mode, 0);
+}
+
+SmallInt ModeOfStartItem(DialogItemIndex item) {
+    switch (item) {
+    case 3: return kModeCompany;
+    case 4: return kModePayrollItems;
+    case 5: return kModeLiabilities;
+    case 6: return kModeEmployees;
+    case 7: return kModeHR;
+    case 8: return kModeReports;
+    default: return -1;
+    }
+}
+
+const char* StartItemTitle(DialogItemIndex item) {
+    switch (item) {
+    case 9: return "Check for Updates";
+    case 10: return "E-Filing";
+    case 11: return "Accounting Links";
+    case 12: return "Home Page";
+    case 13: return "Support";
+    case 16: return "Documentation";
+    case 17: return "Time Cards";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void V17WIZARD_REOPENV17WIZARD() {
+    DialogPtr dialog = GetNewDialog(kStartWizardDialog, nullptr, kFirstWindowOfClass);
+    if (!dialog) return;
+    if (WindowPtr main = EZWindow()) HideWindow(main);
+    ShowWindow(GetDialogWindow(dialog));
+    SmallInt mode = -1;
+    while (mode < 0) {
+        const DialogItemIndex item = utilities::NextModalDialogItem(dialog, {utilities::EscapeKey::Ignored});
+        if (item == 2) {
+            HideWindow(GetDialogWindow(dialog));
+            OpenV17PPWizardExternal();
+            ShowWindow(GetDialogWindow(dialog));
+            SelectWindow(GetDialogWindow(dialog));
+        } else if (const char* title = StartItemTitle(item)) {
+            utilities::NotAvailable(title);
+        } else {
+            mode = ModeOfStartItem(item);
+        }
+    }
+    DisposeDialog(dialog);
+    GoToTab(mode);
+}
+
+void SwitchModeFromPPWizard(SmallInt item) {
+    constexpr SmallInt kModes[] = {kModeEmployees, kModePayrollItems, kModeLiabilities,
+                                   kModeReports,   kModeHR,           kModeCompany};
+    if (item < 2 || item > 7) return;
+    GoToTab(kModes[item - 2]);
+}

@@ -92,3 +92,14 @@ void V17WIZARD_OPENV17PPSTEP(SmallInt stage);
 void HandleV17PPWizardStep1PrintAll();
 // Reloads the selected employee's queued check (after hours were imported).
 void V17ReloadCurrentEmployee();
+
+// ---- The start wizard --------------------------------------------------------------
+
+constexpr SmallInt kStartWizardDialog = 22000;
+
+// Shows the start wizard over the hidden main window until the user goes
+// to a tab; its first button runs the process-payroll wizard.
+void V17WIZARD_REOPENV17WIZARD();
+// Leaves for the tab of the start wizard's File menu item (2 Employees,
+// 3 Payroll Items, 4 Liabilities, 5 Reports, 6 Human Resources, 7 Company).
+void SwitchModeFromPPWizard(SmallInt item);

@@ -113,4 +113,17 @@ TEST_F(WizardWindow, ARestrictedUserIsRefusedTheLiabilitiesStage) {
     EXPECT_EQ(GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE, 2);
 }
 
+// The start wizard's first button runs the process-payroll wizard and comes
+// back to it when the wizard closes; a tab's button ends it. Its picture.
+TEST_F(WizardWindow, TheStartWizardLeadsToTheWizardAndBack) {
+    bool wizardShown = false;
+    user.screenshot(png("0-start")).clickItem(2).clickItem(1);
+    user.then([&] { wizardShown = V17WIZARD_G_V17PROCESSPAYROLLWINDOW != nullptr; }).clickItem(15);
+    user.expectDialog(kStartWizardDialog).clickItem(9).alertButton(1).clickItem(6);
+    V17WIZARD_REOPENV17WIZARD();
+    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(wizardShown);
+    EXPECT_EQ(V17WIZARD_G_V17PROCESSPAYROLLWINDOW, nullptr);
+}
+
 }  // namespace
