@@ -102,6 +102,10 @@ void EndQueuePrinting();
 // After a check of the pass: whether printing was cancelled (Command-period
 // typed meanwhile, or the printer's cancel).
 bool QueuePrintingCancelled();
+// Calculates queued check id again from its employee's settings and writes
+// it back in its place, its recalculation marks cleared; the check and
+// employee in memory are as they were. True when written.
+bool RecalculateQueuedCheck(SmallInt id);
 }  // namespace printqueue
 // The loaded check takes a check number (no direct deposit).
 bool PRINTQUEUEUNIT_ADVANCECHECKNUMBER();

@@ -63,13 +63,14 @@ bool V17WIZARD_V17PRINTQUEUE() {
     struct Marked {
         SmallInt id;
         LongInt process;
+        bool recalculate;
     };
     std::vector<Marked> marked;
     bool paper = false, deposit = false;
     for (const queueutils::QueuedCheck& c : queueutils::ReadQueue(folder)) {
         const LongInt process = c.entry.process;
         if (QueueRowCount(c.entry) == 0 || process < qpPrint || process > qpRecordOnly) continue;
-        marked.push_back({c.id, process});
+        marked.push_back({c.id, process, c.entry.recalculate});
         paper |= process == qpPrint || process == qpDirectDeposit;
         deposit |= process == qpDirectDeposit;
     }
@@ -85,6 +86,8 @@ bool V17WIZARD_V17PRINTQUEUE() {
     // One check printed or recorded and posted; its entry then addresses no
     // lines, so that nothing posts it twice.
     auto post = [&](const Marked& m) {
+        // A check whose settings changed since it was queued is calculated again first.
+        if (m.recalculate && !printqueue::RecalculateQueuedCheck(m.id)) return false;
         const bool record = m.process == qpRecordOnly;
         SETPRINTUNIT_JUSTENTER = record;
         if (!record) {

@@ -23,7 +23,9 @@ bool V17WIZARD_STAGEALLOWED(SmallInt stage);
 
 // Prints, deposits and records the queued checks by each entry's process
 // choice (1 print, 2 direct deposit, 3 record only), in queue order, after
-// the print options. Each check is posted as it is printed or recorded, and
+// the print options. A check marked for recalculation is calculated again
+// from its employee's settings first. Each check is posted as it is printed
+// or recorded, and
 // its entry is emptied at once, so that a rerun never posts it again. A
 // cancel ends the run after the current check; a check that cannot be
 // posted ends it too and is told: either way the unposted entries stay and

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,35 @@ TEST_F(Wizard, ACheckThatCannotBePostedKeepsTheRestForARerun) {
     EXPECT_TRUE(recordMarked());
     for (const char* name : kEmployees) EXPECT_EQ(history(name).size(), 1u) << name;
     for (const auto& c : queue()) EXPECT_EQ(QueueRowCount(c.entry), 0);
+}
+
+// A check marked for recalculation (a deduction's setting changed after it
+// was queued) is calculated again before it is posted: a deduction's cents
+// spoiled in the queue are worked out afresh.
+TEST_F(Wizard, AMarkedCheckIsCalculatedAgainBeforeItIsPosted) {
+    std::map<SmallInt, LongInt> deductions;
+    for (const QueueRec& r : queue()[0].rows)
+        if (r.kind == kItemDeduction) deductions[r.item] = Packed(r.amount);
+    ASSERT_FALSE(deductions.empty());
+    bool spoiled = false;
+    ASSERT_EQ(queueutils::UpdateQueuedRows(
+                  folder(), [](const QueueIndexRec& e) { return Str255(e.employee) == Str255(kEmployees[0]); },
+                  [&](QueueRec& r) {
+                      if (spoiled || r.kind != kItemDeduction || r.amount <= 0) return false;
+                      r.amount = 1;
+                      return spoiled = true;
+                  }),
+              noErr);
+    ASSERT_TRUE(spoiled);
+    ASSERT_TRUE(Packed(queue()[0].entry.recalculate));
+    QUEUEUTILS_CHANGEQUEUEPROCESS(1, qpRecordOnly);
+    EXPECT_TRUE(recordMarked());
+    const auto posted = history(kEmployees[0]);
+    ASSERT_EQ(posted.size(), 1u);
+    std::map<SmallInt, LongInt> after;
+    for (const YTDRecord& r : posted[0].rows)
+        if (r.kind == kItemDeduction) after[r.item] = Packed(r.amount);
+    EXPECT_EQ(after, deductions);
 }
 
 // With nothing marked the user is told and nothing is posted.
