@@ -106,6 +106,11 @@ bool QueuePrintingCancelled();
 // it back in its place, its recalculation marks cleared; the check and
 // employee in memory are as they were. True when written.
 bool RecalculateQueuedCheck(SmallInt id);
+// PRINTQUEUEUNIT_PRINTAQUEUEENTRY on a check already read (entry id as the
+// queue held it): a check that was posted and taken out of the queue can be
+// printed again under its number (keepNumber), without being posted again.
+bool PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bool plainA, bool plainB, bool keepNumber,
+                      bool singlePrint, bool drawOnly);
 }  // namespace printqueue
 // The loaded check takes a check number (no direct deposit).
 bool PRINTQUEUEUNIT_ADVANCECHECKNUMBER();

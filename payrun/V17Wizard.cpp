@@ -44,6 +44,8 @@ constexpr const char* kNothingMarkedText =
 constexpr const char* kChecksLeftText =
     "Some checks could not be printed or recorded.  They were left in the queue; the others were posted.";
 
+constexpr const char* kPrintedCorrectlyText = "Did your checks print correctly?";
+
 LongInt QueueFolder() { return GLOBALVARIABLES_ALTVREFS[1]; }
 
 }  // namespace
@@ -56,6 +58,22 @@ bool V17WIZARD_STAGEALLOWED(SmallInt stage) {
 
 LongInt V17WIZARD_OVERTIMEAMOUNT(LongInt rateCents, LongInt hoursThousandths) {
     return DifferentialAmount(rateCents, hoursThousandths);
+}
+
+bool V17WIZARD_V17HANDLEAFTERQUEUE(const std::vector<queueutils::QueuedCheck>& printed) {
+    const LongInt next = GLOBALVARIABLES_CHECKNUMBER;
+    const LongInt last = QUEUEUTILS_QNEWNUM;
+    while (!utilities::AskQuestion(Str255(kPrintedCorrectlyText))) {
+        if (!printqueue::BeginQueuePrinting()) continue;
+        for (const queueutils::QueuedCheck& c : printed) {
+            printqueue::PrintQueuedCheck(c.id, c, false, false, true, false, false);
+            if (printqueue::QueuePrintingCancelled()) break;
+        }
+        printqueue::EndQueuePrinting();
+    }
+    GLOBALVARIABLES_CHECKNUMBER = next;
+    QUEUEUTILS_QNEWNUM = last;
+    return true;
 }
 
 bool V17WIZARD_V17PRINTQUEUE() {
@@ -83,6 +101,7 @@ bool V17WIZARD_V17PRINTQUEUE() {
     QUEUEUTILS_QNEWNUM = GLOBALVARIABLES_CHECKNUMBER - 1;
 
     bool complete = true;
+    std::vector<queueutils::QueuedCheck> printed;
     // One check printed or recorded and posted; its entry then addresses no
     // lines, so that nothing posts it twice.
     auto post = [&](const Marked& m) {
@@ -98,6 +117,11 @@ bool V17WIZARD_V17PRINTQUEUE() {
         SETPRINTUNIT_JUSTENTER = false;
         SETPRINTUNIT_RUNTHROUGHQUEUE = false;
         if (!posted) return false;
+        // The printed check as posted (its number written), for a reprint.
+        if (m.process == qpPrint) {
+            queueutils::QueuedCheck check;
+            if (queueutils::ReadQueueEntry(folder, m.id, check) == noErr) printed.push_back(check);
+        }
         if (const OSErr err = queueutils::EmptyQueueEntry(folder, m.id); err != noErr) {
             LogFailure("A posted check could not be taken out of the payroll queue", err);
             return false;
@@ -128,8 +152,9 @@ bool V17WIZARD_V17PRINTQUEUE() {
     }
     GLOBALVARIABLES_DIRECTDEPOSIT = false;
     PRINTQUEUEUNIT_AFTERQUEUEREPORT();
-    SETPRINTUNIT_RUNTHROUGHQUEUE = true;
     GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
+    if (paper && !printed.empty()) V17WIZARD_V17HANDLEAFTERQUEUE(printed);
+    SETPRINTUNIT_RUNTHROUGHQUEUE = true;
     if (!complete && !GLOBALVARIABLES_CANCELPRINT) utilities::StopMessage(Str255(kChecksLeftText));
     return complete;
 }

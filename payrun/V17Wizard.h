@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Dialogs.h"
+#include "payrun/QueueUtils.h"
 #include "platform/MacTypes.h"
 
 // Stage now open: 0 none, 1 to 5.
@@ -30,8 +31,16 @@ bool V17WIZARD_STAGEALLOWED(SmallInt stage);
 // cancel ends the run after the current check; a check that cannot be
 // posted ends it too and is told: either way the unposted entries stay and
 // the result is false. True when every marked check was posted: the caller
-// may then delete the queue. Nothing marked is told, and false.
+// may then delete the queue. After printed checks the user is asked whether
+// they printed correctly (V17WIZARD_V17HANDLEAFTERQUEUE). Nothing marked is
+// told, and false.
 bool V17WIZARD_V17PRINTQUEUE();
+
+// After the queue was printed: asks whether the checks printed correctly;
+// until the answer is yes, the printed checks are printed again under the
+// numbers they were posted with (nothing is posted again, no number is
+// used up). True.
+bool V17WIZARD_V17HANDLEAFTERQUEUE(const std::vector<queueutils::QueuedCheck>& printed);
 
 // The overtime or double-overtime amount of a check-view row, in cents:
 // the rate (cents an hour) times the hours (thousandths), in integers, cut

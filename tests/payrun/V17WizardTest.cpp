@@ -18,6 +18,8 @@
 #include "payrun/V17Wizard.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
+#include "platform/Printing.h"
+#include "tests/platform/PdfProbe.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Packed.h"
 #include "ui/Utilities.h"
@@ -131,6 +133,34 @@ TEST_F(Wizard, AMarkedCheckIsCalculatedAgainBeforeItIsPosted) {
     for (const YTDRecord& r : posted[0].rows)
         if (r.kind == kItemDeduction) after[r.item] = Packed(r.amount);
     EXPECT_EQ(after, deductions);
+}
+
+// Checks that did not print correctly are printed again under the numbers
+// they were posted with: nothing is posted twice, the register's numbers are
+// the printed ones and the next number follows the first printing.
+TEST_F(Wizard, AReprintKeepsThePostedNumbers) {
+    for (SmallInt id = 1; id <= 3; ++id) QUEUEUTILS_CHANGEQUEUEPROCESS(id, qpPrint);
+    const std::size_t registered = registerEntries().size();
+    // The print options, no summary, then "no" once and "yes".
+    user.clickItem(1).clickItem(2).alertButton(2).alertButton(1);
+    EXPECT_TRUE(V17WIZARD_V17PRINTQUEUE());
+    EXPECT_TRUE(user.finished());
+    std::vector<LongInt> numbers;
+    for (const char* name : kEmployees) {
+        const auto posted = history(name);
+        ASSERT_EQ(posted.size(), 1u) << name;
+        numbers.push_back(LongInt(posted[0].index.checkNumber));
+    }
+    EXPECT_EQ(numbers, (std::vector<LongInt>{1001, 1002, 1003}));
+    const std::vector<V9Register> entries = registerEntries();
+    ASSERT_EQ(entries.size(), registered + 3);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(Packed(entries[registered + k].number), numbers[k]);
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1004);
+    const std::string pdf = platform::LastPrintedPDF();
+    ASSERT_FALSE(pdf.empty());
+    if (const auto text = pdfprobe::Text(pdf)) {
+        for (LongInt n : numbers) EXPECT_NE(text->find(std::to_string(n)), std::string::npos) << n << "\n" << *text;
+    }
 }
 
 // With nothing marked the user is told and nothing is posted.
