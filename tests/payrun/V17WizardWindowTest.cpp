@@ -80,6 +80,38 @@ TEST_F(WizardWindow, PaysTheMarkedEmployeesThroughEveryStage) {
     EXPECT_EQ(V17WIZARD_G_V17PROCESSPAYROLLWINDOW, nullptr);
 }
 
+// A queue that cannot be deleted after its checks were posted is told and
+// the wizard stays on the first stage; printing again posts nothing twice,
+// since every posted check left the queue.
+TEST_F(WizardWindow, AQueueThatCannotBeDeletedIsToldAndNothingIsPostedTwice) {
+    user.clickItem(1);
+    for (SmallInt r = 0; r < 3; ++r) {
+        clickRow(r);
+        user.clickItem(24);
+    }
+    // The record options; at the summary's question the queue is held open,
+    // so that it cannot be deleted.
+    SmallInt held = 0;
+    user.clickItem(18).clickItem(1);
+    user.then([&] { ASSERT_EQ(HOpenDF(0, folder(), Str255(kPayrollQueueName), fsRdPerm, &held), noErr); }).clickItem(2);
+    std::string told;
+    auto lastAlert = [&] {
+        const platform::ShownAlert* a = user.lastAlert();
+        told = a && !a->texts.empty() ? a->texts.front() : std::string();
+    };
+    user.alertButton(1).then([&] {
+        FSClose(held);
+        lastAlert();
+        EXPECT_EQ(V17WIZARD_G_PPWIZARDCURRENTSTAGE, 1);
+    });
+    user.clickItem(18).alertButton(1).clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished());
+    EXPECT_NE(told.find("Error #"), std::string::npos) << told;
+    EXPECT_TRUE(queueExists());
+    for (const char* name : kEmployees) EXPECT_EQ(history(name).size(), 1u) << name;
+}
+
 // Finishing with checks that were never printed asks first: no keeps the
 // wizard and the queue; closing keeps the queue for the next time, when the
 // wizard opens again on the stage it was left on.
