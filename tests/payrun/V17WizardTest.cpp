@@ -40,11 +40,8 @@ protected:
     void SetUp() override {
         SampleCompany::SetUp();
         if (HasFatalFailure()) return;
-        for (const char* name : kEmployees) {
-            open(name);
-            ASSERT_TRUE(QUEUEUTILS_ADDTOQUEUE()) << name;
-        }
-        DISKUTILS_NEWCLOSEFILE();
+        queueChecks(kEmployees);
+        if (HasFatalFailure()) return;
         for (const char* name : kEmployees)
             for (const auto& c : history(name)) setprintunit::RemovePostedCheck(Str255(name), folder(), c.id);
         GLOBALVARIABLES_CHECKNUMBER = 1001;
