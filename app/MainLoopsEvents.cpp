@@ -26,6 +26,7 @@
 #include "ledgers/V9Registers.h"
 #include "payrun/ProcessPayroll.h"
 #include "payrun/SetPrintUnit.h"
+#include "payrun/V17Wizard.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
@@ -600,9 +601,7 @@ void MAINLOOPS_HANDLEEZWINDOW(SmallInt item, EventRecord& event) {
     const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
     // 1. The button under the list: back to the start wizard.
     if (item == kMainWizardButtonItem) {
-        if (HandleModeSwitch(kModeNoTab, 0)) {
-            // Not built yet: V17WIZARD_REOPENV17WIZARD — shows the start wizard again.
-        }
+        if (HandleModeSwitch(kModeNoTab, 0)) V17WIZARD_REOPENV17WIZARD();
         return;
     }
     // 2. The Employees tab's button to the Payroll Items tab; its other items.

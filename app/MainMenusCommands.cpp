@@ -37,6 +37,7 @@
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/ProcessPayrollAuto.h"
+#include "payrun/V17Wizard.h"
 #include "payrun/V8MiscUtils.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -728,8 +729,7 @@ void MAINMENUS_HANDLEEDITYTDS(SmallInt item) {
 void MAINMENUS_HANDLEWIZARDFILE(SmallInt item) {
     switch (item) {
     case 1:
-        // Not built yet: OpenV17PPWizardExternal — the process-payroll wizard.
-        NotBuilt(kWizardFileMenu, item, "Process Payroll");
+        OpenV17PPWizardExternal();
         break;
     case 2:
     case 3:
@@ -737,8 +737,7 @@ void MAINMENUS_HANDLEWIZARDFILE(SmallInt item) {
     case 5:
     case 6:
     case 7:
-        // Not built yet: SwitchModeFromPPWizard — leaves the wizard for a tab.
-        NotBuilt(kWizardFileMenu, item, "Open Tab");
+        SwitchModeFromPPWizard(item);
         break;
     case 9:
         BackupRecords();
@@ -755,12 +754,10 @@ void MAINMENUS_HANDLEWIZARDPPFILE(SmallInt item) {
     switch (item) {
     case 1:
         PROCESSPAYROLL_V17HANDLEIMPORT();
-        // Not built yet: V17ReloadCurrentEmployee — reloads the wizard's
-        // current employee so that the imported hours show.
+        V17ReloadCurrentEmployee();
         break;
     case 3:
-        // Not built yet: HandleV17PPWizardStep1PrintAll — prints every check of the wizard.
-        NotBuilt(kWizardPayrollFileMenu, item, "Print All");
+        HandleV17PPWizardStep1PrintAll();
         break;
     case 4:
         CARBONSUPPORT_HANDLEPAGESETUP();

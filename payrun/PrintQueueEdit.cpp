@@ -6,6 +6,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
+#include "calc/ProcessPayrollUnit.h"
 #include "company/DiskUtils.h"
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/ProcessPayrollAuto.h"
@@ -267,6 +268,10 @@ bool PRINTQUEUEUNIT_SAVEEDITTEDCHECK() {
     return true;
 }
 
+namespace {
+void RestoreKeptState();
+}  // namespace
+
 void PRINTQUEUEUNIT_SHUTDOWNEDITCHECK() {
     CheckInQueueDataRec& s = GLOBALVARIABLES_G_EDITCHECKINQUEUEDATA;
     if (s.edited) {
@@ -276,6 +281,14 @@ void PRINTQUEUEUNIT_SHUTDOWNEDITCHECK() {
         if (answer == 1 && !PRINTQUEUEUNIT_SAVEEDITTEDCHECK()) return;
     }
     if (HandleModeSwitch(GLOBALVARIABLES_G_PREVIOUSMODE, 0)) GLOBALVARIABLES_G_CHECKENTRYEDITTING = 0;
+    RestoreKeptState();
+    PRINTQUEUEUNIT_HANDLEPRINTQUEUE();
+}
+
+namespace {
+
+void RestoreKeptState() {
+    CheckInQueueDataRec& s = GLOBALVARIABLES_G_EDITCHECKINQUEUEDATA;
     DISKUTILS_DISPOSYTDS();
     // The lists of the queued employee go; the ones kept come back (the
     // lists of items the employee does not have too, so that none is lost).
@@ -296,5 +309,29 @@ void PRINTQUEUEUNIT_SHUTDOWNEDITCHECK() {
     s.lines = s.ignoredLines = nullptr;
     s.incomes = s.deductions = s.employers = nullptr;
     s.edited = false;
-    PRINTQUEUEUNIT_HANDLEPRINTQUEUE();
 }
+
+}  // namespace
+
+namespace printqueue {
+
+bool RecalculateQueuedCheck(SmallInt id) {
+    KeepState(nullptr);
+    bool recalculate = false, incomes = false;
+    bool ok = LoadEntry(id, true, &recalculate, &incomes);
+    if (ok) {
+        PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS2(false, false);
+        ok = PRINTQUEUEUNIT_SAVEEDITTEDCHECK();
+    }
+    // The check is calculated: its marks go.
+    queueutils::QueuedCheck check;
+    if (ok && (ok = queueutils::ReadQueueEntry(Folder(), id, check) == noErr)) {
+        check.entry.recalculate = check.entry.incomeChanged = false;
+        ok = queueutils::WriteQueueEntry(Folder(), id, check.entry) == noErr;
+    }
+    GLOBALVARIABLES_G_CHECKENTRYEDITTING = 0;
+    RestoreKeptState();
+    return ok;
+}
+
+}  // namespace printqueue

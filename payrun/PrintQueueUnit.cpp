@@ -821,16 +821,21 @@ bool PRINTQUEUEUNIT_ADVANCECHECKNUMBER() {
 
 bool PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt id, bool plainA, bool plainB, bool keepNumber, bool singlePrint,
                                      bool drawOnly) {
+    queueutils::QueuedCheck check;
+    if (queueutils::ReadQueueEntry(CompanyDataFolder(), id, check) != noErr) check.entry.end = check.entry.start;
+    return printqueue::PrintQueuedCheck(id, check, plainA, plainB, keepNumber, singlePrint, drawOnly);
+}
+
+bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bool plainA, bool plainB,
+                                  bool keepNumber, bool singlePrint, bool drawOnly) {
     const LongInt folder = CompanyDataFolder();
     const bool tracking = TracksHours();
     QUEUEUTILS_REASSNUM = QUEUEUTILS_REASSDATE = true;
     const SavedCheck saved = SaveCheck();
     QUEUEUTILS_QNEWNUM = GLOBALVARIABLES_CHECKNUMBER - 1;
 
-    queueutils::QueuedCheck check;
-    const OSErr readErr = queueutils::ReadQueueEntry(folder, id, check);
     bool done = false;
-    if (readErr == noErr && QueueRowCount(check.entry) > 0) {
+    if (QueueRowCount(check.entry) > 0) {
         QueueIndexRec& entry = check.entry;
         // The accrued hours of the check.
         if (tracking) {
@@ -1369,3 +1374,20 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
     }
     RedrawQueueAndMain();
 }
+
+namespace printqueue {
+
+bool BeginQueuePrinting() { return BeginQueueDocument(); }
+
+void EndQueuePrinting() {
+    EndQueueDocument();
+    DisposeProgress();
+}
+
+bool QueuePrintingCancelled() {
+    HandlePendingUpdates();
+    if (CommandPeriodTyped()) GLOBALVARIABLES_CANCELPRINT = true;
+    return PrintCancelled();
+}
+
+}  // namespace printqueue

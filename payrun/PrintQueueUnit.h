@@ -93,6 +93,25 @@ bool PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt id, bool plainA, bool plainB, bool
 // A whole-queue pass: record every entry, or print every entry and then ask
 // whether to record, reprint or leave them.
 void PRINTQUEUEUNIT_PRINTQUEUE(bool record);
+
+namespace printqueue {
+// The print document of a pass over chosen entries, with its progress:
+// opened after the print dialog (false when it was cancelled) and closed.
+bool BeginQueuePrinting();
+void EndQueuePrinting();
+// After a check of the pass: whether printing was cancelled (Command-period
+// typed meanwhile, or the printer's cancel).
+bool QueuePrintingCancelled();
+// Calculates queued check id again from its employee's settings and writes
+// it back in its place, its recalculation marks cleared; the check and
+// employee in memory are as they were. True when written.
+bool RecalculateQueuedCheck(SmallInt id);
+// PRINTQUEUEUNIT_PRINTAQUEUEENTRY on a check already read (entry id as the
+// queue held it): a check that was posted and taken out of the queue can be
+// printed again under its number (keepNumber), without being posted again.
+bool PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bool plainA, bool plainB, bool keepNumber,
+                      bool singlePrint, bool drawOnly);
+}  // namespace printqueue
 // The loaded check takes a check number (no direct deposit).
 bool PRINTQUEUEUNIT_ADVANCECHECKNUMBER();
 // The regular-pay summary line (kind 8, code 1).

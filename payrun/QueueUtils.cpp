@@ -498,7 +498,7 @@ bool ChecksWaiting(LongInt folder) {
 }
 
 OSErr UpdateQueuedRows(LongInt folder, const std::function<bool(const QueueIndexRec&)>& belongs,
-                       const std::function<bool(QueueRec&)>& change) {
+                       const std::function<bool(QueueRec&)>& change, const std::function<bool(const QueueRec&)>& marks) {
     std::vector<QueuedCheck> queue = ReadQueue(folder);
     if (queue.empty()) return noErr;
     FSSpec spec{};
@@ -512,7 +512,14 @@ OSErr UpdateQueuedRows(LongInt folder, const std::function<bool(const QueueIndex
         OSErr err = noErr;
         for (std::size_t i = 0; i < check.rows.size() && err == noErr; ++i) {
             QueueRec& row = check.rows[i];
-            if (!change(row)) continue;
+            if (!change(row)) {
+                // A row that only asks for the check to be calculated again.
+                if (marks && marks(row)) {
+                    wrote = true;
+                    income |= row.kind != kItemDeduction && row.kind != kItemEmployer;
+                }
+                continue;
+            }
             err = SetFPos(ref, fsFromStart, check.entry.start + LongInt(i * sizeof(QueueRec)));
             LongInt count = sizeof(QueueRec);
             if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &row, Str255(kRowTypeName));
@@ -633,15 +640,15 @@ void FollowItemSetting(const Str255& employee, SmallInt kind, SmallInt index, do
         [&](const QueueIndexRec& entry) { return EqualString(Str255(entry.employee), employee, false, false); },
         [&](QueueRec& row) {
             if (row.kind != kind || row.item != index) return false;
-            // A deduction's or employer line's setting stands in its amount, an income's in its rate.
-            if (kind == kItemDeduction || kind == kItemEmployer) {
-                if (row.amount == value) return false;
-                row.amount = value;
-            } else {
-                if (row.rate == value) return false;
-                row.rate = value;
-            }
+            // An income's setting stands in its rate. A deduction's or
+            // employer line's amount is the calculated cents, which the
+            // setting does not give: the check is marked instead.
+            if (kind == kItemDeduction || kind == kItemEmployer || row.rate == value) return false;
+            row.rate = value;
             return true;
+        },
+        [&](const QueueRec& row) {
+            return row.kind == kind && row.item == index && (kind == kItemDeduction || kind == kItemEmployer);
         });
     if (err != noErr) LogFailure("A queued check did not follow an item change", err);
 }

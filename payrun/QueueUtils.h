@@ -195,13 +195,18 @@ bool ChecksWaiting(LongInt folder);
 // check with a changed row is marked for recalculation, of its income lines
 // too when a changed row is not a deduction or employer-paid line (a mark
 // already set stays). No queue:
-// nothing. The first failure, noErr when everything was written.
+// nothing. A row that change leaves alone but marks (when given) accepts
+// marks its check for recalculation without being written. The first
+// failure, noErr when everything was written.
 OSErr UpdateQueuedRows(LongInt folder, const std::function<bool(const QueueIndexRec&)>& belongs,
-                       const std::function<bool(QueueRec&)>& change);
+                       const std::function<bool(QueueRec&)>& change,
+                       const std::function<bool(const QueueRec&)>& marks = {});
 
 // The queued checks of employee (his file name) follow a new amount or rate
-// of his setting of item index of kind: its lines take 1000 times amount,
-// and a check whose lines changed is marked for recalculation.
+// of his setting of item index of kind: an income line takes 1000 times
+// amount as its rate (a check whose rate changed is marked for recalculation
+// of its incomes); a check with a deduction or employer line of the item is
+// marked for recalculation, its calculated cents left as they are.
 void FollowItemSetting(const Str255& employee, SmallInt kind, SmallInt index, double amount);
 
 }  // namespace queueutils
@@ -210,9 +215,7 @@ struct IncWithRec;
 
 // The queued checks of the employee shown in the main window follow a change
 // of one of his item settings (record is the item as now stored; its kind
-// and index): their lines of the item take the new amount or rate (1000
-// times the item's amount), and a check whose lines changed is marked for
-// recalculation.
+// and index), as queueutils::FollowItemSetting does.
 void V17UpdateQueueFromIWRChange(const IncWithRec& record, SmallInt kind, SmallInt index);
 // The same after the shown employee's master record was saved: the regular
 // pay line of his queued checks takes the saved pay rate.

@@ -407,10 +407,11 @@ TEST_F(AssignItems, AFailedQueueRewriteLeavesTheQueueAsItWas) {
 
 }  // namespace
 
-// A changed item setting reaches the lines of the employee's queued checks:
-// a deduction's or employer line's amount, an income's rate, each as 1000
-// times the new value; only a check whose lines changed is marked, its
-// incomes too for an income; another employee's check stays as it was.
+// A changed item setting reaches the employee's queued checks: an income's
+// rate takes 1000 times the new value (a rate equal once rounded changes
+// nothing); a deduction's or employer line's calculated cents stay (a $25.00
+// deduction is not 25,000 cents) and its check is marked for recalculation;
+// another employee's check stays as it was.
 TEST_F(AssignItems, QueuedLinesOfAChangedItemTakeTheNewValue) {
     struct Case {
         SmallInt kind, item;
@@ -419,11 +420,12 @@ TEST_F(AssignItems, QueuedLinesOfAChangedItemTakeTheNewValue) {
         bool marked, incomes;
     };
     const Case cases[] = {
-        {kItemDeduction, 1, 6.5, 6500, 0, true, false},
-        {kItemEmployer, 0, 2.0, 2000, 0, true, false},
+        {kItemDeduction, 1, 25.0, 1111, 0, true, false},
+        {kItemEmployer, 0, 2.0, 1111, 0, true, false},
         {kItemIncome, 0, 17.25, 1111, 17250, true, true},
-        {kItemDeduction, 1, 1.111, 1111, 0, false, false},  // the same value: nothing changes
-        {kItemDeduction, 2, 9.0, 1111, 0, false, false},    // an item the check does not carry
+        {kItemIncome, 0, 12.345, 1111, 12345, true, true},
+        {kItemIncome, 0, 0.0004, 1111, 0, false, false},  // the same value once rounded: nothing changes
+        {kItemDeduction, 2, 9.0, 1111, 0, false, false},  // an item the check does not carry
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << "/" << c.item << " " << c.amount);

@@ -184,7 +184,8 @@ TEST_F(PayrollItemsSession, ANewPensionIsAssignedPaidShelteredAndFollowsARateCha
 
     // Carter's queued check: the 401(k) line was 5% of his gross, the federal
     // tax was worked out on the gross less the 401(k); after the rate change
-    // the line carries the new rate and the check waits to be recalculated.
+    // the line keeps its calculated cents (the rate is no amount) and the
+    // check waits to be recalculated.
     const std::vector<queueutils::QueuedCheck> carter = Queued(kCarter);
     ASSERT_EQ(carter.size(), 1u);
     const queueutils::QueuedCheck& check = carter[0];
@@ -193,7 +194,7 @@ TEST_F(PayrollItemsSession, ANewPensionIsAssignedPaidShelteredAndFollowsARateCha
     const LongInt gross = Packed(check.entry.gross);
     ASSERT_GT(gross, 0);
     EXPECT_EQ(pensionBefore, UTILITIES_ROUND(gross * 0.05));
-    EXPECT_EQ(Packed(pension->amount), 6000) << "the new rate, to be recalculated";
+    EXPECT_EQ(Packed(pension->amount), pensionBefore) << "to be recalculated, not 6,000 cents";
     EXPECT_TRUE(Packed(check.entry.recalculate));
     EXPECT_FALSE(Packed(check.entry.incomeChanged));
     const QueueRec* federal = Line(check, kItemDeduction, federalIndex);

@@ -35,11 +35,8 @@ protected:
     void SetUp() override {
         SampleCompany::SetUp();
         if (HasFatalFailure()) return;
-        for (const char* name : kEmployees) {
-            open(name);
-            ASSERT_TRUE(QUEUEUTILS_ADDTOQUEUE()) << name;
-        }
-        DISKUTILS_NEWCLOSEFILE();
+        queueChecks(kEmployees);
+        if (HasFatalFailure()) return;
     }
     void TearDown() override {
         SETPRINTUNIT_JUSTENTER = false;

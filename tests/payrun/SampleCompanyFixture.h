@@ -24,6 +24,7 @@
 #include "ledgers/NewUtilsRegisters.h"
 #include "payrun/LedgerUtils.h"
 #include "payrun/PayCheckReports.h"
+#include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
@@ -156,6 +157,16 @@ protected:
         PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
         // The pay run takes the check's gross pay from its lines.
         CALCUTILS_RECALCNET();
+    }
+
+    // Queues the calculated check of each employee file, in order.
+    template <class Files>
+    void queueChecks(const Files& files) {
+        for (const char* file : files) {
+            open(file);
+            ASSERT_TRUE(QUEUEUTILS_ADDTOQUEUE()) << file;
+        }
+        DISKUTILS_NEWCLOSEFILE();
     }
 
     // The checks posted to an employee's pay history.

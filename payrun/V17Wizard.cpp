@@ -1,0 +1,658 @@
+#include "payrun/V17Wizard.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "app/MainLoops.h"
+#include "company/DiskUtils.h"
+#include "company/EditCompInfoSwitch.h"
+#include "calc/ProcessPayrollUnit.h"
+#include "ledgers/V11Utilities.h"
+#include "ledgers/V9CheckRoutines.h"
+#include "ledgers/YearCloser.h"
+#include "payrun/PrintQueueUnit.h"
+#include "payrun/ProcessPayroll.h"
+#include "payrun/ProcessPayrollAuto.h"
+#include "payrun/QueueUtils.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Lists.h"
+#include "platform/MacText.h"
+#include "platform/Resources.h"
+#include "platform/Windows.h"
+#include "storage/CarbonSupport.h"
+#include "storage/FileSortUtils.h"
+#include "storage/PayrollVariables.h"
+#include "ui/CustomLists.h"
+#include "ui/Utilities.h"
+
+SmallInt V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
+
+namespace {
+
+void ResetWizard() { V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0; }
+const GlobalReset kResetWizard(&ResetWizard);
+
+constexpr const char* kNothingMarkedText =
+    "You haven't selected anything to do with your employees.  Use the checkboxes in the list to do this.";
+constexpr const char* kChecksLeftText =
+    "Some checks could not be printed or recorded.  They were left in the queue; the others were posted.";
+
+constexpr const char* kPrintedCorrectlyText = "Did your checks print correctly?";
+
+LongInt QueueFolder() { return GLOBALVARIABLES_ALTVREFS[1]; }
+
+}  // namespace
+
+bool V17WIZARD_STAGEALLOWED(SmallInt stage) {
+    if (stage == 3) return !MAINLOOPS_FAILSSECURITY(kModeLiabilities);
+    if (stage == 5) return !MAINLOOPS_FAILSSECURITY(kModeReports);
+    return true;
+}
+
+LongInt V17WIZARD_OVERTIMEAMOUNT(LongInt rateCents, LongInt hoursThousandths) {
+    return DifferentialAmount(rateCents, hoursThousandths);
+}
+
+bool V17WIZARD_V17HANDLEAFTERQUEUE(const std::vector<queueutils::QueuedCheck>& printed) {
+    const LongInt next = GLOBALVARIABLES_CHECKNUMBER;
+    const LongInt last = QUEUEUTILS_QNEWNUM;
+    while (!utilities::AskQuestion(Str255(kPrintedCorrectlyText))) {
+        if (!printqueue::BeginQueuePrinting()) continue;
+        for (const queueutils::QueuedCheck& c : printed) {
+            printqueue::PrintQueuedCheck(c.id, c, false, false, true, false, false);
+            if (printqueue::QueuePrintingCancelled()) break;
+        }
+        printqueue::EndQueuePrinting();
+    }
+    GLOBALVARIABLES_CHECKNUMBER = next;
+    QUEUEUTILS_QNEWNUM = last;
+    return true;
+}
+
+bool V17WIZARD_V17PRINTQUEUE() {
+    const LongInt folder = QueueFolder();
+    struct Marked {
+        SmallInt id;
+        LongInt process;
+        bool recalculate;
+    };
+    std::vector<Marked> marked;
+    bool paper = false, deposit = false;
+    for (const queueutils::QueuedCheck& c : queueutils::ReadQueue(folder)) {
+        const LongInt process = c.entry.process;
+        if (QueueRowCount(c.entry) == 0 || process < qpPrint || process > qpRecordOnly) continue;
+        marked.push_back({c.id, process, c.entry.recalculate});
+        paper |= process == qpPrint || process == qpDirectDeposit;
+        deposit |= process == qpDirectDeposit;
+    }
+    if (marked.empty()) {
+        utilities::StopMessage(Str255(kNothingMarkedText));
+        return false;
+    }
+    if (!PRINTQUEUEUNIT_HANDLEPPOPTIONS(false, !paper, true, deposit)) return false;
+    QUEUEUTILS_REASSNUM = true;
+    QUEUEUTILS_QNEWNUM = GLOBALVARIABLES_CHECKNUMBER - 1;
+
+    bool complete = true;
+    std::vector<queueutils::QueuedCheck> printed;
+    // One check printed or recorded and posted; its entry then addresses no
+    // lines, so that nothing posts it twice.
+    auto post = [&](const Marked& m) {
+        // A check whose settings changed since it was queued is calculated again first.
+        if (m.recalculate && !printqueue::RecalculateQueuedCheck(m.id)) return false;
+        const bool record = m.process == qpRecordOnly;
+        SETPRINTUNIT_JUSTENTER = record;
+        if (!record) {
+            SETPRINTUNIT_RUNTHROUGHQUEUE = true;
+            GLOBALVARIABLES_DIRECTDEPOSIT = m.process == qpDirectDeposit;
+        }
+        const bool posted = PRINTQUEUEUNIT_PRINTAQUEUEENTRY(m.id, true, true, false, false, false);
+        SETPRINTUNIT_JUSTENTER = false;
+        SETPRINTUNIT_RUNTHROUGHQUEUE = false;
+        if (!posted) return false;
+        // The printed check as posted (its number written), for a reprint.
+        if (m.process == qpPrint) {
+            queueutils::QueuedCheck check;
+            if (queueutils::ReadQueueEntry(folder, m.id, check) == noErr) printed.push_back(check);
+        }
+        if (const OSErr err = queueutils::EmptyQueueEntry(folder, m.id); err != noErr) {
+            LogFailure("A posted check could not be taken out of the payroll queue", err);
+            return false;
+        }
+        return true;
+    };
+
+    if (!paper) {
+        for (const Marked& m : marked)
+            if (!post(m)) {
+                complete = false;
+                break;
+            }
+    } else {
+        if (!printqueue::BeginQueuePrinting()) return false;
+        for (const Marked& m : marked) {
+            const bool posted = post(m);
+            if (printqueue::QueuePrintingCancelled()) {
+                complete = false;
+                break;
+            }
+            if (!posted) {
+                complete = false;
+                break;
+            }
+        }
+        printqueue::EndQueuePrinting();
+    }
+    GLOBALVARIABLES_DIRECTDEPOSIT = false;
+    PRINTQUEUEUNIT_AFTERQUEUEREPORT();
+    GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
+    if (paper && !printed.empty()) V17WIZARD_V17HANDLEAFTERQUEUE(printed);
+    SETPRINTUNIT_RUNTHROUGHQUEUE = true;
+    if (!complete && !GLOBALVARIABLES_CANCELPRINT) utilities::StopMessage(Str255(kChecksLeftText));
+    return complete;
+}
+
+bool V17WIZARD_TYPEDLIABILITYAMOUNT(const Str255& text, LongInt& cents) {
+    // The reader gives 0 for text that is not an amount.
+    const LongInt value = UTILITIES_STRINGTODOLLAR(text, 2);
+    if (value <= 0) return false;
+    cents = value;
+    return true;
+}
+
+std::array<LongInt, 10> V17WIZARD_SPREADLIABILITYAMOUNT(const std::array<LongInt, 10>& due,
+                                                        const std::array<bool, 10>& itemNamed, LongInt amount) {
+    std::array<LongInt, 10> shares{};
+    int64_t total = 0;
+    for (LongInt d : due) total += std::max<LongInt>(d, 0);
+    if (total <= 0) {
+        for (std::size_t i = 0; i < shares.size(); ++i)
+            if (itemNamed[i]) {
+                shares[i] = amount;
+                break;
+            }
+        return shares;
+    }
+    std::array<int64_t, 10> remainders{};
+    int64_t given = 0;
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+        const int64_t part = int64_t(amount) * std::max<LongInt>(due[i], 0);
+        shares[i] = LongInt(part / total);
+        remainders[i] = part % total;
+        given += shares[i];
+    }
+    // The cents left over, one each, to the largest remainders (the first on a tie).
+    std::array<std::size_t, 10> order{};
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return remainders[a] > remainders[b]; });
+    for (std::size_t k = 0; given < amount; k = (k + 1) % order.size()) {
+        if (due[order[k]] <= 0) continue;
+        ++shares[order[k]];
+        ++given;
+    }
+    return shares;
+}
+
+namespace {
+
+V11LiabilityHndl NthLiability(std::size_t n) {
+    V11LiabilityHndl h = V11UTILITIES_G_FIRSTV11LIABILITY;
+    for (std::size_t k = 0; h && k < n; ++k) h = (**h).next;
+    return h;
+}
+
+constexpr const char* kNothingChosenText = "Please select something to print or record!";
+
+}  // namespace
+
+bool V17WIZARD_V17PRINTLIABILITYCHECKS(const std::vector<V17LiabilityChoice>& rows, LongWord date) {
+    struct Payment {
+        V11LiabilityHndl entry;
+        bool print;
+        LongInt amount;
+    };
+    std::vector<Payment> payments;
+    bool printing = false;
+    for (std::size_t k = 0; k < rows.size() && k < 10; ++k) {
+        const V17LiabilityChoice& row = rows[k];
+        if (!row.record && !row.print) continue;
+        V11LiabilityHndl entry = NthLiability(k);
+        if (!entry) continue;
+        LongInt amount = 0;
+        if (!V17WIZARD_TYPEDLIABILITYAMOUNT(row.typed, amount)) {
+            utilities::StopMessage(Str255::fromBytes("Please type an amount above zero to pay for \"" +
+                                                     std::string(Str255((**entry).title).bytes()) + "\"."));
+            return false;
+        }
+        payments.push_back({entry, row.print, amount});
+        printing |= row.print;
+    }
+    if (payments.empty()) {
+        utilities::StopMessage(Str255(kNothingChosenText));
+        return false;
+    }
+    if (printing) {
+        if (!CARBONSUPPORT_HANDLEPRINTWINDOW(GLOBALVARIABLES_G_V11LIABPRINTSETTINGS)) return false;
+        CARBONSUPPORT_READYPRINTINGNOPAGEOPEN(GLOBALVARIABLES_G_V11LIABPRINTSETTINGS);
+    }
+    bool complete = true;
+    for (const Payment& p : payments) {
+        const V11Liability& e = **p.entry;
+        std::array<LongInt, 10> due{};
+        std::array<bool, 10> named{};
+        for (std::size_t i = 0; i < due.size(); ++i) {
+            due[i] = e.itemAmounts[i];
+            named[i] = !e.itemNames[i].empty();
+        }
+        const std::array<LongInt, 10> shares = V17WIZARD_SPREADLIABILITYAMOUNT(due, named, p.amount);
+        PassedArray10Long amounts{};
+        std::copy(shares.begin(), shares.end(), amounts.begin());
+        if (!V9CHECKROUTINES_PRINTV11LIABILITYCHECK(e.paymentNumber, p.amount, LongInt(date), !p.print, amounts)) {
+            utilities::StopMessage(Str255::fromBytes("The liability check for \"" +
+                                                     std::string(Str255(e.title).bytes()) +
+                                                     "\" could not be " + (p.print ? "printed" : "recorded") +
+                                                     ", so it and the checks after it were not entered."));
+            complete = false;
+            break;
+        }
+    }
+    if (printing) CARBONSUPPORT_PRINTINGCLOSEDOCUMENT(GLOBALVARIABLES_G_V11LIABPRINTSETTINGS);
+    return complete;
+}
+
+// ---- The window --------------------------------------------------------------------
+
+DialogPtr V17WIZARD_G_V17PROCESSPAYROLLWINDOW = nullptr;
+
+namespace {
+
+constexpr SmallInt kFrameItems = 15;
+enum : DialogItemIndex {
+    kStepText = 2,
+    kCloseItem = 15,
+    // Stage 1.
+    kDontPayItem = 16,
+    kPrintQueueItem = 18,
+    kEmployeeListItem = 21,
+    kPrintChoiceItem = 22,
+    kDepositChoiceItem = 23,
+    kRecordChoiceItem = 24,
+    kSkipPrintingItem = 33,
+    kUndoItem = 34,
+    // Stages 2 to 5.
+    kNextItem = 17,
+    kActionItem = 18,
+    kLinkLabelItem = 19,
+    // Stage 3, row k: record 34 + 7k, print 35 + 7k, title, liability, paid, amount to pay.
+    kFirstLiabilityRow = 34,
+};
+constexpr SmallInt kLiabilityRows = 10;
+constexpr SmallInt kLiabilityRowItems = 7;
+
+constexpr const char* kDiscardQueueText =
+    "Some checks in the Payroll Queue were neither printed nor recorded.  Do you want to discard them and finish "
+    "this payroll?";
+constexpr const char* kUndoText = "Are you sure that you want to discard all changes?";
+constexpr const char* kLinkNotBuiltText =
+    "Posting to an accounting program from here is not available in this version.  Use Continue to go on.";
+
+bool gClosing = false;
+ListHandle gEmployeeList = nullptr;
+
+DialogPtr Window() { return V17WIZARD_G_V17PROCESSPAYROLLWINDOW; }
+
+SmallInt ItemsOf(SmallInt stage) {
+    switch (stage) {
+    case 1: return kPPWizardStage1Items;
+    case 2:
+    case 4: return kPPWizardLinkItems;
+    case 3: return kPPWizardLiabilityItems;
+    case 5: return kPPWizardReportsItems;
+    default: return 0;
+    }
+}
+
+const char* ProcessText(LongInt process) {
+    switch (process) {
+    case qpPrint: return "Print";
+    case qpDirectDeposit: return "Direct Deposit";
+    case qpRecordOnly: return "Record Only";
+    default: return "Don't Pay";
+    }
+}
+
+bool QueueExists() {
+    FSSpec spec{};
+    return FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, QueueFolder(), Str255(kPayrollQueueName), &spec) == noErr;
+}
+
+// Deletes "Payroll Queue"; a failure other than a missing file is told. True when it is gone.
+bool DeleteQueue() {
+    const OSErr err = CARBONSUPPORT_FSDELETE(Str255(kPayrollQueueName), QueueFolder());
+    if (err == noErr || err == fnfErr) {
+        GLOBALVARIABLES_STUFFINQUEUE = false;
+        return true;
+    }
+    Str255 number;
+    NumToString(err, number);
+    utilities::StopMessage(Str255("Error #") + number +
+                           Str255(" deleting the Payroll Queue.  Please throw it away from the Finder."));
+    return false;
+}
+
+// Whether a check with lines waits in the queue.
+bool ChecksWaiting() { return queueutils::ChecksWaiting(QueueFolder()); }
+
+// Queues a fresh check for every employee of the chosen list who is not terminated.
+void QueueEveryEmployee() {
+    const DefaultBlock* d = GLOBALVARIABLES_THEDEFAULTS ? &TheDefaults() : nullptr;
+    const Str255 listName = d ? Str255(d->fileNames[kFileEmployeeList]) : Str255("Master List");
+    for (const EZEntryRec& e : yearcloser::EmployeesOf(listName)) {
+        const Str255 name(e.name);
+        MULTIMAINDLOGS_V17LOADEMPLOYEE(name);
+        const bool terminated =
+            GLOBALVARIABLES_MAINBLOCK &&
+            CARBONSUPPORT_BTST((**TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK)).flags, efTerminated);
+        DISKUTILS_DISPOSYTDS();
+        if (!terminated) MULTIMAINDLOGS_V17QUEUECHECK(name);
+    }
+    DISKUTILS_NEWCLOSEFILE();
+}
+
+// Fills the employee list from the queue: row r is entry r + 1.
+void FillEmployeeList() {
+    if (!gEmployeeList) return;
+    LDelRow(0, 0, gEmployeeList);
+    for (const queueutils::QueuedCheck& c : queueutils::ReadQueue(QueueFolder())) {
+        std::string text(Str255(c.entry.employee).bytes());
+        text += QueueRowCount(c.entry) > 0 ? std::string("  -  ") + ProcessText(c.entry.process) : "  -  done";
+        UTILITIES_SETSTRINGINLIST(gEmployeeList, Cell{0, 0}, Str255::fromBytes(text), true);
+    }
+}
+
+SmallInt SelectedRow() {
+    Cell cell{0, 0};
+    return gEmployeeList && LGetSelect(true, &cell, gEmployeeList) ? cell.v : -1;
+}
+
+void OpenStage1() {
+    if (!GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES) {
+        GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = true;
+        PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE();
+    }
+    if (!QueueExists()) QueueEveryEmployee();
+    gEmployeeList = nullptr;
+    if (CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(Window(), kEmployeeListItem, kBasicListKind, 0))
+        gEmployeeList = CUSTOMLISTS_LISTOFITEM(Window(), kEmployeeListItem);
+    if (gEmployeeList) SetListSelectionFlags(gEmployeeList, lOnlyOne);
+    FillEmployeeList();
+}
+
+// Stage 3: the stored payments and what each owes this year.
+void OpenLiabilityStage() {
+    V11UTILITIES_KILLVALUES();
+    V11UTILITIES_LOOKUPVALUES();
+    const SmallInt n = std::min<SmallInt>(V11UTILITIES_COUNTLIABILITIES(), kLiabilityRows);
+    for (SmallInt k = 0; k < kLiabilityRows; ++k) {
+        const DialogItemIndex base = DialogItemIndex(kFirstLiabilityRow + kLiabilityRowItems * k);
+        if (k >= n) {
+            for (SmallInt i = 0; i < kLiabilityRowItems; ++i) HideDialogItem(Window(), DialogItemIndex(base + i));
+            continue;
+        }
+        Str255 title;
+        LongInt due = 0, paid = 0;
+        V11UTILITIES_GETLIABILITYDATA(SmallInt(k + 1), title, due, paid);
+        utilities::SetDialogItemString(Window(), DialogItemIndex(base + 2), title);
+        utilities::SetDialogItemString(Window(), DialogItemIndex(base + 3), utilities::MoneyText(due + paid));
+        utilities::SetDialogItemString(Window(), DialogItemIndex(base + 4), utilities::MoneyText(paid));
+        utilities::SetDialogItemString(Window(), DialogItemIndex(base + 5), utilities::MoneyText(std::max<LongInt>(due, 0)));
+    }
+    if (n > 0) SelectDialogItemText(Window(), kFirstLiabilityRow + 5, 0, 32767);
+}
+
+void ShowStep(SmallInt stage) {
+    Str255 number;
+    NumToString(stage, number);
+    utilities::SetDialogItemString(Window(), kStepText, Str255("Step ") + number + Str255(" of 5"));
+}
+
+void CloseStage(SmallInt stage) {
+    if (stage == 1) gEmployeeList = nullptr;
+    if (stage == 3) V11UTILITIES_KILLVALUES();
+}
+
+void CloseWizard() {
+    V17WIZARD_OPENV17PPSTEP(0);
+    gClosing = true;
+}
+
+void Finish() {
+    // Checks that were neither printed nor recorded go only when the user says so.
+    if (ChecksWaiting() && !utilities::AskQuestion(Str255(kDiscardQueueText))) return;
+    if (!DeleteQueue()) return;
+    CloseWizard();
+    GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = false;
+    GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 1;
+    V17WIZARD_G_PPWIZARDCURRENTSTAGE = 1;
+    EDITCOMPINFO_SETCOMPANYLASTSTATE();
+}
+
+void SetChoice(LongInt process) {
+    const SmallInt row = SelectedRow();
+    if (row < 0) return;
+    QUEUEUTILS_CHANGEQUEUEPROCESS(SmallInt(row + 1), SmallInt(process));
+    FillEmployeeList();
+    LSetSelect(true, Cell{row, 0}, gEmployeeList);
+}
+
+void HandleStage1Item(DialogItemIndex item) {
+    switch (item) {
+    case kDontPayItem: SetChoice(qpNone); break;
+    case kPrintChoiceItem: SetChoice(qpPrint); break;
+    case kDepositChoiceItem: SetChoice(qpDirectDeposit); break;
+    case kRecordChoiceItem: SetChoice(qpRecordOnly); break;
+    case kPrintQueueItem:
+        if (V17WIZARD_V17PRINTQUEUE()) {
+            if (DeleteQueue()) V17WIZARD_OPENV17PPSTEP(2);
+        } else {
+            FillEmployeeList();
+        }
+        break;
+    case kSkipPrintingItem: V17WIZARD_OPENV17PPSTEP(2); break;
+    case kUndoItem:
+        if (utilities::AskQuestion(Str255(kUndoText)) && DeleteQueue()) {
+            V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
+            V17WIZARD_OPENV17PPSTEP(1);
+        }
+        break;
+    default: break;
+    }
+}
+
+void HandleLiabilityItem(DialogItemIndex item) {
+    if (item == kNextItem) {
+        V17WIZARD_OPENV17PPSTEP(5);
+        return;
+    }
+    if (item == kActionItem) {
+        std::vector<V17LiabilityChoice> rows;
+        for (SmallInt k = 0; k < kLiabilityRows; ++k) {
+            const DialogItemIndex base = DialogItemIndex(kFirstLiabilityRow + kLiabilityRowItems * k);
+            rows.push_back({utilities::CheckBoxOn(Window(), base), utilities::CheckBoxOn(Window(), DialogItemIndex(base + 1)),
+                            utilities::DialogItemString(Window(), DialogItemIndex(base + 5))});
+        }
+        unsigned long today = 0;
+        GetDateTime(&today);
+        if (V17WIZARD_V17PRINTLIABILITYCHECKS(rows, LongWord(today))) V17WIZARD_OPENV17PPSTEP(4);
+        return;
+    }
+    // The record and print boxes of a row exclude each other.
+    if (item >= kFirstLiabilityRow && item < kFirstLiabilityRow + kLiabilityRows * kLiabilityRowItems) {
+        const SmallInt offset = SmallInt((item - kFirstLiabilityRow) % kLiabilityRowItems);
+        if (offset > 1) return;
+        const DialogItemIndex partner = DialogItemIndex(offset == 0 ? item + 1 : item - 1);
+        utilities::SetCheckBox(Window(), item, !utilities::CheckBoxOn(Window(), item));
+        utilities::SetCheckBox(Window(), partner, false);
+    }
+}
+
+void HandleItem(DialogItemIndex item) {
+    if (item == kCloseItem) {
+        CloseWizard();
+        return;
+    }
+    switch (V17WIZARD_G_PPWIZARDCURRENTSTAGE) {
+    case 1: HandleStage1Item(item); break;
+    case 2:
+        if (item == kNextItem) V17WIZARD_OPENV17PPSTEP(3);
+        else if (item == kActionItem) utilities::NoteMessage(Str255(kLinkNotBuiltText));
+        break;
+    case 3: HandleLiabilityItem(item); break;
+    case 4:
+        if (item == kNextItem) V17WIZARD_OPENV17PPSTEP(5);
+        else if (item == kActionItem) utilities::NoteMessage(Str255(kLinkNotBuiltText));
+        break;
+    case 5:
+        if (item == kNextItem) Finish();
+        else if (item == kActionItem) utilities::NotAvailable("Print Reports");
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void V17WIZARD_OPENV17PPSTEP(SmallInt stage) {
+    DialogPtr window = Window();
+    if (!window) return;
+    if (stage != 0 && !V17WIZARD_STAGEALLOWED(stage)) return;
+    CloseStage(V17WIZARD_G_PPWIZARDCURRENTSTAGE);
+    if (stage == 0) return;
+    const SmallInt extra = SmallInt(CountDITL(window) - kFrameItems);
+    if (extra > 0) ShortenDITL(window, extra);
+    if (Handle items = GetResource(FourCC("DITL"), ItemsOf(stage))) AppendDITL(window, items, overlayDITL);
+    V17WIZARD_G_PPWIZARDCURRENTSTAGE = stage;
+    GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = stage;
+    EDITCOMPINFO_SETCOMPANYLASTSTATE();
+    ShowStep(stage);
+    switch (stage) {
+    case 1: OpenStage1(); break;
+    case 3: OpenLiabilityStage(); break;
+    case 4:
+        utilities::SetDialogItemString(window, kLinkLabelItem, Str255("Send liability checks for date"));
+        break;
+    default: break;
+    }
+    Rect bounds{};
+    GetWindowPortBounds(GetDialogWindow(window), &bounds);
+    InvalWindowRect(GetDialogWindow(window), &bounds);
+}
+
+void V17WIZARD_OPENV17PPWIZARD() {
+    if (Window()) return;
+    V17WIZARD_G_V17PROCESSPAYROLLWINDOW = GetNewDialog(kPPWizardDialog, nullptr, kFirstWindowOfClass);
+    if (!Window()) return;
+    gClosing = false;
+    V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
+    SmallInt stage = GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE;
+    if (stage < 1 || stage > 5) stage = 1;
+    V17WIZARD_OPENV17PPSTEP(stage);
+    // A stage refused at opening falls back to the first.
+    if (V17WIZARD_G_PPWIZARDCURRENTSTAGE == 0) V17WIZARD_OPENV17PPSTEP(1);
+    ShowWindow(GetDialogWindow(Window()));
+    while (!gClosing) {
+        const DialogItemIndex item = utilities::NextModalDialogItem(Window(), {utilities::EscapeKey::Ignored});
+        if (item > 0) HandleItem(item);
+    }
+    DisposeDialog(Window());
+    V17WIZARD_G_V17PROCESSPAYROLLWINDOW = nullptr;
+    gEmployeeList = nullptr;
+}
+
+void OpenV17PPWizardExternal() {
+    V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
+    V17WIZARD_OPENV17PPWIZARD();
+}
+
+void HandleV17PPWizardStep1PrintAll() {
+    if (Window() && V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1) HandleStage1Item(kPrintQueueItem);
+}
+
+void V17ReloadCurrentEmployee() {
+    if (Window() && V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1) FillEmployeeList();
+}
+
+// ---- The start wizard ----------------------------------------------------------------
+
+namespace {
+
+// The main window shows again on the tab of mode.
+void GoToTab(SmallInt mode) {
+    if (WindowPtr main = EZWindow()) ShowWindow(main);
+    HandleModeSwitch(mode, 0);
+}
+
+SmallInt ModeOfStartItem(DialogItemIndex item) {
+    switch (item) {
+    case 3: return kModeCompany;
+    case 4: return kModePayrollItems;
+    case 5: return kModeLiabilities;
+    case 6: return kModeEmployees;
+    case 7: return kModeHR;
+    case 8: return kModeReports;
+    default: return -1;
+    }
+}
+
+const char* StartItemTitle(DialogItemIndex item) {
+    switch (item) {
+    case 9: return "Check for Updates";
+    case 10: return "E-Filing";
+    case 11: return "Accounting Links";
+    case 12: return "Home Page";
+    case 13: return "Support";
+    case 16: return "Documentation";
+    case 17: return "Time Cards";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void V17WIZARD_REOPENV17WIZARD() {
+    DialogPtr dialog = GetNewDialog(kStartWizardDialog, nullptr, kFirstWindowOfClass);
+    if (!dialog) return;
+    if (WindowPtr main = EZWindow()) HideWindow(main);
+    ShowWindow(GetDialogWindow(dialog));
+    SmallInt mode = -1;
+    while (mode < 0) {
+        const DialogItemIndex item = utilities::NextModalDialogItem(dialog, {utilities::EscapeKey::Ignored});
+        if (item == 2) {
+            HideWindow(GetDialogWindow(dialog));
+            OpenV17PPWizardExternal();
+            ShowWindow(GetDialogWindow(dialog));
+            SelectWindow(GetDialogWindow(dialog));
+        } else if (const char* title = StartItemTitle(item)) {
+            utilities::NotAvailable(title);
+        } else {
+            mode = ModeOfStartItem(item);
+        }
+    }
+    DisposeDialog(dialog);
+    GoToTab(mode);
+}
+
+void SwitchModeFromPPWizard(SmallInt item) {
+    constexpr SmallInt kModes[] = {kModeEmployees, kModePayrollItems, kModeLiabilities,
+                                   kModeReports,   kModeHR,           kModeCompany};
+    if (item < 2 || item > 7) return;
+    GoToTab(kModes[item - 2]);
+}
