@@ -1,24 +1,31 @@
 // Running build/payroll --window on a virtual X display (Xvfb on a free
 // display number): finding tools, starting and ending child processes, and
-// reading the program's report of its screen (PAYROLL_REPORT_FILE). Shared by
-// the live window test and the idle window benchmark.
+// reading the program's report of its screen (PAYROLL_REPORT_FILE) and the
+// pictures of the screen (the layer's PNG, the display's window dump). Shared
+// by the live window tests and the idle window benchmark. Every wait blocks
+// in poll on something that ends it (a process's descriptor, a change in a
+// folder) and has a bound.
 #pragma once
 
+#include <cairo.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace livedisplay {
@@ -56,17 +63,31 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::str
     ::_exit(127);
 }
 
-// Waits for a child until the deadline; its exit status, or -1 when it did not end (it is left running).
+// A descriptor that becomes readable when the child ends (-1 where the system has none).
+inline int ProcessDescriptor(pid_t pid) { return int(::syscall(SYS_pidfd_open, pid, 0)); }
+
+// The exit status of a child that has ended (128 + the signal that ended it),
+// -1 while it runs.
+inline int Reap(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Waits for a child, at most limit, blocked in poll on its process
+// descriptor; its exit status, or -1 when it did not end (it is left running).
 inline int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
+    const int fd = ProcessDescriptor(pid);
+    if (fd < 0) {
+        // No process descriptors: the child is waited for without a bound.
         int status = 0;
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (r < 0) return -1;
-        if (std::chrono::steady_clock::now() >= end) return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (::waitpid(pid, &status, 0) != pid) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, int(limit.count()));
+    ::close(fd);
+    return ready > 0 ? Reap(pid) : -1;
 }
 
 // Ends a child (SIGTERM, then SIGKILL after five seconds) and sets pid to -1.
@@ -103,10 +124,13 @@ inline bool StartXvfb(pid_t* xvfb, std::string* display, std::string* why) {
     }
     ::close(fds[1]);
     std::string number;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
+    // At most twenty seconds, a poll of a second at a time.
+    for (int tries = 0; tries < 20;) {
         pollfd p{fds[0], POLLIN, 0};
-        if (::poll(&p, 1, 200) <= 0) continue;
+        if (::poll(&p, 1, 1000) <= 0) {
+            ++tries;
+            continue;
+        }
         char c = 0;
         if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
         number += c;
@@ -174,6 +198,141 @@ inline bool ReadReport(const std::string& path, Report* r) {
     }
     if (!complete) return false;
     *r = out;
+    return true;
+}
+
+// Waits for the program's report to change: blocks in poll on a watch of the
+// report's folder (the report is replaced by a rename) and on the program's
+// process descriptor, for a bounded number of tries of a second each.
+class ReportWatch {
+public:
+    ReportWatch(const std::string& reportPath, pid_t program) : path_(reportPath), program_(program) {
+        notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (notify_ >= 0)
+            ::inotify_add_watch(notify_, std::filesystem::path(reportPath).parent_path().c_str(),
+                                IN_MOVED_TO | IN_CLOSE_WRITE);
+        process_ = ProcessDescriptor(program);
+    }
+    ~ReportWatch() {
+        if (notify_ >= 0) ::close(notify_);
+        if (process_ >= 0) ::close(process_);
+    }
+    ReportWatch(const ReportWatch&) = delete;
+    ReportWatch& operator=(const ReportWatch&) = delete;
+
+    enum class Outcome { Found, TimedOut, Ended };
+
+    // Waits until the report fits (*r: that report), the program ends, or
+    // quietSeconds pass in which nothing changes (or a great many changes
+    // come without one that fits).
+    Outcome waitFor(const std::function<bool(const Report&)>& fits, Report* r, int quietSeconds = 60) {
+        for (int quiet = 0, changes = 0; quiet <= quietSeconds && changes < kMaxChanges;) {
+            if (ReadReport(path_, r) && fits(*r)) return Outcome::Found;
+            switch (waitChange()) {
+            case Change::Ended: return Outcome::Ended;
+            case Change::None: ++quiet; break;
+            case Change::Some: ++changes; break;
+            }
+        }
+        return Outcome::TimedOut;
+    }
+
+    enum class Change { Some, None, Ended };
+
+    // Waits up to a second for something in the report's folder to change.
+    Change waitChange() {
+        pollfd p[2] = {{notify_, POLLIN, 0}, {process_, POLLIN, 0}};
+        const int ready = ::poll(p, 2, 1000);
+        if (notify_ >= 0) {
+            char buffer[4096];
+            while (::read(notify_, buffer, sizeof buffer) > 0) {
+            }
+        }
+        if ((p[1].revents & POLLIN) || Reap(program_) >= 0) return Change::Ended;
+        return ready > 0 ? Change::Some : Change::None;
+    }
+
+private:
+    static constexpr int kMaxChanges = 100000;
+    std::string path_;
+    pid_t program_;
+    int notify_ = -1, process_ = -1;
+};
+
+// A picture as 0xRRGGBB pixels.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+};
+
+inline bool ReadPNG(const std::string& path, Picture* p) {
+    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return false;
+    }
+    cairo_surface_flush(s);
+    p->width = cairo_image_surface_get_width(s);
+    p->height = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    p->pixels.resize(std::size_t(p->width) * std::size_t(p->height));
+    for (int y = 0; y < p->height; ++y)
+        for (int x = 0; x < p->width; ++x)
+            p->pixels[std::size_t(y) * std::size_t(p->width) + std::size_t(x)] =
+                reinterpret_cast<const uint32_t*>(data + std::size_t(y) * std::size_t(stride))[x] & 0xFFFFFF;
+    cairo_surface_destroy(s);
+    return true;
+}
+
+inline uint32_t BigEndian32(const unsigned char* b) {
+    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
+}
+
+inline int MaskShift(uint32_t mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+// Reads an X window dump (XWD version 7, a true-colour ZPixmap of 24 or 32
+// bits per pixel, as xwd writes one of a 24-bit display).
+inline bool ReadXWD(const std::string& path, Picture* p, std::string* why) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < 100) return *why = "the dump is too short", false;
+    uint32_t h[25];
+    for (int k = 0; k < 25; ++k) h[k] = BigEndian32(b + 4 * k);
+    const uint32_t headerSize = h[0], version = h[1], format = h[2], width = h[4], height = h[5], byteOrder = h[7],
+                   bitsPerPixel = h[11], bytesPerLine = h[12], redMask = h[14], greenMask = h[15],
+                   blueMask = h[16], ncolors = h[19];
+    if (version != 7 || format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24))
+        return *why = "not a true-colour dump of 24 or 32 bits per pixel", false;
+    const uint64_t start = uint64_t(headerSize) + uint64_t(ncolors) * 12;
+    if (width > 10000 || height > 10000 || bytesPerLine < width * (bitsPerPixel / 8) ||
+        start + uint64_t(bytesPerLine) * height > bytes.size())
+        return *why = "the dump's sizes do not fit its length", false;
+    p->width = int(width);
+    p->height = int(height);
+    p->pixels.assign(std::size_t(width) * height, 0);
+    const int step = int(bitsPerPixel / 8);
+    for (uint32_t y = 0; y < height; ++y) {
+        const unsigned char* row = b + start + uint64_t(y) * bytesPerLine;
+        for (uint32_t x = 0; x < width; ++x) {
+            const unsigned char* px = row + x * uint32_t(step);
+            uint32_t v = 0;
+            for (int k = 0; k < step; ++k)
+                v |= uint32_t(px[k]) << (byteOrder == 0 ? 8 * k : 8 * (step - 1 - k));
+            const uint32_t r = (v & redMask) >> MaskShift(redMask), g = (v & greenMask) >> MaskShift(greenMask),
+                           bl = (v & blueMask) >> MaskShift(blueMask);
+            p->pixels[std::size_t(y) * width + x] = (r << 16) | (g << 8) | bl;
+        }
+    }
     return true;
 }
 
