@@ -478,6 +478,13 @@ std::unique_ptr<FrontEnd> OpenLiveFrontEnd(int scale, std::string* why) {
     }
     // Interrupting the program from its terminal ends it as before, not through Quit.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A click is never dropped for coming just after the window took the
+    // keyboard focus. Without a window manager the window takes the focus
+    // itself when it is shown (and again when its first frame makes it
+    // afresh); a click made as soon as the screen is there is read in the
+    // same batch of display events as that change of focus, and would
+    // otherwise be taken for the click that focused the window and dropped.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::string reason = SDL_GetError();
         SDL_Quit();

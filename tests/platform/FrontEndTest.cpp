@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
+#include "tests/support/LiveDisplay.h"
 #include "tests/support/ScratchHome.h"
 
 #ifndef PAYROLL_SOURCE_DIR
@@ -310,6 +312,46 @@ TEST(LiveFrontEndTest, WithoutADisplayNoWindowOpensAndTheReasonIsPlain) {
     fs::remove_all(runtime, ec);
     EXPECT_FALSE(opened);
     EXPECT_EQ(why.rfind("no display is available", 0), 0u) << why;
+}
+
+// Run in a child process (the display libraries' lasting allocations stay
+// out of the test's own). The window shows its first frame, and with it takes
+// the keyboard focus itself (no window manager gives it); a click made just
+// then comes in the same batch of display events as that change of focus,
+// and the next wait hands it over all the same. Exits 0 when it does.
+[[noreturn]] void ClickAfterTheFirstFrame(const std::string& display, const std::string& xdotool) {
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("SDL_VIDEODRIVER");
+    std::string why;
+    std::unique_ptr<platform::FrontEnd> live = platform::OpenLiveFrontEnd(1, &why);
+    if (!live) {
+        std::fprintf(stderr, "no window: %s\n", why.c_str());
+        std::_Exit(2);
+    }
+    platform::SetFrontEnd(live.get());
+    live->present();
+    const pid_t click =
+        livedisplay::Spawn({xdotool, "mousemove", "300", "200", "click", "1"}, {{"DISPLAY", display}});
+    if (livedisplay::WaitFor(click, std::chrono::seconds(20)) != 0) std::_Exit(3);
+    int code = 1;
+    EventRecord e;
+    for (int wait = 0; wait < 20 && code != 0; ++wait)
+        if (WaitNextEvent(everyEvent, &e, 6, nullptr) && e.what == mouseDown)
+            code = e.where.h == 300 && e.where.v == 200 ? 0 : 4;
+    if (code != 0) std::fprintf(stderr, "the click did not come (%d)\n", code);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+TEST_F(FrontEndTest, AClickThatComesWithTheWindowsFirstFocusReachesTheProgram) {
+    const std::string xdotool = livedisplay::FindOnPath("xdotool");
+    if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed (scripts/deps.sh installs it)";
+    pid_t xvfb = -1;
+    std::string display, why;
+    if (!livedisplay::StartXvfb(&xvfb, &display, &why)) GTEST_SKIP() << "no virtual display: " << why;
+    EXPECT_EXIT(ClickAfterTheFirstFrame(display, xdotool), ::testing::ExitedWithCode(0), "");
+    livedisplay::Stop(xvfb);
 }
 
 // Only the seam, the scripted user, the live front end and the program's
