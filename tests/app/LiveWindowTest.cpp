@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DisplayPictures.h"
 #include "tests/support/LiveDisplay.h"
 #include "tests/support/ScratchHome.h"
 

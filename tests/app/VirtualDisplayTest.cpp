@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DisplayPictures.h"
 #include "tests/support/LiveDisplay.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
