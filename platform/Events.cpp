@@ -8,6 +8,7 @@
 #include "platform/Dates.h"
 #include "platform/FrontEnd.h"
 #include "platform/ScriptedUser.h"
+#include "platform/TextEdit.h"
 #include "platform/Windows.h"
 
 namespace {
@@ -125,13 +126,29 @@ bool Next(EventMask mask, EventRecord* event, UInt32 sleep) {
 }  // namespace
 
 static UInt32 gLastSleep = 0;
+static EventMask gWaitMask = 0;  // the mask of the WaitNextEvent in progress; 0 in any other wait
+
+namespace {
+// The mask of a wait while it lasts.
+struct WaitMask {
+    explicit WaitMask(EventMask mask) : saved(gWaitMask) { gWaitMask = mask; }
+    ~WaitMask() { gWaitMask = saved; }
+    WaitMask(const WaitMask&) = delete;
+    WaitMask& operator=(const WaitMask&) = delete;
+    EventMask saved;
+};
+}  // namespace
 
 bool WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandle) {
     gLastSleep = sleep;
+    WaitMask waiting(mask);
     return Next(mask, event, sleep);
 }
 
-bool GetNextEvent(EventMask mask, EventRecord* event) { return Next(mask, event, 1); }
+bool GetNextEvent(EventMask mask, EventRecord* event) {
+    WaitMask waiting(0);
+    return Next(mask, event, 1);
+}
 
 bool EventAvail(EventMask mask, EventRecord* event) {
     EventRecord local{};
@@ -210,6 +227,17 @@ UInt32 GetCaretTime() { return 30; }
 namespace platform {
 
 UInt32 LastSleepForTesting() { return gLastSleep; }
+
+UInt32 InputWaitLimit(UInt32 sleep) {
+    constexpr EventMask kPersonsInput = mDownMask | keyDownMask;
+    if (sleep == 0 || sleep == kSleepUntilEvent || (gWaitMask & kPersonsInput) != kPersonsInput) return sleep;
+    ScriptedUser& user = ScriptedUser::Get();
+    if (!user.finished() || user.pausing()) return sleep;
+    uint32_t blink = 0;
+    if (!NextCaretBlink(&blink)) return kSleepUntilEvent;
+    const int32_t until = int32_t(blink - UInt32(TickCount()));
+    return std::min(sleep, until <= 0 ? UInt32(1) : UInt32(until));
+}
 
 void PostEventRecord(const EventRecord& event) { S().queue.push_back(event); }
 
@@ -312,6 +340,7 @@ void ForgetEventsOfWindow(WindowRecord* window) {
 void ResetEventsForTesting() {
     S() = EventState{};
     gLastSleep = 0;
+    gWaitMask = 0;
 }
 
 }  // namespace platform

@@ -207,6 +207,14 @@ MouseState& Mouse();
 void PostActivateEvent(WindowRecord* window, bool activate);
 void ForgetEventsOfWindow(WindowRecord* window);
 
+// How long a front end on a display waits for input when the program asked
+// to sleep this long. A WaitNextEvent that takes the person's clicks and keys
+// waits until input comes when nothing is due before then: no caret blinks
+// and no script plays its steps; a blinking caret bounds it by its next
+// blink. Every other wait (a poll, GetNextEvent, a wait for some kinds of
+// event only or for time to pass) keeps the sleep asked for.
+UInt32 InputWaitLimit(UInt32 sleep);
+
 // The sleep of the last WaitNextEvent call (tests look at the idle pacing).
 UInt32 LastSleepForTesting();
 void ResetEventsForTesting();

@@ -7,7 +7,10 @@
 // (the whole screen when a window or menu changed); only the rows and columns
 // that changed are copied into the window's surface and sent to the display.
 // When nothing was drawn and nothing moved, nothing is composed or compared,
-// and an idle program sleeps in SDL_WaitEventTimeout.
+// and an idle program sleeps in the display's event wait: once a few of its
+// waits in a row have ended with nothing drawn, until the person acts when
+// nothing is due (InputWaitLimit), else until the next caret blink or the end
+// of the sleep the program asked for.
 //
 // The keyboard. Special keys (Return, Enter, Tab, Escape, Backspace, Delete,
 // arrows, Home, End, Page Up and Down, Help, function keys) become key-downs
@@ -60,6 +63,9 @@ namespace {
 constexpr int kMaxScale = 4;
 constexpr Uint32 kTrackingPollMs = 10;  // the longest a tracker's poll waits for input
 constexpr Uint32 kScriptStepMs = 150;   // the pause before each step of a script playing in the window
+// Waits in a row that end with nothing drawn before an idle program's wait
+// lasts until the person acts (when nothing is due).
+constexpr int kQuietWakesBeforeBlocking = 8;
 
 EventModifiers ModifiersOf(Uint16 mod) {
     EventModifiers m = 0;
@@ -229,6 +235,7 @@ public:
         firstFrame_ = false;
         if (changed.empty()) return;
         changedSinceReport_ = true;
+        quietWakes_ = 0;
         show(changed);
     }
 
@@ -245,6 +252,11 @@ public:
             if (takeInputFor(kScriptStepMs)) return true;
             if (user.supplyInput(false)) return true;
         }
+        // After a few waits in a row that ended with nothing drawn, the
+        // program is idling in its event loop: with nothing due (no caret to
+        // blink, no script playing) the wait lasts until the person acts. The
+        // first few still end in time, for a program that lets time pass.
+        if (quietWakes_ >= kQuietWakesBeforeBlocking) ticks = InputWaitLimit(ticks);
         const Uint32 start = SDL_GetTicks();
         const bool unbounded = ticks == kSleepUntilEvent;
         Uint32 limitMs = unbounded ? 0 : Uint32(uint64_t(ticks) * 1000 / 60);
@@ -253,7 +265,10 @@ public:
             int waitMs = -1;
             if (!unbounded) {
                 const Uint32 spent = SDL_GetTicks() - start;
-                if (spent >= limitMs) return false;
+                if (spent >= limitMs) {
+                    ++quietWakes_;
+                    return false;
+                }
                 waitMs = int(limitMs - spent);
             }
             // A pause of the script ends the wait in time for its next step.
@@ -262,12 +277,18 @@ public:
             SDL_Event e;
             const int got = waitMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, waitMs);
             if (!got) {
-                if (waitMs < 0 || (pausing && !user.pausing())) return false;
+                if (waitMs < 0 || (pausing && !user.pausing())) {
+                    ++quietWakes_;
+                    return false;
+                }
                 continue;
             }
             bool given = take(e);
             while (SDL_PollEvent(&e)) given = take(e) || given;
-            if (given) return true;
+            if (given) {
+                quietWakes_ = 0;
+                return true;
+            }
         }
     }
 
@@ -462,6 +483,7 @@ private:
     bool changedSinceReport_ = true;
     WindowPtr reportedFront_ = nullptr;
     long frame_ = 0;
+    int quietWakes_ = 0;  // waits in a row that ended without input, with nothing drawn since
 };
 
 }  // namespace
@@ -478,6 +500,13 @@ std::unique_ptr<FrontEnd> OpenLiveFrontEnd(int scale, std::string* why) {
     }
     // Interrupting the program from its terminal ends it as before, not through Quit.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A click is never dropped for coming just after the window took the
+    // keyboard focus. Without a window manager the window takes the focus
+    // itself when it is shown (and again when its first frame makes it
+    // afresh); a click made as soon as the screen is there is read in the
+    // same batch of display events as that change of focus, and would
+    // otherwise be taken for the click that focused the window and dropped.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::string reason = SDL_GetError();
         SDL_Quit();

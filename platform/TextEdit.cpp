@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "platform/Dates.h"
 #include "platform/Events.h"
@@ -26,6 +27,12 @@ Handle& TEScrapH() {
 }
 
 bool Valid(TEHandle te) { return te && *te && (*te)->self == *te; }
+
+// The active records, whose caret blinks on TEIdle.
+std::set<TERec*>& ActiveRecords() {
+    static std::set<TERec*> s;
+    return s;
+}
 
 std::string Text(const TERec& r) {
     if (!r.hText || !*r.hText) return std::string();
@@ -521,6 +528,7 @@ TEHandle TEStyleNew(const Rect* destRect, const Rect* viewRect) {
 void TEDispose(TEHandle hTE) {
     if (!Valid(hTE)) return;
     TERec* r = *hTE;
+    ActiveRecords().erase(r);
     DisposeHandle(r->hText);
     r->self = nullptr;
     delete r;
@@ -554,6 +562,7 @@ void TEActivate(TEHandle hTE) {
     if (!Valid(hTE)) return;
     TERec& r = **hTE;
     r.active = true;
+    ActiveRecords().insert(&r);
     Changed(r);
 }
 
@@ -562,6 +571,7 @@ void TEDeactivate(TEHandle hTE) {
     TERec& r = **hTE;
     if (!r.active) return;
     r.active = false;
+    ActiveRecords().erase(&r);
     r.caretState = false;
     Draw(r, nullptr);
 }
@@ -1068,6 +1078,21 @@ StScrpHandle GetStylScrap(TEHandle hTE) {
 namespace platform {
 
 std::string TEText(TEHandle hTE) { return Valid(hTE) ? Text(**hTE) : std::string(); }
+
+bool NextCaretBlink(uint32_t* tick) {
+    bool any = false;
+    const uint32_t now = uint32_t(TickCount());
+    for (TERec* r : ActiveRecords()) {
+        if (!r->active || r->selStart != r->selEnd) continue;
+        // A caret that has missed two blinks is not being blinked (TEIdle is
+        // not called for its record): nothing to wait for.
+        if (now - r->caretTime > 2 * GetCaretTime()) continue;
+        const uint32_t due = r->caretTime + GetCaretTime();
+        if (!any || int32_t(due - *tick) < 0) *tick = due;
+        any = true;
+    }
+    return any;
+}
 
 std::vector<TextLine> WrapText(std::string_view macRoman, SmallInt width) {
     GrafPtr p = GetQDGlobalsThePort();

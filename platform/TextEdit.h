@@ -228,6 +228,10 @@ inline StScrpHandle TEGetStyleScrapHandle(TEHandle hTE) { return GetStylScrap(hT
 namespace platform {
 // The text of a record as bytes (MacRoman).
 std::string TEText(TEHandle hTE);
+// The tick (TickCount) at which the caret of an active record with an empty
+// selection next blinks, the earliest of them; false when no caret blinks (a
+// caret that missed two blinks is not being blinked by TEIdle).
+bool NextCaretBlink(uint32_t* tick);
 // The lines a text breaks into in the given width with the current port's
 // font: each line's [start, end) without the breaking return.
 struct TextLine {

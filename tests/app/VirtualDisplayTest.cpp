@@ -1,26 +1,34 @@
 // The program in a window on a virtual display (Xvfb, when it is installed;
-// the test is skipped where it is not): build/payroll --window plays a short
-// session script, which waits for the first alert of a first start, writes
+// the tests are skipped where it is not).
+//
+// A short session script waits for the first alert of a first start, writes
 // the screen's picture (kept in the screens folder, virtual-display) and
-// answers Quit, so the program ends by itself. The
-// test checks that the window showed the alert (the live front end's report
-// of its screen) and that the program ended well. Nothing sleeps: every wait
-// is a poll of a process's own descriptor, with a deadline.
+// answers Quit, so the program ends by itself: the window showed the alert
+// (the live front end's report of its screen) and the program ended well.
+//
+// A person's session: the window, after the start-up script, is driven with
+// real mouse clicks and keys through the display (xdotool): each tab of the
+// company window and the check register in turn, the register closed by its
+// Command key and the program quit by its shortcut. The display shows each
+// screen with the same pixels as the scripted front end's picture of the same
+// screen, taken by the same steps without a window.
+//
+// Nothing sleeps: every wait is a poll of a process's own descriptor or of a
+// change in the folder of the window's report, with a bound.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cairo.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "tests/support/DisplayPictures.h"
 #include "tests/support/LiveDisplay.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
@@ -36,36 +44,11 @@ using namespace livedisplay;
 constexpr int kPayrollFolderMissingAlert = 1980;
 constexpr int kDeadlineMs = 120000;
 
-// Waits for a child to end, at most ms: its exit status, or -1 (it is left running).
-int WaitExit(pid_t pid, int ms) {
-    const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
-    if (fd >= 0) {
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, ms);
-        ::close(fd);
-        if (ready <= 0) return -1;
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, fd >= 0 ? 0 : WNOHANG) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Ends a child that is still running and waits for it.
-void End(pid_t& pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    if (WaitExit(pid, 5000) < 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-    pid = -1;
-}
-
 class VirtualDisplay : public ScratchHome {
 protected:
     void TearDown() override {
-        End(program_);
-        End(xvfb_);
+        Stop(program_);
+        Stop(xvfb_);
         ScratchHome::TearDown();
     }
     pid_t xvfb_ = -1, program_ = -1;
@@ -83,7 +66,7 @@ TEST_F(VirtualDisplay, TheWindowShowsTheFirstAlertAndAScriptedQuitEndsTheProgram
         env["ASAN_OPTIONS"] = std::string(asan) + ":detect_leaks=0";
     program_ = Spawn({PAYROLL_PROGRAM, "--window", "--script", home() + "/quit.script"}, env, output);
     ASSERT_GT(program_, 0);
-    const int status = WaitExit(program_, kDeadlineMs);
+    const int status = WaitFor(program_, std::chrono::milliseconds(kDeadlineMs));
     if (status >= 0) program_ = -1;
     std::ifstream log(output);
     const std::string text((std::istreambuf_iterator<char>(log)), {});
@@ -105,6 +88,203 @@ TEST_F(VirtualDisplay, TheWindowShowsTheFirstAlertAndAScriptedQuitEndsTheProgram
     std::error_code ec;
     std::filesystem::copy_file(home() + "/first-alert.png", testsupport::ScreensFolder("virtual-display") + "/first-alert.png",
                                std::filesystem::copy_options::overwrite_existing, ec);
+}
+
+// A screen of the session: how the person gets to it from the one before (a
+// click at a global point of the layer's screen), and what shows it is in front.
+struct SessionScreen {
+    const char* name;
+    int clickH, clickV;
+    const char* title;  // the front window's title; "" for the check register
+};
+constexpr int kToolbarTabsV = 47;
+constexpr int kRegisterWindowID = 400;
+constexpr SessionScreen kSessionScreens[] = {
+    {"Company", 46, kToolbarTabsV, "Sample Company"},
+    {"HR", 105, kToolbarTabsV, "Sample Company [ HR ]"},
+    {"Employees", 169, kToolbarTabsV, "Sample Company [ Employees ]"},
+    {"PayrollItems", 258, kToolbarTabsV, "Sample Company [ Payroll Items ]"},
+    {"ProcessPayroll", 360, kToolbarTabsV, "Sample Company [ Process Payroll ]"},
+    {"Reports", 448, kToolbarTabsV, "Sample Company [ Reports ]"},
+    {"Liabilities", 520, kToolbarTabsV, "Sample Company [ Liabilities ]"},
+    // The Register icon of the Liabilities tab.
+    {"Register", 226, 110, ""},
+};
+
+bool Shows(const Report& r, const SessionScreen& s) {
+    if (r.kind == "alert") return false;
+    return *s.title ? r.title == s.title : r.frontID == kRegisterWindowID;
+}
+
+std::string StartScript() {
+    return (std::filesystem::path(PAYROLL_PROGRAM).parent_path() / "start-first.script").string();
+}
+
+// Pixels of the display at the window's place that differ from a picture;
+// the first one in *detail.
+int Mismatches(const Picture& display, int x0, int y0, const Picture& expected, std::string* detail) {
+    if (display.width < x0 + expected.width || display.height < y0 + expected.height) {
+        *detail = "the display is smaller than the window";
+        return expected.width * expected.height;
+    }
+    int count = 0;
+    for (int y = 0; y < expected.height; ++y)
+        for (int x = 0; x < expected.width; ++x)
+            if (display.at(x0 + x, y0 + y) != expected.at(x, y) && count++ == 0) {
+                char text[96];
+                std::snprintf(text, sizeof text, "first at (%d, %d): expected %06X, display %06X", x, y,
+                              expected.at(x, y), display.at(x0 + x, y0 + y));
+                *detail = text;
+            }
+    return count;
+}
+
+class LiveSession : public ScratchHome {
+protected:
+    void TearDown() override {
+        Stop(program_);
+        Stop(xvfb_);
+        ScratchHome::TearDown();
+    }
+
+    std::map<std::string, std::string> environment(const std::string& homePath) const {
+        std::map<std::string, std::string> env{{"HOME", homePath}};
+        if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && *asan)
+            env["ASAN_OPTIONS"] = std::string(asan) + ":detect_leaks=0";
+        return env;
+    }
+
+    // The scripted front end's pictures of the session's screens, taken by
+    // the same steps in a run without a window: NAME.png in the folder "headless".
+    void takeHeadlessPictures() {
+        const std::string headlessHome = home() + "/headless";
+        std::filesystem::create_directories(headlessHome);
+        std::string script;
+        for (const SessionScreen& s : kSessionScreens) {
+            script += "click at " + std::to_string(s.clickH) + " " + std::to_string(s.clickV) + "\n";
+            script += *s.title ? "wait window \"" + std::string(s.title) + "\"\n"
+                               : "wait dialog " + std::to_string(kRegisterWindowID) + "\n";
+            script += "png \"~/" + std::string(s.name) + ".png\"\n";
+        }
+        script += "key cmd-w\nwait window \"Sample Company [ Liabilities ]\"\nmenu 15001 20\n"
+                  "if alert \"Direct Deposit file\"\nalert button 1\nend\n"
+                  "if alert 1059 \"A backup for this date already exists\"\nalert button 2\nend\n";
+        writeFile("headless/screens.script", script);
+        const std::string output = headlessHome + "/output.txt";
+        pid_t run = Spawn({PAYROLL_PROGRAM, "--script", StartScript(), "--script", headlessHome + "/screens.script"},
+                          environment(headlessHome), output);
+        const int status = WaitFor(run, std::chrono::milliseconds(kDeadlineMs));
+        if (status < 0) Stop(run);
+        std::ifstream log(output);
+        ASSERT_EQ(status, 0) << std::string((std::istreambuf_iterator<char>(log)), {});
+    }
+
+    // Runs a tool on the display to its end; false when it fails or takes too long.
+    bool run(const std::vector<std::string>& argv) {
+        pid_t pid = Spawn(argv, {{"DISPLAY", display_}});
+        const int status = WaitFor(pid, std::chrono::seconds(20));
+        if (status < 0) Stop(pid);
+        return status == 0;
+    }
+
+    // Waits for the screen and compares the display with the headless picture
+    // of it; the screen may still be drawing or change between the report and
+    // the dump, so it is looked at again after each change, a bounded number of times.
+    void expectScreen(const SessionScreen& s) {
+        SCOPED_TRACE(s.name);
+        ReportWatch watch(report_, program_);
+        Report r;
+        ASSERT_EQ(watch.waitFor([&](const Report& x) { return Shows(x, s); }, &r), ReportWatch::Outcome::Found)
+            << "the screen did not come; last front " << r.frontID << " \"" << r.title << "\"";
+        Picture expected;
+        ASSERT_TRUE(ReadPNG(home() + "/headless/" + s.name + ".png", &expected));
+        const std::string dump = home() + "/display.xwd";
+        int mismatched = -1;
+        std::string detail, why;
+        Picture shown;
+        for (int attempt = 0; attempt < 10 && mismatched != 0; ++attempt) {
+            if (attempt > 0) {
+                ASSERT_NE(watch.waitChange(), ReportWatch::Change::Ended) << "the program ended";
+            }
+            Report before;
+            ASSERT_TRUE(ReadReport(report_, &before));
+            if (!Shows(before, s)) continue;
+            ASSERT_TRUE(run({xwd_, "-root", "-silent", "-display", display_, "-out", dump}));
+            ASSERT_TRUE(ReadXWD(dump, &shown, &why)) << why;
+            mismatched = Mismatches(shown, before.windowX, before.windowY, expected, &detail);
+            window_ = {before.windowX, before.windowY};
+        }
+        {
+            // The display's picture, to look at.
+            const std::string out = testsupport::ScreensFolder("virtual-display") + "/" + s.name + ".png";
+            cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, expected.width, expected.height);
+            auto* data = cairo_image_surface_get_data(img);
+            const int stride = cairo_image_surface_get_stride(img);
+            for (int y = 0; y < expected.height && y + window_.second < shown.height; ++y)
+                for (int x = 0; x < expected.width && x + window_.first < shown.width; ++x)
+                    reinterpret_cast<uint32_t*>(data + std::size_t(y) * std::size_t(stride))[x] =
+                        shown.at(window_.first + x, window_.second + y);
+            cairo_surface_mark_dirty(img);
+            cairo_surface_write_to_png(img, out.c_str());
+            cairo_surface_destroy(img);
+        }
+        EXPECT_EQ(mismatched, 0) << detail;
+    }
+
+    void click(const SessionScreen& s) {
+        ASSERT_TRUE(run({xdotool_, "mousemove", std::to_string(window_.first + s.clickH),
+                         std::to_string(window_.second + s.clickV), "click", "1"}));
+    }
+
+    std::string display_, xdotool_, xwd_, report_;
+    std::pair<int, int> window_{0, 0};
+    pid_t xvfb_ = -1, program_ = -1;
+};
+
+TEST_F(LiveSession, EachTabAndTheRegisterByMouseAndKeysShowTheScriptedFrontEndsPixels) {
+    xdotool_ = FindOnPath("xdotool");
+    xwd_ = FindOnPath("xwd");
+    if (xdotool_.empty() || xwd_.empty()) GTEST_SKIP() << "xdotool or xwd is not installed (scripts/deps.sh installs them)";
+    std::string why;
+    if (!StartXvfb(&xvfb_, &display_, &why)) GTEST_SKIP() << "no virtual display: " << why;
+    takeHeadlessPictures();
+    if (HasFatalFailure()) return;
+
+    // The live window: the start-up script, then a picture that says it is done.
+    writeFile("ready.script", "png \"~/ready.png\"\n");
+    report_ = home() + "/screen-report";
+    const std::string output = home() + "/program-output.txt";
+    auto env = environment(home());
+    env["DISPLAY"] = display_;
+    env["PAYROLL_REPORT_FILE"] = report_;
+    env["PAYROLL_SCALE"] = "1";
+    program_ = Spawn({PAYROLL_PROGRAM, "--window", "--script", StartScript(), "--script", home() + "/ready.script"},
+                     env, output);
+    ASSERT_GT(program_, 0);
+    {
+        ReportWatch watch(report_, program_);
+        Report r;
+        ASSERT_EQ(watch.waitFor([&](const Report&) { return std::filesystem::exists(home() + "/ready.png"); }, &r,
+                                kDeadlineMs / 1000),
+                  ReportWatch::Outcome::Found);
+        window_ = {r.windowX, r.windowY};
+    }
+
+    for (const SessionScreen& s : kSessionScreens) {
+        click(s);
+        if (HasFatalFailure()) return;
+        expectScreen(s);
+        if (HasFatalFailure()) return;
+    }
+
+    // The register closes by its Command key; the program quits by its shortcut.
+    ASSERT_TRUE(run({xdotool_, "key", "ctrl+w"}));
+    expectScreen(kSessionScreens[6]);
+    ASSERT_TRUE(run({xdotool_, "key", "ctrl+q"}));
+    const int status = WaitFor(program_, std::chrono::milliseconds(kDeadlineMs));
+    if (status >= 0) program_ = -1;
+    std::ifstream log(output);
+    EXPECT_EQ(status, 0) << std::string((std::istreambuf_iterator<char>(log)), {});
 }
 
 }  // namespace

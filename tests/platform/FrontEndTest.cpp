@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -21,9 +22,12 @@
 #include "platform/AppleEvents.h"
 #include "platform/Events.h"
 #include "platform/FrontEnd.h"
+#include "platform/Dates.h"
 #include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
+#include "platform/TextEdit.h"
 #include "platform/Windows.h"
+#include "tests/support/LiveDisplay.h"
 #include "tests/support/ScratchHome.h"
 
 #ifndef PAYROLL_SOURCE_DIR
@@ -49,6 +53,7 @@ public:
     void present() override { ++presents; }
     bool waitForInput(UInt32 ticks) override {
         waits.push_back(ticks);
+        limits.push_back(platform::InputWaitLimit(ticks));
         if (pending.empty()) return false;
         DeliverInput(pending.front());
         pending.erase(pending.begin());
@@ -65,7 +70,7 @@ public:
     std::function<bool(int)> onPoll;  // when set: what a poll does (the poll's number) and whether the button is held
 
     std::vector<Input> pending;
-    std::vector<UInt32> waits, idles;
+    std::vector<UInt32> waits, idles, limits;  // limits: InputWaitLimit of each wait
     int presents = 0, buttonPolls = 0, buttonHeldFor = 0;
 };
 
@@ -123,6 +128,71 @@ TEST_F(FrontEndTest, WaitingAsksTheFrontEndForTheSleepAndItsInputBecomesEvents) 
     EXPECT_EQ(e.where.h, 102);
     EXPECT_TRUE(e.modifiers & btnState) << "the button is up";
     EXPECT_FALSE(platform::Mouse().down);
+}
+
+// A display's front end waits until the person acts when nothing is due: an
+// event loop's wait with no caret blinking and no script playing.
+TEST_F(FrontEndTest, AnEventLoopsWaitLastsUntilInputUnlessSomethingIsDue) {
+    struct Case {
+        const char* name;
+        std::function<void(EventRecord*)> wait;
+        UInt32 limit;
+    };
+    const Case cases[] = {
+        {"an event loop's wait, nothing due", [](EventRecord* e) { WaitNextEvent(everyEvent, e, 15, nullptr); },
+         kSleepUntilEvent},
+        {"a poll", [](EventRecord* e) { WaitNextEvent(everyEvent, e, 0, nullptr); }, 0},
+        {"GetNextEvent", [](EventRecord* e) { GetNextEvent(everyEvent, e); }, 1},
+        {"a wait for keys only", [](EventRecord* e) { WaitNextEvent(keyDownMask, e, 15, nullptr); }, 15},
+        {"time passing", [](EventRecord* e) { WaitNextEvent(0, e, 40, nullptr); }, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frontEnd_.limits.clear();
+        EventRecord e;
+        c.wait(&e);
+        EXPECT_EQ(frontEnd_.limits, std::vector<UInt32>{c.limit});
+    }
+    auto limitOf = [&](UInt32 sleep) {
+        frontEnd_.limits.clear();
+        EventRecord e;
+        WaitNextEvent(everyEvent, &e, sleep, nullptr);
+        return frontEnd_.limits.size() == 1 ? frontEnd_.limits[0] : 0;
+    };
+
+    // A caret: the wait ends by its next blink, or sooner when asked.
+    GrafPtr port = platform::NewRecordingPort(Rect{0, 0, 100, 100});
+    SetPort(port);
+    Rect r{10, 10, 30, 90};
+    TEHandle te = TENew(&r, &r);
+    TEActivate(te);
+    EXPECT_EQ(limitOf(60), GetCaretTime());
+    EXPECT_EQ(limitOf(15), 15u);
+    platform::AdvanceClockForTesting(20);
+    EXPECT_EQ(limitOf(60), GetCaretTime() - 20);
+    platform::AdvanceClockForTesting(15);
+    EXPECT_EQ(limitOf(60), 1u) << "a blink overdue: at once";
+    platform::AdvanceClockForTesting(2 * GetCaretTime());
+    EXPECT_EQ(limitOf(60), kSleepUntilEvent) << "a caret that nothing blinks any more";
+    TEIdle(te);
+    EXPECT_EQ(limitOf(60), GetCaretTime()) << "blinking again";
+    TESetText("abc", 3, te);
+    TESetSelect(0, 3, te);
+    EXPECT_EQ(limitOf(60), kSleepUntilEvent) << "a selection does not blink";
+    TESetSelect(1, 1, te);
+    EXPECT_NE(limitOf(60), kSleepUntilEvent);
+    TEDeactivate(te);
+    EXPECT_EQ(limitOf(60), kSleepUntilEvent) << "an inactive record does not blink";
+    TEActivate(te);
+    TEDispose(te);
+    EXPECT_EQ(limitOf(60), kSleepUntilEvent) << "nor does a disposed one";
+    platform::DisposePort(port);
+
+    // A script playing its steps: the sleep asked for.
+    ScriptedUser::Get().parse("key return\n");
+    EXPECT_EQ(limitOf(15), 15u);
+    ScriptedUser::Get().clear();
+    EXPECT_EQ(limitOf(15), kSleepUntilEvent);
 }
 
 TEST_F(FrontEndTest, KeysAndTextBecomeKeyDowns) {
@@ -310,6 +380,46 @@ TEST(LiveFrontEndTest, WithoutADisplayNoWindowOpensAndTheReasonIsPlain) {
     fs::remove_all(runtime, ec);
     EXPECT_FALSE(opened);
     EXPECT_EQ(why.rfind("no display is available", 0), 0u) << why;
+}
+
+// Run in a child process (the display libraries' lasting allocations stay
+// out of the test's own). The window shows its first frame, and with it takes
+// the keyboard focus itself (no window manager gives it); a click made just
+// then comes in the same batch of display events as that change of focus,
+// and the next wait hands it over all the same. Exits 0 when it does.
+[[noreturn]] void ClickAfterTheFirstFrame(const std::string& display, const std::string& xdotool) {
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("SDL_VIDEODRIVER");
+    std::string why;
+    std::unique_ptr<platform::FrontEnd> live = platform::OpenLiveFrontEnd(1, &why);
+    if (!live) {
+        std::fprintf(stderr, "no window: %s\n", why.c_str());
+        std::_Exit(2);
+    }
+    platform::SetFrontEnd(live.get());
+    live->present();
+    const pid_t click =
+        livedisplay::Spawn({xdotool, "mousemove", "300", "200", "click", "1"}, {{"DISPLAY", display}});
+    if (livedisplay::WaitFor(click, std::chrono::seconds(20)) != 0) std::_Exit(3);
+    int code = 1;
+    EventRecord e;
+    for (int wait = 0; wait < 20 && code != 0; ++wait)
+        if (WaitNextEvent(everyEvent, &e, 6, nullptr) && e.what == mouseDown)
+            code = e.where.h == 300 && e.where.v == 200 ? 0 : 4;
+    if (code != 0) std::fprintf(stderr, "the click did not come (%d)\n", code);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+TEST_F(FrontEndTest, AClickThatComesWithTheWindowsFirstFocusReachesTheProgram) {
+    const std::string xdotool = livedisplay::FindOnPath("xdotool");
+    if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed (scripts/deps.sh installs it)";
+    pid_t xvfb = -1;
+    std::string display, why;
+    if (!livedisplay::StartXvfb(&xvfb, &display, &why)) GTEST_SKIP() << "no virtual display: " << why;
+    EXPECT_EXIT(ClickAfterTheFirstFrame(display, xdotool), ::testing::ExitedWithCode(0), "");
+    livedisplay::Stop(xvfb);
 }
 
 // Only the seam, the scripted user, the live front end and the program's

@@ -1,24 +1,29 @@
 // Running build/payroll --window on a virtual X display (Xvfb on a free
 // display number): finding tools, starting and ending child processes, and
 // reading the program's report of its screen (PAYROLL_REPORT_FILE). Shared by
-// the live window test and the idle window benchmark.
+// the live window tests and the idle window benchmark. Every wait blocks
+// in poll on something that ends it (a process's descriptor, a change in a
+// folder) and has a bound.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace livedisplay {
@@ -56,17 +61,31 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::str
     ::_exit(127);
 }
 
-// Waits for a child until the deadline; its exit status, or -1 when it did not end (it is left running).
+// A descriptor that becomes readable when the child ends (-1 where the system has none).
+inline int ProcessDescriptor(pid_t pid) { return int(::syscall(SYS_pidfd_open, pid, 0)); }
+
+// The exit status of a child that has ended (128 + the signal that ended it),
+// -1 while it runs.
+inline int Reap(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Waits for a child, at most limit, blocked in poll on its process
+// descriptor; its exit status, or -1 when it did not end (it is left running).
 inline int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
+    const int fd = ProcessDescriptor(pid);
+    if (fd < 0) {
+        // No process descriptors: the child is waited for without a bound.
         int status = 0;
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (r < 0) return -1;
-        if (std::chrono::steady_clock::now() >= end) return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (::waitpid(pid, &status, 0) != pid) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, int(limit.count()));
+    ::close(fd);
+    return ready > 0 ? Reap(pid) : -1;
 }
 
 // Ends a child (SIGTERM, then SIGKILL after five seconds) and sets pid to -1.
@@ -103,10 +122,13 @@ inline bool StartXvfb(pid_t* xvfb, std::string* display, std::string* why) {
     }
     ::close(fds[1]);
     std::string number;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
+    // At most twenty seconds, a poll of a second at a time.
+    for (int tries = 0; tries < 20;) {
         pollfd p{fds[0], POLLIN, 0};
-        if (::poll(&p, 1, 200) <= 0) continue;
+        if (::poll(&p, 1, 1000) <= 0) {
+            ++tries;
+            continue;
+        }
         char c = 0;
         if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
         number += c;
@@ -176,5 +198,63 @@ inline bool ReadReport(const std::string& path, Report* r) {
     *r = out;
     return true;
 }
+
+// Waits for the program's report to change: blocks in poll on a watch of the
+// report's folder (the report is replaced by a rename) and on the program's
+// process descriptor, for a bounded number of tries of a second each.
+class ReportWatch {
+public:
+    ReportWatch(const std::string& reportPath, pid_t program) : path_(reportPath), program_(program) {
+        notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (notify_ >= 0)
+            ::inotify_add_watch(notify_, std::filesystem::path(reportPath).parent_path().c_str(),
+                                IN_MOVED_TO | IN_CLOSE_WRITE);
+        process_ = ProcessDescriptor(program);
+    }
+    ~ReportWatch() {
+        if (notify_ >= 0) ::close(notify_);
+        if (process_ >= 0) ::close(process_);
+    }
+    ReportWatch(const ReportWatch&) = delete;
+    ReportWatch& operator=(const ReportWatch&) = delete;
+
+    enum class Outcome { Found, TimedOut, Ended };
+
+    // Waits until the report fits (*r: that report), the program ends, or
+    // quietSeconds pass in which nothing changes (or a great many changes
+    // come without one that fits).
+    Outcome waitFor(const std::function<bool(const Report&)>& fits, Report* r, int quietSeconds = 60) {
+        for (int quiet = 0, changes = 0; quiet <= quietSeconds && changes < kMaxChanges;) {
+            if (ReadReport(path_, r) && fits(*r)) return Outcome::Found;
+            switch (waitChange()) {
+            case Change::Ended: return Outcome::Ended;
+            case Change::None: ++quiet; break;
+            case Change::Some: ++changes; break;
+            }
+        }
+        return Outcome::TimedOut;
+    }
+
+    enum class Change { Some, None, Ended };
+
+    // Waits up to a second for something in the report's folder to change.
+    Change waitChange() {
+        pollfd p[2] = {{notify_, POLLIN, 0}, {process_, POLLIN, 0}};
+        const int ready = ::poll(p, 2, 1000);
+        if (notify_ >= 0) {
+            char buffer[4096];
+            while (::read(notify_, buffer, sizeof buffer) > 0) {
+            }
+        }
+        if ((p[1].revents & POLLIN) || Reap(program_) >= 0) return Change::Ended;
+        return ready > 0 ? Change::Some : Change::None;
+    }
+
+private:
+    static constexpr int kMaxChanges = 100000;
+    std::string path_;
+    pid_t program_;
+    int notify_ = -1, process_ = -1;
+};
 
 }  // namespace livedisplay
