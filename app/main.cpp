@@ -11,7 +11,8 @@
 // script to play) the program runs its main job (app/MainJob.h): a pay run of
 // the sample company, a week after the run before. With --script the scripts
 // play one after the other; their date ("type run date", and the clock of the
-// run) is PAYROLL_RUN_DATE, else the date of the last main job. With --window
+// run) is PAYROLL_RUN_DATE, else the date of the last main job, and the pay
+// frequencies due that week are set for their "if set" blocks. With --window
 // only the scripts named by --script play, on the real clock. PAYROLL_SCALE
 // sets the window's whole scale factor (1 to 4; by default 2 where the
 // display has room, else 1). The program's resources ("Payroll.rsrc"), its
@@ -39,6 +40,7 @@
 #include "app/MainJob.h"
 #include "platform/FrontEnd.h"
 #include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
 
 namespace {
 
@@ -118,15 +120,23 @@ int main(int argc, char** argv) {
             if (!day)
                 return Usage(std::string(mainjob::kRunDateVariable) + "=\"" + set +
                              "\" is not a date written MM/DD/YY; nothing was started");
-        } else {
-            mainjob::Record record;
-            std::string why;
-            if (mainjob::ReadRecord((fs::path(mainjob::PayrollFolderPath()) / mainjob::kRecordFileName).string(),
-                                    &record, &why))
-                day = record.lastRun();
+        }
+        mainjob::Record record;
+        std::string why;
+        const bool recorded = mainjob::ReadRecord(
+            (fs::path(mainjob::PayrollFolderPath()) / mainjob::kRecordFileName).string(), &record, &why);
+        if (!day && recorded) {
+            day = record.lastRun();
             if (day) ::setenv(mainjob::kRunDateVariable, mainjob::RunDateText(*day).c_str(), 1);
         }
-        if (day) mainjob::SetRunClock(*day);
+        if (day) {
+            mainjob::SetRunClock(*day);
+            // The pay frequencies due on that date, as the main job sets them,
+            // for scripts that pay the employees whose period ends that week.
+            const mainjob::Day first = recorded ? record.firstRun().value_or(*day) : *day;
+            for (const std::string& frequency : mainjob::DueFrequencies(*day, first))
+                platform::ScriptedUser::Get().setFlag(frequency);
+        }
     }
     return mainjob::RunSession(scripts);
 }
