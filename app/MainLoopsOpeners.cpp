@@ -837,7 +837,7 @@ void MAINLOOPS_V14LOADPAYROLLVARMENUS() {
         attach(item, copy);
     }
     build(kItemEmployer, 34, {38, 42, 46, 50});
-    // Not built yet: HUMANRESOURCES_V14SETUPPENSIONSCREEN — the pension pane.
+    HUMANRESOURCES_V14SETUPPENSIONSCREEN();
 }
 
 // ---- Process Payroll ------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "platform/Windows.h"
 #include "ui/CustomLists.h"
 #include "ui/MyIconUtils.h"
+#include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
 ControlHandle HUMANRESOURCES_G_HRTABSEPARATORS[kHRTabSeparators] = {};
@@ -29,24 +30,31 @@ const GlobalReset kResetHumanResources(&Reset);
 
 constexpr SmallInt kSubTabPopup = 9;
 constexpr SmallInt kFirstSubTabItem = 12;
+constexpr SmallInt kFlexSubTab = 1;
+constexpr SmallInt kPensionSubTab = 2;
 constexpr SmallInt kPTOSubTab = 3;
+constexpr SmallInt kLoanSubTab = 5;
 constexpr SmallInt kHRFormsSubTab = 6;
 
 // Saves the section; false when it refused (nothing was written).
 bool SaveSection(SmallInt subTab) {
     switch (subTab) {
+    case kFlexSubTab: return HUMANRESOURCES_V14SAVEFLEXSCREEN();
+    case kPensionSubTab: return HUMANRESOURCES_V14SAVEPENSIONSCREEN();
     case kPTOSubTab: return HUMANRESOURCES_V14SAVEPTOSCREEN();
+    case kLoanSubTab: return HUMANRESOURCES_V15SAVELOANMANAGERSCREEN();
     default:
-        // Not built yet: the save routines of the flexible plan, pension,
-        // evaluations and loan sections.
+        // Not built yet: the save routine of the evaluations section.
         return true;
     }
 }
 
 void LoadSection(SmallInt subTab) {
+    if (subTab == kFlexSubTab) HUMANRESOURCES_V14LOADFLEXSCREEN();
+    if (subTab == kPensionSubTab) HUMANRESOURCES_V14LOADPENSIONSCREEN();
     if (subTab == kPTOSubTab) HUMANRESOURCES_V14LOADPTOSCREEN();
-    // Not built yet: the load routines of the flexible plan, pension,
-    // evaluations and loan sections.
+    if (subTab == kLoanSubTab) HUMANRESOURCES_V15LOADLOANMANAGERSCREEN(false);
+    // Not built yet: the load routine of the evaluations section.
 }
 
 // One button of a sub-tab: its command, caption and picture.
@@ -130,8 +138,9 @@ void HUMANRESOURCES_V14SWITCHHRSUBTAB(SmallInt subTab) {
     // 2.
     for (ControlHandle separator : HUMANRESOURCES_G_HRTABSEPARATORS)
         if (separator) HideControl(separator);
-    // 3. Not built yet: the flexible-plan and pension balances drawn in the
-    // balance rectangles are erased when their sub-tab is left.
+    // 3.
+    if (leaving == kFlexSubTab) HUMANRESOURCES_V14ERASEFLEXBALANCES();
+    if (leaving == kPensionSubTab) HUMANRESOURCES_V14ERASEPENSIONBALANCES();
     // 4.
     MYICONUTILS_KILLICONS(window);
     // 5.
@@ -174,6 +183,7 @@ void HUMANRESOURCES_V14SWITCHHRSUBTAB(SmallInt subTab) {
         for (SmallInt item : {23, 24}) HideDialogItem(dialog, item);
     if (subTab == 2)
         for (SmallInt item : {35, 39, 43, 47, 51}) HideDialogItem(dialog, item);
+    UPDATEER_SETHRBALANCESDRAWER(&HUMANRESOURCES_V14DRAWHRBALANCES);
     LoadSection(subTab);
     // 13.
     const SmallInt focus = subTab == 3 ? 62 : subTab == 4 ? 79 : 0;
@@ -195,13 +205,30 @@ void HUMANRESOURCES_V14HANDLEHRTABEVENT(EventRecord& event, SmallInt item) {
         hrtab::HandlePTOItem(event, item, GLOBALVARIABLES_G_GLOBALMAINSCREENSAVEDCONTROLVALUE);
         return;
     }
-    // Not built yet: the items of the flexible plan, pension, evaluations,
-    // loan and HR forms sections (12-54, 78-127).
+    if (item >= 12 && item <= 25) {
+        hrtab::HandleFlexItem(item);
+        return;
+    }
+    if (item >= 27 && item <= 54) {
+        hrtab::HandlePensionItem(item);
+        return;
+    }
+    if (item >= 100 && item <= 124) {
+        hrtab::HandleLoanItem(event, item);
+        return;
+    }
+    // Not built yet: the items of the evaluations and HR forms sections (78-99, 125-127).
 }
 
 bool HUMANRESOURCES_V14HANDLEHREMPLOYEESWITCH() {
     const SmallInt shown = EZControlValue(kSubTabPopup);
-    if (shown != kPTOSubTab) return true;  // Not built yet: the other sections' reloads.
+    if (shown == kLoanSubTab) {
+        // The loan shown is saved for the employee shown before, without a question.
+        if (!HUMANRESOURCES_V15SAVELOANMANAGERSCREEN()) return false;
+        HUMANRESOURCES_V15LOADLOANMANAGERSCREEN(false);
+        return true;
+    }
+    if (shown > kPTOSubTab) return true;  // Not built yet: the evaluations' reload.
     if (TheTabData().changed && utilities::AskQuestion(Str255("Save changes to setup?")) && !SaveSection(shown))
         return false;
     TheTabData().changed = false;
@@ -216,9 +243,22 @@ bool HUMANRESOURCES_V14CHECKKEYEVENT(const EventRecord& event) {
 }
 
 void HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND(SmallInt command) {
-    if (command == 2121) HUMANRESOURCES_V14SAVEPTOSCREEN();
-    // Not built yet: the commands of the flexible plan (2101-2106), pension
-    // (2111-2115), evaluations (2131-2136) and loan (2141-2143) sections.
+    switch (command) {
+    case 2101: HUMANRESOURCES_V14UPDATEALLFLEX(); break;
+    case 2102: HUMANRESOURCES_V14CLOSEOUTFLEX(GLOBALVARIABLES_EZEMPLIST); break;
+    case 2103: HUMANRESOURCES_V14MAKEFLEXPAYMENT(); break;
+    case 2104: HUMANRESOURCES_V14MAKEFLEXCLAIM(); break;
+    case 2105: HUMANRESOURCES_V14SHOWFLEXREGISTER(); break;
+    case 2106: HUMANRESOURCES_V14SAVEFLEXSCREEN(); break;
+    case 2121: HUMANRESOURCES_V14SAVEPTOSCREEN(); break;
+    case 2141: HUMANRESOURCES_V15HANDLEADVANCE(); break;
+    case 2142: HUMANRESOURCES_V15SAVELOANMANAGERSCREEN(); break;
+    case 2143: HUMANRESOURCES_V15VIEWLOANMANAGERDETAILS(); break;
+    default:
+        if (command >= 2111 && command <= 2115) HUMANRESOURCES_V14PENSIONCOMMAND(command);
+        // Not built yet: the commands of the evaluations section (2131-2136).
+        break;
+    }
 }
 
 void HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND() {
@@ -226,6 +266,16 @@ void HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND() {
 }
 
 namespace hrtab {
+
+void MarkChanged(SmallInt saveCommand) {
+    TheTabData().changed = true;
+    MYICONUTILS_ENABLEICON(saveCommand);
+}
+
+void MarkSaved(SmallInt saveCommand) {
+    TheTabData().changed = false;
+    MYICONUTILS_DISABLEICON(saveCommand);
+}
 
 void ChooseEmployee() {
     V14HRTabDataRec& hr = HUMANRESOURCES_G_HRTABDATA;

@@ -5,6 +5,7 @@
 
 #include "platform/Controls.h"
 #include "platform/Events.h"
+#include "platform/Lists.h"
 #include "platform/MacTypes.h"
 
 // The five separator controls of the HR tab (nil when the tab is not open).
@@ -44,6 +45,47 @@ void HUMANRESOURCES_V14DIGOUTPASTHOURS(SmallInt kind, LongInt& earned, LongInt& 
 // A date of an earlier year moved into the current year.
 void HUMANRESOURCES_SETCURRENTYEAR(LongWord& date);
 
+// The flexible-plan section: the item of each account of the employee or,
+// in settings mode, of the company ("Flex Register"), and the balances.
+void HUMANRESOURCES_V14LOADFLEXSCREEN();
+// Saves the item choices; an employee without a set-up gets one with the
+// next free link number and his link record. False when a write failed.
+bool HUMANRESOURCES_V14SAVEFLEXSCREEN();
+// Gives every employee of the list the company's item choices; those without
+// a set-up get zero balances and the next free link numbers.
+void HUMANRESOURCES_V14UPDATEALLFLEX();
+// Closes out the flex register for the employees of the list (after the caution alert).
+void HUMANRESOURCES_V14CLOSEOUTFLEX(ListHandle list);
+// The engine's windows for the selected employee; the balances are read again.
+void HUMANRESOURCES_V14MAKEFLEXPAYMENT();
+void HUMANRESOURCES_V14MAKEFLEXCLAIM();
+void HUMANRESOURCES_V14SHOWFLEXREGISTER();
+// The pension section: columns of the company's titled plans (at most five),
+// their items, and for an employee his plans' items and balances.
+void HUMANRESOURCES_V14SETUPPENSIONSCREEN();
+void HUMANRESOURCES_V14LOADPENSIONSCREEN();
+// False (a message shown) when the plans could not be written.
+bool HUMANRESOURCES_V14SAVEPENSIONSCREEN();
+// The plan titles dialog (15445); true when confirmed and written.
+bool HUMANRESOURCES_V14GETPENSIONTITLES();
+// A button command of the pension section (2111-2115).
+void HUMANRESOURCES_V14PENSIONCOMMAND(SmallInt command);
+void HUMANRESOURCES_V14DRAWPENSIONBALANCES();
+void HUMANRESOURCES_V14ERASEPENSIONBALANCES();
+// The loan section: the held loan set-up of the employee or the company's
+// defaults. saveFirst: the fields shown are saved first, without a question
+// (another employee chosen); nothing is loaded when that save is refused.
+void HUMANRESOURCES_V15LOADLOANMANAGERSCREEN(bool saveFirst);
+// False (nothing written, the Save button left enabled) on a bad entry or a failed write.
+bool HUMANRESOURCES_V15SAVELOANMANAGERSCREEN();
+// Item 124 := item 122 - item 123.
+void HUMANRESOURCES_V15HANDLELOANMANAGERBALANCECHANGE();
+void HUMANRESOURCES_V15VIEWLOANMANAGERDETAILS();
+void HUMANRESOURCES_V15HANDLEADVANCE();
+// The balances of the section shown (flexible plan or pension), in the main window.
+void HUMANRESOURCES_V14DRAWHRBALANCES();
+void HUMANRESOURCES_V14ERASEFLEXBALANCES();
+
 // The tab's state (memory only).
 struct V14HRTabDataRec {
     SmallInt SelectedRow = 0;
@@ -51,6 +93,13 @@ struct V14HRTabDataRec {
     SmallInt PTOKind = 1;
     bool SettingsMode = true;
     PStr<32> EmployeeName;
+    // The flexible plan's item of each account (-2: none) and its balance in
+    // cents (-1: no figure on record), mirrored from the set-up being edited.
+    LongInt FlexDeductionItems[20] = {};
+    LongInt FlexIncomeItems[20] = {};
+    LongInt FlexBalances[20] = {};
+    // Where the balance figures are drawn: 1-2 flex, 1-5 pension.
+    Rect BalanceRects[20] = {};
 };
 extern V14HRTabDataRec HUMANRESOURCES_G_HRTABDATA;
 
@@ -60,4 +109,13 @@ void ChooseEmployee();
 // An item of the paid-time-off section (55-77); previousValue is the
 // control's value before the click.
 void HandlePTOItem(EventRecord& event, SmallInt item, SmallInt previousValue);
+// An item of the flexible-plan section (19-25).
+void HandleFlexItem(SmallInt item);
+// An item of the pension section (27-54).
+void HandlePensionItem(SmallInt item);
+// An item of the loan section (100-124).
+void HandleLoanItem(const EventRecord& event, SmallInt item);
+// Marks the section shown changed and enables its Save button.
+void MarkChanged(SmallInt saveCommand);
+void MarkSaved(SmallInt saveCommand);
 }  // namespace hrtab

@@ -87,15 +87,6 @@ bool ParseNumber(const Str255& text, Byte decimals, LongInt& value) {
     return true;
 }
 
-void MarkChanged() {
-    TheTabData().changed = true;
-    MYICONUTILS_ENABLEICON(kPTOSave);
-}
-
-void MarkSaved() {
-    TheTabData().changed = false;
-    MYICONUTILS_DISABLEICON(kPTOSave);
-}
 
 }  // namespace
 
@@ -205,7 +196,7 @@ void HUMANRESOURCES_V14LOADPTOSCREEN() {
     if (ControlHandle box = EZControl(kHolidayBox)) SetControlValue(box, holiday >= 0 ? 1 : 0);
     ShowPopup(kHolidayIncomePopup, IncomeValue(holiday));
     HUMANRESOURCES_V14UPLOADCURRENTPTO();
-    MarkSaved();
+    hrtab::MarkSaved(kPTOSave);
 }
 
 bool HUMANRESOURCES_V14SAVEPTOSCREEN() {
@@ -214,7 +205,7 @@ bool HUMANRESOURCES_V14SAVEPTOSCREEN() {
     HOURSCALCULATORS_HOURSINMEM[kHolidayRecord].incomeSource =
         holidayOn ? IncomeIndex(EZControlValue(kHolidayIncomePopup)) : SmallInt(-1);
     if (HOURSCALCULATORS_SAVEHOURSTOFILE(HUMANRESOURCES_G_HRTABDATA.SettingsMode, true) != noErr) return false;
-    MarkSaved();
+    hrtab::MarkSaved(kPTOSave);
     return true;
 }
 
@@ -240,16 +231,16 @@ void HandlePTOItem(EventRecord& event, SmallInt item, SmallInt previousValue) {
         const SmallInt record = item == kIncomePopup ? RecordOf(hr.PTOKind) : kHolidayRecord;
         const SmallInt value = EZControlValue(item);
         const SmallInt index = HOURSCALCULATORS_HOURSINMEM[record].incomeSource;
-        if ((value == 1 && index != -1) || (value != 1 && value != index + 3)) MarkChanged();
+        if ((value == 1 && index != -1) || (value != 1 && value != index + 3)) MarkChanged(kPTOSave);
         return;
     }
     case kAccrualAmount:
     case kAccrualThreshold:
     case kAvailable:
-        if (HUMANRESOURCES_V14CHECKKEYEVENT(event)) MarkChanged();
+        if (HUMANRESOURCES_V14CHECKKEYEVENT(event)) MarkChanged(kPTOSave);
         return;
     case kMethodPopup:
-        if (EZControlValue(item) != previousValue) MarkChanged();
+        if (EZControlValue(item) != previousValue) MarkChanged(kPTOSave);
         return;
     case kOptionsButton:
         // Not built yet: HUMANRESOURCES_V14GETPOTOPTIONS — the reset and grant options dialog (15455).
@@ -257,7 +248,7 @@ void HandlePTOItem(EventRecord& event, SmallInt item, SmallInt previousValue) {
         return;
     case kHolidayBox:
         if (ControlHandle box = EZControl(kHolidayBox)) SetControlValue(box, GetControlValue(box) ? 0 : 1);
-        MarkChanged();
+        MarkChanged(kPTOSave);
         return;
     case kHolidayPrefs:
         NEWPREFS_HANDLENEWPREFS(6);

@@ -18,7 +18,7 @@
 #include "platform/Memory.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
-#include "tests/support/MainWindow.h"
+#include "tests/hr/HRTab.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/WindowSession.h"
 #include "ui/Utilities.h"
@@ -51,31 +51,11 @@ protected:
         d.fileNames[kFileEmployerItems] = PStr<33>(kEmployerContributionsName);
         HCreate(0, employees, kEmployee, kProgramCreator, FourCC("Empl"));
         HCreateResFile(0, employees, kEmployee);
-        MAINMENUS_NEWMSETUP();
-        window = mainwindowtest::OpenMainWindow();
+        window = hrtabtest::Open({kEmployee}, 3);
         ASSERT_NE(window, nullptr);
-        const DialogItemIndex count = CountDITL(window);
-        if (count > kMainSharedItems) ShortenDITL(window, SmallInt(count - kMainSharedItems));
-        GLOBALVARIABLES_G_CURRENTMODE = kModeHR;
-        Handle h = GetResource(FourCC("DITL"), 15590);
-        ASSERT_NE(h, nullptr);
-        AppendDITL(window, h, overlayDITL);
-        ReleaseResource(h);
-        const std::string row = kEmployee;
-        LAddRow(1, LRowCount(GLOBALVARIABLES_EZEMPLIST), GLOBALVARIABLES_EZEMPLIST);
-        LSetCell(row.data(), SmallInt(row.size()), Cell{SmallInt(LRowCount(GLOBALVARIABLES_EZEMPLIST) - 1), 0},
-                 GLOBALVARIABLES_EZEMPLIST);
-        MAINLOOPS_V14OPENHRTAB(true, false, kModeHR, 1);
-        LSetSelect(true, Cell{2, 0}, GLOBALVARIABLES_EZEMPLIST);
-        if (ControlHandle popup = EZControl(9)) SetControlValue(popup, 3);
-        HUMANRESOURCES_V14SWITCHHRSUBTAB(3);
     }
     void TearDown() override {
-        for (ControlHandle& separator : HUMANRESOURCES_G_HRTABSEPARATORS) {
-            if (separator) DisposeControl(separator);
-            separator = nullptr;
-        }
-        mainwindowtest::FreeTabData();
+        hrtabtest::Close();
         if (GLOBALVARIABLES_THEDEFAULTS) DisposeHandle(GLOBALVARIABLES_THEDEFAULTS);
         GLOBALVARIABLES_THEDEFAULTS = nullptr;
         ScratchHome::TearDown();
