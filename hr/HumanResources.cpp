@@ -33,6 +33,7 @@ constexpr SmallInt kFirstSubTabItem = 12;
 constexpr SmallInt kFlexSubTab = 1;
 constexpr SmallInt kPensionSubTab = 2;
 constexpr SmallInt kPTOSubTab = 3;
+constexpr SmallInt kEvaluationsSubTab = 4;
 constexpr SmallInt kLoanSubTab = 5;
 constexpr SmallInt kHRFormsSubTab = 6;
 
@@ -42,10 +43,9 @@ bool SaveSection(SmallInt subTab) {
     case kFlexSubTab: return HUMANRESOURCES_V14SAVEFLEXSCREEN();
     case kPensionSubTab: return HUMANRESOURCES_V14SAVEPENSIONSCREEN();
     case kPTOSubTab: return HUMANRESOURCES_V14SAVEPTOSCREEN();
+    case kEvaluationsSubTab: return HUMANRESOURCES_V14SAVEEVALUATESCREEN();
     case kLoanSubTab: return HUMANRESOURCES_V15SAVELOANMANAGERSCREEN();
-    default:
-        // Not built yet: the save routine of the evaluations section.
-        return true;
+    default: return true;
     }
 }
 
@@ -53,8 +53,9 @@ void LoadSection(SmallInt subTab) {
     if (subTab == kFlexSubTab) HUMANRESOURCES_V14LOADFLEXSCREEN();
     if (subTab == kPensionSubTab) HUMANRESOURCES_V14LOADPENSIONSCREEN();
     if (subTab == kPTOSubTab) HUMANRESOURCES_V14LOADPTOSCREEN();
+    if (subTab == kEvaluationsSubTab) HUMANRESOURCES_V14LOADEVALUATESCREEN();
     if (subTab == kLoanSubTab) HUMANRESOURCES_V15LOADLOANMANAGERSCREEN(false);
-    // Not built yet: the load routine of the evaluations section.
+    if (subTab == kHRFormsSubTab) HUMANRESOURCES_V15LOADHRFORMSSCREEN();
 }
 
 // One button of a sub-tab: its command, caption and picture.
@@ -144,12 +145,22 @@ void HUMANRESOURCES_V14SWITCHHRSUBTAB(SmallInt subTab) {
     // 4.
     MYICONUTILS_KILLICONS(window);
     // 5.
-    if (subTab == -1) return;
-    // 6. Not built yet: the evaluations list and the menu of survey forms
-    // (menu 9500) go when the evaluations sub-tab is left.
+    if (subTab == -1) {
+        // The tab's lists go with its items.
+        HUMANRESOURCES_G_HRTABDATA.EvaluationList = nullptr;
+        HUMANRESOURCES_G_HRTABDATA.HRFormsList = nullptr;
+        return;
+    }
+    // 6. Not built yet: the menu of survey forms (menu 9500) goes when the
+    // evaluations sub-tab is left.
+    if (leaving == kEvaluationsSubTab) {
+        if (ListHandle list = HUMANRESOURCES_G_HRTABDATA.EvaluationList) LSetDrawingMode(false, list);
+        HideDialogItem(dialog, 82);
+    }
     // 7.
     if (leaving == kHRFormsSubTab) {
-        // Not built yet: the HR forms list (item 125) is hidden.
+        if (ListHandle list = HUMANRESOURCES_G_HRTABDATA.HRFormsList) LSetDrawingMode(false, list);
+        HideDialogItem(dialog, 125);
         InsertSettingsRows();
     }
     // 8.
@@ -162,7 +173,6 @@ void HUMANRESOURCES_V14SWITCHHRSUBTAB(SmallInt subTab) {
         left = SmallInt(left + kButtonStep);
     }
     if (subTab == kHRFormsSubTab && GLOBALVARIABLES_EZEMPLIST) {
-        // Not built yet: the HR forms list (item 125) is shown.
         LDelRow(1, 0, GLOBALVARIABLES_EZEMPLIST);
         LDelRow(1, 0, GLOBALVARIABLES_EZEMPLIST);
     }
@@ -217,7 +227,11 @@ void HUMANRESOURCES_V14HANDLEHRTABEVENT(EventRecord& event, SmallInt item) {
         hrtab::HandleLoanItem(event, item);
         return;
     }
-    // Not built yet: the items of the evaluations and HR forms sections (78-99, 125-127).
+    if (item >= 78 && item <= 99) {
+        hrtab::HandleEvaluationItem(event, item);
+        return;
+    }
+    if (item >= 125 && item <= 127) hrtab::HandleHRFormsItem(item);
 }
 
 bool HUMANRESOURCES_V14HANDLEHREMPLOYEESWITCH() {
@@ -228,7 +242,7 @@ bool HUMANRESOURCES_V14HANDLEHREMPLOYEESWITCH() {
         HUMANRESOURCES_V15LOADLOANMANAGERSCREEN(false);
         return true;
     }
-    if (shown > kPTOSubTab) return true;  // Not built yet: the evaluations' reload.
+    if (shown == kHRFormsSubTab) return true;
     if (TheTabData().changed && utilities::AskQuestion(Str255("Save changes to setup?")) && !SaveSection(shown))
         return false;
     TheTabData().changed = false;
@@ -256,7 +270,7 @@ void HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND(SmallInt command) {
     case 2143: HUMANRESOURCES_V15VIEWLOANMANAGERDETAILS(); break;
     default:
         if (command >= 2111 && command <= 2115) HUMANRESOURCES_V14PENSIONCOMMAND(command);
-        // Not built yet: the commands of the evaluations section (2131-2136).
+        if (command >= 2131 && command <= 2136) HUMANRESOURCES_V14EVALUATIONSCOMMAND(command);
         break;
     }
 }

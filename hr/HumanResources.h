@@ -82,6 +82,20 @@ bool HUMANRESOURCES_V15SAVELOANMANAGERSCREEN();
 void HUMANRESOURCES_V15HANDLELOANMANAGERBALANCECHANGE();
 void HUMANRESOURCES_V15VIEWLOANMANAGERDETAILS();
 void HUMANRESOURCES_V15HANDLEADVANCE();
+// The evaluations section: the next review, the two pairs of HR dates and
+// the history. Set up once when the tab opens (the history list).
+void HUMANRESOURCES_V14SETUPEVALUATESCREEN();
+void HUMANRESOURCES_V14LOADEVALUATESCREEN();
+// Writes the HR dates and the next review (a date field that is empty or not
+// a date keeps the stored date); nothing in settings mode. False when the
+// employee's file could not be written.
+bool HUMANRESOURCES_V14SAVEEVALUATESCREEN();
+void HUMANRESOURCES_V14LOADEVALUATELIST();
+// A button command of the evaluations section (2131-2136).
+void HUMANRESOURCES_V14EVALUATIONSCOMMAND(SmallInt command);
+// The HR forms section: the list made (and filled) once when the tab opens, shown with the section.
+void HUMANRESOURCES_V16SETUPHRFORMSSCREEN();
+void HUMANRESOURCES_V15LOADHRFORMSSCREEN();
 // The balances of the section shown (flexible plan or pension), in the main window.
 void HUMANRESOURCES_V14DRAWHRBALANCES();
 void HUMANRESOURCES_V14ERASEFLEXBALANCES();
@@ -100,6 +114,10 @@ struct V14HRTabDataRec {
     LongInt FlexBalances[20] = {};
     // Where the balance figures are drawn: 1-2 flex, 1-5 pension.
     Rect BalanceRects[20] = {};
+    // The evaluations history (item 82): row r is the evaluation of id 128 + r.
+    ListHandle EvaluationList = nullptr;
+    // The HR forms (item 125): name shown, "4444", form number, identifier.
+    ListHandle HRFormsList = nullptr;
 };
 extern V14HRTabDataRec HUMANRESOURCES_G_HRTABDATA;
 
@@ -115,6 +133,10 @@ void HandleFlexItem(SmallInt item);
 void HandlePensionItem(SmallInt item);
 // An item of the loan section (100-124).
 void HandleLoanItem(const EventRecord& event, SmallInt item);
+// An item of the evaluations section (78-99).
+void HandleEvaluationItem(const EventRecord& event, SmallInt item);
+// An item of the HR forms section (125-127).
+void HandleHRFormsItem(SmallInt item);
 // Marks the section shown changed and enables its Save button.
 void MarkChanged(SmallInt saveCommand);
 void MarkSaved(SmallInt saveCommand);
