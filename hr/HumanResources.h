@@ -42,6 +42,11 @@ bool HUMANRESOURCES_V14DOWNLOADCURRENTPTO();
 void HUMANRESOURCES_V14UPLOADCURRENTPTO();
 // This payroll year's hours earned and taken of kind 1, 2 or 4 from the employee's posted checks.
 void HUMANRESOURCES_V14DIGOUTPASTHOURS(SmallInt kind, LongInt& earned, LongInt& taken);
+// The yearly reset and grant options of the kind shown (dialog 15455): into
+// its hours record, true when confirmed; hours that are not numbers are refused.
+bool HUMANRESOURCES_V14GETPOTOPTIONS();
+// Asks for a date (dialog 9406, ^0 the prompt); true when one was given.
+bool HUMANRESOURCES_V14GETOTHERDATE(const Str255& prompt, LongWord& date);
 // A date of an earlier year moved into the current year.
 void HUMANRESOURCES_SETCURRENTYEAR(LongWord& date);
 

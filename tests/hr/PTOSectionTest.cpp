@@ -18,8 +18,10 @@
 #include "platform/Memory.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
 #include "tests/hr/HRTab.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/Screens.h"
 #include "tests/support/WindowSession.h"
 #include "ui/Utilities.h"
 
@@ -94,6 +96,45 @@ TEST_F(PTOSectionTest, HoursThatAreNotNumbersAreRefused) {
     HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
     EXPECT_FALSE(TheTabData().changed);
     EXPECT_EQ(StoredAccrual(), 150000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PTOSectionTest, TheOptionsDialog) {
+    CalcHoursRec& rec = HOURSCALCULATORS_HOURSINMEM[1];
+    rec.resetDate = LongWord(platform::MacSeconds(2025, 3, 1));
+    ScriptedUser& user = ScriptedUser::Get();
+    // Another date asked for and cancelled: the pop-up is back on its first item.
+    // Hours that are not numbers are refused and the dialog stays.
+    user.waitDialog(15455)
+        .screenshot(testsupport::ScreensFolder("hr") + "/pto-options.png")
+        .popup(7, 6)
+        .waitDialog(9406)
+        .clickItem(2)
+        .expectItemValue(7, 1)
+        .clickItem(4)
+        .then([] {
+            utilities::SetDialogItemString(GetDialogFromWindow(FrontWindow()), 5, Str255("4x"));
+        })
+        .clickItem(1)
+        .alertButton(1)
+        .then([] {
+            utilities::SetDialogItemString(GetDialogFromWindow(FrontWindow()), 5, Str255("40"));
+        })
+        .clickItem(1);
+    EventRecord click{};
+    HUMANRESOURCES_V14HANDLEHRTABEVENT(click, 65);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(TheTabData().changed);
+    EXPECT_EQ(rec.resetBalance, 4000);
+    EXPECT_NE(rec.flags & (LongInt(1) << hrResetOn), 0);
+    EXPECT_NE(rec.flags & (LongInt(1) << hrResetNextJan1), 0);
+    // The reset date of last year is brought into this year.
+    DateTimeRec day{};
+    SecondsToDate(rec.resetDate, &day);
+    EXPECT_EQ(day.year * 10000 + day.month * 100 + day.day, 20260301);
 }
 
 }  // namespace
