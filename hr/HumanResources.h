@@ -56,6 +56,9 @@ void HUMANRESOURCES_V14LOADFLEXSCREEN();
 // Saves the item choices; an employee without a set-up gets one with the
 // next free link number and his link record. False when a write failed.
 bool HUMANRESOURCES_V14SAVEFLEXSCREEN();
+// The deductions of flex accounts 3 to 10 (dialog 15450), into the section's
+// items; true when confirmed.
+bool HUMANRESOURCES_V14GETADDLFLEXOPTIONS();
 // Gives every employee of the list the company's item choices; those without
 // a set-up get zero balances and the next free link numbers.
 void HUMANRESOURCES_V14UPDATEALLFLEX();

@@ -37,6 +37,7 @@ enum : SmallInt {
 constexpr SmallInt kFlexSave = 2106;
 constexpr SmallInt kRegistersSlot = 2;
 constexpr SmallInt kCloseOutAlert = 547;
+constexpr SmallInt kFlexOptionsDialog = 15450;
 constexpr SmallInt kNoteAlert = 1045;
 constexpr const char* kConfigTypeName = "FlexConfigHndl";
 
@@ -230,6 +231,68 @@ void HUMANRESOURCES_V14UPDATEALLFLEX() {
     NoteAlert(kNoteAlert, nullptr);
 }
 
+bool HUMANRESOURCES_V14GETADDLFLEXOPTIONS() {
+    enum : DialogItemIndex { kOK = 1, kCancel = 2, kFirstPopup = 12, kAllEmployees = 20 };
+    constexpr SmallInt kAccounts = 8;
+    constexpr SmallInt kFirstMenu = 15570;
+    V14HRTabDataRec& hr = HUMANRESOURCES_G_HRTABDATA;
+    ControlHandle deductions = EZControl(kMedicalDeduction);
+    MenuRef source = deductions ? GetControlPopupMenuHandle(deductions) : nullptr;
+    MenuRef menus[kAccounts] = {};
+    for (SmallInt i = 0; i < kAccounts; ++i) {
+        if (MenuRef old = GetMenuHandle(SmallInt(kFirstMenu + i))) {
+            DeleteMenu(SmallInt(kFirstMenu + i));
+            DisposeMenu(old);
+        }
+        menus[i] = NewMenu(SmallInt(kFirstMenu + i), Str255());
+        if (!menus[i]) continue;
+        InsertMenu(menus[i], hierMenu);
+        MAINLOOPS_V14COPYPAYROLLVARMENU(source, menus[i]);
+    }
+    DialogPtr d = GetNewDialog(kFlexOptionsDialog, nullptr, kFirstWindowOfClass);
+    bool confirmed = false;
+    if (d) {
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        SetPortWindowPort(GetDialogWindow(d));
+        SetDialogDefaultItem(d, kOK);
+        HideDialogItem(d, kAllEmployees);
+        auto control = [&](SmallInt i) {
+            ControlHandle c = nullptr;
+            GetDialogItemAsControl(d, DialogItemIndex(kFirstPopup + i), &c);
+            return c;
+        };
+        for (SmallInt i = 0; i < kAccounts; ++i) {
+            ControlHandle c = control(i);
+            if (!c || !menus[i]) continue;
+            SetControlPopupMenuHandle(c, menus[i]);
+            SetControlMinimum(c, 1);
+            SetControlMaximum(c, CountMenuItems(menus[i]));
+            const LongInt index = hr.FlexDeductionItems[i + 2];
+            SetControlValue(c, SmallInt(index < 0 ? 1 : index + 3));
+        }
+        DialogItemIndex item = 0;
+        do {
+            ModalDialog(nullptr, &item);
+        } while (item != kOK && item != kCancel);
+        confirmed = item == kOK;
+        if (confirmed)
+            for (SmallInt i = 0; i < kAccounts; ++i)
+                if (ControlHandle c = control(i)) {
+                    const SmallInt v = GetControlValue(c);
+                    hr.FlexDeductionItems[i + 2] = v <= 1 ? LongInt(kFlexNoItem) : LongInt(v - 3);
+                }
+        DisposeDialog(d);
+        SetPort(saved);
+    }
+    for (SmallInt i = 0; i < kAccounts; ++i)
+        if (menus[i]) {
+            DeleteMenu(SmallInt(kFirstMenu + i));
+            DisposeMenu(menus[i]);
+        }
+    return confirmed;
+}
+
 void HUMANRESOURCES_V14CLOSEOUTFLEX(ListHandle list) {
     if (CautionAlert(kCloseOutAlert, nullptr) != 1) return;
     FLEXPLAN_CLOSEOUTFLEX(list);
@@ -283,8 +346,7 @@ void HandleFlexItem(SmallInt item) {
         return;
     }
     case kOptionsButton:
-        // Not built yet: HUMANRESOURCES_V14GETADDLFLEXOPTIONS — the items of accounts 3 to 10 (dialog 15450).
-        utilities::NotAvailable("Flex Options…");
+        if (HUMANRESOURCES_V14GETADDLFLEXOPTIONS()) MarkChanged(kFlexSave);
         return;
     default: return;
     }

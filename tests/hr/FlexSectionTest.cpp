@@ -13,6 +13,7 @@
 #include "platform/ScriptedUser.h"
 #include "tests/benefits/FlexFixture.h"
 #include "tests/hr/HRTab.h"
+#include "tests/support/Screens.h"
 
 using platform::ScriptedUser;
 
@@ -103,6 +104,30 @@ TEST_F(FlexSectionTest, ClearFileAsksAndClearsBeforeADate) {
     ASSERT_EQ(entries().size(), before - 1);
     EXPECT_EQ(entries().back().description, "January contribution");
     EXPECT_EQ(settings(kEmployee).balance[0], 3000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FlexSectionTest, TheOtherAccountsReachTheFileAtTheNextSave) {
+    user.waitDialog(15450)
+        .expectItemValue(12, 1)
+        .popup(12, 4)
+        .screenshot(testsupport::ScreensFolder("hr") + "/flex-other-accounts.png")
+        .clickItem(1);
+    hrtab::HandleFlexItem(25);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(HUMANRESOURCES_G_HRTABDATA.FlexDeductionItems[2], 1);
+    EXPECT_TRUE(TheTabData().changed);
+    EXPECT_EQ(settings(kEmployee).contributionItem[2], kFlexNoItem);
+    HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
+    EXPECT_EQ(settings(kEmployee).contributionItem[2], 1);
+    EXPECT_EQ(settings(kEmployee).balance[0], 10000);
+    // Cancel changes nothing.
+    user.waitDialog(15450).popup(13, 5).clickItem(2);
+    hrtab::HandleFlexItem(25);
+    EXPECT_EQ(HUMANRESOURCES_G_HRTABDATA.FlexDeductionItems[3], kFlexNoItem);
 }
 
 }  // namespace
