@@ -7,7 +7,12 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
+#include "platform/Appearance.h"
 #include "platform/Dialogs.h"
+#include "platform/Menus.h"
+#include "platform/QuickDraw.h"
+#include "platform/TextEdit.h"
+#include "storage/CarbonSupport.h"
 #include "platform/Lists.h"
 #include "platform/Windows.h"
 #include "ui/CustomLists.h"
@@ -280,6 +285,50 @@ void HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND() {
 }
 
 namespace hrtab {
+
+void ShowPopup(SmallInt item, SmallInt value) {
+    ControlHandle c = EZControl(item);
+    if (!c) return;
+    if (MenuRef menu = GetControlPopupMenuHandle(c)) SetControlMaximum(c, CountMenuItems(menu));
+    SetControlValue(c, value);
+}
+
+SmallInt PopupValueOf(LongInt index) { return SmallInt(index < 0 ? 1 : index + 3); }
+
+SmallInt PopupIndex(SmallInt item) {
+    const SmallInt v = EZControlValue(item);
+    return v <= 1 ? SmallInt(-2) : SmallInt(v - 3);
+}
+
+void InMainWindow(const std::function<void(WindowPtr)>& draw) {
+    WindowPtr window = EZWindow();
+    if (!window) return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(window);
+    draw(window);
+    SetPort(saved);
+}
+
+void EraseItems(std::initializer_list<SmallInt> items) {
+    InMainWindow([&](WindowPtr window) {
+        CARBONSUPPORT_CARBONSETERASEBACKGROUND(window);
+        for (SmallInt item : items) {
+            const Rect r = platform::DialogItemRect(EZDialog(), item);
+            EraseRect(&r);
+        }
+    });
+}
+
+void DrawBalance(SmallInt item, LongInt cents, Rect& where) {
+    InMainWindow([&](WindowPtr) {
+        where = platform::DialogItemRect(EZDialog(), item);
+        Str255 amount("0.00");
+        if (cents != -1) UTILITIES_DOLLARTOSTRING(cents, amount, 2);
+        DrawThemeTextBox(Str255("$ " + std::string(amount.bytes())), kThemeSystemFont, kThemeStateActive, false,
+                         &where, teFlushRight, nullptr);
+    });
+}
 
 void MarkChanged(SmallInt saveCommand) {
     TheTabData().changed = true;

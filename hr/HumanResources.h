@@ -3,6 +3,9 @@
 // which the section shown has its items and buttons showing.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
+
 #include "platform/Controls.h"
 #include "platform/Events.h"
 #include "platform/Lists.h"
@@ -145,6 +148,18 @@ void HandleLoanItem(const EventRecord& event, SmallInt item);
 void HandleEvaluationItem(const EventRecord& event, SmallInt item);
 // An item of the HR forms section (125-127).
 void HandleHRFormsItem(SmallInt item);
+// A popup of the main window: its maximum from its menu and its value.
+void ShowPopup(SmallInt item, SmallInt value);
+// An item popup ("None", a separator, the items): the value showing an item
+// index (-1 or -2 for none), and the index the popup shows (-2 for none).
+SmallInt PopupValueOf(LongInt index);
+SmallInt PopupIndex(SmallInt item);
+// Runs draw in the main window's port; the caller's port is put back.
+void InMainWindow(const std::function<void(WindowPtr)>& draw);
+// Erases the rectangles of the main window's items.
+void EraseItems(std::initializer_list<SmallInt> items);
+// Draws "$ " and the balance (0.00 for -1, no figure) flush right in the item's rectangle.
+void DrawBalance(SmallInt item, LongInt cents, Rect& where);
 // Marks the section shown changed and enables its Save button.
 void MarkChanged(SmallInt saveCommand);
 void MarkSaved(SmallInt saveCommand);

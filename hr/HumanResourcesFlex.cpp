@@ -12,15 +12,12 @@
 #include "benefits/FlexPlan.h"
 #include "company/DiskUtils.h"
 #include "hr/HumanResources.h"
-#include "platform/Appearance.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
-#include "platform/TextEdit.h"
-#include "storage/CarbonSupport.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 
@@ -107,17 +104,7 @@ OSErr GiveChoices(const Str255& employee, const V14HRTabDataRec& hr) {
     return err;
 }
 
-void ShowPopup(SmallInt item, LongInt index) {
-    ControlHandle c = EZControl(item);
-    if (!c) return;
-    if (MenuRef menu = GetControlPopupMenuHandle(c)) SetControlMaximum(c, CountMenuItems(menu));
-    SetControlValue(c, SmallInt(index < 0 ? 1 : index + 3));
-}
-
-LongInt IndexOf(SmallInt item) {
-    const SmallInt v = EZControlValue(item);
-    return v <= 1 ? LongInt(kFlexNoItem) : LongInt(v - 3);
-}
+void ShowPopup(SmallInt item, LongInt index) { hrtab::ShowPopup(item, hrtab::PopupValueOf(index)); }
 
 // The selected employee of the list, or an empty name.
 Str255 SelectedEmployee() {
@@ -144,17 +131,6 @@ void RunEngine(Engine engine) {
     HUMANRESOURCES_V14DRAWHRBALANCES();
 }
 
-// Draws in the main window's port, the caller's port put back afterwards.
-template <typename Draw>
-void InMainWindow(Draw draw) {
-    WindowPtr window = EZWindow();
-    if (!window) return;
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(window);
-    draw(window);
-    SetPort(saved);
-}
 
 }  // namespace
 
@@ -192,10 +168,10 @@ void HUMANRESOURCES_V14LOADFLEXSCREEN() {
 
 bool HUMANRESOURCES_V14SAVEFLEXSCREEN() {
     V14HRTabDataRec& hr = HUMANRESOURCES_G_HRTABDATA;
-    hr.FlexDeductionItems[0] = IndexOf(kMedicalDeduction);
-    hr.FlexIncomeItems[0] = IndexOf(kMedicalIncome);
-    hr.FlexDeductionItems[1] = IndexOf(kCareDeduction);
-    hr.FlexIncomeItems[1] = IndexOf(kCareIncome);
+    hr.FlexDeductionItems[0] = hrtab::PopupIndex(kMedicalDeduction);
+    hr.FlexIncomeItems[0] = hrtab::PopupIndex(kMedicalIncome);
+    hr.FlexDeductionItems[1] = hrtab::PopupIndex(kCareDeduction);
+    hr.FlexIncomeItems[1] = hrtab::PopupIndex(kCareIncome);
     OSErr err = noErr;
     if (hr.SettingsMode) {
         FlexConfigRec s = NewSetup();
@@ -302,15 +278,7 @@ void HUMANRESOURCES_V14MAKEFLEXPAYMENT() { RunEngine(FLEXPLAN_MAKEFLEXPAYMENT); 
 void HUMANRESOURCES_V14MAKEFLEXCLAIM() { RunEngine(FLEXPLAN_DISPLAYPENDING); }
 void HUMANRESOURCES_V14SHOWFLEXREGISTER() { RunEngine(FLEXPLAN_OPENFLEXREGISTER); }
 
-void HUMANRESOURCES_V14ERASEFLEXBALANCES() {
-    InMainWindow([](WindowPtr window) {
-        CARBONSUPPORT_CARBONSETERASEBACKGROUND(window);
-        for (SmallInt i = 0; i < 2; ++i) {
-            const Rect r = platform::DialogItemRect(EZDialog(), SmallInt(kFirstBalanceRect + i));
-            EraseRect(&r);
-        }
-    });
-}
+void HUMANRESOURCES_V14ERASEFLEXBALANCES() { hrtab::EraseItems({kFirstBalanceRect, kFirstBalanceRect + 1}); }
 
 void HUMANRESOURCES_V14DRAWHRBALANCES() {
     V14HRTabDataRec& hr = HUMANRESOURCES_G_HRTABDATA;
@@ -318,16 +286,8 @@ void HUMANRESOURCES_V14DRAWHRBALANCES() {
     if (EZControlValue(9) == 2) HUMANRESOURCES_V14DRAWPENSIONBALANCES();
     if (EZControlValue(9) != 1) return;
     HUMANRESOURCES_V14ERASEFLEXBALANCES();
-    InMainWindow([&hr](WindowPtr) {
-        for (SmallInt i = 0; i < 2; ++i) {
-            hr.BalanceRects[i] = platform::DialogItemRect(EZDialog(), SmallInt(kFirstBalanceRect + i));
-            Str255 amount("0.00");
-            if (hr.FlexBalances[i] != -1) UTILITIES_DOLLARTOSTRING(hr.FlexBalances[i], amount, 2);
-            const Str255 text = Str255("$ " + std::string(amount.bytes()));
-            DrawThemeTextBox(text, kThemeSystemFont, kThemeStateActive, false, &hr.BalanceRects[i], teFlushRight,
-                             nullptr);
-        }
-    });
+    for (SmallInt i = 0; i < 2; ++i)
+        hrtab::DrawBalance(SmallInt(kFirstBalanceRect + i), hr.FlexBalances[i], hr.BalanceRects[i]);
 }
 
 namespace hrtab {

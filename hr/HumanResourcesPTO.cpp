@@ -56,13 +56,7 @@ void SetItemText(SmallInt item, const Str255& text) {
     SetDialogItemText(utilities::DialogItemHandle(EZDialog(), item), text);
 }
 
-// A popup's maximum from its menu, its value and its title the chosen item's text.
-void ShowPopup(SmallInt item, SmallInt value) {
-    ControlHandle c = EZControl(item);
-    if (!c) return;
-    if (MenuRef menu = GetControlPopupMenuHandle(c)) SetControlMaximum(c, CountMenuItems(menu));
-    SetControlValue(c, value);
-}
+using hrtab::ShowPopup;
 
 SmallInt IncomeValue(SmallInt index) { return index < 0 ? SmallInt(1) : SmallInt(index + 3); }
 SmallInt IncomeIndex(SmallInt value) { return value <= 1 ? SmallInt(-1) : SmallInt(value - 3); }

@@ -8,14 +8,10 @@
 #include "app/MainLoops.h"
 #include "benefits/PensionPlans.h"
 #include "hr/HumanResources.h"
-#include "platform/Appearance.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Menus.h"
-#include "platform/QuickDraw.h"
-#include "platform/TextEdit.h"
 #include "platform/Windows.h"
-#include "storage/CarbonSupport.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 
@@ -35,17 +31,7 @@ SmallInt DeductionItem(SmallInt column) { return SmallInt(TitleItem(column) + 1)
 SmallInt EmployerItem(SmallInt column) { return SmallInt(TitleItem(column) + 2); }
 SmallInt BalanceItem(SmallInt column) { return SmallInt(TitleItem(column) + 3); }
 
-void ShowPopup(SmallInt item, SmallInt index) {
-    ControlHandle c = EZControl(item);
-    if (!c) return;
-    if (MenuRef menu = GetControlPopupMenuHandle(c)) SetControlMaximum(c, CountMenuItems(menu));
-    SetControlValue(c, SmallInt(index < 0 ? 1 : index + 3));
-}
-
-SmallInt IndexOf(SmallInt item) {
-    const SmallInt v = EZControlValue(item);
-    return v <= 1 ? kNoPensionItem : SmallInt(v - 3);
-}
+void ShowPopup(SmallInt item, SmallInt index) { hrtab::ShowPopup(item, hrtab::PopupValueOf(index)); }
 
 // Calls f(column, record) for the company plans laid out.
 template <typename F>
@@ -63,17 +49,6 @@ void EachEmployeeColumn(F f) {
     for (EmpPensionPlanHndl p = PENSIONPLANS_FIRSTEMPLOYEEPLANHNDL;
          p && column < HUMANRESOURCES_G_HRTABDATA.PlanCount; p = (**p).next, ++column)
         f(column, (**p).rec);
-}
-
-template <typename Draw>
-void InMainWindow(Draw draw) {
-    WindowPtr window = EZWindow();
-    if (!window) return;
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(window);
-    draw(window);
-    SetPort(saved);
 }
 
 void Buttons(bool settingsMode) {
@@ -138,8 +113,8 @@ bool HUMANRESOURCES_V14SAVEPENSIONSCREEN() {
         SmallInt column = 0;
         for (PensionPlanHndl p = PENSIONPLANS_FIRSTPLAN; p && column < HUMANRESOURCES_G_HRTABDATA.PlanCount;
              p = (**p).next, ++column) {
-            (**p).rec.employeeItem = IndexOf(DeductionItem(column));
-            (**p).rec.employerItem = IndexOf(EmployerItem(column));
+            (**p).rec.employeeItem = hrtab::PopupIndex(DeductionItem(column));
+            (**p).rec.employerItem = hrtab::PopupIndex(EmployerItem(column));
         }
         err = PENSIONPLANS_SAVEDEFAULTPLANS();
         PENSIONPLANS_LOADDEFAULTPLANS();
@@ -148,8 +123,8 @@ bool HUMANRESOURCES_V14SAVEPENSIONSCREEN() {
         SmallInt column = 0;
         for (EmpPensionPlanHndl p = PENSIONPLANS_FIRSTEMPLOYEEPLANHNDL;
              p && column < HUMANRESOURCES_G_HRTABDATA.PlanCount; p = (**p).next, ++column) {
-            (**p).rec.employeeItem = IndexOf(DeductionItem(column));
-            (**p).rec.employerItem = IndexOf(EmployerItem(column));
+            (**p).rec.employeeItem = hrtab::PopupIndex(DeductionItem(column));
+            (**p).rec.employerItem = hrtab::PopupIndex(EmployerItem(column));
         }
         // The plans stay held: their balances are drawn from them.
         err = PENSIONPLANS_SAVEEMPLOYEEPLANS(false);
@@ -195,26 +170,13 @@ bool HUMANRESOURCES_V14GETPENSIONTITLES() {
 }
 
 void HUMANRESOURCES_V14ERASEPENSIONBALANCES() {
-    InMainWindow([](WindowPtr window) {
-        CARBONSUPPORT_CARBONSETERASEBACKGROUND(window);
-        for (SmallInt column = 0; column < kColumns; ++column) {
-            const Rect r = platform::DialogItemRect(EZDialog(), BalanceItem(column));
-            EraseRect(&r);
-        }
-    });
+    hrtab::EraseItems({BalanceItem(0), BalanceItem(1), BalanceItem(2), BalanceItem(3), BalanceItem(4)});
 }
 
 void HUMANRESOURCES_V14DRAWPENSIONBALANCES() {
     HUMANRESOURCES_V14ERASEPENSIONBALANCES();
-    InMainWindow([](WindowPtr) {
-        EachEmployeeColumn([](SmallInt column, const EmpPensionPlanRec& plan) {
-            Rect& r = HUMANRESOURCES_G_HRTABDATA.BalanceRects[column];
-            r = platform::DialogItemRect(EZDialog(), BalanceItem(column));
-            Str255 amount("0.00");
-            if (plan.balance != -1) UTILITIES_DOLLARTOSTRING(plan.balance, amount, 2);
-            DrawThemeTextBox(Str255("$ " + std::string(amount.bytes())), kThemeSystemFont, kThemeStateActive, false,
-                             &r, teFlushRight, nullptr);
-        });
+    EachEmployeeColumn([](SmallInt column, const EmpPensionPlanRec& plan) {
+        hrtab::DrawBalance(BalanceItem(column), plan.balance, HUMANRESOURCES_G_HRTABDATA.BalanceRects[column]);
     });
 }
 

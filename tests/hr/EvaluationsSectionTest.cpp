@@ -52,17 +52,6 @@ protected:
     }
     void open() { ASSERT_NE(hrtabtest::Open({kEmployee}, 4), nullptr); }
     static std::string Text(SmallInt item) { return utilities::DialogItemString(EZDialog(), item).utf8(); }
-    static void Type(SmallInt item, const char* text) {
-        utilities::SetDialogItemString(EZDialog(), item, Str255(text));
-        EventRecord key{};
-        key.what = keyDown;
-        key.message = '1';
-        HUMANRESOURCES_V14HANDLEHRTABEVENT(key, item);
-    }
-    static void Click(SmallInt item) {
-        EventRecord click{};
-        HUMANRESOURCES_V14HANDLEHRTABEVENT(click, item);
-    }
     std::optional<V14HRDataRec> storedDates() {
         return ResRecord<V14HRDataRec>(kEmployee, kHRDataResType, kEmployeeResID, "V14HRDataHndl");
     }
@@ -91,8 +80,8 @@ TEST_F(EvaluationsSectionTest, TheHistoryListsEachEvaluation) {
 
 TEST_F(EvaluationsSectionTest, DatePairsAndTheNextReview) {
     open();
-    Type(79, "06/01/26");
-    Click(89);
+    hrtabtest::Type(79, "06/01/26");
+    hrtabtest::Click(89);
     EXPECT_FALSE(Text(91).empty());
     EXPECT_EQ(Text(91), Text(93));
     HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
@@ -110,8 +99,8 @@ TEST_F(EvaluationsSectionTest, DatePairsAndTheNextReview) {
     EXPECT_EQ(day.year * 10000 + day.month * 100 + day.day, 20260601);
     const LongWord stored = review()->reviewDate;
     // Switched off: bit 0 cleared, the dates kept; a cleared review field keeps the review.
-    Click(89);
-    Type(79, "");
+    hrtabtest::Click(89);
+    hrtabtest::Type(79, "");
     HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
     const std::optional<V14HRDataRec> off = storedDates();
     ASSERT_TRUE(off);
@@ -130,8 +119,8 @@ TEST_F(EvaluationsSectionTest, AReviewRecordOfTheWrongSizeStaysInTheFile) {
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_NE(testsupport::LastAlertText().find("damaged"), std::string::npos);
     EXPECT_EQ(Text(79), "");
-    Type(79, "06/01/26");
-    Click(94);
+    hrtabtest::Type(79, "06/01/26");
+    hrtabtest::Click(94);
     user.alertButton(1);
     HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
     EXPECT_TRUE(user.finished()) << user.describeScreen();

@@ -74,10 +74,6 @@ protected:
         unsetenv("PAYROLL_APP_RFrt");
         EmployeeFixture::TearDown();
     }
-    static void Click(SmallInt item) {
-        EventRecord click{};
-        HUMANRESOURCES_V14HANDLEHRTABEVENT(click, item);
-    }
 };
 
 TEST_F(HRFormsSectionTest, TheListAndTheHandOffs) {
@@ -91,19 +87,19 @@ TEST_F(HRFormsSectionTest, TheListAndTheHandOffs) {
     EXPECT_EQ(cell.utf8(), "I9");
     // No form chosen: nothing is handed over.
     const std::size_t launched = platform::Launches().size();
-    Click(126);
+    hrtabtest::Click(126);
     EXPECT_EQ(platform::Launches().size(), launched);
     // A form without an employee: told so.
     LSetSelect(true, Cell{0, 0}, list);
     for (SmallInt row = 0; row < LRowCount(GLOBALVARIABLES_EZEMPLIST); ++row)
         LSetSelect(false, Cell{row, 0}, GLOBALVARIABLES_EZEMPLIST);
     user.alertButton(1);
-    Click(126);
+    hrtabtest::Click(126);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_EQ(testsupport::LastAlertText(), "Please select an employee to process this form for!");
     EXPECT_EQ(platform::Launches().size(), launched);
     // The master list needs neither.
-    Click(127);
+    hrtabtest::Click(127);
     EXPECT_EQ(platform::Launches().size(), launched + 1);
 }
 

@@ -11,12 +11,15 @@
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
 #include "app/MainMenus.h"
+#include "company/DiskUtils.h"
 #include "hr/HumanResources.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
 #include "platform/Resources.h"
+#include "platform/Files.h"
 #include "tests/support/MainWindow.h"
+#include "ui/Utilities.h"
 
 namespace hrtabtest {
 
@@ -43,6 +46,27 @@ inline DialogPtr Open(std::initializer_list<const char*> employees, SmallInt sub
     if (ControlHandle popup = EZControl(9)) SetControlValue(popup, subTab);
     HUMANRESOURCES_V14SWITCHHRSUBTAB(subTab);
     return window;
+}
+
+// A text typed into an item of the tab, with its keystroke.
+inline void Type(SmallInt item, const char* text) {
+    utilities::SetDialogItemString(EZDialog(), item, Str255(text));
+    EventRecord key{};
+    key.what = keyDown;
+    key.message = '1';
+    HUMANRESOURCES_V14HANDLEHRTABEVENT(key, item);
+}
+
+inline void Click(SmallInt item) {
+    EventRecord click{};
+    HUMANRESOURCES_V14HANDLEHRTABEVENT(click, item);
+}
+
+// The company file "Acme" in the folder, the current company.
+inline void MakeCompanyFile(LongInt folder) {
+    ASSERT_EQ(HCreate(0, folder, "Acme", kEmployeeFileCreator, FourCC("Pr02")), noErr);
+    HCreateResFile(0, folder, "Acme");
+    TheDefaults().fileNames[kFileCompany] = PStr<33>("Acme");
 }
 
 inline void Close() {

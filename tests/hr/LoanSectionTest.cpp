@@ -28,9 +28,7 @@ protected:
     void SetUp() override {
         EmployeeFixture::SetUp();
         user.clear();
-        ASSERT_EQ(HCreate(0, defaults_, "Acme", kEmployeeFileCreator, FourCC("Pr02")), noErr);
-        HCreateResFile(0, defaults_, "Acme");
-        TheDefaults().fileNames[kFileCompany] = PStr<33>("Acme");
+        hrtabtest::MakeCompanyFile(defaults_);
         WriteEmployee(kEmployee, Employee("Ana Lee", 20.0, kPayBiweekly, true), {});
         WriteEmployee(kOther, Employee("Ben Moss", 20.0, kPayBiweekly, true), {});
         ASSERT_NE(hrtabtest::Open({kEmployee, kOther}, 5), nullptr);
@@ -40,13 +38,6 @@ protected:
         LOANMANAGER_INITLOANMANAGER();
         EmployeeFixture::TearDown();
     }
-    static void Type(SmallInt item, const char* text) {
-        utilities::SetDialogItemString(EZDialog(), item, Str255(text));
-        EventRecord key{};
-        key.what = keyDown;
-        key.message = '1';
-        HUMANRESOURCES_V14HANDLEHRTABEVENT(key, item);
-    }
     static LongInt storedBalance(const char* file) {
         LMDataRec s{};
         std::vector<LMDetailRec> ledger;
@@ -55,7 +46,7 @@ protected:
 };
 
 TEST_F(LoanSectionTest, ARefusedSaveKeepsTheSectionAndItsEdits) {
-    Type(kBalance, "12a");
+    hrtabtest::Type(kBalance, "12a");
     EXPECT_TRUE(TheTabData().changed);
     // Leaving: the save is asked for, refused, and the section stays.
     user.alertButton(1).alertButton(1);
@@ -70,15 +61,15 @@ TEST_F(LoanSectionTest, ARefusedSaveKeepsTheSectionAndItsEdits) {
     user.alertButton(1);
     HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
     EXPECT_TRUE(TheTabData().changed);
-    Type(kBalance, "120.00");
+    hrtabtest::Type(kBalance, "120.00");
     HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
     EXPECT_FALSE(TheTabData().changed);
     EXPECT_EQ(storedBalance(kEmployee), 12000);
 }
 
 TEST_F(LoanSectionTest, TheRemainderFollowsTheAmountsAndAnotherEmployeeSavesFirst) {
-    Type(kLoanAmount, "500.00");
-    Type(kBalance, "120.50");
+    hrtabtest::Type(kLoanAmount, "500.00");
+    hrtabtest::Type(kBalance, "120.50");
     EXPECT_EQ(utilities::DialogItemString(EZDialog(), kRemaining).utf8(), "379.50");
     LSetSelect(false, Cell{2, 0}, GLOBALVARIABLES_EZEMPLIST);
     LSetSelect(true, Cell{3, 0}, GLOBALVARIABLES_EZEMPLIST);

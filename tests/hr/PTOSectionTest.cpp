@@ -124,8 +124,7 @@ TEST_F(PTOSectionTest, TheOptionsDialog) {
             utilities::SetDialogItemString(GetDialogFromWindow(FrontWindow()), 5, Str255("40"));
         })
         .clickItem(1);
-    EventRecord click{};
-    HUMANRESOURCES_V14HANDLEHRTABEVENT(click, 65);
+    hrtabtest::Click(65);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_TRUE(TheTabData().changed);
     EXPECT_EQ(rec.resetBalance, 4000);

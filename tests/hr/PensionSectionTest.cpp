@@ -24,9 +24,7 @@ protected:
     void SetUp() override {
         EmployeeFixture::SetUp();
         user.clear();
-        ASSERT_EQ(HCreate(0, defaults_, "Acme", kEmployeeFileCreator, FourCC("Pr02")), noErr);
-        HCreateResFile(0, defaults_, "Acme");
-        TheDefaults().fileNames[kFileCompany] = PStr<33>("Acme");
+        hrtabtest::MakeCompanyFile(defaults_);
         WriteItems(kItemDeduction, {"Federal", "401(k)"});
         WriteItems(kItemEmployer, {"Match"});
         WriteEmployee(kEmployee, Employee("Ana Lee", 20.0, kPayBiweekly, true), {});
@@ -59,8 +57,7 @@ TEST_F(PensionSectionTest, TitlesLayTheColumnsOutAndItemsReachThePlans) {
     EXPECT_TRUE(TheTabData().changed);
     // The second plan's deduction becomes item 1 for the employee.
     SetControlValue(EZControl(37), 4);
-    EventRecord none{};
-    HUMANRESOURCES_V14HANDLEHRTABEVENT(none, 37);
+    hrtabtest::Click(37);
     HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
     EXPECT_FALSE(TheTabData().changed);
     PENSIONPLANS_LOADEMPLOYEEPLANS(false);
