@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
@@ -339,8 +340,23 @@ void ContentClick(EventRecord& event, WindowPtr window, bool& handled) {
             }
         }
     }
-    // Not built yet: the HR tab's evaluations and HR-forms lists take clicks
-    // beside them as items 82 and 125 (HUMANRESOURCES_V14HANDLEHRTABEVENT).
+    // The HR tab's evaluations and HR-forms lists take the clicks in their
+    // views and scroll bars as items 82 and 125.
+    if (mode == kModeHR) {
+        const std::pair<SmallInt, ListHandle> lists[] = {{82, HUMANRESOURCES_G_HRTABDATA.EvaluationList},
+                                                         {125, HUMANRESOURCES_G_HRTABDATA.HRFormsList}};
+        for (const auto& [item, list] : lists) {
+            if (!list || platform::IsDialogItemHidden(EZDialog(), item)) continue;
+            Rect area = (*list).rView;
+            area.right = SmallInt(area.right + 15);
+            if (!PtInRect(local, &area)) continue;
+            LClick(local, event.modifiers, list);
+            HUMANRESOURCES_V14HANDLEHRTABEVENT(event, item);
+            handled = true;
+            SetPort(saved);
+            return;
+        }
+    }
 
     if (control && control == TheTabData().scrollBar) {
         TrackTabScrollBar(control, TestControl(control, local), local);

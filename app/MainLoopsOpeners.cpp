@@ -794,8 +794,8 @@ void MAINLOOPS_V14OPENHRTAB(bool, bool, SmallInt, SmallInt subTab) {
     MAINLOOPS_INSERTMENUTAIL(nullptr);
     HUMANRESOURCES_G_PREVIOUSHRMODE = -1;
     MAINLOOPS_V14LOADPAYROLLVARMENUS();
-    // Not built yet: HUMANRESOURCES_V14SETUPEVALUATESCREEN and
-    // HUMANRESOURCES_V16SETUPHRFORMSSCREEN — the evaluations and HR forms panes.
+    HUMANRESOURCES_V14SETUPEVALUATESCREEN();
+    HUMANRESOURCES_V16SETUPHRFORMSSCREEN();
     TheTabData().changed = false;
     HUMANRESOURCES_V14SWITCHHRSUBTAB(subTab);
 }
@@ -837,7 +837,7 @@ void MAINLOOPS_V14LOADPAYROLLVARMENUS() {
         attach(item, copy);
     }
     build(kItemEmployer, 34, {38, 42, 46, 50});
-    // Not built yet: HUMANRESOURCES_V14SETUPPENSIONSCREEN — the pension pane.
+    HUMANRESOURCES_V14SETUPPENSIONSCREEN();
 }
 
 // ---- Process Payroll ------------------------------------------------------------------------------

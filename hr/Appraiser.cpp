@@ -1,5 +1,7 @@
 #include "hr/Appraiser.h"
 
+#include <string>
+
 #include "app/GlobalVariables.h"
 #include "company/DiskUtils.h"
 #include "hr/ReminderUtils.h"
@@ -65,6 +67,12 @@ void RecordReviewDate(const Str255& employeeFile, LongWord date) {
     if (!fork.ok()) return;
     fork.use();
     if (Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kVersion10ResType, kEmployeeResID, Str255("version10DataHndl"))) {
+        if (GetHandleSize(h) != Size(sizeof(version10DataRec))) {
+            ReleaseResource(h);
+            utilities::StopMessage(Str255("The review record of " + std::string(employeeFile.bytes()) +
+                                          " is damaged; the review date was not recorded."));
+            return;
+        }
         (**reinterpret_cast<version10DataRec**>(h)).reviewDate = date;
         PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255("version10DataHndl"));
         WriteResource(h);

@@ -7,11 +7,17 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
+#include "platform/Appearance.h"
 #include "platform/Dialogs.h"
+#include "platform/Menus.h"
+#include "platform/QuickDraw.h"
+#include "platform/TextEdit.h"
+#include "storage/CarbonSupport.h"
 #include "platform/Lists.h"
 #include "platform/Windows.h"
 #include "ui/CustomLists.h"
 #include "ui/MyIconUtils.h"
+#include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
 ControlHandle HUMANRESOURCES_G_HRTABSEPARATORS[kHRTabSeparators] = {};
@@ -29,24 +35,32 @@ const GlobalReset kResetHumanResources(&Reset);
 
 constexpr SmallInt kSubTabPopup = 9;
 constexpr SmallInt kFirstSubTabItem = 12;
+constexpr SmallInt kFlexSubTab = 1;
+constexpr SmallInt kPensionSubTab = 2;
 constexpr SmallInt kPTOSubTab = 3;
+constexpr SmallInt kEvaluationsSubTab = 4;
+constexpr SmallInt kLoanSubTab = 5;
 constexpr SmallInt kHRFormsSubTab = 6;
 
 // Saves the section; false when it refused (nothing was written).
 bool SaveSection(SmallInt subTab) {
     switch (subTab) {
+    case kFlexSubTab: return HUMANRESOURCES_V14SAVEFLEXSCREEN();
+    case kPensionSubTab: return HUMANRESOURCES_V14SAVEPENSIONSCREEN();
     case kPTOSubTab: return HUMANRESOURCES_V14SAVEPTOSCREEN();
-    default:
-        // Not built yet: the save routines of the flexible plan, pension,
-        // evaluations and loan sections.
-        return true;
+    case kEvaluationsSubTab: return HUMANRESOURCES_V14SAVEEVALUATESCREEN();
+    case kLoanSubTab: return HUMANRESOURCES_V15SAVELOANMANAGERSCREEN();
+    default: return true;
     }
 }
 
 void LoadSection(SmallInt subTab) {
+    if (subTab == kFlexSubTab) HUMANRESOURCES_V14LOADFLEXSCREEN();
+    if (subTab == kPensionSubTab) HUMANRESOURCES_V14LOADPENSIONSCREEN();
     if (subTab == kPTOSubTab) HUMANRESOURCES_V14LOADPTOSCREEN();
-    // Not built yet: the load routines of the flexible plan, pension,
-    // evaluations and loan sections.
+    if (subTab == kEvaluationsSubTab) HUMANRESOURCES_V14LOADEVALUATESCREEN();
+    if (subTab == kLoanSubTab) HUMANRESOURCES_V15LOADLOANMANAGERSCREEN(false);
+    if (subTab == kHRFormsSubTab) HUMANRESOURCES_V15LOADHRFORMSSCREEN();
 }
 
 // One button of a sub-tab: its command, caption and picture.
@@ -130,17 +144,28 @@ void HUMANRESOURCES_V14SWITCHHRSUBTAB(SmallInt subTab) {
     // 2.
     for (ControlHandle separator : HUMANRESOURCES_G_HRTABSEPARATORS)
         if (separator) HideControl(separator);
-    // 3. Not built yet: the flexible-plan and pension balances drawn in the
-    // balance rectangles are erased when their sub-tab is left.
+    // 3.
+    if (leaving == kFlexSubTab) HUMANRESOURCES_V14ERASEFLEXBALANCES();
+    if (leaving == kPensionSubTab) HUMANRESOURCES_V14ERASEPENSIONBALANCES();
     // 4.
     MYICONUTILS_KILLICONS(window);
     // 5.
-    if (subTab == -1) return;
-    // 6. Not built yet: the evaluations list and the menu of survey forms
-    // (menu 9500) go when the evaluations sub-tab is left.
+    if (subTab == -1) {
+        // The tab's lists go with its items.
+        HUMANRESOURCES_G_HRTABDATA.EvaluationList = nullptr;
+        HUMANRESOURCES_G_HRTABDATA.HRFormsList = nullptr;
+        return;
+    }
+    // 6. Not built yet: the menu of survey forms (menu 9500) goes when the
+    // evaluations sub-tab is left.
+    if (leaving == kEvaluationsSubTab) {
+        if (ListHandle list = HUMANRESOURCES_G_HRTABDATA.EvaluationList) LSetDrawingMode(false, list);
+        HideDialogItem(dialog, 82);
+    }
     // 7.
     if (leaving == kHRFormsSubTab) {
-        // Not built yet: the HR forms list (item 125) is hidden.
+        if (ListHandle list = HUMANRESOURCES_G_HRTABDATA.HRFormsList) LSetDrawingMode(false, list);
+        HideDialogItem(dialog, 125);
         InsertSettingsRows();
     }
     // 8.
@@ -153,7 +178,6 @@ void HUMANRESOURCES_V14SWITCHHRSUBTAB(SmallInt subTab) {
         left = SmallInt(left + kButtonStep);
     }
     if (subTab == kHRFormsSubTab && GLOBALVARIABLES_EZEMPLIST) {
-        // Not built yet: the HR forms list (item 125) is shown.
         LDelRow(1, 0, GLOBALVARIABLES_EZEMPLIST);
         LDelRow(1, 0, GLOBALVARIABLES_EZEMPLIST);
     }
@@ -174,6 +198,7 @@ void HUMANRESOURCES_V14SWITCHHRSUBTAB(SmallInt subTab) {
         for (SmallInt item : {23, 24}) HideDialogItem(dialog, item);
     if (subTab == 2)
         for (SmallInt item : {35, 39, 43, 47, 51}) HideDialogItem(dialog, item);
+    UPDATEER_SETHRBALANCESDRAWER(&HUMANRESOURCES_V14DRAWHRBALANCES);
     LoadSection(subTab);
     // 13.
     const SmallInt focus = subTab == 3 ? 62 : subTab == 4 ? 79 : 0;
@@ -195,13 +220,34 @@ void HUMANRESOURCES_V14HANDLEHRTABEVENT(EventRecord& event, SmallInt item) {
         hrtab::HandlePTOItem(event, item, GLOBALVARIABLES_G_GLOBALMAINSCREENSAVEDCONTROLVALUE);
         return;
     }
-    // Not built yet: the items of the flexible plan, pension, evaluations,
-    // loan and HR forms sections (12-54, 78-127).
+    if (item >= 12 && item <= 25) {
+        hrtab::HandleFlexItem(item);
+        return;
+    }
+    if (item >= 27 && item <= 54) {
+        hrtab::HandlePensionItem(item);
+        return;
+    }
+    if (item >= 100 && item <= 124) {
+        hrtab::HandleLoanItem(event, item);
+        return;
+    }
+    if (item >= 78 && item <= 99) {
+        hrtab::HandleEvaluationItem(event, item);
+        return;
+    }
+    if (item >= 125 && item <= 127) hrtab::HandleHRFormsItem(item);
 }
 
 bool HUMANRESOURCES_V14HANDLEHREMPLOYEESWITCH() {
     const SmallInt shown = EZControlValue(kSubTabPopup);
-    if (shown != kPTOSubTab) return true;  // Not built yet: the other sections' reloads.
+    if (shown == kLoanSubTab) {
+        // The loan shown is saved for the employee shown before, without a question.
+        if (!HUMANRESOURCES_V15SAVELOANMANAGERSCREEN()) return false;
+        HUMANRESOURCES_V15LOADLOANMANAGERSCREEN(false);
+        return true;
+    }
+    if (shown == kHRFormsSubTab) return true;
     if (TheTabData().changed && utilities::AskQuestion(Str255("Save changes to setup?")) && !SaveSection(shown))
         return false;
     TheTabData().changed = false;
@@ -216,9 +262,22 @@ bool HUMANRESOURCES_V14CHECKKEYEVENT(const EventRecord& event) {
 }
 
 void HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND(SmallInt command) {
-    if (command == 2121) HUMANRESOURCES_V14SAVEPTOSCREEN();
-    // Not built yet: the commands of the flexible plan (2101-2106), pension
-    // (2111-2115), evaluations (2131-2136) and loan (2141-2143) sections.
+    switch (command) {
+    case 2101: HUMANRESOURCES_V14UPDATEALLFLEX(); break;
+    case 2102: HUMANRESOURCES_V14CLOSEOUTFLEX(GLOBALVARIABLES_EZEMPLIST); break;
+    case 2103: HUMANRESOURCES_V14MAKEFLEXPAYMENT(); break;
+    case 2104: HUMANRESOURCES_V14MAKEFLEXCLAIM(); break;
+    case 2105: HUMANRESOURCES_V14SHOWFLEXREGISTER(); break;
+    case 2106: HUMANRESOURCES_V14SAVEFLEXSCREEN(); break;
+    case 2121: HUMANRESOURCES_V14SAVEPTOSCREEN(); break;
+    case 2141: HUMANRESOURCES_V15HANDLEADVANCE(); break;
+    case 2142: HUMANRESOURCES_V15SAVELOANMANAGERSCREEN(); break;
+    case 2143: HUMANRESOURCES_V15VIEWLOANMANAGERDETAILS(); break;
+    default:
+        if (command >= 2111 && command <= 2115) HUMANRESOURCES_V14PENSIONCOMMAND(command);
+        if (command >= 2131 && command <= 2136) HUMANRESOURCES_V14EVALUATIONSCOMMAND(command);
+        break;
+    }
 }
 
 void HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND() {
@@ -226,6 +285,60 @@ void HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND() {
 }
 
 namespace hrtab {
+
+void ShowPopup(SmallInt item, SmallInt value) {
+    ControlHandle c = EZControl(item);
+    if (!c) return;
+    if (MenuRef menu = GetControlPopupMenuHandle(c)) SetControlMaximum(c, CountMenuItems(menu));
+    SetControlValue(c, value);
+}
+
+SmallInt PopupValueOf(LongInt index) { return SmallInt(index < 0 ? 1 : index + 3); }
+
+SmallInt PopupIndex(SmallInt item) {
+    const SmallInt v = EZControlValue(item);
+    return v <= 1 ? SmallInt(-2) : SmallInt(v - 3);
+}
+
+void InMainWindow(const std::function<void(WindowPtr)>& draw) {
+    WindowPtr window = EZWindow();
+    if (!window) return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(window);
+    draw(window);
+    SetPort(saved);
+}
+
+void EraseItems(std::initializer_list<SmallInt> items) {
+    InMainWindow([&](WindowPtr window) {
+        CARBONSUPPORT_CARBONSETERASEBACKGROUND(window);
+        for (SmallInt item : items) {
+            const Rect r = platform::DialogItemRect(EZDialog(), item);
+            EraseRect(&r);
+        }
+    });
+}
+
+void DrawBalance(SmallInt item, LongInt cents, Rect& where) {
+    InMainWindow([&](WindowPtr) {
+        where = platform::DialogItemRect(EZDialog(), item);
+        Str255 amount("0.00");
+        if (cents != -1) UTILITIES_DOLLARTOSTRING(cents, amount, 2);
+        DrawThemeTextBox(Str255("$ " + std::string(amount.bytes())), kThemeSystemFont, kThemeStateActive, false,
+                         &where, teFlushRight, nullptr);
+    });
+}
+
+void MarkChanged(SmallInt saveCommand) {
+    TheTabData().changed = true;
+    MYICONUTILS_ENABLEICON(saveCommand);
+}
+
+void MarkSaved(SmallInt saveCommand) {
+    TheTabData().changed = false;
+    MYICONUTILS_DISABLEICON(saveCommand);
+}
 
 void ChooseEmployee() {
     V14HRTabDataRec& hr = HUMANRESOURCES_G_HRTABDATA;

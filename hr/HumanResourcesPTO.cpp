@@ -1,5 +1,6 @@
 // The paid-time-off section of the HR tab: the accrual rules and the hours
 // available of vacation, sick and personal time, and holiday pay.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -37,6 +38,7 @@ enum : SmallInt {
     kAvailable = 77,
 };
 constexpr SmallInt kPTOSave = 2121;
+constexpr SmallInt kPTOOptionsDialog = 15455;
 constexpr SmallInt kHolidayRecord = 3;
 constexpr LongInt kUnitBits = 0x1C00;  // bits 10-12
 constexpr LongInt kUnitHours = 0x0400;  // bit 10
@@ -54,13 +56,7 @@ void SetItemText(SmallInt item, const Str255& text) {
     SetDialogItemText(utilities::DialogItemHandle(EZDialog(), item), text);
 }
 
-// A popup's maximum from its menu, its value and its title the chosen item's text.
-void ShowPopup(SmallInt item, SmallInt value) {
-    ControlHandle c = EZControl(item);
-    if (!c) return;
-    if (MenuRef menu = GetControlPopupMenuHandle(c)) SetControlMaximum(c, CountMenuItems(menu));
-    SetControlValue(c, value);
-}
+using hrtab::ShowPopup;
 
 SmallInt IncomeValue(SmallInt index) { return index < 0 ? SmallInt(1) : SmallInt(index + 3); }
 SmallInt IncomeIndex(SmallInt value) { return value <= 1 ? SmallInt(-1) : SmallInt(value - 3); }
@@ -87,17 +83,118 @@ bool ParseNumber(const Str255& text, Byte decimals, LongInt& value) {
     return true;
 }
 
-void MarkChanged() {
-    TheTabData().changed = true;
-    MYICONUTILS_ENABLEICON(kPTOSave);
-}
-
-void MarkSaved() {
-    TheTabData().changed = false;
-    MYICONUTILS_DISABLEICON(kPTOSave);
-}
 
 }  // namespace
+
+bool HUMANRESOURCES_V14GETOTHERDATE(const Str255& prompt, LongWord& date) {
+    return HOURSCALCULATORS_GETOTHERDATE(prompt, date);
+}
+
+bool HUMANRESOURCES_V14GETPOTOPTIONS() {
+    enum : DialogItemIndex {
+        kOK = 1, kCancel = 2, kResetBox = 4, kResetHours = 5, kResetPopup = 7, kGrantBox = 8, kGrantHours = 9,
+        kGrantPopup = 11, kCapBox = 12, kCapHours = 13, kTakenBox = 14,
+    };
+    static constexpr SmallInt kDateItems[] = {1, 2, 4, 6};
+    const SmallInt kind = std::max<SmallInt>(1, std::min<SmallInt>(3, EZControlValue(kKindPopup)));
+    static const char* const kKindWords[] = {"vacation", "sick", "personal time"};
+    CalcHoursRec& rec = HOURSCALCULATORS_HOURSINMEM[RecordOf(kind)];
+    auto has = [&](int bit) { return (rec.flags & (LongInt(1) << bit)) != 0; };
+    auto dateItem = [&](int firstBit) {
+        for (int i = 3; i >= 0; --i)
+            if (has(firstBit + i)) return kDateItems[i];
+        return SmallInt(1);
+    };
+    ParamText(Str255(kKindWords[kind - 1]), Str255(), Str255(), Str255());
+    DialogPtr d = GetNewDialog(kPTOOptionsDialog, nullptr, kFirstWindowOfClass);
+    if (!d) return false;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(GetDialogWindow(d));
+    SetDialogDefaultItem(d, kOK);
+    auto setPopup = [&](DialogItemIndex item, SmallInt value) {
+        ControlHandle c = nullptr;
+        if (GetDialogItemAsControl(d, item, &c) != noErr || !c) return;
+        if (MenuRef menu = GetControlPopupMenuHandle(c)) SetControlMaximum(c, CountMenuItems(menu));
+        SetControlValue(c, value);
+    };
+    auto popup = [&](DialogItemIndex item) {
+        ControlHandle c = nullptr;
+        return GetDialogItemAsControl(d, item, &c) == noErr && c ? GetControlValue(c) : SmallInt(1);
+    };
+    auto hours = [&](DialogItemIndex item, LongInt value) {
+        Str255 text;
+        UTILITIES_DOLLARTOSTRING(value, text, 2);
+        utilities::SetDialogItemString(d, item, text);
+    };
+    utilities::SetCheckBox(d, kResetBox, has(hrResetOn));
+    utilities::SetCheckBox(d, kGrantBox, has(hrGrantOn));
+    utilities::SetCheckBox(d, kCapBox, has(hrCapOn));
+    utilities::SetCheckBox(d, kTakenBox, has(hrTakenCountsAsWorked));
+    setPopup(kResetPopup, dateItem(hrResetNextJan1));
+    setPopup(kGrantPopup, dateItem(hrGrantNextJan1));
+    hours(kResetHours, rec.resetBalance);
+    hours(kGrantHours, rec.grantAmount);
+    hours(kCapHours, rec.maximumBalance);
+    LongWord resetDate = rec.resetDate, grantDate = rec.grantDate;
+    SelectDialogItemText(d, kResetHours, 0, 32767);
+    bool confirmed = false;
+    for (bool done = false; !done;) {
+        DialogItemIndex item = 0;
+        ModalDialog(nullptr, &item);
+        switch (item) {
+        case kResetPopup:
+        case kGrantPopup:
+            if (popup(item) == 6) {
+                LongWord& date = item == kResetPopup ? resetDate : grantDate;
+                if (!HUMANRESOURCES_V14GETOTHERDATE(Str255(item == kResetPopup ? "reduce" : "add"), date))
+                    setPopup(item, 1);
+                ParamText(Str255(kKindWords[kind - 1]), Str255(), Str255(), Str255());
+                SetPortWindowPort(GetDialogWindow(d));
+            }
+            break;
+        case kResetBox:
+        case kGrantBox:
+        case kCapBox:
+        case kTakenBox: utilities::ToggleCheckBox(d, item); break;
+        case kCancel: done = true; break;
+        case kOK: {
+            LongInt resetHours = 0, grantHours = 0, capHours = 0;
+            if (!ParseNumber(utilities::DialogItemString(d, kResetHours), 2, resetHours) ||
+                !ParseNumber(utilities::DialogItemString(d, kGrantHours), 2, grantHours) ||
+                !ParseNumber(utilities::DialogItemString(d, kCapHours), 2, capHours)) {
+                utilities::StopMessage(Str255("Please type the hours as numbers, such as 1.5 or 40."));
+                SetPortWindowPort(GetDialogWindow(d));
+                break;
+            }
+            auto put = [&](int bit, bool on) {
+                rec.flags = on ? (rec.flags | (LongInt(1) << bit)) : (rec.flags & ~(LongInt(1) << bit));
+            };
+            put(hrResetOn, utilities::CheckBoxOn(d, kResetBox));
+            put(hrGrantOn, utilities::CheckBoxOn(d, kGrantBox));
+            put(hrCapOn, utilities::CheckBoxOn(d, kCapBox));
+            put(hrTakenCountsAsWorked, utilities::CheckBoxOn(d, kTakenBox));
+            rec.resetBalance = resetHours;
+            rec.grantAmount = grantHours;
+            rec.maximumBalance = capHours;
+            auto putDate = [&](int firstBit, SmallInt value, LongWord date, LongWord& field) {
+                for (int i = 0; i < 4; ++i) put(firstBit + i, value == kDateItems[i]);
+                field = date;
+                if (value != 6) HUMANRESOURCES_SETCURRENTYEAR(field);
+            };
+            putDate(hrResetNextJan1, popup(kResetPopup), resetDate, rec.resetDate);
+            putDate(hrGrantNextJan1, popup(kGrantPopup), grantDate, rec.grantDate);
+            confirmed = true;
+            done = true;
+            break;
+        }
+        default: break;
+        }
+    }
+    DisposeDialog(d);
+    SetPort(saved);
+    return confirmed;
+}
 
 void HUMANRESOURCES_SETCURRENTYEAR(LongWord& date) {
     unsigned long now = 0;
@@ -205,7 +302,7 @@ void HUMANRESOURCES_V14LOADPTOSCREEN() {
     if (ControlHandle box = EZControl(kHolidayBox)) SetControlValue(box, holiday >= 0 ? 1 : 0);
     ShowPopup(kHolidayIncomePopup, IncomeValue(holiday));
     HUMANRESOURCES_V14UPLOADCURRENTPTO();
-    MarkSaved();
+    hrtab::MarkSaved(kPTOSave);
 }
 
 bool HUMANRESOURCES_V14SAVEPTOSCREEN() {
@@ -214,7 +311,7 @@ bool HUMANRESOURCES_V14SAVEPTOSCREEN() {
     HOURSCALCULATORS_HOURSINMEM[kHolidayRecord].incomeSource =
         holidayOn ? IncomeIndex(EZControlValue(kHolidayIncomePopup)) : SmallInt(-1);
     if (HOURSCALCULATORS_SAVEHOURSTOFILE(HUMANRESOURCES_G_HRTABDATA.SettingsMode, true) != noErr) return false;
-    MarkSaved();
+    hrtab::MarkSaved(kPTOSave);
     return true;
 }
 
@@ -240,24 +337,23 @@ void HandlePTOItem(EventRecord& event, SmallInt item, SmallInt previousValue) {
         const SmallInt record = item == kIncomePopup ? RecordOf(hr.PTOKind) : kHolidayRecord;
         const SmallInt value = EZControlValue(item);
         const SmallInt index = HOURSCALCULATORS_HOURSINMEM[record].incomeSource;
-        if ((value == 1 && index != -1) || (value != 1 && value != index + 3)) MarkChanged();
+        if ((value == 1 && index != -1) || (value != 1 && value != index + 3)) MarkChanged(kPTOSave);
         return;
     }
     case kAccrualAmount:
     case kAccrualThreshold:
     case kAvailable:
-        if (HUMANRESOURCES_V14CHECKKEYEVENT(event)) MarkChanged();
+        if (HUMANRESOURCES_V14CHECKKEYEVENT(event)) MarkChanged(kPTOSave);
         return;
     case kMethodPopup:
-        if (EZControlValue(item) != previousValue) MarkChanged();
+        if (EZControlValue(item) != previousValue) MarkChanged(kPTOSave);
         return;
     case kOptionsButton:
-        // Not built yet: HUMANRESOURCES_V14GETPOTOPTIONS — the reset and grant options dialog (15455).
-        utilities::NotAvailable("Reset and Grant Options…");
+        if (HUMANRESOURCES_V14GETPOTOPTIONS()) MarkChanged(kPTOSave);
         return;
     case kHolidayBox:
         if (ControlHandle box = EZControl(kHolidayBox)) SetControlValue(box, GetControlValue(box) ? 0 : 1);
-        MarkChanged();
+        MarkChanged(kPTOSave);
         return;
     case kHolidayPrefs:
         NEWPREFS_HANDLENEWPREFS(6);

@@ -18,8 +18,10 @@
 #include "platform/Memory.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
-#include "tests/support/MainWindow.h"
+#include "platform/Windows.h"
+#include "tests/hr/HRTab.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/Screens.h"
 #include "tests/support/WindowSession.h"
 #include "ui/Utilities.h"
 
@@ -51,31 +53,11 @@ protected:
         d.fileNames[kFileEmployerItems] = PStr<33>(kEmployerContributionsName);
         HCreate(0, employees, kEmployee, kProgramCreator, FourCC("Empl"));
         HCreateResFile(0, employees, kEmployee);
-        MAINMENUS_NEWMSETUP();
-        window = mainwindowtest::OpenMainWindow();
+        window = hrtabtest::Open({kEmployee}, 3);
         ASSERT_NE(window, nullptr);
-        const DialogItemIndex count = CountDITL(window);
-        if (count > kMainSharedItems) ShortenDITL(window, SmallInt(count - kMainSharedItems));
-        GLOBALVARIABLES_G_CURRENTMODE = kModeHR;
-        Handle h = GetResource(FourCC("DITL"), 15590);
-        ASSERT_NE(h, nullptr);
-        AppendDITL(window, h, overlayDITL);
-        ReleaseResource(h);
-        const std::string row = kEmployee;
-        LAddRow(1, LRowCount(GLOBALVARIABLES_EZEMPLIST), GLOBALVARIABLES_EZEMPLIST);
-        LSetCell(row.data(), SmallInt(row.size()), Cell{SmallInt(LRowCount(GLOBALVARIABLES_EZEMPLIST) - 1), 0},
-                 GLOBALVARIABLES_EZEMPLIST);
-        MAINLOOPS_V14OPENHRTAB(true, false, kModeHR, 1);
-        LSetSelect(true, Cell{2, 0}, GLOBALVARIABLES_EZEMPLIST);
-        if (ControlHandle popup = EZControl(9)) SetControlValue(popup, 3);
-        HUMANRESOURCES_V14SWITCHHRSUBTAB(3);
     }
     void TearDown() override {
-        for (ControlHandle& separator : HUMANRESOURCES_G_HRTABSEPARATORS) {
-            if (separator) DisposeControl(separator);
-            separator = nullptr;
-        }
-        mainwindowtest::FreeTabData();
+        hrtabtest::Close();
         if (GLOBALVARIABLES_THEDEFAULTS) DisposeHandle(GLOBALVARIABLES_THEDEFAULTS);
         GLOBALVARIABLES_THEDEFAULTS = nullptr;
         ScratchHome::TearDown();
@@ -114,6 +96,44 @@ TEST_F(PTOSectionTest, HoursThatAreNotNumbersAreRefused) {
     HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
     EXPECT_FALSE(TheTabData().changed);
     EXPECT_EQ(StoredAccrual(), 150000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PTOSectionTest, TheOptionsDialog) {
+    CalcHoursRec& rec = HOURSCALCULATORS_HOURSINMEM[1];
+    rec.resetDate = LongWord(platform::MacSeconds(2025, 3, 1));
+    ScriptedUser& user = ScriptedUser::Get();
+    // Another date asked for and cancelled: the pop-up is back on its first item.
+    // Hours that are not numbers are refused and the dialog stays.
+    user.waitDialog(15455)
+        .screenshot(testsupport::ScreensFolder("hr") + "/pto-options.png")
+        .popup(7, 6)
+        .waitDialog(9406)
+        .clickItem(2)
+        .expectItemValue(7, 1)
+        .clickItem(4)
+        .then([] {
+            utilities::SetDialogItemString(GetDialogFromWindow(FrontWindow()), 5, Str255("4x"));
+        })
+        .clickItem(1)
+        .alertButton(1)
+        .then([] {
+            utilities::SetDialogItemString(GetDialogFromWindow(FrontWindow()), 5, Str255("40"));
+        })
+        .clickItem(1);
+    hrtabtest::Click(65);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(TheTabData().changed);
+    EXPECT_EQ(rec.resetBalance, 4000);
+    EXPECT_NE(rec.flags & (LongInt(1) << hrResetOn), 0);
+    EXPECT_NE(rec.flags & (LongInt(1) << hrResetNextJan1), 0);
+    // The reset date of last year is brought into this year.
+    DateTimeRec day{};
+    SecondsToDate(rec.resetDate, &day);
+    EXPECT_EQ(day.year * 10000 + day.month * 100 + day.day, 20260301);
 }
 
 }  // namespace

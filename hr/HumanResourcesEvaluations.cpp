@@ -1,0 +1,336 @@
+// The evaluations section of the HR tab: the employee's next review, two
+// pairs of HR dates each switched on by a check box, and the list of his
+// past evaluations from his ".EVAL" file.
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "app/MainLoops.h"
+#include "app/NewPrefsStorage.h"
+#include "company/DiskUtils.h"
+#include "hr/Appraiser.h"
+#include "hr/HumanResources.h"
+#include "platform/Controls.h"
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
+#include "platform/Lists.h"
+#include "platform/Memory.h"
+#include "platform/Resources.h"
+#include "storage/PayrollVariables.h"
+#include "ui/CustomLists.h"
+#include "ui/MyIconUtils.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+enum : SmallInt {
+    kNextReview = 79,
+    kHistoryList = 82,
+    kPairABox = 89,
+    kPairBBox = 94,
+    kNotesButton = 99,
+};
+constexpr SmallInt kEvaluationsSave = 2136;
+constexpr SmallInt kPrintCommand = 2131;
+constexpr LongInt kDatesAOn = 1 << 0;
+constexpr LongInt kDatesBOn = 1 << 5;
+constexpr const char* kHRDataTypeName = "V14HRDataHndl";
+constexpr const char* kVersion10TypeName = "version10DataHndl";
+
+DialogPtr Main() { return EZDialog(); }
+
+V14HRDataRec& HRData() { return **reinterpret_cast<V14HRDataRec**>(DISKUTILS_G_V14HRDATA); }
+version10DataRec& Version10() { return **reinterpret_cast<version10DataRec**>(GLOBALVARIABLES_G_VERSION10DATA); }
+
+void Replace(Handle& held, Handle fresh) {
+    if (held) DisposeHandle(held);
+    held = fresh;
+}
+
+Str255 DateText(LongWord date) {
+    Str255 text;
+    if (date != 0) UTILITIES_DATESTRINGWRAPPER(date, 0, text, nullptr);
+    return text;
+}
+
+// The date typed in the item; false when it is empty or not a date.
+bool TypedDate(SmallInt item, LongWord& date) {
+    DateTimeRec d{};
+    if (!UTILITIES_MYSTRINGTODATE(utilities::DialogItemString(Main(), item), d)) return false;
+    unsigned long secs = 0;
+    DateToSeconds(&d, &secs);
+    date = LongWord(secs);
+    return true;
+}
+
+// A date pair: its check box, the two date items (box + 2, box + 4), the
+// items it makes active (box + 1 to box + 4), its flag and its dates.
+struct Pair {
+    SmallInt box;
+    LongInt flag;
+    int first;
+};
+constexpr Pair kPairs[2] = {{kPairABox, kDatesAOn, 0}, {kPairBBox, kDatesBOn, 2}};
+
+void ActivatePair(const Pair& p, bool on) {
+    for (SmallInt item = SmallInt(p.box + 1); item <= p.box + 4; ++item) utilities::EnableDialogItem(Main(), item, on);
+}
+
+void ShowPair(const Pair& p) {
+    const V14HRDataRec& hr = HRData();
+    const bool on = (hr.word & p.flag) != 0;
+    utilities::SetCheckBox(Main(), p.box, on);
+    for (int i = 0; i < 2; ++i)
+        utilities::SetDialogItemString(Main(), SmallInt(p.box + 2 + 2 * i), on ? DateText(hr.dates[p.first + i]) : Str255());
+}
+
+void ReadPair(const Pair& p) {
+    V14HRDataRec& hr = HRData();
+    if (!utilities::CheckBoxOn(Main(), p.box)) {
+        hr.word &= ~p.flag;
+        return;
+    }
+    hr.word |= p.flag;
+    for (int i = 0; i < 2; ++i) {
+        LongWord date = 0;
+        if (TypedDate(SmallInt(p.box + 2 + 2 * i), date)) hr.dates[p.first + i] = date;
+    }
+}
+
+// The employee's HR dates and further data, read into the held records; a
+// 'v10d' of the wrong size is named and held zeroed, and stays in the file.
+void LoadRecords(const Str255& employee) {
+    Replace(DISKUTILS_G_V14HRDATA, NewHandleClear(sizeof(V14HRDataRec)));
+    Replace(GLOBALVARIABLES_G_VERSION10DATA, NewHandleClear(sizeof(version10DataRec)));
+    diskutils::EmployeeResFork fork(employee, GLOBALVARIABLES_ALTVREFS[1], fsRdWrShPerm);
+    if (!fork.ok()) return;
+    fork.use();
+    if (Handle h = Get1Resource(kHRDataResType, kEmployeeResID)) {
+        const bool whole = GetHandleSize(h) == Size(sizeof(V14HRDataRec));
+        ReleaseResource(h);
+        if (whole)
+            if (Handle copy = PAYROLLVARIABLES_ADJGETRESOURCEMAKECOPY(kHRDataResType, kEmployeeResID, Str255(kHRDataTypeName)))
+                Replace(DISKUTILS_G_V14HRDATA, copy);
+    }
+    if (Handle h = Get1Resource(kVersion10ResType, kEmployeeResID)) {
+        const Size size = GetHandleSize(h);
+        ReleaseResource(h);
+        if (size == Size(sizeof(version10DataRec))) {
+            if (Handle copy =
+                    PAYROLLVARIABLES_ADJGETRESOURCEMAKECOPY(kVersion10ResType, kEmployeeResID, Str255(kVersion10TypeName)))
+                Replace(GLOBALVARIABLES_G_VERSION10DATA, copy);
+        } else {
+            utilities::StopMessage(Str255("The review record of " + std::string(employee.bytes()) + " is damaged (" +
+                                          std::to_string(size) + " bytes); it is left as it is."));
+        }
+    }
+    fork.close();
+}
+
+void EnableButtons(bool on) {
+    for (SmallInt command = 2131; command <= 2134; ++command)
+        on ? MYICONUTILS_ENABLEICON(command) : MYICONUTILS_DISABLEICON(command);
+}
+
+}  // namespace
+
+void HUMANRESOURCES_V14SETUPEVALUATESCREEN() {
+    DialogPtr dialog = Main();
+    if (!dialog) return;
+    HUMANRESOURCES_G_HRTABDATA.EvaluationList = nullptr;
+    if (CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(dialog, kHistoryList, kBasicListKind, 0)) {
+        ListHandle list = CUSTOMLISTS_LISTOFITEM(dialog, kHistoryList);
+        HUMANRESOURCES_G_HRTABDATA.EvaluationList = list;
+        if (list) LSetDrawingMode(false, list);
+    }
+    HideDialogItem(dialog, kHistoryList);
+    // Not built yet: APPRAISER_BUILDMENUOFFORMS — the menu of survey forms (9500), item 3 the current form.
+}
+
+void HUMANRESOURCES_V14LOADEVALUATELIST() {
+    ListHandle list = HUMANRESOURCES_G_HRTABDATA.EvaluationList;
+    if (!list) return;
+    const Str255 file = Str255(HUMANRESOURCES_G_HRTABDATA.EmployeeName) + kEvaluationSuffix;
+    diskutils::EmployeeResFork fork(file, GLOBALVARIABLES_ALTVREFS[1], fsRdPerm);
+    if (fork.ok()) {
+        fork.use();
+        const SmallInt n = Count1Resources(kEvaluationResType);
+        for (SmallInt i = 1; i <= n; ++i) {
+            Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kEvaluationResType, ResID(127 + i), Str255("EvalHistHndl"));
+            if (!h) continue;
+            if (GetHandleSize(h) >= 91) {
+                LongWord date = 0;
+                LongInt score = 0;
+                PStr<20> by;
+                PStr<32> form;
+                std::memcpy(&date, *h, sizeof date);
+                std::memcpy(&score, *h + 8, sizeof score);
+                std::memcpy(&by, *h + 36, sizeof by);
+                std::memcpy(&form, *h + 58, sizeof form);
+                const std::string row = std::string(DateText(date).bytes()) + " | Score: " + std::to_string(score) +
+                                        " | By: " + std::string(Str255(by).bytes()) + " | Desc: " +
+                                        std::string(Str255(form).bytes());
+                const SmallInt r = LAddRow(1, LRowCount(list), list);
+                LSetCell(row.data(), SmallInt(row.size()), Cell{r, 0}, list);
+            }
+            ReleaseResource(h);
+        }
+        fork.close();
+    }
+    MYICONUTILS_DISABLEICON(kPrintCommand);
+}
+
+void HUMANRESOURCES_V14LOADEVALUATESCREEN() {
+    if (TheTabData().changed && utilities::AskQuestion(Str255("Save changes to setup?")) &&
+        !HUMANRESOURCES_V14SAVEEVALUATESCREEN())
+        return;
+    DialogPtr dialog = Main();
+    V14HRTabDataRec& hr = HUMANRESOURCES_G_HRTABDATA;
+    ShowDialogItem(dialog, kHistoryList);
+    if (hr.EvaluationList) LSetDrawingMode(true, hr.EvaluationList);
+    hrtab::ChooseEmployee();
+    if (hr.EvaluationList) LDelRow(0, 0, hr.EvaluationList);
+    if (hr.SettingsMode) {
+        EnableButtons(false);
+        utilities::EnableDialogItem(dialog, kNextReview, false);
+        for (SmallInt item = kPairABox; item <= kNotesButton; ++item) utilities::EnableDialogItem(dialog, item, false);
+    } else {
+        LoadRecords(Str255(hr.EmployeeName));
+        HUMANRESOURCES_V14LOADEVALUATELIST();
+        utilities::SetDialogItemString(dialog, kNextReview, DateText(Version10().reviewDate));
+        for (const Pair& p : kPairs) ShowPair(p);
+        EnableButtons(true);
+        MYICONUTILS_DISABLEICON(kPrintCommand);
+        utilities::EnableDialogItem(dialog, kNextReview, true);
+        for (SmallInt item = kPairABox; item <= kNotesButton; ++item) utilities::EnableDialogItem(dialog, item, true);
+        for (const Pair& p : kPairs) ActivatePair(p, utilities::CheckBoxOn(dialog, p.box));
+        SelectDialogItemText(dialog, kNextReview, 0, 32767);
+    }
+    hrtab::MarkSaved(kEvaluationsSave);
+}
+
+bool HUMANRESOURCES_V14SAVEEVALUATESCREEN() {
+    const V14HRTabDataRec& hr = HUMANRESOURCES_G_HRTABDATA;
+    if (hr.SettingsMode || !DISKUTILS_G_V14HRDATA || !GLOBALVARIABLES_G_VERSION10DATA) {
+        hrtab::MarkSaved(kEvaluationsSave);
+        return true;
+    }
+    LongWord review = 0;
+    const bool reviewTyped = TypedDate(kNextReview, review);
+    if (reviewTyped) Version10().reviewDate = review;
+    for (const Pair& p : kPairs) ReadPair(p);
+    const Str255 employee(hr.EmployeeName);
+    diskutils::EmployeeResFork fork(employee, GLOBALVARIABLES_ALTVREFS[1], fsRdWrShPerm);
+    if (!fork.ok() && !fork.reopenWithNewMap()) {
+        utilities::StopMessage(Str255("The file of " + std::string(employee.bytes()) + " could not be opened."));
+        return false;
+    }
+    fork.use();
+    std::string damaged;
+    OSErr err = newprefs::PutResource(kHRDataResType, kEmployeeResID, "", *DISKUTILS_G_V14HRDATA,
+                                      Size(sizeof(V14HRDataRec)), kHRDataTypeName);
+    if (err == noErr) {
+        Handle stored = Get1Resource(kVersion10ResType, kEmployeeResID);
+        const Size size = stored ? GetHandleSize(stored) : Size(sizeof(version10DataRec));
+        if (stored) ReleaseResource(stored);
+        if (size != Size(sizeof(version10DataRec))) {
+            damaged = "The review record of " + std::string(employee.bytes()) +
+                      " is damaged; the next review date was not saved.";
+        } else {
+            std::optional<version10DataRec> rec;
+            if (stored)
+                if (Handle copy =
+                        PAYROLLVARIABLES_ADJGETRESOURCEMAKECOPY(kVersion10ResType, kEmployeeResID, Str255(kVersion10TypeName))) {
+                    rec = **reinterpret_cast<version10DataRec**>(copy);
+                    DisposeHandle(copy);
+                }
+            if (!rec) rec = version10DataRec{};
+            if (reviewTyped) rec->reviewDate = review;
+            err = newprefs::PutResource(kVersion10ResType, kEmployeeResID, "", &*rec, Size(sizeof *rec),
+                                        kVersion10TypeName);
+        }
+    }
+    const OSErr closeErr = fork.close();
+    if (err == noErr) err = closeErr;
+    if (err != noErr) {
+        utilities::StopMessage(Str255("The HR dates of " + std::string(employee.bytes()) + " could not be saved (error " +
+                                      std::to_string(err) + ")."));
+        return false;
+    }
+    if (!damaged.empty()) utilities::StopMessage(Str255(damaged));
+    hrtab::MarkSaved(kEvaluationsSave);
+    return true;
+}
+
+void HUMANRESOURCES_V14EVALUATIONSCOMMAND(SmallInt command) {
+    const V14HRTabDataRec& hr = HUMANRESOURCES_G_HRTABDATA;
+    switch (command) {
+    case 2131:
+        // Not built yet: APPRAISER_PRINTREVIEW — prints the evaluation of the selected row (id row + 128).
+        utilities::NotAvailable("Print Evaluation");
+        return;
+    case 2132:
+        APPRAISER_ADDREVUEREMINDER(0, Str255(hr.EmployeeName), Str255(hr.EmployeeName));
+        return;
+    case 2133:
+        // Not built yet: APPRAISER_SELECTSURVEY and APPRAISER_PROCESSSURVEY — a new evaluation.
+        utilities::NotAvailable("Evaluate");
+        return;
+    case 2134:
+        // Not built yet: APPRAISER_CLEAREVALFILE — clears the evaluation history.
+        utilities::NotAvailable("Clear File");
+        return;
+    case 2135:
+        // Not built yet: APPRAISALUTILS_SAVENEWREVIEW and APPRAISALUTILS_SETUPAPPRAISER — survey form set-up.
+        utilities::NotAvailable("Form Setup");
+        return;
+    case 2136: HUMANRESOURCES_V14SAVEEVALUATESCREEN(); return;
+    default: return;
+    }
+}
+
+namespace hrtab {
+
+void HandleEvaluationItem(const EventRecord& event, SmallInt item) {
+    DialogPtr dialog = Main();
+    switch (item) {
+    case kNextReview:
+    case kPairABox + 2:
+    case kPairABox + 4:
+    case kPairBBox + 2:
+    case kPairBBox + 4:
+        if (HUMANRESOURCES_V14CHECKKEYEVENT(event)) MarkChanged(kEvaluationsSave);
+        return;
+    case kHistoryList: {
+        Cell cell{0, 0};
+        ListHandle list = HUMANRESOURCES_G_HRTABDATA.EvaluationList;
+        list && LGetSelect(true, &cell, list) ? MYICONUTILS_ENABLEICON(kPrintCommand)
+                                              : MYICONUTILS_DISABLEICON(kPrintCommand);
+        return;
+    }
+    case kPairABox:
+    case kPairBBox: {
+        const Pair& p = item == kPairABox ? kPairs[0] : kPairs[1];
+        utilities::ToggleCheckBox(dialog, p.box);
+        const bool on = utilities::CheckBoxOn(dialog, p.box);
+        ActivatePair(p, on);
+        if (on) {
+            unsigned long now = 0;
+            GetDateTime(&now);
+            for (SmallInt date : {SmallInt(p.box + 2), SmallInt(p.box + 4)})
+                if (utilities::DialogItemString(dialog, date).empty())
+                    utilities::SetDialogItemString(dialog, date, DateText(LongWord(now)));
+        }
+        MarkChanged(kEvaluationsSave);
+        return;
+    }
+    case kNotesButton:
+        // Not built yet: TEDITOR_TMEDIT — the employee's notes in the notes editor.
+        utilities::NotAvailable("Notes");
+        return;
+    default: return;
+    }
+}
+
+}  // namespace hrtab

@@ -1,0 +1,132 @@
+// The loan section of the HR tab: the loan and payroll-advance set-up of an
+// employee or the company's defaults, the advance and the loan details. The
+// loan engine fills and reads the fields; a bad entry keeps the section.
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "app/MainLoops.h"
+#include "app/MainMenus.h"
+#include "benefits/LoanManager.h"
+#include "hr/HumanResources.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Menus.h"
+#include "ui/MyIconUtils.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+constexpr SmallInt kFirstLoanItem = 99;
+constexpr SmallInt Item(SmallInt field) { return SmallInt(kFirstLoanItem + field); }
+constexpr SmallInt kFeeBox = Item(loanmanager::kFeeBox);
+constexpr SmallInt kInterestBox = Item(loanmanager::kInterestBox);
+constexpr SmallInt kRepayPopup = Item(loanmanager::kDeductionPopup);
+constexpr SmallInt kPayment = Item(loanmanager::kPaymentField);
+constexpr SmallInt kFee = Item(loanmanager::kFeeField);
+constexpr SmallInt kGrace = Item(loanmanager::kGraceField);
+constexpr SmallInt kRate = Item(loanmanager::kRateField);
+constexpr SmallInt kLoanAmount = Item(loanmanager::kLoanAmountField);
+constexpr SmallInt kBalance = Item(loanmanager::kBalanceField);
+constexpr SmallInt kRemaining = Item(loanmanager::kRepaidText);
+constexpr SmallInt kLoanSave = 2142;
+
+void SetMoney(SmallInt item, LongInt cents) {
+    Str255 text;
+    UTILITIES_DOLLARTOSTRING(cents, text, 2);
+    SetDialogItemText(utilities::DialogItemHandle(EZDialog(), item), text);
+}
+
+LongInt Money(SmallInt item) {
+    Str255 text;
+    GetDialogItemText(utilities::DialogItemHandle(EZDialog(), item), text);
+    return UTILITIES_STRINGTODOLLAR(text, 2);
+}
+
+// Runs a loan window with Quit disabled.
+template <typename F>
+void WithoutQuit(F f) {
+    MenuRef file = GetMenuHandle(kFileMenu);
+    if (file) DisableMenuItem(file, kQuitItem);
+    f();
+    if (file) EnableMenuItem(file, kQuitItem);
+}
+
+// The held loan's balance, payment and what is left of the amount lent.
+void ShowHeldAmounts(bool payment) {
+    const LMMemDataRec& held = LOANMANAGER_G_LMGLOBALS;
+    if (!held.data) return;
+    const LMDataRec& d = **held.data;
+    SetMoney(kBalance, d.balance);
+    if (payment) SetMoney(kPayment, d.paymentAmount);
+    SetMoney(kRemaining, d.loanAmount - d.balance);
+}
+
+void Activate(SmallInt item, bool on) {
+    if (ControlHandle c = EZControl(item)) on ? ActivateControl(c) : DeactivateControl(c);
+}
+
+void Toggle(SmallInt box, SmallInt first, SmallInt last) {
+    ControlHandle c = EZControl(box);
+    if (!c) return;
+    SetControlValue(c, GetControlValue(c) ? 0 : 1);
+    for (SmallInt item = first; item <= last; ++item) Activate(item, GetControlValue(c) != 0);
+    hrtab::MarkChanged(kLoanSave);
+}
+
+}  // namespace
+
+void HUMANRESOURCES_V15LOADLOANMANAGERSCREEN(bool saveFirst) {
+    if (saveFirst && !HUMANRESOURCES_V15SAVELOANMANAGERSCREEN()) return;
+    hrtab::ChooseEmployee();
+    LOANMANAGER_LOADLOANMANAGER(HUMANRESOURCES_G_HRTABDATA.SettingsMode);
+    LOANMANAGER_LOADLMDIALOG(EZDialog(), kFirstLoanItem);
+    hrtab::MarkSaved(kLoanSave);
+}
+
+bool HUMANRESOURCES_V15SAVELOANMANAGERSCREEN() {
+    if (!LOANMANAGER_SAVELMDIALOG(EZDialog(), kFirstLoanItem)) {
+        MYICONUTILS_ENABLEICON(kLoanSave);
+        return false;
+    }
+    if (LOANMANAGER_SAVELOANMANAGER() != noErr) {
+        utilities::StopMessage(Str255("The loan set-up could not be saved."));
+        return false;
+    }
+    hrtab::MarkSaved(kLoanSave);
+    return true;
+}
+
+void HUMANRESOURCES_V15HANDLELOANMANAGERBALANCECHANGE() { SetMoney(kRemaining, Money(kLoanAmount) - Money(kBalance)); }
+
+void HUMANRESOURCES_V15VIEWLOANMANAGERDETAILS() {
+    WithoutQuit([] {
+        const LongInt balance = LOANMANAGER_VIEWLOANMANAGERDETAILS();
+        SetMoney(kBalance, balance);
+        if (LOANMANAGER_G_LMGLOBALS.data) SetMoney(kRemaining, (**LOANMANAGER_G_LMGLOBALS.data).loanAmount - balance);
+    });
+}
+
+void HUMANRESOURCES_V15HANDLEADVANCE() {
+    WithoutQuit([] {
+        LongInt paid = 0;
+        LOANMANAGER_MAKEPAYROLLADVANCE(paid);
+        if (paid != 0) ShowHeldAmounts(true);
+    });
+}
+
+namespace hrtab {
+
+void HandleLoanItem(const EventRecord& event, SmallInt item) {
+    switch (item) {
+    case kFeeBox: Toggle(kFeeBox, kFee, kFee); return;
+    case kInterestBox: Toggle(kInterestBox, kGrace, kRate); return;
+    case kRepayPopup: MarkChanged(kLoanSave); return;
+    default:
+        if (item < kPayment || item > kRemaining || !HUMANRESOURCES_V14CHECKKEYEVENT(event)) return;
+        MarkChanged(kLoanSave);
+        if (item == kLoanAmount || item == kBalance) HUMANRESOURCES_V15HANDLELOANMANAGERBALANCECHANGE();
+        return;
+    }
+}
+
+}  // namespace hrtab

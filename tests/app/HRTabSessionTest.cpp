@@ -1,0 +1,91 @@
+// A session with the sample company: the HR tab's six sections shown in turn
+// for one employee, each pictured in <build>/screens/hr.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "app/MainLoops.h"
+#include "company/DiskUtils.h"
+#include "hr/HumanResources.h"
+#include "platform/Files.h"
+#include "platform/Lists.h"
+#include "platform/Memory.h"
+#include "platform/Resources.h"
+#include "storage/PayrollVariables.h"
+#include "ui/MyIconUtils.h"
+#include "platform/ScriptedUser.h"
+#include "tests/app/ProgramRunFixture.h"
+#include "tests/support/Screens.h"
+
+namespace {
+
+using namespace programrun;
+
+class HRTabSession : public ProgramRun {};
+
+// One evaluation in the employee's ".EVAL" file: its date, score, evaluator and form.
+void StoreEvaluation(const std::string& employee) {
+    const Str255 file = Str255(employee) + kEvaluationSuffix;
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    ASSERT_EQ(HCreate(0, folder, file, kEmployeeFileCreator, FourCC("EVAL")), noErr);
+    HCreateResFile(0, folder, file);
+    const SmallInt ref = HOpenResFile(0, folder, file, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    Handle h = NewHandleClear(538);
+    const LongWord date = LongWord(platform::MacSeconds(2026, 3, 15));
+    const LongInt score = 42;
+    std::memcpy(*h, &date, sizeof date);
+    std::memcpy(*h + 8, &score, sizeof score);
+    const PStr<20> by("JS");
+    const PStr<32> form("Annual");
+    std::memcpy(*h + 36, &by, sizeof by);
+    std::memcpy(*h + 58, &form, sizeof form);
+    AddResource(h, kEvaluationResType, 128, Str255());
+    PAYROLLVARIABLES_ADJCHANGEDRESOURCE(h, Str255("EvalHistHndl"));
+    WriteResource(h);
+    CloseResFile(ref);
+}
+
+TEST_F(HRTabSession, EachSectionForAnEmployee) {
+    const std::string pictures = testsupport::ScreensFolder("hr");
+    const char* names[] = {"flex", "pension", "pto", "evaluations", "loans", "forms"};
+    FirstStart();
+    std::vector<std::function<void()>> steps = {
+        [&] {
+            StoreEvaluation("Carter, James");
+            user.clickAt(ToolbarTabPoint(2));
+        },
+        [&] { clickRow(RowOf("Carter, James")); },
+    };
+    for (SmallInt section = 1; section <= 6; ++section) {
+        steps.push_back([&, section] { user.popup(9, section); });
+        steps.push_back([&, section] {
+            EXPECT_EQ(HUMANRESOURCES_G_PREVIOUSHRMODE, section);
+            EXPECT_FALSE(HUMANRESOURCES_G_HRTABDATA.SettingsMode) << section;
+            EXPECT_EQ(HUMANRESOURCES_G_HRTABDATA.EmployeeName, PStr<32>("Carter, James")) << section;
+            user.screenshot(pictures + "/section-" + std::to_string(section) + "-" + names[section - 1] + ".png");
+        });
+    }
+    // The evaluations list takes a click on its row: Print is then enabled.
+    steps.push_back([&] { user.popup(9, 4); });
+    steps.push_back([&] {
+        ListHandle list = HUMANRESOURCES_G_HRTABDATA.EvaluationList;
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(LRowCount(list), 1);
+        EXPECT_FALSE((**myiconutils::FindIcon(2131)).enabled);
+        const Rect view = (*list).rView;
+        user.clickAt(GlobalCentre(EZWindow(), Rect{view.top, view.left, SmallInt(view.top + (*list).cellSize.v),
+                                                   SmallInt(view.left + 100)}));
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE((**myiconutils::FindIcon(2131)).enabled);
+        user.screenshot(pictures + "/section-4-evaluation-chosen.png");
+    });
+    steps.push_back([&] { user.menu(15001, 20); });
+    Steps(steps);
+    runToEnd();
+}
+
+}  // namespace

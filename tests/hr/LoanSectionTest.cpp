@@ -1,0 +1,83 @@
+// The loan section of the HR tab: a bad entry refused on save keeps the
+// section and its edits; another employee chosen saves the loan shown first.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "benefits/LoanManager.h"
+#include "hr/HumanResources.h"
+#include "platform/ScriptedUser.h"
+#include "tests/company/EmployeeFixture.h"
+#include "tests/hr/HRTab.h"
+#include "ui/Utilities.h"
+
+using platform::ScriptedUser;
+
+namespace {
+
+constexpr const char* kEmployee = "Lee, Ana";
+constexpr const char* kOther = "Moss, Ben";
+constexpr SmallInt kBalance = 99 + loanmanager::kBalanceField;
+constexpr SmallInt kLoanAmount = 99 + loanmanager::kLoanAmountField;
+constexpr SmallInt kRemaining = 99 + loanmanager::kRepaidText;
+
+class LoanSectionTest : public employeetest::EmployeeFixture {
+protected:
+    ScriptedUser& user = ScriptedUser::Get();
+
+    void SetUp() override {
+        EmployeeFixture::SetUp();
+        user.clear();
+        hrtabtest::MakeCompanyFile(defaults_);
+        WriteEmployee(kEmployee, Employee("Ana Lee", 20.0, kPayBiweekly, true), {});
+        WriteEmployee(kOther, Employee("Ben Moss", 20.0, kPayBiweekly, true), {});
+        ASSERT_NE(hrtabtest::Open({kEmployee, kOther}, 5), nullptr);
+    }
+    void TearDown() override {
+        hrtabtest::Close();
+        LOANMANAGER_INITLOANMANAGER();
+        EmployeeFixture::TearDown();
+    }
+    static LongInt storedBalance(const char* file) {
+        LMDataRec s{};
+        std::vector<LMDetailRec> ledger;
+        return loanmanager::ReadLoan(Str255(file), s, ledger) ? s.balance : -1;
+    }
+};
+
+TEST_F(LoanSectionTest, ARefusedSaveKeepsTheSectionAndItsEdits) {
+    hrtabtest::Type(kBalance, "12a");
+    EXPECT_TRUE(TheTabData().changed);
+    // Leaving: the save is asked for, refused, and the section stays.
+    user.alertButton(1).alertButton(1);
+    SetControlValue(EZControl(9), 1);
+    HUMANRESOURCES_V14SWITCHHRSUBTAB(1);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(HUMANRESOURCES_G_PREVIOUSHRMODE, 5);
+    EXPECT_EQ(EZControlValue(9), 5);
+    EXPECT_TRUE(TheTabData().changed);
+    EXPECT_EQ(utilities::DialogItemString(EZDialog(), kBalance).utf8(), "12a");
+    // The File menu's save refuses it too; a number is saved.
+    user.alertButton(1);
+    HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
+    EXPECT_TRUE(TheTabData().changed);
+    hrtabtest::Type(kBalance, "120.00");
+    HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
+    EXPECT_FALSE(TheTabData().changed);
+    EXPECT_EQ(storedBalance(kEmployee), 12000);
+}
+
+TEST_F(LoanSectionTest, TheRemainderFollowsTheAmountsAndAnotherEmployeeSavesFirst) {
+    hrtabtest::Type(kLoanAmount, "500.00");
+    hrtabtest::Type(kBalance, "120.50");
+    EXPECT_EQ(utilities::DialogItemString(EZDialog(), kRemaining).utf8(), "379.50");
+    LSetSelect(false, Cell{2, 0}, GLOBALVARIABLES_EZEMPLIST);
+    LSetSelect(true, Cell{3, 0}, GLOBALVARIABLES_EZEMPLIST);
+    EXPECT_TRUE(HUMANRESOURCES_V14HANDLEHREMPLOYEESWITCH());
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(storedBalance(kEmployee), 12050);
+    EXPECT_EQ(HUMANRESOURCES_G_HRTABDATA.EmployeeName, PStr<32>(kOther));
+    EXPECT_FALSE(TheTabData().changed);
+}
+
+}  // namespace
