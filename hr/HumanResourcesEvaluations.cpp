@@ -8,6 +8,7 @@
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
 #include "app/NewPrefsStorage.h"
+#include "app/TEditor.h"
 #include "company/DiskUtils.h"
 #include "hr/Appraiser.h"
 #include "hr/HumanResources.h"
@@ -326,8 +327,11 @@ void HandleEvaluationItem(const EventRecord& event, SmallInt item) {
         return;
     }
     case kNotesButton:
-        // Not built yet: TEDITOR_TMEDIT — the employee's notes in the notes editor.
-        utilities::NotAvailable("Notes");
+        // The employee's notes in the notes editor (the settings have none).
+        if (HUMANRESOURCES_G_HRTABDATA.SettingsMode)
+            utilities::NotAvailable("Notes");
+        else
+            teditor::EditEmployeeNotes(Str255(HUMANRESOURCES_G_HRTABDATA.EmployeeName), GLOBALVARIABLES_ALTVREFS[1]);
         return;
     default: return;
     }

@@ -303,8 +303,10 @@ bool INCWITHUTILS_UPDATEALL(SmallInt kind, SmallInt index, SmallInt mode, const 
             if (Str255(rec.table) == name) return false;
             rec.table = PStr<32>(name);
             rec.diffAmount = newFile.parID;
-            SetBit(rec.methodWord, onBit, true);
-            SetBit(rec.methodWord, offBit, false);
+            LongInt method = rec.methodWord;  // a packed field: changed through a copy
+            SetBit(method, onBit, true);
+            SetBit(method, offBit, false);
+            rec.methodWord = method;
             return true;
         });
         ok = ok && GLOBALVARIABLES_THEERR == noErr;

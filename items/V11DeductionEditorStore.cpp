@@ -235,7 +235,9 @@ void StoreEmployeeList(const Edit& e, LongInt companyID, RecInMemHndl node) {
         if (id <= 0 || !ListIDFree(file, EmployeeFolder(), id)) id = V11VEASSISTANT_FREEEXEMPTIONLISTID({file});
         if (id > 0 && AddList(file, EmployeeFolder(), id, e.exemptions)) rec.exemptionID = id;
     } else {
-        SetBit(rec.methodWord, mwListNamesIncome, false);
+        LongInt method = rec.methodWord;  // a packed field: changed through a copy
+        SetBit(method, mwListNamesIncome, false);
+        rec.methodWord = method;
     }
     SetNodeList(node, rec.exemptionID ? e.exemptions : nullptr);
 }

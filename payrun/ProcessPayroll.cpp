@@ -173,6 +173,8 @@ void ClearActiveField();
 
 }  // namespace
 
+void processpayroll::CloseOpenField() { ClearActiveField(); }
+
 void processpayroll::HoursFromTimeCardsOfSelected() {
     const SmallInt row = SelectedRow();
     if (row < 0 || !GLOBALVARIABLES_EZEMPLIST) return;

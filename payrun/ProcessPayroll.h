@@ -102,6 +102,9 @@ void RedrawCheckArea();
 // Puts the time-card hours of the selected employee into the shown check and
 // recalculates it (the hours from time cards were just switched on).
 void HoursFromTimeCardsOfSelected();
+// Closes the screen's open field without committing it, before the check's
+// lines are built anew.
+void CloseOpenField();
 // How a shown check leaves the screen.
 enum class Output { Print, Record, Queue };
 // The output sequence of the Print, Record and Queue commands (toolbar,

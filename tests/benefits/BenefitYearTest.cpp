@@ -173,8 +173,8 @@ TEST_F(BenefitYear, EveryRegisterAgreesWithTheYearsChecks) {
     // The flex plan: the register's entries, the stored balance and the claims left.
     int64_t deposits = 0, payments = 0;
     for (const FlexPlanRegister& e : flexplan::ReadRegister()) {
-        EXPECT_EQ(e.linkId, 1);
-        EXPECT_EQ(e.account, 1);
+        EXPECT_EQ(Packed(e.linkId), 1);
+        EXPECT_EQ(Packed(e.account), 1);
         (e.entryFlags & Bit(feDeposit) ? deposits : payments) += e.amount;
     }
     EXPECT_EQ(deposits, contributions);

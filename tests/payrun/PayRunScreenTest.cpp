@@ -591,6 +591,7 @@ TEST_F(PayRunScreen, ALineDividedAmongJobsIsPostedAndShownAgainInPayHistory) {
     (**rule).rec.itemNumber = 1;
     ASSERT_TRUE(ERRORCHECKER_ASSIGNVARIABLE(rule));
     DisposeHandle(reinterpret_cast<Handle>(rule));
+    processpayroll::CloseOpenField();  // its line goes with the lines built anew
     PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
     CALCUTILS_RECALCNET();
     YTDRecInMemHndl income = nullptr;
