@@ -6,11 +6,13 @@
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
+#include "app/ToolbarSupport.h"
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
 #include "platform/Windows.h"
 #include "ui/CustomLists.h"
 #include "ui/MyIconUtils.h"
+#include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
 ControlHandle HUMANRESOURCES_G_HRTABSEPARATORS[kHRTabSeparators] = {};
@@ -166,7 +168,8 @@ void HUMANRESOURCES_V14HANDLEHRTABEVENT(EventRecord&, SmallInt item) {
         ControlHandle popup = nullptr;
         if (GetDialogItemAsControl(EZDialog(), kSubTabPopup, &popup) == noErr && popup)
             HUMANRESOURCES_V14SWITCHHRSUBTAB(GetControlValue(popup));
-        // Not built yet: HMHELPMANAGER_HMSETHELPPAGE — the quick help shows the sub-tab's page.
+        // The open quick help turns to the sub-tab's page.
+        if (UPDATEER_G_HMMAINHELPDATA != nullptr) HandleIconHelp(false, false);
         return;
     }
     // Not built yet: the sub-tabs' own items (12 to 127): flexible plan,
