@@ -41,6 +41,7 @@
 #include "reports/framework/P7Reports.h"
 #include "storage/CarbonSupport.h"
 #include "ui/MyIconUtils.h"
+#include "ui/HMHelpManager.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
@@ -539,10 +540,7 @@ void MAINLOOPS_NEWMAIN() {
     if (!WaitNextEvent(everyEvent, &event, blinking ? kCaretSleep : kSleepUntilEvent, nullptr)) return;
     const bool isKey = event.what == keyDown || event.what == autoKey;
     // 4.
-    if (!isKey) {
-        // Not built yet: HMHELPMANAGER_HMPROCESSEVENT — the quick-help viewer
-        // sees every event but keys first, when it is open.
-    }
+    if (!isKey && HMHELPMANAGER_HMPROCESSEVENT(event, UPDATEER_G_HMMAINHELPDATA)) return;
     bool handled = false;
     WindowPtr toolbar = GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW);
     switch (event.what) {

@@ -11,6 +11,7 @@
 #include "app/MainMenus.h"
 #include "app/NewPrefsStorage.h"
 #include "app/ToolbarSupport.h"
+#include "ui/Updateer.h"
 #include "items/V11VEAssistantTab.h"
 #include "reports/framework/ReportCriteria.h"
 #include "company/DiskUtils.h"
@@ -416,10 +417,8 @@ bool HandleModeSwitch(SmallInt newMode, SmallInt) {
     ClipRect(&port);
     restore();
     InitCursor();
-    // Not built yet: HMHELPMANAGER_HMSETHELPPAGE — the quick-help viewer shows
-    // the tab's page (Employees 200/225/230 by its sub-tab, Process Payroll
-    // 400, Reports 500, Pay History 19, Company 100, Liabilities 600, Payroll
-    // Items 300, HR 810-860 by its sub-tab) when it is open.
+    // The open quick-help viewer turns to the tab's page.
+    if (UPDATEER_G_HMMAINHELPDATA != nullptr) HandleIconHelp(false, false);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "links/QuickBooksLink.h"
 #include "platform/Files.h"
 #include "platform/MacText.h"
+#include "ui/HMHelpManager.h"
+#include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -118,10 +120,9 @@ OSErr MAINMENUS_HANDLEQUIT(const AppleEvent* event, AppleEvent*, long) {
 OSErr MAINMENUS_HANDLEAEPREFS(const AppleEvent* event, AppleEvent*, long) {
     const OSErr err = KeepTheErr(MAINMENUS_MYGOTREQUIREDPARAMS(*event));
     if (err != noErr) return err;
-    // Not built yet: the quick-help viewer (HMHELPMANAGER) — its window
-    // (UPDATEER_G_HMMAINHELPDATA) is hidden here while the preferences dialog is up.
+    HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);
     NEWPREFS_HANDLENEWPREFS(kPrefsProgramPage);
-    // Not built yet: the quick-help viewer (HMHELPMANAGER) — its window is shown again here.
+    hmhelp::ShowViewer(UPDATEER_G_HMMAINHELPDATA);
     return noErr;
 }
 

@@ -57,6 +57,7 @@
 #include "storage/CarbonSupport.h"
 #include "taxtables/TaxMaster.h"
 #include "timecards/ImportEmployees.h"
+#include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
@@ -385,14 +386,16 @@ void MAINMENUS_DONEWCOMMAND(long menuResult, const EventRecord& /*event*/) {
 
 // The menus of links 1 to 3 and 5 to 7: item 1 the account designation
 // dialog, item 3 the linked program.
-// Not built yet: hiding the help window around each command and showing it again.
+// The main quick help is hidden while a command runs.
 static void HandleAccountLinkMenu(SmallInt item) {
+    HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);
     if (item == 1) {
         DesignateBrovikAccounts();
         InvalEZWindow();
     } else if (item == 3) {
         LaunchLinkedProgram();
     }
+    hmhelp::ShowViewer(UPDATEER_G_HMMAINHELPDATA);
 }
 void MAINMENUS_HANDLEBROVIKMENU(SmallInt item) { HandleAccountLinkMenu(item); }
 void MAINMENUS_HANDLEK7MENU(SmallInt item) { HandleAccountLinkMenu(item); }
@@ -416,8 +419,9 @@ void MAINMENUS_HANDLEOLDK7MENU(SmallInt item) {
 
 void MAINMENUS_HANDLEOTHERACCTMENU(SmallInt item) {
     if (item != 1) return;
-    // Not built yet: hiding the help window around the set-up and showing it again.
+    HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);
     EXPORTUPDATE_SETUPEXPORT();
+    hmhelp::ShowViewer(UPDATEER_G_HMMAINHELPDATA);
     InvalEZWindow();
 }
 
@@ -642,10 +646,9 @@ void MAINMENUS_HANDLEUTILITIES(SmallInt item) {
         EditCurrentCheckForm();
         break;
     case 2:
-        // Not built yet: HMHELPMANAGER — the help viewer's window
-        // (UPDATEER_G_HMMAINHELPDATA) is hidden while the command runs and
-        // shown again after it.
+        HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);
         CheckStockSetup();
+        hmhelp::ShowViewer(UPDATEER_G_HMMAINHELPDATA);
         break;
     case 4:
         V8MISCUTILS_PRINTTIMECARDS();

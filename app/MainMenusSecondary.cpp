@@ -18,6 +18,7 @@
 #include "platform/Menus.h"
 #include "platform/Windows.h"
 #include "ui/FontSizeDialog.h"
+#include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 
@@ -146,6 +147,8 @@ void MAINMENUS_LOADDOCUMENTATIONMENU(bool primary) {
         DisableMenuItem(menu, 1);
         return;
     }
+    // The quick help's manual is looked for in the primary folder.
+    if (primary) HMHELPMANAGER_HMINITHELPMANAGER(-1, folder, 0);
     std::vector<Str255> names;
     for (SmallInt index = 1;; ++index) {
         CatInfo info{};

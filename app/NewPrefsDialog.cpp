@@ -19,6 +19,7 @@
 #include "platform/Windows.h"
 #include "reports/framework/ReportGlobals.h"
 #include "storage/CarbonSupport.h"
+#include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 
@@ -27,6 +28,9 @@ bool NEWPREFS_G_CHANGEDGOVERNMENTFORMSFOLDER = false;
 Handle NEWPREFS_XTRATCHNDL = nullptr;
 
 namespace {
+
+// The dialog's quick help, open from the first click on its help icon.
+HMRuntimeDataHndl gPrefsHelp = nullptr;
 
 using newprefs::Bit;
 using newprefs::EnableItem;
@@ -165,18 +169,18 @@ DialogItemIndex NextPrefsItem(DialogPtr dialog, SmallInt page) {
     }
     if (page == kPrefsSecurityPage && newprefs::TypePasswordKey(dialog, event)) return 0;
     SmallInt command = 0;
-    const DialogItemIndex item = utilities::HandleModalDialogEvent(dialog, event, {}, &command);
+    utilities::ModalEventOptions options;
+    options.helpViewer = &gPrefsHelp;
+    const DialogItemIndex item = utilities::HandleModalDialogEvent(dialog, event, options, &command);
     if (item == utilities::kIconButtonHit) return command == kPrefsHelpCommand ? kPrefsHelpItem : 0;
     return item;
 }
 
 // The help topic of a page.
 void ShowHelpTopic(SmallInt page) {
-    // Not built yet: HMHELPMANAGER_HMINITIALIZE and HMHELPMANAGER_HMSETHELPPAGE —
-    // the quick help on "Dodazer Ozeruroda" (folder-table slot 0), started
-    // for this dialog at the first click on its help icon and turned to the
-    // page's topic; while it is open the loop passes it every event first.
-    [[maybe_unused]] const SmallInt topic = SmallInt(kFirstHelpTopic + 10 * (page - 1));
+    // The quick help starts at the first click on the help icon.
+    hmhelp::ShowDialogHelp(gPrefsHelp, GetDialogWindow(NEWPREFS_V14PREFSDIALOG),
+                           SmallInt(kFirstHelpTopic + 10 * (page - 1)));
 }
 
 // The working copy of the time-card rules.
@@ -471,7 +475,7 @@ void NEWPREFS_V14NEWPREFS(SmallInt page) {
     }
     WipeWorkPasswords();
 
-    // Not built yet: HMHELPMANAGER_HMSHUTDOWN — the dialog's quick help closes here.
+    HMHELPMANAGER_HMSHUTDOWN(gPrefsHelp);
     MYICONUTILS_KILLICONS(window);
     DisposeDialog(dialog);
     NEWPREFS_V14PREFSDIALOG = nullptr;

@@ -22,8 +22,11 @@
 #include "platform/Menus.h"
 #include "platform/Resources.h"
 #include "platform/Windows.h"
+#include "storage/CarbonSupport.h"
+#include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
 #include "timecards/TimeCard.h"
+#include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -140,7 +143,8 @@ void DONEWOPEN() {
         initutils::EndRun();
         return;
     }
-    // 2. Not built yet: HMHELPMANAGER_HMINITIALIZE — the quick help on "Dodazer
-    // Ozeruroda" of the defaults folder, unless pfNoQuickhelp is set, showing
-    // the tab's page (200 Employees, 400 Process Payroll).
+    // 2. The quick help of the defaults folder on the tab's page, unless turned off.
+    if (GLOBALVARIABLES_THEDEFAULTS && !CARBONSUPPORT_BTST(TheDefaults().prefFlags, pfNoQuickhelp))
+        hmhelp::ShowDialogHelp(UPDATEER_G_HMMAINHELPDATA, EZWindow(),
+                               GLOBALVARIABLES_G_CURRENTMODE == kModeProcessPayroll ? 400 : 200);
 }

@@ -13,6 +13,7 @@
 #include "platform/QuickDraw.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
+#include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
@@ -253,35 +254,19 @@ SmallInt QuickHelpPage(bool overview) {
 void HandleIconHelp(bool ownerFlag, bool overview) {
     if (UPDATEER_G_HMMAINHELPDATA == nullptr) {
         FSSpec spec{};
-        FInfo info{};
-        const bool present =
-            GLOBALVARIABLES_ALTVREFS[0] != 0 &&
-            FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, GLOBALVARIABLES_ALTVREFS[0], Str255(kQuickHelpFileName),
-                         &spec) == noErr &&
-            FSpGetFInfo(&spec, &info) == noErr;
-        if (!present) {
+        if (!hmhelp::DefaultHelpFile(spec)) {
             utilities::StopMessage(
                 Str255("The file \"Dodazer Ozeruroda\" must be in the \"Defaults ƒ\" folder.  You can download this "
                        "file from our website if it is missing."));
             return;
         }
-        // Not built yet: HMHELPMANAGER_HMINITIALIZE — makes the quick-help
-        // viewer (UPDATEER_G_HMMAINHELPDATA) on that file with the main window
-        // as its owner, ownerFlag as its last argument.
-        (void)ownerFlag;
-        utilities::NotAvailable("Quick Help");
-        return;
+        UPDATEER_G_HMMAINHELPDATA =
+            HMHELPMANAGER_HMINITIALIZE(spec, EZDialog() != nullptr ? EZWindow() : nullptr, 1, true, true, ownerFlag);
     }
-    // Not built yet: HMHELPMANAGER_HMSETHELPPAGE — shows page
-    // QuickHelpPage(overview) in the viewer (a floating window: it needs no
-    // bringing to the front).
-    (void)QuickHelpPage(overview);
+    HMHELPMANAGER_HMSETHELPPAGE(UPDATEER_G_HMMAINHELPDATA, QuickHelpPage(overview));
 }
 
 void TOOLBARSUPPORT_HANDLEICONMANUAL(LongInt) {
     HandleIconHelp(false, false);
-    if (UPDATEER_G_HMMAINHELPDATA != nullptr) {
-        // Not built yet: HMHELPMANAGER_HMPROCESSMANUALCLICK — the viewer's
-        // manual button opens the program's manual.
-    }
+    HMHELPMANAGER_HMPROCESSMANUALCLICK(UPDATEER_G_HMMAINHELPDATA);
 }

@@ -20,6 +20,7 @@
 #include "platform/Menus.h"
 #include "platform/Windows.h"
 #include "storage/PayrollVariables.h"
+#include "ui/Help.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -318,8 +319,7 @@ void HOURSCALCULATORS_HOURSCONFIGURATION(SmallInt kind, SmallInt incomeIndex) {
     WindowPtr window = GetDialogWindow(d);
     SetPortWindowPort(window);
     SetDialogDefaultItem(d, kOK);
-    for (DialogItemIndex item : {kHolidayNote, kHidden1, kHidden2, kHelpItem}) HideDialogItem(d, item);
-    // Not built yet: HELP_BRINGUPHELP — the help icon (item 33) opens topic 165.
+    for (DialogItemIndex item : {kHolidayNote, kHidden1, kHidden2}) HideDialogItem(d, item);
     if (!GLOBALVARIABLES_G_CUSTOMERVARIANTON) {
         HideDialogItem(d, kSecondLabel);
         HideDialogItem(d, kSecondPopup);
@@ -386,6 +386,14 @@ void HOURSCALCULATORS_HOURSCONFIGURATION(SmallInt kind, SmallInt incomeIndex) {
                 break;
             }
             case kCancel: done = true; break;
+            case kHelpItem:
+                // The window steps aside while the help window is open.
+                HideWindow(window);
+                HELP_BRINGUPHELP(d, kHelpItem, true, 165);
+                ShowWindow(window);
+                SelectWindow(window);
+                SetPortWindowPort(window);
+                break;
             case kKindPopup: {
                 const SmallInt now = Value(d, kKindPopup);
                 if (now == s.slot) break;

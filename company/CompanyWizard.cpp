@@ -22,7 +22,7 @@ DialogPtr COMPANYWIZARD_WIZARDDIALOG = nullptr;
 SmallInt COMPANYWIZARD_CURRENTPANE = -1;
 bool COMPANYWIZARD_CWDROPOUT = false;
 SmallInt COMPANYWIZARD_CURRENTHELPID = 0;
-Handle COMPANYWIZARD_WIZARDHELPHNDL = nullptr;
+HMRuntimeDataHndl COMPANYWIZARD_WIZARDHELPHNDL = nullptr;
 CWCompanyInfoHndl COMPANYWIZARD_WIZARDCOMPANY = nullptr;
 CWItemOptions COMPANYWIZARD_INCOPTIONS{};
 CWItemOptions COMPANYWIZARD_DEDOPTIONS{};
@@ -202,24 +202,11 @@ void InvalidateWizard() {
     InvalWindowRect(WizardWindow(), &all);
 }
 
-// The help file in "Defaults ƒ", on the volume of the payroll folder set.
-bool HelpFilePresent() {
-    if (GLOBALVARIABLES_ALTVREFS[0] == 0) return false;
-    FSSpec spec{};
-    FInfo info{};
-    return FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, GLOBALVARIABLES_ALTVREFS[0], Str255(kQuickHelpFileName), &spec) ==
-               noErr &&
-           FSpGetFInfo(&spec, &info) == noErr;
-}
-
 // Starts the help runtime for the wizard window when the help file is there;
 // true when it runs.
 bool StartWizardHelp() {
     if (COMPANYWIZARD_WIZARDHELPHNDL) return true;
-    if (!HelpFilePresent()) return false;
-    // Not built yet: HMHELPMANAGER_HMINITIALIZE — makes the quick-help viewer
-    // (COMPANYWIZARD_WIZARDHELPHNDL) on the help file with the wizard window as
-    // its owner.
+    COMPANYWIZARD_WIZARDHELPHNDL = hmhelp::OpenDialogHelp(WizardWindow());
     return COMPANYWIZARD_WIZARDHELPHNDL != nullptr;
 }
 
@@ -349,10 +336,7 @@ void COMPANYWIZARD_SETWIZARDPROGRESS(SmallInt pane) {
     if (ControlHandle progress = ItemControl(kWizardProgressItem))
         SetControlValue(progress, SmallInt(facts->position - kProgressOffset));
     COMPANYWIZARD_CURRENTHELPID = facts->helpPage;
-    if (COMPANYWIZARD_WIZARDHELPHNDL) {
-        // Not built yet: HMHELPMANAGER_HMSETHELPPAGE — loads help page
-        // COMPANYWIZARD_CURRENTHELPID into the viewer without showing it.
-    }
+    HMHELPMANAGER_HMSETHELPPAGENOAUTOSHOW(COMPANYWIZARD_WIZARDHELPHNDL, COMPANYWIZARD_CURRENTHELPID);
     for (SmallInt p = kPaneWelcome; p <= kPaneFinish; ++p) SetItemFont(DialogItemIndex(p + 5), p == pane);
     InvalidateWizard();
 }
@@ -467,11 +451,7 @@ bool COMPANYWIZARD_CWOKTOFINISH() {
 bool COMPANYWIZARD_HANDLEWIZARDDIALOGS() {
     EventRecord event{};
     if (!WaitNextEvent(everyEvent, &event, 15, nullptr)) return false;
-    if (COMPANYWIZARD_WIZARDHELPHNDL) {
-        // Not built yet: HMHELPMANAGER_HMPROCESSEVENT — the wizard's help
-        // viewer takes the events that are its own (and then nothing else
-        // happens here).
-    }
+    if (HMHELPMANAGER_HMPROCESSEVENT(event, COMPANYWIZARD_WIZARDHELPHNDL)) return false;
     DialogPtr dialog = Wizard();
     WindowPtr window = WizardWindow();
     const SmallInt pane = COMPANYWIZARD_CURRENTPANE;
@@ -546,12 +526,7 @@ bool COMPANYWIZARD_HANDLEWIZARDDIALOGS() {
     if (icon == kHelpIconCommand) {
         // A missing help file leaves the icon without effect; it is looked
         // for again on every click.
-        if (StartWizardHelp()) {
-            // Not built yet: HMHELPMANAGER_HMSETHELPPAGE — shows help page
-            // COMPANYWIZARD_CURRENTHELPID in the viewer.
-        } else if (HelpFilePresent()) {
-            utilities::NotAvailable("Quick Help");
-        }
+        if (StartWizardHelp()) HMHELPMANAGER_HMSETHELPPAGE(COMPANYWIZARD_WIZARDHELPHNDL, COMPANYWIZARD_CURRENTHELPID);
         return false;
     }
     if (item == 0) return false;
@@ -655,7 +630,7 @@ void OpenNewCompanyWizard(Str255& companyName) {
     // accounting link chosen for a new company becomes the menu's; a
     // cancelled wizard leaves the open company's link as it was.
     MYICONUTILS_KILLICONS(window);
-    COMPANYWIZARD_WIZARDHELPHNDL = nullptr;
+    HMHELPMANAGER_HMSHUTDOWN(COMPANYWIZARD_WIZARDHELPHNDL);
     companyName = (**COMPANYWIZARD_WIZARDCOMPANY).entries[kCWName];
     if (!companyName.empty()) {
         switch (COMPANYWIZARD_ACCTLINK) {

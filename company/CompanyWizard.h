@@ -18,6 +18,7 @@
 #include "platform/Lists.h"
 #include "platform/Menus.h"
 #include "platform/MacTypes.h"
+#include "ui/HMHelpManager.h"
 
 // The title-entry dialog (1203): item 3 the prompt, item 4 the title. True
 // when the user confirmed a title of 1 to maxLength characters, which is then
@@ -141,7 +142,7 @@ extern DialogPtr COMPANYWIZARD_WIZARDDIALOG;
 extern SmallInt COMPANYWIZARD_CURRENTPANE;   // -1 before the first pane
 extern bool COMPANYWIZARD_CWDROPOUT;         // a pane refused to be left
 extern SmallInt COMPANYWIZARD_CURRENTHELPID;
-extern Handle COMPANYWIZARD_WIZARDHELPHNDL;  // the help runtime; nil when the help file is missing
+extern HMRuntimeDataHndl COMPANYWIZARD_WIZARDHELPHNDL;  // the help runtime; nil when the help file is missing
 extern CWCompanyInfoHndl COMPANYWIZARD_WIZARDCOMPANY;
 extern CWItemOptions COMPANYWIZARD_INCOPTIONS;
 extern CWItemOptions COMPANYWIZARD_DEDOPTIONS;

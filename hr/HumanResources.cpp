@@ -7,6 +7,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
+#include "app/ToolbarSupport.h"
 #include "platform/Appearance.h"
 #include "platform/Dialogs.h"
 #include "platform/Menus.h"
@@ -213,7 +214,8 @@ void HUMANRESOURCES_V14HANDLEHRTABEVENT(EventRecord& event, SmallInt item) {
         ControlHandle popup = nullptr;
         if (GetDialogItemAsControl(EZDialog(), kSubTabPopup, &popup) == noErr && popup)
             HUMANRESOURCES_V14SWITCHHRSUBTAB(GetControlValue(popup));
-        // Not built yet: HMHELPMANAGER_HMSETHELPPAGE — the quick help shows the sub-tab's page.
+        // The open quick help turns to the sub-tab's page.
+        if (UPDATEER_G_HMMAINHELPDATA != nullptr) HandleIconHelp(false, false);
         return;
     }
     if (item >= 55 && item <= 77) {

@@ -37,6 +37,7 @@
 #include "taxtables/engine/RBQueries.h"
 #include "ui/BassTextSupport.h"
 #include "ui/CustomLists.h"
+#include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
 #include "ui/NewUtils.h"
 #include "ui/RCNFUtils.h"
@@ -127,6 +128,7 @@ struct Editor {
     bool isNew = true;
     VERecInMemHndl row = nullptr;  // the tab's row of the item (nil for a new one)
     DialogPtr dialog = nullptr;
+    HMRuntimeDataHndl help = nullptr;  // the editor's quick help; nil when the file is missing
     DialogItemIndex itemCount = 0;
     EditorMenus menus;
     ListHandle list = nullptr;
@@ -911,7 +913,7 @@ DialogItemIndex NextItem(Editor& ed) {
     EventRecord ev{};
     if (ed.current) TEIdle((**ed.current).te);
     WaitNextEvent(everyEvent, &ev, 15, nullptr);
-    // Not built yet: HMHELPMANAGER_HMPROCESSEVENT — an open help window sees each event first.
+    if (HMHELPMANAGER_HMPROCESSEVENT(ev, ed.help)) return 0;
     WindowPtr own = ed.window();
     switch (ev.what) {
     case osEvt:
@@ -1010,9 +1012,7 @@ void HandleItem(Editor& ed, DialogItemIndex item) {
     case kHelpItem: {
         const SmallInt page = ed.isDeduction ? (ed.isNew ? kHelpNewDeduction : kHelpDeduction)
                                              : (ed.isNew ? kHelpNewEmployer : kHelpEmployer);
-        // Not built yet: HMHELPMANAGER_HMDISPLAYPAGE — shows help page `page` of
-        // "Dodazer Ozeruroda" (preparing the help first when needed).
-        (void)page;
+        hmhelp::ShowDialogHelp(ed.help, ed.window(), page);
         break;
     }
     case kTypePopup:
@@ -1285,7 +1285,7 @@ bool V11VARIABLEEDITORS_V11EDITDEDUCTIONCONTRIBUTION(SmallInt& itemIndex, bool i
     }
     SetLimitRadios(ed, ed.methodWord);
     SetCorrectTableListing(ed);
-    // Not built yet: HMHELPMANAGER_HMINITIALIZE — help from "Dodazer Ozeruroda" in folder 0.
+    ed.help = hmhelp::OpenDialogHelp(ed.window());
     ShowWindow(ed.window());
     SelectWindow(ed.window());
     UTILITIES_SETUPMM(ed.dialog);
@@ -1310,7 +1310,7 @@ bool V11VARIABLEEDITORS_V11EDITDEDUCTIONCONTRIBUTION(SmallInt& itemIndex, bool i
         }
         if (item != 0) HandleItem(ed, item);
     }
-    // Not built yet: HMHELPMANAGER_HMSHUTDOWN — closes the help.
+    HMHELPMANAGER_HMSHUTDOWN(ed.help);
     if (ok) {
         StoreEdit(ed.edit, row, listHead);
         itemIndex = ed.edit.itemIndex;

@@ -38,6 +38,7 @@
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
 #include "ui/BassTextSupport.h"
+#include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
 #include "ui/NewUtils.h"
 #include "ui/RCNFUtils.h"
@@ -280,6 +281,7 @@ private:
     VERecInMemHndl listHead_;
 
     DialogPtr dialog_ = nullptr;
+    HMRuntimeDataHndl help_ = nullptr;  // the dialog's quick help; nil when the file is missing
     IncWithRec item_{};
     LongInt typeWord_ = 0;
     LongInt methodWord_ = 0;
@@ -530,8 +532,7 @@ bool IncomeEditor::Open() {
     if (scope_ != kScopeEmployee) HANDLEGLOBALLOCALSWAP(false);
     lastType_ = PopupValue(d, kTypePopup);
     lastMethod_ = PopupValue(d, kMethodPopup);
-    // Not built yet: HMHELPMANAGER_HMINITIALIZE — with the help file "Dodazer Ozeruroda"
-    // in the defaults folder the help runtime starts for this window.
+    help_ = hmhelp::OpenDialogHelp(GetDialogWindow(d));
 
     ShowWindow(GetDialogWindow(d));
     SelectWindow(GetDialogWindow(d));
@@ -754,7 +755,9 @@ DialogItemIndex IncomeEditor::NextItem() {
     default: break;
     }
     SmallInt command = 0;
-    item = utilities::HandleModalDialogEvent(dialog_, event, {}, &command);
+    utilities::ModalEventOptions options;
+    options.helpViewer = &help_;
+    item = utilities::HandleModalDialogEvent(dialog_, event, options, &command);
     if (item == utilities::kIconButtonHit) item = command;
     return item;
 }
@@ -763,8 +766,7 @@ void IncomeEditor::ItemAction(DialogItemIndex item) {
     DialogPtr d = dialog_;
     switch (item) {
     case kHelpButton:
-        // Not built yet: HMHELPMANAGER_HMSETHELPPAGE — shows help page 24 (a new
-        // item) or 26 (an existing one), starting the help runtime when needed.
+        hmhelp::ShowDialogHelp(help_, GetDialogWindow(d), isNew_ ? 24 : 26);
         break;
     case kTypePopup: {
         const SmallInt now = PopupValue(d, kTypePopup);
@@ -1138,7 +1140,7 @@ void IncomeEditor::Close() {
         DisposeDialog(dialog_);
         dialog_ = nullptr;
     }
-    // Not built yet: HMHELPMANAGER_HMSHUTDOWN — stops the help runtime of the dialog.
+    HMHELPMANAGER_HMSHUTDOWN(help_);
     GLOBALVARIABLES_EDITVARIABLEJOBSMENU = nullptr;
     for (MenuRef* m : {&jobsMenu_, &scopeMenu_, &diff2Menu_, &diff1Menu_, &accountMenu_, &tableMenu_, &codeMenu_,
                        &methodMenu_, &typeMenu_}) {

@@ -13,6 +13,7 @@
 #include "platform/QuickDraw.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
+#include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 
@@ -59,30 +60,17 @@ Str255 NumberText(double value, SmallInt decimals) {
     return text;
 }
 
-// The help file of the quick help, in the defaults folder.
-bool HelpFilePresent() {
-    FSSpec spec{};
-    FInfo info{};
-    return GLOBALVARIABLES_ALTVREFS[0] != 0 &&
-           FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, GLOBALVARIABLES_ALTVREFS[0], Str255(kQuickHelpFileName),
-                        &spec) == noErr &&
-           FSpGetFInfo(&spec, &info) == noErr;
-}
+// The quick help of the open limit dialog (nil when the file is missing) and its window.
+HMRuntimeDataHndl gLimitHelp = nullptr;
+WindowPtr gLimitWindow = nullptr;
 
 void PrepareHelp(DialogPtr d, DialogItemIndex helpItem) {
     MYICONUTILS_LOADICONSUBSTITUTENORESOURCE(d, kHelpIconFamily, helpItem, Str255(), helpItem);
-    if (HelpFilePresent()) {
-        // Not built yet: HMHELPMANAGER_HMINITIALIZE — starts the quick help on
-        // "Dodazer Ozeruroda" for this dialog; its loop then passes it every
-        // event first.
-    }
+    gLimitWindow = GetDialogWindow(d);
+    gLimitHelp = hmhelp::OpenDialogHelp(gLimitWindow);
 }
 
-void ShowHelpPage(SmallInt page) {
-    // Not built yet: HMHELPMANAGER_HMSETHELPPAGE — shows help page `page`,
-    // starting the quick help first when the file is there.
-    (void)page;
-}
+void ShowHelpPage(SmallInt page) { hmhelp::ShowDialogHelp(gLimitHelp, gLimitWindow, page); }
 
 // Draws a dialog for its update event with extra drawing before and after.
 template <typename Before, typename After>
@@ -116,7 +104,9 @@ DialogItemIndex NextItem(DialogPtr d, Draw draw) {
         return 0;
     }
     SmallInt command = 0;
-    const DialogItemIndex item = utilities::HandleModalDialogEvent(d, event, {}, &command);
+    utilities::ModalEventOptions options;
+    options.helpViewer = &gLimitHelp;
+    const DialogItemIndex item = utilities::HandleModalDialogEvent(d, event, options, &command);
     return item == utilities::kIconButtonHit ? command : item;
 }
 
@@ -209,7 +199,7 @@ bool V11VARIABLEEDITORS_NEWLOWERLIMIT(LongInt& flags, double& limit, DialogPtr, 
         SetBit(flags, mwWageBase, RadioOn(d, kLowerPerYear));
         SetBit(flags, mwLowerLimitOption, RadioOn(d, kLowerSecondOn));
     }
-    // Not built yet: HMHELPMANAGER_HMSHUTDOWN — closes the quick help the dialog opened.
+    HMHELPMANAGER_HMSHUTDOWN(gLimitHelp);
     Dispose(d);
     return item == kOK;
 }
@@ -322,7 +312,7 @@ bool V11VARIABLEEDITORS_NEWUPPERLIMIT(bool isContribution, LongInt& flags, doubl
         if (first) SetBit(flags, mwLimitOption, true);
         limit = UTILITIES_TOREAL(utilities::DialogItemString(d, kind.text));
     }
-    // Not built yet: HMHELPMANAGER_HMSHUTDOWN — closes the quick help the dialog opened.
+    HMHELPMANAGER_HMSHUTDOWN(gLimitHelp);
     Dispose(d);
     return item == kOK;
 }

@@ -34,7 +34,9 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "taxtables/RivodadiSupportPayroll.h"
+#include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
+#include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
 RecInMem** GLOBALVARIABLES_EDITVARIABLELOCALHANDLE = nullptr;
@@ -563,7 +565,7 @@ bool OpenEditor(SmallInt kind, SmallInt& index, VERecInMemHndl entry, Str255& ti
 
 // A click on a section header's "New" button.
 void NewItemOfKind(SmallInt kind) {
-    // Not built yet: HMHELPMANAGER_HMHIDEHELPWINDOW — the help window hides while the editor is open.
+    HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);  // hidden while the editor is open
     V11VEASSISTANT_DESELECTCURRENTVELINE(true);
     SmallInt index = -1;
     Str255 title;
@@ -874,7 +876,7 @@ void UpdateVariableEditor(EventRecord* event) {
 // ---- Clicks ---------------------------------------------------------------------------------
 
 void V11VEASSISTANT_HANDLEEDITPICTURECLICK() {
-    // Not built yet: HMHELPMANAGER_HMHIDEHELPWINDOW — the help window hides while the editor is open.
+    HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);  // hidden while the editor is open
     SmallInt kind = 0;
     SmallInt index = V11VEASSISTANT_RETURNCURRENTITEMINDEX(kind);
     if (index < 0) return;

@@ -28,6 +28,7 @@
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/V11Logger.h"
+#include "ui/HMHelpManager.h"
 #include "ui/Utilities.h"
 
 bool GLOBALVARIABLES_G_FERLOWVERSIONON = false;
@@ -118,6 +119,7 @@ ListHandle CreateList(DialogPtr dialog, DialogItemIndex item, SmallInt columns, 
 
 struct Designate {
     DialogPtr dialog = nullptr;
+    HMRuntimeDataHndl help = nullptr;  // the dialog's quick help; nil when the file is missing
     SmallInt target = 0;
     Str255 fileName;
     ListHandle variables = nullptr;
@@ -482,7 +484,7 @@ bool Open() {
         if (ControlHandle c = Control(kDesignateImportChart)) SetControlTitle(c, Str255("Import Categories…"));
         if (ControlHandle c = Control(kDesignateSidePopup)) SetControlTitle(c, Str255("Negative…"));
     }
-    // Not built yet: HMHELPMANAGER_HMINITIALIZE — the help file "Dodazer Ozeruroda".
+    g.help = hmhelp::OpenDialogHelp(Window());
     ShowWindow(Window());
     SelectWindow(Window());
     SelectDialogItemText(g.dialog, kDesignateCheckDate, 0, 255);
@@ -837,11 +839,13 @@ DialogItemIndex NextItem() {
         }
         default: break;
     }
-    return utilities::HandleModalDialogEvent(g.dialog, event);
+    utilities::ModalEventOptions options;
+    options.helpViewer = &g.help;
+    return utilities::HandleModalDialogEvent(g.dialog, event, options);
 }
 
 void Close() {
-    // Not built yet: HMHELPMANAGER_HMSHUTDOWN — closes the help the dialog opened.
+    HMHELPMANAGER_HMSHUTDOWN(g.help);
     SaveTheLinks();
     for (DialogItemIndex item : {kDesignateListPopup, kDesignateRegisterPopup, kDesignateSidePopup})
         if (ControlHandle c = Control(item)) SetControlPopupMenuHandle(c, nullptr);
@@ -981,8 +985,7 @@ void DesignateBrovikAccounts() {
             case kDesignateAccounts: CheckAddButton(); break;
             case kDesignateLinks: CheckLinkButtons(); break;
             case kDesignateHelp:
-                // Not built yet: HMHELPMANAGER_HMSETHELPPAGE — help page 34 of the dialog.
-                utilities::NotAvailable("Help");
+                hmhelp::ShowDialogHelp(g.help, Window(), 34);
                 break;
             case kDesignateSwitchSide: SwitchSide(); break;
             case kDesignatePaycheckRadio:

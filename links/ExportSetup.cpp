@@ -27,6 +27,7 @@
 #include "platform/QuickDraw.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
+#include "ui/Help.h"
 #include "ui/NewUtils.h"
 #include "ui/Utilities.h"
 
@@ -991,7 +992,7 @@ void EXPORTUPDATE_SETUPEXPORT() {
         case esAltDateCaption:
         case esAltDateBox: utilities::ToggleCheckBox(g.dialog, esAltDateBox); break;
         case esHelp:
-            // Not built yet: HELP_BRINGUPHELP — help entry 154 for this dialog.
+            HELP_BRINGUPHELP(g.dialog, esHelp, true, 154);  // the Help button was tracked already
             InvalidateAll();
             break;
         default: break;

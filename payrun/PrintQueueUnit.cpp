@@ -27,6 +27,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "ui/CustomLists.h"
+#include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
@@ -179,6 +180,7 @@ struct Heading {
 };
 
 struct OptionsDialog {
+    HMRuntimeDataHndl help = nullptr;  // the dialog's quick help; nil when the file is missing
     DialogPtr dialog = nullptr;
     bool explicitCall = false;
     bool record = false;
@@ -437,9 +439,7 @@ bool SetUp(OptionsDialog& o, bool showDirectDeposit) {
         o.separator = NewControl(o.window(), &line, Str255(), true, 0, 0, 0, kControlSeparatorLineProc, 0);
     }
     MYICONUTILS_LOADICONSUBSTITUTENORESOURCE(d, kHelpIcon, kHelpItem, Str255(), kHelpItem);
-    // Not built yet: HMHELPMANAGER_HMINITIALIZE — with the help file "Dodazer Ozeruroda"
-    // in the defaults folder the help opens here at once, and the dialog's loop
-    // passes it its events first (ModalEventOptions::helpViewer).
+    o.help = hmhelp::OpenDialogHelp(o.window());
     return true;
 }
 
@@ -529,7 +529,7 @@ void Close(OptionsDialog& o) {
     MYICONUTILS_KILLICONS(o.window());
     DisposeDialog(o.dialog);
     o.dialog = nullptr;
-    // Not built yet: HMHELPMANAGER_HMSHUTDOWN — closes the help the dialog opened.
+    HMHELPMANAGER_HMSHUTDOWN(o.help);
 }
 
 // Lets the windows that the dialog uncovered redraw before the run goes on.
@@ -568,7 +568,9 @@ bool PRINTQUEUEUNIT_HANDLEPPOPTIONS(bool explicitCall, bool record, bool fromQue
             continue;
         }
         SmallInt command = 0;
-        DialogItemIndex item = utilities::HandleModalDialogEvent(o.dialog, event, {}, &command);
+        utilities::ModalEventOptions options;
+        options.helpViewer = &o.help;
+        DialogItemIndex item = utilities::HandleModalDialogEvent(o.dialog, event, options, &command);
         if (item == utilities::kIconButtonHit) item = command;
         if (item == kOK) {
             if (Confirm(o)) {
@@ -578,8 +580,7 @@ bool PRINTQUEUEUNIT_HANDLEPPOPTIONS(bool explicitCall, bool record, bool fromQue
         } else if (item == kCancel) {
             break;
         } else if (item == kHelpItem) {
-            // Not built yet: HMHELPMANAGER_HMSETHELPPAGE — shows help page 29 (record)
-            // or 30 (print), opening the help first when needed.
+            hmhelp::ShowDialogHelp(o.help, o.window(), record ? 29 : 30);
         } else if (item == kRemoveFromQueueBox && record) {
             utilities::ToggleCheckBox(o.dialog, kRemoveFromQueueBox);
         } else if (item == kAllDirectDepositBox) {

@@ -35,6 +35,7 @@
 #include "storage/CarbonSupport.h"
 #include "timecards/ImportEmployees.h"
 #include "timecards/TCUtils.h"
+#include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
 #include "ui/NewUtils.h"
 #include "ui/Updateer.h"
@@ -248,9 +249,9 @@ void PROCESSPAYROLL_HANDLEPROCESSPAYROLLICONCOMMAND(SmallInt command) {
     case 1304: processpayroll::OutputCheck(Output::Record); break;
     case 1305: processpayroll::OutputCheck(Output::Queue); break;
     case 1306:
-        // Not built yet: hiding the main help viewer while the queue window is
-        // open (the viewer is not part of this version).
+        HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);  // hidden while the queue is open
         PRINTQUEUEUNIT_HANDLEPRINTQUEUE();
+        hmhelp::ShowViewer(UPDATEER_G_HMMAINHELPDATA);
         InvalEZWindow();
         break;
     case 1307: AccountingLinkSetup(7); break;

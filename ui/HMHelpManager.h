@@ -64,3 +64,72 @@ LongInt OpenLink(const Str255& link);
 bool HelpFileInFolder(const Str255& name, SmallInt volume, LongInt folder, FSSpec& file);
 
 }  // namespace hmhelp
+
+// ---- The viewer -------------------------------------------------------------
+struct ControlRecord;
+using ControlHandle = ControlRecord**;
+struct EventRecord;
+struct WindowRecord;
+using WindowPtr = WindowRecord*;
+
+// One viewer: a floating window showing the pages of one help set.
+struct HMRuntimeDataRec {
+    WindowPtr dialog = nullptr;
+    FSSpec helpFile{};
+    FSSpec movieFile{};
+    FSSpec manualFile{};
+    SmallInt unused = 0;
+    hmhelp::HelpSet set;  // the loaded set; no pages when none is loaded
+    RGBColor colours[5]{};
+    ControlHandle scrollBar = nullptr;
+    ControlHandle printButton = nullptr;
+    ControlHandle videoButton = nullptr;  // nil when not wanted
+    ControlHandle manualButton = nullptr; // nil when not wanted
+};
+using HMRuntimeDataHndl = HMRuntimeDataRec**;
+
+// The movie and manual folders (-1 leaves one unchanged) and their volume.
+void HMHELPMANAGER_HMINITHELPMANAGER(LongInt movieFolder, LongInt manualFolder, SmallInt volume);
+// A viewer on the help file placed against parent by position (0 to 5).
+HMRuntimeDataHndl HMHELPMANAGER_HMINITIALIZE(const FSSpec& helpFile, WindowPtr parent, SmallInt position, bool show,
+                                             bool withVideo, bool withManual);
+// Loads set setId, shows the viewer (not the no-show form) and draws it; nothing for nil.
+void HMHELPMANAGER_HMSETHELPPAGE(HMRuntimeDataHndl& viewer, SmallInt setId);
+void HMHELPMANAGER_HMSETHELPPAGENOAUTOSHOW(HMRuntimeDataHndl& viewer, SmallInt setId);
+// True when the event concerned the viewer and is used up; the close box
+// shuts the viewer down (viewer becomes nil).
+bool HMHELPMANAGER_HMPROCESSEVENT(EventRecord& event, HMRuntimeDataHndl& viewer);
+// Opens the program's manual, as the "Manual " button does.
+void HMHELPMANAGER_HMPROCESSMANUALCLICK(HMRuntimeDataHndl& viewer);
+// Hides the viewer's window (it stays loaded); nothing for nil.
+void HMHELPMANAGER_HMHIDEHELPWINDOW(HMRuntimeDataHndl viewer);
+// Closes the window, frees everything, viewer becomes nil; nothing for nil.
+void HMHELPMANAGER_HMSHUTDOWN(HMRuntimeDataHndl& viewer);
+// Prints every page of the loaded set unfolded (after the print dialog).
+void HMHELPMANAGER_HMPRINTHELP(HMRuntimeDataHndl viewer);
+// The movie (isMovie) or manual file exists; else alert 1045 tells and false.
+bool HMHELPMANAGER_HMCHECKSPEC(FSSpec& file, bool isMovie);
+
+namespace hmhelp {
+// The page rectangles of the loaded set as laid out from the scroll value
+// (window coordinates), with each page's link line offset (0: none).
+struct PageBox {
+    Rect rect{};
+    SmallInt titleHeight = 0;
+    SmallInt linkOffset = 0;
+};
+std::vector<PageBox> LayoutPages(const HMRuntimeDataRec& viewer, bool unfoldAll);
+// Builds a help file from its text source (see resources/quickhelp.txt);
+// false with the line's fault in *why.
+bool BuildHelpFile(const std::string& source, const FSSpec& file, std::string* why);
+// The help file of the defaults folder.
+bool DefaultHelpFile(FSSpec& file);
+// Shows a viewer's window again after HMHELPMANAGER_HMHIDEHELPWINDOW; nothing for nil.
+void ShowViewer(HMRuntimeDataHndl viewer);
+// A hidden viewer on that file beside a dialog's window, as dialogs open it;
+// nil when the file is missing.
+HMRuntimeDataHndl OpenDialogHelp(WindowPtr dialogWindow);
+// Turns the viewer to set setId, opening it beside the window first when it
+// is not open yet (nothing when the file is missing).
+void ShowDialogHelp(HMRuntimeDataHndl& viewer, WindowPtr dialogWindow, SmallInt setId);
+}  // namespace hmhelp

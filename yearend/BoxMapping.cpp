@@ -19,6 +19,7 @@
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "ui/HMHelpManager.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
@@ -146,6 +147,7 @@ constexpr SmallInt kRowCount = 10, kVisibleRows = 2;
 constexpr unsigned char kBullet = 0xA5;
 
 struct MappingDialog {
+    HMRuntimeDataHndl help = nullptr;  // the dialog's quick help; nil when the file is missing
     DialogPtr dialog = nullptr;
     ControlHandle scroll = nullptr;
     MenuRef menus[kLastPopup - kFirstPopup + 1] = {};
@@ -308,7 +310,7 @@ void TakeMappingEntries() {
 }
 
 void CloseMappingDialog() {
-    // Not built yet: HMHELPMANAGER_HMSHUTDOWN — closes the help the dialog opened.
+    HMHELPMANAGER_HMSHUTDOWN(g.help);
     for (DialogItemIndex item = kFirstPopup; item <= kLastPopup; ++item) {
         if (ControlHandle c = g.popup(item)) SetControlPopupMenuHandle(c, nullptr);
         if (MenuRef menu = g.menuOf(item)) {
@@ -468,8 +470,7 @@ Boolean W2REPORTUTILS_SELECTVARIABLES(Boolean /*is1099*/) {
         g = MappingDialog{};
         return false;
     }
-    // Not built yet: HMHELPMANAGER_HMINITIALIZE — with the help file "Dodazer Ozeruroda"
-    // in the defaults folder the help opens here, and the loop passes it its events first.
+    g.help = hmhelp::OpenDialogHelp(g.window());
     ShowWindow(g.window());
     SelectWindow(g.window());
     SelectDialogItemText(g.dialog, kControlNumberItem, 0, 32767);
@@ -477,6 +478,7 @@ Boolean W2REPORTUTILS_SELECTVARIABLES(Boolean /*is1099*/) {
     while (hit != kOK && hit != kCancel) {
         EventRecord event{};
         WaitNextEvent(everyEvent, &event, 15, nullptr);
+        if (HMHELPMANAGER_HMPROCESSEVENT(event, g.help)) continue;
         if (event.what == mouseDown && HandleScrollClick(event)) continue;
         if (event.what == updateEvt && EventWindow(event) == g.window()) {
             UpdateMappingDialog();
@@ -486,7 +488,7 @@ Boolean W2REPORTUTILS_SELECTVARIABLES(Boolean /*is1099*/) {
         if (hit == kStateRow1 || hit == kStateRow2) {
             UpdateStateID(hit);
         } else if (hit == kHelpItem) {
-            // Not built yet: HMHELPMANAGER_HMSETHELPPAGE — shows help page 510.
+            hmhelp::ShowDialogHelp(g.help, g.window(), 510);
         }
     }
     // Cancel leaves the company file as it was; rows scrolled out of view

@@ -13,6 +13,7 @@
 #include "platform/QuickDraw.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
+#include "ui/HMHelpManager.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
@@ -450,8 +451,8 @@ void REPORTUTILS_HANDLEPREVIEW(bool& nextEmployee) {
     ShowWindow(window);
     REPORTUTILS_THEPICFRAME = Rect{0, 0, Height(page), Width(page)};
     REPORTUTILS_CURRENTPREPICT = (**current).picture;
-    // Not built yet: UTILITIES_HIDEHELPWINDOW — the help window is hidden
-    // while the preview is open and shown again when it closes.
+    // The quick help is hidden while the preview is open.
+    HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);
 
     const auto showPage = [&](PreviewHndl to) {
         current = to;
@@ -592,6 +593,7 @@ void REPORTUTILS_HANDLEPREVIEW(bool& nextEmployee) {
     REPORTUTILS_PREHSCROLL = nullptr;
     REPORTUTILS_PREVSCROLL = nullptr;
     REPORTUTILS_CURRENTPREPICT = nullptr;
+    hmhelp::ShowViewer(UPDATEER_G_HMMAINHELPDATA);
     EnableApplicationMenus(menus);
     DrawMenuBar();
     SetPort(savePort);

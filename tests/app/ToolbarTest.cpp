@@ -16,6 +16,7 @@
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 #include "tests/support/ScratchHome.h"
+#include "ui/HMHelpManager.h"
 #include "ui/Updateer.h"
 
 namespace {
@@ -134,28 +135,26 @@ TEST_F(Toolbar, QuickHelpNeedsItsFileInTheDefaultsFolder) {
     LongInt defaults = 0;
     ASSERT_EQ(DirCreate(0, fsRtDirID, "Defaults", &defaults), noErr);
     GLOBALVARIABLES_ALTVREFS[0] = defaults;
-    struct Case {
-        bool fileThere;
-        const char* message;
-    } cases[] = {
-        {false,
-         "The file \"Dodazer Ozeruroda\" must be in the \"Defaults ƒ\" folder.  You can download this file from our "
-         "website if it is missing."},
-        {true, "\"Quick Help\" is not available in this version of the program."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.fileThere);
-        if (c.fileThere) {
-            FSSpec spec{};
-            FSMakeFSSpec(0, defaults, Str255("Dodazer Ozeruroda"), &spec);
-            ASSERT_EQ(FSpCreate(&spec, FourCC("DivA"), FourCC("HMfl"), 0), noErr);
-        }
-        user.alertButton(1);
-        HandleIconHelp(true, false);
-        EXPECT_EQ(lastAlertText(), c.message);
-        EXPECT_EQ(user.lastAlert()->kind, c.fileThere ? kAlertNoteAlert : kAlertStopAlert);
-        EXPECT_TRUE(user.finished());
-    }
+    user.alertButton(1);
+    HandleIconHelp(true, false);
+    EXPECT_EQ(lastAlertText(),
+              "The file \"Dodazer Ozeruroda\" must be in the \"Defaults ƒ\" folder.  You can download this file from our "
+              "website if it is missing.");
+    EXPECT_EQ(UPDATEER_G_HMMAINHELPDATA, nullptr);
+    EXPECT_TRUE(user.finished());
+
+    // With the file there the viewer opens on the tab's page, without an alert.
+    GLOBALVARIABLES_G_CURRENTMODE = kModeEmployees;
+    FSSpec spec{};
+    FSMakeFSSpec(0, defaults, Str255("Dodazer Ozeruroda"), &spec);
+    ASSERT_TRUE(hmhelp::BuildHelpFile("set 200 Employees\npage 2001 open Employees\n| The list.\n", spec, nullptr));
+    HandleIconHelp(true, false);
+    ASSERT_NE(UPDATEER_G_HMMAINHELPDATA, nullptr);
+    EXPECT_TRUE(IsWindowVisible((**UPDATEER_G_HMMAINHELPDATA).dialog));
+    ASSERT_EQ((**UPDATEER_G_HMMAINHELPDATA).set.pages.size(), 1u);
+    EXPECT_EQ((**UPDATEER_G_HMMAINHELPDATA).set.pages[0].title, "Employees");
+    HMHELPMANAGER_HMSHUTDOWN(UPDATEER_G_HMMAINHELPDATA);
+    EXPECT_EQ(UPDATEER_G_HMMAINHELPDATA, nullptr);
 }
 
 }  // namespace

@@ -269,7 +269,7 @@ TEST_F(WizardFrameBuild, NextOnTheLastPaneBuildsAndTheLinkChoiceFollows) {
 }
 
 // The help icon does nothing without the help file (it is looked for again
-// on each click); with it, the help viewer's absence is told.
+// on each click); with it, the help viewer opens beside the wizard.
 TEST_F(WizardFrameBuild, HelpIconNeedsTheHelpFile) {
     // The wizard opens in the same place each time: where its icon will be.
     Point icon{};
@@ -285,10 +285,15 @@ TEST_F(WizardFrameBuild, HelpIconNeedsTheHelpFile) {
     const std::size_t alerts = scriptedanswers::AlertCount();
     user.waitDialog(kWizardDialog).clickAt(icon);
     user.then([this] { writeFile(kPayroll + "/Defaults ƒ/" + kQuickHelpFileName, "help"); });
-    user.clickAt(icon).alertButton(1).clickItem(kWizardCancelItem);
+    user.clickAt(icon);
+    user.then([] {
+        ASSERT_NE(COMPANYWIZARD_WIZARDHELPHNDL, nullptr);
+        EXPECT_TRUE(IsWindowVisible((**COMPANYWIZARD_WIZARDHELPHNDL).dialog));
+    });
+    user.clickItem(kWizardCancelItem);
     EXPECT_EQ(run(), "");
-    EXPECT_EQ(scriptedanswers::AlertMessages(alerts),
-              (std::vector<std::string>{"\"Quick Help\" is not available in this version of the program."}));
+    EXPECT_TRUE(scriptedanswers::AlertMessages(alerts).empty());
+    EXPECT_EQ(COMPANYWIZARD_WIZARDHELPHNDL, nullptr);
 }
 
 // Pictures of the Welcome and Finish panes for a person to look at.

@@ -15,8 +15,15 @@
 #include "platform/Memory.h"
 #include "platform/Platform.h"
 #include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
 #include "storage/PayrollVariables.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/Screens.h"
+#include "platform/Controls.h"
+#include "platform/Events.h"
+#include "platform/QuickDraw.h"
+#include "platform/Windows.h"
+#include "platform/Zip.h"
 #include "ui/HMHelpManager.h"
 
 namespace {
@@ -162,6 +169,108 @@ TEST_F(HelpFile, AVersionOneFileHasNoMovieAndAMissingSetNoPages) {
     EXPECT_EQ(help.pages[0].text, "");
     EXPECT_EQ(help.pages[0].link.size(), 0);
     EXPECT_FALSE(hmhelp::LoadHelpSet(file, 6).found);
+}
+
+// The viewer built from a text source: folding a page by its triangle
+// lengthens the list and the scroll range; a set not in the file shows none.
+TEST_F(HelpFile, TheViewerFoldsPagesAndScrolls) {
+    FSSpec spec{};
+    FSMakeFSSpec(0, folder, Str255("Dodazer Ozeruroda"), &spec);
+    std::string source = "set 200 Employees\npage 2001 open Employees\n";
+    for (int k = 0; k < 40; ++k) source += "| Line " + std::to_string(k) + " of the employees' help.\n";
+    source += "link 0;https://www.zeruvu.example/\npage 2002 Adding an employee\n";
+    for (int k = 0; k < 30; ++k) source += "| Step " + std::to_string(k) + ".\n";
+    std::string why;
+    ASSERT_TRUE(hmhelp::BuildHelpFile(source, spec, &why)) << why;
+    EXPECT_FALSE(hmhelp::BuildHelpFile("page 1 x\n", spec, &why));
+    EXPECT_EQ(why, "line 1: \"page\" before the first set");
+    EXPECT_FALSE(hmhelp::BuildHelpFile("set 1 a\npage 5 x\nset 2 b\npage 5 y\n", spec, &why));
+    EXPECT_EQ(why, "line 4: page 5 is there twice");
+
+    HMRuntimeDataHndl viewer = HMHELPMANAGER_HMINITIALIZE(spec, nullptr, 1, false, true, true);
+    HMHELPMANAGER_HMSETHELPPAGE(viewer, 200);
+    ASSERT_NE(viewer, nullptr);
+    HMRuntimeDataRec& v = **viewer;
+    EXPECT_TRUE(IsWindowVisible(v.dialog));
+    ASSERT_EQ(v.set.pages.size(), 2u);
+    EXPECT_EQ(v.set.pages[0].flags & 1, 1);
+    EXPECT_EQ(GetControlHilite(v.videoButton), 255);  // no movie
+    const SmallInt before = GetControlMaximum(v.scrollBar);
+    EXPECT_GT(before, 0);
+    EXPECT_EQ(platform::WriteScreenPNG(testsupport::ScreensFolder("help") + "/quick-help-viewer.png"), noErr);
+
+    // Scrolled to the end, a click on the second page's triangle unfolds it.
+    SetControlValue(v.scrollBar, before);
+    const std::vector<hmhelp::PageBox> boxes = hmhelp::LayoutPages(v, false);
+    Point at{SmallInt(boxes[1].rect.top + 5), SmallInt(boxes[1].rect.left + 5)};
+    SetPortWindowPort(v.dialog);
+    LocalToGlobal(&at);
+    EventRecord click{};
+    click.what = mouseDown;
+    click.where = at;
+    EXPECT_TRUE(HMHELPMANAGER_HMPROCESSEVENT(click, viewer));
+    EXPECT_EQ(v.set.pages[1].flags & 1, 1);
+    EXPECT_GT(GetControlMaximum(v.scrollBar), before);
+
+    HMHELPMANAGER_HMSETHELPPAGE(viewer, 999);
+    EXPECT_TRUE(v.set.pages.empty());
+    EXPECT_EQ(GetControlMaximum(v.scrollBar), 0);
+    HMHELPMANAGER_HMSHUTDOWN(viewer);
+    EXPECT_EQ(viewer, nullptr);
+}
+
+// The program's own help file, as the starting data installs it, has pages
+// with text for every help set the program asks for.
+TEST_F(HelpFile, TheProgramsHelpFileHasEveryPageTheProgramAsksFor) {
+    ASSERT_EQ(platform::zip::Unpack(PAYROLL_STARTING_DATA, home()), noErr);
+    const LongInt defaults = platform::DirIDOfPath(home() + "/Starting Data/Defaults ƒ");
+    FSSpec spec{};
+    ASSERT_EQ(FSMakeFSSpec(0, defaults, Str255("Dodazer Ozeruroda"), &spec), noErr);
+    const SmallInt asked[] = {// the main window's tabs and the toolbar's overview
+                              60, 19, 100, 200, 225, 230, 300, 400, 500, 600, 810, 830, 850, 855, 860, 871,
+                              // dialogs
+                              13, 14, 17, 18, 23, 24, 25, 26, 27, 28, 29, 30, 34, 510,
+                              // the set-up wizard's panes
+                              700, 705, 712, 713, 714, 720, 722, 755,
+                              // the preferences pages
+                              900, 910, 920, 930, 940, 950, 960};
+    for (SmallInt id : asked) {
+        SCOPED_TRACE(id);
+        const hmhelp::HelpSet set = hmhelp::LoadHelpSet(spec, id);
+        ASSERT_TRUE(set.found);
+        ASSERT_FALSE(set.pages.empty());
+        EXPECT_FALSE(set.pages[0].text.empty());
+    }
+}
+
+// The Manual button opens the manual of the documentation folder through the
+// platform's opener; without the manual it tells where to get it.
+TEST_F(HelpFile, TheManualOpensFromTheDocumentationFolderOrIsToldMissing) {
+    FSSpec spec{};
+    FSMakeFSSpec(0, folder, Str255("Dodazer Ozeruroda"), &spec);
+    ASSERT_TRUE(hmhelp::BuildHelpFile("set 5 Topic\npage 51 Page\n| Text.\n", spec, nullptr));
+    ASSERT_GT(platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE), 0);
+    HMHELPMANAGER_HMINITHELPMANAGER(-1, movies, 0);
+    HMRuntimeDataHndl viewer = HMHELPMANAGER_HMINITIALIZE(spec, nullptr, 1, false, true, true);
+    HMHELPMANAGER_HMSETHELPPAGENOAUTOSHOW(viewer, 5);
+    EXPECT_FALSE(IsWindowVisible((**viewer).dialog));
+
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    user.waitAlert().alertButton(1);
+    HMHELPMANAGER_HMPROCESSMANUALCLICK(viewer);
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_EQ(user.lastAlert()->texts.front(),
+              "File \"Zeruvu Varezev Manual.pdf\" is missing.  You can download it from our web site at "
+              "https://www.zeruvu.example/");
+    EXPECT_TRUE(platform::Launches().empty());
+
+    std::ofstream(home() + "/Help/Movies/Zeruvu Varezev Manual.pdf") << "%PDF";
+    HMHELPMANAGER_HMPROCESSMANUALCLICK(viewer);
+    ASSERT_EQ(platform::Launches().size(), 1u);
+    EXPECT_NE(platform::Launches()[0].argv.back().find("Zeruvu Varezev Manual.pdf"), std::string::npos);
+    EXPECT_TRUE(user.finished());
+    HMHELPMANAGER_HMSHUTDOWN(viewer);
+    HMHELPMANAGER_HMINITHELPMANAGER(0, 0, 0);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "items/V11VEAssistant.h"
 #include "company/MultiMainDLogs.h"
 #include "layout/LayoutWriter.h"
+#include "platform/AppleDouble.h"
 #include "ledgers/LiabilityRegs.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
@@ -44,6 +45,8 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "taxtables/RivodadiSupportOpen.h"
+#include "ui/HMHelpManager.h"
+#include "ui/Help.h"
 #include "tools/layouts/LayoutSource.h"
 
 namespace fs = std::filesystem;
@@ -446,6 +449,36 @@ void WriteSampleCharts() {
                     FourCC("ttxt"));
 }
 
+// The quick-help file of the defaults folder, built from its text source.
+void InstallQuickHelp(const std::string& source) {
+    std::ifstream in(source, std::ios::binary);
+    Check(bool(in), "cannot read " + source);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    FSSpec file{};
+    FSMakeFSSpec(0, GLOBALVARIABLES_ALTVREFS[0], Str255(kQuickHelpFileName), &file);
+    std::string why;
+    Check(hmhelp::BuildHelpFile(text, file, &why), source + ": " + why);
+}
+
+// The older help window's file "Duridad 10 Irad" of the defaults folder: its
+// resource fork is the compiled topics.
+void InstallOlderHelp(const std::string& compiled) {
+    std::ifstream in(compiled, std::ios::binary);
+    Check(bool(in), "cannot read " + compiled);
+    const std::vector<uint8_t> fork((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Str255 name(kOlderHelpFileName);
+    Check(HCreate(0, GLOBALVARIABLES_ALTVREFS[0], name, FourCC("DivA"), FourCC("rsrc")) == noErr,
+          std::string("cannot make ") + kOlderHelpFileName);
+    FSSpec file{};
+    FSMakeFSSpec(0, GLOBALVARIABLES_ALTVREFS[0], name, &file);
+    const std::string companion = platform::CompanionPathOfSpec(file);
+    platform::appledouble::Companion c;
+    platform::appledouble::ReadCompanion(companion, c);
+    c.resourceFork = fork;
+    Check(platform::appledouble::WriteCompanion(companion, c) == noErr,
+          std::string("cannot write ") + kOlderHelpFileName);
+}
+
 void AddSampleCompany() {
     Check(v10CreateNewCompany(Str255(kSampleCompany), true), "the sample company cannot be made");
     // The folders the company's opening makes: plug-ins, shared reports, help.
@@ -469,7 +502,7 @@ void AddSampleCompany() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string home, taxFile, resources, checkForms, govForms, output;
+    std::string home, taxFile, resources, checkForms, govForms, quickHelp, olderHelp, output;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--home")
@@ -482,13 +515,17 @@ int main(int argc, char** argv) {
             checkForms = argv[i + 1];
         else if (option == "--govforms")
             govForms = argv[i + 1];
+        else if (option == "--quickhelp")
+            quickHelp = argv[i + 1];
+        else if (option == "--olderhelp")
+            olderHelp = argv[i + 1];
         else if (option == "-o")
             output = argv[i + 1];
         else
             Fail("unknown option " + option);
     }
     if (home.empty() || taxFile.empty() || output.empty() || argc % 2 == 0)
-        Fail("usage: startingdata --home SCRATCH --tax-file FILE [--resources FILE] [--checkforms DIR] [--govforms DIR] -o ARCHIVE");
+        Fail("usage: startingdata --home SCRATCH --tax-file FILE [--resources FILE] [--checkforms DIR] [--govforms DIR] [--quickhelp FILE] [--olderhelp FILE] -o ARCHIVE");
 
     std::error_code ec;
     fs::remove_all(home, ec);
@@ -507,6 +544,8 @@ int main(int argc, char** argv) {
     if (!govForms.empty()) InstallGovernmentForms(govForms);
     AddSampleCompany();
     WriteSampleCharts();
+    if (!quickHelp.empty()) InstallQuickHelp(quickHelp);
+    if (!olderHelp.empty()) InstallOlderHelp(olderHelp);
     WriteDefaults(true);
 
     // Every file written, the folder is packed under its archive name.
