@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
+#include "tests/support/Packed.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/WindowSession.h"
 
@@ -54,7 +55,7 @@ TEST_F(ToDoListTest, AMissingChecklistIsSeededAndWrittenAtTheClose) {
     ASSERT_EQ(tasks.size(), 6u);
     EXPECT_EQ(tasks.front(), "Print the last payroll reports of the year");
     for (ToDoTask* t = TODOLIST_V14MASTERTODOLIST; t; t = t->next)
-        EXPECT_EQ(t->rec.dueDate, LongWord(MacSeconds(2026, 12, 30, 9, 30, 0)));
+        EXPECT_EQ(Packed(t->rec.dueDate), LongWord(MacSeconds(2026, 12, 30, 9, 30, 0)));
     ASSERT_TRUE(TODOLIST_V14SAVETODOLIST(1));
     const std::string stored = readFile("Employee Files/Year End Checklist");
     ASSERT_EQ(stored.size(), 6u * 118);
@@ -123,10 +124,10 @@ TEST_F(ToDoListTest, AnEditAppliesToTheTask) {
     ScriptedUser::Get().alertButton(1);
     TODOLIST_V14SAVETODOLISTUPDATE(Str255("13/45/04"));
     ASSERT_NE(TODOLIST_V14TODOLISTCURRENTHNDL, nullptr);
-    EXPECT_EQ(TODOLIST_V14TODOLISTCURRENTHNDL->rec.dueDate, LongWord(MacSeconds(2026, 5, 20, 9, 30, 0)));
+    EXPECT_EQ(Packed(TODOLIST_V14TODOLISTCURRENTHNDL->rec.dueDate), LongWord(MacSeconds(2026, 5, 20, 9, 30, 0)));
     EXPECT_EQ(testsupport::LastAlertText(), "Invalid date, please use the format ");
     TODOLIST_V14SAVETODOLISTUPDATE(Str255("4/7/05"));
-    EXPECT_EQ(TODOLIST_V14TODOLISTCURRENTHNDL->rec.dueDate, LongWord(MacSeconds(2005, 4, 7, 1, 1, 1)));
+    EXPECT_EQ(Packed(TODOLIST_V14TODOLISTCURRENTHNDL->rec.dueDate), LongWord(MacSeconds(2005, 4, 7, 1, 1, 1)));
     TODOLIST_V14TODOEDITINGRIGHT = true;
     TODOLIST_V14SAVETODOLISTUPDATE(Str255(std::string(120, 'x')));
     EXPECT_EQ(TODOLIST_V14TODOLISTCURRENTHNDL->rec.description.size(), 100u);
