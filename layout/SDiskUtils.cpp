@@ -78,6 +78,8 @@ void StartDocument(const Str255& title) {
 }
 
 void FinishDocument() {
+    // The pop-up menus follow the kind of the layout just opened.
+    SUTILITIES_LOADPOPUPS(true);
     SGLOBALVARIABLES_THEPAGERECT = Rect{0, 0, SmallInt(72.0 * SGLOBALVARIABLES_SPAGEHT), SmallInt(72.0 * SGLOBALVARIABLES_SPAGEWD)};
     if (MenuRef fields = SGLOBALVARIABLES_STHEMENU.fields) {
         const bool repeats = (SGLOBALVARIABLES_SPAGEFLAG & 1) != 0;

@@ -120,5 +120,10 @@ extern SmallInt SGLOBALVARIABLES_UNDOWHAT;
 // The page window's folder (the layout file's folder; 0 while untitled).
 extern LongInt SGLOBALVARIABLES_LAYOUTFOLDER;
 
+// The field dialogs' pop-up menus, slots 1 to 20 (slot g is the variable
+// menu of group g; 1 the categories, 2 the groups); nil when not loaded.
+// They outlive SGLOBALVARIABLES_RESET: SUTILITIES_LOADPOPUPS owns them.
+extern MenuRef SGLOBALVARIABLES_POPUPS[21];
+
 // Every editor global back to its start-up value (frees nothing).
 void SGLOBALVARIABLES_RESET();

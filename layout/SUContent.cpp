@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "layout/SDiskUtils.h"
 #include "layout/SUtilities.h"
 #include "platform/Controls.h"
 #include "platform/QuickDraw.h"
@@ -316,10 +317,14 @@ void SUCONTENT_CHECKCONTENT(Point where, const EventRecord& event) {
         if (!shift) rect->selected = true;
         const SmallInt kind = (**field).rec.kind;
         if (twice && !(kind >= 200 && kind <= 209) && kind != kTemplatePicture) {
-            // A double click edits the field: a literal text in its dialog.
+            // A double click edits the field in the dialog of its kind.
             if (kind == kTemplateFixedText || kind == kTemplateFixedText2) {
                 SUTILITIES_EDITTHETEXT(field);
                 rect->rectangle = layouteditor::MeasureField(**field);
+            } else {
+                SGLOBALVARIABLES_STHETEMPLATE = field;
+                SGLOBALVARIABLES_RECTFIELD = rect;
+                kind >= 210 && kind <= 231 ? SDISKUTILS_ADDSPECIAL(true) : SDISKUTILS_ADDNORMAL(true);
             }
             SGLOBALVARIABLES_FIELDSELECTED = SmallInt(hit);
         } else {

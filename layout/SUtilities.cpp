@@ -618,12 +618,11 @@ Point layouteditor::InsertionPoint() {
 }
 
 namespace {
-
 constexpr SmallInt kTextDialog = 5007;
+}  // namespace
 
-// Puts a new field at the insertion point of the band being edited, appends
-// it and marks the layout changed; false when memory ran out.
-bool AddNewField(LayoutField& field) {
+// False when memory ran out.
+bool layouteditor::AddNewField(LayoutField& field) {
     const Point at = layouteditor::InsertionPoint();
     field.rec.top = at.v;
     field.rec.left = at.h;
@@ -635,6 +634,8 @@ bool AddNewField(LayoutField& field) {
     SUTILITIES_UPDATESETUPWINDOW();
     return true;
 }
+
+namespace {
 
 // Runs dialog 5007 on text and the kind's check box; true on OK.
 bool AskText(Str255& text, bool& plain) {
@@ -672,7 +673,7 @@ bool SUTILITIES_ADDTEXT() {
     rec.fontStyle = int8_t(SGLOBALVARIABLES_SFONTSTYLE);
     rec.label = PStr<20>::fromBytes(text.bytes());
     rec.nameText = PStr<50>::fromBytes(text.bytes());
-    return AddNewField(field);
+    return layouteditor::AddNewField(field);
 }
 
 bool SUTILITIES_ADDPICTURE() {
@@ -687,7 +688,7 @@ bool SUTILITIES_ADDPICTURE() {
     rec.kind = rec.group = kTemplatePicture;
     rec.valueText = "Not Defined";
     rec.nameText = PStr<50>(std::to_string(size));
-    return AddNewField(field);
+    return layouteditor::AddNewField(field);
 }
 
 void SUTILITIES_EDITTHETEXT(TemplateHndl field) {

@@ -20,6 +20,9 @@ void SUTILITIES_ERASEWINDOW(WindowPtr window);
 void SUTILITIES_SETCONTROLS(WindowPtr window);
 void SUTILITIES_SETCONTROLVALUES();
 void SUTILITIES_SETMENUS(bool open);
+// Loads and fills the field dialogs' pop-up menus (SGLOBALVARIABLES_POPUPS),
+// or releases them (load false). Loading releases what was loaded before.
+void SUTILITIES_LOADPOPUPS(bool load);
 // Redraws the current look mode's window: grid, fields of its band, handles.
 void SUTILITIES_UPDATESETUPWINDOW();
 // Draws (show) or erases the handles of the field with that window rectangle.
@@ -67,6 +70,9 @@ void DisposeFieldNode(TemplateHndl node);
 LayoutField FieldOf(TemplateHndl node);
 // The rectangle of a field in layout coordinates, by its kind.
 Rect MeasureField(const TemplateNode& node);
+// Places a new field at the insertion point in the band being edited, appends
+// it and marks the layout changed; true when added.
+bool AddNewField(LayoutField& field);
 // Appends a field (and its rectangle, measured) at the end of both lists.
 void AppendField(TemplateHndl node, bool selected = false);
 // Frees both lists of a layout (heads nil afterwards).

@@ -90,6 +90,7 @@ bool SETUP_SETUPDIES() {
     for (MenuRef menu : {m.file, m.edit, m.fields, m.view, m.font, m.size, m.header, m.footer, m.options})
         if (menu) DisposeMenu(menu);
     m = EditorMenus{};
+    SUTILITIES_LOADPOPUPS(false);
     layouteditor::EmptyClipboard();
     layouteditor::DiscardUndo();
     if (GLOBALVARIABLES_THEDEFAULTS) {

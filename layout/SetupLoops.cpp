@@ -437,6 +437,8 @@ void SETUPLOOPS_DOSUCOMMAND(long menuAndItem, const EventRecord&) {
         case kEditorFileMenu: SETUPLOOPS_HANDLESUFILE(item, window); break;
         case kEditorEditMenu: SETUPLOOPS_HANDLESUEDIT(item, window); break;
         case kEditorFieldsMenu:
+            if (item == 1) SDISKUTILS_ADDNORMAL(false);
+            if (item == 2) SDISKUTILS_ADDSPECIAL(false);
             if (item == 3) SUTILITIES_ADDTEXT();
             if (item == 4) SUTILITIES_ADDPICTURE();
             if (item == 9) SETUPLOOPS_HANDLEBG();
