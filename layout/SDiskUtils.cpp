@@ -330,6 +330,7 @@ bool SDISKUTILS_CLOSEIT(const Str255& action) {
     SGLOBALVARIABLES_SETUPDIRTY = false;
     SGLOBALVARIABLES_LAYOUTFOLDER = 0;
     FreeLayout();
+    SUTILITIES_LOADPOPUPS(false);  // loaded again with the next layout, for its kind
     return true;
 }
 
