@@ -120,6 +120,9 @@ extern SmallInt SGLOBALVARIABLES_UNDOWHAT;
 // The page window's folder (the layout file's folder; 0 while untitled).
 extern LongInt SGLOBALVARIABLES_LAYOUTFOLDER;
 
+// The fixed and the moving corner (window coordinates) of a shape being resized.
+extern Point SGLOBALVARIABLES_PINTO;
+extern Point SGLOBALVARIABLES_MOVEFROM;
 // The field dialogs' pop-up menus, slots 1 to 20 (slot g is the variable
 // menu of group g; 1 the categories, 2 the groups); nil when not loaded.
 // They outlive SGLOBALVARIABLES_RESET: SUTILITIES_LOADPOPUPS owns them.

@@ -298,6 +298,16 @@ void SUCONTENT_CHECKCONTENT(Point where, const EventRecord& event) {
     GetPort(&saved);
     SetPortWindowPort(window);
     const bool shift = (event.modifiers & shiftKey) != 0;
+    if (!shift) {
+        SURectManagePtr element = nullptr;
+        TemplateHndl shape = nullptr;
+        if (SUCONTENT_LITTLEBOX(element, shape, where)) {
+            layouteditor::RecordUndo(kUndoResize);
+            SUCONTENT_DODRAWING(event, element, shape);
+            SetPort(saved);
+            return;
+        }
+    }
     SGLOBALVARIABLES_SHIFTKEYDOWN = shift;
     Point local = where;
     GlobalToLocal(&local);

@@ -285,6 +285,7 @@ void SETUPLOOPS_HANDLESUEDIT(SmallInt item, WindowPtr window) {
             break;
         case 11: MoveToFront(true); break;
         case 12: MoveToFront(false); break;
+        case 16: SUCONTENT_ALIGN(); break;
         default: break;
     }
 }
@@ -488,6 +489,8 @@ void SETUPLOOPS_CHECKFDEVENTS() {
                         }
                     } else if (SGLOBALVARIABLES_CURMODE == ToolMode::Selecting) {
                         SUCONTENT_CHECKCONTENT(event.where, event);
+                    } else {
+                        SUCONTENT_DODRAWING(event, nullptr, nullptr);
                     }
                     break;
                 }

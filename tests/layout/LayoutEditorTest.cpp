@@ -1145,6 +1145,90 @@ TEST_F(LayoutCanvas, NudgingStopsAtThePageEdge) {
     EXPECT_EQ(Packed(rec(2).top), 101);
 }
 
+TEST_F(LayoutCanvas, ShapesAreDrawnBetweenPressAndReleaseAndLinesKeepTheirDirection) {
+    struct Case {
+        ToolMode tool;
+        SmallInt kind;
+        EventModifiers modifiers;
+        Rect expected;  // top, left, bottom, right
+        ToolMode after;
+    } cases[] = {
+        {ToolMode::DrawBox, kTemplateBox, 0, {170, 250, 200, 300}, ToolMode::Selecting},
+        {ToolMode::DrawCircle, kTemplateOval, cmdKey, {170, 250, 200, 300}, ToolMode::DrawCircle},
+        {ToolMode::DrawLine, kTemplateLine, 0, {200, 300, 170, 250}, ToolMode::Selecting},
+    };
+    int count = 2;
+    for (const Case& c : cases) {
+        SGLOBALVARIABLES_CURMODE = c.tool;
+        SGLOBALVARIABLES_CURLINEWIDTH = 2;
+        // Drawn up and to the left.
+        ScriptedUser::Get().dragAt(global(200, 300), global(170, 250), 4, c.modifiers);
+        play();
+        ASSERT_EQ(layouteditor::FieldCount(), ++count);
+        const TemplateRec r = rec(count);
+        EXPECT_EQ(Packed(r.kind), c.kind);
+        EXPECT_EQ(Packed(r.top), c.expected.top);
+        EXPECT_EQ(Packed(r.left), c.expected.left);
+        EXPECT_EQ(r.label.utf8(), std::to_string(c.expected.bottom));
+        EXPECT_EQ(r.valueText.utf8(), std::to_string(c.expected.right));
+        EXPECT_EQ(Packed(r.itemNumber), 2);
+        EXPECT_TRUE(layouteditor::RectAt(count)->selected);
+        EXPECT_FALSE(layouteditor::RectAt(1)->selected);
+        EXPECT_EQ(SGLOBALVARIABLES_FIELDSELECTED, count);
+        EXPECT_EQ(SGLOBALVARIABLES_CURMODE, c.after);
+    }
+    EXPECT_TRUE(SGLOBALVARIABLES_SETUPDIRTY);
+}
+
+TEST_F(LayoutCanvas, ACornerBoxResizesTheOneSelectedShapeAndUndoTakesItBack) {
+    SelectOnly(2);
+    ScriptedUser::Get().dragAt(global(150, 200), global(170, 230));
+    play();
+    EXPECT_EQ(rec(2).label.utf8(), "170");
+    EXPECT_EQ(rec(2).valueText.utf8(), "230");
+    EXPECT_EQ(Packed(rec(2).top), 100);
+    EXPECT_EQ(Packed(rec(2).left), 100);
+    EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoResize);
+    SETUPLOOPS_HANDLESUEDIT(1, SGLOBALVARIABLES_SETUPWINDOW);
+    EXPECT_EQ(rec(2).label.utf8(), "150");
+    EXPECT_EQ(rec(2).valueText.utf8(), "200");
+    // With two fields selected the corner is an ordinary click.
+    SelectOnly(2);
+    layouteditor::RectAt(1)->selected = true;
+    SGLOBALVARIABLES_THELASTPOINT = Point{-100, -100};
+    ScriptedUser::Get().dragAt(global(149, 199), global(169, 229));
+    play();
+    EXPECT_EQ(rec(2).valueText.utf8(), "230");
+    EXPECT_EQ(Packed(rec(2).left), 130);
+    EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoMove);
+}
+
+TEST_F(LayoutCanvas, AlignMovesTheBodysSelectedFieldsToTheirCommonEdge) {
+    SelectOnly(2);
+    layouteditor::RectAt(1)->selected = true;
+    ScriptedUser::Get().waitDialog(150).clickItem(7).clickItem(10).clickItem(1);
+    SETUPLOOPS_HANDLESUEDIT(16, SGLOBALVARIABLES_SETUPWINDOW);
+    EXPECT_EQ(Packed(rec(1).left), 23);
+    EXPECT_EQ(Packed(rec(2).left), 23);
+    EXPECT_EQ(Packed(rec(2).top), 40);
+    EXPECT_EQ(rec(2).valueText.utf8(), "123");
+    EXPECT_EQ(rec(2).label.utf8(), "90");
+    EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoAlign);
+    // No edge chosen: nothing moves. A field of a band is locked, named and
+    // still counts for the common edge.
+    ScriptedUser::Get().waitDialog(150).clickItem(1);
+    SETUPLOOPS_HANDLESUEDIT(16, SGLOBALVARIABLES_SETUPWINDOW);
+    EXPECT_EQ(Packed(rec(2).left), 23);
+    (**layouteditor::FieldAt(1)).rec.band = 1;
+    ScriptedUser::Get().waitDialog(150).clickItem(6).clickItem(1).alertButton(1);
+    SETUPLOOPS_HANDLESUEDIT(16, SGLOBALVARIABLES_SETUPWINDOW);
+    EXPECT_EQ(Packed(rec(1).left), 23);
+    EXPECT_EQ(rec(2).valueText.utf8(), "123");
+    ASSERT_NE(ScriptedUser::Get().lastAlert(), nullptr);
+    EXPECT_EQ(ScriptedUser::Get().lastAlert()->alertID, 1006);
+    EXPECT_TRUE(ScriptedUser::Get().finished());
+}
+
 TEST_F(LayoutCanvas, CommandQEndsTheEditorOnlyAndTheMainLoopKeepsRunning) {
     SGLOBALVARIABLES_SETUPDIRTY = false;
     SDISKUTILS_CLOSEIT(Str255("closing"));
