@@ -120,6 +120,10 @@ extern SmallInt SGLOBALVARIABLES_UNDOWHAT;
 // The page window's folder (the layout file's folder; 0 while untitled).
 extern LongInt SGLOBALVARIABLES_LAYOUTFOLDER;
 
+// The tools palette; whether it goes with every layout opened; whether it is shown.
+extern DialogPtr SGLOBALVARIABLES_TOOLSDIALOG;
+extern bool SGLOBALVARIABLES_SHOWTOOLS;
+extern bool SGLOBALVARIABLES_TOOLSVISIBLE;
 // The fixed and the moving corner (window coordinates) of a shape being resized.
 extern Point SGLOBALVARIABLES_PINTO;
 extern Point SGLOBALVARIABLES_MOVEFROM;

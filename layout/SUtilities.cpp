@@ -97,7 +97,7 @@ void SUTILITIES_SMAKEDIRTY() {
 void SUTILITIES_OPENWINDOW(const Str255& title) {
     Rect bounds = GLOBALVARIABLES_DRAGRECT;
     if (bounds.right - bounds.left < 200 || bounds.bottom - bounds.top < 200) bounds = Rect{40, 0, 480, 640};
-    bounds.left = SmallInt(bounds.left + 20);
+    bounds.left = SmallInt(bounds.left + (SGLOBALVARIABLES_SHOWTOOLS ? 35 : 20));  // room for the palette
     bounds.top = SmallInt(bounds.top + 20);
     bounds.right = SmallInt(bounds.right - 20);
     bounds.bottom = SmallInt(bounds.bottom - 20);

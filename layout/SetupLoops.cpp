@@ -300,6 +300,7 @@ void SETUPLOOPS_HANDLESUDOPTIONS(SmallInt item, WindowPtr window) {
             SGLOBALVARIABLES_SHOWRULES = !SGLOBALVARIABLES_SHOWRULES;
             SUTILITIES_SETCONTROLVALUES();
             break;
+        case 6: SETUP_SHOWTOOLS(!SGLOBALVARIABLES_TOOLSVISIBLE); return;
         default: return;
     }
     if (options) {
@@ -469,6 +470,10 @@ void SETUPLOOPS_CHECKFDEVENTS() {
             switch (part) {
                 case inMenuBar: SETUPLOOPS_DOSUCOMMAND(MenuSelect(event.where), event); break;
                 case inContent: {
+                    if (window && window == SETUP_TOOLSWINDOW()) {
+                        SETUP_HANDLETOOLS(event);
+                        break;
+                    }
                     WindowPtr current = SUTILITIES_GETCURWINDOW();
                     if (!current || window != current) {
                         if (window) SelectWindow(window);
@@ -525,7 +530,9 @@ void SETUPLOOPS_CHECKFDEVENTS() {
         }
         case updateEvt: {
             WindowPtr window = reinterpret_cast<WindowPtr>(event.message);
-            if (window && window == SUTILITIES_GETCURWINDOW())
+            if (window && window == SETUP_TOOLSWINDOW())
+                SETUP_UPDATETOOLSWINDOW();
+            else if (window && window == SUTILITIES_GETCURWINDOW())
                 SETUP_SDOUPDATE(event);
             else
                 DotheUpdate(event);

@@ -29,6 +29,7 @@
 #include "platform/Resources.h"
 #include "platform/Scrap.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
 #include "tests/support/Packed.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
@@ -1227,6 +1228,40 @@ TEST_F(LayoutCanvas, AlignMovesTheBodysSelectedFieldsToTheirCommonEdge) {
     ASSERT_NE(ScriptedUser::Get().lastAlert(), nullptr);
     EXPECT_EQ(ScriptedUser::Get().lastAlert()->alertID, 1006);
     EXPECT_TRUE(ScriptedUser::Get().finished());
+}
+
+TEST_F(LayoutCanvas, ThePaletteChoosesTheToolAndThePenWidthOfTheSelectedShapes) {
+    SETUP_CREATETOOLS();
+    SETUP_SHOWTOOLS(true);
+    WindowPtr palette = SETUP_TOOLSWINDOW();
+    ASSERT_NE(palette, nullptr);
+    auto at = [palette](SmallInt v, SmallInt h) {
+        SetPortWindowPort(palette);
+        Point p{v, h};
+        LocalToGlobal(&p);
+        return p;
+    };
+    SelectOnly(2);
+    ScriptedUser::Get()
+        .clickAt(at(133, 12))  // pen width 3
+        .clickAt(at(70, 12))   // the oval tool
+        .screenshot(testsupport::ScreensFolder("layout-editor") + "/tools-palette.png");
+    play();
+    EXPECT_EQ(SGLOBALVARIABLES_CURMODE, ToolMode::DrawCircle);
+    EXPECT_EQ(SGLOBALVARIABLES_CURLINEWIDTH, 3);
+    EXPECT_EQ(Packed(rec(2).itemNumber), 3);
+    EXPECT_EQ(Packed(rec(1).itemNumber), 0);
+    ScriptedUser::Get().dragAt(global(200, 300), global(220, 340));
+    play();
+    ASSERT_EQ(layouteditor::FieldCount(), 3);
+    EXPECT_EQ(Packed(rec(3).kind), kTemplateOval);
+    EXPECT_EQ(Packed(rec(3).itemNumber), 3);
+    // The close box hides the palette.
+    ScriptedUser::Get().clickAt(at(5, 8));
+    play();
+    EXPECT_FALSE(SGLOBALVARIABLES_TOOLSVISIBLE);
+    EXPECT_FALSE(IsWindowVisible(palette));
+    SETUP_DISPOSETOOLS();
 }
 
 TEST_F(LayoutCanvas, CommandQEndsTheEditorOnlyAndTheMainLoopKeepsRunning) {
