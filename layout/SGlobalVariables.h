@@ -124,6 +124,8 @@ extern LongInt SGLOBALVARIABLES_LAYOUTFOLDER;
 extern DialogPtr SGLOBALVARIABLES_TOOLSDIALOG;
 extern bool SGLOBALVARIABLES_SHOWTOOLS;
 extern bool SGLOBALVARIABLES_TOOLSVISIBLE;
+// The pointer's position marked on the rulers; (-32760, -32760) when none is.
+extern Point SGLOBALVARIABLES_LASTGREYPT;
 // The fixed and the moving corner (window coordinates) of a shape being resized.
 extern Point SGLOBALVARIABLES_PINTO;
 extern Point SGLOBALVARIABLES_MOVEFROM;

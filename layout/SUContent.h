@@ -16,6 +16,9 @@ void SUCONTENT_SCROLLTHETEXT(ControlHandle control, ControlPartCode part);
 void SUCONTENT_SCROLLTHETEXT2(ControlHandle control, ControlPartCode part);
 void SUCONTENT_DELESCROLL();
 void SUCONTENT_SDOCLEAR(WindowPtr window);
+// Marks the pointer's position on the rulers of the current window (a tick
+// on each), when it lies on the page and inside the window; erases the old marks.
+void SUCONTENT_DRAWMOUSE();
 // Whether a click (global point) hit a corner box of the one selected shape
 // of the body; element and field are then that shape's, and
 // SGLOBALVARIABLES_PINTO and _MOVEFROM its fixed and moving corners.

@@ -259,3 +259,45 @@ void SUCONTENT_ALIGN() {
         NoteAlert(kLockedAlert, nullptr);
     }
 }
+
+void SUCONTENT_DRAWMOUSE() {
+    WindowPtr window = SUTILITIES_GETCURWINDOW();
+    if (!window) return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(window);
+    Point mouse{};
+    GetMouse(&mouse);
+    Point& last = SGLOBALVARIABLES_LASTGREYPT;
+    if (mouse.h == last.h && mouse.v == last.v) {
+        SetPort(saved);
+        return;
+    }
+    Rect port{};
+    GetWindowPortBounds(window, &port);
+    ClipRect(&port);
+    PenNormal();
+    PenMode(patXor);
+    Pattern gray{};
+    PenPat(GetQDGlobalsGray(&gray));
+    auto marks = [](Point p) {
+        MoveTo(0, p.v);
+        LineTo(13, p.v);
+        MoveTo(p.h, 0);
+        LineTo(p.h, 13);
+    };
+    if (last.h != -32760) marks(last);
+    const int bands = (SGLOBALVARIABLES_SHOWHEAD ? 72 : 0) + (SGLOBALVARIABLES_SHOWFOOT ? 72 : 0);
+    Rect area = SGLOBALVARIABLES_THEPAGERECT;
+    OffsetRect(&area, 15, 15);
+    area.bottom = SmallInt(std::min(area.bottom + bands, 32767));
+    if (InBox(mouse, area.left, area.top, area.right, area.bottom) && mouse.v >= 16 && mouse.h >= 16 &&
+        mouse.v < port.bottom - 15 && mouse.h < port.right - 15) {
+        marks(mouse);
+        last = mouse;
+    } else {
+        last = Point{-32760, -32760};
+    }
+    PenNormal();
+    SetPort(saved);
+}

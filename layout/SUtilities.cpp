@@ -1,6 +1,7 @@
 #include "layout/SUtilities.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -522,22 +523,100 @@ void SUTILITIES_UPDATESETUPWINDOW() {
     TextSize(12);
     TextFace(0);
     ForeColor(blackColor);
-    // The page's edges.
-    Point corner{};
-    SUTILITIES_OFFPOINT(Point{PagePixels(SGLOBALVARIABLES_SPAGEHT), PagePixels(SGLOBALVARIABLES_SPAGEWD)}, corner);
-    PenSize(2, 2);
-    if (corner.h < area.right) {
-        MoveTo(corner.h, 0);
-        LineTo(corner.h, std::min<SmallInt>(corner.v, area.bottom));
-    }
-    if (band == 0 && corner.v < area.bottom) {
-        MoveTo(0, corner.v);
-        LineTo(std::min<SmallInt>(corner.h, area.right), corner.v);
-    }
+    // Rulers, the page's edges and the gray desk around the page.
+    Rect desk = port;
+    desk.bottom = SmallInt(desk.bottom - 15);
+    if (SGLOBALVARIABLES_CURLOOKMODE == LookMode::Normal) desk.right = SmallInt(desk.right - 15);
+    ClipRect(&desk);
+    SUTILITIES_DRAWGRAYFIELD();
     PenNormal();
     ClipRect(&port);
     DrawControls(window);
     SetPort(saved);
+}
+
+namespace {
+
+// The marks of one ruler: along x (horizontal) or y, for a length in inches
+// with extra whole inches, scrolled by offset.
+void RulerMarks(bool horizontal, double inches, int extraInches, int offset) {
+    auto mark = [horizontal](int at, int from) {
+        horizontal ? MoveTo(SmallInt(at), SmallInt(from)) : MoveTo(SmallInt(from), SmallInt(at));
+        horizontal ? LineTo(SmallInt(at), 15) : LineTo(15, SmallInt(at));
+    };
+    const int whole = std::clamp(int(std::floor(inches)), 0, 255);
+    const int n = std::min(whole + extraInches, 255);
+    for (int i = 1; i <= n; ++i) {
+        mark(72 * i + 15 - offset, 0);
+        mark(72 * i - 21 - offset, 6);
+        mark(72 * (i - 1) + 33 - offset, 11);
+        mark(72 * i - 3 - offset, 11);
+        horizontal ? MoveTo(SmallInt(72 * i + 18 - offset), 8) : MoveTo(2, SmallInt(72 * i + 13 - offset));
+        DrawString(Str255(std::to_string(i)));
+    }
+    const double part = inches - whole;
+    if (part > 0.25) mark(72 * n + 33 - offset, 11);
+    if (part > 0.5) mark(72 * n + 51 - offset, 6);
+    if (part > 0.75) mark(72 * n + 69 - offset, 11);
+}
+
+}  // namespace
+
+void SUTILITIES_DRAWGRAYFIELD() {
+    const LookMode mode = SGLOBALVARIABLES_CURLOOKMODE;
+    WindowPtr window = SUTILITIES_GETCURWINDOW();
+    if (mode == LookMode::FooterPicture || !window) return;
+    const int bands = (SGLOBALVARIABLES_SHOWHEAD ? 1 : 0) + (SGLOBALVARIABLES_SHOWFOOT ? 1 : 0);
+    if (SGLOBALVARIABLES_SHOWRULES) {
+        Rect bounds{};
+        GetWindowPortBounds(window, &bounds);
+        Rect across{0, 0, 15, bounds.right}, down{0, 0, bounds.bottom, 15};
+        EraseRect(&across);
+        EraseRect(&down);
+        SGLOBALVARIABLES_LASTGREYPT = Point{-32760, -32760};  // the pointer's marks went with them
+        Rect corner{0, 0, 14, 14};
+        Pattern black{};
+        FillRect(&corner, GetQDGlobalsBlack(&black));
+        PenSize(1, 2);
+        MoveTo(0, 14);
+        LineTo(SmallInt(PagePixels(SGLOBALVARIABLES_SPAGEWD) + 15), 14);
+        PenSize(2, 1);
+        MoveTo(14, 0);
+        LineTo(14, SmallInt(std::min(PagePixels(SGLOBALVARIABLES_SPAGEHT) + 15 + 72 * bands, 32000)));
+        PenNormal();
+        TextFont(kFontIDGeneva);
+        TextFace(0);
+        TextSize(9);
+        const int h = SGLOBALVARIABLES_HSCROLL ? GetControlValue(SGLOBALVARIABLES_HSCROLL) : 0;
+        const int v = SGLOBALVARIABLES_VSCROLL ? GetControlValue(SGLOBALVARIABLES_VSCROLL) : 0;
+        RulerMarks(true, SGLOBALVARIABLES_SPAGEWD, 0, h);
+        RulerMarks(false, SGLOBALVARIABLES_SPAGEHT, bands, v);
+        TextFont(0);
+        TextSize(12);
+    }
+    Rect port{};
+    GetWindowPortBounds(window, &port);
+    const int a = mode == LookMode::Normal ? 15 : 0;
+    Point corner{};
+    SUTILITIES_OFFPOINT(Point{PagePixels(SGLOBALVARIABLES_SPAGEHT), PagePixels(SGLOBALVARIABLES_SPAGEWD)}, corner);
+    if (mode == LookMode::Normal && SGLOBALVARIABLES_SHOWFOOT) corner.v = SmallInt(corner.v + 72);
+    Pattern gray{};
+    GetQDGlobalsGray(&gray);
+    PenSize(2, 2);
+    if (port.right - a > corner.h) {
+        MoveTo(corner.h, 0);
+        LineTo(corner.h, mode == LookMode::Normal ? std::min<SmallInt>(corner.v, SmallInt(port.bottom - 16))
+                                                  : SmallInt(port.bottom - 16));
+        Rect right{0, SmallInt(corner.h + 2), SmallInt(port.bottom - 15), SmallInt(port.right - a)};
+        FillRect(&right, &gray);
+    }
+    if (mode == LookMode::Normal && port.bottom - 15 > corner.v) {
+        MoveTo(0, corner.v);
+        LineTo(std::min<SmallInt>(corner.h, SmallInt(port.right - 1 - a)), corner.v);
+        Rect below{SmallInt(corner.v + 2), 0, SmallInt(port.bottom - 15), SmallInt(port.right - a)};
+        FillRect(&below, &gray);
+    }
+    PenNormal();
 }
 
 void SUTILITIES_CLEARSELFLAGS() {

@@ -25,6 +25,9 @@ void SUTILITIES_SETMENUS(bool open);
 void SUTILITIES_LOADPOPUPS(bool load);
 // Redraws the current look mode's window: grid, fields of its band, handles.
 void SUTILITIES_UPDATESETUPWINDOW();
+// Draws, in the current port, the rulers when shown, then the page's edges
+// and the gray desk beyond them in the current look mode's window.
+void SUTILITIES_DRAWGRAYFIELD();
 // Draws (show) or erases the handles of the field with that window rectangle.
 void SUTILITIES_DOTRECT(const Rect& windowRect, bool show);
 void SUTILITIES_SELECTFIELD(SURectManagePtr rect);

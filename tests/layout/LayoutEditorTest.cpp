@@ -1264,6 +1264,40 @@ TEST_F(LayoutCanvas, ThePaletteChoosesTheToolAndThePenWidthOfTheSelectedShapes) 
     SETUP_DISPOSETOOLS();
 }
 
+TEST_F(LayoutCanvas, RulersMarkTheInchesAndThePointerAndTheDeskIsGrayBeyondThePage) {
+    SGLOBALVARIABLES_SHOWRULES = true;
+    SUTILITIES_SETCONTROLVALUES();
+    SUTILITIES_UPDATESETUPWINDOW();
+    GrafPtr port = reinterpret_cast<GrafPtr>(GetWindowPort(SGLOBALVARIABLES_SETUPWINDOW));
+    auto dark = [port](SmallInt h, SmallInt v) { return platform::PortPixel(port, h, v).red < 0x8000; };
+    EXPECT_TRUE(dark(5, 5));     // the corner
+    EXPECT_TRUE(dark(87, 2));    // the first inch mark: 72 + 15
+    EXPECT_FALSE(dark(80, 2));
+    EXPECT_TRUE(dark(2, 87));
+    // Below the page (3.5 inches: 252 + 15) the desk is gray.
+    int darkBelow = 0;
+    for (SmallInt h = 100; h < 110; ++h) darkBelow += dark(h, 280) ? 1 : 0;
+    EXPECT_GT(darkBelow, 0);
+    EXPECT_LT(darkBelow, 10);
+    int darkOnPage = 0;
+    for (SmallInt h = 300; h < 310; ++h) darkOnPage += dark(h, 240) ? 1 : 0;
+    EXPECT_EQ(darkOnPage, 0);
+    // The pointer left where a click released it is marked on both rulers, on the page only.
+    ScriptedUser::Get().clickAt(global(200, 300));
+    play();
+    SUCONTENT_DRAWMOUSE();
+    Point local{};
+    SUTILITIES_OFFPOINT(Point{200, 300}, local);
+    EXPECT_EQ(SGLOBALVARIABLES_LASTGREYPT.h, local.h);
+    EXPECT_EQ(SGLOBALVARIABLES_LASTGREYPT.v, local.v);
+    ScriptedUser::Get().clickAt(global(300, 300));
+    play();
+    SUCONTENT_DRAWMOUSE();
+    EXPECT_EQ(SGLOBALVARIABLES_LASTGREYPT.h, -32760);
+    ScriptedUser::Get().screenshot(testsupport::ScreensFolder("layout-editor") + "/rulers-and-desk.png");
+    play();
+}
+
 TEST_F(LayoutCanvas, CommandQEndsTheEditorOnlyAndTheMainLoopKeepsRunning) {
     SGLOBALVARIABLES_SETUPDIRTY = false;
     SDISKUTILS_CLOSEIT(Str255("closing"));
