@@ -359,6 +359,8 @@ void SUCONTENT_CHECKCONTENT(Point where, const EventRecord& event) {
                 layouteditor::MoveSelection(offset);
                 SGLOBALVARIABLES_FIELDSELECTED = SmallInt(hit);
             }
+            const TemplateRec& hitRec = (**field).rec;
+            SUTILITIES_SETFONTMENU(true, true, Str255(hitRec.fontName), hitRec.fontSize, uint8_t(hitRec.fontStyle));
         }
         SUTILITIES_ERASEWINDOW(window);
         SUTILITIES_UPDATESETUPWINDOW();
@@ -374,4 +376,6 @@ void SUCONTENT_SDOCLEAR(WindowPtr) {
     SUTILITIES_ERASEWINDOW(SUTILITIES_GETCURWINDOW());
     SUTILITIES_UPDATESETUPWINDOW();
     SGLOBALVARIABLES_FIELDSELECTED = 0;
+    SUTILITIES_SETFONTMENU(true, true, Str255(SGLOBALVARIABLES_SFONTNAME), SGLOBALVARIABLES_SFONTSIZE,
+                           SGLOBALVARIABLES_SFONTSTYLE);
 }

@@ -8,6 +8,7 @@
 
 #include "app/GlobalVariables.h"
 #include "platform/Fonts.h"
+#include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Pictures.h"
 #include "platform/QuickDraw.h"
@@ -617,6 +618,33 @@ void SUTILITIES_DRAWGRAYFIELD() {
         FillRect(&below, &gray);
     }
     PenNormal();
+}
+
+void SUTILITIES_SETFONTMENU(bool fonts, bool sizes, const Str255& name, SmallInt size, uint8_t style) {
+    static constexpr SmallInt kMenuSizes[] = {9, 10, 12, 14, 18};
+    MenuRef fontMenu = SGLOBALVARIABLES_STHEMENU.font, sizeMenu = SGLOBALVARIABLES_STHEMENU.size;
+    if (fonts && fontMenu) {
+        for (SmallInt i = 1; i <= CountMenuItems(fontMenu); ++i) {
+            Str255 text;
+            GetMenuItemText(fontMenu, i, text);
+            CheckMenuItem(fontMenu, i, EqualString(text, name, false, false));
+        }
+        if (sizeMenu) {
+            SmallInt family = 0;
+            GetFNum(name, &family);
+            for (SmallInt i = 1; i <= 5; ++i)
+                SetItemStyle(sizeMenu, i, RealFont(family, kMenuSizes[i - 1]) ? outline : normal);
+        }
+    }
+    if (!sizeMenu) return;
+    if (sizes) {
+        for (SmallInt i = 1; i <= 7; ++i) CheckMenuItem(sizeMenu, i, false);
+        SmallInt item = 6;
+        for (SmallInt i = 1; i <= 5; ++i)
+            if (kMenuSizes[i - 1] == size) item = i;
+        CheckMenuItem(sizeMenu, item, true);
+    }
+    for (SmallInt i = 8; i <= 13; ++i) CheckMenuItem(sizeMenu, i, i == 8 ? style == 0 : (style & (1 << (i - 9))) != 0);
 }
 
 void SUTILITIES_CLEARSELFLAGS() {

@@ -20,6 +20,11 @@ void SUTILITIES_ERASEWINDOW(WindowPtr window);
 void SUTILITIES_SETCONTROLS(WindowPtr window);
 void SUTILITIES_SETCONTROLVALUES();
 void SUTILITIES_SETMENUS(bool open);
+// The check marks of the Font menu (fonts: the item named name) and of the
+// Size menu (sizes: the item of size, else the other-size item 6), and
+// always of the style items 8 (plain) to 13; size items 1-5 are in outline
+// style when the font has a real face of that size.
+void SUTILITIES_SETFONTMENU(bool fonts, bool sizes, const Str255& name, SmallInt size, uint8_t style);
 // Loads and fills the field dialogs' pop-up menus (SGLOBALVARIABLES_POPUPS),
 // or releases them (load false). Loading releases what was loaded before.
 void SUTILITIES_LOADPOPUPS(bool load);

@@ -1298,6 +1298,37 @@ TEST_F(LayoutCanvas, RulersMarkTheInchesAndThePointerAndTheDeskIsGrayBeyondThePa
     play();
 }
 
+TEST_F(LayoutCanvas, TheFontAndSizeMenusAreMarkedForTheClickedFieldThenForTheDefaults) {
+    EditorMenus& menus = SGLOBALVARIABLES_STHEMENU;
+    menus.font = GetMenu(kEditorFontMenu);
+    menus.size = GetMenu(kEditorSizeMenu);
+    ASSERT_TRUE(menus.font && menus.size);
+    for (const char* name : {"Helvetica", "Times"}) AppendMenuItemText(menus.font, Str255(name));
+    const SmallInt helvetica = SmallInt(CountMenuItems(menus.font) - 1);
+    auto checked = [](MenuRef menu, SmallInt item) {
+        SmallInt mark = 0;
+        GetItemMark(menu, item, &mark);
+        return mark != 0;
+    };
+    (**layouteditor::FieldAt(1)).rec.fontStyle = 1;
+    SGLOBALVARIABLES_SFONTNAME = "Times";
+    SGLOBALVARIABLES_SFONTSIZE = 13;
+    SGLOBALVARIABLES_SFONTSTYLE = 0;
+    ScriptedUser::Get().clickAt(global(45, 25));
+    play();
+    EXPECT_TRUE(checked(menus.font, helvetica));
+    EXPECT_FALSE(checked(menus.font, SmallInt(helvetica + 1)));
+    EXPECT_TRUE(checked(menus.size, 2));  // 10 points
+    EXPECT_TRUE(checked(menus.size, 9));  // bold
+    EXPECT_FALSE(checked(menus.size, 8));
+    SUCONTENT_SDOCLEAR(SGLOBALVARIABLES_SETUPWINDOW);
+    EXPECT_TRUE(checked(menus.font, SmallInt(helvetica + 1)));
+    EXPECT_TRUE(checked(menus.size, 6));  // 13 points: the other size
+    EXPECT_FALSE(checked(menus.size, 2));
+    EXPECT_TRUE(checked(menus.size, 8));  // plain
+    menus.font = menus.size = nullptr;
+}
+
 TEST_F(LayoutCanvas, CommandQEndsTheEditorOnlyAndTheMainLoopKeepsRunning) {
     SGLOBALVARIABLES_SETUPDIRTY = false;
     SDISKUTILS_CLOSEIT(Str255("closing"));
