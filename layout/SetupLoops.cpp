@@ -393,6 +393,7 @@ void SETUPLOOPS_HANDLESUSIZEMENU(SmallInt item, WindowPtr) {
 }
 
 void SETUPLOOPS_TOGGLEBAND(bool isHeader) {
+    layouteditor::DiscardUndo();  // the record would restore fields under a band that changed
     bool& shown = isHeader ? SGLOBALVARIABLES_SHOWHEAD : SGLOBALVARIABLES_SHOWFOOT;
     shown = !shown;
     if (MenuRef menu = isHeader ? SGLOBALVARIABLES_STHEMENU.header : SGLOBALVARIABLES_STHEMENU.footer)

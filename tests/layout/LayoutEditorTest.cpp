@@ -1329,6 +1329,17 @@ TEST_F(LayoutCanvas, TheFontAndSizeMenusAreMarkedForTheClickedFieldThenForTheDef
     menus.font = menus.size = nullptr;
 }
 
+TEST_F(LayoutCanvas, ShowingOrHidingABandDiscardsTheUndoRecord) {
+    for (bool header : {true, false}) {
+        SelectOnly(2);
+        SETUP_NUDGE(29, false);
+        ASSERT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoMove);
+        SETUPLOOPS_TOGGLEBAND(header);
+        EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoNothing) << header;
+        EXPECT_EQ(SGLOBALVARIABLES_UNDO1, nullptr) << header;
+    }
+}
+
 TEST_F(LayoutCanvas, CommandQEndsTheEditorOnlyAndTheMainLoopKeepsRunning) {
     SGLOBALVARIABLES_SETUPDIRTY = false;
     SDISKUTILS_CLOSEIT(Str255("closing"));
