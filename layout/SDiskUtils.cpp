@@ -10,6 +10,7 @@
 #include "company/DiskUtils.h"
 #include "layout/LayoutWriter.h"
 #include "layout/SUtilities.h"
+#include "layout/Setup.h"
 #include "platform/Dialogs.h"
 #include "platform/Navigation.h"
 #include "platform/Pictures.h"
@@ -78,6 +79,9 @@ void StartDocument(const Str255& title) {
 }
 
 void FinishDocument() {
+    // The pop-up menus follow the kind of the layout just opened.
+    SUTILITIES_LOADPOPUPS(true);
+    if (SGLOBALVARIABLES_SHOWTOOLS) SETUP_SHOWTOOLS(true);
     SGLOBALVARIABLES_THEPAGERECT = Rect{0, 0, SmallInt(72.0 * SGLOBALVARIABLES_SPAGEHT), SmallInt(72.0 * SGLOBALVARIABLES_SPAGEWD)};
     if (MenuRef fields = SGLOBALVARIABLES_STHEMENU.fields) {
         const bool repeats = (SGLOBALVARIABLES_SPAGEFLAG & 1) != 0;
@@ -87,6 +91,8 @@ void FinishDocument() {
             : DisableMenuItem(fields, 2);
     }
     SUTILITIES_SETMENUS(true);
+    SUTILITIES_SETFONTMENU(true, true, Str255(SGLOBALVARIABLES_SFONTNAME), SGLOBALVARIABLES_SFONTSIZE,
+                           SGLOBALVARIABLES_SFONTSTYLE);
     SUTILITIES_SETCONTROLVALUES();
     SUTILITIES_UPDATESETUPWINDOW();
 }
@@ -328,6 +334,9 @@ bool SDISKUTILS_CLOSEIT(const Str255& action) {
     SGLOBALVARIABLES_SETUPDIRTY = false;
     SGLOBALVARIABLES_LAYOUTFOLDER = 0;
     FreeLayout();
+    if (WindowPtr palette = SETUP_TOOLSWINDOW()) HideWindow(palette);
+    SGLOBALVARIABLES_TOOLSVISIBLE = false;
+    SUTILITIES_LOADPOPUPS(false);  // loaded again with the next layout, for its kind
     return true;
 }
 

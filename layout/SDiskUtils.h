@@ -26,6 +26,27 @@ bool SDISKUTILS_CLOSEIT(const Str255& action);
 // Discards the changes and reopens the saved layout from its own folder.
 void SDISKUTILS_REVERTFILE();
 
+// The variable-field dialog (12000): adds a field, or with editing true
+// changes the field at SGLOBALVARIABLES_STHETEMPLATE (and its rectangle at
+// SGLOBALVARIABLES_RECTFIELD). Totals and prompts are completed by the two
+// dialogs below.
+void SDISKUTILS_ADDNORMAL(bool editing);
+// The special-field dialog (5014) of government and shared report layouts, likewise.
+void SDISKUTILS_ADDSPECIAL(bool editing);
+// The last item of menu that carries a mark; 0 when none does.
+SmallInt SDISKUTILS_PURETURNITEMSELECTED(MenuRef menu);
+// The formula dialog of a total field (12002). text1 is the field's
+// nameText, text2 its valueText: text1 either refers to the field's own
+// formula (digits only; empty for none), which formula holds, or is a
+// formula written out as text continued in text2. On return formula holds
+// the terms chosen (a new formula when there was none), text1 refers to it
+// and text2 is empty.
+void SDISKUTILS_GETACCINFO(Str255& text1, Str255& text2, Handle& formula);
+// Whether a field may be a term of a formula (a number).
+bool SDISKUTILS_GETACCINFO_ISNUMERIC(TemplateHndl field);
+// The prompt dialog (5002): the texts change only on OK.
+void SDISKUTILS_GETPROMPTINFO(Str255& question, Str255& answer);
+
 namespace layouteditor {
 // The folders of the four kinds of layout (folder-table entries).
 LongInt CheckFormsFolder();

@@ -120,5 +120,19 @@ extern SmallInt SGLOBALVARIABLES_UNDOWHAT;
 // The page window's folder (the layout file's folder; 0 while untitled).
 extern LongInt SGLOBALVARIABLES_LAYOUTFOLDER;
 
+// The tools palette; whether it goes with every layout opened; whether it is shown.
+extern DialogPtr SGLOBALVARIABLES_TOOLSDIALOG;
+extern bool SGLOBALVARIABLES_SHOWTOOLS;
+extern bool SGLOBALVARIABLES_TOOLSVISIBLE;
+// The pointer's position marked on the rulers; (-32760, -32760) when none is.
+extern Point SGLOBALVARIABLES_LASTGREYPT;
+// The fixed and the moving corner (window coordinates) of a shape being resized.
+extern Point SGLOBALVARIABLES_PINTO;
+extern Point SGLOBALVARIABLES_MOVEFROM;
+// The field dialogs' pop-up menus, slots 1 to 20 (slot g is the variable
+// menu of group g; 1 the categories, 2 the groups); nil when not loaded.
+// They outlive SGLOBALVARIABLES_RESET: SUTILITIES_LOADPOPUPS owns them.
+extern MenuRef SGLOBALVARIABLES_POPUPS[21];
+
 // Every editor global back to its start-up value (frees nothing).
 void SGLOBALVARIABLES_RESET();

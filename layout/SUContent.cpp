@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "layout/SDiskUtils.h"
 #include "layout/SUtilities.h"
 #include "platform/Controls.h"
 #include "platform/QuickDraw.h"
@@ -297,6 +298,16 @@ void SUCONTENT_CHECKCONTENT(Point where, const EventRecord& event) {
     GetPort(&saved);
     SetPortWindowPort(window);
     const bool shift = (event.modifiers & shiftKey) != 0;
+    if (!shift) {
+        SURectManagePtr element = nullptr;
+        TemplateHndl shape = nullptr;
+        if (SUCONTENT_LITTLEBOX(element, shape, where)) {
+            layouteditor::RecordUndo(kUndoResize);
+            SUCONTENT_DODRAWING(event, element, shape);
+            SetPort(saved);
+            return;
+        }
+    }
     SGLOBALVARIABLES_SHIFTKEYDOWN = shift;
     Point local = where;
     GlobalToLocal(&local);
@@ -316,10 +327,14 @@ void SUCONTENT_CHECKCONTENT(Point where, const EventRecord& event) {
         if (!shift) rect->selected = true;
         const SmallInt kind = (**field).rec.kind;
         if (twice && !(kind >= 200 && kind <= 209) && kind != kTemplatePicture) {
-            // A double click edits the field: a literal text in its dialog.
+            // A double click edits the field in the dialog of its kind.
             if (kind == kTemplateFixedText || kind == kTemplateFixedText2) {
                 SUTILITIES_EDITTHETEXT(field);
                 rect->rectangle = layouteditor::MeasureField(**field);
+            } else {
+                SGLOBALVARIABLES_STHETEMPLATE = field;
+                SGLOBALVARIABLES_RECTFIELD = rect;
+                kind >= 210 && kind <= 231 ? SDISKUTILS_ADDSPECIAL(true) : SDISKUTILS_ADDNORMAL(true);
             }
             SGLOBALVARIABLES_FIELDSELECTED = SmallInt(hit);
         } else {
@@ -344,6 +359,8 @@ void SUCONTENT_CHECKCONTENT(Point where, const EventRecord& event) {
                 layouteditor::MoveSelection(offset);
                 SGLOBALVARIABLES_FIELDSELECTED = SmallInt(hit);
             }
+            const TemplateRec& hitRec = (**field).rec;
+            SUTILITIES_SETFONTMENU(true, true, Str255(hitRec.fontName), hitRec.fontSize, uint8_t(hitRec.fontStyle));
         }
         SUTILITIES_ERASEWINDOW(window);
         SUTILITIES_UPDATESETUPWINDOW();
@@ -359,4 +376,6 @@ void SUCONTENT_SDOCLEAR(WindowPtr) {
     SUTILITIES_ERASEWINDOW(SUTILITIES_GETCURWINDOW());
     SUTILITIES_UPDATESETUPWINDOW();
     SGLOBALVARIABLES_FIELDSELECTED = 0;
+    SUTILITIES_SETFONTMENU(true, true, Str255(SGLOBALVARIABLES_SFONTNAME), SGLOBALVARIABLES_SFONTSIZE,
+                           SGLOBALVARIABLES_SFONTSTYLE);
 }

@@ -16,6 +16,20 @@ void SUCONTENT_SCROLLTHETEXT(ControlHandle control, ControlPartCode part);
 void SUCONTENT_SCROLLTHETEXT2(ControlHandle control, ControlPartCode part);
 void SUCONTENT_DELESCROLL();
 void SUCONTENT_SDOCLEAR(WindowPtr window);
+// Marks the pointer's position on the rulers of the current window (a tick
+// on each), when it lies on the page and inside the window; erases the old marks.
+void SUCONTENT_DRAWMOUSE();
+// Whether a click (global point) hit a corner box of the one selected shape
+// of the body; element and field are then that shape's, and
+// SGLOBALVARIABLES_PINTO and _MOVEFROM its fixed and moving corners.
+bool SUCONTENT_LITTLEBOX(SURectManagePtr& element, TemplateHndl& field, Point where);
+// Draws a new shape with the current tool from the click (element and field
+// nil), or resizes the given shape from its corners; the shape is then the
+// only one selected. No grid applies and the shape may leave the page.
+void SUCONTENT_DODRAWING(const EventRecord& event, SURectManagePtr element, TemplateHndl field);
+// The Align command (dialog 150): the selected body fields by their right or
+// left and bottom or top edges; fields of the bands count as locked.
+void SUCONTENT_ALIGN();
 void SETUP_FDSCROLLTEXT(ControlHandle control, ControlPartCode part);
 void SETUP_FDSCROLLTEXT2(ControlHandle control, ControlPartCode part);
 

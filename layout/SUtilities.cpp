@@ -1,12 +1,14 @@
 #include "layout/SUtilities.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "app/GlobalVariables.h"
 #include "platform/Fonts.h"
+#include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Pictures.h"
 #include "platform/QuickDraw.h"
@@ -97,7 +99,7 @@ void SUTILITIES_SMAKEDIRTY() {
 void SUTILITIES_OPENWINDOW(const Str255& title) {
     Rect bounds = GLOBALVARIABLES_DRAGRECT;
     if (bounds.right - bounds.left < 200 || bounds.bottom - bounds.top < 200) bounds = Rect{40, 0, 480, 640};
-    bounds.left = SmallInt(bounds.left + 20);
+    bounds.left = SmallInt(bounds.left + (SGLOBALVARIABLES_SHOWTOOLS ? 35 : 20));  // room for the palette
     bounds.top = SmallInt(bounds.top + 20);
     bounds.right = SmallInt(bounds.right - 20);
     bounds.bottom = SmallInt(bounds.bottom - 20);
@@ -522,22 +524,127 @@ void SUTILITIES_UPDATESETUPWINDOW() {
     TextSize(12);
     TextFace(0);
     ForeColor(blackColor);
-    // The page's edges.
-    Point corner{};
-    SUTILITIES_OFFPOINT(Point{PagePixels(SGLOBALVARIABLES_SPAGEHT), PagePixels(SGLOBALVARIABLES_SPAGEWD)}, corner);
-    PenSize(2, 2);
-    if (corner.h < area.right) {
-        MoveTo(corner.h, 0);
-        LineTo(corner.h, std::min<SmallInt>(corner.v, area.bottom));
-    }
-    if (band == 0 && corner.v < area.bottom) {
-        MoveTo(0, corner.v);
-        LineTo(std::min<SmallInt>(corner.h, area.right), corner.v);
-    }
+    // Rulers, the page's edges and the gray desk around the page.
+    Rect desk = port;
+    desk.bottom = SmallInt(desk.bottom - 15);
+    if (SGLOBALVARIABLES_CURLOOKMODE == LookMode::Normal) desk.right = SmallInt(desk.right - 15);
+    ClipRect(&desk);
+    SUTILITIES_DRAWGRAYFIELD();
     PenNormal();
     ClipRect(&port);
     DrawControls(window);
     SetPort(saved);
+}
+
+namespace {
+
+// The marks of one ruler: along x (horizontal) or y, for a length in inches
+// with extra whole inches, scrolled by offset.
+void RulerMarks(bool horizontal, double inches, int extraInches, int offset) {
+    auto mark = [horizontal](int at, int from) {
+        horizontal ? MoveTo(SmallInt(at), SmallInt(from)) : MoveTo(SmallInt(from), SmallInt(at));
+        horizontal ? LineTo(SmallInt(at), 15) : LineTo(15, SmallInt(at));
+    };
+    const int whole = std::clamp(int(std::floor(inches)), 0, 255);
+    const int n = std::min(whole + extraInches, 255);
+    for (int i = 1; i <= n; ++i) {
+        mark(72 * i + 15 - offset, 0);
+        mark(72 * i - 21 - offset, 6);
+        mark(72 * (i - 1) + 33 - offset, 11);
+        mark(72 * i - 3 - offset, 11);
+        horizontal ? MoveTo(SmallInt(72 * i + 18 - offset), 8) : MoveTo(2, SmallInt(72 * i + 13 - offset));
+        DrawString(Str255(std::to_string(i)));
+    }
+    const double part = inches - whole;
+    if (part > 0.25) mark(72 * n + 33 - offset, 11);
+    if (part > 0.5) mark(72 * n + 51 - offset, 6);
+    if (part > 0.75) mark(72 * n + 69 - offset, 11);
+}
+
+}  // namespace
+
+void SUTILITIES_DRAWGRAYFIELD() {
+    const LookMode mode = SGLOBALVARIABLES_CURLOOKMODE;
+    WindowPtr window = SUTILITIES_GETCURWINDOW();
+    if (mode == LookMode::FooterPicture || !window) return;
+    const int bands = (SGLOBALVARIABLES_SHOWHEAD ? 1 : 0) + (SGLOBALVARIABLES_SHOWFOOT ? 1 : 0);
+    if (SGLOBALVARIABLES_SHOWRULES) {
+        Rect bounds{};
+        GetWindowPortBounds(window, &bounds);
+        Rect across{0, 0, 15, bounds.right}, down{0, 0, bounds.bottom, 15};
+        EraseRect(&across);
+        EraseRect(&down);
+        SGLOBALVARIABLES_LASTGREYPT = Point{-32760, -32760};  // the pointer's marks went with them
+        Rect corner{0, 0, 14, 14};
+        Pattern black{};
+        FillRect(&corner, GetQDGlobalsBlack(&black));
+        PenSize(1, 2);
+        MoveTo(0, 14);
+        LineTo(SmallInt(PagePixels(SGLOBALVARIABLES_SPAGEWD) + 15), 14);
+        PenSize(2, 1);
+        MoveTo(14, 0);
+        LineTo(14, SmallInt(std::min(PagePixels(SGLOBALVARIABLES_SPAGEHT) + 15 + 72 * bands, 32000)));
+        PenNormal();
+        TextFont(kFontIDGeneva);
+        TextFace(0);
+        TextSize(9);
+        const int h = SGLOBALVARIABLES_HSCROLL ? GetControlValue(SGLOBALVARIABLES_HSCROLL) : 0;
+        const int v = SGLOBALVARIABLES_VSCROLL ? GetControlValue(SGLOBALVARIABLES_VSCROLL) : 0;
+        RulerMarks(true, SGLOBALVARIABLES_SPAGEWD, 0, h);
+        RulerMarks(false, SGLOBALVARIABLES_SPAGEHT, bands, v);
+        TextFont(0);
+        TextSize(12);
+    }
+    Rect port{};
+    GetWindowPortBounds(window, &port);
+    const int a = mode == LookMode::Normal ? 15 : 0;
+    Point corner{};
+    SUTILITIES_OFFPOINT(Point{PagePixels(SGLOBALVARIABLES_SPAGEHT), PagePixels(SGLOBALVARIABLES_SPAGEWD)}, corner);
+    if (mode == LookMode::Normal && SGLOBALVARIABLES_SHOWFOOT) corner.v = SmallInt(corner.v + 72);
+    Pattern gray{};
+    GetQDGlobalsGray(&gray);
+    PenSize(2, 2);
+    if (port.right - a > corner.h) {
+        MoveTo(corner.h, 0);
+        LineTo(corner.h, mode == LookMode::Normal ? std::min<SmallInt>(corner.v, SmallInt(port.bottom - 16))
+                                                  : SmallInt(port.bottom - 16));
+        Rect right{0, SmallInt(corner.h + 2), SmallInt(port.bottom - 15), SmallInt(port.right - a)};
+        FillRect(&right, &gray);
+    }
+    if (mode == LookMode::Normal && port.bottom - 15 > corner.v) {
+        MoveTo(0, corner.v);
+        LineTo(std::min<SmallInt>(corner.h, SmallInt(port.right - 1 - a)), corner.v);
+        Rect below{SmallInt(corner.v + 2), 0, SmallInt(port.bottom - 15), SmallInt(port.right - a)};
+        FillRect(&below, &gray);
+    }
+    PenNormal();
+}
+
+void SUTILITIES_SETFONTMENU(bool fonts, bool sizes, const Str255& name, SmallInt size, uint8_t style) {
+    static constexpr SmallInt kMenuSizes[] = {9, 10, 12, 14, 18};
+    MenuRef fontMenu = SGLOBALVARIABLES_STHEMENU.font, sizeMenu = SGLOBALVARIABLES_STHEMENU.size;
+    if (fonts && fontMenu) {
+        for (SmallInt i = 1; i <= CountMenuItems(fontMenu); ++i) {
+            Str255 text;
+            GetMenuItemText(fontMenu, i, text);
+            CheckMenuItem(fontMenu, i, EqualString(text, name, false, false));
+        }
+        if (sizeMenu) {
+            SmallInt family = 0;
+            GetFNum(name, &family);
+            for (SmallInt i = 1; i <= 5; ++i)
+                SetItemStyle(sizeMenu, i, RealFont(family, kMenuSizes[i - 1]) ? outline : normal);
+        }
+    }
+    if (!sizeMenu) return;
+    if (sizes) {
+        for (SmallInt i = 1; i <= 7; ++i) CheckMenuItem(sizeMenu, i, false);
+        SmallInt item = 6;
+        for (SmallInt i = 1; i <= 5; ++i)
+            if (kMenuSizes[i - 1] == size) item = i;
+        CheckMenuItem(sizeMenu, item, true);
+    }
+    for (SmallInt i = 8; i <= 13; ++i) CheckMenuItem(sizeMenu, i, i == 8 ? style == 0 : (style & (1 << (i - 9))) != 0);
 }
 
 void SUTILITIES_CLEARSELFLAGS() {
@@ -618,12 +725,11 @@ Point layouteditor::InsertionPoint() {
 }
 
 namespace {
-
 constexpr SmallInt kTextDialog = 5007;
+}  // namespace
 
-// Puts a new field at the insertion point of the band being edited, appends
-// it and marks the layout changed; false when memory ran out.
-bool AddNewField(LayoutField& field) {
+// False when memory ran out.
+bool layouteditor::AddNewField(LayoutField& field) {
     const Point at = layouteditor::InsertionPoint();
     field.rec.top = at.v;
     field.rec.left = at.h;
@@ -635,6 +741,8 @@ bool AddNewField(LayoutField& field) {
     SUTILITIES_UPDATESETUPWINDOW();
     return true;
 }
+
+namespace {
 
 // Runs dialog 5007 on text and the kind's check box; true on OK.
 bool AskText(Str255& text, bool& plain) {
@@ -672,7 +780,7 @@ bool SUTILITIES_ADDTEXT() {
     rec.fontStyle = int8_t(SGLOBALVARIABLES_SFONTSTYLE);
     rec.label = PStr<20>::fromBytes(text.bytes());
     rec.nameText = PStr<50>::fromBytes(text.bytes());
-    return AddNewField(field);
+    return layouteditor::AddNewField(field);
 }
 
 bool SUTILITIES_ADDPICTURE() {
@@ -687,7 +795,7 @@ bool SUTILITIES_ADDPICTURE() {
     rec.kind = rec.group = kTemplatePicture;
     rec.valueText = "Not Defined";
     rec.nameText = PStr<50>(std::to_string(size));
-    return AddNewField(field);
+    return layouteditor::AddNewField(field);
 }
 
 void SUTILITIES_EDITTHETEXT(TemplateHndl field) {

@@ -20,8 +20,19 @@ void SUTILITIES_ERASEWINDOW(WindowPtr window);
 void SUTILITIES_SETCONTROLS(WindowPtr window);
 void SUTILITIES_SETCONTROLVALUES();
 void SUTILITIES_SETMENUS(bool open);
+// The check marks of the Font menu (fonts: the item named name) and of the
+// Size menu (sizes: the item of size, else the other-size item 6), and
+// always of the style items 8 (plain) to 13; size items 1-5 are in outline
+// style when the font has a real face of that size.
+void SUTILITIES_SETFONTMENU(bool fonts, bool sizes, const Str255& name, SmallInt size, uint8_t style);
+// Loads and fills the field dialogs' pop-up menus (SGLOBALVARIABLES_POPUPS),
+// or releases them (load false). Loading releases what was loaded before.
+void SUTILITIES_LOADPOPUPS(bool load);
 // Redraws the current look mode's window: grid, fields of its band, handles.
 void SUTILITIES_UPDATESETUPWINDOW();
+// Draws, in the current port, the rulers when shown, then the page's edges
+// and the gray desk beyond them in the current look mode's window.
+void SUTILITIES_DRAWGRAYFIELD();
 // Draws (show) or erases the handles of the field with that window rectangle.
 void SUTILITIES_DOTRECT(const Rect& windowRect, bool show);
 void SUTILITIES_SELECTFIELD(SURectManagePtr rect);
@@ -67,6 +78,9 @@ void DisposeFieldNode(TemplateHndl node);
 LayoutField FieldOf(TemplateHndl node);
 // The rectangle of a field in layout coordinates, by its kind.
 Rect MeasureField(const TemplateNode& node);
+// Places a new field at the insertion point in the band being edited, appends
+// it and marks the layout changed; true when added.
+bool AddNewField(LayoutField& field);
 // Appends a field (and its rectangle, measured) at the end of both lists.
 void AppendField(TemplateHndl node, bool selected = false);
 // Frees both lists of a layout (heads nil afterwards).

@@ -49,6 +49,8 @@ void SETUP_SINITIALIZE(bool firstTime, SmallInt kind, const FSSpec& file) {
     if (firstTime) return;  // the crosshair cursors are the platform's own
     SGLOBALVARIABLES_RESET();
     InstallMenus();
+    SETUP_CREATETOOLS();
+    SGLOBALVARIABLES_SHOWTOOLS = true;
     // The Fields menu's two spare items go (its item numbers count after them).
     if (MenuRef fields = SGLOBALVARIABLES_STHEMENU.fields)
         for (int i = 0; i < 2 && CountMenuItems(fields) >= 8; ++i) DeleteMenuItem(fields, 8);
@@ -90,6 +92,9 @@ bool SETUP_SETUPDIES() {
     for (MenuRef menu : {m.file, m.edit, m.fields, m.view, m.font, m.size, m.header, m.footer, m.options})
         if (menu) DisposeMenu(menu);
     m = EditorMenus{};
+    SUTILITIES_LOADPOPUPS(false);
+    SETUP_DISPOSETOOLS();
+    SGLOBALVARIABLES_SHOWTOOLS = false;
     layouteditor::EmptyClipboard();
     layouteditor::DiscardUndo();
     if (GLOBALVARIABLES_THEDEFAULTS) {

@@ -4,6 +4,7 @@
 #include "platform/Events.h"
 #include "platform/Files.h"
 #include "platform/QuickDraw.h"
+#include "platform/Windows.h"
 
 // firstTime: only the three crosshair cursors are loaded (at program start);
 // otherwise the editor is prepared and the layout opened.
@@ -17,3 +18,16 @@ void SETUP_SDOUPDATE(const EventRecord& event);
 // within the page.
 void SETUP_NUDGE(uint8_t key, bool large);
 uint8_t SETUP_DOSETUP(bool flag);
+
+// The tools palette (dialog 3999): made hidden when the editor starts and
+// disposed of when it ends; shown or hidden with the Options menu's item 6
+// (its text follows) or its close box.
+void SETUP_CREATETOOLS();
+void SETUP_DISPOSETOOLS();
+void SETUP_SHOWTOOLS(bool show);
+// The palette's window; nil when there is none.
+WindowPtr SETUP_TOOLSWINDOW();
+// A mouse-down in the palette: its close box, its drag bar, a tool or a pen
+// width (which the selected shapes take too).
+void SETUP_HANDLETOOLS(const EventRecord& event);
+void SETUP_UPDATETOOLSWINDOW();

@@ -285,6 +285,7 @@ void SETUPLOOPS_HANDLESUEDIT(SmallInt item, WindowPtr window) {
             break;
         case 11: MoveToFront(true); break;
         case 12: MoveToFront(false); break;
+        case 16: SUCONTENT_ALIGN(); break;
         default: break;
     }
 }
@@ -299,6 +300,7 @@ void SETUPLOOPS_HANDLESUDOPTIONS(SmallInt item, WindowPtr window) {
             SGLOBALVARIABLES_SHOWRULES = !SGLOBALVARIABLES_SHOWRULES;
             SUTILITIES_SETCONTROLVALUES();
             break;
+        case 6: SETUP_SHOWTOOLS(!SGLOBALVARIABLES_TOOLSVISIBLE); return;
         default: return;
     }
     if (options) {
@@ -391,6 +393,7 @@ void SETUPLOOPS_HANDLESUSIZEMENU(SmallInt item, WindowPtr) {
 }
 
 void SETUPLOOPS_TOGGLEBAND(bool isHeader) {
+    layouteditor::DiscardUndo();  // the record would restore fields under a band that changed
     bool& shown = isHeader ? SGLOBALVARIABLES_SHOWHEAD : SGLOBALVARIABLES_SHOWFOOT;
     shown = !shown;
     if (MenuRef menu = isHeader ? SGLOBALVARIABLES_STHEMENU.header : SGLOBALVARIABLES_STHEMENU.footer)
@@ -437,6 +440,8 @@ void SETUPLOOPS_DOSUCOMMAND(long menuAndItem, const EventRecord&) {
         case kEditorFileMenu: SETUPLOOPS_HANDLESUFILE(item, window); break;
         case kEditorEditMenu: SETUPLOOPS_HANDLESUEDIT(item, window); break;
         case kEditorFieldsMenu:
+            if (item == 1) SDISKUTILS_ADDNORMAL(false);
+            if (item == 2) SDISKUTILS_ADDSPECIAL(false);
             if (item == 3) SUTILITIES_ADDTEXT();
             if (item == 4) SUTILITIES_ADDPICTURE();
             if (item == 9) SETUPLOOPS_HANDLEBG();
@@ -466,6 +471,10 @@ void SETUPLOOPS_CHECKFDEVENTS() {
             switch (part) {
                 case inMenuBar: SETUPLOOPS_DOSUCOMMAND(MenuSelect(event.where), event); break;
                 case inContent: {
+                    if (window && window == SETUP_TOOLSWINDOW()) {
+                        SETUP_HANDLETOOLS(event);
+                        break;
+                    }
                     WindowPtr current = SUTILITIES_GETCURWINDOW();
                     if (!current || window != current) {
                         if (window) SelectWindow(window);
@@ -486,6 +495,8 @@ void SETUPLOOPS_CHECKFDEVENTS() {
                         }
                     } else if (SGLOBALVARIABLES_CURMODE == ToolMode::Selecting) {
                         SUCONTENT_CHECKCONTENT(event.where, event);
+                    } else {
+                        SUCONTENT_DODRAWING(event, nullptr, nullptr);
                     }
                     break;
                 }
@@ -520,7 +531,9 @@ void SETUPLOOPS_CHECKFDEVENTS() {
         }
         case updateEvt: {
             WindowPtr window = reinterpret_cast<WindowPtr>(event.message);
-            if (window && window == SUTILITIES_GETCURWINDOW())
+            if (window && window == SETUP_TOOLSWINDOW())
+                SETUP_UPDATETOOLSWINDOW();
+            else if (window && window == SUTILITIES_GETCURWINDOW())
                 SETUP_SDOUPDATE(event);
             else
                 DotheUpdate(event);
@@ -541,6 +554,7 @@ void SETUPLOOPS_SETUPLOOP(bool, bool, SmallInt kind, const FSSpec& file) {
     do {
         SETUPLOOPS_CHECKSETUPMENUS();
         SETUPLOOPS_CHECKCURSOR();
+        if (SGLOBALVARIABLES_SHOWRULES && SGLOBALVARIABLES_SETUPWINDOW) SUCONTENT_DRAWMOUSE();
         SETUPLOOPS_CHECKFDEVENTS();
         if (GLOBALVARIABLES_DONEFLAG) GLOBALVARIABLES_DONEFLAG = SETUP_SETUPDIES();
     } while (!GLOBALVARIABLES_DONEFLAG);

@@ -4,6 +4,8 @@
 // the scripted user (clicks, drags, nudges, the event loop).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "platform/Resources.h"
 #include "platform/Scrap.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
 #include "tests/support/Packed.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
@@ -137,6 +140,7 @@ protected:
         SDISKUTILS_CLOSEIT(Str255("closing"));
         layouteditor::EmptyClipboard();
         layouteditor::DiscardUndo();
+        SUTILITIES_LOADPOPUPS(false);
         for (SmallInt id : {kEditorFileMenu, kEditorEditMenu, kEditorFieldsMenu, kEditorViewMenu, kEditorFontMenu,
                             kEditorSizeMenu, kEditorHeaderMenu, kEditorFooterMenu, kEditorOptionsMenu})
             DeleteMenu(id);
@@ -600,6 +604,254 @@ TEST_F(LayoutEditor, AddedTextIsCutToItsFieldsAndEditedByItsDialog) {
     EXPECT_EQ(Fields().size(), 1u);
 }
 
+// ---- Variable, special, total and prompt fields ---------------------------------------------------
+
+// The terms of a field's formula as (kind, group, item) triples, up to the last in use.
+std::vector<std::array<int, 3>> Terms(TemplateHndl field) {
+    std::vector<std::array<int, 3>> terms;
+    if (!(**field).formula) return terms;
+    AccumulatorRec f{};
+    std::memcpy(&f, *(**field).formula, sizeof f);
+    for (int t = 0; t < 50; ++t)
+        if (f.termGroup[t] > 0 && f.termItem[t] > 0) terms.push_back({f.termKind[t], f.termGroup[t], f.termItem[t]});
+    return terms;
+}
+
+// Sets item of the front dialog to text.
+void SetText(DialogItemIndex item, const std::string& text) {
+    utilities::SetDialogItemString(GetDialogFromWindow(ScriptedUser::Get().frontWindow()), item, Str255(text));
+}
+
+void EditField(int index) {
+    SGLOBALVARIABLES_STHETEMPLATE = layouteditor::FieldAt(index);
+    SGLOBALVARIABLES_RECTFIELD = layouteditor::RectAt(index);
+    SDISKUTILS_ADDNORMAL(true);
+}
+
+TEST_F(LayoutEditor, EachCategoryStoresItsKindMarkAndOptionBit) {
+    struct Case {
+        SmallInt category, kind;
+        const char* mark;
+        LongInt options;
+    } cases[] = {{1, 1, "", 0},           {2, 2, "\xA5", 0},       {3, 7, "\x22", 0},   {4, 3, "\xC6", 0},
+                 {9, 9, "\xD3", 0},       {10, 10, "\xD2", 0},     {11, 11, "\xD3", 0}, {13, 13, "/", 0},
+                 {14, 14, "\\", 0},       {16, 0, "", 1 << 0},     {17, 0, "", 1 << 1}, {18, 0, "", 1 << 5},
+                 {19, 0, "", 1 << 6}};
+    SDISKUTILS_NEWFILE();
+    SGLOBALVARIABLES_SFONTSTYLE = 1;
+    for (const Case& c : cases) {
+        // Group item 3 (the incomes) enables every category.
+        ScriptedUser::Get().waitDialog(12000).popup(5, 3).popup(4, c.category).then([] { SetText(8, "Pay"); }).clickItem(1);
+        SDISKUTILS_ADDNORMAL(false);
+        const TemplateRec rec = (**Fields().back()).rec;
+        EXPECT_EQ(Packed(rec.kind), c.kind) << c.category;
+        EXPECT_EQ(rec.label.bytes(), std::string(c.mark) + "Pay") << c.category;
+        EXPECT_EQ(Packed(rec.options), c.options) << c.category;
+        EXPECT_EQ(Packed(rec.group), 5) << c.category;
+        EXPECT_EQ(Packed(rec.fontStyle), 1) << c.category;
+    }
+    ASSERT_EQ(Fields().size(), std::size(cases));
+    // Another category clears the option bit of the one before.
+    EXPECT_EQ(Packed((**Fields().back()).rec.options), 1 << 6);
+    ScriptedUser::Get().waitDialog(12000).expectItemValue(4, 19).popup(4, 1).clickItem(1);
+    EditField(int(std::size(cases)));
+    EXPECT_EQ(Packed((**Fields().back()).rec.options), 0);
+    EXPECT_EQ(Packed((**Fields().back()).rec.kind), 1);
+    EXPECT_TRUE(ScriptedUser::Get().finished());
+}
+
+TEST_F(LayoutEditor, EditingAVariableFieldKeepsItsFontAndTakesTheDefaultStyle) {
+    LayoutDocument doc;
+    LayoutField field;
+    field.rec = Field(8, 20, 20, "\xE2\x80\x9DRate");
+    field.rec.group = 5;
+    field.rec.itemNumber = 1;
+    doc.fields.push_back(field);
+    write("A", doc);
+    open("A");
+    SGLOBALVARIABLES_SFONTSTYLE = 2;
+    ScriptedUser::Get().waitDialog(12000).expectItemValue(4, 9).expectItemText(8, "Rate").clickItem(1);
+    EditField(1);
+    const TemplateRec rec = (**Fields()[0]).rec;
+    EXPECT_EQ(Packed(rec.kind), 9);
+    EXPECT_EQ(Packed(rec.fontStyle), 2);
+    EXPECT_EQ(Packed(rec.fontSize), 10);
+    EXPECT_EQ(rec.fontName.utf8(), "Helvetica");
+    EXPECT_TRUE(SGLOBALVARIABLES_SETUPDIRTY);
+}
+
+TEST_F(LayoutEditor, APromptTakesItsQuestionAndFallsBackWithoutOne) {
+    SDISKUTILS_NEWFILE();
+    ScriptedUser::Get().waitDialog(12000).popup(4, 7).waitDialog(5002).clickItem(1).waitDialog(12000).expectItemValue(4, 1).clickItem(2);
+    SDISKUTILS_ADDNORMAL(false);
+    EXPECT_TRUE(Fields().empty());
+    ScriptedUser::Get()
+        .waitDialog(12000)
+        .popup(4, 7)
+        .waitDialog(5002)
+        .then([] { SetText(5, "What is the memo?"); SetText(6, "Rent"); })
+        .screenshot(testsupport::ScreensFolder("layout-editor") + "/prompt-field.png")
+        .clickItem(1)
+        .waitDialog(12000)
+        .then([] { SetText(8, "Memo"); })
+        .clickItem(1);
+    SDISKUTILS_ADDNORMAL(false);
+    ASSERT_EQ(Fields().size(), 1u);
+    const TemplateRec rec = (**Fields()[0]).rec;
+    EXPECT_EQ(Packed(rec.kind), kTemplatePrompt);
+    EXPECT_EQ(rec.label.bytes(), "\xA6Memo");
+    EXPECT_EQ(rec.nameText.utf8(), "What is the memo?");
+    EXPECT_EQ(rec.valueText.utf8(), "Rent");
+    EXPECT_EQ((**Fields()[0]).formula, nullptr);
+}
+
+TEST_F(LayoutEditor, ANewFieldNeedsADisplayTextAndGoesToTheBandBeingEdited) {
+    SDISKUTILS_NEWFILE();
+    SGLOBALVARIABLES_CURLOOKMODE = LookMode::Header;
+    ScriptedUser::Get()
+        .waitDialog(12000)
+        .then([] { SetText(8, ""); })
+        .clickItem(1)
+        .alertButton(1)
+        .expectDialog(12000)
+        .then([] { SetText(8, "Name"); })
+        .clickItem(1);
+    SDISKUTILS_ADDNORMAL(false);
+    ASSERT_EQ(Fields().size(), 1u);
+    EXPECT_EQ(Packed((**Fields()[0]).rec.band), 1);
+    EXPECT_EQ(Packed((**Fields()[0]).rec.group), 3);
+    EXPECT_EQ(Packed((**Fields()[0]).rec.itemNumber), 1);
+    ASSERT_NE(ScriptedUser::Get().lastAlert(), nullptr);
+    const std::vector<std::string>& texts = ScriptedUser::Get().lastAlert()->texts;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Sorry, but you must provide some text for display!"), texts.end());
+}
+
+TEST_F(LayoutEditor, APromptSwitchedToATotalGetsAFreshFormulaOfItsOwn) {
+    write("A", EveryKind());
+    open("A");
+    TemplateHndl total = Fields()[1];
+    ScriptedUser::Get().waitDialog(12000).popup(4, 6).waitDialog(12002).clickCloseBox().waitDialog(12000).clickItem(1);
+    EditField(3);
+    TemplateHndl prompt = Fields()[2];
+    EXPECT_EQ(Packed((**prompt).rec.kind), kTemplateAccumulator);
+    ASSERT_NE((**prompt).formula, nullptr);
+    EXPECT_NE((**prompt).formula, (**total).formula);
+    EXPECT_TRUE(Terms(prompt).empty());
+    EXPECT_TRUE(DigitsOnly((**prompt).rec.nameText.bytes()) && !(**prompt).rec.nameText.bytes().empty());
+    EXPECT_EQ((**prompt).rec.valueText.size(), 0u);
+    EXPECT_EQ(Terms(total), (std::vector<std::array<int, 3>>{{1, 4, 6}}));
+}
+
+TEST_F(LayoutEditor, EditingADuplicatedTotalsFormulaLeavesTheOriginalAlone) {
+    write("A", EveryKind());
+    open("A");
+    SelectOnly(2);
+    SETUPLOOPS_HANDLESUEDIT(9, SGLOBALVARIABLES_SETUPWINDOW);
+    // Net Pay is the one numeric field: its row is added once more.
+    const std::string screens = testsupport::ScreensFolder("layout-editor");
+    ScriptedUser::Get()
+        .waitDialog(12000)
+        .screenshot(screens + "/variable-field.png")
+        .popup(4, 6)
+        .waitDialog(12002)
+        .clickItemAt(3, Point{4, 10})
+        .clickItem(5)
+        .screenshot(screens + "/total-formula.png")
+        .clickCloseBox()
+        .waitDialog(12000)
+        .clickItem(1);
+    EditField(9);
+    EXPECT_EQ(Terms(Fields()[8]), (std::vector<std::array<int, 3>>{{1, 4, 6}, {1, 4, 6}}));
+    EXPECT_EQ(Terms(Fields()[1]), (std::vector<std::array<int, 3>>{{1, 4, 6}}));
+    ASSERT_TRUE(SDISKUTILS_SAVEIT(false));
+    LayoutDocument back;
+    ASSERT_EQ(ReadLayoutFile(Str255("A"), forms_, back), noErr);
+    ASSERT_TRUE(back.fields[8].formula && back.fields[1].formula);
+    EXPECT_EQ(Packed(back.fields[8].formula->termItem[1]), 6);
+    EXPECT_EQ(Packed(back.fields[1].formula->termItem[1]), 0);
+}
+
+TEST_F(LayoutEditor, TheFormulaDialogKeepsTermsThatStillNameAFieldAndTheLastOfEqualLabels) {
+    LayoutDocument doc;
+    for (SmallInt item : {3, 4}) {
+        LayoutField income;
+        income.rec = Field(1, SmallInt(20 * item), 20, "Wages");
+        income.rec.group = 5;
+        income.rec.itemNumber = item;
+        doc.fields.push_back(income);
+    }
+    LayoutField total;
+    total.rec = Field(kTemplateAccumulator, 100, 20, "\xE2\x88\x91Total");
+    total.rec.group = 3;
+    // An older total: its formula written out in its texts, one term naming no field.
+    total.rec.nameText = "1,5,3,1,9,99,";
+    total.rec.valueText = "1,5,";
+    doc.fields.push_back(total);
+    write("A", doc);
+    open("A");
+    Str255 text1((**Fields()[2]).rec.nameText), text2((**Fields()[2]).rec.valueText);
+    Handle formula = nullptr;
+    // The first row is rewritten from its label: the later of the two Wages fields.
+    ScriptedUser::Get().waitDialog(12002).clickCloseBox();
+    SDISKUTILS_GETACCINFO(text1, text2, formula);
+    ASSERT_NE(formula, nullptr);
+    AccumulatorRec f{};
+    std::memcpy(&f, *formula, sizeof f);
+    DisposeHandle(formula);
+    EXPECT_EQ(std::vector<int>({f.termKind[0], f.termGroup[0], f.termItem[0]}), std::vector<int>({1, 5, 4}));
+    EXPECT_EQ(Packed(f.termGroup[1]), 0);
+    EXPECT_TRUE(DigitsOnly(text1.bytes()) && !text1.empty());
+    EXPECT_TRUE(text2.empty());
+}
+
+TEST_F(LayoutEditor, AFormulaHoldsAtMostFiftyTerms) {
+    write("A", EveryKind());
+    open("A");
+    Str255 text1, text2;
+    Handle formula = nullptr;
+    ScriptedUser& user = ScriptedUser::Get().waitDialog(12002).clickItemAt(3, Point{4, 10});
+    for (int i = 0; i < 52; ++i) user.clickItem(5);
+    user.clickCloseBox();
+    SDISKUTILS_GETACCINFO(text1, text2, formula);
+    ASSERT_NE(formula, nullptr);
+    AccumulatorRec f{};
+    std::memcpy(&f, *formula, sizeof f);
+    DisposeHandle(formula);
+    EXPECT_EQ(Packed(f.termItem[49]), 6);
+    EXPECT_TRUE(ScriptedUser::Get().finished());
+}
+
+TEST_F(LayoutEditor, SpecialFieldsStoreTheirGroupsCode) {
+    const LayoutDocument doc;
+    ASSERT_EQ(WriteLayoutFile(Str255("Gov"), GLOBALVARIABLES_ALTVREFS[7], kReportLayoutType, doc), noErr);
+    SDISKUTILS_OPENFILE(Str255("Gov"), GLOBALVARIABLES_ALTVREFS[7]);
+    ASSERT_TRUE(SGLOBALVARIABLES_ISGOVTFORM);
+    EXPECT_EQ(CountMenuItems(SGLOBALVARIABLES_POPUPS[16]), 250);
+    EXPECT_EQ(CountMenuItems(SGLOBALVARIABLES_POPUPS[17]), 75);
+    ScriptedUser::Get()
+        .waitDialog(5014)
+        .clickItem(8)
+        .popup(9, 3)
+        .expectItemText(13, "Field #3")
+        .screenshot(testsupport::ScreensFolder("layout-editor") + "/special-field.png")
+        .clickItem(1);
+    SDISKUTILS_ADDSPECIAL(false);
+    ASSERT_EQ(Fields().size(), 1u);
+    TemplateRec rec = (**Fields()[0]).rec;
+    EXPECT_EQ(Packed(rec.kind), 230);
+    EXPECT_EQ(Packed(rec.group), 230);
+    EXPECT_EQ(Packed(rec.itemNumber), 3);
+    EXPECT_EQ(rec.label.utf8(), "Field #3");
+    SGLOBALVARIABLES_STHETEMPLATE = Fields()[0];
+    SGLOBALVARIABLES_RECTFIELD = layouteditor::RectAt(1);
+    ScriptedUser::Get().waitDialog(5014).expectItemValue(8, 1).expectItemValue(9, 3).clickItem(11).clickItem(1);
+    SDISKUTILS_ADDSPECIAL(true);
+    rec = (**Fields()[0]).rec;
+    EXPECT_EQ(Packed(rec.kind), 231);
+    EXPECT_EQ(rec.nameText.utf8(), "Control 1");
+    EXPECT_TRUE(ScriptedUser::Get().finished());
+}
+
 // ---- Page, grid and point-size dialogs ------------------------------------------------------------
 
 // Sets item of the front dialog to text.
@@ -892,6 +1144,200 @@ TEST_F(LayoutCanvas, NudgingStopsAtThePageEdge) {
     EXPECT_GT(std::stoi(Str255(rec(2).valueText).utf8()), 606);
     SETUP_NUDGE(31, false);
     EXPECT_EQ(Packed(rec(2).top), 101);
+}
+
+TEST_F(LayoutCanvas, ShapesAreDrawnBetweenPressAndReleaseAndLinesKeepTheirDirection) {
+    struct Case {
+        ToolMode tool;
+        SmallInt kind;
+        EventModifiers modifiers;
+        Rect expected;  // top, left, bottom, right
+        ToolMode after;
+    } cases[] = {
+        {ToolMode::DrawBox, kTemplateBox, 0, {170, 250, 200, 300}, ToolMode::Selecting},
+        {ToolMode::DrawCircle, kTemplateOval, cmdKey, {170, 250, 200, 300}, ToolMode::DrawCircle},
+        {ToolMode::DrawLine, kTemplateLine, 0, {200, 300, 170, 250}, ToolMode::Selecting},
+    };
+    int count = 2;
+    for (const Case& c : cases) {
+        SGLOBALVARIABLES_CURMODE = c.tool;
+        SGLOBALVARIABLES_CURLINEWIDTH = 2;
+        // Drawn up and to the left.
+        ScriptedUser::Get().dragAt(global(200, 300), global(170, 250), 4, c.modifiers);
+        play();
+        ASSERT_EQ(layouteditor::FieldCount(), ++count);
+        const TemplateRec r = rec(count);
+        EXPECT_EQ(Packed(r.kind), c.kind);
+        EXPECT_EQ(Packed(r.top), c.expected.top);
+        EXPECT_EQ(Packed(r.left), c.expected.left);
+        EXPECT_EQ(r.label.utf8(), std::to_string(c.expected.bottom));
+        EXPECT_EQ(r.valueText.utf8(), std::to_string(c.expected.right));
+        EXPECT_EQ(Packed(r.itemNumber), 2);
+        EXPECT_TRUE(layouteditor::RectAt(count)->selected);
+        EXPECT_FALSE(layouteditor::RectAt(1)->selected);
+        EXPECT_EQ(SGLOBALVARIABLES_FIELDSELECTED, count);
+        EXPECT_EQ(SGLOBALVARIABLES_CURMODE, c.after);
+    }
+    EXPECT_TRUE(SGLOBALVARIABLES_SETUPDIRTY);
+}
+
+TEST_F(LayoutCanvas, ACornerBoxResizesTheOneSelectedShapeAndUndoTakesItBack) {
+    SelectOnly(2);
+    ScriptedUser::Get().dragAt(global(150, 200), global(170, 230));
+    play();
+    EXPECT_EQ(rec(2).label.utf8(), "170");
+    EXPECT_EQ(rec(2).valueText.utf8(), "230");
+    EXPECT_EQ(Packed(rec(2).top), 100);
+    EXPECT_EQ(Packed(rec(2).left), 100);
+    EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoResize);
+    SETUPLOOPS_HANDLESUEDIT(1, SGLOBALVARIABLES_SETUPWINDOW);
+    EXPECT_EQ(rec(2).label.utf8(), "150");
+    EXPECT_EQ(rec(2).valueText.utf8(), "200");
+    // With two fields selected the corner is an ordinary click.
+    SelectOnly(2);
+    layouteditor::RectAt(1)->selected = true;
+    SGLOBALVARIABLES_THELASTPOINT = Point{-100, -100};
+    ScriptedUser::Get().dragAt(global(149, 199), global(169, 229));
+    play();
+    EXPECT_EQ(rec(2).valueText.utf8(), "230");
+    EXPECT_EQ(Packed(rec(2).left), 130);
+    EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoMove);
+}
+
+TEST_F(LayoutCanvas, AlignMovesTheBodysSelectedFieldsToTheirCommonEdge) {
+    SelectOnly(2);
+    layouteditor::RectAt(1)->selected = true;
+    ScriptedUser::Get().waitDialog(150).clickItem(7).clickItem(10).clickItem(1);
+    SETUPLOOPS_HANDLESUEDIT(16, SGLOBALVARIABLES_SETUPWINDOW);
+    EXPECT_EQ(Packed(rec(1).left), 23);
+    EXPECT_EQ(Packed(rec(2).left), 23);
+    EXPECT_EQ(Packed(rec(2).top), 40);
+    EXPECT_EQ(rec(2).valueText.utf8(), "123");
+    EXPECT_EQ(rec(2).label.utf8(), "90");
+    EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoAlign);
+    // No edge chosen: nothing moves. A field of a band is locked, named and
+    // still counts for the common edge.
+    ScriptedUser::Get().waitDialog(150).clickItem(1);
+    SETUPLOOPS_HANDLESUEDIT(16, SGLOBALVARIABLES_SETUPWINDOW);
+    EXPECT_EQ(Packed(rec(2).left), 23);
+    (**layouteditor::FieldAt(1)).rec.band = 1;
+    ScriptedUser::Get().waitDialog(150).clickItem(6).clickItem(1).alertButton(1);
+    SETUPLOOPS_HANDLESUEDIT(16, SGLOBALVARIABLES_SETUPWINDOW);
+    EXPECT_EQ(Packed(rec(1).left), 23);
+    EXPECT_EQ(rec(2).valueText.utf8(), "123");
+    ASSERT_NE(ScriptedUser::Get().lastAlert(), nullptr);
+    EXPECT_EQ(ScriptedUser::Get().lastAlert()->alertID, 1006);
+    EXPECT_TRUE(ScriptedUser::Get().finished());
+}
+
+TEST_F(LayoutCanvas, ThePaletteChoosesTheToolAndThePenWidthOfTheSelectedShapes) {
+    SETUP_CREATETOOLS();
+    SETUP_SHOWTOOLS(true);
+    WindowPtr palette = SETUP_TOOLSWINDOW();
+    ASSERT_NE(palette, nullptr);
+    auto at = [palette](SmallInt v, SmallInt h) {
+        SetPortWindowPort(palette);
+        Point p{v, h};
+        LocalToGlobal(&p);
+        return p;
+    };
+    SelectOnly(2);
+    ScriptedUser::Get()
+        .clickAt(at(133, 12))  // pen width 3
+        .clickAt(at(70, 12))   // the oval tool
+        .screenshot(testsupport::ScreensFolder("layout-editor") + "/tools-palette.png");
+    play();
+    EXPECT_EQ(SGLOBALVARIABLES_CURMODE, ToolMode::DrawCircle);
+    EXPECT_EQ(SGLOBALVARIABLES_CURLINEWIDTH, 3);
+    EXPECT_EQ(Packed(rec(2).itemNumber), 3);
+    EXPECT_EQ(Packed(rec(1).itemNumber), 0);
+    ScriptedUser::Get().dragAt(global(200, 300), global(220, 340));
+    play();
+    ASSERT_EQ(layouteditor::FieldCount(), 3);
+    EXPECT_EQ(Packed(rec(3).kind), kTemplateOval);
+    EXPECT_EQ(Packed(rec(3).itemNumber), 3);
+    // The close box hides the palette.
+    ScriptedUser::Get().clickAt(at(5, 8));
+    play();
+    EXPECT_FALSE(SGLOBALVARIABLES_TOOLSVISIBLE);
+    EXPECT_FALSE(IsWindowVisible(palette));
+    SETUP_DISPOSETOOLS();
+}
+
+TEST_F(LayoutCanvas, RulersMarkTheInchesAndThePointerAndTheDeskIsGrayBeyondThePage) {
+    SGLOBALVARIABLES_SHOWRULES = true;
+    SUTILITIES_SETCONTROLVALUES();
+    SUTILITIES_UPDATESETUPWINDOW();
+    GrafPtr port = reinterpret_cast<GrafPtr>(GetWindowPort(SGLOBALVARIABLES_SETUPWINDOW));
+    auto dark = [port](SmallInt h, SmallInt v) { return platform::PortPixel(port, h, v).red < 0x8000; };
+    EXPECT_TRUE(dark(5, 5));     // the corner
+    EXPECT_TRUE(dark(87, 2));    // the first inch mark: 72 + 15
+    EXPECT_FALSE(dark(80, 2));
+    EXPECT_TRUE(dark(2, 87));
+    // Below the page (3.5 inches: 252 + 15) the desk is gray.
+    int darkBelow = 0;
+    for (SmallInt h = 100; h < 110; ++h) darkBelow += dark(h, 280) ? 1 : 0;
+    EXPECT_GT(darkBelow, 0);
+    EXPECT_LT(darkBelow, 10);
+    int darkOnPage = 0;
+    for (SmallInt h = 300; h < 310; ++h) darkOnPage += dark(h, 240) ? 1 : 0;
+    EXPECT_EQ(darkOnPage, 0);
+    // The pointer left where a click released it is marked on both rulers, on the page only.
+    ScriptedUser::Get().clickAt(global(200, 300));
+    play();
+    SUCONTENT_DRAWMOUSE();
+    Point local{};
+    SUTILITIES_OFFPOINT(Point{200, 300}, local);
+    EXPECT_EQ(SGLOBALVARIABLES_LASTGREYPT.h, local.h);
+    EXPECT_EQ(SGLOBALVARIABLES_LASTGREYPT.v, local.v);
+    ScriptedUser::Get().clickAt(global(300, 300));
+    play();
+    SUCONTENT_DRAWMOUSE();
+    EXPECT_EQ(SGLOBALVARIABLES_LASTGREYPT.h, -32760);
+    ScriptedUser::Get().screenshot(testsupport::ScreensFolder("layout-editor") + "/rulers-and-desk.png");
+    play();
+}
+
+TEST_F(LayoutCanvas, TheFontAndSizeMenusAreMarkedForTheClickedFieldThenForTheDefaults) {
+    EditorMenus& menus = SGLOBALVARIABLES_STHEMENU;
+    menus.font = GetMenu(kEditorFontMenu);
+    menus.size = GetMenu(kEditorSizeMenu);
+    ASSERT_TRUE(menus.font && menus.size);
+    for (const char* name : {"Helvetica", "Times"}) AppendMenuItemText(menus.font, Str255(name));
+    const SmallInt helvetica = SmallInt(CountMenuItems(menus.font) - 1);
+    auto checked = [](MenuRef menu, SmallInt item) {
+        SmallInt mark = 0;
+        GetItemMark(menu, item, &mark);
+        return mark != 0;
+    };
+    (**layouteditor::FieldAt(1)).rec.fontStyle = 1;
+    SGLOBALVARIABLES_SFONTNAME = "Times";
+    SGLOBALVARIABLES_SFONTSIZE = 13;
+    SGLOBALVARIABLES_SFONTSTYLE = 0;
+    ScriptedUser::Get().clickAt(global(45, 25));
+    play();
+    EXPECT_TRUE(checked(menus.font, helvetica));
+    EXPECT_FALSE(checked(menus.font, SmallInt(helvetica + 1)));
+    EXPECT_TRUE(checked(menus.size, 2));  // 10 points
+    EXPECT_TRUE(checked(menus.size, 9));  // bold
+    EXPECT_FALSE(checked(menus.size, 8));
+    SUCONTENT_SDOCLEAR(SGLOBALVARIABLES_SETUPWINDOW);
+    EXPECT_TRUE(checked(menus.font, SmallInt(helvetica + 1)));
+    EXPECT_TRUE(checked(menus.size, 6));  // 13 points: the other size
+    EXPECT_FALSE(checked(menus.size, 2));
+    EXPECT_TRUE(checked(menus.size, 8));  // plain
+    menus.font = menus.size = nullptr;
+}
+
+TEST_F(LayoutCanvas, ShowingOrHidingABandDiscardsTheUndoRecord) {
+    for (bool header : {true, false}) {
+        SelectOnly(2);
+        SETUP_NUDGE(29, false);
+        ASSERT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoMove);
+        SETUPLOOPS_TOGGLEBAND(header);
+        EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoNothing) << header;
+        EXPECT_EQ(SGLOBALVARIABLES_UNDO1, nullptr) << header;
+    }
 }
 
 TEST_F(LayoutCanvas, CommandQEndsTheEditorOnlyAndTheMainLoopKeepsRunning) {
