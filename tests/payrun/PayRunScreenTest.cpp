@@ -628,6 +628,9 @@ TEST_F(PayRunScreen, ALineDividedAmongJobsIsPostedAndShownAgainInPayHistory) {
     ASSERT_NE(shown, nullptr);
     ASSERT_NE((**shown).next, nullptr);
 
+    // The division marked the check edited with no field open to recalculate
+    // it: recording asks first, and the clerk goes on.
+    user.waitAlert().alertButton(1);
     EXPECT_TRUE(processpayroll::OutputCheck(Output::Record));
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     const auto posted = history("Carter, James");
