@@ -116,8 +116,7 @@ void HandleItem(DialogItemIndex item) {
             reminders::ShowMonth(SmallInt(REMINDERUTILS_CURRENTYEAR + 1), REMINDERUTILS_CURRENTMONTH);
         break;
     case kPrint:
-        // Not built yet: REMINDERS_PRINTREMINDERS — the calendar and list printouts.
-        utilities::NotAvailable("Print Calendar…");
+        REMINDERS_PRINTREMINDERS();
         Invalidate(*GetWindowPortBounds(CalendarWindow(), nullptr));
         break;
     case kClose: gClosing = true; break;
