@@ -409,15 +409,7 @@ void REMINDERS_OPENREMINDEREDIT_PRINTREMINDERLIST() {
     SmallInt x2 = 0, x3 = 0;
     const SmallInt x1 = 20;
     auto headings = [&] {
-        SmallInt font = 0;
-        GetFNum(Str255("Nadianne"), &font);
-        TextFont(font);
-        TextFace(bold);
-        TextSize(24);
-        Str255 month;
-        GetIndString(month, 130, REMINDERUTILS_CURRENTMONTH);
-        MoveTo(SmallInt(page.left + 20), 25);
-        DrawString(month);
+        reminders::DrawMonthName(SmallInt(page.left + 20), 25);
         MoveTo(REMINDERS_CENTRESTRING(page, Str255(std::to_string(REMINDERUTILS_CURRENTDAY))), 25);
         DrawString(Str255(std::to_string(REMINDERUTILS_CURRENTDAY)));
         const Str255 year(std::to_string(REMINDERUTILS_CURRENTYEAR));

@@ -30,12 +30,6 @@ void DrawRightAligned(const Str255& s, SmallInt right, SmallInt v) {
     DrawString(s);
 }
 
-SmallInt NadianneFont() {
-    SmallInt font = 0;
-    GetFNum(Str255("Nadianne"), &font);
-    return font;
-}
-
 // The options dialog: the choice 1-6, 0 when cancelled.
 SmallInt AskChoice() {
     DialogPtr dialog = GetNewDialog(kReminderPrintOptionsDialog, nullptr, kFirstWindowOfClass);
@@ -67,13 +61,7 @@ void CalendarPage(PMPrintSettings settings) {
     const SmallInt w = SmallInt((page.right - page.left - 40) / 7);
     const SmallInt h = SmallInt((page.bottom - page.top - 60) / 6);
     const SmallInt gridRight = SmallInt(page.left + 20 + 7 * w);
-    TextFont(NadianneFont());
-    TextFace(bold);
-    TextSize(24);
-    Str255 name;
-    GetIndString(name, kMonthNames, REMINDERUTILS_CURRENTMONTH);
-    MoveTo(SmallInt(page.left + 20), 25);
-    DrawString(name);
+    reminders::DrawMonthName(SmallInt(page.left + 20), 25);
     DrawRightAligned(Str255(std::to_string(REMINDERUTILS_CURRENTYEAR)), SmallInt(page.right - 20), 25);
     TextFont(GLOBALVARIABLES_GENEVAFNUM);
     TextSize(9);

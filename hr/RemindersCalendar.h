@@ -27,6 +27,10 @@ void REMINDERUTILS_RECONFIGUREMONTH();
 bool REMINDERUTILS_CHECKDAY(SmallInt day);
 void REMINDERS_UPDATEREMINDERS();
 SmallInt REMINDERS_CENTRESTRING(Rect r, const Str255& s);
+namespace reminders {
+// The shown month's name in the calendar's title type (bold 24 points) at (h, v).
+void DrawMonthName(SmallInt h, SmallInt v);
+}  // namespace reminders
 // Printing: the options dialog (9109) and then month calendars or a list of
 // the reminders day by day; the shown month is restored afterwards.
 constexpr SmallInt kReminderPrintOptionsDialog = 9109;

@@ -47,13 +47,7 @@ const GlobalReset kResetToDoWindow(&Reset);
 
 WindowPtr Window() { return GetDialogWindow(TODOLIST_V14TODODIALOG); }
 
-Rect ItemRect(DialogItemIndex item) {
-    DialogItemType type = 0;
-    Handle h = nullptr;
-    Rect box{};
-    GetDialogItem(TODOLIST_V14TODODIALOG, item, &type, &h, &box);
-    return box;
-}
+Rect ItemRect(DialogItemIndex item) { return platform::DialogItemRect(TODOLIST_V14TODODIALOG, item); }
 
 SmallInt ShownCount() {
     SmallInt n = 0;

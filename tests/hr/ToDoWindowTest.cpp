@@ -17,7 +17,7 @@
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 #include "tests/platform/PdfProbe.h"
-#include "tests/support/ScratchHome.h"
+#include "tests/hr/ToDoFixture.h"
 #include "tests/support/Screens.h"
 #include "tests/support/WindowSession.h"
 
@@ -32,20 +32,15 @@ namespace {
 Point Cell(SmallInt h, SmallInt line) { return testsupport::GlobalPoint(Point{SmallInt(30 + 17 * (line - 1) + 8), h}); }
 constexpr SmallInt kDoneH = 45, kDueH = 115, kDescriptionH = 250;
 
-class ToDoWindowTest : public ScratchHome {
+class ToDoWindowTest : public ToDoFixture {
 protected:
     void SetUp() override {
-        ScratchHome::SetUp();
-        platform::SetClockForTesting(MacSeconds(2026, 5, 20, 9, 30, 0));
-        LongInt employees = 0;
-        ASSERT_EQ(DirCreate(0, fsRtDirID, "Employee Files", &employees), noErr);
-        GLOBALVARIABLES_ALTVREFS[1] = employees;
+        ToDoFixture::SetUp();
         platform::ResetPrintingForTesting();
     }
     void TearDown() override {
-        TODOLIST_DISPOSETODOLIST();
         platform::ResetPrintingForTesting();
-        ScratchHome::TearDown();
+        ToDoFixture::TearDown();
     }
     static void Run(SmallInt list, std::vector<Step> steps) {
         testsupport::RunWindowSession(kToDoWindowDialog, std::move(steps), [list] { TODOLIST_V14OPENTODOLIST(list); });
@@ -63,11 +58,6 @@ protected:
         }
         ASSERT_TRUE(TODOLIST_V14SAVETODOLIST(0));
         TODOLIST_DISPOSETODOLIST();
-    }
-    static std::vector<std::string> Shown() {
-        std::vector<std::string> out;
-        for (ToDoTask* t = TODOLIST_V14CURRENTTODOLIST; t; t = t->nextShown) out.push_back(t->rec.description.utf8());
-        return out;
     }
     // The tasks of a list as stored: description and due date.
     static std::vector<std::pair<std::string, LongWord>> Stored(SmallInt list) {
