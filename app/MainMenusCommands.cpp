@@ -18,6 +18,7 @@
 #include "hr/HumanResources.h"
 #include "hr/Reminders.h"
 #include "hr/RemindersCalendar.h"
+#include "hr/ToDoList.h"
 #include "items/V95Utilities.h"
 #include "app/InitUtils.h"
 #include "layout/SetupLoops.h"
@@ -626,12 +627,10 @@ void MAINMENUS_HANDLEACTIVITIESMENU(SmallInt item) {
         REMINDERS_CHECKREMINDERS(true);
         break;
     case 8:
-        // Not built yet: TODOLIST_V14OPENTODOLIST — the to-do list (Quit disabled while it runs).
-        NotBuilt(kActivitiesMenu, item, "To-Do List");
+        TODOLIST_V14OPENTODOLIST(0);
         break;
     case 9:
-        // Not built yet: TODOLIST_V14OPENTODOLIST — the year-end checklist (Quit disabled while it runs).
-        NotBuilt(kActivitiesMenu, item, "Year-End Checklist");
+        TODOLIST_V14OPENTODOLIST(1);
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 // disabled, enabled and deleted, each change written to the file at once.
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "app/GlobalVariables.h"
 #include "hr/Reminders.h"
@@ -16,6 +17,7 @@
 #include "platform/Menus.h"
 #include "platform/TextEdit.h"
 #include "platform/Windows.h"
+#include "storage/CarbonSupport.h"
 #include "storage/MoreUtilities.h"
 #include "ui/BassTextSupport.h"
 #include "ui/CustomLists.h"
@@ -393,8 +395,73 @@ void REMINDERS_GETSEMIDAYS(SmallInt& firstDay, SmallInt& secondDay) {
 void REMINDERS_OPENREMINDEREDIT_HANDLEREMINDERMENU(LongInt menuResult) {
     const SmallInt menu = SmallInt(menuResult >> 16), item = SmallInt(menuResult & 0xFFFF);
     if (menu == kReminderFileMenu && item == 1) HandleItem(kCloseEditor);
-    // Not built yet: REMINDERS_OPENREMINDEREDIT_PRINTREMINDERLIST — item 4 prints the day's list.
+    if (menu == kReminderFileMenu && item == 4) REMINDERS_OPENREMINDEREDIT_PRINTREMINDERLIST();
     HiliteMenu(0);
+}
+
+void REMINDERS_OPENREMINDEREDIT_PRINTREMINDERLIST() {
+    PMPrintSettings settings = nullptr;
+    if (!CARBONSUPPORT_HANDLEPRINTWINDOW(settings)) return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    Rect page = CARBONSUPPORT_READYPRINTINGSETPORT(settings);
+    const SmallInt limit = SmallInt(page.bottom - page.top - 40);
+    SmallInt x2 = 0, x3 = 0;
+    const SmallInt x1 = 20;
+    auto headings = [&] {
+        reminders::DrawMonthName(SmallInt(page.left + 20), 25);
+        MoveTo(REMINDERS_CENTRESTRING(page, Str255(std::to_string(REMINDERUTILS_CURRENTDAY))), 25);
+        DrawString(Str255(std::to_string(REMINDERUTILS_CURRENTDAY)));
+        const Str255 year(std::to_string(REMINDERUTILS_CURRENTYEAR));
+        MoveTo(SmallInt(page.right - 20 - StringWidth(year)), 25);
+        DrawString(year);
+        PenSize(2, 2);
+        MoveTo(SmallInt(page.left + 20), 30);
+        LineTo(SmallInt(page.right - 20), 30);
+        PenNormal();
+        TextFont(GLOBALVARIABLES_GENEVAFNUM);
+        TextFace(0);
+        TextSize(9);
+        x2 = SmallInt(x1 + StringWidth(Str255("Semimonthly")) + 10);
+        x3 = SmallInt(x2 + StringWidth(Str255("22/22/2222")) + 10);
+        for (const auto& [x, text] : {std::pair<SmallInt, const char*>{x1, "Occurs:"}, {x2, "Next:"}, {x3, "Description:"}}) {
+            MoveTo(x, 40);
+            DrawString(Str255(text));
+        }
+        MoveTo(SmallInt(page.left + 20), 43);
+        LineTo(SmallInt(page.right - 20), 43);
+    };
+    headings();
+    SmallInt v = 58;
+    SmallInt ref = 0;
+    ControlHandle popup = Control(kKindPopup);
+    MenuRef kinds = popup ? GetControlPopupMenuHandle(popup) : nullptr;
+    if (g.list && HOpenDF(0, FileFolder(), FileName(), fsRdPerm, &ref) == noErr) {
+        for (SmallInt row = 0; row < LRowCount(g.list); ++row) {
+            ReminderRec rec{};
+            if (ReadAt(ref, RowPosition(row), rec) != noErr) continue;
+            Str255 kind;
+            if (kinds) GetMenuItemText(kinds, rec.kind, kind);
+            Str255 next;
+            UTILITIES_DATESTRINGWRAPPER(rec.next, 0, next, nullptr);
+            MoveTo(x1, v);
+            DrawString(kind);
+            MoveTo(x2, v);
+            DrawString(next);
+            MoveTo(x3, v);
+            DrawString(Str255(rec.description));
+            v = SmallInt(v + 12);
+            if (v > limit && row + 1 < LRowCount(g.list)) {
+                CARBONSUPPORT_PRINTINGCLOSEPAGE();
+                page = CARBONSUPPORT_PRINTINGOPENNEXTPAGESETPORT(settings);
+                headings();
+                v = 58;
+            }
+        }
+        FSClose(ref);
+    }
+    CARBONSUPPORT_PRINTINGCLOSEPAGEANDDOCUMENT(settings);
+    SetPort(saved);
 }
 
 void REMINDERS_OPENREMINDEREDIT() {

@@ -116,8 +116,7 @@ void HandleItem(DialogItemIndex item) {
             reminders::ShowMonth(SmallInt(REMINDERUTILS_CURRENTYEAR + 1), REMINDERUTILS_CURRENTMONTH);
         break;
     case kPrint:
-        // Not built yet: REMINDERS_PRINTREMINDERS — the calendar and list printouts.
-        utilities::NotAvailable("Print Calendar…");
+        REMINDERS_PRINTREMINDERS();
         Invalidate(*GetWindowPortBounds(CalendarWindow(), nullptr));
         break;
     case kClose: gClosing = true; break;
@@ -128,6 +127,18 @@ void HandleItem(DialogItemIndex item) {
 }  // namespace
 
 namespace reminders {
+void DrawMonthName(SmallInt h, SmallInt v) {
+    SmallInt font = 0;
+    GetFNum(Str255("Nadianne"), &font);
+    TextFont(font);
+    TextFace(bold);
+    TextSize(24);
+    Str255 monthName;
+    GetIndString(monthName, kMonthNames, REMINDERUTILS_CURRENTMONTH);
+    MoveTo(h, v);
+    DrawString(monthName);
+}
+
 void ShowMonth(SmallInt year, SmallInt month) {
     if (year < kFirstCalendarYear) year = kFirstCalendarYear;
     if (year > kLastCalendarYear) year = kLastCalendarYear;
@@ -202,15 +213,7 @@ void REMINDERS_UPDATEREMINDERS() {
     const Rect frame = ItemRect(kPictureFrame);
     if (gPicture) DrawPicture(gPicture, &frame);
 
-    SmallInt font = 0;
-    GetFNum(Str255("Nadianne"), &font);
-    TextFont(font);
-    TextFace(bold);
-    TextSize(24);
-    Str255 monthName;
-    GetIndString(monthName, kMonthNames, REMINDERUTILS_CURRENTMONTH);
-    MoveTo(126, 33);
-    DrawString(monthName);
+    reminders::DrawMonthName(126, 33);
 
     TextSize(20);
     SmallInt day = 0;

@@ -27,6 +27,19 @@ void REMINDERUTILS_RECONFIGUREMONTH();
 bool REMINDERUTILS_CHECKDAY(SmallInt day);
 void REMINDERS_UPDATEREMINDERS();
 SmallInt REMINDERS_CENTRESTRING(Rect r, const Str255& s);
+namespace reminders {
+// The shown month's name in the calendar's title type (bold 24 points) at (h, v).
+void DrawMonthName(SmallInt h, SmallInt v);
+}  // namespace reminders
+// Printing: the options dialog (9109) and then month calendars or a list of
+// the reminders day by day; the shown month is restored afterwards.
+constexpr SmallInt kReminderPrintOptionsDialog = 9109;
+void REMINDERS_PRINTREMINDERS();
+// The reminders of one day of the shown month: titles into a calendar box, or
+// list lines (day number and description) from line position v on.
+void REMINDERS_PRDUMPDAY(Rect r, SmallInt day, SmallInt& v, bool listMode);
+// The reminder editor's day list, printed with recurrence and next date.
+void REMINDERS_OPENREMINDEREDIT_PRINTREMINDERLIST();
 
 namespace reminders {
 // The shown month and year moved (a year outside the calendar's range is held to it).

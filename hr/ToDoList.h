@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "platform/MacTypes.h"
 
 struct ToDoRec;
@@ -57,3 +59,23 @@ void TODOLIST_V14SAVETODOLISTUPDATE(const Str255& text);
 void TODOLIST_DISPOSETODOLIST();
 
 constexpr SmallInt kYearEndTasksList = 15400;
+
+// The to-do window (dialog 15400): runs the window on list 0 or 1 and saves
+// the list when it closes.
+constexpr SmallInt kToDoWindowDialog = 15400;
+void TODOLIST_V14OPENTODOLIST(SmallInt list);
+// Rows of the table that are visible.
+SmallInt TODOLIST_V14VISIBLEROWS();
+void TODOLIST_V14INITTODOLISTWINDOW(DialogPtr dialog);
+void TODOLIST_V14SETUPTODOLISTSCROLL(DialogPtr dialog);
+void TODOLIST_V14SETTODOLISTSCROLLVALUE();
+void TODOLIST_V14DRAWTODOLISTAREA();
+void TODOLIST_V14HANDLETODOLISTSCROLL(ControlHandle control, ControlPartCode part);
+SmallInt TODOLIST_V14COUNTMAXTODOSINWINDOW();
+void TODOLIST_V14CREATETODOLISTBASSTEXT(ToDoTask* task, bool description);
+SmallInt TODOLIST_V14FIGUREDISPLAYLINEFROMTODOLISTHNDL(ToDoTask* task);
+ToDoTask* TODOLIST_V14FIGURETODOLISTHNDLFROMDISPLAYLINE(SmallInt line);
+// Prints the tasks in display order (the hidden done ones left out).
+void TODOLIST_V14PRINTTODOLIST(SmallInt list);
+extern DialogPtr TODOLIST_V14TODODIALOG;
+extern ControlHandle TODOLIST_V14TODOSCROLL;

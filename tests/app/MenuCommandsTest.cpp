@@ -1,16 +1,19 @@
 // The dispatch of menu choices and the commands of the main menus: choices
-// that do nothing, commands whose part of the program is not there yet, Quit
+// that do nothing, the to-do lists with Quit disabled while they are open, Quit
 // with its questions, the next and previous employee, the edit commands and
 // the switching off of an hours import.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/NewPrefsStorage.h"
 #include "company/MultiMainDLogs.h"
+#include "hr/ToDoList.h"
 #include "ledgers/Payments.h"
 #include "platform/Controls.h"
+#include "platform/Files.h"
 #include "platform/Resources.h"
 #include "platform/Scrap.h"
 #include "tests/app/MenuFixture.h"
@@ -22,10 +25,6 @@ using Commands = MenuFixture;
 
 constexpr SmallInt kActivitiesMenu = 15003;
 constexpr SmallInt kUtilitiesMenuID = 15004;
-
-std::string NotAvailableText(const std::string& command) {
-    return "1045: \"" + command + "\" is not available in this version of the program.";
-}
 
 // ---- Dispatch -----------------------------------------------------------------------
 
@@ -41,25 +40,32 @@ TEST_F(Commands, NoChoiceAndUnknownMenusDoNothingAndLeaveNoMenuHighlighted) {
     EXPECT_FALSE(GLOBALVARIABLES_DONEFLAG);
 }
 
-TEST_F(Commands, ACommandNotBuiltYetSaysSoNamingItsItem) {
-    const struct {
-        SmallInt menu;
-        SmallInt item;
-        const char* text;
-    } cases[] = {
-        {kActivitiesMenu, 8, "To-Do List…"},
-        {kActivitiesMenu, 9, "Year-End Checklist…"},
-    };
-    std::vector<std::string> expected;
-    for (const auto& c : cases) {
-        user.alertButton(1);
-        HiliteMenu(c.menu);
-        choose(c.menu, c.item);
-        EXPECT_EQ(platform::HilitedMenu(), 0);
-        expected.push_back(NotAvailableText(c.text));
+// Activities > To-Do List and Year-End Checklist open the to-do window on
+// their list, with Quit disabled while it is open.
+TEST_F(Commands, TheToDoListsOpenWithQuitDisabled) {
+    LongInt folder = 0;
+    ASSERT_EQ(DirCreate(0, fsRtDirID, "Employee Files", &folder), noErr);
+    GLOBALVARIABLES_ALTVREFS[1] = folder;
+    MenuRef file = GetMenuHandle(kFileMenu);
+    ASSERT_NE(file, nullptr);
+    for (const auto& [item, title] : {std::pair<SmallInt, std::string>{8, "My To Do List"}, {9, "Year End Checklist"}}) {
+        SCOPED_TRACE(title);
+        std::string shown;
+        bool quitEnabled = true;
+        user.waitDialog(kToDoWindowDialog).then([&] {
+            Str255 t;
+            GetWTitle(user.frontWindow(), t);
+            shown = t.utf8();
+            quitEnabled = IsMenuItemEnabled(file, kQuitItem);
+        });
+        user.key("return");
+        choose(kActivitiesMenu, item);
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(shown, title);
+        EXPECT_FALSE(quitEnabled);
+        EXPECT_TRUE(IsMenuItemEnabled(file, kQuitItem));
     }
-    EXPECT_TRUE(user.finished());
-    EXPECT_EQ(alertTexts(), expected);
+    EXPECT_TRUE(platform::ShownAlerts().empty());
 }
 
 // Activities > Look-up Tables runs the table editor with menus of its own:

@@ -13,8 +13,8 @@
 #include "platform/Files.h"
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
+#include "tests/hr/ToDoFixture.h"
 #include "tests/support/Packed.h"
-#include "tests/support/ScratchHome.h"
 #include "tests/support/WindowSession.h"
 
 using platform::MacSeconds;
@@ -22,24 +22,8 @@ using platform::ScriptedUser;
 
 namespace {
 
-class ToDoListTest : public ScratchHome {
+class ToDoListTest : public ToDoFixture {
 protected:
-    void SetUp() override {
-        ScratchHome::SetUp();
-        platform::SetClockForTesting(MacSeconds(2026, 5, 20, 9, 30, 0));
-        LongInt employees = 0;
-        ASSERT_EQ(DirCreate(0, fsRtDirID, "Employee Files", &employees), noErr);
-        GLOBALVARIABLES_ALTVREFS[1] = employees;
-    }
-    void TearDown() override {
-        TODOLIST_DISPOSETODOLIST();
-        ScratchHome::TearDown();
-    }
-    static std::vector<std::string> Shown() {
-        std::vector<std::string> out;
-        for (ToDoTask* t = TODOLIST_V14CURRENTTODOLIST; t; t = t->nextShown) out.push_back(t->rec.description.utf8());
-        return out;
-    }
     static void Add(const char* text, LongWord due, bool done = false) {
         TODOLIST_V14TODOLISTCURRENTHNDL = nullptr;
         TODOLIST_V14TODOEDITINGRIGHT = true;
