@@ -19,6 +19,7 @@
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
+#include "tests/support/Packed.h"
 #include "tests/hr/HRTab.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
@@ -127,7 +128,7 @@ TEST_F(PTOSectionTest, TheOptionsDialog) {
     hrtabtest::Click(65);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_TRUE(TheTabData().changed);
-    EXPECT_EQ(rec.resetBalance, 4000);
+    EXPECT_EQ(Packed(rec.resetBalance), 4000);
     EXPECT_NE(rec.flags & (LongInt(1) << hrResetOn), 0);
     EXPECT_NE(rec.flags & (LongInt(1) << hrResetNextJan1), 0);
     // The reset date of last year is brought into this year.
