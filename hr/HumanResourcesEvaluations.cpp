@@ -9,6 +9,7 @@
 #include "app/MainLoops.h"
 #include "app/NewPrefsStorage.h"
 #include "company/DiskUtils.h"
+#include "hr/AppraisalUtils.h"
 #include "hr/Appraiser.h"
 #include "hr/HumanResources.h"
 #include "platform/Controls.h"
@@ -278,8 +279,10 @@ void HUMANRESOURCES_V14EVALUATIONSCOMMAND(SmallInt command) {
         utilities::NotAvailable("Evaluate");
         return;
     case 2134:
-        // Not built yet: APPRAISER_CLEAREVALFILE — clears the evaluation history.
-        utilities::NotAvailable("Clear File");
+        if (APPRAISER_CLEAREVALFILE(Str255(hr.EmployeeName)) && hr.EvaluationList) {
+            LDelRow(0, 0, hr.EvaluationList);
+            HUMANRESOURCES_V14LOADEVALUATELIST();
+        }
         return;
     case 2135:
         // Not built yet: APPRAISALUTILS_SAVENEWREVIEW and APPRAISALUTILS_SETUPAPPRAISER — survey form set-up.
