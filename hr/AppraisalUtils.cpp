@@ -1,6 +1,8 @@
 #include "hr/AppraisalUtils.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "app/GlobalVariables.h"
@@ -39,6 +41,12 @@ void PutBig32(uint8_t* p, LongInt v) {
 LongInt FormsFolder() { return GLOBALVARIABLES_ALTVREFS[0]; }
 LongInt EmployeesFolder() { return GLOBALVARIABLES_ALTVREFS[1]; }
 Str255 EvalName(const Str255& employee) { return Str255(employee) + kEvaluationSuffix; }
+
+// Points come from a file: sums stop at the ends of a LongInt.
+void AddPoints(LongInt& total, LongInt points) {
+    const long long sum = static_cast<long long>(total) + points;
+    total = LongInt(std::clamp<long long>(sum, std::numeric_limits<LongInt>::min(), std::numeric_limits<LongInt>::max()));
+}
 
 bool Deleted(const QuestionRec& q) { return (q.flags & kQuestionDeleted) != 0; }
 
@@ -212,7 +220,7 @@ std::vector<EvalQInMemRec> appraisal::StartAnswers(const std::vector<QuestionRec
         }
         case kQuestionChoices:
             for (int i = 0; i < 10; ++i)
-                if (!q.responses[i].empty()) a.possible += q.points[i];
+                if (!q.responses[i].empty()) AddPoints(a.possible, q.points[i]);
             break;
         default: break;
         }
@@ -242,7 +250,7 @@ void APPRAISER_SCOREEMPLOYEE() {
         EvalQInMemRec& a = APPRAISALUTILS_FIRSTQUESTION[n];
         a.earned = 0;
         if (a.answer & 1) {
-            APPRAISALUTILS_EVALSKIPPED += a.possible;
+            AddPoints(APPRAISALUTILS_EVALSKIPPED, a.possible);
             continue;
         }
         if (n < numbered.size()) {
@@ -251,10 +259,10 @@ void APPRAISER_SCOREEMPLOYEE() {
                              : q.type == kQuestionYesNo || q.type == kQuestionTrueFalse ? 2
                                                                                         : 0;
             for (int i = 1; i <= last; ++i)
-                if (a.answer & (LongInt(1) << i)) a.earned += q.points[i - 1];
-            APPRAISALUTILS_EVALTOTAL += a.earned;
+                if (a.answer & (LongInt(1) << i)) AddPoints(a.earned, q.points[i - 1]);
+            AddPoints(APPRAISALUTILS_EVALTOTAL, a.earned);
         }
-        APPRAISALUTILS_EVALOUTOF += a.possible;
+        AddPoints(APPRAISALUTILS_EVALOUTOF, a.possible);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ScriptedUser.h"
 #include "storage/PayrollVariables.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/Screens.h"
 #include "tests/support/WindowSession.h"
 
 namespace {
@@ -238,7 +239,12 @@ TEST_F(EvaluationFilesTest, TheClearDialogKeepsTheLatestWhenAsked) {
     Save("");
     Save("");
     testsupport::RunWindowSession(kClearEvalDialog,
-                                  {[] { platform::ScriptedUser::Get().clickItem(5).clickItem(2); }},
+                                  {[] {
+                                      platform::ScriptedUser::Get()
+                                          .clickItem(5)
+                                          .screenshot(testsupport::ScreensFolder("hr") + "/clear-evaluations.png")
+                                          .clickItem(2);
+                                  }},
                                   [] { EXPECT_TRUE(APPRAISER_CLEAREVALFILE(kEmployee)); });
     EXPECT_EQ(Read().hists.size(), 1u);
     testsupport::RunWindowSession(kClearEvalDialog, {[] { platform::ScriptedUser::Get().clickItem(1); }},
