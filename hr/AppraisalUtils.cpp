@@ -12,11 +12,13 @@
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
+#include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
 #include "ui/Utilities.h"
 
 PStr<32> APPRAISALUTILS_APPRAISALFILE;
 std::vector<EvalQInMemRec> APPRAISALUTILS_FIRSTQUESTION;
+MenuRef APPRAISALUTILS_MENUOFFORMS = nullptr;
 LongInt APPRAISALUTILS_EVALTOTAL = 0;
 LongInt APPRAISALUTILS_EVALOUTOF = 0;
 LongInt APPRAISALUTILS_EVALSKIPPED = 0;
@@ -24,6 +26,8 @@ LongInt APPRAISALUTILS_EVALSKIPPED = 0;
 namespace {
 
 constexpr const char* kEvalTempName = "Evaltemp48984";
+constexpr const char* kNewFormPrompt = "Please provide a name to save the survey form as before continuing.";
+enum : DialogItemIndex { kNewFormOK = 1, kNewFormCancel = 2, kNewFormMessage = 3, kNewFormLabel = 4, kNewFormName = 5 };
 enum : DialogItemIndex { kClearCancel = 1, kClearOK = 2, kClearAll = 4, kClearKeepLatest = 5, kClearDated = 6,
                          kClearDate = 7 };
 
@@ -132,6 +136,78 @@ OSErr CopyLatest(SmallInt ref, SmallInt evalRes, SmallInt tempRef, SmallInt temp
 }
 
 }  // namespace
+
+void APPRAISER_BUILDMENUOFFORMS_DOWNLOADEFILES(LongInt dirID) {
+    FILESORTUTILS_INITFILESORT();
+    for (SmallInt index = 1;; ++index) {
+        CatInfo info{};
+        if (GetCatInfo(0, dirID, index, Str255(), &info) != noErr) break;
+        if (!info.isFolder && info.finderInfo.fdType == kFormFileType) FILESORTUTILS_ADDTOFILESORT(Str255(info.name));
+    }
+    FILESORTUTILS_POPULATEFILEMENU(APPRAISALUTILS_MENUOFFORMS);
+    FILESORTUTILS_CLEANUPFILESORT();
+}
+
+void APPRAISER_BUILDMENUOFFORMS() {
+    APPRAISER_DISPOSEMENUOFFORMS();
+    APPRAISALUTILS_MENUOFFORMS = GetMenu(kFormsMenu);
+    if (!APPRAISALUTILS_MENUOFFORMS) return;
+    InsertMenu(APPRAISALUTILS_MENUOFFORMS, -1);
+    APPRAISER_BUILDMENUOFFORMS_DOWNLOADEFILES(FormsFolder());
+}
+
+void APPRAISER_DISPOSEMENUOFFORMS() {
+    if (!APPRAISALUTILS_MENUOFFORMS) return;
+    DeleteMenu(kFormsMenu);
+    DisposeMenu(APPRAISALUTILS_MENUOFFORMS);
+    APPRAISALUTILS_MENUOFFORMS = nullptr;
+}
+
+std::string APPRAISALUTILS_NEWFORMNAMEPROBLEM(const Str255& name) {
+    FInfo info{};
+    const std::string shown(name.bytes());
+    if (!name.empty() && HGetFInfo(0, FormsFolder(), name, &info) == noErr)
+        return "A file with the name \"" + shown + "\" already exists!  Please provide a different name.";
+    if (name.empty()) return kNewFormPrompt;
+    if (name.size() > kFormNameMax)
+        return "The name \"" + shown + "\" is " + std::to_string(name.size() - kFormNameMax) +
+               " characters too long to be used.  Please shorten it.";
+    if (!platform::IsGoodFileName(name)) return "The name \"" + shown + "\" cannot be used for a file.  Please change it.";
+    return {};
+}
+
+bool APPRAISALUTILS_SAVENEWREVIEW() {
+    DialogPtr dialog = GetNewDialog(kNewFormDialog, nullptr, kFirstWindowOfClass);
+    if (!dialog) return false;
+    SetDialogDefaultItem(dialog, kNewFormOK);
+    SetWTitle(GetDialogWindow(dialog), Str255("New Survey"));
+    utilities::SetDialogItemString(dialog, kNewFormMessage, Str255(kNewFormPrompt));
+    utilities::SetDialogItemString(dialog, kNewFormLabel, Str255("Save form as:"));
+    utilities::SetDialogItemString(dialog, kNewFormName, Str255());
+    SelectDialogItemText(dialog, kNewFormName, 0, 32767);
+    bool created = false;
+    for (;;) {
+        const DialogItemIndex item = utilities::NextModalDialogItem(dialog);
+        if (item == kNewFormCancel) break;
+        if (item != kNewFormOK) continue;
+        const Str255 name = utilities::DialogItemString(dialog, kNewFormName);
+        const std::string problem = APPRAISALUTILS_NEWFORMNAMEPROBLEM(name);
+        if (!problem.empty()) {
+            utilities::SetDialogItemString(dialog, kNewFormMessage, Str255(problem));
+            utilities::StopMessage(Str255(problem));
+            continue;
+        }
+        if (APPRAISALUTILS_MENUOFFORMS) {
+            AppendMenu(APPRAISALUTILS_MENUOFFORMS, Str255("Deruvud"));
+            SetMenuItemText(APPRAISALUTILS_MENUOFFORMS, CountMenuItems(APPRAISALUTILS_MENUOFFORMS), name);
+        }
+        KeepTheErr(HCreate(0, FormsFolder(), name, FourCC("DivA"), kFormFileType));
+        created = true;
+        break;
+    }
+    DisposeDialog(dialog);
+    return created;
+}
 
 std::vector<QuestionRec> appraisal::ParseForm(const void* bytes, std::size_t size) {
     std::vector<QuestionRec> rows;

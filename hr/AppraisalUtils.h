@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/MacTypes.h"
+#include "platform/Menus.h"
 
 // One question of a survey form, stored as "QuestionRec" (880 bytes).
 #pragma pack(push, 2)
@@ -65,6 +66,9 @@ constexpr OSType kFormFileType = FourCC("PyQs");
 constexpr OSType kEvalFileType = FourCC("Eval");
 constexpr ResType kEvalAnswerResType = FourCC("Evst");
 constexpr SmallInt kClearEvalDialog = 9508;
+constexpr SmallInt kFormsMenu = 9500;
+constexpr SmallInt kNewFormDialog = 615;
+constexpr std::size_t kFormNameMax = 25;
 
 // The answer of one question of the evaluation under way (question number n
 // is element n - 1).
@@ -79,11 +83,24 @@ struct EvalQInMemRec {
 // Name of the current form, a file in the Defaults folder.
 extern PStr<32> APPRAISALUTILS_APPRAISALFILE;
 extern std::vector<EvalQInMemRec> APPRAISALUTILS_FIRSTQUESTION;
+// The menu of forms (9500): two fixed items, then the form names.
+extern MenuRef APPRAISALUTILS_MENUOFFORMS;
 // Score, out of and not-applicable points of the evaluation under way.
 extern LongInt APPRAISALUTILS_EVALTOTAL;
 extern LongInt APPRAISALUTILS_EVALOUTOF;
 extern LongInt APPRAISALUTILS_EVALSKIPPED;
 
+// Loads the menu of forms, inserts it as a pop-up menu and appends the names
+// of the form files of the Defaults folder, sorted without regard to case.
+void APPRAISER_BUILDMENUOFFORMS();
+void APPRAISER_BUILDMENUOFFORMS_DOWNLOADEFILES(LongInt dirID);
+// Takes the menu of forms out of the menu list and releases it.
+void APPRAISER_DISPOSEMENUOFFORMS();
+// Asks for the name of a new form (dialog 615) and creates its file; true
+// only when a form was created.
+bool APPRAISALUTILS_SAVENEWREVIEW();
+// Why a new form may not have the name; empty when it may.
+std::string APPRAISALUTILS_NEWFORMNAMEPROBLEM(const Str255& name);
 // Every row of the current form, deleted ones included; a form that cannot be
 // opened or read is empty (the result code stays in GLOBALVARIABLES_THEERR).
 std::vector<QuestionRec> APPRAISALUTILS_READFORM();

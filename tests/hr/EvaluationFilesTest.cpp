@@ -252,4 +252,62 @@ TEST_F(EvaluationFilesTest, TheClearDialogKeepsTheLatestWhenAsked) {
     EXPECT_EQ(Read().hists.size(), 1u);
 }
 
+TEST_F(EvaluationFilesTest, TheMenuOfFormsListsOnlyFormsSortedWithoutCase) {
+    for (const char* name : {"Gamma", "beta", "alpha"}) HCreate(0, defaults_, name, FourCC("DivA"), kFormFileType);
+    HCreate(0, defaults_, "Settings", FourCC("DivA"), FourCC("Pref"));
+    LongInt dir = 0;
+    DirCreate(0, defaults_, "Folder", &dir);
+    APPRAISER_BUILDMENUOFFORMS();
+    ASSERT_NE(APPRAISALUTILS_MENUOFFORMS, nullptr);
+    std::vector<std::string> names;
+    for (SmallInt i = 3; i <= CountMenuItems(APPRAISALUTILS_MENUOFFORMS); ++i) {
+        Str255 text;
+        GetMenuItemText(APPRAISALUTILS_MENUOFFORMS, i, text);
+        names.emplace_back(text.bytes());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"alpha", "beta", "Gamma"}));
+    APPRAISER_DISPOSEMENUOFFORMS();
+    EXPECT_EQ(GetMenuHandle(kFormsMenu), nullptr);
+}
+
+TEST_F(EvaluationFilesTest, NewFormNamesAreCheckedInOrder) {
+    HCreate(0, defaults_, "Settings", FourCC("DivA"), FourCC("Pref"));
+    const struct {
+        std::string name, problem;
+    } cases[] = {
+        {"Settings", "A file with the name \"Settings\" already exists!  Please provide a different name."},
+        {"", "Please provide a name to save the survey form as before continuing."},
+        {std::string(25, 'a'), ""},
+        {std::string(26, 'a'), "The name \"" + std::string(26, 'a') +
+                                   "\" is 1 characters too long to be used.  Please shorten it."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(APPRAISALUTILS_NEWFORMNAMEPROBLEM(Str255(c.name)), c.problem) << c.name;
+}
+
+TEST_F(EvaluationFilesTest, ANewFormIsCreatedAndAddedToTheMenu) {
+    HCreate(0, defaults_, "Settings", FourCC("DivA"), FourCC("Pref"));
+    APPRAISER_BUILDMENUOFFORMS();
+    ASSERT_NE(APPRAISALUTILS_MENUOFFORMS, nullptr);
+    testsupport::RunWindowSession(
+        kNewFormDialog,
+        {[] { platform::ScriptedUser::Get().type("Settings").clickItem(1).alertButton(1); },
+         [] {
+             platform::ScriptedUser::Get()
+                 .screenshot(testsupport::ScreensFolder("hr") + "/new-survey-form.png")
+                 .key("tab")
+                 .type("Yearly (1)")
+                 .clickItem(1);
+         }},
+        [] { EXPECT_TRUE(APPRAISALUTILS_SAVENEWREVIEW()); });
+    FInfo info{};
+    ASSERT_EQ(HGetFInfo(0, defaults_, "Yearly (1)", &info), noErr);
+    EXPECT_EQ(info.fdType, kFormFileType);
+    Str255 last;
+    GetMenuItemText(APPRAISALUTILS_MENUOFFORMS, CountMenuItems(APPRAISALUTILS_MENUOFFORMS), last);
+    EXPECT_EQ(last.utf8(), "Yearly (1)");
+    APPRAISER_DISPOSEMENUOFFORMS();
+    testsupport::RunWindowSession(kNewFormDialog, {[] { platform::ScriptedUser::Get().clickItem(2); }},
+                                  [] { EXPECT_FALSE(APPRAISALUTILS_SAVENEWREVIEW()); });
+}
+
 }  // namespace
