@@ -8,6 +8,8 @@
 #include "app/GlobalVariables.h"
 #include "app/NewPrefsStorage.h"
 #include "company/DiskUtils.h"
+#include "hr/Appraiser.h"
+#include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
@@ -209,6 +211,21 @@ bool APPRAISALUTILS_SAVENEWREVIEW() {
     return created;
 }
 
+LongWord appraisal::OneMonthAhead() {
+    unsigned long now = 0;
+    GetDateTime(&now);
+    DateTimeRec d{};
+    SecondsToDate(now, &d);
+    d.month = SmallInt(d.month + 1);
+    if (d.month > 12) {
+        d.month = 1;
+        d.year = SmallInt(d.year + 1);
+    }
+    unsigned long secs = 0;
+    DateToSeconds(&d, &secs);
+    return LongWord(secs);
+}
+
 std::vector<QuestionRec> appraisal::ParseForm(const void* bytes, std::size_t size) {
     std::vector<QuestionRec> rows;
     const auto* p = static_cast<const uint8_t*>(bytes);
@@ -372,19 +389,9 @@ bool appraisal::AppendEvaluation(const Str255& employee, EvalHistRec hist, const
         EvalQRec row{a.id, a.answer, a.earned, 0, APPRAISALUTILS_GETQTYPE(SmallInt(n + 1))};
         if (row.type == kQuestionFreeForm) {
             const ResID id = Unique1ID(kEvalAnswerResType);
-            Handle h = NewHandleClear(sizeof(Str255));
-            if (!h) {
-                err = memFullErr;
-                break;
-            }
-            std::memcpy(*h, &a.text, sizeof(Str255));
-            AddResource(h, kEvalAnswerResType, id, Str255());
-            if ((err = ResError()) != noErr) {
-                DisposeHandle(h);
-                break;
-            }
-            WriteResource(h);
-            if ((err = ResError()) != noErr) break;
+            std::vector<uint8_t> block(sizeof(Str255));
+            std::memcpy(block.data(), &a.text, sizeof(Str255));
+            if ((err = AddRaw(kEvalAnswerResType, id, block)) != noErr) break;
             row.answer = id;
             row.earned = 0;
         }
@@ -448,6 +455,87 @@ bool appraisal::ClearEvaluations(const Str255& employee, bool keepLatest) {
         HDelete(0, folder, temp);
         return false;
     }
+    return true;
+}
+
+namespace {
+
+enum : DialogItemIndex { kSaveOK = 1, kSaveCancel = 2, kSaveComments = 5, kSaveFollowUp = 6, kSaveFollowUpDate = 7,
+                         kSaveEvaluator = 9, kSavePrint = 10 };
+
+void SetScoreTexts(const Str255& employee) {
+    ParamText(employee, Str255(std::to_string(APPRAISALUTILS_EVALTOTAL)), Str255(std::to_string(APPRAISALUTILS_EVALOUTOF)),
+              Str255(std::to_string(APPRAISALUTILS_EVALSKIPPED)));
+}
+
+}  // namespace
+
+bool APPRAISER_SAVEEVALUATION(const Str255& employee) {
+    APPRAISER_SCOREEMPLOYEE();
+    SetScoreTexts(employee);
+    DialogPtr dialog = GetNewDialog(kSaveEvalDialog, nullptr, kFirstWindowOfClass);
+    if (!dialog) return false;
+    SetDialogDefaultItem(dialog, kSaveOK);
+    Str255 text;
+    UTILITIES_DATESTRINGWRAPPER(appraisal::OneMonthAhead(), 0, text, nullptr);
+    utilities::SetDialogItemString(dialog, kSaveFollowUpDate, text);
+    SelectDialogItemText(dialog, kSaveComments, 0, 32767);
+    utilities::ModalEventOptions options;
+    options.escape = utilities::EscapeKey::OK;
+    LongWord followUp = 0;
+    DialogItemIndex item = 0;
+    for (;;) {
+        item = utilities::NextModalDialogItem(dialog, options);
+        if (item == kSaveCancel) break;
+        if (item == kSaveFollowUp || item == kSavePrint) {
+            utilities::SetCheckBox(dialog, item, !utilities::CheckBoxOn(dialog, item));
+            continue;
+        }
+        if (item != kSaveOK) continue;
+        followUp = 0;
+        if (utilities::CheckBoxOn(dialog, kSaveFollowUp)) {
+            DateTimeRec d{};
+            if (!UTILITIES_MYSTRINGTODATE(utilities::DialogItemString(dialog, kSaveFollowUpDate), d)) {
+                utilities::StopMessage(Str255("I can't understand the date you entered.  Please use the MM/DD/YY format."));
+                SetScoreTexts(employee);
+                continue;
+            }
+            unsigned long secs = 0;
+            DateToSeconds(&d, &secs);
+            followUp = LongWord(secs);
+        }
+        if (utilities::DialogItemString(dialog, kSaveEvaluator).empty()) {
+            utilities::StopMessage(Str255("The \"Your name or initials\" field cannot be left blank."));
+            SetScoreTexts(employee);
+            continue;
+        }
+        break;
+    }
+    if (item == kSaveCancel) {
+        DisposeDialog(dialog);
+        return false;
+    }
+    EvalHistRec hist{};
+    unsigned long now = 0;
+    GetDateTime(&now);
+    hist.date = LongWord(now);
+    hist.followUp = followUp;
+    hist.score = APPRAISALUTILS_EVALTOTAL;
+    hist.outOf = APPRAISALUTILS_EVALOUTOF;
+    hist.skipped = APPRAISALUTILS_EVALSKIPPED;
+    hist.evaluator = PStr<20>(utilities::DialogItemString(dialog, kSaveEvaluator));
+    hist.form = APPRAISALUTILS_APPRAISALFILE;
+    hist.comments = utilities::DialogItemString(dialog, kSaveComments);
+    const bool print = utilities::CheckBoxOn(dialog, kSavePrint);
+    DisposeDialog(dialog);
+    if (followUp != 0) APPRAISER_ADDREVUEREMINDER(followUp, employee, employee);
+    if (!appraisal::AppendEvaluation(employee, hist, APPRAISALUTILS_FIRSTQUESTION)) {
+        utilities::StopMessage(Str255("The evaluation of " + std::string(employee.bytes()) +
+                                      " could not be saved (error " + std::to_string(GLOBALVARIABLES_THEERR) + ")."));
+        return false;
+    }
+    // Not built yet: APPRAISER_PRINTREVIEW — prints the new evaluation when asked.
+    (void)print;
     return true;
 }
 

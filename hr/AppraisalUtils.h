@@ -114,6 +114,8 @@ LongInt APPRAISALUTILS_GETQTYPE(SmallInt n);
 void APPRAISALUTILS_MOVEITUPMOVEITDOWN(SmallInt position, bool down);
 
 namespace appraisal {
+// Today one month ahead (December becomes January of the next year).
+LongWord OneMonthAhead();
 // Decodes the rows of a form file's data fork; a partial last row is left out.
 std::vector<QuestionRec> ParseForm(const void* bytes, std::size_t size);
 // The in-memory answers of a new evaluation of the undeleted questions.
@@ -132,6 +134,11 @@ bool ClearEvaluations(const Str255& employee, bool keepLatest);
 
 // Scores the answers of the evaluation under way into the three totals.
 void APPRAISER_SCOREEMPLOYEE();
+// Scores the answers and runs the save dialog (9507): comments, a follow-up
+// review (a reminder), the evaluator; appends the evaluation to the
+// employee's file. True when it was saved.
+bool APPRAISER_SAVEEVALUATION(const Str255& employee);
+constexpr SmallInt kSaveEvalDialog = 9507;
 // Asks (dialog 9508) whether to delete every evaluation of the employee or keep
 // only the latest, and does it; true when the file was cleared.
 bool APPRAISER_CLEAREVALFILE(const Str255& employee);

@@ -12,6 +12,7 @@
 #include "app/GlobalVariables.h"
 #include "company/DiskUtils.h"
 #include "hr/AppraisalUtils.h"
+#include "platform/Dates.h"
 #include "platform/Files.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
@@ -308,6 +309,40 @@ TEST_F(EvaluationFilesTest, ANewFormIsCreatedAndAddedToTheMenu) {
     APPRAISER_DISPOSEMENUOFFORMS();
     testsupport::RunWindowSession(kNewFormDialog, {[] { platform::ScriptedUser::Get().clickItem(2); }},
                                   [] { EXPECT_FALSE(APPRAISALUTILS_SAVENEWREVIEW()); });
+}
+
+TEST_F(EvaluationFilesTest, TheSaveDialogChecksTheDateAndTheEvaluatorAndEscapeSaves) {
+    WriteForm({Question(1, kQuestionYesNo, {5, 0}), Question(2, kQuestionChoice, {1, 3})});
+    APPRAISALUTILS_FIRSTQUESTION = appraisal::StartAnswers(APPRAISALUTILS_READFORM());
+    APPRAISALUTILS_FIRSTQUESTION[1].answer = 1;  // not applicable
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    testsupport::RunWindowSession(
+        kSaveEvalDialog,
+        {[&] { user.type("Good year").clickItem(6).key("tab").type("13/40").clickItem(1).alertButton(1); },
+         [&] { user.key("tab").key("tab").key("tab").type("07/15/26").clickItem(1).alertButton(1); },
+         [&] {
+             user.key("tab").type("JS").screenshot(testsupport::ScreensFolder("hr") + "/save-evaluation.png");
+             user.key("esc").alertButton(1);  // no reminder file: the person is told
+         }},
+        [] { EXPECT_TRUE(APPRAISER_SAVEEVALUATION(Str255(kEmployee))); });
+    const auto& shown = platform::ShownAlerts();
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[shown.size() - 3].texts.at(0), "I can't understand the date you entered.  Please use the MM/DD/YY format.");
+    EXPECT_EQ(shown[shown.size() - 2].texts.at(0), "The \"Your name or initials\" field cannot be left blank.");
+    const Stored s = Read();
+    ASSERT_EQ(s.hists.size(), 1u);
+    EXPECT_EQ(s.hists[0].score, 5);
+    EXPECT_EQ(s.hists[0].outOf, 5);
+    EXPECT_EQ(s.hists[0].skipped, 3);
+    EXPECT_EQ(s.hists[0].evaluator, PStr<20>("JS"));
+    EXPECT_EQ(s.hists[0].form, PStr<32>("Annual"));
+    EXPECT_EQ(s.hists[0].comments.utf8(), "Good year");
+    EXPECT_EQ(s.hists[0].followUp, LongWord(platform::MacSeconds(2026, 7, 15, 1, 1, 1)));
+    EXPECT_EQ(s.rows.size(), 2u);
+    // Cancel writes nothing.
+    testsupport::RunWindowSession(kSaveEvalDialog, {[&] { user.clickItem(2); }},
+                                  [] { EXPECT_FALSE(APPRAISER_SAVEEVALUATION(Str255(kEmployee))); });
+    EXPECT_EQ(Read().hists.size(), 1u);
 }
 
 }  // namespace
