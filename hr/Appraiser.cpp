@@ -4,6 +4,7 @@
 
 #include "app/GlobalVariables.h"
 #include "company/DiskUtils.h"
+#include "hr/AppraisalUtils.h"
 #include "hr/ReminderUtils.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -17,28 +18,12 @@ namespace {
 
 enum : DialogItemIndex { kReviewOK = 1, kReviewCancel = 2, kReviewDate = 4 };
 
-// Today one month ahead (December becomes January of the next year).
-LongWord NextMonth() {
-    unsigned long now = 0;
-    GetDateTime(&now);
-    DateTimeRec d{};
-    SecondsToDate(now, &d);
-    d.month = SmallInt(d.month + 1);
-    if (d.month > 12) {
-        d.month = 1;
-        d.year = SmallInt(d.year + 1);
-    }
-    unsigned long secs = 0;
-    DateToSeconds(&d, &secs);
-    return LongWord(secs);
-}
-
 bool AskReviewDate(LongWord& date) {
     DialogPtr dialog = GetNewDialog(kReviewDateDialog, nullptr, kFirstWindowOfClass);
     if (!dialog) return false;
     SetDialogDefaultItem(dialog, kReviewOK);
     Str255 text;
-    UTILITIES_DATESTRINGWRAPPER(NextMonth(), 0, text, nullptr);
+    UTILITIES_DATESTRINGWRAPPER(appraisal::OneMonthAhead(), 0, text, nullptr);
     SetDialogItemText(utilities::DialogItemHandle(dialog, kReviewDate), text);
     SelectDialogItemText(dialog, kReviewDate, 0, 32767);
     bool chosen = false;

@@ -1,4 +1,5 @@
 #include "hr/HumanResources.h"
+#include "hr/AppraisalUtils.h"
 
 #include <algorithm>
 #include <string>
@@ -152,14 +153,15 @@ void HUMANRESOURCES_V14SWITCHHRSUBTAB(SmallInt subTab) {
     MYICONUTILS_KILLICONS(window);
     // 5.
     if (subTab == -1) {
+        APPRAISER_DISPOSEMENUOFFORMS();
         // The tab's lists go with its items.
         HUMANRESOURCES_G_HRTABDATA.EvaluationList = nullptr;
         HUMANRESOURCES_G_HRTABDATA.HRFormsList = nullptr;
         return;
     }
-    // 6. Not built yet: the menu of survey forms (menu 9500) goes when the
-    // evaluations sub-tab is left.
+    // 6. The menu of survey forms goes when the evaluations sub-tab is left.
     if (leaving == kEvaluationsSubTab) {
+        APPRAISER_DISPOSEMENUOFFORMS();
         if (ListHandle list = HUMANRESOURCES_G_HRTABDATA.EvaluationList) LSetDrawingMode(false, list);
         HideDialogItem(dialog, 82);
     }

@@ -10,6 +10,7 @@
 #include "app/NewPrefsStorage.h"
 #include "app/TEditor.h"
 #include "company/DiskUtils.h"
+#include "hr/AppraisalUtils.h"
 #include "hr/Appraiser.h"
 #include "hr/HumanResources.h"
 #include "platform/Controls.h"
@@ -17,6 +18,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
 #include "platform/Memory.h"
+#include "platform/Menus.h"
 #include "platform/Resources.h"
 #include "storage/PayrollVariables.h"
 #include "ui/CustomLists.h"
@@ -129,6 +131,16 @@ void LoadRecords(const Str255& employee) {
     fork.close();
 }
 
+// The menu of survey forms, its third item (the first form) the current form.
+void BuildFormsMenu() {
+    APPRAISER_BUILDMENUOFFORMS();
+    if (!APPRAISALUTILS_MENUOFFORMS || CountMenuItems(APPRAISALUTILS_MENUOFFORMS) < 3) return;
+    CheckMenuItem(APPRAISALUTILS_MENUOFFORMS, 3, true);
+    Str255 form;
+    GetMenuItemText(APPRAISALUTILS_MENUOFFORMS, 3, form);
+    APPRAISALUTILS_APPRAISALFILE = PStr<32>(form);
+}
+
 void EnableButtons(bool on) {
     for (SmallInt command = 2131; command <= 2134; ++command)
         on ? MYICONUTILS_ENABLEICON(command) : MYICONUTILS_DISABLEICON(command);
@@ -146,7 +158,7 @@ void HUMANRESOURCES_V14SETUPEVALUATESCREEN() {
         if (list) LSetDrawingMode(false, list);
     }
     HideDialogItem(dialog, kHistoryList);
-    // Not built yet: APPRAISER_BUILDMENUOFFORMS — the menu of survey forms (9500), item 3 the current form.
+    BuildFormsMenu();
 }
 
 void HUMANRESOURCES_V14LOADEVALUATELIST() {
@@ -189,6 +201,7 @@ void HUMANRESOURCES_V14LOADEVALUATESCREEN() {
     DialogPtr dialog = Main();
     V14HRTabDataRec& hr = HUMANRESOURCES_G_HRTABDATA;
     ShowDialogItem(dialog, kHistoryList);
+    if (!APPRAISALUTILS_MENUOFFORMS) BuildFormsMenu();
     if (hr.EvaluationList) LSetDrawingMode(true, hr.EvaluationList);
     hrtab::ChooseEmployee();
     if (hr.EvaluationList) LDelRow(0, 0, hr.EvaluationList);
@@ -279,11 +292,16 @@ void HUMANRESOURCES_V14EVALUATIONSCOMMAND(SmallInt command) {
         utilities::NotAvailable("Evaluate");
         return;
     case 2134:
-        // Not built yet: APPRAISER_CLEAREVALFILE — clears the evaluation history.
-        utilities::NotAvailable("Clear File");
+        if (APPRAISER_CLEAREVALFILE(Str255(hr.EmployeeName)) && hr.EvaluationList) {
+            LDelRow(0, 0, hr.EvaluationList);
+            HUMANRESOURCES_V14LOADEVALUATELIST();
+        }
         return;
     case 2135:
-        // Not built yet: APPRAISALUTILS_SAVENEWREVIEW and APPRAISALUTILS_SETUPAPPRAISER — survey form set-up.
+        if (APPRAISALUTILS_MENUOFFORMS && CountMenuItems(APPRAISALUTILS_MENUOFFORMS) < 3 &&
+            !APPRAISALUTILS_SAVENEWREVIEW())
+            return;
+        // Not built yet: APPRAISALUTILS_SETUPAPPRAISER — the survey form editor.
         utilities::NotAvailable("Form Setup");
         return;
     case 2136: HUMANRESOURCES_V14SAVEEVALUATESCREEN(); return;
