@@ -24,6 +24,7 @@
 #include "reports/framework/ReportUtils.h"
 #include "reports/standard/BasicReports.h"
 #include "reports/standard/CostCentre.h"
+#include "reports/standard/FlexReports.h"
 #include "reports/standard/NewReports.h"
 #include "reports/standard/NewReportsII.h"
 #include "reports/standard/P7ReportsJobs.h"
@@ -48,7 +49,7 @@
 
 // Reports the dispatch reaches whose generators are not part of this
 // version (each shows the "not available" note): the flexible plan's
-// reports FLEXREPORTS_* (22-24) and the certified payroll (34).
+// reports FLEXREPORTS_* (22-24).
 
 namespace {
 
@@ -72,7 +73,6 @@ constexpr NotAvailableReport kNotAvailable[] = {
     {22, "Flexible Plan Report"},
     {23, "Flexible Plan Report"},
     {24, "Flexible Plan Report"},
-    {34, "Certified Payroll Report"},
 };
 
 p7reports::DispatchRecord gLast;
@@ -447,6 +447,10 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 33:
                 Ran(number, where, selection, quarter, month, year);
                 V95REPORTS_PENSIONSUMMARY(where, list, number == 32);
+                break;
+            case 34:
+                Ran(number, where, selection, quarter, month, year);
+                FLEXREPORTS_CERTIFIEDPAYROLLREPORT(where, list);
                 break;
             case 35:
             case 36:

@@ -17,6 +17,7 @@
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "reports/standard/CostCentre.h"
+#include "reports/standard/FlexReports.h"
 #include "reports/standard/NewReports.h"
 #include "reports/standard/NewReportsII.h"
 #include "reports/standard/PayCheckReports.h"
@@ -756,6 +757,8 @@ TEST_F(ListReports, EveryReportRunsToScreenPrinterAndText) {
         {29, "Estimated Annual Wage Report", 0, [&](WhereMode w) { V95REPORTS_ESTIMATEDWAGESREPORT(w, all); }},
         {26, "Tax Deposit Summary", 181, [&](WhereMode w) { ZERUVUREPORTS_TAXDEPOSITSUMMARY(w); }},
         {41, "Job Costing Report", 0, [&](WhereMode w) { V10REPORTS_JOBCOSTPAYDETAIL(w, all); }},
+        {34, "Certified Payroll Report", kCertifiedPayrollDialog,
+         [&](WhereMode w) { FLEXREPORTS_CERTIFIEDPAYROLLREPORT(w, all); }},
         {42, "Department Report", 0, [&](WhereMode w) { V10REPORTS_DEPARTMENTALBREAKOUTREPORT(w, all); }},
         {43, "Tax Payment Report", 0, [&](WhereMode w) { V10REPORTS_TAXDEPOSITSUMMARYREPORT(w, all); }},
         {44, "Liability Report", 0, [&](WhereMode w) { V10REPORTS_QBISHLIABILITYREPORT(w, all); }},
