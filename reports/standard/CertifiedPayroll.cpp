@@ -84,7 +84,7 @@ void DrawListView(const ListView& v) {
         }
         MoveTo(SmallInt(l + 18), y);
         DrawString(e.title);
-    }
+    }    if (v.scroll) Draw1Control(v.scroll);
 }
 
 // A click in the list: the entry of its row is switched; the header band and
@@ -420,10 +420,9 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
     run.NewLine();
     items(true);
     run.NewLine();
-    pen.left(20,
-             Str255("The payroll above is correct and complete; each laborer or mechanic was paid the full weekly "
-                    "wages earned, less only the deductions shown."),
-             true);
+    pen.left(20, Str255("The payroll above is correct and complete; each laborer or mechanic was paid the full"), true);
+    run.NewLine();
+    pen.left(20, Str255("weekly wages earned, less only the deductions shown."), true);
     run.NewLine();
     run.Finish();
     FLEXREPORTS_KILLLIST();

@@ -12,6 +12,7 @@
 #include "storage/PayrollVariables.h"
 #include "tests/reports/PostedChecksFixture.h"
 #include "tests/reports/TextReport.h"
+#include "tests/support/Screens.h"
 
 namespace {
 
@@ -138,7 +139,10 @@ TEST_F(CertifiedPayroll, TheItemChoiceIsKept) {
 
 // Cancelling the dialog makes nothing and keeps the stored choice.
 TEST_F(CertifiedPayroll, CancelMakesNothing) {
-    user.waitDialog(kCertifiedPayrollDialog).clickItemAt(4, Point{30, 60}).clickItem(2);
+    user.waitDialog(kCertifiedPayrollDialog)
+        .clickItemAt(4, Point{30, 60})
+        .screenshot(testsupport::ScreensFolder("reports") + "/certified-payroll-dialog.png")
+        .clickItem(2);
     FLEXREPORTS_CERTIFIEDPAYROLLREPORT(TextFile, list);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_TRUE(prefs().empty());
