@@ -261,12 +261,8 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
     pageframe::PageRun run(where, Str255("Certified Payroll Report"), pageframe::LimitLine::Centred);
     reportframe::Pen& pen = run.pen;
     const bool text = where == TextFile;
-    NewCompRec company{};
-    if (GLOBALVARIABLES_CURRENTCOMPANY && GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) >= Size(sizeof company))
-        company = **reinterpret_cast<NewCompRec**>(GLOBALVARIABLES_CURRENTCOMPANY);
-    Str255 address2;
-    if (GLOBALVARIABLES_G_VERSION10COMPINFO && GetHandleSize(GLOBALVARIABLES_G_VERSION10COMPINFO) >= 244)
-        address2 = Str255((**reinterpret_cast<version10CompInfoRec**>(GLOBALVARIABLES_G_VERSION10COMPINFO)).address2);
+    const NewCompRec company = pageframe::CurrentCompany();
+    const Str255 address2 = pageframe::CompanyAddress2();
     Str255 limit;
     UTILITIES_GETLIMITSTRING(limit);
     bool headerWritten = false;

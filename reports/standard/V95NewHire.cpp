@@ -160,12 +160,8 @@ void V95REPORTS_NEWHIREREPORT(WhereMode where, const FSSpec& list) {
     t[3] = SmallInt(t[2] + width("000-00-0000") + 20);
     t[4] = SmallInt(t[3] + width("(999)999-9999") + 20);
     t[5] = SmallInt(t[4] + width("12/12/1999") + 20);
-    NewCompRec company{};
-    if (GLOBALVARIABLES_CURRENTCOMPANY && GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) >= Size(sizeof company))
-        company = **reinterpret_cast<NewCompRec**>(GLOBALVARIABLES_CURRENTCOMPANY);
-    Str255 address2;
-    if (GLOBALVARIABLES_G_VERSION10COMPINFO && GetHandleSize(GLOBALVARIABLES_G_VERSION10COMPINFO) >= 244)
-        address2 = Str255((**reinterpret_cast<version10CompInfoRec**>(GLOBALVARIABLES_G_VERSION10COMPINFO)).address2);
+    const NewCompRec company = pageframe::CurrentCompany();
+    const Str255 address2 = pageframe::CompanyAddress2();
     SmallInt page = 0;
     auto row = [&](const Str255& left, const char* label, const Str255& value) {
         pen.left(r.left, left, value.empty() || !pen.text);
