@@ -3,6 +3,7 @@
 // dialog and kept in the reports folder's "Cert. Payroll Prefs".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,4 +51,23 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
 namespace flexreports {
 // A social security number as the report shows it: only its last four digits.
 Str255 MaskedSSN(const Str255& ssn);
+}  // namespace flexreports
+
+// The cafeteria plan reports (22-24): variant 1 the use-it-or-lose-it
+// notice, 2 the account summary, 3 the register detail; a page per employee.
+constexpr SmallInt kFlexOptionsDialog = 9583;
+extern SmallInt FLEXREPORTS_PERIODS;
+// Loads the plan options, asking for them (dialog 9583) for the notice and
+// whenever none are stored yet; false when the user cancelled.
+bool FLEXREPORTS_GETFLEXOPTIONS(SmallInt variant);
+// The employee has flex settings with a medical or dependent-care balance.
+bool FLEXREPORTS_GONNALOSE(const Str255& employee);
+void FLEXREPORTS_FLEXREPORTING(WhereMode where, const FSSpec& listSpec, SmallInt variant);
+
+namespace flexreports {
+// The account a pending claim counts in: 1 medical, 2 dependent care, 0
+// neither. A claim marked for both counts once, in the medical account.
+int SlotOfClaim(LongInt claimFlags);
+// Pay periods in a year for a pay-period code; 0 for a code naming none.
+int PeriodsPerYear(SmallInt payPeriod);
 }  // namespace flexreports

@@ -12,6 +12,7 @@
 
 #include "company/EditCompInfo.h"
 #include "app/NewPrefsStorage.h"
+#include "benefits/FlexPlan.h"
 #include "calc/JobCosting.h"
 #include "items/BitChecker.h"
 #include "ledgers/LiabilityRegs.h"
@@ -731,6 +732,15 @@ TEST_F(ListReports, EveryReportRunsToScreenPrinterAndText) {
     user.clickItem(1);
     ASSERT_TRUE(PV75REPORTS_RETURNMATCHES(a, b, c, false));
 
+    // The plan options stored once; Carter has a medical balance to be told of.
+    user.waitDialog(kFlexOptionsDialog).clickItem(1);
+    ASSERT_TRUE(FLEXREPORTS_GETFLEXOPTIONS(2));
+    FlexConfigRec flex{};
+    for (auto& i : flex.contributionItem) i = kFlexNoItem;
+    for (auto& i : flex.reimbursementItem) i = kFlexNoItem;
+    flex.balance[0] = 12345;
+    ASSERT_EQ(flexplan::WriteSettings(Str255("Carter, James"), flex), noErr);
+
     quarter(1);
     using Run = std::function<void(WhereMode)>;
     const FSSpec all = list;
@@ -757,6 +767,9 @@ TEST_F(ListReports, EveryReportRunsToScreenPrinterAndText) {
         {29, "Estimated Annual Wage Report", 0, [&](WhereMode w) { V95REPORTS_ESTIMATEDWAGESREPORT(w, all); }},
         {26, "Tax Deposit Summary", 181, [&](WhereMode w) { ZERUVUREPORTS_TAXDEPOSITSUMMARY(w); }},
         {41, "Job Costing Report", 0, [&](WhereMode w) { V10REPORTS_JOBCOSTPAYDETAIL(w, all); }},
+        {22, "Use It or Lose It", kFlexOptionsDialog, [&](WhereMode w) { FLEXREPORTS_FLEXREPORTING(w, all, 1); }},
+        {23, "Account Summary", 0, [&](WhereMode w) { FLEXREPORTS_FLEXREPORTING(w, all, 2); }},
+        {24, "Register Detail", 0, [&](WhereMode w) { FLEXREPORTS_FLEXREPORTING(w, all, 3); }},
         {34, "Certified Payroll Report", kCertifiedPayrollDialog,
          [&](WhereMode w) { FLEXREPORTS_CERTIFIEDPAYROLLREPORT(w, all); }},
         {42, "Department Report", 0, [&](WhereMode w) { V10REPORTS_DEPARTMENTALBREAKOUTREPORT(w, all); }},
