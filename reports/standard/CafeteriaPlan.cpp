@@ -66,16 +66,8 @@ Accounts ReadAccounts(const Str255& employee, SmallInt variant) {
             if (const int slot = flexreports::SlotOfClaim(c.claimFlags)) a.pending[slot - 1] += c.claimAmount;
     }
     // The employee's item settings: the deduction amounts of both accounts.
-    FSSpec spec{};
-    SmallInt ref = 0;
-    if (a.setUp && DISKUTILS_EMPLOYEEFILESPEC(employee, GLOBALVARIABLES_ALTVREFS[1], &spec) == noErr &&
-        FSpOpenDF(&spec, fsRdPerm, &ref) == noErr) {
-        for (LongInt at = kNewRecordSize;; at += kOtherRecordSize) {
-            OtherRecord o{};
-            LongInt count = kOtherRecordSize;
-            if (SetFPos(ref, fsFromStart, at) != noErr ||
-                PAYROLLVARIABLES_ADJREAD(ref, &count, &o, Str255("OtherRecord")) != noErr || count != kOtherRecordSize)
-                break;
+    if (a.setUp)
+        for (const OtherRecord& o : diskutils::ReadItemSettings(employee))
             for (int s = 0; s < 2; ++s)
                 if (o.kind == kItemDeduction && o.itemIndex == a.settings.contributionItem[s]) {
                     if (variant == 1)
@@ -83,9 +75,6 @@ Accounts ReadAccounts(const Str255& employee, SmallInt variant) {
                     else
                         a.deductionAmount[s] = UTILITIES_ROUND(o.amount * 100.0);
                 }
-        }
-        FSClose(ref);
-    }
     if (a.setUp && variant != 1)
         for (const FlexPlanRegister& r : flexplan::ReadRegister()) {
             if (r.linkId != a.settings.linkId || (r.account != 1 && r.account != 2)) continue;

@@ -9,11 +9,13 @@
 #include "benefits/FlexPlan.h"
 #include "reports/standard/FlexReports.h"
 #include "reports/framework/ReportCriteria.h"
+#include "tests/benefits/FlexFixture.h"
 #include "tests/reports/PostedChecksFixture.h"
 #include "tests/reports/TextReport.h"
 
 namespace {
 
+using employeetest::Claim;
 using reporttest::Day;
 using textreport::Cents;
 using textreport::LineStarting;
@@ -40,26 +42,19 @@ protected:
         carter.linkId = 1;
         ASSERT_EQ(flexplan::WriteSettings(Str255("Carter, James"), carter), noErr);
         ASSERT_EQ(flexplan::WriteClaims(Str255("Carter, James"),
-                                        {claim(Day(2026, 2, 1), 3, 20000, "Clinic"), claim(Day(2026, 2, 2), 2, 5000, "Day care")}),
+                                        {Claim(20000, 3, "Clinic", Day(2026, 2, 1)),
+                                         Claim(5000, 2, "Day care", Day(2026, 2, 2))}),
                   noErr);
         // Lopez: no balance, a large claim pending: no notice.
         FlexConfigRec lopez = carter;
         lopez.balance[0] = 0;
         lopez.linkId = 2;
         ASSERT_EQ(flexplan::WriteSettings(Str255("Lopez, Maria"), lopez), noErr);
-        ASSERT_EQ(flexplan::WriteClaims(Str255("Lopez, Maria"), {claim(Day(2026, 2, 3), 1, 90000, "Surgery")}), noErr);
+        ASSERT_EQ(flexplan::WriteClaims(Str255("Lopez, Maria"), {Claim(90000, 1, "Surgery", Day(2026, 2, 3))}), noErr);
         ASSERT_EQ(flexplan::MakeRegister(), noErr);
         ASSERT_EQ(flexplan::WriteRegister({entry(1, 1, 30000, 1 << feDeposit, "Payroll"), entry(1, 1, 10000, 0, "Paid"),
                                            entry(2, 1, 7777, 1 << feDeposit, "Lopez")}),
                   noErr);
-    }
-    static PendingFlexRec claim(LongWord date, LongInt flags, LongInt amount, const char* text) {
-        PendingFlexRec c{};
-        c.claimDate = date;
-        c.claimFlags = flags;
-        c.claimAmount = amount;
-        c.claimText = PStr<32>(text);
-        return c;
     }
     static FlexPlanRegister entry(SmallInt link, LongInt account, LongInt amount, LongInt flags, const char* text) {
         FlexPlanRegister e{};

@@ -16,21 +16,16 @@
 
 namespace {
 
-using reporttest::Day;
 using textreport::Cents;
 using textreport::LineStarting;
 using textreport::Lines;
 using textreport::ReadReport;
 
-class CertifiedPayroll : public reporttest::PostedChecks {
+class CertifiedPayroll : public reporttest::SpringChecks {
 protected:
     void SetUp() override {
-        SampleCompany::SetUp();
+        SpringChecks::SetUp();
         if (HasFatalFailure()) return;
-        postChecks({Day(2026, 3, 13), Day(2026, 4, 10)});
-        if (HasFatalFailure()) return;
-        list.parID = GLOBALVARIABLES_ALTVREFS[1];
-        list.name = Str63("Master List");
         GLOBALVARIABLES_THEDATEMODE = {};
         GLOBALVARIABLES_THEDATEMODE.mode = DateMode::YTD;
         GLOBALVARIABLES_THEDATEMODE.year = 2026;
@@ -61,7 +56,6 @@ protected:
         FSClose(ref);
         return out;
     }
-    FSSpec list{};
 };
 
 TEST(CertifiedPayrollSSN, OnlyTheLastFourDigitsShow) {

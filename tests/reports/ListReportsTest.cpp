@@ -49,17 +49,8 @@ using textreport::ReadReport;
 using reporttest::Day;
 using reporttest::kEmployees;
 
-class ListReports : public reporttest::PostedChecks {
+class ListReports : public reporttest::SpringChecks {
 protected:
-    void SetUp() override {
-        SampleCompany::SetUp();
-        if (HasFatalFailure()) return;
-        // A check of March and one of April 2026 for every employee.
-        postChecks({Day(2026, 3, 13), Day(2026, 4, 10)});
-        if (HasFatalFailure()) return;
-        list.parID = GLOBALVARIABLES_ALTVREFS[1];
-        list.name = Str63("Master List");
-    }
     static void quarter(SmallInt q) {
         GLOBALVARIABLES_THEDATEMODE = {};
         GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Quarter;
@@ -74,7 +65,6 @@ protected:
         EXPECT_TRUE(user.finished());
         return ReadReport(documents() + file);
     }
-    FSSpec list{};
     // Makes the company's income items these.
     void writeIncomes(const std::vector<Str255>& titles) {
         const LongInt folder = GLOBALVARIABLES_ALTVREFS[18];
