@@ -21,6 +21,7 @@
 #include "reports/standard/FlexReports.h"
 #include "reports/standard/NewReports.h"
 #include "reports/standard/NewReportsII.h"
+#include "reports/standard/PageFrame.h"
 #include "reports/standard/PayCheckReports.h"
 #include "reports/standard/PV75Reports.h"
 #include "reports/standard/V10Reports.h"
@@ -520,6 +521,74 @@ TEST_F(ListReports, QueueReportsListTheChecksToBePaid) {
     EXPECT_EQ(std::vector<std::string>(lines[3].begin() + 1, lines[3].end()),
               std::vector<std::string>(lines[2].begin() + 1, lines[2].end()))
         << "the totals";
+}
+
+
+// The payroll queue detail from the check-queue window: the checks to be
+// paid (one is not), a line of zeros left out, a line of hours alone listed,
+// one deduction of two checks in one item total, an income titled like a
+// deduction kept apart; with the totals alone no check is listed.
+TEST_F(ListReports, QueueDetailTotalsEachItemOnce) {
+    const std::vector<IncWithRec> deductions =
+        pageframe::ReadItemFile(Str255(defaults().fileNames[kFileDeductionItems]));
+    ASSERT_FALSE(deductions.empty());
+    const Str255 shared(deductions[0].title);
+    writeIncomes({shared, Str255("Standby")});
+    auto row = [](SmallInt kind, SmallInt item, LongInt amount, LongInt hours, LongInt wages = 0) {
+        QueueRec q{};
+        q.kind = kind, q.item = item, q.amount = amount, q.hours = hours, q.rate = wages;
+        return q;
+    };
+    const std::vector<QueueRec> rows = {row(ytdGeneral, ytdCodeRegular, 100000, 40000), row(ytdIncome, 0, 5000, 0),
+                                        row(ytdIncome, 1, 0, 0), row(ytdIncome, 1, 0, 2500),
+                                        row(ytdDeduction, 0, 1000, 0, 105000), row(ytdEmployer, 0, 300, 0, 105000)};
+    for (const auto& [name, process] :
+         {std::pair{"Carter, James", 1}, std::pair{"Lopez, Maria", 0}, std::pair{"Shah, Priya", 2}}) {
+        QueueIndexRec entry{};
+        entry.employee = PStr<32>(name);
+        for (int f = 3; f <= 5; ++f) entry.fileNames[f] = PStr<33>(Str255(defaults().fileNames[f]));
+        entry.gross = 105000;
+        entry.net = 104000;
+        entry.process = process;
+        SmallInt id = 0;
+        ASSERT_EQ(queueutils::AppendQueueEntry(GLOBALVARIABLES_ALTVREFS[1], entry, rows, nullptr, id), noErr);
+    }
+    user.waitDialog(1231).clickItem(7).clickItem(1);
+    saveAs("detail.txt");
+    ZERUVUREPORTSII_QUEUESUMMARY();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    user.clear();
+    const Lines lines = ReadReport(documents() + "detail.txt");
+    int files = 0;
+    for (const auto& l : lines) files += !l.empty() && l[0].rfind("File: ", 0) == 0;
+    EXPECT_EQ(files, 2) << "the check not to be paid is left out";
+    const auto totals = LineStarting(lines, "Total gross pay: 2,100.00");
+    ASSERT_NE(totals, nullptr);
+    EXPECT_EQ((*totals)[1], "Total net pay: 2,080.00");
+    // The item totals follow the queue totals.
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return &l == totals; });
+    std::map<std::string, std::vector<std::vector<std::string>>> sections;
+    std::string section;
+    for (auto l = at; l != lines.end(); ++l) {
+        if (l->size() == 1 && l->front().back() == ':') section = l->front();
+        else if (l->size() >= 3 && !section.empty()) sections[section].push_back(*l);
+    }
+    const std::string title = shared.utf8();
+    EXPECT_EQ(sections["Income:"], (std::vector<std::vector<std::string>>{{"Regular Pay", "80.000", "2,000.00"},
+                                                                          {title, "0.000", "100.00"},
+                                                                          {"Standby", "5.000", "0.00"}}));
+    EXPECT_EQ(sections["Deductions:"], (std::vector<std::vector<std::string>>{{title, "0.00", "2,100.00", "20.00"}}));
+    ASSERT_EQ(sections["Employer Paid:"].size(), 1u);
+    EXPECT_EQ(sections["Employer Paid:"][0].back(), "6.00");
+
+    // The totals alone.
+    user.waitDialog(1231).clickItem(8).clickItem(1);
+    saveAs("totals.txt");
+    ZERUVUREPORTSII_QUEUESUMMARY();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    const Lines only = ReadReport(documents() + "totals.txt");
+    EXPECT_EQ(LineStarting(only, "File: Carter, James"), nullptr);
+    EXPECT_NE(LineStarting(only, "Total gross pay: 2,100.00"), nullptr);
 }
 
 
