@@ -341,6 +341,7 @@ TEST_F(ListReports, PayHistorySummaryOverTwoYears) {
     GLOBALVARIABLES_THEDATEMODE.firstDate = Day(2023, 12, 1);
     GLOBALVARIABLES_THEDATEMODE.lastDate = Day(2024, 12, 31);
     list.name = Str63("Carter, James");
+    user.waitDialog(830).clickItem(1);
     const Lines lines = text(NEWREPORTS_YTDLINE_(), "history.txt");
     std::vector<std::string> order;
     for (const auto& l : lines) {
@@ -521,6 +522,36 @@ TEST_F(ListReports, QueueReportsListTheChecksToBePaid) {
     EXPECT_EQ(std::vector<std::string>(lines[3].begin() + 1, lines[3].end()),
               std::vector<std::string>(lines[2].begin() + 1, lines[2].end()))
         << "the totals";
+}
+
+
+// The options of the pay history summary: lines left out, a style and the
+// skipping of empty months; the whole list drops the check lines; a day
+// leaves no month or quarter lines; Cancel keeps the last choice.
+TEST_F(ListReports, PayHistoryOptionsAreChosenInTheirDialog) {
+    quarter(1);
+    user.waitDialog(830).clickItem(5).clickItem(14).clickItem(9).clickItem(1);
+    ASSERT_TRUE(NEWREPORTS_GETLINEOPTIONS());
+    EXPECT_EQ(NEWREPORTS_LINEOPTIONS.lineKinds, 0xE);
+    EXPECT_EQ(NEWREPORTS_LINEOPTIONS.options[0], (1 << 5) | (1 << 1)) << "italic, empty months left out";
+    EXPECT_EQ(NEWREPORTS_LINEOPTIONS.options[2], 1 << 4);
+    EXPECT_FALSE(NEWREPORTS_LINEOPTIONS.wholeList);
+
+    user.waitDialog(830).clickItem(27).clickItem(1);
+    ASSERT_TRUE(NEWREPORTS_GETLINEOPTIONS());
+    EXPECT_TRUE(NEWREPORTS_LINEOPTIONS.wholeList);
+    EXPECT_EQ(NEWREPORTS_LINEOPTIONS.lineKinds, 0xE);
+    EXPECT_FALSE(NEWREPORTS_LINEOPTIONS.newPagePerEmployee);
+
+    GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Day;
+    user.waitDialog(830).clickItem(1);
+    ASSERT_TRUE(NEWREPORTS_GETLINEOPTIONS());
+    EXPECT_EQ(NEWREPORTS_LINEOPTIONS.lineKinds, 0x9);
+
+    user.waitDialog(830).clickItem(6).clickItem(2);
+    EXPECT_FALSE(NEWREPORTS_GETLINEOPTIONS());
+    EXPECT_EQ(NEWREPORTS_LINEOPTIONS.lineKinds, 0x9);
+    EXPECT_TRUE(user.finished());
 }
 
 
@@ -819,7 +850,7 @@ TEST_F(ListReports, EveryReportRunsToScreenPrinterAndText) {
         {45, "Employee Data Detail", 0, [&](WhereMode w) { V11REPORTS_EMPLOYEEDATADETAIL(w, all); }},
         {11, "Cost Center Analysis", 0, [&](WhereMode w) { COSTCENTRE_PRINTTOCCREPORT(Str255("Reg."), w, all); }},
         {30, "New Hire Report", 3501, [&](WhereMode w) { V95REPORTS_NEWHIREREPORT(w, all); }},
-        {9, "Pay History Summary Report", 0, [&](WhereMode w) { NEWREPORTS_YTDLINE(w, all, false); }},
+        {9, "Pay History Summary Report", 830, [&](WhereMode w) { NEWREPORTS_YTDLINE(w, all, false); }},
         {12, "Federal Tax Summary Report", 820, [&](WhereMode w) { PV75REPORTS_FEDERALTAXREPORT(w, all); }},
         {13, "Unemployment Summary Report", 820, [&](WhereMode w) { PV75REPORTS_UNEMPLOYMENTSUMMARY(w, all); }},
         {14, "Income History Report", 0, [&](WhereMode w) { PV75REPORTS_INCOMEHISTORY(w, all); }},
