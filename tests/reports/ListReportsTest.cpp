@@ -1111,12 +1111,16 @@ TEST_F(ListReports, CostCentresSpreadTheDeductions) {
 
 
 // New hires of March 2026 chosen in the report's dialog: hires on the first
-// and the last day of the month are in, one of the day before is not.
+// and the last day of the month are in, one of the day before is not; an
+// employee first hired years ago who came back in March is in, with the date
+// of his return.
 TEST_F(ListReports, NewHiresOfAPeriodIncludeItsFirstAndLastDay) {
     const struct {
         const char* file;
-        LongWord hired;
-    } people[] = {{"Carter, James", Day(2026, 3, 1)}, {"Lopez, Maria", Day(2026, 2, 28)}, {"Shah, Priya", Day(2026, 3, 31)}};
+        LongWord hired, started;
+    } people[] = {{"Carter, James", Day(2026, 3, 1), 0},
+                  {"Lopez, Maria", Day(2026, 2, 28), Day(2026, 2, 28)},
+                  {"Shah, Priya", Day(2026, 3, 31), 0}};
     for (const auto& p : people) {
         SmallInt ref = 0;
         ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255(p.file), fsRdWrPerm, &ref), noErr);
@@ -1124,6 +1128,7 @@ TEST_F(ListReports, NewHiresOfAPeriodIncludeItsFirstAndLastDay) {
         LongInt count = sizeof e;
         ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &e, Str255("NewRecord")), noErr);
         e.hireDate = p.hired;
+        e.secondDate = p.started;
         SetFPos(ref, fsFromStart, 0);
         ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &e, Str255("NewRecord")), noErr);
         ASSERT_EQ(FSClose(ref), noErr);
@@ -1133,6 +1138,24 @@ TEST_F(ListReports, NewHiresOfAPeriodIncludeItsFirstAndLastDay) {
     EXPECT_TRUE(LineStarting(lines, "James Carter"));
     EXPECT_TRUE(LineStarting(lines, "Priya Shah"));
     EXPECT_EQ(LineStarting(lines, "Maria Lopez"), nullptr);
+
+    // Lopez, first hired in 2019, came back on 16 March.
+    SmallInt ref = 0;
+    ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255("Lopez, Maria"), fsRdWrPerm, &ref), noErr);
+    NewRecord e{};
+    LongInt count = sizeof e;
+    ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &e, Str255("NewRecord")), noErr);
+    e.hireDate = Day(2019, 6, 3);
+    e.secondDate = Day(2026, 3, 16);
+    SetFPos(ref, fsFromStart, 0);
+    ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &e, Str255("NewRecord")), noErr);
+    ASSERT_EQ(FSClose(ref), noErr);
+    user.clear();
+    user.waitDialog(3501).popup(7, 3).clickItem(1);
+    const Lines again = text(V95REPORTS_NEWHIREREPORT, "rehires.txt");
+    const auto rehire = LineStarting(again, "Maria Lopez");
+    ASSERT_NE(rehire, nullptr);
+    EXPECT_EQ((*rehire)[3], reportframe::ShortDate(Day(2026, 3, 16)).utf8());
     const SmallInt days[][3] = {{2, 2024, 29}, {2, 1900, 28}, {2, 2000, 29}, {2, 2026, 28}, {4, 2026, 30}, {12, 2026, 31}};
     for (const auto& d : days) EXPECT_EQ(v95reports::GETLASTDAY(d[0], d[1]), d[2]) << d[0] << "/" << d[1];
     EXPECT_EQ(v95reports::FullYear(7), 2007);
