@@ -665,6 +665,54 @@ TEST_F(ListReports, PostingSummaryReadsLongFieldsSafely) {
 }
 
 
+// A posting file that exists but cannot be opened (no file slot left) is
+// told, and the review does not go on unseen.
+TEST_F(ListReports, AnUnreadablePostingFileIsTold) {
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    const Str255 name(links::brovik::kExchangeFileName);
+    ASSERT_EQ(HCreate(0, folder, name, FourCC("DivA"), FourCC("temp")), noErr);
+    std::vector<SmallInt> held;
+    for (SmallInt ref = 0; HOpenDF(0, folder, name, fsRdPerm, &ref) == noErr;) held.push_back(ref);
+    ASSERT_FALSE(held.empty());
+    const SmallInt spare = held.back();
+    held.pop_back();
+    FSClose(spare);
+    // The one slot left goes to a file of the review's own, so the posting file finds none.
+    SmallInt other = 0;
+    ASSERT_EQ(HOpenDF(0, folder, Str255("Carter, James"), fsRdPerm, &other), noErr);
+    user.waitAlert().alertButton(1);
+    const std::size_t before = platform::ShownAlerts().size();
+    EXPECT_FALSE(V95REPORTS_BROVIKLINKREPORT(Screen, 0, 10, folder, false));
+    FSClose(other);
+    for (SmallInt ref : held) FSClose(ref);
+    EXPECT_TRUE(user.finished());
+    ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
+    EXPECT_NE(platform::ShownAlerts().back().texts[0].find("The posting file could not be read"), std::string::npos);
+}
+
+// A check register cut short in the middle of an entry: the tax deposit
+// summary names it under the deposits it could read.
+TEST_F(ListReports, TaxDepositSummaryNamesADamagedRegister) {
+    const Str255 name = newutils::CurrentRegisterName();
+    ASSERT_FALSE(name.empty());
+    SmallInt ref = 0;
+    ASSERT_EQ(HOpenDF(0, newutils::RegistersFolder(), name, fsRdWrPerm, &ref), noErr);
+    LongInt end = 0;
+    ASSERT_EQ(GetEOF(ref, &end), noErr);
+    ASSERT_EQ(SetFPos(ref, fsFromStart, end), noErr);
+    LongInt count = 7;
+    ASSERT_EQ(FSWrite(ref, &count, "partial"), noErr);
+    ASSERT_EQ(FSClose(ref), noErr);
+    quarter(1);
+    user.waitDialog(181).clickItem(1);
+    const Lines lines = text([](WhereMode w, const FSSpec&) { ZERUVUREPORTS_TAXDEPOSITSUMMARY(w); }, "deposits.txt");
+    bool named = false;
+    for (const auto& l : lines)
+        for (const auto& f : l) named = named || f.rfind("The check register could not be read", 0) == 0;
+    EXPECT_TRUE(named);
+}
+
+
 // The employee data summary of an employee with one raise and an item rate of
 // 10.29: the rate before the raise is shown since the hire date, and the item
 // rate is rounded, not cut.
