@@ -99,6 +99,14 @@ std::vector<queueutils::QueuedCheck> ChecksToPay() {
     return checks;
 }
 
+// The destination the queue reports remember (printer, text file or else the screen).
+WhereMode RememberedQueueDestination() {
+    const DefaultBlock* d = Defaults();
+    if (d && CARBONSUPPORT_BTST(d->prefFlags, pfQueueReportPrint)) return Printer;
+    if (d && CARBONSUPPORT_BTST(d->prefFlags, pfQueueReportExport)) return TextFile;
+    return Screen;
+}
+
 std::vector<Str255> IncomeTitles() {
     std::vector<Str255> titles;
     if (const DefaultBlock* d = Defaults())
@@ -160,12 +168,7 @@ void NEWREPORTS_QUEUETOTALS() {
     DialogPtr dialog = GetNewDialog(kQueueTotalsDialog, nullptr, WindowPtr(-1));
     if (!dialog) return;
     SetDialogDefaultItem(dialog, 1);
-    const DefaultBlock* d = Defaults();
-    WhereMode where = Screen;
-    if (d && CARBONSUPPORT_BTST(d->prefFlags, pfQueueReportPrint))
-        where = Printer;
-    else if (d && CARBONSUPPORT_BTST(d->prefFlags, pfQueueReportExport))
-        where = TextFile;
+    WhereMode where = RememberedQueueDestination();
     const bool go = newreports::RunDestinationDialog(dialog, 8, true, where);
     DisposeDialog(dialog);
     if (!go) return;
@@ -497,12 +500,7 @@ void ZERUVUREPORTSII_QUEUESUMMARY() {
     DialogPtr dialog = GetNewDialog(kQueueSummaryDialog, nullptr, WindowPtr(-1));
     if (!dialog) return;
     SetDialogDefaultItem(dialog, 1);
-    const DefaultBlock* d = Defaults();
-    WhereMode where = Screen;
-    if (d && CARBONSUPPORT_BTST(d->prefFlags, pfQueueReportPrint))
-        where = Printer;
-    else if (d && CARBONSUPPORT_BTST(d->prefFlags, pfQueueReportExport))
-        where = TextFile;
+    WhereMode where = RememberedQueueDestination();
     const bool go = newreports::RunDestinationDialog(dialog, 9, true, where, [&](DialogItemIndex hit) {
         if (hit == 8) utilities::ToggleCheckBox(dialog, 8);
     });
