@@ -284,6 +284,15 @@ TEST_F(ListReports, DepartmentOverridesMoveLinkedPayOnce) {
     ASSERT_EQ(V10REPORTS_DEPTOVERRIDES.size(), 2u);
 
     GLOBALVARIABLES_THEDATEMODE = {};
+    // The links dialog: the first source to the Shop once more (refused), the
+    // links kept as they were.
+    writeIncomes({Str255("Piece Work"), Str255("Shift Premium")});
+    user.waitDialog(840)
+        .clickItemAt(4, Point{5, 20})
+        .clickItemAt(6, Point{16, 20})
+        .clickItem(8)
+        .screenshot(testsupport::ScreensFolder("reports") + "/department-links.png")
+        .clickItem(1);
     const Lines lines = text(V10REPORTS_DEPARTMENTALBREAKOUTREPORT, "dept.txt");
     const auto* all = LineStarting(lines, "All Department Totals");
     ASSERT_TRUE(all);
@@ -302,6 +311,9 @@ TEST_F(ListReports, DepartmentOverridesMoveLinkedPayOnce) {
     for (; at < lines.size(); ++at)
         if (!lines[at].empty() && lines[at][0] == "Maria Lopez") lopez = true;
     EXPECT_TRUE(lopez);
+    // The dialog stored the two links and nothing more.
+    V10REPORTS_DOWNLOADDEPTOVERRIDES();
+    EXPECT_EQ(V10REPORTS_DEPTOVERRIDES.size(), 2u) << "the pair linked already is refused";
 }
 
 
