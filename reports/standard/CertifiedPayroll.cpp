@@ -373,7 +373,7 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
                     if (kind == ytdDeduction) {
                         net -= amount;
                         for (CPItemTotalRec& r : deductions)
-                            if (r.number == number) r.employeeAmount += amount, r.totalAmount += amount;
+                            if (r.number == number) r.employeeAmount += amount;
                         continue;
                     }
                     if (!BITCHECKER_INCISANYREIMBURSEMENT(line.typeWord)) gross += amount;
@@ -382,15 +382,21 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
                     const int64_t hours = pageframe::FullHours(line);
                     for (CPItemTotalRec& r : incomes)
                         if (r.kind == kind && r.number == number) {
-                            r.employeeAmount += amount, r.totalAmount += amount;
-                            r.employeeHours += hours, r.totalHours += hours;
+                            r.employeeAmount += amount;
+                            r.employeeHours += hours;
                         }
                 }
                 return true;
             });
+        // The totals are those of the employees printed, items and pay alike.
         if (gross <= 0 && !printWithoutPay) return;
         grossTotal += gross;
         netTotal += net;
+        for (auto* chain : {&incomes, &deductions})
+            for (CPItemTotalRec& r : *chain) {
+                r.totalAmount += r.employeeAmount;
+                r.totalHours += r.employeeHours;
+            }
         pen.left(10, Str255(e.name), false, bold);
         pen.left(180, flexreports::MaskedSSN(Str255(e.ssn)));
         pen.left(270, Str255("Gross Pay:  ") + Money(Clamp(gross)));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/framework/ReportCriteria.h"
 #include "reports/standard/FlexReports.h"
 #include "storage/PayrollVariables.h"
 #include "tests/reports/PostedChecksFixture.h"
@@ -115,6 +116,30 @@ TEST_F(CertifiedPayroll, TotalsAreTheSumOfThePrintedEmployees) {
     EXPECT_EQ(totalIncomes, incomes);
     EXPECT_EQ(totalDeductions, deductions);
     EXPECT_NE(LineStarting(lines, "Regular Pay"), nullptr);
+}
+
+// A correction (negative gross) is not printed without the check box, and
+// its lines stay out of the totals as its pay does.
+TEST_F(CertifiedPayroll, AnEmployeeNotPrintedIsNotTotalled) {
+    std::vector<YTDRecord> rows(2);
+    rows[0].kind = ytdGeneral, rows[0].item = ytdCodeRegular, rows[0].amount = -50000, rows[0].hours = -10000;
+    rows[1].kind = ytdDeduction, rows[1].amount = 1000;
+    YTDIndexRec index{};
+    index.postingDate = reporttest::Day(2026, 5, 8);
+    SmallInt id = 0;
+    ASSERT_EQ(setprintunit::AppendPostedCheck(Str255("Shah, Priya"), GLOBALVARIABLES_ALTVREFS[1], rows, index, id),
+              noErr);
+    GLOBALVARIABLES_THEDATEMODE = {};
+    GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Month;
+    GLOBALVARIABLES_THEDATEMODE.year = 2026;
+    GLOBALVARIABLES_THEDATEMODE.month = 5;
+    REPORTUTILS_THECRITERIA.enabled = 0;
+    const Lines lines = run("correction.txt");
+    EXPECT_EQ(LineStarting(lines, "Priya Shah"), nullptr);
+    EXPECT_EQ(LineStarting(lines, "Regular Pay"), nullptr) << "no item of an employee not printed";
+    const auto totals = LineStarting(lines, "Gross Pay:  0.00");
+    ASSERT_NE(totals, nullptr);
+    EXPECT_EQ((*totals)[1], "Net Pay:  0.00");
 }
 
 // An item switched off in the dialog and confirmed is kept as excluded and
