@@ -127,20 +127,8 @@ std::optional<LongInt> SourceRate(const Str255& employee, SmallInt kind) {
     }
     if (!rec || rec->incomeSource < 0) return std::nullopt;
     LongInt rate = 0;
-    FSSpec spec{};
-    SmallInt ref = 0;
-    if (DISKUTILS_EMPLOYEEFILESPEC(employee, GLOBALVARIABLES_ALTVREFS[1], &spec) != noErr ||
-        FSpOpenDF(&spec, fsRdPerm, &ref) != noErr)
-        return 0;
-    for (LongInt at = kNewRecordSize;; at += kOtherRecordSize) {
-        OtherRecord o{};
-        LongInt count = kOtherRecordSize;
-        if (SetFPos(ref, fsFromStart, at) != noErr ||
-            PAYROLLVARIABLES_ADJREAD(ref, &count, &o, Str255("OtherRecord")) != noErr || count != kOtherRecordSize)
-            break;
+    for (const OtherRecord& o : diskutils::ReadItemSettings(employee))
         if (o.kind == kItemIncome && o.itemIndex == rec->incomeSource) rate = UTILITIES_ROUND(o.amount * 100.0);
-    }
-    FSClose(ref);
     return rate;
 }
 

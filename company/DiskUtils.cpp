@@ -1408,6 +1408,27 @@ OSErr ReadItemDefinition(SmallInt kind, SmallInt index, IncWithRec& item) {
 
 }  // namespace diskutils
 
+namespace diskutils {
+std::vector<OtherRecord> ReadItemSettings(const Str255& employee) {
+    std::vector<OtherRecord> settings;
+    FSSpec spec{};
+    SmallInt ref = 0;
+    if (DISKUTILS_EMPLOYEEFILESPEC(employee, GLOBALVARIABLES_ALTVREFS[1], &spec) != noErr ||
+        FSpOpenDF(&spec, fsRdPerm, &ref) != noErr)
+        return settings;
+    for (LongInt at = kNewRecordSize;; at += kOtherRecordSize) {
+        OtherRecord o{};
+        LongInt count = kOtherRecordSize;
+        if (SetFPos(ref, fsFromStart, at) != noErr ||
+            PAYROLLVARIABLES_ADJREAD(ref, &count, &o, Str255("OtherRecord")) != noErr || count != kOtherRecordSize)
+            break;
+        settings.push_back(o);
+    }
+    FSClose(ref);
+    return settings;
+}
+}  // namespace diskutils
+
 // ---- The employee file's resource fork for the time of a scope --------------
 
 namespace diskutils {

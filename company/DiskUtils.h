@@ -446,6 +446,9 @@ double PayPeriodHours(SmallInt payPeriod);
 SmallInt PeriodsPerYear(SmallInt payPeriod);
 // The multiplier of an overtime choice word.
 double OvertimeMultiplier(LongInt word, LongInt storedMultiplier);
+// The item settings (OtherRecord) stored after the NewRecord of the employee
+// file in the employee folder, in file order; none when it cannot be read.
+std::vector<OtherRecord> ReadItemSettings(const Str255& employee);
 // Releases one item chain node by node (shelter lists and job assignments too).
 void DisposeItemChain(RecInMemHndl& head);
 

@@ -281,7 +281,7 @@ void RunReport(SmallInt choice) {
     if (choice < 1 || choice > 3) return;
     HideWindow(Window());
     if (choice == 2) {
-        PRINTQUEUEUNIT_AFTERQUEUEREPORT();
+        ZERUVUREPORTSII_QUEUESUMMARY();
     } else if (choice == 1) {
         NEWREPORTS_QUEUETOTALS();
     } else {

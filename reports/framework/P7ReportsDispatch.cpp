@@ -1,6 +1,7 @@
 // Report dispatch: runs the report of the selected row of the Reports list
 // (or the pay-run wizard's report) over the chosen employees and period.
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "app/GlobalVariables.h"
@@ -24,6 +25,7 @@
 #include "reports/framework/ReportUtils.h"
 #include "reports/standard/BasicReports.h"
 #include "reports/standard/CostCentre.h"
+#include "reports/standard/FlexReports.h"
 #include "reports/standard/NewReports.h"
 #include "reports/standard/NewReportsII.h"
 #include "reports/standard/P7ReportsJobs.h"
@@ -46,10 +48,6 @@
 #include "yearend/W2FormWindow.h"
 #include "yearend/W3Summary.h"
 
-// Reports the dispatch reaches whose generators are not part of this
-// version (each shows the "not available" note): the flexible plan's
-// reports FLEXREPORTS_* (22-24) and the certified payroll (34).
-
 namespace {
 
 constexpr SmallInt kScopeListItem = 17;
@@ -68,12 +66,9 @@ struct NotAvailableReport {
     SmallInt number;
     const char* name;
 };
-constexpr NotAvailableReport kNotAvailable[] = {
-    {22, "Flexible Plan Report"},
-    {23, "Flexible Plan Report"},
-    {24, "Flexible Plan Report"},
-    {34, "Certified Payroll Report"},
-};
+// Every built-in report has its generator now; a report left out of a
+// version is listed here and shows the "not available" note.
+constexpr std::array<NotAvailableReport, 0> kNotAvailable{};
 
 p7reports::DispatchRecord gLast;
 void RunPayrollSummary(uint8_t where, const FSSpec& file, bool payHistory, bool newEmployeeSettings) {
@@ -447,6 +442,16 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
             case 33:
                 Ran(number, where, selection, quarter, month, year);
                 V95REPORTS_PENSIONSUMMARY(where, list, number == 32);
+                break;
+            case 22:
+            case 23:
+            case 24:
+                Ran(number, where, selection, quarter, month, year);
+                FLEXREPORTS_FLEXREPORTING(where, list, SmallInt(number - 21));
+                break;
+            case 34:
+                Ran(number, where, selection, quarter, month, year);
+                FLEXREPORTS_CERTIFIEDPAYROLLREPORT(where, list);
                 break;
             case 35:
             case 36:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "app/InitUtils.h"
 #include "company/DiskUtils.h"
 #include "items/BitChecker.h"
+#include "platform/Controls.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
@@ -28,6 +30,7 @@ namespace {
 void ResetLineOptions() { NEWREPORTS_LINEOPTIONS = {}; }
 const GlobalReset kResetLineOptions(&ResetLineOptions);
 
+constexpr SmallInt kLineOptionsDialog = 830;
 constexpr SmallInt kMonthNames = 130;
 constexpr SmallInt kQuarterNames = 131;
 enum Column { kGross, kFederal, kState, kLocal, kFica, kMisc, kPension, kNet, kColumns };
@@ -355,4 +358,75 @@ void Summary::Run() {
 
 }  // namespace
 
-void NEWREPORTS_YTDLINE(WhereMode where, const FSSpec& listFile, bool) { Summary(where, listFile).Run(); }
+bool NEWREPORTS_GETLINEOPTIONS() {
+    DialogPtr d = GetNewDialog(kLineOptionsDialog, nullptr, WindowPtr(-1));
+    if (!d) return false;
+    SetDialogDefaultItem(d, 1);
+    HideDialogItem(d, 24);
+    HistoryLineOptions o;
+    for (DialogItemIndex i = 5; i <= 8; ++i) utilities::SetCheckBox(d, i, true);
+    for (DialogItemIndex i : {13, 17, 21}) utilities::SetCheckBox(d, i, true);
+    const DateMode mode = GLOBALVARIABLES_THEDATEMODE.mode;
+    if (mode != DateMode::YTD) {
+        ControlHandle total = nullptr;
+        GetDialogItemAsControl(d, 8, &total);
+        if (total) SetControlTitle(total, Str255("Totals"));
+    }
+    auto off = [&](std::initializer_list<DialogItemIndex> boxes, std::initializer_list<DialogItemIndex> dimmed) {
+        for (DialogItemIndex i : boxes) utilities::SetCheckBox(d, i, false);
+        for (DialogItemIndex i : dimmed) utilities::EnableDialogItem(d, i, false);
+        for (DialogItemIndex i : boxes) o.lineKinds &= ~(1 << (i - 5));
+    };
+    if (mode == DateMode::Month || mode == DateMode::Tween) off({7}, {7, 10});
+    if (mode == DateMode::Day) off({6, 7}, {6, 7, 9, 10});
+    ShowWindow(GetDialogWindow(d));
+    auto okEnabled = [&] {
+        bool any = false;
+        for (DialogItemIndex i = 5; i <= 8; ++i) any = any || utilities::CheckBoxOn(d, i);
+        utilities::EnableDialogItem(d, 1, any);
+        return any;
+    };
+    DialogItemIndex hit = 0;
+    while (hit != 1 && hit != 2) {
+        hit = utilities::NextModalDialogItem(d);
+        if (hit == 27) {
+            utilities::ToggleCheckBox(d, 27);
+            const bool whole = utilities::CheckBoxOn(d, 27);
+            for (DialogItemIndex i : {5, 25}) {
+                if (whole) utilities::SetCheckBox(d, i, false);
+                utilities::EnableDialogItem(d, i, !whole);
+            }
+            okEnabled();
+        } else if (hit >= 9 && hit <= 11) {
+            utilities::ToggleCheckBox(d, hit);
+            o.options[hit - 9] ^= 1 << 1;
+        } else if (hit >= 5 && hit <= 8) {
+            utilities::ToggleCheckBox(d, hit);
+            okEnabled();
+        } else if (hit >= 12 && hit <= 23) {
+            const int group = (hit - 12) / 4, first = 12 + 4 * group, which = hit - first;
+            for (int i = 0; i < 4; ++i) utilities::SetCheckBox(d, DialogItemIndex(first + i), i == which);
+            o.options[group] &= ~((1 << 4) | (1 << 5) | (1 << 6));
+            if (which > 0) o.options[group] |= 1 << (3 + which);
+        } else if (hit == 25) {
+            utilities::ToggleCheckBox(d, 25);
+        } else if (hit == 1 && !okEnabled()) {
+            hit = 0;
+        }
+    }
+    if (hit == 1) {
+        o.lineKinds = 0;
+        for (DialogItemIndex i = 5; i <= 8; ++i)
+            if (utilities::CheckBoxOn(d, i)) o.lineKinds |= 1 << (i - 5);
+        o.wholeList = utilities::CheckBoxOn(d, 27);
+        o.newPagePerEmployee = utilities::CheckBoxOn(d, 25);
+        NEWREPORTS_LINEOPTIONS = o;
+    }
+    DisposeDialog(d);
+    return hit == 1;
+}
+
+void NEWREPORTS_YTDLINE(WhereMode where, const FSSpec& listFile, bool) {
+    if (!NEWREPORTS_GETLINEOPTIONS()) return;
+    Summary(where, listFile).Run();
+}

@@ -22,8 +22,11 @@ struct HistoryLineOptions {
 };
 extern HistoryLineOptions NEWREPORTS_LINEOPTIONS;
 
+// The options dialog (830): the choices of the next run are put in
+// NEWREPORTS_LINEOPTIONS; false when the user cancelled.
+bool NEWREPORTS_GETLINEOPTIONS();
 // Runs the report over an employee list or one employee file with the
-// choices of NEWREPORTS_LINEOPTIONS. pageBreaks is not used.
+// choices of its options dialog. pageBreaks is not used.
 void NEWREPORTS_YTDLINE(WhereMode where, const FSSpec& listFile, bool pageBreaks);
 
 // The check-queue window's Queue Totals: the destination (dialog 134), the

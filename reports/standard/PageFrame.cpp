@@ -140,6 +140,19 @@ std::vector<DivisionRecord> ReadDivisions() {
     return divisions;
 }
 
+NewCompRec CurrentCompany() {
+    NewCompRec company{};
+    if (GLOBALVARIABLES_CURRENTCOMPANY && GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) >= Size(sizeof company))
+        company = **reinterpret_cast<NewCompRec**>(GLOBALVARIABLES_CURRENTCOMPANY);
+    return company;
+}
+
+Str255 CompanyAddress2() {
+    if (GLOBALVARIABLES_G_VERSION10COMPINFO && GetHandleSize(GLOBALVARIABLES_G_VERSION10COMPINFO) >= 244)
+        return Str255((**reinterpret_cast<version10CompInfoRec**>(GLOBALVARIABLES_G_VERSION10COMPINFO)).address2);
+    return Str255();
+}
+
 std::vector<Str255> ReadListNames(const FSSpec& list) {
     std::vector<Str255> names;
     SmallInt ref = 0;

@@ -82,6 +82,10 @@ Str255 ItemTitle(const Str255& file, SmallInt index);
 // The departments and groups of the company file, in file order (none when
 // it cannot be read).
 std::vector<DivisionRecord> ReadDivisions();
+// The open company's record (empty when none is open) and its second
+// street-address line.
+NewCompRec CurrentCompany();
+Str255 CompanyAddress2();
 // The employee file names of an employee-list file, in order.
 std::vector<Str255> ReadListNames(const FSSpec& list);
 

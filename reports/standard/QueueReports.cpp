@@ -1,4 +1,5 @@
 // The reports of the payroll queue: the summary by check and the hours.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "payrun/QueueUtils.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/MacText.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
@@ -97,6 +99,14 @@ std::vector<queueutils::QueuedCheck> ChecksToPay() {
     return checks;
 }
 
+// The destination the queue reports remember (printer, text file or else the screen).
+WhereMode RememberedQueueDestination() {
+    const DefaultBlock* d = Defaults();
+    if (d && CARBONSUPPORT_BTST(d->prefFlags, pfQueueReportPrint)) return Printer;
+    if (d && CARBONSUPPORT_BTST(d->prefFlags, pfQueueReportExport)) return TextFile;
+    return Screen;
+}
+
 std::vector<Str255> IncomeTitles() {
     std::vector<Str255> titles;
     if (const DefaultBlock* d = Defaults())
@@ -158,12 +168,7 @@ void NEWREPORTS_QUEUETOTALS() {
     DialogPtr dialog = GetNewDialog(kQueueTotalsDialog, nullptr, WindowPtr(-1));
     if (!dialog) return;
     SetDialogDefaultItem(dialog, 1);
-    const DefaultBlock* d = Defaults();
-    WhereMode where = Screen;
-    if (d && CARBONSUPPORT_BTST(d->prefFlags, pfQueueReportPrint))
-        where = Printer;
-    else if (d && CARBONSUPPORT_BTST(d->prefFlags, pfQueueReportExport))
-        where = TextFile;
+    WhereMode where = RememberedQueueDestination();
     const bool go = newreports::RunDestinationDialog(dialog, 8, true, where);
     DisposeDialog(dialog);
     if (!go) return;
@@ -324,4 +329,186 @@ void ZERUVUREPORTSII_QUEUEHOURSLINE(WhereMode where, SmallInt choice1, SmallInt 
     pen.left(x[0], Str255("Totals:"));
     for (int i = 0; i < 7; ++i) pen.right(x[i + 1], reportframe::Hours(pageframe::Clamp(totals[i])), i == 6);
     pages.Finish();
+}
+
+namespace {
+
+constexpr SmallInt kQueueSummaryDialog = 1231;
+
+// The sums of one item over the queue; items are told apart by name (case
+// and diacritical marks ignored) and line kind.
+struct QueueItemTotal {
+    Str255 name;
+    SmallInt kind = 0;
+    int64_t amount = 0, wages = 0, tips = 0, hours = 0;
+};
+
+// The section of a line kind: 0 income (also the built-in pay lines), 1
+// deductions, 2 employer paid.
+int QueueSection(SmallInt kind) { return kind == ytdDeduction ? 1 : kind == ytdEmployer ? 2 : 0; }
+
+Str255 QueueLineName(const QueueIndexRec& entry, const QueueRec& line) {
+    static const char* const kSummary[] = {"Regular Pay",        "Regular Overtime", "Regular D. Overtime",
+                                           "Regular Commission", "Regular Bonus",    "EIC Payment"};
+    if (line.kind == ytdGeneral) return line.item >= 1 && line.item <= 6 ? Str255(kSummary[line.item - 1]) : Str255();
+    const int file = line.kind == ytdDeduction ? 4 : line.kind == ytdEmployer ? 5 : 3;
+    return pageframe::ItemTitle(Str255(entry.fileNames[file]), line.item);
+}
+
+// The column titles of a section: tips (deductions), wages or hours, amount.
+void QueueColumnTitles(reportframe::Pen& pen, int section) {
+    if (section == 1) pen.right(300, Str255("Tips:"));
+    pen.right(400, Str255(section == 0 ? "Hours:" : "Wages:"));
+    pen.right(500, Str255("Amount:"), true);
+}
+
+}  // namespace
+
+void ZERUVUREPORTSII_READQUEUEDETAIL(WhereMode where, bool totalsOnly) {
+    QueuePages pages(where, 80);
+    if (!pages.Start("Queue Summary")) return;
+    reportframe::Pen& pen = pages.pen;
+    using reportframe::Money;
+    using pageframe::Clamp;
+    SmallInt pageNumber = 1;
+    pages.header = [&] {
+        pen.centred(Str255("Payroll Queue Detail"), true);
+        pen.down();
+        pen.centred(Str255("Printed on ") + reportframe::Today());
+        pen.right(SmallInt(reportframe::PageRight() - 40), Str255("Page ") + Str255(std::to_string(pageNumber++)),
+                  true);
+        pen.down();
+        pen.rule(SmallInt(pen.y - 5), 20, SmallInt(reportframe::PageRight() - 20));
+        pen.down();
+    };
+    pages.Header();
+    std::vector<QueueItemTotal> totals;
+    int64_t gross = 0, net = 0;
+    Str255 continued;
+    auto flow = [&] {
+        if (pen.y <= reportframe::PrinterPageBottom() - 80) return;
+        pages.Flow();
+        if (!continued.empty()) {
+            pen.left(20, Str255("File: ") + continued + Str255(" (continued)"), true, bold);
+            pen.down();
+        }
+    };
+    auto heading = [&](int section, bool textGap) {
+        static const char* const kNames[] = {"Income Sources:", "Deductions:", "Employer Paid:"};
+        pen.down();
+        if (pen.text && textGap) pen.endLine();
+        pen.left(30, Str255(kNames[section]), false, italic);
+        TextFace(italic);
+        QueueColumnTitles(pen, section);
+        TextFace(normal);
+        pen.down();
+    };
+    for (const queueutils::QueuedCheck& c : ChecksToPay()) {
+        gross += c.entry.gross;
+        net += c.entry.net;
+        const Str255 file(c.entry.employee);
+        if (!totalsOnly) {
+            if (pen.text) {
+                pen.endLine();
+                pen.endLine();
+            }
+            pen.left(20, Str255("File: ") + file, true, bold);
+            pen.down();
+            pen.left(30, Str255("Pay period: ") + reportframe::ShortDate(c.entry.periodEnd));
+            pen.left(200, Str255("Date on check: ") + reportframe::ShortDate(c.entry.checkDate), true);
+            pen.down();
+            pen.left(30, Str255("Gross pay: ") + Money(c.entry.gross));
+            pen.left(200, Str255("Net pay: ") + Money(c.entry.net), true);
+            pen.down();
+            flow();
+            continued = file;
+        }
+        bool headed[3] = {};
+        for (const QueueRec& line : c.rows) {
+            if (line.amount == 0 && line.hours == 0 && line.rate == 0) continue;
+            const int section = QueueSection(line.kind);
+            const Str255 name = QueueLineName(c.entry, line);
+            auto t = std::find_if(totals.begin(), totals.end(), [&](const QueueItemTotal& i) {
+                return i.kind == line.kind && EqualString(i.name, name, false, false);
+            });
+            if (t == totals.end()) t = totals.insert(totals.end(), {name, line.kind});
+            t->amount += line.amount;
+            if (section == 0) {
+                t->hours += line.hours;
+            } else {
+                t->wages += line.rate;
+                t->tips += line.hours;
+            }
+            if (totalsOnly) continue;
+            if (!headed[section]) {
+                heading(section, true);
+                headed[section] = true;
+            }
+            pen.left(40, name);
+            if (section == 1) pen.right(300, Money(line.hours));
+            pen.right(400, section == 0 ? reportframe::Hours(line.hours) : Money(line.rate));
+            pen.right(500, Money(line.amount), true);
+            pen.down();
+            flow();
+        }
+        if (!totalsOnly) pen.down();
+    }
+    continued = Str255();
+    if (!totalsOnly) pen.down(2);
+    pen.left(10, Str255("Queue file totals:"), false, bold);
+    if (pen.text) pen.endLine();
+    pen.down();
+    pen.left(30, Str255("Total gross pay: ") + Money(Clamp(gross)));
+    pen.left(200, Str255("Total net pay: ") + Money(Clamp(net)), true);
+    pen.down(2);
+    static const char* const kSections[] = {"Income:", "Deductions:", "Employer Paid:"};
+    for (int section = 0; section < 3; ++section) {
+        pen.down();
+        if (pen.text) {
+            pen.endLine();
+            pen.left(30, Str255(kSections[section]), true);
+        } else {
+            TextFace(italic);
+            pen.left(30, Str255(kSections[section]), false, italic);
+            QueueColumnTitles(pen, section);
+            TextFace(normal);
+        }
+        pen.down();
+        for (const QueueItemTotal& t : totals) {
+            if (QueueSection(t.kind) != section) continue;
+            pen.left(40, t.name);
+            if (section == 1) pen.right(300, Money(Clamp(t.tips)));
+            pen.right(400, section == 0 ? reportframe::Hours(Clamp(t.hours)) : Money(Clamp(t.wages)));
+            pen.right(500, Money(Clamp(t.amount)), true);
+            pen.down();
+            flow();
+        }
+    }
+    pages.Finish();
+}
+
+void ZERUVUREPORTSII_PRINTQUEUESUMMARY(WhereMode where, bool totalsOnly) {
+    ZERUVUREPORTSII_READQUEUEDETAIL(where, totalsOnly);
+}
+
+void ZERUVUREPORTSII_FILEQUEUESUMMARY(bool totalsOnly) { ZERUVUREPORTSII_READQUEUEDETAIL(TextFile, totalsOnly); }
+
+void ZERUVUREPORTSII_QUEUESUMMARY() {
+    const std::size_t count = ChecksToPay().size();
+    ParamText(Str255(std::to_string(count)), Str255(count == 1 ? "is" : "are"), Str255(count == 1 ? "" : "s"),
+              Str255());
+    DialogPtr dialog = GetNewDialog(kQueueSummaryDialog, nullptr, WindowPtr(-1));
+    if (!dialog) return;
+    SetDialogDefaultItem(dialog, 1);
+    WhereMode where = RememberedQueueDestination();
+    const bool go = newreports::RunDestinationDialog(dialog, 9, true, where, [&](DialogItemIndex hit) {
+        if (hit == 8) utilities::ToggleCheckBox(dialog, 8);
+    });
+    const bool totalsOnly = utilities::CheckBoxOn(dialog, 8);
+    DisposeDialog(dialog);
+    if (!go) return;
+    if (where == TextFile)
+        ZERUVUREPORTSII_FILEQUEUESUMMARY(totalsOnly);
+    else
+        ZERUVUREPORTSII_PRINTQUEUESUMMARY(where, totalsOnly);
 }

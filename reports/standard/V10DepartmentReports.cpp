@@ -5,11 +5,17 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "company/EditCompInfo.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Events.h"
+#include "platform/Lists.h"
+#include "platform/Windows.h"
 #include "platform/QuickDraw.h"
 #include "reports/framework/ReportCriteria.h"
 #include "reports/standard/PageFrame.h"
 #include "reports/standard/V10Reports.h"
 #include "storage/PayrollVariables.h"
+#include "ui/Utilities.h"
 
 bool GLOBALVARIABLES_G_VORLEKVERSIONON = false;
 std::vector<DeptOverrideRec> V10REPORTS_DEPTOVERRIDES;
@@ -136,7 +142,7 @@ void V10REPORTS_DEPARTMENTALBREAKOUTREPORT(WhereMode where, const FSSpec& listSp
     using reportframe::Money;
     V10REPORTS_KILLDEPTOVERRIDES();
     const bool variant = GLOBALVARIABLES_G_VORLEKVERSIONON;
-    if (variant) V10REPORTS_DOWNLOADDEPTOVERRIDES();
+    if (variant && !V10REPORTS_GETVORLEKREPORTOPTIONS()) return;
     pageframe::PageRun run(where, Str255("Department Report"), pageframe::LimitLine::Centred,
                            Str255("Departmental Report"));
     if (!run.Start()) return;
@@ -253,4 +259,113 @@ void V10REPORTS_DEPARTMENTALBREAKOUTREPORT(WhereMode where, const FSSpec& listSp
     totalsLine(Str255("All Department Totals"), grand);
     run.Finish();
     V10REPORTS_KILLDEPTOVERRIDES();
+}
+
+namespace {
+
+constexpr SmallInt kOverridesDialog = 840;
+enum : DialogItemIndex { kSourcesList = 4, kDepartmentsList = 6, kAddLink = 8, kLinksList = 10, kRemoveLink = 11 };
+
+// The selected row of a list, or -1.
+SmallInt SelectedRow(ListHandle list) {
+    Cell c{0, 0};
+    return list && LGetSelect(true, &c, list) ? c.v : SmallInt(-1);
+}
+
+}  // namespace
+
+bool V10REPORTS_GETVORLEKREPORTOPTIONS() {
+    V10REPORTS_DOWNLOADDEPTOVERRIDES();
+    DialogPtr d = GetNewDialog(kOverridesDialog, nullptr, WindowPtr(-1));
+    if (!d) return false;
+    SetDialogDefaultItem(d, 1);
+    std::vector<Str255> sources;
+    if (GLOBALVARIABLES_THEDEFAULTS)
+        for (const IncWithRec& i : pageframe::ReadItemFile(Str255(TheDefaults().fileNames[kFileIncomeItems])))
+            sources.push_back(Str255(i.title));
+    std::vector<DivisionRecord> departments;
+    for (const DivisionRecord& r : pageframe::ReadDivisions())
+        if (r.kind != 1) departments.push_back(r);
+    auto linkText = [&](const DeptOverrideRec& l) {
+        const Str255 source = l.incomeSource >= 0 && std::size_t(l.incomeSource) < sources.size()
+                                  ? sources[std::size_t(l.incomeSource)]
+                                  : Str255();
+        const Str255 department = l.position >= 0 && std::size_t(l.position) < departments.size()
+                                      ? Str255(departments[std::size_t(l.position)].title)
+                                      : Str255();
+        return Str255("\"") + source + Str255("\" to \"") + department + Str255("\"");
+    };
+    ListHandle lists[3] = {UTILITIES_CREATESMALLLIST(d, kSourcesList, SmallInt(sources.size()), 0),
+                           UTILITIES_CREATESMALLLIST(d, kDepartmentsList, SmallInt(departments.size()), 0),
+                           UTILITIES_CREATESMALLLIST(d, kLinksList, SmallInt(V10REPORTS_DEPTOVERRIDES.size()), 0)};
+    const DialogItemIndex listItems[3] = {kSourcesList, kDepartmentsList, kLinksList};
+    for (std::size_t r = 0; lists[0] && r < sources.size(); ++r)
+        UTILITIES_SETSTRINGINLIST(lists[0], Cell{SmallInt(r), 0}, sources[r], false);
+    for (std::size_t r = 0; lists[1] && r < departments.size(); ++r)
+        UTILITIES_SETSTRINGINLIST(lists[1], Cell{SmallInt(r), 0}, Str255(departments[r].title), false);
+    for (std::size_t r = 0; lists[2] && r < V10REPORTS_DEPTOVERRIDES.size(); ++r)
+        UTILITIES_SETSTRINGINLIST(lists[2], Cell{SmallInt(r), 0}, linkText(V10REPORTS_DEPTOVERRIDES[r]), false);
+    auto buttons = [&] {
+        const bool add = SelectedRow(lists[0]) >= 0 && SelectedRow(lists[1]) >= 0;
+        const bool remove = SelectedRow(lists[2]) >= 0;
+        for (const auto& [item, on] : {std::pair{kAddLink, add}, std::pair{kRemoveLink, remove}}) {
+            utilities::EnableDialogItem(d, item, on);
+            ControlHandle c = nullptr;
+            GetDialogItemAsControl(d, item, &c);
+            if (c) HiliteControl(c, on ? 0 : 255);
+        }
+    };
+    buttons();
+    ShowWindow(GetDialogWindow(d));
+    SetPortWindowPort(GetDialogWindow(d));
+    DialogItemIndex hit = 0;
+    while (hit != 1 && hit != 2) {
+        EventRecord event{};
+        WaitNextEvent(everyEvent, &event, 15, nullptr);
+        if (event.what == mouseDown) {
+            Point local = event.where;
+            GlobalToLocal(&local);
+            bool inList = false;
+            for (int i = 0; i < 3; ++i) {
+                const Rect r = platform::DialogItemRect(d, listItems[i]);
+                if (lists[i] && PtInRect(local, &r)) {
+                    LClick(local, event.modifiers, lists[i]);
+                    UTILITIES_UPDATESMALLLIST(lists[i]);
+                    inList = true;
+                }
+            }
+            if (inList) {
+                buttons();
+                continue;
+            }
+        }
+        if (event.what == updateEvt && EventWindow(event) == GetDialogWindow(d)) {
+            BeginUpdate(GetDialogWindow(d));
+            DrawDialog(d);
+            for (ListHandle l : lists)
+                if (l) UTILITIES_UPDATESMALLLIST(l);
+            EndUpdate(GetDialogWindow(d));
+            continue;
+        }
+        hit = utilities::HandleModalDialogEvent(d, event);
+        if (hit == kAddLink) {
+            const SmallInt s = SelectedRow(lists[0]), p = SelectedRow(lists[1]);
+            // A pair linked already is refused: its pay would move twice.
+            if (s >= 0 && p >= 0 && V10REPORTS_ADDLINK(s, departments[std::size_t(p)].number, p) && lists[2])
+                UTILITIES_SETSTRINGINLIST(lists[2], Cell{0, 0}, linkText(V10REPORTS_DEPTOVERRIDES.back()), true);
+            buttons();
+        } else if (hit == kRemoveLink) {
+            const SmallInt n = SelectedRow(lists[2]);
+            if (n >= 0) {
+                V10REPORTS_DELETELINK(n);
+                LDelRow(1, n, lists[2]);
+            }
+            buttons();
+        }
+    }
+    if (hit == 1) V10REPORTS_SAVEDEPTOVERRIDES();
+    for (ListHandle l : lists)
+        if (l) LDispose(l);
+    DisposeDialog(d);
+    return hit == 1;
 }

@@ -56,6 +56,11 @@ void V10REPORTS_KILLDEPTOVERRIDES();
 bool V10REPORTS_ADDLINK(SmallInt incomeSource, SmallInt department, SmallInt position);
 // Removes the link at n (from 0); nothing when there is none.
 void V10REPORTS_DELETELINK(SmallInt n);
+// The options dialog of the links (840): the income sources, the
+// departments and the links; a link is added for the selected source and
+// department (a pair linked already is refused) and removed when selected.
+// OK stores the links; true for OK.
+bool V10REPORTS_GETVORLEKREPORTOPTIONS();
 // The linked pay of an employee in a department he does not belong to: true
 // (and linked set) when some income line of the date limit is linked to it;
 // amount receives the full amounts of those lines.

@@ -119,11 +119,19 @@ bool GetNewHireInformation(NewHireOptions& o) {
     return true;
 }
 
-bool IsANewHire(const NewHireOptions& o, const NewRecord& e) {
-    if (!o.state.empty() && !EqualString(o.state, Str255(e.state), false, false)) return false;
-    if (o.sinceMode) return e.hireDate > o.since || UTILITIES_SAMEDAY(e.hireDate, o.since);
-    return (o.start < e.hireDate && e.hireDate < o.end) || UTILITIES_SAMEDAY(e.hireDate, o.start) ||
-           UTILITIES_SAMEDAY(e.hireDate, o.end);
+bool InPeriod(const NewHireOptions& o, LongWord date) {
+    if (o.sinceMode) return date > o.since || UTILITIES_SAMEDAY(date, o.since);
+    return (o.start < date && date < o.end) || UTILITIES_SAMEDAY(date, o.start) || UTILITIES_SAMEDAY(date, o.end);
+}
+
+// The date that makes the employee a new hire of the period: the hire date,
+// or for a rehire the date of the return (the record's latest start of
+// employment, which is the hire date until the employee comes back); 0 when
+// neither falls in the period or the state is not the one asked for.
+LongWord NewHireDate(const NewHireOptions& o, const NewRecord& e) {
+    if (!o.state.empty() && !EqualString(o.state, Str255(e.state), false, false)) return 0;
+    if (e.secondDate != 0 && e.secondDate != e.hireDate && InPeriod(o, e.secondDate)) return e.secondDate;
+    return InPeriod(o, e.hireDate) ? e.hireDate : 0;
 }
 
 }  // namespace
@@ -160,12 +168,8 @@ void V95REPORTS_NEWHIREREPORT(WhereMode where, const FSSpec& list) {
     t[3] = SmallInt(t[2] + width("000-00-0000") + 20);
     t[4] = SmallInt(t[3] + width("(999)999-9999") + 20);
     t[5] = SmallInt(t[4] + width("12/12/1999") + 20);
-    NewCompRec company{};
-    if (GLOBALVARIABLES_CURRENTCOMPANY && GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) >= Size(sizeof company))
-        company = **reinterpret_cast<NewCompRec**>(GLOBALVARIABLES_CURRENTCOMPANY);
-    Str255 address2;
-    if (GLOBALVARIABLES_G_VERSION10COMPINFO && GetHandleSize(GLOBALVARIABLES_G_VERSION10COMPINFO) >= 244)
-        address2 = Str255((**reinterpret_cast<version10CompInfoRec**>(GLOBALVARIABLES_G_VERSION10COMPINFO)).address2);
+    const NewCompRec company = pageframe::CurrentCompany();
+    const Str255 address2 = pageframe::CompanyAddress2();
     SmallInt page = 0;
     auto row = [&](const Str255& left, const char* label, const Str255& value) {
         pen.left(r.left, left, value.empty() || !pen.text);
@@ -203,11 +207,12 @@ void V95REPORTS_NEWHIREREPORT(WhereMode where, const FSSpec& list) {
     reportutils::StartReportPage();
     header();
     pageframe::ForEachListEmployee(list, false, [&](const Str255&, const NewRecord& e) {
-        if (!IsANewHire(o, e)) return;
+        const LongWord hired = NewHireDate(o, e);
+        if (hired == 0) return;
         pen.left(t[1], Str255(e.name));
         pen.left(t[2], Str255(e.ssn));
         pen.left(t[3], Str255(e.phone));
-        pen.left(t[4], reportframe::ShortDate(e.hireDate));
+        pen.left(t[4], reportframe::ShortDate(hired));
         pen.left(t[5], e.birthDate ? reportframe::ShortDate(e.birthDate) : Str255(), true);
         pen.down();
         pen.left(t[1], Str255(e.street), true);

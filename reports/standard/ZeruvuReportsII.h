@@ -66,6 +66,16 @@ void ZERUVUREPORTSII_DOYTDTOTALS(bool final, PreviewHndl& page, SmallInt& y, Sma
 // The pen position that centres text on the page.
 SmallInt ZERUVUREPORTSII_CENTER(const Str255& text);
 
+// The payroll queue detail: every queued check to be paid with its lines by
+// section, then the queue's gross and net and the totals of each item
+// (totalsOnly: the totals alone). The check-queue window's command asks for
+// the destination and the choice (dialog 1231, the destination remembered
+// with the other queue reports); the pay-run wizard prints it in full.
+void ZERUVUREPORTSII_QUEUESUMMARY();
+void ZERUVUREPORTSII_PRINTQUEUESUMMARY(WhereMode where, bool totalsOnly);
+void ZERUVUREPORTSII_FILEQUEUESUMMARY(bool totalsOnly);
+void ZERUVUREPORTSII_READQUEUEDETAIL(WhereMode where, bool totalsOnly);
+
 // The queue hours report: its options (dialog 180: the destination and the
 // incomes of the three chosen columns, remembered as 'HMch' 180-182 of "Pay
 // Defaults"), then the report.

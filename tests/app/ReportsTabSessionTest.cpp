@@ -1,6 +1,6 @@
 // The Reports tab in a whole run of the program, as a person uses it: the
 // category pop-up lists the payroll reports, a click on a report adjusts the
-// panel, a report that is not part of this version says so, the date
+// panel, a report run from the Reports menu asks for its own choices, the date
 // limiter's pop-up shows its fields, and the customise icon opens the custom
 // reports list. Pictures of the tab go to <build>/screens/reports.
 #include <gtest/gtest.h>
@@ -63,18 +63,13 @@ Point RowPoint(SmallInt row) {
                                          SmallInt(view.top + (row + 1) * height), SmallInt(view.left + 60)});
 }
 
-std::string LastAlertText(ScriptedUser& user) {
-    const platform::ShownAlert* alert = user.lastAlert();
-    return alert && !alert->texts.empty() ? alert->texts.front() : std::string();
-}
-
 bool Hidden(SmallInt item) { return platform::IsDialogItemHidden(EZDialog(), item); }
 
 class ReportsTabSession : public ProgramRun {};
 
 TEST_F(ReportsTabSession, ChoosingRunningAndCustomisingReports) {
     const std::string pictures = PicturesFolder();
-    std::string alertText;
+    bool sawItems = false;
     FirstStart();
     user.then([&] {
         user.clickAt(ToolbarTabPoint(6));
@@ -118,15 +113,15 @@ TEST_F(ReportsTabSession, ChoosingRunningAndCustomisingReports) {
                             EXPECT_FALSE((**myiconutils::FindIcon(1404)).enabled);
                             EXPECT_FALSE((**myiconutils::FindIcon(1406)).enabled);
                             EXPECT_TRUE((**myiconutils::FindIcon(1405)).enabled);
-                            // A report that is not part of this version, run to the preview
-                            // from the Reports menu: its note, and nothing else.
-                            const SmallInt rowMissing = ReportRowOf("Certified Payroll");
-                            ASSERT_GE(rowMissing, 0);
-                            user.clickAt(RowPoint(rowMissing));
+                            // A report run to the preview from the Reports menu: its own
+                            // dialog first, whose Cancel ends the run.
+                            const SmallInt rowUnemployment = ReportRowOf("Unemployment Summary");
+                            ASSERT_GE(rowUnemployment, 0);
+                            user.clickAt(RowPoint(rowUnemployment));
                             user.menu(15008, 6);
-                            user.waitAlert().then([&] { alertText = LastAlertText(user); });
-                            user.screenshot(pictures + "/reports-tab-not-available.png");
-                            user.alertButton(1);
+                            user.waitDialog(820).then([&] { sawItems = true; });
+                            user.screenshot(pictures + "/reports-tab-report-dialog.png");
+                            user.clickItem(2);
                             // The customise icon: the custom reports list, cancelled.
                             user.then([&] {
                                 user.clickAt(IconPoint(1400));
@@ -143,7 +138,7 @@ TEST_F(ReportsTabSession, ChoosingRunningAndCustomisingReports) {
         });
     });
     ASSERT_NO_FATAL_FAILURE(runToEnd());
-    EXPECT_EQ(alertText, "\"Certified Payroll Report\" is not available in this version of the program.");
+    EXPECT_TRUE(sawItems) << "the unemployment summary asks for its items";
 }
 
 }  // namespace

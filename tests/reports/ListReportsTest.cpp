@@ -12,13 +12,16 @@
 
 #include "company/EditCompInfo.h"
 #include "app/NewPrefsStorage.h"
+#include "benefits/FlexPlan.h"
 #include "calc/JobCosting.h"
 #include "items/BitChecker.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "reports/standard/CostCentre.h"
+#include "reports/standard/FlexReports.h"
 #include "reports/standard/NewReports.h"
 #include "reports/standard/NewReportsII.h"
+#include "reports/standard/PageFrame.h"
 #include "reports/standard/PayCheckReports.h"
 #include "reports/standard/PV75Reports.h"
 #include "reports/standard/V10Reports.h"
@@ -47,17 +50,8 @@ using textreport::ReadReport;
 using reporttest::Day;
 using reporttest::kEmployees;
 
-class ListReports : public reporttest::PostedChecks {
+class ListReports : public reporttest::SpringChecks {
 protected:
-    void SetUp() override {
-        SampleCompany::SetUp();
-        if (HasFatalFailure()) return;
-        // A check of March and one of April 2026 for every employee.
-        postChecks({Day(2026, 3, 13), Day(2026, 4, 10)});
-        if (HasFatalFailure()) return;
-        list.parID = GLOBALVARIABLES_ALTVREFS[1];
-        list.name = Str63("Master List");
-    }
     static void quarter(SmallInt q) {
         GLOBALVARIABLES_THEDATEMODE = {};
         GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Quarter;
@@ -72,7 +66,6 @@ protected:
         EXPECT_TRUE(user.finished());
         return ReadReport(documents() + file);
     }
-    FSSpec list{};
     // Makes the company's income items these.
     void writeIncomes(const std::vector<Str255>& titles) {
         const LongInt folder = GLOBALVARIABLES_ALTVREFS[18];
@@ -291,6 +284,15 @@ TEST_F(ListReports, DepartmentOverridesMoveLinkedPayOnce) {
     ASSERT_EQ(V10REPORTS_DEPTOVERRIDES.size(), 2u);
 
     GLOBALVARIABLES_THEDATEMODE = {};
+    // The links dialog: the first source to the Shop once more (refused), the
+    // links kept as they were.
+    writeIncomes({Str255("Piece Work"), Str255("Shift Premium")});
+    user.waitDialog(840)
+        .clickItemAt(4, Point{5, 20})
+        .clickItemAt(6, Point{16, 20})
+        .clickItem(8)
+        .screenshot(testsupport::ScreensFolder("reports") + "/department-links.png")
+        .clickItem(1);
     const Lines lines = text(V10REPORTS_DEPARTMENTALBREAKOUTREPORT, "dept.txt");
     const auto* all = LineStarting(lines, "All Department Totals");
     ASSERT_TRUE(all);
@@ -309,6 +311,9 @@ TEST_F(ListReports, DepartmentOverridesMoveLinkedPayOnce) {
     for (; at < lines.size(); ++at)
         if (!lines[at].empty() && lines[at][0] == "Maria Lopez") lopez = true;
     EXPECT_TRUE(lopez);
+    // The dialog stored the two links and nothing more.
+    V10REPORTS_DOWNLOADDEPTOVERRIDES();
+    EXPECT_EQ(V10REPORTS_DEPTOVERRIDES.size(), 2u) << "the pair linked already is refused";
 }
 
 
@@ -348,6 +353,7 @@ TEST_F(ListReports, PayHistorySummaryOverTwoYears) {
     GLOBALVARIABLES_THEDATEMODE.firstDate = Day(2023, 12, 1);
     GLOBALVARIABLES_THEDATEMODE.lastDate = Day(2024, 12, 31);
     list.name = Str63("Carter, James");
+    user.waitDialog(830).clickItem(1);
     const Lines lines = text(NEWREPORTS_YTDLINE_(), "history.txt");
     std::vector<std::string> order;
     for (const auto& l : lines) {
@@ -531,6 +537,104 @@ TEST_F(ListReports, QueueReportsListTheChecksToBePaid) {
 }
 
 
+// The options of the pay history summary: lines left out, a style and the
+// skipping of empty months; the whole list drops the check lines; a day
+// leaves no month or quarter lines; Cancel keeps the last choice.
+TEST_F(ListReports, PayHistoryOptionsAreChosenInTheirDialog) {
+    quarter(1);
+    user.waitDialog(830).clickItem(5).clickItem(14).clickItem(9).clickItem(1);
+    ASSERT_TRUE(NEWREPORTS_GETLINEOPTIONS());
+    EXPECT_EQ(NEWREPORTS_LINEOPTIONS.lineKinds, 0xE);
+    EXPECT_EQ(NEWREPORTS_LINEOPTIONS.options[0], (1 << 5) | (1 << 1)) << "italic, empty months left out";
+    EXPECT_EQ(NEWREPORTS_LINEOPTIONS.options[2], 1 << 4);
+    EXPECT_FALSE(NEWREPORTS_LINEOPTIONS.wholeList);
+
+    user.waitDialog(830).clickItem(27).clickItem(1);
+    ASSERT_TRUE(NEWREPORTS_GETLINEOPTIONS());
+    EXPECT_TRUE(NEWREPORTS_LINEOPTIONS.wholeList);
+    EXPECT_EQ(NEWREPORTS_LINEOPTIONS.lineKinds, 0xE);
+    EXPECT_FALSE(NEWREPORTS_LINEOPTIONS.newPagePerEmployee);
+
+    GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Day;
+    user.waitDialog(830).clickItem(1);
+    ASSERT_TRUE(NEWREPORTS_GETLINEOPTIONS());
+    EXPECT_EQ(NEWREPORTS_LINEOPTIONS.lineKinds, 0x9);
+
+    user.waitDialog(830).clickItem(6).clickItem(2);
+    EXPECT_FALSE(NEWREPORTS_GETLINEOPTIONS());
+    EXPECT_EQ(NEWREPORTS_LINEOPTIONS.lineKinds, 0x9);
+    EXPECT_TRUE(user.finished());
+}
+
+
+// The payroll queue detail from the check-queue window: the checks to be
+// paid (one is not), a line of zeros left out, a line of hours alone listed,
+// one deduction of two checks in one item total, an income titled like a
+// deduction kept apart; with the totals alone no check is listed.
+TEST_F(ListReports, QueueDetailTotalsEachItemOnce) {
+    const std::vector<IncWithRec> deductions =
+        pageframe::ReadItemFile(Str255(defaults().fileNames[kFileDeductionItems]));
+    ASSERT_FALSE(deductions.empty());
+    const Str255 shared(deductions[0].title);
+    writeIncomes({shared, Str255("Standby")});
+    auto row = [](SmallInt kind, SmallInt item, LongInt amount, LongInt hours, LongInt wages = 0) {
+        QueueRec q{};
+        q.kind = kind, q.item = item, q.amount = amount, q.hours = hours, q.rate = wages;
+        return q;
+    };
+    const std::vector<QueueRec> rows = {row(ytdGeneral, ytdCodeRegular, 100000, 40000), row(ytdIncome, 0, 5000, 0),
+                                        row(ytdIncome, 1, 0, 0), row(ytdIncome, 1, 0, 2500),
+                                        row(ytdDeduction, 0, 1000, 0, 105000), row(ytdEmployer, 0, 300, 0, 105000)};
+    for (const auto& [name, process] :
+         {std::pair{"Carter, James", 1}, std::pair{"Lopez, Maria", 0}, std::pair{"Shah, Priya", 2}}) {
+        QueueIndexRec entry{};
+        entry.employee = PStr<32>(name);
+        for (int f = 3; f <= 5; ++f) entry.fileNames[f] = PStr<33>(Str255(defaults().fileNames[f]));
+        entry.gross = 105000;
+        entry.net = 104000;
+        entry.process = process;
+        SmallInt id = 0;
+        ASSERT_EQ(queueutils::AppendQueueEntry(GLOBALVARIABLES_ALTVREFS[1], entry, rows, nullptr, id), noErr);
+    }
+    user.waitDialog(1231).clickItem(7).clickItem(1);
+    saveAs("detail.txt");
+    ZERUVUREPORTSII_QUEUESUMMARY();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    user.clear();
+    const Lines lines = ReadReport(documents() + "detail.txt");
+    int files = 0;
+    for (const auto& l : lines) files += !l.empty() && l[0].rfind("File: ", 0) == 0;
+    EXPECT_EQ(files, 2) << "the check not to be paid is left out";
+    const auto totals = LineStarting(lines, "Total gross pay: 2,100.00");
+    ASSERT_NE(totals, nullptr);
+    EXPECT_EQ((*totals)[1], "Total net pay: 2,080.00");
+    // The item totals follow the queue totals.
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return &l == totals; });
+    std::map<std::string, std::vector<std::vector<std::string>>> sections;
+    std::string section;
+    for (auto l = at; l != lines.end(); ++l) {
+        if (l->size() == 1 && l->front().back() == ':') section = l->front();
+        else if (l->size() >= 3 && !section.empty()) sections[section].push_back(*l);
+    }
+    const std::string title = shared.utf8();
+    EXPECT_EQ(sections["Income:"], (std::vector<std::vector<std::string>>{{"Regular Pay", "80.000", "2,000.00"},
+                                                                          {title, "0.000", "100.00"},
+                                                                          {"Standby", "5.000", "0.00"}}));
+    EXPECT_EQ(sections["Deductions:"], (std::vector<std::vector<std::string>>{{title, "0.00", "2,100.00", "20.00"}}));
+    ASSERT_EQ(sections["Employer Paid:"].size(), 1u);
+    EXPECT_EQ(sections["Employer Paid:"][0].back(), "6.00");
+
+    // The totals alone.
+    user.waitDialog(1231).clickItem(8).clickItem(1);
+    saveAs("totals.txt");
+    ZERUVUREPORTSII_QUEUESUMMARY();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    const Lines only = ReadReport(documents() + "totals.txt");
+    EXPECT_EQ(LineStarting(only, "File: Carter, James"), nullptr);
+    EXPECT_NE(LineStarting(only, "Total gross pay: 2,100.00"), nullptr);
+}
+
+
 // The posting file of the accounting program: a transaction whose memo runs
 // to 600 bytes, then one with a split and no final carriage return. The long
 // field keeps its first 255 bytes; the next transaction is read whole.
@@ -570,6 +674,54 @@ TEST_F(ListReports, PostingSummaryReadsLongFieldsSafely) {
     ASSERT_TRUE(split);
     EXPECT_EQ(*split, (std::vector<std::string>{"Account # 6000", "Account Name: Wages", "Credit $ ",
                                                  "Debit $ 900.00"}));
+}
+
+
+// A posting file that exists but cannot be opened (no file slot left) is
+// told, and the review does not go on unseen.
+TEST_F(ListReports, AnUnreadablePostingFileIsTold) {
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    const Str255 name(links::brovik::kExchangeFileName);
+    ASSERT_EQ(HCreate(0, folder, name, FourCC("DivA"), FourCC("temp")), noErr);
+    std::vector<SmallInt> held;
+    for (SmallInt ref = 0; HOpenDF(0, folder, name, fsRdPerm, &ref) == noErr;) held.push_back(ref);
+    ASSERT_FALSE(held.empty());
+    const SmallInt spare = held.back();
+    held.pop_back();
+    FSClose(spare);
+    // The one slot left goes to a file of the review's own, so the posting file finds none.
+    SmallInt other = 0;
+    ASSERT_EQ(HOpenDF(0, folder, Str255("Carter, James"), fsRdPerm, &other), noErr);
+    user.waitAlert().alertButton(1);
+    const std::size_t before = platform::ShownAlerts().size();
+    EXPECT_FALSE(V95REPORTS_BROVIKLINKREPORT(Screen, 0, 10, folder, false));
+    FSClose(other);
+    for (SmallInt ref : held) FSClose(ref);
+    EXPECT_TRUE(user.finished());
+    ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
+    EXPECT_NE(platform::ShownAlerts().back().texts[0].find("The posting file could not be read"), std::string::npos);
+}
+
+// A check register cut short in the middle of an entry: the tax deposit
+// summary names it under the deposits it could read.
+TEST_F(ListReports, TaxDepositSummaryNamesADamagedRegister) {
+    const Str255 name = newutils::CurrentRegisterName();
+    ASSERT_FALSE(name.empty());
+    SmallInt ref = 0;
+    ASSERT_EQ(HOpenDF(0, newutils::RegistersFolder(), name, fsRdWrPerm, &ref), noErr);
+    LongInt end = 0;
+    ASSERT_EQ(GetEOF(ref, &end), noErr);
+    ASSERT_EQ(SetFPos(ref, fsFromStart, end), noErr);
+    LongInt count = 7;
+    ASSERT_EQ(FSWrite(ref, &count, "partial"), noErr);
+    ASSERT_EQ(FSClose(ref), noErr);
+    quarter(1);
+    user.waitDialog(181).clickItem(1);
+    const Lines lines = text([](WhereMode w, const FSSpec&) { ZERUVUREPORTS_TAXDEPOSITSUMMARY(w); }, "deposits.txt");
+    bool named = false;
+    for (const auto& l : lines)
+        for (const auto& f : l) named = named || f.rfind("The check register could not be read", 0) == 0;
+    EXPECT_TRUE(named);
 }
 
 
@@ -730,6 +882,15 @@ TEST_F(ListReports, EveryReportRunsToScreenPrinterAndText) {
     user.clickItem(1);
     ASSERT_TRUE(PV75REPORTS_RETURNMATCHES(a, b, c, false));
 
+    // The plan options stored once; Carter has a medical balance to be told of.
+    user.waitDialog(kFlexOptionsDialog).clickItem(1);
+    ASSERT_TRUE(FLEXREPORTS_GETFLEXOPTIONS(2));
+    FlexConfigRec flex{};
+    for (auto& i : flex.contributionItem) i = kFlexNoItem;
+    for (auto& i : flex.reimbursementItem) i = kFlexNoItem;
+    flex.balance[0] = 12345;
+    ASSERT_EQ(flexplan::WriteSettings(Str255("Carter, James"), flex), noErr);
+
     quarter(1);
     using Run = std::function<void(WhereMode)>;
     const FSSpec all = list;
@@ -749,13 +910,18 @@ TEST_F(ListReports, EveryReportRunsToScreenPrinterAndText) {
         {45, "Employee Data Detail", 0, [&](WhereMode w) { V11REPORTS_EMPLOYEEDATADETAIL(w, all); }},
         {11, "Cost Center Analysis", 0, [&](WhereMode w) { COSTCENTRE_PRINTTOCCREPORT(Str255("Reg."), w, all); }},
         {30, "New Hire Report", 3501, [&](WhereMode w) { V95REPORTS_NEWHIREREPORT(w, all); }},
-        {9, "Pay History Summary Report", 0, [&](WhereMode w) { NEWREPORTS_YTDLINE(w, all, false); }},
+        {9, "Pay History Summary Report", 830, [&](WhereMode w) { NEWREPORTS_YTDLINE(w, all, false); }},
         {12, "Federal Tax Summary Report", 820, [&](WhereMode w) { PV75REPORTS_FEDERALTAXREPORT(w, all); }},
         {13, "Unemployment Summary Report", 820, [&](WhereMode w) { PV75REPORTS_UNEMPLOYMENTSUMMARY(w, all); }},
         {14, "Income History Report", 0, [&](WhereMode w) { PV75REPORTS_INCOMEHISTORY(w, all); }},
         {29, "Estimated Annual Wage Report", 0, [&](WhereMode w) { V95REPORTS_ESTIMATEDWAGESREPORT(w, all); }},
         {26, "Tax Deposit Summary", 181, [&](WhereMode w) { ZERUVUREPORTS_TAXDEPOSITSUMMARY(w); }},
         {41, "Job Costing Report", 0, [&](WhereMode w) { V10REPORTS_JOBCOSTPAYDETAIL(w, all); }},
+        {22, "Use It or Lose It", kFlexOptionsDialog, [&](WhereMode w) { FLEXREPORTS_FLEXREPORTING(w, all, 1); }},
+        {23, "Account Summary", 0, [&](WhereMode w) { FLEXREPORTS_FLEXREPORTING(w, all, 2); }},
+        {24, "Register Detail", 0, [&](WhereMode w) { FLEXREPORTS_FLEXREPORTING(w, all, 3); }},
+        {34, "Certified Payroll Report", kCertifiedPayrollDialog,
+         [&](WhereMode w) { FLEXREPORTS_CERTIFIEDPAYROLLREPORT(w, all); }},
         {42, "Department Report", 0, [&](WhereMode w) { V10REPORTS_DEPARTMENTALBREAKOUTREPORT(w, all); }},
         {43, "Tax Payment Report", 0, [&](WhereMode w) { V10REPORTS_TAXDEPOSITSUMMARYREPORT(w, all); }},
         {44, "Liability Report", 0, [&](WhereMode w) { V10REPORTS_QBISHLIABILITYREPORT(w, all); }},
@@ -1005,12 +1171,16 @@ TEST_F(ListReports, CostCentresSpreadTheDeductions) {
 
 
 // New hires of March 2026 chosen in the report's dialog: hires on the first
-// and the last day of the month are in, one of the day before is not.
+// and the last day of the month are in, one of the day before is not; an
+// employee first hired years ago who came back in March is in, with the date
+// of his return.
 TEST_F(ListReports, NewHiresOfAPeriodIncludeItsFirstAndLastDay) {
     const struct {
         const char* file;
-        LongWord hired;
-    } people[] = {{"Carter, James", Day(2026, 3, 1)}, {"Lopez, Maria", Day(2026, 2, 28)}, {"Shah, Priya", Day(2026, 3, 31)}};
+        LongWord hired, started;
+    } people[] = {{"Carter, James", Day(2026, 3, 1), 0},
+                  {"Lopez, Maria", Day(2026, 2, 28), Day(2026, 2, 28)},
+                  {"Shah, Priya", Day(2026, 3, 31), 0}};
     for (const auto& p : people) {
         SmallInt ref = 0;
         ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255(p.file), fsRdWrPerm, &ref), noErr);
@@ -1018,6 +1188,7 @@ TEST_F(ListReports, NewHiresOfAPeriodIncludeItsFirstAndLastDay) {
         LongInt count = sizeof e;
         ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &e, Str255("NewRecord")), noErr);
         e.hireDate = p.hired;
+        e.secondDate = p.started;
         SetFPos(ref, fsFromStart, 0);
         ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &e, Str255("NewRecord")), noErr);
         ASSERT_EQ(FSClose(ref), noErr);
@@ -1027,6 +1198,24 @@ TEST_F(ListReports, NewHiresOfAPeriodIncludeItsFirstAndLastDay) {
     EXPECT_TRUE(LineStarting(lines, "James Carter"));
     EXPECT_TRUE(LineStarting(lines, "Priya Shah"));
     EXPECT_EQ(LineStarting(lines, "Maria Lopez"), nullptr);
+
+    // Lopez, first hired in 2019, came back on 16 March.
+    SmallInt ref = 0;
+    ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255("Lopez, Maria"), fsRdWrPerm, &ref), noErr);
+    NewRecord e{};
+    LongInt count = sizeof e;
+    ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &e, Str255("NewRecord")), noErr);
+    e.hireDate = Day(2019, 6, 3);
+    e.secondDate = Day(2026, 3, 16);
+    SetFPos(ref, fsFromStart, 0);
+    ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &e, Str255("NewRecord")), noErr);
+    ASSERT_EQ(FSClose(ref), noErr);
+    user.clear();
+    user.waitDialog(3501).popup(7, 3).clickItem(1);
+    const Lines again = text(V95REPORTS_NEWHIREREPORT, "rehires.txt");
+    const auto rehire = LineStarting(again, "Maria Lopez");
+    ASSERT_NE(rehire, nullptr);
+    EXPECT_EQ((*rehire)[3], reportframe::ShortDate(Day(2026, 3, 16)).utf8());
     const SmallInt days[][3] = {{2, 2024, 29}, {2, 1900, 28}, {2, 2000, 29}, {2, 2026, 28}, {4, 2026, 30}, {12, 2026, 31}};
     for (const auto& d : days) EXPECT_EQ(v95reports::GETLASTDAY(d[0], d[1]), d[2]) << d[0] << "/" << d[1];
     EXPECT_EQ(v95reports::FullYear(7), 2007);

@@ -46,4 +46,19 @@ protected:
     }
 };
 
+// The sample company with a check of March and one of April 2026 for every
+// employee; list is the "Master List".
+class SpringChecks : public PostedChecks {
+protected:
+    void SetUp() override {
+        SampleCompany::SetUp();
+        if (HasFatalFailure()) return;
+        postChecks({Day(2026, 3, 13), Day(2026, 4, 10)});
+        if (HasFatalFailure()) return;
+        list.parID = GLOBALVARIABLES_ALTVREFS[1];
+        list.name = Str63("Master List");
+    }
+    FSSpec list{};
+};
+
 }  // namespace reporttest
