@@ -108,7 +108,8 @@ TEST_F(Wizard, ACheckThatCannotBePostedKeepsTheRestForARerun) {
 // spoiled in the queue are worked out afresh.
 TEST_F(Wizard, AMarkedCheckIsCalculatedAgainBeforeItIsPosted) {
     std::map<SmallInt, LongInt> deductions;
-    for (const QueueRec& r : queue()[0].rows)
+    const auto queued = queue();
+    for (const QueueRec& r : queued[0].rows)
         if (r.kind == kItemDeduction) deductions[r.item] = Packed(r.amount);
     ASSERT_FALSE(deductions.empty());
     bool spoiled = false;
