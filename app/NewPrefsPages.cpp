@@ -252,9 +252,10 @@ bool NEWPREFS_V14DOWNLOADTCPREFS(DialogPtr dialog, DefaultBlock&) {
     flags = WithBit(flags, 20, utilities::CheckBoxOn(dialog, kTcClockItem));
     flags = WithBit(flags, 21, utilities::CheckBoxOn(dialog, kTcRoundedItem));
     r.flags = flags;
-    LongInt& holidayFlags = newprefs::Work().holidays.flags;
+    LongInt holidayFlags = newprefs::Work().holidays.flags;  // a packed field: changed through a copy
     holidayFlags = WithBit(holidayFlags, 1, utilities::CheckBoxOn(dialog, kTcHolidayItem + 1));
     holidayFlags = WithBit(holidayFlags, 2, utilities::CheckBoxOn(dialog, kTcHolidayItem + 2));
+    newprefs::Work().holidays.flags = holidayFlags;
     return true;
 }
 

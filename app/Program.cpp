@@ -48,6 +48,7 @@
 #include "taxtables/RivodadiSupportOpen.h"
 #include "taxtables/TaxServerRuntime.h"
 #include "timecards/ImportEmployees.h"
+#include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
@@ -310,6 +311,10 @@ std::string ClosingLine() {
 int RunPayroll() {
     CHECKCARBONLIB();
     if (Ended()) return 1;
+    // The quick-help viewer of the main window goes with the run, however it ends.
+    struct MainHelpGoes {
+        ~MainHelpGoes() { HMHELPMANAGER_HMSHUTDOWN(UPDATEER_G_HMMAINHELPDATA); }
+    } mainHelpGoes;
     GLOBALVARIABLES_G_PVERSHNDL = nullptr;
     GRABVERSIONINFO();
     PAYROLLVARIABLES_INITCONSOLELOGFILE();

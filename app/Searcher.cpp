@@ -404,17 +404,18 @@ OSErr SEARCHER_REPLACEIT(SEARCHDATAREC& s, const Str255& r) {
     const double newValue = UTILITIES_TOREAL(r);
     Str255 before, after;
     bool changed = false;
-    auto number = [&](double& field) {
+    // Record fields are packed: each is read and written back by value.
+    auto number = [&](double field) {
         before = NumberText(field);
-        field = newValue;
-        after = NumberText(field);
+        after = NumberText(newValue);
         changed = true;
+        return newValue;
     };
     if (s.currentScope <= 2) {
         if (rec.item.amount == v)
-            number(rec.item.amount);
+            rec.item.amount = number(rec.item.amount);
         else if (rec.item.limit == v)
-            number(rec.item.limit);
+            rec.item.limit = number(rec.item.limit);
     } else if (s.currentScope == 3) {
         const int k = s.numberMode ? -1 : MatchingText(rec.employee, s.findText);
         if (k >= 0) {
@@ -423,16 +424,16 @@ OSErr SEARCHER_REPLACEIT(SEARCHDATAREC& s, const Str255& r) {
             after = TextAt(rec.employee, kTextFields[k]);
             changed = true;
         } else if (s.numberMode && rec.employee.payRate == v) {
-            number(rec.employee.payRate);
+            rec.employee.payRate = number(rec.employee.payRate);
         }
     } else {
         OtherRecord& o = rec.setting;
         if (o.amount == v)
-            number(o.amount);
+            o.amount = number(o.amount);
         else if (o.limitOrFactor == v)
-            number(o.limitOrFactor);
+            o.limitOrFactor = number(o.limitOrFactor);
         else if (o.extra == v)
-            number(o.extra);
+            o.extra = number(o.extra);
         else if (double(o.claims) == v) {
             long n = 0;
             StringToNum(r, &n);
@@ -815,7 +816,11 @@ void SEARCHER_SEARCHREPLACE() {
     }
     SEARCHER_CLOSEFILES(f.search);
     SEARCHER_FINDDIALOG = nullptr;
+    // The list pop-up's menu was made for this dialog: it goes with it.
+    MenuRef listMenu = nullptr;
+    if (ControlHandle popup = UTILITIES_GETCHANDLE(d, kSearchListPopup)) listMenu = GetControlPopupMenuHandle(popup);
     DisposeDialog(d);
+    if (listMenu) DisposeMenu(listMenu);
     if (f.search.closeError != noErr) {
         Str255 n;
         NumToString(f.search.closeError, n);

@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
 #include "tests/company/EmployeeScreenFixture.h"
+#include "tests/support/Packed.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(FindReplace, ReplaceAllChangesTheRegularPayOnlyAndSurvivesTheNextSave) {
     EXPECT_EQ(SEARCHER_LASTMESSAGE().utf8(), "Replaced 1 occurances.");
 
     NewRecord rec = readEmployee();
-    EXPECT_EQ(rec.payRate, 15.0);
+    EXPECT_EQ(Packed(rec.payRate), 15.0);
     EXPECT_EQ(rec.ssn.utf8(), "123-12-1212");
     EXPECT_EQ(rec.zip.utf8(), "12120");
     EXPECT_EQ(payHistoryBytes(), history);
@@ -114,7 +115,7 @@ TEST_F(FindReplace, ReplaceAllChangesTheRegularPayOnlyAndSurvivesTheNextSave) {
     // The loaded employee was read again: saving it keeps the new pay.
     GLOBALVARIABLES_DIRTY = true;
     ASSERT_TRUE(MULTIMAINDLOGS_SAVEEMPDATA());
-    EXPECT_EQ(readEmployee().payRate, 15.0);
+    EXPECT_EQ(Packed(readEmployee().payRate), 15.0);
 }
 
 TEST_F(FindReplace, PayHistoryIsFoundButNeverReplaced) {
@@ -145,7 +146,7 @@ TEST_F(FindReplace, AChangeThatCannotBeWrittenIsReported) {
     platform::test::FailNthWrite(0);
     EXPECT_TRUE(user.finished());
     EXPECT_NE(SEARCHER_LASTMESSAGE().utf8(), "Replaced.");
-    EXPECT_EQ(readEmployee().payRate, 12.0);
+    EXPECT_EQ(Packed(readEmployee().payRate), 12.0);
     EXPECT_EQ(count(payrollLog(), "Find and Replace"), 0u);
 }
 

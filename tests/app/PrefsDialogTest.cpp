@@ -30,6 +30,7 @@
 #include "platform/Windows.h"
 #include "reports/framework/ReportGlobals.h"
 #include "tests/app/PayDefaultsResources.h"
+#include "tests/support/Packed.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
 
@@ -434,7 +435,7 @@ TEST_F(PrefsPages, HolidayDaysAndDatesThatAreNoneAreRefused) {
     user.type("07/15/26").clickItem(1);
     user.waitDialog(kPrefsDialog).clickItem(kPrefsOKItem);
     runDialog(kPrefsHolidayPage);
-    EXPECT_EQ(NEWPREFS_AUTOHOLIDAYS.extraDates[0], platform::MacSeconds(2026, 7, 15, 1, 1, 1));
+    EXPECT_EQ(Packed(NEWPREFS_AUTOHOLIDAYS.extraDates[0]), platform::MacSeconds(2026, 7, 15, 1, 1, 1));
     EXPECT_EQ(NEWPREFS_AUTOHOLIDAYS.extraNames[0].utf8(), "Founders Day");
 }
 

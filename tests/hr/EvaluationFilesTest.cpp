@@ -17,6 +17,7 @@
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
 #include "storage/PayrollVariables.h"
+#include "tests/support/Packed.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
 #include "tests/support/WindowSession.h"
@@ -181,10 +182,10 @@ TEST_F(EvaluationFilesTest, AThirdSaveAppendsAfterTheSecond) {
     Save("third");
     const Stored s = Read();
     ASSERT_EQ(s.hists.size(), 3u);
-    EXPECT_EQ(s.hists[0].start, 0);
-    EXPECT_EQ(s.hists[2].start, s.hists[1].end);
-    EXPECT_EQ(s.hists[2].end, s.hists[2].start + 2 * LongInt(sizeof(EvalQRec)));
-    EXPECT_EQ(s.hists[2].score, 5);
+    EXPECT_EQ(Packed(s.hists[0].start), 0);
+    EXPECT_EQ(Packed(s.hists[2].start), Packed(s.hists[1].end));
+    EXPECT_EQ(Packed(s.hists[2].end), Packed(s.hists[2].start) + 2 * LongInt(sizeof(EvalQRec)));
+    EXPECT_EQ(Packed(s.hists[2].score), 5);
     ASSERT_EQ(s.rows.size(), 6u);
     EXPECT_EQ(s.texts, (std::vector<std::string>{"first", "second", "third"}));
 }
@@ -202,8 +203,8 @@ TEST_F(EvaluationFilesTest, ClearKeepsOnlyTheLatestAndIgnoresAStaleTemp) {
     ASSERT_TRUE(appraisal::ClearEvaluations(kEmployee, true));
     const Stored s = Read();
     ASSERT_EQ(s.hists.size(), 1u);
-    EXPECT_EQ(s.hists[0].start, 0);
-    EXPECT_EQ(s.hists[0].end, 2 * LongInt(sizeof(EvalQRec)));
+    EXPECT_EQ(Packed(s.hists[0].start), 0);
+    EXPECT_EQ(Packed(s.hists[0].end), 2 * LongInt(sizeof(EvalQRec)));
     ASSERT_EQ(s.rows.size(), 2u);
     EXPECT_EQ(s.rows[1].answer, lastText.answer);  // the free-form answer keeps its id
     EXPECT_EQ(s.texts, std::vector<std::string>{"third"});
@@ -331,13 +332,13 @@ TEST_F(EvaluationFilesTest, TheSaveDialogChecksTheDateAndTheEvaluatorAndEscapeSa
     EXPECT_EQ(shown[shown.size() - 2].texts.at(0), "The \"Your name or initials\" field cannot be left blank.");
     const Stored s = Read();
     ASSERT_EQ(s.hists.size(), 1u);
-    EXPECT_EQ(s.hists[0].score, 5);
-    EXPECT_EQ(s.hists[0].outOf, 5);
-    EXPECT_EQ(s.hists[0].skipped, 3);
-    EXPECT_EQ(s.hists[0].evaluator, PStr<20>("JS"));
-    EXPECT_EQ(s.hists[0].form, PStr<32>("Annual"));
-    EXPECT_EQ(s.hists[0].comments.utf8(), "Good year");
-    EXPECT_EQ(s.hists[0].followUp, LongWord(platform::MacSeconds(2026, 7, 15, 1, 1, 1)));
+    EXPECT_EQ(Packed(s.hists[0].score), 5);
+    EXPECT_EQ(Packed(s.hists[0].outOf), 5);
+    EXPECT_EQ(Packed(s.hists[0].skipped), 3);
+    EXPECT_EQ(Packed(s.hists[0].evaluator), PStr<20>("JS"));
+    EXPECT_EQ(Packed(s.hists[0].form), PStr<32>("Annual"));
+    EXPECT_EQ(Packed(s.hists[0].comments).utf8(), "Good year");
+    EXPECT_EQ(Packed(s.hists[0].followUp), LongWord(platform::MacSeconds(2026, 7, 15, 1, 1, 1)));
     EXPECT_EQ(s.rows.size(), 2u);
     // Cancel writes nothing.
     testsupport::RunWindowSession(kSaveEvalDialog, {[&] { user.clickItem(2); }},

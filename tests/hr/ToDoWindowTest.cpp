@@ -63,7 +63,7 @@ protected:
     static std::vector<std::pair<std::string, LongWord>> Stored(SmallInt list) {
         TODOLIST_V14DOWNLOADTODOLIST(list);
         std::vector<std::pair<std::string, LongWord>> out;
-        for (ToDoTask* t = TODOLIST_V14MASTERTODOLIST; t; t = t->next) out.emplace_back(t->rec.description.utf8(), t->rec.dueDate);
+        for (ToDoTask* t = TODOLIST_V14MASTERTODOLIST; t; t = t->next) out.emplace_back(t->rec.description.utf8(), LongWord(t->rec.dueDate));
         TODOLIST_DISPOSETODOLIST();
         return out;
     }

@@ -613,7 +613,7 @@ TEST_F(ListReports, QueueDetailTotalsEachItemOnce) {
     std::map<std::string, std::vector<std::vector<std::string>>> sections;
     std::string section;
     for (auto l = at; l != lines.end(); ++l) {
-        if (l->size() == 1 && l->front().back() == ':') section = l->front();
+        if (l->size() == 1 && !l->front().empty() && l->front().back() == ':') section = l->front();
         else if (l->size() >= 3 && !section.empty()) sections[section].push_back(*l);
     }
     const std::string title = shared.utf8();
