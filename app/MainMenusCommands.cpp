@@ -86,43 +86,6 @@ constexpr SmallInt kCheckAreaLeft = 195;
 constexpr SmallInt kCheckAreaTop = 144;
 constexpr SmallInt kScrollBarWidth = 16;
 
-MenuRef MenuOf(SmallInt menuID) {
-    MenuRef* menus = GLOBALVARIABLES_NEWP7MENUS;
-    if (menuID >= kAppleMenu && menuID <= kSizeMenu) return menus[menuID - kAppleMenu];
-    switch (menuID) {
-    case kProcessMenu:
-        return menus[kProcessSlot];
-    case kReportsMenu:
-        return menus[kReportsSlot];
-    case kPayHistoryMenu:
-        return menus[kPayHistorySlot];
-    case kCompanyMenu:
-        return menus[kCompanySlot];
-    case kCheckFormMenu:
-        return menus[kCheckFormSlot];
-    case kRegisterMenu:
-        return menus[kRegisterSlot];
-    case kManualsMenu:
-        return MAINMENUS_G_USERMANUALMENU;
-    case kHelpDocumentsMenu:
-        return MAINMENUS_G_USERMANUALMENU2;
-    default:
-        return GetMenuHandle(menuID);
-    }
-}
-
-// The text of a menu item as the user saw it; fallback when the menu is not loaded.
-std::string ItemText(SmallInt menuID, SmallInt item, const char* fallback) {
-    Str255 text;
-    if (MenuRef menu = MenuOf(menuID)) GetMenuItemText(menu, item, text);
-    return text.size() > 0 ? text.utf8() : std::string(fallback);
-}
-
-// A command whose part of the program is not built yet: the note naming it.
-void NotBuilt(SmallInt menuID, SmallInt item, const char* fallback) {
-    utilities::NotAvailable(ItemText(menuID, item, fallback).c_str());
-}
-
 SmallInt Mode() { return GLOBALVARIABLES_G_CURRENTMODE; }
 
 // The layout editor on the current check form (the defaults' check form in the check-forms folder).
@@ -293,8 +256,9 @@ void HandleHelpMenu(SmallInt item) {
         HandleIconHelp(true, true);
         break;
     default:
-        // Not built yet: MAINMENUS_HANDLEHELPMENU — the documentation items.
-        NotBuilt(kHelpMenu, item, "Help");
+        // Items 6 and 7 hold the Manuals and Help Documents submenus, whose
+        // choices come with their own menu ids (MAINMENUS_HANDLEHELPMENU);
+        // the separators choose nothing.
         break;
     }
 }
