@@ -11,9 +11,12 @@
 #include "hr/Appraiser.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
+#include "platform/Events.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
+#include "platform/QuickDraw.h"
 #include "platform/Resources.h"
+#include "platform/Windows.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
 #include "ui/Utilities.h"
@@ -24,8 +27,19 @@ MenuRef APPRAISALUTILS_MENUOFFORMS = nullptr;
 LongInt APPRAISALUTILS_EVALTOTAL = 0;
 LongInt APPRAISALUTILS_EVALOUTOF = 0;
 LongInt APPRAISALUTILS_EVALSKIPPED = 0;
+SmallInt APPRAISALUTILS_MAXQUESTIONS = 0;
 
 namespace {
+
+// The menu of forms went with the platform's menus: it is only forgotten.
+void Reset() {
+    APPRAISALUTILS_APPRAISALFILE = PStr<32>();
+    APPRAISALUTILS_FIRSTQUESTION.clear();
+    APPRAISALUTILS_MENUOFFORMS = nullptr;
+    APPRAISALUTILS_EVALTOTAL = APPRAISALUTILS_EVALOUTOF = APPRAISALUTILS_EVALSKIPPED = 0;
+    APPRAISALUTILS_MAXQUESTIONS = 0;
+}
+const GlobalReset kResetAppraisalUtils(&Reset);
 
 constexpr const char* kEvalTempName = "Evaltemp48984";
 constexpr const char* kNewFormPrompt = "Please provide a name to save the survey form as before continuing.";
@@ -211,6 +225,76 @@ bool APPRAISALUTILS_SAVENEWREVIEW() {
     return created;
 }
 
+OSErr appraisal::OpenForm(SignedByte permission, SmallInt& ref) {
+    ref = 0;
+    // The name may come from an evaluation file: it never names a path.
+    const Str255 name(APPRAISALUTILS_APPRAISALFILE);
+    if (!platform::IsGoodFileName(name)) return bdNamErr;
+    return HOpenDF(0, FormsFolder(), name, permission, &ref);
+}
+
+OSErr appraisal::WriteFormQuestion(LongInt position, const QuestionRec& question) {
+    SmallInt ref = 0;
+    OSErr err = OpenForm(fsRdWrPerm, ref);
+    if (err == fnfErr && position < 0) {
+        err = HCreate(0, FormsFolder(), Str255(APPRAISALUTILS_APPRAISALFILE), FourCC("DivA"), kFormFileType);
+        if (err == noErr) err = OpenForm(fsRdWrPerm, ref);
+    }
+    if (err == noErr) {
+        if (position < 0) {
+            LongInt end = 0;
+            err = GetEOF(ref, &end);
+            position = end / kQuestionSize;
+        }
+        if (err == noErr) err = WriteQuestion(ref, position, question);
+        const OSErr closeErr = FSClose(ref);
+        if (err == noErr) err = closeErr;
+    }
+    KeepTheErr(err);
+    return err;
+}
+
+QuestionRec appraisal::NumberedQuestion(const std::vector<QuestionRec>& rows, LongInt n) {
+    LongInt count = 0;
+    for (const QuestionRec& q : rows)
+        if (!Deleted(q) && ++count == n) return q;
+    return QuestionRec{};
+}
+
+ControlHandle appraisal::ItemControl(DialogPtr dialog, DialogItemIndex item) {
+    ControlHandle c = nullptr;
+    return GetDialogItemAsControl(dialog, item, &c) == noErr ? c : nullptr;
+}
+
+Rect appraisal::ItemRect(DialogPtr dialog, DialogItemIndex item) {
+    DialogItemType type = 0;
+    Handle h = nullptr;
+    Rect r{};
+    GetDialogItem(dialog, item, &type, &h, &r);
+    return r;
+}
+
+void appraisal::EnableControl(DialogPtr dialog, DialogItemIndex item, bool on) {
+    if (ControlHandle c = ItemControl(dialog, item)) HiliteControl(c, on ? 0 : 255);
+}
+
+DialogItemIndex appraisal::NextItemDrawnBy(DialogPtr dialog, const utilities::ModalEventOptions& options,
+                                           void (*draw)(DialogPtr)) {
+    EventRecord event{};
+    WaitNextEvent(everyEvent, &event, 0, nullptr);
+    WindowPtr own = GetDialogWindow(dialog);
+    if (event.what != updateEvt || EventWindow(event) != own)
+        return utilities::HandleModalDialogEvent(dialog, event, options);
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(own);
+    BeginUpdate(own);
+    draw(dialog);
+    EndUpdate(own);
+    SetPort(saved);
+    return 0;
+}
+
 LongWord appraisal::OneMonthAhead() {
     unsigned long now = 0;
     GetDateTime(&now);
@@ -243,7 +327,7 @@ std::vector<QuestionRec> appraisal::ParseForm(const void* bytes, std::size_t siz
 
 std::vector<QuestionRec> APPRAISALUTILS_READFORM() {
     SmallInt ref = 0;
-    OSErr err = HOpenDF(0, FormsFolder(), Str255(APPRAISALUTILS_APPRAISALFILE), fsRdPerm, &ref);
+    OSErr err = appraisal::OpenForm(fsRdPerm, ref);
     std::vector<uint8_t> bytes;
     if (err == noErr) {
         err = ReadAll(ref, bytes);
@@ -286,7 +370,7 @@ void APPRAISALUTILS_MOVEITUPMOVEITDOWN(SmallInt position, bool down) {
     const LongInt other = down ? position + 1 : position - 1;
     if (position < 0 || other < 0 || std::size_t(std::max<LongInt>(position, other)) >= rows.size()) return;
     SmallInt ref = 0;
-    OSErr err = HOpenDF(0, FormsFolder(), Str255(APPRAISALUTILS_APPRAISALFILE), fsRdWrPerm, &ref);
+    OSErr err = appraisal::OpenForm(fsRdWrPerm, ref);
     if (err == noErr) {
         err = WriteQuestion(ref, position, rows[std::size_t(other)]);
         if (err == noErr) err = WriteQuestion(ref, other, rows[std::size_t(position)]);
@@ -359,7 +443,8 @@ void APPRAISER_SCOREEMPLOYEE() {
     }
 }
 
-bool appraisal::AppendEvaluation(const Str255& employee, EvalHistRec hist, const std::vector<EvalQInMemRec>& answers) {
+bool appraisal::AppendEvaluation(const Str255& employee, EvalHistRec hist, const std::vector<EvalQInMemRec>& answers,
+                                 SmallInt* savedID) {
     const Str255 name = EvalName(employee);
     const LongInt folder = EmployeesFolder();
     SmallInt ref = 0;
@@ -400,9 +485,10 @@ bool appraisal::AppendEvaluation(const Str255& employee, EvalHistRec hist, const
     }
     if (err == noErr) err = GetFPos(ref, &hist.end);
     hist.start = start;
+    const auto id = SmallInt(128 + Count1Resources(kEvaluationResType));
     if (err == noErr)
-        err = newprefs::PutResource(kEvaluationResType, ResID(128 + Count1Resources(kEvaluationResType)), "", &hist,
-                                    Size(sizeof hist), "EvalHistHndl");
+        err = newprefs::PutResource(kEvaluationResType, id, "", &hist, Size(sizeof hist), "EvalHistHndl");
+    if (savedID) *savedID = id;
     CloseResFile(res);
     if (err == noErr) err = ResError();
     UseResFile(previous);
@@ -529,13 +615,13 @@ bool APPRAISER_SAVEEVALUATION(const Str255& employee) {
     const bool print = utilities::CheckBoxOn(dialog, kSavePrint);
     DisposeDialog(dialog);
     if (followUp != 0) APPRAISER_ADDREVUEREMINDER(followUp, employee, employee);
-    if (!appraisal::AppendEvaluation(employee, hist, APPRAISALUTILS_FIRSTQUESTION)) {
+    SmallInt id = 0;
+    if (!appraisal::AppendEvaluation(employee, hist, APPRAISALUTILS_FIRSTQUESTION, &id)) {
         utilities::StopMessage(Str255("The evaluation of " + std::string(employee.bytes()) +
                                       " could not be saved (error " + std::to_string(GLOBALVARIABLES_THEERR) + ")."));
         return false;
     }
-    // Not built yet: APPRAISER_PRINTREVIEW — prints the new evaluation when asked.
-    (void)print;
+    if (print) APPRAISER_PRINTREVIEW(employee, id);
     return true;
 }
 

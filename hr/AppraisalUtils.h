@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Lists.h"
 #include "platform/MacTypes.h"
 #include "platform/Menus.h"
+#include "ui/Utilities.h"
 
 // One question of a survey form, stored as "QuestionRec" (880 bytes).
 #pragma pack(push, 2)
@@ -67,6 +71,10 @@ constexpr OSType kEvalFileType = FourCC("Eval");
 constexpr ResType kEvalAnswerResType = FourCC("Evst");
 constexpr SmallInt kClearEvalDialog = 9508;
 constexpr SmallInt kFormsMenu = 9500;
+constexpr SmallInt kFormSetupDialog = 9500;
+constexpr SmallInt kQuestionDialog = 9501;
+constexpr SmallInt kDefaultAnswerDialog = 9502;
+constexpr SmallInt kResponsesDialog = 9503;
 constexpr SmallInt kNewFormDialog = 615;
 constexpr std::size_t kFormNameMax = 25;
 
@@ -89,6 +97,8 @@ extern MenuRef APPRAISALUTILS_MENUOFFORMS;
 extern LongInt APPRAISALUTILS_EVALTOTAL;
 extern LongInt APPRAISALUTILS_EVALOUTOF;
 extern LongInt APPRAISALUTILS_EVALSKIPPED;
+// The number of undeleted questions of the form being asked.
+extern SmallInt APPRAISALUTILS_MAXQUESTIONS;
 
 // Loads the menu of forms, inserts it as a pop-up menu and appends the names
 // of the form files of the Defaults folder, sorted without regard to case.
@@ -113,7 +123,42 @@ LongInt APPRAISALUTILS_GETQTYPE(SmallInt n);
 // Swaps the row at position (0-based) with the one below (down) or above it.
 void APPRAISALUTILS_MOVEITUPMOVEITDOWN(SmallInt position, bool down);
 
+// The survey form editor (dialog 9500) on the current form, until Done.
+void APPRAISALUTILS_SETUPAPPRAISER();
+// One row per row of the current form; a deleted one's text begins with a return.
+void APPRAISALUTILS_SETUPAPPRAISER_MAKEQLIST(ListHandle list);
+// Edits the question at the position (-1: new questions, dialog 9501); true
+// when the list of questions must be rebuilt.
+bool APPRAISALUTILS_EDITQUESTION(SmallInt position);
+// The ten responses of a question and their points (dialog 9503).
+void APPRAISALUTILS_GETRESPONSES(QuestionRec& question);
+// The default answer of a free-form question (dialog 9502).
+void APPRAISALUTILS_GETDEFAULTFF(QuestionRec& question);
+// Draws a text on up to three lines from left at v (later lines indented by
+// 20), each cut after a space where it would pass the page's right edge
+// less 40; v ends on the last line drawn.
+void APPRAISALUTILS_WRITELONGSTRING(const Str255& text, SmallInt& v, SmallInt left, SmallInt lineHeight);
+// Prints the current form as a blank evaluation with the points of each answer.
+void APPRAISALUTILS_SAMPLEREVIEW();
+
 namespace appraisal {
+// Opens the current form's file; bdNamErr when its name is no single file
+// name of the Defaults folder.
+OSErr OpenForm(SignedByte permission, SmallInt& ref);
+// Writes the question at the position (0-based) of the current form, or
+// appends it (position -1; the form is made when missing). The result code.
+OSErr WriteFormQuestion(LongInt position, const QuestionRec& question);
+// Question number n (1-based, undeleted rows only) of the rows; an empty
+// record when there is none.
+QuestionRec NumberedQuestion(const std::vector<QuestionRec>& rows, LongInt n);
+// The control of a dialog's item (nil when it is none), the item's
+// rectangle, and a control shown active (on) or dimmed.
+ControlHandle ItemControl(DialogPtr dialog, DialogItemIndex item);
+Rect ItemRect(DialogPtr dialog, DialogItemIndex item);
+void EnableControl(DialogPtr dialog, DialogItemIndex item, bool on);
+// One step of a dialog's own loop whose updates draw with draw() (the port
+// is the dialog's, between BeginUpdate and EndUpdate).
+DialogItemIndex NextItemDrawnBy(DialogPtr dialog, const utilities::ModalEventOptions& options, void (*draw)(DialogPtr));
 // Today one month ahead (December becomes January of the next year).
 LongWord OneMonthAhead();
 // Decodes the rows of a form file's data fork; a partial last row is left out.
@@ -124,8 +169,10 @@ std::vector<EvalQInMemRec> StartAnswers(const std::vector<QuestionRec>& form);
 std::string Percentage(LongInt score, LongInt outOf);
 // Appends the answers as one evaluation to the employee's ".EVAL" file
 // (created when missing), the free-form texts as 'Evst' resources and hist
-// (start and end filled in) as the next 'Evls'. False on a file error.
-bool AppendEvaluation(const Str255& employee, EvalHistRec hist, const std::vector<EvalQInMemRec>& answers);
+// (start and end filled in) as the next 'Evls', whose id goes to *savedID
+// when given. False on a file error.
+bool AppendEvaluation(const Str255& employee, EvalHistRec hist, const std::vector<EvalQInMemRec>& answers,
+                      SmallInt* savedID = nullptr);
 // Empties the employee's ".EVAL" file or keeps only its latest evaluation. The
 // new file is built beside the old one and swapped in only when complete; on
 // any failure the old file is left as it was and false is returned.

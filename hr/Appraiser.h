@@ -1,7 +1,11 @@
 // Evaluations of employees: the review reminder.
 #pragma once
 
+#include "platform/Dialogs.h"
+#include "platform/Lists.h"
 #include "platform/MacTypes.h"
+
+struct EvalQInMemRec;
 
 // Adds a one-time review reminder on the date (0: the person is asked, dialog
 // 9510) to the company's reminder file, and records the date as the next
@@ -11,3 +15,23 @@
 bool APPRAISER_ADDREVUEREMINDER(LongWord date, const Str255& employeeName, const Str255& employeeFile);
 
 constexpr SmallInt kReviewDateDialog = 9510;
+
+constexpr SmallInt kEvaluateDialog = 9506;
+constexpr SmallInt kChooseSurveyDialog = 9509;
+
+// Lets the person choose the form of a new evaluation (dialog 9509) among the
+// menu of forms; the choice becomes the current form and carries the mark.
+// True for OK.
+bool APPRAISER_SELECTSURVEY();
+// Asks the current form's questions about the employee one by one (dialog
+// 9506) and ends in the save dialog; true when the evaluation was saved.
+bool APPRAISER_PROCESSSURVEY(const Str255& employee);
+// Shows question n in the evaluation dialog, first storing the answers shown
+// for question `store` unless noStore.
+void APPRAISER_SETUPQUESTION(DialogPtr dialog, ListHandle list, SmallInt n, SmallInt store, bool noStore);
+// Copies the answer controls into the answer of question n.
+void APPRAISER_DOWNLOADQUESTION(SmallInt n, DialogPtr dialog);
+// The answer of question n of the evaluation under way; nil when none.
+EvalQInMemRec* APPRAISER_RETURNQUESTION(SmallInt n);
+// Prints the saved evaluation 'Evls' id of the employee with its score.
+void APPRAISER_PRINTREVIEW(const Str255& employee, SmallInt id);

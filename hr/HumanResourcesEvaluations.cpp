@@ -22,7 +22,10 @@
 #include "platform/Resources.h"
 #include "storage/PayrollVariables.h"
 #include "ui/CustomLists.h"
+#include "platform/Windows.h"
+#include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
+#include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -139,6 +142,20 @@ void BuildFormsMenu() {
     Str255 form;
     GetMenuItemText(APPRAISALUTILS_MENUOFFORMS, 3, form);
     APPRAISALUTILS_APPRAISALFILE = PStr<32>(form);
+}
+
+// Runs a tool of the evaluations with the help window and the main window
+// hidden; both come back afterwards.
+template <class Run>
+void WithMainWindowHidden(Run run) {
+    HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);
+    if (EZDialog()) HideWindow(EZWindow());
+    run();
+    if (EZDialog()) {
+        ShowWindow(EZWindow());
+        SelectWindow(EZWindow());
+    }
+    hmhelp::ShowViewer(UPDATEER_G_HMMAINHELPDATA);
 }
 
 void EnableButtons(bool on) {
@@ -280,16 +297,22 @@ bool HUMANRESOURCES_V14SAVEEVALUATESCREEN() {
 void HUMANRESOURCES_V14EVALUATIONSCOMMAND(SmallInt command) {
     const V14HRTabDataRec& hr = HUMANRESOURCES_G_HRTABDATA;
     switch (command) {
-    case 2131:
-        // Not built yet: APPRAISER_PRINTREVIEW — prints the evaluation of the selected row (id row + 128).
-        utilities::NotAvailable("Print Evaluation");
+    case 2131: {
+        Cell cell{0, 0};
+        if (hr.EvaluationList && LGetSelect(true, &cell, hr.EvaluationList))
+            APPRAISER_PRINTREVIEW(Str255(hr.EmployeeName), SmallInt(128 + cell.v));
         return;
+    }
     case 2132:
         APPRAISER_ADDREVUEREMINDER(0, Str255(hr.EmployeeName), Str255(hr.EmployeeName));
         return;
     case 2133:
-        // Not built yet: APPRAISER_SELECTSURVEY and APPRAISER_PROCESSSURVEY — a new evaluation.
-        utilities::NotAvailable("Evaluate");
+        WithMainWindowHidden([&] {
+            if (APPRAISER_SELECTSURVEY() && APPRAISER_PROCESSSURVEY(Str255(hr.EmployeeName)) && hr.EvaluationList) {
+                LDelRow(0, 0, hr.EvaluationList);
+                HUMANRESOURCES_V14LOADEVALUATELIST();
+            }
+        });
         return;
     case 2134:
         if (APPRAISER_CLEAREVALFILE(Str255(hr.EmployeeName)) && hr.EvaluationList) {
@@ -298,11 +321,12 @@ void HUMANRESOURCES_V14EVALUATIONSCOMMAND(SmallInt command) {
         }
         return;
     case 2135:
-        if (APPRAISALUTILS_MENUOFFORMS && CountMenuItems(APPRAISALUTILS_MENUOFFORMS) < 3 &&
-            !APPRAISALUTILS_SAVENEWREVIEW())
-            return;
-        // Not built yet: APPRAISALUTILS_SETUPAPPRAISER — the survey form editor.
-        utilities::NotAvailable("Form Setup");
+        WithMainWindowHidden([] {
+            if (APPRAISALUTILS_MENUOFFORMS && CountMenuItems(APPRAISALUTILS_MENUOFFORMS) < 3 &&
+                !APPRAISALUTILS_SAVENEWREVIEW())
+                return;
+            APPRAISALUTILS_SETUPAPPRAISER();
+        });
         return;
     case 2136: HUMANRESOURCES_V14SAVEEVALUATESCREEN(); return;
     default: return;

@@ -1,0 +1,196 @@
+// The survey form editor: a session that makes a new form and its questions
+// (with the checks of the question dialog), reopening a question without a
+// change, deleting, undeleting and moving questions, and form names that
+// never name a path.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hr/AppraisalUtils.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Menus.h"
+#include "platform/ScriptedUser.h"
+#include "tests/hr/SurveyFixture.h"
+#include "tests/support/Screens.h"
+#include "tests/support/WindowSession.h"
+#include "ui/CustomLists.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+using platform::ScriptedUser;
+using surveytest::Question;
+
+class SurveyEditorTest : public surveytest::SurveyFixture {
+protected:
+    ScriptedUser& user = ScriptedUser::Get();
+    static std::string Shot(const std::string& name) { return testsupport::ScreensFolder("hr") + "/" + name + ".png"; }
+    static DialogPtr Front() { return GetDialogFromWindow(testsupport::FrontWindow()); }
+    // Replaces the text of an edit field of the front dialog, as typed.
+    void Field(DialogItemIndex item, const std::string& text) {
+        user.then([item, text] { utilities::SetDialogItemString(Front(), item, Str255(text)); });
+    }
+    static std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        ListHandle list = CUSTOMLISTS_LISTOFITEM(Front(), 2);
+        for (SmallInt r = 0; list && r < LRowCount(list); ++r) {
+            Str255 text;
+            UTILITIES_GETSTRINGINLIST(list, Cell{r, 0}, text);
+            rows.emplace_back(text.bytes());
+        }
+        return rows;
+    }
+    static bool Enabled(DialogItemIndex item) {
+        ControlHandle c = nullptr;
+        return GetDialogItemAsControl(Front(), item, &c) == noErr && c && IsControlActive(c);
+    }
+    static std::string Title(DialogItemIndex item) {
+        ControlHandle c = nullptr;
+        Str255 title;
+        if (GetDialogItemAsControl(Front(), item, &c) == noErr && c) GetControlTitle(c, title);
+        return std::string(title.bytes());
+    }
+};
+
+TEST_F(SurveyEditorTest, ASessionMakesAFormWithQuestionsThatReopensUnchanged) {
+    APPRAISALUTILS_APPRAISALFILE = PStr<32>();
+    APPRAISER_BUILDMENUOFFORMS();
+    ASSERT_NE(APPRAISALUTILS_MENUOFFORMS, nullptr);
+    std::size_t alertsBefore = platform::ShownAlerts().size();
+    testsupport::RunWindowSession(
+        kFormSetupDialog,
+        {[&] { user.popup(10, 1).waitDialog(kNewFormDialog).type("Annual").clickItem(1).waitDialog(kFormSetupDialog); },
+         [&] {
+             EXPECT_EQ(std::string(Str255(APPRAISALUTILS_APPRAISALFILE).bytes()), "Annual");
+             // An empty question is refused; then a yes/no question with its points.
+             user.clickItem(3).waitDialog(kQuestionDialog).clickItem(22).alertButton(1);
+             user.type("Arrives on time?").clickItem(8);
+             Field(13, "5");
+             Field(15, "0");
+             user.screenshot(Shot("survey-question")).clickItem(22);
+             // A multiple-choice question needs its responses.
+             user.type("Quality of work").clickItem(7).clickItem(22).alertButton(1);
+             user.clickItem(20).waitDialog(kResponsesDialog);
+             Field(5, "Excellent");
+             Field(6, "10");
+             Field(7, "Good");
+             Field(8, "5");
+             Field(9, "Poor");
+             user.screenshot(Shot("survey-responses")).clickItem(1).waitDialog(kQuestionDialog).clickItem(22);
+             // A free-form question with its default answer, saved with OK.
+             user.type("Comments").clickItem(14).waitDialog(kDefaultAnswerDialog).type("None so far");
+             user.screenshot(Shot("survey-default-answer")).clickItem(1).waitDialog(kQuestionDialog).clickItem(1);
+             user.waitDialog(kFormSetupDialog);
+         },
+         [&] {
+             EXPECT_EQ(Rows(), (std::vector<std::string>{"Arrives on time?", "Quality of work", "Comments"}));
+             user.screenshot(Shot("survey-forms")).clickItem(1);
+         }},
+        [] { APPRAISALUTILS_SETUPAPPRAISER(); });
+    ASSERT_TRUE(user.finished()) << user.describeScreen();
+    const std::vector<std::string> alerts = testsupport::AlertTextsSince(alertsBefore);
+    EXPECT_EQ(alerts, (std::vector<std::string>{
+                          "Please fill in the question field of this window begin continuing!",
+                          "Multiple choice questions require answers!  Click the RESPONSES button to provide them."}));
+
+    const std::vector<QuestionRec> rows = APPRAISALUTILS_READFORM();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].type, kQuestionYesNo);
+    EXPECT_EQ(rows[0].points[0], 5);
+    EXPECT_EQ(rows[0].points[1], 0);
+    EXPECT_EQ(rows[1].type, kQuestionChoice);
+    EXPECT_EQ(Str255(rows[1].responses[1]).utf8(), "Good");
+    EXPECT_EQ(rows[1].points[0], 10);
+    EXPECT_EQ(rows[1].points[2], 0);
+    EXPECT_EQ(rows[2].type, kQuestionFreeForm);
+    EXPECT_EQ(Str255(rows[2].defaultAnswer).utf8(), "None so far");
+    EXPECT_NE(rows[0].id, rows[1].id);
+    EXPECT_NE(rows[1].id, rows[2].id);
+    EXPECT_NE(rows[0].id, rows[2].id);
+
+    // Opened again and left with Escape (which saves): the form is unchanged.
+    const std::string bytes = FormBytes();
+    ASSERT_EQ(bytes.size(), 3 * std::size_t(kQuestionSize));
+    testsupport::RunWindowSession(kFormSetupDialog,
+                                  {[&] {
+                                      user.doubleClickItemAt(2, Point{8, 20}).waitDialog(kQuestionDialog);
+                                      user.expectItemText(4, "Arrives on time?").expectItemText(16, "Yes:");
+                                      user.screenshot(Shot("survey-edit-question")).key("escape");
+                                      user.waitDialog(kFormSetupDialog).clickItem(1);
+                                  }},
+                                  [] { APPRAISALUTILS_SETUPAPPRAISER(); });
+    ASSERT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(FormBytes(), bytes);
+}
+
+TEST_F(SurveyEditorTest, DeleteUndeleteAndMovesRewriteOnlyTheirRows) {
+    WriteForm({Question(1, kQuestionYesNo, {1, 0}), Question(2, kQuestionChoice, {3, 1}),
+               Question(3, kQuestionFreeForm, {})});
+    APPRAISER_BUILDMENUOFFORMS();
+    testsupport::RunWindowSession(
+        kFormSetupDialog,
+        {[&] {
+             EXPECT_FALSE(Enabled(4));
+             testsupport::ClickListRow(2, 1);
+         },
+         [&] {
+             EXPECT_TRUE(Enabled(6) && Enabled(7));
+             EXPECT_EQ(Title(5), "Delete");
+             user.clickItem(5);
+         },
+         [&] {
+             EXPECT_EQ(Rows()[1], "\rQuestion 2");
+             EXPECT_EQ(Title(5), "Undelete");
+             EXPECT_NE(APPRAISALUTILS_READFORM()[1].flags & kQuestionDeleted, 0);
+             user.screenshot(Shot("survey-forms-deleted")).clickItem(5);
+         },
+         [&] {
+             EXPECT_EQ(Rows()[1], "Question 2");
+             EXPECT_EQ(APPRAISALUTILS_READFORM()[1].flags, 0);
+             user.clickItem(7);
+         },
+         [&] {
+             // The last row: Move Down is off, Move Up on.
+             EXPECT_EQ(Rows(), (std::vector<std::string>{"Question 1", "Question 3", "Question 2"}));
+             EXPECT_FALSE(Enabled(7));
+             EXPECT_TRUE(Enabled(6));
+             user.clickItem(6).clickItem(6);
+         },
+         [&] {
+             EXPECT_EQ(Rows()[0], "Question 2");
+             EXPECT_FALSE(Enabled(6));
+             user.clickItem(1);
+         }},
+        [] { APPRAISALUTILS_SETUPAPPRAISER(); });
+    ASSERT_TRUE(user.finished()) << user.describeScreen();
+    std::vector<LongInt> ids;
+    for (const QuestionRec& q : APPRAISALUTILS_READFORM()) ids.push_back(q.id);
+    EXPECT_EQ(ids, (std::vector<LongInt>{2, 1, 3}));
+}
+
+TEST_F(SurveyEditorTest, FormNamesNeverNameAPath) {
+    // A "/" typed in a name stays inside the Defaults folder.
+    EXPECT_EQ(APPRAISALUTILS_NEWFORMNAMEPROBLEM(Str255("2026/27")), "");
+    EXPECT_NE(APPRAISALUTILS_NEWFORMNAMEPROBLEM(Str255("::Outside")), "");
+    EXPECT_NE(APPRAISALUTILS_NEWFORMNAMEPROBLEM(Str255("..")), "");
+    APPRAISALUTILS_APPRAISALFILE = PStr<32>("2026/27");
+    ASSERT_EQ(appraisal::WriteFormQuestion(-1, Question(1, kQuestionYesNo, {1, 0})), noErr);
+    EXPECT_TRUE(exists("Defaults/2026:27"));
+    EXPECT_EQ(APPRAISALUTILS_READFORM().size(), 1u);
+    // A form name read from an evaluation file that is a path opens nothing.
+    HCreate(0, fsRtDirID, "Outside", FourCC("DivA"), kFormFileType);
+    SmallInt ref = 0;
+    ASSERT_EQ(HOpenDF(0, fsRtDirID, "Outside", fsRdWrPerm, &ref), noErr);
+    const QuestionRec q = Question(9, kQuestionYesNo, {1, 0});
+    LongInt count = kQuestionSize;
+    ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &q, "QuestionRec"), noErr);
+    FSClose(ref);
+    APPRAISALUTILS_APPRAISALFILE = PStr<32>("::Outside");
+    EXPECT_TRUE(APPRAISALUTILS_READFORM().empty());
+    EXPECT_NE(appraisal::WriteFormQuestion(-1, q), noErr);
+    EXPECT_EQ(APPRAISALUTILS_GETQUESTIONFROMQID(9).id, 0);
+}
+
+}  // namespace
