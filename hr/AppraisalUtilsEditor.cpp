@@ -186,6 +186,9 @@ struct QuestionDialog {
     DialogPtr dialog = nullptr;
     QuestionRec q{};
     LongInt type = kQuestionFreeForm;
+    // The frame and the two parts of the points area, whose items are hidden
+    // so that they take no clicks from the fields drawn in them.
+    Rect frame{}, points{}, points2{};
 };
 QuestionDialog* gQuestion = nullptr;  // the one shown, for its drawing
 
@@ -198,18 +201,14 @@ QuestionRec NewQuestion() {
 bool Dimmed(LongInt type) { return type == kQuestionFreeForm || type == kQuestionChoice || type == kQuestionChoices; }
 
 void DrawQuestionDialog(DialogPtr dialog) {
-    const Rect frame = ItemRect(dialog, kQuestionFrame);
-    FrameRect(&frame);
+    if (gQuestion) FrameRect(&gQuestion->frame);
     DrawDialog(dialog);
     if (!gQuestion || !Dimmed(gQuestion->type)) return;
     Pattern gray{};
     GetQDGlobalsGray(&gray);
     PenPat(&gray);
     PenMode(patBic);
-    for (DialogItemIndex item : {kQuestionPointsArea, kQuestionPointsArea2}) {
-        const Rect r = ItemRect(dialog, item);
-        PaintRect(&r);
-    }
+    for (const Rect* r : {&gQuestion->points, &gQuestion->points2}) PaintRect(r);
     PenNormal();
 }
 
@@ -242,15 +241,14 @@ void FillQuestion(QuestionDialog& d) {
     SelectDialogItemText(dialog, kQuestionText, 0, 32767);
 }
 
-void RedrawPointsArea(DialogPtr dialog) {
-    WindowPtr window = GetDialogWindow(dialog);
+void RedrawPointsArea(const QuestionDialog& d) {
+    WindowPtr window = GetDialogWindow(d.dialog);
     GrafPtr saved = nullptr;
     GetPort(&saved);
     SetPortWindowPort(window);
-    for (DialogItemIndex item : {kQuestionPointsArea, kQuestionPointsArea2}) {
-        const Rect r = ItemRect(dialog, item);
-        EraseRect(&r);
-        InvalWindowRect(window, &r);
+    for (const Rect* r : {&d.points, &d.points2}) {
+        EraseRect(r);
+        InvalWindowRect(window, r);
     }
     SetPort(saved);
 }
@@ -363,6 +361,10 @@ bool APPRAISALUTILS_EDITQUESTION(SmallInt position) {
     d.dialog = GetNewDialog(kQuestionDialog, nullptr, kFirstWindowOfClass);
     if (!d.dialog) return false;
     SetDialogDefaultItem(d.dialog, kQuestionOK);
+    d.frame = ItemRect(d.dialog, kQuestionFrame);
+    d.points = ItemRect(d.dialog, kQuestionPointsArea);
+    d.points2 = ItemRect(d.dialog, kQuestionPointsArea2);
+    for (DialogItemIndex item : {kQuestionFrame, kQuestionPointsArea, kQuestionPointsArea2}) HideDialogItem(d.dialog, item);
     SetWTitle(GetDialogWindow(d.dialog), Str255(position < 0 ? "New Question" : "Edit Question"));
     if (position >= 0) HideDialogItem(d.dialog, kQuestionSaveNext);
     FillQuestion(d);
@@ -383,7 +385,7 @@ bool APPRAISALUTILS_EDITQUESTION(SmallInt position) {
             if (item == d.type + 5) continue;
             d.type = item - 5;
             SetTypeControls(d);
-            RedrawPointsArea(d.dialog);
+            RedrawPointsArea(d);
             continue;
         }
         if (item == kQuestionDefault) {
@@ -406,7 +408,7 @@ bool APPRAISALUTILS_EDITQUESTION(SmallInt position) {
         d.q = NewQuestion();
         remembered = Str255();
         FillQuestion(d);
-        RedrawPointsArea(d.dialog);
+        RedrawPointsArea(d);
     }
     gQuestion = outer;
     DisposeDialog(d.dialog);

@@ -38,6 +38,10 @@ enum : DialogItemIndex {
 };
 constexpr SmallInt kFirstForm = 3;
 
+// The question's area: its item is hidden so that it takes no clicks from
+// the answers drawn in it.
+Rect gQuestionArea{};
+
 using appraisal::EnableControl;
 using appraisal::ItemRect;
 ControlHandle Control(DialogPtr dialog, DialogItemIndex item) { return appraisal::ItemControl(dialog, item); }
@@ -92,12 +96,11 @@ void SetStepButtons(DialogPtr dialog, SmallInt n) {
     EnableControl(dialog, kPrevious, n > 1);
 }
 
-void Invalidate(DialogPtr dialog, DialogItemIndex item, bool erase) {
+void InvalidateRect(DialogPtr dialog, const Rect& r, bool erase) {
     WindowPtr window = GetDialogWindow(dialog);
     GrafPtr saved = nullptr;
     GetPort(&saved);
     SetPortWindowPort(window);
-    const Rect r = ItemRect(dialog, item);
     if (erase) EraseRect(&r);
     InvalWindowRect(window, &r);
     SetPort(saved);
@@ -170,7 +173,7 @@ void APPRAISER_DOWNLOADQUESTION(SmallInt n, DialogPtr dialog) {
 
 void APPRAISER_SETUPQUESTION(DialogPtr dialog, ListHandle list, SmallInt n, SmallInt store, bool noStore) {
     if (!noStore) APPRAISER_DOWNLOADQUESTION(store, dialog);
-    Invalidate(dialog, kQuestionArea, true);
+    InvalidateRect(dialog, gQuestionArea, true);
     for (DialogItemIndex item = kFirstCheckBox; item <= kAnswerText; ++item) {
         HideDialogItem(dialog, item);
         if (item <= kLastRadio) utilities::SetCheckBox(dialog, item, false);
@@ -181,7 +184,7 @@ void APPRAISER_SETUPQUESTION(DialogPtr dialog, ListHandle list, SmallInt n, Smal
     }
     const QuestionRec q = appraisal::NumberedQuestion(APPRAISALUTILS_READFORM(), n);
     ParamText(Str255(std::to_string(n)), Str255(std::to_string(APPRAISALUTILS_MAXQUESTIONS)), Str255(), Str255());
-    Invalidate(dialog, kCounter, true);
+    InvalidateRect(dialog, ItemRect(dialog, kCounter), true);
     utilities::SetDialogItemString(dialog, kQuestionText, Str255(q.text));
     const EvalQInMemRec* a = APPRAISER_RETURNQUESTION(n);
     const LongInt answer = a ? a->answer : 0;
@@ -223,6 +226,8 @@ bool APPRAISER_PROCESSSURVEY(const Str255& employee) {
     if (!dialog) return false;
     APPRAISALUTILS_FIRSTQUESTION = std::move(answers);
     SetDialogDefaultItem(dialog, kNext);
+    gQuestionArea = ItemRect(dialog, kQuestionArea);
+    HideDialogItem(dialog, kQuestionArea);
     CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(dialog, kQuestionList, kBasicListKind, 0);
     ListHandle list = CUSTOMLISTS_LISTOFITEM(dialog, kQuestionList);
     for (SmallInt n = 1; list && n <= APPRAISALUTILS_MAXQUESTIONS; ++n)

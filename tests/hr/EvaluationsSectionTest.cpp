@@ -6,12 +6,18 @@
 #include <string>
 
 #include "company/DiskUtils.h"
+#include "hr/AppraisalUtils.h"
 #include "hr/Appraiser.h"
 #include "hr/HumanResources.h"
 #include "platform/Dates.h"
+#include "platform/Printing.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/hr/HRTab.h"
+#include "tests/hr/SurveyFixture.h"
+#include "tests/platform/PdfProbe.h"
+#include "tests/support/Screens.h"
 #include "tests/support/Packed.h"
 #include "tests/support/WindowSession.h"
 #include "ui/Utilities.h"
@@ -134,6 +140,48 @@ TEST_F(EvaluationsSectionTest, AReviewRecordOfTheWrongSizeStaysInTheFile) {
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_NE(testsupport::LastAlertText().find("damaged"), std::string::npos);
     EXPECT_EQ(ResBytes(kEmployee, kVersion10ResType, kEmployeeResID), before);
+}
+
+TEST_F(EvaluationsSectionTest, EvaluateAddsAnEvaluationThatPrints) {
+    HCreate(0, defaults_, "Annual", FourCC("DivA"), kFormFileType);
+    SmallInt ref = 0;
+    ASSERT_EQ(HOpenDF(0, defaults_, "Annual", fsRdWrPerm, &ref), noErr);
+    for (const QuestionRec& q : {surveytest::Question(1, kQuestionYesNo, {5, 0}),
+                                 surveytest::Question(2, kQuestionChoices, {1, 2, 4})}) {
+        LongInt count = kQuestionSize;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &q, "QuestionRec"), noErr);
+    }
+    FSClose(ref);
+    platform::ResetPrintingForTesting();
+    open();
+    EXPECT_EQ(Str255(APPRAISALUTILS_APPRAISALFILE).utf8(), "Annual");
+    // Evaluate: the form, the questions, the save dialog printing the evaluation.
+    testsupport::RunWindowSession(kChooseSurveyDialog,
+                                  {[&] {
+                                      EXPECT_FALSE(IsWindowVisible(EZWindow()));
+                                      user.clickItem(1).waitDialog(kEvaluateDialog).clickItem(1).clickItem(11);
+                                      user.clickItem(3).waitDialog(kSaveEvalDialog).clickItem(5).type("Steady work");
+                                      user.clickItem(9).type("JS").clickItem(10).clickItem(1);
+                                  }},
+                                  [] { HUMANRESOURCES_V14EVALUATIONSCOMMAND(2133); });
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(IsWindowVisible(EZWindow()));
+    ASSERT_EQ(LRowCount(HUMANRESOURCES_G_HRTABDATA.EvaluationList), 1);
+    const std::string printed = platform::LastPrintedPDF();
+    ASSERT_FALSE(printed.empty());
+    // Print: the evaluation of the selected row.
+    LSetSelect(true, Cell{0, 0}, HUMANRESOURCES_G_HRTABDATA.EvaluationList);
+    HUMANRESOURCES_V14EVALUATIONSCOMMAND(2131);
+    ASSERT_EQ(platform::PrintedPDFs().size(), 2u);
+    const std::optional<std::string> text = pdfprobe::Text(platform::LastPrintedPDF());
+    if (!text) GTEST_SKIP() << "pdftotext is not installed";
+    for (const char* shown : {"Employee: Lee, Ana", "by JS", "Steady work", "Score", "(75.00%)", "1.", "2.",
+                              "Answer 3"})
+        EXPECT_NE(text->find(shown), std::string::npos) << shown << "\n" << *text;
+    int exitCode = 0;
+    pdfprobe::Run({"pdftoppm", "-r", "80", "-png", "-singlefile", platform::LastPrintedPDF(),
+                   testsupport::ScreensFolder("hr") + "/printed-evaluation"},
+                  &exitCode);
 }
 
 }  // namespace

@@ -66,8 +66,7 @@ TEST_F(SurveyEditorTest, ASessionMakesAFormWithQuestionsThatReopensUnchanged) {
              EXPECT_EQ(std::string(Str255(APPRAISALUTILS_APPRAISALFILE).bytes()), "Annual");
              // An empty question is refused; then a yes/no question with its points.
              user.clickItem(3).waitDialog(kQuestionDialog).clickItem(22).alertButton(1);
-             user.type("Arrives on time?").clickItem(8);
-             Field(13, "5");
+             user.type("Arrives on time?").clickItem(8).clickItem(13).key("cmd-a").type("5");
              Field(15, "0");
              user.screenshot(Shot("survey-question")).clickItem(22);
              // A multiple-choice question needs its responses.
