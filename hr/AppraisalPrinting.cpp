@@ -116,60 +116,6 @@ void SampleHeader(Printout& p) {
     p.v = SmallInt(p.v + 2 * p.lh);
 }
 
-// One saved evaluation, read whole before anything is printed.
-struct SavedEvaluation {
-    EvalHistRec hist{};
-    std::vector<EvalQRec> rows;
-    std::map<LongInt, Str255> texts;  // by 'Evst' id
-};
-
-// Reads 'Evls' id and its rows from the employee's evaluation file; false
-// when it is missing or does not fit its file.
-bool ReadEvaluation(const Str255& employee, SmallInt id, SavedEvaluation& e) {
-    const Str255 name = Str255(employee) + kEvaluationSuffix;
-    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
-    diskutils::EmployeeResFork fork(name, folder, fsRdPerm);
-    if (!fork.ok()) return false;
-    fork.use();
-    Handle h = PAYROLLVARIABLES_ADJGETRESOURCEMAKECOPY(kEvaluationResType, id, Str255("EvalHistHndl"));
-    if (!h) return false;
-    const bool whole = GetHandleSize(h) == Size(sizeof(EvalHistRec));
-    if (whole) e.hist = **reinterpret_cast<EvalHistRec**>(h);
-    DisposeHandle(h);
-    if (!whole) return false;
-    SmallInt ref = 0;
-    if (HOpenDF(0, folder, name, fsRdPerm, &ref) != noErr) return false;
-    LongInt eof = 0;
-    OSErr err = GetEOF(ref, &eof);
-    const LongInt start = e.hist.start, end = e.hist.end;
-    if (err == noErr && (start < 0 || end < start || end > eof)) err = eofErr;
-    if (err == noErr) err = SetFPos(ref, fsFromStart, start);
-    for (LongInt n = (end - start) / LongInt(sizeof(EvalQRec)); err == noErr && n > 0; --n) {
-        EvalQRec row{};
-        LongInt count = sizeof row;
-        err = PAYROLLVARIABLES_ADJREAD(ref, &count, &row, "EvalQRec");
-        if (err == noErr && count != LongInt(sizeof row)) err = eofErr;
-        if (err == noErr) e.rows.push_back(row);
-    }
-    FSClose(ref);
-    if (err != noErr) return KeepTheErr(err), false;
-    for (const EvalQRec& row : e.rows) {
-        if (row.type != kQuestionFreeForm) continue;
-        Str255 text;
-        if (Handle t = Get1Resource(kEvalAnswerResType, ResID(row.answer))) {
-            const auto* bytes = reinterpret_cast<const uint8_t*>(*t);
-            const Size size = GetHandleSize(t);
-            if (size > 0) {
-                const std::size_t len = std::min<std::size_t>(bytes[0], std::size_t(size - 1));
-                text = Str255::fromBytes(std::string(reinterpret_cast<const char*>(bytes + 1), len));
-            }
-            ReleaseResource(t);
-        }
-        e.texts[row.answer] = text;
-    }
-    return true;
-}
-
 void ReviewHeader(Printout& p, const Str255& employee, const EvalHistRec& hist, bool continued) {
     p.v = 20;
     TextFace(bold);
@@ -224,6 +170,51 @@ void ReviewHeader(Printout& p, const Str255& employee, const EvalHistRec& hist, 
 }
 
 }  // namespace
+
+bool appraisal::ReadEvaluation(const Str255& employee, SmallInt id, SavedEvaluation& e) {
+    const Str255 name = Str255(employee) + kEvaluationSuffix;
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    diskutils::EmployeeResFork fork(name, folder, fsRdPerm);
+    if (!fork.ok()) return false;
+    fork.use();
+    Handle h = PAYROLLVARIABLES_ADJGETRESOURCEMAKECOPY(kEvaluationResType, id, Str255("EvalHistHndl"));
+    if (!h) return false;
+    const bool whole = GetHandleSize(h) == Size(sizeof(EvalHistRec));
+    if (whole) e.hist = **reinterpret_cast<EvalHistRec**>(h);
+    DisposeHandle(h);
+    if (!whole) return false;
+    SmallInt ref = 0;
+    if (HOpenDF(0, folder, name, fsRdPerm, &ref) != noErr) return false;
+    LongInt eof = 0;
+    OSErr err = GetEOF(ref, &eof);
+    const LongInt start = e.hist.start, end = e.hist.end;
+    if (err == noErr && (start < 0 || end < start || end > eof)) err = eofErr;
+    if (err == noErr) err = SetFPos(ref, fsFromStart, start);
+    for (LongInt n = (end - start) / LongInt(sizeof(EvalQRec)); err == noErr && n > 0; --n) {
+        EvalQRec row{};
+        LongInt count = sizeof row;
+        err = PAYROLLVARIABLES_ADJREAD(ref, &count, &row, "EvalQRec");
+        if (err == noErr && count != LongInt(sizeof row)) err = eofErr;
+        if (err == noErr) e.rows.push_back(row);
+    }
+    FSClose(ref);
+    if (err != noErr) return KeepTheErr(err), false;
+    for (const EvalQRec& row : e.rows) {
+        if (row.type != kQuestionFreeForm) continue;
+        Str255 text;
+        if (Handle t = Get1Resource(kEvalAnswerResType, ResID(row.answer))) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(*t);
+            const Size size = GetHandleSize(t);
+            if (size > 0) {
+                const std::size_t len = std::min<std::size_t>(bytes[0], std::size_t(size - 1));
+                text = Str255::fromBytes(std::string(reinterpret_cast<const char*>(bytes + 1), len));
+            }
+            ReleaseResource(t);
+        }
+        e.texts[row.answer] = text;
+    }
+    return true;
+}
 
 void APPRAISALUTILS_WRITELONGSTRING(const Str255& text, SmallInt& v, SmallInt left, SmallInt lineHeight) {
     const SmallInt limit = SmallInt(CARBONSUPPORT_RETURNPRINTERPAGERECTRIGHT() - 40);
@@ -285,8 +276,8 @@ void APPRAISALUTILS_SAMPLEREVIEW() {
 }
 
 void APPRAISER_PRINTREVIEW(const Str255& employee, SmallInt id) {
-    SavedEvaluation e;
-    if (!ReadEvaluation(employee, id, e)) {
+    appraisal::SavedEvaluation e;
+    if (!appraisal::ReadEvaluation(employee, id, e)) {
         utilities::StopMessage(S("The evaluation of " + std::string(employee.bytes()) +
                                  " could not be read from its file, so it was not printed."));
         return;

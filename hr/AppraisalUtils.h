@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,16 @@ std::string Percentage(LongInt score, LongInt outOf);
 // when given. False on a file error.
 bool AppendEvaluation(const Str255& employee, EvalHistRec hist, const std::vector<EvalQInMemRec>& answers,
                       SmallInt* savedID = nullptr);
+// One saved evaluation: its record, its rows and its free-form answers.
+struct SavedEvaluation {
+    EvalHistRec hist{};
+    std::vector<EvalQRec> rows;
+    std::map<LongInt, Str255> texts;  // by 'Evst' id
+};
+// Reads evaluation 'Evls' id of the employee's ".EVAL" file with its rows and
+// free-form answers; false when the record is missing or its rows do not fit
+// the file (the result code in GLOBALVARIABLES_THEERR).
+bool ReadEvaluation(const Str255& employee, SmallInt id, SavedEvaluation& e);
 // Empties the employee's ".EVAL" file or keeps only its latest evaluation. The
 // new file is built beside the old one and swapped in only when complete; on
 // any failure the old file is left as it was and false is returned.
