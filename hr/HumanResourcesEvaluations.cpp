@@ -134,14 +134,19 @@ void LoadRecords(const Str255& employee) {
     fork.close();
 }
 
+// The form of the item of the menu of forms becomes the current one, marked.
+void MakeCurrentForm(SmallInt item) {
+    CheckMenuItem(APPRAISALUTILS_MENUOFFORMS, item, true);
+    Str255 form;
+    GetMenuItemText(APPRAISALUTILS_MENUOFFORMS, item, form);
+    APPRAISALUTILS_APPRAISALFILE = PStr<32>(form);
+}
+
 // The menu of survey forms, its third item (the first form) the current form.
 void BuildFormsMenu() {
     APPRAISER_BUILDMENUOFFORMS();
     if (!APPRAISALUTILS_MENUOFFORMS || CountMenuItems(APPRAISALUTILS_MENUOFFORMS) < 3) return;
-    CheckMenuItem(APPRAISALUTILS_MENUOFFORMS, 3, true);
-    Str255 form;
-    GetMenuItemText(APPRAISALUTILS_MENUOFFORMS, 3, form);
-    APPRAISALUTILS_APPRAISALFILE = PStr<32>(form);
+    MakeCurrentForm(3);
 }
 
 // Runs a tool of the evaluations with the help window and the main window
@@ -322,9 +327,11 @@ void HUMANRESOURCES_V14EVALUATIONSCOMMAND(SmallInt command) {
         return;
     case 2135:
         WithMainWindowHidden([] {
-            if (APPRAISALUTILS_MENUOFFORMS && CountMenuItems(APPRAISALUTILS_MENUOFFORMS) < 3 &&
-                !APPRAISALUTILS_SAVENEWREVIEW())
-                return;
+            if (APPRAISALUTILS_MENUOFFORMS && CountMenuItems(APPRAISALUTILS_MENUOFFORMS) < 3) {
+                if (!APPRAISALUTILS_SAVENEWREVIEW()) return;
+                // The first form becomes the current one, so that its questions have a file.
+                MakeCurrentForm(CountMenuItems(APPRAISALUTILS_MENUOFFORMS));
+            }
             APPRAISALUTILS_SETUPAPPRAISER();
         });
         return;

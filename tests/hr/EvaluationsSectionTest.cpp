@@ -142,6 +142,31 @@ TEST_F(EvaluationsSectionTest, AReviewRecordOfTheWrongSizeStaysInTheFile) {
     EXPECT_EQ(ResBytes(kEmployee, kVersion10ResType, kEmployeeResID), before);
 }
 
+TEST_F(EvaluationsSectionTest, FormSetupAsksForAFirstFormAndHidesTheMainWindow) {
+    open();
+    // No form yet: a cancelled name leaves the editor closed.
+    testsupport::RunWindowSession(kNewFormDialog, {[&] { user.clickItem(2); }},
+                                  [] { HUMANRESOURCES_V14EVALUATIONSCOMMAND(2135); });
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    testsupport::RunWindowSession(kNewFormDialog,
+                                  {[&] {
+                                      user.type("Annual").clickItem(1).waitDialog(kFormSetupDialog);
+                                      user.then([] {
+                                          EXPECT_FALSE(IsWindowVisible(EZWindow()));
+                                          // The first form is the one edited.
+                                          EXPECT_EQ(Str255(APPRAISALUTILS_APPRAISALFILE).utf8(), "Annual");
+                                      });
+                                      user.expectItemValue(10, 3);
+                                      user.screenshot(testsupport::ScreensFolder("hr") + "/hr-form-setup.png");
+                                      user.clickItem(1);
+                                  }},
+                                  [] { HUMANRESOURCES_V14EVALUATIONSCOMMAND(2135); });
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(IsWindowVisible(EZWindow()));
+    FInfo info{};
+    EXPECT_EQ(HGetFInfo(0, defaults_, "Annual", &info), noErr);
+}
+
 TEST_F(EvaluationsSectionTest, EvaluateAddsAnEvaluationThatPrints) {
     HCreate(0, defaults_, "Annual", FourCC("DivA"), kFormFileType);
     SmallInt ref = 0;
