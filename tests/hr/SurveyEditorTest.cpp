@@ -20,14 +20,10 @@
 
 namespace {
 
-using platform::ScriptedUser;
 using surveytest::Question;
 
-class SurveyEditorTest : public surveytest::SurveyFixture {
+class SurveyEditorTest : public surveytest::SurveyDialogFixture {
 protected:
-    ScriptedUser& user = ScriptedUser::Get();
-    static std::string Shot(const std::string& name) { return testsupport::ScreensFolder("hr") + "/" + name + ".png"; }
-    static DialogPtr Front() { return GetDialogFromWindow(testsupport::FrontWindow()); }
     // Replaces the text of an edit field of the front dialog, as typed.
     void Field(DialogItemIndex item, const std::string& text) {
         user.then([item, text] { utilities::SetDialogItemString(Front(), item, Str255(text)); });
@@ -41,10 +37,6 @@ protected:
             rows.emplace_back(text.bytes());
         }
         return rows;
-    }
-    static bool Enabled(DialogItemIndex item) {
-        ControlHandle c = nullptr;
-        return GetDialogItemAsControl(Front(), item, &c) == noErr && c && IsControlActive(c);
     }
     static std::string Title(DialogItemIndex item) {
         ControlHandle c = nullptr;

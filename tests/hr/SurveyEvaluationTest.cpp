@@ -20,19 +20,11 @@
 
 namespace {
 
-using platform::ScriptedUser;
 using surveytest::kEmployee;
 using surveytest::Question;
 
-class SurveyEvaluationTest : public surveytest::SurveyFixture {
+class SurveyEvaluationTest : public surveytest::SurveyDialogFixture {
 protected:
-    ScriptedUser& user = ScriptedUser::Get();
-    static std::string Shot(const std::string& name) { return testsupport::ScreensFolder("hr") + "/" + name + ".png"; }
-    static bool Enabled(DialogItemIndex item) {
-        ControlHandle c = nullptr;
-        return GetDialogItemAsControl(GetDialogFromWindow(testsupport::FrontWindow()), item, &c) == noErr && c &&
-               IsControlActive(c);
-    }
     // Runs one evaluation of the current form with the steps.
     bool Evaluate(std::vector<testsupport::Step> steps) {
         bool saved = false;

@@ -13,11 +13,15 @@
 #include "app/GlobalVariables.h"
 #include "company/DiskUtils.h"
 #include "hr/AppraisalUtils.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
 #include "storage/PayrollVariables.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/Screens.h"
+#include "tests/support/WindowSession.h"
 
 namespace surveytest {
 inline constexpr const char* kEmployee = "Lee, Ana";
@@ -126,6 +130,19 @@ protected:
         FSClose(ref);
         CloseResFile(res);
         return s;
+    }
+};
+
+// The same with the scripted user, the screenshots' place and the state of
+// the front dialog's controls.
+class SurveyDialogFixture : public SurveyFixture {
+protected:
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    static std::string Shot(const std::string& name) { return testsupport::ScreensFolder("hr") + "/" + name + ".png"; }
+    static DialogPtr Front() { return GetDialogFromWindow(testsupport::FrontWindow()); }
+    static bool Enabled(DialogItemIndex item) {
+        ControlHandle c = nullptr;
+        return GetDialogItemAsControl(Front(), item, &c) == noErr && c && IsControlActive(c);
     }
 };
 
