@@ -14,6 +14,7 @@
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
+#include "payrun/V17WizardCheckView.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/MacText.h"
@@ -69,22 +70,8 @@ void MULTIMAINDLOGS_V17LOADEMPLOYEE(const Str255& name) { (void)LoadUpNewPreview
 void MULTIMAINDLOGS_V17CALCULATECHECK() { PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false); }
 
 void MULTIMAINDLOGS_V17GETGROSSNET() {
-    LongInt gross = 0;
-    LongInt net = 0;
-    const bool kind4Counts = GLOBALVARIABLES_THEDEFAULTS && CARBONSUPPORT_BTST(TheDefaults().prefFlags, pfKind4InGrossNet);
-    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
-        const YTDRecinMem& l = **h;
-        const SmallInt kind = l.rec.kind;
-        if (kind == ytdIncome || kind == 5 || kind == ytdGeneral || (kind == ytdIncomeNotPaid && kind4Counts)) {
-            const LongInt sum = l.rec.amount + l.rec.amount2 + l.rec.amount3;
-            if (!BITCHECKER_INCISANYREIMBURSEMENT(l.rec.typeWord)) gross += sum;
-            if (!CARBONSUPPORT_BTST(l.rec.empFlags, 11) && !CARBONSUPPORT_BTST(l.rec.empFlags, 15)) net += sum;
-        } else if (kind == ytdDeduction) {
-            net -= l.rec.amount;
-        }
-    }
-    SETPRINTUNIT_GROSSPAY = gross;
-    SETPRINTUNIT_NETPAY = net;
+    LongInt deductions = 0, employer = 0;
+    V17WIZARD_GETGROSSNET(SETPRINTUNIT_GROSSPAY, SETPRINTUNIT_NETPAY, deductions, employer);
 }
 
 bool MULTIMAINDLOGS_V17ADDCHECKTOQUEUE(const Str255&) {

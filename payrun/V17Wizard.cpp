@@ -19,6 +19,7 @@
 #include "payrun/ProcessPayrollAuto.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
+#include "payrun/V17WizardCheckView.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -280,6 +281,7 @@ enum : DialogItemIndex {
     kCloseItem = 15,
     // Stage 1.
     kDontPayItem = 16,
+    kSaveNextItem = 17,
     kPrintQueueItem = 18,
     kEmployeeListItem = 21,
     kPrintChoiceItem = 22,
@@ -394,6 +396,7 @@ void OpenStage1() {
         gEmployeeList = CUSTOMLISTS_LISTOFITEM(Window(), kEmployeeListItem);
     if (gEmployeeList) SetListSelectionFlags(gEmployeeList, lOnlyOne);
     FillEmployeeList();
+    wizardstage1::Open(Window(), gEmployeeList);
 }
 
 // Stage 3: the stored payments and what each owes this year.
@@ -431,7 +434,8 @@ void CloseStage(SmallInt stage) {
 
 void CloseWizard() {
     V17WIZARD_OPENV17PPSTEP(0);
-    gClosing = true;
+    // Edits the user chose to stay with keep the wizard open.
+    gClosing = !V17WIZARD_G_V17CHANGEDQUEUE;
 }
 
 void Finish() {
@@ -445,6 +449,13 @@ void Finish() {
     EDITCOMPINFO_SETCOMPANYLASTSTATE();
 }
 
+// The list shows the entries' choices again; the selected row stays selected.
+void RefillKeepingSelection() {
+    const SmallInt row = SelectedRow();
+    FillEmployeeList();
+    if (row >= 0 && gEmployeeList) LSetSelect(true, Cell{row, 0}, gEmployeeList);
+}
+
 void SetChoice(LongInt process) {
     const SmallInt row = SelectedRow();
     if (row < 0) return;
@@ -455,11 +466,23 @@ void SetChoice(LongInt process) {
 
 void HandleStage1Item(DialogItemIndex item) {
     switch (item) {
-    case kDontPayItem: SetChoice(qpNone); break;
+    case kDontPayItem:
+        wizardstage1::DontPay();
+        RefillKeepingSelection();
+        break;
+    case kSaveNextItem:
+        wizardstage1::SaveAndNext();
+        RefillKeepingSelection();
+        break;
+    case kEmployeeListItem:
+        wizardstage1::SelectRow(false);
+        RefillKeepingSelection();
+        break;
     case kPrintChoiceItem: SetChoice(qpPrint); break;
     case kDepositChoiceItem: SetChoice(qpDirectDeposit); break;
     case kRecordChoiceItem: SetChoice(qpRecordOnly); break;
     case kPrintQueueItem:
+        wizardstage1::SaveAndFree();
         if (V17WIZARD_V17PRINTQUEUE()) {
             if (DeleteQueue()) V17WIZARD_OPENV17PPSTEP(2);
         } else {
@@ -534,6 +557,8 @@ void V17WIZARD_OPENV17PPSTEP(SmallInt stage) {
     DialogPtr window = Window();
     if (!window) return;
     if (stage != 0 && !V17WIZARD_STAGEALLOWED(stage)) return;
+    // Stage 1 stays open when the user keeps his unsaved edits.
+    if (V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1 && !wizardstage1::Close()) return;
     CloseStage(V17WIZARD_G_PPWIZARDCURRENTSTAGE);
     if (stage == 0) return;
     const SmallInt extra = SmallInt(CountDITL(window) - kFrameItems);
@@ -569,7 +594,15 @@ void V17WIZARD_OPENV17PPWIZARD() {
     if (V17WIZARD_G_PPWIZARDCURRENTSTAGE == 0) V17WIZARD_OPENV17PPSTEP(1);
     ShowWindow(GetDialogWindow(Window()));
     while (!gClosing) {
-        const DialogItemIndex item = utilities::NextModalDialogItem(Window(), {utilities::EscapeKey::Ignored});
+        EventRecord event{};
+        WaitNextEvent(everyEvent, &event, 15, nullptr);
+        // Stage 1's check view takes its keys and clicks first.
+        if (V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1) {
+            if (event.what == nullEvent) V17WIZARD_HANDLEV17PPWIZARDTEIDLE();
+            if (checkview::HandleEvent(event)) continue;
+        }
+        const DialogItemIndex item =
+            utilities::HandleModalDialogEvent(Window(), event, {utilities::EscapeKey::Ignored});
         if (item > 0) HandleItem(item);
     }
     DisposeDialog(Window());
@@ -587,7 +620,10 @@ void HandleV17PPWizardStep1PrintAll() {
 }
 
 void V17ReloadCurrentEmployee() {
-    if (Window() && V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1) FillEmployeeList();
+    if (!Window() || V17WIZARD_G_PPWIZARDCURRENTSTAGE != 1) return;
+    V17WIZARD_V17KILLCURRENTQUEUEENTRY();
+    RefillKeepingSelection();
+    V17WIZARD_V17LOADQUEUEENTRY();
 }
 
 // ---- The start wizard ----------------------------------------------------------------

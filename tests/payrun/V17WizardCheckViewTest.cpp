@@ -1,0 +1,203 @@
+// The wizard's first stage on the sample company, driven by the scripted
+// user: a row of the employee list loads its queued check into the check
+// view, a value typed into a cell goes into the check and recalculates it,
+// edits are saved back into the queue (other entries untouched) or kept
+// when the user says so. Pictures of the view.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "calc/ProcessPayrollUnit.h"
+#include "items/BitChecker.h"
+#include "payrun/CheckFormValues.h"
+#include "payrun/QueueUtils.h"
+#include "payrun/V17Wizard.h"
+#include "payrun/V17WizardCheckView.h"
+#include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/support/Packed.h"
+#include "tests/support/Screens.h"
+
+namespace {
+
+class WizardStage1 : public payruntest::SampleCompany {
+protected:
+    void SetUp() override {
+        SampleCompany::SetUp();
+        if (HasFatalFailure()) return;
+        GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 1;
+        GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = false;
+    }
+    static LongInt folder() { return GLOBALVARIABLES_ALTVREFS[1]; }
+    static std::vector<queueutils::QueuedCheck> queue() { return queueutils::ReadQueue(folder()); }
+    static std::string png(const char* name) { return testsupport::ScreensFolder("wizard") + "/" + name + ".png"; }
+    // A click on row r of the employee list (11-pixel rows).
+    void clickRow(SmallInt r) { user.clickItemAt(21, Point{SmallInt(r * 11 + 5), 40}); }
+    // A click on column c (1 to 5) of the check view's visible row k.
+    void clickCell(SmallInt k, SmallInt c) {
+        static constexpr SmallInt kColumnX[5] = {30, 210, 310, 410, 510};
+        user.clickItemAt(19, Point{SmallInt(kCheckViewFirstRow + kCheckViewRowHeight * k + 5), kColumnX[c - 1]});
+    }
+    static std::string fieldText() {
+        TEHandle te = V17WIZARD_G_V17PROCESSPAYROLLTEEDIT;
+        if (!te) return "(none)";
+        return std::string(reinterpret_cast<const char*>(*(**te).hText), std::size_t((**te).teLength));
+    }
+    static LongInt deductions() {
+        LongInt gross = 0, net = 0, withheld = 0, employer = 0;
+        V17WIZARD_GETGROSSNET(gross, net, withheld, employer);
+        return withheld;
+    }
+};
+
+// A row click loads its check with the field on the first line's hours; 12.5
+// typed there is stored as 12500 thousandths, the line's amount and the
+// deductions follow, and Save & Next writes it into the queue. A value typed
+// equal to the old one changes nothing.
+TEST_F(WizardStage1, AnEditedHoursCellRecalculatesAndIsSaved) {
+    LongInt queuedNet = 0, withheldBefore = 0;
+    user.clickItem(1);
+    clickRow(0);
+    user.then([&] {
+        ASSERT_NE(GLOBALVARIABLES_FIRSTYTD, nullptr);
+        EXPECT_EQ(V17WIZARD_G_V17PPWIZ_EDITING, GLOBALVARIABLES_FIRSTYTD);
+        EXPECT_EQ(V17WIZARD_G_V17PPWIZ_COLEDITING, 3);
+        EXPECT_EQ(fieldText(), std::string(Str255(checkform::Hours((**GLOBALVARIABLES_FIRSTYTD).rec.hours)).bytes()));
+        LongInt gross = 0, net = 0, withheld = 0, employer = 0;
+        V17WIZARD_GETGROSSNET(gross, net, withheld, employer);
+        queuedNet = Packed(queue()[0].entry.net);
+        EXPECT_EQ(net, queuedNet);
+        withheldBefore = withheld;
+    });
+    user.screenshot(png("1-check-view"));
+    // The same value again: nothing changes.
+    user.then([] { EXPECT_FALSE(V17WIZARD_G_V17CHANGEDQUEUE); }).key("return");
+    user.then([] { EXPECT_FALSE(V17WIZARD_G_V17CHANGEDQUEUE); });
+    clickCell(1, 3);
+    user.type("12.5").key("return");
+    LongInt amount = 0;
+    user.then([&] {
+        EXPECT_TRUE(V17WIZARD_G_V17CHANGEDQUEUE);
+        const YTDRecinMem& l = **GLOBALVARIABLES_FIRSTYTD;
+        EXPECT_EQ(l.rec.hours, 12500);
+        const LongInt expected = BITCHECKER_INCISPERSOMETHING(l.itemTypeWord)
+                                     ? RateTimesHoursCents(12500, l.rec.rate, 1000)
+                                     : RateTimesHoursCents(1000, l.rec.rate, 1000);
+        EXPECT_EQ(l.rec.amount, expected);
+        amount = l.rec.amount;
+        if (BITCHECKER_INCISPERSOMETHING(l.itemTypeWord)) {
+            EXPECT_NE(deductions(), withheldBefore);
+        }
+    });
+    user.screenshot(png("2-check-view-edited"));
+    user.clickItem(17);
+    user.then([&] {
+        EXPECT_FALSE(V17WIZARD_G_V17CHANGEDQUEUE);
+        EXPECT_EQ(V17WIZARD_G_V17PPWIZLASTCELL.v, 1);
+        const auto q = queue();
+        ASSERT_FALSE(q[0].rows.empty());
+        EXPECT_EQ(Packed(q[0].rows[0].hours), 12500);
+        EXPECT_EQ(Packed(q[0].rows[0].amount), amount);
+    });
+    user.clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished());
+}
+
+// An overtime part typed on its own row is rate × hours in integers, cut as
+// the calculation cuts it: 10.20 an hour for 1.3 hours is 13.26.
+TEST_F(WizardStage1, OvertimeTypedOnItsRowIsComputedInIntegers) {
+    user.clickItem(1);
+    clickRow(0);
+    user.then([] {
+        ASSERT_NE(GLOBALVARIABLES_FIRSTYTD, nullptr);
+        V17WIZARD_CLOSEV17PPEDIT(false, true);
+        (**GLOBALVARIABLES_FIRSTYTD).diff1On = true;
+        (**GLOBALVARIABLES_FIRSTYTD).diff1Rate = 1020;
+        V17WIZARD_RESETV17PPWINDOW(false);
+    });
+    // Row 0 the income header, row 1 the line, row 2 its overtime part.
+    clickCell(2, 3);
+    user.then([] {
+        EXPECT_TRUE(V17WIZARD_G_EDITINGOT);
+        EXPECT_EQ(V17WIZARD_G_V17PPWIZ_COLEDITING, 3);
+    });
+    user.type("1.3").key("return");
+    user.then([] {
+        EXPECT_EQ((**GLOBALVARIABLES_FIRSTYTD).rec.hours2, 1300);
+        EXPECT_EQ((**GLOBALVARIABLES_FIRSTYTD).rec.amount2, 1326);
+        EXPECT_TRUE(V17WIZARD_G_V17CHANGEDQUEUE);
+    });
+    user.screenshot(png("3-check-view-overtime"));
+    // Leaving with the edits: the question, answered Don't Save.
+    user.clickItem(15).alertButton(2);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished());
+}
+
+// Cells that cannot be edited open no field: an income's name and amount.
+// Tab from the rate goes to the hours of the same line.
+TEST_F(WizardStage1, OnlyEditableCellsOpenAField) {
+    user.clickItem(1);
+    clickRow(0);
+    clickCell(1, 1);
+    user.then([] { EXPECT_EQ(V17WIZARD_G_V17PROCESSPAYROLLTEEDIT, nullptr); });
+    clickCell(1, 4);
+    user.then([] { EXPECT_EQ(V17WIZARD_G_V17PROCESSPAYROLLTEEDIT, nullptr); });
+    clickCell(0, 3);  // the header
+    user.then([] { EXPECT_EQ(V17WIZARD_G_V17PROCESSPAYROLLTEEDIT, nullptr); });
+    clickCell(1, 2);
+    user.then([] { EXPECT_EQ(V17WIZARD_G_V17PPWIZ_COLEDITING, 2); }).key("tab");
+    user.then([] {
+        EXPECT_NE(V17WIZARD_G_V17PROCESSPAYROLLTEEDIT, nullptr);
+        EXPECT_EQ(V17WIZARD_G_V17PPWIZ_EDITING, GLOBALVARIABLES_FIRSTYTD);
+        EXPECT_EQ(V17WIZARD_G_V17PPWIZ_COLEDITING, 3);
+    });
+    // A letter typed does nothing.
+    user.type("x").key("return");
+    user.then([] { EXPECT_FALSE(V17WIZARD_G_V17CHANGEDQUEUE); });
+    user.clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished());
+}
+
+// Another row chosen with unsaved edits asks first: Cancel stays on the
+// loaded check with its edits; Save writes them. Saving one check keeps the
+// other entries' hours records, and a check without an action gets one.
+TEST_F(WizardStage1, UnsavedEditsAreAskedAboutAndOtherEntriesKeepTheirHours) {
+    const char* const employees[] = {"Lopez, Maria", "Carter, James", "Shah, Priya"};
+    queueChecks(employees);
+    const VCHoursRec hours{123, 4000, 500};
+    for (SmallInt id : {2, 3}) ASSERT_EQ(queueutils::WriteQueueHours(folder(), id, hours), noErr);
+    user.clickItem(1);
+    clickRow(0);
+    user.type("7").key("return");
+    clickRow(1);
+    user.alertButton(3);
+    user.then([] {
+        EXPECT_EQ(V17WIZARD_G_V17PPWIZLASTCELL.v, 0);
+        EXPECT_TRUE(V17WIZARD_G_V17CHANGEDQUEUE);
+        EXPECT_EQ((**GLOBALVARIABLES_FIRSTYTD).rec.hours, 7000);
+    });
+    clickRow(1);
+    user.alertButton(1);
+    user.then([&] {
+        EXPECT_EQ(V17WIZARD_G_V17PPWIZLASTCELL.v, 1);
+        const auto q = queue();
+        ASSERT_EQ(q.size(), 3u);
+        EXPECT_EQ(Packed(q[0].rows[0].hours), 7000);
+        EXPECT_NE(Packed(q[0].entry.process), qpNone);
+        EXPECT_NE(Packed(q[1].entry.process), qpNone);
+        for (std::size_t k : {1u, 2u}) {
+            ASSERT_TRUE(q[k].hours.has_value()) << k;
+            EXPECT_EQ(Packed(q[k].hours->accrued), 4000) << k;
+            EXPECT_EQ(Packed(q[k].hours->used), 500) << k;
+        }
+    });
+    user.clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished());
+}
+
+}  // namespace
