@@ -45,8 +45,6 @@ constexpr const char* kNothingMarkedText =
 constexpr const char* kChecksLeftText =
     "Some checks could not be printed or recorded.  They were left in the queue; the others were posted.";
 
-constexpr const char* kPrintedCorrectlyText = "Did your checks print correctly?";
-
 LongInt QueueFolder() { return GLOBALVARIABLES_ALTVREFS[1]; }
 
 }  // namespace
@@ -59,22 +57,6 @@ bool V17WIZARD_STAGEALLOWED(SmallInt stage) {
 
 LongInt V17WIZARD_OVERTIMEAMOUNT(LongInt rateCents, LongInt hoursThousandths) {
     return DifferentialAmount(rateCents, hoursThousandths);
-}
-
-bool V17WIZARD_V17HANDLEAFTERQUEUE(const std::vector<queueutils::QueuedCheck>& printed) {
-    const LongInt next = GLOBALVARIABLES_CHECKNUMBER;
-    const LongInt last = QUEUEUTILS_QNEWNUM;
-    while (!utilities::AskQuestion(Str255(kPrintedCorrectlyText))) {
-        if (!printqueue::BeginQueuePrinting()) continue;
-        for (const queueutils::QueuedCheck& c : printed) {
-            printqueue::PrintQueuedCheck(c.id, c, false, false, true, false, false);
-            if (printqueue::QueuePrintingCancelled()) break;
-        }
-        printqueue::EndQueuePrinting();
-    }
-    GLOBALVARIABLES_CHECKNUMBER = next;
-    QUEUEUTILS_QNEWNUM = last;
-    return true;
 }
 
 bool V17WIZARD_V17PRINTQUEUE() {
