@@ -2,7 +2,9 @@
 // wizard's queueing of one employee's check.
 #include "payrun/ProcessPayrollAuto.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
@@ -10,6 +12,7 @@
 #include "company/DiskUtils.h"
 #include "company/MultiMainDLogs.h"
 #include "items/BitChecker.h"
+#include "ledgers/YearCloser.h"
 #include "payrun/ProcessPayroll.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/QueueUtils.h"
@@ -21,6 +24,7 @@
 #include "platform/Memory.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
+#include "storage/FileSortUtils.h"
 #include "timecards/ImportEmployees.h"
 #include "timecards/TCUtils.h"
 #include "ui/Updateer.h"
@@ -154,4 +158,35 @@ void PROCESSPAYROLL_HANDLEAUTOPROCESS() {
         ShowWindow(main);
         SelectWindow(main);
     }
+}
+
+SmallInt MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(bool onlyMissing) {
+    const DefaultBlock* d = GLOBALVARIABLES_THEDEFAULTS ? &TheDefaults() : nullptr;
+    const Str255 listName = d ? Str255(d->fileNames[kFileEmployeeList]) : Str255("Master List");
+    std::vector<Str255> queued;
+    if (onlyMissing)
+        for (const queueutils::QueuedCheck& c : queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]))
+            queued.push_back(Str255(c.entry.employee));
+    SmallInt added = 0;
+    for (const EZEntryRec& e : yearcloser::EmployeesOf(listName)) {
+        const Str255 name(e.name);
+        if (std::any_of(queued.begin(), queued.end(),
+                        [&](const Str255& q) { return EqualString(q, name, false, false); }))
+            continue;
+        MULTIMAINDLOGS_V17LOADEMPLOYEE(name);
+        const bool terminated =
+            GLOBALVARIABLES_MAINBLOCK &&
+            CARBONSUPPORT_BTST((**TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK)).flags, efTerminated);
+        DISKUTILS_DISPOSYTDS();
+        if (!terminated && MULTIMAINDLOGS_V17QUEUECHECK(name)) ++added;
+    }
+    DISKUTILS_NEWCLOSEFILE();
+    return added;
+}
+
+bool MULTIMAINDLOGS_LOOKFORERRANTEMPLOYEES() {
+    if (MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(true) == 0) return false;
+    utilities::NoteMessage(Str255("For your convenience, employees just added/unterminated have been added to the "
+                                  "end of the list."));
+    return true;
 }

@@ -10,6 +10,7 @@
 #include "app/MainLoops.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoSwitch.h"
+#include "company/LotsOfEmps.h"
 #include "calc/ProcessPayrollUnit.h"
 #include "ledgers/V11Utilities.h"
 #include "ledgers/V9CheckRoutines.h"
@@ -265,6 +266,7 @@ enum : DialogItemIndex {
     kDontPayItem = 16,
     kSaveNextItem = 17,
     kPrintQueueItem = 18,
+    kListPopupItem = 20,
     kEmployeeListItem = 21,
     kPrintChoiceItem = 22,
     kDepositChoiceItem = 23,
@@ -335,22 +337,6 @@ bool DeleteQueue() {
 // Whether a check with lines waits in the queue.
 bool ChecksWaiting() { return queueutils::ChecksWaiting(QueueFolder()); }
 
-// Queues a fresh check for every employee of the chosen list who is not terminated.
-void QueueEveryEmployee() {
-    const DefaultBlock* d = GLOBALVARIABLES_THEDEFAULTS ? &TheDefaults() : nullptr;
-    const Str255 listName = d ? Str255(d->fileNames[kFileEmployeeList]) : Str255("Master List");
-    for (const EZEntryRec& e : yearcloser::EmployeesOf(listName)) {
-        const Str255 name(e.name);
-        MULTIMAINDLOGS_V17LOADEMPLOYEE(name);
-        const bool terminated =
-            GLOBALVARIABLES_MAINBLOCK &&
-            CARBONSUPPORT_BTST((**TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK)).flags, efTerminated);
-        DISKUTILS_DISPOSYTDS();
-        if (!terminated) MULTIMAINDLOGS_V17QUEUECHECK(name);
-    }
-    DISKUTILS_NEWCLOSEFILE();
-}
-
 // Fills the employee list from the queue: row r is entry r + 1.
 void FillEmployeeList() {
     if (!gEmployeeList) return;
@@ -372,7 +358,9 @@ void OpenStage1() {
         GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = true;
         PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE();
     }
-    if (!QueueExists()) QueueEveryEmployee();
+    // Every employee of the list gets a check; one added to the list since gets his at the end.
+    if (!QueueExists()) MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(false);
+    else MULTIMAINDLOGS_LOOKFORERRANTEMPLOYEES();
     gEmployeeList = nullptr;
     if (CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(Window(), kEmployeeListItem, kBasicListKind, 0))
         gEmployeeList = CUSTOMLISTS_LISTOFITEM(Window(), kEmployeeListItem);
@@ -431,6 +419,14 @@ void Finish() {
     EDITCOMPINFO_SETCOMPANYLASTSTATE();
 }
 
+// The queue goes and stage 1 opens again on a fresh check for every employee.
+void StartAgain() {
+    wizardstage1::Discard();
+    DeleteQueue();
+    V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
+    V17WIZARD_OPENV17PPSTEP(1);
+}
+
 // The list shows the entries' choices again; the selected row stays selected.
 void RefillKeepingSelection() {
     const SmallInt row = SelectedRow();
@@ -473,9 +469,12 @@ void HandleStage1Item(DialogItemIndex item) {
         break;
     case kSkipPrintingItem: V17WIZARD_OPENV17PPSTEP(2); break;
     case kUndoItem:
-        if (utilities::AskQuestion(Str255(kUndoText)) && DeleteQueue()) {
-            V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
-            V17WIZARD_OPENV17PPSTEP(1);
+        if (utilities::AskQuestion(Str255(kUndoText))) StartAgain();
+        break;
+    case kListPopupItem:
+        if (wizardstage1::SwitchList()) {
+            StartAgain();
+            LOTSOFEMPS_SETUPLOTSOFEMPS(false, false);
         }
         break;
     default: break;

@@ -143,4 +143,12 @@ void SaveAndNext();
 // Before the queue is printed: the field is committed, the loaded check
 // saved and freed.
 void SaveAndFree();
+// The loaded check and its edits are dropped without a question and the
+// view closed (the queue is about to go).
+void Discard();
+// Item 20, the employee-list popup: another list than the company's asks
+// whether to discard the queue (alert 1059); yes makes it the company's list
+// (true: the caller starts the queue again), else the popup shows the
+// company's list again.
+bool SwitchList();
 }  // namespace wizardstage1

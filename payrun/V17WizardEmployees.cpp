@@ -4,7 +4,9 @@
 #include <string>
 
 #include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
 #include "calc/ProcessPayrollUnit.h"
+#include "company/EditCompInfo.h"
 #include "company/EditCompInfoSwitch.h"
 #include "ledgers/ACHSupport.h"
 #include "payrun/PrintQueueUnit.h"
@@ -13,7 +15,10 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
+#include "platform/MacText.h"
+#include "platform/Menus.h"
 #include "storage/PayrollVariables.h"
+#include "ui/Utilities.h"
 
 Cell V17WIZARD_G_V17PPWIZLASTCELL{-1, -1};
 
@@ -21,15 +26,26 @@ namespace {
 
 ListHandle gList = nullptr;
 DialogPtr gWindow = nullptr;
+MenuRef gListsMenu = nullptr;
+SmallInt gListChoice = 0;
 
 void ResetEmployees() {
     V17WIZARD_G_V17PPWIZLASTCELL = Cell{-1, -1};
     gList = nullptr;
     gWindow = nullptr;
+    gListsMenu = nullptr;
+    gListChoice = 0;
 }
 const GlobalReset kResetEmployees(&ResetEmployees);
 
 constexpr SmallInt kSaveChangesAlert = 5006;
+constexpr SmallInt kReplaceAlert = 1059;
+constexpr SmallInt kListsMenuID = 22090;
+constexpr SmallInt kListsMenuSlot = 14;
+constexpr SmallInt kFirstListEntry = 8;
+constexpr SmallInt kCompanyListPair = 6;
+constexpr DialogItemIndex kListPopupItem = 20;
+constexpr DialogItemIndex kAlertDecline = 1;
 constexpr DialogItemIndex kDontPayItem = 16;
 constexpr DialogItemIndex kSaveItem = 17;
 constexpr DialogItemIndex kAlertSave = 1;
@@ -86,6 +102,51 @@ bool AskAboutChanges() {
 }
 
 LongInt QueueFolder() { return GLOBALVARIABLES_ALTVREFS[1]; }
+
+// The company's employee list (its identity record, else the defaults).
+Str255 CompanyListName() {
+    if (GLOBALVARIABLES_CURRENTCOMPANY)
+        return Str255((**TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY)).fileNames[kCompanyListPair].name);
+    return GLOBALVARIABLES_THEDEFAULTS ? Str255(TheDefaults().fileNames[kFileEmployeeList]) : Str255();
+}
+
+ControlHandle ListPopup() {
+    ControlHandle control = nullptr;
+    return gWindow && GetDialogItemAsControl(gWindow, kListPopupItem, &control) == noErr ? control : nullptr;
+}
+
+// Popup menu 22090: the employee lists of the lists menu (its items from the
+// 8th), the company's list marked and shown.
+void SetUpListPopup() {
+    if (GetMenuHandle(kListsMenuID)) DeleteMenu(kListsMenuID);
+    gListsMenu = NewMenu(kListsMenuID, Str255());
+    if (!gListsMenu) return;
+    InsertMenu(gListsMenu, hierMenu);
+    const Str255 current = CompanyListName();
+    gListChoice = 1;
+    if (MenuRef source = GLOBALVARIABLES_NEWP7MENUS[kListsMenuSlot])
+        for (SmallInt k = kFirstListEntry; k <= CountMenuItems(source); ++k) {
+            Str255 name;
+            GetMenuItemText(source, k, name);
+            // Set as the item's text, so that characters with a meaning in menu texts show as they are.
+            AppendMenu(gListsMenu, Str255("List"));
+            const SmallInt item = CountMenuItems(gListsMenu);
+            SetMenuItemText(gListsMenu, item, name);
+            if (EqualString(name, current, false, false)) {
+                CheckMenuItem(gListsMenu, item, true);
+                gListChoice = item;
+            }
+        }
+    utilities::AttachPopupMenu(ListPopup(), gListsMenu, gListChoice);
+}
+
+void DisposeListPopup() {
+    if (!gListsMenu) return;
+    utilities::AttachPopupMenu(ListPopup(), nullptr, 0);
+    DeleteMenu(kListsMenuID);
+    DisposeMenu(gListsMenu);
+    gListsMenu = nullptr;
+}
 
 }  // namespace
 
@@ -167,7 +228,35 @@ void Open(DialogPtr window, ListHandle list) {
     V17WIZARD_G_V17PPWIZLASTCELL = Cell{-1, -1};
     V17WIZARD_G_V17CHANGEDQUEUE = false;
     checkview::Open(window, 19, 27, 28, 29, 26);
+    SetUpListPopup();
     V17WIZARD_V17SELECTLASTROWSELECTED();
+}
+
+void Discard() {
+    V17WIZARD_CLOSEV17PPEDIT(false, true);
+    V17WIZARD_G_V17CHANGEDQUEUE = false;
+    Close();
+}
+
+bool SwitchList() {
+    ControlHandle popup = ListPopup();
+    if (!popup || !gListsMenu) return false;
+    Str255 chosen;
+    GetMenuItemText(gListsMenu, GetControlValue(popup), chosen);
+    const Str255 current = CompanyListName();
+    if (EqualString(chosen, current, false, false)) return false;
+    const std::string question = "If you switch from the list \"" + std::string(current.bytes()) + "\" to the list \"" +
+                                 std::string(chosen.bytes()) +
+                                 "\", all entries in the Payroll Queue will be discarded. Do you want to continue?";
+    ParamText(Str255::fromBytes(question), Str255(), Str255(), Str255());
+    if (CautionAlert(kReplaceAlert, nullptr) == kAlertDecline) {
+        SetControlValue(popup, gListChoice);
+        return false;
+    }
+    if (GLOBALVARIABLES_CURRENTCOMPANY)
+        (**TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY)).fileNames[kCompanyListPair].name = PStr<32>(chosen);
+    if (GLOBALVARIABLES_THEDEFAULTS) TheDefaults().fileNames[kFileEmployeeList] = PStr<33>(chosen);
+    return true;
 }
 
 bool Close() {
@@ -176,6 +265,7 @@ bool Close() {
     if (!AskAboutChanges()) return false;
     V17WIZARD_V17KILLCURRENTQUEUEENTRY();
     checkview::Close();
+    DisposeListPopup();
     gWindow = nullptr;
     gList = nullptr;
     V17WIZARD_G_V17PPWIZLASTCELL = Cell{-1, -1};

@@ -5,16 +5,24 @@
 // when the user says so. Pictures of the view.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/GlobalVariables.h"
 #include "calc/ProcessPayrollUnit.h"
+#include "company/EditCompInfo.h"
 #include "items/BitChecker.h"
+#include "ledgers/YearCloser.h"
 #include "payrun/CheckFormValues.h"
+#include "payrun/ProcessPayrollAuto.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/V17Wizard.h"
 #include "payrun/V17WizardCheckView.h"
+#include "platform/Files.h"
+#include "platform/Menus.h"
+#include "storage/FileSortUtils.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
@@ -198,6 +206,69 @@ TEST_F(WizardStage1, UnsavedEditsAreAskedAboutAndOtherEntriesKeepTheirHours) {
     user.clickItem(15);
     OpenV17PPWizardExternal();
     EXPECT_TRUE(user.finished());
+}
+
+// An employee of the list without a queue entry gets one at the end of the
+// queue when the page opens, and the user is told.
+TEST_F(WizardStage1, AnEmployeeMissingFromTheQueueIsAddedAtTheEnd) {
+    const char* const two[] = {"Lopez, Maria", "Carter, James"};
+    queueChecks(two);
+    user.clickItem(1).alertButton(1);
+    std::string told;
+    user.then([&] {
+        const platform::ShownAlert* a = user.lastAlert();
+        told = a && !a->texts.empty() ? a->texts.front() : std::string();
+    });
+    user.clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished());
+    EXPECT_NE(told.find("added to the end of the list"), std::string::npos) << told;
+    const auto q = queue();
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_EQ(Str255(q[2].entry.employee), Str255("Shah, Priya"));
+    // Nothing is missing now: nothing is added or told.
+    EXPECT_EQ(MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(true), 0);
+}
+
+// Choosing another employee list asks first: Cancel keeps the list and the
+// queue; OK makes it the company's list and queues its employees afresh.
+TEST_F(WizardStage1, SwitchingTheEmployeeListAsksAndStartsTheQueueAgain) {
+    const std::string dir = platform::PathOfDirID(folder());
+    {
+        std::ifstream master(dir + "/Master List", std::ios::binary);
+        std::string first(sizeof(EZEntryRec), '\0');
+        ASSERT_TRUE(master.read(first.data(), std::streamsize(first.size())));
+        std::ofstream(dir + "/Biweekly Employees", std::ios::binary) << first;
+    }
+    const auto biweekly = yearcloser::EmployeesOf(Str255("Biweekly Employees"));
+    ASSERT_EQ(biweekly.size(), 1u);
+    MenuRef lists = NewMenu(131, Str255("Lists"));
+    for (int i = 0; i < 7; ++i) AppendMenu(lists, Str255("(-"));
+    for (const char* name : {"Master List", "Biweekly Employees"}) AppendMenuItemText(lists, Str255(name));
+    GLOBALVARIABLES_NEWP7MENUS[14] = lists;
+
+    user.clickItem(1);
+    user.expectItemValue(20, 1).popup(20, "Biweekly Employees").alertButton(1);
+    user.then([&] {
+        EXPECT_EQ(queue().size(), 3u);
+        EXPECT_EQ(Str255(TheDefaults().fileNames[kFileEmployeeList]), Str255("Master List"));
+    });
+    user.expectItemValue(20, 1).popup(20, "Biweekly Employees").alertButton(2);
+    user.then([&] {
+        const auto q = queue();
+        ASSERT_EQ(q.size(), 1u);
+        EXPECT_EQ(Str255(q[0].entry.employee), Str255(biweekly[0].name));
+        EXPECT_EQ(Str255(TheDefaults().fileNames[kFileEmployeeList]), Str255("Biweekly Employees"));
+        if (GLOBALVARIABLES_CURRENTCOMPANY) {
+            EXPECT_EQ(Str255((**TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY)).fileNames[6].name),
+                      Str255("Biweekly Employees"));
+        }
+    });
+    user.expectItemValue(20, 2).clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished());
+    GLOBALVARIABLES_NEWP7MENUS[14] = nullptr;
+    DisposeMenu(lists);
 }
 
 }  // namespace
