@@ -12,6 +12,7 @@
 #include "payrun/SetPrintUnit.h"
 #include "platform/Events.h"
 #include "platform/MacTypes.h"
+#include "platform/TextEdit.h"
 
 // ---- Screen commands ---------------------------------------------------------------
 
@@ -123,6 +124,8 @@ bool FieldRefused();
 // code), the differential amounts cut toward zero. With takeSecondHours a
 // second result of the item's code becomes the line's hours.
 void RecomputeIncomeLine(YTDRecInMemHndl line, LongInt divisor, bool takeSecondHours);
+// The text of an edit field (at most 255 bytes; empty for none).
+Str255 FieldText(TEHandle te);
 // The message of hours typed below zero.
 inline constexpr const char* kNegativeHoursText = "Hours can't be below zero!  Please retry.";
 }  // namespace processpayroll

@@ -70,13 +70,7 @@ SmallInt RowsOfLine(YTDRecInMemHndl line) {
     return rows;
 }
 
-Str255 FieldText(TEHandle te) {
-    Str255 text;
-    if (!te || !(**te).hText) return text;
-    const auto length = std::min<std::size_t>(std::size_t(std::max<SmallInt>((**te).teLength, 0)), 255);
-    text.assignBytes(std::string_view(reinterpret_cast<const char*>(*(**te).hText), length));
-    return text;
-}
+using processpayroll::FieldText;
 
 Str255 Fixed(LongInt value, SmallInt decimals) {
     Str255 text;
@@ -380,6 +374,14 @@ void processpayroll::RecomputeIncomeLine(YTDRecInMemHndl line, LongInt divisor, 
     (**line).rec.amount = amount;
     if ((**line).diff1On) (**line).rec.amount2 = DifferentialAmount((**line).diff1Rate, (**line).rec.hours2);
     if ((**line).diff2On) (**line).rec.amount3 = DifferentialAmount((**line).diff2Rate, (**line).rec.hours3);
+}
+
+Str255 processpayroll::FieldText(TEHandle te) {
+    Str255 text;
+    if (!te || !(**te).hText) return text;
+    const auto length = std::min<std::size_t>(std::size_t(std::max<SmallInt>((**te).teLength, 0)), 255);
+    text.assignBytes(std::string_view(reinterpret_cast<const char*>(*(**te).hText), length));
+    return text;
 }
 
 bool processpayroll::FieldRefused() { return gFieldRefused && HaveTab() && TheTabData().activeText; }

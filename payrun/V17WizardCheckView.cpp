@@ -210,14 +210,6 @@ bool OpenFieldOnRow(YTDRecInMemHndl line, SmallInt rowKind, SmallInt column, Sma
     return OpenField(line, rowKind, column, RowRect(SmallInt(row - ScrollValue())));
 }
 
-Str255 FieldText(TEHandle te) {
-    Str255 text;
-    if (!te || !(**te).hText) return text;
-    const auto length = std::min<std::size_t>(std::size_t(std::max<SmallInt>((**te).teLength, 0)), 255);
-    text.assignBytes(std::string_view(reinterpret_cast<const char*>(*(**te).hText), length));
-    return text;
-}
-
 // One line of text in the port's font and colour, left or right in the box.
 void DrawCell(const Str255& text, const Rect& box, SmallInt just) {
     FontInfo info{};
@@ -432,10 +424,12 @@ bool V17WIZARD_HANDLEV17STEP1PPAREACLICK(const EventRecord&, Point point) {
 
 bool V17WIZARD_HANDLEV17STEP1PPSINGLELINECLICK(YTDRecInMemHndl line, Point point, const Rect& rowRect,
                                                SmallInt rowKind) {
-    V17WIZARD_CLOSEV17PPEDIT(false, false);
-    // The commit may have recalculated the check: the line is found again by its place.
+    // Committing the open field may calculate the deductions and employer
+    // lines anew: such a line is found again by its kind and item.
     const SmallInt kind = (**line).rec.kind, index = (**line).rec.item;
-    if (IsCost(line)) line = PROCESSPAYROLL_GETBACKYTDHNDL(kind, index);
+    const bool cost = IsCost(line);
+    V17WIZARD_CLOSEV17PPEDIT(false, false);
+    if (cost) line = PROCESSPAYROLL_GETBACKYTDHNDL(kind, index);
     const auto& t = V17WIZARD_G_PPTABS;
     const SmallInt column = point.h > t[4] ? 5 : point.h > t[3] ? 4 : point.h > t[2] ? 3 : point.h > t[1] ? 2 : 1;
     return OpenField(line, rowKind, column, rowRect);
@@ -486,7 +480,7 @@ void V17WIZARD_DISPOSEV17PPEDIT() {
 void V17WIZARD_CLOSEV17PPEDIT(bool, bool noRedraw) {
     TEHandle te = V17WIZARD_G_V17PROCESSPAYROLLTEEDIT;
     if (!te) return;
-    Str255 text = FieldText(te);
+    Str255 text = processpayroll::FieldText(te);
     V17WIZARD_DISPOSEV17PPEDIT();
     YTDRecInMemHndl line = V17WIZARD_G_V17PPWIZ_EDITING;
     if (!line) return;
@@ -541,11 +535,11 @@ void V17WIZARD_CLOSEV17PPEDIT(bool, bool noRedraw) {
 
 namespace {
 
-// Recalculates the income lines from first up to (not including) the first
-// deduction or employer line; only line itself when one is given.
-void RecalculateIncomes(YTDRecInMemHndl only) {
+// Recalculates the income lines from the first up to (not including) the
+// first deduction or employer line, all of them or only the one given.
+void RecalculateIncomes(bool all, YTDRecInMemHndl only) {
     for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h && !IsCost(h); h = (**h).next) {
-        if (only && h != only) continue;
+        if (!all && h != only) continue;
         processpayroll::RecomputeIncomeLine(h, 1000, true);
         // The differential amounts in integers, cut as the calculation cuts them.
         if ((**h).diff1On) (**h).rec.amount2 = V17WIZARD_OVERTIMEAMOUNT((**h).diff1Rate, (**h).rec.hours2);
@@ -557,14 +551,9 @@ void RecalculateIncomes(YTDRecInMemHndl only) {
 
 }  // namespace
 
-void V17WIZARD_V17PPRECALCULATEALLINCOME() { RecalculateIncomes(nullptr); }
+void V17WIZARD_V17PPRECALCULATEALLINCOME() { RecalculateIncomes(true, nullptr); }
 
-void V17WIZARD_V17PPRECALCULATEINCOME() {
-    if (V17WIZARD_G_V17PPWIZ_EDITING && !IsCost(V17WIZARD_G_V17PPWIZ_EDITING))
-        RecalculateIncomes(V17WIZARD_G_V17PPWIZ_EDITING);
-    else
-        RecalculateIncomes(GLOBALVARIABLES_FIRSTYTD ? GLOBALVARIABLES_FIRSTYTD : nullptr);
-}
+void V17WIZARD_V17PPRECALCULATEINCOME() { RecalculateIncomes(false, V17WIZARD_G_V17PPWIZ_EDITING); }
 
 void V17WIZARD_RESETV17PPWINDOW(bool disableButtons) {
     if (!gWindow) return;
@@ -662,7 +651,7 @@ void Close() {
 
 bool HandleEvent(EventRecord& event) {
     if (!gWindow) return false;
-    if (event.what == keyDown || event.what == autoKey) {
+    if ((event.what == keyDown || event.what == autoKey) && !(event.modifiers & cmdKey)) {
         TEHandle te = V17WIZARD_G_V17PROCESSPAYROLLTEEDIT;
         if (!te) return true;
         const char c = char(event.message & charCodeMask);

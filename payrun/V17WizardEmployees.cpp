@@ -137,6 +137,12 @@ void SetUpListPopup() {
                 gListChoice = item;
             }
         }
+    // Without the lists menu the popup shows at least the list in use.
+    if (CountMenuItems(gListsMenu) == 0 && !current.empty()) {
+        AppendMenu(gListsMenu, Str255("List"));
+        SetMenuItemText(gListsMenu, 1, current);
+        CheckMenuItem(gListsMenu, 1, true);
+    }
     utilities::AttachPopupMenu(ListPopup(), gListsMenu, gListChoice);
 }
 

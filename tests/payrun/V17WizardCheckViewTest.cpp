@@ -16,6 +16,7 @@
 #include "items/BitChecker.h"
 #include "ledgers/YearCloser.h"
 #include "payrun/CheckFormValues.h"
+#include "payrun/ProcessPayroll.h"
 #include "payrun/ProcessPayrollAuto.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/V17Wizard.h"
@@ -269,6 +270,37 @@ TEST_F(WizardStage1, SwitchingTheEmployeeListAsksAndStartsTheQueueAgain) {
     EXPECT_TRUE(user.finished());
     GLOBALVARIABLES_NEWP7MENUS[14] = nullptr;
     DisposeMenu(lists);
+}
+
+// A queued check marked for recalculation (a deduction's setting changed
+// after it was queued) is calculated again when it is loaded: a deduction's
+// cents spoiled in the queue show worked out afresh.
+TEST_F(WizardStage1, AMarkedCheckIsCalculatedAgainWhenLoaded) {
+    const char* const employees[] = {"Lopez, Maria", "Carter, James", "Shah, Priya"};
+    queueChecks(employees);
+    SmallInt item = -1;
+    LongInt cents = 0;
+    ASSERT_EQ(queueutils::UpdateQueuedRows(
+                  folder(), [&](const QueueIndexRec& e) { return Str255(e.employee) == Str255(employees[0]); },
+                  [&](QueueRec& r) {
+                      if (item >= 0 || r.kind != kItemDeduction || r.amount <= 0) return false;
+                      item = r.item;
+                      cents = r.amount;
+                      r.amount = 1;
+                      return true;
+                  }),
+              noErr);
+    ASSERT_GE(item, 0);
+    user.clickItem(1);
+    clickRow(0);
+    user.then([&] {
+        YTDRecInMemHndl line = PROCESSPAYROLL_GETBACKYTDHNDL(kItemDeduction, item);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ((**line).rec.amount, cents);
+    });
+    user.clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished());
 }
 
 }  // namespace
