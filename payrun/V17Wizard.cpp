@@ -273,6 +273,8 @@ enum : DialogItemIndex {
     kRecordChoiceItem = 24,
     kSkipPrintingItem = 33,
     kUndoItem = 34,
+    kQueueReportsItem = 35,
+    kTimeCardReportItem = 36,
     // Stages 2 to 5.
     kNextItem = 17,
     kActionItem = 18,
@@ -471,6 +473,8 @@ void HandleStage1Item(DialogItemIndex item) {
     case kUndoItem:
         if (utilities::AskQuestion(Str255(kUndoText))) StartAgain();
         break;
+    case kQueueReportsItem: wizardstage1::QueueReports(); break;
+    case kTimeCardReportItem: wizardstage1::TimeCardReport(wizardstage1::ChosenListName()); break;
     case kListPopupItem:
         if (wizardstage1::SwitchList()) {
             StartAgain();

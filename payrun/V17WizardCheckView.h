@@ -124,6 +124,9 @@ SmallInt V17WIZARD_V17GETNEXTEMPLOYEE(SmallInt row);
 void V17WIZARD_V17SELECTLASTROWSELECTED();
 // Selects the loaded row again.
 void V17WIZARD_RESTOREV17EMPSELECTED();
+// Dialog 9003: which queue report (1 the queue report, 2 the queue summary,
+// 3 the queued hours); 0 for Cancel.
+SmallInt V17WIZARD_GETWHICHV17REPORT();
 
 namespace wizardstage1 {
 // The employee list of stage 1 (nil when the stage is closed).
@@ -151,4 +154,11 @@ void Discard();
 // (true: the caller starts the queue again), else the popup shows the
 // company's list again.
 bool SwitchList();
+// The name of the employee list chosen in the popup.
+Str255 ChosenListName();
+// Item 35: the loaded check is saved, then the queue report chosen in
+// dialog 9003 is shown on the screen and the row loaded again. Item 36: the
+// time-card detail report of the list for the time cards' date frame.
+void QueueReports();
+void TimeCardReport(const Str255& listName);
 }  // namespace wizardstage1

@@ -244,6 +244,12 @@ void Discard() {
     Close();
 }
 
+Str255 ChosenListName() {
+    Str255 chosen;
+    if (ControlHandle popup = ListPopup(); popup && gListsMenu) GetMenuItemText(gListsMenu, GetControlValue(popup), chosen);
+    return chosen.empty() ? CompanyListName() : chosen;
+}
+
 bool SwitchList() {
     ControlHandle popup = ListPopup();
     if (!popup || !gListsMenu) return false;

@@ -12,6 +12,7 @@
 
 #include "app/GlobalVariables.h"
 #include "calc/ProcessPayrollUnit.h"
+#include "app/NewPrefsStorage.h"
 #include "company/EditCompInfo.h"
 #include "items/BitChecker.h"
 #include "ledgers/YearCloser.h"
@@ -21,6 +22,7 @@
 #include "payrun/QueueUtils.h"
 #include "payrun/V17Wizard.h"
 #include "payrun/V17WizardCheckView.h"
+#include "platform/Dates.h"
 #include "platform/Files.h"
 #include "platform/Menus.h"
 #include "storage/FileSortUtils.h"
@@ -301,6 +303,42 @@ TEST_F(WizardStage1, AMarkedCheckIsCalculatedAgainWhenLoaded) {
     user.clickItem(15);
     OpenV17PPWizardExternal();
     EXPECT_TRUE(user.finished());
+}
+
+// The queue reports: dialog 9003 offers three; Cancel shows none, the
+// summary shows in the preview window, and the row shown before is loaded
+// again afterwards.
+TEST_F(WizardStage1, TheQueueSummaryIsShownFromTheFirstStage) {
+    user.clickItem(1);
+    clickRow(0);
+    user.clickItem(35).expectDialog(9003).expectItemValue(3, 1).clickItem(2);
+    user.clickItem(35).clickItem(4).expectItemValue(4, 1).expectItemValue(3, 0).clickItem(1);
+    std::string title;
+    user.waitWindow("Report Preview:").then([&] { title = user.frontTitle(); }).key("cmd-w");
+    user.then([] {
+        EXPECT_EQ(V17WIZARD_G_V17PPWIZLASTCELL.v, 0);
+        EXPECT_NE(GLOBALVARIABLES_FIRSTYTD, nullptr);
+    });
+    user.clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished()) << user.describeScreen() << title;
+    EXPECT_NE(title.find("Report Preview"), std::string::npos) << title;
+}
+
+// The time-card report of the list in the popup covers the time cards'
+// date frame.
+TEST_F(WizardStage1, TheTimeCardReportCoversTheTimeCardFrame) {
+    TCUTILS_GLOBALTCTIMEFRAME.date12 = LongWord(platform::MacSeconds(2026, 12, 1));
+    TCUTILS_GLOBALTCTIMEFRAME.date16 = LongWord(platform::MacSeconds(2026, 12, 14));
+    user.clickItem(1).clickItem(36);
+    std::string title;
+    user.waitWindow("Report Preview:").then([&] { title = user.frontTitle(); }).key("cmd-w");
+    user.clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(GLOBALVARIABLES_THEDATEMODE.mode, DateMode::Tween);
+    EXPECT_EQ(GLOBALVARIABLES_THEDATEMODE.firstDate, TCUTILS_GLOBALTCTIMEFRAME.date12);
+    EXPECT_EQ(GLOBALVARIABLES_THEDATEMODE.lastDate, TCUTILS_GLOBALTCTIMEFRAME.date16);
 }
 
 }  // namespace
