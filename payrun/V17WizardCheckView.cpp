@@ -461,6 +461,8 @@ void V17WIZARD_FINDNEXTV17PPEDIT(const Rect&) {
     }
     if (nextColumn == 0) {
         line = NextLine(line);
+        // Wrapped to the first line: the view goes back to its top.
+        if (line == GLOBALVARIABLES_FIRSTYTD) V17WIZARD_MANUALLYSHIFTPPSCROLL(0);
         nextKind = 1;
         nextColumn = IsCost(line) ? 4 : BITCHECKER_INCISPERSOMETHING((**line).itemTypeWord) ? 3 : 2;
     }

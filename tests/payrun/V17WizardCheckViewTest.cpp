@@ -5,6 +5,7 @@
 // when the user says so. Pictures of the view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -339,6 +340,82 @@ TEST_F(WizardStage1, TheTimeCardReportCoversTheTimeCardFrame) {
     EXPECT_EQ(GLOBALVARIABLES_THEDATEMODE.mode, DateMode::Tween);
     EXPECT_EQ(GLOBALVARIABLES_THEDATEMODE.firstDate, TCUTILS_GLOBALTCTIMEFRAME.date12);
     EXPECT_EQ(GLOBALVARIABLES_THEDATEMODE.lastDate, TCUTILS_GLOBALTCTIMEFRAME.date16);
+}
+
+// The scroll range counts 8 rows beside the lines and their overtime parts,
+// less the rows the view shows; the arrows move the view and the field with
+// it. Tab on the last line wraps to the first and scrolls to the top. A
+// deduction's wages typed anew change nothing else on the check.
+TEST_F(WizardStage1, ScrollingTabbingAndWagesOfADeduction) {
+    user.clickItem(1);
+    clickRow(0);
+    LongInt gross = 0, net = 0, withheld = 0, employer = 0;
+    user.then([&] {
+        ControlHandle bar = V17WIZARD_G_PPWIZARDSTAGE1SCROLL;
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(GetControlMaximum(bar), std::max(V17WIZARD_COUNTLINES() - V17WIZARD_VISIBLEROWS(), 0));
+        ASSERT_GT(GetControlMaximum(bar), 0);
+        const SmallInt top = (**V17WIZARD_G_V17PROCESSPAYROLLTEEDIT).viewRect.top;
+        V17WIZARD_HANDLEV17PPPAGE1SCROLL(bar, kControlDownButtonPart);
+        EXPECT_EQ(GetControlValue(bar), 1);
+        EXPECT_EQ((**V17WIZARD_G_V17PROCESSPAYROLLTEEDIT).viewRect.top, top - kCheckViewRowHeight);
+        V17WIZARD_HANDLEV17PPPAGE1SCROLL(bar, kControlUpButtonPart);
+        V17WIZARD_HANDLEV17PPPAGE1SCROLL(bar, kControlUpButtonPart);  // at the top: nothing
+        EXPECT_EQ(GetControlValue(bar), 0);
+        EXPECT_EQ((**V17WIZARD_G_V17PROCESSPAYROLLTEEDIT).viewRect.top, top);
+        // The field on the last line's amount, scrolled into view.
+        V17WIZARD_CLOSEV17PPEDIT(false, true);
+        YTDRecInMemHndl last = LastCheckLine();
+        ASSERT_NE(last, nullptr);
+        V17WIZARD_MANUALLYSHIFTPPSCROLL(GetControlMaximum(bar));
+        const std::size_t lastRow = std::size_t(V17WIZARD_VISIBLEROWS() - 1);
+        const Rect& view = V17WIZARD_G_PPWIZARDSTAGE1DRAWRECTS[0];
+        const SmallInt v = SmallInt(view.top + kCheckViewFirstRow + kCheckViewRowHeight * SmallInt(lastRow) + 5);
+        const Rect row{SmallInt(v - 5), view.left, SmallInt(v + 9), view.right};
+        ASSERT_TRUE(V17WIZARD_HANDLEV17STEP1PPSINGLELINECLICK(last, Point{v, SmallInt(view.left + 410)}, row, 1));
+        EXPECT_EQ(V17WIZARD_G_V17PPWIZ_COLEDITING, 4);
+    });
+    user.key("tab");
+    user.then([&] {
+        EXPECT_EQ(GetControlValue(V17WIZARD_G_PPWIZARDSTAGE1SCROLL), 0);
+        EXPECT_EQ(V17WIZARD_G_V17PPWIZ_EDITING, GLOBALVARIABLES_FIRSTYTD);
+        EXPECT_FALSE(V17WIZARD_G_V17CHANGEDQUEUE);
+        V17WIZARD_GETGROSSNET(gross, net, withheld, employer);
+    });
+    // The first deduction's wages.
+    std::vector<LongInt> amounts;
+    user.then([&] {
+        for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) amounts.push_back((**h).rec.amount);
+        SmallInt incomes = 0;
+        for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h && (**h).rec.kind != kItemDeduction; h = (**h).next)
+            ++incomes;
+        // The first deduction's row: header, incomes, blank, deductions' header.
+        const SmallInt k = SmallInt(1 + incomes + 2);
+        const Rect& view = V17WIZARD_G_PPWIZARDSTAGE1DRAWRECTS[0];
+        const SmallInt v = SmallInt(view.top + kCheckViewFirstRow + kCheckViewRowHeight * k + 5);
+        const Rect row{SmallInt(v - 5), view.left, SmallInt(v + 9), view.right};
+        YTDRecInMemHndl deduction = GLOBALVARIABLES_FIRSTYTD;
+        while (deduction && (**deduction).rec.kind != kItemDeduction) deduction = (**deduction).next;
+        ASSERT_NE(deduction, nullptr);
+        ASSERT_TRUE(V17WIZARD_HANDLEV17STEP1PPSINGLELINECLICK(deduction, Point{v, SmallInt(view.left + 310)}, row, 1));
+        EXPECT_EQ(V17WIZARD_G_V17PPWIZ_COLEDITING, 3);
+    });
+    user.type("1234.56").key("return");
+    user.then([&] {
+        EXPECT_TRUE(V17WIZARD_G_V17CHANGEDQUEUE);
+        YTDRecInMemHndl deduction = GLOBALVARIABLES_FIRSTYTD;
+        while (deduction && (**deduction).rec.kind != kItemDeduction) deduction = (**deduction).next;
+        EXPECT_EQ((**deduction).rec.rate, 123456);
+        std::vector<LongInt> after;
+        for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) after.push_back((**h).rec.amount);
+        EXPECT_EQ(after, amounts);
+        LongInt g = 0, n = 0, w = 0, e = 0;
+        V17WIZARD_GETGROSSNET(g, n, w, e);
+        EXPECT_EQ(std::vector<LongInt>({g, n, w, e}), std::vector<LongInt>({gross, net, withheld, employer}));
+    });
+    user.clickItem(15).alertButton(2);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
 }
 
 }  // namespace
