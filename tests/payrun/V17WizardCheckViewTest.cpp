@@ -418,4 +418,41 @@ TEST_F(WizardStage1, ScrollingTabbingAndWagesOfADeduction) {
     EXPECT_TRUE(user.finished()) << user.describeScreen();
 }
 
+// Hours imported into the queue reach the shown check when it is reloaded;
+// Undo drops the shown check and its edits without asking about them and
+// queues every employee afresh.
+TEST_F(WizardStage1, ReloadAndUndo) {
+    user.clickItem(1);
+    clickRow(0);
+    user.then([&] {
+        const Str255 shown(queue()[0].entry.employee);
+        ASSERT_EQ(queueutils::UpdateQueuedRows(
+                      folder(), [&](const QueueIndexRec& e) { return Str255(e.employee) == shown; },
+                      [](QueueRec& r) {
+                          if (r.kind != kItemIncome && r.kind != kItemGeneral) return false;
+                          r.hours = 33000;
+                          return true;
+                      }),
+                  noErr);
+        V17ReloadCurrentEmployee();
+        EXPECT_EQ(V17WIZARD_G_V17PPWIZLASTCELL.v, 0);
+        ASSERT_NE(GLOBALVARIABLES_FIRSTYTD, nullptr);
+        EXPECT_EQ((**GLOBALVARIABLES_FIRSTYTD).rec.hours, 33000);
+    });
+    user.type("5").key("return");
+    user.clickItem(34).alertButton(1);
+    user.then([&] {
+        EXPECT_FALSE(V17WIZARD_G_V17CHANGEDQUEUE);
+        const auto q = queue();
+        ASSERT_EQ(q.size(), 3u);
+        for (const auto& c : q) {
+            EXPECT_EQ(Packed(c.entry.process), qpNone);
+            for (const QueueRec& r : c.rows) EXPECT_NE(Packed(r.hours), 5000);
+        }
+    });
+    user.clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+}
+
 }  // namespace
