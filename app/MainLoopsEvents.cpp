@@ -28,6 +28,7 @@
 #include "payrun/ProcessPayroll.h"
 #include "payrun/SetPrintUnit.h"
 #include "payrun/V17Wizard.h"
+#include "payrun/V17WizardCheckView.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
@@ -138,9 +139,11 @@ void TabAmongFields(bool backwards) {
 bool IdleWork() {
     bool blinking = false;
     VOVudDLogRec& tab = TheTabData();
-    // Not built yet: V17WIZARD_HANDLEV17PPWIZARDTEIDLE — the process-payroll
-    // wizard's text field blinks first when the wizard has one.
-    if (tab.activeText) {
+    // The process-payroll wizard's text field blinks first when the wizard has one.
+    if (V17WIZARD_G_V17PROCESSPAYROLLTEEDIT) {
+        V17WIZARD_HANDLEV17PPWIZARDTEIDLE();
+        blinking = true;
+    } else if (tab.activeText) {
         TEIdle(tab.activeText);
         blinking = true;
     } else if (GLOBALVARIABLES_G_CURRENTMODE == kModeReports) {

@@ -33,6 +33,7 @@
 #include "links/QuickBooksLink.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/QueueUtils.h"
+#include "payrun/V17WizardCheckView.h"
 #include "platform/AlertUpdates.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -161,7 +162,7 @@ bool StartUp(GrafPtr basePort) {
     INITFLOATINGWINDOW();
     MAINMENUS_LOADDOCUMENTATIONMENU(true);
     MAINMENUS_LOADDOCUMENTATIONMENU(false);
-    // Not built yet: V17WIZARD_G_V17PPWIZLASTCELL — the start wizard's last cell, (-1, -1).
+    V17WIZARD_G_V17PPWIZLASTCELL = Cell{-1, -1};
 
     FInfo info{};
     GLOBALVARIABLES_THEERR = CARBONSUPPORT_MFGETFINFO(Str255(kReportQueueName), CARBONSUPPORT_ORIGINALVOLUME,

@@ -329,9 +329,13 @@ bool RecalculateQueuedCheck(SmallInt id) {
         check.entry.recalculate = check.entry.incomeChanged = false;
         ok = queueutils::WriteQueueEntry(Folder(), id, check.entry) == noErr;
     }
+    EndQueuedCheckLoad();
+    return ok;
+}
+
+void EndQueuedCheckLoad() {
     GLOBALVARIABLES_G_CHECKENTRYEDITTING = 0;
     RestoreKeptState();
-    return ok;
 }
 
 }  // namespace printqueue

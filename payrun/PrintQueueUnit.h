@@ -106,6 +106,9 @@ bool QueuePrintingCancelled();
 // it back in its place, its recalculation marks cleared; the check and
 // employee in memory are as they were. True when written.
 bool RecalculateQueuedCheck(SmallInt id);
+// Ends the load of a queued check (PRINTQUEUEUNIT_V17READYEDITCHECK): its
+// employee's lists and lines are freed and the lists kept aside come back.
+void EndQueuedCheckLoad();
 // PRINTQUEUEUNIT_PRINTAQUEUEENTRY on a check already read (entry id as the
 // queue held it): a check that was posted and taken out of the queue can be
 // printed again under its number (keepNumber), without being posted again.

@@ -12,6 +12,7 @@
 #include "payrun/SetPrintUnit.h"
 #include "platform/Events.h"
 #include "platform/MacTypes.h"
+#include "platform/TextEdit.h"
 
 // ---- Screen commands ---------------------------------------------------------------
 
@@ -117,6 +118,14 @@ bool OutputCheck(Output how);
 // is none, hours below zero): the field stays open to be corrected, and the
 // check does not go out.
 bool FieldRefused();
+// Recomputes an income line's amounts from its rate (in 1/divisor dollars)
+// and hours, exactly and by the calculation's own routines: the amount
+// rounded once to the cent by the line's method (plain, table or the item's
+// code), the differential amounts cut toward zero. With takeSecondHours a
+// second result of the item's code becomes the line's hours.
+void RecomputeIncomeLine(YTDRecInMemHndl line, LongInt divisor, bool takeSecondHours);
+// The text of an edit field (at most 255 bytes; empty for none).
+Str255 FieldText(TEHandle te);
 // The message of hours typed below zero.
 inline constexpr const char* kNegativeHoursText = "Hours can't be below zero!  Please retry.";
 }  // namespace processpayroll

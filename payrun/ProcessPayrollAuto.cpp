@@ -2,7 +2,9 @@
 // wizard's queueing of one employee's check.
 #include "payrun/ProcessPayrollAuto.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
@@ -10,16 +12,19 @@
 #include "company/DiskUtils.h"
 #include "company/MultiMainDLogs.h"
 #include "items/BitChecker.h"
+#include "ledgers/YearCloser.h"
 #include "payrun/ProcessPayroll.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
+#include "payrun/V17WizardCheckView.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
+#include "storage/FileSortUtils.h"
 #include "timecards/ImportEmployees.h"
 #include "timecards/TCUtils.h"
 #include "ui/Updateer.h"
@@ -69,22 +74,8 @@ void MULTIMAINDLOGS_V17LOADEMPLOYEE(const Str255& name) { (void)LoadUpNewPreview
 void MULTIMAINDLOGS_V17CALCULATECHECK() { PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false); }
 
 void MULTIMAINDLOGS_V17GETGROSSNET() {
-    LongInt gross = 0;
-    LongInt net = 0;
-    const bool kind4Counts = GLOBALVARIABLES_THEDEFAULTS && CARBONSUPPORT_BTST(TheDefaults().prefFlags, pfKind4InGrossNet);
-    for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
-        const YTDRecinMem& l = **h;
-        const SmallInt kind = l.rec.kind;
-        if (kind == ytdIncome || kind == 5 || kind == ytdGeneral || (kind == ytdIncomeNotPaid && kind4Counts)) {
-            const LongInt sum = l.rec.amount + l.rec.amount2 + l.rec.amount3;
-            if (!BITCHECKER_INCISANYREIMBURSEMENT(l.rec.typeWord)) gross += sum;
-            if (!CARBONSUPPORT_BTST(l.rec.empFlags, 11) && !CARBONSUPPORT_BTST(l.rec.empFlags, 15)) net += sum;
-        } else if (kind == ytdDeduction) {
-            net -= l.rec.amount;
-        }
-    }
-    SETPRINTUNIT_GROSSPAY = gross;
-    SETPRINTUNIT_NETPAY = net;
+    LongInt deductions = 0, employer = 0;
+    V17WIZARD_GETGROSSNET(SETPRINTUNIT_GROSSPAY, SETPRINTUNIT_NETPAY, deductions, employer);
 }
 
 bool MULTIMAINDLOGS_V17ADDCHECKTOQUEUE(const Str255&) {
@@ -167,4 +158,35 @@ void PROCESSPAYROLL_HANDLEAUTOPROCESS() {
         ShowWindow(main);
         SelectWindow(main);
     }
+}
+
+SmallInt MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(bool onlyMissing) {
+    const DefaultBlock* d = GLOBALVARIABLES_THEDEFAULTS ? &TheDefaults() : nullptr;
+    const Str255 listName = d ? Str255(d->fileNames[kFileEmployeeList]) : Str255("Master List");
+    std::vector<Str255> queued;
+    if (onlyMissing)
+        for (const queueutils::QueuedCheck& c : queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[1]))
+            queued.push_back(Str255(c.entry.employee));
+    SmallInt added = 0;
+    for (const EZEntryRec& e : yearcloser::EmployeesOf(listName)) {
+        const Str255 name(e.name);
+        if (std::any_of(queued.begin(), queued.end(),
+                        [&](const Str255& q) { return EqualString(q, name, false, false); }))
+            continue;
+        MULTIMAINDLOGS_V17LOADEMPLOYEE(name);
+        const bool terminated =
+            GLOBALVARIABLES_MAINBLOCK &&
+            CARBONSUPPORT_BTST((**TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK)).flags, efTerminated);
+        DISKUTILS_DISPOSYTDS();
+        if (!terminated && MULTIMAINDLOGS_V17QUEUECHECK(name)) ++added;
+    }
+    DISKUTILS_NEWCLOSEFILE();
+    return added;
+}
+
+bool MULTIMAINDLOGS_LOOKFORERRANTEMPLOYEES() {
+    if (MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(true) == 0) return false;
+    utilities::NoteMessage(Str255("For your convenience, employees just added/unterminated have been added to the "
+                                  "end of the list."));
+    return true;
 }

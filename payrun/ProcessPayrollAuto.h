@@ -26,3 +26,11 @@ bool MULTIMAINDLOGS_V17ADDCHECKTOQUEUE(const Str255& name);
 // Sets to "X" the one of print, deposit, record that matches the process
 // choice of the employee's queue entry; leaves them when there is none.
 void MULTIMAINDLOGS_V17GETQUEUECHECKDECISION(const Str255& name, Str255& print, Str255& deposit, Str255& record);
+
+// Queues a fresh check for every employee of the chosen employee list (the
+// defaults' list) who is not terminated and, with onlyMissing, has no entry
+// in the queue yet. The number of checks queued.
+SmallInt MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(bool onlyMissing);
+// The employees of the list that have no queue entry get one, at the end of
+// the queue, and the user is told (note alert 1045). True when any was added.
+bool MULTIMAINDLOGS_LOOKFORERRANTEMPLOYEES();

@@ -70,13 +70,7 @@ SmallInt RowsOfLine(YTDRecInMemHndl line) {
     return rows;
 }
 
-Str255 FieldText(TEHandle te) {
-    Str255 text;
-    if (!te || !(**te).hText) return text;
-    const auto length = std::min<std::size_t>(std::size_t(std::max<SmallInt>((**te).teLength, 0)), 255);
-    text.assignBytes(std::string_view(reinterpret_cast<const char*>(*(**te).hText), length));
-    return text;
-}
+using processpayroll::FieldText;
 
 Str255 Fixed(LongInt value, SmallInt decimals) {
     Str255 text;
@@ -126,38 +120,8 @@ RecInMemHndl IncomeItemOfLine(YTDRecInMemHndl line) {
     return found;
 }
 
-// Recomputes an income line's amounts from its rate and hours, exactly and
-// by the calculation's own routines: the amount rounded once to the cent, the
-// differential amounts cut toward zero.
 void RecomputeIncomeLine(YTDRecInMemHndl line) {
-    RecInMemHndl item = IncomeItemOfLine(line);
-    const LongInt divisor = History() ? 100 : 1000;
-    const YTDRecinMem l = **line;
-    const bool perUnit = BITCHECKER_INCISPERSOMETHING(l.itemTypeWord);
-    const LongInt method = l.rec.empFlags;
-    const bool plain = CARBONSUPPORT_BTST(method, 10) || CARBONSUPPORT_BTST(method, 11) ||
-                       CARBONSUPPORT_BTST(method, 14) || CARBONSUPPORT_BTST(method, 15) ||
-                       BITCHECKER_INCISDIFFERENTIAL1(l.itemTypeWord) || BITCHECKER_INCISDIFFERENTIAL2(l.itemTypeWord) ||
-                       BITCHECKER_INCISDIFFERENTIAL3(l.itemTypeWord) || BITCHECKER_INCISDIFFERENTIAL4(l.itemTypeWord);
-    const bool overtimeLine = l.rec.kind == kBuiltInKind && (l.rec.item == 2 || l.rec.item == 3);
-    // The base: hours × rate for pay per hour or unit, else the rate itself.
-    const LongInt baseCents = overtimeLine || perUnit ? RateTimesHoursCents(l.rec.hours, l.rec.rate, divisor)
-                                                      : RateTimesHoursCents(1000, l.rec.rate, divisor);
-    LongInt amount = baseCents;
-    if (!overtimeLine && !plain) {
-        const double base = double(baseCents) / 100.0;
-        if (CARBONSUPPORT_BTST(method, 12)) {
-            if (item) amount = money::CentsOf(CALCUTILS_CALCULATETABLE(item, base));
-        } else if (item && !(**item).rec.table.empty()) {
-            // An item with a code file computes its amount from the base; an
-            // item without one has nothing to compute and keeps the base.
-            double value = base, spare = 0;
-            amount = money::CentsOf(CALCUTILS_CALCCODESEG(item, value, spare));
-        }
-    }
-    (**line).rec.amount = amount;
-    if ((**line).diff1On) (**line).rec.amount2 = DifferentialAmount((**line).diff1Rate, (**line).rec.hours2);
-    if ((**line).diff2On) (**line).rec.amount3 = DifferentialAmount((**line).diff2Rate, (**line).rec.hours3);
+    processpayroll::RecomputeIncomeLine(line, History() ? 100 : 1000, false);
 }
 
 // The last commit refused the open field's text (see processpayroll::FieldRefused).
@@ -376,6 +340,49 @@ void OpenField(SmallInt row, SmallInt column) {
 }
 
 }  // namespace
+
+// Recomputes an income line's amounts from its rate and hours, exactly and
+// by the calculation's own routines: the amount rounded once to the cent, the
+// differential amounts cut toward zero.
+void processpayroll::RecomputeIncomeLine(YTDRecInMemHndl line, LongInt divisor, bool takeSecondHours) {
+    RecInMemHndl item = IncomeItemOfLine(line);
+    const YTDRecinMem l = **line;
+    const bool perUnit = BITCHECKER_INCISPERSOMETHING(l.itemTypeWord);
+    const LongInt method = l.rec.empFlags;
+    const bool plain = CARBONSUPPORT_BTST(method, 10) || CARBONSUPPORT_BTST(method, 11) ||
+                       CARBONSUPPORT_BTST(method, 14) || CARBONSUPPORT_BTST(method, 15) ||
+                       BITCHECKER_INCISDIFFERENTIAL1(l.itemTypeWord) || BITCHECKER_INCISDIFFERENTIAL2(l.itemTypeWord) ||
+                       BITCHECKER_INCISDIFFERENTIAL3(l.itemTypeWord) || BITCHECKER_INCISDIFFERENTIAL4(l.itemTypeWord);
+    const bool overtimeLine = l.rec.kind == kBuiltInKind && (l.rec.item == 2 || l.rec.item == 3);
+    // The base: hours × rate for pay per hour or unit, else the rate itself.
+    const LongInt baseCents = overtimeLine || perUnit ? RateTimesHoursCents(l.rec.hours, l.rec.rate, divisor)
+                                                      : RateTimesHoursCents(1000, l.rec.rate, divisor);
+    LongInt amount = baseCents;
+    if (!overtimeLine && !plain) {
+        const double base = double(baseCents) / 100.0;
+        if (CARBONSUPPORT_BTST(method, 12)) {
+            if (item) amount = money::CentsOf(CALCUTILS_CALCULATETABLE(item, base));
+        } else if (item && !(**item).rec.table.empty()) {
+            // An item with a code file computes its amount from the base; an
+            // item without one has nothing to compute and keeps the base.
+            double value = base, spare = 0;
+            amount = money::CentsOf(CALCUTILS_CALCCODESEG(item, value, spare));
+            // A second result of the code is the line's hours.
+            if (takeSecondHours && spare != 0) (**line).rec.hours = UTILITIES_ROUND(1000.0 * spare);
+        }
+    }
+    (**line).rec.amount = amount;
+    if ((**line).diff1On) (**line).rec.amount2 = DifferentialAmount((**line).diff1Rate, (**line).rec.hours2);
+    if ((**line).diff2On) (**line).rec.amount3 = DifferentialAmount((**line).diff2Rate, (**line).rec.hours3);
+}
+
+Str255 processpayroll::FieldText(TEHandle te) {
+    Str255 text;
+    if (!te || !(**te).hText) return text;
+    const auto length = std::min<std::size_t>(std::size_t(std::max<SmallInt>((**te).teLength, 0)), 255);
+    text.assignBytes(std::string_view(reinterpret_cast<const char*>(*(**te).hText), length));
+    return text;
+}
 
 bool processpayroll::FieldRefused() { return gFieldRefused && HaveTab() && TheTabData().activeText; }
 

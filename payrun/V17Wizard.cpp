@@ -10,6 +10,7 @@
 #include "app/MainLoops.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoSwitch.h"
+#include "company/LotsOfEmps.h"
 #include "calc/ProcessPayrollUnit.h"
 #include "ledgers/V11Utilities.h"
 #include "ledgers/V9CheckRoutines.h"
@@ -19,6 +20,7 @@
 #include "payrun/ProcessPayrollAuto.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
+#include "payrun/V17WizardCheckView.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -44,8 +46,6 @@ constexpr const char* kNothingMarkedText =
 constexpr const char* kChecksLeftText =
     "Some checks could not be printed or recorded.  They were left in the queue; the others were posted.";
 
-constexpr const char* kPrintedCorrectlyText = "Did your checks print correctly?";
-
 LongInt QueueFolder() { return GLOBALVARIABLES_ALTVREFS[1]; }
 
 }  // namespace
@@ -58,22 +58,6 @@ bool V17WIZARD_STAGEALLOWED(SmallInt stage) {
 
 LongInt V17WIZARD_OVERTIMEAMOUNT(LongInt rateCents, LongInt hoursThousandths) {
     return DifferentialAmount(rateCents, hoursThousandths);
-}
-
-bool V17WIZARD_V17HANDLEAFTERQUEUE(const std::vector<queueutils::QueuedCheck>& printed) {
-    const LongInt next = GLOBALVARIABLES_CHECKNUMBER;
-    const LongInt last = QUEUEUTILS_QNEWNUM;
-    while (!utilities::AskQuestion(Str255(kPrintedCorrectlyText))) {
-        if (!printqueue::BeginQueuePrinting()) continue;
-        for (const queueutils::QueuedCheck& c : printed) {
-            printqueue::PrintQueuedCheck(c.id, c, false, false, true, false, false);
-            if (printqueue::QueuePrintingCancelled()) break;
-        }
-        printqueue::EndQueuePrinting();
-    }
-    GLOBALVARIABLES_CHECKNUMBER = next;
-    QUEUEUTILS_QNEWNUM = last;
-    return true;
 }
 
 bool V17WIZARD_V17PRINTQUEUE() {
@@ -280,13 +264,17 @@ enum : DialogItemIndex {
     kCloseItem = 15,
     // Stage 1.
     kDontPayItem = 16,
+    kSaveNextItem = 17,
     kPrintQueueItem = 18,
+    kListPopupItem = 20,
     kEmployeeListItem = 21,
     kPrintChoiceItem = 22,
     kDepositChoiceItem = 23,
     kRecordChoiceItem = 24,
     kSkipPrintingItem = 33,
     kUndoItem = 34,
+    kQueueReportsItem = 35,
+    kTimeCardReportItem = 36,
     // Stages 2 to 5.
     kNextItem = 17,
     kActionItem = 18,
@@ -351,22 +339,6 @@ bool DeleteQueue() {
 // Whether a check with lines waits in the queue.
 bool ChecksWaiting() { return queueutils::ChecksWaiting(QueueFolder()); }
 
-// Queues a fresh check for every employee of the chosen list who is not terminated.
-void QueueEveryEmployee() {
-    const DefaultBlock* d = GLOBALVARIABLES_THEDEFAULTS ? &TheDefaults() : nullptr;
-    const Str255 listName = d ? Str255(d->fileNames[kFileEmployeeList]) : Str255("Master List");
-    for (const EZEntryRec& e : yearcloser::EmployeesOf(listName)) {
-        const Str255 name(e.name);
-        MULTIMAINDLOGS_V17LOADEMPLOYEE(name);
-        const bool terminated =
-            GLOBALVARIABLES_MAINBLOCK &&
-            CARBONSUPPORT_BTST((**TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK)).flags, efTerminated);
-        DISKUTILS_DISPOSYTDS();
-        if (!terminated) MULTIMAINDLOGS_V17QUEUECHECK(name);
-    }
-    DISKUTILS_NEWCLOSEFILE();
-}
-
 // Fills the employee list from the queue: row r is entry r + 1.
 void FillEmployeeList() {
     if (!gEmployeeList) return;
@@ -388,12 +360,15 @@ void OpenStage1() {
         GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = true;
         PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE();
     }
-    if (!QueueExists()) QueueEveryEmployee();
+    // Every employee of the list gets a check; one added to the list since gets his at the end.
+    if (!QueueExists()) MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(false);
+    else MULTIMAINDLOGS_LOOKFORERRANTEMPLOYEES();
     gEmployeeList = nullptr;
     if (CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(Window(), kEmployeeListItem, kBasicListKind, 0))
         gEmployeeList = CUSTOMLISTS_LISTOFITEM(Window(), kEmployeeListItem);
     if (gEmployeeList) SetListSelectionFlags(gEmployeeList, lOnlyOne);
     FillEmployeeList();
+    wizardstage1::Open(Window(), gEmployeeList);
 }
 
 // Stage 3: the stored payments and what each owes this year.
@@ -431,7 +406,8 @@ void CloseStage(SmallInt stage) {
 
 void CloseWizard() {
     V17WIZARD_OPENV17PPSTEP(0);
-    gClosing = true;
+    // Edits the user chose to stay with keep the wizard open.
+    gClosing = !V17WIZARD_G_V17CHANGEDQUEUE;
 }
 
 void Finish() {
@@ -445,6 +421,21 @@ void Finish() {
     EDITCOMPINFO_SETCOMPANYLASTSTATE();
 }
 
+// The queue goes and stage 1 opens again on a fresh check for every employee.
+void StartAgain() {
+    wizardstage1::Discard();
+    DeleteQueue();
+    V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
+    V17WIZARD_OPENV17PPSTEP(1);
+}
+
+// The list shows the entries' choices again; the selected row stays selected.
+void RefillKeepingSelection() {
+    const SmallInt row = SelectedRow();
+    FillEmployeeList();
+    if (row >= 0 && gEmployeeList) LSetSelect(true, Cell{row, 0}, gEmployeeList);
+}
+
 void SetChoice(LongInt process) {
     const SmallInt row = SelectedRow();
     if (row < 0) return;
@@ -455,11 +446,23 @@ void SetChoice(LongInt process) {
 
 void HandleStage1Item(DialogItemIndex item) {
     switch (item) {
-    case kDontPayItem: SetChoice(qpNone); break;
+    case kDontPayItem:
+        wizardstage1::DontPay();
+        RefillKeepingSelection();
+        break;
+    case kSaveNextItem:
+        wizardstage1::SaveAndNext();
+        RefillKeepingSelection();
+        break;
+    case kEmployeeListItem:
+        wizardstage1::SelectRow(false);
+        RefillKeepingSelection();
+        break;
     case kPrintChoiceItem: SetChoice(qpPrint); break;
     case kDepositChoiceItem: SetChoice(qpDirectDeposit); break;
     case kRecordChoiceItem: SetChoice(qpRecordOnly); break;
     case kPrintQueueItem:
+        wizardstage1::SaveAndFree();
         if (V17WIZARD_V17PRINTQUEUE()) {
             if (DeleteQueue()) V17WIZARD_OPENV17PPSTEP(2);
         } else {
@@ -468,9 +471,14 @@ void HandleStage1Item(DialogItemIndex item) {
         break;
     case kSkipPrintingItem: V17WIZARD_OPENV17PPSTEP(2); break;
     case kUndoItem:
-        if (utilities::AskQuestion(Str255(kUndoText)) && DeleteQueue()) {
-            V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
-            V17WIZARD_OPENV17PPSTEP(1);
+        if (utilities::AskQuestion(Str255(kUndoText))) StartAgain();
+        break;
+    case kQueueReportsItem: wizardstage1::QueueReports(); break;
+    case kTimeCardReportItem: wizardstage1::TimeCardReport(wizardstage1::ChosenListName()); break;
+    case kListPopupItem:
+        if (wizardstage1::SwitchList()) {
+            StartAgain();
+            LOTSOFEMPS_SETUPLOTSOFEMPS(false, false);
         }
         break;
     default: break;
@@ -534,6 +542,8 @@ void V17WIZARD_OPENV17PPSTEP(SmallInt stage) {
     DialogPtr window = Window();
     if (!window) return;
     if (stage != 0 && !V17WIZARD_STAGEALLOWED(stage)) return;
+    // Stage 1 stays open when the user keeps his unsaved edits.
+    if (V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1 && !wizardstage1::Close()) return;
     CloseStage(V17WIZARD_G_PPWIZARDCURRENTSTAGE);
     if (stage == 0) return;
     const SmallInt extra = SmallInt(CountDITL(window) - kFrameItems);
@@ -569,7 +579,15 @@ void V17WIZARD_OPENV17PPWIZARD() {
     if (V17WIZARD_G_PPWIZARDCURRENTSTAGE == 0) V17WIZARD_OPENV17PPSTEP(1);
     ShowWindow(GetDialogWindow(Window()));
     while (!gClosing) {
-        const DialogItemIndex item = utilities::NextModalDialogItem(Window(), {utilities::EscapeKey::Ignored});
+        EventRecord event{};
+        WaitNextEvent(everyEvent, &event, 15, nullptr);
+        // Stage 1's check view takes its keys and clicks first.
+        if (V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1) {
+            if (event.what == nullEvent) V17WIZARD_HANDLEV17PPWIZARDTEIDLE();
+            if (checkview::HandleEvent(event)) continue;
+        }
+        const DialogItemIndex item =
+            utilities::HandleModalDialogEvent(Window(), event, {utilities::EscapeKey::Ignored});
         if (item > 0) HandleItem(item);
     }
     DisposeDialog(Window());
@@ -587,7 +605,10 @@ void HandleV17PPWizardStep1PrintAll() {
 }
 
 void V17ReloadCurrentEmployee() {
-    if (Window() && V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1) FillEmployeeList();
+    if (!Window() || V17WIZARD_G_PPWIZARDCURRENTSTAGE != 1) return;
+    V17WIZARD_V17KILLCURRENTQUEUEENTRY();
+    RefillKeepingSelection();
+    V17WIZARD_V17LOADQUEUEENTRY();
 }
 
 // ---- The start wizard ----------------------------------------------------------------

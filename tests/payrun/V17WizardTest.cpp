@@ -22,6 +22,7 @@
 #include "tests/platform/PdfProbe.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Packed.h"
+#include "tests/support/Screens.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -139,8 +140,11 @@ TEST_F(Wizard, AMarkedCheckIsCalculatedAgainBeforeItIsPosted) {
 TEST_F(Wizard, AReprintKeepsThePostedNumbers) {
     for (SmallInt id = 1; id <= 3; ++id) QUEUEUTILS_CHANGEQUEUEPROCESS(id, qpPrint);
     const std::size_t registered = registerEntries().size();
-    // The print options, no summary, then "no" once and "yes".
-    user.clickItem(1).clickItem(2).alertButton(2).alertButton(1);
+    // The print options, no summary, then "no": the reprint dialog offers
+    // the next number and reprints every printed check; Done.
+    user.clickItem(1).clickItem(2).alertButton(2);
+    user.expectDialog(678).expectItemText(7, "1004").expectItemValue(5, 1);
+    user.screenshot(testsupport::ScreensFolder("wizard") + "/4-reprint.png").clickItem(8).clickItem(1);
     EXPECT_TRUE(V17WIZARD_V17PRINTQUEUE());
     EXPECT_TRUE(user.finished());
     std::vector<LongInt> numbers;
@@ -158,6 +162,29 @@ TEST_F(Wizard, AReprintKeepsThePostedNumbers) {
     ASSERT_FALSE(pdf.empty());
     if (const auto text = pdfprobe::Text(pdf)) {
         for (LongInt n : numbers) EXPECT_NE(text->find(std::to_string(n)), std::string::npos) << n << "\n" << *text;
+    }
+}
+
+// Only the selected check is printed again, under its posted number; the
+// next number typed in the dialog is the next check number.
+TEST_F(Wizard, AReprintOfTheSelectedCheckOnly) {
+    for (SmallInt id = 1; id <= 3; ++id) QUEUEUTILS_CHANGEQUEUEPROCESS(id, qpPrint);
+    user.clickItem(1).clickItem(2).alertButton(2);
+    std::string first;
+    user.then([&] { first = platform::LastPrintedPDF(); });
+    user.clickItem(4).clickItemAt(3, Point{16, 40}).clickItem(8);
+    user.key("backspace").type("1010").clickItem(1);
+    EXPECT_TRUE(V17WIZARD_V17PRINTQUEUE());
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1010);
+    for (const char* name : kEmployees) EXPECT_EQ(history(name).size(), 1u) << name;
+    const std::string reprint = platform::LastPrintedPDF();
+    ASSERT_FALSE(reprint.empty());
+    EXPECT_NE(reprint, first);
+    if (const auto text = pdfprobe::Text(reprint)) {
+        EXPECT_NE(text->find("1002"), std::string::npos) << *text;
+        EXPECT_EQ(text->find("1001"), std::string::npos) << *text;
+        EXPECT_EQ(text->find("1003"), std::string::npos) << *text;
     }
 }
 
