@@ -410,7 +410,7 @@ void InitCursor() {
     ++TheCursor().generation;
 }
 void SetCursor(const Cursor* crsr) {
-    if (!crsr) return;
+    if (!crsr || std::memcmp(crsr, &TheCursor().cursor, sizeof(Cursor)) == 0) return;
     TheCursor().cursor = *crsr;
     ++TheCursor().generation;
 }

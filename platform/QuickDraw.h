@@ -407,8 +407,9 @@ namespace platform {
 // The cursor last set (the arrow after InitCursor), and whether it is hidden.
 const Cursor& CurrentCursor();
 bool CursorHidden();
-// Counts every SetCursor, InitCursor, HideCursor and ShowCursor, so that a
-// front end can tell whether the pointer may have changed since it looked.
+// Counts every change of the cursor (SetCursor of another cursor, InitCursor,
+// HideCursor, ShowCursor), so that a front end can tell whether the pointer
+// may have changed since it looked.
 uint64_t CursorGeneration();
 }  // namespace platform
 

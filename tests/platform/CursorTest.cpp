@@ -50,6 +50,10 @@ TEST_F(Cursors, TheScriptedUserReadsTheCursorLastSet) {
     const uint64_t before = platform::CursorGeneration();
     SetCursor(*cross);
     EXPECT_GT(platform::CursorGeneration(), before);
+    // Setting the same cursor again is no change a front end needs to show.
+    const uint64_t set = platform::CursorGeneration();
+    SetCursor(*cross);
+    EXPECT_EQ(platform::CursorGeneration(), set);
     EXPECT_EQ(std::memcmp(&platform::ScriptedUser::Get().cursor(), *cross, sizeof(Cursor)), 0);
     HideCursor();
     EXPECT_TRUE(platform::CursorHidden());
