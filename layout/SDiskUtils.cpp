@@ -11,7 +11,9 @@
 #include "layout/LayoutWriter.h"
 #include "layout/SUtilities.h"
 #include "layout/Setup.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/Menus.h"
 #include "platform/Navigation.h"
 #include "platform/Pictures.h"
 #include "platform/QuickDraw.h"
@@ -60,8 +62,16 @@ LayoutDocument CurrentDocument() {
     return doc;
 }
 
+void FreeBandPictures() {
+    for (PicHandle* pict : {&SGLOBALVARIABLES_HEADERPICT, &SGLOBALVARIABLES_FOOTERPICT}) {
+        if (*pict) KillPicture(*pict);
+        *pict = nullptr;
+    }
+}
+
 void FreeLayout() {
     layouteditor::FreeLists(SGLOBALVARIABLES_SFIRSTLOCATION, SGLOBALVARIABLES_SFIRSTRECT);
+    FreeBandPictures();
     if (SGLOBALVARIABLES_SUBACKGROUNDPICT) DisposeHandle(SGLOBALVARIABLES_SUBACKGROUNDPICT);
     SGLOBALVARIABLES_SUBACKGROUNDPICT = nullptr;
     SGLOBALVARIABLES_DEFAULTFILES = EZEntryRec{};
@@ -93,6 +103,9 @@ void FinishDocument() {
     SUTILITIES_SETMENUS(true);
     SUTILITIES_SETFONTMENU(true, true, Str255(SGLOBALVARIABLES_SFONTNAME), SGLOBALVARIABLES_SFONTSIZE,
                            SGLOBALVARIABLES_SFONTSTYLE);
+    if (MenuRef header = SGLOBALVARIABLES_STHEMENU.header) CheckMenuItem(header, 3, SGLOBALVARIABLES_SHOWHEAD);
+    if (MenuRef footer = SGLOBALVARIABLES_STHEMENU.footer) CheckMenuItem(footer, 3, SGLOBALVARIABLES_SHOWFOOT);
+    layouteditor::MakeBandPictures();
     SUTILITIES_SETCONTROLVALUES();
     SUTILITIES_UPDATESETUPWINDOW();
 }
@@ -323,6 +336,8 @@ bool SDISKUTILS_CLOSEIT(const Str255& action) {
         defaults.fileNames[kFileLastLayout] = PStr<33>(Title());
         defaults.fileDirIDs[kFileLastLayout] = SGLOBALVARIABLES_LAYOUTFOLDER;
     }
+    // A band window still open goes with the layout.
+    layouteditor::DisposeBandWindow();
     SUTILITIES_SETMENUS(false);
     SGLOBALVARIABLES_SHOWHEAD = SGLOBALVARIABLES_SHOWFOOT = false;
     DisposeWindow(SGLOBALVARIABLES_SETUPWINDOW);
@@ -347,4 +362,210 @@ void SDISKUTILS_REVERTFILE() {
     const LongInt folder = SGLOBALVARIABLES_LAYOUTFOLDER;  // the layout's own folder
     SGLOBALVARIABLES_SETUPDIRTY = false;
     if (SDISKUTILS_CLOSEIT(Str255("reverting"))) SDISKUTILS_OPENFILE(name, folder);
+}
+
+// ---- Header and footer bands ----------------------------------------------------------------------
+
+SmallInt SDISKUTILS_SAVEDVSCROLLVALUE = 0;
+
+namespace {
+
+constexpr SmallInt kBandHeight = 72;
+constexpr SmallInt kRulerWidth = 15;
+constexpr SmallInt kBandScrollBarProc = 16;
+constexpr SmallInt kEditorMenu5006 = 5006;
+
+// The page window's horizontal scroll bar, kept aside while a band window has its own.
+ControlHandle gPageHScroll = nullptr;
+
+SmallInt PixelsOf(double inches) { return SmallInt(std::clamp(72.0 * inches, 0.0, 32000.0)); }
+
+LongInt BandFlag(bool header) { return header ? 0x100000 : 0x200000; }
+
+void EnableBandItems(bool header, bool on) {
+    if (MenuRef menu = header ? SGLOBALVARIABLES_STHEMENU.header : SGLOBALVARIABLES_STHEMENU.footer)
+        for (SmallInt item : {2, 3}) on ? EnableMenuItem(menu, item) : DisableMenuItem(menu, item);
+}
+
+void EnableFileMenus(bool on) {
+    for (MenuRef menu : {SGLOBALVARIABLES_STHEMENU.file, GetMenuHandle(kEditorMenu5006)})
+        if (menu) on ? EnableMenuItem(menu, 0) : DisableMenuItem(menu, 0);
+    if (MenuRef fields = SGLOBALVARIABLES_STHEMENU.fields)
+        for (SmallInt item : {6, 7}) on ? EnableMenuItem(fields, item) : DisableMenuItem(fields, item);
+}
+
+// Hides a band that is shown in the page window: its picture goes, the
+// vertical scroll range shrinks by the band and the page flag follows.
+void HideBand(bool header) {
+    bool& shown = header ? SGLOBALVARIABLES_SHOWHEAD : SGLOBALVARIABLES_SHOWFOOT;
+    PicHandle& pict = header ? SGLOBALVARIABLES_HEADERPICT : SGLOBALVARIABLES_FOOTERPICT;
+    if (pict) KillPicture(pict);
+    pict = nullptr;
+    if (shown) {
+        if (ControlHandle v = SGLOBALVARIABLES_VSCROLL; v && GetControlMaximum(v) > 0)
+            SetControlMaximum(v, SmallInt(std::max(GetControlMaximum(v) - kBandHeight, 0)));
+        SGLOBALVARIABLES_SPAGEFLAG &= ~BandFlag(header);
+    }
+    shown = false;
+    if (MenuRef menu = header ? SGLOBALVARIABLES_STHEMENU.header : SGLOBALVARIABLES_STHEMENU.footer)
+        CheckMenuItem(menu, 3, false);
+}
+
+void MakeBandPicture(bool header) {
+    const bool exists = header ? SGLOBALVARIABLES_HEADEREXISTS : SGLOBALVARIABLES_FOOTEREXISTS;
+    if (!exists || !SGLOBALVARIABLES_SETUPWINDOW) {
+        HideBand(header);
+        return;
+    }
+    PicHandle& pict = header ? SGLOBALVARIABLES_HEADERPICT : SGLOBALVARIABLES_FOOTERPICT;
+    if (pict) KillPicture(pict);
+    pict = nullptr;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(SGLOBALVARIABLES_SETUPWINDOW);
+    const SmallInt top = header ? SmallInt(0) : PixelsOf(SGLOBALVARIABLES_SPAGEHT);
+    const Rect frame{top, 0, SmallInt(top + kBandHeight), PixelsOf(SGLOBALVARIABLES_SPAGEWD)};
+    RgnHandle clip = NewRgn();
+    GetClip(clip);
+    pict = OpenPicture(&frame);
+    ClipRect(&frame);
+    if (SGLOBALVARIABLES_SUBACKGROUNDPICT) ForeColor(redColor);
+    const SmallInt band = header ? 1 : 2;
+    SURectManagePtr rect = SGLOBALVARIABLES_SFIRSTRECT;
+    for (TemplateHndl f = SGLOBALVARIABLES_SFIRSTLOCATION; f && rect; f = (**f).next, rect = rect->next) {
+        if ((**f).rec.band != band) continue;
+        Rect r = rect->rectangle;
+        OffsetRect(&r, 0, top);
+        layouteditor::DrawField(**f, r);
+    }
+    ForeColor(blackColor);
+    TextFont(0);
+    TextSize(12);
+    TextFace(0);
+    // The band's inner edge: the row above the header's bottom, below the footer's top.
+    Pattern gray{};
+    PenPat(GetQDGlobalsGray(&gray));
+    const SmallInt edge = header ? SmallInt(frame.bottom - 1) : frame.top;
+    MoveTo(0, edge);
+    LineTo(frame.right, edge);
+    PenNormal();
+    ClosePicture();
+    SetClip(clip);
+    DisposeRgn(clip);
+    SetPort(saved);
+}
+
+void RedrawCurrent() {
+    SUTILITIES_ERASEWINDOW(SUTILITIES_GETCURWINDOW());
+    SUTILITIES_UPDATESETUPWINDOW();
+}
+
+}  // namespace
+
+void layouteditor::MakeBandPictures() {
+    MakeBandPicture(true);
+    MakeBandPicture(false);
+}
+
+void layouteditor::DisposeBandWindow() {
+    for (WindowPtr* band : {&SGLOBALVARIABLES_HEADERWINDOW, &SGLOBALVARIABLES_FOOTERWINDOW}) {
+        if (!*band) continue;
+        DisposeWindow(*band);  // with its scroll bar
+        *band = nullptr;
+        SGLOBALVARIABLES_HSCROLL = gPageHScroll;
+        gPageHScroll = nullptr;
+    }
+    SGLOBALVARIABLES_CURLOOKMODE = LookMode::Normal;
+}
+
+void SDISKUTILS_OPENHFWIND(bool isHeader) {
+    if (!SGLOBALVARIABLES_SETUPWINDOW) return;
+    WindowPtr already = isHeader ? SGLOBALVARIABLES_HEADERWINDOW : SGLOBALVARIABLES_FOOTERWINDOW;
+    if (already) {
+        SelectWindow(already);
+        return;
+    }
+    // One band is edited at a time: the other band's window closes first.
+    if (SGLOBALVARIABLES_HEADERWINDOW || SGLOBALVARIABLES_FOOTERWINDOW) SDISKUTILS_CLOSEHFWIND(!isHeader);
+    layouteditor::DiscardUndo();  // the record would bring back fields of a band that changed
+    if (ControlHandle v = SGLOBALVARIABLES_VSCROLL) {
+        SDISKUTILS_SAVEDVSCROLLVALUE = GetControlValue(v);
+        SetControlValue(v, 0);
+    }
+    SUTILITIES_CLEARSELFLAGS();
+    SGLOBALVARIABLES_FIELDSELECTED = 0;
+    SGLOBALVARIABLES_MAJORRECT = Rect{32000, 32000, 0, 0};
+    Rect bounds = GLOBALVARIABLES_DRAGRECT;
+    if (bounds.right - bounds.left < 200) bounds = Rect{40, 0, 480, 640};
+    bounds.left = SmallInt(bounds.left + 35);
+    bounds.right = SmallInt(bounds.right - 20);
+    bounds.top = 50;
+    bounds.bottom = SmallInt(bounds.top + kBandHeight + (SGLOBALVARIABLES_SHOWRULES ? kRulerWidth : 0));
+    WindowPtr window = NewCWindow(nullptr, &bounds, Str255(isHeader ? "Header" : "Footer"), true, noGrowDocProc,
+                                  WindowPtr(-1), true, 0);
+    if (!window) return;
+    SetPortWindowPort(window);
+    Rect port{};
+    GetWindowPortBounds(window, &port);
+    const Rect bar{SmallInt(port.bottom - 15), SmallInt(port.left - 1), SmallInt(port.bottom + 1), SmallInt(port.right + 1)};
+    gPageHScroll = SGLOBALVARIABLES_HSCROLL;
+    SGLOBALVARIABLES_HSCROLL = NewControl(window, &bar, Str255(), true, 0, 0, 0, kBandScrollBarProc, 0);
+    (isHeader ? SGLOBALVARIABLES_HEADERWINDOW : SGLOBALVARIABLES_FOOTERWINDOW) = window;
+    SGLOBALVARIABLES_CURLOOKMODE = isHeader ? LookMode::Header : LookMode::Footer;
+    (isHeader ? SGLOBALVARIABLES_HEADEREXISTS : SGLOBALVARIABLES_FOOTEREXISTS) = true;
+    EnableBandItems(isHeader, true);
+    EnableFileMenus(false);
+    DrawMenuBar();
+    SUTILITIES_SETCONTROLVALUES();
+    if (ControlHandle h = SGLOBALVARIABLES_HSCROLL; h && SGLOBALVARIABLES_SHOWRULES && GetControlMaximum(h) > 0)
+        SetControlMaximum(h, SmallInt(GetControlMaximum(h) + kRulerWidth));
+    SGLOBALVARIABLES_THEPAGERECT = Rect{0, 0, kBandHeight, PixelsOf(SGLOBALVARIABLES_SPAGEWD)};
+    SUTILITIES_UPDATESETUPWINDOW();
+}
+
+void SDISKUTILS_CLOSEHFWIND(bool isHeader) {
+    if (!(isHeader ? SGLOBALVARIABLES_HEADERWINDOW : SGLOBALVARIABLES_FOOTERWINDOW)) return;
+    layouteditor::DiscardUndo();
+    SUTILITIES_CLEARSELFLAGS();
+    SGLOBALVARIABLES_FIELDSELECTED = 0;
+    SGLOBALVARIABLES_MAJORRECT = Rect{32000, 32000, 0, 0};
+    layouteditor::DisposeBandWindow();
+    if (WindowPtr page = SGLOBALVARIABLES_SETUPWINDOW) {
+        ShowWindow(page);
+        SelectWindow(page);
+        SetPortWindowPort(page);
+    }
+    if (WindowPtr palette = SETUP_TOOLSWINDOW(); palette && SGLOBALVARIABLES_TOOLSVISIBLE) BringToFront(palette);
+    EnableFileMenus(true);
+    SGLOBALVARIABLES_HEADEREXISTS = SGLOBALVARIABLES_FOOTEREXISTS = false;
+    for (TemplateHndl f = SGLOBALVARIABLES_SFIRSTLOCATION; f; f = (**f).next) {
+        if ((**f).rec.band == 1) SGLOBALVARIABLES_HEADEREXISTS = true;
+        if ((**f).rec.band == 2) SGLOBALVARIABLES_FOOTEREXISTS = true;
+    }
+    EnableBandItems(true, SGLOBALVARIABLES_HEADEREXISTS);
+    EnableBandItems(false, SGLOBALVARIABLES_FOOTEREXISTS);
+    layouteditor::MakeBandPictures();
+    if (ControlHandle v = SGLOBALVARIABLES_VSCROLL) SetControlValue(v, SDISKUTILS_SAVEDVSCROLLVALUE);
+    DrawMenuBar();
+    SGLOBALVARIABLES_THEPAGERECT =
+        Rect{0, 0, PixelsOf(SGLOBALVARIABLES_SPAGEHT), PixelsOf(SGLOBALVARIABLES_SPAGEWD)};
+    RedrawCurrent();
+}
+
+void SDISKUTILS_ELIMHF(uint8_t which) {
+    if (!SGLOBALVARIABLES_SETUPWINDOW) return;
+    const bool header = which == 10;
+    if (!utilities::AskQuestion(
+            Str255(std::string("Are you sure that you want to remove the ") + (header ? "header" : "footer") + "?")))
+        return;
+    layouteditor::DiscardUndo();
+    (header ? SGLOBALVARIABLES_HEADEREXISTS : SGLOBALVARIABLES_FOOTEREXISTS) = false;
+    EnableBandItems(header, false);
+    const SmallInt band = header ? 1 : 2;
+    SURectManagePtr rect = SGLOBALVARIABLES_SFIRSTRECT;
+    for (TemplateHndl f = SGLOBALVARIABLES_SFIRSTLOCATION; f && rect; f = (**f).next, rect = rect->next)
+        rect->selected = (**f).rec.band == band;
+    SUTILITIES_SDOHFCLEAR();
+    HideBand(header);
+    RedrawCurrent();
 }

@@ -26,6 +26,17 @@ bool SDISKUTILS_CLOSEIT(const Str255& action);
 // Discards the changes and reopens the saved layout from its own folder.
 void SDISKUTILS_REVERTFILE();
 
+// The page window's vertical scroll value while a band window is open.
+extern SmallInt SDISKUTILS_SAVEDVSCROLLVALUE;
+// Opens the header (isHeader) or footer band window, one inch high, in
+// which the band's fields are edited; the page window waits behind it.
+void SDISKUTILS_OPENHFWIND(bool isHeader);
+// Closes the band window and rebuilds the band pictures of the page window.
+void SDISKUTILS_CLOSEHFWIND(bool isHeader);
+// Removes the header (which 10) or footer (any other value) band with its
+// fields, after asking.
+void SDISKUTILS_ELIMHF(uint8_t which);
+
 // The variable-field dialog (12000): adds a field, or with editing true
 // changes the field at SGLOBALVARIABLES_STHETEMPLATE (and its rectangle at
 // SGLOBALVARIABLES_RECTFIELD). Totals and prompts are completed by the two
@@ -56,4 +67,12 @@ LongInt SharedReportsFolder();
 // The title of a layout that has never been saved.
 Str255 UntitledTitle();
 bool IsUntitled();
+// Records the pictures of the header and footer bands that the page window
+// shows above and below the page body (the band's fields and a gray line on
+// its inner edge); a band that does not exist loses its picture and is no
+// longer shown.
+void MakeBandPictures();
+// Disposes of the open band window (if any) and gives the page window its
+// horizontal scroll bar back; the look mode becomes Normal.
+void DisposeBandWindow();
 }  // namespace layouteditor

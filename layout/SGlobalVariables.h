@@ -8,6 +8,8 @@
 #include "platform/Dialogs.h"
 #include "platform/MacTypes.h"
 #include "platform/Menus.h"
+#include "platform/Pictures.h"
+#include "platform/QuickDraw.h"
 #include "platform/Windows.h"
 #include "storage/FileSortUtils.h"
 
@@ -91,6 +93,10 @@ extern bool SGLOBALVARIABLES_SHOWHEAD;
 extern bool SGLOBALVARIABLES_SHOWFOOT;
 extern bool SGLOBALVARIABLES_HEADEREXISTS;
 extern bool SGLOBALVARIABLES_FOOTEREXISTS;
+// The pictures of the header and footer bands shown in the page window, owned;
+// nil when the band does not exist.
+extern PicHandle SGLOBALVARIABLES_HEADERPICT;
+extern PicHandle SGLOBALVARIABLES_FOOTERPICT;
 extern Handle SGLOBALVARIABLES_SUBACKGROUNDPICT;  // the background picture's bytes, owned; nil for none
 extern Rect SGLOBALVARIABLES_SUBACKGROUNDRECT;
 extern bool SGLOBALVARIABLES_ISREPORT;
@@ -129,6 +135,10 @@ extern Point SGLOBALVARIABLES_LASTGREYPT;
 // The fixed and the moving corner (window coordinates) of a shape being resized.
 extern Point SGLOBALVARIABLES_PINTO;
 extern Point SGLOBALVARIABLES_MOVEFROM;
+// The crosshair cursors of the three pen widths (entries 1-3, 'CURS' 3997-3999),
+// loaded at program start and disposed of at its end; they outlive
+// SGLOBALVARIABLES_RESET.
+extern CursHandle SGLOBALVARIABLES_THECROSS[4];
 // The field dialogs' pop-up menus, slots 1 to 20 (slot g is the variable
 // menu of group g; 1 the categories, 2 the groups); nil when not loaded.
 // They outlive SGLOBALVARIABLES_RESET: SUTILITIES_LOADPOPUPS owns them.

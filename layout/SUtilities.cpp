@@ -597,6 +597,28 @@ void SUTILITIES_DRAWGRAYFIELD() {
     }
     Rect port{};
     GetWindowPortBounds(window, &port);
+    if (mode == LookMode::Normal && (SGLOBALVARIABLES_SHOWHEAD || SGLOBALVARIABLES_SHOWFOOT)) {
+        // The bands shown above and below the page body, as their pictures.
+        RgnHandle clip = NewRgn();
+        GetClip(clip);
+        Rect area = port;
+        area.right = SmallInt(area.right - 15);
+        area.bottom = SmallInt(area.bottom - 15);
+        if (SGLOBALVARIABLES_SHOWRULES) area.top = SmallInt(area.top + kRulerWidth), area.left = SmallInt(area.left + kRulerWidth);
+        ClipRect(&area);
+        const SmallInt rulers = SGLOBALVARIABLES_SHOWRULES ? kRulerWidth : 0;
+        auto place = [rulers](PicHandle pict, SmallInt below) {
+            if (!pict) return;
+            Rect frame{};
+            QDGetPictureBounds(pict, &frame);
+            OffsetRect(&frame, SmallInt(rulers + SUTILITIES_ZOFFH()), SmallInt(rulers + SUTILITIES_ZOFFV() + below));
+            DrawPicture(pict, &frame);
+        };
+        if (SGLOBALVARIABLES_SHOWHEAD) place(SGLOBALVARIABLES_HEADERPICT, 0);
+        if (SGLOBALVARIABLES_SHOWFOOT) place(SGLOBALVARIABLES_FOOTERPICT, SGLOBALVARIABLES_SHOWHEAD ? kBandHeight : 0);
+        SetClip(clip);
+        DisposeRgn(clip);
+    }
     const int a = mode == LookMode::Normal ? 15 : 0;
     Point corner{};
     SUTILITIES_OFFPOINT(Point{PagePixels(SGLOBALVARIABLES_SPAGEHT), PagePixels(SGLOBALVARIABLES_SPAGEWD)}, corner);

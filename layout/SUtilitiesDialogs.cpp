@@ -7,6 +7,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "layout/LayoutWriter.h"
+#include "layout/SDiskUtils.h"
 #include "layout/SUtilities.h"
 #include "platform/Dialogs.h"
 #include "platform/Resources.h"
@@ -147,6 +148,7 @@ void SUTILITIES_SETPAGESIZE() {
         if (MenuRef fields = SGLOBALVARIABLES_STHEMENU.fields)
             for (SmallInt i : {6, 7}) (newFlags & 1) ? EnableMenuItem(fields, i) : DisableMenuItem(fields, i);
         SGLOBALVARIABLES_THEPAGERECT = Rect{0, 0, SmallInt(72.0 * height), SmallInt(72.0 * width)};
+        layouteditor::MakeBandPictures();  // the footer lies below the page body, as wide as the page
         break;
     }
     DisposeDialog(dialog);

@@ -11,8 +11,10 @@
 #include "layout/SUtilities.h"
 #include "platform/Controls.h"
 #include "platform/Fonts.h"
+#include "platform/Memory.h"
 #include "platform/Menus.h"
 #include "platform/Windows.h"
+#include "storage/CarbonSupport.h"
 
 namespace {
 
@@ -20,8 +22,8 @@ namespace {
 constexpr LongInt kRulersBit = 1L << 4;
 constexpr LongInt kSnapBit = 1L << 6;
 constexpr LongInt kGridBit = 1L << 12;
-// The page height of the printer's page rectangle (US Letter less margins) when none is known.
-constexpr SmallInt kDefaultPaperHeight = 720;
+// The crosshair cursors of the pen widths 1 to 3.
+constexpr SmallInt kFirstCrossCursor = 3997;
 
 void InstallMenus() {
     EditorMenus& m = SGLOBALVARIABLES_STHEMENU;
@@ -46,7 +48,14 @@ void InstallMenus() {
 }  // namespace
 
 void SETUP_SINITIALIZE(bool firstTime, SmallInt kind, const FSSpec& file) {
-    if (firstTime) return;  // the crosshair cursors are the platform's own
+    if (firstTime) {
+        // The crosshairs of the drawing tools live until the program ends.
+        for (int width = 1; width <= 3; ++width) {
+            if (SGLOBALVARIABLES_THECROSS[width]) DisposeHandle(reinterpret_cast<Handle>(SGLOBALVARIABLES_THECROSS[width]));
+            SGLOBALVARIABLES_THECROSS[width] = GetCursor(SmallInt(kFirstCrossCursor + width - 1));
+        }
+        return;
+    }
     SGLOBALVARIABLES_RESET();
     InstallMenus();
     SETUP_CREATETOOLS();
@@ -73,7 +82,8 @@ void SETUP_SINITIALIZE(bool firstTime, SmallInt kind, const FSSpec& file) {
         CheckMenuItem(options, 4, SGLOBALVARIABLES_SHOWRULES);
     }
     SGLOBALVARIABLES_THELASTTICKS = UInt32(TickCount());
-    SGLOBALVARIABLES_CPAPERHEIGHT = kDefaultPaperHeight;
+    SGLOBALVARIABLES_CPAPERHEIGHT =
+        SmallInt(CARBONSUPPORT_RETURNPRINTERPAGERECTBOTTOM() - CARBONSUPPORT_RETURNPRINTERPAGERECTTOP());
     FInfo info{};
     const bool usable = HGetFInfo(0, file.parID, Str255(file.name), &info) == noErr &&
                         info.fdType == (SGLOBALVARIABLES_ISREPORT ? kReportLayoutType : kFormLayoutType);
@@ -107,7 +117,12 @@ bool SETUP_SETUPDIES() {
     return true;
 }
 
-void SETUP_KILLSETUPHANDLES() {}
+void SETUP_KILLSETUPHANDLES() {
+    for (CursHandle& cross : SGLOBALVARIABLES_THECROSS) {
+        if (cross) DisposeHandle(reinterpret_cast<Handle>(cross));
+        cross = nullptr;
+    }
+}
 
 uint8_t SETUP_DOSETUP(bool) { return 0; }
 

@@ -1,8 +1,12 @@
 #include "layout/SetupLoops.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 
 #include "app/GlobalVariables.h"
+#include "app/NewPrefsStorage.h"
 #include "app/InitUtils.h"
 #include "app/MainMenus.h"
 #include "layout/SDiskUtils.h"
@@ -19,6 +23,7 @@
 #include "platform/QuickDraw.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
+#include "storage/PayrollVariables.h"
 #include "ui/Utilities.h"
 #include "ui/Updateer.h"
 
@@ -30,6 +35,15 @@ constexpr SmallInt kHelpMenu = 167;
 constexpr SmallInt kInternetMenu = 16000;
 constexpr SmallInt kPurchasesMenu = 16001;
 constexpr SmallInt kPartThumb = 129;
+// The program's print record: 'PREC' 4, whose SmallInt at byte 22 is the
+// custom paper height in 1/120 inch.
+constexpr ResType kPrintRecordType = FourCC("PREC");
+constexpr SmallInt kPrintRecordID = 4;
+constexpr Size kPrintRecordSize = 28;
+constexpr std::size_t kPrintRecordPaperHeight = 22;
+constexpr const char* kPrintRecordTypeName = "PRECHndl";
+// The smallest page window that growing leaves.
+constexpr SmallInt kSmallestWindow = 80;
 
 const char* const kUndoWords[] = {"", "delete", "", "move", "font change", "size/style change", "align", "resize graphic"};
 
@@ -201,7 +215,27 @@ void SETUPLOOPS_CHECKSETUPMENUS() {
     SGLOBALVARIABLES_CLIP1 ? EnableMenuItem(m.edit, 5) : DisableMenuItem(m.edit, 5);
 }
 
-void SETUPLOOPS_CHECKCURSOR() {}
+void SETUPLOOPS_CHECKCURSOR() {
+    if (SGLOBALVARIABLES_CURMODE == ToolMode::Selecting) return;
+    WindowPtr window = SUTILITIES_GETCURWINDOW();
+    if (!window) return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(window);
+    Point mouse{};
+    GetMouse(&mouse);
+    Rect area{};
+    GetWindowPortBounds(window, &area);
+    if (window != SGLOBALVARIABLES_SETUPWINDOW) area.bottom = SmallInt(area.bottom - 16);  // the band's scroll bar
+    const int width = std::clamp<int>(SGLOBALVARIABLES_CURLINEWIDTH, 1, 3);
+    CursHandle cross = SGLOBALVARIABLES_THECROSS[width];
+    Cursor arrow{};
+    if (PtInRect(mouse, &area) && cross && *cross)
+        SetCursor(*cross);
+    else
+        SetCursor(GetQDGlobalsArrow(&arrow));
+    SetPort(saved);
+}
 
 void SETUPLOOPS_HANDLESUFILE(SmallInt item, WindowPtr) {
     switch (item) {
@@ -216,6 +250,13 @@ void SETUPLOOPS_HANDLESUFILE(SmallInt item, WindowPtr) {
         case 6: SDISKUTILS_SAVEIT(true); break;
         case 8: SDISKUTILS_REVERTFILE(); break;
         case 10: SUTILITIES_SETPAGESIZE(); break;
+        case 12:
+            SETUPLOOPS_SETPRECRESOURCE();
+            if (!CARBONSUPPORT_HANDLEPAGESETUP()) break;
+            SGLOBALVARIABLES_CPAPERHEIGHT =
+                SmallInt(CARBONSUPPORT_RETURNPRINTERPAGERECTBOTTOM() - CARBONSUPPORT_RETURNPRINTERPAGERECTTOP());
+            if (SGLOBALVARIABLES_SETUPWINDOW) SUTILITIES_SMAKEDIRTY();
+            break;
         case 13: SUTILITIES_PRINTSAMPLE(); break;
         case 15: GLOBALVARIABLES_DONEFLAG = true; break;
         default: break;
@@ -405,6 +446,44 @@ void SETUPLOOPS_TOGGLEBAND(bool isHeader) {
     Redraw();
 }
 
+namespace {
+
+void HandleBandMenu(bool header, SmallInt item) {
+    switch (item) {
+        case 1: SDISKUTILS_OPENHFWIND(header); break;
+        case 2: SDISKUTILS_ELIMHF(header ? 10 : 11); break;
+        case 3: SETUPLOOPS_TOGGLEBAND(header); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void SETUPLOOPS_HANDLESUHEADERMENU(SmallInt item, WindowPtr) { HandleBandMenu(true, item); }
+void SETUPLOOPS_HANDLESUFOOTERMENU(SmallInt item, WindowPtr) { HandleBandMenu(false, item); }
+
+void SETUPLOOPS_SETPRECRESOURCE() {
+    // The print record lives with the program's defaults; one that is not
+    // there yet is made, and a defaults file that cannot be opened keeps none.
+    newprefs::PayDefaultsFork fork;
+    if (!fork.ok()) {
+        PAYROLLVARIABLES_CONSOLEWRITE(Str255("Layout page setup: the print record of \"Pay Defaults\" cannot be opened"));
+        return;
+    }
+    uint8_t record[kPrintRecordSize] = {};
+    if (Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kPrintRecordType, kPrintRecordID, Str255(kPrintRecordTypeName))) {
+        std::memcpy(record, *h, std::size_t(std::min<Size>(GetHandleSize(h), kPrintRecordSize)));
+        ReleaseResource(h);
+    }
+    const SmallInt height = SmallInt(std::clamp(std::trunc(120.0 * SGLOBALVARIABLES_SPAGEHT), 0.0, 32767.0));
+    std::memcpy(record + kPrintRecordPaperHeight, &height, sizeof height);
+    if (const OSErr err = newprefs::PutResource(kPrintRecordType, kPrintRecordID, "", record, kPrintRecordSize,
+                                                kPrintRecordTypeName);
+        err != noErr)
+        PAYROLLVARIABLES_CONSOLEWRITE(Str255("Layout page setup: the print record was not written (error " +
+                                             std::to_string(err) + ")"));
+}
+
 void SETUPLOOPS_HANDLEBG() {
     if (SGLOBALVARIABLES_SUBACKGROUNDPICT) {
         if (!utilities::AskQuestion(Str255("Do you want to remove the background picture?"))) return;
@@ -449,14 +528,29 @@ void SETUPLOOPS_DOSUCOMMAND(long menuAndItem, const EventRecord&) {
         case kEditorFontMenu: SETUPLOOPS_HANDLESUFONTMENU(item, window); break;
         case kEditorViewMenu: SUTILITIES_VIEW(uint8_t(item)); break;
         case kEditorSizeMenu: SETUPLOOPS_HANDLESUSIZEMENU(item, window); break;
-        case kEditorHeaderMenu:
-        case kEditorFooterMenu:
-            if (item == 3) SETUPLOOPS_TOGGLEBAND(menu == kEditorHeaderMenu);
-            break;
+        case kEditorHeaderMenu: SETUPLOOPS_HANDLESUHEADERMENU(item, window); break;
+        case kEditorFooterMenu: SETUPLOOPS_HANDLESUFOOTERMENU(item, window); break;
         default: break;
     }
     HiliteMenu(0);
 }
+
+namespace {
+
+// After the page window changed its size: its scroll bars, ranges and drawing.
+void RedrawResized(WindowPtr window) {
+    SUTILITIES_SETCONTROLS(window);
+    SUTILITIES_SETCONTROLVALUES();
+    SetPortWindowPort(window);
+    Rect port{};
+    GetWindowPortBounds(window, &port);
+    ClipRect(&port);
+    SUTILITIES_UPDATESETUPWINDOW();
+    DrawGrowIcon(window);
+    if (WindowPtr palette = SETUP_TOOLSWINDOW(); palette && SGLOBALVARIABLES_TOOLSVISIBLE) BringToFront(palette);
+}
+
+}  // namespace
 
 void SETUPLOOPS_CHECKFDEVENTS() {
     EventRecord event{};
@@ -507,7 +601,36 @@ void SETUPLOOPS_CHECKFDEVENTS() {
                     if (window && TrackGoAway(window, event.where)) {
                         Str255 reason;
                         GetIndString(reason, kEditorStrings, 30);
-                        if (window == SGLOBALVARIABLES_SETUPWINDOW) SDISKUTILS_CLOSEIT(reason);
+                        if (window == SGLOBALVARIABLES_HEADERWINDOW)
+                            SDISKUTILS_CLOSEHFWIND(true);
+                        else if (window == SGLOBALVARIABLES_FOOTERWINDOW)
+                            SDISKUTILS_CLOSEHFWIND(false);
+                        else if (window == SGLOBALVARIABLES_SETUPWINDOW)
+                            SDISKUTILS_CLOSEIT(reason);
+                    }
+                    break;
+                case inGrow:
+                    if (window && window == SUTILITIES_GETCURWINDOW()) {
+                        Rect screen{};
+                        GetRegionBounds(GetGrayRgn(), &screen);
+                        const Rect limits{kSmallestWindow, kSmallestWindow, screen.bottom, screen.right};
+                        const long size = GrowWindow(window, event.where, &limits);
+                        if (size != 0) {
+                            SUTILITIES_ERASEWINDOW(window);
+                            SizeWindow(window, SmallInt(size & 0xFFFF), SmallInt(size >> 16), true);
+                            RedrawResized(window);
+                        }
+                    }
+                    break;
+                case inZoomIn:
+                case inZoomOut:
+                    if (window && window == SUTILITIES_GETCURWINDOW() && TrackBox(window, event.where, part)) {
+                        SetPortWindowPort(window);
+                        Rect port{};
+                        GetWindowPortBounds(window, &port);
+                        EraseRect(&port);
+                        ZoomWindow(window, part, false);
+                        RedrawResized(window);
                     }
                     break;
                 default: break;

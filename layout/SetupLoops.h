@@ -21,8 +21,15 @@ void SETUPLOOPS_HANDLEDUPLICATE();
 void SETUPLOOPS_HANDLESUDOPTIONS(SmallInt item, WindowPtr window);
 void SETUPLOOPS_HANDLESUFONTMENU(SmallInt item, WindowPtr window);
 void SETUPLOOPS_HANDLESUSIZEMENU(SmallInt item, WindowPtr window);
+// The Header and Footer menus: 1 edits the band in its window, 2 removes
+// it, 3 shows or hides it in the page window.
+void SETUPLOOPS_HANDLESUHEADERMENU(SmallInt item, WindowPtr window);
+void SETUPLOOPS_HANDLESUFOOTERMENU(SmallInt item, WindowPtr window);
 // Toggles the header (isHeader) or footer band shown in the page window.
 void SETUPLOOPS_TOGGLEBAND(bool isHeader);
+// Stores the page height (in 1/120 inch) as the custom paper height of the
+// program's print record ('PREC' 4, kept with "Pay Defaults"; made when missing).
+void SETUPLOOPS_SETPRECRESOURCE();
 // Adds the clipboard's picture as the background picture, or removes the one there.
 void SETUPLOOPS_HANDLEBG();
 void SETUPLOOPS_MAKEMETHEFRONTPROCESS();

@@ -19,9 +19,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Events.h"
 #include "MacTypes.h"
+#include "QuickDraw.h"
 
 namespace platform {
 
@@ -74,6 +76,11 @@ FrontEnd& CurrentFrontEnd();
 // Installs a front end (nullptr: the headless one again). The caller keeps
 // ownership and installs nullptr before it destroys it.
 void SetFrontEnd(FrontEnd* frontEnd);
+
+// The live window's pointer for a cursor: 16 x 16 pixels times scale, ARGB
+// (alpha in the top byte), row by row. A pixel of the cursor's image is
+// black, one of its mask alone white, any other transparent.
+std::vector<uint32_t> PointerImage(const Cursor& cursor, int scale);
 
 // A window of the screen's size times scale on the display (scale 0: the
 // setting PAYROLL_SCALE, a whole factor 1..4, else 2 when the display has room

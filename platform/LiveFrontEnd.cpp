@@ -23,6 +23,10 @@
 // steps when the program waits, each after a short pause with the screen
 // shown, so that the person can follow it; where it ends the person goes on.
 //
+// The pointer. The cursor the program sets (QuickDraw.h) becomes the window's
+// pointer, drawn from its image and mask at the window's scale; the arrow is
+// the display's own arrow, and a hidden cursor hides the pointer.
+//
 // The report (the setting PAYROLL_REPORT_FILE, for tests and tools that drive
 // the window from outside): each time the program waits for input after the
 // screen changed, the layer's picture of its screen is written as PNG to
@@ -156,6 +160,7 @@ public:
     }
     ~LiveFrontEnd() override {
         HoldRealClock(false);
+        if (pointer_) SDL_FreeCursor(pointer_);
         if (shown_) SDL_FreeSurface(shown_);
         SDL_DestroyWindow(window_);
         SDL_Quit();
@@ -165,6 +170,7 @@ public:
     bool live() const override { return true; }
 
     void present() override {
+        if (CursorGeneration() != pointerGeneration_) showPointer();
         // Nothing drawn and no window or menu changed: nothing to compose or show.
         const uint64_t state = ScreenStateSignature();
         const ScreenDamage damage = TakeScreenDamage();
@@ -326,6 +332,35 @@ public:
     }
 
 private:
+    // Makes the program's cursor the window's pointer.
+    void showPointer() {
+        pointerGeneration_ = CursorGeneration();
+        SDL_ShowCursor(CursorHidden() ? SDL_DISABLE : SDL_ENABLE);
+        const Cursor& c = CurrentCursor();
+        Cursor arrow{};
+        GetQDGlobalsArrow(&arrow);
+        if (pointer_ && std::memcmp(&c, &shownCursor_, sizeof c) == 0) return;
+        SDL_Cursor* made = nullptr;
+        if (std::memcmp(&c, &arrow, sizeof c) == 0) {
+            made = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        } else {
+            std::vector<uint32_t> pixels = PointerImage(c, scale_);
+            const int side = 16 * scale_;
+            SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), side, side, 32, side * 4,
+                                                                    SDL_PIXELFORMAT_ARGB8888);
+            if (image) {
+                made = SDL_CreateColorCursor(image, std::clamp(c.hotSpot.h * scale_, 0, side - 1),
+                                             std::clamp(c.hotSpot.v * scale_, 0, side - 1));
+                SDL_FreeSurface(image);
+            }
+        }
+        if (!made) return;
+        SDL_SetCursor(made);
+        if (pointer_) SDL_FreeCursor(pointer_);
+        pointer_ = made;
+        shownCursor_ = c;
+    }
+
     // Copies rectangles of the shown frame into the window (scaled) and sends them to the display.
     void show(const std::vector<SDL_Rect>& rects) {
         SDL_Surface* target = SDL_GetWindowSurface(window_);
@@ -484,9 +519,29 @@ private:
     WindowPtr reportedFront_ = nullptr;
     long frame_ = 0;
     int quietWakes_ = 0;  // waits in a row that ended without input, with nothing drawn since
+    SDL_Cursor* pointer_ = nullptr;  // the pointer made for shownCursor_
+    Cursor shownCursor_{};
+    uint64_t pointerGeneration_ = ~uint64_t(0);
 };
 
 }  // namespace
+
+std::vector<uint32_t> PointerImage(const Cursor& cursor, int scale) {
+    scale = std::clamp(scale, 1, kMaxScale);
+    const int side = 16 * scale;
+    std::vector<uint32_t> pixels(std::size_t(side) * std::size_t(side), 0);
+    for (int y = 0; y < side; ++y) {
+        const auto data = uint16_t(cursor.data[y / scale]), mask = uint16_t(cursor.mask[y / scale]);
+        for (int x = 0; x < side; ++x) {
+            const uint16_t bit = uint16_t(0x8000u >> (x / scale));
+            if (data & bit)
+                pixels[std::size_t(y) * std::size_t(side) + std::size_t(x)] = 0xFF000000u;
+            else if (mask & bit)
+                pixels[std::size_t(y) * std::size_t(side) + std::size_t(x)] = 0xFFFFFFFFu;
+        }
+    }
+    return pixels;
+}
 
 std::unique_ptr<FrontEnd> OpenLiveFrontEnd(int scale, std::string* why) {
     auto fail = [&](const std::string& text) {

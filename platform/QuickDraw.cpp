@@ -4,8 +4,11 @@
 #include "platform/QuickDraw.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "platform/Memory.h"
 #include "platform/QuickDrawInternal.h"
+#include "platform/Resources.h"
 #include "platform/ScreenDamage.h"
 #include "platform/Windows.h"
 
@@ -63,6 +66,7 @@ struct CursorState {
     Cursor cursor{};
     int hidden = 0;
     bool obscured = false;
+    uint64_t generation = 0;
 };
 CursorState& TheCursor() {
     static CursorState c;
@@ -403,16 +407,44 @@ void InitCursor() {
     TheCursor().cursor = kArrow;
     TheCursor().hidden = 0;
     TheCursor().obscured = false;
+    ++TheCursor().generation;
 }
 void SetCursor(const Cursor* crsr) {
-    if (crsr) TheCursor().cursor = *crsr;
+    if (!crsr || std::memcmp(crsr, &TheCursor().cursor, sizeof(Cursor)) == 0) return;
+    TheCursor().cursor = *crsr;
+    ++TheCursor().generation;
 }
-void HideCursor() { ++TheCursor().hidden; }
+void HideCursor() {
+    ++TheCursor().hidden;
+    ++TheCursor().generation;
+}
 void ShowCursor() {
     if (TheCursor().hidden > 0) --TheCursor().hidden;
     TheCursor().obscured = false;
+    ++TheCursor().generation;
 }
 void ObscureCursor() { TheCursor().obscured = true; }
+
+CursHandle GetCursor(SmallInt cursorID) {
+    Handle h = GetResource(FourCC("CURS"), cursorID);
+    if (!h || GetHandleSize(h) < 68) return nullptr;
+    const auto* p = reinterpret_cast<const uint8_t*>(*h);
+    auto s16 = [p](int i) { return SmallInt(int16_t(uint16_t(p[i] << 8 | p[i + 1]))); };
+    Cursor c{};
+    for (int k = 0; k < 16; ++k) {
+        c.data[k] = s16(2 * k);
+        c.mask[k] = s16(32 + 2 * k);
+    }
+    c.hotSpot = Point{s16(64), s16(66)};
+    Handle copy = NewHandle(Size(sizeof(Cursor)));
+    if (!copy) return nullptr;
+    std::memcpy(*copy, &c, sizeof c);
+    return reinterpret_cast<CursHandle>(copy);
+}
+
+const Cursor& platform::CurrentCursor() { return TheCursor().cursor; }
+bool platform::CursorHidden() { return TheCursor().hidden > 0; }
+uint64_t platform::CursorGeneration() { return TheCursor().generation; }
 
 bool qd::SamePattern(const Pattern& a, const Pattern& b) { return std::equal(a.pat, a.pat + 8, b.pat); }
 bool qd::SameColor(const RGBColor& a, const RGBColor& b) {

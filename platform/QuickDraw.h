@@ -43,6 +43,8 @@ struct Cursor {
     Bits16 mask;
     Point hotSpot;
 };
+using CursPtr = Cursor*;
+using CursHandle = Cursor**;
 
 #pragma pack(push, 2)
 // A region: its size in bytes and bounding box, followed (unless it is a
@@ -389,12 +391,27 @@ Pattern* GetQDGlobalsLightGray(Pattern* pat);
 Pattern* GetQDGlobalsDarkGray(Pattern* pat);
 Cursor* GetQDGlobalsArrow(Cursor* arrow);
 
-// The cursor has no picture here; the calls keep its state for those who ask.
+// The cursor has no picture here; the calls keep its state for those who ask
+// (CurrentCursor below), and the live front end shows it as its pointer.
 void InitCursor();
 void SetCursor(const Cursor* crsr);
 void HideCursor();
 void ShowCursor();
 void ObscureCursor();
+// The cursor of resource 'CURS' cursorID (through the resource chain: 68
+// bytes, 16 rows of image, 16 of mask, the hot spot v, h; big-endian) as a
+// new handle in host order that the caller owns (DisposeHandle); nil when
+// there is no such resource or it is short.
+CursHandle GetCursor(SmallInt cursorID);
+namespace platform {
+// The cursor last set (the arrow after InitCursor), and whether it is hidden.
+const Cursor& CurrentCursor();
+bool CursorHidden();
+// Counts every change of the cursor (SetCursor of another cursor, InitCursor,
+// HideCursor, ShowCursor), so that a front end can tell whether the pointer
+// may have changed since it looked.
+uint64_t CursorGeneration();
+}  // namespace platform
 
 // ---------------------------------------------------------------------------
 // Points and rectangles

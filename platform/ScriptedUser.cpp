@@ -989,6 +989,8 @@ const ShownAlert* ScriptedUser::lastAlert() const {
     return a.empty() ? nullptr : &a.back();
 }
 
+const Cursor& ScriptedUser::cursor() const { return CurrentCursor(); }
+
 std::string ScriptedUser::describeScreen() const { return Describe(FrontNonFloatingWindow()); }
 
 // ---- Taking steps ------------------------------------------------------------

@@ -197,6 +197,8 @@ public:
     SmallInt itemValue(DialogItemIndex item) const;
     // The last alert shown (nil when none has been).
     const ShownAlert* lastAlert() const;
+    // The pointer as the program last set it (SetCursor; the arrow at first).
+    const Cursor& cursor() const;
     // "front window "Title" (dialog 1216)" or "no window on screen".
     std::string describeScreen() const;
 
