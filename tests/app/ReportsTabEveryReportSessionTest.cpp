@@ -260,6 +260,10 @@ TEST_F(EveryReportSession, EveryReportOfTheTabRunsToThePreviewAPDFAndAText) {
             EXPECT_GE(info->pages, 1);
         }
     }
+    // The posting summary's split is on the page whole, its debit too.
+    if (const auto text = pdfprobe::Text(printed[31])) {
+        EXPECT_NE(text->find("Debit $ 602.66"), std::string::npos) << *text;
+    }
     // The checks of the run are in the reports that list the pay history.
     for (int n : {4, 9, 14, 41, 42})
         for (const char* name : {"James Carter", "Maria Lopez"})
