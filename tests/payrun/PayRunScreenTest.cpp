@@ -172,7 +172,11 @@ TEST_F(PayRunScreen, LoadingFollowsTheListSelection) {
     EXPECT_EQ(GLOBALVARIABLES_MAINBLOCK, nullptr);
 
     select(2);
+    // The flags of the check shown before (one that replaced a check of its date) go.
+    DISKUTILS_CHECKEDREWRITE = DISKUTILS_REWRITECHECK = true;
     LoadUpNewPreview(Str255());
+    EXPECT_FALSE(DISKUTILS_CHECKEDREWRITE);
+    EXPECT_FALSE(DISKUTILS_REWRITECHECK);
     EXPECT_EQ(shown(), "Lopez, Maria");
     EXPECT_TRUE(Str255(GLOBALVARIABLES_G_CURRENTFILENAME) == "Lopez, Maria");
     ASSERT_NE(GLOBALVARIABLES_FIRSTYTD, nullptr);
