@@ -304,6 +304,8 @@ void PROCESSPAYROLL_HANDLEPROCESSPAYROLL(SmallInt item, const EventRecord& event
 
 namespace processpayroll {
 
+Rect CheckAreaRect() { return CheckArea(); }
+
 void RedrawCheckArea() {
     if (!HaveWindow()) return;
     GrafPtr saved = nullptr;
