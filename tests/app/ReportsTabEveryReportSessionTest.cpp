@@ -120,7 +120,11 @@ protected:
             user.then([=, this] {
                 EXPECT_EQ(user.frontTitle().rfind("Sample Company", 0), 0u) << number << ": " << user.describeScreen();
                 if (outcome == Outcome::Note) {
-                    EXPECT_GT(platform::ShownAlerts().size(), alertsBefore) << number;
+                    ASSERT_GT(platform::ShownAlerts().size(), alertsBefore) << number;
+                    std::string said;
+                    for (const std::string& t : platform::ShownAlerts().back().texts) said += t;
+                    EXPECT_NE(said.find(number == 22 ? "no employee applies" : "any jobs set up"), std::string::npos)
+                        << number << ": " << said;
                 } else if ((outcome == Outcome::Report && menuItem == kPrint) || outcome == Outcome::PreviewOnly) {
                     if (platform::PrintedPDFs().size() > pdfsBefore) {
                         const std::string pdf = platform::PrintedPDFs().back();

@@ -66,22 +66,6 @@ protected:
         EXPECT_TRUE(user.finished());
         return ReadReport(documents() + file);
     }
-    // Makes the company's income items these.
-    void writeIncomes(const std::vector<Str255>& titles) {
-        const LongInt folder = GLOBALVARIABLES_ALTVREFS[18];
-        const Str255 file(defaults().fileNames[kFileIncomeItems]);
-        HCreate(0, folder, file, FourCC("DivA"), FourCC("DivI"));
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, folder, file, fsRdWrPerm, &ref), noErr);
-        ASSERT_EQ(SetEOF(ref, 0), noErr);
-        for (const Str255& t : titles) {
-            IncWithRec item{};
-            item.title = PStr<32>(t);
-            LongInt count = sizeof item;
-            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, Str255("IncWithRec")), noErr);
-        }
-        ASSERT_EQ(FSClose(ref), noErr);
-    }
     // Carter's record as stored.
     static NewRecord employee_() {
         NewRecord e{};

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "items/BitChecker.h"
-#include "items/V11VEAssistant.h"
 #include "platform/Dialogs.h"
 #include "reports/framework/ReportCriteria.h"
 #include "reports/standard/FlexReports.h"
@@ -116,7 +115,8 @@ protected:
         if (HasFatalFailure()) return;
         list.parID = GLOBALVARIABLES_ALTVREFS[1];
         list.name = Str63("Master List");
-        writeIncomes();
+        // The company's income items: piece work, paid per unit, and mileage, a reimbursement.
+        writeIncomes({Str255("Piece Work"), Str255("Mileage")}, {1 << itUnits, 1 << itReimbursement});
         if (HasFatalFailure()) return;
         // Checks of December 2025 and January 2026 for the two employees, and
         // one of December 2024, before the period.
@@ -153,24 +153,6 @@ protected:
             }
         }
         ASSERT_EQ(names.size(), 3u);
-    }
-
-    // The company's income items: piece work, paid per unit, and mileage, a reimbursement.
-    void writeIncomes() {
-        const LongInt folder = GLOBALVARIABLES_ALTVREFS[18];
-        const Str255 file(defaults().fileNames[kFileIncomeItems]);
-        HCreate(0, folder, file, FourCC("DivA"), FourCC("DivI"));
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, folder, file, fsRdWrPerm, &ref), noErr);
-        ASSERT_EQ(SetEOF(ref, 0), noErr);
-        for (const auto& [title, type] : {std::pair{"Piece Work", 1 << itUnits}, std::pair{"Mileage", 1 << itReimbursement}}) {
-            IncWithRec item{};
-            item.title = PStr<32>(title);
-            item.typeWord = type;
-            LongInt count = sizeof item;
-            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, Str255("IncWithRec")), noErr);
-        }
-        ASSERT_EQ(FSClose(ref), noErr);
     }
 
     // A check with every built-in pay line, piece work with hours at a
