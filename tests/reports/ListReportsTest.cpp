@@ -76,10 +76,6 @@ protected:
         FSClose(ref);
         return e;
     }
-    // Picks position (from 1) of the pop-up menu that a click on item shows.
-    void choose(DialogItemIndex item, SmallInt position) {
-        user.then([position] { platform::SetNextPopUpChoice(position); }).clickItem(item);
-    }
     // The pay history summary in the form of the other list reports.
     static auto NEWREPORTS_YTDLINE_() {
         return [](WhereMode where, const FSSpec& file) { NEWREPORTS_YTDLINE(where, file, false); };

@@ -11,6 +11,7 @@
 
 #include "items/V11VEAssistant.h"
 #include "ledgers/LiabilityRegs.h"
+#include "platform/Menus.h"
 #include "reports/framework/ReportUtils.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 
@@ -42,6 +43,10 @@ protected:
         SampleCompany::TearDown();
     }
     std::string documents() const { return home() + "/Documents/"; }
+    // Picks position (from 1) of the pop-up menu that a click on item shows.
+    void choose(DialogItemIndex item, SmallInt position) {
+        user.then([position] { platform::SetNextPopUpChoice(position); }).clickItem(item);
+    }
     // Makes the company's income items these, with these type words (0 when not given).
     void writeIncomes(const std::vector<Str255>& titles, const std::vector<LongInt>& typeWords = {}) {
         const LongInt folder = GLOBALVARIABLES_ALTVREFS[18];

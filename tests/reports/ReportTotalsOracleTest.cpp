@@ -202,10 +202,6 @@ protected:
         user.clear();
         return ReadReport(documents() + file);
     }
-    // Picks position (from 1) of the pop-up menu that a click on item shows.
-    void choose(DialogItemIndex item, SmallInt position) {
-        user.then([position] { platform::SetNextPopUpChoice(position); }).clickItem(item);
-    }
 
     FSSpec list{};
     std::vector<std::string> names;  // the employees' names as the reports print them
