@@ -189,6 +189,9 @@ extern SmallInt GLOBALVARIABLES_G_ADDPPFIRSTDED;
 extern SmallInt GLOBALVARIABLES_G_ADDPPFIRSTCONT;
 // The Liabilities tab's list of liabilities (memory only; nil when none).
 extern Handle GLOBALVARIABLES_FIRSTLIABILITY;
+// The folder list (memory only): nothing in this version keeps one; the
+// start and the end of a run leave it empty.
+extern Handle GLOBALVARIABLES_FIRSTFOLDER;
 // The main window's employee list box (item 5) and the main window (a
 // DialogPtr; nil until the company window is open).
 extern ListHandle GLOBALVARIABLES_EZEMPLIST;

@@ -152,7 +152,14 @@ bool IdleWork() {
             blinking = true;
         }
     }
-    // Not built yet: the open state-ID box (Company tab) blinks here.
+    // The items editor's text field, or the Company tab's open state-ID box.
+    TEHandle own = GLOBALVARIABLES_G_CURRENTMODE == kModePayrollItems ? GLOBALVARIABLES_EDITVARIABLETEXTFIELD
+                   : GLOBALVARIABLES_G_CURRENTMODE == kModeCompany    ? EDITCOMPINFO_G_CURRENTSTATEEDIT
+                                                                      : nullptr;
+    if (own) {
+        TEIdle(own);
+        blinking = true;
+    }
     if (GLOBALVARIABLES_G_CURRENTMODE == kModePayrollItems) {
         V11VEASSISTANT_CHECKVEWIDENMODE();  // the pointer over a column divider
     } else {
@@ -678,7 +685,6 @@ void MAINLOOPS_HANDLEEZWINDOW(SmallInt item, EventRecord& event) {
         V9CHECKROUTINES_HANDLEWRITECHECKS(event, item);
         return;
     }
-    // Not built yet: the other tabs' own item handlers — HR and the items editor.
 }
 
 bool MAINLOOPS_ALLOWCHAR(uint8_t ch, VOVudTextHndl field) {
@@ -790,6 +796,45 @@ GridCell NextGridCell() {
     return toHours ? GridCell{hours, 1} : toLine(first, 0);
 }
 
+namespace {
+// The check grid scrolls so that the field being edited shows in the check
+// area: back to the top when the field lies above it, then a page down at a
+// time while it lies below. The field is then active with its text selected.
+void ScrollFieldIntoView() {
+    if (!GLOBALVARIABLES_EZDATAHANDLE || !EZDialog()) return;
+    TEHandle te = TheTabData().activeText;
+    if (!te) return;
+    const Rect area = processpayroll::CheckAreaRect();
+    auto shown = [&] {
+        const Rect v = (**te).viewRect;
+        return PtInRect(Point{v.top, v.left}, &area) || PtInRect(Point{v.bottom, v.right}, &area);
+    };
+    if (!shown()) {
+        ControlHandle bar = TheTabData().scrollBar;
+        if (bar && (**te).viewRect.top < area.top) {
+            const SmallInt steps = GetControlValue(bar);
+            SetControlValue(bar, 0);
+            for (Rect* r : {&(**te).destRect, &(**te).viewRect}) OffsetRect(r, 0, SmallInt(steps * kCheckRowHeight));
+            processpayroll::RedrawCheckArea();
+        }
+        while (bar && !shown() && (**te).viewRect.top >= area.bottom) {
+            const SmallInt before = GetControlValue(bar);
+            MAINLOOPS_PPSCROLLTEXT(bar, kControlPageDownPart);
+            if (GetControlValue(bar) == before) break;  // the grid's end
+        }
+        // A page is taller than the check area: a field that a page carried
+        // past the area's top comes back a row at a time.
+        while (bar && !shown() && (**te).viewRect.bottom <= area.top) {
+            const SmallInt before = GetControlValue(bar);
+            MAINLOOPS_PPSCROLLTEXT(bar, kControlUpButtonPart);
+            if (GetControlValue(bar) == before) break;
+        }
+    }
+    TEActivate(te);
+    TESetSelect(0, 255, te);
+}
+}  // namespace
+
 }  // namespace mainloops
 
 SmallInt MAINLOOPS_RETURNHOURSLINE() {
@@ -804,9 +849,8 @@ SmallInt MAINLOOPS_RETURNHOURSLINE() {
 void MAINLOOPS_HANDLEPPTAB() {
     const mainloops::GridCell cell = mainloops::NextGridCell();
     if (cell.row < 0) return;
-    // Not built yet: the scroll of the check grid that brings the new field
-    // into the check area when it lies below it.
     PROCESSPAYROLL_SELECTPPFIELD(cell.row, cell.column);
+    mainloops::ScrollFieldIntoView();
 }
 
 void MAINLOOPS_FIXUPPPCTLS() {

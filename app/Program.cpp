@@ -21,6 +21,7 @@
 #include "benefits/LoanManager.h"
 #include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
+#include "company/EditCompInfo.h"
 #include "company/EditCompInfoSwitch.h"
 #include "company/LotsOfEmps.h"
 #include "company/MultiMainDLogs.h"
@@ -33,6 +34,7 @@
 #include "links/QuickBooksLink.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/QueueUtils.h"
+#include "payrun/SetPrintUnit.h"
 #include "payrun/V17WizardCheckView.h"
 #include "platform/AlertUpdates.h"
 #include "platform/Dates.h"
@@ -271,10 +273,10 @@ void SetStartUpState() {
     GLOBALVARIABLES_FIRSTAUTOMODULEINMEM = nullptr;
     GLOBALVARIABLES_FIRSTTEMPLATE = nullptr;
     JOBCOSTING_FIRSTJOB = nullptr;
-    // Not built yet: the list heads
-    // GLOBALVARIABLES_FIRSTFOLDER, GLOBALVARIABLES_FIRSTLIABILITY,
-    // GLOBALVARIABLES_FIRSTMODULEINMEM and GLOBALVARIABLES_V10FIRSTSTATE start
-    // empty with their modules.
+    GLOBALVARIABLES_FIRSTFOLDER = nullptr;
+    GLOBALVARIABLES_FIRSTLIABILITY = nullptr;
+    GLOBALVARIABLES_FIRSTMODULEINMEM = nullptr;
+    GLOBALVARIABLES_V10FIRSTSTATE = nullptr;
     NEWTYPES_THEOPENINGDIALOG = nullptr;
     GLOBALVARIABLES_EZWINDOW = nullptr;
     GLOBALVARIABLES_EZEMPLIST = nullptr;
@@ -284,18 +286,21 @@ void SetStartUpState() {
     GLOBALVARIABLES_EFIELDSETUP = nullptr;
     GLOBALVARIABLES_CURRENTEFIELDS = nullptr;
     DISKUTILS_G_V14HRDATA = nullptr;
-    // Not built yet: GLOBALVARIABLES_EZLISTLIST, GLOBALVARIABLES_G_ADDITEMINPPDLOG,
-    // GLOBALVARIABLES_G_ADDITEMINPPLIST, GLOBALVARIABLES_G_FIRSTREPORTCACHE
-    // (none) and the layout designer's page size SGLOBALVARIABLES_SPAGEWD and
-    // SGLOBALVARIABLES_SPAGEHT (-1.0) start with their modules.
+    GLOBALVARIABLES_G_ADDITEMINPPDLOG = nullptr;
+    GLOBALVARIABLES_G_ADDITEMINPPLIST = nullptr;
+    GLOBALVARIABLES_G_FIRSTREPORTCACHE = nullptr;
+    // The layout designer's page size keeps its module's start (3.5 inches),
+    // which its windows draw with until a layout gives its own; the main
+    // window keeps no list of employee lists (GLOBALVARIABLES_EZLISTLIST).
     GLOBALVARIABLES_G_WAGESCHANGED = false;
     GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = false;
     GLOBALVARIABLES_IMREPRINTINGACHECK = false;
     GLOBALVARIABLES_BYPASSPRINTDLOG = false;
     MULTIMAINDLOGS_IMPORTFROMTC = false;
     MULTIMAINDLOGS_IMPORTTCFROMQB = false;
-    // Not built yet: SETPRINTUNIT_JUSTENTER (False), MULTIMAINDLOGS_PPSELECTNONE and
-    // SETPRINTUNIT_SHOWDATEDLOG (True) start with their modules.
+    SETPRINTUNIT_JUSTENTER = false;
+    SETPRINTUNIT_SHOWDATEDLOG = true;
+    // MULTIMAINDLOGS_PPSELECTNONE, which nothing in this version reads, is not kept.
     GLOBALVARIABLES_G_EMPLOYEEEMAIL = Str255();
     GLOBALVARIABLES_G_TAXCONFIGSTRING = Str255();
     GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 1;

@@ -16,6 +16,7 @@
 #include "layout/Setup.h"
 #include "layout/TemplateFiles.h"
 #include "ledgers/LiabilityRegs.h"
+#include "platform/AppleEvents.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Gestalt.h"
@@ -219,9 +220,17 @@ void INITFLOATINGWINDOW() { GLOBALVARIABLES_G_FLOATINGLISTWINDOW = nullptr; }
 void DEEPSIXHANDLES() {
     // 1. The forms program is told to quit when it runs.
     if (FormsProgramRuns()) {
-        // Not built yet: AESend — the platform's Apple-event sending; the quit
-        // event ('aevt'/'quit') goes to the program of signature 'RFrt'
-        // without waiting for a reply, at high priority, with no time-out.
+        // The quit event goes without waiting for a reply, at high priority,
+        // with no time-out; whether it arrives is not this program's concern.
+        AEAddressDesc target;
+        AppleEvent quit, reply;
+        if (AECreateDesc(typeApplSignature, &kFormsProgramSignature, Size(sizeof kFormsProgramSignature), &target) ==
+                noErr &&
+            AECreateAppleEvent(kCoreEventClass, kAEQuitApplication, &target, kAutoGenerateReturnID, kAnyTransactionID,
+                               &quit) == noErr)
+            AESend(&quit, &reply, kAENoReply, kAEHighPriority, kNoTimeOut);
+        AEDisposeDesc(&quit);
+        AEDisposeDesc(&target);
     }
 
     // 2. Its temporary file in the defaults folder.
@@ -229,7 +238,7 @@ void DEEPSIXHANDLES() {
         CARBONSUPPORT_MFFSDELETE(Str255(kFormsTempFileName), CARBONSUPPORT_ORIGINALVOLUME, GLOBALVARIABLES_ALTVREFS[0]);
 
     // 3. The folder list, the plug-ins and the program defaults.
-    // Not built yet: GLOBALVARIABLES_FIRSTFOLDER — the folder list, forgotten here.
+    GLOBALVARIABLES_FIRSTFOLDER = nullptr;
     modulator::ClearPlugInLists();
     DisposeAndClear(GLOBALVARIABLES_THEDEFAULTS);
 

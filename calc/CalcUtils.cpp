@@ -19,10 +19,11 @@
 #include "ui/Utilities.h"
 
 bool DISKUTILS_CHECKEDREWRITE = false;
+bool DISKUTILS_REWRITECHECK = false;
 
 namespace {
 
-void ResetCalcUtils() { DISKUTILS_CHECKEDREWRITE = false; }
+void ResetCalcUtils() { DISKUTILS_CHECKEDREWRITE = DISKUTILS_REWRITECHECK = false; }
 const GlobalReset kResetCalcUtils(&ResetCalcUtils);
 
 inline constexpr const char* kRewriteQuestion =
@@ -152,5 +153,6 @@ void CALCUTILS_LOOKFOREXISTING() {
         ParamText(Str255(kRewriteQuestion), Str255(), Str255(), Str255());
         if (CautionAlert(kRewriteQuestionAlert, nullptr) != 1) return;
     }
+    DISKUTILS_REWRITECHECK = true;
     RebuildTotals(recsName, folder, checks);
 }

@@ -17,6 +17,9 @@ using CalcVarsHndl = CalcVarsRec**;
 // The question of a same-day check has been asked for the check in hand; the
 // pay run clears it whenever it loads a check.
 extern bool DISKUTILS_CHECKEDREWRITE;
+// The check in hand replaces one posted for its date: the question was
+// answered yes (or a script drives the program). Cleared with the flag above.
+extern bool DISKUTILS_REWRITECHECK;
 // The caution alert of the question (yes item 1, no item 2).
 constexpr SmallInt kRewriteQuestionAlert = 1041;
 

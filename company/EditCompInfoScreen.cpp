@@ -285,6 +285,7 @@ void EDITCOMPINFO_FILLCOMPANYEZSCREEN() {
             ReleaseResource(h);
         }
         contact = LoadContact();
+        editcompinfo::LoadDDCheckForm();
         CARBONSUPPORT_MYCLOSERESFILE(ref);
         if (previous != 0) UseResFile(previous);
     } else if (GLOBALVARIABLES_G_VERSION10COMPINFO &&
@@ -292,8 +293,6 @@ void EDITCOMPINFO_FILLCOMPANYEZSCREEN() {
         std::memcpy(&contact, *GLOBALVARIABLES_G_VERSION10COMPINFO, sizeof contact);
     }
     HoldContact(contact);
-    // Not built yet: the 'DDfm' reload of the tab's filling — the company
-    // switch has loaded it already.
 
     NewCompRec company{};
     if (GLOBALVARIABLES_CURRENTCOMPANY && GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) >= Size(sizeof company))

@@ -385,16 +385,10 @@ void LoadCompanyResources(SmallInt resRef, const CompanyRec& rec) {
     GLOBALVARIABLES_CURRENTCOMPANY = identity;
 
     // The check form of direct-deposit advices.
-    GLOBALVARIABLES_G_DDCHECKFORM = PStr<32>(kNoDDCheckForm);
-    if (Handle h = open ? PAYROLLVARIABLES_ADJGET1RESOURCE(kDirectDepositFormType, kCompanyResID, Str255("DDFormHndl"))
-                        : nullptr) {
-        const LongInt size = GetHandleSize(h);
-        if (size >= 1) {
-            const std::size_t len = std::min<std::size_t>({uint8_t((*h)[0]), std::size_t(size - 1), 32});
-            GLOBALVARIABLES_G_DDCHECKFORM = PStr<32>::fromBytes(std::string_view(*h + 1, len));
-        }
-        ReleaseResource(h);
-    }
+    if (open)
+        LoadDDCheckForm();
+    else
+        GLOBALVARIABLES_G_DDCHECKFORM = PStr<32>(kNoDDCheckForm);
 
     // Bank and MICR data.
     std::fill(std::begin(GLOBALVARIABLES_G_MICRBANKINFO), std::end(GLOBALVARIABLES_G_MICRBANKINFO), uint8_t{0});
@@ -424,6 +418,18 @@ void LoadCompanyResources(SmallInt resRef, const CompanyRec& rec) {
         contact = AddNewRecord(contact, open, kCompanyInfo10Type, kCompanyResID, "version10CompInfoHndl");
     }
     GLOBALVARIABLES_G_VERSION10COMPINFO = contact;
+}
+
+void LoadDDCheckForm() {
+    GLOBALVARIABLES_G_DDCHECKFORM = PStr<32>(kNoDDCheckForm);
+    Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kDirectDepositFormType, kCompanyResID, Str255("DDFormHndl"));
+    if (!h) return;
+    const LongInt size = GetHandleSize(h);
+    if (size >= 1) {
+        const std::size_t len = std::min<std::size_t>({uint8_t((*h)[0]), std::size_t(size - 1), 32});
+        GLOBALVARIABLES_G_DDCHECKFORM = PStr<32>::fromBytes(std::string_view(*h + 1, len));
+    }
+    ReleaseResource(h);
 }
 
 }  // namespace editcompinfo

@@ -71,6 +71,9 @@ void IdentityFromCompanyRec(const CompanyRec& rec, NewCompRec& identity);
 // record is padded with zeros and kept; a longer 'v10C' stays in the file and
 // its first 244 bytes are used.
 void LoadCompanyResources(SmallInt resRef, const CompanyRec& rec);
+// Loads 'DDfm' 128 of the current resource file into
+// GLOBALVARIABLES_G_DDCHECKFORM, kNoDDCheckForm when it is missing.
+void LoadDDCheckForm();
 // The MICR record held by GLOBALVARIABLES_G_MICRBANKINFO.
 MICRBankInfoRec& MICRBankInfo();
 }  // namespace editcompinfo

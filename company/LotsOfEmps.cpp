@@ -324,7 +324,13 @@ void LOTSOFEMPS_HANDLEEMPLOYEESUBSET() {
         BuildEmpsList(GLOBALVARIABLES_EZEMPLIST, GLOBALVARIABLES_EZWINDOW, GLOBALVARIABLES_G_CURRENTMODE, 5);
     }
     if (main) ChangeWindowAttributes(main, 0, kWindowNoActivatesAttribute);
-    // Not built yet: the floating toolbar window is redrawn.
+    // The floating toolbar, which the dialog covered, is drawn again at its next update.
+    if (GLOBALVARIABLES_G_TOOLBARWINDOW) {
+        WindowPtr toolbar = GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW);
+        Rect whole{};
+        GetWindowPortBounds(toolbar, &whole);
+        InvalWindowRect(toolbar, &whole);
+    }
 }
 
 void LOTSOFEMPS_DISPOSE() {

@@ -304,6 +304,8 @@ void PROCESSPAYROLL_HANDLEPROCESSPAYROLL(SmallInt item, const EventRecord& event
 
 namespace processpayroll {
 
+Rect CheckAreaRect() { return CheckArea(); }
+
 void RedrawCheckArea() {
     if (!HaveWindow()) return;
     GrafPtr saved = nullptr;
@@ -392,8 +394,8 @@ SmallInt LoadUpNewPreview(const Str255& name) {
         MYICONUTILS_DISABLEICON(1308);
         EnableItem(kRecalculateItem, false);
         GLOBALVARIABLES_PROCESSDIRTY = false;
-        // Not built yet: DISKUTILS_REWRITECHECK — the second of the two flags
-        // of a check that replaces one posted for its date.
+        // The new check has not been looked at as one replacing a check of its date.
+        DISKUTILS_REWRITECHECK = false;
         DISKUTILS_CHECKEDREWRITE = false;
         const SmallInt row = SelectedRow();
         if (row < 0) {

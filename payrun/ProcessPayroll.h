@@ -100,6 +100,8 @@ inline long CodeOf(const void* row) {
 // Redraws the check area of the tab (left 195, top 144 to the window's
 // right - 16 and bottom) on white, then the totals strip.
 void RedrawCheckArea();
+// The check area (left 195, top 144 to the window's right - 16 and bottom).
+Rect CheckAreaRect();
 // Puts the time-card hours of the selected employee into the shown check and
 // recalculates it (the hours from time cards were just switched on).
 void HoursFromTimeCardsOfSelected();

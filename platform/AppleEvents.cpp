@@ -6,6 +6,8 @@
 #include <map>
 #include <utility>
 
+#include "platform/Processes.h"
+
 namespace platform {
 
 // The data of a descriptor: the bytes of a simple descriptor, or the items of
@@ -20,6 +22,7 @@ struct AEDescData {
     std::vector<Item> items;
     AEEventClass eventClass = 0;
     AEEventID eventID = 0;
+    OSType target = 0;  // an event's addressee (a program's signature); 0 for this program
 };
 
 namespace {
@@ -35,6 +38,7 @@ struct AEState {
     HandlerTable sysTable;
     std::deque<AppleEvent> pending;
     AppleEvent lastReply;
+    std::vector<platform::SentAppleEvent> sent;
 };
 
 AEState& S() {
@@ -212,12 +216,44 @@ OSErr AEGetNthPtr(const AEDescList* theAEDescList, LongInt index, DescType desir
 
 // ---- Apple events ------------------------------------------------------------------
 
-OSErr AECreateAppleEvent(AEEventClass theAEEventClass, AEEventID theAEEventID, const AEAddressDesc*, AEReturnID,
-                         AETransactionID, AppleEvent* result) {
+OSErr AECreateAppleEvent(AEEventClass theAEEventClass, AEEventID theAEEventID, const AEAddressDesc* target,
+                         AEReturnID, AETransactionID, AppleEvent* result) {
     if (!result) return paramErr;
+    OSType signature = 0;
+    if (target && target->descriptorType == typeApplSignature) {
+        if (AEGetDescDataSize(target) != Size(sizeof signature)) return errAEWrongDataType;
+        AEGetDescData(target, &signature, Size(sizeof signature));
+    }
     *result = platform::MakeDesc(typeAppleEvent);
     result->dataHandle->eventClass = theAEEventClass;
     result->dataHandle->eventID = theAEEventID;
+    result->dataHandle->target = signature;
+    return noErr;
+}
+
+OSErr AESend(const AppleEvent* theAppleEvent, AppleEvent* reply, AESendMode sendMode, AESendPriority sendPriority,
+             LongInt timeOutInTicks) {
+    if (reply) *reply = AEDesc{};
+    if (!theAppleEvent || !theAppleEvent->dataHandle || theAppleEvent->descriptorType != typeAppleEvent)
+        return errAENotAppleEvent;
+    const AEDescData& data = *theAppleEvent->dataHandle;
+    ProcessSerialNumber psn{0, kNoProcess};
+    bool self = true, running = false;
+    for (ProcessInfoRec info{}; GetNextProcess(&psn) == noErr;) {
+        if (GetProcessInformation(&psn, &info) != noErr) continue;
+        if (self) {
+            // The first process is this program.
+            self = false;
+            if (data.target == 0 || data.target == info.processSignature) {
+                platform::PostAppleEvent(*theAppleEvent);
+                return noErr;
+            }
+            continue;
+        }
+        running |= info.processSignature == data.target;
+    }
+    if (!running) return connectionInvalid;
+    platform::S().sent.push_back({data.target, data.eventClass, data.eventID, sendMode, sendPriority, timeOutInTicks});
     return noErr;
 }
 
@@ -373,6 +409,8 @@ OSErr PostAppleEvent(AEEventClass eventClass, AEEventID eventID, const std::vect
 }
 
 std::size_t QueuedAppleEventCount() { return S().pending.size(); }
+
+const std::vector<SentAppleEvent>& SentAppleEvents() { return S().sent; }
 
 const AppleEvent& LastAppleEventReply() { return S().lastReply; }
 

@@ -63,6 +63,8 @@ constexpr DescType typeSInt32 = FourCC("long");
 constexpr DescType typeBoolean = FourCC("bool");
 constexpr DescType typeType = FourCC("type");
 constexpr DescType typeKeyword = FourCC("keyw");
+// An address: the signature of the program an event goes to.
+constexpr DescType typeApplSignature = FourCC("sign");
 
 // Parameter keywords and attributes.
 constexpr AEKeyword keyDirectObject = FourCC("----");
@@ -158,6 +160,29 @@ OSErr AEGetParamDesc(const AppleEvent* theAppleEvent, AEKeyword theAEKeyword, De
 OSErr AEGetAttributePtr(const AppleEvent* theAppleEvent, AEKeyword theAEKeyword, DescType desiredType,
                         DescType* typeCode, void* dataPtr, Size maximumSize, Size* actualSize);
 
+// ---- Sending --------------------------------------------------------------------
+// How an event is sent: the reply it waits for, its priority and time-out (ticks).
+using AESendMode = LongInt;
+using AESendPriority = SmallInt;
+constexpr AESendMode kAENoReply = 0x00000001;
+constexpr AESendMode kAEQueueReply = 0x00000002;
+constexpr AESendMode kAEWaitReply = 0x00000003;
+constexpr AESendPriority kAENormalPriority = 0;
+constexpr AESendPriority kAEHighPriority = 1;
+constexpr LongInt kAEDefaultTimeout = -1;
+constexpr LongInt kNoTimeOut = -2;
+constexpr OSErr connectionInvalid = -609;
+// Sends an event to the program its target names (AECreateAppleEvent's
+// address, a typeApplSignature descriptor). An event without a target, or
+// for this program, is posted to this program (platform::PostAppleEvent) and
+// dispatched by the main loop. An event for another program goes to that
+// program when it runs (Processes.h; the only other programs are the stand-ins
+// of tests, which record it: platform::SentAppleEvents), else
+// connectionInvalid. No program answers: the reply is always a null
+// descriptor, whatever the mode asks.
+OSErr AESend(const AppleEvent* theAppleEvent, AppleEvent* reply, AESendMode sendMode, AESendPriority sendPriority,
+             LongInt timeOutInTicks);
+
 // ---- Dispatch ------------------------------------------------------------------
 // The application's table (isSysHandler false) and the system's table. A
 // second installation for the same class and id replaces the first. Class
@@ -188,6 +213,17 @@ void PostAppleEvent(const AppleEvent& event);
 OSErr PostAppleEvent(AEEventClass eventClass, AEEventID eventID, const std::vector<FSSpec>& directObjectFiles = {});
 // Events sent and not yet dispatched.
 std::size_t QueuedAppleEventCount();
+// An event that AESend delivered to another program.
+struct SentAppleEvent {
+    OSType signature = 0;  // the program's
+    AEEventClass eventClass = 0;
+    AEEventID eventID = 0;
+    AESendMode sendMode = 0;
+    AESendPriority priority = 0;
+    LongInt timeOut = 0;
+};
+// The events delivered to other programs since the last reset, in order.
+const std::vector<SentAppleEvent>& SentAppleEvents();
 // The reply of the last dispatched event (a null descriptor before any).
 const AppleEvent& LastAppleEventReply();
 void ResetAppleEventsForTesting();

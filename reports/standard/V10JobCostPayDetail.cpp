@@ -113,8 +113,10 @@ void V10REPORTS_JOBCOSTPAYDETAIL(WhereMode where, const FSSpec& listSpec) {
                 if (line.empFlags & (1 << 2)) r.quantityA += line.hours;
                 r.quantityB += line.rate;
             } else {
+                // The hours at every rate, as the amount is at every rate, so
+                // that the rate is the average the line was paid.
                 r.quantityA += line.rate;
-                r.quantityB += line.hours;
+                r.quantityB += pageframe::FullHours(line);
             }
         });
         int64_t totals[4] = {};

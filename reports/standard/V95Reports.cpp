@@ -1,5 +1,6 @@
 #include "reports/standard/V95Reports.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,6 +124,10 @@ bool V95REPORTS_BROVIKLINKREPORT(WhereMode where, LongInt fromPos, LongInt toPos
     t[8] = SmallInt(t[7] + width("Account # 99999999") + 20);
     t[9] = SmallInt(t[8] + StringWidth(Str255("Account Name: ") + sample) + 20);
     t[10] = SmallInt(t[9] + width("Credit: $9,999,999.99") + 20);
+    // The stops above are measured for the widest account name; the credit
+    // and debit of a split stay on the page, the name's column giving way.
+    t[10] = std::min<SmallInt>(t[10], SmallInt(r.right - width("Debit $ 9,999,999.99")));
+    t[9] = std::min<SmallInt>(t[9], SmallInt(t[10] - width("Credit $ 9,999,999.99") - 10));
     SmallInt page = 0;
     auto header = [&] {
         ++page;

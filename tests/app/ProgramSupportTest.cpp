@@ -14,6 +14,7 @@
 #include "app/MainMenus.h"
 #include "app/ProgramSupport.h"
 #include "company/DiskUtils.h"
+#include "platform/AppleEvents.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -21,6 +22,7 @@
 #include "platform/Gestalt.h"
 #include "platform/Memory.h"
 #include "platform/Menus.h"
+#include "platform/Processes.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
@@ -396,6 +398,24 @@ TEST_F(ProgramSupport, DisposalAtTheEndDeletesTheFormsTempFileAndClearsEveryShar
     DEEPSIXHANDLES();
     EXPECT_EQ(GLOBALVARIABLES_THEERR, fnfErr);
     platform::DisposePort(port);
+}
+
+// The forms program is told to quit at the end of a run when it runs, at
+// high priority, without waiting; when it does not run nothing is sent.
+TEST_F(ProgramSupport, TheEndOfARunTellsARunningFormsProgramToQuit) {
+    DEEPSIXHANDLES();
+    EXPECT_TRUE(platform::SentAppleEvents().empty());
+    platform::AddProcessForTesting(FourCC("APPL"), FourCC("RFrt"));
+    DEEPSIXHANDLES();
+    ASSERT_EQ(platform::SentAppleEvents().size(), 1u);
+    const platform::SentAppleEvent& quit = platform::SentAppleEvents()[0];
+    EXPECT_EQ(quit.signature, FourCC("RFrt"));
+    EXPECT_EQ(quit.eventClass, kCoreEventClass);
+    EXPECT_EQ(quit.eventID, kAEQuitApplication);
+    EXPECT_EQ(quit.sendMode, kAENoReply);
+    EXPECT_EQ(quit.priority, kAEHighPriority);
+    EXPECT_EQ(quit.timeOut, kNoTimeOut);
+    EXPECT_EQ(platform::QueuedAppleEventCount(), 0u) << "this program does not quit by it";
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ TEST_F(RewriteTotals, YesRebuildsEveryTotalWithoutTheChecksOfTheDay) {
     user.alertButton(1);
     PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
     EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(DISKUTILS_REWRITECHECK) << "the check replaces the day's check";
     ASSERT_FALSE(platform::ShownAlerts().empty());
     EXPECT_EQ(platform::ShownAlerts().back().alertID, kRewriteQuestionAlert);
     EXPECT_EQ(platform::ShownAlerts().back().kind, kAlertCautionAlert);
@@ -100,6 +101,7 @@ TEST_F(RewriteTotals, NoKeepsTheTotalsAsLoadedAndAsksOnce) {
     user.alertButton(2);
     PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
     EXPECT_TRUE(user.finished());
+    EXPECT_FALSE(DISKUTILS_REWRITECHECK);
     EXPECT_EQ((**Income(0)).ytdAmount, 90000 + 80000 + 11000);
     const std::size_t shown = platform::ShownAlerts().size();
     PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);

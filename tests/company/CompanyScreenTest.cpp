@@ -315,6 +315,32 @@ TEST_F(CompanyScreen, BankDialogStoresWhatWasTypedAndRefusesABadRoutingNumber) {
     EXPECT_EQ(Str255(editcompinfo::MICRBankInfo().text358).utf8(), "011000015");
 }
 
+// Filling the tab reads the company's direct-deposit check form again: the
+// one its file names, "None" when it names none.
+TEST_F(CompanyScreen, FillingTheTabReadsTheDirectDepositFormAgain) {
+    SmallInt ref = HOpenResFile(0, defaults, Str255(kCompany), fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    Handle h = NewHandleClear(33);
+    const std::string form = "Advice Form";
+    (*h)[0] = char(form.size());
+    std::memcpy(*h + 1, form.data(), form.size());
+    AddResource(h, FourCC("DDfm"), 128, Str255());
+    CloseResFile(ref);
+    GLOBALVARIABLES_G_DDCHECKFORM = PStr<32>("Other Company's Form");
+    EDITCOMPINFO_FILLCOMPANYEZSCREEN();
+    EXPECT_EQ(Str255(GLOBALVARIABLES_G_DDCHECKFORM).utf8(), form);
+
+    ref = HOpenResFile(0, defaults, Str255(kCompany), fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    h = Get1Resource(FourCC("DDfm"), 128);
+    ASSERT_NE(h, nullptr);
+    RemoveResource(h);
+    DisposeHandle(h);
+    CloseResFile(ref);
+    EDITCOMPINFO_FILLCOMPANYEZSCREEN();
+    EXPECT_EQ(Str255(GLOBALVARIABLES_G_DDCHECKFORM).utf8(), "None");
+}
+
 // ---- The pop-ups -------------------------------------------------------------
 
 std::string MenuText(MenuRef menu, SmallInt item) {

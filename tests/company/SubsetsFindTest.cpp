@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/GlobalVariables.h"
 #include "company/EZEntryEditor.h"
 #include "company/LotsOfEmps.h"
 #include "company/MultiMainDLogs.h"
+#include "platform/Dialogs.h"
+#include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "tests/company/EmployeeScreenFixture.h"
 #include "tests/company/ScriptedAnswers.h"
@@ -158,6 +161,24 @@ TEST_F(SubsetsFind, SubsetBecomesTheCurrentList) {
     user.clear();
     LOTSOFEMPS_SETUPLOTSOFEMPS(false, true);
     EXPECT_EQ(GLOBALVARIABLES_LOTSOFEMPSDATA.entries.size(), 1u);
+}
+
+// The floating toolbar, covered by the subset dialog, is drawn again after it.
+TEST_F(SubsetsFind, TheToolbarIsDrawnAgainAfterTheSubsetDialog) {
+    TheDefaults().prefFlags |= LongInt(1u << pfEmployeeSubset);
+    GLOBALVARIABLES_G_TOOLBARWINDOW = GetNewDialog(30000, nullptr, reinterpret_cast<WindowPtr>(-1));
+    ASSERT_NE(GLOBALVARIABLES_G_TOOLBARWINDOW, nullptr);
+    WindowPtr toolbar = GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW);
+    BeginUpdate(toolbar);
+    EndUpdate(toolbar);
+    ASSERT_FALSE(IsWindowUpdatePending(toolbar));
+    user.clear();
+    user.clickItem(1);
+    LOTSOFEMPS_SETUPLOTSOFEMPS(true, true);
+    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(IsWindowUpdatePending(toolbar));
+    DisposeDialog(GLOBALVARIABLES_G_TOOLBARWINDOW);
+    GLOBALVARIABLES_G_TOOLBARWINDOW = nullptr;
 }
 
 }  // namespace

@@ -166,13 +166,44 @@ TEST_F(PayRunScreen, DateWarningOnlyBeyondSevenDays) {
     EXPECT_TRUE(SETPRINTUNIT_SHOWDATEDLOG);
 }
 
+// Tab through the check in a window too short to show all of it: the field
+// being edited always shows in the check area, the grid scrolling down page
+// by page and back to the top when the caret wraps to the first line. A page
+// (counted from the top of the tab) is taller than the check area here, so a
+// page down can carry the field past the area's top: it comes back.
+TEST_F(PayRunScreen, TabKeepsTheFieldInTheCheckArea) {
+    SizeWindow(EZWindow(), 693, 260, false);
+    load(2);
+    MAINLOOPS_FIXUPPPCTLS();
+    ControlHandle bar = TheTabData().scrollBar;
+    ASSERT_GT(GetControlMaximum(bar), 0) << "the check is longer than the window";
+    const Rect area = processpayroll::CheckAreaRect();
+    bool scrolled = false, back = false;
+    for (int tab = 0; tab < 40; ++tab) {
+        MAINLOOPS_HANDLEPPTAB();
+        TEHandle te = TheTabData().activeText;
+        ASSERT_NE(te, nullptr) << tab;
+        const Rect v = (**te).viewRect;
+        EXPECT_TRUE(PtInRect(Point{v.top, v.left}, &area) || PtInRect(Point{v.bottom, v.right}, &area))
+            << tab << ": field at " << v.top << "," << v.left << ", scroll " << GetControlValue(bar);
+        if (GetControlValue(bar) > 0) scrolled = true;
+        if (scrolled && GetControlValue(bar) == 0) back = true;
+    }
+    EXPECT_TRUE(scrolled);
+    EXPECT_TRUE(back);
+}
+
 TEST_F(PayRunScreen, LoadingFollowsTheListSelection) {
     EXPECT_EQ(LoadUpNewPreview(Str255()), 0);
     EXPECT_EQ(shown(), "Untitled");
     EXPECT_EQ(GLOBALVARIABLES_MAINBLOCK, nullptr);
 
     select(2);
+    // The flags of the check shown before (one that replaced a check of its date) go.
+    DISKUTILS_CHECKEDREWRITE = DISKUTILS_REWRITECHECK = true;
     LoadUpNewPreview(Str255());
+    EXPECT_FALSE(DISKUTILS_CHECKEDREWRITE);
+    EXPECT_FALSE(DISKUTILS_REWRITECHECK);
     EXPECT_EQ(shown(), "Lopez, Maria");
     EXPECT_TRUE(Str255(GLOBALVARIABLES_G_CURRENTFILENAME) == "Lopez, Maria");
     ASSERT_NE(GLOBALVARIABLES_FIRSTYTD, nullptr);

@@ -8,6 +8,7 @@
 #include "platform/Events.h"
 #include "platform/Files.h"
 #include "platform/Navigation.h"
+#include "platform/Processes.h"
 #include "platform/ScriptedUser.h"
 #include "tests/support/ScratchHome.h"
 
@@ -270,3 +271,48 @@ TEST_F(AppleEventManagerTest, TheScriptedUserSendsEventsWithFiles) {
 }
 
 }  // namespace
+
+// An event for this program (no address, or its own signature) is dispatched
+// by its own main loop; one for another program goes only to a program that
+// runs, and is refused when none does.
+TEST_F(AppleEventManagerTest, SentEventsGoToTheProgramTheyAreAddressedTo) {
+    Seen seen;
+    ASSERT_EQ(AEInstallEventHandler(kCoreEventClass, kAEQuitApplication, RecordingHandler, RefconOf(seen), false), noErr);
+    const OSType self = FourCC("DivA"), forms = FourCC("RFrt");
+    for (const OSType* signature : {static_cast<const OSType*>(nullptr), &self}) {
+        AEAddressDesc target;
+        if (signature) {
+            ASSERT_EQ(AECreateDesc(typeApplSignature, signature, Size(sizeof *signature), &target), noErr);
+        }
+        AppleEvent quit, reply;
+        ASSERT_EQ(AECreateAppleEvent(kCoreEventClass, kAEQuitApplication, signature ? &target : nullptr,
+                                     kAutoGenerateReturnID, kAnyTransactionID, &quit),
+                  noErr);
+        EXPECT_EQ(AESend(&quit, &reply, kAENoReply, kAENormalPriority, kAEDefaultTimeout), noErr);
+        EXPECT_EQ(reply.descriptorType, typeNull);
+        EXPECT_EQ(DispatchNext(), noErr);
+    }
+    EXPECT_EQ(seen.calls, 2);
+
+    AEAddressDesc target;
+    ASSERT_EQ(AECreateDesc(typeApplSignature, &forms, Size(sizeof forms), &target), noErr);
+    AppleEvent quit, reply;
+    ASSERT_EQ(AECreateAppleEvent(kCoreEventClass, kAEQuitApplication, &target, kAutoGenerateReturnID,
+                                 kAnyTransactionID, &quit),
+              noErr);
+    EXPECT_EQ(AESend(&quit, &reply, kAENoReply, kAEHighPriority, kNoTimeOut), connectionInvalid);
+    EXPECT_TRUE(platform::SentAppleEvents().empty());
+    platform::AddProcessForTesting(FourCC("APPL"), forms);
+    EXPECT_EQ(AESend(&quit, &reply, kAENoReply, kAEHighPriority, kNoTimeOut), noErr);
+    ASSERT_EQ(platform::SentAppleEvents().size(), 1u);
+    const platform::SentAppleEvent& sent = platform::SentAppleEvents()[0];
+    EXPECT_EQ(sent.signature, forms);
+    EXPECT_EQ(sent.eventClass, kCoreEventClass);
+    EXPECT_EQ(sent.eventID, kAEQuitApplication);
+    EXPECT_EQ(sent.sendMode, kAENoReply);
+    EXPECT_EQ(sent.priority, kAEHighPriority);
+    EXPECT_EQ(sent.timeOut, kNoTimeOut);
+    EXPECT_EQ(platform::QueuedAppleEventCount(), 0u) << "nothing for this program";
+    EXPECT_EQ(DispatchNext(), 1);
+    EXPECT_EQ(seen.calls, 2);
+}

@@ -66,22 +66,6 @@ protected:
         EXPECT_TRUE(user.finished());
         return ReadReport(documents() + file);
     }
-    // Makes the company's income items these.
-    void writeIncomes(const std::vector<Str255>& titles) {
-        const LongInt folder = GLOBALVARIABLES_ALTVREFS[18];
-        const Str255 file(defaults().fileNames[kFileIncomeItems]);
-        HCreate(0, folder, file, FourCC("DivA"), FourCC("DivI"));
-        SmallInt ref = 0;
-        ASSERT_EQ(HOpenDF(0, folder, file, fsRdWrPerm, &ref), noErr);
-        ASSERT_EQ(SetEOF(ref, 0), noErr);
-        for (const Str255& t : titles) {
-            IncWithRec item{};
-            item.title = PStr<32>(t);
-            LongInt count = sizeof item;
-            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, Str255("IncWithRec")), noErr);
-        }
-        ASSERT_EQ(FSClose(ref), noErr);
-    }
     // Carter's record as stored.
     static NewRecord employee_() {
         NewRecord e{};
@@ -91,10 +75,6 @@ protected:
         PAYROLLVARIABLES_ADJREAD(ref, &count, &e, Str255("NewRecord"));
         FSClose(ref);
         return e;
-    }
-    // Picks position (from 1) of the pop-up menu that a click on item shows.
-    void choose(DialogItemIndex item, SmallInt position) {
-        user.then([position] { platform::SetNextPopUpChoice(position); }).clickItem(item);
     }
     // The pay history summary in the form of the other list reports.
     static auto NEWREPORTS_YTDLINE_() {

@@ -7,8 +7,11 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "items/V11VEAssistant.h"
 #include "ledgers/LiabilityRegs.h"
+#include "platform/Menus.h"
 #include "reports/framework/ReportUtils.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 
@@ -40,6 +43,27 @@ protected:
         SampleCompany::TearDown();
     }
     std::string documents() const { return home() + "/Documents/"; }
+    // Picks position (from 1) of the pop-up menu that a click on item shows.
+    void choose(DialogItemIndex item, SmallInt position) {
+        user.then([position] { platform::SetNextPopUpChoice(position); }).clickItem(item);
+    }
+    // Makes the company's income items these, with these type words (0 when not given).
+    void writeIncomes(const std::vector<Str255>& titles, const std::vector<LongInt>& typeWords = {}) {
+        const LongInt folder = GLOBALVARIABLES_ALTVREFS[18];
+        const Str255 file(defaults().fileNames[kFileIncomeItems]);
+        HCreate(0, folder, file, FourCC("DivA"), FourCC("DivI"));
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, folder, file, fsRdWrPerm, &ref), noErr);
+        ASSERT_EQ(SetEOF(ref, 0), noErr);
+        for (std::size_t i = 0; i < titles.size(); ++i) {
+            IncWithRec item{};
+            item.title = PStr<32>(titles[i]);
+            item.typeWord = i < typeWords.size() ? typeWords[i] : 0;
+            LongInt count = sizeof item;
+            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, Str255("IncWithRec")), noErr);
+        }
+        ASSERT_EQ(FSClose(ref), noErr);
+    }
     // Scripts the save dialog and the text program's question for a text report.
     void saveAs(const std::string& name) {
         user.answerSave(documents() + name).waitDialog(kTextProgramDialogID).key("return");

@@ -1,0 +1,277 @@
+// Every report of the Reports tab's payroll category, run by a person from
+// the tab on the sample company after the program's main job has paid it:
+// each row clicked, then Reports > Preview Report, Print Report… and Report
+// to Text File…, with the report's own questions answered. A report that
+// needs what the sample company does not have says so; the W-2 and 1099
+// rows open their form windows. The PDFs and a few previews go to
+// <build>/screens/reports for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "app/MainLoops.h"
+#include "links/BrovikPosting.h"
+#include "platform/Dialogs.h"
+#include "platform/Lists.h"
+#include "platform/Menus.h"
+#include "platform/Printing.h"
+#include "platform/ScriptedUser.h"
+#include "reports/framework/P7Reports.h"
+#include "reports/framework/ReportPreview.h"
+#include "reports/standard/FlexReports.h"
+#include "storage/CarbonSupport.h"
+#include "tests/app/ProgramRunFixture.h"
+#include "tests/platform/PdfProbe.h"
+#include "tests/support/Screens.h"
+#include "yearend/W2FormWindow.h"
+
+namespace {
+
+using namespace programrun;
+
+ListHandle ReportsList() { return TheTabData().list; }
+
+// A click on a row of the Reports list, as a person makes it.
+Point RowPoint(SmallInt row) {
+    const Rect view = (*ReportsList()).rView;
+    const SmallInt height = (*ReportsList()).cellSize.v;
+    return GlobalCentre(EZWindow(), Rect{SmallInt(view.top + row * height), SmallInt(view.left + 4),
+                                         SmallInt(view.top + (row + 1) * height), SmallInt(view.left + 60)});
+}
+
+// A report to every destination, one shown only in the preview (printed
+// from there), a note that nothing applies, or a form window.
+enum class Outcome { Report, PreviewOnly, Note, Form };
+
+class EveryReportSession : public ProgramRun {
+protected:
+    void TearDown() override {
+        unsetenv("PAYROLL_RUN_DATE");
+        ProgramRun::TearDown();
+    }
+
+    // The report's own questions before its output, answered as a person would.
+    void answerQuestions(int number, SmallInt menuItem) {
+        switch (number) {
+            case 8:  // the employees' reports too, not only the totals (asked of the preview and the printer)
+                if (menuItem != kText) user.waitAlert().alertButton(2);
+                break;
+            case 9:
+                user.waitDialog(830).clickItem(1);
+                break;
+            case 12:  // federal income tax, Social Security and Medicare, the first time
+            case 13:  // FUTA and SUTA
+                user.waitDialog(820);
+                if (!picked.count(number)) {
+                    const std::vector<std::pair<DialogItemIndex, SmallInt>> picks =
+                        number == 12 ? std::vector<std::pair<DialogItemIndex, SmallInt>>{{7, 1}, {8, 3}, {9, 2}}
+                                     : std::vector<std::pair<DialogItemIndex, SmallInt>>{{7, 1}, {8, 4}};
+                    for (const auto& [item, position] : picks)
+                        user.then([p = position] { platform::SetNextPopUpChoice(p); }).clickItem(item);
+                    picked.insert(number);
+                }
+                user.clickItem(1);
+                break;
+            case 22:
+                user.waitDialog(kFlexOptionsDialog).clickItem(1);
+                break;
+            case 26:
+                user.waitDialog(181).clickItem(1);
+                break;
+            case 30:
+                user.waitDialog(3501).clickItem(1);
+                break;
+            case 31:  // the accounting program's folder, shown by its preferences file
+                user.answerOpen("~/Documents/Brovik/Brovik Preferences");
+                break;
+            case 34:
+                user.waitDialog(kCertifiedPayrollDialog).clickItem(1);
+                break;
+            default:
+                break;
+        }
+    }
+
+    // The report of row to one destination (the Reports menu's item), then next.
+    void runTo(int number, Outcome outcome, SmallInt menuItem, std::function<void()> next) {
+        const std::string name = "report-" + std::to_string(number);
+        const std::size_t pdfsBefore = platform::PrintedPDFs().size();
+        const std::size_t alertsBefore = platform::ShownAlerts().size();
+        user.menu(15008, menuItem);
+        answerQuestions(number, menuItem);
+        if (outcome == Outcome::Note) {
+            user.waitAlert().alertButton(1);
+        } else if (outcome == Outcome::Form) {
+            if (number == 27) user.waitAlert().alertButton(1).waitDialog(3505).clickItem(1);
+            if (number == 2) user.waitDialog(kWhich1099Dialog).clickItemAt(kWhich1099ListItem, Point{27, 40}).clickItem(1);
+        } else if (menuItem == kText) {
+            user.answerSave("~/Documents/" + name + ".txt").waitDialog(kTextProgramDialogID).key("return");
+        }
+        // Back on the tab: what the report left.
+        auto finish = [=, this] {
+            user.then([=, this] {
+                EXPECT_EQ(user.frontTitle().rfind("Sample Company", 0), 0u) << number << ": " << user.describeScreen();
+                if (outcome == Outcome::Note) {
+                    ASSERT_GT(platform::ShownAlerts().size(), alertsBefore) << number;
+                    std::string said;
+                    for (const std::string& t : platform::ShownAlerts().back().texts) said += t;
+                    EXPECT_NE(said.find(number == 22 ? "no employee applies" : "any jobs set up"), std::string::npos)
+                        << number << ": " << said;
+                } else if ((outcome == Outcome::Report && menuItem == kPrint) || outcome == Outcome::PreviewOnly) {
+                    if (platform::PrintedPDFs().size() > pdfsBefore) {
+                        const std::string pdf = platform::PrintedPDFs().back();
+                        fs::copy_file(pdf, testsupport::ScreensFolder("reports") + "/tab-" + name + ".pdf",
+                                      fs::copy_options::overwrite_existing);
+                        printed[number] = pdf;
+                    }
+                } else if (outcome == Outcome::Report && menuItem == kText) {
+                    if (exists("Documents/" + name + ".txt")) texts[number] = readFile("Documents/" + name + ".txt");
+                }
+                next();
+            });
+        };
+        if (outcome == Outcome::Form) {
+            user.then([this, number, finish] {
+                const std::string title = user.frontTitle();
+                EXPECT_EQ(title.rfind(number == 27 ? "Form W2" : "Form 1099", 0), 0u) << title;
+                user.key("cmd-w");
+                finish();
+            });
+        } else if (menuItem == kPreview && outcome != Outcome::Note) {
+            user.waitWindow("Report Preview:").then([this, name, number, outcome, finish] {
+                previews.insert(number);
+                if (number == 1 || number == 9 || number == 34 || number == 42)
+                    user.screenshot(testsupport::ScreensFolder("reports") + "/tab-" + name + "-preview.png");
+                if (outcome == Outcome::PreviewOnly) user.menu(kPreviewMenuID, kPreviewPrintAll);
+                user.key("cmd-w");
+                finish();
+            });
+        } else {
+            finish();
+        }
+    }
+
+    void runRow(SmallInt row) {
+        if (row >= LRowCount(ReportsList())) {
+            user.menu(15001, 20);
+            return;
+        }
+        const int number = std::stoi(platform::ListCellText(ReportsList(), Cell{row, 1}));
+        numbers.push_back(number);
+        // What the sample company cannot show: no employee is in a cafeteria
+        // plan and no job is set up. The year-end forms open their windows.
+        // The 941 summary is read in the preview and printed from there.
+        const Outcome outcome = number == 22 || number == 35 ? Outcome::Note
+                                : number == 2 || number == 27 ? Outcome::Form
+                                : number == 1                 ? Outcome::PreviewOnly
+                                                              : Outcome::Report;
+        // The destinations the Reports menu offers for the report.
+        user.clickAt(RowPoint(row)).then([this, row, number, outcome] {
+            std::vector<SmallInt> destinations;
+            for (SmallInt item : {kPreview, kPrint, kText}) {
+                if (IsMenuItemEnabled(GetMenuHandle(15008), item))
+                    destinations.push_back(item);
+                else
+                    unoffered[number].insert(item);
+            }
+            if (outcome == Outcome::Form || outcome == Outcome::PreviewOnly) destinations = {kPreview};
+            runEach(number, outcome, destinations, 0, [this, row] { user.then([this, row] { runRow(SmallInt(row + 1)); }); });
+        });
+    }
+    void runEach(int number, Outcome outcome, std::vector<SmallInt> destinations, std::size_t at,
+                 std::function<void()> next) {
+        if (at >= destinations.size()) {
+            next();
+            return;
+        }
+        runTo(number, outcome, destinations[at],
+              [=, this] { user.then([=, this] { runEach(number, outcome, destinations, at + 1, next); }); });
+    }
+
+    // The accounting program's folder: its preferences file and the
+    // transactions the last pay run left for it.
+    void writeAccountingFolder() {
+        const fs::path folder = fs::path(home()) / "Documents" / "Brovik";
+        fs::create_directories(folder);
+        std::ofstream(folder / "Brovik Preferences") << "";
+        std::ofstream(folder / links::brovik::kExchangeFileName, std::ios::binary)
+            << "100\t12/11/26\t602.66\tJames Carter\tPay\tChecking\t6000\aWages\a\a602.66\r";
+    }
+
+    static constexpr SmallInt kText = 5, kPreview = 6, kPrint = 7;
+    std::vector<int> numbers;
+    std::set<int> picked, previews;
+    std::map<int, std::string> printed, texts;
+    std::map<int, std::set<SmallInt>> unoffered;  // the Reports menu's destinations not offered for a report
+};
+
+TEST_F(EveryReportSession, EveryReportOfTheTabRunsToThePreviewAPDFAndAText) {
+    // The main job: the first start and the pay run of 11 December 2026.
+    setenv("PAYROLL_RUN_DATE", "12/11/26", 1);
+    const fs::path beside = fs::path(PAYROLL_RESOURCE_FILE).parent_path();
+    user.clear();
+    user.loadFile((beside / "start-first.script").string());
+    PayEveryFrequency(user);
+    user.loadFile((beside / "payrun.script").string());
+    ASSERT_NO_FATAL_FAILURE(runToEnd());
+    unsetenv("PAYROLL_RUN_DATE");
+
+    // The next start: the Reports tab, the payroll reports, every row.
+    NewProcess();
+    writeAccountingFolder();
+    OpenSampleCompany(user, false);
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(6)); },
+        [&] { user.popup(59, 2); },
+        [&] {
+            ASSERT_GT(LRowCount(ReportsList()), 30);
+            runRow(0);
+        },
+    });
+    ASSERT_NO_FATAL_FAILURE(runToEnd());
+
+    const std::set<int> listed(numbers.begin(), numbers.end());
+    // No text for the posting summary, the forms' own windows for the W-2s
+    // and 1099s; every destination for the others (the 941 summary, which
+    // shows its preview whichever is chosen, is printed from the preview).
+    const std::map<int, std::set<SmallInt>> unofferedExpected = {
+        {2, {kPrint, kText}}, {27, {kPrint, kText}}, {31, {kText}}};
+    EXPECT_EQ(unoffered, unofferedExpected);
+    for (int n : {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 22, 25, 26, 27, 29, 30, 31, 32, 34, 35,
+                  41, 42, 45, 46, 47, 48})
+        EXPECT_TRUE(listed.count(n)) << n << " is on the list";
+    for (int n : numbers) {
+        if (n == 2 || n == 22 || n == 27 || n == 35) continue;
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(previews.count(n)) << "a preview";
+        ASSERT_TRUE(printed.count(n)) << "a PDF";
+        if (n != 1 && n != 31) {
+            // The time-card and loan reports have no rows for the sample
+            // company, which keeps neither, and their text files list rows only.
+            ASSERT_TRUE(texts.count(n)) << "a text file";
+            const bool rows = n < 15 || (n > 18 && n != 46);
+            EXPECT_EQ(texts[n].empty(), !rows);
+        }
+        if (const auto info = pdfprobe::Probe(printed[n])) {
+            EXPECT_GE(info->pages, 1);
+        }
+    }
+    // The posting summary's split is on the page whole, its debit too.
+    if (const auto text = pdfprobe::Text(printed[31])) {
+        EXPECT_NE(text->find("Debit $ 602.66"), std::string::npos) << *text;
+    }
+    // The checks of the run are in the reports that list the pay history.
+    for (int n : {4, 9, 14, 41, 42})
+        for (const char* name : {"James Carter", "Maria Lopez"})
+            EXPECT_NE(texts[n].find(name), std::string::npos) << n << " " << name;
+}
+
+}  // namespace
