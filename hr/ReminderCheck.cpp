@@ -265,6 +265,11 @@ void HandleItem(DialogItemIndex item) {
             ShowChoice(kRegisterPopup, g.registers, choice);
         }
         break;
+    case kComputeAmount:
+        REMINDERUTILS_GETFROMFILES(false, BASSTEXTSUPPORT_GETBASSTEFROMINDEX(kAmountField));
+        SelectWindow(GetDialogWindow(g.dialog));
+        InvalWindowRect(GetDialogWindow(g.dialog), GetWindowPortBounds(GetDialogWindow(g.dialog), nullptr));
+        break;
     case kPrintAndRecord: Record(true); break;
     case kRecordOnly: Record(false); break;
     default: break;
@@ -301,6 +306,7 @@ void Close() {
     for (DialogItemIndex item : {kFormPopup, kRegisterPopup})
         if (ControlHandle c = Control(item)) SetControlPopupMenuHandle(c, nullptr);
     if (g.dialog) DisposeDialog(g.dialog);
+    REMINDERUTILS_KILLLISTOFVARS();
     for (MenuRef menu : {g.forms, g.registers})
         if (menu) {
             DeleteMenu(GetMenuID(menu));
@@ -369,6 +375,7 @@ bool REMINDERUTILS_WRITEREMINDERCHECK(LongInt, bool) {
     if (regItem == 0 && CountMenuItems(g.registers) > 0) regItem = 1;
     if (regItem > 0) GetMenuItemText(g.registers, regItem, g.reg);
 
+    REMINDERUTILS_LOADINLISTOFVARS();
     BASSTEXTSUPPORT_HALFCENTREDIALOG(kReminderCheckDialog);
     g.dialog = GetNewDialog(kReminderCheckDialog, nullptr, kFirstWindowOfClass);
     if (!g.dialog) {

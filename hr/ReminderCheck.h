@@ -5,9 +5,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Files.h"
 #include "platform/MacTypes.h"
+#include "platform/TextEdit.h"
 
 struct V9Register;
 
@@ -34,3 +36,32 @@ bool REMINDERUTILS_PRINTCHECK(const V9Register& entry);
 // with its running balance, all or nothing, and writes a "Payroll Log" line.
 // False (the register as it was, the reason in whyNot) when it could not.
 bool REMINDERUTILS_POSTTOLEDGER(const FSSpec& reg, const V9Register& entry, std::string& whyNot);
+
+// The amount dialog (9108): the items chosen in its list, each with its line
+// kind (2 deduction, 3 employer contribution), its index in its item file
+// (from 0) and its running total in cents; the list rows of the first
+// deduction and of the first employer contribution.
+struct ReminderVarRec {
+    SmallInt kind = 0;
+    SmallInt index = 0;
+    LongInt total = 0;
+};
+extern std::vector<ReminderVarRec> REMINDERUTILS_FIRSTVAR;
+extern SmallInt REMINDERUTILS_W2FWITHLINE;
+extern SmallInt REMINDERUTILS_W2FEMPLINE;
+
+// Prepares dialog 9108 (hidden) with its list of items and its month and
+// quarter pop-ups on this month and quarter.
+void REMINDERUTILS_LOADINLISTOFVARS();
+// Disposes of dialog 9108 and its list.
+void REMINDERUTILS_KILLLISTOFVARS();
+// Runs dialog 9108; on Compute writes the total of the chosen items over the
+// period, for the employees of "Master List", into the amount field.
+void REMINDERUTILS_GETFROMFILES(bool flag, TEHandle amountField);
+// The chosen items from the selected rows of the list.
+void REMINDERUTILS_DLLUHANDLES();
+// The total in dollars of the chosen items over the employees of a list file.
+double REMINDERUTILS_CKGETAMOUNT(bool flag, const FSSpec& listFile);
+// One employee's total in dollars of the chosen items for the checks posted in
+// the period (REMINDERUTILS_THISDATEINCLUDED).
+double REMINDERUTILS_READTHEVAR(SmallInt, SmallInt, const FSSpec& employeeFile);

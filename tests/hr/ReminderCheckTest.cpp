@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "hr/ReminderCheck.h"
+#include "hr/ReminderUtils.h"
+#include "ui/BassTextSupport.h"
+#include "ui/CustomLists.h"
+#include "ui/Utilities.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "ledgers/RegisterFiles.h"
 #include "platform/MacText.h"
@@ -243,6 +247,128 @@ TEST_F(ReminderCheck, PrintUsesTheChosenForm) {
     int exitCode = 0;
     pdfprobe::Run({"pdftoppm", "-r", "60", "-png", "-singlefile", pdf, testsupport::ScreensFolder("hr") + "/reminder-check"},
                   &exitCode);
+}
+
+// The amount computed from the pay histories: the chosen items' totals over
+// the checks posted in the period, for every employee of "Master List".
+class ReminderCheckAmount : public ReminderCheck {
+protected:
+    void SetUp() override {
+        ReminderCheck::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* file : kEmployees) {
+            open(file);
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(SETPRINTUNIT_POSTCHECK()) << file;
+        }
+        DISKUTILS_NEWCLOSEFILE();
+    }
+    static constexpr const char* kEmployees[] = {"Lopez, Maria", "Carter, James", "Shah, Priya"};
+    // What the posted checks hold for an item (kind 2 or 3, index from 0).
+    static int64_t Posted(SmallInt kind, SmallInt index) {
+        int64_t total = 0;
+        for (const char* file : kEmployees)
+            for (const setprintunit::PostedCheck& check : history(file))
+                for (const YTDRecord& row : check.rows)
+                    if (row.kind == kind && row.item == index) total += int64_t(row.amount) + row.amount2 + row.amount3;
+        return total;
+    }
+    // A click on row r of the amount dialog's list, with modifiers.
+    static void ClickRow(SmallInt r, EventModifiers modifiers = 0) {
+        ListHandle l = CUSTOMLISTS_LISTOFITEM(GetDialogFromWindow(testsupport::FrontWindow()), 12);
+        ASSERT_NE(l, nullptr);
+        Rect box{};
+        GetListViewBounds(l, &box);
+        ScriptedUser::Get().clickAt(
+            testsupport::GlobalPoint(Point{SmallInt(box.top + l->cellSize.v * r + l->cellSize.v / 2), SmallInt(box.left + 20)}),
+            modifiers);
+    }
+    // Replaces the text of an edit item of the front dialog by typing.
+    static void TypeInto(DialogItemIndex item, const std::string& text) {
+        SelectDialogItemText(GetDialogFromWindow(testsupport::FrontWindow()), item, 0, 32767);
+        ScriptedUser::Get().type(text);
+    }
+    static std::string AmountField() {
+        TEHandle te = BASSTEXTSUPPORT_GETBASSTEFROMINDEX(4);
+        return te && (**te).hText ? std::string(*(**te).hText, std::size_t((**te).teLength)) : std::string();
+    }
+};
+
+TEST_F(ReminderCheckAmount, ChosenItemsOfTheMonthAreAddedUp) {
+    // Row 1 is the first deduction; the first employer contribution follows the second heading.
+    const int64_t deduction = Posted(2, 0);
+    ASSERT_GT(deduction, 0);
+    struct Case {
+        SmallInt month;
+        int64_t expected;
+    };
+    for (const Case& c : {Case{12, deduction}, Case{11, 0}}) {
+        SCOPED_TRACE(c.month);
+        std::string amount;
+        bool computeOffOnHeading = false;
+        testsupport::RunWindowSession(
+            kReminderCheckDialog,
+            {[] { ScriptedUser::Get().clickItem(12); },
+             [] { ClickRow(0); },
+             [&] {
+                 ControlHandle compute = nullptr;
+                 GetDialogItemAsControl(GetDialogFromWindow(testsupport::FrontWindow()), 1, &compute);
+                 computeOffOnHeading = compute && GetControlHilite(compute) == 255;
+                 ClickRow(1);
+             },
+             [&] { ScriptedUser::Get().popup(7, c.month); },
+             [] { ScriptedUser::Get().clickItem(1); },
+             [&] {
+                 amount = AmountField();
+                 ScriptedUser::Get().key("cmd-w");
+             }},
+            [] { EXPECT_FALSE(REMINDERUTILS_WRITEREMINDERCHECK(0, false)); });
+        EXPECT_TRUE(ScriptedUser::Get().finished());
+        EXPECT_TRUE(computeOffOnHeading) << "a heading is no item";
+        Str255 want;
+        UTILITIES_REALTOSTRING(double(c.expected) / 100.0, want, 2);
+        EXPECT_EQ(amount, want.utf8());
+    }
+    EXPECT_EQ(REMINDERUTILS_WHICHDL, 1);
+    EXPECT_EQ(REMINDERUTILS_DLYEAR, 2026);
+}
+
+TEST_F(ReminderCheckAmount, TwoItemsOfTheQuarterAndAnUnknownDay) {
+    // The first deduction and the first employer contribution over the fourth quarter.
+    const int64_t both = Posted(2, 0) + Posted(3, 0);
+    std::string amount;
+    SmallInt employerRow = 0;
+    const std::size_t shown = platform::ShownAlerts().size();
+    testsupport::RunWindowSession(
+        kReminderCheckDialog,
+        {[] { ScriptedUser::Get().clickItem(12); },
+         [&] {
+             employerRow = REMINDERUTILS_W2FEMPLINE;
+             ClickRow(1);
+         },
+         [&] { ClickRow(employerRow, cmdKey); },
+         [] { ScriptedUser::Get().screenshot(testsupport::ScreensFolder("hr") + "/reminder-check-amount.png"); },
+         // A day that is no date is refused and the dialog stays.
+         [] { ScriptedUser::Get().clickItem(6); },
+         [] { TypeInto(9, "13/45/26"); },
+         [] { ScriptedUser::Get().clickItem(1).alertButton(1); },
+         [] { ScriptedUser::Get().clickItem(5); },
+         [] { ScriptedUser::Get().popup(8, 4); },
+         [] { TypeInto(11, "26"); },
+         [] { ScriptedUser::Get().clickItem(1); },
+         [&] {
+             amount = AmountField();
+             ScriptedUser::Get().key("cmd-w");
+         }},
+        [] { EXPECT_FALSE(REMINDERUTILS_WRITEREMINDERCHECK(0, false)); });
+    EXPECT_TRUE(ScriptedUser::Get().finished());
+    EXPECT_EQ(testsupport::AlertTextsSince(shown),
+              std::vector<std::string>{"I can't turn \"13/45/26\" into a valid date.   Please use the MM/DD/YY format."});
+    Str255 want;
+    UTILITIES_REALTOSTRING(double(both) / 100.0, want, 2);
+    EXPECT_EQ(amount, want.utf8());
+    EXPECT_EQ(REMINDERUTILS_WHICHDL, 2);
+    EXPECT_EQ(REMINDERUTILS_DLQUARTER, 4);
 }
 
 // The dialog as it opens, pictured.
