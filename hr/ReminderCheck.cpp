@@ -268,7 +268,11 @@ void HandleItem(DialogItemIndex item) {
     case kComputeAmount:
         REMINDERUTILS_GETFROMFILES(false, BASSTEXTSUPPORT_GETBASSTEFROMINDEX(kAmountField));
         SelectWindow(GetDialogWindow(g.dialog));
-        InvalWindowRect(GetDialogWindow(g.dialog), GetWindowPortBounds(GetDialogWindow(g.dialog), nullptr));
+        {
+            Rect bounds{};
+            GetWindowPortBounds(GetDialogWindow(g.dialog), &bounds);
+            InvalWindowRect(GetDialogWindow(g.dialog), &bounds);
+        }
         break;
     case kPrintAndRecord: Record(true); break;
     case kRecordOnly: Record(false); break;

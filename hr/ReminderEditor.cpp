@@ -82,7 +82,11 @@ void Focus(SmallInt n) {
     }
 }
 
-void Redraw() { InvalWindowRect(GetDialogWindow(g.dialog), GetWindowPortBounds(GetDialogWindow(g.dialog), nullptr)); }
+void Redraw() {
+    Rect bounds{};
+    GetWindowPortBounds(GetDialogWindow(g.dialog), &bounds);
+    InvalWindowRect(GetDialogWindow(g.dialog), &bounds);
+}
 
 bool SelectedRow(SmallInt& row) { return reminders::SelectedRow(g.list, row); }
 
