@@ -261,6 +261,43 @@ TEST_F(ToDoPanel, ClicksMarkDoneAndSelect) {
     Pump();
 }
 
+// With the list scrolled, a click selects the note on that line, and the
+// note read for editing is that one; the collapse box folds the panel to its
+// title bar and opens it again at its height.
+TEST_F(ToDoPanel, ScrolledSelectionAndCollapse) {
+    for (int k = 1; k <= 10; ++k) Add("Note " + std::to_string(k), 0, AreaBit(1));
+    Panel().mode = kToDoModeAll;
+    TODOLIST_OPENTODOLIST();
+    ASSERT_EQ(Panel().notes.size(), 10u);
+    ASSERT_EQ(GetControlMaximum(Panel().scroll), 10 - 80 / 11);
+    SetControlValue(Panel().scroll, 3);
+    const Rect list = ItemBox(2);
+    ScriptedUser& user = ScriptedUser::Get();
+    user.clickAt(Global(Point{SmallInt(list.top + 5), SmallInt(list.left + 60)}));
+    Pump();
+    EXPECT_EQ(Panel().selected, 4);
+    ToDoListDataRec note{};
+    ASSERT_TRUE(TODOLIST_LOADTODOLISTENTRY(note));
+    EXPECT_EQ(note.text, PStr<50>("Note 4"));
+
+    auto height = [] {
+        Rect r{};
+        GetWindowPortBounds(Window(), &r);
+        return r.bottom - r.top;
+    };
+    user.clickAt(Global(Point{4, 532}));
+    Pump();
+    EXPECT_EQ(height(), kToDoPanelCollapsedHeight);
+    user.clickAt(Global(Point{4, 532}));
+    Pump();
+    EXPECT_EQ(height(), kToDoPanelMinHeight);
+    EXPECT_EQ(ItemBox(2).bottom, list.bottom) << "the list is where it was";
+    // The close box hides the panel.
+    user.clickAt(Global(Point{4, 8}));
+    Pump();
+    EXPECT_FALSE(Panel().shown);
+}
+
 // The panel's place and height are kept in "Pay Defaults" and taken back.
 TEST_F(ToDoPanel, PlaceAndHeightKept) {
     const Rect listBefore = ItemBox(2);
