@@ -83,25 +83,9 @@ ControlHandle Control(DialogItemIndex item) {
     return GetDialogItemAsControl(g.dialog, item, &c) == noErr ? c : nullptr;
 }
 
-Str255 FieldText(SmallInt n) {
-    TEHandle te = BASSTEXTSUPPORT_GETBASSTEFROMINDEX(n);
-    if (!te || !(**te).hText) return Str255();
-    return Str255::fromBytes(std::string_view(*(**te).hText, std::size_t((**te).teLength)));
-}
-
-void SetField(SmallInt n, const Str255& text) {
-    if (TEHandle te = BASSTEXTSUPPORT_GETBASSTEFROMINDEX(n)) TESetText(text.text, long(text.size()), te);
-}
-
-void Focus(SmallInt n) {
-    if (BASSTEXTSUPPORT_CURRENTRTEXT && (**BASSTEXTSUPPORT_CURRENTRTEXT).te)
-        TEDeactivate((**BASSTEXTSUPPORT_CURRENTRTEXT).te);
-    BASSTEXTSUPPORT_CURRENTRTEXT = BASSTEXTSUPPORT_GETBASSTEXTFROMINDEX(n);
-    if (TEHandle te = BASSTEXTSUPPORT_GETBASSTEFROMINDEX(n)) {
-        TEActivate(te);
-        TESetSelect(0, 32767, te);
-    }
-}
+using basstext::FieldText;
+using basstext::FocusField;
+using basstext::SetFieldText;
 
 // A copy of the items of source from item `first` on; each is appended under
 // a placeholder and then named, so that no character of a name acts as a
@@ -248,7 +232,7 @@ void Record(bool print) {
         return;
     }
     if (entry.number >= GLOBALVARIABLES_CHECKNUMBER) GLOBALVARIABLES_CHECKNUMBER = entry.number + 1;
-    for (SmallInt n = kNumberField; n <= kMemoField; ++n) SetField(n, Str255());
+    for (SmallInt n = kNumberField; n <= kMemoField; ++n) SetFieldText(n, Str255());
     g.recorded = true;
     g.done = true;
 }
@@ -339,13 +323,13 @@ void REMINDERUTILS_SETUPWRTEXTS() {
     for (const auto& f : fields)
         if (BassTextHndl field = basstext::NewField(f.r, f.kind, f.length, 0, 0))
             basstext::AppendField(BASSTEXTSUPPORT_FIRSTRTEXT, field);
-    SetField(kNumberField, Str255(std::to_string(GLOBALVARIABLES_CHECKNUMBER)));
+    SetFieldText(kNumberField, Str255(std::to_string(GLOBALVARIABLES_CHECKNUMBER)));
     unsigned long now = 0;
     GetDateTime(&now);
     Str255 today;
     UTILITIES_DATESTRINGWRAPPER(LongWord(now), 0, today, nullptr);
-    SetField(kDateField, today);
-    Focus(kNumberField);
+    SetFieldText(kDateField, today);
+    FocusField(kNumberField);
 }
 
 bool REMINDERUTILS_WRITEREMINDERCHECK(LongInt, bool) {
@@ -404,11 +388,8 @@ bool REMINDERUTILS_WRITEREMINDERCHECK(LongInt, bool) {
             const SmallInt ch = SmallInt(event.message & charCodeMask);
             if (event.modifiers & cmdKey) {
                 if (ch == '.' || ch == 'w' || ch == 'W') g.done = true;
-            } else if (ch == 9) {
-                BASSTEXTSUPPORT_HANDLEBASSTAB((event.modifiers & shiftKey) != 0);
-            } else if (BASSTEXTSUPPORT_CURRENTRTEXT &&
-                       BASSTEXTSUPPORT_CHECKBASSTEXT(BASSTEXTSUPPORT_CURRENTRTEXT, ch, false)) {
-                TEKey(ch, (**BASSTEXTSUPPORT_CURRENTRTEXT).te);
+            } else {
+                basstext::KeyToFields(event);
             }
             continue;
         }

@@ -79,13 +79,7 @@ ToDoListRec& Panel() { return *GLOBALVARIABLES_G_TODOLISTHANDLE; }
 WindowPtr PanelWindow() { return GetDialogWindow(Panel().dialog); }
 bool Bit(LongInt flags, SmallInt bit) { return (flags >> bit) & 1; }
 
-Rect ItemRect(DialogPtr dialog, DialogItemIndex item) {
-    DialogItemType type = 0;
-    Handle h = nullptr;
-    Rect box{};
-    GetDialogItem(dialog, item, &type, &h, &box);
-    return box;
-}
+Rect ItemRect(DialogPtr dialog, DialogItemIndex item) { return platform::DialogItemRect(dialog, item); }
 
 ControlHandle Control(DialogPtr dialog, DialogItemIndex item) {
     ControlHandle c = nullptr;
@@ -631,19 +625,7 @@ void TODOLIST_HANDLETODOLISTDRAGBAR(Point local, Point global) {
 }
 
 void TODOLIST_TODOLISTSCROLL(ControlHandle control, ControlPartCode part) {
-    const SmallInt value = GetControlValue(control), max = GetControlMaximum(control);
-    SmallInt next = value;
-    switch (part) {
-    case inUpButton: next = SmallInt(value - 1); break;
-    case inDownButton: next = SmallInt(value + 1); break;
-    case inPageUp: next = SmallInt(value - 5); break;
-    case inPageDown: next = SmallInt(value + 5); break;
-    default: return;
-    }
-    next = std::clamp<SmallInt>(next, 0, max);
-    if (next == value) return;
-    SetControlValue(control, next);
-    InvalPanel();
+    if (utilities::StepScrollBar(control, part, 5, 1)) InvalPanel();
 }
 
 bool TODOLIST_TRACKINRECT(Rect r, Point local) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hr/ReminderCheck.h"
@@ -288,6 +289,31 @@ protected:
         SelectDialogItemText(GetDialogFromWindow(testsupport::FrontWindow()), item, 0, 32767);
         ScriptedUser::Get().type(text);
     }
+    // Opens the check dialog, then its amount dialog; plays the steps there,
+    // computes and gives what the Amount field then holds.
+    static std::string ComputeAmount(std::vector<testsupport::Step> steps) {
+        std::string amount;
+        steps.insert(steps.begin(), [] { ScriptedUser::Get().clickItem(12); });
+        steps.push_back([] { ScriptedUser::Get().clickItem(1); });
+        steps.push_back([&amount] {
+            amount = AmountField();
+            ScriptedUser::Get().key("cmd-w");
+        });
+        testsupport::RunWindowSession(kReminderCheckDialog, std::move(steps),
+                                      [] { EXPECT_FALSE(REMINDERUTILS_WRITEREMINDERCHECK(0, false)); });
+        EXPECT_TRUE(ScriptedUser::Get().finished());
+        return amount;
+    }
+    static SmallInt ComputeHilite() {
+        ControlHandle compute = nullptr;
+        GetDialogItemAsControl(GetDialogFromWindow(testsupport::FrontWindow()), 1, &compute);
+        return compute ? GetControlHilite(compute) : SmallInt(-1);
+    }
+    static std::string Money(int64_t cents) {
+        Str255 text;
+        UTILITIES_REALTOSTRING(double(cents) / 100.0, text, 2);
+        return text.utf8();
+    }
     static std::string AmountField() {
         TEHandle te = BASSTEXTSUPPORT_GETBASSTEFROMINDEX(4);
         return te && (**te).hText ? std::string(*(**te).hText, std::size_t((**te).teLength)) : std::string();
@@ -304,30 +330,15 @@ TEST_F(ReminderCheckAmount, ChosenItemsOfTheMonthAreAddedUp) {
     };
     for (const Case& c : {Case{12, deduction}, Case{11, 0}}) {
         SCOPED_TRACE(c.month);
-        std::string amount;
         bool computeOffOnHeading = false;
-        testsupport::RunWindowSession(
-            kReminderCheckDialog,
-            {[] { ScriptedUser::Get().clickItem(12); },
-             [] { ClickRow(0); },
-             [&] {
-                 ControlHandle compute = nullptr;
-                 GetDialogItemAsControl(GetDialogFromWindow(testsupport::FrontWindow()), 1, &compute);
-                 computeOffOnHeading = compute && GetControlHilite(compute) == 255;
-                 ClickRow(1);
-             },
-             [&] { ScriptedUser::Get().popup(7, c.month); },
-             [] { ScriptedUser::Get().clickItem(1); },
-             [&] {
-                 amount = AmountField();
-                 ScriptedUser::Get().key("cmd-w");
-             }},
-            [] { EXPECT_FALSE(REMINDERUTILS_WRITEREMINDERCHECK(0, false)); });
-        EXPECT_TRUE(ScriptedUser::Get().finished());
+        const std::string amount = ComputeAmount({[] { ClickRow(0); },
+                                                  [&] {
+                                                      computeOffOnHeading = ComputeHilite() == 255;
+                                                      ClickRow(1);
+                                                  },
+                                                  [&] { ScriptedUser::Get().popup(7, c.month); }});
         EXPECT_TRUE(computeOffOnHeading) << "a heading is no item";
-        Str255 want;
-        UTILITIES_REALTOSTRING(double(c.expected) / 100.0, want, 2);
-        EXPECT_EQ(amount, want.utf8());
+        EXPECT_EQ(amount, Money(c.expected));
     }
     EXPECT_EQ(REMINDERUTILS_WHICHDL, 1);
     EXPECT_EQ(REMINDERUTILS_DLYEAR, 2026);
@@ -336,13 +347,10 @@ TEST_F(ReminderCheckAmount, ChosenItemsOfTheMonthAreAddedUp) {
 TEST_F(ReminderCheckAmount, TwoItemsOfTheQuarterAndAnUnknownDay) {
     // The first deduction and the first employer contribution over the fourth quarter.
     const int64_t both = Posted(2, 0) + Posted(3, 0);
-    std::string amount;
     SmallInt employerRow = 0;
     const std::size_t shown = platform::ShownAlerts().size();
-    testsupport::RunWindowSession(
-        kReminderCheckDialog,
-        {[] { ScriptedUser::Get().clickItem(12); },
-         [&] {
+    const std::string amount = ComputeAmount(
+        {[&] {
              employerRow = REMINDERUTILS_W2FEMPLINE;
              ClickRow(1);
          },
@@ -354,19 +362,10 @@ TEST_F(ReminderCheckAmount, TwoItemsOfTheQuarterAndAnUnknownDay) {
          [] { ScriptedUser::Get().clickItem(1).alertButton(1); },
          [] { ScriptedUser::Get().clickItem(5); },
          [] { ScriptedUser::Get().popup(8, 4); },
-         [] { TypeInto(11, "26"); },
-         [] { ScriptedUser::Get().clickItem(1); },
-         [&] {
-             amount = AmountField();
-             ScriptedUser::Get().key("cmd-w");
-         }},
-        [] { EXPECT_FALSE(REMINDERUTILS_WRITEREMINDERCHECK(0, false)); });
-    EXPECT_TRUE(ScriptedUser::Get().finished());
+         [] { TypeInto(11, "26"); }});
     EXPECT_EQ(testsupport::AlertTextsSince(shown),
               std::vector<std::string>{"I can't turn \"13/45/26\" into a valid date.   Please use the MM/DD/YY format."});
-    Str255 want;
-    UTILITIES_REALTOSTRING(double(both) / 100.0, want, 2);
-    EXPECT_EQ(amount, want.utf8());
+    EXPECT_EQ(amount, Money(both));
     EXPECT_EQ(REMINDERUTILS_WHICHDL, 2);
     EXPECT_EQ(REMINDERUTILS_DLQUARTER, 4);
 }

@@ -62,15 +62,8 @@ protected:
         for (const ToDoListDataRec& n : Panel().notes) out.push_back(n.text.utf8());
         return out;
     }
-    // A point of the panel (local) on the screen.
-    static Point Global(Point local) {
-        GrafPtr saved = nullptr;
-        GetPort(&saved);
-        SetPortWindowPort(Window());
-        LocalToGlobal(&local);
-        SetPort(saved);
-        return local;
-    }
+    // A point of the panel (local; the panel is the front window) on the screen.
+    static Point Global(Point local) { return testsupport::GlobalPoint(local); }
     static Rect ItemBox(DialogItemIndex item) { return platform::DialogItemRect(Panel().dialog, item); }
     // Runs the program's side of the panel until the script is done: clicks
     // in the panel go to its handler, its updates to its drawing.
@@ -292,6 +285,18 @@ TEST_F(ToDoPanel, ScrolledSelectionAndCollapse) {
     Pump();
     EXPECT_EQ(height(), kToDoPanelMinHeight);
     EXPECT_EQ(ItemBox(2).bottom, list.bottom) << "the list is where it was";
+    // The grow box makes the panel and its list taller, never shorter than its least.
+    const Rect grow = ItemBox(4);
+    const Point from = Global(Point{SmallInt(grow.top + 8), SmallInt(grow.left + 8)});
+    user.dragAt(from, Point{SmallInt(from.v - 40), from.h});
+    Pump();
+    ASSERT_EQ(height(), kToDoPanelMinHeight) << "pulled up: it stays";
+    MoveWindow(Window(), 10, 100, false);
+    const Point low = Global(Point{SmallInt(grow.top + 8), SmallInt(grow.left + 8)});
+    user.dragAt(low, Point{SmallInt(low.v + 40), low.h});
+    Pump();
+    EXPECT_EQ(height(), kToDoPanelMinHeight + 40);
+    EXPECT_EQ(ItemBox(2).bottom, list.bottom + 40);
     // The close box hides the panel.
     user.clickAt(Global(Point{4, 8}));
     Pump();
