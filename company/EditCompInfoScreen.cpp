@@ -13,6 +13,7 @@
 #include "company/EditCompInfoScreen.h"
 #include "company/EZEntryEditor.h"
 #include "company/EditCompInfoSwitch.h"
+#include "hr/RemindersCalendar.h"
 #include "layout/TemplateFiles.h"
 #include "ledgers/ACHSupport.h"
 #include "payrun/LedgerUtils.h"
@@ -480,8 +481,8 @@ void EDITCOMPINFO_HANDLECOMPANYICONCOMMAND(SmallInt command) {
         break;
     }
     case 1104:
-        // Not built yet: OpenReminders — the reminders calendar.
-        utilities::NotAvailable("Reminders");
+        OpenReminders();
+        InvalEZWindow();
         break;
     case 1105: CheckStockSetup(); break;
     case 1106:

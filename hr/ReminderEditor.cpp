@@ -62,27 +62,15 @@ void Enable(DialogItemIndex item, bool on) {
     if (ControlHandle c = Control(item)) HiliteControl(c, on ? 0 : 255);
 }
 
-Str255 FieldText(SmallInt n) {
-    TEHandle te = BASSTEXTSUPPORT_GETBASSTEFROMINDEX(n);
-    if (!te || !(**te).hText) return Str255();
-    return Str255::fromBytes(std::string_view(*(**te).hText, std::size_t((**te).teLength)));
-}
+using basstext::FieldText;
+using basstext::FocusField;
+using basstext::SetFieldText;
 
-void SetField(SmallInt n, const Str255& text) {
-    if (TEHandle te = BASSTEXTSUPPORT_GETBASSTEFROMINDEX(n)) TESetText(text.text, long(text.size()), te);
+void Redraw() {
+    Rect bounds{};
+    GetWindowPortBounds(GetDialogWindow(g.dialog), &bounds);
+    InvalWindowRect(GetDialogWindow(g.dialog), &bounds);
 }
-
-void Focus(SmallInt n) {
-    if (BASSTEXTSUPPORT_CURRENTRTEXT && (**BASSTEXTSUPPORT_CURRENTRTEXT).te)
-        TEDeactivate((**BASSTEXTSUPPORT_CURRENTRTEXT).te);
-    BASSTEXTSUPPORT_CURRENTRTEXT = BASSTEXTSUPPORT_GETBASSTEXTFROMINDEX(n);
-    if (TEHandle te = BASSTEXTSUPPORT_GETBASSTEFROMINDEX(n)) {
-        TEActivate(te);
-        TESetSelect(0, 32767, te);
-    }
-}
-
-void Redraw() { InvalWindowRect(GetDialogWindow(g.dialog), GetWindowPortBounds(GetDialogWindow(g.dialog), nullptr)); }
 
 bool SelectedRow(SmallInt& row) { return reminders::SelectedRow(g.list, row); }
 
@@ -107,9 +95,9 @@ void ClearFields() {
     Cell cell{0, 0};
     while (LGetSelect(true, &cell, g.list)) LSetSelect(false, cell, g.list);
     g.changed = false;
-    for (SmallInt n = kTitleField; n <= kNoticeField; ++n) SetField(n, Str255());
-    SetField(kStartField, g.dayText);
-    Focus(kTitleField);
+    for (SmallInt n = kTitleField; n <= kNoticeField; ++n) SetFieldText(n, Str255());
+    SetFieldText(kStartField, g.dayText);
+    FocusField(kTitleField);
     for (DialogItemIndex item : {kSave, kHidden5, kDelete, kEnableDisable}) Enable(item, false);
     Redraw();
 }
@@ -131,12 +119,12 @@ void LoadSelected() {
     const OSErr err = ReadAt(ref, RowPosition(row), rec);
     FSClose(ref);
     if (err != noErr) return;
-    SetField(kTitleField, Str255(rec.title));
-    SetField(kDescriptionField, Str255(rec.description));
+    SetFieldText(kTitleField, Str255(rec.title));
+    SetFieldText(kDescriptionField, Str255(rec.description));
     Str255 start;
     UTILITIES_DATESTRINGWRAPPER(rec.start, 0, start, nullptr);
-    SetField(kStartField, start);
-    SetField(kNoticeField, Str255(std::to_string(rec.notice)));
+    SetFieldText(kStartField, start);
+    SetFieldText(kNoticeField, Str255(std::to_string(rec.notice)));
     if (rec.kind == kReminderTwiceMonthly && rec.firstDay >= 1 && rec.firstDay <= 31 && rec.secondDay >= 1 &&
         rec.secondDay <= kLastDayOfMonth) {
         g.firstDay = rec.firstDay;
@@ -147,7 +135,7 @@ void LoadSelected() {
     for (DialogItemIndex item : {kHidden5, kDelete, kEnableDisable}) Enable(item, true);
     Enable(kSave, false);
     g.changed = false;
-    Focus(kTitleField);
+    FocusField(kTitleField);
     Redraw();
 }
 
@@ -180,7 +168,7 @@ void ToggleEnabled() {
             SetEnableTitle(rec);
             // The title field follows, so that the next save keeps the choice.
             const bool wasChanged = g.changed;
-            SetField(kTitleField, Str255(rec.title));
+            SetFieldText(kTitleField, Str255(rec.title));
             g.changed = wasChanged;
         }
     }
@@ -276,7 +264,7 @@ void REMINDERS_SETUPRTEXTS() {
     for (const auto& f : fields)
         if (BassTextHndl field = basstext::NewField(f.r, f.kind, f.length, 0, 0))
             basstext::AppendField(BASSTEXTSUPPORT_FIRSTRTEXT, field);
-    Focus(kTitleField);
+    FocusField(kTitleField);
 }
 
 bool REMINDERS_OPENREMINDEREDIT_SAVEREMINDER() {
@@ -326,12 +314,12 @@ bool REMINDERS_OPENREMINDEREDIT_SAVEREMINDER() {
             utilities::NoteMessage(Str255(
                 "This entry has been added on the proper date(s).  Since the reminder won't appear on the date you "
                 "are editting, the reminder will not appear in the right list."));
-            for (SmallInt n = kTitleField; n <= kNoticeField; ++n) SetField(n, Str255());
-            SetField(kStartField, g.dayText);
+            for (SmallInt n = kTitleField; n <= kNoticeField; ++n) SetFieldText(n, Str255());
+            SetFieldText(kStartField, g.dayText);
         }
     }
     FSClose(ref);
-    Focus(kTitleField);
+    FocusField(kTitleField);
     g.changed = false;
     Enable(kSave, false);
     Redraw();
@@ -495,7 +483,7 @@ void REMINDERS_OPENREMINDEREDIT() {
             FSClose(ref);
         }
     }
-    SetField(kStartField, g.dayText);
+    SetFieldText(kStartField, g.dayText);
     HideDialogItem(g.dialog, kHidden5);
     ShowWindow(GetDialogWindow(g.dialog));
     utilities::ModalEventOptions options;
@@ -507,11 +495,7 @@ void REMINDERS_OPENREMINDEREDIT() {
             const SmallInt ch = SmallInt(event.message & charCodeMask);
             if (event.modifiers & cmdKey) {
                 REMINDERS_OPENREMINDEREDIT_HANDLEREMINDERMENU(MenuKey(ch));
-            } else if (ch == 9) {
-                BASSTEXTSUPPORT_HANDLEBASSTAB((event.modifiers & shiftKey) != 0);
-            } else if (BASSTEXTSUPPORT_CURRENTRTEXT &&
-                       BASSTEXTSUPPORT_CHECKBASSTEXT(BASSTEXTSUPPORT_CURRENTRTEXT, ch, false)) {
-                TEKey(ch, (**BASSTEXTSUPPORT_CURRENTRTEXT).te);
+            } else if (basstext::KeyToFields(event)) {
                 g.changed = true;
                 Enable(kSave, true);
             }

@@ -117,7 +117,11 @@ void HandleItem(DialogItemIndex item) {
         break;
     case kPrint:
         REMINDERS_PRINTREMINDERS();
-        Invalidate(*GetWindowPortBounds(CalendarWindow(), nullptr));
+        {
+            Rect bounds{};
+            GetWindowPortBounds(CalendarWindow(), &bounds);
+            Invalidate(bounds);
+        }
         break;
     case kClose: gClosing = true; break;
     default: break;

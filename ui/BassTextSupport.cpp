@@ -144,6 +144,38 @@ SmallInt TextLength(BassTextHndl field) {
     return (**(**field).te).teLength;
 }
 
+Str255 FieldText(SmallInt n) {
+    TEHandle te = BASSTEXTSUPPORT_GETBASSTEFROMINDEX(n);
+    if (!te || !(**te).hText) return Str255();
+    return Str255::fromBytes(std::string_view(*(**te).hText, std::size_t((**te).teLength)));
+}
+
+void SetFieldText(SmallInt n, const Str255& text) {
+    if (TEHandle te = BASSTEXTSUPPORT_GETBASSTEFROMINDEX(n)) TESetText(text.text, long(text.size()), te);
+}
+
+bool KeyToFields(const EventRecord& event) {
+    const SmallInt ch = SmallInt(event.message & charCodeMask);
+    if (ch == 9) {
+        BASSTEXTSUPPORT_HANDLEBASSTAB((event.modifiers & shiftKey) != 0);
+        return false;
+    }
+    if (!BASSTEXTSUPPORT_CURRENTRTEXT || !BASSTEXTSUPPORT_CHECKBASSTEXT(BASSTEXTSUPPORT_CURRENTRTEXT, ch, false))
+        return false;
+    TEKey(ch, (**BASSTEXTSUPPORT_CURRENTRTEXT).te);
+    return true;
+}
+
+void FocusField(SmallInt n) {
+    if (BASSTEXTSUPPORT_CURRENTRTEXT && (**BASSTEXTSUPPORT_CURRENTRTEXT).te)
+        TEDeactivate((**BASSTEXTSUPPORT_CURRENTRTEXT).te);
+    BASSTEXTSUPPORT_CURRENTRTEXT = BASSTEXTSUPPORT_GETBASSTEXTFROMINDEX(n);
+    if (TEHandle te = BASSTEXTSUPPORT_GETBASSTEFROMINDEX(n)) {
+        TEActivate(te);
+        TESetSelect(0, 32767, te);
+    }
+}
+
 }  // namespace basstext
 
 bool BASSTEXTSUPPORT_CHECKBASSTEXT(BassTextHndl field, SmallInt ch, bool /*shiftDown*/) {

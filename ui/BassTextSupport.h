@@ -99,4 +99,13 @@ bool IsMultiLine(BassTextHndl field);
 bool HasSelection(BassTextHndl field);
 // The number of characters in the field.
 SmallInt TextLength(BassTextHndl field);
+// The text of the n-th tabbed field (empty when there is none), and setting it.
+Str255 FieldText(SmallInt n);
+void SetFieldText(SmallInt n, const Str255& text);
+// The n-th tabbed field takes the focus with its whole text selected.
+void FocusField(SmallInt n);
+// A key without Command for the tabbed fields: Tab (Shift: backwards) moves
+// the focus; another character goes into the focused field when its check
+// accepts it. True only when a character was typed into a field.
+bool KeyToFields(const EventRecord& event);
 }  // namespace basstext

@@ -1,5 +1,6 @@
 // A session with the sample company: the HR tab's six sections shown in turn
-// for one employee, each pictured in <build>/screens/hr.
+// for one employee, each pictured in <build>/screens/hr; then a reminder set
+// for today, which the next start lists as due.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "ui/MyIconUtils.h"
 #include "platform/ScriptedUser.h"
 #include "tests/app/ProgramRunFixture.h"
+#include "tests/app/ReminderSessionSteps.h"
 #include "tests/support/Screens.h"
 
 namespace {
@@ -83,9 +85,18 @@ TEST_F(HRTabSession, EachSectionForAnEmployee) {
         EXPECT_TRUE((**myiconutils::FindIcon(2131)).enabled);
         user.screenshot(pictures + "/section-4-evaluation-chosen.png");
     });
+    // A reminder for today from the Activities menu, with the HR tab open.
+    for (SessionStep& step : ReminderForTodaySteps(user, "Review Carter")) steps.push_back(step);
     steps.push_back([&] { user.menu(15001, 20); });
     Steps(steps);
     runToEnd();
+
+    // The next start lists it as due.
+    NewProcess();
+    std::string row;
+    Steps(NextStartDueSteps(user, row));
+    runToEnd();
+    EXPECT_EQ(row, "12/12/26\tReview Carter");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "company/CompanyWizard.h"
 #include "company/EditCompInfoScreen.h"
 #include "company/EditCompInfoSwitch.h"
+#include "hr/RemindersCalendar.h"
 #include "payrun/LedgerUtils.h"
 #include "payrun/MicrLine.h"
 #include "platform/Dates.h"
@@ -38,6 +39,7 @@
 #include "tests/company/ScriptedAnswers.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/MainWindow.h"
+#include "tests/support/WindowSession.h"
 #include "ui/CustomLists.h"
 #include "ui/Utilities.h"
 
@@ -561,6 +563,24 @@ TEST_F(CompanyPopups, EnrolmentFormMissingOrPresent) {
     EXPECT_TRUE(user.finished());
     ASSERT_EQ(scriptedanswers::AlertCount(), shown + 1);
     EXPECT_EQ(scriptedanswers::LastAlert().alertID, 9980);
+}
+
+// The reminders button opens the reminders calendar of the company.
+TEST_F(CompanyPopups, RemindersButtonOpensTheCalendar) {
+    LongInt events = 0;
+    ASSERT_EQ(DirCreate(0, fsRtDirID, "Zeruvu Events", &events), noErr);
+    GLOBALVARIABLES_ALTVREFS[19] = events;
+    ASSERT_EQ(HCreate(0, events, Str255(std::string(kCompany) + ".e"), FourCC("DivA"), FourCC("Evnt")), noErr);
+    SmallInt shown = 0;
+    testsupport::RunWindowSession(kRemindersCalendarDialog,
+                                  {[&] {
+                                       shown = ScriptedUser::Get().frontDialogID();
+                                       ScriptedUser::Get().clickItem(7);
+                                   }},
+                                  [] { EDITCOMPINFO_HANDLECOMPANYICONCOMMAND(1104); });
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(shown, kRemindersCalendarDialog);
+    EXPECT_EQ(REMINDERUTILS_REMINDERSDLOG, nullptr);
 }
 
 }  // namespace

@@ -91,6 +91,23 @@ TEST_F(ReminderCalendarTest, YearsStayWithinTheStoredDates) {
     EXPECT_TRUE(marked);
 }
 
+// The print button: the options dialog cancelled, the calendar stays up
+// and redraws whole.
+TEST_F(ReminderCalendarTest, PrintButtonCancelledKeepsTheCalendar) {
+    WriteReminders({Reminder("Monthly", At(2024, 1, 20), kReminderMonthly)});
+    SmallInt shownAfter = 0;
+    testsupport::RunWindowSession(kRemindersCalendarDialog,
+                                  {[] { ScriptedUser::Get().clickItem(6); },
+                                   [] { ScriptedUser::Get().expectDialog(kReminderPrintOptionsDialog).clickItem(2); },
+                                   [&] {
+                                       shownAfter = ScriptedUser::Get().frontDialogID();
+                                       ScriptedUser::Get().clickItem(7);
+                                   }},
+                                  [] { OpenReminders(); });
+    EXPECT_TRUE(ScriptedUser::Get().finished());
+    EXPECT_EQ(shownAfter, kRemindersCalendarDialog);
+}
+
 // A twice-monthly reminder on the 5th and 20th keeps its days when edited;
 // enabling it and then saving an edit leaves it enabled.
 TEST_F(ReminderCalendarTest, EditKeepsTheDayPairAndTheEnabling) {
