@@ -59,21 +59,12 @@ struct IconButton {
     SmallInt family;
 };
 constexpr IconButton kButtons[] = {
-    {kPrint, "Print", 1406},      {kRemind, "Remind", 1105},         {kEvaluate, "Evaluate", 1703},
-    {kClearFile, "Clear File", 1142}, {kFormSetup, "Form Setup", 1713}, {kHelp, "Help", 10000},
+    {kPrint, "Print", 1406},           {kRemind, "Remind", 1105},         {kEvaluate, "Evaluate", 1703},
+    {kClearFile, "Clear File", 1142},  {kFormSetup, "Form Setup", 1713},  {kHelp, "Help", 10000},
 };
 
-bool SelectedRow(ListHandle list, SmallInt& row) {
-    Cell cell{0, 0};
-    if (!list || !LGetSelect(true, &cell, list)) return false;
-    row = cell.v;
-    return true;
-}
-
-void AddRow(ListHandle list, const Str255& text) {
-    const SmallInt row = LAddRow(1, LRowCount(list), list);
-    LSetCell(text.bytes().data(), SmallInt(text.size()), Cell{row, 0}, list);
-}
+using appraisal::AddRow;
+using appraisal::SelectedRow;
 
 Str255 RowText(ListHandle list, SmallInt row) { return Str255::fromBytes(platform::ListCellText(list, Cell{row, 0})); }
 
