@@ -15,6 +15,7 @@
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
+#include "hr/Appraiser.h"
 #include "hr/HumanResources.h"
 #include "hr/Reminders.h"
 #include "hr/RemindersCalendar.h"
@@ -626,6 +627,9 @@ void MAINMENUS_HANDLEUTILITIES(SmallInt item) {
         break;
     case 11:
         PAYMENTS_PAYMENTINQUIRY(true);
+        break;
+    case 13:
+        appraisal::WithMainWindowHidden(OpenAppraiser);
         break;
     default:
         break;

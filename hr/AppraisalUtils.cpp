@@ -295,6 +295,18 @@ DialogItemIndex appraisal::NextItemDrawnBy(DialogPtr dialog, const utilities::Mo
     return 0;
 }
 
+bool appraisal::SelectedRow(ListHandle list, SmallInt& row) {
+    Cell cell{0, 0};
+    if (!list || !LGetSelect(true, &cell, list)) return false;
+    row = cell.v;
+    return true;
+}
+
+void appraisal::AddRow(ListHandle list, const Str255& text) {
+    const SmallInt row = LAddRow(1, LRowCount(list), list);
+    LSetCell(text.bytes().data(), SmallInt(text.size()), Cell{row, 0}, list);
+}
+
 LongWord appraisal::OneMonthAhead() {
     unsigned long now = 0;
     GetDateTime(&now);

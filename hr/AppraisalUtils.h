@@ -160,6 +160,10 @@ void EnableControl(DialogPtr dialog, DialogItemIndex item, bool on);
 // One step of a dialog's own loop whose updates draw with draw() (the port
 // is the dialog's, between BeginUpdate and EndUpdate).
 DialogItemIndex NextItemDrawnBy(DialogPtr dialog, const utilities::ModalEventOptions& options, void (*draw)(DialogPtr));
+// The first selected row of a list; false when none is (or there is no list).
+bool SelectedRow(ListHandle list, SmallInt& row);
+// Appends a row with the text to a list of one column.
+void AddRow(ListHandle list, const Str255& text);
 // Today one month ahead (December becomes January of the next year).
 LongWord OneMonthAhead();
 // Decodes the rows of a form file's data fork; a partial last row is left out.

@@ -46,17 +46,8 @@ using appraisal::EnableControl;
 using appraisal::ItemRect;
 ControlHandle Control(DialogPtr dialog, DialogItemIndex item) { return appraisal::ItemControl(dialog, item); }
 
-bool SelectedRow(ListHandle list, SmallInt& row) {
-    Cell cell{0, 0};
-    if (!list || !LGetSelect(true, &cell, list)) return false;
-    row = cell.v;
-    return true;
-}
-
-void AddRow(ListHandle list, const Str255& text) {
-    const SmallInt row = LAddRow(1, LRowCount(list), list);
-    LSetCell(text.bytes().data(), SmallInt(text.size()), Cell{row, 0}, list);
-}
+using appraisal::AddRow;
+using appraisal::SelectedRow;
 
 bool Bit(LongInt word, int i) { return (word >> i) & 1; }
 void SetBit(LongInt& word, int i, bool on) {

@@ -149,20 +149,6 @@ void BuildFormsMenu() {
     MakeCurrentForm(3);
 }
 
-// Runs a tool of the evaluations with the help window and the main window
-// hidden; both come back afterwards.
-template <class Run>
-void WithMainWindowHidden(Run run) {
-    HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);
-    if (EZDialog()) HideWindow(EZWindow());
-    run();
-    if (EZDialog()) {
-        ShowWindow(EZWindow());
-        SelectWindow(EZWindow());
-    }
-    hmhelp::ShowViewer(UPDATEER_G_HMMAINHELPDATA);
-}
-
 void EnableButtons(bool on) {
     for (SmallInt command = 2131; command <= 2134; ++command)
         on ? MYICONUTILS_ENABLEICON(command) : MYICONUTILS_DISABLEICON(command);
@@ -312,7 +298,7 @@ void HUMANRESOURCES_V14EVALUATIONSCOMMAND(SmallInt command) {
         APPRAISER_ADDREVUEREMINDER(0, Str255(hr.EmployeeName), Str255(hr.EmployeeName));
         return;
     case 2133:
-        WithMainWindowHidden([&] {
+        appraisal::WithMainWindowHidden([&] {
             if (APPRAISER_SELECTSURVEY() && APPRAISER_PROCESSSURVEY(Str255(hr.EmployeeName)) && hr.EvaluationList) {
                 LDelRow(0, 0, hr.EvaluationList);
                 HUMANRESOURCES_V14LOADEVALUATELIST();
@@ -326,7 +312,7 @@ void HUMANRESOURCES_V14EVALUATIONSCOMMAND(SmallInt command) {
         }
         return;
     case 2135:
-        WithMainWindowHidden([] {
+        appraisal::WithMainWindowHidden([] {
             if (APPRAISALUTILS_MENUOFFORMS && CountMenuItems(APPRAISALUTILS_MENUOFFORMS) < 3) {
                 if (!APPRAISALUTILS_SAVENEWREVIEW()) return;
                 // The first form becomes the current one, so that its questions have a file.

@@ -50,34 +50,35 @@ constexpr Column kColumns[] = {
     {kEdit, 5, "Edit 5"},          {kEdit, 6, "Edit 6"},          {kEdit, 8, "Edit 8"},
     {kActivities, 2, "Activities 2"}, {kActivities, 3, "Activities 3"},
     {kUtilitiesSlot, 1, "Utilities 1"}, {kUtilitiesSlot, 7, "Utilities 7"}, {kUtilitiesSlot, 10, "Utilities 10"},
+    {kUtilitiesSlot, 11, "Utilities 11"},
     {kRegisterSlot, 2, "Registers 2"}, {kRegisterSlot, 3, "Registers 3"}, {kRegisterSlot, 4, "Registers 4"},
     {kProcessSlot, 1, "Process 1"},  {kProcessSlot, 2, "Process 2"},  {kProcessSlot, 3, "Process 3"},
     {kProcessSlot, 10, "Process 10"},
 };
 
-//                               File        Edit       Act Util Reg  Process
+//                               File        Edit       Act Util  Reg  Process
 const MenuCase kCases[] = {
     {.name = "NoCompanyWindow", .priorMode = 0, .companyWindow = false, .mode = kModeNoTab,
-     .expected = "------ EEEEE- -E --- --- ----"},
+     .expected = "------ EEEEE- -E ---- --- ----"},
     {.name = "EmployeesNothingSelected", .priorMode = kModeCompany,
-     .expected = "EDEDEE DDDDDE EE EEE EE- ----", .importTitle = "Import Employees…"},
+     .expected = "EDEDEE DDDDDE EE EEEE EE- ----", .importTitle = "Import Employees…"},
     {.name = "EmployeeLoadedAndEdited", .priorMode = kModeCompany, .title = "Baker, Ann", .selectedRow = 1,
      .changed = true, .activeFieldWithSelection = true, .hoursFromTimeCards = true,
-     .expected = "EEEDEE DEEEEE EE EEE EE- ----", .importTitle = "Import Employees…", .timeCardsChecked = true},
+     .expected = "EEEDEE DEEEEE EE EEEE EE- ----", .importTitle = "Import Employees…", .timeCardsChecked = true},
     {.name = "RestrictedUserWithoutBits0And3", .priorMode = kModeCompany, .title = "Baker, Ann", .selectedRow = 1,
-     .restricted = true, .expected = "EDEDEE DDDDDD EE DDD DDD ----", .importTitle = "Import Employees…"},
+     .restricted = true, .expected = "EDEDEE DDDDDD EE DDDE DDD ----", .importTitle = "Import Employees…"},
     {.name = "ProcessPayrollImportingHours", .priorMode = kModeCompany, .mode = kModeProcessPayroll,
      .title = "Baker, Ann", .selectedRow = 1, .hoursImport = "Week 12.txt",
-     .expected = "DDEEEE DDDDDE EE EEE EE- EEEE", .importTitle = "Importing from Week 12.txt",
+     .expected = "DDEEEE DDDDDE EE EEEE EE- EEEE", .importTitle = "Importing from Week 12.txt",
      .importChecked = true},
     {.name = "ProcessPayrollNoEmployee", .priorMode = kModeCompany, .mode = kModeProcessPayroll,
-     .expected = "DDEEEE DDDDDE DE EEE EE- DDDD", .importTitle = "Import Hours…"},
+     .expected = "DDEEEE DDDDDE DE EEEE EE- DDDD", .importTitle = "Import Hours…"},
     {.name = "PayHistory", .priorMode = kModeCompany, .mode = kModePayHistory, .title = "Baker, Ann",
-     .selectedRow = 1, .expected = "DDDDEE DDDDDD EE EEE EE- EEE-", .importTitle = "Import…"},
+     .selectedRow = 1, .expected = "DDDDEE DDDDDD EE EEEE EE- EEE-", .importTitle = "Import…"},
     {.name = "CompanyTab", .priorMode = kModeEmployees, .mode = kModeCompany,
-     .expected = "EEDDDD DDDDDE DD EDE EE- ----", .importTitle = "Import…"},
+     .expected = "EEDDDD DDDDDE DD EDED EE- ----", .importTitle = "Import…"},
     {.name = "AnotherWindowInFront", .priorMode = kModeEmployees, .otherWindowInFront = true, .mode = kModeCompany,
-     .restricted = true, .expected = "------ EEEEED -D --- --- ----"},
+     .restricted = true, .expected = "------ EEEEED -D ---- --- ----"},
 };
 
 void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }

@@ -174,7 +174,8 @@ TEST_F(ProgramSupport, MenuBarHoldsAppleFileAndEditWithTheTabMenusAndSubmenusKep
     MenuRef file = GLOBALVARIABLES_NEWP7MENUS[1];
     ASSERT_EQ(CountMenuItems(file), 20);
     EXPECT_EQ(text(file, 20), "Quit");
-    EXPECT_EQ(CountMenuItems(GLOBALVARIABLES_NEWP7MENUS[4]), 10);
+    EXPECT_EQ(CountMenuItems(GLOBALVARIABLES_NEWP7MENUS[4]), 11);
+    EXPECT_EQ(text(GLOBALVARIABLES_NEWP7MENUS[4], 11), "Employee Evaluations…");
     EXPECT_EQ(CountMenuItems(GLOBALVARIABLES_NEWP7MENUS[11]), 11);
     EXPECT_EQ(text(GLOBALVARIABLES_NEWP7MENUS[11], 11), "Process All Employees…");
     EXPECT_EQ(text(GLOBALVARIABLES_NEWP7MENUS[12], 9), "Send Reports to Accountant…");
