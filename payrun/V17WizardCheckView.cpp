@@ -252,9 +252,10 @@ YTDRecInMemHndl NextLine(YTDRecInMemHndl line) {
     return line && (**line).next ? (**line).next : GLOBALVARIABLES_FIRSTYTD;
 }
 
-void StoreChanged(LongInt& field, LongInt value, bool& changed) {
-    if (field != value) changed = true;
-    field = value;
+// The line's fields are packed, so they are compared and set by value.
+LongInt Changed(LongInt old, LongInt value, bool& changed) {
+    if (old != value) changed = true;
+    return value;
 }
 
 }  // namespace
@@ -497,9 +498,12 @@ void V17WIZARD_CLOSEV17PPEDIT(bool, bool noRedraw) {
         const LongInt value = UTILITIES_STRINGTODOLLAR(text, 2);
         if (column == 2 || column == 3) {
             // Tips and wages are kept as typed; nothing is recalculated.
-            StoreChanged(column == 2 ? l.rec.hours : l.rec.rate, value, changed);
+            if (column == 2)
+                l.rec.hours = Changed(l.rec.hours, value, changed);
+            else
+                l.rec.rate = Changed(l.rec.rate, value, changed);
         } else if (column == 4) {
-            StoreChanged(l.rec.amount, value, changed);
+            l.rec.amount = Changed(l.rec.amount, value, changed);
             if (changed && l.rec.kind == ytdDeduction && PROCESSPAYROLL_HAVETORECALC(line)) {
                 const SmallInt kind = l.rec.kind, index = l.rec.item;
                 PROCESSPAYROLL_HANDLETHERECALC(line, true);
@@ -514,7 +518,12 @@ void V17WIZARD_CLOSEV17PPEDIT(bool, bool noRedraw) {
     }
     if (column == 2) {
         const LongInt value = UTILITIES_STRINGTODOLLAR(text, ot || dot ? 2 : 3);
-        StoreChanged(ot ? l.diff1Rate : dot ? l.diff2Rate : l.rec.rate, value, changed);
+        if (ot)
+            l.diff1Rate = Changed(l.diff1Rate, value, changed);
+        else if (dot)
+            l.diff2Rate = Changed(l.diff2Rate, value, changed);
+        else
+            l.rec.rate = Changed(l.rec.rate, value, changed);
     } else if (column == 3) {
         if (!ot && !dot) {
             HOURSCALCULATORS_CHECKTHESPECIALHOURS(line, text);
@@ -526,7 +535,12 @@ void V17WIZARD_CLOSEV17PPEDIT(bool, bool noRedraw) {
             utilities::StopMessage(Str255(processpayroll::kNegativeHoursText));
             return;
         }
-        StoreChanged(ot ? (**line).rec.hours2 : dot ? (**line).rec.hours3 : (**line).rec.hours, hours, changed);
+        if (ot)
+            l.rec.hours2 = Changed(l.rec.hours2, hours, changed);
+        else if (dot)
+            l.rec.hours3 = Changed(l.rec.hours3, hours, changed);
+        else
+            l.rec.hours = Changed(l.rec.hours, hours, changed);
     }
     if (!changed) return;
     V17WIZARD_G_V17CHANGEDQUEUE = true;
