@@ -37,7 +37,7 @@ EventMask MaskOf(EventKind kind) {
 
 EventModifiers CurrentModifiers() {
     EventModifiers m = S().mouse.modifiers;
-    if (S().mouse.holdPolls <= 0 && !S().mouse.down) m |= btnState;
+    if (S().mouse.holdPolls <= 0 && S().mouse.path.empty() && !S().mouse.down) m |= btnState;
     return m;
 }
 
@@ -194,6 +194,14 @@ OSErr PostEvent(EventKind eventNum, EventMessage eventMsg) {
 
 bool Button() {
     auto& m = S().mouse;
+    // The next segment of a path once the one before is done (one of no polls: a jump).
+    while (m.holdPolls <= 0 && !m.path.empty()) {
+        const platform::MouseSegment next = m.path.front();
+        m.path.pop_front();
+        m.target = next.to;
+        m.holdPolls = next.polls;
+        if (next.polls <= 0) m.where = next.to;
+    }
     // A button that the script holds; else the front end's (never held without a display).
     if (m.holdPolls <= 0) return platform::CurrentFrontEnd().pollButton();
     --m.holdPolls;

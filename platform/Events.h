@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
 #include "Dates.h"  // TickCount
 #include "MacTypes.h"
@@ -193,11 +194,19 @@ OSType HighLevelEventID(const EventRecord& event);
 bool TakeQueuedEvent(EventMask mask, EventRecord* event);
 std::size_t QueuedEventCount();
 
+// A piece of a drag's path: the held mouse moves evenly to a global point
+// over a number of polls (0: it jumps there); to where it is, it holds still.
+struct MouseSegment {
+    Point to{0, 0};
+    int polls = 0;
+};
+
 // The mouse as the scripted user holds it (global position).
 struct MouseState {
     Point where{0, 0};
     Point target{0, 0};     // where the mouse goes while it is held (drags)
     int holdPolls = 0;      // polls of Button/StillDown that still find it down
+    std::deque<MouseSegment> path;  // the segments after the one to target, in order
     EventModifiers modifiers = 0;  // modifier keys held
     bool down = false;      // the button of a person's mouse (live front end) is held
 };

@@ -413,6 +413,8 @@ void ShowCursor() {
     TheCursor().obscured = false;
 }
 void ObscureCursor() { TheCursor().obscured = true; }
+Cursor platform::CurrentCursor() { return TheCursor().cursor; }
+bool platform::CursorHidden() { return TheCursor().hidden > 0; }
 
 bool qd::SamePattern(const Pattern& a, const Pattern& b) { return std::equal(a.pat, a.pat + 8, b.pat); }
 bool qd::SameColor(const RGBColor& a, const RGBColor& b) {
