@@ -1026,7 +1026,19 @@ ControlPartCode TrackControl(ControlHandle control, Point startPoint, ControlAct
         HiliteControl(control, part);
         if (action) {
             action(control, part);
-            while (StillDown()) action(control, part);
+            // Held: the action repeats once a tick while the pointer stays in
+            // the part pressed; outside it the part is not highlighted and
+            // nothing repeats (a page part also stops once the thumb reaches the pointer).
+            UInt32 last = UInt32(TickCount());
+            bool inside = true;
+            while (StillDown()) {
+                const bool now = TestControl(control, MouseLocal(c->contrlOwner)) == part;
+                if (now != inside) HiliteControl(control, now ? part : ControlPartCode(kControlNoPart));
+                inside = now;
+                if (!inside || UInt32(TickCount()) == last) continue;
+                last = UInt32(TickCount());
+                action(control, part);
+            }
         }
         MouseUpLocal(c->contrlOwner);
         HiliteControl(control, kControlNoPart);
