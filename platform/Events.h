@@ -223,6 +223,12 @@ void ForgetEventsOfWindow(WindowRecord* window);
 // blink. Every other wait (a poll, GetNextEvent, a wait for some kinds of
 // event only or for time to pass) keeps the sleep asked for.
 UInt32 InputWaitLimit(UInt32 sleep);
+// How long the WaitNextEvent in progress may wait when it takes the person's
+// clicks and keys and nothing is due: kSleepUntilEvent, or the time to the
+// next caret blink; 0 when it takes no such input or a script plays its
+// steps. A front end on a display lets an event loop that polls (a sleep of
+// 0) and keeps finding nothing wait this long, so that it does not spin.
+UInt32 EventLoopWaitLimit();
 
 // The sleep of the last WaitNextEvent call (tests look at the idle pacing).
 UInt32 LastSleepForTesting();
