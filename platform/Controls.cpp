@@ -1026,13 +1026,15 @@ ControlPartCode TrackControl(ControlHandle control, Point startPoint, ControlAct
         HiliteControl(control, part);
         if (action) {
             action(control, part);
-            // Held: the action repeats once a tick while the pointer stays in
-            // the part pressed; outside it the part is not highlighted and
-            // nothing repeats (a page part also stops once the thumb reaches the pointer).
+            // Held: the action repeats once a tick while the pointer stays on
+            // the arrow pressed (a page area: on the bar); off it the part is
+            // not highlighted and nothing repeats.
+            const bool arrow = part == kControlUpButtonPart || part == kControlDownButtonPart;
             UInt32 last = UInt32(TickCount());
             bool inside = true;
             while (StillDown()) {
-                const bool now = TestControl(control, MouseLocal(c->contrlOwner)) == part;
+                const ControlPartCode under = TestControl(control, MouseLocal(c->contrlOwner));
+                const bool now = arrow ? under == part : under != kControlNoPart;
                 if (now != inside) HiliteControl(control, now ? part : ControlPartCode(kControlNoPart));
                 inside = now;
                 if (!inside || UInt32(TickCount()) == last) continue;

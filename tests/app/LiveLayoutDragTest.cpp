@@ -86,12 +86,7 @@ protected:
     }
 
     // Runs a tool on the display to its end; false when it fails or takes too long.
-    bool run(const std::vector<std::string>& argv) {
-        pid_t pid = Spawn(argv, {{"DISPLAY", display_}});
-        const int status = WaitFor(pid, std::chrono::seconds(20));
-        if (status < 0) Stop(pid);
-        return status == 0;
-    }
+    bool run(const std::vector<std::string>& argv) { return RunOnDisplay(argv, display_); }
 
     // The whole display as it is now.
     DisplayPicture look() {

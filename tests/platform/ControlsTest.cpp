@@ -106,6 +106,17 @@ TEST_F(ControlsTest, AHeldArrowRepeatsOnceATickOnlyWhileThePointerStaysOnIt) {
     EXPECT_EQ(GetControlValue(bar), 6);
     EXPECT_EQ(GetControlHilite(bar), kControlNoPart);
 
+    // A page area repeats while the pointer is on the bar.
+    gActions.clear();
+    const Rect pageRect = platform::ControlPartRect(bar, kControlPageDownPart);
+    Point page{SmallInt(pageRect.bottom - 2), SmallInt((pageRect.left + pageRect.right) / 2)};
+    SetPortWindowPort(w);
+    LocalToGlobal(&page);
+    ScriptedUser::Get().drag(page, {{page, 2}, {off, 1}, {off, 3}});
+    EXPECT_EQ(Clicks(), std::vector<ControlPartCode>{kControlPageDownPart});
+    EXPECT_EQ(gActions.size(), 1u + 2u);
+    EXPECT_EQ(GetControlValue(bar), 36);
+
     // However fast a display's polls come, one step a tick: five polls in
     // which the clock moves on once.
     struct FastButton : platform::FrontEnd {
