@@ -641,14 +641,15 @@ void SETUPLOOPS_CHECKFDEVENTS() {
         case autoKey: {
             const uint8_t ch = uint8_t(event.message & charCodeMask);
             const bool command = (event.modifiers & cmdKey) != 0;
-            if (command && (ch == 'Q' || ch == 'q')) {
-                SETUPLOOPS_HANDLESUFILE(15, FrontWindow());
-            } else if (command) {
-                SETUPLOOPS_DOSUCOMMAND(MenuKey(ch), event);
-            } else if (ch == 8 && SGLOBALVARIABLES_FIELDSELECTED != 0) {
+            // The arrows come first: with Command held they nudge by a larger step.
+            if (ch == 8 && SGLOBALVARIABLES_FIELDSELECTED != 0) {
                 SUCONTENT_SDOCLEAR(FrontWindow());
             } else if (ch >= 28 && ch <= 31 && SGLOBALVARIABLES_FIELDSELECTED > 0) {
                 SETUP_NUDGE(ch, command);
+            } else if (command && (ch == 'Q' || ch == 'q')) {
+                SETUPLOOPS_HANDLESUFILE(15, FrontWindow());
+            } else if (command) {
+                SETUPLOOPS_DOSUCOMMAND(MenuKey(ch), event);
             }
             break;
         }

@@ -1026,7 +1026,21 @@ ControlPartCode TrackControl(ControlHandle control, Point startPoint, ControlAct
         HiliteControl(control, part);
         if (action) {
             action(control, part);
-            while (StillDown()) action(control, part);
+            // Held: the action repeats once a tick while the pointer stays on
+            // the arrow pressed (a page area: on the bar); off it the part is
+            // not highlighted and nothing repeats.
+            const bool arrow = part == kControlUpButtonPart || part == kControlDownButtonPart;
+            UInt32 last = UInt32(TickCount());
+            bool inside = true;
+            while (StillDown()) {
+                const ControlPartCode under = TestControl(control, MouseLocal(c->contrlOwner));
+                const bool now = arrow ? under == part : under != kControlNoPart;
+                if (now != inside) HiliteControl(control, now ? part : ControlPartCode(kControlNoPart));
+                inside = now;
+                if (!inside || UInt32(TickCount()) == last) continue;
+                last = UInt32(TickCount());
+                action(control, part);
+            }
         }
         MouseUpLocal(c->contrlOwner);
         HiliteControl(control, kControlNoPart);

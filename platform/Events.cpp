@@ -37,7 +37,7 @@ EventMask MaskOf(EventKind kind) {
 
 EventModifiers CurrentModifiers() {
     EventModifiers m = S().mouse.modifiers;
-    if (S().mouse.holdPolls <= 0 && !S().mouse.down) m |= btnState;
+    if (S().mouse.holdPolls <= 0 && S().mouse.path.empty() && !S().mouse.down) m |= btnState;
     return m;
 }
 
@@ -194,6 +194,14 @@ OSErr PostEvent(EventKind eventNum, EventMessage eventMsg) {
 
 bool Button() {
     auto& m = S().mouse;
+    // The next segment of a path once the one before is done (one of no polls: a jump).
+    while (m.holdPolls <= 0 && !m.path.empty()) {
+        const platform::MouseSegment next = m.path.front();
+        m.path.pop_front();
+        m.target = next.to;
+        m.holdPolls = next.polls;
+        if (next.polls <= 0) m.where = next.to;
+    }
     // A button that the script holds; else the front end's (never held without a display).
     if (m.holdPolls <= 0) return platform::CurrentFrontEnd().pollButton();
     --m.holdPolls;
@@ -228,15 +236,22 @@ namespace platform {
 
 UInt32 LastSleepForTesting() { return gLastSleep; }
 
-UInt32 InputWaitLimit(UInt32 sleep) {
+UInt32 EventLoopWaitLimit() {
     constexpr EventMask kPersonsInput = mDownMask | keyDownMask;
-    if (sleep == 0 || sleep == kSleepUntilEvent || (gWaitMask & kPersonsInput) != kPersonsInput) return sleep;
+    if ((gWaitMask & kPersonsInput) != kPersonsInput) return 0;
     ScriptedUser& user = ScriptedUser::Get();
-    if (!user.finished() || user.pausing()) return sleep;
+    if (!user.finished() || user.pausing()) return 0;
     uint32_t blink = 0;
     if (!NextCaretBlink(&blink)) return kSleepUntilEvent;
     const int32_t until = int32_t(blink - UInt32(TickCount()));
-    return std::min(sleep, until <= 0 ? UInt32(1) : UInt32(until));
+    return until <= 0 ? UInt32(1) : UInt32(until);
+}
+
+UInt32 InputWaitLimit(UInt32 sleep) {
+    if (sleep == 0 || sleep == kSleepUntilEvent) return sleep;
+    const UInt32 loop = EventLoopWaitLimit();
+    if (loop == 0) return sleep;
+    return loop == kSleepUntilEvent ? kSleepUntilEvent : std::min(sleep, loop);
 }
 
 void PostEventRecord(const EventRecord& event) { S().queue.push_back(event); }

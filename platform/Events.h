@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
 #include "Dates.h"  // TickCount
 #include "MacTypes.h"
@@ -193,11 +194,19 @@ OSType HighLevelEventID(const EventRecord& event);
 bool TakeQueuedEvent(EventMask mask, EventRecord* event);
 std::size_t QueuedEventCount();
 
+// A piece of a drag's path: the held mouse moves evenly to a global point
+// over a number of polls (0: it jumps there); to where it is, it holds still.
+struct MouseSegment {
+    Point to{0, 0};
+    int polls = 0;
+};
+
 // The mouse as the scripted user holds it (global position).
 struct MouseState {
     Point where{0, 0};
     Point target{0, 0};     // where the mouse goes while it is held (drags)
     int holdPolls = 0;      // polls of Button/StillDown that still find it down
+    std::deque<MouseSegment> path;  // the segments after the one to target, in order
     EventModifiers modifiers = 0;  // modifier keys held
     bool down = false;      // the button of a person's mouse (live front end) is held
 };
@@ -214,6 +223,12 @@ void ForgetEventsOfWindow(WindowRecord* window);
 // blink. Every other wait (a poll, GetNextEvent, a wait for some kinds of
 // event only or for time to pass) keeps the sleep asked for.
 UInt32 InputWaitLimit(UInt32 sleep);
+// How long the WaitNextEvent in progress may wait when it takes the person's
+// clicks and keys and nothing is due: kSleepUntilEvent, or the time to the
+// next caret blink; 0 when it takes no such input or a script plays its
+// steps. A front end on a display lets an event loop that polls (a sleep of
+// 0) and keeps finding nothing wait this long, so that it does not spin.
+UInt32 EventLoopWaitLimit();
 
 // The sleep of the last WaitNextEvent call (tests look at the idle pacing).
 UInt32 LastSleepForTesting();

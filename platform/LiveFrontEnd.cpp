@@ -10,7 +10,9 @@
 // and an idle program sleeps in the display's event wait: once a few of its
 // waits in a row have ended with nothing drawn, until the person acts when
 // nothing is due (InputWaitLimit), else until the next caret blink or the end
-// of the sleep the program asked for.
+// of the sleep the program asked for. An event loop that polls with no sleep
+// waits in the same way once its polls keep finding nothing (EventLoopWaitLimit),
+// until the person acts or moves the pointer.
 //
 // The keyboard. Special keys (Return, Enter, Tab, Escape, Backspace, Delete,
 // arrows, Home, End, Page Up and Down, Help, function keys) become key-downs
@@ -262,7 +264,19 @@ public:
         // program is idling in its event loop: with nothing due (no caret to
         // blink, no script playing) the wait lasts until the person acts. The
         // first few still end in time, for a program that lets time pass.
-        if (quietWakes_ >= kQuietWakesBeforeBlocking) ticks = InputWaitLimit(ticks);
+        // An event loop that polls (a sleep of 0) waits in the same way once
+        // its polls keep finding nothing, but a move of the pointer ends the
+        // wait, so that the program sees the mouse where it went.
+        bool pollWaits = false;
+        if (quietWakes_ >= kQuietWakesBeforeBlocking) {
+            if (ticks == 0) {
+                const UInt32 loop = EventLoopWaitLimit();
+                pollWaits = loop != 0;
+                if (pollWaits) ticks = loop;
+            } else {
+                ticks = InputWaitLimit(ticks);
+            }
+        }
         const Uint32 start = SDL_GetTicks();
         const bool unbounded = ticks == kSleepUntilEvent;
         Uint32 limitMs = unbounded ? 0 : Uint32(uint64_t(ticks) * 1000 / 60);
@@ -289,12 +303,14 @@ public:
                 }
                 continue;
             }
+            moved_ = false;
             bool given = take(e);
             while (SDL_PollEvent(&e)) given = take(e) || given;
             if (given) {
                 quietWakes_ = 0;
                 return true;
             }
+            if (pollWaits && moved_) return false;
         }
     }
 
@@ -397,6 +413,7 @@ private:
                 showAll();
             return false;
         case SDL_MOUSEMOTION:
+            moved_ = true;
             in.kind = Input::Kind::MouseMove;
             in.where = ScreenPoint(e.motion.x, e.motion.y);
             DeliverInput(in);
@@ -522,6 +539,7 @@ private:
     SDL_Cursor* pointer_ = nullptr;  // the pointer made for shownCursor_
     Cursor shownCursor_{};
     uint64_t pointerGeneration_ = ~uint64_t(0);
+    bool moved_ = false;  // the pointer moved in the events taken last
 };
 
 }  // namespace

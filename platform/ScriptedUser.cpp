@@ -16,7 +16,7 @@ namespace platform {
 
 struct ScriptedUser::Step {
     enum class Kind {
-        ClickItem, ClickControl, DragControl, ClickAt, ClickTitle, ClickClose, ClickZoom, DragTitle, Grow, Type, Key,
+        ClickItem, ClickControl, DragControl, ClickAt, MoveTo, ClickTitle, ClickClose, ClickZoom, DragTitle, Grow, Type, Key,
         Menu, MenuTitles, Popup, AlertButton, File, Wait, Pause, OsEvent, Then, Expect, AppleEvent, If
     };
     enum class WaitFor { Dialog, Window, Alert, ItemShown };
@@ -33,8 +33,8 @@ struct ScriptedUser::Step {
     ControlPartCode part = 0;
     int hold = 0;
     Point point{0, 0};  // ClickAt: global; DragControl: local target
-    bool drags = false;  // ClickAt: the mouse is held while it moves to target
-    Point target{0, 0};  // ClickAt with drags: global point of the release
+    bool drags = false;  // ClickAt: the mouse is held while it moves along path
+    std::vector<MouseSegment> path;  // ClickAt with drags: global points, the last one the release
     EventModifiers mods = 0;
     SmallInt dh = 0, dv = 0;
     std::string text;  // MacRoman: typed text; UTF-8: titles, expected texts, paths
@@ -87,6 +87,8 @@ constexpr long kMaxSmallInt = 32767;
 // clock only moves as the program polls, so a longer one would hold the run.
 constexpr long kMaxHoldPolls = 60 * 60;
 constexpr long kMaxPauseTicks = 60 * 60 * 60;
+// A drag's path in a script has at most this many segments.
+constexpr std::size_t kMaxDragSegments = 64;
 // Idle polls without the question in front after which an "if" block is
 // passed over: the program asks its questions before it waits for input, so
 // a few polls are plenty; a step that makes it work for a while (printing a
@@ -148,6 +150,15 @@ void PostClick(Point global, EventModifiers mods, int clicks, int hold, Point ta
     Mouse().target = target;
     Mouse().modifiers = mods;
 }
+
+// A press at a point, held while the mouse follows the path, let go where the path ends.
+void PostDrag(Point global, EventModifiers mods, const std::vector<MouseSegment>& path) {
+    PostClick(global, mods, 1, 0, path.empty() ? global : path.back().to);
+    Mouse().target = global;
+    Mouse().path.assign(path.begin(), path.end());
+}
+
+std::string PointText(Point p) { return std::to_string(p.h) + " " + std::to_string(p.v); }
 
 struct KeyName {
     const char* name;
@@ -271,11 +282,21 @@ std::string ScriptedUser::Step::describe() const {
     case Kind::ClickControl:
         return "click control " + (controlTitle.empty() ? std::to_string(control) : Quote(controlTitle));
     case Kind::DragControl: return "drag control " + (controlTitle.empty() ? std::to_string(control) : Quote(controlTitle));
-    case Kind::ClickAt:
-        if (drags)
-            return "drag at " + std::to_string(point.h) + " " + std::to_string(point.v) + " to " +
-                   std::to_string(target.h) + " " + std::to_string(target.v);
-        return "click at " + std::to_string(point.h) + " " + std::to_string(point.v);
+    case Kind::ClickAt: {
+        if (drags) {
+            std::string d = "drag at " + PointText(point);
+            Point at = point;
+            for (const MouseSegment& g : path) {
+                d += g.to.h == at.h && g.to.v == at.v ? " stay " + std::to_string(g.polls)
+                                                      : " to " + PointText(g.to) + " hold " + std::to_string(g.polls);
+                at = g.to;
+            }
+            return d;
+        }
+        const std::string c = (clicks == 2 ? "double-click at " : "click at ") + PointText(point);
+        return hold ? c + " hold " + std::to_string(hold) : c;
+    }
+    case Kind::MoveTo: return "move to " + PointText(point);
     case Kind::ClickTitle: return "click title";
     case Kind::ClickClose: return "click close";
     case Kind::ClickZoom: return "click zoom";
@@ -415,20 +436,37 @@ ScriptedUser& ScriptedUser::dragControl(int number, Point localTo) {
     return add(s);
 }
 ScriptedUser& ScriptedUser::dragAt(Point fromGlobal, Point toGlobal, int hold, EventModifiers modifiers) {
+    return drag(fromGlobal, {MouseSegment{toGlobal, hold}}, modifiers);
+}
+ScriptedUser& ScriptedUser::drag(Point fromGlobal, const std::vector<MouseSegment>& path, EventModifiers modifiers) {
     Step s;
     s.kind = Step::Kind::ClickAt;
     s.point = fromGlobal;
     s.mods = modifiers;
     s.drags = true;
-    s.target = toGlobal;
-    s.hold = hold;
+    s.path = path;
     return add(s);
 }
-ScriptedUser& ScriptedUser::clickAt(Point global, EventModifiers modifiers) {
+ScriptedUser& ScriptedUser::clickAt(Point global, EventModifiers modifiers, int hold) {
     Step s;
     s.kind = Step::Kind::ClickAt;
     s.point = global;
     s.mods = modifiers;
+    s.hold = hold;
+    return add(s);
+}
+ScriptedUser& ScriptedUser::doubleClickAt(Point global, EventModifiers modifiers) {
+    Step s;
+    s.kind = Step::Kind::ClickAt;
+    s.point = global;
+    s.mods = modifiers;
+    s.clicks = 2;
+    return add(s);
+}
+ScriptedUser& ScriptedUser::moveTo(Point global) {
+    Step s;
+    s.kind = Step::Kind::MoveTo;
+    s.point = global;
     return add(s);
 }
 ScriptedUser& ScriptedUser::clickTitleBar() {
@@ -482,17 +520,19 @@ ScriptedUser& ScriptedUser::keyChar(uint8_t charCode, uint8_t keyCode, EventModi
     s.text = "character " + std::to_string(charCode);
     return add(s);
 }
-ScriptedUser& ScriptedUser::menu(SmallInt menuID, SmallInt item) {
+ScriptedUser& ScriptedUser::menu(SmallInt menuID, SmallInt item, EventModifiers modifiers) {
     Step s;
     s.kind = Step::Kind::Menu;
     s.menuID = menuID;
     s.menuItem = item;
+    s.mods = modifiers;
     return add(s);
 }
-ScriptedUser& ScriptedUser::menu(const std::vector<std::string>& titlesUtf8) {
+ScriptedUser& ScriptedUser::menu(const std::vector<std::string>& titlesUtf8, EventModifiers modifiers) {
     Step s;
     s.kind = Step::Kind::MenuTitles;
     s.titles = titlesUtf8;
+    s.mods = modifiers;
     if (titlesUtf8.size() < 2) throw ScriptFailure("a menu choice by texts needs the menu and the item");
     return add(s);
 }
@@ -687,6 +727,16 @@ void ScriptedUser::parse(const std::string& scriptText) {
         auto end = [&](std::size_t n) {
             if (t.size() > n) throw bad("unexpected " + Quote(t[n].text));
         };
+        // "with MODS" at i ("cmd-shift"), passed over; none when it is not there.
+        auto modifiersAt = [&](std::size_t& i) -> EventModifiers {
+            if (word(i) != "with") return 0;
+            EventModifiers mods = 0;
+            uint8_t ch = 0, code = 0;
+            if (i + 1 >= t.size() || t[i + 1].quoted || !ParseKey(t[i + 1].text + "-x", &ch, &code, &mods))
+                throw bad("unknown modifiers");
+            i += 2;
+            return mods;
+        };
         const std::size_t before = steps_.size();
         const std::string w0 = word(0);
         if (w0 == "if") {
@@ -769,17 +819,17 @@ void ScriptedUser::parse(const std::string& scriptText) {
                     clickControl(t[2].text, part, hold);
                 else
                     clickControl(int(number(2)), part, hold);
-            } else if (w1 == "at" && clicks == 1) {
+            } else if (w1 == "at") {
                 Point p{SmallInt(number(3)), SmallInt(number(2))};
-                EventModifiers mods = 0;
-                if (word(4) == "with") {
-                    uint8_t ch, code;
-                    if (t.size() < 6 || !ParseKey(t[5].text + "-x", &ch, &code, &mods)) throw bad("unknown modifiers");
-                    end(6);
-                } else {
-                    end(4);
+                std::size_t i = 4;
+                const EventModifiers mods = modifiersAt(i);
+                int hold = 0;
+                if (clicks == 1 && word(i) == "hold") {
+                    hold = int(number(i + 1, 0, kMaxHoldPolls));
+                    i += 2;
                 }
-                clickAt(p, mods);
+                end(i);
+                clicks == 2 ? doubleClickAt(p, mods) : clickAt(p, mods, hold);
             } else if (w1 == "title" && clicks == 1) {
                 end(2);
                 clickTitleBar();
@@ -812,20 +862,40 @@ void ScriptedUser::parse(const std::string& scriptText) {
                 add(s);
             } else if (word(1) == "at") {
                 Point from{SmallInt(number(3)), SmallInt(number(2))};
-                if (word(4) != "to") throw bad("\"to\" is missing");
-                Point to{SmallInt(number(6)), SmallInt(number(5))};
-                int hold = 4;
-                if (t.size() > 7) {
-                    if (word(7) != "hold") throw bad("\"hold\" expected");
-                    hold = int(number(8, 0, kMaxHoldPolls));
-                    end(9);
-                } else {
-                    end(7);
+                std::size_t i = 4;
+                const EventModifiers mods = modifiersAt(i);
+                // Segments: "to H V [hold K]" (moving, K polls, 4 by default)
+                // and "stay K" (held still); let go where the last one ends.
+                std::vector<MouseSegment> path;
+                Point at = from;
+                while (i < t.size()) {
+                    if (word(i) == "to") {
+                        MouseSegment g{Point{SmallInt(number(i + 2)), SmallInt(number(i + 1))}, 4};
+                        i += 3;
+                        if (word(i) == "hold") {
+                            g.polls = int(number(i + 1, 0, kMaxHoldPolls));
+                            i += 2;
+                        }
+                        path.push_back(g);
+                        at = g.to;
+                    } else if (word(i) == "stay") {
+                        path.push_back(MouseSegment{at, int(number(i + 1, 0, kMaxHoldPolls))});
+                        i += 2;
+                    } else {
+                        throw bad("\"to\" is missing");
+                    }
+                    if (path.size() > kMaxDragSegments)
+                        throw bad("more than " + std::to_string(kMaxDragSegments) + " segments");
                 }
-                dragAt(from, to, hold);
+                if (path.empty()) throw bad("\"to\" is missing");
+                drag(from, path, mods);
             } else {
                 throw bad("unknown drag");
             }
+        } else if (w0 == "move" && word(1) == "to") {
+            Point p{SmallInt(number(3)), SmallInt(number(2))};
+            end(4);
+            moveTo(p);
         } else if (w0 == "grow" && word(1) == "by") {
             SmallInt dh = SmallInt(number(2)), dv = SmallInt(number(3));
             end(4);
@@ -847,13 +917,18 @@ void ScriptedUser::parse(const std::string& scriptText) {
         } else if (w0 == "menu") {
             if (t.size() >= 2 && t[1].quoted) {
                 std::vector<std::string> titles;
-                for (std::size_t i = 1; i < t.size(); ++i) titles.push_back(text(i));
+                std::size_t i = 1;
+                for (; i < t.size() && t[i].quoted; ++i) titles.push_back(text(i));
                 if (titles.size() < 2) throw bad("the menu and the item are expected");
-                menu(titles);
+                const EventModifiers mods = modifiersAt(i);
+                end(i);
+                menu(titles, mods);
             } else {
                 SmallInt id = SmallInt(number(1)), item = SmallInt(number(2));
-                end(3);
-                menu(id, item);
+                std::size_t i = 3;
+                const EventModifiers mods = modifiersAt(i);
+                end(i);
+                menu(id, item, mods);
             }
         } else if (w0 == "popup" && word(1) == "item") {
             DialogItemIndex item = DialogItemIndex(number(2));
@@ -1024,6 +1099,7 @@ bool ScriptedUser::takeOne(Step& s) {
     const std::string at = s.where() + s.describe() + ": ";
     Mouse().modifiers = 0;
     Mouse().holdPolls = 0;
+    Mouse().path.clear();
     AdvanceClockForTesting(1);
     WindowPtr front = FrontNonFloatingWindow();
     auto needDialog = [&]() -> DialogPtr {
@@ -1081,12 +1157,16 @@ bool ScriptedUser::takeOne(Step& s) {
         return true;
     }
     case Step::Kind::ClickAt:
-        if (s.drags) {
-            PostClick(s.point, s.mods, 1, s.hold, s.target);
-        } else {
-            PostClick(s.point, s.mods, 1, 0, s.point);
-        }
+        if (s.drags)
+            PostDrag(s.point, s.mods, s.path);
+        else
+            PostClick(s.point, s.mods, s.clicks, s.hold, s.point);
         return true;
+    case Step::Kind::MoveTo:
+        // No button, no event: the program finds the mouse there when it next waits.
+        Mouse().where = s.point;
+        moved_ = true;
+        return false;
     case Step::Kind::ClickTitle: {
         Point g = partPoint(TitleBarRect(front));
         PostClick(g, 0, 1, 0, g);
@@ -1156,8 +1236,9 @@ bool ScriptedUser::takeOne(Step& s) {
         if (EmptyRect(&title)) throw ScriptFailure(at + "the menu bar is empty");
         SetNextMenuChoice(id, item);
         Point g = Centre(title);
-        Post(mouseDown, 0, g, 0);
+        Post(mouseDown, 0, g, s.mods);
         Mouse().where = g;
+        Mouse().modifiers = s.mods;
         return true;
     }
     case Step::Kind::Popup: {
@@ -1234,6 +1315,9 @@ bool ScriptedUser::takeOne(Step& s) {
     return false;
 }
 
+Cursor ScriptedUser::cursor() const { return CurrentCursor(); }
+bool ScriptedUser::cursorShown() const { return !CursorHidden(); }
+
 bool ScriptedUser::supplyInput(bool countIdle) {
     while (next_ < steps_.size()) {
         if (steps_[next_].kind == Step::Kind::If) {
@@ -1268,6 +1352,11 @@ bool ScriptedUser::supplyInput(bool countIdle) {
         idleCount_ = 0;
         if (takeOne(s)) return true;
         if (pauseUntil_ >= 0) return false;
+        // A move ends the wait with a null event, so that the program sees the mouse where it went.
+        if (moved_) {
+            moved_ = false;
+            return false;
+        }
     }
     if (countIdle && ++idleCount_ >= idleLimit_) {
         idleCount_ = 0;

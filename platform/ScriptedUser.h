@@ -30,11 +30,20 @@
 //                                 part: the part to click (default its middle),
 //                                 hold: polls the button stays down (repeats)
 //   drag control N|"Title" to H V from its thumb (or middle) to a local point
-//   click at H V [with MODS]      a click at a global point; MODS like "cmd-shift"
-//   drag at H V to H V [hold K]   a press at a global point (with modifiers
-//                                 when given in code), held for K polls
-//                                 (default 4) while the mouse moves evenly to
-//                                 the second point, released there
+//   click at H V [with MODS] [hold K]
+//                                 a click at a global point; MODS like
+//                                 "cmd-shift"; hold: polls the button stays
+//                                 down where it was pressed (a held click)
+//   double-click at H V [with MODS]  two clicks at a global point
+//   drag at H V [with MODS] to H V [hold K] [to H V [hold K] | stay K]...
+//                                 a press at a global point, then its path:
+//                                 each "to" a segment over which the held mouse
+//                                 moves evenly to that point in K polls
+//                                 (default 4; 0 jumps), each "stay" K polls
+//                                 held still; released where the path ends
+//                                 (at most 64 segments)
+//   move to H V                   the mouse moves there with no button held;
+//                                 the program's wait ends with a null event
 //   click title | click close | click zoom     parts of the front window
 //   drag title by DH DV           moves the front window
 //   grow by DH DV                 drags the grow box of the front window
@@ -47,8 +56,10 @@
 //                                 end, pageup, pagedown, space, help, or one character;
 //                                 with modifiers before it: cmd-w, shift-tab,
 //                                 cmd-shift-s, option-x, control-a
-//   menu ID ITEM                  a choice in the menu bar by numbers
-//   menu "Title" "Item" ["Sub"]   by texts (a submenu item after its parent)
+//   menu ID ITEM [with MODS]      a choice in the menu bar by numbers
+//   menu "Title" "Item" ["Sub"] [with MODS]
+//                                 by texts (a submenu item after its parent);
+//                                 MODS: the keys held while choosing
 //   popup item N choose K | popup item N "Text"
 //                                 a choice in the pop-up button of item N
 //   alert button N                waits for an alert in front and clicks button N
@@ -132,8 +143,15 @@ public:
     ScriptedUser& clickControl(int number, ControlPartCode part = 0, int hold = 0);
     ScriptedUser& clickControl(const std::string& titleUtf8, ControlPartCode part = 0, int hold = 0);
     ScriptedUser& dragControl(int number, Point localTo);
-    ScriptedUser& clickAt(Point global, EventModifiers modifiers = 0);
+    // hold: polls the button stays down where it was pressed (0: a quick click).
+    ScriptedUser& clickAt(Point global, EventModifiers modifiers = 0, int hold = 0);
+    ScriptedUser& doubleClickAt(Point global, EventModifiers modifiers = 0);
+    // A press at fromGlobal held along the path (MouseSegment, Events.h),
+    // released where it ends; dragAt is the path of one segment.
+    ScriptedUser& drag(Point fromGlobal, const std::vector<MouseSegment>& path, EventModifiers modifiers = 0);
     ScriptedUser& dragAt(Point fromGlobal, Point toGlobal, int hold = 4, EventModifiers modifiers = 0);
+    // The mouse moves to a global point with no button held.
+    ScriptedUser& moveTo(Point global);
     ScriptedUser& clickTitleBar();
     ScriptedUser& clickCloseBox();
     ScriptedUser& clickZoomBox();
@@ -143,8 +161,8 @@ public:
     // A key by name as in the script ("return", "cmd-w"); ScriptFailure for an unknown name.
     ScriptedUser& key(const std::string& spec);
     ScriptedUser& keyChar(uint8_t charCode, uint8_t keyCode = 0, EventModifiers modifiers = 0);
-    ScriptedUser& menu(SmallInt menuID, SmallInt item);
-    ScriptedUser& menu(const std::vector<std::string>& titlesUtf8);
+    ScriptedUser& menu(SmallInt menuID, SmallInt item, EventModifiers modifiers = 0);
+    ScriptedUser& menu(const std::vector<std::string>& titlesUtf8, EventModifiers modifiers = 0);
     ScriptedUser& popup(DialogItemIndex item, SmallInt choice);
     ScriptedUser& popup(DialogItemIndex item, const std::string& choiceUtf8);
     ScriptedUser& alertButton(DialogItemIndex button);
@@ -201,6 +219,10 @@ public:
     const Cursor& cursor() const;
     // "front window "Title" (dialog 1216)" or "no window on screen".
     std::string describeScreen() const;
+    // The pointer's shape as the program last set it (SetCursor), and
+    // whether it is shown (not hidden; obscured until the mouse moves counts as shown).
+    Cursor cursor() const;
+    bool cursorShown() const;
 
     // ---- Used by the platform layer ---------------------------------------
     // Called by the event layer when nothing is waiting: takes steps until one
@@ -242,6 +264,7 @@ private:
     int idleLimit_ = 1000;
     int idleCount_ = 0;
     long pauseUntil_ = -1;
+    bool moved_ = false;  // a move was taken: the wait ends with a null event
     std::set<std::string> flags_;
 };
 

@@ -180,12 +180,7 @@ protected:
     }
 
     // Runs a tool on the display to its end; false when it fails or takes too long.
-    bool run(const std::vector<std::string>& argv) {
-        pid_t pid = Spawn(argv, {{"DISPLAY", display_}});
-        const int status = WaitFor(pid, std::chrono::seconds(20));
-        if (status < 0) Stop(pid);
-        return status == 0;
-    }
+    bool run(const std::vector<std::string>& argv) { return RunOnDisplay(argv, display_); }
 
     // Waits for the screen and compares the display with the headless picture
     // of it; the screen may still be drawing or change between the report and
@@ -214,20 +209,9 @@ protected:
             mismatched = Mismatches(shown, before.windowX, before.windowY, expected, &detail);
             window_ = {before.windowX, before.windowY};
         }
-        {
-            // The display's picture, to look at.
-            const std::string out = testsupport::ScreensFolder("virtual-display") + "/" + s.name + ".png";
-            cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, expected.width, expected.height);
-            auto* data = cairo_image_surface_get_data(img);
-            const int stride = cairo_image_surface_get_stride(img);
-            for (int y = 0; y < expected.height && y + window_.second < shown.height; ++y)
-                for (int x = 0; x < expected.width && x + window_.first < shown.width; ++x)
-                    reinterpret_cast<uint32_t*>(data + std::size_t(y) * std::size_t(stride))[x] =
-                        shown.at(window_.first + x, window_.second + y);
-            cairo_surface_mark_dirty(img);
-            cairo_surface_write_to_png(img, out.c_str());
-            cairo_surface_destroy(img);
-        }
+        // The display's picture, to look at.
+        WritePNG(shown, window_.first, window_.second, expected.width, expected.height,
+                 testsupport::ScreensFolder("virtual-display") + "/" + s.name + ".png");
         EXPECT_EQ(mismatched, 0) << detail;
     }
 

@@ -1146,6 +1146,61 @@ TEST_F(LayoutCanvas, NudgingStopsAtThePageEdge) {
     EXPECT_EQ(Packed(rec(2).top), 101);
 }
 
+TEST_F(LayoutCanvas, CommandArrowsNudgeByFiveThroughTheLoopAndStopAtThePageEdge) {
+    SelectOnly(2);
+    SGLOBALVARIABLES_THEPAGERECT = Rect{0, 0, 252, 612};
+    ScriptedUser::Get().key("cmd-right");
+    play();
+    EXPECT_EQ(Packed(rec(2).left), 105);
+    ScriptedUser::Get().key("right").key("cmd-down").key("down");
+    play();
+    EXPECT_EQ(Packed(rec(2).left), 106);
+    EXPECT_EQ(Packed(rec(2).top), 106);
+    for (int i = 0; i < 100; ++i) {
+        ScriptedUser::Get().key("cmd-right");
+        play();
+    }
+    const int right = std::stoi(Str255(rec(2).valueText).utf8());
+    EXPECT_LE(right, 612) << "the box stays on the page";
+    EXPECT_GT(right, 607) << "within one large step of its edge";
+    EXPECT_EQ(Packed(rec(2).top), 106);
+    EXPECT_EQ(Packed(rec(1).left), 23) << "what is not selected stays";
+    EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoMove);
+}
+
+TEST_F(LayoutCanvas, ADragThatLeavesTheWindowAndComesBackMovesAndOneReleasedOutsideDoesNot) {
+    Rect port{};
+    GetWindowPortBounds(SGLOBALVARIABLES_SETUPWINDOW, &port);
+    ASSERT_EQ(GetControlMaximum(SGLOBALVARIABLES_VSCROLL), 0) << "the page fits: nothing to scroll to";
+    Point below{SmallInt(port.bottom + 60), 30};
+    SetPortWindowPort(SGLOBALVARIABLES_SETUPWINDOW);
+    LocalToGlobal(&below);
+    // Out below the window, held there a while, and back to (+10, -10) from the press.
+    ScriptedUser::Get().drag(global(45, 30), {{below, 3}, {below, 2}, {global(35, 40), 3}});
+    play();
+    EXPECT_EQ(Packed(rec(1).left), 33);
+    EXPECT_EQ(Packed(rec(1).top), 30);
+    EXPECT_EQ(SGLOBALVARIABLES_UNDOWHAT, kUndoMove);
+    // Back inside first, then let go outside: nothing moves.
+    SGLOBALVARIABLES_THELASTPOINT = Point{-100, -100};
+    ScriptedUser::Get().drag(global(40, 40), {{global(60, 60), 2}, {below, 3}});
+    play();
+    EXPECT_EQ(Packed(rec(1).left), 33);
+    EXPECT_EQ(Packed(rec(1).top), 30);
+}
+
+TEST_F(LayoutCanvas, ADoubleClickAtATextFieldOpensItsDialog) {
+    ScriptedUser::Get()
+        .doubleClickAt(global(45, 25))
+        .waitDialog(5007)
+        .expectDialog(5007)
+        .clickItem(2);
+    play();
+    EXPECT_TRUE(layouteditor::RectAt(1)->selected);
+    EXPECT_EQ(SGLOBALVARIABLES_FIELDSELECTED, 1);
+    EXPECT_EQ(rec(1).nameText.utf8(), "Net") << "cancelled: unchanged";
+}
+
 TEST_F(LayoutCanvas, ShapesAreDrawnBetweenPressAndReleaseAndLinesKeepTheirDirection) {
     struct Case {
         ToolMode tool;

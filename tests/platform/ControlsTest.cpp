@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "platform/Controls.h"
+#include "platform/Dates.h"
 #include "platform/Events.h"
+#include "platform/FrontEnd.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 #include "tests/support/ScratchHome.h"
@@ -84,6 +86,60 @@ TEST_F(ControlsTest, ScrollBarsTrackLiveWithTheirActionProcedure) {
     EXPECT_EQ(GetControlValue(bar), 0);
     Point mid{110, 388};
     EXPECT_EQ(TestControl(bar, mid), kControlNoPart);
+}
+
+TEST_F(ControlsTest, AHeldArrowRepeatsOnceATickOnlyWhileThePointerStaysOnIt) {
+    Rect r{10, 380, 210, 396};
+    ControlHandle bar = NewControl(w, &r, "", true, 0, 0, 100, kControlScrollBarLiveProc, 0);
+    ASSERT_NE(bar, nullptr);
+    SetControlAction(bar, &Record);
+    const Rect arrowRect = platform::ControlPartRect(bar, kControlDownButtonPart);
+    Point arrow{SmallInt((arrowRect.top + arrowRect.bottom) / 2), SmallInt((arrowRect.left + arrowRect.right) / 2)};
+    Point off{arrow.v, SmallInt(arrow.h - 60)};
+    SetPortWindowPort(w);
+    LocalToGlobal(&arrow);
+    LocalToGlobal(&off);
+    // Two polls on the arrow, four off it (the first on the way), then three on it again.
+    ScriptedUser::Get().drag(arrow, {{arrow, 2}, {off, 1}, {off, 3}, {arrow, 1}, {arrow, 2}});
+    EXPECT_EQ(Clicks(), std::vector<ControlPartCode>{kControlDownButtonPart});
+    EXPECT_EQ(gActions.size(), 1u + 2u + 3u) << "at once, then once for each poll on the arrow";
+    EXPECT_EQ(GetControlValue(bar), 6);
+    EXPECT_EQ(GetControlHilite(bar), kControlNoPart);
+
+    // A page area repeats while the pointer is on the bar.
+    gActions.clear();
+    const Rect pageRect = platform::ControlPartRect(bar, kControlPageDownPart);
+    Point page{SmallInt(pageRect.bottom - 2), SmallInt((pageRect.left + pageRect.right) / 2)};
+    SetPortWindowPort(w);
+    LocalToGlobal(&page);
+    ScriptedUser::Get().drag(page, {{page, 2}, {off, 1}, {off, 3}});
+    EXPECT_EQ(Clicks(), std::vector<ControlPartCode>{kControlPageDownPart});
+    EXPECT_EQ(gActions.size(), 1u + 2u);
+    EXPECT_EQ(GetControlValue(bar), 36);
+
+    // However fast a display's polls come, one step a tick: five polls in
+    // which the clock moves on once.
+    struct FastButton : platform::FrontEnd {
+        int polls = 0;
+        bool live() const override { return false; }
+        void present() override {}
+        bool waitForInput(UInt32) override { return false; }
+        void idle(UInt32) override {}
+        bool pollButton() override {
+            if (++polls == 3) platform::AdvanceClockForTesting(1);
+            return polls <= 5;
+        }
+    } fast;
+    gActions.clear();
+    platform::Mouse().where = arrow;
+    platform::SetFrontEnd(&fast);
+    SetPortWindowPort(w);
+    Point local = arrow;
+    GlobalToLocal(&local);
+    const ControlPartCode part = TrackControl(bar, local, kControlUseOwnActionProc);
+    platform::SetFrontEnd(nullptr);
+    EXPECT_EQ(part, kControlDownButtonPart);
+    EXPECT_EQ(gActions.size(), 2u);
 }
 
 TEST_F(ControlsTest, ButtonsReportAClickOnlyWhenLetGoInside) {

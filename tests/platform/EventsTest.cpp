@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/Dates.h"
 #include "platform/Events.h"
 #include "platform/ScriptedUser.h"
@@ -105,6 +108,119 @@ TEST_F(EventsTest, AHeldClickKeepsTheButtonDownForItsPolls) {
     EXPECT_EQ(TickCount() - t, 2u) << "each poll takes a tick";
     // The next step names a control, but there is no window: the script stops.
     EXPECT_THROW(WaitNextEvent(everyEvent, &e, 0, nullptr), platform::ScriptFailure);
+}
+
+// Where the mouse is at each poll of a tracking loop, until it is let go (global points).
+std::vector<Point> Track() {
+    std::vector<Point> seen;
+    SetPort(platform::ScreenPort());
+    for (int i = 0; i < 100 && StillDown(); ++i) {
+        Point p;
+        GetMouse(&p);
+        seen.push_back(p);
+    }
+    return seen;
+}
+
+TEST_F(EventsTest, APathDragFollowsItsSegmentsAndIsLetGoWhereItEnds) {
+    // Right 10 in 2 polls, held still 3 polls, up 20 in 2 polls, with Shift held.
+    ScriptedUser::Get().parse("drag at 100 200 with shift to 110 200 hold 2 stay 3 to 110 180 hold 2\n");
+    EventRecord e;
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &e, 0, nullptr));
+    EXPECT_EQ(e.what, mouseDown);
+    EXPECT_EQ(e.where.h, 100);
+    EXPECT_EQ(e.where.v, 200);
+    EXPECT_TRUE(e.modifiers & shiftKey);
+    EXPECT_TRUE(GetCurrentKeyModifiers() & shiftKey) << "held for the whole drag";
+    const std::vector<Point> expected = {{200, 105}, {200, 110}, {200, 110}, {200, 110},
+                                         {200, 110}, {190, 110}, {180, 110}};
+    const std::vector<Point> seen = Track();
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].h, expected[i].h) << i;
+        EXPECT_EQ(seen[i].v, expected[i].v) << i;
+    }
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &e, 0, nullptr));
+    EXPECT_EQ(e.what, mouseUp);
+    EXPECT_EQ(e.where.h, 110);
+    EXPECT_EQ(e.where.v, 180);
+
+    // A segment of no polls jumps; a new step drops what is left of a path.
+    ScriptedUser::Get().drag(Point{300, 300}, {{Point{350, 320}, 0}, {Point{360, 330}, 50}});
+    ScriptedUser::Get().clickAt(Point{10, 10});
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &e, 0, nullptr));
+    ASSERT_TRUE(Button());
+    Point p;
+    GetMouse(&p);
+    EXPECT_EQ(p.h, 320) << "jumped to the end of a segment of no polls";
+    EXPECT_EQ(p.v, 350);
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &e, 0, nullptr));
+    EXPECT_EQ(e.what, mouseUp);
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &e, 0, nullptr));
+    EXPECT_EQ(e.what, mouseDown);
+    EXPECT_EQ(e.where.h, 10);
+    EXPECT_FALSE(Button());
+}
+
+TEST_F(EventsTest, HeldAndDoubleClicksAtAPointAndMovesWithoutTheButton) {
+    ScriptedUser::Get().parse(
+        "click at 40 50 hold 3\ndouble-click at 60 70 with option\nmove to 200 210\nclick at 5 6\n");
+    EventRecord e;
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &e, 0, nullptr));
+    EXPECT_EQ(e.what, mouseDown);
+    const std::vector<Point> held = Track();
+    ASSERT_EQ(held.size(), 3u) << "down for its polls";
+    EXPECT_EQ(held.back().h, 40);
+    EXPECT_EQ(held.back().v, 50) << "and never moved";
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &e, 0, nullptr));
+    EXPECT_EQ(e.what, mouseUp);
+
+    UInt32 firstDown = 0;
+    for (int n = 0; n < 4; ++n) {
+        ASSERT_TRUE(WaitNextEvent(everyEvent, &e, 0, nullptr));
+        EXPECT_EQ(e.what, n % 2 ? mouseUp : mouseDown) << n;
+        EXPECT_EQ(e.where.h, 60);
+        EXPECT_EQ(e.where.v, 70);
+        EXPECT_TRUE(e.modifiers & optionKey);
+        if (n == 0) firstDown = e.when;
+        if (n == 2) {
+            EXPECT_LE(e.when - firstDown, GetDblTime()) << "the second click within the double-click time";
+        }
+    }
+    EXPECT_FALSE(StillDown()) << "a double click is no held click";
+
+    // The move: a null event with the mouse there, then the click.
+    EXPECT_FALSE(WaitNextEvent(everyEvent, &e, 0, nullptr));
+    EXPECT_EQ(e.what, nullEvent);
+    EXPECT_EQ(e.where.h, 200);
+    EXPECT_EQ(e.where.v, 210);
+    EXPECT_TRUE(e.modifiers & btnState) << "no button held";
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &e, 0, nullptr));
+    EXPECT_EQ(e.what, mouseDown);
+    EXPECT_EQ(e.where.h, 5);
+}
+
+TEST_F(EventsTest, TheCursorIsReadAsTheProgramSetIt) {
+    auto& user = ScriptedUser::Get();
+    InitCursor();
+    Cursor arrow{};
+    GetQDGlobalsArrow(&arrow);
+    Cursor cross{};
+    for (int row = 0; row < 16; ++row) cross.data[row] = SmallInt(row == 7 ? 0xFFFF : 0x0100);
+    cross.hotSpot = Point{7, 7};
+    auto same = [](const Cursor& a, const Cursor& b) {
+        return std::memcmp(&a, &b, sizeof(Cursor)) == 0;
+    };
+    EXPECT_TRUE(same(user.cursor(), arrow));
+    SetCursor(&cross);
+    EXPECT_TRUE(same(user.cursor(), cross));
+    EXPECT_TRUE(user.cursorShown());
+    HideCursor();
+    EXPECT_FALSE(user.cursorShown());
+    ShowCursor();
+    EXPECT_TRUE(user.cursorShown());
+    InitCursor();
+    EXPECT_TRUE(same(user.cursor(), arrow));
 }
 
 TEST_F(EventsTest, ResumeAndSuspendAreOperatingSystemEvents) {

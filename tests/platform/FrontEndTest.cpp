@@ -54,6 +54,7 @@ public:
     bool waitForInput(UInt32 ticks) override {
         waits.push_back(ticks);
         limits.push_back(platform::InputWaitLimit(ticks));
+        loopLimits.push_back(platform::EventLoopWaitLimit());
         if (pending.empty()) return false;
         DeliverInput(pending.front());
         pending.erase(pending.begin());
@@ -71,6 +72,7 @@ public:
 
     std::vector<Input> pending;
     std::vector<UInt32> waits, idles, limits;  // limits: InputWaitLimit of each wait
+    std::vector<UInt32> loopLimits;             // EventLoopWaitLimit of each wait
     int presents = 0, buttonPolls = 0, buttonHeldFor = 0;
 };
 
@@ -193,6 +195,46 @@ TEST_F(FrontEndTest, AnEventLoopsWaitLastsUntilInputUnlessSomethingIsDue) {
     EXPECT_EQ(limitOf(15), 15u);
     ScriptedUser::Get().clear();
     EXPECT_EQ(limitOf(15), kSleepUntilEvent);
+}
+
+TEST_F(FrontEndTest, AnEventLoopThatPollsMayWaitForThePersonButOtherPollsMayNot) {
+    struct Case {
+        const char* name;
+        std::function<void(EventRecord*)> wait;
+        UInt32 limit;
+    };
+    const Case cases[] = {
+        {"an event loop's poll", [](EventRecord* e) { WaitNextEvent(everyEvent, e, 0, nullptr); }, kSleepUntilEvent},
+        {"a poll for keys only", [](EventRecord* e) { WaitNextEvent(keyDownMask, e, 0, nullptr); }, 0},
+        {"a poll for updates", [](EventRecord* e) { WaitNextEvent(updateMask | activMask, e, 0, nullptr); }, 0},
+        {"GetNextEvent", [](EventRecord* e) { GetNextEvent(everyEvent, e); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frontEnd_.loopLimits.clear();
+        EventRecord e;
+        c.wait(&e);
+        EXPECT_EQ(frontEnd_.loopLimits, std::vector<UInt32>{c.limit});
+    }
+    // A blinking caret bounds it by the next blink; a script playing keeps the poll.
+    GrafPtr port = platform::NewRecordingPort(Rect{0, 0, 100, 100});
+    SetPort(port);
+    Rect r{10, 10, 30, 90};
+    TEHandle te = TENew(&r, &r);
+    TEActivate(te);
+    platform::AdvanceClockForTesting(10);
+    frontEnd_.loopLimits.clear();
+    EventRecord e;
+    WaitNextEvent(everyEvent, &e, 0, nullptr);
+    EXPECT_EQ(frontEnd_.loopLimits, std::vector<UInt32>{GetCaretTime() - 10});
+    TEDispose(te);
+    platform::DisposePort(port);
+    ScriptedUser::Get().parse("key return\n");
+    frontEnd_.loopLimits.clear();
+    frontEnd_.pending.clear();
+    WaitNextEvent(everyEvent, &e, 0, nullptr);
+    EXPECT_EQ(frontEnd_.loopLimits, std::vector<UInt32>{0});
+    ScriptedUser::Get().clear();
 }
 
 TEST_F(FrontEndTest, KeysAndTextBecomeKeyDowns) {

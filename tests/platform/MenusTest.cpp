@@ -150,6 +150,22 @@ TEST_F(MenusTest, ChoicesByIdByTextAndByCommandKey) {
     EXPECT_THROW(NextChoice(), platform::ScriptFailure);
 }
 
+TEST_F(MenusTest, AChoiceMadeWithKeysHeldCarriesThem) {
+    auto& user = ScriptedUser::Get();
+    user.parse("menu \"Edit\" \"Copy\" with option-shift\nmenu 128 1\n");
+    EventRecord e;
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &e, 15, nullptr));
+    ASSERT_EQ(e.what, mouseDown);
+    EXPECT_EQ(e.modifiers & (optionKey | shiftKey | cmdKey), optionKey | shiftKey);
+    EXPECT_EQ(MenuSelect(e.where), (129L << 16) | 4);
+    EXPECT_EQ(GetCurrentKeyModifiers() & (optionKey | shiftKey), UInt32(optionKey | shiftKey));
+    HiliteMenu(0);
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &e, 15, nullptr));
+    EXPECT_EQ(e.modifiers & (optionKey | shiftKey), 0) << "the keys are let go after the choice";
+    EXPECT_EQ(MenuSelect(e.where), (128L << 16) | 1);
+    EXPECT_EQ(GetCurrentKeyModifiers() & (optionKey | shiftKey), 0u);
+}
+
 TEST_F(MenusTest, BarEditingPopUpsAndTheFontList) {
     MenuRef extra = NewMenu(200, "Extra");
     AppendMenu(extra, "One;Two");

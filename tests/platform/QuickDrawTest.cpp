@@ -72,6 +72,62 @@ TEST_F(QuickDrawTest, PixelModelClipAndOrigin) {
     EXPECT_EQ(pt.h, 4);
 }
 
+TEST_F(QuickDrawTest, DrawingInTheXorModeTwiceLeavesEveryPixelAsItWas) {
+    GrafPtr port = Offscreen(Rect{0, 0, 60, 80});
+    // Something to draw over: colours, a grey pattern and text.
+    RGBColor teal{0x1234, 0x8765, 0xABCD};
+    RGBForeColor(&teal);
+    Rect band{10, 0, 30, 80};
+    PaintRect(&band);
+    Pattern gray;
+    GetQDGlobalsGray(&gray);
+    PenPat(&gray);
+    Rect patch{35, 5, 55, 40};
+    PaintRect(&patch);
+    PenNormal();
+    MoveTo(42, 50);
+    platform::DrawMacRoman("Net");
+    auto pixels = [&] {
+        std::vector<RGBColor> all;
+        for (SmallInt v = 0; v < 60; ++v)
+            for (SmallInt h = 0; h < 80; ++h) all.push_back(platform::PortPixel(port, h, v));
+        return all;
+    };
+    auto same = [](const RGBColor& a, const RGBColor& b) {
+        return a.red == b.red && a.green == b.green && a.blue == b.blue;
+    };
+    const std::vector<RGBColor> before = pixels();
+    // The editor's outlines and shape previews: frames, lines and ovals in
+    // widths 1 to 3, black and grey; each drawn twice.
+    auto drawAll = [&] {
+        for (SmallInt width = 1; width <= 3; ++width) {
+            PenNormal();
+            PenMode(patXor);
+            PenSize(width, width);
+            if (width == 2) PenPat(&gray);
+            Rect frame{SmallInt(3 + width), SmallInt(2 + width), SmallInt(47 + width), SmallInt(71 - width)};
+            FrameRect(&frame);
+            FrameOval(&frame);
+            MoveTo(SmallInt(1 + width), 58);
+            LineTo(SmallInt(70 - width), SmallInt(2 + width * 3));
+        }
+        PenNormal();
+    };
+    drawAll();
+    bool changed = false;
+    const std::vector<RGBColor> between = pixels();
+    for (std::size_t i = 0; i < before.size(); ++i)
+        changed = changed || !same(before[i], between[i]);
+    EXPECT_TRUE(changed);
+    drawAll();
+    const std::vector<RGBColor> after = pixels();
+    ASSERT_EQ(after.size(), before.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (!same(before[i], after[i])) ++differ;
+    EXPECT_EQ(differ, 0) << "pixels not restored";
+}
+
 TEST_F(QuickDrawTest, PatternModes) {
     GrafPtr port = Offscreen(Rect{0, 0, 8, 8});
     Rect all{0, 0, 8, 8};

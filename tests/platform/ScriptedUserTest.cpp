@@ -56,6 +56,45 @@ TEST_F(ScriptedUserTest, BadLinesAreRefusedWithTheirLineNumber) {
     EXPECT_EQ(user.pendingSteps(), 32u);
 }
 
+TEST_F(ScriptedUserTest, PathDragsClicksAtPointsMovesAndMenuKeysAreRead) {
+    struct Case {
+        const char* script;
+        bool taken;
+    } cases[] = {
+        {"drag at 1 2 with cmd-shift to 3 4 stay 5 to 6 7 hold 0", true},
+        {"drag at 1 2 stay 2 to 3 4", true},
+        {"click at 1 2 with shift hold 9", true},
+        {"double-click at 1 2 with option", true},
+        {"move to 8 9", true},
+        {"menu 129 3 with cmd-option", true},
+        {"menu \"Edit\" \"Copy\" with shift", true},
+        {"drag at 1 2", false},
+        {"drag at 1 2 to 3 4 hold 2 hold 2", false},
+        {"drag at 1 2 with banana to 3 4", false},
+        {"drag at 1 2 to 3 4 stay 3601", false},
+        {"double-click at 1 2 hold 3", false},
+        {"move to 8", false},
+        {"menu 129 3 with", false},
+        {"menu \"Edit\" \"Copy\" with shift \"Paste\"", false},
+    };
+    for (const Case& c : cases) {
+        user.clear();
+        const std::string m = Message([&] { user.parse(c.script); });
+        if (c.taken) {
+            EXPECT_EQ(m, "(no failure)") << c.script;
+            EXPECT_EQ(user.pendingSteps(), 1u) << c.script;
+        } else {
+            EXPECT_NE(m.find("line 1: "), std::string::npos) << c.script << " -> " << m;
+            EXPECT_EQ(user.pendingSteps(), 0u) << c.script;
+        }
+    }
+    // A path of many segments is refused, not held for ever.
+    user.clear();
+    std::string many = "drag at 0 0";
+    for (int i = 0; i < 65; ++i) many += " to " + std::to_string(i) + " 0 hold 1";
+    EXPECT_NE(Message([&] { user.parse(many); }).find("more than 64 segments"), std::string::npos);
+}
+
 TEST_F(ScriptedUserTest, NumbersOutsideTheirRangeAreRefusedNotWrapped) {
     // Each number must fit the field it fills: 95536 is no dialog id (it
     // would wrap to 30000), and a pause or a held button lasts a bounded time.

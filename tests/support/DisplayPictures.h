@@ -19,6 +19,24 @@ struct Picture {
     uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
 
+// Writes the part of a picture of width x height at (x0, y0) as a PNG file
+// (what lies outside the picture black); false when it cannot be written.
+inline bool WritePNG(const Picture& p, int x0, int y0, int width, int height, const std::string& path) {
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    auto* data = cairo_image_surface_get_data(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool inside = x0 + x >= 0 && y0 + y >= 0 && x0 + x < p.width && y0 + y < p.height;
+            reinterpret_cast<uint32_t*>(data + std::size_t(y) * std::size_t(stride))[x] =
+                inside ? p.at(x0 + x, y0 + y) : 0;
+        }
+    cairo_surface_mark_dirty(img);
+    const bool written = cairo_surface_write_to_png(img, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(img);
+    return written;
+}
+
 inline bool ReadPNG(const std::string& path, Picture* p) {
     cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {

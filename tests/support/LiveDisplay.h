@@ -99,6 +99,15 @@ inline void Stop(pid_t& pid) {
     pid = -1;
 }
 
+// Runs a tool on a display to its end; false when it fails or takes more
+// than twenty seconds (it is then stopped).
+inline bool RunOnDisplay(const std::vector<std::string>& argv, const std::string& display) {
+    pid_t pid = Spawn(argv, {{"DISPLAY", display}});
+    const int status = WaitFor(pid, std::chrono::seconds(20));
+    if (status < 0) Stop(pid);
+    return status == 0;
+}
+
 // Starts Xvfb on a display number of its own choosing: its process in *xvfb
 // and its name (":N") in *display; false with the reason when it cannot (and
 // nothing is left running).
