@@ -324,14 +324,6 @@ bool DeleteQueue() {
 // Whether a check with lines waits in the queue.
 bool ChecksWaiting() { return queueutils::ChecksWaiting(QueueFolder()); }
 
-Rect ItemRect(DialogItemIndex item) {
-    DialogItemType type = 0;
-    Handle h = nullptr;
-    Rect r{};
-    GetDialogItem(Window(), item, &type, &h, &r);
-    return r;
-}
-
 void OpenStage1() {
     if (!GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES) {
         GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = true;
@@ -349,7 +341,7 @@ void OpenStage1() {
     }
     // Every employee of the list has a check in the queue; one added to the
     // list since the queue was made gets his at the end.
-    CUSTOMLISTS_V17INITPPLIST(ItemRect(kEmployeeListItem));
+    CUSTOMLISTS_V17INITPPLIST(platform::DialogItemRect(Window(), kEmployeeListItem));
     V17WIZARD_G_V17CHANGEDQUEUE = false;
     V17WIZARD_G_PPWIZARD_EMPLIST = nullptr;
     MULTIMAINDLOGS_V17PP_BUILDEMPSLIST(V17WIZARD_G_PPWIZARD_EMPLIST, Window(), 0, kEmployeeListItem);

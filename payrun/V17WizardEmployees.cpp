@@ -144,14 +144,6 @@ void AddRow(ListHandle list, WindowPtr window, const Rect& listRect, const std::
     CUSTOMLISTS_V17UPDATEPPCONTROLS(list, row);
 }
 
-Rect ItemRect(DialogPtr dialog, DialogItemIndex item) {
-    DialogItemType type = 0;
-    Handle h = nullptr;
-    Rect r{};
-    GetDialogItem(dialog, item, &type, &h, &r);
-    return r;
-}
-
 bool Terminated(const Str255& name) {
     NewRecord master{};
     return timecard::ReadMasterRecord(name, master) && CARBONSUPPORT_BTST(master.flags, efTerminated);
@@ -513,12 +505,13 @@ bool MULTIMAINDLOGS_LOOKFORERRANTEMPLOYEES(DialogPtr dialog, ListHandle list) {
 
     // Each missing employee who is still active gets a check and a row at the end.
     WindowPtr window = dialog ? GetDialogWindow(dialog) : nullptr;
-    const Rect listRect = dialog ? ItemRect(dialog, kEmployeeListItem) : Rect{};
+    const Rect listRect = dialog ? platform::DialogItemRect(dialog, kEmployeeListItem) : Rect{};
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (!active[i] || records[i].dirID != 1) continue;
         const Str255 name(records[i].name);
         if (Terminated(name) || !MULTIMAINDLOGS_V17QUEUECHECK(name)) continue;
-        if (list && window) AddRow(list, window, listRect, std::string(name.bytes()), qpNone, ACHSUPPORT_V17EMPLOYEECANDD(name));
+        if (list && window)
+            AddRow(list, window, listRect, std::string(name.bytes()), qpNone, ACHSUPPORT_V17EMPLOYEECANDD(name));
     }
     DISKUTILS_NEWCLOSEFILE();
     utilities::NoteMessage(Str255("For your convenience, employees just added/unterminated have been added to the "
@@ -545,11 +538,13 @@ void MULTIMAINDLOGS_V17PP_BUILDEMPSLIST(ListHandle& list, DialogPtr dialog, Smal
         LAddColumn(SmallInt(kListColumns - columns), columns, list);
     SetListSelectionFlags(list, SignedByte(GetListSelectionFlags(list) | lOnlyOne));
     WindowPtr window = GetDialogWindow(dialog);
-    const Rect listRect = ItemRect(dialog, listItem);
+    const Rect listRect = platform::DialogItemRect(dialog, listItem);
     for (const queueutils::QueuedCheck& c : queueutils::ReadQueue(folder)) {
         const Str255 name(c.entry.employee);
-        const LongInt code = c.entry.process >= qpPrint && c.entry.process <= qpRecordOnly ? LongInt(c.entry.process) : 0;
-        // An entry whose check was posted already (it addresses no lines) is marked ETX: Next passes over it.
+        const LongInt process = c.entry.process;
+        const LongInt code = process >= qpPrint && process <= qpRecordOnly ? process : 0;
+        // An entry whose check was posted already (it addresses no lines) is
+        // marked ETX: Next passes over it.
         std::string cell(name.bytes());
         if (QueueRowCount(c.entry) == 0) cell.insert(cell.begin(), kPostedMark);
         else if (code != 0) cell.insert(cell.begin(), kActionMark);

@@ -32,17 +32,8 @@ constexpr SmallInt kCarter = 0;
 constexpr SmallInt kLopez = 1;
 constexpr SmallInt kShah = 2;
 
-class WizardEmployeeList : public payruntest::SampleCompany {
+class WizardEmployeeList : public payruntest::WizardCompany {
 protected:
-    void SetUp() override {
-        SampleCompany::SetUp();
-        if (HasFatalFailure()) return;
-        GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 1;
-        GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = false;
-    }
-    static LongInt folder() { return GLOBALVARIABLES_ALTVREFS[1]; }
-    static std::vector<queueutils::QueuedCheck> queue() { return queueutils::ReadQueue(folder()); }
-    static std::string png(const char* name) { return testsupport::ScreensFolder("wizard") + "/" + name + ".png"; }
 
     // Maria Lopez's account is pre-noted: she can be paid by direct deposit.
     static void prenoteLopez() {
