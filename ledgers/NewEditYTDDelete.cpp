@@ -413,7 +413,9 @@ void NEWEDITYTD_DELETEALLCHECKS(LongWord date) {
                 count != LongInt(sizeof entry))
                 break;
             const Str255 employee(entry.name);
-            const LongInt folder = entry.dirID != 0 ? LongInt(entry.dirID) : GLOBALVARIABLES_ALTVREFS[1];
+            // Byte 34 holds the employee's folder, or the process-payroll
+            // wizard's mark 0 or 1 (no folder of files): the employee folder.
+            const LongInt folder = entry.dirID > fsRtParID ? LongInt(entry.dirID) : GLOBALVARIABLES_ALTVREFS[1];
             if (progress) {
                 utilities::SetDialogItemString(progress, kProgressName, employee);
                 DrawDialog(progress);

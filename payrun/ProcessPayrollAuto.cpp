@@ -183,10 +183,3 @@ SmallInt MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(bool onlyMissing) {
     DISKUTILS_NEWCLOSEFILE();
     return added;
 }
-
-bool MULTIMAINDLOGS_LOOKFORERRANTEMPLOYEES() {
-    if (MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(true) == 0) return false;
-    utilities::NoteMessage(Str255("For your convenience, employees just added/unterminated have been added to the "
-                                  "end of the list."));
-    return true;
-}

@@ -31,6 +31,3 @@ void MULTIMAINDLOGS_V17GETQUEUECHECKDECISION(const Str255& name, Str255& print, 
 // defaults' list) who is not terminated and, with onlyMissing, has no entry
 // in the queue yet. The number of checks queued.
 SmallInt MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(bool onlyMissing);
-// The employees of the list that have no queue entry get one, at the end of
-// the queue, and the user is told (note alert 1045). True when any was added.
-bool MULTIMAINDLOGS_LOOKFORERRANTEMPLOYEES();

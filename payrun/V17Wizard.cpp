@@ -27,6 +27,7 @@
 #include "platform/Lists.h"
 #include "platform/MacText.h"
 #include "platform/Resources.h"
+#include "platform/TextEdit.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
@@ -268,9 +269,8 @@ enum : DialogItemIndex {
     kPrintQueueItem = 18,
     kListPopupItem = 20,
     kEmployeeListItem = 21,
-    kPrintChoiceItem = 22,
-    kDepositChoiceItem = 23,
-    kRecordChoiceItem = 24,
+    kFirstColumnLabel = 22,  // 22 to 24: the labels of the row boxes
+    kLastColumnLabel = 24,
     kSkipPrintingItem = 33,
     kUndoItem = 34,
     kQueueReportsItem = 35,
@@ -293,7 +293,6 @@ constexpr const char* kLinkNotBuiltText =
     "Posting to an accounting program from here is not available in this version.  Use Continue to go on.";
 
 bool gClosing = false;
-ListHandle gEmployeeList = nullptr;
 
 DialogPtr Window() { return V17WIZARD_G_V17PROCESSPAYROLLWINDOW; }
 
@@ -306,20 +305,6 @@ SmallInt ItemsOf(SmallInt stage) {
     case 5: return kPPWizardReportsItems;
     default: return 0;
     }
-}
-
-const char* ProcessText(LongInt process) {
-    switch (process) {
-    case qpPrint: return "Print";
-    case qpDirectDeposit: return "Direct Deposit";
-    case qpRecordOnly: return "Record Only";
-    default: return "Don't Pay";
-    }
-}
-
-bool QueueExists() {
-    FSSpec spec{};
-    return FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, QueueFolder(), Str255(kPayrollQueueName), &spec) == noErr;
 }
 
 // Deletes "Payroll Queue"; a failure other than a missing file is told. True when it is gone.
@@ -339,36 +324,29 @@ bool DeleteQueue() {
 // Whether a check with lines waits in the queue.
 bool ChecksWaiting() { return queueutils::ChecksWaiting(QueueFolder()); }
 
-// Fills the employee list from the queue: row r is entry r + 1.
-void FillEmployeeList() {
-    if (!gEmployeeList) return;
-    LDelRow(0, 0, gEmployeeList);
-    for (const queueutils::QueuedCheck& c : queueutils::ReadQueue(QueueFolder())) {
-        std::string text(Str255(c.entry.employee).bytes());
-        text += QueueRowCount(c.entry) > 0 ? std::string("  -  ") + ProcessText(c.entry.process) : "  -  done";
-        UTILITIES_SETSTRINGINLIST(gEmployeeList, Cell{0, 0}, Str255::fromBytes(text), true);
-    }
-}
-
-SmallInt SelectedRow() {
-    Cell cell{0, 0};
-    return gEmployeeList && LGetSelect(true, &cell, gEmployeeList) ? cell.v : -1;
-}
-
 void OpenStage1() {
     if (!GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES) {
         GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = true;
         PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE();
     }
-    // Every employee of the list gets a check; one added to the list since gets his at the end.
-    if (!QueueExists()) MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(false);
-    else MULTIMAINDLOGS_LOOKFORERRANTEMPLOYEES();
-    gEmployeeList = nullptr;
-    if (CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(Window(), kEmployeeListItem, kBasicListKind, 0))
-        gEmployeeList = CUSTOMLISTS_LISTOFITEM(Window(), kEmployeeListItem);
-    if (gEmployeeList) SetListSelectionFlags(gEmployeeList, lOnlyOne);
-    FillEmployeeList();
-    wizardstage1::Open(Window(), gEmployeeList);
+    // The labels over the row boxes in the list's small font, centred.
+    for (DialogItemIndex item = kFirstColumnLabel; item <= kLastColumnLabel; ++item) {
+        ControlHandle c = nullptr;
+        if (GetDialogItemAsControl(Window(), item, &c) != noErr || !c) continue;
+        ControlFontStyleRec style{};
+        style.flags = kControlUseSizeMask | kControlUseJustMask;
+        style.size = 10;
+        style.just = teCenter;
+        SetControlFontStyle(c, &style);
+    }
+    // Every employee of the list has a check in the queue; one added to the
+    // list since the queue was made gets his at the end.
+    CUSTOMLISTS_V17INITPPLIST(platform::DialogItemRect(Window(), kEmployeeListItem));
+    V17WIZARD_G_V17CHANGEDQUEUE = false;
+    V17WIZARD_G_PPWIZARD_EMPLIST = nullptr;
+    MULTIMAINDLOGS_V17PP_BUILDEMPSLIST(V17WIZARD_G_PPWIZARD_EMPLIST, Window(), 0, kEmployeeListItem);
+    if (V17WIZARD_G_PPWIZARD_EMPLIST) CUSTOMLISTS_V17SETPPCONTROLDISPLAY(V17WIZARD_G_PPWIZARD_EMPLIST);
+    wizardstage1::Open(Window());
 }
 
 // Stage 3: the stored payments and what each owes this year.
@@ -400,7 +378,6 @@ void ShowStep(SmallInt stage) {
 }
 
 void CloseStage(SmallInt stage) {
-    if (stage == 1) gEmployeeList = nullptr;
     if (stage == 3) V11UTILITIES_KILLVALUES();
 }
 
@@ -429,44 +406,19 @@ void StartAgain() {
     V17WIZARD_OPENV17PPSTEP(1);
 }
 
-// The list shows the entries' choices again; the selected row stays selected.
-void RefillKeepingSelection() {
-    const SmallInt row = SelectedRow();
-    FillEmployeeList();
-    if (row >= 0 && gEmployeeList) LSetSelect(true, Cell{row, 0}, gEmployeeList);
-}
-
-void SetChoice(LongInt process) {
-    const SmallInt row = SelectedRow();
-    if (row < 0) return;
-    QUEUEUTILS_CHANGEQUEUEPROCESS(SmallInt(row + 1), SmallInt(process));
-    FillEmployeeList();
-    LSetSelect(true, Cell{row, 0}, gEmployeeList);
-}
-
 void HandleStage1Item(DialogItemIndex item) {
     switch (item) {
-    case kDontPayItem:
-        wizardstage1::DontPay();
-        RefillKeepingSelection();
-        break;
-    case kSaveNextItem:
-        wizardstage1::SaveAndNext();
-        RefillKeepingSelection();
-        break;
-    case kEmployeeListItem:
-        wizardstage1::SelectRow(false);
-        RefillKeepingSelection();
-        break;
-    case kPrintChoiceItem: SetChoice(qpPrint); break;
-    case kDepositChoiceItem: SetChoice(qpDirectDeposit); break;
-    case kRecordChoiceItem: SetChoice(qpRecordOnly); break;
+    case kDontPayItem: wizardstage1::DontPay(); break;
+    case kSaveNextItem: wizardstage1::SaveAndNext(); break;
+    case kEmployeeListItem: wizardstage1::SelectRow(false); break;
     case kPrintQueueItem:
         wizardstage1::SaveAndFree();
-        if (V17WIZARD_V17PRINTQUEUE()) {
-            if (DeleteQueue()) V17WIZARD_OPENV17PPSTEP(2);
+        if (V17WIZARD_V17PRINTQUEUE() && DeleteQueue()) {
+            V17WIZARD_OPENV17PPSTEP(2);
         } else {
-            FillEmployeeList();
+            // Stage 1 opens again on the queue as it now stands: the posted
+            // checks show as such, the others wait as they were.
+            V17WIZARD_OPENV17PPSTEP(1);
         }
         break;
     case kSkipPrintingItem: V17WIZARD_OPENV17PPSTEP(2); break;
@@ -581,18 +533,22 @@ void V17WIZARD_OPENV17PPWIZARD() {
     while (!gClosing) {
         EventRecord event{};
         WaitNextEvent(everyEvent, &event, 15, nullptr);
-        // Stage 1's check view takes its keys and clicks first.
-        if (V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1) {
+        // Stage 1's row boxes and check view take their clicks and keys
+        // first; the row boxes follow the list when it scrolls.
+        const bool stage1 = V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1;
+        const SmallInt listScroll = stage1 ? wizardstage1::ListScrollValue() : SmallInt(0);
+        if (stage1) {
             if (event.what == nullEvent) V17WIZARD_HANDLEV17PPWIZARDTEIDLE();
-            if (checkview::HandleEvent(event)) continue;
+            if (wizardstage1::HandleBoxClick(event) || checkview::HandleEvent(event)) continue;
         }
         const DialogItemIndex item =
             utilities::HandleModalDialogEvent(Window(), event, {utilities::EscapeKey::Ignored});
+        if (stage1 && V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1) wizardstage1::FollowListScroll(listScroll);
         if (item > 0) HandleItem(item);
     }
     DisposeDialog(Window());
     V17WIZARD_G_V17PROCESSPAYROLLWINDOW = nullptr;
-    gEmployeeList = nullptr;
+    V17WIZARD_G_PPWIZARD_EMPLIST = nullptr;
 }
 
 void OpenV17PPWizardExternal() {
@@ -607,7 +563,6 @@ void HandleV17PPWizardStep1PrintAll() {
 void V17ReloadCurrentEmployee() {
     if (!Window() || V17WIZARD_G_PPWIZARDCURRENTSTAGE != 1) return;
     V17WIZARD_V17KILLCURRENTQUEUEENTRY();
-    RefillKeepingSelection();
     V17WIZARD_V17LOADQUEUEENTRY();
 }
 

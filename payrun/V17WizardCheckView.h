@@ -106,6 +106,24 @@ void Close();
 // Row r of the list shows queue entry r + 1; the row whose entry is loaded
 // into the check view (v = -1 for none).
 extern Cell V17WIZARD_G_V17PPWIZLASTCELL;
+// The list (nil while stage 1 is closed): five columns, column 0 the
+// employee's file name (after a CR when the entry has an action, after an
+// ETX when its check was posted already), columns 2 to 4 "X" or empty for
+// print, direct deposit and record only; three check boxes per row over them.
+extern ListHandle V17WIZARD_G_PPWIZARD_EMPLIST;
+
+// Makes the list in item listItem of dialog (or empties list) and fills it
+// from the queue, a row and its boxes per entry; without a queue every
+// active employee of the chosen list gets a fresh check first. Employees of
+// the list without an entry are added (MULTIMAINDLOGS_LOOKFORERRANTEMPLOYEES).
+// The row boxes start at the rectangle CUSTOMLISTS_V17INITPPLIST was given.
+void MULTIMAINDLOGS_V17PP_BUILDEMPSLIST(ListHandle& list, DialogPtr dialog, SmallInt unused, DialogItemIndex listItem);
+// Marks each record of the chosen employee list file whose employee is
+// active with 1 at byte 34 when he has no queue entry, else 0 (the file is
+// written beside the old one and swapped in; a failure is told). Each
+// missing employee then gets a fresh check and a row at the end of list,
+// and the user is told (note alert 1045). True when any was missing.
+bool MULTIMAINDLOGS_LOOKFORERRANTEMPLOYEES(DialogPtr dialog, ListHandle list);
 
 // Loads the selected row's queued check into the view (calculated again when
 // it is marked so) and opens the field on its first line.
@@ -129,10 +147,9 @@ void V17WIZARD_RESTOREV17EMPSELECTED();
 SmallInt V17WIZARD_GETWHICHV17REPORT();
 
 namespace wizardstage1 {
-// The employee list of stage 1 (nil when the stage is closed).
-void SetList(ListHandle list);
-// Opens the check view and loads the company's last row.
-void Open(DialogPtr window, ListHandle list);
+// Opens the check view and the list popup and loads the company's last row
+// of the list (V17WIZARD_G_PPWIZARD_EMPLIST, built before).
+void Open(DialogPtr window);
 // Commits the field; unsaved edits are asked about (alert 5006: save, stay
 // or discard). False when the user stays; else the loaded check is freed
 // and the view closed.
@@ -149,6 +166,15 @@ void SaveAndFree();
 // The loaded check and its edits are dropped without a question and the
 // view closed (the queue is about to go).
 void Discard();
+// A click in one of the list's row boxes: the box toggles, the row's other
+// two go off, the box's action (1 print, 2 direct deposit, 3 record only, 0
+// when turned off) becomes the entry's process choice, and a row that is not
+// the loaded one is selected and loaded. True when the click was a box's.
+bool HandleBoxClick(const EventRecord& event);
+// The list's scroll value, and after an event the row boxes moved by its
+// change and shown only inside the view.
+SmallInt ListScrollValue();
+void FollowListScroll(SmallInt previous);
 // Item 20, the employee-list popup: another list than the company's asks
 // whether to discard the queue (alert 1059); yes makes it the company's list
 // (true: the caller starts the queue again), else the popup shows the

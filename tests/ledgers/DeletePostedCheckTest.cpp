@@ -110,14 +110,18 @@ protected:
         LedgerFixtureOf<EmployeeFixture>::TearDown();
     }
 
-    void writeMasterList(const std::vector<const char*>& names) {
-        ASSERT_EQ(HCreate(0, emp_, "Master List", FourCC("DivA"), FourCC("PrLs")), noErr);
+    // The list's entries, each with the employee folder's id at byte 34 or
+    // with the number given for it.
+    void writeMasterList(const std::vector<const char*>& names, const std::vector<LongInt>& marks = {}) {
+        const OSErr made = HCreate(0, emp_, "Master List", FourCC("DivA"), FourCC("PrLs"));
+        ASSERT_TRUE(made == noErr || made == dupFNErr) << made;
         SmallInt ref = 0;
         ASSERT_EQ(HOpenDF(0, emp_, "Master List", fsRdWrPerm, &ref), noErr);
-        for (const char* name : names) {
+        ASSERT_EQ(SetEOF(ref, 0), noErr);
+        for (std::size_t i = 0; i < names.size(); ++i) {
             EZEntryRec entry{};
-            entry.name = PStr<32>(name);
-            entry.dirID = emp_;
+            entry.name = PStr<32>(names[i]);
+            entry.dirID = i < marks.size() ? marks[i] : emp_;
             LongInt count = sizeof entry;
             ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &entry, "EZEntryRec"), noErr);
         }
@@ -333,6 +337,21 @@ TEST_F(DeletePostedCheck, TheChecksOfADayGoForEveryEmployeeNamed) {
     EXPECT_EQ(Str255(GLOBALVARIABLES_G_CURRENTFILENAME).utf8(), kJane);
     EXPECT_EQ(Str255(TheDefaults().fileNames[kFileEmployee]).utf8(), kJane);
     EXPECT_NE(log().find("(check 1004) for \"Roe, Rick\" by "), std::string::npos) << log();
+}
+
+// The process-payroll wizard marks the list's entries with 0 or 1 where the
+// employee's folder id stands: both mean the employee folder.
+TEST_F(DeletePostedCheck, TheChecksOfADayGoForEntriesTheWizardMarked) {
+    const LongWord friday = Day(2026, 3, 13);
+    postAll({{kJane, friday, 1001}, {kRick, friday + 3600, 1002}});
+    ASSERT_FALSE(HasFatalFailure());
+    writeMasterList({kJane, kRick}, {0, 1});
+    ASSERT_FALSE(HasFatalFailure());
+    load(kJane);
+    NEWEDITYTD_DELETEALLCHECKS(friday);
+    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(numbers(kJane).empty());
+    EXPECT_TRUE(numbers(kRick).empty());
 }
 
 // A plug-in that refuses the deletion: the person is told and no file changes.

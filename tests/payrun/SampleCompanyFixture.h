@@ -38,6 +38,7 @@
 #include "taxtables/RivodadiSupportOpen.h"
 #include "taxtables/engine/RivodadiEngine.h"
 #include "tests/support/SampleCompanyForms.h"
+#include "tests/support/Screens.h"
 #include "tests/support/ScratchHome.h"
 
 #ifndef PAYROLL_STARTING_DATA
@@ -207,6 +208,22 @@ protected:
 
     // What the print dialog answers.
     bool acceptPrint = true;
+};
+
+// The sample company with the process-payroll wizard opening on its first
+// stage, which asks the pay-period ending date first.
+class WizardCompany : public SampleCompany {
+protected:
+    void SetUp() override {
+        SampleCompany::SetUp();
+        if (HasFatalFailure()) return;
+        GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 1;
+        GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = false;
+    }
+    // The folder of the queue and the employee files, and the queue's checks.
+    static LongInt folder() { return GLOBALVARIABLES_ALTVREFS[1]; }
+    static std::vector<queueutils::QueuedCheck> queue() { return queueutils::ReadQueue(folder()); }
+    static std::string png(const char* name) { return testsupport::ScreensFolder("wizard") + "/" + name + ".png"; }
 };
 
 }  // namespace payruntest

@@ -33,19 +33,10 @@
 
 namespace {
 
-class WizardStage1 : public payruntest::SampleCompany {
+class WizardStage1 : public payruntest::WizardCompany {
 protected:
-    void SetUp() override {
-        SampleCompany::SetUp();
-        if (HasFatalFailure()) return;
-        GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 1;
-        GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = false;
-    }
-    static LongInt folder() { return GLOBALVARIABLES_ALTVREFS[1]; }
-    static std::vector<queueutils::QueuedCheck> queue() { return queueutils::ReadQueue(folder()); }
-    static std::string png(const char* name) { return testsupport::ScreensFolder("wizard") + "/" + name + ".png"; }
-    // A click on row r of the employee list (11-pixel rows).
-    void clickRow(SmallInt r) { user.clickItemAt(21, Point{SmallInt(r * 11 + 5), 40}); }
+    // A click on the name of row r of the employee list (18-pixel rows).
+    void clickRow(SmallInt r) { user.clickItemAt(21, Point{SmallInt(r * 18 + 9), 40}); }
     // A click on column c (1 to 5) of the check view's visible row k.
     void clickCell(SmallInt k, SmallInt c) {
         static constexpr SmallInt kColumnX[5] = {30, 210, 310, 410, 510};

@@ -42,8 +42,9 @@ protected:
         return FSMakeFSSpec(0, folder(), Str255(kPayrollQueueName), &spec) == noErr;
     }
     static std::string png(const char* name) { return testsupport::ScreensFolder("wizard") + "/" + name + ".png"; }
-    // A click on row r of the employee list (11-pixel rows).
-    void clickRow(SmallInt r) { user.clickItemAt(21, Point{SmallInt(r * 11 + 5), 40}); }
+    // A click on the record-only box of row r of the employee list (18-pixel
+    // rows; the third box ends 18 pixels left of the list's right edge).
+    void clickRecordBox(SmallInt r) { user.clickItemAt(21, Point{SmallInt(r * 18 + 9), 282}); }
 };
 
 TEST_F(WizardWindow, PaysTheMarkedEmployeesThroughEveryStage) {
@@ -52,10 +53,7 @@ TEST_F(WizardWindow, PaysTheMarkedEmployeesThroughEveryStage) {
     // The pay-period ending date, then every row recorded.
     user.clickItem(1);
     user.then(stage).screenshot(png("1-pay-employees"));
-    for (SmallInt r = 0; r < 3; ++r) {
-        clickRow(r);
-        user.clickItem(24);
-    }
+    for (SmallInt r = 0; r < 3; ++r) clickRecordBox(r);
     user.then([] {
         for (const auto& c : queueutils::ReadQueue(folder())) EXPECT_EQ(Packed(c.entry.process), qpRecordOnly);
     });
@@ -85,10 +83,7 @@ TEST_F(WizardWindow, PaysTheMarkedEmployeesThroughEveryStage) {
 // since every posted check left the queue.
 TEST_F(WizardWindow, AQueueThatCannotBeDeletedIsToldAndNothingIsPostedTwice) {
     user.clickItem(1);
-    for (SmallInt r = 0; r < 3; ++r) {
-        clickRow(r);
-        user.clickItem(24);
-    }
+    for (SmallInt r = 0; r < 3; ++r) clickRecordBox(r);
     // The record options; at the summary's question the queue is held open,
     // so that it cannot be deleted.
     SmallInt held = 0;
