@@ -571,11 +571,6 @@ OSErr WritePortPNG(GrafPtr port, const std::string& linuxPath);
 // RGB of the pixel at local (h, v) of a port with pixels (0,0,0 outside it).
 RGBColor PortPixel(GrafPtr port, SmallInt h, SmallInt v);
 
-// The pointer's shape as last set (SetCursor; the arrow after InitCursor),
-// and whether it is hidden (HideCursor more often than ShowCursor).
-Cursor CurrentCursor();
-bool CursorHidden();
-
 // Resets the drawing layer: the current port becomes the invisible default
 // port, the cursor state is cleared.
 void ResetDrawingForTesting();
