@@ -19,6 +19,7 @@
 #include "payrun/ProcessPayrollAuto.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
+#include "payrun/V17WizardReports.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -293,6 +294,9 @@ enum : DialogItemIndex {
     kLinkLabelItem = 19,
     // Stage 3, row k: record 34 + 7k, print 35 + 7k, title, liability, paid, amount to pay.
     kFirstLiabilityRow = 34,
+    // Stage 5.
+    kAddReportItem = 69,
+    kRemoveReportItem = 70,
 };
 constexpr SmallInt kLiabilityRows = 10;
 constexpr SmallInt kLiabilityRowItems = 7;
@@ -522,7 +526,10 @@ void HandleItem(DialogItemIndex item) {
         break;
     case 5:
         if (item == kNextItem) Finish();
-        else if (item == kActionItem) utilities::NotAvailable("Print Reports");
+        else if (item == kActionItem) V17WIZARD_V17PRINTREPORTS();
+        else if (item == kAddReportItem) V17WIZARD_ADDV17REPORT();
+        else if (item == kRemoveReportItem) V17WIZARD_DELETEV17REPORT();
+        else V17WIZARD_TOGGLEV17REPORT(item);
         break;
     default: break;
     }
@@ -549,6 +556,7 @@ void V17WIZARD_OPENV17PPSTEP(SmallInt stage) {
     case 4:
         utilities::SetDialogItemString(window, kLinkLabelItem, Str255("Send liability checks for date"));
         break;
+    case 5: V17WIZARD_OPENPPWIZARDREPORTSPAGE(); break;
     default: break;
     }
     Rect bounds{};
