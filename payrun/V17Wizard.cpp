@@ -19,6 +19,7 @@
 #include "payrun/ProcessPayrollAuto.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
+#include "payrun/V17WizardLink.h"
 #include "payrun/V17WizardReports.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -291,7 +292,6 @@ enum : DialogItemIndex {
     // Stages 2 to 5.
     kNextItem = 17,
     kActionItem = 18,
-    kLinkLabelItem = 19,
     // Stage 3, row k: record 34 + 7k, print 35 + 7k, title, liability, paid, amount to pay.
     kFirstLiabilityRow = 34,
     // Stage 5.
@@ -305,8 +305,6 @@ constexpr const char* kDiscardQueueText =
     "Some checks in the Payroll Queue were neither printed nor recorded.  Do you want to discard them and finish "
     "this payroll?";
 constexpr const char* kUndoText = "Are you sure that you want to discard all changes?";
-constexpr const char* kLinkNotBuiltText =
-    "Posting to an accounting program from here is not available in this version.  Use Continue to go on.";
 
 bool gClosing = false;
 ListHandle gEmployeeList = nullptr;
@@ -431,6 +429,7 @@ void ShowStep(SmallInt stage) {
 void CloseStage(SmallInt stage) {
     if (stage == 1) gEmployeeList = nullptr;
     if (stage == 3) V11UTILITIES_KILLVALUES();
+    if (stage == 2 || stage == 4) V17WIZARD_CLOSEPPWIZARDLINKPAGE();
 }
 
 void CloseWizard() {
@@ -515,14 +514,11 @@ void HandleItem(DialogItemIndex item) {
     }
     switch (V17WIZARD_G_PPWIZARDCURRENTSTAGE) {
     case 1: HandleStage1Item(item); break;
-    case 2:
-        if (item == kNextItem) V17WIZARD_OPENV17PPSTEP(3);
-        else if (item == kActionItem) utilities::NoteMessage(Str255(kLinkNotBuiltText));
-        break;
+    case 2: V17WIZARD_HANDLEV17PPWIZARDSTEP2ITEM(item); break;
     case 3: HandleLiabilityItem(item); break;
     case 4:
         if (item == kNextItem) V17WIZARD_OPENV17PPSTEP(5);
-        else if (item == kActionItem) utilities::NoteMessage(Str255(kLinkNotBuiltText));
+        else V17WIZARD_HANDLEV17PPWIZARDSTEP2ITEM(item);
         break;
     case 5:
         if (item == kNextItem) Finish();
@@ -553,8 +549,10 @@ void V17WIZARD_OPENV17PPSTEP(SmallInt stage) {
     switch (stage) {
     case 1: OpenStage1(); break;
     case 3: OpenLiabilityStage(); break;
+    case 2: V17WIZARD_OPENPPWIZARDLINKPAGE(true); break;
     case 4:
-        utilities::SetDialogItemString(window, kLinkLabelItem, Str255("Send liability checks for date"));
+        V17WIZARD_OPENPPWIZARDLINKPAGE(false);
+        V17WIZARD_CHANGEPPWIZARDLINKTOLIABILITIES();
         break;
     case 5: V17WIZARD_OPENPPWIZARDREPORTSPAGE(); break;
     default: break;
