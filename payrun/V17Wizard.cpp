@@ -19,6 +19,7 @@
 #include "payrun/ProcessPayrollAuto.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
+#include "payrun/V17WizardLiabilities.h"
 #include "payrun/V17WizardLink.h"
 #include "payrun/V17WizardReports.h"
 #include "platform/Dates.h"
@@ -220,6 +221,7 @@ bool V17WIZARD_V17PRINTLIABILITYCHECKS(const std::vector<V17LiabilityChoice>& ro
         V11LiabilityHndl entry;
         bool print;
         LongInt amount;
+        SmallInt period;
     };
     std::vector<Payment> payments;
     bool printing = false;
@@ -234,7 +236,7 @@ bool V17WIZARD_V17PRINTLIABILITYCHECKS(const std::vector<V17LiabilityChoice>& ro
                                                      std::string(Str255((**entry).title).bytes()) + "\"."));
             return false;
         }
-        payments.push_back({entry, row.print, amount});
+        payments.push_back({entry, row.print, amount, row.period});
         printing |= row.print;
     }
     if (payments.empty()) {
@@ -257,7 +259,8 @@ bool V17WIZARD_V17PRINTLIABILITYCHECKS(const std::vector<V17LiabilityChoice>& ro
         const std::array<LongInt, 10> shares = V17WIZARD_SPREADLIABILITYAMOUNT(due, named, p.amount);
         PassedArray10Long amounts{};
         std::copy(shares.begin(), shares.end(), amounts.begin());
-        if (!V9CHECKROUTINES_PRINTV11LIABILITYCHECK(e.paymentNumber, p.amount, LongInt(date), !p.print, amounts)) {
+        if (!V9CHECKROUTINES_PRINTV11LIABILITYCHECK(e.paymentNumber, p.amount, LongInt(date), !p.print, amounts,
+                                                    p.period)) {
             utilities::StopMessage(Str255::fromBytes("The liability check for \"" +
                                                      std::string(Str255(e.title).bytes()) +
                                                      "\" could not be " + (p.print ? "printed" : "recorded") +
@@ -417,6 +420,7 @@ void OpenLiabilityStage() {
         utilities::SetDialogItemString(Window(), DialogItemIndex(base + 4), utilities::MoneyText(paid));
         utilities::SetDialogItemString(Window(), DialogItemIndex(base + 5), utilities::MoneyText(std::max<LongInt>(due, 0)));
     }
+    V17WIZARD_FILLLIABILITYPERIODS(n);
     if (n > 0) SelectDialogItemText(Window(), kFirstLiabilityRow + 5, 0, 32767);
 }
 
@@ -490,7 +494,8 @@ void HandleLiabilityItem(DialogItemIndex item) {
         for (SmallInt k = 0; k < kLiabilityRows; ++k) {
             const DialogItemIndex base = DialogItemIndex(kFirstLiabilityRow + kLiabilityRowItems * k);
             rows.push_back({utilities::CheckBoxOn(Window(), base), utilities::CheckBoxOn(Window(), DialogItemIndex(base + 1)),
-                            utilities::DialogItemString(Window(), DialogItemIndex(base + 5))});
+                            utilities::DialogItemString(Window(), DialogItemIndex(base + 5)),
+                            V17WIZARD_LIABILITYPERIOD(k)});
         }
         unsigned long today = 0;
         GetDateTime(&today);

@@ -55,6 +55,7 @@ struct V17LiabilityChoice {
     bool record = false;
     bool print = false;
     Str255 typed;
+    SmallInt period = 1;  // the period the payment is for (1 the year, 2-5 quarters, 6-17 months)
 };
 
 // The amount typed to pay, in cents; false for an empty, zero, negative or
