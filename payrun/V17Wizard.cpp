@@ -51,6 +51,10 @@ constexpr const char* kPrintedCorrectlyText = "Did your checks print correctly?"
 
 LongInt QueueFolder() { return GLOBALVARIABLES_ALTVREFS[1]; }
 
+// Prints, deposits and records the marked queued checks; unattended: without
+// the print options, the queue report and the question after printing.
+bool PrintMarkedChecks(bool unattended);
+
 }  // namespace
 
 bool V17WIZARD_STAGEALLOWED(SmallInt stage) {
@@ -79,7 +83,11 @@ bool V17WIZARD_V17HANDLEAFTERQUEUE(const std::vector<queueutils::QueuedCheck>& p
     return true;
 }
 
-bool V17WIZARD_V17PRINTQUEUE() {
+bool V17WIZARD_V17PRINTQUEUE() { return PrintMarkedChecks(false); }
+
+namespace {
+
+bool PrintMarkedChecks(bool unattended) {
     const LongInt folder = QueueFolder();
     struct Marked {
         SmallInt id;
@@ -96,10 +104,10 @@ bool V17WIZARD_V17PRINTQUEUE() {
         deposit |= process == qpDirectDeposit;
     }
     if (marked.empty()) {
-        utilities::StopMessage(Str255(kNothingMarkedText));
+        if (!unattended) utilities::StopMessage(Str255(kNothingMarkedText));
         return false;
     }
-    if (!PRINTQUEUEUNIT_HANDLEPPOPTIONS(false, !paper, true, deposit)) return false;
+    if (!unattended && !PRINTQUEUEUNIT_HANDLEPPOPTIONS(false, !paper, true, deposit)) return false;
     QUEUEUTILS_REASSNUM = true;
     QUEUEUTILS_QNEWNUM = GLOBALVARIABLES_CHECKNUMBER - 1;
 
@@ -154,13 +162,15 @@ bool V17WIZARD_V17PRINTQUEUE() {
         printqueue::EndQueuePrinting();
     }
     GLOBALVARIABLES_DIRECTDEPOSIT = false;
-    PRINTQUEUEUNIT_AFTERQUEUEREPORT();
+    if (!unattended) PRINTQUEUEUNIT_AFTERQUEUEREPORT();
     GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
-    if (paper && !printed.empty()) V17WIZARD_V17HANDLEAFTERQUEUE(printed);
+    if (!unattended && paper && !printed.empty()) V17WIZARD_V17HANDLEAFTERQUEUE(printed);
     SETPRINTUNIT_RUNTHROUGHQUEUE = true;
-    if (!complete && !GLOBALVARIABLES_CANCELPRINT) utilities::StopMessage(Str255(kChecksLeftText));
+    if (!complete && !GLOBALVARIABLES_CANCELPRINT && !unattended) utilities::StopMessage(Str255(kChecksLeftText));
     return complete;
 }
+
+}  // namespace
 
 bool V17WIZARD_TYPEDLIABILITYAMOUNT(const Str255& text, LongInt& cents) {
     // The reader gives 0 for text that is not an amount.
@@ -595,6 +605,18 @@ void OpenV17PPWizardExternal() {
 
 void HandleV17PPWizardStep1PrintAll() {
     if (Window() && V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1) HandleStage1Item(kPrintQueueItem);
+}
+
+bool V17WIZARD_V17PROCESSPAYROLLSCRIPTING() {
+    // A queue left from before is paid as it stands, or replaced when the script says so.
+    if (GLOBALVARIABLES_G_SCRIPTINGOVERWRITE && QueueExists() && !DeleteQueue()) return false;
+    if (!QueueExists()) QueueEveryEmployee();
+    for (const queueutils::QueuedCheck& c : queueutils::ReadQueue(QueueFolder())) {
+        if (QueueRowCount(c.entry) == 0 || c.entry.process == qpDirectDeposit) continue;
+        QUEUEUTILS_CHANGEQUEUEPROCESS(c.id, SmallInt(GLOBALVARIABLES_G_SCRIPTINGPRINTCHECKS ? qpPrint : qpRecordOnly));
+    }
+    if (!PrintMarkedChecks(true)) return false;
+    return DeleteQueue();
 }
 
 void V17ReloadCurrentEmployee() {

@@ -102,6 +102,14 @@ void OpenV17PPWizardExternal();
 void V17WIZARD_OPENV17PPSTEP(SmallInt stage);
 // The File menu's print item: stage 1's print, deposit and record.
 void HandleV17PPWizardStep1PrintAll();
+// The script runner's pay run, without any window: every employee of the
+// employee list gets a check in the payroll queue (a queue left from before
+// is replaced when GLOBALVARIABLES_G_SCRIPTINGOVERWRITE is set, else paid as
+// it stands), and every queued check is printed
+// (GLOBALVARIABLES_G_SCRIPTINGPRINTCHECKS) or recorded, direct deposits
+// deposited, each posted once. True when every check was posted and the
+// queue is gone.
+bool V17WIZARD_V17PROCESSPAYROLLSCRIPTING();
 // Reloads the selected employee's queued check (after hours were imported).
 void V17ReloadCurrentEmployee();
 
