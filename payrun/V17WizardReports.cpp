@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
@@ -397,14 +398,22 @@ bool V17WIZARD_V17PRINTREPORTS() {
         const char* bytes = reinterpret_cast<const char*>(&TheDefaults());
         kept.assign(bytes, bytes + sizeof(DefaultBlock));
     }
+    // The reports' previews open over the hidden wizard.
+    std::vector<v17PrintReportRec> chosen;
     for (SmallInt slot = 0; slot < kWizardReportSlots; ++slot) {
         v17PrintReportRec& r = V17WIZARD_G_V17PPWIZREPORTS[std::size_t(slot)];
         if (r.title.empty() || !utilities::CheckBoxOn(window, RowItem(slot, 0))) continue;
         r.date = utilities::DialogItemString(window, RowItem(slot, 2));
         if (ControlHandle popup = PeriodPopup(slot)) r.period = GetControlValue(popup);
+        chosen.push_back(r);
+    }
+    HideWindow(GetDialogWindow(window));
+    for (const v17PrintReportRec& r : chosen) {
         V17WIZARD_G_V17PPWIZCURRENTREPORT = r;
         P7REPORTS_HANDLEREPORTPREP(5, true);
     }
+    ShowWindow(GetDialogWindow(window));
+    SelectWindow(GetDialogWindow(window));
     if (!kept.empty() && GLOBALVARIABLES_THEDEFAULTS)
         std::memcpy(&TheDefaults(), kept.data(), sizeof(DefaultBlock));
     GLOBALVARIABLES_G_PRINTINGREPORTSFROMV17WIZARD = false;
