@@ -9,6 +9,7 @@
 #include "app/InitUtils.h"
 #include "app/NewPrefsPasswords.h"
 #include "app/MainLoops.h"
+#include "payrun/V17Wizard.h"
 #include "app/MainMenus.h"
 #include "app/Modulator.h"
 #include "app/NewPrefs.h"
@@ -161,7 +162,7 @@ bool StartUp(GrafPtr basePort) {
     INITFLOATINGWINDOW();
     MAINMENUS_LOADDOCUMENTATIONMENU(true);
     MAINMENUS_LOADDOCUMENTATIONMENU(false);
-    // Not built yet: V17WIZARD_G_V17PPWIZLASTCELL — the start wizard's last cell, (-1, -1).
+    V17WIZARD_G_V17PPWIZLASTCELL = Cell{-1, -1};
 
     FInfo info{};
     GLOBALVARIABLES_THEERR = CARBONSUPPORT_MFGETFINFO(Str255(kReportQueueName), CARBONSUPPORT_ORIGINALVOLUME,
@@ -191,7 +192,7 @@ bool StartUp(GrafPtr basePort) {
     RIVODADISUPPORT_G_STORERUNNING = false;
     GLOBALVARIABLES_G_PRINTINGREPORTSFROMV17WIZARD = false;
 
-    // Not built yet: V17WIZARD_OPENV17WIZARD — the start wizard.
+    V17WIZARD_OPENV17WIZARD();
     SCRIPTING_CHECKSCRIPTING();
     return true;
 }

@@ -215,15 +215,7 @@ bool HasGrossPayLink() {
     return false;
 }
 
-void AppendLinkRow(const links::DesignatedLink& link) {
-    const SmallInt row = LAddRow(1, LRowCount(g.links), g.links);
-    SetCellText(g.links, row, 0, FromBytes(link.text));
-    SetCellText(g.links, row, 1, Number(link.kind));
-    SetCellText(g.links, row, 2, Number(link.index));
-    SetCellText(g.links, row, 3, Str255(link.debit ? "Y" : "N"));
-    SetCellText(g.links, row, 4, FromBytes(link.account));
-    SetCellText(g.links, row, 5, FromBytes(link.name));
-}
+void AppendLinkRow(const links::DesignatedLink& link) { links::AppendDesignatedLinkRow(g.links, link); }
 
 // ---- Opening --------------------------------------------------------------------------------------
 
@@ -536,20 +528,7 @@ void SwitchSide() {
     SetCellText(g.links, row, 0, text);
 }
 
-std::vector<links::DesignatedLink> LinksOfList() {
-    std::vector<links::DesignatedLink> out;
-    for (SmallInt row = 0; row < LRowCount(g.links); ++row) {
-        links::DesignatedLink l;
-        l.text = Bytes(CellText(g.links, row, 0));
-        l.kind = SmallInt(std::atoi(Bytes(CellText(g.links, row, 1)).c_str()));
-        l.index = SmallInt(std::atoi(Bytes(CellText(g.links, row, 2)).c_str()));
-        l.debit = CellText(g.links, row, 3) == "Y";
-        l.account = Bytes(CellText(g.links, row, 4));
-        l.name = Bytes(CellText(g.links, row, 5));
-        out.push_back(l);
-    }
-    return out;
-}
+std::vector<links::DesignatedLink> LinksOfList() { return links::DesignatedLinksOfList(g.links); }
 
 // BROVIKLINK_DESIGNATEBROVIKACCOUNTS_SAVETHELINKS
 bool SaveTheLinks() {
@@ -800,6 +779,32 @@ SmallInt VariableRowOfLink(SmallInt kind, SmallInt index, SmallInt firstGen, Sma
         case kLinkKindEmployer: return SmallInt(index + firstCont);
         default: return 0;
     }
+}
+
+void AppendDesignatedLinkRow(ListHandle list, const DesignatedLink& link) {
+    if (!list) return;
+    const SmallInt row = LAddRow(1, LRowCount(list), list);
+    SetCellText(list, row, 0, FromBytes(link.text));
+    SetCellText(list, row, 1, Number(link.kind));
+    SetCellText(list, row, 2, Number(link.index));
+    SetCellText(list, row, 3, Str255(link.debit ? "Y" : "N"));
+    SetCellText(list, row, 4, FromBytes(link.account));
+    SetCellText(list, row, 5, FromBytes(link.name));
+}
+
+std::vector<DesignatedLink> DesignatedLinksOfList(ListHandle list) {
+    std::vector<DesignatedLink> out;
+    for (SmallInt row = 0; list && row < LRowCount(list); ++row) {
+        DesignatedLink l;
+        l.text = Bytes(CellText(list, row, 0));
+        l.kind = SmallInt(std::atoi(Bytes(CellText(list, row, 1)).c_str()));
+        l.index = SmallInt(std::atoi(Bytes(CellText(list, row, 2)).c_str()));
+        l.debit = CellText(list, row, 3) == "Y";
+        l.account = Bytes(CellText(list, row, 4));
+        l.name = Bytes(CellText(list, row, 5));
+        out.push_back(l);
+    }
+    return out;
 }
 
 void KindOfVariableRow(SmallInt r, SmallInt firstGen, SmallInt firstInc, SmallInt firstWith, SmallInt firstCont,

@@ -111,6 +111,9 @@ SmallInt VariableRowOfLink(SmallInt kind, SmallInt index, SmallInt firstGen, Sma
 // the liability cash account ('Acct' 998) into liabilityCash when given.
 std::vector<DesignatedLink> LoadDesignatedLinks(SmallInt target, const Str255& fileName,
                                                 Str255* liabilityCash = nullptr);
+// The six columns of a links list: a row appended, and every row read back.
+void AppendDesignatedLinkRow(ListHandle list, const DesignatedLink& link);
+std::vector<DesignatedLink> DesignatedLinksOfList(ListHandle list);
 // The kind and index of row r of the variables list (the inverse of
 // VariableRowOfLink).
 void KindOfVariableRow(SmallInt r, SmallInt firstGen, SmallInt firstInc, SmallInt firstWith, SmallInt firstCont,

@@ -12,6 +12,7 @@
 #include "company/EditCompInfoSwitch.h"
 #include "calc/ProcessPayrollUnit.h"
 #include "ledgers/V11Utilities.h"
+#include "links/DesignateAccounts.h"
 #include "ledgers/V9CheckRoutines.h"
 #include "ledgers/YearCloser.h"
 #include "payrun/PrintQueueUnit.h"
@@ -28,10 +29,12 @@
 #include "platform/Lists.h"
 #include "platform/MacText.h"
 #include "platform/Resources.h"
+#include "platform/TextEdit.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
+#include "timecards/TimeCard.h"
 #include "ui/CustomLists.h"
 #include "ui/Utilities.h"
 
@@ -302,6 +305,8 @@ enum : DialogItemIndex {
     kRecordChoiceItem = 24,
     kSkipPrintingItem = 33,
     kUndoItem = 34,
+    kQueueReportsItem = 35,
+    kTimeCardReportItem = 36,
     // Stages 2 to 5.
     kNextItem = 17,
     kActionItem = 18,
@@ -484,6 +489,13 @@ void HandleStage1Item(DialogItemIndex item) {
         }
         break;
     case kSkipPrintingItem: V17WIZARD_OPENV17PPSTEP(2); break;
+    case kQueueReportsItem: V17WIZARD_QUEUEREPORTS(); break;
+    case kTimeCardReportItem: {
+        const Str255 list = GLOBALVARIABLES_THEDEFAULTS ? Str255(TheDefaults().fileNames[kFileEmployeeList])
+                                                        : Str255("Master List");
+        V17WIZARD_TIMECARDREPORT(list);
+        break;
+    }
     case kUndoItem:
         if (utilities::AskQuestion(Str255(kUndoText)) && DeleteQueue()) {
             V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
@@ -619,6 +631,14 @@ bool V17WIZARD_V17PROCESSPAYROLLSCRIPTING() {
     return DeleteQueue();
 }
 
+bool V17WIZARD_HANDLEV17PPWIZARDTEIDLE() {
+    if (!Window()) return false;
+    TEHandle te = GetDialogTextEditHandle(Window());
+    if (!te) return false;
+    TEIdle(te);
+    return true;
+}
+
 void V17ReloadCurrentEmployee() {
     if (Window() && V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1) FillEmployeeList();
 }
@@ -649,38 +669,109 @@ const char* StartItemTitle(DialogItemIndex item) {
     switch (item) {
     case 9: return "Check for Updates";
     case 10: return "E-Filing";
-    case 11: return "Accounting Links";
     case 12: return "Home Page";
     case 13: return "Support";
     case 16: return "Documentation";
-    case 17: return "Time Cards";
     default: return nullptr;
     }
 }
 
+DialogPtr StartWindow() { return GLOBALVARIABLES_V17WIZARDWINDOW; }
+
+void CloseStartWizard() {
+    if (StartWindow()) DisposeDialog(StartWindow());
+    GLOBALVARIABLES_V17WIZARDWINDOW = nullptr;
+    V17WIZARD_G_SHOWINGV17WIZARD = false;
+}
+
+void ShowStartWizard() {
+    if (!StartWindow()) return;
+    ShowWindow(GetDialogWindow(StartWindow()));
+    SelectWindow(GetDialogWindow(StartWindow()));
+}
+
+// The start wizard's button item: the process-payroll wizard, the time
+// cards and the account links come back to it; a tab's button ends it.
+void StartWizardItem(DialogItemIndex item) {
+    if (!StartWindow()) return;
+    WindowPtr window = GetDialogWindow(StartWindow());
+    switch (item) {
+    case 2:
+        HideWindow(window);
+        OpenV17PPWizardExternal();
+        ShowStartWizard();
+        return;
+    case 11:
+        DesignateBrovikAccounts();
+        ShowStartWizard();
+        return;
+    case 17:
+        HideWindow(window);
+        TIMECARD_ACCESSTIMECARD(true);
+        if (WindowPtr main = EZWindow()) HideWindow(main);
+        ShowStartWizard();
+        return;
+    default: break;
+    }
+    if (const char* title = StartItemTitle(item)) {
+        utilities::NotAvailable(title);
+        return;
+    }
+    const SmallInt mode = ModeOfStartItem(item);
+    if (mode < 0) return;
+    CloseStartWizard();
+    GoToTab(mode);
+}
+
 }  // namespace
 
-void V17WIZARD_REOPENV17WIZARD() {
-    DialogPtr dialog = GetNewDialog(kStartWizardDialog, nullptr, kFirstWindowOfClass);
-    if (!dialog) return;
+bool V17WIZARD_G_SHOWINGV17WIZARD = false;
+Cell V17WIZARD_G_V17PPWIZLASTCELL{-1, -1};
+
+namespace {
+void ResetStartWizard() {
+    V17WIZARD_G_SHOWINGV17WIZARD = false;
+    V17WIZARD_G_V17PPWIZLASTCELL = Cell{-1, -1};
+}
+const GlobalReset kResetStartWizard(&ResetStartWizard);
+}  // namespace
+
+void V17WIZARD_OPENV17WIZARD() {
+    if (!StartWindow()) GLOBALVARIABLES_V17WIZARDWINDOW = GetNewDialog(kStartWizardDialog, nullptr, kFirstWindowOfClass);
+    if (!StartWindow()) return;
     if (WindowPtr main = EZWindow()) HideWindow(main);
-    ShowWindow(GetDialogWindow(dialog));
-    SmallInt mode = -1;
-    while (mode < 0) {
-        const DialogItemIndex item = utilities::NextModalDialogItem(dialog, {utilities::EscapeKey::Ignored});
-        if (item == 2) {
-            HideWindow(GetDialogWindow(dialog));
-            OpenV17PPWizardExternal();
-            ShowWindow(GetDialogWindow(dialog));
-            SelectWindow(GetDialogWindow(dialog));
-        } else if (const char* title = StartItemTitle(item)) {
-            utilities::NotAvailable(title);
-        } else {
-            mode = ModeOfStartItem(item);
+    ShowStartWizard();
+    V17WIZARD_G_SHOWINGV17WIZARD = true;
+}
+
+bool V17WIZARD_HANDLEV17WIZARD(EventRecord& event) {
+    DialogPtr dialog = StartWindow();
+    if (!dialog) return false;
+    WindowPtr window = GetDialogWindow(dialog);
+    if (event.what == mouseDown) {
+        WindowPtr hit = nullptr;
+        const WindowPartCode part = FindWindow(event.where, &hit);
+        if (hit != window) return false;
+        if (part == inDrag) {
+            DragWindow(window, event.where, &GLOBALVARIABLES_DRAGRECT);
+            SelectWindow(window);
+            return true;
         }
+        if (window != FrontNonFloatingWindow()) SelectWindow(window);
     }
-    DisposeDialog(dialog);
-    GoToTab(mode);
+    DialogPtr which = nullptr;
+    DialogItemIndex item = 0;
+    if (IsDialogEvent(&event) && DialogSelect(&event, &which, &item) && which == dialog && item > 0)
+        StartWizardItem(item);
+    return true;
+}
+
+void V17WIZARD_REOPENV17WIZARD() {
+    V17WIZARD_OPENV17WIZARD();
+    while (StartWindow()) {
+        const DialogItemIndex item = utilities::NextModalDialogItem(StartWindow(), {utilities::EscapeKey::Ignored});
+        StartWizardItem(item);
+    }
 }
 
 void SwitchModeFromPPWizard(SmallInt item) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/Dialogs.h"
+#include "platform/Events.h"
+#include "platform/Lists.h"
 #include "payrun/QueueUtils.h"
 #include "platform/MacTypes.h"
 
@@ -110,6 +112,9 @@ void HandleV17PPWizardStep1PrintAll();
 // deposited, each posted once. True when every check was posted and the
 // queue is gone.
 bool V17WIZARD_V17PROCESSPAYROLLSCRIPTING();
+// The main loop's idle time while the wizard shows: the caret of its text
+// field blinks. True when there is one.
+bool V17WIZARD_HANDLEV17PPWIZARDTEIDLE();
 // Reloads the selected employee's queued check (after hours were imported).
 void V17ReloadCurrentEmployee();
 
@@ -117,8 +122,21 @@ void V17ReloadCurrentEmployee();
 
 constexpr SmallInt kStartWizardDialog = 22000;
 
-// Shows the start wizard over the hidden main window until the user goes
-// to a tab; its first button runs the process-payroll wizard.
+// True while the start wizard is the window shown.
+extern bool V17WIZARD_G_SHOWINGV17WIZARD;
+// The cell of the wizard's employee list whose check is loaded; v -1: none.
+extern Cell V17WIZARD_G_V17PPWIZLASTCELL;
+
+// Shows the start wizard (GLOBALVARIABLES_V17WIZARDWINDOW) over the hidden
+// main window, as the program's start-up ends; the main loop gives it its
+// events (V17WIZARD_HANDLEV17WIZARD) until the user goes to a tab.
+void V17WIZARD_OPENV17WIZARD();
+// An event in or for the start wizard's window: its buttons lead to the
+// process-payroll wizard, the time cards, the account links or a tab of the
+// main window. False when the event is not the start wizard's.
+bool V17WIZARD_HANDLEV17WIZARD(EventRecord& event);
+// Shows the start wizard and runs it until the user goes to a tab; its
+// first button runs the process-payroll wizard.
 void V17WIZARD_REOPENV17WIZARD();
 // Leaves for the tab of the start wizard's File menu item (2 Employees,
 // 3 Payroll Items, 4 Liabilities, 5 Reports, 6 Human Resources, 7 Company).

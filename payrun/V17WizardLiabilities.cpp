@@ -39,13 +39,7 @@ void V17WIZARD_FILLLIABILITYPERIODS(SmallInt rows) {
         PaymentRec payment{};
         const LongInt flags = payments::ReadPayment((**entry).paymentNumber, payment) ? payment.flags : 0;
         const SmallInt value = V17WIZARD_DEFAULTLIABILITYPERIOD(flags, V17WIZARD_RUNDATE());
-        if (MenuRef menu = GetControlPopupMenuHandle(popup)) {
-            SetControlMaximum(popup, CountMenuItems(menu));
-            SetControlValue(popup, value);
-            Str255 title;
-            GetMenuItemText(menu, value, title);
-            SetControlTitle(popup, title);
-        }
+        V17WIZARD_SETPOPUPCHOICE(popup, value);
     }
 }
 

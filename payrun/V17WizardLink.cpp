@@ -129,30 +129,7 @@ Str255 VariableName(SmallInt kind, SmallInt index) {
     return Cell(g.variables, links::VariableRowOfLink(kind, index, g.firstGen, g.firstInc, g.firstWith, g.firstCont), 0);
 }
 
-void AppendLink(const links::DesignatedLink& l) {
-    const SmallInt row = LAddRow(1, LRowCount(g.links), g.links);
-    SetCell(g.links, row, 0, Str255::fromBytes(l.text));
-    SetCell(g.links, row, 1, Number(l.kind));
-    SetCell(g.links, row, 2, Number(l.index));
-    SetCell(g.links, row, 3, Str255(l.debit ? "Y" : "N"));
-    SetCell(g.links, row, 4, Str255::fromBytes(l.account));
-    SetCell(g.links, row, 5, Str255::fromBytes(l.name));
-}
-
-std::vector<links::DesignatedLink> LinksOfList() {
-    std::vector<links::DesignatedLink> out;
-    for (SmallInt row = 0; g.links && row < LRowCount(g.links); ++row) {
-        links::DesignatedLink l;
-        l.text = std::string(Cell(g.links, row, 0).bytes());
-        l.kind = NumberOf(Cell(g.links, row, 1));
-        l.index = NumberOf(Cell(g.links, row, 2));
-        l.debit = Cell(g.links, row, 3) == "Y";
-        l.account = std::string(Cell(g.links, row, 4).bytes());
-        l.name = std::string(Cell(g.links, row, 5).bytes());
-        out.push_back(l);
-    }
-    return out;
-}
+void AppendLink(const links::DesignatedLink& l) { links::AppendDesignatedLinkRow(g.links, l); }
 
 void ReadChart(bool saved) {
     switch (g.target) {
@@ -252,7 +229,7 @@ void SwitchSide() {
 
 // SAVETHELINKS: beside the old link file and swapped in; a failure is told.
 bool SaveTheLinks() {
-    const OSErr err = links::SaveDesignatedLinks(g.target, g.fileName, LinksOfList());
+    const OSErr err = links::SaveDesignatedLinks(g.target, g.fileName, links::DesignatedLinksOfList(g.links));
     if (err == noErr) return true;
     utilities::StopMessage(Str255("The account links could not be saved (error #") + Number(err) +
                            Str255(").  The links saved before are kept, and nothing was posted."));
@@ -350,14 +327,7 @@ void V17WIZARD_OPENPPWIZARDLINKPAGE(bool forPaychecks) {
     SetText(kProgramItem, program.empty() ? Str255("No accounting program is chosen in the preferences.")
                                           : Str255("Posting to ") + program + Str255("."));
 
-    if (ControlHandle side = Control(kSideItem))
-        if (MenuRef menu = GetControlPopupMenuHandle(side)) {
-            SetControlMaximum(side, CountMenuItems(menu));
-            SetControlValue(side, 1);
-            Str255 title;
-            GetMenuItemText(menu, 1, title);
-            SetControlTitle(side, title);
-        }
+    V17WIZARD_SETPOPUPCHOICE(Control(kSideItem), 1);
 
     QUICKBOOKSLINK_BROVIKCONAME = PStr<50>();
     QUICKBOOKSLINK_BROVIKCASHACCT = Str32();
@@ -381,7 +351,7 @@ void V17WIZARD_OPENPPWIZARDLINKPAGE(bool forPaychecks) {
         text += links::LinkConnector(g.target, l.debit, false);
         text += Str255::fromBytes(links::UsesBrovikLinks(g.target) ? l.account + " " + l.name : l.account);
         l.text = std::string(text.bytes());
-        if (g.links) AppendLink(l);
+        AppendLink(l);
     }
     if (IsQIFTarget())
         if (ControlHandle side = Control(kSideItem))

@@ -101,19 +101,7 @@ ControlHandle PeriodPopup(SmallInt slot) {
     return control;
 }
 
-void SetPeriod(SmallInt slot, SmallInt value) {
-    ControlHandle popup = PeriodPopup(slot);
-    if (!popup) return;
-    if (MenuRef menu = GetControlPopupMenuHandle(popup)) {
-        SetControlMaximum(popup, CountMenuItems(menu));
-        SetControlValue(popup, value);
-        Str255 text;
-        GetMenuItemText(menu, value, text);
-        SetControlTitle(popup, text);
-    } else {
-        SetControlValue(popup, value);
-    }
-}
+void SetPeriod(SmallInt slot, SmallInt value) { V17WIZARD_SETPOPUPCHOICE(PeriodPopup(slot), value); }
 
 SmallInt UsedSlots() {
     SmallInt n = 0;
@@ -130,6 +118,16 @@ void RedrawWindow() {
 }
 
 }  // namespace
+
+void V17WIZARD_SETPOPUPCHOICE(ControlHandle popup, SmallInt choice) {
+    if (!popup) return;
+    MenuRef menu = GetControlPopupMenuHandle(popup);
+    utilities::AttachPopupMenu(popup, menu, choice);
+    if (!menu) return;
+    Str255 text;
+    GetMenuItemText(menu, GetControlValue(popup), text);
+    SetControlTitle(popup, text);
+}
 
 LongWord V17WIZARD_RUNDATE() {
     const LongWord date = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2 : GLOBALVARIABLES_TODAYSDATE;

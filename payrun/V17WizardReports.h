@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/Controls.h"
 #include "platform/MacTypes.h"
 
 #pragma pack(push, 2)
@@ -37,6 +38,10 @@ constexpr LongInt kWizardFormsReport = 4444;
 extern std::array<v17PrintReportRec, kWizardReportSlots> V17WIZARD_G_V17PPWIZREPORTS;
 // The report being printed.
 extern v17PrintReportRec V17WIZARD_G_V17PPWIZCURRENTREPORT;
+
+// Sets a pop-up of the wizard's pages to choice (held to its menu), its title
+// the chosen item's text.
+void V17WIZARD_SETPOPUPCHOICE(ControlHandle popup, SmallInt choice);
 
 // The date of the run: the pay-period ending date when checks are dated by
 // it, else the check date; today when the run has no date yet.
