@@ -778,5 +778,6 @@ void SwitchModeFromPPWizard(SmallInt item) {
     constexpr SmallInt kModes[] = {kModeEmployees, kModePayrollItems, kModeLiabilities,
                                    kModeReports,   kModeHR,           kModeCompany};
     if (item < 2 || item > 7) return;
+    CloseStartWizard();
     GoToTab(kModes[item - 2]);
 }

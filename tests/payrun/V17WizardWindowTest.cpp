@@ -156,6 +156,20 @@ TEST_F(WizardWindow, TheStartWizardLeadsToTheWizardAndBack) {
     EXPECT_TRUE(user.finished());
     EXPECT_TRUE(wizardShown);
     EXPECT_EQ(V17WIZARD_G_V17PROCESSPAYROLLWINDOW, nullptr);
+    EXPECT_EQ(GLOBALVARIABLES_V17WIZARDWINDOW, nullptr);
+    EXPECT_FALSE(V17WIZARD_G_SHOWINGV17WIZARD);
+}
+
+// Shown as the start-up ends (the session scripts click through it from the
+// main loop), the start wizard is left by the File menu's Employees item as
+// by its button.
+TEST_F(WizardWindow, TheStartWizardOfTheStartUpIsLeftForATabFromItsFileMenu) {
+    V17WIZARD_OPENV17WIZARD();
+    ASSERT_NE(GLOBALVARIABLES_V17WIZARDWINDOW, nullptr);
+    EXPECT_TRUE(V17WIZARD_G_SHOWINGV17WIZARD);
+    SwitchModeFromPPWizard(2);
+    EXPECT_EQ(GLOBALVARIABLES_V17WIZARDWINDOW, nullptr);
+    EXPECT_FALSE(V17WIZARD_G_SHOWINGV17WIZARD);
 }
 
 }  // namespace
