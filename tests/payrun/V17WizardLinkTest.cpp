@@ -16,33 +16,24 @@
 #include "payrun/V17Wizard.h"
 #include "platform/Files.h"
 #include "platform/Platform.h"
-#include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/payrun/WizardFixture.h"
 #include "tests/support/Screens.h"
 
 namespace {
 
-const char* const kEmployees[] = {"Lopez, Maria", "Carter, James", "Shah, Priya"};
-
-class WizardLink : public payruntest::SampleCompany {
+class WizardLink : public payruntest::WizardRun {
 protected:
     void SetUp() override {
-        SampleCompany::SetUp();
+        WizardRun::SetUp();
         if (HasFatalFailure()) return;
-        for (const char* name : kEmployees)
-            for (const auto& c : history(name)) setprintunit::RemovePostedCheck(Str255(name), folder(), c.id);
-        GLOBALVARIABLES_CHECKNUMBER = 1001;
-        GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 1;
-        GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = false;
         GLOBALVARIABLES_MENULINKTO = 3;
         // The export goes to a file of its own, not to the program.
         defaults().prefFlags2 |= LongInt(1) << pf2FixedQuickBooksFile;
         ASSERT_EQ(links::WriteChartList({"Checking", "Payroll Expenses"}), noErr);
     }
-    static LongInt folder() { return GLOBALVARIABLES_ALTVREFS[1]; }
     static std::vector<links::DesignatedLink> savedLinks() {
         return links::LoadDesignatedLinks(3, links::LinkListFileName(3));
     }
-    static std::string png(const char* name) { return testsupport::ScreensFolder("wizard") + "/" + name + ".png"; }
     // Row r of one of the page's lists (11-pixel rows).
     void clickRow(DialogItemIndex list, SmallInt r) { user.clickItemAt(list, Point{SmallInt(r * 11 + 5), 30}); }
     // Stage 1: every check recorded, then the posting page.

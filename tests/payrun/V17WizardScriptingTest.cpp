@@ -11,28 +11,18 @@
 #include "payrun/QueueUtils.h"
 #include "payrun/V17Wizard.h"
 #include "platform/Files.h"
-#include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/payrun/WizardFixture.h"
 #include "tests/support/Packed.h"
 
 namespace {
 
-const char* const kEmployees[] = {"Lopez, Maria", "Carter, James", "Shah, Priya"};
-
-class WizardScripting : public payruntest::SampleCompany {
+class WizardScripting : public payruntest::WizardRun {
 protected:
     void SetUp() override {
-        SampleCompany::SetUp();
+        WizardRun::SetUp();
         if (HasFatalFailure()) return;
-        for (const char* name : kEmployees)
-            for (const auto& c : history(name)) setprintunit::RemovePostedCheck(Str255(name), folder(), c.id);
-        GLOBALVARIABLES_CHECKNUMBER = 1001;
         GLOBALVARIABLES_G_SCRIPTINGON = true;
         GLOBALVARIABLES_G_SCRIPTINGPRINTCHECKS = false;
-    }
-    static LongInt folder() { return GLOBALVARIABLES_ALTVREFS[1]; }
-    static bool queueExists() {
-        FSSpec spec{};
-        return FSMakeFSSpec(0, folder(), Str255(kPayrollQueueName), &spec) == noErr;
     }
 };
 
@@ -41,7 +31,7 @@ TEST_F(WizardScripting, EveryEmployeeIsPaidOnceWithoutAWindow) {
     // No dialog or alert is shown: the scripted user has no answer for one.
     EXPECT_TRUE(V17WIZARD_V17PROCESSPAYROLLSCRIPTING());
     EXPECT_TRUE(user.finished());
-    for (const char* name : kEmployees) EXPECT_EQ(history(name).size(), 1u) << name;
+    for (const char* name : payruntest::kWizardEmployees) EXPECT_EQ(history(name).size(), 1u) << name;
     EXPECT_FALSE(queueExists());
 }
 
@@ -50,8 +40,7 @@ TEST_F(WizardScripting, EveryEmployeeIsPaidOnceWithoutAWindow) {
 TEST_F(WizardScripting, AQueueLeftFromBeforeIsReplacedOnlyWhenAsked) {
     for (const bool overwrite : {false, true}) {
         SCOPED_TRACE(overwrite);
-        for (const char* name : kEmployees)
-            for (const auto& c : history(name)) setprintunit::RemovePostedCheck(Str255(name), folder(), c.id);
+        emptyHistories();
         queueChecks(std::vector<const char*>{"Shah, Priya"});
         GLOBALVARIABLES_G_SCRIPTINGOVERWRITE = overwrite;
         EXPECT_TRUE(V17WIZARD_V17PROCESSPAYROLLSCRIPTING());

@@ -13,35 +13,21 @@
 #include "payrun/QueueUtils.h"
 #include "payrun/V17Wizard.h"
 #include "platform/Files.h"
-#include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/payrun/WizardFixture.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
 
 namespace {
 
-const char* const kEmployees[] = {"Lopez, Maria", "Carter, James", "Shah, Priya"};
+using payruntest::kWizardEmployees;
+const auto& kEmployees = kWizardEmployees;
 
-class WizardWindow : public payruntest::SampleCompany {
+class WizardWindow : public payruntest::WizardRun {
 protected:
-    void SetUp() override {
-        SampleCompany::SetUp();
-        if (HasFatalFailure()) return;
-        for (const char* name : kEmployees)
-            for (const auto& c : history(name)) setprintunit::RemovePostedCheck(Str255(name), folder(), c.id);
-        GLOBALVARIABLES_CHECKNUMBER = 1001;
-        GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 1;
-        GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = false;
-    }
     void TearDown() override {
         GLOBALVARIABLES_THESECURITY = SecurityRec{};
-        SampleCompany::TearDown();
+        WizardRun::TearDown();
     }
-    static LongInt folder() { return GLOBALVARIABLES_ALTVREFS[1]; }
-    static bool queueExists() {
-        FSSpec spec{};
-        return FSMakeFSSpec(0, folder(), Str255(kPayrollQueueName), &spec) == noErr;
-    }
-    static std::string png(const char* name) { return testsupport::ScreensFolder("wizard") + "/" + name + ".png"; }
     // A click on row r of the employee list (11-pixel rows).
     void clickRow(SmallInt r) { user.clickItemAt(21, Point{SmallInt(r * 11 + 5), 40}); }
 };

@@ -1,0 +1,41 @@
+// The sample company ready for a run of the process-payroll wizard: the
+// pay histories of its three employees emptied, the next check number 1001,
+// the wizard's stored stage the first and the pay-period ending date not
+// asked yet.
+#pragma once
+
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "payrun/QueueUtils.h"
+#include "platform/Files.h"
+#include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/support/Screens.h"
+
+namespace payruntest {
+
+inline const char* const kWizardEmployees[] = {"Lopez, Maria", "Carter, James", "Shah, Priya"};
+
+class WizardRun : public SampleCompany {
+protected:
+    void SetUp() override {
+        SampleCompany::SetUp();
+        if (HasFatalFailure()) return;
+        emptyHistories();
+        GLOBALVARIABLES_CHECKNUMBER = 1001;
+        GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 1;
+        GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = false;
+    }
+    void emptyHistories() {
+        for (const char* name : kWizardEmployees)
+            for (const auto& c : history(name)) setprintunit::RemovePostedCheck(Str255(name), folder(), c.id);
+    }
+    static LongInt folder() { return GLOBALVARIABLES_ALTVREFS[1]; }
+    static bool queueExists() {
+        FSSpec spec{};
+        return FSMakeFSSpec(0, folder(), Str255(kPayrollQueueName), &spec) == noErr;
+    }
+    static std::string png(const char* name) { return testsupport::ScreensFolder("wizard") + "/" + name + ".png"; }
+};
+
+}  // namespace payruntest
