@@ -16,7 +16,7 @@
 #include "payrun/V17WizardLiabilities.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
-#include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/payrun/WizardFixture.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
 
@@ -36,15 +36,11 @@ TEST(WizardLiabilityPeriod, AQuarterlyPaymentOpensOnTheQuarterOfTheRun) {
             << c.flags << " " << c.month;
 }
 
-class WizardLiabilitiesPage : public payruntest::SampleCompany {
+class WizardLiabilitiesPage : public payruntest::PostedLiabilities {
 protected:
     void SetUp() override {
-        SampleCompany::SetUp();
+        PostedLiabilities::SetUp();
         if (HasFatalFailure()) return;
-        LIABILITYREGS_DOWNLOADLIABREGS();
-        open("Lopez, Maria");
-        ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
-        DISKUTILS_NEWCLOSEFILE();
         GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = true;
         GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 3;
     }

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/GlobalVariables.h"
+#include "company/DiskUtils.h"
+#include "ledgers/LiabilityRegs.h"
 #include "payrun/QueueUtils.h"
 #include "platform/Files.h"
 #include "tests/payrun/SampleCompanyFixture.h"
@@ -36,6 +38,20 @@ protected:
         return FSMakeFSSpec(0, folder(), Str255(kPayrollQueueName), &spec) == noErr;
     }
     static std::string png(const char* name) { return testsupport::ScreensFolder("wizard") + "/" + name + ".png"; }
+};
+
+// The sample company with one posted check of Maria Lopez, whose taxes the
+// liability registers owe.
+class PostedLiabilities : public SampleCompany {
+protected:
+    void SetUp() override {
+        SampleCompany::SetUp();
+        if (HasFatalFailure()) return;
+        LIABILITYREGS_DOWNLOADLIABREGS();
+        open("Lopez, Maria");
+        ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+        DISKUTILS_NEWCLOSEFILE();
+    }
 };
 
 }  // namespace payruntest
