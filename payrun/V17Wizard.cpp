@@ -8,6 +8,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
+#include "app/MainMenus.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoSwitch.h"
 #include "calc/ProcessPayrollUnit.h"
@@ -28,6 +29,7 @@
 #include "platform/Files.h"
 #include "platform/Lists.h"
 #include "platform/MacText.h"
+#include "platform/Menus.h"
 #include "platform/Resources.h"
 #include "platform/TextEdit.h"
 #include "platform/Windows.h"
@@ -327,6 +329,60 @@ constexpr const char* kUndoText = "Are you sure that you want to discard all cha
 bool gClosing = false;
 ListHandle gEmployeeList = nullptr;
 
+constexpr SmallInt kPPWizardMenuBar = 9091;
+constexpr SmallInt kStartWizardMenuBar = 9090;
+constexpr SmallInt kPPWizardFileMenu = 9097;
+constexpr SmallInt kMainEditMenu = 15002;
+
+// A wizard's menu bar in place of the one shown, for the life of the object.
+class MenuBarSwap {
+public:
+    explicit MenuBarSwap(SmallInt id) : saved_(GetMenuBar()) {
+        if (Handle bar = GetNewMBar(id)) {
+            SetMenuBar(bar);
+            DisposeHandle(bar);
+            DrawMenuBar();
+        }
+    }
+    ~MenuBarSwap() {
+        if (!saved_) return;
+        SetMenuBar(saved_);
+        DisposeHandle(saved_);
+        DrawMenuBar();
+    }
+    MenuBarSwap(const MenuBarSwap&) = delete;
+    MenuBarSwap& operator=(const MenuBarSwap&) = delete;
+
+private:
+    Handle saved_;
+};
+
+// A choice in the wizard's File menu (9097) by a click in the menu bar or
+// its command key: carried out (MAINMENUS_HANDLEWIZARDPPFILE). True when the
+// event was one.
+bool WizardFileMenuChoice(const EventRecord& event) {
+    long choice = 0;
+    if (event.what == mouseDown) {
+        WindowPtr window = nullptr;
+        if (FindWindow(event.where, &window) != inMenuBar) return false;
+        choice = MenuSelect(event.where);
+    } else if ((event.what == keyDown || event.what == autoKey) && (event.modifiers & cmdKey)) {
+        choice = MenuKey(SmallInt(event.message & charCodeMask));
+    } else {
+        return false;
+    }
+    HiliteMenu(0);
+    const SmallInt menu = SmallInt(choice >> 16), item = SmallInt(choice & 0xFFFF);
+    if (menu == kPPWizardFileMenu) {
+        MAINMENUS_HANDLEWIZARDPPFILE(item);
+        return true;
+    }
+    // The Edit menu works on the open page's text; a command key of no menu
+    // goes on to the dialog.
+    if (menu == kEditMenuID || menu == kMainEditMenu) UTILITIES_EDITDIALOGTEXT(V17WIZARD_G_V17PROCESSPAYROLLWINDOW, item);
+    return event.what == mouseDown || menu != 0;
+}
+
 DialogPtr Window() { return V17WIZARD_G_V17PROCESSPAYROLLWINDOW; }
 
 SmallInt ItemsOf(SmallInt stage) {
@@ -601,8 +657,13 @@ void V17WIZARD_OPENV17PPWIZARD() {
     // A stage refused at opening falls back to the first.
     if (V17WIZARD_G_PPWIZARDCURRENTSTAGE == 0) V17WIZARD_OPENV17PPSTEP(1);
     ShowWindow(GetDialogWindow(Window()));
+    const MenuBarSwap bar(kPPWizardMenuBar);
     while (!gClosing) {
-        const DialogItemIndex item = utilities::NextModalDialogItem(Window(), {utilities::EscapeKey::Ignored});
+        EventRecord event{};
+        WaitNextEvent(everyEvent, &event, 15, nullptr);
+        // The wizard's File menu; the other menus as in every modal loop.
+        if (WizardFileMenuChoice(event)) continue;
+        const DialogItemIndex item = utilities::HandleModalDialogEvent(Window(), event, {utilities::EscapeKey::Ignored});
         if (item > 0) HandleItem(item);
     }
     DisposeDialog(Window());
@@ -678,10 +739,19 @@ const char* StartItemTitle(DialogItemIndex item) {
 
 DialogPtr StartWindow() { return GLOBALVARIABLES_V17WIZARDWINDOW; }
 
+// The menu bar shown before the start wizard's own; nil while none is kept.
+Handle gSavedMenuBar = nullptr;
+
 void CloseStartWizard() {
     if (StartWindow()) DisposeDialog(StartWindow());
     GLOBALVARIABLES_V17WIZARDWINDOW = nullptr;
     V17WIZARD_G_SHOWINGV17WIZARD = false;
+    if (gSavedMenuBar) {
+        SetMenuBar(gSavedMenuBar);
+        DisposeHandle(gSavedMenuBar);
+        gSavedMenuBar = nullptr;
+        DrawMenuBar();
+    }
 }
 
 void ShowStartWizard() {
@@ -731,6 +801,7 @@ Cell V17WIZARD_G_V17PPWIZLASTCELL{-1, -1};
 namespace {
 void ResetStartWizard() {
     V17WIZARD_G_SHOWINGV17WIZARD = false;
+    gSavedMenuBar = nullptr;
     V17WIZARD_G_V17PPWIZLASTCELL = Cell{-1, -1};
 }
 const GlobalReset kResetStartWizard(&ResetStartWizard);
@@ -739,6 +810,14 @@ const GlobalReset kResetStartWizard(&ResetStartWizard);
 void V17WIZARD_OPENV17WIZARD() {
     if (!StartWindow()) GLOBALVARIABLES_V17WIZARDWINDOW = GetNewDialog(kStartWizardDialog, nullptr, kFirstWindowOfClass);
     if (!StartWindow()) return;
+    // Its own menu bar (its File menu leads where its buttons lead).
+    if (!gSavedMenuBar)
+        if (Handle bar = GetNewMBar(kStartWizardMenuBar)) {
+            gSavedMenuBar = GetMenuBar();
+            SetMenuBar(bar);
+            DisposeHandle(bar);
+            DrawMenuBar();
+        }
     if (WindowPtr main = EZWindow()) HideWindow(main);
     ShowStartWizard();
     V17WIZARD_G_SHOWINGV17WIZARD = true;

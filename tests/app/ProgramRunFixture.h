@@ -55,6 +55,9 @@ inline void FormsProgramMissing(ScriptedUser& user) { user.waitAlert().alertButt
 // Every start shows the payment history (until the user turns it off there).
 inline void ClosePaymentHistory(ScriptedUser& user) { user.waitDialog(kPaymentInquiryDialog).clickItem(kPayInqDone); }
 
+// The start wizard's File menu and its Quit.
+inline constexpr SmallInt kStartWizardFileMenu = 9099;
+inline constexpr SmallInt kStartWizardQuitItem = 12;
 // Every start ends on the start wizard: on to the Employees tab.
 inline void LeaveStartWizard(ScriptedUser& user) { user.waitDialog(22000).clickItem(6); }
 

@@ -64,7 +64,7 @@ TEST_F(RemindersSession, AReminderSetForTodayIsShownAtTheNextStart) {
                ClosePaymentHistory(user);
                user.waitDialog(19004).clickItem(2);
            },
-           [this] { user.menu(15001, 20); }});
+           [this] { user.waitDialog(22000).menu(kStartWizardFileMenu, kStartWizardQuitItem); }});
     runToEnd();
     EXPECT_EQ(row, "12/12/26\tFile the deposit");
 }

@@ -13,6 +13,7 @@
 #include "payrun/QueueUtils.h"
 #include "payrun/V17Wizard.h"
 #include "platform/Files.h"
+#include "platform/Menus.h"
 #include "tests/payrun/WizardFixture.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
@@ -156,6 +157,24 @@ TEST_F(WizardWindow, TheStartWizardOfTheStartUpIsLeftForATabFromItsFileMenu) {
     SwitchModeFromPPWizard(2);
     EXPECT_EQ(GLOBALVARIABLES_V17WIZARDWINDOW, nullptr);
     EXPECT_FALSE(V17WIZARD_G_SHOWINGV17WIZARD);
+}
+
+// While the wizard shows, its own menu bar is in place: its File menu's
+// Print & Record prints the queue as the page's button does (nothing marked
+// is told); when it closes, the menu bar before it comes back.
+TEST_F(WizardWindow, TheWizardsFileMenuWorksWhileItShows) {
+    bool fileMenuShown = false;
+    std::string told;
+    user.clickItem(1).then([&] { fileMenuShown = GetMenuHandle(9097) != nullptr; });
+    user.menu(9097, 3).alertButton(1).then([&] {
+        told = user.lastAlert() ? user.lastAlert()->texts.front() : std::string();
+    });
+    user.clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(fileMenuShown);
+    EXPECT_NE(told.find("You haven't selected anything"), std::string::npos) << told;
+    EXPECT_EQ(GetMenuHandle(9097), nullptr);
 }
 
 }  // namespace
