@@ -13,6 +13,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
+#include "payrun/V17Wizard.h"
 #include "app/InitUtils.h"
 #include "app/MainMenus.h"
 #include "app/ToolbarSupport.h"
@@ -139,9 +140,7 @@ void TabAmongFields(bool backwards) {
 bool IdleWork() {
     bool blinking = false;
     VOVudDLogRec& tab = TheTabData();
-    // The process-payroll wizard's text field blinks first when the wizard has one.
-    if (V17WIZARD_G_V17PROCESSPAYROLLTEEDIT) {
-        V17WIZARD_HANDLEV17PPWIZARDTEIDLE();
+    if (V17WIZARD_HANDLEV17PPWIZARDTEIDLE()) {
         blinking = true;
     } else if (tab.activeText) {
         TEIdle(tab.activeText);
@@ -404,8 +403,13 @@ void MouseDown(EventRecord& event, bool& handled) {
         handled = true;
         return;
     }
-    // Not built yet: the start wizard's and the process-payroll wizard's
-    // windows (V17WIZARD_HANDLEV17WIZARD, V17WIZARD_HANDLEV17PPWIZARD).
+    // The start wizard takes the clicks in its window; the process-payroll
+    // wizard runs its own loop while it is open.
+    if (part != inMenuBar && window && GLOBALVARIABLES_V17WIZARDWINDOW &&
+        window == GetDialogWindow(GLOBALVARIABLES_V17WIZARDWINDOW)) {
+        handled = V17WIZARD_HANDLEV17WIZARD(event);
+        return;
+    }
     switch (part) {
         case inMenuBar:
             MAINLOOPS_NEWCHECKMENUS();
@@ -438,7 +442,8 @@ void MouseDown(EventRecord& event, bool& handled) {
 void KeyDown(EventRecord& event, bool& handled) {
     const uint8_t ch = uint8_t(event.message & charCodeMask);
     const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
-    // Not built yet: the process-payroll wizard takes the keys when it is in front.
+    // The process-payroll wizard takes the keys in its own loop, and the
+    // start wizard has no field to type into.
     // The Payroll Items tab gets the key first (Command-C, V, X included).
     if (mode == kModePayrollItems && V11VEASSISTANT_HANDLEVARIABLEEDITOREVENT(&event, 0)) {
         handled = true;

@@ -715,6 +715,9 @@ void MAINMENUS_HANDLEWIZARDFILE(SmallInt item) {
     case 10:
         BACKUPRESTORE_RESTORERECORDS(false);
         break;
+    case 12:
+        MAINMENUS_HANDLEFILE(kQuitItem);
+        break;
     default:
         break;
     }

@@ -9,6 +9,7 @@
 #include "app/InitUtils.h"
 #include "app/NewPrefsPasswords.h"
 #include "app/MainLoops.h"
+#include "payrun/V17Wizard.h"
 #include "app/MainMenus.h"
 #include "app/Modulator.h"
 #include "app/NewPrefs.h"
@@ -194,7 +195,7 @@ bool StartUp(GrafPtr basePort) {
     RIVODADISUPPORT_G_STORERUNNING = false;
     GLOBALVARIABLES_G_PRINTINGREPORTSFROMV17WIZARD = false;
 
-    // Not built yet: V17WIZARD_OPENV17WIZARD — the start wizard.
+    V17WIZARD_OPENV17WIZARD();
     SCRIPTING_CHECKSCRIPTING();
     return true;
 }

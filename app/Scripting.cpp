@@ -10,6 +10,7 @@
 #include "company/EditCompInfoSwitch.h"
 #include "company/MultiMainDLogsLogin.h"
 #include "ledgers/YearCloser.h"
+#include "payrun/V17Wizard.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -200,9 +201,7 @@ bool Execute(SmallInt command, const Str255& arg1, const Str255& arg2, bool& del
             if (IsWord(arg1, "all")) return YEARCLOSER_DELETEFROMSCRIPT(0);
             return ParseDate(arg1, date) && YEARCLOSER_DELETEFROMSCRIPT(date);
         case kScriptRunPayroll:
-            // Not built yet: V17WIZARD_V17PROCESSPAYROLLSCRIPTING — the scripted pay
-            // run. Until it exists the line is not carried out.
-            return false;
+            return V17WIZARD_V17PROCESSPAYROLLSCRIPTING();
         case kScriptPayrollDate:
             ParseDate(arg1, date);
             GLOBALVARIABLES_TODAYSDATE = date;

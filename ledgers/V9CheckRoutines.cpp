@@ -278,7 +278,7 @@ Str255 BuildTabEntry(const TabCheck& check, bool eftps, bool efiled, V9Register&
 }
 
 V9Register EntryForPayment(const PaymentRec& payment, LongInt amount, LongWord date,
-                           const PassedArray10Long& amounts) {
+                           const PassedArray10Long& amounts, SmallInt period) {
     V9Register entry{};
     entry.number = GLOBALVARIABLES_CHECKNUMBER;
     entry.date = date;
@@ -293,7 +293,7 @@ V9Register EntryForPayment(const PaymentRec& payment, LongInt amount, LongWord d
     }
     entry.periodStart = entry.periodEnd = date;
     entry.depositKind = payment.kind;
-    entry.period = 1;
+    entry.period = period;
     DateTimeRec d{};
     SecondsToDate(date, &d);
     entry.periodYear = d.year;
@@ -505,10 +505,10 @@ OSErr V9CHECKROUTINES_UPDATELIABS(const V9Register& entry) {
 // ---- Checks for stored payments -------------------------------------------------------------
 
 bool V9CHECKROUTINES_PRINTV11LIABILITYCHECK(SmallInt row, LongInt amount, LongInt date, bool recordOnly,
-                                            const PassedArray10Long& amounts) {
+                                            const PassedArray10Long& amounts, SmallInt period) {
     PaymentRec payment{};
     if (!payments::ReadPayment(row, payment)) return false;
-    const V9Register entry = v9checkroutines::EntryForPayment(payment, amount, LongWord(date), amounts);
+    const V9Register entry = v9checkroutines::EntryForPayment(payment, amount, LongWord(date), amounts, period);
     if (!recordOnly) {
         // The caller has begun the job on its print settings and ends it.
         const Str255 words = AmountInWords(amount);

@@ -149,10 +149,11 @@ OSErr V9CHECKROUTINES_UPDATELIABS(const V9Register& entry);
 Str255 V9CHECKROUTINES_RETURNLIABFNAME(SmallInt code);
 // Prints (unless recordOnly) on the loaded check form and posts a liability
 // check for the stored payment of list row `row`: the total amount, the
-// date, the ten items' amounts. True when posted; a cancelled or failed print
-// posts nothing and keeps the check number.
+// date, the ten items' amounts and the period the payment is for (1 the
+// year, 2-5 the quarters, 6-17 the months). True when posted; a cancelled or
+// failed print posts nothing and keeps the check number.
 bool V9CHECKROUTINES_PRINTV11LIABILITYCHECK(SmallInt row, LongInt amount, LongInt date, bool recordOnly,
-                                            const PassedArray10Long& amounts);
+                                            const PassedArray10Long& amounts, SmallInt period = 1);
 
 // ---- Resources and items -------------------------------------------------------------------
 
@@ -263,8 +264,10 @@ struct TabCheck {
 // number" mark; eftps and efiled give the marks and flags of those payments.
 Str255 BuildTabEntry(const TabCheck& check, bool eftps, bool efiled, V9Register& entry);
 // The entry of a check for a stored payment outside the tab: the next check
-// number, flags 0x1001, a whole year's period code and the date's year.
-V9Register EntryForPayment(const PaymentRec& payment, LongInt amount, LongWord date, const PassedArray10Long& amounts);
+// number, flags 0x1001, the period code given (the whole year unless told)
+// and the date's year.
+V9Register EntryForPayment(const PaymentRec& payment, LongInt amount, LongWord date, const PassedArray10Long& amounts,
+                           SmallInt period = 1);
 // Posts a printed or recorded entry: the check register, the liability
 // registers, and the next check number after a positive number. False
 // (nothing posted, the user told) when the check register refuses it.

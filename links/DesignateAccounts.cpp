@@ -189,25 +189,7 @@ Str255 VariableName(SmallInt kind, SmallInt index) {
     const SmallInt row = links::VariableRowOfLink(kind, index, g.r8, g.r4, g.r2, g.r3);
     return CellText(g.variables, row, 0);
 }
-Str255 Connector(bool debit, bool switched) {
-    if (!IsQIFTarget(g.target)) return Str255(debit ? " debit to " : " credit to ");
-    if (switched) return Str255(debit ? " negative to " : " positive to ");
-    return Str255(debit ? " as negative to " : " as positive to ");
-}
-
-// BROVIKLINK_DESIGNATEBROVIKACCOUNTS_SPLITSTRING
-void SplitString(Str255& text, Str255& name) {
-    const std::string all = Bytes(text);
-    const std::size_t tab = all.find('\t');
-    if (tab == std::string::npos) {
-        name = Str255();
-        return;
-    }
-    std::string rest = all.substr(tab + 1);
-    rest.erase(std::remove(rest.begin(), rest.end(), '\t'), rest.end());
-    text = FromBytes(all.substr(0, tab));
-    name = FromBytes(rest);
-}
+Str255 Connector(bool debit, bool switched) { return links::LinkConnector(g.target, debit, switched); }
 
 // BROVIKLINK_DESIGNATEBROVIKACCOUNTS_COUNTEXISTING
 SmallInt CountExisting(const Str255& kind, const Str255& index) {
@@ -233,15 +215,7 @@ bool HasGrossPayLink() {
     return false;
 }
 
-void AppendLinkRow(const links::DesignatedLink& link) {
-    const SmallInt row = LAddRow(1, LRowCount(g.links), g.links);
-    SetCellText(g.links, row, 0, FromBytes(link.text));
-    SetCellText(g.links, row, 1, Number(link.kind));
-    SetCellText(g.links, row, 2, Number(link.index));
-    SetCellText(g.links, row, 3, Str255(link.debit ? "Y" : "N"));
-    SetCellText(g.links, row, 4, FromBytes(link.account));
-    SetCellText(g.links, row, 5, FromBytes(link.name));
-}
+void AppendLinkRow(const links::DesignatedLink& link) { links::AppendDesignatedLinkRow(g.links, link); }
 
 // ---- Opening --------------------------------------------------------------------------------------
 
@@ -262,33 +236,7 @@ void BuildVariables() {
 }
 
 void LoadLinks() {
-    std::vector<links::DesignatedLink> rows;
-    if (links::UsesBrovikLinks(g.target)) {
-        BrovikLinkHndl chain = links::LoadBrovikLinks(g.fileName);
-        for (BrovikLinkHndl n = chain; n; n = (**n).next) {
-            const BrovikLinkRec r = (**n).link;
-            links::DesignatedLink l;
-            l.kind = r.kind;
-            l.index = r.index;
-            l.debit = r.debit != 0;
-            l.account = std::string(Str255(r.number).bytes());
-            l.name = std::string(Str255(r.name).bytes());
-            rows.push_back(l);
-        }
-        links::DisposeBrovikLinks(chain);
-    } else {
-        QBLinkHndl chain = links::LoadQBLinks(g.fileName);
-        for (QBLinkHndl n = chain; n; n = (**n).next) {
-            const QBLinkRec r = (**n).link;
-            links::DesignatedLink l;
-            l.kind = r.kind;
-            l.index = r.index;
-            l.debit = r.debit != 0;
-            l.account = std::string(Str255(r.account).bytes());
-            rows.push_back(l);
-        }
-        links::DisposeQBLinks(chain);
-    }
+    std::vector<links::DesignatedLink> rows = links::LoadDesignatedLinks(g.target, g.fileName, &g.liabilityCash);
     for (links::DesignatedLink& l : rows) {
         Str255 display;
         if (links::UsesBrovikLinks(g.target))
@@ -307,32 +255,6 @@ void LoadLinks() {
             SetMenuItemText(g.sideMenu, 2, Str255("Credit"));
         }
     }
-    // The company and cash account kept with the links.
-    const SmallInt saved = CurResFile();
-    const SmallInt ref = HOpenResFile(0, LinkFolder(), g.fileName, fsRdPerm);
-    if (ref != -1) {
-        UseResFile(ref);
-        if (Handle h = Get1Resource(kConnectionType, kCompanyNameID)) {
-            QUICKBOOKSLINK_BROVIKCONAME = PStr<50>::fromBytes(
-                std::string_view(reinterpret_cast<const char*>(*h) + 1,
-                                 std::min<std::size_t>(uint8_t(**h), std::size_t(GetHandleSize(h) - 1))));
-            ReleaseResource(h);
-        }
-        if (Handle h = Get1Resource(kConnectionType, kCashAccountID)) {
-            QUICKBOOKSLINK_BROVIKCASHACCT = Str32::fromBytes(
-                std::string_view(reinterpret_cast<const char*>(*h) + 1,
-                                 std::min<std::size_t>(uint8_t(**h), std::size_t(GetHandleSize(h) - 1))));
-            ReleaseResource(h);
-        }
-        if (Handle h = Get1Resource(kLiabilityCashType, kLiabilityCashID)) {
-            g.liabilityCash = Str255::fromBytes(
-                std::string_view(reinterpret_cast<const char*>(*h) + 1,
-                                 std::min<std::size_t>(uint8_t(**h), std::size_t(GetHandleSize(h) - 1))));
-            ReleaseResource(h);
-        }
-        CloseResFile(ref);
-    }
-    UseResFile(saved);
 }
 
 void FillSavedChart() {
@@ -540,22 +462,7 @@ void LiabilityMode() {
 
 // Kind and index of a row of the variables list.
 void KindOfRow(SmallInt r, SmallInt& kind, SmallInt& index) {
-    if (r < g.r8 - 1) {
-        kind = kLinkKindTotals;
-        index = r;
-    } else if (r < g.r4) {
-        kind = kLinkKindSummary;
-        index = SmallInt(r - g.r8);
-    } else if (r < g.r2) {
-        kind = kLinkKindIncome;
-        index = SmallInt(r - g.r4);
-    } else if (r < g.r3) {
-        kind = kLinkKindDeduction;
-        index = SmallInt(r - g.r2);
-    } else {
-        kind = kLinkKindEmployer;
-        index = SmallInt(r - g.r3);
-    }
+    links::KindOfVariableRow(r, g.r8, g.r4, g.r2, g.r3, kind, index);
 }
 
 void CheckAddButton() {
@@ -590,7 +497,7 @@ void AddLink() {
     l.index = index;
     l.debit = debit;
     Str255 account = accountText, name;
-    SplitString(account, name);
+    links::SplitAccountText(account, name);
     l.account = Bytes(account);
     l.name = Bytes(name);
     AppendLinkRow(l);
@@ -621,20 +528,7 @@ void SwitchSide() {
     SetCellText(g.links, row, 0, text);
 }
 
-std::vector<links::DesignatedLink> LinksOfList() {
-    std::vector<links::DesignatedLink> out;
-    for (SmallInt row = 0; row < LRowCount(g.links); ++row) {
-        links::DesignatedLink l;
-        l.text = Bytes(CellText(g.links, row, 0));
-        l.kind = SmallInt(std::atoi(Bytes(CellText(g.links, row, 1)).c_str()));
-        l.index = SmallInt(std::atoi(Bytes(CellText(g.links, row, 2)).c_str()));
-        l.debit = CellText(g.links, row, 3) == "Y";
-        l.account = Bytes(CellText(g.links, row, 4));
-        l.name = Bytes(CellText(g.links, row, 5));
-        out.push_back(l);
-    }
-    return out;
-}
+std::vector<links::DesignatedLink> LinksOfList() { return links::DesignatedLinksOfList(g.links); }
 
 // BROVIKLINK_DESIGNATEBROVIKACCOUNTS_SAVETHELINKS
 bool SaveTheLinks() {
@@ -885,6 +779,127 @@ SmallInt VariableRowOfLink(SmallInt kind, SmallInt index, SmallInt firstGen, Sma
         case kLinkKindEmployer: return SmallInt(index + firstCont);
         default: return 0;
     }
+}
+
+void AppendDesignatedLinkRow(ListHandle list, const DesignatedLink& link) {
+    if (!list) return;
+    const SmallInt row = LAddRow(1, LRowCount(list), list);
+    SetCellText(list, row, 0, FromBytes(link.text));
+    SetCellText(list, row, 1, Number(link.kind));
+    SetCellText(list, row, 2, Number(link.index));
+    SetCellText(list, row, 3, Str255(link.debit ? "Y" : "N"));
+    SetCellText(list, row, 4, FromBytes(link.account));
+    SetCellText(list, row, 5, FromBytes(link.name));
+}
+
+std::vector<DesignatedLink> DesignatedLinksOfList(ListHandle list) {
+    std::vector<DesignatedLink> out;
+    for (SmallInt row = 0; list && row < LRowCount(list); ++row) {
+        DesignatedLink l;
+        l.text = Bytes(CellText(list, row, 0));
+        l.kind = SmallInt(std::atoi(Bytes(CellText(list, row, 1)).c_str()));
+        l.index = SmallInt(std::atoi(Bytes(CellText(list, row, 2)).c_str()));
+        l.debit = CellText(list, row, 3) == "Y";
+        l.account = Bytes(CellText(list, row, 4));
+        l.name = Bytes(CellText(list, row, 5));
+        out.push_back(l);
+    }
+    return out;
+}
+
+void KindOfVariableRow(SmallInt r, SmallInt firstGen, SmallInt firstInc, SmallInt firstWith, SmallInt firstCont,
+                       SmallInt& kind, SmallInt& index) {
+    if (r < firstGen - 1) {
+        kind = kLinkKindTotals;
+        index = r;
+    } else if (r < firstInc) {
+        kind = kLinkKindSummary;
+        index = SmallInt(r - firstGen);
+    } else if (r < firstWith) {
+        kind = kLinkKindIncome;
+        index = SmallInt(r - firstInc);
+    } else if (r < firstCont) {
+        kind = kLinkKindDeduction;
+        index = SmallInt(r - firstWith);
+    } else {
+        kind = kLinkKindEmployer;
+        index = SmallInt(r - firstCont);
+    }
+}
+
+Str255 LinkConnector(SmallInt target, bool debit, bool switched) {
+    if (!IsQIFTarget(target)) return Str255(debit ? " debit to " : " credit to ");
+    if (switched) return Str255(debit ? " negative to " : " positive to ");
+    return Str255(debit ? " as negative to " : " as positive to ");
+}
+
+// BROVIKLINK_DESIGNATEBROVIKACCOUNTS_SPLITSTRING
+void SplitAccountText(Str255& text, Str255& name) {
+    const std::string all = Bytes(text);
+    const std::size_t tab = all.find('\t');
+    if (tab == std::string::npos) {
+        name = Str255();
+        return;
+    }
+    std::string rest = all.substr(tab + 1);
+    rest.erase(std::remove(rest.begin(), rest.end(), '\t'), rest.end());
+    text = FromBytes(all.substr(0, tab));
+    name = FromBytes(rest);
+}
+
+std::vector<DesignatedLink> LoadDesignatedLinks(SmallInt target, const Str255& fileName, Str255* liabilityCash) {
+    std::vector<DesignatedLink> rows;
+    if (UsesBrovikLinks(target)) {
+        BrovikLinkHndl chain = LoadBrovikLinks(fileName);
+        for (BrovikLinkHndl n = chain; n; n = (**n).next) {
+            const BrovikLinkRec r = (**n).link;
+            DesignatedLink l;
+            l.kind = r.kind;
+            l.index = r.index;
+            l.debit = r.debit != 0;
+            l.account = std::string(Str255(r.number).bytes());
+            l.name = std::string(Str255(r.name).bytes());
+            rows.push_back(l);
+        }
+        DisposeBrovikLinks(chain);
+    } else {
+        QBLinkHndl chain = LoadQBLinks(fileName);
+        for (QBLinkHndl n = chain; n; n = (**n).next) {
+            const QBLinkRec r = (**n).link;
+            DesignatedLink l;
+            l.kind = r.kind;
+            l.index = r.index;
+            l.debit = r.debit != 0;
+            l.account = std::string(Str255(r.account).bytes());
+            rows.push_back(l);
+        }
+        DisposeQBLinks(chain);
+    }
+    // The company and cash account kept with the links.
+    auto text = [](Handle h) {
+        return std::string_view(reinterpret_cast<const char*>(*h) + 1,
+                                std::min<std::size_t>(uint8_t(**h), std::size_t(GetHandleSize(h) - 1)));
+    };
+    const SmallInt saved = CurResFile();
+    const SmallInt ref = HOpenResFile(0, LinkFolder(), fileName, fsRdPerm);
+    if (ref != -1) {
+        UseResFile(ref);
+        if (Handle h = Get1Resource(kConnectionType, kCompanyNameID)) {
+            if (GetHandleSize(h) > 0) QUICKBOOKSLINK_BROVIKCONAME = PStr<50>::fromBytes(text(h));
+            ReleaseResource(h);
+        }
+        if (Handle h = Get1Resource(kConnectionType, kCashAccountID)) {
+            if (GetHandleSize(h) > 0) QUICKBOOKSLINK_BROVIKCASHACCT = Str32::fromBytes(text(h));
+            ReleaseResource(h);
+        }
+        if (Handle h = Get1Resource(kLiabilityCashType, kLiabilityCashID)) {
+            if (liabilityCash && GetHandleSize(h) > 0) *liabilityCash = Str255::fromBytes(text(h));
+            ReleaseResource(h);
+        }
+        CloseResFile(ref);
+    }
+    UseResFile(saved);
+    return rows;
 }
 
 namespace {

@@ -105,6 +105,27 @@ OSErr SaveDesignatedLinks(SmallInt target, const Str255& fileName, const std::ve
 SmallInt VariableRowOfLink(SmallInt kind, SmallInt index, SmallInt firstGen, SmallInt firstInc, SmallInt firstWith,
                            SmallInt firstCont);
 
+// The target's link-list file read back as rows (text left empty), with the
+// company name and cash account kept beside the links ('ConM' 128 and 129)
+// put into QUICKBOOKSLINK_BROVIKCONAME and QUICKBOOKSLINK_BROVIKCASHACCT, and
+// the liability cash account ('Acct' 998) into liabilityCash when given.
+std::vector<DesignatedLink> LoadDesignatedLinks(SmallInt target, const Str255& fileName,
+                                                Str255* liabilityCash = nullptr);
+// The six columns of a links list: a row appended, and every row read back.
+void AppendDesignatedLinkRow(ListHandle list, const DesignatedLink& link);
+std::vector<DesignatedLink> DesignatedLinksOfList(ListHandle list);
+// The kind and index of row r of the variables list (the inverse of
+// VariableRowOfLink).
+void KindOfVariableRow(SmallInt r, SmallInt firstGen, SmallInt firstInc, SmallInt firstWith, SmallInt firstCont,
+                       SmallInt& kind, SmallInt& index);
+// The words between a variable and its account in a link's text: " debit to "
+// or " credit to "; for Quicken and Big Business " as negative to " or
+// " as positive to " (" negative to " or " positive to " after a switch).
+Str255 LinkConnector(SmallInt target, bool debit, bool switched);
+// Splits a chart row's text at its first TAB: text keeps what stands before
+// it, name gets the rest without TABs (empty, and text whole, without a TAB).
+void SplitAccountText(Str255& text, Str255& name);
+
 // The list of the open dialog over item 18 (variables), 19 (accounts) or 20
 // (links); nil when the dialog is not open.
 ListHandle DesignateDialogList(DialogItemIndex item);

@@ -8,11 +8,13 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
+#include "app/MainMenus.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoSwitch.h"
 #include "company/LotsOfEmps.h"
 #include "calc/ProcessPayrollUnit.h"
 #include "ledgers/V11Utilities.h"
+#include "links/DesignateAccounts.h"
 #include "ledgers/V9CheckRoutines.h"
 #include "ledgers/YearCloser.h"
 #include "payrun/PrintQueueUnit.h"
@@ -21,17 +23,22 @@
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "payrun/V17WizardCheckView.h"
+#include "payrun/V17WizardLiabilities.h"
+#include "payrun/V17WizardLink.h"
+#include "payrun/V17WizardReports.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Lists.h"
 #include "platform/MacText.h"
+#include "platform/Menus.h"
 #include "platform/Resources.h"
 #include "platform/TextEdit.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
+#include "timecards/TimeCard.h"
 #include "ui/CustomLists.h"
 #include "ui/Utilities.h"
 
@@ -49,6 +56,10 @@ constexpr const char* kChecksLeftText =
 
 LongInt QueueFolder() { return GLOBALVARIABLES_ALTVREFS[1]; }
 
+// Prints, deposits and records the marked queued checks; unattended: without
+// the print options, the queue report and the question after printing.
+bool PrintMarkedChecks(bool unattended);
+
 }  // namespace
 
 bool V17WIZARD_STAGEALLOWED(SmallInt stage) {
@@ -61,7 +72,11 @@ LongInt V17WIZARD_OVERTIMEAMOUNT(LongInt rateCents, LongInt hoursThousandths) {
     return DifferentialAmount(rateCents, hoursThousandths);
 }
 
-bool V17WIZARD_V17PRINTQUEUE() {
+bool V17WIZARD_V17PRINTQUEUE() { return PrintMarkedChecks(false); }
+
+namespace {
+
+bool PrintMarkedChecks(bool unattended) {
     const LongInt folder = QueueFolder();
     struct Marked {
         SmallInt id;
@@ -78,10 +93,10 @@ bool V17WIZARD_V17PRINTQUEUE() {
         deposit |= process == qpDirectDeposit;
     }
     if (marked.empty()) {
-        utilities::StopMessage(Str255(kNothingMarkedText));
+        if (!unattended) utilities::StopMessage(Str255(kNothingMarkedText));
         return false;
     }
-    if (!PRINTQUEUEUNIT_HANDLEPPOPTIONS(false, !paper, true, deposit)) return false;
+    if (!unattended && !PRINTQUEUEUNIT_HANDLEPPOPTIONS(false, !paper, true, deposit)) return false;
     QUEUEUTILS_REASSNUM = true;
     QUEUEUTILS_QNEWNUM = GLOBALVARIABLES_CHECKNUMBER - 1;
 
@@ -136,13 +151,15 @@ bool V17WIZARD_V17PRINTQUEUE() {
         printqueue::EndQueuePrinting();
     }
     GLOBALVARIABLES_DIRECTDEPOSIT = false;
-    PRINTQUEUEUNIT_AFTERQUEUEREPORT();
+    if (!unattended) PRINTQUEUEUNIT_AFTERQUEUEREPORT();
     GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
-    if (paper && !printed.empty()) V17WIZARD_V17HANDLEAFTERQUEUE(printed);
+    if (!unattended && paper && !printed.empty()) V17WIZARD_V17HANDLEAFTERQUEUE(printed);
     SETPRINTUNIT_RUNTHROUGHQUEUE = true;
-    if (!complete && !GLOBALVARIABLES_CANCELPRINT) utilities::StopMessage(Str255(kChecksLeftText));
+    if (!complete && !GLOBALVARIABLES_CANCELPRINT && !unattended) utilities::StopMessage(Str255(kChecksLeftText));
     return complete;
 }
+
+}  // namespace
 
 bool V17WIZARD_TYPEDLIABILITYAMOUNT(const Str255& text, LongInt& cents) {
     // The reader gives 0 for text that is not an amount.
@@ -203,6 +220,7 @@ bool V17WIZARD_V17PRINTLIABILITYCHECKS(const std::vector<V17LiabilityChoice>& ro
         V11LiabilityHndl entry;
         bool print;
         LongInt amount;
+        SmallInt period;
     };
     std::vector<Payment> payments;
     bool printing = false;
@@ -217,7 +235,7 @@ bool V17WIZARD_V17PRINTLIABILITYCHECKS(const std::vector<V17LiabilityChoice>& ro
                                                      std::string(Str255((**entry).title).bytes()) + "\"."));
             return false;
         }
-        payments.push_back({entry, row.print, amount});
+        payments.push_back({entry, row.print, amount, row.period});
         printing |= row.print;
     }
     if (payments.empty()) {
@@ -240,7 +258,8 @@ bool V17WIZARD_V17PRINTLIABILITYCHECKS(const std::vector<V17LiabilityChoice>& ro
         const std::array<LongInt, 10> shares = V17WIZARD_SPREADLIABILITYAMOUNT(due, named, p.amount);
         PassedArray10Long amounts{};
         std::copy(shares.begin(), shares.end(), amounts.begin());
-        if (!V9CHECKROUTINES_PRINTV11LIABILITYCHECK(e.paymentNumber, p.amount, LongInt(date), !p.print, amounts)) {
+        if (!V9CHECKROUTINES_PRINTV11LIABILITYCHECK(e.paymentNumber, p.amount, LongInt(date), !p.print, amounts,
+                                                    p.period)) {
             utilities::StopMessage(Str255::fromBytes("The liability check for \"" +
                                                      std::string(Str255(e.title).bytes()) +
                                                      "\" could not be " + (p.print ? "printed" : "recorded") +
@@ -278,9 +297,11 @@ enum : DialogItemIndex {
     // Stages 2 to 5.
     kNextItem = 17,
     kActionItem = 18,
-    kLinkLabelItem = 19,
     // Stage 3, row k: record 34 + 7k, print 35 + 7k, title, liability, paid, amount to pay.
     kFirstLiabilityRow = 34,
+    // Stage 5.
+    kAddReportItem = 69,
+    kRemoveReportItem = 70,
 };
 constexpr SmallInt kLiabilityRows = 10;
 constexpr SmallInt kLiabilityRowItems = 7;
@@ -289,10 +310,62 @@ constexpr const char* kDiscardQueueText =
     "Some checks in the Payroll Queue were neither printed nor recorded.  Do you want to discard them and finish "
     "this payroll?";
 constexpr const char* kUndoText = "Are you sure that you want to discard all changes?";
-constexpr const char* kLinkNotBuiltText =
-    "Posting to an accounting program from here is not available in this version.  Use Continue to go on.";
 
 bool gClosing = false;
+
+constexpr SmallInt kPPWizardMenuBar = 9091;
+constexpr SmallInt kStartWizardMenuBar = 9090;
+constexpr SmallInt kPPWizardFileMenu = 9097;
+constexpr SmallInt kMainEditMenu = 15002;
+
+// A wizard's menu bar in place of the one shown, for the life of the object.
+class MenuBarSwap {
+public:
+    explicit MenuBarSwap(SmallInt id) : saved_(GetMenuBar()) {
+        if (Handle bar = GetNewMBar(id)) {
+            SetMenuBar(bar);
+            DisposeHandle(bar);
+            DrawMenuBar();
+        }
+    }
+    ~MenuBarSwap() {
+        if (!saved_) return;
+        SetMenuBar(saved_);
+        DisposeHandle(saved_);
+        DrawMenuBar();
+    }
+    MenuBarSwap(const MenuBarSwap&) = delete;
+    MenuBarSwap& operator=(const MenuBarSwap&) = delete;
+
+private:
+    Handle saved_;
+};
+
+// A choice in the wizard's File menu (9097) by a click in the menu bar or
+// its command key: carried out (MAINMENUS_HANDLEWIZARDPPFILE). True when the
+// event was one.
+bool WizardFileMenuChoice(const EventRecord& event) {
+    long choice = 0;
+    if (event.what == mouseDown) {
+        WindowPtr window = nullptr;
+        if (FindWindow(event.where, &window) != inMenuBar) return false;
+        choice = MenuSelect(event.where);
+    } else if ((event.what == keyDown || event.what == autoKey) && (event.modifiers & cmdKey)) {
+        choice = MenuKey(SmallInt(event.message & charCodeMask));
+    } else {
+        return false;
+    }
+    HiliteMenu(0);
+    const SmallInt menu = SmallInt(choice >> 16), item = SmallInt(choice & 0xFFFF);
+    if (menu == kPPWizardFileMenu) {
+        MAINMENUS_HANDLEWIZARDPPFILE(item);
+        return true;
+    }
+    // The Edit menu works on the open page's text; a command key of no menu
+    // goes on to the dialog.
+    if (menu == kEditMenuID || menu == kMainEditMenu) UTILITIES_EDITDIALOGTEXT(V17WIZARD_G_V17PROCESSPAYROLLWINDOW, item);
+    return event.what == mouseDown || menu != 0;
+}
 
 DialogPtr Window() { return V17WIZARD_G_V17PROCESSPAYROLLWINDOW; }
 
@@ -308,6 +381,11 @@ SmallInt ItemsOf(SmallInt stage) {
 }
 
 // Deletes "Payroll Queue"; a failure other than a missing file is told. True when it is gone.
+bool QueueExists() {
+    FSSpec spec{};
+    return FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, QueueFolder(), Str255(kPayrollQueueName), &spec) == noErr;
+}
+
 bool DeleteQueue() {
     const OSErr err = CARBONSUPPORT_FSDELETE(Str255(kPayrollQueueName), QueueFolder());
     if (err == noErr || err == fnfErr) {
@@ -368,6 +446,7 @@ void OpenLiabilityStage() {
         utilities::SetDialogItemString(Window(), DialogItemIndex(base + 4), utilities::MoneyText(paid));
         utilities::SetDialogItemString(Window(), DialogItemIndex(base + 5), utilities::MoneyText(std::max<LongInt>(due, 0)));
     }
+    V17WIZARD_FILLLIABILITYPERIODS(n);
     if (n > 0) SelectDialogItemText(Window(), kFirstLiabilityRow + 5, 0, 32767);
 }
 
@@ -379,6 +458,7 @@ void ShowStep(SmallInt stage) {
 
 void CloseStage(SmallInt stage) {
     if (stage == 3) V11UTILITIES_KILLVALUES();
+    if (stage == 2 || stage == 4) V17WIZARD_CLOSEPPWIZARDLINKPAGE();
 }
 
 void CloseWizard() {
@@ -447,7 +527,8 @@ void HandleLiabilityItem(DialogItemIndex item) {
         for (SmallInt k = 0; k < kLiabilityRows; ++k) {
             const DialogItemIndex base = DialogItemIndex(kFirstLiabilityRow + kLiabilityRowItems * k);
             rows.push_back({utilities::CheckBoxOn(Window(), base), utilities::CheckBoxOn(Window(), DialogItemIndex(base + 1)),
-                            utilities::DialogItemString(Window(), DialogItemIndex(base + 5))});
+                            utilities::DialogItemString(Window(), DialogItemIndex(base + 5)),
+                            V17WIZARD_LIABILITYPERIOD(k)});
         }
         unsigned long today = 0;
         GetDateTime(&today);
@@ -471,18 +552,18 @@ void HandleItem(DialogItemIndex item) {
     }
     switch (V17WIZARD_G_PPWIZARDCURRENTSTAGE) {
     case 1: HandleStage1Item(item); break;
-    case 2:
-        if (item == kNextItem) V17WIZARD_OPENV17PPSTEP(3);
-        else if (item == kActionItem) utilities::NoteMessage(Str255(kLinkNotBuiltText));
-        break;
+    case 2: V17WIZARD_HANDLEV17PPWIZARDSTEP2ITEM(item); break;
     case 3: HandleLiabilityItem(item); break;
     case 4:
         if (item == kNextItem) V17WIZARD_OPENV17PPSTEP(5);
-        else if (item == kActionItem) utilities::NoteMessage(Str255(kLinkNotBuiltText));
+        else V17WIZARD_HANDLEV17PPWIZARDSTEP2ITEM(item);
         break;
     case 5:
         if (item == kNextItem) Finish();
-        else if (item == kActionItem) utilities::NotAvailable("Print Reports");
+        else if (item == kActionItem) V17WIZARD_V17PRINTREPORTS();
+        else if (item == kAddReportItem) V17WIZARD_ADDV17REPORT();
+        else if (item == kRemoveReportItem) V17WIZARD_DELETEV17REPORT();
+        else V17WIZARD_TOGGLEV17REPORT(item);
         break;
     default: break;
     }
@@ -508,9 +589,12 @@ void V17WIZARD_OPENV17PPSTEP(SmallInt stage) {
     switch (stage) {
     case 1: OpenStage1(); break;
     case 3: OpenLiabilityStage(); break;
+    case 2: V17WIZARD_OPENPPWIZARDLINKPAGE(true); break;
     case 4:
-        utilities::SetDialogItemString(window, kLinkLabelItem, Str255("Send liability checks for date"));
+        V17WIZARD_OPENPPWIZARDLINKPAGE(false);
+        V17WIZARD_CHANGEPPWIZARDLINKTOLIABILITIES();
         break;
+    case 5: V17WIZARD_OPENPPWIZARDREPORTSPAGE(); break;
     default: break;
     }
     Rect bounds{};
@@ -530,17 +614,18 @@ void V17WIZARD_OPENV17PPWIZARD() {
     // A stage refused at opening falls back to the first.
     if (V17WIZARD_G_PPWIZARDCURRENTSTAGE == 0) V17WIZARD_OPENV17PPSTEP(1);
     ShowWindow(GetDialogWindow(Window()));
+    const MenuBarSwap bar(kPPWizardMenuBar);
     while (!gClosing) {
         EventRecord event{};
         WaitNextEvent(everyEvent, &event, 15, nullptr);
+        // The wizard's File menu; the other menus as in every modal loop.
+        if (WizardFileMenuChoice(event)) continue;
         // Stage 1's row boxes and check view take their clicks and keys
         // first; the row boxes follow the list when it scrolls.
         const bool stage1 = V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1;
         const SmallInt listScroll = stage1 ? wizardstage1::ListScrollValue() : SmallInt(0);
-        if (stage1) {
-            if (event.what == nullEvent) V17WIZARD_HANDLEV17PPWIZARDTEIDLE();
-            if (wizardstage1::HandleBoxClick(event) || checkview::HandleEvent(event)) continue;
-        }
+        if (event.what == nullEvent) V17WIZARD_HANDLEV17PPWIZARDTEIDLE();
+        if (stage1 && (wizardstage1::HandleBoxClick(event) || checkview::HandleEvent(event))) continue;
         const DialogItemIndex item =
             utilities::HandleModalDialogEvent(Window(), event, {utilities::EscapeKey::Ignored});
         if (stage1 && V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1) wizardstage1::FollowListScroll(listScroll);
@@ -558,6 +643,31 @@ void OpenV17PPWizardExternal() {
 
 void HandleV17PPWizardStep1PrintAll() {
     if (Window() && V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1) HandleStage1Item(kPrintQueueItem);
+}
+
+bool V17WIZARD_V17PROCESSPAYROLLSCRIPTING() {
+    // A queue left from before is paid as it stands, or replaced when the script says so.
+    if (GLOBALVARIABLES_G_SCRIPTINGOVERWRITE && QueueExists() && !DeleteQueue()) return false;
+    if (!QueueExists()) MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(false);
+    for (const queueutils::QueuedCheck& c : queueutils::ReadQueue(QueueFolder())) {
+        if (QueueRowCount(c.entry) == 0 || c.entry.process == qpDirectDeposit) continue;
+        QUEUEUTILS_CHANGEQUEUEPROCESS(c.id, SmallInt(GLOBALVARIABLES_G_SCRIPTINGPRINTCHECKS ? qpPrint : qpRecordOnly));
+    }
+    if (!PrintMarkedChecks(true)) return false;
+    return DeleteQueue();
+}
+
+bool V17WIZARD_HANDLEV17PPWIZARDTEIDLE() {
+    if (!Window()) return false;
+    // The check view's field of the first page has a caret of its own.
+    if (V17WIZARD_G_V17PROCESSPAYROLLTEEDIT) {
+        checkview::IdleField();
+        return true;
+    }
+    TEHandle te = GetDialogTextEditHandle(Window());
+    if (!te) return false;
+    TEIdle(te);
+    return true;
 }
 
 void V17ReloadCurrentEmployee() {
@@ -592,43 +702,131 @@ const char* StartItemTitle(DialogItemIndex item) {
     switch (item) {
     case 9: return "Check for Updates";
     case 10: return "E-Filing";
-    case 11: return "Accounting Links";
     case 12: return "Home Page";
     case 13: return "Support";
     case 16: return "Documentation";
-    case 17: return "Time Cards";
     default: return nullptr;
     }
 }
 
+DialogPtr StartWindow() { return GLOBALVARIABLES_V17WIZARDWINDOW; }
+
+// The menu bar shown before the start wizard's own; nil while none is kept.
+Handle gSavedMenuBar = nullptr;
+
+void CloseStartWizard() {
+    if (StartWindow()) DisposeDialog(StartWindow());
+    GLOBALVARIABLES_V17WIZARDWINDOW = nullptr;
+    V17WIZARD_G_SHOWINGV17WIZARD = false;
+    if (gSavedMenuBar) {
+        SetMenuBar(gSavedMenuBar);
+        DisposeHandle(gSavedMenuBar);
+        gSavedMenuBar = nullptr;
+        DrawMenuBar();
+    }
+}
+
+void ShowStartWizard() {
+    if (!StartWindow()) return;
+    ShowWindow(GetDialogWindow(StartWindow()));
+    SelectWindow(GetDialogWindow(StartWindow()));
+}
+
+// The start wizard's button item: the process-payroll wizard, the time
+// cards and the account links come back to it; a tab's button ends it.
+void StartWizardItem(DialogItemIndex item) {
+    if (!StartWindow()) return;
+    WindowPtr window = GetDialogWindow(StartWindow());
+    switch (item) {
+    case 2:
+        HideWindow(window);
+        OpenV17PPWizardExternal();
+        ShowStartWizard();
+        return;
+    case 11:
+        DesignateBrovikAccounts();
+        ShowStartWizard();
+        return;
+    case 17:
+        HideWindow(window);
+        TIMECARD_ACCESSTIMECARD(true);
+        if (WindowPtr main = EZWindow()) HideWindow(main);
+        ShowStartWizard();
+        return;
+    default: break;
+    }
+    if (const char* title = StartItemTitle(item)) {
+        utilities::NotAvailable(title);
+        return;
+    }
+    const SmallInt mode = ModeOfStartItem(item);
+    if (mode < 0) return;
+    CloseStartWizard();
+    GoToTab(mode);
+}
+
 }  // namespace
 
-void V17WIZARD_REOPENV17WIZARD() {
-    DialogPtr dialog = GetNewDialog(kStartWizardDialog, nullptr, kFirstWindowOfClass);
-    if (!dialog) return;
-    if (WindowPtr main = EZWindow()) HideWindow(main);
-    ShowWindow(GetDialogWindow(dialog));
-    SmallInt mode = -1;
-    while (mode < 0) {
-        const DialogItemIndex item = utilities::NextModalDialogItem(dialog, {utilities::EscapeKey::Ignored});
-        if (item == 2) {
-            HideWindow(GetDialogWindow(dialog));
-            OpenV17PPWizardExternal();
-            ShowWindow(GetDialogWindow(dialog));
-            SelectWindow(GetDialogWindow(dialog));
-        } else if (const char* title = StartItemTitle(item)) {
-            utilities::NotAvailable(title);
-        } else {
-            mode = ModeOfStartItem(item);
+bool V17WIZARD_G_SHOWINGV17WIZARD = false;
+
+namespace {
+void ResetStartWizard() {
+    V17WIZARD_G_SHOWINGV17WIZARD = false;
+    gSavedMenuBar = nullptr;
+}
+const GlobalReset kResetStartWizard(&ResetStartWizard);
+}  // namespace
+
+void V17WIZARD_OPENV17WIZARD() {
+    if (!StartWindow()) GLOBALVARIABLES_V17WIZARDWINDOW = GetNewDialog(kStartWizardDialog, nullptr, kFirstWindowOfClass);
+    if (!StartWindow()) return;
+    // Its own menu bar (its File menu leads where its buttons lead).
+    if (!gSavedMenuBar)
+        if (Handle bar = GetNewMBar(kStartWizardMenuBar)) {
+            gSavedMenuBar = GetMenuBar();
+            SetMenuBar(bar);
+            DisposeHandle(bar);
+            DrawMenuBar();
         }
+    if (WindowPtr main = EZWindow()) HideWindow(main);
+    ShowStartWizard();
+    V17WIZARD_G_SHOWINGV17WIZARD = true;
+}
+
+bool V17WIZARD_HANDLEV17WIZARD(EventRecord& event) {
+    DialogPtr dialog = StartWindow();
+    if (!dialog) return false;
+    WindowPtr window = GetDialogWindow(dialog);
+    if (event.what == mouseDown) {
+        WindowPtr hit = nullptr;
+        const WindowPartCode part = FindWindow(event.where, &hit);
+        if (hit != window) return false;
+        if (part == inDrag) {
+            DragWindow(window, event.where, &GLOBALVARIABLES_DRAGRECT);
+            SelectWindow(window);
+            return true;
+        }
+        if (window != FrontNonFloatingWindow()) SelectWindow(window);
     }
-    DisposeDialog(dialog);
-    GoToTab(mode);
+    DialogPtr which = nullptr;
+    DialogItemIndex item = 0;
+    if (IsDialogEvent(&event) && DialogSelect(&event, &which, &item) && which == dialog && item > 0)
+        StartWizardItem(item);
+    return true;
+}
+
+void V17WIZARD_REOPENV17WIZARD() {
+    V17WIZARD_OPENV17WIZARD();
+    while (StartWindow()) {
+        const DialogItemIndex item = utilities::NextModalDialogItem(StartWindow(), {utilities::EscapeKey::Ignored});
+        StartWizardItem(item);
+    }
 }
 
 void SwitchModeFromPPWizard(SmallInt item) {
     constexpr SmallInt kModes[] = {kModeEmployees, kModePayrollItems, kModeLiabilities,
                                    kModeReports,   kModeHR,           kModeCompany};
     if (item < 2 || item > 7) return;
+    CloseStartWizard();
     GoToTab(kModes[item - 2]);
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/Dialogs.h"
+#include "platform/Events.h"
+#include "platform/Lists.h"
 #include "payrun/QueueUtils.h"
 #include "platform/MacTypes.h"
 
@@ -55,6 +57,7 @@ struct V17LiabilityChoice {
     bool record = false;
     bool print = false;
     Str255 typed;
+    SmallInt period = 1;  // the period the payment is for (1 the year, 2-5 quarters, 6-17 months)
 };
 
 // The amount typed to pay, in cents; false for an empty, zero, negative or
@@ -101,6 +104,17 @@ void OpenV17PPWizardExternal();
 void V17WIZARD_OPENV17PPSTEP(SmallInt stage);
 // The File menu's print item: stage 1's print, deposit and record.
 void HandleV17PPWizardStep1PrintAll();
+// The script runner's pay run, without any window: every employee of the
+// employee list gets a check in the payroll queue (a queue left from before
+// is replaced when GLOBALVARIABLES_G_SCRIPTINGOVERWRITE is set, else paid as
+// it stands), and every queued check is printed
+// (GLOBALVARIABLES_G_SCRIPTINGPRINTCHECKS) or recorded, direct deposits
+// deposited, each posted once. True when every check was posted and the
+// queue is gone.
+bool V17WIZARD_V17PROCESSPAYROLLSCRIPTING();
+// The main loop's idle time while the wizard shows: the caret of its text
+// field blinks. True when there is one.
+bool V17WIZARD_HANDLEV17PPWIZARDTEIDLE();
 // Reloads the selected employee's queued check (after hours were imported).
 void V17ReloadCurrentEmployee();
 
@@ -108,8 +122,19 @@ void V17ReloadCurrentEmployee();
 
 constexpr SmallInt kStartWizardDialog = 22000;
 
-// Shows the start wizard over the hidden main window until the user goes
-// to a tab; its first button runs the process-payroll wizard.
+// True while the start wizard is the window shown.
+extern bool V17WIZARD_G_SHOWINGV17WIZARD;
+
+// Shows the start wizard (GLOBALVARIABLES_V17WIZARDWINDOW) over the hidden
+// main window, as the program's start-up ends; the main loop gives it its
+// events (V17WIZARD_HANDLEV17WIZARD) until the user goes to a tab.
+void V17WIZARD_OPENV17WIZARD();
+// An event in or for the start wizard's window: its buttons lead to the
+// process-payroll wizard, the time cards, the account links or a tab of the
+// main window. False when the event is not the start wizard's.
+bool V17WIZARD_HANDLEV17WIZARD(EventRecord& event);
+// Shows the start wizard and runs it until the user goes to a tab; its
+// first button runs the process-payroll wizard.
 void V17WIZARD_REOPENV17WIZARD();
 // Leaves for the tab of the start wizard's File menu item (2 Employees,
 // 3 Payroll Items, 4 Liabilities, 5 Reports, 6 Human Resources, 7 Company).

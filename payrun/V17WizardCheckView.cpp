@@ -610,7 +610,7 @@ void V17WIZARD_CHECKV17PPTEEDITVISIBILITY() {
         ScrollBy(-1);
 }
 
-void V17WIZARD_HANDLEV17PPWIZARDTEIDLE() {
+void checkview::IdleField() {
     if (!FieldVisible()) return;
     PortOfWindow port;
     TEIdle(V17WIZARD_G_V17PROCESSPAYROLLTEEDIT);

@@ -84,10 +84,9 @@ void V17WIZARD_MANUALLYSHIFTPPSCROLL(SmallInt value);
 void V17WIZARD_HANDLEV17PPPAGE1SCROLL(ControlHandle control, ControlPartCode part);
 // Before a typed key: scrolls until the field is inside the visible rows.
 void V17WIZARD_CHECKV17PPTEEDITVISIBILITY();
-// Blinks the field's caret while it is inside the visible rows.
-void V17WIZARD_HANDLEV17PPWIZARDTEIDLE();
-
 namespace checkview {
+// Blinks the field's caret while it is inside the visible rows.
+void IdleField();
 // The stage-1 part of the wizard's event handling: keys go to the field
 // (Return and Enter commit, Tab commits and moves on, Backspace, arrows,
 // comma, minus, period and digits are typed, anything else ignored); a click

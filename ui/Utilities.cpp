@@ -1749,6 +1749,8 @@ bool UTILITIES_HANDLEMMMDOWN(EventRecord& event, DialogPtr dialog) {
     return false;
 }
 
+void UTILITIES_EDITDIALOGTEXT(DialogPtr dialog, SmallInt item) { EditDialogText(dialog, item); }
+
 void UTILITIES_SETUPPRMODE(bool /*on*/) {}
 
 // ---- One step of a modal dialog's own loop ------------------------------------

@@ -409,6 +409,9 @@ bool UTILITIES_FAKEMMFILTER(DialogPtr dialog, EventRecord* event, DialogItemInde
 // GLOBALVARIABLES_DRAGRECT; true. Anything else is left to the caller: false.
 // No menu or menu item is enabled or disabled here.
 bool UTILITIES_HANDLEMMMDOWN(EventRecord& event, DialogPtr dialog);
+// A choice of the Edit menu (menu 15002's item) on the dialog's text item,
+// as UTILITIES_HANDLEMMMDOWN carries it out.
+void UTILITIES_EDITDIALOGTEXT(DialogPtr dialog, SmallInt item);
 // Called when a print job to the printer begins (true) and ends (false): nothing.
 void UTILITIES_SETUPPRMODE(bool on);
 

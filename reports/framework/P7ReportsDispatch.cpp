@@ -11,6 +11,7 @@
 #include "benefits/LoanManager.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
+#include "payrun/V17WizardReports.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -250,8 +251,14 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
     gLast = {};
 
     if (fromWizard) {
-        // The pay-run wizard's report choice is not part of this version.
-        utilities::NotAvailable("Process Payroll Reports");
+        // The pay-run wizard's report and period (it sets the date limit itself),
+        // for the employees of the Master List, on the screen.
+        SmallInt spare = 0;
+        V17WizardGetReportDetail(name, number, spare, quarter, month, year, choice, firstDate, lastDate);
+        REPORTUTILS_GLOBALREPORTNAME = Str255(PStr<32>(name));
+        where = Screen;
+        selection = Str255("Master List");
+        run = number != 0;
     } else {
         // 1. Criteria from the tab.
         if (On(kPaidInPeriodItem))
@@ -322,7 +329,8 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
         FSSpec list{};
         list.parID = EmployeeFolder();
         list.name = Str63(PStr<63>(selection));
-        const bool option = On(kOptionBoxItem);
+        // The wizard's reports run without the tab's options.
+        const bool option = !fromWizard && On(kOptionBoxItem);
         switch (number) {
             case 1:
                 Ran(number, where, selection, quarter, choice == 4 ? month : 0, year);

@@ -95,7 +95,7 @@ TEST_F(CompanyRequestSession, AHandOffWaitingAtStartUpOpensItsCompanyAndReadsThe
         EXPECT_TRUE(links::ReadChartList(accounts));
         EXPECT_EQ(accounts, std::vector<std::string>{"Sample Checking"});
         EXPECT_FALSE(std::filesystem::exists(handOff));
-        user.menu(kFileMenu, kQuitItem);
+        user.menu(kStartWizardFileMenu, kStartWizardQuitItem);
     });
     runToEnd();
 }

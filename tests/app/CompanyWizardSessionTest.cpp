@@ -69,6 +69,7 @@ TEST_F(CompanyWizardSession, TheWizardBuildsACompanyThatOpensAndPays) {
     ClosePaymentHistory(user);
     user.waitDialog(19004).clickItem(2);
     user.waitAlert().alertButton(1);  // this year's holiday dates: Update Now
+    LeaveStartWizard(user);
     user.then([&] {
         EXPECT_EQ(Str255(TheDefaults().fileNames[kFileCompany]).utf8(), kCompany);
         user.clickAt(Point{47, 360});  // the Process Payroll tab

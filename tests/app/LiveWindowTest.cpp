@@ -220,7 +220,12 @@ TEST_F(LiveWindowTest, FirstStartByMouseAndKeyboardThenQuitByShortcut) {
     ASSERT_GT(r.frame, 0);
     clickItem(r, 1);
 
-    // 9. The company window, then File > Quit by its shortcut.
+    // 9. The start wizard: on to the Employees tab.
+    r = waitFront(r, [](const Report& x) { return x.kind == "dialog" && x.frontID == 22000; }, "the start wizard");
+    ASSERT_GT(r.frame, 0);
+    clickItem(r, 6);
+
+    // 10. The company window, then File > Quit by its shortcut.
     r = waitFront(r, [](const Report& x) { return x.kind != "alert" && x.title.rfind("Sample Company", 0) == 0; },
                   "the company window");
     ASSERT_GT(r.frame, 0);

@@ -55,6 +55,12 @@ inline void FormsProgramMissing(ScriptedUser& user) { user.waitAlert().alertButt
 // Every start shows the payment history (until the user turns it off there).
 inline void ClosePaymentHistory(ScriptedUser& user) { user.waitDialog(kPaymentInquiryDialog).clickItem(kPayInqDone); }
 
+// The start wizard's File menu and its Quit.
+inline constexpr SmallInt kStartWizardFileMenu = 9099;
+inline constexpr SmallInt kStartWizardQuitItem = 12;
+// Every start ends on the start wizard: on to the Employees tab.
+inline void LeaveStartWizard(ScriptedUser& user) { user.waitDialog(22000).clickItem(6); }
+
 inline void OpenSampleCompany(ScriptedUser& user, bool firstTime = true) {
     FormsProgramMissing(user);
     user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
@@ -63,6 +69,7 @@ inline void OpenSampleCompany(ScriptedUser& user, bool firstTime = true) {
     ClosePaymentHistory(user);
     user.waitDialog(19004).clickItem(2);
     if (firstTime) user.waitAlert().alertButton(1);  // this year's holiday dates: Update Now
+    LeaveStartWizard(user);
 }
 
 // The main job's pay run (payrun.script) pays the employees of the

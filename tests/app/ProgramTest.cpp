@@ -106,7 +106,7 @@ TEST_F(Program, ARestartWithTheTaxTableFileRemovedInstallsTheProgramsCopy) {
     user.waitDialog(735).type("payclerk").key("return");
     ClosePaymentHistory(user);
     user.waitDialog(19004).clickItem(2);
-    user.menu(15001, 20);
+    user.waitDialog(22000).menu(kStartWizardFileMenu, kStartWizardQuitItem);
     EXPECT_EQ(RunPayroll(), 0);
     EXPECT_TRUE(user.finished());
     // The only word about the tax tables is the note of the new copy.

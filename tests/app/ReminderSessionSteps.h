@@ -52,7 +52,8 @@ inline std::vector<SessionStep> ReminderForTodaySteps(ScriptedUser& user, const 
 
 // A later start of the program up to the list of reminders due, whose first
 // row goes into `row` (the list pictured); the list closed, the payment
-// history and the question after it answered, and File > Quit.
+// history and the question after it answered, and the start wizard's File >
+// Quit.
 inline std::vector<SessionStep> NextStartDueSteps(ScriptedUser& user, std::string& row) {
     FormsProgramMissing(user);
     user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
@@ -69,7 +70,7 @@ inline std::vector<SessionStep> NextStartDueSteps(ScriptedUser& user, std::strin
             ClosePaymentHistory(user);
             user.waitDialog(19004).clickItem(2);
         },
-        [&user] { user.menu(15001, 20); },
+        [&user] { user.waitDialog(22000).menu(kStartWizardFileMenu, kStartWizardQuitItem); },
     };
 }
 

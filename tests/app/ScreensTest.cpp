@@ -173,6 +173,10 @@ TEST_F(Screens, FirstStartAndEveryTabAreWrittenForPeopleToLookAt) {
     user.waitAlert();
     shot("09-holiday-dates");
     user.alertButton(1);
+    // The start wizard, where every start ends; on to the Employees tab.
+    user.waitDialog(22000);
+    shot("10-start-wizard");
+    user.clickItem(6);
     visitTab(0);
 
     ASSERT_EQ(RunPayroll(), 0);
@@ -188,7 +192,7 @@ TEST_F(Screens, FirstStartAndEveryTabAreWrittenForPeopleToLookAt) {
     EXPECT_EQ(offerHeadingFace & bold, bold);
     EXPECT_EQ(offerHeadingSize, 10);
     EXPECT_EQ(offerTextSize, 10);
-    EXPECT_EQ(written.size(), 10 + Tabs().size());
+    EXPECT_EQ(written.size(), 11 + Tabs().size());
     for (const std::string& path : written) {
         EXPECT_TRUE(fs::exists(path)) << path;
         if (fs::exists(path)) {

@@ -20,7 +20,7 @@
 #include "platform/Files.h"
 #include "platform/Printing.h"
 #include "tests/platform/PdfProbe.h"
-#include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/payrun/WizardFixture.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
 #include "ui/Utilities.h"
@@ -226,15 +226,11 @@ TEST(WizardLiabilities, ATypedAmountIsSpreadOverItsItemsByWhatEachIsDue) {
     EXPECT_EQ(cents, 100050);
 }
 
-class WizardLiabilityPayment : public payruntest::SampleCompany {
+class WizardLiabilityPayment : public payruntest::PostedLiabilities {
 protected:
     void SetUp() override {
-        SampleCompany::SetUp();
+        PostedLiabilities::SetUp();
         if (HasFatalFailure()) return;
-        LIABILITYREGS_DOWNLOADLIABREGS();
-        open("Lopez, Maria");
-        ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
-        DISKUTILS_NEWCLOSEFILE();
         V11UTILITIES_LOOKUPVALUES();
         ASSERT_GT(V11UTILITIES_COUNTLIABILITIES(), 0);
         Str255 title;

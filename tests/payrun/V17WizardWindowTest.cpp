@@ -13,35 +13,22 @@
 #include "payrun/QueueUtils.h"
 #include "payrun/V17Wizard.h"
 #include "platform/Files.h"
-#include "tests/payrun/SampleCompanyFixture.h"
+#include "platform/Menus.h"
+#include "tests/payrun/WizardFixture.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
 
 namespace {
 
-const char* const kEmployees[] = {"Lopez, Maria", "Carter, James", "Shah, Priya"};
+using payruntest::kWizardEmployees;
+const auto& kEmployees = kWizardEmployees;
 
-class WizardWindow : public payruntest::SampleCompany {
+class WizardWindow : public payruntest::WizardRun {
 protected:
-    void SetUp() override {
-        SampleCompany::SetUp();
-        if (HasFatalFailure()) return;
-        for (const char* name : kEmployees)
-            for (const auto& c : history(name)) setprintunit::RemovePostedCheck(Str255(name), folder(), c.id);
-        GLOBALVARIABLES_CHECKNUMBER = 1001;
-        GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 1;
-        GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = false;
-    }
     void TearDown() override {
         GLOBALVARIABLES_THESECURITY = SecurityRec{};
-        SampleCompany::TearDown();
+        WizardRun::TearDown();
     }
-    static LongInt folder() { return GLOBALVARIABLES_ALTVREFS[1]; }
-    static bool queueExists() {
-        FSSpec spec{};
-        return FSMakeFSSpec(0, folder(), Str255(kPayrollQueueName), &spec) == noErr;
-    }
-    static std::string png(const char* name) { return testsupport::ScreensFolder("wizard") + "/" + name + ".png"; }
     // A click on the record-only box of row r of the employee list (18-pixel
     // rows; the third box ends 18 pixels left of the list's right edge).
     void clickRecordBox(SmallInt r) { user.clickItemAt(21, Point{SmallInt(r * 18 + 9), 282}); }
@@ -151,6 +138,38 @@ TEST_F(WizardWindow, TheStartWizardLeadsToTheWizardAndBack) {
     EXPECT_TRUE(user.finished());
     EXPECT_TRUE(wizardShown);
     EXPECT_EQ(V17WIZARD_G_V17PROCESSPAYROLLWINDOW, nullptr);
+    EXPECT_EQ(GLOBALVARIABLES_V17WIZARDWINDOW, nullptr);
+    EXPECT_FALSE(V17WIZARD_G_SHOWINGV17WIZARD);
+}
+
+// Shown as the start-up ends (the session scripts click through it from the
+// main loop), the start wizard is left by the File menu's Employees item as
+// by its button.
+TEST_F(WizardWindow, TheStartWizardOfTheStartUpIsLeftForATabFromItsFileMenu) {
+    V17WIZARD_OPENV17WIZARD();
+    ASSERT_NE(GLOBALVARIABLES_V17WIZARDWINDOW, nullptr);
+    EXPECT_TRUE(V17WIZARD_G_SHOWINGV17WIZARD);
+    SwitchModeFromPPWizard(2);
+    EXPECT_EQ(GLOBALVARIABLES_V17WIZARDWINDOW, nullptr);
+    EXPECT_FALSE(V17WIZARD_G_SHOWINGV17WIZARD);
+}
+
+// While the wizard shows, its own menu bar is in place: its File menu's
+// Print & Record prints the queue as the page's button does (nothing marked
+// is told); when it closes, the menu bar before it comes back.
+TEST_F(WizardWindow, TheWizardsFileMenuWorksWhileItShows) {
+    bool fileMenuShown = false;
+    std::string told;
+    user.clickItem(1).then([&] { fileMenuShown = GetMenuHandle(9097) != nullptr; });
+    user.menu(9097, 3).alertButton(1).then([&] {
+        told = user.lastAlert() ? user.lastAlert()->texts.front() : std::string();
+    });
+    user.clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(fileMenuShown);
+    EXPECT_NE(told.find("You haven't selected anything"), std::string::npos) << told;
+    EXPECT_EQ(GetMenuHandle(9097), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+// The period of each liability payment on the process-payroll wizard's
+// liabilities page: a quarterly payment opens on the quarter of the run, the
+// others on the year, and the period chosen is stored with the check in
+// the check register. Pictures of the page and of the posting page after it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/GlobalVariables.h"
+#include "company/DiskUtils.h"
+#include "ledgers/LiabilityRegs.h"
+#include "ledgers/V11Utilities.h"
+#include "payrun/SetPrintUnit.h"
+#include "payrun/V17Wizard.h"
+#include "payrun/V17WizardLiabilities.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "tests/payrun/WizardFixture.h"
+#include "tests/support/Packed.h"
+#include "tests/support/Screens.h"
+
+namespace {
+
+TEST(WizardLiabilityPeriod, AQuarterlyPaymentOpensOnTheQuarterOfTheRun) {
+    constexpr LongInt kQuarterly = LongInt(1) << 4;
+    struct Case {
+        LongInt flags;
+        SmallInt month;
+        SmallInt period;
+    } const cases[] = {
+        {kQuarterly, 12, 5}, {kQuarterly, 1, 2}, {kQuarterly, 4, 3}, {kQuarterly, 9, 4}, {1 << 2, 12, 1}, {0, 6, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(V17WIZARD_DEFAULTLIABILITYPERIOD(c.flags, platform::MacSeconds(2026, c.month, 15, 0, 0, 0)), c.period)
+            << c.flags << " " << c.month;
+}
+
+class WizardLiabilitiesPage : public payruntest::PostedLiabilities {
+protected:
+    void SetUp() override {
+        PostedLiabilities::SetUp();
+        if (HasFatalFailure()) return;
+        GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = true;
+        GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 3;
+    }
+    static std::string png(const char* name) { return testsupport::ScreensFolder("wizard") + "/" + name + ".png"; }
+};
+
+// The "941 Liability" payment (quarterly) opens on the fourth quarter of the
+// run of 11 December; recorded for the second quarter, its check carries
+// period 3, and the posting page of the liability checks follows.
+TEST_F(WizardLiabilitiesPage, ThePeriodChosenIsStoredWithTheCheck) {
+    const std::size_t before = registerEntries().size();
+    SmallInt opened = 0;
+    std::string firstTitle;
+    SmallInt stageAfter = 0;
+    user.then([&] {
+        ControlHandle c = nullptr;
+        GetDialogItemAsControl(V17WIZARD_G_V17PROCESSPAYROLLWINDOW, 40, &c);
+        opened = c ? GetControlValue(c) : 0;
+        firstTitle = platform::DialogItemTextUtf8(V17WIZARD_G_V17PROCESSPAYROLLWINDOW, 36);
+    });
+    user.screenshot(png("3-pay-liabilities-page"));
+    user.popup(40, 3).clickItem(34).clickItem(18);
+    user.then([&] { stageAfter = V17WIZARD_G_PPWIZARDCURRENTSTAGE; });
+    user.screenshot(png("4-post-liabilities")).clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(firstTitle, "941 Liability");
+    EXPECT_EQ(opened, 5);
+    EXPECT_EQ(stageAfter, 4);
+    const std::vector<V9Register> entries = registerEntries();
+    ASSERT_EQ(entries.size(), before + 1);
+    EXPECT_EQ(Packed(entries.back().period), 3);
+}
+
+}  // namespace
