@@ -100,12 +100,20 @@ void InsertItems(MenuRef menu, std::vector<MenuInfo::Item> items, SmallInt after
     menu->items.insert(menu->items.begin() + std::ptrdiff_t(at), items.begin(), items.end());
 }
 
+// Every menu made and not yet disposed of: a saved menu list put back with
+// SetMenuBar never brings back a menu that went away in the meantime.
+std::set<MenuRef>& LiveMenus() {
+    static std::set<MenuRef> live;
+    return live;
+}
+
 }  // namespace
 
 MenuRef NewMenu(SmallInt menuID, const Str255& title) {
     auto* m = new MenuInfo;
     m->id = menuID;
     m->title = title;
+    LiveMenus().insert(m);
     return m;
 }
 
@@ -164,6 +172,7 @@ void Forget(MenuRef menu) {
 void DisposeMenu(MenuRef menu) {
     if (!menu) return;
     Forget(menu);
+    LiveMenus().erase(menu);
     delete menu;
 }
 
@@ -421,7 +430,7 @@ void SetMenuBar(Handle menuList) {
     for (int i = 0; i < n && p + sizeof(MenuRef) <= end; ++i, p += sizeof(MenuRef)) {
         MenuRef m;
         std::memcpy(&m, p, sizeof m);
-        bar.push_back(m);
+        if (LiveMenus().count(m)) bar.push_back(m);
     }
     if (p + 2 <= end) {
         std::memcpy(&n, p, 2);
@@ -429,7 +438,7 @@ void SetMenuBar(Handle menuList) {
         for (int i = 0; i < n && p + sizeof(MenuRef) <= end; ++i, p += sizeof(MenuRef)) {
             MenuRef m;
             std::memcpy(&m, p, sizeof m);
-            hier.push_back(m);
+            if (LiveMenus().count(m)) hier.push_back(m);
         }
     }
     MB().bar = bar;
@@ -1089,7 +1098,10 @@ void ResetMenusForTesting() {
     st = MenuBarState{};
     OS() = OpenState{};
     Observer() = nullptr;
-    for (MenuRef m : owned) delete m;
+    for (MenuRef m : owned) {
+        LiveMenus().erase(m);
+        delete m;
+    }
 }
 
 }  // namespace platform

@@ -83,11 +83,11 @@ TEST_F(WizardStage1, AnEditedHoursCellRecalculatesAndIsSaved) {
     user.then([&] {
         EXPECT_TRUE(V17WIZARD_G_V17CHANGEDQUEUE);
         const YTDRecinMem& l = **GLOBALVARIABLES_FIRSTYTD;
-        EXPECT_EQ(l.rec.hours, 12500);
+        EXPECT_EQ(Packed(l.rec.hours), 12500);
         const LongInt expected = BITCHECKER_INCISPERSOMETHING(l.itemTypeWord)
                                      ? RateTimesHoursCents(12500, l.rec.rate, 1000)
                                      : RateTimesHoursCents(1000, l.rec.rate, 1000);
-        EXPECT_EQ(l.rec.amount, expected);
+        EXPECT_EQ(Packed(l.rec.amount), expected);
         amount = l.rec.amount;
         if (BITCHECKER_INCISPERSOMETHING(l.itemTypeWord)) {
             EXPECT_NE(deductions(), withheldBefore);
@@ -128,8 +128,8 @@ TEST_F(WizardStage1, OvertimeTypedOnItsRowIsComputedInIntegers) {
     });
     user.type("1.3").key("return");
     user.then([] {
-        EXPECT_EQ((**GLOBALVARIABLES_FIRSTYTD).rec.hours2, 1300);
-        EXPECT_EQ((**GLOBALVARIABLES_FIRSTYTD).rec.amount2, 1326);
+        EXPECT_EQ(Packed((**GLOBALVARIABLES_FIRSTYTD).rec.hours2), 1300);
+        EXPECT_EQ(Packed((**GLOBALVARIABLES_FIRSTYTD).rec.amount2), 1326);
         EXPECT_TRUE(V17WIZARD_G_V17CHANGEDQUEUE);
     });
     user.screenshot(png("3-check-view-overtime"));
@@ -181,7 +181,7 @@ TEST_F(WizardStage1, UnsavedEditsAreAskedAboutAndOtherEntriesKeepTheirHours) {
     user.then([] {
         EXPECT_EQ(V17WIZARD_G_V17PPWIZLASTCELL.v, 0);
         EXPECT_TRUE(V17WIZARD_G_V17CHANGEDQUEUE);
-        EXPECT_EQ((**GLOBALVARIABLES_FIRSTYTD).rec.hours, 7000);
+        EXPECT_EQ(Packed((**GLOBALVARIABLES_FIRSTYTD).rec.hours), 7000);
     });
     clickRow(1);
     user.alertButton(1);
@@ -290,7 +290,7 @@ TEST_F(WizardStage1, AMarkedCheckIsCalculatedAgainWhenLoaded) {
     user.then([&] {
         YTDRecInMemHndl line = PROCESSPAYROLL_GETBACKYTDHNDL(kItemDeduction, item);
         ASSERT_NE(line, nullptr);
-        EXPECT_EQ((**line).rec.amount, cents);
+        EXPECT_EQ(Packed((**line).rec.amount), cents);
     });
     user.clickItem(15);
     OpenV17PPWizardExternal();
@@ -396,7 +396,7 @@ TEST_F(WizardStage1, ScrollingTabbingAndWagesOfADeduction) {
         EXPECT_TRUE(V17WIZARD_G_V17CHANGEDQUEUE);
         YTDRecInMemHndl deduction = GLOBALVARIABLES_FIRSTYTD;
         while (deduction && (**deduction).rec.kind != kItemDeduction) deduction = (**deduction).next;
-        EXPECT_EQ((**deduction).rec.rate, 123456);
+        EXPECT_EQ(Packed((**deduction).rec.rate), 123456);
         std::vector<LongInt> after;
         for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) after.push_back((**h).rec.amount);
         EXPECT_EQ(after, amounts);
@@ -428,7 +428,7 @@ TEST_F(WizardStage1, ReloadAndUndo) {
         V17ReloadCurrentEmployee();
         EXPECT_EQ(V17WIZARD_G_V17PPWIZLASTCELL.v, 0);
         ASSERT_NE(GLOBALVARIABLES_FIRSTYTD, nullptr);
-        EXPECT_EQ((**GLOBALVARIABLES_FIRSTYTD).rec.hours, 33000);
+        EXPECT_EQ(Packed((**GLOBALVARIABLES_FIRSTYTD).rec.hours), 33000);
     });
     user.type("5").key("return");
     user.clickItem(34).alertButton(1);

@@ -39,10 +39,7 @@ protected:
     // Stage 1: every check recorded, then the posting page.
     void recordEveryCheck() {
         user.clickItem(1);
-        for (SmallInt r = 0; r < 3; ++r) {
-            user.clickItemAt(21, Point{SmallInt(r * 11 + 5), 40});
-            user.clickItem(24);
-        }
+        for (SmallInt r = 0; r < 3; ++r) clickRecordBox(r);
         user.clickItem(18).clickItem(1).clickItem(2);
     }
     // Links variable row v to account row a, debit (1) or credit (2).

@@ -29,9 +29,6 @@ protected:
         GLOBALVARIABLES_THESECURITY = SecurityRec{};
         WizardRun::TearDown();
     }
-    // A click on the record-only box of row r of the employee list (18-pixel
-    // rows; the third box ends 18 pixels left of the list's right edge).
-    void clickRecordBox(SmallInt r) { user.clickItemAt(21, Point{SmallInt(r * 18 + 9), 282}); }
 };
 
 TEST_F(WizardWindow, PaysTheMarkedEmployeesThroughEveryStage) {

@@ -30,6 +30,9 @@ protected:
         for (const char* name : kWizardEmployees)
             for (const auto& c : history(name)) setprintunit::RemovePostedCheck(Str255(name), folder(), c.id);
     }
+    // A click on the record-only box of row r of the employee list (18-pixel
+    // rows; the third box ends 18 pixels left of the list's right edge).
+    void clickRecordBox(SmallInt r) { user.clickItemAt(21, Point{SmallInt(r * 18 + 9), 282}); }
     static bool queueExists() {
         FSSpec spec{};
         return FSMakeFSSpec(0, folder(), Str255(kPayrollQueueName), &spec) == noErr;
