@@ -1169,6 +1169,22 @@ void DISKUTILS_CHECKRECSFILE(const Str255& name, LongInt folder) {
     if (seen && gCurrentRecs.contains(*seen)) return;  // found current before, unchanged since
     // A fork held open may have changes not yet written: what it says is not the file's.
     if (seen && platform::OpenResFileRefNum(spec) != 0) seen.reset();
+    if (seen) {
+        // A current file is seen by its version alone, without opening it.
+        std::optional<VersionRec> version;
+        const OSErr err = platform::VisitResourcesOfType(spec, kVersionResType, [&](const platform::rfork::Resource& r) {
+            if (r.id != kVersionResID || version || r.data.size() < 2) return;
+            VersionRec v{};
+            const std::size_t size = std::min(r.data.size(), sizeof v);
+            std::memcpy(&v, r.data.data(), size);
+            PayrollResourceToHost(&v, Size(size), Str255("VersionHndl"));
+            version = v;
+        });
+        if (err == noErr && version && version->version != 1) {
+            gCurrentRecs.insert(*seen);
+            return;  // already current
+        }
+    }
     {
         diskutils::EmployeeResFork employee(name, folder, fsCurPerm);
         if (!employee.ok()) return;
