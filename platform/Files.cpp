@@ -1684,6 +1684,12 @@ std::string CompanionPathOfSpec(const FSSpec& spec) {
     return CompanionPath(t.dirPath, t.diskName);
 }
 
+std::string CompanionPathOfName(LongInt dirID, const Str255& name) {
+    if (CheckName(name.bytes()) != noErr || name.bytes().find(':') != std::string_view::npos) return {};
+    const std::string dirPath = PathOfDirID(dirID == 0 ? fsRtDirID : dirID);
+    return dirPath.empty() ? std::string() : CompanionPath(dirPath, DiskName(name.bytes()));
+}
+
 std::string DiskNameOf(const Str255& name) { return DiskName(name.bytes()); }
 
 bool IsGoodFileName(const Str255& name) { return CheckName(name.bytes()) == noErr; }

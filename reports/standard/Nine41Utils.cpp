@@ -103,10 +103,27 @@ Str255 Number(long n) {
 
 bool NINE41UTILS_THISDATEINCLUDED941(LongInt date) {
     const NFOData& data = NINE41UTILS_THE941DATA;
+    // The checks of a pay run share their day: the last day's answer stands
+    // while the period asked for is the same.
+    static struct {
+        bool known = false;
+        LongWord day = 0;
+        bool singleMonth = false;
+        Byte quarter = 0, month = 0;
+        SmallInt year = 0;
+        bool included = false;
+    } last;
+    const LongWord day = LongWord(date) / 86400;
+    if (last.known && last.day == day && last.singleMonth == data.singleMonth && last.quarter == data.quarter &&
+        last.month == data.month && last.year == data.year)
+        return last.included;
     DateTimeRec d{};
     SecondsToDate(LongWord(date), &d);
-    if (data.singleMonth) return d.year == data.year && d.month == data.month;
-    return d.year == data.year && data.quarter >= 1 && data.quarter <= 4 && (d.month - 1) / 3 + 1 == data.quarter;
+    const bool included =
+        data.singleMonth ? d.year == data.year && d.month == data.month
+                         : d.year == data.year && data.quarter >= 1 && data.quarter <= 4 && (d.month - 1) / 3 + 1 == data.quarter;
+    last = {true, day, data.singleMonth, data.quarter, data.month, data.year, included};
+    return included;
 }
 
 bool NINE41UTILS_READTHE941(const Str255& employee, LongInt dirID) {

@@ -1,6 +1,7 @@
 #include "reports/standard/ReportFrame.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -170,8 +171,13 @@ bool ForEachPostedCheck(const Str255& employeeFile, LongInt folder, const std::f
     for (std::size_t id = 1; id <= count; ++id) {
         if (byId[id] < 0 || !stored[std::size_t(byId[id])].whole) continue;
         YTDIndexRec index = stored[std::size_t(byId[id])].index;
+        // Only the checks the report takes are converted whole: the date
+        // (like every field of an index a big-endian 4-byte number) first.
+        LongWord date = 0;
+        std::memcpy(&date, reinterpret_cast<const uint8_t*>(&index) + offsetof(YTDIndexRec, postingDate), sizeof date);
+        if (!include(__builtin_bswap32(date))) continue;
         PayrollResourceToHost(&index, Size(sizeof index), kIndexTypeName);
-        if (include(index.postingDate)) indexes.push_back(index);
+        indexes.push_back(index);
     }
 
     // The rows, read a block at a time.

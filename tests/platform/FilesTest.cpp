@@ -605,6 +605,21 @@ TEST_F(FilesTest, ARunLooksEachNameUpOnce) {
     EXPECT_EQ(ReadFork(spec, false), "");
 }
 
+// A companion's place found from the name alone: that of the file of that
+// exact name once it is made; nothing for a bad name or a folder not there.
+TEST_F(FilesTest, ACompanionsPlaceFollowsFromItsName) {
+    LongInt folder = 0;
+    ASSERT_EQ(DirCreate(0, fsRtDirID, Str255("Employees"), &folder), noErr);
+    const std::string path = platform::CompanionPathOfName(folder, Str255("Smith, Ann"));
+    MakeFile(folder, "Smith, Ann", "data", "fork");
+    FSSpec spec{};
+    ASSERT_EQ(FSMakeFSSpec(0, folder, Str255("Smith, Ann"), &spec), noErr);
+    EXPECT_EQ(path, platform::CompanionPathOfSpec(spec));
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(platform::CompanionPathOfName(folder, Str255("a:b")), "");
+    EXPECT_EQ(platform::CompanionPathOfName(0x7654321, Str255("Smith, Ann")), "");
+}
+
 TEST_F(FilesTest, CreateDatesFollowThePlatformClock) {
     MakeFile(fsRtDirID, "dated", "", "");
     unsigned long now = 0;

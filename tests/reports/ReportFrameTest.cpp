@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/standard/Nine41Utils.h"
 #include "reports/standard/ReportFrame.h"
 #include "tests/company/EmployeeFixture.h"
 
@@ -161,6 +162,38 @@ TEST_F(PostedChecks, ADamagedForkIsReported) {
         [&](const YTDIndexRec&, const YTDRecord*, int) { return visited = true; }, &err));
     EXPECT_NE(err, noErr);
     EXPECT_FALSE(visited);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a date falls in the period of the 941: the same date asked
+// again under another period gets that period's answer.
+TEST(Nine41Period, ADateIsInThePeriodAskedFor) {
+    const LongInt march31 = LongInt(platform::MacSeconds(2026, 3, 31, 23, 59, 59));
+    const LongInt april1 = LongInt(platform::MacSeconds(2026, 4, 1, 0, 0, 0));
+    const struct {
+        LongInt date;
+        bool singleMonth;
+        Byte quarter, month;
+        SmallInt year;
+        bool included;
+    } cases[] = {
+        {march31, false, 1, 0, 2026, true},  {march31, false, 2, 0, 2026, false}, {march31, false, 1, 0, 2025, false},
+        {march31, true, 0, 3, 2026, true},   {march31, true, 0, 4, 2026, false},  {april1, true, 0, 4, 2026, true},
+        {april1, false, 1, 0, 2026, false},  {april1, false, 2, 0, 2026, true},   {april1, false, 5, 0, 2026, false},
+    };
+    const NFOData saved = NINE41UTILS_THE941DATA;
+    for (const auto& c : cases) {
+        NINE41UTILS_THE941DATA.singleMonth = c.singleMonth;
+        NINE41UTILS_THE941DATA.quarter = c.quarter;
+        NINE41UTILS_THE941DATA.month = c.month;
+        NINE41UTILS_THE941DATA.year = c.year;
+        EXPECT_EQ(NINE41UTILS_THISDATEINCLUDED941(c.date), c.included)
+            << c.date << " " << c.singleMonth << " q" << int(c.quarter) << " m" << int(c.month) << " " << c.year;
+    }
+    NINE41UTILS_THE941DATA = saved;
 }
 
 }  // namespace
