@@ -112,13 +112,14 @@ constexpr LongInt kLargestGapInBlock = 4096;
 // fork's length, in order of their start.
 std::vector<RowBlock> BlocksOf(const std::vector<YTDIndexRec>& indexes, LongInt length) {
     std::vector<std::pair<LongInt, LongInt>> spans;
-    for (const YTDIndexRec& index : indexes)
-        if (index.start >= 0 && index.start < index.end && index.start < length)
-            spans.emplace_back(index.start, std::min(index.end, length));
+    for (const YTDIndexRec& index : indexes) {
+        const LongInt start = index.start, end = index.end;  // copies: the record is packed
+        if (start >= 0 && start < end && start < length) spans.emplace_back(start, std::min(end, length));
+    }
     std::sort(spans.begin(), spans.end());
     std::vector<RowBlock> blocks;
     for (const auto& [start, end] : spans) {
-        if (!blocks.empty() && start <= blocks.back().end + kLargestGapInBlock) {
+        if (!blocks.empty() && int64_t(start) <= int64_t(blocks.back().end) + kLargestGapInBlock) {
             blocks.back().end = std::max(blocks.back().end, end);
         } else {
             RowBlock block;
@@ -198,15 +199,17 @@ bool ForEachPostedCheck(const Str255& employeeFile, LongInt folder, const std::f
     std::vector<YTDRecord> rows;
     for (const YTDIndexRec& index : indexes) {
         rows.clear();
-        const LongInt wanted = index.start < index.end ? (index.end - index.start) / LongInt(sizeof(YTDRecord)) : 0;
+        const LongInt start = index.start, end = index.end;  // copies: the record is packed
+        const LongInt wanted =
+            start < end ? LongInt((int64_t(end) - int64_t(start)) / int64_t(sizeof(YTDRecord))) : 0;
         // The block that holds the check's start, when the fork reaches it.
-        const auto block = std::upper_bound(blocks.begin(), blocks.end(), index.start,
+        const auto block = std::upper_bound(blocks.begin(), blocks.end(), start,
                                             [](LongInt at, const RowBlock& b) { return at < b.start; });
-        if (wanted > 0 && block != blocks.begin() && index.start < std::prev(block)->end) {
+        if (wanted > 0 && block != blocks.begin() && start < std::prev(block)->end) {
             const RowBlock& b = *std::prev(block);
-            const LongInt got = LongInt(std::min<int64_t>(int64_t(wanted) * LongInt(sizeof(YTDRecord)), b.end - index.start));
+            const LongInt got = LongInt(std::min<int64_t>(int64_t(wanted) * LongInt(sizeof(YTDRecord)), b.end - start));
             rows.resize((std::size_t(got) + sizeof(YTDRecord) - 1) / sizeof(YTDRecord));
-            std::memcpy(rows.data(), b.bytes.data() + (index.start - b.start), std::size_t(got));
+            std::memcpy(rows.data(), b.bytes.data() + (start - b.start), std::size_t(got));
             LongInt whole = 0;
             PayrollRecordsRead(rows.data(), got, LongInt(sizeof(YTDRecord)), wanted, kRowTypeName, whole);
             rows.resize(std::size_t(whole));

@@ -2,6 +2,7 @@
 // indexes read with the fork, the rows a block at a time.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -107,21 +108,29 @@ TEST_F(PostedChecks, IndexesOverTheSameRowsSeeTheSameRows) {
 }
 
 // A history cut short: a check that reaches past the end gets its whole rows
-// only, one that starts past it none; a reversed span none.
+// only, one that starts past it none; a reversed span and one from before the
+// start to the furthest end none.
 TEST_F(PostedChecks, ACheckCutByTheEndGetsItsWholeRows) {
-    WriteRecs("Smith", {CheckOf(1, 2, 100), CheckOf(2, 4, 200), CheckOf(3, 2, 300)});
+    WriteRecs("Smith", {CheckOf(1, 2, 100), CheckOf(2, 4, 200), CheckOf(3, 2, 300), CheckOf(4, 1, 400)});
+    YTDIndexRec widest = IndexOf(4);
+    widest.start = INT32_MIN;
+    widest.end = INT32_MAX;
+    PutIndex(4, widest);
     const YTDIndexRec second = IndexOf(2);
     // The data fork ends halfway through the second check's third row.
     fs::resize_file(home() + "/Employee Files/Smith.RECS",
                     std::uintmax_t(second.start) + 2 * sizeof(YTDRecord) + sizeof(YTDRecord) / 2);
     YTDIndexRec reversed = IndexOf(1);
-    std::swap(reversed.start, reversed.end);
+    const LongInt start = reversed.start;
+    reversed.start = reversed.end;
+    reversed.end = start;
     PutIndex(1, reversed);
     const auto seen = Visit();
-    ASSERT_EQ(seen.size(), 3u);
+    ASSERT_EQ(seen.size(), 4u);
     EXPECT_TRUE(seen[0].amounts.empty());
     EXPECT_EQ(seen[1].amounts, Amounts(200, 2));
     EXPECT_TRUE(seen[2].amounts.empty());
+    EXPECT_TRUE(seen[3].amounts.empty());
 }
 
 // Ids 1..n in order, a missing id skipped; an index held open with a change
