@@ -621,11 +621,14 @@ diskutils::ScreenSave gScreenSave = nullptr;
 using CheckedCompanion = std::tuple<dev_t, ino_t, off_t, time_t, long>;
 std::set<CheckedCompanion> gCurrentRecs;
 
-std::optional<CheckedCompanion> CompanionState(const FSSpec& spec) {
-    const std::string path = platform::CompanionPathOfSpec(spec);
+std::optional<CheckedCompanion> CompanionStateAt(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
     return CheckedCompanion{st.st_dev, st.st_ino, st.st_size, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}
+
+std::optional<CheckedCompanion> CompanionState(const FSSpec& spec) {
+    return CompanionStateAt(platform::CompanionPathOfSpec(spec));
 }
 
 void ResetDiskUtils() {
@@ -1162,6 +1165,11 @@ void DISKUTILS_UPDATEFLS(const NewRecord& rec) {
 // ---- The pay-history check ------------------------------------------------------------------
 
 void DISKUTILS_CHECKRECSFILE(const Str255& name, LongInt folder) {
+    // Found current before and unchanged since: its companion tells, where
+    // the name has it, without looking the file up.
+    if (const auto known = CompanionStateAt(platform::CompanionPathOfName(folder, name));
+        known && gCurrentRecs.contains(*known))
+        return;
     const Str255 recsName = DISKUTILS_RECSNAME(name);
     FSSpec spec{};
     std::optional<CheckedCompanion> seen;
@@ -1169,6 +1177,22 @@ void DISKUTILS_CHECKRECSFILE(const Str255& name, LongInt folder) {
     if (seen && gCurrentRecs.contains(*seen)) return;  // found current before, unchanged since
     // A fork held open may have changes not yet written: what it says is not the file's.
     if (seen && platform::OpenResFileRefNum(spec) != 0) seen.reset();
+    if (seen) {
+        // A current file is seen by its version alone, without opening it.
+        std::optional<VersionRec> version;
+        const OSErr err = platform::VisitResourcesOfType(spec, kVersionResType, [&](const platform::rfork::Resource& r) {
+            if (r.id != kVersionResID || version || r.data.size() < 2) return;
+            VersionRec v{};
+            const std::size_t size = std::min(r.data.size(), sizeof v);
+            std::memcpy(&v, r.data.data(), size);
+            PayrollResourceToHost(&v, Size(size), Str255("VersionHndl"));
+            version = v;
+        });
+        if (err == noErr && version && version->version != 1) {
+            gCurrentRecs.insert(*seen);
+            return;  // already current
+        }
+    }
     {
         diskutils::EmployeeResFork employee(name, folder, fsCurPerm);
         if (!employee.ok()) return;

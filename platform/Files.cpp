@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -260,8 +261,11 @@ uint32_t Now() {
     return uint32_t(secs);
 }
 
+void ForgetRunLookups();
+
 // Sets a file's modification date to the platform clock.
 void TouchPath(const std::string& path) {
+    ForgetRunLookups();
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
@@ -270,6 +274,7 @@ void TouchPath(const std::string& path) {
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 void TouchFd(int fd) {
+    ForgetRunLookups();
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
@@ -278,10 +283,16 @@ void TouchFd(int fd) {
     ::futimens(fd, times);
 }
 
-void ForgetListings() { S().listings.clear(); }
+void ForgetListings() {
+    ForgetRunLookups();
+    S().listings.clear();
+}
 // A file made, deleted or renamed in a folder changes the names of that
 // folder alone.
-void ForgetListingOf(const std::string& dirPath) { S().listings.erase(dirPath); }
+void ForgetListingOf(const std::string& dirPath) {
+    ForgetRunLookups();
+    S().listings.erase(dirPath);
+}
 
 int64_t Nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
@@ -308,6 +319,7 @@ bool ListingCurrent(const Listing& l, const struct stat& st) {
 class SameNamesChange {
 public:
     explicit SameNamesChange(std::string dirPath) : dir_(std::move(dirPath)) {
+        ForgetRunLookups();
         struct stat st;
         auto& listings = S().listings;
         const auto it = listings.find(dir_);
@@ -358,6 +370,7 @@ public:
     // read the folder again: the program's own changes then do not make it
     // read the folder over and over while it adds files to it.
     explicit NamesChange(std::string dirPath) : dir_(std::move(dirPath)) {
+        ForgetRunLookups();
         struct stat st;
         auto& listings = S().listings;
         const auto it = listings.find(dir_);
@@ -433,6 +446,7 @@ LongInt IdOfFolder(const std::string& path, const struct stat& st) {
 }
 
 void ForgetFolder(LongInt id) {
+    ForgetRunLookups();
     State& s = S();
     if (id == fsRtDirID) return;
     if (auto it = s.keyOfId.find(id); it != s.keyOfId.end()) {
@@ -444,6 +458,7 @@ void ForgetFolder(LongInt id) {
 
 // After a folder moved from oldPath to newPath, the known folders inside follow it.
 void FolderMoved(const std::string& oldPath, const std::string& newPath) {
+    ForgetRunLookups();
     State& s = S();
     const std::string prefix = oldPath + "/";
     for (auto& [id, path] : s.pathOfId) {
@@ -556,7 +571,40 @@ struct Target {
     struct stat st {};
 };
 
+// What a run of look-ups over many files (a report) found, while a
+// platform::LookupsOfOneRun lives: the folders checked by id and the names
+// looked up. Any change the program makes to a file or folder forgets it all.
+struct RunLookups {
+    int depth = 0;
+    std::set<LongInt> folders;
+    std::map<std::string, Target> names;  // folder path, NUL, platform name
+};
+RunLookups& Run() {
+    static RunLookups run;
+    return run;
+}
+void ForgetRunLookups() {
+    Run().folders.clear();
+    Run().names.clear();
+}
+
+void LookUpOnDisk(const std::string& dirPath, std::string_view macName, Target& t);
+
 void LookUp(const std::string& dirPath, std::string_view macName, Target& t) {
+    RunLookups& run = Run();
+    if (run.depth == 0) return LookUpOnDisk(dirPath, macName, t);
+    std::string key = dirPath;
+    key.push_back('\0');
+    key.append(macName);
+    if (const auto it = run.names.find(key); it != run.names.end()) {
+        t = it->second;
+        return;
+    }
+    LookUpOnDisk(dirPath, macName, t);
+    run.names.emplace(std::move(key), t);
+}
+
+void LookUpOnDisk(const std::string& dirPath, std::string_view macName, Target& t) {
     t.dirPath = dirPath;
     t.diskName = DiskName(macName);
     t.name = Str63::fromBytes(macName);
@@ -1595,8 +1643,13 @@ std::string PathOfDirID(LongInt dirID) {
     if (dirID <= fsRtDirID) return {};
     auto path = s.pathOfId.find(dirID);
     auto key = s.keyOfId.find(dirID);
-    if (path != s.pathOfId.end() && key != s.keyOfId.end() && IsFolderWithKey(path->second, key->second)) {
-        return path->second;
+    if (path != s.pathOfId.end() && key != s.keyOfId.end()) {
+        RunLookups& run = Run();
+        if (run.depth > 0 && run.folders.contains(dirID)) return path->second;  // checked once in this run
+        if (IsFolderWithKey(path->second, key->second)) {
+            if (run.depth > 0) run.folders.insert(dirID);
+            return path->second;
+        }
     }
     // The folder moved behind our back, or the id is from an earlier run.
     if (key != s.keyOfId.end()) {
@@ -1629,6 +1682,12 @@ std::string CompanionPathOfSpec(const FSSpec& spec) {
     Target t;
     if (Resolve(&spec, t) != noErr || t.isRoot) return {};
     return CompanionPath(t.dirPath, t.diskName);
+}
+
+std::string CompanionPathOfName(LongInt dirID, const Str255& name) {
+    if (CheckName(name.bytes()) != noErr || name.bytes().find(':') != std::string_view::npos) return {};
+    const std::string dirPath = PathOfDirID(dirID == 0 ? fsRtDirID : dirID);
+    return dirPath.empty() ? std::string() : CompanionPath(dirPath, DiskName(name.bytes()));
 }
 
 std::string DiskNameOf(const Str255& name) { return DiskName(name.bytes()); }
@@ -1755,7 +1814,14 @@ OSErr KeepFolderPrivate(LongInt dirID) {
     return ::chmod(path.c_str(), platform::durable::kFolderMode) == 0 ? OSErr(noErr) : ErrnoToErr(errno);
 }
 
+LookupsOfOneRun::LookupsOfOneRun() { ++Run().depth; }
+
+LookupsOfOneRun::~LookupsOfOneRun() {
+    if (--Run().depth == 0) ForgetRunLookups();
+}
+
 void ResetFilesForTesting() {
+    ForgetRunLookups();
     State& s = Raw();
     if (s.ready) {
         for (std::size_t i = 0; i < kMaxOpenForks; ++i) {

@@ -180,6 +180,9 @@ LongInt DirIDOfPath(const std::string& linuxPath);
 // its "._" companion), and the on-disk name that a platform name maps to.
 std::string PathOfSpec(const FSSpec& spec);
 std::string CompanionPathOfSpec(const FSSpec& spec);
+// Where the companion of the file of that exact name in a folder would be,
+// without looking the file up (empty for a bad name or a missing folder).
+std::string CompanionPathOfName(LongInt dirID, const Str255& name);
 std::string DiskNameOf(const Str255& name);
 // Whether a name obeys the rules above (a single name, not a path).
 bool IsGoodFileName(const Str255& name);
@@ -209,6 +212,18 @@ OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size, 
 OSErr RenameOver(const FSSpec& spec, const Str255& newName);
 // Makes a folder the owner's alone (mode 0700); dirNFErr when it is gone.
 OSErr KeepFolderPrivate(LongInt dirID);
+// While one lives (a report that goes through many files once), a folder
+// found by its id is checked on disk once and a name is looked up in its
+// folder once; any change the program makes to a file or folder forgets what
+// was found. Nothing is kept once the last one goes, so the next run sees
+// what other programs changed meanwhile.
+class LookupsOfOneRun {
+public:
+    LookupsOfOneRun();
+    ~LookupsOfOneRun();
+    LookupsOfOneRun(const LookupsOfOneRun&) = delete;
+    LookupsOfOneRun& operator=(const LookupsOfOneRun&) = delete;
+};
 // Closes every open fork and forgets folder ids (the volume root is re-read
 // from $HOME). Tests call it between cases.
 void ResetFilesForTesting();

@@ -1,6 +1,7 @@
 #include "platform/ResourceFork.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -58,7 +59,10 @@ struct RefSpan {
     uint64_t dataPos = 0, dataLen = 0;  // the resource's bytes (after their length)
 };
 
-OSErr ParseInto(const std::vector<uint8_t>& bytes, Fork& out) {
+// With `only`, just the resources of that type are taken; with `visit`
+// too, each is handed to it (in one reused Resource) instead of kept.
+OSErr ParseInto(const std::vector<uint8_t>& bytes, Fork& out, const ResType* only = nullptr,
+                const std::function<void(const Resource&)>* visit = nullptr) {
     const Reader r(bytes);
     if (!r.has(0, kHeaderSize)) return mapReadErr;
     const uint64_t dataOff = r.u32(0), mapOff = r.u32(4), dataLen = r.u32(8), mapLen = r.u32(12);
@@ -148,6 +152,24 @@ OSErr ParseInto(const std::vector<uint8_t>& bytes, Fork& out) {
     fork.types.reserve(refLists.size());
     std::size_t next = 0;
     for (const ListSpan& list : refLists) {
+        if (only && list.type != *only) {
+            next += std::size_t(list.count);
+            continue;
+        }
+        if (visit) {
+            Resource res;
+            for (uint64_t i = 0; i < list.count; ++i) {
+                const RefSpan& span = refs[next++];
+                res.id = span.id;
+                res.attrs = span.attrs;
+                res.hasName = span.hasName;
+                res.name.clear();
+                if (span.hasName) res.name.assign(reinterpret_cast<const char*>(r.at(span.namePos)), std::size_t(span.nameLen));
+                res.data.assign(r.at(span.dataPos), r.at(span.dataPos + span.dataLen));
+                (*visit)(res);
+            }
+            continue;
+        }
         Type type;
         type.type = list.type;
         type.resources.reserve(std::size_t(list.count));
@@ -175,6 +197,11 @@ OSErr Parse(const std::vector<uint8_t>& bytes, Fork& out) {
     OSErr err = ParseInto(bytes, parsed);
     if (err == noErr) out = std::move(parsed);
     return err;
+}
+
+OSErr ParseType(const std::vector<uint8_t>& bytes, ResType type, const std::function<void(const Resource&)>& visit) {
+    Fork parsed;
+    return ParseInto(bytes, parsed, &type, &visit);
 }
 
 OSErr Serialize(const Fork& fork, std::vector<uint8_t>& out) {

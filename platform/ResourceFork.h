@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,12 @@ struct Fork {
 // multiplies one block is refused before anything is copied, so a parse
 // never holds much more memory than the fork.
 OSErr Parse(const std::vector<uint8_t>& bytes, Fork& out);
+
+// The resources of one type of a fork, checked as Parse checks the whole
+// fork, each handed to visit in the order Parse would list them (the
+// Resource is reused between calls). Parse's errors; nothing is visited when
+// the fork is damaged.
+OSErr ParseType(const std::vector<uint8_t>& bytes, ResType type, const std::function<void(const Resource&)>& visit);
 
 // Writes a fork in the canonical arrangement: data at 256 in the order of the
 // type list and reference lists, the map right after the data, its type list

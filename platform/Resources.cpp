@@ -692,6 +692,26 @@ bool ResourceForkDamaged(const FSSpec& spec) {
     return rfork::Parse(bytes, fork) != noErr;
 }
 
+OSErr VisitResourcesOfType(const FSSpec& spec, ResType type, const std::function<void(const rfork::Resource&)>& visit) {
+    for (const auto& f : S().chain) {
+        if (f->isApplication || !SameSpec(f->spec, spec)) continue;
+        if (const TypeList* t = FindType(f.get(), type))
+            for (const auto& e : t->entries) {
+                rfork::Resource r;
+                r.id = e->id;
+                r.hasName = e->hasName;
+                r.name = e->name;
+                r.attrs = e->attrs;
+                r.data = CurrentBytes(*e);
+                visit(r);
+            }
+        return noErr;
+    }
+    std::vector<uint8_t> bytes;
+    if (const OSErr err = ReadResourceFork(spec, bytes); err != noErr) return err;
+    return rfork::ParseType(bytes, type, visit) == noErr ? OSErr(noErr) : OSErr(mapReadErr);
+}
+
 SmallInt OpenResFileRefNum(const FSSpec& spec) {
     for (const auto& f : S().chain)
         if (!f->isApplication && SameSpec(f->spec, spec)) return f->refNum;

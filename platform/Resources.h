@@ -26,11 +26,13 @@
 // - CurResFile is 0 when no resource file is open.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Files.h"
 #include "MacTypes.h"
+#include "ResourceFork.h"
 
 // Resource attributes.
 enum : SmallInt {
@@ -104,4 +106,10 @@ void ResetResourcesForTesting();
 // companion is damaged, or the fork in it is no resource fork. A file
 // without a companion or with an empty fork is not damaged.
 bool ResourceForkDamaged(const FSSpec& spec);
+// The resources of one type in a file's fork, each handed to visit in the
+// order of its reference list with the bytes it holds now: those of the open
+// file when the chain holds it (changes not yet written included), else read
+// from the file without opening it in the chain. The errors of opening it:
+// mapReadErr for a fork that is not a resource fork (nothing is visited).
+OSErr VisitResourcesOfType(const FSSpec& spec, ResType type, const std::function<void(const rfork::Resource&)>& visit);
 }  // namespace platform

@@ -68,11 +68,23 @@ struct TypeTable {
         }
     }
     const Type* find(const Str255& typeName) const {
-        if (const auto it = byExact.find(std::string(typeName.bytes())); it != byExact.end()) return it->second;
-        const auto it = byFolded.find(FoldedTypeName(typeName));
-        return it == byFolded.end() ? nullptr : it->second;
+        // A reader goes through many records of one type: its name comes again.
+        if (last && typeName.bytes() == lastName.bytes()) return last;
+        const Type* found = nullptr;
+        if (const auto it = byExact.find(std::string(typeName.bytes())); it != byExact.end()) {
+            found = it->second;
+        } else if (const auto folded = byFolded.find(FoldedTypeName(typeName)); folded != byFolded.end()) {
+            found = folded->second;
+        }
+        if (found) {
+            last = found;
+            lastName = typeName;
+        }
+        return found;
     }
     std::unordered_map<std::string, const Type*> byFolded, byExact;
+    mutable const Type* last = nullptr;
+    mutable Str255 lastName;
 };
 
 const RecordType* FindRecordType(const Str255& typeName) {
@@ -139,13 +151,17 @@ SmallInt WriteRecord(const RecordType& t, SmallInt refNum, LongInt* count, const
 
 // Converts the structure named typeName at the start of h. Fields that do not
 // lie wholly inside the handle's block are left alone.
-void ConvertHandle(Handle h, const Str255& typeName, const char* routine) {
+void ConvertBytes(void* bytes, Size size, const Str255& typeName, const char* routine) {
     if (const HandleType* t = FindHandleType(typeName)) {
-        if (h && *h) recordstore::ConvertFields(reinterpret_cast<uint8_t*>(*h), t->layout, GetHandleSize(h));
+        if (bytes) recordstore::ConvertFields(static_cast<uint8_t*>(bytes), t->layout, size);
         return;
     }
     if (IsAnyOf(typeName, recordstore::HandlePassThroughNames())) return;
     LogFellThrough(routine, typeName);
+}
+
+void ConvertHandle(Handle h, const Str255& typeName, const char* routine) {
+    ConvertBytes(h ? *h : nullptr, h ? GetHandleSize(h) : 0, typeName, routine);
 }
 
 void SwapShorts(void* p, int n) {
@@ -163,28 +179,40 @@ OSErr PayrollReadBlock(SmallInt refNum, LongInt recordSize, LongInt count, void*
     whole = 0;
     auto* bytes = static_cast<uint8_t*>(buffer);
     const RecordType* t = FindRecordType(typeName);
-    if (!t || t->size != recordSize || count <= 0 || int64_t(count) * recordSize > INT32_MAX) {
-        // Record by record, as each read of the type does.
-        for (; whole < count; ++whole) {
-            LongInt n = recordSize;
-            const OSErr err = PAYROLLVARIABLES_ADJREAD(refNum, &n, bytes + std::size_t(whole) * std::size_t(recordSize),
-                                                       typeName);
-            if (err != noErr || n != recordSize) return err != noErr ? err : OSErr(eofErr);
-        }
-        return noErr;
+    if (t && t->size == recordSize && count > 0 && int64_t(count) * recordSize <= INT32_MAX) {
+        LongInt n = count * recordSize;
+        const OSErr err = FSRead(refNum, &n, buffer);
+        const OSErr converted = PayrollRecordsRead(buffer, std::max<LongInt>(n, 0), recordSize, count, typeName, whole);
+        return err != noErr ? err : converted;
     }
-    LongInt n = count * recordSize;
-    OSErr err = FSRead(refNum, &n, buffer);
-    whole = std::max<LongInt>(n, 0) / recordSize;
+    // Record by record, as each read of the type does.
+    for (; whole < count; ++whole) {
+        LongInt n = recordSize;
+        const OSErr err =
+            PAYROLLVARIABLES_ADJREAD(refNum, &n, bytes + std::size_t(whole) * std::size_t(recordSize), typeName);
+        if (err != noErr || n != recordSize) return err != noErr ? err : OSErr(eofErr);
+    }
+    return noErr;
+}
+
+OSErr PayrollRecordsRead(void* bytes, LongInt got, LongInt recordSize, LongInt count, const Str255& typeName,
+                         LongInt& whole) {
+    whole = 0;
+    const RecordType* t = FindRecordType(typeName);
+    if (!t || t->size != recordSize || count <= 0) return paramErr;
+    whole = std::min(count, std::max<LongInt>(got, 0) / recordSize);
     for (LongInt r = 0; r < whole; ++r)
-        recordstore::ConvertFields(bytes + std::size_t(r) * std::size_t(recordSize), t->layout, recordSize);
-    if (whole < count) {
-        if (n % recordSize != 0)
-            LogLine("***** Data Read mismatch in Read" + std::string(t->logName) + " - expected " +
-                    DecimalText(t->size) + " bytes, but only read " + DecimalText(n % recordSize) + " *****");
-        if (err == noErr) err = eofErr;
-    }
-    return err;
+        recordstore::ConvertFields(static_cast<uint8_t*>(bytes) + std::size_t(r) * std::size_t(recordSize), t->layout,
+                                   recordSize);
+    if (whole == count) return noErr;
+    if (got % recordSize != 0)
+        LogLine("***** Data Read mismatch in Read" + std::string(t->logName) + " - expected " + DecimalText(t->size) +
+                " bytes, but only read " + DecimalText(got % recordSize) + " *****");
+    return eofErr;
+}
+
+void PayrollResourceToHost(void* bytes, Size size, const Str255& typeName) {
+    ConvertBytes(bytes, size, typeName, "ADJRecordBigToHost");
 }
 
 bool PayrollToStored(void* bytes, LongInt recordSize, LongInt count, const Str255& typeName) {

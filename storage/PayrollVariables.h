@@ -148,6 +148,19 @@ void LogFailure(std::string_view text, OSErr err);
 OSErr PayrollReadBlock(SmallInt refNum, LongInt recordSize, LongInt count, void* buffer, const Str255& typeName,
                        LongInt& whole);
 
+// Converts the records of recordSize bytes (type name typeName) that lie
+// whole in the first `got` bytes at bytes, up to count of them, from stored
+// to host order in place, as PayrollReadBlock converts what it read; whole
+// is the number converted. eofErr (and the log's line for a record cut
+// short) when fewer than count are whole; paramErr when typeName is no
+// record type of that size.
+OSErr PayrollRecordsRead(void* bytes, LongInt got, LongInt recordSize, LongInt count, const Str255& typeName,
+                         LongInt& whole);
+
+// Converts the stored bytes of a resource of handle type typeName in place,
+// as PAYROLLVARIABLES_ADJRECORDBIGTOHOST converts its handle.
+void PayrollResourceToHost(void* bytes, Size size, const Str255& typeName);
+
 // Converts count records of recordSize bytes (type name typeName) at bytes
 // from host to stored order in place, as PAYROLLVARIABLES_ADJWRITE writes
 // them; false (nothing converted) when typeName is no record type of that

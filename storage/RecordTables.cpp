@@ -8,6 +8,7 @@
 // at compile time: a range must be exactly filled by its fields, fields must
 // be in ascending order without overlap and must lie inside the stored size.
 #include <algorithm>
+#include <cstring>
 
 #include "storage/PayrollVariables.h"
 
@@ -251,14 +252,38 @@ std::span<const HandleType> HandleTypes() { return kHandleTypes; }
 std::span<const std::string_view> RecordPassThroughNames() { return kRecordPassThrough; }
 std::span<const std::string_view> HandlePassThroughNames() { return kHandlePassThrough; }
 
+namespace {
+template <class Word, Word (*Swap)(Word)>
+void SwapWords(uint8_t* p, unsigned count) {
+    for (unsigned k = 0; k < count; ++k, p += sizeof(Word)) {
+        Word v;
+        std::memcpy(&v, p, sizeof v);
+        v = Swap(v);
+        std::memcpy(p, &v, sizeof v);
+    }
+}
+uint16_t Swap16(uint16_t v) { return __builtin_bswap16(v); }
+uint32_t Swap32(uint32_t v) { return __builtin_bswap32(v); }
+uint64_t Swap64(uint64_t v) { return __builtin_bswap64(v); }
+}  // namespace
+
 void ConvertFields(uint8_t* base, const Layout& layout, LongInt available) {
     if (!base || available <= 0) return;
     for (const FieldRun& run : layout.fields()) {
-        for (unsigned k = 0; k < run.count; ++k) {
-            LongInt at = LongInt(run.offset) + LongInt(k) * run.width;
-            if (at + run.width > available) return;  // fields ascend: nothing further is complete
-            std::reverse(base + at, base + at + run.width);
+        if (run.width == 0) continue;
+        // The fields of the run that lie whole inside the bytes; fields
+        // ascend, so after a run cut short nothing further is complete.
+        const LongInt room = available - LongInt(run.offset);
+        const unsigned whole = room <= 0 ? 0u : unsigned(std::min<LongInt>(run.count, room / run.width));
+        uint8_t* p = base + run.offset;
+        switch (run.width) {
+            case 2: SwapWords<uint16_t, Swap16>(p, whole); break;
+            case 4: SwapWords<uint32_t, Swap32>(p, whole); break;
+            case 8: SwapWords<uint64_t, Swap64>(p, whole); break;
+            default:
+                for (unsigned k = 0; k < whole; ++k) std::reverse(p + k * run.width, p + (k + 1) * run.width);
         }
+        if (whole < run.count) return;
     }
 }
 

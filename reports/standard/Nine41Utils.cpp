@@ -36,8 +36,23 @@ constexpr DialogItemIndex kDateItem = 9;
 constexpr SmallInt kMonthNames = 130;
 constexpr SmallInt kDayLabels = 132;
 
-// The date the progress dialog shows.
+// The date the progress dialog shows, and the posting date it was made of.
 Str255 gShownDate;
+LongWord gShownSeconds = 0;
+
+// The employee being read, and whether the progress dialog shows his name.
+// Drawing a name costs more than reading his pay history: the dialog shows
+// every kNameDrawnEvery-th name, the current one when the reading pauses, and
+// the last one when it ends.
+constexpr long kNameDrawnEvery = 32;
+Str255 gReadingName;
+bool gNameShown = true;
+
+void ShowReadingName() {
+    if (gNameShown || !NINE41UTILS_NFOSTATUSDIALOG) return;
+    utilities::SetDialogItemString(NINE41UTILS_NFOSTATUSDIALOG, kEmployeeItem, gReadingName);
+    gNameShown = true;
+}
 
 // Adds to a LongInt total, held at the LongInt range.
 void Add(LongInt& total, int64_t amount) {
@@ -66,6 +81,7 @@ bool GoOn() {
     if (item != kPauseItem) return true;
     ControlHandle pause = nullptr;
     GetDialogItemAsControl(dialog, kPauseItem, &pause);
+    ShowReadingName();
     if (pause) SetControlTitle(pause, Str255("Continue"));
     for (;;) {
         ModalDialog(nullptr, &item);
@@ -87,10 +103,27 @@ Str255 Number(long n) {
 
 bool NINE41UTILS_THISDATEINCLUDED941(LongInt date) {
     const NFOData& data = NINE41UTILS_THE941DATA;
+    // The checks of a pay run share their day: the last day's answer stands
+    // while the period asked for is the same.
+    static struct {
+        bool known = false;
+        LongWord day = 0;
+        bool singleMonth = false;
+        Byte quarter = 0, month = 0;
+        SmallInt year = 0;
+        bool included = false;
+    } last;
+    const LongWord day = LongWord(date) / 86400;
+    if (last.known && last.day == day && last.singleMonth == data.singleMonth && last.quarter == data.quarter &&
+        last.month == data.month && last.year == data.year)
+        return last.included;
     DateTimeRec d{};
     SecondsToDate(LongWord(date), &d);
-    if (data.singleMonth) return d.year == data.year && d.month == data.month;
-    return d.year == data.year && data.quarter >= 1 && data.quarter <= 4 && (d.month - 1) / 3 + 1 == data.quarter;
+    const bool included =
+        data.singleMonth ? d.year == data.year && d.month == data.month
+                         : d.year == data.year && data.quarter >= 1 && data.quarter <= 4 && (d.month - 1) / 3 + 1 == data.quarter;
+    last = {true, day, data.singleMonth, data.quarter, data.month, data.year, included};
+    return included;
 }
 
 bool NINE41UTILS_READTHE941(const Str255& employee, LongInt dirID) {
@@ -102,7 +135,8 @@ bool NINE41UTILS_READTHE941(const Str255& employee, LongInt dirID) {
                                                                   int count) {
         // The date of the employee's first check counted, drawn only when
         // it is not the one shown already.
-        if (NINE41UTILS_NFOSTATUSDIALOG && !counted) {
+        if (NINE41UTILS_NFOSTATUSDIALOG && !counted && index.postingDate != gShownSeconds) {
+            gShownSeconds = index.postingDate;
             const Str255 date = reportframe::ShortDate(index.postingDate);
             if (!(date == gShownDate)) {
                 utilities::SetDialogItemString(NINE41UTILS_NFOSTATUSDIALOG, kDateItem, date);
@@ -176,19 +210,27 @@ bool NINE41UTILS_READIN941DATA(const Str255& listName, LongInt dirID) {
         utilities::SetDialogItemString(NINE41UTILS_NFOSTATUSDIALOG, kListItem, list);
     }
     gShownDate = Str255();
+    gShownSeconds = 0;
+    gNameShown = true;
     bool read = true;
-    for (;;) {
+    const Str255 entryType("EZEntryRec");
+    // The employee folder is checked and each file looked up once for the
+    // run, not at every open.
+    const platform::LookupsOfOneRun lookups;
+    for (long n = 0;; ++n) {
         EZEntryRec entry{};
         LongInt count = sizeof entry;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, Str255("EZEntryRec")) != noErr || count != sizeof entry) break;
+        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, entryType) != noErr || count != sizeof entry) break;
         const Str255 employee(entry.name);
-        if (NINE41UTILS_NFOSTATUSDIALOG)
-            utilities::SetDialogItemString(NINE41UTILS_NFOSTATUSDIALOG, kEmployeeItem, employee);
+        gReadingName = employee;
+        gNameShown = false;
+        if (n % kNameDrawnEvery == 0) ShowReadingName();
         if (!NINE41UTILS_READTHE941(employee, GLOBALVARIABLES_ALTVREFS[1])) {
             read = false;
             break;
         }
     }
+    ShowReadingName();
     FSClose(ref);
     if (NINE41UTILS_NFOSTATUSDIALOG) DisposeDialog(NINE41UTILS_NFOSTATUSDIALOG);
     NINE41UTILS_NFOSTATUSDIALOG = nullptr;

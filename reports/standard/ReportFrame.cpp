@@ -1,6 +1,10 @@
 #include "reports/standard/ReportFrame.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "app/GlobalVariables.h"
@@ -91,44 +95,127 @@ void Pen::rule(SmallInt v, SmallInt x1, SmallInt x2) const {
     LineTo(x2, v);
 }
 
+namespace {
+
+// A stretch of a pay history's data fork read in one go: the rows of
+// checks that lie close together.
+struct RowBlock {
+    LongInt start = 0;
+    LongInt end = 0;  // before the read; afterwards start + the bytes read
+    std::vector<uint8_t> bytes;
+};
+
+// Checks further apart than this are read in separate blocks.
+constexpr LongInt kLargestGapInBlock = 4096;
+
+// The blocks that hold the spans [start, end) of the checks, each cut at the
+// fork's length, in order of their start.
+std::vector<RowBlock> BlocksOf(const std::vector<YTDIndexRec>& indexes, LongInt length) {
+    std::vector<std::pair<LongInt, LongInt>> spans;
+    for (const YTDIndexRec& index : indexes) {
+        const LongInt start = index.start, end = index.end;  // copies: the record is packed
+        if (start >= 0 && start < end && start < length) spans.emplace_back(start, std::min(end, length));
+    }
+    std::sort(spans.begin(), spans.end());
+    std::vector<RowBlock> blocks;
+    for (const auto& [start, end] : spans) {
+        if (!blocks.empty() && int64_t(start) <= int64_t(blocks.back().end) + kLargestGapInBlock) {
+            blocks.back().end = std::max(blocks.back().end, end);
+        } else {
+            RowBlock block;
+            block.start = start;
+            block.end = end;
+            blocks.push_back(std::move(block));
+        }
+    }
+    return blocks;
+}
+
+}  // namespace
+
 bool ForEachPostedCheck(const Str255& employeeFile, LongInt folder, const std::function<bool(LongWord)>& include,
                         const CheckVisitor& visit, OSErr* err) {
-    const Str255 recsName = DISKUTILS_RECSNAME(employeeFile);
-    std::vector<YTDIndexRec> indexes;
-    {
-        diskutils::EmployeeResFork fork(recsName, folder, fsRdPerm);
-        if (!fork.ok()) {
-            if (err) *err = ResError() != noErr ? ResError() : OSErr(fnfErr);
-            return false;
-        }
-        fork.use();
-        const SmallInt count = Count1Resources(kYTDIndexType);
-        indexes.reserve(std::size_t(count > 0 ? count : 0));
-        for (SmallInt id = 1; id <= count; ++id) {
-            Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kYTDIndexType, id, Str255("YTDIndexHndl"));
-            if (!h) continue;
-            if (GetHandleSize(h) >= Size(sizeof(YTDIndexRec))) {
-                const YTDIndexRec index = **reinterpret_cast<YTDIndexRec**>(h);
-                if (include(index.postingDate)) indexes.push_back(index);
-            }
-            ReleaseResource(h);
-        }
-    }
-    SmallInt ref = 0;
-    if (OSErr e = HOpenDF(0, folder, recsName, fsRdPerm, &ref); e != noErr) {
+    auto fail = [&](OSErr e) {
         if (err) *err = e;
         return false;
+    };
+    const Str255 recsName = DISKUTILS_RECSNAME(employeeFile);
+    FSSpec spec{};
+    if (OSErr e = DISKUTILS_EMPLOYEEFILESPEC(recsName, folder, &spec); e != noErr) return fail(e);
+
+    // The indexes, all read with the fork in one go: ids 1..n (n of them).
+    // (ids 1..n, n the number of indexes: an id's first index)
+    struct StoredIndex {
+        ResID id = 0;
+        bool whole = false;  // false: too short to be an index
+        YTDIndexRec index{};
+    };
+    std::vector<StoredIndex> stored;
+    stored.reserve(64);
+    static const Str255 kIndexTypeName("YTDIndexHndl");
+    static const Str255 kRowTypeName("YTDRecord");
+    const OSErr read = platform::VisitResourcesOfType(spec, kYTDIndexType, [&](const platform::rfork::Resource& r) {
+        StoredIndex& s = stored.emplace_back();
+        s.id = r.id;
+        s.whole = r.data.size() >= sizeof s.index;
+        if (s.whole) std::memcpy(&s.index, r.data.data(), sizeof s.index);
+    });
+    if (read != noErr) return fail(read);
+    const std::size_t count = std::min<std::size_t>(stored.size(), INT16_MAX);
+    std::vector<int> byId(count + 1, -1);
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const ResID id = stored[i].id;
+        if (id >= 1 && std::size_t(id) <= count && byId[std::size_t(id)] < 0) byId[std::size_t(id)] = int(i);
     }
-    std::vector<YTDRecord> rows;
-    for (const YTDIndexRec& index : indexes) {
-        // The check's rows in one read, as far as the file holds them.
-        rows.clear();
-        if (index.start < index.end)
-            PayrollReadRecords(ref, index.start, (index.end - index.start) / LongInt(sizeof(YTDRecord)), "YTDRecord",
-                               rows);
-        if (!visit(index, rows.data(), int(rows.size()))) break;
+    std::vector<YTDIndexRec> indexes;
+    indexes.reserve(count);
+    for (std::size_t id = 1; id <= count; ++id) {
+        if (byId[id] < 0 || !stored[std::size_t(byId[id])].whole) continue;
+        YTDIndexRec index = stored[std::size_t(byId[id])].index;
+        // Only the checks the report takes are converted whole: the date
+        // (like every field of an index a big-endian 4-byte number) first.
+        LongWord date = 0;
+        std::memcpy(&date, reinterpret_cast<const uint8_t*>(&index) + offsetof(YTDIndexRec, postingDate), sizeof date);
+        if (!include(__builtin_bswap32(date))) continue;
+        PayrollResourceToHost(&index, Size(sizeof index), kIndexTypeName);
+        indexes.push_back(index);
+    }
+
+    // The rows, read a block at a time.
+    SmallInt ref = 0;
+    if (OSErr e = FSpOpenDF(&spec, fsRdPerm, &ref); e != noErr) return fail(e);
+    LongInt length = 0;
+    if (GetEOF(ref, &length) != noErr) length = 0;
+    std::vector<RowBlock> blocks = BlocksOf(indexes, length);
+    for (RowBlock& block : blocks) {
+        block.bytes.resize(std::size_t(block.end - block.start));
+        LongInt got = LongInt(block.bytes.size());
+        if (SetFPos(ref, fsFromStart, block.start) != noErr) got = 0;
+        else if (FSRead(ref, &got, block.bytes.data()) != noErr && got < 0) got = 0;
+        block.end = block.start + got;
     }
     FSClose(ref);
+
+    std::vector<YTDRecord> rows;
+    for (const YTDIndexRec& index : indexes) {
+        rows.clear();
+        const LongInt start = index.start, end = index.end;  // copies: the record is packed
+        const LongInt wanted =
+            start < end ? LongInt((int64_t(end) - int64_t(start)) / int64_t(sizeof(YTDRecord))) : 0;
+        // The block that holds the check's start, when the fork reaches it.
+        const auto block = std::upper_bound(blocks.begin(), blocks.end(), start,
+                                            [](LongInt at, const RowBlock& b) { return at < b.start; });
+        if (wanted > 0 && block != blocks.begin() && start < std::prev(block)->end) {
+            const RowBlock& b = *std::prev(block);
+            const LongInt got = LongInt(std::min<int64_t>(int64_t(wanted) * LongInt(sizeof(YTDRecord)), b.end - start));
+            rows.resize((std::size_t(got) + sizeof(YTDRecord) - 1) / sizeof(YTDRecord));
+            std::memcpy(rows.data(), b.bytes.data() + (start - b.start), std::size_t(got));
+            LongInt whole = 0;
+            PayrollRecordsRead(rows.data(), got, LongInt(sizeof(YTDRecord)), wanted, kRowTypeName, whole);
+            rows.resize(std::size_t(whole));
+        }
+        if (!visit(index, rows.data(), int(rows.size()))) break;
+    }
     if (err) *err = noErr;
     return true;
 }

@@ -580,6 +580,46 @@ TEST_F(FilesTest, FolderIdsAreStable) {
     EXPECT_EQ(FSMakeFSSpec(0, 0x7654321, Str255("x"), &spec), dirNFErr);
 }
 
+// During one run of look-ups (a report), a folder is checked and a name
+// looked up once: what another program does meanwhile shows in the next run,
+// and every change of the program's own shows at once.
+TEST_F(FilesTest, ARunLooksEachNameUpOnce) {
+    LongInt folder = 0;
+    ASSERT_EQ(DirCreate(0, fsRtDirID, Str255("Employees"), &folder), noErr);
+    MakeFile(folder, "Gone", "data", "");
+    FSSpec spec{};
+    {
+        const platform::LookupsOfOneRun run;
+        ASSERT_EQ(FSMakeFSSpec(0, folder, Str255("Gone"), &spec), noErr);
+        fs::remove(home() + "/Employees/Gone");  // by another program
+        EXPECT_EQ(FSMakeFSSpec(0, folder, Str255("Gone"), &spec), noErr);
+        ASSERT_EQ(FSMakeFSSpec(0, folder, Str255("Made"), &spec), fnfErr);
+        ASSERT_EQ(FSpCreate(&spec, kCreator, kType, 0), noErr);  // by the program
+        EXPECT_EQ(FSMakeFSSpec(0, folder, Str255("Made"), &spec), noErr);
+        EXPECT_EQ(FSMakeFSSpec(0, folder, Str255("Gone"), &spec), fnfErr);
+        fs::rename(home() + "/Employees", home() + "/Moved");  // by another program
+        EXPECT_EQ(FSMakeFSSpec(0, folder, Str255("Made"), &spec), noErr);
+    }
+    EXPECT_EQ(platform::PathOfDirID(folder), home() + "/Moved");
+    EXPECT_EQ(FSMakeFSSpec(0, folder, Str255("Made"), &spec), noErr);
+    EXPECT_EQ(ReadFork(spec, false), "");
+}
+
+// A companion's place found from the name alone: that of the file of that
+// exact name once it is made; nothing for a bad name or a folder not there.
+TEST_F(FilesTest, ACompanionsPlaceFollowsFromItsName) {
+    LongInt folder = 0;
+    ASSERT_EQ(DirCreate(0, fsRtDirID, Str255("Employees"), &folder), noErr);
+    const std::string path = platform::CompanionPathOfName(folder, Str255("Smith, Ann"));
+    MakeFile(folder, "Smith, Ann", "data", "fork");
+    FSSpec spec{};
+    ASSERT_EQ(FSMakeFSSpec(0, folder, Str255("Smith, Ann"), &spec), noErr);
+    EXPECT_EQ(path, platform::CompanionPathOfSpec(spec));
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(platform::CompanionPathOfName(folder, Str255("a:b")), "");
+    EXPECT_EQ(platform::CompanionPathOfName(0x7654321, Str255("Smith, Ann")), "");
+}
+
 TEST_F(FilesTest, CreateDatesFollowThePlatformClock) {
     MakeFile(fsRtDirID, "dated", "", "");
     unsigned long now = 0;

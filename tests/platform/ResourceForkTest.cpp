@@ -292,3 +292,22 @@ TEST(ResourceFork, WriteRefusesWhatTheLayoutCannotHold) {
     ASSERT_EQ(Serialize(emptyType, out), noErr);
     EXPECT_EQ(out, EmptyForkBytes());
 }
+
+// One type's resources are those Parse lists for it, in its order; a damaged
+// fork gives Parse's error and none.
+TEST(ResourceFork, OneTypeIsWhatTheWholeParseGives) {
+    const Fork golden = GoldenFork();
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(Serialize(golden, bytes), noErr);
+    for (const Type& t : golden.types) {
+        std::vector<Resource> seen;
+        ASSERT_EQ(ParseType(bytes, t.type, [&](const Resource& r) { seen.push_back(r); }), noErr);
+        EXPECT_EQ(seen, t.resources);
+    }
+    bool visited = false;
+    EXPECT_EQ(ParseType(bytes, FourCC("none"), [&](const Resource&) { visited = true; }), noErr);
+    EXPECT_FALSE(visited);
+    bytes.resize(bytes.size() - 1);
+    EXPECT_EQ(ParseType(bytes, golden.types.front().type, [&](const Resource&) { visited = true; }), mapReadErr);
+    EXPECT_FALSE(visited);
+}

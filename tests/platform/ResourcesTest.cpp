@@ -526,3 +526,41 @@ TEST_F(ResourcesTest, ResetForgetsWithoutWriting) {
     EXPECT_EQ(GetResource(kTest, 128), nullptr);
     EXPECT_EQ(ForkBytes(spec), before);
 }
+
+// The resources of one type as a report reads them without opening the
+// file: from disk when it is closed, with the changes not yet written while
+// it is open; a fork that is not a resource fork gives nothing.
+TEST_F(ResourcesTest, ResourcesOfOneTypeAreReadAsTheyStandNow) {
+    FSSpec spec = MakeFile("Visit", {{kTest, 128, "one", "first"}, {FourCC("OTHR"), 1, "", "other"},
+                                     {kTest, 129, "", "second"}});
+    auto visit = [&](ResType type) {
+        std::vector<std::string> seen;
+        const OSErr err = platform::VisitResourcesOfType(spec, type, [&](const platform::rfork::Resource& r) {
+            seen.push_back(std::to_string(r.id) + ":" + r.name + ":" + std::string(r.data.begin(), r.data.end()));
+        });
+        EXPECT_EQ(err, noErr);
+        return seen;
+    };
+    EXPECT_EQ(visit(kTest), (std::vector<std::string>{"128:one:first", "129::second"}));
+    EXPECT_TRUE(visit(FourCC("NONE")).empty());
+
+    const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    Handle h = Get1Resource(kTest, 129);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(PtrAndHand("!", h, 1), noErr);
+    ChangedResource(h);
+    AddResource(H("third"), kTest, 130, Str255());
+    EXPECT_EQ(visit(kTest), (std::vector<std::string>{"128:one:first", "129::second!", "130::third"}));
+    // Closing without the change: the file's own again.
+    platform::ResetResourcesForTesting();
+    EXPECT_EQ(visit(kTest), (std::vector<std::string>{"128:one:first", "129::second"}));
+
+    std::vector<uint8_t> damaged = ForkBytes(spec);
+    damaged.resize(damaged.size() - 3);
+    ASSERT_EQ(platform::WriteResourceFork(spec, damaged), noErr);
+    bool visited = false;
+    EXPECT_EQ(platform::VisitResourcesOfType(spec, kTest, [&](const platform::rfork::Resource&) { visited = true; }),
+              mapReadErr);
+    EXPECT_FALSE(visited);
+}
