@@ -258,24 +258,26 @@ struct PrintedEmployee {
     NewRecord rec{};
     int64_t gross = 0, net = 0;
     std::vector<CPItemTotalRec> incomes, deductions;  // the employee's sums
-    std::vector<LongInt> jobs;                          // of the income lines, first seen first; 0 no job
+    std::vector<LongInt> jobs;                          // of the income lines, first seen first
+    bool unjobbed = false;                              // a line without a job
     LongWord lastCheck = 0;
 };
 
 constexpr LongWord kDay = 86400;
 constexpr SmallInt kDayColumn = 200, kDayWidth = 45, kTotalColumn = 520;
 
+// A job's title; its number when the job list has no such job.
 Str255 ProjectTitle(LongInt job) {
-    if (job <= 0) return Str255("\u2014");
     for (JobListHndl j = JOBCOSTING_FIRSTJOB; j; j = (**j).next)
         if ((**j).jobId == job) return Str255((**j).title);
     return Str255("Job " + std::to_string(job));
 }
 
+// The titles of the jobs; a dash when there is none.
 Str255 ProjectText(const std::vector<LongInt>& jobs) {
     Str255 text("Project:  ");
     for (std::size_t i = 0; i < jobs.size(); ++i) text += (i ? Str255(", ") : Str255()) + ProjectTitle(jobs[i]);
-    if (jobs.empty()) text += Str255(ProjectTitle(0));
+    if (jobs.empty()) text += "\u2014";
     return text;
 }
 
@@ -413,8 +415,9 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
                             if (r.number == number) r.employeeAmount += amount;
                         continue;
                     }
-                    const LongInt job = std::max<LongInt>(line.job, 0);
-                    if (std::find(p.jobs.begin(), p.jobs.end(), job) == p.jobs.end()) p.jobs.push_back(job);
+                    const LongInt job = line.job;
+                    if (job <= 0) p.unjobbed = true;
+                    else if (std::find(p.jobs.begin(), p.jobs.end(), job) == p.jobs.end()) p.jobs.push_back(job);
                     if (!BITCHECKER_INCISANYREIMBURSEMENT(line.typeWord)) p.gross += amount;
                     p.net += amount;
                     if (line.empFlags & ((1 << 11) | (1 << 15))) p.net -= amount;
@@ -443,7 +446,7 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
     if (!JOBCOSTING_FIRSTJOB) JOBCOSTING_DLJOBLIST();
     bool shared = !printed.empty();
     for (const PrintedEmployee& p : printed)
-        if (p.jobs.size() != 1 || p.jobs != printed.front().jobs) shared = false;
+        if (p.unjobbed || p.jobs.size() != 1 || p.jobs != printed.front().jobs) shared = false;
     if (shared) sharedProject = printed.front().jobs;
 
     if (!run.Start()) {

@@ -261,9 +261,13 @@ protected:
 
 // Priya Shah's days are her punches and add up to her paid hours; Maria
 // Lopez has no time cards: her days stay blank and her hours are those of
-// her lines, as before. Each block names its own job.
+// her lines, as before. Each block names its own job, a dash without one.
 TEST_F(CertifiedWeek, DaysFromTimeCardsAndProjectsFromJobs) {
+    post("Carter, James", 0, {{ytdGeneral, ytdCodeRegular, 10000, 5000}});
     const Lines lines = run("week.txt");
+    const Lines carter = Block(lines, "James Carter");
+    ASSERT_GE(carter.size(), 2u);
+    EXPECT_EQ(carter[1][0], Str255("Project:  \u2014").bytes()) << "a dash, in the file's MacRoman";
     EXPECT_GT(LineStarting(lines, "Project:  Dock"), LineStarting(lines, "Priya Shah")) << "not in the header";
 
     const Lines shah = Block(lines, "Priya Shah");
