@@ -281,14 +281,15 @@ Str255 ProjectText(const std::vector<LongInt>& jobs) {
     return text;
 }
 
-// The day's label of the hours grid: weekday and month/day.
-Str255 DayLabel(LongWord day) {
+// The weekday's name and the month/day of a day of the hours grid.
+Str255 WeekdayName(LongWord day) {
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    return Str255(kDays[(DayOfWeekOf(day) + 6) % 7]);
+}
+Str255 MonthDay(LongWord day) {
     DateTimeRec d{};
     SecondsToDate(day, &d);
-    const SmallInt weekday = DayOfWeekOf(day);
-    return Str255(std::string(kDays[(weekday - 1 + 7) % 7]) + " " + std::to_string(d.month) + "/" +
-                  std::to_string(d.day));
+    return Str255(std::to_string(d.month) + "/" + std::to_string(d.day));
 }
 
 }  // namespace
@@ -501,8 +502,13 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
         const flexreports::WeekHours week = flexreports::PunchedWeek(p.file, p.lastCheck);
         pen.left(30, Str255("Week ending ") + reportframe::ShortDate(p.lastCheck), false, bold);
         for (int d = 0; d < 7; ++d)
-            pen.right(SmallInt(kDayColumn + kDayWidth * d), DayLabel(week.firstDay + LongWord(d) * kDay));
+            pen.right(SmallInt(kDayColumn + kDayWidth * d), WeekdayName(week.firstDay + LongWord(d) * kDay));
         pen.right(kTotalColumn, Str255("Total"), true);
+        run.NewLine();
+        pen.left(30, Str255());
+        for (int d = 0; d < 7; ++d)
+            pen.right(SmallInt(kDayColumn + kDayWidth * d), MonthDay(week.firstDay + LongWord(d) * kDay));
+        pen.right(kTotalColumn, Str255(), true);
         run.NewLine();
         for (const auto& [title, hours] : {std::pair{"Straight time", week.straight}, std::pair{"Overtime", week.overtime}}) {
             pen.left(30, Str255(title));

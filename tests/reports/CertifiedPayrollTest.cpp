@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "calc/JobCosting.h"
-#include "platform/Memory.h"
 #include "platform/Printing.h"
 #include "reports/framework/ReportCriteria.h"
 #include "reports/standard/FlexReports.h"
@@ -183,13 +182,7 @@ protected:
         CertifiedPayroll::SetUp();
         if (HasFatalFailure()) return;
         writeIncomes({Str255("Piece Work")});
-        for (const auto& [id, title] : {std::pair{70000, "Dock"}, std::pair{4464, "Yard"}}) {
-            JobListHndl job = reinterpret_cast<JobListHndl>(NewHandleClear(sizeof(JobListRec)));
-            (**job).title = PStr<50>(title);
-            (**job).jobId = id;
-            (**job).next = JOBCOSTING_FIRSTJOB;
-            JOBCOSTING_FIRSTJOB = job;
-        }
+        addJobs({{70000, "Dock"}, {4464, "Yard"}});
         post("Shah, Priya", 70000, {{ytdGeneral, ytdCodeRegular, 80000, 40000}, {ytdGeneral, ytdCodeOvertime, 6000, 2000},
                                     {ytdIncome, 0, 1500, 0}, {ytdDeduction, 0, 5000, 0}});
         post("Lopez, Maria", 4464, {{ytdGeneral, ytdCodeRegular, 45000, 30000}, {ytdIncome, 0, 2500, 2000}});
@@ -271,18 +264,19 @@ TEST_F(CertifiedWeek, DaysFromTimeCardsAndProjectsFromJobs) {
     EXPECT_GT(LineStarting(lines, "Project:  Dock"), LineStarting(lines, "Priya Shah")) << "not in the header";
 
     const Lines shah = Block(lines, "Priya Shah");
-    ASSERT_GE(shah.size(), 5u);
+    ASSERT_GE(shah.size(), 6u);
     EXPECT_EQ(shah[1][0], "Project:  Dock");
     EXPECT_EQ(shah[1][1], "Work Classification:");
     const std::vector<std::string> heads = {"Week ending " + reportframe::ShortDate(reporttest::Day(2026, 5, 8)).utf8(),
-                                            "Sat 5/2", "Sun 5/3", "Mon 5/4", "Tue 5/5", "Wed 5/6", "Thu 5/7",
-                                            "Fri 5/8", "Total"};
+                                            "Sat", "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Total"};
+    const std::vector<std::string> dates = {"", "5/2", "5/3", "5/4", "5/5", "5/6", "5/7", "5/8", ""};
     EXPECT_EQ(shah[2], heads);
+    EXPECT_EQ(shah[3], dates);
     const std::vector<std::string> straight = {"Straight time", "", "", "8.000", "8.000", "8.000", "8.000", "8.000",
                                                "40.000"};
     const std::vector<std::string> overtime = {"Overtime", "", "", "", "", "2.000", "", "", "2.000"};
-    EXPECT_EQ(shah[3], straight);
-    EXPECT_EQ(shah[4], overtime);
+    EXPECT_EQ(shah[4], straight);
+    EXPECT_EQ(shah[5], overtime);
     const auto regular = LineStarting(shah, "Regular Pay");
     const auto over = LineStarting(shah, "Regular Overtime");
     ASSERT_TRUE(regular && over);
@@ -290,9 +284,9 @@ TEST_F(CertifiedWeek, DaysFromTimeCardsAndProjectsFromJobs) {
     EXPECT_EQ((*over)[3], overtime.back());
 
     const Lines lopez = Block(lines, "Maria Lopez");
-    ASSERT_GE(lopez.size(), 5u);
+    ASSERT_GE(lopez.size(), 6u);
     EXPECT_EQ(lopez[1][0], "Project:  Yard");
-    for (std::size_t r : {3u, 4u}) {
+    for (std::size_t r : {4u, 5u}) {
         ASSERT_EQ(lopez[r].size(), 9u);
         for (std::size_t c = 1; c < 9; ++c) EXPECT_EQ(lopez[r][c], "") << lopez[r][0] << " " << c;
     }
