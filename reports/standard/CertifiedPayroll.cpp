@@ -5,11 +5,13 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
 #include "items/BitChecker.h"
 #include "platform/Appearance.h"
 #include "platform/Controls.h"
+#include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/QuickDraw.h"
@@ -18,6 +20,8 @@
 #include "reports/standard/FlexReports.h"
 #include "reports/standard/PageFrame.h"
 #include "storage/PayrollVariables.h"
+#include "timecards/TCUtils.h"
+#include "timecards/TimeCard.h"
 #include "ui/Utilities.h"
 
 std::vector<CPIncludeRec> FLEXREPORTS_FIRSTDOWNLOAD;
@@ -247,7 +251,80 @@ Str255 RateText(int64_t cents, int64_t thousandths) {
     return reportframe::Money(pageframe::Clamp(cents * 1000 / thousandths));
 }
 
+// One printed employee of the run, read before anything is drawn so that
+// the header can name a project that every line shares.
+struct PrintedEmployee {
+    Str255 file;
+    NewRecord rec{};
+    int64_t gross = 0, net = 0;
+    std::vector<CPItemTotalRec> incomes, deductions;  // the employee's sums
+    std::vector<LongInt> jobs;                          // of the income lines, first seen first
+    bool unjobbed = false;                              // a line without a job
+    LongWord lastCheck = 0;
+};
+
+constexpr LongWord kDay = 86400;
+constexpr SmallInt kDayColumn = 200, kDayWidth = 45, kTotalColumn = 520;
+
+// A job's title; its number when the job list has no such job.
+Str255 ProjectTitle(LongInt job) {
+    for (JobListHndl j = JOBCOSTING_FIRSTJOB; j; j = (**j).next)
+        if ((**j).jobId == job) return Str255((**j).title);
+    return Str255("Job " + std::to_string(job));
+}
+
+// The titles of the jobs; a dash when there is none.
+Str255 ProjectText(const std::vector<LongInt>& jobs) {
+    Str255 text("Project:  ");
+    for (std::size_t i = 0; i < jobs.size(); ++i) text += (i ? Str255(", ") : Str255()) + ProjectTitle(jobs[i]);
+    if (jobs.empty()) text += "\u2014";
+    return text;
+}
+
+// The weekday's name and the month/day of a day of the hours grid.
+Str255 WeekdayName(LongWord day) {
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    return Str255(kDays[(DayOfWeekOf(day) + 6) % 7]);
+}
+Str255 MonthDay(LongWord day) {
+    DateTimeRec d{};
+    SecondsToDate(day, &d);
+    return Str255(std::to_string(d.month) + "/" + std::to_string(d.day));
+}
+
 }  // namespace
+
+namespace flexreports {
+
+WeekHours PunchedWeek(const Str255& employee, LongWord weekEnding) {
+    WeekHours week;
+    const LongWord end = weekEnding - weekEnding % kDay + kDay;
+    week.firstDay = end - 7 * kDay;
+    std::vector<P7TCRec> punches;
+    week.readError = timecard::ReadPunches(employee, punches);
+    if (week.readError != noErr) return week;
+    week.punched = std::any_of(punches.begin(), punches.end(),
+                               [&](const P7TCRec& p) { return p.timeIn >= week.firstDay && p.timeIn < end; });
+    if (!week.punched) return week;
+    // Sorted by the time cards' own rules as the pay run sorts a frame of
+    // these days: each day is what it adds to the days before it, so that a
+    // weekly limit counts them and the seven add up to the frame's hours.
+    const TimeCardRec rules = tcutils::Rules();
+    tcutils::Split before;
+    for (int d = 0; d < 7; ++d) {
+        TCDateRec frame{};
+        frame.choice = tcFrameBetween;
+        frame.date12 = week.firstDay;
+        frame.date16 = week.firstDay + LongWord(d) * kDay;
+        const tcutils::Split s = tcutils::SortPunches(punches, frame, rules);
+        week.straight[d] = s.regular - before.regular;
+        week.overtime[d] = s.overtime + s.doubleOvertime - before.overtime - before.doubleOvertime;
+        before = s;
+    }
+    return week;
+}
+
+}  // namespace flexreports
 
 void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec) {
     using pageframe::Clamp;
@@ -266,6 +343,7 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
     Str255 limit;
     UTILITIES_GETLIMITSTRING(limit);
     bool headerWritten = false;
+    std::vector<LongInt> sharedProject;  // the one project of every line, when there is one
     run.header = [&] {
         if (text && headerWritten) return;
         headerWritten = true;
@@ -298,28 +376,91 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
         pen.centred(Str255(company.city) + Str255(", ") + Str255(company.state) + Str255("  ") + Str255(company.zip),
                     true, bold);
         pen.down();
+        if (!sharedProject.empty()) {
+            pen.centred(ProjectText(sharedProject), true, bold);
+            pen.down();
+        }
         pen.left(20, Str255("Printed on ") + reportframe::Today(), text);
         if (!text)
             pen.right(SmallInt(reportframe::PageRight() - 40),
                       Str255("Page ") + Str255(std::to_string(run.pageNumber())));
         pen.down(2);
     };
-    if (!run.Start()) {
-        FLEXREPORTS_KILLLIST();
-        return;
-    }
-
     std::vector<CPItemTotalRec> incomes, deductions;
     for (const CPIncludeRec& e : FLEXREPORTS_FIRSTDOWNLOAD)
         if (OkToInclude(e.kind, e.number))
             (e.kind == kKindDeduction ? deductions : incomes).push_back({e.kind, e.number});
 
-    // The items of one block: employee sums (the employee's block) or the
-    // run's (the totals block).
-    auto items = [&](bool totals) {
+    // The employees to print, with their sums, read before the first page.
+    std::vector<PrintedEmployee> printed;
+    int64_t grossTotal = 0, netTotal = 0;
+    LongWord lastCheck = 0;
+    pageframe::ForEachListEmployee(listSpec, true, [&](const Str255& name, const NewRecord& e) {
+        PrintedEmployee p;
+        p.file = name;
+        p.rec = e;
+        p.incomes = incomes;
+        p.deductions = deductions;
+        reportframe::ForEachPostedCheck(
+            name, GLOBALVARIABLES_ALTVREFS[1], [](LongWord date) { return thisDateIncluded(date); },
+            [&](const YTDIndexRec& index, const YTDRecord* rows, int count) {
+                p.lastCheck = std::max<LongWord>(p.lastCheck, index.postingDate);
+                for (int i = 0; i < count; ++i) {
+                    const YTDRecord& line = rows[i];
+                    const int64_t amount = pageframe::FullAmount(line);
+                    const SmallInt kind = line.kind, number = line.item;
+                    if (kind == ytdEmployer) continue;
+                    if (kind == ytdDeduction) {
+                        p.net -= amount;
+                        for (CPItemTotalRec& r : p.deductions)
+                            if (r.number == number) r.employeeAmount += amount;
+                        continue;
+                    }
+                    const LongInt job = line.job;
+                    if (job <= 0) p.unjobbed = true;
+                    else if (std::find(p.jobs.begin(), p.jobs.end(), job) == p.jobs.end()) p.jobs.push_back(job);
+                    if (!BITCHECKER_INCISANYREIMBURSEMENT(line.typeWord)) p.gross += amount;
+                    p.net += amount;
+                    if (line.empFlags & ((1 << 11) | (1 << 15))) p.net -= amount;
+                    const int64_t hours = pageframe::FullHours(line);
+                    for (CPItemTotalRec& r : p.incomes)
+                        if (r.kind == kind && r.number == number) {
+                            r.employeeAmount += amount;
+                            r.employeeHours += hours;
+                        }
+                }
+                return true;
+            });
+        // The totals are those of the employees printed, items and pay alike.
+        if (p.gross <= 0 && !printWithoutPay) return;
+        grossTotal += p.gross;
+        netTotal += p.net;
+        lastCheck = std::max(lastCheck, p.lastCheck);
+        for (std::size_t i = 0; i < incomes.size(); ++i) {
+            incomes[i].totalAmount += p.incomes[i].employeeAmount;
+            incomes[i].totalHours += p.incomes[i].employeeHours;
+        }
+        for (std::size_t i = 0; i < deductions.size(); ++i)
+            deductions[i].totalAmount += p.deductions[i].employeeAmount;
+        printed.push_back(std::move(p));
+    });
+    if (!JOBCOSTING_FIRSTJOB) JOBCOSTING_DLJOBLIST();
+    bool shared = !printed.empty();
+    for (const PrintedEmployee& p : printed)
+        if (p.unjobbed || p.jobs.size() != 1 || p.jobs != printed.front().jobs) shared = false;
+    if (shared) sharedProject = printed.front().jobs;
+
+    if (!run.Start()) {
+        FLEXREPORTS_KILLLIST();
+        return;
+    }
+
+    // The items of one block: an employee's sums or the run's (totals).
+    auto items = [&](const std::vector<CPItemTotalRec>& incomeSums, const std::vector<CPItemTotalRec>& deductionSums,
+                     bool totals) {
         pen.left(20, Str255("Income Sources"), true, underline);
         run.NewLine();
-        for (const CPItemTotalRec& r : incomes) {
+        for (const CPItemTotalRec& r : incomeSums) {
             const int64_t amount = totals ? r.totalAmount : r.employeeAmount;
             const int64_t hours = totals ? r.totalHours : r.employeeHours;
             if (amount == 0) continue;
@@ -335,7 +476,7 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
         pen.left(20, Str255("Deductions"), true, underline);
         run.NewLine();
         int column = 1;
-        for (const CPItemTotalRec& r : deductions) {
+        for (const CPItemTotalRec& r : deductionSums) {
             const int64_t amount = totals ? r.totalAmount : r.employeeAmount;
             if (amount == 0) continue;
             if (column == 1) {
@@ -355,57 +496,51 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
         }
     };
 
-    int64_t grossTotal = 0, netTotal = 0;
-    LongWord lastCheck = 0;
-    pageframe::ForEachListEmployee(listSpec, true, [&](const Str255& name, const NewRecord& e) {
-        for (auto* chain : {&incomes, &deductions})
-            for (CPItemTotalRec& r : *chain) r.employeeHours = r.employeeAmount = 0;
-        int64_t gross = 0, net = 0;
-        reportframe::ForEachPostedCheck(
-            name, GLOBALVARIABLES_ALTVREFS[1], [](LongWord date) { return thisDateIncluded(date); },
-            [&](const YTDIndexRec& index, const YTDRecord* rows, int count) {
-                lastCheck = std::max<LongWord>(lastCheck, index.postingDate);
-                for (int i = 0; i < count; ++i) {
-                    const YTDRecord& line = rows[i];
-                    const int64_t amount = pageframe::FullAmount(line);
-                    const SmallInt kind = line.kind, number = line.item;
-                    if (kind == ytdEmployer) continue;
-                    if (kind == ytdDeduction) {
-                        net -= amount;
-                        for (CPItemTotalRec& r : deductions)
-                            if (r.number == number) r.employeeAmount += amount;
-                        continue;
-                    }
-                    if (!BITCHECKER_INCISANYREIMBURSEMENT(line.typeWord)) gross += amount;
-                    net += amount;
-                    if (line.empFlags & ((1 << 11) | (1 << 15))) net -= amount;
-                    const int64_t hours = pageframe::FullHours(line);
-                    for (CPItemTotalRec& r : incomes)
-                        if (r.kind == kind && r.number == number) {
-                            r.employeeAmount += amount;
-                            r.employeeHours += hours;
-                        }
-                }
-                return true;
-            });
-        // The totals are those of the employees printed, items and pay alike.
-        if (gross <= 0 && !printWithoutPay) return;
-        grossTotal += gross;
-        netTotal += net;
-        for (auto* chain : {&incomes, &deductions})
-            for (CPItemTotalRec& r : *chain) {
-                r.totalAmount += r.employeeAmount;
-                r.totalHours += r.employeeHours;
+    // The hours of each day of the employee's week from the time cards;
+    // without punches in the week the cells stay blank.
+    auto days = [&](const PrintedEmployee& p) {
+        const flexreports::WeekHours week = flexreports::PunchedWeek(p.file, p.lastCheck);
+        pen.left(30, Str255("Week ending ") + reportframe::ShortDate(p.lastCheck), false, bold);
+        for (int d = 0; d < 7; ++d)
+            pen.right(SmallInt(kDayColumn + kDayWidth * d), WeekdayName(week.firstDay + LongWord(d) * kDay));
+        pen.right(kTotalColumn, Str255("Total"), true);
+        run.NewLine();
+        pen.left(30, Str255());
+        for (int d = 0; d < 7; ++d)
+            pen.right(SmallInt(kDayColumn + kDayWidth * d), MonthDay(week.firstDay + LongWord(d) * kDay));
+        pen.right(kTotalColumn, Str255(), true);
+        run.NewLine();
+        for (const auto& [title, hours] : {std::pair{"Straight time", week.straight}, std::pair{"Overtime", week.overtime}}) {
+            pen.left(30, Str255(title));
+            int64_t sum = 0;
+            for (int d = 0; d < 7; ++d) {
+                sum += hours[d];
+                pen.right(SmallInt(kDayColumn + kDayWidth * d),
+                          week.punched && hours[d] != 0 ? reportframe::Hours(Clamp(hours[d])) : Str255());
             }
-        pen.left(10, Str255(e.name), false, bold);
-        pen.left(180, flexreports::MaskedSSN(Str255(e.ssn)));
-        pen.left(270, Str255("Gross Pay:  ") + Money(Clamp(gross)));
-        pen.left(410, Str255("Net Pay:  ") + Money(Clamp(net)));
+            pen.right(kTotalColumn, week.punched ? reportframe::Hours(Clamp(sum)) : Str255(), true);
+            run.NewLine();
+        }
+        if (week.readError != noErr) {
+            pen.left(30, Str255("The time cards could not be read (error " + std::to_string(week.readError) + ")."), true);
+            run.NewLine();
+        }
+    };
+
+    for (const PrintedEmployee& p : printed) {
+        pen.left(10, Str255(p.rec.name), false, bold);
+        pen.left(180, flexreports::MaskedSSN(Str255(p.rec.ssn)));
+        pen.left(270, Str255("Gross Pay:  ") + Money(Clamp(p.gross)));
+        pen.left(410, Str255("Net Pay:  ") + Money(Clamp(p.net)));
         pen.left(20, Str255(), true);
         run.NewLine();
-        items(false);
+        pen.left(20, sharedProject.empty() ? ProjectText(p.jobs) : Str255());
+        pen.left(270, Str255("Work Classification:"), true);
         run.NewLine();
-    });
+        if (p.lastCheck != 0) days(p);
+        items(p.incomes, p.deductions, false);
+        run.NewLine();
+    }
 
     // One totals block, of the employees printed.
     pen.down();
@@ -420,7 +555,7 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
     pen.left(270, Str255("Gross Pay:  ") + Money(Clamp(grossTotal)));
     pen.left(410, Str255("Net Pay:  ") + Money(Clamp(netTotal)), true);
     run.NewLine();
-    items(true);
+    items(incomes, deductions, true);
     run.NewLine();
     pen.left(20, Str255("The payroll above is correct and complete; each laborer or mechanic was paid the full"), true);
     run.NewLine();

@@ -51,6 +51,20 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
 namespace flexreports {
 // A social security number as the report shows it: only its last four digits.
 Str255 MaskedSSN(const Str255& ssn);
+
+// The straight and overtime hours (thousandths) of each of the seven days
+// that end on the day of weekEnding, from the employee's time-card punches
+// sorted by the company's time-card rules (double overtime counts as
+// overtime). punched is false when no punch falls in those days; readError
+// is the error of a punch file that exists but cannot be read.
+struct WeekHours {
+    LongWord firstDay = 0;
+    bool punched = false;
+    OSErr readError = 0;
+    int64_t straight[7] = {};
+    int64_t overtime[7] = {};
+};
+WeekHours PunchedWeek(const Str255& employee, LongWord weekEnding);
 }  // namespace flexreports
 
 // The cafeteria plan reports (22-24): variant 1 the use-it-or-lose-it

@@ -793,13 +793,7 @@ TEST_F(ListReports, IncomeHistoryAddsUpToTheGrossPay) {
 // ends with the last employee's page.
 TEST_F(ListReports, JobCostPayDetailKeepsJobsApart) {
     writeIncomes({Str255("Piece Work")});
-    for (const auto& [id, title] : {std::pair{70000, "Dock"}, std::pair{4464, "Yard"}}) {
-        JobListHndl job = reinterpret_cast<JobListHndl>(NewHandleClear(sizeof(JobListRec)));
-        (**job).title = PStr<50>(title);
-        (**job).jobId = id;
-        (**job).next = JOBCOSTING_FIRSTJOB;
-        JOBCOSTING_FIRSTJOB = job;
-    }
+    addJobs({{70000, "Dock"}, {4464, "Yard"}});
     std::vector<YTDRecord> rows(3);
     rows[0].kind = rows[1].kind = ytdIncome;
     rows[0].job = 70000, rows[0].amount = 10000, rows[0].hours = 10000;

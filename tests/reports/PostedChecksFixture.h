@@ -7,10 +7,13 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "calc/JobCosting.h"
 #include "items/V11VEAssistant.h"
 #include "ledgers/LiabilityRegs.h"
+#include "platform/Memory.h"
 #include "platform/Menus.h"
 #include "reports/framework/ReportUtils.h"
 #include "tests/payrun/SampleCompanyFixture.h"
@@ -63,6 +66,16 @@ protected:
             ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &item, Str255("IncWithRec")), noErr);
         }
         ASSERT_EQ(FSClose(ref), noErr);
+    }
+    // Puts jobs (id and title) at the head of the job list; the test kills the list.
+    static void addJobs(std::initializer_list<std::pair<LongInt, const char*>> jobs) {
+        for (const auto& [id, title] : jobs) {
+            JobListHndl job = reinterpret_cast<JobListHndl>(NewHandleClear(sizeof(JobListRec)));
+            (**job).title = PStr<50>(title);
+            (**job).jobId = id;
+            (**job).next = JOBCOSTING_FIRSTJOB;
+            JOBCOSTING_FIRSTJOB = job;
+        }
     }
     // Scripts the save dialog and the text program's question for a text report.
     void saveAs(const std::string& name) {
