@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
         "wait dialog 1216\nwait window \"Payroll\"\nwait alert\npause 30\nresume\nsuspend\nexpect dialog 1\n"
         "expect item 3 \"x\"\nexpect value 4 1\n",
         "pause 5\ntype \"\xC6\x92\"\nkey shift-tab\nkey option-x\nkey control-a\nkey cmd-shift-s\r\nclick item 1\r\n",
-        "drag at 10 20 with shift to 30 40 hold 3 stay 5 to 0 0 hold 0\nclick at 5 6 with option hold 4\n"
-        "double-click at 7 8 with cmd\nmove to 9 10\nmenu 129 3 with option-shift\nmenu \"Edit\" \"Copy\" with cmd\n",
+        ("drag at 10 20 with shift to 30 40 hold 3 stay 5 to 0 0 hold 0\nclick at 5 6 with option hold 4\n"
+         "double-click at 7 8 with cmd\nmove to 9 10\nmenu 129 3 with option-shift\nmenu \"Edit\" \"Copy\" with cmd\n"),
     };
     int n = 0;
     for (const char* s : scripts)
