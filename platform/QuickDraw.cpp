@@ -424,8 +424,6 @@ void ShowCursor() {
     ++TheCursor().generation;
 }
 void ObscureCursor() { TheCursor().obscured = true; }
-Cursor platform::CurrentCursor() { return TheCursor().cursor; }
-bool platform::CursorHidden() { return TheCursor().hidden > 0; }
 
 CursHandle GetCursor(SmallInt cursorID) {
     Handle h = GetResource(FourCC("CURS"), cursorID);

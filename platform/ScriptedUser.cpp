@@ -1315,7 +1315,6 @@ bool ScriptedUser::takeOne(Step& s) {
     return false;
 }
 
-Cursor ScriptedUser::cursor() const { return CurrentCursor(); }
 bool ScriptedUser::cursorShown() const { return !CursorHidden(); }
 
 bool ScriptedUser::supplyInput(bool countIdle) {

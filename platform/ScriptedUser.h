@@ -219,9 +219,7 @@ public:
     const Cursor& cursor() const;
     // "front window "Title" (dialog 1216)" or "no window on screen".
     std::string describeScreen() const;
-    // The pointer's shape as the program last set it (SetCursor), and
-    // whether it is shown (not hidden; obscured until the mouse moves counts as shown).
-    Cursor cursor() const;
+    // Whether the pointer is shown (not hidden; obscured until the mouse moves counts as shown).
     bool cursorShown() const;
 
     // ---- Used by the platform layer ---------------------------------------
