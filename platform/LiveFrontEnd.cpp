@@ -25,6 +25,11 @@
 // steps when the program waits, each after a short pause with the screen
 // shown, so that the person can follow it; where it ends the person goes on.
 //
+// The clipboard. On an X11 display the scrap is offered to other programs
+// whenever the program waits after it changed, and what another program puts
+// on the clipboard is fetched meanwhile and becomes the scrap when the program
+// next waits (DesktopClipboard.h).
+//
 // The pointer. The cursor the program sets (QuickDraw.h) becomes the window's
 // pointer, drawn from its image and mask at the window's scale; the arrow is
 // the display's own arrow, and a hidden cursor hides the pointer.
@@ -41,7 +46,19 @@
 //   item N LEFT TOP RIGHT BOTTOM "Text"
 //                                  (items shown: screen coordinates of the layer,
 //                                  text; none for editable text)
+//   shown ID KIND HILITED LEFT TOP RIGHT BOTTOM CLEFT CTOP CRIGHT CBOTTOM "Title"
+//                                  (each window shown, front to back: its frame
+//                                  and its content; KIND floating or document,
+//                                  HILITED 1 for a window shown active)
+//   title ID LEFT TOP RIGHT BOTTOM "Title"      (each menu title of the bar)
+//   scrap TYPE...                  (the scrap's flavours of TEXT and PICT)
+//   menu ID LEFT TOP RIGHT BOTTOM HILITED      (each open menu, outermost first)
+//   menuitem ID N MARK LEFT TOP RIGHT BOTTOM "Text"
+//                                  (the items of an open menu; MARK the mark
+//                                  character's code, 0 for none)
 //   png PATH
+// While a menu is open the report is written as the person moves over it too,
+// so that what is open and highlighted can be followed from outside.
 #include <SDL.h>
 #include <cairo.h>
 
@@ -55,9 +72,12 @@
 #include <vector>
 
 #include "platform/Dates.h"
+#include "platform/DesktopClipboard.h"
 #include "platform/Dialogs.h"
 #include "platform/FrontEnd.h"
+#include "platform/Menus.h"
 #include "platform/QuickDraw.h"
+#include "platform/Scrap.h"
 #include "platform/ScreenDamage.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
@@ -159,8 +179,13 @@ public:
         if (const char* report = std::getenv("PAYROLL_REPORT_FILE"); report && *report) reportPath_ = report;
         SDL_StartTextInput();
         HoldRealClock(true);
+        // On an X11 display the scrap goes to and comes from its clipboard.
+        if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+            clipboard_ = OpenX11Clipboard([this] { wake(); }, nullptr);
+        publishedScrap_ = ScrapGeneration();
     }
     ~LiveFrontEnd() override {
+        clipboard_.reset();
         HoldRealClock(false);
         if (pointer_) SDL_FreeCursor(pointer_);
         if (shown_) SDL_FreeSurface(shown_);
@@ -249,6 +274,7 @@ public:
 
     bool waitForInput(UInt32 ticks) override {
         ScriptedUser& user = ScriptedUser::Get();
+        exchangeClipboard();
         present();
         report();
         // A script playing in the window: its steps come first, whenever the
@@ -332,6 +358,7 @@ public:
 
     bool pollButton() override {
         present();
+        if (!OpenMenus().empty()) report();
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, kTrackingPollMs)) {
             take(e);
@@ -348,6 +375,19 @@ public:
     }
 
 private:
+    // The scrap changed since it was last offered: other programs are offered
+    // it now. Then what another program put on the clipboard since the last
+    // look (fetched meanwhile) takes the scrap's place.
+    void exchangeClipboard() {
+        if (!clipboard_) return;
+        if (ScrapGeneration() != publishedScrap_) {
+            publishedScrap_ = ScrapGeneration();
+            clipboard_->offer(ClipboardOfferOfScrap());
+        }
+        ClipboardOffer received;
+        if (clipboard_->take(&received) && TakeClipboardIntoScrap(received)) publishedScrap_ = ScrapGeneration();
+    }
+
     // Makes the program's cursor the window's pointer.
     void showPointer() {
         pointerGeneration_ = CursorGeneration();
@@ -479,9 +519,14 @@ private:
     void report() {
         if (reportPath_.empty()) return;
         WindowPtr front = FrontNonFloatingWindow();
-        if (!changedSinceReport_ && front == reportedFront_) return;
+        const std::string menus = OpenMenusSignature();
+        if (!changedSinceReport_ && front == reportedFront_ && menus == reportedMenus_ &&
+            ScrapGeneration() == reportedScrap_)
+            return;
         changedSinceReport_ = false;
         reportedFront_ = front;
+        reportedMenus_ = menus;
+        reportedScrap_ = ScrapGeneration();
         ++frame_;
         const std::string png = reportPath_ + ".png";
         const std::string pngTemp = png + ".tmp";
@@ -514,6 +559,7 @@ private:
                         std::to_string(r.bottom + dv) + " " + QuoteText(shown) + "\n";
             }
         }
+        text += WindowsAndMenusText();
         text += "png " + png + "\n";
         const std::string temp = reportPath_ + ".tmp";
         {
@@ -522,6 +568,59 @@ private:
             if (!out) return;
         }
         std::filesystem::rename(temp, reportPath_, ec);
+    }
+
+    // The open menus and their highlighted items.
+    static std::string OpenMenusSignature() {
+        std::string out;
+        for (MenuRef m : OpenMenus())
+            out += std::to_string(GetMenuID(m)) + ":" + std::to_string(OpenMenuHilitedItem(m)) + " ";
+        return out;
+    }
+
+    // The report's lines of the windows shown, the menu bar and the open menus.
+    static std::string WindowsAndMenusText() {
+        auto rect = [](const Rect& r) {
+            return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+                   std::to_string(r.bottom);
+        };
+        auto menuText = [](MenuRef m, SmallInt item) {
+            Str255 text;
+            if (item == 0)
+                GetMenuTitle(m, text);
+            else
+                GetMenuItemText(m, item, text);
+            return QuoteText(text.utf8());
+        };
+        std::string text = "scrap";
+        for (ScrapFlavorType type : {kScrapFlavorTypeText, kScrapFlavorTypePicture})
+            if (ScrapHas(type)) text += " " + FourCCToString(type);
+        text += "\n";
+        for (WindowPtr w = GetWindowList(); w; w = GetNextWindow(w)) {
+            if (!IsWindowVisible(w)) continue;
+            Rect content{};
+            GetWindowBounds(w, kWindowContentRgn, &content);
+            text += "shown " + std::to_string(WindowResourceID(w)) + " " +
+                    (IsFloatingWindow(w) ? "floating " : "document ") + (IsWindowHilited(w) ? "1 " : "0 ") +
+                    rect(StructureRect(w)) + " " + rect(content) + " " + QuoteText(WindowTitleUtf8(w)) + "\n";
+        }
+        for (MenuRef m : MenuBarMenus())
+            text += "title " + std::to_string(GetMenuID(m)) + " " + rect(MenuTitleRect(GetMenuID(m))) + " " +
+                    menuText(m, 0) + "\n";
+        for (MenuRef m : OpenMenus()) {
+            const SmallInt id = GetMenuID(m);
+            text += "menu " + std::to_string(id) + " " + rect(OpenMenuRect(m)) + " " +
+                    std::to_string(OpenMenuHilitedItem(m)) + "\n";
+            for (SmallInt i = 1; i <= CountMenuItems(m); ++i) {
+                SmallInt mark = 0, cmd = 0;
+                GetItemMark(m, i, &mark);
+                GetItemCmd(m, i, &cmd);
+                if (cmd == hMenuCmd) mark = 0;  // the mark of an item with a submenu is the submenu's id
+                text += "menuitem " + std::to_string(id) + " " + std::to_string(i) + " " + std::to_string(mark) +
+                        " " + rect(OpenMenuItemRect(m, i)) + " " + menuText(m, i) + "\n";
+            }
+        }
+        return text;
     }
 
     SDL_Window* window_;
@@ -534,12 +633,16 @@ private:
     std::string reportPath_;
     bool changedSinceReport_ = true;
     WindowPtr reportedFront_ = nullptr;
+    std::string reportedMenus_;
+    uint64_t reportedScrap_ = 0;
     long frame_ = 0;
     int quietWakes_ = 0;  // waits in a row that ended without input, with nothing drawn since
     SDL_Cursor* pointer_ = nullptr;  // the pointer made for shownCursor_
     Cursor shownCursor_{};
     uint64_t pointerGeneration_ = ~uint64_t(0);
     bool moved_ = false;  // the pointer moved in the events taken last
+    std::unique_ptr<DesktopClipboard> clipboard_;
+    uint64_t publishedScrap_ = 0;  // ScrapGeneration of the scrap last offered or taken
 };
 
 }  // namespace
@@ -580,6 +683,7 @@ std::unique_ptr<FrontEnd> OpenLiveFrontEnd(int scale, std::string* why) {
     // same batch of display events as that change of focus, and would
     // otherwise be taken for the click that focused the window and dropped.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    PrepareX11Clipboard();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::string reason = SDL_GetError();
         SDL_Quit();

@@ -1505,21 +1505,100 @@ std::vector<DrawOp> ListPictureOps(PicHandle pic, const Rect* dst) {
     return ops;
 }
 
-OSErr WritePicturePNG(PicHandle pic, const std::string& linuxPath) {
+namespace {
+// The picture drawn at its frame's size on white into a new offscreen port
+// (the caller disposes of it); nullptr for an empty frame or one larger than
+// kPictureMaxPNGSide.
+GrafPtr DrawnPicture(PicHandle pic) {
+    if (!pic) return nullptr;
     Rect frame;
     QDGetPictureBounds(pic, &frame);
-    if (EmptyRect(&frame)) return paramErr;
+    if (EmptyRect(&frame)) return nullptr;
     const long width = long(frame.right) - frame.left, height = long(frame.bottom) - frame.top;
-    if (width > kPictureMaxPNGSide || height > kPictureMaxPNGSide) return paramErr;
+    if (width > kPictureMaxPNGSide || height > kPictureMaxPNGSide) return nullptr;
     const Rect bounds{0, 0, SmallInt(height), SmallInt(width)};
     GrafPtr old;
     GetPort(&old);
     GrafPtr port = NewOffscreenPort(bounds);
     SetPort(port);
     DrawPicture(pic, &bounds);
-    const OSErr err = WritePortPNG(port, linuxPath);
     SetPort(old);
+    return port;
+}
+
+struct PngSource {
+    std::string_view bytes;
+    std::size_t at = 0;
+};
+
+cairo_status_t ReadPngSource(void* closure, unsigned char* out, unsigned int length) {
+    auto* source = static_cast<PngSource*>(closure);
+    if (source->bytes.size() - source->at < length) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(out, source->bytes.data() + source->at, length);
+    source->at += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+}  // namespace
+
+OSErr WritePicturePNG(PicHandle pic, const std::string& linuxPath) {
+    GrafPtr port = DrawnPicture(pic);
+    if (!port) return paramErr;
+    const OSErr err = WritePortPNG(port, linuxPath);
     DisposePort(port);
     return err;
+}
+
+std::string PicturePNGBytes(PicHandle pic) {
+    GrafPtr port = DrawnPicture(pic);
+    if (!port) return "";
+    std::string png = PortPNGBytes(port);
+    DisposePort(port);
+    return png;
+}
+
+PicHandle PictureFromPNGBytes(std::string_view png) {
+    // The size from the header first: nothing larger than a picture can hold is decoded.
+    static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (png.size() < 24 || png.substr(0, 8) != std::string_view(kSignature, 8) || png.substr(12, 4) != "IHDR")
+        return nullptr;
+    auto be32 = [&](std::size_t at) {
+        return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+               uint32_t(uint8_t(png[at + 2])) << 8 | uint32_t(uint8_t(png[at + 3]));
+    };
+    const uint32_t width = be32(16), height = be32(20);
+    if (width == 0 || height == 0 || width > uint32_t(kPictureMaxPNGSide) || height > uint32_t(kPictureMaxPNGSide))
+        return nullptr;
+    PngSource source{png};
+    cairo_surface_t* image = cairo_image_surface_create_from_png_stream(ReadPngSource, &source);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(image) != int(width) ||
+        cairo_image_surface_get_height(image) != int(height)) {
+        cairo_surface_destroy(image);
+        return nullptr;
+    }
+    const Rect bounds{0, 0, SmallInt(height), SmallInt(width)};
+    // The image over white in a port of its own, copied into a picture.
+    GrafPtr pixels = NewOffscreenPort(bounds);
+    cairo_t* cr = cairo_create(PortSurface(pixels));
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(image);
+    cairo_surface_mark_dirty(PortSurface(pixels));
+    GrafPtr old;
+    GetPort(&old);
+    GrafPtr recorder = NewOffscreenPort(bounds);
+    SetPort(recorder);
+    PicHandle pic = OpenPicture(&bounds);
+    if (pic) {
+        CopyBits(GetPortBitMapForCopyBits(pixels), GetPortBitMapForCopyBits(recorder), &bounds, &bounds, srcCopy,
+                 nullptr);
+        ClosePicture();
+    }
+    SetPort(old);
+    DisposePort(recorder);
+    DisposePort(pixels);
+    return pic;
 }
 }  // namespace platform

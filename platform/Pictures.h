@@ -116,4 +116,10 @@ std::vector<DrawOp> ListPictureOps(PicHandle pic, const Rect* dst = nullptr);
 // Draws the picture at its frame's size on white and writes it as PNG;
 // paramErr for an empty frame or one larger than kPictureMaxPNGSide.
 OSErr WritePicturePNG(PicHandle pic, const std::string& linuxPath);
+// The same PNG as bytes ("" where WritePicturePNG gives paramErr).
+std::string PicturePNGBytes(PicHandle pic);
+// A new picture of a PNG's pixels (over white, as one DirectBitsRect at the
+// image's size); nil when the bytes are not a whole PNG or it is larger than
+// kPictureMaxPNGSide (told by its header, before anything is decoded).
+PicHandle PictureFromPNGBytes(std::string_view png);
 }  // namespace platform

@@ -568,6 +568,8 @@ cairo_t* PortContext(GrafPtr port);
 // Writes the port's pixels as a PNG file of the port's size; paramErr for a
 // port without an image surface, ioErr when the file cannot be written.
 OSErr WritePortPNG(GrafPtr port, const std::string& linuxPath);
+// The same PNG as bytes ("" for a port without pixels).
+std::string PortPNGBytes(GrafPtr port);
 // RGB of the pixel at local (h, v) of a port with pixels (0,0,0 outside it).
 RGBColor PortPixel(GrafPtr port, SmallInt h, SmallInt v);
 

@@ -1045,17 +1045,37 @@ void ScrollRect(const Rect* r, SmallInt dh, SmallInt dv, RgnHandle updateRgn) {
     cairo_region_destroy(exposed);
 }
 
-namespace platform {
-OSErr WritePortPNG(GrafPtr port, const std::string& linuxPath) {
-    if (!port) return paramErr;
+namespace {
+// The image surface of a port's pixels (its own, or its context's target), flushed; nullptr when it has none.
+cairo_surface_t* PortImage(GrafPtr port) {
+    if (!port) return nullptr;
     cairo_surface_t* s = port->backing->surface;
     if (!s && port->backing->cr) {
         cairo_surface_t* target = cairo_get_target(port->backing->cr);
         if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) s = target;
     }
+    if (s) cairo_surface_flush(s);
+    return s;
+}
+
+cairo_status_t AppendPng(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+}  // namespace
+
+namespace platform {
+OSErr WritePortPNG(GrafPtr port, const std::string& linuxPath) {
+    cairo_surface_t* s = PortImage(port);
     if (!s) return paramErr;
-    cairo_surface_flush(s);
     return cairo_surface_write_to_png(s, linuxPath.c_str()) == CAIRO_STATUS_SUCCESS ? noErr : ioErr;
+}
+
+std::string PortPNGBytes(GrafPtr port) {
+    std::string png;
+    cairo_surface_t* s = PortImage(port);
+    if (!s || cairo_surface_write_to_png_stream(s, AppendPng, &png) != CAIRO_STATUS_SUCCESS) return "";
+    return png;
 }
 
 RGBColor PortPixel(GrafPtr port, SmallInt h, SmallInt v) {

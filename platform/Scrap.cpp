@@ -8,6 +8,7 @@
 
 struct ScrapRecord {
     std::map<ScrapFlavorType, std::string> flavors;
+    uint64_t generation = 0;
 };
 
 namespace {
@@ -25,6 +26,7 @@ OSStatus GetCurrentScrap(ScrapRef* scrap) {
 
 OSStatus ClearCurrentScrap() {
     TheScrap().flavors.clear();
+    ++TheScrap().generation;
     return noErr;
 }
 
@@ -32,6 +34,7 @@ OSStatus PutScrapFlavor(ScrapRef scrap, ScrapFlavorType flavorType, ScrapFlavorF
                         const void* flavorData) {
     if (!scrap || flavorSize < 0 || (flavorSize > 0 && !flavorData)) return paramErr;
     scrap->flavors[flavorType] = std::string(static_cast<const char*>(flavorData), std::size_t(flavorSize));
+    ++scrap->generation;
     return noErr;
 }
 
@@ -83,5 +86,9 @@ std::string ScrapBytes(ScrapFlavorType type) {
     return it == TheScrap().flavors.end() ? std::string() : it->second;
 }
 bool ScrapHas(ScrapFlavorType type) { return TheScrap().flavors.count(type) != 0; }
-void ResetScrapForTesting() { TheScrap().flavors.clear(); }
+uint64_t ScrapGeneration() { return TheScrap().generation; }
+void ResetScrapForTesting() {
+    TheScrap().flavors.clear();
+    ++TheScrap().generation;
+}
 }  // namespace platform

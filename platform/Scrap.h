@@ -1,8 +1,10 @@
 // The desk scrap (clipboard) of the program: one set of flavours, each a
 // type ('TEXT', 'PICT', or any other) and its bytes. It lives in the process;
-// nothing is exchanged with other programs.
+// a live front end exchanges its 'TEXT' and 'PICT' with the desktop's
+// clipboard (DesktopClipboard.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "MacTypes.h"
@@ -39,5 +41,8 @@ namespace platform {
 // The bytes of a flavour ("" when missing) and whether it is there.
 std::string ScrapBytes(ScrapFlavorType type);
 bool ScrapHas(ScrapFlavorType type);
+// Counts every change of the scrap (emptied, a flavour put), so that a front
+// end can tell whether it changed since it looked.
+uint64_t ScrapGeneration();
 void ResetScrapForTesting();
 }  // namespace platform

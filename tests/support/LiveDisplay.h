@@ -160,8 +160,50 @@ struct Report {
     std::string title;
     std::map<int, std::array<int, 4>> items;  // left top right bottom
     std::map<int, std::string> texts;
+    // The windows shown, front to back.
+    struct Shown {
+        int id = 0;
+        bool floating = false, hilited = false;
+        std::array<int, 4> frame{}, content{};
+        std::string title;
+    };
+    std::vector<Shown> shown;
+    std::map<int, std::array<int, 4>> titles;  // menu id: its title in the menu bar
+    struct OpenMenu {
+        int id = 0;
+        std::array<int, 4> box{};
+        int hilited = 0;
+    };
+    std::vector<OpenMenu> menus;  // outermost first
+    struct MenuItem {
+        int mark = 0;
+        std::array<int, 4> rect{};
+        std::string text;
+    };
+    std::map<std::pair<int, int>, MenuItem> menuItems;  // (menu id, item)
+    std::vector<std::string> scrap;                      // the scrap's flavours of TEXT and PICT
     std::string png;
+
+    const OpenMenu* openMenu(int id) const {
+        for (const OpenMenu& m : menus)
+            if (m.id == id) return &m;
+        return nullptr;
+    }
+    // The item of an open menu whose text is text (0 when none).
+    int menuItem(int id, const std::string& text) const {
+        for (const auto& [key, item] : menuItems)
+            if (key.first == id && item.text == text) return key.second;
+        return 0;
+    }
+    const Shown* floatingWindow() const {
+        for (const Shown& w : shown)
+            if (w.floating) return &w;
+        return nullptr;
+    }
 };
+
+// The middle of a rectangle (left top right bottom).
+inline std::pair<int, int> Middle(const std::array<int, 4>& r) { return {(r[0] + r[2]) / 2, (r[1] + r[3]) / 2}; }
 
 // Reads the program's report; false while it is missing or not yet complete.
 inline bool ReadReport(const std::string& path, Report* r) {
@@ -197,6 +239,34 @@ inline bool ReadReport(const std::string& path, Report* r) {
             out.items[n] = rect;
             std::string text;
             if (quoted(s, &text)) out.texts[n] = text;
+        } else if (key == "shown") {
+            Report::Shown w;
+            std::string kind;
+            int hilited = 0;
+            s >> w.id >> kind >> hilited;
+            for (int& v : w.frame) s >> v;
+            for (int& v : w.content) s >> v;
+            w.floating = kind == "floating";
+            w.hilited = hilited != 0;
+            (void)quoted(s, &w.title);
+            out.shown.push_back(w);
+        } else if (key == "title") {
+            int id = 0;
+            std::array<int, 4> rect{};
+            s >> id >> rect[0] >> rect[1] >> rect[2] >> rect[3];
+            out.titles[id] = rect;
+        } else if (key == "scrap") {
+            for (std::string type; s >> type;) out.scrap.push_back(type);
+        } else if (key == "menu") {
+            Report::OpenMenu m;
+            s >> m.id >> m.box[0] >> m.box[1] >> m.box[2] >> m.box[3] >> m.hilited;
+            out.menus.push_back(m);
+        } else if (key == "menuitem") {
+            int id = 0, n = 0;
+            Report::MenuItem item;
+            s >> id >> n >> item.mark >> item.rect[0] >> item.rect[1] >> item.rect[2] >> item.rect[3];
+            (void)quoted(s, &item.text);
+            out.menuItems[{id, n}] = item;
         } else if (key == "png") {
             s >> std::ws;
             std::getline(s, out.png);
