@@ -244,15 +244,14 @@ void HandleHelpMenu(SmallInt item) {
         UTILITIES_DOHELPFAX();
         break;
     case 2:
-    case 3:
-    case 4: {
-        // The support mail message, the support questions page and the documentation site.
-        static constexpr const char* kAddresses[3] = {"mailto:support@zeruvu.example?subject=Payroll support",
-                                                      "https://www.zeruvu.example/support/questions",
-                                                      "https://www.zeruvu.example/documentation"};
-        LaunchURLString(Str255(kAddresses[item - 2]));
+        MAINMENUS_OPENMAKERPAGE(MakerPage::SupportMail, false);
         break;
-    }
+    case 3:
+        MAINMENUS_OPENMAKERPAGE(MakerPage::SupportQuestions, false);
+        break;
+    case 4:
+        MAINMENUS_OPENMAKERPAGE(MakerPage::Documentation, false);
+        break;
     case 9:
         HandleIconHelp(true, true);
         break;

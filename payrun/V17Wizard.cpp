@@ -680,6 +680,8 @@ void V17ReloadCurrentEmployee() {
 
 namespace {
 
+constexpr DialogItemIndex kCheckForUpdatesItem = 9;
+
 // The main window shows again on the tab of mode.
 void GoToTab(SmallInt mode) {
     if (WindowPtr main = EZWindow()) ShowWindow(main);
@@ -698,14 +700,14 @@ SmallInt ModeOfStartItem(DialogItemIndex item) {
     }
 }
 
-const char* StartItemTitle(DialogItemIndex item) {
+// The maker's web page of a start wizard button; false for the other buttons.
+bool WebPageOfStartItem(DialogItemIndex item, MakerPage& page) {
     switch (item) {
-    case 9: return "Check for Updates";
-    case 10: return "E-Filing";
-    case 12: return "Home Page";
-    case 13: return "Support";
-    case 16: return "Documentation";
-    default: return nullptr;
+    case 10: page = MakerPage::EFiling; return true;
+    case 12: page = MakerPage::Home; return true;
+    case 13: page = MakerPage::Support; return true;
+    case 16: page = MakerPage::Documentation; return true;
+    default: return false;
     }
 }
 
@@ -755,8 +757,13 @@ void StartWizardItem(DialogItemIndex item) {
         return;
     default: break;
     }
-    if (const char* title = StartItemTitle(item)) {
-        utilities::NotAvailable(title);
+    if (item == kCheckForUpdatesItem) {
+        // The updater tells itself why it could not start.
+        LaunchUpdater();
+        return;
+    }
+    if (MakerPage page{}; WebPageOfStartItem(item, page)) {
+        MAINMENUS_OPENMAKERPAGE(page, true);
         return;
     }
     const SmallInt mode = ModeOfStartItem(item);

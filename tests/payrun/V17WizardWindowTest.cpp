@@ -12,7 +12,9 @@
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/V17Wizard.h"
+#include "app/MainMenus.h"
 #include "platform/Files.h"
+#include "platform/Launch.h"
 #include "platform/Menus.h"
 #include "tests/payrun/WizardFixture.h"
 #include "tests/support/Packed.h"
@@ -137,6 +139,37 @@ TEST_F(WizardWindow, TheStartWizardLeadsToTheWizardAndBack) {
     EXPECT_EQ(V17WIZARD_G_V17PROCESSPAYROLLWINDOW, nullptr);
     EXPECT_EQ(GLOBALVARIABLES_V17WIZARDWINDOW, nullptr);
     EXPECT_FALSE(V17WIZARD_G_SHOWINGV17WIZARD);
+}
+
+OSStatus Started(const std::vector<std::string>&) { return noErr; }
+
+// The start wizard's buttons to the updater and to the maker's e-filing,
+// home, support and documentation pages start the updater with its hand-off
+// file and open the pages (the launcher's stand-in records what was asked);
+// a page that cannot be opened, with no program to open it, is told.
+TEST_F(WizardWindow, TheStartWizardOpensTheUpdaterAndTheMakersPages) {
+    const std::string updater = platform::LaunchSettingName(kUpdaterSignature);
+    setenv("PAYROLL_OPEN_COMMAND", "/usr/bin/xdg-open", 1);
+    setenv(updater.c_str(), "/opt/updater/updater", 1);
+    platform::SetLaunchHookForTesting(&Started);
+    user.expectDialog(kStartWizardDialog).clickItem(9).clickItem(10).clickItem(12).clickItem(13).clickItem(16);
+    user.then([] { unsetenv("PAYROLL_OPEN_COMMAND"); }).clickItem(12).alertButton(1);
+    std::string told;
+    user.then([&] { told = user.lastAlert() ? user.lastAlert()->texts.front() : std::string(); }).clickItem(6);
+    V17WIZARD_REOPENV17WIZARD();
+    const std::vector<platform::LaunchRecord> launches = platform::Launches();
+    unsetenv(updater.c_str());
+    platform::ResetLaunchForTesting();
+    EXPECT_TRUE(user.finished());
+    ASSERT_EQ(launches.size(), 6u);
+    EXPECT_EQ(launches[0].argv.front(), "/opt/updater/updater");
+    EXPECT_NE(launches[0].argv.back().find("payrollupdateconfig.ini"), std::string::npos) << launches[0].argv.back();
+    const char* const pages[] = {"https://www.zeruvu.example/w2-efiling", "https://www.zeruvu.example/",
+                                 "https://www.zeruvu.example/support", "https://www.zeruvu.example/documentation"};
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(launches[k + 1].argv, (std::vector<std::string>{"/usr/bin/xdg-open", pages[k]})) << k;
+    EXPECT_EQ(launches[5].result, kNotInstalledErr);
+    EXPECT_NE(told.find("https://www.zeruvu.example/"), std::string::npos) << told;
 }
 
 // Shown as the start-up ends (the session scripts click through it from the
