@@ -530,9 +530,9 @@ void HandleLiabilityItem(DialogItemIndex item) {
                             utilities::DialogItemString(Window(), DialogItemIndex(base + 5)),
                             V17WIZARD_LIABILITYPERIOD(k)});
         }
-        unsigned long today = 0;
-        GetDateTime(&today);
-        if (V17WIZARD_V17PRINTLIABILITYCHECKS(rows, LongWord(today))) V17WIZARD_OPENV17PPSTEP(4);
+        // Dated as the run, so that the posting page after this one, which
+        // posts the liability checks of the run's date, finds them.
+        if (V17WIZARD_V17PRINTLIABILITYCHECKS(rows, V17WIZARD_RUNDATE())) V17WIZARD_OPENV17PPSTEP(4);
         return;
     }
     // The record and print boxes of a row exclude each other.
