@@ -255,11 +255,18 @@ void HandleHelpMenu(SmallInt item) {
     case 9:
         HandleIconHelp(true, true);
         break;
-    default:
-        // Items 6 and 7 hold the Manuals and Help Documents submenus, whose
-        // choices come with their own menu ids (MAINMENUS_HANDLEHELPMENU);
-        // the separators choose nothing.
+    default: {
+        // "Quickhelp…", which the start wizard adds at the end, opens the
+        // quick help. Items 6 and 7 hold the Manuals and Help Documents
+        // submenus, whose choices come with their own menu ids
+        // (MAINMENUS_HANDLEHELPMENU); the separators choose nothing.
+        MenuRef help = GetMenuHandle(kHelpMenu);
+        if (!help) help = GLOBALVARIABLES_G_HELPMENU;
+        Str255 text;
+        if (help) GetMenuItemText(help, item, text);
+        if (text == "Quickhelp…") HandleIconHelp(true, true);
         break;
+    }
     }
 }
 

@@ -341,6 +341,49 @@ private:
     Handle saved_;
 };
 
+constexpr SmallInt kHelpMenuID = 167;
+constexpr SmallInt kManualMenus[2] = {83, 84};
+constexpr const char* kQuickhelpText = "Quickhelp…";
+
+// The Help menu of the wizards' menu bars (the program's own Help menu).
+MenuRef HelpMenu() {
+    MenuRef help = GetMenuHandle(kHelpMenuID);
+    return help ? help : GLOBALVARIABLES_G_HELPMENU;
+}
+
+bool QuickhelpIsLast(MenuRef help) {
+    const SmallInt n = help ? CountMenuItems(help) : SmallInt(0);
+    if (n == 0) return false;
+    Str255 text;
+    GetMenuItemText(help, n, text);
+    return text == kQuickhelpText;
+}
+
+// A separator and "Quickhelp…" at the end of the Help menu while the start
+// wizard shows (once).
+void AddQuickhelp() {
+    MenuRef help = HelpMenu();
+    if (!help || QuickhelpIsLast(help)) return;
+    AppendMenu(help, Str255("(-"));
+    AppendMenuItemText(help, Str255(kQuickhelpText));
+}
+
+void RemoveQuickhelp() {
+    MenuRef help = HelpMenu();
+    if (!QuickhelpIsLast(help)) return;
+    const SmallInt n = CountMenuItems(help);
+    DeleteMenuItem(help, n);
+    DeleteMenuItem(help, SmallInt(n - 1));
+}
+
+// The Help menu's documentation submenus, filled from their folders.
+void InsertManualMenus() {
+    for (SmallInt id : kManualMenus)
+        if (MenuRef menu = GetMenu(id)) InsertMenu(menu, hierMenu);
+    MAINMENUS_LOADDOCUMENTATIONMENU(true);
+    MAINMENUS_LOADDOCUMENTATIONMENU(false);
+}
+
 // A choice in the wizard's File menu (9097) by a click in the menu bar or
 // its command key: carried out (MAINMENUS_HANDLEWIZARDPPFILE). True when the
 // event was one.
@@ -359,6 +402,11 @@ bool WizardFileMenuChoice(const EventRecord& event) {
     const SmallInt menu = SmallInt(choice >> 16), item = SmallInt(choice & 0xFFFF);
     if (menu == kPPWizardFileMenu) {
         MAINMENUS_HANDLEWIZARDPPFILE(item);
+        return true;
+    }
+    // The Help menu and its documentation submenus as in the main window.
+    if (menu == kHelpMenuID || menu == kManualMenus[0] || menu == kManualMenus[1]) {
+        MAINMENUS_DONEWCOMMAND(choice, event);
         return true;
     }
     // The Edit menu works on the open page's text; a command key of no menu
@@ -615,6 +663,8 @@ void V17WIZARD_OPENV17PPWIZARD() {
     if (V17WIZARD_G_PPWIZARDCURRENTSTAGE == 0) V17WIZARD_OPENV17PPSTEP(1);
     ShowWindow(GetDialogWindow(Window()));
     const MenuBarSwap bar(kPPWizardMenuBar);
+    RemoveQuickhelp();
+    InsertManualMenus();
     while (!gClosing) {
         EventRecord event{};
         WaitNextEvent(everyEvent, &event, 15, nullptr);
@@ -717,6 +767,7 @@ DialogPtr StartWindow() { return GLOBALVARIABLES_V17WIZARDWINDOW; }
 Handle gSavedMenuBar = nullptr;
 
 void CloseStartWizard() {
+    RemoveQuickhelp();
     if (StartWindow()) DisposeDialog(StartWindow());
     GLOBALVARIABLES_V17WIZARDWINDOW = nullptr;
     V17WIZARD_G_SHOWINGV17WIZARD = false;
@@ -795,6 +846,8 @@ void V17WIZARD_OPENV17WIZARD() {
             DisposeHandle(bar);
             DrawMenuBar();
         }
+    AddQuickhelp();
+    InsertManualMenus();
     if (WindowPtr main = EZWindow()) HideWindow(main);
     ShowStartWizard();
     V17WIZARD_G_SHOWINGV17WIZARD = true;
@@ -835,5 +888,6 @@ void SwitchModeFromPPWizard(SmallInt item) {
                                    kModeReports,   kModeHR,           kModeCompany};
     if (item < 2 || item > 7) return;
     CloseStartWizard();
+    InsertManualMenus();
     GoToTab(kModes[item - 2]);
 }

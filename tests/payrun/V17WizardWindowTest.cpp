@@ -17,6 +17,8 @@
 #include "platform/Launch.h"
 #include "platform/Menus.h"
 #include "tests/payrun/WizardFixture.h"
+#include "ui/HMHelpManager.h"
+#include "ui/Updateer.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
 
@@ -170,6 +172,56 @@ TEST_F(WizardWindow, TheStartWizardOpensTheUpdaterAndTheMakersPages) {
         EXPECT_EQ(launches[k + 1].argv, (std::vector<std::string>{"/usr/bin/xdg-open", pages[k]})) << k;
     EXPECT_EQ(launches[5].result, kNotInstalledErr);
     EXPECT_NE(told.find("https://www.zeruvu.example/"), std::string::npos) << told;
+}
+
+// The Help menu's last item, its documentation submenus in place.
+struct HelpMenuState {
+    std::string last;
+    bool manuals = false;
+    bool operator==(const HelpMenuState&) const = default;
+};
+HelpMenuState HelpMenuNow() {
+    HelpMenuState state;
+    if (MenuRef help = GetMenu(167)) {
+        Str255 text;
+        GetMenuItemText(help, CountMenuItems(help), text);
+        state.last = text.utf8();
+    }
+    state.manuals = GetMenuHandle(83) != nullptr && GetMenuHandle(84) != nullptr;
+    return state;
+}
+
+// The start wizard's Help menu ends with "Quickhelp…", which opens the quick
+// help; the process-payroll wizard takes it away, and
+// so does leaving for a tab; both wizards' menu bars have the Help menu's
+// documentation submenus, and the process-payroll wizard's Help menu works.
+TEST_F(WizardWindow, TheStartWizardsHelpMenuEndsWithQuickhelp) {
+    std::vector<HelpMenuState> seen;
+    auto look = [&] { seen.push_back(HelpMenuNow()); };
+    setenv("PAYROLL_OPEN_COMMAND", "/usr/bin/xdg-open", 1);
+    platform::SetLaunchHookForTesting(&Started);
+    user.then(look).clickItem(2).clickItem(1).then(look).menu(167, 4).clickItem(15);
+    user.then(look).clickItem(6);
+    V17WIZARD_REOPENV17WIZARD();
+    look();
+    const std::vector<platform::LaunchRecord> launches = platform::Launches();
+    unsetenv("PAYROLL_OPEN_COMMAND");
+    platform::ResetLaunchForTesting();
+    EXPECT_TRUE(user.finished());
+    const HelpMenuState start{"Quickhelp…", true}, without{"Show Help Captions", true};
+    EXPECT_EQ(seen, (std::vector<HelpMenuState>{start, without, without, {"Show Help Captions", false}}));
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].argv.back(), "https://www.zeruvu.example/documentation");
+
+    user.clear();
+    V17WIZARD_OPENV17WIZARD();
+    ASSERT_EQ(UPDATEER_G_HMMAINHELPDATA, nullptr);
+    MAINMENUS_DONEWCOMMAND((long(167) << 16) | CountMenuItems(GetMenuHandle(167)), EventRecord{});
+    const bool quickHelpOpened = UPDATEER_G_HMMAINHELPDATA != nullptr;
+    HMHELPMANAGER_HMSHUTDOWN(UPDATEER_G_HMMAINHELPDATA);
+    SwitchModeFromPPWizard(2);
+    EXPECT_TRUE(quickHelpOpened);
+    EXPECT_EQ(HelpMenuNow().last, "Show Help Captions");
 }
 
 // Shown as the start-up ends (the session scripts click through it from the
