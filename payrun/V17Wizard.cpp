@@ -46,7 +46,12 @@ SmallInt V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
 
 namespace {
 
-void ResetWizard() { V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0; }
+void ResetWizard() {
+    V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
+    V17WIZARD_G_PPWIZARDSTAGE2DRAWRECT = Rect{};
+    V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS = {};
+    V17WIZARD_G_PPWIZARDSTAGE5DRAWRECTS = {};
+}
 const GlobalReset kResetWizard(&ResetWizard);
 
 constexpr const char* kNothingMarkedText =
@@ -275,6 +280,9 @@ bool V17WIZARD_V17PRINTLIABILITYCHECKS(const std::vector<V17LiabilityChoice>& ro
 // ---- The window --------------------------------------------------------------------
 
 DialogPtr V17WIZARD_G_V17PROCESSPAYROLLWINDOW = nullptr;
+Rect V17WIZARD_G_PPWIZARDSTAGE2DRAWRECT{};
+std::array<Rect, 7> V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS{};
+std::array<Rect, 5> V17WIZARD_G_PPWIZARDSTAGE5DRAWRECTS{};
 
 namespace {
 
@@ -299,6 +307,10 @@ enum : DialogItemIndex {
     kActionItem = 18,
     // Stage 3, row k: record 34 + 7k, print 35 + 7k, title, liability, paid, amount to pay.
     kFirstLiabilityRow = 34,
+    // The placeholders whose rectangles are the pages' frames.
+    kLinkFrameItem = 16,
+    kFirstLiabilityFrame = 27,
+    kFirstReportsFrame = 24,
     // Stage 5.
     kAddReportItem = 69,
     kRemoveReportItem = 70,
@@ -475,8 +487,57 @@ void OpenStage1() {
     wizardstage1::Open(Window());
 }
 
+Rect ItemRect(DialogItemIndex item) {
+    DialogItemType type = 0;
+    Handle h = nullptr;
+    Rect r{};
+    GetDialogItem(Window(), item, &type, &h, &r);
+    return r;
+}
+
+// The frames of the page of stage, from its placeholder items (which the
+// pages hide).
+void RecordFrames(SmallInt stage) {
+    if (stage == 2 || stage == 4) V17WIZARD_G_PPWIZARDSTAGE2DRAWRECT = ItemRect(kLinkFrameItem);
+    if (stage == 3)
+        for (std::size_t k = 0; k < V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS.size(); ++k)
+            V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS[k] = ItemRect(DialogItemIndex(kFirstLiabilityFrame + k));
+    if (stage == 5)
+        for (std::size_t k = 0; k < V17WIZARD_G_PPWIZARDSTAGE5DRAWRECTS.size(); ++k)
+            V17WIZARD_G_PPWIZARDSTAGE5DRAWRECTS[k] = ItemRect(DialogItemIndex(kFirstReportsFrame + k));
+}
+
+// The window's first item, which no click can hit, draws the open page's
+// frames (stage 1 draws its own) before the page's items.
+void DrawStageFrames(DialogPtr, DialogItemIndex) {
+    std::vector<Rect> frames;
+    switch (V17WIZARD_G_PPWIZARDCURRENTSTAGE) {
+    case 2:
+    case 4: frames = {V17WIZARD_G_PPWIZARDSTAGE2DRAWRECT}; break;
+    case 3:
+        frames.assign(V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS.begin(), V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS.begin() + 6);
+        break;
+    case 5:
+        frames.assign(V17WIZARD_G_PPWIZARDSTAGE5DRAWRECTS.begin(), V17WIZARD_G_PPWIZARDSTAGE5DRAWRECTS.begin() + 4);
+        break;
+    default: return;
+    }
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(GetDialogWindow(Window()));
+    PenState pen;
+    GetPenState(&pen);
+    PenNormal();
+    for (const Rect& r : frames)
+        if (!EmptyRect(&r)) FrameRect(&r);
+    SetPenState(&pen);
+    SetPort(saved);
+}
+
 // Stage 3: the stored payments and what each owes this year.
 void OpenLiabilityStage() {
+    for (std::size_t k = 0; k < V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS.size(); ++k)
+        HideDialogItem(Window(), DialogItemIndex(kFirstLiabilityFrame + k));
     V11UTILITIES_KILLVALUES();
     V11UTILITIES_LOOKUPVALUES();
     const SmallInt n = std::min<SmallInt>(V11UTILITIES_COUNTLIABILITIES(), kLiabilityRows);
@@ -634,6 +695,7 @@ void V17WIZARD_OPENV17PPSTEP(SmallInt stage) {
     GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = stage;
     EDITCOMPINFO_SETCOMPANYLASTSTATE();
     ShowStep(stage);
+    RecordFrames(stage);
     switch (stage) {
     case 1: OpenStage1(); break;
     case 3: OpenLiabilityStage(); break;
@@ -656,6 +718,8 @@ void V17WIZARD_OPENV17PPWIZARD() {
     if (!Window()) return;
     gClosing = false;
     V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
+    Rect none{};
+    SetDialogItem(Window(), 1, userItem | itemDisable, UserItemHandle(NewUserItemUPP(&DrawStageFrames)), &none);
     SmallInt stage = GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE;
     if (stage < 1 || stage > 5) stage = 1;
     V17WIZARD_OPENV17PPSTEP(stage);

@@ -92,6 +92,13 @@ constexpr SmallInt kPPWizardReportsItems = 22015;
 
 // The wizard window while it is open (nil otherwise).
 extern DialogPtr V17WIZARD_G_V17PROCESSPAYROLLWINDOW;
+// The frames drawn around the parts of the pages: the accounting-link
+// page's area (stages 2 and 4), the liabilities page's heading and columns
+// (the first six) and the reports page's heading and columns (the first
+// four), taken from the pages' hidden placeholder items.
+extern Rect V17WIZARD_G_PPWIZARDSTAGE2DRAWRECT;
+extern std::array<Rect, 7> V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS;
+extern std::array<Rect, 5> V17WIZARD_G_PPWIZARDSTAGE5DRAWRECTS;
 
 // Opens the wizard on stage GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE and runs it
 // until it is closed.

@@ -76,6 +76,31 @@ TEST_F(WizardLiabilitiesPage, ThePeriodChosenIsStoredWithTheCheck) {
     EXPECT_EQ(Packed(entries.back().period), 3);
 }
 
+// The page's heading and columns are framed from its placeholders, which
+// are hidden so that no click lands on them; the reports page likewise.
+TEST_F(WizardLiabilitiesPage, ThePagesFramesComeFromHiddenPlaceholders) {
+    std::vector<bool> hidden;
+    std::vector<Rect> liabilityFrames, reportFrames;
+    user.then([&] {
+        for (DialogItemIndex item = 27; item <= 33; ++item)
+            hidden.push_back(platform::IsDialogItemHidden(V17WIZARD_G_V17PROCESSPAYROLLWINDOW, item));
+        liabilityFrames.assign(V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS.begin(), V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS.end());
+    });
+    user.clickItem(17).then([&] {
+        for (DialogItemIndex item = 24; item <= 28; ++item)
+            hidden.push_back(platform::IsDialogItemHidden(V17WIZARD_G_V17PROCESSPAYROLLWINDOW, item));
+        reportFrames.assign(V17WIZARD_G_PPWIZARDSTAGE5DRAWRECTS.begin(), V17WIZARD_G_PPWIZARDSTAGE5DRAWRECTS.end());
+    });
+    user.clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(hidden, std::vector<bool>(12, true));
+    ASSERT_EQ(liabilityFrames.size(), 7u);
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_FALSE(EmptyRect(&liabilityFrames[k])) << k;
+    ASSERT_EQ(reportFrames.size(), 5u);
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_FALSE(EmptyRect(&reportFrames[k])) << k;
+}
+
 // A back-dated run (check date 30 September, the clock in December): the
 // liability check recorded on the page is dated as the run, and the posting
 // page after it, which posts the liability checks of the run's date, offers
