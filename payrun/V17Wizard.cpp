@@ -40,14 +40,18 @@
 #include "storage/PayrollVariables.h"
 #include "timecards/TimeCard.h"
 #include "ui/CustomLists.h"
+#include "ui/HMHelpManager.h"
+#include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 
 SmallInt V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
+SmallInt V17WIZARD_V17CURRENTHELPID = 0;
 
 namespace {
 
 void ResetWizard() {
     V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
+    V17WIZARD_V17CURRENTHELPID = 0;
     V17WIZARD_G_PPWIZARDSTAGE2DRAWRECT = Rect{};
     V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS = {};
     V17WIZARD_G_PPWIZARDSTAGE5DRAWRECTS = {};
@@ -324,6 +328,14 @@ constexpr const char* kDiscardQueueText =
 constexpr const char* kUndoText = "Are you sure that you want to discard all changes?";
 
 bool gClosing = false;
+
+// The help button over item 14, and the help viewer it opens on the open
+// stage's page (nil until then).
+constexpr DialogItemIndex kHelpButtonItem = 14;
+constexpr SmallInt kHelpIcon = 19620;
+constexpr SmallInt kHelpCommand = 101;
+constexpr SmallInt kFirstHelpPage = 400;  // stage n's page is 400 + n
+HMRuntimeDataHndl gHelp = nullptr;
 
 constexpr SmallInt kPPWizardMenuBar = 9091;
 constexpr SmallInt kStartWizardMenuBar = 9090;
@@ -696,6 +708,8 @@ void V17WIZARD_OPENV17PPSTEP(SmallInt stage) {
     EDITCOMPINFO_SETCOMPANYLASTSTATE();
     ShowStep(stage);
     RecordFrames(stage);
+    V17WIZARD_V17CURRENTHELPID = SmallInt(kFirstHelpPage + stage);
+    if (gHelp) HMHELPMANAGER_HMSETHELPPAGENOAUTOSHOW(gHelp, V17WIZARD_V17CURRENTHELPID);
     switch (stage) {
     case 1: OpenStage1(); break;
     case 3: OpenLiabilityStage(); break;
@@ -720,6 +734,7 @@ void V17WIZARD_OPENV17PPWIZARD() {
     V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
     Rect none{};
     SetDialogItem(Window(), 1, userItem | itemDisable, UserItemHandle(NewUserItemUPP(&DrawStageFrames)), &none);
+    MYICONUTILS_LOADICONSUBSTITUTENORESOURCE(Window(), kHelpIcon, kHelpButtonItem, Str255(), kHelpCommand);
     SmallInt stage = GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE;
     if (stage < 1 || stage > 5) stage = 1;
     V17WIZARD_OPENV17PPSTEP(stage);
@@ -740,11 +755,16 @@ void V17WIZARD_OPENV17PPWIZARD() {
         const SmallInt listScroll = stage1 ? wizardstage1::ListScrollValue() : SmallInt(0);
         if (event.what == nullEvent) V17WIZARD_HANDLEV17PPWIZARDTEIDLE();
         if (stage1 && (wizardstage1::HandleBoxClick(event) || checkview::HandleEvent(event))) continue;
+        SmallInt command = 0;
         const DialogItemIndex item =
-            utilities::HandleModalDialogEvent(Window(), event, {utilities::EscapeKey::Ignored});
+            utilities::HandleModalDialogEvent(Window(), event, {utilities::EscapeKey::Ignored, &gHelp}, &command);
         if (stage1 && V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1) wizardstage1::FollowListScroll(listScroll);
+        if (item == utilities::kIconButtonHit && command == kHelpCommand)
+            hmhelp::ShowDialogHelp(gHelp, GetDialogWindow(Window()), V17WIZARD_V17CURRENTHELPID);
         if (item > 0) HandleItem(item);
     }
+    HMHELPMANAGER_HMSHUTDOWN(gHelp);
+    MYICONUTILS_KILLICONS(GetDialogWindow(Window()));
     DisposeDialog(Window());
     V17WIZARD_G_V17PROCESSPAYROLLWINDOW = nullptr;
     V17WIZARD_G_PPWIZARD_EMPLIST = nullptr;

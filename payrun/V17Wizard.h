@@ -18,6 +18,9 @@
 
 // Stage now open: 0 none, 1 to 5.
 extern SmallInt V17WIZARD_G_PPWIZARDCURRENTSTAGE;
+// The quick-help page of the open stage (400 + the stage), which the
+// wizard's help button shows.
+extern SmallInt V17WIZARD_V17CURRENTHELPID;
 
 // Whether stage may be opened: the liabilities (3) and reports (5) stages
 // are refused, with the tabs' refusal, to a restricted user without the

@@ -18,6 +18,7 @@
 #include "platform/Menus.h"
 #include "tests/payrun/WizardFixture.h"
 #include "ui/HMHelpManager.h"
+#include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
@@ -222,6 +223,44 @@ TEST_F(WizardWindow, TheStartWizardsHelpMenuEndsWithQuickhelp) {
     SwitchModeFromPPWizard(2);
     EXPECT_TRUE(quickHelpOpened);
     EXPECT_EQ(HelpMenuNow().last, "Show Help Captions");
+}
+
+// The wizard's help button shows the quick help on the open stage's page;
+// moving to another stage turns the viewer to that stage's page, and closing
+// the wizard shuts the viewer.
+TEST_F(WizardWindow, TheHelpButtonShowsTheStagesHelpPage) {
+    std::vector<SmallInt> pages;
+    auto page = [&] { pages.push_back(V17WIZARD_V17CURRENTHELPID); };
+    std::string shownTitle;
+    bool shut = false;
+    // The button's place is known once the window shows: the steps after
+    // the click on it are added then.
+    user.clickItem(1).then(page).then([&] {
+        Rect at = MYICONUTILS_GETICONLOCATION(101);
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        SetPortWindowPort(GetDialogWindow(V17WIZARD_G_V17PROCESSPAYROLLWINDOW));
+        Point centre{SmallInt((at.top + at.bottom) / 2), SmallInt((at.left + at.right) / 2)};
+        LocalToGlobal(&centre);
+        SetPort(saved);
+        user.clickAt(centre).then([&] {
+            // The quick-help viewer shows beside the wizard.
+            for (WindowPtr w : platform::AllWindows()) {
+                Str255 title;
+                GetWTitle(w, title);
+                if (IsWindowVisible(w) && w != GetDialogWindow(V17WIZARD_G_V17PROCESSPAYROLLWINDOW))
+                    shownTitle += title.utf8() + ";";
+            }
+        });
+        user.screenshot(png("1-help"));
+        user.clickItem(33).then(page).clickItem(15);
+    });
+    OpenV17PPWizardExternal();
+    shut = MYICONUTILS_GETICONLOCATION(101).right == 0;
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(shownTitle, "Dodazer Ozeruroda;");
+    EXPECT_TRUE(shut);
+    EXPECT_EQ(pages, (std::vector<SmallInt>{401, 402}));
 }
 
 // Shown as the start-up ends (the session scripts click through it from the
