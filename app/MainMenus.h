@@ -165,6 +165,12 @@ void MAINMENUS_HANDLESIZE(SmallInt item);
 void MAINMENUS_HANDLEINTERNETMENU(SmallInt item);
 // Purchases (16001): 1 and 2 support, 3 the W-2 electronic-filing service.
 void MAINMENUS_HANDLEPURCHASESMENU(SmallInt item);
+// The maker's web pages that the Help, Internet and purchases menus and the
+// start wizard lead to.
+enum class MakerPage { Home, Updates, Support, SupportMail, SupportQuestions, Documentation, EFiling };
+// Opens one in the user's browser (the mail one in the mail program); when
+// it cannot be opened and tell is set, the user is told. The opener's status.
+LongInt MAINMENUS_OPENMAKERPAGE(MakerPage page, bool tell);
 // Fills menu 83 (primary) or 84 with the files of "Documentation Folder" or
 // "Help Documentation Folder" beside the program (as plain item texts), or
 // the disabled item "Documentation folder missing".

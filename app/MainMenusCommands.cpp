@@ -244,23 +244,29 @@ void HandleHelpMenu(SmallInt item) {
         UTILITIES_DOHELPFAX();
         break;
     case 2:
-    case 3:
-    case 4: {
-        // The support mail message, the support questions page and the documentation site.
-        static constexpr const char* kAddresses[3] = {"mailto:support@zeruvu.example?subject=Payroll support",
-                                                      "https://www.zeruvu.example/support/questions",
-                                                      "https://www.zeruvu.example/documentation"};
-        LaunchURLString(Str255(kAddresses[item - 2]));
+        MAINMENUS_OPENMAKERPAGE(MakerPage::SupportMail, false);
         break;
-    }
+    case 3:
+        MAINMENUS_OPENMAKERPAGE(MakerPage::SupportQuestions, false);
+        break;
+    case 4:
+        MAINMENUS_OPENMAKERPAGE(MakerPage::Documentation, false);
+        break;
     case 9:
         HandleIconHelp(true, true);
         break;
-    default:
-        // Items 6 and 7 hold the Manuals and Help Documents submenus, whose
-        // choices come with their own menu ids (MAINMENUS_HANDLEHELPMENU);
-        // the separators choose nothing.
+    default: {
+        // "Quickhelp…", which the start wizard adds at the end, opens the
+        // quick help. Items 6 and 7 hold the Manuals and Help Documents
+        // submenus, whose choices come with their own menu ids
+        // (MAINMENUS_HANDLEHELPMENU); the separators choose nothing.
+        MenuRef help = GetMenuHandle(kHelpMenu);
+        if (!help) help = GLOBALVARIABLES_G_HELPMENU;
+        Str255 text;
+        if (help) GetMenuItemText(help, item, text);
+        if (text == "Quickhelp…") HandleIconHelp(true, true);
         break;
+    }
     }
 }
 

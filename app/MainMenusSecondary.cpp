@@ -31,12 +31,16 @@ inline constexpr const char* kDocsMissing = "Documentation folder missing";
 inline constexpr const char* kPrimaryDocsFolder = "Documentation Folder";
 inline constexpr const char* kHelpDocsFolder = "Help Documentation Folder";
 
+inline constexpr const char* kHomePage = "https://www.zeruvu.example/";
 inline constexpr const char* kUpdatesPage = "https://www.zeruvu.example/updates";
 inline constexpr const char* kWebcastPage = "https://www.zeruvu.example/webcasts";
 inline constexpr const char* kReportsPage = "https://www.zeruvu.example/payroll-reports";
 inline constexpr const char* kSupportPage = "https://www.zeruvu.example/support";
 inline constexpr const char* kEFilingPage = "https://www.zeruvu.example/w2-efiling";
 inline constexpr const char* kManualsPage = "https://www.zeruvu.example/manuals";
+inline constexpr const char* kSupportMail = "mailto:support@zeruvu.example?subject=Payroll support";
+inline constexpr const char* kSupportQuestionsPage = "https://www.zeruvu.example/support/questions";
+inline constexpr const char* kDocumentationPage = "https://www.zeruvu.example/documentation";
 
 MenuRef MenuOf(int slot, SmallInt id) {
     MenuRef m = GLOBALVARIABLES_NEWP7MENUS[slot];
@@ -47,9 +51,9 @@ void UnmarkAll(MenuRef menu) {
     for (SmallInt k = 1; k <= CountMenuItems(menu); ++k) CheckMenuItem(menu, k, false);
 }
 
-void OpenPage(const char* address, bool report) {
+LongInt OpenPage(const char* address, bool report) {
     const LongInt err = LaunchURLString(Str255(address));
-    if (err == noErr || !report) return;
+    if (err == noErr || !report) return err;
     Str255 m("Error #");
     Str255 n;
     NumToString(err, n);
@@ -58,6 +62,7 @@ void OpenPage(const char* address, bool report) {
     m += address;
     m += "\".  Your computer may not be correctly configured for Internet use.";
     utilities::StopMessage(m);
+    return err;
 }
 
 // The folder of the documentation inside the program's own folder (0 when missing).
@@ -135,6 +140,19 @@ void MAINMENUS_HANDLEINTERNETMENU(SmallInt item) {
 void MAINMENUS_HANDLEPURCHASESMENU(SmallInt item) {
     if (item == 1 || item == 2) OpenPage(kSupportPage, false);
     if (item == 3) OpenPage(kEFilingPage, false);
+}
+
+LongInt MAINMENUS_OPENMAKERPAGE(MakerPage page, bool tell) {
+    switch (page) {
+    case MakerPage::Home: return OpenPage(kHomePage, tell);
+    case MakerPage::Updates: return OpenPage(kUpdatesPage, tell);
+    case MakerPage::Support: return OpenPage(kSupportPage, tell);
+    case MakerPage::SupportMail: return OpenPage(kSupportMail, tell);
+    case MakerPage::SupportQuestions: return OpenPage(kSupportQuestionsPage, tell);
+    case MakerPage::Documentation: return OpenPage(kDocumentationPage, tell);
+    case MakerPage::EFiling: return OpenPage(kEFilingPage, tell);
+    }
+    return paramErr;
 }
 
 void MAINMENUS_LOADDOCUMENTATIONMENU(bool primary) {

@@ -40,13 +40,22 @@
 #include "storage/PayrollVariables.h"
 #include "timecards/TimeCard.h"
 #include "ui/CustomLists.h"
+#include "ui/HMHelpManager.h"
+#include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 
 SmallInt V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
+SmallInt V17WIZARD_V17CURRENTHELPID = 0;
 
 namespace {
 
-void ResetWizard() { V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0; }
+void ResetWizard() {
+    V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
+    V17WIZARD_V17CURRENTHELPID = 0;
+    V17WIZARD_G_PPWIZARDSTAGE2DRAWRECT = Rect{};
+    V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS = {};
+    V17WIZARD_G_PPWIZARDSTAGE5DRAWRECTS = {};
+}
 const GlobalReset kResetWizard(&ResetWizard);
 
 constexpr const char* kNothingMarkedText =
@@ -275,6 +284,9 @@ bool V17WIZARD_V17PRINTLIABILITYCHECKS(const std::vector<V17LiabilityChoice>& ro
 // ---- The window --------------------------------------------------------------------
 
 DialogPtr V17WIZARD_G_V17PROCESSPAYROLLWINDOW = nullptr;
+Rect V17WIZARD_G_PPWIZARDSTAGE2DRAWRECT{};
+std::array<Rect, 7> V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS{};
+std::array<Rect, 5> V17WIZARD_G_PPWIZARDSTAGE5DRAWRECTS{};
 
 namespace {
 
@@ -299,6 +311,10 @@ enum : DialogItemIndex {
     kActionItem = 18,
     // Stage 3, row k: record 34 + 7k, print 35 + 7k, title, liability, paid, amount to pay.
     kFirstLiabilityRow = 34,
+    // The placeholders whose rectangles are the pages' frames.
+    kLinkFrameItem = 16,
+    kFirstLiabilityFrame = 27,
+    kFirstReportsFrame = 24,
     // Stage 5.
     kAddReportItem = 69,
     kRemoveReportItem = 70,
@@ -312,6 +328,14 @@ constexpr const char* kDiscardQueueText =
 constexpr const char* kUndoText = "Are you sure that you want to discard all changes?";
 
 bool gClosing = false;
+
+// The help button over item 14, and the help viewer it opens on the open
+// stage's page (nil until then).
+constexpr DialogItemIndex kHelpButtonItem = 14;
+constexpr SmallInt kHelpIcon = 19620;
+constexpr SmallInt kHelpCommand = 101;
+constexpr SmallInt kFirstHelpPage = 400;  // stage n's page is 400 + n
+HMRuntimeDataHndl gHelp = nullptr;
 
 constexpr SmallInt kPPWizardMenuBar = 9091;
 constexpr SmallInt kStartWizardMenuBar = 9090;
@@ -341,6 +365,49 @@ private:
     Handle saved_;
 };
 
+constexpr SmallInt kHelpMenuID = 167;
+constexpr SmallInt kManualMenus[2] = {83, 84};
+constexpr const char* kQuickhelpText = "Quickhelp…";
+
+// The Help menu of the wizards' menu bars (the program's own Help menu).
+MenuRef HelpMenu() {
+    MenuRef help = GetMenuHandle(kHelpMenuID);
+    return help ? help : GLOBALVARIABLES_G_HELPMENU;
+}
+
+bool QuickhelpIsLast(MenuRef help) {
+    const SmallInt n = help ? CountMenuItems(help) : SmallInt(0);
+    if (n == 0) return false;
+    Str255 text;
+    GetMenuItemText(help, n, text);
+    return text == kQuickhelpText;
+}
+
+// A separator and "Quickhelp…" at the end of the Help menu while the start
+// wizard shows (once).
+void AddQuickhelp() {
+    MenuRef help = HelpMenu();
+    if (!help || QuickhelpIsLast(help)) return;
+    AppendMenu(help, Str255("(-"));
+    AppendMenuItemText(help, Str255(kQuickhelpText));
+}
+
+void RemoveQuickhelp() {
+    MenuRef help = HelpMenu();
+    if (!QuickhelpIsLast(help)) return;
+    const SmallInt n = CountMenuItems(help);
+    DeleteMenuItem(help, n);
+    DeleteMenuItem(help, SmallInt(n - 1));
+}
+
+// The Help menu's documentation submenus, filled from their folders.
+void InsertManualMenus() {
+    for (SmallInt id : kManualMenus)
+        if (MenuRef menu = GetMenu(id)) InsertMenu(menu, hierMenu);
+    MAINMENUS_LOADDOCUMENTATIONMENU(true);
+    MAINMENUS_LOADDOCUMENTATIONMENU(false);
+}
+
 // A choice in the wizard's File menu (9097) by a click in the menu bar or
 // its command key: carried out (MAINMENUS_HANDLEWIZARDPPFILE). True when the
 // event was one.
@@ -359,6 +426,11 @@ bool WizardFileMenuChoice(const EventRecord& event) {
     const SmallInt menu = SmallInt(choice >> 16), item = SmallInt(choice & 0xFFFF);
     if (menu == kPPWizardFileMenu) {
         MAINMENUS_HANDLEWIZARDPPFILE(item);
+        return true;
+    }
+    // The Help menu and its documentation submenus as in the main window.
+    if (menu == kHelpMenuID || menu == kManualMenus[0] || menu == kManualMenus[1]) {
+        MAINMENUS_DONEWCOMMAND(choice, event);
         return true;
     }
     // The Edit menu works on the open page's text; a command key of no menu
@@ -427,8 +499,57 @@ void OpenStage1() {
     wizardstage1::Open(Window());
 }
 
+Rect ItemRect(DialogItemIndex item) {
+    DialogItemType type = 0;
+    Handle h = nullptr;
+    Rect r{};
+    GetDialogItem(Window(), item, &type, &h, &r);
+    return r;
+}
+
+// The frames of the page of stage, from its placeholder items (which the
+// pages hide).
+void RecordFrames(SmallInt stage) {
+    if (stage == 2 || stage == 4) V17WIZARD_G_PPWIZARDSTAGE2DRAWRECT = ItemRect(kLinkFrameItem);
+    if (stage == 3)
+        for (std::size_t k = 0; k < V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS.size(); ++k)
+            V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS[k] = ItemRect(DialogItemIndex(kFirstLiabilityFrame + k));
+    if (stage == 5)
+        for (std::size_t k = 0; k < V17WIZARD_G_PPWIZARDSTAGE5DRAWRECTS.size(); ++k)
+            V17WIZARD_G_PPWIZARDSTAGE5DRAWRECTS[k] = ItemRect(DialogItemIndex(kFirstReportsFrame + k));
+}
+
+// The window's first item, which no click can hit, draws the open page's
+// frames (stage 1 draws its own) before the page's items.
+void DrawStageFrames(DialogPtr, DialogItemIndex) {
+    std::vector<Rect> frames;
+    switch (V17WIZARD_G_PPWIZARDCURRENTSTAGE) {
+    case 2:
+    case 4: frames = {V17WIZARD_G_PPWIZARDSTAGE2DRAWRECT}; break;
+    case 3:
+        frames.assign(V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS.begin(), V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS.begin() + 6);
+        break;
+    case 5:
+        frames.assign(V17WIZARD_G_PPWIZARDSTAGE5DRAWRECTS.begin(), V17WIZARD_G_PPWIZARDSTAGE5DRAWRECTS.begin() + 4);
+        break;
+    default: return;
+    }
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(GetDialogWindow(Window()));
+    PenState pen;
+    GetPenState(&pen);
+    PenNormal();
+    for (const Rect& r : frames)
+        if (!EmptyRect(&r)) FrameRect(&r);
+    SetPenState(&pen);
+    SetPort(saved);
+}
+
 // Stage 3: the stored payments and what each owes this year.
 void OpenLiabilityStage() {
+    for (std::size_t k = 0; k < V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS.size(); ++k)
+        HideDialogItem(Window(), DialogItemIndex(kFirstLiabilityFrame + k));
     V11UTILITIES_KILLVALUES();
     V11UTILITIES_LOOKUPVALUES();
     const SmallInt n = std::min<SmallInt>(V11UTILITIES_COUNTLIABILITIES(), kLiabilityRows);
@@ -530,9 +651,9 @@ void HandleLiabilityItem(DialogItemIndex item) {
                             utilities::DialogItemString(Window(), DialogItemIndex(base + 5)),
                             V17WIZARD_LIABILITYPERIOD(k)});
         }
-        unsigned long today = 0;
-        GetDateTime(&today);
-        if (V17WIZARD_V17PRINTLIABILITYCHECKS(rows, LongWord(today))) V17WIZARD_OPENV17PPSTEP(4);
+        // Dated as the run, so that the posting page after this one, which
+        // posts the liability checks of the run's date, finds them.
+        if (V17WIZARD_V17PRINTLIABILITYCHECKS(rows, V17WIZARD_RUNDATE())) V17WIZARD_OPENV17PPSTEP(4);
         return;
     }
     // The record and print boxes of a row exclude each other.
@@ -586,6 +707,9 @@ void V17WIZARD_OPENV17PPSTEP(SmallInt stage) {
     GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = stage;
     EDITCOMPINFO_SETCOMPANYLASTSTATE();
     ShowStep(stage);
+    RecordFrames(stage);
+    V17WIZARD_V17CURRENTHELPID = SmallInt(kFirstHelpPage + stage);
+    if (gHelp) HMHELPMANAGER_HMSETHELPPAGENOAUTOSHOW(gHelp, V17WIZARD_V17CURRENTHELPID);
     switch (stage) {
     case 1: OpenStage1(); break;
     case 3: OpenLiabilityStage(); break;
@@ -608,6 +732,9 @@ void V17WIZARD_OPENV17PPWIZARD() {
     if (!Window()) return;
     gClosing = false;
     V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
+    Rect none{};
+    SetDialogItem(Window(), 1, userItem | itemDisable, UserItemHandle(NewUserItemUPP(&DrawStageFrames)), &none);
+    MYICONUTILS_LOADICONSUBSTITUTENORESOURCE(Window(), kHelpIcon, kHelpButtonItem, Str255(), kHelpCommand);
     SmallInt stage = GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE;
     if (stage < 1 || stage > 5) stage = 1;
     V17WIZARD_OPENV17PPSTEP(stage);
@@ -615,6 +742,8 @@ void V17WIZARD_OPENV17PPWIZARD() {
     if (V17WIZARD_G_PPWIZARDCURRENTSTAGE == 0) V17WIZARD_OPENV17PPSTEP(1);
     ShowWindow(GetDialogWindow(Window()));
     const MenuBarSwap bar(kPPWizardMenuBar);
+    RemoveQuickhelp();
+    InsertManualMenus();
     while (!gClosing) {
         EventRecord event{};
         WaitNextEvent(everyEvent, &event, 15, nullptr);
@@ -626,11 +755,16 @@ void V17WIZARD_OPENV17PPWIZARD() {
         const SmallInt listScroll = stage1 ? wizardstage1::ListScrollValue() : SmallInt(0);
         if (event.what == nullEvent) V17WIZARD_HANDLEV17PPWIZARDTEIDLE();
         if (stage1 && (wizardstage1::HandleBoxClick(event) || checkview::HandleEvent(event))) continue;
+        SmallInt command = 0;
         const DialogItemIndex item =
-            utilities::HandleModalDialogEvent(Window(), event, {utilities::EscapeKey::Ignored});
+            utilities::HandleModalDialogEvent(Window(), event, {utilities::EscapeKey::Ignored, &gHelp}, &command);
         if (stage1 && V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1) wizardstage1::FollowListScroll(listScroll);
+        if (item == utilities::kIconButtonHit && command == kHelpCommand)
+            hmhelp::ShowDialogHelp(gHelp, GetDialogWindow(Window()), V17WIZARD_V17CURRENTHELPID);
         if (item > 0) HandleItem(item);
     }
+    HMHELPMANAGER_HMSHUTDOWN(gHelp);
+    MYICONUTILS_KILLICONS(GetDialogWindow(Window()));
     DisposeDialog(Window());
     V17WIZARD_G_V17PROCESSPAYROLLWINDOW = nullptr;
     V17WIZARD_G_PPWIZARD_EMPLIST = nullptr;
@@ -680,6 +814,8 @@ void V17ReloadCurrentEmployee() {
 
 namespace {
 
+constexpr DialogItemIndex kCheckForUpdatesItem = 9;
+
 // The main window shows again on the tab of mode.
 void GoToTab(SmallInt mode) {
     if (WindowPtr main = EZWindow()) ShowWindow(main);
@@ -698,14 +834,14 @@ SmallInt ModeOfStartItem(DialogItemIndex item) {
     }
 }
 
-const char* StartItemTitle(DialogItemIndex item) {
+// The maker's web page of a start wizard button; false for the other buttons.
+bool WebPageOfStartItem(DialogItemIndex item, MakerPage& page) {
     switch (item) {
-    case 9: return "Check for Updates";
-    case 10: return "E-Filing";
-    case 12: return "Home Page";
-    case 13: return "Support";
-    case 16: return "Documentation";
-    default: return nullptr;
+    case 10: page = MakerPage::EFiling; return true;
+    case 12: page = MakerPage::Home; return true;
+    case 13: page = MakerPage::Support; return true;
+    case 16: page = MakerPage::Documentation; return true;
+    default: return false;
     }
 }
 
@@ -715,6 +851,7 @@ DialogPtr StartWindow() { return GLOBALVARIABLES_V17WIZARDWINDOW; }
 Handle gSavedMenuBar = nullptr;
 
 void CloseStartWizard() {
+    RemoveQuickhelp();
     if (StartWindow()) DisposeDialog(StartWindow());
     GLOBALVARIABLES_V17WIZARDWINDOW = nullptr;
     V17WIZARD_G_SHOWINGV17WIZARD = false;
@@ -755,8 +892,13 @@ void StartWizardItem(DialogItemIndex item) {
         return;
     default: break;
     }
-    if (const char* title = StartItemTitle(item)) {
-        utilities::NotAvailable(title);
+    if (item == kCheckForUpdatesItem) {
+        // The updater tells itself why it could not start.
+        LaunchUpdater();
+        return;
+    }
+    if (MakerPage page{}; WebPageOfStartItem(item, page)) {
+        MAINMENUS_OPENMAKERPAGE(page, true);
         return;
     }
     const SmallInt mode = ModeOfStartItem(item);
@@ -788,6 +930,8 @@ void V17WIZARD_OPENV17WIZARD() {
             DisposeHandle(bar);
             DrawMenuBar();
         }
+    AddQuickhelp();
+    InsertManualMenus();
     if (WindowPtr main = EZWindow()) HideWindow(main);
     ShowStartWizard();
     V17WIZARD_G_SHOWINGV17WIZARD = true;
@@ -828,5 +972,6 @@ void SwitchModeFromPPWizard(SmallInt item) {
                                    kModeReports,   kModeHR,           kModeCompany};
     if (item < 2 || item > 7) return;
     CloseStartWizard();
+    InsertManualMenus();
     GoToTab(kModes[item - 2]);
 }

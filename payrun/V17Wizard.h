@@ -18,6 +18,9 @@
 
 // Stage now open: 0 none, 1 to 5.
 extern SmallInt V17WIZARD_G_PPWIZARDCURRENTSTAGE;
+// The quick-help page of the open stage (400 + the stage), which the
+// wizard's help button shows.
+extern SmallInt V17WIZARD_V17CURRENTHELPID;
 
 // Whether stage may be opened: the liabilities (3) and reports (5) stages
 // are refused, with the tabs' refusal, to a restricted user without the
@@ -92,6 +95,13 @@ constexpr SmallInt kPPWizardReportsItems = 22015;
 
 // The wizard window while it is open (nil otherwise).
 extern DialogPtr V17WIZARD_G_V17PROCESSPAYROLLWINDOW;
+// The frames drawn around the parts of the pages: the accounting-link
+// page's area (stages 2 and 4), the liabilities page's heading and columns
+// (the first six) and the reports page's heading and columns (the first
+// four), taken from the pages' hidden placeholder items.
+extern Rect V17WIZARD_G_PPWIZARDSTAGE2DRAWRECT;
+extern std::array<Rect, 7> V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS;
+extern std::array<Rect, 5> V17WIZARD_G_PPWIZARDSTAGE5DRAWRECTS;
 
 // Opens the wizard on stage GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE and runs it
 // until it is closed.

@@ -4,6 +4,7 @@
 // the check register. Pictures of the page and of the posting page after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,61 @@ TEST_F(WizardLiabilitiesPage, ThePeriodChosenIsStoredWithTheCheck) {
     const std::vector<V9Register> entries = registerEntries();
     ASSERT_EQ(entries.size(), before + 1);
     EXPECT_EQ(Packed(entries.back().period), 3);
+}
+
+// The page's heading and columns are framed from its placeholders, which
+// are hidden so that no click lands on them; the reports page likewise.
+TEST_F(WizardLiabilitiesPage, ThePagesFramesComeFromHiddenPlaceholders) {
+    std::vector<bool> hidden;
+    std::vector<Rect> liabilityFrames, reportFrames;
+    user.then([&] {
+        for (DialogItemIndex item = 27; item <= 33; ++item)
+            hidden.push_back(platform::IsDialogItemHidden(V17WIZARD_G_V17PROCESSPAYROLLWINDOW, item));
+        liabilityFrames.assign(V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS.begin(), V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS.end());
+    });
+    user.clickItem(17).then([&] {
+        for (DialogItemIndex item = 24; item <= 28; ++item)
+            hidden.push_back(platform::IsDialogItemHidden(V17WIZARD_G_V17PROCESSPAYROLLWINDOW, item));
+        reportFrames.assign(V17WIZARD_G_PPWIZARDSTAGE5DRAWRECTS.begin(), V17WIZARD_G_PPWIZARDSTAGE5DRAWRECTS.end());
+    });
+    user.clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(hidden, std::vector<bool>(12, true));
+    ASSERT_EQ(liabilityFrames.size(), 7u);
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_FALSE(EmptyRect(&liabilityFrames[k])) << k;
+    ASSERT_EQ(reportFrames.size(), 5u);
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_FALSE(EmptyRect(&reportFrames[k])) << k;
+}
+
+// A back-dated run (check date 30 September, the clock in December): the
+// liability check recorded on the page is dated as the run, and the posting
+// page after it, which posts the liability checks of the run's date, offers
+// that date; the quarterly payment opens on the run's quarter.
+TEST_F(WizardLiabilitiesPage, ABackDatedRunDatesItsLiabilityChecksAsTheRun) {
+    const LongWord runDate = LongWord(platform::MacSeconds(2026, 9, 30, 0, 0, 0));
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = runDate;
+    const std::size_t before = registerEntries().size();
+    SmallInt opened = 0;
+    std::string postingDate;
+    user.then([&] {
+        ControlHandle c = nullptr;
+        GetDialogItemAsControl(V17WIZARD_G_V17PROCESSPAYROLLWINDOW, 40, &c);
+        opened = c ? GetControlValue(c) : 0;
+    });
+    user.clickItem(34).clickItem(18);
+    user.then([&] { postingDate = platform::DialogItemTextUtf8(V17WIZARD_G_V17PROCESSPAYROLLWINDOW, 21); });
+    user.clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(opened, 4);
+    EXPECT_EQ(postingDate, "09/30/26");
+    const std::vector<V9Register> entries = registerEntries();
+    ASSERT_EQ(entries.size(), before + 1);
+    // The register keeps its entries in date order: the new one comes first.
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [&](const V9Register& e) { return Packed(e.date) == runDate; }),
+              1);
 }
 
 }  // namespace

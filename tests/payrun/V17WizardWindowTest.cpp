@@ -12,9 +12,14 @@
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/V17Wizard.h"
+#include "app/MainMenus.h"
 #include "platform/Files.h"
+#include "platform/Launch.h"
 #include "platform/Menus.h"
 #include "tests/payrun/WizardFixture.h"
+#include "ui/HMHelpManager.h"
+#include "ui/MyIconUtils.h"
+#include "ui/Updateer.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
 
@@ -137,6 +142,125 @@ TEST_F(WizardWindow, TheStartWizardLeadsToTheWizardAndBack) {
     EXPECT_EQ(V17WIZARD_G_V17PROCESSPAYROLLWINDOW, nullptr);
     EXPECT_EQ(GLOBALVARIABLES_V17WIZARDWINDOW, nullptr);
     EXPECT_FALSE(V17WIZARD_G_SHOWINGV17WIZARD);
+}
+
+OSStatus Started(const std::vector<std::string>&) { return noErr; }
+
+// The start wizard's buttons to the updater and to the maker's e-filing,
+// home, support and documentation pages start the updater with its hand-off
+// file and open the pages (the launcher's stand-in records what was asked);
+// a page that cannot be opened, with no program to open it, is told.
+TEST_F(WizardWindow, TheStartWizardOpensTheUpdaterAndTheMakersPages) {
+    const std::string updater = platform::LaunchSettingName(kUpdaterSignature);
+    setenv("PAYROLL_OPEN_COMMAND", "/usr/bin/xdg-open", 1);
+    setenv(updater.c_str(), "/opt/updater/updater", 1);
+    platform::SetLaunchHookForTesting(&Started);
+    user.expectDialog(kStartWizardDialog).clickItem(9).clickItem(10).clickItem(12).clickItem(13).clickItem(16);
+    user.then([] { unsetenv("PAYROLL_OPEN_COMMAND"); }).clickItem(12).alertButton(1);
+    std::string told;
+    user.then([&] { told = user.lastAlert() ? user.lastAlert()->texts.front() : std::string(); }).clickItem(6);
+    V17WIZARD_REOPENV17WIZARD();
+    const std::vector<platform::LaunchRecord> launches = platform::Launches();
+    unsetenv(updater.c_str());
+    platform::ResetLaunchForTesting();
+    EXPECT_TRUE(user.finished());
+    ASSERT_EQ(launches.size(), 6u);
+    EXPECT_EQ(launches[0].argv.front(), "/opt/updater/updater");
+    EXPECT_NE(launches[0].argv.back().find("payrollupdateconfig.ini"), std::string::npos) << launches[0].argv.back();
+    const char* const pages[] = {"https://www.zeruvu.example/w2-efiling", "https://www.zeruvu.example/",
+                                 "https://www.zeruvu.example/support", "https://www.zeruvu.example/documentation"};
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(launches[k + 1].argv, (std::vector<std::string>{"/usr/bin/xdg-open", pages[k]})) << k;
+    EXPECT_EQ(launches[5].result, kNotInstalledErr);
+    EXPECT_NE(told.find("https://www.zeruvu.example/"), std::string::npos) << told;
+}
+
+// The Help menu's last item, its documentation submenus in place.
+struct HelpMenuState {
+    std::string last;
+    bool manuals = false;
+    bool operator==(const HelpMenuState&) const = default;
+};
+HelpMenuState HelpMenuNow() {
+    HelpMenuState state;
+    if (MenuRef help = GetMenu(167)) {
+        Str255 text;
+        GetMenuItemText(help, CountMenuItems(help), text);
+        state.last = text.utf8();
+    }
+    state.manuals = GetMenuHandle(83) != nullptr && GetMenuHandle(84) != nullptr;
+    return state;
+}
+
+// The start wizard's Help menu ends with "Quickhelp…", which opens the quick
+// help; the process-payroll wizard takes it away, and
+// so does leaving for a tab; both wizards' menu bars have the Help menu's
+// documentation submenus, and the process-payroll wizard's Help menu works.
+TEST_F(WizardWindow, TheStartWizardsHelpMenuEndsWithQuickhelp) {
+    std::vector<HelpMenuState> seen;
+    auto look = [&] { seen.push_back(HelpMenuNow()); };
+    setenv("PAYROLL_OPEN_COMMAND", "/usr/bin/xdg-open", 1);
+    platform::SetLaunchHookForTesting(&Started);
+    user.then(look).clickItem(2).clickItem(1).then(look).menu(167, 4).clickItem(15);
+    user.then(look).clickItem(6);
+    V17WIZARD_REOPENV17WIZARD();
+    look();
+    const std::vector<platform::LaunchRecord> launches = platform::Launches();
+    unsetenv("PAYROLL_OPEN_COMMAND");
+    platform::ResetLaunchForTesting();
+    EXPECT_TRUE(user.finished());
+    const HelpMenuState start{"Quickhelp…", true}, without{"Show Help Captions", true};
+    EXPECT_EQ(seen, (std::vector<HelpMenuState>{start, without, without, {"Show Help Captions", false}}));
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].argv.back(), "https://www.zeruvu.example/documentation");
+
+    user.clear();
+    V17WIZARD_OPENV17WIZARD();
+    ASSERT_EQ(UPDATEER_G_HMMAINHELPDATA, nullptr);
+    MAINMENUS_DONEWCOMMAND((long(167) << 16) | CountMenuItems(GetMenuHandle(167)), EventRecord{});
+    const bool quickHelpOpened = UPDATEER_G_HMMAINHELPDATA != nullptr;
+    HMHELPMANAGER_HMSHUTDOWN(UPDATEER_G_HMMAINHELPDATA);
+    SwitchModeFromPPWizard(2);
+    EXPECT_TRUE(quickHelpOpened);
+    EXPECT_EQ(HelpMenuNow().last, "Show Help Captions");
+}
+
+// The wizard's help button shows the quick help on the open stage's page;
+// moving to another stage turns the viewer to that stage's page, and closing
+// the wizard shuts the viewer.
+TEST_F(WizardWindow, TheHelpButtonShowsTheStagesHelpPage) {
+    std::vector<SmallInt> pages;
+    auto page = [&] { pages.push_back(V17WIZARD_V17CURRENTHELPID); };
+    std::string shownTitle;
+    bool shut = false;
+    // The button's place is known once the window shows: the steps after
+    // the click on it are added then.
+    user.clickItem(1).then(page).then([&] {
+        Rect at = MYICONUTILS_GETICONLOCATION(101);
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        SetPortWindowPort(GetDialogWindow(V17WIZARD_G_V17PROCESSPAYROLLWINDOW));
+        Point centre{SmallInt((at.top + at.bottom) / 2), SmallInt((at.left + at.right) / 2)};
+        LocalToGlobal(&centre);
+        SetPort(saved);
+        user.clickAt(centre).then([&] {
+            // The quick-help viewer shows beside the wizard.
+            for (WindowPtr w : platform::AllWindows()) {
+                Str255 title;
+                GetWTitle(w, title);
+                if (IsWindowVisible(w) && w != GetDialogWindow(V17WIZARD_G_V17PROCESSPAYROLLWINDOW))
+                    shownTitle += title.utf8() + ";";
+            }
+        });
+        user.screenshot(png("1-help"));
+        user.clickItem(33).then(page).clickItem(15);
+    });
+    OpenV17PPWizardExternal();
+    shut = MYICONUTILS_GETICONLOCATION(101).right == 0;
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(shownTitle, "Dodazer Ozeruroda;");
+    EXPECT_TRUE(shut);
+    EXPECT_EQ(pages, (std::vector<SmallInt>{401, 402}));
 }
 
 // Shown as the start-up ends (the session scripts click through it from the
