@@ -937,6 +937,8 @@ void V17WIZARD_OPENV17WIZARD() {
     V17WIZARD_G_SHOWINGV17WIZARD = true;
 }
 
+void V17WIZARD_CLOSEV17WIZARD() { CloseStartWizard(); }
+
 bool V17WIZARD_HANDLEV17WIZARD(EventRecord& event) {
     DialogPtr dialog = StartWindow();
     if (!dialog) return false;

@@ -139,6 +139,9 @@ extern bool V17WIZARD_G_SHOWINGV17WIZARD;
 // main window, as the program's start-up ends; the main loop gives it its
 // events (V17WIZARD_HANDLEV17WIZARD) until the user goes to a tab.
 void V17WIZARD_OPENV17WIZARD();
+// Closes the start wizard (when it shows) and puts back the menu bar shown
+// before it.
+void V17WIZARD_CLOSEV17WIZARD();
 // An event in or for the start wizard's window: its buttons lead to the
 // process-payroll wizard, the time cards, the account links or a tab of the
 // main window. False when the event is not the start wizard's.

@@ -12,6 +12,7 @@
 #include "reports/standard/Nine41Utils.h"
 #include "reports/standard/ReportFrame.h"
 #include "tests/company/EmployeeFixture.h"
+#include "tests/support/Packed.h"
 
 namespace {
 
@@ -55,8 +56,8 @@ protected:
         EXPECT_TRUE(reportframe::ForEachPostedCheck(
             "Smith", emp_, include,
             [&](const YTDIndexRec& index, const YTDRecord* rows, int count) {
-                Seen s{index.checkNumber, {}};
-                for (int i = 0; i < count; ++i) s.amounts.push_back(rows[i].amount);
+                Seen s{Packed(index.checkNumber), {}};
+                for (int i = 0; i < count; ++i) s.amounts.push_back(Packed(rows[i].amount));
                 seen.push_back(s);
                 return true;
             },
