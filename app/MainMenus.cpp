@@ -10,6 +10,7 @@
 #include "ledgers/ACHSupport.h"
 #include "ledgers/NewEditYTD.h"
 #include "payrun/QueueUtils.h"
+#include "payrun/V17Wizard.h"
 #include "payrun/V8MiscUtils.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -177,6 +178,9 @@ void Quit() {
     }
     // 5. The direct-deposit file of the open company is completed.
     if (GLOBALVARIABLES_DONEFLAG) ACHSUPPORT_ACHSHUTDOWN(true);
+    // A start wizard still shown goes, and the company window's menu bar
+    // comes back to be released with the rest.
+    if (GLOBALVARIABLES_DONEFLAG) V17WIZARD_CLOSEV17WIZARD();
 }
 
 }  // namespace

@@ -722,11 +722,7 @@ void MAINMENUS_HANDLEWIZARDFILE(SmallInt item) {
         BACKUPRESTORE_RESTORERECORDS(false);
         break;
     case 12:
-        // The company window's menu bar comes back before the program ends;
-        // a quit that is called off shows the start wizard again.
-        V17WIZARD_CLOSEV17WIZARD();
         MAINMENUS_HANDLEFILE(kQuitItem);
-        if (!GLOBALVARIABLES_DONEFLAG) V17WIZARD_OPENV17WIZARD();
         break;
     default:
         break;
