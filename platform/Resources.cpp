@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ForkGrowth.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/ResourceFork.h"
@@ -17,8 +18,12 @@
 // the stored bytes of every resource in memory (forks are small). A resource's
 // handle is made when it is first fetched and is handed back on every later
 // fetch until it is released, detached or its file closed. Changes are written
-// by serializing the whole fork and handing it to the file layer, which writes
-// it beside the old one and swaps it in only when complete.
+// at the end of a fork of some size: the new data and a new map go after what the fork
+// holds and its header then points at the new map (the file layer makes that
+// switch in one small write). The space of the old maps and data is taken
+// back by writing the whole fork, beside the old one and swapped in only when
+// complete, once it holds more unused bytes than used ones (so a fork that
+// keeps growing costs what it adds, not its size, at each write).
 
 namespace {
 
@@ -37,6 +42,8 @@ struct Entry {
     bool changed = false;  // resChanged: the data is written at the next write of the file
     // The data of a changed resource whose handle was detached before it was written.
     std::optional<std::vector<uint8_t>> pending;
+    bool placed = false;  // stored lies in the fork at offset (from the start of its data)
+    uint32_t offset = 0;
 };
 
 struct TypeList {
@@ -54,6 +61,10 @@ struct ResFile {
     bool mapChanged = false;
     std::array<uint8_t, platform::rfork::kReservedSize> reserved{};
     std::vector<TypeList> types;
+    // The fork as it stands on disk when its entries are placed: its length
+    // and header (written whole otherwise).
+    std::size_t forkLength = 0;
+    std::array<uint8_t, platform::rfork::kHeaderSize> header{};
 
     bool writable() const { return !readOnly && !isApplication && !(attrs & mapReadOnly); }
 };
@@ -194,15 +205,11 @@ bool HasChanges(const ResFile& f) {
     return false;
 }
 
-// Writes the whole fork of a file as it stands now: every changed resource's
-// data, the additions, removals and attribute changes. The file keeps its
-// old fork when anything fails.
-OSErr WriteFile(ResFile& f) {
-    if (!f.writable()) return wrPermErr;
+// The fork of a file as its map stands now, without the resources' data.
+platform::rfork::Fork MapOf(const ResFile& f) {
     platform::rfork::Fork fork;
     fork.fileAttrs = uint16_t(f.attrs & ~(mapChanged | mapCompact));
     fork.reserved = f.reserved;
-    std::vector<std::vector<uint8_t>> written;
     for (const TypeList& t : f.types) {
         platform::rfork::Type type;
         type.type = t.type;
@@ -212,25 +219,114 @@ OSErr WriteFile(ResFile& f) {
             res.hasName = e->hasName;
             res.name = e->name;
             res.attrs = uint8_t(e->attrs & ~resChanged);
-            res.data = CurrentBytes(*e);
             type.resources.push_back(std::move(res));
         }
         fork.types.push_back(std::move(type));
+    }
+    return fork;
+}
+
+// The fork's first 16 bytes as Serialize and SerializeTail write them.
+std::array<uint8_t, platform::rfork::kHeaderSize> HeaderOf(const std::vector<uint8_t>& bytes) {
+    std::array<uint8_t, platform::rfork::kHeaderSize> header{};
+    if (bytes.size() >= header.size()) std::copy(bytes.begin(), bytes.begin() + std::ptrdiff_t(header.size()), header.begin());
+    return header;
+}
+
+// A fork smaller than this is written whole: that costs no more than growing
+// it, and keeps it in the canonical arrangement.
+constexpr std::size_t kGrowFrom = 16 * 1024;
+
+// Grows the fork at its end with the changed and added resources' data and a
+// new map. grown is false when it must be written whole instead: it is small,
+// its layout is not known, it would hold more unused bytes than used ones, or
+// the file layer cannot grow it in place.
+OSErr GrowFile(ResFile& f, bool& grown) {
+    grown = false;
+    namespace rfork = platform::rfork;
+    if (f.forkLength < kGrowFrom) return noErr;
+    std::vector<uint8_t> newData;
+    std::vector<uint32_t> offsets;
+    std::vector<std::pair<Entry*, std::vector<uint8_t>>> written;
+    uint64_t used = rfork::kDataStart;
+    for (const TypeList& t : f.types)
+        for (const auto& e : t.entries) {
+            if (e->placed && !e->changed && !e->pending) {
+                offsets.push_back(e->offset);
+                used += 4 + e->stored.size();
+                continue;
+            }
+            std::vector<uint8_t> bytes = CurrentBytes(*e);
+            const uint64_t offset = uint64_t(f.forkLength) - rfork::kDataStart + newData.size();
+            if (offset > rfork::kMaxDataOffset || bytes.size() > 0xFFFFFFFFu) return noErr;
+            offsets.push_back(uint32_t(offset));
+            const uint32_t n = uint32_t(bytes.size());
+            for (int shift = 24; shift >= 0; shift -= 8) newData.push_back(uint8_t(n >> shift));
+            newData.insert(newData.end(), bytes.begin(), bytes.end());
+            used += 4 + bytes.size();
+            written.emplace_back(e.get(), std::move(bytes));
+        }
+    const rfork::Fork map = MapOf(f);
+    std::vector<uint8_t> tail;
+    std::array<uint8_t, rfork::kHeaderSize> header{};
+    if (rfork::SerializeTail(map, offsets, f.forkLength, newData, tail, header) != noErr) return noErr;
+    const uint64_t length = uint64_t(f.forkLength) + tail.size();
+    used += tail.size() - newData.size();  // the new map
+    if (length > 2 * used) return noErr;  // time to take the unused space back
+    OSErr err = platform::GrowResourceFork(f.spec, f.forkLength, f.header, tail, header, grown);
+    if (!grown || err != noErr) return err;
+    std::size_t i = 0;
+    for (const TypeList& t : f.types)
+        for (const auto& e : t.entries) {
+            e->offset = offsets[i++];
+            e->placed = true;
+        }
+    for (auto& [e, bytes] : written) {
+        e->stored = std::move(bytes);
+        e->changed = false;
+        e->pending.reset();
+    }
+    f.forkLength = std::size_t(length);
+    f.header = header;
+    f.mapChanged = false;
+    return noErr;
+}
+
+// Writes the fork of a file as it stands now: every changed resource's data,
+// the additions, removals and attribute changes. The file keeps its old fork
+// when anything fails.
+OSErr WriteFile(ResFile& f) {
+    if (!f.writable()) return wrPermErr;
+    bool grown = false;
+    if (OSErr err = GrowFile(f, grown); grown || err != noErr) return err;
+    platform::rfork::Fork fork = MapOf(f);
+    std::size_t ti = 0;
+    for (const TypeList& t : f.types) {
+        std::size_t ri = 0;
+        for (const auto& e : t.entries) fork.types[ti].resources[ri++].data = CurrentBytes(*e);
+        ++ti;
     }
     std::vector<uint8_t> bytes;
     OSErr err = platform::rfork::Serialize(fork, bytes);
     if (err == noErr) err = platform::WriteResourceFork(f.spec, bytes);
     if (err != noErr) return err;
-    std::size_t ti = 0;
+    // The data lies as Serialize puts it: one block after another from 256.
+    uint32_t offset = 0;
+    ti = 0;
     for (TypeList& t : f.types) {
         std::size_t ri = 0;
         for (auto& e : t.entries) {
             e->stored = std::move(fork.types[ti].resources[ri++].data);
             e->changed = false;
             e->pending.reset();
+            e->offset = offset;
+            e->placed = true;
+            offset += uint32_t(4 + e->stored.size());
         }
         ++ti;
     }
+    f.forkLength = bytes.size();
+    f.header = HeaderOf(bytes);
     f.mapChanged = false;
     return noErr;
 }
@@ -399,11 +495,23 @@ SmallInt FSpOpenResFile(const FSSpec* spec, SignedByte permission) {
         return -1;
     }
     platform::rfork::Fork fork;
-    if (platform::rfork::Parse(bytes, fork) != noErr) {
+    platform::rfork::Layout layout;
+    if (platform::rfork::Parse(bytes, fork, layout) != noErr) {
         SetErr(mapReadErr);
         return -1;
     }
     auto file = FileFromFork(fork);
+    if (layout.dataOffset == platform::rfork::kDataStart) {
+        // The fork can grow at its end: where each resource's data lies.
+        std::size_t i = 0;
+        for (TypeList& t : file->types)
+            for (auto& e : t.entries) {
+                e->offset = layout.offsets[i++];
+                e->placed = true;
+            }
+        file->forkLength = bytes.size();
+        file->header = HeaderOf(bytes);
+    }
     file->spec = *spec;
     file->readOnly = !WantsWrite(permission);
     file->refNum = FreeRefNum();
