@@ -1736,6 +1736,23 @@ OSErr WriteResourceFork(const FSSpec& spec, const std::vector<uint8_t>& bytes) {
     return noErr;
 }
 
+bool StampResourceFork(const FSSpec& spec, ForkStamp& stamp) {
+    stamp = ForkStamp{};
+    Target t;
+    if (Resolve(&spec, t) != noErr || !t.exists || !t.isFile) return false;
+    for (const Fork& f : S().forks) {
+        if (f.used && f.resource && f.file == KeyOf(t.st)) return false;
+    }
+    struct stat st;
+    if (::stat(CompanionPath(t.dirPath, t.diskName).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    stamp.device = uint64_t(st.st_dev);
+    stamp.inode = uint64_t(st.st_ino);
+    stamp.size = uint64_t(st.st_size);
+    stamp.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
 OSErr GrowResourceFork(const FSSpec& spec, std::size_t forkLength, const std::array<uint8_t, 16>& oldHeader,
                        const std::vector<uint8_t>& tail, const std::array<uint8_t, 16>& header, bool& grown) {
     grown = false;

@@ -25,4 +25,17 @@ namespace platform {
 OSErr GrowResourceFork(const FSSpec& spec, std::size_t forkLength, const std::array<uint8_t, 16>& oldHeader,
                        const std::vector<uint8_t>& tail, const std::array<uint8_t, 16>& header, bool& grown);
 
+// What identifies the state of a file's companion: the file itself, its
+// length and its times (a write by anyone changes one of them). Equal stamps
+// taken at two moments mean the fork is the same.
+struct ForkStamp {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modified = 0, changed = 0;  // nanoseconds
+    bool operator==(const ForkStamp&) const = default;
+};
+// The stamp of the companion of spec; false when there is none to take: no
+// file or companion, or the fork is open through FSpOpenRF (its bytes may
+// not yet be on disk).
+bool StampResourceFork(const FSSpec& spec, ForkStamp& stamp);
+
 }  // namespace platform

@@ -23,7 +23,9 @@
 // switch in one small write). The space of the old maps and data is taken
 // back by writing the whole fork, beside the old one and swapped in only when
 // complete, once it holds more unused bytes than used ones (so a fork that
-// keeps growing costs what it adds, not its size, at each write).
+// keeps growing costs what it adds, not its size, at each write). A large
+// fork closed without pending changes is kept in memory with the stamp of its
+// companion, and opened again from there while the companion is unchanged.
 
 namespace {
 
@@ -69,8 +71,17 @@ struct ResFile {
     bool writable() const { return !readOnly && !isApplication && !(attrs & mapReadOnly); }
 };
 
+// A file closed without pending changes, kept with the stamp of its
+// companion as it was then: opened again while the stamp is the same, it is
+// not read and parsed again.
+struct Closed {
+    platform::ForkStamp stamp;
+    std::unique_ptr<ResFile> file;
+};
+
 struct State {
     std::vector<std::unique_ptr<ResFile>> chain;  // newest first; the application's file last
+    std::vector<Closed> closed;  // oldest first
     ResFile* current = nullptr;
     OSErr lastErr = noErr;
     bool resLoad = true;
@@ -341,11 +352,12 @@ void DisposeAll(ResFile& f) {
             }
 }
 
-// Takes a file out of the chain; the next one down becomes current when it was.
-void Unlink(ResFile* f) {
+// Takes a file out of the chain and hands it back; the next one down becomes
+// current when it was.
+std::unique_ptr<ResFile> Unlink(ResFile* f) {
     auto& chain = S().chain;
     std::size_t i = IndexOf(f);
-    if (i == chain.size()) return;
+    if (i == chain.size()) return nullptr;
     if (S().current == f) {
         if (i + 1 < chain.size())
             S().current = chain[i + 1].get();
@@ -354,7 +366,9 @@ void Unlink(ResFile* f) {
         else
             S().current = nullptr;
     }
+    std::unique_ptr<ResFile> owned = std::move(chain[i]);
     chain.erase(chain.begin() + std::ptrdiff_t(i));
+    return owned;
 }
 
 void RemoveEntry(Entry& e) {
@@ -398,6 +412,37 @@ bool SameSpec(const FSSpec& a, const FSSpec& b) {
 }
 
 bool WantsWrite(SignedByte permission) { return permission != fsRdPerm; }
+
+// Only large forks are kept (reading and parsing a small one costs little),
+// and only a few.
+constexpr std::size_t kKeepClosedFrom = 16 * 1024;
+constexpr std::size_t kMaxClosed = 2;
+
+// The kept file of spec when its companion is as it was; any other kept
+// state of spec goes.
+std::unique_ptr<ResFile> TakeClosed(const FSSpec& spec) {
+    auto& closed = S().closed;
+    for (auto it = closed.begin(); it != closed.end(); ++it) {
+        if (!SameSpec(it->file->spec, spec)) continue;
+        std::unique_ptr<ResFile> file = std::move(it->file);
+        const platform::ForkStamp stamp = it->stamp;
+        closed.erase(it);
+        platform::ForkStamp now;
+        if (platform::StampResourceFork(spec, now) && now == stamp) return file;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void KeepClosed(std::unique_ptr<ResFile> file) {
+    platform::ForkStamp stamp;
+    if (file->isApplication || file->forkLength < kKeepClosedFrom || HasChanges(*file) ||
+        !platform::StampResourceFork(file->spec, stamp))
+        return;
+    auto& closed = S().closed;
+    if (closed.size() >= kMaxClosed) closed.erase(closed.begin());
+    closed.push_back({stamp, std::move(file)});
+}
 
 // --- look-ups over a list of files -------------------------------------------------
 
@@ -487,6 +532,15 @@ SmallInt FSpOpenResFile(const FSSpec* spec, SignedByte permission) {
             SetErr(noErr);
             return f->refNum;
         }
+    if (std::unique_ptr<ResFile> kept = TakeClosed(*spec)) {
+        kept->readOnly = !WantsWrite(permission);
+        kept->refNum = FreeRefNum();
+        ResFile* f = kept.get();
+        S().chain.insert(S().chain.begin(), std::move(kept));
+        S().current = f;
+        SetErr(noErr);
+        return f->refNum;
+    }
     // (The read finds a missing file or a damaged companion as well.)
     std::vector<uint8_t> bytes;
     OSErr err = platform::ReadResourceFork(*spec, bytes);
@@ -564,7 +618,8 @@ void CloseResFile(SmallInt refNum) {
     OSErr err = noErr;
     if (f->writable() && HasChanges(*f)) err = WriteFile(*f);
     DisposeAll(*f);
-    Unlink(f);
+    std::unique_ptr<ResFile> owned = Unlink(f);
+    if (owned && err == noErr) KeepClosed(std::move(owned));
     SetErr(err);
 }
 
@@ -868,6 +923,7 @@ SmallInt OpenApplicationResFile(const std::string& linuxPath) {
 void ResetResourcesForTesting() {
     for (auto& f : S().chain) DisposeAll(*f);
     S().chain.clear();
+    S().closed.clear();
     S().byHandle.clear();
     S().current = nullptr;
     S().lastErr = noErr;
