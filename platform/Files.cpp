@@ -1808,7 +1808,9 @@ OSErr GrowResourceFork(const FSSpec& spec, std::size_t forkLength, const std::ar
     // The entry's length, the modification date and the fork's header change
     // in one write inside one sector, so the companion holds the old fork or
     // the new one at every moment.
-    if (forkDescriptor == 0 || forkOffset + 16 > head.size() || tail.empty()) return noErr;
+    if (forkDescriptor == 0 || forkOffset < ad::kHeaderSize + count * ad::kEntryDescriptorSize ||
+        forkOffset + 16 > head.size() || tail.empty())
+        return noErr;
     if (!std::equal(oldHeader.begin(), oldHeader.end(), head.begin() + std::ptrdiff_t(forkOffset))) return noErr;
     const uint64_t newLength = uint64_t(forkLength) + tail.size();
     if (newLength > 0xFFFFFFFFull || forkOffset + newLength > 0xFFFFFFFFull) return noErr;

@@ -17,15 +17,16 @@
 // The resource manager keeps, for every open resource file, its whole map and
 // the stored bytes of every resource in memory (forks are small). A resource's
 // handle is made when it is first fetched and is handed back on every later
-// fetch until it is released, detached or its file closed. Changes are written
-// at the end of a fork of some size: the new data and a new map go after what the fork
-// holds and its header then points at the new map (the file layer makes that
-// switch in one small write). The space of the old maps and data is taken
-// back by writing the whole fork, beside the old one and swapped in only when
-// complete, once it holds more unused bytes than used ones (so a fork that
-// keeps growing costs what it adds, not its size, at each write). A large
-// fork closed without pending changes is kept in memory with the stamp of its
-// companion, and opened again from there while the companion is unchanged.
+// fetch until it is released, detached or its file closed. A small fork is
+// written whole, beside the old one and swapped in only when complete; a
+// larger one grows at its end: the new data and a new map go after what the
+// fork holds and its header then points at the new map (the file layer makes
+// that switch in one small write). The space of the old maps and data is
+// taken back by writing the whole fork once it holds more unused bytes than
+// used ones (so a fork that keeps growing costs what it adds, not its size,
+// at each write). A large fork closed without pending changes is kept in
+// memory with the stamp of its companion, and opened again from there while
+// the companion is unchanged.
 
 namespace {
 

@@ -670,3 +670,42 @@ TEST_F(ResourcesTest, ACompanionChangedBehindTheMapIsWrittenWhole) {
     ASSERT_EQ(fork.types.size(), 1u);
     EXPECT_EQ(fork.types[0].resources.size(), 2u);
 }
+
+// A large file closed and opened again reads as its companion stands: the
+// same resources when nothing changed it, another writer's fork when one
+// replaced it meanwhile, and nothing of a change that was never written.
+TEST_F(ResourcesTest, ALargeFileOpenedAgainReadsAsItsCompanionStands) {
+    const FSSpec spec = MakeFile("Large", {{kTest, 1, "", std::string(20000, 'a')}, {kTest, 2, "", "two"}});
+    auto reopen = [&](std::vector<std::string> want) {
+        const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+        ASSERT_GT(ref, 0);
+        std::vector<std::string> seen;
+        for (ResID id = 1; id <= 3; ++id) seen.push_back(Get1(kTest, id).substr(0, 8));
+        EXPECT_EQ(seen, want);
+        CloseResFile(ref);
+        EXPECT_EQ(ResError(), noErr);
+    };
+    reopen({"aaaaaaaa", "two", "<nil>"});
+    reopen({"aaaaaaaa", "two", "<nil>"});
+
+    platform::rfork::Fork other;
+    other.types.push_back({kTest, {{1, false, "", 0, std::vector<uint8_t>(20000, 'b')}, {3, false, "", 0, {'x'}}}});
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(platform::rfork::Serialize(other, bytes), noErr);
+    ASSERT_EQ(platform::WriteResourceFork(spec, bytes), noErr);
+    reopen({"bbbbbbbb", "<nil>", "x"});
+
+    // A change released without being written is not kept.
+    SmallInt ref = FSpOpenResFile(&spec, fsRdPerm);
+    ASSERT_GT(ref, 0);
+    Handle h = Get1Resource(kTest, 3);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(PtrAndHand("!", h, 1), noErr);
+    CloseResFile(ref);
+    reopen({"bbbbbbbb", "<nil>", "x"});
+    ref = FSpOpenResFile(&spec, fsRdPerm);
+    ASSERT_GT(ref, 0);
+    ChangedResource(Get1Resource(kTest, 3));
+    CloseResFile(ref);
+    reopen({"bbbbbbbb", "<nil>", "x"});
+}
