@@ -441,16 +441,29 @@ TEST_F(PayrollQueue, AddingAppendsTheLinesWithoutCopyingTheQueue) {
     EXPECT_EQ(check.entry.employee.utf8(), "B");
 }
 
+// A queue of kLarge checks: large enough that its entries' map grows in
+// place at the end of its companion when a check is added.
+constexpr std::size_t kLarge = 45;
+
+void FillQueue(const std::function<void(const char*)>& load, const std::function<bool()>& add) {
+    for (std::size_t i = 0; i < kLarge; ++i) {
+        load(i % 2 ? "Doe, Jane" : "Roe, Al");
+        ASSERT_TRUE(add());
+    }
+}
+
 // A failure at any disk step of adding a check is told to the user (never
 // reported as added) and leaves the folder exactly as it was: no queue when
-// there was none, the old queue otherwise.
+// there was none, the old queue otherwise (a large one grows in place).
 TEST_F(PayrollQueue, AFailedAdditionIsReportedAndChangesNothing) {
-    for (bool existing : {false, true}) {
-        SCOPED_TRACE(existing ? "queue there" : "no queue yet");
+    for (std::size_t queued : {std::size_t(0), std::size_t(1), kLarge}) {
+        SCOPED_TRACE(std::to_string(queued) + " checks queued");
         WriteFolder(FolderPath(), {});
-        if (existing) {
+        if (queued == 1) {
             LoadCheck("Doe, Jane", 1000);
             ASSERT_TRUE(Add());
+        } else if (queued == kLarge) {
+            FillQueue([&](const char* name) { LoadCheck(name, 1000); }, [&] { return Add(); });
         }
         LoadCheck("Poe, Ed", 150000);
         const FolderBytes before = ReadFolder(FolderPath());
@@ -466,7 +479,7 @@ TEST_F(PayrollQueue, AFailedAdditionIsReportedAndChangesNothing) {
                 // The layer got over the failure (or there was none): the
                 // check is in the queue whole.
                 const std::vector<qu::QueuedCheck> queue = qu::ReadQueue(emp_);
-                ASSERT_EQ(queue.size(), existing ? 2u : 1u) << "step " << n;
+                ASSERT_EQ(queue.size(), queued + 1) << "step " << n;
                 EXPECT_EQ(queue.back().entry.employee.utf8(), "Poe, Ed");
                 EXPECT_EQ(queue.back().rows.size(), 3u);
                 EXPECT_EQ(scriptedanswers::AlertCount(), alerts);
@@ -480,18 +493,7 @@ TEST_F(PayrollQueue, AFailedAdditionIsReportedAndChangesNothing) {
             EXPECT_EQ(ReadFolder(FolderPath()), before) << "step " << n;
         }
         EXPECT_GT(n, 2);
-        EXPECT_EQ(qu::ReadQueue(emp_).size(), existing ? 2u : 1u);
-    }
-}
-
-// A queue of kLarge checks: large enough that its entries' map grows in
-// place at the end of its companion when a check is added.
-constexpr std::size_t kLarge = 45;
-
-void FillQueue(const std::function<void(const char*)>& load, const std::function<bool()>& add) {
-    for (std::size_t i = 0; i < kLarge; ++i) {
-        load(i % 2 ? "Doe, Jane" : "Roe, Al");
-        ASSERT_TRUE(add());
+        EXPECT_EQ(qu::ReadQueue(emp_).size(), queued + 1);
     }
 }
 
@@ -543,42 +545,21 @@ TEST_F(PayrollQueue, AnAdditionKilledAtAnyStepLeavesTheOldQueueOrTheNewOne) {
     EXPECT_GT(newSeen, 0);
 }
 
-// Adding to a large queue grows its companion in place (the same file, not
-// a copy renamed over it); a disk step that fails on the way is reported and
-// leaves every file of the folder byte for byte as it was.
-TEST_F(PayrollQueue, AFailedAdditionToALargeQueueChangesNothing) {
-    WriteFolder(FolderPath(), {});
+// Adding to a large queue grows its companion in place: the same file, not a
+// copy renamed over it.
+TEST_F(PayrollQueue, AddingToALargeQueueGrowsItsCompanionInPlace) {
     FillQueue([&](const char* name) { LoadCheck(name, 1000); }, [&] { return Add(); });
     const std::string companion = FolderPath() + "/._" + kQueue;
     struct stat st{};
     ASSERT_EQ(::stat(companion.c_str(), &st), 0);
     const ino_t inode = st.st_ino;
+    const off_t size = st.st_size;
     LoadCheck("Poe, Ed", 150000);
     ASSERT_TRUE(Add());
     ASSERT_EQ(::stat(companion.c_str(), &st), 0);
-    EXPECT_EQ(st.st_ino, inode) << "grown in place";
-
-    const FolderBytes before = ReadFolder(FolderPath());
-    long n = 1;
-    for (; n < 200; ++n) {
-        WriteFolder(FolderPath(), before);
-        const std::size_t alerts = scriptedanswers::AlertCount();
-        platform::test::FailNthWrite(n);
-        const bool added = Add();
-        const long steps = platform::test::WriteSteps();
-        platform::test::FailNthWrite(0);
-        if (added) {
-            ASSERT_EQ(qu::ReadQueue(emp_).size(), kLarge + 2) << "step " << n;
-            if (steps < n) break;
-            continue;
-        }
-        const std::vector<std::string> shown = scriptedanswers::AlertMessages(alerts);
-        ASSERT_EQ(shown.size(), 1u) << "step " << n;
-        EXPECT_NE(shown[0].find("queue file.  Operation aborted."), std::string::npos) << shown[0];
-        EXPECT_EQ(ReadFolder(FolderPath()), before) << "step " << n;
-    }
-    EXPECT_GT(n, 4);
-    EXPECT_LT(n, 200);
+    EXPECT_EQ(st.st_ino, inode);
+    EXPECT_GT(st.st_size, size);
+    EXPECT_EQ(qu::ReadQueue(emp_).size(), kLarge + 1);
 }
 
 }  // namespace
