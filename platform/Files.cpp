@@ -23,6 +23,7 @@
 #include "platform/Dates.h"
 #include "platform/Durable.h"
 #include "platform/FolderLock.h"
+#include "platform/ForkGrowth.h"
 #include "platform/Journal.h"
 #include "platform/MacText.h"
 #include "platform/Platform.h"
@@ -1731,6 +1732,112 @@ OSErr WriteResourceFork(const FSSpec& spec, const std::vector<uint8_t>& bytes) {
     c.modifyDate = ad::FromMacSeconds(Now());
     SameNamesChange change(t.dirPath);
     if ((err = ad::WriteCompanion(CompanionPath(t.dirPath, t.diskName), c)) != noErr) return err;
+    TouchPath(t.path);
+    return noErr;
+}
+
+bool StampResourceFork(const FSSpec& spec, ForkStamp& stamp) {
+    stamp = ForkStamp{};
+    Target t;
+    if (Resolve(&spec, t) != noErr || !t.exists || !t.isFile) return false;
+    for (const Fork& f : S().forks) {
+        if (f.used && f.resource && f.file == KeyOf(t.st)) return false;
+    }
+    struct stat st;
+    if (::stat(CompanionPath(t.dirPath, t.diskName).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    stamp.device = uint64_t(st.st_dev);
+    stamp.inode = uint64_t(st.st_ino);
+    stamp.size = uint64_t(st.st_size);
+    stamp.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
+OSErr GrowResourceFork(const FSSpec& spec, std::size_t forkLength, const std::array<uint8_t, 16>& oldHeader,
+                       const std::vector<uint8_t>& tail, const std::array<uint8_t, 16>& header, bool& grown) {
+    grown = false;
+    Target t;
+    OSErr err = Resolve(&spec, t);
+    if (err != noErr) return err;
+    if (!t.exists || !t.isFile) return fnfErr;
+    for (const Fork& f : S().forks) {
+        if (f.used && f.resource && f.file == KeyOf(t.st)) return noErr;  // an open fork: written whole
+    }
+    const std::string path = CompanionPath(t.dirPath, t.diskName);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return noErr;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return noErr;
+    const uint64_t size = uint64_t(st.st_size);
+    // The companion's header and entry table, as far as the fork's header.
+    constexpr std::size_t kSector = 512;
+    std::vector<uint8_t> head(std::min<uint64_t>(size, kSector));
+    if (::pread(fd, head.data(), head.size(), 0) != ssize_t(head.size())) return noErr;
+    auto get32 = [&](std::size_t pos) {
+        return (uint32_t(head[pos]) << 24) | (uint32_t(head[pos + 1]) << 16) | (uint32_t(head[pos + 2]) << 8) |
+               uint32_t(head[pos + 3]);
+    };
+    auto put32 = [&](std::size_t pos, uint32_t v) {
+        for (int i = 0; i < 4; ++i) head[pos + std::size_t(i)] = uint8_t(v >> (24 - 8 * i));
+    };
+    if (head.size() < ad::kHeaderSize || get32(0) != ad::kMagic || get32(4) != ad::kVersion) return noErr;
+    const std::size_t count = (std::size_t(head[24]) << 8) | head[25];
+    if (ad::kHeaderSize + count * ad::kEntryDescriptorSize > head.size()) return noErr;
+    std::size_t forkDescriptor = 0, datesAt = 0;
+    uint64_t forkOffset = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t d = ad::kHeaderSize + i * ad::kEntryDescriptorSize;
+        const uint32_t id = get32(d);
+        const uint64_t offset = get32(d + 4), length = get32(d + 8);
+        if (id == ad::kResourceForkEntry) {
+            if (forkDescriptor != 0) return noErr;  // two forks: only the first counts
+            forkDescriptor = d;
+            forkOffset = offset;
+            // The fork must be the companion's last bytes, as long as its map says.
+            if (length != forkLength || offset + length != size) return noErr;
+        } else if (offset + length > size - forkLength) {
+            return noErr;  // something lies after the fork's start
+        } else if (id == ad::kFileDatesEntry && datesAt == 0 && length >= 16) {
+            datesAt = std::size_t(offset);
+        }
+    }
+    // The entry's length, the modification date and the fork's header change
+    // in one write inside one sector, so the companion holds the old fork or
+    // the new one at every moment.
+    if (forkDescriptor == 0 || forkOffset < ad::kHeaderSize + count * ad::kEntryDescriptorSize ||
+        forkOffset + 16 > head.size() || tail.empty())
+        return noErr;
+    if (!std::equal(oldHeader.begin(), oldHeader.end(), head.begin() + std::ptrdiff_t(forkOffset))) return noErr;
+    const uint64_t newLength = uint64_t(forkLength) + tail.size();
+    if (newLength > 0xFFFFFFFFull || forkOffset + newLength > 0xFFFFFFFFull) return noErr;
+    const std::size_t first = forkDescriptor + 8;
+    const std::size_t last = std::size_t(forkOffset) + 16;
+    const std::vector<uint8_t> before = head;
+    put32(forkDescriptor + 8, uint32_t(newLength));
+    if (datesAt > first && datesAt + 8 <= last)
+        put32(datesAt + 4, uint32_t(ad::FromMacSeconds(Now())));
+    std::copy(header.begin(), header.end(), head.begin() + std::ptrdiff_t(forkOffset));
+
+    grown = true;
+    namespace durable = platform::durable;
+    auto failed = [&](int e) {
+        // Nothing points at the appended bytes yet: they go again.
+        if (::ftruncate(fd, off_t(size)) == 0) durable::Sync(fd);
+        return WriteErr(e);
+    };
+    if (!platform::FileSnapshot::NoteAppendComing(path)) return WriteErr(errno);
+    if (!Step() || !PutAll(fd, tail.data(), tail.size(), int64_t(size)) || !durable::Sync(fd)) return failed(errno);
+    if (!platform::FileSnapshot::NoteRangeComing(path, first, last - first, size + tail.size())) return failed(errno);
+    if (!Step() || !PutAll(fd, head.data() + first, last - first, int64_t(first))) {
+        const int e = errno;
+        PutAll(fd, before.data() + first, last - first, int64_t(first));
+        return failed(e);
+    }
+    if (!durable::Sync(fd)) return WriteErr(errno);  // the new fork stands, perhaps not yet on disk
     TouchPath(t.path);
     return noErr;
 }

@@ -62,7 +62,7 @@ struct RefSpan {
 // With `only`, just the resources of that type are taken; with `visit`
 // too, each is handed to it (in one reused Resource) instead of kept.
 OSErr ParseInto(const std::vector<uint8_t>& bytes, Fork& out, const ResType* only = nullptr,
-                const std::function<void(const Resource&)>* visit = nullptr) {
+                const std::function<void(const Resource&)>* visit = nullptr, Layout* layout = nullptr) {
     const Reader r(bytes);
     if (!r.has(0, kHeaderSize)) return mapReadErr;
     const uint64_t dataOff = r.u32(0), mapOff = r.u32(4), dataLen = r.u32(8), mapLen = r.u32(12);
@@ -185,74 +185,31 @@ OSErr ParseInto(const std::vector<uint8_t>& bytes, Fork& out, const ResType* onl
         }
         fork.types.push_back(std::move(type));
     }
+    if (layout) {
+        layout->dataOffset = uint32_t(dataOff);
+        layout->mapOffset = uint32_t(mapOff);
+        layout->dataLength = uint32_t(dataLen);
+        layout->mapLength = uint32_t(mapLen);
+        layout->offsets.clear();
+        layout->offsets.reserve(refs.size());
+        for (const RefSpan& span : refs) layout->offsets.push_back(uint32_t(span.dataPos - 4 - dataOff));
+    }
     out = std::move(fork);
     return noErr;
 }
 
-}  // namespace
-
-OSErr Parse(const std::vector<uint8_t>& bytes, Fork& out) {
-    out = Fork{};
-    Fork parsed;
-    OSErr err = ParseInto(bytes, parsed);
-    if (err == noErr) out = std::move(parsed);
-    return err;
-}
-
-OSErr ParseType(const std::vector<uint8_t>& bytes, ResType type, const std::function<void(const Resource&)>& visit) {
-    Fork parsed;
-    return ParseInto(bytes, parsed, &type, &visit);
-}
-
-OSErr Serialize(const Fork& fork, std::vector<uint8_t>& out) {
-    std::size_t typeCount = 0, refCount = 0;
-    uint64_t dataLen = 0, nameLen = 0;
-    for (const Type& t : fork.types) {
-        if (t.resources.empty()) continue;
-        if (t.resources.size() > 0x10000) return dskFulErr;
-        ++typeCount;
-        refCount += t.resources.size();
-        for (const Resource& res : t.resources) {
-            if (res.name.size() > 255) return paramErr;
-            dataLen += 4 + uint64_t(res.data.size());
-            if (res.hasName) nameLen += 1 + res.name.size();
-        }
-    }
-    if (typeCount > 0x10000) return dskFulErr;
-    const uint64_t typeListOff = kMapHeaderSize;
-    const uint64_t refListsOff = 2 + uint64_t(typeCount) * kTypeEntrySize;  // from the type list
-    const uint64_t nameListOff = typeListOff + refListsOff + uint64_t(refCount) * kRefEntrySize;
-    const uint64_t mapLen = nameListOff + nameLen;
-    if (nameListOff > 0xFFFF || kDataStart + dataLen + mapLen > 0xFFFFFFFFull) return dskFulErr;
-
-    std::vector<uint8_t> bytes(kDataStart, 0);
-    bytes.reserve(std::size_t(kDataStart + dataLen + mapLen));
-    std::copy(fork.reserved.begin(), fork.reserved.end(), bytes.begin() + kHeaderSize);
-
-    // Resource data, remembering each one's offset.
-    std::vector<uint32_t> dataOffsets;
-    dataOffsets.reserve(refCount);
-    for (const Type& t : fork.types)
-        for (const Resource& res : t.resources) {
-            const uint64_t offset = bytes.size() - kDataStart;
-            if (offset > kMaxDataOffset) return dskFulErr;
-            dataOffsets.push_back(uint32_t(offset));
-            Append32(bytes, uint32_t(res.data.size()));
-            bytes.insert(bytes.end(), res.data.begin(), res.data.end());
-        }
-
-    const uint32_t mapOff = uint32_t(kDataStart + dataLen);
-    Put32(bytes, 0, uint32_t(kDataStart));
-    Put32(bytes, 4, mapOff);
-    Put32(bytes, 8, uint32_t(dataLen));
-    Put32(bytes, 12, uint32_t(mapLen));
-
+// The map of a fork whose resources' data lie at dataOffsets (from the start
+// of the data, in the order of the type and reference lists), appended to
+// out, whose first 16 bytes must already hold the fork header. The caller has
+// checked the sizes (see Serialize).
+OSErr AppendMap(const Fork& fork, const std::vector<uint32_t>& dataOffsets, uint64_t typeCount, uint64_t refListsOff,
+                uint64_t nameListOff, uint64_t nameLen, std::vector<uint8_t>& bytes) {
     // Map header: a copy of the fork header, then the placeholders.
     bytes.insert(bytes.end(), bytes.begin(), bytes.begin() + kHeaderSize);
     Append32(bytes, 0);  // next-map handle
     Append16(bytes, 0);  // file reference
     Append16(bytes, fork.fileAttrs);
-    Append16(bytes, uint16_t(typeListOff));
+    Append16(bytes, uint16_t(kMapHeaderSize));
     Append16(bytes, uint16_t(nameListOff));
 
     // Type list.
@@ -285,7 +242,122 @@ OSErr Serialize(const Fork& fork, std::vector<uint8_t>& out) {
             Append32(bytes, 0);  // handle
         }
     bytes.insert(bytes.end(), names.begin(), names.end());
+    return noErr;
+}
+
+// The sizes of a fork's map: the number of types with resources, of
+// references, the offset of the reference lists from the type list and of
+// the name list from the map, the names' bytes and the map's length, and
+// the bytes all resources' data take (with their lengths).
+struct MapSizes {
+    std::size_t typeCount = 0, refCount = 0;
+    uint64_t dataLen = 0, nameLen = 0, refListsOff = 0, nameListOff = 0, mapLen = 0;
+};
+
+OSErr MeasureMap(const Fork& fork, MapSizes& m) {
+    m = MapSizes{};
+    for (const Type& t : fork.types) {
+        if (t.resources.empty()) continue;
+        if (t.resources.size() > 0x10000) return dskFulErr;
+        ++m.typeCount;
+        m.refCount += t.resources.size();
+        for (const Resource& res : t.resources) {
+            if (res.name.size() > 255) return paramErr;
+            m.dataLen += 4 + uint64_t(res.data.size());
+            if (res.hasName) m.nameLen += 1 + res.name.size();
+        }
+    }
+    if (m.typeCount > 0x10000) return dskFulErr;
+    m.refListsOff = 2 + uint64_t(m.typeCount) * kTypeEntrySize;  // from the type list
+    m.nameListOff = kMapHeaderSize + m.refListsOff + uint64_t(m.refCount) * kRefEntrySize;
+    m.mapLen = m.nameListOff + m.nameLen;
+    if (m.nameListOff > 0xFFFF) return dskFulErr;
+    return noErr;
+}
+
+}  // namespace
+
+OSErr Parse(const std::vector<uint8_t>& bytes, Fork& out) {
+    out = Fork{};
+    Fork parsed;
+    OSErr err = ParseInto(bytes, parsed);
+    if (err == noErr) out = std::move(parsed);
+    return err;
+}
+
+OSErr Parse(const std::vector<uint8_t>& bytes, Fork& out, Layout& layout) {
+    out = Fork{};
+    layout = Layout{};
+    Fork parsed;
+    OSErr err = ParseInto(bytes, parsed, nullptr, nullptr, &layout);
+    if (err == noErr)
+        out = std::move(parsed);
+    else
+        layout = Layout{};
+    return err;
+}
+
+OSErr ParseType(const std::vector<uint8_t>& bytes, ResType type, const std::function<void(const Resource&)>& visit) {
+    Fork parsed;
+    return ParseInto(bytes, parsed, &type, &visit);
+}
+
+OSErr Serialize(const Fork& fork, std::vector<uint8_t>& out) {
+    MapSizes m;
+    if (OSErr err = MeasureMap(fork, m); err != noErr) return err;
+    if (kDataStart + m.dataLen + m.mapLen > 0xFFFFFFFFull) return dskFulErr;
+
+    std::vector<uint8_t> bytes(kDataStart, 0);
+    bytes.reserve(std::size_t(kDataStart + m.dataLen + m.mapLen));
+    std::copy(fork.reserved.begin(), fork.reserved.end(), bytes.begin() + kHeaderSize);
+
+    // Resource data, remembering each one's offset.
+    std::vector<uint32_t> dataOffsets;
+    dataOffsets.reserve(m.refCount);
+    for (const Type& t : fork.types)
+        for (const Resource& res : t.resources) {
+            const uint64_t offset = bytes.size() - kDataStart;
+            if (offset > kMaxDataOffset) return dskFulErr;
+            dataOffsets.push_back(uint32_t(offset));
+            Append32(bytes, uint32_t(res.data.size()));
+            bytes.insert(bytes.end(), res.data.begin(), res.data.end());
+        }
+
+    const uint32_t mapOff = uint32_t(kDataStart + m.dataLen);
+    Put32(bytes, 0, uint32_t(kDataStart));
+    Put32(bytes, 4, mapOff);
+    Put32(bytes, 8, uint32_t(m.dataLen));
+    Put32(bytes, 12, uint32_t(m.mapLen));
+    if (OSErr err = AppendMap(fork, dataOffsets, m.typeCount, m.refListsOff, m.nameListOff, m.nameLen, bytes);
+        err != noErr)
+        return err;
     out = std::move(bytes);
+    return noErr;
+}
+
+OSErr SerializeTail(const Fork& fork, const std::vector<uint32_t>& dataOffsets, std::size_t forkLength,
+                    const std::vector<uint8_t>& newData, std::vector<uint8_t>& tail, std::array<uint8_t, kHeaderSize>& header) {
+    MapSizes m;
+    if (OSErr err = MeasureMap(fork, m); err != noErr) return err;
+    if (dataOffsets.size() != m.refCount || forkLength < kDataStart) return paramErr;
+    const uint64_t mapOff = uint64_t(forkLength) + newData.size();
+    if (mapOff + m.mapLen > 0xFFFFFFFFull) return dskFulErr;
+    for (uint32_t offset : dataOffsets)
+        if (offset > kMaxDataOffset) return dskFulErr;
+    std::vector<uint8_t> bytes(kHeaderSize, 0);
+    Put32(bytes, 0, uint32_t(kDataStart));
+    Put32(bytes, 4, uint32_t(mapOff));
+    Put32(bytes, 8, uint32_t(mapOff - kDataStart));
+    Put32(bytes, 12, uint32_t(m.mapLen));
+    std::copy(bytes.begin(), bytes.end(), header.begin());
+    bytes.reserve(std::size_t(kHeaderSize + m.mapLen));
+    if (OSErr err = AppendMap(fork, dataOffsets, m.typeCount, m.refListsOff, m.nameListOff, m.nameLen, bytes);
+        err != noErr)
+        return err;
+    tail.clear();
+    tail.reserve(newData.size() + bytes.size() - kHeaderSize);
+    tail.insert(tail.end(), newData.begin(), newData.end());
+    tail.insert(tail.end(), bytes.begin() + kHeaderSize, bytes.end());
     return noErr;
 }
 

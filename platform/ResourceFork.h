@@ -70,6 +70,16 @@ struct Fork {
 // never holds much more memory than the fork.
 OSErr Parse(const std::vector<uint8_t>& bytes, Fork& out);
 
+// Where a parsed fork keeps its sections: the header's four numbers, and the
+// offset of each resource's data block from the start of the data, in the
+// order of the type and reference lists.
+struct Layout {
+    uint32_t dataOffset = 0, mapOffset = 0, dataLength = 0, mapLength = 0;
+    std::vector<uint32_t> offsets;
+};
+// Parse, that also gives the fork's layout (empty on failure).
+OSErr Parse(const std::vector<uint8_t>& bytes, Fork& out, Layout& layout);
+
 // The resources of one type of a fork, checked as Parse checks the whole
 // fork, each handed to visit in the order Parse would list them (the
 // Resource is reused between calls). Parse's errors; nothing is visited when
@@ -84,6 +94,20 @@ OSErr ParseType(const std::vector<uint8_t>& bytes, ResType type, const std::func
 // (16 MB of data, 64 KB of map). Parse(Serialize(f)) gives f back, and
 // Serialize(Parse(b)) gives b back for every b that Serialize produced.
 OSErr Serialize(const Fork& fork, std::vector<uint8_t>& out);
+
+// A fork grown at its end instead of written whole: the fork of
+// forkLength bytes keeps everything it holds, newData (blocks of resource
+// data, each its 4-byte length and bytes) is put after its end and a new map
+// after that, whose references point at dataOffsets (from the start of the
+// data at 256, in the order of the type and reference lists; fork's own data
+// is not looked at). tail receives newData and the new map; header the
+// fork's new first 16 bytes, which make the new map the fork's map (its data
+// then runs from 256 up to the map, old maps included as unused bytes).
+// Serialize's errors, and dskFulErr when an offset passes what three bytes
+// hold.
+OSErr SerializeTail(const Fork& fork, const std::vector<uint32_t>& dataOffsets, std::size_t forkLength,
+                    const std::vector<uint8_t>& newData, std::vector<uint8_t>& tail,
+                    std::array<uint8_t, kHeaderSize>& header);
 
 // The bytes of a fork with an empty map (286 bytes).
 std::vector<uint8_t> EmptyForkBytes();

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ForkGrowth.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/ResourceFork.h"
@@ -16,9 +17,16 @@
 // The resource manager keeps, for every open resource file, its whole map and
 // the stored bytes of every resource in memory (forks are small). A resource's
 // handle is made when it is first fetched and is handed back on every later
-// fetch until it is released, detached or its file closed. Changes are written
-// by serializing the whole fork and handing it to the file layer, which writes
-// it beside the old one and swaps it in only when complete.
+// fetch until it is released, detached or its file closed. A small fork is
+// written whole, beside the old one and swapped in only when complete; a
+// larger one grows at its end: the new data and a new map go after what the
+// fork holds and its header then points at the new map (the file layer makes
+// that switch in one small write). The space of the old maps and data is
+// taken back by writing the whole fork once it holds more unused bytes than
+// used ones (so a fork that keeps growing costs what it adds, not its size,
+// at each write). A large fork closed without pending changes is kept in
+// memory with the stamp of its companion, and opened again from there while
+// the companion is unchanged.
 
 namespace {
 
@@ -37,6 +45,8 @@ struct Entry {
     bool changed = false;  // resChanged: the data is written at the next write of the file
     // The data of a changed resource whose handle was detached before it was written.
     std::optional<std::vector<uint8_t>> pending;
+    bool placed = false;  // stored lies in the fork at offset (from the start of its data)
+    uint32_t offset = 0;
 };
 
 struct TypeList {
@@ -54,12 +64,25 @@ struct ResFile {
     bool mapChanged = false;
     std::array<uint8_t, platform::rfork::kReservedSize> reserved{};
     std::vector<TypeList> types;
+    // The fork as it stands on disk when its entries are placed: its length
+    // and header (written whole otherwise).
+    std::size_t forkLength = 0;
+    std::array<uint8_t, platform::rfork::kHeaderSize> header{};
 
     bool writable() const { return !readOnly && !isApplication && !(attrs & mapReadOnly); }
 };
 
+// A file closed without pending changes, kept with the stamp of its
+// companion as it was then: opened again while the stamp is the same, it is
+// not read and parsed again.
+struct Closed {
+    platform::ForkStamp stamp;
+    std::unique_ptr<ResFile> file;
+};
+
 struct State {
     std::vector<std::unique_ptr<ResFile>> chain;  // newest first; the application's file last
+    std::vector<Closed> closed;  // oldest first
     ResFile* current = nullptr;
     OSErr lastErr = noErr;
     bool resLoad = true;
@@ -194,15 +217,11 @@ bool HasChanges(const ResFile& f) {
     return false;
 }
 
-// Writes the whole fork of a file as it stands now: every changed resource's
-// data, the additions, removals and attribute changes. The file keeps its
-// old fork when anything fails.
-OSErr WriteFile(ResFile& f) {
-    if (!f.writable()) return wrPermErr;
+// The fork of a file as its map stands now, without the resources' data.
+platform::rfork::Fork MapOf(const ResFile& f) {
     platform::rfork::Fork fork;
     fork.fileAttrs = uint16_t(f.attrs & ~(mapChanged | mapCompact));
     fork.reserved = f.reserved;
-    std::vector<std::vector<uint8_t>> written;
     for (const TypeList& t : f.types) {
         platform::rfork::Type type;
         type.type = t.type;
@@ -212,25 +231,114 @@ OSErr WriteFile(ResFile& f) {
             res.hasName = e->hasName;
             res.name = e->name;
             res.attrs = uint8_t(e->attrs & ~resChanged);
-            res.data = CurrentBytes(*e);
             type.resources.push_back(std::move(res));
         }
         fork.types.push_back(std::move(type));
+    }
+    return fork;
+}
+
+// The fork's first 16 bytes as Serialize and SerializeTail write them.
+std::array<uint8_t, platform::rfork::kHeaderSize> HeaderOf(const std::vector<uint8_t>& bytes) {
+    std::array<uint8_t, platform::rfork::kHeaderSize> header{};
+    if (bytes.size() >= header.size()) std::copy(bytes.begin(), bytes.begin() + std::ptrdiff_t(header.size()), header.begin());
+    return header;
+}
+
+// A fork smaller than this is written whole: that costs no more than growing
+// it, and keeps it in the canonical arrangement.
+constexpr std::size_t kGrowFrom = 16 * 1024;
+
+// Grows the fork at its end with the changed and added resources' data and a
+// new map. grown is false when it must be written whole instead: it is small,
+// its layout is not known, it would hold more unused bytes than used ones, or
+// the file layer cannot grow it in place.
+OSErr GrowFile(ResFile& f, bool& grown) {
+    grown = false;
+    namespace rfork = platform::rfork;
+    if (f.forkLength < kGrowFrom) return noErr;
+    std::vector<uint8_t> newData;
+    std::vector<uint32_t> offsets;
+    std::vector<std::pair<Entry*, std::vector<uint8_t>>> written;
+    uint64_t used = rfork::kDataStart;
+    for (const TypeList& t : f.types)
+        for (const auto& e : t.entries) {
+            if (e->placed && !e->changed && !e->pending) {
+                offsets.push_back(e->offset);
+                used += 4 + e->stored.size();
+                continue;
+            }
+            std::vector<uint8_t> bytes = CurrentBytes(*e);
+            const uint64_t offset = uint64_t(f.forkLength) - rfork::kDataStart + newData.size();
+            if (offset > rfork::kMaxDataOffset || bytes.size() > 0xFFFFFFFFu) return noErr;
+            offsets.push_back(uint32_t(offset));
+            const uint32_t n = uint32_t(bytes.size());
+            for (int shift = 24; shift >= 0; shift -= 8) newData.push_back(uint8_t(n >> shift));
+            newData.insert(newData.end(), bytes.begin(), bytes.end());
+            used += 4 + bytes.size();
+            written.emplace_back(e.get(), std::move(bytes));
+        }
+    const rfork::Fork map = MapOf(f);
+    std::vector<uint8_t> tail;
+    std::array<uint8_t, rfork::kHeaderSize> header{};
+    if (rfork::SerializeTail(map, offsets, f.forkLength, newData, tail, header) != noErr) return noErr;
+    const uint64_t length = uint64_t(f.forkLength) + tail.size();
+    used += tail.size() - newData.size();  // the new map
+    if (length > 2 * used) return noErr;  // time to take the unused space back
+    OSErr err = platform::GrowResourceFork(f.spec, f.forkLength, f.header, tail, header, grown);
+    if (!grown || err != noErr) return err;
+    std::size_t i = 0;
+    for (const TypeList& t : f.types)
+        for (const auto& e : t.entries) {
+            e->offset = offsets[i++];
+            e->placed = true;
+        }
+    for (auto& [e, bytes] : written) {
+        e->stored = std::move(bytes);
+        e->changed = false;
+        e->pending.reset();
+    }
+    f.forkLength = std::size_t(length);
+    f.header = header;
+    f.mapChanged = false;
+    return noErr;
+}
+
+// Writes the fork of a file as it stands now: every changed resource's data,
+// the additions, removals and attribute changes. The file keeps its old fork
+// when anything fails.
+OSErr WriteFile(ResFile& f) {
+    if (!f.writable()) return wrPermErr;
+    bool grown = false;
+    if (OSErr err = GrowFile(f, grown); grown || err != noErr) return err;
+    platform::rfork::Fork fork = MapOf(f);
+    std::size_t ti = 0;
+    for (const TypeList& t : f.types) {
+        std::size_t ri = 0;
+        for (const auto& e : t.entries) fork.types[ti].resources[ri++].data = CurrentBytes(*e);
+        ++ti;
     }
     std::vector<uint8_t> bytes;
     OSErr err = platform::rfork::Serialize(fork, bytes);
     if (err == noErr) err = platform::WriteResourceFork(f.spec, bytes);
     if (err != noErr) return err;
-    std::size_t ti = 0;
+    // The data lies as Serialize puts it: one block after another from 256.
+    uint32_t offset = 0;
+    ti = 0;
     for (TypeList& t : f.types) {
         std::size_t ri = 0;
         for (auto& e : t.entries) {
             e->stored = std::move(fork.types[ti].resources[ri++].data);
             e->changed = false;
             e->pending.reset();
+            e->offset = offset;
+            e->placed = true;
+            offset += uint32_t(4 + e->stored.size());
         }
         ++ti;
     }
+    f.forkLength = bytes.size();
+    f.header = HeaderOf(bytes);
     f.mapChanged = false;
     return noErr;
 }
@@ -245,11 +353,12 @@ void DisposeAll(ResFile& f) {
             }
 }
 
-// Takes a file out of the chain; the next one down becomes current when it was.
-void Unlink(ResFile* f) {
+// Takes a file out of the chain and hands it back; the next one down becomes
+// current when it was.
+std::unique_ptr<ResFile> Unlink(ResFile* f) {
     auto& chain = S().chain;
     std::size_t i = IndexOf(f);
-    if (i == chain.size()) return;
+    if (i == chain.size()) return nullptr;
     if (S().current == f) {
         if (i + 1 < chain.size())
             S().current = chain[i + 1].get();
@@ -258,7 +367,9 @@ void Unlink(ResFile* f) {
         else
             S().current = nullptr;
     }
+    std::unique_ptr<ResFile> owned = std::move(chain[i]);
     chain.erase(chain.begin() + std::ptrdiff_t(i));
+    return owned;
 }
 
 void RemoveEntry(Entry& e) {
@@ -302,6 +413,37 @@ bool SameSpec(const FSSpec& a, const FSSpec& b) {
 }
 
 bool WantsWrite(SignedByte permission) { return permission != fsRdPerm; }
+
+// Only large forks are kept (reading and parsing a small one costs little),
+// and only a few.
+constexpr std::size_t kKeepClosedFrom = 16 * 1024;
+constexpr std::size_t kMaxClosed = 2;
+
+// The kept file of spec when its companion is as it was; any other kept
+// state of spec goes.
+std::unique_ptr<ResFile> TakeClosed(const FSSpec& spec) {
+    auto& closed = S().closed;
+    for (auto it = closed.begin(); it != closed.end(); ++it) {
+        if (!SameSpec(it->file->spec, spec)) continue;
+        std::unique_ptr<ResFile> file = std::move(it->file);
+        const platform::ForkStamp stamp = it->stamp;
+        closed.erase(it);
+        platform::ForkStamp now;
+        if (platform::StampResourceFork(spec, now) && now == stamp) return file;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void KeepClosed(std::unique_ptr<ResFile> file) {
+    platform::ForkStamp stamp;
+    if (file->isApplication || file->forkLength < kKeepClosedFrom || HasChanges(*file) ||
+        !platform::StampResourceFork(file->spec, stamp))
+        return;
+    auto& closed = S().closed;
+    if (closed.size() >= kMaxClosed) closed.erase(closed.begin());
+    closed.push_back({stamp, std::move(file)});
+}
 
 // --- look-ups over a list of files -------------------------------------------------
 
@@ -391,6 +533,15 @@ SmallInt FSpOpenResFile(const FSSpec* spec, SignedByte permission) {
             SetErr(noErr);
             return f->refNum;
         }
+    if (std::unique_ptr<ResFile> kept = TakeClosed(*spec)) {
+        kept->readOnly = !WantsWrite(permission);
+        kept->refNum = FreeRefNum();
+        ResFile* f = kept.get();
+        S().chain.insert(S().chain.begin(), std::move(kept));
+        S().current = f;
+        SetErr(noErr);
+        return f->refNum;
+    }
     // (The read finds a missing file or a damaged companion as well.)
     std::vector<uint8_t> bytes;
     OSErr err = platform::ReadResourceFork(*spec, bytes);
@@ -399,11 +550,23 @@ SmallInt FSpOpenResFile(const FSSpec* spec, SignedByte permission) {
         return -1;
     }
     platform::rfork::Fork fork;
-    if (platform::rfork::Parse(bytes, fork) != noErr) {
+    platform::rfork::Layout layout;
+    if (platform::rfork::Parse(bytes, fork, layout) != noErr) {
         SetErr(mapReadErr);
         return -1;
     }
     auto file = FileFromFork(fork);
+    if (layout.dataOffset == platform::rfork::kDataStart) {
+        // The fork can grow at its end: where each resource's data lies.
+        std::size_t i = 0;
+        for (TypeList& t : file->types)
+            for (auto& e : t.entries) {
+                e->offset = layout.offsets[i++];
+                e->placed = true;
+            }
+        file->forkLength = bytes.size();
+        file->header = HeaderOf(bytes);
+    }
     file->spec = *spec;
     file->readOnly = !WantsWrite(permission);
     file->refNum = FreeRefNum();
@@ -456,7 +619,8 @@ void CloseResFile(SmallInt refNum) {
     OSErr err = noErr;
     if (f->writable() && HasChanges(*f)) err = WriteFile(*f);
     DisposeAll(*f);
-    Unlink(f);
+    std::unique_ptr<ResFile> owned = Unlink(f);
+    if (owned && err == noErr) KeepClosed(std::move(owned));
     SetErr(err);
 }
 
@@ -760,6 +924,7 @@ SmallInt OpenApplicationResFile(const std::string& linuxPath) {
 void ResetResourcesForTesting() {
     for (auto& f : S().chain) DisposeAll(*f);
     S().chain.clear();
+    S().closed.clear();
     S().byHandle.clear();
     S().current = nullptr;
     S().lastErr = noErr;

@@ -4,10 +4,15 @@
 // queue as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -436,16 +441,29 @@ TEST_F(PayrollQueue, AddingAppendsTheLinesWithoutCopyingTheQueue) {
     EXPECT_EQ(check.entry.employee.utf8(), "B");
 }
 
+// A queue of kLarge checks: large enough that its entries' map grows in
+// place at the end of its companion when a check is added.
+constexpr std::size_t kLarge = 45;
+
+void FillQueue(const std::function<void(const char*)>& load, const std::function<bool()>& add) {
+    for (std::size_t i = 0; i < kLarge; ++i) {
+        load(i % 2 ? "Doe, Jane" : "Roe, Al");
+        ASSERT_TRUE(add());
+    }
+}
+
 // A failure at any disk step of adding a check is told to the user (never
 // reported as added) and leaves the folder exactly as it was: no queue when
-// there was none, the old queue otherwise.
+// there was none, the old queue otherwise (a large one grows in place).
 TEST_F(PayrollQueue, AFailedAdditionIsReportedAndChangesNothing) {
-    for (bool existing : {false, true}) {
-        SCOPED_TRACE(existing ? "queue there" : "no queue yet");
+    for (std::size_t queued : {std::size_t(0), std::size_t(1), kLarge}) {
+        SCOPED_TRACE(std::to_string(queued) + " checks queued");
         WriteFolder(FolderPath(), {});
-        if (existing) {
+        if (queued == 1) {
             LoadCheck("Doe, Jane", 1000);
             ASSERT_TRUE(Add());
+        } else if (queued == kLarge) {
+            FillQueue([&](const char* name) { LoadCheck(name, 1000); }, [&] { return Add(); });
         }
         LoadCheck("Poe, Ed", 150000);
         const FolderBytes before = ReadFolder(FolderPath());
@@ -461,7 +479,7 @@ TEST_F(PayrollQueue, AFailedAdditionIsReportedAndChangesNothing) {
                 // The layer got over the failure (or there was none): the
                 // check is in the queue whole.
                 const std::vector<qu::QueuedCheck> queue = qu::ReadQueue(emp_);
-                ASSERT_EQ(queue.size(), existing ? 2u : 1u) << "step " << n;
+                ASSERT_EQ(queue.size(), queued + 1) << "step " << n;
                 EXPECT_EQ(queue.back().entry.employee.utf8(), "Poe, Ed");
                 EXPECT_EQ(queue.back().rows.size(), 3u);
                 EXPECT_EQ(scriptedanswers::AlertCount(), alerts);
@@ -475,8 +493,73 @@ TEST_F(PayrollQueue, AFailedAdditionIsReportedAndChangesNothing) {
             EXPECT_EQ(ReadFolder(FolderPath()), before) << "step " << n;
         }
         EXPECT_GT(n, 2);
-        EXPECT_EQ(qu::ReadQueue(emp_).size(), existing ? 2u : 1u);
+        EXPECT_EQ(qu::ReadQueue(emp_).size(), queued + 1);
     }
+}
+
+// A process that dies at any disk step of an addition to a large queue
+// (killed by a real signal in a forked child) leaves a queue that reads
+// whole: the entries it had, or those and the new check with all its lines;
+// and the next addition works on it.
+TEST_F(PayrollQueue, AnAdditionKilledAtAnyStepLeavesTheOldQueueOrTheNewOne) {
+    WriteFolder(FolderPath(), {});
+    FillQueue([&](const char* name) { LoadCheck(name, 1000); }, [&] { return Add(); });
+    LoadCheck("Poe, Ed", 150000);
+    const FolderBytes before = ReadFolder(FolderPath());
+    int oldSeen = 0, newSeen = 0;
+    long k = 1;
+    for (; k < 200; ++k) {
+        WriteFolder(FolderPath(), before);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::test::StopAtNthWrite(k, SIGKILL);
+            const bool added = Add();
+            platform::test::StopAtNthWrite(0, 0);
+            ::_exit(added ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ASSERT_TRUE(finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) << "step " << k;
+        OSErr err = noErr;
+        const std::vector<qu::QueuedCheck> queue = qu::ReadQueue(emp_, &err);
+        ASSERT_EQ(err, noErr) << "step " << k;
+        ASSERT_TRUE(queue.size() == kLarge || queue.size() == kLarge + 1) << "step " << k;
+        for (const qu::QueuedCheck& check : queue) EXPECT_EQ(check.rows.size(), 3u) << "step " << k;
+        EXPECT_EQ(queue[kLarge - 1].entry.employee.utf8(), "Roe, Al");
+        if (queue.size() == kLarge + 1) {
+            EXPECT_EQ(queue.back().entry.employee.utf8(), "Poe, Ed");
+            EXPECT_EQ(Packed(queue.back().entry.net), 150000);
+            ++newSeen;
+        } else {
+            ++oldSeen;
+        }
+        if (finished) break;
+        // The queue takes the next check as if nothing had happened.
+        ASSERT_TRUE(Add()) << "step " << k;
+        EXPECT_EQ(qu::ReadQueue(emp_).size(), queue.size() + 1) << "step " << k;
+    }
+    EXPECT_LT(k, 200);
+    EXPECT_GT(oldSeen, 2);
+    EXPECT_GT(newSeen, 0);
+}
+
+// Adding to a large queue grows its companion in place: the same file, not a
+// copy renamed over it.
+TEST_F(PayrollQueue, AddingToALargeQueueGrowsItsCompanionInPlace) {
+    FillQueue([&](const char* name) { LoadCheck(name, 1000); }, [&] { return Add(); });
+    const std::string companion = FolderPath() + "/._" + kQueue;
+    struct stat st{};
+    ASSERT_EQ(::stat(companion.c_str(), &st), 0);
+    const ino_t inode = st.st_ino;
+    const off_t size = st.st_size;
+    LoadCheck("Poe, Ed", 150000);
+    ASSERT_TRUE(Add());
+    ASSERT_EQ(::stat(companion.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, inode);
+    EXPECT_GT(st.st_size, size);
+    EXPECT_EQ(qu::ReadQueue(emp_).size(), kLarge + 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <functional>
 #include <random>
@@ -113,6 +114,109 @@ TEST(ResourceFork, WrittenForkReadsBackIdenticallyAndRewritesByteIdentical) {
     std::vector<uint8_t> second;
     ASSERT_EQ(Serialize(back, second), noErr);
     EXPECT_EQ(second, first);
+}
+
+// A fork grown at its end keeps its unchanged resources where they were and
+// reads back (through Parse and ParseType, as any reader reads a fork) as the
+// new map says; written whole again it is the canonical fork.
+TEST(ResourceFork, AGrownForkReadsAsItsNewMapAndKeepsTheOldBlocks) {
+    Fork f;
+    f.types.push_back({FourCC("QEnt"), {{1, false, "", 0, Bytes("one")}, {2, true, "two", 0x20, Bytes("second")}}});
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(Serialize(f, bytes), noErr);
+    Layout layout;
+    Fork parsed;
+    ASSERT_EQ(Parse(bytes, parsed, layout), noErr);
+    EXPECT_EQ(layout.dataOffset, kDataStart);
+    EXPECT_EQ(layout.offsets, (std::vector<uint32_t>{0, 7}));
+
+    struct Step {
+        const char* what;
+        std::function<void(Fork&)> change;
+        std::vector<bool> fresh;  // per resource in list order: its data appended now
+    };
+    const std::vector<Step> steps = {
+        {"an added resource", [](Fork& g) { g.types[0].resources.push_back({3, false, "", 0, Bytes("third")}); },
+         {false, false, true}},
+        {"a new type and a changed block",
+         [](Fork& g) {
+             g.types[0].resources[1].data = Bytes("second, longer");
+             g.types.push_back({FourCC("VCHr"), {{3, false, "", 0, Bytes("hours")}}});
+         },
+         {false, true, false, true}},
+        {"a removed resource", [](Fork& g) { g.types[0].resources.erase(g.types[0].resources.begin()); },
+         {false, false, false}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        Fork next = parsed;
+        step.change(next);
+        // Offsets: the kept ones as they were, the fresh ones after the fork's end.
+        std::vector<uint32_t> offsets;
+        std::vector<uint8_t> fresh;
+        std::size_t i = 0;
+        for (const Type& t : next.types)
+            for (const Resource& r : t.resources) {
+                if (step.fresh[i++]) {
+                    offsets.push_back(uint32_t(bytes.size() - kDataStart + fresh.size()));
+                    const uint32_t n = uint32_t(r.data.size());
+                    for (int shift = 24; shift >= 0; shift -= 8) fresh.push_back(uint8_t(n >> shift));
+                    fresh.insert(fresh.end(), r.data.begin(), r.data.end());
+                } else {
+                    // The same resource's block in the fork before.
+                    std::size_t j = 0;
+                    bool found = false;
+                    for (const Type& u : parsed.types)
+                        for (const Resource& q : u.resources) {
+                            if (!found && u.type == t.type && q.id == r.id) {
+                                offsets.push_back(layout.offsets[j]);
+                                found = true;
+                            }
+                            ++j;
+                        }
+                    ASSERT_TRUE(found);
+                }
+            }
+        std::vector<uint8_t> tail;
+        std::array<uint8_t, kHeaderSize> header{};
+        ASSERT_EQ(SerializeTail(next, offsets, bytes.size(), fresh, tail, header), noErr);
+        std::vector<uint8_t> grown = bytes;
+        grown.insert(grown.end(), tail.begin(), tail.end());
+        // Until the header changes, the fork is the old one.
+        Fork before;
+        ASSERT_EQ(Parse(grown, before), noErr);
+        EXPECT_EQ(before, parsed);
+        std::copy(header.begin(), header.end(), grown.begin());
+        Fork after;
+        Layout grownLayout;
+        ASSERT_EQ(Parse(grown, after, grownLayout), noErr);
+        EXPECT_EQ(after, next);
+        EXPECT_EQ(grownLayout.offsets, offsets);
+        std::vector<std::string> seen;
+        ASSERT_EQ(ParseType(grown, FourCC("QEnt"),
+                            [&](const Resource& r) { seen.push_back(std::string(r.data.begin(), r.data.end())); }),
+                  noErr);
+        EXPECT_EQ(seen.size(), next.types[0].resources.size());
+        std::vector<uint8_t> whole;
+        ASSERT_EQ(Serialize(after, whole), noErr);
+        std::vector<uint8_t> canonical;
+        ASSERT_EQ(Serialize(next, canonical), noErr);
+        EXPECT_EQ(whole, canonical);
+        bytes = grown;
+        parsed = after;
+        layout = grownLayout;
+    }
+}
+
+// Offsets that three bytes cannot hold are refused, nothing written.
+TEST(ResourceFork, AGrownForkPastThreeBytesOfDataIsRefused) {
+    Fork f;
+    f.types.push_back({FourCC("QEnt"), {{1, false, "", 0, Bytes("one")}}});
+    std::vector<uint8_t> tail;
+    std::array<uint8_t, kHeaderSize> header{};
+    EXPECT_EQ(SerializeTail(f, {uint32_t(kMaxDataOffset + 1)}, 400, {}, tail, header), dskFulErr);
+    EXPECT_TRUE(tail.empty());
+    EXPECT_EQ(SerializeTail(f, {}, 400, {}, tail, header), paramErr);
 }
 
 TEST(ResourceFork, EveryTruncationIsAMapReadError) {

@@ -1,10 +1,15 @@
 #include "platform/Resources.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/ResourceFork.h"
 #include "tests/support/ScratchHome.h"
@@ -563,4 +568,144 @@ TEST_F(ResourcesTest, ResourcesOfOneTypeAreReadAsTheyStandNow) {
     EXPECT_EQ(platform::VisitResourcesOfType(spec, kTest, [&](const platform::rfork::Resource&) { visited = true; }),
               mapReadErr);
     EXPECT_FALSE(visited);
+}
+
+// A file of some size written again grows at the end of its companion (the
+// same file, written in place) with what changed and a new map; the space of
+// the old maps and blocks is taken back by writing the fork whole once it
+// holds more unused bytes than used ones. Every fork on the way reads back
+// whole.
+TEST_F(ResourcesTest, AFileWrittenAgainGrowsInPlaceAndIsWrittenWholeNowAndThen) {
+    const FSSpec spec = MakeFile("Grows", {{kTest, 1, "", std::string(12000, 'a')}});
+    const std::string companion = platform::CompanionPathOfSpec(spec);
+    struct stat st{};
+    ASSERT_EQ(::stat(companion.c_str(), &st), 0);
+    std::map<ResID, std::string> expected{{1, std::string(12000, 'a')}};
+    int grown = 0, whole = 0;
+    // Each change: the resource's new bytes.
+    auto write = [&](ResID id, const std::string& bytes) {
+        const ino_t inode = st.st_ino;
+        const off_t size = st.st_size;
+        const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+        ASSERT_GT(ref, 0);
+        if (Handle h = Get1Resource(kTest, id)) {
+            SetHandleSize(h, Size(bytes.size()));
+            std::memcpy(*h, bytes.data(), bytes.size());
+            ChangedResource(h);
+        } else {
+            AddResource(H(bytes), kTest, id, Str255());
+        }
+        ASSERT_EQ(ResError(), noErr);
+        CloseResFile(ref);
+        ASSERT_EQ(ResError(), noErr);
+        expected[id] = bytes;
+        ASSERT_EQ(::stat(companion.c_str(), &st), 0);
+        if (st.st_ino == inode) {
+            ++grown;
+            EXPECT_GT(st.st_size, size) << id;
+        } else {
+            ++whole;
+        }
+        platform::rfork::Fork fork;
+        ASSERT_EQ(platform::rfork::Parse(ForkBytes(spec), fork), noErr) << id;
+        ASSERT_EQ(fork.types.size(), 1u);
+        std::map<ResID, std::string> read;
+        for (const auto& r : fork.types[0].resources) read[r.id] = std::string(r.data.begin(), r.data.end());
+        EXPECT_EQ(read, expected) << id;
+    };
+    for (ResID id = 2; id <= 20; ++id) write(id, std::string(400, char('a' + id)));
+    EXPECT_GE(grown, 8);  // from 16 KB on
+    EXPECT_GE(whole, 4);  // below it
+    grown = whole = 0;
+    for (char c = 'b'; c <= 'g'; ++c) write(1, std::string(12000, c));
+    EXPECT_GE(grown, 2);
+    EXPECT_GE(whole, 2);  // taken back
+    EXPECT_LT(st.st_size, 3 * (12000 + 20 * 420));
+
+    // A changed resource and a removed one, through a file that stays open.
+    const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    Handle h = Get1Resource(kTest, 3);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(PtrAndHand("!", h, 1), noErr);
+    ChangedResource(h);
+    WriteResource(h);
+    EXPECT_EQ(ResError(), noErr);
+    RemoveResource(Get1Resource(kTest, 4));
+    UpdateResFile(ref);
+    EXPECT_EQ(ResError(), noErr);
+    platform::ResetResourcesForTesting();
+    const SmallInt again = FSpOpenResFile(&spec, fsRdPerm);
+    ASSERT_GT(again, 0);
+    EXPECT_EQ(Get1(kTest, 3), std::string(400, char('a' + 3)) + "!");
+    EXPECT_EQ(Get1(kTest, 4), "<nil>");
+    EXPECT_EQ(Count1Resources(kTest), 19);
+    CloseResFile(again);
+}
+
+// A companion that another writer made longer than its fork (or whose fork
+// no longer has the header the map was read with) is written whole: nothing
+// is appended after bytes the fork does not own.
+TEST_F(ResourcesTest, ACompanionChangedBehindTheMapIsWrittenWhole) {
+    const FSSpec spec = MakeFile("Changed", {{kTest, 1, "", std::string(20000, 'x')}});
+    const std::string companion = platform::CompanionPathOfSpec(spec);
+    const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    {
+        std::FILE* out = std::fopen(companion.c_str(), "ab");
+        ASSERT_NE(out, nullptr);
+        std::fputs("stray", out);
+        std::fclose(out);
+    }
+    struct stat st{};
+    ASSERT_EQ(::stat(companion.c_str(), &st), 0);
+    const ino_t inode = st.st_ino;
+    AddResource(H("second"), kTest, 2, Str255());
+    CloseResFile(ref);
+    ASSERT_EQ(ResError(), noErr);
+    ASSERT_EQ(::stat(companion.c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, inode);
+    platform::rfork::Fork fork;
+    ASSERT_EQ(platform::rfork::Parse(ForkBytes(spec), fork), noErr);
+    ASSERT_EQ(fork.types.size(), 1u);
+    EXPECT_EQ(fork.types[0].resources.size(), 2u);
+}
+
+// A large file closed and opened again reads as its companion stands: the
+// same resources when nothing changed it, another writer's fork when one
+// replaced it meanwhile, and nothing of a change that was never written.
+TEST_F(ResourcesTest, ALargeFileOpenedAgainReadsAsItsCompanionStands) {
+    const FSSpec spec = MakeFile("Large", {{kTest, 1, "", std::string(20000, 'a')}, {kTest, 2, "", "two"}});
+    auto reopen = [&](std::vector<std::string> want) {
+        const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+        ASSERT_GT(ref, 0);
+        std::vector<std::string> seen;
+        for (ResID id = 1; id <= 3; ++id) seen.push_back(Get1(kTest, id).substr(0, 8));
+        EXPECT_EQ(seen, want);
+        CloseResFile(ref);
+        EXPECT_EQ(ResError(), noErr);
+    };
+    reopen({"aaaaaaaa", "two", "<nil>"});
+    reopen({"aaaaaaaa", "two", "<nil>"});
+
+    platform::rfork::Fork other;
+    other.types.push_back({kTest, {{1, false, "", 0, std::vector<uint8_t>(20000, 'b')}, {3, false, "", 0, {'x'}}}});
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(platform::rfork::Serialize(other, bytes), noErr);
+    ASSERT_EQ(platform::WriteResourceFork(spec, bytes), noErr);
+    reopen({"bbbbbbbb", "<nil>", "x"});
+
+    // A change released without being written is not kept.
+    SmallInt ref = FSpOpenResFile(&spec, fsRdPerm);
+    ASSERT_GT(ref, 0);
+    Handle h = Get1Resource(kTest, 3);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(PtrAndHand("!", h, 1), noErr);
+    CloseResFile(ref);
+    reopen({"bbbbbbbb", "<nil>", "x"});
+    ref = FSpOpenResFile(&spec, fsRdPerm);
+    ASSERT_GT(ref, 0);
+    ChangedResource(Get1Resource(kTest, 3));
+    CloseResFile(ref);
+    reopen({"bbbbbbbb", "<nil>", "x"});
 }

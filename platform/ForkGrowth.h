@@ -1,0 +1,41 @@
+// Growing a file's resource fork at the end of its companion, for the
+// resource manager (Resources.cpp), which writes a fork whole otherwise
+// (Files.h: WriteResourceFork).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/MacTypes.h"
+
+namespace platform {
+
+// Grows the resource fork of a file in place instead of replacing its
+// companion: tail (from rfork::SerializeTail) is appended to the companion
+// and flushed, then one write inside the companion's first sector makes the
+// fork longer, gives it the new header and dates it, and is flushed. At every
+// moment the companion holds the old fork or the new one. grown is false,
+// nothing written, when the companion does not allow it (the fork is not its
+// last entry or not forkLength bytes long, the headers do not fit in one
+// sector, the fork's header is not oldHeader, the fork is open through
+// FSpOpenRF); the fork must then be written whole. On a failure after grown (ioErr, dskFulErr) the old fork stands,
+// except when only the last flush failed.
+OSErr GrowResourceFork(const FSSpec& spec, std::size_t forkLength, const std::array<uint8_t, 16>& oldHeader,
+                       const std::vector<uint8_t>& tail, const std::array<uint8_t, 16>& header, bool& grown);
+
+// What identifies the state of a file's companion: the file itself, its
+// length and its times (a write by anyone changes one of them). Equal stamps
+// taken at two moments mean the fork is the same.
+struct ForkStamp {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modified = 0, changed = 0;  // nanoseconds
+    bool operator==(const ForkStamp&) const = default;
+};
+// The stamp of the companion of spec; false when there is none to take: no
+// file or companion, or the fork is open through FSpOpenRF (its bytes may
+// not yet be on disk).
+bool StampResourceFork(const FSSpec& spec, ForkStamp& stamp);
+
+}  // namespace platform
