@@ -1010,9 +1010,5 @@ void DispatchIconCommand(SmallInt command) {
         NEWEDITYTD_HANDLEPAYHISTORYICONCOMMAND(command);
         return;
     }
-    const bool known = (command >= 1000 && command <= 1699) || (command >= 2100 && command <= 2199);
-    if (!known) return;
-    std::string label = "This command";
-    if (CustomIconHndl icon = myiconutils::FindIcon(command)) label = Str255((**icon).label).utf8();
-    utilities::NotAvailable(label.c_str());
+    // Any other command belongs to no tab and does nothing.
 }

@@ -105,8 +105,7 @@ struct PageRoutines {
     Upload upload;
     ItemHandler handler;
 };
-// The page's name (its item of the page pop-up) and routines; a page without
-// routines is not in this version and shows a note instead of its items.
+// The page's name (its item of the page pop-up) and routines.
 struct PageInfo {
     const char* name;
     PageRoutines routines;
@@ -125,10 +124,6 @@ constexpr PageInfo kPages[kPrefsPageCount] = {
 };
 const PageInfo* PageOf(SmallInt page) {
     return page >= 1 && page <= kPrefsPageCount ? &kPages[page - 1] : nullptr;
-}
-bool PageBuilt(SmallInt page) {
-    const PageInfo* info = PageOf(page);
-    return info && info->routines.upload;
 }
 
 // Every item of the dialog in the system font at 12 points.
@@ -383,18 +378,9 @@ bool NEWPREFS_V14SWITCHPREFSMODE(DialogPtr dialog, SmallInt oldPage, SmallInt ne
         if (count > kSharedItems) ShortenDITL(dialog, SmallInt(count - kSharedItems));
     }
     if (newPage != kPrefsNoPage) {
-        const bool built = PageBuilt(newPage);
-        const SmallInt listID = built ? SmallInt(kPrefsDialog + newPage) : kPrefsUnavailablePageItems;
-        if (Handle items = GetResource(FourCC("DITL"), listID)) {
+        if (Handle items = GetResource(FourCC("DITL"), SmallInt(kPrefsDialog + newPage))) {
             AppendDITL(dialog, items, overlayDITL);
             ReleaseResource(items);
-        }
-        if (!built) {
-            const PageInfo* info = PageOf(newPage);
-            utilities::SetDialogItemString(
-                dialog, kSharedItems + 1,
-                Str255(std::string("The \"") + (info ? info->name : "") +
-                       "\" page is not available in this version of the program."));
         }
     }
     SetControlFont(dialog);

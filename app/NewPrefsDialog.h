@@ -34,8 +34,6 @@ enum : DialogItemIndex {
     kPrefsPagePopupItem = 3,
     kPrefsHelpItem = 4,
 };
-// The item list shown for a page whose part of the program is not in this version.
-constexpr SmallInt kPrefsUnavailablePageItems = 15208;
 // The additional-holidays dialog.
 constexpr SmallInt kAddlHolidaysDialog = 15230;
 // The help icon button over item 4.

@@ -56,3 +56,6 @@ void BuildHRFormsList(ListHandle list);
 // Hands the form with the data named to the forms program (the HR history
 // view when masterList).
 void LaunchHRZavurozar(const Str255& formName, const Str255& dataName, bool masterList);
+// Hands the form with the employee selected in the main window's list to the
+// forms program; without a selected employee a note asks for one.
+void LaunchHRFormForSelectedEmployee(const Str255& formName);

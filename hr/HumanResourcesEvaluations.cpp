@@ -362,10 +362,9 @@ void HandleEvaluationItem(const EventRecord& event, SmallInt item) {
         return;
     }
     case kNotesButton:
-        // The employee's notes in the notes editor (the settings have none).
-        if (HUMANRESOURCES_G_HRTABDATA.SettingsMode)
-            utilities::NotAvailable("Notes");
-        else
+        // The employee's notes in the notes editor; the settings have none
+        // (the button is inactive there).
+        if (!HUMANRESOURCES_G_HRTABDATA.SettingsMode)
             teditor::EditEmployeeNotes(Str255(HUMANRESOURCES_G_HRTABDATA.EmployeeName), GLOBALVARIABLES_ALTVREFS[1]);
         return;
     default: return;

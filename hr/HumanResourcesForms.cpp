@@ -133,6 +133,20 @@ void LaunchHRZavurozar(const Str255& formName, const Str255& dataName, bool mast
     RFINDER_TESTRFRUNTIME(formName, dataName, spec, false, 0, false, masterList ? kHRHistoryMode : kNormalMode);
 }
 
+void LaunchHRFormForSelectedEmployee(const Str255& formName) {
+    Cell employee{0, 0};
+    ListHandle employees = GLOBALVARIABLES_EZEMPLIST;
+    if (!employees || !LGetSelect(true, &employee, employees)) {
+        utilities::NoteMessage(Str255("Please select an employee to process this form for!"));
+        return;
+    }
+    Str255 name;
+    UTILITIES_GETSTRINGINLIST(employees, employee, name);
+    std::string text(name.bytes());
+    if (!text.empty() && (text[0] == 3 || text[0] == 13)) text.erase(0, 1);  // a row's mark
+    LaunchHRZavurozar(formName, Str255::fromBytes(text), false);
+}
+
 void HUMANRESOURCES_V16SETUPHRFORMSSCREEN() {
     DialogPtr dialog = EZDialog();
     V14HRTabDataRec& hr = HUMANRESOURCES_G_HRTABDATA;
@@ -165,17 +179,7 @@ void HandleHRFormsItem(SmallInt item) {
         if (!FormSelected(form)) return;
         Str255 formName;
         UTILITIES_GETSTRINGINLIST(HUMANRESOURCES_G_HRTABDATA.HRFormsList, Cell{form.v, 3}, formName);
-        Cell employee{0, 0};
-        ListHandle employees = GLOBALVARIABLES_EZEMPLIST;
-        if (!employees || !LGetSelect(true, &employee, employees)) {
-            utilities::NoteMessage(Str255("Please select an employee to process this form for!"));
-            return;
-        }
-        Str255 name;
-        UTILITIES_GETSTRINGINLIST(employees, employee, name);
-        std::string text(name.bytes());
-        if (!text.empty() && (text[0] == 3 || text[0] == 13)) text.erase(0, 1);
-        LaunchHRZavurozar(formName, Str255::fromBytes(text), false);
+        LaunchHRFormForSelectedEmployee(formName);
         return;
     }
     case kMasterButton: LaunchHRZavurozar(Str255(), Str255("Master List"), true); return;

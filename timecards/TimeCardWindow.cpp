@@ -25,6 +25,7 @@
 #include "timecards/TCUtils.h"
 #include "timecards/TimeCard.h"
 #include "ui/BassTextSupport.h"
+#include "ui/HMHelpManager.h"
 #include "ui/RCNFUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
@@ -48,6 +49,7 @@ constexpr SmallInt kColumns = 5;
 constexpr SmallInt kRowStep = 14;
 constexpr SmallInt kFirstRowOffset = 30;
 constexpr SmallInt kVisibleRows = 14;
+constexpr SmallInt kHelpPage = 22;  // the quick-help set of the time cards
 constexpr const char* kNewEmployeeSettings = "New Employee Settings";
 enum : DialogItemIndex {
     kListsPopup = 1,
@@ -67,6 +69,7 @@ struct Window {
     DialogPtr dialog = nullptr;
     ControlHandle scroll = nullptr;
     ListHandle employees = nullptr;
+    HMRuntimeDataHndl help = nullptr;  // the window's quick help; nil when the file is missing
     bool closing = false;
 };
 Window g;
@@ -602,7 +605,7 @@ void HandleMouse(const EventRecord& event, DialogItemIndex& hit) {
 void Dispatch(DialogItemIndex hit) {
     switch (hit) {
     case kHelpItem:
-        utilities::NotAvailable("Help");
+        hmhelp::ShowDialogHelp(g.help, Win(), kHelpPage);
         break;
     case kCloseItem:
         if (SettleChanges("closing")) g.closing = true;
@@ -639,6 +642,7 @@ void RunLoop() {
         if (TIMECARD_CURRTCTEXT) TEIdle((**TIMECARD_CURRTCTEXT).te);
         EventRecord event{};
         WaitNextEvent(everyEvent, &event, 0, nullptr);
+        if (HMHELPMANAGER_HMPROCESSEVENT(event, g.help)) continue;
         DialogItemIndex hit = 0;
         switch (event.what) {
         case keyDown:
@@ -675,6 +679,7 @@ void Close(bool keepMainWindow) {
     RCNFUTILS_KILLRCNFS(TIMECARD_FIRSTTCTEXT);
     TIMECARD_FIRSTTCTEXT = TIMECARD_CURRTCTEXT = nullptr;
     if (g.employees) LDispose(g.employees);
+    HMHELPMANAGER_HMSHUTDOWN(g.help);
     DisposeDialog(g.dialog);
     DeleteMenu(kEmployeeListsMenu);
     if (!keepMainWindow && GLOBALVARIABLES_EZWINDOW) {
@@ -723,6 +728,7 @@ void TIMECARD_ACCESSTIMECARD(bool keepMainWindow) {
         UTILITIES_SETSTRINGINLIST(g.employees, Cell{SmallInt(r), 0}, names[r], false);
 
     TIMECARD_TCCANEDIT = true;
+    g.help = hmhelp::OpenDialogHelp(Win());
     ShowWindow(Win());
     SelectWindow(Win());
     if (selected >= 0 && g.employees) {

@@ -5,6 +5,7 @@
 
 #include "app/GlobalVariables.h"
 #include "company/EditCompInfo.h"
+#include "layout/SetupLoops.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -18,6 +19,7 @@
 #include "yearend/BoxMapping.h"
 #include "yearend/FormData.h"
 #include "yearend/FormTemplates.h"
+#include "yearend/W2FormWindow.h"
 #include "yearend/W2ReportUtils.h"
 #include "yearend/W3Summary.h"
 
@@ -63,6 +65,7 @@ constexpr IconSpec kIcons[] = {
 
 struct SummaryDialog {
     bool is1096 = false;
+    DialogPtr parent = nullptr;  // the dialog it was opened from; nil when none
     DialogPtr dialog = nullptr;
     MenuRef forms = nullptr;
     std::vector<ControlHandle> separators;
@@ -238,15 +241,41 @@ void EditTemplate(const SummaryDialog& s) {
             Str255("I can't edit a template you haven't selected...please select one from the menu."));
         return;
     }
-    // SETUPLOOPS_SETUPLOOP(false, false, 1, the template) (the layout editor
-    // for form templates) runs here once it exists, with the form window, the
-    // parent window, the toolbar and this dialog hidden around it.
-    utilities::NotAvailable("Edit Template");
+    // The layout editor on the chosen template of the government forms folder,
+    // with the form window, the parent window, the toolbar and this dialog
+    // hidden while it runs (the toolbar stays hidden).
+    FSSpec spec{};
+    spec.parID = GLOBALVARIABLES_ALTVREFS[7];
+    spec.name = Str63(PopupTemplate(s));
+    WindowPtr self = GetDialogWindow(s.dialog);
+    WindowPtr parent = s.parent ? GetDialogWindow(s.parent) : nullptr;
+    if (parent) {
+        DeleteMenu(kFormReportMenu);
+        if (W2REPORTUTILS_W2PREVWINDOW) HideWindow(W2REPORTUTILS_W2PREVWINDOW);
+        HideWindow(parent);
+    }
+    if (GLOBALVARIABLES_G_TOOLBARWINDOW) HideWindow(GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW));
+    HideWindow(self);
+    SETUPLOOPS_SETUPLOOP(false, false, 1, spec);
+    if (parent) {
+        if (W2REPORTUTILS_TEMPMENU) InsertMenu(W2REPORTUTILS_TEMPMENU, 0);
+        DrawMenuBar();
+        if (W2REPORTUTILS_W2PREVWINDOW) {
+            ShowWindow(W2REPORTUTILS_W2PREVWINDOW);
+            SelectWindow(W2REPORTUTILS_W2PREVWINDOW);
+        }
+        ShowWindow(parent);
+        SelectWindow(parent);
+    }
+    ShowWindow(self);
+    SelectWindow(self);
+    SetPortWindowPort(self);
 }
 
-void Run(bool is1096) {
+void Run(bool is1096, DialogPtr parent) {
     SummaryDialog s;
     s.is1096 = is1096;
+    s.parent = parent;
     if (!Open(s)) return;
     for (;;) {
         SmallInt command = 0;
@@ -320,15 +349,13 @@ SummaryInputs InputsOfDialog(DialogPtr dialog, bool is1096) {
 }  // namespace
 
 void W2REPORTS_PRINTW31096SUMMARY(bool is1096, DialogPtr parent, const Str255& title) {
-    (void)parent;
     (void)title;
-    Run(is1096);
+    Run(is1096, parent);
 }
 
 void V11W2REPORTS_V11PRINTW31096SUMMARY(bool is1096, DialogPtr parent, const Str255& title) {
-    (void)parent;
     (void)title;
-    Run(is1096);
+    Run(is1096, parent);
 }
 
 void W2REPORTS_HANDLESUMMARYPRINT(bool is1096, DialogPtr dialog) {

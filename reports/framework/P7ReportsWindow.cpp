@@ -7,6 +7,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
+#include "hr/HRForms.h"
 #include "layout/SetupLoops.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
@@ -286,9 +287,10 @@ void CategoryChanged() {
         P7REPORTS_HIDENONHROPTIONS();
         Hide({57, 58});
         Show({65, 66});
-        if (ListHandle list = ReportsList(); list && LRowCount(list) > 0) LDelRow(0, 0, list);
-        // The human-resources forms list (BuildHRFormsList) is not part of this version.
-        utilities::NotAvailable("HR Forms");
+        if (ListHandle list = ReportsList(); list) {
+            if (LRowCount(list) > 0) LDelRow(0, 0, list);
+            BuildHRFormsList(list);
+        }
     } else {
         MYICONUTILS_ENABLEICON(1405);
         MYICONUTILS_DISABLEICON(1407);
@@ -465,17 +467,9 @@ void P7REPORTS_HANDLEREPORTSDIALOG(SmallInt item, const EventRecord&) {
         case 50: utilities::ToggleCheckBox(Window(), 49); break;
         case kCategoryPopup: CategoryChanged(); break;
         case 65:
-            if (SelectedRow() < 0) break;
-            {
-                Cell cell{0, 0};
-                if (!GLOBALVARIABLES_EZEMPLIST || !LGetSelect(true, &cell, GLOBALVARIABLES_EZEMPLIST)) {
-                    utilities::NoteMessage(Str255("Please select an employee to process this form for!"));
-                    break;
-                }
-            }
-            utilities::NotAvailable("Process Form");
+            if (SelectedRow() >= 0) LaunchHRFormForSelectedEmployee(Cell0(SelectedRow(), 3));
             break;
-        case 66: utilities::NotAvailable("All Employees"); break;
+        case 66: LaunchHRZavurozar(Str255(), Str255("Master List"), true); break;
         default: break;
     }
     SetPort(saved);

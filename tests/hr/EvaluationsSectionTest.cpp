@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/TEditor.h"
 #include "company/DiskUtils.h"
 #include "hr/AppraisalUtils.h"
 #include "hr/Appraiser.h"
@@ -113,6 +114,17 @@ TEST_F(EvaluationsSectionTest, DatePairsAndTheNextReview) {
     EXPECT_EQ(Packed(off->word) & 1, 0);
     EXPECT_EQ(Packed(off->dates[0]), Packed(on->dates[0]));
     EXPECT_EQ(review()->reviewDate, stored);
+}
+
+TEST_F(EvaluationsSectionTest, NotesOfTheSettingsAreInactiveAndSayNothing) {
+    open();
+    HUMANRESOURCES_G_HRTABDATA.SettingsMode = true;
+    const std::size_t alerts = platform::ShownAlerts().size();
+    hrtabtest::Click(99);  // no alert and no notes window is scripted: none may show
+    EXPECT_EQ(platform::ShownAlerts().size(), alerts);
+    EXPECT_EQ(TEDITOR_MYWIND, nullptr);
+    EXPECT_TRUE(user.finished());
+    HUMANRESOURCES_G_HRTABDATA.SettingsMode = false;
 }
 
 TEST_F(EvaluationsSectionTest, AReviewRecordOfTheWrongSizeStaysInTheFile) {

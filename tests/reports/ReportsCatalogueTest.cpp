@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "hr/HRForms.h"
+#include "platform/Launch.h"
 #include "tests/reports/ReportsTabFixture.h"
+#include "tests/support/Screens.h"
+#include "tests/support/WindowSession.h"
 
 namespace {
 
@@ -190,6 +195,49 @@ TEST_F(ReportsCatalogue, ReportsListRowsAndSeparators) {
     EXPECT_EQ(number, -1111);
     selectRow(-1);
     EXPECT_FALSE(P7REPORTS_RETURNREPORT(name, number));
+}
+
+OSStatus Started(const std::vector<std::string>&) { return noErr; }
+
+TEST_F(ReportsCatalogue, TheHRFormsCategoryListsTheFormsAndHandsThemOver) {
+    writeFile(std::string("Library/Application Support/Zavurozar/") + kHRFormsFileName,
+              "I9\tEmployment Eligibility\tx\tHR: Hiring\t\t\tF-1\r\nPAY\tPayroll\tx\tTax\r\nW4\tWithholding\tx\tHR:");
+    setenv("PAYROLL_APP_RFrt", "/usr/bin/true", 1);
+    platform::SetLaunchHookForTesting(&Started);
+    openTab();
+    ASSERT_NE(reportsList(), nullptr);
+    SetControlValue(control(59), 4);
+    EventRecord event{};
+    P7REPORTS_HANDLEREPORTSDIALOG(59, event);
+    ASSERT_EQ(LRowCount(reportsList()), 2);
+    EXPECT_EQ(cell(0, 0), "Employment Eligibility");
+    EXPECT_EQ(cell(0, 1), "4444");
+    EXPECT_EQ(cell(1, 3), "W4");
+    platform::WriteScreenPNG(testsupport::ScreensFolder("reports") + "/hr-forms-category.png");
+
+    ListHandle saved = GLOBALVARIABLES_EZEMPLIST;
+    GLOBALVARIABLES_EZEMPLIST = LNewSimple(1, 1);
+    LSetCell("Lee, Ana", 8, Cell{0, 0}, GLOBALVARIABLES_EZEMPLIST);
+    const std::size_t launched = platform::Launches().size();
+    // No form chosen: nothing; a form without an employee: told so.
+    P7REPORTS_HANDLEREPORTSDIALOG(65, event);
+    EXPECT_EQ(platform::Launches().size(), launched);
+    ListHandle list = reportsList();
+    LSetSelect(true, Cell{1, 0}, list);
+    user.alertButton(1);
+    P7REPORTS_HANDLEREPORTSDIALOG(65, event);
+    EXPECT_EQ(testsupport::LastAlertText(), "Please select an employee to process this form for!");
+    EXPECT_EQ(platform::Launches().size(), launched);
+    // With the employee, and "All Employees" without one: each handed over.
+    LSetSelect(true, Cell{0, 0}, GLOBALVARIABLES_EZEMPLIST);
+    P7REPORTS_HANDLEREPORTSDIALOG(65, event);
+    EXPECT_EQ(platform::Launches().size(), launched + 1);
+    P7REPORTS_HANDLEREPORTSDIALOG(66, event);
+    EXPECT_EQ(platform::Launches().size(), launched + 2);
+    LDispose(GLOBALVARIABLES_EZEMPLIST);
+    GLOBALVARIABLES_EZEMPLIST = saved;
+    platform::ResetLaunchForTesting();
+    unsetenv("PAYROLL_APP_RFrt");
 }
 
 TEST_F(ReportsCatalogue, AScriptNamesItsReport) {

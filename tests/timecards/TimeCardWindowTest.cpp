@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "app/InitUtils.h"
 #include "platform/Lists.h"
 #include "platform/Menus.h"
 #include "tests/support/Packed.h"
@@ -14,12 +15,13 @@
 #include "tests/timecards/TimeCardFixture.h"
 #include "timecards/TCUtils.h"
 #include "timecards/TimeCard.h"
+#include "ui/HMHelpManager.h"
 
 namespace {
 
 using namespace timecardtest;
 
-constexpr DialogItemIndex kCloseItem = 4, kNameItem = 6, kSaveItem = 24;
+constexpr DialogItemIndex kHelpItem = 3, kCloseItem = 4, kNameItem = 6, kSaveItem = 24;
 // Row 5's Income Source field from the top-left corner of item 6.
 constexpr SmallInt kRow5IncomeV = 164, kRow5IncomeH = 259;
 
@@ -189,6 +191,42 @@ TEST_F(TimeCardWindow, WithoutAnEmployeeTypingAsksForOne) {
     TIMECARD_ACCESSTIMECARD(true);
     ASSERT_NE(user.lastAlert(), nullptr);
     EXPECT_EQ(user.lastAlert()->texts[0], "Please select an employee from the list before working with this screen!");
+}
+
+// The visible window titled with the quick-help file's name; nil when none.
+WindowPtr QuickHelpWindow() {
+    for (WindowPtr w = GetWindowList(); w; w = GetNextWindow(w)) {
+        Str255 title;
+        GetWTitle(w, title);
+        if (IsWindowVisible(w) && title == Str255(kQuickHelpFileName)) return w;
+    }
+    return nullptr;
+}
+
+TEST_F(TimeCardWindow, HelpShowsTheTimeCardPageOfTheQuickHelp) {
+    // Without the help file the Help button shows nothing and says nothing.
+    user.waitDialog(9000).clickItem(kHelpItem).then([] { EXPECT_EQ(QuickHelpWindow(), nullptr); });
+    user.clickItem(kCloseItem);
+    TIMECARD_ACCESSTIMECARD(true);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(user.lastAlert(), nullptr);
+    user.clear();
+
+    ::mkdir((home() + "/Defaults").c_str(), 0700);
+    GLOBALVARIABLES_ALTVREFS[0] = platform::DirIDOfPath(home() + "/Defaults");
+    FSSpec spec{};
+    FSMakeFSSpec(0, GLOBALVARIABLES_ALTVREFS[0], Str255(kQuickHelpFileName), &spec);
+    ASSERT_TRUE(hmhelp::BuildHelpFile("set 22 Time Cards\npage 2201 open Time cards\n| Punches.\n", spec, nullptr));
+    user.waitDialog(9000).then([] { EXPECT_EQ(QuickHelpWindow(), nullptr); });  // opened hidden
+    user.clickItem(kHelpItem).then([] {
+        EXPECT_NE(QuickHelpWindow(), nullptr);
+        platform::WriteScreenPNG(testsupport::ScreensFolder("timecards") + "/time-card-help.png");
+    });
+    user.waitDialog(9000).clickItem(kCloseItem);
+    TIMECARD_ACCESSTIMECARD(true);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(QuickHelpWindow(), nullptr);  // shut with the window
+    GLOBALVARIABLES_ALTVREFS[0] = 0;
 }
 
 }  // namespace

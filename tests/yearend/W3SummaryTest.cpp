@@ -11,6 +11,7 @@
 #include "app/GlobalVariables.h"
 #include "company/EditCompInfo.h"
 #include "layout/LayoutWriter.h"
+#include "layout/SGlobalVariables.h"
 #include "layout/TemplateFiles.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -19,8 +20,10 @@
 #include "platform/Menus.h"
 #include "platform/Printing.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
 #include "tests/support/Screens.h"
 #include "tests/yearend/ReportsFixture.h"
+#include "ui/MyIconUtils.h"
 #include "yearend/BoxMapping.h"
 #include "yearend/FormData.h"
 #include "yearend/W2ReportUtils.h"
@@ -251,6 +254,31 @@ TEST_F(W3Dialog, PrintFillsEveryTemplateItemFromTheQueueAndTheDialog) {
     const std::vector<std::string> expected = {"21,475,836.47", "EST-1", "CA-77", "X", "2", ""};
     EXPECT_EQ(texts, expected);
     EXPECT_EQ(Str255(W2REPORTUTILS_THEPOPTIONS.templateFile.name).utf8(), "A W3 Copy");
+}
+
+TEST_F(W3Dialog, EditTemplateOpensThePopupsTemplateInTheLayoutEditor) {
+    if (GLOBALVARIABLES_ALTVREFS[7] == 0) GTEST_SKIP() << "the sample installation has no government forms folder";
+    ASSERT_EQ(WriteLayoutFile(Str255("A W3 Copy"), GLOBALVARIABLES_ALTVREFS[7], kReportLayoutType, LayoutDocument{}),
+              noErr);
+    user.clear();
+    user.waitDialog(kW3DialogID).popup(4, "A W3 Copy").then([this] {
+        // The "Edit Template" icon button (command 17400 + item 25).
+        const Rect r = MYICONUTILS_GETICONLOCATION(17425);
+        Point at{SmallInt((r.top + r.bottom) / 2), SmallInt((r.left + r.right) / 2)};
+        WindowPtr dialog = user.frontWindow();
+        SetPortWindowPort(dialog);
+        LocalToGlobal(&at);
+        user.clickAt(at).then([this, dialog] {
+            ASSERT_NE(SGLOBALVARIABLES_SETUPWINDOW, nullptr);
+            Str255 title;
+            GetWTitle(SGLOBALVARIABLES_SETUPWINDOW, title);
+            EXPECT_EQ(title.utf8(), "A W3 Copy");
+            EXPECT_FALSE(IsWindowVisible(dialog)) << "the dialog hides while the editor runs";
+            user.key("cmd-q").waitDialog(kW3DialogID).clickItem(2);
+        });
+    });
+    runW3();
+    EXPECT_EQ(SGLOBALVARIABLES_SETUPWINDOW, nullptr);
 }
 
 TEST_F(W3Dialog, The1096ShowsTheCountAndTotalsOfItsQueue) {
