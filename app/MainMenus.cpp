@@ -10,7 +10,6 @@
 #include "ledgers/ACHSupport.h"
 #include "ledgers/NewEditYTD.h"
 #include "payrun/QueueUtils.h"
-#include "payrun/V17Wizard.h"
 #include "payrun/V8MiscUtils.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -178,9 +177,6 @@ void Quit() {
     }
     // 5. The direct-deposit file of the open company is completed.
     if (GLOBALVARIABLES_DONEFLAG) ACHSUPPORT_ACHSHUTDOWN(true);
-    // A start wizard still shown goes, and the company window's menu bar
-    // comes back to be released with the rest.
-    if (GLOBALVARIABLES_DONEFLAG) V17WIZARD_CLOSEV17WIZARD();
 }
 
 }  // namespace

@@ -215,6 +215,9 @@ void ResetProgramModule() { gDefaultsSaved = noErr; }
 const GlobalReset kResetProgram(&ResetProgramModule);
 
 void ShutDown() {
+    // A start wizard still shown goes, and the company window's menu bar
+    // comes back to be released with the rest.
+    V17WIZARD_CLOSEV17WIZARD();
     RIVODADISUPPORT_SHUTDOWNRIVODADI();
     TAXSERVERRUNTIME_SHUTDOWNTAXSERVER();
     TOOLBARSUPPORT_SHUTDOWNTOOLBAR();
