@@ -292,7 +292,10 @@ namespace {
 
 constexpr SmallInt kFrameItems = 15;
 enum : DialogItemIndex {
-    kStepText = 2,
+    kProgressItem = 2,
+    kFirstStageLabel = 3,  // 3 to 7 the stages' names, 8 to 12 their states
+    kFirstStageState = 8,
+    kLastStageLabel = 12,
     kCloseItem = 15,
     // Stage 1.
     kDontPayItem = 16,
@@ -546,6 +549,16 @@ void DrawStageFrames(DialogPtr, DialogItemIndex) {
     SetPort(saved);
 }
 
+// A static text of the window aligned by just (teFlushRight, teCenter).
+void AlignItemText(DialogItemIndex item, SmallInt just) {
+    ControlHandle c = nullptr;
+    if (GetDialogItemAsControl(Window(), item, &c) != noErr || !c) return;
+    ControlFontStyleRec style = (**c).fontStyle;
+    style.flags = SmallInt(style.flags | kControlUseJustMask);
+    style.just = just;
+    SetControlFontStyle(c, &style);
+}
+
 // Stage 3: the stored payments and what each owes this year.
 void OpenLiabilityStage() {
     for (std::size_t k = 0; k < V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS.size(); ++k)
@@ -559,6 +572,8 @@ void OpenLiabilityStage() {
             for (SmallInt i = 0; i < kLiabilityRowItems; ++i) HideDialogItem(Window(), DialogItemIndex(base + i));
             continue;
         }
+        // The liability and paid amounts line up at the right.
+        for (SmallInt i : {3, 4}) AlignItemText(DialogItemIndex(base + i), teFlushRight);
         Str255 title;
         LongInt due = 0, paid = 0;
         V11UTILITIES_GETLIABILITYDATA(SmallInt(k + 1), title, due, paid);
@@ -571,10 +586,33 @@ void OpenLiabilityStage() {
     if (n > 0) SelectDialogItemText(Window(), kFirstLiabilityRow + 5, 0, 32767);
 }
 
+// The progress bar's value at each stage (1 to 5); the bar runs to 10.
+constexpr SmallInt kProgressMax = 10;
+constexpr SmallInt kProgressOf[6] = {0, 1, 3, 5, 7, 10};
+
+// The progress bar and, under each stage's name, whether it is done or open.
 void ShowStep(SmallInt stage) {
-    Str255 number;
-    NumToString(stage, number);
-    utilities::SetDialogItemString(Window(), kStepText, Str255("Step ") + number + Str255(" of 5"));
+    ControlHandle bar = nullptr;
+    if (GetDialogItemAsControl(Window(), kProgressItem, &bar) == noErr && bar) {
+        SetControlMaximum(bar, kProgressMax);
+        SetControlValue(bar, kProgressOf[stage]);
+    }
+    for (SmallInt k = 1; k <= 5; ++k) {
+        const char* state = k < stage ? "Done" : k == stage ? "Open" : "";
+        utilities::SetDialogItemString(Window(), DialogItemIndex(kFirstStageState + k - 1), Str255(state));
+    }
+}
+
+// The stage names and their states in the small bold system font, centred.
+void StyleStageLabels() {
+    ControlFontStyleRec style{};
+    style.flags = kControlUseFontMask | kControlUseJustMask;
+    style.font = kControlFontSmallBoldSystemFont;
+    style.just = teCenter;
+    for (DialogItemIndex item = kFirstStageLabel; item <= kLastStageLabel; ++item) {
+        ControlHandle c = nullptr;
+        if (GetDialogItemAsControl(Window(), item, &c) == noErr && c) SetControlFontStyle(c, &style);
+    }
 }
 
 void CloseStage(SmallInt stage) {
@@ -734,6 +772,7 @@ void V17WIZARD_OPENV17PPWIZARD() {
     V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
     Rect none{};
     SetDialogItem(Window(), 1, userItem | itemDisable, UserItemHandle(NewUserItemUPP(&DrawStageFrames)), &none);
+    StyleStageLabels();
     MYICONUTILS_LOADICONSUBSTITUTENORESOURCE(Window(), kHelpIcon, kHelpButtonItem, Str255(), kHelpCommand);
     SmallInt stage = GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE;
     if (stage < 1 || stage > 5) stage = 1;

@@ -37,8 +37,26 @@ protected:
 };
 
 TEST_F(WizardWindow, PaysTheMarkedEmployeesThroughEveryStage) {
-    std::vector<SmallInt> stages;
-    auto stage = [&] { stages.push_back(V17WIZARD_G_PPWIZARDCURRENTSTAGE); };
+    std::vector<SmallInt> stages, progress;
+    std::vector<std::string> states;
+    // The stage, the progress bar (item 2, to 10) and the states under the
+    // stage names (items 8 to 12).
+    auto stage = [&] {
+        DialogPtr w = V17WIZARD_G_V17PROCESSPAYROLLWINDOW;
+        stages.push_back(V17WIZARD_G_PPWIZARDCURRENTSTAGE);
+        ControlHandle bar = nullptr;
+        ASSERT_EQ(GetDialogItemAsControl(w, 2, &bar), noErr);
+        EXPECT_EQ(GetControlMaximum(bar), 10);
+        progress.push_back(GetControlValue(bar));
+        std::string row;
+        for (DialogItemIndex item = 8; item <= 12; ++item) row += platform::DialogItemTextUtf8(w, item) + "|";
+        states.push_back(row);
+        // The names and states are small, bold and centred.
+        ControlHandle label = nullptr;
+        ASSERT_EQ(GetDialogItemAsControl(w, 5, &label), noErr);
+        EXPECT_EQ((**label).fontStyle.font, kControlFontSmallBoldSystemFont);
+        EXPECT_EQ((**label).fontStyle.just, teCenter);
+    };
     // The pay-period ending date, then every row recorded.
     user.clickItem(1);
     user.then(stage).screenshot(png("1-pay-employees"));
@@ -54,6 +72,9 @@ TEST_F(WizardWindow, PaysTheMarkedEmployeesThroughEveryStage) {
     OpenV17PPWizardExternal();
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(stages, (std::vector<SmallInt>{1, 2, 3, 5}));
+    EXPECT_EQ(progress, (std::vector<SmallInt>{1, 3, 5, 10}));
+    EXPECT_EQ(states, (std::vector<std::string>{"Open|||||", "Done|Open||||", "Done|Done|Open|||",
+                                                "Done|Done|Done|Done|Open|"}));
     std::vector<LongInt> numbers;
     for (const char* name : kEmployees) {
         const auto posted = history(name);
