@@ -9,6 +9,7 @@
 #include "app/InitUtils.h"
 #include "app/MainLoops.h"
 #include "app/MainMenus.h"
+#include "app/ToolbarSupport.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoSwitch.h"
 #include "company/LotsOfEmps.h"
@@ -33,6 +34,7 @@
 #include "platform/MacText.h"
 #include "platform/Menus.h"
 #include "platform/Resources.h"
+#include "platform/Sound.h"
 #include "platform/TextEdit.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
@@ -42,6 +44,7 @@
 #include "ui/CustomLists.h"
 #include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
+#include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
 SmallInt V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
@@ -292,7 +295,10 @@ namespace {
 
 constexpr SmallInt kFrameItems = 15;
 enum : DialogItemIndex {
-    kStepText = 2,
+    kProgressItem = 2,
+    kFirstStageLabel = 3,  // 3 to 7 the stages' names, 8 to 12 their states
+    kFirstStageState = 8,
+    kLastStageLabel = 12,
     kCloseItem = 15,
     // Stage 1.
     kDontPayItem = 16,
@@ -408,10 +414,11 @@ void InsertManualMenus() {
     MAINMENUS_LOADDOCUMENTATIONMENU(false);
 }
 
-// A choice in the wizard's File menu (9097) by a click in the menu bar or
-// its command key: carried out (MAINMENUS_HANDLEWIZARDPPFILE). True when the
-// event was one.
-bool WizardFileMenuChoice(const EventRecord& event) {
+// A choice in a wizard's menu bar by a click in it or a command key:
+// carried out, the File menu's (fileMenu) by file, the Help menu and its
+// documentation submenus as in the main window, the Edit menu on dialog's
+// text. True when the event was one.
+bool WizardMenuChoice(const EventRecord& event, DialogPtr dialog, SmallInt fileMenu, void (*file)(SmallInt)) {
     long choice = 0;
     if (event.what == mouseDown) {
         WindowPtr window = nullptr;
@@ -424,18 +431,16 @@ bool WizardFileMenuChoice(const EventRecord& event) {
     }
     HiliteMenu(0);
     const SmallInt menu = SmallInt(choice >> 16), item = SmallInt(choice & 0xFFFF);
-    if (menu == kPPWizardFileMenu) {
-        MAINMENUS_HANDLEWIZARDPPFILE(item);
+    if (menu == fileMenu) {
+        file(item);
         return true;
     }
-    // The Help menu and its documentation submenus as in the main window.
     if (menu == kHelpMenuID || menu == kManualMenus[0] || menu == kManualMenus[1]) {
         MAINMENUS_DONEWCOMMAND(choice, event);
         return true;
     }
-    // The Edit menu works on the open page's text; a command key of no menu
-    // goes on to the dialog.
-    if (menu == kEditMenuID || menu == kMainEditMenu) UTILITIES_EDITDIALOGTEXT(V17WIZARD_G_V17PROCESSPAYROLLWINDOW, item);
+    // A command key of no menu goes on to the dialog.
+    if (menu == kEditMenuID || menu == kMainEditMenu) UTILITIES_EDITDIALOGTEXT(dialog, item);
     return event.what == mouseDown || menu != 0;
 }
 
@@ -546,6 +551,16 @@ void DrawStageFrames(DialogPtr, DialogItemIndex) {
     SetPort(saved);
 }
 
+// A static text of the window aligned by just (teFlushRight, teCenter).
+void AlignItemText(DialogItemIndex item, SmallInt just) {
+    ControlHandle c = nullptr;
+    if (GetDialogItemAsControl(Window(), item, &c) != noErr || !c) return;
+    ControlFontStyleRec style = (**c).fontStyle;
+    style.flags = SmallInt(style.flags | kControlUseJustMask);
+    style.just = just;
+    SetControlFontStyle(c, &style);
+}
+
 // Stage 3: the stored payments and what each owes this year.
 void OpenLiabilityStage() {
     for (std::size_t k = 0; k < V17WIZARD_G_PPWIZARDSTAGE3DRAWRECTS.size(); ++k)
@@ -559,6 +574,8 @@ void OpenLiabilityStage() {
             for (SmallInt i = 0; i < kLiabilityRowItems; ++i) HideDialogItem(Window(), DialogItemIndex(base + i));
             continue;
         }
+        // The liability and paid amounts line up at the right.
+        for (SmallInt i : {3, 4}) AlignItemText(DialogItemIndex(base + i), teFlushRight);
         Str255 title;
         LongInt due = 0, paid = 0;
         V11UTILITIES_GETLIABILITYDATA(SmallInt(k + 1), title, due, paid);
@@ -571,10 +588,33 @@ void OpenLiabilityStage() {
     if (n > 0) SelectDialogItemText(Window(), kFirstLiabilityRow + 5, 0, 32767);
 }
 
+// The progress bar's value at each stage (1 to 5); the bar runs to 10.
+constexpr SmallInt kProgressMax = 10;
+constexpr SmallInt kProgressOf[6] = {0, 1, 3, 5, 7, 10};
+
+// The progress bar and, under each stage's name, whether it is done or open.
 void ShowStep(SmallInt stage) {
-    Str255 number;
-    NumToString(stage, number);
-    utilities::SetDialogItemString(Window(), kStepText, Str255("Step ") + number + Str255(" of 5"));
+    ControlHandle bar = nullptr;
+    if (GetDialogItemAsControl(Window(), kProgressItem, &bar) == noErr && bar) {
+        SetControlMaximum(bar, kProgressMax);
+        SetControlValue(bar, kProgressOf[stage]);
+    }
+    for (SmallInt k = 1; k <= 5; ++k) {
+        const char* state = k < stage ? "Done" : k == stage ? "Open" : "";
+        utilities::SetDialogItemString(Window(), DialogItemIndex(kFirstStageState + k - 1), Str255(state));
+    }
+}
+
+// The stage names and their states in the small bold system font, centred.
+void StyleStageLabels() {
+    ControlFontStyleRec style{};
+    style.flags = kControlUseFontMask | kControlUseJustMask;
+    style.font = kControlFontSmallBoldSystemFont;
+    style.just = teCenter;
+    for (DialogItemIndex item = kFirstStageLabel; item <= kLastStageLabel; ++item) {
+        ControlHandle c = nullptr;
+        if (GetDialogItemAsControl(Window(), item, &c) == noErr && c) SetControlFontStyle(c, &style);
+    }
 }
 
 void CloseStage(SmallInt stage) {
@@ -730,10 +770,13 @@ void V17WIZARD_OPENV17PPWIZARD() {
     if (Window()) return;
     V17WIZARD_G_V17PROCESSPAYROLLWINDOW = GetNewDialog(kPPWizardDialog, nullptr, kFirstWindowOfClass);
     if (!Window()) return;
+    // The start wizard stands aside while this one shows.
+    if (GLOBALVARIABLES_V17WIZARDWINDOW) HideWindow(GetDialogWindow(GLOBALVARIABLES_V17WIZARDWINDOW));
     gClosing = false;
     V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
     Rect none{};
     SetDialogItem(Window(), 1, userItem | itemDisable, UserItemHandle(NewUserItemUPP(&DrawStageFrames)), &none);
+    StyleStageLabels();
     MYICONUTILS_LOADICONSUBSTITUTENORESOURCE(Window(), kHelpIcon, kHelpButtonItem, Str255(), kHelpCommand);
     SmallInt stage = GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE;
     if (stage < 1 || stage > 5) stage = 1;
@@ -748,7 +791,7 @@ void V17WIZARD_OPENV17PPWIZARD() {
         EventRecord event{};
         WaitNextEvent(everyEvent, &event, 15, nullptr);
         // The wizard's File menu; the other menus as in every modal loop.
-        if (WizardFileMenuChoice(event)) continue;
+        if (WizardMenuChoice(event, Window(), kPPWizardFileMenu, &MAINMENUS_HANDLEWIZARDPPFILE)) continue;
         // Stage 1's row boxes and check view take their clicks and keys
         // first; the row boxes follow the list when it scrolls.
         const bool stage1 = V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1;
@@ -768,6 +811,10 @@ void V17WIZARD_OPENV17PPWIZARD() {
     DisposeDialog(Window());
     V17WIZARD_G_V17PROCESSPAYROLLWINDOW = nullptr;
     V17WIZARD_G_PPWIZARD_EMPLIST = nullptr;
+    if (DialogPtr start = GLOBALVARIABLES_V17WIZARDWINDOW) {
+        ShowWindow(GetDialogWindow(start));
+        SelectWindow(GetDialogWindow(start));
+    }
 }
 
 void OpenV17PPWizardExternal() {
@@ -815,6 +862,18 @@ void V17ReloadCurrentEmployee() {
 namespace {
 
 constexpr DialogItemIndex kCheckForUpdatesItem = 9;
+constexpr DialogItemIndex kTimeCardsItem = 99;
+// The help button over item 14; the program's picture over item 15, which
+// leads to the maker's home page (as do commands 1001 and 1002).
+constexpr DialogItemIndex kStartHelpItem = 14;
+constexpr DialogItemIndex kStartLogoItem = 15;
+constexpr SmallInt kProgramIcon = 130;
+constexpr SmallInt kFirstHomePageCommand = 1000;
+constexpr SmallInt kLastHomePageCommand = 1002;
+constexpr SmallInt kStartWizardFileMenu = 9099;
+
+// The quick help shown from the start wizard closes before another window takes over.
+void ShutMainHelp() { HMHELPMANAGER_HMSHUTDOWN(UPDATEER_G_HMMAINHELPDATA); }
 
 // The main window shows again on the tab of mode.
 void GoToTab(SmallInt mode) {
@@ -838,7 +897,10 @@ SmallInt ModeOfStartItem(DialogItemIndex item) {
 bool WebPageOfStartItem(DialogItemIndex item, MakerPage& page) {
     switch (item) {
     case 10: page = MakerPage::EFiling; return true;
-    case 12: page = MakerPage::Home; return true;
+    case 12:
+    case kFirstHomePageCommand:
+    case kFirstHomePageCommand + 1:
+    case kLastHomePageCommand: page = MakerPage::Home; return true;
     case 13: page = MakerPage::Support; return true;
     case 16: page = MakerPage::Documentation; return true;
     default: return false;
@@ -852,7 +914,10 @@ Handle gSavedMenuBar = nullptr;
 
 void CloseStartWizard() {
     RemoveQuickhelp();
-    if (StartWindow()) DisposeDialog(StartWindow());
+    if (StartWindow()) {
+        MYICONUTILS_KILLICONS(GetDialogWindow(StartWindow()));
+        DisposeDialog(StartWindow());
+    }
     GLOBALVARIABLES_V17WIZARDWINDOW = nullptr;
     V17WIZARD_G_SHOWINGV17WIZARD = false;
     if (gSavedMenuBar) {
@@ -876,15 +941,15 @@ void StartWizardItem(DialogItemIndex item) {
     WindowPtr window = GetDialogWindow(StartWindow());
     switch (item) {
     case 2:
-        HideWindow(window);
+        ShutMainHelp();
         OpenV17PPWizardExternal();
-        ShowStartWizard();
         return;
     case 11:
         DesignateBrovikAccounts();
         ShowStartWizard();
         return;
-    case 17:
+    case kTimeCardsItem:
+        ShutMainHelp();
         HideWindow(window);
         TIMECARD_ACCESSTIMECARD(true);
         if (WindowPtr main = EZWindow()) HideWindow(main);
@@ -907,6 +972,15 @@ void StartWizardItem(DialogItemIndex item) {
     GoToTab(mode);
 }
 
+// A click on one of the start wizard's icon buttons: the help captions, or
+// the maker's home page.
+void StartWizardIcon(SmallInt command) {
+    if (command == kHelpCommand)
+        HandleIconHelp(true, true);
+    else if (command >= kFirstHomePageCommand && command <= kLastHomePageCommand)
+        StartWizardItem(command);
+}
+
 }  // namespace
 
 bool V17WIZARD_G_SHOWINGV17WIZARD = false;
@@ -920,8 +994,13 @@ const GlobalReset kResetStartWizard(&ResetStartWizard);
 }  // namespace
 
 void V17WIZARD_OPENV17WIZARD() {
-    if (!StartWindow()) GLOBALVARIABLES_V17WIZARDWINDOW = GetNewDialog(kStartWizardDialog, nullptr, kFirstWindowOfClass);
-    if (!StartWindow()) return;
+    if (!StartWindow()) {
+        GLOBALVARIABLES_V17WIZARDWINDOW = GetNewDialog(kStartWizardDialog, nullptr, kFirstWindowOfClass);
+        if (!StartWindow()) return;
+        MYICONUTILS_LOADICONSUBSTITUTENORESOURCE(StartWindow(), kHelpIcon, kStartHelpItem, Str255(), kHelpCommand);
+        MYICONUTILS_LOADICONSUBSTITUTENORESOURCE(StartWindow(), kProgramIcon, kStartLogoItem, Str255(),
+                                                 kFirstHomePageCommand);
+    }
     // Its own menu bar (its File menu leads where its buttons lead).
     if (!gSavedMenuBar)
         if (Handle bar = GetNewMBar(kStartWizardMenuBar)) {
@@ -946,6 +1025,11 @@ bool V17WIZARD_HANDLEV17WIZARD(EventRecord& event) {
     if (event.what == mouseDown) {
         WindowPtr hit = nullptr;
         const WindowPartCode part = FindWindow(event.where, &hit);
+        // Its menus are the main loop's to track.
+        if (part == inMenuBar) {
+            SysBeep(1);
+            return true;
+        }
         if (hit != window) return false;
         if (part == inDrag) {
             DragWindow(window, event.where, &GLOBALVARIABLES_DRAGRECT);
@@ -953,6 +1037,12 @@ bool V17WIZARD_HANDLEV17WIZARD(EventRecord& event) {
             return true;
         }
         if (window != FrontNonFloatingWindow()) SelectWindow(window);
+        SmallInt command = 0;
+        Point where = event.where;
+        if (MYICONUTILS_CHECKICONCLICK(command, where, window)) {
+            StartWizardIcon(command);
+            return true;
+        }
     }
     DialogPtr which = nullptr;
     DialogItemIndex item = 0;
@@ -963,9 +1053,18 @@ bool V17WIZARD_HANDLEV17WIZARD(EventRecord& event) {
 
 void V17WIZARD_REOPENV17WIZARD() {
     V17WIZARD_OPENV17WIZARD();
-    while (StartWindow()) {
-        const DialogItemIndex item = utilities::NextModalDialogItem(StartWindow(), {utilities::EscapeKey::Ignored});
-        StartWizardItem(item);
+    while (StartWindow() && !GLOBALVARIABLES_DONEFLAG) {
+        EventRecord event{};
+        WaitNextEvent(everyEvent, &event, 15, nullptr);
+        // Its File menu leads where its buttons lead; Help and Edit as in the main window.
+        if (WizardMenuChoice(event, StartWindow(), kStartWizardFileMenu, &MAINMENUS_HANDLEWIZARDFILE)) continue;
+        SmallInt command = 0;
+        const DialogItemIndex item = utilities::HandleModalDialogEvent(
+            StartWindow(), event, {utilities::EscapeKey::Ignored, &UPDATEER_G_HMMAINHELPDATA}, &command);
+        if (item == utilities::kIconButtonHit)
+            StartWizardIcon(command);
+        else if (item > 0)
+            StartWizardItem(item);
     }
 }
 

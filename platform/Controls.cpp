@@ -14,6 +14,10 @@
 using platform::ControlKind;
 
 namespace platform {
+SmallInt ControlTextJust(const ControlFontStyleRec& fs) {
+    return (fs.flags & kControlUseJustMask) ? fs.just : SmallInt(teFlushDefault);
+}
+
 void ApplyControlFontStyle(const ControlFontStyleRec& fs) {
     if (fs.flags & kControlUseFontMask) {
         if (fs.font < 0) {
@@ -457,7 +461,7 @@ void DrawOneControl(ControlRecord& c) {
     }
     case ControlKind::StaticText: {
         RGBForeColor(&ink);
-        TETextBox(c.contrlTitle.text, c.contrlTitle.len, &r, teFlushDefault);
+        TETextBox(c.contrlTitle.text, c.contrlTitle.len, &r, platform::ControlTextJust(c.fontStyle));
         break;
     }
     case ControlKind::EditText: {

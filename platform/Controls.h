@@ -143,6 +143,14 @@ enum : SmallInt {
     kControlUseModeMask = 0x0020,
     kControlUseJustMask = 0x0040,
 };
+// The meta fonts of a control font style's font field.
+enum : SmallInt {
+    kControlFontBigSystemFont = -1,
+    kControlFontSmallSystemFont = -2,
+    kControlFontSmallBoldSystemFont = -3,
+    kControlFontViewSystemFont = -4,
+    kControlFontMiniSystemFont = -5,
+};
 struct ControlFontStyleRec {
     SmallInt flags;
     SmallInt font;
@@ -284,4 +292,7 @@ void SetDefaultButtonOutline(ControlHandle control, bool on);
 // font, -2 the small system font, -3 the small bold one, -4 the views font,
 // -5 the mini system font), which gives its size and face too.
 void ApplyControlFontStyle(const ControlFontStyleRec& style);
+// The justification of a control's text: the style's when it carries one
+// (kControlUseJustMask), else the script's default.
+SmallInt ControlTextJust(const ControlFontStyleRec& style);
 }  // namespace platform

@@ -289,8 +289,12 @@ void DrawItem(DialogPtr d, DialogItemIndex n) {
         RGBColor fore, back;
         GetForeColor(&fore);
         GetBackColor(&back);
-        if (it->textControl && *it->textControl) platform::ApplyControlFontStyle((*it->textControl)->fontStyle);
-        TETextBox(s.data(), long(s.size()), &it->rect, teFlushDefault);
+        SmallInt just = teFlushDefault;
+        if (it->textControl && *it->textControl) {
+            platform::ApplyControlFontStyle((*it->textControl)->fontStyle);
+            just = platform::ControlTextJust((*it->textControl)->fontStyle);
+        }
+        TETextBox(s.data(), long(s.size()), &it->rect, just);
         TextFont(font);
         TextSize(size);
         TextFace(face);

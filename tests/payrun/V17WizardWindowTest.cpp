@@ -16,6 +16,7 @@
 #include "platform/Files.h"
 #include "platform/Launch.h"
 #include "platform/Menus.h"
+#include "platform/Sound.h"
 #include "tests/payrun/WizardFixture.h"
 #include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
@@ -37,8 +38,26 @@ protected:
 };
 
 TEST_F(WizardWindow, PaysTheMarkedEmployeesThroughEveryStage) {
-    std::vector<SmallInt> stages;
-    auto stage = [&] { stages.push_back(V17WIZARD_G_PPWIZARDCURRENTSTAGE); };
+    std::vector<SmallInt> stages, progress;
+    std::vector<std::string> states;
+    // The stage, the progress bar (item 2, to 10) and the states under the
+    // stage names (items 8 to 12).
+    auto stage = [&] {
+        DialogPtr w = V17WIZARD_G_V17PROCESSPAYROLLWINDOW;
+        stages.push_back(V17WIZARD_G_PPWIZARDCURRENTSTAGE);
+        ControlHandle bar = nullptr;
+        ASSERT_EQ(GetDialogItemAsControl(w, 2, &bar), noErr);
+        EXPECT_EQ(GetControlMaximum(bar), 10);
+        progress.push_back(GetControlValue(bar));
+        std::string row;
+        for (DialogItemIndex item = 8; item <= 12; ++item) row += platform::DialogItemTextUtf8(w, item) + "|";
+        states.push_back(row);
+        // The names and states are small, bold and centred.
+        ControlHandle label = nullptr;
+        ASSERT_EQ(GetDialogItemAsControl(w, 5, &label), noErr);
+        EXPECT_EQ((**label).fontStyle.font, kControlFontSmallBoldSystemFont);
+        EXPECT_EQ((**label).fontStyle.just, teCenter);
+    };
     // The pay-period ending date, then every row recorded.
     user.clickItem(1);
     user.then(stage).screenshot(png("1-pay-employees"));
@@ -54,6 +73,9 @@ TEST_F(WizardWindow, PaysTheMarkedEmployeesThroughEveryStage) {
     OpenV17PPWizardExternal();
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(stages, (std::vector<SmallInt>{1, 2, 3, 5}));
+    EXPECT_EQ(progress, (std::vector<SmallInt>{1, 3, 5, 10}));
+    EXPECT_EQ(states, (std::vector<std::string>{"Open|||||", "Done|Open||||", "Done|Done|Open|||",
+                                                "Done|Done|Done|Done|Open|"}));
     std::vector<LongInt> numbers;
     for (const char* name : kEmployees) {
         const auto posted = history(name);
@@ -261,6 +283,65 @@ TEST_F(WizardWindow, TheHelpButtonShowsTheStagesHelpPage) {
     EXPECT_EQ(shownTitle, "Dodazer Ozeruroda;");
     EXPECT_TRUE(shut);
     EXPECT_EQ(pages, (std::vector<SmallInt>{401, 402}));
+}
+
+// A point in the middle of an icon button of a window, on the screen.
+Point IconCentre(WindowPtr window, SmallInt command) {
+    const Rect at = MYICONUTILS_GETICONLOCATION(command);
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(window);
+    Point centre{SmallInt((at.top + at.bottom) / 2), SmallInt((at.left + at.right) / 2)};
+    LocalToGlobal(&centre);
+    SetPort(saved);
+    return centre;
+}
+
+// In its own loop the start wizard's help button shows the help captions,
+// which close before the process-payroll wizard and the time cards (99)
+// take over; the program's picture opens the maker's home page; its File
+// menu leads to a tab. A click in the menu bar that reaches its handler
+// only beeps.
+TEST_F(WizardWindow, TheStartWizardsIconsAndMenusWorkInItsOwnLoop) {
+    setenv("PAYROLL_OPEN_COMMAND", "/usr/bin/xdg-open", 1);
+    platform::SetLaunchHookForTesting(&Started);
+    std::vector<bool> helpOpen;
+    bool startHidden = false;
+    auto start = [] { return GetDialogWindow(GLOBALVARIABLES_V17WIZARDWINDOW); };
+    auto help = [&] { helpOpen.push_back(UPDATEER_G_HMMAINHELPDATA != nullptr); };
+    auto clickHelp = [&] { user.clickAt(IconCentre(start(), 101)); };
+    user.expectDialog(kStartWizardDialog).then([&] {
+        clickHelp();
+        user.then(help).clickItem(2).then(help).then([&] { startHidden = !IsWindowVisible(start()); });
+        user.clickItem(1).clickItem(15).expectDialog(kStartWizardDialog).then([&] {
+            clickHelp();
+            user.then(help).clickItem(99).waitDialog(9000).then(help).clickItem(4);
+            user.expectDialog(kStartWizardDialog).then([&] {
+                user.clickAt(IconCentre(start(), 1000)).menu(9099, 2);
+            });
+        });
+    });
+    V17WIZARD_REOPENV17WIZARD();
+    const std::vector<platform::LaunchRecord> launches = platform::Launches();
+    platform::ResetLaunchForTesting();
+    unsetenv("PAYROLL_OPEN_COMMAND");
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(helpOpen, (std::vector<bool>{true, false, true, false}));
+    EXPECT_TRUE(startHidden);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].argv.back(), "https://www.zeruvu.example/");
+    // The File menu's Employees item ended it.
+    EXPECT_EQ(GLOBALVARIABLES_V17WIZARDWINDOW, nullptr);
+    EXPECT_FALSE(V17WIZARD_G_SHOWINGV17WIZARD);
+
+    V17WIZARD_OPENV17WIZARD();
+    EventRecord click{};
+    click.what = mouseDown;
+    click.where = Point{5, 300};
+    const int beeps = platform::BeepCount();
+    EXPECT_TRUE(V17WIZARD_HANDLEV17WIZARD(click));
+    EXPECT_EQ(platform::BeepCount(), beeps + 1);
+    SwitchModeFromPPWizard(2);
 }
 
 // Shown as the start-up ends (the session scripts click through it from the

@@ -476,6 +476,43 @@ TEST_F(DialogsTest, AStaticTextIsDrawnInItsControlFontStyle) {
     DisposeDialog(d);
 }
 
+TEST_F(DialogsTest, AStaticTextIsAlignedByItsControlFontStyle) {
+    ParamText("1,234.56", "", "", "");
+    DialogPtr d = OpenTestDialog();
+    ASSERT_NE(d, nullptr);
+    ControlHandle text = nullptr;
+    ASSERT_EQ(GetDialogItemAsControl(d, 6, &text), noErr);
+    Rect box{};
+    DialogItemType type = 0;
+    Handle h = nullptr;
+    GetDialogItem(d, 6, &type, &h, &box);
+
+    struct Case {
+        const char* what;
+        SmallInt flags, just;
+        bool atLeft, atRight;
+    };
+    const Case cases[] = {
+        {"no justification given", 0, teFlushRight, true, false},
+        {"flush right", kControlUseJustMask, teFlushRight, false, true},
+        {"centred", kControlUseJustMask, teCenter, false, false},
+    };
+    for (const Case& c : cases) {
+        const ControlFontStyleRec style{c.flags, 0, 0, 0, 0, c.just, {}, {}};
+        SetControlFontStyle(text, &style);
+        platform::ClearDrawOps(d);
+        Update(d);
+        const auto ops = TextOps(d, "1,234.56");
+        ASSERT_EQ(ops.size(), 1u) << c.what;
+        EXPECT_EQ(ops[0].rect.left == box.left, c.atLeft) << c.what;
+        EXPECT_EQ(std::abs(ops[0].rect.right - box.right) <= 1, c.atRight) << c.what;
+        if (!c.atLeft && !c.atRight) {
+            EXPECT_LE(std::abs((ops[0].rect.left - box.left) - (box.right - ops[0].rect.right)), 1) << c.what;
+        }
+    }
+    DisposeDialog(d);
+}
+
 TEST_F(DialogsTest, AnAlertBuiltInCodeEmphasisesItsMessageOverItsExplanation) {
     std::vector<platform::DrawOp> message, explanation;
     user.waitAlert().then([&] {
