@@ -115,10 +115,6 @@ constexpr SmallInt kCheckAreaTop = 144;
 constexpr SmallInt kScrolledLeft = 200;
 constexpr SmallInt kScrolledTop = 159;
 
-// Control fonts given as theme fonts.
-constexpr SmallInt kControlFontSystem = -1;
-constexpr SmallInt kControlFontSmallSystem = -2;
-
 constexpr const char* kNewEmployeeSettings = kNewEmployeeSettingsName;
 constexpr const char* kEmployeeListSettings = ::kEmployeeListSettingsRow;
 constexpr const char* kDefaultStationery = kDefaultStationeryName;
@@ -701,8 +697,8 @@ void MAINLOOPS_V14OPENEMPLOYEESTAB(bool loadSelected, bool altStationery, SmallI
     MAINLOOPS_RESIZEEMPLIST();
 
     for (SmallInt item = 13; item <= 75; ++item)
-        if (item != 53) SetItemThemeFont(item, kControlFontSmallSystem);
-    for (SmallInt item : {11, 12, 53}) SetItemThemeFont(item, kControlFontSystem);
+        if (item != 53) SetItemThemeFont(item, kControlFontSmallSystemFont);
+    for (SmallInt item : {11, 12, 53}) SetItemThemeFont(item, kControlFontBigSystemFont);
     TheTabData().changed = false;
 
     AttachPopup(50, DISKUTILS_OTMENUS[0], 1);
@@ -759,8 +755,8 @@ void MAINLOOPS_V14OPENHRTAB(bool, bool, SmallInt, SmallInt subTab) {
     PortKeeper port;
     WindowPtr window = EZWindow();
     ReplaceTabItems(kHRSharedItems, SmallInt(kFirstHRItemList + subTab));
-    for (SmallInt item = 9; item <= CountDITL(EZDialog()); ++item) SetItemThemeFont(item, kControlFontSystem);
-    SetItemThemeFont(11, kControlFontSmallSystem);
+    for (SmallInt item = 9; item <= CountDITL(EZDialog()); ++item) SetItemThemeFont(item, kControlFontBigSystemFont);
+    SetItemThemeFont(11, kControlFontSmallSystemFont);
     // Item 57's pop-up loses its item 3; its menu is shared through the
     // resources, so a menu cut before is not cut again.
     if (ControlHandle control = ItemControl(57)) {
