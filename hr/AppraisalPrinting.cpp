@@ -190,7 +190,9 @@ bool appraisal::ReadEvaluation(const Str255& employee, SmallInt id, SavedEvaluat
     const LongInt start = e.hist.start, end = e.hist.end;
     if (err == noErr && (start < 0 || end < start || end > eof)) err = eofErr;
     if (err == noErr) err = SetFPos(ref, fsFromStart, start);
-    for (LongInt n = (end - start) / LongInt(sizeof(EvalQRec)); err == noErr && n > 0; --n) {
+    // The span is measured only once its ends are known to be in order.
+    const LongInt rowCount = err == noErr ? (end - start) / LongInt(sizeof(EvalQRec)) : 0;
+    for (LongInt n = rowCount; err == noErr && n > 0; --n) {
         EvalQRec row{};
         LongInt count = sizeof row;
         err = PAYROLLVARIABLES_ADJREAD(ref, &count, &row, "EvalQRec");
