@@ -3,6 +3,7 @@
 // with its score, unnumbered not-applicable questions and continued pages.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,26 @@ TEST_F(EvaluationPrintingTest, NoPercentageWithoutPointsAndNothingForAMissingEva
     EXPECT_TRUE(platform::ScriptedUser::Get().finished());
     EXPECT_NE(testsupport::LastAlertText().find("could not be read"), std::string::npos);
     EXPECT_EQ(platform::PrintedPDFs().size(), printed);
+}
+
+// A saved record whose span starts far below zero and ends far beyond the
+// file is refused as it is read, its length never measured.
+TEST_F(EvaluationPrintingTest, ARecordWhoseSpanRunsFromBelowZeroIsNotRead) {
+    WriteForm({Question(1, kQuestionYesNo, {2, 0})});
+    SaveMarked({});
+    const SmallInt res = HOpenResFile(0, emp_, Str255(std::string(kEmployee) + kEvaluationSuffix), fsRdWrPerm);
+    ASSERT_NE(res, -1);
+    UseResFile(res);
+    Handle h = Get1Resource(kEvaluationResType, 128);
+    ASSERT_NE(h, nullptr);
+    // Bytes 24-31, big-endian: the start 0x80000001, the end 0x7FFFFFF0.
+    const uint8_t span[8] = {0x80, 0, 0, 1, 0x7F, 0xFF, 0xFF, 0xF0};
+    std::memcpy(*h + 24, span, sizeof span);
+    ChangedResource(h);
+    WriteResource(h);
+    CloseResFile(res);
+    appraisal::SavedEvaluation e;
+    EXPECT_FALSE(appraisal::ReadEvaluation(Str255(kEmployee), 128, e));
 }
 
 }  // namespace
