@@ -627,10 +627,6 @@ std::optional<CheckedCompanion> CompanionStateAt(const std::string& path) {
     return CheckedCompanion{st.st_dev, st.st_ino, st.st_size, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
 }
 
-std::optional<CheckedCompanion> CompanionState(const FSSpec& spec) {
-    return CompanionStateAt(platform::CompanionPathOfSpec(spec));
-}
-
 void ResetDiskUtils() {
     gCurrentRecs.clear();
     DISKUTILS_ORIGGENERALPAY = 0.0;
@@ -1167,13 +1163,17 @@ void DISKUTILS_UPDATEFLS(const NewRecord& rec) {
 void DISKUTILS_CHECKRECSFILE(const Str255& name, LongInt folder) {
     // Found current before and unchanged since: its companion tells, where
     // the name has it, without looking the file up.
-    if (const auto known = CompanionStateAt(platform::CompanionPathOfName(folder, name));
-        known && gCurrentRecs.contains(*known))
-        return;
+    const std::string knownPath = platform::CompanionPathOfName(folder, name);
+    const auto known = CompanionStateAt(knownPath);
+    if (known && gCurrentRecs.contains(*known)) return;
     const Str255 recsName = DISKUTILS_RECSNAME(name);
     FSSpec spec{};
     std::optional<CheckedCompanion> seen;
-    if (DISKUTILS_EMPLOYEEFILESPEC(name, folder, &spec) == noErr) seen = CompanionState(spec);
+    if (DISKUTILS_EMPLOYEEFILESPEC(name, folder, &spec) == noErr) {
+        // The companion just looked at, unless the file's name on disk differs.
+        const std::string path = platform::CompanionPathOfSpec(spec);
+        seen = path == knownPath ? known : CompanionStateAt(path);
+    }
     if (seen && gCurrentRecs.contains(*seen)) return;  // found current before, unchanged since
     // A fork held open may have changes not yet written: what it says is not the file's.
     if (seen && platform::OpenResFileRefNum(spec) != 0) seen.reset();

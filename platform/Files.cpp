@@ -578,7 +578,7 @@ struct Target {
 struct RunLookups {
     int depth = 0;
     std::set<LongInt> folders;
-    std::map<std::string, Target> names;  // folder path, NUL, platform name
+    std::unordered_map<std::string, Target> names;  // folder path, NUL, platform name
 };
 RunLookups& Run() {
     static RunLookups run;
@@ -1001,7 +1001,8 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
                 ::close(fd);
                 return permErr;
             }
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            // O_NONBLOCK (which keeps the open from waiting on a pipe) is left
+            // on: it changes nothing for a regular file's reads.
             data = std::make_shared<DataFile>();
             data->fd = fd;
             data->key = KeyOf(st);
@@ -1499,17 +1500,18 @@ OSErr GetFPos(SmallInt refNum, LongInt* filePos) {
 OSErr SetFPos(SmallInt refNum, SmallInt posMode, LongInt posOff) {
     Fork* f = ForkOf(refNum);
     if (!f) return rfNumErr;
-    const int64_t eof = ForkLength(*f);
-    int64_t pos;
+    // The length is looked at only when the position depends on it or may
+    // lie beyond it (the start never does).
+    int64_t pos, eof = -1;
     switch (posMode) {
         case fsAtMark: return noErr;
         case fsFromStart: pos = posOff; break;
-        case fsFromLEOF: pos = eof + posOff; break;
+        case fsFromLEOF: pos = (eof = ForkLength(*f)) + posOff; break;
         case fsFromMark: pos = f->mark + posOff; break;
         default: return paramErr;
     }
     if (pos < 0) return posErr;
-    if (pos > eof) return eofErr;
+    if (pos > 0 && pos > (eof < 0 ? ForkLength(*f) : eof)) return eofErr;
     f->mark = pos;
     return noErr;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 #include <utility>
 
 namespace platform::rfork {
@@ -99,11 +98,12 @@ OSErr ParseInto(const std::vector<uint8_t>& bytes, Fork& out, const ResType* onl
     refLists.reserve(typeCount);
     std::vector<std::pair<uint64_t, uint64_t>> ranges{{typeList, typeEntries + uint64_t(typeCount) * kTypeEntrySize}};
     ranges.reserve(std::size_t(typeCount) + 1);
-    std::set<ResType> seenTypes;
+    std::vector<ResType> seenTypes;  // each type once: checked when all are read
+    seenTypes.reserve(typeCount);
     for (uint32_t t = 0; t < typeCount; ++t) {
         const uint64_t entry = typeEntries + uint64_t(t) * kTypeEntrySize;
         const ResType type = r.u32(entry);
-        if (!seenTypes.insert(type).second) return mapReadErr;
+        seenTypes.push_back(type);
         const uint64_t refCount = uint64_t(r.u16(entry + 4)) + 1;
         const uint64_t refList = typeList + r.u16(entry + 6);
         const uint64_t refEnd = refList + refCount * kRefEntrySize;
@@ -111,6 +111,8 @@ OSErr ParseInto(const std::vector<uint8_t>& bytes, Fork& out, const ResType* onl
         ranges.push_back({refList, refEnd});
         refLists.push_back({type, refList, refCount});
     }
+    std::sort(seenTypes.begin(), seenTypes.end());
+    if (std::adjacent_find(seenTypes.begin(), seenTypes.end()) != seenTypes.end()) return mapReadErr;
     if (!Disjoint(std::move(ranges))) return mapReadErr;
 
     // Then every reference's name and data, checked and added up before

@@ -1,6 +1,7 @@
 #include "reports/standard/Nine41Utils.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
@@ -129,7 +130,7 @@ bool NINE41UTILS_THISDATEINCLUDED941(LongInt date) {
 bool NINE41UTILS_READTHE941(const Str255& employee, LongInt dirID) {
     NFOData& data = NINE41UTILS_THE941DATA;
     DISKUTILS_CHECKRECSFILE(employee, dirID);
-    bool counted = false, stopped = false;
+    bool counted = false;
     auto include = [](LongWord date) { return NINE41UTILS_THISDATEINCLUDED941(LongInt(date)); };
     reportframe::ForEachPostedCheck(employee, dirID, include, [&](const YTDIndexRec& index, const YTDRecord* rows,
                                                                   int count) {
@@ -182,10 +183,10 @@ bool NINE41UTILS_READTHE941(const Str255& employee, LongInt dirID) {
                 Add(liability, -int64_t(amount));
             }
         }
-        if (!GoOn()) stopped = true;
-        return !stopped;
+        return true;
     });
-    if (stopped) return false;
+    // The progress dialog is asked once for each employee whose checks were counted.
+    if (counted && !GoOn()) return false;
     if (counted) ++data.employees;
     return true;
 }
@@ -217,17 +218,24 @@ bool NINE41UTILS_READIN941DATA(const Str255& listName, LongInt dirID) {
     // The employee folder is checked and each file looked up once for the
     // run, not at every open.
     const platform::LookupsOfOneRun lookups;
-    for (long n = 0;; ++n) {
-        EZEntryRec entry{};
-        LongInt count = sizeof entry;
-        if (PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, entryType) != noErr || count != sizeof entry) break;
-        const Str255 employee(entry.name);
-        gReadingName = employee;
-        gNameShown = false;
-        if (n % kNameDrawnEvery == 0) ShowReadingName();
-        if (!NINE41UTILS_READTHE941(employee, GLOBALVARIABLES_ALTVREFS[1])) {
-            read = false;
-            break;
+    // The list's entries are read a block at a time.
+    constexpr LongInt kEntriesPerRead = 64;
+    std::vector<EZEntryRec> entries(kEntriesPerRead);
+    long n = 0;
+    for (bool more = true; more && read;) {
+        LongInt whole = 0;
+        more = PayrollReadBlock(ref, LongInt(sizeof(EZEntryRec)), kEntriesPerRead, entries.data(), entryType, whole) ==
+                   noErr &&
+               whole == kEntriesPerRead;
+        for (LongInt i = 0; i < whole; ++i, ++n) {
+            const Str255 employee(entries[std::size_t(i)].name);
+            gReadingName = employee;
+            gNameShown = false;
+            if (n % kNameDrawnEvery == 0) ShowReadingName();
+            if (!NINE41UTILS_READTHE941(employee, GLOBALVARIABLES_ALTVREFS[1])) {
+                read = false;
+                break;
+            }
         }
     }
     ShowReadingName();

@@ -187,12 +187,14 @@ bool ForEachPostedCheck(const Str255& employeeFile, LongInt folder, const std::f
     LongInt length = 0;
     if (GetEOF(ref, &length) != noErr) length = 0;
     std::vector<RowBlock> blocks = BlocksOf(indexes, length);
+    LongInt mark = 0;  // where the fork's mark stands (-1: not known)
     for (RowBlock& block : blocks) {
         block.bytes.resize(std::size_t(block.end - block.start));
         LongInt got = LongInt(block.bytes.size());
-        if (SetFPos(ref, fsFromStart, block.start) != noErr) got = 0;
+        if (block.start != mark && SetFPos(ref, fsFromStart, block.start) != noErr) got = 0;
         else if (FSRead(ref, &got, block.bytes.data()) != noErr && got < 0) got = 0;
         block.end = block.start + got;
+        mark = got == LongInt(block.bytes.size()) ? block.end : -1;
     }
     FSClose(ref);
 

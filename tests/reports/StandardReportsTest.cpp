@@ -21,6 +21,8 @@
 #include "reports/standard/ReportFrame.h"
 #include "reports/standard/ZeruvuReports.h"
 #include "reports/standard/ZeruvuReportsII.h"
+#include "storage/FileSortUtils.h"
+#include "storage/PayrollVariables.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/reports/PostedChecksFixture.h"
 #include "tests/platform/PdfProbe.h"
@@ -145,6 +147,47 @@ TEST_F(StandardReports, The941SummaryOfAQuarterMatchesThePostedChecks) {
 
 // The pay-history detail of one employee over a date range: the text file's
 // lines are the fields of every check of the range, row by row.
+// A list longer than one read of its entries (and ending in a cut-off
+// entry): every whole entry is counted, each as often as it is listed.
+TEST_F(StandardReports, The941CountsEveryEntryOfALongList) {
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    auto read941 = [&](const Str255& list) {
+        NINE41UTILS_THE941DATA = NFOData{};
+        NINE41UTILS_THE941DATA.year = 2026;
+        NINE41UTILS_THE941DATA.quarter = 1;
+        EXPECT_TRUE(NINE41UTILS_READIN941DATA(list, folder));
+        return NINE41UTILS_THE941DATA;
+    };
+    const NFOData once = read941(Str255("Master List"));
+    ASSERT_GT(once.employees, 0);
+
+    constexpr int kRounds = 43;  // 129 entries: two whole reads of 64 and one more
+    const Str255 name("Long List");
+    ASSERT_EQ(HCreate(0, folder, name, FourCC("PrEz"), FourCC("PrEz")), noErr);
+    SmallInt ref = 0;
+    ASSERT_EQ(HOpenDF(0, folder, name, fsRdWrPerm, &ref), noErr);
+    for (int round = 0; round < kRounds; ++round) {
+        for (const char* e : kEmployees) {
+            EZEntryRec entry{};
+            entry.name = PStr<32>(e);
+            entry.dirID = folder;
+            LongInt count = sizeof entry;
+            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &entry, Str255("EZEntryRec")), noErr);
+        }
+    }
+    const char cut[10] = "Carter, J";
+    LongInt count = sizeof cut;
+    ASSERT_EQ(FSWrite(ref, &count, cut), noErr);
+    ASSERT_EQ(FSClose(ref), noErr);
+
+    const NFOData all = read941(name);
+    EXPECT_EQ(all.employees, kRounds * once.employees);
+    EXPECT_EQ(all.federalTax, kRounds * once.federalTax);
+    EXPECT_EQ(all.ssWages, kRounds * once.ssWages);
+    EXPECT_EQ(all.medicareTax, kRounds * once.medicareTax);
+    EXPECT_EQ(all.quarterTotal, kRounds * once.quarterTotal);
+}
+
 TEST_F(StandardReports, PayHistoryDetailOverADateRange) {
     GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Tween;
     GLOBALVARIABLES_THEDATEMODE.firstDate = LongWord(platform::MacSeconds(2026, 2, 1, 0, 0, 0));
