@@ -261,18 +261,12 @@ void SUCONTENT_ALIGN() {
 }
 
 void SUCONTENT_DRAWMOUSE() {
-    WindowPtr window = SUTILITIES_GETCURWINDOW();
+    const CurWindowPointer at;
+    WindowPtr window = at.window;
     if (!window) return;
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(window);
-    Point mouse{};
-    GetMouse(&mouse);
+    const Point mouse = at.mouse;
     Point& last = SGLOBALVARIABLES_LASTGREYPT;
-    if (mouse.h == last.h && mouse.v == last.v) {
-        SetPort(saved);
-        return;
-    }
+    if (mouse.h == last.h && mouse.v == last.v) return;
     Rect port{};
     GetWindowPortBounds(window, &port);
     ClipRect(&port);
@@ -299,5 +293,4 @@ void SUCONTENT_DRAWMOUSE() {
         last = Point{-32760, -32760};
     }
     PenNormal();
-    SetPort(saved);
 }

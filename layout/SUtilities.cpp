@@ -55,6 +55,17 @@ WindowPtr SUTILITIES_GETCURWINDOW() {
     return nullptr;
 }
 
+CurWindowPointer::CurWindowPointer() : window(SUTILITIES_GETCURWINDOW()) {
+    if (!window) return;
+    GetPort(&saved_);
+    SetPortWindowPort(window);
+    GetMouse(&mouse);
+}
+
+CurWindowPointer::~CurWindowPointer() {
+    if (window) SetPort(saved_);
+}
+
 SmallInt SUTILITIES_ZOFFH() { return SGLOBALVARIABLES_HSCROLL ? SmallInt(-GetControlValue(SGLOBALVARIABLES_HSCROLL)) : 0; }
 SmallInt SUTILITIES_ZOFFV() { return SGLOBALVARIABLES_VSCROLL ? SmallInt(-GetControlValue(SGLOBALVARIABLES_VSCROLL)) : 0; }
 

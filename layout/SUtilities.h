@@ -8,6 +8,21 @@
 #include "layout/SGlobalVariables.h"
 
 WindowPtr SUTILITIES_GETCURWINDOW();
+// While it lives: the port of the current layout window (window; nil when
+// there is none, and then the port is left alone) and the pointer in its
+// coordinates; the port before is put back at the end.
+class CurWindowPointer {
+public:
+    CurWindowPointer();
+    ~CurWindowPointer();
+    CurWindowPointer(const CurWindowPointer&) = delete;
+    CurWindowPointer& operator=(const CurWindowPointer&) = delete;
+    WindowPtr window = nullptr;
+    Point mouse{};
+
+private:
+    GrafPtr saved_ = nullptr;
+};
 SmallInt SUTILITIES_ZOFFH();
 SmallInt SUTILITIES_ZOFFV();
 void SUTILITIES_OFFRECT(const Rect& source, Rect& destination);

@@ -217,13 +217,10 @@ void SETUPLOOPS_CHECKSETUPMENUS() {
 
 void SETUPLOOPS_CHECKCURSOR() {
     if (SGLOBALVARIABLES_CURMODE == ToolMode::Selecting) return;
-    WindowPtr window = SUTILITIES_GETCURWINDOW();
+    const CurWindowPointer at;
+    WindowPtr window = at.window;
     if (!window) return;
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPortWindowPort(window);
-    Point mouse{};
-    GetMouse(&mouse);
+    const Point mouse = at.mouse;
     Rect area{};
     GetWindowPortBounds(window, &area);
     if (window != SGLOBALVARIABLES_SETUPWINDOW) area.bottom = SmallInt(area.bottom - 16);  // the band's scroll bar
@@ -234,7 +231,6 @@ void SETUPLOOPS_CHECKCURSOR() {
         SetCursor(*cross);
     else
         SetCursor(GetQDGlobalsArrow(&arrow));
-    SetPort(saved);
 }
 
 void SETUPLOOPS_HANDLESUFILE(SmallInt item, WindowPtr) {
