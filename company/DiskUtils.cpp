@@ -621,10 +621,19 @@ diskutils::ScreenSave gScreenSave = nullptr;
 using CheckedCompanion = std::tuple<dev_t, ino_t, off_t, time_t, long>;
 std::set<CheckedCompanion> gCurrentRecs;
 
+CheckedCompanion StateOf(const struct stat& st) {
+    return CheckedCompanion{st.st_dev, st.st_ino, st.st_size, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}
 std::optional<CheckedCompanion> CompanionStateAt(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return CheckedCompanion{st.st_dev, st.st_ino, st.st_size, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    return StateOf(st);
+}
+// The companion of the file of exactly that name.
+std::optional<CheckedCompanion> CompanionStateOfName(LongInt folder, const Str255& name) {
+    struct stat st {};
+    if (!platform::StatCompanionOfName(folder, name, &st)) return std::nullopt;
+    return StateOf(st);
 }
 
 void ResetDiskUtils() {
@@ -1163,16 +1172,14 @@ void DISKUTILS_UPDATEFLS(const NewRecord& rec) {
 void DISKUTILS_CHECKRECSFILE(const Str255& name, LongInt folder) {
     // Found current before and unchanged since: its companion tells, where
     // the name has it, without looking the file up.
-    const std::string knownPath = platform::CompanionPathOfName(folder, name);
-    const auto known = CompanionStateAt(knownPath);
+    const auto known = CompanionStateOfName(folder, name);
     if (known && gCurrentRecs.contains(*known)) return;
     const Str255 recsName = DISKUTILS_RECSNAME(name);
     FSSpec spec{};
     std::optional<CheckedCompanion> seen;
     if (DISKUTILS_EMPLOYEEFILESPEC(name, folder, &spec) == noErr) {
-        // The companion just looked at, unless the file's name on disk differs.
-        const std::string path = platform::CompanionPathOfSpec(spec);
-        seen = path == knownPath ? known : CompanionStateAt(path);
+        // The companion just looked at, unless the file's name differs from the one asked for.
+        seen = spec.name == name ? known : CompanionStateAt(platform::CompanionPathOfSpec(spec));
     }
     if (seen && gCurrentRecs.contains(*seen)) return;  // found current before, unchanged since
     // A fork held open may have changes not yet written: what it says is not the file's.

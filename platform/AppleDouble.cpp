@@ -173,30 +173,34 @@ std::vector<uint8_t> Serialize(const Companion& c) {
     return out;
 }
 
-OSErr ReadCompanion(const std::string& path, Companion& out) {
+OSErr ReadCompanion(const std::string& path, Companion& out) { return ReadCompanionAt(AT_FDCWD, path, out); }
+
+OSErr ReadCompanionAt(int dirFd, const std::string& path, Companion& out) {
     out = Companion{};
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::openat(dirFd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? fnfErr : ioErr;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestCompanion) {
         ::close(fd);
         return ioErr;
     }
+    // Read whole, asking for one byte more than its size: a read of a regular
+    // file that comes back short has met its end, so a companion that kept its
+    // size takes one read. One that grew meanwhile is read on to its end.
     std::vector<uint8_t> bytes;
-    uint8_t buf[65536];
+    std::size_t want = std::size_t(st.st_size) + 1;
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        const std::size_t at = bytes.size();
+        bytes.resize(at + want);
+        const ssize_t n = ::read(fd, bytes.data() + at, want);
+        bytes.resize(at + std::size_t(std::max<ssize_t>(n, 0)));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
+        if (n < 0 || bytes.size() > std::size_t(kLargestCompanion)) {
             ::close(fd);
             return ioErr;
         }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), buf, buf + n);
-        if (bytes.size() > std::size_t(kLargestCompanion)) {
-            ::close(fd);
-            return ioErr;
-        }
+        if (std::size_t(n) < want) break;
+        want = std::size_t(1) << 16;
     }
     ::close(fd);
     return Parse(bytes, out);

@@ -67,6 +67,8 @@ std::vector<uint8_t> Serialize(const Companion& c);
 // Reads the companion at path. fnfErr when there is none (out is then the
 // empty companion); ioErr when it cannot be read or is damaged (see Parse).
 OSErr ReadCompanion(const std::string& path, Companion& out);
+// The same for a path taken from an open folder (openat's dirFd and path).
+OSErr ReadCompanionAt(int dirFd, const std::string& path, Companion& out);
 // Writes the companion into a scratch file beside path (mode 0600), flushes
 // it and renames it over path only when the write is complete, then flushes
 // the folder (Durable.h); dskFulErr, writing nothing, for a companion that

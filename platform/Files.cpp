@@ -575,18 +575,46 @@ struct Target {
 // What a run of look-ups over many files (a report) found, while a
 // platform::LookupsOfOneRun lives: the folders checked by id and the names
 // looked up. Any change the program makes to a file or folder forgets it all.
+// The folders the run looked into are held open, and names in them are
+// looked up from there: one step of the path instead of all of them.
 struct RunLookups {
     int depth = 0;
     std::set<LongInt> folders;
     std::unordered_map<std::string, Target> names;  // folder path, NUL, platform name
+    std::unordered_map<std::string, int> folderFds;  // folder path: its descriptor (-1: not opened)
 };
 RunLookups& Run() {
     static RunLookups run;
     return run;
 }
 void ForgetRunLookups() {
-    Run().folders.clear();
-    Run().names.clear();
+    RunLookups& run = Run();
+    run.folders.clear();
+    run.names.clear();
+    for (const auto& [path, fd] : run.folderFds)
+        if (fd >= 0) ::close(fd);
+    run.folderFds.clear();
+}
+
+// The folder at dirPath held open for the run (O_PATH), or AT_FDCWD outside
+// a run or when it cannot be opened (paths are then taken whole).
+int RunFolderFd(const std::string& dirPath) {
+    RunLookups& run = Run();
+    if (run.depth == 0) return AT_FDCWD;
+    auto [it, added] = run.folderFds.try_emplace(dirPath, -1);
+    if (added) it->second = ::open(dirPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return it->second >= 0 ? it->second : AT_FDCWD;
+}
+
+// Where the entry diskName of the folder dirPath is, for the *at calls: the
+// run's folder and the bare name, or the whole path.
+struct AtPath {
+    int dirFd = AT_FDCWD;
+    std::string path;
+};
+AtPath AtPathOf(const std::string& dirPath, const std::string& diskName) {
+    const int fd = RunFolderFd(dirPath);
+    return fd == AT_FDCWD ? AtPath{AT_FDCWD, Join(dirPath, diskName)} : AtPath{fd, diskName};
 }
 
 void LookUpOnDisk(const std::string& dirPath, std::string_view macName, Target& t);
@@ -610,7 +638,8 @@ void LookUpOnDisk(const std::string& dirPath, std::string_view macName, Target& 
     t.diskName = DiskName(macName);
     t.name = Str63::fromBytes(macName);
     t.path = Join(dirPath, t.diskName);
-    t.exists = ::stat(t.path.c_str(), &t.st) == 0;
+    const int folder = RunFolderFd(dirPath);
+    t.exists = (folder == AT_FDCWD ? ::stat(t.path.c_str(), &t.st) : ::fstatat(folder, t.diskName.c_str(), &t.st, 0)) == 0;
     if (!t.exists) {
         OSErr err;
         if (const Listing* listing = ListingOf(dirPath, err)) {
@@ -712,7 +741,8 @@ std::string CompanionPath(const std::string& dirPath, const std::string& diskNam
 
 // Reads a file's companion; a missing one is the empty companion.
 OSErr ReadCompanionOf(const Target& t, ad::Companion& c) {
-    OSErr err = ad::ReadCompanion(CompanionPath(t.dirPath, t.diskName), c);
+    const AtPath at = AtPathOf(t.dirPath, "._" + t.diskName);
+    OSErr err = ad::ReadCompanionAt(at.dirFd, at.path, c);
     return err == fnfErr ? OSErr(noErr) : err;
 }
 
@@ -994,7 +1024,8 @@ OSErr OpenFork(const FSSpec* spec, SignedByte permission, bool resource, SmallIn
         }
         std::shared_ptr<DataFile> data = OpenDataFile(file);
         if (!data) {
-            const int fd = ::open(t.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            const AtPath at = AtPathOf(t.dirPath, t.diskName);
+            const int fd = ::openat(at.dirFd, at.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
             if (fd < 0) return ErrnoToErr(errno);
             struct stat st;
             if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -1687,10 +1718,12 @@ std::string CompanionPathOfSpec(const FSSpec& spec) {
     return CompanionPath(t.dirPath, t.diskName);
 }
 
-std::string CompanionPathOfName(LongInt dirID, const Str255& name) {
-    if (CheckName(name.bytes()) != noErr || name.bytes().find(':') != std::string_view::npos) return {};
+bool StatCompanionOfName(LongInt dirID, const Str255& name, struct stat* st) {
+    if (CheckName(name.bytes()) != noErr || name.bytes().find(':') != std::string_view::npos) return false;
     const std::string dirPath = PathOfDirID(dirID == 0 ? fsRtDirID : dirID);
-    return dirPath.empty() ? std::string() : CompanionPath(dirPath, DiskName(name.bytes()));
+    if (dirPath.empty()) return false;
+    const AtPath at = AtPathOf(dirPath, "._" + DiskName(name.bytes()));
+    return ::fstatat(at.dirFd, at.path.c_str(), st, 0) == 0;
 }
 
 std::string DiskNameOf(const Str255& name) { return DiskName(name.bytes()); }

@@ -36,6 +36,8 @@
 // it is rewritten. Folders the layer makes are 0700.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -180,9 +182,10 @@ LongInt DirIDOfPath(const std::string& linuxPath);
 // its "._" companion), and the on-disk name that a platform name maps to.
 std::string PathOfSpec(const FSSpec& spec);
 std::string CompanionPathOfSpec(const FSSpec& spec);
-// Where the companion of the file of that exact name in a folder would be,
-// without looking the file up (empty for a bad name or a missing folder).
-std::string CompanionPathOfName(LongInt dirID, const Str255& name);
+// The stat of the companion of the file of that exact name in a folder,
+// without looking the file up: false for a bad name, a missing folder or no
+// companion there.
+bool StatCompanionOfName(LongInt dirID, const Str255& name, struct stat* st);
 std::string DiskNameOf(const Str255& name);
 // Whether a name obeys the rules above (a single name, not a path).
 bool IsGoodFileName(const Str255& name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -107,6 +108,8 @@ struct RowBlock {
 
 // Checks further apart than this are read in separate blocks.
 constexpr LongInt kLargestGapInBlock = 4096;
+// A block longer than this is first cut at the fork's length.
+constexpr LongInt kUncheckedBlock = 1 << 20;
 
 // The blocks that hold the spans [start, end) of the checks, each cut at the
 // fork's length, in order of their start.
@@ -184,9 +187,14 @@ bool ForEachPostedCheck(const Str255& employeeFile, LongInt folder, const std::f
     // The rows, read a block at a time.
     SmallInt ref = 0;
     if (OSErr e = FSpOpenDF(&spec, fsRdPerm, &ref); e != noErr) return fail(e);
-    LongInt length = 0;
-    if (GetEOF(ref, &length) != noErr) length = 0;
-    std::vector<RowBlock> blocks = BlocksOf(indexes, length);
+    // A read stops at the fork's end by itself; its length is asked only when
+    // the indexes reach so far that a damaged one could make a huge buffer.
+    std::vector<RowBlock> blocks = BlocksOf(indexes, INT32_MAX);
+    if (std::any_of(blocks.begin(), blocks.end(), [](const RowBlock& b) { return b.end - b.start > kUncheckedBlock; })) {
+        LongInt length = 0;
+        if (GetEOF(ref, &length) != noErr) length = 0;
+        blocks = BlocksOf(indexes, length);
+    }
     LongInt mark = 0;  // where the fork's mark stands (-1: not known)
     for (RowBlock& block : blocks) {
         block.bytes.resize(std::size_t(block.end - block.start));

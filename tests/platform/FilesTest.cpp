@@ -1,9 +1,11 @@
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -588,6 +590,10 @@ TEST_F(FilesTest, ARunLooksEachNameUpOnce) {
     ASSERT_EQ(DirCreate(0, fsRtDirID, Str255("Employees"), &folder), noErr);
     MakeFile(folder, "Gone", "data", "");
     FSSpec spec{};
+    auto openDescriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    const auto descriptorsBefore = openDescriptors();
     {
         const platform::LookupsOfOneRun run;
         ASSERT_EQ(FSMakeFSSpec(0, folder, Str255("Gone"), &spec), noErr);
@@ -600,24 +606,36 @@ TEST_F(FilesTest, ARunLooksEachNameUpOnce) {
         fs::rename(home() + "/Employees", home() + "/Moved");  // by another program
         EXPECT_EQ(FSMakeFSSpec(0, folder, Str255("Made"), &spec), noErr);
     }
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);  // the folders the run held are let go
     EXPECT_EQ(platform::PathOfDirID(folder), home() + "/Moved");
     EXPECT_EQ(FSMakeFSSpec(0, folder, Str255("Made"), &spec), noErr);
     EXPECT_EQ(ReadFork(spec, false), "");
 }
 
-// A companion's place found from the name alone: that of the file of that
-// exact name once it is made; nothing for a bad name or a folder not there.
-TEST_F(FilesTest, ACompanionsPlaceFollowsFromItsName) {
+// A companion found from the name alone, inside a run of look-ups or not:
+// that of the file of that exact name once it is made; nothing for a bad
+// name, a folder not there or a file without one.
+TEST_F(FilesTest, ACompanionIsFoundFromItsName) {
     LongInt folder = 0;
     ASSERT_EQ(DirCreate(0, fsRtDirID, Str255("Employees"), &folder), noErr);
-    const std::string path = platform::CompanionPathOfName(folder, Str255("Smith, Ann"));
+    struct stat st {};
+    EXPECT_FALSE(platform::StatCompanionOfName(folder, Str255("Smith, Ann"), &st));
     MakeFile(folder, "Smith, Ann", "data", "fork");
     FSSpec spec{};
     ASSERT_EQ(FSMakeFSSpec(0, folder, Str255("Smith, Ann"), &spec), noErr);
-    EXPECT_EQ(path, platform::CompanionPathOfSpec(spec));
-    EXPECT_TRUE(fs::exists(path));
-    EXPECT_EQ(platform::CompanionPathOfName(folder, Str255("a:b")), "");
-    EXPECT_EQ(platform::CompanionPathOfName(0x7654321, Str255("Smith, Ann")), "");
+    struct stat expected {};
+    ASSERT_EQ(::stat(platform::CompanionPathOfSpec(spec).c_str(), &expected), 0);
+    for (const bool inRun : {false, true}) {
+        std::optional<platform::LookupsOfOneRun> run;
+        if (inRun) run.emplace();
+        st = {};
+        ASSERT_TRUE(platform::StatCompanionOfName(folder, Str255("Smith, Ann"), &st)) << inRun;
+        EXPECT_EQ(st.st_ino, expected.st_ino);
+        EXPECT_EQ(st.st_size, expected.st_size);
+        EXPECT_FALSE(platform::StatCompanionOfName(folder, Str255("smith, ann"), &st));
+        EXPECT_FALSE(platform::StatCompanionOfName(folder, Str255("a:b"), &st));
+        EXPECT_FALSE(platform::StatCompanionOfName(0x7654321, Str255("Smith, Ann"), &st));
+    }
 }
 
 TEST_F(FilesTest, CreateDatesFollowThePlatformClock) {
