@@ -108,16 +108,18 @@ TEST_F(PostedChecks, IndexesOverTheSameRowsSeeTheSameRows) {
     EXPECT_EQ(seen[1].amounts, Amounts(101, 3));
 }
 
-// A history cut short: a check that reaches past the end gets its whole rows
-// only, one that starts past it none; a reversed span and one from before the
-// start to the furthest end none.
+// A history cut short: a check that reaches past the end (even to the
+// furthest end) gets its whole rows only, one that starts past it none; a
+// reversed span and one from before the start to the furthest end none.
 TEST_F(PostedChecks, ACheckCutByTheEndGetsItsWholeRows) {
     WriteRecs("Smith", {CheckOf(1, 2, 100), CheckOf(2, 4, 200), CheckOf(3, 2, 300), CheckOf(4, 1, 400)});
     YTDIndexRec widest = IndexOf(4);
     widest.start = INT32_MIN;
     widest.end = INT32_MAX;
     PutIndex(4, widest);
-    const YTDIndexRec second = IndexOf(2);
+    YTDIndexRec second = IndexOf(2);
+    second.end = INT32_MAX;
+    PutIndex(2, second);
     // The data fork ends halfway through the second check's third row.
     fs::resize_file(home() + "/Employee Files/Smith.RECS",
                     std::uintmax_t(second.start) + 2 * sizeof(YTDRecord) + sizeof(YTDRecord) / 2);
