@@ -638,8 +638,8 @@ void LookUpOnDisk(const std::string& dirPath, std::string_view macName, Target& 
     t.diskName = DiskName(macName);
     t.name = Str63::fromBytes(macName);
     t.path = Join(dirPath, t.diskName);
-    const int folder = RunFolderFd(dirPath);
-    t.exists = (folder == AT_FDCWD ? ::stat(t.path.c_str(), &t.st) : ::fstatat(folder, t.diskName.c_str(), &t.st, 0)) == 0;
+    const AtPath at = AtPathOf(dirPath, t.diskName);
+    t.exists = ::fstatat(at.dirFd, at.path.c_str(), &t.st, 0) == 0;
     if (!t.exists) {
         OSErr err;
         if (const Listing* listing = ListingOf(dirPath, err)) {
