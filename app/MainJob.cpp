@@ -20,6 +20,7 @@
 #include "links/ExportedFiles.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dates.h"
+#include "platform/Durable.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Navigation.h"
@@ -109,7 +110,7 @@ bool AppendToRecord(const std::string& path, const std::string& line) {
     if (fd < 0) return false;
     std::string text = (fresh ? std::string(kRecordHeader) : std::string()) + line + "\n";
     bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ok = ::fsync(fd) == 0 && ok;
+    ok = platform::durable::FlushToDisk(fd) == 0 && ok;
     return ::close(fd) == 0 && ok;
 }
 

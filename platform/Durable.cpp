@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -48,7 +49,17 @@ bool LeaveForBatch(const std::string& dirPath) {
     return true;
 }
 
+bool FlushesReachTheDisk() {
+    static const bool on = [] {
+        const char* v = std::getenv("PAYROLL_DISK_FLUSH");
+        return !(v && std::string(v) == "off");
+    }();
+    return on;
+}
+
 }  // namespace
+
+int FlushToDisk(int fd) { return FlushesReachTheDisk() ? ::fsync(fd) : 0; }
 
 int MakeScratch(const std::string& dirPath, const std::string& name, std::string& scratchName) {
     std::string tmpl = Join(dirPath, "._._" + name.substr(0, kMaxNameInScratch) + "-XXXXXX");
@@ -82,7 +93,7 @@ bool WriteAll(int fd, const void* bytes, std::size_t size, long long offset) {
 
 bool Sync(int fd) {
     if (HookFails()) return false;
-    if (::fsync(fd) == 0 || errno == EINVAL) return true;  // EINVAL: the file system keeps nothing to flush
+    if (FlushToDisk(fd) == 0 || errno == EINVAL) return true;  // EINVAL: the file system keeps nothing to flush
     NoteDiskFailure();
     return false;
 }
@@ -91,7 +102,7 @@ bool SyncFolder(const std::string& dirPath) {
     if (HookFails()) return false;
     const int fd = ::open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    const bool ok = FlushToDisk(fd) == 0 || errno == EINVAL;
     if (!ok) NoteDiskFailure();
     const int e = errno;
     ::close(fd);

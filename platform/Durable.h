@@ -27,6 +27,12 @@ int MakeScratch(const std::string& dirPath, const std::string& name, std::string
 // One disk step each; false with errno set when it failed (EIO from the hook).
 bool WriteAll(int fd, const void* bytes, std::size_t size, long long offset = -1);  // offset -1: at the file position
 bool Sync(int fd);  // a file or a folder opened for reading
+
+// fsync(fd), unless the setting PAYROLL_DISK_FLUSH is "off": the test runs set
+// it, since a flush changes nothing a process can see (only what survives a
+// power cut), so the kill and failing-step tests stay the same without it.
+// Every flush of the program goes through here. 0 or -1 with errno, as fsync.
+int FlushToDisk(int fd);
 bool SyncFolder(const std::string& dirPath);
 bool Rename(const std::string& dirPath, const std::string& from, const std::string& to);  // names inside dirPath
 bool RenameAt(int dirFd, const std::string& from, const std::string& to);  // names inside the folder dirFd

@@ -474,7 +474,7 @@ OSStatus PMSessionEndDocument(PMPrintSession session) {
     if (err == noErr && status != CAIRO_STATUS_SUCCESS) err = ioErr;
     int fd = doc->fd;
     doc->fd = -1;
-    if (::fsync(fd) != 0 && err == noErr && errno != EINVAL) err = ErrOfErrno(errno);
+    if (platform::durable::FlushToDisk(fd) != 0 && err == noErr && errno != EINVAL) err = ErrOfErrno(errno);
     if (::close(fd) != 0 && err == noErr) err = ErrOfErrno(errno);
     if (err != noErr) {
         Diagnose("Printing: the PDF of \"" + doc->jobName + "\" could not be written in \"" + doc->folder +

@@ -129,6 +129,7 @@ TEST(LiabilityItems, TypesAndTheirNames) {
 // ---- The entry of the tab's check ------------------------------------------------------------------
 
 TEST(LiabilityEntry, NumberFlagsAndRefusals) {
+    for (BreakOutRec& row : V9CHECKROUTINES_THEBREAKOUTS) row = BreakOutRec{};  // rows an earlier case left
     V9CHECKROUTINES_SELTIME1 = Day(2026, 12, 1);
     V9CHECKROUTINES_SELTIME2 = Day(2026, 12, 31);
     V9CHECKROUTINES_SUPERIOD = 17;
