@@ -2,12 +2,14 @@
 // record number in its item file; removing the record moves every later item
 // down by one, so every stored reference to an item of the kind above the
 // deleted one is lowered by one, and every reference to the deleted item
-// itself is removed (records that exist only for it) or cleared (-1, for a
-// field of a record that stays).
+// itself is removed (records that exist only for it) or cleared to its
+// file's "none" (for a field of a record that stays: -1, the flexible and
+// pension plans' -2, a check register's 0).
 //
 // The deletion is refused while anything still uses the item: the loaded
 // employee, an employee file or pension plan, a pay history, the new-employee
-// settings or a check waiting in the payroll queue. Once the checks pass,
+// settings, a check waiting in the payroll queue or (an income) punches of
+// the time cards. Once the checks pass,
 // every file of the company that names items is renumbered. The whole run is
 // one change of many files, kept in the company's journal: when any write
 // fails every file is put back as it stood and the user is told, and a run
