@@ -24,8 +24,11 @@
 #include "platform/Memory.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
+#include "platform/Platform.h"
+#include "platform/Snapshot.h"
 #include "platform/Windows.h"
 #include "storage/PayrollVariables.h"
+#include "storage/PostingJournal.h"
 #include "ui/CustomLists.h"
 #include "ui/Utilities.h"
 
@@ -507,6 +510,22 @@ void LOANMANAGER_MAKEPAYROLLADVANCE(LongInt& paid) {
                         break;
                     }
                 }
+                // The check register and the loan change together, kept in
+                // the company's journal: a failure or the end of the process
+                // leaves neither changed.
+                platform::FileSnapshot snapshot;
+                if (GLOBALVARIABLES_ALTVREFS[2] != 0) snapshot.addFolder(GLOBALVARIABLES_ALTVREFS[2]);  // the registers
+                if (FSSpec file{}; DISKUTILS_EMPLOYEEFILESPEC(Str255(LOANMANAGER_G_LMGLOBALS.fileName),
+                                                              GLOBALVARIABLES_ALTVREFS[1], &file) == noErr)
+                    snapshot.add(file);
+                if (std::string whyNot; !postingjournal::Begin(snapshot, "making a loan advance",
+                                                               "\"" + Str255(LOANMANAGER_G_LMGLOBALS.fileName).utf8() + "\"",
+                                                               whyNot)) {
+                    utilities::StopMessage(Str255("The advance could not be made: " + whyNot + ".  Nothing was changed."));
+                    break;
+                }
+                const long failuresBefore = platform::DiskFailures();
+                bool entered = true;
                 // The check first: an advance whose check was not printed is not made.
                 V9Register entry{};
                 if (byCheck) {
@@ -541,12 +560,11 @@ void LOANMANAGER_MAKEPAYROLLADVANCE(LongInt& paid) {
                     if (otherForm && !currentForm.empty())
                         ReadTemplateFile(currentForm, GLOBALVARIABLES_ALTVREFS[kCheckFormsFolderSlot]);
                     if (!printed) {
+                        snapshot.restore();
                         utilities::StopMessage(Str255("The check was not printed, so the advance was not made."));
                         break;
                     }
-                    if (NEWUTILS_INSERTCHECKENTRY(0, entry, false) < 0)
-                        utilities::StopMessage(Str255("The advance check was printed but could not be entered in the "
-                                                      "check register.  Please enter it by hand."));
+                    entered = NEWUTILS_INSERTCHECKENTRY(0, entry, false) >= 0;
                     GLOBALVARIABLES_CHECKNUMBER = number + 1;
                 }
                 // The loan.
@@ -570,9 +588,36 @@ void LOANMANAGER_MAKEPAYROLLADVANCE(LongInt& paid) {
                 GLOBALVARIABLES_G_LMGLOBALAMOUNTS[2] = fee;
                 GLOBALVARIABLES_G_LMGLOBALAMOUNTS[0] = s->balance;
                 s->flags = byCheck ? (s->flags | Bit(lmAdvanceByCheck)) : (s->flags & ~Bit(lmAdvanceByCheck));
-                paid = paidOut;
-                LOANMANAGER_SAVELOANMANAGER();
+                OSErr saved = LOANMANAGER_SAVELOANMANAGER();
+                if (saved == noErr && platform::DiskFailures() != failuresBefore) saved = ioErr;
+                if (saved == noErr && !snapshot.commit()) saved = ioErr;
                 done = true;
+                if (saved != noErr) {
+                    // Nothing of the advance is recorded: the register and the
+                    // loan are put back, and the loan held is read again.
+                    const OSErr restored = snapshot.restore();
+                    LogFailure("A loan advance could not be recorded and was undone", saved);
+                    if (restored != noErr) LogFailure("Not every file of the advance could be put back", restored);
+                    const bool current =
+                        GLOBALVARIABLES_THEDEFAULTS &&
+                        EqualString(Str255(LOANMANAGER_G_LMGLOBALS.fileName),
+                                    Str255(TheDefaults().fileNames[kFileEmployee]), false, false);
+                    if (current)
+                        LOANMANAGER_LOADLOANMANAGER(false);
+                    else
+                        LOANMANAGER_INITLOANMANAGER();
+                    const std::string error = " (error " + std::to_string(saved) + ")";
+                    utilities::StopMessage(Str255(
+                        byCheck ? "The advance check " + std::to_string(number) +
+                                      " was printed, but the advance could not be recorded" + error +
+                                      ": the check register and the loan are as they were.  Void the printed check."
+                                : "The advance could not be recorded" + error + ": the loan is as it was."));
+                    break;
+                }
+                paid = paidOut;
+                if (byCheck && !entered)
+                    utilities::StopMessage(Str255("The advance check was printed but could not be entered in the "
+                                                  "check register.  Please enter it by hand."));
                 break;
             }
             default: break;

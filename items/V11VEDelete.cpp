@@ -2,16 +2,18 @@
 // record number in its item file; removing the record moves every later item
 // down by one, so every stored reference to an item of the kind above the
 // deleted one is lowered by one, and every reference to the deleted item
-// itself is removed (records that exist only for it) or cleared (-1, for a
-// field of a record that stays).
+// itself is removed (records that exist only for it) or cleared to its
+// file's "none" (for a field of a record that stays: -1, the flexible and
+// pension plans' -2, a check register's 0).
 //
 // The deletion is refused while anything still uses the item: the loaded
 // employee, an employee file or pension plan, a pay history, the new-employee
-// settings or a check waiting in the payroll queue. Once the checks pass,
-// every file of the company that names items is renumbered. Each file is
-// rewritten beside the old one and swapped in when complete (the file layer
-// does that); the whole run is one change of many files: when any write
-// fails, every file is put back as it stood and the user is told.
+// settings, a check waiting in the payroll queue or (an income) punches of
+// the time cards. Once the checks pass,
+// every file of the company that names items is renumbered. The whole run is
+// one change of many files, kept in the company's journal: when any write
+// fails every file is put back as it stood and the user is told, and a run
+// cut short by the end of the process is undone at the next start.
 //
 // Only the company's own folders are touched: the employees and item folders,
 // the registers, reports and check forms. Folders that every company shares
@@ -25,11 +27,13 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "benefits/FlexPlan.h"
 #include "benefits/PensionPlans.h"
 #include "company/DiskUtils.h"
 #include "items/BitChecker.h"
 #include "items/V11DeductionEditorSupport.h"
 #include "items/V11VEAssistant.h"
+#include "ledgers/NewUtilsRegisters.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dialogs.h"
@@ -43,6 +47,7 @@
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
+#include "storage/PostingJournal.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -188,12 +193,19 @@ std::function<bool(Bytes&)> LowerAt(std::size_t offset, SmallInt d, SmallInt non
         return Renumber16(b.data() + offset, d, false) == Action::Changed;
     };
 }
-// Every 16-bit reference of a range of a resource.
-std::function<bool(Bytes&)> LowerRange(std::size_t from, std::size_t to, SmallInt d) {
-    return [from, to, d](Bytes& b) {
+// Every 16-bit reference of a range of a resource: lowered above d, at d
+// cleared to none.
+std::function<bool(Bytes&)> LowerRange(std::size_t from, std::size_t to, SmallInt d, SmallInt none) {
+    return [from, to, d, none](Bytes& b) {
         bool changed = false;
-        for (std::size_t at = from; at + 2 <= to && at + 2 <= b.size(); at += 2)
+        for (std::size_t at = from; at + 2 <= to && at + 2 <= b.size(); at += 2) {
+            if (Get16(b.data() + at) == d) {
+                Put16(b.data() + at, none);
+                changed = true;
+                continue;
+            }
             changed = Renumber16(b.data() + at, d, false) == Action::Changed || changed;
+        }
         return changed;
     };
 }
@@ -280,14 +292,14 @@ OSErr RenumberEmployeeResources(LongInt folder, const Str255& name, SmallInt kin
     if (kind == kItemIncome) {
         // Every accrued-hours slot, 128 to 135.
         for (ResID id = 128; id <= 135; ++id) change(kHoursRulesResType, id, LowerAt(0, d));
-        change(kFlexConfigResType, 128, LowerRange(40, 80, d));
+        change(kFlexConfigResType, 128, LowerRange(40, 80, d, kFlexNoItem));
         change(FourCC("PyTp"), 10000, LowerAt(0, d));
         for (ResID id = 10000; id <= 10002; ++id) change(FourCC("VcCf"), id, LowerAt(0, d));
         UseResFile(ref);
         const SmallInt n = Count1Resources(FourCC("VWCf"));
         for (ResID id = 1; id <= n; ++id) change(FourCC("VWCf"), id, LowerAt(0, d));
     } else {
-        change(kFlexConfigResType, 128, LowerRange(0, 40, d));
+        change(kFlexConfigResType, 128, LowerRange(0, 40, d, kFlexNoItem));
         change(FourCC("PyTp"), 10000, LowerAt(2, d));
     }
     const OSErr closed = CloseFork(ref, previous);
@@ -356,6 +368,15 @@ bool QueueUsesItem(SmallInt kind, SmallInt d, Str255& employee) {
     return false;
 }
 
+// Whether a punch of the employee's time cards records hours of income d.
+bool PunchesUseIncome(const Str255& file, SmallInt d) {
+    Bytes bytes;
+    if (ReadDataFork(EmployeeFolder(), Str255(file.utf8() + ".LOGS"), bytes) != noErr) return false;
+    for (std::size_t at = 0; at + kPunchBytes <= bytes.size(); at += kPunchBytes)
+        if (Get32(&bytes[at + 8]) == d) return true;
+    return false;
+}
+
 RecInMemHndl ChainOf(SmallInt kind) {
     return kind == kItemDeduction  ? GLOBALVARIABLES_FIRSTWITHHOLDING
            : kind == kItemEmployer ? GLOBALVARIABLES_FIRSTEMPLOYER
@@ -405,6 +426,15 @@ std::string RefusalReason(SmallInt kind, SmallInt d) {
     if (Str255 employee; QueueUsesItem(kind, d, employee))
         return "it is on a check of " + Quoted(employee) +
                " waiting in the payroll queue.  Print, record or delete that check";
+    // Hours punched for the income would otherwise be paid as another income.
+    if (kind == kItemIncome)
+        for (const Str255& entry : names)
+            if (PunchesUseIncome(entry, d)) {
+                Str255 name;
+                FileUsesItem(entry, kind, d, &name);
+                return "time card punches of " + Quoted(name.empty() ? entry : name) +
+                       " record hours of it.  Change or delete those punches";
+            }
     return {};
 }
 
@@ -485,6 +515,21 @@ OSErr RenumberFolderFile(LongInt folder, const Str255& name, OSType type, SmallI
     if (type == FourCC("PrMt") || type == FourCC("PyCt") || type == FourCC("QfLt") || type == FourCC("K7Lt"))
         return RenumberDataFork(folder, name, 0, 72, [&](uint8_t* r) {
             return Get16(r + 68) == kind ? Renumber16(r + 70, d + 1, true) : Action::Keep;
+        });
+    // A check register's liability payments name a deduction as +(index + 1)
+    // and an employer contribution as -(index + 1) (0: no item).
+    if (type == kRegisterFileType && kind != kItemIncome)
+        return RenumberDataFork(folder, name, 0, kV9RegisterBytes, [&](uint8_t* r) {
+            Action result = Action::Keep;
+            for (int slot = 0; slot < 10; ++slot) {
+                uint8_t* field = r + 186 + 4 * slot;
+                const LongInt value = Get32(field);
+                const LongInt magnitude = kind == kItemDeduction ? value : -value;
+                if (magnitude <= d) continue;
+                Put32(field, magnitude == d + 1 ? 0 : (kind == kItemDeduction ? value - 1 : value + 1));
+                result = Action::Changed;
+            }
+            return result;
         });
     if (type == FourCC("Preg") && kind != kItemIncome) {
         const SmallInt previous = CurResFile();
@@ -622,6 +667,16 @@ bool V11VEASSISTANT_DELETEINCWITHREC(SmallInt kind, SmallInt index) {
     if (FSSpec company{}; GLOBALVARIABLES_ALTVREFS[0] != 0 && !CompanyFileName().empty() &&
                           FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[0], CompanyFileName(), &company) == noErr)
         snapshot.add(company);
+    {
+        IncWithRec item{};
+        ReadItemRecord(kind, index, item);
+        std::string whyNot;
+        if (!postingjournal::Begin(snapshot, "deleting a payroll item", "\"" + Str255(item.title).utf8() + "\"",
+                                   whyNot)) {
+            utilities::StopMessage(Str255("The item could not be deleted: " + whyNot + ".  Nothing was changed."));
+            return false;
+        }
+    }
     const long failuresBefore = platform::DiskFailures();
 
     gProgress = GetNewDialog(kProgressDialog, nullptr, reinterpret_cast<WindowPtr>(-1));
@@ -631,6 +686,8 @@ bool V11VEASSISTANT_DELETEINCWITHREC(SmallInt kind, SmallInt index) {
     }
     OSErr err = RunStages(kind, index);
     if (err == noErr && platform::DiskFailures() != failuresBefore) err = ioErr;
+    // The commit point: every file is written and flushed.
+    if (err == noErr && !snapshot.commit()) err = ioErr;
     if (gProgress) DisposeDialog(gProgress);
     gProgress = nullptr;
     InitCursor();

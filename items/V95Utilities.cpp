@@ -26,6 +26,7 @@
 #include "platform/Snapshot.h"
 #include "platform/Windows.h"
 #include "storage/PayrollVariables.h"
+#include "storage/PostingJournal.h"
 #include "storage/V11Logger.h"
 #include "ui/Utilities.h"
 
@@ -234,13 +235,25 @@ LongInt ContributionAmount(LongInt wages, LongInt tips, double rate) {
     return UTILITIES_ROUND(w / 100.0 * (rate / 100.0) * 100.0);
 }
 
-OSErr UpdateRate(SmallInt index, double rate, const Str255& rateText, LongWord cutOff) {
+OSErr UpdateRate(SmallInt index, double rate, const Str255& rateText, LongWord cutOff, std::string* whyNot) {
     IncWithRec item{};
     if (OSErr err = ReadItemRecord(kItemEmployer, index, item); err != noErr) return err;
 
     platform::FileSnapshot snapshot;
     for (LongInt folder : {EmployeeFolder(), ItemFolder(), liabilityregs::RegistersFolder()})
         if (folder != 0) snapshot.addFolder(folder);
+    // The company file, which records that this year's rate change is taken.
+    if (FSSpec company{}; GLOBALVARIABLES_ALTVREFS[0] != 0 && GLOBALVARIABLES_THEDEFAULTS &&
+                          !Str255(TheDefaults().fileNames[kFileCompany]).empty() &&
+                          FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[0],
+                                       Str255(TheDefaults().fileNames[kFileCompany]), &company) == noErr)
+        snapshot.add(company);
+    if (std::string why; !postingjournal::Begin(snapshot, "updating a contribution rate",
+                                                "\"" + Str255(item.title).utf8() + "\"", why)) {
+        if (whyNot) *whyNot = why;
+        GLOBALVARIABLES_THEERR = ioErr;
+        return ioErr;
+    }
     const long failuresBefore = platform::DiskFailures();
     OSErr first = noErr;
 
@@ -265,18 +278,23 @@ OSErr UpdateRate(SmallInt index, double rate, const Str255& rateText, LongWord c
         if (first == noErr) Keep(first, UpdateRegisters(index, EmployeeName(file), lines));
     }
     if (first == noErr) Keep(first, UpdateSettings(Str255(kStationeryName), index, rate));
+    // The year's rate change taken and the log line, in the same change.
+    if (first == noErr) {
+        EDITCOMPINFO_ACCEPTRATECHANGEFORTHISYEAR();
+        Str255 dateText;
+        UTILITIES_DATESTRINGWRAPPER(cutOff, 0, dateText, nullptr);
+        V11LOGGER_ADDTOLOGFILE(Str255("Updated \"" + Str255(item.title).utf8() + "\" rate to " + rateText.utf8() +
+                                      " %, and updated records dated after " + dateText.utf8()));
+    }
     if (first == noErr && platform::DiskFailures() != failuresBefore) first = ioErr;
+    // The commit point: every file is written and flushed.
+    if (first == noErr && !snapshot.commit()) first = ioErr;
 
     if (first != noErr) {
         snapshot.restore();
         GLOBALVARIABLES_THEERR = first;
         return first;
     }
-    EDITCOMPINFO_ACCEPTRATECHANGEFORTHISYEAR();
-    Str255 dateText;
-    UTILITIES_DATESTRINGWRAPPER(cutOff, 0, dateText, nullptr);
-    V11LOGGER_ADDTOLOGFILE(Str255("Updated \"" + Str255(item.title).utf8() + "\" rate to " + rateText.utf8() +
-                                  " %, and updated records dated after " + dateText.utf8()));
     FollowLoadedEmployee(index, rate);
     if (GLOBALVARIABLES_EDITVARIABLEFIRSTCONT) V11VEASSISTANT_RELOADVARIABLEHANDLES(kItemEmployer);
     return noErr;
@@ -344,9 +362,11 @@ void V95UTILITIES_UPDATERATES() {
         }
         if (!rateOK || !dateOK) continue;
         const SmallInt index = SmallInt((popup ? GetControlValue(popup) : 1) - 1);
-        if (const OSErr err = v95utilities::UpdateRate(index, rate, rateText, cutOff); err != noErr)
-            utilities::StopMessage(Str255("The rate could not be updated (error " + std::to_string(err) +
-                                          ").  Nothing was changed."));
+        std::string whyNot;
+        if (const OSErr err = v95utilities::UpdateRate(index, rate, rateText, cutOff, &whyNot); err != noErr)
+            utilities::StopMessage(Str255("The rate could not be updated" +
+                                          (whyNot.empty() ? " (error " + std::to_string(err) + ")" : ": " + whyNot) +
+                                          ".  Nothing was changed."));
         break;
     }
     DisposeDialog(d);

@@ -3,6 +3,8 @@
 // the checks posted from a chosen day on.
 #pragma once
 
+#include <string>
+
 #include "platform/MacTypes.h"
 
 // Dialog 3503 (item 5 the contribution, 8 the rate in percent, 10 the first
@@ -21,6 +23,10 @@ bool ParseRate(const Str255& text, double& rate);
 // The contribution of a line at rate percent: wages and tips W (cents) ×
 // rate / 100, rounded half away from zero.
 LongInt ContributionAmount(LongInt wages, LongInt tips, double rate);
-// The update itself: noErr, or the first failure (every file then as it was).
-OSErr UpdateRate(SmallInt index, double rate, const Str255& rateText, LongWord cutOff);
+// The update itself, one change of the company's files kept in its journal
+// (a run cut short by the end of the process is undone at the next start):
+// noErr, or the first failure (every file then as it was). When the journal
+// cannot be started, whyNot (if given) receives the reason to tell.
+OSErr UpdateRate(SmallInt index, double rate, const Str255& rateText, LongWord cutOff,
+                 std::string* whyNot = nullptr);
 }  // namespace v95utilities

@@ -255,6 +255,22 @@ bool HasPensionRows(const setprintunit::PostedCheck& check) {
     return false;
 }
 
+// Whether a posted check wrote entries into "Flex Register": contributions,
+// or reimbursements that paid pending claims (entries of its date and
+// number under the employee's link).
+bool HasFlexEntries(const setprintunit::PostedCheck& check) {
+    FlexConfigRec settings{};
+    if (!flexplan::ReadSettings(Str255(GLOBALVARIABLES_G_CURRENTFILENAME), settings)) return false;
+    const SmallInt number = check.index.checkNumber == kDirectDepositCheckNumber
+                                ? kFlexDirectNumber
+                                : SmallInt(check.index.checkNumber);
+    for (const FlexPlanRegister& e : flexplan::ReadRegister())
+        if (e.linkId == settings.linkId && !CARBONSUPPORT_BTST(e.entryFlags, feOpening) && e.checkNumber == number &&
+            UTILITIES_SAMEDAY(e.entryDate, check.index.postingDate))
+            return true;
+    return false;
+}
+
 // The line's totals added to the employee's totals in memory.
 void AdvanceTotals(const YTDRecord& row, LongWord date) {
     const bool inYTD = UTILITIES_DATEINYTD(date);
@@ -350,6 +366,14 @@ bool SETPRINTUNIT_POSTCHECK() {
             Message("The check of " + DateText(check.index.postingDate).utf8() +
                     " cannot be replaced: its pension contributions are in the pension register.  Take them out "
                     "there first, or add this check beside it.");
+            return false;
+        }
+        // Nor can its flexible-plan entries: the claims its reimbursements
+        // paid are gone, and the register would hold them twice.
+        if (HasFlexEntries(check)) {
+            Message("The check of " + DateText(check.index.postingDate).utf8() +
+                    " cannot be replaced: its flexible spending contributions and reimbursements are in the Flex "
+                    "Register.  Take them out there first, or add this check beside it.");
             return false;
         }
         // A direct deposit's entry can leave a transmit file only while the

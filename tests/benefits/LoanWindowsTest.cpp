@@ -13,6 +13,7 @@
 #include "ledgers/NewUtilsRegisters.h"
 #include "platform/Dialogs.h"
 #include "platform/Memory.h"
+#include "platform/Platform.h"
 #include "platform/Printing.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
@@ -255,6 +256,62 @@ TEST_F(LoanWindows, ACancelledPrintMakesNoAdvanceAndNoRegisterEntry) {
     EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 3001);
     EXPECT_TRUE(DataForkBytes("Check Register", regs_).empty());
     EXPECT_EQ(ResBytes(kEmployee, kLoanSetupType, kLoanResID), setup);
+}
+
+// A printed advance is recorded in the check register and in the loan
+// together: when a write of either fails, neither keeps it and the person is
+// told to void the printed check.
+TEST_F(LoanWindows, APrintedAdvanceIsInTheRegisterAndTheLoanOrInNeither) {
+    // One advance of 100.00 by check 3001, the disk step k failing (0: none);
+    // what it paid out. setup: the stored loan set-up before it.
+    std::optional<Bytes> setup;
+    const auto advance = [&](long k) {
+        storeLoan(0, 0, 0, {});
+        held().flags &= ~Bit(lmAdvanceByCheck);  // the dialog's box starts off
+        EXPECT_EQ(LOANMANAGER_SAVELOANMANAGER(), noErr);
+        setup = ResBytes(kEmployee, kLoanSetupType, kLoanResID);
+        HDelete(0, regs_, "Check Register");
+        EXPECT_EQ(HCreate(0, regs_, "Check Register", kEmployeeFileCreator, kRegisterFileType), noErr);
+        GLOBALVARIABLES_CHECKNUMBER = 3001;
+        user.clear();
+        // The message of a failure; Cancel when the dialog stays open (the
+        // change could not be started: nothing printed).
+        user.waitDialog(19100).type("100").clickItem(5).clickItem(1).alertButton(1).clickItem(2);
+        platform::test::FailNthWrite(k);
+        LongInt paid = -1;
+        LOANMANAGER_MAKEPAYROLLADVANCE(paid);
+        return paid;
+    };
+    ASSERT_EQ(advance(0), 10000);
+    const long steps = platform::test::WriteSteps();
+    ASSERT_GT(steps, 2);
+    int undone = 0;
+    for (long k = 1; k <= steps; ++k) {
+        SCOPED_TRACE("failing disk step " + std::to_string(k) + " of " + std::to_string(steps));
+        const std::size_t shown = platform::ShownAlerts().size();
+        const LongInt paid = advance(k);
+        platform::test::FailNthWrite(0);
+        const bool inRegister = !DataForkBytes("Check Register", regs_).empty();
+        const bool inLoan = storedSetup().balance == 10000;
+        EXPECT_EQ(inRegister, inLoan);
+        EXPECT_EQ(paid != 0, inLoan);
+        if (paid != 0) continue;
+        ASSERT_GT(platform::ShownAlerts().size(), shown);
+        const std::string told = platform::ShownAlerts().back().texts.front();
+        EXPECT_EQ(ResBytes(kEmployee, kLoanSetupType, kLoanResID), setup);
+        EXPECT_EQ(held().balance, 0) << "the loan held is the one put back";
+        if (told.rfind("The advance could not be made: ", 0) == 0) {
+            EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 3001) << "nothing printed";
+            continue;
+        }
+        ++undone;
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 3002);
+        EXPECT_EQ(told.substr(0, 76), "The advance check 3001 was printed, but the advance could not be recorded (e");
+        EXPECT_NE(told.find(": the check register and the loan are as they were.  Void the printed check."),
+                  std::string::npos)
+            << told;
+    }
+    EXPECT_GT(undone, 1);
 }
 
 // ---- Reports ----------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
 #include "tests/company/EmployeeFixture.h"
+#include "tests/support/KillAtEachStep.h"
 
 namespace {
 
@@ -265,6 +266,89 @@ TEST_F(DeleteItem, TheLoadedEmployeeFollowsTheNewNumbers) {
     EXPECT_EQ(ignored, (std::vector<SmallInt>{0}));
 }
 
+// Time cards: a punch that records hours of the income refuses its deletion
+// (clearing it would pay the hours as regular pay); punches of later incomes
+// follow the new numbers and the codes of regular and overtime hours stay.
+TEST_F(DeleteItem, PunchesOfTheIncomeRefuseItsDeletionAndLaterOnesAreLowered) {
+    const auto punches = [](std::vector<LongInt> codes) {
+        Bytes b;
+        for (LongInt code : codes) {
+            Bytes r(24, 0);
+            Put32(r, 8, code);
+            b.insert(b.end(), r.begin(), r.end());
+        }
+        return b;
+    };
+    WriteFile(emp_, std::string(kBob) + ".LOGS", FourCC("TEXT"), punches({-1, 0, -2}));
+    const auto before = Tree(home());
+    platform::ScriptedUser::Get().alertButton(1);
+    EXPECT_FALSE(V11VEASSISTANT_DELETEVARIABLE(kItemIncome, 0));
+    EXPECT_EQ(LastAlertText(), "You can't delete that item because time card punches of \"Bob Ray\" record hours of "
+                               "it.  Change or delete those punches before trying this again.");
+    EXPECT_EQ(Tree(home()), before);
+
+    ASSERT_EQ(HDelete(0, emp_, Str255(std::string(kBob) + ".LOGS")), noErr);
+    WriteFile(emp_, std::string(kBob) + ".LOGS", FourCC("TEXT"), punches({-1, 1, -3}));
+    ASSERT_TRUE(V11VEASSISTANT_DELETEVARIABLE(kItemIncome, 0));
+    EXPECT_EQ(DataForkBytes(std::string(kBob) + ".LOGS"), punches({-1, 0, -3}));
+}
+
+// A reference that is cleared takes its own file's "none": the flexible
+// plan's is -2.
+TEST_F(DeleteItem, AClearedFlexReferenceTakesTheFlexPlansNone) {
+    Bytes flex(162, 0);
+    for (int slot = 0; slot < 20; ++slot) {
+        Put16(flex, std::size_t(2 * slot), -2);
+        Put16(flex, std::size_t(40 + 2 * slot), -2);
+    }
+    Put16(flex, 40, 0);  // medical reimbursements: income 0
+    Put16(flex, 42, 1);  // dependent care: income 1
+    Put16(flex, 0, 1);   // medical contributions: deduction 1
+    Put16(flex, 2, 2);   // dependent care: deduction 2
+    PutRes(kBob, emp_, FourCC("Flex"), 128, flex.data(), 162, "raw data");
+    ASSERT_TRUE(V11VEASSISTANT_DELETEVARIABLE(kItemIncome, 0));
+    ASSERT_TRUE(V11VEASSISTANT_DELETEVARIABLE(kItemDeduction, kD));
+    const Bytes after = *ResBytes(kBob, FourCC("Flex"), 128);
+    EXPECT_EQ(Get16(after, 40), -2);
+    EXPECT_EQ(Get16(after, 42), 0);
+    EXPECT_EQ(Get16(after, 44), -2);
+    EXPECT_EQ(Get16(after, 0), -2);
+    EXPECT_EQ(Get16(after, 2), 1);
+    EXPECT_EQ(Get16(after, 4), -2);
+}
+
+// The liability payments of a check register name a deduction as
+// +(index + 1) and an employer contribution as -(index + 1): they follow
+// the new numbers, or a payment would be credited to the next item.
+TEST_F(DeleteItem, CheckRegisterPaymentsFollowTheNewNumbers) {
+    const auto entry = [](std::vector<LongInt> items) {
+        Bytes r(284, 0);
+        for (std::size_t slot = 0; slot < items.size(); ++slot) {
+            Put32(r, 186 + 4 * slot, items[slot]);
+            Put32(r, 226 + 4 * slot, 1000 + LongInt(slot));
+        }
+        return r;
+    };
+    Bytes reg = entry({kD + 1, kD + 2, -(kD + 1), 1, 0});
+    const Bytes second = entry({kD + 3, -3});
+    reg.insert(reg.end(), second.begin(), second.end());
+    WriteFile(registers_, "Checking", FourCC("PReg"), reg);
+    ASSERT_TRUE(V11VEASSISTANT_DELETEVARIABLE(kItemDeduction, kD));
+    Bytes expected = entry({0, kD + 1, -(kD + 1), 1, 0});
+    const Bytes secondAfter = entry({kD + 2, -3});
+    expected.insert(expected.end(), secondAfter.begin(), secondAfter.end());
+    EXPECT_EQ(DataForkBytes("Checking", registers_), expected);
+    // An employer contribution (employer 1, once the new-employee settings
+    // let it go): its payments (negative) follow, deductions stay.
+    ASSERT_EQ(HDelete(0, emp_, Str255(kStationery)), noErr);
+    WriteEmployee(kStationery, Employee("", 0.0, kPayWeekly, true), {}, 0, kStationeryFileType);
+    ASSERT_TRUE(V11VEASSISTANT_DELETEVARIABLE(kItemEmployer, 1));
+    Bytes employer = entry({0, kD + 1, 0, 1, 0});
+    const Bytes secondEmployer = entry({kD + 2, -2});
+    employer.insert(employer.end(), secondEmployer.begin(), secondEmployer.end());
+    EXPECT_EQ(DataForkBytes("Checking", registers_), employer);
+}
+
 struct Refusal {
     const char* name;
     SmallInt kind;
@@ -321,6 +405,14 @@ TEST_F(DeleteItem, AFailedWriteAtAnyStepLeavesEveryFileAsItWas) {
     }
     ASSERT_TRUE(done);
     EXPECT_EQ(CountItemRecords(kItemDeduction), 3);
+}
+
+// The process killed at any moment of the renumbering: the next start puts
+// every file back, so no stored reference is left with the old numbering
+// while the item file has lost the item (or the other way round).
+TEST_F(DeleteItem, AKillAtAnyDiskStepLeavesEveryFileAsBeforeOrAfter) {
+    killtest::KillAtEveryStep(home(), "deleting a payroll item",
+                              [] { return V11VEASSISTANT_DELETEVARIABLE(kItemDeduction, kD); });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/ScriptedUser.h"
 #include "tests/support/Packed.h"
 #include "tests/company/EmployeeFixture.h"
+#include "tests/support/KillAtEachStep.h"
 
 namespace {
 
@@ -129,6 +130,15 @@ TEST_F(RateUpdate, CarriesTheRateIntoEveryRecordAndTheRegisterFollows) {
     EXPECT_EQ(Packed(reg[0].amount), 2001);
     EXPECT_EQ(Packed(reg[1].amount), 2501);
     EXPECT_EQ(Packed(reg[1].balance), 2001 + 2501);
+}
+
+// The process killed at any moment of the update: the next start puts every
+// file back, so posted contributions are never recomputed while their
+// register is not.
+TEST_F(RateUpdate, AKillAtAnyDiskStepLeavesEveryFileAsBeforeOrAfter) {
+    killtest::KillAtEveryStep(home(), "updating a contribution rate", [&] {
+        return v95utilities::UpdateRate(1, 2.5, Str255("2.5"), cutOff_) == noErr;
+    });
 }
 
 TEST_F(RateUpdate, AFailedWriteLeavesEveryFileAsItWas) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "benefits/FlexPlan.h"
 #include "calc/CalcUtils.h"
 #include "calc/JobCosting.h"
 #include "calc/ProcessPayrollUnit.h"
@@ -204,6 +205,39 @@ TEST_F(Posting, ACheckOfTheSameDateIsReplacedOrAdded) {
     user.alertButton(3);
     EXPECT_FALSE(SETPRINTUNIT_POSTCHECK());
     EXPECT_EQ(differences(files(), before), std::vector<std::string>{});
+}
+
+// A check whose contributions went into the flexible spending plan is not
+// replaced: taking back only its other rows would leave its flex entries
+// (and the claims its reimbursements paid) counted twice. Add still works.
+TEST_F(Posting, ACheckWithFlexEntriesIsNotReplaced) {
+    FlexConfigRec flex{};
+    for (SmallInt slot = 0; slot < kFlexSlots; ++slot) flex.contributionItem[slot] = flex.reimbursementItem[slot] = kFlexNoItem;
+    flex.contributionItem[0] = 1;  // the dues fund the medical account
+    flex.linkId = 1;
+    PutRes("Doe, Jane", emp_, kFlexSettingsType, kFlexResID, &flex, sizeof flex, "FlexConfigHndl");
+    load();
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    ASSERT_EQ(flexplan::ReadRegister().size(), 1u);
+
+    GLOBALVARIABLES_CHECKNUMBER = 1001;
+    load();
+    const auto before = files();
+    user.alertButton(1);  // the same-date question: Replace
+    user.alertButton(1);  // the refusal
+    EXPECT_FALSE(SETPRINTUNIT_POSTCHECK());
+    EXPECT_TRUE(user.finished());
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_EQ(user.lastAlert()->texts.front(),
+              "The check of 03/13/26 cannot be replaced: its flexible spending contributions and reimbursements are in "
+              "the Flex Register.  Take them out there first, or add this check beside it.");
+    EXPECT_EQ(differences(files(), before), std::vector<std::string>{});
+
+    load();
+    user.alertButton(2);  // Add
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    EXPECT_EQ(setprintunit::ReadPayHistory("Doe, Jane", emp_).size(), 2u);
+    EXPECT_EQ(flexplan::ReadRegister().size(), 2u);
 }
 
 // A pay history whose rows no longer fit its indexes (cut to nothing, to
