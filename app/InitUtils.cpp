@@ -481,12 +481,11 @@ bool LoadProgramDefaults() {
     const SmallInt vol = GLOBALVARIABLES_SYSDRIVE;
     const LongInt dir = GLOBALVARIABLES_PDVREFNUM;
     const bool hasFolder = dir != 0;
+    // A damaged or missing file may be put back from the copy kept at the last quit.
+    if (hasFolder) newprefs::OfferPayDefaultsRestore();
     FInfo info{};
     const bool isNew = !hasFolder || CARBONSUPPORT_MFGETFINFO(name, vol, dir, &info) == fnfErr;
     if (isNew && hasFolder) CARBONSUPPORT_MFCREATE(name, vol, dir, kProgramCreator, kPayDefaultsType);
-
-    // A damaged file may be put back from the copy kept at the last quit.
-    if (hasFolder && !isNew) newprefs::OfferPayDefaultsRestore();
     if (hasFolder) {
         ReadPayDefaultsResources();
     } else {

@@ -130,11 +130,11 @@ bool LoadSecuritySet(ResID id, SecurityRec& set, bool& found) {
 // carried over, written to their own resource at once, and their words are
 // cleared in the sets, which are written again.
 bool LoadSecurity(bool forkOpen) {
-    if (!forkOpen) {
+    // A damaged file's passwords are unknown: nobody signs in, the default
+    // password least of all, and nothing is written over them.
+    if (!forkOpen || newprefs::PayDefaultsDamaged()) {
         GLOBALVARIABLES_THESECURITY = SecurityRec{};
         GLOBALVARIABLES_SECONDARYSEC = SecurityRec{};
-        // A damaged file's passwords are unknown: nobody signs in, the
-        // default password least of all.
         if (newprefs::PayDefaultsDamaged())
             newprefs::LoadNoPasswords();
         else

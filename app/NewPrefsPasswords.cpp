@@ -8,10 +8,13 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/NewPrefsStorage.h"
 #include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
+#include "platform/ResourceFork.h"
 #include "platform/Resources.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
@@ -27,6 +30,9 @@ constexpr std::size_t kLongestPassword = 255;
 
 std::array<PasswordEntry, kPasswordRoles> gPasswords;
 bool gFastHashing = false;
+// The passwords in memory are none because those of "Pay Defaults" cannot be
+// trusted: they are never written over the damaged ones.
+bool gPasswordsUnknown = false;
 
 bool SodiumReady() {
     static const bool ready = sodium_init() >= 0;
@@ -74,6 +80,7 @@ void Reset() {
     for (auto& e : gPasswords) e = PasswordEntry{};
     gLoaded = false;
     gFastHashing = false;
+    gPasswordsUnknown = false;
 }
 const GlobalReset kResetPasswords(&Reset);
 
@@ -82,6 +89,94 @@ void PutBE16(uint8_t* p, uint16_t v) {
     p[1] = uint8_t(v);
 }
 uint16_t GetBE16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+
+// The seal after the entries: a tag, the "no password" setting (bit 0 of the
+// flags) and a BLAKE2b-256 checksum of every byte before it. A resource of
+// exactly kPasswordResSize bytes was written before the seal existed.
+constexpr uint8_t kSealTag[4] = {'S', 'p', 'C', 'k'};
+constexpr std::size_t kSealFlagsAt = kPasswordResSize + 4;
+constexpr std::size_t kSealSumAt = kSealFlagsAt + 2;
+constexpr std::size_t kSealedResSize = kSealSumAt + crypto_generichash_BYTES;
+static_assert(kSealedResSize == kSealedPasswordResSize);
+
+void SealSum(const uint8_t* bytes, uint8_t* sum) {
+    crypto_generichash(sum, crypto_generichash_BYTES, bytes, kSealSumAt, nullptr, 0);
+}
+
+// What the bytes of 'SpPw' 128 hold.
+struct PasswordBytes {
+    bool sound = false;
+    bool sealed = false;       // carries the seal (and so the "no password" setting)
+    bool noPassword = false;   // the sealed "no password" setting
+    std::array<PasswordEntry, kPasswordRoles> entries;
+};
+PasswordBytes ParsePasswordBytes(const uint8_t* p, std::size_t size) {
+    PasswordBytes out;
+    if (size != kPasswordResSize && size != kSealedResSize) return out;
+    if (size == kSealedResSize) {
+        uint8_t sum[crypto_generichash_BYTES];
+        if (!SodiumReady() || std::memcmp(p + kPasswordResSize, kSealTag, sizeof kSealTag) != 0) return out;
+        SealSum(p, sum);
+        if (sodium_memcmp(sum, p + kSealSumAt, sizeof sum) != 0 || (p[kSealFlagsAt] & ~1) != 0) return out;
+        out.sealed = true;
+        out.noPassword = (p[kSealFlagsAt] & 1) != 0;
+    }
+    if (GetBE16(p) != kPasswordResVersion || GetBE16(p + 2) != kPasswordRoles) return out;
+    for (int role = 0; role < kPasswordRoles; ++role) {
+        const uint8_t* entry = p + 4 + std::size_t(role) * (2 + kPasswordHashBytes);
+        const uint8_t kind = entry[0];
+        const char* text = reinterpret_cast<const char*>(entry + 2);
+        const std::size_t length = strnlen(text, kPasswordHashBytes);
+        if (kind > uint8_t(PasswordKind::Number) || length == kPasswordHashBytes || (kind != 0) != (length != 0))
+            return out;
+        out.entries[std::size_t(role)] = PasswordEntry{PasswordKind(kind), (entry[1] & 1) != 0, std::string(text, length)};
+    }
+    out.sound = true;
+    return out;
+}
+
+// The "no password" setting in memory follows the sealed one: damage to the
+// settings block cannot turn the login off.
+void ApplySealedNoPassword(bool noPassword) {
+    if (!GLOBALVARIABLES_THEDEFAULTS) return;
+    DefaultBlock& block = TheDefaults();
+    const bool inBlock = (LongWord(block.prefFlags) >> pfNoPassword) & 1;
+    if (inBlock == noPassword) return;
+    PAYROLLVARIABLES_CONSOLEWRITE(Str255("Program defaults: the \"no password\" setting of the settings block did not "
+                                         "match the one kept with the passwords, which stands"));
+    block.prefFlags = noPassword ? LongInt(LongWord(block.prefFlags) | (LongWord(1) << pfNoPassword))
+                                 : LongInt(LongWord(block.prefFlags) & ~(LongWord(1) << pfNoPassword));
+}
+
+FSSpec PayDefaultsSpec(const char* name) {
+    FSSpec spec{};
+    FSMakeFSSpec(GLOBALVARIABLES_SYSDRIVE, GLOBALVARIABLES_PDVREFNUM, Str255(name), &spec);
+    return spec;
+}
+
+bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// What is wrong with the passwords kept in a settings file (empty when they
+// are sound). kept: a password has been set for this installation (a copy
+// was kept at quit), so missing passwords are damage, not a new installation.
+std::string PasswordDataDamage(const FSSpec& spec, bool kept) {
+    if (platform::ResourceForkDamaged(spec)) return "its resource fork cannot be read";
+    const bool dataThere = Exists(platform::PathOfSpec(spec));
+    const bool companionThere = Exists(platform::CompanionPathOfSpec(spec));
+    if (!dataThere && !companionThere) return kept ? "it is missing" : std::string();
+    if (!companionThere) return kept ? "its resource fork is missing" : std::string();
+    if (!dataThere && kept) return "its settings block is missing";
+    bool found = false;
+    bool sound = false;
+    platform::VisitResourcesOfType(spec, kPasswordResType, [&](const platform::rfork::Resource& r) {
+        if (r.id != kPasswordResID) return;
+        found = true;
+        sound = ParsePasswordBytes(r.data.data(), r.data.size()).sound;
+    });
+    if (found && !sound) return "the passwords kept in it are damaged";
+    if (!found && kept) return "the passwords kept in it are missing";
+    return std::string();
+}
 
 }  // namespace
 
@@ -185,33 +280,21 @@ SecurityStore StoreSecurityPage(std::string_view fullAccess, std::string_view re
 bool ReadPasswordResource() {
     Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kPasswordResType, kPasswordResID, "raw data");
     if (!h) return false;
-    bool ok = false;
-    std::array<PasswordEntry, kPasswordRoles> read;
-    if (GetHandleSize(h) >= Size(kPasswordResSize)) {
-        const uint8_t* p = reinterpret_cast<const uint8_t*>(*h);
-        ok = GetBE16(p) == kPasswordResVersion && GetBE16(p + 2) == kPasswordRoles;
-        for (int role = 0; ok && role < kPasswordRoles; ++role) {
-            const uint8_t* entry = p + 4 + std::size_t(role) * (2 + kPasswordHashBytes);
-            const uint8_t kind = entry[0];
-            const char* text = reinterpret_cast<const char*>(entry + 2);
-            const std::size_t length = strnlen(text, kPasswordHashBytes);
-            if (kind > uint8_t(PasswordKind::Number) || length == kPasswordHashBytes ||
-                (kind != 0) != (length != 0)) {
-                ok = false;
-                break;
-            }
-            read[std::size_t(role)] = PasswordEntry{PasswordKind(kind), (entry[1] & 1) != 0, std::string(text, length)};
-        }
-    }
+    const PasswordBytes read =
+        ParsePasswordBytes(reinterpret_cast<const uint8_t*>(*h), std::size_t(std::max<Size>(0, GetHandleSize(h))));
     ReleaseResource(h);
-    if (!ok) return false;
-    gPasswords = read;
+    if (!read.sound) return false;
+    gPasswords = read.entries;
     gLoaded = true;
+    gPasswordsUnknown = false;
+    if (read.sealed) ApplySealedNoPassword(read.noPassword);
     return true;
 }
 
 OSErr WritePasswordResource() {
-    std::array<uint8_t, kPasswordResSize> bytes{};
+    // Unknown passwords never take the place of the damaged ones.
+    if (gPasswordsUnknown) return ioErr;
+    std::array<uint8_t, kSealedResSize> bytes{};
     PutBE16(bytes.data(), kPasswordResVersion);
     PutBE16(bytes.data() + 2, kPasswordRoles);
     for (int role = 0; role < kPasswordRoles; ++role) {
@@ -222,6 +305,10 @@ OSErr WritePasswordResource() {
         entry[1] = usable && e.isDefault ? 1 : 0;
         if (usable) std::memcpy(entry + 2, e.hash.data(), e.hash.size());
     }
+    if (!SodiumReady()) return ioErr;
+    std::memcpy(bytes.data() + kPasswordResSize, kSealTag, sizeof kSealTag);
+    bytes[kSealFlagsAt] = GLOBALVARIABLES_THEDEFAULTS && ((LongWord(TheDefaults().prefFlags) >> pfNoPassword) & 1) ? 1 : 0;
+    SealSum(bytes.data(), bytes.data() + kSealSumAt);
     Handle h = Get1Resource(kPasswordResType, kPasswordResID);
     if (h) {
         SetHandleSize(h, Size(bytes.size()));
@@ -310,21 +397,18 @@ PasswordSource LoadPasswords(const SecurityRec* mainSet, const SecurityRec* seco
     return PasswordSource::Migrated;
 }
 
-bool PayDefaultsDamaged() {
-    FSSpec spec{};
-    if (GLOBALVARIABLES_PDVREFNUM == 0 ||
-        FSMakeFSSpec(GLOBALVARIABLES_SYSDRIVE, GLOBALVARIABLES_PDVREFNUM, Str255(kPayDefaultsName), &spec) != noErr)
-        return false;
-    return platform::ResourceForkDamaged(spec);
+bool PasswordCopyKept() {
+    if (GLOBALVARIABLES_PDVREFNUM == 0) return false;
+    const FSSpec backup = PayDefaultsSpec(kPayDefaultsBackupName);
+    return Exists(platform::PathOfSpec(backup)) || Exists(platform::CompanionPathOfSpec(backup));
 }
 
-namespace {
-FSSpec PayDefaultsSpec(const char* name) {
-    FSSpec spec{};
-    FSMakeFSSpec(GLOBALVARIABLES_SYSDRIVE, GLOBALVARIABLES_PDVREFNUM, Str255(name), &spec);
-    return spec;
+std::string PayDefaultsDamage() {
+    if (GLOBALVARIABLES_PDVREFNUM == 0) return std::string();
+    return PasswordDataDamage(PayDefaultsSpec(kPayDefaultsName), PasswordCopyKept());
 }
-}  // namespace
+
+bool PayDefaultsDamaged() { return !PayDefaultsDamage().empty(); }
 
 OSErr KeepPayDefaultsBackup() {
     if (GLOBALVARIABLES_PDVREFNUM == 0 || PayDefaultsDamaged()) return paramErr;
@@ -335,13 +419,17 @@ OSErr KeepPayDefaultsBackup() {
 }
 
 bool OfferPayDefaultsRestore() {
-    if (!PayDefaultsDamaged()) return false;
+    const std::string damage = PayDefaultsDamage();
+    if (damage.empty()) return false;
+    // Only a whole copy is offered: both forks there, its passwords sound.
     const FSSpec backup = PayDefaultsSpec(kPayDefaultsBackupName);
     FInfo info{};
-    if (FSpGetFInfo(&backup, &info) != noErr || platform::ResourceForkDamaged(backup)) return false;
-    if (!utilities::AskQuestion(Str255("The settings file \"Pay Defaults\" is damaged: without it nobody can log in.  "
-                                       "Put back the copy of the settings that the program kept when it last quit "
-                                       "normally?")))
+    if (FSpGetFInfo(&backup, &info) != noErr || !Exists(platform::PathOfSpec(backup)) ||
+        !PasswordDataDamage(backup, true).empty())
+        return false;
+    if (!utilities::AskQuestion(Str255("The settings file \"Pay Defaults\" is damaged (" + damage +
+                                       "): without it nobody can log in.  Put back the copy of the settings that the "
+                                       "program kept when it last quit normally?")))
         return false;
     const OSErr err = CARBONSUPPORT_FSDUPLICATE(Str255(kPayDefaultsBackupName), Str255(kPayDefaultsName),
                                                 GLOBALVARIABLES_PDVREFNUM);
@@ -349,22 +437,29 @@ bool OfferPayDefaultsRestore() {
         LogFailure("Program defaults: the backup copy of \"Pay Defaults\" could not be put back", err);
         return false;
     }
-    PAYROLLVARIABLES_CONSOLEWRITE(Str255("Program defaults: \"Pay Defaults\" was damaged and was replaced by its backup copy"));
+    PAYROLLVARIABLES_CONSOLEWRITE(Str255("Program defaults: \"Pay Defaults\" was damaged (" + damage +
+                                         ") and was replaced by its backup copy"));
+    utilities::NoteMessage(Str255("The copy of \"Pay Defaults\" kept when the program last quit normally is now in "
+                                  "use.  Settings changed after that quit are lost."));
     return true;
 }
 
 void LoadNoPasswords() {
     for (auto& e : gPasswords) e = PasswordEntry{};
     gLoaded = true;
+    gPasswordsUnknown = true;
+    // Nor can the damage turn the login off.
+    if (GLOBALVARIABLES_THEDEFAULTS)
+        TheDefaults().prefFlags = LongInt(LongWord(TheDefaults().prefFlags) & ~(LongWord(1) << pfNoPassword));
 }
 
 bool EnsurePasswordsLoaded() {
     if (gLoaded) return true;
-    PayDefaultsFork fork;
-    if (!fork.ok() && PayDefaultsDamaged()) {
+    if (PayDefaultsDamaged()) {
         LoadNoPasswords();
         return true;
     }
+    PayDefaultsFork fork;
     if (!fork.ok()) return SetDefaultPasswords();
     SecurityRec sets[2];
     bool found[2] = {false, false};

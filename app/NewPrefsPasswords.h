@@ -9,11 +9,15 @@
 // its owner signs in with it, when the hash of the typed text replaces it.
 // Passwords and typed texts are never logged and are wiped from memory after use.
 //
-// Stored form of 'SpPw' 128 (392 bytes, big-endian): SmallInt version (1),
+// Stored form of 'SpPw' 128 (394 bytes, big-endian): SmallInt version (1),
 // SmallInt count of entries (3), then per role (full access, restricted,
 // time-card user) one byte kind (0 none, 1 text, 2 number), one byte flags
 // (bit 0: the default password) and the encoded hash as text, padded with
-// zero bytes to 128.
+// zero bytes to 128; then the seal: the tag 'SpCk', one byte of flags (bit 0:
+// the "no password" setting, which the login follows), one zero byte and a
+// BLAKE2b-256 checksum of every byte before it (432 bytes in all). A resource
+// of 394 bytes was written before the seal and is read as it is; any other
+// resource whose checksum does not match is damaged.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +38,8 @@ constexpr ResID kPasswordResID = 128;
 inline constexpr const char* kPasswordResName = "Password Hashes";
 constexpr std::size_t kPasswordHashBytes = 128;
 constexpr std::size_t kPasswordResSize = 4 + 3 * (2 + kPasswordHashBytes);
+// With the seal (what the program writes).
+constexpr std::size_t kSealedPasswordResSize = kPasswordResSize + 4 + 2 + 32;
 
 // The setting that names the default password (the password of every role of
 // a new installation); without it (or when it is empty) the program's own
@@ -125,11 +131,16 @@ void ClearOlderPasswordWords(SecurityRec& rec);
 // Forgets the passwords in memory.
 void ForgetPasswords();
 
-// Whether "Pay Defaults" is there but its companion or resource fork, where
-// the passwords are kept, cannot be read. Its passwords are then unknown:
-// nobody signs in (the default password never stands in for them).
+// What is wrong with the passwords of "Pay Defaults" (empty when nothing): its
+// companion or resource fork cannot be read, or its passwords are damaged;
+// and, once a password has been set (a copy of the settings was kept at a
+// quit), the file, its resource fork or its passwords are missing. Its
+// passwords are then unknown: nobody signs in (the default password never
+// stands in for them) and the "no password" setting is off.
+std::string PayDefaultsDamage();
 bool PayDefaultsDamaged();
-// The passwords in memory are none: nobody signs in.
+// The passwords in memory are none and unknown: nobody signs in, the login
+// is not turned off, and no passwords are written over the damaged ones.
 void LoadNoPasswords();
 
 // The copy of the settings that a normal quit keeps beside "Pay Defaults".
@@ -137,10 +148,11 @@ inline constexpr const char* kPayDefaultsBackupName = "Pay Defaults Backup";
 // After the settings were saved at quit: both forks of a sound "Pay
 // Defaults" are copied to the backup (written beside it and swapped in).
 OSErr KeepPayDefaultsBackup();
-// At start, before the settings are read: when "Pay Defaults" is damaged and
-// a sound backup copy is there, the person is asked whether to put it back
-// (the damaged file is then replaced by the copy and the log says so). True
-// when it was put back.
+// At start, before the settings are read: when "Pay Defaults" is damaged or
+// missing and a whole backup copy is there (both forks, its passwords sound),
+// the person is asked whether to put it back (the damaged file is then
+// replaced by the copy, the log says so and the person is told that the copy
+// is in use). True when it was put back.
 bool OfferPayDefaultsRestore();
 
 // Tests: hashes made from now on use the smallest cost (fast); false restores

@@ -689,7 +689,8 @@ bool DoReadFile(const Str255& name, LongInt dirID) {
     }
     std::string text;
     bool untitled = false;
-    if (info.fdType == kNotesLockedType) {
+    // A sealed note is known by its own header, whatever its type says.
+    if (info.fdType == kNotesLockedType || teditor::IsSealedNotes(bytes)) {
         TEDITOR_ENCRYPT = true;
         if (!gPasswordJustTyped || gPassword.empty()) {
             WipePassword();
@@ -775,6 +776,9 @@ OSErr SaveStuff(const FSSpec& spec) {
         bytes = teditor::SealNotes(text, gPassword);
         if (bytes.empty()) return ioErr;
     } else {
+        // Plain text never goes into a sealed note.
+        std::string old;
+        if (ReadWholeFork(spec, old) == noErr && teditor::IsSealedNotes(old)) return wrPermErr;
         bytes = text;
     }
     SmallInt ref = 0;

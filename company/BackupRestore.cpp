@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "platform/AppleDouble.h"
@@ -287,6 +289,39 @@ bool FlushArchive(SmallInt vRefNum, LongInt dirID, const Str255& name) {
     return synced;
 }
 
+// Rewrites 'Isum' 128 of the current resource file (an archive) from the
+// index entries it holds now.
+OSErr WriteArchiveSum() {
+    const SmallInt count = Count1Resources(kBackupIndexType);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (SmallInt i = 0; i < count; ++i) {
+        Handle entry = Get1Resource(kBackupIndexType, SmallInt(kFirstBackupIndexId + i));
+        if (!entry) return ResError() != noErr ? ResError() : OSErr(resNotFound);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(*entry), uInt(GetHandleSize(entry)));
+        ReleaseResource(entry);
+    }
+    uint8_t bytes[kBackupSumSize] = {0, 1, uint8_t(count >> 8), uint8_t(count), uint8_t(crc >> 24),
+                                     uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+    Handle h = Get1Resource(kBackupSumType, kBackupSumId);
+    if (h) {
+        SetHandleSize(h, Size(sizeof bytes));
+        if (MemError() != noErr) return MemError();
+        std::memcpy(*h, bytes, sizeof bytes);
+        ChangedResource(h);
+    } else {
+        if (PtrToHand(bytes, &h, Size(sizeof bytes)) != noErr) return memFullErr;
+        AddResource(h, kBackupSumType, kBackupSumId, Str255());
+        if (const OSErr err = ResError(); err != noErr) {
+            DisposeHandle(h);
+            return err;
+        }
+    }
+    WriteResource(h);
+    const OSErr err = ResError();
+    ReleaseResource(h);
+    return err;
+}
+
 }  // namespace
 
 void BackupRecords() { BACKUPRESTORE_BACKUPVIAHARDDRIVE(true); }
@@ -364,7 +399,7 @@ SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, 
     BackupIndex index{};
     index.name = PStr<32>(memberName);
     index.category = category;
-    index.reserved76 = 0;
+    index.reserved76 = 0;  // the checksum, made as the forks are copied
     CatInfo info;
     if (GetCatInfo(memberVRefNum, memberDirID, 0, memberName, &info) == noErr) {
         index.fileType = info.finderInfo.fdType;
@@ -391,13 +426,15 @@ SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, 
 
     // One fork of the member onto the end of the archive; only a failed
     // write to the archive counts, a failed read ends the fork.
-    const auto copyFork = [&archive, &buffer, &position](SmallInt memberRef) -> OSErr {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    const auto copyFork = [&archive, &buffer, &position, &crc](SmallInt memberRef) -> OSErr {
         for (;;) {
             LongInt count = LongInt(buffer.size());
             FSRead(memberRef, &count, buffer.data());
             if (count > 0) {
                 OSErr werr = platform::AppendToDataFork(archive, buffer.data(), std::size_t(count));
                 if (werr != noErr) return werr;
+                crc = crc32(crc, buffer.data(), uInt(count));
                 position += count;
             }
             if (count != LongInt(buffer.size())) return noErr;
@@ -415,6 +452,7 @@ SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, 
         FSClose(memberRef);
     }
     index.resEnd = position;
+    index.reserved76 = LongInt(LongWord(crc));
     if (err != noErr) return err;
 
     const SmallInt previous = CurResFile();
@@ -437,6 +475,7 @@ SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, 
     } else {
         DisposeHandle(h);
     }
+    if (err == noErr) err = WriteArchiveSum();
     CloseResFile(resRef);
     if (err == noErr) err = ResError();
     UseResFile(previous);

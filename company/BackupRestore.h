@@ -7,6 +7,14 @@
 // fork, byte for byte. Its resource fork holds one 'Indx' resource per member
 // (ids 128, 129, … in the same order, empty names), each a BackupIndex
 // (80 bytes, big-endian, type name "BackupIndexHndl").
+//
+// Checksums: each entry's last word (reserved76) holds the CRC-32 (zlib) of
+// the member's data fork followed by its resource fork, and the archive's
+// 'Isum' 128 holds a SmallInt version (1), a SmallInt count of entries and
+// the CRC-32 of the entries as stored (80 bytes each, in id order), rewritten
+// as each member is added. A restore verifies all of it before it writes
+// anything. An archive without 'Isum' 128 whose entries all hold 0 there was
+// written before the checksums: it is restored unverified.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +41,7 @@ struct BackupIndex {
     LongInt resEnd;       // 64: exclusive
     LongWord created;     // 68
     LongWord modified;    // 72
-    LongInt reserved76;   // 76: written as 0, never read
+    LongInt reserved76;   // 76: the CRC-32 of the member's two forks (0 in archives without checksums)
 };
 #pragma pack(pop)
 static_assert(sizeof(BackupIndex) == 80, "BackupIndex is stored as 80 bytes");
@@ -47,6 +55,9 @@ constexpr OSType kBackupArchiveCreator = FourCC("DivA");
 inline constexpr const char* kBackupArchiveName = "Payroll Backup";
 constexpr ResType kBackupIndexType = FourCC("Indx");
 constexpr SmallInt kFirstBackupIndexId = 128;
+constexpr ResType kBackupSumType = FourCC("Isum");
+constexpr ResID kBackupSumId = 128;
+constexpr std::size_t kBackupSumSize = 8;
 
 // Backup categories (the member's Finder file type decides).
 enum : SmallInt {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "company/CompanyWizard.h"
@@ -362,7 +364,12 @@ void MarkCategory(Window& w, DialogItemIndex item) {
 // True when the person confirmed Restore; the clean flag is then final.
 bool ConfirmRestore(Window& w) {
     if (!BACKUPRESTORE_ANYTHING()) {
-        Tell(utilities::MessageIcon::Stop, "Please select something to restore!");
+        // An archive whose index cannot be read lists nothing: it is damaged.
+        const std::string damage = w.archiveDirID ? CheckRestoreArchive(w.archiveName, w.archiveDirID) : std::string();
+        if (!damage.empty())
+            Tell(utilities::MessageIcon::Stop, damage + "  Nothing was restored.");
+        else
+            Tell(utilities::MessageIcon::Stop, "Please select something to restore!");
         return false;
     }
     w.clean = utilities::CheckBoxOn(w.dialog, kCleanItem);
@@ -561,7 +568,8 @@ bool OpenWindow(Window& w) {
     ControlHandle popup = nullptr;
     GetDialogItemAsControl(w.dialog, kArchivePopup, &popup);
     MenuRef menu = popup ? GetControlPopupMenuHandle(popup) : nullptr;
-    w.companyBackups = DocumentsBackupFolder(true);
+    // A whole-company restore makes no backup folder for the company it may never make.
+    w.companyBackups = DocumentsBackupFolder(!w.restoreAll);
     if (w.companyBackups) {
         for (SmallInt i = 1;; ++i) {
             CatInfo info;
@@ -769,15 +777,74 @@ bool LooksLikeAPath(std::string_view name) {
 }
 }  // namespace
 
-std::string CheckRestoreArchive(const Str255& archiveName, LongInt dirID) {
+namespace {
+// The archive's 'Isum' 128 and the CRC-32 of its index entries as stored.
+struct ArchiveSum {
+    bool present = false;
+    bool whole = false;  // 'Isum' 128 has its size and version
+    SmallInt count = 0;
+    uLong crc = 0;
+    uLong indexCrc = 0;  // of the entries there are now
+};
+ArchiveSum ReadArchiveSum(const Str255& archiveName, LongInt dirID) {
+    ArchiveSum sum;
+    const SmallInt previous = CurResFile();
+    const SmallInt ref = HOpenResFile(0, dirID, archiveName, fsRdPerm);
+    if (ref <= 0) return sum;
+    UseResFile(ref);
+    if (Handle h = Get1Resource(kBackupSumType, kBackupSumId)) {
+        sum.present = true;
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(*h);
+        if (GetHandleSize(h) == Size(kBackupSumSize) && p[0] == 0 && p[1] == 1) {
+            sum.whole = true;
+            sum.count = SmallInt(p[2] << 8 | p[3]);
+            sum.crc = uLong(p[4]) << 24 | uLong(p[5]) << 16 | uLong(p[6]) << 8 | uLong(p[7]);
+        }
+        ReleaseResource(h);
+    }
+    sum.indexCrc = crc32(0L, Z_NULL, 0);
+    const SmallInt count = Count1Resources(kBackupIndexType);
+    for (SmallInt i = 0; i < count; ++i) {
+        Handle entry = Get1Resource(kBackupIndexType, SmallInt(kFirstBackupIndexId + i));
+        if (!entry) continue;
+        sum.indexCrc = crc32(sum.indexCrc, reinterpret_cast<const Bytef*>(*entry), uInt(GetHandleSize(entry)));
+        ReleaseResource(entry);
+    }
+    CloseResFile(ref);
+    UseResFile(previous);
+    return sum;
+}
+
+// The CRC-32 of a member's two forks as the archive holds them; false when
+// they cannot be read.
+bool MemberCrc(SmallInt archiveRef, const BackupIndex& e, uLong& crc) {
+    std::vector<uint8_t> buffer(64 * 1024);
+    crc = crc32(0L, Z_NULL, 0);
+    for (const auto& [start, end] : {std::pair{e.dataStart, e.dataEnd}, std::pair{e.resStart, e.resEnd}}) {
+        if (SetFPos(archiveRef, fsFromStart, start) != noErr) return false;
+        for (LongInt left = end - start; left > 0;) {
+            LongInt count = std::min<LongInt>(left, LongInt(buffer.size()));
+            const LongInt wanted = count;
+            FSRead(archiveRef, &count, buffer.data());
+            if (count != wanted) return false;
+            crc = crc32(crc, buffer.data(), uInt(count));
+            left -= count;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+std::string CheckRestoreArchive(const Str255& archiveName, LongInt dirID, bool* verified) {
+    if (verified) *verified = false;
     CatInfo info;
     if (GetCatInfo(0, dirID, 0, archiveName, &info) != noErr || info.isFolder)
         return "The backup file could not be found.";
     std::vector<BackupIndex> entries;
     SmallInt count = 0, missing = 0;
     if (!ReadIndex(archiveName, dirID, entries, count, missing) || count == 0)
-        return "The backup file has no readable index.";
-    if (missing > 0) return "An entry of the backup's index is missing or damaged.";
+        return "The backup file is damaged: its index is missing or cannot be read.";
+    if (missing > 0) return "The backup file is damaged: an entry of its index is missing or damaged.";
     const int64_t size = info.dataLength;
     for (const BackupIndex& e : entries) {
         const Str255 name(e.name);
@@ -787,7 +854,29 @@ std::string CheckRestoreArchive(const Str255& archiveName, LongInt dirID) {
                             e.resStart <= e.resEnd && e.resEnd <= size;
         if (!inside) return "The backup is damaged or cut short: \"" + name.utf8() + "\" lies past its end.";
     }
-    return std::string();
+    // The checksums: of every member, then of the index as a whole.
+    const ArchiveSum sum = ReadArchiveSum(archiveName, dirID);
+    if (!sum.present) {
+        for (const BackupIndex& e : entries)
+            if (e.reserved76 != 0) return "The backup file is damaged: the checksum of its index is missing.";
+        return std::string();  // written before the checksums: restored unverified
+    }
+    // Members first, so that a damaged one is named.
+    SmallInt archiveRef = 0;
+    if (HOpenDF(0, dirID, archiveName, fsRdPerm, &archiveRef) != noErr) return "The backup file could not be read.";
+    std::string damage;
+    for (const BackupIndex& e : entries) {
+        uLong crc = 0;
+        if (!MemberCrc(archiveRef, e, crc) || crc != uLong(LongWord(e.reserved76))) {
+            damage = "The backup file is damaged: \"" + Str255(e.name).utf8() + "\" does not match its checksum.";
+            break;
+        }
+    }
+    FSClose(archiveRef);
+    if (damage.empty() && (!sum.whole || sum.count != count || sum.crc != sum.indexCrc))
+        damage = "The backup file is damaged: its index does not match its checksum.";
+    if (damage.empty() && verified) *verified = true;
+    return damage;
 }
 
 // ---- Folder sets and the run ----------------------------------------------------------
@@ -1183,9 +1272,14 @@ void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
     if (accepted) {
         HideWindow(GetDialogWindow(w.dialog));
         // The whole archive is checked before anything is made, moved or written.
-        const std::string damage = CheckRestoreArchive(w.archiveName, w.archiveDirID);
+        bool verified = false;
+        const std::string damage = CheckRestoreArchive(w.archiveName, w.archiveDirID, &verified);
         bool goOn = damage.empty();
         if (!goOn) Tell(utilities::MessageIcon::Stop, damage + "  Nothing was restored.");
+        if (goOn && !verified)
+            Tell(utilities::MessageIcon::Caution,
+                 "This backup was made without checksums, so its files could not be verified before they are "
+                 "restored.");
         if (goOn && restoreAll) {
             w.clean = true;
             w.newName = BACKUPRESTORE_G_RESTOREALLCOMPANYNAME;

@@ -44,8 +44,11 @@ bool BACKUPRESTORE_NOTTHESAMECOMPANY(const Str255& archiveName, LongInt vRefNum,
 
 // Checks every index entry of the archive against the archive itself: each
 // entry is whole, its name is one good file name, and its forks lie inside the
-// archive's data fork. Empty when the archive can be restored from, else why not.
-std::string CheckRestoreArchive(const Str255& archiveName, LongInt dirID);
+// archive's data fork; then the archive's checksums: of its index, and of
+// every member's forks. Empty when the archive can be restored from, else why
+// not (naming the damaged member). verified: the checksums were there and
+// matched (false for an archive written before them, which is still restored).
+std::string CheckRestoreArchive(const Str255& archiveName, LongInt dirID, bool* verified = nullptr);
 
 bool BACKUPRESTORE_GETNEWFOLDEROPTIONS(bool& newCompany, Str255& name, bool forced);
 // Makes the folder set of a restore run (a new company, or a fresh employee

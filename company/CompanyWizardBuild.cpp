@@ -24,6 +24,7 @@
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
+#include "storage/MoreUtilities.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "taxtables/RivodadiSupportOpen.h"
@@ -360,9 +361,8 @@ SmallInt AppendItem(SmallInt kind, const IncWithRec& rec) {
 void AppendToStationery(const OtherRecord& rec) {
     SmallInt ref = 0;
     if (CARBONSUPPORT_FSOPEN(kDefaultStationeryName, Slot(kEmployeesSlot), &ref) != noErr) return;
-    LongInt end = 0;
-    OSErr err = GetEOF(ref, &end);
-    if (err == noErr) err = SetFPos(ref, fsFromStart, end);
+    // After the last whole record: a torn tail is never a record's start.
+    OSErr err = SetMarkForAppend(ref, kOtherRecordSize, "\"Default Stationery\"", nullptr, kNewRecordSize);
     LongInt count = kOtherRecordSize;
     if (err == noErr) err = PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, "OtherRecord");
     FSClose(ref);

@@ -18,6 +18,7 @@
 #include "platform/Memory.h"
 #include "platform/Menus.h"
 #include "platform/Resources.h"
+#include "storage/MoreUtilities.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "ui/Utilities.h"
@@ -316,7 +317,9 @@ void COMPANYWIZARD_WIZARDCREATEQBNETLINK() {
     link.debit = false;
     link.amount = 0;
     link.next = 0;
-    if (SetFPos(refNum, fsFromLEOF, 0) == noErr) {
+    // After the last whole record: a torn tail is never a record's start.
+    if (SetMarkForAppend(refNum, LongInt(sizeof link), "The link file \"" + std::string(kLinkFileName) + "\"") ==
+        noErr) {
         LongInt count = LongInt(sizeof link);
         PAYROLLVARIABLES_ADJWRITE(refNum, &count, &link, Str255("QBLinkRec"));
     }

@@ -438,7 +438,8 @@ void EZENTRYEDITOR_ADDEMPLOYEETOPERIODLIST(const Str255& name, SmallInt period) 
             GLOBALVARIABLES_THEERR = CARBONSUPPORT_FSOPEN(listName, EmployeesFolder(), &ref);
     }
     if (GLOBALVARIABLES_THEERR != noErr) return;
-    GLOBALVARIABLES_THEERR = SetFPos(ref, fsFromLEOF, 0);
+    // After the last whole record: a torn tail is never a record's start.
+    GLOBALVARIABLES_THEERR = SetMarkForAppend(ref, kEZEntrySize, "The employee list \"" + listName.utf8() + "\"");
     if (GLOBALVARIABLES_THEERR == noErr) {
         const EZEntryRec entry = NewEntry(name);
         LongInt count = kEZEntrySize;

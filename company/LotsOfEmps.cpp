@@ -14,6 +14,7 @@
 #include "platform/MacText.h"
 #include "platform/Sound.h"
 #include "platform/Windows.h"
+#include "storage/MoreUtilities.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
@@ -169,7 +170,9 @@ void RegisterSubset() {
     rec.flag = true;
     rec.kind = kListedEmployeeList;
     LongInt count = sizeof rec;
-    if (KeepTheErr(SetFPos(ref, fsFromLEOF, 0)) == noErr)
+    // After the last whole record: a torn tail is never a record's start.
+    if (KeepTheErr(SetMarkForAppend(ref, LongInt(sizeof rec), "The file \"" + Str255(kPayrollListsName).utf8() + "\"")) ==
+        noErr)
         KeepTheErr(PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("FileDefaults")));
     KeepTheErr(FSClose(ref));
 }

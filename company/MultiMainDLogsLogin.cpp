@@ -33,7 +33,9 @@ void ResetLoginModule() { gFullAccessLogin = false; }
 const GlobalReset kResetLogin(&ResetLoginModule);
 
 bool PasswordsOff() {
-    return GLOBALVARIABLES_THEDEFAULTS && CARBONSUPPORT_BTST(TheDefaults().prefFlags, pfNoPassword);
+    // Damaged settings never turn the login off.
+    return GLOBALVARIABLES_THEDEFAULTS && CARBONSUPPORT_BTST(TheDefaults().prefFlags, pfNoPassword) &&
+           !newprefs::PayDefaultsDamaged();
 }
 
 // The text typed so far, never shown; wiped when done with.
@@ -104,15 +106,16 @@ Step HandleKey(const EventRecord& event, DialogPtr dialog, HiddenText& hidden) {
 // A damaged "Pay Defaults" holds passwords that cannot be read: the login is
 // refused, saying why and what to do.
 bool RefusedForDamagedDefaults() {
-    if (!newprefs::PayDefaultsDamaged()) return false;
+    const std::string damage = newprefs::PayDefaultsDamage();
+    if (damage.empty()) return false;
     FSSpec spec{};
     FSMakeFSSpec(GLOBALVARIABLES_SYSDRIVE, GLOBALVARIABLES_PDVREFNUM, Str255(kPayDefaultsName), &spec);
     LogFailure("The login was refused: the passwords of \"Pay Defaults\" cannot be read (" +
-                   platform::CompanionPathOfSpec(spec) + " is damaged)",
+                   platform::PathOfSpec(spec) + ": " + damage + ")",
                ioErr);
-    utilities::StopMessage(Str255(
-        "The program's settings file \"Pay Defaults\" is damaged: the passwords kept in it cannot be read, so "
-        "nobody can sign in.  Restore \"Pay Defaults\" from your latest backup, then start the program again."));
+    utilities::StopMessage(Str255("\"Pay Defaults\" is damaged (" + damage +
+                                  "), so nobody can sign in.  Put it back from a backup, or start again as the "
+                                  "README's \"Damaged settings\" says (it needs access to the program's files)."));
     return true;
 }
 

@@ -88,8 +88,10 @@ bool APPRAISER_ADDREVUEREMINDER(LongWord date, const Str255& employeeName, const
     // The reminder file is opened, never made here.
     OSErr err = HOpenDF(0, reminders::FileFolder(), reminders::FileName(), fsRdWrPerm, &ref);
     if (err == noErr) {
+        // After the last whole record: a torn tail is never a record's start.
         LongInt end = 0;
-        err = GetEOF(ref, &end);
+        err = reminders::SetMarkForNewRecord(ref);
+        if (err == noErr) err = GetFPos(ref, &end);
         if (err == noErr) err = reminders::WriteAt(ref, end, rec);
         FSClose(ref);
     }

@@ -305,8 +305,12 @@ bool REMINDERS_OPENREMINDEREDIT_SAVEREMINDER() {
         WriteAt(ref, RowPosition(row), rec);
         UTILITIES_SETSTRINGINLIST(g.list, Cell{row, 0}, Str255(rec.title), false);
     } else {
+        // After the last whole record: a torn tail is never a record's start.
         LongInt end = 0;
-        GetEOF(ref, &end);
+        if (SetMarkForNewRecord(ref) != noErr || GetFPos(ref, &end) != noErr) {
+            FSClose(ref);
+            return false;
+        }
         WriteAt(ref, end, rec);
         if (onThisDay) {
             AddRow(Str255(rec.title), end);

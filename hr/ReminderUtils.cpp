@@ -6,7 +6,9 @@
 #include "app/InitUtils.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
+#include "storage/MoreUtilities.h"
 #include "storage/PayrollVariables.h"
+#include "ui/Utilities.h"
 #include "ui/Utilities.h"
 
 ReminderInMemHndl REMINDERUTILS_FIRSTREMINDER = nullptr;
@@ -221,6 +223,22 @@ OSErr WriteAt(SmallInt refNum, LongInt position, const ReminderRec& rec) {
     if (err != noErr) return err;
     LongInt count = kReminderSize;
     return PAYROLLVARIABLES_ADJWRITE(refNum, &count, &rec, "ReminderRec");
+}
+
+OSErr SetMarkForNewRecord(SmallInt refNum) {
+    return SetMarkForAppend(refNum, kReminderSize, "The reminder file \"" + FileName().utf8() + "\"");
+}
+
+void CutTornTail() {
+    SmallInt ref = 0;
+    if (HOpenDF(0, FileFolder(), FileName(), fsRdWrPerm, &ref) != noErr) return;
+    LongInt cut = 0;
+    SetMarkForAppend(ref, kReminderSize, "The reminder file \"" + FileName().utf8() + "\"", &cut);
+    FSClose(ref);
+    if (cut > 0)
+        utilities::NoteMessage(Str255("The reminder file \"" + FileName().utf8() + "\" ended in a reminder cut short (" +
+                                      std::to_string(cut) +
+                                      " bytes), which was removed.  The reminders before it are unchanged."));
 }
 
 bool ReadNext(SmallInt refNum, LongInt& position, ReminderRec& rec) {

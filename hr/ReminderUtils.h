@@ -101,6 +101,13 @@ OSErr WriteAt(SmallInt refNum, LongInt position, const ReminderRec& rec);
 // Reads the record at the file mark and gives its position; false at the end
 // (a short tail is no record) or on an error.
 bool ReadNext(SmallInt refNum, LongInt& position, ReminderRec& rec);
+// Sets the mark of an open reminder file where a new record goes: after the
+// last whole record. A torn tail (a record cut short at the end) is cut off,
+// and the log names it.
+OSErr SetMarkForNewRecord(SmallInt refNum);
+// When the file is loaded: a torn tail of the open company's reminder file is
+// cut off, and the person is told the file's name and how many bytes went.
+void CutTornTail();
 // A position held for a record behind one deleted at `deleted` moves up by one record.
 inline LongInt AfterDeletion(LongInt held, LongInt deleted) {
     return held > deleted ? held - kReminderSize : held;

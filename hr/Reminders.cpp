@@ -230,6 +230,7 @@ void LowerPositionsAfter(ListHandle list, LongInt deleted) {
 
 bool REMINDERS_DLREMINDERS() {
     REMINDERUTILS_FIRSTREMINDER = nullptr;
+    CutTornTail();
     SmallInt ref = 0;
     OSErr err = OpenReminderFile(fsRdWrPerm, ref);
     if (err == fnfErr) {
@@ -296,6 +297,7 @@ void REMINDERS_CHECKREMINDERS(bool fromMenu) {
     }
     LAddColumn(1, 1, d.list);
 
+    CutTornTail();
     SmallInt ref = 0;
     if (OpenReminderFile(fsRdPerm, ref) == noErr) {
         LongInt position = 0;
@@ -363,7 +365,7 @@ void Append(SmallInt ref, ReminderRec& rec) {
 void REMINDERS_ADDFEDERAL(const Str255& fileName) {
     SmallInt ref = 0;
     if (HOpenDF(0, FileFolder(), fileName, fsRdWrPerm, &ref) != noErr) return;
-    SetFPos(ref, fsFromLEOF, 0);
+    SetMarkForNewRecord(ref);
     const SmallInt count = CountResources(kEventTemplateType);
     for (SmallInt i = 1; i <= count; ++i) {
         Handle h = PAYROLLVARIABLES_ADJGETRESOURCEMAKECOPY(kEventTemplateType, SmallInt(127 + i), "EventHndl");
@@ -405,7 +407,7 @@ void REMINDERS_ADDFEDERAL(const Str255& fileName) {
 void REMINDERS_ADDEMPLOYEEDATES(const Str255& fileName, bool anniversaries, bool birthdays) {
     SmallInt ref = 0;
     if (HOpenDF(0, FileFolder(), fileName, fsRdWrPerm, &ref) != noErr) return;
-    SetFPos(ref, fsFromLEOF, 0);
+    SetMarkForNewRecord(ref);
     const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
     SmallInt listRef = 0;
     if (HOpenDF(0, folder, Str255(kMasterListName), fsRdPerm, &listRef) == noErr) {

@@ -20,6 +20,7 @@
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
+#include "storage/MoreUtilities.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 
@@ -316,9 +317,9 @@ void WriteAccountingLink(const Edit& e) {
         CARBONSUPPORT_CREATE(fileName, ItemFolder(), kItemFileCreator, FourCC("pref"));
         if (CARBONSUPPORT_FSOPEN(fileName, ItemFolder(), &ref) != noErr) return;
     }
-    LongInt end = 0;
-    OSErr err = GetEOF(ref, &end);
-    if (err == noErr) err = SetFPos(ref, fsFromStart, end);
+    // After the last whole record: a torn tail is never a record's start.
+    OSErr err = SetMarkForAppend(ref, GLOBALVARIABLES_MENULINKTO == 1 ? LongInt(sizeof(BrovikLinkRec)) : LongInt(sizeof(QBLinkRec)),
+                                 "The link file \"" + fileName.utf8() + "\"");
     struct Link {
         Str255 account;
         bool debit;

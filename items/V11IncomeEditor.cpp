@@ -34,6 +34,7 @@
 #include "platform/QuickDraw.h"
 #include "platform/TextEdit.h"
 #include "platform/Windows.h"
+#include "storage/MoreUtilities.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
@@ -999,9 +1000,12 @@ void IncomeEditor::WRITEACCOUNTINGLINK(SmallInt linkNumber) {
         CARBONSUPPORT_CREATE(fileName, folder, FourCC("DivA"), FourCC("pref"));
         if (CARBONSUPPORT_FSOPEN(fileName, folder, &ref) != noErr) return;
     }
-    LongInt end = 0;
-    GetEOF(ref, &end);
-    SetFPos(ref, fsFromStart, end);
+    // After the last whole record: a torn tail is never a record's start.
+    if (SetMarkForAppend(ref, GLOBALVARIABLES_MENULINKTO == 1 ? LongInt(sizeof(BrovikLink)) : LongInt(sizeof(QBLink)),
+                         "The link file \"" + Str255(fileName).utf8() + "\"") != noErr) {
+        FSClose(ref);
+        return;
+    }
     if (GLOBALVARIABLES_MENULINKTO == 1) {
         BrovikLink link{};
         Str255 second;

@@ -83,3 +83,21 @@ void MOREUTILITIES_MAKEDIRTY() {
         EnableMenuItem(GLOBALVARIABLES_THEMENU[kFileMenuSlot], kSaveItem);
     GLOBALVARIABLES_DIRTY = true;
 }
+
+OSErr SetMarkForAppend(SmallInt refNum, LongInt size, std::string_view what, LongInt* cut, LongInt header) {
+    if (cut) *cut = 0;
+    if (size <= 0 || header < 0) return paramErr;
+    LongInt length = 0;
+    OSErr err = GetEOF(refNum, &length);
+    if (err != noErr) return err;
+    // A file shorter than its header has no records to cut.
+    const LongInt whole = length < header ? length : length - (length - header) % size;
+    if (whole != length) {
+        err = SetEOF(refNum, whole);
+        if (err != noErr) return err;
+        if (cut) *cut = length - whole;
+        PAYROLLVARIABLES_CONSOLEWRITE(Str255(std::string(what) + " ended in " + std::to_string(length - whole) +
+                                             " bytes of a record cut short; they were removed"));
+    }
+    return SetFPos(refNum, fsFromStart, whole);
+}

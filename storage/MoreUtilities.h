@@ -2,6 +2,8 @@
 // data as changed.
 #pragma once
 
+#include <string_view>
+
 #include "platform/MacTypes.h"
 
 // Removes the record of `size` bytes at the mark of the open data fork refNum:
@@ -14,3 +16,12 @@ OSErr MOREUTILITIES_DELETEARECORD(SmallInt refNum, LongInt size);
 // Marks the loaded employee or company as changed (and enables the Save item
 // unless the data is new).
 void MOREUTILITIES_MAKEDIRTY();
+
+// The end of the last whole record of `size` bytes in the open data fork
+// refNum, where the next record is appended: bytes after it are a record cut
+// short (a torn tail), never the start of one. The mark is set there. When a
+// torn tail is found it is cut off and the diagnostic log names the file
+// (`what`) and the bytes removed; `cut` (when given) is their count. The
+// records follow a header of `header` bytes.
+OSErr SetMarkForAppend(SmallInt refNum, LongInt size, std::string_view what, LongInt* cut = nullptr,
+                       LongInt header = 0);

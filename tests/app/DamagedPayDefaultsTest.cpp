@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "platform/Platform.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
+#include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "tests/support/Screens.h"
 #include "tests/support/ScratchHome.h"
@@ -281,6 +284,7 @@ TEST_F(DamagedPayDefaults, TheCopyKeptAtQuitIsOfferedInPlaceOfADamagedFile) {
         platform::ScriptedUser& user = platform::ScriptedUser::Get();
         user.clear();
         user.waitAlert().alertButton(agree ? 1 : 2);
+        if (agree) user.waitAlert().alertButton(1);  // the copy is in use
         ASSERT_TRUE(startUp());
         EXPECT_TRUE(user.finished());
         EXPECT_EQ(newprefs::PayDefaultsDamaged(), !agree);
@@ -296,6 +300,162 @@ TEST_F(DamagedPayDefaults, TheCopyKeptAtQuitIsOfferedInPlaceOfADamagedFile) {
     platform::ScriptedUser::Get().clear();
     ASSERT_TRUE(startUp());
     EXPECT_TRUE(newprefs::PayDefaultsDamaged());
+}
+
+}  // namespace
+
+namespace {
+
+// Passwords of the person's own, then damage of every kind to the settings
+// that keep them: the login is refused (the default password least of all
+// signs in), the copy kept at quit is offered when it is whole, and the
+// refusal says what is damaged and how to start again.
+class DamagedPasswords : public DamagedPayDefaults {
+protected:
+    const std::string kData = kDefaultsDir + "/Pay Defaults";
+    const std::string kBackupData = kDefaultsDir + "/" + newprefs::kPayDefaultsBackupName;
+    const std::string kBackupCompanion = kDefaultsDir + "/._" + newprefs::kPayDefaultsBackupName;
+    std::string data_, companion_, backupData_, backupCompanion_;
+
+    // A first start; own passwords set; a normal quit keeps the copy.
+    void SetUp() override {
+        DamagedPayDefaults::SetUp();
+        ASSERT_TRUE(startUp());
+        ASSERT_EQ(newprefs::StoreSecurityPage("Own full 1", "Own restricted 1", "Own clock 1", TheDefaults()),
+                  newprefs::SecurityStore::Accepted);
+        ASSERT_EQ(WriteDefaults(true), noErr);
+        ASSERT_EQ(newprefs::KeepPayDefaultsBackup(), noErr);
+        data_ = readFile(kData);
+        companion_ = readFile(kCompanion);
+        backupData_ = readFile(kBackupData);
+        backupCompanion_ = readFile(kBackupCompanion);
+    }
+    void putBack() {
+        writeFile(kData, data_);
+        writeFile(kCompanion, companion_);
+        writeFile(kBackupData, backupData_);
+        writeFile(kBackupCompanion, backupCompanion_);
+    }
+    // One bit of the first password hash in the companion flipped.
+    std::string flippedHash() const {
+        std::string c = companion_;
+        const std::size_t at = c.find("$argon2id$");
+        EXPECT_NE(at, std::string::npos);
+        c[at + 60] = char(c[at + 60] ^ 0x04);
+        return c;
+    }
+    std::string told() {
+        const auto* alert = platform::ScriptedUser::Get().lastAlert();
+        std::string all;
+        if (alert)
+            for (const std::string& t : alert->texts) all += t;
+        return all;
+    }
+    void restart() {
+        newProcess();
+        ASSERT_GT(platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE), 0);  // the alerts
+        platform::ScriptedUser::Get().clear();
+    }
+};
+
+TEST_F(DamagedPasswords, DamagedOrMissingPasswordDataRefusesTheLogin) {
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        const char* named;
+    } cases[] = {
+        {"one bit of a hash flipped", [this] { writeFile(kCompanion, flippedHash()); },
+         "the passwords kept in it are damaged"},
+        {"the companion missing", [this] { fs::remove(home() + "/" + kCompanion); },
+         "its resource fork is missing"},
+        {"the file and its companion deleted",
+         [this] {
+             fs::remove(home() + "/" + kCompanion);
+             fs::remove(home() + "/" + kData);
+         },
+         "it is missing"},
+        {"the file deleted, its companion left", [this] { fs::remove(home() + "/" + kData); },
+         "its settings block is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        putBack();
+        c.damage();
+        restart();
+        platform::ScriptedUser& user = platform::ScriptedUser::Get();
+        user.waitAlert().alertButton(2);  // the copy kept at quit is offered; not taken
+        ASSERT_TRUE(startUp());
+        EXPECT_NE(told().find(c.named), std::string::npos) << told();
+        EXPECT_TRUE(newprefs::PayDefaultsDamaged());
+        for (const char* typed : {"payclerk", "Own full 1", "Own restricted 1"})
+            EXPECT_FALSE(newprefs::PasswordMatches(newprefs::PasswordRole::FullAccess, typed)) << typed;
+        user.waitAlert().alertButton(1);
+        EXPECT_FALSE(GetP7Password());
+        EXPECT_TRUE(user.finished());
+        EXPECT_NE(told().find("\"Pay Defaults\" is damaged ("), std::string::npos) << told();
+        EXPECT_NE(told().find("README"), std::string::npos) << told();
+        // Nothing of the default password was written in place of the damaged ones.
+        EXPECT_EQ(WriteDefaults(true), ioErr);
+        EXPECT_EQ(readFile(kBackupCompanion), backupCompanion_);
+    }
+    // The copy taken: the person's own password signs in again, and is told so.
+    putBack();
+    writeFile(kCompanion, flippedHash());
+    restart();
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    user.waitAlert().alertButton(1);
+    user.waitAlert().alertButton(1);
+    ASSERT_TRUE(startUp());
+    EXPECT_NE(told().find("is now in use"), std::string::npos) << told();
+    EXPECT_FALSE(newprefs::PayDefaultsDamaged());
+    EXPECT_TRUE(newprefs::PasswordMatches(newprefs::PasswordRole::FullAccess, "Own full 1"));
+    EXPECT_FALSE(newprefs::PasswordMatches(newprefs::PasswordRole::FullAccess, "payclerk"));
+    EXPECT_EQ(readFile(kCompanion), companion_);
+}
+
+// The copy kept at quit is damaged as well: nothing is offered, the login is refused.
+TEST_F(DamagedPasswords, ADamagedCopyIsNotOffered) {
+    writeFile(kCompanion, flippedHash());
+    std::string copy = backupCompanion_;
+    const std::size_t at = copy.find("$argon2id$");
+    copy[at + 50] = char(copy[at + 50] ^ 0x01);
+    writeFile(kBackupCompanion, copy);
+    restart();
+    ASSERT_TRUE(startUp());
+    EXPECT_TRUE(newprefs::PayDefaultsDamaged());
+    platform::ScriptedUser::Get().waitAlert().alertButton(1);
+    EXPECT_FALSE(GetP7Password());
+    EXPECT_TRUE(platform::ScriptedUser::Get().finished());
+}
+
+// The "no password" setting of the settings block flipped on: the login is
+// still asked, since the setting kept with the passwords stands.
+TEST_F(DamagedPasswords, AFlippedNoPasswordBitDoesNotTurnTheLoginOff) {
+    std::string block = data_;
+    block[offsetof(DefaultBlock, prefFlags) + 3] = char(block[offsetof(DefaultBlock, prefFlags) + 3] ^ 0x80);
+    writeFile(kData, block);
+    restart();
+    ASSERT_TRUE(startUp());
+    EXPECT_FALSE(CARBONSUPPORT_BTST(TheDefaults().prefFlags, pfNoPassword));
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    user.waitDialog(kLoginDialog).type("Own full 1").key("return");
+    EXPECT_TRUE(GetP7Password());
+    EXPECT_TRUE(user.finished());
+
+    // Turned off through the preferences, it stays off.
+    TheDefaults().prefFlags = LongInt(LongWord(TheDefaults().prefFlags) | (LongWord(1) << pfNoPassword));
+    ASSERT_EQ(WriteDefaults(true), noErr);
+    restart();
+    ASSERT_TRUE(startUp());
+    EXPECT_TRUE(GetP7Password());
+    EXPECT_TRUE(platform::ScriptedUser::Get().finished());
+}
+
+// A new installation (no settings, no copy) keeps the default password.
+TEST_F(DamagedPayDefaults, ANewInstallationKeepsTheDefaultPassword) {
+    ASSERT_TRUE(startUp());
+    EXPECT_FALSE(newprefs::PayDefaultsDamaged());
+    EXPECT_TRUE(newprefs::PasswordMatches(newprefs::PasswordRole::FullAccess, "payclerk"));
 }
 
 }  // namespace

@@ -193,3 +193,30 @@ TEST(NotesDateStamp, Clocks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sealed note whose type was lost (its companion gone, or made plain text)
+// is still known by its own header: the password is asked, and what is saved
+// is sealed again, never plain text.
+TEST_F(NotesEditor, ASealedNoteIsKnownByItsHeaderWhateverItsType) {
+    for (const OSType type : {kNotesPlainType, OSType(0)}) {
+        SCOPED_TRACE(type == 0 ? "no type" : "type TEXT");
+        writeNotes(teditor::SealNotes("Private review notes", "right"), type);
+        user.waitDialog(kNotesPasswordDialog).type("right").key("return");
+        user.then([&] { EXPECT_EQ(text(), "Private review notes"); })
+            .type(" and more")
+            .menu(kNotesFileMenu, 5)
+            .menu(kNotesFileMenu, 11);
+        EXPECT_EQ(edit(), 0);
+        EXPECT_TRUE(user.finished());
+        const std::string stored = readFile(kNotesFile);
+        EXPECT_EQ(stored.find("more"), std::string::npos);
+        std::string opened;
+        ASSERT_TRUE(teditor::OpenSealedNotes(stored, "right", opened));
+        EXPECT_EQ(opened, "Private review notes and more");
+        EXPECT_EQ(typeOfNotes(), kNotesLockedType);
+    }
+}
+
+}  // namespace

@@ -137,7 +137,7 @@ TEST_F(PreferencesStorage, FreshPayDefaultsGivesTheDefaults) {
     EXPECT_EQ(name, "Supplemental Prefs");
     EXPECT_EQ(storedResource(FourCC("SpPf"), 130), Bytes(22, 0));
     const Bytes hashes = storedResource(FourCC("SpPw"), 128, &name);
-    ASSERT_EQ(hashes.size(), newprefs::kPasswordResSize);
+    ASSERT_EQ(hashes.size(), newprefs::kSealedPasswordResSize);
     EXPECT_EQ(name, "Password Hashes");
     const std::string stored(hashes.begin(), hashes.end());
     EXPECT_EQ(stored.find("payclerk"), std::string::npos);
@@ -193,7 +193,7 @@ TEST_F(PreferencesStorage, OlderPasswordsAreCarriedOverAndTheirWordsCleared) {
     EXPECT_EQ(Bytes(mainSet.begin(), mainSet.begin() + 16), Bytes(16, 0));
     EXPECT_EQ(GetBE(mainSet, 16, 4), 5u);
     EXPECT_EQ(Bytes(storedResource(FourCC("SpPf"), 130)), Bytes(22, 0));
-    ASSERT_EQ(storedResource(FourCC("SpPw"), 128).size(), newprefs::kPasswordResSize);
+    ASSERT_EQ(storedResource(FourCC("SpPw"), 128).size(), newprefs::kSealedPasswordResSize);
 
     for (auto role : {PasswordRole::FullAccess, PasswordRole::Restricted, PasswordRole::TimeCard}) {
         EXPECT_EQ(newprefs::Password(role).kind, PasswordKind::Number);

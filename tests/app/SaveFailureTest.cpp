@@ -78,7 +78,7 @@ Snapshot Take(const std::string& home) {
 
 // The files of s with the folder ids of `from` replaced by those of the
 // same folders in `to` (stored big-endian, or in host order in memory images).
-// Salted password hashes, new in every home, are masked.
+// Salted password hashes, new in every home, and their seal are masked.
 std::map<std::string, std::string> Translated(const Snapshot& s, const Snapshot& from, const Snapshot& to) {
     std::map<std::string, std::string> ids;  // 4 stored bytes of an id in `from` -> those of `to`
     for (const auto& [folder, id] : from.folders) {
@@ -105,6 +105,10 @@ std::map<std::string, std::string> Translated(const Snapshot& s, const Snapshot&
             t.replace(at, 4, id->second);
             at += 4;
         }
+        // The checksum that seals them (after the tag and two bytes of flags).
+        const std::string sealMark = "SpCk";
+        for (std::size_t at = t.find(sealMark); at != std::string::npos; at = t.find(sealMark, at + 1))
+            for (std::size_t k = at + 6; k < t.size() && k < at + 6 + 32; ++k) t[k] = '#';
         const std::string hashMark = "$argon2id$";
         for (std::size_t at = t.find(hashMark); at != std::string::npos; at = t.find(hashMark, at + 1))
             for (std::size_t k = at; k < t.size() && (std::isalnum(uint8_t(t[k])) || std::strchr("$=,+/", t[k])); ++k)

@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "app/MainMenus.h"
 #include "company/BackupRestore.h"
+#include "company/BackupRestoreRestore.h"
 #include "platform/Folders.h"
 #include "platform/Platform.h"
 #include "tests/payrun/SampleCompanyFixture.h"
@@ -163,7 +166,7 @@ TEST_F(Backup, ArchiveHoldsEveryMemberAtItsOffsetsInOrder) {
         EXPECT_EQ(Big32(e, 40), info.finderInfo.fdCreator);
         EXPECT_EQ(Big32(e, 68), info.createDate);
         EXPECT_EQ(Big32(e, 72), info.modDate);
-        EXPECT_EQ(Big32(e, 76), 0u);
+        const uint32_t sum = Big32(e, 76);  // the CRC-32 of both forks, checked below
         // The forks follow one another without gaps.
         const uint32_t dataStart = Big32(e, 52), dataEnd = Big32(e, 56), resStart = Big32(e, 60),
                        resEnd = Big32(e, 64);
@@ -177,8 +180,33 @@ TEST_F(Backup, ArchiveHoldsEveryMemberAtItsOffsetsInOrder) {
         ASSERT_EQ(platform::ReadResourceFork(spec, fork), noErr);
         EXPECT_EQ(data.substr(dataStart, dataEnd - dataStart), ReadAll(platform::PathOfSpec(spec)));
         EXPECT_EQ(data.substr(resStart, resEnd - resStart), std::string(fork.begin(), fork.end()));
+        const std::string forks = data.substr(dataStart, resEnd - dataStart);
+        EXPECT_EQ(sum, crc32(0, reinterpret_cast<const Bytef*>(forks.data()), uInt(forks.size())));
     }
     EXPECT_EQ(offset, data.size());
+}
+
+// The archive a backup writes carries checksums that its restore verifies:
+// as written it passes, and one flipped byte of a member is named.
+TEST_F(Backup, TheArchiveWrittenIsVerifiedAndADamagedMemberNamed) {
+    BackupRecords();
+    const std::string path = archivePath();
+    ASSERT_FALSE(path.empty());
+    bool verified = false;
+    EXPECT_EQ(CheckRestoreArchive(Str255(kBackupArchiveName), dayFolder, &verified), "");
+    EXPECT_TRUE(verified);
+    const std::vector<std::string> entries = indexEntries();
+    ASSERT_GE(entries.size(), 2u);
+    const std::string& second = entries[1];
+    std::string data = ReadAll(path);
+    const uint32_t at = Big32(second, 52);
+    ASSERT_LT(at, data.size());
+    data[at] = char(data[at] ^ 0x20);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+    EXPECT_EQ(CheckRestoreArchive(Str255(kBackupArchiveName), dayFolder, &verified),
+              "The backup file is damaged: \"" + std::string(second.data() + 1, uint8_t(second[0])) +
+                  "\" does not match its checksum.");
+    EXPECT_FALSE(verified);
 }
 
 TEST_F(Backup, IndexEntryIsStoredByteForByte) {
@@ -221,6 +249,7 @@ TEST_F(Backup, IndexEntryIsStoredByteForByte) {
     put32(64, start + 9);
     put32(68, note.createDate);
     put32(72, note.modDate);
+    put32(76, uint32_t(crc32(0, reinterpret_cast<const Bytef*>("notersrc!"), 9)));
     // Bytes after the name carry no meaning; the rest is compared exactly.
     std::string stored = entries[1];
     std::memset(stored.data() + 7, 0, 27);

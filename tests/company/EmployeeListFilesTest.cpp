@@ -166,6 +166,21 @@ TEST_F(EmployeeLists, PeriodListsAppendAndAreMadeWhenMissing) {
     EXPECT_EQ(info.fdType, kEmployeeListFileType);
 }
 
+// A list whose last entry was cut short: the next one follows the last whole
+// entry, so it reads back whole.
+TEST_F(EmployeeLists, APeriodListWithATornTailGetsItsNextEntryAfterTheLastWholeOne) {
+    EZENTRYEDITOR_ADDEMPLOYEETOPERIODLIST("Zed, Al", kPayWeekly);
+    const Str255 name = PayPeriodListName(kPayWeekly);
+    SmallInt ref = 0;
+    ASSERT_EQ(CARBONSUPPORT_FSOPEN(name, folder_, &ref), noErr);
+    ASSERT_EQ(SetFPos(ref, fsFromLEOF, 0), noErr);
+    LongInt count = 30;
+    ASSERT_EQ(FSWrite(ref, &count, std::string(30, 'x').data()), noErr);
+    FSClose(ref);
+    EZENTRYEDITOR_ADDEMPLOYEETOPERIODLIST("Abe, Bo", kPayWeekly);
+    EXPECT_EQ(list(name.utf8().c_str()), (Names{"Zed, Al", "Abe, Bo"}));
+}
+
 TEST_F(EmployeeLists, ChooserAddsTheEmployeesNotOnTheCurrentList) {
     for (const char* name : {"Adam, Al", "Baker, Bob", "Carl, Cy", "Dunn, Di"}) makeEmployee(name, name);
     makeList("Master List", {"Baker, Bob"});

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "company/BackupRestoreRestore.h"
@@ -94,12 +96,14 @@ protected:
 
     LongInt dirOf(const std::string& rel) { return platform::DirIDOfPath(home() + "/" + rel); }
 
-    // Writes an archive of members into Archives/fileName; damage may change
-    // the index entries or the data fork before they are written, and the
-    // entry numbered leftOut (from 0) may be left out of the index.
+    // Writes an archive of members into Archives/fileName, with its checksums
+    // (none when unsealed: an archive of before the checksums); damage may
+    // change the index entries or the data fork after the checksums were
+    // made, before they are written, and the entry numbered leftOut (from 0)
+    // may be left out of the index.
     void makeArchive(const std::string& fileName, const std::vector<Member>& members,
                      const std::function<void(std::vector<BackupIndex>&, std::string&)>& damage = {},
-                     int leftOut = -1) {
+                     int leftOut = -1, bool sealed = true) {
         std::string dataFork;
         std::vector<BackupIndex> entries;
         for (const Member& m : members) {
@@ -115,8 +119,21 @@ protected:
             e.resEnd = LongInt(dataFork.size());
             e.created = platform::MacSeconds(2026, 4, 1, 9, 0, 0);
             e.modified = platform::MacSeconds(2026, 4, 2, 9, 0, 0);
+            const std::string forks = m.data + m.res;
+            if (sealed) e.reserved76 = LongInt(crc32(0, reinterpret_cast<const Bytef*>(forks.data()), uInt(forks.size())));
             entries.push_back(e);
         }
+        // 'Isum' 128: version, count, CRC-32 of the entries as stored.
+        uLong indexCrc = crc32(0L, Z_NULL, 0);
+        for (const BackupIndex& e : entries) {
+            Handle h = NewHandle(sizeof(BackupIndex));
+            std::memcpy(*h, &e, sizeof(BackupIndex));
+            PAYROLLVARIABLES_ADJRECORDHOSTTOBIG(h, Str255("BackupIndexHndl"));
+            indexCrc = crc32(indexCrc, reinterpret_cast<const Bytef*>(*h), uInt(sizeof(BackupIndex)));
+            DisposeHandle(h);
+        }
+        const uint8_t sum[8] = {0, 1, 0, uint8_t(entries.size()), uint8_t(indexCrc >> 24), uint8_t(indexCrc >> 16),
+                                uint8_t(indexCrc >> 8), uint8_t(indexCrc)};
         if (damage) damage(entries, dataFork);
         writeFile(kArchives + "/" + fileName, dataFork);
         FSSpec spec{};
@@ -131,6 +148,11 @@ protected:
             std::memcpy(*h, &entries[i], sizeof(BackupIndex));
             PAYROLLVARIABLES_ADJRECORDHOSTTOBIG(h, Str255("BackupIndexHndl"));
             AddResource(h, kBackupIndexType, SmallInt(kFirstBackupIndexId + i), Str255());
+        }
+        if (sealed) {
+            Handle h = nullptr;
+            ASSERT_EQ(PtrToHand(sum, &h, sizeof sum), noErr);
+            AddResource(h, kBackupSumType, kBackupSumId, Str255());
         }
         CloseResFile(ref);
         UseResFile(previous);
@@ -653,7 +675,21 @@ TEST_F(RestoreRun, ADamagedArchiveChangesNothingWhicheverRunIsChosen) {
          "cannot be restored"},
         {"a member named ..", [](std::vector<BackupIndex>& e, std::string&) { e[1].name = PStr<32>(".."); }, -1,
          "cannot be restored (\"..\")"},
-        {"an index entry missing", {}, 2, "An entry of the backup's index is missing or damaged."},
+        {"an index entry missing", {}, 2, "an entry of its index is missing or damaged"},
+        {"the last index entry dropped", {}, int(kMembers.size()) - 1, "its index does not match its checksum"},
+        {"one byte of a member flipped",
+         [](std::vector<BackupIndex>& e, std::string& data) { data[std::size_t(e[1].dataStart)] ^= 0x10; }, -1,
+         "\"Smith, Ann\" does not match its checksum"},
+        {"the data fork zeroed", [](std::vector<BackupIndex>&, std::string& data) { data.assign(data.size(), '\0'); },
+         -1, "does not match its checksum"},
+        {"index bounds shifted",
+         [](std::vector<BackupIndex>& e, std::string&) {
+             e[1].dataStart += 1;
+             e[1].dataEnd += 1;
+             e[1].resStart += 1;
+             e[1].resEnd = std::max(e[1].resStart, e[1].resEnd);
+         },
+         -1, "\"Smith, Ann\" does not match its checksum"},
     };
     for (Way run : {Way::OpenCompany, Way::NewFolder, Way::NewCompany, Way::WholeCompany}) {
         for (const Case& c : cases) {
@@ -676,8 +712,47 @@ TEST_F(RestoreRun, ADamagedArchiveChangesNothingWhicheverRunIsChosen) {
             EXPECT_EQ(changes(before, everything(kPayroll)), std::vector<std::string>{});
             EXPECT_EQ(GLOBALVARIABLES_ALTVREFS[1], slot1);
             EXPECT_EQ(TheDefaults().fileNames[kFileCompany], "Beta");
+            // Not even an empty backup folder for the company never made.
+            EXPECT_FALSE(fs::exists(home() + "/Documents/Payroll Backups/Delta"));
         }
     }
+}
+
+// An archive of before the checksums is restored, saying that it could not be verified.
+TEST_F(RestoreRun, AnArchiveWithoutChecksumsIsRestoredUnverified) {
+    for (Way run : {Way::OpenCompany, Way::NewFolder, Way::NewCompany, Way::WholeCompany}) {
+        SCOPED_TRACE(WayName(run));
+        fresh();
+        fs::remove_all(home() + "/" + kArchives);
+        fs::create_directories(home() + "/" + kArchives);
+        makeArchive("Beta", kFewMembers, {}, -1, false);
+        const std::size_t alerts = scriptedanswers::AlertCount();
+        EXPECT_TRUE(restoreBy(run, "Beta"));
+        const auto messages = scriptedanswers::AlertMessages(alerts);
+        ASSERT_GE(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("could not be verified"), std::string::npos) << messages[0];
+        const auto places = placesOf(run);
+        expectRestored(places[1].first, places[1].second, kFewMembers[1]);
+    }
+}
+
+// An archive whose index is missing is damaged (not "nothing selected").
+TEST_F(RestoreRun, AnArchiveWithoutItsIndexIsDamaged) {
+    makeArchive("Beta", kMembers);
+    fs::remove(home() + "/" + kArchives + "/._Beta");
+    const Tree before = everything(kPayroll);
+    const std::size_t alerts = scriptedanswers::AlertCount();
+    user.waitDialog(11118);
+    scriptedanswers::Replace(user, "Delta").clickItem(1).waitDialog(11115);
+    user.popup(3, 1).answerOpen("~/" + kArchives + "/Beta").clickItem(5).clickItem(1).alertButton(1).clickItem(9);
+    Str255 name("Beta");
+    EXPECT_FALSE(RestoreAll(name));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(scriptedanswers::AlertMessages(alerts),
+              std::vector<std::string>{"The backup file is damaged: its index is missing or cannot be read.  Nothing "
+                                       "was restored."});
+    EXPECT_EQ(changes(before, everything(kPayroll)), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(home() + "/Documents/Payroll Backups/Delta"));
 }
 
 TEST_F(RestoreRun, AMemberThatCannotBeWrittenIsNamed) {

@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
+#include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
 #include "storage/PayrollVariables.h"
 #include "tests/hr/ReminderFixture.h"
@@ -131,6 +132,29 @@ TEST_F(RemindersTest, TheListHoldsEveryRecordWithItsPosition) {
     for (ReminderInMemHndl e = REMINDERUTILS_FIRSTREMINDER; e; e = (**e).next) positions.push_back((**e).position);
     EXPECT_EQ(positions, (std::vector<LongInt>{0, 132, 264}));
     EXPECT_EQ((**(**(**REMINDERUTILS_FIRSTREMINDER).next).next).firstDay, 4);
+}
+
+// A torn tail (a record cut short at the end) is named and cut when the
+// reminders are loaded; the whole records before it stay as they were.
+TEST_F(RemindersTest, ATornTailIsNamedAndCutWhenTheFileIsLoaded) {
+    WriteReminders({Reminder("A", At(2024, 6, 1), kReminderOnce), Reminder("B", At(2024, 6, 1), kReminderWeekly)});
+    const std::string whole = FileBytes();
+    writeFile("Zeruvu Events/Acme.e", whole + std::string(40, 'x'));
+    ASSERT_GT(platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE), 0);  // the alert
+    ScriptedUser::Get().waitAlert().alertButton(1);
+    ASSERT_TRUE(REMINDERS_DLREMINDERS());
+    EXPECT_TRUE(ScriptedUser::Get().finished());
+    const auto& shown = platform::ShownAlerts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.back().texts.at(0).find("\"Acme.e\" ended in a reminder cut short (40 bytes)"), std::string::npos)
+        << shown.back().texts.at(0);
+    EXPECT_EQ(FileBytes(), whole);
+    std::size_t listed = 0;
+    for (ReminderInMemHndl e = REMINDERUTILS_FIRSTREMINDER; e; e = (**e).next) ++listed;
+    EXPECT_EQ(listed, 2u);
+    // Loaded again: nothing more to say or cut.
+    ASSERT_TRUE(REMINDERS_DLREMINDERS());
+    EXPECT_EQ(FileBytes(), whole);
 }
 
 // Acknowledging a once-only reminder deletes it; the rows behind it still

@@ -50,6 +50,20 @@ TEST_F(ReviewReminderTest, AppendsAOneTimeReminderAndRecordsTheReviewDate) {
     EXPECT_EQ(ReviewDate(), At(2024, 9, 2));
 }
 
+// A reminder file whose last record was cut short: the new reminder follows
+// the last whole record, so it reads back whole (never shifted by the tail).
+TEST_F(ReviewReminderTest, AppendsAfterTheLastWholeRecordOfATornFile) {
+    WriteReminders({remindertest::Reminder("Other", At(2024, 6, 1), kReminderDaily)});
+    writeFile("Zeruvu Events/Acme.e", FileBytes() + std::string(50, 'x'));
+    ASSERT_TRUE(APPRAISER_ADDREVUEREMINDER(At(2024, 9, 2), "Ann Baker", "Baker, Ann"));
+    EXPECT_EQ(FileBytes().size(), 2 * std::size_t(kReminderSize));
+    const std::vector<ReminderRec> recs = ReadReminders();
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0].title, PStr<32>("Other"));
+    EXPECT_EQ(recs[1].title, PStr<32>("Ann Baker review"));
+    EXPECT_EQ(recs[1].kind, kReminderOnce);
+}
+
 TEST_F(ReviewReminderTest, WithoutAReminderFileThePersonIsTold) {
     // Asked for the date: a date that is not one is refused, then one month ahead is taken.
     testsupport::RunWindowSession(kReviewDateDialog,
