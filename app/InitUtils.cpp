@@ -1885,6 +1885,8 @@ bool PlainLoadStartupCompany(const Str255& name, bool withChecks) {
     if (const LongInt company = CompanyFolderID(GLOBALVARIABLES_ORIGINALVREFNUM, folderName); company != 0)
         if (!postingjournal::RecoverCompanyFolder(platform::PathOfDirID(company), name.utf8())) return false;
     INITUTILS_LOADSTARTUPCOMPANY(name, withChecks);
+    // Files left by a change whose record was incomplete are checked now.
+    postingjournal::CrossCheckOpenedCompany();
     return true;
 }
 // A new company: the new-company wizard; its name, empty when cancelled.

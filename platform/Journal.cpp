@@ -301,6 +301,8 @@ Recovery Recover(const std::string& folderPath) {
     auto torn = [&] {
         ::unlink(path.c_str());
         durable::SyncFolder(folderPath);
+        result.outcome = Outcome::kUndone;
+        result.whole = false;
         return result;
     };
     if (bytes.size() < sizeof kMagic + kFrame) return torn();
@@ -336,12 +338,21 @@ Recovery Recover(const std::string& folderPath) {
     // The records; a torn last one is left out.
     std::vector<Record> records;
     while (at < bytes.size()) {
-        if (at + kFrame > bytes.size()) break;  // torn
+        if (at + kFrame > bytes.size()) {  // torn
+            result.whole = false;
+            break;
+        }
         const std::uint64_t length = Get(bytes.data() + at, 4);
-        if (at + kFrame + length > bytes.size()) break;  // torn
+        if (at + kFrame + length > bytes.size()) {  // torn
+            result.whole = false;
+            break;
+        }
         const char* p = bytes.data() + at + kFrame;
         if (Crc(p, std::size_t(length)) != Get(bytes.data() + at + 4, 4)) {
-            if (at + kFrame + length == bytes.size()) break;  // the last one, torn
+            if (at + kFrame + length == bytes.size()) {  // the last one, torn
+                result.whole = false;
+                break;
+            }
             result.outcome = Outcome::kUnreadable;
             return result;
         }
@@ -363,6 +374,7 @@ Recovery Recover(const std::string& folderPath) {
         at += kFrame + std::size_t(length);
     }
 
+    if (records.empty()) result.whole = false;
     // Undone newest first.
     std::vector<std::string> folders;
     for (auto it = records.rbegin(); it != records.rend(); ++it) {

@@ -96,6 +96,12 @@ struct Recovery {
     std::string operation;  // from the header, when it could be read
     std::string subject;
     std::string failedPath;  // the file that could not be put back (kFailed)
+    // Whether the journal was read whole (kUndone): false when it was empty,
+    // its header cut short, nothing followed its header, or its last record
+    // was torn. A change stopped by the end of the process leaves such a
+    // journal before it touches a file, but so does a journal cut or emptied
+    // afterwards: the files are then to be checked against each other.
+    bool whole = true;
 };
 // Applies the journal of a folder, if there is one.
 Recovery Recover(const std::string& folderPath);
