@@ -218,7 +218,13 @@ bool Journal::frame(char kind, const std::string& path, std::uint64_t number, co
 
 bool Journal::put(const std::string& records) {
     if (!durable::WriteAll(fd_, records.data(), records.size()) || !durable::Sync(fd_)) return false;
-    if (!durable_ && !durable::SyncFolder(folder_)) return false;
+    if (!durable_) {
+        // The mark that a change is open goes to disk with the journal's name.
+        const int mark = ::open(Join(folder_, kOpenMarkName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, durable::kFileMode);
+        if (mark < 0) return false;
+        ::close(mark);
+        if (!durable::SyncFolder(folder_)) return false;
+    }
     durable_ = true;
     return true;
 }
@@ -285,6 +291,8 @@ bool Journal::discard() {
     ::close(fd_);
     fd_ = -1;
     grown_.clear();
+    // The mark goes first: a journal without its mark is an open change still.
+    if (durable_ && ::unlink(Join(folder_, kOpenMarkName).c_str()) != 0 && errno != ENOENT) return false;
     if (::unlink(Join(folder_, kJournalName).c_str()) != 0) return false;
     return !durable_ || durable::SyncFolder(folder_);
 }
@@ -292,13 +300,23 @@ bool Journal::discard() {
 Recovery Recover(const std::string& folderPath) {
     Recovery result;
     const std::string path = Join(folderPath, kJournalName);
+    const std::string mark = Join(folderPath, kOpenMarkName);
     std::string bytes;
     if (!ReadAll(path, bytes)) {
         result.outcome = errno == ENOENT ? Outcome::kNone : Outcome::kUnreadable;
+        // A change was open and its journal is gone: nothing could be undone.
+        struct stat st{};
+        if (result.outcome == Outcome::kNone && ::stat(mark.c_str(), &st) == 0) {
+            ::unlink(mark.c_str());
+            durable::SyncFolder(folderPath);
+            result.outcome = Outcome::kUndone;
+            result.whole = false;
+        }
         return result;
     }
     // The header. One cut short was never flushed: no file was touched after it.
     auto torn = [&] {
+        ::unlink(mark.c_str());
         ::unlink(path.c_str());
         durable::SyncFolder(folderPath);
         result.outcome = Outcome::kUndone;
@@ -387,6 +405,7 @@ Recovery Recover(const std::string& folderPath) {
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
     for (const std::string& folder : folders) durable::SyncFolder(folder);
+    ::unlink(mark.c_str());
     if (::unlink(path.c_str()) != 0 || !durable::SyncFolder(folderPath)) {
         result.outcome = Outcome::kFailed;
         result.failedPath = path;

@@ -231,8 +231,8 @@ TEST_F(PostingKill, TheStartTellsWhichPostingWasUndone) {
     for (const std::string& path : changed) EXPECT_NE(path.find("Payroll Log"), std::string::npos) << path;
 }
 
-// A journal that is not read whole (emptied, only its header left, cut at
-// half) may not name every file its posting touched. Killed at each disk
+// A journal that is not read whole (deleted, emptied, only its header left,
+// cut at half) may not name every file its posting touched. Killed at each disk
 // step of the pay run, its journal then damaged, the start checks the files
 // against each other: wherever the check's files disagree (pay history,
 // check register, liability registers) the check is named with the files
@@ -249,6 +249,7 @@ TEST_F(PostingKill, AnIncompleteJournalHasTheFilesCheckedAgainstEachOther) {
         std::string (*cut)(const std::string&);
     };
     const Damage damages[] = {
+        {"deleted", nullptr},
         {"emptied", [](const std::string&) { return std::string(); }},
         {"header only",
          [](const std::string& b) {
@@ -277,13 +278,17 @@ TEST_F(PostingKill, AnIncompleteJournalHasTheFilesCheckedAgainstEachOther) {
             const bool second = bytes.find("Roe, John") != std::string::npos;
             const Files& before = expected.states[second ? 1 : 0];
             const LongInt number = second ? 1002 : 1001;
-            std::ofstream(journal, std::ios::binary | std::ios::trunc) << damage.cut(bytes);
+            if (damage.cut)
+                std::ofstream(journal, std::ios::binary | std::ios::trunc) << damage.cut(bytes);
+            else
+                fs::remove(journal);
             user.clear();
             platform::ResetDialogsForTesting();
             for (int answers = 0; answers < 4; ++answers) user.alertButton(1);
             EXPECT_TRUE(postingjournal::RecoverCompanyFolder(home(), "Test Company"));
             user.clear();
             EXPECT_FALSE(fs::exists(journal));
+            EXPECT_FALSE(fs::exists(fs::path(home()) / platform::journal::kOpenMarkName));
             // Which of the posting's files were changed and are still.
             const Files now = FilesBelow(home());
             int changed = 0;
