@@ -129,7 +129,7 @@ bool Recover(const std::string& companyPath, const std::string& companyName, boo
     if (r.outcome == Outcome::kUndone && !r.whole) {
         // What the journal held was undone, but it may not have held every
         // file the change touched: the files say whether they agree.
-        const std::string what = r.operation.empty() ? std::string("changing its files")
+        const std::string what = r.operation.empty() ? std::string("changing the files")
                                                      : r.operation + (r.subject.empty() ? "" : " (" + r.subject + ")");
         LogFailure("The journal of an unfinished change was incomplete: " + companyPath + "/" +
                        platform::journal::kJournalName,
