@@ -189,6 +189,7 @@ bool Journal::begin(const std::string& folderPath, const std::string& operation,
     }
     fd_ = fd;
     durable_ = false;
+    marked_ = false;
     folder_ = folderPath;
     grown_.clear();
     return true;
@@ -220,9 +221,13 @@ bool Journal::put(const std::string& records) {
     if (!durable::WriteAll(fd_, records.data(), records.size()) || !durable::Sync(fd_)) return false;
     if (!durable_) {
         // The mark that a change is open goes to disk with the journal's name.
-        const int mark = ::open(Join(folder_, kOpenMarkName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, durable::kFileMode);
-        if (mark < 0) return false;
-        ::close(mark);
+        if (!marked_) {
+            const int mark =
+                ::open(Join(folder_, kOpenMarkName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, durable::kFileMode);
+            if (mark < 0) return false;
+            ::close(mark);
+            marked_ = true;
+        }
         if (!durable::SyncFolder(folder_)) return false;
     }
     durable_ = true;
@@ -292,7 +297,8 @@ bool Journal::discard() {
     fd_ = -1;
     grown_.clear();
     // The mark goes first: a journal without its mark is an open change still.
-    if (durable_ && ::unlink(Join(folder_, kOpenMarkName).c_str()) != 0 && errno != ENOENT) return false;
+    if (marked_ && ::unlink(Join(folder_, kOpenMarkName).c_str()) != 0 && errno != ENOENT) return false;
+    marked_ = false;
     if (::unlink(Join(folder_, kJournalName).c_str()) != 0) return false;
     return !durable_ || durable::SyncFolder(folder_);
 }

@@ -84,6 +84,7 @@ private:
     bool put(const std::string& records);
     int fd_ = -1;
     bool durable_ = false;  // the journal and its name are flushed to disk
+    bool marked_ = false;   // its open mark was made
     std::string folder_;
     std::vector<std::string> grown_;
 };
