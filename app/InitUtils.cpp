@@ -756,6 +756,10 @@ Str255 UnreadableCompanyMessage(const UnreadableCompany& company) {
         text += "\" holding its resource fork is damaged";
     } else if (company.err == mapReadErr) {
         text += "its resource fork is damaged";
+    } else if (company.err == fnfErr) {
+        text += "the file \"._";
+        text.append(company.name.bytes());
+        text += "\" holding its resource fork is missing";
     } else {
         text += "its company file cannot be opened";
     }
@@ -798,6 +802,12 @@ void INITUTILS_INITBUILDFILELIST(LongInt folderId, SmallInt kind, SmallInt refNu
                     const OSErr err = HGetFInfo(PayrollVolume(), folderId, fileName, &finderInfo);
                     if (err != noErr && err != fnfErr && LookUpFolder(GLOBALVARIABLES_ORIGINALVREFNUM, fileName) != 0)
                         NoteUnreadableCompany(fileName, err);
+                    // So is one without any companion: its type and its
+                    // resource fork are gone.
+                    struct stat st{};
+                    if (err == noErr && type == 0 && !platform::StatCompanionOfName(folderId, fileName, &st) &&
+                        LookUpFolder(GLOBALVARIABLES_ORIGINALVREFNUM, fileName) != 0)
+                        NoteUnreadableCompany(fileName, fnfErr);
                     break;
                 }
                 if (firstOnly && !EqualString(fileName, "Sample Company", false, false)) {
@@ -1874,6 +1884,8 @@ bool PlainLoadStartupCompany(const Str255& name, bool withChecks) {
     if (const LongInt company = CompanyFolderID(GLOBALVARIABLES_ORIGINALVREFNUM, folderName); company != 0)
         if (!postingjournal::RecoverCompanyFolder(platform::PathOfDirID(company), name.utf8())) return false;
     INITUTILS_LOADSTARTUPCOMPANY(name, withChecks);
+    // Files left by a change whose record was incomplete are checked now.
+    postingjournal::CrossCheckOpenedCompany();
     return true;
 }
 // A new company: the new-company wizard; its name, empty when cancelled.

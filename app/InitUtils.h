@@ -271,7 +271,7 @@ namespace initutils {
 // A company that the last company listing (kinds 1 and 99) left out because
 // its file cannot be read: a company file whose resource fork is damaged, or
 // a file beside a company folder of its name whose companion ("._name", its
-// Finder information and resource fork) is damaged. Each is also written to
+// Finder information and resource fork) is damaged or missing. Each is also written to
 // the diagnostic log (once a run); nothing of it is changed.
 struct UnreadableCompany {
     Str255 name;

@@ -596,4 +596,6 @@ void EDITCOMPINFO_NEWSWITCHCOMPANY(const FSSpec& spec) {
     GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = GetCompanyLastState();
     CheckUpOnRateChange();
     CallAchInitialize();
+    // Files left by a change whose record was incomplete are checked now.
+    postingjournal::CrossCheckOpenedCompany();
 }

@@ -189,6 +189,7 @@ bool Journal::begin(const std::string& folderPath, const std::string& operation,
     }
     fd_ = fd;
     durable_ = false;
+    marked_ = false;
     folder_ = folderPath;
     grown_.clear();
     return true;
@@ -218,7 +219,17 @@ bool Journal::frame(char kind, const std::string& path, std::uint64_t number, co
 
 bool Journal::put(const std::string& records) {
     if (!durable::WriteAll(fd_, records.data(), records.size()) || !durable::Sync(fd_)) return false;
-    if (!durable_ && !durable::SyncFolder(folder_)) return false;
+    if (!durable_) {
+        // The mark that a change is open goes to disk with the journal's name.
+        if (!marked_) {
+            const int mark =
+                ::open(Join(folder_, kOpenMarkName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, durable::kFileMode);
+            if (mark < 0) return false;
+            ::close(mark);
+            marked_ = true;
+        }
+        if (!durable::SyncFolder(folder_)) return false;
+    }
     durable_ = true;
     return true;
 }
@@ -285,6 +296,9 @@ bool Journal::discard() {
     ::close(fd_);
     fd_ = -1;
     grown_.clear();
+    // The mark goes first: a journal without its mark is an open change still.
+    if (marked_ && ::unlink(Join(folder_, kOpenMarkName).c_str()) != 0 && errno != ENOENT) return false;
+    marked_ = false;
     if (::unlink(Join(folder_, kJournalName).c_str()) != 0) return false;
     return !durable_ || durable::SyncFolder(folder_);
 }
@@ -292,15 +306,27 @@ bool Journal::discard() {
 Recovery Recover(const std::string& folderPath) {
     Recovery result;
     const std::string path = Join(folderPath, kJournalName);
+    const std::string mark = Join(folderPath, kOpenMarkName);
     std::string bytes;
     if (!ReadAll(path, bytes)) {
         result.outcome = errno == ENOENT ? Outcome::kNone : Outcome::kUnreadable;
+        // A change was open and its journal is gone: nothing could be undone.
+        struct stat st{};
+        if (result.outcome == Outcome::kNone && ::stat(mark.c_str(), &st) == 0) {
+            ::unlink(mark.c_str());
+            durable::SyncFolder(folderPath);
+            result.outcome = Outcome::kUndone;
+            result.whole = false;
+        }
         return result;
     }
     // The header. One cut short was never flushed: no file was touched after it.
     auto torn = [&] {
+        ::unlink(mark.c_str());
         ::unlink(path.c_str());
         durable::SyncFolder(folderPath);
+        result.outcome = Outcome::kUndone;
+        result.whole = false;
         return result;
     };
     if (bytes.size() < sizeof kMagic + kFrame) return torn();
@@ -336,12 +362,21 @@ Recovery Recover(const std::string& folderPath) {
     // The records; a torn last one is left out.
     std::vector<Record> records;
     while (at < bytes.size()) {
-        if (at + kFrame > bytes.size()) break;  // torn
+        if (at + kFrame > bytes.size()) {  // torn
+            result.whole = false;
+            break;
+        }
         const std::uint64_t length = Get(bytes.data() + at, 4);
-        if (at + kFrame + length > bytes.size()) break;  // torn
+        if (at + kFrame + length > bytes.size()) {  // torn
+            result.whole = false;
+            break;
+        }
         const char* p = bytes.data() + at + kFrame;
         if (Crc(p, std::size_t(length)) != Get(bytes.data() + at + 4, 4)) {
-            if (at + kFrame + length == bytes.size()) break;  // the last one, torn
+            if (at + kFrame + length == bytes.size()) {  // the last one, torn
+                result.whole = false;
+                break;
+            }
             result.outcome = Outcome::kUnreadable;
             return result;
         }
@@ -363,6 +398,7 @@ Recovery Recover(const std::string& folderPath) {
         at += kFrame + std::size_t(length);
     }
 
+    if (records.empty()) result.whole = false;
     // Undone newest first.
     std::vector<std::string> folders;
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
@@ -375,6 +411,7 @@ Recovery Recover(const std::string& folderPath) {
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
     for (const std::string& folder : folders) durable::SyncFolder(folder);
+    ::unlink(mark.c_str());
     if (::unlink(path.c_str()) != 0 || !durable::SyncFolder(folderPath)) {
         result.outcome = Outcome::kFailed;
         result.failedPath = path;

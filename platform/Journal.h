@@ -29,6 +29,10 @@
 namespace platform::journal {
 
 inline constexpr const char* kJournalName = ".journal";
+// An empty file beside the journal while its change is open (made when the
+// journal's first record reaches the disk, removed before the journal at
+// the commit): a mark without a journal is a change whose journal was lost.
+inline constexpr const char* kOpenMarkName = ".journal-open";
 
 class Journal {
 public:
@@ -80,6 +84,7 @@ private:
     bool put(const std::string& records);
     int fd_ = -1;
     bool durable_ = false;  // the journal and its name are flushed to disk
+    bool marked_ = false;   // its open mark was made
     std::string folder_;
     std::vector<std::string> grown_;
 };
@@ -96,6 +101,12 @@ struct Recovery {
     std::string operation;  // from the header, when it could be read
     std::string subject;
     std::string failedPath;  // the file that could not be put back (kFailed)
+    // Whether the journal was read whole (kUndone): false when it was gone
+    // (its open mark left alone), empty, its header cut short, nothing
+    // followed its header, or its last record was torn. A change stopped by the end of the process leaves such a
+    // journal before it touches a file, but so does a journal cut or emptied
+    // afterwards: the files are then to be checked against each other.
+    bool whole = true;
 };
 // Applies the journal of a folder, if there is one.
 Recovery Recover(const std::string& folderPath);

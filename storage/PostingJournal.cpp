@@ -4,10 +4,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "platform/Files.h"
 #include "platform/Journal.h"
+#include "payrun/PostingCrossCheck.h"
 #include "storage/PayrollVariables.h"
 #include "storage/V11Logger.h"
 #include "ui/Utilities.h"
@@ -74,9 +76,67 @@ bool Begin(platform::FileSnapshot& snapshot, const std::string& operation, const
 }
 
 namespace {
+
+// The companies whose journal could not be read whole, by folder, with what
+// the journal said of its change: their files are checked against each
+// other once the company is open.
+struct PendingCheck {
+    std::string companyPath, companyName, what;
+};
+std::vector<PendingCheck> gPendingChecks;
+void ResetPendingChecks() { gPendingChecks.clear(); }
+const GlobalReset kResetPendingChecks(&ResetPendingChecks);
+
+// The cross-check of the open company, told to the person and logged.
+void CrossCheck(const PendingCheck& pending) {
+    const std::vector<std::string> found = postingcrosscheck::Disagreements();
+    const std::string stopped = "The program stopped while " + pending.what + " of \"" + pending.companyName + "\".";
+    if (found.empty()) {
+        Log(pending.companyPath, "Undone after the program stopped: " + pending.what +
+                                     "; its record was incomplete and the files were checked: they agree");
+        utilities::NoteMessage(Str255(stopped + "  The record of that change was incomplete: what it held was undone, "
+                                                "and the last check of every employee was found in all of its files."));
+        return;
+    }
+    // Each check in an alert of its own: a message holds one short text.
+    for (const std::string& text : found) {
+        Log(pending.companyPath, "Files that disagree after an incomplete record of " + pending.what + ": " + text);
+        LogFailure("Files that disagree after an incomplete record of a change: " + text, ioErr);
+    }
+    utilities::StopMessage(Str255(stopped + "  Its record was incomplete, so its files could not all be put back: "
+                                            "the checks named next are not in all of their files.  Check them before "
+                                            "the next pay run."));
+    for (const std::string& text : found) utilities::StopMessage(Str255(text));
+}
+
+// Checks the company now when it is the open one, else when it is opened.
+void CrossCheckWhenOpen(const PendingCheck& pending) {
+    if (CompanyFolderPath() == pending.companyPath) {
+        CrossCheck(pending);
+        return;
+    }
+    for (PendingCheck& p : gPendingChecks)
+        if (p.companyPath == pending.companyPath) {
+            p = pending;
+            return;
+        }
+    gPendingChecks.push_back(pending);
+}
+
 bool Recover(const std::string& companyPath, const std::string& companyName, bool tellRefusal) {
     using platform::journal::Outcome;
     const platform::journal::Recovery r = platform::journal::Recover(companyPath);
+    if (r.outcome == Outcome::kUndone && !r.whole) {
+        // What the journal held was undone, but it may not have held every
+        // file the change touched: the files say whether they agree.
+        const std::string what = r.operation.empty() ? std::string("changing the files")
+                                                     : r.operation + (r.subject.empty() ? "" : " (" + r.subject + ")");
+        LogFailure("The journal of an unfinished change was incomplete: " + companyPath + "/" +
+                       platform::journal::kJournalName,
+                   ioErr);
+        CrossCheckWhenOpen({companyPath, companyName, what});
+        return true;
+    }
     if (!tellRefusal && r.outcome != Outcome::kUndone) return r.outcome == Outcome::kNone;
     switch (r.outcome) {
         case Outcome::kNone:
@@ -108,6 +168,17 @@ bool Recover(const std::string& companyPath, const std::string& companyName, boo
 
 bool RecoverCompanyFolder(const std::string& companyPath, const std::string& companyName) {
     return Recover(companyPath, companyName, true);
+}
+
+void CrossCheckOpenedCompany() {
+    const std::string open = CompanyFolderPath();
+    for (auto it = gPendingChecks.begin(); it != gPendingChecks.end(); ++it) {
+        if (it->companyPath != open) continue;
+        const PendingCheck pending = *it;
+        gPendingChecks.erase(it);
+        CrossCheck(pending);
+        return;
+    }
 }
 
 void RecoverPayrollFolder(const std::string& payrollPath) {

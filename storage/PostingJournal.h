@@ -35,4 +35,12 @@ bool RecoverCompanyFolder(const std::string& companyPath, const std::string& com
 // company, which refuses and says so.
 void RecoverPayrollFolder(const std::string& payrollPath);
 
+// A journal found but not read whole (emptied, cut short, nothing after its
+// header) is undone as far as it reaches; it may not name every file its
+// change touched, so the files of the company are then checked against each
+// other (postingcrosscheck::Disagreements) at once when the company is the
+// open one, else when it has been opened (the openings call this), and the
+// person is told which checks are not in all of their files, or that they are.
+void CrossCheckOpenedCompany();
+
 }  // namespace postingjournal

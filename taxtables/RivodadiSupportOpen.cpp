@@ -301,7 +301,8 @@ void RIVODADISUPPORT_INITIALIZERIVODADI(bool& installed) {
     OSErr userErr = UserSpec(kRivodadiFileName, userSpec);
     const DeliveredCopy deliveredCopy;
     // A damaged file is named before anything replaces it, and kept.
-    const bool damaged = userErr == noErr && platform::ResourceForkDamaged(userSpec);
+    const bool damaged = userErr == noErr && (platform::ResourceForkDamaged(userSpec) ||
+                                              RBCheckTablesChecksum(userSpec) == ioErr);
     if (damaged) {
         LogFailure("The tax-table file is damaged: " + platform::CompanionPathOfSpec(userSpec), ioErr);
         ShowAlert("stop",

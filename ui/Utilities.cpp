@@ -796,6 +796,23 @@ void NoteDamaged(const Str255& name, const char* why, OSErr err) {
     LogFailure("The employee file \"" + name.utf8() + "\" is damaged: " + why, err);
 }
 
+// Whether a file of the employee folder without type is an employee file
+// whose companion (its type and its resource fork) is gone: it has no
+// companion, and a pay history of its name lies beside it or its data fork
+// holds an employee record.
+bool LostItsCompanion(LongInt folderID, const CatInfo& info) {
+    const Str255 name(info.name);
+    struct stat st{};
+    if (platform::StatCompanionOfName(folderID, name, &st)) return false;
+    const std::string bytes(name.bytes());
+    if (bytes.size() > 5 && bytes.compare(bytes.size() - 5, 5, ".RECS") == 0) return false;
+    CatInfo history;
+    if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, folderID, 0, DISKUTILS_RECSNAME(name), &history) == noErr &&
+        !history.isFolder)
+        return true;
+    return info.dataLength >= LongInt(sizeof(NewRecord));
+}
+
 // The catalog scan shared by both routines: calls onFile with the name of
 // every entry of the folder folderID that counts for kind (kind 7: files of
 // type 'Pr01'), in catalog order. Folders are skipped, not entered. A file
@@ -813,6 +830,8 @@ void ENUMERATECATALOG(LongInt folderID, SmallInt kind, OnFile&& onFile) {
             FInfo finder{};
             const OSErr err = HGetFInfo(CARBONSUPPORT_ORIGINALVOLUME, folderID, Str255(info.name), &finder);
             if (err != noErr && err != fnfErr) NoteDamaged(Str255(info.name), "its companion cannot be read", err);
+            else if (err == noErr && LostItsCompanion(folderID, info))
+                NoteDamaged(Str255(info.name), "its companion is missing", fnfErr);
         }
     }
 }

@@ -7,7 +7,9 @@
 #include "platform/Dates.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
+#include "platform/ResourceFork.h"
 #include "platform/Resources.h"
+#include "taxtables/engine/RBChecksum.h"
 #include "taxtables/engine/RBConversions.h"
 
 namespace {
@@ -374,6 +376,23 @@ OSErr LoadFileSettings(const FSSpec& file) {
     return noErr;
 }
 
+OSErr RBCheckTablesChecksum(const FSSpec& file) {
+    std::vector<uint8_t> bytes;
+    OSErr err = platform::ReadResourceFork(file, bytes);
+    if (err != noErr) return err;
+    platform::rfork::Fork fork;
+    // A fork that is no resource fork is the resource manager's to refuse.
+    if (bytes.empty() || platform::rfork::Parse(bytes, fork) != noErr) return noErr;
+    for (const auto& type : fork.types) {
+        if (type.type != kRBChecksumType) continue;
+        for (const auto& r : type.resources) {
+            if (r.id != kRBChecksumID) continue;
+            if (r.data != RBChecksumBytes(RBTablesChecksum(fork))) return ioErr;
+        }
+    }
+    return noErr;
+}
+
 OSErr RBInitRivodadi(const char* path, const FSSpec* file) {
     // Lists of an earlier load that was not closed are released here.
     RBCloseRivodadi();
@@ -383,6 +402,9 @@ OSErr RBInitRivodadi(const char* path, const FSSpec* file) {
                                 : SpecFromPath(path, spec);
     if (err != noErr) return err;
     gFileSpec = spec;
+    // Tables that fail their checksum are not used.
+    err = RBCheckTablesChecksum(gFileSpec);
+    if (err != noErr) return err;
     using Loader = OSErr (*)(const FSSpec&);
     const Loader loaders[] = {LoadSimpleMethods, LoadComplexMethods, LoadLocations, LoadTables,
                               LoadVariables,     LoadBaseTaxes,      LoadFileSettings};

@@ -20,8 +20,15 @@
 // ---- Operations of the client ----------------------------------------------
 // Loads the file named by file, or by path (a POSIX path, UTF-8) when file is
 // nil. 0 when loaded; otherwise the file system's or resource manager's code
-// (fnfErr for a missing file) and nothing is loaded.
+// (fnfErr for a missing file, ioErr for tables that fail their checksum) and
+// nothing is loaded.
 OSErr RBInitRivodadi(const char* path, const FSSpec* file);
+// Whether the file's tables agree with the checksum the tax-table compiler
+// stored in it ('TSum' 128, see RBChecksum.h): 0 when they do or when the
+// file carries no checksum (written before there was one); ioErr when they
+// do not; the file system's code when the fork cannot be read (a fork that
+// is no resource fork is left to the resource manager: 0).
+OSErr RBCheckTablesChecksum(const FSSpec& file);
 // Releases every list; the settings block and holiday handle stay.
 void RBCloseRivodadi();
 // Tax year of the loaded file; -1 when the file had no 'FlSt' 128.

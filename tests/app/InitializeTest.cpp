@@ -17,6 +17,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
 #include "company/EditCompInfoSwitch.h"
 #include "platform/Dates.h"
@@ -326,6 +327,34 @@ TEST_F(Initialize, ADamagedEmployeeFileIsNamedAtTheStart) {
     EXPECT_EQ(readFile(kEmployeesDir + "/._Baker, Ann"), "damaged");
     EXPECT_EQ(masterList(), (std::vector<std::string>{"Adams, Bob"}));
 }
+
+// An employee file whose companion is gone (its type and its resource fork
+// with it) is named as well: one already paid (his pay history lies beside
+// it), and one never paid whose file still holds his record. The other
+// employee and the pay history itself are not named.
+class InitializeWithoutCompanion : public Initialize, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(InitializeWithoutCompanion, AnEmployeeFileWithoutItsCompanionIsNamedAtTheStart) {
+    const bool paid = GetParam();
+    payrollFolder({"Baker, Ann", "Adams, Bob"}, {"Baker, Ann", "Adams, Bob"}, true, [](DefaultBlock&) {});
+    if (paid)
+        ASSERT_EQ(HCreate(kVolumeRefNum, dir(kEmployeesDir), Str255("Baker, Ann.RECS"), FourCC("DivA"), FourCC("Pr08")),
+                  noErr);
+    else
+        writeFile(kEmployeesDir + "/Baker, Ann", std::string(sizeof(NewRecord), '\0'));
+    fs::remove(home() + "/" + kEmployeesDir + "/._Baker, Ann");
+    acceptAndOpen();
+    user.waitAlert().alertButton(1);
+    run();
+    ASSERT_FALSE(platform::ShownAlerts().empty());
+    EXPECT_EQ(platform::ShownAlerts().back().texts.at(0),
+              "These employee files are damaged and cannot be read: \"Baker, Ann\".  They were left as they are; "
+              "restore them from a backup.");
+    EXPECT_NE(readFile(kLogFile).find("The employee file \"Baker, Ann\" is damaged: its companion is missing"),
+              std::string::npos);
+    EXPECT_EQ(masterList(), (std::vector<std::string>{"Adams, Bob"}));
+}
+INSTANTIATE_TEST_SUITE_P(PaidOrNot, InitializeWithoutCompanion, ::testing::Bool());
 
 TEST_F(Initialize, AStartEndsWithTheCompanyLoadedAndItsListsAndMenusRebuilt) {
     payrollFolder({"Baker, Ann", "Adams, Bob"}, {"Adams, Bob", "Gone, Carl"}, true, [](DefaultBlock& d) {

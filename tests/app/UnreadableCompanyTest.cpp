@@ -60,6 +60,8 @@ std::string CompanionWithFork(const std::string& fork) {
     return b + fork;
 }
 
+const std::string kNoCompanion = "(no companion)";
+
 class UnreadableCompany : public ScratchHome {
 protected:
     ScriptedUser& user = ScriptedUser::Get();
@@ -134,13 +136,20 @@ TEST_F(UnreadableCompany, IsNamedWithItsReasonAndLeftAsItIs) {
         {"Apex", CompanionWithFork(std::string(300, '\x7F')),
          "stop: The company \"Apex\" could not be read and is not listed: its resource fork is damaged (error "
          "-199). Its files have been left as they are."},
+        // No companion at all (kNoCompanion): the company file is a bare data fork.
+        {"Ajax", kNoCompanion,
+         "stop: The company \"Ajax\" could not be read and is not listed: the file \"._Ajax\" holding its "
+         "resource fork is missing (error -43). Its files have been left as they are."},
     };
     company("Baker");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform::ResetDialogsForTesting();
         company(c.name);
-        writeFile(companion(c.name), c.companionBytes);
+        if (c.companionBytes == kNoCompanion)
+            fs::remove(home() + "/" + companion(c.name));
+        else
+            writeFile(companion(c.name), c.companionBytes);
         const std::vector<std::string> before = snapshot();
         gLoaded.clear();
 

@@ -185,7 +185,8 @@ protected:
             ASSERT_NE(r.outcome, platform::journal::Outcome::kFailed);
             if (r.outcome == platform::journal::Outcome::kUndone) {
                 ++undone;
-                EXPECT_EQ(r.operation, "posting a check");
+                // (A journal stopped inside its header says nothing of its change.)
+                EXPECT_TRUE(r.operation == "posting a check" || (!r.whole && r.operation.empty())) << r.operation;
             }
             EXPECT_FALSE(fs::exists(fs::path(home()) / platform::journal::kJournalName));
             const Files now = FilesBelow(home());
@@ -228,6 +229,99 @@ TEST_F(PostingKill, TheStartTellsWhichPostingWasUndone) {
     // Nothing else differs from the start.
     const std::vector<std::string> changed = Differences(FilesBelow(home()), pristine);
     for (const std::string& path : changed) EXPECT_NE(path.find("Payroll Log"), std::string::npos) << path;
+}
+
+// A journal that is not read whole (deleted, emptied, only its header left,
+// cut at half) may not name every file its posting touched. Killed at each disk
+// step of the pay run, its journal then damaged, the start checks the files
+// against each other: wherever the check's files disagree (pay history,
+// check register, liability registers) the check is named with the files
+// that hold it and those that do not; where they agree, nothing is named and
+// nobody is told the files are "as they were".
+TEST_F(PostingKill, AnIncompleteJournalHasTheFilesCheckedAgainstEachOther) {
+    const Expected expected = Reference();
+    const fs::path journal = fs::path(home()) / platform::journal::kJournalName;
+    // The registers that hold a check, besides the pay history.
+    const std::vector<std::string> registers = {"Registers/Check Register", "Registers/Federal", "Registers/Match"};
+    const Files& pristine = expected.states[0];
+    struct Damage {
+        const char* name;
+        std::string (*cut)(const std::string&);
+    };
+    const Damage damages[] = {
+        {"deleted", nullptr},
+        {"emptied", [](const std::string&) { return std::string(); }},
+        {"header only",
+         [](const std::string& b) {
+             if (b.size() < 16) return b;
+             const std::size_t header = (std::size_t(uint8_t(b.at(8))) << 24) | (std::size_t(uint8_t(b.at(9))) << 16) |
+                                        (std::size_t(uint8_t(b.at(10))) << 8) | std::size_t(uint8_t(b.at(11)));
+             return b.substr(0, 16 + header);
+         }},
+        {"cut at half", [](const std::string& b) { return b.substr(0, b.size() / 2); }},
+    };
+    int named = 0, agreed = 0;
+    for (const Damage& damage : damages) {
+        for (long k = 1; k <= expected.steps; ++k) {
+            SCOPED_TRACE(std::string(damage.name) + ", stopped at disk step " + std::to_string(k));
+            ASSERT_TRUE(WIFSIGNALED(RunChild(k, SIGKILL)));
+            if (!fs::exists(journal)) {
+                PutBack(pristine);
+                continue;
+            }
+            std::string bytes;
+            {
+                std::ifstream in(journal, std::ios::binary);
+                bytes.assign(std::istreambuf_iterator<char>(in), {});
+            }
+            // The files before the posting that was cut short, and its files.
+            const bool second = bytes.find("Roe, John") != std::string::npos;
+            const Files& before = expected.states[second ? 1 : 0];
+            const LongInt number = second ? 1002 : 1001;
+            if (damage.cut)
+                std::ofstream(journal, std::ios::binary | std::ios::trunc) << damage.cut(bytes);
+            else
+                fs::remove(journal);
+            user.clear();
+            platform::ResetDialogsForTesting();
+            for (int answers = 0; answers < 4; ++answers) user.alertButton(1);
+            EXPECT_TRUE(postingjournal::RecoverCompanyFolder(home(), "Test Company"));
+            user.clear();
+            EXPECT_FALSE(fs::exists(journal));
+            EXPECT_FALSE(fs::exists(fs::path(home()) / platform::journal::kOpenMarkName));
+            // Which of the posting's files were changed and are still.
+            const Files now = FilesBelow(home());
+            int changed = 0;
+            for (const std::string& path : registers) {
+                const auto a = now.find(path), b = before.find(path);
+                changed += (a == now.end()) != (b == before.end()) || (a != now.end() && a->second != b->second);
+            }
+            for (const setprintunit::PostedCheck& c :
+                 setprintunit::ReadPayHistory(Str255(kEmployees[second ? 1 : 0]), GLOBALVARIABLES_ALTVREFS[1]))
+                changed += c.index.checkNumber == number;
+            const int holders = int(registers.size()) + 1;
+            const bool disagree = changed != 0 && changed != holders;
+            std::string told;
+            for (const platform::ShownAlert& a : platform::ShownAlerts())
+                for (const std::string& t : a.texts) told += t + "\n";
+            EXPECT_EQ(told.find("as they were"), std::string::npos) << told;
+            if (disagree) {
+                ++named;
+                EXPECT_NE(told.find("Its record was incomplete, so its files could not all be put back"),
+                          std::string::npos)
+                    << told;
+                EXPECT_NE(told.find("Check " + std::to_string(number)), std::string::npos) << told;
+                EXPECT_NE(told.find(", not in the "), std::string::npos) << told;
+            } else {
+                ++agreed;
+                EXPECT_EQ(told.find("could not all be put back"), std::string::npos) << told;
+            }
+            PutBack(pristine);
+        }
+    }
+    // Both kinds of outcome were seen.
+    EXPECT_GT(named, 0);
+    EXPECT_GT(agreed, 0);
 }
 
 TEST_F(PostingKill, AJournalThatCannotBeReadIsKeptAndTheCompanyNotOpened) {

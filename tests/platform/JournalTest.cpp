@@ -100,6 +100,47 @@ TEST_F(Journal, ACommittedChangeLeavesNoJournalAndABegunOneBlocksTheNext) {
     EXPECT_EQ(bytesAt("grown"), "012345");
 }
 
+// While a change is open its journal has a mark beside it, gone at the
+// commit. A journal lost while the mark stays (deleted by hand) is reported
+// as a change not read whole, as are an emptied one and one of its header
+// only: nothing is undone, and the files must be checked by the caller.
+TEST_F(Journal, AJournalLostOrEmptiedWhileItsChangeWasOpenIsNotWhole) {
+    writeFile("grown", "0123");
+    {
+        journal::Journal j;
+        ASSERT_TRUE(j.begin(home(), "posting a check", "x"));
+        EXPECT_FALSE(exists(journal::kOpenMarkName)) << "made with the first record";
+        ASSERT_TRUE(j.recordGrow(path("grown"), 4));
+        EXPECT_TRUE(exists(journal::kOpenMarkName));
+        ASSERT_TRUE(j.commit());
+        EXPECT_FALSE(exists(journal::kOpenMarkName));
+    }
+    for (const char* damage : {"deleted", "emptied", "header only"}) {
+        SCOPED_TRACE(damage);
+        std::string header;
+        {
+            journal::Journal j;
+            ASSERT_TRUE(j.begin(home(), "posting a check", "x"));
+            header = journalBytes();
+            ASSERT_TRUE(j.recordGrow(path("grown"), 4));
+            writeFile("grown", "012345");
+            j.abandon();
+        }
+        if (std::string(damage) == "deleted")
+            fs::remove(path(journal::kJournalName));
+        else
+            writeFile(journal::kJournalName, std::string(damage) == "emptied" ? std::string() : header);
+        const journal::Recovery r = journal::Recover(home());
+        EXPECT_EQ(r.outcome, journal::Outcome::kUndone);
+        EXPECT_FALSE(r.whole);
+        EXPECT_EQ(bytesAt("grown"), "012345") << "what the journal lost cannot be undone";
+        EXPECT_FALSE(exists(journal::kJournalName));
+        EXPECT_FALSE(exists(journal::kOpenMarkName));
+        EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kNone);
+        writeFile("grown", "0123");
+    }
+}
+
 // A record cut anywhere is the torn last one: what it names was not yet
 // changed, and every record before it is undone.
 TEST_F(Journal, ATornLastRecordIsLeftOut) {

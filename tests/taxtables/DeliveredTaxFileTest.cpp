@@ -16,6 +16,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/ResourceFork.h"
 #include "platform/ScriptedUser.h"
 #include "taxtables/RivodadiSupportOpen.h"
 #include "taxtables/engine/RivodadiEngine.h"
@@ -176,6 +177,64 @@ TEST_F(DeliveredTaxFile, ADamagedUserCopyIsNamedAndKeptBeforeItIsReplaced) {
         const FSSpec kept = taxtest::Spec(userDir_, "Damaged Zeruvu Rivodadi.tax");
         std::ifstream in(platform::CompanionPathOfSpec(kept), std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), companion);
+        RIVODADISUPPORT_SHUTDOWNRIVODADI();
+    }
+}
+
+// The compiled file's tables carry a checksum. The copy as compiled loads
+// without a word; one byte changed in a rate (the fork still reads) is found
+// when the file is opened, named, kept aside and replaced by the program's
+// copy. A file the engine is asked to load directly is refused the same way.
+TEST_F(DeliveredTaxFile, TablesThatFailTheirChecksumAreNamedAndReplaced) {
+    std::vector<uint8_t> compiled;
+    {
+        std::ifstream in(PAYROLL_TAX_FILE, std::ios::binary);
+        compiled.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_FALSE(compiled.empty());
+    std::ofstream(install_ + "/" + kRivodadiFileName, std::ios::binary)
+        .write(reinterpret_cast<const char*>(compiled.data()), std::streamsize(compiled.size()));
+    bool installed = false;
+    platform::ScriptedUser::Get().alertButton(1);  // the first copy
+    RIVODADISUPPORT_INITIALIZERIVODADI(installed);
+    ASSERT_TRUE(installed);
+    RIVODADISUPPORT_SHUTDOWNRIVODADI();
+
+    for (const bool damage : {false, true}) {
+        SCOPED_TRACE(damage);
+        RIVODADISUPPORT_RESETOPENGLOBALS();
+        platform::ResetDialogsForTesting();
+        if (damage) {
+            platform::rfork::Fork fork;
+            ASSERT_EQ(platform::rfork::Parse(userFork(), fork), noErr);
+            for (auto& type : fork.types)
+                if (type.type == FourCC("SMts")) type.resources.at(0).data.at(1) ^= 0x01;
+            std::vector<uint8_t> bytes;
+            ASSERT_EQ(platform::rfork::Serialize(fork, bytes), noErr);
+            const FSSpec spec = user();
+            ASSERT_EQ(platform::WriteResourceFork(spec, bytes), noErr);
+            EXPECT_EQ(RBInitRivodadi(nullptr, &spec), ioErr);
+            platform::ScriptedUser::Get().alertButton(1);  // the damage
+            platform::ScriptedUser::Get().alertButton(1);  // the new copy
+        }
+        const std::vector<uint8_t> before = userFork();
+        installed = !damage;
+        RIVODADISUPPORT_INITIALIZERIVODADI(installed);
+        EXPECT_EQ(installed, damage);
+        EXPECT_TRUE(RIVODADISUPPORT_G_RIVODADIVALID);
+        EXPECT_EQ(userFork(), compiled);
+        const std::vector<std::string> told = alertTexts();
+        if (damage) {
+            ASSERT_EQ(told.size(), 2u);
+            EXPECT_NE(told[0].find("stop: The tax-table file \"Zeruvu Rivodadi.tax\""), std::string::npos) << told[0];
+            EXPECT_NE(told[0].find("is damaged"), std::string::npos) << told[0];
+            std::vector<uint8_t> kept;
+            const FSSpec keptSpec = taxtest::Spec(userDir_, "Damaged Zeruvu Rivodadi.tax");
+            EXPECT_EQ(platform::ReadResourceFork(keptSpec, kept), noErr);
+            EXPECT_EQ(kept, before);
+        } else {
+            EXPECT_TRUE(told.empty());
+        }
         RIVODADISUPPORT_SHUTDOWNRIVODADI();
     }
 }

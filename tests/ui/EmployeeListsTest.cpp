@@ -357,6 +357,7 @@ TEST_F(EmployeeLists, DamagedEmployeeFilesAreNamed) {
     namespace fs = std::filesystem;
     MakeEmployee({"Able, Amy", 0, kPayWeekly});
     MakeEmployee({"Best, Ben", 0, kPayWeekly});
+    const std::string companion = readFile("Employee Files/._Best, Ben");
     writeFile("Employee Files/._Best, Ben", "damaged");
     Rebuild();
     std::vector<std::string> named;
@@ -364,10 +365,14 @@ TEST_F(EmployeeLists, DamagedEmployeeFilesAreNamed) {
     EXPECT_EQ(named, (std::vector<std::string>{"Best, Ben"}));
     EXPECT_EQ(ReadList("Weekly Employees"), Entries({"Able, Amy"}));
     EXPECT_EQ(readFile("Employee Files/._Best, Ben"), "damaged") << "left as it is";
-    // Mended, it is named no more.
+    // Without its companion it is named still; mended, it is named no more.
     ASSERT_TRUE(fs::remove(fs::path(home()) / "Employee Files/._Best, Ben"));
     Rebuild();
+    EXPECT_EQ(utilities::DamagedEmployeeFiles().size(), 1u);
+    writeFile("Employee Files/._Best, Ben", companion);
+    Rebuild();
     EXPECT_TRUE(utilities::DamagedEmployeeFiles().empty());
+    EXPECT_EQ(ReadList("Weekly Employees"), Entries({"Able, Amy", "Best, Ben"}));
 }
 
 struct ValidateCase {

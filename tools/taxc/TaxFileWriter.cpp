@@ -9,6 +9,8 @@
 #include "platform/MacTypes.h"
 // Only the engine's constant of the stored tax year, so that the two agree.
 #include "taxtables/engine/RBTypes.h"
+// The checksum of the tables, as the engine checks it.
+#include "taxtables/engine/RBChecksum.h"
 
 namespace taxc {
 
@@ -205,7 +207,12 @@ platform::rfork::Fork BuildTaxFork(const TaxSource& source) {
         h.putLong(60, int32_t(source.holidays.size()));
         fork.add("Hldy", kFirstID, std::move(h.bytes()));
     }
-    return fork.take();
+    platform::rfork::Fork tables = fork.take();
+    platform::rfork::Resource sum;
+    sum.id = kRBChecksumID;
+    sum.data = RBChecksumBytes(RBTablesChecksum(tables));
+    tables.types.push_back({kRBChecksumType, {std::move(sum)}});
+    return tables;
 }
 
 int CompileTaxFile(const std::string& sourcePath, const std::string& outputPath, std::ostream& errors) {

@@ -30,7 +30,8 @@ constexpr std::size_t kHolidayDatesSize = 64;
 
 // The resources of the file: 'SMts', 'Cmts' with 'peFm', 'caFm' and 'ptFm',
 // 'Lcls', 'Tbls' with 'TblD', 'Vars' with 'Vopt', 'BTxs', 'FlSt' 128 and
-// 'Hldy' 128 (when the source has holidays). Each list is numbered from 128
+// 'Hldy' 128 (when the source has holidays), and last 'TSum' 128, the
+// checksum of the tables (RBChecksum.h). Each list is numbered from 128
 // without gaps in the order of the source.
 platform::rfork::Fork BuildTaxFork(const TaxSource& source);
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/ResourceFork.h"
+#include "taxtables/engine/RBChecksum.h"
 #include "tools/taxc/TaxFileWriter.h"
 
 namespace fs = std::filesystem;
@@ -239,6 +240,11 @@ TEST_F(TaxcTest, TinySourceCompilesToTheStoredRecords) {
            Bytes(1036).p(0, "d").p(256, "n").p(512, "(c) tax tables").l(1024, 3).l(1028, 2026 + taxc::TaxYearOffset())
                .l(1032, 7).b);
     expect("Hldy", 128, Bytes(64).s(0, 1).s(4, 16).l(60, 2).b);
+    // The checksum of the tables, which the engine checks when it opens the file.
+    expect("TSum", 128, RBChecksumBytes(RBTablesChecksum(fork)));
+    for (auto& type : fork.types)
+        if (type.type == FourCC("TblD")) type.resources.at(0).data.at(20) ^= 0x01;
+    EXPECT_NE(find(fork, "TSum", 128)->data, RBChecksumBytes(RBTablesChecksum(fork)));
 }
 
 TEST_F(TaxcTest, FaultsAreReportedWithFileAndLine) {
