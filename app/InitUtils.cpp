@@ -23,6 +23,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
+#include "company/BackupRestore.h"
 #include "storage/PostingJournal.h"
 #include "storage/SUUtilities.h"
 #include "ui/Utilities.h"
@@ -1024,7 +1025,7 @@ bool RunEnded() { return gRunEnded; }
 
 void SetEndRunCleanup(EndRunCleanup cleanup) { gEndRunCleanup = cleanup; }
 
-void EndRun() {
+void EndRun(int status) {
     gRunEnded = true;
     if (EndRunCleanup cleanup = gEndRunCleanup) {
         gEndRunCleanup = nullptr;
@@ -1034,7 +1035,7 @@ void EndRun() {
         gEndRunHandler();
         return;
     }
-    std::exit(0);
+    std::exit(status);
 }
 
 }  // namespace initutils
@@ -1068,7 +1069,7 @@ bool LockPayrollFolder() {
                              "anything.";
     std::fprintf(stderr, "payroll: %s\n", text.c_str());
     MessageAlert(kAlertStopAlert, Str255(text));
-    EndRun();
+    EndRun(kExitFolderInUse);
     return false;
 }
 
@@ -1094,6 +1095,8 @@ void CleanUpAfterEarlierRuns() {
     const std::string payrollPath = payroll != 0 ? platform::PathOfDirID(payroll) : std::string();
     if (payrollPath.empty()) return;
     postingjournal::RecoverPayrollFolder(payrollPath);
+    // Backups are written outside the payroll folder.
+    backuprestore::CleanUpUnfinishedBackups();
 
     namespace fs = std::filesystem;
     std::error_code ec;

@@ -62,7 +62,9 @@ public:
     bool journaled() const { return journal_ != nullptr; }
 
     // The file at path (a Linux path) is about to be written, made, removed
-    // or renamed: every live snapshot that remembers it keeps its bytes now.
+    // or renamed: every live snapshot that remembers it keeps its bytes now;
+    // a file about to be made inside a journaled snapshot's folder is kept
+    // by it as new (its undo removes it) even when it was not remembered.
     // False (errno set) when a journal record could not be written: the
     // change must not be made.
     static bool NoteChangeComing(const std::string& path);
@@ -100,6 +102,10 @@ private:
         std::vector<std::string> names;   // the files it held when remembered
     };
     bool remembers(const std::string& path) const;
+    // Whether path names a file that does not exist yet inside the folder
+    // whose journal this snapshot keeps: whatever the change makes there is
+    // part of it, remembered or not, and goes when it is undone.
+    bool makesInJournalFolder(const std::string& path) const;
     bool keep(const std::string& path, bool appendOnly);
     bool keepRange(const std::string& path, std::uint64_t offset, std::uint64_t size);
 
