@@ -434,7 +434,8 @@ void PRINTQUEUEUNIT_HANDLEPRINTQUEUE() {
     SelectWindow(w);
 
     bool close = false;
-    while (!close) {
+    // A stop asked for (^C) closes the window, as Done does, for the program to end.
+    while (!close && !platform::StopRequested()) {
         EventRecord event{};
         WaitNextEvent(everyEvent, &event, 15, nullptr);
         if (event.what == mouseDown) {

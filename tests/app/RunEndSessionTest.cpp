@@ -82,7 +82,8 @@ protected:
             try {
                 code = RunPayroll();
                 if (code == 0 && DefaultsSaveResult() != noErr) code = 91;
-            } catch (...) {
+            } catch (const std::exception& e) {
+                std::ofstream(notes + ".failure") << e.what() << "\n" << user.describeScreen();
             }
             ::_exit(code);
         }
@@ -109,6 +110,11 @@ protected:
         }
         return out;
     }
+    // Why a child's run failed, as it wrote it.
+    static std::string readFailure(const std::string& notes) {
+        std::ifstream in(notes + ".failure");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     // Takes the home back to what it held before the runs.
     void wipeHome() {
         std::error_code ec;
@@ -124,7 +130,7 @@ TEST_F(RunEnd, AStopSignalEndsTheRunAfterThePostingUnderWay) {
     const std::string notes = home() + "-notes";
     fs::remove(notes);
     // The whole run, for the disk steps of its postings.
-    ASSERT_EQ(payRunInChild(0, 0, notes), 0);
+    ASSERT_EQ(payRunInChild(0, 0, notes), 0) << readFailure(notes);
     const std::vector<Note> whole = readNotes(notes);
     ASSERT_EQ(whole.size(), 3u);
     EXPECT_EQ(whole[0].employee, "Lopez, Maria");  // the direct deposit, at once
@@ -138,9 +144,10 @@ TEST_F(RunEnd, AStopSignalEndsTheRunAfterThePostingUnderWay) {
         SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGTERM");
         wipeHome();
         fs::remove(notes);
+        fs::remove(notes + ".failure");
         const int status = payRunInChild(k, sig, notes);
         ASSERT_TRUE(WIFEXITED(status)) << "the signal ended the process: " << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << readFailure(notes);
         const std::vector<Note> posted = readNotes(notes);
         ASSERT_EQ(posted.size(), 2u) << "the posting under way is the last one";
         EXPECT_EQ(posted[1].employee, "Carter, James");
@@ -168,6 +175,7 @@ TEST_F(RunEnd, AStopSignalEndsTheRunAfterThePostingUnderWay) {
             << "the defaults written back whole are kept as their backup copy";
     }
     fs::remove(notes);
+    fs::remove(notes + ".failure");
 }
 
 // A stop while the day's backup was being written at quit leaves the archive
