@@ -20,7 +20,6 @@ extern "C" void OnStopSignal(int sig) {
 }  // namespace
 
 StopSignalsCaught::StopSignalsCaught() {
-    gStopSignal = 0;
     struct sigaction caught {};
     caught.sa_handler = &OnStopSignal;
     sigemptyset(&caught.sa_mask);

@@ -12,8 +12,8 @@ namespace platform {
 
 class StopSignalsCaught {
 public:
-    StopSignalsCaught();   // the request of an earlier run is forgotten
-    ~StopSignalsCaught();  // the actions that were there come back
+    StopSignalsCaught();
+    ~StopSignalsCaught();  // the actions that were there come back (a request stays)
     StopSignalsCaught(const StopSignalsCaught&) = delete;
     StopSignalsCaught& operator=(const StopSignalsCaught&) = delete;
 
@@ -22,7 +22,7 @@ private:
     struct sigaction oldTerm_ {};
 };
 
-// Whether a stop was asked for since the signals were caught.
+// Whether a stop was asked for (for the rest of the process).
 bool StopRequested();
 // The signal that asked for it (0: none).
 int StopSignal();
