@@ -181,6 +181,7 @@ bool FileSnapshot::makesInJournalFolder(const std::string& path) const {
         path[root.size()] != '/')
         return false;
     if (IsScratch(path.substr(FolderOf(path).size() + 1))) return false;
+    if (std::find(leftOut_.begin(), leftOut_.end(), path) != leftOut_.end()) return false;
     if (std::any_of(kept_.begin(), kept_.end(), [&](const Entry& e) { return e.path == path; })) return false;
     std::error_code ec;
     return !fs::exists(fs::symlink_status(path, ec));
@@ -298,8 +299,13 @@ OSErr FileSnapshot::restore() const {
     return first;
 }
 
+void FileSnapshot::leaveOut(const std::string& path) {
+    if (std::find(leftOut_.begin(), leftOut_.end(), path) == leftOut_.end()) leftOut_.push_back(path);
+}
+
 void FileSnapshot::clear() {
     files_.clear();
+    leftOut_.clear();
     folders_.clear();
     kept_.clear();
 }

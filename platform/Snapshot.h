@@ -46,6 +46,10 @@ public:
     OSErr restore() const;
     // Forgets what was remembered.
     void clear();
+    // The file at path (a Linux path) may be made while the change runs but
+    // is no part of it (a log that tells what the change did, also when it
+    // was undone): unless remembered, it is not kept as new.
+    void leaveOut(const std::string& path);
 
     // Keeps the undo on disk too, in the journal of the folder at folderPath
     // (a company folder), from now until commit() or restore(). False (errno
@@ -110,6 +114,7 @@ private:
     bool keepRange(const std::string& path, std::uint64_t offset, std::uint64_t size);
 
     std::vector<std::string> files_;  // Linux paths of remembered files
+    std::vector<std::string> leftOut_;  // Linux paths of files that are no part of the change
     std::vector<Folder> folders_;
     std::vector<Entry> kept_;         // the files changed since, as they stood
     mutable bool restoring_ = false;
