@@ -1105,6 +1105,15 @@ void CleanUpAfterEarlierRuns() {
          it.increment(ec)) {
         if (it->is_directory(ec) && !it->is_symlink(ec)) folders.push_back(it->path().string());
     }
+    // Files are rewritten beside themselves outside it too: in the
+    // Preferences folder and in the Documents folder (not below it).
+    for (const OSType type : {kPreferencesFolderType, kDocumentsFolderType}) {
+        SmallInt vol = 0;
+        LongInt dir = 0;
+        if (FindFolder(kUserDomain, type, false, &vol, &dir) != noErr || dir == 0) continue;
+        const std::string path = platform::PathOfDirID(dir);
+        if (!path.empty() && std::find(folders.begin(), folders.end(), path) == folders.end()) folders.push_back(path);
+    }
     for (const std::string& folder : folders) {
         std::vector<std::string> names;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
