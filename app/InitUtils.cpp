@@ -23,6 +23,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
+#include "company/BackupRestore.h"
 #include "storage/PostingJournal.h"
 #include "storage/SUUtilities.h"
 #include "ui/Utilities.h"
@@ -1033,7 +1034,7 @@ bool RunEnded() { return gRunEnded; }
 
 void SetEndRunCleanup(EndRunCleanup cleanup) { gEndRunCleanup = cleanup; }
 
-void EndRun() {
+void EndRun(int status) {
     gRunEnded = true;
     if (EndRunCleanup cleanup = gEndRunCleanup) {
         gEndRunCleanup = nullptr;
@@ -1043,7 +1044,7 @@ void EndRun() {
         gEndRunHandler();
         return;
     }
-    std::exit(0);
+    std::exit(status);
 }
 
 }  // namespace initutils
@@ -1077,7 +1078,7 @@ bool LockPayrollFolder() {
                              "anything.";
     std::fprintf(stderr, "payroll: %s\n", text.c_str());
     MessageAlert(kAlertStopAlert, Str255(text));
-    EndRun();
+    EndRun(kExitFolderInUse);
     return false;
 }
 
@@ -1103,6 +1104,8 @@ void CleanUpAfterEarlierRuns() {
     const std::string payrollPath = payroll != 0 ? platform::PathOfDirID(payroll) : std::string();
     if (payrollPath.empty()) return;
     postingjournal::RecoverPayrollFolder(payrollPath);
+    // Backups are written outside the payroll folder.
+    backuprestore::CleanUpUnfinishedBackups();
 
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -1110,6 +1113,15 @@ void CleanUpAfterEarlierRuns() {
     for (fs::recursive_directory_iterator it(payrollPath, fs::directory_options::none, ec), end; !ec && it != end;
          it.increment(ec)) {
         if (it->is_directory(ec) && !it->is_symlink(ec)) folders.push_back(it->path().string());
+    }
+    // Files are rewritten beside themselves outside it too: in the
+    // Preferences folder and in the Documents folder (not below it).
+    for (const OSType type : {kPreferencesFolderType, kDocumentsFolderType}) {
+        SmallInt vol = 0;
+        LongInt dir = 0;
+        if (FindFolder(kUserDomain, type, false, &vol, &dir) != noErr || dir == 0) continue;
+        const std::string path = platform::PathOfDirID(dir);
+        if (!path.empty() && std::find(folders.begin(), folders.end(), path) == folders.end()) folders.push_back(path);
     }
     for (const std::string& folder : folders) {
         std::vector<std::string> names;

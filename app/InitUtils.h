@@ -339,11 +339,13 @@ namespace initutils {
 // folder of the running program, unless a test has set another.
 std::string InstallationFolder();
 void SetInstallationFolderForTesting(const std::string& linuxPath);
-// Ends the run at once (start-up refused): the process exits, unless a test
-// has installed a handler, which is then called instead.
+// Ends the run at once (start-up refused): the process exits with status,
+// unless a test has installed a handler, which is then called instead.
 using EndRunHandler = void (*)();
 void SetEndRunHandlerForTesting(EndRunHandler handler);
-void EndRun();
+void EndRun(int status = 0);
+// The exit status of a copy that found its payroll folder in use by another.
+inline constexpr int kExitFolderInUse = 6;
 // Work that must be done however the start-up ends (the first-run restore's
 // temporary archives): EndRun calls it once, before the end.
 using EndRunCleanup = void (*)();
@@ -363,7 +365,9 @@ bool LockPayrollFolder();
 // program left unfinished when it stopped are undone in every company
 // folder (storage/PostingJournal.h), and the scratch files of earlier runs
 // (copies of files being rewritten, lists being rebuilt, backups being
-// written) are removed from the payroll folder.
+// written) are removed from the payroll folder and the "Payroll Backups"
+// folder (a company whose backup was left unfinished gets it at the next
+// quit).
 void CleanUpAfterEarlierRuns();
 }  // namespace initutils
 

@@ -29,6 +29,7 @@
 #include "platform/ResourceFork.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
+#include "platform/StopSignals.h"
 #include "storage/PayrollVariables.h"
 #include "taxtables/engine/RBTypes.h"
 #include "yearend/EFileW2s.h"
@@ -370,6 +371,14 @@ int Run(const std::string& installation, Summary* summary) {
         ::setenv(kRunDateVariable, RunDateText(run).c_str(), 1);
         if (status != kStatusOK) {
             std::fprintf(stderr, "payroll: the year end of %d did not complete; no checks were posted.\n",
+                         last->year);
+            return status;
+        }
+        // ^C or SIGTERM ended the session at a safe point: the program ends there.
+        if (platform::StopRequested()) {
+            std::fprintf(stderr,
+                         "payroll: the program was asked to stop during the year end of %d; it may not be complete, "
+                         "and no checks were posted.\n",
                          last->year);
             return status;
         }

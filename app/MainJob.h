@@ -26,6 +26,7 @@ enum Status {
     kStatusScript = 3,        // the session script did not fit what the program showed
     kStatusDefaultsNotSaved = 4,
     kStatusNoTaxTables = 5,   // the main job's date lies in a year without tax tables
+    kStatusFolderInUse = 6,   // another copy of the program works on the payroll folder (initutils::kExitFolderInUse)
 };
 
 inline constexpr const char* kRecordFileName = "Main Job Record.txt";

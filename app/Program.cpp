@@ -30,6 +30,8 @@
 #include "hr/Reminders.h"
 #include "layout/Setup.h"
 #include "layout/TemplateFiles.h"
+#include "company/BackupRestore.h"
+#include "ledgers/ACHSupport.h"
 #include "ledgers/Payments.h"
 #include "links/CompanyRequests.h"
 #include "links/QuickBooksLink.h"
@@ -43,6 +45,7 @@
 #include "platform/Events.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
+#include "platform/StopSignals.h"
 #include "reports/framework/ReportCriteria.h"
 #include "reports/framework/ReportGlobals.h"
 #include "reports/framework/P7Reports.h"
@@ -209,6 +212,19 @@ void AfterEvent() {
     if (GLOBALVARIABLES_DONEFLAG) GLOBALVARIABLES_DONEFLAG = PRINTCLOSINGBUNDLES();
 }
 
+// ^C or SIGTERM asked the program to stop: at this safe point (no posting
+// is in progress) the run ends as a quit ends it, without the quit's
+// questions: the open period's transmit file is completed, then the normal
+// shutdown writes the day's backup and the program defaults back.
+bool StopAtSafePoint() {
+    if (!platform::StopRequested()) return false;
+    PAYROLLVARIABLES_CONSOLEWRITE(Str255("The program was asked to stop (signal " +
+                                         std::to_string(platform::StopSignal()) + "); it ends with its normal shutdown"));
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    GLOBALVARIABLES_DONEFLAG = true;
+    return true;
+}
+
 // What the shutdown's writing of the program defaults gave (noErr before it ran).
 OSErr gDefaultsSaved = noErr;
 void ResetProgramModule() { gDefaultsSaved = noErr; }
@@ -223,7 +239,11 @@ void ShutDown() {
     TOOLBARSUPPORT_SHUTDOWNTOOLBAR();
     KillReportsCache();
     ICSUPPORT_KILLINTERNETASSISTANT();
-    if (GLOBALVARIABLES_PRINTED && PrefFlag(pfBackupAtQuit)) initutils::CompanyChoiceHooks().backupRecords();
+    // The day's backup when checks were printed, and the backup an earlier
+    // run left unfinished.
+    const bool owed = GLOBALVARIABLES_THEDEFAULTS &&
+                      backuprestore::BackupOwed(Str255(TheDefaults().fileNames[kFileCompany]));
+    if ((GLOBALVARIABLES_PRINTED && PrefFlag(pfBackupAtQuit)) || owed) initutils::CompanyChoiceHooks().backupRecords();
     const OSErr defaultsErr = WriteDefaults(true);
     const OSErr linksErr = NewPrefsIO(false, true);
     gDefaultsSaved = defaultsErr != noErr ? defaultsErr : linksErr;
@@ -319,6 +339,8 @@ std::string ClosingLine() {
 }
 
 int RunPayroll() {
+    // ^C and SIGTERM end the run at its next safe point, not in the middle of a posting.
+    const platform::StopSignalsCaught stopSignals;
     CHECKCARBONLIB();
     if (Ended()) return 1;
     // The quick-help viewer of the main window goes with the run, however it ends.
@@ -350,11 +372,11 @@ int RunPayroll() {
     if (!StartUp(basePort)) return 1;
 
     // A script that ended with "quit" goes straight to the normal shutdown.
-    if (!scripting::QuitRequested()) {
+    if (!scripting::QuitRequested() && !StopAtSafePoint()) {
         do {
             MAINLOOPS_NEWMAIN();
             AfterEvent();
-        } while (!GLOBALVARIABLES_DONEFLAG);
+        } while (!GLOBALVARIABLES_DONEFLAG && !StopAtSafePoint());
     }
 
     ShutDown();

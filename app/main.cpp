@@ -26,7 +26,9 @@
 // (with --window: also when no display is available) or its start-up ended it
 // early; 2 for wrong arguments or a bad run date (nothing is started); 3 when
 // the session script did not fit what the program showed; 5 when the main
-// job's date lies in a year whose tax tables the program does not have.
+// job's date lies in a year whose tax tables the program does not have; 6
+// when another copy of the program works on the payroll folder (nothing of
+// it is touched).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

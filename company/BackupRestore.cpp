@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <filesystem>
 #include <cstring>
 #include <new>
 #include <string>
@@ -21,7 +22,9 @@
 #include "platform/Dialogs.h"
 #include "platform/Durable.h"
 #include "platform/Events.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
@@ -482,6 +485,25 @@ SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, 
     return err;
 }
 
+namespace backuprestore {
+namespace {
+
+// The companies whose backup is owed (their company file names).
+std::vector<std::string>& Owed() {
+    static std::vector<std::string> owed;
+    return owed;
+}
+void ResetOwedBackups() { Owed().clear(); }
+const GlobalReset kResetOwedBackups(&ResetOwedBackups);
+
+// The company's backup was written: it is owed no longer.
+void BackupWritten(const Str255& company) {
+    std::erase_if(Owed(), [&](const std::string& name) { return EqualString(Str255::fromBytes(name), company, false, false); });
+}
+
+}  // namespace
+}  // namespace backuprestore
+
 void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
     // Every caller asks for the automatic location under Documents.
     SmallInt vRefNum = 0;
@@ -556,6 +578,7 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
         ShowStop("The backup could not be completed.  Any earlier backup for this date was kept.");
         return;
     }
+    backuprestore::BackupWritten(companyFile);
     if (!complete) ShowStop("Some files could not be copied into the backup.");
 }
 
@@ -607,3 +630,92 @@ void BACKUPRESTORE_SAVEBUPREFS() {
     CloseResFile(ref);
     UseResFile(previous);
 }
+
+namespace backuprestore {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The Finder type of a file of folder dirID; 0 when it cannot be read.
+OSType FileTypeOf(LongInt dirID, const Str255& name) {
+    FSSpec spec{};
+    FInfo info{};
+    if (FSMakeFSSpec(kVolumeRefNum, dirID, name, &spec) != noErr || FSpGetFInfo(&spec, &info) != noErr) return 0;
+    return info.fdCreator == kBackupArchiveCreator ? info.fdType : 0;
+}
+
+// Whether a name on disk is a scratch copy of the file layer ("._._<name>-XXXXXX").
+bool IsLayerScratch(const std::string& name) {
+    return name.rfind("._._", 0) == 0 && name.size() >= 4 + 7 && name[name.size() - 7] == '-';
+}
+
+// One folder of a day's backup (in the folder of its company).
+void CleanUpBackupFolder(const fs::path& folder, const std::string& company) {
+    const LongInt dirID = platform::DirIDOfPath(folder.string());
+    if (dirID == 0) return;
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const Str255 archive(kBackupArchiveName);
+    const Str255 work = ArchiveWorkName(archive);
+    bool unfinished = false;
+    for (const std::string& name : names) {
+        if (IsLayerScratch(name)) {
+            fs::remove(folder / name, ec);
+            PAYROLLVARIABLES_CONSOLEWRITE(Str255("Removed a scratch file of an earlier run: " + name));
+            continue;
+        }
+        const Str255 macName = Str255::fromBytes(Utf8ToMacRoman(name));
+        if (EqualString(macName, work, false, false) && FileTypeOf(dirID, macName) == kBackupArchiveType) {
+            if (HDelete(kVolumeRefNum, dirID, macName) == noErr) {
+                unfinished = true;
+                PAYROLLVARIABLES_CONSOLEWRITE(
+                    Str255("Removed an unfinished backup of an earlier run: " + folder.string() + "/" + name));
+            }
+        }
+    }
+    // An archive that stepped aside for a new one the run did not finish putting in place.
+    for (const std::string& name : names) {
+        const Str255 macName = Str255::fromBytes(Utf8ToMacRoman(name));
+        if (name.rfind("Replaced file ", 0) != 0 || FileTypeOf(dirID, macName) != kBackupArchiveType) continue;
+        if (!FileExists(kVolumeRefNum, dirID, archive)) {
+            if (HRename(kVolumeRefNum, dirID, macName, archive) == noErr)
+                PAYROLLVARIABLES_CONSOLEWRITE(Str255("Put back the backup that an earlier run had set aside: " +
+                                                     folder.string() + "/" + kBackupArchiveName));
+            unfinished = true;
+        } else if (HDelete(kVolumeRefNum, dirID, macName) == noErr) {
+            PAYROLLVARIABLES_CONSOLEWRITE(Str255("Removed an earlier backup left aside by an earlier run: " + name));
+        }
+    }
+    if (unfinished && std::find(Owed().begin(), Owed().end(), company) == Owed().end()) Owed().push_back(company);
+}
+
+}  // namespace
+
+void CleanUpUnfinishedBackups() {
+    SmallInt vRefNum = 0;
+    LongInt documents = 0;
+    if (FindFolder(kOnSystemDisk, kDocumentsFolderType, false, &vRefNum, &documents) != noErr) return;
+    CatInfo info;
+    if (GetCatInfo(vRefNum, documents, 0, Str255("Payroll Backups"), &info) != noErr || !info.isFolder) return;
+    const fs::path backups = platform::PathOfDirID(info.dirID);
+    if (backups.empty()) return;
+    std::error_code ec;
+    // "Payroll Backups/<company>/<date> backup/"; scratch copies anywhere below.
+    for (const fs::directory_entry& company : fs::directory_iterator(backups, ec)) {
+        if (!company.is_directory(ec) || company.is_symlink(ec)) continue;
+        const std::string companyName = Utf8ToMacRoman(company.path().filename().string());
+        CleanUpBackupFolder(company.path(), companyName);
+        for (const fs::directory_entry& day : fs::directory_iterator(company.path(), ec))
+            if (day.is_directory(ec) && !day.is_symlink(ec)) CleanUpBackupFolder(day.path(), companyName);
+    }
+}
+
+bool BackupOwed(const Str255& company) {
+    return std::any_of(Owed().begin(), Owed().end(),
+                       [&](const std::string& name) { return EqualString(Str255::fromBytes(name), company, false, false); });
+}
+
+}  // namespace backuprestore

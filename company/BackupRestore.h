@@ -125,3 +125,18 @@ void BACKUPRESTORE_SAVEBUPREFS();
 Str255 BACKUPRESTORE_RETURNFILETYPE(SmallInt category);
 // The restore window, run to its end.
 void BACKUPRESTORE_RESTORERECORDS(bool restoreAll);
+
+// ---- Backups left unfinished ------------------------------------------------------------
+namespace backuprestore {
+// At start: the backups that an earlier run left unfinished in the "Payroll
+// Backups" folder (the program stopped while writing one) are cleaned up: an
+// archive still being written (" (writing)") goes, together with the scratch
+// copies of the file layer; an earlier archive that had stepped aside for a
+// new one ("Replaced file N") takes its place again when the day's archive
+// is missing, and goes when it is there. The company of each unfinished
+// archive owes its backup, which the next quit writes again.
+void CleanUpUnfinishedBackups();
+// Whether the backup of the company whose company file is named company is
+// owed (an unfinished one was cleaned up and none written since).
+bool BackupOwed(const Str255& company);
+}  // namespace backuprestore

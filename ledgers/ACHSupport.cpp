@@ -11,7 +11,10 @@
 #include "company/DiskUtils.h"
 #include "company/EZEntryEditor.h"
 #include "company/EditCompInfo.h"
+#include "ledgers/NewEditYTD.h"
 #include "payrun/SetPrintUnit.h"
+#include "platform/Snapshot.h"
+#include "storage/PostingJournal.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -1275,13 +1278,144 @@ std::string SetAsideName(const std::string& name) {
     return aside;
 }
 
+// The paychecks of an unfinished transmit file whose deposit no pay history
+// holds (the program stopped while posting them, after their entries were
+// written): of each employee and posting date, as many as the file has more
+// than the pay history has checks, those whose net pay no check has first.
+// A pay history that cannot be read keeps its paychecks.
+std::vector<std::size_t> DepositsWithoutCheck(const std::vector<PaycheckLink>& links) {
+    std::vector<std::size_t> out;
+    std::vector<bool> seen(links.size(), false);
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        if (seen[i]) continue;
+        std::vector<std::size_t> group;
+        for (std::size_t j = i; j < links.size(); ++j)
+            if (!seen[j] && links[j].postingDate == links[i].postingDate &&
+                EqualString(links[j].employee, links[i].employee, false, false)) {
+                seen[j] = true;
+                group.push_back(j);
+            }
+        OSErr err = noErr;
+        const std::vector<setprintunit::PostedCheck> history =
+            setprintunit::ReadPayHistory(links[i].employee, CompanyFolder(), &err);
+        if (err != noErr && err != fnfErr) continue;
+        std::vector<LongInt> nets;
+        for (const setprintunit::PostedCheck& c : history)
+            if (c.index.postingDate == links[i].postingDate) nets.push_back(neweditytd::NetPayOfRows(c.rows));
+        if (nets.size() >= group.size()) continue;
+        std::size_t extra = group.size() - nets.size();
+        // Those whose net pay is that of no check first, the later first.
+        for (int pass = 0; pass < 2 && extra > 0; ++pass)
+            for (auto g = group.rbegin(); g != group.rend() && extra > 0; ++g) {
+                if (std::find(out.begin(), out.end(), *g) != out.end()) continue;
+                const bool fits = std::find(nets.begin(), nets.end(), links[*g].net) != nets.end();
+                if (pass == 0 && fits) continue;
+                out.push_back(*g);
+                --extra;
+            }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Takes the entries of the paychecks `gone` out of the unfinished transmit
+// file `name` (bytes): the later entries' sequence numbers and the links
+// follow. The change of the file and its links goes through the company's
+// journal. What was taken out is told; false when the file could not be
+// changed (it is then as it was).
+bool TakeOutDepositsWithoutCheck(const std::string& name, const std::string& bytes,
+                                 const std::vector<PaycheckLink>& links, const std::vector<std::size_t>& gone) {
+    std::vector<std::string> records;
+    for (std::size_t i = 0; i + kRecordBytes <= bytes.size(); i += kRecordBytes) records.push_back(bytes.substr(i, kRecordBytes));
+    std::vector<bool> drop(records.size(), false);
+    for (std::size_t at : gone) {
+        const PaycheckLink& l = links[at];
+        // Record 0 is the file header, 1 the batch header, entry n is record n + 1.
+        const std::size_t from = std::size_t(l.first) + 1, to = from + std::size_t(l.count);
+        if (l.first < 1 || l.count < 1 || to > records.size()) return false;
+        for (std::size_t i = from; i < to; ++i) {
+            if (records[i][0] != '6') return false;
+            drop[i] = true;
+        }
+    }
+    std::vector<PaycheckLink> kept;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        if (std::find(gone.begin(), gone.end(), i) != gone.end()) continue;
+        PaycheckLink l = links[i];
+        LongInt before = 0;
+        for (std::size_t r = 2; r < std::size_t(l.first) + 1 && r < drop.size(); ++r) before += drop[r] ? 1 : 0;
+        l.first -= before;
+        kept.push_back(l);
+    }
+    std::string joined;
+    LongInt sequence = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (drop[i]) continue;
+        std::string r = records[i];
+        if (i >= 2 && r[0] == '6') r.replace(87, 7, Digits(++sequence, 7));
+        joined += r;
+    }
+
+    platform::FileSnapshot snapshot;
+    FSSpec spec{};
+    FSMakeFSSpec(kVolumeRefNum, CompanyFolder(), Str255(name.c_str()), &spec);
+    snapshot.add(spec);
+    std::string whyNot;
+    if (!postingjournal::Begin(snapshot, "taking deposits without a check out of a Direct Deposit file", name, whyNot))
+        return false;
+    OSErr err = WriteWhole(name.c_str(), joined);
+    if (err == noErr) {
+        SaveLinks(name, kept);
+        if (!SameLinks(LoadLinks(name), kept)) err = ioErr;
+    }
+    if (err == noErr && !snapshot.commit()) err = ioErr;
+    if (err != noErr) {
+        snapshot.restore();
+        LogFailure("Direct deposit: deposits without a check could not be taken out of " + name, err);
+        return false;
+    }
+
+    std::string which;
+    for (std::size_t at : gone) {
+        const PaycheckLink& l = links[at];
+        Str255 amount, date;
+        UTILITIES_DOLLARTOSTRING(l.net, amount, 2);
+        DateString(l.postingDate, shortDate, date);
+        which += std::string(which.empty() ? "" : ", ") + "$" + amount.utf8() + " to " + l.employee.utf8() +
+                 " (check of " + date.utf8() + ")";
+        V11LOGGER_ADDTOLOGFILE(Str255(("Took the deposit of the check of " + date.utf8() + " of \"" +
+                                       l.employee.utf8() + "\" out of \"" + name + "\": no pay history holds the check")
+                                          .c_str()));
+    }
+    Tell("The Direct Deposit file " + Quoted(name) + " held deposits whose checks are in no pay history (the " +
+             "program stopped while posting them): " + which + ".  They were taken out of the file, so that they " +
+             "are not paid.",
+         true);
+    return true;
+}
+
 }  // namespace
 
 void FinishInterruptedTransmitFiles() {
     if (CompanyFolder() == 0) return;
     for (const std::string& name : TransmitFilesInFolder()) {
-        const std::optional<std::string> bytes = ReadWhole(name.c_str());
+        std::optional<std::string> bytes = ReadWhole(name.c_str());
         if (!bytes) continue;
+        // Never completed with a deposit that no pay history holds.
+        std::string cannotTakeOut;
+        if (ReadLeftFile(*bytes).kind == LeftFile::Unfinished) {
+            const std::vector<PaycheckLink> links = LoadLinks(name);
+            const std::vector<std::size_t> gone = DepositsWithoutCheck(links);
+            if (!gone.empty()) {
+                if (TakeOutDepositsWithoutCheck(name, *bytes, links, gone)) {
+                    bytes = ReadWhole(name.c_str());
+                    if (!bytes) continue;
+                } else {
+                    cannotTakeOut = "it holds deposits whose checks are in no pay history, and they could not be "
+                                    "taken out";
+                }
+            }
+        }
         const LeftFile left = ReadLeftFile(*bytes);
         if (left.kind == LeftFile::Complete) continue;
         if (left.kind == LeftFile::Empty) {
@@ -1292,7 +1426,9 @@ void FinishInterruptedTransmitFiles() {
                 V11LOGGER_ADDTOLOGFILE(Str255(("Deleted the empty Direct Deposit file \"" + name + "\"").c_str()));
             continue;
         }
-        std::string why = left.kind == LeftFile::Damaged ? left.why : CompletionProblem(left);
+        std::string why = !cannotTakeOut.empty()           ? cannotTakeOut
+                          : left.kind == LeftFile::Damaged ? left.why
+                                                           : CompletionProblem(left);
         if (why.empty()) {
             // Completed from its own entries: the totals and hash are those of the file.
             const PeriodState kept = SaveState();

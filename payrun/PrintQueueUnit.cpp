@@ -2,6 +2,7 @@
 #include "payrun/PrintQueueUnit.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "company/EditCompInfo.h"
 #include "layout/TemplateFiles.h"
 #include "payrun/QueueUtils.h"
+#include "payrun/SetPrintUnit.h"
 #include "platform/Appearance.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
@@ -24,6 +26,7 @@
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
+#include "platform/StopSignals.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "ui/CustomLists.h"
@@ -1105,19 +1108,30 @@ void ClearRecordedEntries(const std::vector<SmallInt>& posted, bool allPosted) {
         return;
     }
     for (SmallInt id : posted) PRINTQUEUEUNIT_DELETEAQUEUEENTRY(id);
-    utilities::StopMessage(Str255("Some checks could not be recorded.  They were left in the queue."));
+    // A stop asked for (^C) left them: the program ends without asking.
+    if (platform::StopRequested())
+        PAYROLLVARIABLES_CONSOLEWRITE(Str255("The checks not yet recorded were left in the queue: the program was asked to stop"));
+    else
+        utilities::StopMessage(Str255("Some checks could not be recorded.  They were left in the queue."));
 }
 
 // Runs every entry in the record pass (after printing) or the plain record
 // mode; posted receives the ids recorded. True when every entry with lines
-// was recorded.
-bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>& posted) {
+// was recorded. With removing, each check leaves the queue with its posting.
+bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>& posted, bool removing) {
     bool all = true;
     for (SmallInt id = 1; id <= count; ++id) {
         Str255 name;
         if (!HasLines(id, &name)) continue;
+        // A stop asked for (^C) ends the pass between two postings.
+        if (platform::StopRequested()) {
+            all = false;
+            break;
+        }
         ShowEntryInProgress(name);
         SETPRINTUNIT_JUSTENTER = true;
+        std::optional<setprintunit::PostingTakesQueueEntry> leaves;
+        if (removing) leaves.emplace(CompanyDataFolder(), id);
         const bool ok = afterPrinting ? PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, false, true, false, false)
                                       : PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, true, false, false, false);
         if (ok)
@@ -1312,7 +1326,7 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
             ShowWindow(GetDialogWindow(gRecordProgress));
             DrawNow(gRecordProgress);
         }
-        const bool all = RecordEveryEntry(count, false, posted);
+        const bool all = RecordEveryEntry(count, false, posted, PRINTQUEUEUNIT_REMOVEFROMQUEUE);
         DisposeProgress();
         PRINTQUEUEUNIT_AFTERQUEUEREPORT();
         SETPRINTUNIT_RUNTHROUGHQUEUE = true;
@@ -1368,7 +1382,7 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
         ShowPrintProgress(kNowUpdatingText, false);
         SETPRINTUNIT_PRINTINGALLQUEUE = false;
         std::vector<SmallInt> posted;
-        const bool all = RecordEveryEntry(count, true, posted);
+        const bool all = RecordEveryEntry(count, true, posted, true);
         HidePrintProgress();
         SETPRINTUNIT_JUSTENTER = false;
         ClearRecordedEntries(posted, all);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "app/GlobalVariables.h"
@@ -13,6 +14,7 @@
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/ProcessPayroll.h"
 #include "payrun/QueueUtils.h"
+#include "payrun/SetPrintUnit.h"
 #include "platform/Appearance.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
@@ -27,6 +29,7 @@
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
+#include "platform/StopSignals.h"
 #include "platform/Windows.h"
 #include "reports/framework/ReportUtils.h"
 #include "reports/standard/NewReports.h"
@@ -191,7 +194,12 @@ void PrintOrRecordSelected(bool record) {
     if (PRINTQUEUEUNIT_HANDLEPPOPTIONS(false, record, true, true)) {
         for (SmallInt row : rows) {
             if (DoneRow(row)) continue;
+            // A stop asked for (^C) ends the pass between two checks.
+            if (platform::StopRequested()) break;
             SETPRINTUNIT_JUSTENTER = record;
+            // A check recorded to leave the queue leaves it with its posting.
+            std::optional<setprintunit::PostingTakesQueueEntry> leaves;
+            if (record && PRINTQUEUEUNIT_REMOVEFROMQUEUE) leaves.emplace(Folder(), SmallInt(row + 1));
             const bool done = record ? PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt(row + 1), false, false, false, false, false)
                                      : PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt(row + 1), false, false, false, true, false);
             // A check leaves the queue only once it was posted.
@@ -426,7 +434,8 @@ void PRINTQUEUEUNIT_HANDLEPRINTQUEUE() {
     SelectWindow(w);
 
     bool close = false;
-    while (!close) {
+    // A stop asked for (^C) closes the window, as Done does, for the program to end.
+    while (!close && !platform::StopRequested()) {
         EventRecord event{};
         WaitNextEvent(everyEvent, &event, 15, nullptr);
         if (event.what == mouseDown) {

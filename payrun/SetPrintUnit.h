@@ -294,6 +294,18 @@ OSErr RemovePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id,
 OSErr ReplacePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id, const std::vector<YTDRecord>& rows,
                          const YTDIndexRec& index);
 
+// While one lives, a check posted (SETPRINTUNIT_POSTCHECK) is the check of
+// the payroll queue's entry id in folder, which leaves the queue as part of
+// the posting: the entry is emptied under the posting's journal, so that no
+// stop of the process leaves the check both posted and queued.
+class PostingTakesQueueEntry {
+public:
+    PostingTakesQueueEntry(LongInt folder, SmallInt id);
+    ~PostingTakesQueueEntry();
+    PostingTakesQueueEntry(const PostingTakesQueueEntry&) = delete;
+    PostingTakesQueueEntry& operator=(const PostingTakesQueueEntry&) = delete;
+};
+
 }  // namespace setprintunit
 // ---------------------------------------------------------------------------
 // Posting.

@@ -21,6 +21,7 @@
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewEditYTD.h"
 #include "ledgers/NewUtilsRegisters.h"
+#include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "payrun/SetPrintUtils.h"
 #include "platform/Dialogs.h"
@@ -68,12 +69,31 @@ OSErr ChangeAdvanceInEmployeeFile(const Str255& employee, LongInt folder, SmallI
 
 namespace {
 
+// The queue entry the posting in progress takes out of the queue (id 0: none).
+struct QueueEntryOfPosting {
+    LongInt folder = 0;
+    SmallInt id = 0;
+};
+QueueEntryOfPosting gQueueEntry;
+
+}  // namespace
+
+namespace setprintunit {
+
+PostingTakesQueueEntry::PostingTakesQueueEntry(LongInt folder, SmallInt id) { gQueueEntry = {folder, id}; }
+PostingTakesQueueEntry::~PostingTakesQueueEntry() { gQueueEntry = {}; }
+
+}  // namespace setprintunit
+
+namespace {
+
 std::function<void(const setprintunit::PostedNote&)>& PostingObserver() {
     static std::function<void(const setprintunit::PostedNote&)> observer;
     return observer;
 }
 
 void ResetPosting() {
+    gQueueEntry = {};
     SETPRINTUNIT_G_V17DDTHISGUY = false;
     SETPRINTUNIT_LEDGERWARNONCE = false;
 }
@@ -414,6 +434,13 @@ bool SETPRINTUNIT_POSTCHECK() {
     }
     snapshot.addFolder(GLOBALVARIABLES_ALTVREFS[kRegistersFolderSlot]);
     snapshot.addFolder(GLOBALVARIABLES_ALTVREFS[0]);
+    // The payroll queue, when the check leaves it with the posting.
+    const QueueEntryOfPosting queued = gQueueEntry;
+    if (queued.id > 0) {
+        FSSpec spec{};
+        FSMakeFSSpec(kVolumeRefNum, queued.folder, Str255(kPayrollQueueName), &spec);
+        snapshot.add(spec);
+    }
     const LongInt checkNumber = GLOBALVARIABLES_CHECKNUMBER;
     // The undo is kept on disk as well, so that a posting cut short by the
     // end of the process is undone at the next start.
@@ -560,6 +587,9 @@ bool SETPRINTUNIT_POSTCHECK() {
     // The register entry.
     if (!keepRegisterEntry)
         check(EnterInRegister(date), Str255(Defaults() ? Defaults()->fileNames[kFileRegister] : PStr<33>()));
+    // The check leaves the payroll queue with its posting.
+    if (queued.id > 0 && failure == noErr)
+        check(queueutils::EmptyQueueEntry(queued.folder, queued.id), Str255(kPayrollQueueName));
 
     // Everywhere or nowhere: every step's result, and every disk step made
     // by anyone on the way.

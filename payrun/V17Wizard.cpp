@@ -28,6 +28,7 @@
 #include "payrun/V17WizardLink.h"
 #include "payrun/V17WizardReports.h"
 #include "platform/Dates.h"
+#include "platform/StopSignals.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Lists.h"
@@ -125,31 +126,45 @@ bool PrintMarkedChecks(bool unattended) {
             SETPRINTUNIT_RUNTHROUGHQUEUE = true;
             GLOBALVARIABLES_DIRECTDEPOSIT = m.process == qpDirectDeposit;
         }
-        const bool posted = PRINTQUEUEUNIT_PRINTAQUEUEENTRY(m.id, true, true, false, false, false);
+        // The check's lines, for a reprint: its posting empties the entry.
+        queueutils::QueuedCheck lines;
+        const bool linesRead = queueutils::ReadQueueEntry(folder, m.id, lines) == noErr;
+        bool posted = false;
+        {
+            const setprintunit::PostingTakesQueueEntry leaves(folder, m.id);
+            posted = PRINTQUEUEUNIT_PRINTAQUEUEENTRY(m.id, true, true, false, false, false);
+        }
         SETPRINTUNIT_JUSTENTER = false;
         SETPRINTUNIT_RUNTHROUGHQUEUE = false;
         if (!posted) return false;
         // The printed check as posted (its number written), for a reprint.
-        if (m.process == qpPrint) {
+        if (m.process == qpPrint && linesRead) {
             queueutils::QueuedCheck check;
-            if (queueutils::ReadQueueEntry(folder, m.id, check) == noErr) printed.push_back(check);
-        }
-        if (const OSErr err = queueutils::EmptyQueueEntry(folder, m.id); err != noErr) {
-            LogFailure("A posted check could not be taken out of the payroll queue", err);
-            return false;
+            if (queueutils::ReadQueueEntry(folder, m.id, check) == noErr) {
+                check.entry.start = lines.entry.start;
+                check.entry.end = lines.entry.end;
+                check.rows = lines.rows;
+                check.hours = lines.hours;
+                printed.push_back(check);
+            }
         }
         return true;
     };
 
     if (!paper) {
         for (const Marked& m : marked)
-            if (!post(m)) {
+            // A stop asked for (^C) ends the pass between two postings.
+            if (platform::StopRequested() || !post(m)) {
                 complete = false;
                 break;
             }
     } else {
         if (!printqueue::BeginQueuePrinting()) return false;
         for (const Marked& m : marked) {
+            if (platform::StopRequested()) {
+                complete = false;
+                break;
+            }
             const bool posted = post(m);
             if (printqueue::QueuePrintingCancelled()) {
                 complete = false;
@@ -167,7 +182,8 @@ bool PrintMarkedChecks(bool unattended) {
     GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
     if (!unattended && paper && !printed.empty()) V17WIZARD_V17HANDLEAFTERQUEUE(printed);
     SETPRINTUNIT_RUNTHROUGHQUEUE = true;
-    if (!complete && !GLOBALVARIABLES_CANCELPRINT && !unattended) utilities::StopMessage(Str255(kChecksLeftText));
+    if (!complete && !GLOBALVARIABLES_CANCELPRINT && !unattended && !platform::StopRequested())
+        utilities::StopMessage(Str255(kChecksLeftText));
     return complete;
 }
 

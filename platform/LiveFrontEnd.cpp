@@ -80,6 +80,7 @@
 #include "platform/Scrap.h"
 #include "platform/ScreenDamage.h"
 #include "platform/ScriptedUser.h"
+#include "platform/StopSignals.h"
 #include "platform/Windows.h"
 
 namespace platform {
@@ -308,6 +309,8 @@ public:
         Uint32 limitMs = unbounded ? 0 : Uint32(uint64_t(ticks) * 1000 / 60);
         if (!unbounded && limitMs == 0) limitMs = 1;
         for (;;) {
+            // ^C or SIGTERM (StopSignals.h): the program ends at its next safe point.
+            if (StopRequested()) return false;
             int waitMs = -1;
             if (!unbounded) {
                 const Uint32 spent = SDL_GetTicks() - start;
@@ -674,7 +677,8 @@ std::unique_ptr<FrontEnd> OpenLiveFrontEnd(int scale, std::string* why) {
         scale = ScaleSetting();
         if (scale < 0) return fail("PAYROLL_SCALE must be a whole factor from 1 to 4");
     }
-    // Interrupting the program from its terminal ends it as before, not through Quit.
+    // Interrupting the program from its terminal is handled by the program
+    // (StopSignals.h: it ends at its next safe point), not through Quit.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A click is never dropped for coming just after the window took the
     // keyboard focus. Without a window manager the window takes the focus

@@ -24,6 +24,7 @@
 #include "platform/Scrap.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Sound.h"
+#include "platform/StopSignals.h"
 #include "platform/TextEdit.h"
 #include "platform/Windows.h"
 
@@ -34,12 +35,13 @@ long gFailAt = 0;
 long gFailures = 0;
 long gStopAt = 0;
 int gStopSignal = 0;
+bool gSignalOnly = false;  // the signal is raised and the process goes on
 }  // namespace
 
 bool DiskStepFails() {
     if (++gSteps == gStopAt) {
         if (gStopSignal != 0) ::raise(gStopSignal);
-        ::_exit(test::kStoppedAtWrite);
+        if (!gSignalOnly) ::_exit(test::kStoppedAtWrite);
     }
     const bool fails = gSteps == gFailAt;
     if (fails) ++gFailures;
@@ -58,6 +60,11 @@ void StopAtNthWrite(long n, int sig) {
     gSteps = 0;
     gStopAt = n > 0 ? n : 0;
     gStopSignal = sig;
+    gSignalOnly = false;
+}
+void SignalAtNthWrite(long n, int sig) {
+    StopAtNthWrite(n, sig);
+    gSignalOnly = n > 0;
 }
 long WriteSteps() { return gSteps; }
 }  // namespace test
@@ -65,6 +72,7 @@ long WriteSteps() { return gSteps; }
 void ResetForTesting() {
     test::FailNthWrite(0);
     test::StopAtNthWrite(0, 0);
+    ClearStopRequestForTesting();
     // The user interface first: its windows and controls hold drawing ports,
     // pictures and menus of the layers below.
     ResetWindowsForTesting();

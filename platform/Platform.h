@@ -33,5 +33,9 @@ long WriteSteps();
 // For a forked child of a test; 0 turns it off. The count starts again.
 inline constexpr int kStoppedAtWrite = 86;
 void StopAtNthWrite(long n, int sig);
+// Raises the signal sig in the process at the n-th disk step from now, before
+// the step, and goes on with the step (a caught signal: the program decides
+// what to do). 0 turns it off; the count starts again.
+void SignalAtNthWrite(long n, int sig);
 }  // namespace test
 }  // namespace platform

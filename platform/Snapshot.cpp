@@ -109,7 +109,8 @@ bool FileSnapshot::commit() {
 bool FileSnapshot::NoteChangeComing(const std::string& path) {
     bool ok = true;
     for (FileSnapshot* s : Live())
-        if (!s->restoring_ && s->remembers(path) && !s->keep(path, false)) ok = false;
+        if (!s->restoring_ && (s->remembers(path) || s->makesInJournalFolder(path)) && !s->keep(path, false))
+            ok = false;
     return ok;
 }
 
@@ -171,6 +172,19 @@ bool FileSnapshot::remembers(const std::string& path) const {
     const std::string dir = FolderOf(path);
     if (IsScratch(path.substr(dir.size() + 1))) return false;
     return std::any_of(folders_.begin(), folders_.end(), [&](const Folder& f) { return f.path == dir; });
+}
+
+bool FileSnapshot::makesInJournalFolder(const std::string& path) const {
+    if (!journal_ || !journal_->open()) return false;
+    const std::string& root = journal_->folder();
+    if (root.empty() || path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 ||
+        path[root.size()] != '/')
+        return false;
+    if (IsScratch(path.substr(FolderOf(path).size() + 1))) return false;
+    if (std::find(leftOut_.begin(), leftOut_.end(), path) != leftOut_.end()) return false;
+    if (std::any_of(kept_.begin(), kept_.end(), [&](const Entry& e) { return e.path == path; })) return false;
+    std::error_code ec;
+    return !fs::exists(fs::symlink_status(path, ec));
 }
 
 bool FileSnapshot::keep(const std::string& path, bool appendOnly) {
@@ -285,8 +299,13 @@ OSErr FileSnapshot::restore() const {
     return first;
 }
 
+void FileSnapshot::leaveOut(const std::string& path) {
+    if (std::find(leftOut_.begin(), leftOut_.end(), path) == leftOut_.end()) leftOut_.push_back(path);
+}
+
 void FileSnapshot::clear() {
     files_.clear();
+    leftOut_.clear();
     folders_.clear();
     kept_.clear();
 }

@@ -46,6 +46,10 @@ public:
     OSErr restore() const;
     // Forgets what was remembered.
     void clear();
+    // The file at path (a Linux path) may be made while the change runs but
+    // is no part of it (a log that tells what the change did, also when it
+    // was undone): unless remembered, it is not kept as new.
+    void leaveOut(const std::string& path);
 
     // Keeps the undo on disk too, in the journal of the folder at folderPath
     // (a company folder), from now until commit() or restore(). False (errno
@@ -62,7 +66,9 @@ public:
     bool journaled() const { return journal_ != nullptr; }
 
     // The file at path (a Linux path) is about to be written, made, removed
-    // or renamed: every live snapshot that remembers it keeps its bytes now.
+    // or renamed: every live snapshot that remembers it keeps its bytes now;
+    // a file about to be made inside a journaled snapshot's folder is kept
+    // by it as new (its undo removes it) even when it was not remembered.
     // False (errno set) when a journal record could not be written: the
     // change must not be made.
     static bool NoteChangeComing(const std::string& path);
@@ -100,10 +106,15 @@ private:
         std::vector<std::string> names;   // the files it held when remembered
     };
     bool remembers(const std::string& path) const;
+    // Whether path names a file that does not exist yet inside the folder
+    // whose journal this snapshot keeps: whatever the change makes there is
+    // part of it, remembered or not, and goes when it is undone.
+    bool makesInJournalFolder(const std::string& path) const;
     bool keep(const std::string& path, bool appendOnly);
     bool keepRange(const std::string& path, std::uint64_t offset, std::uint64_t size);
 
     std::vector<std::string> files_;  // Linux paths of remembered files
+    std::vector<std::string> leftOut_;  // Linux paths of files that are no part of the change
     std::vector<Folder> folders_;
     std::vector<Entry> kept_;         // the files changed since, as they stood
     mutable bool restoring_ = false;

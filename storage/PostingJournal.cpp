@@ -19,6 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The company's log, in its employee folder.
+constexpr const char* kPayrollLogName = "Payroll Log";
+
 // The employee folders a company folder may hold (the newer name first).
 constexpr const char* kEmployeeFolderNames[] = {"Employee Files ƒ", "Employee Records ƒ"};
 
@@ -62,6 +65,12 @@ bool Begin(platform::FileSnapshot& snapshot, const std::string& operation, const
     if (folder.empty()) {
         whyNot = "the company's folder cannot be found";
         return false;
+    }
+    // The company's log tells of the change, also when it is undone: it is
+    // part of the change only where the change remembers it.
+    if (const std::string employees = platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]); !employees.empty()) {
+        snapshot.leaveOut(employees + "/" + kPayrollLogName);
+        snapshot.leaveOut(employees + "/._" + kPayrollLogName);
     }
     if (snapshot.journal(folder, operation, subject)) return true;
     const int e = errno;

@@ -265,6 +265,8 @@ TEST_F(Initialize, AStartUndoesAnUnfinishedPostingAndRemovesScratchFiles) {
         j.abandon();  // the process ended here
     }
     writeFile(kEmployeesDir + "/._._Master List-a1B2c3", "a rewrite cut short");
+    writeFile(".config/._._Zeruvu Prefs-d4E5f6", "a rewrite of a preferences file cut short");
+    writeFile("Documents/Payroll Backups/Acme/03:05:26 backup/._._Payroll Backup-g7H8i9", "a backup's scratch copy");
     {
         FSSpec spec{};
         FSMakeFSSpec(0, platform::DirIDOfPath(home() + "/" + kEmployeesDir), Str255("Employee List.tmp"), &spec);
@@ -284,6 +286,8 @@ TEST_F(Initialize, AStartUndoesAnUnfinishedPostingAndRemovesScratchFiles) {
     EXPECT_NE(readFile(kEmployeesDir + "/Payroll Log").find("Undone after the program stopped: posting a check"),
               std::string::npos);
     EXPECT_FALSE(exists(kEmployeesDir + "/._._Master List-a1B2c3"));
+    EXPECT_FALSE(exists(".config/._._Zeruvu Prefs-d4E5f6"));
+    EXPECT_FALSE(exists("Documents/Payroll Backups/Acme/03:05:26 backup/._._Payroll Backup-g7H8i9"));
     EXPECT_FALSE(exists(kEmployeesDir + "/Employee List.tmp"));
     EXPECT_TRUE(exists(kEmployeesDir + "/Notes.tmp")) << "not a scratch file of the program";
 }

@@ -83,7 +83,9 @@ TEST_F(OneCopy, ASecondCopyRefusesTheFolderInUseAndWritesNothing) {
     const Files before = FilesBelow(payrollPath());
     std::string output;
     const int status = runProgram("wait alert\nalert button 1\n", output);
-    EXPECT_TRUE(WIFEXITED(status)) << output;
+    // A status of its own: not the 0 of a normal run.
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), initutils::kExitFolderInUse) << output;
     EXPECT_NE(output.find("The payroll folder \"" + payrollPath() + "\" is in use by another copy of the program"),
               std::string::npos)
         << output;

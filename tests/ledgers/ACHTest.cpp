@@ -503,15 +503,19 @@ TEST_F(ACHTest, NoNetPayMakesNoEntryAndNoOffsetOfNothing) {
 }
 
 // The program stopped in an open period: its transmit file has entries and
-// no control records. The next start completes it from its own entries.
+// no control records. The next start completes it from its own entries (the
+// checks of its deposits are in the pay histories, posted with them).
 TEST_F(ACHTest, AnUnfinishedTransmitFileIsCompletedAtStart) {
     WritePrefsFile(GoodPrefs());
     TwoDepositEmployees();
     ACHSUPPORT_ACHINITIALIZE();
+    const LongWord posted = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2 : GLOBALVARIABLES_TODAYSDATE;
     Load(kAnn, 123456);
     ASSERT_TRUE(ACHSUPPORT_ACHWRITEINFO());
+    WriteRecs(kAnn, {Check{posted, {Row(1, ytdGeneral, 123456)}, -111}});
     Load(kJose, 80000);
     ASSERT_TRUE(ACHSUPPORT_ACHWRITEINFO());
+    WriteRecs(kJose, {Check{posted, {Row(1, ytdGeneral, 80000)}, -111}});
     const std::string unfinished = FileBytes(kACHTransmitFileName);
     ASSERT_EQ(unfinished.size(), 5u * 96);
     // Killed: the open period's memory is gone.

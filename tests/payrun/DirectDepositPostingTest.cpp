@@ -1,16 +1,31 @@
 // Direct deposits of the sample company's pay run in the transmit file: a
 // check replaced or deleted after its deposit leaves one entry per paid check
-// (the file read back by the NACHA reader of the tests), and a deposit in a
-// file completed for the bank is not changed behind the bank's back.
+// (the file read back by the NACHA reader of the tests), a deposit in a file
+// completed for the bank is not changed behind the bank's back, and a posting
+// cut short never leaves a deposit without its check.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "ledgers/ACHSupport.h"
 #include "ledgers/NewEditYTD.h"
 #include "platform/Dialogs.h"
+#include "platform/Journal.h"
+#include "platform/Platform.h"
+#include "storage/PostingJournal.h"
+#include "ui/Utilities.h"
 #include "tests/ledgers/AchReader.h"
+#include "tests/support/FileTree.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Packed.h"
 
@@ -66,6 +81,25 @@ protected:
         std::vector<long long> out;
         for (const setprintunit::PostedCheck& c : history(file)) out.push_back(neweditytd::NetPayOfRows(c.rows));
         return out;
+    }
+    // The Linux paths of the two forks of an employee's pay history.
+    static std::vector<std::string> payHistoryPaths(const char* file) {
+        FSSpec spec{};
+        FSMakeFSSpec(0, GLOBALVARIABLES_ALTVREFS[1], DISKUTILS_RECSNAME(Str255(file)), &spec);
+        return {platform::PathOfSpec(spec), platform::CompanionPathOfSpec(spec)};
+    }
+    // Puts the files below root back to `saved` (files made since go).
+    static void putBack(const std::string& root, const filetree::Files& saved) {
+        namespace fs = std::filesystem;
+        const filetree::Files now = filetree::Below(root);
+        for (const auto& [path, bytes] : now)
+            if (!saved.count(path)) fs::remove(fs::path(root) / path);
+        for (const auto& [path, bytes] : saved)
+            if (auto it = now.find(path); it == now.end() || it->second != bytes)
+                std::ofstream(fs::path(root) / path, std::ios::binary | std::ios::trunc) << bytes;
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (e.path().filename().string().rfind("._._", 0) == 0) fs::remove(e.path(), ec);
     }
     // The amounts of the employees' entries of a completed transmit file.
     static std::vector<long long> deposits(const achtest::AchFile& f) {
@@ -149,6 +183,147 @@ TEST_F(DirectDepositPosting, ADepositInACompletedFileIsNotReplacedOrDeleted) {
     ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[1], kACHTransmitFileName), noErr);
     EXPECT_EQ(neweditytd::DeletePostedCheck(Str255(kLopez), GLOBALVARIABLES_ALTVREFS[1], 1), noErr);
     EXPECT_TRUE(history(kLopez).empty());
+}
+
+// Many short runs that each flush their files: in memory where the machine
+// has a memory file system.
+template <class Base>
+class InMemory : public Base {
+protected:
+    void SetUp() override {
+        if (const char* tmp = std::getenv("TMPDIR")) oldTmp_ = tmp;
+        std::error_code ec;
+        if (std::filesystem::is_directory("/dev/shm", ec)) setenv("TMPDIR", "/dev/shm", 1);
+        Base::SetUp();
+    }
+    void TearDown() override {
+        Base::TearDown();
+        if (oldTmp_.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", oldTmp_.c_str(), 1);
+    }
+    std::string oldTmp_;
+};
+using DepositKill = InMemory<DirectDepositPosting>;
+
+// A deposit posted while an earlier transmit file waits to be sent begins a
+// dated file of its own. Killed at any disk step of that posting, the next
+// start finds the company's files as before the posting or as after it: the
+// dated file goes with an undone posting, so that no start completes it with
+// a deposit whose check is in no pay history.
+TEST_F(DepositKill, AKilledPostingTakesTheTransmitFileItBeganWithIt) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(postDeposit(kCarter));
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    ACHSUPPORT_ACHINITIALIZE();  // "ACH Transmit File.txt" waits to be sent
+    open(kLopez);
+    DISKUTILS_NEWCLOSEFILE();
+    const std::string company = postingjournal::CompanyFolderPath();
+    ASSERT_FALSE(company.empty());
+    const filetree::Files before = filetree::Below(company);
+
+    // Maria Lopez's deposit posted in a child stopped at its k-th disk step
+    // (0: never); with keep, the files after it and the steps it took.
+    auto postInChild = [&](long k, const std::string& keep) {
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            platform::test::StopAtNthWrite(k, SIGKILL);
+            const bool posted = postDeposit(kLopez);
+            if (!keep.empty()) {
+                fs::copy(company, keep, fs::copy_options::recursive);
+                std::ofstream(keep + ".steps") << platform::test::WriteSteps();
+            }
+            ::_exit(posted ? 0 : 2);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return status;
+    };
+    const std::string side = home() + "-after";
+    fs::remove_all(side);
+    ASSERT_EQ(postInChild(0, side), 0);
+    const filetree::Files after = filetree::Below(side);
+    long steps = 0;
+    std::ifstream(side + ".steps") >> steps;
+    fs::remove_all(side);
+    fs::remove(side + ".steps");
+    putBack(company, before);
+    bool dated = false;
+    for (const auto& [path, bytes] : after) dated |= path.find("ACH Transmit File 261212") != std::string::npos;
+    ASSERT_TRUE(dated) << "the posting begins a dated transmit file";
+    ASSERT_GT(steps, 10);
+
+    for (long k = 1; k <= steps; ++k) {
+        SCOPED_TRACE("stopped at disk step " + std::to_string(k) + " of " + std::to_string(steps));
+        const int status = postInChild(k, "");
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        // The next start.
+        const platform::journal::Recovery r = platform::journal::Recover(company);
+        ASSERT_NE(r.outcome, platform::journal::Outcome::kUnreadable);
+        ASSERT_NE(r.outcome, platform::journal::Outcome::kFailed);
+        const filetree::Files now = filetree::Below(company);
+        if (!filetree::Differences(now, before).empty() && !filetree::Differences(now, after).empty()) {
+            std::string which;
+            for (const std::string& path : filetree::Differences(now, before)) which += " \"" + path + "\"";
+            ADD_FAILURE() << "the files are in no whole state; changed since before the posting:" << which;
+        }
+        putBack(company, before);
+    }
+}
+
+// A deposit whose check is in no pay history (its posting was cut short and
+// only its pay history was put back) is taken out of the unfinished transmit
+// file at the next start, and the person is told; the file is then completed
+// with the deposits whose checks were posted.
+TEST_F(DirectDepositPosting, AStartTakesOutADepositWhoseCheckIsInNoPayHistory) {
+    ASSERT_TRUE(postDeposit(kCarter));
+    const long long carter = nets(kCarter).at(0);
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const std::string& path : payHistoryPaths(kLopez)) {
+        std::optional<std::string> bytes;
+        if (std::filesystem::exists(path)) {
+            std::ifstream in(path, std::ios::binary);
+            bytes = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        saved.emplace_back(path, bytes);
+    }
+    ASSERT_TRUE(postDeposit(kLopez));
+    ASSERT_EQ(nets(kLopez).size(), 1u);
+    const long long lopez = nets(kLopez)[0];
+    for (const auto& [path, bytes] : saved) {
+        if (bytes)
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << *bytes;
+        else
+            std::filesystem::remove(path);
+    }
+    DISKUTILS_NEWCLOSEFILE();
+    ASSERT_TRUE(history(kLopez).empty());
+
+    // The next start.
+    const std::size_t shown = platform::ShownAlerts().size();
+    user.alertButton(1).alertButton(1);
+    ACHSUPPORT_ACHINITIALIZE();
+    EXPECT_TRUE(user.finished());
+    const std::vector<platform::ShownAlert> alerts = platform::ShownAlerts();
+    ASSERT_EQ(alerts.size(), shown + 2);
+    Str255 amount;
+    UTILITIES_DOLLARTOSTRING(LongInt(lopez), amount, 2);
+    const std::string told = alerts[shown].texts.front();
+    EXPECT_NE(told.find("The Direct Deposit file \"ACH Transmit File.txt\" held deposits whose checks are in no pay "
+                        "history"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("$" + amount.utf8() + " to Lopez, Maria"), std::string::npos) << told;
+    EXPECT_NE(alerts[shown + 1].texts.front().find("now completed"), std::string::npos);
+
+    const achtest::AchFile f = achtest::ReadAch(fileBytes(kACHTransmitFileName));
+    EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+    EXPECT_EQ(deposits(f), std::vector<long long>{carter});
+    // Its deposit is no longer found in any file: the check may be posted again.
+    EXPECT_EQ(achsupport::FindPaycheckDeposit(Str255(kLopez), GLOBALVARIABLES_TODAYSDATE, LongInt(lopez)).kind,
+              achsupport::DepositPlace::Nowhere);
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 // queue summary, writing an edited check back in its place, and the window's
 // empty-queue message.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -17,13 +21,17 @@
 #include "payrun/ProcessPayrollAuto.h"
 #include "payrun/QueueUtils.h"
 #include "platform/Dialogs.h"
+#include "platform/Journal.h"
+#include "platform/Platform.h"
 #include "platform/Printing.h"
 #include "platform/Sound.h"
 #include "storage/CarbonSupport.h"
+#include "storage/PostingJournal.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 #include "tests/support/Packed.h"
 #include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/support/FileTree.h"
 #include "tests/support/Screens.h"
 
 namespace {
@@ -87,6 +95,92 @@ TEST_F(QueueWindow, RecordingTheWholeQueuePostsEachCheckOnce) {
         if (!remove) {
             for (const auto& c : queue()) EXPECT_GT(QueueRowCount(c.entry), 0);
         }
+    }
+}
+
+// Many short runs that each flush their files: in memory where the machine
+// has a memory file system.
+template <class Base>
+class InMemory : public Base {
+protected:
+    void SetUp() override {
+        if (const char* tmp = std::getenv("TMPDIR")) oldTmp_ = tmp;
+        std::error_code ec;
+        if (std::filesystem::is_directory("/dev/shm", ec)) setenv("TMPDIR", "/dev/shm", 1);
+        Base::SetUp();
+    }
+    void TearDown() override {
+        Base::TearDown();
+        if (oldTmp_.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", oldTmp_.c_str(), 1);
+    }
+    std::string oldTmp_;
+};
+using QueueKill = InMemory<QueueWindow>;
+
+// Killed at any disk step of recording the whole queue, the next start finds
+// every check posted or still queued, never both (the next Record would post
+// it again) and never neither: a check leaves the queue with its posting.
+TEST_F(QueueKill, AKillWhileRecordingLeavesEachCheckPostedOrQueued) {
+    namespace fs = std::filesystem;
+    const std::string company = postingjournal::CompanyFolderPath();
+    const std::string payroll = fs::path(company).parent_path().string();
+    ASSERT_FALSE(company.empty());
+    const filetree::Files before = filetree::Below(payroll);
+    const auto putBack = [&] {
+        const filetree::Files now = filetree::Below(payroll);
+        for (const auto& [path, bytes] : now)
+            if (!before.count(path)) fs::remove(fs::path(payroll) / path);
+        for (const auto& [path, bytes] : before)
+            if (auto it = now.find(path); it == now.end() || it->second != bytes)
+                std::ofstream(fs::path(payroll) / path, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    // The record pass in a child stopped at its k-th disk step (0: never).
+    const std::string stepsFile = home() + "-steps";
+    auto recordInChild = [&](long k) {
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            platform::test::StopAtNthWrite(k, SIGKILL);
+            recordAll(true);
+            std::ofstream(stepsFile) << platform::test::WriteSteps();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return status;
+    };
+    ASSERT_EQ(recordInChild(0), 0);
+    long steps = 0;
+    std::ifstream(stepsFile) >> steps;
+    fs::remove(stepsFile);
+    EXPECT_FALSE(queueExists()) << "the whole pass empties the queue";
+    putBack();
+    ASSERT_GT(steps, 30);
+
+    int bothOrNeither = 0;
+    for (long k = 1; k <= steps; ++k) {
+        SCOPED_TRACE("stopped at disk step " + std::to_string(k) + " of " + std::to_string(steps));
+        const int status = recordInChild(k);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        const platform::journal::Recovery r = platform::journal::Recover(company);
+        ASSERT_NE(r.outcome, platform::journal::Outcome::kUnreadable);
+        ASSERT_NE(r.outcome, platform::journal::Outcome::kFailed);
+        const std::vector<queueutils::QueuedCheck> waiting = queue();
+        for (const char* name : kEmployees) {
+            const std::size_t posted = history(name).size();
+            const auto queued = std::count_if(waiting.begin(), waiting.end(), [&](const queueutils::QueuedCheck& c) {
+                return Str255(c.entry.employee).utf8() == name && QueueRowCount(c.entry) > 0;
+            });
+            if (posted + std::size_t(queued) != 1) {
+                ++bothOrNeither;
+                ADD_FAILURE() << name << ": posted " << posted << ", queued " << queued;
+            }
+        }
+        putBack();
+        if (bothOrNeither > 3) break;
     }
 }
 

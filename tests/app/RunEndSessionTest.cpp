@@ -1,0 +1,215 @@
+// How a run of the program ends when it is stopped from outside: ^C or
+// SIGTERM in the middle of the pay run's postings ends it after the posting
+// under way, with the normal shutdown; and a day's backup that a stop left
+// unfinished is cleaned up at the next start and written again at its quit.
+// The runs are the program's main job under the scripted user; a run that
+// gets a real signal goes in a forked child (the write hook of the platform
+// layer raises it at a chosen disk step). Nothing waits on time.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "company/BackupRestore.h"
+#include "payrun/QueueUtils.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Files.h"
+#include "platform/Platform.h"
+#include "platform/StopSignals.h"
+#include "tests/app/ProgramRunFixture.h"
+
+namespace {
+
+using namespace programrun;
+namespace fs = std::filesystem;
+
+constexpr const char* kEmployees = "Documents/Zeruvu Varezev/Sample Company/Employee Files ƒ";
+constexpr const char* kBackups = "Documents/Payroll Backups";
+constexpr const char* kWorkName = "Payroll Backup (writing)";
+
+class RunEnd : public ProgramRun {
+protected:
+    void TearDown() override {
+        unsetenv("PAYROLL_RUN_DATE");
+        setprintunit::SetPostingObserver(nullptr);
+        ProgramRun::TearDown();
+    }
+    // The scripts of a first start and the main job's pay run of 11 December 2026.
+    void loadPayRun() {
+        setenv("PAYROLL_RUN_DATE", "12/11/26", 1);
+        const fs::path beside = fs::path(PAYROLL_RESOURCE_FILE).parent_path();
+        user.clear();
+        user.loadFile((beside / "start-first.script").string());
+        PayEveryFrequency(user);
+        user.loadFile((beside / "payrun.script").string());
+    }
+    // The paths below the home of the files named name.
+    std::vector<fs::path> filesNamed(const std::string& name) const {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        for (const auto& f : fs::recursive_directory_iterator(home() + "/" + kBackups, ec))
+            if (f.path().filename() == name) out.push_back(f.path());
+        return out;
+    }
+    // The pay run in a child that gets the signal sig at its k-th disk step
+    // (k 0: none). Each posting's employee, the disk steps made until then
+    // and whether a stop was asked for by then go to the file notes. The
+    // child's wait status; its exit status is RunPayroll's (91 when the
+    // program defaults were not written back, 90 for a script that did not fit).
+    int payRunInChild(long k, int sig, const std::string& notes) {
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            loadPayRun();
+            setprintunit::SetPostingObserver([notes](const setprintunit::PostedNote& n) {
+                std::ofstream(notes, std::ios::app) << n.employeeFile.utf8() << '\t' << platform::test::WriteSteps()
+                                                    << '\t' << platform::StopRequested() << '\n';
+            });
+            if (k > 0)
+                platform::test::SignalAtNthWrite(k, sig);
+            else
+                platform::test::FailNthWrite(0);
+            int code = 90;
+            try {
+                code = RunPayroll();
+                if (code == 0 && DefaultsSaveResult() != noErr) code = 91;
+            } catch (const std::exception& e) {
+                std::ofstream(notes + ".failure") << e.what() << "\n" << user.describeScreen();
+            }
+            ::_exit(code);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return status;
+    }
+    // What the notes say: the employees posted, in order, with their steps and stop marks.
+    struct Note {
+        std::string employee;
+        long steps = 0;
+        int stopAsked = 0;
+    };
+    static std::vector<Note> readNotes(const std::string& path) {
+        std::vector<Note> out;
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            Note n;
+            std::getline(fields, n.employee, '\t');
+            fields >> n.steps >> n.stopAsked;
+            out.push_back(n);
+        }
+        return out;
+    }
+    // Why a child's run failed, as it wrote it.
+    static std::string readFailure(const std::string& notes) {
+        std::ifstream in(notes + ".failure");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Takes the home back to what it held before the runs.
+    void wipeHome() {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(home(), ec)) fs::remove_all(e.path(), ec);
+    }
+};
+
+// ^C (SIGINT) or SIGTERM while the queue's first check is being posted: that
+// check is posted whole, the next one is not posted and stays in the queue,
+// and the program ends normally: the transmit file of the direct deposit
+// completed, the day's backup written, the program defaults written back.
+TEST_F(RunEnd, AStopSignalEndsTheRunAfterThePostingUnderWay) {
+    const std::string notes = home() + "-notes";
+    fs::remove(notes);
+    // The whole run, for the disk steps of its postings.
+    ASSERT_EQ(payRunInChild(0, 0, notes), 0) << readFailure(notes);
+    const std::vector<Note> whole = readNotes(notes);
+    ASSERT_EQ(whole.size(), 3u);
+    EXPECT_EQ(whole[0].employee, "Lopez, Maria");  // the direct deposit, at once
+    EXPECT_EQ(whole[1].employee, "Carter, James");  // then the queue
+    EXPECT_EQ(whole[2].employee, "Shah, Priya");
+    // A disk step inside James Carter's posting (its last steps are its commit).
+    const long k = whole[1].steps - 2;
+    ASSERT_GT(k, whole[0].steps);
+
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGTERM");
+        wipeHome();
+        fs::remove(notes);
+        fs::remove(notes + ".failure");
+        const int status = payRunInChild(k, sig, notes);
+        ASSERT_TRUE(WIFEXITED(status)) << "the signal ended the process: " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << readFailure(notes);
+        const std::vector<Note> posted = readNotes(notes);
+        ASSERT_EQ(posted.size(), 2u) << "the posting under way is the last one";
+        EXPECT_EQ(posted[1].employee, "Carter, James");
+        EXPECT_EQ(posted[1].stopAsked, 1) << "the signal came while the check was being posted";
+
+        const LongInt employees = platform::DirIDOfPath(home() + "/" + kEmployees);
+        ASSERT_NE(employees, 0);
+        EXPECT_EQ(setprintunit::ReadPayHistory(Str255("Carter, James"), employees).size(), 1u);
+        EXPECT_TRUE(setprintunit::ReadPayHistory(Str255("Shah, Priya"), employees).empty());
+        // Priya Shah's check waits in the queue; James Carter's left it with its posting.
+        std::map<std::string, LongInt> queued;
+        for (const queueutils::QueuedCheck& c : queueutils::ReadQueue(employees))
+            queued[Str255(c.entry.employee).utf8()] += QueueRowCount(c.entry);
+        EXPECT_GT(queued["Shah, Priya"], 0);
+        EXPECT_EQ(queued["Carter, James"], 0);
+        // The normal shutdown.
+        const std::string ach = readFile(std::string(kEmployees) + "/ACH Transmit File.txt");
+        ASSERT_GE(ach.size(), 96u * 10);
+        EXPECT_EQ(ach.size() % 960, 0u) << "completed to whole blocks";
+        EXPECT_NE(ach.find("\r\n9"), std::string::npos) << "its file control record";
+        EXPECT_EQ(filesNamed(kBackupArchiveName).size(), 1u) << "the day's backup";
+        EXPECT_TRUE(filesNamed(kWorkName).empty());
+        EXPECT_EQ(readFile(std::string(kDefaultsFile)),
+                  readFile("Documents/Zeruvu Varezev/Defaults ƒ/Pay Defaults Backup"))
+            << "the defaults written back whole are kept as their backup copy";
+    }
+    fs::remove(notes);
+    fs::remove(notes + ".failure");
+}
+
+// A stop while the day's backup was being written at quit leaves the archive
+// under its passing name: the next start removes it, and that run's quit
+// writes the day's backup again, though it printed nothing.
+TEST_F(RunEnd, AnUnfinishedBackupIsCleanedUpAndWrittenAgainAtTheNextQuit) {
+    loadPayRun();
+    runToEnd();
+    if (HasFatalFailure()) return;
+    const std::vector<fs::path> archives = filesNamed(kBackupArchiveName);
+    ASSERT_EQ(archives.size(), 1u);
+    // As the stop left it: the new archive half written, no archive of the day yet.
+    const fs::path folder = archives[0].parent_path();
+    {
+        std::string bytes = readFile(fs::relative(archives[0], home()).string());
+        bytes.resize(bytes.size() / 2);
+        std::ofstream(folder / kWorkName, std::ios::binary) << bytes;
+        fs::rename(folder / ("._" + std::string(kBackupArchiveName)), folder / ("._" + std::string(kWorkName)));
+        fs::remove(archives[0]);
+    }
+
+    // A start that opens the company and quits.
+    NewProcess();
+    user.clear();
+    user.loadFile((fs::path(PAYROLL_RESOURCE_FILE).parent_path() / "start-again.script").string());
+    user.parse("menu 15001 20\n");
+    runToEnd();
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(fs::exists(folder / kWorkName));
+    EXPECT_FALSE(fs::exists(folder / ("._" + std::string(kWorkName))));
+    ASSERT_TRUE(fs::exists(folder / kBackupArchiveName)) << "the day's backup written again at quit";
+    EXPECT_FALSE(backuprestore::BackupOwed(Str255(fs::path(folder).parent_path().filename().string().c_str())));
+    EXPECT_NE(readFile("Documents/Zeruvu Debug Log.txt").find("Removed an unfinished backup of an earlier run"),
+              std::string::npos);
+}
+
+}  // namespace
