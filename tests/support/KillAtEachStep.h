@@ -86,7 +86,8 @@ inline void KillAtEveryStep(const std::string& root, const std::string& operatio
         ASSERT_NE(r.outcome, platform::journal::Outcome::kFailed);
         if (r.outcome == platform::journal::Outcome::kUndone) {
             ++undone;
-            EXPECT_EQ(r.operation, operation);
+            // A journal cut inside its header names no change: nothing was changed yet.
+            EXPECT_TRUE(r.operation == operation || (!r.whole && r.operation.empty())) << r.operation;
         }
         const filetree::Files now = filetree::Below(root);
         if (!Differences(now, before).empty() && !Differences(now, after).empty()) {
