@@ -823,7 +823,8 @@ bool PRINTQUEUEUNIT_ADVANCECHECKNUMBER() {
 bool PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt id, bool plainA, bool plainB, bool keepNumber, bool singlePrint,
                                      bool drawOnly) {
     queueutils::QueuedCheck check;
-    if (queueutils::ReadQueueEntry(CompanyDataFolder(), id, check) != noErr) check.entry.end = check.entry.start;
+    // A check whose lines or totals are not whole is neither printed nor posted.
+    if (queueutils::ReadQueueEntry(CompanyDataFolder(), id, check, nullptr) != noErr) check.entry.end = check.entry.start;
     return printqueue::PrintQueuedCheck(id, check, plainA, plainB, keepNumber, singlePrint, drawOnly);
 }
 
@@ -980,13 +981,30 @@ SmallInt QueueCount() {
     return count;
 }
 
-// Whether entry id has lines; name receives its employee's name.
-bool HasLines(SmallInt id, Str255* name = nullptr) {
+// Whether entry id has lines (a damaged one has none to print or post);
+// name receives its employee's name, damage what is wrong with it.
+bool HasLines(SmallInt id, Str255* name = nullptr, std::string* damage = nullptr) {
     queueutils::QueuedCheck check;
-    const bool lines =
-        queueutils::ReadQueueEntry(CompanyDataFolder(), id, check) == noErr && QueueRowCount(check.entry) > 0;
+    const bool lines = queueutils::ReadQueueEntry(CompanyDataFolder(), id, check, damage) == noErr &&
+                       QueueRowCount(check.entry) > 0;
     if (name) *name = Str255(check.entry.employee);
     return lines;
+}
+
+// The damaged checks of the queue, named to the person before a pass: they
+// stay in the queue, and the others are printed or recorded.
+void TellDamagedEntries(SmallInt count) {
+    std::string named;
+    for (SmallInt id = 1; id <= count; ++id) {
+        Str255 name;
+        std::string damage;
+        if (HasLines(id, &name, &damage) || damage.empty()) continue;
+        named += (named.empty() ? "" : "; ") + ("\"" + name.utf8() + "\" (" + damage + ")");
+    }
+    if (named.empty()) return;
+    utilities::StopMessage(Str255::fromBytes(
+        "These checks in the payroll queue are damaged and are left in it, neither printed nor recorded: " + named +
+        "."));
 }
 
 // ---- Progress of a whole-queue pass -----------------------------------------
@@ -1099,31 +1117,40 @@ bool DeleteQueueFile() {
 // After recording every entry: the queue goes when each check with lines was
 // posted; otherwise the posted ones are emptied and the others stay, so that
 // no check is posted twice and none is lost.
-void ClearRecordedEntries(const std::vector<SmallInt>& posted, bool allPosted) {
+// A damaged check (named before the pass) is left without another word.
+void ClearRecordedEntries(const std::vector<SmallInt>& posted, bool allPosted, bool failed = true) {
     if (allPosted) {
         DeleteQueueFile();
         return;
     }
     for (SmallInt id : posted) PRINTQUEUEUNIT_DELETEAQUEUEENTRY(id);
-    utilities::StopMessage(Str255("Some checks could not be recorded.  They were left in the queue."));
+    if (failed) utilities::StopMessage(Str255("Some checks could not be recorded.  They were left in the queue."));
 }
 
 // Runs every entry in the record pass (after printing) or the plain record
 // mode; posted receives the ids recorded. True when every entry with lines
-// was recorded.
-bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>& posted) {
+// was recorded (a damaged entry is not); failed whether a check that could
+// be read was not recorded.
+bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>& posted, bool& failed) {
     bool all = true;
+    failed = false;
     for (SmallInt id = 1; id <= count; ++id) {
         Str255 name;
-        if (!HasLines(id, &name)) continue;
+        std::string damage;
+        if (!HasLines(id, &name, &damage)) {
+            if (!damage.empty()) all = false;
+            continue;
+        }
         ShowEntryInProgress(name);
         SETPRINTUNIT_JUSTENTER = true;
         const bool ok = afterPrinting ? PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, false, true, false, false)
                                       : PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, true, false, false, false);
-        if (ok)
+        if (ok) {
             posted.push_back(id);
-        else
+        } else {
             all = false;
+            failed = true;
+        }
     }
     return all;
 }
@@ -1298,6 +1325,7 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
         return;
     }
     if (!PRINTQUEUEUNIT_HANDLEPPOPTIONS(false, record, true, true)) return;
+    TellDamagedEntries(count);
     PRINTQUEUEUNIT_UPDATEQUEUEWINDOW();
     QUEUEUTILS_REASSNUM = QUEUEUTILS_REASSDATE = true;
     QUEUEUTILS_QNEWNUM = GLOBALVARIABLES_CHECKNUMBER - 1;
@@ -1312,12 +1340,13 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
             ShowWindow(GetDialogWindow(gRecordProgress));
             DrawNow(gRecordProgress);
         }
-        const bool all = RecordEveryEntry(count, false, posted);
+        bool failed = false;
+        const bool all = RecordEveryEntry(count, false, posted, failed);
         DisposeProgress();
         PRINTQUEUEUNIT_AFTERQUEUEREPORT();
         SETPRINTUNIT_RUNTHROUGHQUEUE = true;
         GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
-        if (PRINTQUEUEUNIT_REMOVEFROMQUEUE) ClearRecordedEntries(posted, all);
+        if (PRINTQUEUEUNIT_REMOVEFROMQUEUE) ClearRecordedEntries(posted, all, failed);
         return;
     }
 
@@ -1368,10 +1397,11 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
         ShowPrintProgress(kNowUpdatingText, false);
         SETPRINTUNIT_PRINTINGALLQUEUE = false;
         std::vector<SmallInt> posted;
-        const bool all = RecordEveryEntry(count, true, posted);
+        bool failed = false;
+        const bool all = RecordEveryEntry(count, true, posted, failed);
         HidePrintProgress();
         SETPRINTUNIT_JUSTENTER = false;
-        ClearRecordedEntries(posted, all);
+        ClearRecordedEntries(posted, all, failed);
     }
     RedrawQueueAndMain();
 }
