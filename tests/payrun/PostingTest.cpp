@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/InitUtils.h"
 #include "calc/CalcUtils.h"
 #include "calc/JobCosting.h"
 #include "calc/ProcessPayrollUnit.h"
@@ -333,6 +334,52 @@ TEST_F(Posting, AMissingOrDamagedLiabilityRegisterStopsThePosting) {
     const std::size_t rows = readLiability("Federal").size();
     ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
     EXPECT_EQ(readLiability("Federal").size(), rows + 1);
+}
+
+// The check register cut to nothing, zeroed or cut short by 7 bytes: the
+// next check number at start still follows the numbers the pay histories
+// carry, never number 100 again, and a register cut short is named.
+TEST_F(Posting, TheNextCheckNumberNeverGoesBelowOnePaidAlready) {
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    ASSERT_EQ(setprintunit::ReadPayHistory("Doe, Jane", emp_).at(0).index.checkNumber, 1001);
+    const std::string path = home() + "/Registers/Check Register";
+    const auto posted = files();
+    const std::string entries = posted.at(path);
+    struct Case {
+        const char* label;
+        std::string damaged;
+        bool named;
+    };
+    const Case cases[] = {
+        {"cut to nothing", "", false},
+        {"zeroed", std::string(entries.size(), '\0'), false},
+        {"cut by 7 bytes", entries.substr(0, entries.size() - 7), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        putBack(posted);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.damaged;
+        user.clear();
+        if (c.named) user.alertButton(1);
+        GLOBALVARIABLES_CHECKNUMBER = 0;
+        RepairDefaultsAtEndOfStartUp();  // the start-up's check number
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1002);
+        std::string told;
+        if (user.lastAlert())
+            for (const std::string& t : user.lastAlert()->texts) told += t;
+        EXPECT_EQ(told.find("The check register \"Check Register\" is damaged") != std::string::npos, c.named)
+            << told;
+    }
+    // The next check takes that number.
+    putBack(posted);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "";
+    user.clear();
+    RepairDefaultsAtEndOfStartUp();
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = Day(2026, 3, 27);
+    load();
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    EXPECT_EQ(setprintunit::ReadPayHistory("Doe, Jane", emp_).at(1).index.checkNumber, 1002);
 }
 
 TEST_F(Posting, AMissingPayHistoryIsMadeOnlyWhenThePersonAgrees) {
