@@ -719,6 +719,11 @@ Handle ReadMasterRecord(const Str255& name, LongInt folder) {
     const OSErr err = PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255(kEmployeeRecordName));
     FSClose(ref);
     if (err != noErr || count != LongInt(sizeof rec)) return nullptr;
+    // A blank master record (a zeroed file) is no employee to pay.
+    if (rec.name.empty()) {
+        LogFailure("Damaged employee file: " + std::string(name.bytes()), ioErr);
+        return nullptr;
+    }
     Handle h = NewHandleClear(Size(sizeof rec));
     if (h) std::memcpy(*h, &rec, sizeof rec);
     return h;

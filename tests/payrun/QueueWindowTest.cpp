@@ -202,6 +202,20 @@ TEST_F(QueueWindow, DamagedChecksAreNamedAndKeptAndTheOthersPosted) {
     }
 }
 
+// A queued check whose employee file was zeroed is not posted under an
+// empty name: it stays in the queue and the user is told.
+TEST_F(QueueWindow, ACheckOfAZeroedEmployeeFileStaysInTheQueue) {
+    const std::string carter = platform::PathOfDirID(folder()) + "/Carter, James";
+    const auto size = std::filesystem::file_size(carter);
+    std::ofstream(carter, std::ios::binary | std::ios::trunc) << std::string(std::size_t(size), '\0');
+    recordAll(true, true);
+    EXPECT_NE(alertText().find("could not be recorded"), std::string::npos) << alertText();
+    EXPECT_TRUE(history("Carter, James").empty());
+    for (const V9Register& e : registerEntries()) EXPECT_FALSE(Str255(e.payee).empty());
+    ASSERT_TRUE(queueExists());
+    EXPECT_GT(QueueRowCount(queue().at(1).entry), 0);
+}
+
 // The summary lists every queued check that has lines, whatever its process
 // choice (checks queued from the pay-run screen have none), the first one
 // included, and a totals line.
