@@ -86,6 +86,16 @@ bool IsTemplateName(const Str255& name) {
     return Same(name, kDefaultStationeryName) || Same(name, kMCStationeryName);
 }
 
+// Tells the person that an employee file is damaged and was not opened.
+void TellDamagedEmployeeFile(const Str255& name, const char* why) {
+    const std::string text = "The employee file \"" + name.utf8() + "\" is damaged: " + why +
+                             ".  It was not opened, and no check of it can be posted until it is restored from a "
+                             "backup.";
+    LogFailure("Damaged employee file: " + std::string(name.bytes()), KeepTheErr(ioErr));
+    ParamText(Str255::fromBytes(text), Str255(), Str255(), Str255());
+    StopAlert(kMessageAlert, nullptr);
+}
+
 // The item file of a kind: DefaultBlock file-name entries 3 to 5, item folder.
 Str255 ItemFileName(SmallInt kind) {
     DefaultBlock* d = Defaults();
@@ -889,6 +899,12 @@ OSErr DISKUTILS_READINDATA(const Str255& name, LongInt folder, NewRecord& rec) {
     DataFork file(name, folder, fsRdWrPerm);
     NewRecord read{};
     OSErr err = file.ok() ? file.read(&read, sizeof read, "NewRecord") : file.error();
+    // A file cut inside its master record, or one whose master record is
+    // blank (no name: every saved employee has one), is damaged.
+    if (err == eofErr || err == kShortRecordErr || (err == noErr && read.name.empty() && !IsTemplateName(name))) {
+        TellDamagedEmployeeFile(name, err == noErr ? "its employee record is blank" : "it ends inside its employee record");
+        return err != noErr ? err : KeepTheErr(ioErr);
+    }
     if (err != noErr) {
         Str255 message("Error number ");
         message += NumberText(err);
@@ -929,7 +945,15 @@ OSErr DISKUTILS_READINDATA(const Str255& name, LongInt folder, NewRecord& rec) {
     KeepTheErr(SetFPos(file.ref(), fsFromStart, kNewRecordSize));
     for (;;) {
         OtherRecord other{};
-        if (file.read(&other, sizeof other, "OtherRecord") != noErr) break;
+        if (const OSErr readErr = file.read(&other, sizeof other, "OtherRecord"); readErr != noErr) {
+            // The end of the file ends the settings; a setting cut short
+            // would pay the check without it.
+            if (readErr == eofErr) break;
+            DisposeAllItemChains();
+            TellDamagedEmployeeFile(name, readErr == kShortRecordErr ? "it ends inside one of its item settings"
+                                                                     : "its item settings cannot be read");
+            return readErr;
+        }
         if (other.kind != kItemIncome && other.kind != kItemDeduction && other.kind != kItemEmployer) continue;
         RecInMemHndl node = NewNode();
         if (!node) break;

@@ -1,5 +1,7 @@
 #include "ledgers/LiabilityRegs.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "company/DiskUtils.h"
+#include "items/BitChecker.h"
 #include "items/V11VEAssistant.h"
 #include "ledgers/RegisterFiles.h"
 #include "payrun/LedgerUtils.h"
@@ -283,6 +286,98 @@ std::vector<LiabilityRegister> RowsOf(const Str255& name, OSErr* err) {
 
 }  // namespace liabilityregs
 
+namespace {
+
+// What is wrong with the register file `name` as a register of item (kind,
+// item): "" when it can be posted to; absent when neither of its forks is
+// there; ours whether its configuration names the item.
+std::string RegisterFileState(const Str255& name, LongInt folder, SmallInt kind, SmallInt item, bool& absent,
+                              bool& ours) {
+    absent = ours = false;
+    const std::string quoted = "the liability register \"" + name.utf8() + "\"";
+    if (!platform::IsGoodFileName(name)) return quoted + " cannot be named as a file";
+    FSSpec spec{};
+    const bool data = FSMakeFSSpec(0, folder, name, &spec) == noErr;
+    struct stat st {};
+    const bool companion = platform::StatCompanionOfName(folder, name, &st);
+    if (!data && !companion) {
+        absent = true;
+        return quoted + " is missing";
+    }
+    if (!data) return quoted + " is missing";
+    if (platform::ResourceForkDamaged(spec)) return quoted + " is damaged (its resource fork cannot be read)";
+    RegisterConfig config{};
+    if (!ReadConfig(name, folder, config)) return quoted + " is damaged (its configuration cannot be read)";
+    CatInfo cat;
+    if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, folder, 0, name, &cat) == noErr &&
+        cat.dataLength % kLiabilityRowBytes != 0)
+        return quoted + " is damaged (its last row is cut short)";
+    ours = config.kind == kind && config.item == item;
+    return "";
+}
+
+}  // namespace
+
+namespace liabilityregs {
+
+bool RegistersOfCheck(std::vector<PostingRegister>& registers, std::string& problem) {
+    registers.clear();
+    problem.clear();
+    const LongInt folder = RegistersFolder();
+    if (folder == 0) return true;
+    // The items the check has amounts of, in line order.
+    std::vector<std::pair<SmallInt, SmallInt>> items;
+    for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) {
+        const YTDRecord stored = (**line).rec;
+        if (stored.amount == 0) continue;
+        const std::pair<SmallInt, SmallInt> key{stored.kind, stored.item};
+        if (std::find(items.begin(), items.end(), key) == items.end()) items.push_back(key);
+    }
+    auto listed = [&](const Str255& name) {
+        return std::any_of(registers.begin(), registers.end(),
+                           [&](const PostingRegister& r) { return EqualString(r.name, name, false, false); });
+    };
+    // The listed registers, in list order.
+    for (RegisterConfigHndl node = GLOBALVARIABLES_FIRSTLIABREGISTER; node; node = NextOf(node)) {
+        const RegisterConfig config = (**node).rec;
+        const std::pair<SmallInt, SmallInt> key{config.kind, config.item};
+        if (std::find(items.begin(), items.end(), key) == items.end()) continue;
+        const Str255 name(config.name);
+        if (listed(name)) continue;
+        bool absent = false, ours = false;
+        problem = RegisterFileState(name, folder, config.kind, config.item, absent, ours);
+        if (!problem.empty()) return false;
+        registers.push_back({name, config.kind, config.item});
+    }
+    // The register each deduction and employer item names by its title.
+    for (const auto& [kind, item] : items) {
+        if (kind != kItemDeduction && kind != kItemEmployer) continue;
+        IncWithRec definition{};
+        const OSErr err = diskutils::ReadItemDefinition(kind, item, definition);
+        if (err == kShortRecordErr) {
+            const Str255 file = GLOBALVARIABLES_THEDEFAULTS
+                                    ? Str255(TheDefaults().fileNames[kind == kItemDeduction ? kFileDeductionItems
+                                                                                            : kFileEmployerItems])
+                                    : Str255();
+            problem = "the payroll item file \"" + file.utf8() + "\" is damaged (it ends inside an item)";
+            return false;
+        }
+        const Str255 name(definition.title);
+        if (err != noErr || name.empty() || listed(name)) continue;
+        bool absent = false, ours = false;
+        const std::string state = RegisterFileState(name, folder, kind, item, absent, ours);
+        if (absent) continue;  // the item has no register
+        if (!state.empty()) {
+            problem = state;
+            return false;
+        }
+        if (ours) registers.push_back({name, kind, item});
+    }
+    return true;
+}
+
+}  // namespace liabilityregs
+
 // ---- The register file ---------------------------------------------------------------
 
 SmallInt LIABILITYREGS_APPENDLIABBLOCK(SmallInt refNum, const LiabilityRegister& row) {
@@ -386,18 +481,26 @@ OSErr LIABILITYREGS_UPDATELIABREGS2() {
     row.flags = 0;
     if (GLOBALVARIABLES_MAINBLOCK) row.description = PStr<40>((**TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK)).name);
 
+    // Every register is there and readable before any is written.
+    std::vector<liabilityregs::PostingRegister> registers;
+    std::string problem;
+    if (!liabilityregs::RegistersOfCheck(registers, problem)) {
+        const bool missing = problem.size() >= 8 && problem.compare(problem.size() - 8, 8, " missing") == 0;
+        const OSErr err = missing ? OSErr(fnfErr) : ledgerfiles::kDamagedRegisterErr;
+        LogFailure("Liability registers not posted: " + problem, err);
+        return KeepTheErr(err);
+    }
     OSErr first = noErr;
-    for (RegisterConfigHndl node = GLOBALVARIABLES_FIRSTLIABREGISTER; node; node = NextOf(node)) {
-        const RegisterConfig config = (**node).rec;
+    for (const liabilityregs::PostingRegister& target : registers) {
         std::vector<LiabilityRegister> rows;
         for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) {
             const YTDRecord stored = (**line).rec;
-            if (stored.amount == 0 || stored.kind != config.kind || stored.item != config.item) continue;
+            if (stored.amount == 0 || stored.kind != target.kind || stored.item != target.item) continue;
             row.amount = stored.amount;
             rows.push_back(row);
         }
         if (rows.empty()) continue;
-        const Str255 name(config.name);
+        const Str255& name = target.name;
         SmallInt ref = 0;
         OSErr err = CARBONSUPPORT_FSOPEN(name, liabilityregs::RegistersFolder(), &ref);
         if (err == noErr) {

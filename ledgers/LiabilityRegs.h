@@ -106,7 +106,10 @@ OSErr LIABILITYREGS_SLICEANDDICE(LongInt checkNumber, LongWord date, const Str25
 // check number -111 for a direct deposit else GLOBALVARIABLES_CHECKNUMBER, the
 // posting date (GLOBALVARIABLES_TODAYSDATE2 with GLOBALVARIABLES_USEPP, else
 // GLOBALVARIABLES_TODAYSDATE), the line's amount and the employee's name.
-// noErr, or the first failure (the other registers are still posted).
+// The registers are those of liabilityregs::RegistersOfCheck: when one of
+// them is missing or damaged nothing is written and the result is fnfErr or
+// kDamagedRegisterErr. Otherwise noErr, or the first failure (the other
+// registers are still posted).
 OSErr LIABILITYREGS_UPDATELIABREGS2();
 
 // ---- Set-up --------------------------------------------------------------------------
@@ -186,4 +189,21 @@ std::size_t InsertIndex(const std::vector<LiabilityRegister>& rows, LongWord dat
 OSErr ReadRows(SmallInt refNum, std::vector<LiabilityRegister>& rows, bool& damaged);
 // The rows of the register `name` (nothing when it cannot be read).
 std::vector<LiabilityRegister> RowsOf(const Str255& name, OSErr* err = nullptr);
+
+// A register a check posts to, and the item whose lines feed it.
+struct PostingRegister {
+    Str255 name;
+    SmallInt kind = 0;
+    SmallInt item = 0;
+};
+// The registers the check in memory (GLOBALVARIABLES_FIRSTYTD) posts to: for
+// each item with a line whose amount is not 0, every listed register of the
+// item, and the register its payroll item names (the file of the item's
+// title in the registers folder, whatever its Finder information says) when
+// that file's configuration is the item's. False when one of them cannot be
+// posted to: a listed register or the item's named file whose data fork is
+// missing, whose resource fork or configuration cannot be read, or whose
+// rows are cut short, or an item file cut short; problem then says which and
+// what is wrong ("the liability register "Federal" is missing").
+bool RegistersOfCheck(std::vector<PostingRegister>& registers, std::string& problem);
 }  // namespace liabilityregs

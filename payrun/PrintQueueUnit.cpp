@@ -722,6 +722,11 @@ Handle ReadMasterRecord(const Str255& name, LongInt folder) {
     const OSErr err = PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255(kEmployeeRecordName));
     FSClose(ref);
     if (err != noErr || count != LongInt(sizeof rec)) return nullptr;
+    // A blank master record (a zeroed file) is no employee to pay.
+    if (rec.name.empty()) {
+        LogFailure("Damaged employee file: " + std::string(name.bytes()), ioErr);
+        return nullptr;
+    }
     Handle h = NewHandleClear(Size(sizeof rec));
     if (h) std::memcpy(*h, &rec, sizeof rec);
     return h;
@@ -826,7 +831,8 @@ bool PRINTQUEUEUNIT_ADVANCECHECKNUMBER() {
 bool PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt id, bool plainA, bool plainB, bool keepNumber, bool singlePrint,
                                      bool drawOnly) {
     queueutils::QueuedCheck check;
-    if (queueutils::ReadQueueEntry(CompanyDataFolder(), id, check) != noErr) check.entry.end = check.entry.start;
+    // A check whose lines or totals are not whole is neither printed nor posted.
+    if (queueutils::ReadQueueEntry(CompanyDataFolder(), id, check, nullptr) != noErr) check.entry.end = check.entry.start;
     return printqueue::PrintQueuedCheck(id, check, plainA, plainB, keepNumber, singlePrint, drawOnly);
 }
 
@@ -983,13 +989,30 @@ SmallInt QueueCount() {
     return count;
 }
 
-// Whether entry id has lines; name receives its employee's name.
-bool HasLines(SmallInt id, Str255* name = nullptr) {
+// Whether entry id has lines (a damaged one has none to print or post);
+// name receives its employee's name, damage what is wrong with it.
+bool HasLines(SmallInt id, Str255* name = nullptr, std::string* damage = nullptr) {
     queueutils::QueuedCheck check;
-    const bool lines =
-        queueutils::ReadQueueEntry(CompanyDataFolder(), id, check) == noErr && QueueRowCount(check.entry) > 0;
+    const bool lines = queueutils::ReadQueueEntry(CompanyDataFolder(), id, check, damage) == noErr &&
+                       QueueRowCount(check.entry) > 0;
     if (name) *name = Str255(check.entry.employee);
     return lines;
+}
+
+// The damaged checks of the queue, named to the person before a pass: they
+// stay in the queue, and the others are printed or recorded.
+void TellDamagedEntries(SmallInt count) {
+    std::string named;
+    for (SmallInt id = 1; id <= count; ++id) {
+        Str255 name;
+        std::string damage;
+        if (HasLines(id, &name, &damage) || damage.empty()) continue;
+        named += (named.empty() ? "" : "; ") + ("\"" + name.utf8() + "\" (" + damage + ")");
+    }
+    if (named.empty()) return;
+    utilities::StopMessage(Str255::fromBytes(
+        "These checks in the payroll queue are damaged and are left in it, neither printed nor recorded: " + named +
+        "."));
 }
 
 // ---- Progress of a whole-queue pass -----------------------------------------
@@ -1102,7 +1125,8 @@ bool DeleteQueueFile() {
 // After recording every entry: the queue goes when each check with lines was
 // posted; otherwise the posted ones are emptied and the others stay, so that
 // no check is posted twice and none is lost.
-void ClearRecordedEntries(const std::vector<SmallInt>& posted, bool allPosted) {
+// A damaged check (named before the pass) is left without another word.
+void ClearRecordedEntries(const std::vector<SmallInt>& posted, bool allPosted, bool failed = true) {
     if (allPosted) {
         DeleteQueueFile();
         return;
@@ -1111,18 +1135,25 @@ void ClearRecordedEntries(const std::vector<SmallInt>& posted, bool allPosted) {
     // A stop asked for (^C) left them: the program ends without asking.
     if (platform::StopRequested())
         PAYROLLVARIABLES_CONSOLEWRITE(Str255("The checks not yet recorded were left in the queue: the program was asked to stop"));
-    else
+    else if (failed)
         utilities::StopMessage(Str255("Some checks could not be recorded.  They were left in the queue."));
 }
 
 // Runs every entry in the record pass (after printing) or the plain record
 // mode; posted receives the ids recorded. True when every entry with lines
-// was recorded. With removing, each check leaves the queue with its posting.
-bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>& posted, bool removing) {
+// was recorded (a damaged entry is not); failed whether a check that could
+// be read was not recorded. With removing, each check leaves the queue with
+// its posting.
+bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>& posted, bool& failed, bool removing) {
     bool all = true;
+    failed = false;
     for (SmallInt id = 1; id <= count; ++id) {
         Str255 name;
-        if (!HasLines(id, &name)) continue;
+        std::string damage;
+        if (!HasLines(id, &name, &damage)) {
+            if (!damage.empty()) all = false;
+            continue;
+        }
         // A stop asked for (^C) ends the pass between two postings.
         if (platform::StopRequested()) {
             all = false;
@@ -1134,10 +1165,12 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
         if (removing) leaves.emplace(CompanyDataFolder(), id);
         const bool ok = afterPrinting ? PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, false, true, false, false)
                                       : PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, true, false, false, false);
-        if (ok)
+        if (ok) {
             posted.push_back(id);
-        else
+        } else {
             all = false;
+            failed = true;
+        }
     }
     return all;
 }
@@ -1312,6 +1345,7 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
         return;
     }
     if (!PRINTQUEUEUNIT_HANDLEPPOPTIONS(false, record, true, true)) return;
+    TellDamagedEntries(count);
     PRINTQUEUEUNIT_UPDATEQUEUEWINDOW();
     QUEUEUTILS_REASSNUM = QUEUEUTILS_REASSDATE = true;
     QUEUEUTILS_QNEWNUM = GLOBALVARIABLES_CHECKNUMBER - 1;
@@ -1326,12 +1360,13 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
             ShowWindow(GetDialogWindow(gRecordProgress));
             DrawNow(gRecordProgress);
         }
-        const bool all = RecordEveryEntry(count, false, posted, PRINTQUEUEUNIT_REMOVEFROMQUEUE);
+        bool failed = false;
+        const bool all = RecordEveryEntry(count, false, posted, failed, PRINTQUEUEUNIT_REMOVEFROMQUEUE);
         DisposeProgress();
         PRINTQUEUEUNIT_AFTERQUEUEREPORT();
         SETPRINTUNIT_RUNTHROUGHQUEUE = true;
         GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
-        if (PRINTQUEUEUNIT_REMOVEFROMQUEUE) ClearRecordedEntries(posted, all);
+        if (PRINTQUEUEUNIT_REMOVEFROMQUEUE) ClearRecordedEntries(posted, all, failed);
         return;
     }
 
@@ -1382,10 +1417,11 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
         ShowPrintProgress(kNowUpdatingText, false);
         SETPRINTUNIT_PRINTINGALLQUEUE = false;
         std::vector<SmallInt> posted;
-        const bool all = RecordEveryEntry(count, true, posted, true);
+        bool failed = false;
+        const bool all = RecordEveryEntry(count, true, posted, failed, true);
         HidePrintProgress();
         SETPRINTUNIT_JUSTENTER = false;
-        ClearRecordedEntries(posted, all);
+        ClearRecordedEntries(posted, all, failed);
     }
     RedrawQueueAndMain();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
@@ -10,6 +11,7 @@
 #include "company/NewTypes.h"
 #include "items/V11VEAssistant.h"
 #include "ledgers/ACHSupport.h"
+#include "ledgers/NewEditYTD.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
 #include "platform/MacText.h"
@@ -332,6 +334,51 @@ std::vector<QueuedCheck> ReadQueue(LongInt folder, OSErr* err) {
     if (ref) FSClose(ref);
     if (err) *err = first;
     return checks;
+}
+
+std::string QueuedCheckDamage(const QueuedCheck& check, LongInt length) {
+    const QueueIndexRec& e = check.entry;
+    if (e.end <= e.start) return "";  // no lines: a check posted or taken out
+    if (e.start < 0 || (int64_t(e.end) - e.start) % kRowSize != 0 || e.end > length ||
+        LongInt(check.rows.size()) != QueueRowCount(e))
+        return "its lines are not all in the queue file";
+    // What the check pays is what its lines pay.
+    std::vector<YTDRecord> lines;
+    lines.reserve(check.rows.size());
+    for (const QueueRec& q : check.rows) {
+        YTDRecord line{};
+        line.kind = q.kind;
+        line.item = q.item;
+        line.amount = q.amount;
+        line.amount2 = q.amount2;
+        line.amount3 = q.amount3;
+        line.empFlags = q.empFlags;
+        lines.push_back(line);
+    }
+    const LongInt net = neweditytd::NetPayOfRows(lines);
+    if (net != e.net && !(e.net == 0 && net < 0)) return "its net pay is not the net pay of its lines";
+    return "";
+}
+
+OSErr ReadQueueEntry(LongInt folder, SmallInt id, QueuedCheck& check, std::string* damage) {
+    if (damage) damage->clear();
+    const OSErr err = ReadQueueEntry(folder, id, check);
+    if (err != noErr && err != eofErr && err != kShortRecordErr) return err;
+    FSSpec spec{};
+    LongInt length = 0;
+    SmallInt ref = 0;
+    if (FSMakeFSSpec(0, folder, QueueName(), &spec) == noErr && FSpOpenDF(&spec, fsRdPerm, &ref) == noErr) {
+        GetEOF(ref, &length);
+        FSClose(ref);
+    }
+    std::string why = QueuedCheckDamage(check, length);
+    if (why.empty() && err != noErr) why = "its lines are not all in the queue file";
+    if (why.empty()) return noErr;
+    LogFailure("Damaged payroll queue entry " + std::to_string(id) + " (" + std::string(Str255(check.entry.employee).bytes()) +
+                   "): " + why,
+               kQueueEntryDamagedErr);
+    if (damage) *damage = why;
+    return kQueueEntryDamagedErr;
 }
 
 OSErr ReadQueueEntry(LongInt folder, SmallInt id, QueuedCheck& check) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "payrun/SetPrintUnit.h"
@@ -167,6 +168,17 @@ std::vector<QueuedCheck> ReadQueue(LongInt folder, OSErr* err = nullptr);
 // One entry and its rows; resNotFound for a missing id, eofErr (with the
 // rows that were there) when the data fork ends first.
 OSErr ReadQueueEntry(LongInt folder, SmallInt id, QueuedCheck& check);
+// A queued check that cannot be printed or posted as it stands.
+inline constexpr OSErr kQueueEntryDamagedErr = -1902;
+// What is wrong with a queued check read from a queue whose data fork holds
+// length bytes ("" when nothing is): an entry with lines must have all of
+// them whole inside the data fork, and its net pay must be the net pay of
+// its lines (0 for lines that come to less than 0).
+std::string QueuedCheckDamage(const QueuedCheck& check, LongInt length);
+// ReadQueueEntry, and the check's lines held against its entry: a check that
+// has lines but not all of them, or whose totals are not its lines', gives
+// kQueueEntryDamagedErr (logged), damage receiving what is wrong.
+OSErr ReadQueueEntry(LongInt folder, SmallInt id, QueuedCheck& check, std::string* damage);
 
 // Appends one check to the queue in folder, creating the file when missing:
 // the rows go to the end of the data fork, entry gets their start and end

@@ -259,6 +259,10 @@ std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt fold
 // whose span is reversed or starts before the file.
 OSErr ReadPostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id, PostedCheck& check);
 
+// The highest check number (above 0) that a posted check of any pay history
+// in folder carries (every file whose name ends in ".RECS"); 0 for none.
+LongInt HighestPaidCheckNumber(LongInt folder);
+
 // Makes the employee's pay-history file (type 'Pr08', creator 'DivA') with an
 // empty resource map when it does not exist; noErr when it exists.
 OSErr CreatePayHistory(const Str255& employeeFile, LongInt folder);

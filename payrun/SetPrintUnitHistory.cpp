@@ -19,6 +19,7 @@
 #include "company/DiskUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Files.h"
+#include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
 #include "platform/Snapshot.h"
@@ -235,6 +236,25 @@ bool RowIsStored(const YTDRecord& row) {
     if (row.kind == ytdGeneral && row.item == ytdCodeRegular) return true;
     // Summed wide: three large fields must not wrap round to 0.
     return int64_t(row.amount) + int64_t(row.hours) + int64_t(row.rate) != 0;
+}
+
+LongInt HighestPaidCheckNumber(LongInt folder) {
+    LongInt highest = 0;
+    if (folder == 0) return highest;
+    const std::string suffix(kPayHistorySuffix);
+    for (SmallInt index = 1; index > 0; ++index) {
+        CatInfo info;
+        if (GetCatInfo(0, folder, index, Str255(), &info) != noErr) break;
+        if (info.isFolder) continue;
+        const std::string name(Str255(info.name).bytes());
+        if (name.size() <= suffix.size()) continue;
+        Str255 tail = Str255::fromBytes(name.substr(name.size() - suffix.size()));
+        if (!EqualString(tail, Str255(kPayHistorySuffix), false, false)) continue;
+        const Str255 employee = Str255::fromBytes(name.substr(0, name.size() - suffix.size()));
+        for (const PostedCheck& check : ReadPayHistory(employee, folder))
+            highest = std::max(highest, check.index.checkNumber);
+    }
+    return highest;
 }
 
 std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt folder, OSErr* err) {

@@ -359,6 +359,17 @@ bool SETPRINTUNIT_POSTCHECK() {
     const Str255 recsName = DISKUTILS_RECSNAME(fileName);
     const Str255 dateText = DateText(date);
 
+    // A liability register the check posts to that is missing or cannot be
+    // read stops the posting before anything is written.
+    {
+        std::vector<liabilityregs::PostingRegister> registers;
+        std::string problem;
+        if (!liabilityregs::RegistersOfCheck(registers, problem)) {
+            LogFailure("Posting refused: " + problem, ioErr);
+            Message(kPostingFailedText + problem + ".  Nothing of it was posted; the files are as they were.");
+            return false;
+        }
+    }
     // The questions come before anything is changed. The pay history: brought
     // to the current layout, or made when the user agrees.
     DISKUTILS_CHECKRECSFILE(fileName, folder);

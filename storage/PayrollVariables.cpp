@@ -112,6 +112,7 @@ void LogFellThrough(const char* routine, const Str255& typeName) {
 // or short read never converts what the buffer held before the call.
 SmallInt ReadRecord(const RecordType& t, SmallInt refNum, LongInt* count, void* buffer) {
     const std::string logName(t.logName);
+    const LongInt asked = *count;
     if (*count != t.size) LogLine("***** Data Size Mismatch in Read" + logName + " *****");
     OSErr err = FSRead(refNum, count, buffer);
     if (*count > 0 && *count != t.size) {
@@ -121,6 +122,9 @@ SmallInt ReadRecord(const RecordType& t, SmallInt refNum, LongInt* count, void* 
                 " bytes, but only read " + DecimalText(*count) + " *****");
     }
     recordstore::ConvertFields(static_cast<uint8_t*>(buffer), t.layout, std::min(*count, t.size));
+    // A whole record asked for and only part of it there: the file is cut
+    // inside a record, which is damage, not the end of the file.
+    if (asked == t.size && *count > 0 && *count < t.size) return kShortRecordErr;
     return err;
 }
 
@@ -183,7 +187,8 @@ OSErr PayrollReadBlock(SmallInt refNum, LongInt recordSize, LongInt count, void*
         LongInt n = count * recordSize;
         const OSErr err = FSRead(refNum, &n, buffer);
         const OSErr converted = PayrollRecordsRead(buffer, std::max<LongInt>(n, 0), recordSize, count, typeName, whole);
-        return err != noErr ? err : converted;
+        // Data ending inside a record is damage, whatever the read said.
+        return converted == kShortRecordErr || err == noErr ? converted : err;
     }
     // Record by record, as each read of the type does.
     for (; whole < count; ++whole) {
@@ -205,9 +210,11 @@ OSErr PayrollRecordsRead(void* bytes, LongInt got, LongInt recordSize, LongInt c
         recordstore::ConvertFields(static_cast<uint8_t*>(bytes) + std::size_t(r) * std::size_t(recordSize), t->layout,
                                    recordSize);
     if (whole == count) return noErr;
-    if (got % recordSize != 0)
+    if (got % recordSize != 0) {
         LogLine("***** Data Read mismatch in Read" + std::string(t->logName) + " - expected " + DecimalText(t->size) +
                 " bytes, but only read " + DecimalText(got % recordSize) + " *****");
+        return kShortRecordErr;
+    }
     return eofErr;
 }
 

@@ -22,13 +22,19 @@
 // ---------------------------------------------------------------------------
 // Records in data forks.
 
+// A read of a whole record that found only part of it: the file ends inside
+// the record. Damage, unlike eofErr with nothing read (the end of the file).
+constexpr OSErr kShortRecordErr = -1901;
+
 // Reads *count bytes from the open data fork refNum at its mark into buffer and
 // converts the record named by typeName (compared ignoring case and
 // diacritical marks) from stored to host order. On return *count is the number
-// of bytes read; the result is the File Manager's code of the read. Only the
-// fields whose bytes were all delivered by this read are converted, so a read
-// at the end of the file leaves the buffer as it was. Size mismatches and
-// unknown type names are written to the diagnostic log; the transfer goes on.
+// of bytes read; the result is the File Manager's code of the read, except
+// that a read of the record's whole size that delivers some but not all of
+// its bytes gives kShortRecordErr. Only the fields whose bytes were all
+// delivered by this read are converted, so a read at the end of the file
+// leaves the buffer as it was. Size mismatches and unknown type names are
+// written to the diagnostic log; the transfer goes on.
 SmallInt PAYROLLVARIABLES_ADJREAD(SmallInt refNum, LongInt* count, void* buffer, const Str255& typeName);
 // Writes *count bytes of the record at buffer, in stored order, at the mark of
 // the open data fork refNum. buffer holds a whole record of the type (at least
@@ -144,15 +150,17 @@ void LogFailure(std::string_view text, OSErr err);
 // Reads count records of recordSize bytes (type name typeName) at the mark
 // of the open data fork into buffer in one read, each converted as
 // PAYROLLVARIABLES_ADJREAD converts it; whole is the number of whole records
-// read. The read's error, or eofErr when a record comes short.
+// read. The read's error, eofErr when fewer records are there, or
+// kShortRecordErr when the data ends inside a record.
 OSErr PayrollReadBlock(SmallInt refNum, LongInt recordSize, LongInt count, void* buffer, const Str255& typeName,
                        LongInt& whole);
 
 // Converts the records of recordSize bytes (type name typeName) that lie
 // whole in the first `got` bytes at bytes, up to count of them, from stored
 // to host order in place, as PayrollReadBlock converts what it read; whole
-// is the number converted. eofErr (and the log's line for a record cut
-// short) when fewer than count are whole; paramErr when typeName is no
+// is the number converted. eofErr when fewer than count are whole, and
+// kShortRecordErr (with the log's line) when the bytes end inside a record;
+// paramErr when typeName is no
 // record type of that size.
 OSErr PayrollRecordsRead(void* bytes, LongInt got, LongInt recordSize, LongInt count, const Str255& typeName,
                          LongInt& whole);
@@ -168,7 +176,8 @@ void PayrollResourceToHost(void* bytes, Size size, const Str255& typeName);
 bool PayrollToStored(void* bytes, LongInt recordSize, LongInt count, const Str255& typeName);
 
 // Reads count records of Row (type name typeName) from byte first of the open
-// data fork into rows; the read's error, or eofErr when a record comes short.
+// data fork into rows; the read's error, eofErr when fewer records are there,
+// or kShortRecordErr when the fork ends inside one.
 template <class Row>
 OSErr PayrollReadRecords(SmallInt refNum, LongInt first, LongInt count, const char* typeName, std::vector<Row>& rows) {
     rows.clear();

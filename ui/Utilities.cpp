@@ -15,6 +15,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "company/DiskUtils.h"
+#include "payrun/SetPrintUnit.h"
 #include "platform/Appearance.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -704,30 +705,51 @@ Str255 UTILITIES_RETURNSTATEID(const Str255& state, Str255& secondID) {
 LongInt UTILITIES_GETHIGHCHECKNUM(const Str255& registerName, LongInt /*ignored*/) {
     SmallInt refNum = 0;
     LongInt number = 99;
-    if (CARBONSUPPORT_FSOPEN(registerName, GLOBALVARIABLES_ALTVREFS[kRegistersSlot], &refNum) != noErr) {
-        return number + 1;
-    }
-    LongInt eof = 0;
-    if (GetEOF(refNum, &eof) == noErr) {
-        // The entries are in date order: walk back from the last one to the
-        // first that carries a check number (0 and below mark entries without one).
-        for (LongInt pos = eof - kV9RegisterSize; pos >= 0; pos -= kV9RegisterSize) {
-            alignas(4) uint8_t entry[kV9RegisterSize] = {};
-            LongInt count = kV9RegisterSize;
-            if (SetFPos(refNum, fsFromStart, pos) != noErr) break;
-            if (PAYROLLVARIABLES_ADJREAD(refNum, &count, entry, "V9Register") != noErr || count != kV9RegisterSize) {
-                break;
-            }
-            LongInt checkNumber = 0;
-            std::memcpy(&checkNumber, entry, sizeof checkNumber);
-            if (checkNumber > 0) {
-                number = checkNumber;
-                break;
+    bool damaged = false;
+    if (CARBONSUPPORT_FSOPEN(registerName, GLOBALVARIABLES_ALTVREFS[kRegistersSlot], &refNum) == noErr) {
+        LongInt eof = 0;
+        if (GetEOF(refNum, &eof) == noErr) {
+            // Bytes past the last whole entry: the register is cut short.
+            damaged = eof % kV9RegisterSize != 0;
+            // The entries are in date order: walk back from the last whole one
+            // to the first that carries a check number (0 and below mark
+            // entries without one).
+            for (LongInt pos = eof / kV9RegisterSize * kV9RegisterSize - kV9RegisterSize; pos >= 0;
+                 pos -= kV9RegisterSize) {
+                alignas(4) uint8_t entry[kV9RegisterSize] = {};
+                LongInt count = kV9RegisterSize;
+                if (SetFPos(refNum, fsFromStart, pos) != noErr) break;
+                if (PAYROLLVARIABLES_ADJREAD(refNum, &count, entry, "V9Register") != noErr ||
+                    count != kV9RegisterSize) {
+                    damaged = true;
+                    break;
+                }
+                LongInt checkNumber = 0;
+                std::memcpy(&checkNumber, entry, sizeof checkNumber);
+                if (checkNumber > 0) {
+                    number = checkNumber;
+                    break;
+                }
             }
         }
+        FSClose(refNum);
     }
-    FSClose(refNum);
-    return LongInt(LongWord(number) + 1);  // the largest number wraps rather than overflows
+    // A number a posted check carries is never handed out again, whatever
+    // the register holds (a register cut short or zeroed loses its numbers).
+    const LongInt paid = setprintunit::HighestPaidCheckNumber(GLOBALVARIABLES_ALTVREFS[1]);
+    if (paid > number) number = paid;
+    const LongInt next = LongInt(LongWord(number) + 1);  // the largest number wraps rather than overflows
+    if (damaged) {
+        Str255 text;
+        NumToString(next, text);
+        LogFailure("Damaged check register: " + std::string(registerName.bytes()), ioErr);
+        utilities::StopMessage(Str255::fromBytes("The check register \"" + registerName.utf8() +
+                                                 "\" is damaged: its last entry is cut short.  The next check "
+                                                 "number, " + std::string(text.bytes()) +
+                                                 ", follows its whole entries and the pay histories; please restore "
+                                                 "the register from a backup."));
+    }
+    return next;
 }
 
 void UTILITIES_CONVERTCOMBARR(const Str255& text, CombArr& formula) {

@@ -9,6 +9,7 @@
 #include "company/DiskUtils.h"
 #include "company/EZEntryEditor.h"
 #include "company/MultiMainDLogs.h"
+#include "platform/ScriptedUser.h"
 #include "storage/FileSortUtils.h"
 #include "tests/company/EmployeeFixture.h"
 #include "ui/Utilities.h"
@@ -256,9 +257,9 @@ TEST_F(EmployeeFile, LoadAndSaveKeepEveryResource) {
 }
 
 TEST_F(EmployeeFile, DataForkHoldsOnlyTheSettingsInMemory) {
-    // A setting of an unknown kind and a trailing piece of a record: loading
-    // passes over both and the next save cuts them off; a shorter chain cuts
-    // the fork.
+    // A setting of an unknown kind: loading passes over it and the next save
+    // cuts it off; a shorter chain cuts the fork. A trailing piece of a
+    // record is damage: the file is not loaded until it is whole again.
     NewRecord rec = Employee("Cut Short", 10.0, kPayWeekly, true);
     WriteEmployee("Short, Cut", rec,
                   {Setting(kItemIncome, 0, 10.0, Bit(itHourly)), Setting(9, 0, 1.0, 0), Setting(kItemDeduction, 0, 0, Bit(dtFederal)),
@@ -270,6 +271,16 @@ TEST_F(EmployeeFile, DataForkHoldsOnlyTheSettingsInMemory) {
         LongInt n = 30;
         const Bytes junk(30, 0x55);
         ASSERT_EQ(FSWrite(ref, &n, junk.data()), noErr);
+        FSClose(ref);
+    }
+    platform::ScriptedUser::Get().alertButton(1);
+    DISKUTILS_NEWOPENFILE(false, SpecOf("Short, Cut"));
+    EXPECT_TRUE(platform::ScriptedUser::Get().finished());
+    ASSERT_FALSE(GLOBALVARIABLES_ISOPEN);
+    {
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, emp_, "Short, Cut", fsRdWrPerm, &ref), noErr);
+        ASSERT_EQ(SetEOF(ref, 806 + 4 * 104), noErr);
         FSClose(ref);
     }
     DISKUTILS_NEWOPENFILE(false, SpecOf("Short, Cut"));

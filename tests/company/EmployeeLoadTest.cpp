@@ -389,7 +389,9 @@ TEST_F(EmployeeLoad, OpeningFailsCleanlyForMissingShortOrForeignFiles) {
             EXPECT_EQ(scriptedanswers::LastAlert().texts, std::vector<std::string>{"Error accessing file!"});
         }
     }
-    EXPECT_EQ(scriptedanswers::AlertMessages().back(), "Error number -39 opening the file.  Operation failed.");
+    EXPECT_EQ(scriptedanswers::AlertMessages().back(),
+              "The employee file \"Short\" is damaged: it ends inside its employee record.  It was not opened, and no "
+              "check of it can be posted until it is restored from a backup.");
     EXPECT_EQ(readFile("Victim"), std::string(806, 'v'));
 }
 

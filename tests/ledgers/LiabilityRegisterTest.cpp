@@ -219,12 +219,14 @@ TEST_F(LiabilityPosting, LinesOfOneItemZeroAndNegativeAmounts) {
     EXPECT_EQ(Balances(rows), (std::vector<LongInt>{500, 300, 600}));
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0].description.utf8(), "A name longer than forty characters, cut");
-    // A register whose file is gone is reported; the others are still posted.
+    // A register cut short is reported before any register is written.
     writeLiability("Later", kItemDeduction, 1);
     LIABILITYREGS_DOWNLOADLIABREGS();
-    writeRaw("Dues", kLiabilityRegisterFileType, rawBytes("Dues") + "x");
+    const std::string cut = rawBytes("Dues") + "x";
+    writeRaw("Dues", kLiabilityRegisterFileType, cut);
     EXPECT_EQ(LIABILITYREGS_UPDATELIABREGS2(), ioErr);
-    EXPECT_EQ(Balances(readLiability("Later")), (std::vector<LongInt>{500, 300, 600}));
+    EXPECT_TRUE(readLiability("Later").empty());
+    EXPECT_EQ(rawBytes("Dues"), cut);
 }
 
 // ---- A deleted paycheck ----------------------------------------------------------------------

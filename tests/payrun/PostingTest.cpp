@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/InitUtils.h"
 #include "benefits/FlexPlan.h"
 #include "calc/CalcUtils.h"
 #include "calc/JobCosting.h"
@@ -268,6 +270,150 @@ TEST_F(Posting, APayHistoryCutShortIsNamedAndNothingIsPosted) {
         EXPECT_EQ(differences(files(), before), std::vector<std::string>{});
         EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1002);
     }
+}
+
+// An employee file cut inside a record (to nothing, to half, short of a few
+// bytes) or zeroed is named as damaged when it is loaded, and no check of it
+// is posted: not gross pay without its taxes, not an entry without a name.
+TEST_F(Posting, ADamagedEmployeeFileIsNamedAndNothingIsPosted) {
+    const std::string file = home() + "/Employee Files/Doe, Jane";
+    const auto pristine = files();
+    const std::string bytes = pristine.at(file);
+    ASSERT_EQ(bytes.size(), std::size_t(kNewRecordSize + 4 * kOtherRecordSize));
+    struct Case {
+        const char* label;
+        std::string damaged;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"cut to nothing", "", "it ends inside its employee record"},
+        {"cut to half", bytes.substr(0, bytes.size() / 2), "it ends inside its employee record"},
+        {"cut by 7 bytes", bytes.substr(0, bytes.size() - 7), "it ends inside one of its item settings"},
+        {"zeroed", std::string(bytes.size(), '\0'), "its employee record is blank"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        putBack(pristine);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.damaged;
+        const auto before = files();
+        user.clear();
+        user.alertButton(1);  // the message
+        DISKUTILS_NEWCLOSEFILE();
+        DISKUTILS_NEWOPENFILE(false, SpecOf("Doe, Jane"));
+        EXPECT_FALSE(GLOBALVARIABLES_ISOPEN);
+        EXPECT_TRUE(user.finished());
+        ASSERT_NE(user.lastAlert(), nullptr);
+        std::string told;
+        for (const std::string& t : user.lastAlert()->texts) told += t;
+        EXPECT_NE(told.find("The employee file \"Doe, Jane\" is damaged: " + std::string(c.why)), std::string::npos)
+            << told;
+        PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+        EXPECT_FALSE(SETPRINTUNIT_POSTCHECK());
+        EXPECT_EQ(differences(files(), before), std::vector<std::string>{});
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
+    }
+}
+
+// A liability register of the check whose companion is missing or damaged,
+// or whose file is gone, is named and stops the posting before anything is
+// written: its item names it, whatever the folder's listing says.
+TEST_F(Posting, AMissingOrDamagedLiabilityRegisterStopsThePosting) {
+    const std::string folder = home() + "/Registers/";
+    const auto pristine = files();
+    struct Case {
+        const char* label;
+        std::function<void()> damage;
+        bool listedAgain;  // the list is made again, as at the next start
+        const char* told;
+    };
+    const Case cases[] = {
+        {"companion deleted", [&] { fs::remove(folder + "._Federal"); }, true,
+         "the liability register \"Federal\" is damaged"},
+        {"companion damaged", [&] { std::ofstream(folder + "._Federal", std::ios::binary | std::ios::trunc) << "garbage"; },
+         true, "the liability register \"Federal\" is damaged"},
+        {"file deleted", [&] { fs::remove(folder + "Federal"); }, true, "the liability register \"Federal\" is missing"},
+        {"file and companion deleted while open",
+         [&] {
+             fs::remove(folder + "Federal");
+             fs::remove(folder + "._Federal");
+         },
+         false, "the liability register \"Federal\" is missing"},
+        {"rows cut short", [&] { std::ofstream(folder + "Federal", std::ios::binary | std::ios::app) << "xyz"; }, true,
+         "the liability register \"Federal\" is damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        putBack(pristine);
+        LIABILITYREGS_DOWNLOADLIABREGS();
+        c.damage();
+        if (c.listedAgain) LIABILITYREGS_DOWNLOADLIABREGS();
+        load();
+        const auto before = files();
+        user.clear();
+        user.alertButton(1);  // the message
+        EXPECT_FALSE(SETPRINTUNIT_POSTCHECK());
+        EXPECT_TRUE(user.finished());
+        ASSERT_NE(user.lastAlert(), nullptr);
+        std::string told;
+        for (const std::string& t : user.lastAlert()->texts) told += t;
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_EQ(differences(files(), before), std::vector<std::string>{});
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
+    }
+    // Put back, the check posts its rows to both registers.
+    putBack(pristine);
+    LIABILITYREGS_DOWNLOADLIABREGS();
+    load();
+    user.clear();
+    const std::size_t rows = readLiability("Federal").size();
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    EXPECT_EQ(readLiability("Federal").size(), rows + 1);
+}
+
+// The check register cut to nothing, zeroed or cut short by 7 bytes: the
+// next check number at start still follows the numbers the pay histories
+// carry, never number 100 again, and a register cut short is named.
+TEST_F(Posting, TheNextCheckNumberNeverGoesBelowOnePaidAlready) {
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    ASSERT_EQ(setprintunit::ReadPayHistory("Doe, Jane", emp_).at(0).index.checkNumber, 1001);
+    const std::string path = home() + "/Registers/Check Register";
+    const auto posted = files();
+    const std::string entries = posted.at(path);
+    struct Case {
+        const char* label;
+        std::string damaged;
+        bool named;
+    };
+    const Case cases[] = {
+        {"cut to nothing", "", false},
+        {"zeroed", std::string(entries.size(), '\0'), false},
+        {"cut by 7 bytes", entries.substr(0, entries.size() - 7), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        putBack(posted);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.damaged;
+        user.clear();
+        if (c.named) user.alertButton(1);
+        GLOBALVARIABLES_CHECKNUMBER = 0;
+        RepairDefaultsAtEndOfStartUp();  // the start-up's check number
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1002);
+        std::string told;
+        if (user.lastAlert())
+            for (const std::string& t : user.lastAlert()->texts) told += t;
+        EXPECT_EQ(told.find("The check register \"Check Register\" is damaged") != std::string::npos, c.named)
+            << told;
+    }
+    // The next check takes that number.
+    putBack(posted);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "";
+    user.clear();
+    RepairDefaultsAtEndOfStartUp();
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = Day(2026, 3, 27);
+    load();
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
+    EXPECT_EQ(setprintunit::ReadPayHistory("Doe, Jane", emp_).at(1).index.checkNumber, 1002);
 }
 
 TEST_F(Posting, AMissingPayHistoryIsMadeOnlyWhenThePersonAgrees) {

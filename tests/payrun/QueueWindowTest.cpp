@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "storage/PostingJournal.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
+#include "tests/support/FileTree.h"
 #include "tests/support/Packed.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/FileTree.h"
@@ -206,6 +208,106 @@ TEST_F(QueueWindow, ACheckThatIsNotPostedStaysInTheQueue) {
     EXPECT_FALSE(queueExists());
     EXPECT_EQ(history("Lopez, Maria").size(), 1u);
     EXPECT_EQ(history("Carter, James").size(), 1u);
+}
+
+// A queue whose data fork is cut (to nothing, to half, by 7 bytes), whose
+// rows of one check are zeroed, or whose entry has one byte of its net pay
+// changed: each damaged check is named before the pass and kept with its
+// lines, the sound ones are posted once, and the queue stays.
+TEST_F(QueueWindow, DamagedChecksAreNamedAndKeptAndTheOthersPosted) {
+    namespace fs = std::filesystem;
+    const std::string rowsPath = platform::PathOfDirID(folder()) + "/" + kPayrollQueueName;
+    const filetree::Files pristine = filetree::Below(home());
+    const auto entries = queue();
+    ASSERT_EQ(entries.size(), 3u);
+    const LongInt length = LongInt(fs::file_size(rowsPath));
+    ASSERT_EQ(entries[2].entry.end, length);
+    auto cutTo = [&](LongInt bytes) { return [&, bytes] { fs::resize_file(rowsPath, std::uintmax_t(bytes)); }; };
+    // The checks whose lines a cut leaves short.
+    auto cutOff = [&](LongInt bytes) {
+        std::vector<bool> damaged;
+        for (const auto& c : entries) damaged.push_back(c.entry.end > bytes);
+        return damaged;
+    };
+    struct Case {
+        const char* label;
+        std::function<void()> damage;
+        std::vector<bool> damaged;  // by queue entry
+    };
+    const Case cases[] = {
+        {"data fork cut to nothing", cutTo(0), cutOff(0)},
+        {"data fork cut to half", cutTo(length / 2), cutOff(length / 2)},
+        {"data fork cut by 7 bytes", cutTo(length - 7), cutOff(length - 7)},
+        {"the rows of one check zeroed",
+         [&] {
+             std::fstream f(rowsPath, std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp(entries[1].entry.start);
+             const std::string zeros(std::size_t(entries[1].entry.end - entries[1].entry.start), '\0');
+             f.write(zeros.data(), std::streamsize(zeros.size()));
+         },
+         {false, true, false}},
+        {"one byte of a net pay changed",
+         [&] {
+             const SmallInt ref = HOpenResFile(0, folder(), Str255(kPayrollQueueName), fsRdWrPerm);
+             ASSERT_GT(ref, 0);
+             Handle h = Get1Resource(kQueueIndexType, entries[1].id);
+             ASSERT_NE(h, nullptr);
+             reinterpret_cast<uint8_t*>(*h)[offsetof(QueueIndexRec, net) + 2] ^= 0x10;
+             ChangedResource(h);
+             WriteResource(h);
+             CloseResFile(ref);
+         },
+         {false, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& [path, bytes] : filetree::Below(home()))
+            if (!pristine.count(path)) fs::remove(fs::path(home()) / path);
+        for (const auto& [path, bytes] : pristine)
+            std::ofstream(fs::path(home()) / path, std::ios::binary | std::ios::trunc) << bytes;
+        GLOBALVARIABLES_CHECKNUMBER = 1001;
+        c.damage();
+        user.clear();
+        user.clickItem(1);     // the record options
+        user.alertButton(1);   // the damaged checks named
+        user.clickItem(2);     // the summary's destination
+        SETPRINTUNIT_JUSTENTER = true;
+        PRINTQUEUEUNIT_PRINTQUEUE(true);
+        SETPRINTUNIT_JUSTENTER = false;
+        EXPECT_TRUE(user.finished());
+        std::string told;
+        if (const platform::ShownAlert* a = user.lastAlert())
+            for (const std::string& t : a->texts) told += t;
+        EXPECT_NE(told.find("damaged and are left in it"), std::string::npos) << told;
+        ASSERT_TRUE(queueExists()) << "the queue stays while a check in it was not posted";
+        const auto left = queue();
+        ASSERT_EQ(left.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(kEmployees[i]);
+            const std::string quoted = std::string("\"") + kEmployees[i] + "\"";
+            EXPECT_EQ(told.find(quoted) != std::string::npos, bool(c.damaged[i])) << told;
+            EXPECT_EQ(history(kEmployees[i]).size(), c.damaged[i] ? 0u : 1u);
+            // A damaged check keeps its entry as it was; a posted one addresses no lines.
+            if (c.damaged[i])
+                EXPECT_EQ(left[i].entry.end, entries[i].entry.end);
+            else
+                EXPECT_EQ(QueueRowCount(left[i].entry), 0);
+        }
+    }
+}
+
+// A queued check whose employee file was zeroed is not posted under an
+// empty name: it stays in the queue and the user is told.
+TEST_F(QueueWindow, ACheckOfAZeroedEmployeeFileStaysInTheQueue) {
+    const std::string carter = platform::PathOfDirID(folder()) + "/Carter, James";
+    const auto size = std::filesystem::file_size(carter);
+    std::ofstream(carter, std::ios::binary | std::ios::trunc) << std::string(std::size_t(size), '\0');
+    recordAll(true, true);
+    EXPECT_NE(alertText().find("could not be recorded"), std::string::npos) << alertText();
+    EXPECT_TRUE(history("Carter, James").empty());
+    for (const V9Register& e : registerEntries()) EXPECT_FALSE(Str255(e.payee).empty());
+    ASSERT_TRUE(queueExists());
+    EXPECT_GT(QueueRowCount(queue().at(1).entry), 0);
 }
 
 // The summary lists every queued check that has lines, whatever its process

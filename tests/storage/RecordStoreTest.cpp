@@ -518,7 +518,8 @@ TEST_F(RecordStore, ReadAtEndOfFileLeavesTheBufferUntouched) {
 }
 
 // Rows read as one block are converted record by record, the same as one
-// read per record; a record cut short ends the block with eofErr, the whole
+// read per record; a record cut short ends the block with kShortRecordErr
+// (fewer whole records than asked: eofErr), the whole
 // records before it kept; a name that is no record type reads each record
 // as it stands, with the fall-through lines.
 TEST_F(RecordStore, ABlockOfRecordsReadsAsRecordByRecord) {
@@ -540,7 +541,7 @@ TEST_F(RecordStore, ABlockOfRecordsReadsAsRecordByRecord) {
         std::size_t rows;
         OSErr result;
     };
-    for (const Case& c : {Case{"every row", 3 * 96, 3, 3, noErr}, Case{"the last row cut short", 2 * 96 + 40, 3, 2, eofErr},
+    for (const Case& c : {Case{"every row", 3 * 96, 3, 3, noErr}, Case{"the last row cut short", 2 * 96 + 40, 3, 2, kShortRecordErr},
                           Case{"fewer rows than asked", 96, 3, 1, eofErr}}) {
         SCOPED_TRACE(c.name);
         SetFileBytes(std::vector<uint8_t>(stored.begin(), stored.begin() + std::ptrdiff_t(c.fileBytes)));
@@ -579,14 +580,14 @@ TEST_F(RecordStore, MismatchedReadsLogAndConvertOnlyWhatWasDelivered) {
         {"asked 94 of a QBLinkRec", "QBLinkRec", 96, {{0, 2}, {2, 2}, {88, 4}}, 96, 94, noErr, 94,
          {"***** Data Size Mismatch in ReadQBLinkRec *****",
           "***** Data Read mismatch in ReadQBLinkRec - expected 96 bytes, but only read 94 *****"}},
-        {"file ends after 94 bytes", "qblinkrec", 96, {{0, 2}, {2, 2}, {88, 4}}, 94, 96, eofErr, 94,
+        {"file ends after 94 bytes", "qblinkrec", 96, {{0, 2}, {2, 2}, {88, 4}}, 94, 96, kShortRecordErr, 94,
          {"***** Data Read mismatch in ReadQBLinkRec - expected 96 bytes, but only read 94 *****"}},
-        {"file ends inside a field", "QBLinkRec", 96, {{0, 2}, {2, 2}, {88, 4}}, 90, 96, eofErr, 90,
+        {"file ends inside a field", "QBLinkRec", 96, {{0, 2}, {2, 2}, {88, 4}}, 90, 96, kShortRecordErr, 90,
          {"***** Data Read mismatch in ReadQBLinkRec - expected 96 bytes, but only read 90 *****"}},
         {"more than the record", "QBLinkRec", 96, {{0, 2}, {2, 2}, {88, 4}}, 100, 100, noErr, 100,
          {"***** Data Size Mismatch in ReadQBLinkRec *****",
           "***** Data Read mismatch in ReadQBLinkRec - expected 96 bytes, but only read 100 *****"}},
-        {"extended cut short", "extended", 8, {{0, 8}}, 4, 8, eofErr, 4,
+        {"extended cut short", "extended", 8, {{0, 8}}, 4, 8, kShortRecordErr, 4,
          {"***** Data Read mismatch in Readt_extended - expected 8 bytes, but only read 4 *****"}},
         {"extended asked short", "Extended", 8, {{0, 8}}, 8, 4, noErr, 4,
          {"***** Data Size Mismatch in ReadExtended *****",
