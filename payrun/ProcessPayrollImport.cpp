@@ -195,10 +195,12 @@ bool ReadNumber(const Str255& text, int decimals, LongInt& value) {
 }
 
 // The five values of a tab-separated line (fields 2 to 6): three hours with
-// three decimals, commission and bonus with two. False when one is no number.
+// three decimals, commission and bonus with two. False when one is no number
+// or is negative.
 bool ReadLineValues(const V17BBlockArray& f, LongInt values[5]) {
     return ReadNumber(f[2], 3, values[0]) && ReadNumber(f[3], 3, values[1]) && ReadNumber(f[4], 3, values[2]) &&
-           ReadNumber(f[5], 2, values[3]) && ReadNumber(f[6], 2, values[4]);
+           ReadNumber(f[5], 2, values[3]) && ReadNumber(f[6], 2, values[4]) &&
+           std::all_of(values, values + 5, [](LongInt v) { return v >= 0; });
 }
 
 // The whole chosen import file; false when it cannot be read.
@@ -489,7 +491,7 @@ void PROCESSPAYROLL_V17READCSVIMPORTFILE() {
         if (!import) continue;
         LongInt h = 0, ot = 0, dot = 0;
         const bool ok = ReadNumber(f[3], 3, h) && (is(f[4], "-") || ReadNumber(f[4], 3, ot)) &&
-                        (is(f[6], "-") || ReadNumber(f[6], 3, dot));
+                        (is(f[6], "-") || ReadNumber(f[6], 3, dot)) && h >= 0 && ot >= 0 && dot >= 0;
         if (!ok) {
             bad.push_back(lines[r].lineNumber);
             continue;
