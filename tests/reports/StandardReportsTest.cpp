@@ -81,8 +81,9 @@ TEST_F(StandardReports, The941SummaryOfAQuarterMatchesThePostedChecks) {
                 if (r.kind == ytdGeneral && r.item == ytdCodeEICPayment) day -= a;
             }
         }
-        x.employees += paid;
+        x.employees += paid && !reporttest::Is1099Recipient(e);  // a contractor is no employee
     }
+    ASSERT_LT(x.employees, 3) << "the sample company's contractor was paid too";
     ASSERT_GT(x.fedTax, 0);
     ASSERT_GT(x.ssTax, 0);
     ASSERT_GT(x.medTax, 0);
