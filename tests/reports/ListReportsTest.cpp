@@ -365,6 +365,42 @@ TEST_F(ListReports, PayHistorySummaryOverTwoYears) {
 }
 
 
+// A deduction whose type word names several kinds goes to one column only:
+// Social Security and Medicare together to FICA, federal and state to
+// Federal, two of the other kinds to Misc, each counted once.
+TEST_F(ListReports, PayHistorySummaryPutsADeductionInOneColumn) {
+    auto deduction = [](LongInt type, LongInt amount) {
+        YTDRecord r{};
+        r.kind = ytdDeduction, r.typeWord = type, r.amount = amount;
+        return r;
+    };
+    std::vector<YTDRecord> rows(1);
+    rows[0].kind = ytdGeneral, rows[0].item = ytdCodeRegular, rows[0].amount = 100000;
+    rows.push_back(deduction((1 << dtSocialSecurity) | (1 << dtMedicare), 500));
+    rows.push_back(deduction((1 << dtFederal) | (1 << dtState), 300));
+    rows.push_back(deduction((1 << dtMisc) | (1 << dtGroup1), 200));
+    YTDIndexRec index{};
+    index.postingDate = Day(2024, 3, 8);
+    index.checkNumber = 7101;
+    SmallInt id = 0;
+    ASSERT_EQ(setprintunit::AppendPostedCheck(Str255("Carter, James"), GLOBALVARIABLES_ALTVREFS[1], rows, index, id),
+              noErr);
+    GLOBALVARIABLES_THEDATEMODE = {};
+    GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Tween;
+    GLOBALVARIABLES_THEDATEMODE.firstDate = Day(2024, 3, 1);
+    GLOBALVARIABLES_THEDATEMODE.lastDate = Day(2024, 3, 31);
+    list.name = Str63("Carter, James");
+    user.waitDialog(830).clickItem(1);
+    const Lines lines = text(NEWREPORTS_YTDLINE_(), "columns.txt");
+    const auto* total = LineStarting(lines, "Totals");
+    ASSERT_TRUE(total);
+    ASSERT_EQ(total->size(), 10u);
+    std::vector<LongInt> columns;
+    for (std::size_t c = 2; c < 10; ++c) columns.push_back(Cents((*total)[c]));
+    // Gross, Federal, State, Local, FICA, Misc, Pension, Net Pay.
+    EXPECT_EQ(columns, (std::vector<LongInt>{100000, 300, 0, 0, 500, 200, 0, 100000 - 1000}));
+}
+
 // The federal tax and unemployment summaries of the first quarter with the
 // items picked in their dialog: each employee's row holds what his checks
 // carry, and each total row is the sum of the rows above it.
