@@ -251,14 +251,18 @@ TEST_F(NewCheckHours, HoursOfTheLastCheckThenOfTheImportFile) {
     EXPECT_EQ((**overtime).entryValue, 3.0);
     EXPECT_EQ((**commission).entryValue, 12.5);
 
-    chooseImport(name + "\t4O\t3\t0\t0\t0\n");  // a letter O in the hours
-    user.alertButton(1);
-    const std::size_t before = platform::ShownAlerts().size();
-    PROCESSPAYROLL_RETRIEVEDEFAULTHOURS();
-    ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
-    EXPECT_NE(platform::ShownAlerts().back().texts[0].find(": 1."), std::string::npos);
-    EXPECT_EQ(Packed((**regular).rec.extra), 37.5);  // the last check's hours stand
-    EXPECT_EQ((**commission).entryValue, 12.5);
+    // A letter O in the hours, a negative quantity.
+    for (const char* hours : {"4O", "-40"}) {
+        SCOPED_TRACE(hours);
+        chooseImport(name + "\t" + hours + "\t3\t0\t0\t0\n");
+        user.alertButton(1);
+        const std::size_t before = platform::ShownAlerts().size();
+        PROCESSPAYROLL_RETRIEVEDEFAULTHOURS();
+        ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
+        EXPECT_NE(platform::ShownAlerts().back().texts[0].find(": 1."), std::string::npos);
+        EXPECT_EQ(Packed((**regular).rec.extra), 37.5);  // the last check's hours stand
+        EXPECT_EQ((**commission).entryValue, 12.5);
+    }
 
     MULTIMAINDLOGS_IMPORTFROMTC = true;
     (**regular).rec.extra = 1;
