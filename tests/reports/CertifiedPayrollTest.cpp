@@ -256,10 +256,13 @@ protected:
 // Lopez has no time cards: her days stay blank and her hours are those of
 // her lines, as before. Each block names its own job, a dash without one.
 TEST_F(CertifiedWeek, DaysFromTimeCardsAndProjectsFromJobs) {
-    post("Carter, James", 0, {{ytdGeneral, ytdCodeRegular, 10000, 5000}});
+    post("Carter, James", 0, {{ytdGeneral, ytdCodeRegular, 20000, 3000}});
     const Lines lines = run("week.txt");
     const Lines carter = Block(lines, "James Carter");
     ASSERT_GE(carter.size(), 2u);
+    const auto carterPay = LineStarting(carter, "Regular Pay");
+    ASSERT_NE(carterPay, nullptr);
+    EXPECT_EQ((*carterPay)[2], "66.67") << "200.00 over 3 hours, rounded to the cent";
     EXPECT_EQ(carter[1][0], Str255("Project:  \u2014").bytes()) << "a dash, in the file's MacRoman";
     EXPECT_GT(LineStarting(lines, "Project:  Dock"), LineStarting(lines, "Priya Shah")) << "not in the header";
 

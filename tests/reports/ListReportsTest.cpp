@@ -833,7 +833,7 @@ TEST_F(ListReports, JobCostPayDetailKeepsJobsApart) {
     std::vector<YTDRecord> rows(3);
     rows[0].kind = rows[1].kind = ytdIncome;
     rows[0].job = 70000, rows[0].amount = 10000, rows[0].hours = 10000;
-    rows[1].job = 4464, rows[1].amount = 2500, rows[1].hours = 2000;
+    rows[1].job = 4464, rows[1].amount = 20000, rows[1].hours = 3000;
     rows[2].kind = ytdEmployer, rows[2].amount = 700, rows[2].rate = 12500;
     YTDIndexRec index{};
     index.postingDate = Day(2026, 5, 1);
@@ -853,7 +853,8 @@ TEST_F(ListReports, JobCostPayDetailKeepsJobsApart) {
     ASSERT_TRUE(dock && yard);
     EXPECT_EQ(dock->back(), "100.00");
     EXPECT_EQ((*dock)[1], "10.00") << "the rate per hour";
-    EXPECT_EQ(yard->back(), "25.00");
+    EXPECT_EQ(yard->back(), "200.00");
+    EXPECT_EQ((*yard)[1], "66.67") << "200.00 over 3 hours, rounded to the cent";
     const auto at = [&](const std::string& t) { return std::find(titles.begin(), titles.end(), t) - titles.begin(); };
     EXPECT_LT(at("Total Income"), at("Employer Paid:"));
     EXPECT_LT(at("Employer Paid:"), at("Total Employer Paid"));
@@ -1142,6 +1143,16 @@ TEST_F(ListReports, EmployeeDataDetailGivesEachEmployeeAPage) {
     EXPECT_EQ(federal, 3u);
     EXPECT_TRUE(LineStarting(lines, "Deductions:"));
     EXPECT_TRUE(LineStarting(lines, "Employer Paid:"));
+    // Each heading has a field for every field of the item lines under it.
+    for (const char* head : {"Income:", "Deductions:", "Employer Paid:"}) {
+        SCOPED_TRACE(head);
+        std::size_t i = 0;
+        while (i < lines.size() && (lines[i].empty() || lines[i][0] != head)) ++i;
+        std::size_t j = i + 1;
+        while (j < lines.size() && lines[j].empty()) ++j;
+        ASSERT_LT(j, lines.size());
+        EXPECT_EQ(lines[i].size(), lines[j].size()) << lines[j][0];
+    }
 }
 
 

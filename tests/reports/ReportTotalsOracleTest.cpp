@@ -366,11 +366,13 @@ TEST_F(ReportTotals, CertifiedPayroll) {
     std::size_t incomeLines = 0;
     for (const auto& l : totals) {
         if (l.size() == 1 && l[0] == "Deductions") inDeductions = true;
-        if (!inDeductions && l.size() == 7 && l[1] == "Payrate:") {
+        // The totals' item rows have the five fields of an employee's.
+        if (!inDeductions && l.size() >= 5 && l[1] == "Payrate:") {
             ++incomeLines;
+            ASSERT_EQ(l.size(), 5u) << l[0];
             ASSERT_TRUE(incomes.count(l[0])) << l[0];
-            EXPECT_EQ(Cents(l[6]), incomes[l[0]].first) << l[0];
-            EXPECT_EQ(l[4].empty() ? 0 : Thousandths(l[4]), incomes[l[0]].second) << l[0];
+            EXPECT_EQ(Cents(l[4]), incomes[l[0]].first) << l[0];
+            EXPECT_EQ(l[3].empty() ? 0 : Thousandths(l[3]), incomes[l[0]].second) << l[0];
         }
         if (inDeductions && (l.size() == 2 || l.size() == 4)) {
             for (std::size_t i = 0; i + 1 < l.size(); i += 2) EXPECT_EQ(Cents(l[i + 1]), deductions[l[i]]) << l[i];
@@ -402,6 +404,9 @@ TEST_F(ReportTotals, DepartmentReport) {
 
 TEST_F(ReportTotals, FederalTaxAndUnemploymentSummaries) {
     Lines lines = text(PV75REPORTS_FEDERALTAXREPORT, "12.txt", 820, [&] {
+        // The dialog says what the report's items hold, for the report.
+        user.expectItemText(3, "Choose the deductions that hold the federal income tax, social security and Medicare "
+                               "withheld. Click a name to change it.");
         choose(7, kFederalTax + 1);
         choose(8, kSocialSecurity + 1);
         choose(9, kMedicare + 1);
@@ -437,6 +442,8 @@ TEST_F(ReportTotals, FederalTaxAndUnemploymentSummaries) {
     EXPECT_EQ(taxes[5], all.federal + all.fica + all.ssMatch + all.medMatch);
 
     lines = text(PV75REPORTS_UNEMPLOYMENTSUMMARY, "13.txt", 820, [&] {
+        user.expectItemText(3, "Choose the employer paid items that hold the federal and the state unemployment tax. "
+                               "Click a name to change it.");
         choose(7, kFUTA + 1);
         choose(8, kSUTA + 1);
     });
