@@ -475,6 +475,11 @@ void PROCESSPAYROLL_V17READCSVIMPORTFILE() {
     std::vector<LongInt> bad;
     LongInt counter = -99;
     Str255 employee;
+    struct CsvSum {
+        Str255 employee, item;
+        int64_t hours = 0, overtime = 0, doubleOvertime = 0;
+    };
+    std::vector<CsvSum> sums;
     auto is = [](const Str255& a, const char* b) { return EqualString(a, Str255(b), false, false); };
     for (std::size_t r = 3; r < lines.size(); ++r) {
         const V17BBlockArray& f = lines[r].fields;
@@ -496,8 +501,19 @@ void PROCESSPAYROLL_V17READCSVIMPORTFILE() {
             bad.push_back(lines[r].lineNumber);
             continue;
         }
-        PROCESSPAYROLL_ADDINCOMESOURCEHOURS(employee, f[2], h, ot, dot);
+        // The rows of one employee and income add up (a row per job, say).
+        auto same = [&](const CsvSum& s) {
+            return EqualString(s.employee, employee, false, false) && EqualString(s.item, f[2], false, false);
+        };
+        auto sum = std::find_if(sums.begin(), sums.end(), same);
+        if (sum == sums.end()) sum = sums.insert(sums.end(), CsvSum{employee, f[2]});
+        sum->hours += h, sum->overtime += ot, sum->doubleOvertime += dot;
     }
+    // The sums replace the queued checks' hours.
+    for (const CsvSum& s : sums)
+        PROCESSPAYROLL_ADDINCOMESOURCEHOURS(s.employee, s.item, LongInt(std::min<int64_t>(s.hours, INT32_MAX)),
+                                            LongInt(std::min<int64_t>(s.overtime, INT32_MAX)),
+                                            LongInt(std::min<int64_t>(s.doubleOvertime, INT32_MAX)));
     ReportBadLines(bad);
 }
 

@@ -122,6 +122,8 @@ TEST_F(CertifiedPayroll, TotalsAreTheSumOfThePrintedEmployees) {
     EXPECT_EQ(totalIncomes, incomes);
     EXPECT_EQ(totalDeductions, deductions);
     EXPECT_NE(LineStarting(lines, "Regular Pay"), nullptr);
+    // The totals are the whole period's: no week heads them.
+    for (const auto& l : lines) EXPECT_TRUE(l.empty() || l[0].rfind("Week ending:", 0) != 0) << l[0];
 }
 
 // A correction (negative gross) is not printed without the check box, and
