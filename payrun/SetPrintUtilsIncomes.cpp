@@ -7,7 +7,6 @@
 #include "app/GlobalVariables.h"
 #include "layout/TemplateFiles.h"
 #include "payrun/CheckFormValues.h"
-#include "payrun/PrintQueueUnit.h"
 #include "payrun/SetPrintUnit.h"
 #include "payrun/SetPrintUtils.h"
 #include "storage/CarbonSupport.h"
@@ -129,10 +128,7 @@ void SETPRINTUTILS_GETINCOMES(TemplateHndl fillList) {
                 SetText(slot, amount);
             } else {
                 SetText(slot, prefix + amount);
-                // A built-in pay line is named as on a queued check.
-                const Str255 named =
-                    r.kind == ytdGeneral ? printqueue::LineTitle(r.kind, r.item, false) : Str255(line.title);
-                const std::string_view title = named.bytes();
+                const std::string_view title = line.title.bytes();
                 std::string label = letter + ")" + std::string(title.substr(0, kLabelTitleLength));
                 std::string rated = label;
                 if (CARBONSUPPORT_BTST(r.empFlags, kHourlyFlagBit) && r.hours > 0 && figures.hours != 0) {
