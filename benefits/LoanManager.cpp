@@ -325,8 +325,12 @@ void LOANMANAGER_CHECKLOANMANAGER(LongInt& payment, LongInt& remaining, SmallInt
         diskutils::EmployeeResFork fork(file.name, file.folder, fsRdWrShPerm);
         if (fork.ok()) stored = ReadStoredSetup();
     }
-    if (!stored || stored->balance <= 0) return;
+    if (!stored) return;
     const LMDataRec setup = *stored;
+    // While a set-up names a deduction item, that item's line on the check is
+    // the repayment worked out here, 0 once the loan is repaid.
+    deductionIndex = setup.deductionIndex;
+    if (setup.balance <= 0) return;
 
     // A check with no net pay left repays nothing, and none repays more than
     // its net pay. The percent of the net is compared and rounded exactly:
@@ -350,7 +354,6 @@ void LOANMANAGER_CHECKLOANMANAGER(LongInt& payment, LongInt& remaining, SmallInt
     } else {
         remaining = ClampToLongInt(left);
     }
-    deductionIndex = setup.deductionIndex;
 
     // The interest the balance would carry now, for the check to print: from
     // this employee's own set-up.
@@ -381,6 +384,13 @@ void LOANMANAGER_MAKELOANPAYMENT(LongInt& amount, LongInt& newBalance, LongInt /
     LMMemDataRec& held = LOANMANAGER_G_LMGLOBALS;
     if (!held.data) {
         newBalance = 0;
+        return;
+    }
+    // A repayment never takes the balance below 0, and nothing repaid is no
+    // ledger entry.
+    amount = std::clamp<LongInt>(amount, 0, std::max<LongInt>((**held.data).balance, 0));
+    if (amount == 0) {
+        newBalance = (**held.data).balance;
         return;
     }
     const LongInt balance = ClampToLongInt(int64_t((**held.data).balance) - amount);

@@ -14,6 +14,7 @@
 #include "company/EditCompInfo.h"
 #include "company/NewTypes.h"
 #include "items/V11VEAssistant.h"
+#include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Files.h"
 #include "platform/MacText.h"
@@ -265,6 +266,33 @@ void SearchEmployees(UseSearch& search) {
     }
 }
 
+// The checks waiting in the payroll queue: an income line charged to the
+// job, or whose allocation (kept in the queue's own file) names it.
+void SearchQueue(UseSearch& search) {
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot];
+    const Str255 name(kPayrollQueueName);
+    OSErr err = noErr;
+    const std::vector<queueutils::QueuedCheck> checks = queueutils::ReadQueue(folder, &err);
+    if (Unreadable(err, name, search) || checks.empty()) return;
+    diskutils::EmployeeResFork fork(name, folder, fsRdWrShPerm);
+    for (const queueutils::QueuedCheck& check : checks)
+        for (const QueueRec& q : check.rows) {
+            if (!IsJobLine(q.kind) || q.job == 0) continue;
+            if (q.job < 0) {
+                if (!fork.ok()) continue;
+                fork.use();
+            }
+            YTDRecord row{};
+            row.kind = q.kind;
+            row.amount = q.amount;
+            row.job = q.job;
+            if (!AllocationUsesJob(q.job, row, search.job)) continue;
+            search.set("because it is used by a queued check of employee " + Quoted(Str255(check.entry.employee)) +
+                       ".");
+            return;
+        }
+}
+
 }  // namespace
 
 // ---- Loading and numbering --------------------------------------------------------------
@@ -383,6 +411,7 @@ bool JOBCOSTING_CHECKJOBUSED(SmallInt position) {
     if (search.job < 1) return true;  // never saved: nothing can refer to it
     SearchItemFile(search);
     if (!search.found()) SearchEmployees(search);
+    if (!search.found()) SearchQueue(search);
     if (!search.found()) return true;
     utilities::StopMessage(Str255::fromBytes("Can't delete that job " + std::string(search.reason.bytes())));
     return false;

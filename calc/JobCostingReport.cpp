@@ -191,13 +191,29 @@ void AddEmployee(const Str255& employee, std::vector<JobSum>& jobs, bool detail)
                     fork.use();
                     JOBCOSTING_V14LOADJOBHANDLES(row.job, row.amount, chain, Str255(), false);
                 }
+                // The shares are rounded on their running totals, so that the
+                // rounding remainder goes to a share and the shares of a
+                // fully allocated line add up to its amount and hours exactly.
+                int64_t percentSoFar = 0, amountSoFar = 0;
                 for (JobAssignHndl e = chain; e; e = (**e).next) {
                     const JobAssignRec entry = **e;
-                    const int64_t amount =
-                        (entry.shareFlags & kShareIsPercent)
-                            ? jobcosting::RoundedRatio(int64_t(entry.share) * row.amount, kWholeShare)
-                            : entry.share;
-                    const int64_t hours = JOBCOSTING_V14FIGUREHOURSFROMAMOUNT(e, row);
+                    int64_t amount = 0, hours = 0;
+                    if (entry.shareFlags & kShareIsPercent) {
+                        const int64_t before = percentSoFar;
+                        percentSoFar += entry.share;
+                        amount = jobcosting::RoundedRatio(percentSoFar * row.amount, kWholeShare) -
+                                 jobcosting::RoundedRatio(before * row.amount, kWholeShare);
+                        hours = jobcosting::RoundedRatio(percentSoFar * row.hours, kWholeShare) -
+                                jobcosting::RoundedRatio(before * row.hours, kWholeShare);
+                    } else {
+                        const int64_t before = amountSoFar;
+                        amountSoFar += entry.share;
+                        amount = entry.share;
+                        // An amount share of a line without an amount carries no hours.
+                        if (row.amount != 0)
+                            hours = jobcosting::RoundedRatio(amountSoFar * row.hours, row.amount) -
+                                    jobcosting::RoundedRatio(before * row.hours, row.amount);
+                    }
                     for (JobSum& job : jobs) {
                         if (job.jobId != entry.jobId) continue;
                         AddTo(detail ? EmployeeOf(job, employee).items : job.items, row.item, amount, hours);

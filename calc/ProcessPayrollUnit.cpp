@@ -628,10 +628,14 @@ void PROCESSPAYROLLUNIT_CALCULATEDEDUCTIONS() {
     LongInt payment = 0, remaining = 0;
     SmallInt deductionNumber = 0;
     LOANMANAGER_CHECKLOANMANAGER(payment, remaining, deductionNumber, SETPRINTUNIT_NETPAY);
-    // A loan without a deduction item to repay it through takes nothing.
+    // A loan without a deduction item to repay it through takes nothing; the
+    // item's own line of a loan with nothing to repay now is 0.
     if (payment > 0 && deductionNumber > 0)
         PROCESSPAYROLLUNIT_ADDLOANPAYMENT(payment, UTILITIES_ROUND(100.0 * SETPRINTUNIT_V11GETWAGES(nullptr)),
                                           deductionNumber);
+    else if (deductionNumber > 0)
+        for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next)
+            if ((**h).rec.kind == ytdDeduction && (**h).rec.item == deductionNumber - 1) (**h).rec.amount = 0;
 }
 
 void PROCESSPAYROLLUNIT_ADDLOANPAYMENT(LongInt payment, LongInt wages, SmallInt deductionNumber) {

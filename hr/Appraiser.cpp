@@ -87,18 +87,25 @@ bool APPRAISER_ADDREVUEREMINDER(LongWord date, const Str255& employeeName, const
     SmallInt ref = 0;
     // The reminder file is opened, never made here.
     OSErr err = HOpenDF(0, reminders::FileFolder(), reminders::FileName(), fsRdWrPerm, &ref);
+    const bool missing = err == fnfErr;
     if (err == noErr) {
         // After the last whole record: a torn tail is never a record's start.
         LongInt end = 0;
         err = reminders::SetMarkForNewRecord(ref);
         if (err == noErr) err = GetFPos(ref, &end);
         if (err == noErr) err = reminders::WriteAt(ref, end, rec);
-        FSClose(ref);
+        const OSErr closed = FSClose(ref);
+        if (err == noErr) err = closed;
     }
     KeepTheErr(err);
-    if (err != noErr)
+    if (missing)
         utilities::NoteMessage(Str255("No review reminder was written: the company has no reminder file yet.  "
                                       "Open the reminders calendar once to make it."));
+    else if (err != noErr)
+        utilities::NoteMessage(Str255(("No review reminder was written: the reminder file " +
+                                       utilities::Quoted(reminders::FileName()).utf8() +
+                                       " could not be opened or written (error #" + std::to_string(err) + ").")
+                                          .c_str()));
     if (!employeeFile.empty()) RecordReviewDate(employeeFile, date);
     return true;
 }

@@ -166,9 +166,13 @@ void ToggleEnabled() {
         rec.title = PStr<32>::fromBytes(title);
         if (WriteAt(ref, position, rec) == noErr) {
             SetEnableTitle(rec);
-            // The title field follows, so that the next save keeps the choice.
+            // The title field follows, so that the next save keeps the
+            // choice; a title typed and not yet saved stays as typed.
+            std::string typed(FieldText(kTitleField).bytes());
+            if (!typed.empty() && typed[0] == '\0') typed.erase(0, 1);
+            if (IsDisabled(rec)) typed.insert(0, 1, '\0');
             const bool wasChanged = g.changed;
-            SetFieldText(kTitleField, Str255(rec.title));
+            SetFieldText(kTitleField, Str255::fromBytes(typed));
             g.changed = wasChanged;
         }
     }

@@ -55,7 +55,30 @@ LongWord Seconds(const DateTimeRec& d) {
     return LongWord(secs);
 }
 
-// One step of the kind's rule from date (kinds 1-8).
+// The day of the month a rule's day falls on: the month's last day for a
+// day the month does not have.
+SmallInt ClampedDay(SmallInt day, const DateTimeRec& month) {
+    const SmallInt last = REMINDERUTILS_GETLASTDAY(month);
+    if (day == kLastDayOfMonth || day > last) return last;
+    return day < 1 ? SmallInt(1) : day;
+}
+
+// The rule's day in the month that lies months after date's month, at
+// date's time of day.
+LongWord MonthsOn(LongWord date, SmallInt months, SmallInt ruleDay) {
+    DateTimeRec d = Fields(date);
+    const int index = (d.month - 1) + months;
+    d.year = SmallInt(d.year + index / 12);
+    d.month = SmallInt(index % 12 + 1);
+    d.day = 1;
+    d.day = ClampedDay(ruleDay, d);
+    return Seconds(d);
+}
+
+// One step of the kind's rule from date (kinds 1-8). The months step from
+// the rule's own day (the start's, or the two days of a twice-monthly
+// rule), so that a day a month lacks falls on that month's last day and the
+// next month is back on the rule's day.
 LongWord Step(LongWord date, const ReminderRec& rec) {
     switch (rec.kind) {
     case kReminderDaily: return date + kSecondsPerDay;
@@ -63,42 +86,27 @@ LongWord Step(LongWord date, const ReminderRec& rec) {
     case kReminderBiweekly: return date + 14 * kSecondsPerDay;
     default: break;
     }
-    DateTimeRec d = Fields(date);
     switch (rec.kind) {
     case kReminderTwiceMonthly: {
-        if (d.day == rec.firstDay) {
-            d.day = rec.secondDay == kLastDayOfMonth ? REMINDERUTILS_GETLASTDAY(d) : rec.secondDay;
-            const LongWord second = Seconds(d);
-            if (second > date) return second;
-            // A second day on or before the first one: on to the next month.
-            d = Fields(date);
-        }
-        d.month = SmallInt(d.month + 1);
-        if (d.month > 12) {
-            d.month = SmallInt(d.month - 12);
-            d.year = SmallInt(d.year + 1);
-        }
-        d.day = rec.firstDay;
-        LongWord stepped = Seconds(d);
-        if (stepped <= date) {
-            // A first day of 0 or less would land on or before the date.
-            d.day = 1;
-            stepped = Seconds(d);
-        }
-        return stepped;
+        // The first of the rule's days in this month or the next that lies after date.
+        LongWord best = 0;
+        for (SmallInt months = 0; months <= 1; ++months)
+            for (SmallInt day : {rec.firstDay, rec.secondDay}) {
+                const LongWord when = MonthsOn(date, months, day);
+                if (when > date && (best == 0 || when < best)) best = when;
+            }
+        return best != 0 ? best : date;
     }
     case kReminderMonthly:
     case kReminderQuarterly:
-    case kReminderTwiceYearly: {
-        const SmallInt months = rec.kind == kReminderMonthly ? 1 : rec.kind == kReminderQuarterly ? 3 : 6;
-        d.month = SmallInt(d.month + months);
-        if (d.month > 12) {
-            d.month = SmallInt(d.month - 12);
-            d.year = SmallInt(d.year + 1);
-        }
-        return Seconds(d);
+    case kReminderTwiceYearly:
+    case kReminderYearly: {
+        const SmallInt months = rec.kind == kReminderMonthly     ? 1
+                                : rec.kind == kReminderQuarterly ? 3
+                                : rec.kind == kReminderYearly    ? 12
+                                                                 : 6;
+        return MonthsOn(date, months, Fields(rec.start).day);
     }
-    case kReminderYearly: d.year = SmallInt(d.year + 1); return Seconds(d);
     default: return date;
     }
 }
@@ -117,18 +125,17 @@ bool Falls(LongWord start, SmallInt kind, SmallInt firstDay, SmallInt secondDay,
     case kReminderDaily: return true;
     case kReminderWeekly: return (when - start) % (7 * kSecondsPerDay) == 0;
     case kReminderBiweekly: return (when - start) % (14 * kSecondsPerDay) == 0;
-    case kReminderTwiceMonthly:
-        return day == firstDay || day == secondDay ||
-               (secondDay == kLastDayOfMonth && day == REMINDERUTILS_GETLASTDAY(target));
-    case kReminderMonthly: return day == s.day;
+    // A rule's day that the month lacks falls on the month's last day.
+    case kReminderTwiceMonthly: return day == ClampedDay(firstDay, target) || day == ClampedDay(secondDay, target);
+    case kReminderMonthly: return day == ClampedDay(s.day, target);
     case kReminderQuarterly: {
         const SmallInt q = SmallInt((s.month - 1) % 3 + 1);
-        return day == s.day && (month == q || month == q + 3 || month == q + 6 || month == q + 9);
+        return day == ClampedDay(s.day, target) && (month == q || month == q + 3 || month == q + 6 || month == q + 9);
     }
     case kReminderTwiceYearly:
-        return day == s.day && (month == s.month || (s.month > 6 && month == s.month - 6) ||
-                                (s.month < 7 && month == s.month + 6));
-    case kReminderYearly: return month == s.month && day == s.day;
+        return day == ClampedDay(s.day, target) && (month == s.month || (s.month > 6 && month == s.month - 6) ||
+                                                    (s.month < 7 && month == s.month + 6));
+    case kReminderYearly: return month == s.month && day == ClampedDay(s.day, target);
     case kReminderOnce: return REMINDERUTILS_CURRENTYEAR == s.year && month == s.month && day == s.day;
     default: return false;
     }

@@ -191,19 +191,15 @@ bool YEARCLOSER_DELETETOYEAR() {
     Dim(d, kCurrentEmployee, currentEmployee == Str255("NONE") || currentEmployee.empty());
     Radio(d, {kAllRecords, kDatedBefore}, kDatedBefore);
     Radio(d, {kRemoveFromList, kRemoveAndDelete, kIgnoreMarked}, kIgnoreMarked);
+    // The cut-off offered is the end of the previous year, whatever the month:
+    // records dated before 1 January of this year.
+    unsigned long now = 0;
+    GetDateTime(&now);
+    DateTimeRec today{};
+    SecondsToDate(now, &today);
     {
-        unsigned long now = 0;
-        GetDateTime(&now);
-        DateTimeRec today{};
-        SecondsToDate(now, &today);
-        Str255 text;
-        if (today.month == 12) {
-            UTILITIES_DATESTRINGWRAPPER(LongWord(now), 0, text, nullptr);
-        } else {
-            const int yy = today.year % 100;
-            text = Str255(std::string("1/1/") + (yy < 10 ? "0" : "") + std::to_string(yy));
-        }
-        utilities::SetDialogItemString(d, kDate, text);
+        const int yy = today.year % 100;
+        utilities::SetDialogItemString(d, kDate, Str255(std::string("1/1/") + (yy < 10 ? "0" : "") + std::to_string(yy)));
     }
     ListChosen(d, lists);
     for (int k = 0; k < 3; ++k) AttachPopup(d, DialogItemIndex(kCheckRegisterPopup + k), registers[k]);
@@ -274,6 +270,16 @@ bool YEARCLOSER_DELETETOYEAR() {
         }
         if (!registersText.empty()) registersText = "Registers: " + yearcloser::CutOffText(cutOff) + " of " + registersText + ".";
         if (plan.payHistory) {
+            // A cut-off inside this year removes checks whose pay the
+            // year-to-date totals of the next checks are built from.
+            DateTimeRec c{};
+            SecondsToDate(cutOff, &c);
+            const bool inThisYear =
+                cutOff != 0 && (c.year > today.year || (c.year == today.year && !(c.month == 1 && c.day == 1)));
+            if (inThisYear)
+                registersText = std::string("This date lies in the current year: the year-to-date totals of "
+                                            "later checks will leave out the checks removed.") +
+                                (registersText.empty() ? "" : "  " + registersText);
             std::string who = cutOff == 0 ? "All records " : "Records dated before " + dateText.utf8() + " ";
             if (plan.timeRecords) who += "and time records ";
             who += forList ? "for the employee list " + Quoted(listName) + "." : "for the employee file " + Quoted(currentEmployee) + ".";

@@ -833,6 +833,12 @@ bool PRINTQUEUEUNIT_PRINTAQUEUEENTRY(SmallInt id, bool plainA, bool plainB, bool
     queueutils::QueuedCheck check;
     // A check whose lines or totals are not whole is neither printed nor posted.
     if (queueutils::ReadQueueEntry(CompanyDataFolder(), id, check, nullptr) != noErr) check.entry.end = check.entry.start;
+    // A check whose settings changed since it was queued is calculated again
+    // before it is printed or recorded, never posted with its old amounts.
+    if (check.entry.recalculate && QueueRowCount(check.entry) > 0 && !keepNumber && !drawOnly) {
+        if (!printqueue::RecalculateQueuedCheck(id)) return false;
+        if (queueutils::ReadQueueEntry(CompanyDataFolder(), id, check, nullptr) != noErr) return false;
+    }
     return printqueue::PrintQueuedCheck(id, check, plainA, plainB, keepNumber, singlePrint, drawOnly);
 }
 

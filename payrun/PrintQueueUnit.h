@@ -114,6 +114,9 @@ void EndQueuedCheckLoad();
 // printed again under its number (keepNumber), without being posted again.
 bool PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bool plainA, bool plainB, bool keepNumber,
                       bool singlePrint, bool drawOnly);
+// The title of a check line's item: built-in pay lines (kind 8) by their
+// code ("Regular Overtime"), others from their item file.
+Str255 LineTitle(SmallInt kind, SmallInt code, bool longDoubleOvertime);
 }  // namespace printqueue
 // The loaded check takes a check number (no direct deposit).
 bool PRINTQUEUEUNIT_ADVANCECHECKNUMBER();

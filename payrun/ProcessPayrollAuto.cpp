@@ -94,12 +94,12 @@ bool MULTIMAINDLOGS_V17QUEUECHECK(const Str255& name) {
         if (processpayroll::gImportHoursSpec.name.empty()) {
             // (no file spec: nothing to read)
         } else if (MULTIMAINDLOGS_IMPORTTCFROMQB) {
-            // (a time report: loading the check added its hours already)
+            // (a time report: loading the check took its hours already)
         } else if (FInfo info{}; CARBONSUPPORT_MFGETFINFO(IMPORTEMPLOYEES_IMPORTHOURSFROM,
                                                           processpayroll::gImportHoursSpec.vRefNum,
                                                           processpayroll::gImportHoursSpec.parID, &info) == noErr &&
                                    info.fdType == FourCC("K7Tx")) {
-            IMPORTEMPLOYEES_IMPORTJCHOURSTEXT();
+            // (a job-cost hours file: loading the check took its hours already)
         } else {
             LongInt values[5] = {};
             const Str255 master(PStr<40>((**TypedHandle<NewRecord>(GLOBALVARIABLES_MAINBLOCK)).name));

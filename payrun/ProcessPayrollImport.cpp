@@ -195,10 +195,12 @@ bool ReadNumber(const Str255& text, int decimals, LongInt& value) {
 }
 
 // The five values of a tab-separated line (fields 2 to 6): three hours with
-// three decimals, commission and bonus with two. False when one is no number.
+// three decimals, commission and bonus with two. False when one is no number
+// or is negative.
 bool ReadLineValues(const V17BBlockArray& f, LongInt values[5]) {
     return ReadNumber(f[2], 3, values[0]) && ReadNumber(f[3], 3, values[1]) && ReadNumber(f[4], 3, values[2]) &&
-           ReadNumber(f[5], 2, values[3]) && ReadNumber(f[6], 2, values[4]);
+           ReadNumber(f[5], 2, values[3]) && ReadNumber(f[6], 2, values[4]) &&
+           std::all_of(values, values + 5, [](LongInt v) { return v >= 0; });
 }
 
 // The whole chosen import file; false when it cannot be read.
@@ -473,6 +475,11 @@ void PROCESSPAYROLL_V17READCSVIMPORTFILE() {
     std::vector<LongInt> bad;
     LongInt counter = -99;
     Str255 employee;
+    struct CsvSum {
+        Str255 employee, item;
+        int64_t hours = 0, overtime = 0, doubleOvertime = 0;
+    };
+    std::vector<CsvSum> sums;
     auto is = [](const Str255& a, const char* b) { return EqualString(a, Str255(b), false, false); };
     for (std::size_t r = 3; r < lines.size(); ++r) {
         const V17BBlockArray& f = lines[r].fields;
@@ -489,13 +496,24 @@ void PROCESSPAYROLL_V17READCSVIMPORTFILE() {
         if (!import) continue;
         LongInt h = 0, ot = 0, dot = 0;
         const bool ok = ReadNumber(f[3], 3, h) && (is(f[4], "-") || ReadNumber(f[4], 3, ot)) &&
-                        (is(f[6], "-") || ReadNumber(f[6], 3, dot));
+                        (is(f[6], "-") || ReadNumber(f[6], 3, dot)) && h >= 0 && ot >= 0 && dot >= 0;
         if (!ok) {
             bad.push_back(lines[r].lineNumber);
             continue;
         }
-        PROCESSPAYROLL_ADDINCOMESOURCEHOURS(employee, f[2], h, ot, dot);
+        // The rows of one employee and income add up (a row per job, say).
+        auto same = [&](const CsvSum& s) {
+            return EqualString(s.employee, employee, false, false) && EqualString(s.item, f[2], false, false);
+        };
+        auto sum = std::find_if(sums.begin(), sums.end(), same);
+        if (sum == sums.end()) sum = sums.insert(sums.end(), CsvSum{employee, f[2]});
+        sum->hours += h, sum->overtime += ot, sum->doubleOvertime += dot;
     }
+    // The sums replace the queued checks' hours.
+    for (const CsvSum& s : sums)
+        PROCESSPAYROLL_ADDINCOMESOURCEHOURS(s.employee, s.item, LongInt(std::min<int64_t>(s.hours, INT32_MAX)),
+                                            LongInt(std::min<int64_t>(s.overtime, INT32_MAX)),
+                                            LongInt(std::min<int64_t>(s.doubleOvertime, INT32_MAX)));
     ReportBadLines(bad);
 }
 

@@ -10,6 +10,7 @@
 #include "layout/TemplateFiles.h"
 #include "payrun/CheckFormDrawing.h"
 #include "payrun/CheckFormValues.h"
+#include "payrun/PrintQueueUnit.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Fonts.h"
 #include "platform/Memory.h"
@@ -164,7 +165,9 @@ void SETPRINTUNIT_DRAWDETAILCOLUMN(TemplateHndl field, SmallInt verticalOffset) 
         if (!incomes) continue;
         ytdHours += TotalHours(r) + line.ytdHours;
         const bool noRate = SETPRINTUNIT_NOTHOURLYRATE(h);
-        DrawAt(Str255(line.title), x, baseline());
+        // A built-in pay line is named as on a queued check, wherever the check was made.
+        DrawAt(r.kind == ytdGeneral ? printqueue::LineTitle(r.kind, r.item, false) : Str255(line.title), x,
+               baseline());
         if (noRate)
             DrawRight(Money(r.amount), c1, baseline());
         else if (r.hours != 0)

@@ -751,7 +751,20 @@ void HandleItem(DialogItemIndex item) {
 void V17WIZARD_OPENV17PPSTEP(SmallInt stage) {
     DialogPtr window = Window();
     if (!window) return;
-    if (stage != 0 && !V17WIZARD_STAGEALLOWED(stage)) return;
+    if (stage != 0 && !V17WIZARD_STAGEALLOWED(stage)) {
+        // A stage the user's rights refuse is passed over on the way forward:
+        // on to the next stage they open, or to the end of the run after the
+        // last one. Going back to it stays where he is.
+        const SmallInt from = V17WIZARD_G_PPWIZARDCURRENTSTAGE;
+        if (stage < from) return;
+        SmallInt next = SmallInt(stage + 1);
+        while (next <= 5 && !V17WIZARD_STAGEALLOWED(next)) ++next;
+        if (next > 5) {
+            if (from >= 1) Finish();
+            return;
+        }
+        stage = next;
+    }
     // Stage 1 stays open when the user keeps his unsaved edits.
     if (V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1 && !wizardstage1::Close()) return;
     CloseStage(V17WIZARD_G_PPWIZARDCURRENTSTAGE);

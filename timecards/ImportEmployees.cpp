@@ -1,7 +1,9 @@
 // Imports into the pay run: the job-cost hours file of the accounting program.
 #include "timecards/ImportEmployees.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <string>
 
 #include "app/GlobalVariables.h"
@@ -136,12 +138,13 @@ bool ReadHoursFile(const char* kind, const FSSpec& spec, std::string& bytes) {
 }
 
 void TellUnusedLines(const char* kind, const FSSpec& spec, const std::vector<long>& unmatched,
-                     const std::vector<long>& bad) {
-    if (unmatched.empty() && bad.empty()) return;
+                     const std::vector<long>& bad, const std::vector<long>& negative) {
+    if (unmatched.empty() && bad.empty() && negative.empty()) return;
     std::string message =
         std::string("Some lines of the ") + kind + " " + utilities::Quoted(Str255(spec.name)).utf8() + " were not used.";
     if (!unmatched.empty()) message += "  No income item of the employee matches line " + LineList(unmatched) + ".";
     if (!bad.empty()) message += "  The numbers of line " + LineList(bad) + " cannot be read.";
+    if (!negative.empty()) message += "  Line " + LineList(negative) + " gives a negative quantity.";
     utilities::NoteMessage(Str255(message.c_str()));
 }
 
@@ -179,7 +182,15 @@ void IMPORTEMPLOYEES_IMPORTJCHOURSTEXT() {
     const FSSpec& spec = processpayroll::gImportHoursSpec;
     std::string bytes;
     if (!importemployees::ReadHoursFile("hours file", spec, bytes)) return;
-    std::vector<long> unmatched, bad;
+    // The rows of one income add up, and their sum replaces the quantities
+    // the check was loaded with (so reading the file again changes nothing).
+    struct Sum {
+        RecInMemHndl item;
+        double quantity = 0;
+        LongInt extra1 = 0, extra2 = 0;
+    };
+    std::vector<Sum> sums;
+    std::vector<long> unmatched, bad, negative;
     for (const importemployees::Row& row : importemployees::ParseRows(bytes)) {
         const std::string_view key = row.fields[1].bytes();
         if (key.empty()) continue;
@@ -199,6 +210,10 @@ void IMPORTEMPLOYEES_IMPORTJCHOURSTEXT() {
             bad.push_back(row.lineNumber);
             continue;
         }
+        if (rate < 0 || quantity < 0 || extra1 < 0 || extra2 < 0) {
+            negative.push_back(row.lineNumber);
+            continue;
+        }
         const Str255 job = Str255::fromBytes(row.fields[2].bytes().substr(0, 40));
         const Str255 income = Str255::fromBytes(row.fields[3].bytes().substr(0, 40));
         RecInMemHndl item = MatchingSource(job, income);
@@ -206,11 +221,18 @@ void IMPORTEMPLOYEES_IMPORTJCHOURSTEXT() {
             unmatched.push_back(row.lineNumber);
             continue;
         }
-        RecInMem& r = **item;
-        if (rate != 0) r.rec.amount = rate;
-        r.entryValue += quantity;
-        r.diff1Hours += UTILITIES_ROUND(extra1 * 1000.0);
-        r.diff2Hours += UTILITIES_ROUND(extra2 * 1000.0);
+        if (rate != 0) (**item).rec.amount = rate;
+        auto sum = std::find_if(sums.begin(), sums.end(), [&](const Sum& s) { return s.item == item; });
+        if (sum == sums.end()) sum = sums.insert(sums.end(), Sum{item});
+        sum->quantity += quantity;
+        sum->extra1 += UTILITIES_ROUND(extra1 * 1000.0);
+        sum->extra2 += UTILITIES_ROUND(extra2 * 1000.0);
     }
-    importemployees::TellUnusedLines("hours file", spec, unmatched, bad);
+    for (const Sum& sum : sums) {
+        RecInMem& r = **sum.item;
+        r.entryValue = sum.quantity;
+        r.diff1Hours = sum.extra1;
+        r.diff2Hours = sum.extra2;
+    }
+    importemployees::TellUnusedLines("hours file", spec, unmatched, bad, negative);
 }

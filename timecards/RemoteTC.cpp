@@ -184,7 +184,10 @@ void REMOTETC_READHOURSFROMQUICKBOOKS(const Str255& employeeName) {
     if (rows.empty()) return;
     // The first row decides the columns: an empty first field moves them all one to the right.
     const std::size_t shift = rows.front().fields[1].size() == 0 ? 1 : 0;
-    std::vector<long> unmatched, bad;
+    // The employee's rows of one title add up, and their sum replaces the
+    // default and current quantity the check was loaded with.
+    std::vector<std::pair<RecInMemHndl, double>> sums;
+    std::vector<long> unmatched, bad, negative;
     for (const importemployees::Row& row : rows) {
         if (!EqualString(row.fields[2 + shift], employeeName, false, false)) continue;
         const Str255& title = row.fields[3 + shift];
@@ -193,14 +196,23 @@ void REMOTETC_READHOURSFROMQUICKBOOKS(const Str255& employeeName) {
             bad.push_back(row.lineNumber);
             continue;
         }
+        if (hours < 0) {
+            negative.push_back(row.lineNumber);
+            continue;
+        }
         bool credited = false;
         for (RecInMemHndl i = GLOBALVARIABLES_FIRSTINCOME; i; i = (**i).next) {
             if (!EqualString(Str255((**i).title), title, false, false)) continue;
-            (**i).rec.extra += hours;
-            (**i).entryValue += hours;
+            auto sum = std::find_if(sums.begin(), sums.end(), [&](const auto& s) { return s.first == i; });
+            if (sum == sums.end()) sum = sums.insert(sums.end(), {i, 0.0});
+            sum->second += hours;
             credited = true;
         }
         if (!credited) unmatched.push_back(row.lineNumber);
     }
-    importemployees::TellUnusedLines("time report", spec, unmatched, bad);
+    for (const auto& [item, hours] : sums) {
+        (**item).rec.extra = hours;
+        (**item).entryValue = hours;
+    }
+    importemployees::TellUnusedLines("time report", spec, unmatched, bad, negative);
 }

@@ -625,7 +625,10 @@ bool RunFedFormItems(SmallInt id, bool unemployment, bool deductions, SmallInt& 
     first = SmallInt(rec.entries[2]);
     const FedChoices choices{{&first, &second, &third}, unemployment};
 
-    ParamText(Str255(deductions ? "deductions" : "employer paid items"), Str255(), Str255(), Str255());
+    ParamText(Str255(deductions ? "deductions" : "employer paid items"),
+              Str255(unemployment ? "the federal and the state unemployment tax"
+                                  : "the federal income tax, social security and Medicare withheld"),
+              Str255(), Str255());
     DialogPtr d = GetNewDialog(kFedFormDialog, nullptr, kFirstWindowOfClass);
     if (!d) return false;
     SetPortWindowPort(GetDialogWindow(d));

@@ -110,6 +110,7 @@ struct DispatchRecord {
     int where = -1;
     Str255 selection;
     SmallInt quarter = 0, month = 0, year = 0;
+    LongInt job = -3;  // the job costing reports' job filter (-3 every job)
 };
 const DispatchRecord& LastDispatch();
 // The generators the dispatch calls for the reports of this version; tests

@@ -9,6 +9,7 @@
 #include "app/MainLoops.h"
 #include "benefits/HoursCalculators.h"
 #include "benefits/LoanManager.h"
+#include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
 #include "payrun/V17WizardReports.h"
@@ -56,6 +57,7 @@ constexpr SmallInt kOptionBoxItem = 23;
 constexpr SmallInt kDepartmentPopupItem = 27;
 constexpr SmallInt kPayPeriodPopupItem = 44;
 constexpr SmallInt kPaidInPeriodItem = 49;
+constexpr SmallInt kJobPopupItem = 39;  // the jobs of the job costing reports (menu 9413)
 constexpr const char* kCriteriaListFile = "039816RFTemp";
 constexpr const char* kCurrentEmployeeFile = "RFTempHndl";
 constexpr const char* kDepartmentListPrefix = ".dept ";
@@ -160,7 +162,7 @@ void RunW2Report(SmallInt year) {
 }
 
 void Ran(SmallInt number, WhereMode where, const Str255& selection, SmallInt quarter, SmallInt month, SmallInt year) {
-    gLast = {number, int(where), selection, quarter, month, year};
+    gLast = {number, int(where), selection, quarter, month, year, -3};
 }
 
 }  // namespace
@@ -462,10 +464,16 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
                 FLEXREPORTS_CERTIFIEDPAYROLLREPORT(where, list);
                 break;
             case 35:
-            case 36:
+            case 36: {
+                // The tab's job pop-up: every job, the income charged to no
+                // job, or one job; the wizard's run reports every job.
+                const SmallInt chosen = fromWizard ? SmallInt(1) : Value(kJobPopupItem);
+                const LongInt job = chosen <= 1 ? -3 : chosen == 2 ? 0 : JOBCOSTING_RETURNJOBFROMMENUITEM(chosen);
                 Ran(number, where, selection, quarter, month, year);
-                P7REPORTS_JOBCOSTINGREPORT(where, -3, list, number == 36);
+                gLast.job = job;
+                P7REPORTS_JOBCOSTINGREPORT(where, job, list, number == 36);
                 break;
+            }
             case 26:
                 Ran(number, where, selection, quarter, month, year);
                 ZERUVUREPORTS_TAXDEPOSITSUMMARY(where);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "calc/MoneyMath.h"
 #include "app/InitUtils.h"
 #include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
@@ -245,10 +246,10 @@ bool OkToInclude(SmallInt kind, SmallInt number) {
     return include;
 }
 
-// Amount per hour in cents, truncated toward zero ("N/A" without hours).
+// Amount per hour in cents, rounded to the cent ("N/A" without hours).
 Str255 RateText(int64_t cents, int64_t thousandths) {
     if (thousandths == 0) return Str255("N/A");
-    return reportframe::Money(pageframe::Clamp(cents * 1000 / thousandths));
+    return reportframe::Money(pageframe::Clamp(money::RoundedQuotient(money::Wide(cents) * 1000, thousandths)));
 }
 
 // One printed employee of the run, read before anything is drawn so that
@@ -467,9 +468,11 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
             pen.left(30, FLEXREPORTS_GETPROPERTITLE(r.kind, r.number));
             pen.left(190, Str255("Payrate:"));
             pen.right(270, RateText(amount, hours));
-            if (totals || !text) pen.left(290, Str255("Hours:"));
+            // A text file's item rows hold the same five fields, an
+            // employee's and the totals' alike.
+            if (!text) pen.left(290, Str255("Hours:"));
             pen.right(390, hours != 0 ? reportframe::Hours(Clamp(hours)) : Str255());
-            if (totals || !text) pen.left(410, Str255("Amount:"));
+            if (!text) pen.left(410, Str255("Amount:"));
             pen.right(520, Money(Clamp(amount)), true);
             run.NewLine();
         }
@@ -548,8 +551,9 @@ void FLEXREPORTS_CERTIFIEDPAYROLLREPORT(WhereMode where, const FSSpec& listSpec)
     pen.down();
     pen.left(20, Str255("Total for:  ") + limit, true, bold);
     run.NewLine();
+    // The totals are of the whole period: the last check's date is no week they belong to.
     if (lastCheck != 0) {
-        pen.left(20, Str255("Week ending:  ") + reportframe::ShortDate(lastCheck), true);
+        pen.left(20, Str255("Last check:  ") + reportframe::ShortDate(lastCheck), true);
         run.NewLine();
     }
     pen.left(270, Str255("Gross Pay:  ") + Money(Clamp(grossTotal)));

@@ -306,21 +306,32 @@ void PV75REPORTS_UNEMPLOYMENTSUMMARY(WhereMode where, const FSSpec& list) {
     for (int i = 6; i >= 1; --i) t[i] = SmallInt(t[i + 1] - 71);
 
     std::vector<int64_t> totals(5, 0);
-    int64_t payments = 0, overBase = 0;  // the yearly return's total payments and those over the wage base
+    // The yearly return's total payments to employees (1099 recipients are
+    // no employees), and of them those exempt from the tax and those above
+    // each employee's wage base, worked out employee by employee.
+    int64_t payments = 0, exempt = 0, over = 0;
     for (const Employee& e : ListedEmployees(list)) {
         std::vector<int64_t> row(5, 0);
         std::map<int, int64_t> paidYear;
+        int64_t paid = 0, overBase = 0;
         ForEachRow(e.name, [&](const YTDRecord& r, LongWord date, bool in) {
             if (r.kind != ytdDeduction && r.kind != ytdEmployer && !BITCHECKER_INCISANYREIMBURSEMENT(r.typeWord)) {
                 const int64_t full = pageframe::FullAmount(r);
                 int64_t& before = paidYear[YearOf(date)];
-                if (in) payments += full, overBase += Above(before, full, kFutaWageBase);
+                if (in) paid += full, overBase += Above(before, full, kFutaWageBase);
                 before += full;
             }
             if (!in || r.kind != ytdEmployer) return;
             if (r.item == futa) row[0] += r.rate, row[2] += r.amount;
             if (r.item == suta) row[1] += r.rate, row[3] += r.amount;
         });
+        if (!((LongWord(e.record.flags) >> ef1099Recipient) & 1u)) {
+            const int64_t notTaxable = std::max<int64_t>(0, paid - row[0]);
+            const int64_t overHere = std::min(overBase, notTaxable);
+            payments += paid;
+            over += overHere;
+            exempt += notTaxable - overHere;
+        }
         row[4] = row[2] + row[3];
         AmountRow(pen, Str255(e.record.name), t + 3, row);
         for (int i = 0; i < 5; ++i) totals[std::size_t(i)] += row[std::size_t(i)];
@@ -351,16 +362,14 @@ void PV75REPORTS_UNEMPLOYMENTSUMMARY(WhereMode where, const FSSpec& list) {
     // base, the taxable wages, the tax at the net rate, and the credit
     // reduction as the posted tax holds it beyond that rate.
     const int64_t taxable = totals[0];
-    const int64_t notTaxable = std::max<int64_t>(0, payments - taxable);
-    const int64_t over = std::min(overBase, notTaxable);
     const int64_t beforeAdjustments = (taxable * kFutaNetRateTenths + 500) / 1000;
     const struct {
         const char* label;
         int64_t amount;
     } lines[] = {{"Line 3: Total payments to all employees", payments},
-                 {"Line 4: Payments exempt from FUTA tax", notTaxable - over},
+                 {"Line 4: Payments exempt from FUTA tax", exempt},
                  {"Line 5: Payments over the FUTA wage base", over},
-                 {"Line 6: Subtotal (line 4 + line 5)", notTaxable},
+                 {"Line 6: Subtotal (line 4 + line 5)", exempt + over},
                  {"Line 7: Total taxable FUTA wages", taxable},
                  {"Line 8: FUTA tax before adjustments", beforeAdjustments},
                  {"Line 11: Credit reduction", std::max<int64_t>(0, totals[2] - beforeAdjustments)}};

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "calc/MoneyMath.h"
 #include "app/InitUtils.h"
 #include "calc/JobCosting.h"
 #include "items/V11VEAssistant.h"
@@ -153,8 +154,9 @@ void V10REPORTS_JOBCOSTPAYDETAIL(WhereMode where, const FSSpec& listSpec) {
                 pen.right(c1, r.quantityA != 0 ? Money(pageframe::Clamp(r.quantityA)) : Str255());
                 pen.right(c2, Money(pageframe::Clamp(r.quantityB)));
             } else {
-                // The rate in cents per hour: amount / hours, truncated.
-                const int64_t rate = r.quantityB != 0 ? r.amount * 1000 / r.quantityB : 0;
+                // The rate in cents per hour: amount / hours, rounded to the cent.
+                const int64_t rate =
+                    r.quantityB != 0 ? money::RoundedQuotient(money::Wide(r.amount) * 1000, r.quantityB) : 0;
                 pen.right(c1, r.quantityB != 0 ? Money(pageframe::Clamp(rate)) : Str255());
                 pen.right(c2, reportframe::Hours(pageframe::Clamp(r.quantityB)));
             }

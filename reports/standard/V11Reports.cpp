@@ -185,6 +185,7 @@ void V11REPORTS_EMPLOYEEDATADETAIL(WhereMode where, const FSSpec& listSpec) {
         pen.left(c[0], Str255("Income:"), false, bold);
         pen.left(c[1], Str255("Income Type"), false, underline);
         pen.left(c[2], Str255("Calc. Method"), false, underline);
+        pen.left(c[3], Str255("Amount"), false, underline);
         pen.left(c[5], Str255("Job"), true, underline);
         pen.down();
         itemLine({{0, Str255("Regular Pay")},
@@ -198,6 +199,7 @@ void V11REPORTS_EMPLOYEEDATADETAIL(WhereMode where, const FSSpec& listSpec) {
                 pen.left(c[0], Str255("Deductions:"), false, bold);
                 pen.left(c[1], Str255("Deduction Type"), false, underline);
                 pen.left(c[2], Str255("Calc. Method"), false, underline);
+                pen.left(c[3], Str255("Amount"), false, underline);
                 pen.left(c[4], Str255("Sheltered"), false, underline);
                 pen.left(c[5], Str255("Limit"), true, underline);
                 pen.down();
@@ -206,6 +208,7 @@ void V11REPORTS_EMPLOYEEDATADETAIL(WhereMode where, const FSSpec& listSpec) {
                 pen.left(c[0], Str255("Employer Paid:"), false, bold);
                 pen.left(c[1], Str255("Employer Type"), false, underline);
                 pen.left(c[2], Str255("Calc. Method"), false, underline);
+                pen.left(c[3], Str255("Amount"), false, underline);
                 pen.left(c[4], Str255("Limit"), true, underline);
                 pen.down();
             }

@@ -7,6 +7,7 @@
 // <build>/screens/reports for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,12 +40,23 @@ using namespace programrun;
 
 ListHandle ReportsList() { return TheTabData().list; }
 
-// A click on a row of the Reports list, as a person makes it.
+// A click on a row of the Reports list, as a person makes it (the list
+// scrolled so that the row shows).
 Point RowPoint(SmallInt row) {
     const Rect view = (*ReportsList()).rView;
     const SmallInt height = (*ReportsList()).cellSize.v;
-    return GlobalCentre(EZWindow(), Rect{SmallInt(view.top + row * height), SmallInt(view.left + 4),
-                                         SmallInt(view.top + (row + 1) * height), SmallInt(view.left + 60)});
+    const SmallInt at = SmallInt(row - (*ReportsList()).visible.top);
+    return GlobalCentre(EZWindow(), Rect{SmallInt(view.top + at * height), SmallInt(view.left + 4),
+                                         SmallInt(view.top + (at + 1) * height), SmallInt(view.left + 60)});
+}
+// Scrolls the Reports list, as its scroll bar does, until row shows.
+void ShowRow(SmallInt row) {
+    ListHandle list = ReportsList();
+    const Rect view = (*list).rView;
+    const SmallInt shown = SmallInt((view.bottom - view.top) / std::max<SmallInt>((*list).cellSize.v, 1));
+    const SmallInt top = (*list).visible.top;
+    if (row < top) LScroll(0, SmallInt(row - top), list);
+    else if (row >= top + shown) LScroll(0, SmallInt(row - top - shown + 1), list);
 }
 
 // A report to every destination, one shown only in the preview (printed
@@ -123,7 +135,10 @@ protected:
                     ASSERT_GT(platform::ShownAlerts().size(), alertsBefore) << number;
                     std::string said;
                     for (const std::string& t : platform::ShownAlerts().back().texts) said += t;
-                    EXPECT_NE(said.find(number == 22 ? "no employee applies" : "any jobs set up"), std::string::npos)
+                    const char* why = number == 22                   ? "no employee applies"
+                                      : number == 17 || number == 18 ? "does not apply while the time card preference"
+                                                                     : "any jobs set up";
+                    EXPECT_NE(said.find(why), std::string::npos)
                         << number << ": " << said;
                 } else if ((outcome == Outcome::Report && menuItem == kPrint) || outcome == Outcome::PreviewOnly) {
                     if (platform::PrintedPDFs().size() > pdfsBefore) {
@@ -167,13 +182,17 @@ protected:
         const int number = std::stoi(platform::ListCellText(ReportsList(), Cell{row, 1}));
         numbers.push_back(number);
         // What the sample company cannot show: no employee is in a cafeteria
-        // plan and no job is set up. The year-end forms open their windows.
+        // plan, no job is set up, and the time card income reports do not
+        // apply while its hours are not sorted by income. The year-end forms
+        // open their windows.
         // The 941 summary is read in the preview and printed from there.
-        const Outcome outcome = number == 22 || number == 35 ? Outcome::Note
+        const Outcome outcome = number == 22 || number == 35 || number == 36 || number == 17 || number == 18
+                                    ? Outcome::Note
                                 : number == 2 || number == 27 ? Outcome::Form
                                 : number == 1                 ? Outcome::PreviewOnly
                                                               : Outcome::Report;
         // The destinations the Reports menu offers for the report.
+        ShowRow(row);
         user.clickAt(RowPoint(row)).then([this, row, number, outcome] {
             std::vector<SmallInt> destinations;
             for (SmallInt item : {kPreview, kPrint, kText}) {
@@ -245,11 +264,11 @@ TEST_F(EveryReportSession, EveryReportOfTheTabRunsToThePreviewAPDFAndAText) {
     const std::map<int, std::set<SmallInt>> unofferedExpected = {
         {2, {kPrint, kText}}, {27, {kPrint, kText}}, {31, {kText}}};
     EXPECT_EQ(unoffered, unofferedExpected);
-    for (int n : {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 22, 25, 26, 27, 29, 30, 31, 32, 34, 35,
-                  41, 42, 45, 46, 47, 48})
+    for (int n : {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 22, 23, 24, 25, 26, 27, 29, 30, 31, 32,
+                  33, 34, 35, 36, 41, 42, 43, 44, 45, 46, 47, 48})
         EXPECT_TRUE(listed.count(n)) << n << " is on the list";
     for (int n : numbers) {
-        if (n == 2 || n == 22 || n == 27 || n == 35) continue;
+        if (n == 2 || n == 17 || n == 18 || n == 22 || n == 27 || n == 35 || n == 36) continue;
         SCOPED_TRACE(n);
         EXPECT_TRUE(previews.count(n)) << "a preview";
         ASSERT_TRUE(printed.count(n)) << "a PDF";

@@ -168,12 +168,14 @@ TEST_F(LoanManager, NoLoanToRepayTakesNothingAndCreatesNothing) {
     EXPECT_EQ(deduction, -7) << "left as the caller set it";
     EXPECT_FALSE(StoredSetup()) << "the check never creates a set-up";
 
+    // A loan with nothing owed still names its item: its line takes 0.
     for (LongInt balance : {0, -500}) {
         StoreSetup(Setup(balance));
+        deduction = -7;
         LOANMANAGER_CHECKLOANMANAGER(payment, remaining, deduction, 50000);
         EXPECT_EQ(payment, 0);
         EXPECT_EQ(remaining, 0);
-        EXPECT_EQ(deduction, -7);
+        EXPECT_EQ(deduction, 2);
     }
 }
 

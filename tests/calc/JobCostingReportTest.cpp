@@ -105,4 +105,46 @@ TEST_F(JobCostingReport, SummaryFormHasFourFieldsOnEveryLine) {
     EXPECT_EQ(lines[5], (std::vector<std::string>{"Barn", "Caf\x8E Wages", "16.000", "200.00"}));
 }
 
+// Each job's share is rounded on the running total of the shares, so that
+// the shares of a divided line add up to its amount and hours exactly.
+TEST_F(JobCostingReport, SharesAddUpToTheDividedLine) {
+    AddJob("Shed", 3);
+    GLOBALVARIABLES_THEDATEMODE.mode = DateMode::YTD;
+    struct Case {
+        LongInt amount, hours;
+        std::vector<LongInt> percents;  // hundredths of a percent, jobs 1, 2, 3
+        std::vector<std::string> amounts, hourTexts;  // the totals printed per job, jobs with nothing left out
+    };
+    const Case cases[] = {
+        {50001, 1001, {5000, 5000}, {"250.01", "250.00"}, {"0.501", "0.500"}},
+        {100001, 1000, {3333, 3333, 3334}, {"333.30", "333.31", "333.40"}, {"0.333", "0.334", "0.333"}},
+        {1, 1, {5000, 5000}, {"0.01"}, {"0.001"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        HDelete(0, emp_, std::string(kEmployee) + ".RECS");
+        YTDRecord divided = Row(0, ytdIncome, c.amount, c.hours);
+        divided.job = -128;
+        WriteRecs(kEmployee, {Check{LongWord(platform::MacSeconds(2024, 6, 30)), {divided}}});
+        JobAssignHndl chain = nullptr;
+        JobAssignHndl* link = &chain;
+        for (std::size_t j = 0; j < c.percents.size(); ++j) {
+            *link = JOBCOSTING_NEWJOBASSIGNMENT(LongInt(j + 1), c.percents[j]);
+            link = &(***link).next;
+        }
+        LongInt key = 0;
+        JOBCOSTING_V14SAVEJOBHANDLES(key, chain, Str255(kEmployee), true, true);
+        JOBCOSTING_V14DELETEJOBCOSTLIST(chain);
+        ASSERT_EQ(key, -128);
+        std::vector<std::string> amounts, hours;
+        for (const auto& l : TabLines(Report(false)))
+            if (l.size() == 4 && l[0] == "Totals:") {
+                hours.push_back(l[2]);
+                amounts.push_back(l[3]);
+            }
+        EXPECT_EQ(amounts, c.amounts);
+        EXPECT_EQ(hours, c.hourTexts);
+    }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calc/JobCosting.h"
+#include "payrun/QueueUtils.h"
 #include "platform/Menus.h"
 #include "platform/ScriptedUser.h"
 #include "tests/calc/JobFixture.h"
@@ -240,6 +241,34 @@ INSTANTIATE_TEST_SUITE_P(
             if (c == ' ') c = '_';
         return n;
     });
+
+// A job charged by a check waiting in the payroll queue is in use; once the
+// check has left the queue it is not.
+TEST_F(JobList, AJobOfAQueuedCheckIsNotDeleted) {
+    PutJobs({Job("Dock", 7)});
+    WriteItems(kItemIncome, {"Wages"});
+    WriteEmployeeList("Master List", {kEmployee});
+    WriteEmployee(kEmployee, NewRecord{}, {});
+    QueueIndexRec entry{};
+    entry.employee = PStr<32>(kEmployee);
+    QueueRec row{};
+    row.kind = kItemIncome;
+    row.amount = 50000;
+    row.job = 7;
+    SmallInt id = 0;
+    ASSERT_EQ(queueutils::AppendQueueEntry(emp_, entry, {row}, nullptr, id), noErr);
+    JOBCOSTING_DLJOBLIST();
+    ScriptedUser& user = ScriptedUser::Get();
+    user.alertButton(1);
+    EXPECT_FALSE(JOBCOSTING_V14DELETEJOB(0));
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_EQ(user.lastAlert()->texts.front(),
+              "Can't delete that job because it is used by a queued check of employee \"Ray, Tess\".");
+    EXPECT_EQ(CountRes(kCompany, kDeletedJobsType, defaults_), 0);
+
+    ASSERT_EQ(HDelete(0, emp_, kPayrollQueueName), noErr);
+    EXPECT_TRUE(JOBCOSTING_CHECKJOBUSED(0));
+}
 
 TEST_F(JobList, AJobUsedNowhereIsDeleted) {
     PutJobs({Job("Dock", 7)});

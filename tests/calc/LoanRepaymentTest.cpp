@@ -95,4 +95,48 @@ TEST_F(LoanRepayment, NothingWithoutABalanceADeductionItemOrNetPay) {
     }
 }
 
+// The repayment item has 45.00 of its own; a 100.00 loan repaid 45.00 a
+// check is repaid 45, 45, 10 and then 0 for as long as the loan names the
+// item, and posting never takes the balance below 0 nor enters a repayment
+// of nothing.
+TEST_F(LoanRepayment, ARepaidLoanTakesNothingMore) {
+    WriteEmployee("Doe, Jane", Employee("Jane Doe", 0, kPayBiweekly, false),
+                  {Setting(kItemIncome, 0, 1000.0, Bit(itSalary)), Setting(kItemDeduction, 0, 100.0, Bit(dtMisc)),
+                   Setting(kItemDeduction, 1, 45.0, Bit(dtMisc))});
+    LMDataRec loan{};
+    loan.balance = 10000;
+    loan.paymentAmount = 4500;
+    loan.percentOfNet = 10000000;
+    loan.deductionIndex = 2;
+    PutRes("Doe, Jane", kLoanSetupType, kLoanResID, loan, "LMDataHndl");
+    DISKUTILS_NEWOPENFILE(false, SpecOf("Doe, Jane"));
+    ASSERT_TRUE(GLOBALVARIABLES_ISOPEN);
+    const LongInt repaid[] = {4500, 4500, 1000, 0, 0};
+    LongInt balance = 10000;
+    for (LongInt want : repaid) {
+        SCOPED_TRACE(balance);
+        PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+        EXPECT_EQ(checktest::LineOf(kItemDeduction, 1).amount, want);
+        EXPECT_EQ(SETPRINTUNIT_NETPAY, 100000 - 10000 - want);
+        LongInt amount = 0, newBalance = 0;
+        ASSERT_TRUE(LOANMANAGER_LOANMANAGERCHECKINCLUDESPAYBACK(amount));
+        LOANMANAGER_MAKELOANPAYMENT(amount, newBalance, SETPRINTUNIT_NETPAY);
+        balance -= want;
+        EXPECT_EQ(LOANMANAGER_LOANMANAGERGETBALANCE(), balance);
+    }
+    EXPECT_EQ(balance, 0);
+    int payments = 0;
+    for (LMDetailHndl n = LOANMANAGER_G_LMGLOBALS.firstDetail; n; n = (**n).next)
+        payments += ((**n).rec.flags >> lmKindPayment) & 1;
+    EXPECT_EQ(payments, 3) << "no repayment of nothing";
+
+    // A check line that asks for more than is owed repays only the balance.
+    loan.balance = 2000;
+    PutRes("Doe, Jane", kLoanSetupType, kLoanResID, loan, "LMDataHndl");
+    LongInt amount = 4500, newBalance = -1;
+    LOANMANAGER_MAKELOANPAYMENT(amount, newBalance, 0);
+    EXPECT_EQ(amount, 2000);
+    EXPECT_EQ(newBalance, 0);
+}
+
 }  // namespace

@@ -127,6 +127,21 @@ TEST_F(ReminderCalendarTest, EditKeepsTheDayPairAndTheEnabling) {
     EXPECT_EQ(recs[0].secondDay, 20);
 }
 
+// Disable keeps a title typed and not yet saved: the save then writes the
+// typed title, disabled.
+TEST_F(ReminderCalendarTest, DisableKeepsATypedTitle) {
+    WriteReminders({Reminder("Pay", At(2024, 6, 20), kReminderMonthly)});
+    RunEditor({[] { testsupport::ClickListRow(8, 0); },
+               [] { ScriptedUser::Get().type("Pay the staff"); },
+               [] { ScriptedUser::Get().clickItem(10); },
+               [] { ScriptedUser::Get().clickItem(4); },
+               [] { ScriptedUser::Get().clickItem(7); }});
+    const std::vector<ReminderRec> recs = ReadReminders();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_TRUE(reminders::IsDisabled(recs[0]));
+    EXPECT_EQ(recs[0].title, PStr<32>::fromBytes(std::string("\0Pay the staff", 14)));
+}
+
 // After a delete the rows behind it still reach their own records.
 TEST_F(ReminderCalendarTest, SaveAfterADeleteChangesTheRightRecord) {
     WriteReminders({Reminder("A", At(2024, 6, 1), kReminderDaily), Reminder("B", At(2024, 6, 1), kReminderDaily),

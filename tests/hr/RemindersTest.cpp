@@ -56,13 +56,49 @@ TEST_F(RemindersTest, NextDateOfEachKind) {
               At(2024, 6, 18));
 }
 
-TEST_F(RemindersTest, MonthlyFromTheLastOfJanuaryCarriesIntoMarch) {
-    platform::SetClockForTesting(At(2023, 2, 10, 12, 0, 0));
-    ReminderRec r = Reminder("r", At(2023, 1, 31), kReminderMonthly);
-    EXPECT_EQ(REMINDERUTILS_CALCULATENEXT(r, false), At(2023, 3, 3));
-    platform::SetClockForTesting(At(2024, 2, 10, 12, 0, 0));
-    r = Reminder("r", At(2024, 1, 31), kReminderMonthly);
-    EXPECT_EQ(REMINDERUTILS_CALCULATENEXT(r, false), At(2024, 3, 2));
+// A rule's day that a month lacks falls on that month's last day, and the
+// months after it step from the rule's day again; the calendar marks the
+// same days.
+TEST_F(RemindersTest, DaysAMonthLacksFallOnItsLastDay) {
+    struct Case {
+        const char* what;
+        ReminderRec rec;
+        std::vector<LongWord> steps;
+    };
+    const Case cases[] = {
+        {"monthly from 31 January", Reminder("r", At(2023, 1, 31), kReminderMonthly),
+         {At(2023, 2, 28), At(2023, 3, 31), At(2023, 4, 30), At(2023, 5, 31)}},
+        {"monthly from 31 January of a leap year", Reminder("r", At(2024, 1, 31), kReminderMonthly),
+         {At(2024, 2, 29), At(2024, 3, 31)}},
+        {"quarterly from 31 May", Reminder("r", At(2023, 5, 31), kReminderQuarterly),
+         {At(2023, 8, 31), At(2023, 11, 30), At(2024, 2, 29), At(2024, 5, 31)}},
+        {"twice monthly on the 30th and the last day", Reminder("r", At(2023, 1, 30), kReminderTwiceMonthly, 30, 32),
+         {At(2023, 1, 31), At(2023, 2, 28), At(2023, 3, 30), At(2023, 3, 31), At(2023, 4, 30), At(2023, 5, 30)}},
+        {"yearly from 29 February", Reminder("r", At(2024, 2, 29), kReminderYearly),
+         {At(2025, 2, 28), At(2026, 2, 28), At(2027, 2, 28), At(2028, 2, 29)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReminderRec r = c.rec;
+        for (LongWord want : c.steps) {
+            platform::SetClockForTesting(r.next);
+            r.next = REMINDERUTILS_CALCULATENEXT(r, false);
+            EXPECT_EQ(r.next, want);
+            // The calendar marks that day of the month and no later one.
+            DateTimeRec d{};
+            SecondsToDate(want, &d);
+            REMINDERUTILS_CURRENTYEAR = d.year;
+            REMINDERUTILS_CURRENTMONTH = d.month;
+            REMINDERUTILS_CURRENTDAY = d.day;
+            EXPECT_TRUE(REMINDERUTILS_BLOCKVALIDFORDATE(r)) << d.month << "/" << d.day;
+            if (c.rec.kind != kReminderTwiceMonthly) {
+                for (SmallInt day = SmallInt(d.day + 1); day <= REMINDERUTILS_GETLASTDAY(d); ++day) {
+                    REMINDERUTILS_CURRENTDAY = day;
+                    EXPECT_FALSE(REMINDERUTILS_BLOCKVALIDFORDATE(r)) << day;
+                }
+            }
+        }
+    }
 }
 
 // Every step of a twice-monthly reminder moves strictly forward, whatever its day pair.

@@ -78,4 +78,20 @@ TEST_F(ReviewReminderTest, WithoutAReminderFileThePersonIsTold) {
     EXPECT_EQ(ReviewDate(), At(2024, 7, 15));
 }
 
+// A reminder file that cannot be written is named with the error, never
+// taken for a missing one.
+TEST_F(ReviewReminderTest, AFileThatCannotBeWrittenIsToldAsSuch) {
+    // The file is open for writing elsewhere, so that it cannot be opened here.
+    WriteReminders({});
+    SmallInt elsewhere = 0;
+    ASSERT_EQ(HOpenDF(0, events_, "Acme.e", fsRdWrPerm, &elsewhere), noErr);
+    ScriptedUser::Get().alertButton(1);
+    ASSERT_TRUE(APPRAISER_ADDREVUEREMINDER(At(2024, 9, 2), "Ann Baker", "Baker, Ann"));
+    FSClose(elsewhere);
+    EXPECT_TRUE(ReadReminders().empty());
+    const std::string text = platform::ShownAlerts().back().texts.at(0);
+    EXPECT_NE(text.find("could not be opened or written (error #"), std::string::npos) << text;
+    EXPECT_EQ(text.find("no reminder file yet"), std::string::npos) << text;
+}
+
 }  // namespace

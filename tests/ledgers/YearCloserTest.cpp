@@ -343,4 +343,39 @@ TEST_F(YearCloser, TheCommandClosesOutWhatTheDialogChose) {
     GLOBALVARIABLES_NEWP7MENUS[14] = nullptr;
 }
 
+// In December too the dialog offers the end of the previous year; a cut-off
+// inside the current year is named in the confirmation, which can still be
+// refused.
+TEST_F(YearCloser, ACutOffInsideTheYearIsToldBeforeAnythingGoes) {
+    MenuRef lists = NewMenu(131, Str255("Lists"));
+    for (int i = 0; i < 7; ++i) AppendMenu(lists, Str255("(-"));
+    AppendMenuItemText(lists, Str255("Master List"));
+    GLOBALVARIABLES_NEWP7MENUS[14] = lists;
+    platform::SetClockForTesting(platform::MacSeconds(2026, 12, 12, 9, 0, 0));
+    const struct {
+        const char* date;
+        bool told;
+    } cases[] = {{nullptr, false}, {"6/30/26", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date ? c.date : "the date offered");
+        user.clear();
+        user.waitAlert().alertButton(2);
+        user.waitDialog(621).expectItemText(9, "1/1/26");
+        if (c.date)
+            user.then([&] { utilities::SetDialogItemString(GetDialogFromWindow(FrontWindow()), 9, Str255(c.date)); });
+        user.clickItem(23).clickItem(2);
+        user.waitAlert().alertButton(2);
+        user.waitDialog(621).clickItem(1);
+        EXPECT_FALSE(YEARCLOSER_DELETETOYEAR());
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        const platform::ShownAlert& question = platform::ShownAlerts().back();
+        ASSERT_EQ(question.alertID, 545);
+        EXPECT_EQ(question.texts.at(2).find("lies in the current year") != std::string::npos, c.told)
+            << question.texts.at(2);
+        EXPECT_EQ(history(kEmployee).size(), 2u);
+    }
+    DisposeMenu(lists);
+    GLOBALVARIABLES_NEWP7MENUS[14] = nullptr;
+}
+
 }  // namespace

@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "company/MultiMainDLogs.h"
+#include "items/BitChecker.h"
 #include "payrun/ProcessPayrollAuto.h"
+#include "payrun/ProcessPayrollHours.h"
 #include "payrun/QueueUtils.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Packed.h"
+#include "timecards/ImportEmployees.h"
 
 namespace {
 
@@ -17,6 +21,8 @@ class AutoPayRun : public payruntest::SampleCompany {
 protected:
     void TearDown() override {
         DISKUTILS_DISPOSYTDS();
+        IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255();
+        processpayroll::gImportHoursSpec = FSSpec{};
         SampleCompany::TearDown();
     }
     static void addLine(SmallInt kind, LongInt amount, LongInt amount2, LongInt typeWord, LongInt empFlags) {
@@ -86,6 +92,46 @@ TEST_F(AutoPayRun, QueueingOneEmployeesCheck) {
     MULTIMAINDLOGS_V17GETQUEUECHECKDECISION(Str255("Lopez, Maria"), print, deposit, record);
     EXPECT_TRUE(print.empty() && record.empty());
     EXPECT_EQ(std::string(deposit.bytes()), "X");
+}
+
+// The wizard queues a check with the hours of the chosen job-cost hours
+// file: its two rows of one income add up to the check's hours, which
+// replace the loaded ones and are taken once, not once more on queueing.
+TEST_F(AutoPayRun, QueuedCheckTakesTheHoursFileOnce) {
+    const char* const kFile = "Carter, James";
+    open(kFile);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE((employee().flags >> efHourly) & 1) << "an hourly employee";
+    RecInMemHndl regular = nullptr;
+    for (RecInMemHndl i = GLOBALVARIABLES_FIRSTINCOME; i; i = (**i).next)
+        if ((**i).rec.kind == kItemGeneral && (**i).rec.itemIndex == ytdCodeRegular) regular = i;
+    ASSERT_NE(regular, nullptr);
+    const std::string title(Str255((**regular).title).bytes());
+    const std::string name(Str255(employee().name).bytes());
+    DISKUTILS_NEWCLOSEFILE();
+
+    FSSpec spec{};
+    FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[0], Str255("jobs.k7"), &spec);
+    ASSERT_EQ(FSpCreate(&spec, FourCC("K7ap"), FourCC("K7Tx"), 0), noErr);
+    const std::string text = "N=" + name + "\tJob\t" + title + "\t0\t30\r" + "N=" + name + "\tJob\t" + title + "\t0\t8\r";
+    SmallInt ref = 0;
+    ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), noErr);
+    LongInt count = LongInt(text.size());
+    ASSERT_EQ(FSWrite(ref, &count, text.data()), noErr);
+    FSClose(ref);
+    processpayroll::gImportHoursSpec = spec;
+    IMPORTEMPLOYEES_IMPORTHOURSFROM = Str255("jobs.k7");
+
+    ASSERT_TRUE(MULTIMAINDLOGS_V17QUEUECHECK(Str255(kFile)));
+    const auto q = queue();
+    ASSERT_EQ(q.size(), 1u);
+    bool found = false;
+    for (const QueueRec& row : q[0].rows) {
+        if (row.kind != kItemGeneral || row.item != ytdCodeRegular) continue;
+        found = true;
+        EXPECT_EQ(LongInt(Packed(row.hours)), 38000) << "30 + 8 in place of the loaded hours, once";
+    }
+    EXPECT_TRUE(found);
 }
 
 }  // namespace

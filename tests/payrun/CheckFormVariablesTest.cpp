@@ -721,7 +721,7 @@ TEST_F(StubColumns, IncomesWithHeadersAndTotals) {
             {"Description", 0, 0}, {"Rate", 1, 0}, {"Hours", 2, 0}, {"Current", 3, 0}, {"YTD", 4, 0},
             // Regular pay of an hourly employee: its rate; the zero lines are left out.
             {"Regular Pay", 0, body}, {"18.50", 1, body}, {"40.0", 2, body}, {"740.00", 3, body}, {"740.00", 4, body},
-            {"Overtime", 0, body + lh}, {"27.75", 1, body + lh}, {"5.0", 2, body + lh}, {"138.75", 3, body + lh},
+            {"Regular Overtime", 0, body + lh}, {"27.75", 1, body + lh}, {"5.0", 2, body + lh}, {"138.75", 3, body + lh},
             {"138.75", 4, body + lh},
             {"Gross Pay", 0, totals}};
         if (stubTotals) cells.push_back({"19.53", 1, totals});

@@ -218,13 +218,27 @@ TEST_F(HoursImport, CsvReportStoresHoursOfTheNamedIncomeItem) {
     EXPECT_EQ(Packed(check.rows[2].hours), 5);
     EXPECT_TRUE(Packed(check.entry.recalculate));
 
-    // A row whose hours are no number is reported and imports nothing.
-    choose("report.csv", "a\rb\rc\ruiBookmark\rAnn Lee,\"" + title + "\",seven,-,,-\r");
-    user.alertButton(1);
+    // Two rows of the employee's income (two jobs) add up, and the sum
+    // replaces the queued hours, however often the file is read.
+    choose("report.csv", "a\rb\rc\ruiBookmark\rAnn Lee,\"" + title + "\",6,1,,-\r,\"" + title + "\",2,0.5,,-\r");
+    for (int pass = 0; pass < 2; ++pass) {
+        PROCESSPAYROLL_V17READCSVIMPORTFILE();
+        EXPECT_EQ(Packed(Queued(id).rows[1].hours), 8000);
+        EXPECT_EQ(Packed(Queued(id).rows[1].hours2), 1500);
+    }
+    choose("report.csv", csv);
     PROCESSPAYROLL_V17READCSVIMPORTFILE();
-    EXPECT_EQ(Packed(Queued(id).rows[1].hours), 7500);
-    ASSERT_FALSE(alerts().empty());
-    EXPECT_NE(alerts().back().texts[0].find(": 5."), std::string::npos) << alerts().back().texts[0];
+
+    // A row whose hours are no number, or negative, is reported and imports nothing.
+    for (const char* hours : {"seven", "-2"}) {
+        SCOPED_TRACE(hours);
+        choose("report.csv", "a\rb\rc\ruiBookmark\rAnn Lee,\"" + title + "\"," + hours + ",-,,-\r");
+        user.alertButton(1);
+        PROCESSPAYROLL_V17READCSVIMPORTFILE();
+        EXPECT_EQ(Packed(Queued(id).rows[1].hours), 7500);
+        ASSERT_FALSE(alerts().empty());
+        EXPECT_NE(alerts().back().texts[0].find(": 5."), std::string::npos) << alerts().back().texts[0];
+    }
 }
 
 // The commands: the main window's import remembers the chosen file (a

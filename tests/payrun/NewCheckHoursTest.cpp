@@ -251,14 +251,18 @@ TEST_F(NewCheckHours, HoursOfTheLastCheckThenOfTheImportFile) {
     EXPECT_EQ((**overtime).entryValue, 3.0);
     EXPECT_EQ((**commission).entryValue, 12.5);
 
-    chooseImport(name + "\t4O\t3\t0\t0\t0\n");  // a letter O in the hours
-    user.alertButton(1);
-    const std::size_t before = platform::ShownAlerts().size();
-    PROCESSPAYROLL_RETRIEVEDEFAULTHOURS();
-    ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
-    EXPECT_NE(platform::ShownAlerts().back().texts[0].find(": 1."), std::string::npos);
-    EXPECT_EQ(Packed((**regular).rec.extra), 37.5);  // the last check's hours stand
-    EXPECT_EQ((**commission).entryValue, 12.5);
+    // A letter O in the hours, a negative quantity.
+    for (const char* hours : {"4O", "-40"}) {
+        SCOPED_TRACE(hours);
+        chooseImport(name + "\t" + hours + "\t3\t0\t0\t0\n");
+        user.alertButton(1);
+        const std::size_t before = platform::ShownAlerts().size();
+        PROCESSPAYROLL_RETRIEVEDEFAULTHOURS();
+        ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
+        EXPECT_NE(platform::ShownAlerts().back().texts[0].find(": 1."), std::string::npos);
+        EXPECT_EQ(Packed((**regular).rec.extra), 37.5);  // the last check's hours stand
+        EXPECT_EQ((**commission).entryValue, 12.5);
+    }
 
     MULTIMAINDLOGS_IMPORTFROMTC = true;
     (**regular).rec.extra = 1;
@@ -268,11 +272,11 @@ TEST_F(NewCheckHours, HoursOfTheLastCheckThenOfTheImportFile) {
 
 // With the defaults' hours import on, the pay-period question offers no time
 // cards and asks for the accounting program's time report after the date;
-// a check loaded then has its employee's rows added to its hours (a row
+// a check loaded then has its employee's rows in place of its hours (a row
 // naming no income of the employee is told and leaves the first income
 // alone). Without it the time cards are offered and no file is asked for,
 // and a file chosen later through the File menu is read by its own layout.
-TEST_F(NewCheckHours, TheTimeReportAskedForWithThePayPeriodAddsItsHours) {
+TEST_F(NewCheckHours, TheTimeReportAskedForWithThePayPeriodGivesItsHours) {
     open(kFile);
     ASSERT_FALSE(HasFatalFailure());
     RecInMemHndl regular = Entry(kItemGeneral, ytdCodeRegular);
@@ -304,8 +308,8 @@ TEST_F(NewCheckHours, TheTimeReportAskedForWithThePayPeriodAddsItsHours) {
     const std::size_t before = platform::ShownAlerts().size();
     user.waitAlert().screenshot(testsupport::ScreensFolder("payrun") + "/time-report-lines-not-used.png").alertButton(1);
     PROCESSPAYROLL_RETRIEVEDEFAULTHOURS();
-    EXPECT_EQ((**regular).entryValue, 38.0);
-    EXPECT_EQ(Packed((**regular).rec.extra), 38.0);
+    EXPECT_EQ((**regular).entryValue, 8.0);  // in place of the loaded 30
+    EXPECT_EQ(Packed((**regular).rec.extra), 8.0);
     ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
     EXPECT_NE(platform::ShownAlerts().back().texts[0].find("matches line 3."), std::string::npos);
     EXPECT_TRUE(user.finished());
@@ -321,7 +325,7 @@ TEST_F(NewCheckHours, TheTimeReportAskedForWithThePayPeriodAddsItsHours) {
     user.answerOpen(path);
     PROCESSPAYROLL_HANDLEIMPORT(false);
     EXPECT_FALSE(MULTIMAINDLOGS_IMPORTTCFROMQB);
-    EXPECT_EQ((**regular).entryValue, 38.0);
+    EXPECT_EQ((**regular).entryValue, 8.0);
 }
 
 // The check's hours are kept as 'Hors' 1, 2, … (big-endian), replacing the

@@ -15,6 +15,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,34 @@ TEST_F(QueueKill, AKillWhileRecordingLeavesEachCheckPostedOrQueued) {
         putBack();
         if (bothOrNeither > 3) break;
     }
+
+// A check marked for recalculation (a deduction's setting changed after it
+// was queued) is calculated again before the queue's record command posts
+// it: a deduction's cents spoiled in the queue are worked out afresh.
+TEST_F(QueueWindow, AMarkedCheckIsCalculatedAgainBeforeItIsRecorded) {
+    const auto queued = queue();
+    ASSERT_EQ(queued.size(), 3u);
+    std::map<SmallInt, LongInt> deductions;
+    for (const QueueRec& r : queued[1].rows)
+        if (r.kind == kItemDeduction) deductions[r.item] = Packed(r.amount);
+    bool spoiled = false;
+    ASSERT_EQ(queueutils::UpdateQueuedRows(
+                  folder(), [](const QueueIndexRec& e) { return Str255(e.employee) == Str255(kEmployees[1]); },
+                  [&](QueueRec& r) {
+                      if (spoiled || r.kind != kItemDeduction || r.amount <= 0) return false;
+                      r.amount = 1;
+                      return spoiled = true;
+                  }),
+              noErr);
+    ASSERT_TRUE(spoiled);
+    ASSERT_TRUE(Packed(queue()[1].entry.recalculate));
+    recordAll(true);
+    const auto posted = history(kEmployees[1]);
+    ASSERT_EQ(posted.size(), 1u);
+    std::map<SmallInt, LongInt> after;
+    for (const YTDRecord& r : posted[0].rows)
+        if (r.kind == kItemDeduction) after[r.item] = Packed(r.amount);
+    EXPECT_EQ(after, deductions);
 }
 
 // A check whose employee file is gone cannot be posted: it stays in the

@@ -139,16 +139,30 @@ TEST_F(WizardWindow, FinishingNeverDropsUnprintedChecksWithoutAsking) {
     EXPECT_EQ(GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE, 1);
 }
 
-// A restricted user without the Liabilities right stays on stage 2 when he
-// asks for stage 3, and is told.
-TEST_F(WizardWindow, ARestrictedUserIsRefusedTheLiabilitiesStage) {
+// A restricted user without the Liabilities right is told and passes on
+// from stage 2 to stage 4, and the wizard remembers where he went.
+TEST_F(WizardWindow, ARestrictedUserPassesOverTheLiabilitiesStage) {
+    GLOBALVARIABLES_THESECURITY.signedIn = true;
+    GLOBALVARIABLES_THESECURITY.accessBits = 0x7;
+    user.clickItem(1).clickItem(33).clickItem(17).alertButton(1);
+    user.then([] { EXPECT_EQ(V17WIZARD_G_PPWIZARDCURRENTSTAGE, 4); }).clickItem(17);
+    user.then([] { EXPECT_EQ(V17WIZARD_G_PPWIZARDCURRENTSTAGE, 5); }).clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE, 5);
+}
+
+// Without the Reports right either, the last stage he may open leads to the
+// end of the run: Next on stage 4 finishes (asking about the checks left).
+TEST_F(WizardWindow, ARestrictedUserReachesTheEndOfTheRun) {
     GLOBALVARIABLES_THESECURITY.signedIn = true;
     GLOBALVARIABLES_THESECURITY.accessBits = 0x3;
     user.clickItem(1).clickItem(33).clickItem(17).alertButton(1);
-    user.then([] { EXPECT_EQ(V17WIZARD_G_PPWIZARDCURRENTSTAGE, 2); }).clickItem(15);
+    user.then([] { EXPECT_EQ(V17WIZARD_G_PPWIZARDCURRENTSTAGE, 4); }).clickItem(17).alertButton(1).alertButton(1);
     OpenV17PPWizardExternal();
-    EXPECT_TRUE(user.finished());
-    EXPECT_EQ(GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE, 2);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_FALSE(queueExists());
+    EXPECT_EQ(GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE, 1);
 }
 
 // The start wizard's first button runs the process-payroll wizard and comes

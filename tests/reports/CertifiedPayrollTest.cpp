@@ -122,6 +122,8 @@ TEST_F(CertifiedPayroll, TotalsAreTheSumOfThePrintedEmployees) {
     EXPECT_EQ(totalIncomes, incomes);
     EXPECT_EQ(totalDeductions, deductions);
     EXPECT_NE(LineStarting(lines, "Regular Pay"), nullptr);
+    // The totals are the whole period's: no week heads them.
+    for (const auto& l : lines) EXPECT_TRUE(l.empty() || l[0].rfind("Week ending:", 0) != 0) << l[0];
 }
 
 // A correction (negative gross) is not printed without the check box, and
@@ -256,10 +258,13 @@ protected:
 // Lopez has no time cards: her days stay blank and her hours are those of
 // her lines, as before. Each block names its own job, a dash without one.
 TEST_F(CertifiedWeek, DaysFromTimeCardsAndProjectsFromJobs) {
-    post("Carter, James", 0, {{ytdGeneral, ytdCodeRegular, 10000, 5000}});
+    post("Carter, James", 0, {{ytdGeneral, ytdCodeRegular, 20000, 3000}});
     const Lines lines = run("week.txt");
     const Lines carter = Block(lines, "James Carter");
     ASSERT_GE(carter.size(), 2u);
+    const auto carterPay = LineStarting(carter, "Regular Pay");
+    ASSERT_NE(carterPay, nullptr);
+    EXPECT_EQ((*carterPay)[2], "66.67") << "200.00 over 3 hours, rounded to the cent";
     EXPECT_EQ(carter[1][0], Str255("Project:  \u2014").bytes()) << "a dash, in the file's MacRoman";
     EXPECT_GT(LineStarting(lines, "Project:  Dock"), LineStarting(lines, "Priya Shah")) << "not in the header";
 

@@ -365,6 +365,42 @@ TEST_F(ListReports, PayHistorySummaryOverTwoYears) {
 }
 
 
+// A deduction whose type word names several kinds goes to one column only:
+// Social Security and Medicare together to FICA, federal and state to
+// Federal, two of the other kinds to Misc, each counted once.
+TEST_F(ListReports, PayHistorySummaryPutsADeductionInOneColumn) {
+    auto deduction = [](LongInt type, LongInt amount) {
+        YTDRecord r{};
+        r.kind = ytdDeduction, r.typeWord = type, r.amount = amount;
+        return r;
+    };
+    std::vector<YTDRecord> rows(1);
+    rows[0].kind = ytdGeneral, rows[0].item = ytdCodeRegular, rows[0].amount = 100000;
+    rows.push_back(deduction((1 << dtSocialSecurity) | (1 << dtMedicare), 500));
+    rows.push_back(deduction((1 << dtFederal) | (1 << dtState), 300));
+    rows.push_back(deduction((1 << dtMisc) | (1 << dtGroup1), 200));
+    YTDIndexRec index{};
+    index.postingDate = Day(2024, 3, 8);
+    index.checkNumber = 7101;
+    SmallInt id = 0;
+    ASSERT_EQ(setprintunit::AppendPostedCheck(Str255("Carter, James"), GLOBALVARIABLES_ALTVREFS[1], rows, index, id),
+              noErr);
+    GLOBALVARIABLES_THEDATEMODE = {};
+    GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Tween;
+    GLOBALVARIABLES_THEDATEMODE.firstDate = Day(2024, 3, 1);
+    GLOBALVARIABLES_THEDATEMODE.lastDate = Day(2024, 3, 31);
+    list.name = Str63("Carter, James");
+    user.waitDialog(830).clickItem(1);
+    const Lines lines = text(NEWREPORTS_YTDLINE_(), "columns.txt");
+    const auto* total = LineStarting(lines, "Totals");
+    ASSERT_TRUE(total);
+    ASSERT_EQ(total->size(), 10u);
+    std::vector<LongInt> columns;
+    for (std::size_t c = 2; c < 10; ++c) columns.push_back(Cents((*total)[c]));
+    // Gross, Federal, State, Local, FICA, Misc, Pension, Net Pay.
+    EXPECT_EQ(columns, (std::vector<LongInt>{100000, 300, 0, 0, 500, 200, 0, 100000 - 1000}));
+}
+
 // The federal tax and unemployment summaries of the first quarter with the
 // items picked in their dialog: each employee's row holds what his checks
 // carry, and each total row is the sum of the rows above it.
@@ -797,7 +833,7 @@ TEST_F(ListReports, JobCostPayDetailKeepsJobsApart) {
     std::vector<YTDRecord> rows(3);
     rows[0].kind = rows[1].kind = ytdIncome;
     rows[0].job = 70000, rows[0].amount = 10000, rows[0].hours = 10000;
-    rows[1].job = 4464, rows[1].amount = 2500, rows[1].hours = 2000;
+    rows[1].job = 4464, rows[1].amount = 20000, rows[1].hours = 3000;
     rows[2].kind = ytdEmployer, rows[2].amount = 700, rows[2].rate = 12500;
     YTDIndexRec index{};
     index.postingDate = Day(2026, 5, 1);
@@ -817,7 +853,8 @@ TEST_F(ListReports, JobCostPayDetailKeepsJobsApart) {
     ASSERT_TRUE(dock && yard);
     EXPECT_EQ(dock->back(), "100.00");
     EXPECT_EQ((*dock)[1], "10.00") << "the rate per hour";
-    EXPECT_EQ(yard->back(), "25.00");
+    EXPECT_EQ(yard->back(), "200.00");
+    EXPECT_EQ((*yard)[1], "66.67") << "200.00 over 3 hours, rounded to the cent";
     const auto at = [&](const std::string& t) { return std::find(titles.begin(), titles.end(), t) - titles.begin(); };
     EXPECT_LT(at("Total Income"), at("Employer Paid:"));
     EXPECT_LT(at("Employer Paid:"), at("Total Employer Paid"));
@@ -1106,6 +1143,16 @@ TEST_F(ListReports, EmployeeDataDetailGivesEachEmployeeAPage) {
     EXPECT_EQ(federal, 3u);
     EXPECT_TRUE(LineStarting(lines, "Deductions:"));
     EXPECT_TRUE(LineStarting(lines, "Employer Paid:"));
+    // Each heading has a field for every field of the item lines under it.
+    for (const char* head : {"Income:", "Deductions:", "Employer Paid:"}) {
+        SCOPED_TRACE(head);
+        std::size_t i = 0;
+        while (i < lines.size() && (lines[i].empty() || lines[i][0] != head)) ++i;
+        std::size_t j = i + 1;
+        while (j < lines.size() && lines[j].empty()) ++j;
+        ASSERT_LT(j, lines.size());
+        EXPECT_EQ(lines[i].size(), lines[j].size()) << lines[j][0];
+    }
 }
 
 

@@ -24,6 +24,18 @@ inline const char* const kEmployees[] = {"Carter, James", "Lopez, Maria", "Shah,
 
 inline LongWord Day(int y, int m, int d) { return LongWord(platform::MacSeconds(y, m, d, 1, 1, 1)); }
 
+// The master record of an employee file of the company.
+inline NewRecord MasterRecord(const char* employee) {
+    NewRecord rec{};
+    SmallInt ref = 0;
+    LongInt count = sizeof rec;
+    EXPECT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255(employee), fsRdPerm, &ref), noErr);
+    EXPECT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")), noErr);
+    FSClose(ref);
+    return rec;
+}
+inline bool Is1099Recipient(const char* employee) { return (MasterRecord(employee).flags >> ef1099Recipient) & 1; }
+
 class PostedChecks : public payruntest::SampleCompany {
 protected:
     // Posts a check for every employee on each day.

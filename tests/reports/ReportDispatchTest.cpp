@@ -3,9 +3,12 @@
 // department list it makes and removes, and the cases that run nothing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
 #include "reports/framework/ReportCriteria.h"
 #include "reports/framework/ReportUtils.h"
@@ -146,6 +149,64 @@ TEST_F(ReportDispatch, TheCommandChoosesTheDestination) {
     EXPECT_EQ(gCalls[0].file, "Baker, Ann");
     EXPECT_TRUE(gCalls[0].payHistory);
     EXPECT_EQ(REPORTUTILS_GLOBALREPORTNAME.utf8(), "Report 8");
+}
+
+// Every built-in report of the catalogue has a row of the Reports list that
+// names it, and the rows of the two pension reports run each its own.
+TEST_F(ReportDispatch, EveryBuiltInReportHasARow) {
+    std::map<SmallInt, std::string> rows;
+    for (SmallInt row = 0; row < LRowCount(reportsList()); ++row)
+        rows[SmallInt(std::atoi(cell(row, 1).c_str()))] = Str255::fromBytes(cell(row, 0)).utf8();
+    for (SmallInt number : {1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 22, 23, 24, 25, 26, 29, 30, 31, 32, 33, 34, 35, 36,
+                            41, 42, 43, 44, 45, 46, 47})
+        EXPECT_TRUE(rows.count(number)) << "report " << number;
+    const struct {
+        const char* title;
+        SmallInt number;
+    } named[] = {{"Pension Detail", 32}, {"Pension Summary", 33}, {"Job Costing Summary", 35},
+                 {"Job Costing Detail", 36}, {"Tax Payment Report", 43}, {"Liability Report", 44}};
+    for (const auto& n : named) {
+        SCOPED_TRACE(n.title);
+        selectRow(rowOf(n.title));
+        Str255 name;
+        SmallInt number = 0;
+        ASSERT_TRUE(P7REPORTS_RETURNREPORT(name, number));
+        EXPECT_EQ(number, n.number);
+    }
+}
+
+// The job costing reports take the job chosen in the tab's job pop-up: all
+// jobs, the income charged to none, or one job of the list.
+TEST_F(ReportDispatch, TheJobCostingReportsTakeTheChosenJob) {
+    JobListHndl job = reinterpret_cast<JobListHndl>(NewHandleClear(sizeof(JobListRec)));
+    (**job).title = PStr<50>("Dock");
+    (**job).jobId = 7;
+    (**job).menuNumber = 1;
+    JOBCOSTING_FIRSTJOB = job;
+    MenuRef menu = GetMenu(kJobReportPopupMenu);
+    ASSERT_NE(menu, nullptr);
+    JOBCOSTING_FILLJOBMENU(menu);
+    ControlHandle popup = control(39);
+    ASSERT_NE(popup, nullptr);
+    SetControlPopupMenuHandle(popup, menu);
+    SetControlMaximum(popup, CountMenuItems(menu));
+    setDates(1, 0, "");
+    const struct {
+        SmallInt report, value;
+        LongInt job;
+    } cases[] = {{35, 1, -3}, {36, 2, 0}, {36, 4, 7}, {35, 4, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.report) + " " + std::to_string(c.value));
+        selectNumber(c.report);
+        SetControlValue(popup, c.value);
+        user.cancelSave();
+        P7REPORTS_HANDLEREPORTPREP(4, false);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        user.clear();
+        EXPECT_EQ(p7reports::LastDispatch().number, c.report);
+        EXPECT_EQ(p7reports::LastDispatch().job, c.job);
+    }
+    JOBCOSTING_KILLJOBLIST();
 }
 
 TEST_F(ReportDispatch, The941TakesAMonthOnlyFromAMonthPeriod) {

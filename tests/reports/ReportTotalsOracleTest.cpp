@@ -61,6 +61,8 @@ struct Sums {
     LongInt ss = 0, medicare = 0, ssMatch = 0, medMatch = 0;
     LongInt futaWages = 0, sutaWages = 0, futa = 0, suta = 0;
     LongInt salary = 0, perHour = 0, commission = 0, bonus = 0;  // the income history's columns
+    LongInt overFutaBase = 0;    // payments above the first 7,000.00 of each year's pay
+    bool contractor = false;     // a 1099 recipient
     std::map<std::string, std::pair<LongInt, LongInt>> incomes;   // title: amount, hours
 
     void add(const YTDRecord& r, bool hourly) {
@@ -147,8 +149,25 @@ protected:
             names.push_back(name);
             const bool hourly = (rec.flags >> efHourly) & 1;
             Sums& s = sums[name];
-            for (const auto& check : history(e)) {
-                if (check.index.postingDate < Day(2025, 1, 1)) continue;
+            s.contractor = (rec.flags >> ef1099Recipient) & 1;
+            auto checks = history(e);
+            std::stable_sort(checks.begin(), checks.end(),
+                             [](const auto& a, const auto& b) { return a.index.postingDate < b.index.postingDate; });
+            std::map<int, LongInt> paidInYear;
+            for (const auto& check : checks) {
+                DateTimeRec d{};
+                SecondsToDate(check.index.postingDate, &d);
+                const bool in = check.index.postingDate >= Day(2025, 1, 1);
+                for (const YTDRecord& r : check.rows) {
+                    if (r.kind == ytdDeduction || r.kind == ytdEmployer ||
+                        (r.kind != ytdGeneral && BITCHECKER_INCISANYREIMBURSEMENT(Packed(r.typeWord))))
+                        continue;
+                    const LongInt full = LongInt(pageframe::FullAmount(r));
+                    LongInt& before = paidInYear[d.year];
+                    if (in) s.overFutaBase += std::max<LongInt>(0, std::min(full, before + full - 700000));
+                    before += full;
+                }
+                if (!in) continue;
                 for (const YTDRecord& r : check.rows) s.add(r, hourly), all.add(r, hourly);
             }
         }
@@ -347,11 +366,13 @@ TEST_F(ReportTotals, CertifiedPayroll) {
     std::size_t incomeLines = 0;
     for (const auto& l : totals) {
         if (l.size() == 1 && l[0] == "Deductions") inDeductions = true;
-        if (!inDeductions && l.size() == 7 && l[1] == "Payrate:") {
+        // The totals' item rows have the five fields of an employee's.
+        if (!inDeductions && l.size() >= 5 && l[1] == "Payrate:") {
             ++incomeLines;
+            ASSERT_EQ(l.size(), 5u) << l[0];
             ASSERT_TRUE(incomes.count(l[0])) << l[0];
-            EXPECT_EQ(Cents(l[6]), incomes[l[0]].first) << l[0];
-            EXPECT_EQ(l[4].empty() ? 0 : Thousandths(l[4]), incomes[l[0]].second) << l[0];
+            EXPECT_EQ(Cents(l[4]), incomes[l[0]].first) << l[0];
+            EXPECT_EQ(l[3].empty() ? 0 : Thousandths(l[3]), incomes[l[0]].second) << l[0];
         }
         if (inDeductions && (l.size() == 2 || l.size() == 4)) {
             for (std::size_t i = 0; i + 1 < l.size(); i += 2) EXPECT_EQ(Cents(l[i + 1]), deductions[l[i]]) << l[i];
@@ -383,6 +404,9 @@ TEST_F(ReportTotals, DepartmentReport) {
 
 TEST_F(ReportTotals, FederalTaxAndUnemploymentSummaries) {
     Lines lines = text(PV75REPORTS_FEDERALTAXREPORT, "12.txt", 820, [&] {
+        // The dialog says what the report's items hold, for the report.
+        user.expectItemText(3, "Choose the deductions that hold the federal income tax, social security and Medicare "
+                               "withheld. Click a name to change it.");
         choose(7, kFederalTax + 1);
         choose(8, kSocialSecurity + 1);
         choose(9, kMedicare + 1);
@@ -418,9 +442,30 @@ TEST_F(ReportTotals, FederalTaxAndUnemploymentSummaries) {
     EXPECT_EQ(taxes[5], all.federal + all.fica + all.ssMatch + all.medMatch);
 
     lines = text(PV75REPORTS_UNEMPLOYMENTSUMMARY, "13.txt", 820, [&] {
+        user.expectItemText(3, "Choose the employer paid items that hold the federal and the state unemployment tax. "
+                               "Click a name to change it.");
         choose(7, kFUTA + 1);
         choose(8, kSUTA + 1);
     });
+    // The yearly return's lines 3 to 6 over the employees, the contractor
+    // left out: each employee's payments, those above his wage base, and
+    // those neither taxed nor above the base.
+    LongInt line3 = 0, line4 = 0, line5 = 0, contractorPay = 0;
+    for (const auto& [name, s] : sums) {
+        if (s.contractor) {
+            contractorPay += s.gross;
+            continue;
+        }
+        const LongInt notTaxed = std::max<LongInt>(0, s.gross - s.futaWages);
+        const LongInt over = std::min(s.overFutaBase, notTaxed);
+        line3 += s.gross;
+        line5 += over;
+        line4 += notTaxed - over;
+    }
+    ASSERT_GT(contractorPay, 0) << "the sample company's contractor was paid";
+    const std::map<std::string, LongInt> returnLines = {{"Line 3:", line3}, {"Line 4:", line4},
+                                                        {"Line 5:", line5}, {"Line 6:", line4 + line5}};
+    std::size_t returnLinesSeen = 0;
     std::vector<LongInt> unemployment(5, 0);
     for (const auto& l : lines) {
         ASSERT_EQ(l.size(), 6u) << l[0];
@@ -429,8 +474,9 @@ TEST_F(ReportTotals, FederalTaxAndUnemploymentSummaries) {
             EXPECT_EQ(Cents(l[2]), unemployment[1]);
         } else if (l[0] == "TOTAL TAXES") {
             for (std::size_t i = 3; i < 6; ++i) EXPECT_EQ(Cents(l[i]), unemployment[i - 1]) << i;
-        } else if (l[0].rfind("Line 3:", 0) == 0) {
-            EXPECT_EQ(Cents(l[5]), all.gross) << "every payment but the reimbursements";
+        } else if (returnLines.count(l[0].substr(0, 7))) {
+            EXPECT_EQ(Cents(l[5]), returnLines.at(l[0].substr(0, 7))) << l[0];
+            ++returnLinesSeen;
         } else if (l[0].rfind("Line 7:", 0) == 0) {
             EXPECT_EQ(Cents(l[5]), all.futaWages);
         } else if (l[0].rfind("Line ", 0) != 0) {
@@ -442,6 +488,7 @@ TEST_F(ReportTotals, FederalTaxAndUnemploymentSummaries) {
         }
     }
     EXPECT_EQ(unemployment[4], all.futa + all.suta);
+    EXPECT_EQ(returnLinesSeen, 4u);
 }
 
 TEST_F(ReportTotals, IncomeHistory) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -81,8 +82,9 @@ TEST_F(StandardReports, The941SummaryOfAQuarterMatchesThePostedChecks) {
                 if (r.kind == ytdGeneral && r.item == ytdCodeEICPayment) day -= a;
             }
         }
-        x.employees += paid;
+        x.employees += paid && !reporttest::Is1099Recipient(e);  // a contractor is no employee
     }
+    ASSERT_LT(x.employees, 3) << "the sample company's contractor was paid too";
     ASSERT_GT(x.fedTax, 0);
     ASSERT_GT(x.ssTax, 0);
     ASSERT_GT(x.medTax, 0);
@@ -186,6 +188,47 @@ TEST_F(StandardReports, The941CountsEveryEntryOfALongList) {
     EXPECT_EQ(all.ssWages, kRounds * once.ssWages);
     EXPECT_EQ(all.medicareTax, kRounds * once.medicareTax);
     EXPECT_EQ(all.quarterTotal, kRounds * once.quarterTotal);
+}
+
+// The sample company shows the rates its checks use: its FUTA item the rate
+// the posted FUTA rows hold, and James Carter his rate since he was hired,
+// with no change of pay dated the day the starting data was made.
+TEST_F(StandardReports, TheSampleCompanyShowsTheRatesItsChecksUse) {
+    IncWithRec futa{};
+    bool found = false;
+    for (SmallInt i = 0; !found; ++i) {
+        IncWithRec item{};
+        if (diskutils::ReadItemDefinition(kItemEmployer, i, item) != noErr) break;
+        if (BITCHECKER_CONTISFUTA(Packed(item.typeWord))) futa = item, found = true;
+    }
+    ASSERT_TRUE(found);
+    int rows = 0;
+    for (const char* e : kEmployees)
+        for (const auto& check : history(e))
+            for (const YTDRecord& r : check.rows) {
+                if (r.kind != ytdEmployer || !BITCHECKER_CONTISFUTA(Packed(r.typeWord)) || Packed(r.rate) == 0) continue;
+                ++rows;
+                const double percent = Packed(futa.amount);
+                EXPECT_EQ(Packed(r.amount), LongInt(std::lround(Packed(r.rate) * percent / 100.0)))
+                    << e << ": " << Packed(r.amount) << " of " << Packed(r.rate) << " at " << percent << " %";
+            }
+    EXPECT_GT(rows, 0);
+
+    FSSpec employee{};
+    employee.parID = GLOBALVARIABLES_ALTVREFS[1];
+    employee.name = Str63("Carter, James");
+    saveAs("summary.txt");
+    ZERUVUREPORTS_DOPAYROLLSUMMARY(TextFile, employee, false, false);
+    EXPECT_TRUE(user.finished());
+    const Lines lines = ReadReport(documents() + "summary.txt");
+    bool regular = false;
+    for (const auto& l : lines)
+        for (const auto& f : l)
+            if (f.rfind("Regular Pay  ", 0) == 0) {
+                regular = true;
+                EXPECT_EQ(f.find(" since "), std::string::npos) << f;
+            }
+    EXPECT_TRUE(regular);
 }
 
 TEST_F(StandardReports, PayHistoryDetailOverADateRange) {

@@ -78,20 +78,38 @@ protected:
     }
 };
 
-TEST_F(JobCostHours, RowsOfTheEmployeeAddToTheMatchingIncome) {
+// The employee's rows of one income add up, and the sum replaces the
+// quantities the check was loaded with: reading the file a second time
+// changes nothing. A negative quantity or rate is refused and told.
+TEST_F(JobCostHours, RowsOfTheEmployeeReplaceTheMatchingIncome) {
     choose("I=1001\tJob A\tHourly Job\t20\t8\t1.5\t0.25\r\n"
            "s=123-45-6789\t\tregular pay\t0\t2.5\r\n"
            "N=Maria Lopez\t\tHourly Job\t\t1\n"
            "I=2002\t\tHourly Job\t99\t40\n"
            "Xyz=1001\t\tHourly Job\t99\t40");
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        IMPORTEMPLOYEES_IMPORTJCHOURSTEXT();
+        EXPECT_EQ(Packed(item(1).rec.amount), 20.0);
+        EXPECT_EQ(item(1).entryValue, 9.0);  // 8 + 1 in place of the loaded 10
+        EXPECT_EQ(item(1).diff1Hours, 1500);
+        EXPECT_EQ(item(1).diff2Hours, 250);
+        EXPECT_EQ(Packed(item(0).rec.amount), 15.0);  // rate 0 leaves the rate
+        EXPECT_EQ(item(0).entryValue, 2.5);
+        EXPECT_EQ(user.lastAlert(), nullptr);
+    }
+
+    choose("I=1001\t\tHourly Job\t20\t-8\n"
+           "I=1001\t\tRegular Pay\t-20\t8\n"
+           "I=1001\t\tRegular Pay\t0\t1\t-0.5\n"
+           "I=1001\t\tRegular Pay\t0\t3\n");
+    user.alertButton(1);
     IMPORTEMPLOYEES_IMPORTJCHOURSTEXT();
-    EXPECT_EQ(Packed(item(1).rec.amount), 20.0);
-    EXPECT_EQ(item(1).entryValue, 19.0);  // 10 + 8 + 1: added, never replaced
-    EXPECT_EQ(item(1).diff1Hours, 1500);
-    EXPECT_EQ(item(1).diff2Hours, 250);
-    EXPECT_EQ(Packed(item(0).rec.amount), 15.0);  // rate 0 leaves the rate
-    EXPECT_EQ(item(0).entryValue, 12.5);
-    EXPECT_EQ(user.lastAlert(), nullptr);
+    EXPECT_EQ(item(1).entryValue, 9.0);
+    EXPECT_EQ(item(0).entryValue, 3.0);
+    EXPECT_EQ(Packed(item(0).rec.amount), 15.0);
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_NE(lastAlertText().find("Line 1, 2, 3 gives a negative quantity."), std::string::npos) << lastAlertText();
 }
 
 TEST_F(JobCostHours, UnusableLinesAndUnreadableFilesAreToldAndChangeNothing) {
@@ -115,12 +133,13 @@ TEST_F(JobCostHours, UnusableLinesAndUnreadableFilesAreToldAndChangeNothing) {
     EXPECT_NE(lastAlertText().find("cannot be read"), std::string::npos) << lastAlertText();
 }
 
-// The time report: the employee's rows add their hours to every income of
-// the row's title, to the default and the current quantity alike, whatever
+// The time report: the employee's rows of a title add up, and the sum
+// replaces the default and the current quantity of every income of the
+// row's title alike (incomes without a row keep theirs), whatever
 // the line ends and encoding; other employees, headings and totals are
 // passed over; an empty first field of the first row moves every column one
 // to the right.
-TEST_F(JobCostHours, TimeReportRowsAddToTheIncomesOfTheirTitle) {
+TEST_F(JobCostHours, TimeReportRowsReplaceTheHoursOfTheirTitle) {
     struct Case {
         const char* name;
         std::string text;
@@ -128,12 +147,12 @@ TEST_F(JobCostHours, TimeReportRowsAddToTheIncomesOfTheirTitle) {
     };
     const Case cases[] = {
         {"CR", "Type\tName\tItem\tHours\r\tMaria Lopez\tRegular Pay\t8\r\tJohn Roe\tRegular Pay\t40\r\tTotal\t\t48\r",
-         18, 10},
+         8, 10},
         {"LF, no last line end", "Type\tName\tItem\tHours\n\tmaria lopez\tHOURLY JOB\t1.25\n\tMaria Lopez\tHourly Job\t2",
-         10, 13.25},
+         10, 3.25},
         {"CR LF, UTF-8 with a byte-order mark",
-         "\xEF\xBB\xBFType\tName\tItem\tHours\r\n\tMar\xC3\xAD" "a L\xC3\xB3" "pez\tRegular Pay\t0.5\r\n", 10.5, 10},
-        {"columns one to the right", "\tType\tName\tItem\tHours\r\t\tMaria Lopez\tRegular Pay\t3\r", 13, 10},
+         "\xEF\xBB\xBFType\tName\tItem\tHours\r\n\tMar\xC3\xAD" "a L\xC3\xB3" "pez\tRegular Pay\t0.5\r\n", 0.5, 10},
+        {"columns one to the right", "\tType\tName\tItem\tHours\r\t\tMaria Lopez\tRegular Pay\t3\r", 3, 10},
         {"no row of the employee", "Type\tName\tItem\tHours\r\tJohn Roe\tRegular Pay\t40\r", 10, 10},
     };
     for (const Case& c : cases) {
@@ -150,28 +169,30 @@ TEST_F(JobCostHours, TimeReportRowsAddToTheIncomesOfTheirTitle) {
 }
 
 // A row of the employee whose title names no income, or whose hours cannot
-// be read, is told by its line and changes nothing: the first income keeps
+// be read or are negative, is told by its line and changes nothing: the first income keeps
 // its hours rather than taking the unmatched ones. A file that cannot be
 // read is told and changes nothing either.
 TEST_F(JobCostHours, TimeReportLinesNotUsedAreToldAndChangeNothing) {
     choose("Type\tName\tItem\tHours\n"
            "\tMaria Lopez\tRegular Pay\t8\n"
            "\tMaria Lopez\tNo Such Pay\t2\n"
-           "\tMaria Lopez\tHourly Job\teight\n");
+           "\tMaria Lopez\tHourly Job\teight\n"
+           "\tMaria Lopez\tHourly Job\t-2\n");
     user.alertButton(1);
     REMOTETC_READHOURSFROMQUICKBOOKS(Str255("Maria Lopez"));
-    EXPECT_EQ(item(0).entryValue, 18.0);
+    EXPECT_EQ(item(0).entryValue, 8.0);
     EXPECT_EQ(item(1).entryValue, 10.0);
     ASSERT_NE(user.lastAlert(), nullptr);
     EXPECT_NE(lastAlertText().find("time report"), std::string::npos) << lastAlertText();
     EXPECT_NE(lastAlertText().find("matches line 3."), std::string::npos) << lastAlertText();
     EXPECT_NE(lastAlertText().find("line 4 cannot be read"), std::string::npos) << lastAlertText();
+    EXPECT_NE(lastAlertText().find("Line 5 gives a negative quantity."), std::string::npos) << lastAlertText();
 
     user.clear();
     ::unlink((home() + "/Employees/hours.k7").c_str());
     user.alertButton(1);
     REMOTETC_READHOURSFROMQUICKBOOKS(Str255("Maria Lopez"));
-    EXPECT_EQ(item(0).entryValue, 18.0);
+    EXPECT_EQ(item(0).entryValue, 8.0);
     EXPECT_EQ(item(1).entryValue, 10.0);
     EXPECT_NE(lastAlertText().find("cannot be read"), std::string::npos) << lastAlertText();
 }

@@ -4,10 +4,14 @@
 // picture is told and prints nothing.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/ScriptedUser.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
@@ -37,6 +41,23 @@ TEST_F(AboutBox, ShowsTheVersionAndClosesAtAKeyOrAClick) {
         EXPECT_TRUE(user.finished());
         EXPECT_EQ(user.describeScreen(), "no window on screen");
     }
+}
+
+// The tax-table file delivered with the program names its year.
+TEST_F(AboutBox, ShowsTheYearOfTheTaxTables) {
+    std::ifstream in(PAYROLL_TAX_FILE, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(bytes.empty());
+    LongInt folder = 0;
+    ASSERT_EQ(DirCreate(0, fsRtDirID, Str255("Tax Tables"), &folder), noErr);
+    GLOBALVARIABLES_ALTVREFS[6] = folder;
+    FSSpec spec{};
+    FSMakeFSSpec(0, folder, Str255("Zeruvu Rivodadi.tax"), &spec);
+    ASSERT_EQ(FSpCreate(&spec, FourCC("DivA"), FourCC("RBtx"), 0), noErr);
+    ASSERT_EQ(platform::WriteResourceFork(spec, bytes), noErr);
+    user.waitDialog(kAboutDialog).expectItemText(kAboutTaxTableItem, "Rivodadi v. 2026").key("return");
+    UTILITIES_DOABOUT(false);
+    EXPECT_TRUE(user.finished());
 }
 
 TEST_F(AboutBox, TheSuppliesOrderNeverShowsTheBoxAndToldWhatIsMissing) {

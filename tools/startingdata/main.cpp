@@ -279,6 +279,9 @@ const TaxTie kTaxTies[] = {
     {kItemDeduction, "Medicare", 3},           {kItemEmployer, "Social Security Match", 2},
     {kItemEmployer, "Medicare Match", 3},      {kItemEmployer, "FUTA", 4},
 };
+// The federal unemployment tax after the credit for state unemployment
+// taxes paid, as the delivered tax tables compute it (percent).
+constexpr double kFutaNetRate = 0.6;
 constexpr const char* kStateTaxTitle = "Illinois Income Tax";
 constexpr LongInt kStateTaxItem = 1401;
 // Illinois unemployment insurance: the rate of a new employer for 2026 (one
@@ -323,8 +326,11 @@ void TieItemsToTaxTables() {
     for (SmallInt kind : {kItemDeduction, kItemEmployer}) {
         const Str255 file(kind == kItemDeduction ? kDeductionTypesName : kEmployerContributionsName);
         std::vector<IncWithRec> defs = ReadRecords<IncWithRec>(file, items, "IncWithRec");
-        for (IncWithRec& d : defs)
+        for (IncWithRec& d : defs) {
             if (const LongInt id = TaxItemOf(kind, d.title); id > 0) d.taxTableID = id;
+            // The rate the item shows is the one its checks post.
+            if (kind == kItemEmployer && (d.typeWord >> ctFUTA) & 1) d.amount = kFutaNetRate;
+        }
         WriteRecords(file, items, "IncWithRec", defs);
     }
     IncWithRec state{};
@@ -351,7 +357,10 @@ void TieItemsToTaxTables() {
     std::vector<IncWithRec> employer = ReadRecords<IncWithRec>(Str255(kEmployerContributionsName), items, "IncWithRec");
     for (OtherRecord& o : settings) {
         const std::vector<IncWithRec>& defs = o.kind == kItemDeduction ? deductions : employer;
-        if (o.itemIndex >= 0 && std::size_t(o.itemIndex) < defs.size()) o.taxItemID = defs[o.itemIndex].taxTableID;
+        if (o.itemIndex >= 0 && std::size_t(o.itemIndex) < defs.size()) {
+            o.taxItemID = defs[o.itemIndex].taxTableID;
+            if (o.kind == kItemEmployer && (o.typeWord >> ctFUTA) & 1) o.amount = kFutaNetRate;
+        }
     }
     OtherRecord stateSetting = SettingOf(kItemDeduction, stateIndex, state);
     stateSetting.taxItemID = kStateTaxItem;
@@ -408,6 +417,15 @@ void AddEmployee(const SampleEmployee& e, LongWord hireDate) {
         diskutils::DisposeItemChain(GLOBALVARIABLES_FIRSTEMPLOYER);
     }
     multimaindlogs::NameFieldText() = Str255(e.typedName);
+    // The rates he was hired at are his pay since the hire date: no change of
+    // pay, dated the day the starting data was built.
+    DISKUTILS_ORIGGENERALPAY = rec.payRate;
+    for (PayChangeNodeHndl change = GLOBALVARIABLES_FIRSTPAYCHANGE; change;) {
+        const PayChangeNodeHndl next = (**change).next;
+        DisposeHandle(reinterpret_cast<Handle>(change));
+        change = next;
+    }
+    GLOBALVARIABLES_FIRSTPAYCHANGE = nullptr;
     // The note that the file was saved is answered.
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
     user.alertButton(1);

@@ -93,7 +93,7 @@ constexpr ResID kFirstID = 128;
 platform::rfork::Fork BuildTaxFork(const TaxSource& source) {
     ForkBuilder fork;
     for (const char* t : {"SMts", "Cmts", "peFm", "caFm", "ptFm", "Lcls", "Tbls", "TblD", "Vars", "Vopt", "BTxs",
-                          "FlSt", "Hldy"}) {
+                          "FlSt", "RbYr", "Hldy"}) {
         char code[5];
         std::memcpy(code, t, 5);
         fork.declare(code);
@@ -200,6 +200,13 @@ platform::rfork::Fork BuildTaxFork(const TaxSource& source) {
     settings.putLong(1028, s.taxYear + TaxYearOffset());
     settings.putLong(1032, s.build);
     fork.add("FlSt", kFirstID, std::move(settings.bytes()));
+    // The year of the tables as text, which the About box shows.
+    {
+        const std::string year = std::to_string(s.taxYear);
+        std::vector<uint8_t> text(1, uint8_t(year.size()));
+        text.insert(text.end(), year.begin(), year.end());
+        fork.add("RbYr", kFirstID, std::move(text));
+    }
 
     if (!source.holidays.empty()) {
         Record h(kHolidayDatesSize);

@@ -240,6 +240,8 @@ TEST_F(TaxcTest, TinySourceCompilesToTheStoredRecords) {
            Bytes(1036).p(0, "d").p(256, "n").p(512, "(c) tax tables").l(1024, 3).l(1028, 2026 + taxc::TaxYearOffset())
                .l(1032, 7).b);
     expect("Hldy", 128, Bytes(64).s(0, 1).s(4, 16).l(60, 2).b);
+    // The tables' year as a string, for the About box.
+    expect("RbYr", 128, std::vector<uint8_t>{4, '2', '0', '2', '6'});
     // The checksum of the tables, which the engine checks when it opens the file.
     expect("TSum", 128, RBChecksumBytes(RBTablesChecksum(fork)));
     for (auto& type : fork.types)
