@@ -14,7 +14,10 @@
 // The cases: the first alert of a first start (a modal alert, whose loop wakes
 // for its idle time), the company window after the start-up script (the main
 // event loop), each tab of the company window, and the check register window
-// (a window with a loop of its own). The aim for each: under 0.5 % of a core.
+// (a window with a loop of its own), the "New Survey" name dialog (a modal
+// dialog with an empty text item, its caret blinking) and the to-do window
+// with the caret on a new line (a window with a loop of its own and a
+// blinking caret). The aim for each: under 0.5 % of a core.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -225,6 +228,24 @@ void BM_IdleAtRegisterWindow(benchmark::State& state) {
     fs::remove(script);
 }
 
+// Utilities > Surveys with no survey form yet asks for the new form's name.
+constexpr int kNewSurveyDialogID = 615;
+void BM_IdleAtNewSurveyName(benchmark::State& state) {
+    const std::string script = WriteScript("new-survey", "menu 15004 11\nwait dialog 615\n");
+    MeasureIdle(state, {"--script", StartScript(), "--script", script},
+                [](const Report& r) { return r.frontID == kNewSurveyDialogID && r.title == "New Survey"; });
+    fs::remove(script);
+}
+
+// Activities > To-Do List, then New Task: the caret on a new line.
+constexpr int kToDoWindowID = 15400;
+void BM_IdleAtToDoNewLine(benchmark::State& state) {
+    const std::string script = WriteScript("to-do", "menu 15003 8\nwait dialog 15400\nclick item 4\n");
+    MeasureIdle(state, {"--script", StartScript(), "--script", script},
+                [](const Report& r) { return r.frontID == kToDoWindowID; });
+    fs::remove(script);
+}
+
 BENCHMARK(BM_IdleAtFirstAlert)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_IdleAtCompanyWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_IdleOnTab, Company, kTabs[0])->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -235,6 +256,8 @@ BENCHMARK_CAPTURE(BM_IdleOnTab, ProcessPayroll, kTabs[4])->Iterations(1)->UseMan
 BENCHMARK_CAPTURE(BM_IdleOnTab, Reports, kTabs[5])->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_IdleOnTab, Liabilities, kTabs[6])->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_IdleAtRegisterWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleAtNewSurveyName)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleAtToDoNewLine)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

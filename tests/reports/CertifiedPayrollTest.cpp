@@ -260,7 +260,7 @@ TEST_F(CertifiedWeek, DaysFromTimeCardsAndProjectsFromJobs) {
     const Lines lines = run("week.txt");
     const Lines carter = Block(lines, "James Carter");
     ASSERT_GE(carter.size(), 2u);
-    EXPECT_EQ(carter[1][0], Str255("Project:  \u2014").bytes()) << "a dash, in the file's MacRoman";
+    EXPECT_EQ(carter[1][0], "Project:  \u2014") << "a dash, in UTF-8";
     EXPECT_GT(LineStarting(lines, "Project:  Dock"), LineStarting(lines, "Priya Shah")) << "not in the header";
 
     const Lines shah = Block(lines, "Priya Shah");
