@@ -101,11 +101,13 @@ public:
         return program_ > 0 || (*why = "the program cannot be started", false);
     }
 
-    // Waits until the report's front window fits and the screen has been still for kSettle.
-    bool waitStill(const std::function<bool(const Report&)>& fits, std::string* why) {
+    // Waits until the report's front window fits and the screen has been
+    // still for kSettle (with a blinking caret: has fitted for kSettle).
+    bool waitStill(const std::function<bool(const Report&)>& fits, bool caret, std::string* why) {
         const auto end = Clock::now() + kScreenDeadline;
         Report last;
         auto stillSince = Clock::now();
+        bool fitted = false;
         while (Clock::now() < end) {
             if (Ended(program_)) {
                 program_ = -1;
@@ -113,7 +115,8 @@ public:
             }
             Report r;
             if (ReadReport(report_, &r)) {
-                if (r.frame != last.frame) stillSince = Clock::now();
+                if (r.frame != last.frame && !(caret && fitted)) stillSince = Clock::now();
+                fitted = fitted || fits(r);
                 last = r;
                 if (fits(r) && Clock::now() - stillSince >= kSettle) return true;
             }
@@ -138,10 +141,10 @@ private:
 };
 
 void MeasureIdle(benchmark::State& state, const std::vector<std::string>& args,
-                 const std::function<bool(const Report&)>& fits) {
+                 const std::function<bool(const Report&)>& fits, bool caret = false) {
     Session session;
     std::string why;
-    if (!session.start(args, &why) || !session.waitStill(fits, &why)) {
+    if (!session.start(args, &why) || !session.waitStill(fits, caret, &why)) {
         state.SkipWithError(why.c_str());
         return;
     }
@@ -233,7 +236,7 @@ constexpr int kNewSurveyDialogID = 615;
 void BM_IdleAtNewSurveyName(benchmark::State& state) {
     const std::string script = WriteScript("new-survey", "menu 15004 11\nwait dialog 615\n");
     MeasureIdle(state, {"--script", StartScript(), "--script", script},
-                [](const Report& r) { return r.frontID == kNewSurveyDialogID && r.title == "New Survey"; });
+                [](const Report& r) { return r.frontID == kNewSurveyDialogID && r.title == "New Survey"; }, true);
     fs::remove(script);
 }
 
@@ -242,7 +245,7 @@ constexpr int kToDoWindowID = 15400;
 void BM_IdleAtToDoNewLine(benchmark::State& state) {
     const std::string script = WriteScript("to-do", "menu 15003 8\nwait dialog 15400\nclick item 4\n");
     MeasureIdle(state, {"--script", StartScript(), "--script", script},
-                [](const Report& r) { return r.frontID == kToDoWindowID; });
+                [](const Report& r) { return r.frontID == kToDoWindowID; }, true);
     fs::remove(script);
 }
 
