@@ -16,6 +16,7 @@
 #include "platform/Files.h"
 #include "platform/Resources.h"
 #include "platform/Scrap.h"
+#include "taxtables/TaxMaster.h"
 #include "tests/app/MenuFixture.h"
 #include "timecards/ImportEmployees.h"
 #include "ui/HMHelpManager.h"
@@ -110,7 +111,8 @@ TEST_F(Commands, ActivitiesAndUtilitiesRunWithTheQuickHelpHidden) {
     ASSERT_TRUE(IsWindowVisible(help));
     std::vector<bool> helpShown;
     const auto note = [&] { helpShown.push_back(IsWindowVisible(help)); };
-    user.waitDialog(7502)
+    user.menu(kTaxMasterTablesMenu, 1)
+        .waitDialog(kTaxMasterWindowDialog)
         .then(note)
         .type("123")
         .key("tab")
