@@ -476,7 +476,7 @@ void KeyDown(EventRecord& event, bool& handled) {
         handled = true;
         return;
     }
-    if (!FrontWindow()) return;
+    if (!FrontNonFloatingWindow()) return;
     if (mode == kModeReports && ch != kBackspace && ch != kTab && ch != '/' && !(ch >= '0' && ch <= '9')) {
         handled = true;
         return;

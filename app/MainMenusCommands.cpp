@@ -567,11 +567,19 @@ void RunWithOwnMenus(Run run) {
     if (toolbarShown) ShowWindow(toolbar);
 }
 
-void MAINMENUS_HANDLEACTIVITIESMENU(SmallInt item) {
-    // Each command runs with the help window hidden. Items 1 and 2 run a
-    // sub-program with its own menus: the menu bar is put aside (menus
-    // 15001-15009, Help, the accounting link, Internet and purchases taken
-    // out), the toolbar and the main window hidden, and all put back after.
+// Runs a command with the main quick help hidden, and shows it again after.
+template <class Run>
+void WithQuickHelpHidden(Run run) {
+    HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);
+    run();
+    hmhelp::ShowViewer(UPDATEER_G_HMMAINHELPDATA);
+}
+
+static void HandleActivitiesItem(SmallInt item) {
+    // Items 1 and 2 run a sub-program with its own menus: the menu bar is put
+    // aside (menus 15001-15009, Help, the accounting link, Internet and
+    // purchases taken out), the toolbar and the main window hidden, and all
+    // put back after.
     switch (item) {
     case 1: RunWithOwnMenus([] { TAXMASTER_DOTAXES(); }); break;
     case 2: {
@@ -608,7 +616,7 @@ void MAINMENUS_HANDLEACTIVITIESMENU(SmallInt item) {
     }
 }
 
-void MAINMENUS_HANDLEUTILITIES(SmallInt item) {
+static void HandleUtilitiesItem(SmallInt item) {
     // The menu's items from 7 on stand for the action codes two higher.
     const SmallInt code = item >= 7 ? SmallInt(item + 2) : item;
     switch (code) {
@@ -616,9 +624,7 @@ void MAINMENUS_HANDLEUTILITIES(SmallInt item) {
         EditCurrentCheckForm();
         break;
     case 2:
-        HMHELPMANAGER_HMHIDEHELPWINDOW(UPDATEER_G_HMMAINHELPDATA);
         CheckStockSetup();
-        hmhelp::ShowViewer(UPDATEER_G_HMMAINHELPDATA);
         break;
     case 4:
         V8MISCUTILS_PRINTTIMECARDS();
@@ -640,6 +646,14 @@ void MAINMENUS_HANDLEUTILITIES(SmallInt item) {
     default:
         break;
     }
+}
+
+// Each command of the Activities and Utilities menus runs with the quick help hidden.
+void MAINMENUS_HANDLEACTIVITIESMENU(SmallInt item) {
+    WithQuickHelpHidden([item] { HandleActivitiesItem(item); });
+}
+void MAINMENUS_HANDLEUTILITIES(SmallInt item) {
+    WithQuickHelpHidden([item] { HandleUtilitiesItem(item); });
 }
 
 void MAINMENUS_HANDLEPROCESS(SmallInt item) {

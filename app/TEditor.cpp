@@ -1072,7 +1072,7 @@ void TEDITOR_MAINEVENT() {
                 TEDITOR_DOCOMMANDER(MenuSelect(event.where), event);
             } else if (TEDITOR_OURS(window)) {
                 if (part == inContent) {
-                    if (window != FrontWindow())
+                    if (window != FrontNonFloatingWindow())
                         SelectWindow(window);
                     else
                         DoContent(event);

@@ -14,7 +14,10 @@
 // The cases: the first alert of a first start (a modal alert, whose loop wakes
 // for its idle time), the company window after the start-up script (the main
 // event loop), each tab of the company window, and the check register window
-// (a window with a loop of its own). The aim for each: under 0.5 % of a core.
+// (a window with a loop of its own), the "New Survey" name dialog (a modal
+// dialog with an empty text item, its caret blinking) and the to-do window
+// with the caret on a new line (a window with a loop of its own and a
+// blinking caret). The aim for each: under 0.5 % of a core.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -98,11 +101,13 @@ public:
         return program_ > 0 || (*why = "the program cannot be started", false);
     }
 
-    // Waits until the report's front window fits and the screen has been still for kSettle.
-    bool waitStill(const std::function<bool(const Report&)>& fits, std::string* why) {
+    // Waits until the report's front window fits and the screen has been
+    // still for kSettle (with a blinking caret: has fitted for kSettle).
+    bool waitStill(const std::function<bool(const Report&)>& fits, bool caret, std::string* why) {
         const auto end = Clock::now() + kScreenDeadline;
         Report last;
         auto stillSince = Clock::now();
+        bool fitted = false;
         while (Clock::now() < end) {
             if (Ended(program_)) {
                 program_ = -1;
@@ -110,7 +115,8 @@ public:
             }
             Report r;
             if (ReadReport(report_, &r)) {
-                if (r.frame != last.frame) stillSince = Clock::now();
+                if (r.frame != last.frame && !(caret && fitted)) stillSince = Clock::now();
+                fitted = fitted || fits(r);
                 last = r;
                 if (fits(r) && Clock::now() - stillSince >= kSettle) return true;
             }
@@ -135,10 +141,10 @@ private:
 };
 
 void MeasureIdle(benchmark::State& state, const std::vector<std::string>& args,
-                 const std::function<bool(const Report&)>& fits) {
+                 const std::function<bool(const Report&)>& fits, bool caret = false) {
     Session session;
     std::string why;
-    if (!session.start(args, &why) || !session.waitStill(fits, &why)) {
+    if (!session.start(args, &why) || !session.waitStill(fits, caret, &why)) {
         state.SkipWithError(why.c_str());
         return;
     }
@@ -225,6 +231,24 @@ void BM_IdleAtRegisterWindow(benchmark::State& state) {
     fs::remove(script);
 }
 
+// Utilities > Surveys with no survey form yet asks for the new form's name.
+constexpr int kNewSurveyDialogID = 615;
+void BM_IdleAtNewSurveyName(benchmark::State& state) {
+    const std::string script = WriteScript("new-survey", "menu 15004 11\nwait dialog 615\n");
+    MeasureIdle(state, {"--script", StartScript(), "--script", script},
+                [](const Report& r) { return r.frontID == kNewSurveyDialogID && r.title == "New Survey"; }, true);
+    fs::remove(script);
+}
+
+// Activities > To-Do List, then New Task: the caret on a new line.
+constexpr int kToDoWindowID = 15400;
+void BM_IdleAtToDoNewLine(benchmark::State& state) {
+    const std::string script = WriteScript("to-do", "menu 15003 8\nwait dialog 15400\nclick item 4\n");
+    MeasureIdle(state, {"--script", StartScript(), "--script", script},
+                [](const Report& r) { return r.frontID == kToDoWindowID; }, true);
+    fs::remove(script);
+}
+
 BENCHMARK(BM_IdleAtFirstAlert)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_IdleAtCompanyWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_IdleOnTab, Company, kTabs[0])->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -235,6 +259,8 @@ BENCHMARK_CAPTURE(BM_IdleOnTab, ProcessPayroll, kTabs[4])->Iterations(1)->UseMan
 BENCHMARK_CAPTURE(BM_IdleOnTab, Reports, kTabs[5])->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_IdleOnTab, Liabilities, kTabs[6])->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_IdleAtRegisterWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleAtNewSurveyName)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleAtToDoNewLine)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

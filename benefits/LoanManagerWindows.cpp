@@ -165,25 +165,35 @@ bool LOANMANAGER_SAVELMDIALOG(DialogPtr dialog, SmallInt first) {
 
 // ---- The ledger window -------------------------------------------------------------------
 
+// An amount of the ledger list: " $" and the amount, a negative one with its
+// minus sign leading, as every amount is shown (" -$45.00").
+static std::string LedgerAmount(LongInt cents) {
+    std::string text(utilities::MoneyText(cents).bytes());
+    if (!text.empty() && text.front() == '-') return " -$" + text.substr(1);
+    return " $" + text;
+}
+
 Str255 LOANMANAGER_LMMAKEDETAILSTRING(LMDetailHndl entry, LongInt& running) {
     const LMDetailRec e = (**entry).rec;
     LMDataRec* s = Held();
-    std::string line(utilities::ShortDateText(e.date).bytes());
+    // The pieces in the order the list draws them: the direction marker
+    // first, then date, amount, description and balance.
+    std::string line = HasBit(e.flags, lmLowersBalance) ? "\x01\t" : "\x02\t";
+    line += utilities::ShortDateText(e.date).bytes();
     if (HasBit(e.flags, lmVoided)) {
         line += "\t<void>";
     } else {
-        line += "\t $" + std::string(utilities::MoneyText(e.amount).bytes());
+        line += "\t" + LedgerAmount(e.amount);
         const int64_t next = int64_t(running) + (HasBit(e.flags, lmLowersBalance) ? -int64_t(e.amount) : e.amount);
         running = LongInt(std::clamp<int64_t>(next, INT32_MIN, INT32_MAX));
     }
     if (s && HasBit(e.flags, lmKindInterest) && !HasBit(e.flags, lmVoided)) s->lastInterestDate = e.date;
     line += "\t" + KindText(e.flags, false);
-    line += "\t $" + std::string(utilities::MoneyText(running).bytes());
+    line += "\t" + LedgerAmount(running);
     if (s) {
         if (running == 0) s->balanceStartDate = 0;
         else if (s->balanceStartDate == 0) s->balanceStartDate = e.date;
     }
-    line += HasBit(e.flags, lmLowersBalance) ? "\x01\t" : "\x02\t";
     return Str255::fromBytes(line);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GlobalVariables.h"
@@ -13,6 +14,7 @@
 #include "platform/Files.h"
 #include "platform/Fonts.h"
 #include "platform/Memory.h"
+#include "platform/Printing.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "reports/framework/ReportUtils.h"
@@ -51,7 +53,8 @@ SmallInt LineHeight() {
 // One printout: the print dialog, the document and its pages, the port.
 class Printout {
 public:
-    Printout() { GetPort(&saved_); }
+    // name: what the printout is, the name of its document.
+    explicit Printout(std::string name) : name_(std::move(name)) { GetPort(&saved_); }
     ~Printout() {
         if (open_) CARBONSUPPORT_PRINTINGCLOSEPAGEANDDOCUMENT(settings_);
         SetPort(saved_);
@@ -62,6 +65,7 @@ public:
     // The print dialog and the first page; false when cancelled.
     bool begin() {
         if (!CARBONSUPPORT_HANDLEPRINTWINDOW(settings_)) return false;
+        PMSetJobName(settings_, name_);
         CARBONSUPPORT_READYPRINTINGSETPORT(settings_);
         open_ = true;
         Geneva9();
@@ -77,6 +81,7 @@ public:
     SmallInt v = 0;
 
 private:
+    std::string name_;
     GrafPtr saved_ = nullptr;
     PMPrintSettings settings_ = nullptr;
     bool open_ = false;
@@ -246,7 +251,7 @@ void APPRAISALUTILS_WRITELONGSTRING(const Str255& text, SmallInt& v, SmallInt le
 
 void APPRAISALUTILS_SAMPLEREVIEW() {
     const std::vector<QuestionRec> form = APPRAISALUTILS_READFORM();
-    Printout p;
+    Printout p("Sample Evaluation " + Str255(APPRAISALUTILS_APPRAISALFILE).utf8());
     if (!p.begin()) return;
     const SmallInt bottom = SmallInt(CARBONSUPPORT_RETURNPRINTERPAGERECTBOTTOM() - p.lh);
     SampleHeader(p);
@@ -294,7 +299,7 @@ void APPRAISER_PRINTREVIEW(const Str255& employee, SmallInt id) {
             if (q.id == qid) return q;
         return QuestionRec{};
     };
-    Printout p;
+    Printout p("Evaluation " + employee.utf8());
     if (!p.begin()) return;
     const SmallInt bottom = SmallInt(CARBONSUPPORT_RETURNPRINTERPAGERECTBOTTOM() - 5 * p.lh);
     ReviewHeader(p, employee, e.hist, false);

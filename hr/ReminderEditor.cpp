@@ -10,6 +10,7 @@
 #include "platform/Controls.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
+#include "platform/Printing.h"
 #include "platform/Fonts.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
@@ -398,6 +399,7 @@ void REMINDERS_OPENREMINDEREDIT_HANDLEREMINDERMENU(LongInt menuResult) {
 void REMINDERS_OPENREMINDEREDIT_PRINTREMINDERLIST() {
     PMPrintSettings settings = nullptr;
     if (!CARBONSUPPORT_HANDLEPRINTWINDOW(settings)) return;
+    PMSetJobName(settings, "Reminder List");
     GrafPtr saved = nullptr;
     GetPort(&saved);
     Rect page = CARBONSUPPORT_READYPRINTINGSETPORT(settings);

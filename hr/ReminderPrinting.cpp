@@ -8,6 +8,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Printing.h"
 #include "platform/Fonts.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
@@ -141,6 +142,7 @@ void REMINDERS_PRINTREMINDERS() {
         restore();
         return;
     }
+    PMSetJobName(settings, "Reminders");
     GrafPtr saved = nullptr;
     GetPort(&saved);
     const bool list = choice % 2 == 0;

@@ -14,6 +14,7 @@
 #include "platform/Events.h"
 #include "platform/Fonts.h"
 #include "platform/Menus.h"
+#include "platform/Printing.h"
 #include "platform/QuickDraw.h"
 #include "platform/TextEdit.h"
 #include "platform/Windows.h"
@@ -456,6 +457,7 @@ void TODOLIST_V14OPENTODOLIST(SmallInt list) {
 void TODOLIST_V14PRINTTODOLIST(SmallInt list) {
     PMPrintSettings settings = nullptr;
     if (!CARBONSUPPORT_HANDLEPRINTWINDOW(settings)) return;
+    PMSetJobName(settings, list == 1 ? "Year End Checklist" : "My To Do List");
     GrafPtr saved = nullptr;
     GetPort(&saved);
     CARBONSUPPORT_READYPRINTINGSETPORT(settings);

@@ -174,7 +174,7 @@ void SETUPLOOPS_BUILDFILELIST(LongInt dirID) {
 void SETUPLOOPS_CHECKSETUPMENUS() {
     const EditorMenus& m = SGLOBALVARIABLES_STHEMENU;
     if (!m.edit) return;
-    WindowPtr front = FrontWindow();
+    WindowPtr front = FrontNonFloatingWindow();
     if (!front) {
         for (SmallInt item : {1, 3, 4, 5, 6, 16}) DisableMenuItem(m.edit, item);
         return;
@@ -639,11 +639,11 @@ void SETUPLOOPS_CHECKFDEVENTS() {
             const bool command = (event.modifiers & cmdKey) != 0;
             // The arrows come first: with Command held they nudge by a larger step.
             if (ch == 8 && SGLOBALVARIABLES_FIELDSELECTED != 0) {
-                SUCONTENT_SDOCLEAR(FrontWindow());
+                SUCONTENT_SDOCLEAR(FrontNonFloatingWindow());
             } else if (ch >= 28 && ch <= 31 && SGLOBALVARIABLES_FIELDSELECTED > 0) {
                 SETUP_NUDGE(ch, command);
             } else if (command && (ch == 'Q' || ch == 'q')) {
-                SETUPLOOPS_HANDLESUFILE(15, FrontWindow());
+                SETUPLOOPS_HANDLESUFILE(15, FrontNonFloatingWindow());
             } else if (command) {
                 SETUPLOOPS_DOSUCOMMAND(MenuKey(ch), event);
             }

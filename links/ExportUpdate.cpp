@@ -556,7 +556,7 @@ bool EXPORTUPDATE_SETUPEXPORT_OKTOSWITCH(const Str255& formatName, const FSSpec&
         if (err != noErr) ReportFormatError(err, "saving", formatName);
         ok = err == noErr;
     }
-    if (WindowPtr front = FrontWindow()) CARBONSUPPORT_INVALIDATEWINDOW(front);
+    if (WindowPtr front = FrontNonFloatingWindow()) CARBONSUPPORT_INVALIDATEWINDOW(front);
     return ok;
 }
 

@@ -478,10 +478,15 @@ bool Handle1(DialogPtr d, const EventRecord* e, DialogItemIndex* itemHit, bool m
             *itemHit = n;
             return true;
         }
-        while (StillDown()) {
+        // Any other item is reported at the press, with the button still held,
+        // so that a pop-up menu drawn in its place can open at once and track
+        // the mouse; the release belongs to whatever the caller does with it.
+        if (Disabled(*it)) {
+            while (StillDown()) {
+            }
+            platform::TakeQueuedEvent(mUpMask, nullptr);
+            return false;
         }
-        platform::TakeQueuedEvent(mUpMask, nullptr);
-        if (Disabled(*it)) return false;
         *itemHit = n;
         return true;
     }

@@ -34,7 +34,9 @@
 // Event handling (ModalDialog without a filter, and DialogSelect): a click on
 // an enabled item returns it (controls after tracking: a push button only
 // when let go inside it; check boxes and radio buttons are not changed, the
-// caller does that; a pop-up button returns its item after a choice). A click
+// caller does that; a pop-up button returns its item after a choice; any
+// other item at the press, with the button still down, so that a pop-up menu
+// opened over a static item tracks the held button). A click
 // in an editable text moves the focus there. Keys go to the current text
 // item, which is returned as the item hit; Tab moves the focus to the next
 // editable text item with all of its text selected (Shift-Tab to the

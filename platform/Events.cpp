@@ -196,8 +196,18 @@ bool Button() {
     auto& m = S().mouse;
     // The next segment of a path once the one before is done (one of no polls: a jump).
     while (m.holdPolls <= 0 && !m.path.empty()) {
-        const platform::MouseSegment next = m.path.front();
+        platform::MouseSegment next = m.path.front();
         m.path.pop_front();
+        if (next.locate) {
+            if (!next.locate(&next.to)) next.to = m.where;
+            // The last piece of the path: the button goes up where it ends.
+            if (m.path.empty())
+                for (EventRecord& e : S().queue)
+                    if (e.what == mouseUp) {
+                        e.where = next.to;
+                        break;
+                    }
+        }
         m.target = next.to;
         m.holdPolls = next.polls;
         if (next.polls <= 0) m.where = next.to;

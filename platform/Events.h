@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "Dates.h"  // TickCount
 #include "MacTypes.h"
@@ -196,9 +197,13 @@ std::size_t QueuedEventCount();
 
 // A piece of a drag's path: the held mouse moves evenly to a global point
 // over a number of polls (0: it jumps there); to where it is, it holds still.
+// A segment with locate finds where it goes when it starts (what the program
+// shows by then, such as an open menu's item); when locate finds nothing the
+// mouse holds still.
 struct MouseSegment {
     Point to{0, 0};
     int polls = 0;
+    std::function<bool(Point*)> locate;
 };
 
 // The mouse as the scripted user holds it (global position).

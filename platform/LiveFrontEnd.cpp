@@ -268,7 +268,11 @@ public:
         SDL_UnlockSurface(shown_);
         firstFrame_ = false;
         if (changed.empty()) return;
-        changedSinceReport_ = true;
+        // A blinking caret alone (one run of rows at most two pixels wide) is
+        // shown but makes no new report: the report's picture of the whole
+        // screen would otherwise be written twice a second by an idle window.
+        const bool caretOnly = changed.size() == 1 && changed.front().w <= 2;
+        if (!caretOnly) changedSinceReport_ = true;
         quietWakes_ = 0;
         show(changed);
     }
@@ -687,6 +691,11 @@ std::unique_ptr<FrontEnd> OpenLiveFrontEnd(int scale, std::string* why) {
     // same batch of display events as that change of focus, and would
     // otherwise be taken for the click that focused the window and dropped.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The window's picture goes to the display as it is, only the rectangles
+    // that changed, without a 3D renderer in between: a blinking caret then
+    // costs the few pixels it changes, not a whole frame drawn again (which,
+    // on a display without graphics hardware, keeps a processor busy).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     PrepareX11Clipboard();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::string reason = SDL_GetError();

@@ -278,7 +278,9 @@ std::vector<Token> Tokenize(const std::string& line, int lineNo) {
 
 std::string ScriptedUser::Step::describe() const {
     switch (kind) {
-    case Kind::ClickItem: return (clicks == 2 ? "double-click item " : "click item ") + std::to_string(item);
+    case Kind::ClickItem:
+        if (drags) return "press item " + std::to_string(item) + " choose " + (text.empty() ? std::to_string(choice) : Quote(text));
+        return (clicks == 2 ? "double-click item " : "click item ") + std::to_string(item);
     case Kind::ClickControl:
         return "click control " + (controlTitle.empty() ? std::to_string(control) : Quote(controlTitle));
     case Kind::DragControl: return "drag control " + (controlTitle.empty() ? std::to_string(control) : Quote(controlTitle));
@@ -394,6 +396,22 @@ ScriptedUser& ScriptedUser::clickItemAt(DialogItemIndex item, Point offset) {
     s.item = item;
     s.hasOffset = true;
     s.offset = offset;
+    return add(s);
+}
+ScriptedUser& ScriptedUser::pressItemChoosing(DialogItemIndex item, const std::string& menuItemUtf8) {
+    Step s;
+    s.kind = Step::Kind::ClickItem;
+    s.item = item;
+    s.drags = true;
+    s.text = menuItemUtf8;
+    return add(s);
+}
+ScriptedUser& ScriptedUser::pressItemChoosing(DialogItemIndex item, SmallInt menuItem) {
+    Step s;
+    s.kind = Step::Kind::ClickItem;
+    s.item = item;
+    s.drags = true;
+    s.choice = menuItem;
     return add(s);
 }
 ScriptedUser& ScriptedUser::doubleClickItem(DialogItemIndex item) {
@@ -930,6 +948,17 @@ void ScriptedUser::parse(const std::string& scriptText) {
                 end(i);
                 menu(id, item, mods);
             }
+        } else if (w0 == "press" && word(1) == "item" && word(3) == "choose") {
+            DialogItemIndex item = DialogItemIndex(number(2));
+            if (t.size() > 4 && t[4].quoted) {
+                std::string s = text(4);
+                end(5);
+                pressItemChoosing(item, s);
+            } else {
+                SmallInt c = SmallInt(number(4));
+                end(5);
+                pressItemChoosing(item, c);
+            }
         } else if (w0 == "popup" && word(1) == "item") {
             DialogItemIndex item = DialogItemIndex(number(2));
             if (word(3) == "choose") {
@@ -1136,6 +1165,23 @@ bool ScriptedUser::takeOne(Step& s) {
     case Step::Kind::ClickItem: {
         DialogPtr d = needDialog();
         Point g = itemPoint(d, s.item, s.hasOffset, s.offset);
+        if (s.drags) {
+            // Held a moment where pressed, then to the menu item once a menu is open.
+            MouseSegment toItem{g, 4};
+            toItem.locate = [want = s.text, number = s.choice](Point* p) {
+                const std::vector<MenuRef> open = OpenMenus();
+                for (auto m = open.rbegin(); m != open.rend(); ++m) {
+                    const SmallInt i = want.empty() ? number : FindMenuItem(*m, want);
+                    Rect r = i ? OpenMenuItemRect(*m, i) : Rect{};
+                    if (EmptyRect(&r)) continue;
+                    *p = Centre(r);
+                    return true;
+                }
+                return false;
+            };
+            PostDrag(g, 0, {MouseSegment{g, 1}, toItem});
+            return true;
+        }
         PostClick(g, 0, s.clicks, 0, g);
         return true;
     }

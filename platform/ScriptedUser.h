@@ -24,6 +24,10 @@
 // the item's top-left.
 //   click item N [at H V]         a click on item N of the front dialog (its centre)
 //   double-click item N [at H V]  two clicks
+//   press item N choose "Text" | press item N choose K
+//                                 a press on item N held while the mouse moves
+//                                 to the item of that text (or number) in the
+//                                 menu opened meanwhile, released there
 //   click control N|"Title" [part P] [hold K]
 //                                 a click on a control of the front window (by
 //                                 number from 1, in the order made, or title);
@@ -140,6 +144,12 @@ public:
     ScriptedUser& clickItemAt(DialogItemIndex item, Point offset);
     ScriptedUser& doubleClickItem(DialogItemIndex item);
     ScriptedUser& doubleClickItemAt(DialogItemIndex item, Point offset);
+    // A press on an item of the front dialog, held while the mouse moves to
+    // the item of that text in the menu that has opened by then, and let go
+    // there: a pop-up menu chosen as a person chooses it.
+    ScriptedUser& pressItemChoosing(DialogItemIndex item, const std::string& menuItemUtf8);
+    // The same to the menu item of that number (from 1) of the menu opened last.
+    ScriptedUser& pressItemChoosing(DialogItemIndex item, SmallInt menuItem);
     ScriptedUser& clickControl(int number, ControlPartCode part = 0, int hold = 0);
     ScriptedUser& clickControl(const std::string& titleUtf8, ControlPartCode part = 0, int hold = 0);
     ScriptedUser& dragControl(int number, Point localTo);

@@ -53,10 +53,11 @@ void ResetModule() {
 }
 const GlobalReset kReset(ResetModule);
 
-// Alert 1045 with the message as its parameter text ^0 (and ^1 when given);
-// every alert is also kept in the module's list.
+// Alert 1045 with the message as its parameter text ^0 (and ^1, which the
+// alert shows after it, when given); every alert is also kept in the
+// module's list, as shown.
 void ShowAlert(const char* kind, const std::string& text, const std::string& param1 = std::string()) {
-    gAlerts.push_back({kMessageAlert, kind, text});
+    gAlerts.push_back({kMessageAlert, kind, text + param1});
     ParamText(Str255(text), Str255(param1), Str255(), Str255());
     std::string k(kind);
     if (k == "stop")
@@ -350,8 +351,7 @@ void RIVODADISUPPORT_INITIALIZERIVODADI(bool& installed) {
         return;
     }
     if (newCopy)
-        ShowAlert("note", "Your tax tables have been updated for the year " + Decimal(RBReturnRivodadiYear()),
-                  Decimal(RBReturnRivodadiYear()));
+        ShowAlert("note", "Your tax tables have been updated for the year ", Decimal(RBReturnRivodadiYear()));
     RIVODADISUPPORT_G_RIVODADIVALID = true;
 }
 

@@ -234,7 +234,7 @@ void ScrollBy(uint8_t kind, SmallInt delta) {
     TAXMASTER_FILLTABLE(kind);
 }
 
-uint8_t FrontKind() { return taxmaster::KindOfWindow(FrontWindow()); }
+uint8_t FrontKind() { return taxmaster::KindOfWindow(FrontNonFloatingWindow()); }
 
 void DoEditCommand(SmallInt item) {
     const uint8_t kind = FrontKind();
@@ -347,7 +347,7 @@ void TAXMASTER_TAXINIT() {
 void TAXMASTER_CHECKTAXMENUS() {
     MenuRef edit = EditMenu();
     if (!edit) return;
-    WindowPtr front = FrontWindow();
+    WindowPtr front = FrontNonFloatingWindow();
     const uint8_t kind = taxmaster::KindOfWindow(front);
     if (!front) {
         for (SmallInt item : {1, 3, 4, 5, 6, 8, 9}) SetEnabled(edit, item, false);
@@ -481,7 +481,7 @@ void TAXMASTER_DOMOUSEACTION(EventRecord& event) {
         SetMenuItemText(EditMenu(), kEditCopyTable, Str255("Copy Table"));
         return;
     case inContent: {
-        if (window != FrontWindow()) SelectWindow(window);
+        if (window != FrontNonFloatingWindow()) SelectWindow(window);
         if (!kind) return;
         TAXMASTER_GETTHEFIELD(kind, false);
         Point local = event.where;

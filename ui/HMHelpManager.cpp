@@ -462,6 +462,14 @@ HMRuntimeDataHndl HMHELPMANAGER_HMINITIALIZE(const FSSpec& helpFile, WindowPtr p
         SetPortWindowPort(parent);
         LocalToGlobal(&at);
         SetPort(saved);
+        // Beside a wide parent the place is off the screen: the viewer is
+        // kept whole on the screen, along its nearest edge.
+        Rect desktop{};
+        GetRegionBounds(GetGrayRgn(), &desktop);
+        const SmallInt width = SmallInt(position == 4 || position == 5 ? 2 * w : w);
+        constexpr SmallInt kEdgeGap = 4;
+        at.h = std::max<SmallInt>(SmallInt(desktop.left + kEdgeGap),
+                                  std::min<SmallInt>(at.h, SmallInt(desktop.right - kEdgeGap - width)));
         MoveWindow(v.dialog, at.h, at.v, false);
         if (position == 4 || position == 5) {
             SizeWindow(v.dialog, SmallInt(2 * w), SmallInt(h - kButtonBar), true);

@@ -460,8 +460,10 @@ Str255 HeadingLabel(const PageVarRec& c) {
     return label;
 }
 
-void Put(Output& out, const std::string& macRoman, bool endOfLine) {
-    reportutils::PutBytes(macRoman, out.file, endOfLine);
+// HTML is made as UTF-8 (HtmlText); the cells of a tab-separated report are
+// the program's text, written as UTF-8 too.
+void Put(Output& out, const std::string& text, bool endOfLine) {
+    reportutils::PutBytes(out.html ? text : MacRomanToUtf8(text), out.file, endOfLine);
 }
 
 Str255 Today() {

@@ -178,12 +178,13 @@ Str255 EscapedField(const Str255& line, bool keepHighBytes) {
 void REPORTUTILS_CHECKLINEFORTEXT(Str255& line) { line = EscapedField(line, false); }
 
 void REPORTUTILS_PUTLINE(const Str255& line, SmallInt fileRef, bool endOfLine) {
-    // A text report keeps accented letters: names and titles keep theirs.
-    WriteField(EscapedField(line, true).bytes(), fileRef, endOfLine);
+    // A text report keeps accented letters: names and titles keep theirs. A
+    // person reads it with a text program of the desktop: it is UTF-8.
+    WriteField(MacRomanToUtf8(EscapedField(line, true).bytes()), fileRef, endOfLine);
 }
 
 void REPORTUTILS_PUTLINENOCHECK(const Str255& line, SmallInt fileRef, bool endOfLine) {
-    WriteField(line.bytes(), fileRef, endOfLine);
+    WriteField(MacRomanToUtf8(line.bytes()), fileRef, endOfLine);
 }
 
 // ---------------------------------------------------------------------------

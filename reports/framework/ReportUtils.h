@@ -147,7 +147,8 @@ void DiscardTextReport(SmallInt fileRef);
 // cannot be opened.
 OSErr ReadReportFile(const FSSpec& spec, std::string& bytes);
 // Writes bytes of any length as one field (a tab after it, or a carriage
-// return when endOfLine), with nothing escaped or dropped.
+// return when endOfLine), with nothing escaped or dropped. A text report is
+// UTF-8 (PutLine converts the program's text); the bytes are written as given.
 void PutBytes(std::string_view bytes, SmallInt fileRef, bool endOfLine);
 
 // One print job for a report printed in parts (one employee after another,

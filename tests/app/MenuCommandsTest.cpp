@@ -16,8 +16,11 @@
 #include "platform/Files.h"
 #include "platform/Resources.h"
 #include "platform/Scrap.h"
+#include "taxtables/TaxMaster.h"
 #include "tests/app/MenuFixture.h"
 #include "timecards/ImportEmployees.h"
+#include "ui/HMHelpManager.h"
+#include "ui/Updateer.h"
 
 namespace {
 
@@ -93,6 +96,39 @@ TEST_F(Commands, LookUpTablesRunWithTheirOwnMenusAndGiveThemBack) {
     EXPECT_TRUE(IsWindowVisible(EZWindow()));
     EXPECT_FALSE(GLOBALVARIABLES_DONEFLAG);
     EXPECT_TRUE(platform::ShownAlerts().empty());
+}
+
+// The quick help shown after every start is put aside around the commands of
+// the Activities and Utilities menus: the table editor takes the keys typed
+// into its grid, and the help comes back afterwards.
+TEST_F(Commands, ActivitiesAndUtilitiesRunWithTheQuickHelpHidden) {
+    FSSpec file{};
+    FSMakeFSSpec(0, fsRtDirID, Str255("Help"), &file);
+    ASSERT_TRUE(hmhelp::BuildHelpFile("set 200 Employees\npage 2001 open Employees\n| The list.\n", file, nullptr));
+    UPDATEER_G_HMMAINHELPDATA = HMHELPMANAGER_HMINITIALIZE(file, EZWindow(), 1, true, false, false);
+    ASSERT_NE(UPDATEER_G_HMMAINHELPDATA, nullptr);
+    WindowPtr help = (**UPDATEER_G_HMMAINHELPDATA).dialog;
+    ASSERT_TRUE(IsWindowVisible(help));
+    std::vector<bool> helpShown;
+    const auto note = [&] { helpShown.push_back(IsWindowVisible(help)); };
+    user.menu(kTaxMasterTablesMenu, 1)
+        .waitDialog(kTaxMasterWindowDialog)
+        .then(note)
+        .type("123")
+        .key("tab")
+        .expectItemText(16, "123.00")
+        .key("cmd-q")
+        .waitAlert()
+        .alertButton(2);
+    choose(kActivitiesMenu, 1);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(IsWindowVisible(help));
+    user.waitDialog(kPaymentInquiryDialog).then(note).clickItem(kPayInqDone);
+    choose(kUtilitiesMenuID, 9);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(IsWindowVisible(help));
+    EXPECT_EQ(helpShown, (std::vector<bool>{false, false}));
+    HMHELPMANAGER_HMSHUTDOWN(UPDATEER_G_HMMAINHELPDATA);
 }
 
 // File > Print Mailing Labels opens the mailing-labels dialog; Cancel leaves it.

@@ -87,7 +87,7 @@ protected:
                         number == 12 ? std::vector<std::pair<DialogItemIndex, SmallInt>>{{7, 1}, {8, 3}, {9, 2}}
                                      : std::vector<std::pair<DialogItemIndex, SmallInt>>{{7, 1}, {8, 4}};
                     for (const auto& [item, position] : picks)
-                        user.then([p = position] { platform::SetNextPopUpChoice(p); }).clickItem(item);
+                        user.pressItemChoosing(item, position);
                     picked.insert(number);
                 }
                 user.clickItem(1);

@@ -24,6 +24,8 @@
 #include "tests/company/EmployeeFixture.h"
 #include "tests/support/TabLines.h"
 #include "tests/support/Packed.h"
+#include "tests/support/Screens.h"
+#include "ui/CustomLists.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -125,6 +127,43 @@ TEST_F(LoanWindows, OpeningAndClosingTheLedgerChangesNoByte) {
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_EQ(ResBytes(kEmployee, kLoanSetupType, kLoanResID), setup);
     EXPECT_EQ(ResBytes(kEmployee, kLoanLedgerType, kLoanResID), ledger);
+}
+
+// The ledger list draws a row's pieces 2 to 5 under "Date", "Amount",
+// "Description" and "Balance", the amount green or red by piece 1: each row
+// is made in that order; a balance below zero leads with its minus sign.
+TEST_F(LoanWindows, LedgerRowsStandUnderTheirColumns) {
+    storeLoan(-4500, 10000, 0, {{10000, kAdvance}, {14500, kPayment}});
+    std::vector<std::vector<std::string>> rows;
+    user.waitDialog(19101)
+        .then([&] {
+            ListHandle list = CUSTOMLISTS_LISTOFITEM(GetDialogFromWindow(user.frontWindow()), 1);
+            ASSERT_NE(list, nullptr);
+            for (SmallInt r = 0; r < LRowCount(list); ++r) {
+                char bytes[256];
+                SmallInt length = sizeof bytes;
+                LGetCell(bytes, &length, Cell{r, 0}, list);
+                const Str255 row = Str255::fromBytes(std::string(bytes, std::size_t(length)));
+                std::vector<std::string> pieces;
+                for (SmallInt piece = 1; piece <= 5; ++piece)
+                    pieces.push_back(CUSTOMLISTS_GETSTRPIECE(row, piece).utf8());
+                rows.push_back(pieces);
+            }
+        })
+        .screenshot(testsupport::ScreensFolder("benefits") + "/loan-ledger.png")
+        .key("escape");
+    LOANMANAGER_VIEWLOANMANAGERDETAILS();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], "\x02");
+    EXPECT_EQ(rows[0][2], " $100.00");
+    EXPECT_EQ(rows[0][3], "Advance");
+    EXPECT_EQ(rows[0][4], " $100.00");
+    EXPECT_EQ(rows[1][0], "\x01");
+    EXPECT_EQ(rows[1][2], " $145.00");
+    EXPECT_EQ(rows[1][3], "Payment");
+    EXPECT_EQ(rows[1][4], " -$45.00");
+    EXPECT_EQ(rows[0][1], utilities::ShortDateText(LongWord(platform::MacSeconds(2024, 1, 5))).utf8());
 }
 
 TEST_F(LoanWindows, EditingALoweringAdjustmentKeepsItsDirection) {

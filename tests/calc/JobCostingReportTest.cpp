@@ -88,10 +88,10 @@ TEST_F(JobCostingReport, DividedCheckInTheDetailForm) {
     for (const auto& l : lines) EXPECT_EQ(l.size(), 5u) << l.front();
     EXPECT_EQ(lines[0][0], "Job Costing Detail Report");
     EXPECT_EQ(lines[2], (std::vector<std::string>{"Job", "Employee", "Income Item", "Hours", "Amount"}));
-    EXPECT_EQ(lines[3], (std::vector<std::string>{"Dock", kEmployee, "Caf\x8E Wages", "24.000", "300.00"}));
+    EXPECT_EQ(lines[3], (std::vector<std::string>{"Dock", kEmployee, "Caf\xC3\xA9 Wages", "24.000", "300.00"}));
     EXPECT_EQ(lines[4], (std::vector<std::string>{"Totals:", "", "", "24.000", "300.00"}))
         << "the check of 1 July lies outside the second quarter";
-    EXPECT_EQ(lines[5], (std::vector<std::string>{"Barn", kEmployee, "Caf\x8E Wages", "16.000", "200.00"}));
+    EXPECT_EQ(lines[5], (std::vector<std::string>{"Barn", kEmployee, "Caf\xC3\xA9 Wages", "16.000", "200.00"}));
     EXPECT_EQ(lines[6], (std::vector<std::string>{"Totals:", "", "", "16.000", "200.00"}));
     EXPECT_EQ(lines.size(), 7u) << "no line for the income charged to no job";
 }
@@ -101,8 +101,8 @@ TEST_F(JobCostingReport, SummaryFormHasFourFieldsOnEveryLine) {
     const auto lines = TabLines(Report(false));
     ASSERT_EQ(lines.size(), 7u);
     for (const auto& l : lines) EXPECT_EQ(l.size(), 4u) << l.front();
-    EXPECT_EQ(lines[3], (std::vector<std::string>{"Dock", "Caf\x8E Wages", "32.000", "400.00"}));
-    EXPECT_EQ(lines[5], (std::vector<std::string>{"Barn", "Caf\x8E Wages", "16.000", "200.00"}));
+    EXPECT_EQ(lines[3], (std::vector<std::string>{"Dock", "Caf\xC3\xA9 Wages", "32.000", "400.00"}));
+    EXPECT_EQ(lines[5], (std::vector<std::string>{"Barn", "Caf\xC3\xA9 Wages", "16.000", "200.00"}));
 }
 
 // Each job's share is rounded on the running total of the shares, so that

@@ -109,7 +109,7 @@ TEST_F(ToDoListTest, AnEditAppliesToTheTask) {
     TODOLIST_V14SAVETODOLISTUPDATE(Str255("13/45/04"));
     ASSERT_NE(TODOLIST_V14TODOLISTCURRENTHNDL, nullptr);
     EXPECT_EQ(Packed(TODOLIST_V14TODOLISTCURRENTHNDL->rec.dueDate), LongWord(MacSeconds(2026, 5, 20, 9, 30, 0)));
-    EXPECT_EQ(testsupport::LastAlertText(), "Invalid date, please use the format ");
+    EXPECT_EQ(testsupport::LastAlertText(), "Invalid date, please use the format MM/DD/YY.  Due date unchanged.");
     TODOLIST_V14SAVETODOLISTUPDATE(Str255("4/7/05"));
     EXPECT_EQ(Packed(TODOLIST_V14TODOLISTCURRENTHNDL->rec.dueDate), LongWord(MacSeconds(2005, 4, 7, 1, 1, 1)));
     TODOLIST_V14TODOEDITINGRIGHT = true;

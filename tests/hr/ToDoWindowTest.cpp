@@ -4,6 +4,7 @@
 // scroll bar and the new line, and the printout.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -184,6 +185,8 @@ TEST_F(ToDoWindowTest, ThePrintoutOfTheChecklist) {
     Run(1, {[] { ScriptedUser::Get().clickItem(2); }, [] { ScriptedUser::Get().key("return"); }});
     const std::string pdf = platform::LastPrintedPDF();
     ASSERT_FALSE(pdf.empty());
+    // The document is named by what it is.
+    EXPECT_EQ(std::filesystem::path(pdf).filename().string().rfind("Year End Checklist ", 0), 0u) << pdf;
     const auto text = pdfprobe::Text(pdf);
     if (!text) GTEST_SKIP() << "pdftotext is not installed";
     EXPECT_NE(text->find("Year End Checklist"), std::string::npos) << *text;

@@ -3,15 +3,19 @@
 // and the next printed check shows both.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "layout/SGlobalVariables.h"
 #include "layout/SUtilities.h"
 #include "layout/SetupLoops.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Fonts.h"
+#include "platform/Menus.h"
 #include "platform/Printing.h"
 #include "platform/QuickDraw.h"
+#include "platform/Windows.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/platform/PdfProbe.h"
 #include "tests/support/Screens.h"
@@ -45,6 +49,65 @@ protected:
         return end;
     }
 };
+
+// What the Edit menu offers, and the fields of the layout.
+struct EditMenuSeen {
+    bool cut, duplicate, align;
+    std::string undo;
+    int fields;
+    bool operator==(const EditMenuSeen&) const = default;
+};
+void PrintTo(const EditMenuSeen& s, std::ostream* os) {
+    *os << "{cut " << s.cut << ", duplicate " << s.duplicate << ", align " << s.align << ", \"" << s.undo << "\", "
+        << s.fields << " fields}";
+}
+
+// The tools palette floats in front of the layout window, and the Edit menu
+// still follows the layout's selection: with every field selected Cut is off
+// and Duplicate and Align on, Command-D duplicates them all, Clear removes
+// them and Undo names what it undoes, brings them back and turns into Redo.
+TEST_F(LayoutSession, TheEditMenuFollowsTheSelectionWithThePaletteInFront) {
+    FSSpec form{};
+    form.parID = GLOBALVARIABLES_ALTVREFS[4];
+    form.name = Str63(Str255(TheDefaults().fileNames[kFileCheckForm]));
+    std::vector<EditMenuSeen> seen;
+    const auto note = [&] {
+        MenuRef edit = SGLOBALVARIABLES_STHEMENU.edit;
+        Str255 undo;
+        GetMenuItemText(edit, 1, undo);
+        seen.push_back({IsMenuItemEnabled(edit, 3), IsMenuItemEnabled(edit, 9), IsMenuItemEnabled(edit, 16), undo.utf8(),
+                        layouteditor::FieldCount()});
+    };
+    bool paletteInFront = false;
+    int fields = 0;
+    user.then([&] {
+            paletteInFront = platform::IsFloatingWindow(FrontWindow());
+            fields = layouteditor::FieldCount();
+        })
+        .menu(kEditorEditMenu, 7)
+        .then(note)
+        .key("cmd-d")
+        .then(note)
+        .menu(kEditorEditMenu, 7)
+        .menu(kEditorEditMenu, 6)
+        .then(note)
+        .menu(kEditorEditMenu, 1)
+        .then(note)
+        .key("cmd-q")
+        .waitAlert()
+        .alertButton(2);
+    SETUPLOOPS_SETUPLOOP(false, false, 0, form);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(paletteInFront);
+    ASSERT_GT(fields, 1);
+    const std::vector<EditMenuSeen> expected = {
+        {false, true, true, "Undo", fields},
+        {false, true, true, "Undo", 2 * fields},
+        {false, false, false, "Undo delete", 0},
+        {false, false, false, "Redo delete", 2 * fields},
+    };
+    EXPECT_EQ(seen, expected);
+}
 
 TEST_F(LayoutSession, AMovedAmountAndAnAddedTextShowOnTheNextPrintedCheck) {
     const int endBefore = amountEnd();

@@ -265,7 +265,7 @@ TEST_F(CertifiedWeek, DaysFromTimeCardsAndProjectsFromJobs) {
     const auto carterPay = LineStarting(carter, "Regular Pay");
     ASSERT_NE(carterPay, nullptr);
     EXPECT_EQ((*carterPay)[2], "66.67") << "200.00 over 3 hours, rounded to the cent";
-    EXPECT_EQ(carter[1][0], Str255("Project:  \u2014").bytes()) << "a dash, in the file's MacRoman";
+    EXPECT_EQ(carter[1][0], "Project:  \u2014") << "a dash, in UTF-8";
     EXPECT_GT(LineStarting(lines, "Project:  Dock"), LineStarting(lines, "Priya Shah")) << "not in the header";
 
     const Lines shah = Block(lines, "Priya Shah");

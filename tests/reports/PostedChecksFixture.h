@@ -58,9 +58,9 @@ protected:
         SampleCompany::TearDown();
     }
     std::string documents() const { return home() + "/Documents/"; }
-    // Picks position (from 1) of the pop-up menu that a click on item shows.
+    // Picks position (from 1) of the pop-up menu that a press on item opens.
     void choose(DialogItemIndex item, SmallInt position) {
-        user.then([position] { platform::SetNextPopUpChoice(position); }).clickItem(item);
+        user.pressItemChoosing(item, position);
     }
     // Makes the company's income items these, with these type words (0 when not given).
     void writeIncomes(const std::vector<Str255>& titles, const std::vector<LongInt>& typeWords = {}) {

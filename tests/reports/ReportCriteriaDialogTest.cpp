@@ -124,7 +124,7 @@ TEST_F(ReportCriteriaDialog, OKStoresWhatTheDialogShows) {
          [&] {
              user.clickItem(8).clickItem(9).clickItem(10).clickItem(11).clickItem(12).clickItem(25);
              user.popup(20, 3).popup(22, 2).popup(23, 1).popup(24, 2);
-             user.then([] { platform::SetNextPopUpChoice(4); }).clickItem(21);
+             user.pressItemChoosing(21, "SemiMonthly");
          },
          [](Criteria& c) {
              c.filingStatus = 3;

@@ -93,12 +93,12 @@ TEST_F(ReportOutputTest, PutLineWritesEscapedFieldAndTerminator) {
         bool endOfLine;
         std::string written;
     };
-    const std::string accented = "\x8E";  // a MacRoman accented letter
+    const std::string accented = "\x8E";  // a MacRoman accented letter, written as UTF-8
     const std::vector<Case> cases = {
         {"", false, "\t"},
         {"", true, "\r"},
         {"A\rB\tC", false, "A\\rB\\tC\t"},
-        {"x\ny\x7F" + accented + "z", true, "xy" + accented + "z\r"},
+        {"x\ny\x7F" + accented + "z", true, "xy\xC3\xA9z\r"},
         {"Gross Pay", true, "Gross Pay\r"},
     };
     SmallInt ref = OpenTextFile();
@@ -344,6 +344,20 @@ TEST(ReportTextTest, EmployeeTextsInHTMLOpenNoTagAndMakeNoLine) {
     for (const auto& c : cases) EXPECT_EQ(reportutils::HTMLText(c.macRoman), c.html) << c.macRoman;
 }
 
+// A person opens the text report with a text program of the desktop: it is
+// written as UTF-8 ("\xD1" is the dash of the program's own text).
+TEST_F(ReportOutputTest, TextReportIsWrittenAsUTF8) {
+    SmallInt ref = 0;
+    user.answerSave(home() + "/Documents/report.txt");
+    ASSERT_TRUE(reportutils::AskForTextReportFile(Str255("Payroll Summary"), ref));
+    PutLine(Str255::fromBytes("Caf\x8E \xD1 Jos\x8E"), ref, false);
+    REPORTUTILS_PUTLINENOCHECK(Str255::fromBytes("\xA5"), ref, true);
+    user.waitDialog(kTextProgramDialogID).key("return");
+    bool nextEmployee = false;
+    reportutils::DeliverReport(TextFile, nextEmployee, ref);
+    EXPECT_EQ(textFile(), "Caf\xC3\xA9 \xE2\x80\x94 Jos\xC3\xA9\t\xE2\x80\xA2\r");
+}
+
 TEST_F(ReportOutputTest, TextReportThatCannotBeWrittenLeavesTheOldFile) {
     MakeOldReport();
     SmallInt ref = 0;
@@ -402,7 +416,7 @@ TEST_F(ReportOutputTest, EmployeeTextsNeverChangeTheLinesOrFields) {
     }
     EXPECT_EQ(rows[0][0], "Ann\\tMarie");
     EXPECT_EQ(rows[2][0], "Win\\rdows");
-    EXPECT_EQ(rows[6][0], "\x8E" "clair bell") << "an accented letter stays";
+    EXPECT_EQ(rows[6][0], "\xC3\xA9" "clair bell") << "an accented letter stays, as UTF-8";
 }
 
 TEST_F(ReportOutputTest, CentreOnThePage) {

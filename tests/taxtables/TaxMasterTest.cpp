@@ -182,6 +182,30 @@ TEST_F(TaxMaster, TabOutOfTheLastVisibleRowScrollsToTheSixthPositionThenBackToTh
     EXPECT_EQ(seen, expected);
 }
 
+// A floating window (the quick help, a palette) stays in front of the
+// editor's window: the keys still go to the table, and leaving asks to save.
+TEST_F(TaxMaster, KeysReachTheTableWhileAFloatingWindowIsShown) {
+    const Rect bounds{100, 700, 300, 900};
+    WindowPtr floating =
+        NewCWindow(nullptr, &bounds, Str255("Quick Help"), true, floatZoomGrowProc, kFirstWindowOfClass, true, 0);
+    ASSERT_TRUE(platform::IsFloatingWindow(floating));
+    bool floatingInFront = false;
+    user.menu(kTaxMasterTablesMenu, 1)
+        .waitDialog(kTaxMasterWindowDialog)
+        .then([&] { floatingInFront = FrontWindow() == floating; })
+        .type("123")
+        .key("tab")
+        .expectItemText(16, "123.00")
+        .key("cmd-q")
+        .waitAlert()
+        .then([this] { EXPECT_EQ(user.lastAlert()->alertID, 1000); })
+        .alertButton(2);
+    TAXMASTER_DOTAXES();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(floatingInFront);
+    DisposeWindow(floating);
+}
+
 TEST_F(TaxMaster, AFailedSaveLeavesTheOldFileAsItWasAndTheWindowChanged) {
     writeFile("State", {Table(1, 2, 0, 300, 0.02)});
     const std::string before = bytes("State");

@@ -219,6 +219,40 @@ TEST_F(HelpFile, TheViewerFoldsPagesAndScrolls) {
     EXPECT_EQ(viewer, nullptr);
 }
 
+// The viewer opens 20 pixels right of its window; beside a window as wide as
+// the screen it is kept whole on the screen instead, along its right edge.
+TEST_F(HelpFile, TheViewerOpensBesideItsWindowAndInsideTheScreen) {
+    FSSpec spec{};
+    FSMakeFSSpec(0, folder, Str255("Dodazer Ozeruroda"), &spec);
+    ASSERT_TRUE(hmhelp::BuildHelpFile("set 200 Employees\npage 2001 open Employees\n| The list.\n", spec, nullptr));
+    const struct {
+        Rect parent;
+        SmallInt left;  // the viewer's content, global
+    } cases[] = {
+        {{60, 10, 400, 300}, 320},
+        {{60, 10, 700, 1000}, 1024 - 4 - 192},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parent.right);
+        WindowPtr parent = NewCWindow(nullptr, &c.parent, Str255("Main"), true, documentProc, kFirstWindowOfClass,
+                                      false, 0);
+        HMRuntimeDataHndl viewer = HMHELPMANAGER_HMINITIALIZE(spec, parent, 1, true, false, false);
+        ASSERT_NE(viewer, nullptr);
+        Rect content{}, frame{};
+        GetWindowBounds((**viewer).dialog, kWindowContentRgn, &content);
+        GetWindowBounds((**viewer).dialog, kWindowStructureRgn, &frame);
+        EXPECT_EQ(content.left, c.left);
+        EXPECT_EQ(content.top, c.parent.top);
+        EXPECT_LE(frame.right, platform::kScreenWidth);
+        if (c.parent.right > 900) {
+            EXPECT_EQ(platform::WriteScreenPNG(testsupport::ScreensFolder("help") + "/quick-help-beside-wide-window.png"),
+                      noErr);
+        }
+        HMHELPMANAGER_HMSHUTDOWN(viewer);
+        DisposeWindow(parent);
+    }
+}
+
 // The program's own help file, as the starting data installs it, has pages
 // with text for every help set the program asks for.
 TEST_F(HelpFile, TheProgramsHelpFileHasEveryPageTheProgramAsksFor) {

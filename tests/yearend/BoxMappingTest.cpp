@@ -238,10 +238,10 @@ TEST_F(BoxMapping, FederalFormItemsAreMadeAndChosen) {
     EXPECT_EQ(W2REPORTUTILS_W2MEDICAREIS, kNone);
     EXPECT_EQ(W2REPORTUTILS_W2FEDERALIS, kNone);
 
-    // Dialog 820: OK waits until all three are chosen (Return does nothing before).
-    const auto choose = [this](DialogItemIndex item, SmallInt position) {
-        user.then([position] { platform::SetNextPopUpChoice(position); }).clickItem(item);
-    };
+    // Dialog 820: OK waits until all three are chosen (Return does nothing
+    // before). Each pick is a press on its text, the held mouse moved down
+    // the menu that opens there, and the release on the item.
+    const auto choose = [this](DialogItemIndex item, SmallInt position) { user.pressItemChoosing(item, position); };
     // Positions in the deduction list, from 1.
     const SmallInt federal = SmallInt(ChoiceOf("Federal Income Tax") - 2);
     const SmallInt socialSecurity = SmallInt(ChoiceOf("Social Security") - 2);
