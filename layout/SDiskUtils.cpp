@@ -62,6 +62,10 @@ LayoutDocument CurrentDocument() {
     return doc;
 }
 
+// The open layout's resource fork could not be read when it was opened:
+// saving over the file would write it without its pictures and formulas.
+bool gResourcesDamaged = false;
+
 void FreeBandPictures() {
     for (PicHandle* pict : {&SGLOBALVARIABLES_HEADERPICT, &SGLOBALVARIABLES_FOOTERPICT}) {
         if (*pict) KillPicture(*pict);
@@ -76,6 +80,7 @@ void FreeLayout() {
     SGLOBALVARIABLES_SUBACKGROUNDPICT = nullptr;
     SGLOBALVARIABLES_DEFAULTFILES = EZEntryRec{};
     layouteditor::DiscardUndo();
+    gResourcesDamaged = false;
 }
 
 // A fresh page window for a layout, after the lists of the last one went.
@@ -222,6 +227,12 @@ void SDISKUTILS_OPENFILE(const Str255& requested, LongInt folderId) {
     SGLOBALVARIABLES_LAYOUTFOLDER = folderId;
     SetWRefCon(SGLOBALVARIABLES_SETUPWINDOW, SRefCon(folderId));
     FinishDocument();
+    if (doc.resourcesDamaged) {
+        gResourcesDamaged = true;
+        utilities::StopMessage(Str255("The pictures and formulas of the layout \"" + name.utf8() +
+                                      "\" cannot be read (its resource fork is damaged) and are missing. "
+                                      "Use Save As to save it under a new name."));
+    }
 }
 
 bool SDISKUTILS_SAVEREPCHECK(FSSpec& spec) {
@@ -284,6 +295,14 @@ bool SDISKUTILS_SAVEIT(bool saveAs) {
     if (!SGLOBALVARIABLES_SETUPWINDOW) return false;
     if (layouteditor::IsUntitled()) saveAs = true;
     Str255 name = Title();
+    if (!saveAs && gResourcesDamaged) {
+        // Never written over: the file still holds what could not be read.
+        if (!utilities::AskQuestion(Str255("Saving over \"" + name.utf8() +
+                                           "\" would lose its pictures and formulas, which could not be read. "
+                                           "Save it under a new name?")))
+            return false;
+        saveAs = true;
+    }
     LongInt folder = SGLOBALVARIABLES_LAYOUTFOLDER;
     const bool wasReport = SGLOBALVARIABLES_ISREPORT;
     const bool wasShared = SGLOBALVARIABLES_ISSHAREDFORM;
@@ -312,6 +331,7 @@ bool SDISKUTILS_SAVEIT(bool saveAs) {
         SetWTitle(SGLOBALVARIABLES_SETUPWINDOW, name);
         SetWRefCon(SGLOBALVARIABLES_SETUPWINDOW, SRefCon(folder));
         SGLOBALVARIABLES_LAYOUTFOLDER = folder;
+        gResourcesDamaged = false;
     }
     SGLOBALVARIABLES_SETUPDIRTY = false;
     if (MenuRef file = SGLOBALVARIABLES_STHEMENU.file) {

@@ -1417,4 +1417,58 @@ TEST_F(LayoutCanvas, AFileOfTheWrongKindStartsAnUntitledLayout) {
     EXPECT_FALSE(GLOBALVARIABLES_DONEFLAG);
 }
 
+// ---- Defects found by looking at the editor as a person would -----------------------------------
+
+class LayoutEditorLoop : public LayoutEditor {
+protected:
+    FSSpec spec(const char* name) const {
+        FSSpec s{};
+        FSMakeFSSpec(kVolumeRefNum, forms_, Str255(name), &s);
+        return s;
+    }
+    std::string lastAlertText() const {
+        const auto* alert = ScriptedUser::Get().lastAlert();
+        return alert && !alert->texts.empty() ? alert->texts[0] : std::string();
+    }
+};
+
+TEST_F(LayoutEditorLoop, ALayoutWhoseResourcesCannotBeReadIsNamedAndNeverSavedOver) {
+    write("Voucher", EveryKind());
+    const std::string data = path("Voucher");
+    const std::string companion = data.substr(0, data.rfind('/') + 1) + "._Voucher";
+    // The companion's Finder information stays; the resource map at the
+    // end of its resource fork is overwritten.
+    std::string bytes = readFile(companion);
+    ASSERT_GT(bytes.size(), 200u);
+    std::fill(bytes.end() - 40, bytes.end(), '\xFF');
+    writeFile(companion, bytes);
+    std::string opened, refused;
+    ScriptedUser::Get()
+        .alertButton(1)
+        .then([&] { opened = lastAlertText(); })
+        .key("cmd-a")
+        .key("right")
+        .key("cmd-s")
+        .alertButton(2)  // no Save As: nothing is written
+        .then([&] {
+            refused = lastAlertText();
+            EXPECT_EQ(readFile(companion), bytes);
+        })
+        .key("cmd-s")
+        .alertButton(1)
+        .waitDialog(kEditorSaveAsDialog)
+        .then([] { NameItem("Voucher again"); })
+        .clickItem(1)
+        .key("cmd-q");
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Voucher"));
+    EXPECT_TRUE(ScriptedUser::Get().finished());
+    EXPECT_NE(opened.find("\"Voucher\" cannot be read"), std::string::npos) << opened;
+    EXPECT_NE(refused.find("Save it under a new name?"), std::string::npos) << refused;
+    EXPECT_EQ(readFile(companion), bytes);
+    LayoutDocument saved;
+    ASSERT_EQ(ReadLayoutFile(Str255("Voucher again"), forms_, saved), noErr);
+    EXPECT_FALSE(saved.resourcesDamaged);
+    EXPECT_EQ(saved.fields.size(), 8u);
+}
+
 }  // namespace
