@@ -51,6 +51,9 @@ struct LayoutDocument {
 constexpr LongInt kMaxLayoutPageSide = 4500;
 constexpr SmallInt kMaxTotalAfter = 255;
 constexpr SmallInt kMaxLayoutFontSize = 127;
+// What the resources of one layout file may take together, each with its
+// 4-byte length: a resource fork addresses its data with three bytes.
+constexpr std::size_t kMaxLayoutResourceBytes = 0xFFFFFF;
 
 // Reads the layout file name of folder folderId whole, for editing: the
 // header (sizes, "Total After" and font sizes clamped to the bounds above),

@@ -816,11 +816,40 @@ bool SUTILITIES_ADDTEXT() {
     return layouteditor::AddNewField(field);
 }
 
+namespace {
+
+std::string Grouped(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(std::size_t(at), ",");
+    return digits;
+}
+
+}  // namespace
+
+bool layouteditor::PicturesFit(std::size_t added) {
+    // The resources a save writes: the version stamp, the data file, the
+    // background, every formula and every picture.
+    constexpr std::size_t kLength = 4;
+    std::size_t used = kLength + 2 + kLength + sizeof(EZEntryRec);
+    if (Handle b = SGLOBALVARIABLES_SUBACKGROUNDPICT) used += kLength + std::size_t(GetHandleSize(b));
+    for (TemplateHndl f = SGLOBALVARIABLES_SFIRSTLOCATION; f; f = (**f).next) {
+        if ((**f).formula) used += kLength + sizeof(AccumulatorRec);
+        if ((**f).picture) used += kLength + std::size_t(GetHandleSize(reinterpret_cast<Handle>((**f).picture)));
+    }
+    if (added + kLength <= kMaxLayoutResourceBytes - std::min(used, kMaxLayoutResourceBytes) ) return true;
+    utilities::StopMessage(Str255("This picture cannot be added: it takes " + Grouped(added) +
+                                  " bytes, and the pictures of a layout can take at most " +
+                                  Grouped(kMaxLayoutResourceBytes) + " bytes together (" + Grouped(used) +
+                                  " are taken). Use a smaller picture."));
+    return false;
+}
+
 bool SUTILITIES_ADDPICTURE() {
     ScrapRef scrap = nullptr;
     Size size = 0;
     if (GetCurrentScrap(&scrap) != noErr || GetScrapFlavorSize(scrap, FourCC("PICT"), &size) != noErr || size < 10)
         return false;
+    if (!layouteditor::PicturesFit(std::size_t(size))) return false;
     LayoutField field;
     field.picture.resize(std::size_t(size));
     if (GetScrapFlavorData(scrap, FourCC("PICT"), &size, field.picture.data()) != noErr) return false;

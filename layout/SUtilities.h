@@ -126,5 +126,8 @@ void EmptyClipboard();
 void RecordUndo(SmallInt what);
 // Swaps the layout with the undo record (undo, then redo).
 void SwapUndo();
+// Whether pictures of added bytes more can still be stored with the layout
+// (kMaxLayoutResourceBytes); when not, the user is told why.
+bool PicturesFit(std::size_t added);
 
 }  // namespace layouteditor

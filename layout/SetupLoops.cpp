@@ -78,6 +78,9 @@ void CopySelected() {
 
 void Paste() {
     if (!SGLOBALVARIABLES_CLIP1 || !SGLOBALVARIABLES_CLIP2) return;
+    if (PicHandle p = (**SGLOBALVARIABLES_CLIP1).picture;
+        p && !layouteditor::PicturesFit(std::size_t(GetHandleSize(reinterpret_cast<Handle>(p)))))
+        return;
     layouteditor::DeselectAll();
     TemplateHndl node = layouteditor::CopyFieldNode(SGLOBALVARIABLES_CLIP1);
     if (!node) return;
@@ -261,6 +264,12 @@ void SETUPLOOPS_HANDLESUFILE(SmallInt item, WindowPtr) {
 
 void SETUPLOOPS_HANDLEDUPLICATE() {
     const int count = layouteditor::FieldCount();
+    std::size_t pictures = 0;
+    for (int index = 1; index <= count; ++index)
+        if (SURectManagePtr rect = layouteditor::RectAt(index); rect && rect->selected)
+            if (PicHandle p = (**layouteditor::FieldAt(index)).picture)
+                pictures += 4 + std::size_t(GetHandleSize(reinterpret_cast<Handle>(p)));
+    if (pictures && !layouteditor::PicturesFit(pictures)) return;
     int firstCopy = 0;
     for (int index = 1; index <= count; ++index) {
         TemplateHndl field = layouteditor::FieldAt(index);
@@ -490,6 +499,7 @@ void SETUPLOOPS_HANDLEBG() {
         Size size = 0;
         if (GetCurrentScrap(&scrap) != noErr || GetScrapFlavorSize(scrap, FourCC("PICT"), &size) != noErr || size < 10)
             return;
+        if (!layouteditor::PicturesFit(std::size_t(size))) return;
         Handle picture = NewHandle(size);
         if (!picture) return;
         if (GetScrapFlavorData(scrap, FourCC("PICT"), &size, *picture) != noErr) {

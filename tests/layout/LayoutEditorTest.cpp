@@ -1471,4 +1471,59 @@ TEST_F(LayoutEditorLoop, ALayoutWhoseResourcesCannotBeReadIsNamedAndNeverSavedOv
     EXPECT_EQ(saved.fields.size(), 8u);
 }
 
+// A picture of about megabytes MB: a frame of 20 by 30 and no-op opcodes.
+std::vector<uint8_t> LargePicture(std::size_t megabytes) {
+    std::vector<uint8_t> p = SmallPicture();
+    p.pop_back();
+    p.pop_back();
+    p.resize(p.size() + megabytes * 1024 * 1024, 0);
+    p.insert(p.end(), {0x00, 0xFF});
+    return p;
+}
+
+void PutPictureOnClipboard(const std::vector<uint8_t>& picture) {
+    ScrapRef scrap = nullptr;
+    ClearCurrentScrap();
+    ASSERT_EQ(GetCurrentScrap(&scrap), noErr);
+    ASSERT_EQ(PutScrapFlavor(scrap, FourCC("PICT"), 0, Size(picture.size()), picture.data()), noErr);
+}
+
+TEST_F(LayoutEditorLoop, APictureThatCannotBeStoredIsRefusedWhenAddedAndSavesKeepWorking) {
+    LayoutDocument doc;
+    write("Big", doc);
+    PutPictureOnClipboard(LargePicture(9));
+    std::vector<std::string> refusals;
+    ScriptedUser& user = ScriptedUser::Get();
+    user.menu(kEditorFieldsMenu, 4)  // added: 9 MB fit
+        .menu(kEditorFieldsMenu, 4)  // 18 MB would not
+        .alertButton(1)
+        .then([&] { refusals.push_back(lastAlertText()); })
+        .menu(kEditorFieldsMenu, 9)  // nor as the background
+        .alertButton(1)
+        .then([&] { refusals.push_back(lastAlertText()); })
+        .key("cmd-s")
+        .key("cmd-q");
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Big"));
+    EXPECT_TRUE(user.finished());
+    // The editor's own copy of the picture field, pasted or duplicated.
+    open("Big");
+    SelectOnly(1);
+    for (SmallInt item : {5, 9}) {
+        SETUPLOOPS_HANDLESUEDIT(4, SGLOBALVARIABLES_SETUPWINDOW);
+        user.alertButton(1);
+        SETUPLOOPS_HANDLESUEDIT(item, SGLOBALVARIABLES_SETUPWINDOW);
+        EXPECT_TRUE(user.finished());
+        refusals.push_back(lastAlertText());
+        EXPECT_EQ(layouteditor::FieldCount(), 1);
+    }
+    ASSERT_EQ(refusals.size(), 4u);
+    for (const std::string& text : refusals)
+        EXPECT_NE(text.find("This picture cannot be added: it takes 9,437,"), std::string::npos) << text;
+    LayoutDocument saved;
+    ASSERT_EQ(ReadLayoutFile(Str255("Big"), forms_, saved), noErr);
+    ASSERT_EQ(saved.fields.size(), 1u);
+    EXPECT_EQ(saved.fields[0].picture.size(), LargePicture(9).size());
+    EXPECT_TRUE(saved.background.empty());
+}
+
 }  // namespace
