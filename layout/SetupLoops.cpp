@@ -154,6 +154,19 @@ void RemoveProgramMenus() {
     DeleteMenu(kPurchasesMenu);
 }
 
+// Add Picture only with a picture on the clipboard; Background Picture
+// also while there is a background to remove.
+void EnablePictureItems() {
+    MenuRef fields = SGLOBALVARIABLES_STHEMENU.fields;
+    if (!fields) return;
+    ScrapRef scrap = nullptr;
+    Size size = 0;
+    const bool picture =
+        GetCurrentScrap(&scrap) == noErr && GetScrapFlavorSize(scrap, FourCC("PICT"), &size) == noErr && size >= 10;
+    picture ? EnableMenuItem(fields, 4) : DisableMenuItem(fields, 4);
+    picture || SGLOBALVARIABLES_SUBACKGROUNDPICT ? EnableMenuItem(fields, 9) : DisableMenuItem(fields, 9);
+}
+
 }  // namespace
 
 void SETUPLOOPS_MAKEMETHEFRONTPROCESS() {
@@ -175,6 +188,8 @@ void SETUPLOOPS_BUILDFILELIST(LongInt dirID) {
 }
 
 void SETUPLOOPS_CHECKSETUPMENUS() {
+    EnablePictureItems();
+
     const EditorMenus& m = SGLOBALVARIABLES_STHEMENU;
     if (!m.edit) return;
     WindowPtr front = FrontWindow();

@@ -1526,4 +1526,43 @@ TEST_F(LayoutEditorLoop, APictureThatCannotBeStoredIsRefusedWhenAddedAndSavesKee
     EXPECT_TRUE(saved.background.empty());
 }
 
+TEST_F(LayoutEditorLoop, ThePictureItemsAreDimmedWithoutAPictureOnTheClipboard) {
+    LayoutDocument doc;
+    write("Plain", doc);
+    ClearCurrentScrap();
+    struct Seen {
+        bool picture, background;
+    };
+    std::vector<Seen> seen;
+    const auto look = [&] {
+        MenuRef fields = GetMenuHandle(kEditorFieldsMenu);
+        seen.push_back({IsMenuItemEnabled(fields, 4), IsMenuItemEnabled(fields, 9)});
+    };
+    ScriptedUser& user = ScriptedUser::Get();
+    user.then(look)
+        .menu(kEditorFieldsMenu, 4)  // dimmed: nothing is added
+        .then([&] {
+            EXPECT_EQ(layouteditor::FieldCount(), 0);
+            PutPictureOnClipboard(SmallPicture(3));
+        })
+        .key("tab")
+        .then(look)
+        .menu(kEditorFieldsMenu, 9)  // the background, then the clipboard emptied
+        .then([&] { ClearCurrentScrap(); })
+        .key("tab")
+        .then(look)
+        .key("cmd-q")
+        .alertButton(2);
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Plain"));
+    EXPECT_TRUE(user.finished());
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_FALSE(seen[0].picture);
+    EXPECT_FALSE(seen[0].background);
+    EXPECT_TRUE(seen[1].picture);
+    EXPECT_TRUE(seen[1].background);
+    // A background to remove keeps its item.
+    EXPECT_FALSE(seen[2].picture);
+    EXPECT_TRUE(seen[2].background);
+}
+
 }  // namespace
