@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/GlobalVariables.h"
+#include "layout/SUContent.h"
 #include "platform/Fonts.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
@@ -769,7 +770,14 @@ bool layouteditor::AddNewField(LayoutField& field) {
     field.rec.band = layouteditor::CurrentBand();
     TemplateHndl node = layouteditor::NewFieldNode(field);
     if (!node) return false;
-    layouteditor::AppendField(node);
+    // The new field is the one selected, so that it can be moved off
+    // whatever lies under it at once; an undo record of the old selection
+    // would pair with the wrong fields now.
+    layouteditor::DiscardUndo();
+    layouteditor::DeselectAll();
+    layouteditor::AppendField(node, true);
+    SGLOBALVARIABLES_FIELDSELECTED = SmallInt(layouteditor::FieldCount());
+    SUCONTENT_BUILDMAJORRECT();
     SUTILITIES_SMAKEDIRTY();
     SUTILITIES_UPDATESETUPWINDOW();
     return true;

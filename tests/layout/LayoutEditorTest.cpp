@@ -1565,4 +1565,48 @@ TEST_F(LayoutEditorLoop, ThePictureItemsAreDimmedWithoutAPictureOnTheClipboard) 
     EXPECT_TRUE(seen[2].background);
 }
 
+TEST_F(LayoutEditorLoop, ANewFieldIsSelectedAndTheTopmostFieldIsTheOneGrabbed) {
+    LayoutDocument doc;
+    LayoutField company;
+    company.rec = Field(kTemplateFixedText, 10, 10, "");
+    company.rec.nameText = "Company Name";
+    doc.fields.push_back(company);
+    write("Heading", doc);
+    ScriptedUser& user = ScriptedUser::Get();
+    const std::string screens = testsupport::ScreensFolder("layout-editor");
+    const auto global = [](SmallInt v, SmallInt h) {
+        Point p{};
+        SUTILITIES_OFFPOINT(Point{v, h}, p);
+        SetPortWindowPort(SGLOBALVARIABLES_SETUPWINDOW);
+        LocalToGlobal(&p);
+        return p;
+    };
+    user.menu(kEditorFieldsMenu, 3)
+        .waitDialog(5007)
+        .type("Thanks")
+        .clickItem(1)
+        .then([&] {
+            ASSERT_EQ(layouteditor::FieldCount(), 2);
+            EXPECT_FALSE(layouteditor::RectAt(1)->selected);
+            EXPECT_TRUE(layouteditor::RectAt(2)->selected);
+            EXPECT_EQ(SGLOBALVARIABLES_FIELDSELECTED, 2);
+            EXPECT_EQ(Packed((**layouteditor::FieldAt(2)).rec.top), 10);
+            user.screenshot(screens + "/new-text-selected.png");
+            // Inside both fields, away from the new one's edges: the new
+            // field, drawn last, is the one that moves.
+            user.dragAt(global(16, 22), global(56, 52), 6)
+                .then([&] {
+                    EXPECT_EQ(Packed((**layouteditor::FieldAt(1)).rec.top), 10);
+                    EXPECT_EQ(Packed((**layouteditor::FieldAt(1)).rec.left), 10);
+                    EXPECT_EQ(Packed((**layouteditor::FieldAt(2)).rec.top), 50);
+                    EXPECT_EQ(Packed((**layouteditor::FieldAt(2)).rec.left), 40);
+                })
+                .screenshot(screens + "/new-text-moved.png")
+                .key("cmd-q")
+                .alertButton(2);
+        });
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Heading"));
+    EXPECT_TRUE(user.finished());
+}
+
 }  // namespace
