@@ -50,7 +50,7 @@ struct LayoutDocument {
 // clamped when it is read.
 constexpr LongInt kMaxLayoutPageSide = 4500;
 constexpr SmallInt kMaxTotalAfter = 255;
-constexpr SmallInt kMaxLayoutFontSize = 127;
+constexpr SmallInt kMaxLayoutFontSize = 128;  // the largest size the size dialog takes
 // What the resources of one layout file may take together, each with its
 // 4-byte length: a resource fork addresses its data with three bytes.
 constexpr std::size_t kMaxLayoutResourceBytes = 0xFFFFFF;

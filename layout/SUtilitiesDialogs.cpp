@@ -207,7 +207,7 @@ SmallInt SUTILITIES_GETOTHERFONTSIZE(SmallInt current) {
     long size = current;
     SmallInt result = -1;
     if (item == 1) {
-        if (WholeIn(dialog, 4, 1, 128, size)) {
+        if (WholeIn(dialog, 4, 1, kMaxLayoutFontSize, size)) {
             result = SmallInt(size);
         } else {
             SysBeep(1);

@@ -211,7 +211,7 @@ TEST_F(LayoutEditor, ValuesOutsideTheirBoundsAreClampedWhenRead) {
     };
     const Case cases[] = {
         {0, 0, 0, 0, 0, 1},          {833, 1, 12, 833, 1, 12},      {50000, 255, 127, 4500, 255, 127},
-        {-5, 256, 129, 0, 255, 127}, {4500, -3, 128, 4500, 0, 127},
+        {-5, 256, 129, 0, 255, 128}, {4500, -3, 128, 4500, 0, 128},
     };
     for (const Case& c : cases) {
         LayoutDocument doc;
@@ -1607,6 +1607,23 @@ TEST_F(LayoutEditorLoop, ANewFieldIsSelectedAndTheTopmostFieldIsTheOneGrabbed) {
         });
     SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Heading"));
     EXPECT_TRUE(user.finished());
+}
+
+TEST_F(LayoutEditorLoop, ThePointSizeTheSizeDialogTakesIsTheSizeReadBack) {
+    LayoutDocument doc;
+    write("Sizes", doc);
+    ScriptedUser& user = ScriptedUser::Get();
+    user.menu(kEditorSizeMenu, 6).waitDialog(5007).type("128").clickItem(1).key("cmd-s").key("cmd-q");
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Sizes"));
+    ASSERT_TRUE(user.finished());
+    LayoutDocument saved;
+    ASSERT_EQ(ReadLayoutFile(Str255("Sizes"), forms_, saved), noErr);
+    EXPECT_EQ(saved.page.defaultFontSize, 128);
+    // Opened again, the size is what was saved.
+    SmallInt reopened = 0;
+    user.then([&] { reopened = SGLOBALVARIABLES_SFONTSIZE; }).key("cmd-q");
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Sizes"));
+    EXPECT_EQ(reopened, 128);
 }
 
 }  // namespace
