@@ -1626,4 +1626,57 @@ TEST_F(LayoutEditorLoop, ThePointSizeTheSizeDialogTakesIsTheSizeReadBack) {
     EXPECT_EQ(reopened, 128);
 }
 
+TEST_F(LayoutEditorLoop, EachReducedViewIsNamedByTheScaleItShows) {
+    LayoutDocument doc;
+    doc.page.pageHeight = 350;
+    doc.page.pageWidth = 850;
+    write("Check", doc);
+    ScriptedUser& user = ScriptedUser::Get();
+    const std::string screens = testsupport::ScreensFolder("layout-editor");
+    struct Shown {
+        std::string item, title;
+        int width;
+    };
+    std::vector<Shown> shown;
+    for (SmallInt item : {1, 2, 3})
+        user.menu(kEditorViewMenu, item)
+            .then([&, item] {
+                Str255 text;
+                GetMenuItemText(GetMenuHandle(kEditorViewMenu), item, text);
+                shown.push_back({text.utf8(), user.frontTitle(), SUTILITIES_RECT2.right - SUTILITIES_RECT2.left});
+            })
+            .screenshot(screens + "/reduced-view-" + std::to_string(item) + ".png")
+            .key("cmd-w");
+    user.key("cmd-q");
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Check"));
+    EXPECT_TRUE(user.finished());
+    const struct {
+        const char* percent;
+        int width;
+    } expected[] = {{"75%", 459}, {"66%", 403}, {"33%", 201}};
+    ASSERT_EQ(shown.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(shown[i].item.find(expected[i].percent), std::string::npos) << shown[i].item;
+        EXPECT_NE(shown[i].title.find(expected[i].percent), std::string::npos) << shown[i].title;
+        EXPECT_EQ(shown[i].width, expected[i].width) << shown[i].item;
+    }
+}
+
+TEST_F(LayoutEditorLoop, TheQuestionOnLeavingTheEditorReadsAsASentence) {
+    LayoutDocument doc;
+    write("Leave", doc);
+    ScriptedUser& user = ScriptedUser::Get();
+    std::string question;
+    user.menu(kEditorFieldsMenu, 3)
+        .waitDialog(5007)
+        .type("Memo")
+        .clickItem(1)
+        .key("cmd-q")
+        .then([&] { question = user.itemText(4); })
+        .alertButton(2);
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Leave"));
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(question, "Save the changes to \"Leave\" before switching?");
+}
+
 }  // namespace
