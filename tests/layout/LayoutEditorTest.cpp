@@ -1679,4 +1679,23 @@ TEST_F(LayoutEditorLoop, TheQuestionOnLeavingTheEditorReadsAsASentence) {
     EXPECT_EQ(question, "Save the changes to \"Leave\" before switching?");
 }
 
+TEST_F(LayoutCanvas, ACornerKeepsItsDistanceFromThePointerThatGrabbedIt) {
+    // The bottom-right corner box of the box (bottom 150, right 200) is
+    // grabbed 3 pixels inside it and below: a press alone changes nothing, a
+    // drag moves the corner by as much as the pointer moved.
+    SelectOnly(2);
+    ScriptedUser::Get().dragAt(global(153, 203), global(153, 203), 4);
+    play();
+    EXPECT_EQ(rec(2).label.utf8(), "150");
+    EXPECT_EQ(rec(2).valueText.utf8(), "200");
+    SelectOnly(2);
+    SGLOBALVARIABLES_THELASTPOINT = Point{-100, -100};
+    ScriptedUser::Get().dragAt(global(153, 203), global(173, 233), 4);
+    play();
+    EXPECT_EQ(rec(2).label.utf8(), "170");
+    EXPECT_EQ(rec(2).valueText.utf8(), "230");
+    EXPECT_EQ(Packed(rec(2).top), 100);
+    EXPECT_EQ(Packed(rec(2).left), 100);
+}
+
 }  // namespace
