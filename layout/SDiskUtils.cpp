@@ -189,6 +189,14 @@ void SDISKUTILS_OPENFILE(const Str255& requested, LongInt folderId) {
         SDISKUTILS_NEWFILE();
         return;
     }
+    if (doc.fields.size() > std::size_t(layouteditor::kMaxLayoutFields)) {
+        // Left as it is: the editor could not select or save all of it.
+        utilities::StopMessage(Str255("The layout \"" + name.utf8() + "\" has " + std::to_string(doc.fields.size()) +
+                                      " fields; the editor can open a layout of at most " +
+                                      std::to_string(layouteditor::kMaxLayoutFields) + "."));
+        SDISKUTILS_NEWFILE();
+        return;
+    }
     FInfo info{};
     HGetFInfo(0, folderId, name, &info);
     SGLOBALVARIABLES_ISREPORT = info.fdType == kReportLayoutType;
@@ -215,6 +223,9 @@ void SDISKUTILS_OPENFILE(const Str255& requested, LongInt folderId) {
     GLOBALVARIABLES_TOTALON = doc.page.totalAfter;
     SGLOBALVARIABLES_SFONTSIZE = doc.page.defaultFontSize;
     SGLOBALVARIABLES_SFONTSTYLE = uint8_t(doc.page.defaultFontStyle);
+    // Both lists are built from their ends, not walked again for each field.
+    TemplateHndl lastField = nullptr;
+    SURectManagePtr lastRect = nullptr;
     for (const LayoutField& field : doc.fields) {
         if (field.rec.kind == kTemplateAccumulator || field.rec.kind == kTemplatePrompt)
             PAYROLLVARIABLES_CONSOLEWRITE(Str255("READ \"" + Str255(field.rec.label).utf8() + "\" \"" +
@@ -222,7 +233,18 @@ void SDISKUTILS_OPENFILE(const Str255& requested, LongInt folderId) {
                                                  Str255(field.rec.nameText).utf8() + "\""));
         if (field.rec.band == 1) SGLOBALVARIABLES_HEADEREXISTS = true;
         if (field.rec.band == 2) SGLOBALVARIABLES_FOOTEREXISTS = true;
-        if (TemplateHndl node = layouteditor::NewFieldNode(field)) layouteditor::AppendField(node);
+        TemplateHndl node = layouteditor::NewFieldNode(field);
+        if (!node) continue;
+        auto* rect = new SURectManageRec{layouteditor::MeasureField(**node), false, nullptr};
+        if (lastField) {
+            (**lastField).next = node;
+            lastRect->next = rect;
+        } else {
+            SGLOBALVARIABLES_SFIRSTLOCATION = node;
+            SGLOBALVARIABLES_SFIRSTRECT = rect;
+        }
+        lastField = node;
+        lastRect = rect;
     }
     SGLOBALVARIABLES_LAYOUTFOLDER = folderId;
     SetWRefCon(SGLOBALVARIABLES_SETUPWINDOW, SRefCon(folderId));

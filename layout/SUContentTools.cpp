@@ -90,6 +90,7 @@ bool SUCONTENT_LITTLEBOX(SURectManagePtr& element, TemplateHndl& field, Point wh
 void SUCONTENT_DODRAWING(const EventRecord& event, SURectManagePtr element, TemplateHndl field) {
     const bool resize = element && field;
     if (!resize) layouteditor::DiscardUndo();
+    if (!resize && !layouteditor::RoomForFields(1)) return;
     WindowPtr window = SUTILITIES_GETCURWINDOW();
     if (!window) return;
     GrafPtr saved = nullptr;

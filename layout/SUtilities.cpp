@@ -764,6 +764,7 @@ constexpr SmallInt kTextDialog = 5007;
 
 // False when memory ran out.
 bool layouteditor::AddNewField(LayoutField& field) {
+    if (!layouteditor::RoomForFields(1)) return false;
     const Point at = layouteditor::InsertionPoint();
     field.rec.top = at.v;
     field.rec.left = at.h;
@@ -810,6 +811,7 @@ bool AskText(Str255& text, bool& plain) {
 }  // namespace
 
 bool SUTILITIES_ADDTEXT() {
+    if (!layouteditor::RoomForFields(1)) return false;
     Str255 text;
     bool plain = false;
     if (!AskText(text, plain)) return false;
@@ -834,6 +836,15 @@ std::string Grouped(std::size_t n) {
 
 }  // namespace
 
+bool layouteditor::RoomForFields(int more) {
+    const int count = layouteditor::FieldCount();
+    if (count + more <= kMaxLayoutFields) return true;
+    utilities::StopMessage(Str255("No more fields can be added: a layout can hold at most " +
+                                  Grouped(std::size_t(kMaxLayoutFields)) + " fields, and this one holds " +
+                                  Grouped(std::size_t(count)) + "."));
+    return false;
+}
+
 bool layouteditor::PicturesFit(std::size_t added) {
     // The resources a save writes: the version stamp, the data file, the
     // background, every formula and every picture.
@@ -857,7 +868,7 @@ bool SUTILITIES_ADDPICTURE() {
     Size size = 0;
     if (GetCurrentScrap(&scrap) != noErr || GetScrapFlavorSize(scrap, FourCC("PICT"), &size) != noErr || size < 10)
         return false;
-    if (!layouteditor::PicturesFit(std::size_t(size))) return false;
+    if (!layouteditor::RoomForFields(1) || !layouteditor::PicturesFit(std::size_t(size))) return false;
     LayoutField field;
     field.picture.resize(std::size_t(size));
     if (GetScrapFlavorData(scrap, FourCC("PICT"), &size, field.picture.data()) != noErr) return false;

@@ -78,6 +78,7 @@ void CopySelected() {
 
 void Paste() {
     if (!SGLOBALVARIABLES_CLIP1 || !SGLOBALVARIABLES_CLIP2) return;
+    if (!layouteditor::RoomForFields(1)) return;
     if (PicHandle p = (**SGLOBALVARIABLES_CLIP1).picture;
         p && !layouteditor::PicturesFit(std::size_t(GetHandleSize(reinterpret_cast<Handle>(p)))))
         return;
@@ -280,10 +281,14 @@ void SETUPLOOPS_HANDLESUFILE(SmallInt item, WindowPtr) {
 void SETUPLOOPS_HANDLEDUPLICATE() {
     const int count = layouteditor::FieldCount();
     std::size_t pictures = 0;
-    for (int index = 1; index <= count; ++index)
-        if (SURectManagePtr rect = layouteditor::RectAt(index); rect && rect->selected)
-            if (PicHandle p = (**layouteditor::FieldAt(index)).picture)
-                pictures += 4 + std::size_t(GetHandleSize(reinterpret_cast<Handle>(p)));
+    int copies = 0;
+    SURectManagePtr each = SGLOBALVARIABLES_SFIRSTRECT;
+    for (TemplateHndl f = SGLOBALVARIABLES_SFIRSTLOCATION; f && each; f = (**f).next, each = each->next) {
+        if (!each->selected) continue;
+        ++copies;
+        if (PicHandle p = (**f).picture) pictures += 4 + std::size_t(GetHandleSize(reinterpret_cast<Handle>(p)));
+    }
+    if (!layouteditor::RoomForFields(copies)) return;
     if (pictures && !layouteditor::PicturesFit(pictures)) return;
     int firstCopy = 0;
     for (int index = 1; index <= count; ++index) {

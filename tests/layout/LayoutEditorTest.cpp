@@ -1698,4 +1698,49 @@ TEST_F(LayoutCanvas, ACornerKeepsItsDistanceFromThePointerThatGrabbedIt) {
     EXPECT_EQ(Packed(rec(2).left), 100);
 }
 
+TEST_F(LayoutEditorLoop, ALayoutHoldsNoMoreFieldsThanItsIndexCanCount) {
+    // One field short of the most: Select All and the arrow keys work on
+    // all of them, one more field is added, and the next is refused.
+    LayoutDocument full;
+    full.page.pageHeight = 350;
+    full.page.pageWidth = 850;
+    full.fields.assign(std::size_t(layouteditor::kMaxLayoutFields - 1), Shape(kTemplateBox, 20, 20, 30, 30));
+    write("Crowded", full);
+    ScriptedUser& user = ScriptedUser::Get();
+    std::string refused;
+    user.key("cmd-a")
+        .then([] { EXPECT_EQ(SGLOBALVARIABLES_FIELDSELECTED, layouteditor::kMaxLayoutFields - 1); })
+        .key("right")
+        .then([] {
+            EXPECT_EQ(Packed((**layouteditor::FieldAt(layouteditor::kMaxLayoutFields - 1)).rec.left), 21);
+        })
+        .menu(kEditorFieldsMenu, 3)
+        .waitDialog(5007)
+        .type("Last")
+        .clickItem(1)
+        .then([] {
+            EXPECT_EQ(layouteditor::FieldCount(), layouteditor::kMaxLayoutFields);
+            EXPECT_EQ(SGLOBALVARIABLES_FIELDSELECTED, layouteditor::kMaxLayoutFields);
+        })
+        .menu(kEditorFieldsMenu, 3)
+        .alertButton(1)
+        .then([&] { refused = lastAlertText(); })
+        .key("cmd-q")
+        .alertButton(2);
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Crowded"));
+    EXPECT_TRUE(user.finished());
+    EXPECT_NE(refused.find("a layout can hold at most 32,767 fields"), std::string::npos) << refused;
+
+    // A file of more fields than that is named and left alone.
+    full.fields.resize(40000, full.fields.front());
+    write("Crowded", full);
+    const std::string before = readFile(path("Crowded"));
+    std::string opened;
+    user.alertButton(1).then([&] { opened = lastAlertText(); }).key("cmd-q");
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Crowded"));
+    EXPECT_TRUE(user.finished());
+    EXPECT_NE(opened.find("has 40000 fields"), std::string::npos) << opened;
+    EXPECT_EQ(readFile(path("Crowded")), before);
+}
+
 }  // namespace
