@@ -1743,4 +1743,38 @@ TEST_F(LayoutEditorLoop, ALayoutHoldsNoMoreFieldsThanItsIndexCanCount) {
     EXPECT_EQ(readFile(path("Crowded")), before);
 }
 
+TEST_F(LayoutEditorLoop, ThePageSizeDialogChoosesTheReportsDataFile) {
+    LongInt employees = 0;
+    ASSERT_EQ(DirCreate(kVolumeRefNum, fsRtDirID, Str255("Employees ƒ"), &employees), noErr);
+    GLOBALVARIABLES_ALTVREFS[1] = employees;
+    ASSERT_EQ(HCreate(kVolumeRefNum, employees, Str255("Master List"), FourCC("DivA"), FourCC("PrEz")), noErr);
+    ASSERT_EQ(HCreate(kVolumeRefNum, employees, Str255("Notes"), FourCC("ttxt"), FourCC("TEXT")), noErr);
+    LayoutDocument doc;
+    write("Roster", doc, kReportLayoutType);
+    const std::string screens = testsupport::ScreensFolder("layout-editor");
+    ScriptedUser& user = ScriptedUser::Get();
+    std::string refused, shown;
+    user.menu(kEditorFileMenu, 10)
+        .waitDialog(5001)
+        .clickItem(16)
+        .answerOpen(home() + "/" + path("Notes", employees))
+        .alertButton(1)
+        .then([&] { refused = lastAlertText(); })
+        .clickItem(16)
+        .answerOpen(home() + "/" + path("Master List", employees))
+        .then([&] { shown = user.itemText(18); })
+        .screenshot(screens + "/page-size-data-file.png")
+        .clickItem(1)
+        .key("cmd-s")
+        .key("cmd-q");
+    SETUPLOOPS_SETUPLOOP(false, false, 1, spec("Roster"));
+    EXPECT_TRUE(user.finished());
+    EXPECT_NE(refused.find("\"Notes\" is not a data file"), std::string::npos) << refused;
+    EXPECT_EQ(shown, "Master List");
+    LayoutDocument saved;
+    ASSERT_EQ(ReadLayoutFile(Str255("Roster"), forms_, saved), noErr);
+    EXPECT_EQ(Str255(saved.dataFile.name).utf8(), "Master List");
+    EXPECT_EQ(Packed(saved.dataFile.dirID), employees);
+}
+
 }  // namespace
