@@ -13,11 +13,13 @@
 #include "layout/Setup.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/Lists.h"
 #include "platform/Menus.h"
 #include "platform/Navigation.h"
 #include "platform/Pictures.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
+#include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
 #include "ui/Utilities.h"
 
@@ -151,23 +153,94 @@ void SDISKUTILS_NEWFILE() {
     FinishDocument();
 }
 
-bool SDISKUTILS_SELECTFILE(FSSpec& spec) {
-    FSSpec start{};
-    const LongInt folder = SGLOBALVARIABLES_ISREPORT ? layouteditor::ReportsFolder() : layouteditor::CheckFormsFolder();
-    const bool haveStart = folder != 0 && FSMakeFSSpec(0, folder, Str255(), &start) == noErr;
-    NavDialogOptions options{};
-    NavGetDefaultDialogOptions(&options);
-    NavReplyRecord reply;
-    if (NavGetFile(haveStart ? &start : nullptr, &reply, &options) != noErr || !reply.validRecord ||
-        reply.selection.empty())
-        return false;
-    spec = reply.selection.front();
-    NavDisposeReply(&reply);
-    if (ExistingFile(Str255(spec.name), spec.parID) != 0) {
-        utilities::StopMessage(Str255("\"" + Str255(spec.name).utf8() + "\" is not a layout."));
-        return false;
+namespace {
+
+constexpr SmallInt kOpenLayoutDialog = 617;
+
+// The folder of each kind of layout, by the radio button that names it.
+LongInt FolderOfKind(DialogItemIndex button) {
+    return button == 8   ? layouteditor::SharedReportsFolder()
+           : button == 7 ? layouteditor::GovernmentFormsFolder()
+           : button == 6 ? layouteditor::ReportsFolder()
+                         : layouteditor::CheckFormsFolder();
+}
+
+}  // namespace
+
+void SDISKUTILS_SELECTFILE_BUILDREPLIST(ListHandle list, bool shared, bool report, bool government) {
+    if (!list) return;
+    LDelRow(0, 0, list);
+    const LongInt folder = FolderOfKind(shared ? 8 : government ? 7 : report ? 6 : 5);
+    const OSType type = shared || government || report ? kReportLayoutType : kFormLayoutType;
+    FILESORTUTILS_INITFILESORT();
+    for (SmallInt index = 1; folder != 0; ++index) {
+        CatInfo info{};
+        if (GetCatInfo(0, folder, index, Str255(), &info) != noErr) break;
+        if (!info.isFolder && info.finderInfo.fdType == type) FILESORTUTILS_ADDTOFILESORT(Str255(info.name));
     }
-    return true;
+    FILESORTUTILS_POPULATEFILELIST(list);
+    FILESORTUTILS_CLEANUPFILESORT();
+}
+
+bool SDISKUTILS_SELECTFILE(FSSpec& spec) {
+    DialogPtr dialog = GetNewDialog(kOpenLayoutDialog, nullptr, WindowPtr(-1));
+    if (!dialog) return false;
+    SetDialogDefaultItem(dialog, 1);
+    ListHandle list = UTILITIES_CREATESMALLLIST(dialog, 4, 0, 0);
+    if (list) SetListSelectionFlags(list, SignedByte(lOnlyOne));
+    DialogItemIndex kind = SGLOBALVARIABLES_ISREPORT ? 6 : 5;
+    const auto fill = [&] {
+        for (DialogItemIndex b : {5, 6, 7, 8}) utilities::SetCheckBox(dialog, b, b == kind);
+        SDISKUTILS_SELECTFILE_BUILDREPLIST(list, kind == 8, kind == 6, kind == 7);
+    };
+    fill();
+    Cell row{0, 0};
+    const auto selected = [&] { return list && (row = Cell{0, 0}, LGetSelect(true, &row, list)); };
+    bool chosen = false;
+    for (;;) {
+        utilities::EnableDialogItem(dialog, 1, selected());
+        DialogItemIndex item = utilities::NextModalDialogItem(dialog);
+        if (list) {
+            GrafPtr saved = nullptr;
+            GetPort(&saved);
+            SetPortWindowPort(GetDialogWindow(dialog));
+            UTILITIES_UPDATESMALLLIST(list);
+            TextFont(0);
+            TextSize(12);
+            SetPort(saved);
+        }
+        if (item == 2) break;
+        if (item >= 5 && item <= 8) {
+            if (item != kind) {
+                kind = item;
+                fill();
+            }
+            continue;
+        }
+        if (item == 4 && list) {
+            GrafPtr saved = nullptr;
+            GetPort(&saved);
+            SetPortWindowPort(GetDialogWindow(dialog));
+            Point mouse{};
+            GetMouse(&mouse);
+            const bool twice = LClick(mouse, 0, list);
+            UTILITIES_UPDATESMALLLIST(list);
+            SetPort(saved);
+            if (twice && selected()) item = 1;
+        }
+        if (item != 1 || !selected()) continue;
+        SGLOBALVARIABLES_ISSHAREDFORM = kind == 8;
+        SGLOBALVARIABLES_ISGOVTFORM = kind == 7;
+        SGLOBALVARIABLES_ISREPORT = kind != 5;
+        spec = FSSpec{};
+        spec.parID = FolderOfKind(kind);
+        spec.name = Str63(Str255::fromBytes(platform::ListCellText(list, row)));
+        chosen = true;
+        break;
+    }
+    if (list) LDispose(list);
+    DisposeDialog(dialog);
+    return chosen;
 }
 
 void SDISKUTILS_OPENFILE(const Str255& requested, LongInt folderId) {

@@ -1777,4 +1777,40 @@ TEST_F(LayoutEditorLoop, ThePageSizeDialogChoosesTheReportsDataFile) {
     EXPECT_EQ(Packed(saved.dataFile.dirID), employees);
 }
 
+TEST_F(LayoutEditorLoop, OpenListsTheLayoutsOfOneKindFromTheFolderPrintingUses) {
+    write("Voucher", EveryKind());
+    ASSERT_EQ(HCreate(kVolumeRefNum, forms_, Str255("Notes"), FourCC("ttxt"), FourCC("TEXT")), noErr);
+    ASSERT_EQ(WriteLayoutFile(Str255("Roster"), layouteditor::ReportsFolder(), kReportLayoutType, LayoutDocument{}), noErr);
+    const std::string screens = testsupport::ScreensFolder("layout-editor");
+    ScriptedUser& user = ScriptedUser::Get();
+    std::vector<std::string> titles;
+    const auto title = [&] { titles.push_back(user.frontTitle()); };
+    const Point firstRow{5, 30};
+    user.menu(kEditorFileMenu, 4).menu(kEditorFileMenu, 2)
+        .waitDialog(617)
+        .expectItemValue(5, 1)
+        .screenshot(screens + "/open-layout.png")
+        .clickItem(6)
+        .clickItemAt(4, firstRow)
+        .clickItem(1)
+        .then(title)
+        .then([] { EXPECT_TRUE(SGLOBALVARIABLES_ISREPORT); })
+        .menu(kEditorFileMenu, 4).menu(kEditorFileMenu, 2)
+        .waitDialog(617)
+        .expectItemValue(6, 1)
+        .clickItem(5)
+        .doubleClickItemAt(4, firstRow)  // "Notes" is no layout and not listed
+        .then(title)
+        .menu(kEditorFileMenu, 4).menu(kEditorFileMenu, 2)
+        .waitDialog(617)
+        .clickItem(7)
+        .clickItem(1)                    // no government forms: nothing to open
+        .clickItem(2)
+        .then([] { EXPECT_EQ(SGLOBALVARIABLES_SETUPWINDOW, nullptr); })
+        .key("cmd-q");
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Voucher"));
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Roster", "Voucher"}));
+}
+
 }  // namespace
