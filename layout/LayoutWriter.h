@@ -40,6 +40,9 @@ struct LayoutDocument {
     std::vector<LayoutField> fields;        // in drawing order
     std::vector<uint8_t> background;        // 'PICT' -1 when not empty
     EZEntryRec dataFile{};                  // 'DfDt' 0: a report's data file (empty name for none)
+    // Read only, never written: the file's resource fork could not be read,
+    // so its pictures, formulas, background and data file are missing here.
+    bool resourcesDamaged = false;
 };
 
 // The largest page side a layout may have, in hundredths of an inch, and the
@@ -47,13 +50,18 @@ struct LayoutDocument {
 // clamped when it is read.
 constexpr LongInt kMaxLayoutPageSide = 4500;
 constexpr SmallInt kMaxTotalAfter = 255;
-constexpr SmallInt kMaxLayoutFontSize = 127;
+constexpr SmallInt kMaxLayoutFontSize = 128;  // the largest size the size dialog takes
+// What the resources of one layout file may take together, each with its
+// 4-byte length: a resource fork addresses its data with three bytes.
+constexpr std::size_t kMaxLayoutResourceBytes = 0xFFFFFF;
 
 // Reads the layout file name of folder folderId whole, for editing: the
 // header (sizes, "Total After" and font sizes clamped to the bounds above),
 // every field record with a copy of its formula (total fields whose
 // nameText is digits only) or picture, the background picture and the data
-// file reference, all from that file's own resource fork only. noErr; fnfErr
+// file reference, all from that file's own resource fork only (a fork that
+// cannot be read, or that is missing while fields name resources in it,
+// sets resourcesDamaged). noErr; fnfErr
 // when there is no such file (or the name is no plain file name); ioErr
 // when the data fork is short or damaged (doc then holds nothing).
 OSErr ReadLayoutFile(const Str255& name, LongInt folderId, LayoutDocument& doc);

@@ -13,11 +13,13 @@
 #include "layout/Setup.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/Lists.h"
 #include "platform/Menus.h"
 #include "platform/Navigation.h"
 #include "platform/Pictures.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
+#include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
 #include "ui/Utilities.h"
 
@@ -62,6 +64,10 @@ LayoutDocument CurrentDocument() {
     return doc;
 }
 
+// The open layout's resource fork could not be read when it was opened:
+// saving over the file would write it without its pictures and formulas.
+bool gResourcesDamaged = false;
+
 void FreeBandPictures() {
     for (PicHandle* pict : {&SGLOBALVARIABLES_HEADERPICT, &SGLOBALVARIABLES_FOOTERPICT}) {
         if (*pict) KillPicture(*pict);
@@ -76,6 +82,7 @@ void FreeLayout() {
     SGLOBALVARIABLES_SUBACKGROUNDPICT = nullptr;
     SGLOBALVARIABLES_DEFAULTFILES = EZEntryRec{};
     layouteditor::DiscardUndo();
+    gResourcesDamaged = false;
 }
 
 // A fresh page window for a layout, after the lists of the last one went.
@@ -146,23 +153,94 @@ void SDISKUTILS_NEWFILE() {
     FinishDocument();
 }
 
-bool SDISKUTILS_SELECTFILE(FSSpec& spec) {
-    FSSpec start{};
-    const LongInt folder = SGLOBALVARIABLES_ISREPORT ? layouteditor::ReportsFolder() : layouteditor::CheckFormsFolder();
-    const bool haveStart = folder != 0 && FSMakeFSSpec(0, folder, Str255(), &start) == noErr;
-    NavDialogOptions options{};
-    NavGetDefaultDialogOptions(&options);
-    NavReplyRecord reply;
-    if (NavGetFile(haveStart ? &start : nullptr, &reply, &options) != noErr || !reply.validRecord ||
-        reply.selection.empty())
-        return false;
-    spec = reply.selection.front();
-    NavDisposeReply(&reply);
-    if (ExistingFile(Str255(spec.name), spec.parID) != 0) {
-        utilities::StopMessage(Str255("\"" + Str255(spec.name).utf8() + "\" is not a layout."));
-        return false;
+namespace {
+
+constexpr SmallInt kOpenLayoutDialog = 617;
+
+// The folder of each kind of layout, by the radio button that names it.
+LongInt FolderOfKind(DialogItemIndex button) {
+    return button == 8   ? layouteditor::SharedReportsFolder()
+           : button == 7 ? layouteditor::GovernmentFormsFolder()
+           : button == 6 ? layouteditor::ReportsFolder()
+                         : layouteditor::CheckFormsFolder();
+}
+
+}  // namespace
+
+void SDISKUTILS_SELECTFILE_BUILDREPLIST(ListHandle list, bool shared, bool report, bool government) {
+    if (!list) return;
+    LDelRow(0, 0, list);
+    const LongInt folder = FolderOfKind(shared ? 8 : government ? 7 : report ? 6 : 5);
+    const OSType type = shared || government || report ? kReportLayoutType : kFormLayoutType;
+    FILESORTUTILS_INITFILESORT();
+    for (SmallInt index = 1; folder != 0; ++index) {
+        CatInfo info{};
+        if (GetCatInfo(0, folder, index, Str255(), &info) != noErr) break;
+        if (!info.isFolder && info.finderInfo.fdType == type) FILESORTUTILS_ADDTOFILESORT(Str255(info.name));
     }
-    return true;
+    FILESORTUTILS_POPULATEFILELIST(list);
+    FILESORTUTILS_CLEANUPFILESORT();
+}
+
+bool SDISKUTILS_SELECTFILE(FSSpec& spec) {
+    DialogPtr dialog = GetNewDialog(kOpenLayoutDialog, nullptr, WindowPtr(-1));
+    if (!dialog) return false;
+    SetDialogDefaultItem(dialog, 1);
+    ListHandle list = UTILITIES_CREATESMALLLIST(dialog, 4, 0, 0);
+    if (list) SetListSelectionFlags(list, SignedByte(lOnlyOne));
+    DialogItemIndex kind = SGLOBALVARIABLES_ISREPORT ? 6 : 5;
+    const auto fill = [&] {
+        for (DialogItemIndex b : {5, 6, 7, 8}) utilities::SetCheckBox(dialog, b, b == kind);
+        SDISKUTILS_SELECTFILE_BUILDREPLIST(list, kind == 8, kind == 6, kind == 7);
+    };
+    fill();
+    Cell row{0, 0};
+    const auto selected = [&] { return list && (row = Cell{0, 0}, LGetSelect(true, &row, list)); };
+    bool chosen = false;
+    for (;;) {
+        utilities::EnableDialogItem(dialog, 1, selected());
+        DialogItemIndex item = utilities::NextModalDialogItem(dialog);
+        if (list) {
+            GrafPtr saved = nullptr;
+            GetPort(&saved);
+            SetPortWindowPort(GetDialogWindow(dialog));
+            UTILITIES_UPDATESMALLLIST(list);
+            TextFont(0);
+            TextSize(12);
+            SetPort(saved);
+        }
+        if (item == 2) break;
+        if (item >= 5 && item <= 8) {
+            if (item != kind) {
+                kind = item;
+                fill();
+            }
+            continue;
+        }
+        if (item == 4 && list) {
+            GrafPtr saved = nullptr;
+            GetPort(&saved);
+            SetPortWindowPort(GetDialogWindow(dialog));
+            Point mouse{};
+            GetMouse(&mouse);
+            const bool twice = LClick(mouse, 0, list);
+            UTILITIES_UPDATESMALLLIST(list);
+            SetPort(saved);
+            if (twice && selected()) item = 1;
+        }
+        if (item != 1 || !selected()) continue;
+        SGLOBALVARIABLES_ISSHAREDFORM = kind == 8;
+        SGLOBALVARIABLES_ISGOVTFORM = kind == 7;
+        SGLOBALVARIABLES_ISREPORT = kind != 5;
+        spec = FSSpec{};
+        spec.parID = FolderOfKind(kind);
+        spec.name = Str63(Str255::fromBytes(platform::ListCellText(list, row)));
+        chosen = true;
+        break;
+    }
+    if (list) LDispose(list);
+    DisposeDialog(dialog);
+    return chosen;
 }
 
 void SDISKUTILS_OPENFILE(const Str255& requested, LongInt folderId) {
@@ -181,6 +259,14 @@ void SDISKUTILS_OPENFILE(const Str255& requested, LongInt folderId) {
         // layout rather than one that a save would write over it.
         if (err != fnfErr)
             utilities::StopMessage(Str255("The layout \"" + name.utf8() + "\" is damaged or incomplete and cannot be opened."));
+        SDISKUTILS_NEWFILE();
+        return;
+    }
+    if (doc.fields.size() > std::size_t(layouteditor::kMaxLayoutFields)) {
+        // Left as it is: the editor could not select or save all of it.
+        utilities::StopMessage(Str255("The layout \"" + name.utf8() + "\" has " + std::to_string(doc.fields.size()) +
+                                      " fields; the editor can open a layout of at most " +
+                                      std::to_string(layouteditor::kMaxLayoutFields) + "."));
         SDISKUTILS_NEWFILE();
         return;
     }
@@ -210,6 +296,9 @@ void SDISKUTILS_OPENFILE(const Str255& requested, LongInt folderId) {
     GLOBALVARIABLES_TOTALON = doc.page.totalAfter;
     SGLOBALVARIABLES_SFONTSIZE = doc.page.defaultFontSize;
     SGLOBALVARIABLES_SFONTSTYLE = uint8_t(doc.page.defaultFontStyle);
+    // Both lists are built from their ends, not walked again for each field.
+    TemplateHndl lastField = nullptr;
+    SURectManagePtr lastRect = nullptr;
     for (const LayoutField& field : doc.fields) {
         if (field.rec.kind == kTemplateAccumulator || field.rec.kind == kTemplatePrompt)
             PAYROLLVARIABLES_CONSOLEWRITE(Str255("READ \"" + Str255(field.rec.label).utf8() + "\" \"" +
@@ -217,11 +306,28 @@ void SDISKUTILS_OPENFILE(const Str255& requested, LongInt folderId) {
                                                  Str255(field.rec.nameText).utf8() + "\""));
         if (field.rec.band == 1) SGLOBALVARIABLES_HEADEREXISTS = true;
         if (field.rec.band == 2) SGLOBALVARIABLES_FOOTEREXISTS = true;
-        if (TemplateHndl node = layouteditor::NewFieldNode(field)) layouteditor::AppendField(node);
+        TemplateHndl node = layouteditor::NewFieldNode(field);
+        if (!node) continue;
+        auto* rect = new SURectManageRec{layouteditor::MeasureField(**node), false, nullptr};
+        if (lastField) {
+            (**lastField).next = node;
+            lastRect->next = rect;
+        } else {
+            SGLOBALVARIABLES_SFIRSTLOCATION = node;
+            SGLOBALVARIABLES_SFIRSTRECT = rect;
+        }
+        lastField = node;
+        lastRect = rect;
     }
     SGLOBALVARIABLES_LAYOUTFOLDER = folderId;
     SetWRefCon(SGLOBALVARIABLES_SETUPWINDOW, SRefCon(folderId));
     FinishDocument();
+    if (doc.resourcesDamaged) {
+        gResourcesDamaged = true;
+        utilities::StopMessage(Str255("The pictures and formulas of the layout \"" + name.utf8() +
+                                      "\" cannot be read (its resource fork is damaged) and are missing. "
+                                      "Use Save As to save it under a new name."));
+    }
 }
 
 bool SDISKUTILS_SAVEREPCHECK(FSSpec& spec) {
@@ -284,6 +390,14 @@ bool SDISKUTILS_SAVEIT(bool saveAs) {
     if (!SGLOBALVARIABLES_SETUPWINDOW) return false;
     if (layouteditor::IsUntitled()) saveAs = true;
     Str255 name = Title();
+    if (!saveAs && gResourcesDamaged) {
+        // Never written over: the file still holds what could not be read.
+        if (!utilities::AskQuestion(Str255("Saving over \"" + name.utf8() +
+                                           "\" would lose its pictures and formulas, which could not be read. "
+                                           "Save it under a new name?")))
+            return false;
+        saveAs = true;
+    }
     LongInt folder = SGLOBALVARIABLES_LAYOUTFOLDER;
     const bool wasReport = SGLOBALVARIABLES_ISREPORT;
     const bool wasShared = SGLOBALVARIABLES_ISSHAREDFORM;
@@ -312,6 +426,7 @@ bool SDISKUTILS_SAVEIT(bool saveAs) {
         SetWTitle(SGLOBALVARIABLES_SETUPWINDOW, name);
         SetWRefCon(SGLOBALVARIABLES_SETUPWINDOW, SRefCon(folder));
         SGLOBALVARIABLES_LAYOUTFOLDER = folder;
+        gResourcesDamaged = false;
     }
     SGLOBALVARIABLES_SETUPDIRTY = false;
     if (MenuRef file = SGLOBALVARIABLES_STHEMENU.file) {

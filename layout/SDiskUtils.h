@@ -7,12 +7,16 @@
 
 #include "layout/SGlobalVariables.h"
 #include "platform/Files.h"
+#include "platform/Lists.h"
 
 void SDISKUTILS_NEWFILE();
 // Opens a layout; an empty name lets the user choose one (SDISKUTILS_SELECTFILE).
 void SDISKUTILS_OPENFILE(const Str255& name, LongInt folderId);
-// The choice of a layout to open: true with spec's name and folder set.
+// The choice of a layout to open (dialog 617): the layouts of one kind,
+// each kind from its own folder; true with spec's name and folder set.
 bool SDISKUTILS_SELECTFILE(FSSpec& spec);
+// Fills list with the names of the layouts of one kind, sorted.
+void SDISKUTILS_SELECTFILE_BUILDREPLIST(ListHandle list, bool shared, bool report, bool government);
 // The Save As dialog (616): true with spec's name and folder set. The name
 // is refused when it is empty, longer than 31 bytes, or names a file of
 // the destination folder that is not a layout.

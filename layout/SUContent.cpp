@@ -126,16 +126,18 @@ void SUCONTENT_BUILDMAJORRECT() {
 }
 
 int layouteditor::HitField(Point p) {
+    // Later fields are drawn over earlier ones: the last one hit is the one seen.
     const SmallInt band = CurrentBand();
     int index = 1;
+    int topmost = 0;
     SURectManagePtr rect = SGLOBALVARIABLES_SFIRSTRECT;
     for (TemplateHndl f = SGLOBALVARIABLES_SFIRSTLOCATION; f && rect; f = (**f).next, rect = rect->next, ++index) {
         if ((**f).rec.band != band) continue;
         Rect w{};
         SUTILITIES_OFFRECT(rect->rectangle, w);
-        if (Hits(**f, w, p)) return index;
+        if (Hits(**f, w, p)) topmost = index;
     }
-    return 0;
+    return topmost;
 }
 
 void layouteditor::MoveSelection(Point offset) {

@@ -37,7 +37,7 @@ namespace layouteditor {
 // Moves every selected field by offset (layout coordinates), rewriting the
 // stored extent of shapes.
 void MoveSelection(Point offset);
-// The index (from 1) of the first field of the current band whose hit
-// region contains the window point; 0 when none.
+// The index (from 1) of the topmost (last drawn) field of the current band
+// whose hit region contains the window point; 0 when none.
 int HitField(Point windowPoint);
 }  // namespace layouteditor

@@ -90,6 +90,7 @@ bool SUCONTENT_LITTLEBOX(SURectManagePtr& element, TemplateHndl& field, Point wh
 void SUCONTENT_DODRAWING(const EventRecord& event, SURectManagePtr element, TemplateHndl field) {
     const bool resize = element && field;
     if (!resize) layouteditor::DiscardUndo();
+    if (!resize && !layouteditor::RoomForFields(1)) return;
     WindowPtr window = SUTILITIES_GETCURWINDOW();
     if (!window) return;
     GrafPtr saved = nullptr;
@@ -98,11 +99,17 @@ void SUCONTENT_DODRAWING(const EventRecord& event, SURectManagePtr element, Temp
     const bool command = (event.modifiers & cmdKey) != 0;
     ToolMode tool = SGLOBALVARIABLES_CURMODE;
     Point anchor{}, corner{};
+    // From the pointer to the moving corner: a corner box is grabbed
+    // anywhere in it, and the corner keeps its distance from the pointer.
+    Point grip{};
     if (resize) {
         const SmallInt kind = (**field).rec.kind;
         tool = kind == kTemplateBox ? ToolMode::DrawBox : kind == kTemplateOval ? ToolMode::DrawCircle : ToolMode::DrawLine;
         anchor = SGLOBALVARIABLES_PINTO;
         corner = SGLOBALVARIABLES_MOVEFROM;
+        Point click = event.where;
+        GlobalToLocal(&click);
+        grip = Point{SmallInt(corner.v - click.v), SmallInt(corner.h - click.h)};
     } else {
         anchor = event.where;
         GlobalToLocal(&anchor);
@@ -124,14 +131,18 @@ void SUCONTENT_DODRAWING(const EventRecord& event, SURectManagePtr element, Temp
     }
     Preview(tool, anchor, corner);
     Point mouse = corner;
+    mouse.v = SmallInt(mouse.v - grip.v);
+    mouse.h = SmallInt(mouse.h - grip.h);
+    const auto gripped = [&grip](Point at) { return Point{SmallInt(at.v + grip.v), SmallInt(at.h + grip.h)}; };
     ControlHandle v = SGLOBALVARIABLES_VSCROLL, h = SGLOBALVARIABLES_HSCROLL;
     const bool page = SGLOBALVARIABLES_CURLOOKMODE == LookMode::Normal;
     while (StillDown()) {
         GetMouse(&mouse);
         if (InBox(mouse, port.left, port.top, port.right, port.bottom)) {
-            if (mouse.h == corner.h && mouse.v == corner.v) continue;
+            const Point at = gripped(mouse);
+            if (at.h == corner.h && at.v == corner.v) continue;
             Preview(tool, anchor, corner);
-            corner = mouse;
+            corner = at;
             Preview(tool, anchor, corner);
             continue;
         }
@@ -166,7 +177,7 @@ void SUCONTENT_DODRAWING(const EventRecord& event, SURectManagePtr element, Temp
     PenNormal();
     SUTILITIES_CLEARSELFLAGS();
     Point last{};
-    SUTILITIES_ZOFFPOINT(mouse, last);
+    SUTILITIES_ZOFFPOINT(gripped(mouse), last);
     Rect r{layoutAnchor.v, layoutAnchor.h, last.v, last.h};
     if (tool != ToolMode::DrawLine) r = Ordered(r);
     SURectManagePtr rect = element;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/GlobalVariables.h"
+#include "layout/SUContent.h"
 #include "platform/Fonts.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
@@ -763,13 +764,21 @@ constexpr SmallInt kTextDialog = 5007;
 
 // False when memory ran out.
 bool layouteditor::AddNewField(LayoutField& field) {
+    if (!layouteditor::RoomForFields(1)) return false;
     const Point at = layouteditor::InsertionPoint();
     field.rec.top = at.v;
     field.rec.left = at.h;
     field.rec.band = layouteditor::CurrentBand();
     TemplateHndl node = layouteditor::NewFieldNode(field);
     if (!node) return false;
-    layouteditor::AppendField(node);
+    // The new field is the one selected, so that it can be moved off
+    // whatever lies under it at once; an undo record of the old selection
+    // would pair with the wrong fields now.
+    layouteditor::DiscardUndo();
+    layouteditor::DeselectAll();
+    layouteditor::AppendField(node, true);
+    SGLOBALVARIABLES_FIELDSELECTED = SmallInt(layouteditor::FieldCount());
+    SUCONTENT_BUILDMAJORRECT();
     SUTILITIES_SMAKEDIRTY();
     SUTILITIES_UPDATESETUPWINDOW();
     return true;
@@ -802,6 +811,7 @@ bool AskText(Str255& text, bool& plain) {
 }  // namespace
 
 bool SUTILITIES_ADDTEXT() {
+    if (!layouteditor::RoomForFields(1)) return false;
     Str255 text;
     bool plain = false;
     if (!AskText(text, plain)) return false;
@@ -816,11 +826,49 @@ bool SUTILITIES_ADDTEXT() {
     return layouteditor::AddNewField(field);
 }
 
+namespace {
+
+std::string Grouped(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(std::size_t(at), ",");
+    return digits;
+}
+
+}  // namespace
+
+bool layouteditor::RoomForFields(int more) {
+    const int count = layouteditor::FieldCount();
+    if (count + more <= kMaxLayoutFields) return true;
+    utilities::StopMessage(Str255("No more fields can be added: a layout can hold at most " +
+                                  Grouped(std::size_t(kMaxLayoutFields)) + " fields, and this one holds " +
+                                  Grouped(std::size_t(count)) + "."));
+    return false;
+}
+
+bool layouteditor::PicturesFit(std::size_t added) {
+    // The resources a save writes: the version stamp, the data file, the
+    // background, every formula and every picture.
+    constexpr std::size_t kLength = 4;
+    std::size_t used = kLength + 2 + kLength + sizeof(EZEntryRec);
+    if (Handle b = SGLOBALVARIABLES_SUBACKGROUNDPICT) used += kLength + std::size_t(GetHandleSize(b));
+    for (TemplateHndl f = SGLOBALVARIABLES_SFIRSTLOCATION; f; f = (**f).next) {
+        if ((**f).formula) used += kLength + sizeof(AccumulatorRec);
+        if ((**f).picture) used += kLength + std::size_t(GetHandleSize(reinterpret_cast<Handle>((**f).picture)));
+    }
+    if (added + kLength <= kMaxLayoutResourceBytes - std::min(used, kMaxLayoutResourceBytes) ) return true;
+    utilities::StopMessage(Str255("This picture cannot be added: it takes " + Grouped(added) +
+                                  " bytes, and the pictures of a layout can take at most " +
+                                  Grouped(kMaxLayoutResourceBytes) + " bytes together (" + Grouped(used) +
+                                  " are taken). Use a smaller picture."));
+    return false;
+}
+
 bool SUTILITIES_ADDPICTURE() {
     ScrapRef scrap = nullptr;
     Size size = 0;
     if (GetCurrentScrap(&scrap) != noErr || GetScrapFlavorSize(scrap, FourCC("PICT"), &size) != noErr || size < 10)
         return false;
+    if (!layouteditor::RoomForFields(1) || !layouteditor::PicturesFit(std::size_t(size))) return false;
     LayoutField field;
     field.picture.resize(std::size_t(size));
     if (GetScrapFlavorData(scrap, FourCC("PICT"), &size, field.picture.data()) != noErr) return false;

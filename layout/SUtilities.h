@@ -126,5 +126,12 @@ void EmptyClipboard();
 void RecordUndo(SmallInt what);
 // Swaps the layout with the undo record (undo, then redo).
 void SwapUndo();
+// The most fields a layout holds in the editor: a field's index is a SmallInt.
+constexpr int kMaxLayoutFields = 32767;
+// Whether more fields can be added to the open layout; when not, the user is told.
+bool RoomForFields(int more);
+// Whether pictures of added bytes more can still be stored with the layout
+// (kMaxLayoutResourceBytes); when not, the user is told why.
+bool PicturesFit(std::size_t added);
 
 }  // namespace layouteditor

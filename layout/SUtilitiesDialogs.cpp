@@ -1,8 +1,10 @@
 // The layout editor's page-size, grid and point-size dialogs. Every number
 // typed in them is checked against its bounds before anything is stored.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
@@ -10,6 +12,8 @@
 #include "layout/SDiskUtils.h"
 #include "layout/SUtilities.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Navigation.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
 #include "ui/Utilities.h"
@@ -56,6 +60,38 @@ void Enable(DialogPtr dialog, std::initializer_list<DialogItemIndex> items, bool
     for (DialogItemIndex item : items) utilities::EnableDialogItem(dialog, item, on);
 }
 
+// Button 16: the report's data file, an employee list ('PrEz', button 13),
+// one employee's file ('Pr01', button 14) or either (button 15), chosen from
+// the program's own files; true when one was taken into DEFAULTFILES.
+bool ChooseDataFile(DialogPtr dialog) {
+    std::vector<OSType> types;
+    if (!utilities::CheckBoxOn(dialog, 14)) types.push_back(kEmployeeListFileType);
+    if (!utilities::CheckBoxOn(dialog, 13)) types.push_back(FourCC("Pr01"));
+    NavDialogOptions options{};
+    NavGetDefaultDialogOptions(&options);
+    options.message = Str255("Please select a data file:");
+    FSSpec start{};
+    const LongInt employees = GLOBALVARIABLES_ALTVREFS[1];
+    const bool haveStart = employees != 0 && FSMakeFSSpec(0, employees, Str255(), &start) == noErr;
+    NavReplyRecord reply;
+    if (NavGetFile(haveStart ? &start : nullptr, &reply, &options, &types) != noErr || !reply.validRecord ||
+        reply.selection.empty())
+        return false;
+    const FSSpec chosen = reply.selection.front();
+    NavDisposeReply(&reply);
+    FInfo info{};
+    const Str255 name(chosen.name);
+    if (FSpGetFInfo(&chosen, &info) != noErr || info.fdCreator != kLayoutCreator ||
+        std::find(types.begin(), types.end(), info.fdType) == types.end() || name.size() > 32) {
+        utilities::StopMessage(Str255("\"" + name.utf8() + "\" is not a data file of the kind chosen."));
+        return false;
+    }
+    SGLOBALVARIABLES_DEFAULTFILES.name = PStr<32>(name);
+    SGLOBALVARIABLES_DEFAULTFILES.dirID = chosen.parID;
+    utilities::SetDialogItemString(dialog, 18, name);
+    return true;
+}
+
 }  // namespace
 
 void SUTILITIES_SETPAGESIZE() {
@@ -97,6 +133,10 @@ void SUTILITIES_SETPAGESIZE() {
                     for (DialogItemIndex b : {13, 14, 15}) utilities::SetCheckBox(dialog, b, b == 13);
                 Enable(dialog, {14, 15}, !repeats);
             }
+            continue;
+        }
+        if (report && item == 16) {
+            ChooseDataFile(dialog);
             continue;
         }
         if (report && (item == 13 || item == 14 || item == 15)) {
@@ -207,7 +247,7 @@ SmallInt SUTILITIES_GETOTHERFONTSIZE(SmallInt current) {
     long size = current;
     SmallInt result = -1;
     if (item == 1) {
-        if (WholeIn(dialog, 4, 1, 128, size)) {
+        if (WholeIn(dialog, 4, 1, kMaxLayoutFontSize, size)) {
             result = SmallInt(size);
         } else {
             SysBeep(1);

@@ -78,6 +78,10 @@ void CopySelected() {
 
 void Paste() {
     if (!SGLOBALVARIABLES_CLIP1 || !SGLOBALVARIABLES_CLIP2) return;
+    if (!layouteditor::RoomForFields(1)) return;
+    if (PicHandle p = (**SGLOBALVARIABLES_CLIP1).picture;
+        p && !layouteditor::PicturesFit(std::size_t(GetHandleSize(reinterpret_cast<Handle>(p)))))
+        return;
     layouteditor::DeselectAll();
     TemplateHndl node = layouteditor::CopyFieldNode(SGLOBALVARIABLES_CLIP1);
     if (!node) return;
@@ -151,6 +155,19 @@ void RemoveProgramMenus() {
     DeleteMenu(kPurchasesMenu);
 }
 
+// Add Picture only with a picture on the clipboard; Background Picture
+// also while there is a background to remove.
+void EnablePictureItems() {
+    MenuRef fields = SGLOBALVARIABLES_STHEMENU.fields;
+    if (!fields) return;
+    ScrapRef scrap = nullptr;
+    Size size = 0;
+    const bool picture =
+        GetCurrentScrap(&scrap) == noErr && GetScrapFlavorSize(scrap, FourCC("PICT"), &size) == noErr && size >= 10;
+    picture ? EnableMenuItem(fields, 4) : DisableMenuItem(fields, 4);
+    picture || SGLOBALVARIABLES_SUBACKGROUNDPICT ? EnableMenuItem(fields, 9) : DisableMenuItem(fields, 9);
+}
+
 }  // namespace
 
 void SETUPLOOPS_MAKEMETHEFRONTPROCESS() {
@@ -172,6 +189,8 @@ void SETUPLOOPS_BUILDFILELIST(LongInt dirID) {
 }
 
 void SETUPLOOPS_CHECKSETUPMENUS() {
+    EnablePictureItems();
+
     const EditorMenus& m = SGLOBALVARIABLES_STHEMENU;
     if (!m.edit) return;
     WindowPtr front = FrontNonFloatingWindow();
@@ -261,6 +280,16 @@ void SETUPLOOPS_HANDLESUFILE(SmallInt item, WindowPtr) {
 
 void SETUPLOOPS_HANDLEDUPLICATE() {
     const int count = layouteditor::FieldCount();
+    std::size_t pictures = 0;
+    int copies = 0;
+    SURectManagePtr each = SGLOBALVARIABLES_SFIRSTRECT;
+    for (TemplateHndl f = SGLOBALVARIABLES_SFIRSTLOCATION; f && each; f = (**f).next, each = each->next) {
+        if (!each->selected) continue;
+        ++copies;
+        if (PicHandle p = (**f).picture) pictures += 4 + std::size_t(GetHandleSize(reinterpret_cast<Handle>(p)));
+    }
+    if (!layouteditor::RoomForFields(copies)) return;
+    if (pictures && !layouteditor::PicturesFit(pictures)) return;
     int firstCopy = 0;
     for (int index = 1; index <= count; ++index) {
         TemplateHndl field = layouteditor::FieldAt(index);
@@ -490,6 +519,7 @@ void SETUPLOOPS_HANDLEBG() {
         Size size = 0;
         if (GetCurrentScrap(&scrap) != noErr || GetScrapFlavorSize(scrap, FourCC("PICT"), &size) != noErr || size < 10)
             return;
+        if (!layouteditor::PicturesFit(std::size_t(size))) return;
         Handle picture = NewHandle(size);
         if (!picture) return;
         if (GetScrapFlavorData(scrap, FourCC("PICT"), &size, *picture) != noErr) {

@@ -315,7 +315,20 @@ OSErr ReadLayoutFile(const Str255& name, LongInt folderId, LayoutDocument& doc) 
     const bool alreadyOpen = FSMakeFSSpec(0, folderId, name, &spec) == noErr && platform::OpenResFileRefNum(spec) > 0;
     const SmallInt resRef = HOpenResFile(0, folderId, name, fsRdPerm);
     const bool haveResources = resRef > 0;
-    if (haveResources) UseResFile(resRef);
+    if (haveResources) {
+        UseResFile(resRef);
+    } else {
+        // No fork at all is a layout without resources, unless its fields
+        // name some; a fork that is there but cannot be read is damage.
+        std::vector<uint8_t> fork;
+        doc.resourcesDamaged = platform::ReadResourceFork(spec, fork) != noErr || !fork.empty();
+        for (const TemplateRec& rec : records)
+            if ((rec.kind == kTemplatePicture || (rec.kind == kTemplateAccumulator && DigitsOnly(rec.nameText.bytes()))) &&
+                !rec.valueText.empty() && DigitsOnly(rec.valueText.bytes()) && rec.valueText != "0")
+                doc.resourcesDamaged = true;
+        if (doc.resourcesDamaged)
+            PAYROLLVARIABLES_CONSOLEWRITE(Str255("The resource fork of the layout \"" + name.utf8() + "\" cannot be read."));
+    }
     for (TemplateRec rec : records) {
         rec.nextLink = 0;
         rec.fontSize = Clamped<SmallInt>(rec.fontSize, 0, kMaxLayoutFontSize);

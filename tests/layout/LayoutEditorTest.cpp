@@ -211,7 +211,7 @@ TEST_F(LayoutEditor, ValuesOutsideTheirBoundsAreClampedWhenRead) {
     };
     const Case cases[] = {
         {0, 0, 0, 0, 0, 1},          {833, 1, 12, 833, 1, 12},      {50000, 255, 127, 4500, 255, 127},
-        {-5, 256, 129, 0, 255, 127}, {4500, -3, 128, 4500, 0, 127},
+        {-5, 256, 129, 0, 255, 128}, {4500, -3, 128, 4500, 0, 128},
     };
     for (const Case& c : cases) {
         LayoutDocument doc;
@@ -1415,6 +1415,402 @@ TEST_F(LayoutCanvas, AFileOfTheWrongKindStartsAnUntitledLayout) {
     ScriptedUser::Get().then([] { EXPECT_TRUE(layouteditor::IsUntitled()); }).menu(kEditorFileMenu, 15);
     SETUPLOOPS_SETUPLOOP(false, false, 1, spec);
     EXPECT_FALSE(GLOBALVARIABLES_DONEFLAG);
+}
+
+// ---- Defects found by looking at the editor as a person would -----------------------------------
+
+class LayoutEditorLoop : public LayoutEditor {
+protected:
+    FSSpec spec(const char* name) const {
+        FSSpec s{};
+        FSMakeFSSpec(kVolumeRefNum, forms_, Str255(name), &s);
+        return s;
+    }
+    std::string lastAlertText() const {
+        const auto* alert = ScriptedUser::Get().lastAlert();
+        return alert && !alert->texts.empty() ? alert->texts[0] : std::string();
+    }
+};
+
+TEST_F(LayoutEditorLoop, ALayoutWhoseResourcesCannotBeReadIsNamedAndNeverSavedOver) {
+    write("Voucher", EveryKind());
+    const std::string data = path("Voucher");
+    const std::string companion = data.substr(0, data.rfind('/') + 1) + "._Voucher";
+    // The companion's Finder information stays; the resource map at the
+    // end of its resource fork is overwritten.
+    std::string bytes = readFile(companion);
+    ASSERT_GT(bytes.size(), 200u);
+    std::fill(bytes.end() - 40, bytes.end(), '\xFF');
+    writeFile(companion, bytes);
+    std::string opened, refused;
+    ScriptedUser::Get()
+        .alertButton(1)
+        .then([&] { opened = lastAlertText(); })
+        .key("cmd-a")
+        .key("right")
+        .key("cmd-s")
+        .alertButton(2)  // no Save As: nothing is written
+        .then([&] {
+            refused = lastAlertText();
+            EXPECT_EQ(readFile(companion), bytes);
+        })
+        .key("cmd-s")
+        .alertButton(1)
+        .waitDialog(kEditorSaveAsDialog)
+        .then([] { NameItem("Voucher again"); })
+        .clickItem(1)
+        .key("cmd-q");
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Voucher"));
+    EXPECT_TRUE(ScriptedUser::Get().finished());
+    EXPECT_NE(opened.find("\"Voucher\" cannot be read"), std::string::npos) << opened;
+    EXPECT_NE(refused.find("Save it under a new name?"), std::string::npos) << refused;
+    EXPECT_EQ(readFile(companion), bytes);
+    LayoutDocument saved;
+    ASSERT_EQ(ReadLayoutFile(Str255("Voucher again"), forms_, saved), noErr);
+    EXPECT_FALSE(saved.resourcesDamaged);
+    EXPECT_EQ(saved.fields.size(), 8u);
+}
+
+// A picture of about megabytes MB: a frame of 20 by 30 and no-op opcodes.
+std::vector<uint8_t> LargePicture(std::size_t megabytes) {
+    std::vector<uint8_t> p = SmallPicture();
+    p.pop_back();
+    p.pop_back();
+    p.resize(p.size() + megabytes * 1024 * 1024, 0);
+    p.insert(p.end(), {0x00, 0xFF});
+    return p;
+}
+
+void PutPictureOnClipboard(const std::vector<uint8_t>& picture) {
+    ScrapRef scrap = nullptr;
+    ClearCurrentScrap();
+    ASSERT_EQ(GetCurrentScrap(&scrap), noErr);
+    ASSERT_EQ(PutScrapFlavor(scrap, FourCC("PICT"), 0, Size(picture.size()), picture.data()), noErr);
+}
+
+TEST_F(LayoutEditorLoop, APictureThatCannotBeStoredIsRefusedWhenAddedAndSavesKeepWorking) {
+    LayoutDocument doc;
+    write("Big", doc);
+    PutPictureOnClipboard(LargePicture(9));
+    std::vector<std::string> refusals;
+    ScriptedUser& user = ScriptedUser::Get();
+    user.menu(kEditorFieldsMenu, 4)  // added: 9 MB fit
+        .menu(kEditorFieldsMenu, 4)  // 18 MB would not
+        .alertButton(1)
+        .then([&] { refusals.push_back(lastAlertText()); })
+        .menu(kEditorFieldsMenu, 9)  // nor as the background
+        .alertButton(1)
+        .then([&] { refusals.push_back(lastAlertText()); })
+        .key("cmd-s")
+        .key("cmd-q");
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Big"));
+    EXPECT_TRUE(user.finished());
+    // The editor's own copy of the picture field, pasted or duplicated.
+    open("Big");
+    SelectOnly(1);
+    for (SmallInt item : {5, 9}) {
+        SETUPLOOPS_HANDLESUEDIT(4, SGLOBALVARIABLES_SETUPWINDOW);
+        user.alertButton(1);
+        SETUPLOOPS_HANDLESUEDIT(item, SGLOBALVARIABLES_SETUPWINDOW);
+        EXPECT_TRUE(user.finished());
+        refusals.push_back(lastAlertText());
+        EXPECT_EQ(layouteditor::FieldCount(), 1);
+    }
+    ASSERT_EQ(refusals.size(), 4u);
+    for (const std::string& text : refusals)
+        EXPECT_NE(text.find("This picture cannot be added: it takes 9,437,"), std::string::npos) << text;
+    LayoutDocument saved;
+    ASSERT_EQ(ReadLayoutFile(Str255("Big"), forms_, saved), noErr);
+    ASSERT_EQ(saved.fields.size(), 1u);
+    EXPECT_EQ(saved.fields[0].picture.size(), LargePicture(9).size());
+    EXPECT_TRUE(saved.background.empty());
+}
+
+TEST_F(LayoutEditorLoop, ThePictureItemsAreDimmedWithoutAPictureOnTheClipboard) {
+    LayoutDocument doc;
+    write("Plain", doc);
+    ClearCurrentScrap();
+    struct Seen {
+        bool picture, background;
+    };
+    std::vector<Seen> seen;
+    const auto look = [&] {
+        MenuRef fields = GetMenuHandle(kEditorFieldsMenu);
+        seen.push_back({IsMenuItemEnabled(fields, 4), IsMenuItemEnabled(fields, 9)});
+    };
+    ScriptedUser& user = ScriptedUser::Get();
+    user.then(look)
+        .menu(kEditorFieldsMenu, 4)  // dimmed: nothing is added
+        .then([&] {
+            EXPECT_EQ(layouteditor::FieldCount(), 0);
+            PutPictureOnClipboard(SmallPicture(3));
+        })
+        .key("tab")
+        .then(look)
+        .menu(kEditorFieldsMenu, 9)  // the background, then the clipboard emptied
+        .then([&] { ClearCurrentScrap(); })
+        .key("tab")
+        .then(look)
+        .key("cmd-q")
+        .alertButton(2);
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Plain"));
+    EXPECT_TRUE(user.finished());
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_FALSE(seen[0].picture);
+    EXPECT_FALSE(seen[0].background);
+    EXPECT_TRUE(seen[1].picture);
+    EXPECT_TRUE(seen[1].background);
+    // A background to remove keeps its item.
+    EXPECT_FALSE(seen[2].picture);
+    EXPECT_TRUE(seen[2].background);
+}
+
+TEST_F(LayoutEditorLoop, ANewFieldIsSelectedAndTheTopmostFieldIsTheOneGrabbed) {
+    LayoutDocument doc;
+    LayoutField company;
+    company.rec = Field(kTemplateFixedText, 10, 10, "");
+    company.rec.nameText = "Company Name";
+    doc.fields.push_back(company);
+    write("Heading", doc);
+    ScriptedUser& user = ScriptedUser::Get();
+    const std::string screens = testsupport::ScreensFolder("layout-editor");
+    const auto global = [](SmallInt v, SmallInt h) {
+        Point p{};
+        SUTILITIES_OFFPOINT(Point{v, h}, p);
+        SetPortWindowPort(SGLOBALVARIABLES_SETUPWINDOW);
+        LocalToGlobal(&p);
+        return p;
+    };
+    user.menu(kEditorFieldsMenu, 3)
+        .waitDialog(5007)
+        .type("Thanks")
+        .clickItem(1)
+        .then([&] {
+            ASSERT_EQ(layouteditor::FieldCount(), 2);
+            EXPECT_FALSE(layouteditor::RectAt(1)->selected);
+            EXPECT_TRUE(layouteditor::RectAt(2)->selected);
+            EXPECT_EQ(SGLOBALVARIABLES_FIELDSELECTED, 2);
+            EXPECT_EQ(Packed((**layouteditor::FieldAt(2)).rec.top), 10);
+            user.screenshot(screens + "/new-text-selected.png");
+            // Inside both fields, away from the new one's edges: the new
+            // field, drawn last, is the one that moves.
+            user.dragAt(global(16, 22), global(56, 52), 6)
+                .then([&] {
+                    EXPECT_EQ(Packed((**layouteditor::FieldAt(1)).rec.top), 10);
+                    EXPECT_EQ(Packed((**layouteditor::FieldAt(1)).rec.left), 10);
+                    EXPECT_EQ(Packed((**layouteditor::FieldAt(2)).rec.top), 50);
+                    EXPECT_EQ(Packed((**layouteditor::FieldAt(2)).rec.left), 40);
+                })
+                .screenshot(screens + "/new-text-moved.png")
+                .key("cmd-q")
+                .alertButton(2);
+        });
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Heading"));
+    EXPECT_TRUE(user.finished());
+}
+
+TEST_F(LayoutEditorLoop, ThePointSizeTheSizeDialogTakesIsTheSizeReadBack) {
+    LayoutDocument doc;
+    write("Sizes", doc);
+    ScriptedUser& user = ScriptedUser::Get();
+    user.menu(kEditorSizeMenu, 6).waitDialog(5007).type("128").clickItem(1).key("cmd-s").key("cmd-q");
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Sizes"));
+    ASSERT_TRUE(user.finished());
+    LayoutDocument saved;
+    ASSERT_EQ(ReadLayoutFile(Str255("Sizes"), forms_, saved), noErr);
+    EXPECT_EQ(saved.page.defaultFontSize, 128);
+    // Opened again, the size is what was saved.
+    SmallInt reopened = 0;
+    user.then([&] { reopened = SGLOBALVARIABLES_SFONTSIZE; }).key("cmd-q");
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Sizes"));
+    EXPECT_EQ(reopened, 128);
+}
+
+TEST_F(LayoutEditorLoop, EachReducedViewIsNamedByTheScaleItShows) {
+    LayoutDocument doc;
+    doc.page.pageHeight = 350;
+    doc.page.pageWidth = 850;
+    write("Check", doc);
+    ScriptedUser& user = ScriptedUser::Get();
+    const std::string screens = testsupport::ScreensFolder("layout-editor");
+    struct Shown {
+        std::string item, title;
+        int width;
+    };
+    std::vector<Shown> shown;
+    for (SmallInt item : {1, 2, 3})
+        user.menu(kEditorViewMenu, item)
+            .then([&, item] {
+                Str255 text;
+                GetMenuItemText(GetMenuHandle(kEditorViewMenu), item, text);
+                shown.push_back({text.utf8(), user.frontTitle(), SUTILITIES_RECT2.right - SUTILITIES_RECT2.left});
+            })
+            .screenshot(screens + "/reduced-view-" + std::to_string(item) + ".png")
+            .key("cmd-w");
+    user.key("cmd-q");
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Check"));
+    EXPECT_TRUE(user.finished());
+    const struct {
+        const char* percent;
+        int width;
+    } expected[] = {{"75%", 459}, {"66%", 403}, {"33%", 201}};
+    ASSERT_EQ(shown.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(shown[i].item.find(expected[i].percent), std::string::npos) << shown[i].item;
+        EXPECT_NE(shown[i].title.find(expected[i].percent), std::string::npos) << shown[i].title;
+        EXPECT_EQ(shown[i].width, expected[i].width) << shown[i].item;
+    }
+}
+
+TEST_F(LayoutEditorLoop, TheQuestionOnLeavingTheEditorReadsAsASentence) {
+    LayoutDocument doc;
+    write("Leave", doc);
+    ScriptedUser& user = ScriptedUser::Get();
+    std::string question;
+    user.menu(kEditorFieldsMenu, 3)
+        .waitDialog(5007)
+        .type("Memo")
+        .clickItem(1)
+        .key("cmd-q")
+        .then([&] { question = user.itemText(4); })
+        .alertButton(2);
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Leave"));
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(question, "Save the changes to \"Leave\" before switching?");
+}
+
+TEST_F(LayoutCanvas, ACornerKeepsItsDistanceFromThePointerThatGrabbedIt) {
+    // The bottom-right corner box of the box (bottom 150, right 200) is
+    // grabbed 3 pixels inside it and below: a press alone changes nothing, a
+    // drag moves the corner by as much as the pointer moved.
+    SelectOnly(2);
+    ScriptedUser::Get().dragAt(global(153, 203), global(153, 203), 4);
+    play();
+    EXPECT_EQ(rec(2).label.utf8(), "150");
+    EXPECT_EQ(rec(2).valueText.utf8(), "200");
+    SelectOnly(2);
+    SGLOBALVARIABLES_THELASTPOINT = Point{-100, -100};
+    ScriptedUser::Get().dragAt(global(153, 203), global(173, 233), 4);
+    play();
+    EXPECT_EQ(rec(2).label.utf8(), "170");
+    EXPECT_EQ(rec(2).valueText.utf8(), "230");
+    EXPECT_EQ(Packed(rec(2).top), 100);
+    EXPECT_EQ(Packed(rec(2).left), 100);
+}
+
+TEST_F(LayoutEditorLoop, ALayoutHoldsNoMoreFieldsThanItsIndexCanCount) {
+    // One field short of the most: Select All and the arrow keys work on
+    // all of them, one more field is added, and the next is refused.
+    LayoutDocument full;
+    full.page.pageHeight = 350;
+    full.page.pageWidth = 850;
+    full.fields.assign(std::size_t(layouteditor::kMaxLayoutFields - 1), Shape(kTemplateBox, 20, 20, 30, 30));
+    write("Crowded", full);
+    ScriptedUser& user = ScriptedUser::Get();
+    std::string refused;
+    user.key("cmd-a")
+        .then([] { EXPECT_EQ(SGLOBALVARIABLES_FIELDSELECTED, layouteditor::kMaxLayoutFields - 1); })
+        .key("right")
+        .then([] {
+            EXPECT_EQ(Packed((**layouteditor::FieldAt(layouteditor::kMaxLayoutFields - 1)).rec.left), 21);
+        })
+        .menu(kEditorFieldsMenu, 3)
+        .waitDialog(5007)
+        .type("Last")
+        .clickItem(1)
+        .then([] {
+            EXPECT_EQ(layouteditor::FieldCount(), layouteditor::kMaxLayoutFields);
+            EXPECT_EQ(SGLOBALVARIABLES_FIELDSELECTED, layouteditor::kMaxLayoutFields);
+        })
+        .menu(kEditorFieldsMenu, 3)
+        .alertButton(1)
+        .then([&] { refused = lastAlertText(); })
+        .key("cmd-q")
+        .alertButton(2);
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Crowded"));
+    EXPECT_TRUE(user.finished());
+    EXPECT_NE(refused.find("a layout can hold at most 32,767 fields"), std::string::npos) << refused;
+
+    // A file of more fields than that is named and left alone.
+    full.fields.resize(40000, full.fields.front());
+    write("Crowded", full);
+    const std::string before = readFile(path("Crowded"));
+    std::string opened;
+    user.alertButton(1).then([&] { opened = lastAlertText(); }).key("cmd-q");
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Crowded"));
+    EXPECT_TRUE(user.finished());
+    EXPECT_NE(opened.find("has 40000 fields"), std::string::npos) << opened;
+    EXPECT_EQ(readFile(path("Crowded")), before);
+}
+
+TEST_F(LayoutEditorLoop, ThePageSizeDialogChoosesTheReportsDataFile) {
+    LongInt employees = 0;
+    ASSERT_EQ(DirCreate(kVolumeRefNum, fsRtDirID, Str255("Employees ƒ"), &employees), noErr);
+    GLOBALVARIABLES_ALTVREFS[1] = employees;
+    ASSERT_EQ(HCreate(kVolumeRefNum, employees, Str255("Master List"), FourCC("DivA"), FourCC("PrEz")), noErr);
+    ASSERT_EQ(HCreate(kVolumeRefNum, employees, Str255("Notes"), FourCC("ttxt"), FourCC("TEXT")), noErr);
+    LayoutDocument doc;
+    write("Roster", doc, kReportLayoutType);
+    const std::string screens = testsupport::ScreensFolder("layout-editor");
+    ScriptedUser& user = ScriptedUser::Get();
+    std::string refused, shown;
+    user.menu(kEditorFileMenu, 10)
+        .waitDialog(5001)
+        .clickItem(16)
+        .answerOpen(home() + "/" + path("Notes", employees))
+        .alertButton(1)
+        .then([&] { refused = lastAlertText(); })
+        .clickItem(16)
+        .answerOpen(home() + "/" + path("Master List", employees))
+        .then([&] { shown = user.itemText(18); })
+        .screenshot(screens + "/page-size-data-file.png")
+        .clickItem(1)
+        .key("cmd-s")
+        .key("cmd-q");
+    SETUPLOOPS_SETUPLOOP(false, false, 1, spec("Roster"));
+    EXPECT_TRUE(user.finished());
+    EXPECT_NE(refused.find("\"Notes\" is not a data file"), std::string::npos) << refused;
+    EXPECT_EQ(shown, "Master List");
+    LayoutDocument saved;
+    ASSERT_EQ(ReadLayoutFile(Str255("Roster"), forms_, saved), noErr);
+    EXPECT_EQ(Str255(saved.dataFile.name).utf8(), "Master List");
+    EXPECT_EQ(Packed(saved.dataFile.dirID), employees);
+}
+
+TEST_F(LayoutEditorLoop, OpenListsTheLayoutsOfOneKindFromTheFolderPrintingUses) {
+    write("Voucher", EveryKind());
+    ASSERT_EQ(HCreate(kVolumeRefNum, forms_, Str255("Notes"), FourCC("ttxt"), FourCC("TEXT")), noErr);
+    ASSERT_EQ(WriteLayoutFile(Str255("Roster"), layouteditor::ReportsFolder(), kReportLayoutType, LayoutDocument{}), noErr);
+    const std::string screens = testsupport::ScreensFolder("layout-editor");
+    ScriptedUser& user = ScriptedUser::Get();
+    std::vector<std::string> titles;
+    const auto title = [&] { titles.push_back(user.frontTitle()); };
+    const Point firstRow{5, 30};
+    user.menu(kEditorFileMenu, 4).menu(kEditorFileMenu, 2)
+        .waitDialog(617)
+        .expectItemValue(5, 1)
+        .screenshot(screens + "/open-layout.png")
+        .clickItem(6)
+        .clickItemAt(4, firstRow)
+        .clickItem(1)
+        .then(title)
+        .then([] { EXPECT_TRUE(SGLOBALVARIABLES_ISREPORT); })
+        .menu(kEditorFileMenu, 4).menu(kEditorFileMenu, 2)
+        .waitDialog(617)
+        .expectItemValue(6, 1)
+        .clickItem(5)
+        .doubleClickItemAt(4, firstRow)  // "Notes" is no layout and not listed
+        .then(title)
+        .menu(kEditorFileMenu, 4).menu(kEditorFileMenu, 2)
+        .waitDialog(617)
+        .clickItem(7)
+        .clickItem(1)                    // no government forms: nothing to open
+        .clickItem(2)
+        .then([] { EXPECT_EQ(SGLOBALVARIABLES_SETUPWINDOW, nullptr); })
+        .key("cmd-q");
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec("Voucher"));
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Roster", "Voucher"}));
 }
 
 }  // namespace
