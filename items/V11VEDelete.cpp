@@ -27,6 +27,7 @@
 #include "app/InitUtils.h"
 #include "benefits/PensionPlans.h"
 #include "company/DiskUtils.h"
+#include "company/MultiMainDLogs.h"
 #include "items/BitChecker.h"
 #include "items/V11DeductionEditorSupport.h"
 #include "items/V11VEAssistant.h"
@@ -612,6 +613,7 @@ bool V11VEASSISTANT_DELETEINCWITHREC(SmallInt kind, SmallInt index) {
         V11VEASSISTANT_REPORTMESSUP(Str255(reason));
         return false;
     }
+    if (!multimaindlogs::SettleUnsavedEmployee(Str255("deleting the item"))) return false;
 
     // Every folder the run may write, remembered so that a failure anywhere
     // puts every file back.
