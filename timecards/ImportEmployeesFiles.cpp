@@ -332,6 +332,7 @@ void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
             recordName = Trimmed(first);
             IMPORTEMPLOYEES_TRANSFORMNAME(recordName, fileName);
         }
+        fileName = Trimmed(fileName);
         const std::string why = importemployees::RefusedFileName(fileName);
         bool created = false;
         if (!why.empty()) {
@@ -478,6 +479,37 @@ void IMPORTEMPLOYEES_IMPORTBROVIK(const FSSpec& file) {
     ReportSkipped(ImportedCount(imported), refused);
 }
 
+// Leaves in the exchange file only its first line (the version) and the
+// lines not imported, so that the next start offers those again and never
+// the ones already imported. Line ends are those the rows were read with.
+OSErr KeepOnlyLines(LongInt folder, const Str255& name, const std::string& bytes, const std::vector<long>& lines) {
+    std::vector<std::string> all;
+    std::string current;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            all.push_back(current);
+            current.clear();
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) all.push_back(current);
+    std::string kept = all.empty() ? std::string() : all[0] + "\r";
+    for (long line : lines)
+        if (line >= 1 && std::size_t(line) <= all.size() && line != 1) kept += all[std::size_t(line - 1)] + "\r";
+    SmallInt ref = 0;
+    OSErr err = HOpenDF(kVolumeRefNum, folder, name, fsRdWrPerm, &ref);
+    if (err != noErr) return err;
+    err = SetEOF(ref, 0);
+    if (err == noErr) err = SetFPos(ref, fsFromStart, 0);
+    LongInt count = LongInt(kept.size());
+    if (err == noErr) err = FSWrite(ref, &count, kept.data());
+    const OSErr closed = FSClose(ref);
+    return err != noErr ? err : closed;
+}
+
 void IMPORTEMPLOYEES_IMPORTFAFILE() {
     const LongInt defaults = GLOBALVARIABLES_ALTVREFS[kDefaultsFolderSlot];
     const Str255 exchange(importemployees::kExchangeFileName);
@@ -528,8 +560,12 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
             failed.push_back(r->lineNumber);
             continue;
         }
+        // Names without the blanks around them, and no double blank for a
+        // missing middle name.
+        const Str255 firstName = Trimmed(col(1, 50)), middle = Trimmed(col(2, 50)), last = Trimmed(col(3, 50));
+        const Str255 fullName = middle.size() > 0 ? firstName + " " + middle + " " + last : firstName + " " + last;
         auto edit = [&](NewRecord& rec) {
-            rec.name = PStr<40>(Cut(col(1, 50) + " " + col(2, 50) + " " + col(3, 50), 40));
+            rec.name = PStr<40>(Cut(Trimmed(fullName), 40));
             rec.ssn = PStr<12>(ssn);
             rec.street = PStr<50>(col(5, 50));
             rec.city = PStr<30>(col(6, 50));
@@ -552,7 +588,9 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
             continue;
         }
         // A new employee under a name no other file has.
-        const Str255 base = Cut(col(3, 50) + ", " + col(1, 50) + " " + col(2, 50), kMaxImportedFileName);
+        const Str255 base =
+            Cut(Trimmed(middle.size() > 0 ? last + ", " + firstName + " " + middle : last + ", " + firstName),
+                kMaxImportedFileName);
         Str255 fileName;
         for (int n = 1; n <= 9 && fileName.size() == 0; ++n) {
             const std::string tail = n == 1 ? std::string() : " " + std::to_string(n);
@@ -574,16 +612,20 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
         ++added;
     }
     if (failed.empty()) HDelete(kVolumeRefNum, defaults, exchange);
+    else if (const OSErr err = KeepOnlyLines(defaults, exchange, bytes, failed); err != noErr)
+        PAYROLLVARIABLES_CONSOLEWRITE(Str255::fromBytes("The employee exchange file could not be cut to its failed "
+                                                        "lines (error " + std::to_string(err) + ")"));
     RebuildMasterList();
     if (GLOBALVARIABLES_THEDEFAULTS)
         (**TypedHandle<DefaultBlock>(GLOBALVARIABLES_THEDEFAULTS)).fileNames[kFileEmployeeList] = PStr<33>(kMasterListName);
     std::string log = "Imported the employee exchange file \"DARUEmployeeExport\": " + std::to_string(updated) +
                       " updated, " + std::to_string(added) + " added";
-    if (!failed.empty()) log += ", lines " + Lines(failed) + " not imported (the file was kept)";
+    if (!failed.empty()) log += ", lines " + Lines(failed) + " not imported (only they were kept in the file)";
     V11LOGGER_ADDTOLOGFILE(Str255((log + ".").c_str()));
     if (!failed.empty())
         utilities::StopMessage(Str255(((failed.size() == 1 ? "Line " : "Lines ") + Lines(failed) +
-                                       " of \"DARUEmployeeExport\" could not be imported, so the file was kept in the "
-                                       "\"Defaults ƒ\" folder.")
+                                       " of \"DARUEmployeeExport\" could not be imported, so only " +
+                                       (failed.size() == 1 ? "that line was" : "those lines were") +
+                                       " kept in the file in the \"Defaults ƒ\" folder.")
                                           .c_str()));
 }

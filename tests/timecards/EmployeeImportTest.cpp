@@ -210,9 +210,11 @@ TEST_F(EmployeeExchangeFile, ANewerVersionIsRefusedAndKept) {
 
 TEST_F(EmployeeExchangeFile, OnlyTheSameNumberUpdatesAndTakenNamesAreLeftAlone) {
     const std::string lopez = Slurp(employees() / "Lopez, Maria");
-    // A file "Smith, Mary " of another number is there already.
+    // A file "Smith, Mary" of another number is there already (the blanks
+    // of the typed name stand for nothing in the file name).
     IMPORTEMPLOYEES_IMPORTTEXT(importFile("Mary  Smith\t9 Elm St\t\t\t\t555-55-5555\r"));
-    const std::string smith = Slurp(employees() / "Smith, Mary ");
+    EXPECT_FALSE(fs::exists(employees() / "Smith, Mary "));
+    const std::string smith = Slurp(employees() / "Smith, Mary");
     drop("1\t150107\t3\r"
          "Mary\t\tSmith\t999-00-1111\t1 New St\tTown\tIL\t60000\t555-1234\t\t\t\t\t150180\t010105\t2\r"
          "Nobody\t\tKnown\t\t2 New St\r"
@@ -221,11 +223,12 @@ TEST_F(EmployeeExchangeFile, OnlyTheSameNumberUpdatesAndTakenNamesAreLeftAlone) 
     IMPORTEMPLOYEES_IMPORTFAFILE();
     EXPECT_FALSE(dropped());
     EXPECT_EQ(Slurp(employees() / "Lopez, Maria"), lopez) << "an empty number names no employee";
-    EXPECT_EQ(Slurp(employees() / "Smith, Mary "), smith) << "a taken name of another number is left alone";
-    const NewRecord mary = master("Smith, Mary  2");
-    EXPECT_EQ(Str255(mary.name).utf8(), "Mary  Smith");
+    EXPECT_EQ(Slurp(employees() / "Smith, Mary"), smith) << "a taken name of another number is left alone";
+    const NewRecord mary = master("Smith, Mary 2");
+    EXPECT_EQ(Str255(mary.name).utf8(), "Mary Smith");
     EXPECT_EQ(Str255(mary.street).utf8(), "3 Moved St");  // the second record updated her
-    EXPECT_EQ(Str255(master("Known, Nobody ").street).utf8(), "2 New St");
+    EXPECT_EQ(Str255(master("Known, Nobody").street).utf8(), "2 New St");
+    EXPECT_FALSE(fs::exists(employees() / "Known, Nobody "));
     EXPECT_NE(log().find("Imported the employee exchange file \"DARUEmployeeExport\": 1 updated, 2 added"),
               std::string::npos);
     EXPECT_EQ(Str255(defaults().fileNames[kFileEmployeeList]).utf8(), "Master List");
@@ -237,11 +240,22 @@ TEST_F(EmployeeExchangeFile, AFailedRecordKeepsTheFile) {
     user.alertButton(1).waitAlert().alertButton(1);
     IMPORTEMPLOYEES_IMPORTFAFILE();
     EXPECT_TRUE(dropped());
-    EXPECT_TRUE(fs::exists(employees() / "Lee, Ann "));
-    EXPECT_FALSE(fs::exists(employees() / "Park, Bo "));
-    EXPECT_NE(lastAlertText().find("Line 3 of \"DARUEmployeeExport\" could not be imported"), std::string::npos)
+    EXPECT_TRUE(fs::exists(employees() / "Lee, Ann"));  // no blank of the missing middle name
+    EXPECT_FALSE(fs::exists(employees() / "Lee, Ann "));
+    EXPECT_FALSE(fs::exists(employees() / "Park, Bo"));
+    EXPECT_NE(lastAlertText().find("Line 3 of \"DARUEmployeeExport\" could not be imported, so only that line was "
+                                   "kept"),
+              std::string::npos)
         << lastAlertText();
-    EXPECT_NE(log().find("1 added, lines 3 not imported (the file was kept)"), std::string::npos);
+    EXPECT_NE(log().find("1 added, lines 3 not imported (only they were kept in the file)"), std::string::npos);
+    // Only the failed line is offered again: Ann is not added a second time.
+    EXPECT_EQ(Slurp(defaultsFolder() / importemployees::kExchangeFileName),
+              "1\t150107\t2\rBo\t\tPark\t333-44-5555\t\t\t\t\t\t\t\t\t\t\t\t300\r");
+    user.alertButton(1).waitAlert().alertButton(1);
+    IMPORTEMPLOYEES_IMPORTFAFILE();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_FALSE(fs::exists(employees() / "Lee, Ann 2"));
+    EXPECT_NE(log().find("0 added, lines 2 not imported"), std::string::npos) << log();
 }
 
 TEST_F(EmployeeExchangeFile, ImportedOnlyWhenThePersonAgreesWithTheRightToEditEmployees) {
