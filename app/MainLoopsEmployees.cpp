@@ -6,6 +6,7 @@
 // column: the employee-lists pop-up (item 4) and the employee list (item 5).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
@@ -91,15 +92,50 @@ void DropTrailingReturn(SmallInt item) {
 // employee, else the periods of the chosen pay period (0 for none).
 LongInt Factor() { return On(kHourly) ? 2080 : diskutils::PeriodsPerYear(Value(kPayPeriod)); }
 
-// The cents of a money field; false (with a message) when its value is too
-// large to be held in cents.
+// A typed wage: blank, or a number read strictly with up to five decimals.
+bool IsWageText(const Str255& text) {
+    double value = 0.0;
+    return text.bytes().find_first_not_of(' ') == std::string_view::npos || utilities::ReadNumber(text, 5, value);
+}
+
+// The cents of a typed wage (a blank is 0), decimals past the second cut off:
+// the text is read strictly first (up to five decimals), so that text that is
+// no number is never taken as one. False for such text.
+bool WageCents(const Str255& text, int64_t& cents) {
+    cents = 0;
+    std::string s(text.bytes());
+    if (s.find_first_not_of(' ') == std::string::npos) return true;
+    double value = 0.0;
+    if (!utilities::ReadNumber(text, 5, value)) return false;
+    if (const std::size_t point = s.find('.'); point != std::string::npos) {
+        std::size_t end = point + 1;
+        while (end < s.size() && end < point + 3 && s[end] >= '0' && s[end] <= '9') ++end;
+        std::size_t rest = end;
+        while (rest < s.size() && s[rest] >= '0' && s[rest] <= '9') ++rest;
+        s.erase(end, rest - end);
+    }
+    LongInt read = 0;
+    if (!utilities::ReadFixedPoint(Str255::fromBytes(s), 2, read)) return false;
+    cents = read;
+    return true;
+}
+
+// The cents of a money field; false (with a message) when it is no number or
+// its value is too large to be held in cents.
 bool ReadCents(SmallInt item, LongInt& cents) {
     const Str255 text = Text(item);
-    if (!diskutils::AmountFitsInCents(UTILITIES_TOREAL(text))) {
+    if (!IsWageText(text)) {
+        utilities::StopMessage(
+            Str255(item == kAnnual ? "The annual amount must be an amount, such as 38,480.00."
+                                   : "The pay rate must be a number, such as 18.50."));
+        return false;
+    }
+    int64_t read = 0;
+    if (!diskutils::AmountFitsInCents(UTILITIES_TOREAL(text)) || !WageCents(text, read)) {
         utilities::StopMessage(Str255(item == kAnnual ? "The annual amount is too large." : "The pay rate is too large."));
         return false;
     }
-    cents = UTILITIES_STRINGTODOLLAR(text, 2);
+    cents = LongInt(read);
     return true;
 }
 
@@ -442,8 +478,9 @@ void V14AdjustAnnual(bool toAnnual) {
                 if (annual > INT32_MAX || annual < INT32_MIN) {
                     utilities::StopMessage(Str255("The pay rate is too large."));
                 } else {
-                    const Str255 old = Text(kAnnual);
-                    before = UTILITIES_STRINGTODOLLAR(old, 2);
+                    // Only compared, to warn of a change: a text that is no amount reads as 0.
+                    int64_t previous = 0;
+                    before = WageCents(Text(kAnnual), previous) ? LongInt(previous) : 0;
                     Str255 text;
                     UTILITIES_DOLLARTOSTRING(LongInt(annual), text, 2);
                     SetText(kAnnual, text);
@@ -478,11 +515,16 @@ void AdjustAnnual(bool toAnnual) {
     if (factor <= 0) return;
     Str255 text;
     UTILITIES_TEXTFIELDSTRING(fields[toAnnual ? 0 : 1], text, true);
-    if (!diskutils::AmountFitsInCents(UTILITIES_TOREAL(text))) {
+    if (!IsWageText(text)) {
+        utilities::StopMessage(Str255(toAnnual ? "The pay rate must be a number, such as 18.50."
+                                               : "The annual amount must be an amount, such as 38,480.00."));
+        return;
+    }
+    int64_t cents = 0;
+    if (!diskutils::AmountFitsInCents(UTILITIES_TOREAL(text)) || !WageCents(text, cents)) {
         utilities::StopMessage(Str255(toAnnual ? "The pay rate is too large." : "The annual amount is too large."));
         return;
     }
-    const int64_t cents = UTILITIES_STRINGTODOLLAR(text, 2);
     const int64_t result = toAnnual ? cents * factor : cents / factor;
     if (result > INT32_MAX || result < INT32_MIN) {
         utilities::StopMessage(Str255("The pay rate is too large."));

@@ -101,6 +101,9 @@ int MatchingText(const NewRecord& rec, const Str255& find) {
 LongInt Cents(double v) { return LongInt(std::trunc(v * 100.0)); }
 LongInt Thousandths(double v) { return LongInt(std::trunc(v * 1000.0)); }
 
+// Numbers are read with up to five decimals, as the rates and factors have.
+constexpr int kNumberDecimals = 5;
+
 Str255 NumberText(double v) {
     Str255 s;
     UTILITIES_REALTOSTRING(v, s, 2);
@@ -401,7 +404,11 @@ OSErr SEARCHER_REPLACEIT(SEARCHDATAREC& s, const Str255& r) {
     if (err != noErr) return GLOBALVARIABLES_THEERR = err;
 
     const double v = s.searchValue;
-    const double newValue = UTILITIES_TOREAL(r);
+    // In number mode the replacement is exactly the number typed, or nothing
+    // is written.
+    double newValue = 0.0;
+    if (s.numberMode && !r.empty() && !utilities::ReadNumber(r, kNumberDecimals, newValue))
+        return GLOBALVARIABLES_THEERR = paramErr;
     Str255 before, after;
     bool changed = false;
     // Record fields are packed: each is read and written back by value.
@@ -435,8 +442,8 @@ OSErr SEARCHER_REPLACEIT(SEARCHDATAREC& s, const Str255& r) {
         else if (o.extra == v)
             o.extra = number(o.extra);
         else if (double(o.claims) == v) {
-            long n = 0;
-            StringToNum(r, &n);
+            LongInt n = 0;
+            if (!utilities::ReadFixedPoint(r, 0, n, -32768, 32767)) return GLOBALVARIABLES_THEERR = paramErr;
             NumToString(o.claims, before);
             o.claims = SmallInt(n);
             NumToString(o.claims, after);
@@ -571,10 +578,24 @@ void EndSearch(FindDialog& f) {
     SetFindTitle(f.dialog, false);
 }
 
-// An empty replacement in number mode: ask first; false when declined.
+// A number-mode text the strict reading refuses: named, and selected again.
+void RefuseNumber(FindDialog& f, DialogItemIndex item, const Str255& text) {
+    utilities::StopMessage(Str255("\"" + text.utf8() + "\" is not a number.  Please type a number such as 18.50."));
+    SelectDialogItemText(f.dialog, item, 0, 32767);
+}
+
+// An empty replacement in number mode: ask first; false when declined. A
+// replacement that is not exactly a number is refused.
 bool ConfirmReplacement(FindDialog& f, Str255& replacement) {
     replacement = utilities::DialogItemString(f.dialog, kSearchReplaceText);
-    if (!NumberMode(f.dialog) || !replacement.empty()) return true;
+    if (!NumberMode(f.dialog)) return true;
+    if (!replacement.empty()) {
+        // A number is replaced only by exactly the number typed.
+        double value = 0.0;
+        if (utilities::ReadNumber(replacement, kNumberDecimals, value)) return true;
+        RefuseNumber(f, kSearchReplaceText, replacement);
+        return false;
+    }
     ParamText(Str255("You will be replacing with a value of zero (0).  Is that ok?"), Str255(), Str255(), Str255());
     if (CautionAlert(kSearchQuestionAlert, nullptr) == 1) return false;
     replacement = Str255("0.00");
@@ -616,6 +637,14 @@ void StartSearch(FindDialog& f) {
 }
 
 void Find(FindDialog& f) {
+    if (!f.shown && NumberMode(f.dialog)) {
+        const Str255 text = utilities::DialogItemString(f.dialog, kSearchFindText);
+        double value = 0.0;
+        if (!text.empty() && !utilities::ReadNumber(text, kNumberDecimals, value)) {
+            RefuseNumber(f, kSearchFindText, text);
+            return;
+        }
+    }
     if (!f.shown) StartSearch(f);
     if (SEARCHER_DOSEARCH(f.search)) {
         SetFindTitle(f.dialog, true);
@@ -674,13 +703,14 @@ DialogItemIndex HandleKey(FindDialog& f, const EventRecord& event, bool& handled
     return 0;
 }
 
-// The employee loaded on the Employees tab is written back first, so that
-// the search sees it and a later save of it does not undo a replacement;
-// false when it could not be saved.
+// Edits of the employee loaded on the Employees tab are settled first (saved,
+// or dropped, as the person says), so that the search sees the file as the
+// tab shows it and a replacement never meets unsaved edits; false when the
+// person cancelled or the save was refused.
 bool SaveLoadedEmployee() {
-    if (!GLOBALVARIABLES_ISOPEN || GLOBALVARIABLES_G_CURRENTMODE != kModeEmployees || !GLOBALVARIABLES_DIRTY)
-        return true;
-    return MULTIMAINDLOGS_SAVEEMPDATA();
+    if (!GLOBALVARIABLES_ISOPEN || GLOBALVARIABLES_G_CURRENTMODE != kModeEmployees) return true;
+    if (!multimaindlogs::SettleUnsavedEmployee(Str255("searching"))) return false;
+    return !GLOBALVARIABLES_DIRTY || MULTIMAINDLOGS_SAVEEMPDATA();
 }
 
 // After a replacement the loaded employee is read again from its file and,

@@ -4,6 +4,7 @@
 // income item is given to the employee, until OK.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
@@ -167,6 +168,26 @@ void HOURSCALCULATORS_HOURSCONFIGURATION_FILLWINDOW(SmallInt slot) {
 
 bool HOURSCALCULATORS_HOURSCONFIGURATION_DLWINDOW(SmallInt slot) {
     DialogPtr d = s.dialog;
+    // Every number is read strictly before anything is taken; a field that
+    // is refused is named and selected, and the settings stay as they were.
+    const struct {
+        DialogItemIndex item;
+        int decimals;
+        const char* name;
+    } numbers[] = {{kAmount, 5, "accrual amount"}, {kThreshold, 5, "threshold"},  {kResetBalance, 2, "reset balance"},
+                   {kGrantAmount, 2, "grant amount"}, {kMaximum, 2, "maximum balance"}, {kBalance, 2, "balance"},
+                   {kRemainder, 3, "hours worked toward the next accrual"}};
+    for (const auto& n : numbers) {
+        const Str255 text = DialogItemString(d, n.item);
+        LongInt value = 0;
+        if (text.bytes().find_first_not_of(' ') == std::string_view::npos ||
+            utilities::ReadFixedPoint(text, n.decimals, value))
+            continue;
+        utilities::StopMessage(Str255("The " + std::string(n.name) + " \"" + text.utf8() +
+                                      "\" is not a number the setting can hold.  Please type a number such as 1.5."));
+        SelectDialogItemText(d, n.item, 0, 32767);
+        return false;
+    }
     CalcHoursRec& r = s.recs[slot];
     r.incomeSource = SourceOf(Value(d, kSourcePopup));
     if (GLOBALVARIABLES_G_CUSTOMERVARIANTON) s.recs[slot + 4].incomeSource = SourceOf(Value(d, kSecondPopup));
@@ -355,7 +376,7 @@ void HOURSCALCULATORS_HOURSCONFIGURATION(SmallInt kind, SmallInt incomeIndex) {
         ModalDialog(nullptr, &item);
         switch (item) {
             case kOK: {
-                HOURSCALCULATORS_HOURSCONFIGURATION_DLWINDOW(s.slot);
+                if (!HOURSCALCULATORS_HOURSCONFIGURATION_DLWINDOW(s.slot)) break;
                 // A threshold too small for the count of one check is refused.
                 bool refused = false;
                 for (SmallInt k = 1; k <= kAccruedHoursKinds && !refused; ++k) {
@@ -397,7 +418,10 @@ void HOURSCALCULATORS_HOURSCONFIGURATION(SmallInt kind, SmallInt incomeIndex) {
             case kKindPopup: {
                 const SmallInt now = Value(d, kKindPopup);
                 if (now == s.slot) break;
-                HOURSCALCULATORS_HOURSCONFIGURATION_DLWINDOW(s.slot);
+                if (!HOURSCALCULATORS_HOURSCONFIGURATION_DLWINDOW(s.slot)) {
+                    SetValue(d, kKindPopup, s.slot);
+                    break;
+                }
                 const bool holidayBefore = s.slot == kHoursHoliday;
                 s.slot = now;
                 HOURSCALCULATORS_HOURSCONFIGURATION_FILLWINDOW(s.slot);

@@ -59,24 +59,13 @@ Str255 Fixed(LongInt value, SmallInt decimals) {
     return text;
 }
 
-// A typed number the fields take: an optional "-", digits and commas, at
-// most one point (decimals) and blanks around it. Empty reads as 0.
-bool Readable(const Str255& text, bool decimals) {
+// A typed number the fields take, read strictly with that many decimals
+// (blanks around it are ignored); an empty field reads as 0.
+bool Readable(const Str255& text, SmallInt decimals) {
     std::string s(text.bytes());
-    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    bool point = false;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (std::isdigit(static_cast<unsigned char>(c)) || c == ',') continue;
-        if (c == '-' && i == 0) continue;
-        if (c == '.' && decimals && !point) {
-            point = true;
-            continue;
-        }
-        return false;
-    }
-    return true;
+    if (s.find_first_not_of(' ') == std::string::npos) return true;
+    LongInt value = 0;
+    return utilities::ReadFixedPoint(text, decimals, value);
 }
 
 ControlHandle ItemControl(DialogPtr dialog, DialogItemIndex item) {
@@ -135,9 +124,10 @@ bool LOANMANAGER_SAVELMDIALOG(DialogPtr dialog, SmallInt first) {
     // Every field is read before anything changes.
     for (const Field& f : kFields) {
         const Str255 text = DialogItemString(dialog, item(f.offset));
-        if (Readable(text, f.decimals != 0)) continue;
+        if (Readable(text, f.decimals)) continue;
         utilities::StopMessage(Str255("The " + std::string(f.name) + " \"" + text.utf8() +
-                                      "\" is not a number.  Please type digits only (no \"$\" or other signs)."));
+                                      "\" is not a number.  Please type digits only (no \"$\" or other signs), with no more decimals "
+                                      "than the field has and no larger than it can hold."));
         SelectDialogItemText(dialog, item(f.offset), 0, 32767);
         return false;
     }
@@ -488,7 +478,7 @@ void LOANMANAGER_MAKEPAYROLLADVANCE(LongInt& paid) {
                 // The amount: a number above zero, or nothing is done (and no fee charged).
                 const Str255 amountText = DialogItemString(dialog, kAmount);
                 const LongInt amount = UTILITIES_STRINGTODOLLAR(amountText, 2);
-                if (!Readable(amountText, true) || amount <= 0) {
+                if (!Readable(amountText, 2) || amount <= 0) {
                     utilities::StopMessage(Str255("Please type the amount of the advance (more than zero)."));
                     SelectDialogItemText(dialog, kAmount, 0, 32767);
                     break;
@@ -505,7 +495,7 @@ void LOANMANAGER_MAKEPAYROLLADVANCE(LongInt& paid) {
                 if (utilities::CheckBoxOn(dialog, kPayOff)) {
                     const Str255 text = DialogItemString(dialog, kPayments);
                     payments = UTILITIES_STRINGTODOLLAR(text, 0);
-                    if (!Readable(text, false) || payments <= 0) {
+                    if (!Readable(text, 0) || payments <= 0) {
                         utilities::StopMessage(Str255("Please type the number of payments (1 or more)."));
                         break;
                     }
@@ -515,7 +505,7 @@ void LOANMANAGER_MAKEPAYROLLADVANCE(LongInt& paid) {
                 if (byCheck) {
                     const Str255 text = DialogItemString(dialog, kNumber);
                     number = UTILITIES_STRINGTODOLLAR(text, 0);
-                    if (text.empty() || !Readable(text, false) || number < 1) {
+                    if (text.empty() || !Readable(text, 0) || number < 1) {
                         utilities::StopMessage(Str255("Please type the number of the check (1 or more)."));
                         break;
                     }

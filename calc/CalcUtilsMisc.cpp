@@ -373,7 +373,14 @@ bool CALCUTILS_GETEDITVALUE() {
     Str255 text;
     UTILITIES_TEXTFIELDSTRING(CALCUTILS_PREVTEXT, text, true);
     const Byte decimals = edit.kind == ytdIncome && edit.hours ? 3 : 2;
-    const LongInt value = UTILITIES_STRINGTODOLLAR(text, decimals);
+    LongInt value = 0;
+    // Text that is not exactly an amount of the field (blank is 0) is refused:
+    // the line keeps its value.
+    if (text.bytes().find_first_not_of(' ') != std::string_view::npos &&
+        !utilities::ReadFixedPoint(text, decimals, value)) {
+        PAYROLLVARIABLES_CONSOLEWRITE(Str255("An edited value that is not an amount was refused: " + text.utf8()));
+        return true;
+    }
     const YTDRecInMemHndl line = LineOfEdit(edit);
     if (!line) return true;
     SetFieldValue(line, FieldOfEdit(edit), value);

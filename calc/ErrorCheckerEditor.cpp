@@ -92,20 +92,10 @@ Str255 RowText(const ErrorCheckRec& r) {
     return Str255::fromBytes(text);
 }
 
-// An amount as typed: digits with at most one decimal point, thousands
-// commas and a leading minus sign allowed. Anything else is no amount.
+// An amount as typed, read strictly in cents (blanks around it ignored).
 bool IsAmount(const Str255& text) {
-    std::string s(text.bytes());
-    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    if (!s.empty() && s.front() == '-') s.erase(s.begin());
-    bool digit = false, point = false;
-    for (char c : s) {
-        if (c >= '0' && c <= '9') digit = true;
-        else if (c == '.' && !point) point = true;
-        else if (c != ',' || point) return false;
-    }
-    return digit;
+    LongInt value = 0;
+    return utilities::ReadFixedPoint(text, 2, value);
 }
 
 void SetAmountText(DialogPtr d, DialogItemIndex item, LongInt cents) {

@@ -176,6 +176,15 @@ bool Refuse(SmallInt item, const char* message) {
     return false;
 }
 
+// A number typed in a field, read strictly with up to that many decimals; an
+// empty field is 0. False for anything else.
+bool NumberField(SmallInt item, int decimals, double& value) {
+    const Str255 text = Text(item);
+    value = 0.0;
+    if (text.bytes().find_first_not_of(' ') == std::string_view::npos) return true;
+    return utilities::ReadNumber(text, decimals, value);
+}
+
 // Everything typed checked before anything is taken.
 bool ScreenIsAcceptable(bool stationery, double& payRate, double extras[3], SmallInt allowances[3]) {
     if (!stationery && Text(kName).empty()) {
@@ -185,11 +194,14 @@ bool ScreenIsAcceptable(bool stationery, double& payRate, double extras[3], Smal
     if (!stationery && !diskutils::SocialSecurityNumberIsValid(Text(kSSN)))
         return Refuse(kSSN, "The social security number must be nine digits, typed as 123-45-6789, or left empty.");
     if (GetDialogKeyboardFocusItem(EZDialog()) == kAnnual) {
-        if (!diskutils::AmountFitsInCents(UTILITIES_TOREAL(Text(kAnnual))))
-            return Refuse(kAnnual, "The annual amount is too large.");
+        double annual = 0.0;
+        if (!NumberField(kAnnual, 2, annual))
+            return Refuse(kAnnual, "The annual amount must be an amount, such as 38,480.00.");
+        if (!diskutils::AmountFitsInCents(annual)) return Refuse(kAnnual, "The annual amount is too large.");
         V14AdjustAnnual(false);
     }
-    payRate = UTILITIES_TOREAL(Text(kPayRate));
+    if (!NumberField(kPayRate, 5, payRate))
+        return Refuse(kPayRate, "The pay rate must be a number, such as 18.50.");
     const SmallInt factor = On(kHourly) ? 2080 : diskutils::PeriodsPerYear(Value(kPayPeriod));
     if (!diskutils::AmountFitsInCents(payRate) || !diskutils::AmountFitsInCents(payRate * std::max<SmallInt>(factor, 1)))
         return Refuse(kPayRate, "The pay rate is too large.");
@@ -197,7 +209,8 @@ bool ScreenIsAcceptable(bool stationery, double& payRate, double extras[3], Smal
         const SmallInt allowanceItem = SmallInt(kFedAllowances + 2 * k);
         if (!diskutils::ReadAllowances(Text(allowanceItem), allowances[k]))
             return Refuse(allowanceItem, "The number of allowances is too large.");
-        extras[k] = UTILITIES_TOREAL(Text(SmallInt(allowanceItem + 1)));
+        if (!NumberField(SmallInt(allowanceItem + 1), 5, extras[k]))
+            return Refuse(SmallInt(allowanceItem + 1), "The extra withholding must be an amount, such as 25.00.");
         if (!diskutils::AmountFitsInCents(extras[k]))
             return Refuse(SmallInt(allowanceItem + 1), "The extra withholding is too large.");
     }

@@ -723,6 +723,22 @@ OSErr MULTIMAINDLOGS_REMOVENAMEFROMLIST(const Str255& name, SmallInt period) {
 // ---- Helpers ------------------------------------------------------------------------------
 
 namespace multimaindlogs {
+bool SettleUnsavedEmployee(const Str255& action) {
+    const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
+    if (!GLOBALVARIABLES_ISOPEN || !GLOBALVARIABLES_EZDATAHANDLE ||
+        (mode != kModeEmployees && mode != kModeStationery && mode != kModeMCStationery) || !TheTabData().changed)
+        return true;
+    ParamText(TheTabData().title, action, Str255(), Str255());
+    const DialogItemIndex answer = CautionAlert(kSaveChangesAlert, nullptr);
+    if (answer == kSaveChangesCancel) return false;
+    if (answer == kSaveChangesSave) return MULTIMAINDLOGS_SAVEEMPDATA();
+    DISKUTILS_V14LOADEZDIALOG(1);
+    TheTabData().changed = false;
+    return true;
+}
+}  // namespace multimaindlogs
+
+namespace multimaindlogs {
 
 Str255 FileNameFromTypedName(const Str255& typed) {
     std::string s(typed.bytes());

@@ -101,4 +101,11 @@ Str255& NameFieldText();
 // Enter choose okItem; Escape and Command-W choose cancelItem unless it is 0;
 // clicks go through the help window first; updates of other windows are drawn.
 DialogItemIndex ModalStep(DialogPtr dialog, DialogItemIndex okItem, DialogItemIndex cancelItem);
+// Before an action rewrites the files of the employee loaded on the Employees
+// tab: with edits on the tab not yet saved (the tab's own flag), caution alert
+// 1000 asks (^1 the action): Save saves them, Don't Save puts the loaded
+// employee back on the tab without them. False when the person cancelled or
+// the save was refused; nothing was changed then. True at once when the
+// Employees tab is not showing or holds no unsaved edits.
+bool SettleUnsavedEmployee(const Str255& action);
 }  // namespace multimaindlogs

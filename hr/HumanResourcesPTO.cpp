@@ -61,26 +61,16 @@ using hrtab::ShowPopup;
 SmallInt IncomeValue(SmallInt index) { return index < 0 ? SmallInt(1) : SmallInt(index + 3); }
 SmallInt IncomeIndex(SmallInt value) { return value <= 1 ? SmallInt(-1) : SmallInt(value - 3); }
 
-// A number typed with the decimals: digits, thousands commas, one full stop
-// and a leading minus sign; an empty field is 0. False for anything else.
+// A number typed with the decimals, read strictly (blanks around it are
+// ignored); an empty field is 0. False for anything else, and for a value the
+// field cannot hold.
 bool ParseNumber(const Str255& text, Byte decimals, LongInt& value) {
     std::string s(text.bytes());
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    bool digits = false, point = false;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c >= '0' && c <= '9') {
-            digits = true;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else if (!(c == ',' && !point) && !(c == '-' && i == 0)) {
-            return false;
-        }
+    if (s.find_first_not_of(' ') == std::string::npos) {
+        value = 0;
+        return true;
     }
-    if (!s.empty() && !digits) return false;
-    value = s.empty() ? 0 : UTILITIES_STRINGTODOLLAR(text, decimals);
-    return true;
+    return utilities::ReadFixedPoint(text, decimals, value);
 }
 
 
@@ -276,9 +266,19 @@ void HUMANRESOURCES_V14UPLOADCURRENTPTO() {
 bool HUMANRESOURCES_V14DOWNLOADCURRENTPTO() {
     const SmallInt k = RecordOf(HUMANRESOURCES_G_HRTABDATA.PTOKind);
     LongInt amount = 0, threshold = 0, available = 0;
-    if (!ParseNumber(ItemText(kAccrualAmount), 5, amount) || !ParseNumber(ItemText(kAccrualThreshold), 5, threshold) ||
-        !ParseNumber(ItemText(kAvailable), 2, available)) {
-        utilities::StopMessage(Str255("Please type the hours as numbers, such as 1.5 or 40."));
+    const struct {
+        SmallInt item;
+        Byte decimals;
+        LongInt* value;
+        const char* name;
+    } fields[] = {{kAccrualAmount, 5, &amount, "accrual amount"},
+                  {kAccrualThreshold, 5, &threshold, "accrual threshold"},
+                  {kAvailable, 2, &available, "hours available"}};
+    for (const auto& f : fields) {
+        if (ParseNumber(ItemText(f.item), f.decimals, *f.value)) continue;
+        utilities::StopMessage(Str255("The " + std::string(f.name) + " \"" + ItemText(f.item).utf8() +
+                                      "\" cannot be used.  Please type the hours as numbers, such as 1.5 or 40."));
+        SelectDialogItemText(EZDialog(), f.item, 0, 32767);
         return false;
     }
     CalcHoursRec& rec = HOURSCALCULATORS_HOURSINMEM[k];

@@ -30,6 +30,7 @@
 #include "benefits/FlexPlan.h"
 #include "benefits/PensionPlans.h"
 #include "company/DiskUtils.h"
+#include "company/MultiMainDLogs.h"
 #include "items/BitChecker.h"
 #include "items/V11DeductionEditorSupport.h"
 #include "items/V11VEAssistant.h"
@@ -657,6 +658,7 @@ bool V11VEASSISTANT_DELETEINCWITHREC(SmallInt kind, SmallInt index) {
         V11VEASSISTANT_REPORTMESSUP(Str255(reason));
         return false;
     }
+    if (!multimaindlogs::SettleUnsavedEmployee(Str255("deleting the item"))) return false;
 
     // Every folder the run may write, remembered so that a failure anywhere
     // puts every file back.

@@ -9,6 +9,7 @@
 #include "app/InitUtils.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoSwitch.h"
+#include "company/MultiMainDLogs.h"
 #include "items/BitChecker.h"
 #include "items/V11DeductionEditorSupport.h"
 #include "items/V11VEAssistant.h"
@@ -213,19 +214,8 @@ void FollowLoadedEmployee(SmallInt index, double rate) {
 namespace v95utilities {
 
 bool ParseRate(const Str255& text, double& rate) {
-    std::string s(text.bytes());
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!s.empty() && blank(s.front())) s.erase(0, 1);
-    while (!s.empty() && blank(s.back())) s.pop_back();
-    int points = 0, digits = 0;
-    for (char c : s) {
-        if (c == '.') ++points;
-        else if (c >= '0' && c <= '9') ++digits;
-        else return false;
-    }
-    if (digits == 0 || points > 1) return false;
-    const double value = UTILITIES_TOREAL(Str255::fromBytes(s));
-    if (value < 0.0 || value > 100.0) return false;
+    double value = 0.0;
+    if (!utilities::ReadNumber(text, 5, value) || value < 0.0 || value > 100.0) return false;
     rate = value;
     return true;
 }
@@ -303,6 +293,7 @@ OSErr UpdateRate(SmallInt index, double rate, const Str255& rateText, LongWord c
 }  // namespace v95utilities
 
 void V95UTILITIES_UPDATERATES() {
+    if (!multimaindlogs::SettleUnsavedEmployee(Str255("updating the rates"))) return;
     DialogPtr d = GetNewDialog(kRateDialog, nullptr, reinterpret_cast<WindowPtr>(-1));
     if (!d) return;
     SetDialogDefaultItem(d, kOK);

@@ -16,9 +16,9 @@
 void V95UTILITIES_UPDATERATES();
 
 namespace v95utilities {
-// The rate of a typed text: blanks around it, digits and at most one point,
-// at least one digit, at most 100. False for any other text ("2,7", "abc",
-// "-1", "101").
+// The rate of a typed text read strictly (utilities::ReadNumber, up to five
+// decimals), 0 to 100. False for any other text ("2,7", "abc", "-1", "101",
+// "1.2.3").
 bool ParseRate(const Str255& text, double& rate);
 // The contribution of a line at rate percent: wages and tips W (cents) ×
 // rate / 100, rounded half away from zero.

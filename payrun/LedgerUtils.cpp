@@ -1,5 +1,6 @@
 #include "payrun/LedgerUtils.h"
 
+#include <string_view>
 #include <vector>
 
 #include "app/GlobalVariables.h"
@@ -103,8 +104,20 @@ bool AskOpeningBalance(const Str255& name, Str255& typed) {
     SetDialogItemText(ItemHandle(dialog, kBalancePrompt), prompt);
     SelectDialogItemText(dialog, kBalanceField, 0, 32767);
     DialogItemIndex item = 0;
-    while (item != kBalanceOK && item != kBalanceCancel) ModalDialog(ledgerutils::PlainFilter, &item);
-    typed = utilities::DialogItemString(dialog, kBalanceField);
+    for (;;) {
+        item = 0;
+        while (item != kBalanceOK && item != kBalanceCancel) ModalDialog(ledgerutils::PlainFilter, &item);
+        typed = utilities::DialogItemString(dialog, kBalanceField);
+        if (item != kBalanceOK) break;
+        // The balance typed is the balance stored, or it is refused.
+        LongInt cents = 0;
+        if (typed.bytes().find_first_not_of(' ') == std::string_view::npos ||
+            utilities::ReadFixedPoint(typed, 2, cents))
+            break;
+        utilities::StopMessage(Str255("The opening balance \"" + typed.utf8() +
+                                      "\" is not an amount.  Please type it as dollars and cents, such as 1,234.56."));
+        SelectDialogItemText(dialog, kBalanceField, 0, 32767);
+    }
     DisposeDialog(dialog);
     return item == kBalanceOK;
 }

@@ -5,7 +5,9 @@
 // of deductions and employer-paid items.
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <new>
+#include <string_view>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
@@ -133,8 +135,20 @@ bool RefuseField(const char* message) {
     return false;
 }
 
+// A number typed in a field of the check, read strictly with d decimals; a
+// blank field is 0. False for anything else (nothing is stored then).
+bool ReadField(const Str255& text, int d, LongInt& value) {
+    value = 0;
+    if (text.bytes().find_first_not_of(' ') == std::string_view::npos) return true;
+    return utilities::ReadFixedPoint(text, d, value);
+}
+
+constexpr LongInt kMaxLongInt = std::numeric_limits<LongInt>::max();
+constexpr const char* kNotANumberText =
+    "Please type a number such as 40.00: digits, one point, no more decimals than the field has.";
+
 // Commits the open field into the check. False when the routine must end with
-// the field still open (an invalid date, hours below zero).
+// the field still open (an invalid date or number, hours below zero).
 bool CommitField(SmallInt argColumn) {
     gFieldRefused = false;
     VOVudDLogRec& tab = TheTabData();
@@ -148,7 +162,9 @@ bool CommitField(SmallInt argColumn) {
 
     if (code <= -3) {
         if (GLOBALVARIABLES_THECURRENTYTDINDEX) {
-            const LongInt value = UTILITIES_STRINGTODOLLAR(text, 2);
+            LongInt value = 0;
+            if (!ReadField(text, 2, value) || (column == 2 && (value > kMaxLongInt / 10 || value < -(kMaxLongInt / 10))))
+                return RefuseField(kNotANumberText);
             YTDIndexElement(code, column) = column == 2 ? value * 10 : value;
         }
         CloseField();
@@ -156,12 +172,16 @@ bool CommitField(SmallInt argColumn) {
     }
     if (code <= 0) {
         if (code == -1) {
-            if (GLOBALVARIABLES_CURRENTVACATION && column <= 2)
-                VacationField(column == 2) = UTILITIES_STRINGTODOLLAR(text, 3);
+            if (GLOBALVARIABLES_CURRENTVACATION && column <= 2) {
+                LongInt hours = 0;
+                if (!ReadField(text, 3, hours)) return RefuseField(kNotANumberText);
+                VacationField(column == 2) = hours;
+            }
         } else if (code == 0 && column == 1) {
-            long number = kDirectDepositCheckNumber;
-            if (!(text == "DD")) StringToNum(text, &number);
-            GLOBALVARIABLES_CHECKNUMBER = LongInt(number);
+            LongInt number = kDirectDepositCheckNumber;
+            if (!(text == "DD") && !ReadField(text, 0, number))
+                return RefuseField("Please type the check number in digits, or DD for a direct deposit.");
+            GLOBALVARIABLES_CHECKNUMBER = number;
         } else {
             DateTimeRec date{};
             if (!UTILITIES_MYSTRINGTODATE(text, date)) return RefuseField("Invalid date!  Please retry.");
@@ -184,7 +204,8 @@ bool CommitField(SmallInt argColumn) {
     const SmallInt kind = (**line).rec.kind;
     bool hoursChanged = false;
     if (IsCost(kind)) {
-        const LongInt value = UTILITIES_STRINGTODOLLAR(text, 2);
+        LongInt value = 0;
+        if (!ReadField(text, 2, value)) return RefuseField(kNotANumberText);
         if (column == 3) {
             (**line).rec.amount = value;
             if (kind == kDeductionKind && PROCESSPAYROLL_HAVETORECALC(line)) {
@@ -203,7 +224,8 @@ bool CommitField(SmallInt argColumn) {
         if (column == 2) {
             HOURSCALCULATORS_CHECKTHESPECIALHOURS(line, text);
             if (!(text == kDropHoursText)) {
-                const LongInt hours = UTILITIES_STRINGTODOLLAR(text, 3);
+                LongInt hours = 0;
+                if (!ReadField(text, 3, hours)) return RefuseField(kNotANumberText);
                 // Hours below zero would take pay back through the check.
                 if (hours < 0) return RefuseField(processpayroll::kNegativeHoursText);
                 if (overtimeRow) (**line).rec.hours2 = hours;
@@ -212,9 +234,12 @@ bool CommitField(SmallInt argColumn) {
                 hoursChanged = true;
             }
         } else if (column == 1) {
-            if (overtimeRow) (**line).diff1Rate = UTILITIES_STRINGTODOLLAR(text, 2);
-            else if (doubleRow) (**line).diff2Rate = UTILITIES_STRINGTODOLLAR(text, 2);
-            else (**line).rec.rate = UTILITIES_STRINGTODOLLAR(text, History() ? 2 : 3);
+            LongInt rate = 0;
+            if (!ReadField(text, overtimeRow || doubleRow || History() ? 2 : 3, rate))
+                return RefuseField(kNotANumberText);
+            if (overtimeRow) (**line).diff1Rate = rate;
+            else if (doubleRow) (**line).diff2Rate = rate;
+            else (**line).rec.rate = rate;
         }
         // Column 3 of an income stores nothing: its amounts are always computed.
         RecomputeIncomeLine(line);

@@ -9,7 +9,9 @@
 // nothing and is reported to the user with its line number.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/GlobalVariables.h"
@@ -144,63 +146,26 @@ OSErr ReadCsvLine(Source& src, V17BBlockArray& fields) {
     }
 }
 
-// A number with up to `decimals` decimals (surplus decimals cut off): an
-// optional leading minus, digits (commas ignored) and at most one point,
-// blanks around it allowed; an empty text is 0. False for any other text and
-// for a value that does not fit in a LongInt.
-bool ReadNumber(const Str255& text, int decimals, LongInt& value) {
-    std::string_view s = text.bytes();
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+// A number read strictly (utilities::ReadFixedPoint) with up to `decimals`
+// decimals, from 0 to high; an empty text is 0. False for any other text
+// ("40,5", "-1", "1.2.3") and for a value beyond high.
+bool ReadNumber(const Str255& text, int decimals, LongInt& value, int64_t high) {
     value = 0;
-    if (s.empty()) return true;
-    bool negative = false;
-    if (s.front() == '-') {
-        negative = true;
-        s.remove_prefix(1);
-    }
-    int64_t whole = 0;
-    int fraction = 0;
-    bool point = false;
-    bool digits = false;
-    int64_t frac = 0;
-    for (char c : s) {
-        if (c == ',') {
-            if (point) return false;
-            continue;
-        }
-        if (c == '.') {
-            if (point) return false;
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9') return false;
-        digits = true;
-        if (!point) {
-            whole = whole * 10 + (c - '0');
-            if (whole > INT32_MAX) return false;
-        } else if (fraction < decimals) {
-            frac = frac * 10 + (c - '0');
-            ++fraction;
-        }
-    }
-    if (!digits) return false;
-    for (; fraction < decimals; ++fraction) frac *= 10;
-    int64_t scale = 1;
-    for (int i = 0; i < decimals; ++i) scale *= 10;
-    const int64_t v = whole * scale + frac;
-    if (v > INT32_MAX) return false;
-    value = LongInt(negative ? -v : v);
-    return true;
+    if (text.bytes().find_first_not_of(' ') == std::string_view::npos) return true;
+    return utilities::ReadFixedPoint(text, decimals, value, 0, high);
 }
+
+// The most hours one check can carry: every hour of a leap year.
+constexpr int64_t kMostHours = 8784000;
 
 // The five values of a tab-separated line (fields 2 to 6): three hours with
 // three decimals, commission and bonus with two. False when one is no number
 // or is negative.
 bool ReadLineValues(const V17BBlockArray& f, LongInt values[5]) {
-    return ReadNumber(f[2], 3, values[0]) && ReadNumber(f[3], 3, values[1]) && ReadNumber(f[4], 3, values[2]) &&
-           ReadNumber(f[5], 2, values[3]) && ReadNumber(f[6], 2, values[4]) &&
-           std::all_of(values, values + 5, [](LongInt v) { return v >= 0; });
+    constexpr int64_t kMostMoney = std::numeric_limits<LongInt>::max();
+    return ReadNumber(f[2], 3, values[0], kMostHours) && ReadNumber(f[3], 3, values[1], kMostHours) &&
+           ReadNumber(f[4], 3, values[2], kMostHours) && ReadNumber(f[5], 2, values[3], kMostMoney) &&
+           ReadNumber(f[6], 2, values[4], kMostMoney);
 }
 
 // The whole chosen import file; false when it cannot be read.
@@ -495,8 +460,8 @@ void PROCESSPAYROLL_V17READCSVIMPORTFILE() {
         ++counter;
         if (!import) continue;
         LongInt h = 0, ot = 0, dot = 0;
-        const bool ok = ReadNumber(f[3], 3, h) && (is(f[4], "-") || ReadNumber(f[4], 3, ot)) &&
-                        (is(f[6], "-") || ReadNumber(f[6], 3, dot)) && h >= 0 && ot >= 0 && dot >= 0;
+        const bool ok = ReadNumber(f[3], 3, h, kMostHours) && (is(f[4], "-") || ReadNumber(f[4], 3, ot, kMostHours)) &&
+                        (is(f[6], "-") || ReadNumber(f[6], 3, dot, kMostHours));
         if (!ok) {
             bad.push_back(lines[r].lineNumber);
             continue;

@@ -27,6 +27,8 @@ bool TAXMASTER_DIEONEXIT = false;
 
 namespace {
 
+bool TakeTheField(uint8_t kind);
+
 constexpr SmallInt kStatusMenus[4] = {0, 7600, 7700, 7800};
 constexpr SmallInt kPeriodMenus[4] = {0, 7601, 7701, 7801};
 constexpr OSType kFileTypes[4] = {0, kBracketTableDeductionType, kBracketTableIncomeType, kBracketTableEmployerType};
@@ -255,8 +257,7 @@ void DoEditCommand(SmallInt item) {
         MarkChanged(kind);
         break;
     case kEditCopyTable: {
-        TAXMASTER_GETTHEFIELD(kind, false);
-        if (!W(kind).current) break;
+        if (!TakeTheField(kind) || !W(kind).current) break;
         if (!TAXMASTER_CLIPBOARDTABLE) TAXMASTER_CLIPBOARDTABLE = new TaxRecNode{};
         TAXMASTER_CLIPBOARDTABLE->table = W(kind).current->table;
         TAXMASTER_CLIPBOARDTABLE->next = nullptr;
@@ -284,6 +285,32 @@ void TableWindowEvent(EventRecord& event, uint8_t kind) {
         const DialogItemIndex focus = GetDialogKeyboardFocusItem(W(kind).dialog);
         if (focus > 0) W(kind).lastField = focus;
     }
+}
+
+// Whether the last field given to TAXMASTER_GETTHEFIELD was refused (it
+// then stays selected, with the table as it was).
+bool gCellRefused = false;
+
+// The value of a cell's text read strictly: amounts from 0 to 21,474,836.47
+// with at most two decimals; the Multiply column a factor from 0 to 1 with at
+// most five decimals. An empty cell is 0.
+bool CellValue(SmallInt column, const Str255& text, double& value) {
+    if (text.bytes().find_first_not_of(' ') == std::string_view::npos) {
+        value = 0.0;
+        return true;
+    }
+    const bool factor = column == 3;
+    double v = 0.0;
+    if (!utilities::ReadNumber(text, factor ? 5 : 2, v) || v < 0.0 || v > (factor ? 1.0 : 21474836.47)) return false;
+    value = v;
+    return true;
+}
+
+// Stores the field last edited; false (with the field selected and the
+// person told) when its text was refused.
+bool TakeTheField(uint8_t kind) {
+    TAXMASTER_GETTHEFIELD(kind, false);
+    return !gCellRefused;
 }
 
 }  // namespace
@@ -483,7 +510,7 @@ void TAXMASTER_DOMOUSEACTION(EventRecord& event) {
     case inContent: {
         if (window != FrontNonFloatingWindow()) SelectWindow(window);
         if (!kind) return;
-        TAXMASTER_GETTHEFIELD(kind, false);
+        if (!TakeTheField(kind)) return;
         Point local = event.where;
         SetPortWindowPort(window);
         GlobalToLocal(&local);
@@ -607,8 +634,7 @@ void TAXMASTER_OPENFILE(bool isNew, uint8_t kind) {
 
 bool TAXMASTER_SAVEFILE(uint8_t kind, bool saveAs) {
     TaxMasterWindow& w = W(kind);
-    if (!w.dialog) return false;
-    TAXMASTER_GETTHEFIELD(kind, false);
+    if (!w.dialog || !TakeTheField(kind)) return false;
     if (!w.first) {
         utilities::StopMessage(Str255("There are no tables to save."));
         return false;
@@ -637,7 +663,7 @@ bool TAXMASTER_SAVEFILE(uint8_t kind, bool saveAs) {
 bool TAXMASTER_CLOSEFILE(uint8_t kind) {
     TaxMasterWindow& w = W(kind);
     if (!w.dialog) return true;
-    TAXMASTER_GETTHEFIELD(kind, false);
+    if (!TakeTheField(kind)) return false;
     if (w.dirty) {
         Str255 title;
         GetWTitle(GetDialogWindow(w.dialog), title);
@@ -682,6 +708,7 @@ void TAXMASTER_FILLTABLE(uint8_t kind) {
 }
 
 bool TAXMASTER_GETTHEFIELD(uint8_t kind, bool advance) {
+    gCellRefused = false;
     TaxMasterWindow& w = W(kind);
     if (!w.dialog || !w.current) return false;
     DialogItemIndex field = w.lastField;
@@ -693,8 +720,18 @@ bool TAXMASTER_GETTHEFIELD(uint8_t kind, bool advance) {
     if (row < 1 || row > kBracketRows) return false;
     NewTaxRec& t = w.current->table;
     const Str255 text = utilities::DialogItemString(w.dialog, field);
+    double value = 0.0;
+    if (!CellValue(column, text, value)) {
+        static const char* const kColumnNames[] = {"From", "Through", "Subtract", "Multiply", "Add"};
+        gCellRefused = true;
+        utilities::StopMessage(Str255("The " + std::string(kColumnNames[column]) + " value \"" + text.utf8() +
+                                      "\" in row " + std::to_string(row) +
+                                      " cannot be used.  Type an amount such as 1250.00, or for Multiply a factor "
+                                      "from 0 to 1 such as 0.05."));
+        SelectField(kind, field);
+        return true;
+    }
     if (!text.empty()) t.beforeDeductions = true;
-    const double value = UTILITIES_TOREAL(text);
     SetCellValue(t, column, row - 1, value);
     if (!advance) return false;
     if (column == 0) {
@@ -734,7 +771,7 @@ void TAXMASTER_SCROLLTEXT(ControlHandle control, ControlPartCode part) {
 bool TAXMASTER_SWITCHTABLES(uint8_t kind, SmallInt oldValue, SmallInt newValue, DialogItemIndex item) {
     TaxMasterWindow& w = W(kind);
     if (!w.current || newValue <= 0 || newValue == oldValue) return false;
-    TAXMASTER_GETTHEFIELD(kind, false);
+    if (!TakeTheField(kind)) return false;
     SmallInt status = w.current->table.status, period = w.current->table.payPeriod;
     if (item == kTaxWindowStatusPopup)
         status = SmallInt(newValue - 1);
@@ -767,8 +804,7 @@ bool TAXMASTER_SWITCHTABLES(uint8_t kind, SmallInt oldValue, SmallInt newValue, 
 
 void TAXMASTER_GETBEFOREDEDUC(uint8_t kind) {
     TaxMasterWindow& w = W(kind);
-    if (!w.current) return;
-    TAXMASTER_GETTHEFIELD(kind, false);
+    if (!w.current || !TakeTheField(kind)) return;
     DialogPtr d = GetNewDialog(kTaxMasterDeductionsDialog, nullptr, kFirstWindowOfClass);
     if (!d) return;
     enum : DialogItemIndex { kOK = 1, kCancel = 2, kPerClaim = 3, kStandard = 6, kStatusText = 9, kPeriodText = 10 };
@@ -784,9 +820,16 @@ void TAXMASTER_GETBEFOREDEDUC(uint8_t kind) {
     SelectDialogItemText(d, kStandard, 0, 32767);
     DialogItemIndex hit = 0;
     while (hit != kOK && hit != kCancel) ModalDialog(nullptr, &hit);
+    double standard = 0.0, perClaim = 0.0;
+    while (hit == kOK && (!CellValue(0, utilities::DialogItemString(d, kStandard), standard) ||
+                          !CellValue(0, utilities::DialogItemString(d, kPerClaim), perClaim))) {
+        utilities::StopMessage(Str255("Please type the deductions as amounts, such as 1250.00."));
+        hit = 0;
+        while (hit != kOK && hit != kCancel) ModalDialog(nullptr, &hit);
+    }
     if (hit == kOK) {
-        t.standardDeduction = UTILITIES_TOREAL(utilities::DialogItemString(d, kStandard));
-        t.perClaimDeduction = UTILITIES_TOREAL(utilities::DialogItemString(d, kPerClaim));
+        t.standardDeduction = standard;
+        t.perClaimDeduction = perClaim;
         t.beforeDeductions = true;
         MarkChanged(kind);
     }
@@ -796,7 +839,7 @@ void TAXMASTER_GETBEFOREDEDUC(uint8_t kind) {
 void TAXMASTER_PASTETABLE(uint8_t kind) {
     TaxMasterWindow& w = W(kind);
     if (!TAXMASTER_CLIPBOARDTABLE || !w.current) return;
-    TAXMASTER_GETTHEFIELD(kind, false);
+    if (!TakeTheField(kind)) return;
     if (w.current->table.beforeDeductions &&
         !utilities::AskQuestion(Str255("Are you sure that you want to do that?  It will overwrite valid data!")))
         return;
@@ -812,7 +855,7 @@ void TAXMASTER_PASTETABLE(uint8_t kind) {
 void TAXMASTER_KILLTABLES(uint8_t kind) {
     TaxMasterWindow& w = W(kind);
     if (!w.dialog) return;
-    TAXMASTER_GETTHEFIELD(kind, false);
+    if (!TakeTheField(kind)) return;
     enum : DialogItemIndex { kDone = 1, kRemove = 2, kList = 4 };
     DialogPtr d = GetNewDialog(kTaxMasterKillDialog, nullptr, kFirstWindowOfClass);
     if (!d) return;
@@ -854,7 +897,7 @@ void TAXMASTER_KILLTABLES(uint8_t kind) {
 void TAXMASTER_PRINTTABLE(uint8_t kind) {
     TaxMasterWindow& w = W(kind);
     if (!w.dialog) return;
-    TAXMASTER_GETTHEFIELD(kind, false);
+    if (!TakeTheField(kind)) return;
     PMPrintSettings settings = nullptr;
     if (!CARBONSUPPORT_HANDLEPRINTWINDOW(settings)) return;
     GrafPtr saved = nullptr;

@@ -531,8 +531,13 @@ double TAXSERVERRUNTIME_CONVERTSTRINGTOREAL(std::string_view text) {
             if (whole > 2147483647u) return 0.0;
         }
     }
-    if (negative) kept.insert(0, 1, '-');
-    return UTILITIES_TOREAL(Str255::fromBytes(kept));
+    // The last point is the decimal point; earlier ones stand for nothing.
+    const std::size_t last = kept.rfind('.');
+    std::string number = negative ? "-" : "";
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (kept[i] != '.' || i == last) number += kept[i];
+    if (number.find_first_of("0123456789") == std::string::npos) return 0.0;
+    return std::strtod(number.c_str(), nullptr);
 }
 
 double TAXSERVERRUNTIME_CONVERTSTRINGTOPERCENT(std::string_view text) {

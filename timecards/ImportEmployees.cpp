@@ -154,14 +154,12 @@ bool ReadNumber(const Str255& text, double& value) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     value = 0;
     if (s.empty()) return true;
-    std::string plain;
-    for (char c : s)
-        if (c != ',') plain += c;
-    char* end = nullptr;
-    value = std::strtod(plain.c_str(), &end);
-    // Hours, units and rates of a row stay well inside what the check's fields hold.
-    return end && *end == 0 && plain.find_first_not_of("0123456789.-+") == std::string::npos && value > -1e6 &&
-           value < 1e6;
+    // Read strictly ("40,5" and "1e5" are no numbers); hours, units and rates
+    // of a row stay well inside what the check's fields hold.
+    double read = 0;
+    if (!utilities::ReadNumber(Str255::fromBytes(s), 5, read) || read <= -1e6 || read >= 1e6) return false;
+    value = read;
+    return true;
 }
 
 }  // namespace importemployees

@@ -148,13 +148,42 @@ bool ReadEmployeeRows(const FSSpec& file, int columns, std::vector<importemploye
     return true;
 }
 
-// Tells which rows were skipped, when any was.
-void ReportSkipped(int imported, const std::vector<std::string>& refused) {
+// Tells how many rows were skipped, when any was, after what was imported
+// (counts); the whole list of them goes to the "Payroll Log", one line each.
+void ReportSkipped(const std::string& counts, const std::vector<std::string>& refused) {
     if (refused.empty()) return;
-    std::string message = std::to_string(imported) + (imported == 1 ? " employee was" : " employees were") +
-                          " imported.  Skipped: ";
-    for (std::size_t k = 0; k < refused.size(); ++k) message += (k ? "; " : "") + refused[k];
-    utilities::NoteMessage(Str255((message + ".").c_str()));
+    for (const std::string& why : refused) V11LOGGER_ADDTOLOGFILE(Str255::fromBytes("Employee import skipped " + why));
+    const std::string message = counts + "  " + std::to_string(refused.size()) +
+                                (refused.size() == 1 ? " line was" : " lines were") +
+                                " skipped; the Payroll Log lists each with its reason.";
+    utilities::NoteMessage(Str255::fromBytes(message));
+}
+
+std::string ImportedCount(int imported) {
+    return std::to_string(imported) + (imported == 1 ? " employee was" : " employees were") + " imported.";
+}
+
+// Blanks around a name stand for nothing: they are dropped before the name is
+// compared or becomes a file name.
+Str255 Trimmed(const Str255& text) {
+    std::string_view s = text.bytes();
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return Str255::fromBytes(s);
+}
+
+// A state's postal code (or none at all).
+bool KnownState(const Str255& text) {
+    static constexpr const char* kCodes[] = {
+        "AL", "AK", "AZ", "AR", "CA", "CO", "CT", "DE", "DC", "FL", "GA", "HI", "ID", "IL", "IN", "IA", "KS", "KY",
+        "LA", "ME", "MD", "MA", "MI", "MN", "MS", "MO", "MT", "NE", "NV", "NH", "NJ", "NM", "NY", "NC", "ND", "OH",
+        "OK", "OR", "PA", "RI", "SC", "SD", "TN", "TX", "UT", "VT", "VA", "WA", "WV", "WI", "WY", "PR", "VI", "GU",
+        "AS", "MP"};
+    const Str255 s = Trimmed(text);
+    if (s.size() == 0) return true;
+    for (const char* code : kCodes)
+        if (EqualString(s, Str255(code), false, true)) return true;
+    return false;
 }
 
 bool MayEditEmployees() {
@@ -261,7 +290,7 @@ void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
     }
     std::vector<importemployees::Row> rows;
     if (!ReadEmployeeRows(file, 16, rows)) return;
-    int imported = 0;
+    int added = 0, updated = 0;
     std::vector<std::string> refused;
     for (const importemployees::Row& row : rows) {
         const auto col = [&row](int k, std::size_t width) { return Cut(row.fields[std::size_t(k)], width); };
@@ -270,52 +299,110 @@ void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
         if (EqualString(first, Str255("Name:"), false, true)) continue;
         double rate = 0;
         int claims[3] = {0, 0, 0}, status = 1;
+        const std::string line = "line " + std::to_string(row.lineNumber);
         if (!importemployees::ReadNumber(row.fields[7], rate) || !ReadSmall(row.fields[9], 0, claims[0]) ||
             !ReadSmall(row.fields[10], 0, claims[1]) || !ReadSmall(row.fields[11], 0, claims[2]) ||
             !ReadSmall(row.fields[12], 1, status)) {
-            refused.push_back("line " + std::to_string(row.lineNumber) + " (a bad number or claims above 255)");
+            refused.push_back(line + " (a bad number or claims above 255)");
+            continue;
+        }
+        const bool hourly = !(row.fields[8].bytes() == "x" || row.fields[8].bytes() == "X");
+        const Str255 ssn = Trimmed(col(6, 14)), state = Trimmed(col(4, 3));
+        std::string bad;
+        if (status < 1 || status > 4) bad = "the filing status " + std::to_string(status) + " is not 1 to 4";
+        else if (ssn.size() > 0 && !diskutils::SocialSecurityNumberIsValid(ssn))
+            bad = "the social security number \"" + ssn.utf8() + "\" is not nine digits";
+        else if (!KnownState(state)) bad = "the state \"" + state.utf8() + "\" is not a state's postal code";
+        if (bad.empty()) {
+            const Str255 rateText = Trimmed(row.fields[7]);
+            if (rate < 0 || !diskutils::AmountFitsInCents(rate) ||
+                !diskutils::AmountFitsInCents(rate * (hourly ? 2080 : 52)))
+                bad = "the pay rate \"" + rateText.utf8() + "\" is not a rate the employee's record can hold";
+        }
+        if (!bad.empty()) {
+            refused.push_back(line + " (" + bad + ")");
             continue;
         }
         Str255 recordName, fileName;
-        if (first.bytes() == "NP") {
-            const Str255 f = col(14, 32), m = col(15, 32), l = col(16, 32);
+        if (Trimmed(first).bytes() == "NP") {
+            const Str255 f = Trimmed(col(14, 32)), m = Trimmed(col(15, 32)), l = Trimmed(col(16, 32));
             recordName = m.size() > 0 ? f + " " + m + " " + l : f + " " + l;
             fileName = m.size() > 0 ? l + ", " + f + " " + m : l + ", " + f;
         } else {
-            recordName = first;
-            IMPORTEMPLOYEES_TRANSFORMNAME(first, fileName);
+            recordName = Trimmed(first);
+            IMPORTEMPLOYEES_TRANSFORMNAME(recordName, fileName);
         }
+        fileName = Trimmed(fileName);
         const std::string why = importemployees::RefusedFileName(fileName);
         bool created = false;
         if (!why.empty()) {
-            refused.push_back("line " + std::to_string(row.lineNumber) + " (the name " + fileName.utf8() + " " + why + ")");
+            refused.push_back(line + " (the name " + fileName.utf8() + " " + why + ")");
             continue;
         }
+        // A row whose name is an existing employee's updates him; when its
+        // social security number is another one, the person is asked first.
+        NewRecord known{};
+        const bool exists = timecard::ReadMasterRecord(fileName, known);
+        const Str255 knownSSN = Trimmed(Str255(known.ssn));
+        if (exists && ssn.size() > 0 && knownSSN.size() > 0 && !EqualString(ssn, knownSSN, false, true) &&
+            !utilities::AskQuestion(Str255::fromBytes("The employee \"" + fileName.utf8() + "\" has the social "
+                                                      "security number " + knownSSN.utf8() + ", but " + line +
+                                                      " of the file gives " + ssn.utf8() + ".  Update him anyway?"))) {
+            refused.push_back(line + " (" + fileName.utf8() + " has another social security number; not updated)");
+            continue;
+        }
+        NewRecord after{};
         if (!EnsureEmployee(fileName, created) ||
             !UpdateEmployee(
                 fileName,
                 [&](NewRecord& rec) {
                     rec.name = PStr<40>(Cut(recordName, 40));
-                    rec.ssn = PStr<12>(col(6, 14));
+                    rec.ssn = PStr<12>(ssn);
                     rec.street = PStr<50>(col(2, 50));
                     rec.city = PStr<30>(col(3, 50));
-                    SetStates(rec, col(4, 3));
+                    SetStates(rec, state);
                     rec.zip = PStr<10>(col(5, 14));
                     rec.idNumber = PStr<32>(col(13, 32));
                     rec.filingStatus = SmallInt(status);
-                    const std::string_view salary = row.fields[8].bytes();
-                    if (salary == "x" || salary == "X") rec.flags &= ~(LongInt(1) << efHourly);
-                    else rec.flags |= LongInt(1) << efHourly;
+                    if (hourly) rec.flags |= LongInt(1) << efHourly;
+                    else rec.flags &= ~(LongInt(1) << efHourly);
                     rec.payRate = rate;
+                    after = rec;
                 },
                 claims)) {
-            refused.push_back("line " + std::to_string(row.lineNumber) + " (its file cannot be written)");
+            refused.push_back(line + " (its file cannot be written)");
             continue;
         }
-        ++imported;
+        if (created || !exists) {
+            ++added;
+        } else {
+            std::string changes;
+            const auto note = [&changes](const char* what, const std::string& from, const std::string& to) {
+                if (from != to) changes += std::string(changes.empty() ? "" : ", ") + what + " from \"" + from + "\" to \"" + to + "\"";
+            };
+            Str255 a, b;
+            UTILITIES_REALTOSTRING(known.payRate, a, 2);
+            UTILITIES_REALTOSTRING(after.payRate, b, 2);
+            note("pay rate", a.utf8(), b.utf8());
+            note("social security number", Str255(known.ssn).utf8(), Str255(after.ssn).utf8());
+            note("street", Str255(known.street).utf8(), Str255(after.street).utf8());
+            note("city", Str255(known.city).utf8(), Str255(after.city).utf8());
+            note("state", Str255(known.state).utf8(), Str255(after.state).utf8());
+            note("ZIP code", Str255(known.zip).utf8(), Str255(after.zip).utf8());
+            note("filing status", std::to_string(known.filingStatus), std::to_string(after.filingStatus));
+            if (!changes.empty()) {
+                ++updated;
+                V11LOGGER_ADDTOLOGFILE(
+                    Str255::fromBytes("Employee import updated \"" + fileName.utf8() + "\": " + changes));
+            }
+        }
     }
     RebuildMasterList();
-    ReportSkipped(imported, refused);
+    // Employees already there that were changed are always told of.
+    const std::string counts = std::to_string(added) + (added == 1 ? " employee was" : " employees were") +
+                               " added and " + std::to_string(updated) + " updated.";
+    if (!refused.empty()) ReportSkipped(counts, refused);
+    else if (updated > 0) utilities::NoteMessage(Str255::fromBytes(counts + "  The Payroll Log lists what changed."));
 }
 
 void IMPORTEMPLOYEES_IMPORTBROVIK(const FSSpec& file) {
@@ -389,7 +476,38 @@ void IMPORTEMPLOYEES_IMPORTBROVIK(const FSSpec& file) {
         ++imported;
     }
     RebuildMasterList();
-    ReportSkipped(imported, refused);
+    ReportSkipped(ImportedCount(imported), refused);
+}
+
+// Leaves in the exchange file only its first line (the version) and the
+// lines not imported, so that the next start offers those again and never
+// the ones already imported. Line ends are those the rows were read with.
+OSErr KeepOnlyLines(LongInt folder, const Str255& name, const std::string& bytes, const std::vector<long>& lines) {
+    std::vector<std::string> all;
+    std::string current;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            all.push_back(current);
+            current.clear();
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) all.push_back(current);
+    std::string kept = all.empty() ? std::string() : all[0] + "\r";
+    for (long line : lines)
+        if (line >= 1 && std::size_t(line) <= all.size() && line != 1) kept += all[std::size_t(line - 1)] + "\r";
+    SmallInt ref = 0;
+    OSErr err = HOpenDF(kVolumeRefNum, folder, name, fsRdWrPerm, &ref);
+    if (err != noErr) return err;
+    err = SetEOF(ref, 0);
+    if (err == noErr) err = SetFPos(ref, fsFromStart, 0);
+    LongInt count = LongInt(kept.size());
+    if (err == noErr) err = FSWrite(ref, &count, kept.data());
+    const OSErr closed = FSClose(ref);
+    return err != noErr ? err : closed;
 }
 
 void IMPORTEMPLOYEES_IMPORTFAFILE() {
@@ -442,8 +560,12 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
             failed.push_back(r->lineNumber);
             continue;
         }
+        // Names without the blanks around them, and no double blank for a
+        // missing middle name.
+        const Str255 firstName = Trimmed(col(1, 50)), middle = Trimmed(col(2, 50)), last = Trimmed(col(3, 50));
+        const Str255 fullName = middle.size() > 0 ? firstName + " " + middle + " " + last : firstName + " " + last;
         auto edit = [&](NewRecord& rec) {
-            rec.name = PStr<40>(Cut(col(1, 50) + " " + col(2, 50) + " " + col(3, 50), 40));
+            rec.name = PStr<40>(Cut(Trimmed(fullName), 40));
             rec.ssn = PStr<12>(ssn);
             rec.street = PStr<50>(col(5, 50));
             rec.city = PStr<30>(col(6, 50));
@@ -466,7 +588,9 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
             continue;
         }
         // A new employee under a name no other file has.
-        const Str255 base = Cut(col(3, 50) + ", " + col(1, 50) + " " + col(2, 50), kMaxImportedFileName);
+        const Str255 base =
+            Cut(Trimmed(middle.size() > 0 ? last + ", " + firstName + " " + middle : last + ", " + firstName),
+                kMaxImportedFileName);
         Str255 fileName;
         for (int n = 1; n <= 9 && fileName.size() == 0; ++n) {
             const std::string tail = n == 1 ? std::string() : " " + std::to_string(n);
@@ -488,16 +612,20 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
         ++added;
     }
     if (failed.empty()) HDelete(kVolumeRefNum, defaults, exchange);
+    else if (const OSErr err = KeepOnlyLines(defaults, exchange, bytes, failed); err != noErr)
+        PAYROLLVARIABLES_CONSOLEWRITE(Str255::fromBytes("The employee exchange file could not be cut to its failed "
+                                                        "lines (error " + std::to_string(err) + ")"));
     RebuildMasterList();
     if (GLOBALVARIABLES_THEDEFAULTS)
         (**TypedHandle<DefaultBlock>(GLOBALVARIABLES_THEDEFAULTS)).fileNames[kFileEmployeeList] = PStr<33>(kMasterListName);
     std::string log = "Imported the employee exchange file \"DARUEmployeeExport\": " + std::to_string(updated) +
                       " updated, " + std::to_string(added) + " added";
-    if (!failed.empty()) log += ", lines " + Lines(failed) + " not imported (the file was kept)";
+    if (!failed.empty()) log += ", lines " + Lines(failed) + " not imported (only they were kept in the file)";
     V11LOGGER_ADDTOLOGFILE(Str255((log + ".").c_str()));
     if (!failed.empty())
         utilities::StopMessage(Str255(((failed.size() == 1 ? "Line " : "Lines ") + Lines(failed) +
-                                       " of \"DARUEmployeeExport\" could not be imported, so the file was kept in the "
-                                       "\"Defaults ƒ\" folder.")
+                                       " of \"DARUEmployeeExport\" could not be imported, so only " +
+                                       (failed.size() == 1 ? "that line was" : "those lines were") +
+                                       " kept in the file in the \"Defaults ƒ\" folder.")
                                           .c_str()));
 }

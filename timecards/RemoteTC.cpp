@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "company/DiskUtils.h"
@@ -14,12 +15,16 @@
 #include "platform/QuickDraw.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "storage/V11Logger.h"
 #include "timecards/ImportEmployees.h"
 #include "ui/Utilities.h"
 
 namespace {
 
 constexpr SmallInt kEmployeeFolderSlot = 1;
+// No punch lasts longer than a day.
+constexpr LongWord kLongestPunch = 24 * 3600;
+constexpr LongWord kWeek = 7 * 86400;
 LongInt EmployeeFolder() { return GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot]; }
 
 SmallInt Hundredths(LongWord seconds) {
@@ -41,13 +46,26 @@ bool KeyOf(const Str255& employee, Str255& key) {
 // Adds the punches to one punch file, in time-in order after equal times,
 // leaving out those it holds already; the file is rewritten beside the old
 // one and swapped in. False (nothing changed) when it cannot be read or written.
-bool AddToPunchFile(const Str255& employee, const std::vector<P7TCRec>& punches, int& added, int& already) {
+// Two punches with both times overlap when each begins before the other ends.
+bool Overlap(const P7TCRec& a, const P7TCRec& b) {
+    return a.timeOut != 0 && b.timeOut != 0 && a.timeIn < b.timeOut && b.timeIn < a.timeOut;
+}
+
+bool AddToPunchFile(const Str255& employee, const std::vector<P7TCRec>& punches, int& added, int& already,
+                    std::vector<std::string>& refused) {
     std::vector<P7TCRec> all;
     if (timecard::ReadPunches(employee, all) != noErr) return false;
     int newOnes = 0, old = 0;
     for (const P7TCRec& p : punches) {
         if (std::any_of(all.begin(), all.end(), [&p](const P7TCRec& e) { return SamePunch(e, p); })) {
             ++old;
+            continue;
+        }
+        // A shift that overlaps one of the punch file is no second shift.
+        if (std::any_of(all.begin(), all.end(), [&p](const P7TCRec& e) { return Overlap(e, p); })) {
+            Str255 day;
+            UTILITIES_DATESTRINGWRAPPER(p.timeIn, 0, day, nullptr);
+            refused.push_back("a punch of " + employee.utf8() + " on " + day.utf8() + " overlaps another shift");
             continue;
         }
         const auto at = std::upper_bound(all.begin(), all.end(), p.timeIn,
@@ -88,7 +106,8 @@ std::vector<TCExchangeRec> ParseExport(std::string_view bytes) {
 }
 
 bool PunchOf(const TCExchangeRec& rec, P7TCRec& punch) {
-    if (rec.timeOut == 0 || rec.timeOut <= rec.timeIn) return false;
+    if (rec.timeIn == 0 || rec.timeOut == 0 || rec.timeOut <= rec.timeIn) return false;
+    if (rec.timeOut - rec.timeIn > kLongestPunch) return false;
     const LongWord minutes = (rec.timeOut - rec.timeIn) / 60;
     if (minutes / 60 > 32767) return false;
     punch = P7TCRec{};
@@ -126,23 +145,55 @@ Result ImportExport(const FSSpec& file, const std::vector<Str255>& employees) {
         if (KeyOf(name, key) && key.size() > 0) keys.emplace_back(name, key);
     }
     std::vector<std::vector<P7TCRec>> perEmployee(keys.size());
+    // The pay year the punches go into, with a week on either side.
+    LongWord reference = GLOBALVARIABLES_TODAYSDATE2;
+    if (reference == 0) {
+        unsigned long now = 0;
+        GetDateTime(&now);
+        reference = LongWord(now);
+    }
+    DateTimeRec year{};
+    SecondsToDate(reference, &year);
+    year.month = 1;
+    year.day = 1;
+    year.hour = year.minute = year.second = 0;
+    unsigned long january = 0, nextJanuary = 0;
+    DateToSeconds(&year, &january);
+    ++year.year;
+    DateToSeconds(&year, &nextJanuary);
+    const uint64_t earliest = january > kWeek ? january - kWeek : 0, latest = uint64_t(nextJanuary) + kWeek;
+    long number = 0;
     for (const TCExchangeRec& rec : ParseExport(bytes)) {
+        ++number;
         const Str255 key(rec.key);
         bool matched = false;
         P7TCRec punch{};
-        const bool good = PunchOf(rec, punch);
+        bool good = PunchOf(rec, punch);
+        std::string why;
+        if (rec.timeIn == 0 || rec.timeOut == 0) why = "has no time in or no time out";
+        else if (rec.timeOut <= rec.timeIn) why = "ends before it begins";
+        else if (rec.timeOut - rec.timeIn > kLongestPunch) why = "is longer than 24 hours";
+        else if (rec.timeIn < earliest || rec.timeOut > latest) why = "lies outside the pay year";
+        if (!why.empty()) good = false;
         for (std::size_t k = 0; k < keys.size(); ++k) {
             if (!EqualString(keys[k].second, key, false, false)) continue;
             matched = true;
             if (good) perEmployee[k].push_back(punch);
         }
-        if (!matched) ++result.unmatched;
-        else if (!good) ++result.failed;
+        if (!matched) {
+            ++result.unmatched;
+        } else if (!good) {
+            ++result.failed;
+            result.refused.push_back("record " + std::to_string(number) + " (" + key.utf8() + ") " + why);
+        }
     }
     for (std::size_t k = 0; k < keys.size(); ++k) {
         if (perEmployee[k].empty()) continue;
-        if (!AddToPunchFile(keys[k].first, perEmployee[k], result.added, result.already))
+        const std::size_t before = result.refused.size();
+        if (!AddToPunchFile(keys[k].first, perEmployee[k], result.added, result.already, result.refused))
             result.failed += int(perEmployee[k].size());
+        else
+            result.failed += int(result.refused.size() - before);
     }
     return result;
 }
@@ -173,6 +224,8 @@ void RemoteTimeCard() {
     if (r.already > 0) message += ", " + Count(r.already, "was", "were") + " imported before";
     message += ", " + Count(r.unmatched, "matched", "matched") + " no employee of the list and " +
                Count(r.failed, "could", "could") + " not be added.";
+    if (!r.refused.empty()) message += "  The Payroll Log lists each punch refused.";
+    for (const std::string& why : r.refused) V11LOGGER_ADDTOLOGFILE(Str255("Time clock import refused " + why));
     utilities::NoteMessage(Str255(message.c_str()));
 }
 

@@ -3,6 +3,7 @@
 // program's time report into the loaded employee's incomes.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -41,13 +42,17 @@ namespace remotetc {
 // The punches of an export image (a short piece at the end is ignored).
 std::vector<TCExchangeRec> ParseExport(std::string_view bytes);
 // The punch of a clock record: hours from the two moments; false when the
-// time out is 0 or not after the time in.
+// time in or out is 0, the time out is not after the time in, or the punch
+// lasts more than 24 hours.
 bool PunchOf(const TCExchangeRec& rec, P7TCRec& punch);
 struct Result {
     int added = 0;      // punches written
     int already = 0;    // punches the punch file held already
     int unmatched = 0;  // records of no listed employee
     int failed = 0;     // records refused or not written
+    // Each record refused, with its reason: no time in or out, longer than
+    // 24 hours, outside the pay year (a week's margin), overlapping a shift.
+    std::vector<std::string> refused;
 };
 // Imports the export file into the punch files of the employees named
 // (each name once), without asking or telling.

@@ -466,6 +466,20 @@ bool FrameFieldsRead(DialogPtr d, const Str255& word) {
         utilities::StopMessage(message);
         ParamText(word, Str255(), Str255(), Str255());
     }
+    // A between frame runs forward: one that ends before it begins holds no day.
+    LongWord first = 0, second = 0;
+    if (good && kind == tcFrameBetween && FieldDate(d, kFrameFirstField, 0, 0, 0, first) &&
+        FieldDate(d, kFrameSecondField, 0, 0, 0, second) && second < first) {
+        Str255 message("Your \"second between\" entry of \"");
+        message += utilities::DialogItemString(d, kFrameSecondField);
+        message += "\" comes before the first one of \"";
+        message += utilities::DialogItemString(d, kFrameFirstField);
+        message += "\".  Please type the earlier date first.";
+        utilities::StopMessage(message);
+        ParamText(word, Str255(), Str255(), Str255());
+        SelectDialogItemText(d, kFrameSecondField, 0, 32767);
+        good = false;
+    }
     return good;
 }
 

@@ -1,5 +1,6 @@
 // Entering punches: the key filter and the readers of the grid's date, time,
 // hours and income-source texts.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string>
@@ -212,10 +213,14 @@ Str255 HoursText(SmallInt hours, SmallInt hundredths) {
 
 bool ReadHoursText(Str255& text) {
     if (text.size() == 0) return true;
-    SmallInt hours = 0, hundredths = 0;
-    SplitDuration(text, hours, hundredths);
-    text = HoursText(hours, hundredths);
-    return hours < 24;
+    // Hours of one day, 0.00 to 23.99, read strictly ("40,5", "-60" and
+    // "1.2.3" are refused and left as typed); ":" stands for the point.
+    std::string s(text.bytes());
+    std::replace(s.begin(), s.end(), ':', '.');
+    LongInt value = 0;
+    if (!utilities::ReadFixedPoint(Str255::fromBytes(s), 2, value, 0, 2399)) return false;
+    text = HoursText(SmallInt(value / 100), SmallInt(value % 100));
+    return true;
 }
 
 void SplitTime(const Str255& text, SmallInt& hour, SmallInt& minute) {

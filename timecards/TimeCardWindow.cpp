@@ -284,6 +284,13 @@ bool DumpScreen() {
             if ((NextToLastIs(in, 'P') && NextToLastIs(out, 'A')) || rec.timeOut < rec.timeIn) rec.timeOut += 86400;
         } else {
             if (hours.size() == 0) return Refuse("All entries with a date must also have a time before going on!");
+            if (Str255 checked = hours; !timecard::ReadHoursText(checked)) {
+                Str255 message("The hours \"");
+                message.append(hours.bytes());
+                message += "\" are not hours of one day.  Please type 0 to 23.99.";
+                utilities::StopMessage(message);
+                return false;
+            }
             rec.timeIn = day;
             rec.timeOut = 0;
             rec.inPart = rec.outPart = 0;

@@ -135,9 +135,49 @@ bool ParseDateParts(const Str255& text, DateTimeRec& date) {
     return true;
 }
 
-bool DateIsValid(const DateTimeRec& date) {
-    return date.month >= 0 && date.month <= 12 && date.day >= 0 && date.day <= 31 && date.year >= 1900 &&
-           date.year <= 2040;
+bool DateIsValid(const DateTimeRec& date) { return utilities::IsStorableDate(date.year, date.month, date.day); }
+
+// The sign, whole digits (without their commas) and decimals of a strictly
+// typed number; false when the text is not one.
+struct NumberParts {
+    bool negative = false;
+    std::string whole;
+    std::string decimals;
+};
+
+bool SplitNumber(std::string_view s, NumberParts& parts) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    parts = NumberParts{};
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        parts.negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    const std::size_t point = s.find('.');
+    std::string_view whole = s.substr(0, point);
+    std::string_view decimals = point == std::string_view::npos ? std::string_view() : s.substr(point + 1);
+    if (whole.empty() && decimals.empty()) return false;
+    for (char c : decimals)
+        if (!IsDigit(uint8_t(c))) return false;
+    // Thousands commas only between groups of three digits.
+    std::size_t group = 0;
+    bool grouped = false;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        const char c = whole[i];
+        if (IsDigit(uint8_t(c))) {
+            parts.whole += c;
+            ++group;
+        } else if (c == ',') {
+            if (group == 0 || (grouped && group != 3) || group > 3) return false;
+            grouped = true;
+            group = 0;
+        } else {
+            return false;
+        }
+    }
+    if (grouped && group != 3) return false;
+    parts.decimals = std::string(decimals);
+    return true;
 }
 
 void SetTimeOfParsedDate(DateTimeRec& date) {
@@ -338,31 +378,59 @@ void UTILITIES_DOLLARTOSTRINGTHREE(LongInt amount, Str255& text, SmallInt d) {
 }
 
 LongInt UTILITIES_STRINGTODOLLAR(Str255 text, Byte d) {
-    std::string s(text.bytes());
-    bool negative = false;
-    if (!s.empty() && s.front() == '-') {
-        negative = true;
-        s.erase(0, 1);
-    }
-    std::size_t points = 0;
-    for (char c : s) {
-        if (c == '.') ++points;
-        else if (c != ',' && !IsDigit(uint8_t(c))) return 0;
-    }
-    if (points > 1) return 0;
-    if (points == 0) s += '.';
-    std::string digits;
-    for (char c : s)
-        if (c != ',') digits += c;
-    std::size_t point = digits.find('.');
-    std::string decimals = digits.substr(point + 1);
-    decimals.resize(d, '0');  // padded with zeros or cut, never rounded
-    digits = digits.substr(0, point) + decimals;
-    // A value that does not fit in a LongInt is refused, not wrapped.
-    const uint64_t limit = negative ? uint64_t(1) << 31 : (uint64_t(1) << 31) - 1;
-    uint64_t value = 0;
-    if (!ReadDigits(digits, limit, value)) return 0;
-    return negative ? LongInt(-int64_t(value)) : LongInt(value);
+    LongInt value = 0;
+    return utilities::ReadFixedPoint(text, d, value) ? value : 0;
+}
+
+bool utilities::ReadFixedPoint(const Str255& text, int d, LongInt& value, int64_t low, int64_t high) {
+    NumberParts parts;
+    if (d < 0 || d > 9 || !SplitNumber(text.bytes(), parts)) return false;
+    std::string decimals = parts.decimals;
+    while (decimals.size() > std::size_t(d) && decimals.back() == '0') decimals.pop_back();
+    if (decimals.size() > std::size_t(d)) return false;
+    decimals.resize(std::size_t(d), '0');
+    uint64_t magnitude = 0;
+    if (!ReadDigits(parts.whole + decimals, uint64_t(1) << 40, magnitude)) return false;
+    const int64_t result = parts.negative ? -int64_t(magnitude) : int64_t(magnitude);
+    if (result < low || result > high || result < std::numeric_limits<LongInt>::min() ||
+        result > std::numeric_limits<LongInt>::max())
+        return false;
+    value = LongInt(result);
+    return true;
+}
+
+bool utilities::ReadNumber(const Str255& text, int d, double& value) {
+    NumberParts parts;
+    if (d < 0 || d > 9 || !SplitNumber(text.bytes(), parts)) return false;
+    std::string decimals = parts.decimals;
+    while (decimals.size() > std::size_t(d) && decimals.back() == '0') decimals.pop_back();
+    if (decimals.size() > std::size_t(d)) return false;
+    uint64_t magnitude = 0;
+    if (!ReadDigits(parts.whole + decimals, uint64_t(999999999999999999ull), magnitude)) return false;
+    const std::string decimal = std::to_string(magnitude) + "e-" + std::to_string(decimals.size());
+    const double result = std::strtod(decimal.c_str(), nullptr);
+    value = parts.negative ? -result : result;
+    return true;
+}
+
+bool utilities::IsStorableDate(SmallInt year, SmallInt month, SmallInt day) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1904 || year > 2040 || month < 1 || month > 12 || day < 1) return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int last = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+    if (day > last) return false;
+    // Seconds since 1904 end on 6 February 2040.
+    return year < 2040 || month == 1 || (month == 2 && day <= 6);
+}
+
+bool utilities::ReadDate(const Str255& text, LongWord& seconds) {
+    DateTimeRec date{};
+    SetTimeOfParsedDate(date);
+    if (!ParseDateParts(text, date) || !DateIsValid(date)) return false;
+    unsigned long secs = 0;
+    DateToSeconds(&date, &secs);
+    seconds = LongWord(secs);
+    return true;
 }
 
 void UTILITIES_REALTOSTRING(double value, Str255& text, SmallInt d) {
@@ -385,33 +453,13 @@ void UTILITIES_REALTOSTRING(double value, Str255& text, SmallInt d) {
 
 double UTILITIES_TOREAL(const Str255& text) {
     std::string s(text.bytes());
-    bool negative = false;
-    if (!s.empty() && s.front() == '-') {
-        negative = true;
-        s.erase(0, 1);
-    }
-    if (s.empty()) return 0.0;
-    if (s.back() == '.') s += "00";
-    std::string kept;
-    for (char c : s)
-        if (IsDigit(uint8_t(c)) || c == '.') kept += c;
-    std::size_t lastPoint = kept.rfind('.');
-    std::string whole = lastPoint == std::string::npos ? kept : kept.substr(0, lastPoint);
-    std::string fraction = lastPoint == std::string::npos ? std::string() : kept.substr(lastPoint + 1);
-    std::string digits;
-    for (char c : whole)
-        if (c != '.') digits += c;  // points before the last one stand for nothing
-    digits += fraction;
-    // Every digit counts, however many there are: the decimal value, correctly
-    // rounded to a double (a long number is never cut or turned into 0; the
-    // caller decides whether its field can hold it).
-    std::size_t zeros = 0;
-    while (zeros + 1 < digits.size() && digits[zeros] == '0') ++zeros;
-    digits.erase(0, zeros);
-    if (digits.empty()) digits = "0";
-    std::string decimal = digits + "e-" + std::to_string(fraction.size());
-    double result = std::strtod(decimal.c_str(), nullptr);
-    return negative ? -result : result;
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    if (!s.empty() && s.back() == '%') s.pop_back();
+    std::size_t first = s.find_first_not_of(" \t");
+    if (first != std::string::npos && (s[first] == '-' || s[first] == '+')) ++first;
+    if (first != std::string::npos && first < s.size() && s[first] == '$') s.erase(first, 1);
+    double value = 0.0;
+    return utilities::ReadNumber(Str255::fromBytes(s), 5, value) ? value : 0.0;
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,9 @@
 // words, text fitting, files and folders, company data.
 #pragma once
 
+#include <cstdint>
+#include <limits>
+
 #include "app/GlobalVariables.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
@@ -37,20 +40,17 @@ void UTILITIES_DOLLARTOSTRINGFORCEDSIZE(LongInt amount, Str255& text, SmallInt d
 // As above, but with d = 3 the third decimal is cut off ("1.12" for 1129),
 // and zero reads "0.00".
 void UTILITIES_DOLLARTOSTRINGTHREE(LongInt amount, Str255& text, SmallInt d);
-// The fixed-point value of a typed text: an optional leading "-", digits,
-// commas (ignored wherever they stand) and at most one point; decimals past d
-// are cut, never rounded. 0 for any other text, and for a text whose value
-// does not fit in a LongInt (refused, never wrapped).
+// The fixed-point value of a typed text read by utilities::ReadFixedPoint; 0
+// for a text it refuses (a caller that stores the value checks the text with
+// ReadFixedPoint first).
 LongInt UTILITIES_STRINGTODOLLAR(Str255 text, Byte d);
 // The text of a double rounded to d places (the product value x 10^d rounded
 // half away from zero); separators only for values of 1,000 and more; with
 // d > 2 trailing zeros past the second decimal are dropped.
 void UTILITIES_REALTOSTRING(double value, Str255& text, SmallInt d);
-// The value of a text: an optional leading "-", then every character but
-// digits and points dropped; the digits after the last point (up to five) are
-// the decimals. Every digit is read, however long the number ("99999.99999",
-// "3,000,000,000"); the result is the correctly rounded double of the decimal
-// value. Whether a field can hold it is the caller's check.
+// The value of a typed number read by utilities::ReadNumber with up to five
+// decimals; a leading "$" after the sign and a trailing "%" are allowed. 0 for
+// a text it refuses (a caller that stores the value checks it first).
 double UTILITIES_TOREAL(const Str255& text);
 
 // ---------------------------------------------------------------------------
@@ -58,11 +58,12 @@ double UTILITIES_TOREAL(const Str255& text);
 //
 // Dates are typed month/day/year with "/". A year below 100 gets 1900 added,
 // then a year below 1940 gets 100 added (00-39 are 2000-2039, 40-99 are
-// 1940-1999, 1900-1939 become 2000-2039). Month 0 to 12, day 0 to 31 (not
-// checked against the month) and the year 1900 to 2040 are valid. A part may
-// have blanks around its digits; an empty year reads as 0. A month or day part
-// that is empty or holds anything but digits, and a part too large for 16
-// bits, is stored as -1, which makes the date invalid.
+// 1940-1999, 1900-1939 become 2000-2039). A date is valid when it is on the
+// calendar (month 1 to 12, day 1 to the month's own last day, 29 February
+// only in leap years) and can be stored (1 January 1904 to 6 February 2040).
+// A part may have blanks around its digits; an empty year reads as 0. A month
+// or day part that is empty or holds anything but digits, and a part too large
+// for 16 bits, is stored as -1, which makes the date invalid.
 
 // Sets hour, minute and second of date to 1 first. False unless the text holds
 // exactly two "/" (year, month and day then stay as they were); otherwise year,
@@ -218,6 +219,29 @@ bool DateInSameYear(LongWord date, LongWord reference);
 bool DateInAnniversaryYear(LongWord date, LongWord hireDate, LongWord now);
 // Whether the formatters write thousands separators (from the defaults).
 bool WriteThousandsSeparators();
+
+// The one strict reading of typed money, rates, hours and other fixed-point
+// numbers with d implied decimals (0 to 9). Blanks around the text are
+// ignored; then one optional sign ("-" or "+"), digits with thousands commas
+// only between groups of three ("1,234,567"; "1,23" and "1,2,3" are refused),
+// at most one point and at most d decimals (further decimals must be zeros:
+// "12.50" reads with d = 1, "12.345" is refused with d = 2). Anything else
+// ("", "-", "--1", "1e5", "$5", "1.2.3", "1-5") is refused, and so is a value
+// outside low to high (by default the LongInt range): refused, never wrapped,
+// cut or zeroed. value is set only when the text is accepted.
+bool ReadFixedPoint(const Str255& text, int d, LongInt& value,
+                    int64_t low = std::numeric_limits<LongInt>::min(),
+                    int64_t high = std::numeric_limits<LongInt>::max());
+// The same reading into a double (the exact decimal value, correctly
+// rounded), for numbers kept as doubles; the magnitude of the digits read as
+// an integer must stay below 10^18.
+bool ReadNumber(const Str255& text, int d, double& value);
+// The strict reading of a typed date "MM/DD/YY" or "MM/DD/YYYY" (see "Dates
+// as text"): true only for a date on the calendar that can be stored;
+// seconds is then its moment at 01:01:01.
+bool ReadDate(const Str255& text, LongWord& seconds);
+// Whether year, month and day form a date on the calendar that can be stored.
+bool IsStorableDate(SmallInt year, SmallInt month, SmallInt day);
 }  // namespace utilities
 
 // ---- Employee lists ----------------------------------------------------------

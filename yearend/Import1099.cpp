@@ -1,6 +1,8 @@
 // The 1099-MISC import from the accounting program's exchange file.
 #include "yearend/Import1099.h"
 
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "platform/Memory.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "storage/V11Logger.h"
 #include "ui/Utilities.h"
 #include "yearend/FormData.h"
 #include "yearend/W2ReportUtils.h"
@@ -93,13 +96,29 @@ std::string Check1099Block(const Zeruvu1099ExchangeBlock& block) {
     for (int k = 0; k < 9; ++k)
         if (std::size_t(block.boxes[k].len) > 21)
             return "the length of " + std::string(kBoxes[k]) + " is beyond its field of 21";
+    bool anyAmount = false;
     for (int k = 0; k <= 9; ++k) {
         const PStr<21>& amount = k < 9 ? block.boxes[k] : block.stateTax;
-        if (!ExactCents(amount.bytes()))
-            return std::string(k < 9 ? kBoxes[k] : "box 16") + " (\"" + MacRomanToUtf8(amount.bytes()) +
-                   "\") is not an amount";
+        const std::optional<int64_t> cents = ExactCents(amount.bytes());
+        const std::string box = k < 9 ? kBoxes[k] : "box 16";
+        if (!cents) return box + " (\"" + MacRomanToUtf8(amount.bytes()) + "\") is not an amount";
+        if (*cents < 0) return box + " (\"" + MacRomanToUtf8(amount.bytes()) + "\") is negative";
+        if (*cents > std::numeric_limits<LongInt>::max())
+            return box + " (\"" + MacRomanToUtf8(amount.bytes()) + "\") is too large";
+        anyAmount = anyAmount || *cents != 0;
     }
     if (block.directSales > 1) return "box 9 holds " + std::to_string(int(block.directSales)) + ", not 0 or 1";
+    // The recipient's TIN: nine digits, with or without dashes.
+    const std::string_view tin = block.recipientID.bytes();
+    int digits = 0;
+    bool tinOK = true;
+    for (char c : tin) {
+        if (c >= '0' && c <= '9') ++digits;
+        else if (c != '-' && c != ' ') tinOK = false;
+    }
+    if (!tinOK || digits != 9)
+        return "the recipient's ID (\"" + MacRomanToUtf8(tin) + "\") is not a TIN of nine digits";
+    if (!anyAmount && block.directSales == 0) return "it holds no amount at all";
     return {};
 }
 
@@ -158,9 +177,20 @@ void V11W2REPORTS_CHECKANDCONVERTBROVIK1099(bool ask) {
     else if (length % kBlockBytes != 0)
         problem = "its length of " + std::to_string(length) + " bytes is not a whole number of 1099 forms of " +
                   std::to_string(kBlockBytes) + " bytes";
+    // Every refused form is named in the Payroll Log; the message names the first.
+    std::size_t refusedForms = 0;
     for (std::size_t k = 0; problem.empty() && k < blocks.size(); ++k)
-        if (const std::string why = Check1099Block(blocks[k]); !why.empty())
+        if (const std::string why = Check1099Block(blocks[k]); !why.empty()) {
             problem = "form " + std::to_string(k + 1) + " of " + std::to_string(blocks.size()) + ": " + why;
+            for (std::size_t j = k; j < blocks.size(); ++j)
+                if (const std::string each = Check1099Block(blocks[j]); !each.empty()) {
+                    ++refusedForms;
+                    V11LOGGER_ADDTOLOGFILE(Str255("1099 import of \"" + fileName + "\" refused form " +
+                                                  std::to_string(j + 1) + ": " + each));
+                }
+        }
+    if (refusedForms > 1)
+        problem += " (" + std::to_string(refusedForms) + " forms are refused; the Payroll Log lists each)";
     if (!problem.empty()) {
         LogFailure("The 1099 import refused \"" + fileName + "\": " + problem, err != noErr ? err : OSErr(ioErr));
         utilities::StopMessage(Str255("The 1099 file \"" + fileName + "\" cannot be imported: " + problem +

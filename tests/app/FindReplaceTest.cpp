@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/MainLoops.h"
 #include "app/Searcher.h"
 #include "company/MultiMainDLogs.h"
 #include "platform/Platform.h"
@@ -168,6 +169,84 @@ TEST_F(FindReplace, TextModeMatchesIgnoringCaseAndDiacriticsAndReplacesTheWholeF
     SEARCHER_SEARCHREPLACE();
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(readEmployee().city.utf8(), "Texas");
+}
+
+// A replacement that is not exactly a number is refused with a message
+// naming it; nothing is written and nothing logged.
+TEST_F(FindReplace, AReplacementThatIsNotExactlyANumberIsRefused) {
+    for (const char* bad : {"15.00.", "1.2.3", "1-5", "--1"}) {
+        user.waitDialog(kSearchDialog)
+            .type("12")
+            .clickItem(10)
+            .clickItem(kSearchReplaceText)
+            .type(bad)
+            .clickItem(kSearchFind)
+            .clickItem(kSearchReplace)
+            .alertButton(1)
+            .clickItem(kSearchReplaceAll)
+            .alertButton(1)
+            .clickItem(kSearchDone);
+        SEARCHER_SEARCHREPLACE();
+        EXPECT_TRUE(user.finished()) << bad << ' ' << user.describeScreen();
+        ASSERT_NE(user.lastAlert(), nullptr);
+        std::string told;
+        for (const std::string& t : user.lastAlert()->texts) told += t + "|";
+        EXPECT_NE(told.find(std::string("\"") + bad + "\" is not a number"), std::string::npos) << told;
+        EXPECT_EQ(Packed(readEmployee().payRate), 12.0) << bad;
+    }
+    // A find text that is no number finds nothing to replace either.
+    user.waitDialog(kSearchDialog).type("12.00.").clickItem(10).clickItem(kSearchFind).alertButton(1).clickItem(
+        kSearchDone);
+    SEARCHER_SEARCHREPLACE();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(count(payrollLog(), "Find and Replace"), 0u);
+}
+
+// Edits typed on the Employees tab and not saved are asked about before Find
+// and Replace touches the loaded employee: Cancel opens nothing, Don't Save
+// drops them, Save keeps them, and the replacement is kept in every case.
+TEST_F(FindReplace, UnsavedEditsOnTheEmployeesTabAreAskedAbout) {
+    const std::string street = Str255(readEmployee().street).utf8();
+    enum Answer : DialogItemIndex { kSave = 1, kDontSave = 2, kCancel = 3 };
+    for (Answer answer : {kCancel, kDontSave, kSave}) {
+        // Typed through the main loop, as a person does.
+        user.clickItem(21).key("end").type(" Rear");
+        for (int i = 0; i < 500 && !user.finished(); ++i) MAINLOOPS_NEWMAIN();
+        ASSERT_TRUE(user.finished()) << user.describeScreen();
+        ASSERT_TRUE(TheTabData().changed);
+        const std::string typed = text(21);
+        ASSERT_NE(typed, street);
+
+        user.alertButton(answer);
+        if (answer != kCancel) findTwelve();
+        if (answer != kCancel) user.clickItem(kSearchReplaceAll).alertButton(2).clickItem(kSearchDone);
+        SEARCHER_SEARCHREPLACE();
+        EXPECT_TRUE(user.finished()) << answer << ' ' << user.describeScreen();
+        bool asked = false;
+        for (const auto& a : platform::ShownAlerts()) asked = asked || a.alertID == 1000;
+        EXPECT_TRUE(asked) << answer;
+        const NewRecord rec = readEmployee();
+        if (answer == kCancel) {
+            EXPECT_TRUE(TheTabData().changed);
+            EXPECT_EQ(text(21), typed);
+            EXPECT_EQ(Str255(rec.street).utf8(), street);
+            EXPECT_EQ(Packed(rec.payRate), 12.0);
+            // Put back as it was for the next answer.
+            setText(21, street);
+            TheTabData().changed = false;
+            continue;
+        }
+        EXPECT_FALSE(TheTabData().changed) << answer;
+        EXPECT_EQ(Packed(rec.payRate), 15.0) << answer;
+        EXPECT_EQ(Str255(rec.street).utf8(), answer == kSave ? typed : street) << answer;
+        EXPECT_EQ(text(21), answer == kSave ? typed : street) << answer;
+        // Back to 12 for the next answer.
+        NewRecord back = rec;
+        back.payRate = 12.0;
+        writeEmployee(back);
+        openEmployee(kCarter);
+        TheTabData().changed = false;
+    }
 }
 
 TEST(FindReplaceMatching, StringMatches) {

@@ -128,6 +128,32 @@ TEST_F(HoursWindows, TheDefaultsGiveNoItemAndSayWhatTheyAre) {
     EXPECT_EQ(Packed(stored(1, kIncomeSourcesName, items_)->incomeSource), kVacationSource);
 }
 
+// A setting typed is read strictly: "40,5", "1.2.3" and a threshold too
+// large for its field are refused with the field named, nothing is written,
+// and what is accepted is stored exactly (blanks around it ignored).
+TEST_F(HoursWindows, SettingsThatAreNoNumbersAreRefused) {
+    selectEmployee();
+    user.waitDialog(9402);
+    retype(8, "40,5");
+    user.clickItem(1).alertButton(1);
+    retype(8, "1.2.3");
+    user.clickItem(1).alertButton(1);
+    retype(8, " 1.5 ");
+    retype(11, "30000");  // 3,000,000,000 in a field of five decimals
+    user.clickItem(1).alertButton(1);
+    retype(11, "30");
+    user.clickItem(1);
+    HOURSCALCULATORS_HOURSCONFIGURATION(1, kVacationSource);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    int refused = 0;
+    for (const platform::ShownAlert& a : platform::ShownAlerts())
+        if (!a.texts.empty() && a.texts[0].find("is not a number the setting can hold") != std::string::npos) ++refused;
+    EXPECT_EQ(refused, 3);
+    ASSERT_TRUE(stored(1));
+    EXPECT_EQ(Packed(stored(1)->accrualAmount), 150000);
+    EXPECT_EQ(Packed(stored(1)->accrualThreshold), 3000000);
+}
+
 TEST_F(HoursWindows, AThresholdTooSmallForOneCheckIsRefused) {
     selectEmployee();
     user.waitDialog(9402);

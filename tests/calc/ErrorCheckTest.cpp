@@ -307,6 +307,27 @@ TEST_F(RulesEditor, AnAmountThatIsNoAmountRefusesOK) {
     EXPECT_EQ(*ResBytes(kErrorRulesFileName, kGrossNetRuleType, kGrossNetRuleID, items_), before);
 }
 
+// The limit typed is the limit saved: blanks around it are ignored, and a
+// text the strict reading refuses keeps the dialog open, never saving 0.
+TEST_F(RulesEditor, ALimitIsSavedAsTypedOrRefused) {
+    struct Case {
+        const char* typed;
+        LongInt saved;  // -1: refused
+    };
+    const Case cases[] = {{"1250.00 ", 125000}, {" 1,250", 125000}, {"1,23", -1}, {"12.345", -1}, {"1250.00.", -1}};
+    for (const Case& c : cases) {
+        SaveRules({}, AmountErrorRec{0, 0, 250000, 0, Bit(kGrossLimitsBit) | Bit(kGrossMaximumBit)});
+        ScriptedUser& user = ScriptedUser::Get();
+        user.waitDialog(270).type(c.typed).clickItem(1);
+        if (c.saved < 0) user.alertButton(1).waitDialog(270).clickItem(19);
+        OpenErrorChecker();
+        EXPECT_TRUE(user.finished()) << c.typed << ' ' << user.describeScreen();
+        const auto limits = StoredLimits();
+        ASSERT_TRUE(limits);
+        EXPECT_EQ(Packed(limits->grossMaximum), c.saved < 0 ? 250000 : c.saved) << c.typed;
+    }
+}
+
 TEST_F(RulesEditor, ANewFatalRuleIsSavedOnOKAndDroppedOnCancel) {
     SaveRules({Rule(kItemIncome, 2)});
     ScriptedUser& user = ScriptedUser::Get();

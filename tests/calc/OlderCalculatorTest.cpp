@@ -730,7 +730,13 @@ TEST_F(EditedValue, ANewValueIsStoredIntoTheSameField) {
     EXPECT_EQ(line(ytdIncome, 0).amount, 50000) << "only the edited field";
     // A deduction's wages take two.
     ASSERT_TRUE(CALCUTILS_FILLEDITVALUE(ytdDeduction, 2, true, false));
-    type("1,234.567");
+    const LongInt wages = line(ytdDeduction, 1).rate;
+    for (const char* refused : {"1,234.567", "1,23", "12.34.5", "--1"}) {
+        type(refused);
+        EXPECT_TRUE(CALCUTILS_GETEDITVALUE()) << refused;
+        EXPECT_EQ(line(ytdDeduction, 1).rate, wages) << refused << ": refused, never cut or zeroed";
+    }
+    type(" 1,234.56 ");
     EXPECT_FALSE(CALCUTILS_GETEDITVALUE());
     EXPECT_EQ(line(ytdDeduction, 1).rate, 123456);
     EXPECT_EQ(line(ytdDeduction, 1).amount, 3000);

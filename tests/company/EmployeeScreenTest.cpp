@@ -285,7 +285,12 @@ TEST_F(EmployeeScreen, TypedValuesThatCannotBeHeldAreRefusedAndNothingIsTaken) {
         {40, "9999.99999", true, nullptr},  // every decimal read, not cut to 0
         {40, "3,000,000,000", false, "The pay rate is too large."},
         {40, "99,999,999.00", false, "The pay rate is too large."},  // the annual amount could not be held
+        {40, " 18.50 ", true, nullptr},
+        {40, "18.50.", false, "The pay rate must be a number, such as 18.50."},
+        {40, "1,23", false, "The pay rate must be a number, such as 18.50."},
+        {40, "1-5", false, "The pay rate must be a number, such as 18.50."},
         {56, "99999.99999", true, nullptr},
+        {56, "2.5.0", false, "The extra withholding must be an amount, such as 25.00."},
         {56, "3,000,000,000", false, "The extra withholding is too large."},
         {55, "40000", false, "The number of allowances is too large."},
     };

@@ -81,3 +81,37 @@ TEST_F(LoanSectionTest, TheRemainderFollowsTheAmountsAndAnotherEmployeeSavesFirs
 }
 
 }  // namespace
+
+// What the balance field accepts is exactly what is saved: blanks around it
+// are ignored, a text the strict reading refuses keeps the section open and
+// the stored balance as it was.
+TEST_F(LoanSectionTest, TheBalanceIsSavedAsTypedOrRefused) {
+    hrtabtest::Type(kBalance, "50.00");
+    HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
+    ASSERT_EQ(storedBalance(kEmployee), 5000);
+    struct Case {
+        const char* text;
+        LongInt stored;  // -2: refused, the balance stays 50.00
+    };
+    const Case cases[] = {
+        {"1,200.00 ", 120000}, {" 1200", 120000}, {"1,23", -2},   {"12.345", -2},
+        {"18.50.", -2},        {"--1", -2},       {"1e5", -2},    {"21474836.48", -2},
+        {"2,000", 200000},
+    };
+    for (const Case& c : cases) {
+        hrtabtest::Type(kBalance, "50.00");
+        HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
+        hrtabtest::Type(kBalance, c.text);
+        if (c.stored == -2) user.alertButton(1);
+        HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
+        EXPECT_TRUE(user.finished()) << c.text << ' ' << user.describeScreen();
+        EXPECT_EQ(TheTabData().changed, c.stored == -2) << c.text;
+        EXPECT_EQ(storedBalance(kEmployee), c.stored == -2 ? 5000 : c.stored) << c.text;
+        if (c.stored == -2) {
+            ASSERT_NE(user.lastAlert(), nullptr);
+            std::string told;
+            for (const std::string& t : user.lastAlert()->texts) told += t;
+            EXPECT_NE(told.find("balance"), std::string::npos) << c.text << ": " << told;
+        }
+    }
+}

@@ -78,11 +78,16 @@ TEST_F(PTOSectionTest, HoursThatAreNotNumbersAreRefused) {
     EXPECT_FALSE(HUMANRESOURCES_G_HRTABDATA.SettingsMode);
     EXPECT_EQ(HUMANRESOURCES_G_HRTABDATA.EmployeeName, PStr<32>(kEmployee));
     const LongInt before = StoredAccrual();
-    for (const char* bad : {"abc", "1.2.3", "-", "4x"}) {
+    // Texts the strict reading refuses, and 30000 which a field of five
+    // decimals cannot hold (it would be stored as 0).
+    for (const char* bad : {"abc", "1.2.3", "-", "4x", "30000", "1,23", "1.234567", "--1"}) {
         Type(62, bad);
         ScriptedUser::Get().alertButton(1);
         HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
-        EXPECT_EQ(testsupport::LastAlertText(), "Please type the hours as numbers, such as 1.5 or 40.") << bad;
+        EXPECT_EQ(testsupport::LastAlertText(), "The accrual amount \"" + std::string(bad) +
+                                                    "\" cannot be used.  Please type the hours as numbers, such as 1.5 "
+                                                    "or 40.")
+            << bad;
         EXPECT_EQ(StoredAccrual(), before) << bad;
     }
     // Leaving the section with the refused edit keeps the section and its edit.
@@ -93,10 +98,14 @@ TEST_F(PTOSectionTest, HoursThatAreNotNumbersAreRefused) {
     EXPECT_EQ(EZControlValue(9), 3);
     EXPECT_TRUE(TheTabData().changed);
     // A number is saved.
-    Type(62, "1.5");
+    Type(62, " 1.5 ");
     HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
     EXPECT_FALSE(TheTabData().changed);
     EXPECT_EQ(StoredAccrual(), 150000);
+    Type(62, "21,474.83647");  // the field's maximum
+    HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
+    EXPECT_FALSE(TheTabData().changed);
+    EXPECT_EQ(StoredAccrual(), 2147483647);
 }
 
 }  // namespace

@@ -175,4 +175,29 @@ TEST_F(RateUpdate, TheDialogRefusesARateWithACommaAndLetters) {
     EXPECT_EQ(DataForkBytes(kAnn), employee);
 }
 
+// A cut-off date that is not on the calendar is refused: it never becomes
+// another date that recomputes posted checks.
+TEST_F(RateUpdate, TheDialogRefusesACutOffDateOffTheCalendar) {
+    const Bytes history = DataForkBytes(std::string(kAnn) + ".RECS");
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    user.type("2.5");
+    for (const char* date : {"00/15/27", "02/30/26", "12/0/26", "13/1/26", "2/29/27"}) {
+        user.then([] { SelectDialogItemText(GetDialogFromWindow(FrontWindow()), 10, 0, 32767); })
+            .clickItem(10)
+            .then([] { SelectDialogItemText(GetDialogFromWindow(FrontWindow()), 10, 0, 32767); })
+            .type(date)
+            .clickItem(1)
+            .alertButton(1);
+    }
+    user.clickItem(2);
+    V95UTILITIES_UPDATERATES();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    int refused = 0;
+    for (const platform::ShownAlert& a : platform::ShownAlerts())
+        if (!a.texts.empty() && a.texts[0] == "I can't read the date you entered.  Please use the MM/DD/YY format.")
+            ++refused;
+    EXPECT_EQ(refused, 5);
+    EXPECT_EQ(DataForkBytes(std::string(kAnn) + ".RECS"), history);
+}
+
 }  // namespace

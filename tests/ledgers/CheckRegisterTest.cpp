@@ -329,16 +329,20 @@ TEST_F(CheckRegister, ANewRegisterStartsWithItsOpeningBalanceAndBecomesCurrent) 
     Answer(user.waitDialog(kRegisterNameDialog), "Operating");
     user.waitDialog(kOpeningBalanceDialog)
         .then([&] { EXPECT_EQ(user.itemText(3), "Enter the opening balance for the file \"Operating\"."); });
-    Answer(user, "1,234.567");
+    // An amount with more decimals than cents, or no amount at all, is refused and the field kept.
+    Answer(user, "1,234.567").waitAlert().alertButton(1);
+    Answer(user.waitDialog(kOpeningBalanceDialog), "1,23").waitAlert().alertButton(1);
+    Answer(user.waitDialog(kOpeningBalanceDialog), " 1,234.56 ");
     EXPECT_TRUE(LEDGERUTILS_NEWLEDGER(true));
-    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_NE(user.lastAlert(), nullptr);
     EXPECT_EQ(TheDefaults().fileNames[kFileRegister].utf8(), "Operating");
     EXPECT_EQ(Packed(TheDefaults().fileDirIDs[kFileRegister]), registers_);
     const std::vector<V9Register> entries = readRegister("Operating");
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(Packed(entries[0].number), 0);
     EXPECT_EQ(Packed(entries[0].flags), 2);
-    EXPECT_EQ(Packed(entries[0].amount), 123456) << "extra decimals are cut off";
+    EXPECT_EQ(Packed(entries[0].amount), 123456);
     EXPECT_EQ(Packed(entries[0].balance), 123456);
     EXPECT_EQ(Packed(entries[0].date), LongWord(platform::MacSeconds(2026, 3, 15, 9, 0, 0)));
     EXPECT_EQ(entries[0].payee.utf8(), "Opening Balance");

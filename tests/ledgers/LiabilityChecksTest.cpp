@@ -135,6 +135,7 @@ TEST(LiabilityEntry, NumberFlagsAndRefusals) {
     V9CHECKROUTINES_SUPERIOD = 17;
     V9CHECKROUTINES_SUYEAR = 2026;
     V9CHECKROUTINES_SUREPORT = 3;
+    for (BreakOutRec& r : V9CHECKROUTINES_THEBREAKOUTS) r = BreakOutRec{};  // whatever an earlier test left
     V9CHECKROUTINES_THEBREAKOUTS[0] = v9checkroutines::RowForCode(-2);
     V9CHECKROUTINES_THEBREAKOUTS[0].amount = 1234;
     struct Case {

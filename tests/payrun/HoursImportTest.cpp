@@ -182,6 +182,26 @@ TEST_F(HoursImport, TabFileUpdatesEveryQueuedCheckOfTheEmployee) {
     EXPECT_NE(alerts().back().texts[0].find(": 2."), std::string::npos) << alerts().back().texts[0];
 }
 
+// Hours are read strictly: a decimal comma, a figure beyond the hours of a
+// year and a negative figure make the line unreadable, and it changes nothing.
+TEST_F(HoursImport, HoursThatAreNoHoursOfACheckAreRefused) {
+    const std::vector<QueueRec> rows = {Row(kItemGeneral, 1, 1000), Row(kItemGeneral, 2), Row(kItemGeneral, 3),
+                                        Row(kItemGeneral, 4), Row(kItemGeneral, 5)};
+    const SmallInt bob = queue("Bob Ross", rows);
+    const SmallInt cy = queue("Cy Young", rows);
+    const SmallInt di = queue("Di Lane", rows);
+    const SmallInt ed = queue("Ed Moss", rows);
+    choose("hours.txt",
+           "Bob Ross\t40,5\r\nCy Young\t999,999\r\nDi Lane\t-8\r\nEd Moss\t 1,040.5 \t0\t0\t0\t0\r\n");
+    user.alertButton(1);
+    PROCESSPAYROLL_V17READIMPORTFILE();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    for (SmallInt id : {bob, cy, di}) EXPECT_EQ(Packed(Queued(id).rows[0].hours), 1000) << id;
+    EXPECT_EQ(Packed(Queued(ed).rows[0].hours), 1040500);
+    ASSERT_FALSE(alerts().empty());
+    EXPECT_NE(alerts().back().texts[0].find(": 1, 2, 3."), std::string::npos) << alerts().back().texts[0];
+}
+
 // The comma-separated report: rows before a bookmark are not read; the row
 // after a bookmark names the employee; total rows are passed over; "-" is no
 // hours; an item title that no income item has changes nothing.

@@ -368,6 +368,30 @@ TEST_F(PayRunScreen, HoursBelowZeroAreRefused) {
     EXPECT_EQ(Packed((**line(0)).rec.hours), 8000);
 }
 
+// Hours and rates typed on the check are read strictly: "40,5" is not 405
+// hours, and "18.50." or "1.2345" no rate; each is refused with the field
+// kept open and the line as it was.
+TEST_F(PayRunScreen, TextThatIsNoNumberIsRefused) {
+    load(2);
+    for (const auto& [column, typed] : {std::pair{2, "40,5"}, {2, "8.0.0"}, {2, "1.2345"}, {1, "18.50."}, {1, "--1"}}) {
+        const LongInt hours = (**line(0)).rec.hours;
+        const LongInt rate = (**line(0)).rec.rate;
+        PROCESSPAYROLL_SELECTPPFIELD(2, SmallInt(column));
+        typeIntoField(typed);
+        user.waitAlert().alertButton(1);
+        PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+        EXPECT_TRUE(user.finished()) << typed;
+        EXPECT_NE(lastAlert().find("Please type a number such as 40.00"), std::string::npos) << typed;
+        EXPECT_NE(TheTabData().activeText, nullptr) << typed;
+        EXPECT_EQ(Packed((**line(0)).rec.hours), hours) << typed;
+        EXPECT_EQ(Packed((**line(0)).rec.rate), rate) << typed;
+        typeIntoField(column == 2 ? "8" : "18.5");
+        PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+        EXPECT_EQ(TheTabData().activeText, nullptr) << typed;
+    }
+    EXPECT_EQ(Packed((**line(0)).rec.rate), 18500);
+}
+
 // Amounts edited on the screen are the calculation's: a shift differential of
 // 1.15 an hour for 7 hours is 8.05 (the product is exact, then cut to the
 // cent), and 1.005 an hour for one hour of overtime is 1.01 (rounded once).

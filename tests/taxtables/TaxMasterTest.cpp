@@ -136,6 +136,52 @@ TEST_F(TaxMaster, TypingAndTabFillTheBracketsAndSaveWritesTheTablesInUse) {
     BRACKETTABLES_DISPOSETABLES(&first);
 }
 
+// A cell's text is read strictly: text that is no amount, a percent sign, a
+// factor above 1 and an amount too large are refused with the cell kept, and
+// what is accepted is exactly what is saved.
+TEST_F(TaxMaster, ACellThatIsNotAnAmountIsRefusedAndKept) {
+    user.menu(kTaxMasterTablesMenu, 1)
+        .waitDialog(kTaxMasterWindowDialog)
+        .type("abc")
+        .key("tab")
+        .alertButton(1)
+        .type("100")
+        .key("tab")
+        .type("500")
+        .key("tab")
+        .key("tab")
+        .type("5%")
+        .key("tab")
+        .alertButton(1)
+        .type("5")
+        .key("tab")
+        .alertButton(1)
+        .type("0.05")
+        .key("tab")
+        .type("-99999999999")
+        .key("tab")
+        .alertButton(1)
+        .type("50")
+        .key("tab")
+        .menu(kTaxMasterTablesMenu, 10)
+        .answerSave(home() + "/Tables/Brackets")
+        .key("cmd-q");
+    EXPECT_EQ(TAXMASTER_DOTAXES(), 1);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    int refused = 0;
+    for (const platform::ShownAlert& a : platform::ShownAlerts())
+        for (const std::string& t : a.texts)
+            if (t.find("cannot be used") != std::string::npos) ++refused;
+    EXPECT_EQ(refused, 4);
+    TaxRecPtr first = read("Brackets");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Packed(first->table.rowFrom[0]), 100);
+    EXPECT_EQ(Packed(first->table.rowThrough[0]), 500);
+    EXPECT_EQ(Packed(first->table.rowMultiply[0]), 0.05);
+    EXPECT_EQ(Packed(first->table.rowAdd[0]), 50);
+    BRACKETTABLES_DISPOSETABLES(&first);
+}
+
 // Copy Table and Paste Table: a table pasted into an empty one takes the
 // brackets and keeps its own status; pasting over data asks first.
 TEST_F(TaxMaster, APastedTableKeepsItsStatusAndPastingOverDataAsks) {

@@ -126,13 +126,68 @@ TEST_F(EmployeeImport, NamesThatAreNoEmployeeFileAndClaimsAbove255AreToldByLine)
                                           "An Extremely Long-Named Employee\t4 Fir St\r"
                                           "Bob Ross\t5 Pine St\r"));
     EXPECT_EQ(Slurp(employees() / "Doe, Jane.RECS"), history);
-    const std::string text = lastAlertText();
-    EXPECT_NE(text.find("1 employee was imported"), std::string::npos) << text;
-    EXPECT_NE(text.find("line 1 (the name Doe, Jane.RECS ends in .RECS)"), std::string::npos) << text;
-    EXPECT_NE(text.find("line 2 (a bad number or claims above 255)"), std::string::npos) << text;
-    EXPECT_NE(text.find("line 3 (the name Employee, An Extremely Long-Named is too long)"), std::string::npos) << text;
+    // The note counts; the Payroll Log names every skipped line, however many.
+    const std::string note = lastAlertText();
+    EXPECT_NE(note.find("1 employee was added and 0 updated.  3 lines were skipped"), std::string::npos) << note;
+    const std::string log = Slurp(employees() / "Payroll Log");
+    EXPECT_NE(log.find("line 1 (the name Doe, Jane.RECS ends in .RECS)"), std::string::npos) << log;
+    EXPECT_NE(log.find("line 2 (a bad number or claims above 255)"), std::string::npos) << log;
+    EXPECT_NE(log.find("line 3 (the name Employee, An Extremely Long-Named is too long)"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(employees() / "Lee, Ann"));
     EXPECT_EQ(Str255(master("Ross, Bob").street).utf8(), "5 Pine St");
+}
+
+// Values outside their ranges are refused line by line; a name with blanks
+// around it is the same employee; a row that names an employee with another
+// social security number is asked about, and every change is logged.
+TEST_F(EmployeeImport, ValuesOutOfRangeAreRefusedAndAnUpdateIsAskedAndLogged) {
+    IMPORTEMPLOYEES_IMPORTTEXT(importFile("Kim Lo\t1 Elm St\t\tIL\t\t111-22-3333\t18.50\r"));
+    ASSERT_EQ(Str255(master("Lo, Kim").ssn).utf8(), "111-22-3333");
+    user.alertButton(1);
+    IMPORTEMPLOYEES_IMPORTTEXT(importFile("Amy Ray\t1 A St\t\tIL\t\t\t-15.50\r"
+                                          "Amy Ray\t1 A St\t\tIL\t\t\t999,999.99\r"
+                                          "Amy Ray\t1 A St\t\tIL\t\t\t10\t\t0\t0\t0\t9\r"
+                                          "Amy Ray\t1 A St\t\tIL\t\tABC-DE-FGHIJ\t10\r"
+                                          "Amy Ray\t1 A St\t\tZZ\t\t\t10\r"
+                                          "Amy Ray\t1 A St\t\tIL\t\t\t40,5\r"));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_FALSE(fs::exists(employees() / "Ray, Amy"));
+    EXPECT_NE(lastAlertText().find("0 employees were added and 0 updated.  6 lines were skipped"), std::string::npos)
+        << lastAlertText();
+    std::string log = Slurp(employees() / "Payroll Log");
+    for (const char* why : {"line 1 (the pay rate \"-15.50\"", "line 2 (the pay rate \"999,999.99\"",
+                            "line 3 (the filing status 9 is not 1 to 4)",
+                            "line 4 (the social security number \"ABC-DE-FGHIJ\" is not nine digits)",
+                            "line 5 (the state \"ZZ\" is not a state's postal code)", "line 6 (a bad number"})
+        EXPECT_NE(log.find(why), std::string::npos) << why << "\n" << log;
+
+    // Another SSN under the same name (with a trailing blank): "No" keeps him as he was.
+    const std::string row = "Kim Lo \t2 Oak St\t\tIL\t\t999-88-7777\t99\r";
+    user.alertButton(2).alertButton(1);
+    IMPORTEMPLOYEES_IMPORTTEXT(importFile(row));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_FALSE(fs::exists(employees() / "Lo , Kim"));
+    NewRecord kim = master("Lo, Kim");
+    EXPECT_EQ(Str255(kim.ssn).utf8(), "111-22-3333");
+    EXPECT_EQ(Packed(kim.payRate), 18.5);
+    // "Yes" updates him; the note counts and the Payroll Log says what changed.
+    user.alertButton(1).alertButton(1);
+    IMPORTEMPLOYEES_IMPORTTEXT(importFile(row));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    kim = master("Lo, Kim");
+    EXPECT_EQ(Str255(kim.ssn).utf8(), "999-88-7777");
+    EXPECT_EQ(Packed(kim.payRate), 99.0);
+    EXPECT_EQ(lastAlertText(), "0 employees were added and 1 updated.  The Payroll Log lists what changed.");
+    log = Slurp(employees() / "Payroll Log");
+    EXPECT_NE(log.find("Employee import updated \"Lo, Kim\": pay rate from \"18.50\" to \"99.00\", social security "
+                       "number from \"111-22-3333\" to \"999-88-7777\", street from \"1 Elm St\" to \"2 Oak St\""),
+              std::string::npos)
+        << log;
+    std::vector<EZEntryRec> list;
+    ASSERT_TRUE(EZReadList(Str255("Master List"), list));
+    int kims = 0;
+    for (const EZEntryRec& e : list) kims += Str255(e.name).utf8().rfind("Lo ", 0) == 0 || Str255(e.name).utf8().rfind("Lo,", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(kims, 1);
 }
 
 class EmployeeExchangeFile : public EmployeeImport {
@@ -155,9 +210,11 @@ TEST_F(EmployeeExchangeFile, ANewerVersionIsRefusedAndKept) {
 
 TEST_F(EmployeeExchangeFile, OnlyTheSameNumberUpdatesAndTakenNamesAreLeftAlone) {
     const std::string lopez = Slurp(employees() / "Lopez, Maria");
-    // A file "Smith, Mary " of another number is there already.
+    // A file "Smith, Mary" of another number is there already (the blanks
+    // of the typed name stand for nothing in the file name).
     IMPORTEMPLOYEES_IMPORTTEXT(importFile("Mary  Smith\t9 Elm St\t\t\t\t555-55-5555\r"));
-    const std::string smith = Slurp(employees() / "Smith, Mary ");
+    EXPECT_FALSE(fs::exists(employees() / "Smith, Mary "));
+    const std::string smith = Slurp(employees() / "Smith, Mary");
     drop("1\t150107\t3\r"
          "Mary\t\tSmith\t999-00-1111\t1 New St\tTown\tIL\t60000\t555-1234\t\t\t\t\t150180\t010105\t2\r"
          "Nobody\t\tKnown\t\t2 New St\r"
@@ -166,11 +223,12 @@ TEST_F(EmployeeExchangeFile, OnlyTheSameNumberUpdatesAndTakenNamesAreLeftAlone) 
     IMPORTEMPLOYEES_IMPORTFAFILE();
     EXPECT_FALSE(dropped());
     EXPECT_EQ(Slurp(employees() / "Lopez, Maria"), lopez) << "an empty number names no employee";
-    EXPECT_EQ(Slurp(employees() / "Smith, Mary "), smith) << "a taken name of another number is left alone";
-    const NewRecord mary = master("Smith, Mary  2");
-    EXPECT_EQ(Str255(mary.name).utf8(), "Mary  Smith");
+    EXPECT_EQ(Slurp(employees() / "Smith, Mary"), smith) << "a taken name of another number is left alone";
+    const NewRecord mary = master("Smith, Mary 2");
+    EXPECT_EQ(Str255(mary.name).utf8(), "Mary Smith");
     EXPECT_EQ(Str255(mary.street).utf8(), "3 Moved St");  // the second record updated her
-    EXPECT_EQ(Str255(master("Known, Nobody ").street).utf8(), "2 New St");
+    EXPECT_EQ(Str255(master("Known, Nobody").street).utf8(), "2 New St");
+    EXPECT_FALSE(fs::exists(employees() / "Known, Nobody "));
     EXPECT_NE(log().find("Imported the employee exchange file \"DARUEmployeeExport\": 1 updated, 2 added"),
               std::string::npos);
     EXPECT_EQ(Str255(defaults().fileNames[kFileEmployeeList]).utf8(), "Master List");
@@ -182,11 +240,22 @@ TEST_F(EmployeeExchangeFile, AFailedRecordKeepsTheFile) {
     user.alertButton(1).waitAlert().alertButton(1);
     IMPORTEMPLOYEES_IMPORTFAFILE();
     EXPECT_TRUE(dropped());
-    EXPECT_TRUE(fs::exists(employees() / "Lee, Ann "));
-    EXPECT_FALSE(fs::exists(employees() / "Park, Bo "));
-    EXPECT_NE(lastAlertText().find("Line 3 of \"DARUEmployeeExport\" could not be imported"), std::string::npos)
+    EXPECT_TRUE(fs::exists(employees() / "Lee, Ann"));  // no blank of the missing middle name
+    EXPECT_FALSE(fs::exists(employees() / "Lee, Ann "));
+    EXPECT_FALSE(fs::exists(employees() / "Park, Bo"));
+    EXPECT_NE(lastAlertText().find("Line 3 of \"DARUEmployeeExport\" could not be imported, so only that line was "
+                                   "kept"),
+              std::string::npos)
         << lastAlertText();
-    EXPECT_NE(log().find("1 added, lines 3 not imported (the file was kept)"), std::string::npos);
+    EXPECT_NE(log().find("1 added, lines 3 not imported (only they were kept in the file)"), std::string::npos);
+    // Only the failed line is offered again: Ann is not added a second time.
+    EXPECT_EQ(Slurp(defaultsFolder() / importemployees::kExchangeFileName),
+              "1\t150107\t2\rBo\t\tPark\t333-44-5555\t\t\t\t\t\t\t\t\t\t\t\t300\r");
+    user.alertButton(1).waitAlert().alertButton(1);
+    IMPORTEMPLOYEES_IMPORTFAFILE();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_FALSE(fs::exists(employees() / "Lee, Ann 2"));
+    EXPECT_NE(log().find("0 added, lines 2 not imported"), std::string::npos) << log();
 }
 
 TEST_F(EmployeeExchangeFile, ImportedOnlyWhenThePersonAgreesWithTheRightToEditEmployees) {
@@ -259,7 +328,9 @@ TEST_F(BrovikImport, RecordsPerLineWithTheirOwnStatusAndDates) {
     EXPECT_EQ(Packed(bo.termDate) / 86400, LongWord(platform::MacSeconds(2005, 3, 15)) / 86400);
     EXPECT_EQ(Packed(bo.payPeriod), 3);
     EXPECT_FALSE(fs::exists(employees() / "Young, Cy"));
-    EXPECT_NE(lastAlertText().find("line 4 (claims above 255)"), std::string::npos) << lastAlertText();
+    EXPECT_NE(lastAlertText().find("2 employees were imported.  1 line was skipped"), std::string::npos)
+        << lastAlertText();
+    EXPECT_NE(Slurp(employees() / "Payroll Log").find("line 4 (claims above 255)"), std::string::npos);
     EXPECT_FALSE(fs::exists(employees() / "Name, Lone"));
 }
 

@@ -68,6 +68,9 @@ TEST(RemoteTimeCardHours, HoursFromTheTwoMoments) {
         {At(2026, 12, 7, 9), At(2026, 12, 7, 9, 20), true, 0, 33, 0, 33},
         {At(2026, 12, 7, 9), 0, false, 0, 0, 0, 0},
         {At(2026, 12, 7, 9), At(2026, 12, 7, 8), false, 0, 0, 0, 0},
+        {0, At(2026, 12, 7, 8), false, 0, 0, 0, 0},                   // a time in of 0
+        {At(2026, 11, 7, 8), At(2026, 12, 7, 8), false, 0, 0, 0, 0},  // 720 hours
+        {At(2026, 12, 7, 8), At(2026, 12, 8, 8), true, 24, 0, 0, 0},  // a whole day, no more
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.in << " " << c.out);
@@ -84,8 +87,9 @@ TEST(RemoteTimeCardHours, HoursFromTheTwoMoments) {
 }
 
 TEST_F(RemoteImport, PunchesGoInTimeOrderOnceEach) {
-    // An existing punch at 8:00 on Tuesday: the imported one of the same time goes after it.
-    writePunches({Punch(At(2026, 12, 8, 8), 3, 0, 3)});
+    // An existing punch from 4:00 to 7:00 on Tuesday: the imported one at 8:00 goes after it (one that
+    // overlapped it would be refused).
+    writePunches({Punch(At(2026, 12, 8, 4), 3, 0, 3)});
     const FSSpec file = writeExport(
         {Clock("123-45-6789", At(2026, 12, 8, 8), At(2026, 12, 8, 12)),
          Clock("123-45-6789", At(2026, 12, 7, 8), At(2026, 12, 7, 16)),
@@ -115,6 +119,39 @@ TEST_F(RemoteImport, PunchesGoInTimeOrderOnceEach) {
     EXPECT_EQ(r.added, 0);
     EXPECT_EQ(r.already, 3);
     EXPECT_EQ(punchBytes(), before);
+}
+
+// Records that are no shift of the pay year are refused, each counted and
+// named: a 720-hour record, a time in of 0, dates of 1904 or 2040, and a
+// shift overlapping one already in the punch file or imported with it.
+TEST_F(RemoteImport, PunchesThatAreNoShiftOfThePayYearAreRefused) {
+    GLOBALVARIABLES_TODAYSDATE2 = At(2026, 12, 11, 1, 1, 1);
+    writePunches({Punch(At(2026, 12, 8, 8), 3, 0, 3)});
+    const FSSpec file = writeExport({
+        Clock("123-45-6789", At(2026, 11, 7, 8), At(2026, 12, 7, 8)),        // 720 hours
+        Clock("123-45-6789", 0, At(2026, 12, 7, 8)),                          // time in 0
+        Clock("123-45-6789", At(1904, 1, 2, 8), At(1904, 1, 2, 16)),          // 1904
+        Clock("123-45-6789", At(2040, 1, 2, 8), At(2040, 1, 2, 16)),          // 2040
+        Clock("123-45-6789", At(2026, 12, 9, 8), At(2026, 12, 9, 16)),        // good
+        Clock("123-45-6789", At(2026, 12, 9, 12), At(2026, 12, 9, 20)),       // overlaps the one before
+        Clock("123-45-6789", At(2027, 1, 5, 8), At(2027, 1, 5, 16)),          // within the week after the year
+        Clock("123-45-6789", At(2025, 12, 20, 8), At(2025, 12, 20, 16)),      // more than a week before
+    });
+    const remotetc::Result r = remotetc::ImportExport(file, {Str255("Lopez, Maria")});
+    EXPECT_EQ(r.added, 2);
+    EXPECT_EQ(r.failed, 6);
+    ASSERT_EQ(r.refused.size(), 6u);
+    EXPECT_NE(r.refused[0].find("record 1 (123-45-6789) is longer than 24 hours"), std::string::npos) << r.refused[0];
+    EXPECT_NE(r.refused[1].find("record 2 (123-45-6789) has no time in"), std::string::npos) << r.refused[1];
+    EXPECT_NE(r.refused[2].find("record 3 (123-45-6789) lies outside the pay year"), std::string::npos);
+    EXPECT_NE(r.refused[3].find("record 4 (123-45-6789) lies outside the pay year"), std::string::npos);
+    EXPECT_NE(r.refused[4].find("record 8 (123-45-6789) lies outside the pay year"), std::string::npos);
+    EXPECT_NE(r.refused[5].find("overlaps another shift"), std::string::npos) << r.refused[5];
+    const auto maria = punches("Lopez, Maria");
+    ASSERT_EQ(maria.size(), 3u);
+    EXPECT_EQ(Packed(maria[1].timeIn), At(2026, 12, 9, 8));
+    EXPECT_EQ(Packed(maria[2].timeIn), At(2027, 1, 5, 8));
+    GLOBALVARIABLES_TODAYSDATE2 = 0;
 }
 
 TEST_F(RemoteImport, TheMessageSaysWhatHappened) {

@@ -297,17 +297,23 @@ TEST_F(FrameDialog, OnlyTheChosenKindsDatesAreTested) {
 TEST_F(FrameDialog, EachBadBetweenDateIsNamedAndTheSecondTakesTheWholeDay) {
     user.waitDialog(9001).clickItem(7).key("tab").type("13/45/26").key("tab").type("x").clickItem(1);
     user.waitAlert().alertButton(1).waitAlert().alertButton(1);
+    // A frame that ends before it begins is refused too, naming both dates.
     user.waitDialog(9001).key("tab").key("tab").type("12/07/26").key("tab").type("12/31/05").clickItem(1);
+    user.waitAlert().alertButton(1);
+    user.waitDialog(9001).type("12/31/26").clickItem(1);
     ASSERT_TRUE(TCUTILS_TCDATEOPTIONS(frame));
     const auto& alerts = platform::ShownAlerts();
-    ASSERT_GE(alerts.size(), 2u);
-    EXPECT_EQ(alerts[alerts.size() - 2].texts[0],
+    ASSERT_GE(alerts.size(), 3u);
+    EXPECT_EQ(alerts.back().texts[0],
+              "Your \"second between\" entry of \"12/31/05\" comes before the first one of \"12/07/26\".  Please "
+              "type the earlier date first.");
+    EXPECT_EQ(alerts[alerts.size() - 3].texts[0],
               "Your \"first between\" entry of \"13/45/26\" can't be turned into a regular date.  Please use the "
               "MM/DD/YY format.");
-    EXPECT_NE(alerts.back().texts[0].find("\"second between\" entry of \"x\""), std::string::npos);
+    EXPECT_NE(alerts[alerts.size() - 2].texts[0].find("\"second between\" entry of \"x\""), std::string::npos);
     EXPECT_EQ(frame.choice, tcFrameBetween);
     EXPECT_EQ(frame.date12, At(2026, 12, 7));
-    EXPECT_EQ(frame.date16, At(2005, 12, 31, 23, 59, 59));
+    EXPECT_EQ(frame.date16, At(2026, 12, 31, 23, 59, 59));
 }
 
 TEST_F(FrameDialog, PickingAQuarterChoosesTheQuarterFrame) {

@@ -67,7 +67,11 @@ TEST_F(TimeCardEntry, DatesAndHoursAreReadAndRewritten) {
     const Case cases[] = {
         {true, "7", true, "3/7/05"},          {true, "12/25/2004", true, "12/25/04"}, {true, "13/1/05", false, "13/1/05"},
         {true, "", true, ""},                 {false, "8.5", true, "8.50"},           {false, "8.05", true, "8.05"},
-        {false, "25", false, "25.00"},        {false, "-2.50", true, "-2.50"},        {false, "", true, ""},
+        {false, "25", false, "25"},           {false, "-2.50", false, "-2.50"},       {false, "", true, ""},
+        // Hours are read strictly: refused texts stay as typed.
+        {false, "-60.00", false, "-60.00"},   {false, "40,5", false, "40,5"},         {false, "1.2.3", false, "1.2.3"},
+        {false, "8.125", false, "8.125"},     {false, " 23.99 ", true, "23.99"},      {false, "24", false, "24"},
+        {false, "7:30", true, "7.30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

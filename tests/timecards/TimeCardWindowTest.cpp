@@ -89,13 +89,18 @@ TEST_F(TimeCardWindow, AWeekTypedInIsSavedWithItsHours) {
     }
 }
 
-TEST_F(TimeCardWindow, NegativeHoursAreSignedWholeAndAnUnknownSourceIsRefused) {
+TEST_F(TimeCardWindow, NegativeHoursAndAnUnknownSourceAreRefused) {
     // Hours straight into income rows: Tab stops in the Income Source field.
     NEWPREFS_TCDEFAULTS = NewHandleClear(sizeof(TimeCardRec));
     **TypedHandle<TimeCardRec>(NEWPREFS_TCDEFAULTS) = TimeCardRec{(1 << tcHoursByCode) | (1 << 24), 40000, 10000};
     select(1);
     user.waitDialog(9000);
-    user.type("12/7/26").key("tab").key("tab").key("tab").type("-2.50").key("tab").type("Nothing");
+    // Negative hours and hours that are not hours of a day keep the field.
+    user.type("12/7/26").key("tab").key("tab").key("tab").type("-60.00").key("tab");
+    for (int i = 0; i < 6; ++i) user.key("backspace");
+    user.type("40,5").key("tab");
+    for (int i = 0; i < 4; ++i) user.key("backspace");
+    user.type("2.50").key("tab").type("Nothing");
     user.clickItem(kSaveItem).waitAlert().alertButton(1);
     user.waitDialog(9000).key("shift-tab").key("tab").type("Regular OT").clickItem(kSaveItem);
     user.clickItem(kCloseItem);
@@ -107,9 +112,9 @@ TEST_F(TimeCardWindow, NegativeHoursAreSignedWholeAndAnUnknownSourceIsRefused) {
     ASSERT_NE(first, nullptr);
     const auto punches = saved();
     ASSERT_EQ(punches.size(), 1u);
-    EXPECT_EQ(Packed(punches[0].hours), -2);
-    EXPECT_EQ(Packed(punches[0].hundredths), -50);
-    EXPECT_EQ(tcutils::PunchThousandths(punches[0]), -2500);
+    EXPECT_EQ(Packed(punches[0].hours), 2);
+    EXPECT_EQ(Packed(punches[0].hundredths), 50);
+    EXPECT_EQ(tcutils::PunchThousandths(punches[0]), 2500);
     EXPECT_EQ(Packed(punches[0].code), kPunchOvertime);
     DisposeHandle(NEWPREFS_TCDEFAULTS);
     NEWPREFS_TCDEFAULTS = nullptr;

@@ -35,10 +35,23 @@ TEST(DateText, TypedDates) {
         {"1/5/1939", true, true, 2039, 1, 5},
         {"1/5/1850", true, true, 1950, 1, 5},
         {"1/5/2040", true, true, 2040, 1, 5},
+        {"12/31/2040", false, true, 2040, 12, 31},
         {"1/5/2041", false, true, 2041, 1, 5},
         {"1/5/100", false, true, 200, 1, 5},
-        {"0/0/05", true, true, 2005, 0, 0},
-        {"2/30/05", true, true, 2005, 2, 30},
+        // Only dates on the calendar that can be stored are valid.
+        {"0/0/05", false, true, 2005, 0, 0},
+        {"00/15/27", false, true, 2027, 0, 15},
+        {"12/0/26", false, true, 2026, 12, 0},
+        {"2/30/05", false, true, 2005, 2, 30},
+        {"02/30/26", false, true, 2026, 2, 30},
+        {"4/31/26", false, true, 2026, 4, 31},
+        {"4/30/26", true, true, 2026, 4, 30},
+        {"2/29/28", true, true, 2028, 2, 29},
+        {"2/29/27", false, true, 2027, 2, 29},
+        {"2/29/2000", true, true, 2000, 2, 29},
+        {"1/1/1904", true, true, 2004, 1, 1},  // the year window moves it on a century
+        {"2/6/2040", true, true, 2040, 2, 6},
+        {"2/7/2040", false, true, 2040, 2, 7},  // past the last storable moment
         {"13/1/05", false, true, 2005, 13, 1},
         {"1/32/05", false, true, 2005, 1, 32},
         {"12-31-05", false, false, 0, 0, 0},
@@ -82,7 +95,7 @@ TEST(DateText, StringToSeconds) {
     const LongWord untouched = 4242;
     const Case cases[] = {
         {"12/31/05", true, true, At(2005, 12, 31, 1, 1, 1)},
-        {"2/29/05", true, true, At(2005, 3, 1, 1, 1, 1)},  // no check of the month's length
+        {"2/29/05", false, true, At(2005, 3, 1, 1, 1, 1)},  // not on the calendar: refused
         {"1/5", false, false, untouched},
         {"13/1/05", false, true, At(2006, 1, 1, 1, 1, 1)},  // refused, but seconds are set
         {"1/5/2041", false, true, At(2041, 1, 5, 1, 1, 1)},
@@ -165,4 +178,28 @@ TEST(DateText, TheLoadedEmployeeAndThePayRunSetTheYears) {
     GLOBALVARIABLES_RESETALL();
     DisposeHandle(employee);
     platform::ResetForTesting();
+}
+
+TEST(DateText, StrictDateReading) {
+    struct Case {
+        const char* text;
+        bool valid;
+        LongWord seconds;
+    };
+    const Case cases[] = {
+        {" 12/15/26 ", true, At(2026, 12, 15, 1, 1, 1)},
+        {"2/29/2028", true, At(2028, 2, 29, 1, 1, 1)},
+        {"00/15/27", false, 0},
+        {"02/30/26", false, 0},
+        {"12/0/26", false, 0},
+        {"13/1/26", false, 0},
+        {"12/15", false, 0},
+        {"1/1/2041", false, 0},
+        {"a/b/c", false, 0},
+    };
+    for (const Case& c : cases) {
+        LongWord seconds = 4242;
+        EXPECT_EQ(utilities::ReadDate(Str255(c.text), seconds), c.valid) << c.text;
+        EXPECT_EQ(seconds, c.valid ? c.seconds : 4242u) << c.text;
+    }
 }

@@ -203,15 +203,31 @@ TEST_F(MoneyText, StringToDollar) {
         {"", 2, 0},
         {"-", 2, 0},
         {"1.2.3", 2, 0},
+        {"18.50.", 2, 0},
+        {"1-5", 2, 0},
         {"$5", 2, 0},
-        {" 5", 2, 0},
-        {"+5", 2, 0},
+        {"1e5", 2, 0},
+        {" 5", 2, 500},  // blanks around the text are ignored
+        {"1,200.00 ", 2, 120000},
+        {" 1200", 2, 120000},
+        {"+5", 2, 500},
         {"--5", 2, 0},
+        {"-+5", 2, 0},
         {"5-", 2, 0},
-        {"1,2,3", 2, 12300},
-        {"12.5,", 2, 1250},
-        {"12.349", 2, 1234},  // cut, never rounded
-        {"-12.349", 2, -1234},
+        {"1 200", 2, 0},
+        // Thousands separators only between groups of three.
+        {"1,2,3", 2, 0},
+        {"1,23", 2, 0},
+        {"1,2345", 2, 0},
+        {",123", 2, 0},
+        {"1,234,567", 0, 1234567},
+        {"1234,567", 0, 0},
+        {"12.5,", 2, 0},
+        {"1.234,5", 2, 0},
+        // No more decimals than the field has (surplus zeros change nothing).
+        {"12.345", 2, 0},
+        {"12.349", 2, 0},
+        {"12.340", 2, 1234},
         {"12.34567", 5, 1234567},
         {"0000000000000000000012.34", 2, 1234},
         {"19.99", 2, 1999},
@@ -225,6 +241,7 @@ TEST_F(MoneyText, StringToDollar) {
         {"4294967297", 0, 0},  // would wrap to 1
         {"99999999999999999999999", 2, 0},
         {"100000000", 2, 0},
+        {"30000", 5, 0},  // 3,000,000,000 in a field of five decimals
     };
     for (const Case& c : cases) {
         const Str255 text(c.text);
@@ -243,9 +260,11 @@ TEST_F(MoneyText, ToReal) {
         {"-3", -3.0},
         {"7.", 7.0},
         {"$1,200.50", 1200.5},
+        {"-$5", -5.0},
         {"", 0.0},
         {"-", 0.0},
         {"12 %", 12.0},
+        {" 18.5 ", 18.5},
         {"0.29", 0.29},
         {"19.99", 19.99},
         {"-0.07", -0.07},
@@ -255,10 +274,77 @@ TEST_F(MoneyText, ToReal) {
         {"99999.99999", 99999.99999},
         {"3,000,000,000", 3000000000.0},
         {"0000000000000000000012.5", 12.5},
+        // Refused texts read as 0: never a value made of some of their digits.
+        {"18.50.", 0.0},
+        {"1.2.3", 0.0},
+        {"1-5", 0.0},
+        {"--1", 0.0},
+        {"1e5", 0.0},
+        {"1,23", 0.0},
+        {"1.234567", 0.0},
+        {"abc", 0.0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(UTILITIES_TOREAL(Str255(c.text)), c.value) << '"' << c.text << '"';
     }
+}
+
+// The one strict reading of typed numbers: what it accepts is exactly what a
+// field stores, and what it refuses sets nothing.
+TEST_F(MoneyText, StrictReading) {
+    struct Case {
+        const char* text;
+        int d;
+        bool accepted;
+        LongInt value;
+        int64_t low = kMin;
+        int64_t high = kMax;
+    };
+    const Case cases[] = {
+        {"1,200.00 ", 2, true, 120000},
+        {" 1200", 2, true, 120000},
+        {"\t-3.5\t", 1, true, -35},
+        {"0", 2, true, 0},
+        {"-0", 2, true, 0},
+        {".5", 2, true, 50},
+        {"5.", 2, true, 500},
+        {"", 2, false, 0},
+        {"   ", 2, false, 0},
+        {".", 2, false, 0},
+        {"-", 2, false, 0},
+        {"--1", 2, false, 0},
+        {"+-1", 2, false, 0},
+        {"1e5", 2, false, 0},
+        {"1,23", 2, false, 0},
+        {"12.345", 2, false, 0},
+        {"12.345", 3, true, 12345},
+        {"18.50.", 2, false, 0},
+        {"1.2.3", 2, false, 0},
+        {"1-5", 2, false, 0},
+        {"abc", 2, false, 0},
+        {"5%", 3, false, 0},
+        {"30000", 5, false, 0},
+        {"21474.83647", 5, true, kMax},
+        {"21474.83648", 5, false, 0},
+        {"-99999999999", 2, false, 0},
+        // A field's own bounds: its maximum is taken, one more is refused.
+        {"999,999.99", 2, true, 99999999, 0, 99999999},
+        {"1,000,000.00", 2, false, 0, 0, 99999999},
+        {"-0.01", 2, false, 0, 0, 99999999},
+        {"24.00", 2, true, 2400, 0, 2400},
+        {"24.01", 2, false, 0, 0, 2400},
+    };
+    for (const Case& c : cases) {
+        LongInt value = 4242;
+        EXPECT_EQ(utilities::ReadFixedPoint(Str255(c.text), c.d, value, c.low, c.high), c.accepted)
+            << '"' << c.text << "\" d = " << c.d;
+        EXPECT_EQ(value, c.accepted ? c.value : 4242) << '"' << c.text << "\" d = " << c.d;
+    }
+    double number = 7.0;
+    EXPECT_TRUE(utilities::ReadNumber(Str255(" 1,234.5 "), 5, number));
+    EXPECT_EQ(number, 1234.5);
+    EXPECT_FALSE(utilities::ReadNumber(Str255("18.50."), 5, number));
+    EXPECT_EQ(number, 1234.5);
 }
 
 TEST_F(MoneyText, EveryCentSurvivesTheRoundTrip) {

@@ -185,6 +185,15 @@ TEST_F(Import1099, AFileThatIsNotFormsIsRefusedWholeBeforeAnythingIsQueued) {
         b.boxes[box] = PStr<21>(text);
         return b;
     };
+    const auto tin = [](const char* text) {
+        Zeruvu1099ExchangeBlock b = Block("B");
+        b.recipientID = PStr<21>(text);
+        return b;
+    };
+    Zeruvu1099ExchangeBlock zero = Block("Z");
+    for (auto& box : zero.boxes) box = PStr<21>("0.00");
+    zero.stateTax = PStr<21>("");
+    zero.directSales = 0;
     const struct {
         const char* what;
         std::string exchange;
@@ -196,6 +205,13 @@ TEST_F(Import1099, AFileThatIsNotFormsIsRefusedWholeBeforeAnythingIsQueued) {
         {"letters in an amount", Bytes({Block("A"), withBox(6, "abc")}), "box 7 (\"abc\") is not an amount"},
         {"a decimal comma", Bytes({withBox(0, "1.234,56")}), "box 1 (\"1.234,56\") is not an amount"},
         {"a box-9 byte", Bytes({Block("A"), direct}), "box 9 holds 7"},
+        {"a negative amount", Bytes({Block("A"), withBox(2, "-250.00")}), "box 3 (\"-250.00\") is negative"},
+        {"a TIN with letters", Bytes({Block("A"), tin("ABC-DE-FGHI")}),
+         "form 2 of 2: the recipient's ID (\"ABC-DE-FGHI\") is not a TIN of nine digits"},
+        {"a TIN too short", Bytes({tin("12-345")}), "is not a TIN of nine digits"},
+        {"an all-zero form", Bytes({Block("A"), zero}), "form 2 of 2: it holds no amount at all"},
+        {"several refused forms", Bytes({zero, Block("A"), tin("x"), zero}),
+         "form 1 of 4: it holds no amount at all (3 forms are refused; the Payroll Log lists each)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
