@@ -12,6 +12,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/Files.h"
+#include "storage/PayrollVariables.h"
 #include "taxtables/BracketTables.h"
 
 namespace {
@@ -38,7 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fuzz::WriteFile(fuzz::ScratchHome() + "/Tables/State table", bytes));
 
     TaxRecPtr first = nullptr;
-    FUZZ_CHECK(BRACKETTABLES_READTABLEFILE(Str255("State table"), folder, &first) == noErr);
+    const OSErr readErr = BRACKETTABLES_READTABLEFILE(Str255("State table"), folder, &first);
+    if (size % sizeof(NewTaxRec) != 0) {
+        // A file that ends inside a table is damage, said as such.
+        FUZZ_CHECK(readErr == kShortRecordErr);
+        BRACKETTABLES_DISPOSETABLES(&first);
+        return 0;
+    }
+    FUZZ_CHECK(readErr == noErr);
     const LongInt count = BRACKETTABLES_COUNTTABLES(first);
     FUZZ_CHECK(std::size_t(count) == size / sizeof(NewTaxRec));
 

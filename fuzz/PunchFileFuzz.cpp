@@ -19,6 +19,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/Files.h"
 #include "platform/ScriptedUser.h"
+#include "storage/PayrollVariables.h"
 #include "timecards/TCUtils.h"
 #include "timecards/TimeCard.h"
 
@@ -39,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fuzz::WriteFile(platform::PathOfSpec(spec), std::string(bytes.begin(), bytes.end())));
 
     std::vector<P7TCRec> read;
+    if (size % sizeof(P7TCRec) != 0) {
+        // A file that ends inside a punch is damage, said as such.
+        FUZZ_CHECK(timecard::ReadPunches(employee, read) == kShortRecordErr);
+        return 0;
+    }
     FUZZ_CHECK(timecard::ReadPunches(employee, read) == noErr);
     FUZZ_CHECK(read.size() == parsed.size());
     FUZZ_CHECK(std::equal(read.begin(), read.end(), parsed.begin(), [](const P7TCRec& a, const P7TCRec& b) {

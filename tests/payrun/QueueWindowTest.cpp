@@ -185,6 +185,7 @@ TEST_F(QueueKill, AKillWhileRecordingLeavesEachCheckPostedOrQueued) {
         putBack();
         if (bothOrNeither > 3) break;
     }
+}
 
 // A check marked for recalculation (a deduction's setting changed after it
 // was queued) is calculated again before the queue's record command posts

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Files.h"
+#include "storage/PayrollVariables.h"
 #include "taxtables/BracketTables.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/taxtables/TaxFileBuilder.h"
@@ -72,12 +73,12 @@ TEST_F(BracketTables, TheFileIsARunOf422ByteRecordsStoredBigEndian) {
     EXPECT_EQ(first, nullptr);
 }
 
-TEST_F(BracketTables, AnEmptyFileHoldsNoTablesAndAShortRestIsIgnored) {
+TEST_F(BracketTables, AnEmptyFileHoldsNoTablesAndAShortRestIsDamage) {
     TaxRecPtr first = read();
     EXPECT_EQ(first, nullptr);
+    // A file that ends inside a table is cut short: the read says so.
     writeTables({Table(1, 2)}, std::string(100, '\0'));
-    first = read();
-    EXPECT_EQ(BRACKETTABLES_COUNTTABLES(first), 1);
+    EXPECT_EQ(BRACKETTABLES_READTABLEFILE(Str255("State table"), folder_, &first), kShortRecordErr);
     BRACKETTABLES_DISPOSETABLES(&first);
     // Tables not in use are not written.
     NewTaxRec unused = Table(1, 3);

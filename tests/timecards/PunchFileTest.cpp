@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "platform/Platform.h"
+#include "storage/PayrollVariables.h"
 #include "tests/support/Packed.h"
 #include "tests/timecards/TimeCardFixture.h"
 #include "timecards/TimeCard.h"
@@ -130,12 +131,10 @@ TEST_F(PunchFile, AnUnreadableFileRefusesEditing) {
     EXPECT_NE(lastAlertText().find("cannot be read"), std::string::npos) << lastAlertText();
 }
 
-TEST_F(PunchFile, AShortLastRecordEndsTheFileLikeItsEnd) {
+TEST_F(PunchFile, AShortLastRecordIsDamage) {
     writeFile(std::string("Employees/") + kEmployee + ".Logs", Image({Punch(At(2026, 12, 7, 8), 8)}) + "abc");
     std::vector<P7TCRec> punches;
-    EXPECT_EQ(timecard::ReadPunches(Str255(kEmployee), punches), noErr);
-    ASSERT_EQ(punches.size(), 1u);
-    EXPECT_EQ(Packed(punches[0].hours), 8);
+    EXPECT_EQ(timecard::ReadPunches(Str255(kEmployee), punches), kShortRecordErr);
 }
 
 }  // namespace
