@@ -187,20 +187,21 @@ TEST_F(QueueKill, AKillWhileRecordingLeavesEachCheckPostedOrQueued) {
     }
 }
 
-// A check marked for recalculation (a deduction's setting changed after it
-// was queued) is calculated again before the queue's record command posts
-// it: a deduction's cents spoiled in the queue are worked out afresh.
+// A check marked for recalculation (an item's setting changed after it was
+// queued) is calculated again before the queue's record command posts it: an
+// employer line's cents spoiled in the queue are worked out afresh. (An
+// employer line leaves the net pay as it is, so the entry is not damaged.)
 TEST_F(QueueWindow, AMarkedCheckIsCalculatedAgainBeforeItIsRecorded) {
     const auto queued = queue();
     ASSERT_EQ(queued.size(), 3u);
-    std::map<SmallInt, LongInt> deductions;
+    std::map<SmallInt, LongInt> employer;
     for (const QueueRec& r : queued[1].rows)
-        if (r.kind == kItemDeduction) deductions[r.item] = Packed(r.amount);
+        if (r.kind == kItemEmployer) employer[r.item] = Packed(r.amount);
     bool spoiled = false;
     ASSERT_EQ(queueutils::UpdateQueuedRows(
                   folder(), [](const QueueIndexRec& e) { return Str255(e.employee) == Str255(kEmployees[1]); },
                   [&](QueueRec& r) {
-                      if (spoiled || r.kind != kItemDeduction || r.amount <= 0) return false;
+                      if (spoiled || r.kind != kItemEmployer || r.amount <= 1) return false;
                       r.amount = 1;
                       return spoiled = true;
                   }),
@@ -212,8 +213,8 @@ TEST_F(QueueWindow, AMarkedCheckIsCalculatedAgainBeforeItIsRecorded) {
     ASSERT_EQ(posted.size(), 1u);
     std::map<SmallInt, LongInt> after;
     for (const YTDRecord& r : posted[0].rows)
-        if (r.kind == kItemDeduction) after[r.item] = Packed(r.amount);
-    EXPECT_EQ(after, deductions);
+        if (r.kind == kItemEmployer) after[r.item] = Packed(r.amount);
+    EXPECT_EQ(after, employer);
 }
 
 // A check whose employee file is gone cannot be posted: it stays in the
