@@ -252,7 +252,7 @@ LongInt HighestPaidCheckNumber(LongInt folder) {
         if (!EqualString(tail, Str255(kPayHistorySuffix), false, false)) continue;
         const Str255 employee = Str255::fromBytes(name.substr(0, name.size() - suffix.size()));
         for (const PostedCheck& check : ReadPayHistory(employee, folder))
-            highest = std::max(highest, check.index.checkNumber);
+            highest = std::max(highest, LongInt(check.index.checkNumber));  // a copy: the field is packed
     }
     return highest;
 }

@@ -67,7 +67,9 @@ std::string HandleBytes(Handle h) {
 void SetHandleBytes(Handle h, std::string_view s) {
     if (!h) return;
     SetHandleSize(h, Size(s.size()));
-    if (!s.empty()) std::memcpy(*h, s.data(), s.size());
+    // Out of memory the handle keeps its old size: as much text as it holds.
+    const std::size_t room = std::min(s.size(), std::size_t(GetHandleSize(h)));
+    if (room > 0) std::memcpy(*h, s.data(), room);
 }
 
 struct PortSave {

@@ -375,7 +375,7 @@ TEST_F(Posting, AMissingOrDamagedLiabilityRegisterStopsThePosting) {
 // carry, never number 100 again, and a register cut short is named.
 TEST_F(Posting, TheNextCheckNumberNeverGoesBelowOnePaidAlready) {
     ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
-    ASSERT_EQ(setprintunit::ReadPayHistory("Doe, Jane", emp_).at(0).index.checkNumber, 1001);
+    ASSERT_EQ(LongInt(setprintunit::ReadPayHistory("Doe, Jane", emp_).at(0).index.checkNumber), 1001);
     const std::string path = home() + "/Registers/Check Register";
     const auto posted = files();
     const std::string entries = posted.at(path);
