@@ -57,6 +57,18 @@ bool Refuse(const char* text) {
     utilities::StopMessage(Str255(text));
     return false;
 }
+// Whether the number typed in item can be taken (decimals 0 and real: a
+// number kept as a double); one that cannot is named and selected.
+bool Typed(DialogPtr dialog, DialogItemIndex item, int decimals, bool real, const char* title) {
+    const Str255 text = utilities::DialogItemString(dialog, item);
+    LongInt fixed = 0;
+    double value = 0.0;
+    if (real ? utilities::ReadFieldReal(text, value) : utilities::ReadFieldNumber(text, decimals, fixed)) return true;
+    utilities::StopMessage(Str255("Your \"" + std::string(title) + "\" entry \"" + text.utf8() +
+                                  "\" is not a number the setting can hold.  Please fix before going on."));
+    SelectDialogItemText(dialog, item, 0, 32767);
+    return false;
+}
 // Digits, ',' and '.' only (and not empty).
 bool NumberCharacters(const Str255& text) {
     if (text.empty()) return false;
@@ -240,6 +252,8 @@ bool NEWPREFS_V14DOWNLOADTCPREFS(DialogPtr dialog, DefaultBlock&) {
     const SmallInt day = ItemValue(dialog, kTcFirstDayItem);
     flags = WithBit(flags, SmallInt(std::clamp<int>(day, 1, 7) + 23), true);
     flags = WithBit(flags, 19, !utilities::CheckBoxOn(dialog, kTcRulesItem));
+    if (!Typed(dialog, kTcLimitItem, 3, false, "Regular hours") || !Typed(dialog, kTcBandItem, 3, false, "Overtime hours"))
+        return false;
     r.regularLimit = UTILITIES_STRINGTODOLLAR(Text(dialog, kTcLimitItem), 3);
     r.overtimeBand = UTILITIES_STRINGTODOLLAR(Text(dialog, kTcBandItem), 3);
     flags = WithBit(flags, 0, ItemValue(dialog, kTcLimitByItem) == 1);
@@ -308,9 +322,9 @@ bool NEWPREFS_V14DOWNLOADPAYROLLPREFS(DialogPtr dialog, DefaultBlock& block) {
     newprefs::PrefsWork& work = newprefs::Work();
     if (utilities::CheckBoxOn(dialog, kPayAltHoursOnItem)) {
         const Str255 hours = Text(dialog, kPayAltHoursItem);
-        if (!NumberCharacters(hours))
+        double value = 0.0;
+        if (!NumberCharacters(hours) || !utilities::ReadReal(hours, value))
             return Refuse("Your \"Alternate Hours\" entry contains invalid characters.  Please fix before going on.");
-        const double value = UTILITIES_TOREAL(hours);
         if (value < 0 || value > 400)
             return Refuse("Your \"Alternate Hours\" entry is invalid because it must fall in the range of 0 to 400.  "
                           "Please fix before going on.");
@@ -490,8 +504,10 @@ bool NEWPREFS_V14DOWNLOADPRINTINGPREFS(DialogPtr dialog, DefaultBlock& block) {
         if (!NumberCharacters(perPage))
             return Refuse(
                 "Your \"checks per page\" entry contains non-numeric characters.  Please fix before going on.");
-        long n = 0;
-        StringToNum(perPage, &n);
+        LongInt n = 0;
+        if (!utilities::ReadFixedPoint(perPage, 0, n))
+            return Refuse(
+                "Your \"checks per page\" entry contains non-numeric characters.  Please fix before going on.");
         if (n < 1 || n > 5) return Refuse("Your \"Checks per page\" entry is out of the range 1-5.  Please fix before going on.");
         block.optionTexts[0] = PStr<33>(perPage);
     } else {
@@ -657,6 +673,10 @@ void NEWPREFS_V14GETADDLHOLIDAYS() {
             if (!utilities::CheckBoxOn(dialog, RowItem(row, 0))) continue;
             if (!UTILITIES_STRINGTOSECONDS(Text(dialog, RowItem(row, 2)), dates[row])) bad = row;
         }
+        for (int row = 0; row < kExtraHolidays && bad < 0; ++row)
+            if (utilities::CheckBoxOn(dialog, RowItem(row, 0)) && !Typed(dialog, RowItem(row, 3), 2, false, "Hours"))
+                bad = kExtraHolidays + row;
+        if (bad >= kExtraHolidays) continue;  // named and selected
         if (bad >= 0) {
             Str255 m("\"");
             m += Text(dialog, RowItem(bad, 2));
@@ -729,7 +749,10 @@ namespace {
 
 void ShowAnnual(DialogPtr dialog) {
     const bool hourly = utilities::CheckBoxOn(dialog, kEmpHourlyItem);
-    const LongInt cents = UTILITIES_ROUND(UTILITIES_TOREAL(Text(dialog, kEmpRateItem)) * 100.0);
+    // A rate that is not a number gives no annual amount: the shown one stays.
+    double rate = 0.0;
+    if (!utilities::ReadFieldReal(Text(dialog, kEmpRateItem), rate)) return;
+    const LongInt cents = UTILITIES_ROUND(rate * 100.0);
     SetText(dialog, kEmpAnnualItem,
             Amount(NEWPREFS_V14PREFSFIGUREANNUAL(cents, ItemValue(dialog, kEmpPeriodItem), hourly), 2));
 }
@@ -772,8 +795,9 @@ void NEWPREFS_V14HANDLEEMPLOYEEPREFS(DialogPtr dialog, const EventRecord*, Dialo
         utilities::SetCheckBox(dialog, kEmpHourlyItem, item == kEmpHourlyItem);
         utilities::SetCheckBox(dialog, kEmpSalariedItem, item == kEmpSalariedItem);
     }
-    if (item == kEmpAnnualItem) {
-        const LongInt annual = UTILITIES_ROUND(UTILITIES_TOREAL(Text(dialog, kEmpAnnualItem)) * 100.0);
+    double typedAnnual = 0.0;
+    if (item == kEmpAnnualItem && utilities::ReadFieldReal(Text(dialog, kEmpAnnualItem), typedAnnual)) {
+        const LongInt annual = UTILITIES_ROUND(typedAnnual * 100.0);
         const LongInt rate = NEWPREFS_V14PREFSFIGUREFROMANNUAL(annual, ItemValue(dialog, kEmpPeriodItem),
                                                                 utilities::CheckBoxOn(dialog, kEmpHourlyItem));
         SetText(dialog, kEmpRateItem, Amount(rate, 2));
@@ -783,6 +807,7 @@ void NEWPREFS_V14HANDLEEMPLOYEEPREFS(DialogPtr dialog, const EventRecord*, Dialo
 }
 
 bool NEWPREFS_V14DOWNLOADEMPLOYEEPREFS(DialogPtr dialog, DefaultBlock&) {
+    if (!Typed(dialog, kEmpRateItem, 0, true, "Pay Rate")) return false;
     newprefs::PrefsWork& work = newprefs::Work();
     NewRecord& rec = work.stationery;
     rec.city = PStr<30>(Text(dialog, kEmpCityItem));

@@ -73,6 +73,17 @@ void SetRadio(DialogPtr dialog, DialogItemIndex on, DialogItemIndex off) {
 }
 void SelectText(DialogPtr dialog, DialogItemIndex item) { SelectDialogItemText(dialog, item, 0, 32767); }
 
+// The amount typed in item, read strictly as money. A text that is not money
+// is named, selected and refused (false); nothing may be taken from it.
+bool ReadAmount(DialogPtr dialog, DialogItemIndex item, LongInt& amount) {
+    const Str255 text = utilities::DialogItemString(dialog, item);
+    if (utilities::ReadFieldNumber(text, 2, amount)) return true;
+    utilities::StopMessage(Str255("The amount \"" + text.utf8() +
+                                  "\" is not an amount of money.  Please type an amount such as 1,250.00."));
+    SelectText(dialog, item);
+    return false;
+}
+
 // A whole number typed in a field: digits with an optional leading "-".
 bool ReadNumber(const Str255& text, LongInt& number) {
     std::string s(text.bytes());
@@ -223,8 +234,10 @@ void FLEXPLAN_MAKEFLEXPAYMENT(const Str255& fileName) {
                     StopMessage(Str255(kBadDateText));
                     ok = false;
                 }
-                const LongInt amount = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, kAmount), 2);
-                if (amount <= 0) {
+                LongInt amount = 0;
+                if (!ReadAmount(dialog, kAmount, amount)) {
+                    ok = false;
+                } else if (amount <= 0) {
                     StopMessage(Str255("Please provide an amount above zero for this payment."));
                     ok = false;
                 }
@@ -394,7 +407,8 @@ void FLEXPLAN_DISPLAYPENDING(const Str255& fileName) {
                     StopMessage(Str255(kBadDateText));
                     break;
                 }
-                const LongInt amount = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, kAmount), 2);
+                LongInt amount = 0;
+                if (!ReadAmount(dialog, kAmount, amount)) break;
                 if (amount <= 0) {
                     StopMessage(Str255("Please provide the amount of the claim (more than zero)."));
                     SelectText(dialog, kAmount);
@@ -924,7 +938,8 @@ bool FLEXPLAN_ADDPAYMENT(const Str255& viewName, SmallInt row) {
             StopMessage(Str255("Please provide an amount for this transaction!"));
             continue;
         }
-        const LongInt amount = UTILITIES_STRINGTODOLLAR(amountText, 2);
+        LongInt amount = 0;
+        if (!ReadAmount(dialog, kAmount, amount)) continue;
         edited = ChangeRegister("editing a flex register entry", [&]() -> OSErr {
             std::vector<FlexPlanRegister> entries = flexplan::ReadRegister();
             const std::size_t at = std::size_t(r.sourceOffset / LongInt(sizeof(FlexPlanRegister)));

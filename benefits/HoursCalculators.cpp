@@ -408,7 +408,12 @@ void HOURSCALCULATORS_CHECKTHESPECIALHOURS(YTDRecInMemHndl line, Str255& hoursTe
     if (!line) return;
     const SmallInt slots = GLOBALVARIABLES_G_CUSTOMERVARIANTON ? kAccruedHoursSlots : kAccruedHoursKinds;
     const Str255 typed = hoursText;
-    const LongInt hours = UTILITIES_STRINGTODOLLAR(typed, 2);
+    // Hours are typed with up to three decimals; the balances hold two and a
+    // third decimal is not compared. A text that is not a number is compared
+    // as 0 hours and stores nothing here: the caller refuses it.
+    LongInt thousandths = 0;
+    utilities::ReadFixedPoint(typed, 3, thousandths);
+    const LongInt hours = LongInt(thousandths / 10);
     for (SmallInt slot = 1; slot <= slots; ++slot) {
         if (HOURSCALCULATORS_RETURNYTDINCOMESOURCE(slot) != line) continue;
         const SmallInt kind = slot > kAccruedHoursKinds ? SmallInt(slot - kAccruedHoursKinds) : slot;

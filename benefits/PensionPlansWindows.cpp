@@ -335,7 +335,14 @@ bool PENSIONPLANS_EDITPENSIONITEM(SmallInt row, SmallInt n, bool increase, bool 
             utilities::StopMessage(Str255("The check number must be a whole number."));
             continue;
         }
-        const LongInt amount = UTILITIES_STRINGTODOLLAR(DialogItemString(d, kAmount), 2);
+        LongInt amount = 0;
+        const Str255 amountText = DialogItemString(d, kAmount);
+        if (!utilities::ReadFieldNumber(amountText, 2, amount)) {
+            utilities::StopMessage(Str255("The amount \"" + amountText.utf8() +
+                                          "\" is not an amount of money.  Please type an amount such as 1,250.00."));
+            SelectDialogItemText(d, kAmount, 0, 32767);
+            continue;
+        }
         const PStr<32> description(DialogItemString(d, kDescription));
         std::vector<PensionRegisterRec> rows = RegisterRows();
         if (adding) {

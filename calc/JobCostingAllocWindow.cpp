@@ -100,9 +100,25 @@ void RemoveField() {
     g.edited = false;
 }
 
-void StoreAndRemoveField() {
+// Whether the open field's share can be taken; one that is not a number is
+// named and its text selected, and the field stays open.
+bool FieldReadable() {
+    if (!g.field || !g.edited) return true;
+    const Str255 text = Str255::fromBytes(platform::TEText((**g.field).te));
+    LongInt share = 0;
+    if (utilities::ReadFieldNumber(text, 2, share)) return true;
+    utilities::StopMessage(Str255("The share \"" + text.utf8() +
+                                  "\" is not a number.  Please type an amount or a percentage such as 25.00."));
+    TESetSelect(0, 32767, (**g.field).te);
+    return false;
+}
+
+// False, with the field kept open, when its share is not a number.
+bool StoreAndRemoveField() {
+    if (!FieldReadable()) return false;
     if (g.field && g.edited) JOBCOSTING_V14SAVEJOBCOSTUPDATE();
     RemoveField();
+    return true;
 }
 
 void SetRadios(bool percents) {
@@ -151,8 +167,10 @@ void JOBCOSTING_V14JOBCOSTRECALCULATE() {
 
 void JOBCOSTING_V14SAVEJOBCOSTUPDATE() {
     if (!g.field || !g.current) return;
+    // A text that is not (yet) a number leaves the share as it was.
     const Str255 text = Str255::fromBytes(platform::TEText((**g.field).te));
-    (**g.current).share = UTILITIES_STRINGTODOLLAR(text, 2);
+    LongInt share = 0;
+    if (utilities::ReadFieldNumber(text, 2, share)) (**g.current).share = share;
 }
 
 // ---- Layout and drawing ---------------------------------------------------------------------
@@ -256,7 +274,7 @@ void DrawWindow() {
 }
 
 void ChooseJobs() {
-    StoreAndRemoveField();
+    if (!StoreAndRemoveField()) return;
     GrafPtr saved = nullptr;
     GetPort(&saved);
     JOBCOSTING_V14EDITJOBSLIST(true, g.work);
@@ -266,6 +284,7 @@ void ChooseJobs() {
 }
 
 void TabToNextShare() {
+    if (!FieldReadable()) return;
     if (g.edited) {
         JOBCOSTING_V14SAVEJOBCOSTUPDATE();
         JOBCOSTING_V14JOBCOSTRECALCULATE();
@@ -305,7 +324,7 @@ Outcome HandleMouse(EventRecord& event) {
     ControlHandle control = nullptr;
     const ControlPartCode hit = FindControl(local, w, &control);
     if (control && control == g.scroll) {
-        StoreAndRemoveField();
+        if (!StoreAndRemoveField()) return Outcome::None;
         jobcosting::TrackListScroll(control, local, hit, NewControlActionUPP(&JOBCOSTING_V14HANDLEJOBCOSTSCROLL),
                                     &JOBCOSTING_V14DRAWJOBCOSTAREA);
         return Outcome::None;
@@ -315,7 +334,7 @@ Outcome HandleMouse(EventRecord& event) {
         return Outcome::None;
     }
     if (PtInRect(local, &g.area)) {
-        StoreAndRemoveField();
+        if (!StoreAndRemoveField()) return Outcome::None;
         if (local.v >= g.heads.bottom)
             JOBCOSTING_V14CREATEJOBCOSTBASSTEXT(
                 JOBCOSTING_V14FIGUREJOBCOSTHNDLFROMDISPLAYLINE(SmallInt((local.v - g.heads.bottom) / kLineHeight + 1)));
@@ -369,7 +388,10 @@ bool JOBCOSTING_V14HANDLEJOBCOSTING(JobAssignHndl& chain, const YTDRecord& line)
     JOBCOSTING_V14RESETJOBCOSTWINDOW();
 
     Outcome outcome = Outcome::None;
-    while (outcome == Outcome::None) outcome = NextEvent();
+    while (outcome == Outcome::None) {
+        outcome = NextEvent();
+        if (outcome == Outcome::OK && !FieldReadable()) outcome = Outcome::None;
+    }
     if (outcome == Outcome::OK) {
         StoreAndRemoveField();
         const bool percents = Percents();

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <string>
+#include <type_traits>
 
 #include "app/GlobalVariables.h"
 #include "company/CompanyWizard.h"
@@ -92,18 +94,10 @@ Str255 Whole(long n) {
     NumToString(n, text);
     return text;
 }
-// A typed whole number: an optional sign and digits only; anything else, and
-// a number a SmallInt cannot hold, is 0.
-SmallInt WholeNumber(const Str255& text) {
-    std::string_view s = text.bytes();
-    std::size_t i = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
-    if (i == s.size()) return 0;
-    for (std::size_t k = i; k < s.size(); ++k)
-        if (!std::isdigit(uint8_t(s[k]))) return 0;
-    if (s.size() - i > 5) return 0;
-    long n = 0;
-    StringToNum(text, &n);
-    return (n < SHRT_MIN || n > SHRT_MAX) ? SmallInt(0) : SmallInt(n);
+// A number typed on the page, read strictly (blanks only are 0); false for
+// a text that is not one or does not fit.
+bool ReadPageNumber(const Str255& text, int decimals, LongInt& value, int64_t low, int64_t high) {
+    return utilities::ReadFieldNumber(text, decimals, value, low, high);
 }
 
 CWEmployeeRec& Rec(CWEmployeeHndl h) { return **h; }
@@ -236,7 +230,8 @@ void HandleListClick(const EventRecord* event) {
 void COMPANYWIZARD_OPENEMPLOYEEPAGE(SmallInt mode) {
     if (!Dlg()) return;
     if (mode == 0) {
-        COMPANYWIZARD_SAVEEMPLOYEEPAGE(false);  // never refuses
+        // Refuses only a number it cannot take (named): the page stays.
+        if (!COMPANYWIZARD_SAVEEMPLOYEEPAGE(false)) COMPANYWIZARD_CWDROPOUT = true;
         return;
     }
     for (DialogItemIndex item : {kEmail, kFilingNumber, kUnused, kEIC1, kEIC2}) HideDialogItem(Dlg(), item);
@@ -318,6 +313,24 @@ bool COMPANYWIZARD_SAVEEMPLOYEEPAGE(bool complain) {
     if (!h) return false;  // no memory for it
     // 3.
     CWEmployeeRec& e = Rec(h);
+    // The numbers are read before anything is taken. One that is refused is
+    // named; the employee keeps what he had in that field, and the page stays
+    // where it may stay.
+    bool refused = false;
+    auto take = [&](DialogItemIndex item, int decimals, int64_t low, int64_t high, const char* what, auto& field) {
+        const Str255 text = Text(item);
+        LongInt value = 0;
+        if (ReadPageNumber(text, decimals, value, low, high)) {
+            field = static_cast<std::remove_reference_t<decltype(field)>>(value);
+            return;
+        }
+        if (!refused)
+            utilities::StopMessage(Str255("The " + std::string(what) + " \"" + text.utf8() +
+                                          "\" is not a number the field can hold.  Please type a number such as " +
+                                          (decimals ? "1,250.00." : "2.")));
+        if (!refused) SelectDialogItemText(Dlg(), item, 0, 32767);
+        refused = true;
+    };
     e.name = name;
     e.ssn = Text(kSSN);
     e.address = Text(kAddress);
@@ -328,13 +341,14 @@ bool COMPANYWIZARD_SAVEEMPLOYEEPAGE(bool complain) {
     e.phone = Text(kPhone);
     e.email = Text(kEmail);
     for (int k = 0; k < 3; ++k) {
-        e.allowances[k] = WholeNumber(Text(DialogItemIndex(kFedAllowances + 2 * k)));
-        e.extraWithholding[k] = UTILITIES_STRINGTODOLLAR(Text(DialogItemIndex(kFedAllowances + 2 * k + 1)), 2);
+        take(DialogItemIndex(kFedAllowances + 2 * k), 0, SHRT_MIN, SHRT_MAX, "allowances", e.allowances[k]);
+        take(DialogItemIndex(kFedAllowances + 2 * k + 1), 2, INT32_MIN, INT32_MAX, "extra withholding",
+             e.extraWithholding[k]);
         e.exempt[k] = On(DialogItemIndex(kExemptFederal + k));
     }
     e.eic1 = On(kEIC1);
     e.eic2 = On(kEIC2);
-    e.wage = UTILITIES_STRINGTODOLLAR(Text(kWage), 2);
+    take(kWage, 2, INT32_MIN, INT32_MAX, "wage", e.wage);
     e.hourly = On(kHourly);
     const SmallInt period = Value(kPayPeriod);
     if (period >= 1 && period <= kLastPayPeriod) e.payPeriod = period;
@@ -355,8 +369,9 @@ bool COMPANYWIZARD_SAVEEMPLOYEEPAGE(bool complain) {
     // 5.
     StoreFilingStatuses();
     Rec(h).taxConfig = gFormConfig;
-    COMPANYWIZARD_WIZARDCURRENTEMPLOYEEDIRTY = false;
-    return true;
+    // A refused number leaves the page unsaved in that field: it stays dirty.
+    COMPANYWIZARD_WIZARDCURRENTEMPLOYEEDIRTY = refused;
+    return !refused;
 }
 
 void COMPANYWIZARD_HANDLEEMPLOYEEPANE(EventRecord* event, DialogItemIndex item) {

@@ -423,6 +423,20 @@ void BuildIncomePage() {
         for (int n = 1; n <= 6; ++n) AttachMenu(DialogItemIndex(IncomeBox(n) + 1), options, 1);
 }
 
+// Whether the amount typed beside box can be taken; one that cannot is
+// named and selected, and the page refuses to be left (nothing is stored).
+bool AmountReadable(DialogItemIndex box) {
+    const DialogItemIndex item = DialogItemIndex(box + 2);
+    const Str255 text = ItemText(item);
+    double value = 0.0;
+    if (utilities::ReadFieldReal(text, value)) return true;
+    utilities::StopMessage(Str255("The amount \"" + text.utf8() + "\" of " + ItemText(box).utf8() +
+                                  " is not a number.  Please type an amount such as 12.50."));
+    SelectDialogItemText(Wizard(), item, 0, 32767);
+    COMPANYWIZARD_CWDROPOUT = true;
+    return false;
+}
+
 void StoreIncomeEntry(int n) {
     CWItemOptionRec& e = COMPANYWIZARD_INCOPTIONS[n];
     const DialogItemIndex box = IncomeBox(n);
@@ -434,6 +448,8 @@ void StoreIncomeEntry(int n) {
 }
 
 void StoreIncomePage() {
+    for (int n = 1; n <= 6; ++n)
+        if ((n == 1 || utilities::CheckBoxOn(Wizard(), IncomeBox(n))) && !AmountReadable(IncomeBox(n))) return;
     COMPANYWIZARD_INCOPTIONS[1].selected = true;
     COMPANYWIZARD_INCOPTIONS[1].title = ItemText(IncomeBox(1));
     StoreIncomeEntry(1);
@@ -545,6 +561,8 @@ void BuildItemPage(bool deduction) {
 void StoreItemPage(bool deduction) {
     DialogPtr dialog = Wizard();
     CWItemOptionRec* options = ItemOptions(deduction);
+    for (int row = 0; row < kStateRows; ++row)
+        if (options[kFixedRows + 1 + row].offered && !AmountReadable(RowBox(row))) return;
     for (int r = 0; r < kFixedRows; ++r) {
         const DialogItemIndex box = DialogItemIndex(kFixedFirstBox + 2 * r);
         options[r + 1].title = ItemText(box);

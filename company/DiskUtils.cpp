@@ -1319,8 +1319,9 @@ void DISKUTILS_STUFFINGENERAL(const NewRecord& rec, RecInMemHndl& last) {
     if (rec.payPeriod >= 1 && rec.payPeriod <= 9) hoursText = Str255(kHoursTexts[rec.payPeriod - 1]);
     DefaultBlock* d = Defaults();
     if (d && CARBONSUPPORT_BTST(d->prefFlags, pfUseAlternateHours)) hoursText = Str255(d->optionTexts[1]);
-    double h = UTILITIES_TOREAL(hoursText);
-    if (h < 0.0 || h > 2080.0) h = 80.0;
+    // Stored hours that are not a number count as out of range.
+    double h = 0.0;
+    if (!utilities::ReadFieldReal(hoursText, h) || h < 0.0 || h > 2080.0) h = 80.0;
 
     // Overtime and double-overtime rates, in whole cents.
     OTInfoRec ot{};

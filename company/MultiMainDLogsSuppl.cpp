@@ -37,6 +37,20 @@ constexpr SmallInt kNotAssigned = 255;
 
 
 Str255 ItemText(DialogPtr dialog, DialogItemIndex item) { return utilities::DialogItemString(dialog, item); }
+
+// Whether the number typed in item can be taken (decimals 0: a rate kept as a
+// double); one that cannot is named and selected, and nothing is taken.
+bool Readable(DialogPtr dialog, DialogItemIndex item, int decimals, const char* name) {
+    const Str255 text = ItemText(dialog, item);
+    LongInt fixed = 0;
+    double real = 0.0;
+    if (decimals == 0 ? utilities::ReadFieldReal(text, real) : utilities::ReadFieldNumber(text, decimals, fixed))
+        return true;
+    utilities::StopMessage(Str255("The " + std::string(name) + " \"" + text.utf8() +
+                                  "\" is not a number the field can hold.  Please type a number such as 1.5."));
+    SelectDialogItemText(dialog, item, 0, 32767);
+    return false;
+}
 void SetItemText(DialogPtr dialog, DialogItemIndex item, const Str255& text) {
     utilities::SetDialogItemString(dialog, item, text);
 }
@@ -413,6 +427,7 @@ void MULTIMAINDLOGS_SETBONUSTAXRATE() {
         if (item == 10 || item == 11) Radio(dialog, {10, 11}, item);
         if (item == 2) break;
         if (item == 1) {
+            if (!Readable(dialog, 8, 0, "federal bonus rate") || !Readable(dialog, 12, 0, "state bonus rate")) continue;
             SetBit(rec.flags, efFedBonusRate, Value(dialog, 7) != 0);
             SetBit(rec.flags, efStateBonusRate, Value(dialog, 11) != 0);
             rec.fedBonusRate = UTILITIES_TOREAL(ItemText(dialog, 8));
@@ -471,6 +486,11 @@ bool MULTIMAINDLOGS_RETURNOTHEROT(bool overtime) {
         if (item >= 4 && item <= 7) Radio(dialog, {4, 5, 6, 7}, item);
         if (item == 2) break;
         if (item != 1) continue;
+        // The fields of the choice made are read before anything is taken.
+        if ((Value(dialog, 4) && !Readable(dialog, 8, 4, "multiplier")) ||
+            (Value(dialog, 5) && (!Readable(dialog, 9, 4, "multiplier") || !Readable(dialog, 10, 2, "amount"))) ||
+            (Value(dialog, 7) && !Readable(dialog, 11, 2, "amount")))
+            continue;
         for (int b = 10; b <= 13; ++b) {
             SetBit(word, b, false);
             if (Value(dialog, DialogItemIndex(b - 6)) == 0) continue;

@@ -139,7 +139,8 @@ void ChooseForm(SmallInt choice) {
     g.formChanged = true;
 }
 
-// The typed check number as a whole number (decimals cut); 0 for no number.
+// The typed check number read strictly as a whole number; 0 for no number
+// and for a text that is not one (refused by the caller).
 LongInt CheckNumber() { return UTILITIES_STRINGTODOLLAR(FieldText(kNumberField), 0); }
 
 // Whether the register already holds a check of that number; false with
@@ -184,8 +185,13 @@ bool BuildEntry(V9Register& entry) {
         utilities::StopMessage(Str255("Please fill in the \"Pay to the order of\" field."));
         ok = false;
     }
-    const LongInt amount = UTILITIES_STRINGTODOLLAR(FieldText(kAmountField), 2);
-    if (amount <= 0) {
+    const Str255 amountText = FieldText(kAmountField);
+    LongInt amount = 0;
+    if (!utilities::ReadFieldNumber(amountText, 2, amount)) {
+        utilities::StopMessage(Str255("The amount \"" + amountText.utf8() +
+                                      "\" is not an amount of money.  Please type an amount such as 1,250.00."));
+        ok = false;
+    } else if (amount <= 0) {
         utilities::StopMessage(Str255("\"Amount\" must be greater than zero.  Please try again."));
         ok = false;
     }

@@ -69,18 +69,8 @@ Str255 Decimals(double value, SmallInt decimals) {
 
 // Whether the text is a plain decimal number (a sign, digits and one point).
 bool IsNumber(const Str255& text) {
-    const std::string s(text.bytes());
-    std::size_t digits = 0, points = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c >= '0' && c <= '9')
-            ++digits;
-        else if (c == '.')
-            ++points;
-        else if (!(c == '-' && i == 0) && c != ',')
-            return false;
-    }
-    return digits > 0 && points <= 1;
+    double value = 0.0;
+    return utilities::ReadReal(text, value);
 }
 
 // Dollars as cents truncated toward zero, held to the LongInt range.
@@ -91,12 +81,29 @@ LongInt TruncatedCents(double dollars) {
 // Thousandths from a text of up to three decimals.
 LongInt Thousandths(const Str255& text) { return LongInt(UTILITIES_ROUND(UTILITIES_TOREAL(text) * 1000.0)); }
 
-// Runs a dialog until OK or Cancel; each other item goes to onItem.
-template <class OnItem>
-bool RunDialog(DialogPtr d, OnItem onItem) {
+// A field read before OK is taken: false, with the field named and selected,
+// when its text is not a number with that many decimals (0: a number kept as
+// a double).
+bool FieldReadable(DialogPtr d, DialogItemIndex item, int decimals, const char* name) {
+    const Str255 text = utilities::DialogItemString(d, item);
+    LongInt fixed = 0;
+    double real = 0.0;
+    if (decimals == 0 ? utilities::ReadFieldReal(text, real) : utilities::ReadFieldNumber(text, decimals, fixed))
+        return true;
+    utilities::StopMessage(Str255("The " + std::string(name) + " \"" + text.utf8() +
+                                  "\" is not a number the item can hold.  Please type a number such as 1.5."));
+    SelectDialogItemText(d, item, 0, 32767);
+    return false;
+}
+
+// Runs a dialog until OK or Cancel; each other item goes to onItem. OK is
+// taken only when accept() agrees.
+template <class OnItem, class Accept>
+bool RunDialog(DialogPtr d, OnItem onItem, Accept accept) {
     SetDialogDefaultItem(d, 1);
     for (;;) {
         const DialogItemIndex hit = utilities::NextModalDialogItem(d);
+        if (hit == 1 && !accept()) continue;
         if (hit == 1 || hit == 2) return hit == 1;
         if (hit > 0) onItem(hit);
     }
@@ -350,6 +357,14 @@ bool INCWITHUTILS_RETURNDIFFERENTIAL(LongInt& flags, LongInt& multiplier, LongIn
     const bool ok = RunDialog(d, [&](DialogItemIndex hit) {
         if (hit >= kFirstRadio && hit <= kLastRadio)
             for (DialogItemIndex i = kFirstRadio; i <= kLastRadio; ++i) SetValue(d, i, i == hit ? 1 : 0);
+    }, [&] {
+        // Only the fields of the chosen kind are taken.
+        DialogItemIndex chosen = kFirstRadio;
+        for (DialogItemIndex i = kFirstRadio; i <= kLastRadio; ++i)
+            if (Value(d, i)) chosen = i;
+        if (chosen == 4) return FieldReadable(d, kMult1, 3, "multiplier");
+        if (chosen == 5) return FieldReadable(d, kMult2, 3, "multiplier") && FieldReadable(d, kAmount1, 3, "amount");
+        return chosen == 6 || FieldReadable(d, kAmount2, 3, "amount");
     });
     if (ok) {
         for (SmallInt b : {6, 7, 8, 16}) SetBit(flags, b, false);
@@ -387,7 +402,7 @@ bool INCWITHUTILS_SETLOWERLIMIT(LongInt& methodWord, double& limit) {
     const bool ok = RunDialog(d, [&](DialogItemIndex hit) {
         if (hit == 4 || hit == 5) SetPair(d, 4, 5, hit == 4);
         if (hit == 8 || hit == 9) SetPair(d, 8, 9, hit == 8);
-    });
+    }, [&] { return FieldReadable(d, 7, 0, "lower limit"); });
     if (ok) {
         limit = UTILITIES_TOREAL(utilities::DialogItemString(d, 7));
         SetBit(methodWord, 30, Value(d, 4) != 0);
@@ -413,11 +428,12 @@ LongInt INCWITHUTILS_FIGUREUPPER(double percentage, const Str255& periodWord) {
         if (hit == kUse && result != 0) break;
         if (hit != 1 && hit != kFigure) continue;
         const Str255 base = utilities::DialogItemString(d, kBase);
-        if (base.empty()) {
+        double typedBase = 0.0;
+        if (base.empty() || !utilities::ReadReal(base, typedBase)) {
             SysBeep(1);
             continue;
         }
-        result = TruncatedCents(UTILITIES_TOREAL(base) * percentage / 100.0);
+        result = TruncatedCents(typedBase * percentage / 100.0);
         Str255 text;
         UTILITIES_DOLLARTOSTRING(result, text, 2);
         ParamText(text, Str255(), Str255(), Str255());
@@ -452,7 +468,7 @@ bool INCWITHUTILS_SETUPPERLIMIT(LongInt& methodWord, double& limit, double rate)
             if (!(text == "0.00")) utilities::SetDialogItemString(d, kLimit, text);
         }
         figureOn();
-    });
+    }, [&] { return FieldReadable(d, kLimit, 0, "upper limit"); });
     if (ok) {
         limit = UTILITIES_TOREAL(utilities::DialogItemString(d, kLimit));
         const bool isPercent = Value(d, kPercent) != 0;

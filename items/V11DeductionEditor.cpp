@@ -5,6 +5,7 @@
 // V11DeductionEditorStore.cpp.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GlobalVariables.h"
@@ -1097,6 +1098,18 @@ bool Confirm(Editor& ed) {
             Redraw(ed);
             return false;
         }
+    }
+    // The amounts are read strictly before anything is asked or written; a
+    // field refused is named and the dialog stays open.
+    for (const auto& [field, name] : {std::pair{kAmountField, "amount"}, {kAdvanceField, "advance limit"}}) {
+        if (field == kAdvanceField && !(ed.isDeduction && TypeEntry(ed) == kTypeAdvance)) continue;
+        const Str255 text = FieldText(ed, field);
+        double value = 0.0;
+        if (utilities::ReadFieldReal(text, value)) continue;
+        utilities::StopMessage(Str255("The " + std::string(name) + " \"" + text.utf8() +
+                                      "\" is not a number the item can hold.  Please type a number such as 12.50."));
+        Redraw(ed);
+        return false;
     }
     Edit& e = ed.edit;
     e.employeeList = Str255(TheDefaults().fileNames[kFileEmployeeList]);

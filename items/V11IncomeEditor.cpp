@@ -10,6 +10,7 @@
 // The employee's bonus tax-rate overrides (flags and rates of the master
 // record) belong to the employee the dialog shows: they are written to that
 // employee's file only, never to the other files of the scope.
+#include <string>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -259,6 +260,7 @@ private:
     // ---- Saving ---------------------------------------------------------------
     enum class SaveResult { Saved, Stay, Failed };
     SaveResult Save(Str255& title);
+    bool NumbersReadable();
     bool AppendItem();
     void WriteItem();
     void UpdateEmployeeFile(const Str255& name, bool isCurrent, SmallInt& sharedOverrideID);
@@ -1047,8 +1049,33 @@ void IncomeEditor::AddDisplayEntry() {
     }
 }
 
+bool IncomeEditor::NumbersReadable() {
+    // Every number is read strictly before anything is asked or written; a
+    // field refused is named and the dialog stays open.
+    const bool bonus = PopupValue(dialog_, kTypePopup) == kBonusItem;
+    const struct {
+        SmallInt field;
+        int decimals;  // 0: a rate or amount kept as a double
+        const char* name;
+    } numbers[] = {{kField2, 0, bonus ? "federal bonus rate" : "factor"},
+                   {kField3, bonus ? 0 : 2, bonus ? "state bonus rate" : "amount per hour"},
+                   {kAmountField, 0, "amount"}};
+    for (const auto& n : numbers) {
+        const Str255 text = FieldText(n.field);
+        double real = 0.0;
+        LongInt fixed = 0;
+        if (n.decimals == 0 ? utilities::ReadFieldReal(text, real) : utilities::ReadFieldNumber(text, n.decimals, fixed))
+            continue;
+        utilities::StopMessage(Str255("The " + std::string(n.name) + " \"" + text.utf8() +
+                                      "\" is not a number the item can hold.  Please type a number such as 12.50."));
+        return false;
+    }
+    return true;
+}
+
 IncomeEditor::SaveResult IncomeEditor::Save(Str255& title) {
     DialogPtr d = dialog_;
+    if (!NumbersReadable()) return SaveResult::Stay;
     DefaultBlock* defaults = Defaults();
     if (scope_ == kScopeListAndNewEmployee && !isNew_) {
         Str255 listName = defaults ? Str255(defaults->fileNames[kFileEmployeeList]) : Str255();

@@ -2,6 +2,7 @@
 // the lower limit (dialog 656) and the upper limit (dialog 655). Each works
 // on the item's method word and limit amount and changes them only on OK.
 #include <array>
+#include <string>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
@@ -18,6 +19,18 @@
 #include "ui/Utilities.h"
 
 namespace {
+
+// The limit typed, read strictly: false, with the field selected and a
+// message naming it, for a text that is not a number (nothing is taken).
+bool LimitReadable(DialogPtr d, DialogItemIndex item) {
+    const Str255 text = utilities::DialogItemString(d, item);
+    double value = 0.0;
+    if (utilities::ReadFieldReal(text, value)) return true;
+    utilities::StopMessage(Str255("The limit \"" + text.utf8() +
+                                  "\" is not a number the item can hold.  Please type a number such as 1,250.00."));
+    SelectDialogItemText(d, item, 0, 32767);
+    return false;
+}
 
 constexpr SmallInt kUpperLimitDialog = 655;
 constexpr SmallInt kLowerLimitDialog = 656;
@@ -179,6 +192,7 @@ bool V11VARIABLEEDITORS_NEWLOWERLIMIT(LongInt& flags, double& limit, DialogPtr, 
     DialogItemIndex item = 0;
     while (item != kOK && item != kCancel) {
         item = NextItem(d, draw);
+        if (item == kOK && !LimitReadable(d, kLowerLimitText)) item = 0;
         switch (item) {
             case kLowerPerYear:
             case kLowerPerPeriod:
@@ -271,7 +285,10 @@ bool V11VARIABLEEDITORS_NEWUPPERLIMIT(bool isContribution, LongInt& flags, doubl
         item = NextItem(d, draw);
         if (item == kCancel) break;
         if (item == kOK) {
-            if (!utilities::DialogItemString(d, kUpperKinds[chosen].text).empty()) break;
+            if (!utilities::DialogItemString(d, kUpperKinds[chosen].text).empty()) {
+                if (LimitReadable(d, kUpperKinds[chosen].text)) break;
+                continue;
+            }
             utilities::StopMessage(
                 Str255("You must fill in the appropriate box with an amount before continuing!  If you want to "
                        "remove the upper limit, CANCEL out of this dialog and click the NONE button in the limit "

@@ -230,6 +230,19 @@ void V8MISCUTILS_LABELSETUP() {
             for (DialogItemIndex b : {4, 5, 6}) utilities::SetCheckBox(dialog, b, b == item);
         if (item == 13) utilities::ToggleCheckBox(dialog, 13);
         if (item != 1) continue;
+        // Every distance is read strictly before anything is taken; one that
+        // is not a number is named and selected.
+        DialogItemIndex refused = 0;
+        for (DialogItemIndex field : {8, 10, 12, 18}) {
+            LongInt value = 0;
+            if (!refused && !utilities::ReadFieldNumber(utilities::DialogItemString(dialog, field), 3, value)) refused = field;
+        }
+        if (refused) {
+            utilities::StopMessage(Str255("The distance \"" + utilities::DialogItemString(dialog, refused).utf8() +
+                                          "\" is not a number.  Please type inches such as 2.625."));
+            SelectDialogItemText(dialog, refused, 0, 32767);
+            continue;
+        }
         LabelSetupRec typed = setup;
         typed.labelPitchAcross = UTILITIES_STRINGTODOLLAR(utilities::DialogItemString(dialog, 8), 3);
         typed.labelPitchDown = UTILITIES_STRINGTODOLLAR(utilities::DialogItemString(dialog, 10), 3);
@@ -319,9 +332,15 @@ void V8MISCUTILS_PRINTMAILINGLABELS() {
             stored = StoredLayout();
             utilities::EnableDialogItem(dialog, 1, stored);
         } else if (item == 1 && stored) {
-            long count = 0;
-            StringToNum(utilities::DialogItemString(dialog, 7), &count);
-            count = std::clamp(count, 0L, 999L);
+            const Str255 countText = utilities::DialogItemString(dialog, 7);
+            LongInt typedCount = 0;
+            if (!utilities::ReadFieldNumber(countText, 0, typedCount)) {
+                utilities::StopMessage(Str255("The number \"" + countText.utf8() +
+                                              "\" is not a whole number.  Please type a number such as 2."));
+                SelectDialogItemText(dialog, 7, 0, 32767);
+                continue;
+            }
+            const long count = std::clamp(long(typedCount), 0L, 999L);
             Cell first{0, 0};
             const bool company = utilities::CheckBoxOn(dialog, 8);
             if (!company && (!list || !LGetSelect(true, &first, list))) {

@@ -785,7 +785,12 @@ Str255 ValidateEntry(DialogPtr dialog, LiabilityRegister& row) {
     const Str255 description = FieldText(dialog, kEntryDescription);
     if (description.empty()) return Str255("Please provide a description for this transaction!");
     row.description = PStr<40>(description);
-    row.amount = UTILITIES_STRINGTODOLLAR(FieldText(dialog, kEntryAmount), 2);
+    const Str255 amountText = FieldText(dialog, kEntryAmount);
+    LongInt amount = 0;
+    if (!utilities::ReadFieldNumber(amountText, 2, amount))
+        return Str255("The amount \"" + amountText.utf8() +
+                      "\" is not an amount of money.  Please type an amount such as 1,250.00.");
+    row.amount = amount;
     if (row.amount == 0) return Str255("Please provide an amount for this transaction!");
     row.flags = PaymentChosen(dialog) ? 1 : 0;
     return Str255();

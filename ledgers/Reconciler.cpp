@@ -375,6 +375,26 @@ void HandleMouse(const EventRecord& event, bool& done, DialogItemIndex& item) {
 }
 
 // Runs the dialog until it is confirmed or cancelled; the item that ended it.
+// Whether the interest and service charge typed are money; the first that is
+// not is named and given the focus, and nothing is confirmed.
+bool ExtrasReadable() {
+    for (const auto& [field, name] : {std::pair{kInterestField, "interest"}, {kServiceField, "service charge"}}) {
+        const Str255 text = FieldText(field);
+        LongInt amount = 0;
+        if (utilities::ReadFieldNumber(text, 2, amount)) continue;
+        utilities::StopMessage(Str255("The " + std::string(name) + " \"" + text.utf8() +
+                                      "\" is not an amount of money.  Please type an amount such as 1,250.00."));
+        if (BassTextHndl f = RCNFUTILS_RETURNTFIELD(g.firstText, field)) {
+            if (g.currentText && g.currentText != f) TEDeactivate((**g.currentText).te);
+            g.currentText = f;
+            TEActivate((**f).te);
+            TESetSelect(0, 32767, (**f).te);
+        }
+        return false;
+    }
+    return true;
+}
+
 DialogItemIndex RunDialog() {
     DialogItemIndex item = 0;
     for (bool done = false; !done;) {
@@ -407,6 +427,7 @@ DialogItemIndex RunDialog() {
             break;
         default: break;
         }
+        if (done && item == kConfirmItem && !ExtrasReadable()) done = false;
     }
     return item;
 }

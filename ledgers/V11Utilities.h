@@ -121,8 +121,11 @@ bool IsAmountKey(uint8_t ch);
 Str255 AmountText(LongInt cents);
 // A new field over r in the current port holding the amount; nil when out of memory.
 TEHandle NewAmountField(const Rect& r, LongInt cents);
-// The field's text read as money (cents), and writing an amount into it.
-LongInt FieldAmount(TEHandle te);
+// The field's text read strictly as money in cents (blanks only are 0). A
+// text that is refused is named in a message, the field keeps the focus and
+// the result is False: nothing may be taken from it.
+bool ReadFieldAmount(TEHandle te, LongInt& cents);
+// Writes an amount into the field.
 void SetFieldAmount(TEHandle te, LongInt cents);
 // The focus frame one pixel outside the field (its bottom edge one pixel
 // higher): black to show the focus, white to take it away.

@@ -26,8 +26,15 @@ TEHandle NewAmountField(const Rect& r, LongInt cents) {
     return te;
 }
 
-LongInt FieldAmount(TEHandle te) {
-    return te ? UTILITIES_STRINGTODOLLAR(Str255::fromBytes(platform::TEText(te)), 2) : 0;
+bool ReadFieldAmount(TEHandle te, LongInt& cents) {
+    cents = 0;
+    if (!te) return true;
+    const Str255 text = Str255::fromBytes(platform::TEText(te));
+    if (utilities::ReadFieldNumber(text, 2, cents)) return true;
+    utilities::StopMessage(Str255("The amount \"" + text.utf8() +
+                                  "\" is not an amount of money.  Please type an amount such as 1,250.00."));
+    FocusField(te);
+    return false;
 }
 
 void SetFieldAmount(TEHandle te, LongInt cents) {

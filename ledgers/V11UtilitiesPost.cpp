@@ -143,7 +143,8 @@ bool UnselectCurrentField() {
     TEHandle te = V11UTILITIES_G_V11LIABCURRENTTEXT;
     if (!te) return true;
     V11LiabilityHndl entry = V11UTILITIES_G_ITEMNOWEDITING;
-    const LongInt typed = v11utilities::FieldAmount(te);
+    LongInt typed = 0;
+    if (!v11utilities::ReadFieldAmount(te, typed)) return false;
     if (entry && typed != (**entry).amountToPay) {
         const LongInt before = (**entry).amountToPay;
         (**entry).amountToPay = typed;

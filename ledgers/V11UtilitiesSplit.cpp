@@ -97,21 +97,25 @@ void KillTextFields(SplitDialog& s) {
 }
 
 // Stores the focused field's amount as its item's amount and writes it back.
-void TakeOverField(SplitDialog& s) {
-    if (!s.current) return;
+// False, with the field keeping the focus, when its text is refused.
+bool TakeOverField(SplitDialog& s) {
+    if (!s.current) return true;
     TEHandle te = (**s.current).te;
-    const LongInt amount = v11utilities::FieldAmount(te);
+    LongInt amount = 0;
+    if (!v11utilities::ReadFieldAmount(te, amount)) return false;
     (**s.entry).itemAmounts[(**s.current).extraValue - 1] = amount;
     v11utilities::SetFieldAmount(te, amount);
     UpdateValues(s);
+    return true;
 }
 
-// UNSELECTCURRENTFIELD
-void UnselectCurrentField(SplitDialog& s) {
-    if (!s.current) return;
-    TakeOverField(s);
+// UNSELECTCURRENTFIELD: false when the field keeps the focus.
+bool UnselectCurrentField(SplitDialog& s) {
+    if (!s.current) return true;
+    if (!TakeOverField(s)) return false;
     v11utilities::UnfocusField((**s.current).te);
     s.current = nullptr;
+    return true;
 }
 
 // RETURNNEXTSPLITTEXT: the field after (before) from, wrapping.
@@ -163,7 +167,7 @@ void Update(SplitDialog& s) {
 }
 
 void MoveFocus(SplitDialog& s, BassTextHndl to) {
-    UnselectCurrentField(s);
+    if (!UnselectCurrentField(s)) return;
     s.current = to;
     if (to) v11utilities::FocusField((**to).te);
 }
@@ -269,8 +273,9 @@ bool V11UTILITIES_HANDLEACCOUNTSPLIT(V11LiabilityHndl entry) {
         default: break;
         }
         if (item == kSplitOK) {
-            TakeOverField(s);
-            if (Difference(s) != 0) {
+            if (!TakeOverField(s)) {
+                SetPortWindowPort(w);
+            } else if (Difference(s) != 0) {
                 utilities::StopMessage(Str255(kUnbalancedText));
                 SetPortWindowPort(w);
             } else {

@@ -214,7 +214,20 @@ void InvalBox() {
 struct Collected {
     V9Register entry{};
     Str255 refusal;
+    SmallInt field = 0;  // the field the refusal is about, when not told by its text
 };
+
+// The message for an amount that is not money.
+Str255 BadAmountText(const Str255& typed) {
+    return Str255("The amount \"" + typed.utf8() + "\" is not an amount of money.  Please type an amount such as 1,250.00.");
+}
+
+// The first field of the visible breakdown rows whose text is not money (0
+// when every row reads).
+SmallInt UnreadableRowField();
+// Whether the rows may be taken over before they scroll or change: a row that
+// is not money is named and selected, and nothing moves.
+bool RowsReadable();
 
 const char* const kBadDateText = "I can't turn the date you typed (";
 const char* const kBadNumberText = "Please type the check number as a whole number, or leave it empty for an entry without one.";
@@ -257,8 +270,20 @@ Collected CollectDialog(SmallInt n) {
         }
         e.number = LongInt(number);
     }
+    const Str255 amountText = FieldText(kAmountField);
+    LongInt amount = 0;
+    if (!utilities::ReadFieldNumber(amountText, 2, amount)) {
+        out.refusal = BadAmountText(amountText);
+        out.field = kAmountField;
+        return out;
+    }
+    if (const SmallInt row = UnreadableRowField()) {
+        out.refusal = BadAmountText(FieldText(row));
+        out.field = row;
+        return out;
+    }
     e.payee = PStr<40>(FieldText(kPayeeField));
-    e.amount = UTILITIES_STRINGTODOLLAR(FieldText(kAmountField), 2);
+    e.amount = amount;
     e.address = PStr<80>(FieldText(kAddressField));
     e.memo = PStr<40>(FieldText(kMemoField));
 
@@ -328,9 +353,10 @@ bool Save(SmallInt n) {
     const Collected c = CollectDialog(n);
     if (!c.refusal.empty()) {
         utilities::StopMessage(c.refusal);
-        const SmallInt field = c.refusal.bytes().starts_with(kBadDateText) ? kDateField
-                               : c.refusal == Str255(kBadNumberText)       ? kNumberField
-                                                                            : kPeriodYearField;
+        SmallInt field = kPeriodYearField;
+        if (c.field) field = c.field;
+        else if (c.refusal.bytes().starts_with(kBadDateText)) field = kDateField;
+        else if (c.refusal == Str255(kBadNumberText)) field = kNumberField;
         if (BassTextHndl f = RCNFUTILS_RETURNTFIELD(g.firstText, field)) {
             if (g.currentText && g.currentText != f) TEDeactivate((**g.currentText).te);
             g.currentText = f;
@@ -455,6 +481,7 @@ DialogItemIndex HandleMouse(EventRecord& event) {
     ControlHandle control = nullptr;
     const ControlPartCode hit = FindControl(local, w, &control);
     if (control && control == g.scroll) {
+        if (!RowsReadable()) return 0;
         V9CHECKEDIT_DOWNLOADBREAKOUTS();
         if (hit == kControlIndicatorPart) {
             TrackControl(control, local, nullptr);
@@ -621,11 +648,35 @@ void V9CHECKEDIT_UPLOADBREAKOUTS() {
 }
 
 void V9CHECKEDIT_DOWNLOADBREAKOUTS() {
+    // A row whose text is not money keeps its amount (the caller has refused it).
     const SmallInt s = ScrollValue();
     for (SmallInt k = 0; k < kVisibleRows; ++k)
-        V9CHECKEDIT_THEBREAKOUTS[s + k].amount =
-            UTILITIES_STRINGTODOLLAR(FieldText(SmallInt(kFirstRowAmountField + k)), 2);
+        utilities::ReadFieldNumber(FieldText(SmallInt(kFirstRowAmountField + k)), 2, V9CHECKEDIT_THEBREAKOUTS[s + k].amount);
 }
+
+namespace {
+SmallInt UnreadableRowField() {
+    for (SmallInt k = 0; k < kVisibleRows; ++k) {
+        const SmallInt field = SmallInt(kFirstRowAmountField + k);
+        LongInt amount = 0;
+        if (!utilities::ReadFieldNumber(FieldText(field), 2, amount)) return field;
+    }
+    return 0;
+}
+
+bool RowsReadable() {
+    const SmallInt field = UnreadableRowField();
+    if (!field) return true;
+    utilities::StopMessage(BadAmountText(FieldText(field)));
+    if (BassTextHndl f = RCNFUTILS_RETURNTFIELD(g.firstText, field)) {
+        if (g.currentText && g.currentText != f) TEDeactivate((**g.currentText).te);
+        g.currentText = f;
+        TEActivate((**f).te);
+        TESetSelect(0, 32767, (**f).te);
+    }
+    return false;
+}
+}  // namespace
 
 void V9CHECKEDIT_EDITCHECKSCROLLTEXT(ControlRef control, ControlPartCode part) {
     if (!control) return;
@@ -845,6 +896,7 @@ bool V9CHECKEDIT_EDITENTRY(SmallInt n, bool deposit, bool withdrawal) {
         if (item == kRegEntryReprint && n >= 0) {
             Reprint(n);
         } else if (item >= kRegEntryRowPopup1 && item < kRegEntryRowPopup1 + kVisibleRows) {
+            if (!RowsReadable()) continue;
             V9CHECKEDIT_DOWNLOADBREAKOUTS();
             const SmallInt row = SmallInt(item - kRegEntryRowPopup1 + ScrollValue());
             const SmallInt v = PopupValue(item);

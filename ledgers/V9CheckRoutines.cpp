@@ -254,6 +254,10 @@ Str255 BuildTabEntry(const TabCheck& check, bool eftps, bool efiled, V9Register&
         return Str255(message);
     }
     if (check.payee.empty()) return Str255("Please fill in the \"Pay to the order of\" field of the window.");
+    LongInt amount = 0;
+    if (!utilities::ReadFieldNumber(check.amount, 2, amount))
+        return Str255("The amount \"" + check.amount.utf8() +
+                      "\" is not an amount of money.  Please type an amount such as 1,250.00.");
     const LongInt typed = NumberOfField(check.number);
     entry.number = efiled ? kRegisterEFiledNumber
                    : eftps ? kRegisterEFTPSNumber
@@ -261,7 +265,7 @@ Str255 BuildTabEntry(const TabCheck& check, bool eftps, bool efiled, V9Register&
                                : kRegisterNoNumber;
     entry.flags = kLiabilityCheckFlags | (efiled ? kEFiledFlag : eftps ? kEFTPSFlag : 0);
     entry.date = date;
-    entry.amount = UTILITIES_STRINGTODOLLAR(check.amount, 2);
+    entry.amount = amount;
     entry.payee = PStr<40>(check.payee);
     entry.memo = PStr<40>(check.memo);
     entry.address = PStr<80>(check.address);

@@ -343,6 +343,24 @@ void VerifyReport() {
     if (GLOBALVARIABLES_THEDEFAULTS) TheDefaults().fileNames[kFileEmployeeList] = kept;
 }
 
+// Whether every visible row's amount is money; the first that is not is
+// named and given the focus.
+bool RowsReadable() {
+    if (!TabOpen()) return true;
+    const SmallInt s = ScrollValue();
+    for (SmallInt k = 1; k <= kVisibleBreakoutRows && s + k <= kBreakoutRows; ++k) {
+        const SmallInt field = SmallInt(kFirstRowField - 1 + k);
+        const Str255 text = FieldText(field);
+        LongInt amount = 0;
+        if (utilities::ReadFieldNumber(text, 2, amount)) continue;
+        utilities::StopMessage(Str255("The amount \"" + text.utf8() +
+                                      "\" is not an amount of money.  Please type an amount such as 1,250.00."));
+        Focus(field);
+        return false;
+    }
+    return true;
+}
+
 void IgnoreArrays() {
     LongArray5 amounts{}, kinds{}, typeWords{};
     V9CHECKROUTINES_DOWNLOADWCBREAKOUTS(amounts, kinds, typeWords);
@@ -471,8 +489,10 @@ void V9CHECKROUTINES_UPLOADWCBREAKOUTS() {
 void V9CHECKROUTINES_DOWNLOADWCBREAKOUTS(LongArray5& amounts, LongArray5& kinds, LongArray5& typeWords) {
     if (TabOpen()) {
         const SmallInt s = ScrollValue();
+        // A row whose text is not money keeps its amount (it is refused before a check is written).
         for (SmallInt k = 1; k <= kVisibleBreakoutRows && s + k <= kBreakoutRows; ++k)
-            V9CHECKROUTINES_THEBREAKOUTS[s + k - 1].amount = UTILITIES_STRINGTODOLLAR(FieldText(SmallInt(kFirstRowField - 1 + k)), 2);
+            utilities::ReadFieldNumber(FieldText(SmallInt(kFirstRowField - 1 + k)), 2,
+                                       V9CHECKROUTINES_THEBREAKOUTS[s + k - 1].amount);
     }
     amounts.fill(0);
     kinds.fill(0);
@@ -539,6 +559,7 @@ void V9CHECKROUTINES_USEPAYMENT(SmallInt row, const Str255& listName, LongInt st
 }
 
 bool V9CHECKROUTINES_DOWNLOADCHECK(bool recordOnly, bool eftps, bool efiled) {
+    if (!RowsReadable()) return false;
     IgnoreArrays();
     v9checkroutines::TabCheck check;
     check.date = FieldText(kCheckDateField);
@@ -590,6 +611,7 @@ void V9CHECKROUTINES_HANDLELIABILITYICONCOMMAND(SmallInt command) {
     }
     case kLiabIconVerify: VerifyReport(); break;
     case kLiabIconHandOff: {
+        if (!RowsReadable()) break;
         LongArray5 amounts{}, kinds{}, typeWords{};
         V9CHECKROUTINES_DOWNLOADWCBREAKOUTS(amounts, kinds, typeWords);
         if (EFTPSLINK_HANDLEEFTPS(amounts, kinds, typeWords, V9CHECKROUTINES_SUPERIOD, V9CHECKROUTINES_PAYMENTISSTATE,

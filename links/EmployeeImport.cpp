@@ -1,6 +1,7 @@
 // The import of the accounting program's employee list.
 #include "links/EmployeeImport.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,12 @@ LongInt EmployeeFolder() { return GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot];
 const Str255& Field(const links::BuildingBlock& line, int n) { return line.fields[n - 1]; }
 std::string Text(const links::BuildingBlock& line, int n) { return std::string(Field(line, n).bytes()); }
 
+// The employee number of a line, read strictly; kNoNumber for a text that is
+// no whole number, which no pay-data line matches.
+constexpr LongInt kNoNumber = INT32_MIN;
 LongInt Number(const Str255& text) {
-    long n = 0;
-    StringToNum(text, &n);
-    return LongInt(n);
+    LongInt n = 0;
+    return utilities::ReadFixedPoint(text, 0, n, int64_t(INT32_MIN) + 1, INT32_MAX) ? n : kNoNumber;
 }
 
 void AppendEntry(LongInt number, const Str255& name, const Str255& fileName) {
@@ -282,6 +285,7 @@ void QUICKBOOKSLINK_CONVERTEMPLOYEE(const links::BuildingBlock& line, SmallInt) 
 
 void QUICKBOOKSLINK_CONVERTEMPLOYEEDATA(const links::BuildingBlock& line, SmallInt) {
     const LongInt number = Number(Field(line, 3));
+    if (number == kNoNumber) return;
     Str255 name;
     bool found = false;
     for (QBEmpHndl e = QUICKBOOKSLINK_QBC_FIRSTEMP; e; e = (**e).next) {
@@ -299,7 +303,17 @@ void QUICKBOOKSLINK_CONVERTEMPLOYEEDATA(const links::BuildingBlock& line, SmallI
     LongInt flags = rec.flags;
     if (Field(line, 33) != "N") SetFlag(flags, kFlagPayDataBit);
     SetFlag(flags, kFlagImported);
-    rec.payRate = UTILITIES_TOREAL(Field(line, 5)) / double(QUICKBOOKSLINK_COUNTPAYPERIODS(rec.payPeriod));
+    // A yearly pay that is not a number is told; the rate stays as it was.
+    double yearly = 0.0;
+    if (utilities::ReadFieldReal(Field(line, 5), yearly)) {
+        rec.payRate = yearly / double(QUICKBOOKSLINK_COUNTPAYPERIODS(rec.payPeriod));
+    } else {
+        Cursor arrow;
+        SetCursor(GetQDGlobalsArrow(&arrow));
+        utilities::StopMessage(Str255::fromBytes("The pay of \"" + std::string(name.bytes()) + "\" (\"" +
+                                                 std::string(Field(line, 5).bytes()) +
+                                                 "\") is not a number: the pay rate was not imported."));
+    }
     rec.hireDate = ImportDate(Field(line, 18));
     rec.termDate = ImportDate(Field(line, 19));
     if (rec.termDate != 0) SetFlag(flags, kFlagReleased);

@@ -190,9 +190,8 @@ bool PrintMarkedChecks(bool unattended) {
 }  // namespace
 
 bool V17WIZARD_TYPEDLIABILITYAMOUNT(const Str255& text, LongInt& cents) {
-    // The reader gives 0 for text that is not an amount.
-    const LongInt value = UTILITIES_STRINGTODOLLAR(text, 2);
-    if (value <= 0) return false;
+    LongInt value = 0;
+    if (!utilities::ReadFixedPoint(text, 2, value) || value <= 0) return false;
     cents = value;
     return true;
 }

@@ -494,8 +494,17 @@ void V17WIZARD_CLOSEV17PPEDIT(bool, bool noRedraw) {
     auto redraw = [&] {
         if (!noRedraw) V17WIZARD_RESETV17PPWINDOW(false);
     };
+    // A text that is not a number is named and nothing is taken from it.
+    auto read = [&](int decimals, LongInt& value) {
+        if (utilities::ReadFieldNumber(text, decimals, value)) return true;
+        utilities::StopMessage(Str255("\"" + text.utf8() +
+                                      "\" is not a number the check can hold.  Please type a number such as 40.00: "
+                                      "digits, one point, no more decimals than the field has."));
+        return false;
+    };
     if (IsCost(line)) {
-        const LongInt value = UTILITIES_STRINGTODOLLAR(text, 2);
+        LongInt value = 0;
+        if (!read(2, value)) return;
         if (column == 2 || column == 3) {
             // Tips and wages are kept as typed; nothing is recalculated.
             if (column == 2)
@@ -517,7 +526,8 @@ void V17WIZARD_CLOSEV17PPEDIT(bool, bool noRedraw) {
         return;
     }
     if (column == 2) {
-        const LongInt value = UTILITIES_STRINGTODOLLAR(text, ot || dot ? 2 : 3);
+        LongInt value = 0;
+        if (!read(ot || dot ? 2 : 3, value)) return;
         if (ot)
             l.diff1Rate = Changed(l.diff1Rate, value, changed);
         else if (dot)
@@ -529,7 +539,8 @@ void V17WIZARD_CLOSEV17PPEDIT(bool, bool noRedraw) {
             HOURSCALCULATORS_CHECKTHESPECIALHOURS(line, text);
             if (text == kDropHoursText) return;
         }
-        const LongInt hours = UTILITIES_STRINGTODOLLAR(text, 3);
+        LongInt hours = 0;
+        if (!read(3, hours)) return;
         // Hours below zero would take pay back through the check.
         if (hours < 0) {
             utilities::StopMessage(Str255(processpayroll::kNegativeHoursText));

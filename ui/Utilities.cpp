@@ -451,15 +451,40 @@ void UTILITIES_REALTOSTRING(double value, Str255& text, SmallInt d) {
     text = Str255::fromBytes(s);
 }
 
-double UTILITIES_TOREAL(const Str255& text) {
+bool utilities::ReadReal(const Str255& text, double& value) {
     std::string s(text.bytes());
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
     if (!s.empty() && s.back() == '%') s.pop_back();
     std::size_t first = s.find_first_not_of(" \t");
     if (first != std::string::npos && (s[first] == '-' || s[first] == '+')) ++first;
     if (first != std::string::npos && first < s.size() && s[first] == '$') s.erase(first, 1);
+    return utilities::ReadNumber(Str255::fromBytes(s), 5, value);
+}
+
+double UTILITIES_TOREAL(const Str255& text) {
     double value = 0.0;
-    return utilities::ReadNumber(Str255::fromBytes(s), 5, value) ? value : 0.0;
+    return utilities::ReadReal(text, value) ? value : 0.0;
+}
+
+namespace {
+bool OnlyBlanks(const Str255& text) { return text.bytes().find_first_not_of(" \t") == std::string_view::npos; }
+}  // namespace
+
+bool utilities::ReadFieldNumber(const Str255& text, int d, LongInt& value, int64_t low, int64_t high) {
+    if (OnlyBlanks(text)) {
+        if (low > 0 || high < 0) return false;
+        value = 0;
+        return true;
+    }
+    return ReadFixedPoint(text, d, value, low, high);
+}
+
+bool utilities::ReadFieldReal(const Str255& text, double& value) {
+    if (OnlyBlanks(text)) {
+        value = 0.0;
+        return true;
+    }
+    return ReadReal(text, value);
 }
 
 // ---------------------------------------------------------------------------

@@ -242,6 +242,19 @@ bool ReadNumber(const Str255& text, int d, double& value);
 bool ReadDate(const Str255& text, LongWord& seconds);
 // Whether year, month and day form a date on the calendar that can be stored.
 bool IsStorableDate(SmallInt year, SmallInt month, SmallInt day);
+// The reading of UTILITIES_TOREAL: ReadNumber with five decimals, a "$"
+// after the sign and a "%" at the end allowed. False for a text it refuses.
+bool ReadReal(const Str255& text, double& value);
+// A field as a person types it, read strictly: a field of blanks only is 0
+// (when 0 lies within low to high), anything else is ReadFixedPoint. A caller
+// that stores the value reads it this way first and keeps the field open
+// when it is refused.
+bool ReadFieldNumber(const Str255& text, int d, LongInt& value,
+                     int64_t low = std::numeric_limits<LongInt>::min(),
+                     int64_t high = std::numeric_limits<LongInt>::max());
+// The same for a number kept as a double: blanks only are 0, anything else
+// is ReadReal.
+bool ReadFieldReal(const Str255& text, double& value);
 }  // namespace utilities
 
 // ---- Employee lists ----------------------------------------------------------

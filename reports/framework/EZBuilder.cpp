@@ -537,6 +537,16 @@ bool EZBUILDER_BUILDEZREPORT(bool isNew, LongInt folder) {
                 break;
             }
             case 1: {
+                // A fixed width that is not a number is named; nothing is taken.
+                LongInt typedWidth = 0;
+                if (utilities::CheckBoxOn(dialog, 25) &&
+                    !utilities::ReadFieldNumber(utilities::DialogItemString(dialog, 26), 4, typedWidth)) {
+                    utilities::StopMessage(Str255("The width \"" + utilities::DialogItemString(dialog, 26).utf8() +
+                                                  "\" is not a number.  Please type inches such as 7.5."));
+                    SelectDialogItemText(dialog, 26, 0, 32767);
+                    hit = 0;
+                    break;
+                }
                 def.title = utilities::DialogItemString(dialog, 4);
                 def.columns = Columns();
                 def.department = b.department();

@@ -439,6 +439,45 @@ TEST_F(PrefsPages, HolidayDaysAndDatesThatAreNoneAreRefused) {
     EXPECT_EQ(NEWPREFS_AUTOHOLIDAYS.extraNames[0].utf8(), "Founders Day");
 }
 
+// Numbers typed on the pages are read strictly: one that is not a number is
+// named, the dialog stays and nothing of it is stored.
+TEST_F(PrefsPages, NumbersThatAreNoNumbersAreRefusedAndNothingIsStored) {
+    const std::string before = stationery();
+    struct Case {
+        SmallInt page;
+        DialogItemIndex item;
+        const char* typed;
+        const char* alert;
+    } cases[] = {
+        {kPrefsEmployeePage, kEmpRateItem, "5,00", "Your \"Pay Rate\" entry \"5,00\" is not a number"},
+        {kPrefsEmployeePage, kEmpRateItem, "12.5.0", "Your \"Pay Rate\" entry \"12.5.0\" is not a number"},
+        {kPrefsTimeCardPage, kTcLimitItem, "40.0.0", "Your \"Regular hours\" entry \"40.0.0\" is not a number"},
+        {kPrefsTimeCardPage, kTcLimitItem, "4,0", "Your \"Regular hours\" entry \"4,0\" is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const DialogItemIndex item = c.item;
+        user.waitDialog(kPrefsDialog).clickItem(item).then([item] {
+            SelectDialogItemText(GetDialogFromWindow(platform::ScriptedUser::Get().frontWindow()), item, 0, 32767);
+        });
+        user.type(c.typed).clickItem(kPrefsOKItem).alertButton(1);
+        user.then([&] { EXPECT_NE(NEWPREFS_V14PREFSDIALOG, nullptr); }).clickItem(kPrefsCancelItem);
+        runDialog(c.page);
+        ASSERT_FALSE(platform::ShownAlerts().empty());
+        EXPECT_EQ(platform::ShownAlerts().back().texts.at(0).substr(0, std::string(c.alert).size()), c.alert);
+        EXPECT_EQ(stationery(), before);
+    }
+    // The rate typed as a number then is what is stored.
+    user.waitDialog(kPrefsDialog).clickItem(kEmpRateItem).then([] {
+        SelectDialogItemText(GetDialogFromWindow(platform::ScriptedUser::Get().frontWindow()), kEmpRateItem, 0, 32767);
+    });
+    user.type("5,00").clickItem(kPrefsOKItem).alertButton(1).type("612.50").clickItem(kPrefsOKItem);
+    runDialog(kPrefsEmployeePage);
+    NewRecord rec{};
+    ASSERT_EQ(newprefs::ReadStationery(rec), noErr);
+    EXPECT_DOUBLE_EQ(Packed(rec.payRate), 612.5);
+}
+
 TEST_F(PrefsPages, AStationeryThatCannotBeReadIsReportedAndNotWritten) {
     fs::remove(home() + "/Employees/Default Stationery");
     user.alertButton(1);  // the stationery could not be read

@@ -133,7 +133,8 @@ TEST_F(FlexWindows, BadAmountsNumbersAndMissingSettingsAreRefused) {
     const Case cases[] = {
         {"0", "2001", "amount above zero"},
         {"-5.00", "2001", "amount above zero"},
-        {"abc", "2001", "amount above zero"},
+        {"abc", "2001", "The amount \"abc\" is not an amount of money"},
+        {"1,0.00", "2001", "The amount \"1,0.00\" is not an amount of money"},
         {"10.00", "12a", "must be a number"},
         {"10.00", "", "check or transaction number"},
     };
@@ -223,9 +224,14 @@ TEST_F(FlexWindows, DeleteThenEditChangesTheRightEntriesAndKeepsTheirMarks) {
         [&] { user.popup(2, 2); },
         [&] { user.clickAt(linePoint(3)); },
         [&] {
+            // An amount that is not money is named and kept open; nothing is written.
             user.clickAt(iconPoint(5)).waitDialog(9302);
-            retype(11, "12.50");
-            user.clickItem(1);
+            retype(11, "1,2.50");
+            user.clickItem(1).alertButton(1).then([&] {
+                EXPECT_EQ(testsupport::LastAlertText(), "The amount \"1,2.50\" is not an amount of money.  Please type an amount such as 1,250.00.");
+                EXPECT_EQ(entries().back().amount, 1000);
+            });
+            user.type("12.50").clickItem(1);
         },
     });
     const std::vector<Entry> left = entries();

@@ -123,12 +123,14 @@ const LongInt kContribution = Bit(prAddsToBalance) | Bit(prEmployeeContribution)
 
 TEST_F(PensionWindows, ADecreaseSubtractsAndTheOpeningBalanceStays) {
     storeRegister(kStaff[0], 15000, {{10000, kOpeningFlags, 10000}, {5000, kContribution, 15000}});
-    std::string refusal;
+    std::string refusal, refusedAmount;
     run(9407,
         {[&] { user.screenshot(testsupport::ScreensFolder("benefits") + "/pension-register.png"); },
          [&] {
              user.clickAt(iconPoint(9400 + 6)).waitDialog(9408);
-             user.type("03/01/24").key("tab").type("0").key("tab").type("20.00").key("tab").type("Hardship").clickItem(1);
+             // An amount that is not money is named, selected and not stored.
+             user.type("03/01/24").key("tab").type("0").key("tab").type("20.0.0").key("tab").type("Hardship").clickItem(1);
+             user.alertButton(1).then([&] { refusedAmount = lastAlert(); }).type("20.00").clickItem(1);
          },
          [&] { user.clickAt(global(Point{100, 150})); },
          [&] { user.clickAt(iconPoint(9400 + 4)).alertButton(1); },
@@ -138,6 +140,7 @@ TEST_F(PensionWindows, ADecreaseSubtractsAndTheOpeningBalanceStays) {
          }},
         [] { PENSIONPLANS_VIEWPENSIONREGISTER(); });
     EXPECT_EQ(refusal, "Sorry, but you can't delete the opening balance.");
+    EXPECT_EQ(refusedAmount, "The amount \"20.0.0\" is not an amount of money.  Please type an amount such as 1,250.00.");
     const std::vector<PensionRegisterRec> r = rows(kStaff[0]);
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(Packed(r[2].flags), Bit(prOpeningOrByHand) | Bit(prNoPaperCheck) | Bit(prDecreaseByHand));

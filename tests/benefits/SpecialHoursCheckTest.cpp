@@ -92,11 +92,14 @@ TEST_F(SpecialHoursCheck, HoursBeyondTheBalanceAsk) {
     const Case cases[] = {
         {"drop the entry", kSpecialHoursDropButton, kDropHoursText},
         {"keep it as typed", kSpecialHoursKeepButton, "24"},
+        {"three decimals are compared too", kSpecialHoursKeepButton, "24.125"},
         {"take the available hours", kSpecialHoursTakeAvailableButton, "16.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome o = check(1, "24", {c.button});
+        const std::string typed = std::string(c.result).find('.') != std::string::npos &&
+                                          c.button == kSpecialHoursKeepButton ? c.result : "24";
+        const Outcome o = check(1, typed, {c.button});
         EXPECT_EQ(o.text, c.result);
         ASSERT_EQ(o.alerts.size(), 1u);
         const platform::ShownAlert& a = o.alerts[0];

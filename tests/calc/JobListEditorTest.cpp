@@ -8,6 +8,7 @@
 
 #include "calc/JobCosting.h"
 #include "payrun/SetPrintUnit.h"
+#include "platform/Dialogs.h"
 #include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
 #include "tests/calc/JobFixture.h"
@@ -239,6 +240,26 @@ TEST_F(AllocationWindow, AmountsNeedNotAddUpAndCancelKeepsTheChain) {
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_EQ((**(**chain).next).share, 15000) << "OK keeps 50.00 left to divide";
     EXPECT_EQ((**(**chain).next).shareFlags, 0);
+    JOBCOSTING_V14DELETEJOBCOSTLIST(chain);
+}
+
+// A share that is not a number is named and its field stays open: neither
+// Tab nor OK takes it, and the share typed then is what is stored.
+TEST_F(AllocationWindow, AShareThatIsNoNumberKeepsItsField) {
+    PutJobs({Job("Barn", 2), Job("Roof", 7)});
+    JOBCOSTING_DLJOBLIST();
+    JobAssignHndl chain = JOBCOSTING_NEWJOBASSIGNMENT(2, 30000, 0);
+    (**chain).next = JOBCOSTING_NEWJOBASSIGNMENT(7, 20000, 0);
+    ScriptedUser& user = ScriptedUser::Get();
+    user.waitDialog(kAllocationDialog).then([&user] {
+        user.clickAt(ShareCell(2)).type("1,50").key("tab").alertButton(1).clickItem(1).alertButton(1);
+        user.type("150").clickItem(1);
+    });
+    EXPECT_TRUE(JOBCOSTING_V14HANDLEJOBCOSTING(chain, Line(50000)));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(platform::ShownAlerts().back().texts.at(0),
+              "The share \"1,50\" is not a number.  Please type an amount or a percentage such as 25.00.");
+    EXPECT_EQ((**(**chain).next).share, 15000);
     JOBCOSTING_V14DELETEJOBCOSTLIST(chain);
 }
 

@@ -123,6 +123,34 @@ TEST_F(EmployeePage, NextStoresTheTypedEmployeeAndComingBackListsIt) {
     EXPECT_EQ(names().size(), 1u);
 }
 
+// Numbers typed on the form are read strictly: a wage, extra withholding or
+// allowances that are not numbers are named, the page stays and what is
+// typed then is stored.
+TEST_F(EmployeePage, ANumberThatIsNoNumberIsNamedAndThePageStays) {
+    user.type("Mary Smith").clickItem(kWage).type("1,2,50.50").clickItem(kSave).alertButton(1);
+    user.type("1,250.50").clickItem(kFedAllowances).type("2x").clickItem(kSave).alertButton(1);
+    user.type("2").clickItem(kWizardNextItem);
+    runToNext();
+    EXPECT_EQ(scriptedanswers::AlertMessages(alertsBefore_),
+              (std::vector<std::string>{
+                  "The wage \"1,2,50.50\" is not a number the field can hold.  Please type a number such as 1,250.00.",
+                  "The allowances \"2x\" is not a number the field can hold.  Please type a number such as 2."}));
+    ASSERT_EQ(names(), std::vector<std::string>{"Mary Smith"});
+    EXPECT_EQ(Packed(chain()[0]->wage), 125050);
+    EXPECT_EQ(Packed(chain()[0]->allowances[0]), 2);
+
+    // Leaving the page with a refused number: named, and the page stays.
+    show();
+    user.clickItemAt(kList, row(0)).clickItem(kFedExtra).type("12.345").clickItem(kWizardNextItem).alertButton(1);
+    EXPECT_EQ(wizardpane::RunPane(COMPANYWIZARD_HANDLEEMPLOYEEPANE), kWizardNextItem);
+    COMPANYWIZARD_CWDROPOUT = false;
+    wizardpane::LeavePane(COMPANYWIZARD_OPENEMPLOYEEPAGE);
+    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(COMPANYWIZARD_CWDROPOUT);
+    EXPECT_EQ(Packed(chain()[0]->extraWithholding[0]), 0) << "a refused amount is never stored";
+    EXPECT_EQ(Packed(chain()[0]->wage), 125050);
+}
+
 // The form's fields stand apart: no field's frame (three points outside its
 // box) meets another field's frame or a label beside it; a point of space
 // at least lies between them.

@@ -367,6 +367,32 @@ TEST_F(WizardPages, AStateWithoutTaxesShowsPensionAndHealthInTheFirstRows) {
     EXPECT_FALSE(COMPANYWIZARD_DEDOPTIONS[4].selected);
 }
 
+// An amount that is not a number is named and the page is not left; nothing
+// of the page is stored until it is typed as a number.
+TEST_F(WizardPages, AnAmountThatIsNoNumberKeepsThePage) {
+    COMPANYWIZARD_SELECTEDSTATEID = RBReturnStateID("Texas");
+    ASSERT_GT(COMPANYWIZARD_SELECTEDSTATEID, 0);
+    COMPANYWIZARD_CLEARWIZARDOPTIONS();
+    COMPANYWIZARD_INITIALIZEDEFAULTS();
+    const double before = COMPANYWIZARD_DEDOPTIONS[5].amount;
+    show(kPaneDeductions);
+    COMPANYWIZARD_HANDLEDEDUCTIONPANE(nullptr, 25);
+    for (const char* refused : {"1.5.0", "1,5", "abc"}) {
+        SCOPED_TRACE(refused);
+        setText(27, refused);
+        platform::ScriptedUser::Get().alertButton(1);
+        EXPECT_FALSE(leave());
+        EXPECT_TRUE(platform::ScriptedUser::Get().finished());
+        EXPECT_EQ(scriptedanswers::LastAlert().texts.at(0), std::string("The amount \"") + refused +
+                                                    "\" of Health Insurance is not a number.  Please type an amount such as 12.50.");
+        EXPECT_DOUBLE_EQ(Packed(COMPANYWIZARD_DEDOPTIONS[5].amount), before);
+        EXPECT_FALSE(COMPANYWIZARD_DEDOPTIONS[5].selected);
+    }
+    setText(27, "1.5");
+    ASSERT_TRUE(leave());
+    EXPECT_DOUBLE_EQ(Packed(COMPANYWIZARD_DEDOPTIONS[5].amount), 1.5);
+}
+
 TEST_F(WizardPages, UncheckingMedicareDeselectsItsEntry) {
     show(kPaneDeductions);
     EXPECT_TRUE(checked(20));

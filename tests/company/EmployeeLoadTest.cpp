@@ -511,6 +511,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "0", 0.0, 0.0, 1.25},
         GeneralCase{"default hours out of range", false, kPayMonthly, 800.0, Bit(3), 0, 0, 0, 0, 0, "2500", 80.0, 20.0,
                     0.0},
+        GeneralCase{"default hours that are no number", false, kPayMonthly, 800.0, Bit(3), 0, 0, 0, 0, 0, "1.2.3", 80.0,
+                    20.0, 0.0},
         GeneralCase{"negative default hours", true, kPayDaily, 10.0, Bit(5), 0, 0, Bit(4), 0, 0, "-3", 80.0, 30.0,
                     25.0}),
     [](const ::testing::TestParamInfo<GeneralCase>& param) {

@@ -10,6 +10,7 @@
 #include "platform/Dates.h"
 #include "tests/company/EmployeeScreenFixture.h"
 #include "tests/company/ScriptedAnswers.h"
+#include "tests/support/WindowSession.h"
 
 namespace {
 
@@ -176,6 +177,40 @@ TEST_F(SupplementalDialogs, OtherOvertimeRate) {
     user.clickItem(2);
     EXPECT_FALSE(MULTIMAINDLOGS_RETURNOTHEROT(false));
     EXPECT_EQ(std::memcmp(&kept, &overtime(), sizeof kept), 0);
+}
+
+// Rates and multipliers typed are read strictly: a text that is not a number
+// is named and selected, the dialog stays and nothing is taken from it.
+TEST_F(SupplementalDialogs, RatesThatAreNoNumbersAreRefusedAndKept) {
+    const NewRecord before = employee();
+    user.clear();
+    user.clickItem(7);
+    Replace(user, 8, "2.2.5");
+    user.clickItem(1).alertButton(1);
+    user.type("22").clickItem(1);
+    MULTIMAINDLOGS_SETBONUSTAXRATE();
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(testsupport::LastAlertText(),
+              "The federal bonus rate \"2.2.5\" is not a number the field can hold.  Please type a number such as 1.5.");
+    EXPECT_DOUBLE_EQ(employee().fedBonusRate, 22.0);
+    EXPECT_DOUBLE_EQ(employee().stateBonusRate, before.stateBonusRate);
+
+    if (!DISKUTILS_CURRENTOT) DISKUTILS_CURRENTOT = NewHandleClear(sizeof(OTInfoRec));
+    overtime() = OTInfoRec{};
+    user.clear();
+    Replace(user, 8, "1,5");
+    user.clickItem(1).alertButton(1).clickItem(2);
+    EXPECT_FALSE(MULTIMAINDLOGS_RETURNOTHEROT(true));
+    EXPECT_EQ(overtime().overtimeMultiplier, 0) << "a refused multiplier is never stored";
+    EXPECT_EQ(testsupport::LastAlertText(),
+              "The multiplier \"1,5\" is not a number the field can hold.  Please type a number such as 1.5.");
+    user.clear();
+    user.clickItem(5);
+    Replace(user, 10, "2.005");
+    user.clickItem(1).alertButton(1).type("2").clickItem(1);
+    ASSERT_TRUE(MULTIMAINDLOGS_RETURNOTHEROT(false));
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(overtime().doubleExtra, 200);
 }
 
 }  // namespace

@@ -75,12 +75,13 @@ protected:
     }
 };
 
-// "", "0" and "-5" are no amounts: the alert says so, nothing is recorded and
+// "", "0" and "-5" are no amounts, "1,2.00" and "12.345" no money: the alert says so, nothing is recorded and
 // the dialog stays until it is closed.
 TEST_F(ReminderCheck, AmountsNotAboveZeroAreRefused) {
     const std::string before = readFile(fs::relative(RegisterPath(RegisterName()), home()).string());
-    for (const char* amount : {"", "0", "-5"}) {
+    for (const char* amount : {"", "0", "-5", "1,2.00", "12.345"}) {
         SCOPED_TRACE(amount);
+        const bool money = std::string(amount).find_first_of(",.") == std::string::npos;
         const std::size_t shown = platform::ShownAlerts().size();
         ScriptedUser& user = ScriptedUser::Get();
         user.waitDialog(kReminderCheckDialog);
@@ -89,7 +90,9 @@ TEST_F(ReminderCheck, AmountsNotAboveZeroAreRefused) {
         EXPECT_FALSE(REMINDERUTILS_WRITEREMINDERCHECK(0, false));
         EXPECT_TRUE(user.finished());
         EXPECT_EQ(testsupport::AlertTextsSince(shown),
-                  std::vector<std::string>{"\"Amount\" must be greater than zero.  Please try again."});
+                  std::vector<std::string>{money ? std::string("\"Amount\" must be greater than zero.  Please try again.")
+                                                 : "The amount \"" + std::string(amount) +
+                                                       "\" is not an amount of money.  Please type an amount such as 1,250.00."});
         EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
     }
     EXPECT_EQ(readFile(fs::relative(RegisterPath(RegisterName()), home()).string()), before);

@@ -244,6 +244,26 @@ TEST_F(IncomeEditorTest, EmployeeOnlyAmountFollowsWhatWasTyped) {
     }
 }
 
+// An amount typed is read strictly before anything is asked or written: the
+// text refused is named, the editor stays and the stored amounts are kept.
+TEST_F(IncomeEditorTest, AnAmountThatIsNoNumberIsRefusedAndNothingIsStored) {
+    for (const char* refused : {"18,25", "18.25.5", "1-8"}) {
+        SCOPED_TRACE(refused);
+        TearDown();
+        SetUp();
+        LoadAnn();
+        ScriptedUser::Get().waitDialog(kEditorDialog).type(refused).clickItem(1).alertButton(1).clickItem(2);
+        Str255 title;
+        EXPECT_FALSE(Edit(kHourlyIndex, title));
+        EXPECT_EQ(StoredAmount(kAnn, kHourlyIndex), 15.0);
+        EXPECT_EQ(Packed(StoredItem(kHourlyIndex).amount), 12.0);
+        ASSERT_FALSE(platform::ShownAlerts().empty());
+        EXPECT_NE(platform::ShownAlerts().back().texts.at(0).find(std::string("The amount \"") + refused + "\""),
+                  std::string::npos);
+        EXPECT_TRUE(ScriptedUser::Get().finished());
+    }
+}
+
 TEST_F(IncomeEditorTest, CaseOnlyRenameOfItsOwnTitleIsAccepted) {
     ScriptedUser::Get()
         .waitDialog(kEditorDialog)

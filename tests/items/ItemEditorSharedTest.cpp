@@ -181,6 +181,27 @@ TEST_F(ItemEditorShared, UpperLimitSetsTheChosenKindsBitsAndKeepsTheOthers) {
     }
 }
 
+// A limit typed is read strictly: a text that is no number is named, its
+// field stays open and nothing is taken until a number is typed.
+TEST_F(ItemEditorShared, ALimitThatIsNoNumberIsRefusedAndTheDialogStays) {
+    for (const char* refused : {"1,25", "12.5.0", "1-5", "abc"}) {
+        SCOPED_TRACE(refused);
+        LongInt flags = 0;
+        double limit = 300.125;
+        user.waitDialog(656).type(refused).clickItem(1).alertButton(1).type("1,250").clickItem(1);
+        EXPECT_TRUE(V11VARIABLEEDITORS_NEWLOWERLIMIT(flags, limit, nullptr, nullptr, false));
+        EXPECT_DOUBLE_EQ(limit, 1250.0);
+        EXPECT_NE(lastAlertText().find(std::string("The limit \"") + refused + "\" is not a number"), std::string::npos)
+            << lastAlertText();
+        EXPECT_TRUE(user.finished());
+        limit = 5000.0;
+        user.waitDialog(655).type(refused).clickItem(1).alertButton(1).clickItem(2);
+        EXPECT_FALSE(V11VARIABLEEDITORS_NEWUPPERLIMIT(false, flags, limit, 12.5, true, 0, 0));
+        EXPECT_DOUBLE_EQ(limit, 5000.0) << "a refused limit is never taken";
+        EXPECT_TRUE(user.finished());
+    }
+}
+
 TEST_F(ItemEditorShared, UpperLimitShowsTheLimitInItsKindAndCancelChangesNothing) {
     LongInt flags = Bit(30) | Bit(18) | Bit(17);
     double limit = 7000.0;

@@ -235,4 +235,39 @@ TEST_F(OlderItemRoutines, TheDifferentialTakesTheChosenButtonsBitAndFields) {
     EXPECT_EQ(amount, 250);
 }
 
+// The older limit and differential dialogs read their fields strictly: a
+// text refused is named, the dialog stays and a number typed then is taken.
+TEST_F(OlderItemRoutines, LimitsAndDifferentialsThatAreNoNumbersAreRefused) {
+    LongInt word = Bit(10);
+    double limit = 75.0;
+    ScriptedUser::Get()
+        .waitDialog(kOldLowerLimitDialog)
+        .type("2,50")
+        .clickItem(1)
+        .alertButton(1)
+        .type("250")
+        .clickItem(1);
+    ASSERT_TRUE(INCWITHUTILS_SETLOWERLIMIT(word, limit));
+    EXPECT_EQ(limit, 250.0);
+
+    LongInt flags = Bit(6);
+    LongInt multiplier = 1500, amount = 250;
+    ScriptedUser::Get()
+        .waitDialog(kDifferentialDialog)
+        .clickItem(5)
+        .clickItem(9)
+        .then([] { SelectDialogItemText(GetDialogFromWindow(FrontWindow()), 9, 0, 32767); })
+        .type("1.2345")  // four decimals in a field of three
+        .clickItem(1)
+        .alertButton(1)
+        .type("1.25")
+        .clickItem(1);
+    ASSERT_TRUE(INCWITHUTILS_RETURNDIFFERENTIAL(flags, multiplier, amount));
+    EXPECT_EQ(multiplier, 1250);
+    EXPECT_EQ(amount, 250);
+    EXPECT_GE(platform::ShownAlerts().size(), 2u);
+    EXPECT_NE(platform::ShownAlerts().back().texts.at(0).find("The multiplier \"1.2345\""), std::string::npos);
+    EXPECT_TRUE(ScriptedUser::Get().finished());
+}
+
 }  // namespace

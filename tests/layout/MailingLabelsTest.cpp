@@ -5,6 +5,7 @@
 #include <string>
 
 #include "layout/V8MiscUtils.h"
+#include "platform/Dialogs.h"
 #include "platform/Lists.h"
 #include "platform/Printing.h"
 #include "tests/payrun/SampleCompanyFixture.h"
@@ -75,6 +76,35 @@ TEST_F(MailingLabels, TheLayoutDialogRefusesADistanceOfNothingAndStoresAGoodOne)
     ASSERT_TRUE(labels::ReadLabelSetup(setup));
     EXPECT_EQ(Packed(setup.labelPitchDown), 1500);
     EXPECT_EQ(Packed(setup.options), 1 << 1);
+}
+
+// A distance that is not a number is named and selected; nothing is stored
+// until every distance reads.
+TEST_F(MailingLabels, ADistanceThatIsNoNumberIsNamedAndNothingIsStored) {
+    LabelSetupRec setup{};
+    for (const auto& [item, typed] : {std::pair{12, "0.5.0"}, {18, "1,5"}, {8, "2.6255"}}) {
+        SCOPED_TRACE(typed);
+        const DialogItemIndex field = DialogItemIndex(item);
+        const std::string text = typed;
+        user.waitDialog(1043).then([field, text] {
+            setItem(10, "1.5");
+            setItem(field, text);
+        });
+        user.clickItem(1).alertButton(1).clickItem(2);
+        V8MISCUTILS_LABELSETUP();
+        EXPECT_TRUE(user.finished());
+        EXPECT_FALSE(labels::ReadLabelSetup(setup));
+        EXPECT_EQ(platform::ShownAlerts().back().texts.at(0),
+                  "The distance \"" + text + "\" is not a number.  Please type inches such as 2.625.");
+    }
+    user.waitDialog(1043).then([] {
+        setItem(10, "1.5");
+        setItem(12, "0.5.0");
+    });
+    user.clickItem(1).alertButton(1).type("0.5").clickItem(1);
+    V8MISCUTILS_LABELSETUP();
+    ASSERT_TRUE(labels::ReadLabelSetup(setup));
+    EXPECT_EQ(Packed(setup.topMargin), 500);
 }
 
 TEST_F(MailingLabels, CompanyAndEmployeeLabelsArePrinted) {

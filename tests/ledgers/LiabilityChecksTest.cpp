@@ -183,6 +183,17 @@ TEST(LiabilityEntry, NumberFlagsAndRefusals) {
         EXPECT_EQ(entry.memo.utf8(), "EIN 12-3456789");
     }
     V9CHECKROUTINES_THEBREAKOUTS[0] = BreakOutRec{};
+    // An amount that is not money is refused by name; nothing is built from it.
+    for (const char* typed : {"1,23", "12.345", "1-5", "--1", "1e5"}) {
+        SCOPED_TRACE(typed);
+        v9checkroutines::TabCheck check;
+        check.date = Str255("12/15/26");
+        check.payee = Str255("Internal Revenue");
+        check.amount = Str255(typed);
+        V9Register entry{};
+        EXPECT_EQ(v9checkroutines::BuildTabEntry(check, false, false, entry).utf8(),
+                  std::string("The amount \"") + typed + "\" is not an amount of money.  Please type an amount such as 1,250.00.");
+    }
 }
 
 // ---- Checks of the sample company -----------------------------------------------------------------

@@ -547,6 +547,7 @@ TEST_F(LiabilityDialogs, APaymentIsValidatedThenEnteredInDateOrder) {
     Answer(user.clickItem(9), "03/16/26").waitAlert().alertButton(1);
     Replace(user.clickItem(10), "Paid the IRS");
     Answer(user.clickItem(11), "0.00").waitAlert().alertButton(1);
+    Answer(user.clickItem(11), "1,5.00").waitAlert().alertButton(1);
     Answer(user.clickItem(8), "12a").waitAlert().alertButton(1);
     Replace(user.clickItem(8), "DD");
     Answer(user.clickItem(11), "15.00");
@@ -557,6 +558,7 @@ TEST_F(LiabilityDialogs, APaymentIsValidatedThenEnteredInDateOrder) {
                                          "I don't understand the date you typed in!  Please use the MM/DD/YY format.",
                                          "Please provide a description for this transaction!",
                                          "Please provide an amount for this transaction!",
+                                         "The amount \"1,5.00\" is not an amount of money.  Please type an amount such as 1,250.00.",
                                          "Please type the check number as a whole number, or DD for an entry without one.",
                                      }));
     const std::vector<LiabilityRegister> rows = readLiability("FIT");

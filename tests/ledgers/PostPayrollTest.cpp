@@ -290,6 +290,25 @@ TEST_F(AccountSplit, ClosesOnlyWhenTheItemsAddUp) {
     }
 }
 
+// A split amount that is not money is named and keeps the focus; what is
+// typed then is taken.
+TEST_F(AccountSplit, AnAmountThatIsNotMoneyKeepsItsField) {
+    for (const char* refused : {"7.0.0", "7,0"}) {
+        SCOPED_TRACE(refused);
+        user.clear();
+        (**entry).itemAmounts[0] = 6000;
+        (**entry).itemAmounts[2] = 2000;
+        user.expectDialog(kAccountSplitDialog).type(refused).key("tab").alertButton(1);
+        user.type("70").key("tab").type("28.89").key("return");
+        EXPECT_TRUE(V11UTILITIES_HANDLEACCOUNTSPLIT(entry));
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(LastAlertText(), std::string("The amount \"") + refused +
+                                       "\" is not an amount of money.  Please type an amount such as 1,250.00.");
+        EXPECT_EQ((**entry).itemAmounts[0], 7000);
+        EXPECT_EQ((**entry).itemAmounts[2], 2889);
+    }
+}
+
 TEST_F(AccountSplit, Picture) {
     user.expectDialog(kAccountSplitDialog).type("70").key("tab").type("25");
     user.key("shift-tab").screenshot(ScreensFolder() + "/account-split.png").clickItem(27);

@@ -21,6 +21,7 @@
 #include "platform/Windows.h"
 #include "tests/ledgers/LedgerFixture.h"
 #include "tests/support/Screens.h"
+#include "tests/support/WindowSession.h"
 #include "tests/support/ScratchHome.h"
 
 namespace {
@@ -302,10 +303,16 @@ TEST_F(Reconcile, ATickInAScrolledListTicksTheLineShownThere) {
     for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ((after[i].flags & kCleared) != 0, i == 4) << i;
 }
 
-TEST_F(Reconcile, AnInterestDateThatDoesNotParseBecomesNowAndAnUnreadableAmountAddsNothing) {
+TEST_F(Reconcile, AnInterestDateThatDoesNotParseBecomesNowAndAnUnreadableAmountIsRefused) {
     setRegister(statementMonth());
-    // Interest 1.00 dated "13/45" (no date); a service charge of "-" (no amount).
+    // Interest 1.00 dated "13/45" (no date); a service charge of "-" (no
+    // amount) is named and selected, and nothing is confirmed until it is gone.
     user.key("tab").type("1.00").key("tab").type("13/45").key("tab").type("-").key("tab").key("return");
+    user.alertButton(1).then([] {
+        EXPECT_EQ(testsupport::LastAlertText(),
+                  "The service charge \"-\" is not an amount of money.  Please type an amount such as 1,250.00.");
+    });
+    user.key("backspace").key("return");
     run();
     const std::vector<V9Register> after = readRegister();
     ASSERT_EQ(after.size(), statementMonth().size() + 1);

@@ -343,6 +343,38 @@ TEST_F(RegisterEntry, DepositAndWithdrawalRunsMakeOneEntryPerSave) {
 // Rows are chosen in their pop-ups (deductions by number, employer
 // contributions negative), the tenth row is reached with the scroll bar, the
 // type column names the item's type, and the period is stored when ticked.
+// The amount and the allocation rows are read strictly: a text that is not
+// money is named, its field gets the focus with its text selected, and the
+// entry is written only with what is typed then.
+TEST_F(RegisterEntry, AnAmountThatIsNotMoneyIsRefusedAndTheFieldKept) {
+    struct Case {
+        const char* amount;
+        const char* row;
+        const char* refused;
+        const char* retyped;
+    } cases[] = {
+        {"5,00.00", "300.00", "5,00.00", "500.00"},
+        {"500.00", "3.00.00", "3.00.00", "300.00"},
+        {"500.00", "12.345", "12.345", "300.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        const std::size_t alertsBefore = platform::ShownAlerts().size();
+        const std::size_t entriesBefore = readRegister().size();
+        fields({"03/05/26", "310", "Treasury", c.amount, std::nullopt, "941 deposit", c.row});
+        user.clickItem(kSave).alertButton(1).type(c.retyped).clickItem(kSave);
+        EXPECT_TRUE(run(-1));
+        ASSERT_EQ(platform::ShownAlerts().size(), alertsBefore + 1);
+        EXPECT_EQ(platform::ShownAlerts().back().texts.at(0),
+                  std::string("The amount \"") + c.refused +
+                      "\" is not an amount of money.  Please type an amount such as 1,250.00.");
+        const std::vector<V9Register> after = readRegister();
+        ASSERT_EQ(after.size(), entriesBefore + 1);
+        EXPECT_EQ(Packed(after.back().amount), 50000);
+        EXPECT_EQ(Packed(after.back().itemAmounts[0]), 30000);
+    }
+}
+
 TEST_F(RegisterEntry, AllocationRowsAndThePeriodAreStored) {
     const std::string png = testsupport::ScreensFolder("ledgers") + "/register-entry.png";
     fields({"03/05/26", "310", "Treasury", "500.00", std::nullopt, "941 deposit", "300.00", "150.00"});

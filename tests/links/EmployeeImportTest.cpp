@@ -211,6 +211,36 @@ TEST_F(EmployeeImport, EMPAndPayDataLinesMakeNewEmployees) {
     EXPECT_TRUE(custom.values[1].empty());
 }
 
+// A yearly pay that is not a number is told and no rate is taken from it;
+// the rest of the pay data is imported. An employee number that is no
+// number matches no pay data.
+TEST_F(EmployeeImport, APayThatIsNoNumberIsToldAndNotTaken) {
+    for (const char* pay : {"26,0", "2.6.0", "abc"}) {
+        SCOPED_TRACE(pay);
+        user.clear();
+        const std::size_t alerts = ShownAlerts().size();
+        Import(Emp("7", "John", "Q", "Public", {"1 Elm St", "Town ST 12345"}) +
+                   Emp("x1", "Mary", "", "Smith", {"2 Elm St", "Town ST 12345"}) +
+                   Pay("7", pay, "BIWEEKLY", "3/15/2020", "", "MARRIED", "Y") +
+                   Pay("x2", "52000", "WEEKLY", "1/2/2024", "", "MARRIED", "Y"),
+               1);
+        EXPECT_TRUE(user.finished());
+        ASSERT_EQ(ShownAlerts().size(), alerts + 1);
+        EXPECT_EQ(ShownAlerts().back().texts.back(), std::string("The pay of \"Public, John Q\" (\"") + pay +
+                                                         "\") is not a number: the pay rate was not imported.");
+        const NewRecord john = Master("Public, John Q");
+        EXPECT_DOUBLE_EQ(double(john.payRate), 0.0) << "the rate stays as the employee line made it";
+        EXPECT_EQ(SmallInt(john.payPeriod), 3) << "the rest of the pay data is taken";
+        EXPECT_EQ(LongWord(john.hireDate), Seconds(2020, 3, 15));
+        const NewRecord mary = Master("Smith, Mary");
+        EXPECT_EQ(LongWord(mary.hireDate), 0u) << "no pay data reaches an employee without a number";
+        EXPECT_DOUBLE_EQ(double(mary.payRate), 0.0);
+        for (const char* file : {"Public, John Q", "Public, John Q.TXT", "Public, John Q.RECS", "Smith, Mary",
+                                 "Smith, Mary.TXT", "Smith, Mary.RECS"})
+            std::filesystem::remove(home() + "/payroll/emp/" + file);
+    }
+}
+
 TEST_F(EmployeeImport, ATakenNameIsRefusedAndTheExistingFilesStayAsTheyWere) {
     struct Case {
         const char* existing;  // the file already in the folder

@@ -139,6 +139,35 @@ TEST_F(WizardStage1, OvertimeTypedOnItsRowIsComputedInIntegers) {
     EXPECT_TRUE(user.finished());
 }
 
+// Hours or a rate typed that are not a number are named and nothing is
+// taken: the line keeps what it had and the queue is not changed.
+TEST_F(WizardStage1, ACellThatIsNoNumberIsRefusedAndNothingIsTaken) {
+    user.clickItem(1);
+    clickRow(0);
+    LongInt hoursBefore = 0, rateBefore = 0;
+    user.then([&] {
+        ASSERT_NE(GLOBALVARIABLES_FIRSTYTD, nullptr);
+        V17WIZARD_CLOSEV17PPEDIT(false, true);
+        hoursBefore = (**GLOBALVARIABLES_FIRSTYTD).rec.hours;
+        rateBefore = (**GLOBALVARIABLES_FIRSTYTD).rec.rate;
+    });
+    for (const auto& [column, typed] : {std::pair{3, "12,5"}, {3, "1.2.3"}, {2, "18.5000.1"}}) {
+        clickCell(1, SmallInt(column));
+        user.type(typed).key("return").alertButton(1);
+    }
+    user.then([&] {
+        EXPECT_EQ(Packed((**GLOBALVARIABLES_FIRSTYTD).rec.hours), hoursBefore);
+        EXPECT_EQ(Packed((**GLOBALVARIABLES_FIRSTYTD).rec.rate), rateBefore);
+        EXPECT_FALSE(V17WIZARD_G_V17CHANGEDQUEUE);
+        ASSERT_FALSE(platform::ShownAlerts().empty());
+        EXPECT_EQ(platform::ShownAlerts().back().texts.at(0).substr(0, 60),
+                  "\"18.5000.1\" is not a number the check can hold.  Please type");
+    });
+    user.clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished());
+}
+
 // Cells that cannot be edited open no field: an income's name and amount.
 // Tab from the rate goes to the hours of the same line.
 TEST_F(WizardStage1, OnlyEditableCellsOpenAField) {

@@ -421,6 +421,25 @@ TEST_F(ReportBuilders, ANewReportWithABadTitleIsNamedInTheNamingDialogAndKeepsIt
     EXPECT_TRUE(def.columns.empty());
 }
 
+// A fixed width that is not a number is named and the builder stays; the
+// width typed then is what is stored.
+TEST_F(ReportBuilders, AWidthThatIsNoNumberIsNamedAndNotStored) {
+    user.waitDialog(780).type("Weekly Pay").clickItem(25).then([] {
+        utilities::SetDialogItemString(GetDialogFromWindow(FrontWindow()), 26, Str255("1.2.5"));
+    });
+    user.clickItem(1).alertButton(1).type("7.5").clickItem(1).alertButton(1);
+    EXPECT_TRUE(EZBUILDER_BUILDEZREPORT(false, reports_));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    const auto& alerts = platform::ShownAlerts();
+    ASSERT_GE(alerts.size(), 2u);
+    EXPECT_EQ(alerts[alerts.size() - 2].texts.at(0), "The width \"1.2.5\" is not a number.  Please type inches such as 7.5.");
+    FSSpec spec{};
+    ASSERT_EQ(FSMakeFSSpec(0, reports_, Str255("Weekly Pay"), &spec), noErr);
+    ezbuilder::Definition def;
+    ASSERT_EQ(ezbuilder::ReadDefinition(spec, def), noErr);
+    EXPECT_EQ(def.width, 75000);
+}
+
 TEST_F(ReportBuilders, OddWidthsAndManyColumnsPrintWithinThePage) {
     addEmployee("Ann", "Ann", {});
     WriteEmployeeList("Master List", {"Ann"});

@@ -361,3 +361,32 @@ TEST_F(MoneyText, EveryCentSurvivesTheRoundTrip) {
         }
     }
 }
+
+// A field as typed: blanks only are 0 (where 0 is allowed); anything else is
+// the strict reading, and the real form takes what UTILITIES_TOREAL takes.
+TEST_F(MoneyText, FieldReading) {
+    struct Case {
+        const char* text;
+        bool fixedOk;
+        LongInt cents;
+        bool realOk;
+        double real;
+    };
+    const Case cases[] = {
+        {"", true, 0, true, 0.0},         {"   ", true, 0, true, 0.0},       {" 1,250.50 ", true, 125050, true, 1250.5},
+        {"1,2.50", false, 7, false, 7.0}, {"12.345", false, 7, true, 12.345}, {"$5", false, 7, true, 5.0},
+        {"5%", false, 7, true, 5.0},      {"-", false, 7, false, 7.0},       {"1.2.3", false, 7, false, 7.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LongInt cents = 7;
+        EXPECT_EQ(utilities::ReadFieldNumber(Str255(c.text), 2, cents), c.fixedOk);
+        EXPECT_EQ(cents, c.cents);
+        double real = 7.0;
+        EXPECT_EQ(utilities::ReadFieldReal(Str255(c.text), real), c.realOk);
+        EXPECT_DOUBLE_EQ(real, c.real);
+    }
+    LongInt count = 7;
+    EXPECT_FALSE(utilities::ReadFieldNumber(Str255(""), 0, count, 1, 5)) << "blank is refused where 0 is not allowed";
+    EXPECT_EQ(count, 7);
+}
