@@ -45,6 +45,10 @@
 //       queue in turn (loading and calculating left out of the time); the
 //       queue goes again after each pass. Counters ms/100_first,
 //       ms/100_last and ratio_last_vs_first_100 (target: at most 1.2).
+//   BM_StartUpPaymentSummary        the payment summary of every start (what
+//       each stored payment still owes this year) against reading every
+//       pay history and the check register once. Counter
+//       ratio_vs_reading_once.
 //   BM_PrintChecksToPdf             the 1,000 calculated checks printed on the
 //       check form into one PDF document, as a print-all pass does. Loading
 //       and calculating each check is left out of the time. Counter
@@ -81,6 +85,7 @@
 #include "layout/TemplateFiles.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
+#include "ledgers/Payments.h"
 #include "ledgers/RegisterFiles.h"
 #include "payrun/LedgerUtils.h"
 #include "payrun/PayCheckReports.h"
@@ -535,6 +540,44 @@ void BM_FillQueue(benchmark::State& state) {
     if (first > 0) state.counters["ratio_last_vs_first_100"] = last / first;
 }
 BENCHMARK(BM_FillQueue)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The payment summary shown at every start: what each stored payment still
+// owes this year, from every employee's pay history and the check register;
+// against reading every pay history and the register once.
+void BM_StartUpPaymentSummary(benchmark::State& state) {
+    Company& c = TheCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    DISKUTILS_NEWCLOSEFILE();
+    const LongWord date = GLOBALVARIABLES_TODAYSDATE;
+    double summary = 0, once = 0;
+    std::size_t payments = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        PAYMENTS_DOWNLOADPAYMENTVIEWS(date);
+        summary += std::chrono::duration<double>(Clock::now() - start).count();
+        payments = 0;
+        for (PaymentViewHndl h = PAYMENTS_FIRSTPAYMENTVIEW; h; h = (**h).next) ++payments;
+        PAYMENTS_DISPOSEPAYMENTVIEWS();
+        start = Clock::now();
+        std::size_t checks = 0;
+        for (const Str255& name : c.employees) checks += setprintunit::ReadPayHistory(name, c.employeeFolder).size();
+        SmallInt ref = 0;
+        if (HOpenDF(0, newutils::RegistersFolder(), newutils::CurrentRegisterName(), fsRdPerm, &ref) == noErr) {
+            std::vector<V9Register> entries;
+            bool damaged = false;
+            newutils::ReadEntries(ref, entries, damaged);
+            FSClose(ref);
+        }
+        once += std::chrono::duration<double>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(checks);
+    }
+    const double n = double(state.iterations());
+    state.counters["payments"] = double(payments);
+    state.counters["summary_ms"] = summary / n * 1e3;
+    state.counters["read_once_ms"] = once / n * 1e3;
+    state.counters["ratio_vs_reading_once"] = summary / once;
+}
+BENCHMARK(BM_StartUpPaymentSummary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_PrintChecksToPdf(benchmark::State& state) {
     Company& c = TheCompany();
