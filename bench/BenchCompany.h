@@ -90,6 +90,9 @@ struct Company {
     LongInt employeeFolder = 0;    // folder id of the employee files
     std::vector<Str255> employees; // in the order of "Master List"
     Snapshot pristine;             // every file of the home before any pay run
+    // The sample employees' files (both forks, by file name) before and after
+    // the year's checks were posted to them (empty without gHistoryChecks).
+    Snapshot unpaidSamples, paidSamples;
     std::vector<std::string> printDiagnostics;
 
     // The scratch home goes at the end of the run.
@@ -129,6 +132,48 @@ inline void PutBack(const Company& c) {
     for (const fs::path& p : extra) fs::remove(p);
     for (const auto& [path, bytes] : c.pristine)
         if (!fs::exists(path)) std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Keeps the bytes of the sample employees' files and pay histories (both
+// forks) in samples, by file name.
+inline bool KeepSamples(Company& c, Snapshot& samples) {
+    const fs::path folder = platform::PathOfDirID(c.employeeFolder);
+    if (folder.empty()) return c.error = "no employee folder", false;
+    for (const std::string sample : kSampleEmployees)
+        for (const std::string suffix : {"", kPayHistorySuffix})
+            for (const std::string prefix : {"", "._"})
+                if (const fs::path p = folder / (prefix + sample + suffix); fs::exists(p))
+                    samples[prefix + sample + suffix] = ReadLinuxFile(p);
+    return true;
+}
+
+// Gives every employee his sample's files as they were before the year's
+// checks (paid false: a January company) or after them (paid true), and
+// takes the pristine bytes again. An empty string, or what went wrong.
+inline std::string SetHistories(Company& c, bool paid) {
+    const Snapshot& samples = paid ? c.paidSamples : c.unpaidSamples;
+    if (samples.empty()) return std::string();
+    DISKUTILS_NEWCLOSEFILE();
+    PutBack(c);
+    const fs::path folder = platform::PathOfDirID(c.employeeFolder);
+    for (std::size_t k = 0; k < c.employees.size(); ++k) {
+        const std::string sample = kSampleEmployees[k % 3];
+        const std::string name = c.employees[k].utf8();
+        for (const std::string suffix : {"", kPayHistorySuffix})
+            for (const std::string prefix : {"", "._"}) {
+                const fs::path to = folder / (prefix + name + suffix);
+                auto it = samples.find(prefix + sample + suffix);
+                if (it == samples.end()) {
+                    fs::remove(to);
+                    continue;
+                }
+                std::ofstream out(to, std::ios::binary | std::ios::trunc);
+                out << it->second;
+                if (!out) return "could not write " + to.string();
+            }
+    }
+    c.pristine = TakeSnapshot(c);
+    return std::string();
 }
 
 // The starting data installed in a fresh home and the program's defaults
@@ -249,7 +294,9 @@ inline Company& TheCompany() {
     static bool tried = false;
     if (!tried) {
         tried = true;
-        c.ready = InstallStartingData(c) && (gHistoryChecks == 0 || (OpenForPayRun(c) && PostHistory(c))) &&
+        c.ready = InstallStartingData(c) &&
+                  (gHistoryChecks == 0 || (OpenForPayRun(c) && KeepSamples(c, c.unpaidSamples) && PostHistory(c) &&
+                                           KeepSamples(c, c.paidSamples))) &&
                   MakeEmployees(c) && (gHistoryChecks > 0 || OpenForPayRun(c));
         if (c.ready) c.pristine = TakeSnapshot(c);
     }

@@ -17,7 +17,8 @@
 //       registers, employee file). Every file is put back as it was between
 //       iterations, so that each one posts the same 1,000 first checks.
 //       Counter ratio_vs_baseline: its time over the baseline's, both
-//       measured in this process (target: at most 3).
+//       measured in this process (target: at most 3); fsyncs/check: the
+//       flushes of files and folders per posted check (target: at most 4).
 //   BM_PayRun100_WithoutJournal, BM_PayRun100_WithJournal
 //                                   the pay run of the first 100 employees
 //       without the posting journal and with it. Counter
@@ -27,20 +28,27 @@
 //       with N entries in the check register and N rows in each liability
 //       register before it (0: January; 26000: the middle of the year of a
 //       weekly company of 1,000). The entries are generated, dated through
-//       the year before the pay run. Counters
-//       ms/check, and at N > 0 ratio_vs_empty_register: the time per check
-//       over the time per check with the empty register (target: at most
-//       1.2).
+//       the year before the pay run. At 0 the pay histories are as before
+//       the year's first check (empty); at N > 0 each employee's own pay
+//       history holds the year's 25 checks as well. Counters
+//       ms/check, fsyncs/check, and at N > 0 ratio_vs_empty_register: the
+//       time per check over the time per check with the empty register and
+//       histories (target: at most 1.2).
 //   BM_MidYearPayRun                the pay run of all employees with 26,000
 //       entries in the check register and in each liability register, each
 //       pass interleaved with the baselines measured in the same run: the
 //       company's folder copied plainly (as cp -r, no flush) and copied with
-//       one fsync per file. Counters
-//       ratio_vs_copy_and_fsync (target: at most 3), copy_s, copy_fsync_s.
+//       one fsync per file. Every employee's pay history holds the year's
+//       25 checks. Counters ratio_vs_copy_and_fsync (target: at most 3),
+//       copy_s, copy_fsync_s, ms/check, fsyncs/check.
 //   BM_FillQueue                    every employee's check added to the payroll
 //       queue in turn (loading and calculating left out of the time); the
 //       queue goes again after each pass. Counters ms/100_first,
 //       ms/100_last and ratio_last_vs_first_100 (target: at most 1.2).
+//   BM_StartUpPaymentSummary        the payment summary of every start (what
+//       each stored payment still owes this year) against reading every
+//       pay history and the check register once. Counter
+//       ratio_vs_reading_once.
 //   BM_PrintChecksToPdf             the 1,000 calculated checks printed on the
 //       check form into one PDF document, as a print-all pass does. Loading
 //       and calculating each check is left out of the time. Counter
@@ -77,12 +85,14 @@
 #include "layout/TemplateFiles.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
+#include "ledgers/Payments.h"
 #include "ledgers/RegisterFiles.h"
 #include "payrun/LedgerUtils.h"
 #include "payrun/PayCheckReports.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dates.h"
+#include "platform/Durable.h"
 #include "platform/Files.h"
 #include "platform/Journal.h"
 #include "platform/Memory.h"
@@ -231,9 +241,12 @@ BENCHMARK(BM_Baseline_ReadWriteEmployees)->Unit(benchmark::kMillisecond)->Iterat
 
 // One pay run over the first `count` employees of the company: each loaded,
 // calculated and posted; then (outside the time) every file put back as it
-// was. The seconds it took; steps grows by its disk steps.
-double PayRunPass(Company& c, std::size_t count, benchmark::State& state, long& steps, std::string& error) {
+// was. The seconds it took; steps grows by its disk steps, flushes by the
+// fsyncs of files and folders it asked for.
+double PayRunPass(Company& c, std::size_t count, benchmark::State& state, long& steps, long& flushes,
+                  std::string& error) {
     platform::test::FailNthWrite(0);  // counts the disk steps, fails none
+    const long flushesBefore = platform::durable::FlushesAsked();
     const auto start = Clock::now();
     error = Guarded([&] {
         for (std::size_t i = 0; i < count; ++i) {
@@ -246,6 +259,7 @@ double PayRunPass(Company& c, std::size_t count, benchmark::State& state, long& 
     });
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     steps += platform::test::WriteSteps();
+    flushes += platform::durable::FlushesAsked() - flushesBefore;
     state.PauseTiming();
     const LongInt next = GLOBALVARIABLES_CHECKNUMBER;
     DISKUTILS_NEWCLOSEFILE();
@@ -264,9 +278,9 @@ void BM_PayRun_LoadCalculatePost(benchmark::State& state) {
     const double baseline = BaselineSeconds(c, error);
     if (!error.empty()) return state.SkipWithError(error.c_str());
     double seconds = 0;
-    long steps = 0;
+    long steps = 0, flushes = 0;
     for (auto _ : state) {
-        seconds += PayRunPass(c, c.employees.size(), state, steps, error);
+        seconds += PayRunPass(c, c.employees.size(), state, steps, flushes, error);
         if (!error.empty()) break;
     }
     if (!error.empty()) return state.SkipWithError(error.c_str());
@@ -274,6 +288,7 @@ void BM_PayRun_LoadCalculatePost(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()) * double(c.employees.size()), benchmark::Counter::kIsRate);
     state.counters["ratio_vs_baseline"] = seconds / double(state.iterations()) / baseline;
     state.counters["disk_steps/check"] = double(steps) / double(state.iterations()) / double(c.employees.size());
+    state.counters["fsyncs/check"] = double(flushes) / double(state.iterations()) / double(c.employees.size());
 }
 BENCHMARK(BM_PayRun_LoadCalculatePost)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -290,9 +305,9 @@ void PayRunOf100(benchmark::State& state, bool journal) {
     platform::journal::SetJournalingForTesting(journal);
     std::string error;
     double seconds = 0;
-    long steps = 0;
+    long steps = 0, flushes = 0;
     for (auto _ : state) {
-        seconds += PayRunPass(c, count, state, steps, error);
+        seconds += PayRunPass(c, count, state, steps, flushes, error);
         if (!error.empty()) break;
     }
     platform::journal::SetJournalingForTesting(true);
@@ -300,6 +315,7 @@ void PayRunOf100(benchmark::State& state, bool journal) {
     const double perRun = seconds / double(state.iterations());
     state.counters["checks/s"] = double(count) / perRun;
     state.counters["disk_steps/check"] = double(steps) / double(state.iterations()) / double(count);
+    state.counters["fsyncs/check"] = double(flushes) / double(state.iterations()) / double(count);
     if (!journal) gWithoutJournalSeconds = perRun;
     if (journal && gWithoutJournalSeconds > 0) state.counters["ratio_vs_without_journal"] = perRun / gWithoutJournalSeconds;
 }
@@ -407,19 +423,23 @@ void BM_PostCheck_RegisterEntries(benchmark::State& state) {
     Company& c = TheCompany();
     if (!c.ready) return state.SkipWithError(c.error.c_str());
     const std::size_t count = std::min(kJournalRunEmployees, c.employees.size());
-    std::string error = GrowRegister(c, std::size_t(state.range(0)));
+    // January: no check in any pay history yet; later, the year's checks.
+    std::string error = SetHistories(c, state.range(0) > 0);
+    if (error.empty()) error = GrowRegister(c, std::size_t(state.range(0)));
     if (!error.empty()) return state.SkipWithError(error.c_str());
     double seconds = 0;
-    long steps = 0;
+    long steps = 0, flushes = 0;
     for (auto _ : state) {
-        seconds += PayRunPass(c, count, state, steps, error);
+        seconds += PayRunPass(c, count, state, steps, flushes, error);
         if (!error.empty()) break;
     }
-    const std::string shrunk = GrowRegister(c, 0);
+    std::string shrunk = GrowRegister(c, 0);
+    if (shrunk.empty()) shrunk = SetHistories(c, true);
     if (error.empty()) error = shrunk;
     if (!error.empty()) return state.SkipWithError(error.c_str());
     const double perCheck = seconds / double(state.iterations()) / double(count);
     state.counters["ms/check"] = perCheck * 1e3;
+    state.counters["fsyncs/check"] = double(flushes) / double(state.iterations()) / double(count);
     if (state.range(0) == 0) gPerCheckEmptyRegister = perCheck;
     else if (gPerCheckEmptyRegister > 0) state.counters["ratio_vs_empty_register"] = perCheck / gPerCheckEmptyRegister;
 }
@@ -461,13 +481,13 @@ void BM_MidYearPayRun(benchmark::State& state) {
     std::string error = GrowRegister(c, 26000);
     if (!error.empty()) return state.SkipWithError(error.c_str());
     double seconds = 0, copy = 0, copyFsync = 0;
-    long steps = 0;
+    long steps = 0, flushes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         copy += CopyCompany(c, false);
         copyFsync += CopyCompany(c, true);
         state.ResumeTiming();
-        seconds += PayRunPass(c, c.employees.size(), state, steps, error);
+        seconds += PayRunPass(c, c.employees.size(), state, steps, flushes, error);
         if (!error.empty()) break;
     }
     const std::string shrunk = GrowRegister(c, 0);
@@ -478,6 +498,7 @@ void BM_MidYearPayRun(benchmark::State& state) {
     state.counters["copy_fsync_s"] = copyFsync / n;
     state.counters["ratio_vs_copy_and_fsync"] = seconds / copyFsync;
     state.counters["ms/check"] = seconds / n / double(c.employees.size()) * 1e3;
+    state.counters["fsyncs/check"] = double(flushes) / n / double(c.employees.size());
 }
 BENCHMARK(BM_MidYearPayRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -519,6 +540,44 @@ void BM_FillQueue(benchmark::State& state) {
     if (first > 0) state.counters["ratio_last_vs_first_100"] = last / first;
 }
 BENCHMARK(BM_FillQueue)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The payment summary shown at every start: what each stored payment still
+// owes this year, from every employee's pay history and the check register;
+// against reading every pay history and the register once.
+void BM_StartUpPaymentSummary(benchmark::State& state) {
+    Company& c = TheCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    DISKUTILS_NEWCLOSEFILE();
+    const LongWord date = GLOBALVARIABLES_TODAYSDATE;
+    double summary = 0, once = 0;
+    std::size_t payments = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        PAYMENTS_DOWNLOADPAYMENTVIEWS(date);
+        summary += std::chrono::duration<double>(Clock::now() - start).count();
+        payments = 0;
+        for (PaymentViewHndl h = PAYMENTS_FIRSTPAYMENTVIEW; h; h = (**h).next) ++payments;
+        PAYMENTS_DISPOSEPAYMENTVIEWS();
+        start = Clock::now();
+        std::size_t checks = 0;
+        for (const Str255& name : c.employees) checks += setprintunit::ReadPayHistory(name, c.employeeFolder).size();
+        SmallInt ref = 0;
+        if (HOpenDF(0, newutils::RegistersFolder(), newutils::CurrentRegisterName(), fsRdPerm, &ref) == noErr) {
+            std::vector<V9Register> entries;
+            bool damaged = false;
+            newutils::ReadEntries(ref, entries, damaged);
+            FSClose(ref);
+        }
+        once += std::chrono::duration<double>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(checks);
+    }
+    const double n = double(state.iterations());
+    state.counters["payments"] = double(payments);
+    state.counters["summary_ms"] = summary / n * 1e3;
+    state.counters["read_once_ms"] = once / n * 1e3;
+    state.counters["ratio_vs_reading_once"] = summary / once;
+}
+BENCHMARK(BM_StartUpPaymentSummary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_PrintChecksToPdf(benchmark::State& state) {
     Company& c = TheCompany();

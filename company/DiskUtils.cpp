@@ -444,6 +444,9 @@ void ReadPayHistoryTotals(const Str255& name, LongInt folder) {
     diskutils::EmployeeResFork index(recsName, folder, fsRdWrShPerm);
     if (!index.ok()) return;
     const SmallInt count = Count1Resources(kYTDIndexType);
+    LongInt length = 0;
+    if (KeepTheErr(GetEOF(rows.ref(), &length)) != noErr) return;
+    std::vector<YTDRecord> block;
     for (SmallInt c = 1; c <= count; ++c) {
         index.use();
         // This file's own index only: another open pay history must not stand in for a missing one.
@@ -454,12 +457,14 @@ void ReadPayHistoryTotals(const Str255& name, LongInt folder) {
         std::memcpy(&ix, *h, std::min<std::size_t>(sizeof ix, std::size_t(GetHandleSize(h))));
         DisposeHandle(h);
         const LongInt n = YTDRowCount(ix);
-        if (n <= 0 || KeepTheErr(SetFPos(rows.ref(), fsFromStart, ix.start)) != noErr) continue;
+        if (n <= 0) continue;
+        // The check's rows in one read, as far as the fork holds them whole.
+        const LongInt inside = PayrollRecordsInside(ix.start, ix.end, length, LongInt(sizeof(YTDRecord)));
+        if (KeepTheErr(PayrollReadRecords(rows.ref(), ix.start, inside, "YTDRecord", block)) == noErr && inside < n)
+            KeepTheErr(eofErr);
         const bool inYTD = UTILITIES_DATEINYTD(ix.postingDate);
         const bool inFYTD = UTILITIES_DATEINFYTD(ix.postingDate);
-        for (LongInt r = 0; r < n; ++r) {
-            YTDRecord row{};
-            if (rows.read(&row, sizeof row, "YTDRecord") != noErr) break;
+        for (const YTDRecord& row : block) {
             AddGrossAndNet(row, inYTD, inFYTD);
             if (row.kind == ytdGeneral) {
                 AddGeneralTotals(row, inYTD, inFYTD);

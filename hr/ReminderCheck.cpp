@@ -463,7 +463,7 @@ bool REMINDERUTILS_POSTTOLEDGER(const FSSpec& reg, const V9Register& entry, std:
         if (const OSErr back = snapshot.restore(); back != noErr) LogFailure("A reminder check could not be undone", back);
         LogFailure("A reminder check was not recorded", err);
         whyNot = err == ledgerfiles::kBalanceOutOfRangeErr
-                     ? "the register's balance would leave the range it can hold"
+                     ? ledgerfiles::BalanceOutOfRangeText(ledgerfiles::QuotedRegister(name.utf8()))
                      : "the register \"" + name.utf8() + "\" could not be written (error " + std::to_string(err) + ")";
         return false;
     }

@@ -186,6 +186,7 @@ void DeleteSelected() {
     const Str255 name = ChosenRegister();
     SmallInt ref = 0;
     bool own = false;
+    bool overflowed = false;
     OSErr err = ledgerfiles::OpenShared(name, liabilityregs::RegistersFolder(), ref, own);
     if (err == noErr) {
         std::vector<LiabilityRegister> rows;
@@ -195,7 +196,8 @@ void DeleteSelected() {
         if (err == noErr && std::size_t(row) >= rows.size()) err = paramErr;
         if (err == noErr) {
             rows.erase(rows.begin() + row);
-            if (!liabilityregs::Rebalance(rows, std::size_t(row)))
+            overflowed = !liabilityregs::Rebalance(rows, std::size_t(row));
+            if (overflowed)
                 err = ledgerfiles::kBalanceOutOfRangeErr;
             else
                 err = ledgerfiles::WriteTail(ref, "LiabilityRegister", rows, std::size_t(row));
@@ -206,9 +208,15 @@ void DeleteSelected() {
     if (err != noErr) {
         Str255 message("The entry could not be deleted from ");
         message += utilities::Quoted(name);
-        message += " (error ";
-        message += Str255(std::to_string(err));
-        message += ").  The register is as it was.";
+        if (overflowed) {
+            message += ": ";
+            message += Str255(ledgerfiles::BalanceOutOfRangeText(ledgerfiles::QuotedRegister(name.utf8())));
+        } else {
+            message += " (error ";
+            message += Str255(std::to_string(err));
+            message += ")";
+        }
+        message += ".  The register is as it was.";
         utilities::StopMessage(message);
     }
     ClearSelection();

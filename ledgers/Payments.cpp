@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
@@ -73,7 +76,50 @@ std::vector<V9Register> CurrentRegisterEntries() {
     return entries;
 }
 
+// What a payments::ReadOnce keeps while it lives.
+struct KeptReads {
+    std::map<std::string, std::vector<EZEntryRec>> lists;  // by list name
+    std::map<std::pair<LongInt, std::string>, std::vector<setprintunit::PostedCheck>> histories;  // by folder, name
+    std::optional<std::vector<V9Register>> registerEntries;
+};
+KeptReads* gKept = nullptr;
+
+const std::vector<EZEntryRec>& ListEmployees(const Str255& listName, std::vector<EZEntryRec>& unkept) {
+    if (!gKept) return unkept = EmployeesOf(listName);
+    auto it = gKept->lists.find(listName.utf8());
+    if (it == gKept->lists.end()) it = gKept->lists.emplace(listName.utf8(), EmployeesOf(listName)).first;
+    return it->second;
+}
+
+const std::vector<setprintunit::PostedCheck>& PayHistory(const Str255& name, LongInt folder,
+                                                         std::vector<setprintunit::PostedCheck>& unkept) {
+    if (!gKept) return unkept = setprintunit::ReadPayHistory(name, folder);
+    const auto key = std::make_pair(folder, name.utf8());
+    auto it = gKept->histories.find(key);
+    if (it == gKept->histories.end()) it = gKept->histories.emplace(key, setprintunit::ReadPayHistory(name, folder)).first;
+    return it->second;
+}
+
+const std::vector<V9Register>& RegisterEntries(std::vector<V9Register>& unkept) {
+    if (!gKept) return unkept = CurrentRegisterEntries();
+    if (!gKept->registerEntries) gKept->registerEntries = CurrentRegisterEntries();
+    return *gKept->registerEntries;
+}
+
 }  // namespace
+
+namespace payments {
+ReadOnce::ReadOnce() {
+    if (gKept) return;
+    gKept = new KeptReads;
+    owns_ = true;
+}
+ReadOnce::~ReadOnce() {
+    if (!owns_) return;
+    delete gKept;
+    gKept = nullptr;
+}
+}  // namespace payments
 
 // ---- Helpers on rows in memory --------------------------------------------------------
 
@@ -247,8 +293,10 @@ void PAYMENTS_DLPAYMENT(const Str255& listName, const PayIncludeDateRec& dates, 
 
     // What the employees' checks of the window accrued for each slot.
     const LongInt folder = GLOBALVARIABLES_ALTVREFS[kEmployeesSlot];
-    for (const EZEntryRec& entry : EmployeesOf(listName)) {
-        for (const setprintunit::PostedCheck& check : setprintunit::ReadPayHistory(Str255(entry.name), folder)) {
+    std::vector<EZEntryRec> unkeptList;
+    for (const EZEntryRec& entry : ListEmployees(listName, unkeptList)) {
+        std::vector<setprintunit::PostedCheck> unkeptHistory;
+        for (const setprintunit::PostedCheck& check : PayHistory(Str255(entry.name), folder, unkeptHistory)) {
             if (!payments::InWindow(check.index.postingDate, dates.start, dates.finish)) continue;
             for (const YTDRecord& line : check.rows) {
                 for (SmallInt i = 0; i < kPaymentSlots; ++i) {
@@ -261,7 +309,8 @@ void PAYMENTS_DLPAYMENT(const Str255& listName, const PayIncludeDateRec& dates, 
     }
 
     // What the register's liability payments for a period of the window paid.
-    for (const V9Register& entry : CurrentRegisterEntries()) {
+    std::vector<V9Register> unkeptEntries;
+    for (const V9Register& entry : RegisterEntries(unkeptEntries)) {
         if (entry.flags & (LongInt(1) << kRegFlagVoid)) continue;
         const LongWord liabilityDate = payments::LiabilityDate(entry.period, entry.periodYear);
         if (liabilityDate == 0 || !payments::InWindow(liabilityDate, dates.start, dates.finish)) continue;

@@ -247,4 +247,18 @@ void AddDeposit(std::array<LongInt, kPaymentViewCells>& cells, LongWord date);
 SmallInt FrequencyItem(LongInt flags);
 // The flag word with its frequency bits set from frequency menu item v.
 LongInt FlagsForFrequencyItem(LongInt flags, SmallInt v);
+// While one lives, PAYMENTS_DLPAYMENT reads each employee list, pay history
+// and the current check register once and keeps what it read, so that the
+// amounts of every stored payment come from one reading of the files. For a
+// loop that computes them and writes nothing; an inner one shares the outer's.
+class ReadOnce {
+public:
+    ReadOnce();
+    ~ReadOnce();
+    ReadOnce(const ReadOnce&) = delete;
+    ReadOnce& operator=(const ReadOnce&) = delete;
+
+private:
+    bool owns_ = false;
+};
 }  // namespace payments

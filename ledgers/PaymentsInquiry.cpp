@@ -215,6 +215,7 @@ void PAYMENTS_DOWNLOADPAYMENTVIEWS(LongWord date) {
     payments::ReadPayments(stored);
     const SmallInt year = YearOf(date);
     PaymentViewHndl last = nullptr;
+    const payments::ReadOnce readOnce;  // the pay histories and the register, once for every payment
     for (const PaymentRec& rec : stored) {
         auto h = reinterpret_cast<PaymentViewHndl>(NewHandleClear(sizeof(PaymentViewRec)));
         if (!h) break;

@@ -26,6 +26,11 @@ void Convert(std::string_view typeName, LongInt recordSize, uint8_t* bytes, std:
 
 }  // namespace
 
+std::string BalanceOutOfRangeText(std::string_view theRegister) {
+    return "the running balance of " + std::string(theRegister) +
+           " would go beyond what a register can hold (-$21,474,836.48 to $21,474,836.47)";
+}
+
 OSErr ReadAllRecords(SmallInt refNum, std::string_view typeName, LongInt recordSize, std::vector<uint8_t>& bytes,
                      bool& damaged) {
     bytes.clear();

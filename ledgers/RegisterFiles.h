@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,13 @@ namespace ledgerfiles {
 constexpr OSErr kDamagedRegisterErr = ioErr;
 // A running balance that no longer fits in 32 bits: the change is refused.
 constexpr OSErr kBalanceOutOfRangeErr = paramErr;
+// What the person is told when a change is refused with kBalanceOutOfRangeErr:
+// "the running balance of <theRegister> would go beyond what a register can
+// hold (-$21,474,836.48 to $21,474,836.47)", where theRegister is the
+// register's quoted name in UTF-8 or words for it ("a liability register").
+std::string BalanceOutOfRangeText(std::string_view theRegister);
+// The register's name quoted, for BalanceOutOfRangeText.
+inline std::string QuotedRegister(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 // Reads the data fork of refNum from its start: count whole records of
 // recordSize bytes of the record type typeName, converted to host order into

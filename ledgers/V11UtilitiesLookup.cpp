@@ -54,6 +54,7 @@ void V11UTILITIES_LOOKUPVALUES() {
     V11UTILITIES_G_FIRSTV11LIABILITY = nullptr;
     std::vector<PaymentRec> payments;
     payments::ReadPayments(payments);
+    const payments::ReadOnce readOnce;  // the pay histories and the register, once for every payment
     V11LiabilityHndl last = nullptr;
     for (std::size_t n = 0; n < payments.size() && n <= std::size_t(INT16_MAX); ++n) {
         const PaymentRec& rec = payments[n];

@@ -21,6 +21,7 @@
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewEditYTD.h"
 #include "ledgers/NewUtilsRegisters.h"
+#include "ledgers/RegisterFiles.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "payrun/SetPrintUtils.h"
@@ -483,10 +484,13 @@ bool SETPRINTUNIT_POSTCHECK() {
     // The first step that failed, and the file it wrote.
     OSErr failure = noErr;
     std::string failedFile;
-    auto check = [&](OSErr err, const Str255& file) {
+    // The register whose balance would have left 32 bits, when that refused the step.
+    std::string overflowedRegister;
+    auto check = [&](OSErr err, const Str255& file, std::string_view theRegister = {}) {
         if (err == noErr || failure != noErr) return;
         failure = err;
         failedFile = file.utf8();
+        if (err == ledgerfiles::kBalanceOutOfRangeErr) overflowedRegister = theRegister;
     };
 
     // A plug-in may change the check.
@@ -556,7 +560,7 @@ bool SETPRINTUNIT_POSTCHECK() {
                                              fileName.utf8() + "\""));
     check(GLOBALVARIABLES_THEERR, Str255(kPayrollLogName));
     // Liability registers.
-    check(LIABILITYREGS_UPDATELIABREGS2(), Str255("a liability register"));
+    check(LIABILITYREGS_UPDATELIABREGS2(), Str255("a liability register"), "a liability register");
     // Flexible plans.
     check(FLEXPLAN_CHECKTHEFLEX(), Str255(kFlexRegisterName));
 
@@ -596,8 +600,10 @@ bool SETPRINTUNIT_POSTCHECK() {
     SmallInt id = 0;
     check(setprintunit::AppendPostedCheck(fileName, folder, rows, index, id), recsName);
     // The register entry.
-    if (!keepRegisterEntry)
-        check(EnterInRegister(date), Str255(Defaults() ? Defaults()->fileNames[kFileRegister] : PStr<33>()));
+    if (!keepRegisterEntry) {
+        const Str255 registerName(Defaults() ? Defaults()->fileNames[kFileRegister] : PStr<33>());
+        check(EnterInRegister(date), registerName, ledgerfiles::QuotedRegister(registerName.utf8()));
+    }
     // The check leaves the payroll queue with its posting.
     if (queued.id > 0 && failure == noErr)
         check(queueutils::EmptyQueueEntry(queued.folder, queued.id), Str255(kPayrollQueueName));
@@ -609,13 +615,14 @@ bool SETPRINTUNIT_POSTCHECK() {
     if (failure == noErr && !snapshot.commit()) check(ioErr, Str255(platform::journal::kJournalName));
     if (failure != noErr) {
         GLOBALVARIABLES_THEERR = failure;
-        undo(kPostingFailedText + std::string(failure == setprintunit::kPayHistoryDamagedErr ? "the pay history \"" + failedFile +
-                                                                                      "\" is damaged"
-                                                                                : "\"" + failedFile +
-                                                                                      "\" could not be written (error " +
-                                                                                      std::to_string(failure) + ")") +
-                 ".  Nothing of it was posted; the files are as they were.",
-             true);
+        std::string why;
+        if (failure == setprintunit::kPayHistoryDamagedErr)
+            why = "the pay history \"" + failedFile + "\" is damaged";
+        else if (!overflowedRegister.empty())
+            why = ledgerfiles::BalanceOutOfRangeText(overflowedRegister);
+        else
+            why = "\"" + failedFile + "\" could not be written (error " + std::to_string(failure) + ")";
+        undo(kPostingFailedText + why + ".  Nothing of it was posted; the files are as they were.", true);
         return false;
     }
 

@@ -59,7 +59,16 @@ bool FlushesReachTheDisk() {
 
 }  // namespace
 
-int FlushToDisk(int fd) { return FlushesReachTheDisk() ? ::fsync(fd) : 0; }
+namespace {
+long gFlushesAsked = 0;
+}  // namespace
+
+int FlushToDisk(int fd) {
+    ++gFlushesAsked;
+    return FlushesReachTheDisk() ? ::fsync(fd) : 0;
+}
+
+long FlushesAsked() { return gFlushesAsked; }
 
 int MakeScratch(const std::string& dirPath, const std::string& name, std::string& scratchName) {
     std::string tmpl = Join(dirPath, "._._" + name.substr(0, kMaxNameInScratch) + "-XXXXXX");

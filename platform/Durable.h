@@ -33,6 +33,9 @@ bool Sync(int fd);  // a file or a folder opened for reading
 // power cut), so the kill and failing-step tests stay the same without it.
 // Every flush of the program goes through here. 0 or -1 with errno, as fsync.
 int FlushToDisk(int fd);
+// The flushes asked of FlushToDisk since the process started (made or not,
+// as the setting says): what a benchmark counts per posted check.
+long FlushesAsked();
 bool SyncFolder(const std::string& dirPath);
 bool Rename(const std::string& dirPath, const std::string& from, const std::string& to);  // names inside dirPath
 bool RenameAt(int dirFd, const std::string& from, const std::string& to);  // names inside the folder dirFd

@@ -156,6 +156,32 @@ TEST_F(EmployeeLoad, PayHistoryGivesExactYearToDateAndGeneralTotals) {
     EXPECT_EQ((**GLOBALVARIABLES_G_IGNOREDFIRSTEMPLOYER).ytdAmount, 0);
 }
 
+// A pay history whose rows end before its last index says: the totals hold
+// the rows that are there whole, and nothing past the end is read.
+TEST_F(EmployeeLoad, APayHistoryCutShortGivesTheTotalsOfItsWholeRows) {
+    WriteEmployee("Doe, Jane", Employee("Jane Doe", 20.0, kPayWeekly, true), {});
+    WriteRecs("Doe, Jane", {{LongWord(platform::MacSeconds(2024, 1, 5)), {Row(1, kItemGeneral, 1000, 10)}},
+                            {LongWord(platform::MacSeconds(2024, 2, 2)),
+                             {Row(1, kItemGeneral, 2000, 20), Row(1, kItemGeneral, 4000, 40)}}});
+    const VersionRec current{2};
+    PutRes("Doe, Jane", kVersionResType, 0, current, "VersionHndl");
+    SmallInt ref = 0;
+    ASSERT_EQ(HOpenDF(0, emp_, "Doe, Jane.RECS", fsRdWrPerm, &ref), noErr);
+    constexpr LongInt kRow = LongInt(sizeof(YTDRecord));
+    const struct {
+        LongInt length, genYTD;
+    } cases[] = {{3 * kRow, 7000}, {3 * kRow - 30, 3000}, {kRow + 7, 1000}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        ASSERT_EQ(SetEOF(ref, c.length), noErr);
+        Open("Doe, Jane");
+        ASSERT_TRUE(GLOBALVARIABLES_ISOPEN);
+        EXPECT_EQ(NEWTYPES_GENYTD, c.genYTD);
+        DISKUTILS_NEWCLOSEFILE();
+    }
+    FSClose(ref);
+}
+
 TEST_F(EmployeeLoad, KindEightFromOtherCountsWhenTheOptionSaysSo) {
     TheDefaults().prefFlags |= Bit(pfKind4InGrossNet);
     WriteEmployee("Roe, Ann", Employee("Ann Roe", 10.0, kPayWeekly, true), {});

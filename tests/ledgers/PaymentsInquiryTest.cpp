@@ -143,6 +143,20 @@ TEST_F(PaymentInquiry, LinesAndTheirGrids) {
     EXPECT_EQ((**lines()[0]).remaining, 0);
 }
 
+// The payments share one reading of the files for a showing, and the next
+// showing reads them again: a check posted between counts.
+TEST_F(PaymentInquiry, EachShowingReadsThePayHistoriesAgain) {
+    PAYMENTS_DOWNLOADPAYMENTVIEWS(At(2026, 3, 16));
+    ASSERT_EQ(lines().size(), 4u);
+    ASSERT_EQ((**lines()[0]).remaining, 1600);
+    ASSERT_EQ(HDelete(0, emp_, "Ann Able.RECS"), noErr);
+    WriteRecs("Ann Able", {Check{At(2026, 2, 6), {employeetest::Row(0, 2, 1000), employeetest::Row(1, 3, 600)}},
+                           Check{At(2026, 3, 6), {employeetest::Row(0, 2, 500)}}});
+    PAYMENTS_DOWNLOADPAYMENTVIEWS(At(2026, 3, 16));
+    ASSERT_EQ(lines().size(), 4u);
+    EXPECT_EQ((**lines()[0]).remaining, 2100);
+}
+
 // A company without stored payments shows an empty window.
 TEST_F(PaymentInquiry, NoStoredPaymentsNoLines) {
     HDelete(0, registers_, Str255(kStoredPaymentsName));

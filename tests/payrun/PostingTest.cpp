@@ -414,6 +414,25 @@ TEST_F(Posting, TheNextCheckNumberNeverGoesBelowOnePaidAlready) {
     load();
     ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
     EXPECT_EQ(setprintunit::ReadPayHistory("Doe, Jane", emp_).at(1).index.checkNumber, 1002);
+
+// A check register whose running balance would go past 32 bits refuses the
+// check, and the person is told which balance it was, not an error number.
+TEST_F(Posting, ARegisterBalanceBeyondWhatItCanHoldIsNamed) {
+    postingRegisters(-2147483000);  // -$21,474,830.00: the net pay takes it below the least
+    load();
+    const auto before = files();
+    user.clear();
+    user.alertButton(1);
+    EXPECT_FALSE(SETPRINTUNIT_POSTCHECK());
+    EXPECT_TRUE(user.finished());
+    ASSERT_NE(user.lastAlert(), nullptr);
+    std::string told;
+    for (const std::string& t : user.lastAlert()->texts) told += t;
+    EXPECT_EQ(told, "The check could not be posted: the running balance of \"Check Register\" would go beyond what a "
+                    "register can hold (-$21,474,836.48 to $21,474,836.47).  Nothing of it was posted; the files are as "
+                    "they were.");
+    EXPECT_EQ(differences(files(), before), std::vector<std::string>{});
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
 }
 
 TEST_F(Posting, AMissingPayHistoryIsMadeOnlyWhenThePersonAgrees) {
