@@ -413,7 +413,8 @@ TEST_F(Posting, TheNextCheckNumberNeverGoesBelowOnePaidAlready) {
     GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = Day(2026, 3, 27);
     load();
     ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());
-    EXPECT_EQ(setprintunit::ReadPayHistory("Doe, Jane", emp_).at(1).index.checkNumber, 1002);
+    EXPECT_EQ(LongInt(setprintunit::ReadPayHistory("Doe, Jane", emp_).at(1).index.checkNumber), 1002);
+}
 
 // A check register whose running balance would go past 32 bits refuses the
 // check, and the person is told which balance it was, not an error number.
