@@ -29,6 +29,7 @@
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 #include "tests/app/ProgramRunFixture.h"
+#include "tests/support/Screens.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
 
@@ -404,6 +405,40 @@ TEST_F(MainWindowSession, TheStationeryAndTheNewEmployeeSettingsRow) {
         ExpectLook(LookOf(kModeEmployees));
         user.menu(15001, 20);
     });
+    ASSERT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
+}
+
+// The Liabilities tab puts the wizard button under its first pane; the next
+// tab finds it under the employee list again, as after any other tab.
+TEST_F(MainWindowSession, LeavingLiabilitiesPutsTheWizardButtonBackUnderTheList) {
+    FirstStart();
+    auto wizardButton = [] {
+        ControlHandle control = nullptr;
+        Rect bounds{};
+        if (GetDialogItemAsControl(EZDialog(), kMainWizardButtonItem, &control) == noErr && control)
+            GetControlBounds(control, &bounds);
+        return bounds;
+    };
+    user.then([this, wizardButton] {
+        ASSERT_TRUE(HandleModeSwitch(kModeCompany, 0));
+        const Rect fromEmployees = wizardButton();
+        ASSERT_TRUE(HandleModeSwitch(kModeLiabilities, 0));
+        const Rect onLiabilities = wizardButton();
+        ASSERT_TRUE(HandleModeSwitch(kModeCompany, 0));
+        const Rect button = wizardButton();
+        const Rect list = platform::DialogItemRect(EZDialog(), kMainEmployeeListItem);
+        EXPECT_NE(onLiabilities.left, fromEmployees.left);
+        EXPECT_EQ(button.left, fromEmployees.left);
+        EXPECT_EQ(button.right, list.right);
+        EXPECT_GT(button.top, list.bottom);
+        // The item's rectangle, which takes the clicks, moved with it.
+        const Rect item = platform::DialogItemRect(EZDialog(), kMainWizardButtonItem);
+        EXPECT_EQ(item.left, button.left);
+        EXPECT_EQ(item.top, button.top);
+    });
+    user.pause(1).screenshot(testsupport::ScreensFolder("tabs") + "/company-after-liabilities.png");
+    user.menu(15001, 20);
     ASSERT_EQ(RunPayroll(), 0);
     EXPECT_TRUE(user.finished());
 }
