@@ -780,12 +780,15 @@ void MAINLOOPS_V14OPENHRTAB(bool, bool, SmallInt, SmallInt subTab) {
     for (int k = 1; k <= 3; ++k)
         if (HUMANRESOURCES_G_HRTABSEPARATORS[k]) HideControl(HUMANRESOURCES_G_HRTABSEPARATORS[k]);
 
-    // The two settings rows on top of the employee list.
+    // The two settings rows on top of the employee list, which the tab names
+    // beside its section pop-up; the list keeps its label.
     if (ListHandle list = GLOBALVARIABLES_EZEMPLIST) {
         LAddRow(2, 0, list);
         SetListRow(list, 0, 0, std::string(1, char(kCarriageReturn)) + kEmployeeListSettings);
         SetListRow(list, 1, 0, kNewEmployeeSettings);
     }
+    ShowCurrentListName();
+    ShowDialogItem(EZDialog(), kMainListLabelItem);
 
     MAINLOOPS_INSERTMENUTAIL(nullptr);
     HUMANRESOURCES_G_PREVIOUSHRMODE = -1;

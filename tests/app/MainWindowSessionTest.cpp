@@ -17,6 +17,7 @@
 #include "app/MainLoops.h"
 #include "app/ToolbarSupport.h"
 #include "company/DiskUtils.h"
+#include "hr/HumanResources.h"
 #include "ledgers/V9Registers.h"
 #include "payrun/LedgerUtils.h"
 #include "platform/AppleEvents.h"
@@ -438,6 +439,58 @@ TEST_F(MainWindowSession, LeavingLiabilitiesPutsTheWizardButtonBackUnderTheList)
         EXPECT_EQ(item.top, button.top);
     });
     user.pause(1).screenshot(testsupport::ScreensFolder("tabs") + "/company-after-liabilities.png");
+    user.menu(15001, 20);
+    ASSERT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
+}
+
+// The HR tab names the current employee list beside its section pop-up, and
+// a section chosen there keeps the window's other items: the list's label
+// stays and the list is not greyed over.
+TEST_F(MainWindowSession, TheHRTabKeepsItsListWhileSectionsChange) {
+    FirstStart();
+    const std::string screens = testsupport::ScreensFolder("tabs");
+    user.then([this] {
+        ASSERT_TRUE(HandleModeSwitch(kModeHR, 0));
+        EXPECT_EQ(user.itemText(10), "Master List (all employees)");
+    });
+    user.pause(1).screenshot(screens + "/hr-flexible-plan.png");
+    user.popup(9, 3).pause(1).screenshot(screens + "/hr-paid-time-off.png");
+    user.then([this] {
+        EXPECT_EQ(HUMANRESOURCES_G_PREVIOUSHRMODE, 3);
+        EXPECT_FALSE(platform::IsDialogItemHidden(EZDialog(), kMainListLabelItem));
+        EXPECT_EQ(user.itemText(10), "Master List (all employees)");
+        // What the window shows: the label and the list's rows on the window's white.
+        platform::DrawScreen();
+        const Rect label = platform::DialogItemRect(EZDialog(), kMainListLabelItem);
+        const Rect list = platform::DialogItemRect(EZDialog(), kMainEmployeeListItem);
+        int labelInk = 0, greyInList = 0;
+        for (SmallInt v = label.top; v < label.bottom; ++v)
+            for (SmallInt h = label.left; h < label.right; ++h) {
+                const RGBColor c = platform::PortPixel(platform::ScreenPort(), GlobalOf(EZWindow(), Point{v, h}).h,
+                                                       GlobalOf(EZWindow(), Point{v, h}).v);
+                labelInk += c.red < 0x4000 && c.green < 0x4000 && c.blue < 0x4000;
+            }
+        // The empty part of the list, below its rows.
+        const SmallInt below = SmallInt(list.top + 16 * (LRowCount(GLOBALVARIABLES_EZEMPLIST) + 1));
+        for (SmallInt v = below; v < list.bottom - 2; v += 4)
+            for (SmallInt h = SmallInt(list.left + 2); h < list.right - 20; h += 4) {
+                const RGBColor c = platform::PortPixel(platform::ScreenPort(), GlobalOf(EZWindow(), Point{v, h}).h,
+                                                       GlobalOf(EZWindow(), Point{v, h}).v);
+                greyInList += !(c.red == 0xFFFF && c.green == 0xFFFF && c.blue == 0xFFFF);
+            }
+        EXPECT_GT(labelInk, 20);
+        EXPECT_EQ(greyInList, 0);
+    });
+    // Every section leaves the window's background white.
+    for (SmallInt section : {1, 2, 4, 5, 6, 3}) {
+        user.popup(9, section).pause(1).then([section] {
+            platform::DrawScreen();
+            const Point empty = GlobalOf(EZWindow(), Point{500, 400});
+            const RGBColor c = platform::PortPixel(platform::ScreenPort(), empty.h, empty.v);
+            EXPECT_TRUE(c.red == 0xFFFF && c.green == 0xFFFF && c.blue == 0xFFFF) << "section " << section;
+        });
+    }
     user.menu(15001, 20);
     ASSERT_EQ(RunPayroll(), 0);
     EXPECT_TRUE(user.finished());
