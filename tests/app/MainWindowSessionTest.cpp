@@ -484,7 +484,8 @@ TEST_F(MainWindowSession, TheHRTabKeepsItsListWhileSectionsChange) {
     });
     // Every section leaves the window's background white.
     for (SmallInt section : {1, 2, 4, 5, 6, 3}) {
-        user.popup(9, section).pause(1).then([section] {
+        user.popup(9, section).pause(1).screenshot(screens + "/hr-section-" + std::to_string(section) + ".png");
+        user.then([section] {
             platform::DrawScreen();
             const Point empty = GlobalOf(EZWindow(), Point{500, 400});
             const RGBColor c = platform::PortPixel(platform::ScreenPort(), empty.h, empty.v);
