@@ -747,15 +747,15 @@ void DrawTotalsBar(WindowPtr window, SmallInt mode) {
             kThemeSystemFont, kThemeStateActive, false, &box, teFlushLeft, nullptr);
     }
 
-    // The bar is a box that ends where the scroll bar begins.
-    const SmallInt barRight = SmallInt(port.right - 16);
     PenSize(2, 2);
     MoveTo(kBarLeft, top);
-    LineTo(barRight, top);
+    LineTo(port.right, top);
     MoveTo(kBarLeft, bottom);
-    LineTo(barRight, bottom);
-    MoveTo(SmallInt(barRight - 2), top);
-    LineTo(SmallInt(barRight - 2), bottom);
+    LineTo(SmallInt(port.right - 16), bottom);
+    // The bar's right end is closed at the window's edge, down to the
+    // scroll bar.
+    MoveTo(SmallInt(port.right - 2), top);
+    LineTo(SmallInt(port.right - 2), bottom);
     for (SmallInt x : kBarColumnRules) {
         MoveTo(x, top);
         LineTo(x, bottom);
