@@ -696,7 +696,9 @@ void MAINLOOPS_V14OPENEMPLOYEESTAB(bool loadSelected, bool altStationery, SmallI
     HideItemRange(62, 64);
     MAINLOOPS_RESIZEEMPLIST();
 
-    for (SmallInt item = 13; item <= 75; ++item)
+    // The fields and their labels in the small font, the double-overtime
+    // pop-up and the labels after item 75 with them.
+    for (SmallInt item = 13; item <= CountDITL(EZDialog()); ++item)
         if (item != 53) SetItemThemeFont(item, kControlFontSmallSystemFont);
     for (SmallInt item : {11, 12, 53}) SetItemThemeFont(item, kControlFontBigSystemFont);
     TheTabData().changed = false;

@@ -444,6 +444,23 @@ TEST_F(MainWindowSession, LeavingLiabilitiesPutsTheWizardButtonBackUnderTheList)
     EXPECT_TRUE(user.finished());
 }
 
+// The Employees tab's pop-ups are all in the small font, the double-overtime
+// one (window item 78) too.
+TEST_F(MainWindowSession, TheDoubleOvertimePopUpIsInTheSmallFont) {
+    FirstStart();
+    user.then([this] {
+        for (SmallInt item : {50, 78}) {
+            ControlHandle popup = nullptr;
+            ASSERT_EQ(GetDialogItemAsControl(EZDialog(), item, &popup), noErr);
+            ASSERT_NE(popup, nullptr);
+            EXPECT_EQ((**popup).fontStyle.font, kControlFontSmallSystemFont) << item;
+        }
+        user.menu(15001, 20);
+    });
+    ASSERT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
+}
+
 // The HR tab names the current employee list beside its section pop-up, and
 // a section chosen there keeps the window's other items: the list's label
 // stays and the list is not greyed over.
