@@ -696,7 +696,9 @@ void MAINLOOPS_V14OPENEMPLOYEESTAB(bool loadSelected, bool altStationery, SmallI
     HideItemRange(62, 64);
     MAINLOOPS_RESIZEEMPLIST();
 
-    for (SmallInt item = 13; item <= 75; ++item)
+    // The fields and their labels in the small font, the double-overtime
+    // pop-up and the labels after item 75 with them.
+    for (SmallInt item = 13; item <= CountDITL(EZDialog()); ++item)
         if (item != 53) SetItemThemeFont(item, kControlFontSmallSystemFont);
     for (SmallInt item : {11, 12, 53}) SetItemThemeFont(item, kControlFontBigSystemFont);
     TheTabData().changed = false;
@@ -780,12 +782,15 @@ void MAINLOOPS_V14OPENHRTAB(bool, bool, SmallInt, SmallInt subTab) {
     for (int k = 1; k <= 3; ++k)
         if (HUMANRESOURCES_G_HRTABSEPARATORS[k]) HideControl(HUMANRESOURCES_G_HRTABSEPARATORS[k]);
 
-    // The two settings rows on top of the employee list.
+    // The two settings rows on top of the employee list, which the tab names
+    // beside its section pop-up; the list keeps its label.
     if (ListHandle list = GLOBALVARIABLES_EZEMPLIST) {
         LAddRow(2, 0, list);
         SetListRow(list, 0, 0, std::string(1, char(kCarriageReturn)) + kEmployeeListSettings);
         SetListRow(list, 1, 0, kNewEmployeeSettings);
     }
+    ShowCurrentListName();
+    ShowDialogItem(EZDialog(), kMainListLabelItem);
 
     MAINLOOPS_INSERTMENUTAIL(nullptr);
     HUMANRESOURCES_G_PREVIOUSHRMODE = -1;

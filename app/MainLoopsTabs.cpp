@@ -577,6 +577,15 @@ bool MAINLOOPS_CLOSELIABILITIESTAB(SmallInt) {
         }
     }
     ShowDialogItem(EZDialog(), kMainListPopupItem);
+    // The tab had put the wizard button under its first pane: it goes back
+    // under the employee list, where every other tab has it.
+    {
+        const Rect button = platform::DialogItemRect(EZDialog(), kMainWizardButtonItem);
+        const Rect list = platform::DialogItemRect(EZDialog(), kMainEmployeeListItem);
+        const Rect whole = EZPortRect();
+        UTILITIES_MOVECONTROLASDIALOGITEM(EZDialog(), kMainWizardButtonItem, SmallInt(list.right - (button.right - button.left)),
+                                          SmallInt(whole.bottom - 12 - (button.bottom - button.top)));
+    }
     ReleaseTabMenus({19163, 19162, 415, 416, 417, 418, 419});
     if (GLOBALVARIABLES_FIRSTLIABILITY) {
         DisposeHandle(GLOBALVARIABLES_FIRSTLIABILITY);

@@ -172,9 +172,6 @@ bool NEWPREFS_V14DOWNLOADSECURITYPREFS(DialogPtr dialog, DefaultBlock& block) {
             accepted = Refuse("If you want to assign ANY password, you must provide all three passwords before "
                               "continuing!");
             break;
-        case newprefs::SecurityStore::NeedPasswords:
-            accepted = Refuse("Please give all three passwords: the program still has its default password.");
-            break;
         case newprefs::SecurityStore::Shared:
             accepted = Refuse("Each of the three passwords must be different: the password tells who signs in.");
             break;

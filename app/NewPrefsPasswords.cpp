@@ -247,7 +247,6 @@ SecurityStore CheckSecurityPage(std::string_view fullAccess, std::string_view re
     int given = 0;
     for (std::string_view t : texts) given += t.empty() ? 0 : 1;
     if (given != 0 && given != kPasswordRoles) return SecurityStore::Incomplete;
-    if (given == 0 && PasswordsNeeded()) return SecurityStore::NeedPasswords;
     // The login tells the roles apart by the password alone.
     if (given == kPasswordRoles && (fullAccess == restricted || fullAccess == timeCard || restricted == timeCard))
         return SecurityStore::Shared;

@@ -80,18 +80,17 @@ enum class SecurityStore {
     Accepted,       // passwords are on; the texts given replaced the old passwords
     Incomplete,     // one or two of the three texts are empty
     Shared,         // one password given for two roles
-    NeedPasswords,  // all three empty while some role has no password of the user's own
     Failed,         // a password could not be hashed or written; nothing changed
 };
 // fullAccess, restricted, timeCard: the typed texts (MacRoman; empty keeps the
-// password). All three or none must be given, and none only when every role
-// already has a password of the user's own. When accepted, pfNoPassword of
+// password). All three or none must be given; none keeps the passwords as
+// they are. When accepted, pfNoPassword of
 // block is cleared; the passwords are written with the other preferences
 // (WriteDefaults).
 SecurityStore StoreSecurityPage(std::string_view fullAccess, std::string_view restricted, std::string_view timeCard,
                                 DefaultBlock& block);
-// What StoreSecurityPage would say of the texts (Accepted, Incomplete,
-// Shared or NeedPasswords), changing nothing.
+// What StoreSecurityPage would say of the texts (Accepted, Incomplete or
+// Shared), changing nothing.
 SecurityStore CheckSecurityPage(std::string_view fullAccess, std::string_view restricted, std::string_view timeCard);
 
 // The password sets of "Pay Defaults" ('SpPf', type name "SecurityHndl").

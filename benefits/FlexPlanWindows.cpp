@@ -833,6 +833,16 @@ void FLEXPLAN_OPENFLEXREGISTER(const Str255& fileName) {
     SetDialogItemString(w.dialog, kDepositTitle, Str255("Deposit"));
     SetDialogItemString(w.dialog, kPaymentTitle, Str255("Payment"));
     SetDialogItemString(w.dialog, kHintItem, Str255("Click a line to edit or delete it."));
+    // The column titles and the rest in 10 points, as in the other registers
+    // of this form: "Number" fits over its column.
+    for (DialogItemIndex item = kCloseItem; item <= CountDITL(w.dialog); ++item) {
+        ControlHandle c = nullptr;
+        if (GetDialogItemAsControl(w.dialog, item, &c) != noErr || !c) continue;
+        ControlFontStyleRec style{};
+        style.flags = kControlUseSizeMask;
+        style.size = 10;
+        SetControlFontStyle(c, &style);
+    }
     utilities::AttachPopupMenu(ItemControl(w.dialog, kAccountPopup), w.menu, 1);
     for (DialogItemIndex item : {kSpareItem, kUnusedIcon1, kUnusedIcon2}) HideDialogItem(w.dialog, item);
     // 4.

@@ -36,6 +36,8 @@ constexpr SmallInt kNamingDialog = 615;
 constexpr uint8_t kEscape = 27;
 // The list-box item of the main window's employee list.
 constexpr SmallInt kEmployeeListItem = 5;
+// The main window's item that names the current employee list (Payroll Items and HR tabs).
+constexpr DialogItemIndex kListNameItem = 10;
 // Entry of GLOBALVARIABLES_NEWP7MENUS: the employee-lists menu.
 constexpr int kListsMenuEntry = 14;
 constexpr OSType kPayHistoryFileType = FourCC("Pr08");
@@ -672,9 +674,24 @@ void BuildEmpsList(ListHandle& list, void* dialog, SmallInt mode, SmallInt item)
     } else if (mode == 10 || mode == 11) {
         insertTop(0, std::string(1, char(kRowInactiveMarker)) + kEmployeeListSettingsRow);
         insertTop(1, kNewEmployeeSettingsName);
-        // TODO(windows): set dialog item 10 to the current list's name
-        // ("Master List (all employees)" for "Master List") and redraw it.
+        ShowCurrentListName();
     }
+}
+
+void ShowCurrentListName() {
+    WindowPtr window = static_cast<WindowPtr>(GLOBALVARIABLES_EZWINDOW);
+    DialogPtr dialog = window ? GetDialogFromWindow(window) : nullptr;
+    if (!dialog || CountDITL(dialog) < kListNameItem) return;
+    DialogItemType kind = 0;
+    Handle h = nullptr;
+    Rect box{};
+    GetDialogItem(dialog, kListNameItem, &kind, &h, &box);
+    if ((kind & 0x7F) != statText) return;
+    Str255 name = CurrentListName();
+    if (Same(name, kMasterListName)) name = Str255(std::string(name.bytes()) + " (all employees)");
+    utilities::SetDialogItemString(dialog, kListNameItem, name);
+    const Rect r = platform::DialogItemRect(dialog, kListNameItem);
+    InvalWindowRect(window, &r);
 }
 
 OSErr MULTIMAINDLOGS_INSERTNAMEINLIST(const Str255& name, SmallInt period) {

@@ -68,6 +68,10 @@ bool MULTIMAINDLOGS_GETNEWNAME(Str255& name, SmallInt err, bool& flag);
 // 10 and 11 also "Employee List Settings". dialog is the window that holds
 // the list box in its item `item` (not used until the window layer draws it).
 void BuildEmpsList(ListHandle& list, void* dialog, SmallInt mode, SmallInt item);
+// Item 10 of the main window (the Payroll Items and HR tabs) names the
+// current employee list, "Master List (all employees)" for the master list,
+// and is redrawn.
+void ShowCurrentListName();
 
 // Enters name into the list of pay period `period` (creating the list file;
 // a list made here that cannot take the name goes again). The result is the

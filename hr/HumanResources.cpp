@@ -314,13 +314,18 @@ void InMainWindow(const std::function<void(WindowPtr)>& draw) {
     SetPort(saved);
 }
 
+// The window's background is as before afterwards: the next update erases
+// the window with its own background, not with the one used here.
 void EraseItems(std::initializer_list<SmallInt> items) {
     InMainWindow([&](WindowPtr window) {
+        ThemeDrawingState state = nullptr;
+        GetThemeDrawingState(&state);
         CARBONSUPPORT_CARBONSETERASEBACKGROUND(window);
         for (SmallInt item : items) {
             const Rect r = platform::DialogItemRect(EZDialog(), item);
             EraseRect(&r);
         }
+        if (state != nullptr) SetThemeDrawingState(state, true);
     });
 }
 

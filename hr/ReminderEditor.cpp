@@ -41,6 +41,7 @@ enum : DialogItemIndex {
 enum : SmallInt { kTitleField = 1, kDescriptionField = 2, kStartField = 3, kNoticeField = 4 };
 constexpr SmallInt kSaveChangesAlert = 1000;
 constexpr SmallInt kDeleteReminderAlert = 9105;
+constexpr SmallInt kAppleMenuID = 15000;
 
 struct Editor {
     DialogPtr dialog = nullptr;
@@ -392,7 +393,9 @@ void REMINDERS_GETSEMIDAYS(SmallInt& firstDay, SmallInt& secondDay) {
 void REMINDERS_OPENREMINDEREDIT_HANDLEREMINDERMENU(LongInt menuResult) {
     const SmallInt menu = SmallInt(menuResult >> 16), item = SmallInt(menuResult & 0xFFFF);
     if (menu == kReminderFileMenu && item == 1) HandleItem(kCloseEditor);
+    if (menu == kReminderFileMenu && item == 3) CARBONSUPPORT_HANDLEPAGESETUP();
     if (menu == kReminderFileMenu && item == 4) REMINDERS_OPENREMINDEREDIT_PRINTREMINDERLIST();
+    if (menu == kAppleMenuID && item == 1) UTILITIES_DOABOUT(false);
     HiliteMenu(0);
 }
 
@@ -476,6 +479,15 @@ void REMINDERS_OPENREMINDEREDIT() {
     g.dialog = GetNewDialog(kReminderEditorDialog, nullptr, kFirstWindowOfClass);
     if (!g.dialog) return;
     SetDialogDefaultItem(g.dialog, 1);
+    // Every item in the small system font, the kind pop-up too.
+    for (DialogItemIndex item = 1; item <= CountDITL(g.dialog); ++item) {
+        ControlHandle control = nullptr;
+        if (GetDialogItemAsControl(g.dialog, item, &control) != noErr || !control) continue;
+        ControlFontStyleRec style{};
+        style.flags = kControlUseFontMask;
+        style.font = kControlFontSmallSystemFont;
+        SetControlFontStyle(control, &style);
+    }
     SetKind(kReminderMonthly);
     REMINDERS_SETUPRTEXTS();
     for (DialogItemIndex item : {kSave, kHidden5, kDelete, kEnableDisable}) Enable(item, false);

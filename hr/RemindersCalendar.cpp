@@ -13,6 +13,7 @@
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "platform/Windows.h"
+#include "storage/CarbonSupport.h"
 #include "ui/Utilities.h"
 
 DialogPtr REMINDERUTILS_REMINDERSDLOG = nullptr;
@@ -33,6 +34,7 @@ enum : DialogItemIndex {
 constexpr SmallInt kMonthNames = 130;
 constexpr SmallInt kWeekdayNames = 134;
 constexpr SmallInt kFirstMonthPicture = 9110;
+constexpr SmallInt kAppleMenuID = 15000;
 constexpr Rect kMonthNameArea{0, 73, 47, 271};
 constexpr Rect kDayGridArea{59, 73, 291, 421};
 constexpr Rect kYearArea{8, 281, 37, 354};
@@ -278,8 +280,10 @@ void REMINDERS_OPENREMINDERS_HANDLEREMINDERMENU(LongInt menuResult) {
     const SmallInt menu = SmallInt(menuResult >> 16), item = SmallInt(menuResult & 0xFFFF);
     if (menu == kReminderFileMenu) {
         if (item == 1) gClosing = true;
+        if (item == 3) CARBONSUPPORT_HANDLEPAGESETUP();
         if (item == 4) HandleItem(kPrint);
     }
+    if (menu == kAppleMenuID && item == 1) UTILITIES_DOABOUT(false);
     HiliteMenu(0);
 }
 
@@ -288,11 +292,23 @@ void OpenReminders() {
     REMINDERUTILS_RGMENU = GLOBALVARIABLES_NEWP7MENUS[9];
     Handle savedBar = GetMenuBar();
     ClearMenuBar();
+    // The window's own bar: Apple, its File menu, Edit (dimmed as a whole),
+    // and the check-form and register menus as submenus.
+    MenuRef appleMenu = GLOBALVARIABLES_NEWP7MENUS[0];
+    MenuRef editMenu = GLOBALVARIABLES_NEWP7MENUS[2];
+    if (appleMenu) InsertMenu(appleMenu, 0);
     MenuRef fileMenu = GetMenu(kReminderFileMenu);
     if (fileMenu) InsertMenu(fileMenu, 0);
+    if (editMenu) {
+        InsertMenu(editMenu, 0);
+        DisableMenuItem(editMenu, 0);
+    }
+    if (REMINDERUTILS_CFMENU) InsertMenu(REMINDERUTILS_CFMENU, hierMenu);
+    if (REMINDERUTILS_RGMENU) InsertMenu(REMINDERUTILS_RGMENU, hierMenu);
     DrawMenuBar();
     auto restoreMenus = [&] {
         ClearMenuBar();
+        if (editMenu) EnableMenuItem(editMenu, 0);
         if (savedBar) {
             SetMenuBar(savedBar);
             DisposeHandle(savedBar);

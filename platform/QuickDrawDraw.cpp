@@ -609,6 +609,18 @@ void RenderText(GrafPort* p, std::string_view text, const FontInfo& fi, long wid
     if (sf.face && !glyphs.empty()) {
         cairo_set_font_face(cr, sf.face);
         cairo_set_font_size(cr, size);
+        // Condensed and extended type: each character's advance is one pixel
+        // less or more, so its glyph is narrowed or widened to match (a
+        // typical lower-case letter's share), not drawn over its neighbour.
+        if ((p->txFace & (condense | extend)) != 0 && (p->txFace & (condense | extend)) != (condense | extend)) {
+            const SmallInt plain = platform::CharWidthIn(p->txFont, p->txSize, Style(p->txFace & ~(condense | extend)), 'n');
+            if (plain > 2) {
+                const double sx = double(plain + ((p->txFace & condense) ? -1 : 1)) / double(plain);
+                cairo_matrix_t m;
+                cairo_matrix_init_scale(&m, size * sx, size);
+                cairo_set_font_matrix(cr, &m);
+            }
+        }
         cairo_font_options_t* opts = cairo_font_options_create();
         cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
         cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);

@@ -33,6 +33,8 @@ constexpr SmallInt kPPBoxSize = 16;
 constexpr SmallInt kPPSlotSpacing = 38;
 constexpr SmallInt kPPBoxesWidth = 94;  // the room of a row's three boxes at its right
 constexpr SmallInt kPPFirstStateColumn = 2;
+// What a tab in a row's text shows as.
+constexpr const char* kTabGap = "   ";
 
 // The window's erase background: the active dialog background when it is the
 // front window, else the inactive one.
@@ -261,8 +263,11 @@ void DrawCell(Family family, bool selected, const Rect& cellRect, Cell cell, Lis
         LineTo(cellRect.right, y);
         PenMode(patCopy);
     } else if (drawText) {
-        // 4. Condensed when too wide, then shortened.
-        Str255 shown = Str255::fromBytes(text);
+        // 4. A tab between the pieces of a row shows as a gap; condensed
+        // when too wide, then shortened.
+        std::string spaced;
+        for (char c : text) spaced += c == '\t' ? std::string(kTabGap) : std::string(1, c);
+        Str255 shown = Str255::fromBytes(spaced);
         if (TextWidthOf(shown.bytes()) > (measure.right - measure.left) - 20) {
             TextFace(condensedFace);
             if (TextWidthOf(shown.bytes()) > (measure.right - measure.left) - 20)

@@ -752,6 +752,10 @@ void DrawTotalsBar(WindowPtr window, SmallInt mode) {
     LineTo(port.right, top);
     MoveTo(kBarLeft, bottom);
     LineTo(SmallInt(port.right - 16), bottom);
+    // The bar's right end is closed at the window's edge, down to the
+    // scroll bar.
+    MoveTo(SmallInt(port.right - 2), top);
+    LineTo(SmallInt(port.right - 2), bottom);
     for (SmallInt x : kBarColumnRules) {
         MoveTo(x, top);
         LineTo(x, bottom);

@@ -56,7 +56,7 @@ constexpr FieldBox kW2[42] = {
     {{156, 432, 168, 460}, "12a"},
     {{280, 46, 292, 127}, ""},
     {{156, 165, 168, 285}, "Last name"},
-    {{174, 24, 210, 285}, "f Employee's address and ZIP code"},
+    {{180, 24, 210, 285}, "f Employee's address and ZIP code"},
     {{179, 432, 191, 460}, "12b"},
     {{179, 478, 191, 537}, ""},
     {{203, 432, 215, 460}, "12c"},
@@ -263,7 +263,13 @@ PicHandle MakeFormPicture(int kind) {
         const SmallInt above = *table[field].caption ? 9 : 1;
         Rect box{SmallInt(r.top - above), SmallInt(r.left - 3), SmallInt(r.bottom + 1), SmallInt(r.right + 3)};
         FrameRect(&box);
-        if (*table[field].caption) Caption(SmallInt(r.left - 1), SmallInt(r.top - 2), table[field].caption);
+        // A caption wider than its box is set a size or two smaller.
+        if (*table[field].caption) {
+            const Str255 caption(table[field].caption);
+            for (SmallInt size = 7; size > 5 && StringWidth(caption) > box.right - box.left - 2;) TextSize(--size);
+            Caption(SmallInt(r.left - 1), SmallInt(r.top - 2), table[field].caption);
+            TextSize(7);
+        }
     }
     TextSize(6);
     if (kind == 0) {

@@ -470,8 +470,9 @@ void MakeFieldsAndBoxes(Run& run) {
         Rect r = W2REPORTUTILS_TEXTRECTS[field];
         TEHandle te = TENew(&r, &r);
         // The lines of the multi-line fields keep the font's height, so that
-        // the lines of an address do not overlap; the text sits 3 pixels higher.
-        (**te).fontAscent = SmallInt((**te).fontAscent - 3);
+        // the lines of an address do not overlap; the text sits 1 pixel
+        // higher, its figures whole inside the box.
+        (**te).fontAscent = SmallInt((**te).fontAscent - 1);
         TESetSelect(0, 32767, te);
         W2REPORTUTILS_THETEXTS[field] = te;
     }

@@ -17,6 +17,7 @@
 #include "app/MainLoops.h"
 #include "app/ToolbarSupport.h"
 #include "company/DiskUtils.h"
+#include "hr/HumanResources.h"
 #include "ledgers/V9Registers.h"
 #include "payrun/LedgerUtils.h"
 #include "platform/AppleEvents.h"
@@ -29,6 +30,7 @@
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 #include "tests/app/ProgramRunFixture.h"
+#include "tests/support/Screens.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
 
@@ -404,6 +406,110 @@ TEST_F(MainWindowSession, TheStationeryAndTheNewEmployeeSettingsRow) {
         ExpectLook(LookOf(kModeEmployees));
         user.menu(15001, 20);
     });
+    ASSERT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
+}
+
+// The Liabilities tab puts the wizard button under its first pane; the next
+// tab finds it under the employee list again, as after any other tab.
+TEST_F(MainWindowSession, LeavingLiabilitiesPutsTheWizardButtonBackUnderTheList) {
+    FirstStart();
+    auto wizardButton = [] {
+        ControlHandle control = nullptr;
+        Rect bounds{};
+        if (GetDialogItemAsControl(EZDialog(), kMainWizardButtonItem, &control) == noErr && control)
+            GetControlBounds(control, &bounds);
+        return bounds;
+    };
+    user.then([this, wizardButton] {
+        ASSERT_TRUE(HandleModeSwitch(kModeCompany, 0));
+        const Rect fromEmployees = wizardButton();
+        ASSERT_TRUE(HandleModeSwitch(kModeLiabilities, 0));
+        const Rect onLiabilities = wizardButton();
+        ASSERT_TRUE(HandleModeSwitch(kModeCompany, 0));
+        const Rect button = wizardButton();
+        const Rect list = platform::DialogItemRect(EZDialog(), kMainEmployeeListItem);
+        EXPECT_NE(onLiabilities.left, fromEmployees.left);
+        EXPECT_EQ(button.left, fromEmployees.left);
+        EXPECT_EQ(button.right, list.right);
+        EXPECT_GT(button.top, list.bottom);
+        // The item's rectangle, which takes the clicks, moved with it.
+        const Rect item = platform::DialogItemRect(EZDialog(), kMainWizardButtonItem);
+        EXPECT_EQ(item.left, button.left);
+        EXPECT_EQ(item.top, button.top);
+    });
+    user.pause(1).screenshot(testsupport::ScreensFolder("tabs") + "/company-after-liabilities.png");
+    user.menu(15001, 20);
+    ASSERT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
+}
+
+// The Employees tab's pop-ups are all in the small font, the double-overtime
+// one (window item 78) too.
+TEST_F(MainWindowSession, TheDoubleOvertimePopUpIsInTheSmallFont) {
+    FirstStart();
+    user.then([this] {
+        for (SmallInt item : {50, 78}) {
+            ControlHandle popup = nullptr;
+            ASSERT_EQ(GetDialogItemAsControl(EZDialog(), item, &popup), noErr);
+            ASSERT_NE(popup, nullptr);
+            EXPECT_EQ((**popup).fontStyle.font, kControlFontSmallSystemFont) << item;
+        }
+        user.menu(15001, 20);
+    });
+    ASSERT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
+}
+
+// The HR tab names the current employee list beside its section pop-up, and
+// a section chosen there keeps the window's other items: the list's label
+// stays and the list is not greyed over.
+TEST_F(MainWindowSession, TheHRTabKeepsItsListWhileSectionsChange) {
+    FirstStart();
+    const std::string screens = testsupport::ScreensFolder("tabs");
+    user.then([this] {
+        ASSERT_TRUE(HandleModeSwitch(kModeHR, 0));
+        EXPECT_EQ(user.itemText(10), "Master List (all employees)");
+    });
+    user.pause(1).screenshot(screens + "/hr-flexible-plan.png");
+    user.popup(9, 3).pause(1).screenshot(screens + "/hr-paid-time-off.png");
+    user.then([this] {
+        EXPECT_EQ(HUMANRESOURCES_G_PREVIOUSHRMODE, 3);
+        EXPECT_FALSE(platform::IsDialogItemHidden(EZDialog(), kMainListLabelItem));
+        EXPECT_EQ(user.itemText(10), "Master List (all employees)");
+        // What the window shows: the label and the list's rows on the window's white.
+        platform::DrawScreen();
+        const Rect label = platform::DialogItemRect(EZDialog(), kMainListLabelItem);
+        const Rect list = platform::DialogItemRect(EZDialog(), kMainEmployeeListItem);
+        int labelInk = 0, greyInList = 0;
+        for (SmallInt v = label.top; v < label.bottom; ++v)
+            for (SmallInt h = label.left; h < label.right; ++h) {
+                const RGBColor c = platform::PortPixel(platform::ScreenPort(), GlobalOf(EZWindow(), Point{v, h}).h,
+                                                       GlobalOf(EZWindow(), Point{v, h}).v);
+                labelInk += c.red < 0x4000 && c.green < 0x4000 && c.blue < 0x4000;
+            }
+        // The empty part of the list, below its rows.
+        const SmallInt below = SmallInt(list.top + 16 * (LRowCount(GLOBALVARIABLES_EZEMPLIST) + 1));
+        for (SmallInt v = below; v < list.bottom - 2; v += 4)
+            for (SmallInt h = SmallInt(list.left + 2); h < list.right - 20; h += 4) {
+                const RGBColor c = platform::PortPixel(platform::ScreenPort(), GlobalOf(EZWindow(), Point{v, h}).h,
+                                                       GlobalOf(EZWindow(), Point{v, h}).v);
+                greyInList += !(c.red == 0xFFFF && c.green == 0xFFFF && c.blue == 0xFFFF);
+            }
+        EXPECT_GT(labelInk, 20);
+        EXPECT_EQ(greyInList, 0);
+    });
+    // Every section leaves the window's background white.
+    for (SmallInt section : {1, 2, 4, 5, 6, 3}) {
+        user.popup(9, section).pause(1).screenshot(screens + "/hr-section-" + std::to_string(section) + ".png");
+        user.then([section] {
+            platform::DrawScreen();
+            const Point empty = GlobalOf(EZWindow(), Point{500, 400});
+            const RGBColor c = platform::PortPixel(platform::ScreenPort(), empty.h, empty.v);
+            EXPECT_TRUE(c.red == 0xFFFF && c.green == 0xFFFF && c.blue == 0xFFFF) << "section " << section;
+        });
+    }
+    user.menu(15001, 20);
     ASSERT_EQ(RunPayroll(), 0);
     EXPECT_TRUE(user.finished());
 }

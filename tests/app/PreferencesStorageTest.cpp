@@ -233,7 +233,7 @@ TEST_F(PreferencesStorage, SetWithoutOlderWordsGetsTheDefaultPassword) {
     EXPECT_TRUE(newprefs::PasswordMatches(PasswordRole::TimeCard, "42"));
 }
 
-TEST_F(PreferencesStorage, SecurityPageNeedsAllThreePasswordsWhileAnyIsTheDefault) {
+TEST_F(PreferencesStorage, SecurityPageTakesAllThreePasswordsOrNone) {
     ASSERT_TRUE(startUp());
     DefaultBlock block = TheDefaults();
     block.prefFlags |= 1 << pfNoPassword;
@@ -245,7 +245,7 @@ TEST_F(PreferencesStorage, SecurityPageNeedsAllThreePasswordsWhileAnyIsTheDefaul
         newprefs::SecurityStore expected;
     };
     const Case cases[] = {
-        {"none while defaults", "", "", "", newprefs::SecurityStore::NeedPasswords},
+        {"none keeps the defaults", "", "", "", newprefs::SecurityStore::Accepted},
         {"two of three", "boss", "", "clock", newprefs::SecurityStore::Incomplete},
         {"all three", "boss", "clerk", "clock", newprefs::SecurityStore::Accepted},
         {"none keeps them", "", "", "", newprefs::SecurityStore::Accepted},

@@ -406,6 +406,22 @@ TEST_F(PrefsPages, PasswordFieldsShowBulletsAndKeepTheTextInMemoryOnly) {
     EXPECT_TRUE(newprefs::PasswordMatches(PasswordRole::TimeCard, "new3"));
 }
 
+// With the default password still in place, the page is left and the
+// dialog closed with all three fields empty: the passwords stay as they are.
+TEST_F(PrefsPages, EmptyPasswordFieldsKeepTheDefaultPassword) {
+    ASSERT_TRUE(newprefs::SetDefaultPasswords());
+    ASSERT_TRUE(newprefs::PasswordsNeeded());
+    user.waitDialog(kPrefsDialog).popup(kPrefsPagePopupItem, kPrefsSecurityPage);
+    user.popup(kPrefsPagePopupItem, kPrefsHolidayPage);
+    user.then([&] { EXPECT_EQ(user.itemValue(kPrefsPagePopupItem), kPrefsHolidayPage); });
+    user.popup(kPrefsPagePopupItem, kPrefsSecurityPage).clickItem(kPrefsOKItem);
+    runDialog();
+    EXPECT_EQ(NEWPREFS_V14PREFSDIALOG, nullptr);
+    EXPECT_TRUE(newprefs::PasswordMatches(PasswordRole::FullAccess, newprefs::DefaultPassword()));
+    EXPECT_TRUE(newprefs::PasswordsNeeded());
+    EXPECT_EQ((TheDefaults().prefFlags >> pfNoPassword) & 1, 0);
+}
+
 TEST_F(PrefsPages, OnePasswordForTwoRolesIsRefused) {
     user.waitDialog(kPrefsDialog).popup(kPrefsPagePopupItem, kPrefsSecurityPage);
     typePasswords("same", "same", "clock2");

@@ -12,6 +12,9 @@
 #include "platform/Dates.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
+#include "platform/Menus.h"
+#include "platform/PrintDialogs.h"
+#include "platform/Printing.h"
 #include "platform/ScriptedUser.h"
 #include "storage/PayrollVariables.h"
 #include "tests/support/Screens.h"
@@ -89,6 +92,50 @@ TEST_F(ReminderCalendarTest, YearsStayWithinTheStoredDates) {
                                   [] { OpenReminders(); });
     EXPECT_EQ(shown, kLastCalendarYear);
     EXPECT_TRUE(marked);
+}
+
+// While the calendar is open the bar holds the Apple menu, its File menu
+// and the Edit menu dimmed as a whole, with the check-form and register
+// menus as submenus; File > Page Setup shows the page set-up dialog. On
+// closing the bar is as before.
+TEST_F(ReminderCalendarTest, TheCalendarsMenuBarAndPageSetup) {
+    WriteReminders({Reminder("Monthly", At(2024, 1, 20), kReminderMonthly)});
+    GLOBALVARIABLES_NEWP7MENUS[0] = GetMenu(15000);
+    GLOBALVARIABLES_NEWP7MENUS[2] = GetMenu(15002);
+    GLOBALVARIABLES_NEWP7MENUS[8] = NewMenu(9201, Str255("Check Forms"));
+    GLOBALVARIABLES_NEWP7MENUS[9] = NewMenu(9202, Str255("Registers"));
+    ASSERT_NE(GLOBALVARIABLES_NEWP7MENUS[0], nullptr);
+    ASSERT_NE(GLOBALVARIABLES_NEWP7MENUS[2], nullptr);
+    ClearMenuBar();
+    InsertMenu(GetMenu(15001), 0);
+    platform::SetPrintDialogAnswerer(platform::PrintDialogAnswerer(platform::ShowPrintDialog));
+    SmallInt menusOpen = 0;
+    bool apple = false, file = false, edit = false, editDimmed = false, submenus = false;
+    testsupport::RunWindowSession(
+        kRemindersCalendarDialog,
+        {[&] {
+             menusOpen = CountMenusInBar();
+             apple = GetMenuHandle(15000) != nullptr;
+             file = GetMenuHandle(kReminderFileMenu) != nullptr;
+             edit = GetMenuHandle(15002) != nullptr;
+             editDimmed = !IsMenuItemEnabled(GLOBALVARIABLES_NEWP7MENUS[2], 0);
+             submenus = GetMenuHandle(9201) != nullptr && GetMenuHandle(9202) != nullptr;
+             ScriptedUser::Get().menu(kReminderFileMenu, 3);
+         },
+         [] { ScriptedUser::Get().waitDialog(platform::kPageSetupDialogID).clickItem(platform::kPageSetupCancel); },
+         [] { ScriptedUser::Get().waitDialog(kRemindersCalendarDialog).clickItem(7); }},
+        [] { OpenReminders(); });
+    platform::SetPrintDialogAnswerer(nullptr);
+    EXPECT_TRUE(ScriptedUser::Get().finished());
+    EXPECT_EQ(menusOpen, 3);
+    EXPECT_TRUE(apple);
+    EXPECT_TRUE(file);
+    EXPECT_TRUE(edit);
+    EXPECT_TRUE(editDimmed);
+    EXPECT_TRUE(submenus);
+    EXPECT_EQ(CountMenusInBar(), 1);
+    EXPECT_NE(GetMenuHandle(15001), nullptr);
+    EXPECT_TRUE(IsMenuItemEnabled(GLOBALVARIABLES_NEWP7MENUS[2], 0));
 }
 
 // The print button: the options dialog cancelled, the calendar stays up

@@ -12,10 +12,13 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
+#include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
 #include "storage/PayrollVariables.h"
 #include "tests/hr/ReminderFixture.h"
+#include "tests/support/Screens.h"
 #include "tests/support/WindowSession.h"
 
 using platform::MacSeconds;
@@ -213,6 +216,30 @@ TEST_F(RemindersTest, AcknowledgeAfterADeleteChangesTheRightRecord) {
     EXPECT_EQ(FileBytes().substr(0, 132), bBytes);
     EXPECT_EQ(left[1].title, PStr<32>("C"));
     EXPECT_EQ(left[1].next, At(2024, 6, 16));
+}
+
+// A due row shows its date and its text apart, as the list draws it.
+TEST_F(RemindersTest, TheDueRowShowsAGapBetweenTheDateAndTheText) {
+    ReminderRec due = Reminder("Taxes", At(2024, 6, 10), kReminderWeekly);
+    due.description = PStr<80>("Check whether the deposit went out");
+    WriteReminders({due});
+    std::string drawn;
+    testsupport::RunWindowSession(kRemindersDueDialog,
+                                  {[&] {
+                                       for (const platform::DrawOp& op : platform::DrawOps(
+                                                GetWindowPort(testsupport::FrontWindow())))
+                                           if (op.op == "Text" && op.text.find("Check whether") != std::string::npos)
+                                               drawn = op.text;
+                                       ScriptedUser::Get().screenshot(testsupport::ScreensFolder("hr") +
+                                                                      "/reminders-due.png");
+                                   },
+                                   [] { ScriptedUser::Get().clickItem(6); }},
+                                  [] { REMINDERS_CHECKREMINDERS(true); });
+    const std::size_t text = drawn.find("Check whether");
+    ASSERT_NE(text, std::string::npos) << drawn;
+    ASSERT_GE(text, 2u) << drawn;
+    EXPECT_EQ(drawn.substr(text - 2, 2), "  ") << drawn;
+    EXPECT_NE(drawn.find("06/10/24"), std::string::npos) << drawn;
 }
 
 TEST_F(RemindersTest, DisableMarksTheTitleAndTheStartupBitFollowsTheBox) {

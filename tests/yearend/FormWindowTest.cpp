@@ -35,6 +35,36 @@ protected:
     static yearend::FormTexts shown() { return yearend::FormFromScreen(kYear); }
 };
 
+// The W-2 window's boxes, each framed with room for its caption above its
+// field, stand apart: none runs into another (boxes e and f among them).
+TEST_F(FormWindow, W2BoxesDoNotOverlap) {
+    std::vector<std::string> overlaps;
+    bool eAboveF = false;
+    user.waitDialog(kMappingDialog).clickItem(1);
+    user.then([&] {
+        // Each field's frame (1 pixel outside its field, 3 at the sides).
+        std::vector<Rect> frames;
+        for (SmallInt field = 1; field <= 41; ++field) {
+            const Rect r = W2REPORTUTILS_TEXTRECTS[field];
+            frames.push_back(Rect{SmallInt(r.top - 1), SmallInt(r.left - 3), SmallInt(r.bottom + 1), SmallInt(r.right + 3)});
+        }
+        for (std::size_t a = 0; a < frames.size(); ++a)
+            for (std::size_t b = a + 1; b < frames.size(); ++b) {
+                Rect both{};
+                // Frames may share an edge; more than that is an overlap.
+                if (SectRect(&frames[a], &frames[b], &both) && both.bottom - both.top > 1 && both.right - both.left > 1)
+                    overlaps.push_back(std::to_string(a + 1) + " and " + std::to_string(b + 1));
+            }
+        // Box f's caption (9 pixels over its field) stands below box e.
+        eAboveF = W2REPORTUTILS_TEXTRECTS[35].top - 9 >= W2REPORTUTILS_TEXTRECTS[18].bottom + 1;
+    });
+    user.menu(kFormReportMenu, kFormExitItem);
+    W2REPORTS_PRINTW2(false, kYear, false, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    for (const std::string& o : overlaps) ADD_FAILURE() << "fields " << o;
+    EXPECT_TRUE(eAboveF);
+}
+
 TEST_F(FormWindow, W2WalkAddsEveryEmployeeToTheQueue) {
     std::vector<yearend::FormTexts> added;
     std::vector<std::string> titles;
