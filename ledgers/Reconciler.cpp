@@ -384,12 +384,7 @@ bool ExtrasReadable() {
         if (utilities::ReadFieldNumber(text, 2, amount)) continue;
         utilities::StopMessage(Str255("The " + std::string(name) + " \"" + text.utf8() +
                                       "\" is not an amount of money.  Please type an amount such as 1,250.00."));
-        if (BassTextHndl f = RCNFUTILS_RETURNTFIELD(g.firstText, field)) {
-            if (g.currentText && g.currentText != f) TEDeactivate((**g.currentText).te);
-            g.currentText = f;
-            TEActivate((**f).te);
-            TESetSelect(0, 32767, (**f).te);
-        }
+        rcnfutils::SelectWholeField(g.firstText, field, g.currentText);
         return false;
     }
     return true;

@@ -357,12 +357,7 @@ bool Save(SmallInt n) {
         if (c.field) field = c.field;
         else if (c.refusal.bytes().starts_with(kBadDateText)) field = kDateField;
         else if (c.refusal == Str255(kBadNumberText)) field = kNumberField;
-        if (BassTextHndl f = RCNFUTILS_RETURNTFIELD(g.firstText, field)) {
-            if (g.currentText && g.currentText != f) TEDeactivate((**g.currentText).te);
-            g.currentText = f;
-            TEActivate((**f).te);
-            TESetSelect(0, 32767, (**f).te);
-        }
+        rcnfutils::SelectWholeField(g.firstText, field, g.currentText);
         return false;
     }
     const Str255 line = LogLine(n);
@@ -390,12 +385,7 @@ void StartNextEntry() {
     EmptyRows();
     MarkOnly(g.menus[1], kItemNone);
     V9CHECKEDIT_UPLOADBREAKOUTS();
-    if (BassTextHndl f = RCNFUTILS_RETURNTFIELD(g.firstText, kDateField)) {
-        if (g.currentText && g.currentText != f) TEDeactivate((**g.currentText).te);
-        g.currentText = f;
-        TEActivate((**f).te);
-        TESetSelect(0, 32767, (**f).te);
-    }
+    rcnfutils::SelectWholeField(g.firstText, kDateField, g.currentText);
     SelectWindow(GetDialogWindow(g.dialog));
     InvalWhole();
 }
@@ -668,12 +658,7 @@ bool RowsReadable() {
     const SmallInt field = UnreadableRowField();
     if (!field) return true;
     utilities::StopMessage(BadAmountText(FieldText(field)));
-    if (BassTextHndl f = RCNFUTILS_RETURNTFIELD(g.firstText, field)) {
-        if (g.currentText && g.currentText != f) TEDeactivate((**g.currentText).te);
-        g.currentText = f;
-        TEActivate((**f).te);
-        TESetSelect(0, 32767, (**f).te);
-    }
+    rcnfutils::SelectWholeField(g.firstText, field, g.currentText);
     return false;
 }
 }  // namespace

@@ -276,6 +276,15 @@ BassTextHndl RCNFUTILS_RETURNTFIELD(BassTextHndl list, SmallInt n) {
     return f;
 }
 
+void rcnfutils::SelectWholeField(BassTextHndl list, SmallInt n, BassTextHndl& current) {
+    BassTextHndl f = RCNFUTILS_RETURNTFIELD(list, n);
+    if (!f) return;
+    if (current && current != f) TEDeactivate((**current).te);
+    current = f;
+    TEActivate((**f).te);
+    TESetSelect(0, 32767, (**f).te);
+}
+
 void RCNFUTILS_RCNFSETTEXT(const Str255& text, SmallInt n, BassTextHndl list) {
     BassTextHndl f = RCNFUTILS_RETURNTFIELD(list, n);
     if (!f) return;

@@ -83,6 +83,12 @@ void RCNFUTILS_KILLRCNFS(BassTextHndl list);
 SmallInt RCNFUTILS_RETURNTFNUM(BassTextHndl list, BassTextHndl field, TEHandle te);
 // The n-th field (from 1) or nil.
 BassTextHndl RCNFUTILS_RETURNTFIELD(BassTextHndl list, SmallInt n);
+namespace rcnfutils {
+// Makes the n-th field of list the current one (current deactivated when it
+// is another), active with its whole text selected; nothing when there is
+// no such field.
+void SelectWholeField(BassTextHndl list, SmallInt n, BassTextHndl& current);
+}  // namespace rcnfutils
 // Set the n-th field's text and redraw it at once (nothing when there is no such field).
 void RCNFUTILS_RCNFSETTEXT(const Str255& text, SmallInt n, BassTextHndl list);
 void RCNFUTILS_SETRCNFTEXTFROMINDEX(BassTextHndl list, SmallInt n, const Str255& text);

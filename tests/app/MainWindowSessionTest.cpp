@@ -421,7 +421,7 @@ TEST_F(MainWindowSession, LeavingLiabilitiesPutsTheWizardButtonBackUnderTheList)
             GetControlBounds(control, &bounds);
         return bounds;
     };
-    user.then([this, wizardButton] {
+    user.then([wizardButton] {
         ASSERT_TRUE(HandleModeSwitch(kModeCompany, 0));
         const Rect fromEmployees = wizardButton();
         ASSERT_TRUE(HandleModeSwitch(kModeLiabilities, 0));
