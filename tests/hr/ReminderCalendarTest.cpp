@@ -136,6 +136,10 @@ TEST_F(ReminderCalendarTest, TheCalendarsMenuBarAndPageSetup) {
     EXPECT_EQ(CountMenusInBar(), 1);
     EXPECT_NE(GetMenuHandle(15001), nullptr);
     EXPECT_TRUE(IsMenuItemEnabled(GLOBALVARIABLES_NEWP7MENUS[2], 0));
+    for (int i : {8, 9}) {
+        DisposeMenu(GLOBALVARIABLES_NEWP7MENUS[i]);
+        GLOBALVARIABLES_NEWP7MENUS[i] = nullptr;
+    }
 }
 
 // The print button: the options dialog cancelled, the calendar stays up
