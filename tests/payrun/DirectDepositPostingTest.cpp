@@ -26,6 +26,7 @@
 #include "ui/Utilities.h"
 #include "tests/ledgers/AchReader.h"
 #include "tests/support/FileTree.h"
+#include "tests/support/KillAtEachStep.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Packed.h"
 
@@ -87,19 +88,6 @@ protected:
         FSSpec spec{};
         FSMakeFSSpec(0, GLOBALVARIABLES_ALTVREFS[1], DISKUTILS_RECSNAME(Str255(file)), &spec);
         return {platform::PathOfSpec(spec), platform::CompanionPathOfSpec(spec)};
-    }
-    // Puts the files below root back to `saved` (files made since go).
-    static void putBack(const std::string& root, const filetree::Files& saved) {
-        namespace fs = std::filesystem;
-        const filetree::Files now = filetree::Below(root);
-        for (const auto& [path, bytes] : now)
-            if (!saved.count(path)) fs::remove(fs::path(root) / path);
-        for (const auto& [path, bytes] : saved)
-            if (auto it = now.find(path); it == now.end() || it->second != bytes)
-                std::ofstream(fs::path(root) / path, std::ios::binary | std::ios::trunc) << bytes;
-        std::error_code ec;
-        for (const auto& e : fs::recursive_directory_iterator(root))
-            if (e.path().filename().string().rfind("._._", 0) == 0) fs::remove(e.path(), ec);
     }
     // The amounts of the employees' entries of a completed transmit file.
     static std::vector<long long> deposits(const achtest::AchFile& f) {
@@ -185,27 +173,7 @@ TEST_F(DirectDepositPosting, ADepositInACompletedFileIsNotReplacedOrDeleted) {
     EXPECT_TRUE(history(kLopez).empty());
 }
 
-// Many short runs that each flush their files: in memory where the machine
-// has a memory file system.
-template <class Base>
-class InMemory : public Base {
-protected:
-    void SetUp() override {
-        if (const char* tmp = std::getenv("TMPDIR")) oldTmp_ = tmp;
-        std::error_code ec;
-        if (std::filesystem::is_directory("/dev/shm", ec)) setenv("TMPDIR", "/dev/shm", 1);
-        Base::SetUp();
-    }
-    void TearDown() override {
-        Base::TearDown();
-        if (oldTmp_.empty())
-            unsetenv("TMPDIR");
-        else
-            setenv("TMPDIR", oldTmp_.c_str(), 1);
-    }
-    std::string oldTmp_;
-};
-using DepositKill = InMemory<DirectDepositPosting>;
+using DepositKill = killtest::InMemory<DirectDepositPosting>;
 
 // A deposit posted while an earlier transmit file waits to be sent begins a
 // dated file of its own. Killed at any disk step of that posting, the next
@@ -226,20 +194,14 @@ TEST_F(DepositKill, AKilledPostingTakesTheTransmitFileItBeganWithIt) {
     // Maria Lopez's deposit posted in a child stopped at its k-th disk step
     // (0: never); with keep, the files after it and the steps it took.
     auto postInChild = [&](long k, const std::string& keep) {
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            platform::test::StopAtNthWrite(k, SIGKILL);
+        return killtest::RunChild(k, [&] {
             const bool posted = postDeposit(kLopez);
             if (!keep.empty()) {
                 fs::copy(company, keep, fs::copy_options::recursive);
                 std::ofstream(keep + ".steps") << platform::test::WriteSteps();
             }
-            ::_exit(posted ? 0 : 2);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return status;
+            return posted;
+        });
     };
     const std::string side = home() + "-after";
     fs::remove_all(side);
@@ -249,7 +211,7 @@ TEST_F(DepositKill, AKilledPostingTakesTheTransmitFileItBeganWithIt) {
     std::ifstream(side + ".steps") >> steps;
     fs::remove_all(side);
     fs::remove(side + ".steps");
-    putBack(company, before);
+    killtest::PutBack(company, before);
     bool dated = false;
     for (const auto& [path, bytes] : after) dated |= path.find("ACH Transmit File 261212") != std::string::npos;
     ASSERT_TRUE(dated) << "the posting begins a dated transmit file";
@@ -269,7 +231,7 @@ TEST_F(DepositKill, AKilledPostingTakesTheTransmitFileItBeganWithIt) {
             for (const std::string& path : filetree::Differences(now, before)) which += " \"" + path + "\"";
             ADD_FAILURE() << "the files are in no whole state; changed since before the posting:" << which;
         }
-        putBack(company, before);
+        killtest::PutBack(company, before);
     }
 }
 

@@ -62,6 +62,24 @@ protected:
         PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
     }
 
+    // Posts the loaded check, which must be refused with one message and
+    // nothing written: the message's whole text.
+    std::string refusedPosting() {
+        const auto before = files();
+        user.clear();
+        user.alertButton(1);  // the message
+        EXPECT_FALSE(SETPRINTUNIT_POSTCHECK());
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(differences(files(), before), std::vector<std::string>{});
+        if (!user.lastAlert()) {
+            ADD_FAILURE() << "no message";
+            return "";
+        }
+        std::string told;
+        for (const std::string& t : user.lastAlert()->texts) told += t;
+        return told;
+    }
+
     // The outstanding advance stored in the employee's setting of item 2.
     double advanceInFile() {
         SmallInt ref = 0;
@@ -258,16 +276,8 @@ TEST_F(Posting, APayHistoryCutShortIsNamedAndNothingIsPosted) {
         GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = Day(2026, 3, 27);
         GLOBALVARIABLES_CHECKNUMBER = 1002;
         load();
-        const auto before = files();
-        user.clear();
-        user.alertButton(1);  // the message
-        EXPECT_FALSE(SETPRINTUNIT_POSTCHECK());
-        EXPECT_TRUE(user.finished());
-        ASSERT_NE(user.lastAlert(), nullptr);
-        std::string told;
-        for (const std::string& t : user.lastAlert()->texts) told += t;
+        const std::string told = refusedPosting();
         EXPECT_NE(told.find("the pay history \"Doe, Jane.RECS\" is damaged"), std::string::npos) << told;
-        EXPECT_EQ(differences(files(), before), std::vector<std::string>{});
         EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1002);
     }
 }
@@ -348,16 +358,8 @@ TEST_F(Posting, AMissingOrDamagedLiabilityRegisterStopsThePosting) {
         c.damage();
         if (c.listedAgain) LIABILITYREGS_DOWNLOADLIABREGS();
         load();
-        const auto before = files();
-        user.clear();
-        user.alertButton(1);  // the message
-        EXPECT_FALSE(SETPRINTUNIT_POSTCHECK());
-        EXPECT_TRUE(user.finished());
-        ASSERT_NE(user.lastAlert(), nullptr);
-        std::string told;
-        for (const std::string& t : user.lastAlert()->texts) told += t;
+        const std::string told = refusedPosting();
         EXPECT_NE(told.find(c.told), std::string::npos) << told;
-        EXPECT_EQ(differences(files(), before), std::vector<std::string>{});
         EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
     }
     // Put back, the check posts its rows to both registers.
@@ -421,18 +423,10 @@ TEST_F(Posting, TheNextCheckNumberNeverGoesBelowOnePaidAlready) {
 TEST_F(Posting, ARegisterBalanceBeyondWhatItCanHoldIsNamed) {
     postingRegisters(-2147483000);  // -$21,474,830.00: the net pay takes it below the least
     load();
-    const auto before = files();
-    user.clear();
-    user.alertButton(1);
-    EXPECT_FALSE(SETPRINTUNIT_POSTCHECK());
-    EXPECT_TRUE(user.finished());
-    ASSERT_NE(user.lastAlert(), nullptr);
-    std::string told;
-    for (const std::string& t : user.lastAlert()->texts) told += t;
-    EXPECT_EQ(told, "The check could not be posted: the running balance of \"Check Register\" would go beyond what a "
-                    "register can hold (-$21,474,836.48 to $21,474,836.47).  Nothing of it was posted; the files are as "
-                    "they were.");
-    EXPECT_EQ(differences(files(), before), std::vector<std::string>{});
+    EXPECT_EQ(refusedPosting(),
+              "The check could not be posted: the running balance of \"Check Register\" would go beyond what a "
+              "register can hold (-$21,474,836.48 to $21,474,836.47).  Nothing of it was posted; the files are as "
+              "they were.");
     EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
 }
 

@@ -32,6 +32,7 @@
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 #include "tests/support/FileTree.h"
+#include "tests/support/KillAtEachStep.h"
 #include "tests/support/Packed.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/FileTree.h"
@@ -101,27 +102,7 @@ TEST_F(QueueWindow, RecordingTheWholeQueuePostsEachCheckOnce) {
     }
 }
 
-// Many short runs that each flush their files: in memory where the machine
-// has a memory file system.
-template <class Base>
-class InMemory : public Base {
-protected:
-    void SetUp() override {
-        if (const char* tmp = std::getenv("TMPDIR")) oldTmp_ = tmp;
-        std::error_code ec;
-        if (std::filesystem::is_directory("/dev/shm", ec)) setenv("TMPDIR", "/dev/shm", 1);
-        Base::SetUp();
-    }
-    void TearDown() override {
-        Base::TearDown();
-        if (oldTmp_.empty())
-            unsetenv("TMPDIR");
-        else
-            setenv("TMPDIR", oldTmp_.c_str(), 1);
-    }
-    std::string oldTmp_;
-};
-using QueueKill = InMemory<QueueWindow>;
+using QueueKill = killtest::InMemory<QueueWindow>;
 
 // Killed at any disk step of recording the whole queue, the next start finds
 // every check posted or still queued, never both (the next Record would post
@@ -132,28 +113,11 @@ TEST_F(QueueKill, AKillWhileRecordingLeavesEachCheckPostedOrQueued) {
     const std::string payroll = fs::path(company).parent_path().string();
     ASSERT_FALSE(company.empty());
     const filetree::Files before = filetree::Below(payroll);
-    const auto putBack = [&] {
-        const filetree::Files now = filetree::Below(payroll);
-        for (const auto& [path, bytes] : now)
-            if (!before.count(path)) fs::remove(fs::path(payroll) / path);
-        for (const auto& [path, bytes] : before)
-            if (auto it = now.find(path); it == now.end() || it->second != bytes)
-                std::ofstream(fs::path(payroll) / path, std::ios::binary | std::ios::trunc) << bytes;
-    };
+    const auto putBack = [&] { killtest::PutBack(payroll, before); };
     // The record pass in a child stopped at its k-th disk step (0: never).
     const std::string stepsFile = home() + "-steps";
     auto recordInChild = [&](long k) {
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            platform::test::StopAtNthWrite(k, SIGKILL);
-            recordAll(true);
-            std::ofstream(stepsFile) << platform::test::WriteSteps();
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return status;
+        return killtest::RunChild(k, [&] { recordAll(true); return true; }, k == 0 ? stepsFile : "");
     };
     ASSERT_EQ(recordInChild(0), 0);
     long steps = 0;

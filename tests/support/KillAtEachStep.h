@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -44,6 +45,27 @@ inline int RunChild(long k, const std::function<bool()>& change, const std::stri
     ::waitpid(pid, &status, 0);
     return status;
 }
+
+// Many short runs that each flush their files: in memory where the machine
+// has a memory file system.
+template <class Base>
+class InMemory : public Base {
+protected:
+    void SetUp() override {
+        if (const char* tmp = std::getenv("TMPDIR")) oldTmp_ = tmp;
+        std::error_code ec;
+        if (std::filesystem::is_directory("/dev/shm", ec)) setenv("TMPDIR", "/dev/shm", 1);
+        Base::SetUp();
+    }
+    void TearDown() override {
+        Base::TearDown();
+        if (oldTmp_.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", oldTmp_.c_str(), 1);
+    }
+    std::string oldTmp_;
+};
 
 // Puts the files below root back to saved.
 inline void PutBack(const std::string& root, const filetree::Files& saved) {
