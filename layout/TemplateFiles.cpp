@@ -188,6 +188,18 @@ bool Append(const TemplateRec& rec, bool withResources, TemplateHndl& last, Long
     return true;
 }
 
+// Whether a layout opened without its resources has lost them: a fork that
+// is there but cannot be read, or fields that name formulas or pictures.
+bool ResourcesDamaged(const FSSpec& spec, const std::vector<TemplateRec>& records) {
+    std::vector<uint8_t> fork;
+    if (platform::ReadResourceFork(spec, fork) != noErr || !fork.empty()) return true;
+    for (const TemplateRec& rec : records)
+        if ((rec.kind == kTemplatePicture || (rec.kind == kTemplateAccumulator && DigitsOnly(rec.nameText.bytes()))) &&
+            !rec.valueText.empty() && DigitsOnly(rec.valueText.bytes()) && rec.valueText != "0")
+            return true;
+    return false;
+}
+
 void RestoreArrow() {
     Cursor arrow{};
     SetCursor(GetQDGlobalsArrow(&arrow));
@@ -251,8 +263,12 @@ void ReadTemplateFile(const Str255& requested, LongInt folderId) {
     // 5, 6. The header and the records.
     Header header;
     std::vector<TemplateRec> records;
-    const Damage damage = ReadLayout(dataRef, header, records);
+    Damage damage = ReadLayout(dataRef, header, records);
     FSClose(dataRef);
+    // A check printed without its formulas or pictures is not the check the
+    // layout describes: a fork that cannot be read refuses the layout.
+    if (!damage.found() && !haveResources && ResourcesDamaged(spec, records))
+        damage = {"its resource fork (pictures and formulas) cannot be read"};
     if (!damage.found()) {
         GLOBALVARIABLES_PAGEHT = header.pageHeight / 100.0;
         GLOBALVARIABLES_PAGEWD = header.pageWidth / 100.0;
@@ -320,12 +336,7 @@ OSErr ReadLayoutFile(const Str255& name, LongInt folderId, LayoutDocument& doc) 
     } else {
         // No fork at all is a layout without resources, unless its fields
         // name some; a fork that is there but cannot be read is damage.
-        std::vector<uint8_t> fork;
-        doc.resourcesDamaged = platform::ReadResourceFork(spec, fork) != noErr || !fork.empty();
-        for (const TemplateRec& rec : records)
-            if ((rec.kind == kTemplatePicture || (rec.kind == kTemplateAccumulator && DigitsOnly(rec.nameText.bytes()))) &&
-                !rec.valueText.empty() && DigitsOnly(rec.valueText.bytes()) && rec.valueText != "0")
-                doc.resourcesDamaged = true;
+        doc.resourcesDamaged = ResourcesDamaged(spec, records);
         if (doc.resourcesDamaged)
             PAYROLLVARIABLES_CONSOLEWRITE(Str255("The resource fork of the layout \"" + name.utf8() + "\" cannot be read."));
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,51 @@ TEST_F(TemplateFiles, DamagedLayoutIsRefusedWithAMessage) {
     EXPECT_NE(log.find("The layout \"Partial Record\" was refused: it ends inside a field record"), std::string::npos);
     EXPECT_NE(log.find("The layout \"Long Sample\" was refused: field 2 holds a text longer than its field"),
               std::string::npos);
+}
+
+// A check form whose pictures and formulas cannot be read would print
+// checks without them: it is refused and named like a damaged data fork.
+TEST_F(TemplateFiles, ALayoutWhoseResourcesCannotBeReadIsRefused) {
+    PAYROLLVARIABLES_INITCONSOLELOGFILE();
+    ASSERT_EQ(WriteLayoutFile(Str255("Good"), forms_, kFormLayoutType, Sample()), noErr);
+    const std::string data = platform::PathOfSpec([&] {
+                                 FSSpec spec{};
+                                 FSMakeFSSpec(kVolumeRefNum, forms_, Str255("Good"), &spec);
+                                 return spec;
+                             }()).substr(home().size() + 1);
+    const std::string companion = data.substr(0, data.rfind('/') + 1) + "._Good";
+    const std::string forks = readFile(companion);
+    ASSERT_GT(forks.size(), 200u);
+    std::string spoilt = forks;
+    std::fill(spoilt.end() - 40, spoilt.end(), '\xFF');
+    const struct {
+        const char* name;
+        bool keepCompanion;
+    } cases[] = {{"its resource map overwritten", true}, {"its companion gone", false}};
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.keepCompanion)
+            writeFile(companion, spoilt);
+        else
+            std::filesystem::remove(home() + "/" + companion);
+        user.clear();
+        user.alertButton(1);
+        ReadTemplateFile(Str255("Good"), forms_);
+        EXPECT_EQ(GLOBALVARIABLES_FIRSTTEMPLATE, nullptr);
+        ASSERT_FALSE(platform::ShownAlerts().empty());
+        ASSERT_FALSE(platform::ShownAlerts().back().texts.empty());
+        EXPECT_EQ(platform::ShownAlerts().back().texts[0],
+                  "The check form \"Good\" is damaged or incomplete and cannot be used.");
+        EXPECT_TRUE(user.finished());
+    }
+    const std::string log = readFile(platform::PathOfSpec(PAYROLLVARIABLES_LOGFILESPEC).substr(home().size() + 1));
+    EXPECT_NE(log.find("The layout \"Good\" was refused: its resource fork (pictures and formulas) cannot be read"),
+              std::string::npos);
+    // Put back whole, it loads with its formula and picture again.
+    writeFile(companion, forks);
+    ReadTemplateFile(Str255("Good"), forms_);
+    ASSERT_NE(GLOBALVARIABLES_FIRSTTEMPLATE, nullptr);
 }
 
 // With no name the user chooses the current check form (dialog 3507).
