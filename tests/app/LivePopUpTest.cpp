@@ -1,0 +1,275 @@
+// Pop-up menus in the program's window on a virtual display (Xvfb), chosen
+// with the display's own pointer (xdotool) as a person chooses them: the
+// button pressed on the pop-up, the held pointer moved to an item of the menu
+// that opens at the press, the button let go there. Each kind of pop-up the
+// program has: a pop-up control of the company window (the Reports tab's
+// "Show:"), pop-ups drawn as static items of a modal dialog (the federal-form
+// items of the Unemployment Summary, whose OK waits for both picks, and the
+// report criteria's pay period) and a pop-up control of a modal dialog (the
+// criteria's filing status). Pictures of the display with each menu open are
+// kept in the screens folder (live-popups).
+//
+// Skipped, saying why, where Xvfb, xdotool or xwd is missing. Nothing
+// sleeps: every step waits for the program's report of its screen (a watch of
+// its folder, with a bound) before the next one.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/DisplayPictures.h"
+#include "tests/support/LiveDisplay.h"
+#include "tests/support/ScratchHome.h"
+#include "tests/support/Screens.h"
+
+#ifndef PAYROLL_PROGRAM
+#error "PAYROLL_PROGRAM names the program built"
+#endif
+
+namespace {
+
+using namespace livedisplay;
+
+// The longest a step waits with nothing changing on the screen, in seconds.
+constexpr int kQuietSeconds = 120;
+
+// The company window and the dialogs met on the way.
+constexpr int kCompanyWindow = 600, kFedFormItems = 820, kCriteria = 1217;
+constexpr int kShowPopUp = 59;                                   // company window, Reports tab
+constexpr int kOK = 1, kCancel = 2;                               // both dialogs
+constexpr int kFederalUnemployment = 7, kStateUnemployment = 8;  // dialog 820
+constexpr int kFilingStatusBox = 8, kPayPeriodBox = 9;           // dialog 1217
+constexpr int kFilingStatusPopUp = 20, kPayPeriodTitle = 21;
+constexpr int kReportsMenu = 15008;
+// The Unemployment Summary in the Reports tab's list of payroll reports (its
+// twelfth row), in the program's screen.
+constexpr int kUnemploymentRowH = 260, kUnemploymentRowV = 311;
+
+class LivePopUp : public ScratchHome {
+protected:
+    void TearDown() override {
+        Stop(program_);
+        Stop(xvfb_);
+        ScratchHome::TearDown();
+    }
+
+    // Starts the program on a virtual display with the sample company on its
+    // Reports tab (the test is skipped where it cannot be); *r: its report.
+    void start(Report* r) {
+        xdotool_ = FindOnPath("xdotool");
+        xwd_ = FindOnPath("xwd");
+        if (xdotool_.empty() || xwd_.empty())
+            GTEST_SKIP() << "xdotool or xwd is not installed (scripts/deps.sh installs them)";
+        std::string why;
+        if (!StartXvfb(&xvfb_, &display_, &why)) GTEST_SKIP() << "no virtual display: " << why;
+        // The Reports tab of the toolbar.
+        writeFile("reports.script", "click at 448 47\nwait window \"Sample Company [ Reports ]\"\npng \"~/reports-ready.png\"\n");
+        report_ = home() + "/screen-report";
+        output_ = home() + "/program-output.txt";
+        std::map<std::string, std::string> env{
+            {"DISPLAY", display_}, {"HOME", home()}, {"PAYROLL_REPORT_FILE", report_}, {"PAYROLL_SCALE", "1"}};
+        if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && *asan)
+            env["ASAN_OPTIONS"] = std::string(asan) + ":detect_leaks=0";
+        const std::string startScript =
+            (std::filesystem::path(PAYROLL_PROGRAM).parent_path() / "start-first.script").string();
+        program_ = Spawn({PAYROLL_PROGRAM, "--window", "--script", startScript, "--script", home() + "/reports.script"},
+                         env, output_);
+        ASSERT_GT(program_, 0);
+        watch_ = std::make_unique<ReportWatch>(report_, program_);
+        ASSERT_TRUE(until(
+            [&](const Report& x) {
+                return x.frontID == kCompanyWindow && x.title == "Sample Company [ Reports ]" &&
+                       std::filesystem::exists(home() + "/reports-ready.png");
+            },
+            r, "the Reports tab"));
+    }
+    bool started() { return !IsSkipped() && !HasFatalFailure(); }
+
+    std::string output() const {
+        std::ifstream in(output_);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+
+    // Waits for a report that fits; false (with a failure) when none came.
+    bool until(const std::function<bool(const Report&)>& fits, Report* r, const std::string& what) {
+        const ReportWatch::Outcome outcome = watch_->waitFor(fits, r, kQuietSeconds);
+        if (outcome == ReportWatch::Outcome::Found) return true;
+        if (outcome == ReportWatch::Outcome::Ended) program_ = -1;
+        ADD_FAILURE() << what << ": not shown; last front " << r->frontID << " \"" << r->title << "\"\n" << output();
+        return false;
+    }
+
+    bool run(const std::vector<std::string>& argv) { return RunOnDisplay(argv, display_); }
+    // Moves the display's pointer to a point of the program's screen (the button as it is).
+    bool moveTo(const Report& r, std::pair<int, int> at) {
+        return run({xdotool_, "mousemove", std::to_string(r.windowX + at.first * r.scale),
+                    std::to_string(r.windowY + at.second * r.scale)});
+    }
+    bool button(const char* upOrDown) { return run({xdotool_, upOrDown, "1"}); }
+    bool click(const Report& r, std::pair<int, int> at) { return moveTo(r, at) && button("click"); }
+    bool clickItem(const Report& r, int item) {
+        EXPECT_TRUE(r.items.count(item)) << "no item " << item << " in " << r.frontID;
+        return r.items.count(item) && click(r, Middle(r.items.at(item)));
+    }
+
+    // Keeps a picture of the display as it is now.
+    void keep(const std::string& name) {
+        const std::string dump = home() + "/display.xwd";
+        Picture p;
+        std::string why;
+        ASSERT_TRUE(run({xwd_, "-root", "-silent", "-display", display_, "-out", dump}));
+        ASSERT_TRUE(ReadXWD(dump, &p, &why)) << why;
+        Report r;
+        ASSERT_TRUE(ReadReport(report_, &r));
+        EXPECT_TRUE(WritePNG(p, r.windowX, r.windowY, 1024, 768,
+                             testsupport::ScreensFolder("live-popups") + "/" + name));
+    }
+
+    // The open menu and its item (by text) of a report; {0, 0} when no open menu has it.
+    static std::pair<int, int> OpenItem(const Report& r, const std::string& text) {
+        for (const Report::OpenMenu& m : r.menus)
+            if (const int item = r.menuItem(m.id, text)) return {m.id, item};
+        return {0, 0};
+    }
+
+    // Presses the button on a dialog item; the report with the menu that
+    // opened at the press (*open) while the button is held.
+    bool press(const Report& r, int item, Report* open) {
+        EXPECT_TRUE(r.items.count(item)) << "no item " << item << " in " << r.frontID;
+        if (!r.items.count(item)) return false;
+        return moveTo(r, Middle(r.items.at(item))) && button("mousedown") &&
+               until([](const Report& x) { return !x.menus.empty(); }, open,
+                     "the menu of item " + std::to_string(item) + " opened at the press");
+    }
+
+    // A pop-up item chosen as a person chooses it: pressed, the held pointer
+    // moved to the menu item of that text (highlighted under it), let go
+    // there. *after: the report once the menu has closed. picture: kept
+    // while the item is highlighted ("" keeps none).
+    bool choose(const Report& r, int item, const std::string& text, Report* after, const std::string& picture = "") {
+        Report open;
+        if (!press(r, item, &open)) return false;
+        const auto [menu, n] = OpenItem(open, text);
+        EXPECT_GT(n, 0) << "no \"" << text << "\" in the menu of item " << item;
+        if (n == 0) {
+            button("mouseup");
+            return false;
+        }
+        if (!moveTo(open, Middle(open.menuItems.at({menu, n}).rect))) return false;
+        if (!until([&](const Report& x) { return x.openMenu(menu) && x.openMenu(menu)->hilited == n; }, &open,
+                   "\"" + text + "\" highlighted under the held pointer"))
+            return false;
+        if (!picture.empty()) keep(picture);
+        return button("mouseup") &&
+               until([&](const Report& x) { return x.menus.empty() && x.frame > open.frame; }, after,
+                     "the menu of item " + std::to_string(item) + " closed at the release");
+    }
+
+    // A pop-up opens with the item it shows under the pointer: pressed on the
+    // item, the text of the menu item under the press; let go outside the
+    // menu, nothing is chosen.
+    std::string shownUnderThePress(const Report& r, int item, Report* after) {
+        Report open;
+        if (!press(r, item, &open)) return "";
+        const std::pair<int, int> at = Middle(r.items.at(item));
+        std::string under;
+        for (const auto& [key, it] : open.menuItems)
+            if (open.openMenu(key.first) && it.rect[1] <= at.second && at.second < it.rect[3]) under = it.text;
+        const std::pair<int, int> away{at.first, 740};
+        if (!moveTo(open, away) ||
+            !until([&](const Report& x) { return !x.menus.empty() && x.menus.front().hilited == 0; }, &open,
+                   "nothing highlighted with the pointer outside the menu"))
+            return "";
+        if (!button("mouseup") ||
+            !until([&](const Report& x) { return x.menus.empty() && x.frame > open.frame; }, after,
+                   "the menu closed at the release"))
+            return "";
+        return under;
+    }
+
+    std::string display_, xdotool_, xwd_, report_, output_;
+    std::unique_ptr<ReportWatch> watch_;
+    pid_t xvfb_ = -1, program_ = -1;
+};
+
+TEST_F(LivePopUp, EveryKindOfPopUpOpensAtThePressAndChoosesWhereTheHeldPointerIsLetGo) {
+    Report r;
+    start(&r);
+    if (!started()) return;
+
+    // The company window's pop-up control: the payroll reports listed.
+    ASSERT_TRUE(choose(r, kShowPopUp, "Payroll Reports", &r, "show-popup.png"));
+    EXPECT_EQ(shownUnderThePress(r, kShowPopUp, &r), "Payroll Reports");
+
+    // The Unemployment Summary previewed (its row, then Reports > Preview
+    // Report by the menu bar): first the federal-form items, both on "None
+    // Selected", OK waiting for both picks.
+    ASSERT_TRUE(click(r, {kUnemploymentRowH, kUnemploymentRowV}));
+    ASSERT_TRUE(moveTo(r, Middle(r.titles.at(kReportsMenu))) && button("mousedown"));
+    Report open;
+    ASSERT_TRUE(until([](const Report& x) { return x.openMenu(kReportsMenu) != nullptr; }, &open, "the Reports menu"));
+    const int preview = open.menuItem(kReportsMenu, "Preview Report");
+    ASSERT_GT(preview, 0);
+    ASSERT_TRUE(moveTo(open, Middle(open.menuItems.at({kReportsMenu, preview}).rect)));
+    ASSERT_TRUE(until([&](const Report& x) { return x.openMenu(kReportsMenu) && x.openMenu(kReportsMenu)->hilited == preview; },
+                      &open, "Preview Report highlighted"));
+    ASSERT_TRUE(button("mouseup"));
+    ASSERT_TRUE(until([](const Report& x) { return x.frontID == kFedFormItems && x.menus.empty(); }, &r,
+                      "the federal-form items of the Unemployment Summary"));
+    EXPECT_EQ(r.texts[4], "Federal Unemp: ");
+    EXPECT_EQ(r.texts[kFederalUnemployment], "None Selected");
+    EXPECT_EQ(r.texts[kStateUnemployment], "None Selected");
+
+    ASSERT_TRUE(choose(r, kFederalUnemployment, "FUTA", &r, "federal-form-items.png"));
+    EXPECT_EQ(r.texts[kFederalUnemployment], "FUTA");
+    EXPECT_EQ(r.texts[kStateUnemployment], "None Selected");
+    ASSERT_TRUE(choose(r, kStateUnemployment, "Illinois Unemployment", &r));
+    EXPECT_EQ(r.texts[kFederalUnemployment], "FUTA");
+    EXPECT_EQ(r.texts[kStateUnemployment], "Illinois Unemployment");
+    keep("federal-form-items-chosen.png");
+
+    // OK is enabled now: the report is previewed; Command-W closes the preview.
+    ASSERT_TRUE(clickItem(r, kOK));
+    ASSERT_TRUE(until([](const Report& x) { return x.title.rfind("Report Preview", 0) == 0; }, &r, "the report's preview"));
+    ASSERT_TRUE(run({xdotool_, "key", "ctrl+w"}));
+    ASSERT_TRUE(until([](const Report& x) { return x.frontID == kCompanyWindow; }, &r, "the company window again"));
+
+    // The report criteria: the pay period, a pop-up drawn as a static item,
+    // and the filing status, a pop-up control, each checked and chosen.
+    int criteria = 0;
+    for (const auto& [item, text] : r.texts)
+        if (text == "Criteria…") criteria = item;
+    ASSERT_GT(criteria, 0) << "no Criteria… button on the Reports tab";
+    ASSERT_TRUE(clickItem(r, criteria));
+    ASSERT_TRUE(until([](const Report& x) { return x.frontID == kCriteria; }, &r, "the report criteria"));
+    EXPECT_EQ(r.texts[kPayPeriodTitle], "");
+    ASSERT_TRUE(clickItem(r, kPayPeriodBox));
+    ASSERT_TRUE(choose(r, kPayPeriodTitle, "Weekly", &r, "criteria-pay-period.png"));
+    EXPECT_EQ(r.texts[kPayPeriodTitle], "Weekly");
+    ASSERT_TRUE(clickItem(r, kFilingStatusBox));
+    ASSERT_TRUE(choose(r, kFilingStatusPopUp, "Married", &r, "criteria-filing-status.png"));
+    ASSERT_TRUE(clickItem(r, kOK));
+    ASSERT_TRUE(until([](const Report& x) { return x.frontID == kCompanyWindow; }, &r, "the company window again"));
+
+    // Both were stored with OK: the dialog opens again showing them.
+    ASSERT_TRUE(clickItem(r, criteria));
+    ASSERT_TRUE(until([](const Report& x) { return x.frontID == kCriteria; }, &r, "the report criteria again"));
+    EXPECT_EQ(r.texts[kPayPeriodTitle], "Weekly");
+    EXPECT_EQ(shownUnderThePress(r, kFilingStatusPopUp, &r), "Married");
+    ASSERT_TRUE(clickItem(r, kCancel));
+    ASSERT_TRUE(until([](const Report& x) { return x.frontID == kCompanyWindow; }, &r, "the company window again"));
+
+    ASSERT_TRUE(run({xdotool_, "key", "ctrl+q"}));
+    const int status = WaitFor(program_, std::chrono::seconds(kQuietSeconds));
+    if (status >= 0) program_ = -1;
+    EXPECT_EQ(status, 0) << output();
+}
+
+}  // namespace
