@@ -29,6 +29,7 @@
 #include "platform/StopSignals.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "storage/PostingJournal.h"
 #include "ui/CustomLists.h"
 #include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
@@ -1153,6 +1154,20 @@ void ClearRecordedEntries(const std::vector<SmallInt>& posted, bool allPosted, b
 bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>& posted, bool& failed, bool removing) {
     bool all = true;
     failed = false;
+    // The pass is one run of postings: their files reach the disk together
+    // at its end, and a pass cut short by the end of the process is undone
+    // whole at the next start (each check back in the queue).
+    const LongInt firstNumber = GLOBALVARIABLES_CHECKNUMBER;
+    const LongInt firstQueueNumber = QUEUEUTILS_QNEWNUM;
+    postingjournal::Run run;
+    auto finishRun = [&] {
+        if (run.finish()) return;
+        posted.clear();
+        all = false;
+        failed = true;
+        GLOBALVARIABLES_CHECKNUMBER = firstNumber;
+        QUEUEUTILS_QNEWNUM = firstQueueNumber;
+    };
     for (SmallInt id = 1; id <= count; ++id) {
         Str255 name;
         std::string damage;
@@ -1178,6 +1193,7 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
             failed = true;
         }
     }
+    finishRun();
     return all;
 }
 

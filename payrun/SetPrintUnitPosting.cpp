@@ -434,7 +434,13 @@ bool SETPRINTUNIT_POSTCHECK() {
     for (const Str255& name : {fileName, recsName, pensionplans::RegisterName(fileName), Str255(kPayrollLogName)}) {
         FSSpec spec{};
         FSMakeFSSpec(kVolumeRefNum, folder, name, &spec);
-        snapshot.add(spec);
+        // The companions of the employee file and the pay history are
+        // rewritten by the posting (the pay history's always): their undo
+        // goes into the journal's first record.
+        if (name == fileName || name == recsName)
+            snapshot.addWithCompanionWhole(spec);
+        else
+            snapshot.add(spec);
     }
     // The direct-deposit files of the company: the open period's transmit
     // file (a dated one while an earlier file waits to be sent) and the

@@ -58,8 +58,11 @@ public:
     // lengths of files a change may add to, taken before it starts, so that
     // each first append needs no record and no flush of its own. Untouched
     // files are cut back to the length they still have. A file so recorded
-    // that is then written is named to flushAtCommit.
-    bool recordGrows(const std::vector<std::pair<std::string, std::uint64_t>>& files);
+    // that is then written is named to flushAtCommit. The whole records of
+    // wholes (path, bytes) go with them, in the same flush: small files the
+    // change is about to rewrite.
+    bool recordGrows(const std::vector<std::pair<std::string, std::uint64_t>>& files,
+                     const std::vector<std::pair<std::string, std::vector<char>>>& wholes = {});
     void flushAtCommit(const std::string& path);
 
     // Flushes every file that was grown (the files rewritten whole are

@@ -84,6 +84,20 @@ bool Begin(platform::FileSnapshot& snapshot, const std::string& operation, const
     return false;
 }
 
+Run::Run() : folder_(CompanyFolderPath()), batch_(folder_, kRunOperation, "") {}
+
+bool Run::finish() {
+    if (batch_.finish()) return true;
+    LogFailure("The checks of a run could not all be written to the disk; the run is undone", ioErr);
+    using platform::journal::Outcome;
+    const platform::journal::Recovery r = platform::journal::Recover(folder_);
+    if (r.outcome != Outcome::kUndone && r.outcome != Outcome::kNone)
+        LogFailure("A run of checks could not be undone now; the next opening of the company undoes it: " +
+                       r.failedPath,
+                   ioErr);
+    return false;
+}
+
 namespace {
 
 // The companies whose journal could not be read whole, by folder, with what

@@ -29,6 +29,7 @@
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
 #include "storage/PostingJournal.h"
+#include "tests/support/KillAtEachStep.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/ledgers/LedgerFixture.h"
 #include "tests/support/FileTree.h"
@@ -206,6 +207,19 @@ protected:
 TEST_F(PostingKill, AKillAtAnyDiskStepLeavesEachCheckEverywhereOrNowhere) { KillAtEveryStep(SIGKILL); }
 
 TEST_F(PostingKill, AnInterruptAtAnyDiskStepLeavesEachCheckEverywhereOrNowhere) { KillAtEveryStep(SIGINT); }
+
+// The postings of a run (the record pass of the queue) share one journal and
+// reach the disk together at its end: killed at any disk step, the next
+// start finds the files as before the run or as after it, never after only
+// its first check.
+TEST_F(PostingKill, AKillAtAnyDiskStepOfARunUndoesEveryCheckOfIt) {
+    killtest::KillAtEveryStep(home(), postingjournal::kRunOperation, [&] {
+        postingjournal::Run run;
+        bool posted = true;
+        for (const char* name : kEmployees) posted = PostOne(name) && posted;
+        return run.finish() && posted;
+    });
+}
 
 // The start tells the person which posting was undone and writes it into
 // the company's "Payroll Log"; a journal that cannot be read is kept and the

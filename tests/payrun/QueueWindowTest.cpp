@@ -23,12 +23,14 @@
 #include "payrun/ProcessPayrollAuto.h"
 #include "payrun/QueueUtils.h"
 #include "platform/Dialogs.h"
+#include "platform/Durable.h"
 #include "platform/Journal.h"
 #include "platform/Platform.h"
 #include "platform/Printing.h"
 #include "platform/Sound.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PostingJournal.h"
+#include "storage/V11Logger.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 #include "tests/support/FileTree.h"
@@ -151,6 +153,49 @@ TEST_F(QueueKill, AKillWhileRecordingLeavesEachCheckPostedOrQueued) {
     }
 }
 
+// The files a record pass flushes, by path (a descriptor's path as the
+// system names it).
+std::map<std::string, int> FlushesOfRecordPass(const std::function<void()>& pass) {
+    std::map<std::string, int> flushed;
+    platform::durable::SetFlushObserverForTesting([&](int fd) {
+        std::error_code ec;
+        const auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+        ++flushed[ec ? std::string("?") : path.string()];
+    });
+    pass();
+    platform::durable::SetFlushObserverForTesting({});
+    return flushed;
+}
+
+// Recording three checks flushes the journal once for each (its undo
+// records, written before the check's files), the company folder when the
+// journal is made and when it goes, and every file the postings wrote once,
+// at the end of the pass: the registers every check adds to are not flushed
+// per check. (Files the pass writes whole beside their old copy, outside the
+// postings, are flushed with their folder as they are swapped in.)
+TEST_F(QueueWindow, ARecordPassFlushesTheJournalOnceACheckAndEachFileOnce) {
+    namespace fs = std::filesystem;
+    const std::string company = fs::canonical(postingjournal::CompanyFolderPath()).string();
+    const std::string journal = company + "/" + platform::journal::kJournalName;
+    // The log is there already, as after any earlier change of the company.
+    V11LOGGER_ADDTOLOGFILE(Str255("Queue recorded"));
+    const std::map<std::string, int> flushed = FlushesOfRecordPass([&] { recordAll(false); });
+    for (const char* name : kEmployees) EXPECT_EQ(history(name).size(), 1u) << name;
+    ASSERT_TRUE(flushed.count(journal)) << "the pass keeps its undo in the journal";
+    EXPECT_EQ(flushed.at(journal), int(std::size(kEmployees)));
+    EXPECT_EQ(flushed.count(company) ? flushed.at(company) : 0, 2);
+    int files = 0;
+    for (const auto& [path, times] : flushed) {
+        if (path == journal || path == company || fs::is_directory(path) ||
+            fs::path(path).filename().string().rfind("._._", 0) == 0)
+            continue;
+        ++files;
+        EXPECT_EQ(times, 1) << path;
+    }
+    EXPECT_GT(files, 3) << "each check's pay history and the check register reach the disk";
+    EXPECT_FALSE(fs::exists(journal));
+}
+
 // A check marked for recalculation (an item's setting changed after it was
 // queued) is calculated again before the queue's record command posts it: an
 // employer line's cents spoiled in the queue are worked out afresh. (An
@@ -198,6 +243,8 @@ TEST_F(QueueWindow, ACheckThatIsNotPostedStaysInTheQueue) {
     EXPECT_EQ(QueueRowCount(entries[2].entry), 0);
     EXPECT_EQ(history("Lopez, Maria").size(), 1u);
     EXPECT_EQ(history("Shah, Priya").size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(postingjournal::CompanyFolderPath() + "/" + platform::journal::kJournalName))
+        << "the pass ends with its journal";
     // Recording again posts only the check that was left.
     recordAll(true);
     EXPECT_FALSE(queueExists());
