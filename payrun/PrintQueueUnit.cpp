@@ -635,6 +635,7 @@ struct SavedCheck {
     PStr<32> fileName;
     LongInt mainVRef;
     LongInt defaultsFolder;
+    PStr<33> defaultsName;
     Handle ach;
     Handle master;
     Handle vacation;
@@ -662,6 +663,7 @@ SavedCheck SaveCheck() {
     s.fileName = GLOBALVARIABLES_G_CURRENTFILENAME;
     s.mainVRef = GLOBALVARIABLES_MAINVREFNUM;
     s.defaultsFolder = Defaults() ? Defaults()->fileDirIDs[kEmployeeFolderTableEntry] : 0;
+    s.defaultsName = Defaults() ? Defaults()->fileNames[kEmployeeFolderTableEntry] : PStr<33>();
     s.ach = GLOBALVARIABLES_G_EMPLOYEEACHDATA;
     s.master = GLOBALVARIABLES_MAINBLOCK;
     s.vacation = GLOBALVARIABLES_CURRENTVACATION;
@@ -697,7 +699,10 @@ void RestoreCheck(const SavedCheck& s) {
     SETPRINTUNIT_JUSTENTER = s.justEnter;
     GLOBALVARIABLES_G_CURRENTFILENAME = s.fileName;
     GLOBALVARIABLES_MAINVREFNUM = s.mainVRef;
-    if (DefaultBlock* d = Defaults()) d->fileDirIDs[kEmployeeFolderTableEntry] = s.defaultsFolder;
+    if (DefaultBlock* d = Defaults()) {
+        d->fileDirIDs[kEmployeeFolderTableEntry] = s.defaultsFolder;
+        d->fileNames[kEmployeeFolderTableEntry] = s.defaultsName;
+    }
     GLOBALVARIABLES_G_EMPLOYEEACHDATA = s.ach;
     GLOBALVARIABLES_MAINBLOCK = s.master;
     GLOBALVARIABLES_CURRENTVACATION = s.vacation;
@@ -869,7 +874,13 @@ bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bo
         // The employee and the check's totals.
         GLOBALVARIABLES_G_CURRENTFILENAME = entry.employee;
         GLOBALVARIABLES_MAINVREFNUM = folder;
-        if (DefaultBlock* d = Defaults()) d->fileDirIDs[kEmployeeFolderTableEntry] = folder;
+        // The entry's employee is the current employee file while its check
+        // is drawn and posted: his loan is the one it repays, his file the
+        // one the check form's fields read.
+        if (DefaultBlock* d = Defaults()) {
+            d->fileDirIDs[kEmployeeFolderTableEntry] = folder;
+            d->fileNames[kEmployeeFolderTableEntry] = PStr<33>(Str255(entry.employee));
+        }
         NEWTYPES_YTDGROSS = entry.ytdGross;
         NEWTYPES_FYTDGROSS = entry.fytdGross;
         NEWTYPES_YTDNET = entry.ytdNet;

@@ -192,6 +192,7 @@ bool Journal::begin(const std::string& folderPath, const std::string& operation,
     marked_ = false;
     folder_ = folderPath;
     grown_.clear();
+    named_.clear();
     return true;
 }
 
@@ -214,6 +215,7 @@ bool Journal::frame(char kind, const std::string& path, std::uint64_t number, co
     Put64(payload, number);
     payload.append(bytes.data(), bytes.size());
     out += Framed(payload);
+    named_.insert(path);
     return true;
 }
 

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
     bool begin(const std::string& folderPath, const std::string& operation, const std::string& subject);
     bool open() const { return fd_ >= 0; }
     const std::string& folder() const { return folder_; }
+    // Whether a record of the journal names the file at path.
+    bool names(const std::string& path) const { return named_.count(path) != 0; }
 
     // One undo record each, flushed before returning; false (errno set) when
     // it could not be written: the change must not touch the file then.
@@ -90,6 +93,7 @@ private:
     bool marked_ = false;   // its open mark was made
     std::string folder_;
     std::vector<std::string> grown_;
+    mutable std::unordered_set<std::string> named_;  // the files its records name
 };
 
 // What Recover found.

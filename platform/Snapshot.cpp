@@ -62,6 +62,16 @@ JournalBatch::~JournalBatch() {
     if (CurrentBatch() == this) CurrentBatch() = nullptr;
 }
 
+bool JournalBatch::commitNow() {
+    if (!journal_.open()) return true;
+    if (journal_.commit()) return true;
+    const int e = errno;
+    journal_.abandon();
+    abandoned_ = true;
+    errno = e;
+    return false;
+}
+
 bool JournalBatch::finish() {
     if (finished_) return !abandoned_ && !journal_.open();
     finished_ = true;
@@ -70,14 +80,9 @@ bool JournalBatch::finish() {
         errno = EIO;
         return false;
     }
-    if (!journal_.open()) return true;
-    if (journal_.commit()) return true;
-    // The journal stays on disk: undoing it puts back the whole run.
-    const int e = errno;
-    journal_.abandon();
-    abandoned_ = true;
-    errno = e;
-    return false;
+    // When the commit fails the journal stays on disk: undoing it puts back
+    // the run's changes since its last commit.
+    return commitNow();
 }
 
 FileSnapshot::FileSnapshot() { Live().push_back(this); }
@@ -186,7 +191,26 @@ bool FileSnapshot::commit() {
     return ok;
 }
 
+namespace {
+
+// A file the journal of a run names is about to change outside the run's
+// changes (between two of them): the journal cannot undo that change, and
+// undoing the run past it would put back bytes that no longer belong there,
+// so the run commits first (every file it wrote flushed, its journal
+// removed); its next change starts a new journal. A file the journal does
+// not name is no part of the run. False (errno set) when the commit failed:
+// the change must not be made (the journal stays, for the run's end or the
+// next start).
+bool CommitRunBeforeOutsideChange(const std::string& path) {
+    JournalBatch* batch = CurrentBatch();
+    if (!batch || !batch->journalNames(path) || FileSnapshot::InsideRun()) return true;
+    return batch->commitNow();
+}
+
+}  // namespace
+
 bool FileSnapshot::NoteChangeComing(const std::string& path) {
+    if (!CommitRunBeforeOutsideChange(path)) return false;
     bool ok = true;
     for (FileSnapshot* s : Live())
         if (!s->restoring_ && (s->remembers(path) || s->makesInJournalFolder(path)) && !s->keep(path, false))
@@ -195,6 +219,7 @@ bool FileSnapshot::NoteChangeComing(const std::string& path) {
 }
 
 bool FileSnapshot::NoteAppendComing(const std::string& path) {
+    if (!CommitRunBeforeOutsideChange(path)) return false;
     bool ok = true;
     for (FileSnapshot* s : Live())
         if (!s->restoring_ && s->remembers(path) && !s->keep(path, true)) ok = false;
@@ -207,6 +232,14 @@ bool FileSnapshot::JournalCovers(const std::string& path) {
     return false;
 }
 
+bool FileSnapshot::InsideRun() {
+    const JournalBatch* batch = CurrentBatch();
+    if (!batch) return false;
+    for (const FileSnapshot* s : Live())
+        if (s->journal_ == &batch->journal_) return true;
+    return false;
+}
+
 void FileSnapshot::NoteWrittenInPlace(const std::string& path) {
     for (FileSnapshot* s : Live())
         if (!s->restoring_ && s->journal_ && s->journal_->open() && s->remembers(path)) s->journal_->flushAtCommit(path);
@@ -214,6 +247,7 @@ void FileSnapshot::NoteWrittenInPlace(const std::string& path) {
 
 bool FileSnapshot::NoteRangeComing(const std::string& path, std::uint64_t offset, std::uint64_t size,
                                    std::uint64_t length) {
+    if (!CommitRunBeforeOutsideChange(path)) return false;
     bool ok = true;
     for (FileSnapshot* s : Live()) {
         if (s->restoring_ || !s->remembers(path)) continue;

@@ -93,6 +93,9 @@ public:
     // range it may have to put back (none past the remembered length).
     static bool NoteRangeComing(const std::string& path, std::uint64_t offset, std::uint64_t size,
                                 std::uint64_t length);
+    // Whether a change of the live JournalBatch is under way (a live
+    // snapshot keeps its undo in the run's journal).
+    static bool InsideRun();
 
 private:
     struct Entry {
@@ -142,6 +145,9 @@ private:
 // that dies before the run's end leaves the journal, and the next start
 // undoes every change of the run, the completed ones too (their files may
 // not have reached the disk): each change is then in none of its files.
+// A file that the run's journal names, changed between two of its changes
+// (outside them), makes the run commit first, so that undoing the run never
+// reaches back past a change its journal does not hold.
 class JournalBatch {
 public:
     JournalBatch(std::string folderPath, std::string operation, std::string subject);
@@ -158,6 +164,13 @@ public:
     // Whether a change of the run left its journal on disk (its files could
     // not be put back): the run's changes are undone at the next start.
     bool abandoned() const { return abandoned_; }
+    const std::string& folder() const { return folder_; }
+    bool journalOpen() const { return journal_.open(); }
+    // Whether the run's journal holds an undo record of the file at path.
+    bool journalNames(const std::string& path) const { return journal_.open() && journal_.names(path); }
+    // Commits the run's changes so far: the next change starts a new
+    // journal. False (errno set) when that failed (the journal stays).
+    bool commitNow();
 
 private:
     friend class FileSnapshot;

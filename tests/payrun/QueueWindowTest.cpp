@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "benefits/LoanManager.h"
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/ProcessPayrollAuto.h"
 #include "payrun/QueueUtils.h"
@@ -194,6 +195,22 @@ TEST_F(QueueWindow, ARecordPassFlushesTheJournalOnceACheckAndEachFileOnce) {
     }
     EXPECT_GT(files, 3) << "each check's pay history and the check register reach the disk";
     EXPECT_FALSE(fs::exists(journal));
+}
+
+// Each queued check is posted as its own employee's, whoever was opened
+// last: the loan its posting loads (and repays) is that employee's, not the
+// one of the employee file opened before the pass.
+TEST_F(QueueWindow, EachQueuedCheckRepaysTheLoanOfItsOwnEmployee) {
+    openEmployeeFile("Shah, Priya");
+    DISKUTILS_NEWCLOSEFILE();
+    std::vector<std::pair<std::string, std::string>> posted;  // employee, loan file
+    setprintunit::SetPostingObserver([&](const setprintunit::PostedNote& note) {
+        posted.emplace_back(note.employeeFile.utf8(), Str255(LOANMANAGER_G_LMGLOBALS.fileName).utf8());
+    });
+    recordAll(false);
+    setprintunit::SetPostingObserver({});
+    ASSERT_EQ(posted.size(), std::size(kEmployees));
+    for (const auto& [employee, loanFile] : posted) EXPECT_EQ(loanFile, employee);
 }
 
 // A check marked for recalculation (an item's setting changed after it was
