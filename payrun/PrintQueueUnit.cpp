@@ -1168,16 +1168,27 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
     // The pass is one run of postings: their files reach the disk together
     // at its end, and a pass cut short by the end of the process is undone
     // whole at the next start (each check back in the queue).
-    const LongInt firstNumber = GLOBALVARIABLES_CHECKNUMBER;
-    const LongInt firstQueueNumber = QUEUEUTILS_QNEWNUM;
+    // A posting stays when the run committed after it; when the end of the
+    // run fails, the later ones are undone and their checks stay queued.
+    struct Posted {
+        SmallInt id;
+        int commitsWhenPosted;  // the run's commits right after it was posted
+        LongInt nextNumber, queueNumber;
+    };
+    std::vector<Posted> made;
     postingjournal::Run run;
     auto finishRun = [&] {
+        const int commits = run.commits();
         if (run.finish()) return;
-        posted.clear();
         all = false;
         failed = true;
-        GLOBALVARIABLES_CHECKNUMBER = firstNumber;
-        QUEUEUTILS_QNEWNUM = firstQueueNumber;
+        std::size_t kept = 0;
+        while (kept < made.size() && made[kept].commitsWhenPosted < commits) ++kept;
+        if (kept < made.size()) {
+            GLOBALVARIABLES_CHECKNUMBER = made[kept].nextNumber;
+            QUEUEUTILS_QNEWNUM = made[kept].queueNumber;
+        }
+        posted.resize(std::min(posted.size(), kept));
     };
     for (SmallInt id = 1; id <= count; ++id) {
         Str255 name;
@@ -1195,9 +1206,11 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
         SETPRINTUNIT_JUSTENTER = true;
         std::optional<setprintunit::PostingTakesQueueEntry> leaves;
         if (removing) leaves.emplace(CompanyDataFolder(), id);
+        const Posted before{id, run.commits(), GLOBALVARIABLES_CHECKNUMBER, QUEUEUTILS_QNEWNUM};
         const bool ok = afterPrinting ? PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, false, true, false, false)
                                       : PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, true, false, false, false);
         if (ok) {
+            made.push_back({before.id, run.commits(), before.nextNumber, before.queueNumber});
             posted.push_back(id);
         } else {
             all = false;

@@ -64,7 +64,10 @@ JournalBatch::~JournalBatch() {
 
 bool JournalBatch::commitNow() {
     if (!journal_.open()) return true;
-    if (journal_.commit()) return true;
+    if (journal_.commit()) {
+        ++commits_;
+        return true;
+    }
     const int e = errno;
     journal_.abandon();
     abandoned_ = true;

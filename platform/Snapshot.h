@@ -171,6 +171,9 @@ public:
     // Commits the run's changes so far: the next change starts a new
     // journal. False (errno set) when that failed (the journal stays).
     bool commitNow();
+    // How many times the run has committed so far: a change made before a
+    // commit stays whatever becomes of the run after it.
+    int commits() const { return commits_; }
 
 private:
     friend class FileSnapshot;
@@ -178,6 +181,7 @@ private:
     journal::Journal journal_;
     bool finished_ = false;
     bool abandoned_ = false;
+    int commits_ = 0;
 };
 
 }  // namespace platform

@@ -88,10 +88,17 @@ Run::Run() : folder_(CompanyFolderPath()), batch_(folder_, kRunOperation, "") {}
 
 bool Run::finish() {
     if (batch_.finish()) return true;
-    LogFailure("The checks of a run could not all be written to the disk; the run is undone", ioErr);
     using platform::journal::Outcome;
     const platform::journal::Recovery r = platform::journal::Recover(folder_);
-    if (r.outcome != Outcome::kUndone && r.outcome != Outcome::kNone)
+    // The journal is gone: the commit point was passed, only the flush of
+    // its folder failed. The postings stand.
+    if (r.outcome == Outcome::kNone) {
+        LogFailure("The end of a run of checks could not be flushed to the disk after its journal was removed", ioErr);
+        return true;
+    }
+    LogFailure("The checks of a run could not all be written to the disk; the run is undone since its last commit",
+               ioErr);
+    if (r.outcome != Outcome::kUndone)
         LogFailure("A run of checks could not be undone now; the next opening of the company undoes it: " +
                        r.failedPath,
                    ioErr);

@@ -33,10 +33,15 @@ public:
     Run();
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
-    // Makes every posting of the run durable. False when that failed: every
-    // posting of the run has then been undone (or, when even that failed,
-    // is undone at the next start), and the failure is logged.
+    // Makes every posting of the run durable. False when that failed: the
+    // postings made since the run's last commit (commits(); every posting
+    // when there was none) have then been undone (or, when even that
+    // failed, are undone at the next start), and the failure is logged.
     bool finish();
+    // How many times the run has committed so far (before a file its journal
+    // names was changed between two postings): a posting made before a
+    // commit stays whatever becomes of the run.
+    int commits() const { return batch_.commits(); }
 
 private:
     std::string folder_;

@@ -221,6 +221,38 @@ TEST_F(PostingKill, AKillAtAnyDiskStepOfARunUndoesEveryCheckOfIt) {
     });
 }
 
+// A run whose end fails at any of its disk steps (the flushes of its files,
+// of its folder once the journal is gone) is either whole, when its journal
+// was removed, or undone in the process, every check of it in none of its
+// files; no journal is left for the next start.
+TEST_F(PostingKill, ARunWhoseEndFailsIsWholeOrUndone) {
+    const Files before = FilesBelow(home());
+    const LongInt firstNumber = GLOBALVARIABLES_CHECKNUMBER;
+    const auto postRun = [&](long failAt) {
+        GLOBALVARIABLES_CHECKNUMBER = firstNumber;
+        postingjournal::Run run;
+        for (const char* name : kEmployees) EXPECT_TRUE(PostOne(name)) << name;
+        platform::test::FailNthWrite(failAt);  // counts the end's disk steps (0: fails none)
+        const bool whole = run.finish();
+        const long steps = platform::test::WriteSteps();
+        platform::test::FailNthWrite(0);
+        return std::make_pair(whole, steps);
+    };
+    const auto [whole, endSteps] = postRun(0);
+    ASSERT_TRUE(whole);
+    const Files after = FilesBelow(home());
+    ASSERT_GT(endSteps, 2) << "the files, then the folder";
+    PutBack(before);
+    for (long k = 1; k <= endSteps; ++k) {
+        SCOPED_TRACE("the end's disk step " + std::to_string(k) + " of " + std::to_string(endSteps) + " failed");
+        const bool kept = postRun(k).first;
+        EXPECT_EQ(kept, k == endSteps) << "only the last step comes after the journal is gone";
+        EXPECT_FALSE(fs::exists(fs::path(home()) / platform::journal::kJournalName));
+        EXPECT_EQ(Differences(FilesBelow(home()), kept ? after : before), std::vector<std::string>{});
+        PutBack(before);
+    }
+}
+
 // The start tells the person which posting was undone and writes it into
 // the company's "Payroll Log"; a journal that cannot be read is kept and the
 // company is not opened.

@@ -105,6 +105,50 @@ TEST_F(QueueWindow, RecordingTheWholeQueuePostsEachCheckOnce) {
     }
 }
 
+// The end of the pass flushes what its postings wrote: when one of its last
+// disk steps fails, each check is posted or still queued, never both nor
+// neither, the next check number follows the checks that stay posted, and
+// the person is told.
+TEST_F(QueueWindow, APassWhoseEndFailsLeavesEachCheckPostedOrQueued) {
+    namespace fs = std::filesystem;
+    const std::string payroll = fs::path(postingjournal::CompanyFolderPath()).parent_path().string();
+    const filetree::Files before = filetree::Below(payroll);
+    platform::test::FailNthWrite(0);  // counts the pass's disk steps
+    recordAll(true);
+    const long steps = platform::test::WriteSteps();
+    ASSERT_FALSE(queueExists());
+    int told = 0;
+    for (long k = steps - 4; k <= steps; ++k) {
+        SCOPED_TRACE("disk step " + std::to_string(k) + " of " + std::to_string(steps) + " failed");
+        killtest::PutBack(payroll, before);
+        GLOBALVARIABLES_CHECKNUMBER = 1001;
+        user.clear();
+        platform::test::FailNthWrite(k);
+        recordAll(true, true);
+        platform::test::FailNthWrite(0);
+        const std::vector<queueutils::QueuedCheck> waiting = queueExists() ? queue() : std::vector<queueutils::QueuedCheck>{};
+        std::size_t posted = 0;
+        for (const char* name : kEmployees) {
+            const std::size_t checks = history(name).size();
+            const auto queued = std::count_if(waiting.begin(), waiting.end(), [&](const queueutils::QueuedCheck& c) {
+                return Str255(c.entry.employee).utf8() == name && QueueRowCount(c.entry) > 0;
+            });
+            EXPECT_EQ(checks + std::size_t(queued), 1u) << name;
+            posted += checks;
+        }
+        // The alert the script answers comes up only when a check was not recorded.
+        if (user.pendingSteps() > 0) {
+            EXPECT_EQ(posted, std::size(kEmployees));
+            continue;
+        }
+        ++told;
+        EXPECT_NE(alertText().find("could not be recorded"), std::string::npos) << alertText();
+        EXPECT_LT(posted, std::size(kEmployees));
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, LongInt(1001 + posted)) << "the numbers of the checks undone are free";
+    }
+    EXPECT_GT(told, 0) << "some of the last steps fall before the journal goes";
+}
+
 using QueueKill = killtest::InMemory<QueueWindow>;
 
 // Killed at any disk step of recording the whole queue, the next start finds

@@ -522,9 +522,11 @@ TEST_F(Journal, AFileOfTheRunChangedBetweenItsChangesMakesTheRunCommitFirst) {
     ASSERT_TRUE(platform::durable::ReplaceFile(path("Register"), "rewritten\r", 10));
     EXPECT_FALSE(exists(journal::kJournalName)) << "the run committed before the register was rewritten";
     change("entry 2\r");
-    fs::copy_file(path(journal::kJournalName), path("saved journal"));
-    ASSERT_TRUE(run.finish());
-    fs::rename(path("saved journal"), path(journal::kJournalName));
+    EXPECT_EQ(run.commits(), 1);
+    platform::test::FailNthWrite(1);  // the register's flush at the end
+    EXPECT_FALSE(run.finish());
+    platform::test::FailNthWrite(0);
+    EXPECT_EQ(run.commits(), 1);
     EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kUndone);
     EXPECT_EQ(bytesAt("Register"), "rewritten\r");
     EXPECT_EQ(bytesAt("Later"), "made between");
