@@ -19,6 +19,8 @@
 //       Counter ratio_vs_baseline: its time over the baseline's, both
 //       measured in this process (target: at most 3); fsyncs/check: the
 //       flushes of files and folders per posted check (target: at most 4).
+//       Each pass posts as the record pass of the payroll queue does: one
+//       run of postings (postingjournal::Run), its files flushed at its end.
 //   BM_PayRun100_WithoutJournal, BM_PayRun100_WithJournal
 //                                   the pay run of the first 100 employees
 //       without the posting journal and with it. Counter
