@@ -452,12 +452,13 @@ bool SETPRINTUNIT_POSTCHECK() {
     }
     snapshot.addFolder(GLOBALVARIABLES_ALTVREFS[kRegistersFolderSlot]);
     snapshot.addFolder(GLOBALVARIABLES_ALTVREFS[0]);
-    // The payroll queue, when the check leaves it with the posting.
+    // The payroll queue, when the check leaves it with the posting (its
+    // entry, in the companion, is rewritten then).
     const QueueEntryOfPosting queued = gQueueEntry;
     if (queued.id > 0) {
         FSSpec spec{};
         FSMakeFSSpec(kVolumeRefNum, queued.folder, Str255(kPayrollQueueName), &spec);
-        snapshot.add(spec);
+        snapshot.addWithCompanionWhole(spec);
     }
     const LongInt checkNumber = GLOBALVARIABLES_CHECKNUMBER;
     // The undo is kept on disk as well, so that a posting cut short by the

@@ -216,29 +216,51 @@ std::map<std::string, int> FlushesOfRecordPass(const std::function<void()>& pass
 // records, written before the check's files), the company folder when the
 // journal is made and when it goes, and every file the postings wrote once,
 // at the end of the pass: the registers every check adds to are not flushed
-// per check. (Files the pass writes whole beside their old copy, outside the
-// postings, are flushed with their folder as they are swapped in.)
+// per check. So for the record command and for Record after Print All
+// (whose postings take their entries out of the queue). (Files the pass
+// writes whole beside their old copy, outside the postings, are flushed with
+// their folder as they are swapped in.)
 TEST_F(QueueWindow, ARecordPassFlushesTheJournalOnceACheckAndEachFileOnce) {
     namespace fs = std::filesystem;
     const std::string company = fs::canonical(postingjournal::CompanyFolderPath()).string();
+    const std::string payroll = fs::path(company).parent_path().string();
     const std::string journal = company + "/" + platform::journal::kJournalName;
     // The log is there already, as after any earlier change of the company.
     V11LOGGER_ADDTOLOGFILE(Str255("Queue recorded"));
-    const std::map<std::string, int> flushed = FlushesOfRecordPass([&] { recordAll(false); });
-    for (const char* name : kEmployees) EXPECT_EQ(history(name).size(), 1u) << name;
-    ASSERT_TRUE(flushed.count(journal)) << "the pass keeps its undo in the journal";
-    EXPECT_EQ(flushed.at(journal), int(std::size(kEmployees)));
-    EXPECT_EQ(flushed.count(company) ? flushed.at(company) : 0, 2);
-    int files = 0;
-    for (const auto& [path, times] : flushed) {
-        if (path == journal || path == company || fs::is_directory(path) ||
-            fs::path(path).filename().string().rfind("._._", 0) == 0)
-            continue;
-        ++files;
-        EXPECT_EQ(times, 1) << path;
+    const filetree::Files before = filetree::Below(payroll);
+    const struct {
+        const char* pass;
+        std::function<void()> run;
+    } passes[] = {
+        {"Record", [&] { recordAll(false); }},
+        {"Print All, then Record",
+         [&] {
+             // The options, the summary's destination, Record in the printed-checks
+             // dialog, the summary's destination again.
+             user.clickItem(1).clickItem(2).clickItem(1).clickItem(2);
+             PRINTQUEUEUNIT_PRINTQUEUE(false);
+         }},
+    };
+    for (const auto& [pass, run] : passes) {
+        SCOPED_TRACE(pass);
+        killtest::PutBack(payroll, before);
+        GLOBALVARIABLES_CHECKNUMBER = 1001;
+        const std::map<std::string, int> flushed = FlushesOfRecordPass(run);
+        for (const char* name : kEmployees) EXPECT_EQ(history(name).size(), 1u) << name;
+        ASSERT_TRUE(flushed.count(journal)) << "the pass keeps its undo in the journal";
+        EXPECT_EQ(flushed.at(journal), int(std::size(kEmployees)));
+        EXPECT_EQ(flushed.count(company) ? flushed.at(company) : 0, 2);
+        int files = 0;
+        for (const auto& [path, times] : flushed) {
+            if (path == journal || !fs::exists(path) || fs::is_directory(path) ||
+                fs::path(path).filename().string().rfind("._._", 0) == 0)
+                continue;
+            ++files;
+            EXPECT_EQ(times, 1) << path;
+        }
+        EXPECT_GT(files, 3) << "each check's pay history and the check register reach the disk";
+        EXPECT_FALSE(fs::exists(journal));
     }
-    EXPECT_GT(files, 3) << "each check's pay history and the check register reach the disk";
-    EXPECT_FALSE(fs::exists(journal));
 }
 
 // Each queued check is posted as its own employee's, whoever was opened
