@@ -19,6 +19,8 @@
 //       Counter ratio_vs_baseline: its time over the baseline's, both
 //       measured in this process (target: at most 3); fsyncs/check: the
 //       flushes of files and folders per posted check (target: at most 4).
+//       Each pass posts as the record pass of the payroll queue does: one
+//       run of postings (postingjournal::Run), its files flushed at its end.
 //   BM_PayRun100_WithoutJournal, BM_PayRun100_WithJournal
 //                                   the pay run of the first 100 employees
 //       without the posting journal and with it. Counter
@@ -103,6 +105,7 @@
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
 #include "storage/CarbonSupport.h"
+#include "storage/PostingJournal.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
 #include "taxtables/RivodadiSupportOpen.h"
@@ -249,12 +252,15 @@ double PayRunPass(Company& c, std::size_t count, benchmark::State& state, long& 
     const long flushesBefore = platform::durable::FlushesAsked();
     const auto start = Clock::now();
     error = Guarded([&] {
+        // One run of postings, as the record pass of the payroll queue posts them.
+        postingjournal::Run run;
         for (std::size_t i = 0; i < count; ++i) {
             const Str255& name = c.employees[i];
             if (std::string e = LoadAndCalculate(c, name); !e.empty()) return e;
             if (!SETPRINTUNIT_POSTCHECK()) return name.utf8() + ": the check was not posted";
             if (std::string e = NothingAsked(); !e.empty()) return e;
         }
+        if (!run.finish()) return std::string("the run's files could not be written to the disk");
         return std::string();
     });
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

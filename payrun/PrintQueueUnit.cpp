@@ -29,6 +29,7 @@
 #include "platform/StopSignals.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "storage/PostingJournal.h"
 #include "ui/CustomLists.h"
 #include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
@@ -634,6 +635,7 @@ struct SavedCheck {
     PStr<32> fileName;
     LongInt mainVRef;
     LongInt defaultsFolder;
+    PStr<33> defaultsName;
     Handle ach;
     Handle master;
     Handle vacation;
@@ -661,6 +663,7 @@ SavedCheck SaveCheck() {
     s.fileName = GLOBALVARIABLES_G_CURRENTFILENAME;
     s.mainVRef = GLOBALVARIABLES_MAINVREFNUM;
     s.defaultsFolder = Defaults() ? Defaults()->fileDirIDs[kEmployeeFolderTableEntry] : 0;
+    s.defaultsName = Defaults() ? Defaults()->fileNames[kEmployeeFolderTableEntry] : PStr<33>();
     s.ach = GLOBALVARIABLES_G_EMPLOYEEACHDATA;
     s.master = GLOBALVARIABLES_MAINBLOCK;
     s.vacation = GLOBALVARIABLES_CURRENTVACATION;
@@ -696,7 +699,10 @@ void RestoreCheck(const SavedCheck& s) {
     SETPRINTUNIT_JUSTENTER = s.justEnter;
     GLOBALVARIABLES_G_CURRENTFILENAME = s.fileName;
     GLOBALVARIABLES_MAINVREFNUM = s.mainVRef;
-    if (DefaultBlock* d = Defaults()) d->fileDirIDs[kEmployeeFolderTableEntry] = s.defaultsFolder;
+    if (DefaultBlock* d = Defaults()) {
+        d->fileDirIDs[kEmployeeFolderTableEntry] = s.defaultsFolder;
+        d->fileNames[kEmployeeFolderTableEntry] = s.defaultsName;
+    }
     GLOBALVARIABLES_G_EMPLOYEEACHDATA = s.ach;
     GLOBALVARIABLES_MAINBLOCK = s.master;
     GLOBALVARIABLES_CURRENTVACATION = s.vacation;
@@ -868,7 +874,13 @@ bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bo
         // The employee and the check's totals.
         GLOBALVARIABLES_G_CURRENTFILENAME = entry.employee;
         GLOBALVARIABLES_MAINVREFNUM = folder;
-        if (DefaultBlock* d = Defaults()) d->fileDirIDs[kEmployeeFolderTableEntry] = folder;
+        // The entry's employee is the current employee file while its check
+        // is drawn and posted: his loan is the one it repays, his file the
+        // one the check form's fields read.
+        if (DefaultBlock* d = Defaults()) {
+            d->fileDirIDs[kEmployeeFolderTableEntry] = folder;
+            d->fileNames[kEmployeeFolderTableEntry] = PStr<33>(Str255(entry.employee));
+        }
         NEWTYPES_YTDGROSS = entry.ytdGross;
         NEWTYPES_FYTDGROSS = entry.fytdGross;
         NEWTYPES_YTDNET = entry.ytdNet;
@@ -1153,6 +1165,31 @@ void ClearRecordedEntries(const std::vector<SmallInt>& posted, bool allPosted, b
 bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>& posted, bool& failed, bool removing) {
     bool all = true;
     failed = false;
+    // The pass is one run of postings: their files reach the disk together
+    // at its end, and a pass cut short by the end of the process is undone
+    // whole at the next start (each check back in the queue).
+    // A posting stays when the run committed after it; when the end of the
+    // run fails, the later ones are undone and their checks stay queued.
+    struct Posted {
+        SmallInt id;
+        int commitsWhenPosted;  // the run's commits right after it was posted
+        LongInt nextNumber, queueNumber;
+    };
+    std::vector<Posted> made;
+    postingjournal::Run run;
+    auto finishRun = [&] {
+        const int commits = run.commits();
+        if (run.finish()) return;
+        all = false;
+        failed = true;
+        std::size_t kept = 0;
+        while (kept < made.size() && made[kept].commitsWhenPosted < commits) ++kept;
+        if (kept < made.size()) {
+            GLOBALVARIABLES_CHECKNUMBER = made[kept].nextNumber;
+            QUEUEUTILS_QNEWNUM = made[kept].queueNumber;
+        }
+        posted.resize(std::min(posted.size(), kept));
+    };
     for (SmallInt id = 1; id <= count; ++id) {
         Str255 name;
         std::string damage;
@@ -1169,15 +1206,18 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
         SETPRINTUNIT_JUSTENTER = true;
         std::optional<setprintunit::PostingTakesQueueEntry> leaves;
         if (removing) leaves.emplace(CompanyDataFolder(), id);
+        const Posted before{id, run.commits(), GLOBALVARIABLES_CHECKNUMBER, QUEUEUTILS_QNEWNUM};
         const bool ok = afterPrinting ? PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, false, true, false, false)
                                       : PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, true, false, false, false);
         if (ok) {
+            made.push_back({before.id, run.commits(), before.nextNumber, before.queueNumber});
             posted.push_back(id);
         } else {
             all = false;
             failed = true;
         }
     }
+    finishRun();
     return all;
 }
 

@@ -434,7 +434,13 @@ bool SETPRINTUNIT_POSTCHECK() {
     for (const Str255& name : {fileName, recsName, pensionplans::RegisterName(fileName), Str255(kPayrollLogName)}) {
         FSSpec spec{};
         FSMakeFSSpec(kVolumeRefNum, folder, name, &spec);
-        snapshot.add(spec);
+        // The companions of the employee file and the pay history are
+        // rewritten by the posting (the pay history's always): their undo
+        // goes into the journal's first record.
+        if (name == fileName || name == recsName)
+            snapshot.addWithCompanionWhole(spec);
+        else
+            snapshot.add(spec);
     }
     // The direct-deposit files of the company: the open period's transmit
     // file (a dated one while an earlier file waits to be sent) and the
@@ -446,12 +452,13 @@ bool SETPRINTUNIT_POSTCHECK() {
     }
     snapshot.addFolder(GLOBALVARIABLES_ALTVREFS[kRegistersFolderSlot]);
     snapshot.addFolder(GLOBALVARIABLES_ALTVREFS[0]);
-    // The payroll queue, when the check leaves it with the posting.
+    // The payroll queue, when the check leaves it with the posting (its
+    // entry, in the companion, is rewritten then).
     const QueueEntryOfPosting queued = gQueueEntry;
     if (queued.id > 0) {
         FSSpec spec{};
         FSMakeFSSpec(kVolumeRefNum, queued.folder, Str255(kPayrollQueueName), &spec);
-        snapshot.add(spec);
+        snapshot.addWithCompanionWhole(spec);
     }
     const LongInt checkNumber = GLOBALVARIABLES_CHECKNUMBER;
     // The undo is kept on disk as well, so that a posting cut short by the

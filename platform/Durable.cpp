@@ -61,10 +61,17 @@ bool FlushesReachTheDisk() {
 
 namespace {
 long gFlushesAsked = 0;
+std::function<void(int)>& FlushObserver() {
+    static std::function<void(int)> observer;
+    return observer;
+}
 }  // namespace
+
+void SetFlushObserverForTesting(std::function<void(int fd)> observer) { FlushObserver() = std::move(observer); }
 
 int FlushToDisk(int fd) {
     ++gFlushesAsked;
+    if (FlushObserver()) FlushObserver()(fd);
     return FlushesReachTheDisk() ? ::fsync(fd) : 0;
 }
 

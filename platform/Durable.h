@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace platform::durable {
@@ -36,6 +37,9 @@ int FlushToDisk(int fd);
 // The flushes asked of FlushToDisk since the process started (made or not,
 // as the setting says): what a benchmark counts per posted check.
 long FlushesAsked();
+// Tests see each flush asked (the descriptor, before it is flushed); an
+// empty function stops it.
+void SetFlushObserverForTesting(std::function<void(int fd)> observer);
 bool SyncFolder(const std::string& dirPath);
 bool Rename(const std::string& dirPath, const std::string& from, const std::string& to);  // names inside dirPath
 bool RenameAt(int dirFd, const std::string& from, const std::string& to);  // names inside the folder dirFd

@@ -192,6 +192,7 @@ bool Journal::begin(const std::string& folderPath, const std::string& operation,
     marked_ = false;
     folder_ = folderPath;
     grown_.clear();
+    named_.clear();
     return true;
 }
 
@@ -214,6 +215,7 @@ bool Journal::frame(char kind, const std::string& path, std::uint64_t number, co
     Put64(payload, number);
     payload.append(bytes.data(), bytes.size());
     out += Framed(payload);
+    named_.insert(path);
     return true;
 }
 
@@ -239,11 +241,14 @@ bool Journal::append(char kind, const std::string& path, std::uint64_t number, c
     return frame(kind, path, number, bytes, record) && put(record);
 }
 
-bool Journal::recordGrows(const std::vector<std::pair<std::string, std::uint64_t>>& files) {
-    if (files.empty()) return true;
+bool Journal::recordGrows(const std::vector<std::pair<std::string, std::uint64_t>>& files,
+                          const std::vector<std::pair<std::string, std::vector<char>>>& wholes) {
+    if (files.empty() && wholes.empty()) return true;
     std::string records;
     for (const auto& [path, length] : files)
         if (!frame(kGrow, path, length, {}, records)) return false;
+    for (const auto& [path, bytes] : wholes)
+        if (!frame(kWhole, path, 0, bytes, records)) return false;
     return put(records);
 }
 

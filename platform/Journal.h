@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
     bool begin(const std::string& folderPath, const std::string& operation, const std::string& subject);
     bool open() const { return fd_ >= 0; }
     const std::string& folder() const { return folder_; }
+    // Whether a record of the journal names the file at path.
+    bool names(const std::string& path) const { return named_.count(path) != 0; }
 
     // One undo record each, flushed before returning; false (errno set) when
     // it could not be written: the change must not touch the file then.
@@ -58,8 +61,11 @@ public:
     // lengths of files a change may add to, taken before it starts, so that
     // each first append needs no record and no flush of its own. Untouched
     // files are cut back to the length they still have. A file so recorded
-    // that is then written is named to flushAtCommit.
-    bool recordGrows(const std::vector<std::pair<std::string, std::uint64_t>>& files);
+    // that is then written is named to flushAtCommit. The whole records of
+    // wholes (path, bytes) go with them, in the same flush: small files the
+    // change is about to rewrite.
+    bool recordGrows(const std::vector<std::pair<std::string, std::uint64_t>>& files,
+                     const std::vector<std::pair<std::string, std::vector<char>>>& wholes = {});
     void flushAtCommit(const std::string& path);
 
     // Flushes every file that was grown (the files rewritten whole are
@@ -87,6 +93,7 @@ private:
     bool marked_ = false;   // its open mark was made
     std::string folder_;
     std::vector<std::string> grown_;
+    mutable std::unordered_set<std::string> named_;  // the files its records name
 };
 
 // What Recover found.

@@ -44,7 +44,49 @@ bool IsScratch(const std::string& name) {
     return name.rfind("._._", 0) == 0 || name == journal::kJournalName || name == kFolderLockName;
 }
 
+// The run of changes alive now, if any.
+JournalBatch*& CurrentBatch() {
+    static JournalBatch* batch = nullptr;
+    return batch;
+}
+
 }  // namespace
+
+JournalBatch::JournalBatch(std::string folderPath, std::string operation, std::string subject)
+    : folder_(std::move(folderPath)), operation_(std::move(operation)), subject_(std::move(subject)) {
+    if (!CurrentBatch()) CurrentBatch() = this;
+}
+
+JournalBatch::~JournalBatch() {
+    finish();
+    if (CurrentBatch() == this) CurrentBatch() = nullptr;
+}
+
+bool JournalBatch::commitNow() {
+    if (!journal_.open()) return true;
+    if (journal_.commit()) {
+        ++commits_;
+        return true;
+    }
+    const int e = errno;
+    journal_.abandon();
+    abandoned_ = true;
+    errno = e;
+    return false;
+}
+
+bool JournalBatch::finish() {
+    if (finished_) return !abandoned_ && !journal_.open();
+    finished_ = true;
+    if (CurrentBatch() == this) CurrentBatch() = nullptr;
+    if (abandoned_) {
+        errno = EIO;
+        return false;
+    }
+    // When the commit fails the journal stays on disk: undoing it puts back
+    // the run's changes since its last commit.
+    return commitNow();
+}
 
 FileSnapshot::FileSnapshot() { Live().push_back(this); }
 
@@ -58,12 +100,29 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
     if (!journal::JournalingOn()) return true;
     for (const FileSnapshot* s : Live())
         if (s->journal_ && s->journal_->open()) return true;  // the outer change keeps the undo
-    auto j = std::make_unique<journal::Journal>();
-    if (!j->begin(folderPath, operation, subject)) return false;
+    // The run this change is part of shares its journal, made by its first change.
+    JournalBatch* batch = CurrentBatch();
+    if (batch && batch->folder_ != folderPath) batch = nullptr;
+    std::unique_ptr<journal::Journal> own;
+    journal::Journal* j = nullptr;
+    if (batch) {
+        if (batch->abandoned_) {
+            errno = EEXIST;  // the run's journal waits for the next start
+            return false;
+        }
+        if (!batch->journal_.open() && !batch->journal_.begin(folderPath, batch->operation_, batch->subject_))
+            return false;
+        j = &batch->journal_;
+    } else {
+        own = std::make_unique<journal::Journal>();
+        if (!own->begin(folderPath, operation, subject)) return false;
+        j = own.get();
+    }
     // The length of every remembered file, recorded and flushed at once: the
     // registers and histories a change adds to then need no record, and no
     // flush, of their own before their first append.
     std::vector<std::pair<std::string, std::uint64_t>> lengths;
+    std::vector<std::pair<std::string, std::vector<char>>> wholes;
     std::vector<Entry> entries;
     const auto note = [&](const std::string& path) {
         if (std::any_of(kept_.begin(), kept_.end(), [&](const Entry& e) { return e.path == path; })) return;
@@ -71,6 +130,19 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
         if (!fs::is_regular_file(path, ec)) return;
         const std::uintmax_t length = fs::file_size(path, ec);
         if (ec) return;
+        if (length <= kWholeFromStartLimit &&
+            std::find(wholeFromStart_.begin(), wholeFromStart_.end(), path) != wholeFromStart_.end()) {
+            Entry e;
+            e.path = path;
+            e.existed = true;
+            e.bytes = ReadWhole(path);
+            if (e.bytes.size() == length) {
+                e.touched = false;
+                wholes.emplace_back(path, e.bytes);
+                entries.push_back(std::move(e));
+                return;
+            }
+        }
         lengths.emplace_back(path, length);
         Entry e;
         e.path = path;
@@ -86,27 +158,62 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
             const std::string path = folder.path + "/" + name;
             if (std::find(files_.begin(), files_.end(), path) == files_.end()) note(path);
         }
-    if (!j->recordGrows(lengths)) {
+    if (!j->recordGrows(lengths, wholes)) {
         const int e = errno;
-        j->discard();
+        // A run's journal holds the undo of its earlier changes: it stays
+        // for the next start, and the run takes no further change.
+        if (batch) {
+            j->abandon();
+            batch->abandoned_ = true;
+        } else {
+            j->discard();
+        }
         errno = e;
         return false;
     }
     for (Entry& e : entries) kept_.push_back(std::move(e));
-    journal_ = std::move(j);
+    ownJournal_ = std::move(own);
+    journal_ = j;
     return true;
 }
 
 bool FileSnapshot::commit() {
     if (!journal_) return true;
+    // A change of a run leaves its files to the run's end.
+    if (!ownJournal_) {
+        journal_ = nullptr;
+        return true;
+    }
     // A commit that failed keeps the journal open: putting the files back
     // (restore) then removes it, and otherwise it stays for the next start.
     const bool ok = journal_->commit();
-    if (ok) journal_.reset();
+    if (ok) {
+        ownJournal_.reset();
+        journal_ = nullptr;
+    }
     return ok;
 }
 
+namespace {
+
+// A file the journal of a run names is about to change outside the run's
+// changes (between two of them): the journal cannot undo that change, and
+// undoing the run past it would put back bytes that no longer belong there,
+// so the run commits first (every file it wrote flushed, its journal
+// removed); its next change starts a new journal. A file the journal does
+// not name is no part of the run. False (errno set) when the commit failed:
+// the change must not be made (the journal stays, for the run's end or the
+// next start).
+bool CommitRunBeforeOutsideChange(const std::string& path) {
+    JournalBatch* batch = CurrentBatch();
+    if (!batch || !batch->journalNames(path) || FileSnapshot::InsideRun()) return true;
+    return batch->commitNow();
+}
+
+}  // namespace
+
 bool FileSnapshot::NoteChangeComing(const std::string& path) {
+    if (!CommitRunBeforeOutsideChange(path)) return false;
     bool ok = true;
     for (FileSnapshot* s : Live())
         if (!s->restoring_ && (s->remembers(path) || s->makesInJournalFolder(path)) && !s->keep(path, false))
@@ -115,6 +222,7 @@ bool FileSnapshot::NoteChangeComing(const std::string& path) {
 }
 
 bool FileSnapshot::NoteAppendComing(const std::string& path) {
+    if (!CommitRunBeforeOutsideChange(path)) return false;
     bool ok = true;
     for (FileSnapshot* s : Live())
         if (!s->restoring_ && s->remembers(path) && !s->keep(path, true)) ok = false;
@@ -127,6 +235,14 @@ bool FileSnapshot::JournalCovers(const std::string& path) {
     return false;
 }
 
+bool FileSnapshot::InsideRun() {
+    const JournalBatch* batch = CurrentBatch();
+    if (!batch) return false;
+    for (const FileSnapshot* s : Live())
+        if (s->journal_ == &batch->journal_) return true;
+    return false;
+}
+
 void FileSnapshot::NoteWrittenInPlace(const std::string& path) {
     for (FileSnapshot* s : Live())
         if (!s->restoring_ && s->journal_ && s->journal_->open() && s->remembers(path)) s->journal_->flushAtCommit(path);
@@ -134,6 +250,7 @@ void FileSnapshot::NoteWrittenInPlace(const std::string& path) {
 
 bool FileSnapshot::NoteRangeComing(const std::string& path, std::uint64_t offset, std::uint64_t size,
                                    std::uint64_t length) {
+    if (!CommitRunBeforeOutsideChange(path)) return false;
     bool ok = true;
     for (FileSnapshot* s : Live()) {
         if (s->restoring_ || !s->remembers(path)) continue;
@@ -233,6 +350,13 @@ void FileSnapshot::add(const FSSpec& spec) {
         if (!path.empty() && std::find(files_.begin(), files_.end(), path) == files_.end()) files_.push_back(path);
 }
 
+void FileSnapshot::addWithCompanionWhole(const FSSpec& spec) {
+    add(spec);
+    const std::string companion = CompanionPathOfSpec(spec);
+    if (!companion.empty() && std::find(wholeFromStart_.begin(), wholeFromStart_.end(), companion) == wholeFromStart_.end())
+        wholeFromStart_.push_back(companion);
+}
+
 void FileSnapshot::addFolder(LongInt dirID) {
     const std::string dir = PathOfDirID(dirID);
     if (dir.empty()) return;
@@ -292,6 +416,18 @@ OSErr FileSnapshot::restore() const {
         }
     }
     restoring_ = false;
+    if (journal_ && !ownJournal_) {
+        // A change of a run: the run's journal keeps the undo of its earlier
+        // changes, and this one's records put back what is back already.
+        // When a file could not be put back the journal stays for the next
+        // start, and the run takes no further change.
+        if (first != noErr) {
+            journal_->abandon();
+            if (JournalBatch* batch = CurrentBatch()) batch->abandoned_ = true;
+        }
+        journal_ = nullptr;
+        return first;
+    }
     // Every file is back: the journal has nothing left to undo. When one
     // could not be put back the journal stays, for the next start.
     if (journal_ && first == noErr && !journal_->discard()) fail(ioErr);
@@ -305,6 +441,7 @@ void FileSnapshot::leaveOut(const std::string& path) {
 
 void FileSnapshot::clear() {
     files_.clear();
+    wholeFromStart_.clear();
     leftOut_.clear();
     folders_.clear();
     kept_.clear();

@@ -38,6 +38,11 @@ public:
 
     // Remembers one file (present or not).
     void add(const FSSpec& spec);
+    // Remembers one file, and keeps its companion's bytes whole from the
+    // start (up to kWholeFromStartLimit bytes): a change that rewrites the
+    // companion then needs no journal record, nor flush, of its own first.
+    void addWithCompanionWhole(const FSSpec& spec);
+    static constexpr std::uintmax_t kWholeFromStartLimit = 1024 * 1024;
     // Remembers every file of a folder (not its subfolders) and that no other
     // file was there.
     void addFolder(LongInt dirID);
@@ -88,6 +93,9 @@ public:
     // range it may have to put back (none past the remembered length).
     static bool NoteRangeComing(const std::string& path, std::uint64_t offset, std::uint64_t size,
                                 std::uint64_t length);
+    // Whether a change of the live JournalBatch is under way (a live
+    // snapshot keeps its undo in the run's journal).
+    static bool InsideRun();
 
 private:
     struct Entry {
@@ -114,11 +122,66 @@ private:
     bool keepRange(const std::string& path, std::uint64_t offset, std::uint64_t size);
 
     std::vector<std::string> files_;  // Linux paths of remembered files
+    std::vector<std::string> wholeFromStart_;  // those kept whole when the journal starts
     std::vector<std::string> leftOut_;  // Linux paths of files that are no part of the change
     std::vector<Folder> folders_;
     std::vector<Entry> kept_;         // the files changed since, as they stood
     mutable bool restoring_ = false;
-    std::unique_ptr<journal::Journal> journal_;
+    // The journal that keeps the undo on disk: the snapshot's own, or the
+    // one a JournalBatch shares among its changes (then ownJournal_ is empty).
+    std::unique_ptr<journal::Journal> ownJournal_;
+    mutable journal::Journal* journal_ = nullptr;
+};
+
+// A run of journaled changes of one folder made one after the other (the
+// checks recorded from the payroll queue): while it lives, the snapshots
+// that keep their undo in that folder share one journal. It is made by the
+// first of them (named after the run) and each change adds its undo records
+// to it (flushed before its files are touched, as alone); a change that
+// completes keeps its records and leaves its files unflushed, and the end of
+// the run flushes every file the run wrote once and removes the journal:
+// that is the commit of the whole run. A change that fails is put back by
+// its snapshot at once; its records stay and undo nothing more. A process
+// that dies before the run's end leaves the journal, and the next start
+// undoes every change of the run, the completed ones too (their files may
+// not have reached the disk): each change is then in none of its files.
+// A file that the run's journal names, changed between two of its changes
+// (outside them), makes the run commit first, so that undoing the run never
+// reaches back past a change its journal does not hold.
+class JournalBatch {
+public:
+    JournalBatch(std::string folderPath, std::string operation, std::string subject);
+    ~JournalBatch();  // finishes, when finish() was not called
+    JournalBatch(const JournalBatch&) = delete;
+    JournalBatch& operator=(const JournalBatch&) = delete;
+
+    // The commit of the run: every file its changes wrote flushed, the
+    // journal removed and its folder flushed. True when the run made no
+    // journal. False (errno set) when that failed: the journal is still on
+    // disk, and undoing it (journal::Recover) puts back every change of the
+    // run; until then no other change of the folder can start.
+    bool finish();
+    // Whether a change of the run left its journal on disk (its files could
+    // not be put back): the run's changes are undone at the next start.
+    bool abandoned() const { return abandoned_; }
+    const std::string& folder() const { return folder_; }
+    bool journalOpen() const { return journal_.open(); }
+    // Whether the run's journal holds an undo record of the file at path.
+    bool journalNames(const std::string& path) const { return journal_.open() && journal_.names(path); }
+    // Commits the run's changes so far: the next change starts a new
+    // journal. False (errno set) when that failed (the journal stays).
+    bool commitNow();
+    // How many times the run has committed so far: a change made before a
+    // commit stays whatever becomes of the run after it.
+    int commits() const { return commits_; }
+
+private:
+    friend class FileSnapshot;
+    std::string folder_, operation_, subject_;
+    journal::Journal journal_;
+    bool finished_ = false;
+    bool abandoned_ = false;
+    int commits_ = 0;
 };
 
 }  // namespace platform

@@ -84,6 +84,27 @@ bool Begin(platform::FileSnapshot& snapshot, const std::string& operation, const
     return false;
 }
 
+Run::Run() : folder_(CompanyFolderPath()), batch_(folder_, kRunOperation, "") {}
+
+bool Run::finish() {
+    if (batch_.finish()) return true;
+    using platform::journal::Outcome;
+    const platform::journal::Recovery r = platform::journal::Recover(folder_);
+    // The journal is gone: the commit point was passed, only the flush of
+    // its folder failed. The postings stand.
+    if (r.outcome == Outcome::kNone) {
+        LogFailure("The end of a run of checks could not be flushed to the disk after its journal was removed", ioErr);
+        return true;
+    }
+    LogFailure("The checks of a run could not all be written to the disk; the run is undone since its last commit",
+               ioErr);
+    if (r.outcome != Outcome::kUndone)
+        LogFailure("A run of checks could not be undone now; the next opening of the company undoes it: " +
+                       r.failedPath,
+                   ioErr);
+    return false;
+}
+
 namespace {
 
 // The companies whose journal could not be read whole, by folder, with what

@@ -23,6 +23,33 @@ std::string CompanyFolderPath();
 bool Begin(platform::FileSnapshot& snapshot, const std::string& operation, const std::string& subject,
            std::string& whyNot);
 
+// A run of postings made one after the other (the checks recorded from the
+// payroll queue in one pass): they share one journal in the open company's
+// folder, and their files are flushed once, when the run ends
+// (platform::JournalBatch). A run stopped by the end of the process is
+// undone whole at the next start.
+class Run {
+public:
+    Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+    // Makes every posting of the run durable. False when that failed: the
+    // postings made since the run's last commit (commits(); every posting
+    // when there was none) have then been undone (or, when even that
+    // failed, are undone at the next start), and the failure is logged.
+    bool finish();
+    // How many times the run has committed so far (before a file its journal
+    // names was changed between two postings): a posting made before a
+    // commit stays whatever becomes of the run.
+    int commits() const { return batch_.commits(); }
+
+private:
+    std::string folder_;
+    platform::JournalBatch batch_;
+};
+// What the journal of a run names: told at the next start when it was undone.
+inline constexpr const char* kRunOperation = "recording checks from the payroll queue";
+
 // Undoes the unfinished change left in the company folder at companyPath
 // (named companyName), if any: tells the person which change was undone and
 // adds a line to the company's "Payroll Log". False when the company must

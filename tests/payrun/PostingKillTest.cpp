@@ -29,6 +29,7 @@
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
 #include "storage/PostingJournal.h"
+#include "tests/support/KillAtEachStep.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/ledgers/LedgerFixture.h"
 #include "tests/support/FileTree.h"
@@ -206,6 +207,51 @@ protected:
 TEST_F(PostingKill, AKillAtAnyDiskStepLeavesEachCheckEverywhereOrNowhere) { KillAtEveryStep(SIGKILL); }
 
 TEST_F(PostingKill, AnInterruptAtAnyDiskStepLeavesEachCheckEverywhereOrNowhere) { KillAtEveryStep(SIGINT); }
+
+// The postings of a run (the record pass of the queue) share one journal and
+// reach the disk together at its end: killed at any disk step, the next
+// start finds the files as before the run or as after it, never after only
+// its first check.
+TEST_F(PostingKill, AKillAtAnyDiskStepOfARunUndoesEveryCheckOfIt) {
+    killtest::KillAtEveryStep(home(), postingjournal::kRunOperation, [&] {
+        postingjournal::Run run;
+        bool posted = true;
+        for (const char* name : kEmployees) posted = PostOne(name) && posted;
+        return run.finish() && posted;
+    });
+}
+
+// A run whose end fails at any of its disk steps (the flushes of its files,
+// of its folder once the journal is gone) is either whole, when its journal
+// was removed, or undone in the process, every check of it in none of its
+// files; no journal is left for the next start.
+TEST_F(PostingKill, ARunWhoseEndFailsIsWholeOrUndone) {
+    const Files before = FilesBelow(home());
+    const LongInt firstNumber = GLOBALVARIABLES_CHECKNUMBER;
+    const auto postRun = [&](long failAt) {
+        GLOBALVARIABLES_CHECKNUMBER = firstNumber;
+        postingjournal::Run run;
+        for (const char* name : kEmployees) EXPECT_TRUE(PostOne(name)) << name;
+        platform::test::FailNthWrite(failAt);  // counts the end's disk steps (0: fails none)
+        const bool whole = run.finish();
+        const long steps = platform::test::WriteSteps();
+        platform::test::FailNthWrite(0);
+        return std::make_pair(whole, steps);
+    };
+    const auto [whole, endSteps] = postRun(0);
+    ASSERT_TRUE(whole);
+    const Files after = FilesBelow(home());
+    ASSERT_GT(endSteps, 2) << "the files, then the folder";
+    PutBack(before);
+    for (long k = 1; k <= endSteps; ++k) {
+        SCOPED_TRACE("the end's disk step " + std::to_string(k) + " of " + std::to_string(endSteps) + " failed");
+        const bool kept = postRun(k).first;
+        EXPECT_EQ(kept, k == endSteps) << "only the last step comes after the journal is gone";
+        EXPECT_FALSE(fs::exists(fs::path(home()) / platform::journal::kJournalName));
+        EXPECT_EQ(Differences(FilesBelow(home()), kept ? after : before), std::vector<std::string>{});
+        PutBack(before);
+    }
+}
 
 // The start tells the person which posting was undone and writes it into
 // the company's "Payroll Log"; a journal that cannot be read is kept and the

@@ -19,16 +19,19 @@
 #include <string>
 #include <vector>
 
+#include "benefits/LoanManager.h"
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/ProcessPayrollAuto.h"
 #include "payrun/QueueUtils.h"
 #include "platform/Dialogs.h"
+#include "platform/Durable.h"
 #include "platform/Journal.h"
 #include "platform/Platform.h"
 #include "platform/Printing.h"
 #include "platform/Sound.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PostingJournal.h"
+#include "storage/V11Logger.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 #include "tests/support/FileTree.h"
@@ -102,6 +105,50 @@ TEST_F(QueueWindow, RecordingTheWholeQueuePostsEachCheckOnce) {
     }
 }
 
+// The end of the pass flushes what its postings wrote: when one of its last
+// disk steps fails, each check is posted or still queued, never both nor
+// neither, the next check number follows the checks that stay posted, and
+// the person is told.
+TEST_F(QueueWindow, APassWhoseEndFailsLeavesEachCheckPostedOrQueued) {
+    namespace fs = std::filesystem;
+    const std::string payroll = fs::path(postingjournal::CompanyFolderPath()).parent_path().string();
+    const filetree::Files before = filetree::Below(payroll);
+    platform::test::FailNthWrite(0);  // counts the pass's disk steps
+    recordAll(true);
+    const long steps = platform::test::WriteSteps();
+    ASSERT_FALSE(queueExists());
+    int told = 0;
+    for (long k = steps - 4; k <= steps; ++k) {
+        SCOPED_TRACE("disk step " + std::to_string(k) + " of " + std::to_string(steps) + " failed");
+        killtest::PutBack(payroll, before);
+        GLOBALVARIABLES_CHECKNUMBER = 1001;
+        user.clear();
+        platform::test::FailNthWrite(k);
+        recordAll(true, true);
+        platform::test::FailNthWrite(0);
+        const std::vector<queueutils::QueuedCheck> waiting = queueExists() ? queue() : std::vector<queueutils::QueuedCheck>{};
+        std::size_t posted = 0;
+        for (const char* name : kEmployees) {
+            const std::size_t checks = history(name).size();
+            const auto queued = std::count_if(waiting.begin(), waiting.end(), [&](const queueutils::QueuedCheck& c) {
+                return Str255(c.entry.employee).utf8() == name && QueueRowCount(c.entry) > 0;
+            });
+            EXPECT_EQ(checks + std::size_t(queued), 1u) << name;
+            posted += checks;
+        }
+        // The alert the script answers comes up only when a check was not recorded.
+        if (user.pendingSteps() > 0) {
+            EXPECT_EQ(posted, std::size(kEmployees));
+            continue;
+        }
+        ++told;
+        EXPECT_NE(alertText().find("could not be recorded"), std::string::npos) << alertText();
+        EXPECT_LT(posted, std::size(kEmployees));
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, LongInt(1001 + posted)) << "the numbers of the checks undone are free";
+    }
+    EXPECT_GT(told, 0) << "some of the last steps fall before the journal goes";
+}
+
 using QueueKill = killtest::InMemory<QueueWindow>;
 
 // Killed at any disk step of recording the whole queue, the next start finds
@@ -151,6 +198,87 @@ TEST_F(QueueKill, AKillWhileRecordingLeavesEachCheckPostedOrQueued) {
     }
 }
 
+// The files a record pass flushes, by path (a descriptor's path as the
+// system names it).
+std::map<std::string, int> FlushesOfRecordPass(const std::function<void()>& pass) {
+    std::map<std::string, int> flushed;
+    platform::durable::SetFlushObserverForTesting([&](int fd) {
+        std::error_code ec;
+        const auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+        ++flushed[ec ? std::string("?") : path.string()];
+    });
+    pass();
+    platform::durable::SetFlushObserverForTesting({});
+    return flushed;
+}
+
+// Recording three checks flushes the journal once for each (its undo
+// records, written before the check's files), the company folder when the
+// journal is made and when it goes, and every file the postings wrote once,
+// at the end of the pass: the registers every check adds to are not flushed
+// per check. So for the record command and for Record after Print All
+// (whose postings take their entries out of the queue). (Files the pass
+// writes whole beside their old copy, outside the postings, are flushed with
+// their folder as they are swapped in.)
+TEST_F(QueueWindow, ARecordPassFlushesTheJournalOnceACheckAndEachFileOnce) {
+    namespace fs = std::filesystem;
+    const std::string company = fs::canonical(postingjournal::CompanyFolderPath()).string();
+    const std::string payroll = fs::path(company).parent_path().string();
+    const std::string journal = company + "/" + platform::journal::kJournalName;
+    // The log is there already, as after any earlier change of the company.
+    V11LOGGER_ADDTOLOGFILE(Str255("Queue recorded"));
+    const filetree::Files before = filetree::Below(payroll);
+    const struct {
+        const char* pass;
+        std::function<void()> run;
+    } passes[] = {
+        {"Record", [&] { recordAll(false); }},
+        {"Print All, then Record",
+         [&] {
+             // The options, the summary's destination, Record in the printed-checks
+             // dialog, the summary's destination again.
+             user.clickItem(1).clickItem(2).clickItem(1).clickItem(2);
+             PRINTQUEUEUNIT_PRINTQUEUE(false);
+         }},
+    };
+    for (const auto& [pass, run] : passes) {
+        SCOPED_TRACE(pass);
+        killtest::PutBack(payroll, before);
+        GLOBALVARIABLES_CHECKNUMBER = 1001;
+        const std::map<std::string, int> flushed = FlushesOfRecordPass(run);
+        for (const char* name : kEmployees) EXPECT_EQ(history(name).size(), 1u) << name;
+        ASSERT_TRUE(flushed.count(journal)) << "the pass keeps its undo in the journal";
+        EXPECT_EQ(flushed.at(journal), int(std::size(kEmployees)));
+        EXPECT_EQ(flushed.count(company) ? flushed.at(company) : 0, 2);
+        int files = 0;
+        for (const auto& [path, times] : flushed) {
+            if (path == journal || !fs::exists(path) || fs::is_directory(path) ||
+                fs::path(path).filename().string().rfind("._._", 0) == 0)
+                continue;
+            ++files;
+            EXPECT_EQ(times, 1) << path;
+        }
+        EXPECT_GT(files, 3) << "each check's pay history and the check register reach the disk";
+        EXPECT_FALSE(fs::exists(journal));
+    }
+}
+
+// Each queued check is posted as its own employee's, whoever was opened
+// last: the loan its posting loads (and repays) is that employee's, not the
+// one of the employee file opened before the pass.
+TEST_F(QueueWindow, EachQueuedCheckRepaysTheLoanOfItsOwnEmployee) {
+    openEmployeeFile("Shah, Priya");
+    DISKUTILS_NEWCLOSEFILE();
+    std::vector<std::pair<std::string, std::string>> posted;  // employee, loan file
+    setprintunit::SetPostingObserver([&](const setprintunit::PostedNote& note) {
+        posted.emplace_back(note.employeeFile.utf8(), Str255(LOANMANAGER_G_LMGLOBALS.fileName).utf8());
+    });
+    recordAll(false);
+    setprintunit::SetPostingObserver({});
+    ASSERT_EQ(posted.size(), std::size(kEmployees));
+    for (const auto& [employee, loanFile] : posted) EXPECT_EQ(loanFile, employee);
+}
+
 // A check marked for recalculation (an item's setting changed after it was
 // queued) is calculated again before the queue's record command posts it: an
 // employer line's cents spoiled in the queue are worked out afresh. (An
@@ -198,6 +326,8 @@ TEST_F(QueueWindow, ACheckThatIsNotPostedStaysInTheQueue) {
     EXPECT_EQ(QueueRowCount(entries[2].entry), 0);
     EXPECT_EQ(history("Lopez, Maria").size(), 1u);
     EXPECT_EQ(history("Shah, Priya").size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(postingjournal::CompanyFolderPath() + "/" + platform::journal::kJournalName))
+        << "the pass ends with its journal";
     // Recording again posts only the check that was left.
     recordAll(true);
     EXPECT_FALSE(queueExists());

@@ -433,4 +433,103 @@ TEST_F(Journal, AFileRememberedByAJournaledChangeIsWrittenInPlaceAndUndone) {
     EXPECT_NE(inode(), before);
 }
 
+// The companion of a file the change rewrites, kept whole from the start,
+// is recorded with the lengths in the journal's first record: its rewrite
+// needs no record, nor flush, of its own, and is undone from the journal.
+TEST_F(Journal, ACompanionKeptWholeFromTheStartNeedsNoRecordOfItsOwn) {
+    FSSpec file{};
+    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "Employee", &file), fnfErr);
+    ASSERT_EQ(FSpCreate(&file, FourCC("DivA"), FourCC("PEmp"), 0), noErr);
+    const std::string companion = platform::CompanionPathOfSpec(file);
+    ASSERT_FALSE(companion.empty());
+    const std::string old = bytesAt(fs::path(companion).filename().string());
+    {
+        platform::FileSnapshot snapshot;
+        snapshot.addWithCompanionWhole(file);
+        ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+        platform::test::FailNthWrite(0);  // counts the rewrite's disk steps
+        ASSERT_TRUE(platform::durable::ReplaceFile(companion, "the new resources", 17));
+        EXPECT_EQ(platform::test::WriteSteps(), 1) << "the rewrite in place only";
+        StopWithoutCommit(snapshot, false);
+    }
+    RecoverStoppedChange(false);
+    EXPECT_EQ(bytesAt(fs::path(companion).filename().string()), old);
+}
+
+// The changes of a run share one journal: a change that completes leaves its
+// records there and its files unflushed, one that fails is put back at once,
+// and the end of the run flushes each file once and removes the journal. A
+// run stopped before its end (the process died) is undone whole.
+TEST_F(Journal, TheChangesOfARunShareOneJournalAndCommitTogether) {
+    FSSpec reg{};
+    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "Register", &reg), fnfErr);
+    ASSERT_EQ(FSpCreate(&reg, FourCC("DivA"), FourCC("PReg"), 0), noErr);
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped before its end" : "ended");
+        writeFile("Register", "entry 0\r");
+        platform::JournalBatch run(home(), "recording checks", "");
+        const auto change = [&](const char* entry, bool completes) {
+            platform::FileSnapshot snapshot;
+            snapshot.addFolder(fsRtDirID);
+            ASSERT_TRUE(snapshot.journal(home(), "posting a check", entry));
+            ASSERT_EQ(platform::AppendToDataFork(reg, entry, 8), noErr);
+            if (completes)
+                EXPECT_TRUE(snapshot.commit());
+            else
+                EXPECT_EQ(snapshot.restore(), noErr);
+            EXPECT_TRUE(exists(journal::kJournalName)) << "the run keeps its journal";
+        };
+        change("entry 1\r", true);
+        change("entry 2\r", false);
+        EXPECT_EQ(bytesAt("Register"), "entry 0\rentry 1\r");
+        change("entry 3\r", true);
+        if (stopped) fs::copy_file(path(journal::kJournalName), path("saved journal"));
+        const long flushesBefore = platform::durable::FlushesAsked();
+        ASSERT_TRUE(run.finish());
+        EXPECT_EQ(platform::durable::FlushesAsked() - flushesBefore, 2) << "the register, then the folder";
+        EXPECT_FALSE(exists(journal::kJournalName));
+        EXPECT_EQ(bytesAt("Register"), "entry 0\rentry 1\rentry 3\r");
+        if (stopped) {
+            fs::rename(path("saved journal"), path(journal::kJournalName));
+            const journal::Recovery r = journal::Recover(home());
+            EXPECT_EQ(r.outcome, journal::Outcome::kUndone);
+            EXPECT_EQ(r.operation, "recording checks");
+            EXPECT_EQ(bytesAt("Register"), "entry 0\r");
+        }
+    }
+}
+
+// Between two changes of a run, a file its journal names is rewritten by
+// someone else: the run commits first, so that undoing the rest of the run
+// puts the file back as it was rewritten, not as the journal knew it; a file
+// the journal does not name leaves the run open.
+TEST_F(Journal, AFileOfTheRunChangedBetweenItsChangesMakesTheRunCommitFirst) {
+    FSSpec reg{};
+    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "Register", &reg), fnfErr);
+    ASSERT_EQ(FSpCreate(&reg, FourCC("DivA"), FourCC("PReg"), 0), noErr);
+    writeFile("Register", "entry 0\r");
+    platform::JournalBatch run(home(), "recording checks", "");
+    const auto change = [&](const char* entry) {
+        platform::FileSnapshot snapshot;
+        snapshot.addFolder(fsRtDirID);
+        ASSERT_TRUE(snapshot.journal(home(), "posting a check", entry));
+        ASSERT_EQ(platform::AppendToDataFork(reg, entry, 8), noErr);
+        EXPECT_TRUE(snapshot.commit());
+    };
+    change("entry 1\r");
+    ASSERT_TRUE(platform::durable::ReplaceFile(path("Later"), "made between", 12));
+    EXPECT_TRUE(exists(journal::kJournalName)) << "a file the run does not name";
+    ASSERT_TRUE(platform::durable::ReplaceFile(path("Register"), "rewritten\r", 10));
+    EXPECT_FALSE(exists(journal::kJournalName)) << "the run committed before the register was rewritten";
+    change("entry 2\r");
+    EXPECT_EQ(run.commits(), 1);
+    platform::test::FailNthWrite(1);  // the register's flush at the end
+    EXPECT_FALSE(run.finish());
+    platform::test::FailNthWrite(0);
+    EXPECT_EQ(run.commits(), 1);
+    EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kUndone);
+    EXPECT_EQ(bytesAt("Register"), "rewritten\r");
+    EXPECT_EQ(bytesAt("Later"), "made between");
+}
+
 }  // namespace
