@@ -11,6 +11,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Menus.h"
+#include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
 #include "tests/hr/SurveyFixture.h"
 #include "tests/support/Screens.h"
@@ -37,6 +38,18 @@ protected:
             rows.emplace_back(text.bytes());
         }
         return rows;
+    }
+    // The pixels of the list's scroll bar edge (beside the rows) that are not dark.
+    static int LightEdgePixels() {
+        ListHandle list = CUSTOMLISTS_LISTOFITEM(Front(), 2);
+        if (!list || !list->vScroll) return -1;
+        const Rect bar = (*list->vScroll)->contrlRect;
+        int light = 0;
+        for (SmallInt v = SmallInt(bar.top + 1); v < bar.bottom - 1; ++v) {
+            const RGBColor c = platform::PortPixel(GetDialogPort(Front()), bar.left, v);
+            if (c.red > 0x4000 || c.green > 0x4000 || c.blue > 0x4000) ++light;
+        }
+        return light;
     }
     static std::string Title(DialogItemIndex item) {
         ControlHandle c = nullptr;
@@ -77,6 +90,7 @@ TEST_F(SurveyEditorTest, ASessionMakesAFormWithQuestionsThatReopensUnchanged) {
          },
          [&] {
              EXPECT_EQ(Rows(), (std::vector<std::string>{"Arrives on time?", "Quality of work", "Comments"}));
+             EXPECT_EQ(LightEdgePixels(), 0);  // the rows added left the scroll bar's edge standing
              user.screenshot(Shot("survey-forms")).clickItem(1);
          }},
         [] { APPRAISALUTILS_SETUPAPPRAISER(); });
