@@ -188,7 +188,7 @@ TEST_F(ReportQueueTest, PageIdsStayUniqueAfterARemoval) {
 TEST_F(ReportQueueTest, PreviewOfAnEntryOffersNoNextEmployee) {
     Queue("First", 1);
     Queue("Second", 2);
-    user.waitWindow("Report Preview:").then([] {
+    user.waitWindowStarting("Report Preview:").then([] {
         EXPECT_EQ(CountMenuItems(GetMenuHandle(kPreviewMenuID)), 9);
     });
     user.key("cmd-w");
