@@ -130,6 +130,42 @@ TEST_F(SurveyEditorTest, ASessionMakesAFormWithQuestionsThatReopensUnchanged) {
     EXPECT_EQ(FormBytes(), bytes);
 }
 
+// The name field of "New Survey" shows its caret blinking: over each blink
+// interval of the platform's clock the caret's pixels turn on and off.
+TEST_F(SurveyEditorTest, TheNewSurveyNameCaretBlinks) {
+    APPRAISALUTILS_APPRAISALFILE = PStr<32>();
+    APPRAISER_BUILDMENUOFFORMS();
+    ASSERT_NE(APPRAISALUTILS_MENUOFFORMS, nullptr);
+    // The dark pixels of the name field (empty: only the caret can be dark).
+    const auto caretPixels = [] {
+        DialogItemType type = 0;
+        Handle h = nullptr;
+        Rect r{};
+        GetDialogItem(Front(), 5, &type, &h, &r);  // the name field
+        int dark = 0;
+        for (SmallInt v = r.top; v < r.bottom; ++v)
+            for (SmallInt x = r.left; x < r.right; ++x) {
+                const RGBColor c = platform::PortPixel(GetDialogPort(Front()), x, v);
+                if (c.red < 0x4000 && c.green < 0x4000 && c.blue < 0x4000) ++dark;
+            }
+        return dark;
+    };
+    std::vector<int> seen;
+    testsupport::RunWindowSession(
+        kFormSetupDialog,
+        {[&] { user.popup(10, 1).waitDialog(kNewFormDialog); },
+         [&] {
+             seen.push_back(caretPixels());
+             user.screenshot(Shot("new-survey-caret-on"));
+             for (int i = 0; i < 4; ++i) user.pause(long(GetCaretTime())).then([&] { seen.push_back(caretPixels()); });
+             user.clickItem(2).waitDialog(kFormSetupDialog).clickItem(1);  // Cancel, Done
+         }},
+        [] { APPRAISALUTILS_SETUPAPPRAISER(); });
+    ASSERT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_EQ(seen.size(), 5u);
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i] > 0, i % 2 == 0) << i << ": " << seen[i];
+}
+
 TEST_F(SurveyEditorTest, DeleteUndeleteAndMovesRewriteOnlyTheirRows) {
     WriteForm({Question(1, kQuestionYesNo, {1, 0}), Question(2, kQuestionChoice, {3, 1}),
                Question(3, kQuestionFreeForm, {})});
