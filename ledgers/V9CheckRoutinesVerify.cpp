@@ -244,12 +244,20 @@ void V9CHECKROUTINES_DOWNLOADDEPOSITS() {
 
 // ---- The report ------------------------------------------------------------------------------
 
-void V9CHECKROUTINES_VERIFYREPORT_DRAWVRHEADER() {
-    gPage.line = 20;
-    TextFace(bold);
+namespace {
+// The report's title: the payment's title and "Verification Report".
+Str255 ReportTitle() {
     Str255 title = gPage.title;
     if (!title.empty()) title += " ";
     title += "Verification Report";
+    return title;
+}
+}  // namespace
+
+void V9CHECKROUTINES_VERIFYREPORT_DRAWVRHEADER() {
+    gPage.line = 20;
+    TextFace(bold);
+    const Str255 title = ReportTitle();
     MoveTo(Centre(title), gPage.line);
     DrawString(title);
     TextFace(normal);
@@ -370,6 +378,7 @@ void V9CHECKROUTINES_VERIFYREPORT() {
     SetPort(saved);
     InitCursor();
     bool nextEmployee = false;
+    const reportutils::PreviewName named(ReportTitle());
     HandlePreview(nextEmployee);
     reportutils::DisposePreviewChain();
 }

@@ -125,13 +125,19 @@ struct Summary {
 
 bool QIFTarget(const Summary& s) { return s.target == 5 || s.target == 98; }
 
+// The summary's title.
+Str255 SummaryTitle() {
+    Str255 title("Zeruvu ");
+    title += Str255(QUICKBOOKSLINK_LINKTOAPPNAME);
+    title += Str255(" Export Format");
+    return title;
+}
+
 // DRAWEXHEADER of BROVIKLINK_PRINTEXPORTLIST
 void DrawSummaryHeader(Summary& s) {
     UseReportFont(s.page);
     s.page.y = 15;
-    Str255 title("Zeruvu ");
-    title += Str255(QUICKBOOKSLINK_LINKTOAPPNAME);
-    title += Str255(" Export Format");
+    const Str255 title = SummaryTitle();
     DrawAt(title, Centre(title), s.page.y);
     s.page.y = SmallInt(s.page.y + s.page.lineHeight);
     unsigned long now = 0;
@@ -373,6 +379,7 @@ void BROVIKLINK_PRINTEXPORTLIST(ListHandle variables, ListHandle links, SmallInt
     reportutils::DisposeReportDrawingPort(port);
     SetPort(saved);
     bool nextEmployee = false;
+    const reportutils::PreviewName named(SummaryTitle());
     HandlePreview(nextEmployee);
     reportutils::DisposePreviewChain();
     Cursor arrow;

@@ -665,6 +665,7 @@ void PRINTQUEUEUNIT_AFTERQUEUELINE(WhereMode where) {
     reportutils::DisposeReportDrawingPort(port);
     SetPort(saved);
     bool nextEmployee = false;
+    const reportutils::PreviewName named(Str255("Queue Summary Report"));
     reportutils::DeliverReport(where, nextEmployee, page.fileRef);
     reportutils::DisposePreviewChain();
     if (d) {

@@ -136,6 +136,18 @@ bool CanDraw(const ListRec& l) {
     return true;
 }
 
+// The part of the view that cells may paint: the view less the edge of a
+// shown scroll bar where the bar's rectangle reaches into it (a list box's
+// bar stands on the view's last column and row), so that drawing a cell or
+// erasing below the last one never wipes the bar's edge.
+Rect PaintableView(const ListRec& l) {
+    Rect r = l.rView;
+    const auto shown = [](ControlHandle bar) { return bar && *bar && IsControlVisible(bar); };
+    if (shown(l.vScroll)) r.right = std::min(r.right, (*l.vScroll)->contrlRect.left);
+    if (shown(l.hScroll)) r.bottom = std::min(r.bottom, (*l.hScroll)->contrlRect.top);
+    return r;
+}
+
 // Sets the list's port and clips to a rectangle within the view (and the
 // old clip); puts everything back when it ends.
 struct ListPortScope {
@@ -147,7 +159,8 @@ struct ListPortScope {
         clip = NewRgn();
         GetClip(clip);
         Rect r;
-        if (!SectRect(&within, &l.rView, &r)) r = Rect{0, 0, 0, 0};
+        const Rect paintable = PaintableView(l);
+        if (!SectRect(&within, &paintable, &r)) r = Rect{0, 0, 0, 0};
         RgnHandle area = NewRgn();
         RectRgn(area, &r);
         SectRgn(clip, area, area);

@@ -45,6 +45,7 @@ struct ScriptedUser::Step {
     bool save = false;
     FileAnswer answer;
     WaitFor waitFor = WaitFor::Dialog;
+    bool titleStart = false;  // WaitFor::Window: the title begins with text (else it is text)
     SmallInt id = 0;
     long ticks = 0;
     bool resume = true;
@@ -319,7 +320,7 @@ std::string ScriptedUser::Step::describe() const {
     case Kind::Wait:
         switch (waitFor) {
         case WaitFor::Dialog: return "wait dialog " + std::to_string(id);
-        case WaitFor::Window: return "wait window " + Quote(text);
+        case WaitFor::Window: return std::string("wait window ") + (titleStart ? "starting " : "") + Quote(text);
         case WaitFor::Alert: return "wait alert";
         case WaitFor::ItemShown: break;
         }
@@ -327,7 +328,7 @@ std::string ScriptedUser::Step::describe() const {
     case Kind::If:
         switch (waitFor) {
         case WaitFor::Dialog: return "if dialog " + std::to_string(id);
-        case WaitFor::Window: return "if window " + Quote(text);
+        case WaitFor::Window: return std::string("if window ") + (titleStart ? "starting " : "") + Quote(text);
         case WaitFor::Alert:
             return "if alert" + (id ? " " + std::to_string(id) : std::string()) + (text.empty() ? "" : " " + Quote(text));
         case WaitFor::ItemShown: return "if item " + std::to_string(item) + " shown";
@@ -350,7 +351,13 @@ bool ScriptedUser::Step::holds(WindowPtr front) const {
     if (!front) return false;
     switch (waitFor) {
     case WaitFor::Dialog: return WindowResourceID(front) == id;
-    case WaitFor::Window: return EqualString(front->title, Str255(text), false, false);
+    case WaitFor::Window: {
+        const Str255 want(text);
+        if (!titleStart) return EqualString(front->title, want, false, false);
+        const std::string_view title = front->title.bytes();
+        return title.size() >= want.bytes().size() &&
+               EqualString(Str255::fromBytes(title.substr(0, want.bytes().size())), want, false, false);
+    }
     case WaitFor::ItemShown: {
         DialogPtr d = GetDialogFromWindow(front);
         return d && item >= 1 && item <= CountDITL(d) && !IsDialogItemHidden(d, item);
@@ -630,6 +637,14 @@ ScriptedUser& ScriptedUser::waitWindow(const std::string& titleUtf8) {
     s.text = titleUtf8;
     return add(s);
 }
+ScriptedUser& ScriptedUser::waitWindowStarting(const std::string& titleStartUtf8) {
+    Step s;
+    s.kind = Step::Kind::Wait;
+    s.waitFor = Step::WaitFor::Window;
+    s.titleStart = true;
+    s.text = titleStartUtf8;
+    return add(s);
+}
 ScriptedUser& ScriptedUser::waitAlert() {
     Step s;
     s.kind = Step::Kind::Wait;
@@ -781,8 +796,10 @@ void ScriptedUser::parse(const std::string& scriptText) {
                 end(3);
             } else if (w1 == "window") {
                 s.waitFor = Step::WaitFor::Window;
-                s.text = text(2);
-                end(3);
+                s.titleStart = word(2) == "starting";
+                const std::size_t at = s.titleStart ? 3 : 2;
+                s.text = text(at);
+                end(at + 1);
             } else if (w1 == "item" && word(3) == "shown") {
                 s.waitFor = Step::WaitFor::ItemShown;
                 s.item = DialogItemIndex(number(2));
@@ -998,9 +1015,11 @@ void ScriptedUser::parse(const std::string& scriptText) {
                 end(3);
                 waitDialog(id);
             } else if (word(1) == "window") {
-                std::string s = text(2);
-                end(3);
-                waitWindow(s);
+                const bool starting = word(2) == "starting";
+                const std::size_t at = starting ? 3 : 2;
+                std::string s = text(at);
+                end(at + 1);
+                starting ? waitWindowStarting(s) : waitWindow(s);
             } else if (word(1) == "alert") {
                 end(2);
                 waitAlert();
@@ -1106,7 +1125,9 @@ bool ScriptedUser::ready(const Step& s, std::string* why) const {
         if (s.holds(front)) return true;
         switch (s.waitFor) {
         case Step::WaitFor::Dialog: *why = "waits for dialog " + std::to_string(s.id); break;
-        case Step::WaitFor::Window: *why = "waits for the window " + Quote(s.text); break;
+        case Step::WaitFor::Window:
+            *why = std::string("waits for the window ") + (s.titleStart ? "whose title starts with " : "") + Quote(s.text);
+            break;
         case Step::WaitFor::Alert: *why = "waits for an alert"; break;
         case Step::WaitFor::ItemShown: break;
         }

@@ -76,14 +76,15 @@
 //                                 event (AppleEvents.h) of class and id (four
 //                                 characters each), with the files named (as
 //                                 for open) as its direct object
-//   wait dialog ID | wait window "Title" | wait alert
+//   wait dialog ID | wait window "Title" | wait window starting "Title" | wait alert
 //                                 holds the steps after it until that is in front
+//                                 ("starting": a window whose title begins so)
 //   pause TICKS                   nothing happens for that long (null events)
 //   resume | suspend              the program is brought to the front / sent back
 //   expect dialog ID | expect item N "text" | expect value N V
 //                                 checks what is on screen; a mismatch throws
 //                                 platform::ScriptFailure
-//   if alert [ID] ["text"] | if dialog ID | if window "Title" | if item N shown
+//   if alert [ID] ["text"] | if dialog ID | if window ["starting"] "Title" | if item N shown
 //   ...
 //   end                           a question the program may or may not ask,
 //                                 or a state it may be in: the steps up to
@@ -186,6 +187,9 @@ public:
                              const std::vector<std::string>& linuxPaths = {});
     ScriptedUser& waitDialog(SmallInt dialogID);
     ScriptedUser& waitWindow(const std::string& titleUtf8);
+    // The front window's title begins with titleStartUtf8 (case and
+    // diacritics ignored), e.g. "Report Preview:" for every report's preview.
+    ScriptedUser& waitWindowStarting(const std::string& titleStartUtf8);
     ScriptedUser& waitAlert();
     ScriptedUser& pause(long ticks);
     ScriptedUser& resume();

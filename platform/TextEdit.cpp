@@ -419,8 +419,13 @@ void Draw(TERec& r, const Rect* limit) {
         PenNormal();
         const RGBColor black{0, 0, 0};
         RGBForeColor(&black);
-        MoveTo(SmallInt(p.h - 1), lt);
-        LineTo(SmallInt(p.h - 1), SmallInt(lt + r.lineHeights[std::size_t(line)] - 1));
+        // The caret stands just before its character, but never outside the
+        // view: before the first character of a line (an empty field) it
+        // would fall on the column left of the view and be clipped away.
+        const SmallInt x = std::clamp<SmallInt>(SmallInt(p.h - 1), r.viewRect.left,
+                                                SmallInt(std::max(r.viewRect.left, SmallInt(r.viewRect.right - 1))));
+        MoveTo(x, lt);
+        LineTo(x, SmallInt(lt + r.lineHeights[std::size_t(line)] - 1));
         SetPenState(&ps);
     }
 }

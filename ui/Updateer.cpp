@@ -473,6 +473,10 @@ void UPDATEER_DRAWPPEZWINDOW(SmallInt h, SmallInt v) {
     SetOrigin(h, v);
     PrintState print{h, v, 0};
     SmallInt y = 0;
+    // On screen the lines scroll beside the tab's scroll bar and end where
+    // it ends: a line that runs past its bottom is cut there, never drawn on
+    // the window's bottom edge under it.
+    RgnHandle callersClip = nullptr;
     if (printing) {
         DrawPageHeading(print, y);
     } else {
@@ -480,6 +484,17 @@ void UPDATEER_DRAWPPEZWINDOW(SmallInt h, SmallInt v) {
         const ControlHandle scrollBar = tab != nullptr ? static_cast<ControlHandle>(tab->scrollBar) : nullptr;
         const SmallInt scrolled = scrollBar != nullptr ? GetControlValue(scrollBar) : 0;
         y = SmallInt(kScreenFirstLine - kLineHeight * scrolled);
+        if (scrollBar != nullptr) {
+            const Rect bar = (*scrollBar)->contrlRect;
+            callersClip = NewRgn();
+            GetClip(callersClip);
+            const Rect lines{-32767, -32767, bar.bottom, bar.left};
+            RgnHandle area = NewRgn();
+            RectRgn(area, &lines);
+            SectRgn(area, callersClip, area);
+            SetClip(area);
+            DisposeRgn(area);
+        }
     }
 
     // 3. and 4.
@@ -611,6 +626,10 @@ void UPDATEER_DRAWPPEZWINDOW(SmallInt h, SmallInt v) {
         TEHandle te = static_cast<TEHandle>(tab->activeText);
         const Rect view = (**te).viewRect;
         TEUpdate(&view, te);
+    }
+    if (callersClip != nullptr) {
+        SetClip(callersClip);
+        DisposeRgn(callersClip);
     }
 }
 

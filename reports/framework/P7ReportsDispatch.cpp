@@ -327,6 +327,8 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
         }
     }
 
+    // The preview shows the report by the name the person chose it by.
+    const reportutils::PreviewName named(REPORTUTILS_GLOBALREPORTNAME);
     if (run) {
         FSSpec list{};
         list.parID = EmployeeFolder();

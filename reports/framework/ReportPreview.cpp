@@ -434,7 +434,7 @@ void REPORTUTILS_HANDLEPREVIEW(bool& nextEmployee) {
     InsetRect(&bounds, 12, 12);
     bounds.top = SmallInt(bounds.top + 35);
     if (Width(page) + 25 < Width(bounds)) bounds.right = SmallInt(bounds.left + Width(page) + 25);
-    REPORTUTILS_PREVWINDOW = NewCWindow(nullptr, &bounds, Str255("Report Preview:"), false, zoomDocProc,
+    REPORTUTILS_PREVWINDOW = NewCWindow(nullptr, &bounds, reportutils::PreviewTitle(), false, zoomDocProc,
                                         kFirstWindowOfClass, true, 0);
     WindowPtr window = REPORTUTILS_PREVWINDOW;
     KeepBelowToolbar(window);
@@ -599,8 +599,25 @@ void REPORTUTILS_HANDLEPREVIEW(bool& nextEmployee) {
     SetPort(savePort);
 }
 
+namespace {
+const reportutils::PreviewName* gNamedPreview = nullptr;  // the outermost PreviewName alive
+}  // namespace
+
 namespace reportutils {
 const std::vector<std::vector<std::string>>& ScreenPreviews() { return gScreenPreviews; }
+
+PreviewName::PreviewName(const Str255& name) : name_(name) {
+    if (!gNamedPreview && !name_.empty()) gNamedPreview = this;
+}
+PreviewName::~PreviewName() {
+    if (gNamedPreview == this) gNamedPreview = nullptr;
+}
+
+Str255 PreviewTitle() {
+    Str255 title("Report Preview:");
+    if (gNamedPreview && !gNamedPreview->name_.empty()) title += Str255(" ") + gNamedPreview->name_;
+    return title;
+}
 }  // namespace reportutils
 
 namespace {

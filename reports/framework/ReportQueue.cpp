@@ -237,6 +237,8 @@ void REPORTQUEUE_PRINTQUEUEREPORT(SmallInt entry, bool all, bool preview) {
         GLOBALVARIABLES_FIRSTPREVIEW = chain;
         REPORTUTILS_GLOBALREPORTNAME = Str255(kNoQueueingName);
         if (show) {
+            ReportQueueRec rec;
+            const reportutils::PreviewName named(ReadIndex(id, rec) ? Str255(rec.reportName) : Str255());
             bool nextEmployee = false;
             HandlePreview(nextEmployee);
         } else {

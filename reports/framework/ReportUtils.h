@@ -158,4 +158,22 @@ void PutBytes(std::string_view bytes, SmallInt fileRef, bool endOfLine);
 // the defaults, or the dialog of the first part) and releases them.
 void BeginPrintJob(const Str255& reportName, PMPrintSettings settings);
 void EndPrintJob();
+
+// The preview window is titled "Report Preview: " and the name of the report
+// it shows, given by a PreviewName alive while the report runs; the outermost
+// one names it (the Reports tab names a report as its list does, and the
+// name a report gives itself holds when it is run from elsewhere).
+// "Report Preview:" alone while none with a name is alive.
+class PreviewName {
+public:
+    explicit PreviewName(const Str255& name);
+    ~PreviewName();
+    PreviewName(const PreviewName&) = delete;
+    PreviewName& operator=(const PreviewName&) = delete;
+
+private:
+    Str255 name_;
+    friend Str255 PreviewTitle();
+};
+Str255 PreviewTitle();
 }  // namespace reportutils

@@ -17,7 +17,7 @@
 namespace pageframe {
 
 PageRun::PageRun(WhereMode where, const Str255& title, LimitLine layout, const Str255& fileName)
-    : where_(where), title_(title), fileName_(fileName.empty() ? title : fileName), layout_(layout) {
+    : where_(where), title_(title), fileName_(fileName.empty() ? title : fileName), layout_(layout), named_(title) {
     pen.text = where == TextFile;
 }
 

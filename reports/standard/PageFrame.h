@@ -67,6 +67,7 @@ private:
     GrafPtr port_ = nullptr;
     SmallInt pageNumber_ = 1;
     SmallInt pageBottom_ = 0;
+    reportutils::PreviewName named_;  // the preview's title names the report by its title
 };
 
 // The end of a run: closes the last page, gives the drawing port up and the

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ public:
         pen.text = where == TextFile;
     }
     bool Start(const char* fileName) {
+        named_.emplace(Str255(fileName));
         if (pen.text && !reportutils::AskForTextReportFile(Str255(fileName), pen.fileRef)) return false;
         GetPort(&saved_);
         port_ = reportutils::NewReportDrawingPort();
@@ -72,6 +74,7 @@ private:
     GrafPtr saved_ = nullptr;
     GrafPtr port_ = nullptr;
     SmallInt bottom_ = 0;
+    std::optional<reportutils::PreviewName> named_;  // the preview's title names the report
 };
 
 DefaultBlock* Defaults() {

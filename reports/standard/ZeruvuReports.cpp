@@ -306,6 +306,7 @@ void ZERUVUREPORTS_DOPAYROLLSUMMARY(WhereMode where, const FSSpec& file, bool pa
     const Str255 reportName(!payHistory ? "Employee Data Summary"
                             : list      ? "Pay History Detail Report"
                                         : "YTD Summary");
+    const reportutils::PreviewName named(reportName);
     if (text && !reportutils::AskForTextReportFile(reportName, fileRef)) return;
     // Printed, the report is one job named after it: every employee's pages
     // and the totals, with the settings of the one print dialog.

@@ -78,7 +78,7 @@ TEST_F(EZReportSession, BuildingTheSampleCompanysReportAndRunningItEveryWay) {
         // The report in the custom reports, to the preview.
         [&] { user.popup(59, 3); },
         [&] { user.clickAt(ReportRowPoint("Staff Pay")); },
-        [&] { user.menu(15008, 6).waitWindow("Report Preview:"); },
+        [&] { user.menu(15008, 6).waitWindowStarting("Report Preview:"); },
         [&] {
             user.screenshot(pictures + "/ez-report-preview.png");
             user.key("cmd-w");

@@ -322,7 +322,7 @@ TEST_F(PayRunSession, TheMonthsFederalDepositIsPaidOnTheLiabilitiesTab) {
             }
             user.screenshot(testsupport::ScreensFolder("liabilities") + "/session-federal-deposit.png");
             user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(kLiabIconVerify)));
-            user.waitWindow("Report Preview:").then([&] {
+            user.waitWindowStarting("Report Preview:").then([&] {
                 // Its title bar and close box are clear of the floating toolbar.
                 Rect bar{}, title{};
                 GetWindowBounds(GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW), kWindowStructureRgn, &bar);

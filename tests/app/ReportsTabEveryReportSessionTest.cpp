@@ -22,6 +22,7 @@
 #include "links/BrovikPosting.h"
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
+#include "platform/MacText.h"
 #include "platform/Menus.h"
 #include "platform/Printing.h"
 #include "platform/ScriptedUser.h"
@@ -161,8 +162,9 @@ protected:
                 finish();
             });
         } else if (menuItem == kPreview && outcome != Outcome::Note) {
-            user.waitWindow("Report Preview:").then([this, name, number, outcome, finish] {
+            user.waitWindowStarting("Report Preview:").then([this, name, number, outcome, finish] {
                 previews.insert(number);
+                titles[number] = user.frontTitle();
                 if (number == 1 || number == 9 || number == 34 || number == 42)
                     user.screenshot(testsupport::ScreensFolder("reports") + "/tab-" + name + "-preview.png");
                 if (outcome == Outcome::PreviewOnly) user.menu(kPreviewMenuID, kPreviewPrintAll);
@@ -181,6 +183,7 @@ protected:
         }
         const int number = std::stoi(platform::ListCellText(ReportsList(), Cell{row, 1}));
         numbers.push_back(number);
+        listNames[number] = MacRomanToUtf8(platform::ListCellText(ReportsList(), Cell{row, 0}));
         // What the sample company cannot show: no employee is in a cafeteria
         // plan, no job is set up, and the time card income reports do not
         // apply while its hours are not sorted by income. The year-end forms
@@ -229,6 +232,7 @@ protected:
     std::vector<int> numbers;
     std::set<int> picked, previews;
     std::map<int, std::string> printed, texts;
+    std::map<int, std::string> titles, listNames;  // the preview window's title and the list's name of each report
     std::map<int, std::set<SmallInt>> unoffered;  // the Reports menu's destinations not offered for a report
 };
 
@@ -271,6 +275,8 @@ TEST_F(EveryReportSession, EveryReportOfTheTabRunsToThePreviewAPDFAndAText) {
         if (n == 2 || n == 17 || n == 18 || n == 22 || n == 27 || n == 35 || n == 36) continue;
         SCOPED_TRACE(n);
         EXPECT_TRUE(previews.count(n)) << "a preview";
+        // The preview is titled by the report's name on the list.
+        EXPECT_EQ(titles[n], "Report Preview: " + listNames[n]);
         ASSERT_TRUE(printed.count(n)) << "a PDF";
         if (n != 1 && n != 31) {
             // The time-card and loan reports have no rows for the sample

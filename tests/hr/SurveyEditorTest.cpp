@@ -11,6 +11,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Menus.h"
+#include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
 #include "tests/hr/SurveyFixture.h"
 #include "tests/support/Screens.h"
@@ -37,6 +38,18 @@ protected:
             rows.emplace_back(text.bytes());
         }
         return rows;
+    }
+    // The pixels of the list's scroll bar edge (beside the rows) that are not dark.
+    static int LightEdgePixels() {
+        ListHandle list = CUSTOMLISTS_LISTOFITEM(Front(), 2);
+        if (!list || !list->vScroll) return -1;
+        const Rect bar = (*list->vScroll)->contrlRect;
+        int light = 0;
+        for (SmallInt v = SmallInt(bar.top + 1); v < bar.bottom - 1; ++v) {
+            const RGBColor c = platform::PortPixel(GetDialogPort(Front()), bar.left, v);
+            if (c.red > 0x4000 || c.green > 0x4000 || c.blue > 0x4000) ++light;
+        }
+        return light;
     }
     static std::string Title(DialogItemIndex item) {
         ControlHandle c = nullptr;
@@ -77,6 +90,7 @@ TEST_F(SurveyEditorTest, ASessionMakesAFormWithQuestionsThatReopensUnchanged) {
          },
          [&] {
              EXPECT_EQ(Rows(), (std::vector<std::string>{"Arrives on time?", "Quality of work", "Comments"}));
+             EXPECT_EQ(LightEdgePixels(), 0);  // the rows added left the scroll bar's edge standing
              user.screenshot(Shot("survey-forms")).clickItem(1);
          }},
         [] { APPRAISALUTILS_SETUPAPPRAISER(); });
@@ -114,6 +128,42 @@ TEST_F(SurveyEditorTest, ASessionMakesAFormWithQuestionsThatReopensUnchanged) {
                                   [] { APPRAISALUTILS_SETUPAPPRAISER(); });
     ASSERT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_EQ(FormBytes(), bytes);
+}
+
+// The name field of "New Survey" shows its caret blinking: over each blink
+// interval of the platform's clock the caret's pixels turn on and off.
+TEST_F(SurveyEditorTest, TheNewSurveyNameCaretBlinks) {
+    APPRAISALUTILS_APPRAISALFILE = PStr<32>();
+    APPRAISER_BUILDMENUOFFORMS();
+    ASSERT_NE(APPRAISALUTILS_MENUOFFORMS, nullptr);
+    // The dark pixels of the name field (empty: only the caret can be dark).
+    const auto caretPixels = [] {
+        DialogItemType type = 0;
+        Handle h = nullptr;
+        Rect r{};
+        GetDialogItem(Front(), 5, &type, &h, &r);  // the name field
+        int dark = 0;
+        for (SmallInt v = r.top; v < r.bottom; ++v)
+            for (SmallInt x = r.left; x < r.right; ++x) {
+                const RGBColor c = platform::PortPixel(GetDialogPort(Front()), x, v);
+                if (c.red < 0x4000 && c.green < 0x4000 && c.blue < 0x4000) ++dark;
+            }
+        return dark;
+    };
+    std::vector<int> seen;
+    testsupport::RunWindowSession(
+        kFormSetupDialog,
+        {[&] { user.popup(10, 1).waitDialog(kNewFormDialog); },
+         [&] {
+             seen.push_back(caretPixels());
+             user.screenshot(Shot("new-survey-caret-on"));
+             for (int i = 0; i < 4; ++i) user.pause(long(GetCaretTime())).then([&] { seen.push_back(caretPixels()); });
+             user.clickItem(2).waitDialog(kFormSetupDialog).clickItem(1);  // Cancel, Done
+         }},
+        [] { APPRAISALUTILS_SETUPAPPRAISER(); });
+    ASSERT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_EQ(seen.size(), 5u);
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i] > 0, i % 2 == 0) << i << ": " << seen[i];
 }
 
 TEST_F(SurveyEditorTest, DeleteUndeleteAndMovesRewriteOnlyTheirRows) {

@@ -25,6 +25,7 @@
 #include "platform/Dates.h"
 #include "platform/Lists.h"
 #include "platform/Menus.h"
+#include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 #include "tests/app/ProgramRunFixture.h"
@@ -94,11 +95,14 @@ protected:
             });
     }
 
+    int extraDeductions_ = 0;  // more deduction lines on each check
+
     // Two posted checks of the employee with checks, two weeks apart.
     void PostTwoChecks() {
         for (LongWord date : {first_, second_}) {
             std::vector<YTDRecord> rows = {Row(1, ytdGeneral, date == first_ ? 200000 : 210000, 80000),
                                            Row(0, ytdDeduction, 15000, 0)};
+            for (int k = 0; k < extraDeductions_; ++k) rows.push_back(Row(0, ytdDeduction, 1111, 0));
             YTDIndexRec index{};
             index.postingDate = date;
             index.otherDate = date;
@@ -185,6 +189,43 @@ TEST_F(PayHistoryTab, PopupListsTheChecksAndTheEmployeeListSwitchesTheTab) {
              EXPECT_TRUE(IsControlActive(EZControl(kPopup)));
              EXPECT_EQ(FirstLineAmount(), 210000);
              EXPECT_EQ(IconsOn(), shownIcons);
+         }});
+}
+
+// A check longer than its area: the lines that run past the bottom of the
+// check's scroll bar are not drawn in the strip below it, neither when the
+// tab is drawn nor after the check is scrolled.
+TEST_F(PayHistoryTab, ALongCheckStaysAboveTheBottomOfItsArea) {
+    extraDeductions_ = 30;
+    // The pixels of the strip under the check's scroll bar that are not white.
+    const auto inkBelowTheArea = [] {
+        const ControlHandle bar = static_cast<ControlHandle>(TheTabData().scrollBar);
+        if (!bar) return -1;
+        const Rect b = (*bar)->contrlRect;
+        Rect port{};
+        GetPortBounds(GetWindowPort(EZWindow()), &port);
+        int ink = 0;
+        for (SmallInt v = b.bottom; v < port.bottom; ++v)
+            for (SmallInt h = 200; h < b.left; ++h) {
+                const RGBColor c = platform::PortPixel(GetWindowPort(EZWindow()), h, v);
+                if (c.red < 0xE000 || c.green < 0xE000 || c.blue < 0xE000) ++ink;
+            }
+        return ink;
+    };
+    const auto downArrow = [this] {
+        const Rect b = (*static_cast<ControlHandle>(TheTabData().scrollBar))->contrlRect;
+        user.clickAt(GlobalOf(EZWindow(), Point{SmallInt(b.bottom - 8), SmallInt((b.left + b.right) / 2)}));
+    };
+    Run({[&] {
+             ASSERT_GT(GetControlMaximum(static_cast<ControlHandle>(TheTabData().scrollBar)), 0);
+             EXPECT_EQ(inkBelowTheArea(), 0) << "drawn";
+             EXPECT_EQ(platform::WriteScreenPNG(ScreensFolder() + "/long-check.png"), noErr);
+             downArrow();
+         },
+         [&] {
+             EXPECT_EQ(GetControlValue(static_cast<ControlHandle>(TheTabData().scrollBar)), 1);
+             EXPECT_EQ(inkBelowTheArea(), 0) << "scrolled";
+             EXPECT_EQ(platform::WriteScreenPNG(ScreensFolder() + "/long-check-scrolled.png"), noErr);
          }});
 }
 

@@ -134,7 +134,7 @@ protected:
     // Runs the report; pages receives the lines of every page shown.
     std::vector<std::vector<std::string>> Run(const std::string& png = std::string()) {
         std::vector<std::vector<std::string>> pages;
-        user.waitWindow("Report Preview:").then([&pages, png] {
+        user.waitWindowStarting("Report Preview:").then([&pages, png] {
             for (PreviewHndl p = GLOBALVARIABLES_FIRSTPREVIEW; p; p = (**p).next) pages.push_back(PageLines((**p).picture));
             if (!png.empty() && GLOBALVARIABLES_FIRSTPREVIEW) {
                 EXPECT_EQ(platform::WritePicturePNG((**GLOBALVARIABLES_FIRSTPREVIEW).picture, png), noErr);

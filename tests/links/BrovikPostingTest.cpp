@@ -324,7 +324,7 @@ TEST_F(BrovikPosting, DecliningAfterTheReviewLeavesTheFileAsItWas) {
     // Screen review: the posting summary of the batch in the preview, then
     // the person declines.
     user.clear();
-    user.alertButton(1).waitWindow("Report Preview:").clickCloseBox().alertButton(2);
+    user.alertButton(1).waitWindowStarting("Report Preview:").clickCloseBox().alertButton(2);
     EXPECT_FALSE(postPaychecks(false));
     EXPECT_EQ(dataFork(), before);
     EXPECT_EQ(indexes().size(), 1u);

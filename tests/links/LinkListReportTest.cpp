@@ -110,7 +110,7 @@ protected:
         GLOBALVARIABLES_MENULINKTO = target;
         BROVIKLINK_SETRIGHTLINKS();
         std::vector<std::vector<std::string>> pages;
-        user.waitWindow("Report Preview:").then([&pages, png] {
+        user.waitWindowStarting("Report Preview:").then([&pages, png] {
             for (PreviewHndl p = GLOBALVARIABLES_FIRSTPREVIEW; p; p = (**p).next) pages.push_back(PageLines((**p).picture));
             if (!png.empty() && GLOBALVARIABLES_FIRSTPREVIEW) {
                 EXPECT_EQ(platform::WritePicturePNG((**GLOBALVARIABLES_FIRSTPREVIEW).picture, png), noErr);

@@ -335,7 +335,7 @@ TEST_F(WizardStage1, TheQueueSummaryIsShownFromTheFirstStage) {
     user.clickItem(35).expectDialog(9003).expectItemValue(3, 1).clickItem(2);
     user.clickItem(35).clickItem(4).expectItemValue(4, 1).expectItemValue(3, 0).clickItem(1);
     std::string title;
-    user.waitWindow("Report Preview:").then([&] { title = user.frontTitle(); }).key("cmd-w");
+    user.waitWindowStarting("Report Preview:").then([&] { title = user.frontTitle(); }).key("cmd-w");
     user.then([] {
         EXPECT_EQ(V17WIZARD_G_V17PPWIZLASTCELL.v, 0);
         EXPECT_NE(GLOBALVARIABLES_FIRSTYTD, nullptr);
@@ -343,7 +343,7 @@ TEST_F(WizardStage1, TheQueueSummaryIsShownFromTheFirstStage) {
     user.clickItem(15);
     OpenV17PPWizardExternal();
     EXPECT_TRUE(user.finished()) << user.describeScreen() << title;
-    EXPECT_NE(title.find("Report Preview"), std::string::npos) << title;
+    EXPECT_EQ(title, "Report Preview: Queue Summary");
 }
 
 // The time-card report of the list in the popup covers the time cards'
@@ -353,7 +353,7 @@ TEST_F(WizardStage1, TheTimeCardReportCoversTheTimeCardFrame) {
     TCUTILS_GLOBALTCTIMEFRAME.date16 = LongWord(platform::MacSeconds(2026, 12, 14));
     user.clickItem(1).clickItem(36);
     std::string title;
-    user.waitWindow("Report Preview:").then([&] { title = user.frontTitle(); }).key("cmd-w");
+    user.waitWindowStarting("Report Preview:").then([&] { title = user.frontTitle(); }).key("cmd-w");
     user.clickItem(15);
     OpenV17PPWizardExternal();
     EXPECT_TRUE(user.finished()) << user.describeScreen();

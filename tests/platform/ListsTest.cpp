@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/Controls.h"
 #include "platform/Events.h"
 #include "platform/Lists.h"
+#include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 #include "tests/support/ScratchHome.h"
@@ -460,6 +462,52 @@ TEST_F(ListsTest, AListBoxControlTakesClicksAndGoesWithItsWindow) {
     DisposeWindow(window);
     window = nullptr;
     EXPECT_FALSE(platform::IsLiveList(l));
+}
+
+// The edges of a list box's scroll bars stand on the view's last column and
+// row: whatever the list draws (rows added or deleted, a cell set, a row
+// selected, a scroll) leaves those edges dark.
+TEST_F(ListsTest, DrawingTheRowsLeavesTheScrollBarsEdgesStanding) {
+    const Rect box{20, 20, 140, 220};
+    ControlHandle control = nullptr;
+    ASSERT_EQ(CreateListBoxControl(window, &box, false, 0, 1, true, true, 16, 0, false, nullptr, &control), noErr);
+    ListHandle l = GetListBoxListHandle(control);
+    ASSERT_NE(l, nullptr);
+    ASSERT_NE(l->vScroll, nullptr);
+    ASSERT_NE(l->hScroll, nullptr);
+    const Rect v = (*l->vScroll)->contrlRect, h = (*l->hScroll)->contrlRect;
+    // The pixels of an edge that are not dark, as "h,v" (empty: the edge stands).
+    const auto lightPixels = [&]() {
+        std::string light;
+        const auto look = [&](SmallInt x, SmallInt y) {
+            const RGBColor c = platform::PortPixel(GetWindowPort(window), x, y);
+            if (c.red > 0x4000 || c.green > 0x4000 || c.blue > 0x4000)
+                light += std::to_string(x) + "," + std::to_string(y) + " ";
+        };
+        for (SmallInt y = SmallInt(v.top + 1); y < v.bottom - 1; ++y) look(v.left, y);
+        for (SmallInt x = SmallInt(h.left + 1); x < h.right - 1; ++x) look(x, h.top);
+        return light;
+    };
+    const auto setRow = [&](SmallInt r, const std::string& s) { LSetCell(s.data(), SmallInt(s.size()), Cell{r, 0}, l); };
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes = {
+        {"drawn", [&] { DrawControls(window); }},
+        {"rows added", [&] {
+             for (SmallInt r = 0; r < 12; ++r) setRow(LAddRow(1, r, l), "Question " + std::to_string(r));
+         }},
+        {"a cell set", [&] { setRow(2, "A much longer question that runs past the view's right edge"); }},
+        {"a row selected", [&] { LSetSelect(true, Cell{2, 0}, l); }},
+        {"scrolled", [&] { LScroll(0, 3, l); }},
+        {"updated", [&] { LUpdate(nullptr, l); }},
+        {"rows deleted", [&] { LDelRow(0, 0, l); }},
+    };
+    for (const Change& c : changes) {
+        c.make();
+        EXPECT_EQ(lightPixels(), "") << "after " << c.what;
+    }
 }
 
 TEST_F(ListsTest, AListOutlivingItsWindowIsSafeToDispose) {

@@ -140,6 +140,44 @@ TEST_F(ScriptedUserTest, AWaitHoldsTheStepsAfterItUntilTheWindowIsInFront) {
     EXPECT_TRUE(user.finished());
 }
 
+// A window is waited for by its whole title, or by the title's start
+// ("starting"), case ignored, in scripts and in calls.
+TEST_F(ScriptedUserTest, AWindowIsWaitedForByItsTitleOrItsTitlesStart) {
+    const Rect bounds{60, 60, 200, 300};
+    WindowPtr w = NewCWindow(nullptr, &bounds, Str255("Report Preview: Payroll Summary"), true, documentProc,
+                             kFirstWindowOfClass, false, 0);
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        const char* script;
+        bool reached;  // the typing after the wait is taken
+    } cases[] = {
+        {"wait window starting \"report preview:\"", true},
+        {"wait window starting \"Report Preview: Payroll Summary\"", true},
+        {"wait window \"report preview: payroll summary\"", true},
+        {"wait window \"Report Preview:\"", false},
+        {"wait window starting \"Report Preview: Payroll Summary Detail\"", false},
+        {"wait window starting \"Payroll Summary\"", false},
+        {"if window starting \"Report Preview:\"\ntype \"B\"\nend", true},
+    };
+    EventRecord e;
+    for (const Case& c : cases) {
+        user.clear();
+        user.parse(std::string(c.script) + "\ntype \"A\"");
+        for (int i = 0; i < 5; ++i)
+            if (WaitNextEvent(everyEvent, &e, 15, nullptr) && e.what == updateEvt) {
+                BeginUpdate(EventWindow(e));
+                EndUpdate(EventWindow(e));
+            }
+        EXPECT_EQ(user.finished(), c.reached) << c.script;
+    }
+    user.clear();
+    user.waitWindowStarting("Report Preview:").type("A");
+    for (int i = 0; i < 3; ++i) WaitNextEvent(everyEvent, &e, 15, nullptr);
+    EXPECT_TRUE(user.finished());
+    user.clear();
+    DisposeWindow(w);
+}
+
 TEST_F(ScriptedUserTest, FailuresNameTheFrontWindowAndTheStepWaitedFor) {
     DialogPtr d = GetNewDialog(30000, nullptr, kFirstWindowOfClass);
     ASSERT_NE(d, nullptr);

@@ -253,6 +253,35 @@ TEST_F(TextEditTest, TheCaretBlinksOnIdleByTheClock) {
     EXPECT_FALSE((**te).caretState);
 }
 
+// The caret is drawn inside the view wherever it stands, also before the
+// first character of a line (an empty field, the start of a second line),
+// where the column just before the character lies left of the view.
+TEST_F(TextEditTest, TheCaretIsDrawnInsideTheViewAtTheStartOfALine) {
+    struct Case {
+        const char* text;
+        SmallInt at;
+        SmallInt x;  // the caret's column
+    } cases[] = {
+        {"", 0, 10},
+        {"abc", 0, 10},
+        {"ab\rcd", 3, 10},
+        {"abc", 3, 10 + 18 - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.at));
+        TEHandle te = Field(Rect{10, 10, 100, 200});
+        TESetText(c.text, long(std::strlen(c.text)), te);
+        TESetSelect(c.at, c.at, te);
+        platform::ClearDrawOps(port);
+        TEActivate(te);
+        std::vector<SmallInt> columns;
+        for (const auto& op : platform::DrawOps(port))
+            if (op.op == "Line") columns.push_back(op.from.h);
+        EXPECT_EQ(columns, std::vector<SmallInt>{c.x});
+        TEDeactivate(te);
+    }
+}
+
 TEST_F(TextEditTest, StylesSurviveAStyleScrapRoundTrip) {
     TEHandle te = Field(Rect{0, 0, 300, 300}, true);
     Type(te, "Gross pay and net pay");

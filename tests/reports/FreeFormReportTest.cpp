@@ -261,7 +261,7 @@ TEST_F(FreeFormReport, ALayoutFileRunsToThePreviewWithItsHeaderAndTotals) {
     add(200, 200, 1, 0, 10, 0, "", "540");
     ASSERT_EQ(WriteLayoutFile(Str255("Wages"), reports, kReportLayoutType, doc), noErr);
     std::size_t pages = 0;
-    user.waitWindow("Report Preview:").then([&] { pages = reportutils::ScreenPreviews().size(); });
+    user.waitWindowStarting("Report Preview:").then([&] { pages = reportutils::ScreenPreviews().size(); });
     user.screenshot(testsupport::ScreensFolder("reports") + "/free-form-preview.png").key("cmd-w");
     FSSpec employees{}, layout{};
     employees.name = Str63("Master List");

@@ -941,7 +941,7 @@ TEST_F(ListReports, EveryReportRunsToScreenPrinterAndText) {
         SCOPED_TRACE(r.number);
         // The preview, left at once.
         if (r.dialog) user.waitDialog(r.dialog).clickItem(1);
-        user.waitWindow("Report Preview:").key("cmd-w");
+        user.waitWindowStarting("Report Preview:").key("cmd-w");
         r.run(Screen);
         EXPECT_TRUE(user.finished()) << user.describeScreen();
         user.clear();

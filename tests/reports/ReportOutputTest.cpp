@@ -262,7 +262,7 @@ TEST_F(ReportOutputTest, PrintPictPrintsOnePageAndLeavesCallersSettings) {
 TEST_F(ReportOutputTest, DestinationsAndRelease) {
     RecordReport(2);
     bool nextEmployee = true;
-    user.waitWindow("Report Preview:").clickCloseBox();  // the close box keeps the answer
+    user.waitWindowStarting("Report Preview:").clickCloseBox();  // the close box keeps the answer
     reportutils::DeliverReport(Screen, nextEmployee, 0);
     EXPECT_TRUE(user.finished());
     EXPECT_TRUE(nextEmployee);

@@ -135,7 +135,7 @@ TEST_F(ReportPreviewTest, EndingsAndTheirAnswers) {
     RecordReport(2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        user.waitWindow(kPreviewTitle).then([&c] {
+        user.waitWindowStarting(kPreviewTitle).then([&c] {
             ASSERT_NE(PreviewMenu(), nullptr);
             EXPECT_EQ(CountMenuItems(PreviewMenu()), c.offered ? 10 : 9);
             EXPECT_EQ(ItemText(PreviewMenu(), c.offered ? 10 : 9), "Exit Viewing");
@@ -150,7 +150,7 @@ TEST_F(ReportPreviewTest, EndingsAndTheirAnswers) {
 
 TEST_F(ReportPreviewTest, OnePageHasNeitherNextNorPrevious) {
     RecordReport(1);
-    user.waitWindow(kPreviewTitle).then([] {
+    user.waitWindowStarting(kPreviewTitle).then([] {
         EXPECT_FALSE(Enabled(kPreviewNextPage));
         EXPECT_FALSE(Enabled(kPreviewPreviousPage));
         EXPECT_TRUE(Enabled(kPreviewIndex));
@@ -161,7 +161,7 @@ TEST_F(ReportPreviewTest, OnePageHasNeitherNextNorPrevious) {
 
 TEST_F(ReportPreviewTest, PagingWithTheMenuAndCommandKeys) {
     RecordReport(3);
-    user.waitWindow(kPreviewTitle).then([] {
+    user.waitWindowStarting(kPreviewTitle).then([] {
         EXPECT_EQ(REPORTUTILS_CURRENTPREPICT, Page(1));
         EXPECT_TRUE(Enabled(kPreviewNextPage));
         EXPECT_FALSE(Enabled(kPreviewPreviousPage));
@@ -193,7 +193,7 @@ TEST_F(ReportPreviewTest, PagingWithTheMenuAndCommandKeys) {
 
 TEST_F(ReportPreviewTest, WindowFitsThePageAndScrollsWithinIt) {
     RecordReport(2);
-    user.waitWindow(kPreviewTitle).screenshot(Png("report-preview.png")).then([] {
+    user.waitWindowStarting(kPreviewTitle).screenshot(Png("report-preview.png")).then([] {
         WindowPtr w = FrontWindow();
         ASSERT_EQ(w, REPORTUTILS_PREVWINDOW);
         Rect port{};
@@ -232,7 +232,7 @@ TEST_F(ReportPreviewTest, WindowFitsThePageAndScrollsWithinIt) {
 TEST_F(ReportPreviewTest, PageSmallerThanTheWindowDoesNotScroll) {
     const Rect small{0, 0, 100, 200};
     RecordReport(1, &small);
-    user.waitWindow(kPreviewTitle).then([] {
+    user.waitWindowStarting(kPreviewTitle).then([] {
         EXPECT_EQ(GetControlMaximum(REPORTUTILS_PREHSCROLL), 0);
         EXPECT_EQ(GetControlMaximum(REPORTUTILS_PREVSCROLL), 0);
     });
@@ -246,7 +246,7 @@ TEST_F(ReportPreviewTest, PageSmallerThanTheWindowDoesNotScroll) {
 
 TEST_F(ReportPreviewTest, IndexOfFivePagesPicksByRowAndSlot) {
     RecordReport(5);
-    user.waitWindow(kPreviewTitle);
+    user.waitWindowStarting(kPreviewTitle);
     // Slot 4 of the second row would be page 6: nothing is picked.
     user.menu(kPreviewMenuID, kPreviewIndex).waitWindow(kIndexTitle).then([] {
         EXPECT_EQ(GetMenuHandle(kPreviewMenuID), nullptr) << "the preview menu is off while the index runs";
@@ -268,7 +268,7 @@ TEST_F(ReportPreviewTest, IndexOfFivePagesPicksByRowAndSlot) {
         EXPECT_EQ(platform::ScriptedUser::Get().frontTitle(), kIndexTitle);
     });
     user.clickAt(SlotCentre(1));
-    user.waitWindow(kPreviewTitle).then([] {
+    user.waitWindowStarting(kPreviewTitle).then([] {
         EXPECT_EQ(REPORTUTILS_CURRENTPREPICT, Page(3));
         EXPECT_TRUE(Enabled(kPreviewPreviousPage));
         EXPECT_TRUE(Enabled(kPreviewNextPage));
@@ -277,25 +277,25 @@ TEST_F(ReportPreviewTest, IndexOfFivePagesPicksByRowAndSlot) {
     // Picking the page already shown shows it again from the top.
     user.clickControl(2, kControlPageDownPart).menu(kPreviewMenuID, kPreviewIndex).waitWindow(kIndexTitle);
     user.clickControl(1, kControlDownButtonPart).clickAt(SlotCentre(1));
-    user.waitWindow(kPreviewTitle).then([] {
+    user.waitWindowStarting(kPreviewTitle).then([] {
         EXPECT_EQ(REPORTUTILS_CURRENTPREPICT, Page(3));
         EXPECT_EQ(GetControlValue(REPORTUTILS_PREVSCROLL), 0);
     });
     // The "Select" menu, and Command-W of the index (nothing picked).
     user.menu(kPreviewMenuID, kPreviewIndex).waitWindow(kIndexTitle).menu(kPageIndexMenuID, 5);
-    user.waitWindow(kPreviewTitle).then([] {
+    user.waitWindowStarting(kPreviewTitle).then([] {
         EXPECT_EQ(REPORTUTILS_CURRENTPREPICT, Page(5));
         EXPECT_FALSE(Enabled(kPreviewNextPage));
     });
     user.menu(kPreviewMenuID, kPreviewIndex).waitWindow(kIndexTitle).key("cmd-w");
-    user.waitWindow(kPreviewTitle).then([] { EXPECT_EQ(REPORTUTILS_CURRENTPREPICT, Page(5)); });
+    user.waitWindowStarting(kPreviewTitle).then([] { EXPECT_EQ(REPORTUTILS_CURRENTPREPICT, Page(5)); });
     user.key("cmd-w");
     Preview(false);
 }
 
 TEST_F(ReportPreviewTest, PrintingFromThePreview) {
     RecordReport(3);
-    user.waitWindow(kPreviewTitle).menu(kPreviewMenuID, kPreviewPrintAll).then([this] {
+    user.waitWindowStarting(kPreviewTitle).menu(kPreviewMenuID, kPreviewPrintAll).then([this] {
         EXPECT_EQ(printDialogs_, 1);
         EXPECT_FALSE(platform::LastPrintedPDF().empty());
     });

@@ -188,8 +188,9 @@ TEST_F(ReportQueueTest, PageIdsStayUniqueAfterARemoval) {
 TEST_F(ReportQueueTest, PreviewOfAnEntryOffersNoNextEmployee) {
     Queue("First", 1);
     Queue("Second", 2);
-    user.waitWindow("Report Preview:").then([] {
+    user.waitWindowStarting("Report Preview:").then([this] {
         EXPECT_EQ(CountMenuItems(GetMenuHandle(kPreviewMenuID)), 9);
+        EXPECT_EQ(user.frontTitle(), "Report Preview: Second");  // the name it was queued by
     });
     user.key("cmd-w");
     REPORTQUEUE_PRINTQUEUEREPORT(1, false, true);

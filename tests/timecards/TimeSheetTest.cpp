@@ -89,7 +89,7 @@ TEST_F(TimeSheet, TheReportChoiceChecksItsDatesAndPassesEveryoneForItsReportOnly
     const std::size_t shown = reportutils::ScreenPreviews().size();
     user.waitDialog(9002).clickItem(6).type("13/45/26").clickItem(1).waitAlert().alertButton(1);
     user.waitDialog(9002).key("tab").key("tab").key("tab").type("12/9/26").clickItem(15).clickItem(1);
-    user.waitWindow("Report Preview:").then([] {
+    user.waitWindowStarting("Report Preview:").then([] {
         EXPECT_TRUE(GLOBALVARIABLES_G_PRINTINGREPORTSFROMV17WIZARD);  // while its report runs
     }).clickCloseBox();
     TIMECARD_PRINTTIMECARDREPORTS(frame);
