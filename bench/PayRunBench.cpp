@@ -54,6 +54,19 @@
 //       and calculating each check is left out of the time. Counter
 //       checks/s (target: at least 200).
 //
+//   BM_RegisterInsertsFirstAndLast100/N  the first 100 checks of a pay run of
+//       N employees and its last 100, each timed on its own: the first 100
+//       posted, then the check register given the entries of the run's
+//       other N - 200 checks (generated, all of the pay run's date), then
+//       100 more posted. Counters ms/100_first, ms/100_last and
+//       ratio_last_vs_first_100 (target: at most 1.2).
+//   BM_StartUpCompanyWork/H         what a start does with the company's
+//       files: the next check number (the register and every pay history),
+//       the payment summary, the employee list filled and drawn in its
+//       window, and the first employee loaded; H 0 with the pay histories
+//       of January (empty), 1 with the year's checks. Counters ms and, at 1,
+//       ratio_vs_january (target: at most 1.5).
+//
 // No dialog may come up: the scripted user has no steps, so any alert or
 // question ends the benchmark with an error naming it.
 //
@@ -82,6 +95,7 @@
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
 #include "company/EditCompInfoSwitch.h"
+#include "company/MultiMainDLogs.h"
 #include "layout/TemplateFiles.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
@@ -95,6 +109,7 @@
 #include "platform/Durable.h"
 #include "platform/Files.h"
 #include "platform/Journal.h"
+#include "platform/Lists.h"
 #include "platform/Memory.h"
 #include "platform/Menus.h"
 #include "platform/Platform.h"
@@ -102,6 +117,7 @@
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
@@ -644,6 +660,136 @@ void BM_PrintChecksToPdf(benchmark::State& state) {
     state.counters["checks/s"] = double(state.iterations()) * double(c.employees.size()) / printing;
 }
 BENCHMARK(BM_PrintChecksToPdf)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// Gives the check register `entries` more paychecks dated like the pay run's
+// checks after its last entry, with their running balances. An empty string,
+// or what went wrong.
+std::string AddChecksOfTheRunDate(std::size_t entries) {
+    SmallInt ref = 0;
+    bool own = false;
+    OSErr err = ledgerfiles::OpenShared(newutils::CurrentRegisterName(), newutils::RegistersFolder(), ref, own);
+    if (err != noErr) return "the check register was not opened (" + std::to_string(err) + ")";
+    std::vector<V9Register> all;
+    bool damaged = false;
+    err = newutils::ReadEntries(ref, all, damaged);
+    const std::size_t from = all.size();
+    for (std::size_t k = 1; err == noErr && k <= entries; ++k) {
+        V9Register e{};
+        e.number = LongInt(200000 + k);
+        e.date = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2 : GLOBALVARIABLES_TODAYSDATE;
+        e.flags = kPaperPaycheckFlags;
+        e.amount = 1000;
+        e.payee = PStr<40>("Employee");
+        all.push_back(e);
+    }
+    if (err == noErr && !newutils::Rebalance(all, from)) err = paramErr;
+    if (err == noErr) err = ledgerfiles::WriteTail(ref, "V9Register", all, from);
+    const OSErr closed = ledgerfiles::CloseShared(ref, own);
+    if (err == noErr) err = closed;
+    return err == noErr ? std::string() : "the check register was not grown (" + std::to_string(err) + ")";
+}
+
+void BM_RegisterInsertsFirstAndLast100(benchmark::State& state) {
+    Company& c = TheCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    constexpr std::size_t kBlock = 100;
+    const std::size_t run = std::size_t(state.range(0));
+    if (c.employees.size() < 2 * kBlock || run < 2 * kBlock) return state.SkipWithError("too few employees");
+    std::string error;
+    double first = 0, last = 0;
+    // Posts employees [from, from + kBlock), each check timed alone.
+    const auto post = [&](std::size_t from, double& seconds) {
+        return Guarded([&]() -> std::string {
+            for (std::size_t i = from; i < from + kBlock; ++i) {
+                state.PauseTiming();
+                std::string e = LoadAndCalculate(c, c.employees[i]);
+                state.ResumeTiming();
+                if (!e.empty()) return e;
+                const auto start = Clock::now();
+                if (!SETPRINTUNIT_POSTCHECK()) return c.employees[i].utf8() + ": the check was not posted";
+                seconds += std::chrono::duration<double>(Clock::now() - start).count();
+                if (e = NothingAsked(); !e.empty()) return e;
+            }
+            return std::string();
+        });
+    };
+    for (auto _ : state) {
+        error = post(0, first);
+        state.PauseTiming();
+        if (error.empty()) error = AddChecksOfTheRunDate(run - 2 * kBlock);
+        state.ResumeTiming();
+        if (error.empty()) error = post(kBlock, last);
+        state.PauseTiming();
+        DISKUTILS_NEWCLOSEFILE();
+        PutBack(c);
+        GLOBALVARIABLES_CHECKNUMBER = kFirstCheckNumber;
+        state.ResumeTiming();
+        if (!error.empty()) break;
+    }
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    const double n = double(state.iterations());
+    state.counters["ms/100_first"] = first / n * 1e3;
+    state.counters["ms/100_last"] = last / n * 1e3;
+    if (first > 0) state.counters["ratio_last_vs_first_100"] = last / first;
+}
+BENCHMARK(BM_RegisterInsertsFirstAndLast100)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// What a start does with the company's files (see the list above); the
+// seconds it took, or an error.
+double StartUpCompanyWork(const Company& c, std::string& error) {
+    const Rect bounds{40, 40, 540, 640};
+    WindowPtr window = NewCWindow(nullptr, &bounds, Str255("Employees"), true, documentProc, kFirstWindowOfClass, false, 0);
+    const Rect view{10, 10, 410, 250};
+    const ListBounds cells{0, 0, 0, 1};
+    ListHandle list = window ? LNew(&view, &cells, Point{16, 0}, 0, window, true, false, false, true) : nullptr;
+    if (!list) {
+        error = "no list window";
+        if (window) DisposeWindow(window);
+        return 0;
+    }
+    DISKUTILS_NEWCLOSEFILE();
+    const auto start = Clock::now();
+    GLOBALVARIABLES_CHECKNUMBER = UTILITIES_GETHIGHCHECKNUM(newutils::CurrentRegisterName(), 0);
+    PAYMENTS_DOWNLOADPAYMENTVIEWS(GLOBALVARIABLES_TODAYSDATE);
+    PAYMENTS_DISPOSEPAYMENTVIEWS();
+    BuildEmpsList(list, nullptr, 3, 5);
+    FSSpec spec{};
+    spec.parID = c.employeeFolder;
+    spec.name = Str63(c.employees.front());
+    DISKUTILS_NEWOPENFILE(false, spec);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!GLOBALVARIABLES_ISOPEN) error = c.employees.front().utf8() + " was not opened";
+    if (LRowCount(list) != SmallInt(c.employees.size())) error = "the employee list has " + std::to_string(LRowCount(list)) + " rows";
+    DISKUTILS_NEWCLOSEFILE();
+    LDispose(list);
+    DisposeWindow(window);
+    GLOBALVARIABLES_CHECKNUMBER = kFirstCheckNumber;
+    return seconds;
+}
+
+double gStartUpJanuary = 0;
+
+void BM_StartUpCompanyWork(benchmark::State& state) {
+    Company& c = TheCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    const bool paid = state.range(0) != 0;
+    std::string error = SetHistories(c, paid);
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    double seconds = 0;
+    StartUpCompanyWork(c, error);  // warm-up: the files in the cache, as at a second start
+    for (auto _ : state) {
+        if (!error.empty()) break;
+        seconds += StartUpCompanyWork(c, error);
+    }
+    const std::string back = SetHistories(c, true);
+    if (error.empty()) error = back;
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    const double perStart = seconds / double(state.iterations());
+    state.counters["ms"] = perStart * 1e3;
+    if (!paid) gStartUpJanuary = perStart;
+    else if (gStartUpJanuary > 0) state.counters["ratio_vs_january"] = perStart / gStartUpJanuary;
+}
+BENCHMARK(BM_StartUpCompanyWork)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

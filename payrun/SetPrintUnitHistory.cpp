@@ -228,6 +228,22 @@ bool IndexesMatchRows(const Indexes& indexes, LongInt length) {
     return covered == length;
 }
 
+// The indexes of the checks that readers see (ids 1 to the number of
+// indexes) of the pay history recsName, read from its resource fork alone.
+OSErr ReadListedIndexes(const Str255& recsName, LongInt folder, Indexes& indexes) {
+    indexes.clear();
+    diskutils::EmployeeResFork fork(recsName, folder, fsRdPerm);
+    if (!fork.ok()) {
+        const OSErr e = ResError();
+        return e != noErr ? e : OSErr(mapReadErr);
+    }
+    fork.use();
+    const SmallInt count = Count1Resources(kYTDIndexType);
+    indexes = ReadIndexes();
+    std::erase_if(indexes, [&](const auto& entry) { return !Listed(entry.first, count); });
+    return noErr;
+}
+
 }  // namespace
 
 namespace setprintunit {
@@ -250,9 +266,12 @@ LongInt HighestPaidCheckNumber(LongInt folder) {
         if (name.size() <= suffix.size()) continue;
         Str255 tail = Str255::fromBytes(name.substr(name.size() - suffix.size()));
         if (!EqualString(tail, Str255(kPayHistorySuffix), false, false)) continue;
+        // The numbers are in the indexes: the rows are not read.
         const Str255 employee = Str255::fromBytes(name.substr(0, name.size() - suffix.size()));
-        for (const PostedCheck& check : ReadPayHistory(employee, folder))
-            highest = std::max(highest, LongInt(check.index.checkNumber));  // a copy: the field is packed
+        Indexes indexes;
+        if (ReadListedIndexes(DISKUTILS_RECSNAME(employee), folder, indexes) != noErr) continue;
+        for (const auto& entry : indexes)
+            highest = std::max(highest, LongInt(entry.second.checkNumber));  // a copy: the field is packed
     }
     return highest;
 }
@@ -270,17 +289,9 @@ std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt fold
         return checks;
     }
     Indexes indexes;
-    {
-        diskutils::EmployeeResFork fork(recsName, folder, fsRdPerm);
-        if (!fork.ok()) {
-            const OSErr e = ResError();
-            if (err) *err = e != noErr ? e : OSErr(mapReadErr);
-            return checks;
-        }
-        fork.use();
-        const SmallInt count = Count1Resources(kYTDIndexType);
-        indexes = ReadIndexes();
-        std::erase_if(indexes, [&](const auto& entry) { return !Listed(entry.first, count); });
+    if (OSErr e = ReadListedIndexes(recsName, folder, indexes); e != noErr) {
+        if (err) *err = e;
+        return checks;
     }
     SmallInt ref = 0;
     if (OSErr e = FSpOpenDF(&spec, fsRdPerm, &ref); e != noErr) {

@@ -57,6 +57,51 @@ bool FlushesReachTheDisk() {
     return on;
 }
 
+// The size bytes of fd from its start into out; false (errno set) when
+// they cannot all be read.
+bool ReadAt(int fd, std::size_t size, std::vector<char>& out) {
+    out.assign(size, 0);
+    for (std::size_t at = 0; at < size;) {
+        const ssize_t n = ::pread(fd, out.data() + at, size - at, off_t(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;  // cut short meanwhile
+            return false;
+        }
+        at += std::size_t(n);
+    }
+    return true;
+}
+
+// The runs (offset, length) where a file of bytes `old` differs from the
+// `size` bytes at `now`: the bytes that change, those added past its end,
+// and those cut off its end. Runs closer than a journal record's own cost
+// are taken together.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> ChangedRuns(const std::vector<char>& old, const char* now,
+                                                                  std::size_t size) {
+    constexpr std::size_t kJoin = 64;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
+    auto add = [&](std::size_t from, std::size_t to) {
+        if (!runs.empty() && from <= runs.back().first + runs.back().second + kJoin)
+            runs.back().second = to - runs.back().first;
+        else
+            runs.emplace_back(from, to - from);
+    };
+    const std::size_t common = std::min(old.size(), size);
+    for (std::size_t i = 0; i < common;) {
+        if (old[i] == now[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < common && old[end] != now[end]) ++end;
+        add(i, end);
+        i = end;
+    }
+    if (old.size() != size) add(common, std::max(old.size(), size));
+    return runs;
+}
+
 }  // namespace
 
 namespace {
@@ -164,18 +209,35 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
     const auto slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (!FileSnapshot::NoteChangeComing(path)) return false;
     // A file whose old bytes a journaled change holds on disk is rewritten in
     // place: the journal puts it back when the process stops halfway, and its
-    // commit flushes it.
+    // commit flushes it. Only the runs of bytes that differ are written (and
+    // their old bytes journaled), unless most of the file changes.
     if (FileSnapshot::JournalCovers(path)) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
         if (fd >= 0) {
             struct stat st;
             bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
             if (!ok) errno = EISDIR;
-            if (ok) ok = WriteAll(fd, bytes, size, 0);
-            if (ok && ::ftruncate(fd, off_t(size)) != 0) ok = false;
+            std::vector<char> old;
+            if (ok) ok = ReadAt(fd, std::size_t(st.st_size), old);
+            const auto runs = ok ? ChangedRuns(old, static_cast<const char*>(bytes), size)
+                                 : std::vector<std::pair<std::uint64_t, std::uint64_t>>{};
+            std::uint64_t changed = 0;
+            for (const auto& run : runs) changed += run.second;
+            if (ok && 2 * changed <= std::max<std::uint64_t>(old.size(), size)) {
+                ok = FileSnapshot::NoteRangesComing(path, runs, old.size());
+                for (std::size_t i = 0; ok && i < runs.size(); ++i) {
+                    const auto [offset, length] = runs[i];
+                    if (offset < size)
+                        ok = WriteAll(fd, static_cast<const char*>(bytes) + offset,
+                                      std::size_t(std::min<std::uint64_t>(length, size - offset)), static_cast<long long>(offset));
+                }
+                if (ok && size < old.size() && ::ftruncate(fd, off_t(size)) != 0) ok = false;
+            } else if (ok) {
+                ok = FileSnapshot::NoteChangeComing(path) && WriteAll(fd, bytes, size, 0);
+                if (ok && ::ftruncate(fd, off_t(size)) != 0) ok = false;
+            }
             const int e = errno;
             ::close(fd);
             if (ok) FileSnapshot::NoteWrittenInPlace(path);
@@ -184,6 +246,7 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
         }
         if (errno != ENOENT) return false;
     }
+    if (!FileSnapshot::NoteChangeComing(path)) return false;
     std::string scratch;
     const int fd = MakeScratch(dir, name, scratch);
     if (fd < 0) return false;

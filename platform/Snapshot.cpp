@@ -145,23 +145,51 @@ bool FileSnapshot::NoteRangeComing(const std::string& path, std::uint64_t offset
 }
 
 bool FileSnapshot::keepRange(const std::string& path, std::uint64_t offset, std::uint64_t size) {
+    return keepRanges(path, {{offset, size}});
+}
+
+bool FileSnapshot::NoteRangesComing(const std::string& path,
+                                    const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges,
+                                    std::uint64_t length) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> inside;
+    inside.reserve(ranges.size());
+    for (const auto& [offset, size] : ranges)
+        if (offset < length) inside.emplace_back(offset, std::min(size, length - offset));
+    bool ok = true;
+    for (FileSnapshot* s : Live()) {
+        if (s->restoring_ || !s->remembers(path)) continue;
+        if (!s->keep(path, true) || !s->keepRanges(path, inside)) ok = false;
+    }
+    return ok;
+}
+
+bool FileSnapshot::keepRanges(const std::string& path,
+                              const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges) {
     for (Entry& e : kept_) {
         if (e.path != path) continue;
         if (!e.lengthOnly) return true;  // the whole file is kept already
-        if (offset >= e.length) return true;  // only bytes added since: cut back anyway
-        size = std::min<std::uint64_t>(size, e.length - offset);
-        if (size == 0) return true;
-        std::vector<char> old(std::size_t(size), 0);
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
-        in.seekg(std::streamoff(offset));
-        in.read(old.data(), std::streamsize(size));
-        if (std::uint64_t(in.gcount()) != size) {
-            errno = EIO;
-            return false;
+        std::vector<std::pair<std::uint64_t, std::vector<char>>> olds;
+        std::ifstream in;
+        for (auto [offset, size] : ranges) {
+            if (offset >= e.length) continue;  // only bytes added since: cut back anyway
+            size = std::min<std::uint64_t>(size, e.length - offset);
+            if (size == 0) continue;
+            if (!in.is_open()) {
+                in.open(path, std::ios::binary);
+                if (!in) return false;
+            }
+            std::vector<char> old(std::size_t(size), 0);
+            in.seekg(std::streamoff(offset));
+            in.read(old.data(), std::streamsize(size));
+            if (std::uint64_t(in.gcount()) != size) {
+                errno = EIO;
+                return false;
+            }
+            olds.emplace_back(offset, std::move(old));
         }
-        if (journal_ && !journal_->recordRange(path, offset, old)) return false;
-        e.ranges.emplace_back(offset, std::move(old));
+        if (olds.empty()) return true;
+        if (journal_ && !journal_->recordRanges(path, olds)) return false;
+        for (auto& range : olds) e.ranges.push_back(std::move(range));
         return true;
     }
     return true;

@@ -88,6 +88,11 @@ public:
     // range it may have to put back (none past the remembered length).
     static bool NoteRangeComing(const std::string& path, std::uint64_t offset, std::uint64_t size,
                                 std::uint64_t length);
+    // The same for several ranges (offset, size) of one file at once: a
+    // journal keeps their old bytes in one flushed write.
+    static bool NoteRangesComing(const std::string& path,
+                                 const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges,
+                                 std::uint64_t length);
 
 private:
     struct Entry {
@@ -112,6 +117,7 @@ private:
     bool makesInJournalFolder(const std::string& path) const;
     bool keep(const std::string& path, bool appendOnly);
     bool keepRange(const std::string& path, std::uint64_t offset, std::uint64_t size);
+    bool keepRanges(const std::string& path, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges);
 
     std::vector<std::string> files_;  // Linux paths of remembered files
     std::vector<std::string> leftOut_;  // Linux paths of files that are no part of the change

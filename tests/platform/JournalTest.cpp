@@ -433,4 +433,64 @@ TEST_F(Journal, AFileRememberedByAJournaledChangeIsWrittenInPlaceAndUndone) {
     EXPECT_NE(inode(), before);
 }
 
+// A file rewritten whole under a journaled change where only some runs of
+// its bytes change (a resource fork that gained a resource: its header, and
+// its map at the end) gets only those runs written and journaled; it reads
+// as the whole rewrite would have written it, and is put back from the
+// journal, in the process or at the next start, also when a disk step of the
+// rewrite fails. Most of the file changed: it is journaled whole as before.
+TEST_F(Journal, ARewriteWritesAndJournalsOnlyTheRunsThatChange) {
+    const std::string old = std::string(16, 'h') + std::string(12000, 'd') + std::string(700, 'm');
+    struct Case {
+        const char* what;
+        std::string now;
+        bool small;  // the journal holds a few hundred bytes, not the file
+    };
+    const Case cases[] = {
+        {"grown: header and map change, data added",
+         std::string(8, 'h') + "HHHHHHHH" + std::string(12000, 'd') + std::string(300, 'D') + std::string(700, 'M'),
+         true},
+        {"the same length, one byte", std::string(old).replace(6000, 1, "x"), true},
+        {"cut short at the end", old.substr(0, old.size() - 300), true},
+        {"most of it different", std::string(old.size(), 'z'), false},
+    };
+    for (const Case& c : cases) {
+        for (const bool inProcess : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (inProcess ? ", undone in the process" : ", undone from the journal"));
+            writeFile("Companion", old);
+            {
+                platform::FileSnapshot snapshot;
+                snapshot.addFolder(fsRtDirID);
+                ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+                const std::size_t journalBefore = journalBytes().size();
+                ASSERT_TRUE(platform::durable::ReplaceFile(path("Companion"), c.now.data(), c.now.size()));
+                EXPECT_EQ(bytesAt("Companion"), c.now);
+                const std::size_t recorded = journalBytes().size() - journalBefore;
+                if (c.small)
+                    EXPECT_LT(recorded, 2000u);
+                else
+                    EXPECT_GT(recorded, old.size());
+                StopWithoutCommit(snapshot, inProcess);
+            }
+            RecoverStoppedChange(inProcess);
+            EXPECT_EQ(bytesAt("Companion"), old);
+            EXPECT_FALSE(exists(journal::kJournalName));
+        }
+        // Stopped at each disk step of the rewrite, then undone.
+        for (long k = 1;; ++k) {
+            writeFile("Companion", old);
+            platform::FileSnapshot snapshot;
+            snapshot.addFolder(fsRtDirID);
+            ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+            platform::test::FailNthWrite(k);
+            const bool done = platform::durable::ReplaceFile(path("Companion"), c.now.data(), c.now.size());
+            platform::test::FailNthWrite(0);
+            EXPECT_EQ(snapshot.restore(), noErr);
+            EXPECT_EQ(bytesAt("Companion"), old) << c.what << ", step " << k;
+            if (done) break;
+            ASSERT_LT(k, 20) << c.what;
+        }
+    }
+}
+
 }  // namespace
