@@ -73,6 +73,16 @@ bool ReadAt(int fd, std::size_t size, std::vector<char>& out) {
     return true;
 }
 
+// Writes bytes back at offset, past the test hook (undoing a failed write).
+void PutBackBytes(int fd, const char* bytes, std::size_t size, std::uint64_t offset) {
+    for (std::size_t at = 0; at < size;) {
+        const ssize_t n = ::pwrite(fd, bytes + at, size - at, off_t(offset + at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        at += std::size_t(n);
+    }
+}
+
 // The runs (offset, length) where a file of bytes `old` differs from the
 // `size` bytes at `now`: the bytes that change, those added past its end,
 // and those cut off its end. Runs closer than a journal record's own cost
@@ -227,13 +237,27 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
             for (const auto& run : runs) changed += run.second;
             if (ok && 2 * changed <= std::max<std::uint64_t>(old.size(), size)) {
                 ok = FileSnapshot::NoteRangesComing(path, runs, old.size());
-                for (std::size_t i = 0; ok && i < runs.size(); ++i) {
-                    const auto [offset, length] = runs[i];
+                std::size_t written = 0;
+                for (; ok && written < runs.size(); ++written) {
+                    const auto [offset, length] = runs[written];
                     if (offset < size)
                         ok = WriteAll(fd, static_cast<const char*>(bytes) + offset,
-                                      std::size_t(std::min<std::uint64_t>(length, size - offset)), static_cast<long long>(offset));
+                                      std::size_t(std::min<std::uint64_t>(length, size - offset)),
+                                      static_cast<long long>(offset));
                 }
                 if (ok && size < old.size() && ::ftruncate(fd, off_t(size)) != 0) ok = false;
+                if (!ok && written > 0) {
+                    // As a rewrite that failed: the file as it stood.
+                    const int e = errno;
+                    for (std::size_t i = 0; i < written; ++i) {
+                        const auto [offset, length] = runs[i];
+                        if (offset < old.size())
+                            PutBackBytes(fd, old.data() + offset,
+                                         std::size_t(std::min<std::uint64_t>(length, old.size() - offset)), offset);
+                    }
+                    [[maybe_unused]] const int cut = ::ftruncate(fd, off_t(old.size()));
+                    errno = e;
+                }
             } else if (ok) {
                 ok = FileSnapshot::NoteChangeComing(path) && WriteAll(fd, bytes, size, 0);
                 if (ok && ::ftruncate(fd, off_t(size)) != 0) ok = false;

@@ -229,8 +229,9 @@ bool FileSnapshot::keep(const std::string& path, bool appendOnly) {
             // Bytes written in place since go back to what they were.
             for (auto r = e.ranges.rbegin(); r != e.ranges.rend(); ++r)
                 std::copy(r->second.begin(), r->second.end(), bytes.begin() + std::ptrdiff_t(r->first));
-            e.ranges.clear();
+            // (Without its record the ranges stay what puts the file back.)
             if (journal_ && !journal_->recordWhole(path, bytes)) return false;
+            e.ranges.clear();
             e.bytes = std::move(bytes);
             e.lengthOnly = false;
         }

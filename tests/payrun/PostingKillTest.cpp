@@ -32,6 +32,7 @@
 #include "tests/company/EmployeeFixture.h"
 #include "tests/ledgers/LedgerFixture.h"
 #include "tests/support/FileTree.h"
+#include "tests/support/KillAtEachStep.h"
 
 namespace {
 
@@ -206,6 +207,58 @@ protected:
 TEST_F(PostingKill, AKillAtAnyDiskStepLeavesEachCheckEverywhereOrNowhere) { KillAtEveryStep(SIGKILL); }
 
 TEST_F(PostingKill, AnInterruptAtAnyDiskStepLeavesEachCheckEverywhereOrNowhere) { KillAtEveryStep(SIGINT); }
+
+// With ten earlier checks in each pay history, a posting changes only the
+// runs of the history's companion that differ (its header, the new index
+// and the map): the companion then reads byte for byte as the whole rewrite
+// without the journal writes it, and a kill at any disk step still leaves
+// each check everywhere or nowhere.
+TEST_F(PostingKill, APostingToALongHistoryChangesItsCompanionInPlaceAndStaysWhole) {
+    const LongWord payday = GLOBALVARIABLES_TODAYSDATE;
+    for (int week = 10; week >= 1; --week) {
+        GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = payday - LongWord(week) * 7 * 86400;
+        for (const char* name : kEmployees) ASSERT_TRUE(PostOne(name)) << name << ", week " << week;
+    }
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = payday;
+    ASSERT_TRUE(user.finished());
+    const Files before = FilesBelow(home());
+    const LongInt number = GLOBALVARIABLES_CHECKNUMBER;
+    const std::string companion = "Employee Files/._Doe, Jane.RECS";
+    const std::string oldCompanion = readFile(companion);
+    ASSERT_GT(oldCompanion.size(), 2000u);
+    ASSERT_TRUE(PostOne(kEmployees[0]));
+    const std::string inPlace = readFile(companion);
+    PutBack(before);
+    GLOBALVARIABLES_CHECKNUMBER = number;
+    platform::journal::SetJournalingForTesting(false);
+    const bool posted = PostOne(kEmployees[0]);
+    platform::journal::SetJournalingForTesting(true);
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(readFile(companion), inPlace) << "as the whole rewrite writes it";
+    PutBack(before);
+    GLOBALVARIABLES_CHECKNUMBER = number;
+
+    // The journal as the posting leaves it just before its commit holds the
+    // runs that change, not the indexes of the earlier checks.
+    const auto postDoe = [&] { return PostOne(kEmployees[0]); };
+    const std::string stepsFile = home() + "-steps";
+    ASSERT_EQ(killtest::RunChild(0, postDoe, stepsFile), 0);
+    long steps = 0;
+    std::ifstream(stepsFile) >> steps;
+    fs::remove(stepsFile);
+    PutBack(before);
+    std::string journal;
+    for (long k = steps; k >= 1 && journal.empty(); --k) {
+        killtest::RunChild(k, postDoe);
+        journal = readFile(platform::journal::kJournalName);
+        platform::journal::Recover(home());
+        PutBack(before);
+    }
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.find(oldCompanion.substr(400, 1000)), std::string::npos);
+
+    KillAtEveryStep(SIGKILL);
+}
 
 // The start tells the person which posting was undone and writes it into
 // the company's "Payroll Log"; a journal that cannot be read is kept and the

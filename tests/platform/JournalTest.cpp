@@ -433,6 +433,30 @@ TEST_F(Journal, AFileRememberedByAJournaledChangeIsWrittenInPlaceAndUndone) {
     EXPECT_NE(inode(), before);
 }
 
+// Bytes a change overwrote in place stay what puts the file back when the
+// record of a later whole rewrite of that file cannot be written.
+TEST_F(Journal, BytesOverwrittenInPlaceGoBackWhenALaterWholeRecordFails) {
+    FSSpec reg{};
+    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "Register", &reg), fnfErr);
+    ASSERT_EQ(FSpCreate(&reg, FourCC("DivA"), FourCC("PReg"), 0), noErr);
+    writeFile("Register", "AAAABBBBCCCC");
+    platform::FileSnapshot snapshot;
+    snapshot.addFolder(fsRtDirID);
+    ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+    SmallInt ref = 0;
+    ASSERT_EQ(FSpOpenDF(&reg, fsRdWrPerm, &ref), noErr);
+    LongInt n = 4;
+    ASSERT_EQ(SetFPos(ref, fsFromStart, 4), noErr);
+    ASSERT_EQ(FSWrite(ref, &n, "bbbb"), noErr);
+    ASSERT_EQ(FSClose(ref), noErr);
+    platform::test::FailNthWrite(1);  // the whole record's write
+    EXPECT_FALSE(platform::durable::ReplaceFile(path("Register"), "something else entirely", 23));
+    platform::test::FailNthWrite(0);
+    EXPECT_EQ(bytesAt("Register"), "AAAAbbbbCCCC");
+    EXPECT_EQ(snapshot.restore(), noErr);
+    EXPECT_EQ(bytesAt("Register"), "AAAABBBBCCCC");
+}
+
 // A file rewritten whole under a journaled change where only some runs of
 // its bytes change (a resource fork that gained a resource: its header, and
 // its map at the end) gets only those runs written and journaled; it reads
