@@ -64,8 +64,9 @@
 //       files: the next check number (the register and every pay history),
 //       the payment summary, the employee list filled and drawn in its
 //       window, and the first employee loaded; H 0 with the pay histories
-//       of January (empty), 1 with the year's checks. Counters ms and, at 1,
-//       ratio_vs_january (target: at most 1.5).
+//       of January (empty), 1 with the year's checks. Counters ms (and
+//       number_ms, summary_ms, list_ms, load_ms for the four parts) and, at
+//       1, ratio_vs_january (target: at most 1.5).
 //
 // No dialog may come up: the scripted user has no steps, so any alert or
 // question ends the benchmark with an error naming it.
@@ -734,9 +735,14 @@ void BM_RegisterInsertsFirstAndLast100(benchmark::State& state) {
 }
 BENCHMARK(BM_RegisterInsertsFirstAndLast100)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+// The seconds of each part of a start's company work, summed over the passes.
+struct StartUpParts {
+    double number = 0, summary = 0, list = 0, load = 0;
+};
+
 // What a start does with the company's files (see the list above); the
-// seconds it took, or an error.
-double StartUpCompanyWork(const Company& c, std::string& error) {
+// seconds it took (each part added to parts), or an error.
+double StartUpCompanyWork(const Company& c, std::string& error, StartUpParts& parts) {
     const Rect bounds{40, 40, 540, 640};
     WindowPtr window = NewCWindow(nullptr, &bounds, Str255("Employees"), true, documentProc, kFirstWindowOfClass, false, 0);
     const Rect view{10, 10, 410, 250};
@@ -748,16 +754,25 @@ double StartUpCompanyWork(const Company& c, std::string& error) {
         return 0;
     }
     DISKUTILS_NEWCLOSEFILE();
+    const auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
     const auto start = Clock::now();
+    auto part = start;
     GLOBALVARIABLES_CHECKNUMBER = UTILITIES_GETHIGHCHECKNUM(newutils::CurrentRegisterName(), 0);
+    parts.number += since(part);
+    part = Clock::now();
     PAYMENTS_DOWNLOADPAYMENTVIEWS(GLOBALVARIABLES_TODAYSDATE);
     PAYMENTS_DISPOSEPAYMENTVIEWS();
+    parts.summary += since(part);
+    part = Clock::now();
     BuildEmpsList(list, nullptr, 3, 5);
+    parts.list += since(part);
+    part = Clock::now();
     FSSpec spec{};
     spec.parID = c.employeeFolder;
     spec.name = Str63(c.employees.front());
     DISKUTILS_NEWOPENFILE(false, spec);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    parts.load += since(part);
+    const double seconds = since(start);
     if (!GLOBALVARIABLES_ISOPEN) error = c.employees.front().utf8() + " was not opened";
     if (LRowCount(list) != SmallInt(c.employees.size())) error = "the employee list has " + std::to_string(LRowCount(list)) + " rows";
     DISKUTILS_NEWCLOSEFILE();
@@ -776,16 +791,22 @@ void BM_StartUpCompanyWork(benchmark::State& state) {
     std::string error = SetHistories(c, paid);
     if (!error.empty()) return state.SkipWithError(error.c_str());
     double seconds = 0;
-    StartUpCompanyWork(c, error);  // warm-up: the files in the cache, as at a second start
+    StartUpParts parts, warmUp;
+    StartUpCompanyWork(c, error, warmUp);  // warm-up: the files in the cache, as at a second start
     for (auto _ : state) {
         if (!error.empty()) break;
-        seconds += StartUpCompanyWork(c, error);
+        seconds += StartUpCompanyWork(c, error, parts);
     }
     const std::string back = SetHistories(c, true);
     if (error.empty()) error = back;
     if (!error.empty()) return state.SkipWithError(error.c_str());
     const double perStart = seconds / double(state.iterations());
     state.counters["ms"] = perStart * 1e3;
+    const double n = double(state.iterations());
+    state.counters["number_ms"] = parts.number / n * 1e3;
+    state.counters["summary_ms"] = parts.summary / n * 1e3;
+    state.counters["list_ms"] = parts.list / n * 1e3;
+    state.counters["load_ms"] = parts.load / n * 1e3;
     if (!paid) gStartUpJanuary = perStart;
     else if (gStartUpJanuary > 0) state.counters["ratio_vs_january"] = perStart / gStartUpJanuary;
 }
