@@ -58,8 +58,9 @@
 //       N employees and its last 100, each timed on its own: the first 100
 //       posted, then the check register given the entries of the run's
 //       other N - 200 checks (generated, all of the pay run's date), then
-//       100 more posted. Counters ms/100_first, ms/100_last and
-//       ratio_last_vs_first_100 (target: at most 1.2).
+//       100 more posted (N 200: nothing between the two, what the second
+//       hundred costs without a longer register). Counters ms/100_first,
+//       ms/100_last and ratio_last_vs_first_100 (target: at most 1.2).
 //   BM_StartUpCompanyWork/H         what a start does with the company's
 //       files: the next check number (the register and every pay history),
 //       the payment summary, the employee list filled and drawn in its
@@ -733,7 +734,7 @@ void BM_RegisterInsertsFirstAndLast100(benchmark::State& state) {
     state.counters["ms/100_last"] = last / n * 1e3;
     if (first > 0) state.counters["ratio_last_vs_first_100"] = last / first;
 }
-BENCHMARK(BM_RegisterInsertsFirstAndLast100)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_RegisterInsertsFirstAndLast100)->Arg(200)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // The seconds of each part of a start's company work, summed over the passes.
 struct StartUpParts {
