@@ -90,6 +90,7 @@ OSErr InsertEntry(SmallInt refNum, const V9Register& entry, bool rebalance, std:
     bool earlier = false;
     while (start > 0 && !earlier) {
         const std::size_t block = std::min(kDateBlockEntries, start);
+        // (No record type: the stored bytes as they are.)
         err = ledgerfiles::ReadRecordsAt(refNum, std::string_view(), kV9RegisterBytes, LongInt(start - block),
                                          LongInt(block), raw);
         if (err != noErr) return err;
