@@ -68,9 +68,16 @@
 //       of January (empty), 1 with the year's checks. Counters ms (and
 //       number_ms, summary_ms, list_ms, load_ms for the four parts) and, at
 //       1, ratio_vs_january (target: at most 1.5).
+//   BM_ProgramStart/H               the whole program started on the
+//       company and quit at once under the scripted user (the login with
+//       fast password hashing, the payment summary closed, the start wizard
+//       left, File > Quit), H 0 with January's pay histories, 1 with the
+//       year's. Runs last (a start sets the program's whole state up anew).
+//       Counters ms and, at 1, ratio_vs_january (target: at most 1.5).
 //
-// No dialog may come up: the scripted user has no steps, so any alert or
-// question ends the benchmark with an error naming it.
+// No dialog may come up (but those of BM_ProgramStart's script): the
+// scripted user has no steps, so any alert or question ends the benchmark
+// with an error naming it.
 //
 //   build/bench/payrun_bench
 //   PAYROLL_BENCH_EMPLOYEES=100 build/bench/payrun_bench    (or 10000: the growth)
@@ -92,6 +99,8 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/NewPrefsPasswords.h"
+#include "app/Program.h"
 #include "calc/CalcUtils.h"
 #include "calc/ProcessPayrollUnit.h"
 #include "company/DiskUtils.h"
@@ -126,6 +135,7 @@
 #include "taxtables/RivodadiSupportOpen.h"
 #include "taxtables/engine/RivodadiEngine.h"
 #include "bench/BenchCompany.h"
+#include "tests/app/ProgramRunFixture.h"
 #include "tests/platform/PdfProbe.h"
 #include "ui/Utilities.h"
 
@@ -812,6 +822,61 @@ void BM_StartUpCompanyWork(benchmark::State& state) {
     else if (gStartUpJanuary > 0) state.counters["ratio_vs_january"] = perStart / gStartUpJanuary;
 }
 BENCHMARK(BM_StartUpCompanyWork)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The whole program started on the company and quit at once, under the
+// scripted user (the forms program missing, the company chosen, the login,
+// the payment summary closed, the start wizard left, File > Quit). Runs
+// last: a start sets up the program's whole state anew.
+double gProgramStartJanuary = 0;
+
+std::string StartAndQuit(bool firstStart, double& seconds) {
+    using namespace programrun;
+    platform::ResetForTesting();
+    GLOBALVARIABLES_RESETALL();
+    if (platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE) <= 0) return "no resource file";
+    newprefs::SetFastPasswordHashingForTesting(true);
+    initutils::SetEndRunHandlerForTesting(&CountEndRun);
+    initutils::SetInstallationFolderForTesting(fs::path(PAYROLL_STARTING_DATA).parent_path().string());
+    ScriptedUser& user = ScriptedUser::Get();
+    user.clear();
+    if (firstStart) user.waitDialog(kAgreementDialog).clickItem(2);
+    OpenSampleCompany(user, firstStart);
+    user.menu(15001, 20);
+    int result = -1;
+    const auto start = Clock::now();
+    try {
+        result = RunPayroll();
+    } catch (const std::exception& e) {
+        return std::string("the start stopped: ") + e.what() + "\n" + user.describeScreen();
+    }
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (result != 0 || gEndRuns != 0) return "the program ended early";
+    if (!user.finished()) return "the script was not used up";
+    return std::string();
+}
+
+void BM_ProgramStart(benchmark::State& state) {
+    Company& c = TheCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    const bool paid = state.range(0) != 0;
+    std::string error = SetHistories(c, paid);
+    double seconds = 0, once = 0;
+    // The first start on the files as made answers the first questions (the
+    // agreement, this year's tax rates and holiday dates).
+    if (error.empty()) error = StartAndQuit(true, once);
+    for (auto _ : state) {
+        if (!error.empty()) break;
+        error = StartAndQuit(false, once);
+        seconds += once;
+    }
+    if (error.empty()) error = SetHistories(c, true);
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    const double perStart = seconds / double(state.iterations());
+    state.counters["ms"] = perStart * 1e3;
+    if (!paid) gProgramStartJanuary = perStart;
+    else if (gProgramStartJanuary > 0) state.counters["ratio_vs_january"] = perStart / gProgramStartJanuary;
+}
+BENCHMARK(BM_ProgramStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
