@@ -876,8 +876,11 @@ void BM_ProgramStart(benchmark::State& state) {
     if (!paid) gProgramStartJanuary = perStart;
     else if (gProgramStartJanuary > 0) state.counters["ratio_vs_january"] = perStart / gProgramStartJanuary;
 }
-BENCHMARK(BM_ProgramStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
 BENCHMARK_MAIN();
+
+// Registered after every other benchmark of this file: a start sets the
+// program's whole state up anew, which the others rely on.
+BENCHMARK(BM_ProgramStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
