@@ -83,6 +83,10 @@ void PutBackBytes(int fd, const char* bytes, std::size_t size, std::uint64_t off
     }
 }
 
+// A file rewritten in place under a journal up to this size is journaled
+// whole.
+constexpr std::size_t kWholeUpTo = 4096;
+
 // The runs (offset, length) where a file of bytes `old` differs from the
 // `size` bytes at `now`: the bytes that change, those added past its end,
 // and those cut off its end. Runs closer than a journal record's own cost
@@ -221,8 +225,9 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     // A file whose old bytes a journaled change holds on disk is rewritten in
     // place: the journal puts it back when the process stops halfway, and its
-    // commit flushes it. Only the runs of bytes that differ are written (and
-    // their old bytes journaled), unless most of the file changes.
+    // commit flushes it. Past a page, only the runs of bytes that differ are
+    // written, and only their old bytes journaled (a smaller file is kept
+    // whole at its first rewrite, so that later ones need no record).
     if (FileSnapshot::JournalCovers(path)) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
         if (fd >= 0) {
@@ -233,34 +238,36 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
             if (ok) ok = ReadAt(fd, std::size_t(st.st_size), old);
             const auto runs = ok ? ChangedRuns(old, static_cast<const char*>(bytes), size)
                                  : std::vector<std::pair<std::uint64_t, std::uint64_t>>{};
-            std::uint64_t changed = 0;
-            for (const auto& run : runs) changed += run.second;
-            if (ok && 2 * changed <= std::max<std::uint64_t>(old.size(), size)) {
-                ok = FileSnapshot::NoteRangesComing(path, runs, old.size());
-                std::size_t written = 0;
-                for (; ok && written < runs.size(); ++written) {
-                    const auto [offset, length] = runs[written];
-                    if (offset < size)
-                        ok = WriteAll(fd, static_cast<const char*>(bytes) + offset,
-                                      std::size_t(std::min<std::uint64_t>(length, size - offset)),
-                                      static_cast<long long>(offset));
-                }
-                if (ok && size < old.size() && ::ftruncate(fd, off_t(size)) != 0) ok = false;
-                if (!ok && written > 0) {
-                    // As a rewrite that failed: the file as it stood.
-                    const int e = errno;
-                    for (std::size_t i = 0; i < written; ++i) {
-                        const auto [offset, length] = runs[i];
-                        if (offset < old.size())
-                            PutBackBytes(fd, old.data() + offset,
-                                         std::size_t(std::min<std::uint64_t>(length, old.size() - offset)), offset);
-                    }
-                    [[maybe_unused]] const int cut = ::ftruncate(fd, off_t(old.size()));
-                    errno = e;
-                }
-            } else if (ok) {
+            if (ok && old.size() <= kWholeUpTo) {
                 ok = FileSnapshot::NoteChangeComing(path) && WriteAll(fd, bytes, size, 0);
                 if (ok && ::ftruncate(fd, off_t(size)) != 0) ok = false;
+                const int e = errno;
+                ::close(fd);
+                if (ok) FileSnapshot::NoteWrittenInPlace(path);
+                errno = e;
+                return ok;
+            }
+            if (ok) ok = FileSnapshot::NoteRangesComing(path, runs, old.size());
+            std::size_t written = 0;
+            for (; ok && written < runs.size(); ++written) {
+                const auto [offset, length] = runs[written];
+                if (offset < size)
+                    ok = WriteAll(fd, static_cast<const char*>(bytes) + offset,
+                                  std::size_t(std::min<std::uint64_t>(length, size - offset)),
+                                  static_cast<long long>(offset));
+            }
+            if (ok && size < old.size() && ::ftruncate(fd, off_t(size)) != 0) ok = false;
+            if (!ok && written > 0) {
+                // As a rewrite that failed: the file as it stood.
+                const int e = errno;
+                for (std::size_t i = 0; i < written; ++i) {
+                    const auto [offset, length] = runs[i];
+                    if (offset < old.size())
+                        PutBackBytes(fd, old.data() + offset,
+                                     std::size_t(std::min<std::uint64_t>(length, old.size() - offset)), offset);
+                }
+                [[maybe_unused]] const int cut = ::ftruncate(fd, off_t(old.size()));
+                errno = e;
             }
             const int e = errno;
             ::close(fd);

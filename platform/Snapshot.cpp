@@ -168,12 +168,27 @@ bool FileSnapshot::keepRanges(const std::string& path,
     for (Entry& e : kept_) {
         if (e.path != path) continue;
         if (!e.lengthOnly) return true;  // the whole file is kept already
+        // Bytes an earlier range of this change keeps need no record again:
+        // that range, put back after this one, gives them their old value.
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> kept;
+        for (const auto& [offset, bytes] : e.ranges) kept.emplace_back(offset, offset + bytes.size());
+        std::sort(kept.begin(), kept.end());
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> uncovered;
+        for (const auto& [offset, size] : ranges) {
+            // (Only bytes that were there: those added since are cut back anyway.)
+            std::uint64_t from = offset;
+            const std::uint64_t to = std::min<std::uint64_t>(offset + size, e.length);
+            for (const auto& [first, end] : kept) {
+                if (from >= to || first >= to) break;
+                if (end <= from) continue;
+                if (first > from) uncovered.emplace_back(from, first - from);
+                from = std::max(from, end);
+            }
+            if (from < to) uncovered.emplace_back(from, to - from);
+        }
         std::vector<std::pair<std::uint64_t, std::vector<char>>> olds;
         std::ifstream in;
-        for (auto [offset, size] : ranges) {
-            if (offset >= e.length) continue;  // only bytes added since: cut back anyway
-            size = std::min<std::uint64_t>(size, e.length - offset);
-            if (size == 0) continue;
+        for (const auto& [offset, size] : uncovered) {
             if (!in.is_open()) {
                 in.open(path, std::ios::binary);
                 if (!in) return false;

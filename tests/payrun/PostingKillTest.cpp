@@ -208,16 +208,16 @@ TEST_F(PostingKill, AKillAtAnyDiskStepLeavesEachCheckEverywhereOrNowhere) { Kill
 
 TEST_F(PostingKill, AnInterruptAtAnyDiskStepLeavesEachCheckEverywhereOrNowhere) { KillAtEveryStep(SIGINT); }
 
-// With ten earlier checks in each pay history, a posting changes only the
+// With twenty earlier checks in each pay history, a posting changes only the
 // runs of the history's companion that differ (its header, the new index
 // and the map): the companion then reads byte for byte as the whole rewrite
 // without the journal writes it, and a kill at any disk step still leaves
 // each check everywhere or nowhere.
 TEST_F(PostingKill, APostingToALongHistoryChangesItsCompanionInPlaceAndStaysWhole) {
     const LongWord payday = GLOBALVARIABLES_TODAYSDATE;
-    for (int week = 10; week >= 1; --week) {
-        GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = payday - LongWord(week) * 7 * 86400;
-        for (const char* name : kEmployees) ASSERT_TRUE(PostOne(name)) << name << ", week " << week;
+    for (int run = 20; run >= 1; --run) {
+        GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = payday - LongWord(run) * 3 * 86400;
+        for (const char* name : kEmployees) ASSERT_TRUE(PostOne(name)) << name << ", run " << run;
     }
     GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = payday;
     ASSERT_TRUE(user.finished());
@@ -225,7 +225,7 @@ TEST_F(PostingKill, APostingToALongHistoryChangesItsCompanionInPlaceAndStaysWhol
     const LongInt number = GLOBALVARIABLES_CHECKNUMBER;
     const std::string companion = "Employee Files/._Doe, Jane.RECS";
     const std::string oldCompanion = readFile(companion);
-    ASSERT_GT(oldCompanion.size(), 2000u);
+    ASSERT_GT(oldCompanion.size(), 4096u);
     ASSERT_TRUE(PostOne(kEmployees[0]));
     const std::string inPlace = readFile(companion);
     PutBack(before);

@@ -462,7 +462,8 @@ TEST_F(Journal, BytesOverwrittenInPlaceGoBackWhenALaterWholeRecordFails) {
 // its map at the end) gets only those runs written and journaled; it reads
 // as the whole rewrite would have written it, and is put back from the
 // journal, in the process or at the next start, also when a disk step of the
-// rewrite fails. Most of the file changed: it is journaled whole as before.
+// rewrite fails. Most of the file changed: most of it is journaled. A second
+// rewrite of the same runs in the same change journals nothing more.
 TEST_F(Journal, ARewriteWritesAndJournalsOnlyTheRunsThatChange) {
     const std::string old = std::string(16, 'h') + std::string(12000, 'd') + std::string(700, 'm');
     struct Case {
@@ -514,6 +515,25 @@ TEST_F(Journal, ARewriteWritesAndJournalsOnlyTheRunsThatChange) {
             if (done) break;
             ASSERT_LT(k, 20) << c.what;
         }
+    }
+    for (const bool inProcess : {true, false}) {
+        SCOPED_TRACE(inProcess ? "twice, undone in the process" : "twice, undone from the journal");
+        writeFile("Companion", old);
+        {
+            platform::FileSnapshot snapshot;
+            snapshot.addFolder(fsRtDirID);
+            ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+            const std::string once = std::string(old).replace(100, 8, "12345678").replace(12100, 300, 300, 'n');
+            const std::string twice = std::string(once).replace(102, 4, "abcd") + std::string(500, 'x');
+            ASSERT_TRUE(platform::durable::ReplaceFile(path("Companion"), once.data(), once.size()));
+            const std::size_t journaled = journalBytes().size();
+            ASSERT_TRUE(platform::durable::ReplaceFile(path("Companion"), twice.data(), twice.size()));
+            EXPECT_EQ(journalBytes().size(), journaled);
+            EXPECT_EQ(bytesAt("Companion"), twice);
+            StopWithoutCommit(snapshot, inProcess);
+        }
+        RecoverStoppedChange(inProcess);
+        EXPECT_EQ(bytesAt("Companion"), old);
     }
 }
 
