@@ -56,8 +56,30 @@
 //       and calculating each check is left out of the time. Counter
 //       checks/s (target: at least 200).
 //
-// No dialog may come up: the scripted user has no steps, so any alert or
-// question ends the benchmark with an error naming it.
+//   BM_RegisterInsertsFirstAndLast100/N  the first 100 checks of a pay run of
+//       N employees and its last 100, each timed on its own: the first 100
+//       posted, then the check register given the entries of the run's
+//       other N - 200 checks (generated, all of the pay run's date), then
+//       100 more posted (N 200: nothing between the two, what the second
+//       hundred costs without a longer register). Counters ms/100_first,
+//       ms/100_last and ratio_last_vs_first_100 (target: at most 1.2).
+//   BM_StartUpCompanyWork/H         what a start does with the company's
+//       files: the next check number (the register and every pay history),
+//       the payment summary, the employee list filled and drawn in its
+//       window, and the first employee loaded; H 0 with the pay histories
+//       of January (empty), 1 with the year's checks. Counters ms (and
+//       number_ms, summary_ms, list_ms, load_ms for the four parts) and, at
+//       1, ratio_vs_january (target: at most 1.5).
+//   BM_ProgramStart/H               the whole program started on the
+//       company and quit at once under the scripted user (the login with
+//       fast password hashing, the payment summary closed, the start wizard
+//       left, File > Quit), H 0 with January's pay histories, 1 with the
+//       year's. Runs last (a start sets the program's whole state up anew).
+//       Counters ms and, at 1, ratio_vs_january (target: at most 1.5).
+//
+// No dialog may come up (but those of BM_ProgramStart's script): the
+// scripted user has no steps, so any alert or question ends the benchmark
+// with an error naming it.
 //
 //   build/bench/payrun_bench
 //   PAYROLL_BENCH_EMPLOYEES=100 build/bench/payrun_bench    (or 10000: the growth)
@@ -79,11 +101,14 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/NewPrefsPasswords.h"
+#include "app/Program.h"
 #include "calc/CalcUtils.h"
 #include "calc/ProcessPayrollUnit.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
 #include "company/EditCompInfoSwitch.h"
+#include "company/MultiMainDLogs.h"
 #include "layout/TemplateFiles.h"
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/NewUtilsRegisters.h"
@@ -97,6 +122,7 @@
 #include "platform/Durable.h"
 #include "platform/Files.h"
 #include "platform/Journal.h"
+#include "platform/Lists.h"
 #include "platform/Memory.h"
 #include "platform/Menus.h"
 #include "platform/Platform.h"
@@ -104,6 +130,7 @@
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PostingJournal.h"
 #include "storage/FileSortUtils.h"
@@ -111,6 +138,7 @@
 #include "taxtables/RivodadiSupportOpen.h"
 #include "taxtables/engine/RivodadiEngine.h"
 #include "bench/BenchCompany.h"
+#include "tests/app/ProgramRunFixture.h"
 #include "tests/platform/PdfProbe.h"
 #include "ui/Utilities.h"
 
@@ -651,6 +679,214 @@ void BM_PrintChecksToPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_PrintChecksToPdf)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+// Gives the check register `entries` more paychecks dated like the pay run's
+// checks after its last entry, with their running balances. An empty string,
+// or what went wrong.
+std::string AddChecksOfTheRunDate(std::size_t entries) {
+    SmallInt ref = 0;
+    bool own = false;
+    OSErr err = ledgerfiles::OpenShared(newutils::CurrentRegisterName(), newutils::RegistersFolder(), ref, own);
+    if (err != noErr) return "the check register was not opened (" + std::to_string(err) + ")";
+    std::vector<V9Register> all;
+    bool damaged = false;
+    err = newutils::ReadEntries(ref, all, damaged);
+    const std::size_t from = all.size();
+    for (std::size_t k = 1; err == noErr && k <= entries; ++k) {
+        V9Register e{};
+        e.number = LongInt(200000 + k);
+        e.date = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2 : GLOBALVARIABLES_TODAYSDATE;
+        e.flags = kPaperPaycheckFlags;
+        e.amount = 1000;
+        e.payee = PStr<40>("Employee");
+        all.push_back(e);
+    }
+    if (err == noErr && !newutils::Rebalance(all, from)) err = paramErr;
+    if (err == noErr) err = ledgerfiles::WriteTail(ref, "V9Register", all, from);
+    const OSErr closed = ledgerfiles::CloseShared(ref, own);
+    if (err == noErr) err = closed;
+    return err == noErr ? std::string() : "the check register was not grown (" + std::to_string(err) + ")";
+}
+
+void BM_RegisterInsertsFirstAndLast100(benchmark::State& state) {
+    Company& c = TheCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    constexpr std::size_t kBlock = 100;
+    const std::size_t run = std::size_t(state.range(0));
+    if (c.employees.size() < 2 * kBlock || run < 2 * kBlock) return state.SkipWithError("too few employees");
+    std::string error;
+    double first = 0, last = 0;
+    // Posts employees [from, from + kBlock), each check timed alone.
+    const auto post = [&](std::size_t from, double& seconds) {
+        return Guarded([&]() -> std::string {
+            for (std::size_t i = from; i < from + kBlock; ++i) {
+                state.PauseTiming();
+                std::string e = LoadAndCalculate(c, c.employees[i]);
+                state.ResumeTiming();
+                if (!e.empty()) return e;
+                const auto start = Clock::now();
+                if (!SETPRINTUNIT_POSTCHECK()) return c.employees[i].utf8() + ": the check was not posted";
+                seconds += std::chrono::duration<double>(Clock::now() - start).count();
+                if (e = NothingAsked(); !e.empty()) return e;
+            }
+            return std::string();
+        });
+    };
+    for (auto _ : state) {
+        error = post(0, first);
+        state.PauseTiming();
+        if (error.empty()) error = AddChecksOfTheRunDate(run - 2 * kBlock);
+        state.ResumeTiming();
+        if (error.empty()) error = post(kBlock, last);
+        state.PauseTiming();
+        DISKUTILS_NEWCLOSEFILE();
+        PutBack(c);
+        GLOBALVARIABLES_CHECKNUMBER = kFirstCheckNumber;
+        state.ResumeTiming();
+        if (!error.empty()) break;
+    }
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    const double n = double(state.iterations());
+    state.counters["ms/100_first"] = first / n * 1e3;
+    state.counters["ms/100_last"] = last / n * 1e3;
+    if (first > 0) state.counters["ratio_last_vs_first_100"] = last / first;
+}
+BENCHMARK(BM_RegisterInsertsFirstAndLast100)->Arg(200)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The seconds of each part of a start's company work, summed over the passes.
+struct StartUpParts {
+    double number = 0, summary = 0, list = 0, load = 0;
+};
+
+// What a start does with the company's files (see the list above); the
+// seconds it took (each part added to parts), or an error.
+double StartUpCompanyWork(const Company& c, std::string& error, StartUpParts& parts) {
+    const Rect bounds{40, 40, 540, 640};
+    WindowPtr window = NewCWindow(nullptr, &bounds, Str255("Employees"), true, documentProc, kFirstWindowOfClass, false, 0);
+    const Rect view{10, 10, 410, 250};
+    const ListBounds cells{0, 0, 0, 1};
+    ListHandle list = window ? LNew(&view, &cells, Point{16, 0}, 0, window, true, false, false, true) : nullptr;
+    if (!list) {
+        error = "no list window";
+        if (window) DisposeWindow(window);
+        return 0;
+    }
+    DISKUTILS_NEWCLOSEFILE();
+    const auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+    const auto start = Clock::now();
+    auto part = start;
+    GLOBALVARIABLES_CHECKNUMBER = UTILITIES_GETHIGHCHECKNUM(newutils::CurrentRegisterName(), 0);
+    parts.number += since(part);
+    part = Clock::now();
+    PAYMENTS_DOWNLOADPAYMENTVIEWS(GLOBALVARIABLES_TODAYSDATE);
+    PAYMENTS_DISPOSEPAYMENTVIEWS();
+    parts.summary += since(part);
+    part = Clock::now();
+    BuildEmpsList(list, nullptr, 3, 5);
+    parts.list += since(part);
+    part = Clock::now();
+    FSSpec spec{};
+    spec.parID = c.employeeFolder;
+    spec.name = Str63(c.employees.front());
+    DISKUTILS_NEWOPENFILE(false, spec);
+    parts.load += since(part);
+    const double seconds = since(start);
+    if (!GLOBALVARIABLES_ISOPEN) error = c.employees.front().utf8() + " was not opened";
+    if (LRowCount(list) != SmallInt(c.employees.size())) error = "the employee list has " + std::to_string(LRowCount(list)) + " rows";
+    DISKUTILS_NEWCLOSEFILE();
+    LDispose(list);
+    DisposeWindow(window);
+    GLOBALVARIABLES_CHECKNUMBER = kFirstCheckNumber;
+    return seconds;
+}
+
+double gStartUpJanuary = 0;
+
+void BM_StartUpCompanyWork(benchmark::State& state) {
+    Company& c = TheCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    const bool paid = state.range(0) != 0;
+    std::string error = SetHistories(c, paid);
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    double seconds = 0;
+    StartUpParts parts, warmUp;
+    StartUpCompanyWork(c, error, warmUp);  // warm-up: the files in the cache, as at a second start
+    for (auto _ : state) {
+        if (!error.empty()) break;
+        seconds += StartUpCompanyWork(c, error, parts);
+    }
+    const std::string back = SetHistories(c, true);
+    if (error.empty()) error = back;
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    const double perStart = seconds / double(state.iterations());
+    state.counters["ms"] = perStart * 1e3;
+    const double n = double(state.iterations());
+    state.counters["number_ms"] = parts.number / n * 1e3;
+    state.counters["summary_ms"] = parts.summary / n * 1e3;
+    state.counters["list_ms"] = parts.list / n * 1e3;
+    state.counters["load_ms"] = parts.load / n * 1e3;
+    if (!paid) gStartUpJanuary = perStart;
+    else if (gStartUpJanuary > 0) state.counters["ratio_vs_january"] = perStart / gStartUpJanuary;
+}
+BENCHMARK(BM_StartUpCompanyWork)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The whole program started on the company and quit at once, under the
+// scripted user (the forms program missing, the company chosen, the login,
+// the payment summary closed, the start wizard left, File > Quit). Runs
+// last: a start sets up the program's whole state anew.
+double gProgramStartJanuary = 0;
+
+std::string StartAndQuit(bool firstStart, double& seconds) {
+    using namespace programrun;
+    platform::ResetForTesting();
+    GLOBALVARIABLES_RESETALL();
+    if (platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE) <= 0) return "no resource file";
+    newprefs::SetFastPasswordHashingForTesting(true);
+    initutils::SetEndRunHandlerForTesting(&CountEndRun);
+    initutils::SetInstallationFolderForTesting(fs::path(PAYROLL_STARTING_DATA).parent_path().string());
+    ScriptedUser& user = ScriptedUser::Get();
+    user.clear();
+    if (firstStart) user.waitDialog(kAgreementDialog).clickItem(2);
+    OpenSampleCompany(user, firstStart);
+    user.menu(15001, 20);
+    int result = -1;
+    const auto start = Clock::now();
+    try {
+        result = RunPayroll();
+    } catch (const std::exception& e) {
+        return std::string("the start stopped: ") + e.what() + "\n" + user.describeScreen();
+    }
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (result != 0 || gEndRuns != 0) return "the program ended early";
+    if (!user.finished()) return "the script was not used up";
+    return std::string();
+}
+
+void BM_ProgramStart(benchmark::State& state) {
+    Company& c = TheCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    const bool paid = state.range(0) != 0;
+    std::string error = SetHistories(c, paid);
+    double seconds = 0, once = 0;
+    // The first start on the files as made answers the first questions (the
+    // agreement, this year's tax rates and holiday dates).
+    if (error.empty()) error = StartAndQuit(true, once);
+    for (auto _ : state) {
+        if (!error.empty()) break;
+        error = StartAndQuit(false, once);
+        seconds += once;
+    }
+    if (error.empty()) error = SetHistories(c, true);
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    const double perStart = seconds / double(state.iterations());
+    state.counters["ms"] = perStart * 1e3;
+    if (!paid) gProgramStartJanuary = perStart;
+    else if (gProgramStartJanuary > 0) state.counters["ratio_vs_january"] = perStart / gProgramStartJanuary;
+}
+
 }  // namespace
 
 BENCHMARK_MAIN();
+
+// Registered after every other benchmark of this file: a start sets the
+// program's whole state up anew, which the others rely on.
+BENCHMARK(BM_ProgramStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

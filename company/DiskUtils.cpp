@@ -446,11 +446,24 @@ void ReadPayHistoryTotals(const Str255& name, LongInt folder) {
     const SmallInt count = Count1Resources(kYTDIndexType);
     LongInt length = 0;
     if (KeepTheErr(GetEOF(rows.ref(), &length)) != noErr) return;
+    // Every check's rows come from one read of the data fork.
+    static const Str255 indexType("YTDIndexHndl"), rowType("YTDRecord");
+    constexpr LongInt kRowSize = LongInt(sizeof(YTDRecord));
+    std::vector<uint8_t> stored(std::size_t(std::max<LongInt>(length, 0)));
+    if (!stored.empty()) {
+        LongInt got = length;
+        OSErr err = SetFPos(rows.ref(), fsFromStart, 0);
+        if (err == noErr) err = FSRead(rows.ref(), &got, stored.data());
+        if (err == noErr && got != length) err = eofErr;
+        KeepTheErr(err);
+        stored.resize(std::size_t(std::clamp<LongInt>(got, 0, length)));
+        length = LongInt(stored.size());
+    }
     std::vector<YTDRecord> block;
     for (SmallInt c = 1; c <= count; ++c) {
         index.use();
         // This file's own index only: another open pay history must not stand in for a missing one.
-        Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kYTDIndexType, c, Str255("YTDIndexHndl"));
+        Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kYTDIndexType, c, indexType);
         if (!h) continue;
         DetachResource(h);
         YTDIndexRec ix{};
@@ -458,10 +471,15 @@ void ReadPayHistoryTotals(const Str255& name, LongInt folder) {
         DisposeHandle(h);
         const LongInt n = YTDRowCount(ix);
         if (n <= 0) continue;
-        // The check's rows in one read, as far as the fork holds them whole.
-        const LongInt inside = PayrollRecordsInside(ix.start, ix.end, length, LongInt(sizeof(YTDRecord)));
-        if (KeepTheErr(PayrollReadRecords(rows.ref(), ix.start, inside, "YTDRecord", block)) == noErr && inside < n)
-            KeepTheErr(eofErr);
+        // The check's rows, as far as the fork holds them whole.
+        const LongInt inside = PayrollRecordsInside(ix.start, ix.end, length, kRowSize);
+        block.resize(std::size_t(inside));
+        if (inside > 0)
+            std::memcpy(static_cast<void*>(block.data()), stored.data() + ix.start, std::size_t(inside) * sizeof(YTDRecord));
+        LongInt whole = 0;
+        if (inside > 0 && KeepTheErr(PayrollRecordsRead(block.data(), inside * kRowSize, kRowSize, inside, rowType, whole)) != noErr)
+            block.resize(std::size_t(whole));
+        if (inside < n) KeepTheErr(eofErr);
         const bool inYTD = UTILITIES_DATEINYTD(ix.postingDate);
         const bool inFYTD = UTILITIES_DATEINFYTD(ix.postingDate);
         for (const YTDRecord& row : block) {

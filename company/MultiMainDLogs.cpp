@@ -616,7 +616,9 @@ void BuildEmpsList(ListHandle& list, void* dialog, SmallInt mode, SmallInt item)
         if (!list) return;
     }
     LAddColumn(1, 0, list);
-    LSetDrawingMode(true, list);
+    // Filled without drawing, and drawn once when complete: drawing each row
+    // as it comes redraws the rows in view for every employee.
+    LSetDrawingMode(false, list);
 
     const LongInt folder = EmployeesFolder();
     FSSpec spec;
@@ -676,6 +678,8 @@ void BuildEmpsList(ListHandle& list, void* dialog, SmallInt mode, SmallInt item)
         insertTop(1, kNewEmployeeSettingsName);
         ShowCurrentListName();
     }
+    LSetDrawingMode(true, list);
+    LUpdate(nullptr, list);
 }
 
 void ShowCurrentListName() {

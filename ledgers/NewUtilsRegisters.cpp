@@ -1,6 +1,7 @@
 #include "ledgers/NewUtilsRegisters.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
@@ -70,28 +71,54 @@ OSErr EntryCount(SmallInt refNum, std::size_t& count) {
     count = std::size_t(length / kV9RegisterBytes);
     return noErr;
 }
-constexpr std::size_t kBlockEntries = 64;
+// Entries whose dates are looked at in one read (about 70 KB).
+constexpr std::size_t kDateBlockEntries = 256;
+constexpr std::size_t kDateOffset = offsetof(V9Register, date);
 }  // namespace
 
 OSErr InsertEntry(SmallInt refNum, const V9Register& entry, bool rebalance, std::size_t& at) {
     std::size_t count = 0;
     OSErr err = EntryCount(refNum, count);
     if (err != noErr) return err;
-    // The entries from the last one dated before the new one to the end.
-    std::vector<V9Register> tail;
+    // Where InsertIndex puts the entry, found from the stored dates alone
+    // (big-endian at byte 4 of each entry), read back from the end in large
+    // blocks without converting the entries: the run of entries dated the
+    // same or later goes back to the first one dated earlier.
+    std::vector<LongWord> dates;  // of the entries from `start` on, last first
     std::size_t start = count;
-    while (start > 0 && (tail.empty() || tail.front().date >= entry.date)) {
-        const std::size_t block = std::min(kBlockEntries, start);
-        std::vector<V9Register> more;
-        err = ledgerfiles::ReadSome(refNum, kEntryType, LongInt(start - block), LongInt(block), more);
+    std::vector<uint8_t> raw;
+    bool earlier = false;
+    while (start > 0 && !earlier) {
+        const std::size_t block = std::min(kDateBlockEntries, start);
+        // (No record type: the stored bytes as they are.)
+        err = ledgerfiles::ReadRecordsAt(refNum, std::string_view(), kV9RegisterBytes, LongInt(start - block),
+                                         LongInt(block), raw);
         if (err != noErr) return err;
-        tail.insert(tail.begin(), more.begin(), more.end());
-        start -= block;
+        for (std::size_t k = block; k > 0; --k) {
+            const uint8_t* p = raw.data() + (k - 1) * std::size_t(kV9RegisterBytes) + kDateOffset;
+            const LongWord date = (LongWord(p[0]) << 24) | (LongWord(p[1]) << 16) | (LongWord(p[2]) << 8) | p[3];
+            if (date < entry.date) {
+                earlier = true;
+                break;
+            }
+            dates.push_back(date);
+            --start;
+        }
     }
-    const std::size_t inTail = InsertIndex(tail, entry.date);
-    at = start + inTail;
+    // Past the entries dated the same as the new one (unless nothing is
+    // earlier: the new entry then goes first).
+    at = start;
+    if (start > 0)
+        for (auto d = dates.rbegin(); d != dates.rend() && *d == entry.date; ++d) ++at;
+    // The entry before the new one (its balance) and the ones after it.
+    const std::size_t first = at > 0 && rebalance ? at - 1 : at;
+    std::vector<V9Register> tail;
+    if (count > first) {
+        err = ledgerfiles::ReadSome(refNum, kEntryType, LongInt(first), LongInt(count - first), tail);
+        if (err != noErr) return err;
+    }
+    const std::size_t inTail = at - first;
     tail.insert(tail.begin() + std::ptrdiff_t(inTail), entry);
-    // The entry before the new one, when there is one, is in the tail.
     if (rebalance && !Rebalance(tail, inTail)) return ledgerfiles::kBalanceOutOfRangeErr;
     return ledgerfiles::WriteRecords(refNum, kEntryType, kV9RegisterBytes, LongInt(at), tail.data() + inTail,
                                      tail.size() - inTail);

@@ -21,6 +21,7 @@
 #include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
+#include "platform/ResourceFork.h"
 #include "platform/Resources.h"
 #include "platform/Snapshot.h"
 #include "storage/CarbonSupport.h"
@@ -40,6 +41,16 @@ LongInt CurrentEmployeeFolder() {
     return GLOBALVARIABLES_MAINVREFNUM != 0 ? GLOBALVARIABLES_MAINVREFNUM : GLOBALVARIABLES_ALTVREFS[1];
 }
 
+// The record types' names as the record store takes them, made once.
+const Str255& IndexTypeName() {
+    static const Str255 name(kIndexTypeName);
+    return name;
+}
+const Str255& RowTypeName() {
+    static const Str255 name(kRowTypeName);
+    return name;
+}
+
 // Every index record of the current resource file by id, whatever its id.
 // The stored bytes are converted in a copy, so that the map's own copy stays
 // in stored order; a record cut short gives the fields it holds whole, and
@@ -57,7 +68,7 @@ Indexes ReadIndexes() {
         GetResInfo(h, &id, &type, name);
         Handle copy = h;
         if (HandToHand(&copy) != noErr) continue;
-        PAYROLLVARIABLES_ADJRECORDBIGTOHOST(copy, Str255(kIndexTypeName));
+        PAYROLLVARIABLES_ADJRECORDBIGTOHOST(copy, IndexTypeName());
         YTDIndexRec index{};
         std::memcpy(&index, *copy,
                     std::min<std::size_t>(sizeof index, std::size_t(std::max<Size>(GetHandleSize(copy), 0))));
@@ -197,11 +208,6 @@ struct CheckForChange {
     LongInt length = 0;
 };
 
-// Rows [first, first + count) of the open data fork, read through the store.
-OSErr ReadRows(SmallInt refNum, LongInt first, LongInt count, std::vector<YTDRecord>& rows) {
-    return PayrollReadRecords(refNum, first, count, kRowTypeName, rows);
-}
-
 // The whole rows of an index that lie inside a data fork of `length` bytes.
 LongInt RowsInside(const YTDIndexRec& index, LongInt length) {
     return PayrollRecordsInside(index.start, index.end, length, kRowSize);
@@ -228,6 +234,46 @@ bool IndexesMatchRows(const Indexes& indexes, LongInt length) {
     return covered == length;
 }
 
+// The indexes of the checks that readers see (ids 1 to the number of
+// indexes) of the pay history recsName, read from its resource fork alone.
+// A fork that the resource layer does not hold open is read from its stored
+// bytes (the indexes alone, as ReadIndexes converts them); one held open, or
+// one that cannot be read so, through the resource layer.
+OSErr ReadListedIndexes(const Str255& recsName, LongInt folder, Indexes& indexes) {
+    indexes.clear();
+    FSSpec spec{};
+    if (DISKUTILS_EMPLOYEEFILESPEC(recsName, folder, &spec) == noErr && platform::OpenResFileRefNum(spec) == 0) {
+        std::vector<uint8_t> bytes;
+        std::vector<std::pair<SmallInt, YTDIndexRec>> stored;
+        std::vector<uint8_t> data;
+        const auto take = [&](const platform::rfork::Resource& r) {
+            data = r.data;
+            PayrollResourceToHost(data.data(), Size(data.size()), IndexTypeName());
+            YTDIndexRec index{};
+            std::memcpy(&index, data.data(), std::min(sizeof index, data.size()));
+            stored.emplace_back(r.id, index);
+        };
+        if (platform::ReadResourceFork(spec, bytes) == noErr &&
+            platform::rfork::ParseType(bytes, kYTDIndexType, take) == noErr) {
+            const SmallInt count = SmallInt(std::min<std::size_t>(stored.size(), 32767));
+            for (const auto& [id, index] : stored)
+                if (Listed(id, count)) indexes[id] = index;
+            return noErr;
+        }
+        indexes.clear();
+    }
+    diskutils::EmployeeResFork fork(recsName, folder, fsRdPerm);
+    if (!fork.ok()) {
+        const OSErr e = ResError();
+        return e != noErr ? e : OSErr(mapReadErr);
+    }
+    fork.use();
+    const SmallInt count = Count1Resources(kYTDIndexType);
+    indexes = ReadIndexes();
+    std::erase_if(indexes, [&](const auto& entry) { return !Listed(entry.first, count); });
+    return noErr;
+}
+
 }  // namespace
 
 namespace setprintunit {
@@ -250,9 +296,12 @@ LongInt HighestPaidCheckNumber(LongInt folder) {
         if (name.size() <= suffix.size()) continue;
         Str255 tail = Str255::fromBytes(name.substr(name.size() - suffix.size()));
         if (!EqualString(tail, Str255(kPayHistorySuffix), false, false)) continue;
+        // The numbers are in the indexes: the rows are not read.
         const Str255 employee = Str255::fromBytes(name.substr(0, name.size() - suffix.size()));
-        for (const PostedCheck& check : ReadPayHistory(employee, folder))
-            highest = std::max(highest, LongInt(check.index.checkNumber));  // a copy: the field is packed
+        Indexes indexes;
+        if (ReadListedIndexes(DISKUTILS_RECSNAME(employee), folder, indexes) != noErr) continue;
+        for (const auto& entry : indexes)
+            highest = std::max(highest, LongInt(entry.second.checkNumber));  // a copy: the field is packed
     }
     return highest;
 }
@@ -270,17 +319,9 @@ std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt fold
         return checks;
     }
     Indexes indexes;
-    {
-        diskutils::EmployeeResFork fork(recsName, folder, fsRdPerm);
-        if (!fork.ok()) {
-            const OSErr e = ResError();
-            if (err) *err = e != noErr ? e : OSErr(mapReadErr);
-            return checks;
-        }
-        fork.use();
-        const SmallInt count = Count1Resources(kYTDIndexType);
-        indexes = ReadIndexes();
-        std::erase_if(indexes, [&](const auto& entry) { return !Listed(entry.first, count); });
+    if (OSErr e = ReadListedIndexes(recsName, folder, indexes); e != noErr) {
+        if (err) *err = e;
+        return checks;
     }
     SmallInt ref = 0;
     if (OSErr e = FSpOpenDF(&spec, fsRdPerm, &ref); e != noErr) {
@@ -290,11 +331,30 @@ std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt fold
     }
     LongInt length = 0;
     if (ref) note(GetEOF(ref, &length));
+    // The rows of every check come from one read of the data fork.
+    std::vector<uint8_t> data;
+    if (ref && length > 0) {
+        data.resize(std::size_t(length));
+        LongInt got = length;
+        OSErr e = SetFPos(ref, fsFromStart, 0);
+        if (e == noErr) e = FSRead(ref, &got, data.data());
+        if (e == noErr && got != length) e = eofErr;
+        note(e);
+        data.resize(std::size_t(std::clamp<LongInt>(got, 0, length)));
+    }
+    checks.reserve(indexes.size());
     for (const auto& [id, index] : indexes) {
         PostedCheck check;
         check.id = id;
         check.index = index;
-        if (ref) note(ReadRows(ref, index.start, RowsInside(index, length), check.rows));
+        const LongInt rows = RowsInside(index, LongInt(data.size()));
+        if (rows > 0) {
+            check.rows.resize(std::size_t(rows));
+            std::memcpy(static_cast<void*>(check.rows.data()), data.data() + index.start, std::size_t(rows) * sizeof(YTDRecord));
+            LongInt whole = 0;
+            note(PayrollRecordsRead(check.rows.data(), rows * kRowSize, kRowSize, rows, RowTypeName(), whole));
+            check.rows.resize(std::size_t(whole));
+        }
         checks.push_back(std::move(check));
     }
     if (ref) FSClose(ref);

@@ -57,6 +57,65 @@ bool FlushesReachTheDisk() {
     return on;
 }
 
+// The size bytes of fd from its start into out; false (errno set) when
+// they cannot all be read.
+bool ReadAt(int fd, std::size_t size, std::vector<char>& out) {
+    out.assign(size, 0);
+    for (std::size_t at = 0; at < size;) {
+        const ssize_t n = ::pread(fd, out.data() + at, size - at, off_t(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;  // cut short meanwhile
+            return false;
+        }
+        at += std::size_t(n);
+    }
+    return true;
+}
+
+// Writes bytes back at offset, past the test hook (undoing a failed write).
+void PutBackBytes(int fd, const char* bytes, std::size_t size, std::uint64_t offset) {
+    for (std::size_t at = 0; at < size;) {
+        const ssize_t n = ::pwrite(fd, bytes + at, size - at, off_t(offset + at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        at += std::size_t(n);
+    }
+}
+
+// A file rewritten in place under a journal up to this size is journaled
+// whole.
+constexpr std::size_t kWholeUpTo = 4096;
+
+// The runs (offset, length) where a file of bytes `old` differs from the
+// `size` bytes at `now`: the bytes that change, those added past its end,
+// and those cut off its end. Runs closer than a journal record's own cost
+// are taken together.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> ChangedRuns(const std::vector<char>& old, const char* now,
+                                                                  std::size_t size) {
+    constexpr std::size_t kJoin = 64;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
+    auto add = [&](std::size_t from, std::size_t to) {
+        if (!runs.empty() && from <= runs.back().first + runs.back().second + kJoin)
+            runs.back().second = to - runs.back().first;
+        else
+            runs.emplace_back(from, to - from);
+    };
+    const std::size_t common = std::min(old.size(), size);
+    for (std::size_t i = 0; i < common;) {
+        if (old[i] == now[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < common && old[end] != now[end]) ++end;
+        add(i, end);
+        i = end;
+    }
+    if (old.size() != size) add(common, std::max(old.size(), size));
+    return runs;
+}
+
 }  // namespace
 
 namespace {
@@ -171,18 +230,52 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
     const auto slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (!FileSnapshot::NoteChangeComing(path)) return false;
     // A file whose old bytes a journaled change holds on disk is rewritten in
     // place: the journal puts it back when the process stops halfway, and its
-    // commit flushes it.
+    // commit flushes it. Past a page, only the runs of bytes that differ are
+    // written, and only their old bytes journaled (a smaller file is kept
+    // whole at its first rewrite, so that later ones need no record).
     if (FileSnapshot::JournalCovers(path)) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
         if (fd >= 0) {
             struct stat st;
             bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
             if (!ok) errno = EISDIR;
-            if (ok) ok = WriteAll(fd, bytes, size, 0);
-            if (ok && ::ftruncate(fd, off_t(size)) != 0) ok = false;
+            std::vector<char> old;
+            if (ok) ok = ReadAt(fd, std::size_t(st.st_size), old);
+            const auto runs = ok ? ChangedRuns(old, static_cast<const char*>(bytes), size)
+                                 : std::vector<std::pair<std::uint64_t, std::uint64_t>>{};
+            if (ok && old.size() <= kWholeUpTo) {
+                ok = FileSnapshot::NoteChangeComing(path) && WriteAll(fd, bytes, size, 0);
+                if (ok && ::ftruncate(fd, off_t(size)) != 0) ok = false;
+                const int e = errno;
+                ::close(fd);
+                if (ok) FileSnapshot::NoteWrittenInPlace(path);
+                errno = e;
+                return ok;
+            }
+            if (ok) ok = FileSnapshot::NoteRangesComing(path, runs, old.size());
+            std::size_t written = 0;
+            for (; ok && written < runs.size(); ++written) {
+                const auto [offset, length] = runs[written];
+                if (offset < size)
+                    ok = WriteAll(fd, static_cast<const char*>(bytes) + offset,
+                                  std::size_t(std::min<std::uint64_t>(length, size - offset)),
+                                  static_cast<long long>(offset));
+            }
+            if (ok && size < old.size() && ::ftruncate(fd, off_t(size)) != 0) ok = false;
+            if (!ok && written > 0) {
+                // As a rewrite that failed: the file as it stood.
+                const int e = errno;
+                for (std::size_t i = 0; i < written; ++i) {
+                    const auto [offset, length] = runs[i];
+                    if (offset < old.size())
+                        PutBackBytes(fd, old.data() + offset,
+                                     std::size_t(std::min<std::uint64_t>(length, old.size() - offset)), offset);
+                }
+                [[maybe_unused]] const int cut = ::ftruncate(fd, off_t(old.size()));
+                errno = e;
+            }
             const int e = errno;
             ::close(fd);
             if (ok) FileSnapshot::NoteWrittenInPlace(path);
@@ -191,6 +284,7 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size) {
         }
         if (errno != ENOENT) return false;
     }
+    if (!FileSnapshot::NoteChangeComing(path)) return false;
     std::string scratch;
     const int fd = MakeScratch(dir, name, scratch);
     if (fd < 0) return false;

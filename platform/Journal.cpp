@@ -265,6 +265,16 @@ bool Journal::recordRange(const std::string& path, std::uint64_t offset, const s
     grown_.push_back(path);  // written in place: flushed at the commit
     return true;
 }
+bool Journal::recordRanges(const std::string& path,
+                           const std::vector<std::pair<std::uint64_t, std::vector<char>>>& ranges) {
+    if (ranges.empty()) return true;
+    std::string records;
+    for (const auto& [offset, bytes] : ranges)
+        if (!frame(kRange, path, offset, bytes, records)) return false;
+    if (!put(records)) return false;
+    grown_.push_back(path);  // written in place: flushed at the commit
+    return true;
+}
 bool Journal::recordWhole(const std::string& path, const std::vector<char>& oldBytes) {
     return append(kWhole, path, 0, oldBytes);
 }

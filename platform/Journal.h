@@ -57,6 +57,10 @@ public:
     bool recordNew(const std::string& path);
     bool recordRange(const std::string& path, std::uint64_t offset, const std::vector<char>& oldBytes);
     bool recordWhole(const std::string& path, const std::vector<char>& oldBytes);
+    // A range record for each (offset, old bytes) of one file, all flushed at
+    // once: a file rewritten in place where only a few runs of its bytes
+    // change (recovery puts them back in reverse order, as every record).
+    bool recordRanges(const std::string& path, const std::vector<std::pair<std::uint64_t, std::vector<char>>>& ranges);
     // A grow record for each file (path, length), all flushed at once: the
     // lengths of files a change may add to, taken before it starts, so that
     // each first append needs no record and no flush of its own. Untouched

@@ -262,23 +262,66 @@ bool FileSnapshot::NoteRangeComing(const std::string& path, std::uint64_t offset
 }
 
 bool FileSnapshot::keepRange(const std::string& path, std::uint64_t offset, std::uint64_t size) {
+    return keepRanges(path, {{offset, size}});
+}
+
+bool FileSnapshot::NoteRangesComing(const std::string& path,
+                                    const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges,
+                                    std::uint64_t length) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> inside;
+    inside.reserve(ranges.size());
+    for (const auto& [offset, size] : ranges)
+        if (offset < length) inside.emplace_back(offset, std::min(size, length - offset));
+    bool ok = true;
+    for (FileSnapshot* s : Live()) {
+        if (s->restoring_ || !s->remembers(path)) continue;
+        if (!s->keep(path, true) || !s->keepRanges(path, inside)) ok = false;
+    }
+    return ok;
+}
+
+bool FileSnapshot::keepRanges(const std::string& path,
+                              const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges) {
     for (Entry& e : kept_) {
         if (e.path != path) continue;
         if (!e.lengthOnly) return true;  // the whole file is kept already
-        if (offset >= e.length) return true;  // only bytes added since: cut back anyway
-        size = std::min<std::uint64_t>(size, e.length - offset);
-        if (size == 0) return true;
-        std::vector<char> old(std::size_t(size), 0);
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
-        in.seekg(std::streamoff(offset));
-        in.read(old.data(), std::streamsize(size));
-        if (std::uint64_t(in.gcount()) != size) {
-            errno = EIO;
-            return false;
+        // Bytes an earlier range of this change keeps need no record again:
+        // that range, put back after this one, gives them their old value.
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> kept;
+        for (const auto& [offset, bytes] : e.ranges) kept.emplace_back(offset, offset + bytes.size());
+        std::sort(kept.begin(), kept.end());
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> uncovered;
+        for (const auto& [offset, size] : ranges) {
+            // (Only bytes that were there: those added since are cut back anyway.)
+            std::uint64_t from = offset;
+            const std::uint64_t to = std::min<std::uint64_t>(offset + size, e.length);
+            for (const auto& [first, end] : kept) {
+                if (from >= to || first >= to) break;
+                if (end <= from) continue;
+                if (first > from) uncovered.emplace_back(from, first - from);
+                from = std::max(from, end);
+            }
+            if (from < to) uncovered.emplace_back(from, to - from);
         }
-        if (journal_ && !journal_->recordRange(path, offset, old)) return false;
-        e.ranges.emplace_back(offset, std::move(old));
+        std::vector<std::pair<std::uint64_t, std::vector<char>>> olds;
+        std::ifstream in;
+        for (const auto& [offset, size] : uncovered) {
+            if (!in.is_open()) {
+                in.open(path, std::ios::binary);
+                if (!in) return false;
+            }
+            std::vector<char> old(std::size_t(size), 0);
+            in.seekg(std::streamoff(offset));
+            in.read(old.data(), std::streamsize(size));
+            if (std::uint64_t(in.gcount()) != size) {
+                errno = EIO;
+                return false;
+            }
+            olds.emplace_back(offset, std::move(old));
+        }
+        if (olds.empty()) return true;
+        if (journal_ && !journal_->recordRanges(path, olds)) return false;
+        for (auto& range : olds) e.ranges.push_back(std::move(range));
         return true;
     }
     return true;
@@ -318,8 +361,9 @@ bool FileSnapshot::keep(const std::string& path, bool appendOnly) {
             // Bytes written in place since go back to what they were.
             for (auto r = e.ranges.rbegin(); r != e.ranges.rend(); ++r)
                 std::copy(r->second.begin(), r->second.end(), bytes.begin() + std::ptrdiff_t(r->first));
-            e.ranges.clear();
+            // (Without its record the ranges stay what puts the file back.)
             if (journal_ && !journal_->recordWhole(path, bytes)) return false;
+            e.ranges.clear();
             e.bytes = std::move(bytes);
             e.lengthOnly = false;
         }

@@ -96,6 +96,11 @@ public:
     // Whether a change of the live JournalBatch is under way (a live
     // snapshot keeps its undo in the run's journal).
     static bool InsideRun();
+    // The same for several ranges (offset, size) of one file at once: a
+    // journal keeps their old bytes in one flushed write.
+    static bool NoteRangesComing(const std::string& path,
+                                 const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges,
+                                 std::uint64_t length);
 
 private:
     struct Entry {
@@ -120,6 +125,7 @@ private:
     bool makesInJournalFolder(const std::string& path) const;
     bool keep(const std::string& path, bool appendOnly);
     bool keepRange(const std::string& path, std::uint64_t offset, std::uint64_t size);
+    bool keepRanges(const std::string& path, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges);
 
     std::vector<std::string> files_;  // Linux paths of remembered files
     std::vector<std::string> wholeFromStart_;  // those kept whole when the journal starts

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "company/DiskUtils.h"
 #include "company/EZEntryEditor.h"
 #include "company/MultiMainDLogs.h"
+#include "platform/Lists.h"
+#include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
 #include "storage/FileSortUtils.h"
 #include "tests/company/EmployeeFixture.h"
 #include "ui/Utilities.h"
@@ -397,6 +401,43 @@ TEST_F(EmployeeFile, ListBoxMarksMissingAndInactiveEmployeesAndSelectsTheLoadedO
     EXPECT_EQ(LRowCount(empty), 1);
     LDispose(empty);
     EXPECT_EQ(readFile("Victim"), "") << "no file outside the employees folder was made";
+}
+
+// The list box of a window is filled without drawing and drawn once when
+// complete: each row in view is drawn one time however many employees there
+// are, and the list draws its changes again afterwards.
+TEST_F(EmployeeFile, TheListBoxIsDrawnOnceWhenFilled) {
+    ASSERT_EQ(HCreate(0, emp_, "Master List", kEmployeeListCreator, kEmployeeListFileType), noErr);
+    constexpr int kEmployees = 40;
+    for (int k = 1; k <= kEmployees; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Employee, %02d", k);
+        ASSERT_EQ(EZAddToList("Master List", Str255(name), true), noErr);
+    }
+    const Rect bounds{40, 40, 400, 400};
+    WindowPtr window = NewCWindow(nullptr, &bounds, Str255("Employees"), true, documentProc, kFirstWindowOfClass, false, 0);
+    ASSERT_TRUE(window);
+    const Rect view{10, 10, 170, 200};  // ten rows of 16 pixels
+    const ListBounds cells{0, 0, 0, 1};
+    ListHandle list = LNew(&view, &cells, Point{16, 0}, 0, window, true, false, false, true);
+    ASSERT_TRUE(list);
+    GrafPtr port = GetWindowPort(window);
+    platform::ClearDrawOps(port);
+    BuildEmpsList(list, nullptr, 3, 5);
+    ASSERT_EQ(LRowCount(list), kEmployees);
+    std::map<std::string, int> drawn;
+    for (const platform::DrawOp& op : platform::DrawOps(port))
+        if (op.op == "Text") ++drawn[op.text];
+    EXPECT_EQ(drawn.size(), 10u) << "the rows in view";
+    for (const auto& [text, times] : drawn) EXPECT_EQ(times, 1) << text;
+
+    platform::ClearDrawOps(port);
+    LSetCell("Changed", 7, Cell{0, 0}, list);
+    bool redrawn = false;
+    for (const platform::DrawOp& op : platform::DrawOps(port)) redrawn = redrawn || op.text == "Changed";
+    EXPECT_TRUE(redrawn) << "drawing is on again";
+    LDispose(list);
+    DisposeWindow(window);
 }
 
 TEST_F(EmployeeFile, PayPeriodListsGainAndLoseNames) {

@@ -4,6 +4,7 @@
 // a register.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,12 @@ TEST_F(CheckRegister, EveryChangeKeepsDateOrderAndEveryRunningBalance) {
 
 TEST_F(CheckRegister, WhereAnInsertedEntryGoes) {
     const LongWord d1 = Day(2026, 2, 1), d2 = Day(2026, 2, 2);
+    // head, then n entries dated `date`, then tail.
+    const auto run = [](std::vector<LongWord> head, std::size_t n, LongWord date, const std::vector<LongWord>& tail) {
+        head.insert(head.end(), n, date);
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
     const struct {
         const char* what;
         std::vector<LongWord> dates;  // of the entries there, numbered 1, 2, ...
@@ -152,6 +159,12 @@ TEST_F(CheckRegister, WhereAnInsertedEntryGoes) {
         {"dated like the only entry (the opening balance): before it", {d1}, d1, 0},
         {"dated like the middle entries: after them", {d1 - 5, d1, d1, d2}, d1, 3},
         {"dated after every entry", {d1, d2}, d2 + 1, 2},
+        // Runs of one date longer than what is read back at once.
+        {"after 600 entries of its date at the end", run({d1 - 5}, 600, d1, {}), d1, 601},
+        {"after 600 entries of its date, before a later one", run({d1 - 5}, 600, d1, {d2}), d1, 601},
+        {"600 entries of its date and nothing earlier: first", run({}, 600, d1, {}), d1, 0},
+        {"a later entry before 300 of its date: right after the earlier one", run({d1 - 5, d2}, 300, d1, {}), d1, 1},
+        {"an earlier entry among them stops the run", run(run({d1}, 300, d1, {d1 - 5}), 300, d1, {}), d1, 602},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,7 +178,10 @@ TEST_F(CheckRegister, WhereAnInsertedEntryGoes) {
         const std::vector<V9Register> after = readRegister();
         ASSERT_EQ(after.size(), c.dates.size() + 1);
         EXPECT_EQ(Packed(after[std::size_t(c.position)].number), 99);
-        EXPECT_TRUE(CheckBalancesHold(after));
+        // (A register out of date order keeps its order.)
+        if (std::is_sorted(c.dates.begin(), c.dates.end())) {
+            EXPECT_TRUE(CheckBalancesHold(after));
+        }
     }
 }
 

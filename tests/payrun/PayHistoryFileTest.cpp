@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -317,6 +318,38 @@ TEST_F(PayHistoryFile, ReadingADamagedFileStaysInsideIt) {
     OSErr err = noErr;
     EXPECT_TRUE(spu::ReadPayHistory(Str255("Nobody"), emp_, &err).empty());
     EXPECT_EQ(err, fnfErr);
+}
+
+// The indexes are read from the stored fork when no one holds the pay
+// history's resource map open, and from the map when someone does (what it
+// holds in memory counts): both give the same checks, and the highest paid
+// check number follows the same indexes.
+TEST_F(PayHistoryFile, AHistoryReadsTheSameFromItsStoredForkAsFromAnOpenMap) {
+    Post(kName, ThreeChecks());
+    const std::vector<spu::PostedCheck> stored = spu::ReadPayHistory(Str255(kName), emp_);
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(spu::HighestPaidCheckNumber(emp_), 1003);
+
+    FSSpec spec{};
+    ASSERT_EQ(FSMakeFSSpec(0, emp_, Str255(kRecs), &spec), noErr);
+    const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    ExpectSameChecks(spu::ReadPayHistory(Str255(kName), emp_), stored);
+    // A number changed in the open map's memory (stored order: big-endian).
+    UseResFile(ref);
+    Handle h = Get1Resource(kYTDIndexType, 3);
+    ASSERT_TRUE(h);
+    uint8_t* number = reinterpret_cast<uint8_t*>(*h) + offsetof(YTDIndexRec, checkNumber);
+    const std::vector<uint8_t> was(number, number + 4);
+    const uint8_t held[4] = {0, 0, 0x13, 0x88};  // 5000
+    std::memcpy(number, held, 4);
+    const std::vector<spu::PostedCheck> open = spu::ReadPayHistory(Str255(kName), emp_);
+    ASSERT_EQ(open.size(), 3u);
+    EXPECT_EQ(Packed(open[2].index.checkNumber), 5000);
+    EXPECT_EQ(spu::HighestPaidCheckNumber(emp_), 5000);
+    std::memcpy(number, was.data(), 4);
+    CloseResFile(ref);
+    ExpectSameChecks(spu::ReadPayHistory(Str255(kName), emp_), stored);
 }
 
 // ---- Removing a check ------------------------------------------------------------------

@@ -33,6 +33,7 @@
 #include "tests/company/EmployeeFixture.h"
 #include "tests/ledgers/LedgerFixture.h"
 #include "tests/support/FileTree.h"
+#include "tests/support/KillAtEachStep.h"
 
 namespace {
 
@@ -251,6 +252,62 @@ TEST_F(PostingKill, ARunWhoseEndFailsIsWholeOrUndone) {
         EXPECT_EQ(Differences(FilesBelow(home()), kept ? after : before), std::vector<std::string>{});
         PutBack(before);
     }
+}
+
+// With twenty earlier checks in each pay history, a posting changes only the
+// runs of the history's companion that differ (its header, the new index
+// and the map): the companion then reads byte for byte as the whole rewrite
+// without the journal writes it, the journal keeps its old bytes once, and a
+// kill at any disk step still leaves each check everywhere or nowhere.
+TEST_F(PostingKill, APostingToALongHistoryChangesItsCompanionInPlaceAndStaysWhole) {
+    const LongWord payday = GLOBALVARIABLES_TODAYSDATE;
+    for (int run = 20; run >= 1; --run) {
+        GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = payday - LongWord(run) * 3 * 86400;
+        for (const char* name : kEmployees) ASSERT_TRUE(PostOne(name)) << name << ", run " << run;
+    }
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = payday;
+    ASSERT_TRUE(user.finished());
+    const Files before = FilesBelow(home());
+    const LongInt number = GLOBALVARIABLES_CHECKNUMBER;
+    const std::string companion = "Employee Files/._Doe, Jane.RECS";
+    const std::string oldCompanion = readFile(companion);
+    ASSERT_GT(oldCompanion.size(), 4096u);
+    ASSERT_TRUE(PostOne(kEmployees[0]));
+    const std::string inPlace = readFile(companion);
+    PutBack(before);
+    GLOBALVARIABLES_CHECKNUMBER = number;
+    platform::journal::SetJournalingForTesting(false);
+    const bool posted = PostOne(kEmployees[0]);
+    platform::journal::SetJournalingForTesting(true);
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(readFile(companion), inPlace) << "as the whole rewrite writes it";
+    PutBack(before);
+    GLOBALVARIABLES_CHECKNUMBER = number;
+
+    // The journal as the posting leaves it just before its commit holds the
+    // companion once: kept whole in its first record, with no second record
+    // of the runs the rewrite changes.
+    const auto postDoe = [&] { return PostOne(kEmployees[0]); };
+    const std::string stepsFile = home() + "-steps";
+    ASSERT_EQ(killtest::RunChild(0, postDoe, stepsFile), 0);
+    long steps = 0;
+    std::ifstream(stepsFile) >> steps;
+    fs::remove(stepsFile);
+    PutBack(before);
+    std::string journal;
+    for (long k = steps; k >= 1 && journal.empty(); --k) {
+        killtest::RunChild(k, postDoe);
+        journal = readFile(platform::journal::kJournalName);
+        platform::journal::Recover(home());
+        PutBack(before);
+    }
+    ASSERT_FALSE(journal.empty());
+    const std::string indexes = oldCompanion.substr(400, 1000);
+    const std::size_t kept = journal.find(indexes);
+    ASSERT_NE(kept, std::string::npos);
+    EXPECT_EQ(journal.find(indexes, kept + 1), std::string::npos);
+
+    KillAtEveryStep(SIGKILL);
 }
 
 // The start tells the person which posting was undone and writes it into

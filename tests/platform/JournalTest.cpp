@@ -532,4 +532,108 @@ TEST_F(Journal, AFileOfTheRunChangedBetweenItsChangesMakesTheRunCommitFirst) {
     EXPECT_EQ(bytesAt("Later"), "made between");
 }
 
+// Bytes a change overwrote in place stay what puts the file back when the
+// record of a later whole rewrite of that file cannot be written.
+TEST_F(Journal, BytesOverwrittenInPlaceGoBackWhenALaterWholeRecordFails) {
+    FSSpec reg{};
+    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "Register", &reg), fnfErr);
+    ASSERT_EQ(FSpCreate(&reg, FourCC("DivA"), FourCC("PReg"), 0), noErr);
+    writeFile("Register", "AAAABBBBCCCC");
+    platform::FileSnapshot snapshot;
+    snapshot.addFolder(fsRtDirID);
+    ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+    SmallInt ref = 0;
+    ASSERT_EQ(FSpOpenDF(&reg, fsRdWrPerm, &ref), noErr);
+    LongInt n = 4;
+    ASSERT_EQ(SetFPos(ref, fsFromStart, 4), noErr);
+    ASSERT_EQ(FSWrite(ref, &n, "bbbb"), noErr);
+    ASSERT_EQ(FSClose(ref), noErr);
+    platform::test::FailNthWrite(1);  // the whole record's write
+    EXPECT_FALSE(platform::durable::ReplaceFile(path("Register"), "something else entirely", 23));
+    platform::test::FailNthWrite(0);
+    EXPECT_EQ(bytesAt("Register"), "AAAAbbbbCCCC");
+    EXPECT_EQ(snapshot.restore(), noErr);
+    EXPECT_EQ(bytesAt("Register"), "AAAABBBBCCCC");
+}
+
+// A file rewritten whole under a journaled change where only some runs of
+// its bytes change (a resource fork that gained a resource: its header, and
+// its map at the end) gets only those runs written and journaled; it reads
+// as the whole rewrite would have written it, and is put back from the
+// journal, in the process or at the next start, also when a disk step of the
+// rewrite fails. Most of the file changed: most of it is journaled. A second
+// rewrite of the same runs in the same change journals nothing more.
+TEST_F(Journal, ARewriteWritesAndJournalsOnlyTheRunsThatChange) {
+    const std::string old = std::string(16, 'h') + std::string(12000, 'd') + std::string(700, 'm');
+    struct Case {
+        const char* what;
+        std::string now;
+        bool small;  // the journal holds a few hundred bytes, not the file
+    };
+    const Case cases[] = {
+        {"grown: header and map change, data added",
+         std::string(8, 'h') + "HHHHHHHH" + std::string(12000, 'd') + std::string(300, 'D') + std::string(700, 'M'),
+         true},
+        {"the same length, one byte", std::string(old).replace(6000, 1, "x"), true},
+        {"cut short at the end", old.substr(0, old.size() - 300), true},
+        {"most of it different", std::string(old.size(), 'z'), false},
+    };
+    for (const Case& c : cases) {
+        for (const bool inProcess : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (inProcess ? ", undone in the process" : ", undone from the journal"));
+            writeFile("Companion", old);
+            {
+                platform::FileSnapshot snapshot;
+                snapshot.addFolder(fsRtDirID);
+                ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+                const std::size_t journalBefore = journalBytes().size();
+                ASSERT_TRUE(platform::durable::ReplaceFile(path("Companion"), c.now.data(), c.now.size()));
+                EXPECT_EQ(bytesAt("Companion"), c.now);
+                const std::size_t recorded = journalBytes().size() - journalBefore;
+                if (c.small)
+                    EXPECT_LT(recorded, 2000u);
+                else
+                    EXPECT_GT(recorded, old.size());
+                StopWithoutCommit(snapshot, inProcess);
+            }
+            RecoverStoppedChange(inProcess);
+            EXPECT_EQ(bytesAt("Companion"), old);
+            EXPECT_FALSE(exists(journal::kJournalName));
+        }
+        // Stopped at each disk step of the rewrite, then undone.
+        for (long k = 1;; ++k) {
+            writeFile("Companion", old);
+            platform::FileSnapshot snapshot;
+            snapshot.addFolder(fsRtDirID);
+            ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+            platform::test::FailNthWrite(k);
+            const bool done = platform::durable::ReplaceFile(path("Companion"), c.now.data(), c.now.size());
+            platform::test::FailNthWrite(0);
+            EXPECT_EQ(snapshot.restore(), noErr);
+            EXPECT_EQ(bytesAt("Companion"), old) << c.what << ", step " << k;
+            if (done) break;
+            ASSERT_LT(k, 20) << c.what;
+        }
+    }
+    for (const bool inProcess : {true, false}) {
+        SCOPED_TRACE(inProcess ? "twice, undone in the process" : "twice, undone from the journal");
+        writeFile("Companion", old);
+        {
+            platform::FileSnapshot snapshot;
+            snapshot.addFolder(fsRtDirID);
+            ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+            const std::string once = std::string(old).replace(100, 8, "12345678").replace(12100, 300, 300, 'n');
+            const std::string twice = std::string(once).replace(102, 4, "abcd") + std::string(500, 'x');
+            ASSERT_TRUE(platform::durable::ReplaceFile(path("Companion"), once.data(), once.size()));
+            const std::size_t journaled = journalBytes().size();
+            ASSERT_TRUE(platform::durable::ReplaceFile(path("Companion"), twice.data(), twice.size()));
+            EXPECT_EQ(journalBytes().size(), journaled);
+            EXPECT_EQ(bytesAt("Companion"), twice);
+            StopWithoutCommit(snapshot, inProcess);
+        }
+        RecoverStoppedChange(inProcess);
+        EXPECT_EQ(bytesAt("Companion"), old);
+    }
+}
+
 }  // namespace
