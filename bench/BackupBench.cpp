@@ -1,0 +1,182 @@
+// How fast the day's backup is (the archive written at quit and by File >
+// Backup), on the benchmarks' generated company with a year of biweekly
+// checks in every pay history, at 100 and 1,000 employees.
+//
+//   BM_Backup/N   the backup of the company with N employees (the other
+//       employees' files set aside for the arm), each pass followed by the
+//       baselines under the same load: every file the backup takes (both
+//       forks: the data file and its companion) copied once into a scratch
+//       folder plainly, and copied with one fsync per file. The archive goes
+//       between passes. Counters ratio_vs_copy: its time over the plain
+//       copy's (target: at most 2), ratio_vs_copy_and_fsync, copy_s,
+//       MB_written and copy_MB_written (bytes handed to write calls),
+//       fsyncs (flushes of files and folders the backup asked for), files.
+//
+// The company has 1,000 employees (PAYROLL_BENCH_EMPLOYEES gives another
+// number; arms above it are left out). No dialog may come up.
+//
+//   build/bench/backup_bench
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/BenchCompany.h"
+#include "company/BackupRestore.h"
+#include "platform/Durable.h"
+#include "platform/Folders.h"
+
+namespace {
+
+using namespace benchcompany;
+
+constexpr int kChecksPerYear = 26;
+
+Company& HistoryCompany() {
+    gHistoryChecks = kChecksPerYear;
+    return TheCompany();
+}
+
+// Bytes this process has handed to write calls so far.
+double BytesWritten() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    double value = 0;
+    while (io >> key >> value)
+        if (key == "wchar:") return value;
+    return 0;
+}
+
+// The folders a backup takes its files from: the company file's folder
+// (only the company file), then the report, check-form, register and
+// employee folders.
+std::vector<fs::path> BackedUpFiles() {
+    std::vector<fs::path> files;
+    const fs::path companyFolder = platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[0]);
+    files.push_back(companyFolder / platform::DiskNameOf(Str255(Defaults().fileNames[kFileCompany])));
+    for (int slot : {3, 4, 2, 1}) {
+        const fs::path folder = platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[slot]);
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (e.is_regular_file() && name.rfind("._", 0) != 0) files.push_back(e.path());
+        }
+    }
+    return files;
+}
+
+// Copies every file the backup takes, with its companion, into a scratch
+// folder (plainly, or with one fsync per copied file) and removes the copy;
+// the seconds it took.
+double CopyFiles(const Company& c, const std::vector<fs::path>& files, bool fsyncEach, double& bytes) {
+    const fs::path copy = fs::path(c.home) / "backup copy";
+    fs::remove_all(copy);
+    fs::create_directories(copy);
+    const double before = BytesWritten();
+    const auto start = Clock::now();
+    std::size_t n = 0;
+    for (const fs::path& file : files) {
+        ++n;
+        for (const fs::path& from : {file, file.parent_path() / ("._" + file.filename().string())}) {
+            std::error_code ec;
+            const fs::path to = copy / (std::to_string(n) + from.filename().string());
+            if (!fs::copy_file(from, to, ec)) continue;
+            if (fsyncEach) {
+                const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd >= 0) {
+                    ::fsync(fd);
+                    ::close(fd);
+                }
+            }
+        }
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    bytes = BytesWritten() - before;
+    fs::remove_all(copy);
+    return seconds;
+}
+
+// Moves the files of every employee after the first `keep` (in the list's
+// order) into a folder outside the company, or back.
+void SetEmployeesAside(const Company& c, std::size_t keep, bool aside) {
+    const fs::path folder = platform::PathOfDirID(c.employeeFolder);
+    const fs::path stash = fs::path(c.home) / "employees set aside";
+    fs::create_directories(stash);
+    for (std::size_t k = keep; k < c.employees.size(); ++k) {
+        const std::string name = c.employees[k].utf8();
+        for (const std::string suffix : {"", kPayHistorySuffix})
+            for (const std::string prefix : {"", "._"}) {
+                const std::string file = prefix + name + suffix;
+                std::error_code ec;
+                if (aside)
+                    fs::rename(folder / file, stash / file, ec);
+                else
+                    fs::rename(stash / file, folder / file, ec);
+            }
+    }
+}
+
+void RemoveBackups(const Company& c) {
+    std::error_code ec;
+    fs::remove_all(fs::path(c.home) / "Documents" / "Payroll Backups", ec);
+}
+
+void BM_Backup(benchmark::State& state) {
+    Company& c = HistoryCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    const std::size_t employees = std::size_t(state.range(0));
+    if (employees > c.employees.size()) return state.SkipWithError("the company has fewer employees");
+    DISKUTILS_NEWCLOSEFILE();
+    SetEmployeesAside(c, employees, true);
+    const std::vector<fs::path> files = BackedUpFiles();
+    RemoveBackups(c);
+    // The status dialog looks for events at each file: no script step is missing there.
+    platform::ScriptedUser::Get().setIdleLimit(1 << 30);
+    double seconds = 0, copy = 0, copyFsync = 0, written = 0, copyWritten = 0;
+    long flushes = 0;
+    std::string error;
+    for (auto _ : state) {
+        const long flushesBefore = platform::durable::FlushesAsked();
+        const double bytesBefore = BytesWritten();
+        const auto start = Clock::now();
+        try {
+            BackupRecords();
+        } catch (const std::exception& e) {
+            error = std::string("a dialog came up: ") + e.what();
+        }
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        written += BytesWritten() - bytesBefore;
+        flushes += platform::durable::FlushesAsked() - flushesBefore;
+        state.PauseTiming();
+        if (error.empty() && !platform::ScriptedUser::Get().finished()) error = "the scripted user was asked something";
+        RemoveBackups(c);
+        double bytes = 0;
+        copy += CopyFiles(c, files, false, bytes);
+        copyWritten += bytes;
+        copyFsync += CopyFiles(c, files, true, bytes);
+        state.ResumeTiming();
+        if (!error.empty()) break;
+    }
+    SetEmployeesAside(c, employees, false);
+    platform::ScriptedUser::Get().setIdleLimit(1000);
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    const double n = double(state.iterations());
+    state.counters["ratio_vs_copy"] = seconds / copy;
+    state.counters["ratio_vs_copy_and_fsync"] = seconds / copyFsync;
+    state.counters["copy_s"] = copy / n;
+    state.counters["MB_written"] = written / n / 1e6;
+    state.counters["copy_MB_written"] = copyWritten / n / 1e6;
+    state.counters["fsyncs"] = double(flushes) / n;
+    state.counters["files"] = double(files.size());
+}
+BENCHMARK(BM_Backup)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
