@@ -10,7 +10,9 @@
 //       between passes. Counters ratio_vs_copy: its time over the plain
 //       copy's (target: at most 2), ratio_vs_copy_and_fsync, copy_s,
 //       MB_written and copy_MB_written (bytes handed to write calls),
-//       fsyncs (flushes of files and folders the backup asked for), files.
+//       fsyncs (flushes of files and folders the backup asked for), files;
+//       ratio_vs_one_file: over reading the same files into one file
+//       flushed once (the least an archive of them can cost).
 //
 // The company has 1,000 employees (PAYROLL_BENCH_EMPLOYEES gives another
 // number; arms above it are left out). No dialog may come up.
@@ -102,6 +104,28 @@ double CopyFiles(const Company& c, const std::vector<fs::path>& files, bool fsyn
     return seconds;
 }
 
+// Reads every file the backup takes, with its companion, into one file of
+// the scratch home flushed once, and removes it; the seconds it took.
+double CopyIntoOneFile(const Company& c, const std::vector<fs::path>& files) {
+    const fs::path into = fs::path(c.home) / "backup copy.bin";
+    const auto start = Clock::now();
+    const int out = ::open(into.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::vector<char> buffer(1 << 20);
+    for (const fs::path& file : files)
+        for (const fs::path& from : {file, file.parent_path() / ("._" + file.filename().string())}) {
+            const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+            if (in < 0) continue;
+            for (ssize_t n; (n = ::read(in, buffer.data(), buffer.size())) > 0;)
+                if (::write(out, buffer.data(), std::size_t(n)) != n) break;
+            ::close(in);
+        }
+    ::fsync(out);
+    ::close(out);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    fs::remove(into);
+    return seconds;
+}
+
 // Moves the files of every employee after the first `keep` (in the list's
 // order) into a folder outside the company, or back.
 void SetEmployeesAside(const Company& c, std::size_t keep, bool aside) {
@@ -138,7 +162,7 @@ void BM_Backup(benchmark::State& state) {
     RemoveBackups(c);
     // The status dialog looks for events at each file: no script step is missing there.
     platform::ScriptedUser::Get().setIdleLimit(1 << 30);
-    double seconds = 0, copy = 0, copyFsync = 0, written = 0, copyWritten = 0;
+    double seconds = 0, copy = 0, copyFsync = 0, oneFile = 0, written = 0, copyWritten = 0;
     long flushes = 0;
     std::string error;
     for (auto _ : state) {
@@ -160,6 +184,7 @@ void BM_Backup(benchmark::State& state) {
         copy += CopyFiles(c, files, false, bytes);
         copyWritten += bytes;
         copyFsync += CopyFiles(c, files, true, bytes);
+        oneFile += CopyIntoOneFile(c, files);
         state.ResumeTiming();
         if (!error.empty()) break;
     }
@@ -169,6 +194,7 @@ void BM_Backup(benchmark::State& state) {
     const double n = double(state.iterations());
     state.counters["ratio_vs_copy"] = seconds / copy;
     state.counters["ratio_vs_copy_and_fsync"] = seconds / copyFsync;
+    state.counters["ratio_vs_one_file"] = seconds / oneFile;
     state.counters["copy_s"] = copy / n;
     state.counters["MB_written"] = written / n / 1e6;
     state.counters["copy_MB_written"] = copyWritten / n / 1e6;
