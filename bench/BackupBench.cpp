@@ -162,6 +162,9 @@ void BM_Backup(benchmark::State& state) {
     RemoveBackups(c);
     // The status dialog looks for events at each file: no script step is missing there.
     platform::ScriptedUser::Get().setIdleLimit(1 << 30);
+    // The run's clock is the real one, as the program's on a display holds it
+    // (the scripted user's fixed clock moves a tick at each look for events).
+    platform::HoldRealClock(true);
     double seconds = 0, copy = 0, copyFsync = 0, oneFile = 0, written = 0, copyWritten = 0;
     long flushes = 0;
     std::string error;
@@ -190,6 +193,8 @@ void BM_Backup(benchmark::State& state) {
     }
     SetEmployeesAside(c, employees, false);
     platform::ScriptedUser::Get().setIdleLimit(1000);
+    platform::HoldRealClock(false);
+    platform::SetClockForTesting(platform::MacSeconds(2026, 12, 12, 9, 0, 0));
     if (!error.empty()) return state.SkipWithError(error.c_str());
     const double n = double(state.iterations());
     state.counters["ratio_vs_copy"] = seconds / copy;

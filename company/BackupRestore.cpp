@@ -261,8 +261,19 @@ void ShowStop(const char* text) {
     StopAlert(kMessageAlert, nullptr);
 }
 
-void UpdateStatusDialog(DialogPtr dialog, const Str255& name) {
+// Shows the name of the file being copied and drops one pending event. The
+// name is drawn at most once a tick (a sixtieth of a second): a person could
+// not read it faster, and drawing it for each of thousands of small files
+// took a third of a backup. lastTick: the tick of the last drawing (0: none yet).
+void UpdateStatusDialog(DialogPtr dialog, const Str255& name, unsigned long& lastTick) {
     if (!dialog) return;
+    EventRecord event{};
+    const unsigned long now = TickCount();
+    if (lastTick != 0 && now == lastTick) {
+        GetNextEvent(everyEvent, &event);  // clicks and keys made during a backup are dropped
+        return;
+    }
+    lastTick = now == 0 ? 1 : now;
     DialogItemType type = 0;
     Handle item = nullptr;
     Rect box{};
@@ -276,7 +287,6 @@ void UpdateStatusDialog(DialogPtr dialog, const Str255& name) {
     DrawDialog(dialog);
     EndUpdate(window);
     SetPort(previous);
-    EventRecord event{};
     GetNextEvent(everyEvent, &event);  // clicks and keys made during a backup are dropped
 }
 
@@ -416,7 +426,8 @@ OSErr BackupTome::AppendBlock() {
     return failed;
 }
 
-SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, BackupTome& tome, SmallInt category) {
+SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, BackupTome& tome, SmallInt category,
+                                 const CatInfo* known) {
     if (tome.block.empty()) return kNoCopyBuffer;
     if (tome.failed != noErr) return tome.failed;
     const SmallInt memberVRefNum = CARBONSUPPORT_ORIGINALVOLUME;
@@ -426,7 +437,8 @@ SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, 
     index.category = category;
     index.reserved76 = 0;  // the checksum, made as the forks are copied
     CatInfo info;
-    if (GetCatInfo(memberVRefNum, memberDirID, 0, memberName, &info) == noErr) {
+    if (known) info = *known;
+    if (known || GetCatInfo(memberVRefNum, memberDirID, 0, memberName, &info) == noErr) {
         index.fileType = info.finderInfo.fdType;
         index.creator = info.finderInfo.fdCreator;
         index.finderFlags = SmallInt(info.finderInfo.fdFlags);
@@ -552,13 +564,14 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
     ParamText(Str255("backing up"), Str255(), Str255(), Str255());
     DialogPtr status = GetNewDialog(kBackupStatusDialog, nullptr, WindowPtr(-1));
 
+    unsigned long shownAt = 0;
     BackupTome tome;
     FSSpec workSpec{};
     OSErr err = FSMakeFSSpec(vRefNum, archiveDirID, work, &workSpec);
     if (err == noErr) err = tome.Open(workSpec);
     bool complete = err == noErr;
     if (complete) {
-        UpdateStatusDialog(status, companyFile);
+        UpdateStatusDialog(status, companyFile, shownAt);
         complete = BACKUPRESTORE_ADDTOTOME(companyFile, GLOBALVARIABLES_ALTVREFS[0], tome, kBackupCompanyFile) == noErr;
         for (int slot : {3, 4, 2, 1}) {
             const LongInt folder = GLOBALVARIABLES_ALTVREFS[slot];
@@ -567,10 +580,10 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
                 if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, folder, n, Str255(), &entry) != noErr) break;
                 if (entry.isFolder) continue;
                 const Str255 member(entry.name);
-                UpdateStatusDialog(status, member);
+                UpdateStatusDialog(status, member, shownAt);
                 if (entry.finderInfo.fdType == kTempFileType) continue;
                 const SmallInt category = BACKUPRESTORE_FIGUREFILETYPE(entry.finderInfo.fdType);
-                if (BACKUPRESTORE_ADDTOTOME(member, folder, tome, category) != noErr) {
+                if (BACKUPRESTORE_ADDTOTOME(member, folder, tome, category, &entry) != noErr) {
                     complete = false;
                     break;
                 }

@@ -113,7 +113,10 @@ struct BackupTome {
 // Adds one member (its two forks and its index entry) to the archive being
 // written; returns 0, 108 when no copy buffer could be had, or the error of
 // a failed write to the archive (then, and after it, nothing more is added).
-SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, BackupTome& tome, SmallInt category);
+// The member's Finder information and dates are read from its folder, or
+// taken from `known` (its catalog entry just listed) when given.
+SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, BackupTome& tome, SmallInt category,
+                                 const CatInfo* known = nullptr);
 // Appends the last block and writes the index of every member the archive
 // holds whole, with its checksum, in one write of the archive's resource
 // fork. Returns the error of that write (a failed append is in tome.failed).
