@@ -125,9 +125,14 @@ std::optional<Str255> DivisionTitle(bool department, SmallInt number) {
 
 bool REPORTUTILS_MEETSCRITERIA(const Str255& employee) {
     if (GLOBALVARIABLES_G_PRINTINGREPORTSFROMV17WIZARD) return true;
-    const Criteria& c = REPORTUTILS_THECRITERIA;
     const std::optional<NewRecord> rec = ReadEmployee(employee);
-    if (!rec) return false;
+    return rec && REPORTUTILS_MEETSCRITERIAOF(employee, *rec);
+}
+
+bool REPORTUTILS_MEETSCRITERIAOF(const Str255& employee, const NewRecord& record) {
+    if (GLOBALVARIABLES_G_PRINTINGREPORTSFROMV17WIZARD) return true;
+    const Criteria& c = REPORTUTILS_THECRITERIA;
+    const NewRecord* rec = &record;
     if (Enabled(kCriteriaPaidInLimit) && !PaidInDateLimit(employee)) return false;
     if (c.enabled == 0) return true;
     if (Enabled(kCriteriaName) && !TextMatches(rec->name.bytes(), c.name.bytes())) return false;
