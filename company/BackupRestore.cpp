@@ -464,7 +464,7 @@ SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, 
             LongInt count = wanted;
             FSRead(memberRef, &count, tome.block.data() + tome.used);
             if (count > 0) {
-                if (tome.position > INT32_MAX - count) return tome.failed = dskFulErr;  // offsets are 32-bit
+                if (tome.position > INT32_MAX - count) return dskFulErr;  // the index's offsets are 32-bit
                 crc = crc32(crc, tome.block.data() + tome.used, uInt(count));
                 tome.used += std::size_t(count);
                 tome.position += count;

@@ -112,8 +112,9 @@ struct BackupTome {
 };
 // Adds one member (its two forks and its index entry) to the archive being
 // written; returns 0, 108 when no copy buffer could be had, or the error of
-// a failed write to the archive (then, and after it, nothing more is added).
-// The member's Finder information and dates are read from its folder, or
+// a failed write to the archive (then, and after it, nothing more is added),
+// dskFulErr for a member that would reach past the 2 GB the index's offsets
+// can hold (it is not added). The member's Finder information and dates are read from its folder, or
 // taken from `known` (its catalog entry just listed) when given.
 SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, BackupTome& tome, SmallInt category,
                                  const CatInfo* known = nullptr);

@@ -472,6 +472,29 @@ TEST_F(Backup, AFailedFirstBackupListsOnlyTheMembersItHoldsWhole) {
     }
 }
 
+// The index keeps 32-bit offsets: a member that would end past them is
+// refused and left out, and one that still fits is added after it.
+TEST_F(Backup, AMemberPastTheIndexsOffsetsIsLeftOut) {
+    writeMember(3, "Twenty", std::string(20, 't'), "", FourCC("TEXT"));
+    writeMember(3, "Five", "fives", "", FourCC("TEXT"));
+    FSSpec archive{};
+    FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[3], Str255("Archive"), &archive);
+    FSpCreateResFile(&archive, kBackupArchiveCreator, kBackupArchiveType, 0);
+    ASSERT_EQ(ResError(), noErr);
+    BackupTome tome;
+    ASSERT_EQ(tome.Open(archive), noErr);
+    tome.position = INT32_MAX - 10;  // as if the archive held almost 2 GB
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[3];
+    EXPECT_EQ(BACKUPRESTORE_ADDTOTOME(Str255("Twenty"), folder, tome, kBackupText), dskFulErr);
+    EXPECT_EQ(BACKUPRESTORE_ADDTOTOME(Str255("Five"), folder, tome, kBackupText), noErr);
+    ASSERT_EQ(tome.entries.size(), 1u);
+    EXPECT_EQ(Str255(tome.entries[0].name).utf8(), "Five");
+    EXPECT_EQ(tome.entries[0].dataStart, INT32_MAX - 10);
+    EXPECT_EQ(tome.entries[0].resEnd, INT32_MAX - 5);
+    EXPECT_EQ(BACKUPRESTORE_FINISHTOME(tome), noErr);
+    EXPECT_EQ(ReadAll(platform::PathOfSpec(archive)), "fives");
+}
+
 TEST_F(Backup, FileMenusBackUpTheOpenCompany) {
     const struct {
         void (*handler)(SmallInt);
