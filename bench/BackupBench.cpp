@@ -6,8 +6,9 @@
 //       employees' files set aside for the arm), each pass followed by the
 //       baselines under the same load: every file the backup takes (both
 //       forks: the data file and its companion) copied once into a scratch
-//       folder plainly, and copied with one fsync per file. The archive goes
-//       between passes. Counters ratio_vs_copy: its time over the plain
+//       folder plainly, and copied with one fsync per file. Each archive is
+//       checked as a restore checks it (checksums, every file listed) and
+//       goes before the next pass. Counters ratio_vs_copy: its time over the plain
 //       copy's (target: at most 2), ratio_vs_copy_and_fsync, copy_s,
 //       MB_written and copy_MB_written (bytes handed to write calls),
 //       fsyncs (flushes of files and folders the backup asked for), files;
@@ -32,6 +33,7 @@
 
 #include "bench/BenchCompany.h"
 #include "company/BackupRestore.h"
+#include "company/BackupRestoreRestore.h"
 #include "platform/Durable.h"
 #include "platform/Folders.h"
 
@@ -146,6 +148,25 @@ void SetEmployeesAside(const Company& c, std::size_t keep, bool aside) {
     }
 }
 
+// The archive a pass wrote, checked as a restore checks it: "" when it
+// verifies and lists every file, else what is wrong.
+std::string CheckArchive(const Company& c, std::size_t files) {
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(c.home) / "Documents" / "Payroll Backups", ec)) {
+        if (e.path().filename() != kBackupArchiveName) continue;
+        const LongInt dirID = platform::DirIDOfPath(e.path().parent_path().string());
+        bool verified = false;
+        const std::string problem = CheckRestoreArchive(Str255(kBackupArchiveName), dirID, &verified);
+        if (!problem.empty()) return problem;
+        if (!verified) return "the archive was not verified";
+        SmallInt entries = 0;
+        BACKUPRESTORE_DOWNLOADRESTORERECORDS(Str255(kBackupArchiveName), kVolumeRefNum, dirID, entries);
+        BACKUPRESTORE_KILLRESTORERECORDS();
+        return std::size_t(entries) == files ? "" : "the archive lists " + std::to_string(entries) + " files";
+    }
+    return "no archive was written";
+}
+
 void RemoveBackups(const Company& c) {
     std::error_code ec;
     fs::remove_all(fs::path(c.home) / "Documents" / "Payroll Backups", ec);
@@ -182,6 +203,7 @@ void BM_Backup(benchmark::State& state) {
         flushes += platform::durable::FlushesAsked() - flushesBefore;
         state.PauseTiming();
         if (error.empty() && !platform::ScriptedUser::Get().finished()) error = "the scripted user was asked something";
+        if (error.empty()) error = CheckArchive(c, files.size());
         RemoveBackups(c);
         double bytes = 0;
         copy += CopyFiles(c, files, false, bytes);
