@@ -13,11 +13,18 @@
 //       under the same load. Counters ratio_vs_plain_reads: its time over the
 //       plain reads' (target: at most 2), ratio_vs_reader: over the
 //       program's own reader.
+//   BM_DeductionsReportYear       the deductions report (report 6) over the
+//       year 2026 of every employee of "Master List", written as a text
+//       file, each pass followed by a pass of the program's own reader of
+//       the pay histories. Counters ratio_vs_reader: its time over the
+//       reader's (target: at most 3), writes (write calls to the report's
+//       file per pass), KB (the report's size).
 //
 //   build/bench/report_bench
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchCompany.h"
+#include "reports/standard/PayCheckReports.h"
 #include "reports/framework/ReportUtils.h"
 #include "reports/standard/Nine41Utils.h"
 #include "reports/standard/ReportFrame.h"
@@ -121,6 +128,58 @@ void BM_941Summary(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()) * double(c.employees.size()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_941Summary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Write calls this process has made so far.
+double WriteCalls() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    double value = 0;
+    while (io >> key >> value)
+        if (key == "syscw:") return value;
+    return 0;
+}
+
+void BM_DeductionsReportYear(benchmark::State& state) {
+    Company& c = HistoryCompany();
+    if (!c.ready) return state.SkipWithError(c.error.c_str());
+    const std::string report = c.home + "/Deductions.txt";
+    FSSpec list{};
+    list.parID = c.employeeFolder;
+    list.name = Str63(kMasterListName);
+    GLOBALVARIABLES_THEDATEMODE = DateFormat{};
+    GLOBALVARIABLES_THEDATEMODE.mode = DateMode::YTD;
+    GLOBALVARIABLES_THEDATEMODE.year = 2026;
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    double seconds = 0, reader = 0, writes = 0;
+    std::string error;
+    for (auto _ : state) {
+        state.PauseTiming();
+        long checks = 0;
+        reader += BaselinePass(c, checks);
+        user.clear();
+        user.answerSave(report).waitDialog(kTextProgramDialogID).key("return");
+        state.ResumeTiming();
+        const double writesBefore = WriteCalls();
+        const auto start = Clock::now();
+        try {
+            PAYCHECKREPORTS_THEPCREPORT(TextFile, list, 0, 1);
+        } catch (const std::exception& e) {
+            error = std::string("a dialog came up: ") + e.what();
+        }
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        writes += WriteCalls() - writesBefore;
+        if (error.empty() && !user.finished()) error = "the report did not finish: " + user.describeScreen();
+        user.clear();
+        if (!error.empty()) break;
+    }
+    GLOBALVARIABLES_THEDATEMODE = DateFormat{};
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    const double n = double(state.iterations());
+    state.counters["ratio_vs_reader"] = seconds / reader;
+    state.counters["writes"] = writes / n;
+    state.counters["KB"] = double(ReadLinuxFile(report).size()) / 1e3;
+}
+BENCHMARK(BM_DeductionsReportYear)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

@@ -261,8 +261,19 @@ void ShowStop(const char* text) {
     StopAlert(kMessageAlert, nullptr);
 }
 
-void UpdateStatusDialog(DialogPtr dialog, const Str255& name) {
+// Shows the name of the file being copied and drops one pending event. The
+// name is drawn at most once a tick (a sixtieth of a second): a person could
+// not read it faster, and drawing it for each of thousands of small files
+// took a third of a backup. lastTick: the tick of the last drawing (0: none yet).
+void UpdateStatusDialog(DialogPtr dialog, const Str255& name, unsigned long& lastTick) {
     if (!dialog) return;
+    EventRecord event{};
+    const unsigned long now = TickCount();
+    if (lastTick != 0 && now == lastTick) {
+        GetNextEvent(everyEvent, &event);  // clicks and keys made during a backup are dropped
+        return;
+    }
+    lastTick = now == 0 ? 1 : now;
     DialogItemType type = 0;
     Handle item = nullptr;
     Rect box{};
@@ -276,12 +287,11 @@ void UpdateStatusDialog(DialogPtr dialog, const Str255& name) {
     DrawDialog(dialog);
     EndUpdate(window);
     SetPort(previous);
-    EventRecord event{};
     GetNextEvent(everyEvent, &event);  // clicks and keys made during a backup are dropped
 }
 
 // Puts the archive's appended bytes on disk before it takes the day's
-// archive's place (its index is written whole at each member).
+// archive's place (its index is written whole once the members are in).
 bool FlushArchive(SmallInt vRefNum, LongInt dirID, const Str255& name) {
     FSSpec spec{};
     if (FSMakeFSSpec(vRefNum, dirID, name, &spec) != noErr) return false;
@@ -292,37 +302,34 @@ bool FlushArchive(SmallInt vRefNum, LongInt dirID, const Str255& name) {
     return synced;
 }
 
-// Rewrites 'Isum' 128 of the current resource file (an archive) from the
-// index entries it holds now.
-OSErr WriteArchiveSum() {
-    const SmallInt count = Count1Resources(kBackupIndexType);
+// Adds 'Indx' 128, 129, … (one for each entry, big-endian) and 'Isum' 128
+// (the count and the CRC-32 of the entries as stored) to the current
+// resource file, in that order.
+OSErr AddIndexResources(const std::vector<BackupIndex>& entries) {
     uLong crc = crc32(0L, Z_NULL, 0);
-    for (SmallInt i = 0; i < count; ++i) {
-        Handle entry = Get1Resource(kBackupIndexType, SmallInt(kFirstBackupIndexId + i));
-        if (!entry) return ResError() != noErr ? ResError() : OSErr(resNotFound);
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(*entry), uInt(GetHandleSize(entry)));
-        ReleaseResource(entry);
-    }
-    uint8_t bytes[kBackupSumSize] = {0, 1, uint8_t(count >> 8), uint8_t(count), uint8_t(crc >> 24),
-                                     uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
-    Handle h = Get1Resource(kBackupSumType, kBackupSumId);
-    if (h) {
-        SetHandleSize(h, Size(sizeof bytes));
-        if (MemError() != noErr) return MemError();
-        std::memcpy(*h, bytes, sizeof bytes);
-        ChangedResource(h);
-    } else {
-        if (PtrToHand(bytes, &h, Size(sizeof bytes)) != noErr) return memFullErr;
-        AddResource(h, kBackupSumType, kBackupSumId, Str255());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Handle h = NewHandle(sizeof(BackupIndex));
+        if (!h) return memFullErr;
+        std::memcpy(*h, &entries[i], sizeof(BackupIndex));
+        PAYROLLVARIABLES_ADJRECORDHOSTTOBIG(h, Str255("BackupIndexHndl"));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(*h), uInt(sizeof(BackupIndex)));
+        AddResource(h, kBackupIndexType, ResID(kFirstBackupIndexId + SmallInt(i)), Str255());
         if (const OSErr err = ResError(); err != noErr) {
             DisposeHandle(h);
             return err;
         }
     }
-    WriteResource(h);
-    const OSErr err = ResError();
-    ReleaseResource(h);
-    return err;
+    const std::size_t count = entries.size();
+    uint8_t bytes[kBackupSumSize] = {0, 1, uint8_t(count >> 8), uint8_t(count), uint8_t(crc >> 24),
+                                     uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+    Handle h = nullptr;
+    if (PtrToHand(bytes, &h, Size(sizeof bytes)) != noErr) return memFullErr;
+    AddResource(h, kBackupSumType, kBackupSumId, Str255());
+    if (const OSErr err = ResError(); err != noErr) {
+        DisposeHandle(h);
+        return err;
+    }
+    return noErr;
 }
 
 }  // namespace
@@ -390,13 +397,39 @@ SmallInt BACKUPRESTORE_BUILDTOME(const Str255& name, LongInt dirID, SmallInt vRe
     OSErr err = FSMakeFSSpec(vRefNum, dirID, work, &spec);
     if (err != fnfErr) return err == noErr ? OSErr(dupFNErr) : err;
     FSpCreateResFile(&spec, kBackupArchiveCreator, kBackupArchiveType, 0);
-    return ResError();
+    err = ResError();
+    if (err != noErr) HDelete(vRefNum, dirID, work);  // made, but without its empty map
+    return err;
 }
 
-SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, const Str255& archiveName,
-                                 LongInt archiveDirID, SmallInt archiveVRefNum, SmallInt category) {
-    std::vector<uint8_t> buffer = CopyBuffer({100000, 5000, 1000});
-    if (buffer.empty()) return kNoCopyBuffer;
+OSErr BackupTome::Open(const FSSpec& archive) {
+    *this = BackupTome{};
+    block = CopyBuffer({kBlockSize, 100000, 5000, 1000});
+    if (block.empty()) return kNoCopyBuffer;
+    spec = archive;
+    CatInfo info;
+    const OSErr err = GetCatInfo(spec.vRefNum, spec.parID, 0, Str255(spec.name), &info);
+    if (err != noErr) return err;
+    position = info.dataLength;
+    return noErr;
+}
+
+OSErr BackupTome::AppendBlock() {
+    if (failed != noErr) return failed;
+    const LongInt appended = position - LongInt(used);
+    if (used > 0) failed = platform::AppendToDataFork(spec, block.data(), used);
+    used = 0;
+    // Members whose bytes were in the block are not in the archive: their
+    // entries go, and nothing more is added.
+    if (failed != noErr)
+        std::erase_if(entries, [appended](const BackupIndex& e) { return e.resEnd > appended; });
+    return failed;
+}
+
+SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, BackupTome& tome, SmallInt category,
+                                 const CatInfo* known) {
+    if (tome.block.empty()) return kNoCopyBuffer;
+    if (tome.failed != noErr) return tome.failed;
     const SmallInt memberVRefNum = CARBONSUPPORT_ORIGINALVOLUME;
 
     BackupIndex index{};
@@ -404,7 +437,8 @@ SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, 
     index.category = category;
     index.reserved76 = 0;  // the checksum, made as the forks are copied
     CatInfo info;
-    if (GetCatInfo(memberVRefNum, memberDirID, 0, memberName, &info) == noErr) {
+    if (known) info = *known;
+    if (known || GetCatInfo(memberVRefNum, memberDirID, 0, memberName, &info) == noErr) {
         index.fileType = info.finderInfo.fdType;
         index.creator = info.finderInfo.fdCreator;
         index.finderFlags = SmallInt(info.finderInfo.fdFlags);
@@ -414,71 +448,60 @@ SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, 
         index.created = info.createDate;
         index.modified = info.modDate;
     }
+    index.dataStart = tome.position;
 
-    // The archive being written is no one's file until it is swapped in, so
-    // members go onto its end in place rather than through a rewritten copy
-    // of everything before them; the run flushes it before the swap.
-    FSSpec archive{};
-    OSErr err = FSMakeFSSpec(archiveVRefNum, archiveDirID, archiveName, &archive);
-    if (err != noErr) return err;
-    CatInfo archiveInfo;
-    err = GetCatInfo(archiveVRefNum, archiveDirID, 0, archiveName, &archiveInfo);
-    if (err != noErr) return err;
-    LongInt position = archiveInfo.dataLength;
-    index.dataStart = position;
-
-    // One fork of the member onto the end of the archive; only a failed
-    // write to the archive counts, a failed read ends the fork.
+    // One fork of the member read into the archive's block, which goes onto
+    // the end of the archive whenever it is full; only a failed write to the
+    // archive counts, a failed read ends the fork. The archive being written
+    // is no one's file until it is swapped in, so it grows in place; the run
+    // flushes it before the swap.
     uLong crc = crc32(0L, Z_NULL, 0);
-    const auto copyFork = [&archive, &buffer, &position, &crc](SmallInt memberRef) -> OSErr {
+    const auto copyFork = [&tome, &crc](SmallInt memberRef) -> OSErr {
         for (;;) {
-            LongInt count = LongInt(buffer.size());
-            FSRead(memberRef, &count, buffer.data());
+            if (tome.used == tome.block.size())
+                if (const OSErr err = tome.AppendBlock(); err != noErr) return err;
+            const LongInt wanted = LongInt(tome.block.size() - tome.used);
+            LongInt count = wanted;
+            FSRead(memberRef, &count, tome.block.data() + tome.used);
             if (count > 0) {
-                OSErr werr = platform::AppendToDataFork(archive, buffer.data(), std::size_t(count));
-                if (werr != noErr) return werr;
-                crc = crc32(crc, buffer.data(), uInt(count));
-                position += count;
+                if (tome.position > INT32_MAX - count) return dskFulErr;  // the index's offsets are 32-bit
+                crc = crc32(crc, tome.block.data() + tome.used, uInt(count));
+                tome.used += std::size_t(count);
+                tome.position += count;
             }
-            if (count != LongInt(buffer.size())) return noErr;
+            if (count != wanted) return noErr;
         }
     };
+    OSErr err = noErr;
     SmallInt memberRef = 0;
     if (HOpenDF(memberVRefNum, memberDirID, memberName, fsRdPerm, &memberRef) == noErr) {
         err = copyFork(memberRef);
         FSClose(memberRef);
     }
-    index.dataEnd = position;
-    index.resStart = position;
+    index.dataEnd = tome.position;
+    index.resStart = tome.position;
     if (err == noErr && HOpenRF(memberVRefNum, memberDirID, memberName, fsRdPerm, &memberRef) == noErr) {
         err = copyFork(memberRef);
         FSClose(memberRef);
     }
-    index.resEnd = position;
+    index.resEnd = tome.position;
     index.reserved76 = LongInt(LongWord(crc));
     if (err != noErr) return err;
+    tome.entries.push_back(index);
+    return noErr;
+}
 
+SmallInt BACKUPRESTORE_FINISHTOME(BackupTome& tome) {
+    if (tome.failed == noErr) tome.AppendBlock();
     const SmallInt previous = CurResFile();
-    const SmallInt resRef = HOpenResFile(archiveVRefNum, archiveDirID, archiveName, fsRdWrShPerm);
+    const SmallInt resRef = FSpOpenResFile(&tome.spec, fsRdWrShPerm);
     if (resRef <= 0) {
         UseResFile(previous);
         return ResError() != noErr ? ResError() : OSErr(ioErr);
     }
     UseResFile(resRef);
-    const SmallInt n = Count1Resources(kBackupIndexType);
-    Handle h = NewHandle(sizeof index);
-    std::memcpy(*h, &index, sizeof index);
-    PAYROLLVARIABLES_ADJRECORDHOSTTOBIG(h, Str255("BackupIndexHndl"));
-    AddResource(h, kBackupIndexType, ResID(kFirstBackupIndexId + n), Str255());
-    err = ResError();
-    if (err == noErr) {
-        WriteResource(h);
-        err = ResError();
-        ReleaseResource(h);
-    } else {
-        DisposeHandle(h);
-    }
-    if (err == noErr) err = WriteArchiveSum();
+    OSErr err = AddIndexResources(tome.entries);
+    // The map and every entry are written in one write of the fork as it closes.
     CloseResFile(resRef);
     if (err == noErr) err = ResError();
     UseResFile(previous);
@@ -541,34 +564,43 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
     ParamText(Str255("backing up"), Str255(), Str255(), Str255());
     DialogPtr status = GetNewDialog(kBackupStatusDialog, nullptr, WindowPtr(-1));
 
-    UpdateStatusDialog(status, companyFile);
-    bool complete =
-        BACKUPRESTORE_ADDTOTOME(companyFile, GLOBALVARIABLES_ALTVREFS[0], work, archiveDirID, vRefNum,
-                                kBackupCompanyFile) == noErr;
-
-    for (int slot : {3, 4, 2, 1}) {
-        const LongInt folder = GLOBALVARIABLES_ALTVREFS[slot];
-        for (SmallInt n = 1; n > 0; ++n) {
-            CatInfo entry;
-            if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, folder, n, Str255(), &entry) != noErr) break;
-            if (entry.isFolder) continue;
-            const Str255 member(entry.name);
-            UpdateStatusDialog(status, member);
-            if (entry.finderInfo.fdType == kTempFileType) continue;
-            const SmallInt category = BACKUPRESTORE_FIGUREFILETYPE(entry.finderInfo.fdType);
-            if (BACKUPRESTORE_ADDTOTOME(member, folder, work, archiveDirID, vRefNum, category) != noErr) {
-                complete = false;
-                break;
+    unsigned long shownAt = 0;
+    BackupTome tome;
+    FSSpec workSpec{};
+    OSErr err = FSMakeFSSpec(vRefNum, archiveDirID, work, &workSpec);
+    if (err == noErr) err = tome.Open(workSpec);
+    bool complete = err == noErr;
+    if (complete) {
+        UpdateStatusDialog(status, companyFile, shownAt);
+        complete = BACKUPRESTORE_ADDTOTOME(companyFile, GLOBALVARIABLES_ALTVREFS[0], tome, kBackupCompanyFile) == noErr;
+        for (int slot : {3, 4, 2, 1}) {
+            const LongInt folder = GLOBALVARIABLES_ALTVREFS[slot];
+            for (SmallInt n = 1; n > 0; ++n) {
+                CatInfo entry;
+                if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, folder, n, Str255(), &entry) != noErr) break;
+                if (entry.isFolder) continue;
+                const Str255 member(entry.name);
+                UpdateStatusDialog(status, member, shownAt);
+                if (entry.finderInfo.fdType == kTempFileType) continue;
+                const SmallInt category = BACKUPRESTORE_FIGUREFILETYPE(entry.finderInfo.fdType);
+                if (BACKUPRESTORE_ADDTOTOME(member, folder, tome, category, &entry) != noErr) {
+                    complete = false;
+                    break;
+                }
             }
         }
+        // The rest of the members' bytes, then the index of every member the
+        // archive holds whole.
+        err = BACKUPRESTORE_FINISHTOME(tome);
+        if (tome.failed != noErr) complete = false;
     }
     if (status) DisposeDialog(status);
 
     // Only a complete archive takes the place of the day's archive; an
     // incomplete one is thrown away and the earlier archive stays. Without an
-    // earlier archive the incomplete one is kept: it lists exactly the files
-    // it holds whole.
-    if (!complete && FileExists(vRefNum, archiveDirID, archiveName)) {
+    // earlier archive the incomplete one is kept when it holds any file
+    // whole: it lists exactly those.
+    if (err != noErr || (!complete && (tome.entries.empty() || FileExists(vRefNum, archiveDirID, archiveName)))) {
         HDelete(vRefNum, archiveDirID, work);
         ShowStop("The backup could not be completed.  Any earlier backup for this date was kept.");
         return;

@@ -11,8 +11,9 @@
 // Checksums: each entry's last word (reserved76) holds the CRC-32 (zlib) of
 // the member's data fork followed by its resource fork, and the archive's
 // 'Isum' 128 holds a SmallInt version (1), a SmallInt count of entries and
-// the CRC-32 of the entries as stored (80 bytes each, in id order), rewritten
-// as each member is added. A restore verifies all of it before it writes
+// the CRC-32 of the entries as stored (80 bytes each, in id order). The
+// members' bytes go onto the archive in large blocks as they are read; the
+// entries and 'Isum' are written together once the members are in. A restore verifies all of it before it writes
 // anything. An archive without 'Isum' 128 whose entries all hold 0 there was
 // written before the checksums: it is restored unverified.
 #pragma once
@@ -91,8 +92,36 @@ extern LongInt BACKUPRESTORE_THEBACKUPPREFS;
 void BackupRecords();
 void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool automatic);
 SmallInt BACKUPRESTORE_BUILDTOME(const Str255& name, LongInt dirID, SmallInt vRefNum);
-SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, const Str255& archiveName,
-                                 LongInt archiveDirID, SmallInt archiveVRefNum, SmallInt category);
+// The archive a backup run is writing: its data fork grows by one block of
+// members' bytes at a time, and the members' entries are kept here until
+// BACKUPRESTORE_FINISHTOME writes them.
+struct BackupTome {
+    static constexpr std::size_t kBlockSize = 1 << 20;
+    FSSpec spec{};
+    std::vector<uint8_t> block;  // bytes read and not yet appended: the first `used`
+    std::size_t used = 0;
+    LongInt position = 0;  // the archive's length, with the block's bytes
+    std::vector<BackupIndex> entries;  // of the members read whole (host byte order)
+    OSErr failed = noErr;  // the first failed write to the archive: nothing more is added
+
+    // Starts on the (empty) archive `archive`; 108 when no block could be had.
+    OSErr Open(const FSSpec& archive);
+    // Appends the block; on failure the entries of members not wholly in the
+    // archive go.
+    OSErr AppendBlock();
+};
+// Adds one member (its two forks and its index entry) to the archive being
+// written; returns 0, 108 when no copy buffer could be had, or the error of
+// a failed write to the archive (then, and after it, nothing more is added),
+// dskFulErr for a member that would reach past the 2 GB the index's offsets
+// can hold (it is not added). The member's Finder information and dates are read from its folder, or
+// taken from `known` (its catalog entry just listed) when given.
+SmallInt BACKUPRESTORE_ADDTOTOME(const Str255& memberName, LongInt memberDirID, BackupTome& tome, SmallInt category,
+                                 const CatInfo* known = nullptr);
+// Appends the last block and writes the index of every member the archive
+// holds whole, with its checksum, in one write of the archive's resource
+// fork. Returns the error of that write (a failed append is in tome.failed).
+SmallInt BACKUPRESTORE_FINISHTOME(BackupTome& tome);
 // Writes one member back as a file of its index name in folder targetDirID
 // (on the platform's volume): written beside under a passing name and moved
 // in, over any file of that name, only when whole. bdNamErr when the index

@@ -1,6 +1,10 @@
 #include "reports/framework/ReportCriteria.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <vector>
 #include <string_view>
 
 #include "app/GlobalVariables.h"
@@ -13,6 +17,7 @@
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
+#include "platform/ResourceFork.h"
 #include "platform/Resources.h"
 #include "storage/PayrollVariables.h"
 #include "ui/Utilities.h"
@@ -74,20 +79,35 @@ std::optional<NewRecord> ReadEmployee(const Str255& employee) {
 }
 
 // At least one posted check of the employee's pay history lies in the report
-// date limit.
+// date limit: of the indexes of ids 1 to their count, the first of each id
+// that is a whole index. The indexes are read with the fork in one go,
+// without opening it as a resource file.
 bool PaidInDateLimit(const Str255& employee) {
-    diskutils::EmployeeResFork fork(DISKUTILS_RECSNAME(employee), GLOBALVARIABLES_ALTVREFS[1], fsRdPerm);
-    if (!fork.ok()) return false;
-    fork.use();
-    const SmallInt count = Count1Resources(kYTDIndexType);
-    for (SmallInt id = 1; id <= count; ++id) {
-        Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kYTDIndexType, id, Str255("YTDIndexHndl"));
-        if (!h) continue;
-        YTDIndexRec index{};
-        if (GetHandleSize(h) >= Size(sizeof index)) index = **reinterpret_cast<YTDIndexRec**>(h);
-        const bool inLimit = GetHandleSize(h) >= Size(sizeof index) && REPORTUTILS_THISDATEINCLUDED(index.postingDate);
-        ReleaseResource(h);
-        if (inLimit) return true;
+    FSSpec spec{};
+    if (DISKUTILS_EMPLOYEEFILESPEC(DISKUTILS_RECSNAME(employee), GLOBALVARIABLES_ALTVREFS[1], &spec) != noErr)
+        return false;
+    struct Stored {
+        ResID id = 0;
+        bool whole = false;
+        LongWord date = 0;  // the posting date (stored big-endian)
+    };
+    std::vector<Stored> stored;
+    const OSErr err = platform::VisitResourcesOfType(spec, kYTDIndexType, [&](const platform::rfork::Resource& r) {
+        Stored& s = stored.emplace_back();
+        s.id = r.id;
+        s.whole = r.data.size() >= sizeof(YTDIndexRec);
+        if (s.whole) {
+            const uint8_t* date = r.data.data() + offsetof(YTDIndexRec, postingDate);
+            s.date = LongWord(date[0]) << 24 | LongWord(date[1]) << 16 | LongWord(date[2]) << 8 | LongWord(date[3]);
+        }
+    });
+    if (err != noErr) return false;
+    const std::size_t count = std::min<std::size_t>(stored.size(), INT16_MAX);
+    std::vector<bool> seen(count + 1, false);
+    for (const Stored& s : stored) {
+        if (s.id < 1 || std::size_t(s.id) > count || seen[std::size_t(s.id)]) continue;
+        seen[std::size_t(s.id)] = true;
+        if (s.whole && REPORTUTILS_THISDATEINCLUDED(s.date)) return true;
     }
     return false;
 }
@@ -105,9 +125,14 @@ std::optional<Str255> DivisionTitle(bool department, SmallInt number) {
 
 bool REPORTUTILS_MEETSCRITERIA(const Str255& employee) {
     if (GLOBALVARIABLES_G_PRINTINGREPORTSFROMV17WIZARD) return true;
-    const Criteria& c = REPORTUTILS_THECRITERIA;
     const std::optional<NewRecord> rec = ReadEmployee(employee);
-    if (!rec) return false;
+    return rec && REPORTUTILS_MEETSCRITERIAOF(employee, *rec);
+}
+
+bool REPORTUTILS_MEETSCRITERIAOF(const Str255& employee, const NewRecord& record) {
+    if (GLOBALVARIABLES_G_PRINTINGREPORTSFROMV17WIZARD) return true;
+    const Criteria& c = REPORTUTILS_THECRITERIA;
+    const NewRecord* rec = &record;
     if (Enabled(kCriteriaPaidInLimit) && !PaidInDateLimit(employee)) return false;
     if (c.enabled == 0) return true;
     if (Enabled(kCriteriaName) && !TextMatches(rec->name.bytes(), c.name.bytes())) return false;

@@ -12,6 +12,8 @@
 
 #include "platform/MacTypes.h"
 
+struct NewRecord;  // company/DiskUtils.h
+
 // Bits of Criteria::enabled (bit 0 is the least significant).
 enum : LongInt {
     kCriteriaName = 1L << 0,          // name text contained in the employee's name
@@ -62,6 +64,8 @@ void REPORTUTILS_RESETCRITERIA();
 // folder table) passes every enabled criterion; always true while the pay-run
 // wizard prints its reports. An employee file that cannot be read fails.
 bool REPORTUTILS_MEETSCRITERIA(const Str255& employee);
+// The same for an employee whose master record the caller has just read.
+bool REPORTUTILS_MEETSCRITERIAOF(const Str255& employee, const NewRecord& record);
 // True when the date (seconds since 1904) lies in the report date limit
 // GLOBALVARIABLES_THEDATEMODE.
 bool REPORTUTILS_THISDATEINCLUDED(LongWord date);

@@ -33,6 +33,8 @@ struct PendingTextReport {
     FSSpec scratch{};
     FSSpec target{};
     bool failed = false;  // a write of the report failed
+    OSErr lastErr = noErr;  // the status of the last write to the file
+    std::string buffered;  // fields not yet written to the file
 };
 std::vector<PendingTextReport> gPendingTextReports;
 
@@ -40,6 +42,25 @@ PendingTextReport* PendingFor(SmallInt fileRef) {
     for (PendingTextReport& p : gPendingTextReports)
         if (p.fileRef == fileRef) return &p;
     return nullptr;
+}
+
+// A text report's fields are written to its file in blocks of about this size.
+constexpr std::size_t kTextReportBlock = 64 * 1024;
+
+// Writes the bytes to the file in one write; the write's status.
+OSErr WriteBytes(SmallInt fileRef, const std::string& bytes) {
+    LongInt count = LongInt(bytes.size());
+    OSErr err = PAYROLLVARIABLES_ADJWRITE(fileRef, &count, bytes.data(), Str255("raw data"));
+    if (err == noErr && count != LongInt(bytes.size())) err = ioErr;
+    return err;
+}
+
+// Writes the fields a report being written beside its file holds back.
+void WriteBuffered(PendingTextReport& p) {
+    if (p.buffered.empty()) return;
+    p.lastErr = WriteBytes(p.fileRef, p.buffered);
+    p.failed = p.failed || p.lastErr != noErr;
+    p.buffered.clear();
 }
 
 // A free name beside spec that starts with prefix.
@@ -74,6 +95,7 @@ OSErr SwapIn(const FSSpec& scratch, const FSSpec& target) {
 // The end of a text report: closes the file and, when it was written in
 // full, puts it in place and (with launch) hands it to the user's text program.
 bool FinishTextReport(SmallInt fileRef, bool launch = true, FSSpec* written = nullptr) {
+    if (PendingTextReport* p = PendingFor(fileRef)) WriteBuffered(*p);
     const OSErr closeErr = FSClose(fileRef);
     PendingTextReport* pending = PendingFor(fileRef);
     if (!pending) {
@@ -100,22 +122,22 @@ bool FinishTextReport(SmallInt fileRef, bool launch = true, FSSpec* written = nu
     return true;
 }
 
-// Writes the bytes one at a time and then the terminator, keeping each
-// write's status in GLOBALVARIABLES_THEERR.
+// Writes the bytes and then the terminator, keeping the status in
+// GLOBALVARIABLES_THEERR. A report written beside its file (AskForTextReportFile)
+// collects its fields and writes them a block at a time, and the rest when it
+// is finished; the status is then that of the last block written.
 void WriteField(std::string_view bytes, SmallInt fileRef, bool endOfLine) {
-    const Str255 rawData("raw data");
-    bool failed = false;
-    for (char c : bytes) {
-        LongInt count = 1;
-        GLOBALVARIABLES_THEERR = PAYROLLVARIABLES_ADJWRITE(fileRef, &count, &c, rawData);
-        failed = failed || GLOBALVARIABLES_THEERR != noErr;
-    }
     const char terminator = char(endOfLine ? kCR : kTab);
-    LongInt count = 1;
-    GLOBALVARIABLES_THEERR = PAYROLLVARIABLES_ADJWRITE(fileRef, &count, &terminator, rawData);
-    failed = failed || GLOBALVARIABLES_THEERR != noErr;
-    if (failed)
-        if (PendingTextReport* p = PendingFor(fileRef)) p->failed = true;
+    if (PendingTextReport* p = PendingFor(fileRef)) {
+        p->buffered.append(bytes);
+        p->buffered += terminator;
+        if (p->buffered.size() >= kTextReportBlock) WriteBuffered(*p);
+        GLOBALVARIABLES_THEERR = p->lastErr;
+        return;
+    }
+    std::string field(bytes);
+    field += terminator;
+    GLOBALVARIABLES_THEERR = WriteBytes(fileRef, field);
 }
 
 PreviewHndl NewPreviewRecord() {

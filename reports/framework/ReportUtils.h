@@ -47,9 +47,11 @@ extern Rect REPORTUTILS_THEPICFRAME;
 
 // Writes one field to the open data fork fileRef: the line escaped as by
 // REPORTUTILS_CHECKLINEFORTEXT but with the bytes above 127 kept (accented
-// letters), byte by byte, then a carriage return (13) when endOfLine, else a
-// tab (9). Every byte is attempted; GLOBALVARIABLES_THEERR ends holding the
-// status of the terminator's write.
+// letters), then a carriage return (13) when endOfLine, else a tab (9), in
+// one write; GLOBALVARIABLES_THEERR holds its status. A report file of
+// reportutils::AskForTextReportFile collects its fields and writes them in
+// large blocks (the rest when the report is delivered, closed or discarded);
+// GLOBALVARIABLES_THEERR then holds the status of the last block written.
 void REPORTUTILS_PUTLINE(const Str255& line, SmallInt fileRef, bool endOfLine);
 // The same without escaping: the bytes of the line as they are.
 void REPORTUTILS_PUTLINENOCHECK(const Str255& line, SmallInt fileRef, bool endOfLine);

@@ -172,15 +172,17 @@ std::vector<Str255> ReadListNames(const FSSpec& list) {
 void ForEachListEmployee(const FSSpec& list, bool criteria,
                          const std::function<void(const Str255& name, const NewRecord& employee)>& visit) {
     const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    // The master record is read once, for the criteria and the visit.
     auto one = [&](const Str255& name) {
-        if (criteria && !MeetsCriteria(name)) return;
         SmallInt ref = 0;
         if (HOpenDF(0, folder, name, fsRdPerm, &ref) != noErr) return;
         NewRecord employee{};
         LongInt count = sizeof employee;
         const OSErr err = PAYROLLVARIABLES_ADJREAD(ref, &count, &employee, Str255("NewRecord"));
         FSClose(ref);
-        if (err == noErr && count == LongInt(sizeof employee)) visit(name, employee);
+        if (err != noErr || count != LongInt(sizeof employee)) return;
+        if (criteria && !REPORTUTILS_MEETSCRITERIAOF(name, employee)) return;
+        visit(name, employee);
     };
     const Str255 listName(list.name);
     FInfo info{};

@@ -19,6 +19,7 @@
 #include "app/MainMenus.h"
 #include "company/BackupRestore.h"
 #include "company/BackupRestoreRestore.h"
+#include "platform/Durable.h"
 #include "platform/Folders.h"
 #include "platform/Platform.h"
 #include "tests/payrun/SampleCompanyFixture.h"
@@ -186,6 +187,124 @@ TEST_F(Backup, ArchiveHoldsEveryMemberAtItsOffsetsInOrder) {
     EXPECT_EQ(offset, data.size());
 }
 
+// An archive written the way backups were written before: each member's two
+// forks appended to the data fork as it is read, then the resource file
+// opened, the member's entry added and 'Isum' rewritten over the entries so
+// far, and the file closed, member after member.
+void WriteArchiveMemberByMember(LongInt dirID, const Str255& name, const std::vector<Member>& members) {
+    FSSpec archive{};
+    FSMakeFSSpec(kVolumeRefNum, dirID, name, &archive);
+    FSpCreateResFile(&archive, kBackupArchiveCreator, kBackupArchiveType, 0);
+    ASSERT_EQ(ResError(), noErr);
+    LongInt position = 0;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const Member& m = members[i];
+        FSSpec spec{};
+        ASSERT_EQ(FSMakeFSSpec(kVolumeRefNum, m.folder, Str255(m.name), &spec), noErr);
+        const std::string data = ReadAll(platform::PathOfSpec(spec));
+        std::vector<uint8_t> fork;
+        ASSERT_EQ(platform::ReadResourceFork(spec, fork), noErr);
+        BackupIndex index{};
+        index.name = PStr<32>(Str255(m.name));
+        index.category = i == 0 ? SmallInt(kBackupCompanyFile) : BACKUPRESTORE_FIGUREFILETYPE(m.info.finderInfo.fdType);
+        index.fileType = m.info.finderInfo.fdType;
+        index.creator = m.info.finderInfo.fdCreator;
+        index.finderFlags = SmallInt(m.info.finderInfo.fdFlags);
+        index.iconV = m.info.finderInfo.fdLocation.v;
+        index.iconH = m.info.finderInfo.fdLocation.h;
+        index.folder = m.info.finderInfo.fdFldr;
+        index.created = m.info.createDate;
+        index.modified = m.info.modDate;
+        index.dataStart = position;
+        index.dataEnd = index.resStart = position + LongInt(data.size());
+        index.resEnd = position = index.dataEnd + LongInt(fork.size());
+        uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()));
+        if (!fork.empty()) crc = crc32(crc, fork.data(), uInt(fork.size()));  // (a null buffer starts afresh)
+        index.reserved76 = LongInt(LongWord(crc));
+        ASSERT_EQ(platform::AppendToDataFork(archive, data.data(), data.size()), noErr);
+        ASSERT_EQ(platform::AppendToDataFork(archive, fork.data(), fork.size()), noErr);
+
+        const SmallInt previous = CurResFile();
+        const SmallInt ref = HOpenResFile(kVolumeRefNum, dirID, name, fsRdWrShPerm);
+        ASSERT_GT(ref, 0);
+        UseResFile(ref);
+        Handle h = NewHandle(sizeof index);
+        std::memcpy(*h, &index, sizeof index);
+        PAYROLLVARIABLES_ADJRECORDHOSTTOBIG(h, Str255("BackupIndexHndl"));
+        AddResource(h, kBackupIndexType, ResID(kFirstBackupIndexId + Count1Resources(kBackupIndexType)), Str255());
+        WriteResource(h);
+        ReleaseResource(h);
+        const SmallInt count = Count1Resources(kBackupIndexType);
+        uLong sum = crc32(0L, Z_NULL, 0);
+        for (SmallInt k = 0; k < count; ++k) {
+            Handle entry = Get1Resource(kBackupIndexType, SmallInt(kFirstBackupIndexId + k));
+            sum = crc32(sum, reinterpret_cast<const Bytef*>(*entry), uInt(GetHandleSize(entry)));
+            ReleaseResource(entry);
+        }
+        const uint8_t bytes[kBackupSumSize] = {0, 1, uint8_t(count >> 8), uint8_t(count), uint8_t(sum >> 24),
+                                               uint8_t(sum >> 16), uint8_t(sum >> 8), uint8_t(sum)};
+        Handle h2 = Get1Resource(kBackupSumType, kBackupSumId);
+        if (h2) {
+            std::memcpy(*h2, bytes, sizeof bytes);
+            ChangedResource(h2);
+        } else {
+            PtrToHand(bytes, &h2, Size(sizeof bytes));
+            AddResource(h2, kBackupSumType, kBackupSumId, Str255());
+        }
+        WriteResource(h2);
+        ReleaseResource(h2);
+        CloseResFile(ref);
+        ASSERT_EQ(ResError(), noErr);
+        UseResFile(previous);
+    }
+}
+
+// The archive is written in one go now; its two forks are byte for byte
+// those of the member-by-member writing, so archives of either kind restore
+// alike.
+TEST_F(Backup, TheArchiveIsByteForByteTheMemberByMemberOne) {
+    for (int k = 0; k < 12; ++k)
+        writeMember(k % 2 ? 1 : 3, ("Extra " + std::to_string(k)).c_str(), std::string(700 * k, char('a' + k)),
+                    std::string(k % 3 ? 90 * k : 0, 'f'), k % 2 ? FourCC("PPln") : FourCC("TEXT"));
+    BackupRecords();
+    EXPECT_TRUE(user.finished());
+    const std::string path = archivePath();
+    ASSERT_FALSE(path.empty());
+    const std::vector<Member> members = expectedMembers();
+    ASSERT_GE(members.size(), 15u);
+    LongInt reference = 0;
+    ASSERT_EQ(DirCreate(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[3], Str255("Reference"), &reference), noErr);
+    WriteArchiveMemberByMember(reference, Str255("Reference Archive"), members);
+    FSSpec written{}, expected{};
+    ASSERT_EQ(FSMakeFSSpec(kVolumeRefNum, dayFolder, Str255(kBackupArchiveName), &written), noErr);
+    ASSERT_EQ(FSMakeFSSpec(kVolumeRefNum, reference, Str255("Reference Archive"), &expected), noErr);
+    EXPECT_EQ(ReadAll(path), ReadAll(platform::PathOfSpec(expected)));
+    std::vector<uint8_t> writtenFork, expectedFork;
+    ASSERT_EQ(platform::ReadResourceFork(written, writtenFork), noErr);
+    ASSERT_EQ(platform::ReadResourceFork(expected, expectedFork), noErr);
+    EXPECT_EQ(writtenFork, expectedFork);
+}
+
+// A backup costs the same disk steps and flushes however many small files
+// the company has: the archive is written and flushed once, not per file.
+TEST_F(Backup, TheArchiveIsWrittenOnceWhateverTheNumberOfFiles) {
+    const auto stepsAndFlushes = [this] {
+        if (!archivePath().empty()) HDelete(kVolumeRefNum, dayFolder, Str255(kBackupArchiveName));
+        platform::test::FailNthWrite(0);
+        const long flushes = platform::durable::FlushesAsked();
+        BackupRecords();
+        EXPECT_TRUE(user.finished());
+        return std::make_pair(platform::test::WriteSteps(), platform::durable::FlushesAsked() - flushes);
+    };
+    const auto few = stepsAndFlushes();
+    for (int k = 0; k < 30; ++k)
+        writeMember(k % 2 ? 1 : 3, ("Extra " + std::to_string(k)).c_str(), std::string(300, 'x'), "fork",
+                    FourCC("PPln"));
+    const auto many = stepsAndFlushes();
+    EXPECT_EQ(indexEntries().size(), expectedMembers().size());
+    EXPECT_EQ(many, few);
+}
+
 // The archive a backup writes carries checksums that its restore verifies:
 // as written it passes, and one flipped byte of a member is named.
 TEST_F(Backup, TheArchiveWrittenIsVerifiedAndADamagedMemberNamed) {
@@ -294,11 +413,8 @@ TEST_F(Backup, FailureAtAnyDiskStepKeepsTheEarlierArchive) {
     ASSERT_EQ(indexEntries().size(), firstCount + 1);
     const std::string second = ReadAll(path);
 
-    // Steps spread over the run, and every one of the last (the swap).
-    std::vector<long> failing;
-    for (long n = 1; n < steps - 8; n += std::max(1L, steps / 8)) failing.push_back(n);
-    for (long n = std::max(1L, steps - 8); n <= steps; ++n) failing.push_back(n);
-    for (long n : failing) {
+    // Every step: the archive is written in a few large writes.
+    for (long n = 1; n <= steps; ++n) {
         SCOPED_TRACE(n);
         user.clear();
         user.alertButton(2);
@@ -314,6 +430,69 @@ TEST_F(Backup, FailureAtAnyDiskStepKeepsTheEarlierArchive) {
         EXPECT_TRUE(now == second) << "archive changed after failing step " << n;
         EXPECT_TRUE(strayFiles().empty());
     }
+}
+
+// Without an earlier archive a backup that fails part-way keeps what it
+// wrote, and its index lists only members it holds whole, whichever write
+// fails (a member larger than one block of the archive among them).
+TEST_F(Backup, AFailedFirstBackupListsOnlyTheMembersItHoldsWhole) {
+    std::string big(BackupTome::kBlockSize + BackupTome::kBlockSize / 2, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7 + i / 997);
+    writeMember(3, "Big Report", big, "big fork", FourCC("TEXT"));
+    std::vector<std::string> names;
+    for (const Member& m : expectedMembers()) names.push_back(m.name);
+    const auto removeArchive = [this] {
+        if (!archivePath().empty()) HDelete(kVolumeRefNum, dayFolder, Str255(kBackupArchiveName));
+    };
+    platform::test::FailNthWrite(0);
+    BackupRecords();
+    const long steps = platform::test::WriteSteps();
+    ASSERT_FALSE(archivePath().empty());
+    ASSERT_EQ(indexEntries().size(), names.size());
+    for (long n = 1; n <= steps; ++n) {
+        SCOPED_TRACE(n);
+        removeArchive();
+        user.clear();
+        platform::test::FailNthWrite(n);
+        try {
+            user.alertButton(1);  // the note that the backup failed, when it does
+            BackupRecords();
+        } catch (const platform::ScriptFailure&) {
+        }
+        platform::test::FailNthWrite(0);
+        EXPECT_TRUE(strayFiles().empty());
+        if (archivePath().empty()) continue;
+        bool verified = false;
+        EXPECT_EQ(CheckRestoreArchive(Str255(kBackupArchiveName), dayFolder, &verified), "");
+        EXPECT_TRUE(verified);
+        const std::vector<std::string> entries = indexEntries();
+        ASSERT_LE(entries.size(), names.size());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            EXPECT_EQ(std::string(entries[i].data() + 1, uint8_t(entries[i][0])), names[i]);
+    }
+}
+
+// The index keeps 32-bit offsets: a member that would end past them is
+// refused and left out, and one that still fits is added after it.
+TEST_F(Backup, AMemberPastTheIndexsOffsetsIsLeftOut) {
+    writeMember(3, "Twenty", std::string(20, 't'), "", FourCC("TEXT"));
+    writeMember(3, "Five", "fives", "", FourCC("TEXT"));
+    FSSpec archive{};
+    FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[3], Str255("Archive"), &archive);
+    FSpCreateResFile(&archive, kBackupArchiveCreator, kBackupArchiveType, 0);
+    ASSERT_EQ(ResError(), noErr);
+    BackupTome tome;
+    ASSERT_EQ(tome.Open(archive), noErr);
+    tome.position = INT32_MAX - 10;  // as if the archive held almost 2 GB
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[3];
+    EXPECT_EQ(BACKUPRESTORE_ADDTOTOME(Str255("Twenty"), folder, tome, kBackupText), dskFulErr);
+    EXPECT_EQ(BACKUPRESTORE_ADDTOTOME(Str255("Five"), folder, tome, kBackupText), noErr);
+    ASSERT_EQ(tome.entries.size(), 1u);
+    EXPECT_EQ(Str255(tome.entries[0].name).utf8(), "Five");
+    EXPECT_EQ(tome.entries[0].dataStart, INT32_MAX - 10);
+    EXPECT_EQ(tome.entries[0].resEnd, INT32_MAX - 5);
+    EXPECT_EQ(BACKUPRESTORE_FINISHTOME(tome), noErr);
+    EXPECT_EQ(ReadAll(platform::PathOfSpec(archive)), "fives");
 }
 
 TEST_F(Backup, FileMenusBackUpTheOpenCompany) {

@@ -12,13 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "items/BitChecker.h"
 #include "platform/Dialogs.h"
+#include "platform/Platform.h"
 #include "reports/framework/ReportCriteria.h"
 #include "reports/standard/FlexReports.h"
 #include "reports/standard/NewReports.h"
@@ -277,6 +280,53 @@ TEST_F(ReportTotals, PayHistorySummary) {
             }
         }
         EXPECT_TRUE(totalled);
+    }
+}
+
+// The item reports' text files, byte for byte as they have always been
+// written (a field at a time); they are now written in large blocks.
+TEST_F(ReportTotals, ItemReportsWriteTheSameBytes) {
+    const struct {
+        SmallInt kind;
+        const char* bytes;
+    } cases[] = {
+        {1,
+             "Deductions Report\r"
+             "Reporting on: Master List\r"
+             "01/01/25 - 12/31/26\r"
+             "Name:\tSSN:\tFederal:\tFICA:\tPension:\tState:\tLocal:\tMisc:\tTotal:\t\r"
+             "James Carter\t000-00-0002\t273.76\t312.64\t0.00\t147.70\t0.00\t0.00\t734.10\t\r"
+             "Maria Lopez\t000-00-0001\t352.30\t536.02\t0.00\t276.76\t0.00\t0.00\t1,165.08\t\r"
+             "Priya Shah\t000-00-0003\t0.00\t0.00\t0.00\t0.00\t0.00\t0.00\t0.00\t\r"
+             "Totals:\t\t626.06\t848.66\t0.00\t424.46\t0.00\t0.00\t1,899.18\t\r"},
+        {2,
+             "Regular Income Report\r"
+             "Reporting on: Master List\r"
+             "01/01/25 - 12/31/26\r"
+             "Name:\tSSN:\tReg Pay:\tOvertime:\tDbl OT:\tComm:\tBonus:\tEIC:\tTotal:\t\r"
+             "James Carter\t000-00-0002\t3,080.00\t390.00\t160.00\t246.90\t100.00\t20.00\t3,996.90\t\r"
+             "Maria Lopez\t000-00-0001\t6,000.00\t390.00\t160.00\t246.90\t100.00\t20.00\t6,916.90\t\r"
+             "Priya Shah\t000-00-0003\t22,532.90\t0.00\t0.00\t0.00\t0.00\t0.00\t22,532.90\t\r"
+             "Totals:\t\t31,612.90\t780.00\t320.00\t493.80\t200.00\t40.00\t33,446.70\t\r"},
+        {3,
+             "Contributions Report\r"
+             "Reporting on: Master List\r"
+             "01/01/25 - 12/31/26\r"
+             "Name:\tSSN:\tFUTA:\tMedicare Match:\tSocial Security Match:\tIllinois Unemployment:\tTotal:\t\t\t\r"
+             "James Carter\t000-00-0002\t24.52\t59.26\t253.38\t107.00\t444.16\t\t\t\r"
+             "Maria Lopez\t000-00-0001\t42.04\t101.60\t434.42\t193.36\t771.42\t\t\t\r"
+             "Priya Shah\t000-00-0003\t0.00\t0.00\t0.00\t0.00\t0.00\t\t\t\r"
+             "Totals:\t\t66.56\t160.86\t687.80\t300.36\t1,215.58\t\t\t\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        platform::test::FailNthWrite(0);  // counts the disk steps
+        text([&c](WhereMode w, const FSSpec& f) { PAYCHECKREPORTS_THEPCREPORT(w, f, 0, c.kind); }, "items.txt");
+        // About 400 bytes in over 60 fields: the fields go in one write, not
+        // a write a byte (the rest are the file's making and its swap).
+        EXPECT_LT(platform::test::WriteSteps(), 40);
+        std::ifstream in(documents() + "items.txt", std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), c.bytes);
     }
 }
 
