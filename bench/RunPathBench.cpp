@@ -311,6 +311,10 @@ std::string RunPass(const Weeks& w, int week, Pass& pass) {
     double written = 0;
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
     user.clear();
+    // The backup at quit looks for input once a file, without a step of the
+    // script to take: a company of thousands of files goes past the usual
+    // limit of polls without input.
+    user.setIdleLimit(100000);
     user.parse(kStartScript);
     user.waitWindow("Sample Company [ Employees ]").then([&] {
         flushes = platform::durable::FlushesAsked();
