@@ -473,4 +473,14 @@ inline double CopyCompany(const Company& c, bool fsyncEach) {
                       fsyncEach);
 }
 
+// The bytes this process has written so far (all its writes).
+inline double BytesWritten() {
+    std::ifstream in("/proc/self/io");
+    std::string key;
+    double value = 0;
+    while (in >> key >> value)
+        if (key == "wchar:") return value;
+    return 0;
+}
+
 }  // namespace benchcompany

@@ -44,7 +44,8 @@
 //   BM_FillQueue                    every employee's check added to the payroll
 //       queue in turn (loading and calculating left out of the time); the
 //       queue goes again after each pass. Counters ms/100_first,
-//       ms/100_last and ratio_last_vs_first_100 (target: at most 1.2).
+//       ms/100_last and ratio_last_vs_first_100 (target: at most 1.2), fsyncs/add
+//       and MB_written (the bytes the adds wrote).
 //   BM_StartUpPaymentSummary        the payment summary of every start (what
 //       each stored payment still owes this year) against reading every
 //       pay history and the check register once. Counter
@@ -384,6 +385,8 @@ void BM_FillQueue(benchmark::State& state) {
     if (!c.ready) return state.SkipWithError(c.error.c_str());
     std::string error;
     std::vector<double> adds(c.employees.size(), 0.0);
+    long flushes = 0;
+    double written = 0;
     for (auto _ : state) {
         error = Guarded([&]() -> std::string {
             for (std::size_t i = 0; i < c.employees.size(); ++i) {
@@ -391,9 +394,13 @@ void BM_FillQueue(benchmark::State& state) {
                 std::string e = LoadAndCalculate(c, c.employees[i]);
                 state.ResumeTiming();
                 if (!e.empty()) return e;
+                const long flushesBefore = platform::durable::FlushesAsked();
+                const double writtenBefore = BytesWritten();
                 const auto start = Clock::now();
                 if (!QUEUEUTILS_ADDTOQUEUE()) return c.employees[i].utf8() + ": the check was not queued";
                 adds[i] += std::chrono::duration<double>(Clock::now() - start).count();
+                flushes += platform::durable::FlushesAsked() - flushesBefore;
+                written += BytesWritten() - writtenBefore;
                 if (e = NothingAsked(); !e.empty()) return e;
             }
             return std::string();
@@ -415,6 +422,8 @@ void BM_FillQueue(benchmark::State& state) {
     state.counters["ms/100_first"] = first / n * 1e3;
     state.counters["ms/100_last"] = last / n * 1e3;
     if (first > 0) state.counters["ratio_last_vs_first_100"] = last / first;
+    state.counters["fsyncs/add"] = double(flushes) / n / double(adds.size());
+    state.counters["MB_written"] = written / n / 1e6;
 }
 BENCHMARK(BM_FillQueue)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

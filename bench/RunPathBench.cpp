@@ -204,16 +204,6 @@ std::string RestoreHome(const Weeks& w, int week) {
     return ec ? "the home was not put back: " + ec.message() : std::string();
 }
 
-// The bytes this process has written so far (all its writes).
-double BytesWritten() {
-    std::ifstream in("/proc/self/io");
-    std::string key;
-    double value = 0;
-    while (in >> key >> value)
-        if (key == "wchar:") return value;
-    return 0;
-}
-
 // The start on the company that the generated files make (the questions of
 // the program's first start on them answered), up to the Employees tab.
 const char* const kStartScript = R"(
@@ -314,7 +304,7 @@ std::string RunPass(const Weeks& w, int week, Pass& pass) {
     // The backup at quit looks for input once a file, without a step of the
     // script to take: a company of thousands of files goes past the usual
     // limit of polls without input.
-    user.setIdleLimit(100000);
+    user.setIdleLimit(10000000);
     user.parse(kStartScript);
     user.waitWindow("Sample Company [ Employees ]").then([&] {
         flushes = platform::durable::FlushesAsked();

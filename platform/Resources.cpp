@@ -68,6 +68,9 @@ struct ResFile {
     // and header (written whole otherwise).
     std::size_t forkLength = 0;
     std::array<uint8_t, platform::rfork::kHeaderSize> header{};
+    // The map as the fork on disk holds it (with forkLength), to tell a
+    // change of data alone from one of the map.
+    platform::rfork::Fork storedMap;
 
     bool writable() const { return !readOnly && !isApplication && !(attrs & mapReadOnly); }
 };
@@ -300,7 +303,45 @@ OSErr GrowFile(ResFile& f, bool& grown) {
     }
     f.forkLength = std::size_t(length);
     f.header = header;
+    f.storedMap = map;
     f.mapChanged = false;
+    return noErr;
+}
+
+// Writes a changed resource's data where it lies in the fork when nothing
+// else changed: one resource whose bytes keep their length, the map as the
+// fork holds it. Only the bytes that differ are written, inside one sector
+// of the companion (Files.cpp), so the fork holds the old data or the new at
+// every moment. done is false when the fork must be grown or written whole.
+OSErr OverwriteInPlace(ResFile& f, bool& done) {
+    done = false;
+    if (f.forkLength == 0) return noErr;
+    Entry* changed = nullptr;
+    std::vector<uint8_t> bytes;
+    for (const TypeList& t : f.types)
+        for (const auto& e : t.entries) {
+            if (!e->changed && !e->pending) continue;
+            if (changed || !e->placed) return noErr;
+            bytes = CurrentBytes(*e);
+            if (bytes.size() != e->stored.size()) return noErr;
+            changed = e.get();
+        }
+    if (!changed || !(MapOf(f) == f.storedMap)) return noErr;
+    const auto first = std::mismatch(bytes.begin(), bytes.end(), changed->stored.begin()).first;
+    if (first != bytes.end()) {
+        const auto last = std::mismatch(bytes.rbegin(), bytes.rend(), changed->stored.rbegin()).first.base();
+        const std::size_t from = std::size_t(first - bytes.begin());
+        const std::size_t at = platform::rfork::kDataStart + changed->offset + 4 + from;
+        bool written = false;
+        const OSErr err = platform::OverwriteResourceFork(f.spec, f.forkLength, f.header, at,
+                                                          std::vector<uint8_t>(first, last), written);
+        if (!written || err != noErr) return err;
+    }
+    changed->stored = std::move(bytes);
+    changed->changed = false;
+    changed->pending.reset();
+    f.mapChanged = false;
+    done = true;
     return noErr;
 }
 
@@ -309,6 +350,8 @@ OSErr GrowFile(ResFile& f, bool& grown) {
 // when anything fails.
 OSErr WriteFile(ResFile& f) {
     if (!f.writable()) return wrPermErr;
+    bool inPlace = false;
+    if (OSErr err = OverwriteInPlace(f, inPlace); inPlace || err != noErr) return err;
     bool grown = false;
     if (OSErr err = GrowFile(f, grown); grown || err != noErr) return err;
     platform::rfork::Fork fork = MapOf(f);
@@ -339,6 +382,7 @@ OSErr WriteFile(ResFile& f) {
     }
     f.forkLength = bytes.size();
     f.header = HeaderOf(bytes);
+    f.storedMap = MapOf(f);
     f.mapChanged = false;
     return noErr;
 }
@@ -566,6 +610,7 @@ SmallInt FSpOpenResFile(const FSSpec* spec, SignedByte permission) {
             }
         file->forkLength = bytes.size();
         file->header = HeaderOf(bytes);
+        file->storedMap = MapOf(*file);
     }
     file->spec = *spec;
     file->readOnly = !WantsWrite(permission);
