@@ -263,10 +263,11 @@ uint32_t Now() {
 }
 
 void ForgetRunLookups();
+void ForgetRunNames();
 
 // Sets a file's modification date to the platform clock.
 void TouchPath(const std::string& path) {
-    ForgetRunLookups();
+    ForgetRunNames();
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
@@ -275,7 +276,7 @@ void TouchPath(const std::string& path) {
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 void TouchFd(int fd) {
-    ForgetRunLookups();
+    ForgetRunNames();
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
@@ -320,7 +321,7 @@ bool ListingCurrent(const Listing& l, const struct stat& st) {
 class SameNamesChange {
 public:
     explicit SameNamesChange(std::string dirPath) : dir_(std::move(dirPath)) {
-        ForgetRunLookups();
+        ForgetRunNames();
         struct stat st;
         auto& listings = S().listings;
         const auto it = listings.find(dir_);
@@ -587,6 +588,9 @@ RunLookups& Run() {
     static RunLookups run;
     return run;
 }
+// A file's bytes or its companion changed: what was found of names goes,
+// the folders (checked by id, held open) stay what they were.
+void ForgetRunNames() { Run().names.clear(); }
 void ForgetRunLookups() {
     RunLookups& run = Run();
     run.folders.clear();
