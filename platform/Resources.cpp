@@ -24,7 +24,7 @@
 // that switch in one small write). The space of the old maps and data is
 // taken back by writing the whole fork once it holds more unused bytes than
 // used ones (so a fork that keeps growing costs what it adds, not its size,
-// at each write). A large fork closed without pending changes is kept in
+// at each write). A fork closed without pending changes is kept in
 // memory with the stamp of its companion, and opened again from there while
 // the companion is unchanged.
 
@@ -458,10 +458,10 @@ bool SameSpec(const FSSpec& a, const FSSpec& b) {
 
 bool WantsWrite(SignedByte permission) { return permission != fsRdPerm; }
 
-// Only large forks are kept (reading and parsing a small one costs little),
-// and only a few.
-constexpr std::size_t kKeepClosedFrom = 16 * 1024;
-constexpr std::size_t kMaxClosed = 2;
+// A few forks are kept, small ones too: a check opens its employee's file and
+// the company's settings again and again, and each opening from disk is an
+// open, a read and a parse where the stamp is one look at the companion.
+constexpr std::size_t kMaxClosed = 8;
 
 // The kept file of spec when its companion is as it was; any other kept
 // state of spec goes.
@@ -481,7 +481,7 @@ std::unique_ptr<ResFile> TakeClosed(const FSSpec& spec) {
 
 void KeepClosed(std::unique_ptr<ResFile> file) {
     platform::ForkStamp stamp;
-    if (file->isApplication || file->forkLength < kKeepClosedFrom || HasChanges(*file) ||
+    if (file->isApplication || file->forkLength == 0 || HasChanges(*file) ||
         !platform::StampResourceFork(file->spec, stamp))
         return;
     auto& closed = S().closed;

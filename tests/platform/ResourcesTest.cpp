@@ -673,43 +673,48 @@ TEST_F(ResourcesTest, ACompanionChangedBehindTheMapIsWrittenWhole) {
     EXPECT_EQ(fork.types[0].resources.size(), 2u);
 }
 
-// A large file closed and opened again reads as its companion stands: the
-// same resources when nothing changed it, another writer's fork when one
-// replaced it meanwhile, and nothing of a change that was never written.
-TEST_F(ResourcesTest, ALargeFileOpenedAgainReadsAsItsCompanionStands) {
-    const FSSpec spec = MakeFile("Large", {{kTest, 1, "", std::string(20000, 'a')}, {kTest, 2, "", "two"}});
-    auto reopen = [&](std::vector<std::string> want) {
-        const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+// A file closed and opened again (a large fork or a small one) reads as its
+// companion stands: the same resources when nothing changed it, another
+// writer's fork when one replaced it meanwhile, and nothing of a change that
+// was never written.
+TEST_F(ResourcesTest, AFileOpenedAgainReadsAsItsCompanionStands) {
+    for (const std::size_t size : {std::size_t(20000), std::size_t(100)}) {  // a large fork and a small one
+        SCOPED_TRACE(size);
+        const std::string name = "Kept " + std::to_string(size);
+        const FSSpec spec = MakeFile(name.c_str(), {{kTest, 1, "", std::string(size, 'a')}, {kTest, 2, "", "two"}});
+        auto reopen = [&](std::vector<std::string> want) {
+            const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+            ASSERT_GT(ref, 0);
+            std::vector<std::string> seen;
+            for (ResID id = 1; id <= 3; ++id) seen.push_back(Get1(kTest, id).substr(0, 8));
+            EXPECT_EQ(seen, want);
+            CloseResFile(ref);
+            EXPECT_EQ(ResError(), noErr);
+        };
+        reopen({"aaaaaaaa", "two", "<nil>"});
+        reopen({"aaaaaaaa", "two", "<nil>"});
+
+        platform::rfork::Fork other;
+        other.types.push_back({kTest, {{1, false, "", 0, std::vector<uint8_t>(size, 'b')}, {3, false, "", 0, {'x'}}}});
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(platform::rfork::Serialize(other, bytes), noErr);
+        ASSERT_EQ(platform::WriteResourceFork(spec, bytes), noErr);
+        reopen({"bbbbbbbb", "<nil>", "x"});
+
+        // A change released without being written is not kept.
+        SmallInt ref = FSpOpenResFile(&spec, fsRdPerm);
         ASSERT_GT(ref, 0);
-        std::vector<std::string> seen;
-        for (ResID id = 1; id <= 3; ++id) seen.push_back(Get1(kTest, id).substr(0, 8));
-        EXPECT_EQ(seen, want);
+        Handle h = Get1Resource(kTest, 3);
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(PtrAndHand("!", h, 1), noErr);
         CloseResFile(ref);
-        EXPECT_EQ(ResError(), noErr);
-    };
-    reopen({"aaaaaaaa", "two", "<nil>"});
-    reopen({"aaaaaaaa", "two", "<nil>"});
-
-    platform::rfork::Fork other;
-    other.types.push_back({kTest, {{1, false, "", 0, std::vector<uint8_t>(20000, 'b')}, {3, false, "", 0, {'x'}}}});
-    std::vector<uint8_t> bytes;
-    ASSERT_EQ(platform::rfork::Serialize(other, bytes), noErr);
-    ASSERT_EQ(platform::WriteResourceFork(spec, bytes), noErr);
-    reopen({"bbbbbbbb", "<nil>", "x"});
-
-    // A change released without being written is not kept.
-    SmallInt ref = FSpOpenResFile(&spec, fsRdPerm);
-    ASSERT_GT(ref, 0);
-    Handle h = Get1Resource(kTest, 3);
-    ASSERT_NE(h, nullptr);
-    ASSERT_EQ(PtrAndHand("!", h, 1), noErr);
-    CloseResFile(ref);
-    reopen({"bbbbbbbb", "<nil>", "x"});
-    ref = FSpOpenResFile(&spec, fsRdPerm);
-    ASSERT_GT(ref, 0);
-    ChangedResource(Get1Resource(kTest, 3));
-    CloseResFile(ref);
-    reopen({"bbbbbbbb", "<nil>", "x"});
+        reopen({"bbbbbbbb", "<nil>", "x"});
+        ref = FSpOpenResFile(&spec, fsRdPerm);
+        ASSERT_GT(ref, 0);
+        ChangedResource(Get1Resource(kTest, 3));
+        CloseResFile(ref);
+        reopen({"bbbbbbbb", "<nil>", "x"});
+    }
 }
 
 // A change of one resource's bytes that keeps its length is written where the
