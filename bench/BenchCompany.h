@@ -6,9 +6,12 @@
 // Header-only: each benchmark program includes it once.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,6 +28,8 @@
 #include "company/EditCompInfoSwitch.h"
 #include "layout/TemplateFiles.h"
 #include "ledgers/LiabilityRegs.h"
+#include "ledgers/NewUtilsRegisters.h"
+#include "ledgers/RegisterFiles.h"
 #include "payrun/LedgerUtils.h"
 #include "payrun/PayCheckReports.h"
 #include "payrun/SetPrintUnit.h"
@@ -338,6 +343,144 @@ inline bool PostHistory(Company& c) {
     GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 12, 11, 1, 1, 1));
     GLOBALVARIABLES_CHECKNUMBER = kFirstCheckNumber;
     return true;
+}
+
+// ---- A check register grown through the year ------------------------------------------
+
+// The last day the generated entries may fall on: the day before the pay run.
+inline LongWord gLastEntryDate = LongWord(platform::MacSeconds(2026, 12, 10, 1, 1, 1));
+
+// The k-th of `entries` dates spread evenly after first, up to the day
+// before the pay run (k from 1 to entries).
+inline LongWord DateThroughTheYear(LongWord first, std::size_t k, std::size_t entries) {
+    const LongWord last = gLastEntryDate;
+    const double step = double(last - first) / double(entries + 1);
+    return LongWord(first + LongWord(step * double(k)));
+}
+
+// The liability registers as the company has them before any is grown, by name.
+inline std::map<std::string, std::vector<LiabilityRegister>> gLiabilityRows;
+
+// Makes every liability register its rows as they were followed by `entries`
+// generated paycheck rows (one for each check of the check register) dated
+// evenly through the year to the day before the pay run, in date order with
+// their running balances. An empty string, or what went wrong.
+inline std::string GrowLiabilityRegisters(std::size_t entries) {
+    const LongInt folder = liabilityregs::RegistersFolder();
+    for (SmallInt index = 1; index > 0; ++index) {
+        CatInfo info;
+        if (GetCatInfo(0, folder, index, Str255(), &info) != noErr) break;
+        if (info.isFolder || info.finderInfo.fdType != kLiabilityRegisterFileType) continue;
+        const Str255 name(info.name);
+        SmallInt ref = 0;
+        bool own = false;
+        OSErr err = ledgerfiles::OpenShared(name, folder, ref, own);
+        if (err != noErr) return name.utf8() + " was not opened (" + std::to_string(err) + ")";
+        if (!gLiabilityRows.contains(name.utf8())) {
+            bool damaged = false;
+            std::vector<LiabilityRegister> original;
+            err = liabilityregs::ReadRows(ref, original, damaged);
+            if (err == noErr && damaged) err = ioErr;
+            gLiabilityRows[name.utf8()] = original;
+        }
+        std::vector<LiabilityRegister> rows = gLiabilityRows[name.utf8()];
+        const LongWord first = LongWord(platform::MacSeconds(2026, 1, 1, 1, 1, 1));
+        for (std::size_t k = 1; k <= entries; ++k) {
+            LiabilityRegister row{};
+            row.number = LongInt(100000 + k);
+            row.date = DateThroughTheYear(first, k, entries);
+            row.amount = 100;
+            row.description = PStr<40>("Employee");
+            rows.push_back(row);
+        }
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const LiabilityRegister& a, const LiabilityRegister& b) { return a.date < b.date; });
+        if (err == noErr && !liabilityregs::Rebalance(rows, 0)) err = paramErr;
+        if (err == noErr) err = ledgerfiles::WriteTail(ref, "LiabilityRegister", rows, 0);
+        const OSErr closed = ledgerfiles::CloseShared(ref, own);
+        if (err == noErr) err = closed;
+        if (err != noErr) return name.utf8() + " was not grown (" + std::to_string(err) + ")";
+    }
+    return std::string();
+}
+
+// Makes the current check register its first entry (the opening balance)
+// followed by `entries` generated paychecks dated evenly from that entry's
+// date to the day before the pay run, with their running balances, and the
+// liability registers as many rows (above); every file's pristine bytes
+// taken again. An empty string, or what went wrong.
+inline std::string GrowRegister(Company& c, std::size_t entries) {
+    PutBack(c);
+    if (std::string e = GrowLiabilityRegisters(entries); !e.empty()) return e;
+    SmallInt ref = 0;
+    bool own = false;
+    OSErr err = ledgerfiles::OpenShared(newutils::CurrentRegisterName(), newutils::RegistersFolder(), ref, own);
+    if (err != noErr) return "the check register was not opened (" + std::to_string(err) + ")";
+    std::vector<V9Register> all;
+    bool damaged = false;
+    err = newutils::ReadEntries(ref, all, damaged);
+    if (err == noErr && all.empty()) err = eofErr;
+    if (err == noErr) {
+        all.resize(1);
+        for (std::size_t k = 1; k <= entries; ++k) {
+            V9Register e{};
+            e.number = LongInt(100000 + k);
+            e.date = DateThroughTheYear(all[0].date, k, entries);
+            e.flags = kPaperPaycheckFlags;
+            e.amount = 1000;
+            e.payee = PStr<40>("Employee");
+            all.push_back(e);
+        }
+        if (!newutils::Rebalance(all, 1)) err = paramErr;
+    }
+    if (err == noErr) err = ledgerfiles::WriteTail(ref, "V9Register", all, 0);
+    const OSErr closed = ledgerfiles::CloseShared(ref, own);
+    if (err == noErr) err = closed;
+    if (err != noErr) return "the check register was not grown (" + std::to_string(err) + ")";
+    c.pristine = TakeSnapshot(c);
+    return std::string();
+}
+
+// Copies every file of the company's folder (the sample company) into a
+// scratch folder beside it, plainly or with one fsync per file, and removes
+// the copy; the seconds the copy took.
+inline double CopyFolder(const fs::path& company, const fs::path& copy, bool fsyncEach) {
+    fs::remove_all(copy);
+    const auto start = Clock::now();
+    for (const auto& e : fs::recursive_directory_iterator(company)) {
+        const fs::path to = copy / fs::relative(e.path(), company);
+        if (e.is_directory()) {
+            fs::create_directories(to);
+            continue;
+        }
+        if (!e.is_regular_file()) continue;
+        fs::create_directories(to.parent_path());
+        fs::copy_file(e.path(), to);
+        if (fsyncEach) {
+            const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fsync(fd);
+                ::close(fd);
+            }
+        }
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    fs::remove_all(copy);
+    return seconds;
+}
+inline double CopyCompany(const Company& c, bool fsyncEach) {
+    return CopyFolder(fs::path(platform::PathOfDirID(c.employeeFolder)).parent_path(), fs::path(c.home) / "company copy",
+                      fsyncEach);
+}
+
+// The bytes this process has written so far (all its writes).
+inline double BytesWritten() {
+    std::ifstream in("/proc/self/io");
+    std::string key;
+    double value = 0;
+    while (in >> key >> value)
+        if (key == "wchar:") return value;
+    return 0;
 }
 
 }  // namespace benchcompany

@@ -46,7 +46,8 @@
 //   BM_FillQueue                    every employee's check added to the payroll
 //       queue in turn (loading and calculating left out of the time); the
 //       queue goes again after each pass. Counters ms/100_first,
-//       ms/100_last and ratio_last_vs_first_100 (target: at most 1.2).
+//       ms/100_last and ratio_last_vs_first_100 (target: at most 1.2), fsyncs/add
+//       and MB_written (the bytes the adds wrote).
 //   BM_StartUpPaymentSummary        the payment summary of every start (what
 //       each stored payment still owes this year) against reading every
 //       pay history and the check register once. Counter
@@ -358,99 +359,6 @@ void BM_PayRun100_WithJournal(benchmark::State& state) { PayRunOf100(state, true
 BENCHMARK(BM_PayRun100_WithoutJournal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PayRun100_WithJournal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// ---- A check register grown through the year ------------------------------------------
-
-// The k-th of `entries` dates spread evenly after first, up to the day
-// before the pay run (k from 1 to entries).
-LongWord DateThroughTheYear(LongWord first, std::size_t k, std::size_t entries) {
-    const LongWord last = LongWord(platform::MacSeconds(2026, 12, 10, 1, 1, 1));
-    const double step = double(last - first) / double(entries + 1);
-    return LongWord(first + LongWord(step * double(k)));
-}
-
-// The liability registers as the company has them before any is grown, by name.
-std::map<std::string, std::vector<LiabilityRegister>> gLiabilityRows;
-
-// Makes every liability register its rows as they were followed by `entries`
-// generated paycheck rows (one for each check of the check register) dated
-// evenly through the year to the day before the pay run, in date order with
-// their running balances. An empty string, or what went wrong.
-std::string GrowLiabilityRegisters(std::size_t entries) {
-    const LongInt folder = liabilityregs::RegistersFolder();
-    for (SmallInt index = 1; index > 0; ++index) {
-        CatInfo info;
-        if (GetCatInfo(0, folder, index, Str255(), &info) != noErr) break;
-        if (info.isFolder || info.finderInfo.fdType != kLiabilityRegisterFileType) continue;
-        const Str255 name(info.name);
-        SmallInt ref = 0;
-        bool own = false;
-        OSErr err = ledgerfiles::OpenShared(name, folder, ref, own);
-        if (err != noErr) return name.utf8() + " was not opened (" + std::to_string(err) + ")";
-        if (!gLiabilityRows.contains(name.utf8())) {
-            bool damaged = false;
-            std::vector<LiabilityRegister> original;
-            err = liabilityregs::ReadRows(ref, original, damaged);
-            if (err == noErr && damaged) err = ioErr;
-            gLiabilityRows[name.utf8()] = original;
-        }
-        std::vector<LiabilityRegister> rows = gLiabilityRows[name.utf8()];
-        const LongWord first = LongWord(platform::MacSeconds(2026, 1, 1, 1, 1, 1));
-        for (std::size_t k = 1; k <= entries; ++k) {
-            LiabilityRegister row{};
-            row.number = LongInt(100000 + k);
-            row.date = DateThroughTheYear(first, k, entries);
-            row.amount = 100;
-            row.description = PStr<40>("Employee");
-            rows.push_back(row);
-        }
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const LiabilityRegister& a, const LiabilityRegister& b) { return a.date < b.date; });
-        if (err == noErr && !liabilityregs::Rebalance(rows, 0)) err = paramErr;
-        if (err == noErr) err = ledgerfiles::WriteTail(ref, "LiabilityRegister", rows, 0);
-        const OSErr closed = ledgerfiles::CloseShared(ref, own);
-        if (err == noErr) err = closed;
-        if (err != noErr) return name.utf8() + " was not grown (" + std::to_string(err) + ")";
-    }
-    return std::string();
-}
-
-// Makes the current check register its first entry (the opening balance)
-// followed by `entries` generated paychecks dated evenly from that entry's
-// date to the day before the pay run, with their running balances, and the
-// liability registers as many rows (above); every file's pristine bytes
-// taken again. An empty string, or what went wrong.
-std::string GrowRegister(Company& c, std::size_t entries) {
-    PutBack(c);
-    if (std::string e = GrowLiabilityRegisters(entries); !e.empty()) return e;
-    SmallInt ref = 0;
-    bool own = false;
-    OSErr err = ledgerfiles::OpenShared(newutils::CurrentRegisterName(), newutils::RegistersFolder(), ref, own);
-    if (err != noErr) return "the check register was not opened (" + std::to_string(err) + ")";
-    std::vector<V9Register> all;
-    bool damaged = false;
-    err = newutils::ReadEntries(ref, all, damaged);
-    if (err == noErr && all.empty()) err = eofErr;
-    if (err == noErr) {
-        all.resize(1);
-        for (std::size_t k = 1; k <= entries; ++k) {
-            V9Register e{};
-            e.number = LongInt(100000 + k);
-            e.date = DateThroughTheYear(all[0].date, k, entries);
-            e.flags = kPaperPaycheckFlags;
-            e.amount = 1000;
-            e.payee = PStr<40>("Employee");
-            all.push_back(e);
-        }
-        if (!newutils::Rebalance(all, 1)) err = paramErr;
-    }
-    if (err == noErr) err = ledgerfiles::WriteTail(ref, "V9Register", all, 0);
-    const OSErr closed = ledgerfiles::CloseShared(ref, own);
-    if (err == noErr) err = closed;
-    if (err != noErr) return "the check register was not grown (" + std::to_string(err) + ")";
-    c.pristine = TakeSnapshot(c);
-    return std::string();
-}
-
 double gPerCheckEmptyRegister = 0;
 
 void BM_PostCheck_RegisterEntries(benchmark::State& state) {
@@ -478,36 +386,6 @@ void BM_PostCheck_RegisterEntries(benchmark::State& state) {
     else if (gPerCheckEmptyRegister > 0) state.counters["ratio_vs_empty_register"] = perCheck / gPerCheckEmptyRegister;
 }
 BENCHMARK(BM_PostCheck_RegisterEntries)->Arg(0)->Arg(26000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-// Copies every file of the company's folder (the sample company) into a
-// scratch folder beside it, plainly or with one fsync per file, and removes
-// the copy; the seconds the copy took.
-double CopyCompany(const Company& c, bool fsyncEach) {
-    const fs::path company = fs::path(platform::PathOfDirID(c.employeeFolder)).parent_path();
-    const fs::path copy = fs::path(c.home) / "company copy";
-    fs::remove_all(copy);
-    const auto start = Clock::now();
-    for (const auto& e : fs::recursive_directory_iterator(company)) {
-        const fs::path to = copy / fs::relative(e.path(), company);
-        if (e.is_directory()) {
-            fs::create_directories(to);
-            continue;
-        }
-        if (!e.is_regular_file()) continue;
-        fs::create_directories(to.parent_path());
-        fs::copy_file(e.path(), to);
-        if (fsyncEach) {
-            const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd >= 0) {
-                ::fsync(fd);
-                ::close(fd);
-            }
-        }
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    fs::remove_all(copy);
-    return seconds;
-}
 
 void BM_MidYearPayRun(benchmark::State& state) {
     Company& c = TheCompany();
@@ -541,6 +419,8 @@ void BM_FillQueue(benchmark::State& state) {
     if (!c.ready) return state.SkipWithError(c.error.c_str());
     std::string error;
     std::vector<double> adds(c.employees.size(), 0.0);
+    long flushes = 0;
+    double written = 0;
     for (auto _ : state) {
         error = Guarded([&]() -> std::string {
             for (std::size_t i = 0; i < c.employees.size(); ++i) {
@@ -548,9 +428,13 @@ void BM_FillQueue(benchmark::State& state) {
                 std::string e = LoadAndCalculate(c, c.employees[i]);
                 state.ResumeTiming();
                 if (!e.empty()) return e;
+                const long flushesBefore = platform::durable::FlushesAsked();
+                const double writtenBefore = BytesWritten();
                 const auto start = Clock::now();
                 if (!QUEUEUTILS_ADDTOQUEUE()) return c.employees[i].utf8() + ": the check was not queued";
                 adds[i] += std::chrono::duration<double>(Clock::now() - start).count();
+                flushes += platform::durable::FlushesAsked() - flushesBefore;
+                written += BytesWritten() - writtenBefore;
                 if (e = NothingAsked(); !e.empty()) return e;
             }
             return std::string();
@@ -572,6 +456,8 @@ void BM_FillQueue(benchmark::State& state) {
     state.counters["ms/100_first"] = first / n * 1e3;
     state.counters["ms/100_last"] = last / n * 1e3;
     if (first > 0) state.counters["ratio_last_vs_first_100"] = last / first;
+    state.counters["fsyncs/add"] = double(flushes) / n / double(adds.size());
+    state.counters["MB_written"] = written / n / 1e6;
 }
 BENCHMARK(BM_FillQueue)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -150,6 +150,7 @@ std::vector<platform::DrawOp> PlayAndRecord(PicHandle pic, const Rect& frame, st
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     platform::ResetDrawingForTesting();
+    platform::SetDrawOpLoggingByDefault(true);  // the calls are compared
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     PicHandle pic = platform::PictureFromBytes(bytes);
     FUZZ_CHECK(pic != nullptr);

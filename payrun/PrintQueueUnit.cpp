@@ -1207,8 +1207,13 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
         std::optional<setprintunit::PostingTakesQueueEntry> leaves;
         if (removing) leaves.emplace(CompanyDataFolder(), id);
         const Posted before{id, run.commits(), GLOBALVARIABLES_CHECKNUMBER, QUEUEUTILS_QNEWNUM};
-        const bool ok = afterPrinting ? PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, false, true, false, false)
-                                      : PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, true, false, false, false);
+        bool ok = false;
+        {
+            // One check's folders and names are looked up once (a change forgets them).
+            const platform::LookupsOfOneRun lookups;
+            ok = afterPrinting ? PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, false, true, false, false)
+                               : PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, true, true, false, false, false);
+        }
         if (ok) {
             made.push_back({before.id, run.commits(), before.nextNumber, before.queueNumber});
             posted.push_back(id);
@@ -1260,7 +1265,10 @@ bool PrintEntries(const std::vector<SmallInt>& ids) {
         Str255 name;
         if (!HasLines(id, &name)) continue;
         ShowEntryInProgress(name);
-        PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, false, false, false, false, false);
+        {
+            const platform::LookupsOfOneRun lookups;  // one check's look-ups, once
+            PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, false, false, false, false, false);
+        }
         HandlePendingUpdates();
         if (CommandPeriodTyped()) GLOBALVARIABLES_CANCELPRINT = true;
         if (PrintCancelled()) return false;

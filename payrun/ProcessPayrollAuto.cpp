@@ -20,6 +20,7 @@
 #include "payrun/V17WizardCheckView.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
+#include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Windows.h"
@@ -150,6 +151,8 @@ void PROCESSPAYROLL_HANDLEAUTOPROCESS() {
             const DialogItemIndex item = utilities::HandleModalDialogEvent(dialog, event, {utilities::EscapeKey::Ignored});
             if (item == kStopItem) go = false;
         }
+        // One employee's folders and names are looked up once (a change forgets them).
+        const platform::LookupsOfOneRun lookups;
         if (go) go = QUEUEUTILS_ADDTOQUEUE();
         if (go) PROCESSPAYROLL_GOTONEXTEMPLOYEE(true);
     } while (go && !IsUntitled(TabEmployeeName()));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/NewPrefs.h"
@@ -162,21 +163,17 @@ void PROCESSPAYROLL_RETRIEVEDEFAULTHOURS() {
     processpayroll::HoursFromImportFile();
 }
 
-void PROCESSPAYROLL_SAVEDEFAULTHOURS() {
-    const Str255 name = TabEmployeeName();
-    if (name.size() == 0) return;
-    diskutils::EmployeeResFork fork(name, GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot]);
-    if (!fork.ok()) return;
-    fork.use();
-    const SmallInt count = Count1Resources(kDefaultHoursType);
-    for (SmallInt id = 1; id <= count; ++id) {
-        if (Handle old = Get1Resource(kDefaultHoursType, id)) {
-            RemoveResource(old);
-            if (ResError() == noErr) DisposeHandle(old);  // now an ordinary handle
-            else ReleaseResource(old);
-        }
-    }
-    SmallInt id = 0;
+namespace {
+
+// One kept hours resource: its stored bytes and its name.
+struct KeptHours {
+    std::vector<uint8_t> bytes;
+    Str255 name;
+};
+
+// The hours resources the loaded check gives, 1, 2, … in the order of its lines.
+std::vector<KeptHours> HoursOfTheCheck() {
+    std::vector<KeptHours> out;
     for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) {
         const YTDRecord& row = (**line).rec;
         if (row.kind == ytdDeduction || row.kind == ytdEmployer) continue;
@@ -187,9 +184,59 @@ void PROCESSPAYROLL_SAVEDEFAULTHOURS() {
         rec.index = row.item;
         rec.hours = row.hours;
         PAYROLLVARIABLES_ADJRECORDHOSTTOBIG(h, Str255("DefHoursHndl"));
-        Str255 resName((**line).title);
-        resName += " hours";
-        AddResource(h, kDefaultHoursType, ++id, resName);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(*h);
+        KeptHours kept{std::vector<uint8_t>(bytes, bytes + GetHandleSize(h)), Str255((**line).title)};
+        kept.name += " hours";
+        DisposeHandle(h);
+        out.push_back(std::move(kept));
+    }
+    return out;
+}
+
+// Whether the current resource file already holds exactly these hours.
+bool AlreadyKept(const std::vector<KeptHours>& hours) {
+    if (Count1Resources(kDefaultHoursType) != SmallInt(hours.size())) return false;
+    for (std::size_t i = 0; i < hours.size(); ++i) {
+        Handle h = Get1Resource(kDefaultHoursType, SmallInt(i + 1));
+        if (!h) return false;
+        ResID id = 0;
+        ResType type = 0;
+        Str255 name;
+        GetResInfo(h, &id, &type, name);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(*h);
+        const bool same = std::size_t(GetHandleSize(h)) == hours[i].bytes.size() &&
+                          std::equal(hours[i].bytes.begin(), hours[i].bytes.end(), bytes) && name == hours[i].name;
+        if (!same) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The employee's companion is written only when the check's hours differ from
+// the ones kept: moving through a list of unchanged checks writes nothing.
+void PROCESSPAYROLL_SAVEDEFAULTHOURS() {
+    const Str255 name = TabEmployeeName();
+    if (name.size() == 0) return;
+    diskutils::EmployeeResFork fork(name, GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot]);
+    if (!fork.ok()) return;
+    fork.use();
+    const std::vector<KeptHours> hours = HoursOfTheCheck();
+    if (AlreadyKept(hours)) return;  // the fork closes unchanged
+    const SmallInt count = Count1Resources(kDefaultHoursType);
+    for (SmallInt id = 1; id <= count; ++id) {
+        if (Handle old = Get1Resource(kDefaultHoursType, id)) {
+            RemoveResource(old);
+            if (ResError() == noErr) DisposeHandle(old);  // now an ordinary handle
+            else ReleaseResource(old);
+        }
+    }
+    SmallInt id = 0;
+    for (const KeptHours& kept : hours) {
+        Handle h = NewHandle(Size(kept.bytes.size()));
+        if (!h) break;
+        std::copy(kept.bytes.begin(), kept.bytes.end(), reinterpret_cast<uint8_t*>(*h));
+        AddResource(h, kDefaultHoursType, ++id, kept.name);
         if (ResError() != noErr) {
             DisposeHandle(h);
             break;

@@ -263,10 +263,11 @@ uint32_t Now() {
 }
 
 void ForgetRunLookups();
+void ForgetRunNames();
 
 // Sets a file's modification date to the platform clock.
 void TouchPath(const std::string& path) {
-    ForgetRunLookups();
+    ForgetRunNames();
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
@@ -275,7 +276,7 @@ void TouchPath(const std::string& path) {
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 void TouchFd(int fd) {
-    ForgetRunLookups();
+    ForgetRunNames();
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
@@ -320,7 +321,7 @@ bool ListingCurrent(const Listing& l, const struct stat& st) {
 class SameNamesChange {
 public:
     explicit SameNamesChange(std::string dirPath) : dir_(std::move(dirPath)) {
-        ForgetRunLookups();
+        ForgetRunNames();
         struct stat st;
         auto& listings = S().listings;
         const auto it = listings.find(dir_);
@@ -587,6 +588,9 @@ RunLookups& Run() {
     static RunLookups run;
     return run;
 }
+// A file's bytes or its companion changed: what was found of names goes,
+// the folders (checked by id, held open) stay what they were.
+void ForgetRunNames() { Run().names.clear(); }
 void ForgetRunLookups() {
     RunLookups& run = Run();
     run.folders.clear();
@@ -1788,65 +1792,100 @@ bool StampResourceFork(const FSSpec& spec, ForkStamp& stamp) {
     return true;
 }
 
-OSErr GrowResourceFork(const FSSpec& spec, std::size_t forkLength, const std::array<uint8_t, 16>& oldHeader,
-                       const std::vector<uint8_t>& tail, const std::array<uint8_t, 16>& header, bool& grown) {
-    grown = false;
-    Target t;
-    OSErr err = Resolve(&spec, t);
-    if (err != noErr) return err;
-    if (!t.exists || !t.isFile) return fnfErr;
-    for (const Fork& f : S().forks) {
-        if (f.used && f.resource && f.file == KeyOf(t.st)) return noErr;  // an open fork: written whole
+namespace {
+
+// A file's companion opened for writing, its header and entry table read as
+// far as the resource fork's header.
+struct CompanionFork {
+    int fd = -1;
+    std::string path;  // the companion's
+    uint64_t size = 0;
+    std::vector<uint8_t> head;       // its first bytes (up to one sector)
+    std::size_t forkDescriptor = 0;  // where the fork's entry descriptor lies in head
+    std::size_t datesAt = 0;         // the dates entry's offset, 0 for none
+    uint64_t forkOffset = 0;
+    CompanionFork() = default;
+    CompanionFork(const CompanionFork&) = delete;
+    CompanionFork& operator=(const CompanionFork&) = delete;
+    ~CompanionFork() {
+        if (fd >= 0) ::close(fd);
     }
-    const std::string path = CompanionPath(t.dirPath, t.diskName);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return noErr;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+};
+
+// Opens the companion of the file of spec when its resource fork is its last
+// entry, forkLength bytes long, begins with header and its own header lies in
+// the companion's first sector (false otherwise, with err noErr when nothing
+// but the arrangement stands in the way). An open fork (FSpOpenRF) is never
+// written in place.
+bool OpenCompanionFork(const FSSpec& spec, std::size_t forkLength, const std::array<uint8_t, 16>& header,
+                       CompanionFork& c, Target& t, OSErr& err) {
+    err = Resolve(&spec, t);
+    if (err != noErr) return false;
+    if (!t.exists || !t.isFile) return err = fnfErr, false;
+    for (const Fork& f : S().forks) {
+        if (f.used && f.resource && f.file == KeyOf(t.st)) return false;  // an open fork: written whole
+    }
+    c.path = CompanionPath(t.dirPath, t.diskName);
+    c.fd = ::open(c.path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (c.fd < 0) return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return noErr;
-    const uint64_t size = uint64_t(st.st_size);
+    if (::fstat(c.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    c.size = uint64_t(st.st_size);
     // The companion's header and entry table, as far as the fork's header.
     constexpr std::size_t kSector = 512;
-    std::vector<uint8_t> head(std::min<uint64_t>(size, kSector));
-    if (::pread(fd, head.data(), head.size(), 0) != ssize_t(head.size())) return noErr;
+    std::vector<uint8_t>& head = c.head;
+    head.resize(std::min<uint64_t>(c.size, kSector));
+    if (::pread(c.fd, head.data(), head.size(), 0) != ssize_t(head.size())) return false;
     auto get32 = [&](std::size_t pos) {
         return (uint32_t(head[pos]) << 24) | (uint32_t(head[pos + 1]) << 16) | (uint32_t(head[pos + 2]) << 8) |
                uint32_t(head[pos + 3]);
     };
-    auto put32 = [&](std::size_t pos, uint32_t v) {
-        for (int i = 0; i < 4; ++i) head[pos + std::size_t(i)] = uint8_t(v >> (24 - 8 * i));
-    };
-    if (head.size() < ad::kHeaderSize || get32(0) != ad::kMagic || get32(4) != ad::kVersion) return noErr;
+    if (head.size() < ad::kHeaderSize || get32(0) != ad::kMagic || get32(4) != ad::kVersion) return false;
     const std::size_t count = (std::size_t(head[24]) << 8) | head[25];
-    if (ad::kHeaderSize + count * ad::kEntryDescriptorSize > head.size()) return noErr;
-    std::size_t forkDescriptor = 0, datesAt = 0;
-    uint64_t forkOffset = 0;
+    if (ad::kHeaderSize + count * ad::kEntryDescriptorSize > head.size()) return false;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t d = ad::kHeaderSize + i * ad::kEntryDescriptorSize;
         const uint32_t id = get32(d);
         const uint64_t offset = get32(d + 4), length = get32(d + 8);
         if (id == ad::kResourceForkEntry) {
-            if (forkDescriptor != 0) return noErr;  // two forks: only the first counts
-            forkDescriptor = d;
-            forkOffset = offset;
+            if (c.forkDescriptor != 0) return false;  // two forks: only the first counts
+            c.forkDescriptor = d;
+            c.forkOffset = offset;
             // The fork must be the companion's last bytes, as long as its map says.
-            if (length != forkLength || offset + length != size) return noErr;
-        } else if (offset + length > size - forkLength) {
-            return noErr;  // something lies after the fork's start
-        } else if (id == ad::kFileDatesEntry && datesAt == 0 && length >= 16) {
-            datesAt = std::size_t(offset);
+            if (length != forkLength || offset + length != c.size) return false;
+        } else if (offset + length > c.size - forkLength) {
+            return false;  // something lies after the fork's start
+        } else if (id == ad::kFileDatesEntry && c.datesAt == 0 && length >= 16) {
+            c.datesAt = std::size_t(offset);
         }
     }
+    if (c.forkDescriptor == 0 || c.forkOffset < ad::kHeaderSize + count * ad::kEntryDescriptorSize ||
+        c.forkOffset + 16 > head.size())
+        return false;
+    return std::equal(header.begin(), header.end(), head.begin() + std::ptrdiff_t(c.forkOffset));
+}
+
+}  // namespace
+
+OSErr GrowResourceFork(const FSSpec& spec, std::size_t forkLength, const std::array<uint8_t, 16>& oldHeader,
+                       const std::vector<uint8_t>& tail, const std::array<uint8_t, 16>& header, bool& grown) {
+    grown = false;
+    Target t;
+    CompanionFork c;
+    OSErr err = noErr;
+    if (!OpenCompanionFork(spec, forkLength, oldHeader, c, t, err) || tail.empty()) return err;
+    const int fd = c.fd;
+    const std::string& path = c.path;
+    const uint64_t size = c.size;
+    std::vector<uint8_t>& head = c.head;
+    const std::size_t forkDescriptor = c.forkDescriptor, datesAt = c.datesAt;
+    const uint64_t forkOffset = c.forkOffset;
+    auto put32 = [&](std::size_t pos, uint32_t v) {
+        for (int i = 0; i < 4; ++i) head[pos + std::size_t(i)] = uint8_t(v >> (24 - 8 * i));
+    };
     // The entry's length, the modification date and the fork's header change
     // in one write inside one sector, so the companion holds the old fork or
     // the new one at every moment.
-    if (forkDescriptor == 0 || forkOffset < ad::kHeaderSize + count * ad::kEntryDescriptorSize ||
-        forkOffset + 16 > head.size() || tail.empty())
-        return noErr;
-    if (!std::equal(oldHeader.begin(), oldHeader.end(), head.begin() + std::ptrdiff_t(forkOffset))) return noErr;
     const uint64_t newLength = uint64_t(forkLength) + tail.size();
     if (newLength > 0xFFFFFFFFull || forkOffset + newLength > 0xFFFFFFFFull) return noErr;
     const std::size_t first = forkDescriptor + 8;
@@ -1873,6 +1912,38 @@ OSErr GrowResourceFork(const FSSpec& spec, std::size_t forkLength, const std::ar
         return failed(e);
     }
     if (!durable::Sync(fd)) return WriteErr(errno);  // the new fork stands, perhaps not yet on disk
+    TouchPath(t.path);
+    return noErr;
+}
+
+OSErr OverwriteResourceFork(const FSSpec& spec, std::size_t forkLength, const std::array<uint8_t, 16>& header,
+                            std::size_t offset, const std::vector<uint8_t>& bytes, bool& written) {
+    written = false;
+    Target t;
+    CompanionFork c;
+    OSErr err = noErr;
+    if (bytes.empty() || offset < 16 || offset + bytes.size() > forkLength ||
+        !OpenCompanionFork(spec, forkLength, header, c, t, err))
+        return err;
+    // One write inside one sector: the companion holds the old bytes or the new ones.
+    constexpr uint64_t kSector = 512;
+    const uint64_t at = c.forkOffset + offset;
+    if (at / kSector != (at + bytes.size() - 1) / kSector) return noErr;
+    written = true;
+    if (!platform::FileSnapshot::NoteRangeComing(c.path, at, bytes.size(), c.size)) return WriteErr(errno);
+    std::vector<uint8_t> before(bytes.size());
+    if (::pread(c.fd, before.data(), before.size(), off_t(at)) != ssize_t(before.size())) return ioErr;
+    if (!Step() || !PutAll(c.fd, bytes.data(), bytes.size(), int64_t(at))) {
+        const int e = errno;
+        PutAll(c.fd, before.data(), before.size(), int64_t(at));
+        return WriteErr(e);
+    }
+    // Under a journaled change the commit flushes the companion, with the
+    // change's other files; its undo is on disk already.
+    if (platform::FileSnapshot::JournalCovers(c.path))
+        platform::FileSnapshot::NoteWrittenInPlace(c.path);
+    else if (!platform::durable::Sync(c.fd))
+        return WriteErr(errno);  // the new bytes stand, perhaps not yet on disk
     TouchPath(t.path);
     return noErr;
 }

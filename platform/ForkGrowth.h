@@ -25,6 +25,16 @@ namespace platform {
 OSErr GrowResourceFork(const FSSpec& spec, std::size_t forkLength, const std::array<uint8_t, 16>& oldHeader,
                        const std::vector<uint8_t>& tail, const std::array<uint8_t, 16>& header, bool& grown);
 
+// Overwrites bytes of a file's resource fork where they lie (offset from the
+// fork's start; its length and map stay), flushed: the companion must hold
+// the fork as GrowResourceFork asks (its header `header`, forkLength long,
+// not open through FSpOpenRF) and the bytes lie inside one sector of it, so
+// that it holds the old bytes or the new ones at every moment. written is
+// false, nothing written, when it does not allow it. On a failure after
+// written the old bytes stand, except when only the flush failed.
+OSErr OverwriteResourceFork(const FSSpec& spec, std::size_t forkLength, const std::array<uint8_t, 16>& header,
+                            std::size_t offset, const std::vector<uint8_t>& bytes, bool& written);
+
 // What identifies the state of a file's companion: the file itself, its
 // length and its times (a write by anyone changes one of them). Equal stamps
 // taken at two moments mean the fork is the same.

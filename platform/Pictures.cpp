@@ -1497,6 +1497,7 @@ std::vector<DrawOp> ListPictureOps(PicHandle pic, const Rect* dst) {
     GrafPtr old;
     GetPort(&old);
     GrafPtr port = NewRecordingPort(target);
+    SetDrawOpLogging(port, true);
     SetPort(port);
     DrawPicture(pic, &target);
     std::vector<DrawOp> ops = DrawOps(port);

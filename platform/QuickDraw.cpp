@@ -522,6 +522,12 @@ const std::vector<DrawOp>& DrawOps(GrafPtr port) { return (port ? port : qd::Cur
 void ClearDrawOps(GrafPtr port) { (port ? port : qd::Current())->backing->ops.clear(); }
 void SetDrawOpLogging(GrafPtr port, bool on) { (port ? port : qd::Current())->backing->logOps = on; }
 
+namespace {
+bool gLogOpsByDefault = false;
+}
+void SetDrawOpLoggingByDefault(bool on) { gLogOpsByDefault = on; }
+bool DrawOpLoggingByDefault() { return gLogOpsByDefault; }
+
 cairo_surface_t* PortSurface(GrafPtr port) { return port ? port->backing->surface : nullptr; }
 cairo_t* PortContext(GrafPtr port) { return port ? port->backing->cr : nullptr; }
 

@@ -10,8 +10,8 @@
 // inside them. The pen hangs below and to the right of its position. Text is
 // drawn with its baseline at the pen's v and moves the pen right by its width.
 //
-// Every port keeps a list of what was drawn in it (platform::DrawOps), so that
-// layouts can be checked without looking at pixels.
+// A port can keep a list of what was drawn in it (platform::DrawOps, when
+// asked for), so that layouts can be checked without looking at pixels.
 #pragma once
 
 #include <memory>
@@ -542,7 +542,8 @@ PixMapHandle NewPixMapFromBytes(const Rect& bounds, SmallInt pixelSize, std::str
 
 // A new offscreen port with pixels (local coordinates = bounds); DisposePort frees it.
 GrafPtr NewOffscreenPort(const Rect& bounds);
-// A new port without pixels that lists what is drawn in it.
+// A new port without pixels that measures text and lists what is drawn in it
+// when listing is on (SetDrawOpLoggingByDefault, SetDrawOpLogging).
 GrafPtr NewRecordingPort(const Rect& bounds);
 void DisposePort(GrafPtr port);
 
@@ -552,9 +553,14 @@ void DisposePort(GrafPtr port);
 // keeps at most 200,000; past that the oldest half is dropped.
 const std::vector<DrawOp>& DrawOps(GrafPtr port);
 void ClearDrawOps(GrafPtr port);
-// Whether a port lists its drawing calls (on by default; the invisible
-// default port never lists).
+// Whether a port lists its drawing calls (the invisible default port never
+// lists).
 void SetDrawOpLogging(GrafPtr port, bool on);
+// Whether ports made from now on list their drawing calls: off unless a
+// program asks for it (the test programs do, to check what was drawn where);
+// a pay run draws thousands of checks and windows without looking at the list.
+void SetDrawOpLoggingByDefault(bool on);
+bool DrawOpLoggingByDefault();
 
 // Draws MacRoman text at the pen, as DrawText does (no 255-character limit).
 void DrawMacRoman(std::string_view macRoman);

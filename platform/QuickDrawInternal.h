@@ -37,7 +37,7 @@ struct PortBacking {
     cairo_matrix_t base{};               // cr's transformation when the port was made
     bool smooth = false;                 // antialiased shapes (vector surfaces)
     bool onScreen = false;               // a window's port: what it draws may show on the screen
-    bool logOps = true;
+    bool logOps = platform::DrawOpLoggingByDefault();
     cairo_region_t* clip = nullptr;      // local coordinates
     cairo_region_t* vis = nullptr;       // local coordinates
     std::vector<DrawOp> ops;

@@ -24,7 +24,7 @@
 // that switch in one small write). The space of the old maps and data is
 // taken back by writing the whole fork once it holds more unused bytes than
 // used ones (so a fork that keeps growing costs what it adds, not its size,
-// at each write). A large fork closed without pending changes is kept in
+// at each write). A fork closed without pending changes is kept in
 // memory with the stamp of its companion, and opened again from there while
 // the companion is unchanged.
 
@@ -68,6 +68,9 @@ struct ResFile {
     // and header (written whole otherwise).
     std::size_t forkLength = 0;
     std::array<uint8_t, platform::rfork::kHeaderSize> header{};
+    // The map as the fork on disk holds it (with forkLength), to tell a
+    // change of data alone from one of the map.
+    platform::rfork::Fork storedMap;
 
     bool writable() const { return !readOnly && !isApplication && !(attrs & mapReadOnly); }
 };
@@ -300,7 +303,45 @@ OSErr GrowFile(ResFile& f, bool& grown) {
     }
     f.forkLength = std::size_t(length);
     f.header = header;
+    f.storedMap = map;
     f.mapChanged = false;
+    return noErr;
+}
+
+// Writes a changed resource's data where it lies in the fork when nothing
+// else changed: one resource whose bytes keep their length, the map as the
+// fork holds it. Only the bytes that differ are written, inside one sector
+// of the companion (Files.cpp), so the fork holds the old data or the new at
+// every moment. done is false when the fork must be grown or written whole.
+OSErr OverwriteInPlace(ResFile& f, bool& done) {
+    done = false;
+    if (f.forkLength == 0) return noErr;
+    Entry* changed = nullptr;
+    std::vector<uint8_t> bytes;
+    for (const TypeList& t : f.types)
+        for (const auto& e : t.entries) {
+            if (!e->changed && !e->pending) continue;
+            if (changed || !e->placed) return noErr;
+            bytes = CurrentBytes(*e);
+            if (bytes.size() != e->stored.size()) return noErr;
+            changed = e.get();
+        }
+    if (!changed || !(MapOf(f) == f.storedMap)) return noErr;
+    const auto first = std::mismatch(bytes.begin(), bytes.end(), changed->stored.begin()).first;
+    if (first != bytes.end()) {
+        const auto last = std::mismatch(bytes.rbegin(), bytes.rend(), changed->stored.rbegin()).first.base();
+        const std::size_t from = std::size_t(first - bytes.begin());
+        const std::size_t at = platform::rfork::kDataStart + changed->offset + 4 + from;
+        bool written = false;
+        const OSErr err = platform::OverwriteResourceFork(f.spec, f.forkLength, f.header, at,
+                                                          std::vector<uint8_t>(first, last), written);
+        if (!written || err != noErr) return err;
+    }
+    changed->stored = std::move(bytes);
+    changed->changed = false;
+    changed->pending.reset();
+    f.mapChanged = false;
+    done = true;
     return noErr;
 }
 
@@ -309,6 +350,8 @@ OSErr GrowFile(ResFile& f, bool& grown) {
 // when anything fails.
 OSErr WriteFile(ResFile& f) {
     if (!f.writable()) return wrPermErr;
+    bool inPlace = false;
+    if (OSErr err = OverwriteInPlace(f, inPlace); inPlace || err != noErr) return err;
     bool grown = false;
     if (OSErr err = GrowFile(f, grown); grown || err != noErr) return err;
     platform::rfork::Fork fork = MapOf(f);
@@ -339,6 +382,7 @@ OSErr WriteFile(ResFile& f) {
     }
     f.forkLength = bytes.size();
     f.header = HeaderOf(bytes);
+    f.storedMap = MapOf(f);
     f.mapChanged = false;
     return noErr;
 }
@@ -414,10 +458,10 @@ bool SameSpec(const FSSpec& a, const FSSpec& b) {
 
 bool WantsWrite(SignedByte permission) { return permission != fsRdPerm; }
 
-// Only large forks are kept (reading and parsing a small one costs little),
-// and only a few.
-constexpr std::size_t kKeepClosedFrom = 16 * 1024;
-constexpr std::size_t kMaxClosed = 2;
+// A few forks are kept, small ones too: a check opens its employee's file and
+// the company's settings again and again, and each opening from disk is an
+// open, a read and a parse where the stamp is one look at the companion.
+constexpr std::size_t kMaxClosed = 8;
 
 // The kept file of spec when its companion is as it was; any other kept
 // state of spec goes.
@@ -437,7 +481,7 @@ std::unique_ptr<ResFile> TakeClosed(const FSSpec& spec) {
 
 void KeepClosed(std::unique_ptr<ResFile> file) {
     platform::ForkStamp stamp;
-    if (file->isApplication || file->forkLength < kKeepClosedFrom || HasChanges(*file) ||
+    if (file->isApplication || file->forkLength == 0 || HasChanges(*file) ||
         !platform::StampResourceFork(file->spec, stamp))
         return;
     auto& closed = S().closed;
@@ -566,6 +610,7 @@ SmallInt FSpOpenResFile(const FSSpec* spec, SignedByte permission) {
             }
         file->forkLength = bytes.size();
         file->header = HeaderOf(bytes);
+        file->storedMap = MapOf(*file);
     }
     file->spec = *spec;
     file->readOnly = !WantsWrite(permission);

@@ -228,11 +228,12 @@ TEST_F(ErrorCheck, TheRulesFileRoundTripsByteForByte) {
     ASSERT_EQ(ERRORCHECKER_SAVEERRORS(), noErr);
     EXPECT_EQ(DataForkBytes(kErrorRulesFileName, items_), data);
     EXPECT_EQ(*ResBytes(kErrorRulesFileName, kGrossNetRuleType, kGrossNetRuleID, items_), gnck);
-    // A save that cannot write leaves the old file as it was.
+    // A save that cannot write its resource leaves the old file as it was.
     FSSpec spec = SpecOf(kErrorRulesFileName, items_);
     SmallInt plain = 0;
     ASSERT_EQ(FSpOpenRF(&spec, fsRdWrPerm, &plain), noErr);
     (**ERRORCHECKER_FIRSTERROR).rec.itemNumber = 1;
+    (**ERRORCHECKER_THEAMOUNTERR).grossMaximum = 300000;
     EXPECT_NE(ERRORCHECKER_SAVEERRORS(), noErr);
     FSClose(plain);
     EXPECT_EQ(DataForkBytes(kErrorRulesFileName, items_), data);

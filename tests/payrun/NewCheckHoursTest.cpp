@@ -5,6 +5,9 @@
 // calculation.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Memory.h"
+#include "platform/Platform.h"
 #include "platform/Resources.h"
 #include "platform/Windows.h"
 #include "tests/company/ScriptedAnswers.h"
@@ -360,6 +364,46 @@ TEST_F(NewCheckHours, SavedHoursReplaceTheOldOnes) {
     }
     CloseResFile(ref);
     UseResFile(previous);
+}
+
+// Moving on through a list writes the employee's companion only when the
+// check's hours differ from the kept ones: unchanged hours cost no disk step.
+TEST_F(NewCheckHours, UnchangedHoursAreNotWrittenAgain) {
+    open(kFile);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string companion = platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]) + "/._" + kFile;
+    auto companionBytes = [&] {
+        std::ifstream in(companion, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD;
+    while (line && ((**line).rec.kind == ytdDeduction || (**line).rec.kind == ytdEmployer)) line = (**line).next;
+    ASSERT_NE(line, nullptr);
+    PROCESSPAYROLL_SAVEDEFAULTHOURS();  // the hours kept as the check has them
+    const std::string kept = companionBytes();
+
+    struct Case {
+        const char* what;
+        LongInt hours;  // of the first hours line; -1: as kept
+        bool written;
+    };
+    const LongInt before = (**line).rec.hours;
+    const Case cases[] = {
+        {"the same hours again", -1, false},
+        {"other hours", before + 125, true},
+        {"those hours again", before + 125, false},
+        {"back to the first hours", before, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.hours >= 0) (**line).rec.hours = c.hours;
+        const std::string bytes = companionBytes();
+        platform::test::FailNthWrite(0);  // counts the disk steps, fails none
+        PROCESSPAYROLL_SAVEDEFAULTHOURS();
+        EXPECT_EQ(platform::test::WriteSteps() > 0, c.written);
+        EXPECT_EQ(companionBytes() != bytes, c.written);
+    }
+    EXPECT_EQ(companionBytes(), kept);  // the same hours, the same bytes
 }
 
 // ---- Look-up tables of the pay run -------------------------------------------------

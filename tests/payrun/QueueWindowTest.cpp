@@ -256,7 +256,13 @@ TEST_F(QueueWindow, ARecordPassFlushesTheJournalOnceACheckAndEachFileOnce) {
                 fs::path(path).filename().string().rfind("._._", 0) == 0)
                 continue;
             ++files;
-            EXPECT_EQ(times, 1) << path;
+            // The queue's entry numbered before the first posting, when the
+            // run has no journal yet, is overwritten where it lies and flushed
+            // at once.
+            if (fs::path(path).filename() == "._Payroll Queue")
+                EXPECT_LE(times, 2) << path;
+            else
+                EXPECT_EQ(times, 1) << path;
         }
         EXPECT_GT(files, 3) << "each check's pay history and the check register reach the disk";
         EXPECT_FALSE(fs::exists(journal));

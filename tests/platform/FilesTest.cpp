@@ -612,6 +612,41 @@ TEST_F(FilesTest, ARunLooksEachNameUpOnce) {
     EXPECT_EQ(ReadFork(spec, false), "");
 }
 
+// The program's own writes inside a run show at once in the look-ups after
+// them: appended bytes, a companion replaced whole, a folder it renamed; the
+// folders the run holds are still let go at its end.
+TEST_F(FilesTest, TheProgramsWritesShowInsideARun) {
+    LongInt folder = 0;
+    ASSERT_EQ(DirCreate(0, fsRtDirID, Str255("Employees"), &folder), noErr);
+    const FSSpec spec = MakeFile(folder, "Rows", "", "fork");
+    auto openDescriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    const auto descriptorsBefore = openDescriptors();
+    {
+        const platform::LookupsOfOneRun run;
+        CatInfo info;
+        for (LongInt length = 4; length <= 16; length += 4) {
+            SmallInt ref = 0;
+            ASSERT_EQ(HOpenDF(0, folder, Str255("Rows"), fsRdWrPerm, &ref), noErr);
+            LongInt count = 4;
+            ASSERT_EQ(SetFPos(ref, fsFromLEOF, 0), noErr);
+            ASSERT_EQ(FSWrite(ref, &count, "row!"), noErr);
+            ASSERT_EQ(FSClose(ref), noErr);
+            ASSERT_EQ(GetCatInfo(0, folder, 0, Str255("Rows"), &info), noErr);
+            EXPECT_EQ(info.dataLength, length);
+        }
+        ASSERT_EQ(platform::WriteResourceFork(spec, std::vector<uint8_t>(100, 7)), noErr);
+        ASSERT_EQ(GetCatInfo(0, folder, 0, Str255("Rows"), &info), noErr);
+        EXPECT_EQ(info.resourceLength, 100);
+        ASSERT_EQ(HRename(0, fsRtDirID, Str255("Employees"), Str255("Staff")), noErr);
+        EXPECT_EQ(platform::PathOfDirID(folder), home() + "/Staff");
+        ASSERT_EQ(GetCatInfo(0, folder, 0, Str255("Rows"), &info), noErr);
+        EXPECT_EQ(info.dataLength, 16);
+    }
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+}
+
 // A companion found from the name alone, inside a run of look-ups or not:
 // that of the file of that exact name once it is made; nothing for a bad
 // name, a folder not there or a file without one.

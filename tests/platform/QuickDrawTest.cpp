@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/Pictures.h"
 #include "tests/support/ScratchHome.h"
 
 namespace {
@@ -356,3 +357,47 @@ TEST_F(QuickDrawPngTest, PortWrittenAsPngOfItsSize) {
 }
 
 }  // namespace
+
+// A port lists its drawing calls only when listing is asked for: by default
+// for the ports made from then on (the test programs ask at their start, a
+// pay run does not), or for one port. A picture's calls are always listed.
+TEST_F(QuickDrawTest, DrawingCallsAreListedOnlyWhenAsked) {
+    struct Case {
+        const char* what;
+        bool byDefault;
+        int forThePort;  // -1: as the default, 0: off, 1: on
+        bool listed;
+    };
+    const Case cases[] = {
+        {"not asked", false, -1, false},
+        {"asked for every port", true, -1, true},
+        {"asked for the port only", false, 1, true},
+        {"turned off for the port", true, 0, false},
+    };
+    const Rect bounds{0, 0, 40, 40};
+    const GrafPtr base = Offscreen(bounds);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::SetDrawOpLoggingByDefault(c.byDefault);
+        for (GrafPtr port : {platform::NewOffscreenPort(bounds), platform::NewRecordingPort(bounds)}) {
+            if (c.forThePort >= 0) platform::SetDrawOpLogging(port, c.forThePort == 1);
+            SetPort(port);
+            const Rect r{5, 5, 20, 20};
+            FrameRect(&r);
+            MoveTo(5, 30);
+            DrawString(Str255("ab"));
+            EXPECT_EQ(platform::DrawOps(port).size(), c.listed ? 2u : 0u);
+            SetPort(base);
+            platform::DisposePort(port);
+        }
+    }
+    platform::SetDrawOpLoggingByDefault(false);
+    SetPort(base);
+    PicHandle pic = OpenPicture(&bounds);
+    const Rect r{5, 5, 20, 20};
+    PaintRect(&r);
+    ClosePicture();
+    EXPECT_EQ(platform::ListPictureOps(pic, nullptr).size(), 2u);  // "DrawPicture", then its rectangle
+    KillPicture(pic);
+    platform::SetDrawOpLoggingByDefault(true);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -11,6 +12,7 @@
 
 #include "platform/Files.h"
 #include "platform/Memory.h"
+#include "platform/Platform.h"
 #include "platform/ResourceFork.h"
 #include "tests/support/ScratchHome.h"
 
@@ -671,41 +673,142 @@ TEST_F(ResourcesTest, ACompanionChangedBehindTheMapIsWrittenWhole) {
     EXPECT_EQ(fork.types[0].resources.size(), 2u);
 }
 
-// A large file closed and opened again reads as its companion stands: the
-// same resources when nothing changed it, another writer's fork when one
-// replaced it meanwhile, and nothing of a change that was never written.
-TEST_F(ResourcesTest, ALargeFileOpenedAgainReadsAsItsCompanionStands) {
-    const FSSpec spec = MakeFile("Large", {{kTest, 1, "", std::string(20000, 'a')}, {kTest, 2, "", "two"}});
-    auto reopen = [&](std::vector<std::string> want) {
+// A file closed and opened again (a large fork or a small one) reads as its
+// companion stands: the same resources when nothing changed it, another
+// writer's fork when one replaced it meanwhile, and nothing of a change that
+// was never written.
+TEST_F(ResourcesTest, AFileOpenedAgainReadsAsItsCompanionStands) {
+    for (const std::size_t size : {std::size_t(20000), std::size_t(100)}) {  // a large fork and a small one
+        SCOPED_TRACE(size);
+        const std::string name = "Kept " + std::to_string(size);
+        const FSSpec spec = MakeFile(name.c_str(), {{kTest, 1, "", std::string(size, 'a')}, {kTest, 2, "", "two"}});
+        auto reopen = [&](std::vector<std::string> want) {
+            const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+            ASSERT_GT(ref, 0);
+            std::vector<std::string> seen;
+            for (ResID id = 1; id <= 3; ++id) seen.push_back(Get1(kTest, id).substr(0, 8));
+            EXPECT_EQ(seen, want);
+            CloseResFile(ref);
+            EXPECT_EQ(ResError(), noErr);
+        };
+        reopen({"aaaaaaaa", "two", "<nil>"});
+        reopen({"aaaaaaaa", "two", "<nil>"});
+
+        platform::rfork::Fork other;
+        other.types.push_back({kTest, {{1, false, "", 0, std::vector<uint8_t>(size, 'b')}, {3, false, "", 0, {'x'}}}});
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(platform::rfork::Serialize(other, bytes), noErr);
+        ASSERT_EQ(platform::WriteResourceFork(spec, bytes), noErr);
+        reopen({"bbbbbbbb", "<nil>", "x"});
+
+        // A change released without being written is not kept.
+        SmallInt ref = FSpOpenResFile(&spec, fsRdPerm);
+        ASSERT_GT(ref, 0);
+        Handle h = Get1Resource(kTest, 3);
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(PtrAndHand("!", h, 1), noErr);
+        CloseResFile(ref);
+        reopen({"bbbbbbbb", "<nil>", "x"});
+        ref = FSpOpenResFile(&spec, fsRdPerm);
+        ASSERT_GT(ref, 0);
+        ChangedResource(Get1Resource(kTest, 3));
+        CloseResFile(ref);
+        reopen({"bbbbbbbb", "<nil>", "x"});
+    }
+}
+
+// A change of one resource's bytes that keeps its length is written where the
+// bytes lie: the companion keeps its length and inode and costs one write and
+// one flush. Anything more (another length, two resources, a new one, bytes
+// across a sector of the companion) is grown or written whole as before. A
+// failing write leaves the fork as it was and keeps the change.
+TEST_F(ResourcesTest, AChangeOfOneResourcesBytesIsWrittenWhereTheyLie) {
+    const std::string record(120, 'r');
+    struct Case {
+        const char* what;
+        std::map<ResID, std::string> changes;  // id -> new bytes (added when not there)
+        bool inPlace;
+    };
+    std::string fewBytes = record;
+    fewBytes.replace(10, 4, "1234");
+    std::string bothEnds(20000, 'a');
+    bothEnds.front() = bothEnds.back() = 'z';
+    const Case cases[] = {
+        {"a few bytes of one record", {{2, fewBytes}}, true},
+        {"the same bytes again", {{2, record}}, true},
+        {"a longer record", {{2, record + "+"}}, false},
+        {"two records", {{2, fewBytes}, {3, "3333"}}, false},
+        {"one changed and one added", {{2, fewBytes}, {4, "four"}}, false},
+        {"bytes across a sector", {{1, bothEnds}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::ResetResourcesForTesting();
+        const FSSpec spec =
+            MakeFile("InPlace", {{kTest, 1, "", std::string(20000, 'a')}, {kTest, 2, "", record}, {kTest, 3, "", "3"}});
+        const std::string companion = platform::CompanionPathOfSpec(spec);
+        struct stat before{};
+        ASSERT_EQ(::stat(companion.c_str(), &before), 0);
+        const std::vector<uint8_t> bytesBefore = ForkBytes(spec);
+        std::map<ResID, std::string> expected{{1, std::string(20000, 'a')}, {2, record}, {3, "3"}};
+
         const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
         ASSERT_GT(ref, 0);
-        std::vector<std::string> seen;
-        for (ResID id = 1; id <= 3; ++id) seen.push_back(Get1(kTest, id).substr(0, 8));
-        EXPECT_EQ(seen, want);
+        for (const auto& [id, bytes] : c.changes) {
+            if (Handle h = Get1Resource(kTest, id)) {
+                SetHandleSize(h, Size(bytes.size()));
+                std::memcpy(*h, bytes.data(), bytes.size());
+                ChangedResource(h);
+            } else {
+                AddResource(H(bytes), kTest, id, Str255());
+            }
+            expected[id] = bytes;
+        }
+        platform::test::FailNthWrite(0);  // counts the disk steps, fails none
         CloseResFile(ref);
-        EXPECT_EQ(ResError(), noErr);
-    };
-    reopen({"aaaaaaaa", "two", "<nil>"});
-    reopen({"aaaaaaaa", "two", "<nil>"});
+        ASSERT_EQ(ResError(), noErr);
+        const long steps = platform::test::WriteSteps();
 
-    platform::rfork::Fork other;
-    other.types.push_back({kTest, {{1, false, "", 0, std::vector<uint8_t>(20000, 'b')}, {3, false, "", 0, {'x'}}}});
-    std::vector<uint8_t> bytes;
-    ASSERT_EQ(platform::rfork::Serialize(other, bytes), noErr);
-    ASSERT_EQ(platform::WriteResourceFork(spec, bytes), noErr);
-    reopen({"bbbbbbbb", "<nil>", "x"});
+        struct stat after{};
+        ASSERT_EQ(::stat(companion.c_str(), &after), 0);
+        const bool samePlace = after.st_ino == before.st_ino && after.st_size == before.st_size;
+        EXPECT_EQ(samePlace, c.inPlace);
+        if (c.inPlace) {
+            const bool differs = c.changes.at(2) != record;
+            EXPECT_EQ(steps, differs ? 2 : 0);  // the bytes and their flush
+            std::vector<uint8_t> want = bytesBefore;
+            const auto at = std::search(want.begin(), want.end(), record.begin(), record.end());
+            ASSERT_NE(at, want.end());
+            std::copy(c.changes.at(2).begin(), c.changes.at(2).end(), at);
+            EXPECT_EQ(ForkBytes(spec), want);  // only the record's bytes differ
+        }
+        platform::ResetResourcesForTesting();
+        const SmallInt again = FSpOpenResFile(&spec, fsRdPerm);
+        ASSERT_GT(again, 0);
+        for (const auto& [id, bytes] : expected) EXPECT_EQ(Get1(kTest, id), bytes) << id;
+        CloseResFile(again);
+        FSpDelete(&spec);
+    }
 
-    // A change released without being written is not kept.
-    SmallInt ref = FSpOpenResFile(&spec, fsRdPerm);
-    ASSERT_GT(ref, 0);
-    Handle h = Get1Resource(kTest, 3);
+    // The write fails: the fork stands as it was, the change waits.
+    platform::ResetResourcesForTesting();
+    const FSSpec spec = MakeFile("Fails", {{kTest, 1, "", std::string(20000, 'a')}, {kTest, 2, "", record}});
+    const std::vector<uint8_t> bytesBefore = ForkBytes(spec);
+    const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    Handle h = Get1Resource(kTest, 2);
     ASSERT_NE(h, nullptr);
-    ASSERT_EQ(PtrAndHand("!", h, 1), noErr);
+    std::memcpy(*h, "next", 4);
+    ChangedResource(h);
+    platform::test::FailNthWrite(1);
+    WriteResource(h);
+    EXPECT_NE(ResError(), noErr);
+    platform::test::FailNthWrite(0);
+    EXPECT_TRUE(GetResAttrs(h) & resChanged);
+    EXPECT_EQ(ForkBytes(spec), bytesBefore);
     CloseResFile(ref);
-    reopen({"bbbbbbbb", "<nil>", "x"});
-    ref = FSpOpenResFile(&spec, fsRdPerm);
-    ASSERT_GT(ref, 0);
-    ChangedResource(Get1Resource(kTest, 3));
-    CloseResFile(ref);
-    reopen({"bbbbbbbb", "<nil>", "x"});
+    EXPECT_EQ(ResError(), noErr);
+    platform::ResetResourcesForTesting();
+    const SmallInt again = FSpOpenResFile(&spec, fsRdPerm);
+    EXPECT_EQ(Get1(kTest, 2), "next" + record.substr(4));
+    CloseResFile(again);
 }

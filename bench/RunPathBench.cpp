@@ -1,0 +1,374 @@
+// How fast the pay run a person runs is, through the program's own commands,
+// against copying the company's files.
+//
+// The generated company of 1,000 employees (bench/BenchCompany.h; set
+// PAYROLL_BENCH_EMPLOYEES for another size, e.g. 3000) is made once for each
+// of three weeks of a weekly year: week 1 (2 January 2026, empty pay
+// histories and registers), week 26 (26 June: 25 weekly checks in every pay
+// history, 25 a head in the check register and in each liability register)
+// and week 52 (25 December: 51 of them). Each pass starts from that week's
+// files and a new process's state, and plays what a person does after the
+// start: the Process Payroll tab, Check Options dated with the run's date,
+// the first employee of the list and Process > Process All Employees (every
+// check calculated and queued), the queue's Print All (the checks printed to
+// a PDF), the printed checks recorded, File > Quit with the day's backup.
+//
+//   BM_RealPayRun/<week>   that path, timed from the Process Payroll tab to
+//       the end of the quit, against, measured in the same pass, the
+//       company's folder copied with one fsync per file. Counters:
+//       ratio_vs_copy_and_fsync (target: at most 3), run_s, copy_fsync_s,
+//       checks (every employee's check posted), fsyncs/check,
+//       MB_written (the bytes the process wrote while the run ran),
+//       opens and stats (the open and stat calls of the program's own code,
+//       a count per run).
+//
+// No question may be left unanswered: the scripted user fails the pass with
+// what the screen shows.
+//
+//   build/bench/run_path_bench
+//   PAYROLL_BENCH_EMPLOYEES=3000 build/bench/run_path_bench
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "app/NewPrefsPasswords.h"
+#include "app/Program.h"
+#include "bench/BenchCompany.h"
+#include "company/DiskUtils.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Dates.h"
+#include "platform/Durable.h"
+#include "platform/Platform.h"
+#include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
+
+#ifndef PAYROLL_STARTING_DATA
+#error "PAYROLL_STARTING_DATA names the starting data the build makes"
+#endif
+
+// The open and stat calls of the program's code, counted on their way to the
+// C library (the link wraps them; see bench/CMakeLists.txt).
+namespace {
+std::atomic<long> gOpens{0}, gStats{0};
+mode_t ModeOf(int flags, va_list ap) {
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(ap, int)) : mode_t(0);
+}
+}  // namespace
+
+extern "C" {
+int __real_open(const char* path, int flags, ...);
+int __real_openat(int dir, const char* path, int flags, ...);
+int __real_stat(const char* path, struct stat* st);
+int __real_lstat(const char* path, struct stat* st);
+int __real_fstatat(int dir, const char* path, struct stat* st, int flags);
+int __wrap_open(const char* path, int flags, ...) {
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = ModeOf(flags, ap);
+    va_end(ap);
+    ++gOpens;
+    return __real_open(path, flags, mode);
+}
+int __wrap_openat(int dir, const char* path, int flags, ...) {
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = ModeOf(flags, ap);
+    va_end(ap);
+    ++gOpens;
+    return __real_openat(dir, path, flags, mode);
+}
+int __wrap_stat(const char* path, struct stat* st) {
+    ++gStats;
+    return __real_stat(path, st);
+}
+int __wrap_lstat(const char* path, struct stat* st) {
+    ++gStats;
+    return __real_lstat(path, st);
+}
+int __wrap_fstatat(int dir, const char* path, struct stat* st, int flags) {
+    ++gStats;
+    return __real_fstatat(dir, path, st, flags);
+}
+}
+
+namespace {
+
+using namespace benchcompany;
+
+constexpr int kWeeks[] = {1, 26, 52};
+constexpr int kLastWeek = 52;
+
+// The Friday of a week of 2026 (week 1: 2 January), at one past one.
+LongWord WeekDate(int week) {
+    return LongWord(platform::MacSeconds(2026, 1, 2, 1, 1, 1) + int64_t(week - 1) * 7 * 86400);
+}
+std::string RunDateText(int week) {
+    DateTimeRec d{};
+    SecondsToDate(WeekDate(week), &d);
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", d.month % 100, d.day % 100, d.year % 100);
+    return text;
+}
+
+// Weekly checks for each sample employee, weeks from to to - 1.
+std::string PostWeeks(Company& c, int from, int to) {
+    for (int week = from; week < to; ++week) {
+        GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = WeekDate(week);
+        for (const char* sample : kSampleEmployees) {
+            if (std::string e = LoadAndCalculate(c, Str255(sample)); !e.empty()) return e;
+            if (!SETPRINTUNIT_POSTCHECK()) return std::string(sample) + ": a check was not posted";
+        }
+    }
+    DISKUTILS_NEWCLOSEFILE();
+    return std::string();
+}
+
+// The company's scratch home, and each week's copy of it beside.
+struct Weeks {
+    bool ready = false;
+    std::string error;
+    Company* company = nullptr;
+    std::map<int, fs::path> homes;  // week -> the home as it stands before that week's run
+    ~Weeks() {
+        std::error_code ec;
+        for (const auto& [week, home] : homes) fs::remove_all(home, ec);
+    }
+};
+
+std::string MakeWeeks(Company& c, Weeks& w) {
+    if (!InstallStartingData(c) || !OpenForPayRun(c)) return c.error;
+    // The sample employees' files before week 1 and after weeks 25 and 51.
+    std::map<int, Snapshot> samples;
+    if (!KeepSamples(c, samples[1])) return c.error;
+    int posted = 1;
+    for (int week : kWeeks) {
+        if (week == 1) continue;
+        if (std::string e = PostWeeks(c, posted, week); !e.empty()) return e;
+        posted = week;
+        if (!KeepSamples(c, samples[week])) return c.error;
+    }
+    GLOBALVARIABLES_CHECKNUMBER = kFirstCheckNumber;
+    if (!MakeEmployees(c)) return c.error;
+    c.pristine = TakeSnapshot(c);
+    for (int week : kWeeks) {
+        c.paidSamples = samples[week];
+        if (std::string e = SetHistories(c, true); !e.empty()) return e;
+        gLastEntryDate = WeekDate(week) - 86400;
+        if (std::string e = GrowRegister(c, std::size_t(EmployeeCount()) * std::size_t(week - 1)); !e.empty())
+            return e;
+        DISKUTILS_NEWCLOSEFILE();
+        const fs::path copy = c.home + ".week-" + std::to_string(week);
+        std::error_code ec;
+        fs::remove_all(copy, ec);
+        fs::copy(c.home, copy, fs::copy_options::recursive, ec);
+        if (ec) return "the home of week " + std::to_string(week) + " was not kept: " + ec.message();
+        w.homes[week] = copy;
+    }
+    return std::string();
+}
+
+Weeks& TheWeeks() {
+    static Company c;
+    static Weeks w;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        w.company = &c;
+        w.error = MakeWeeks(c, w);
+        w.ready = w.error.empty();
+    }
+    return w;
+}
+
+// The home as it stood before the week's run.
+std::string RestoreHome(const Weeks& w, int week) {
+    const std::string& home = w.company->home;
+    std::error_code ec;
+    fs::remove_all(home, ec);
+    if (!ec) fs::copy(w.homes.at(week), home, fs::copy_options::recursive, ec);
+    return ec ? "the home was not put back: " + ec.message() : std::string();
+}
+
+// The start on the company that the generated files make (the questions of
+// the program's first start on them answered), up to the Employees tab.
+const char* const kStartScript = R"(
+if dialog 21090
+click item 2
+end
+wait alert
+alert button 1
+wait dialog 660
+click item 1
+if alert
+alert button 2
+end
+wait dialog 735
+type "payclerk"
+key return
+wait dialog 9403
+click item 1
+wait dialog 19004
+click item 2
+if alert
+alert button 1
+end
+wait dialog 22000
+click item 6
+)";
+
+// What a person does after the start, as a session script.
+const char* const kPayRunScript = R"(
+click at 360 47
+wait window "Sample Company [ Process Payroll ]"
+menu 15007 5
+wait dialog 670
+key tab
+type run date
+key tab
+type run date
+click item 1
+click at 85 170
+menu 15007 11
+wait alert
+alert button 1
+wait window "Sample Company [ Process Payroll ]"
+click at 650 108
+wait dialog 671
+click at 328 163
+wait dialog 670
+key tab
+type run date
+key tab
+type run date
+click item 1
+wait dialog 138
+key escape
+wait dialog 677
+click item 1
+menu 15001 20
+if alert "Direct Deposit file"
+alert button 1
+end
+if alert 1059 "A backup for this date already exists"
+alert button 2
+end
+)";
+
+struct Pass {
+    double runSeconds = 0, copySeconds = 0, written = 0;
+    long flushes = 0, opens = 0, stats = 0;
+    std::size_t checks = 0;
+};
+
+// One pass of the week: the home put back, the company's folder copied with
+// one fsync per file, then the program started afresh and the run played.
+std::string RunPass(const Weeks& w, int week, Pass& pass) {
+    Company& c = *w.company;
+    if (std::string e = RestoreHome(w, week); !e.empty()) return e;
+    const fs::path company = fs::path(c.home) / "Documents/Zeruvu Varezev/Sample Company";
+    pass.copySeconds += CopyFolder(company, fs::path(c.home) / "company copy", true);
+
+    // A new process's state on the run's date.
+    platform::ResetForTesting();
+    GLOBALVARIABLES_RESETALL();
+    if (platform::OpenApplicationResFile(PAYROLL_RESOURCE_FILE) <= 0) return "no resource file";
+    initutils::SetInstallationFolderForTesting(fs::path(PAYROLL_STARTING_DATA).parent_path().string());
+    newprefs::SetFastPasswordHashingForTesting(true);
+    DateTimeRec d{};
+    SecondsToDate(WeekDate(week), &d);
+    platform::SetClockForTesting(platform::MacSeconds(d.year, d.month, d.day, 9, 0, 0));
+    setenv("PAYROLL_RUN_DATE", RunDateText(week).c_str(), 1);
+
+    std::size_t checks = 0;
+    setprintunit::SetPostingObserver([&checks](const setprintunit::PostedNote&) { ++checks; });
+    Clock::time_point start{};
+    long flushes = 0, opens = 0, stats = 0;
+    double written = 0;
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    user.clear();
+    // The backup at quit looks for input once a file, without a step of the
+    // script to take: a company of thousands of files goes past the usual
+    // limit of polls without input.
+    user.setIdleLimit(10000000);
+    user.parse(kStartScript);
+    user.waitWindow("Sample Company [ Employees ]").then([&] {
+        flushes = platform::durable::FlushesAsked();
+        opens = gOpens;
+        stats = gStats;
+        written = BytesWritten();
+        start = Clock::now();
+    });
+    user.parse(kPayRunScript);
+    std::string error;
+    int result = -1;
+    try {
+        result = RunPayroll();
+    } catch (const std::exception& e) {
+        error = std::string("the run stopped: ") + e.what() + "\n" + user.describeScreen();
+    }
+    const auto end = Clock::now();
+    setprintunit::SetPostingObserver(nullptr);
+    if (!error.empty()) return error;
+    if (result != 0) return "the program ended with " + std::to_string(result);
+    if (!user.finished()) return "the script was not played to its end";
+    if (checks != std::size_t(EmployeeCount()))
+        return std::to_string(checks) + " checks were posted of " + std::to_string(EmployeeCount());
+    pass.runSeconds += std::chrono::duration<double>(end - start).count();
+    pass.flushes += platform::durable::FlushesAsked() - flushes;
+    pass.opens += gOpens - opens;
+    pass.stats += gStats - stats;
+    pass.written += BytesWritten() - written;
+    pass.checks += checks;
+    return std::string();
+}
+
+void BM_RealPayRun(benchmark::State& state) {
+    Weeks& w = TheWeeks();
+    if (!w.ready) return state.SkipWithError(w.error.c_str());
+    const int week = int(state.range(0));
+    Pass pass;
+    std::string error;
+    for (auto _ : state) {
+        const double before = pass.runSeconds;
+        error = RunPass(w, week, pass);
+        if (!error.empty()) break;
+        state.SetIterationTime(pass.runSeconds - before);
+    }
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    const double n = double(state.iterations());
+    const double checks = double(pass.checks);
+    state.counters["run_s"] = pass.runSeconds / n;
+    state.counters["copy_fsync_s"] = pass.copySeconds / n;
+    state.counters["ratio_vs_copy_and_fsync"] = pass.runSeconds / pass.copySeconds;
+    state.counters["checks"] = checks / n;
+    state.counters["fsyncs/check"] = double(pass.flushes) / checks;
+    state.counters["MB_written"] = pass.written / n / 1e6;
+    state.counters["opens"] = double(pass.opens) / n;
+    state.counters["stats"] = double(pass.stats) / n;
+}
+BENCHMARK(BM_RealPayRun)
+    ->Arg(1)
+    ->Arg(26)
+    ->Arg(kLastWeek)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
