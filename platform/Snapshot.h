@@ -42,7 +42,9 @@ public:
     // start (up to kWholeFromStartLimit bytes): a change that rewrites the
     // companion then needs no journal record, nor flush, of its own first.
     void addWithCompanionWhole(const FSSpec& spec);
-    static constexpr std::uintmax_t kWholeFromStartLimit = 1024 * 1024;
+    // Larger ones (a long queue) are journaled by the ranges a change writes:
+    // copying them whole into each posting's record costs more than a flush.
+    static constexpr std::uintmax_t kWholeFromStartLimit = 64 * 1024;
     // Remembers every file of a folder (not its subfolders) and that no other
     // file was there.
     void addFolder(LongInt dirID);

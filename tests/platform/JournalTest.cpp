@@ -456,6 +456,31 @@ TEST_F(Journal, ACompanionKeptWholeFromTheStartNeedsNoRecordOfItsOwn) {
     EXPECT_EQ(bytesAt(fs::path(companion).filename().string()), old);
 }
 
+// A large companion (the queue's, of about a thousand checks) is not copied
+// into the journal's first record: a rewrite journals the bytes it changes,
+// and is undone.
+TEST_F(Journal, ALargeCompanionIsJournaledByTheBytesItsRewriteChanges) {
+    FSSpec file{};
+    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "Queue", &file), fnfErr);
+    ASSERT_EQ(FSpCreate(&file, FourCC("DivA"), FourCC("PQue"), 0), noErr);
+    const std::string companion = platform::CompanionPathOfSpec(file);
+    ASSERT_FALSE(companion.empty());
+    std::string old(200 * 1024, 'q');
+    ASSERT_TRUE(platform::durable::ReplaceFile(companion, old.data(), old.size()));
+    std::string changed = old;
+    changed[old.size() / 2] = 'Q';
+    {
+        platform::FileSnapshot snapshot;
+        snapshot.addWithCompanionWhole(file);
+        ASSERT_TRUE(snapshot.journal(home(), "posting a check", "x"));
+        ASSERT_TRUE(platform::durable::ReplaceFile(companion, changed.data(), changed.size()));
+        EXPECT_LT(fs::file_size(path(journal::kJournalName)), 64u * 1024) << "the changed bytes, not the companion";
+        StopWithoutCommit(snapshot, false);
+    }
+    RecoverStoppedChange(false);
+    EXPECT_EQ(bytesAt(fs::path(companion).filename().string()), old);
+}
+
 // The changes of a run share one journal: a change that completes leaves its
 // records there and its files unflushed, one that fails is put back at once,
 // and the end of the run flushes each file once and removes the journal. A
