@@ -382,7 +382,7 @@ void TCREPORTS_TCDETAILREPORT(WhereMode where, const FSSpec& file, SmallInt kind
     r.kind = kind;
     r.rules = tcutils::Rules();
     if (r.text() && !reportutils::AskForTextReportFile(Str255("Timecard Detail"), r.fileRef)) return;
-    const reportutils::PreviewName named(Str255(kTitles[kind]));
+    const reportutils::PreviewName named{Str255(kTitles[kind])};
     GrafPtr saved = nullptr;
     GetPort(&saved);
     GrafPtr port = reportutils::NewReportDrawingPort();

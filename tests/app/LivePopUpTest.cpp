@@ -156,7 +156,9 @@ protected:
     bool choose(const Report& r, int item, const std::string& text, Report* after, const std::string& picture = "") {
         Report open;
         if (!press(r, item, &open)) return false;
-        const auto [menu, n] = OpenItem(open, text);
+        const auto found = OpenItem(open, text);
+        const auto menu = found.first;
+        const auto n = found.second;
         EXPECT_GT(n, 0) << "no \"" << text << "\" in the menu of item " << item;
         if (n == 0) {
             button("mouseup");
