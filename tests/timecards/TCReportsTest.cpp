@@ -66,6 +66,23 @@ TEST_F(TimeCardReports, DetailRowsAndTotalsCountWeeksOfEveryYear) {
               "Hours: 18.25\tDays: 3\tWeeks: 2\t\r");
 }
 
+// On the screen each of the reports is previewed under its own name.
+TEST_F(TimeCardReports, ThePreviewIsTitledWithTheReportsName) {
+    writePunches({Punch(At(2026, 12, 7, 8, 30), 8)});
+    FSSpec file{};
+    file.parID = GLOBALVARIABLES_ALTVREFS[1];
+    file.name = Str63(kEmployee);
+    for (const auto& [kind, title] : {std::pair<SmallInt, std::string>{1, "TimeCard Detail"},
+                                      std::pair<SmallInt, std::string>{2, "TimeCard Summary"}}) {
+        std::string shown;
+        user.waitWindowStarting("Report Preview:").then([&] { shown = user.frontTitle(); }).key("cmd-w");
+        TCREPORTS_TCDETAILREPORT(Screen, file, kind);
+        EXPECT_TRUE(user.finished());
+        user.clear();
+        EXPECT_EQ(shown, "Report Preview: " + title);
+    }
+}
+
 TEST_F(TimeCardReports, SummarySplitsByTheRulesWithoutPayingEarlierHoursAgain) {
     // Sunday 6 to Saturday 12 December 2026; the period from Wednesday.
     writePunches({Punch(At(2026, 12, 6, 8), 15), Punch(At(2026, 12, 7, 8), 15), Punch(At(2026, 12, 8, 8), 15),
