@@ -557,6 +557,32 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
         return;
     }
 
+    // The members: the company file, then the files of the folders, listed
+    // once. The archive's index lists at most kMaxBackupMembers of them.
+    struct Member {
+        Str255 name;
+        LongInt folder;
+        SmallInt category;
+        CatInfo entry;
+    };
+    std::vector<Member> members;
+    for (int slot : {3, 4, 2, 1}) {
+        const LongInt folder = GLOBALVARIABLES_ALTVREFS[slot];
+        for (SmallInt n = 1; n > 0; ++n) {
+            CatInfo entry;
+            if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, folder, n, Str255(), &entry) != noErr) break;
+            if (entry.isFolder || entry.finderInfo.fdType == kTempFileType) continue;
+            members.push_back({Str255(entry.name), folder, BACKUPRESTORE_FIGUREFILETYPE(entry.finderInfo.fdType), entry});
+        }
+    }
+    if (members.size() + 1 > kMaxBackupMembers) {
+        ShowStop(("The backup was not made: the company's " + std::to_string(members.size() + 1) +
+                  " files are more than one backup can list (" + std::to_string(kMaxBackupMembers) +
+                  ").  Any earlier backup for this date was kept.")
+                     .c_str());
+        return;
+    }
+
     const Str255 archiveName(kBackupArchiveName);
     if (BACKUPRESTORE_BUILDTOME(archiveName, archiveDirID, vRefNum) != noErr) return;
     const Str255 work = ArchiveWorkName(archiveName);
@@ -573,20 +599,11 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
     if (complete) {
         UpdateStatusDialog(status, companyFile, shownAt);
         complete = BACKUPRESTORE_ADDTOTOME(companyFile, GLOBALVARIABLES_ALTVREFS[0], tome, kBackupCompanyFile) == noErr;
-        for (int slot : {3, 4, 2, 1}) {
-            const LongInt folder = GLOBALVARIABLES_ALTVREFS[slot];
-            for (SmallInt n = 1; n > 0; ++n) {
-                CatInfo entry;
-                if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, folder, n, Str255(), &entry) != noErr) break;
-                if (entry.isFolder) continue;
-                const Str255 member(entry.name);
-                UpdateStatusDialog(status, member, shownAt);
-                if (entry.finderInfo.fdType == kTempFileType) continue;
-                const SmallInt category = BACKUPRESTORE_FIGUREFILETYPE(entry.finderInfo.fdType);
-                if (BACKUPRESTORE_ADDTOTOME(member, folder, tome, category, &entry) != noErr) {
-                    complete = false;
-                    break;
-                }
+        for (const Member& m : members) {
+            UpdateStatusDialog(status, m.name, shownAt);
+            if (BACKUPRESTORE_ADDTOTOME(m.name, m.folder, tome, m.category, &m.entry) != noErr) {
+                complete = false;
+                break;
             }
         }
         // The rest of the members' bytes, then the index of every member the

@@ -59,6 +59,11 @@ constexpr SmallInt kFirstBackupIndexId = 128;
 constexpr ResType kBackupSumType = FourCC("Isum");
 constexpr ResID kBackupSumId = 128;
 constexpr std::size_t kBackupSumSize = 8;
+// The members one archive can list: its resource map (a 28-byte header, two
+// types of 8 bytes after a 2-byte count, 12 bytes a reference) must end its
+// references within the 65,535 bytes a map's name-list offset can reach, and
+// the checksum takes one of them.
+constexpr std::size_t kMaxBackupMembers = (0xFFFF - 28 - 2 - 2 * 8) / 12 - 1;
 
 // Backup categories (the member's Finder file type decides).
 enum : SmallInt {

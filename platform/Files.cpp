@@ -107,7 +107,8 @@ struct Listing {
     std::vector<std::pair<std::string, Str63>> entries;  // (disk name, platform name)
     // The entries by their names folded (FoldedName): where a name that is
     // not on the disk as such is looked for.
-    std::unordered_map<std::string, std::vector<std::size_t>> byFoldedName;
+    // Each bucket holds its entries in the listing's order.
+    std::unordered_map<std::string, std::vector<std::pair<std::string, Str63>>> byFoldedName;
 };
 
 // A platform name with case and diacritics taken away, as names are compared.
@@ -356,8 +357,7 @@ bool EntryBefore(const std::pair<std::string, Str63>& a, const std::pair<std::st
 
 void IndexFoldedNames(Listing& l) {
     l.byFoldedName.clear();
-    for (std::size_t i = 0; i < l.entries.size(); ++i)
-        l.byFoldedName[FoldedName(l.entries[i].second.bytes())].push_back(i);
+    for (const auto& entry : l.entries) l.byFoldedName[FoldedName(entry.second.bytes())].push_back(entry);
 }
 
 // A name the program itself adds to a folder or takes out of it (a file or
@@ -394,16 +394,29 @@ public:
             listings.erase(it);
             return;
         }
+        // The entries and their folded index follow each name added or
+        // taken out (a folder of thousands of files is not indexed again).
+        const auto inOrder = [](auto& entries, const std::pair<std::string, Str63>& entry) {
+            entries.insert(std::upper_bound(entries.begin(), entries.end(), entry, EntryBefore), entry);
+        };
         for (const auto& edit : edits_) {
             const bool added = edit.first;
             const std::string& disk = edit.second;
-            std::erase_if(l.entries, [&disk](const auto& e) { return e.first == disk; });
+            const auto sameDisk = [&disk](const auto& e) { return e.first == disk; };
+            for (auto e = l.entries.begin(); (e = std::find_if(e, l.entries.end(), sameDisk)) != l.entries.end();) {
+                const auto bucket = l.byFoldedName.find(FoldedName(e->second.bytes()));
+                if (bucket != l.byFoldedName.end()) {
+                    std::erase_if(bucket->second, sameDisk);
+                    if (bucket->second.empty()) l.byFoldedName.erase(bucket);
+                }
+                e = l.entries.erase(e);
+            }
             Str63 mac;
             if (!added || !MacNameOfDisk(disk, mac)) continue;
             const std::pair<std::string, Str63> entry(disk, mac);
-            l.entries.insert(std::upper_bound(l.entries.begin(), l.entries.end(), entry, EntryBefore), entry);
+            inOrder(l.entries, entry);
+            inOrder(l.byFoldedName[FoldedName(mac.bytes())], entry);
         }
-        IndexFoldedNames(l);
         l.mtime = st.st_mtim;
         l.own = true;
     }
@@ -649,8 +662,7 @@ void LookUpOnDisk(const std::string& dirPath, std::string_view macName, Target& 
         if (const Listing* listing = ListingOf(dirPath, err)) {
             const auto found = listing->byFoldedName.find(FoldedName(macName));
             if (found != listing->byFoldedName.end()) {
-                for (const std::size_t i : found->second) {
-                    const auto& [disk, mac] = listing->entries[i];
+                for (const auto& [disk, mac] : found->second) {
                     std::string path = Join(dirPath, disk);
                     if (::stat(path.c_str(), &t.st) != 0) continue;
                     t.exists = true;

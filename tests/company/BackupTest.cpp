@@ -495,6 +495,48 @@ TEST_F(Backup, AMemberPastTheIndexsOffsetsIsLeftOut) {
     EXPECT_EQ(ReadAll(platform::PathOfSpec(archive)), "fives");
 }
 
+// One archive lists as many members as its resource map can reference;
+// a company of more files is told so before anything is written, and the
+// day's earlier archive stays.
+TEST_F(Backup, ACompanyOfMoreFilesThanAnArchiveListsIsToldSoAndKeepsItsBackup) {
+    FSSpec archive{};
+    FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[3], Str255("Archive"), &archive);
+    for (const std::size_t count : {kMaxBackupMembers, kMaxBackupMembers + 1}) {
+        SCOPED_TRACE(count);
+        FSpDelete(&archive);
+        FSpCreateResFile(&archive, kBackupArchiveCreator, kBackupArchiveType, 0);
+        ASSERT_EQ(ResError(), noErr);
+        BackupTome tome;
+        ASSERT_EQ(tome.Open(archive), noErr);
+        tome.entries.resize(count);
+        EXPECT_EQ(BACKUPRESTORE_FINISHTOME(tome) == noErr, count == kMaxBackupMembers);
+    }
+    FSpDelete(&archive);
+
+    BackupRecords();
+    const std::string first = ReadAll(archivePath());
+    ASSERT_FALSE(first.empty());
+    const std::size_t more = kMaxBackupMembers + 1 - expectedMembers().size();
+    for (std::size_t k = 0; k < more; ++k)
+        ASSERT_EQ(HCreate(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[1], Str255("Extra " + std::to_string(k)),
+                          FourCC("ttxt"), FourCC("TEXT")),
+                  noErr);
+    ASSERT_EQ(expectedMembers().size(), kMaxBackupMembers + 1);
+    user.clear();
+    user.alertButton(1);
+    BackupRecords();
+    EXPECT_TRUE(user.finished());
+    ASSERT_NE(user.lastAlert(), nullptr);
+    ASSERT_FALSE(user.lastAlert()->texts.empty());
+    EXPECT_EQ(user.lastAlert()->texts[0], "The backup was not made: the company's " +
+                                              std::to_string(kMaxBackupMembers + 1) +
+                                              " files are more than one backup can list (" +
+                                              std::to_string(kMaxBackupMembers) +
+                                              ").  Any earlier backup for this date was kept.");
+    EXPECT_EQ(ReadAll(archivePath()), first);
+    EXPECT_TRUE(strayFiles().empty());
+}
+
 TEST_F(Backup, FileMenusBackUpTheOpenCompany) {
     const struct {
         void (*handler)(SmallInt);

@@ -289,6 +289,18 @@ TEST_F(FilesTest, NamesMatchIgnoringCaseAndDiacritics) {
     EXPECT_EQ(ReadFork(spec, false), "other");
     ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, Str255("Résumé Café"), &spec), noErr);
     EXPECT_EQ(ReadFork(spec, false), "cv");
+    // The program's own creates, renames and deletes keep the folder's
+    // listing, and its names equal ignoring case, as they are.
+    ASSERT_EQ(HCreate(0, fsRtDirID, Str255("Zeta File"), kCreator, kType), noErr);
+    EXPECT_EQ(FSMakeFSSpec(0, fsRtDirID, Str255("ZETA FILE"), &spec), noErr);
+    EXPECT_EQ(spec.name, Str63("Zeta File"));
+    ASSERT_EQ(HRename(0, fsRtDirID, Str255("zeta file"), Str255("Omega File")), noErr);
+    EXPECT_EQ(FSMakeFSSpec(0, fsRtDirID, Str255("ZETA FILE"), &spec), fnfErr);
+    EXPECT_EQ(FSMakeFSSpec(0, fsRtDirID, Str255("omega FILE"), &spec), noErr);
+    EXPECT_EQ(spec.name, Str63("Omega File"));
+    ASSERT_EQ(HDelete(0, fsRtDirID, Str255("OMEGA FILE")), noErr);
+    EXPECT_EQ(FSMakeFSSpec(0, fsRtDirID, Str255("omega file"), &spec), fnfErr);
+    EXPECT_EQ(FSMakeFSSpec(0, fsRtDirID, Str255("RESUME CAFE"), &spec), noErr);
 }
 
 TEST_F(FilesTest, DamagedCompanionIsReportedAndNeverOverwritten) {
