@@ -545,9 +545,8 @@ void HandleKey(const EventRecord& event, DialogItemIndex& hit) {
         return;
     }
     if (!TIMECARD_CHECKTEXT(field, ch, shift)) return;
-    std::string typed(1, char(ch));
-    if ((**field).inputKind == tcFieldTime && ch == '+') typed = "PM";
-    if ((**field).inputKind == tcFieldTime && ch == '-') typed = "AM";
+    const bool time = (**field).inputKind == tcFieldTime;
+    std::string typed = time && ch == '+' ? "PM" : time && ch == '-' ? "AM" : std::string(1, char(ch));
     if ((**field).inputKind == tcFieldDate && (ch == 'T' || ch == 't')) {
         unsigned long now = 0;
         GetDateTime(&now);
