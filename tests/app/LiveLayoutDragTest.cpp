@@ -141,10 +141,7 @@ protected:
         writeFile("editor.script", "menu 15004 1\npng \"~/editor-ready.png\"\n");
         const std::string report = home() + "/screen-report";
         output_ = home() + "/program-output.txt";
-        std::map<std::string, std::string> env{
-            {"DISPLAY", display_}, {"HOME", home()}, {"PAYROLL_REPORT_FILE", report}, {"PAYROLL_SCALE", "1"}};
-        if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && *asan)
-            env["ASAN_OPTIONS"] = std::string(asan) + ":detect_leaks=0";
+        const auto env = WindowProgramSettings(display_, home(), report);
         const std::string startScript =
             (std::filesystem::path(PAYROLL_PROGRAM).parent_path() / "start-first.script").string();
         program_ = Spawn({PAYROLL_PROGRAM, "--window", "--script", startScript, "--script", home() + "/editor.script"},

@@ -73,10 +73,7 @@ protected:
         writeFile("reports.script", "click at 448 47\nwait window \"Sample Company [ Reports ]\"\npng \"~/reports-ready.png\"\n");
         report_ = home() + "/screen-report";
         output_ = home() + "/program-output.txt";
-        std::map<std::string, std::string> env{
-            {"DISPLAY", display_}, {"HOME", home()}, {"PAYROLL_REPORT_FILE", report_}, {"PAYROLL_SCALE", "1"}};
-        if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && *asan)
-            env["ASAN_OPTIONS"] = std::string(asan) + ":detect_leaks=0";
+        const auto env = WindowProgramSettings(display_, home(), report_);
         const std::string startScript =
             (std::filesystem::path(PAYROLL_PROGRAM).parent_path() / "start-first.script").string();
         program_ = Spawn({PAYROLL_PROGRAM, "--window", "--script", startScript, "--script", home() + "/reports.script"},

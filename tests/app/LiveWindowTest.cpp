@@ -72,14 +72,7 @@ protected:
     void startProgram() {
         report_ = home() + "/screen-report";
         output_ = home() + "/program-output.txt";
-        std::map<std::string, std::string> env{
-            {"DISPLAY", display_}, {"HOME", home()}, {"PAYROLL_REPORT_FILE", report_}, {"PAYROLL_SCALE", "1"}};
-        // In a sanitizer build the display libraries load and unload modules
-        // whose lasting allocations the leak checker cannot name; the
-        // program's own leaks are checked by the tests that run it in process.
-        if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && *asan)
-            env["ASAN_OPTIONS"] = std::string(asan) + ":detect_leaks=0";
-        program_ = Spawn({PAYROLL_PROGRAM, "--window"}, env, output_);
+        program_ = Spawn({PAYROLL_PROGRAM, "--window"}, WindowProgramSettings(display_, home(), report_), output_);
     }
 
     std::string output() const {

@@ -60,11 +60,8 @@ TEST_F(VirtualDisplay, TheWindowShowsTheFirstAlertAndAScriptedQuitEndsTheProgram
 
     writeFile("quit.script", "wait alert\npng \"~/first-alert.png\"\nalert button 2\n");
     const std::string report = home() + "/screen-report", output = home() + "/program-output.txt";
-    std::map<std::string, std::string> env{
-        {"DISPLAY", display}, {"HOME", home()}, {"PAYROLL_REPORT_FILE", report}, {"PAYROLL_SCALE", "1"}};
-    if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && *asan)
-        env["ASAN_OPTIONS"] = std::string(asan) + ":detect_leaks=0";
-    program_ = Spawn({PAYROLL_PROGRAM, "--window", "--script", home() + "/quit.script"}, env, output);
+    program_ = Spawn({PAYROLL_PROGRAM, "--window", "--script", home() + "/quit.script"},
+                     WindowProgramSettings(display, home(), report), output);
     ASSERT_GT(program_, 0);
     const int status = WaitFor(program_, std::chrono::milliseconds(kDeadlineMs));
     if (status >= 0) program_ = -1;

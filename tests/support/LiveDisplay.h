@@ -61,6 +61,20 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::str
     ::_exit(127);
 }
 
+// The settings of the program run in a window on display: its home, the file
+// of its screen reports, a scale of 1. In a sanitizer build the display
+// libraries load and unload modules whose lasting allocations the leak
+// checker cannot name, so the leak check is off there; the program's own
+// leaks are checked by the tests that run it in process.
+inline std::map<std::string, std::string> WindowProgramSettings(const std::string& display, const std::string& home,
+                                                                const std::string& report) {
+    std::map<std::string, std::string> env{
+        {"DISPLAY", display}, {"HOME", home}, {"PAYROLL_REPORT_FILE", report}, {"PAYROLL_SCALE", "1"}};
+    if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && *asan)
+        env["ASAN_OPTIONS"] = std::string(asan) + ":detect_leaks=0";
+    return env;
+}
+
 // A descriptor that becomes readable when the child ends (-1 where the system has none).
 inline int ProcessDescriptor(pid_t pid) { return int(::syscall(SYS_pidfd_open, pid, 0)); }
 
