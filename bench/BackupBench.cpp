@@ -91,13 +91,7 @@ double CopyFiles(const Company& c, const std::vector<fs::path>& files, bool fsyn
             std::error_code ec;
             const fs::path to = copy / (std::to_string(n) + from.filename().string());
             if (!fs::copy_file(from, to, ec)) continue;
-            if (fsyncEach) {
-                const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
-                if (fd >= 0) {
-                    ::fsync(fd);
-                    ::close(fd);
-                }
-            }
+            if (fsyncEach) FlushFile(to);
         }
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -444,6 +444,15 @@ inline std::string GrowRegister(Company& c, std::size_t entries) {
 // Copies every file of the company's folder (the sample company) into a
 // scratch folder beside it, plainly or with one fsync per file, and removes
 // the copy; the seconds the copy took.
+// Flushes one file to the disk (a copy the baselines make).
+inline void FlushFile(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 inline double CopyFolder(const fs::path& company, const fs::path& copy, bool fsyncEach) {
     fs::remove_all(copy);
     const auto start = Clock::now();
@@ -456,13 +465,7 @@ inline double CopyFolder(const fs::path& company, const fs::path& copy, bool fsy
         if (!e.is_regular_file()) continue;
         fs::create_directories(to.parent_path());
         fs::copy_file(e.path(), to);
-        if (fsyncEach) {
-            const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd >= 0) {
-                ::fsync(fd);
-                ::close(fd);
-            }
-        }
+        if (fsyncEach) FlushFile(to);
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     fs::remove_all(copy);
