@@ -23,7 +23,9 @@
 //       a count per run).
 //
 // No question may be left unanswered: the scripted user fails the pass with
-// what the screen shows.
+// what the screen shows. A company of more files than one backup lists
+// (3,000 employees) is told so at the quit, which the run answers: its
+// passes are measured without the backup.
 //
 //   build/bench/run_path_bench
 //   PAYROLL_BENCH_EMPLOYEES=3000 build/bench/run_path_bench
@@ -266,6 +268,9 @@ alert button 1
 end
 if alert 1059 "A backup for this date already exists"
 alert button 2
+end
+if alert "The backup was not made"
+alert button 1
 end
 )";
 
