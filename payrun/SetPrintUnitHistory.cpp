@@ -250,7 +250,7 @@ OSErr ReadListedIndexes(const Str255& recsName, LongInt folder, Indexes& indexes
             data = r.data;
             PayrollResourceToHost(data.data(), Size(data.size()), IndexTypeName());
             YTDIndexRec index{};
-            std::memcpy(&index, data.data(), std::min(sizeof index, data.size()));
+            if (!data.empty()) std::memcpy(&index, data.data(), std::min(sizeof index, data.size()));
             stored.emplace_back(r.id, index);
         };
         if (platform::ReadResourceFork(spec, bytes) == noErr &&

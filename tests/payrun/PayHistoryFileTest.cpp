@@ -350,6 +350,18 @@ TEST_F(PayHistoryFile, AHistoryReadsTheSameFromItsStoredForkAsFromAnOpenMap) {
     std::memcpy(number, was.data(), 4);
     CloseResFile(ref);
     ExpectSameChecks(spu::ReadPayHistory(Str255(kName), emp_), stored);
+
+    // An index resource of no bytes (the first one read) reads the same both ways.
+    const SmallInt again = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_GT(again, 0);
+    UseResFile(again);
+    Handle empty = Get1Resource(kYTDIndexType, 1);
+    ASSERT_TRUE(empty);
+    SetHandleSize(empty, 0);
+    ChangedResource(empty);
+    const std::vector<spu::PostedCheck> fromMap = spu::ReadPayHistory(Str255(kName), emp_);
+    CloseResFile(again);
+    ExpectSameChecks(spu::ReadPayHistory(Str255(kName), emp_), fromMap);
 }
 
 // ---- Removing a check ------------------------------------------------------------------
