@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -409,41 +410,54 @@ inline std::string GrowLiabilityRegisters(std::size_t entries) {
 // date to the day before the pay run, with their running balances, and the
 // liability registers as many rows (above); every file's pristine bytes
 // taken again. An empty string, or what went wrong.
-inline std::string GrowRegister(Company& c, std::size_t entries) {
-    PutBack(c);
-    if (std::string e = GrowLiabilityRegisters(entries); !e.empty()) return e;
+// A paper paycheck of 10.00 the benchmarks add to the check register.
+inline V9Register BenchPaycheck(LongInt number, LongWord date) {
+    V9Register e{};
+    e.number = number;
+    e.date = date;
+    e.flags = kPaperPaycheckFlags;
+    e.amount = 1000;
+    e.payee = PStr<40>("Employee");
+    return e;
+}
+
+// Changes the check register's entries: edit gets them all and returns the
+// first one it changed (or an error); those from there on are balanced again
+// and written back. An empty string, or what went wrong.
+inline std::string ChangeCheckRegister(
+    const std::function<OSErr(std::vector<V9Register>& all, std::size_t& from)>& edit) {
     SmallInt ref = 0;
     bool own = false;
     OSErr err = ledgerfiles::OpenShared(newutils::CurrentRegisterName(), newutils::RegistersFolder(), ref, own);
     if (err != noErr) return "the check register was not opened (" + std::to_string(err) + ")";
     std::vector<V9Register> all;
     bool damaged = false;
+    std::size_t from = 0;
     err = newutils::ReadEntries(ref, all, damaged);
-    if (err == noErr && all.empty()) err = eofErr;
-    if (err == noErr) {
-        all.resize(1);
-        for (std::size_t k = 1; k <= entries; ++k) {
-            V9Register e{};
-            e.number = LongInt(100000 + k);
-            e.date = DateThroughTheYear(all[0].date, k, entries);
-            e.flags = kPaperPaycheckFlags;
-            e.amount = 1000;
-            e.payee = PStr<40>("Employee");
-            all.push_back(e);
-        }
-        if (!newutils::Rebalance(all, 1)) err = paramErr;
-    }
-    if (err == noErr) err = ledgerfiles::WriteTail(ref, "V9Register", all, 0);
+    if (err == noErr) err = edit(all, from);
+    if (err == noErr && !newutils::Rebalance(all, from)) err = paramErr;
+    if (err == noErr) err = ledgerfiles::WriteTail(ref, "V9Register", all, from);
     const OSErr closed = ledgerfiles::CloseShared(ref, own);
     if (err == noErr) err = closed;
-    if (err != noErr) return "the check register was not grown (" + std::to_string(err) + ")";
+    return err == noErr ? std::string() : "the check register was not grown (" + std::to_string(err) + ")";
+}
+
+inline std::string GrowRegister(Company& c, std::size_t entries) {
+    PutBack(c);
+    if (std::string e = GrowLiabilityRegisters(entries); !e.empty()) return e;
+    std::string e = ChangeCheckRegister([&](std::vector<V9Register>& all, std::size_t& from) {
+        if (all.empty()) return OSErr(eofErr);
+        all.resize(1);
+        for (std::size_t k = 1; k <= entries; ++k)
+            all.push_back(BenchPaycheck(LongInt(100000 + k), DateThroughTheYear(all[0].date, k, entries)));
+        from = 1;
+        return OSErr(noErr);
+    });
+    if (!e.empty()) return e;
     c.pristine = TakeSnapshot(c);
     return std::string();
 }
 
-// Copies every file of the company's folder (the sample company) into a
-// scratch folder beside it, plainly or with one fsync per file, and removes
-// the copy; the seconds the copy took.
 // Flushes one file to the disk (a copy the baselines make).
 inline void FlushFile(const fs::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -452,6 +466,10 @@ inline void FlushFile(const fs::path& file) {
         ::close(fd);
     }
 }
+
+// Copies every file of the company's folder (the sample company) into a
+// scratch folder beside it, plainly or with one fsync per file, and removes
+// the copy; the seconds the copy took.
 
 inline double CopyFolder(const fs::path& company, const fs::path& copy, bool fsyncEach) {
     fs::remove_all(copy);

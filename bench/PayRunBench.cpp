@@ -569,28 +569,12 @@ BENCHMARK(BM_PrintChecksToPdf)->Unit(benchmark::kMillisecond)->Iterations(2)->Us
 // checks after its last entry, with their running balances. An empty string,
 // or what went wrong.
 std::string AddChecksOfTheRunDate(std::size_t entries) {
-    SmallInt ref = 0;
-    bool own = false;
-    OSErr err = ledgerfiles::OpenShared(newutils::CurrentRegisterName(), newutils::RegistersFolder(), ref, own);
-    if (err != noErr) return "the check register was not opened (" + std::to_string(err) + ")";
-    std::vector<V9Register> all;
-    bool damaged = false;
-    err = newutils::ReadEntries(ref, all, damaged);
-    const std::size_t from = all.size();
-    for (std::size_t k = 1; err == noErr && k <= entries; ++k) {
-        V9Register e{};
-        e.number = LongInt(200000 + k);
-        e.date = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2 : GLOBALVARIABLES_TODAYSDATE;
-        e.flags = kPaperPaycheckFlags;
-        e.amount = 1000;
-        e.payee = PStr<40>("Employee");
-        all.push_back(e);
-    }
-    if (err == noErr && !newutils::Rebalance(all, from)) err = paramErr;
-    if (err == noErr) err = ledgerfiles::WriteTail(ref, "V9Register", all, from);
-    const OSErr closed = ledgerfiles::CloseShared(ref, own);
-    if (err == noErr) err = closed;
-    return err == noErr ? std::string() : "the check register was not grown (" + std::to_string(err) + ")";
+    return ChangeCheckRegister([&](std::vector<V9Register>& all, std::size_t& from) {
+        from = all.size();
+        const LongWord date = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2 : GLOBALVARIABLES_TODAYSDATE;
+        for (std::size_t k = 1; k <= entries; ++k) all.push_back(BenchPaycheck(LongInt(200000 + k), date));
+        return OSErr(noErr);
+    });
 }
 
 void BM_RegisterInsertsFirstAndLast100(benchmark::State& state) {

@@ -200,15 +200,7 @@ bool SDISKUTILS_SELECTFILE(FSSpec& spec) {
     for (;;) {
         utilities::EnableDialogItem(dialog, 1, selected());
         DialogItemIndex item = utilities::NextModalDialogItem(dialog);
-        if (list) {
-            GrafPtr saved = nullptr;
-            GetPort(&saved);
-            SetPortWindowPort(GetDialogWindow(dialog));
-            UTILITIES_UPDATESMALLLIST(list);
-            TextFont(0);
-            TextSize(12);
-            SetPort(saved);
-        }
+        utilities::RedrawDialogList(dialog, list);
         if (item == 2) break;
         if (item >= 5 && item <= 8) {
             if (item != kind) {

@@ -307,17 +307,7 @@ void V8MISCUTILS_PRINTMAILINGLABELS() {
     utilities::EnableDialogItem(dialog, 1, stored);
     for (;;) {
         const DialogItemIndex item = utilities::NextModalDialogItem(dialog);
-        if (list) {
-            // The list box is drawn over the dialog after each event (the
-            // dialog's own drawing leaves it out), in the dialog's port.
-            GrafPtr saved = nullptr;
-            GetPort(&saved);
-            SetPortWindowPort(GetDialogWindow(dialog));
-            UTILITIES_UPDATESMALLLIST(list);
-            TextFont(0);
-            TextSize(12);
-            SetPort(saved);
-        }
+        utilities::RedrawDialogList(dialog, list);
         if (item == 2) break;
         if (item == 8 || item == 9) {
             utilities::SetCheckBox(dialog, 8, item == 8);

@@ -1611,6 +1611,17 @@ void UTILITIES_UPDATESMALLLIST(ListHandle list) {
     SetPort(saved);
 }
 
+void utilities::RedrawDialogList(DialogPtr dialog, ListHandle list) {
+    if (!list) return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(GetDialogWindow(dialog));
+    UTILITIES_UPDATESMALLLIST(list);
+    TextFont(0);
+    TextSize(12);
+    SetPort(saved);
+}
+
 void UTILITIES_SETPOPUPMENUTOSTRING(DialogPtr dialog, SmallInt item, const Str255& text, SmallInt defaultItem) {
     ControlHandle control = nullptr;
     if (dialog == nullptr || GetDialogItemAsControl(dialog, item, &control) != noErr || control == nullptr) return;

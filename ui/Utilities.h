@@ -361,6 +361,12 @@ ListHandle UTILITIES_CREATESMALLLIST(DialogPtr dialog, SmallInt item, SmallInt r
 // Redraws a small list box and its frame; afterwards the list's automatic
 // drawing is off and the port's text is 9 point plain.
 void UTILITIES_UPDATESMALLLIST(ListHandle list);
+namespace utilities {
+// Draws a dialog's small list box over it (the dialog's own drawing leaves
+// the list out) after an event of its loop, in the dialog's port, whose text
+// is then the system font at 12 points again.
+void RedrawDialogList(DialogPtr dialog, ListHandle list);
+}  // namespace utilities
 
 // Sets the pop-up menu control of a dialog item to the item whose text equals
 // text (ignoring case and diacritical marks; the last match wins); when none

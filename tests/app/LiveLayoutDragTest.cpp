@@ -141,11 +141,7 @@ protected:
         writeFile("editor.script", "menu 15004 1\npng \"~/editor-ready.png\"\n");
         const std::string report = home() + "/screen-report";
         output_ = home() + "/program-output.txt";
-        const auto env = WindowProgramSettings(display_, home(), report);
-        const std::string startScript =
-            (std::filesystem::path(PAYROLL_PROGRAM).parent_path() / "start-first.script").string();
-        program_ = Spawn({PAYROLL_PROGRAM, "--window", "--script", startScript, "--script", home() + "/editor.script"},
-                         env, output_);
+        program_ = StartAfterFirstStart(PAYROLL_PROGRAM, display_, home(), report, output_, home() + "/editor.script");
         ASSERT_GT(program_, 0);
         watch_ = std::make_unique<ReportWatch>(report, program_);
         ASSERT_EQ(watch_->waitFor(

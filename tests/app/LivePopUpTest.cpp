@@ -73,11 +73,7 @@ protected:
         writeFile("reports.script", "click at 448 47\nwait window \"Sample Company [ Reports ]\"\npng \"~/reports-ready.png\"\n");
         report_ = home() + "/screen-report";
         output_ = home() + "/program-output.txt";
-        const auto env = WindowProgramSettings(display_, home(), report_);
-        const std::string startScript =
-            (std::filesystem::path(PAYROLL_PROGRAM).parent_path() / "start-first.script").string();
-        program_ = Spawn({PAYROLL_PROGRAM, "--window", "--script", startScript, "--script", home() + "/reports.script"},
-                         env, output_);
+        program_ = StartAfterFirstStart(PAYROLL_PROGRAM, display_, home(), report_, output_, home() + "/reports.script");
         ASSERT_GT(program_, 0);
         watch_ = std::make_unique<ReportWatch>(report_, program_);
         ASSERT_TRUE(until(

@@ -75,6 +75,16 @@ inline std::map<std::string, std::string> WindowProgramSettings(const std::strin
     return env;
 }
 
+// Starts program in a window on display as after its first start (the
+// start-first.script beside it), then playing script; its screen reports
+// go to report, its output to output.
+inline pid_t StartAfterFirstStart(const std::string& program, const std::string& display, const std::string& home,
+                                  const std::string& report, const std::string& output, const std::string& script) {
+    const std::string first = (std::filesystem::path(program).parent_path() / "start-first.script").string();
+    return Spawn({program, "--window", "--script", first, "--script", script},
+                 WindowProgramSettings(display, home, report), output);
+}
+
 // A descriptor that becomes readable when the child ends (-1 where the system has none).
 inline int ProcessDescriptor(pid_t pid) { return int(::syscall(SYS_pidfd_open, pid, 0)); }
 
