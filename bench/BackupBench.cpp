@@ -41,23 +41,6 @@ namespace {
 
 using namespace benchcompany;
 
-constexpr int kChecksPerYear = 26;
-
-Company& HistoryCompany() {
-    gHistoryChecks = kChecksPerYear;
-    return TheCompany();
-}
-
-// Bytes this process has handed to write calls so far.
-double BytesWritten() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    double value = 0;
-    while (io >> key >> value)
-        if (key == "wchar:") return value;
-    return 0;
-}
-
 // The folders a backup takes its files from: the company file's folder
 // (only the company file), then the report, check-form, register and
 // employee folders.

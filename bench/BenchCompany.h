@@ -309,6 +309,12 @@ inline Company& TheCompany() {
     return c;
 }
 
+// The company with a year of biweekly pay history: 26 checks an employee.
+inline Company& HistoryCompany() {
+    gHistoryChecks = 26;
+    return TheCompany();
+}
+
 // The check's pay run has gone wrong: the reason, or "" when all is well.
 inline std::string NothingAsked() {
     return platform::ScriptedUser::Get().finished() ? std::string() : "the scripted user was asked something";

@@ -33,13 +33,6 @@ namespace {
 
 using namespace benchcompany;
 
-constexpr int kChecksPerYear = 26;
-
-Company& HistoryCompany() {
-    gHistoryChecks = kChecksPerYear;
-    return TheCompany();
-}
-
 double gBaselineSeconds = 0;
 
 double BaselinePass(const Company& c, long& checks) {
