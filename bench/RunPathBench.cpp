@@ -197,13 +197,16 @@ Weeks& TheWeeks() {
     return w;
 }
 
-// The home as it stood before the week's run.
+// The home as it stood before the week's run, on the disk: neither the copy
+// nor the run that follow are timed against its write-back.
 std::string RestoreHome(const Weeks& w, int week) {
     const std::string& home = w.company->home;
     std::error_code ec;
     fs::remove_all(home, ec);
     if (!ec) fs::copy(w.homes.at(week), home, fs::copy_options::recursive, ec);
-    return ec ? "the home was not put back: " + ec.message() : std::string();
+    if (ec) return "the home was not put back: " + ec.message();
+    ::sync();
+    return std::string();
 }
 
 // The start on the company that the generated files make (the questions of

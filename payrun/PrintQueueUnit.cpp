@@ -1096,15 +1096,11 @@ void DisposeProgress() {
 }
 
 // The progress shown before an entry goes: its employee's name.
+// (The dialogs were drawn whole when shown: setting the item draws it.)
 void ShowEntryInProgress(const Str255& name) {
-    if (DialogPtr d = PrintProgress(); d && IsWindowVisible(GetDialogWindow(d))) {
+    if (DialogPtr d = PrintProgress(); d && IsWindowVisible(GetDialogWindow(d)))
         utilities::SetDialogItemString(d, kProgressCheck, name);
-        DrawNow(d);
-    }
-    if (gRecordProgress) {
-        utilities::SetDialogItemString(gRecordProgress, kRecordProgressCheck, name);
-        DrawNow(gRecordProgress);
-    }
+    if (gRecordProgress) utilities::SetDialogItemString(gRecordProgress, kRecordProgressCheck, name);
 }
 
 // Command-period among the keys typed meanwhile (the other keys go).

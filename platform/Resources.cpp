@@ -81,6 +81,7 @@ struct ResFile {
 struct Closed {
     platform::ForkStamp stamp;
     std::unique_ptr<ResFile> file;
+    std::size_t bytes = 0;  // what the file holds in memory
 };
 
 struct State {
@@ -241,6 +242,29 @@ platform::rfork::Fork MapOf(const ResFile& f) {
     return fork;
 }
 
+// Whether the map as it stands now is the one the fork on disk holds
+// (MapOf(f) == f.storedMap, without building the map: a fork of thousands
+// of resources is checked at each write of one of them).
+bool MapIsStored(const ResFile& f) {
+    const platform::rfork::Fork& stored = f.storedMap;
+    if (stored.fileAttrs != uint16_t(f.attrs & ~(mapChanged | mapCompact)) || stored.reserved != f.reserved ||
+        stored.types.size() != f.types.size())
+        return false;
+    for (std::size_t ti = 0; ti < f.types.size(); ++ti) {
+        const TypeList& t = f.types[ti];
+        const platform::rfork::Type& st = stored.types[ti];
+        if (st.type != t.type || st.resources.size() != t.entries.size()) return false;
+        for (std::size_t ri = 0; ri < t.entries.size(); ++ri) {
+            const Entry& e = *t.entries[ri];
+            const platform::rfork::Resource& r = st.resources[ri];
+            if (r.id != e.id || r.hasName != e.hasName || r.name != e.name ||
+                r.attrs != uint8_t(e.attrs & ~resChanged) || !r.data.empty())
+                return false;
+        }
+    }
+    return true;
+}
+
 // The fork's first 16 bytes as Serialize and SerializeTail write them.
 std::array<uint8_t, platform::rfork::kHeaderSize> HeaderOf(const std::vector<uint8_t>& bytes) {
     std::array<uint8_t, platform::rfork::kHeaderSize> header{};
@@ -326,7 +350,7 @@ OSErr OverwriteInPlace(ResFile& f, bool& done) {
             if (bytes.size() != e->stored.size()) return noErr;
             changed = e.get();
         }
-    if (!changed || !(MapOf(f) == f.storedMap)) return noErr;
+    if (!changed || !MapIsStored(f)) return noErr;
     const auto first = std::mismatch(bytes.begin(), bytes.end(), changed->stored.begin()).first;
     if (first != bytes.end()) {
         const auto last = std::mismatch(bytes.rbegin(), bytes.rend(), changed->stored.rbegin()).first.base();
@@ -460,8 +484,19 @@ bool WantsWrite(SignedByte permission) { return permission != fsRdPerm; }
 
 // A few forks are kept, small ones too: a check opens its employee's file and
 // the company's settings again and again, and each opening from disk is an
-// open, a read and a parse where the stamp is one look at the companion.
-constexpr std::size_t kMaxClosed = 8;
+// open, a read and a parse where the stamp is one look at the companion. A
+// check opens a dozen forks, the print queue's among them at each step of a
+// pass over thousands of entries: enough are kept for one check's round, up
+// to a bound on the bytes they hold.
+constexpr std::size_t kMaxClosed = 32;
+constexpr std::size_t kMaxClosedBytes = 64u << 20;
+
+std::size_t BytesHeld(const ResFile& f) {
+    std::size_t n = 0;
+    for (const TypeList& t : f.types)
+        for (const auto& e : t.entries) n += e->stored.size() + e->name.size() + sizeof(Entry);
+    return n;
+}
 
 // The kept file of spec when its companion is as it was; any other kept
 // state of spec goes.
@@ -484,9 +519,16 @@ void KeepClosed(std::unique_ptr<ResFile> file) {
     if (file->isApplication || file->forkLength == 0 || HasChanges(*file) ||
         !platform::StampResourceFork(file->spec, stamp))
         return;
+    const std::size_t bytes = BytesHeld(*file);
+    if (bytes > kMaxClosedBytes) return;
     auto& closed = S().closed;
-    if (closed.size() >= kMaxClosed) closed.erase(closed.begin());
-    closed.push_back({stamp, std::move(file)});
+    std::size_t held = bytes;
+    for (const Closed& c : closed) held += c.bytes;
+    while (!closed.empty() && (closed.size() >= kMaxClosed || held > kMaxClosedBytes)) {
+        held -= closed.front().bytes;
+        closed.erase(closed.begin());
+    }
+    closed.push_back({stamp, std::move(file), bytes});
 }
 
 // --- look-ups over a list of files -------------------------------------------------

@@ -728,6 +728,7 @@ TEST_F(ResourcesTest, AChangeOfOneResourcesBytesIsWrittenWhereTheyLie) {
         const char* what;
         std::map<ResID, std::string> changes;  // id -> new bytes (added when not there)
         bool inPlace;
+        const char* renamed = nullptr;  // record 2's new name
     };
     std::string fewBytes = record;
     fewBytes.replace(10, 4, "1234");
@@ -740,6 +741,7 @@ TEST_F(ResourcesTest, AChangeOfOneResourcesBytesIsWrittenWhereTheyLie) {
         {"two records", {{2, fewBytes}, {3, "3333"}}, false},
         {"one changed and one added", {{2, fewBytes}, {4, "four"}}, false},
         {"bytes across a sector", {{1, bothEnds}}, false},
+        {"a few bytes of one record that is renamed", {{2, fewBytes}}, false, "two"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -764,6 +766,7 @@ TEST_F(ResourcesTest, AChangeOfOneResourcesBytesIsWrittenWhereTheyLie) {
             }
             expected[id] = bytes;
         }
+        if (c.renamed) SetResInfo(Get1Resource(kTest, 2), 2, Str255(c.renamed));
         platform::test::FailNthWrite(0);  // counts the disk steps, fails none
         CloseResFile(ref);
         ASSERT_EQ(ResError(), noErr);
@@ -786,6 +789,13 @@ TEST_F(ResourcesTest, AChangeOfOneResourcesBytesIsWrittenWhereTheyLie) {
         const SmallInt again = FSpOpenResFile(&spec, fsRdPerm);
         ASSERT_GT(again, 0);
         for (const auto& [id, bytes] : expected) EXPECT_EQ(Get1(kTest, id), bytes) << id;
+        if (c.renamed) {
+            Str255 name;
+            ResID id = 0;
+            ResType type = 0;
+            GetResInfo(Get1Resource(kTest, 2), &id, &type, name);
+            EXPECT_EQ(name.utf8(), c.renamed);
+        }
         CloseResFile(again);
         FSpDelete(&spec);
     }
