@@ -81,9 +81,26 @@ void BM_Baseline_ReadPayHistories(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_ReadPayHistories)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The employees the 941 counts: every one paid in the quarter (all of them
+// are) who is not a 1099 recipient.
+LongInt EmployeesOnThe941(const Company& c) {
+    LongInt n = 0;
+    for (const Str255& name : c.employees) {
+        SmallInt ref = 0;
+        if (HOpenDF(0, c.employeeFolder, name, fsRdPerm, &ref) != noErr) continue;
+        NewRecord record{};
+        LongInt count = sizeof record;
+        const OSErr err = PAYROLLVARIABLES_ADJREAD(ref, &count, &record, Str255("NewRecord"));
+        FSClose(ref);
+        if (err == noErr && !((LongWord(record.flags) >> ef1099Recipient) & 1u)) ++n;
+    }
+    return n;
+}
+
 void BM_941Summary(benchmark::State& state) {
     Company& c = HistoryCompany();
     if (!c.ready) return state.SkipWithError(c.error.c_str());
+    const LongInt expected = EmployeesOnThe941(c);
     if (gBaselineSeconds <= 0) {
         long checks = 0;
         BaselinePass(c, checks);
@@ -112,8 +129,10 @@ void BM_941Summary(benchmark::State& state) {
         SetPort(saved);
         reportutils::DisposePreviewChain();
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        if (data.employees != LongInt(c.employees.size()))
-            return state.SkipWithError(("the 941 counted " + std::to_string(data.employees) + " employees").c_str());
+        if (data.employees != expected)
+            return state.SkipWithError(("the 941 counted " + std::to_string(data.employees) + " employees of " +
+                                        std::to_string(expected))
+                                           .c_str());
     }
     state.counters["ratio_vs_plain_reads"] = seconds / plain;
     state.counters["ratio_vs_reader"] = seconds / double(state.iterations()) / gBaselineSeconds;
