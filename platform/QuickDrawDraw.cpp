@@ -6,6 +6,7 @@
 
 #include "platform/MicrFont.h"
 #include "platform/QuickDrawInternal.h"
+#include "platform/Windows.h"
 
 using platform::DrawOp;
 using platform::PortBacking;
@@ -66,10 +67,13 @@ const char* ShapeName(qd::Shape s) {
 // ---------------------------------------------------------------------------
 
 // Prepares the port's context for drawing in local coordinates inside the
-// clip and visible region; nullptr when the port draws no pixels.
+// clip and visible region; nullptr when the port draws no pixels. A hidden
+// window shows nothing: what would be drawn into it is not drawn (showing it
+// erases it and asks its owner to draw it whole).
 cairo_t* Begin(GrafPort* p) {
     PortBacking& b = *p->backing;
     if (!b.cr) return nullptr;
+    if (b.onScreen && !static_cast<const WindowRecord*>(p)->visible) return nullptr;
     cairo_t* cr = b.cr;
     cairo_save(cr);
     cairo_set_matrix(cr, &b.base);
@@ -649,11 +653,16 @@ void RenderText(GrafPort* p, std::string_view text, const FontInfo& fi, long wid
     }
     if (p->txFont == kFontIDE13B) {
         // The magnetic-ink font has no font file: its glyphs are filled from
-        // their outlines, antialiased like other text (vector shapes in a PDF).
+        // their outlines, antialiased like other text; a document (a PDF)
+        // holds them as a font of those outlines.
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-        platform::micr::AppendTextPath(cr, text, x0, y0, size);
         SetRGB(cr, ink, alpha);
-        cairo_fill(cr);
+        if (p->backing->smooth) {
+            platform::micr::ShowText(cr, text, x0, y0, size);
+        } else {
+            platform::micr::AppendTextPath(cr, text, x0, y0, size);
+            cairo_fill(cr);
+        }
     }
     if ((p->txFace & underline) && width > 0) {
         SetRGB(cr, ink, alpha);

@@ -246,3 +246,48 @@ TEST_F(WindowsTest, WindowsFromResourcesAndTheirTitles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hidden window shows nothing: what is drawn into it meanwhile is not
+// drawn, and showing it erases it and asks for its update, which draws it.
+TEST_F(WindowsTest, NothingIsDrawnIntoAHiddenWindowAndShowingItAsksForItsUpdate) {
+    WindowPtr w = Make("Hidden", Rect{60, 60, 200, 260});
+    Drain();
+    SetPortWindowPort(w);
+    const Rect box{10, 10, 40, 40};
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    auto at = [&] {
+        const RGBColor c = platform::PortPixel(GetWindowPort(w), 20, 20);
+        return c.red == white.red && c.green == white.green && c.blue == white.blue ? "white" : "drawn";
+    };
+    PaintRect(&box);
+    EXPECT_STREQ(at(), "drawn");
+    EraseRect(&box);
+    EXPECT_STREQ(at(), "white");
+
+    HideWindow(w);
+    PaintRect(&box);
+    MoveTo(10, 30);
+    DrawString(Str255("Hidden"));
+    LineTo(40, 40);
+    EXPECT_STREQ(at(), "white") << "nothing is drawn into a hidden window";
+    for (const std::string& event : Drain()) EXPECT_NE(event, "update Hidden") << "no update is asked for while hidden";
+
+    ShowWindow(w);
+    EXPECT_STREQ(at(), "white");
+    bool updated = false;
+    EventRecord e{};
+    for (int guard = 0; guard < 10 && !updated && GetNextEvent(everyEvent, &e); ++guard) {
+        if (e.what != updateEvt || EventWindow(e) != w) continue;
+        BeginUpdate(w);
+        PaintRect(&box);
+        EndUpdate(w);
+        updated = true;
+    }
+    EXPECT_TRUE(updated);
+    EXPECT_STREQ(at(), "drawn");
+    DisposeWindow(w);
+}
+
+}  // namespace
