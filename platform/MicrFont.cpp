@@ -405,4 +405,85 @@ void AppendTextPath(cairo_t* cr, std::string_view macRoman, double x, double bas
     }
 }
 
+namespace {
+
+// A glyph of the font, in font units of one grid unit with its origin on the
+// baseline at the left of its cell.
+cairo_status_t RenderGlyph(cairo_scaled_font_t*, unsigned long glyph, cairo_t* cr, cairo_text_extents_t*) {
+    if (glyph > 255) return CAIRO_STATUS_SUCCESS;
+    for (const Contour& contour : Outline(uint8_t(glyph))) {
+        cairo_move_to(cr, contour[0].x, contour[0].y - kBoxHeight);
+        for (std::size_t i = 1; i < contour.size(); ++i) cairo_line_to(cr, contour[i].x, contour[i].y - kBoxHeight);
+        cairo_close_path(cr);
+    }
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// The font's extents in the same units: every glyph inside the character box.
+cairo_status_t InitFont(cairo_scaled_font_t*, cairo_t*, cairo_font_extents_t* extents) {
+    extents->ascent = kBoxHeight;
+    extents->descent = 0;
+    extents->height = kBoxHeight;
+    extents->max_x_advance = kBoxHeight;
+    extents->max_y_advance = 0;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_font_face_t* Face() {
+    static cairo_font_face_t* const face = [] {
+        cairo_font_face_t* f = cairo_user_font_face_create();
+        cairo_user_font_face_set_init_func(f, InitFont);
+        cairo_user_font_face_set_render_glyph_func(f, RenderGlyph);
+        return f;
+    }();
+    return face;
+}
+
+// The character a glyph stands for, as a document's text gives it: the
+// digit, or the symbol's own character (transit, amount, on-us, dash).
+const char* Unicode(uint8_t c) {
+    static const char* const digits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    static const char* const symbols[] = {"\u2446", "\u2447", "\u2448", "\u2449"};
+    if (c >= '0' && c <= '9') return digits[c - '0'];
+    if (c >= 'A' && c <= 'D') return symbols[c - 'A'];
+    if (c >= 'a' && c <= 'd') return symbols[c - 'a'];
+    return "";
+}
+
+}  // namespace
+
+void ShowText(cairo_t* cr, std::string_view macRoman, double x, double baseline, SmallInt size) {
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_text_cluster_t> clusters;
+    std::string utf8;
+    double cellLeft = x;
+    for (char ch : macRoman) {
+        const uint8_t c = uint8_t(ch);
+        if (HasGlyph(c)) {
+            glyphs.push_back({c, cellLeft, baseline});
+            const std::string_view text = Unicode(c);
+            utf8 += text;
+            clusters.push_back({int(text.size()), 1});
+        }
+        cellLeft += CharAdvance(size, c);
+    }
+    if (glyphs.empty()) return;
+    cairo_save(cr);
+    cairo_set_font_face(cr, Face());
+    const double unit = GridUnit(size);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, unit, unit);
+    cairo_set_font_matrix(cr, &m);
+    cairo_font_options_t* opts = cairo_font_options_create();
+    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, opts);
+    cairo_font_options_destroy(opts);
+    cairo_show_text_glyphs(cr, utf8.data(), int(utf8.size()), glyphs.data(), int(glyphs.size()), clusters.data(),
+                           int(clusters.size()), cairo_text_cluster_flags_t(0));
+    cairo_restore(cr);
+}
+
 }  // namespace platform::micr

@@ -68,4 +68,10 @@ double GridUnit(SmallInt size);
 // character moves on by its CharAdvance.
 void AppendTextPath(cairo_t* cr, std::string_view macRoman, double x, double baseline, SmallInt size);
 
+// Fills the same glyphs, in the same places, as text of a font whose glyphs
+// are these outlines, with cr's source: a document (a PDF) holds each glyph
+// once and each line as text that refers to it, where filled paths would
+// repeat every outline on every page.
+void ShowText(cairo_t* cr, std::string_view macRoman, double x, double baseline, SmallInt size);
+
 }  // namespace platform::micr

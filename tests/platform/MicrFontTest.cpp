@@ -229,11 +229,12 @@ TEST_F(MicrFontTest, TextModesAndClipApply) {
     EXPECT_TRUE(rightInked);
 }
 
-// A page printed to PDF carries the MICR line as filled vector shapes: no font
-// and no image in the file, and ink exactly where the line was drawn.
+// A page printed to PDF carries the MICR line as text of a font of the
+// glyphs' outlines (vector shapes held once in the file, no image), which
+// reads as the line's characters, and ink exactly where the line was drawn.
 class MicrPrintTest : public ScratchHome {};
 
-TEST_F(MicrPrintTest, PrintedLineIsVectorShapesAtItsPlace) {
+TEST_F(MicrPrintTest, PrintedLineIsTextOfAFontOfItsOutlinesAtItsPlace) {
     platform::ResetPrintingForTesting();
     const std::string folder = home() + "/printed";
     setenv("PAYROLL_PRINT_FOLDER", folder.c_str(), 1);
@@ -269,11 +270,15 @@ TEST_F(MicrPrintTest, PrintedLineIsVectorShapesAtItsPlace) {
     auto fonts = pdfprobe::Run({"pdffonts", pdf}, &exitCode);
     if (!fonts) GTEST_SKIP() << "poppler-utils is not installed: the PDF was not looked at";
     ASSERT_EQ(exitCode, 0);
-    // Only the two heading lines of the table: no font is used.
-    EXPECT_EQ(std::count(fonts->begin(), fonts->end(), '\n'), 2) << *fonts;
+    // The two heading lines of the table and one font, of outlines.
+    EXPECT_EQ(std::count(fonts->begin(), fonts->end(), '\n'), 3) << *fonts;
+    EXPECT_NE(fonts->find("Type 3"), std::string::npos) << *fonts;
     auto images = pdfprobe::Run({"pdfimages", "-list", pdf}, &exitCode);
     ASSERT_TRUE(images);
     EXPECT_EQ(std::count(images->begin(), images->end(), '\n'), 2) << *images;
+    auto text = pdfprobe::Run({"pdftotext", pdf, "-"}, &exitCode);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("\u2446123456789\u2446"), std::string::npos) << *text;
 
     // At 100 pixels per inch the line is 11 characters of 12.5 pixels, the
     // glyphs 11.7 pixels tall standing on the baseline at (100, 200).
