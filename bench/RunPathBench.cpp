@@ -6,7 +6,8 @@
 // of three weeks of a weekly year: week 1 (2 January 2026, empty pay
 // histories and registers), week 26 (26 June: 25 weekly checks in every pay
 // history, 25 a head in the check register and in each liability register)
-// and week 52 (25 December: 51 of them). Each pass starts from that week's
+// and week 52 (25 December: 51 of them), each employee's hours of his last
+// check kept as Process All keeps them. Each pass starts from that week's
 // files and a new process's state, and plays what a person does after the
 // start: the Process Payroll tab, Check Options dated with the run's date,
 // the first employee of the list and Process > Process All Employees (every
@@ -15,7 +16,8 @@
 //
 //   BM_RealPayRun/<week>   that path, timed from the Process Payroll tab to
 //       the end of the quit, against, measured in the same pass, the
-//       company's folder copied with one fsync per file. Counters:
+//       company's folder copied with one fsync per file (the mean of two
+//       copies). Counters:
 //       ratio_vs_copy_and_fsync (target: at most 3), run_s, copy_fsync_s,
 //       checks (every employee's check posted), fsyncs/check,
 //       MB_written (the bytes the process wrote while the run ran),
@@ -52,6 +54,7 @@
 #include "app/Program.h"
 #include "bench/BenchCompany.h"
 #include "company/DiskUtils.h"
+#include "payrun/ProcessPayrollHours.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dates.h"
 #include "platform/Durable.h"
@@ -127,12 +130,14 @@ std::string RunDateText(int week) {
     return text;
 }
 
-// Weekly checks for each sample employee, weeks from to to - 1.
+// Weekly checks for each sample employee, weeks from to to - 1, each
+// employee's hours kept as Process All keeps them.
 std::string PostWeeks(Company& c, int from, int to) {
     for (int week = from; week < to; ++week) {
         GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = WeekDate(week);
         for (const char* sample : kSampleEmployees) {
             if (std::string e = LoadAndCalculate(c, Str255(sample)); !e.empty()) return e;
+            PROCESSPAYROLL_SAVEDEFAULTHOURS();
             if (!SETPRINTUNIT_POSTCHECK()) return std::string(sample) + ": a check was not posted";
         }
     }
@@ -289,7 +294,9 @@ std::string RunPass(const Weeks& w, int week, Pass& pass) {
     Company& c = *w.company;
     if (std::string e = RestoreHome(w, week); !e.empty()) return e;
     const fs::path company = fs::path(c.home) / "Documents/Zeruvu Varezev/Sample Company";
-    pass.copySeconds += CopyFolder(company, fs::path(c.home) / "company copy", true);
+    // (Twice, the mean taken: one copy's time varies with the disk's state.)
+    pass.copySeconds += (CopyFolder(company, fs::path(c.home) / "company copy", true) +
+                         CopyFolder(company, fs::path(c.home) / "company copy", true)) / 2;
 
     // A new process's state on the run's date.
     platform::ResetForTesting();
