@@ -487,7 +487,8 @@ void SetEnabled(SmallInt commandNumber, bool enabled) {
         if ((**b).commandNumber != commandNumber) continue;
         (**b).enabled = enabled;
         WindowPtr window = (**b).window;
-        if (!window) continue;
+        // A hidden window's buttons are drawn as they stand when it is shown.
+        if (!window || !IsWindowVisible(window)) continue;
         // The button's area is erased to the window's own background, the
         // one the rest of the window shows, and drawn again.
         PortSaver port(window);

@@ -182,6 +182,17 @@ TEST_F(IconButtonsTest, ADisabledButtonIgnoresClicksAndEnablingRedrawsIt) {
     EXPECT_EQ(LastPlot()->a, kTransformNone);
     EXPECT_EQ(Click(46, 84), 7);
 
+    // In a hidden window only the flag changes: the button is drawn as it
+    // stands when the window is shown.
+    HideWindow(window);
+    platform::ClearDrawOps(port);
+    MYICONUTILS_DISABLEICON(7);
+    EXPECT_FALSE((**MYICONUTILS_G_FIRSTICON).enabled);
+    EXPECT_TRUE(platform::DrawOps(port).empty());
+    ShowWindow(window);
+    MYICONUTILS_ENABLEICON(7);
+    EXPECT_EQ(Click(46, 84), 7);
+
     // Numbers that no button has: nothing happens.
     MYICONUTILS_DISABLEICON(4242);
     MYICONUTILS_RELOCATEICON(4242, Rect{1, 1, 2, 2});
