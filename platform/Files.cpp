@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <ctime>
 #include <deque>
 #include <filesystem>
@@ -249,12 +251,27 @@ uint32_t MacSecondsOfUnix(time_t t) {
 }
 
 time_t UnixOfMacSeconds(uint32_t mac) {
+    // Every write stamps its file with the time, most within the same
+    // second: the last answer is kept with the zone it was found in (the C
+    // library looks at the zone's file again at each conversion).
+    thread_local uint32_t lastMac = 0;
+    thread_local time_t lastUnix = 0;
+    thread_local std::string lastZone;
+    thread_local bool known = false;
+    const char* zoneVar = std::getenv("TZ");
+    const std::string_view zone = zoneVar ? std::string_view(zoneVar) : std::string_view("\0unset", 6);
+    if (known && mac == lastMac && zone == lastZone) return lastUnix;
     time_t wall = time_t(int64_t(mac) - kUnixEpochInMacSeconds);
     struct tm fields {};
     if (!::gmtime_r(&wall, &fields)) return wall;
     fields.tm_isdst = -1;
     time_t t = ::mktime(&fields);
-    return t == time_t(-1) ? wall : t;
+    if (t == time_t(-1)) return wall;
+    lastMac = mac;
+    lastUnix = t;
+    lastZone = zone;
+    known = true;
+    return t;
 }
 
 uint32_t Now() {

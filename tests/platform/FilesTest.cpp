@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -713,6 +715,34 @@ TEST_F(FilesTest, DeletingAFolderWithOnlyLeftoverCompanions) {
     EXPECT_FALSE(exists("._new"));
     EXPECT_EQ(HDelete(0, fsRtDirID, Str255("new")), noErr);
     EXPECT_EQ(HDelete(0, fsRtDirID, Str255("new")), fnfErr);
+}
+
+}  // namespace
+
+namespace {
+
+// A write stamps its file with the time read in the zone of that moment:
+// the same second written in two zones gives two stamps.
+TEST_F(FilesTest, AWriteIsStampedInTheZoneItIsMadeIn) {
+    const char* saved = std::getenv("TZ");
+    const std::string before = saved ? saved : "";
+    platform::SetClockForTesting(platform::MacSeconds(2026, 6, 1, 12, 0, 0));
+    std::vector<time_t> stamps;
+    for (const char* zone : {"UTC0", "EST5", "UTC0"}) {
+        setenv("TZ", zone, 1);
+        tzset();
+        const FSSpec spec = MakeFile(fsRtDirID, "Stamped", "data", "");
+        struct stat st {};
+        ASSERT_EQ(::stat(platform::PathOfSpec(spec).c_str(), &st), 0);
+        stamps.push_back(st.st_mtime);
+        ASSERT_EQ(FSpDelete(&spec), noErr);
+    }
+    if (saved) setenv("TZ", before.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+    ASSERT_EQ(stamps.size(), 3u);
+    EXPECT_EQ(stamps[1] - stamps[0], 5 * 3600);
+    EXPECT_EQ(stamps[2], stamps[0]);
 }
 
 }  // namespace
