@@ -115,6 +115,8 @@ GrafPort::GrafPort(const Rect& bounds) : backing(std::make_unique<PortBacking>()
     cairo_set_source_rgb(backing->cr, 1, 1, 1);
     cairo_paint(backing->cr);
     cairo_get_matrix(backing->cr, &backing->base);
+    cairo_clip_extents(backing->cr, &backing->reachLeft, &backing->reachTop, &backing->reachRight,
+                       &backing->reachBottom);
 }
 
 GrafPort::GrafPort(const Rect& bounds, RecordOnly) : backing(std::make_unique<PortBacking>()) { InitState(*this, bounds); }
@@ -124,6 +126,7 @@ GrafPort::GrafPort(cairo_t* cr, const Rect& portRect_) : backing(std::make_uniqu
     if (cr) {
         backing->cr = cairo_reference(cr);
         cairo_get_matrix(cr, &backing->base);
+        cairo_clip_extents(cr, &backing->reachLeft, &backing->reachTop, &backing->reachRight, &backing->reachBottom);
         backing->smooth = cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE;
     }
 }

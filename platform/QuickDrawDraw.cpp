@@ -82,14 +82,23 @@ cairo_t* Begin(GrafPort* p) {
     cairo_region_intersect(c, b.vis);
     cairo_new_path(cr);
     const int n = cairo_region_num_rectangles(c);
+    bool holdsAll = false;
     for (int i = 0; i < n; ++i) {
         cairo_rectangle_int_t r;
         cairo_region_get_rectangle(c, i, &r);
         cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        // (Local coordinates are those of base moved by the port's corner.)
+        holdsAll = n == 1 && r.x <= std::floor(b.reachLeft + p->portRect.left) &&
+                   r.y <= std::floor(b.reachTop + p->portRect.top) &&
+                   r.x + r.width >= std::ceil(b.reachRight + p->portRect.left) &&
+                   r.y + r.height >= std::ceil(b.reachBottom + p->portRect.top);
     }
     if (n == 0) cairo_rectangle(cr, 0, 0, 0, 0);
     cairo_region_destroy(c);
-    cairo_clip(cr);
+    // A clip that holds everything cr can draw on changes nothing (and costs
+    // a document a clip of its own for every drawing call).
+    if (holdsAll) cairo_new_path(cr);
+    else cairo_clip(cr);
     cairo_set_antialias(cr, b.smooth ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     return cr;

@@ -35,6 +35,9 @@ struct PortBacking {
     cairo_surface_t* surface = nullptr;  // the port's own image, or nullptr
     cairo_t* cr = nullptr;               // what it draws through, or nullptr
     cairo_matrix_t base{};               // cr's transformation when the port was made
+    // What cr can draw on (its surface, inside any clip it came with), in
+    // the coordinates of base: a clip that holds all of it need not be set.
+    double reachLeft = 0, reachTop = 0, reachRight = 0, reachBottom = 0;
     bool smooth = false;                 // antialiased shapes (vector surfaces)
     bool onScreen = false;               // a window's port: what it draws may show on the screen
     bool logOps = platform::DrawOpLoggingByDefault();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -374,6 +376,57 @@ TEST_F(PrintDialogsTest, PageSetupDialogChoosesPaperAndOrientation) {
     PMGetAdjustedPaperRect(format_, &paper);
     EXPECT_EQ(paper.right - paper.left, 842);
     EXPECT_TRUE(user.finished());
+}
+
+}  // namespace
+
+namespace {
+
+// A clip smaller than the paper cuts what is drawn on the printed page; with
+// the clip holding the whole paper, drawing reaches the paper's edges.
+TEST_F(PrintingTest, ThePortsClipCutsThePrintedPageAndAWideOneReachesItsEdges) {
+    ASSERT_EQ(PMSessionBeginDocument(session_, settings_, format_), noErr);
+    for (const bool clipped : {true, false}) {
+        ASSERT_EQ(PMSessionBeginPage(session_, format_, nullptr), noErr);
+        GrafPtr port = nullptr;
+        ASSERT_EQ(PMSessionGetGraphicsContext(session_, &port), noErr);
+        SetPort(port);
+        Rect paper{};
+        GetPortBounds(port, &paper);
+        const Rect clip{100, 100, 172, 172};  // an inch square, an inch and a quarter from the paper's corner
+        ClipRect(clipped ? &clip : &paper);
+        PaintRect(&paper);
+        ASSERT_EQ(PMSessionEndPage(session_), noErr);
+    }
+    ASSERT_EQ(PMSessionEndDocument(session_), noErr);
+    const std::string pdf = platform::LastPrintedPDF();
+
+    int exitCode = 0;
+    const std::string out = home() + "/page";
+    auto rendered = pdfprobe::Run({"pdftoppm", "-r", "72", "-gray", pdf, out}, &exitCode);
+    if (!rendered) GTEST_SKIP() << "poppler-utils is not installed: the pages were not looked at";
+    ASSERT_EQ(exitCode, 0);
+    for (const int page : {1, 2}) {
+        SCOPED_TRACE(page);
+        std::ifstream in(out + "-" + std::to_string(page) + ".pgm", std::ios::binary);
+        std::string magic;
+        int width = 0, height = 0, maxValue = 0;
+        in >> magic >> width >> height >> maxValue;
+        in.get();
+        ASSERT_EQ(magic, "P5");
+        std::vector<unsigned char> gray((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(gray.size(), std::size_t(width) * std::size_t(height));
+        long inked = 0;
+        for (unsigned char g : gray) inked += g < 128;
+        const auto at = [&](int x, int y) { return gray[std::size_t(y) * std::size_t(width) + std::size_t(x)] < 128; };
+        if (page == 1) {
+            EXPECT_NEAR(double(inked), 72.0 * 72.0, 2 * 72.0 + 2);  // the square alone (the port's corner is the paper's)
+            EXPECT_TRUE(at(136, 136));
+            EXPECT_FALSE(at(10, 10));
+        } else {
+            EXPECT_EQ(inked, long(width) * long(height));  // the whole paper
+        }
+    }
 }
 
 }  // namespace
