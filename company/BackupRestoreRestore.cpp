@@ -759,33 +759,34 @@ void BACKUPRESTORE_CALCSELECTED() {
 }
 
 void BACKUPRESTORE_DOTHERESTORESORT(bool byCreated, bool byModified, bool bySize, bool byCategory, bool byName) {
-    const auto key = [](Handle h) {
+    // Each record with its name upper-cased once: an archive lists thousands.
+    struct Keyed {
+        Handle h;
+        std::string name;
+    };
+    std::vector<Keyed> records;
+    for (Handle h = BACKUPRESTORE_FIRSTRESTORERECORD; h; h = Rec(h).next) {
         Str255 name(Rec(h).name);
         UpperString(name, false);
-        return std::string(name.bytes());
-    };
-    // Whether a is better than b (ties keep the earlier record).
-    const auto better = [&](Handle a, Handle b) {
-        const RestoreRec &x = Rec(a), &y = Rec(b);
+        records.push_back({h, std::string(name.bytes())});
+    }
+    // Whether a comes before b; equal keys keep the records' order.
+    const auto better = [&](const Keyed& a, const Keyed& b) {
+        const RestoreRec &x = Rec(a.h), &y = Rec(b.h);
         if (bySize) return x.size > y.size;
         if (byCreated) return x.created > y.created;
         if (byModified) return x.modified > y.modified;
         if (byCategory) return x.category < y.category;
-        if (byName) return key(a) < key(b);
+        if (byName) return a.name < b.name;
         return false;
     };
-    Handle sorted = nullptr;
-    Handle* tail = &sorted;
-    while (BACKUPRESTORE_FIRSTRESTORERECORD) {
-        Handle best = BACKUPRESTORE_FIRSTRESTORERECORD;
-        for (Handle h = Rec(best).next; h; h = Rec(h).next)
-            if (better(h, best)) best = h;
-        BACKUPRESTORE_REMOVERESTOREHANDLE(best);
-        Rec(best).next = nullptr;
-        *tail = best;
-        tail = &Rec(best).next;
+    std::stable_sort(records.begin(), records.end(), better);
+    Handle* tail = &BACKUPRESTORE_FIRSTRESTORERECORD;
+    for (const Keyed& r : records) {
+        *tail = r.h;
+        tail = &Rec(r.h).next;
     }
-    BACKUPRESTORE_FIRSTRESTORERECORD = sorted;
+    *tail = nullptr;
 }
 
 void BACKUPRESTORE_REMOVERESTOREHANDLE(Handle record) {

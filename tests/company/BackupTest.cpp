@@ -595,7 +595,8 @@ TEST_F(Backup, ACompanyOfMoreFilesThanOneMapReferencesIsBackedUpAndRestoredWhole
     writeMember(1, ("Extra " + std::to_string(more - 1)).c_str(), "changed too", "fork", FourCC("TEXT"));
     user.clear();
     user.waitDialog(11115)
-        .clickItem(5)  // Mark All
+        .clickItem(23)  // sorted by category
+        .clickItem(5)   // Mark All
         .then([&] { EXPECT_EQ(std::size_t(BACKUPRESTORE_RESTOREFILECOUNT), members.size()); })
         .clickItem(1);
     BACKUPRESTORE_RESTORERECORDS(false);
