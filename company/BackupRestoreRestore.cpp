@@ -825,10 +825,9 @@ bool LooksLikeAPath(std::string_view name) {
 }  // namespace
 
 namespace {
-// The CRC-32 of a member's two forks as the archive holds them; false when
-// they cannot be read.
-bool MemberCrc(SmallInt archiveRef, const BackupIndex& e, uLong& crc) {
-    std::vector<uint8_t> buffer(64 * 1024);
+// The CRC-32 of a member's two forks as the archive holds them, read through
+// buffer; false when they cannot be read.
+bool MemberCrc(SmallInt archiveRef, const BackupIndex& e, uLong& crc, std::vector<uint8_t>& buffer) {
     crc = crc32(0L, Z_NULL, 0);
     for (const auto& [start, end] : {std::pair{e.dataStart, e.dataEnd}, std::pair{e.resStart, e.resEnd}}) {
         if (SetFPos(archiveRef, fsFromStart, start) != noErr) return false;
@@ -874,9 +873,10 @@ std::string CheckRestoreArchive(const Str255& archiveName, LongInt dirID, bool* 
     SmallInt archiveRef = 0;
     if (HOpenDF(0, dirID, archiveName, fsRdPerm, &archiveRef) != noErr) return "The backup file could not be read.";
     std::string damage;
+    std::vector<uint8_t> buffer(64 * 1024);
     for (const BackupIndex& e : entries) {
         uLong crc = 0;
-        if (!MemberCrc(archiveRef, e, crc) || crc != uLong(LongWord(e.reserved76))) {
+        if (!MemberCrc(archiveRef, e, crc, buffer) || crc != uLong(LongWord(e.reserved76))) {
             damage = "The backup file is damaged: \"" + Str255(e.name).utf8() + "\" does not match its checksum.";
             break;
         }
