@@ -621,6 +621,31 @@ TEST_F(Backup, ACompanyOfMoreFilesThanOneMapReferencesIsBackedUpAndRestoredWhole
         EXPECT_TRUE(m.name.rfind("Restoring member ", 0) != 0 && m.name.rfind("Replaced file ", 0) != 0) << m.name;
 }
 
+// A company of more files than the restore can list (files made by another
+// program, empty) is told so before anything is written, and the day's
+// earlier archive stays.
+TEST_F(Backup, ACompanyOfMoreFilesThanARestoreListsIsToldSoAndKeepsItsBackup) {
+    BackupRecords();
+    const std::string first = ReadAll(archivePath());
+    ASSERT_FALSE(first.empty());
+    const std::size_t more = kMaxBackupArchiveMembers + 1 - expectedMembers().size();
+    const fs::path employees = platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]);
+    for (std::size_t k = 0; k < more; ++k) std::ofstream(employees / ("Extra " + std::to_string(k)));
+    user.clear();
+    user.alertButton(1);
+    BackupRecords();
+    EXPECT_TRUE(user.finished());
+    ASSERT_NE(user.lastAlert(), nullptr);
+    ASSERT_FALSE(user.lastAlert()->texts.empty());
+    EXPECT_EQ(user.lastAlert()->texts[0], "The backup was not made: the company's " +
+                                              std::to_string(kMaxBackupArchiveMembers + 1) +
+                                              " files are more than one backup can list (" +
+                                              std::to_string(kMaxBackupArchiveMembers) +
+                                              ").  Any earlier backup for this date was kept.");
+    EXPECT_EQ(ReadAll(archivePath()), first);
+    EXPECT_TRUE(strayFiles().empty());
+}
+
 TEST_F(Backup, FileMenusBackUpTheOpenCompany) {
     const struct {
         void (*handler)(SmallInt);
