@@ -1,6 +1,6 @@
 // How fast the day's backup is (the archive written at quit and by File >
 // Backup), on the benchmarks' generated company with a year of biweekly
-// checks in every pay history, at 100 and 1,000 employees.
+// checks in every pay history, at 100, 1,000 and 3,000 employees.
 //
 //   BM_Backup/N   the backup of the company with N employees (the other
 //       employees' files set aside for the arm), each pass followed by the
@@ -205,7 +205,7 @@ void BM_Backup(benchmark::State& state) {
     state.counters["fsyncs"] = double(flushes) / n;
     state.counters["files"] = double(files.size());
 }
-BENCHMARK(BM_Backup)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Backup)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

@@ -25,9 +25,9 @@
 //       a count per run).
 //
 // No question may be left unanswered: the scripted user fails the pass with
-// what the screen shows. A company of more files than one backup lists
-// (3,000 employees) is told so at the quit, which the run answers: its
-// passes are measured without the backup.
+// what the screen shows. The quit backs up the company whatever its size
+// (a company of more files than one backup lists, more than 32,767, would be
+// told so at the quit, which the run answers).
 //
 //   build/bench/run_path_bench
 //   PAYROLL_BENCH_EMPLOYEES=3000 build/bench/run_path_bench

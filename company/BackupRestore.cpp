@@ -17,7 +17,6 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
-#include "platform/AppleDouble.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Durable.h"
@@ -80,13 +79,20 @@ void SetModificationTime(const std::string& path, LongWord macSeconds) {
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
-// A name beginning with `stem` that is free in folder dirID.
-OSErr FreeScratchName(SmallInt vRefNum, LongInt dirID, Str255& name, const char* stem = "Restoring member ") {
-    for (int n = 1; n < 1000; ++n) {
+// A name beginning with `stem` and a number that is free in folder dirID.
+// The numbers are tried from *next on (from 1 without it), and *next is left
+// past the one taken: a run that gives many names in one folder asks for
+// each once.
+OSErr FreeScratchName(SmallInt vRefNum, LongInt dirID, Str255& name, const char* stem, int* next = nullptr) {
+    const int first = next ? std::max(*next, 1) : 1;
+    for (int n = first; n < first + 999; ++n) {
         name = Str255(stem + std::to_string(n));
         FSSpec spec;
         OSErr err = FSMakeFSSpec(vRefNum, dirID, name, &spec);
-        if (err == fnfErr) return noErr;
+        if (err == fnfErr) {
+            if (next) *next = n + 1;
+            return noErr;
+        }
         if (err != noErr) return err;
     }
     return dupFNErr;
@@ -125,18 +131,7 @@ OSErr WriteMember(SmallInt archiveRef, const FSSpec& scratch, const BackupIndex&
     info.fdLocation.v = index.iconV;
     info.fdLocation.h = index.iconH;
     info.fdFldr = index.folder;
-    err = FSpSetFInfo(&scratch, &info);
-    if (err != noErr) return err;
-
-    namespace ad = platform::appledouble;
-    const std::string companionPath = platform::CompanionPathOfSpec(scratch);
-    ad::Companion companion;
-    err = ad::ReadCompanion(companionPath, companion);
-    if (err != noErr) return err;
-    companion.hasDates = true;
-    companion.createDate = ad::FromMacSeconds(index.created);
-    companion.modifyDate = ad::FromMacSeconds(index.modified);
-    err = ad::WriteCompanion(companionPath, companion);
+    err = platform::SetFinderInfoAndDates(scratch, info, index.created, index.modified);
     if (err != noErr) return err;
     SetModificationTime(platform::PathOfSpec(scratch), index.modified);
     return noErr;
@@ -161,7 +156,7 @@ SmallInt BACKUPRESTORE_RETRIEVEFROMTOME(const Str255& archiveName, LongInt archi
 }
 
 SmallInt RetrieveMemberBeside(const Str255& archiveName, LongInt archiveDirID, LongInt archiveVRefNum,
-                              LongInt targetDirID, const BackupIndex& index, Str255& workName) {
+                              LongInt targetDirID, const BackupIndex& index, Str255& workName, int* nextWorkNumber) {
     workName = Str255();
     // The index comes from an archive: its name must be a plain file name of
     // the target folder, and its forks must lie inside the archive.
@@ -189,7 +184,7 @@ SmallInt RetrieveMemberBeside(const Str255& archiveName, LongInt archiveDirID, L
     const SmallInt vRefNum = kVolumeRefNum;
     Str255 scratchName;
     FSSpec scratch{};
-    err = FreeScratchName(vRefNum, targetDirID, scratchName);
+    err = FreeScratchName(vRefNum, targetDirID, scratchName, "Restoring member ", nextWorkNumber);
     if (err == noErr) {
         err = FSMakeFSSpec(vRefNum, targetDirID, scratchName, &scratch);
         if (err == fnfErr) err = noErr;
@@ -205,14 +200,14 @@ SmallInt RetrieveMemberBeside(const Str255& archiveName, LongInt archiveDirID, L
 
 // A file of that name steps aside, the new one takes its name. At every
 // moment one whole file stands under one of the names.
-OSErr PlaceRestoredFile(LongInt dirID, const Str255& workName, const Str255& name, Str255& aside) {
+OSErr PlaceRestoredFile(LongInt dirID, const Str255& workName, const Str255& name, Str255& aside, int* nextAsideNumber) {
     const SmallInt vRefNum = kVolumeRefNum;
     aside = Str255();
     FSSpec existing;
     const bool hadOld = FSMakeFSSpec(vRefNum, dirID, name, &existing) == noErr;
     Str255 oldName;
     if (hadOld) {
-        OSErr err = FreeScratchName(vRefNum, dirID, oldName, "Replaced file ");
+        OSErr err = FreeScratchName(vRefNum, dirID, oldName, "Replaced file ", nextAsideNumber);
         if (err == noErr) err = HRename(vRefNum, dirID, name, oldName);
         if (err != noErr) return err;
     }
@@ -302,28 +297,47 @@ bool FlushArchive(SmallInt vRefNum, LongInt dirID, const Str255& name) {
     return synced;
 }
 
-// Adds 'Indx' 128, 129, … (one for each entry, big-endian) and 'Isum' 128
-// (the count and the CRC-32 of the entries as stored) to the current
-// resource file, in that order.
+// Adds 'Indx' 128, 129, … and 'Isum' 128 to the current resource file, in
+// that order: one entry a resource (big-endian) and a 'Isum' of version 1
+// when the map can reference them all, else runs of kBackupIndexRun entries
+// a resource and a 'Isum' of version 2 (the count as a LongInt). Either way
+// 'Isum' holds the CRC-32 of the entries as stored, in id order.
 OSErr AddIndexResources(const std::vector<BackupIndex>& entries) {
+    const bool inRuns = entries.size() > kMaxBackupMembers;
+    const std::size_t run = inRuns ? kBackupIndexRun : 1;
     uLong crc = crc32(0L, Z_NULL, 0);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        Handle h = NewHandle(sizeof(BackupIndex));
+    for (std::size_t first = 0, id = kFirstBackupIndexId; first < entries.size(); first += run, ++id) {
+        const std::size_t count = std::min(run, entries.size() - first);
+        Handle h = NewHandle(Size(count * sizeof(BackupIndex)));
         if (!h) return memFullErr;
-        std::memcpy(*h, &entries[i], sizeof(BackupIndex));
-        PAYROLLVARIABLES_ADJRECORDHOSTTOBIG(h, Str255("BackupIndexHndl"));
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(*h), uInt(sizeof(BackupIndex)));
-        AddResource(h, kBackupIndexType, ResID(kFirstBackupIndexId + SmallInt(i)), Str255());
+        Handle one = NewHandle(sizeof(BackupIndex));
+        if (!one) {
+            DisposeHandle(h);
+            return memFullErr;
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            std::memcpy(*one, &entries[first + k], sizeof(BackupIndex));
+            PAYROLLVARIABLES_ADJRECORDHOSTTOBIG(one, Str255("BackupIndexHndl"));
+            std::memcpy(*h + k * sizeof(BackupIndex), *one, sizeof(BackupIndex));
+        }
+        DisposeHandle(one);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(*h), uInt(count * sizeof(BackupIndex)));
+        AddResource(h, kBackupIndexType, ResID(id), Str255());
         if (const OSErr err = ResError(); err != noErr) {
             DisposeHandle(h);
             return err;
         }
     }
     const std::size_t count = entries.size();
-    uint8_t bytes[kBackupSumSize] = {0, 1, uint8_t(count >> 8), uint8_t(count), uint8_t(crc >> 24),
-                                     uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+    std::vector<uint8_t> bytes;
+    if (inRuns)
+        bytes = {0, uint8_t(kBackupSumVersionInRuns), uint8_t(count >> 24), uint8_t(count >> 16), uint8_t(count >> 8),
+                 uint8_t(count)};
+    else
+        bytes = {0, 1, uint8_t(count >> 8), uint8_t(count)};
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8_t(crc >> shift));
     Handle h = nullptr;
-    if (PtrToHand(bytes, &h, Size(sizeof bytes)) != noErr) return memFullErr;
+    if (PtrToHand(bytes.data(), &h, Size(bytes.size())) != noErr) return memFullErr;
     AddResource(h, kBackupSumType, kBackupSumId, Str255());
     if (const OSErr err = ResError(); err != noErr) {
         DisposeHandle(h);
@@ -558,7 +572,7 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
     }
 
     // The members: the company file, then the files of the folders, listed
-    // once. The archive's index lists at most kMaxBackupMembers of them.
+    // once. The archive's index lists at most kMaxBackupArchiveMembers of them.
     struct Member {
         Str255 name;
         LongInt folder;
@@ -575,9 +589,9 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
             members.push_back({Str255(entry.name), folder, BACKUPRESTORE_FIGUREFILETYPE(entry.finderInfo.fdType), entry});
         }
     }
-    if (members.size() + 1 > kMaxBackupMembers) {
+    if (members.size() + 1 > kMaxBackupArchiveMembers) {
         ShowStop(("The backup was not made: the company's " + std::to_string(members.size() + 1) +
-                  " files are more than one backup can list (" + std::to_string(kMaxBackupMembers) +
+                  " files are more than one backup can list (" + std::to_string(kMaxBackupArchiveMembers) +
                   ").  Any earlier backup for this date was kept.")
                      .c_str());
         return;

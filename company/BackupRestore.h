@@ -16,6 +16,21 @@
 // entries and 'Isum' are written together once the members are in. A restore verifies all of it before it writes
 // anything. An archive without 'Isum' 128 whose entries all hold 0 there was
 // written before the checksums: it is restored unverified.
+//
+// Archives of many members. A resource map can reference at most
+// kMaxBackupMembers resources besides 'Isum' (its 16-bit name-list offset
+// must reach past its references), so an archive of more members keeps its
+// index in runs: 'Indx' 128, 129, … each hold kBackupIndexRun consecutive
+// entries (the last one the rest), the same 80-byte entries one after the
+// other, and 'Isum' 128 is 10 bytes: SmallInt version 2, a LongInt count of
+// entries and the CRC-32 of all entries as stored, in id order (the same
+// bytes the first form's checksum covers). The data fork and the entries are
+// as in the first form, so an archive of at most kMaxBackupMembers members
+// stays byte for byte what it always was, and the day's archive is still
+// one file, replaced all or nothing. The form is told by 'Isum''s version:
+// without version 2 every 'Indx' must be one entry. The restore lists at most
+// kMaxBackupArchiveMembers members (its list counts them in a SmallInt), so a
+// backup of more files says so and writes nothing.
 #pragma once
 
 #include <cstddef>
@@ -64,6 +79,12 @@ constexpr std::size_t kBackupSumSize = 8;
 // references within the 65,535 bytes a map's name-list offset can reach, and
 // the checksum takes one of them.
 constexpr std::size_t kMaxBackupMembers = (0xFFFF - 28 - 2 - 2 * 8) / 12 - 1;
+// The second form of the index (more members than the above): entries a
+// resource, its 'Isum' version and size, and the members a restore can list.
+constexpr std::size_t kBackupIndexRun = 1024;
+constexpr SmallInt kBackupSumVersionInRuns = 2;
+constexpr std::size_t kBackupSumInRunsSize = 10;
+constexpr std::size_t kMaxBackupArchiveMembers = 0x7FFF;
 
 // Backup categories (the member's Finder file type decides).
 enum : SmallInt {
@@ -139,13 +160,19 @@ SmallInt BACKUPRESTORE_RETRIEVEFROMTOME(const Str255& archiveName, LongInt archi
 // when every one of them is whole. RetrieveMemberBeside writes the member as
 // a new file under a free passing name of folder targetDirID (workName); on
 // any error (those above) nothing of it is left.
+// The passing names are numbered; a run that writes many members into one
+// folder before it places them passes one counter a folder (nextWorkNumber,
+// nextAsideNumber: the number to try first, left past the one taken), so
+// that each name is found at once however many of them stand there.
 SmallInt RetrieveMemberBeside(const Str255& archiveName, LongInt archiveDirID, LongInt archiveVRefNum,
-                              LongInt targetDirID, const BackupIndex& index, Str255& workName);
+                              LongInt targetDirID, const BackupIndex& index, Str255& workName,
+                              int* nextWorkNumber = nullptr);
 // Puts the whole file workName of folder dirID in the place of name. A file
 // that stood there is kept under a free passing name (aside, empty when there
 // was none) for the caller to delete or to put back. On error the folder is
 // as it was.
-OSErr PlaceRestoredFile(LongInt dirID, const Str255& workName, const Str255& name, Str255& aside);
+OSErr PlaceRestoredFile(LongInt dirID, const Str255& workName, const Str255& name, Str255& aside,
+                        int* nextAsideNumber = nullptr);
 // The category of a file of Finder type fileType.
 SmallInt BACKUPRESTORE_FIGUREFILETYPE(OSType fileType);
 SmallInt BACKUPRESTORE_RETURNFOLDERVREFNUM(LongInt& dirID, SmallInt vRefNum, LongInt parentDirID, const Str255& name,

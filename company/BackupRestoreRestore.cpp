@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,36 +100,81 @@ bool Ask(SmallInt alertID, const Str255& question) {
     return CautionAlert(alertID, nullptr) == 2;
 }
 
-// The entries of an archive's index, in id order; false when the resource
-// map cannot be opened. missing counts the ids without a whole entry.
-bool ReadIndex(const Str255& archiveName, LongInt dirID, std::vector<BackupIndex>& entries, SmallInt& count,
-               SmallInt& missing) {
-    entries.clear();
-    count = missing = 0;
+// An archive's index as stored: its entries in id order, its 'Isum' 128,
+// and the CRC-32 of its 'Indx' resources' bytes in id order.
+struct ArchiveIndex {
+    std::vector<BackupIndex> entries;
+    SmallInt resources = 0;  // 'Indx' resources
+    SmallInt missing = 0;    // ids without a whole entry (or run of entries)
+    bool sumPresent = false;
+    bool sumWhole = false;  // 'Isum' 128 has the size of its version
+    LongInt sumCount = 0;
+    uLong sumCrc = 0;
+    uLong indexCrc = 0;
+};
+
+// Reads the index of an archive; false when its resource map cannot be
+// opened or it lists more members than a restore can. 'Isum' 128 of
+// version 2 says that each 'Indx' holds a run of entries; else each holds one.
+bool ReadIndex(const Str255& archiveName, LongInt dirID, ArchiveIndex& index) {
+    index = ArchiveIndex();
     const SmallInt previous = CurResFile();
     const SmallInt ref = HOpenResFile(0, dirID, archiveName, fsRdPerm);
     if (ref <= 0) return false;
     UseResFile(ref);
-    count = Count1Resources(kBackupIndexType);
-    for (SmallInt i = 1; i <= count; ++i) {
-        Handle h = Get1Resource(kBackupIndexType, SmallInt(kFirstBackupIndexId - 1 + i));
-        if (!h || GetHandleSize(h) != LongInt(sizeof(BackupIndex))) {
-            ++missing;
+    bool inRuns = false;
+    if (Handle h = Get1Resource(kBackupSumType, kBackupSumId)) {
+        index.sumPresent = true;
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(*h);
+        const std::size_t size = std::size_t(GetHandleSize(h));
+        const auto big32 = [p](std::size_t at) {
+            return uLong(p[at]) << 24 | uLong(p[at + 1]) << 16 | uLong(p[at + 2]) << 8 | uLong(p[at + 3]);
+        };
+        if (size >= 2 && p[0] == 0 && p[1] == kBackupSumVersionInRuns) {
+            inRuns = true;
+            if (size == kBackupSumInRunsSize) {
+                index.sumWhole = true;
+                index.sumCount = LongInt(big32(2));
+                index.sumCrc = big32(6);
+            }
+        } else if (size == kBackupSumSize && p[0] == 0 && p[1] == 1) {
+            index.sumWhole = true;
+            index.sumCount = SmallInt(p[2] << 8 | p[3]);
+            index.sumCrc = big32(4);
+        }
+        ReleaseResource(h);
+    }
+    index.indexCrc = crc32(0L, Z_NULL, 0);
+    index.resources = Count1Resources(kBackupIndexType);
+    bool listable = true;
+    Handle one = NewHandle(sizeof(BackupIndex));
+    for (SmallInt i = 0; i < index.resources && listable && one; ++i) {
+        Handle h = Get1Resource(kBackupIndexType, SmallInt(kFirstBackupIndexId + i));
+        const std::size_t size = h ? std::size_t(GetHandleSize(h)) : 0;
+        if (h) index.indexCrc = crc32(index.indexCrc, reinterpret_cast<const Bytef*>(*h), uInt(size));
+        const bool whole = inRuns ? size > 0 && size % sizeof(BackupIndex) == 0 : size == sizeof(BackupIndex);
+        if (!whole) {
+            ++index.missing;
             if (h) ReleaseResource(h);
             continue;
         }
-        BackupIndex entry{};
-        Handle copy = NewHandle(sizeof entry);
-        std::memcpy(*copy, *h, sizeof entry);
-        PAYROLLVARIABLES_ADJRECORDBIGTOHOST(copy, Str255("BackupIndexHndl"));
-        std::memcpy(&entry, *copy, sizeof entry);
-        DisposeHandle(copy);
+        for (std::size_t at = 0; at < size; at += sizeof(BackupIndex)) {
+            if (index.entries.size() == kMaxBackupArchiveMembers) {
+                listable = false;
+                break;
+            }
+            BackupIndex entry{};
+            std::memcpy(*one, *h + at, sizeof entry);
+            PAYROLLVARIABLES_ADJRECORDBIGTOHOST(one, Str255("BackupIndexHndl"));
+            std::memcpy(&entry, *one, sizeof entry);
+            index.entries.push_back(entry);
+        }
         ReleaseResource(h);
-        entries.push_back(entry);
     }
+    if (one) DisposeHandle(one);
     CloseResFile(ref);
     UseResFile(previous);
-    return true;
+    return listable && one;
 }
 
 const BackupIndex* EntryOf(const std::vector<BackupIndex>& entries, SmallInt index) {
@@ -665,13 +711,12 @@ void BACKUPRESTORE_KILLRESTORERECORDS() {
 
 void BACKUPRESTORE_DOWNLOADRESTORERECORDS(const Str255& archiveName, SmallInt, LongInt dirID, SmallInt& count) {
     BACKUPRESTORE_KILLRESTORERECORDS();
-    std::vector<BackupIndex> entries;
-    SmallInt missing = 0;
+    ArchiveIndex archive;
     count = 0;
-    if (!ReadIndex(archiveName, dirID, entries, count, missing)) return;
+    if (!ReadIndex(archiveName, dirID, archive)) return;
     Handle* tail = &BACKUPRESTORE_FIRSTRESTORERECORD;
     SmallInt index = 0;
-    for (const BackupIndex& e : entries) {
+    for (const BackupIndex& e : archive.entries) {
         Handle h = NewHandleClear(sizeof(RestoreRec));
         RestoreRec& r = Rec(h);
         r.name = e.name;
@@ -683,6 +728,7 @@ void BACKUPRESTORE_DOWNLOADRESTORERECORDS(const Str255& archiveName, SmallInt, L
         *tail = h;
         tail = &Rec(h).next;
     }
+    count = index;
 }
 
 void BACKUPRESTORE_MARKRECORDS(bool on) {
@@ -713,33 +759,34 @@ void BACKUPRESTORE_CALCSELECTED() {
 }
 
 void BACKUPRESTORE_DOTHERESTORESORT(bool byCreated, bool byModified, bool bySize, bool byCategory, bool byName) {
-    const auto key = [](Handle h) {
+    // Each record with its name upper-cased once: an archive lists thousands.
+    struct Keyed {
+        Handle h;
+        std::string name;
+    };
+    std::vector<Keyed> records;
+    for (Handle h = BACKUPRESTORE_FIRSTRESTORERECORD; h; h = Rec(h).next) {
         Str255 name(Rec(h).name);
         UpperString(name, false);
-        return std::string(name.bytes());
-    };
-    // Whether a is better than b (ties keep the earlier record).
-    const auto better = [&](Handle a, Handle b) {
-        const RestoreRec &x = Rec(a), &y = Rec(b);
+        records.push_back({h, std::string(name.bytes())});
+    }
+    // Whether a comes before b; equal keys keep the records' order.
+    const auto better = [&](const Keyed& a, const Keyed& b) {
+        const RestoreRec &x = Rec(a.h), &y = Rec(b.h);
         if (bySize) return x.size > y.size;
         if (byCreated) return x.created > y.created;
         if (byModified) return x.modified > y.modified;
         if (byCategory) return x.category < y.category;
-        if (byName) return key(a) < key(b);
+        if (byName) return a.name < b.name;
         return false;
     };
-    Handle sorted = nullptr;
-    Handle* tail = &sorted;
-    while (BACKUPRESTORE_FIRSTRESTORERECORD) {
-        Handle best = BACKUPRESTORE_FIRSTRESTORERECORD;
-        for (Handle h = Rec(best).next; h; h = Rec(h).next)
-            if (better(h, best)) best = h;
-        BACKUPRESTORE_REMOVERESTOREHANDLE(best);
-        Rec(best).next = nullptr;
-        *tail = best;
-        tail = &Rec(best).next;
+    std::stable_sort(records.begin(), records.end(), better);
+    Handle* tail = &BACKUPRESTORE_FIRSTRESTORERECORD;
+    for (const Keyed& r : records) {
+        *tail = r.h;
+        tail = &Rec(r.h).next;
     }
-    BACKUPRESTORE_FIRSTRESTORERECORD = sorted;
+    *tail = nullptr;
 }
 
 void BACKUPRESTORE_REMOVERESTOREHANDLE(Handle record) {
@@ -778,47 +825,9 @@ bool LooksLikeAPath(std::string_view name) {
 }  // namespace
 
 namespace {
-// The archive's 'Isum' 128 and the CRC-32 of its index entries as stored.
-struct ArchiveSum {
-    bool present = false;
-    bool whole = false;  // 'Isum' 128 has its size and version
-    SmallInt count = 0;
-    uLong crc = 0;
-    uLong indexCrc = 0;  // of the entries there are now
-};
-ArchiveSum ReadArchiveSum(const Str255& archiveName, LongInt dirID) {
-    ArchiveSum sum;
-    const SmallInt previous = CurResFile();
-    const SmallInt ref = HOpenResFile(0, dirID, archiveName, fsRdPerm);
-    if (ref <= 0) return sum;
-    UseResFile(ref);
-    if (Handle h = Get1Resource(kBackupSumType, kBackupSumId)) {
-        sum.present = true;
-        const uint8_t* p = reinterpret_cast<const uint8_t*>(*h);
-        if (GetHandleSize(h) == Size(kBackupSumSize) && p[0] == 0 && p[1] == 1) {
-            sum.whole = true;
-            sum.count = SmallInt(p[2] << 8 | p[3]);
-            sum.crc = uLong(p[4]) << 24 | uLong(p[5]) << 16 | uLong(p[6]) << 8 | uLong(p[7]);
-        }
-        ReleaseResource(h);
-    }
-    sum.indexCrc = crc32(0L, Z_NULL, 0);
-    const SmallInt count = Count1Resources(kBackupIndexType);
-    for (SmallInt i = 0; i < count; ++i) {
-        Handle entry = Get1Resource(kBackupIndexType, SmallInt(kFirstBackupIndexId + i));
-        if (!entry) continue;
-        sum.indexCrc = crc32(sum.indexCrc, reinterpret_cast<const Bytef*>(*entry), uInt(GetHandleSize(entry)));
-        ReleaseResource(entry);
-    }
-    CloseResFile(ref);
-    UseResFile(previous);
-    return sum;
-}
-
-// The CRC-32 of a member's two forks as the archive holds them; false when
-// they cannot be read.
-bool MemberCrc(SmallInt archiveRef, const BackupIndex& e, uLong& crc) {
-    std::vector<uint8_t> buffer(64 * 1024);
+// The CRC-32 of a member's two forks as the archive holds them, read through
+// buffer; false when they cannot be read.
+bool MemberCrc(SmallInt archiveRef, const BackupIndex& e, uLong& crc, std::vector<uint8_t>& buffer) {
     crc = crc32(0L, Z_NULL, 0);
     for (const auto& [start, end] : {std::pair{e.dataStart, e.dataEnd}, std::pair{e.resStart, e.resEnd}}) {
         if (SetFPos(archiveRef, fsFromStart, start) != noErr) return false;
@@ -840,11 +849,11 @@ std::string CheckRestoreArchive(const Str255& archiveName, LongInt dirID, bool* 
     CatInfo info;
     if (GetCatInfo(0, dirID, 0, archiveName, &info) != noErr || info.isFolder)
         return "The backup file could not be found.";
-    std::vector<BackupIndex> entries;
-    SmallInt count = 0, missing = 0;
-    if (!ReadIndex(archiveName, dirID, entries, count, missing) || count == 0)
+    ArchiveIndex index;
+    if (!ReadIndex(archiveName, dirID, index) || index.resources == 0)
         return "The backup file is damaged: its index is missing or cannot be read.";
-    if (missing > 0) return "The backup file is damaged: an entry of its index is missing or damaged.";
+    if (index.missing > 0) return "The backup file is damaged: an entry of its index is missing or damaged.";
+    const std::vector<BackupIndex>& entries = index.entries;
     const int64_t size = info.dataLength;
     for (const BackupIndex& e : entries) {
         const Str255 name(e.name);
@@ -855,8 +864,7 @@ std::string CheckRestoreArchive(const Str255& archiveName, LongInt dirID, bool* 
         if (!inside) return "The backup is damaged or cut short: \"" + name.utf8() + "\" lies past its end.";
     }
     // The checksums: of every member, then of the index as a whole.
-    const ArchiveSum sum = ReadArchiveSum(archiveName, dirID);
-    if (!sum.present) {
+    if (!index.sumPresent) {
         for (const BackupIndex& e : entries)
             if (e.reserved76 != 0) return "The backup file is damaged: the checksum of its index is missing.";
         return std::string();  // written before the checksums: restored unverified
@@ -865,15 +873,17 @@ std::string CheckRestoreArchive(const Str255& archiveName, LongInt dirID, bool* 
     SmallInt archiveRef = 0;
     if (HOpenDF(0, dirID, archiveName, fsRdPerm, &archiveRef) != noErr) return "The backup file could not be read.";
     std::string damage;
+    std::vector<uint8_t> buffer(64 * 1024);
     for (const BackupIndex& e : entries) {
         uLong crc = 0;
-        if (!MemberCrc(archiveRef, e, crc) || crc != uLong(LongWord(e.reserved76))) {
+        if (!MemberCrc(archiveRef, e, crc, buffer) || crc != uLong(LongWord(e.reserved76))) {
             damage = "The backup file is damaged: \"" + Str255(e.name).utf8() + "\" does not match its checksum.";
             break;
         }
     }
     FSClose(archiveRef);
-    if (damage.empty() && (!sum.whole || sum.count != count || sum.crc != sum.indexCrc))
+    if (damage.empty() && (!index.sumWhole || std::size_t(index.sumCount) != entries.size() ||
+                           index.sumCrc != index.indexCrc))
         damage = "The backup file is damaged: its index does not match its checksum.";
     if (damage.empty() && verified) *verified = true;
     return damage;
@@ -1167,9 +1177,9 @@ bool BACKUPRESTORE_RESTORETHEFILES(SmallInt vRefNum, LongInt dirID, bool clean, 
         Tell(utilities::MessageIcon::Stop, damage + "  Nothing was restored.");
         return false;
     }
-    std::vector<BackupIndex> entries;
-    SmallInt count = 0, missing = 0;
-    ReadIndex(archiveName, dirID, entries, count, missing);
+    ArchiveIndex index;
+    ReadIndex(archiveName, dirID, index);
+    const std::vector<BackupIndex>& entries = index.entries;
     DialogPtr status = OpenStatus("restoring");
     if (clean) {
         ShowStatus(status, Str255("Cleaning out directory"));
@@ -1185,6 +1195,8 @@ bool BACKUPRESTORE_RESTORETHEFILES(SmallInt vRefNum, LongInt dirID, bool clean, 
         bool placed = false;
     };
     std::vector<Written> written;
+    // The passing names of each folder are numbered on from the last one given.
+    std::map<LongInt, int> workNumbers, asideNumbers;
     std::vector<std::string> failed;
     OSErr firstError = noErr;
     const auto fail = [&](const Str255& member, OSErr err) {
@@ -1202,7 +1214,8 @@ bool BACKUPRESTORE_RESTORETHEFILES(SmallInt vRefNum, LongInt dirID, bool clean, 
         BackupIndex placed = *entry;
         placed.name = PStr<32>(target.name);
         Written w{Str255(entry->name), target, Str255(), Str255()};
-        const OSErr err = RetrieveMemberBeside(archiveName, dirID, vRefNum, target.folder, placed, w.work);
+        const OSErr err = RetrieveMemberBeside(archiveName, dirID, vRefNum, target.folder, placed, w.work,
+                                                   &workNumbers[target.folder]);
         GLOBALVARIABLES_THEERR = err;
         if (err != noErr)
             fail(w.member, err);
@@ -1211,7 +1224,8 @@ bool BACKUPRESTORE_RESTORETHEFILES(SmallInt vRefNum, LongInt dirID, bool clean, 
     }
     for (std::size_t i = 0; failed.empty() && i < written.size(); ++i) {
         Written& w = written[i];
-        const OSErr err = PlaceRestoredFile(w.target.folder, w.work, w.target.name, w.aside);
+        const OSErr err = PlaceRestoredFile(w.target.folder, w.work, w.target.name, w.aside,
+                                            &asideNumbers[w.target.folder]);
         if (err != noErr)
             fail(w.member, err);
         else

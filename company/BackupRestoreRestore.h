@@ -16,7 +16,7 @@ struct RestoreRec {
     LongWord created;
     LongWord modified;
     SmallInt category;
-    SmallInt index;  // the member's entry is 'Indx' 128 + index
+    SmallInt index;  // the member's entry is the archive's entry number index (from 0, in id order)
     Handle next;
 };
 

@@ -1379,6 +1379,30 @@ OSErr FSpSetFInfo(const FSSpec* spec, const FInfo* info) {
     return ad::WriteCompanion(CompanionPath(t.dirPath, t.diskName), c);
 }
 
+namespace platform {
+OSErr SetFinderInfoAndDates(const FSSpec& spec, const FInfo& info, LongWord created, LongWord modified) {
+    Target t;
+    OSErr err = Resolve(&spec, t);
+    if (err != noErr) return err;
+    if (!t.exists || !t.isFile) return fnfErr;
+    ad::Companion c;
+    if ((err = ReadCompanionOf(t, c)) != noErr) return err;
+    ad::FinderFields ff;
+    ff.type = info.fdType;
+    ff.creator = info.fdCreator;
+    ff.flags = info.fdFlags;
+    ff.locationV = info.fdLocation.v;
+    ff.locationH = info.fdLocation.h;
+    ff.folder = info.fdFldr;
+    ad::SetFinderFields(c, ff);
+    c.hasDates = true;
+    c.createDate = ad::FromMacSeconds(created);
+    c.modifyDate = ad::FromMacSeconds(modified);
+    SameNamesChange change(t.dirPath);
+    return ad::WriteCompanion(CompanionPath(t.dirPath, t.diskName), c);
+}
+}  // namespace platform
+
 OSErr FSpDirCreate(const FSSpec* spec, SmallInt /*scriptTag*/, LongInt* createdDirID) {
     if (createdDirID) *createdDirID = 0;
     Target t;

@@ -198,6 +198,10 @@ bool IsGoodFileName(const Str255& name);
 // not yet flushed.
 OSErr ReadResourceFork(const FSSpec& spec, std::vector<uint8_t>& bytes);
 OSErr WriteResourceFork(const FSSpec& spec, const std::vector<uint8_t>& bytes);
+// Sets a file's Finder information and the creation and modification dates
+// its companion keeps (seconds since 1904) in one write of the companion, as
+// FSpSetFInfo writes it: the folder's listing stays in use.
+OSErr SetFinderInfoAndDates(const FSSpec& spec, const FInfo& info, LongWord created, LongWord modified);
 // Appends bytes at the end of a file's data fork in place, for a log that
 // only ever grows: what the file held is never rewritten and nothing is
 // flushed (a failure leaves the old bytes and at most part of the new).

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -495,10 +496,11 @@ TEST_F(Backup, AMemberPastTheIndexsOffsetsIsLeftOut) {
     EXPECT_EQ(ReadAll(platform::PathOfSpec(archive)), "fives");
 }
 
-// One archive lists as many members as its resource map can reference;
-// a company of more files is told so before anything is written, and the
-// day's earlier archive stays.
-TEST_F(Backup, ACompanyOfMoreFilesThanAnArchiveListsIsToldSoAndKeepsItsBackup) {
+// The index keeps one entry a resource while the map can reference them
+// all; one entry more and it keeps runs of entries a resource, with a
+// 'Isum' of version 2 whose count is a LongInt. Both checksums cover the
+// same bytes: every entry as stored, in id order.
+TEST_F(Backup, AnIndexOfMoreEntriesThanOneMapReferencesIsKeptInRuns) {
     FSSpec archive{};
     FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[3], Str255("Archive"), &archive);
     for (const std::size_t count : {kMaxBackupMembers, kMaxBackupMembers + 1}) {
@@ -509,19 +511,126 @@ TEST_F(Backup, ACompanyOfMoreFilesThanAnArchiveListsIsToldSoAndKeepsItsBackup) {
         BackupTome tome;
         ASSERT_EQ(tome.Open(archive), noErr);
         tome.entries.resize(count);
-        EXPECT_EQ(BACKUPRESTORE_FINISHTOME(tome) == noErr, count == kMaxBackupMembers);
+        for (std::size_t i = 0; i < count; ++i) tome.entries[i].created = LongWord(i * 7919);
+        ASSERT_EQ(BACKUPRESTORE_FINISHTOME(tome), noErr);
+
+        const SmallInt ref = FSpOpenResFile(&archive, fsRdPerm);
+        ASSERT_GT(ref, 0);
+        const bool inRuns = count > kMaxBackupMembers;
+        const std::size_t run = inRuns ? kBackupIndexRun : 1;
+        const std::size_t resources = (count + run - 1) / run;
+        EXPECT_EQ(std::size_t(Count1Resources(kBackupIndexType)), resources);
+        std::string stored;
+        for (std::size_t r = 0; r < resources; ++r) {
+            Handle h = Get1Resource(kBackupIndexType, SmallInt(kFirstBackupIndexId + r));
+            ASSERT_NE(h, nullptr);
+            EXPECT_EQ(std::size_t(GetHandleSize(h)), std::min(run, count - r * run) * 80);
+            stored.append(*h, std::size_t(GetHandleSize(h)));
+        }
+        ASSERT_EQ(stored.size(), count * 80);
+        for (std::size_t i : {std::size_t(0), count / 2, count - 1})
+            EXPECT_EQ(Big32(stored, i * 80 + 68), uint32_t(i * 7919)) << i;
+        Handle sum = Get1Resource(kBackupSumType, kBackupSumId);
+        ASSERT_NE(sum, nullptr);
+        const std::string sumBytes(*sum, std::size_t(GetHandleSize(sum)));
+        const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(stored.data()), uInt(stored.size())));
+        if (inRuns) {
+            ASSERT_EQ(sumBytes.size(), kBackupSumInRunsSize);
+            EXPECT_EQ(Big16(sumBytes, 0), 2);
+            EXPECT_EQ(Big32(sumBytes, 2), count);
+            EXPECT_EQ(Big32(sumBytes, 6), crc);
+        } else {
+            ASSERT_EQ(sumBytes.size(), kBackupSumSize);
+            EXPECT_EQ(Big16(sumBytes, 0), 1);
+            EXPECT_EQ(Big16(sumBytes, 2), count);
+            EXPECT_EQ(Big32(sumBytes, 4), crc);
+        }
+        CloseResFile(ref);
     }
     FSpDelete(&archive);
+}
 
-    BackupRecords();
-    const std::string first = ReadAll(archivePath());
-    ASSERT_FALSE(first.empty());
+// A company of more files than one map references (the extra files empty)
+// is backed up as the quit backs it up, into one archive that verifies and
+// lists every file in order, and the restore window brings every file back.
+TEST_F(Backup, ACompanyOfMoreFilesThanOneMapReferencesIsBackedUpAndRestoredWhole) {
     const std::size_t more = kMaxBackupMembers + 1 - expectedMembers().size();
     for (std::size_t k = 0; k < more; ++k)
         ASSERT_EQ(HCreate(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[1], Str255("Extra " + std::to_string(k)),
                           FourCC("ttxt"), FourCC("TEXT")),
                   noErr);
-    ASSERT_EQ(expectedMembers().size(), kMaxBackupMembers + 1);
+    writeMember(1, "Extra 3", "three", "three's fork", FourCC("TEXT"));
+    const std::vector<Member> members = expectedMembers();
+    ASSERT_EQ(members.size(), kMaxBackupMembers + 1);
+    // A file's data fork and resource fork.
+    const auto forks = [](LongInt folder, const std::string& name) {
+        FSSpec spec{};
+        if (FSMakeFSSpec(kVolumeRefNum, folder, Str255(name), &spec) != noErr) return std::string("missing");
+        std::vector<uint8_t> fork;
+        platform::ReadResourceFork(spec, fork);
+        return ReadAll(platform::PathOfSpec(spec)) + "|" + std::string(fork.begin(), fork.end());
+    };
+    std::vector<std::string> backedUp;
+    for (const Member& m : members) backedUp.push_back(forks(m.folder, m.name));
+    user.setIdleLimit(1 << 20);  // the status dialog looks for an event at each file
+    BackupRecords();
+    EXPECT_TRUE(user.finished());
+    ASSERT_FALSE(archivePath().empty());
+    EXPECT_TRUE(strayFiles().empty());
+    bool verified = false;
+    EXPECT_EQ(CheckRestoreArchive(Str255(kBackupArchiveName), dayFolder, &verified), "");
+    EXPECT_TRUE(verified);
+    SmallInt listed = 0;
+    BACKUPRESTORE_DOWNLOADRESTORERECORDS(Str255(kBackupArchiveName), kVolumeRefNum, dayFolder, listed);
+    ASSERT_EQ(std::size_t(listed), members.size());
+    std::size_t i = 0;
+    for (Handle h = BACKUPRESTORE_FIRSTRESTORERECORD; h; h = (**TypedHandle<RestoreRec>(h)).next, ++i)
+        ASSERT_EQ((**TypedHandle<RestoreRec>(h)).name.utf8(), members[i].name) << i;
+    BACKUPRESTORE_KILLRESTORERECORDS();
+
+    // The company changes; restoring every member of the day's backup puts
+    // each back where the restore routes its category.
+    HDelete(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[1], Str255("Extra 17"));
+    writeMember(1, "Extra 3", "changed", "", FourCC("TEXT"));
+    writeMember(1, ("Extra " + std::to_string(more - 1)).c_str(), "changed too", "fork", FourCC("TEXT"));
+    user.clear();
+    user.waitDialog(11115)
+        .clickItem(23)  // sorted by category
+        .clickItem(5)   // Mark All
+        .then([&] { EXPECT_EQ(std::size_t(BACKUPRESTORE_RESTOREFILECOUNT), members.size()); })
+        .clickItem(1);
+    BACKUPRESTORE_RESTORERECORDS(false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    const auto slotOf = [](const Member& m, std::size_t position) {
+        const SmallInt category = BACKUPRESTORE_FIGUREFILETYPE(m.info.finderInfo.fdType);
+        if (position == 0) return 0;
+        if (category == kBackupRegister || m.name == "Stored Payments") return 2;
+        if (category == kBackupCheckForm) return 4;
+        if (category == kBackupFreeFormReport || category == kBackupEZReport) return 3;
+        return 1;
+    };
+    // (The employee lists are built again from the restored files.)
+    std::size_t differ = 0;
+    for (std::size_t k = 0; k < members.size(); ++k)
+        if (BACKUPRESTORE_FIGUREFILETYPE(members[k].info.finderInfo.fdType) != kBackupEmployeeList &&
+            forks(GLOBALVARIABLES_ALTVREFS[slotOf(members[k], k)], members[k].name) != backedUp[k]) {
+            if (++differ <= 5) ADD_FAILURE() << members[k].name << " is not as it was backed up";
+        }
+    EXPECT_EQ(differ, 0u);
+    for (const Member& m : expectedMembers())
+        EXPECT_TRUE(m.name.rfind("Restoring member ", 0) != 0 && m.name.rfind("Replaced file ", 0) != 0) << m.name;
+}
+
+// A company of more files than the restore can list (files made by another
+// program, empty) is told so before anything is written, and the day's
+// earlier archive stays.
+TEST_F(Backup, ACompanyOfMoreFilesThanARestoreListsIsToldSoAndKeepsItsBackup) {
+    BackupRecords();
+    const std::string first = ReadAll(archivePath());
+    ASSERT_FALSE(first.empty());
+    const std::size_t more = kMaxBackupArchiveMembers + 1 - expectedMembers().size();
+    const fs::path employees = platform::PathOfDirID(GLOBALVARIABLES_ALTVREFS[1]);
+    for (std::size_t k = 0; k < more; ++k) std::ofstream(employees / ("Extra " + std::to_string(k)));
     user.clear();
     user.alertButton(1);
     BackupRecords();
@@ -529,9 +638,9 @@ TEST_F(Backup, ACompanyOfMoreFilesThanAnArchiveListsIsToldSoAndKeepsItsBackup) {
     ASSERT_NE(user.lastAlert(), nullptr);
     ASSERT_FALSE(user.lastAlert()->texts.empty());
     EXPECT_EQ(user.lastAlert()->texts[0], "The backup was not made: the company's " +
-                                              std::to_string(kMaxBackupMembers + 1) +
+                                              std::to_string(kMaxBackupArchiveMembers + 1) +
                                               " files are more than one backup can list (" +
-                                              std::to_string(kMaxBackupMembers) +
+                                              std::to_string(kMaxBackupArchiveMembers) +
                                               ").  Any earlier backup for this date was kept.");
     EXPECT_EQ(ReadAll(archivePath()), first);
     EXPECT_TRUE(strayFiles().empty());

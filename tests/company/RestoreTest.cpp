@@ -100,10 +100,14 @@ protected:
     // (none when unsealed: an archive of before the checksums); damage may
     // change the index entries or the data fork after the checksums were
     // made, before they are written, and the entry numbered leftOut (from 0)
-    // may be left out of the index.
+    // may be left out of the index. With run > 0 the index is kept in runs of
+    // that many entries a resource (leftOut then numbers a run), as archives
+    // of many members keep it; storedDamage may then change the resources'
+    // bytes and 'Isum''s before they are written.
     void makeArchive(const std::string& fileName, const std::vector<Member>& members,
                      const std::function<void(std::vector<BackupIndex>&, std::string&)>& damage = {},
-                     int leftOut = -1, bool sealed = true) {
+                     int leftOut = -1, bool sealed = true, std::size_t run = 0,
+                     const std::function<void(std::vector<std::string>&, std::string&)>& storedDamage = {}) {
         std::string dataFork;
         std::vector<BackupIndex> entries;
         for (const Member& m : members) {
@@ -123,18 +127,35 @@ protected:
             if (sealed) e.reserved76 = LongInt(crc32(0, reinterpret_cast<const Bytef*>(forks.data()), uInt(forks.size())));
             entries.push_back(e);
         }
+        // The entries as stored (big-endian, 80 bytes each).
+        const auto storedEntries = [](const std::vector<BackupIndex>& list) {
+            std::vector<std::string> out;
+            for (const BackupIndex& e : list) {
+                Handle h = NewHandle(sizeof(BackupIndex));
+                std::memcpy(*h, &e, sizeof(BackupIndex));
+                PAYROLLVARIABLES_ADJRECORDHOSTTOBIG(h, Str255("BackupIndexHndl"));
+                out.emplace_back(*h, sizeof(BackupIndex));
+                DisposeHandle(h);
+            }
+            return out;
+        };
         // 'Isum' 128: version, count, CRC-32 of the entries as stored.
         uLong indexCrc = crc32(0L, Z_NULL, 0);
-        for (const BackupIndex& e : entries) {
-            Handle h = NewHandle(sizeof(BackupIndex));
-            std::memcpy(*h, &e, sizeof(BackupIndex));
-            PAYROLLVARIABLES_ADJRECORDHOSTTOBIG(h, Str255("BackupIndexHndl"));
-            indexCrc = crc32(indexCrc, reinterpret_cast<const Bytef*>(*h), uInt(sizeof(BackupIndex)));
-            DisposeHandle(h);
-        }
-        const uint8_t sum[8] = {0, 1, 0, uint8_t(entries.size()), uint8_t(indexCrc >> 24), uint8_t(indexCrc >> 16),
-                                uint8_t(indexCrc >> 8), uint8_t(indexCrc)};
+        for (const std::string& e : storedEntries(entries))
+            indexCrc = crc32(indexCrc, reinterpret_cast<const Bytef*>(e.data()), uInt(e.size()));
+        const std::size_t count = entries.size();
+        std::string sum = run == 0 ? std::string{0, 1, char(count >> 8), char(count)}
+                                   : std::string{0, 2, char(count >> 24), char(count >> 16), char(count >> 8), char(count)};
+        for (int shift = 24; shift >= 0; shift -= 8) sum += char(indexCrc >> shift);
         if (damage) damage(entries, dataFork);
+        const std::vector<std::string> stored = storedEntries(entries);
+        std::vector<std::string> resources;
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            if (run == 0 || i % run == 0) resources.emplace_back();
+            resources.back() += stored[i];
+        }
+        if (leftOut >= 0) resources[std::size_t(leftOut)].clear();  // (an empty one is left out below)
+        if (storedDamage) storedDamage(resources, sum);
         writeFile(kArchives + "/" + fileName, dataFork);
         FSSpec spec{};
         ASSERT_EQ(FSMakeFSSpec(0, dirOf(kArchives), Str255(fileName), &spec), noErr);
@@ -142,16 +163,15 @@ protected:
         const SmallInt previous = CurResFile();
         const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
         ASSERT_GT(ref, 0);
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (int(i) == leftOut) continue;
-            Handle h = NewHandle(sizeof(BackupIndex));
-            std::memcpy(*h, &entries[i], sizeof(BackupIndex));
-            PAYROLLVARIABLES_ADJRECORDHOSTTOBIG(h, Str255("BackupIndexHndl"));
+        for (std::size_t i = 0; i < resources.size(); ++i) {
+            if (resources[i].empty()) continue;
+            Handle h = nullptr;
+            ASSERT_EQ(PtrToHand(resources[i].data(), &h, Size(resources[i].size())), noErr);
             AddResource(h, kBackupIndexType, SmallInt(kFirstBackupIndexId + i), Str255());
         }
         if (sealed) {
             Handle h = nullptr;
-            ASSERT_EQ(PtrToHand(sum, &h, sizeof sum), noErr);
+            ASSERT_EQ(PtrToHand(sum.data(), &h, Size(sum.size())), noErr);
             AddResource(h, kBackupSumType, kBackupSumId, Str255());
         }
         CloseResFile(ref);
@@ -663,7 +683,12 @@ TEST_F(RestoreRun, ADamagedArchiveChangesNothingWhicheverRunIsChosen) {
         std::function<void(std::vector<BackupIndex>&, std::string&)> damage;
         int leftOut;
         const char* message;
+        // An index kept in runs of this many entries a resource (0: one entry
+        // a resource), and damage to its stored bytes.
+        std::size_t run = 0;
+        std::function<void(std::vector<std::string>&, std::string&)> storedDamage = {};
     };
+    using Stored = std::vector<std::string>;
     const std::vector<Case> cases = {
         {"cut short by 5 bytes", [](std::vector<BackupIndex>&, std::string& data) { data.resize(data.size() - 5); },
          -1, "lies past its end"},
@@ -690,6 +715,23 @@ TEST_F(RestoreRun, ADamagedArchiveChangesNothingWhicheverRunIsChosen) {
              e[1].resEnd = std::max(e[1].resStart, e[1].resEnd);
          },
          -1, "\"Smith, Ann\" does not match its checksum"},
+        // The index in runs of three entries (3, 3 and 1 of the seven).
+        {"a run of the index missing", {}, 1, "an entry of its index is missing or damaged", 3},
+        {"the last run dropped", {}, 2, "its index does not match its checksum", 3},
+        {"a run cut short by a byte", {}, -1, "an entry of its index is missing or damaged", 3,
+         [](Stored& runs, std::string&) { runs[0].pop_back(); }},
+        {"an entry of a run changed",
+         [](std::vector<BackupIndex>& e, std::string&) { e[4].modified += 1; }, -1,
+         "its index does not match its checksum", 3},
+        {"the count one more", {}, -1, "its index does not match its checksum", 3,
+         [](Stored&, std::string& sum) { ++sum[5]; }},
+        {"the checksum's bytes of the first form", {}, -1, "its index does not match its checksum", 3,
+         [](Stored&, std::string& sum) { sum.resize(8); }},
+        {"the runs under a checksum of the first form", {}, -1, "an entry of its index is missing or damaged", 3,
+         [](Stored&, std::string& sum) { sum[1] = 1; }},
+        {"one byte of a member of a run flipped",
+         [](std::vector<BackupIndex>& e, std::string& data) { data[std::size_t(e[5].dataStart)] ^= 0x10; }, -1,
+         "\"Standard Check\" does not match its checksum", 3},
     };
     for (Way run : {Way::OpenCompany, Way::NewFolder, Way::NewCompany, Way::WholeCompany}) {
         for (const Case& c : cases) {
@@ -697,7 +739,7 @@ TEST_F(RestoreRun, ADamagedArchiveChangesNothingWhicheverRunIsChosen) {
             // A refused run changes nothing: the next one starts from the same folder.
             fs::remove_all(home() + "/" + kArchives);
             fs::create_directories(home() + "/" + kArchives);
-            makeArchive("Beta", kMembers, c.damage, c.leftOut);
+            makeArchive("Beta", kMembers, c.damage, c.leftOut, true, c.run, c.storedDamage);
             const Tree before = everything(kPayroll);
             const LongInt slot1 = GLOBALVARIABLES_ALTVREFS[1];
             const std::size_t alerts = scriptedanswers::AlertCount();
@@ -715,6 +757,25 @@ TEST_F(RestoreRun, ADamagedArchiveChangesNothingWhicheverRunIsChosen) {
             // Not even an empty backup folder for the company never made.
             EXPECT_FALSE(fs::exists(home() + "/Documents/Payroll Backups/Delta"));
         }
+    }
+}
+
+// An archive whose index is kept in runs of entries (as a backup of many
+// files keeps it) is listed and restored by each run like any other.
+TEST_F(RestoreRun, AnArchiveWithItsIndexInRunsIsRestoredByEachRun) {
+    for (Way run : {Way::OpenCompany, Way::NewFolder, Way::NewCompany, Way::WholeCompany}) {
+        SCOPED_TRACE(WayName(run));
+        fresh();
+        fs::remove_all(home() + "/" + kArchives);
+        fs::create_directories(home() + "/" + kArchives);
+        makeArchive("Beta", kFewMembers, {}, -1, true, 2);
+        const std::size_t alerts = scriptedanswers::AlertCount();
+        EXPECT_TRUE(restoreBy(run, "Beta", [] { EXPECT_EQ(BACKUPRESTORE_RESTOREFILECOUNT, 3); }));
+        for (const std::string& m : scriptedanswers::AlertMessages(alerts))
+            EXPECT_EQ(m.find("could not"), std::string::npos) << m;
+        const auto places = placesOf(run);
+        for (std::size_t i = 0; i < places.size(); ++i)
+            expectRestored(places[i].first, places[i].second, kFewMembers[i]);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -379,6 +380,26 @@ TEST_F(FilesTest, FileWithoutCompanionHasNoTypeAndEmptyResourceFork) {
     ASSERT_EQ(FSpGetFInfo(&spec, &back), noErr);
     EXPECT_EQ(back.fdType, FourCC("TEXT"));
     EXPECT_EQ(ReadFork(spec, false), "hello");
+}
+
+// Finder information and both dates in one write of the companion; the
+// forks and the listing stay as they were.
+TEST_F(FilesTest, FinderInfoAndDatesAreSetTogether) {
+    const FSSpec spec = MakeFile(fsRtDirID, "Member", "data", "fork");
+    const FInfo info{FourCC("Pr01"), FourCC("DivA"), 0x0100, {-3, 7}, 5};
+    const LongWord created = platform::MacSeconds(2026, 4, 1, 9, 0, 0);
+    const LongWord modified = platform::MacSeconds(2026, 4, 2, 9, 0, 0);
+    ASSERT_EQ(platform::SetFinderInfoAndDates(spec, info, created, modified), noErr);
+    CatInfo cat;
+    ASSERT_EQ(GetCatInfo(0, fsRtDirID, 0, Str255("Member"), &cat), noErr);
+    EXPECT_EQ(std::memcmp(&cat.finderInfo, &info, sizeof info), 0);
+    EXPECT_EQ(cat.createDate, created);
+    EXPECT_EQ(ReadFork(spec, false), "data");
+    EXPECT_EQ(ReadFork(spec, true), "fork");
+    EXPECT_EQ(Listing(fsRtDirID), std::vector<std::string>{"Member"});
+    FSSpec missing{};
+    FSMakeFSSpec(0, fsRtDirID, Str255("Missing"), &missing);
+    EXPECT_EQ(platform::SetFinderInfoAndDates(missing, info, created, modified), fnfErr);
 }
 
 TEST_F(FilesTest, ReadPastTheEndGivesTheShortCount) {
