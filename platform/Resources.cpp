@@ -148,9 +148,16 @@ TypeList* FindType(ResFile* file, ResType type) {
 }
 
 Entry* FindEntry(ResFile* file, ResType type, ResID id) {
-    if (TypeList* t = FindType(file, type))
-        for (auto& e : t->entries)
-            if (e->id == id) return e.get();
+    TypeList* t = FindType(file, type);
+    if (!t || t->entries.empty()) return nullptr;
+    // Numbered resources are mostly kept in order from their first number
+    // (a queue's entries, a history's checks): where that puts the id is
+    // looked at first, so that a type of thousands is not gone through.
+    const long at = long(id) - long(t->entries.front()->id);
+    if (at >= 0 && std::size_t(at) < t->entries.size() && t->entries[std::size_t(at)]->id == id)
+        return t->entries[std::size_t(at)].get();
+    for (auto& e : t->entries)
+        if (e->id == id) return e.get();
     return nullptr;
 }
 

@@ -822,3 +822,37 @@ TEST_F(ResourcesTest, AChangeOfOneResourcesBytesIsWrittenWhereTheyLie) {
     EXPECT_EQ(Get1(kTest, 2), "next" + record.substr(4));
     CloseResFile(again);
 }
+
+namespace {
+
+// A resource is found by its id however the ids of its type stand: in order
+// from their first, with gaps, out of order, below zero, after a removal.
+TEST_F(ResourcesTest, AResourceIsFoundByItsIdInAnyOrderOfIds) {
+    const std::vector<std::vector<ResID>> orders = {
+        {1, 2, 3, 4, 5}, {1, 3, 4, 9}, {5, 4, 3, 2, 1}, {128, 130, 129, -5, 7}, {-3, -2, -1, 0, 1}};
+    int n = 0;
+    for (const std::vector<ResID>& ids : orders) {
+        SCOPED_TRACE(::testing::PrintToString(ids));
+        std::vector<Res> resources;
+        for (ResID id : ids) resources.push_back({kTest, id, "", "r" + std::to_string(id)});
+        const std::string name = "Order " + std::to_string(++n);
+        const FSSpec spec = MakeFile(name.c_str(), resources);
+        const SmallInt ref = FSpOpenResFile(&spec, fsRdWrPerm);
+        ASSERT_GT(ref, 0);
+        for (ResID id : ids) EXPECT_EQ(Get1(kTest, id), "r" + std::to_string(id));
+        for (ResID missing : {ResID(6), ResID(-4), ResID(131), ResID(2000)})
+            if (std::find(ids.begin(), ids.end(), missing) == ids.end()) {
+                EXPECT_EQ(Get1(kTest, missing), "<nil>") << missing;
+            }
+        // The first one removed: the others are found where they now stand.
+        Handle first = Get1Resource(kTest, ids.front());
+        ASSERT_NE(first, nullptr);
+        RemoveResource(first);
+        DisposeHandle(first);
+        EXPECT_EQ(Get1(kTest, ids.front()), "<nil>");
+        for (std::size_t i = 1; i < ids.size(); ++i) EXPECT_EQ(Get1(kTest, ids[i]), "r" + std::to_string(ids[i]));
+        CloseResFile(ref);
+    }
+}
+
+}  // namespace
