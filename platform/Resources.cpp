@@ -498,10 +498,11 @@ bool WantsWrite(SignedByte permission) { return permission != fsRdPerm; }
 constexpr std::size_t kMaxClosed = 32;
 constexpr std::size_t kMaxClosedBytes = 64u << 20;
 
+// About what a kept file holds in memory: its fork's bytes and an entry a
+// resource (counted without going through thousands of them at each close).
 std::size_t BytesHeld(const ResFile& f) {
-    std::size_t n = 0;
-    for (const TypeList& t : f.types)
-        for (const auto& e : t.entries) n += e->stored.size() + e->name.size() + sizeof(Entry);
+    std::size_t n = f.forkLength;
+    for (const TypeList& t : f.types) n += t.entries.size() * sizeof(Entry);
     return n;
 }
 

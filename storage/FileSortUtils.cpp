@@ -65,7 +65,16 @@ void PopulateMenu(MenuRef menu, const Str255* match) {
 
 }  // namespace
 
+namespace {
+// The entry added last, with the list's first entry then: names mostly come
+// in order (a folder's listing), and the next one's place is looked for from
+// there rather than from the start of a list of thousands.
+FileSortHandle gLastAdded = nullptr;
+FileSortHandle gFirstWhenAdded = nullptr;
+}  // namespace
+
 void FILESORTUTILS_INITFILESORT() {
+    gLastAdded = gFirstWhenAdded = nullptr;
     FILESORTUTILS_FIRSTFILESORT = nullptr;
     FILESORTUTILS_CURRENTFILESORT = nullptr;
     FILESORTUTILS_DATACOUNT = 0;
@@ -82,13 +91,19 @@ void FILESORTUTILS_ADDTOFILESORT(const Str255& name) {
     if (!first || CompareUpper(name, (**first).name) < 0) {
         (**entry).next = first;
         FILESORTUTILS_FIRSTFILESORT = entry;
+        gLastAdded = entry;
+        gFirstWhenAdded = entry;
         return;
     }
-    // After every entry that sorts before or with the new name.
+    // After every entry that sorts before or with the new name: from the
+    // entry added last when it is one of them (the list is in order).
     FileSortHandle prev = first;
+    if (gLastAdded && gFirstWhenAdded == first && CompareUpper((**gLastAdded).name, name) <= 0) prev = gLastAdded;
     while ((**prev).next && CompareUpper((**(**prev).next).name, name) <= 0) prev = (**prev).next;
     (**entry).next = (**prev).next;
     (**prev).next = entry;
+    gLastAdded = entry;
+    gFirstWhenAdded = first;
 }
 
 void FILESORTUTILS_ADDDATATOFILESORT(const Str255& value) {

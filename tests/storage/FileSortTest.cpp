@@ -73,6 +73,10 @@ TEST_F(FileSort, OrdersByUpperCasedNameAndKeepsEqualNamesInArrivalOrder) {
         {{"SMITH", "Smith", "smith"}, {"SMITH", "Smith", "smith"}},
         {{"Ab", "A"}, {"A", "Ab"}},
         {{"b", "a", "c", "a"}, {"a", "a", "b", "c"}},
+        // Names that mostly come in order, as a folder lists them.
+        {{"a", "A", "a", "b", "B", "c"}, {"a", "A", "a", "b", "B", "c"}},
+        {{"m", "a", "n", "b", "o", "b"}, {"a", "b", "b", "m", "n", "o"}},
+        {{"d", "e", "f", "c", "g", "e"}, {"c", "d", "e", "e", "f", "g"}},
         // Accented letters keep their accent: É sorts after Z in MacRoman order;
         // é and É are the same letter once upper-cased.
         {{"\u00e9cole", "Ezra", "zeta", "\u00c9COLE"}, {"Ezra", "zeta", "\u00e9cole", "\u00c9COLE"}},
