@@ -71,6 +71,10 @@ struct ResFile {
     // The map as the fork on disk holds it (with forkLength), to tell a
     // change of data alone from one of the map.
     platform::rfork::Fork storedMap;
+    // Changes made to the map (types, ids, names, attributes), counted, and
+    // the count when storedMap was taken: the same count, the same map.
+    uint64_t mapEdits = 0;
+    uint64_t storedMapEdits = ~uint64_t(0);  // no map stored yet
 
     bool writable() const { return !readOnly && !isApplication && !(attrs & mapReadOnly); }
 };
@@ -250,27 +254,9 @@ platform::rfork::Fork MapOf(const ResFile& f) {
 }
 
 // Whether the map as it stands now is the one the fork on disk holds
-// (MapOf(f) == f.storedMap, without building the map: a fork of thousands
-// of resources is checked at each write of one of them).
-bool MapIsStored(const ResFile& f) {
-    const platform::rfork::Fork& stored = f.storedMap;
-    if (stored.fileAttrs != uint16_t(f.attrs & ~(mapChanged | mapCompact)) || stored.reserved != f.reserved ||
-        stored.types.size() != f.types.size())
-        return false;
-    for (std::size_t ti = 0; ti < f.types.size(); ++ti) {
-        const TypeList& t = f.types[ti];
-        const platform::rfork::Type& st = stored.types[ti];
-        if (st.type != t.type || st.resources.size() != t.entries.size()) return false;
-        for (std::size_t ri = 0; ri < t.entries.size(); ++ri) {
-            const Entry& e = *t.entries[ri];
-            const platform::rfork::Resource& r = st.resources[ri];
-            if (r.id != e.id || r.hasName != e.hasName || r.name != e.name ||
-                r.attrs != uint8_t(e.attrs & ~resChanged) || !r.data.empty())
-                return false;
-        }
-    }
-    return true;
-}
+// (MapOf(f) == f.storedMap, without building or going through the map: a
+// fork of thousands of resources is checked at each write of one of them).
+bool MapIsStored(const ResFile& f) { return f.storedMapEdits == f.mapEdits; }
 
 // The fork's first 16 bytes as Serialize and SerializeTail write them.
 std::array<uint8_t, platform::rfork::kHeaderSize> HeaderOf(const std::vector<uint8_t>& bytes) {
@@ -335,6 +321,7 @@ OSErr GrowFile(ResFile& f, bool& grown) {
     f.forkLength = std::size_t(length);
     f.header = header;
     f.storedMap = map;
+    f.storedMapEdits = f.mapEdits;
     f.mapChanged = false;
     return noErr;
 }
@@ -414,6 +401,7 @@ OSErr WriteFile(ResFile& f) {
     f.forkLength = bytes.size();
     f.header = HeaderOf(bytes);
     f.storedMap = MapOf(f);
+    f.storedMapEdits = f.mapEdits;
     f.mapChanged = false;
     return noErr;
 }
@@ -455,6 +443,7 @@ void RemoveEntry(Entry& e) {
         if (it == t->entries.end()) continue;
         t->entries.erase(it);
         if (t->entries.empty()) f->types.erase(t);
+        ++f->mapEdits;
         break;
     }
     f->mapChanged = true;
@@ -661,6 +650,7 @@ SmallInt FSpOpenResFile(const FSSpec* spec, SignedByte permission) {
         file->forkLength = bytes.size();
         file->header = HeaderOf(bytes);
         file->storedMap = MapOf(*file);
+        file->storedMapEdits = file->mapEdits;
     }
     file->spec = *spec;
     file->readOnly = !WantsWrite(permission);
@@ -765,6 +755,7 @@ void SetResFileAttrs(SmallInt refNum, SmallInt attrs) {
     uint16_t stored = uint16_t(attrs & ~mapChanged);
     bool differs = stored != f->attrs;
     f->attrs = stored;
+    ++f->mapEdits;
     if ((attrs & mapChanged) || differs) f->mapChanged = true;
     SetErr(noErr);
 }
@@ -838,6 +829,7 @@ void SetResInfo(Handle theResource, ResID theID, const Str255& name) {
     e->id = theID;
     e->hasName = !name.empty();
     e->name = std::string(name.bytes());
+    ++e->file->mapEdits;
     e->file->mapChanged = true;
     SetErr(noErr);
 }
@@ -856,6 +848,7 @@ void SetResAttrs(Handle theResource, SmallInt attrs) {
     Entry* e = EntryOf(theResource);
     if (!e) return SetErr(resNotFound);
     e->attrs = uint8_t(attrs & 0xFF & ~resChanged);
+    ++e->file->mapEdits;
     if (e->file->writable()) {
         if (attrs & resChanged) e->changed = true;
         e->file->mapChanged = true;
@@ -887,6 +880,7 @@ void AddResource(Handle theData, ResType theType, ResID theID, const Str255& nam
     e->changed = true;
     S().byHandle[theData] = e.get();
     t->entries.push_back(std::move(e));
+    ++f->mapEdits;
     f->mapChanged = true;
     SetErr(noErr);
 }

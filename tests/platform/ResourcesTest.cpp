@@ -729,6 +729,7 @@ TEST_F(ResourcesTest, AChangeOfOneResourcesBytesIsWrittenWhereTheyLie) {
         std::map<ResID, std::string> changes;  // id -> new bytes (added when not there)
         bool inPlace;
         const char* renamed = nullptr;  // record 2's new name
+        bool purgeable = false;         // record 2 made purgeable
     };
     std::string fewBytes = record;
     fewBytes.replace(10, 4, "1234");
@@ -742,6 +743,7 @@ TEST_F(ResourcesTest, AChangeOfOneResourcesBytesIsWrittenWhereTheyLie) {
         {"one changed and one added", {{2, fewBytes}, {4, "four"}}, false},
         {"bytes across a sector", {{1, bothEnds}}, false},
         {"a few bytes of one record that is renamed", {{2, fewBytes}}, false, "two"},
+        {"a few bytes of one record made purgeable", {{2, fewBytes}}, false, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -767,6 +769,7 @@ TEST_F(ResourcesTest, AChangeOfOneResourcesBytesIsWrittenWhereTheyLie) {
             expected[id] = bytes;
         }
         if (c.renamed) SetResInfo(Get1Resource(kTest, 2), 2, Str255(c.renamed));
+        if (c.purgeable) SetResAttrs(Get1Resource(kTest, 2), resPurgeable | resChanged);
         platform::test::FailNthWrite(0);  // counts the disk steps, fails none
         CloseResFile(ref);
         ASSERT_EQ(ResError(), noErr);
@@ -795,6 +798,9 @@ TEST_F(ResourcesTest, AChangeOfOneResourcesBytesIsWrittenWhereTheyLie) {
             ResType type = 0;
             GetResInfo(Get1Resource(kTest, 2), &id, &type, name);
             EXPECT_EQ(name.utf8(), c.renamed);
+        }
+        if (c.purgeable) {
+            EXPECT_EQ(GetResAttrs(Get1Resource(kTest, 2)) & resPurgeable, resPurgeable);
         }
         CloseResFile(again);
         FSpDelete(&spec);
