@@ -74,6 +74,7 @@ struct ResFile {
     // Changes made to the map (types, ids, names, attributes), counted, and
     // the count when storedMap was taken: the same count, the same map.
     uint64_t mapEdits = 0;
+    std::size_t handles = 0;  // entries holding a handle
     uint64_t storedMapEdits = ~uint64_t(0);  // no map stored yet
 
     bool writable() const { return !readOnly && !isApplication && !(attrs & mapReadOnly); }
@@ -188,6 +189,7 @@ bool Load(Entry& e) {
         }
         e.handle = h;
         S().byHandle[h] = &e;
+        ++e.file->handles;
     } else {
         SetHandleSize(e.handle, Size(bytes.size()));
         if (GetHandleSize(e.handle) != Size(bytes.size())) {
@@ -213,13 +215,17 @@ Handle Fetch(Entry& e) {
         }
         e.handle = h;
         S().byHandle[h] = &e;
+        ++e.file->handles;
     }
     SetErr(noErr);
     return e.handle;
 }
 
 void Forget(Entry& e) {
-    if (e.handle) S().byHandle.erase(e.handle);
+    if (e.handle) {
+        S().byHandle.erase(e.handle);
+        --e.file->handles;
+    }
     e.handle = nullptr;
     e.loaded = false;
 }
@@ -407,6 +413,7 @@ OSErr WriteFile(ResFile& f) {
 }
 
 void DisposeAll(ResFile& f) {
+    if (f.handles == 0) return;  // (a queue of thousands is closed after each change of one entry)
     for (TypeList& t : f.types)
         for (auto& e : t.entries)
             if (e->handle) {
@@ -472,8 +479,12 @@ std::unique_ptr<ResFile> FileFromFork(const platform::rfork::Fork& fork) {
     return f;
 }
 
+// (Asked of every open and kept file at each opening: the folder and the
+// length tell most apart, the bytes as they stand the rest of the same files.)
 bool SameSpec(const FSSpec& a, const FSSpec& b) {
-    return a.parID == b.parID && EqualString(Str255(a.name), Str255(b.name), false, false);
+    if (a.parID != b.parID || a.name.len != b.name.len) return false;
+    if (std::memcmp(a.name.text, b.name.text, a.name.len) == 0) return true;
+    return EqualString(Str255(a.name), Str255(b.name), false, false);
 }
 
 bool WantsWrite(SignedByte permission) { return permission != fsRdPerm; }
@@ -876,6 +887,7 @@ void AddResource(Handle theData, ResType theType, ResID theID, const Str255& nam
     e->hasName = !name.empty();
     e->name = std::string(name.bytes());
     e->handle = theData;
+    ++f->handles;
     e->loaded = true;
     e->changed = true;
     S().byHandle[theData] = e.get();
