@@ -47,12 +47,7 @@ void Add(const std::string& bytes, ResType type, ResID id, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
-        return 2;
-    }
-    seedFolder = argv[1];
-    fuzz::ResetPlatform();
+    seedFolder = fuzz::SeedFolderArgument(argc, argv);
 
     // Finder info alone.
     FSSpec plain = Spec("Plain");

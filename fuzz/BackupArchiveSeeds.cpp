@@ -69,12 +69,7 @@ void Keep(const char* seedName, const std::string& data, const std::vector<std::
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
-        return 2;
-    }
-    seedFolder = argv[1];
-    fuzz::ResetPlatform();
+    seedFolder = fuzz::SeedFolderArgument(argc, argv);
 
     // Three members, written into an archive by the backup's own routines.
     Member("Beta", FourCC("PayC"), "company record", "company resources");

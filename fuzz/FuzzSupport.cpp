@@ -75,4 +75,13 @@ void Fail(const char* what) {
     std::abort();
 }
 
+std::string SeedFolderArgument(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <seed folder>\n", argc > 0 ? argv[0] : "seeds");
+        std::exit(2);
+    }
+    ResetPlatform();
+    return argv[1];
+}
+
 }  // namespace fuzz

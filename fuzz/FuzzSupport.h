@@ -31,6 +31,10 @@ std::string WithCarriageReturns(const std::string& text);
 // Stops the harness with a message when an invariant does not hold.
 [[noreturn]] void Fail(const char* what);
 
+// For a seed maker run as "<program> <seed folder>": the folder, with the
+// platform layer reset; a usage message and exit status 2 otherwise.
+std::string SeedFolderArgument(int argc, char** argv);
+
 }  // namespace fuzz
 
 #define FUZZ_CHECK(cond) \
