@@ -442,10 +442,12 @@ cairo_font_face_t* Face() {
 }
 
 // The character a glyph stands for, as a document's text gives it: the
-// digit, or the symbol's own character (transit, amount, on-us, dash).
+// digit, or the symbol's own character (transit, amount, on-us, dash: the
+// OCR block's branch bank identification, amount of check, customer
+// account number and dash).
 const char* Unicode(uint8_t c) {
     static const char* const digits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-    static const char* const symbols[] = {"\u2446", "\u2447", "\u2448", "\u2449"};
+    static const char* const symbols[] = {"\u2446", "\u2447", "\u2449", "\u2448"};
     if (c >= '0' && c <= '9') return digits[c - '0'];
     if (c >= 'A' && c <= 'D') return symbols[c - 'A'];
     if (c >= 'a' && c <= 'd') return symbols[c - 'a'];

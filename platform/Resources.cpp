@@ -74,8 +74,8 @@ struct ResFile {
     // Changes made to the map (types, ids, names, attributes), counted, and
     // the count when storedMap was taken: the same count, the same map.
     uint64_t mapEdits = 0;
-    std::size_t handles = 0;  // entries holding a handle
     uint64_t storedMapEdits = ~uint64_t(0);  // no map stored yet
+    std::size_t handles = 0;  // entries holding a handle
 
     bool writable() const { return !readOnly && !isApplication && !(attrs & mapReadOnly); }
 };

@@ -1,5 +1,6 @@
 #include "platform/MicrFont.h"
 
+#include <cairo-pdf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -311,6 +312,30 @@ TEST_F(MicrPrintTest, PrintedLineIsTextOfAFontOfItsOutlinesAtItsPlace) {
     EXPECT_LE(maxY, 200);
     EXPECT_LE(minY, 189);  // the glyphs are 0.117 inch tall
     EXPECT_GE(maxX, 100 + 10 * 125 / 10);  // the last transit symbol ends the line
+}
+
+}  // namespace
+
+namespace {
+
+// In a document the line reads as its digits and the symbols' own
+// characters: transit, amount, on-us and dash (the lower-case letters too).
+TEST_F(MicrPrintTest, TheLineReadsAsItsDigitsAndSymbols) {
+    const std::string pdf = home() + "/line.pdf";
+    cairo_surface_t* surface = cairo_pdf_surface_create(pdf.c_str(), 400, 100);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    platform::micr::ShowText(cr, "C12D34C A0A B5b c6d", 20, 50, 12);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    int exitCode = 0;
+    auto text = pdfprobe::Run({"pdftotext", pdf, "-"}, &exitCode);
+    if (!text) GTEST_SKIP() << "poppler-utils is not installed: the PDF was not looked at";
+    ASSERT_EQ(exitCode, 0);
+    std::string flat;
+    for (char ch : *text)
+        if (ch != ' ' && ch != '\n' && ch != '\f') flat += ch;
+    EXPECT_EQ(flat, "\u244912\u244834\u2449\u24460\u2446\u24475\u2447\u24496\u2448");
 }
 
 }  // namespace
