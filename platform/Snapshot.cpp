@@ -1,5 +1,7 @@
 #include "platform/Snapshot.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -126,10 +128,9 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
     std::vector<Entry> entries;
     const auto note = [&](const std::string& path) {
         if (std::any_of(kept_.begin(), kept_.end(), [&](const Entry& e) { return e.path == path; })) return;
-        std::error_code ec;
-        if (!fs::is_regular_file(path, ec)) return;
-        const std::uintmax_t length = fs::file_size(path, ec);
-        if (ec) return;
+        struct stat st {};  // (one look tells the kind and the length)
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+        const std::uintmax_t length = std::uintmax_t(st.st_size);
         if (length <= kWholeFromStartLimit &&
             std::find(wholeFromStart_.begin(), wholeFromStart_.end(), path) != wholeFromStart_.end()) {
             Entry e;
