@@ -522,9 +522,10 @@ std::unique_ptr<ResFile> TakeClosed(const FSSpec& spec) {
     return nullptr;
 }
 
-void KeepClosed(std::unique_ptr<ResFile> file) {
+// (written: whatever the file had changed was written as it closed.)
+void KeepClosed(std::unique_ptr<ResFile> file, bool written) {
     platform::ForkStamp stamp;
-    if (file->isApplication || file->forkLength == 0 || HasChanges(*file) ||
+    if (file->isApplication || file->forkLength == 0 || (!written && HasChanges(*file)) ||
         !platform::StampResourceFork(file->spec, stamp))
         return;
     const std::size_t bytes = BytesHeld(*file);
@@ -713,10 +714,11 @@ void CloseResFile(SmallInt refNum) {
     ResFile* f = FindFile(refNum);
     if (!f) return SetErr(resFNotFound);
     OSErr err = noErr;
-    if (f->writable() && HasChanges(*f)) err = WriteFile(*f);
+    const bool writable = f->writable();
+    if (writable && HasChanges(*f)) err = WriteFile(*f);
     DisposeAll(*f);
     std::unique_ptr<ResFile> owned = Unlink(f);
-    if (owned && err == noErr) KeepClosed(std::move(owned));
+    if (owned && err == noErr) KeepClosed(std::move(owned), writable);
     SetErr(err);
 }
 
