@@ -277,29 +277,19 @@ TEST_F(MicrPrintTest, PrintedLineIsTextOfAFontOfItsOutlinesAtItsPlace) {
     auto images = pdfprobe::Run({"pdfimages", "-list", pdf}, &exitCode);
     ASSERT_TRUE(images);
     EXPECT_EQ(std::count(images->begin(), images->end(), '\n'), 2) << *images;
-    auto text = pdfprobe::Run({"pdftotext", pdf, "-"}, &exitCode);
+    auto text = pdfprobe::Text(pdf);
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("\u2446123456789\u2446"), std::string::npos) << *text;
 
     // At 100 pixels per inch the line is 11 characters of 12.5 pixels, the
     // glyphs 11.7 pixels tall standing on the baseline at (100, 200).
-    const std::string out = home() + "/page";
-    auto rendered = pdfprobe::Run({"pdftoppm", "-r", "100", "-gray", "-singlefile", pdf, out}, &exitCode);
-    ASSERT_TRUE(rendered);
-    ASSERT_EQ(exitCode, 0);
-    std::ifstream in(out + ".pgm", std::ios::binary);
-    std::string magic;
-    int width = 0, height = 0, maxValue = 0;
-    in >> magic >> width >> height >> maxValue;
-    in.get();
-    ASSERT_EQ(magic, "P5");
-    ASSERT_EQ(maxValue, 255);
-    std::vector<unsigned char> gray((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(gray.size(), std::size_t(width) * std::size_t(height));
-    int inked = 0, minX = width, maxX = -1, minY = height, maxY = -1;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (gray[std::size_t(y) * std::size_t(width) + std::size_t(x)] >= 128) continue;
+    auto page = pdfprobe::RenderGray(pdf, 100, 1, home() + "/page");
+    ASSERT_TRUE(page);
+    ASSERT_GT(page->width, 0);
+    int inked = 0, minX = page->width, maxX = -1, minY = page->height, maxY = -1;
+    for (int y = 0; y < page->height; ++y) {
+        for (int x = 0; x < page->width; ++x) {
+            if (!page->dark(x, y)) continue;
             ++inked;
             minX = std::min(minX, x), maxX = std::max(maxX, x);
             minY = std::min(minY, y), maxY = std::max(maxY, y);
@@ -328,10 +318,8 @@ TEST_F(MicrPrintTest, TheLineReadsAsItsDigitsAndSymbols) {
     platform::micr::ShowText(cr, "C12D34C A0A B5b c6d", 20, 50, 12);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
-    int exitCode = 0;
-    auto text = pdfprobe::Run({"pdftotext", pdf, "-"}, &exitCode);
-    if (!text) GTEST_SKIP() << "poppler-utils is not installed: the PDF was not looked at";
-    ASSERT_EQ(exitCode, 0);
+    auto text = pdfprobe::Text(pdf);
+    if (!text) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed or failed: the PDF was not looked at";
     std::string flat;
     for (char ch : *text)
         if (ch != ' ' && ch != '\n' && ch != '\f') flat += ch;

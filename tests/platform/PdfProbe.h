@@ -1,5 +1,6 @@
-// Reads the page count, page sizes and text of a PDF file with pdfinfo and
-// pdftotext (poppler), started by argument vectors. Header-only; used by the printing tests.
+// Reads the page count, page sizes, text and rendered pixels of a PDF file
+// with pdfinfo, pdftotext and pdftoppm (poppler), started by argument
+// vectors. Header-only; used by the printing tests.
 #pragma once
 
 #include <spawn.h>
@@ -7,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -81,6 +84,38 @@ inline std::optional<std::string> Text(const std::string& path) {
     auto out = Run({"pdftotext", path, "-"}, &exitCode);
     if (!out || exitCode != 0) return std::nullopt;
     return out;
+}
+
+// One page rendered in gray (a byte a pixel, row by row); empty (width 0)
+// when it could not be rendered or read.
+struct GrayPage {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    bool dark(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] < 128; }
+};
+
+// Page `page` of the PDF rendered at `dpi` pixels per inch into outBase.pgm
+// (pdftoppm); nullopt when pdftoppm is not installed.
+inline std::optional<GrayPage> RenderGray(const std::string& path, int dpi, int page, const std::string& outBase) {
+    int exitCode = 0;
+    const std::string p = std::to_string(page);
+    auto out = Run({"pdftoppm", "-r", std::to_string(dpi), "-gray", "-f", p, "-l", p, "-singlefile", path, outBase},
+                   &exitCode);
+    if (!out) return std::nullopt;
+    GrayPage g;
+    if (exitCode != 0) return g;
+    std::ifstream in(outBase + ".pgm", std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maxValue = 0;
+    in >> magic >> width >> height >> maxValue;
+    in.get();
+    if (magic != "P5" || maxValue != 255 || width <= 0 || height <= 0) return g;
+    std::vector<unsigned char> pixels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (pixels.size() != std::size_t(width) * std::size_t(height)) return g;
+    g.width = width;
+    g.height = height;
+    g.pixels = std::move(pixels);
+    return g;
 }
 
 }  // namespace pdfprobe

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -393,7 +391,7 @@ TEST_F(PrintingTest, ThePortsClipCutsThePrintedPageAndAWideOneReachesItsEdges) {
         SetPort(port);
         Rect paper{};
         GetPortBounds(port, &paper);
-        const Rect clip{100, 100, 172, 172};  // an inch square, an inch and a quarter from the paper's corner
+        const Rect clip{100, 100, 172, 172};  // an inch square
         ClipRect(clipped ? &clip : &paper);
         PaintRect(&paper);
         ASSERT_EQ(PMSessionEndPage(session_), noErr);
@@ -401,30 +399,21 @@ TEST_F(PrintingTest, ThePortsClipCutsThePrintedPageAndAWideOneReachesItsEdges) {
     ASSERT_EQ(PMSessionEndDocument(session_), noErr);
     const std::string pdf = platform::LastPrintedPDF();
 
-    int exitCode = 0;
-    const std::string out = home() + "/page";
-    auto rendered = pdfprobe::Run({"pdftoppm", "-r", "72", "-gray", pdf, out}, &exitCode);
-    if (!rendered) GTEST_SKIP() << "poppler-utils is not installed: the pages were not looked at";
-    ASSERT_EQ(exitCode, 0);
     for (const int page : {1, 2}) {
         SCOPED_TRACE(page);
-        std::ifstream in(out + "-" + std::to_string(page) + ".pgm", std::ios::binary);
-        std::string magic;
-        int width = 0, height = 0, maxValue = 0;
-        in >> magic >> width >> height >> maxValue;
-        in.get();
-        ASSERT_EQ(magic, "P5");
-        std::vector<unsigned char> gray((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_EQ(gray.size(), std::size_t(width) * std::size_t(height));
+        auto gray = pdfprobe::RenderGray(pdf, 72, page, home() + "/page");
+        if (!gray) GTEST_SKIP() << "poppler-utils is not installed: the pages were not looked at";
+        ASSERT_GT(gray->width, 0);
         long inked = 0;
-        for (unsigned char g : gray) inked += g < 128;
-        const auto at = [&](int x, int y) { return gray[std::size_t(y) * std::size_t(width) + std::size_t(x)] < 128; };
+        for (unsigned char g : gray->pixels) inked += g < 128;
         if (page == 1) {
-            EXPECT_NEAR(double(inked), 72.0 * 72.0, 2 * 72.0 + 2);  // the square alone (the port's corner is the paper's)
-            EXPECT_TRUE(at(136, 136));
-            EXPECT_FALSE(at(10, 10));
+            // The square alone, at paper pixels 118 to 190 (the port's 0 is
+            // 18 points in from the paper's edge).
+            EXPECT_NEAR(double(inked), 72.0 * 72.0, 2 * 72.0 + 2);
+            EXPECT_TRUE(gray->dark(136, 136));
+            EXPECT_FALSE(gray->dark(10, 10));
         } else {
-            EXPECT_EQ(inked, long(width) * long(height));  // the whole paper
+            EXPECT_EQ(inked, long(gray->width) * long(gray->height));  // the whole paper
         }
     }
 }
