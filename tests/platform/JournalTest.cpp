@@ -47,6 +47,16 @@ protected:
         fs::copy_file(path(journal::kJournalName), path("saved journal"));
         snapshot.clear();
     }
+    // A new file of the home with a companion (a resource fork): its spec,
+    // and the companion's path in companion.
+    static FSSpec NewFileWithCompanion(const char* name, OSType type, std::string& companion) {
+        FSSpec file{};
+        EXPECT_EQ(FSMakeFSSpec(0, fsRtDirID, name, &file), fnfErr);
+        EXPECT_EQ(FSpCreate(&file, FourCC("DivA"), type, 0), noErr);
+        companion = platform::CompanionPathOfSpec(file);
+        EXPECT_FALSE(companion.empty());
+        return file;
+    }
     void RecoverStoppedChange(bool inProcess) {
         if (inProcess) return;
         fs::rename(path("saved journal"), path(journal::kJournalName));
@@ -437,10 +447,8 @@ TEST_F(Journal, AFileRememberedByAJournaledChangeIsWrittenInPlaceAndUndone) {
 // is recorded with the lengths in the journal's first record: its rewrite
 // needs no record, nor flush, of its own, and is undone from the journal.
 TEST_F(Journal, ACompanionKeptWholeFromTheStartNeedsNoRecordOfItsOwn) {
-    FSSpec file{};
-    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "Employee", &file), fnfErr);
-    ASSERT_EQ(FSpCreate(&file, FourCC("DivA"), FourCC("PEmp"), 0), noErr);
-    const std::string companion = platform::CompanionPathOfSpec(file);
+    std::string companion;
+    const FSSpec file = NewFileWithCompanion("Employee", FourCC("PEmp"), companion);
     ASSERT_FALSE(companion.empty());
     const std::string old = bytesAt(fs::path(companion).filename().string());
     {
@@ -460,10 +468,8 @@ TEST_F(Journal, ACompanionKeptWholeFromTheStartNeedsNoRecordOfItsOwn) {
 // into the journal's first record: a rewrite journals the bytes it changes,
 // and is undone.
 TEST_F(Journal, ALargeCompanionIsJournaledByTheBytesItsRewriteChanges) {
-    FSSpec file{};
-    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, "Queue", &file), fnfErr);
-    ASSERT_EQ(FSpCreate(&file, FourCC("DivA"), FourCC("PQue"), 0), noErr);
-    const std::string companion = platform::CompanionPathOfSpec(file);
+    std::string companion;
+    const FSSpec file = NewFileWithCompanion("Queue", FourCC("PQue"), companion);
     ASSERT_FALSE(companion.empty());
     std::string old(200 * 1024, 'q');
     ASSERT_TRUE(platform::durable::ReplaceFile(companion, old.data(), old.size()));
