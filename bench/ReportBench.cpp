@@ -23,6 +23,8 @@
 //   build/bench/report_bench
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include "bench/BenchCompany.h"
 #include "reports/standard/PayCheckReports.h"
 #include "reports/framework/ReportUtils.h"
@@ -84,17 +86,8 @@ BENCHMARK(BM_Baseline_ReadPayHistories)->Unit(benchmark::kMillisecond)->Iteratio
 // The employees the 941 counts: every one paid in the quarter (all of them
 // are) who is not a 1099 recipient.
 LongInt EmployeesOnThe941(const Company& c) {
-    LongInt n = 0;
-    for (const Str255& name : c.employees) {
-        SmallInt ref = 0;
-        if (HOpenDF(0, c.employeeFolder, name, fsRdPerm, &ref) != noErr) continue;
-        NewRecord record{};
-        LongInt count = sizeof record;
-        const OSErr err = PAYROLLVARIABLES_ADJREAD(ref, &count, &record, Str255("NewRecord"));
-        FSClose(ref);
-        if (err == noErr && !((LongWord(record.flags) >> ef1099Recipient) & 1u)) ++n;
-    }
-    return n;
+    return LongInt(std::count_if(c.employees.begin(), c.employees.end(),
+                                 [&](const Str255& name) { return !nine41::Is1099Recipient(name, c.employeeFolder); }));
 }
 
 void BM_941Summary(benchmark::State& state) {

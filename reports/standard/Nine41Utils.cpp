@@ -100,8 +100,9 @@ Str255 Number(long n) {
     return s;
 }
 
-// Whether the employee file is flagged as a 1099 recipient (a contractor,
-// not an employee); false when its master record cannot be read.
+}  // namespace
+
+namespace nine41 {
 bool Is1099Recipient(const Str255& employee, LongInt dirID) {
     SmallInt ref = 0;
     if (HOpenDF(0, dirID, employee, fsRdPerm, &ref) != noErr) return false;
@@ -111,8 +112,7 @@ bool Is1099Recipient(const Str255& employee, LongInt dirID) {
     FSClose(ref);
     return err == noErr && count == LongInt(sizeof record) && ((LongWord(record.flags) >> ef1099Recipient) & 1u);
 }
-
-}  // namespace
+}  // namespace nine41
 
 bool NINE41UTILS_THISDATEINCLUDED941(LongInt date) {
     const NFOData& data = NINE41UTILS_THE941DATA;
@@ -199,7 +199,7 @@ bool NINE41UTILS_READTHE941(const Str255& employee, LongInt dirID) {
     });
     // The progress dialog is asked once for each employee whose checks were counted.
     if (counted && !GoOn()) return false;
-    if (counted && !Is1099Recipient(employee, dirID)) ++data.employees;
+    if (counted && !nine41::Is1099Recipient(employee, dirID)) ++data.employees;
     return true;
 }
 

@@ -44,6 +44,10 @@ void NINE41UTILS_PRINTPC941();
 void NINE41UTILS_ACTUALPRINTPC941(bool textMode, SmallInt fileRef, SmallInt lineHeight);
 
 namespace nine41 {
+// Whether the employee file is flagged as a 1099 recipient (a contractor,
+// not an employee, whom the 941 does not count); false when its master
+// record cannot be read.
+bool Is1099Recipient(const Str255& employee, LongInt dirID);
 // The page of the accumulator to the destination: the preview (as
 // NINE41UTILS_PRINTPC941), the printer or a text file the person names.
 void Deliver941(WhereMode where);
