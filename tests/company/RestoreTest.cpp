@@ -70,6 +70,12 @@ class Restore : public ScratchHome {
 protected:
     ScriptedUser& user = ScriptedUser::Get();
 
+    // The folder of the day's backups, emptied.
+    void emptyArchives() {
+        fs::remove_all(home() + "/" + kArchives);
+        fs::create_directories(home() + "/" + kArchives);
+    }
+
     void SetUp() override {
         ScratchHome::SetUp();
         unsetenv(kDefaultWordVariable);
@@ -350,8 +356,7 @@ TEST_F(Restore, ADamagedArchiveRestoresNothingAndSaysWhy) {
         EXPECT_EQ(others("Beta"), beta);
         EXPECT_EQ(others("Acme"), acme);
         EXPECT_EQ(tree(kArchives), archives);
-        fs::remove_all(home() + "/" + kArchives);
-        fs::create_directories(home() + "/" + kArchives);
+        emptyArchives();
     }
 }
 
@@ -737,8 +742,7 @@ TEST_F(RestoreRun, ADamagedArchiveChangesNothingWhicheverRunIsChosen) {
         for (const Case& c : cases) {
             SCOPED_TRACE(WayName(run) + ", " + c.what);
             // A refused run changes nothing: the next one starts from the same folder.
-            fs::remove_all(home() + "/" + kArchives);
-            fs::create_directories(home() + "/" + kArchives);
+            emptyArchives();
             makeArchive("Beta", kMembers, c.damage, c.leftOut, true, c.run, c.storedDamage);
             const Tree before = everything(kPayroll);
             const LongInt slot1 = GLOBALVARIABLES_ALTVREFS[1];
@@ -766,8 +770,7 @@ TEST_F(RestoreRun, AnArchiveWithItsIndexInRunsIsRestoredByEachRun) {
     for (Way run : {Way::OpenCompany, Way::NewFolder, Way::NewCompany, Way::WholeCompany}) {
         SCOPED_TRACE(WayName(run));
         fresh();
-        fs::remove_all(home() + "/" + kArchives);
-        fs::create_directories(home() + "/" + kArchives);
+        emptyArchives();
         makeArchive("Beta", kFewMembers, {}, -1, true, 2);
         const std::size_t alerts = scriptedanswers::AlertCount();
         EXPECT_TRUE(restoreBy(run, "Beta", [] { EXPECT_EQ(BACKUPRESTORE_RESTOREFILECOUNT, 3); }));
@@ -784,8 +787,7 @@ TEST_F(RestoreRun, AnArchiveWithoutChecksumsIsRestoredUnverified) {
     for (Way run : {Way::OpenCompany, Way::NewFolder, Way::NewCompany, Way::WholeCompany}) {
         SCOPED_TRACE(WayName(run));
         fresh();
-        fs::remove_all(home() + "/" + kArchives);
-        fs::create_directories(home() + "/" + kArchives);
+        emptyArchives();
         makeArchive("Beta", kFewMembers, {}, -1, false);
         const std::size_t alerts = scriptedanswers::AlertCount();
         EXPECT_TRUE(restoreBy(run, "Beta"));
