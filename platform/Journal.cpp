@@ -193,6 +193,7 @@ bool Journal::begin(const std::string& folderPath, const std::string& operation,
     folder_ = folderPath;
     grown_.clear();
     named_.clear();
+    putBack_.clear();
     return true;
 }
 
@@ -243,40 +244,114 @@ bool Journal::append(char kind, const std::string& path, std::uint64_t number, c
 
 bool Journal::recordGrows(const std::vector<std::pair<std::string, std::uint64_t>>& files,
                           const std::vector<std::pair<std::string, std::vector<char>>>& wholes) {
-    if (files.empty() && wholes.empty()) return true;
     std::string records;
-    for (const auto& [path, length] : files)
+    std::vector<std::pair<char, std::pair<std::string, std::uint64_t>>> noted;
+    for (const auto& [path, length] : files) {
+        const auto it = putBack_.find(path);
+        if (it != putBack_.end() && (it->second.whole || it->second.cut)) continue;
         if (!frame(kGrow, path, length, {}, records)) return false;
-    for (const auto& [path, bytes] : wholes)
+        noted.push_back({kGrow, {path, length}});
+    }
+    for (const auto& [path, bytes] : wholes) {
+        if (putsBackWhole(path)) continue;
         if (!frame(kWhole, path, 0, bytes, records)) return false;
-    return put(records);
+        noted.push_back({kWhole, {path, 0}});
+    }
+    if (records.empty()) return true;
+    if (!put(records)) return false;
+    for (const auto& [kind, file] : noted) putBack_[file.first].add(kind, file.second, 0);
+    return true;
 }
 
 void Journal::flushAtCommit(const std::string& path) { grown_.push_back(path); }
 
 bool Journal::recordGrow(const std::string& path, std::uint64_t oldLength) {
-    if (!append(kGrow, path, oldLength, {})) return false;
     grown_.push_back(path);
+    const auto it = putBack_.find(path);
+    if (it != putBack_.end() && (it->second.whole || it->second.cut)) return true;
+    if (!append(kGrow, path, oldLength, {})) return false;
+    putBack_[path].add(kGrow, oldLength, 0);
     return true;
 }
-bool Journal::recordNew(const std::string& path) { return append(kNew, path, 0, {}); }
-bool Journal::recordRange(const std::string& path, std::uint64_t offset, const std::vector<char>& oldBytes) {
-    if (!append(kRange, path, offset, oldBytes)) return false;
-    grown_.push_back(path);  // written in place: flushed at the commit
+bool Journal::putsBackWhole(const std::string& path) const {
+    const auto it = putBack_.find(path);
+    return it != putBack_.end() && it->second.whole;
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> Journal::PutBack::missing(std::uint64_t offset,
+                                                                               std::uint64_t size) const {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> left;
+    if (whole) return left;
+    std::uint64_t from = offset, to = offset + size;
+    if (cut) to = std::min(to, length);  // bytes past the length it is cut back to go anyway
+    for (const auto& [first, end] : ranges) {
+        if (from >= to || first >= to) break;
+        if (end <= from) continue;
+        if (first > from) left.emplace_back(from, first - from);
+        from = std::max(from, end);
+    }
+    if (from < to) left.emplace_back(from, to - from);
+    return left;
+}
+
+void Journal::PutBack::add(char kind, std::uint64_t number, std::uint64_t size) {
+    if (kind == kNew || kind == kWhole) {
+        whole = true;
+        ranges.clear();
+    } else if (kind == kGrow && !cut) {
+        cut = true;
+        length = number;
+    } else if (kind == kRange && size > 0) {
+        // [number, number + size) lies outside every range kept: placed in
+        // order, joined with the ranges it touches.
+        const auto at = std::lower_bound(ranges.begin(), ranges.end(), std::make_pair(number, number));
+        auto placed = ranges.insert(at, {number, number + size});
+        if (placed != ranges.begin() && std::prev(placed)->second == placed->first) {
+            std::prev(placed)->second = placed->second;
+            placed = std::prev(ranges.erase(placed));
+        }
+        if (std::next(placed) != ranges.end() && std::next(placed)->first == placed->second) {
+            placed->second = std::next(placed)->second;
+            ranges.erase(std::next(placed));
+        }
+    }
+}
+
+bool Journal::recordNew(const std::string& path) {
+    if (putsBackWhole(path)) return true;
+    if (!append(kNew, path, 0, {})) return false;
+    putBack_[path].add(kNew, 0, 0);
     return true;
+}
+bool Journal::recordRange(const std::string& path, std::uint64_t offset, const std::vector<char>& oldBytes) {
+    return recordRanges(path, {{offset, oldBytes}});
 }
 bool Journal::recordRanges(const std::string& path,
                            const std::vector<std::pair<std::uint64_t, std::vector<char>>>& ranges) {
     if (ranges.empty()) return true;
+    grown_.push_back(path);  // written in place: flushed at the commit
+    // Only the parts of each range that the earlier records (and the
+    // earlier ranges given here, whose bytes are the older) do not put back.
+    const auto it = putBack_.find(path);
+    PutBack after = it != putBack_.end() ? it->second : PutBack{};
     std::string records;
     for (const auto& [offset, bytes] : ranges)
-        if (!frame(kRange, path, offset, bytes, records)) return false;
+        for (const auto& [from, size] : after.missing(offset, bytes.size())) {
+            const auto first = bytes.begin() + std::ptrdiff_t(from - offset);
+            if (!frame(kRange, path, from, std::vector<char>(first, first + std::ptrdiff_t(size)), records))
+                return false;
+            after.add(kRange, from, size);
+        }
+    if (records.empty()) return true;
     if (!put(records)) return false;
-    grown_.push_back(path);  // written in place: flushed at the commit
+    putBack_[path] = std::move(after);
     return true;
 }
 bool Journal::recordWhole(const std::string& path, const std::vector<char>& oldBytes) {
-    return append(kWhole, path, 0, oldBytes);
+    if (putsBackWhole(path)) return true;
+    if (!append(kWhole, path, 0, oldBytes)) return false;
+    putBack_[path].add(kWhole, 0, 0);
+    return true;
 }
 
 bool Journal::commit() {

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -50,9 +51,14 @@ public:
     const std::string& folder() const { return folder_; }
     // Whether a record of the journal names the file at path.
     bool names(const std::string& path) const { return named_.count(path) != 0; }
+    // Whether the journal's records put the file at path back whole (it was
+    // made or kept whole): any later change of it needs no record.
+    bool putsBackWhole(const std::string& path) const;
 
     // One undo record each, flushed before returning; false (errno set) when
-    // it could not be written: the change must not touch the file then.
+    // it could not be written: the change must not touch the file then. A
+    // record that the journal's earlier ones make needless (PutBack below)
+    // is left out, and nothing written or flushed when none is left.
     bool recordGrow(const std::string& path, std::uint64_t oldLength);
     bool recordNew(const std::string& path);
     bool recordRange(const std::string& path, std::uint64_t offset, const std::vector<char>& oldBytes);
@@ -92,6 +98,22 @@ private:
     // Writes records at the journal's end and flushes them (the folder too,
     // the first time).
     bool put(const std::string& records);
+    // What the records written so far put back of each file they name: all
+    // of them together put the file back as it was when the journal began,
+    // so a record that would add nothing to that is not written (a run of
+    // changes that touch the same file again needs no record, nor flush,
+    // for it after the first).
+    struct PutBack {
+        bool whole = false;  // made or kept whole since the journal began: put back entirely
+        bool cut = false;    // cut back to `length` (a grow record)
+        std::uint64_t length = 0;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;  // [from, to) kept by range records, in order
+        // The parts (offset, size) of [offset, offset + size) not put back.
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> missing(std::uint64_t offset, std::uint64_t size) const;
+        // What a record of kind (its number, and size bytes for a range) adds.
+        void add(char kind, std::uint64_t number, std::uint64_t size);
+    };
+    std::unordered_map<std::string, PutBack> putBack_;
     int fd_ = -1;
     bool durable_ = false;  // the journal and its name are flushed to disk
     bool marked_ = false;   // its open mark was made

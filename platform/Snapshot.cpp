@@ -131,7 +131,11 @@ bool FileSnapshot::journal(const std::string& folderPath, const std::string& ope
         struct stat st {};  // (one look tells the kind and the length)
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
         const std::uintmax_t length = std::uintmax_t(st.st_size);
-        if (length <= kWholeFromStartLimit &&
+        // A run's journal keeps a file whole once, at its first change of
+        // the file: the later changes of the run need no record of it.
+        const bool firstOfRun = batch && !j->names(path);
+        if ((length <= kWholeFromStartLimit || (firstOfRun && length <= kWholeInRunLimit)) &&
+            !j->putsBackWhole(path) &&
             std::find(wholeFromStart_.begin(), wholeFromStart_.end(), path) != wholeFromStart_.end()) {
             Entry e;
             e.path = path;

@@ -45,6 +45,9 @@ public:
     // Larger ones (a long queue) are journaled by the ranges a change writes:
     // copying them whole into each posting's record costs more than a flush.
     static constexpr std::uintmax_t kWholeFromStartLimit = 64 * 1024;
+    // Under a JournalBatch it is kept whole up to this size at the run's
+    // first change of it (once for the whole run).
+    static constexpr std::uintmax_t kWholeInRunLimit = 4 * 1024 * 1024;
     // Remembers every file of a folder (not its subfolders) and that no other
     // file was there.
     void addFolder(LongInt dirID);

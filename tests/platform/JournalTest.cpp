@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -665,6 +666,105 @@ TEST_F(Journal, ARewriteWritesAndJournalsOnlyTheRunsThatChange) {
         RecoverStoppedChange(inProcess);
         EXPECT_EQ(bytesAt("Companion"), old);
     }
+}
+
+// A record that the journal's earlier records make needless (the file comes
+// back whole, is cut back below it, or those bytes are kept already) is not
+// written, nor flushed; what is written still puts the file back as it was
+// when the journal began, whatever the changes in between.
+TEST_F(Journal, ARecordTheEarlierOnesMakeNeedlessIsNotWritten) {
+    const std::string start = "0123456789abcdef";
+    struct Step {
+        char kind;  // g: append bytes, r: overwrite at offset, w: rewrite whole, n: remove and make again
+        std::size_t offset;
+        std::string bytes;
+        bool written;  // whether a record goes into the journal
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"appended twice", {{'g', 0, "XY", true}, {'g', 0, "ZZ", false}}},
+        {"ranges kept, then past the length",
+         {{'g', 0, "tail", true},
+          {'r', 2, "cd", true},
+          {'r', 2, "CD", false},
+          {'r', 0, "......", true},  // only its first two and last two bytes are new
+          {'r', 14, "<<<<", true},   // two bytes inside, two past the length
+          {'r', 16, "++", false},    // appended since: cut back anyway
+          {'g', 0, "more", false}}},
+        {"rewritten whole first", {{'w', 0, "other", true}, {'r', 1, "x", false}, {'g', 0, "!", false}, {'w', 0, "3rd", false}}},
+        {"removed and made", {{'n', 0, "made", true}, {'w', 0, "again", false}}},
+        {"a range, then whole", {{'r', 4, "==", true}, {'w', 0, "short", true}, {'r', 0, "s", false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("f", start);
+        {
+            journal::Journal j;
+            ASSERT_TRUE(j.begin(home(), "posting a check", "x"));
+            for (const Step& step : c.steps) {
+                std::string now = bytesAt("f");
+                const std::size_t before = journalBytes().size();
+                const long flushes = platform::durable::FlushesAsked();
+                switch (step.kind) {
+                    case 'g':
+                        ASSERT_TRUE(j.recordGrow(path("f"), now.size()));
+                        now += step.bytes;
+                        break;
+                    case 'r': {
+                        const std::string old = now.substr(step.offset, step.bytes.size());
+                        ASSERT_TRUE(j.recordRange(path("f"), step.offset, V(old)));
+                        now.resize(std::max(now.size(), step.offset + step.bytes.size()));
+                        now.replace(step.offset, step.bytes.size(), step.bytes);
+                        break;
+                    }
+                    case 'w':
+                        ASSERT_TRUE(j.recordWhole(path("f"), V(now)));
+                        now = step.bytes;
+                        break;
+                    case 'n':
+                        ASSERT_TRUE(j.recordWhole(path("f"), V(now)));
+                        fs::remove(path("f"));
+                        ASSERT_TRUE(j.recordNew(path("f")));
+                        now = step.bytes;
+                        break;
+                }
+                writeFile("f", now);
+                EXPECT_EQ(journalBytes().size() > before, step.written) << step.kind << " " << step.bytes;
+                EXPECT_EQ(platform::durable::FlushesAsked() > flushes, step.written) << step.kind << " " << step.bytes;
+            }
+        }
+        EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kUndone);
+        EXPECT_EQ(bytesAt("f"), start);
+    }
+    // Many changes in any order still come back to the start.
+    std::mt19937 random(7);
+    writeFile("f", start);
+    {
+        journal::Journal j;
+        ASSERT_TRUE(j.begin(home(), "posting a check", "x"));
+        for (int i = 0; i < 300; ++i) {
+            std::string now = bytesAt("f");
+            const unsigned pick = random() % 10;
+            if (pick == 0) {
+                ASSERT_TRUE(j.recordWhole(path("f"), V(now)));
+                now = std::string(random() % 40, char('a' + i % 26));
+            } else if (pick < 4) {
+                ASSERT_TRUE(j.recordGrow(path("f"), now.size()));
+                now += std::string(random() % 5 + 1, char('A' + i % 26));
+            } else if (!now.empty()) {
+                const std::size_t offset = random() % now.size();
+                const std::size_t size = std::min<std::size_t>(random() % 8 + 1, now.size() - offset);
+                ASSERT_TRUE(j.recordRange(path("f"), offset, V(now.substr(offset, size))));
+                now.replace(offset, size, std::string(size, char('0' + i % 10)));
+            }
+            writeFile("f", now);
+        }
+    }
+    EXPECT_EQ(journal::Recover(home()).outcome, journal::Outcome::kUndone);
+    EXPECT_EQ(bytesAt("f"), start);
 }
 
 }  // namespace
