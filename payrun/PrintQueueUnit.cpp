@@ -1257,19 +1257,29 @@ bool BeginQueueDocument() {
 // The print pass over the ids given; false when printing was cancelled or failed.
 bool PrintEntries(const std::vector<SmallInt>& ids) {
     SETPRINTUNIT_JUSTENTER = false;
-    for (SmallInt id : ids) {
-        Str255 name;
-        if (!HasLines(id, &name)) continue;
-        ShowEntryInProgress(name);
-        {
-            const platform::LookupsOfOneRun lookups;  // one check's look-ups, once
-            PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, false, false, false, false, false);
+    // The numbers and dates the pass gives its checks reach the queue's file
+    // together, flushed once at the end of the pass; a pass cut short by the
+    // end of the process leaves the queue as it was before it.
+    postingjournal::Run run("numbering the checks printed from the payroll queue");
+    const bool printed = [&] {
+        for (SmallInt id : ids) {
+            Str255 name;
+            if (!HasLines(id, &name)) continue;
+            ShowEntryInProgress(name);
+            {
+                const platform::LookupsOfOneRun lookups;  // one check's look-ups, once
+                PRINTQUEUEUNIT_PRINTAQUEUEENTRY(id, false, false, false, false, false);
+            }
+            HandlePendingUpdates();
+            if (CommandPeriodTyped()) GLOBALVARIABLES_CANCELPRINT = true;
+            if (PrintCancelled()) return false;
         }
-        HandlePendingUpdates();
-        if (CommandPeriodTyped()) GLOBALVARIABLES_CANCELPRINT = true;
-        if (PrintCancelled()) return false;
-    }
-    return true;
+        return true;
+    }();
+    if (run.finish()) return printed;
+    utilities::StopMessage(Str255("The numbers of the printed checks could not be written to the payroll queue on the "
+                                  "disk.  Print the checks again."));
+    return false;
 }
 
 std::vector<SmallInt> AllIds(SmallInt count) {

@@ -26,6 +26,7 @@
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
+#include "storage/PostingJournal.h"
 #include "timecards/ImportEmployees.h"
 #include "timecards/TCUtils.h"
 #include "ui/Updateer.h"
@@ -143,6 +144,10 @@ void PROCESSPAYROLL_HANDLEAUTOPROCESS() {
         SetDialogDefaultItem(dialog, kStopItem);
         ShowWindow(GetDialogWindow(dialog));
     }
+    // The checks added reach the queue's file together, flushed once at the
+    // end; a run cut short by the end of the process leaves the queue as it
+    // was before it.
+    postingjournal::Run run("adding checks to the payroll queue");
     do {
         if (dialog) {
             utilities::SetDialogItemString(dialog, kNameItem, TabEmployeeName());
@@ -156,6 +161,9 @@ void PROCESSPAYROLL_HANDLEAUTOPROCESS() {
         if (go) go = QUEUEUTILS_ADDTOQUEUE();
         if (go) PROCESSPAYROLL_GOTONEXTEMPLOYEE(true);
     } while (go && !IsUntitled(TabEmployeeName()));
+    if (!run.finish())
+        utilities::StopMessage(Str255("The checks just added to the payroll queue could not be written to the disk.  "
+                                      "They were taken out of the queue again."));
     if (dialog) DisposeDialog(dialog);
     if (main) {
         ShowWindow(main);

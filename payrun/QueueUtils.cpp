@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/GlobalVariables.h"
@@ -22,6 +23,7 @@
 #include "platform/Snapshot.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "storage/PostingJournal.h"
 #include "ui/Utilities.h"
 
 LongInt QUEUEUTILS_QNEWNUM = 1000;
@@ -174,22 +176,62 @@ OSErr RewriteResource(Handle h, const Rec& rec, const char* typeName) {
     return err;
 }
 
+// Whether a change of the queue is one change of a run of the open company
+// (Process All, the print pass): outside a run it is made and flushed alone,
+// and inside a change of the run already (a posting takes its entry out) it
+// is part of that change.
+bool JoinsRun() { return postingjournal::InRun() && !platform::FileSnapshot::InsideRun(); }
+
+// Makes change (a snapshot that remembers the queue at spec) a change of the
+// live run: its undo goes into the run's journal, which keeps the queue's
+// companion whole once for the whole run, so that the run's later changes of
+// the queue need no record nor flush, and the queue is flushed once, at the
+// run's end. An error (logged) when the journal cannot take it: the change
+// must not be made.
+OSErr JoinRun(platform::FileSnapshot& change, const FSSpec& spec) {
+    change.addWithCompanionWhole(spec);
+    std::string whyNot;
+    if (postingjournal::Begin(change, "changing the payroll queue", "", whyNot)) return noErr;
+    LogFailure("The payroll queue was not changed: " + whyNot, ioErr);
+    return ioErr;
+}
+
+// Runs write on the queue's open fork, as one change of the live run when
+// there is one (put back whole when it fails).
+template <typename Write>
+OSErr WriteInRun(LongInt folder, Write write) {
+    std::optional<platform::FileSnapshot> change;
+    if (JoinsRun()) {
+        FSSpec spec{};
+        if (OSErr e = FSMakeFSSpec(0, folder, QueueName(), &spec); e != noErr && e != fnfErr) return e;
+        change.emplace();
+        if (OSErr e = JoinRun(*change, spec); e != noErr) return e;
+    }
+    const OSErr err = write();
+    if (err != noErr && change) {
+        if (const OSErr back = change->restore(); back != noErr) LogFailure("The payroll queue could not be put back", back);
+    }
+    return err;
+}
+
 template <typename Change>
 OSErr ChangeEntry(LongInt folder, SmallInt id, Change fn) {
     if (!QueueExists(folder)) return fnfErr;
-    diskutils::EmployeeResFork fork(QueueName(), folder, fsRdWrPerm);
-    if (!fork.ok()) {
-        const OSErr e = ResError();
-        return e != noErr ? e : OSErr(mapReadErr);
-    }
-    fork.use();
-    Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kQueueIndexType, id, Str255(kEntryTypeName));
-    if (!h) return resNotFound;
-    QueueIndexRec entry = RecordOf<QueueIndexRec>(h);
-    fn(entry);
-    const OSErr err = RewriteResource(h, entry, kEntryTypeName);
-    const OSErr closed = fork.close();
-    return err != noErr ? err : closed;
+    return WriteInRun(folder, [&]() -> OSErr {
+        diskutils::EmployeeResFork fork(QueueName(), folder, fsRdWrPerm);
+        if (!fork.ok()) {
+            const OSErr e = ResError();
+            return e != noErr ? e : OSErr(mapReadErr);
+        }
+        fork.use();
+        Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kQueueIndexType, id, Str255(kEntryTypeName));
+        if (!h) return resNotFound;
+        QueueIndexRec entry = RecordOf<QueueIndexRec>(h);
+        fn(entry);
+        const OSErr err = RewriteResource(h, entry, kEntryTypeName);
+        const OSErr closed = fork.close();
+        return err != noErr ? err : closed;
+    });
 }
 
 // The folder of the loaded employee's file.
@@ -412,6 +454,8 @@ OSErr AppendQueueEntry(LongInt folder, QueueIndexRec& entry, const std::vector<Q
     // including a queue file that did not exist before it.
     platform::FileSnapshot before;
     before.add(spec);
+    if (JoinsRun())
+        if (const OSErr e = JoinRun(before, spec); e != noErr) return e;
     auto putBack = [&](OSErr failure, const char* what) {
         LogFailure(what, failure);
         if (OSErr back = before.restore(); back != noErr) LogFailure("The payroll queue could not be put back", back);
@@ -513,25 +557,27 @@ OSErr WriteQueueEntry(LongInt folder, SmallInt id, const QueueIndexRec& entry) {
 
 OSErr WriteQueueHours(LongInt folder, SmallInt id, const VCHoursRec& hours) {
     if (!QueueExists(folder)) return fnfErr;
-    diskutils::EmployeeResFork fork(QueueName(), folder, fsRdWrPerm);
-    if (!fork.ok()) {
-        const OSErr e = ResError();
-        return e != noErr ? e : OSErr(mapReadErr);
-    }
-    fork.use();
-    OSErr err = noErr;
-    if (Handle h = Get1Resource(kQueueVacationType, id)) {
-        err = RewriteResource(h, hours, kHoursTypeName);
-    } else {
-        Handle added = nullptr;
-        err = AddRecord(kQueueVacationType, id, hours, kHoursTypeName, added);
-        if (err == noErr)
-            ReleaseResource(added);
-        else
-            TakeOut(added);
-    }
-    const OSErr closed = fork.close();
-    return err != noErr ? err : closed;
+    return WriteInRun(folder, [&]() -> OSErr {
+        diskutils::EmployeeResFork fork(QueueName(), folder, fsRdWrPerm);
+        if (!fork.ok()) {
+            const OSErr e = ResError();
+            return e != noErr ? e : OSErr(mapReadErr);
+        }
+        fork.use();
+        OSErr err = noErr;
+        if (Handle h = Get1Resource(kQueueVacationType, id)) {
+            err = RewriteResource(h, hours, kHoursTypeName);
+        } else {
+            Handle added = nullptr;
+            err = AddRecord(kQueueVacationType, id, hours, kHoursTypeName, added);
+            if (err == noErr)
+                ReleaseResource(added);
+            else
+                TakeOut(added);
+        }
+        const OSErr closed = fork.close();
+        return err != noErr ? err : closed;
+    });
 }
 
 OSErr EmptyQueueEntry(LongInt folder, SmallInt id) {
@@ -595,7 +641,9 @@ bool QUEUEUTILS_ADDTOQUEUE() {
         if (!existed) CARBONSUPPORT_FSDELETE(QueueName(), folder);
     };
     if (!existed) {
-        const OSErr err = CARBONSUPPORT_CREATE(QueueName(), folder, kEmployeeFileCreator, kPayrollQueueFileType);
+        const OSErr err = WriteInRun(folder, [&] {
+            return CARBONSUPPORT_CREATE(QueueName(), folder, kEmployeeFileCreator, kPayrollQueueFileType);
+        });
         if (err != noErr) {
             dropNewQueue();  // whatever part of it was made
             utilities::StopMessage(ErrorText(err, " while creating the queue file.  Operation aborted."));

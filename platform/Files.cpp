@@ -1957,14 +1957,22 @@ OSErr GrowResourceFork(const FSSpec& spec, std::size_t forkLength, const std::ar
         return WriteErr(e);
     };
     if (!platform::FileSnapshot::NoteAppendComing(path)) return WriteErr(errno);
-    if (!Step() || !PutAll(fd, tail.data(), tail.size(), int64_t(size)) || !durable::Sync(fd)) return failed(errno);
+    // Under a journaled change the undo of both writes is on disk before
+    // either: their order needs no flush, and the change's commit flushes
+    // the companion.
+    const bool journaled = platform::FileSnapshot::JournalCovers(path);
+    if (!Step() || !PutAll(fd, tail.data(), tail.size(), int64_t(size)) || (!journaled && !durable::Sync(fd)))
+        return failed(errno);
     if (!platform::FileSnapshot::NoteRangeComing(path, first, last - first, size + tail.size())) return failed(errno);
     if (!Step() || !PutAll(fd, head.data() + first, last - first, int64_t(first))) {
         const int e = errno;
         PutAll(fd, before.data() + first, last - first, int64_t(first));
         return failed(e);
     }
-    if (!durable::Sync(fd)) return WriteErr(errno);  // the new fork stands, perhaps not yet on disk
+    if (journaled)
+        platform::FileSnapshot::NoteWrittenInPlace(path);
+    else if (!durable::Sync(fd))
+        return WriteErr(errno);  // the new fork stands, perhaps not yet on disk
     TouchPath(t.path);
     return noErr;
 }
@@ -2034,7 +2042,8 @@ OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size, 
         done += std::size_t(n);
     }
     if (ok) TouchFd(fd);
-    if (ok && flush) ok = platform::durable::Sync(fd);
+    // (Under a journaled change its commit flushes the file: the undo is on disk.)
+    if (ok && flush && !platform::FileSnapshot::JournalCovers(t.path)) ok = platform::durable::Sync(fd);
     const int e = errno;
     ::close(fd);
     return ok ? OSErr(noErr) : WriteErr(e);

@@ -208,7 +208,8 @@ OSErr SetFinderInfoAndDates(const FSSpec& spec, const FInfo& info, LongWord crea
 // While a path is rewriting the file, the bytes go onto the end of its copy.
 // fnfErr for a missing file or a folder. With flush the bytes are flushed to
 // disk before it returns (a file whose records others point to: a failure
-// is then reported before anything points at them).
+// is then reported before anything points at them), unless a journaled
+// change remembers the file: its undo is on disk, and its commit flushes it.
 OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size, bool flush = false);
 // Puts the file `spec` (both forks) in the place of the file newName of the
 // same folder by renaming it over that file: at every moment the name holds

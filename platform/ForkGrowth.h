@@ -21,7 +21,9 @@ namespace platform {
 // last entry or not forkLength bytes long, the headers do not fit in one
 // sector, the fork's header is not oldHeader, the fork is open through
 // FSpOpenRF); the fork must then be written whole. On a failure after grown (ioErr, dskFulErr) the old fork stands,
-// except when only the last flush failed.
+// except when only the last flush failed. Under a journaled change that
+// remembers the companion neither write is flushed: the journal holds their
+// undo, and the change's commit flushes the companion.
 OSErr GrowResourceFork(const FSSpec& spec, std::size_t forkLength, const std::array<uint8_t, 16>& oldHeader,
                        const std::vector<uint8_t>& tail, const std::array<uint8_t, 16>& header, bool& grown);
 

@@ -64,6 +64,11 @@ JournalBatch::~JournalBatch() {
     if (CurrentBatch() == this) CurrentBatch() = nullptr;
 }
 
+bool JournalBatch::LiveFor(const std::string& folderPath) {
+    const JournalBatch* batch = CurrentBatch();
+    return batch && !batch->finished_ && !batch->abandoned_ && batch->folder_ == folderPath;
+}
+
 bool JournalBatch::commitNow() {
     if (!journal_.open()) return true;
     if (journal_.commit()) {

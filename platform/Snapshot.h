@@ -176,6 +176,8 @@ public:
     // not be put back): the run's changes are undone at the next start.
     bool abandoned() const { return abandoned_; }
     const std::string& folder() const { return folder_; }
+    // Whether a run of the folder at folderPath lives and takes changes.
+    static bool LiveFor(const std::string& folderPath);
     bool journalOpen() const { return journal_.open(); }
     // Whether the run's journal holds an undo record of the file at path.
     bool journalNames(const std::string& path) const { return journal_.open() && journal_.names(path); }

@@ -84,7 +84,12 @@ bool Begin(platform::FileSnapshot& snapshot, const std::string& operation, const
     return false;
 }
 
-Run::Run() : folder_(CompanyFolderPath()), batch_(folder_, kRunOperation, "") {}
+Run::Run(const std::string& operation) : folder_(CompanyFolderPath()), batch_(folder_, operation, "") {}
+
+bool InRun() {
+    const std::string folder = CompanyFolderPath();
+    return !folder.empty() && platform::JournalBatch::LiveFor(folder);
+}
 
 bool Run::finish() {
     if (batch_.finish()) return true;

@@ -23,6 +23,10 @@ std::string CompanyFolderPath();
 bool Begin(platform::FileSnapshot& snapshot, const std::string& operation, const std::string& subject,
            std::string& whyNot);
 
+// What the journal of a run of postings names: told at the next start when
+// it was undone.
+inline constexpr const char* kRunOperation = "recording checks from the payroll queue";
+
 // A run of postings made one after the other (the checks recorded from the
 // payroll queue in one pass): they share one journal in the open company's
 // folder, and their files are flushed once, when the run ends
@@ -30,7 +34,8 @@ bool Begin(platform::FileSnapshot& snapshot, const std::string& operation, const
 // undone whole at the next start.
 class Run {
 public:
-    Run();
+    // operation: what the journal names, told when the run is undone.
+    explicit Run(const std::string& operation = kRunOperation);
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
     // Makes every posting of the run durable. False when that failed: the
@@ -47,8 +52,9 @@ private:
     std::string folder_;
     platform::JournalBatch batch_;
 };
-// What the journal of a run names: told at the next start when it was undone.
-inline constexpr const char* kRunOperation = "recording checks from the payroll queue";
+// Whether a run of the open company lives: a change of its files is then
+// part of the run (Begin joins the run's journal).
+bool InRun();
 
 // Undoes the unfinished change left in the company folder at companyPath
 // (named companyName), if any: tells the person which change was undone and

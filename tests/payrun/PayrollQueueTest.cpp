@@ -21,11 +21,14 @@
 #include "company/NewTypes.h"
 #include "ledgers/ACHSupport.h"
 #include "payrun/QueueUtils.h"
+#include "platform/Durable.h"
 #include "platform/Menus.h"
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
+#include "storage/PostingJournal.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/company/ScriptedAnswers.h"
+#include "tests/support/KillAtEachStep.h"
 #include "tests/support/Packed.h"
 
 namespace {
@@ -543,6 +546,39 @@ TEST_F(PayrollQueue, AnAdditionKilledAtAnyStepLeavesTheOldQueueOrTheNewOne) {
     EXPECT_LT(k, 200);
     EXPECT_GT(oldSeen, 2);
     EXPECT_GT(newSeen, 0);
+}
+
+// Checks added in a run (Process All) share one journal and reach the disk
+// together at its end: after the run's first change of the queue, adding a
+// check writes no record and flushes nothing; killed at any disk step, the
+// next start finds the queue as before the run or with every check of it.
+TEST_F(PayrollQueue, ChecksAddedInARunReachTheDiskTogetherOrNotAtAll) {
+    constexpr const char* kOperation = "adding checks to the payroll queue";
+    const char* const names[] = {"Poe, Ed", "Doe, Jane", "Roe, Al"};
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "a large queue, grown in place" : "a new queue");
+        WriteFolder(FolderPath(), {});
+        if (large) {
+            FillQueue([&](const char* name) { LoadCheck(name, 1000); }, [&] { return Add(); });
+        }
+        const std::size_t queued = qu::ReadQueue(emp_).size();
+        const auto addAll = [&] {
+            postingjournal::Run run(kOperation);
+            bool added = true;
+            for (const char* name : names) {
+                LoadCheck(name, 1000);
+                const long flushes = platform::durable::FlushesAsked();
+                added = Add() && added;
+                if (name != names[0]) {
+                    EXPECT_EQ(platform::durable::FlushesAsked(), flushes) << name;
+                }
+            }
+            return run.finish() && added;
+        };
+        killtest::KillAtEveryStep(home(), kOperation, addAll);
+        ASSERT_TRUE(addAll());
+        EXPECT_EQ(qu::ReadQueue(emp_).size(), queued + std::size(names));
+    }
 }
 
 // Adding to a large queue grows its companion in place: the same file, not a

@@ -216,10 +216,13 @@ std::map<std::string, int> FlushesOfRecordPass(const std::function<void()>& pass
 // records, written before the check's files), the company folder when the
 // journal is made and when it goes, and every file the postings wrote once,
 // at the end of the pass: the registers every check adds to are not flushed
-// per check. So for the record command and for Record after Print All
-// (whose postings take their entries out of the queue). (Files the pass
-// writes whole beside their old copy, outside the postings, are flushed with
-// their folder as they are swapped in.)
+// per check, nor the queue. So for the record command (which numbers the
+// entries first, a change of the run: one record of the queue, kept whole,
+// so the entries numbered or emptied later need none) and for Record after
+// Print All (whose print pass numbers the entries under a journal of its
+// own, flushed once, and whose postings take their entries out of the
+// queue). (Files the pass writes whole beside their old copy, outside the
+// postings, are flushed with their folder as they are swapped in.)
 TEST_F(QueueWindow, ARecordPassFlushesTheJournalOnceACheckAndEachFileOnce) {
     namespace fs = std::filesystem;
     const std::string company = fs::canonical(postingjournal::CompanyFolderPath()).string();
@@ -228,41 +231,38 @@ TEST_F(QueueWindow, ARecordPassFlushesTheJournalOnceACheckAndEachFileOnce) {
     // The log is there already, as after any earlier change of the company.
     V11LOGGER_ADDTOLOGFILE(Str255("Queue recorded"));
     const filetree::Files before = filetree::Below(payroll);
+    const int checks = int(std::size(kEmployees));
     const struct {
         const char* pass;
         std::function<void()> run;
+        int journalFlushes, folderFlushes;
     } passes[] = {
-        {"Record", [&] { recordAll(false); }},
+        {"Record", [&] { recordAll(false); }, checks + 1, 2},
         {"Print All, then Record",
          [&] {
              // The options, the summary's destination, Record in the printed-checks
              // dialog, the summary's destination again.
              user.clickItem(1).clickItem(2).clickItem(1).clickItem(2);
              PRINTQUEUEUNIT_PRINTQUEUE(false);
-         }},
+         },
+         1 + checks, 2 + 2},
     };
-    for (const auto& [pass, run] : passes) {
+    for (const auto& [pass, run, journalFlushes, folderFlushes] : passes) {
         SCOPED_TRACE(pass);
         killtest::PutBack(payroll, before);
         GLOBALVARIABLES_CHECKNUMBER = 1001;
         const std::map<std::string, int> flushed = FlushesOfRecordPass(run);
         for (const char* name : kEmployees) EXPECT_EQ(history(name).size(), 1u) << name;
         ASSERT_TRUE(flushed.count(journal)) << "the pass keeps its undo in the journal";
-        EXPECT_EQ(flushed.at(journal), int(std::size(kEmployees)));
-        EXPECT_EQ(flushed.count(company) ? flushed.at(company) : 0, 2);
+        EXPECT_EQ(flushed.at(journal), journalFlushes);
+        EXPECT_EQ(flushed.count(company) ? flushed.at(company) : 0, folderFlushes);
         int files = 0;
         for (const auto& [path, times] : flushed) {
             if (path == journal || !fs::exists(path) || fs::is_directory(path) ||
                 fs::path(path).filename().string().rfind("._._", 0) == 0)
                 continue;
             ++files;
-            // The queue's entry numbered before the first posting, when the
-            // run has no journal yet, is overwritten where it lies and flushed
-            // at once.
-            if (fs::path(path).filename() == "._Payroll Queue")
-                EXPECT_LE(times, 2) << path;
-            else
-                EXPECT_EQ(times, 1) << path;
+            EXPECT_EQ(times, 1) << path;
         }
         EXPECT_GT(files, 3) << "each check's pay history and the check register reach the disk";
         EXPECT_FALSE(fs::exists(journal));
