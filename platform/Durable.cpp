@@ -173,6 +173,15 @@ bool Sync(int fd) {
     return false;
 }
 
+bool SyncFileSystem(int fd) {
+    if (HookFails()) return false;
+    ++gFlushesAsked;
+    if (FlushObserver()) FlushObserver()(fd);
+    if (!FlushesReachTheDisk() || ::syncfs(fd) == 0) return true;
+    NoteDiskFailure();
+    return false;
+}
+
 bool SyncFolder(const std::string& dirPath) {
     if (HookFails()) return false;
     const int fd = ::open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

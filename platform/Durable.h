@@ -41,6 +41,10 @@ long FlushesAsked();
 // empty function stops it.
 void SetFlushObserverForTesting(std::function<void(int fd)> observer);
 bool SyncFolder(const std::string& dirPath);
+// Flushes everything written to the file system that holds fd (one flush
+// for many files; it also reports a write to it that failed since fd was
+// opened). One disk step.
+bool SyncFileSystem(int fd);
 bool Rename(const std::string& dirPath, const std::string& from, const std::string& to);  // names inside dirPath
 bool RenameAt(int dirFd, const std::string& from, const std::string& to);  // names inside the folder dirFd
 

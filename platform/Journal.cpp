@@ -20,6 +20,8 @@ constexpr std::size_t kFrame = 8;  // length and CRC-32 before every payload
 constexpr char kGrow = 'g', kNew = 'n', kRange = 'r', kWhole = 'w';
 // The longest payload a record may declare (a whole before-image included).
 constexpr std::uint32_t kLargestPayload = 0x7FFFFFFF;
+// A commit of this many files flushes the file system they lie on once.
+constexpr std::size_t kFlushFileSystemFrom = 64;
 
 bool gJournaling = true;
 
@@ -358,7 +360,12 @@ bool Journal::commit() {
     if (fd_ < 0) return true;
     std::sort(grown_.begin(), grown_.end());
     grown_.erase(std::unique(grown_.begin(), grown_.end()), grown_.end());
+    // Many files (a run of changes) are flushed at once with the file system
+    // the journal lies on; a file that lies on another is flushed alone.
+    struct stat journalStat {};
+    const bool many = grown_.size() >= kFlushFileSystemFrom && ::fstat(fd_, &journalStat) == 0;
     for (const std::string& path : grown_) {
+        if (struct stat st {}; many && ::stat(path.c_str(), &st) == 0 && st.st_dev == journalStat.st_dev) continue;
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             if (errno == ENOENT) continue;
@@ -372,6 +379,7 @@ bool Journal::commit() {
             return false;
         }
     }
+    if (many && !durable::SyncFileSystem(fd_)) return false;
     return discard();
 }
 

@@ -79,8 +79,8 @@ public:
     void flushAtCommit(const std::string& path);
 
     // Flushes every file that was grown (the files rewritten whole are
-    // flushed by their writers), then removes the journal and flushes its
-    // folder. False (errno set) when something failed: the journal then
+    // flushed by their writers; many files at once, with the file system
+    // that holds them), then removes the journal and flushes its folder. False (errno set) when something failed: the journal then
     // stays, so that the change is undone at the next start.
     bool commit();
     // Removes the journal after the change was undone in the process (the

@@ -767,4 +767,52 @@ TEST_F(Journal, ARecordTheEarlierOnesMakeNeedlessIsNotWritten) {
     EXPECT_EQ(bytesAt("f"), start);
 }
 
+// A commit of many files (a run of changes) flushes the file system that
+// holds them once instead of each file; a file on another file system is
+// still flushed alone.
+TEST_F(Journal, ACommitOfManyFilesFlushesTheirFileSystemOnce) {
+    struct stat homeStat {}, shmStat {};
+    ASSERT_EQ(::stat(home().c_str(), &homeStat), 0);
+    const std::string elsewhere = "/dev/shm/journal-elsewhere-" + std::to_string(::getpid());
+    const bool another = ::stat("/dev/shm", &shmStat) == 0 && shmStat.st_dev != homeStat.st_dev;
+    if (another) std::ofstream(elsewhere) << "x";
+    for (const std::size_t files : {std::size_t(3), std::size_t(80)}) {
+        SCOPED_TRACE(std::to_string(files) + " files");
+        journal::Journal j;
+        ASSERT_TRUE(j.begin(home(), "recording checks", ""));
+        std::vector<std::pair<std::string, std::uint64_t>> lengths;
+        for (std::size_t i = 0; i < files; ++i) {
+            writeFile("f" + std::to_string(i), "");
+            lengths.emplace_back(path("f" + std::to_string(i)), 0);
+        }
+        ASSERT_TRUE(j.recordGrows(lengths));
+        for (const auto& [file, length] : lengths) {
+            std::ofstream(file, std::ios::app) << "entry";
+            j.flushAtCommit(file);
+        }
+        if (another) j.flushAtCommit(elsewhere);
+        std::vector<std::string> flushed;
+        platform::durable::SetFlushObserverForTesting([&](int fd) {
+            std::error_code ec;
+            flushed.push_back(fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string());
+        });
+        ASSERT_TRUE(j.commit());
+        platform::durable::SetFlushObserverForTesting({});
+        std::vector<std::string> expected;
+        if (files < 64) {
+            for (const auto& [file, length] : lengths) expected.push_back(fs::canonical(file).string());
+            if (another) expected.push_back(elsewhere);
+        } else {
+            if (another) expected.push_back(elsewhere);
+            expected.push_back(fs::canonical(home()).string() + "/" + journal::kJournalName);
+        }
+        expected.push_back(fs::canonical(home()).string());  // the journal removed
+        std::sort(expected.begin(), expected.end() - 1);
+        std::sort(flushed.begin(), flushed.end() - std::min<std::ptrdiff_t>(1, std::ptrdiff_t(flushed.size())));
+        EXPECT_EQ(flushed, expected);
+        EXPECT_FALSE(exists(journal::kJournalName));
+    }
+    if (another) fs::remove(elsewhere);
+}
+
 }  // namespace
