@@ -1254,13 +1254,26 @@ bool BeginQueueDocument() {
     return true;
 }
 
+// What the journal of a print pass names: the numbers and dates it gives
+// the queue's entries.
+constexpr const char* kNumberingRun = "numbering the checks printed from the payroll queue";
+
+// Ends the run of a print pass; false (the person told) when the numbers it
+// gave could not reach the disk (they were taken back).
+bool FinishNumbering(postingjournal::Run& run) {
+    if (run.finish()) return true;
+    utilities::StopMessage(Str255("The numbers of the printed checks could not be written to the payroll queue on the "
+                                  "disk.  Print the checks again."));
+    return false;
+}
+
 // The print pass over the ids given; false when printing was cancelled or failed.
 bool PrintEntries(const std::vector<SmallInt>& ids) {
     SETPRINTUNIT_JUSTENTER = false;
     // The numbers and dates the pass gives its checks reach the queue's file
     // together, flushed once at the end of the pass; a pass cut short by the
     // end of the process leaves the queue as it was before it.
-    postingjournal::Run run("numbering the checks printed from the payroll queue");
+    postingjournal::Run run(kNumberingRun);
     const bool printed = [&] {
         for (SmallInt id : ids) {
             Str255 name;
@@ -1276,10 +1289,7 @@ bool PrintEntries(const std::vector<SmallInt>& ids) {
         }
         return true;
     }();
-    if (run.finish()) return printed;
-    utilities::StopMessage(Str255("The numbers of the printed checks could not be written to the payroll queue on the "
-                                  "disk.  Print the checks again."));
-    return false;
+    return FinishNumbering(run) && printed;
 }
 
 std::vector<SmallInt> AllIds(SmallInt count) {
@@ -1383,9 +1393,14 @@ void RunReprintDialog(SmallInt count) {
             }
             if (!ids.empty() && BeginQueueDocument()) {
                 QUEUEUTILS_QNEWNUM = GLOBALVARIABLES_CHECKNUMBER - 1;
-                for (SmallInt id : ids) {
-                    if (!PrintEntries({id})) break;
-                    if (!all && list) LSetSelect(false, Cell{SmallInt(id - 1), 0}, list);
+                {
+                    // One run for all the checks reprinted (each pass's own joins it).
+                    postingjournal::Run run(kNumberingRun);
+                    for (SmallInt id : ids) {
+                        if (!PrintEntries({id})) break;
+                        if (!all && list) LSetSelect(false, Cell{SmallInt(id - 1), 0}, list);
+                    }
+                    FinishNumbering(run);
                 }
                 EndQueueDocument();
                 GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;

@@ -548,11 +548,12 @@ TEST_F(PayrollQueue, AnAdditionKilledAtAnyStepLeavesTheOldQueueOrTheNewOne) {
     EXPECT_GT(newSeen, 0);
 }
 
-// Checks added in a run (Process All) share one journal and reach the disk
-// together at its end: after the run's first change of the queue, adding a
-// check writes no record and flushes nothing; killed at any disk step, the
-// next start finds the queue as before the run or with every check of it.
-TEST_F(PayrollQueue, ChecksAddedInARunReachTheDiskTogetherOrNotAtAll) {
+// Checks added in a run (Process All) and entries then numbered in it (a
+// print pass) share one journal and reach the disk together at its end:
+// after the run's first change of the queue, a change writes no record and
+// flushes nothing; killed at any disk step, the next start finds the queue
+// as before the run or with every change of it.
+TEST_F(PayrollQueue, ChangesOfTheQueueInARunReachTheDiskTogetherOrNotAtAll) {
     constexpr const char* kOperation = "adding checks to the payroll queue";
     const char* const names[] = {"Poe, Ed", "Doe, Jane", "Roe, Al"};
     for (const bool large : {false, true}) {
@@ -573,11 +574,20 @@ TEST_F(PayrollQueue, ChecksAddedInARunReachTheDiskTogetherOrNotAtAll) {
                     EXPECT_EQ(platform::durable::FlushesAsked(), flushes) << name;
                 }
             }
+            for (const qu::QueuedCheck& check : qu::ReadQueue(emp_)) {
+                QueueIndexRec entry = check.entry;
+                entry.checkNumber = 5000 + check.id;
+                const long flushes = platform::durable::FlushesAsked();
+                added = qu::WriteQueueEntry(emp_, check.id, entry) == noErr && added;
+                EXPECT_EQ(platform::durable::FlushesAsked(), flushes) << check.id;
+            }
             return run.finish() && added;
         };
         killtest::KillAtEveryStep(home(), kOperation, addAll);
         ASSERT_TRUE(addAll());
-        EXPECT_EQ(qu::ReadQueue(emp_).size(), queued + std::size(names));
+        const std::vector<qu::QueuedCheck> after = qu::ReadQueue(emp_);
+        EXPECT_EQ(after.size(), queued + std::size(names));
+        for (const qu::QueuedCheck& check : after) EXPECT_EQ(Packed(check.entry.checkNumber), 5000 + check.id);
     }
 }
 
