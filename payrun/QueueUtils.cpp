@@ -214,8 +214,11 @@ OSErr WriteInRun(LongInt folder, Write write) {
     return err;
 }
 
+// Runs change on the queue's fork in folder, opened for writing and made
+// current, as one change of the live run when there is one; change's error,
+// else the closing's.
 template <typename Change>
-OSErr ChangeEntry(LongInt folder, SmallInt id, Change fn) {
+OSErr ChangeQueueFork(LongInt folder, Change change) {
     if (!QueueExists(folder)) return fnfErr;
     return WriteInRun(folder, [&]() -> OSErr {
         diskutils::EmployeeResFork fork(QueueName(), folder, fsRdWrPerm);
@@ -224,13 +227,20 @@ OSErr ChangeEntry(LongInt folder, SmallInt id, Change fn) {
             return e != noErr ? e : OSErr(mapReadErr);
         }
         fork.use();
+        const OSErr err = change();
+        const OSErr closed = fork.close();
+        return err != noErr ? err : closed;
+    });
+}
+
+template <typename Change>
+OSErr ChangeEntry(LongInt folder, SmallInt id, Change fn) {
+    return ChangeQueueFork(folder, [&]() -> OSErr {
         Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kQueueIndexType, id, Str255(kEntryTypeName));
         if (!h) return resNotFound;
         QueueIndexRec entry = RecordOf<QueueIndexRec>(h);
         fn(entry);
-        const OSErr err = RewriteResource(h, entry, kEntryTypeName);
-        const OSErr closed = fork.close();
-        return err != noErr ? err : closed;
+        return RewriteResource(h, entry, kEntryTypeName);
     });
 }
 
@@ -556,27 +566,15 @@ OSErr WriteQueueEntry(LongInt folder, SmallInt id, const QueueIndexRec& entry) {
 }
 
 OSErr WriteQueueHours(LongInt folder, SmallInt id, const VCHoursRec& hours) {
-    if (!QueueExists(folder)) return fnfErr;
-    return WriteInRun(folder, [&]() -> OSErr {
-        diskutils::EmployeeResFork fork(QueueName(), folder, fsRdWrPerm);
-        if (!fork.ok()) {
-            const OSErr e = ResError();
-            return e != noErr ? e : OSErr(mapReadErr);
-        }
-        fork.use();
-        OSErr err = noErr;
-        if (Handle h = Get1Resource(kQueueVacationType, id)) {
-            err = RewriteResource(h, hours, kHoursTypeName);
-        } else {
-            Handle added = nullptr;
-            err = AddRecord(kQueueVacationType, id, hours, kHoursTypeName, added);
-            if (err == noErr)
-                ReleaseResource(added);
-            else
-                TakeOut(added);
-        }
-        const OSErr closed = fork.close();
-        return err != noErr ? err : closed;
+    return ChangeQueueFork(folder, [&]() -> OSErr {
+        if (Handle h = Get1Resource(kQueueVacationType, id)) return RewriteResource(h, hours, kHoursTypeName);
+        Handle added = nullptr;
+        const OSErr err = AddRecord(kQueueVacationType, id, hours, kHoursTypeName, added);
+        if (err == noErr)
+            ReleaseResource(added);
+        else
+            TakeOut(added);
+        return err;
     });
 }
 

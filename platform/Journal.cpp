@@ -282,11 +282,15 @@ bool Journal::putsBackWhole(const std::string& path) const {
 
 std::vector<std::pair<std::uint64_t, std::uint64_t>> Journal::PutBack::missing(std::uint64_t offset,
                                                                                std::uint64_t size) const {
+    if (whole) return {};
+    // (Bytes past the length it is cut back to go anyway.)
+    return Uncovered(offset, cut ? std::min(offset + size, length) : offset + size, ranges);
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> Uncovered(
+    std::uint64_t from, std::uint64_t to, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& kept) {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> left;
-    if (whole) return left;
-    std::uint64_t from = offset, to = offset + size;
-    if (cut) to = std::min(to, length);  // bytes past the length it is cut back to go anyway
-    for (const auto& [first, end] : ranges) {
+    for (const auto& [first, end] : kept) {
         if (from >= to || first >= to) break;
         if (end <= from) continue;
         if (first > from) left.emplace_back(from, first - from);

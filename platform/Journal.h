@@ -122,6 +122,11 @@ private:
     mutable std::unordered_set<std::string> named_;  // the files its records name
 };
 
+// The parts (offset, size) of [from, to) that none of the ranges `kept`
+// ([first, end), ordered by first) holds.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> Uncovered(
+    std::uint64_t from, std::uint64_t to, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& kept);
+
 // What Recover found.
 enum class Outcome {
     kNone,        // no journal

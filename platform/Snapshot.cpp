@@ -303,15 +303,8 @@ bool FileSnapshot::keepRanges(const std::string& path,
         std::vector<std::pair<std::uint64_t, std::uint64_t>> uncovered;
         for (const auto& [offset, size] : ranges) {
             // (Only bytes that were there: those added since are cut back anyway.)
-            std::uint64_t from = offset;
-            const std::uint64_t to = std::min<std::uint64_t>(offset + size, e.length);
-            for (const auto& [first, end] : kept) {
-                if (from >= to || first >= to) break;
-                if (end <= from) continue;
-                if (first > from) uncovered.emplace_back(from, first - from);
-                from = std::max(from, end);
-            }
-            if (from < to) uncovered.emplace_back(from, to - from);
+            for (const auto& part : journal::Uncovered(offset, std::min<std::uint64_t>(offset + size, e.length), kept))
+                uncovered.push_back(part);
         }
         std::vector<std::pair<std::uint64_t, std::vector<char>>> olds;
         std::ifstream in;
