@@ -231,8 +231,13 @@ uint8_t MacRomanStripDiacritic(uint8_t c) { return T().strip[c]; }
 
 bool EqualString(const Str255& a, const Str255& b, bool caseSens, bool diacSens) {
     if (a.size() != b.size()) return false;
+    const Tables& t = T();
     for (std::size_t i = 1; i <= a.size(); ++i) {
-        if (Fold(a[i], caseSens, diacSens) != Fold(b[i], caseSens, diacSens)) return false;
+        uint8_t x = a[i], y = b[i];
+        if (x == y) continue;
+        if (!diacSens) x = t.strip[x], y = t.strip[y];
+        if (!caseSens) x = t.upper[x], y = t.upper[y];
+        if (x != y) return false;
     }
     return true;
 }
