@@ -206,6 +206,12 @@ std::string Utf8ToMacRoman(std::string_view utf8) {
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
+        // ASCII not followed by a combining mark (whose first byte is never
+        // ASCII) is itself: most texts are nothing else.
+        if (uint8_t(utf8[i]) < 0x80 && (i + 1 == utf8.size() || uint8_t(utf8[i + 1]) < 0x80)) {
+            out += utf8[i++];
+            continue;
+        }
         const char32_t u = DecodeUtf8(utf8, i);
         // A letter followed by a combining mark (decomposed text, as some
         // file systems store names) becomes the one MacRoman letter.
