@@ -19,6 +19,9 @@
 //       company's folder copied with one fsync per file (the mean of two
 //       copies). Counters:
 //       ratio_vs_copy_and_fsync (target: at most 3), run_s, copy_fsync_s,
+//       cpu_s (the processor time the process spent in the run, user and
+//       system; with PAYROLL_DISK_FLUSH=off the run's own work, steadier
+//       than run_s on a busy machine),
 //       checks (every employee's check posted), fsyncs/check,
 //       MB_written (the bytes the process wrote while the run ran),
 //       opens and stats (the open and stat calls of the program's own code,
@@ -34,6 +37,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -282,8 +286,16 @@ alert button 1
 end
 )";
 
+// The processor time the process has spent so far, user and system.
+double ProcessorSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
 struct Pass {
-    double runSeconds = 0, copySeconds = 0, written = 0;
+    double runSeconds = 0, cpuSeconds = 0, copySeconds = 0, written = 0;
     long flushes = 0, opens = 0, stats = 0;
     std::size_t checks = 0;
 };
@@ -313,7 +325,7 @@ std::string RunPass(const Weeks& w, int week, Pass& pass) {
     setprintunit::SetPostingObserver([&checks](const setprintunit::PostedNote&) { ++checks; });
     Clock::time_point start{};
     long flushes = 0, opens = 0, stats = 0;
-    double written = 0;
+    double written = 0, cpu = 0;
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
     user.clear();
     // The backup at quit looks for input once a file, without a step of the
@@ -326,6 +338,7 @@ std::string RunPass(const Weeks& w, int week, Pass& pass) {
         opens = gOpens;
         stats = gStats;
         written = BytesWritten();
+        cpu = ProcessorSeconds();
         start = Clock::now();
     });
     user.parse(kPayRunScript);
@@ -337,6 +350,7 @@ std::string RunPass(const Weeks& w, int week, Pass& pass) {
         error = std::string("the run stopped: ") + e.what() + "\n" + user.describeScreen();
     }
     const auto end = Clock::now();
+    const double cpuEnd = ProcessorSeconds();
     setprintunit::SetPostingObserver(nullptr);
     if (!error.empty()) return error;
     if (result != 0) return "the program ended with " + std::to_string(result);
@@ -344,6 +358,7 @@ std::string RunPass(const Weeks& w, int week, Pass& pass) {
     if (checks != std::size_t(EmployeeCount()))
         return std::to_string(checks) + " checks were posted of " + std::to_string(EmployeeCount());
     pass.runSeconds += std::chrono::duration<double>(end - start).count();
+    pass.cpuSeconds += cpuEnd - cpu;
     pass.flushes += platform::durable::FlushesAsked() - flushes;
     pass.opens += gOpens - opens;
     pass.stats += gStats - stats;
@@ -368,6 +383,7 @@ void BM_RealPayRun(benchmark::State& state) {
     const double n = double(state.iterations());
     const double checks = double(pass.checks);
     state.counters["run_s"] = pass.runSeconds / n;
+    state.counters["cpu_s"] = pass.cpuSeconds / n;
     state.counters["copy_fsync_s"] = pass.copySeconds / n;
     state.counters["ratio_vs_copy_and_fsync"] = pass.runSeconds / pass.copySeconds;
     state.counters["checks"] = checks / n;

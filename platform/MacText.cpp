@@ -206,6 +206,12 @@ std::string Utf8ToMacRoman(std::string_view utf8) {
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
+        // ASCII not followed by a combining mark (whose first byte is never
+        // ASCII) is itself: most texts are nothing else.
+        if (uint8_t(utf8[i]) < 0x80 && (i + 1 == utf8.size() || uint8_t(utf8[i + 1]) < 0x80)) {
+            out += utf8[i++];
+            continue;
+        }
         const char32_t u = DecodeUtf8(utf8, i);
         // A letter followed by a combining mark (decomposed text, as some
         // file systems store names) becomes the one MacRoman letter.
@@ -231,8 +237,13 @@ uint8_t MacRomanStripDiacritic(uint8_t c) { return T().strip[c]; }
 
 bool EqualString(const Str255& a, const Str255& b, bool caseSens, bool diacSens) {
     if (a.size() != b.size()) return false;
+    const Tables& t = T();
     for (std::size_t i = 1; i <= a.size(); ++i) {
-        if (Fold(a[i], caseSens, diacSens) != Fold(b[i], caseSens, diacSens)) return false;
+        uint8_t x = a[i], y = b[i];
+        if (x == y) continue;
+        if (!diacSens) x = t.strip[x], y = t.strip[y];
+        if (!caseSens) x = t.upper[x], y = t.upper[y];
+        if (x != y) return false;
     }
     return true;
 }

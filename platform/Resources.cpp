@@ -68,14 +68,17 @@ struct ResFile {
     // and header (written whole otherwise).
     std::size_t forkLength = 0;
     std::array<uint8_t, platform::rfork::kHeaderSize> header{};
-    // The map as the fork on disk holds it (with forkLength), to tell a
-    // change of data alone from one of the map.
-    platform::rfork::Fork storedMap;
     // Changes made to the map (types, ids, names, attributes), counted, and
-    // the count when storedMap was taken: the same count, the same map.
+    // the count when the fork on disk (with forkLength) was last known to
+    // hold the map: the same count, the same map.
     uint64_t mapEdits = 0;
     uint64_t storedMapEdits = ~uint64_t(0);  // no map stored yet
     std::size_t handles = 0;  // entries holding a handle
+    // The stamp of the companion that this file was taken back from the kept
+    // ones with, as long as nothing was written to it since: what it is kept
+    // with again when it closes (a companion changed by anyone in between
+    // no longer has this stamp, so the kept file is then read again).
+    std::optional<platform::ForkStamp> takenStamp;
 
     bool writable() const { return !readOnly && !isApplication && !(attrs & mapReadOnly); }
 };
@@ -326,7 +329,6 @@ OSErr GrowFile(ResFile& f, bool& grown) {
     }
     f.forkLength = std::size_t(length);
     f.header = header;
-    f.storedMap = map;
     f.storedMapEdits = f.mapEdits;
     f.mapChanged = false;
     return noErr;
@@ -374,6 +376,7 @@ OSErr OverwriteInPlace(ResFile& f, bool& done) {
 // when anything fails.
 OSErr WriteFile(ResFile& f) {
     if (!f.writable()) return wrPermErr;
+    f.takenStamp.reset();  // whatever is written, the companion changes
     bool inPlace = false;
     if (OSErr err = OverwriteInPlace(f, inPlace); inPlace || err != noErr) return err;
     bool grown = false;
@@ -406,7 +409,6 @@ OSErr WriteFile(ResFile& f) {
     }
     f.forkLength = bytes.size();
     f.header = HeaderOf(bytes);
-    f.storedMap = MapOf(f);
     f.storedMapEdits = f.mapEdits;
     f.mapChanged = false;
     return noErr;
@@ -516,18 +518,22 @@ std::unique_ptr<ResFile> TakeClosed(const FSSpec& spec) {
         const platform::ForkStamp stamp = it->stamp;
         closed.erase(it);
         platform::ForkStamp now;
-        if (platform::StampResourceFork(spec, now) && now == stamp) return file;
-        return nullptr;
+        if (!platform::StampResourceFork(spec, now) || now != stamp) return nullptr;
+        file->takenStamp = now;
+        return file;
     }
     return nullptr;
 }
 
 // (written: whatever the file had changed was written as it closed.)
 void KeepClosed(std::unique_ptr<ResFile> file, bool written) {
+    if (file->isApplication || file->forkLength == 0 || (!written && HasChanges(*file))) return;
     platform::ForkStamp stamp;
-    if (file->isApplication || file->forkLength == 0 || (!written && HasChanges(*file)) ||
-        !platform::StampResourceFork(file->spec, stamp))
+    if (file->takenStamp)
+        stamp = *file->takenStamp;  // (nothing was written since it was taken with it)
+    else if (!platform::StampResourceFork(file->spec, stamp))
         return;
+    file->takenStamp.reset();
     const std::size_t bytes = BytesHeld(*file);
     if (bytes > kMaxClosedBytes) return;
     auto& closed = S().closed;
@@ -661,7 +667,6 @@ SmallInt FSpOpenResFile(const FSSpec* spec, SignedByte permission) {
             }
         file->forkLength = bytes.size();
         file->header = HeaderOf(bytes);
-        file->storedMap = MapOf(*file);
         file->storedMapEdits = file->mapEdits;
     }
     file->spec = *spec;

@@ -39,6 +39,7 @@ TEST(MacText, Utf8WithoutMacRomanFormBecomesQuestionMark) {
     EXPECT_EQ(Utf8ToMacRoman("\U0001F600"), "?");          // outside the table
     // Decomposed letters (as some file systems store names) are composed.
     EXPECT_EQ(Utf8ToMacRoman("Cafe\u0301"), "Caf\x8E");
+    EXPECT_EQ(Utf8ToMacRoman("Re\u0301sume\u0301 1"), "R\x8Esum\x8E 1");  // marks amid plain ASCII
     EXPECT_EQ(Utf8ToMacRoman("x\u0301"), "x?");  // no composed form: mark is lost
 }
 

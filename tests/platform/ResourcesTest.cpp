@@ -57,6 +57,11 @@ protected:
         EXPECT_EQ(ResError(), noErr);
         return spec;
     }
+    static std::vector<uint8_t> ForkBytesOf(const platform::rfork::Fork& fork) {
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(platform::rfork::Serialize(fork, bytes), noErr);
+        return bytes;
+    }
     static std::vector<uint8_t> ForkBytes(const FSSpec& spec) {
         std::vector<uint8_t> bytes;
         EXPECT_EQ(platform::ReadResourceFork(spec, bytes), noErr);
@@ -714,6 +719,25 @@ TEST_F(ResourcesTest, AFileOpenedAgainReadsAsItsCompanionStands) {
         ChangedResource(Get1Resource(kTest, 3));
         CloseResFile(ref);
         reopen({"bbbbbbbb", "<nil>", "x"});
+
+        // Another writer's fork written while the file is open (taken back
+        // from the kept ones) is read at the next opening, for reading or
+        // for writing.
+        for (const SignedByte permission : {SignedByte(fsRdPerm), SignedByte(fsRdWrPerm)}) {
+            SCOPED_TRACE(int(permission));
+            ref = FSpOpenResFile(&spec, permission);
+            ASSERT_GT(ref, 0);
+            EXPECT_EQ(Get1(kTest, 1).substr(0, 8), "bbbbbbbb");
+            platform::rfork::Fork third;
+            third.types.push_back({kTest, {{1, false, "", 0, std::vector<uint8_t>(size, char('c' + permission))}}});
+            ASSERT_EQ(platform::rfork::Serialize(third, bytes), noErr);
+            ASSERT_EQ(platform::WriteResourceFork(spec, bytes), noErr);
+            CloseResFile(ref);
+            EXPECT_EQ(ResError(), noErr);
+            reopen({std::string(8, char('c' + permission)), "<nil>", "<nil>"});
+            ASSERT_EQ(platform::WriteResourceFork(spec, ForkBytesOf(other)), noErr);
+            reopen({"bbbbbbbb", "<nil>", "x"});
+        }
     }
 }
 
