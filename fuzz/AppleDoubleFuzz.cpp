@@ -5,7 +5,10 @@
 // accepted one holds no more than its own size (plus the fixed Finder info),
 // is always written back, and the written form reads back equal and is
 // rewritten byte for byte; the file layer reads Finder info and resource fork
-// from exactly the companions the parser accepts, and touches nothing else.
+// (and, for a listing, the Finder info, dates and fork length alone) from
+// exactly the companions the parser accepts, and touches nothing else.
+#include <fcntl.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -66,6 +69,23 @@ void CheckFileLayer(const std::vector<uint8_t>& bytes, bool accepted, const ad::
     FUZZ_CHECK(err == noErr);
     const std::string companionPath = platform::CompanionPathOfSpec(spec);
     FUZZ_CHECK(fuzz::WriteFile(companionPath, std::string(bytes.begin(), bytes.end())));
+
+    // The listing's read of the Finder info, dates and fork length alone
+    // takes exactly the companions the parser takes, and agrees with it.
+    ad::Companion head;
+    uint64_t forkLength = 7;
+    const OSErr headErr = ad::ReadCompanionInfoAt(AT_FDCWD, companionPath, head, forkLength);
+    if (accepted) {
+        FUZZ_CHECK(headErr == noErr);
+        FUZZ_CHECK(forkLength == c.resourceFork.size());
+        ad::Companion expected = c;
+        expected.resourceFork.clear();
+        expected.otherEntries.clear();
+        FUZZ_CHECK(Same(head, expected));
+    } else {
+        FUZZ_CHECK(headErr == ioErr);
+        FUZZ_CHECK(IsEmpty(head) && forkLength == 0);
+    }
 
     FInfo info{};
     err = FSpGetFInfo(&spec, &info);

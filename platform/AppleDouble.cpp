@@ -55,27 +55,31 @@ OSErr ErrnoToErr(int e) {
 
 }  // namespace
 
-OSErr Parse(const std::vector<uint8_t>& bytes, Companion& out) {
-    out = Companion{};
-    const std::size_t size = bytes.size();
+namespace {
+
+// An entry a companion keeps: its id, where its bytes lie and how many.
+struct Kept {
+    uint32_t id;
+    uint64_t offset, length;
+};
+
+// The entries kept by a companion of size bytes whose header and entry table
+// are at b (the table whole; Parse tells what is refused, before anything is
+// copied). others receives how many are of other kinds than the Finder info,
+// the dates and the resource fork.
+OSErr ReadTable(const uint8_t* b, std::size_t size, std::vector<Kept>& kept, std::size_t& others) {
+    kept.clear();
+    others = 0;
     if (size < kHeaderSize) return ioErr;
-    const uint8_t* b = bytes.data();
     if (Get32(b) != kMagic || Get32(b + 4) != kVersion) return ioErr;
     const std::size_t count = Get16(b + 24);
     if (kHeaderSize + count * kEntryDescriptorSize > size) return ioErr;
 
-    // First the entry table alone: which entries are kept and how many bytes
-    // they hold. Entries may share bytes, but what is kept may not exceed the
+    // Entries may share bytes, but what is kept may not exceed the
     // companion's own size, and it must be possible to write it back (the
-    // entry count is 16 bits): both are refused before anything is copied.
-    struct Kept {
-        uint32_t id;
-        uint64_t offset, length;
-    };
-    std::vector<Kept> kept;
+    // entry count is 16 bits).
     kept.reserve(count);
     bool seenFinderInfo = false, seenDates = false, seenFork = false;
-    std::size_t others = 0;
     uint64_t held = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const uint8_t* d = b + kHeaderSize + i * kEntryDescriptorSize;
@@ -101,21 +105,39 @@ OSErr Parse(const std::vector<uint8_t>& bytes, Companion& out) {
         kept.push_back({id, offset, length});
     }
     if (EntriesToWrite(seenDates, others) > kMaxEntries) return ioErr;
+    return noErr;
+}
+
+// The Finder info or dates entry k (its bytes at data) into c.
+void TakeInfo(const Kept& k, const uint8_t* data, Companion& c) {
+    if (k.id == kFinderInfoEntry) {
+        const std::size_t head = std::min<std::size_t>(k.length, c.finderInfo.size());
+        std::copy(data, data + head, c.finderInfo.begin());
+        if (k.length > head) c.finderInfoExtra.assign(data + head, data + k.length);
+    } else if (k.id == kFileDatesEntry) {
+        c.hasDates = true;
+        c.createDate = int32_t(Get32(data));
+        c.modifyDate = int32_t(Get32(data + 4));
+        c.backupDate = int32_t(Get32(data + 8));
+        c.accessDate = int32_t(Get32(data + 12));
+    }
+}
+
+}  // namespace
+
+OSErr Parse(const std::vector<uint8_t>& bytes, Companion& out) {
+    out = Companion{};
+    std::vector<Kept> kept;
+    std::size_t others = 0;
+    if (const OSErr err = ReadTable(bytes.data(), bytes.size(), kept, others); err != noErr) return err;
+    const uint8_t* b = bytes.data();
 
     Companion c;
     c.otherEntries.reserve(others);
     for (const Kept& k : kept) {
         const uint8_t* data = b + k.offset;
-        if (k.id == kFinderInfoEntry) {
-            const std::size_t head = std::min<std::size_t>(k.length, c.finderInfo.size());
-            std::copy(data, data + head, c.finderInfo.begin());
-            if (k.length > head) c.finderInfoExtra.assign(data + head, data + k.length);
-        } else if (k.id == kFileDatesEntry) {
-            c.hasDates = true;
-            c.createDate = int32_t(Get32(data));
-            c.modifyDate = int32_t(Get32(data + 4));
-            c.backupDate = int32_t(Get32(data + 8));
-            c.accessDate = int32_t(Get32(data + 12));
+        if (k.id == kFinderInfoEntry || k.id == kFileDatesEntry) {
+            TakeInfo(k, data, c);
         } else if (k.id == kResourceForkEntry) {
             c.resourceFork.assign(data, data + k.length);
         } else {
@@ -204,6 +226,64 @@ OSErr ReadCompanionAt(int dirFd, const std::string& path, Companion& out) {
     }
     ::close(fd);
     return Parse(bytes, out);
+}
+
+OSErr ReadCompanionInfoAt(int dirFd, const std::string& path, Companion& out, uint64_t& resourceLength) {
+    out = Companion{};
+    resourceLength = 0;
+    int fd = ::openat(dirFd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? fnfErr : ioErr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestCompanion) {
+        ::close(fd);
+        return ioErr;
+    }
+    const std::size_t size = std::size_t(st.st_size);
+    // The bytes from at (count of them) into out; false when the file holds fewer.
+    const auto readAt = [&](uint64_t at, std::size_t count, std::vector<uint8_t>& bytes) {
+        bytes.resize(count);
+        for (std::size_t done = 0; done < count;) {
+            const ssize_t n = ::pread(fd, bytes.data() + done, count - done, off_t(at + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += std::size_t(n);
+        }
+        return true;
+    };
+    // The header and entry table, usually inside the first sector, with the
+    // Finder info and dates after them.
+    std::vector<uint8_t> head;
+    OSErr err = readAt(0, std::min<std::size_t>(size, 4096), head) ? noErr : ioErr;
+    if (err == noErr && head.size() >= kHeaderSize) {
+        const std::size_t table = kHeaderSize + std::size_t(Get16(head.data() + 24)) * kEntryDescriptorSize;
+        if (table > head.size() && table <= size && !readAt(0, table, head)) err = ioErr;
+    }
+    std::vector<Kept> kept;
+    std::size_t others = 0;
+    if (err == noErr) err = ReadTable(head.data(), size, kept, others);
+    Companion c;
+    std::vector<uint8_t> bytes;
+    for (const Kept& k : kept) {
+        if (err != noErr) break;
+        if (k.id == kResourceForkEntry) {
+            resourceLength = k.length;
+        } else if (k.id == kFinderInfoEntry || k.id == kFileDatesEntry) {
+            const std::size_t length = std::size_t(k.id == kFileDatesEntry ? 16 : k.length);
+            if (k.offset + length <= head.size())
+                TakeInfo(k, head.data() + k.offset, c);
+            else if (readAt(k.offset, length, bytes))
+                TakeInfo(k, bytes.data(), c);
+            else
+                err = ioErr;
+        }
+    }
+    ::close(fd);
+    if (err != noErr) {
+        resourceLength = 0;
+        return err;
+    }
+    out = std::move(c);
+    return noErr;
 }
 
 OSErr WriteCompanion(const std::string& path, const Companion& c) {

@@ -69,6 +69,11 @@ std::vector<uint8_t> Serialize(const Companion& c);
 OSErr ReadCompanion(const std::string& path, Companion& out);
 // The same for a path taken from an open folder (openat's dirFd and path).
 OSErr ReadCompanionAt(int dirFd, const std::string& path, Companion& out);
+// The same without the bytes of its resource fork and of entries of other
+// kinds (only the fork's length, into resourceLength): the Finder info and
+// dates, read from the companion's first bytes. The same errors as
+// ReadCompanionAt, for the same companions.
+OSErr ReadCompanionInfoAt(int dirFd, const std::string& path, Companion& out, uint64_t& resourceLength);
 // Writes the companion into a scratch file beside path (mode 0600), flushes
 // it and renames it over path only when the write is complete, then flushes
 // the folder (Durable.h); dskFulErr, writing nothing, for a companion that

@@ -778,6 +778,12 @@ OSErr ReadCompanionOf(const Target& t, ad::Companion& c) {
     OSErr err = ad::ReadCompanionAt(at.dirFd, at.path, c);
     return err == fnfErr ? OSErr(noErr) : err;
 }
+// The same without the resource fork's bytes (its length into resourceLength).
+OSErr ReadCompanionInfoOf(const Target& t, ad::Companion& c, uint64_t& resourceLength) {
+    const AtPath at = AtPathOf(t.dirPath, "._" + t.diskName);
+    OSErr err = ad::ReadCompanionInfoAt(at.dirFd, at.path, c, resourceLength);
+    return err == fnfErr ? OSErr(noErr) : err;
+}
 
 // Writes a resource fork held in memory back into the companion.
 OSErr WriteForkBack(Fork& f) {
@@ -1115,16 +1121,17 @@ void FillCatInfo(const Target& t, LongInt parID, CatInfo* info) {
     }
     info->dataLength = LongInt(std::min<int64_t>(dataLength, INT32_MAX));
     ad::Companion c;
+    uint64_t resourceLength = 0;
     // A damaged companion shows as no Finder info and no resource fork here, so
     // that listing a folder goes on; reading that file's forks reports ioErr.
-    if (ReadCompanionOf(t, c) == noErr) {
+    if (ReadCompanionInfoOf(t, c, resourceLength) == noErr) {
         ad::FinderFields ff = ad::GetFinderFields(c);
         info->finderInfo.fdType = ff.type;
         info->finderInfo.fdCreator = ff.creator;
         info->finderInfo.fdFlags = ff.flags;
         info->finderInfo.fdLocation = Point{ff.locationV, ff.locationH};
         info->finderInfo.fdFldr = ff.folder;
-        info->resourceLength = LongInt(std::min<std::size_t>(c.resourceFork.size(), INT32_MAX));
+        info->resourceLength = LongInt(std::min<uint64_t>(resourceLength, INT32_MAX));
         if (c.hasDates && c.createDate != ad::kUnknownDate) info->createDate = ad::ToMacSeconds(c.createDate);
     }
 }
@@ -1349,7 +1356,8 @@ OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info) {
     if (err != noErr) return err;
     if (!t.exists || !t.isFile) return fnfErr;
     ad::Companion c;
-    if ((err = ReadCompanionOf(t, c)) != noErr) return err;
+    uint64_t resourceLength = 0;
+    if ((err = ReadCompanionInfoOf(t, c, resourceLength)) != noErr) return err;
     ad::FinderFields ff = ad::GetFinderFields(c);
     info->fdType = ff.type;
     info->fdCreator = ff.creator;

@@ -1,6 +1,7 @@
 #include "platform/AppleDouble.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 
 #include <filesystem>
 #include <string>
@@ -267,6 +268,51 @@ TEST_F(AppleDoubleFile, WriteReplacesWholeAndLeavesNoTemporary) {
     writeFile("._bad", "not a companion");
     EXPECT_EQ(ad::ReadCompanion(home() + "/._bad", c), ioErr);
     EXPECT_EQ(ad::ReadCompanion(home(), c), ioErr);  // a folder is no companion
+}
+
+// Reading only a companion's Finder info, dates and fork length (a listing)
+// gives what the whole read gives, also when they lie past its first 4 KB or
+// its entry table is longer than that, and refuses the same damaged ones.
+TEST_F(AppleDoubleFile, TheInfoReadAgreesWithTheWholeRead) {
+    ad::Companion bigTable = Sample();
+    bigTable.otherEntries.assign(400, ad::Companion::Entry{9, {1, 2}});  // 400 entries: a table past 4 KB
+    std::vector<uint8_t> infoLate = HandMade(
+        {{ad::kResourceForkEntry, 26 + 36, 5000}, {ad::kFinderInfoEntry, 26 + 36 + 5000, 32},
+         {ad::kFileDatesEntry, 26 + 36 + 5032, 16}},
+        std::vector<uint8_t>(5048, 0x11));  // Finder info and dates after a 5,000-byte fork
+    const std::vector<uint8_t> good = ad::Serialize(Sample());
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"sample", good},
+        {"large fork", ad::Serialize([] {
+             ad::Companion c = Sample();
+             c.resourceFork.assign(70000, 0x5A);
+             return c;
+         }())},
+        {"entry table past 4 KB", ad::Serialize(bigTable)},
+        {"info past 4 KB", infoLate},
+        {"cut short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
+        {"header cut short", std::vector<uint8_t>(good.begin(), good.begin() + 20)},
+        {"entry table cut short", std::vector<uint8_t>(good.begin(), good.begin() + 26 + 30)},
+        {"not a companion", {'n', 'o', 't'}},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        writeFile("._doc", std::string(bytes.begin(), bytes.end()));
+        ad::Companion whole, info;
+        uint64_t forkLength = 99;
+        const OSErr err = ad::ReadCompanion(home() + "/._doc", whole);
+        ASSERT_EQ(ad::ReadCompanionInfoAt(AT_FDCWD, home() + "/._doc", info, forkLength), err);
+        EXPECT_EQ(forkLength, whole.resourceFork.size());
+        EXPECT_EQ(info.finderInfo, whole.finderInfo);
+        EXPECT_EQ(info.finderInfoExtra, whole.finderInfoExtra);
+        EXPECT_EQ(info.hasDates, whole.hasDates);
+        EXPECT_EQ(info.createDate, whole.createDate);
+        EXPECT_EQ(info.modifyDate, whole.modifyDate);
+        EXPECT_TRUE(info.resourceFork.empty() && info.otherEntries.empty());
+    }
+    ad::Companion none;
+    uint64_t forkLength = 0;
+    EXPECT_EQ(ad::ReadCompanionInfoAt(AT_FDCWD, home() + "/._missing", none, forkLength), fnfErr);
 }
 
 TEST(AppleDouble, DatesAreCountedFrom2000) {
