@@ -197,20 +197,38 @@ std::vector<uint8_t> Serialize(const Companion& c) {
 
 OSErr ReadCompanion(const std::string& path, Companion& out) { return ReadCompanionAt(AT_FDCWD, path, out); }
 
-OSErr ReadCompanionAt(int dirFd, const std::string& path, Companion& out) {
-    out = Companion{};
-    int fd = ::openat(dirFd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? fnfErr : ioErr;
+namespace {
+// The companion at path opened for reading, its size into size; -1 with err
+// set (fnfErr for none, ioErr for what is no companion file) otherwise.
+int OpenCompanion(int dirFd, const std::string& path, off_t& size, OSErr& err) {
+    const int fd = ::openat(dirFd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        err = errno == ENOENT || errno == ENOTDIR ? fnfErr : ioErr;
+        return -1;
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestCompanion) {
         ::close(fd);
-        return ioErr;
+        err = ioErr;
+        return -1;
     }
+    size = st.st_size;
+    err = noErr;
+    return fd;
+}
+}  // namespace
+
+OSErr ReadCompanionAt(int dirFd, const std::string& path, Companion& out) {
+    out = Companion{};
+    off_t length = 0;
+    OSErr opened = noErr;
+    const int fd = OpenCompanion(dirFd, path, length, opened);
+    if (fd < 0) return opened;
     // Read whole, asking for one byte more than its size: a read of a regular
     // file that comes back short has met its end, so a companion that kept its
     // size takes one read. One that grew meanwhile is read on to its end.
     std::vector<uint8_t> bytes;
-    std::size_t want = std::size_t(st.st_size) + 1;
+    std::size_t want = std::size_t(length) + 1;
     for (;;) {
         const std::size_t at = bytes.size();
         bytes.resize(at + want);
@@ -231,14 +249,11 @@ OSErr ReadCompanionAt(int dirFd, const std::string& path, Companion& out) {
 OSErr ReadCompanionInfoAt(int dirFd, const std::string& path, Companion& out, uint64_t& resourceLength) {
     out = Companion{};
     resourceLength = 0;
-    int fd = ::openat(dirFd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? fnfErr : ioErr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestCompanion) {
-        ::close(fd);
-        return ioErr;
-    }
-    const std::size_t size = std::size_t(st.st_size);
+    off_t length = 0;
+    OSErr err = noErr;
+    const int fd = OpenCompanion(dirFd, path, length, err);
+    if (fd < 0) return err;
+    const std::size_t size = std::size_t(length);
     // The bytes from at (count of them) into out; false when the file holds fewer.
     const auto readAt = [&](uint64_t at, std::size_t count, std::vector<uint8_t>& bytes) {
         bytes.resize(count);
@@ -253,7 +268,7 @@ OSErr ReadCompanionInfoAt(int dirFd, const std::string& path, Companion& out, ui
     // The header and entry table, usually inside the first sector, with the
     // Finder info and dates after them.
     std::vector<uint8_t> head;
-    OSErr err = readAt(0, std::min<std::size_t>(size, 4096), head) ? noErr : ioErr;
+    err = readAt(0, std::min<std::size_t>(size, 4096), head) ? noErr : ioErr;
     if (err == noErr && head.size() >= kHeaderSize) {
         const std::size_t table = kHeaderSize + std::size_t(Get16(head.data() + 24)) * kEntryDescriptorSize;
         if (table > head.size() && table <= size && !readAt(0, table, head)) err = ioErr;
@@ -268,10 +283,10 @@ OSErr ReadCompanionInfoAt(int dirFd, const std::string& path, Companion& out, ui
         if (k.id == kResourceForkEntry) {
             resourceLength = k.length;
         } else if (k.id == kFinderInfoEntry || k.id == kFileDatesEntry) {
-            const std::size_t length = std::size_t(k.id == kFileDatesEntry ? 16 : k.length);
-            if (k.offset + length <= head.size())
+            const std::size_t held = std::size_t(k.id == kFileDatesEntry ? 16 : k.length);
+            if (k.offset + held <= head.size())
                 TakeInfo(k, head.data() + k.offset, c);
-            else if (readAt(k.offset, length, bytes))
+            else if (readAt(k.offset, held, bytes))
                 TakeInfo(k, bytes.data(), c);
             else
                 err = ioErr;
