@@ -1367,30 +1367,12 @@ OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info) {
     return noErr;
 }
 
-OSErr FSpSetFInfo(const FSSpec* spec, const FInfo* info) {
-    if (!info) return paramErr;
+namespace {
+// Writes a file's Finder information, and its creation and modification
+// dates when given (seconds since 1904), in one rewrite of its companion.
+OSErr WriteFinderInfo(const FSSpec* spec, const FInfo& info, const std::pair<LongWord, LongWord>* dates) {
     Target t;
     OSErr err = Resolve(spec, t);
-    if (err != noErr) return err;
-    if (!t.exists || !t.isFile) return fnfErr;
-    ad::Companion c;
-    if ((err = ReadCompanionOf(t, c)) != noErr) return err;
-    ad::FinderFields ff;
-    ff.type = info->fdType;
-    ff.creator = info->fdCreator;
-    ff.flags = info->fdFlags;
-    ff.locationV = info->fdLocation.v;
-    ff.locationH = info->fdLocation.h;
-    ff.folder = info->fdFldr;
-    ad::SetFinderFields(c, ff);
-    SameNamesChange change(t.dirPath);
-    return ad::WriteCompanion(CompanionPath(t.dirPath, t.diskName), c);
-}
-
-namespace platform {
-OSErr SetFinderInfoAndDates(const FSSpec& spec, const FInfo& info, LongWord created, LongWord modified) {
-    Target t;
-    OSErr err = Resolve(&spec, t);
     if (err != noErr) return err;
     if (!t.exists || !t.isFile) return fnfErr;
     ad::Companion c;
@@ -1403,11 +1385,25 @@ OSErr SetFinderInfoAndDates(const FSSpec& spec, const FInfo& info, LongWord crea
     ff.locationH = info.fdLocation.h;
     ff.folder = info.fdFldr;
     ad::SetFinderFields(c, ff);
-    c.hasDates = true;
-    c.createDate = ad::FromMacSeconds(created);
-    c.modifyDate = ad::FromMacSeconds(modified);
+    if (dates) {
+        c.hasDates = true;
+        c.createDate = ad::FromMacSeconds(dates->first);
+        c.modifyDate = ad::FromMacSeconds(dates->second);
+    }
     SameNamesChange change(t.dirPath);
     return ad::WriteCompanion(CompanionPath(t.dirPath, t.diskName), c);
+}
+}  // namespace
+
+OSErr FSpSetFInfo(const FSSpec* spec, const FInfo* info) {
+    if (!info) return paramErr;
+    return WriteFinderInfo(spec, *info, nullptr);
+}
+
+namespace platform {
+OSErr SetFinderInfoAndDates(const FSSpec& spec, const FInfo& info, LongWord created, LongWord modified) {
+    const std::pair<LongWord, LongWord> dates{created, modified};
+    return WriteFinderInfo(&spec, info, &dates);
 }
 }  // namespace platform
 
