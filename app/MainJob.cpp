@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "app/Program.h"
+#include "company/DiskUtils.h"
+#include "company/EditCompInfo.h"
 #include "ledgers/ACHSupport.h"
 #include "links/ExportedFiles.h"
 #include "payrun/SetPrintUnit.h"
@@ -23,6 +26,7 @@
 #include "platform/Durable.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/Journal.h"
 #include "platform/Navigation.h"
 #include "platform/Platform.h"
 #include "platform/Printing.h"
@@ -30,6 +34,7 @@
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
 #include "platform/StopSignals.h"
+#include "platform/UnwrittenFiles.h"
 #include "storage/PayrollVariables.h"
 #include "taxtables/engine/RBTypes.h"
 #include "yearend/EFileW2s.h"
@@ -81,7 +86,14 @@ Day Today() {
 
 // The closing lines; the exit status.
 int Report(std::size_t printedBefore) {
-    std::printf("%s\n", ClosingLine().c_str());
+    const std::vector<platform::UnwrittenFile>& unwritten = platform::FilesNotWritten();
+    if (unwritten.empty()) {
+        std::printf("%s\n", ClosingLine().c_str());
+    } else {
+        std::printf("The run ended without writing %zu file%s it was to write (\"Not written\" below).\n",
+                    unwritten.size(), unwritten.size() == 1 ? "" : "s");
+        if (DefaultsSaveResult() != noErr) std::printf("%s\n", ClosingLine().c_str());
+    }
     std::string company = INITUTILS_COMPANYFOLDER.utf8();
     if (!company.empty() && company.back() == ':') company.pop_back();
     if (!company.empty()) std::printf("Company opened:   %s\n", company.c_str());
@@ -96,6 +108,9 @@ int Report(std::size_t printedBefore) {
         std::printf("W-2 filing file:  %s\n", platform::PathOfSpec(EFILEW2S_G_LASTFILE).c_str());
     for (const FSSpec& file : links::ExportedFiles())
         std::printf("Accounting file:  %s\n", platform::PathOfSpec(file).c_str());
+    for (const platform::UnwrittenFile& file : unwritten)
+        std::printf("Not written:      %s (error %d)\n", file.path.c_str(), int(file.err));
+    if (!unwritten.empty()) return kStatusFilesNotWritten;
     return DefaultsSaveResult() == noErr ? kStatusOK : kStatusDefaultsNotSaved;
 }
 
@@ -131,6 +146,19 @@ void FreshProgramState(const std::string& installation) {
     GLOBALVARIABLES_RESETALL();
     initutils::SetInstallationFolderForTesting(installation);
     platform::OpenApplicationResFile((fs::path(installation) / kResourceFileName).string());
+}
+
+// The record is the person's note of the runs: one whose last run is not the
+// books' is named (the run follows the books).
+void NameRecordAgainstBooks(const Record& record, const std::string& recordPath, const std::optional<Day>& booked) {
+    const std::optional<Day> noted = record.lastRun();
+    if (noted == booked) return;
+    const std::string books = booked ? "the last checks of the pay histories are of " + RunDateText(*booked)
+                                     : std::string("the pay histories hold no check");
+    const std::string note =
+        noted ? "names " + RunDateText(*noted) + " as the last run" : std::string("lists no check");
+    std::fprintf(stderr, "payroll: the main job's record %s %s, but %s; the run follows the pay histories.\n",
+                 recordPath.c_str(), note.c_str(), books.c_str());
 }
 
 void PrintChecks(const std::vector<RecordedCheck>& checks) {
@@ -185,14 +213,184 @@ std::vector<std::string> DueFrequencies(const Day& run, const Day& firstRun) {
     return due;
 }
 
-// ---- The record ------------------------------------------------------------------------
+// ---- The books ----------------------------------------------------------------------------
 
-std::optional<Day> Record::firstRun() const {
-    std::optional<Day> first;
-    for (const RecordedCheck& c : checks)
-        if (!first || c.date < *first) first = c.date;
-    return first;
+namespace {
+
+Day DayOfSeconds(LongWord seconds) {
+    DateTimeRec d{};
+    SecondsToDate(seconds, &d);
+    return Day{d.year, d.month, d.day};
 }
+
+std::string FrequencyName(SmallInt payPeriod) {
+    switch (payPeriod) {
+        case kPayWeekly: return "weekly";
+        case kPayBiweekly: return "biweekly";
+        case kPaySemimonthly: return "semimonthly";
+        case kPayMonthly: return "monthly";
+        default: return {};
+    }
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Whether a period of the employee's frequency ends in the week up to run
+// (by the calendar, for the biweekly ones counted from his last check).
+bool PeriodEndsInWeek(const BookedEmployee& e, const Day& run) {
+    if (e.frequency == "biweekly" && !e.checks.empty()) {
+        const int apart = DaysBetween(e.checks.back().periodEnd, run);  // days from his last period end
+        const int into = ((apart % 14) + 14) % 14;                       // the run lies this far into a fortnight
+        return into <= 6;
+    }
+    return Contains(DueFrequencies(run, run), e.frequency);
+}
+
+}  // namespace
+
+std::optional<Day> NextPeriodEnd(const std::string& frequency, const Day& periodEnd) {
+    if (frequency == "weekly") return AddDays(periodEnd, 7);
+    if (frequency == "biweekly") return AddDays(periodEnd, 14);
+    // A check's period end may be typed some days after the 15th or the
+    // month's end it pays for: the next one is the first after it.
+    for (Day d = AddDays(periodEnd, 1);; d = AddDays(d, 1)) {
+        if (frequency == "semimonthly" && (d.day == 15 || LastOfMonth(d))) return d;
+        if (frequency == "monthly" && LastOfMonth(d)) return d;
+        if (frequency != "semimonthly" && frequency != "monthly") return std::nullopt;
+    }
+}
+
+std::optional<Day> BookedEmployee::nextPeriodEnd() const {
+    if (checks.empty() || frequency.empty()) return std::nullopt;
+    return NextPeriodEnd(frequency, checks.back().periodEnd);
+}
+
+std::optional<Day> Books::lastCheckDate() const {
+    std::optional<Day> last;
+    for (const BookedEmployee& e : employees)
+        for (const BookedCheck& c : e.checks)
+            if (!last || c.checkDate > *last) last = c.checkDate;
+    return last;
+}
+
+bool ReadBooks(const std::string& payrollFolder, const std::string& company, Books* books, std::string* why) {
+    *books = Books{};
+    books->company = company;
+    const fs::path companyPath = fs::path(payrollFolder) / company;
+    const fs::path employees = companyPath / kEmployeeFilesFolderName;
+    std::error_code ec;
+    if (!fs::is_directory(employees, ec)) return true;
+    if (fs::exists(companyPath / platform::journal::kJournalName, ec)) {
+        *why = "the files of \"" + company +
+               "\" were left in the middle of a change, which the next start of the program undoes (start it once, "
+               "for example with --window, then run again)";
+        return false;
+    }
+    const LongInt folder = platform::DirIDOfPath(employees.string());
+    if (folder == 0) {
+        *why = "\"" + employees.string() + "\" cannot be read";
+        return false;
+    }
+    for (SmallInt index = 1;; ++index) {
+        CatInfo info;
+        const OSErr listed = GetCatInfo(0, folder, index, Str255(), &info);
+        if (listed == fnfErr) break;
+        if (listed != noErr) {
+            *why = "\"" + employees.string() + "\" cannot be listed (error " + std::to_string(listed) + ")";
+            return false;
+        }
+        if (info.isFolder || info.finderInfo.fdType != kEmployeeFileType) continue;
+        const Str255 name(info.name);
+        NewRecord rec{};
+        SmallInt ref = 0;
+        OSErr err = HOpenDF(0, folder, name, fsRdPerm, &ref);
+        if (err == noErr) {
+            LongInt count = LongInt(sizeof rec);
+            err = PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord"));
+            if (err == noErr && count != LongInt(sizeof rec)) err = eofErr;
+            FSClose(ref);
+        }
+        if (err != noErr) {
+            *why = "the employee file \"" + name.utf8() + "\" cannot be read (error " + std::to_string(err) + ")";
+            return false;
+        }
+        if ((rec.flags >> efTerminated) & 1) continue;
+        BookedEmployee e;
+        e.employee = name.utf8();
+        e.frequency = FrequencyName(rec.payPeriod);
+        OSErr historyErr = noErr;
+        for (const setprintunit::PostedCheck& check : setprintunit::ReadPayHistory(name, folder, &historyErr)) {
+            if (check.index.start >= check.index.end) continue;  // an index without rows pays nothing
+            Day a = DayOfSeconds(check.index.postingDate);
+            Day b = check.index.otherDate ? DayOfSeconds(check.index.otherDate) : a;
+            if (b < a) std::swap(a, b);
+            const long number = check.index.checkNumber == kDirectDepositCheckNumber ? 0L : long(check.index.checkNumber);
+            e.checks.push_back({a, b, number});
+        }
+        if (historyErr != noErr && historyErr != fnfErr) {
+            *why = "the pay history of \"" + e.employee + "\" cannot be read (error " + std::to_string(historyErr) +
+                   ")";
+            return false;
+        }
+        std::stable_sort(e.checks.begin(), e.checks.end(),
+                         [](const BookedCheck& x, const BookedCheck& y) { return x.periodEnd < y.periodEnd; });
+        books->employees.push_back(std::move(e));
+    }
+    return true;
+}
+
+RunPlan PlanRun(const Books& books, const Day& run) {
+    RunPlan plan;
+    const Day weekStart = AddDays(run, -6);
+    std::vector<std::string> frequencies;
+    for (const BookedEmployee& e : books.employees) {
+        if (e.frequency.empty()) continue;
+        // A check of his already pays this week's period, or a later one.
+        if (plan.refusal.empty() && PeriodEndsInWeek(e, run))
+            for (const BookedCheck& c : e.checks) {
+                if (c.periodEnd < weekStart) continue;
+                const std::string paid =
+                    c.checkNumber ? "check " + std::to_string(c.checkNumber) : std::string("a direct deposit");
+                plan.refusal = "the pay history of " + e.employee + " already holds " + paid + " of " + RunDateText(c.checkDate) + " (period ending " + RunDateText(c.periodEnd) +
+                               ") for the " + e.frequency + " period of the week up to " + RunDateText(run);
+                break;
+            }
+        const std::optional<Day> next = e.nextPeriodEnd();
+        const bool due = next ? weekStart <= *next && *next <= run : PeriodEndsInWeek(e, run);
+        if (due) {
+            plan.due.push_back(e.employee);
+            frequencies.push_back(e.frequency);
+        } else if (next && *next < weekStart) {
+            plan.behind.push_back(e.employee + " (" + RunDateText(*next) + ")");
+        }
+    }
+    // No employee yet (the company is installed at the first start): each is
+    // new, due as the calendar says.
+    if (books.employees.empty()) frequencies = DueFrequencies(run, run);
+    for (const char* f : {"weekly", "biweekly", "semimonthly", "monthly"})
+        if (Contains(frequencies, f)) plan.frequencies.emplace_back(f);
+    return plan;
+}
+
+std::optional<Day> NextRunDate(const Books& books) {
+    const std::optional<Day> last = books.lastCheckDate();
+    if (!last) return std::nullopt;
+    constexpr int kWeeksLooked = 60;  // more than a year: every frequency's period ends in it
+    for (int week = 1; week <= kWeeksLooked; ++week) {
+        const Day run = AddDays(*last, 7 * week);
+        const Day weekStart = AddDays(run, -6);
+        for (const BookedEmployee& e : books.employees) {
+            const std::optional<Day> next = e.nextPeriodEnd();
+            if (next ? *next <= run && weekStart <= *next : PeriodEndsInWeek(e, run) && !e.frequency.empty())
+                return run;
+        }
+    }
+    return AddDays(*last, 7);
+}
+
+// ---- The record ------------------------------------------------------------------------
 
 std::optional<Day> Record::lastRun() const {
     std::optional<Day> last;
@@ -293,6 +491,38 @@ int RunSession(const std::vector<std::string>& scripts) {
     }
 }
 
+int RunDatedSession(const std::vector<std::string>& scripts) {
+    const char* set = std::getenv(kRunDateVariable);
+    std::optional<Day> day;
+    if (set && *set) {
+        day = ParseRunDate(set);
+        if (!day) {
+            std::fprintf(stderr, "payroll: %s=\"%s\" is not a date written MM/DD/YY; nothing was started\n",
+                         kRunDateVariable, set);
+            return kStatusArguments;
+        }
+    }
+    Books books;
+    std::string why;
+    if (!ReadBooks(PayrollFolderPath(), kMainJobCompany, &books, &why)) {
+        // The session may be what mends them (a start undoes an unfinished change).
+        std::fprintf(stderr,
+                     "payroll: the pay histories cannot be read: %s; no pay frequency is due for the scripts.\n",
+                     why.c_str());
+        books = Books{};
+    }
+    if (!day) {
+        day = books.lastCheckDate();
+        if (day) ::setenv(kRunDateVariable, RunDateText(*day).c_str(), 1);
+    }
+    if (day) {
+        SetRunClock(*day);
+        for (const std::string& frequency : PlanRun(books, *day).frequencies)
+            platform::ScriptedUser::Get().setFlag(frequency);
+    }
+    return RunSession(scripts);
+}
+
 // ---- The main job ------------------------------------------------------------------------
 
 int Run(const std::string& installation, Summary* summary) {
@@ -305,15 +535,22 @@ int Run(const std::string& installation, Summary* summary) {
         return kStatusFailed;
     }
     const std::string recordPath = (fs::path(payrollFolder) / kRecordFileName).string();
-    Record record;
+    // The books decide the run's date and who is due; the record is the person's note.
+    Books books;
     std::string why;
-    if (!ReadRecord(recordPath, &record, &why)) {
-        std::fprintf(stderr, "payroll: the main job's record is damaged: %s. Nothing was started.\n", why.c_str());
+    if (!ReadBooks(payrollFolder, kMainJobCompany, &books, &why)) {
+        std::fprintf(stderr, "payroll: the pay histories cannot be read: %s. Nothing was started.\n", why.c_str());
         return kStatusFailed;
     }
+    Record record;
+    if (!ReadRecord(recordPath, &record, &why)) {
+        std::fprintf(stderr, "payroll: the main job's record is damaged (%s); the run follows the pay histories.\n",
+                     why.c_str());
+        record = Record{};
+    }
 
-    // The run's date: the setting, else a week after the last run, else today.
-    const std::optional<Day> last = record.lastRun();
+    // The run's date: the setting, else the week after the last check of the books, else today.
+    const std::optional<Day> last = books.lastCheckDate();
     Day run{};
     if (const char* set = std::getenv(kRunDateVariable); set && *set) {
         const auto given = ParseRunDate(set);
@@ -326,15 +563,15 @@ int Run(const std::string& installation, Summary* summary) {
         }
         run = *given;
     } else {
-        run = last ? AddDays(*last, 7) : Today();
+        run = NextRunDate(books).value_or(Today());
     }
-    if (last && run <= *last) {
-        std::fprintf(stderr,
-                     "payroll: the main job already posted checks dated %s; the run date must be later (the next "
-                     "run is %s). Nothing was started.\n",
-                     RunDateText(*last).c_str(), RunDateText(AddDays(*last, 7)).c_str());
+    const RunPlan plan = PlanRun(books, run);
+    if (!plan.refusal.empty()) {
+        std::fprintf(stderr, "payroll: %s; the run date must be later (the next run is %s). Nothing was started.\n",
+                     plan.refusal.c_str(), RunDateText(NextRunDate(books).value_or(AddDays(run, 7))).c_str());
         return kStatusArguments;
     }
+    NameRecordAgainstBooks(record, recordPath, last);
     done.runDate = run;
     const int taxYear = ProgramTaxYear(installation);
     if (taxYear < 0) {
@@ -397,12 +634,13 @@ int Run(const std::string& installation, Summary* summary) {
     }
 
     // The pay run: the employees whose period ends this week.
-    const Day first = record.firstRun().value_or(run);
-    const std::vector<std::string> due = DueFrequencies(run, first);
-    for (const std::string& frequency : due) user.setFlag(frequency);
+    for (const std::string& frequency : plan.frequencies) user.setFlag(frequency);
     std::string dueText;
-    for (const std::string& frequency : due) dueText += (dueText.empty() ? "" : ", ") + frequency;
+    for (const std::string& frequency : plan.frequencies) dueText += (dueText.empty() ? "" : ", ") + frequency;
     std::printf("Pay run:          %s (%s)\n", RunDateText(run).c_str(), dueText.c_str());
+    for (const std::string& behind : plan.behind)
+        std::fprintf(stderr, "payroll: the pay period of %s ended before the week up to %s and was not paid.\n",
+                     behind.c_str(), RunDateText(run).c_str());
     SetRunClock(run);
     std::string employeeFolder, registersFolder, bankFile;
     bool recordFailed = false;
@@ -427,7 +665,7 @@ int Run(const std::string& installation, Summary* summary) {
     const int status = RunSession({ScriptPath(installation, firstStart ? "start-first.script" : "start-again.script"),
                                    ScriptPath(installation, "payrun.script")});
 
-    if (status != kStatusOK && status != kStatusDefaultsNotSaved)
+    if (status != kStatusOK && status != kStatusDefaultsNotSaved && status != kStatusFilesNotWritten)
         std::fprintf(stderr, "payroll: the pay run of %s did not complete; it had posted %zu check(s)%s\n",
                      RunDateText(run).c_str(), done.checks.size(), done.checks.empty() ? "." : ":");
     std::printf("Checks of %s:\n", RunDateText(run).c_str());
@@ -439,7 +677,7 @@ int Run(const std::string& installation, Summary* summary) {
     }
     std::printf("Main job record:  %s\n", recordPath.c_str());
     if (recordFailed) {
-        std::fprintf(stderr, "payroll: the record %s could not be written; the next run cannot find its date.\n",
+        std::fprintf(stderr, "payroll: the record %s could not be written (the pay histories hold the checks).\n",
                      recordPath.c_str());
         if (status == kStatusOK) return kStatusFailed;
     }

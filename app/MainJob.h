@@ -3,12 +3,13 @@
 // lines. The main job is the run without options: a clerk's pay run of the
 // sample company on the run's date, one week after the run before. Each run
 // pays the employees whose pay period ends in the week up to the run's date
-// (weekly every run, biweekly every other run, semimonthly and monthly when
-// the 15th or a month's last day falls in that week); at a new year it first
-// does the old year's year end; it never pays a year whose tax tables the
-// program does not have. The checks it posts are written to "Main Job
-// Record.txt" in the payroll folder as they are posted, which is also where
-// the next run finds its date; the run ends with a summary of its checks.
+// (each employee's last check in his pay history, its period end and his pay
+// frequency, say when his next period ends); at a new year it first does the
+// old year's year end; it never pays a year whose tax tables the program does
+// not have. The checks it posts are noted in "Main Job Record.txt" in the
+// payroll folder as they are posted, for the person: the run's date and who is
+// due come from the pay histories, and a record that disagrees with them is
+// named. The run ends with a summary of its checks.
 #pragma once
 
 #include <optional>
@@ -27,6 +28,7 @@ enum Status {
     kStatusDefaultsNotSaved = 4,
     kStatusNoTaxTables = 5,   // the main job's date lies in a year without tax tables
     kStatusFolderInUse = 6,   // another copy of the program works on the payroll folder (initutils::kExitFolderInUse)
+    kStatusFilesNotWritten = 7,  // the run did not write every file it was to write (the closing lines name them)
 };
 
 inline constexpr const char* kRecordFileName = "Main Job Record.txt";
@@ -48,11 +50,56 @@ int DaysBetween(const Day& from, const Day& to);
 void SetRunClock(const Day& day);
 
 // The pay frequencies ("weekly", "biweekly", "semimonthly", "monthly") whose
-// pay period ends in the week up to run; the biweekly periods count from the
-// main job's first run.
+// pay period ends in the week up to run; the biweekly periods count from
+// firstRun. An employee without a check in his pay history is due as these
+// say with firstRun the run itself.
 std::vector<std::string> DueFrequencies(const Day& run, const Day& firstRun);
 
-// One check a main job posted.
+// The books: what the pay histories of the company's employees hold. They,
+// not the record below, decide the main job's date and who is due.
+struct BookedCheck {
+    Day periodEnd;         // the earlier of the check's two dates (check date, period end)
+    Day checkDate;         // the later
+    long checkNumber = 0;  // 0: a direct deposit
+};
+struct BookedEmployee {
+    std::string employee;             // the employee's file name
+    std::string frequency;            // as DueFrequencies names it; empty for a frequency the main job does not pay
+    std::vector<BookedCheck> checks;  // in the order of their period ends
+    // The end of his next pay period after his last check (none without a check or a frequency).
+    std::optional<Day> nextPeriodEnd() const;
+};
+struct Books {
+    std::string company;  // the company folder's name
+    std::vector<BookedEmployee> employees;  // the active employees
+    std::optional<Day> lastCheckDate() const;
+};
+// The company the main job pays.
+inline constexpr const char* kMainJobCompany = "Sample Company";
+// Reads the books of company in the payroll folder (none yet: empty books);
+// false with why when a file of them cannot be read or the company's files
+// are in the middle of a change the next start undoes.
+bool ReadBooks(const std::string& payrollFolder, const std::string& company, Books* books, std::string* why);
+// The end of the pay period of frequency that follows the one that ended at periodEnd.
+std::optional<Day> NextPeriodEnd(const std::string& frequency, const Day& periodEnd);
+
+// Who a run on a date pays, by the books.
+struct RunPlan {
+    std::vector<std::string> frequencies;  // of the due employees, in the order of DueFrequencies
+    std::vector<std::string> due;          // employees whose next period ends in the week up to the run
+    std::vector<std::string> behind;       // "name (MM/DD/YY)": a period ended before that week, not paid
+    std::string refusal;                   // not empty: the books already hold a check for this run's week
+};
+// Books without employees (a company not installed yet) pay every frequency
+// the calendar puts in the week, as for new employees.
+RunPlan PlanRun(const Books& books, const Day& run);
+// The main job's next date by the books: the first week after the last check
+// in which somebody's period ends (a week after the last check when nobody's
+// does); none when the books hold no check.
+std::optional<Day> NextRunDate(const Books& books);
+
+// One check a main job posted (the record is the person's note of them; the
+// books decide).
 struct RecordedCheck {
     Day date;
     std::string employee;  // the employee's file name
@@ -63,7 +110,6 @@ struct RecordedCheck {
 struct Record {
     std::vector<RecordedCheck> checks;
     std::set<int> yearEnds;  // years whose year end the main job did
-    std::optional<Day> firstRun() const;
     std::optional<Day> lastRun() const;
 };
 // Reads the record (an empty one when there is none); false with why when it cannot be read.
@@ -77,6 +123,15 @@ int ProgramTaxYear(const std::string& installation);
 // One session: the scripts (Linux paths) played from a start of the program
 // to its end, the closing lines printed. The program's resources are open.
 int RunSession(const std::vector<std::string>& scripts);
+
+// A session of scripts without a window, on the run's date: the setting
+// PAYROLL_RUN_DATE, else the date of the last checks of the pay histories
+// (the last main job's, whose checks a year-end script works with). The
+// pay frequencies of the employees due that week by their pay histories
+// (PlanRun) are set for the scripts' "if set" blocks (none when the books
+// cannot be read, which is said). Status 2 for a setting that is not a date
+// (nothing started).
+int RunDatedSession(const std::vector<std::string>& scripts);
 
 // What one main job did.
 struct Summary {

@@ -11,8 +11,9 @@
 // script to play) the program runs its main job (app/MainJob.h): a pay run of
 // the sample company, a week after the run before. With --script the scripts
 // play one after the other; their date ("type run date", and the clock of the
-// run) is PAYROLL_RUN_DATE, else the date of the last main job, and the pay
-// frequencies due that week are set for their "if set" blocks. With --window
+// run) is PAYROLL_RUN_DATE, else the date of the last checks in the pay
+// histories, and the pay frequencies of the employees whose next pay period
+// ends that week (by their pay histories) are set for their "if set" blocks. With --window
 // only the scripts named by --script play, on the real clock. PAYROLL_SCALE
 // sets the window's whole scale factor (1 to 4; by default 2 where the
 // display has room, else 1). The program's resources ("Payroll.rsrc"), its
@@ -28,13 +29,15 @@
 // the session script did not fit what the program showed; 5 when the main
 // job's date lies in a year whose tax tables the program does not have; 6
 // when another copy of the program works on the payroll folder (nothing of
-// it is touched).
+// it is touched); 7 when the run ended without writing every file it was to
+// write (an export, a PDF, the day's backup: the closing lines name each).
+// A main job whose run date the pay histories already paid is refused with
+// 2 before anything starts.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,33 +115,8 @@ int main(int argc, char** argv) {
     }
     if (mainJob) return mainjob::Run(installation);
 
-    // Scripts without a window work on the run's date: the setting, else the
-    // date of the last main job (whose checks a year-end script works with).
-    if (!window) {
-        const char* set = std::getenv(mainjob::kRunDateVariable);
-        std::optional<mainjob::Day> day;
-        if (set && *set) {
-            day = mainjob::ParseRunDate(set);
-            if (!day)
-                return Usage(std::string(mainjob::kRunDateVariable) + "=\"" + set +
-                             "\" is not a date written MM/DD/YY; nothing was started");
-        }
-        mainjob::Record record;
-        std::string why;
-        const bool recorded = mainjob::ReadRecord(
-            (fs::path(mainjob::PayrollFolderPath()) / mainjob::kRecordFileName).string(), &record, &why);
-        if (!day && recorded) {
-            day = record.lastRun();
-            if (day) ::setenv(mainjob::kRunDateVariable, mainjob::RunDateText(*day).c_str(), 1);
-        }
-        if (day) {
-            mainjob::SetRunClock(*day);
-            // The pay frequencies due on that date, as the main job sets them,
-            // for scripts that pay the employees whose period ends that week.
-            const mainjob::Day first = recorded ? record.firstRun().value_or(*day) : *day;
-            for (const std::string& frequency : mainjob::DueFrequencies(*day, first))
-                platform::ScriptedUser::Get().setFlag(frequency);
-        }
-    }
+    // Scripts without a window work on the run's date, with the pay
+    // frequencies due that week (app/MainJob.h).
+    if (!window) return mainjob::RunDatedSession(scripts);
     return mainjob::RunSession(scripts);
 }

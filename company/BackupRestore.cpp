@@ -27,6 +27,7 @@
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
+#include "platform/UnwrittenFiles.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
@@ -631,16 +632,22 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
     // incomplete one is thrown away and the earlier archive stays. Without an
     // earlier archive the incomplete one is kept when it holds any file
     // whole: it lists exactly those.
+    // The day's archive the run was to write, named at the run's end when it was not.
+    const std::string archivePath = platform::PathOfDirID(archiveDirID) + "/" + platform::DiskNameOf(archiveName);
     if (err != noErr || (!complete && (tome.entries.empty() || FileExists(vRefNum, archiveDirID, archiveName)))) {
         HDelete(vRefNum, archiveDirID, work);
+        const OSErr why = err != noErr ? err : tome.failed != noErr ? OSErr(tome.failed) : OSErr(ioErr);
+        platform::NoteFileNotWritten(archivePath, why);
         ShowStop("The backup could not be completed.  Any earlier backup for this date was kept.");
         return;
     }
     if (!FlushArchive(vRefNum, archiveDirID, work) || SwapInFile(vRefNum, archiveDirID, work, archiveName) != noErr) {
         HDelete(vRefNum, archiveDirID, work);
+        platform::NoteFileNotWritten(archivePath, ioErr);
         ShowStop("The backup could not be completed.  Any earlier backup for this date was kept.");
         return;
     }
+    platform::NoteFileWritten(archivePath);
     backuprestore::BackupWritten(companyFile);
     if (!complete) ShowStop("Some files could not be copied into the backup.");
 }

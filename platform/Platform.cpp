@@ -26,6 +26,7 @@
 #include "platform/Sound.h"
 #include "platform/StopSignals.h"
 #include "platform/TextEdit.h"
+#include "platform/UnwrittenFiles.h"
 #include "platform/Windows.h"
 
 namespace platform {
@@ -96,6 +97,7 @@ void ResetForTesting() {
     ResetFilesForTesting();
     ReleaseFolderLocksForTesting();
     SetMemoryLimitForTesting(-1);
+    ForgetFilesNotWritten();
     // Saturday 12 December 2026, 09:30:00.
     SetClockForTesting(MacSeconds(2026, 12, 12, 9, 30, 0));
     test::FailNthWrite(0);  // closing the files above counted steps

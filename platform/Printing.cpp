@@ -27,6 +27,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/FrontEnd.h"
+#include "platform/UnwrittenFiles.h"
 
 extern char** environ;
 
@@ -479,6 +480,9 @@ OSStatus PMSessionEndDocument(PMPrintSession session) {
     if (err != noErr) {
         Diagnose("Printing: the PDF of \"" + doc->jobName + "\" could not be written in \"" + doc->folder +
                  "\"; nothing is printed");
+        if (doc->pagesEnded > 0)
+            platform::NoteFileNotWritten(doc->folder + "/" + FileNameOfJob(doc->jobName) + " " + ClockStamp() + ".pdf",
+                                         err);
         session->error = err;
         return err;  // the temporary file goes with doc
     }
@@ -488,6 +492,8 @@ OSStatus PMSessionEndDocument(PMPrintSession session) {
     if (path.empty()) {
         Diagnose("Printing: the PDF of \"" + doc->jobName + "\" could not be named in \"" + doc->folder +
                  "\"; nothing is printed");
+        platform::NoteFileNotWritten(doc->folder + "/" + FileNameOfJob(doc->jobName) + " " + ClockStamp() + ".pdf",
+                                     err);
         session->error = err;
         return err;
     }

@@ -3,7 +3,8 @@
 # build/run-home, which is kept between runs. Without options that is the
 # program's main job: a pay run of the sample company (the first run installs
 # the payroll folder and pays the week up to today, or up to PAYROLL_RUN_DATE;
-# each later run pays the week after the run before). Options:
+# each later run pays the week after the last checks of the pay histories).
+# Options:
 #   --fresh          empty build/run-home first (all earlier runs are gone)
 #   --window         open the program's window on the run home, for a person
 #   --script FILE    play the session script FILE instead of the main job (may

@@ -491,6 +491,7 @@ const GlobalReset kResetCarbonsupport(&CARBONSUPPORT_RESETGLOBALS);
 #include <cmath>
 
 #include "platform/Files.h"
+#include "platform/UnwrittenFiles.h"
 
 PMPrintSession CARBONSUPPORT_G_PRINTSESSION = nullptr;
 PMPageFormat CARBONSUPPORT_G_PAGEFORMAT = nullptr;
@@ -1204,11 +1205,7 @@ bool FreeNameBeside(const FSSpec& target, const std::string& suffix, FSSpec& fre
     return false;
 }
 
-}  // namespace
-
-namespace carbonsupport {
-
-OSErr WriteFileBeside(const FSSpec& target, std::string_view bytes, OSType creator, OSType type) {
+OSErr WriteBesideAndSwap(const FSSpec& target, std::string_view bytes, OSType creator, OSType type) {
     FSSpec scratch{};
     if (!FreeNameBeside(target, ".new", scratch)) return dupFNErr;
     if (OSErr err = FSpCreate(&scratch, creator, type, smSystemScript); err != noErr) return err;
@@ -1245,6 +1242,19 @@ OSErr WriteFileBeside(const FSSpec& target, std::string_view bytes, OSType creat
     }
     if (replacing) FSpDelete(&aside);
     return noErr;
+}
+
+}  // namespace
+
+namespace carbonsupport {
+
+OSErr WriteFileBeside(const FSSpec& target, std::string_view bytes, OSType creator, OSType type) {
+    const OSErr err = WriteBesideAndSwap(target, bytes, creator, type);
+    if (err == noErr)
+        platform::NoteFileWritten(platform::PathOfSpec(target));
+    else
+        platform::NoteFileNotWritten(platform::PathOfSpec(target), err);
+    return err;
 }
 
 }  // namespace carbonsupport

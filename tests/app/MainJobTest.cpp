@@ -7,6 +7,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -56,6 +60,72 @@ TEST(MainJobDates, EachFrequencyIsDueWhenItsPeriodEndsInTheWeek) {
         EXPECT_EQ(mainjob::DueFrequencies(c.run, first), c.due) << mainjob::RunDateText(c.run);
 }
 
+// Books of hand: each employee's frequency and the period ends of his checks
+// (check date the same), to plan runs on.
+mainjob::Books BooksOf(std::vector<std::pair<std::string, std::vector<Day>>> employees) {
+    mainjob::Books books;
+    const std::map<std::string, std::string> frequency = {
+        {"Carter, James", "weekly"}, {"Lopez, Maria", "biweekly"}, {"Shah, Priya", "monthly"},
+        {"Wu, Ann", "semimonthly"}};
+    long number = 100;
+    for (auto& [name, ends] : employees) {
+        mainjob::BookedEmployee e{name, frequency.at(name), {}};
+        for (const Day& end : ends) e.checks.push_back({end, end, name == "Lopez, Maria" ? 0 : ++number});
+        books.employees.push_back(e);
+    }
+    return books;
+}
+
+TEST(MainJobBooks, TheBooksSayWhenEachEmployeesNextPeriodEndsAndWhoARunPays) {
+    // Runs of 12/04 (everybody: 30 November ends a month), 12/11 (weekly),
+    // 12/18 (weekly, biweekly, semimonthly: the 15th).
+    const mainjob::Books paid = BooksOf({{"Carter, James", {{2026, 12, 4}, {2026, 12, 11}, {2026, 12, 18}}},
+                                         {"Lopez, Maria", {{2026, 12, 4}, {2026, 12, 18}}},
+                                         {"Shah, Priya", {{2026, 12, 4}}},
+                                         {"Wu, Ann", {{2026, 12, 4}, {2026, 12, 18}}}});
+    EXPECT_EQ(mainjob::NextRunDate(paid), (Day{2026, 12, 25}));
+    EXPECT_EQ(mainjob::NextRunDate(BooksOf({{"Carter, James", {}}})), std::nullopt);  // nothing paid yet
+    // Only monthly checks: the run goes to the week of the month's end.
+    EXPECT_EQ(mainjob::NextRunDate(BooksOf({{"Shah, Priya", {{2026, 11, 30}}}})), (Day{2027, 1, 4}));
+
+    struct Case {
+        Day run;
+        std::vector<std::string> frequencies;
+        std::string refusedFor;  // the employee and check a refusal names
+    } cases[] = {
+        {{2026, 12, 25}, {"weekly"}, ""},
+        {{2027, 1, 1}, {"biweekly", "semimonthly", "monthly"}, ""},  // 12/31 is in the week; Carter's 12/25 not
+        {{2026, 12, 15}, {}, "Carter, James already holds check 102 of 12/11/26"},
+        {{2026, 12, 18}, {}, "Carter, James already holds check 103 of 12/18/26"},
+        {{2026, 12, 22}, {}, "Carter, James already holds check 103 of 12/18/26"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(mainjob::RunDateText(c.run));
+        const mainjob::RunPlan plan = mainjob::PlanRun(paid, c.run);
+        if (c.refusedFor.empty()) {
+            EXPECT_EQ(plan.refusal, "");
+            EXPECT_EQ(plan.frequencies, c.frequencies);
+        } else {
+            EXPECT_NE(plan.refusal.find(c.refusedFor), std::string::npos) << plan.refusal;
+        }
+    }
+    EXPECT_EQ(mainjob::PlanRun(paid, {2027, 1, 1}).behind, std::vector<std::string>{"Carter, James (12/25/26)"});
+    // Before the company is installed every frequency of the week is due.
+    EXPECT_EQ(mainjob::PlanRun(mainjob::Books{}, {2026, 12, 4}).frequencies,
+              (std::vector<std::string>{"weekly", "biweekly", "semimonthly", "monthly"}));  // 30 November
+    // A biweekly employee whose last deposit is a week old is not due; a
+    // week later he is, and a week after his period he is behind (named).
+    const mainjob::Books lopez = BooksOf({{"Lopez, Maria", {{2026, 12, 18}}}});
+    EXPECT_TRUE(mainjob::PlanRun(lopez, {2026, 12, 25}).due.empty());
+    EXPECT_EQ(mainjob::PlanRun(lopez, {2027, 1, 1}).due, std::vector<std::string>{"Lopez, Maria"});
+    EXPECT_EQ(mainjob::PlanRun(lopez, {2027, 1, 8}).behind, std::vector<std::string>{"Lopez, Maria (01/01/27)"});
+    // The semimonthly and monthly periods after a period end typed days late.
+    EXPECT_EQ(mainjob::NextPeriodEnd("semimonthly", {2026, 12, 18}), (Day{2026, 12, 31}));
+    EXPECT_EQ(mainjob::NextPeriodEnd("semimonthly", {2027, 1, 4}), (Day{2027, 1, 15}));
+    EXPECT_EQ(mainjob::NextPeriodEnd("monthly", {2027, 1, 1}), (Day{2027, 1, 31}));
+    EXPECT_EQ(mainjob::NextPeriodEnd("monthly", {2026, 2, 28}), (Day{2026, 3, 31}));
+}
+
 class MainJob : public ProgramRun {
 protected:
     void TearDown() override {
@@ -81,6 +151,13 @@ protected:
         return mainjob::RunSession({dir + "/start-again.script", dir + "/year-end.script"});
     }
     bool payrollFolderExists() const { return fs::exists(home() + "/" + kPayrollFolder); }
+    std::string recordPath() const { return home() + "/" + kPayrollFolder + "/" + mainjob::kRecordFileName; }
+    static std::vector<std::string> Names(const std::vector<RecordedCheck>& checks) {
+        std::vector<std::string> names;
+        for (const RecordedCheck& c : checks) names.push_back(c.employee);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     // The posted checks of an employee as a summary lists them.
     static std::vector<RecordedCheck> PostedChecks(const char* employee) {
         std::vector<RecordedCheck> out;
@@ -208,6 +285,104 @@ TEST_F(MainJob, TheFirstRunOfANewYearDoesTheOldYearsYearEndAndPostsNothingWithou
     EXPECT_EQ(runMainJob(&third, nullptr), mainjob::kStatusNoTaxTables);
     EXPECT_FALSE(third.yearEnd);
     EXPECT_TRUE(third.checks.empty());
+}
+
+TEST_F(MainJob, TheRunsDateAndWhoIsDueComeFromThePayHistoriesWhateverTheRecordSays) {
+    // Three runs: 12/04 (everybody), 12/11 (James Carter), 12/18 (Carter and
+    // Maria Lopez, biweekly).
+    const Day dates[] = {{2026, 12, 4}, {2026, 12, 11}, {2026, 12, 18}};
+    long carterOf1211 = 0;
+    for (int run = 0; run < 3; ++run) {
+        mainjob::Summary summary;
+        ASSERT_EQ(runMainJob(&summary, run == 0 ? "12/04/26" : nullptr), mainjob::kStatusOK) << run;
+        ASSERT_EQ(summary.runDate, dates[run]);
+        for (const RecordedCheck& c : summary.checks)
+            if (run == 1 && c.employee == "Carter, James") carterOf1211 = c.checkNumber;
+    }
+    ASSERT_GT(carterOf1211, 0);
+    const fs::path documents = home() + "/Documents";
+    const fs::path kept = home() + "/kept";
+    fs::copy(documents, kept, fs::copy_options::recursive);
+    const auto restore = [&] {
+        fs::remove_all(documents);
+        fs::copy(kept, documents, fs::copy_options::recursive);
+    };
+    const std::string carterHistory =
+        std::string(kPayrollFolder) + "/Sample Company/Employee Files ƒ/Carter, James.RECS";
+
+    // The record deleted, emptied or edited a week ahead: the next run is the
+    // week of 12/25, paying Carter only (Lopez's next period ends 01/01), and
+    // the record that disagrees with the books is named.
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> change;
+    } cases[] = {
+        {"deleted", [](const std::string& path) { fs::remove(path); }},
+        {"emptied", [](const std::string& path) { std::ofstream(path, std::ios::trunc); }},
+        {"edited ahead",
+         [](const std::string& path) {
+             std::ifstream in(path);
+             std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+             for (std::size_t at; (at = text.find("12/18/26")) != std::string::npos;) text.replace(at, 8, "12/25/26");
+             std::ofstream(path, std::ios::trunc) << text;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restore();
+        c.change(recordPath());
+        mainjob::Summary next;
+        testing::internal::CaptureStderr();
+        const int status = runMainJob(&next);
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(status, mainjob::kStatusOK) << said;
+        EXPECT_EQ(next.runDate, (Day{2026, 12, 25}));
+        EXPECT_EQ(Names(next.checks), std::vector<std::string>{"Carter, James"});
+        EXPECT_NE(said.find(recordPath()), std::string::npos) << said;
+        EXPECT_NE(said.find("the last checks of the pay histories are of 12/18/26"), std::string::npos) << said;
+    }
+
+    // Today's date (12/15), earlier than checks already paid, with the record
+    // gone: refused before anything starts, naming the employee and the check.
+    restore();
+    fs::remove(recordPath());
+    const std::string historyBefore = bytesOf(carterHistory.c_str());
+    mainjob::Summary refused;
+    testing::internal::CaptureStderr();
+    const int status = runMainJob(&refused, "12/15/26");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, mainjob::kStatusArguments);
+    EXPECT_TRUE(refused.checks.empty());
+    EXPECT_NE(said.find("Carter, James already holds check " + std::to_string(carterOf1211) + " of 12/11/26"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(bytesOf(carterHistory.c_str()), historyBefore);
+    EXPECT_FALSE(fs::exists(recordPath()));
+}
+
+TEST_F(MainJob, SessionScriptsPayABiweeklyEmployeeEveryOtherWeekByHerPayHistory) {
+    // Four weekly sessions of the pay-run script on dates of their own; no
+    // session writes the main job's record.
+    const std::string dir = installation();
+    const char* const dates[] = {"11/06/26", "11/13/26", "11/20/26", "11/27/26"};
+    for (int week = 0; week < 4; ++week) {
+        SCOPED_TRACE(dates[week]);
+        NewProcess();
+        setenv(mainjob::kRunDateVariable, dates[week], 1);
+        const std::string start = dir + (week == 0 ? "/start-first.script" : "/start-again.script");
+        ASSERT_EQ(mainjob::RunDatedSession({start, dir + "/payrun.script"}), mainjob::kStatusOK);
+    }
+    EXPECT_FALSE(fs::exists(recordPath()));
+    NewProcess();
+    mainjob::Books books;
+    std::string why;
+    ASSERT_TRUE(mainjob::ReadBooks(home() + "/" + kPayrollFolder, mainjob::kMainJobCompany, &books, &why)) << why;
+    std::map<std::string, std::vector<Day>> paid;
+    for (const mainjob::BookedEmployee& e : books.employees)
+        for (const mainjob::BookedCheck& c : e.checks) paid[e.employee].push_back(c.checkDate);
+    EXPECT_EQ(paid["Lopez, Maria"], (std::vector<Day>{{2026, 11, 6}, {2026, 11, 20}}));
+    EXPECT_EQ(paid["Carter, James"].size(), 4u);
+    EXPECT_EQ(paid["Shah, Priya"], (std::vector<Day>{{2026, 11, 6}}));  // 31 October, in the first week
 }
 
 }  // namespace

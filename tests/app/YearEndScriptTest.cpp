@@ -5,20 +5,29 @@
 // folder; then the day's paychecks go to the accounting programs as an IIF
 // file and a QIF file.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "app/MainJob.h"
 #include "links/ExportedFiles.h"
 #include "payrun/SetPrintUnit.h"
+#include "platform/Durable.h"
 #include "platform/Files.h"
+#include "platform/Platform.h"
 #include "tests/app/ProgramRunFixture.h"
 #include "tests/links/QIFReader.h"
+#include "tests/support/FileTree.h"
 #include "tests/platform/PdfProbe.h"
 #include "tests/yearend/YearEndFixture.h"
 #include "yearend/EFileW2s.h"
@@ -184,6 +193,111 @@ TEST_F(YearEndScript, QueuesPrintsAndFilesTheW2sOfTheCompanyTheMainJobLeft) {
         EXPECT_GT(r.splits, 0) << r.payee;
         EXPECT_EQ(r.splitSum, r.total) << r.payee;
     }
+}
+
+TEST_F(YearEndScript, AFullDiskDuringTheQuickenPostingIsNamedInTheClosingLinesWithAFailingStatus) {
+    run("start-first.script", "payrun.script");
+    if (HasFatalFailure()) return;
+    // The home as the pay run left it (the payroll folder, the preferences).
+    const filetree::Files kept = filetree::Below(home());
+
+    // The year-end script as the run command plays it, cut where Post is
+    // clicked in Quicken's accounting link (its last posting): the program
+    // tells the person of a failure with an alert, which the script answers
+    // as it answers the one of a posting that went well.
+    const fs::path beside = fs::path(PAYROLL_RESOURCE_FILE).parent_path();
+    std::ifstream in(beside / "year-end.script");
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string post = "click item 1\nwait alert\n";
+    const std::size_t at = script.rfind(post + "alert button 1\nclick item 2\n");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_NE(script.rfind("menu 15014 1", at), std::string::npos);
+    const std::string qifPath = home() + "/" + kPayrollFolder + "/Zeruvu Export.QIF";
+
+    // One session on the home the pay run left, in a child process of its
+    // own, the disk failing at the failAt-th disk step from the click on Post
+    // (0: never): its exit status and closing lines. Without a failure,
+    // postSteps gets the steps up to the posting's alert and flushStep the
+    // step at which the new file is flushed.
+    long postSteps = 0, flushStep = 0;
+    const std::string out = home() + ".out";
+    const auto session = [&](long failAt, std::string* closing) {
+        filetree::PutBack(kept, home());
+        NewProcess();  // the folder lock of the run before goes with it
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            setenv("PAYROLL_RUN_DATE", "12/11/26", 1);
+            user.clear();
+            user.loadFile((beside / "start-again.script").string());
+            user.parse(script.substr(0, at));
+            user.then([failAt, &out] {
+                platform::test::FailNthWrite(failAt);
+                // The disk step at which the new file is flushed, before its rename.
+                platform::durable::SetFlushObserverForTesting([&out](int fd) {
+                    char path[4096] = {};
+                    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+                    if (::readlink(link.c_str(), path, sizeof path - 1) > 0 &&
+                        std::string(path).find("Zeruvu Export.QIF") != std::string::npos)
+                        std::ofstream(out + ".flush") << platform::test::WriteSteps();
+                });
+            });
+            user.parse(post);
+            user.then([&] { std::ofstream(out + ".steps") << platform::test::WriteSteps(); });
+            user.parse(script.substr(at + post.size()));
+            if (!std::freopen(out.c_str(), "w", stdout)) ::_exit(99);
+            const int status = mainjob::RunSession({});
+            std::fflush(nullptr);
+            ::_exit(status);
+        }
+        int waited = 0;
+        ::waitpid(pid, &waited, 0);
+        std::ifstream lines(out);
+        *closing = std::string(std::istreambuf_iterator<char>(lines), {});
+        if (failAt == 0) {
+            std::ifstream(out + ".steps") >> postSteps;
+            std::ifstream(out + ".flush") >> flushStep;
+        }
+        return WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
+    };
+    struct Gone {
+        std::string out;
+        ~Gone() {
+            fs::remove(out);
+            fs::remove(out + ".steps");
+            fs::remove(out + ".flush");
+        }
+    } gone{out};
+    std::string closing;
+    ASSERT_EQ(session(0, &closing), mainjob::kStatusOK) << closing;
+    ASSERT_TRUE(fs::exists(qifPath));
+    ASSERT_GT(flushStep, 0);
+    ASSERT_LE(flushStep, postSteps);
+    // The disk failing at the steps around the flush of the new file.
+    int withoutQif = 0;
+    for (long k = std::max(1L, flushStep - 2); k <= std::min(postSteps, flushStep + 2); ++k) {
+        SCOPED_TRACE("disk step " + std::to_string(k) + " of " + std::to_string(postSteps));
+        const int status = session(k, &closing);
+        if (status == mainjob::kStatusScript) continue;  // the program asked what the script does not answer
+        if (!fs::exists(qifPath)) {
+            ++withoutQif;
+            EXPECT_EQ(status, mainjob::kStatusFilesNotWritten) << closing;
+            EXPECT_NE(closing.find("Not written:      " + qifPath + " (error"), std::string::npos) << closing;
+        }
+        if (status == mainjob::kStatusOK) {
+            EXPECT_NE(closing.find("The run ended normally"), std::string::npos) << closing;
+            EXPECT_EQ(closing.find("Not written:"), std::string::npos) << closing;
+        } else {
+            EXPECT_EQ(status, mainjob::kStatusFilesNotWritten) << closing;
+            EXPECT_EQ(closing.find("The run ended normally"), std::string::npos) << closing;
+            EXPECT_NE(closing.find("Not written:"), std::string::npos) << closing;
+        }
+        // What was written is named as before.
+        EXPECT_NE(closing.find("Accounting file:  " + home() + "/" + kPayrollFolder + "/Zeruvu Varezev Export.iif"),
+                  std::string::npos)
+            << closing;
+    }
+    EXPECT_GT(withoutQif, 0);
 }
 
 }  // namespace

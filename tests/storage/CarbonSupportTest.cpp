@@ -11,6 +11,7 @@
 #include "platform/Memory.h"
 #include "platform/Platform.h"
 #include "platform/Resources.h"
+#include "platform/UnwrittenFiles.h"
 #include "tests/support/ScratchHome.h"
 
 namespace {
@@ -311,6 +312,35 @@ TEST_F(CarbonSupportTest, ACopyToANewNameThatFailsAtAnyDiskStepLeavesNothing) {
         }
         EXPECT_NE(noErr, err);
         EXPECT_EQ(std::vector<std::string>{"Company"}, Entries(src));
+    }
+}
+
+// A whole file written beside its old self: whichever disk step fails, the
+// old file stands and the file is among those the run did not write; a
+// later write of it that succeeds takes it off.
+TEST_F(CarbonSupportTest, AFileWrittenBesideThatFailsIsNamedAsNotWrittenUntilItIsWritten) {
+    MakeFile(dst, "Export.QIF", "old", "");
+    FSSpec spec{};
+    ASSERT_EQ(noErr, FSMakeFSSpec(0, dst, Str255("Export.QIF"), &spec));
+    const std::string path = platform::PathOfSpec(spec);
+    platform::ForgetFilesNotWritten();
+    for (long k = 1;; ++k) {
+        SCOPED_TRACE("disk step " + std::to_string(k) + " fails");
+        platform::test::FailNthWrite(k);
+        const OSErr err = carbonsupport::WriteFileBeside(spec, "new bytes", kCreator, kType);
+        const bool reached = platform::test::WriteSteps() >= k;
+        platform::test::FailNthWrite(0);
+        if (!reached) {
+            EXPECT_EQ(noErr, err);
+            EXPECT_EQ("new bytes", ReadFork(dst, "Export.QIF", false));
+            EXPECT_TRUE(platform::FilesNotWritten().empty());
+            break;
+        }
+        if (err == noErr) continue;  // a step after the swap (the folder's flush)
+        EXPECT_EQ("old", ReadFork(dst, "Export.QIF", false));
+        ASSERT_EQ(1u, platform::FilesNotWritten().size());
+        EXPECT_EQ(path, platform::FilesNotWritten()[0].path);
+        EXPECT_EQ(err, platform::FilesNotWritten()[0].err);
     }
 }
 

@@ -27,6 +27,23 @@ inline Files Below(const std::string& root) {
     return out;
 }
 
+// Puts a tree taken with Below back below root, in place: a file added since
+// is removed, one changed is rewritten (the same file), one gone is made
+// again. Folders stay where they are, so the folder ids a program keeps
+// (which come from the folders themselves) still name them.
+inline void PutBack(const Files& files, const std::string& root) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> added;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (!e.is_directory() && !files.count(fs::relative(e.path(), root).string())) added.push_back(e.path());
+    for (const fs::path& p : added) fs::remove(p);
+    for (const auto& [path, bytes] : files) {
+        const fs::path p = fs::path(root) / path;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+    }
+}
+
 // The paths that differ between two trees (missing, added or changed).
 inline std::vector<std::string> Differences(const Files& a, const Files& b) {
     std::vector<std::string> out;

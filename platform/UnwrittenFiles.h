@@ -1,0 +1,26 @@
+// The files a run was to write and did not. A writer that gives up on a file
+// (a disk that is full, a folder that cannot be written) notes it here, and
+// the run's closing lines name every one of them; a later write of the same
+// file in the run takes it off again.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/MacTypes.h"
+
+namespace platform {
+
+struct UnwrittenFile {
+    std::string path;  // the Linux path the file was to have
+    OSErr err = noErr;
+};
+
+void NoteFileNotWritten(const std::string& path, OSErr err);
+void NoteFileWritten(const std::string& path);
+// In the order they were first noted.
+const std::vector<UnwrittenFile>& FilesNotWritten();
+// Part of ResetForTesting: a new run starts with none.
+void ForgetFilesNotWritten();
+
+}  // namespace platform
