@@ -1169,8 +1169,8 @@ bool INITUTILS_CHECKFORFIRSTTIMERUNNING(FSSpec& formsRef, FSSpec& dataRef, bool&
     if (FolderNamed(docs, kPayrollFolderName) == 0) {
         Str255 text("Your \"");
         text += kPayrollFolderName;
-        text += "\" folder is missing in your user Documents folder.  Install a new a payroll folder or quit to find "
-                "original payroll folder.";
+        text += "\" folder is missing in your user Documents folder.  Install a new payroll folder or quit to find "
+                "the original payroll folder.";
         ParamText(text, Str255(), Str255(), Str255());
         if (StopAlert(kPayrollFolderMissingAlert, nullptr) == 2) {
             initutils::EndRun();

@@ -207,6 +207,16 @@ void FillPopups() {
     }
 }
 
+// The open company's record in memory keeps the register (file slot 0) and
+// check form (slot 1) chosen on the tab: the defaults take their names from
+// it when they are written at quit, so that the next start opens the company
+// with them.
+void KeepInCompanyIdentity(int fileSlot, const Str255& name) {
+    if (!GLOBALVARIABLES_CURRENTCOMPANY || GetHandleSize(GLOBALVARIABLES_CURRENTCOMPANY) < Size(sizeof(NewCompRec))) return;
+    NewCompRec& identity = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
+    identity.fileNames[fileSlot == kFileCheckForm ? 5 : 1].name = PStr<32>(name);
+}
+
 // The text of entry value of a tab menu (empty when it is none).
 Str255 TabMenuText(SmallInt item, SmallInt value) {
     Str255 text;
@@ -324,6 +334,7 @@ bool EDITCOMPINFO_DUMPCOMPANYEZSCREEN(bool dropStateList) {
         }
         CheckOnly(forms, 1, form);
         TheDefaults().fileNames[kFileCheckForm] = PStr<33>(formName);
+        KeepInCompanyIdentity(kFileCheckForm, formName);
         // Loaded for printing; an empty name would ask the user to choose one.
         if (!formName.empty()) ReadTemplateFile(formName, GLOBALVARIABLES_ALTVREFS[4]);
     }
@@ -370,6 +381,7 @@ bool EDITCOMPINFO_DUMPCOMPANYEZSCREEN(bool dropStateList) {
             CheckOnly(RegistersMenu(), kFirstRegisterEntry, reg);
             const Str255 registerName = TabMenuText(kRegisterPopup, reg);
             TheDefaults().fileNames[kFileRegister] = PStr<33>(registerName);
+            KeepInCompanyIdentity(kFileRegister, registerName);
             GLOBALVARIABLES_CHECKNUMBER = UTILITIES_GETHIGHCHECKNUM(registerName, 0);
         }
         // The employee list; without a choice the company keeps its list.

@@ -24,6 +24,9 @@ using newprefs::PasswordRole;
 // The bullet that stands for each typed character (MacRoman 0xA5).
 constexpr char kBullet = char(0xA5);
 constexpr std::size_t kLongestEntry = 255;
+// The dialog's prompt, and what it says after a wrong password.
+constexpr DialogItemIndex kLoginPromptItem = 3;
+constexpr const char* kWrongPasswordPrompt = "That password is not right.  Please type your password again.";
 
 enum class LoginKind { StartUp, FullAccessOnly };
 
@@ -182,6 +185,7 @@ bool RunLogin(LoginKind kind) {
                 SysBeep(1);
                 hidden.clear();
                 ShowBullets(dialog, 0);
+                utilities::SetDialogItemString(dialog, kLoginPromptItem, Str255(kWrongPasswordPrompt));
                 if (++wrong >= kLoginTries) {
                     StopAlert(kLoginRefusedAlert, nullptr);
                     result = false;

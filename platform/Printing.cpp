@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/Dates.h"
+#include "platform/Dialogs.h"
 #include "platform/Durable.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -209,28 +210,39 @@ std::string PrintCommandFor(platform::PrintDestination destination) {
     return "";
 }
 
-void RunPrintCommand(const std::string& program, const std::string& pdfPath) {
-    if (program.empty()) return;
+// Hands the PDF to program; true when it took it (ended with status 0).
+bool RunPrintCommand(const std::string& program, const std::string& pdfPath) {
+    if (program.empty()) return false;
     std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(pdfPath.c_str()), nullptr};
     pid_t pid = 0;
     int rc = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
         Diagnose("Printing: the print command \"" + program + "\" could not be started (" + std::strerror(rc) +
                  "); the document stays in " + pdfPath);
-        return;
+        return false;
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {
             Diagnose("Printing: the print command \"" + program + "\" could not be waited for (" +
                      std::strerror(errno) + ")");
-            return;
+            return false;
         }
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
     std::string how = WIFEXITED(status) ? "ended with status " + std::to_string(WEXITSTATUS(status))
                                         : "was stopped by signal " + std::to_string(WTERMSIG(status));
     Diagnose("Printing: the print command \"" + program + "\" " + how + " for " + pdfPath);
+    return false;
+}
+
+// A document the person sent to the printer that no printer took: they are
+// told so, and where its PDF is.
+void TellNotPrinted(bool printerFound, const std::string& pdfPath) {
+    const std::string message =
+        printerFound ? "The document could not be sent to the printer." : "No printer was found.";
+    Diagnose("Printing: " + message + " The PDF is " + pdfPath);
+    platform::AlertInCode(kAlertNoteAlert, message, "The document was saved as a PDF file: " + pdfPath, {"OK"});
 }
 
 }  // namespace
@@ -502,8 +514,11 @@ OSStatus PMSessionEndDocument(PMPrintSession session) {
     S().lastPDF = path;
     S().printed.push_back(path);
     const std::string command = PrintCommandFor(doc->destination);
-    const int runs = doc->destination == platform::PrintDestination::Printer ? doc->copies : 1;
-    for (int copy = 0; copy < runs; ++copy) RunPrintCommand(command, path);
+    const bool toPrinter = doc->destination == platform::PrintDestination::Printer;
+    const int runs = toPrinter ? doc->copies : 1;
+    bool taken = !command.empty();
+    for (int copy = 0; copy < runs && taken; ++copy) taken = RunPrintCommand(command, path);
+    if (toPrinter && !taken) TellNotPrinted(!command.empty(), path);
     return noErr;
 }
 

@@ -130,10 +130,17 @@ void EnableIcon(SmallInt command, bool on) {
 void EnableReportsMenuItem(SmallInt item, bool on) {
     if (MenuRef menu = GetMenuHandle(15008)) on ? EnableMenuItem(menu, item) : DisableMenuItem(menu, item);
 }
+// A run command of the panel: its icon and its Reports menu item (Edit,
+// Report to Text File, Preview, Print) are dimmed and enabled together.
+void EnableRunCommand(SmallInt icon, bool on) {
+    EnableIcon(icon, on);
+    constexpr SmallInt kMenuItems[] = {3, 5, 6, 7};  // icons 1403 to 1406
+    if (icon >= 1403 && icon <= 1406) EnableReportsMenuItem(kMenuItems[icon - 1403], on);
+}
 
 // Disables the run icons, rebuilds the catalogue and lists the category shown.
 void Rebuild() {
-    for (SmallInt icon = 1403; icon <= 1406; ++icon) MYICONUTILS_DISABLEICON(icon);
+    for (SmallInt icon = 1403; icon <= 1406; ++icon) EnableRunCommand(icon, false);
     KillReportsCache();
     CacheReports();
     P7REPORTS_BUILDREPORTSLIST(Value(kCategoryPopup));
@@ -165,8 +172,8 @@ void AdjustPanel(SmallInt number) {
                 Hide({29, 30, 31, 35, 36});
                 ShowPeriodPopup(true);
             }
-            MYICONUTILS_DISABLEICON(1404);
-            MYICONUTILS_DISABLEICON(1406);
+            EnableRunCommand(1404, false);
+            EnableRunCommand(1406, false);
             WholeListPanel();
             break;
         case 29:
@@ -195,9 +202,9 @@ void AdjustPanel(SmallInt number) {
                 Show({kYearField});
                 SelectText(kYearField);
             }
-            MYICONUTILS_DISABLEICON(1404);
-            MYICONUTILS_ENABLEICON(1405);
-            MYICONUTILS_DISABLEICON(1406);
+            EnableRunCommand(1404, false);
+            EnableRunCommand(1405, true);
+            EnableRunCommand(1406, false);
             WholeListPanel();
             break;
         case 35:
@@ -237,7 +244,7 @@ void ReportsListClicked() {
     }
     if (row < 0) {
         EnableItems(DateMenu(), 1, 6, false);
-        for (SmallInt icon : {1403, 1404, 1405, 1406, 1408}) MYICONUTILS_DISABLEICON(icon);
+        for (SmallInt icon : {1403, 1404, 1405, 1406, 1408}) EnableRunCommand(icon, false);
         Hide({kOptionBox, kOptionLabel});
         return;
     }
@@ -263,17 +270,13 @@ void ReportsListClicked() {
         case kReportBundle: text = false, preview = false; break;
         default: break;
     }
-    EnableIcon(1404, text);
-    EnableIcon(1405, preview);
-    EnableIcon(1406, print);
-    EnableReportsMenuItem(5, text);
-    EnableReportsMenuItem(6, preview);
-    EnableReportsMenuItem(7, print);
+    EnableRunCommand(1404, text);
+    EnableRunCommand(1405, preview);
+    EnableRunCommand(1406, print);
     // 6.
     EnableIcon(1408, number == kReportBundle);
     const bool editable = (number >= 1000 || number <= -1000) && number != kReportForm && number != kReportBundle;
-    EnableIcon(1403, editable);
-    EnableReportsMenuItem(3, editable);
+    EnableRunCommand(1403, editable);
     // 7.
     AdjustPanel(number);
 }
@@ -282,8 +285,7 @@ void CategoryChanged() {
     const SmallInt category = Value(kCategoryPopup);
     if (category == 4) {
         MYICONUTILS_ENABLEICON(1407);
-        MYICONUTILS_DISABLEICON(1405);
-        EnableReportsMenuItem(6, false);
+        EnableRunCommand(1405, false);
         P7REPORTS_HIDENONHROPTIONS();
         Hide({57, 58});
         Show({65, 66});
@@ -292,7 +294,7 @@ void CategoryChanged() {
             BuildHRFormsList(list);
         }
     } else {
-        MYICONUTILS_ENABLEICON(1405);
+        EnableRunCommand(1405, true);
         MYICONUTILS_DISABLEICON(1407);
         MYICONUTILS_DISABLEICON(1408);
         Hide({65, 66});
@@ -357,10 +359,10 @@ void EditSelectedReport() {
     for (SmallInt r = 0; r < LRowCount(list); ++r) {
         if (!EqualString(Cell0(r, 0), noted, false, false)) continue;
         LSetSelect(true, Cell{r, 0}, list);
-        MYICONUTILS_ENABLEICON(1403);
-        MYICONUTILS_ENABLEICON(1404);
-        if (Value(kCategoryPopup) != 4) MYICONUTILS_ENABLEICON(1405);
-        MYICONUTILS_ENABLEICON(1406);
+        EnableRunCommand(1403, true);
+        EnableRunCommand(1404, true);
+        if (Value(kCategoryPopup) != 4) EnableRunCommand(1405, true);
+        EnableRunCommand(1406, true);
     }
     LAutoScroll(list);
 }

@@ -9,7 +9,10 @@
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
 #include "company/EditCompInfo.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "platform/Lists.h"
+#include "platform/Menus.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 #include "tests/app/ProgramRunFixture.h"
@@ -74,6 +77,44 @@ TEST_F(CompanyTabSession, ChoosingAnotherCompanyInTheListOpensIt) {
     });
     ASSERT_EQ(RunPayroll(), 0);
     EXPECT_TRUE(user.finished());
+}
+
+// The check form chosen on the tab is the company's after a restart: the
+// pop-up shows it and the tab is left without a question.
+TEST_F(CompanyTabSession, TheCheckFormChosenIsKeptAcrossARestart) {
+    auto shownForm = [] {
+        ControlHandle popup = UTILITIES_GETCHANDLE(EZDialog(), 35);
+        if (!popup) return std::string("no pop-up");
+        Str255 text;
+        GetMenuItemText(GetControlPopupMenuHandle(popup), GetControlValue(popup), text);
+        return text.utf8();
+    };
+    FirstStart();
+    user.then([this] {
+        user.clickAt(kCompanyTab);
+        user.popup(35, "Voucher Check");
+        user.menu(kFileMenu, kQuitItem);
+    });
+    runToEnd();
+
+    NewProcess();
+    std::string shown, kept;
+    std::size_t alerts = 0;
+    OpenSampleCompany(user, false);
+    user.then([&] {
+        user.clickAt(kCompanyTab);
+        user.then([&] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeCompany);
+            shown = shownForm();
+            kept = Str255(TheDefaults().fileNames[kFileCheckForm]).utf8();
+            alerts = platform::ShownAlerts().size();
+            user.menu(kFileMenu, kQuitItem);
+        });
+    });
+    runToEnd();
+    EXPECT_EQ(shown, "Voucher Check");
+    EXPECT_EQ(kept, "Voucher Check");
+    EXPECT_EQ(platform::ShownAlerts().size(), alerts) << "leaving the tab asked for a check form";
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ int gEndRuns = 0;
 void CountEndRun() { ++gEndRuns; }
 
 const char* const kMissingText =
-    "Your \"Zeruvu Varezev\" folder is missing in your user Documents folder.  Install a new a payroll folder or "
-    "quit to find original payroll folder.";
+    "Your \"Zeruvu Varezev\" folder is missing in your user Documents folder.  Install a new payroll folder or "
+    "quit to find the original payroll folder.";
 
 class FirstRun : public ScratchHome {
 protected:

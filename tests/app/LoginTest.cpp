@@ -23,6 +23,7 @@
 #include "platform/ScriptedUser.h"
 #include "platform/Sound.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/Screens.h"
 
 namespace {
 
@@ -149,6 +150,29 @@ TEST_F(Login, ThreeWrongPasswordsShowAlert713AndRefuse) {
     EXPECT_TRUE(GetP7Password());
     EXPECT_TRUE(GLOBALVARIABLES_SECONDARYSEC.signedIn);
     EXPECT_EQ(alertsOf(kLoginRefusedAlert), 1u);
+}
+
+TEST_F(Login, AWrongPasswordIsSaidToBeWrongAndTheRightOneStillSignsIn) {
+    loadPrefs();
+    passwordsOn(true);
+    setPasswords("boss", "clerk", "clock");
+    const std::string prompt = "Please type your password to continue.";
+    const std::string wrong = "That password is not right.  Please type your password again.";
+    user.waitDialog(kLoginDialog)
+        .then([&] { EXPECT_EQ(user.itemText(3), prompt); })
+        .type("guess")
+        .key("return")
+        .screenshot(testsupport::ScreensFolder("app") + "/login-wrong-password.png")
+        .then([&] {
+            EXPECT_EQ(user.itemText(3), wrong);
+            EXPECT_EQ(user.itemText(kLoginEntryItem), "");
+        })
+        .type("boss")
+        .key("return");
+    EXPECT_TRUE(GetP7Password());
+    // The next login starts with the plain prompt again.
+    user.waitDialog(kLoginDialog).then([&] { EXPECT_EQ(user.itemText(3), prompt); }).type("boss").key("return");
+    EXPECT_TRUE(RequireFullAccessLogin());
 }
 
 TEST_F(Login, BackspaceEmptiesTheWholeEntryAndTheFieldShowsOnlyBullets) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
@@ -139,6 +140,55 @@ TEST_F(ReportsTabSession, ChoosingRunningAndCustomisingReports) {
     });
     ASSERT_NO_FATAL_FAILURE(runToEnd());
     EXPECT_TRUE(sawItems) << "the unemployment summary asks for its items";
+}
+
+// The Reports menu's run commands follow the panel's icons: a report that
+// cannot go to a text file (the 941 Quarterly Summary) dims "Report to Text
+// File…" and Print with their icons, and a report that can enables them again.
+TEST_F(ReportsTabSession, TheReportsMenuRunCommandsFollowTheIcons) {
+    struct Shown {
+        std::vector<bool> icons, items;  // 1404 to 1406; menu items 5 to 7
+    };
+    std::vector<Shown> shown;
+    auto look = [&] {
+        Shown s;
+        MenuRef menu = GetMenuHandle(15008);
+        ASSERT_NE(menu, nullptr);
+        for (SmallInt icon = 1404; icon <= 1406; ++icon) s.icons.push_back((**myiconutils::FindIcon(icon)).enabled);
+        for (SmallInt item = 5; item <= 7; ++item) s.items.push_back(IsMenuItemEnabled(menu, item));
+        shown.push_back(s);
+    };
+    FirstStart();
+    user.then([&] {
+        user.clickAt(ToolbarTabPoint(6));
+        user.popup(59, 2);  // Payroll Reports
+        user.then([&] {
+            const SmallInt row941 = ReportRowOf("941 Quarterly Summary");
+            ASSERT_GE(row941, 0);
+            user.clickAt(RowPoint(row941));
+            user.then(look);
+            user.then([&] {
+                const SmallInt row = ReportRowOf("Payroll Summary");
+                ASSERT_GE(row, 0);
+                user.clickAt(RowPoint(row));
+                user.then(look);
+                user.then([&] {
+                    user.clickAt(RowPoint(ReportRowOf("941 Quarterly Summary")));
+                    user.then(look);
+                    user.then([&] { user.menu(15001, 20); });
+                });
+            });
+        });
+    });
+    ASSERT_NO_FATAL_FAILURE(runToEnd());
+    ASSERT_EQ(shown.size(), 3u);
+    const std::vector<bool> only941{false, true, false}, all{true, true, true};
+    for (std::size_t k : {std::size_t(0), std::size_t(2)}) {
+        EXPECT_EQ(shown[k].icons, only941) << k;
+        EXPECT_EQ(shown[k].items, only941) << k;
+    }
+    EXPECT_EQ(shown[1].icons, all);
+    EXPECT_EQ(shown[1].items, all);
 }
 
 }  // namespace

@@ -328,6 +328,55 @@ TEST_F(PrintDialogsTest, PrintDialogChoosesThePrinterOrAPdfFilePagesAndCopies) {
     }
 }
 
+// The printer chosen where no printer takes the document: the person is told
+// so and where its PDF is (no print queue installed, or the print command
+// refusing it).
+TEST_F(PrintDialogsTest, APrinterThatIsNotThereIsToldWithWhereThePdfIs) {
+    using namespace platform;
+    writeFile("bin/refuse.sh", "#!/bin/sh\nexit 1\n");
+    fs::permissions(home() + "/bin/refuse.sh", fs::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const struct {
+        const char* command;  // PAYROLL_PRINT_COMMAND; nullptr: none, and no print queue on PATH
+        const char* message;
+    } cases[] = {
+        {nullptr, "No printer was found."},
+        {"bin/refuse.sh", "The document could not be sent to the printer."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        if (c.command) {
+            setenv("PAYROLL_PRINT_COMMAND", (home() + "/" + c.command).c_str(), 1);
+        } else {
+            unsetenv("PAYROLL_PRINT_COMMAND");
+            setenv("PATH", (home() + "/bin").c_str(), 1);
+        }
+        Boolean accepted = false;
+        user.waitDialog(kPrintDialogID).clickItem(kPrintToPrinter).clickItem(kPrintOK);
+        ASSERT_EQ(PMSessionPrintDialog(session_, settings_, format_, &accepted), noErr);
+        ASSERT_TRUE(accepted);
+        const std::size_t alerts = ShownAlerts().size();
+        user.waitAlert().screenshot(testsupport::ScreensFolder("printing") + "/no-printer.png").alertButton(1);
+        EXPECT_EQ(PrintPages(1), noErr);
+        setenv("PATH", oldPath.c_str(), 1);
+        EXPECT_TRUE(user.finished());
+        ASSERT_EQ(ShownAlerts().size(), alerts + 1);
+        const std::string pdf = LastPrintedPDF();
+        EXPECT_TRUE(fs::exists(pdf));
+        EXPECT_EQ(ShownAlerts().back().kind, kAlertNoteAlert);
+        EXPECT_EQ(ShownAlerts().back().texts[0], c.message);
+        EXPECT_EQ(ShownAlerts().back().texts[1], "The document was saved as a PDF file: " + pdf);
+    }
+    // A PDF file alone is what was asked for: nothing is said.
+    const std::size_t alerts = ShownAlerts().size();
+    Boolean accepted = false;
+    user.waitDialog(kPrintDialogID).clickItem(kPrintToPDF).clickItem(kPrintOK);
+    ASSERT_EQ(PMSessionPrintDialog(session_, settings_, format_, &accepted), noErr);
+    EXPECT_EQ(PrintPages(1), noErr);
+    EXPECT_EQ(ShownAlerts().size(), alerts);
+    EXPECT_TRUE(user.finished());
+}
+
 // Copies and pages that are no whole numbers, or a range that ends before it
 // begins, are refused in the dialog; Cancel leaves the settings.
 TEST_F(PrintDialogsTest, PrintDialogRefusesBadNumbersAndCancelLeavesTheSettings) {
