@@ -141,6 +141,7 @@ struct Editor {
     bool configShown = false;
     Rect configArea{};                  // the configuration page's frame
     PIConfigHndl configRecord = nullptr;  // the record its page shows
+    bool pageTyping = false;              // keys go to the page's text field, not the editor's
     RGBColor ground{};  // the window's own ground, which erasing uses
 
     // Working values.
@@ -500,6 +501,7 @@ Str255 JurisdictionText(const Editor& ed) {
 // SETWINDOWFORMETHOD
 void RemoveConfigPage(Editor& ed);
 void ShowConfigPage(Editor& ed);
+void Redraw(Editor& ed);
 
 void SetWindowForMethod(Editor& ed) {
     DialogPtr d = ed.dialog;
@@ -576,12 +578,62 @@ void SetWindowForMethod(Editor& ed) {
 
 // ---- The tax configuration page ----------------------------------------------------------
 
+// The page's text field (its last item), or 0 when the page on show has none.
+DialogItemIndex PageTextItem(const Editor& ed) {
+    if (!ed.configShown || !ed.configRecord || CountDITL(ed.dialog) <= ed.itemCount) return 0;
+    const SmallInt kind = (**ed.configRecord).rec.kind;
+    return kind == 3 || kind == 4 || kind == 5 ? DialogItemIndex(0) : CountDITL(ed.dialog);
+}
+
+// Keys go to the page's text field: the editor's own field gives up its caret.
+void TypeOnPage(Editor& ed) {
+    const DialogItemIndex item = PageTextItem(ed);
+    if (!item) return;
+    if (ed.current && (**ed.current).te) TEDeactivate((**ed.current).te);
+    SelectDialogItemText(ed.dialog, item, 0, 32767);
+    ed.pageTyping = true;
+}
+
+// Keys go back to the editor's own fields.
+void TypeInFields(Editor& ed) {
+    if (PageTextItem(ed))
+        if (TEHandle te = GetDialogTextEditHandle(ed.dialog)) TEDeactivate(te);
+    if (!ed.pageTyping) return;
+    ed.pageTyping = false;
+    if (ed.current && (**ed.current).te) TEActivate((**ed.current).te);
+}
+
+// The page's text is an amount or a count the tax reads: read strictly, and
+// what passes is written back in the one plain form the tax reads ("2000",
+// "12.5"). A refused text is named and its page stays on show.
+bool PageTextAccepted(Editor& ed) {
+    const DialogItemIndex item = PageTextItem(ed);
+    if (!item) return true;
+    const Str255 text = utilities::DialogItemString(ed.dialog, item);
+    LongInt cents = 0;
+    if (!utilities::ReadFieldNumber(text, 2, cents, 0)) {
+        utilities::StopMessage(Str255("\"" + text.utf8() + "\" is not a number the tax can use.  Please type 0 or more, such as 2000 or 12.50."));
+        TypeOnPage(ed);
+        Redraw(ed);
+        return false;
+    }
+    std::string plain = std::to_string(cents / 100);
+    if (cents % 100 != 0) {
+        plain += '.';
+        plain += char('0' + cents % 100 / 10);
+        if (cents % 10 != 0) plain += char('0' + cents % 10);
+    }
+    utilities::SetDialogItemString(ed.dialog, item, Str255(plain.c_str()));
+    return true;
+}
+
 void RemoveConfigPage(Editor& ed) {
     if (!ed.configShown) return;
     if (CountDITL(ed.dialog) > ed.itemCount) ShortenDITL(ed.dialog, SmallInt(CountDITL(ed.dialog) - ed.itemCount));
     InvalWindowRect(ed.window(), &ed.configArea);
     ed.configShown = false;
     ed.configRecord = nullptr;
+    TypeInFields(ed);
 }
 
 // The page of the records on show (TAXSERVERRUNTIME_FIRSTCONFIG), set from
@@ -595,6 +647,7 @@ void ShowConfigPage(Editor& ed) {
     TAXSERVERRUNTIME_SETUPCONFIGDIALOG(ed.dialog, ed.itemCount, ed.configRecord, TAXSERVERRUNTIME_FIRSTCONFIG,
                                        ed.configArea);
     ed.configShown = CountDITL(ed.dialog) > ed.itemCount;
+    TypeInFields(ed);  // the editor's own field keeps the keys
     InvalWindowRect(ed.window(), &ed.configArea);
 }
 
@@ -897,6 +950,21 @@ void HandleKey(Editor& ed, const EventRecord& ev, DialogItemIndex& item) {
         return;
     }
     if (ev.modifiers & cmdKey) return;
+    if (ed.pageTyping && PageTextItem(ed)) {
+        // Tab leaves the page for the editor's own fields.
+        if (c == kTabCharCode) {
+            TypeInFields(ed);
+            RCNFUTILS_HANDLERCNFTAB(shift, ed.current, ed.fields);
+            return;
+        }
+        const bool editing = c == kBackspaceCharCode || c == kLeftArrowCharCode || c == kRightArrowCharCode ||
+                             c == kUpArrowCharCode || c == kDownArrowCharCode;
+        const bool numeric = (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '-' || c == '+' || c == ' ';
+        TEHandle te = GetDialogTextEditHandle(ed.dialog);
+        const bool full = te && (**te).teLength - ((**te).selEnd - (**te).selStart) >= 32;
+        if (te && (editing || (numeric && !full))) TEKey(SmallInt(c), te);
+        return;
+    }
     if (!ed.current || (**ed.current).displayKind == 2 || (**ed.current).displayKind == 3) return;
     if (c == kTabCharCode) {
         RCNFUTILS_HANDLERCNFTAB(shift, ed.current, ed.fields);
@@ -953,9 +1021,24 @@ DialogItemIndex NextItem(Editor& ed) {
         const Rect table = platform::DialogItemRect(ed.dialog, kTablePopup);
         if (PtInRect(local, &table)) AttachTableMenu(ed);
         BackColor(whiteColor);
+        if (const DialogItemIndex page = PageTextItem(ed)) {
+            const Rect field = platform::DialogItemRect(ed.dialog, page);
+            if (PtInRect(local, &field)) {
+                TypeOnPage(ed);
+                TEClick(local, (ev.modifiers & shiftKey) != 0, GetDialogTextEditHandle(ed.dialog));
+                RGBBackColor(&ed.ground);
+                return 0;
+            }
+        }
         const bool inField = RCNFUTILS_CHECKMDRCNF(ed.dialog, ev, ed.current, ed.fields);
         RGBBackColor(&ed.ground);
-        if (inField) return 0;
+        if (inField) {
+            if (ed.pageTyping) {
+                ed.pageTyping = false;
+                if (TEHandle te = GetDialogTextEditHandle(ed.dialog)) TEDeactivate(te);
+            }
+            return 0;
+        }
         const Rect header = platform::DialogItemRect(ed.dialog, kListHeader);
         if (PtInRect(local, &header)) {
             ClickListHeader(ed, local);
@@ -969,7 +1052,14 @@ DialogItemIndex NextItem(Editor& ed) {
     DialogItemIndex hit = 0;
     if (IsDialogEvent(&ev) && DialogSelect(&ev, &which, &hit) && which == ed.dialog) {
         if (hit > ed.itemCount) {  // the configuration page's own
+            const DialogItemIndex offset = DialogItemIndex(hit - ed.itemCount);
+            const bool turning = offset == 2 || offset == 3;  // Next, Previous
+            if (turning && !PageTextAccepted(ed)) return 0;
             TAXSERVERRUNTIME_TSHANDLECONFIGDIALOG(ed.configRecord, hit, ed.configArea, ed.dialog, ed.itemCount);
+            if (turning) {
+                TypeInFields(ed);
+                TypeOnPage(ed);  // a text page takes the keys at once
+            }
             return 0;
         }
         return hit;
@@ -1315,7 +1405,7 @@ bool V11VARIABLEEDITORS_V11EDITDEDUCTIONCONTRIBUTION(SmallInt& itemIndex, bool i
         const DialogItemIndex item = NextItem(ed);
         if (item == kCancel) break;
         if (item == kOK) {
-            if (Confirm(ed)) {
+            if (PageTextAccepted(ed) && Confirm(ed)) {
                 ok = true;
                 break;
             }

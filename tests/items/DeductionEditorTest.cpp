@@ -3,7 +3,8 @@
 // 401(k) with its rate, annual limit and shelter list; a rate change reaching
 // the files of each edit scope; exemption-list ids kept apart from another
 // item's list in an employee file; a tax link kept when the tax tables are
-// not valid.
+// not valid; the W-4 amounts typed on the tax's pages reaching the next
+// check.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "taxtables/RivodadiSupportOpen.h"
+#include "taxtables/RivodadiSupportPayroll.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/support/Screens.h"
 #include "tests/support/Packed.h"
@@ -487,5 +489,89 @@ TEST_F(DeductionEditorTest, TheTaxPageStoresTheShownEmployeesChoices) {
     EXPECT_FALSE(ResBytes(kStationery, kTaxConfigResType, 128, emp_));
     RBCloseRivodadi();
 }
+
+}  // namespace
+
+namespace {
+
+// The W-4 amounts typed on the federal tax's text pages: clicked into, typed,
+// Backspace and Tab; read strictly when the page turns or on OK, stored in
+// the employee's configuration text in one plain form, and used by the next
+// check's federal tax (the 2026 percentage method, weekly 800.00, married
+// filing jointly: (41,600 - 12,900 - 19,300) x 10% / 52 = 18.08, less the
+// Step 3 claim / 52, not below 0; Step 4(a) adds to the wages).
+struct TypedPageCase {
+    const char* what;
+    const char* step3;     // typed on the Step 3 page after Backspace ("" leaves the page alone)
+    const char* refused;   // typed first and refused with a note, or nullptr
+    const char* step4a;    // typed on the Step 4(a) page
+    const char* stored;    // the configuration text's values
+    LongInt federal;       // the next weekly check's federal tax, cents
+};
+
+class TypedTaxPage : public DeductionEditorTest, public ::testing::WithParamInterface<TypedPageCase> {};
+
+TEST_P(TypedTaxPage, IsStoredAndWithheld) {
+    const TypedPageCase& c = GetParam();
+    SCOPED_TRACE(c.what);
+    FSSpec taxFile{};
+    taxtest::StartTaxTables2026(taxFile);
+    LinkToTax(kFederal, 1);
+    Load(kAnn, kAnn);
+    constexpr DialogItemIndex kPage = 44, kField = kPage + 5, kNextPage = kPage + 2;
+    ScriptedUser& user = ScriptedUser::Get();
+    user.waitDialog(kDeductionDialog)
+        .popup(kField, 2)  // married filing jointly
+        .clickItem(kNextPage)
+        .clickItem(kNextPage)
+        .clickItem(kNextPage)
+        .expectItemText(kPage + 4, "Form W-4 Step 3: claim for dependents and other credits, dollars a year")
+        .key("tab")  // the editor's own fields take the keys
+        .clickItem(kField)
+        .key("backspace");
+    if (c.refused) {
+        user.type(c.refused).clickItem(kNextPage).waitAlert().alertButton(1);
+        user.expectItemText(kPage + 4, "Form W-4 Step 3: claim for dependents and other credits, dollars a year");
+    }
+    user.type(c.step3).key("tab").clickItem(kNextPage).expectItemText(kField, "0");
+    if (*c.step4a) user.type(c.step4a);
+    user.screenshot(testsupport::ScreensFolder("items") + "/deduction-tax-text-page.png").clickItem(1);
+    ASSERT_TRUE(Edit(kFederal));
+    EXPECT_TRUE(user.finished());
+    if (c.refused) {
+        ASSERT_NE(user.lastAlert(), nullptr);
+        EXPECT_EQ(user.lastAlert()->texts.front(),
+                  "\"" + std::string(c.refused) +
+                      "\" is not a number the tax can use.  Please type 0 or more, such as 2000 or 12.50.");
+    }
+    const std::optional<employeetest::Bytes> stored = ResBytes(kAnn, kTaxConfigResType, 128, emp_);
+    ASSERT_TRUE(stored);
+    const std::string text(stored->begin() + 1, stored->begin() + 1 + (*stored)[0]);
+    EXPECT_NE(text.find(c.stored), std::string::npos) << text;
+
+    // The next check: the employee as a pay run loads her.
+    Load(kAnn, kAnn);
+    double wages = 800.0;
+    bool rerun = true;
+    const double dollars = RIVODADISUPPORT_CALCULATEFROMRIVODADI(1, true, wages, 800.0, 0.0, Bit(dtFederal), 0, 0.0,
+                                                                 RivodadiWithholdingPairs(0, 0, 0, 0, 0, 0), rerun);
+    EXPECT_EQ(UTILITIES_ROUND(dollars * 100.0), c.federal);
+    RBCloseRivodadi();
+}
+
+const TypedPageCase kTypedPages[] = {
+    {"a claim above the tax", "2000", nullptr, "", "FDEP=2000;FOTH=0;", 0},
+    // 18.0769 - 250.50 / 52 = 4.8173
+    {"a smaller claim, typed with a comma and cents", "0,250.50", nullptr, "", "FDEP=250.5;", 1326},
+    // 41,600 + 5,200 - 12,900 = 33,900: 1,460 / 52 = 28.08, less 500 / 52 = 9.62
+    {"a claim and other income", "500", nullptr, "5200", "FDEP=500;FOTH=5200;", 1846},
+    // 18.0769 - 9.6154
+    {"a refused text, then a number", "500", "1,23", "", "FDEP=500;", 846},
+};
+
+INSTANTIATE_TEST_SUITE_P(Federal, TypedTaxPage, ::testing::ValuesIn(kTypedPages),
+                         [](const ::testing::TestParamInfo<TypedPageCase>& p) {
+                             return "Case" + std::to_string(p.index);
+                         });
 
 }  // namespace
