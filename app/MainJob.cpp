@@ -277,7 +277,6 @@ std::optional<Day> Books::lastCheckDate() const {
 
 bool ReadBooks(const std::string& payrollFolder, const std::string& company, Books* books, std::string* why) {
     *books = Books{};
-    books->company = company;
     const fs::path companyPath = fs::path(payrollFolder) / company;
     const fs::path employees = companyPath / kEmployeeFilesFolderName;
     std::error_code ec;

@@ -1,9 +1,10 @@
 // The program's main job and its sessions. A session is one run of the
 // program played by session scripts (the scripted user), ended by the closing
 // lines. The main job is the run without options: a clerk's pay run of the
-// sample company on the run's date, one week after the run before. Each run
-// pays the employees whose pay period ends in the week up to the run's date
-// (each employee's last check in his pay history, its period end and his pay
+// sample company on the run's date, the week after the last checks of its
+// pay histories in which somebody's pay period ends. Each run pays the
+// employees whose pay period ends in the week up to the run's date (each
+// employee's last check in his pay history, its period end and his pay
 // frequency, say when his next period ends); at a new year it first does the
 // old year's year end; it never pays a year whose tax tables the program does
 // not have. The checks it posts are noted in "Main Job Record.txt" in the
@@ -70,7 +71,6 @@ struct BookedEmployee {
     std::optional<Day> nextPeriodEnd() const;
 };
 struct Books {
-    std::string company;  // the company folder's name
     std::vector<BookedEmployee> employees;  // the active employees
     std::optional<Day> lastCheckDate() const;
 };

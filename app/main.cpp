@@ -9,14 +9,14 @@
 //
 // Without options (and without the setting PAYROLL_SCRIPT, which names one
 // script to play) the program runs its main job (app/MainJob.h): a pay run of
-// the sample company, a week after the run before. With --script the scripts
-// play one after the other; their date ("type run date", and the clock of the
-// run) is PAYROLL_RUN_DATE, else the date of the last checks in the pay
-// histories, and the pay frequencies of the employees whose next pay period
-// ends that week (by their pay histories) are set for their "if set" blocks. With --window
-// only the scripts named by --script play, on the real clock. PAYROLL_SCALE
-// sets the window's whole scale factor (1 to 4; by default 2 where the
-// display has room, else 1). The program's resources ("Payroll.rsrc"), its
+// the sample company, the week after the last checks of its pay histories.
+// With --script the scripts play one after the other; their date ("type run
+// date", and the clock of the run) is PAYROLL_RUN_DATE, else the date of the
+// last checks in the pay histories, and the pay frequencies of the employees
+// whose next pay period ends that week (by their pay histories) are set for
+// their "if set" blocks. With --window only the scripts named by --script
+// play, on the real clock. PAYROLL_SCALE sets the window's whole scale factor
+// (1 to 4; by default 2 where the display has room, else 1). The program's resources ("Payroll.rsrc"), its
 // starting data ("Starting Data.zip"), its tax-table file ("Zeruvu
 // Rivodadi.tax") and the main job's scripts lie beside the program; the
 // payroll folder is made in the Documents folder of $HOME.

@@ -1,8 +1,10 @@
 // The program's main job run after run on one home: each run pays the
-// employees whose period ends in its week, a week after the run before; its
-// summary names the checks the pay histories hold; a bad date or a year
-// without tax tables stops it before anything is written; the year-end
-// example can be played again on the same home.
+// employees whose period ends in its week, which the pay histories say
+// (whatever the main job's record holds), as they do for session scripts;
+// its summary names the checks the pay histories hold; a bad date, one the
+// pay histories already paid or a year without tax tables stops it before
+// anything is written; the year-end example can be played again on the same
+// home.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -358,6 +360,18 @@ TEST_F(MainJob, TheRunsDateAndWhoIsDueComeFromThePayHistoriesWhateverTheRecordSa
         << said;
     EXPECT_EQ(bytesOf(carterHistory.c_str()), historyBefore);
     EXPECT_FALSE(fs::exists(recordPath()));
+
+    // The company's files left in the middle of a change: the books are not
+    // whole until a start undoes it, so nothing is started.
+    restore();
+    std::ofstream(home() + "/" + kPayrollFolder + "/Sample Company/.journal") << "unfinished";
+    mainjob::Summary halfway;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runMainJob(&halfway), mainjob::kStatusFailed);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("in the middle of a change"), std::string::npos) << told;
+    EXPECT_FALSE(halfway.runDate);
+    EXPECT_EQ(bytesOf(carterHistory.c_str()), historyBefore);
 }
 
 TEST_F(MainJob, SessionScriptsPayABiweeklyEmployeeEveryOtherWeekByHerPayHistory) {
