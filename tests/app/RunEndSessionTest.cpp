@@ -115,6 +115,14 @@ protected:
         std::ifstream in(notes + ".failure");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // A new process's start that opens the company and quits.
+    void startAgainAndQuit() {
+        NewProcess();
+        user.clear();
+        user.loadFile((fs::path(PAYROLL_RESOURCE_FILE).parent_path() / "start-again.script").string());
+        user.parse("menu 15001 20\n");
+        runToEnd();
+    }
     // Takes the home back to what it held before the runs.
     void wipeHome() {
         std::error_code ec;
@@ -198,11 +206,7 @@ TEST_F(RunEnd, AnUnfinishedBackupIsCleanedUpAndWrittenAgainAtTheNextQuit) {
     }
 
     // A start that opens the company and quits.
-    NewProcess();
-    user.clear();
-    user.loadFile((fs::path(PAYROLL_RESOURCE_FILE).parent_path() / "start-again.script").string());
-    user.parse("menu 15001 20\n");
-    runToEnd();
+    startAgainAndQuit();
     if (HasFatalFailure()) return;
     EXPECT_FALSE(fs::exists(folder / kWorkName));
     EXPECT_FALSE(fs::exists(folder / ("._" + std::string(kWorkName))));
@@ -240,11 +244,7 @@ TEST_F(RunEnd, AnUnfinishedBackupIsKnownByItsNameWhateverIsLeftOfIt) {
         fs::remove(folder / ("._" + std::string(kBackupArchiveName)));
         for (const std::string& name : c.left) std::ofstream(folder / name, std::ios::binary).flush();
 
-        NewProcess();
-        user.clear();
-        user.loadFile((fs::path(PAYROLL_RESOURCE_FILE).parent_path() / "start-again.script").string());
-        user.parse("menu 15001 20\n");
-        runToEnd();
+        startAgainAndQuit();
         if (HasFatalFailure()) return;
         for (const std::string& name : {std::string(kWorkName), companion, layerScratch})
             EXPECT_FALSE(fs::exists(folder / name)) << name;
@@ -316,11 +316,7 @@ TEST_F(RunEnd, TheScratchFilesOfAnEarlierRunAreRemovedAtTheNextStart) {
     writeFile("Documents/notes.tmp", "mine");
     writeFile("Documents/draft.new", "mine too");
 
-    NewProcess();
-    user.clear();
-    user.loadFile((fs::path(PAYROLL_RESOURCE_FILE).parent_path() / "start-again.script").string());
-    user.parse("menu 15001 20\n");
-    runToEnd();
+    startAgainAndQuit();
     if (HasFatalFailure()) return;
     for (const Left& l : scratch) {
         const fs::path p(l.path);
