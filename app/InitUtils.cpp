@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "app/CompanyDamage.h"
 #include "app/NewPrefsPasswords.h"
 #include "benefits/FlexPlan.h"
 #include "company/DiskUtils.h"
@@ -2017,74 +2018,6 @@ void INITUTILS_FILLMENUS() {
 namespace initutils {
 namespace {
 
-// What is wrong with the companion ("._name", the Finder information and
-// the resource fork) of the file name of folder; empty when nothing is.
-std::string CompanionDamage(LongInt folder, const Str255& name) {
-    const std::string companion = "\"._" + name.utf8() + "\"";
-    struct stat st{};
-    if (!platform::StatCompanionOfName(folder, name, &st)) return companion + " holding its resource fork is missing";
-    FSSpec spec{};
-    if (FSMakeFSSpec(PayrollVolume(), folder, name, &spec) != noErr) return "";
-    if (platform::ResourceForkDamaged(spec)) return companion + " holding its resource fork is damaged";
-    return "";
-}
-
-// What is wrong with the files of the company just opened that its opening
-// does not read whole, one line a file ("\"name\": what is wrong"): its
-// company record cut short, its item files and their companions, the
-// companions of its employees' pay histories.
-std::vector<std::string> DamagedCompanyFiles(const Str255& company) {
-    std::vector<std::string> lines;
-    const auto note = [&](const Str255& file, const std::string& what) {
-        lines.push_back("\"" + file.utf8() + "\": " + what);
-    };
-    // The company file: its company record (the name, the addresses, the
-    // identity and the names of the company's files) comes first.
-    const LongInt defaults = GLOBALVARIABLES_ALTVREFS[0];
-    CatInfo info;
-    // (A company the wizard made has no record: an empty data fork is no damage.)
-    if (defaults != 0 && GetCatInfo(PayrollVolume(), defaults, 0, company, &info) == noErr && !info.isFolder &&
-        info.dataLength > 0 && info.dataLength < LongInt(sizeof(CompanyRec)))
-        note(company, "the company file ends inside its company record");
-    // The item files: their items' settings are resources.
-    const LongInt items = GLOBALVARIABLES_ALTVREFS[18];
-    const char* const standard[3] = {kIncomeSourcesName, kDeductionTypesName, kEmployerContributionsName};
-    for (int k = 0; k < 3 && items != 0; ++k) {
-        Str255 name(GLOBALVARIABLES_THEDEFAULTS ? Str255(TheDefaults().fileNames[kFileIncomeItems + k]) : Str255());
-        if (name.empty()) name = Str255(standard[k]);
-        FSSpec spec{};
-        if (FSMakeFSSpec(PayrollVolume(), items, name, &spec) != noErr) {
-            note(name, "the item file is missing");
-            continue;
-        }
-        if (const std::string what = CompanionDamage(items, name); !what.empty()) note(name, "the file " + what);
-    }
-    // The pay histories: the version of each is a resource.
-    const LongInt employees = GLOBALVARIABLES_ALTVREFS[1];
-    const std::string suffix = kPayHistorySuffix;
-    const std::vector<Str255> histories = employees == 0 ? std::vector<Str255>() : FolderEntries(employees, [&](const CatInfo& c) {
-        const std::string_view n = c.name.bytes();
-        return !c.isFolder && n.size() > suffix.size() && n.substr(n.size() - suffix.size()) == suffix;
-    });
-    for (const Str255& name : histories)
-        if (const std::string what = CompanionDamage(employees, name); !what.empty())
-            note(name, "the pay history's file " + what);
-    return lines;
-}
-
-// Tells the person what DamagedCompanyFiles finds (one stop message) and the
-// diagnostic log; the files are left as they are.
-void NameDamagedCompanyFiles(const Str255& company) {
-    const std::vector<std::string> lines = DamagedCompanyFiles(company);
-    if (lines.empty()) return;
-    std::string text = "Files of the company \"" + company.utf8() + "\" are damaged or missing: ";
-    for (std::size_t k = 0; k < lines.size(); ++k) text += (k == 0 ? "" : "; ") + lines[k];
-    text += ".  They were left as they are; restore them from a backup.";
-    for (const std::string& line : lines)
-        PAYROLLVARIABLES_CONSOLEWRITE(Str255("A file of the company \"" + company.utf8() + "\" is damaged: " + line));
-    utilities::StopMessage(Str255(text));
-}
-
 // The built-in forms of the services, used until their owners install theirs.
 // Loading the chosen company: the company load of this module.
 bool PlainLoadStartupCompany(const Str255& name, bool withChecks) {
@@ -2097,7 +2030,7 @@ bool PlainLoadStartupCompany(const Str255& name, bool withChecks) {
     INITUTILS_LOADSTARTUPCOMPANY(name, withChecks);
     // Files left by a change whose record was incomplete are checked now.
     postingjournal::CrossCheckOpenedCompany();
-    if (withChecks) NameDamagedCompanyFiles(name);
+    if (withChecks) companydamage::NameDamagedCompanyFiles(name);
     return true;
 }
 // A new company: the new-company wizard; its name, empty when cancelled.
