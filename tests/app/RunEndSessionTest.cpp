@@ -115,6 +115,18 @@ protected:
         std::ifstream in(notes + ".failure");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // The pay run of 11 December, and the day's backup it wrote at quit (one
+    // archive; a fatal failure when it is not there).
+    std::vector<fs::path> payRunWithItsBackup() {
+        loadPayRun();
+        runToEnd();
+        std::vector<fs::path> archives = filesNamed(kBackupArchiveName);
+        if (HasFatalFailure() || archives.size() != 1u) {
+            [] { FAIL() << "the pay run did not leave the day's backup"; }();
+            return {fs::path()};
+        }
+        return archives;
+    }
     // A new process's start that opens the company and quits.
     void startAgainAndQuit() {
         NewProcess();
@@ -190,11 +202,8 @@ TEST_F(RunEnd, AStopSignalEndsTheRunAfterThePostingUnderWay) {
 // under its passing name: the next start removes it, and that run's quit
 // writes the day's backup again, though it printed nothing.
 TEST_F(RunEnd, AnUnfinishedBackupIsCleanedUpAndWrittenAgainAtTheNextQuit) {
-    loadPayRun();
-    runToEnd();
+    const std::vector<fs::path> archives = payRunWithItsBackup();
     if (HasFatalFailure()) return;
-    const std::vector<fs::path> archives = filesNamed(kBackupArchiveName);
-    ASSERT_EQ(archives.size(), 1u);
     // As the stop left it: the new archive half written, no archive of the day yet.
     const fs::path folder = archives[0].parent_path();
     {
@@ -222,12 +231,8 @@ TEST_F(RunEnd, AnUnfinishedBackupIsCleanedUpAndWrittenAgainAtTheNextQuit) {
 // alone. The next start knows it by its name alone, removes what is left,
 // and that run's quit writes the day's backup.
 TEST_F(RunEnd, AnUnfinishedBackupIsKnownByItsNameWhateverIsLeftOfIt) {
-    loadPayRun();
-    runToEnd();
+    const fs::path folder = payRunWithItsBackup()[0].parent_path();
     if (HasFatalFailure()) return;
-    const std::vector<fs::path> archives = filesNamed(kBackupArchiveName);
-    ASSERT_EQ(archives.size(), 1u);
-    const fs::path folder = archives[0].parent_path();
     const std::string companion = "._" + std::string(kWorkName);
     const std::string layerScratch = "._._" + std::string(kWorkName) + "-a1B2c3";
     struct Case {
