@@ -8,10 +8,15 @@
 #include <limits>
 #include <vector>
 
+#include "app/CompanyDamage.h"
 #include "app/NewPrefsPasswords.h"
+#include "benefits/FlexPlan.h"
 #include "company/DiskUtils.h"
+#include "ledgers/Reconciler.h"
+#include "ledgers/V9Registers.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
+#include "platform/DurableScratch.h"
 #include "platform/Files.h"
 #include "platform/FolderLock.h"
 #include "platform/Folders.h"
@@ -20,6 +25,7 @@
 #include "platform/Resources.h"
 #include "platform/Sound.h"
 #include "platform/Zip.h"
+#include "reports/framework/ReportScratchFiles.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
@@ -706,17 +712,21 @@ namespace {
 // names already written to the diagnostic log in this run.
 std::vector<initutils::UnreadableCompany> gUnreadableCompanies;
 std::vector<std::string> gUnreadableLogged;
+// Those of them whose company folder is there and whose company file is not.
+std::vector<std::string> gMissingCompanyFiles;
 
 void ResetCompanyListModule() {
     gUnreadableCompanies.clear();
     gUnreadableLogged.clear();
+    gMissingCompanyFiles.clear();
 }
 const GlobalReset kResetCompanyListModule(&ResetCompanyListModule);
 
 // A company whose file cannot be read: kept for the company choice's message
 // and written to the diagnostic log (once a run). Nothing of it is touched.
-void NoteUnreadableCompany(const Str255& name, OSErr err) {
+void NoteUnreadableCompany(const Str255& name, OSErr err, bool companyFileMissing = false) {
     gUnreadableCompanies.push_back({name, err});
+    if (companyFileMissing) gMissingCompanyFiles.emplace_back(name.bytes());
     const std::string key(name.bytes());
     if (std::find(gUnreadableLogged.begin(), gUnreadableLogged.end(), key) != gUnreadableLogged.end()) return;
     gUnreadableLogged.push_back(key);
@@ -738,6 +748,22 @@ bool IsCompanyFile(LongInt folder, const Str255& name, const std::vector<SmallIn
     return found;
 }
 
+// A folder of the payroll folder that holds the folder set of a company
+// ("Employee Files ƒ") but has no company file of its name among files (the
+// files of the defaults folder) is a company whose file is missing.
+void NoteCompaniesWithoutFile(LongInt defaultsFolder, const std::vector<Str255>& files) {
+    const LongInt payroll = GLOBALVARIABLES_ORIGINALVREFNUM;
+    if (payroll == 0 || defaultsFolder == 0 || defaultsFolder != GLOBALVARIABLES_ALTVREFS[0]) return;
+    const std::vector<Str255> folders = FolderEntries(payroll, [](const CatInfo& info) { return info.isFolder; });
+    for (const Str255& folder : folders) {
+        const LongInt id = LookUpFolder(payroll, folder);
+        if (id == 0 || id == defaultsFolder || LookUpFolder(id, Str255(kEmployeeFilesFolder)) == 0) continue;
+        const bool hasFile = std::any_of(files.begin(), files.end(),
+                                         [&](const Str255& file) { return EqualString(file, folder, false, false); });
+        if (!hasFile) NoteUnreadableCompany(folder, fnfErr, true);
+    }
+}
+
 bool IsCalculationModule(OSType type) {
     return type == FourCC("PMPi") || type == FourCC("PMPw") || type == FourCC("PMPe") || type == FourCC("PyMd");
 }
@@ -751,7 +777,14 @@ Str255 UnreadableCompanyMessage(const UnreadableCompany& company) {
     Str255 text("The company \"");
     text.append(company.name.bytes());
     text += "\" could not be read and is not listed: ";
-    if (company.err == ioErr) {
+    if (std::find(gMissingCompanyFiles.begin(), gMissingCompanyFiles.end(), std::string(company.name.bytes())) !=
+        gMissingCompanyFiles.end()) {
+        text += "its company file \"";
+        text.append(company.name.bytes());
+        text += "\" is missing from the \"";
+        text += kDefaultsFolder;
+        text += "\" folder";
+    } else if (company.err == ioErr) {
         text += "the file \"._";
         text.append(company.name.bytes());
         text += "\" holding its resource fork is damaged";
@@ -785,7 +818,10 @@ void INITUTILS_INITBUILDFILELIST(LongInt folderId, SmallInt kind, SmallInt refNu
     };
     const bool companies = kind == 1 || kind == 99;
     const std::vector<SmallInt> openBefore = companies ? OpenResourceFiles() : std::vector<SmallInt>();
-    if (companies) gUnreadableCompanies.clear();
+    if (companies) {
+        gUnreadableCompanies.clear();
+        gMissingCompanyFiles.clear();
+    }
     const std::vector<Str255> files =
         folderId == 0 ? std::vector<Str255>() : FolderEntries(folderId, [](const CatInfo& info) { return !info.isFolder; });
     for (const Str255& fileName : files) {
@@ -849,6 +885,7 @@ void INITUTILS_INITBUILDFILELIST(LongInt folderId, SmallInt kind, SmallInt refNu
                 break;
         }
     }
+    if (companies) NoteCompaniesWithoutFile(folderId, files);
     if (kind == 99) {
         if (list) FILESORTUTILS_POPULATEFILELIST(list);
     } else if (kind == 7) {
@@ -1084,17 +1121,115 @@ bool LockPayrollFolder() {
 
 namespace {
 
-// Whether a name on disk is a scratch copy of the file layer ("._._<name>-XXXXXX").
-bool IsLayerScratch(const std::string& name) {
-    if (name.rfind("._._", 0) != 0 || name.size() < 4 + 7) return false;
-    return name[name.size() - 7] == '-';
+namespace fs = std::filesystem;
+
+bool EndsWith(const std::string& name, const std::string& tail) {
+    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
 }
-// Whether a file name is that of a list being rebuilt or a backup being written.
-bool IsWorkName(const std::string& name) {
-    auto endsWith = [&](const std::string& tail) {
-        return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+// Whether name is base followed by suffix and a number of none or more digits.
+bool NumberedAfter(const std::string& name, const std::string& suffix, std::string* base) {
+    std::size_t end = name.size();
+    while (end > 0 && name[end - 1] >= '0' && name[end - 1] <= '9') --end;
+    if (end < suffix.size() + 1 || name.compare(end - suffix.size(), suffix.size(), suffix) != 0) return false;
+    if (base) *base = name.substr(0, end - suffix.size());
+    return true;
+}
+
+// Whether a name on disk is that of one of the standard employee lists being
+// rebuilt ("<list>.tmp", "<list> n.tmp"); other names ending so are not ours.
+bool IsListScratchName(const std::string& name) {
+    if (!EndsWith(name, ".tmp")) return false;
+    std::string base = name.substr(0, name.size() - 4);
+    if (const std::size_t space = base.rfind(' '); space != std::string::npos && space + 1 < base.size() &&
+                                                   base.find_first_not_of("0123456789", space + 1) == std::string::npos)
+        base.erase(space);
+    for (const char* list : {kEmployeeListName, k1099ListName, kActiveListName, kInactiveListName})
+        if (base == platform::DiskNameOf(Str255(list))) return true;
+    for (SmallInt period = 1; period <= 9; ++period)
+        if (base == platform::DiskNameOf(PayPeriodListName(period))) return true;
+    return false;
+}
+
+// Whether a file name (as on disk) is that of a file the program writes for
+// the moment only: a list being rebuilt, an archive or a file being written
+// beside the one it replaces ("<name>.new", "<name>.newN", a report's
+// ".payroll-report-N"), a member being restored, or a working copy that a
+// window or a report makes and removes when done (the check register's view,
+// the reconciliation's lists, the flex views, a report's employee lists).
+bool IsScratchName(const std::string& name) {
+    if (IsListScratchName(name) || name == std::string(kBackupArchiveName) + " (writing)" ||
+        NumberedAfter(name, ".new", nullptr))
+        return true;
+    for (const char* prefix : {"Restoring member ", kTextReportScratchPrefix, kDepartmentListPrefix})
+        if (name.rfind(prefix, 0) == 0) return true;
+    for (const char* fixed : {kRegisterScratchName, kReconcileChecksName, kReconcileDepositsName, kMedicalViewName,
+                              kDependentCareViewName, kCriteriaListFile, kCurrentEmployeeFile})
+        if (name == platform::DiskNameOf(Str255(fixed))) return true;
+    return false;
+}
+
+// A file that stepped aside for a new one written beside it ("<name>.old",
+// "<name>.oldN"): true with the name it stepped aside from, when that name
+// is whole (a name cut to fit the suffix is not).
+bool IsSetAsideName(const std::string& name, std::string& original) {
+    if (!NumberedAfter(name, ".old", &original)) return false;
+    return Utf8ToMacRoman(name).size() < std::size_t(kMaxFileNameLength);
+}
+
+// The files a run that stopped half way left in one folder of the payroll
+// folder: scratch files go (known by their name alone, whatever is left of
+// them: a data fork with or without its companion, or the companion alone);
+// a file set aside takes its name again when the file that was to replace
+// it never took its place, and goes when it did.
+void RemoveLeftOversIn(const std::string& folder, const std::vector<std::string>& names) {
+    std::error_code ec;
+    const LongInt dirID = platform::DirIDOfPath(folder);
+    if (dirID == 0) return;
+    const auto spec = [&](const std::string& name, FSSpec& out) {
+        return FSMakeFSSpec(kVolumeRefNum, dirID, Str255::fromBytes(Utf8ToMacRoman(name)), &out) == noErr;
     };
-    return endsWith(".tmp") || endsWith(" (writing)");
+    for (const std::string& name : names) {
+        std::string original;
+        FSSpec file{};
+        if (name.rfind("._", 0) == 0) {
+            // The companion of a scratch file whose data fork is gone.
+            if (IsScratchName(name.substr(2)) && !fs::exists(fs::path(folder) / name.substr(2), ec) &&
+                fs::remove(fs::path(folder) / name, ec))
+                PAYROLLVARIABLES_CONSOLEWRITE(Str255("Removed an unfinished file of an earlier run: " + name));
+        } else if (IsScratchName(name)) {
+            if (spec(name, file) && FSpDelete(&file) == noErr)
+                PAYROLLVARIABLES_CONSOLEWRITE(Str255("Removed an unfinished file of an earlier run: " + name));
+        } else if (IsSetAsideName(name, original)) {
+            FSSpec stands{};
+            if (!spec(name, file)) continue;
+            if (spec(original, stands)) {
+                if (FSpDelete(&file) == noErr)
+                    PAYROLLVARIABLES_CONSOLEWRITE(Str255("Removed a file set aside by an earlier run: " + name));
+            } else if (FSpRename(&file, Str255::fromBytes(Utf8ToMacRoman(original))) == noErr) {
+                PAYROLLVARIABLES_CONSOLEWRITE(
+                    Str255("Put back the file that an earlier run had set aside: " + folder + "/" + original));
+            }
+        }
+    }
+}
+
+// Outside the payroll folder (the Preferences and the Documents folders,
+// which hold the person's own files too) a scratch file is known by its name
+// together with the type and creator the program gives its scratch files.
+void RemoveTypedScratchIn(const std::string& folder, const std::vector<std::string>& names) {
+    const LongInt dirID = platform::DirIDOfPath(folder);
+    if (dirID == 0) return;
+    for (const std::string& name : names) {
+        if (!EndsWith(name, ".tmp") && !EndsWith(name, " (writing)")) continue;
+        FSSpec spec{};
+        if (FSMakeFSSpec(kVolumeRefNum, dirID, Str255::fromBytes(Utf8ToMacRoman(name)), &spec) != noErr) continue;
+        FInfo info{};
+        if (FSpGetFInfo(&spec, &info) != noErr || info.fdType != FourCC("temp") ||
+            info.fdCreator != kEmployeeListCreator)
+            continue;
+        if (FSpDelete(&spec) == noErr)
+            PAYROLLVARIABLES_CONSOLEWRITE(Str255("Removed an unfinished file of an earlier run: " + name));
+    }
 }
 
 }  // namespace
@@ -1107,13 +1242,13 @@ void CleanUpAfterEarlierRuns() {
     // Backups are written outside the payroll folder.
     backuprestore::CleanUpUnfinishedBackups();
 
-    namespace fs = std::filesystem;
     std::error_code ec;
     std::vector<std::string> folders{payrollPath};
     for (fs::recursive_directory_iterator it(payrollPath, fs::directory_options::none, ec), end; !ec && it != end;
          it.increment(ec)) {
         if (it->is_directory(ec) && !it->is_symlink(ec)) folders.push_back(it->path().string());
     }
+    const std::size_t insidePayroll = folders.size();
     // Files are rewritten beside themselves outside it too: in the
     // Preferences folder and in the Documents folder (not below it).
     for (const OSType type : {kPreferencesFolderType, kDocumentsFolderType}) {
@@ -1123,28 +1258,25 @@ void CleanUpAfterEarlierRuns() {
         const std::string path = platform::PathOfDirID(dir);
         if (!path.empty() && std::find(folders.begin(), folders.end(), path) == folders.end()) folders.push_back(path);
     }
-    for (const std::string& folder : folders) {
+    for (std::size_t k = 0; k < folders.size(); ++k) {
+        const std::string& folder = folders[k];
         std::vector<std::string> names;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
             if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) names.push_back(entry.path().filename().string());
-        const LongInt dirID = platform::DirIDOfPath(folder);
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> rest;
         for (const std::string& name : names) {
-            if (IsLayerScratch(name)) {
-                fs::remove(fs::path(folder) / name, ec);
-                PAYROLLVARIABLES_CONSOLEWRITE(Str255("Removed a scratch file of an earlier run: " + name));
+            if (!platform::durable::IsScratchName(name)) {
+                rest.push_back(name);
                 continue;
             }
-            if (!IsWorkName(name) || dirID == 0) continue;
-            // Lists being rebuilt and backups being written are of type 'temp'.
-            FSSpec spec{};
-            if (FSMakeFSSpec(kVolumeRefNum, dirID, Str255::fromBytes(Utf8ToMacRoman(name)), &spec) != noErr) continue;
-            FInfo info{};
-            if (FSpGetFInfo(&spec, &info) != noErr || info.fdType != FourCC("temp") ||
-                info.fdCreator != kEmployeeListCreator)
-                continue;
-            if (FSpDelete(&spec) == noErr)
-                PAYROLLVARIABLES_CONSOLEWRITE(Str255("Removed an unfinished file of an earlier run: " + name));
+            fs::remove(fs::path(folder) / name, ec);
+            PAYROLLVARIABLES_CONSOLEWRITE(Str255("Removed a scratch file of an earlier run: " + name));
         }
+        if (k < insidePayroll)
+            RemoveLeftOversIn(folder, rest);
+        else
+            RemoveTypedScratchIn(folder, rest);
     }
 }
 
@@ -1898,6 +2030,7 @@ bool PlainLoadStartupCompany(const Str255& name, bool withChecks) {
     INITUTILS_LOADSTARTUPCOMPANY(name, withChecks);
     // Files left by a change whose record was incomplete are checked now.
     postingjournal::CrossCheckOpenedCompany();
+    if (withChecks) companydamage::NameDamagedCompanyFiles(name);
     return true;
 }
 // A new company: the new-company wizard; its name, empty when cancelled.

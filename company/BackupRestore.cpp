@@ -20,6 +20,7 @@
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Durable.h"
+#include "platform/DurableScratch.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -714,11 +715,6 @@ OSType FileTypeOf(LongInt dirID, const Str255& name) {
     return info.fdCreator == kBackupArchiveCreator ? info.fdType : 0;
 }
 
-// Whether a name on disk is a scratch copy of the file layer ("._._<name>-XXXXXX").
-bool IsLayerScratch(const std::string& name) {
-    return name.rfind("._._", 0) == 0 && name.size() >= 4 + 7 && name[name.size() - 7] == '-';
-}
-
 // One folder of a day's backup (in the folder of its company).
 void CleanUpBackupFolder(const fs::path& folder, const std::string& company) {
     const LongInt dirID = platform::DirIDOfPath(folder.string());
@@ -730,21 +726,27 @@ void CleanUpBackupFolder(const fs::path& folder, const std::string& company) {
     std::sort(names.begin(), names.end());
     const Str255 archive(kBackupArchiveName);
     const Str255 work = ArchiveWorkName(archive);
+    const std::string workOnDisk = platform::DiskNameOf(work);
     bool unfinished = false;
     for (const std::string& name : names) {
-        if (IsLayerScratch(name)) {
+        if (platform::durable::IsScratchName(name)) {
             fs::remove(folder / name, ec);
             PAYROLLVARIABLES_CONSOLEWRITE(Str255("Removed a scratch file of an earlier run: " + name));
             continue;
         }
+        // The archive being written is known by its name alone, whatever a
+        // stop left of it: a data fork of any length, with or without its
+        // companion, or the companion alone.
         const Str255 macName = Str255::fromBytes(Utf8ToMacRoman(name));
-        if (EqualString(macName, work, false, false) && FileTypeOf(dirID, macName) == kBackupArchiveType) {
-            if (HDelete(kVolumeRefNum, dirID, macName) == noErr) {
-                unfinished = true;
-                PAYROLLVARIABLES_CONSOLEWRITE(
-                    Str255("Removed an unfinished backup of an earlier run: " + folder.string() + "/" + name));
-            }
-        }
+        const bool workFile = EqualString(macName, work, false, false);
+        const bool workCompanion = !workFile && name == "._" + workOnDisk;
+        if (!workFile && !workCompanion) continue;
+        if (workCompanion && fs::exists(folder / workOnDisk, ec)) continue;  // goes with its file
+        const bool removed = workFile ? HDelete(kVolumeRefNum, dirID, macName) == noErr : fs::remove(folder / name, ec);
+        if (!removed) continue;
+        unfinished = true;
+        PAYROLLVARIABLES_CONSOLEWRITE(
+            Str255("Removed an unfinished backup of an earlier run: " + folder.string() + "/" + name));
     }
     // An archive that stepped aside for a new one the run did not finish putting in place.
     for (const std::string& name : names) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/CompanyDamage.h"
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "calc/JobCosting.h"
@@ -598,4 +599,5 @@ void EDITCOMPINFO_NEWSWITCHCOMPANY(const FSSpec& spec) {
     CallAchInitialize();
     // Files left by a change whose record was incomplete are checked now.
     postingjournal::CrossCheckOpenedCompany();
+    companydamage::NameDamagedCompanyFiles(name);
 }

@@ -908,6 +908,15 @@ bool LostItsCompanion(LongInt folderID, const CatInfo& info) {
     return info.dataLength >= LongInt(sizeof(NewRecord));
 }
 
+// Whether name is one of the company's item files, which lie in the employee
+// folder too: their damage is named with the company's files when it opens.
+bool IsItemFile(const Str255& name) {
+    if (GLOBALVARIABLES_THEDEFAULTS == nullptr) return false;
+    for (int entry = kFileIncomeItems; entry <= kFileEmployerItems; ++entry)
+        if (EqualString(Str255(TheDefaults().fileNames[entry]), name, false, false)) return true;
+    return false;
+}
+
 // The catalog scan shared by both routines: calls onFile with the name of
 // every entry of the folder folderID that counts for kind (kind 7: files of
 // type 'Pr01'), in catalog order. Folders are skipped, not entered. A file
@@ -921,7 +930,7 @@ void ENUMERATECATALOG(LongInt folderID, SmallInt kind, OnFile&& onFile) {
         if (kind == kScanEmployeeFiles && info.finderInfo.fdType == kEmployeeFileType) onFile(Str255(info.name));
         // A file whose companion cannot be read shows no type: named, never
         // passed over without a word.
-        if (kind == kScanEmployeeFiles && info.finderInfo.fdType == 0) {
+        if (kind == kScanEmployeeFiles && info.finderInfo.fdType == 0 && !IsItemFile(Str255(info.name))) {
             FInfo finder{};
             const OSErr err = HGetFInfo(CARBONSUPPORT_ORIGINALVOLUME, folderID, Str255(info.name), &finder);
             if (err != noErr && err != fnfErr) NoteDamaged(Str255(info.name), "its companion cannot be read", err);

@@ -25,6 +25,7 @@
 #include "reports/framework/RListCustom.h"
 #include "reports/framework/ReportCriteria.h"
 #include "reports/framework/ReportUtils.h"
+#include "reports/framework/ReportScratchFiles.h"
 #include "reports/standard/BasicReports.h"
 #include "reports/standard/CostCentre.h"
 #include "reports/standard/FlexReports.h"
@@ -58,9 +59,6 @@ constexpr SmallInt kDepartmentPopupItem = 27;
 constexpr SmallInt kPayPeriodPopupItem = 44;
 constexpr SmallInt kPaidInPeriodItem = 49;
 constexpr SmallInt kJobPopupItem = 39;  // the jobs of the job costing reports (menu 9413)
-constexpr const char* kCriteriaListFile = "039816RFTemp";
-constexpr const char* kCurrentEmployeeFile = "RFTempHndl";
-constexpr const char* kDepartmentListPrefix = ".dept ";
 constexpr SmallInt kW2NoQueueAlert = 286;
 constexpr SmallInt kW2QueueAlert = 287;
 constexpr SmallInt kTimeCardRuleAlert = 723;

@@ -1,4 +1,5 @@
 #include "reports/framework/ReportUtils.h"
+#include "reports/framework/ReportScratchFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +82,7 @@ OSErr SwapIn(const FSSpec& scratch, const FSSpec& target) {
     FSSpec aside{};
     const bool replacing = FSMakeFSSpec(target.vRefNum, target.parID, target.name, &old) == noErr;
     if (replacing) {
-        if (!FreeNameBeside(target, ".payroll-old-report-", aside)) return dupFNErr;
+        if (!FreeNameBeside(target, kOldReportAsidePrefix, aside)) return dupFNErr;
         if (const OSErr err = FSpRename(&old, aside.name); err != noErr) return err;
     }
     if (const OSErr err = FSpRename(&scratch, target.name); err != noErr) {
@@ -406,7 +407,7 @@ OSErr ReplaceReportFile(LongInt folder, const Str255& name, OSType type, const s
     FSSpec target{};
     FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, folder, name, &target);
     FSSpec spec{};
-    if (!FreeNameBeside(target, ".payroll-report-file-", spec)) return GLOBALVARIABLES_THEERR = dupFNErr;
+    if (!FreeNameBeside(target, kReportFileScratchPrefix, spec)) return GLOBALVARIABLES_THEERR = dupFNErr;
     FSpCreateResFile(&spec, FourCC("DivA"), FourCC("temp"), kSmSystemScript);
     OSErr err = ResError();
     SmallInt ref = 0;
@@ -502,7 +503,7 @@ bool AskForTextReportFile(const Str255& defaultName, SmallInt& fileRef) {
                                  GLOBALVARIABLES_G_GLOBALTEXTFILELINK, textType, target))
         return false;
     FSSpec scratch{};
-    if (!FreeNameBeside(target, ".payroll-report-", scratch)) return false;
+    if (!FreeNameBeside(target, kTextReportScratchPrefix, scratch)) return false;
     FSpCreateResFile(&scratch, GLOBALVARIABLES_G_GLOBALTEXTFILELINK, textType, kSmSystemScript);
     SmallInt ref = 0;
     if (ResError() != noErr || FSpOpenDF(&scratch, fsRdWrPerm, &ref) != noErr) {

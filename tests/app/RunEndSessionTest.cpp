@@ -115,6 +115,26 @@ protected:
         std::ifstream in(notes + ".failure");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // The pay run of 11 December, and the day's backup it wrote at quit (one
+    // archive; a fatal failure when it is not there).
+    std::vector<fs::path> payRunWithItsBackup() {
+        loadPayRun();
+        runToEnd();
+        std::vector<fs::path> archives = filesNamed(kBackupArchiveName);
+        if (HasFatalFailure() || archives.size() != 1u) {
+            [] { FAIL() << "the pay run did not leave the day's backup"; }();
+            return {fs::path()};
+        }
+        return archives;
+    }
+    // A new process's start that opens the company and quits.
+    void startAgainAndQuit() {
+        NewProcess();
+        user.clear();
+        user.loadFile((fs::path(PAYROLL_RESOURCE_FILE).parent_path() / "start-again.script").string());
+        user.parse("menu 15001 20\n");
+        runToEnd();
+    }
     // Takes the home back to what it held before the runs.
     void wipeHome() {
         std::error_code ec;
@@ -182,11 +202,8 @@ TEST_F(RunEnd, AStopSignalEndsTheRunAfterThePostingUnderWay) {
 // under its passing name: the next start removes it, and that run's quit
 // writes the day's backup again, though it printed nothing.
 TEST_F(RunEnd, AnUnfinishedBackupIsCleanedUpAndWrittenAgainAtTheNextQuit) {
-    loadPayRun();
-    runToEnd();
+    const std::vector<fs::path> archives = payRunWithItsBackup();
     if (HasFatalFailure()) return;
-    const std::vector<fs::path> archives = filesNamed(kBackupArchiveName);
-    ASSERT_EQ(archives.size(), 1u);
     // As the stop left it: the new archive half written, no archive of the day yet.
     const fs::path folder = archives[0].parent_path();
     {
@@ -198,11 +215,7 @@ TEST_F(RunEnd, AnUnfinishedBackupIsCleanedUpAndWrittenAgainAtTheNextQuit) {
     }
 
     // A start that opens the company and quits.
-    NewProcess();
-    user.clear();
-    user.loadFile((fs::path(PAYROLL_RESOURCE_FILE).parent_path() / "start-again.script").string());
-    user.parse("menu 15001 20\n");
-    runToEnd();
+    startAgainAndQuit();
     if (HasFatalFailure()) return;
     EXPECT_FALSE(fs::exists(folder / kWorkName));
     EXPECT_FALSE(fs::exists(folder / ("._" + std::string(kWorkName))));
@@ -210,6 +223,122 @@ TEST_F(RunEnd, AnUnfinishedBackupIsCleanedUpAndWrittenAgainAtTheNextQuit) {
     EXPECT_FALSE(backuprestore::BackupOwed(Str255(fs::path(folder).parent_path().filename().string().c_str())));
     EXPECT_NE(readFile("Documents/Zeruvu Debug Log.txt").find("Removed an unfinished backup of an earlier run"),
               std::string::npos);
+}
+
+// A stop at the very start of the backup at quit can leave anything of the
+// archive being written: its data fork of no bytes without its companion,
+// with the file layer's scratch copy of the companion, or the companion
+// alone. The next start knows it by its name alone, removes what is left,
+// and that run's quit writes the day's backup.
+TEST_F(RunEnd, AnUnfinishedBackupIsKnownByItsNameWhateverIsLeftOfIt) {
+    const fs::path folder = payRunWithItsBackup()[0].parent_path();
+    if (HasFatalFailure()) return;
+    const std::string companion = "._" + std::string(kWorkName);
+    const std::string layerScratch = "._._" + std::string(kWorkName) + "-a1B2c3";
+    struct Case {
+        const char* what;
+        std::vector<std::string> left;  // the files the stop left, of no bytes
+    } cases[] = {
+        {"the data fork alone", {kWorkName}},
+        {"the data fork and the layer's scratch companion", {kWorkName, layerScratch}},
+        {"the companion alone", {companion}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(folder / kBackupArchiveName);
+        fs::remove(folder / ("._" + std::string(kBackupArchiveName)));
+        for (const std::string& name : c.left) std::ofstream(folder / name, std::ios::binary).flush();
+
+        startAgainAndQuit();
+        if (HasFatalFailure()) return;
+        for (const std::string& name : {std::string(kWorkName), companion, layerScratch})
+            EXPECT_FALSE(fs::exists(folder / name)) << name;
+        EXPECT_TRUE(fs::exists(folder / kBackupArchiveName)) << "the day's backup written at quit";
+        EXPECT_TRUE(fs::exists(folder / ("._" + std::string(kBackupArchiveName))));
+        EXPECT_FALSE(backuprestore::BackupOwed(Str255(folder.parent_path().filename().string().c_str())));
+    }
+}
+
+// A stop during the start-up (or anywhere else) leaves the program's scratch
+// files in the payroll folder as the stop found them: a list being rebuilt
+// without its companion or with its type already changed, a companion
+// alone, the working copies of windows and reports, a file written beside
+// the one it replaces. The next start removes each; a file that had stepped
+// aside for a new one takes its name again when the new one never took its
+// place. The person's own files in the Documents folder are not touched.
+TEST_F(RunEnd, TheScratchFilesOfAnEarlierRunAreRemovedAtTheNextStart) {
+    loadPayRun();
+    runToEnd();
+    if (HasFatalFailure()) return;
+    const std::string payroll = "Documents/Zeruvu Varezev/";
+    const std::string employees = std::string(kEmployees) + "/";
+    const std::string company = payroll + "Sample Company/";
+    const std::string copyCompanionOf = employees + "._Employee List";
+    ASSERT_TRUE(fs::exists(home() + "/" + copyCompanionOf));
+    struct Left {
+        std::string path;     // below the home
+        bool withCompanion;   // a copy of a list's companion beside it (its type no longer 'temp')
+    } scratch[] = {
+        {employees + "1099 Recipients.tmp", false},
+        {employees + "Active Employees.tmp", true},
+        {employees + "Weekly Employees 1.tmp", false},
+        {employees + "._Inactive Employees.tmp", false},  // the companion alone
+        {employees + "RFTempHndl", false},
+        {employees + "039816RFTemp", true},
+        {employees + ".dept Sales", false},
+        {employees + "Modified Master List.new", true},
+        {payroll + "W2REPORT.new1", false},
+        {payroll + "Tax Tables ƒ/Zeruvu Rivodadi.tax.new", false},
+        {company + "Restoring member 2", false},
+    };
+    for (const Left& l : scratch) {
+        writeFile(l.path, "left by a stop");
+        if (l.withCompanion) {
+            const fs::path p(l.path);
+            fs::copy_file(home() + "/" + copyCompanionOf, home() + "/" + (p.parent_path() / ("._" + p.filename().string())).string());
+        }
+    }
+    // The working copies of the register window, the reconciliation and the
+    // flex register, in the folders they are made in.
+    std::vector<std::string> workingCopies;
+    for (const auto& e : fs::recursive_directory_iterator(home() + "/" + company)) {
+        if (!e.is_directory()) continue;
+        const std::string folder = fs::relative(e.path(), home()).string();
+        if (e.path().filename().string().find("Register") == std::string::npos) continue;
+        for (const char* name : {"OrScrTmp RegMn", "TempConcileNameC", "TempConcileNameD", "MedFlex99∂", "CCFlex99∂"})
+            workingCopies.push_back(folder + "/" + name);
+    }
+    ASSERT_FALSE(workingCopies.empty());
+    for (const std::string& path : workingCopies) writeFile(path, "a view");
+    // Files set aside: one whose replacement took its place, one whose did not.
+    const std::string chart = payroll + "Sample Categories.qif";
+    const std::string chartBytes = readFile(chart);
+    ASSERT_FALSE(chartBytes.empty());
+    fs::rename(home() + "/" + chart, home() + "/" + chart + ".old1");
+    const std::string listBytes = readFile(employees + "Employee List");
+    writeFile(employees + "Employee List.old", "the list before");
+    // The person's own files outside the payroll folder.
+    writeFile("Documents/notes.tmp", "mine");
+    writeFile("Documents/draft.new", "mine too");
+
+    startAgainAndQuit();
+    if (HasFatalFailure()) return;
+    for (const Left& l : scratch) {
+        const fs::path p(l.path);
+        EXPECT_FALSE(fs::exists(home() + "/" + l.path)) << l.path;
+        EXPECT_FALSE(fs::exists(home() + "/" + (p.parent_path() / ("._" + p.filename().string())).string())) << l.path;
+    }
+    for (const std::string& path : workingCopies) EXPECT_FALSE(fs::exists(home() + "/" + path)) << path;
+    EXPECT_EQ(readFile(chart), chartBytes) << "put back under its name";
+    EXPECT_FALSE(fs::exists(home() + "/" + chart + ".old1"));
+    EXPECT_FALSE(fs::exists(home() + "/" + employees + "Employee List.old"));
+    EXPECT_EQ(readFile(employees + "Employee List"), listBytes);
+    EXPECT_TRUE(fs::exists(home() + "/" + employees + "1099 Recipients")) << "the lists are rebuilt as always";
+    EXPECT_EQ(readFile("Documents/notes.tmp"), "mine");
+    EXPECT_EQ(readFile("Documents/draft.new"), "mine too");
+    const std::string log = readFile("Documents/Zeruvu Debug Log.txt");
+    EXPECT_NE(log.find("Removed an unfinished file of an earlier run: 1099 Recipients.tmp"), std::string::npos);
+    EXPECT_NE(log.find("Put back the file that an earlier run had set aside"), std::string::npos);
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ std::string CompanionWithFork(const std::string& fork) {
 }
 
 const std::string kNoCompanion = "(no companion)";
+const std::string kNoCompanyFile = "(no company file)";
 
 class UnreadableCompany : public ScratchHome {
 protected:
@@ -140,15 +141,23 @@ TEST_F(UnreadableCompany, IsNamedWithItsReasonAndLeftAsItIs) {
         {"Ajax", kNoCompanion,
          "stop: The company \"Ajax\" could not be read and is not listed: the file \"._Ajax\" holding its "
          "resource fork is missing (error -43). Its files have been left as they are."},
+        // The company file and its companion deleted (kNoCompanyFile): its folder, with its folder set, is there.
+        {"Alto", kNoCompanyFile,
+         "stop: The company \"Alto\" could not be read and is not listed: its company file \"Alto\" is missing "
+         "from the \"Defaults ƒ\" folder (error -43). Its files have been left as they are."},
     };
     company("Baker");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform::ResetDialogsForTesting();
         company(c.name);
-        if (c.companionBytes == kNoCompanion)
+        if (c.companionBytes == kNoCompanion) {
             fs::remove(home() + "/" + companion(c.name));
-        else
+        } else if (c.companionBytes == kNoCompanyFile) {
+            fs::remove(home() + "/" + companion(c.name));
+            fs::remove(home() + "/" + kDefaultsDir + "/" + c.name);
+            fs::create_directories(home() + "/" + kPayrollDir + "/" + c.name + "/Employee Files ƒ");
+        } else
             writeFile(companion(c.name), c.companionBytes);
         const std::vector<std::string> before = snapshot();
         gLoaded.clear();
@@ -160,7 +169,9 @@ TEST_F(UnreadableCompany, IsNamedWithItsReasonAndLeftAsItIs) {
         EXPECT_EQ(gLoaded, std::vector<std::string>{"Baker"});
         ASSERT_EQ(initutils::UnreadableCompanies().size(), 1u);
         EXPECT_EQ(initutils::UnreadableCompanies()[0].name.utf8(), c.name);
-        EXPECT_NE(readFile(kLogFile).find(c.alert.substr(6)), std::string::npos);
+        // (The log is MacRoman text: compared up to the first letter outside ASCII.)
+        const std::string logged = c.alert.substr(6, c.alert.find("ƒ") - 6);
+        EXPECT_NE(readFile(kLogFile).find(logged), std::string::npos);
         // Nothing of either company was changed, made or removed.
         EXPECT_EQ(snapshot(), before);
         if (NEWTYPES_THEOPENINGDIALOG) {

@@ -1,0 +1,99 @@
+#include "app/CompanyDamage.h"
+
+#include <sys/stat.h>
+
+#include <string_view>
+
+#include "app/GlobalVariables.h"
+#include "app/InitUtils.h"
+#include "company/EditCompInfo.h"
+#include "items/V11VEAssistant.h"
+#include "payrun/SetPrintUnit.h"
+#include "platform/Files.h"
+#include "platform/Resources.h"
+#include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
+#include "ui/Utilities.h"
+
+namespace companydamage {
+namespace {
+
+// What is wrong with the companion ("._name", the Finder information and
+// the resource fork) of the file name of folder; empty when nothing is.
+std::string CompanionDamage(LongInt folder, const Str255& name) {
+    const std::string companion = "\"._" + name.utf8() + "\"";
+    struct stat st{};
+    if (!platform::StatCompanionOfName(folder, name, &st)) return companion + " holding its resource fork is missing";
+    FSSpec spec{};
+    if (FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, folder, name, &spec) != noErr) return "";
+    if (platform::ResourceForkDamaged(spec)) return companion + " holding its resource fork is damaged";
+    return "";
+}
+
+}  // namespace
+
+std::vector<std::string> DamagedCompanyFiles(const Str255& company) {
+    std::vector<std::string> lines;
+    const auto note = [&](const Str255& file, const std::string& what) {
+        lines.push_back("\"" + file.utf8() + "\": " + what);
+    };
+    // The company file: its company record (the name, the addresses, the
+    // identity and the names of the company's files) comes first.
+    const LongInt defaults = GLOBALVARIABLES_ALTVREFS[0];
+    CatInfo info;
+    // (A company the wizard made has no record: an empty data fork is no damage.)
+    if (defaults != 0 && GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, defaults, 0, company, &info) == noErr && !info.isFolder &&
+        info.dataLength > 0 && info.dataLength < LongInt(sizeof(CompanyRec)))
+        note(company, "the company file ends inside its company record");
+    // The item files: their items' settings are resources.
+    const LongInt items = GLOBALVARIABLES_ALTVREFS[18];
+    const char* const standard[3] = {kIncomeSourcesName, kDeductionTypesName, kEmployerContributionsName};
+    for (int k = 0; k < 3 && items != 0; ++k) {
+        Str255 name(GLOBALVARIABLES_THEDEFAULTS ? Str255(TheDefaults().fileNames[kFileIncomeItems + k]) : Str255());
+        if (name.empty()) name = Str255(standard[k]);
+        FSSpec spec{};
+        if (FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, items, name, &spec) != noErr) {
+            note(name, "the item file is missing");
+            continue;
+        }
+        if (const std::string what = CompanionDamage(items, name); !what.empty()) note(name, "the file " + what);
+    }
+    // The pay histories: the version of each is a resource.
+    const LongInt employees = GLOBALVARIABLES_ALTVREFS[1];
+    const std::string suffix = kPayHistorySuffix;
+    std::vector<Str255> histories;
+    for (SmallInt index = 1; employees != 0 && index > 0; ++index) {
+        CatInfo c;
+        if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, employees, index, Str255(), &c) != noErr) break;
+        const std::string_view n = c.name.bytes();
+        if (!c.isFolder && n.size() > suffix.size() && n.substr(n.size() - suffix.size()) == suffix)
+            histories.emplace_back(c.name);
+    }
+    for (const Str255& name : histories)
+        if (const std::string what = CompanionDamage(employees, name); !what.empty())
+            note(name, "the pay history's file " + what);
+    return lines;
+}
+
+void NameDamagedCompanyFiles(const Str255& company) {
+    const std::vector<std::string> lines = DamagedCompanyFiles(company);
+    if (lines.empty()) return;
+    // The message holds 255 characters: the files past what fits are counted
+    // (the log names each).
+    const std::string end = ".  They were left as they are; restore them from a backup.";
+    std::string text = "Files of the company \"" + company.utf8() + "\" are damaged or missing: ";
+    std::size_t shown = 0;
+    for (; shown < lines.size(); ++shown) {
+        const std::string next = (shown == 0 ? "" : "; ") + lines[shown];
+        const std::string more = "; and " + std::to_string(lines.size() - shown - 1) + " more (see the log)";
+        if (Utf8ToMacRoman(text + next + (shown + 1 < lines.size() ? more : "") + end).size() > 255 && shown > 0) break;
+        text += next;
+    }
+    if (shown < lines.size()) text += "; and " + std::to_string(lines.size() - shown) + " more (see the log)";
+    text += end;
+    for (const std::string& line : lines)
+        PAYROLLVARIABLES_CONSOLEWRITE(Str255("A file of the company \"" + company.utf8() + "\" is damaged: " + line));
+    utilities::StopMessage(Str255(text));
+}
+
+}  // namespace companydamage

@@ -1,0 +1,143 @@
+// Damage to the files of a company that its opening does not read whole is
+// named as the company is opened at start, with the file and what is wrong,
+// before anything is paid: the companion of an item file missing or
+// damaged, the company file cut short, the companion of a pay history missing.
+// The runs are the program's own start under
+// the scripted user, on the home a pay run of the sample company left.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Dialogs.h"
+#include "tests/app/ProgramRunFixture.h"
+
+namespace {
+
+using namespace programrun;
+namespace fs = std::filesystem;
+
+constexpr const char* kCompany = "Documents/Zeruvu Varezev/Sample Company";
+constexpr const char* kDefaults = "Documents/Zeruvu Varezev/Defaults ƒ";
+
+class CompanyDamage : public ProgramRun {
+protected:
+    void TearDown() override {
+        unsetenv("PAYROLL_RUN_DATE");
+        std::error_code ec;
+        fs::remove_all(home() + "-base", ec);
+        ProgramRun::TearDown();
+    }
+    // The folder of the item files and of the employee files.
+    std::string folderHolding(const std::string& name) const {
+        for (const auto& e : fs::recursive_directory_iterator(home() + "/" + kCompany))
+            if (e.path().filename() == name) return fs::relative(e.path().parent_path(), home()).string();
+        return "";
+    }
+    // The home as the pay run left it, put back before each case.
+    void keepBase() { fs::copy(home(), home() + "-base", fs::copy_options::recursive); }
+    void putBackBase() {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(home(), ec)) fs::remove_all(e.path(), ec);
+        fs::copy(home() + "-base", home(), fs::copy_options::recursive);
+    }
+    // A start that opens the company; every stop alert shown until the start
+    // wizard is answered, and their texts returned.
+    std::vector<std::string> startAndQuit(bool damaged) {
+        NewProcess();
+        user.clear();
+        FormsProgramMissing(user);
+        user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
+        if (damaged) user.waitAlert().alertButton(1);  // the damage named
+        user.waitDialog(735).type("payclerk").key("return");
+        ClosePaymentHistory(user);
+        user.waitDialog(19004).clickItem(2);
+        LeaveStartWizard(user);
+        user.parse("menu 15001 20\n");
+        std::vector<std::string> stops;
+        int result = -1;
+        try {
+            result = RunPayroll();
+        } catch (const platform::ScriptFailure& failure) {
+            ADD_FAILURE() << failure.what() << "\n" << user.describeScreen();
+        }
+        EXPECT_EQ(result, 0);
+        for (const platform::ShownAlert& a : platform::ShownAlerts())
+            if (a.kind == kAlertStopAlert && !a.texts.empty()) stops.push_back(a.texts[0]);
+        return stops;
+    }
+};
+
+TEST_F(CompanyDamage, IsNamedWithTheFileAndWhatIsWrongWhenTheCompanyOpens) {
+    setenv("PAYROLL_RUN_DATE", "12/11/26", 1);
+    const fs::path beside = fs::path(PAYROLL_RESOURCE_FILE).parent_path();
+    user.loadFile((beside / "start-first.script").string());
+    PayEveryFrequency(user);
+    user.loadFile((beside / "payrun.script").string());
+    runToEnd();
+    if (HasFatalFailure()) return;
+    const std::string items = folderHolding("Income Sources");
+    const std::string employees = folderHolding("Carter, James.RECS");
+    ASSERT_FALSE(items.empty());
+    ASSERT_FALSE(employees.empty());
+    keepBase();
+
+    // One byte of "._Employer Contributions" changed: the length of its
+    // first resource's data.
+    const auto flip = [&](const std::string& folder, std::streamoff at) {
+        std::fstream f(home() + "/" + folder + "/._Employer Contributions",
+                       std::ios::in | std::ios::out | std::ios::binary);
+        f.seekg(at);
+        const char c = char(f.get() ^ 0x20);
+        f.seekp(at);
+        f.put(c);
+    };
+    const std::string kFlippedNamed =
+        "\"Employer Contributions\": the file \"._Employer Contributions\" holding its resource fork is damaged";
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        std::string named;  // what the stop message says
+    } cases[] = {
+        {"the companion of an item file deleted",
+         [&] { fs::remove(home() + "/" + items + "/._Income Sources"); },
+         "\"Income Sources\": the file \"._Income Sources\" holding its resource fork is missing"},
+        // (Named as an item file, not as a damaged employee file of the same folder.)
+        {"the companion of another item file deleted",
+         [&] { fs::remove(home() + "/" + items + "/._Deduction Types"); },
+         "\"Deduction Types\": the file \"._Deduction Types\" holding its resource fork is missing"},
+        {"a flipped byte in the resource fork of an item file's companion (offset 366)", [&] { flip(items, 366); },
+         kFlippedNamed},
+        {"a flipped byte in the resource fork of an item file's companion (offset 369)", [&] { flip(items, 369); },
+         kFlippedNamed},
+        {"the company file cut short",
+         [&] { fs::resize_file(home() + "/" + kDefaults + "/Sample Company", 100); },
+         "\"Sample Company\": the company file ends inside its company record"},
+        {"the companion of a pay history deleted",
+         [&] { fs::remove(home() + "/" + employees + "/._Carter, James.RECS"); },
+         "\"Carter, James.RECS\": the pay history's file \"._Carter, James.RECS\" holding its resource fork is "
+         "missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        putBackBase();
+        c.damage();
+        const std::vector<std::string> stops = startAndQuit(true);
+        if (HasFatalFailure()) return;
+        std::string all;
+        for (const std::string& s : stops) all += s + "\n";
+        EXPECT_NE(all.find(c.named), std::string::npos) << all;
+        EXPECT_NE(all.find("Files of the company \"Sample Company\" are damaged or missing"), std::string::npos) << all;
+        EXPECT_EQ(all.find("employee files are damaged"), std::string::npos) << all;
+        EXPECT_NE(readFile("Documents/Zeruvu Debug Log.txt").find(c.named), std::string::npos);
+    }
+    // The sound company opens without a word of damage.
+    putBackBase();
+    for (const std::string& s : startAndQuit(false)) EXPECT_EQ(s.find("damaged"), std::string::npos) << s;
+}
+
+}  // namespace
