@@ -49,6 +49,8 @@ constexpr SmallInt kQuickCalcItem = 18;
 constexpr SmallInt kEditedCheckAlert = 704;
 constexpr SmallInt kReloadAlert = 708;
 constexpr SmallInt kPeriodEndingDialog = 19002;
+constexpr SmallInt kPeriodEndingPromptItem = 2;
+constexpr const char* kPeriodEndingPrompt = "Please enter the last day of the pay period these checks are for.";
 constexpr SmallInt kCheckAreaLeft = 195;
 constexpr SmallInt kCheckAreaTop = 144;
 constexpr uint8_t kMarkThree = 3;
@@ -512,6 +514,7 @@ void PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE() {
     DialogPtr dialog = GetNewDialog(kPeriodEndingDialog, nullptr, kFirstWindowOfClass);
     if (!dialog) return;
     SetDialogDefaultItem(dialog, 1);
+    utilities::SetDialogItemString(dialog, kPeriodEndingPromptItem, Str255(kPeriodEndingPrompt));
     HideDialogItem(dialog, 4);
     // With the defaults' hours import the hours come from a time report
     // asked for after the date, so the time cards are not offered.
