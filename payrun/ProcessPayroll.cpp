@@ -167,7 +167,7 @@ SmallInt ScrollMaximumOfCheck() {
     for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next)
         rows += 1 + ((**line).diff1On ? 1 : 0) + ((**line).diff2On ? 1 : 0);
     if (GLOBALVARIABLES_THEDEFAULTS && (TheDefaults().prefFlags & (1L << 2)) != 0) rows += 4;
-    const long fit = HaveWindow() ? (EZPortRect().bottom - 97) / 12 : 0;
+    const long fit = HaveWindow() ? updateer::CheckRowsShown(EZPortRect().bottom) : 0;
     return SmallInt(std::clamp<long>(rows - fit + 1, 0, 32767));
 }
 
@@ -177,6 +177,8 @@ void ClearActiveField();
 }  // namespace
 
 void processpayroll::CloseOpenField() { ClearActiveField(); }
+
+SmallInt processpayroll::CheckScrollMaximum() { return GLOBALVARIABLES_MAINBLOCK ? ScrollMaximumOfCheck() : 0; }
 
 void processpayroll::HoursFromTimeCardsOfSelected() {
     const SmallInt row = SelectedRow();
