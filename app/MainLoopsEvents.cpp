@@ -192,7 +192,8 @@ void GrowMainWindow(const EventRecord& event) {
         MAINLOOPS_EXPWINDOW.h = 632;
         MAINLOOPS_FIXUPPPCTLS();
         MAINLOOPS_RESIZEEMPLIST();
-        const Rect area{SmallInt(port.top + 40), 156, port.bottom, port.right};
+        // The employee list and the scroll bar grew with the window: all of it is drawn again.
+        const Rect area{SmallInt(port.top + 40), port.left, port.bottom, port.right};
         InvalWindowRect(EZWindow(), &area);
     } else {
         MAINLOOPS_RESIZEEMPLIST();
@@ -866,10 +867,29 @@ void MAINLOOPS_FIXUPPPCTLS() {
     GetControlBounds(bar, &r);
     SizeControl(bar, 16, SmallInt(port.bottom - r.top - 16));
     MoveControl(bar, SmallInt(port.right - 15), r.top);
-    SmallInt lines = 0;
-    for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) ++lines;
-    const int maximum = (lines + 26) - (port.bottom - 97) / kCheckRowHeight + 1;
+    // The lines that no longer show (or now show) at the new height, counted
+    // as the tab counted them when it loaded the check.
+    const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
+    int maximum = 0;
+    if (mode == kModeProcessPayroll) {
+        maximum = processpayroll::CheckScrollMaximum();
+    } else if (mode == kModeWizardPayroll) {
+        maximum = MAINLOOPS_COUNTRECINMEMHNDLS();
+    } else {
+        SmallInt lines = 0;
+        for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) ++lines;
+        maximum = (lines + 26) - updateer::CheckRowsShown(port.bottom) + 1;
+    }
+    const SmallInt before = GetControlValue(bar);
     SetControlMaximum(bar, SmallInt(std::max(0, maximum)));
+    // Fewer rows to scroll may have moved the lines back up: the field being
+    // edited moves with them.
+    const SmallInt after = GetControlValue(bar);
+    if (TEHandle te = after != before ? TheTabData().activeText : nullptr) {
+        const SmallInt dv = SmallInt((before - after) * kCheckRowHeight);
+        OffsetRect(&(**te).viewRect, 0, dv);
+        OffsetRect(&(**te).destRect, 0, dv);
+    }
 }
 
 void MAINLOOPS_RESIZEEMPLIST() {

@@ -926,7 +926,7 @@ SmallInt MAINLOOPS_COUNTRECINMEMHNDLS() {
     long rows = 15;
     for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next)
         rows += 1 + ((**line).diff1On ? 1 : 0) + ((**line).diff2On ? 1 : 0);
-    const long visible = EZDialog() ? (PortRect().bottom - 97) / kCheckRowHeight : 0;
+    const long visible = EZDialog() ? updateer::CheckRowsShown(PortRect().bottom) : 0;
     return SmallInt(std::clamp<long>(rows - visible + 1, 0, 32767));
 }
 
@@ -1188,7 +1188,7 @@ void MAINLOOPS_PPSCROLLTEXT(ControlHandle control, ControlPartCode part) {
     const bool page = part == kControlPageUpPart || part == kControlPageDownPart;
     const SmallInt oldValue = GetControlValue(control);
     bool moved = false;
-    const SmallInt pageRows = SmallInt((portRect.bottom - 97) / kCheckRowHeight - 1);
+    const SmallInt pageRows = SmallInt(std::max(updateer::CheckRowsShown(portRect.bottom) - 1, 1));
     SetControlValue(control, Scrolled(control, part, 1, pageRows, moved));
     if (!moved) return;
     const SmallInt newValue = GetControlValue(control);

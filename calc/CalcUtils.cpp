@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/GlobalVariables.h"
@@ -150,7 +151,12 @@ void CALCUTILS_LOOKFOREXISTING() {
     if (!sameDay) return;
     DISKUTILS_CHECKEDREWRITE = true;
     if (!GLOBALVARIABLES_G_SCRIPTINGON) {
-        ParamText(Str255(kRewriteQuestion), Str255(), Str255(), Str255());
+        // The tab may already show the next employee: the question names
+        // the employee and the date of the check it is about.
+        const std::string question = std::string(name.bytes()) + " already has a check dated " +
+                                     std::string(utilities::ShortDateText(CalcCheckDate()).bytes()) +
+                                     " in the pay history.  " + kRewriteQuestion;
+        ParamText(Str255::fromBytes(question), Str255(), Str255(), Str255());
         if (CautionAlert(kRewriteQuestionAlert, nullptr) != 1) return;
     }
     DISKUTILS_REWRITECHECK = true;

@@ -21,6 +21,7 @@
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "taxtables/RivodadiSupportMenus.h"
+#include "taxtables/RivodadiSupportPayroll.h"
 #include "taxtables/engine/RBQueries.h"
 #include "ui/Utilities.h"
 
@@ -180,7 +181,9 @@ Str255 Number(double value, SmallInt decimals) {
     UTILITIES_REALTOSTRING(value, text, decimals);
     return text;
 }
-Str255 LimitText(double limit) { return limit == 0 ? Str255("(no limit)") : Number(limit, 2); }
+// The limit of a tax's side as the tables give it (where a higher rate
+// begins, for a tax that has one).
+Str255 LimitText(LongInt taxID, bool employee) { return RivodadiLimitText(taxID, employee, "(no limit)"); }
 
 Str255 TaxName(LongInt taxID) {
     RBShortString name{};
@@ -478,7 +481,7 @@ void ShowRateAndLimit(int pair, LongInt taxID, bool employee) {
     double rate = 0, limit = 0;
     if (taxID > 0 && RBTaxReturnRateAndLimit(taxID, employee, &rate, &limit)) {
         SetItemText(RateItem(pair), Number(rate, 2));
-        SetItemText(DialogItemIndex(RateItem(pair) + 1), LimitText(limit));
+        SetItemText(DialogItemIndex(RateItem(pair) + 1), LimitText(taxID, employee));
     } else {
         Hide(RateItem(pair));
         Hide(DialogItemIndex(RateItem(pair) + 1));
@@ -530,13 +533,13 @@ void BuildItemPage(bool deduction) {
                 SetItemText(amount, e.amount != 0 ? amountText : Number(RBReturnTaxItemRate(e.taxID, deduction), 4));
                 if (focus == 0) focus = amount;
                 Hide(rate);
-                SetItemText(limit, LimitText(RBReturnTaxItemLimit(e.taxID, deduction)));
+                SetItemText(limit, LimitText(e.taxID, deduction));
             } else if (RBTaxReturnRateAndLimit(e.taxID, deduction, &tableRate, &tableLimit)) {
                 SetItemText(caption, Str255("Pre-defined rate"));
                 SetItemText(amount, amountText);  // kept as stored
                 Hide(amount);
                 SetItemText(rate, e.amount != 0 ? amountText : Number(tableRate, 4));
-                SetItemText(limit, LimitText(tableLimit));
+                SetItemText(limit, LimitText(e.taxID, deduction));
             } else {
                 SetItemText(caption, Str255("Pre-defined table"));
                 SetItemText(amount, amountText);

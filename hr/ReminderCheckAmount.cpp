@@ -85,7 +85,7 @@ DialogItemIndex Radio() {
 bool IsHeading(SmallInt row) {
     Str255 text;
     SmallInt len = 255;
-    LGetCell(text.text, &len, Cell{0, row}, gList);
+    LGetCell(text.text, &len, Cell{row, 0}, gList);
     return len > 0 && text.text[0] == '\r';
 }
 
@@ -101,8 +101,8 @@ void AddRow(const Str255& text) { UTILITIES_SETSTRINGINLIST(gList, Cell{0, 0}, t
 void KeepHeadingsOut(SmallInt before) {
     const SmallInt first = FirstSelected();
     if (first < 0 || !IsHeading(first)) return;
-    LSetSelect(false, Cell{0, first}, gList);
-    if (before >= 0) LSetSelect(true, Cell{0, before}, gList);
+    LSetSelect(false, Cell{first, 0}, gList);
+    if (before >= 0) LSetSelect(true, Cell{before, 0}, gList);
 }
 
 void EnableCompute() {

@@ -27,6 +27,7 @@
 #include "storage/PostingJournal.h"
 #include "storage/V11Logger.h"
 #include "ui/MyIconUtils.h"
+#include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
 SmallInt NEWEDITYTD_P7NUMADDED = 0;
@@ -439,7 +440,7 @@ void SetCheckScrollBar(SmallInt lineCount, SmallInt parts) {
     const SmallInt rows = SmallInt(2 + lineCount + parts + 8 + 4 + (VacationHoursOn() ? 4 : 0) + 4);
     Rect port{};
     GetWindowPortBounds(EZWindow(), &port);
-    const SmallInt visible = SmallInt((port.bottom - port.top - 97) / 12);
+    const SmallInt visible = updateer::CheckRowsShown(SmallInt(port.bottom - port.top));
     SetControlMaximum(bar, SmallInt(std::max(rows - visible + 1, 0)));
     SetControlValue(bar, 0);
 }

@@ -348,8 +348,8 @@ struct IconSpec {
 };
 constexpr IconSpec kIcons[] = {
     {kPrint, "Print", 1303},   {kPrintAll, "Print All", 1306}, {kRecord, "Record", 1304},
-    {kRecordAll, "Recrd All", 1305}, {kEdit, "Edit", 1201}, {kPreview, "Preview", 1411},
-    {kRemove, "Remove", 1311}, {kRemoveAll, "Remve All", 1312}, {kReports, "Reports", 1418},
+    {kRecordAll, "Record All", 1305}, {kEdit, "Edit", 1201}, {kPreview, "Preview", 1411},
+    {kRemove, "Remove", 1311}, {kRemoveAll, "Remove All", 1312}, {kReports, "Reports", 1418},
 };
 
 }  // namespace

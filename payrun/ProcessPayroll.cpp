@@ -49,6 +49,8 @@ constexpr SmallInt kQuickCalcItem = 18;
 constexpr SmallInt kEditedCheckAlert = 704;
 constexpr SmallInt kReloadAlert = 708;
 constexpr SmallInt kPeriodEndingDialog = 19002;
+constexpr SmallInt kPeriodEndingPromptItem = 2;
+constexpr const char* kPeriodEndingPrompt = "Please enter the last day of the pay period these checks are for.";
 constexpr SmallInt kCheckAreaLeft = 195;
 constexpr SmallInt kCheckAreaTop = 144;
 constexpr uint8_t kMarkThree = 3;
@@ -165,7 +167,7 @@ SmallInt ScrollMaximumOfCheck() {
     for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next)
         rows += 1 + ((**line).diff1On ? 1 : 0) + ((**line).diff2On ? 1 : 0);
     if (GLOBALVARIABLES_THEDEFAULTS && (TheDefaults().prefFlags & (1L << 2)) != 0) rows += 4;
-    const long fit = HaveWindow() ? (EZPortRect().bottom - 97) / 12 : 0;
+    const long fit = HaveWindow() ? updateer::CheckRowsShown(EZPortRect().bottom) : 0;
     return SmallInt(std::clamp<long>(rows - fit + 1, 0, 32767));
 }
 
@@ -175,6 +177,8 @@ void ClearActiveField();
 }  // namespace
 
 void processpayroll::CloseOpenField() { ClearActiveField(); }
+
+SmallInt processpayroll::CheckScrollMaximum() { return GLOBALVARIABLES_MAINBLOCK ? ScrollMaximumOfCheck() : 0; }
 
 void processpayroll::HoursFromTimeCardsOfSelected() {
     const SmallInt row = SelectedRow();
@@ -512,6 +516,7 @@ void PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE() {
     DialogPtr dialog = GetNewDialog(kPeriodEndingDialog, nullptr, kFirstWindowOfClass);
     if (!dialog) return;
     SetDialogDefaultItem(dialog, 1);
+    utilities::SetDialogItemString(dialog, kPeriodEndingPromptItem, Str255(kPeriodEndingPrompt));
     HideDialogItem(dialog, 4);
     // With the defaults' hours import the hours come from a time report
     // asked for after the date, so the time cards are not offered.

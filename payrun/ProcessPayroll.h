@@ -102,6 +102,9 @@ inline long CodeOf(const void* row) {
 void RedrawCheckArea();
 // The check area (left 195, top 144 to the window's right - 16 and bottom).
 Rect CheckAreaRect();
+// The maximum of the tab's scroll bar for the loaded check at the window's
+// height (what loading the check sets).
+SmallInt CheckScrollMaximum();
 // Puts the time-card hours of the selected employee into the shown check and
 // recalculates it (the hours from time cards were just switched on).
 void HoursFromTimeCardsOfSelected();

@@ -46,6 +46,10 @@
 //   item N LEFT TOP RIGHT BOTTOM "Text"
 //                                  (items shown: screen coordinates of the layer,
 //                                  text; none for editable text)
+//   scrollbar LEFT TOP RIGHT BOTTOM VALUE MIN MAX TLEFT TTOP TRIGHT TBOTTOM
+//                                  (each scroll bar shown in the front window:
+//                                  its rectangle, value and range, and its
+//                                  thumb's rectangle, 0 0 0 0 when it has none)
 //   shown ID KIND HILITED LEFT TOP RIGHT BOTTOM CLEFT CTOP CRIGHT CBOTTOM "Title"
 //                                  (each window shown, front to back: its frame
 //                                  and its content; KIND floating or document,
@@ -71,6 +75,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/DesktopClipboard.h"
 #include "platform/Dialogs.h"
@@ -566,6 +571,7 @@ private:
                         std::to_string(r.bottom + dv) + " " + QuoteText(shown) + "\n";
             }
         }
+        if (front) text += ScrollBarsText(front);
         text += WindowsAndMenusText();
         text += "png " + png + "\n";
         const std::string temp = reportPath_ + ".tmp";
@@ -575,6 +581,25 @@ private:
             if (!out) return;
         }
         std::filesystem::rename(temp, reportPath_, ec);
+    }
+
+    // The report's lines of the scroll bars shown in window.
+    static std::string ScrollBarsText(WindowPtr window) {
+        const int dh = window->globalOrigin.h - window->portRect.left;
+        const int dv = window->globalOrigin.v - window->portRect.top;
+        auto rect = [&](const Rect& r) {
+            if (EmptyRect(&r)) return std::string("0 0 0 0");
+            return std::to_string(r.left + dh) + " " + std::to_string(r.top + dv) + " " + std::to_string(r.right + dh) +
+                   " " + std::to_string(r.bottom + dv);
+        };
+        std::string text;
+        for (ControlHandle c : ControlsOf(window)) {
+            if (KindOfControl(c) != ControlKind::ScrollBar || !IsControlVisible(c)) continue;
+            text += "scrollbar " + rect((**c).contrlRect) + " " + std::to_string(GetControlValue(c)) + " " +
+                    std::to_string(GetControlMinimum(c)) + " " + std::to_string(GetControlMaximum(c)) + " " +
+                    rect(ControlPartRect(c, kControlIndicatorPart)) + "\n";
+        }
+        return text;
     }
 
     // The open menus and their highlighted items.

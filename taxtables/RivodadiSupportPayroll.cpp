@@ -172,10 +172,20 @@ Str255 RIVODADISUPPORT_GETRIVODADITITLEFROMID(LongInt taxItemID) {
     return title;
 }
 
-Str255 RIVODADISUPPORT_GETRIVODADILIMITFROMID(LongInt taxItemID, bool deduction) {
-    double limit = RBReturnTaxItemLimit(taxItemID, deduction);
-    if (limit == 0.0) return Str255("---");
+Str255 RivodadiLimitText(LongInt taxItemID, bool employee, const char* none) {
+    const double limit = RBReturnTaxItemLimit(taxItemID, employee);
+    if (limit == 0.0) return Str255(none);
+    const double rate = RBReturnTaxItemRate(taxItemID, employee);
+    const double above = RBReturnTaxItemRateAbove(taxItemID, employee);
+    // The limit is where a higher rate begins, not where the tax ends.
+    if (above > rate)
+        return Str255::fromBytes(std::string(RealText(above - rate, 2).bytes()) + "% more over " +
+                                 std::string(RealText(limit, 2).bytes()));
     return RealText(limit, 2);
+}
+
+Str255 RIVODADISUPPORT_GETRIVODADILIMITFROMID(LongInt taxItemID, bool deduction) {
+    return RivodadiLimitText(taxItemID, deduction, "---");
 }
 
 Str255 RIVODADISUPPORT_GETRIVODADIRATEFROMID(LongInt taxItemID, bool deduction) {

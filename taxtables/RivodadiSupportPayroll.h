@@ -71,8 +71,12 @@ std::string RivodadiWithholdingPairs(LongInt federalCents, LongInt stateCents, L
 // the tables have no name for it.
 Str255 RIVODADISUPPORT_GETRIVODADITITLEFROMID(LongInt taxItemID);
 // The yearly wage limit of the item's employee (deduction) or employer side
-// with 2 decimals; "---" when it is 0 (none, or no simple method).
+// with 2 decimals; "---" when it is 0 (none, or no simple method). A side
+// whose rate goes up above the limit (employee Medicare) says so: "0.90% more
+// over 200,000.00".
 Str255 RIVODADISUPPORT_GETRIVODADILIMITFROMID(LongInt taxItemID, bool deduction);
+// The same text with none in place of "---" for no limit.
+Str255 RivodadiLimitText(LongInt taxItemID, bool employee, const char* none);
 // The rate of the chosen side in percent with 5 decimals (0 when the item has
 // no simple method).
 Str255 RIVODADISUPPORT_GETRIVODADIRATEFROMID(LongInt taxItemID, bool deduction);

@@ -870,7 +870,7 @@ void TAXMASTER_KILLTABLES(uint8_t kind) {
     for (std::size_t i = 0; i < tables.size(); ++i) {
         Str255 line = TableLine(kind, tables[i]->table);
         if (!tables[i]->table.beforeDeductions) line = Str255::fromBytes("\r") + line;
-        LSetCell(line.bytes().data(), SmallInt(line.size()), Cell{0, SmallInt(i)}, list);
+        LSetCell(line.bytes().data(), SmallInt(line.size()), Cell{SmallInt(i), 0}, list);
     }
     bool removed = false;
     utilities::ModalEventOptions options;

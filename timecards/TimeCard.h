@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "platform/Lists.h"
 #include "platform/MacTypes.h"
 
 #pragma pack(push, 2)
@@ -82,6 +83,10 @@ void RefigureOne(P7TCRec& rec);
 P7TCHndl AppendBlankEntry();
 // Number of entries of the list.
 SmallInt CountEntries();
+// While the time-card window runs: its employee list and the grid's scroll
+// bar (nil otherwise), as the person sees them.
+ListHandle WindowEmployeeList();
+ControlHandle WindowGridScrollBar();
 }  // namespace timecard
 
 // ---- Entering punches: the readers of the grid's texts ------------------------------

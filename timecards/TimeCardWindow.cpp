@@ -51,6 +51,7 @@ constexpr SmallInt kFirstRowOffset = 30;
 constexpr SmallInt kVisibleRows = 14;
 constexpr SmallInt kHelpPage = 22;  // the quick-help set of the time cards
 constexpr const char* kNewEmployeeSettings = "New Employee Settings";
+constexpr const char* kEmployeeListSettings = "Employee List Settings";
 enum : DialogItemIndex {
     kListsPopup = 1,
     kEmployeeList = 2,
@@ -201,8 +202,11 @@ void FillScreen(bool keepFocus) {
     for (; k < fields.size(); ++k) SetTextOf(fields[k], Str255());
     if (keepFocus || fields.empty()) return;
     Deactivate();
-    const bool firstEmpty = TextOf(fields[0]).size() == 0;
-    Activate(firstEmpty || fields.size() <= kColumns ? fields[0] : fields[kColumns]);
+    // The caret waits in the first empty row, where the next punch goes (the
+    // first row when every row shown holds a punch).
+    std::size_t row = 0;
+    while (row + kColumns <= fields.size() && TextOf(fields[row]).size() != 0) row += kColumns;
+    Activate(row + kColumns <= fields.size() ? fields[row] : fields[0]);
 }
 
 bool FocusTextValid() {
@@ -381,6 +385,13 @@ Str255 Unmarked(const Str255& name) {
     return Str255::fromBytes(s);
 }
 
+// A row of the main list that names no employee: "New Employee Settings" and
+// the HR tab's "Employee List Settings".
+bool IsSettingsRow(const Str255& text) {
+    const Str255 name = Unmarked(text);
+    return name == Str255(kNewEmployeeSettings) || name == Str255(kEmployeeListSettings);
+}
+
 SmallInt SelectedRow(ListHandle list) {
     Cell cell{0, 0};
     return list && LGetSelect(true, &cell, list) ? cell.v : SmallInt(-1);
@@ -410,8 +421,9 @@ bool LoadEmployee(const Str255& name) {
         g.closing = true;
         return false;
     }
+    // The card opens at its top: its first punches show, the later ones a scroll away.
     const SmallInt n = timecard::CountEntries();
-    SetScroll(SmallInt(std::max(0, n - kVisibleRows)), SmallInt(std::max(0, n - kVisibleRows)));
+    SetScroll(SmallInt(std::max(0, n - kVisibleRows)), 0);
     MakeDirty(false);
     FillScreen(false);
     TIMECARD_TCCANEDIT = true;
@@ -699,6 +711,9 @@ void Close(bool keepMainWindow) {
 
 }  // namespace
 
+ListHandle timecard::WindowEmployeeList() { return g.dialog ? g.employees : nullptr; }
+ControlHandle timecard::WindowGridScrollBar() { return g.dialog ? g.scroll : nullptr; }
+
 void TIMECARD_ACCESSTIMECARD(bool keepMainWindow) {
     GrafPtr saved = nullptr;
     GetPort(&saved);
@@ -716,7 +731,8 @@ void TIMECARD_ACCESSTIMECARD(bool keepMainWindow) {
     TIMECARD_TCISDIRTY = true;
     MakeDirty(false);
 
-    // The employees of the main window's list, without the stationery row.
+    // The employees of the main window's list, without its settings rows
+    // (the stationery row, and the HR tab's list settings).
     ListHandle main = GLOBALVARIABLES_EZEMPLIST;
     const SmallInt mainRows = main ? LRowCount(main) : SmallInt(0);
     const SmallInt mainSelected = SelectedRow(main);
@@ -725,7 +741,7 @@ void TIMECARD_ACCESSTIMECARD(bool keepMainWindow) {
     for (SmallInt r = 0; r < mainRows; ++r) {
         Str255 text;
         UTILITIES_GETSTRINGINLIST(main, Cell{r, 0}, text);
-        if (r == 0 && text == Str255(kNewEmployeeSettings)) continue;
+        if (IsSettingsRow(text)) continue;
         if (r == mainSelected) selected = SmallInt(names.size());
         names.push_back(text);
     }

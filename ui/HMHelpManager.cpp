@@ -232,6 +232,39 @@ void PlaceScrollBar(HMRuntimeDataRec& v) {
     SizeControl(v.scrollBar, 12, SmallInt(p.bottom - 35));
 }
 
+// A viewer that would cover part of its parent window (whose controls it
+// would hide) goes where it covers none of it: left of the parent, else under
+// it, as tall as the room there allows (at least kLowestClearHeight); where
+// neither has room it stays where it is.
+void KeepClearOfParent(HMRuntimeDataRec& v, WindowPtr parent, const Rect& desktop) {
+    constexpr SmallInt kGap = 4, kLowestClearHeight = 120;
+    Rect parentFrame{}, frame{}, content{};
+    GetWindowBounds(parent, kWindowStructureRgn, &parentFrame);
+    GetWindowBounds(v.dialog, kWindowStructureRgn, &frame);
+    GetWindowBounds(v.dialog, kWindowContentRgn, &content);
+    Rect common{};
+    if (!SectRect(&frame, &parentFrame, &common)) return;
+    // The frame's edges around the content.
+    const SmallInt above = SmallInt(content.top - frame.top), leftEdge = SmallInt(content.left - frame.left);
+    const SmallInt width = SmallInt(frame.right - frame.left), height = SmallInt(frame.bottom - frame.top);
+    const SmallInt left = SmallInt(parentFrame.left - kGap - width);
+    if (left >= desktop.left + kGap) {
+        MoveWindow(v.dialog, SmallInt(left + leftEdge), content.top, false);
+        return;
+    }
+    const SmallInt top = SmallInt(parentFrame.bottom + kGap);
+    const SmallInt room = SmallInt(std::min<int>(desktop.bottom - kGap - top, height));
+    if (room < kLowestClearHeight) return;
+    const SmallInt h = std::max<SmallInt>(SmallInt(desktop.left + kGap),
+                                          SmallInt(std::min<int>(parentFrame.right, desktop.right - kGap) - width));
+    MoveWindow(v.dialog, SmallInt(h + leftEdge), SmallInt(top + above), false);
+    if (room < height) {
+        SizeWindow(v.dialog, SmallInt(content.right - content.left), SmallInt(room - (height - (content.bottom - content.top))),
+                   true);
+        PlaceScrollBar(v);
+    }
+}
+
 void SetScrollMaximum(HMRuntimeDataRec& v) {
     const Rect area = TextArea(v.dialog);
     const std::vector<hmhelp::PageBox> boxes = hmhelp::LayoutPages(v, false);
@@ -474,6 +507,8 @@ HMRuntimeDataHndl HMHELPMANAGER_HMINITIALIZE(const FSSpec& helpFile, WindowPtr p
         if (position == 4 || position == 5) {
             SizeWindow(v.dialog, SmallInt(2 * w), SmallInt(h - kButtonBar), true);
             PlaceScrollBar(v);
+        } else {
+            KeepClearOfParent(v, parent, desktop);
         }
     }
     if (show) ShowWindow(v.dialog);

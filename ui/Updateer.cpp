@@ -462,6 +462,13 @@ void UPDATEER_DRAWCOLS(LongInt, LongInt hoursTotal, LongInt, LongInt amountTotal
     TextFace(normal);
 }
 
+SmallInt updateer::CheckRowsShown(SmallInt portBottom) {
+    // A line's text reaches 3 pixels below its base line.
+    constexpr SmallInt kDescent = 3;
+    const int room = portBottom - 14 - (kScreenFirstLine + kDescent);
+    return SmallInt(room < 0 ? 1 : room / kLineHeight + 1);
+}
+
 void UPDATEER_DRAWPPEZWINDOW(SmallInt h, SmallInt v) {
     const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
     const bool printing = mode < kLowestScreenMode;

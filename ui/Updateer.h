@@ -154,6 +154,13 @@ extern Rect UPDATEER_G_PPPAGERECT;
 // every page gets a heading and lines continue at y = 135. Printing passes
 // (1, 0), which also puts the header's second date on a line of its own.
 void UPDATEER_DRAWPPEZWINDOW(SmallInt h, SmallInt v);
+namespace updateer {
+// How many lines of the check preview show whole on screen in a main window
+// whose port ends at portBottom: from the first line down to the bottom of
+// the tab's scroll bar (14 pixels above the window's bottom); at least 1.
+// The scroll bars of the check tabs scroll by these lines and page by them.
+SmallInt CheckRowsShown(SmallInt portBottom);
+}  // namespace updateer
 // One section's totals row at line y, in bold, each total that is not 0
 // right-aligned in its column under a rule (hoursTotal with three implied
 // decimals in the middle column, amountTotal in cents in the last); y moves

@@ -48,7 +48,7 @@ SmallInt V11W2REPORTS_V11RETURNWHICH1099() {
         Str255 s;
         GetIndString(s, kWhich1099Strings, i);
         const std::string_view text = s.bytes().substr(std::min<std::size_t>(2, s.size()));
-        LSetCell(text.data(), SmallInt(text.size()), Cell{0, SmallInt(i - 1)}, list);
+        LSetCell(text.data(), SmallInt(text.size()), Cell{SmallInt(i - 1), 0}, list);
     }
     SetDialogDefaultItem(d, 1);
     SetOKActive(d, false);

@@ -48,7 +48,10 @@ void ZERUVUREPORTS_PRINTTAXDEPOSIT(SmallInt depositType, const Str255& typeName,
     using reportframe::Money;
     const bool text = where == TextFile;
     reportframe::Pen pen{text, 0, 15, 0};
-    const Str255 title = typeName + Str255(" Tax Deposit Summary");
+    // "Federal 941 Deposit" gives "Federal 941 Tax Deposit Summary", not "… Deposit Tax Deposit …".
+    std::string_view kind = typeName.bytes();
+    if (constexpr std::string_view kDeposit = " Deposit"; kind.ends_with(kDeposit)) kind.remove_suffix(kDeposit.size());
+    const Str255 title = Str255::fromBytes(kind) + Str255(" Tax Deposit Summary");
     if (text && !reportutils::AskForTextReportFile(title, pen.fileRef)) return;
     GrafPtr saved = nullptr;
     GetPort(&saved);

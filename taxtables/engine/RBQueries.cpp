@@ -394,6 +394,12 @@ double RBReturnTaxItemLimit(LongInt taxItemID, Boolean employee) {
     return employee ? (**m).limitEmpE : (**m).limitEmpR;
 }
 
+double RBReturnTaxItemRateAbove(LongInt taxItemID, Boolean employee) {
+    RBSimpleMethodHndl m = ReturnSimpleMethodFromID(taxItemID);
+    if (m == nullptr) return 0.0;
+    return employee ? (**m).rateAboveEmpE : (**m).rateAboveEmpR;
+}
+
 Boolean RBTaxReturnRateAndLimit(LongInt taxItemID, Boolean employee, double* rate, double* limit) {
     RBSimpleMethodHndl m = ReturnSimpleMethodFromID(taxItemID);
     if (m == nullptr) return false;

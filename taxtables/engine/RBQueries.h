@@ -78,6 +78,10 @@ Boolean RBTaxItemCanBeChanged(LongInt taxItemID);
 // (8 and 24); 0.0 when there is no simple method.
 double RBReturnTaxItemRate(LongInt taxItemID, Boolean employee);
 double RBReturnTaxItemLimit(LongInt taxItemID, Boolean employee);
+// The rate (percent) that the chosen side pays on wages above its limit in
+// place of its rate (offsets 32 and 40); 0.0 when it has none, or no simple
+// method: the limit is then where the tax ends, not where a higher rate begins.
+double RBReturnTaxItemRateAbove(LongInt taxItemID, Boolean employee);
 // Both; false (outputs untouched) when there is no simple method.
 Boolean RBTaxReturnRateAndLimit(LongInt taxItemID, Boolean employee, double* rate, double* limit);
 // Changes the current company's rate and stores it as the company's override

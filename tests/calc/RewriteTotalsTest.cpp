@@ -9,6 +9,8 @@
 #include "platform/Dialogs.h"
 #include "platform/ScriptedUser.h"
 #include "tests/company/EmployeeFixture.h"
+#include "tests/support/Screens.h"
+#include "ui/Utilities.h"
 
 namespace {
 
@@ -111,6 +113,23 @@ TEST_F(RewriteTotals, NoKeepsTheTotalsAsLoadedAndAsksOnce) {
     user.alertButton(2);
     PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
     EXPECT_EQ(platform::ShownAlerts().size(), shown + 1);
+}
+
+// The tab may already show the next employee when the question comes: it
+// names the employee and the date of the check it is about.
+TEST_F(RewriteTotals, TheQuestionNamesTheEmployeeAndTheDateOfTheCheck) {
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    user.waitAlert().screenshot(testsupport::ScreensFolder("calc") + "/rewrite-question.png").alertButton(2);
+    PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+    EXPECT_TRUE(user.finished());
+    ASSERT_FALSE(platform::ShownAlerts().empty());
+    const std::string date = utilities::ShortDateText(GLOBALVARIABLES_TODAYSDATE).utf8();
+    ASSERT_EQ(date.size(), 8u);
+    EXPECT_EQ(platform::ShownAlerts().back().texts[0],
+              "Doe, Jane already has a check dated " + date +
+                  " in the pay history.  Are you rewriting an earlier check?  If so, I'll have to reread in the Pay "
+                  "History data and you may have to make an adjustment in the Vacation/Sick/Holiday calculator "
+                  "module.");
 }
 
 TEST_F(RewriteTotals, NoCheckOfTheDayMeansNoQuestion) {

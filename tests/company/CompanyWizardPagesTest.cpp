@@ -321,6 +321,9 @@ TEST_F(WizardPages, TheStatesComeFromTheTaxTablesAndAChangeResetsEveryItemPage) 
     EXPECT_FALSE(checked(25));
     EXPECT_EQ(text(45), "6.20");
     EXPECT_EQ(text(46), "184,500.00");
+    // Medicare has no wage limit: its figure is where the additional rate begins.
+    EXPECT_EQ(text(47), "1.45");
+    EXPECT_EQ(text(48), "0.90% more over 200,000.00");
     EXPECT_TRUE(hidden(43));
     EXPECT_TRUE(hidden(31));
     // The employer page: a rate the company sets is typed, with the wage base beside it.

@@ -554,6 +554,23 @@ TEST_F(QueueWindow, EveryButtonShowsItsOwnPicture) {
         EXPECT_NE(std::find(families.begin(), families.end(), family), families.end()) << family;
 }
 
+// The window's buttons are labelled in whole words.
+TEST_F(QueueWindow, TheButtonsAreLabelledInWholeWords) {
+    std::vector<std::string> labels;
+    user.waitDialog(671)
+        .then([&] {
+            for (CustomIconHndl b = MYICONUTILS_G_FIRSTICON; b; b = (**b).next)
+                if ((**b).window == user.frontWindow()) labels.push_back(Str255((**b).label).utf8());
+        })
+        .clickItem(1);
+    PRINTQUEUEUNIT_HANDLEPRINTQUEUE();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    for (const char* label : {"Record All", "Remove All"})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
+    for (const char* cut : {"Recrd All", "Remve All"})
+        EXPECT_EQ(std::find(labels.begin(), labels.end(), cut), labels.end()) << cut;
+}
+
 // The preview of a queued check, driven through its window: the scripted
 // user's first step finds where the window is and then clicks in it.
 class QueuePreview : public QueueWindow {

@@ -89,6 +89,18 @@ TEST_F(WizardWindow, PaysTheMarkedEmployeesThroughEveryStage) {
     EXPECT_EQ(V17WIZARD_G_V17PROCESSPAYROLLWINDOW, nullptr);
 }
 
+// The wizard's first stage asks for the pay-period ending date in the Date
+// dialog, which says what the date is for.
+TEST_F(WizardWindow, ThePayPeriodDateDialogSaysWhatTheDateIsFor) {
+    user.waitDialog(19002)
+        .expectItemText(2, "Please enter the last day of the pay period these checks are for.")
+        .screenshot(png("0-pay-period-date"))
+        .clickItem(1);
+    user.then([] { EXPECT_EQ(V17WIZARD_G_PPWIZARDCURRENTSTAGE, 1); }).clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+}
+
 // A queue that cannot be deleted after its checks were posted is told and
 // the wizard stays on the first stage; printing again posts nothing twice,
 // since every posted check left the queue.

@@ -184,7 +184,7 @@ TEST_F(ListReports, PaymentsCountForTheQuarterTheyPay) {
         EXPECT_TRUE(user.finished());
         lines = ReadReport(documents() + file);
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines[0], std::vector<std::string>{"Federal 941 Deposit Tax Deposit Summary"});
+        EXPECT_EQ(lines[0], std::vector<std::string>{"Federal 941 Tax Deposit Summary"});
         marks.clear();
         for (const auto& l : lines)
             if (l.size() == 5 && l[0] != "Number") marks.push_back(l[0]);

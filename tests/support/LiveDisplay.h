@@ -132,12 +132,15 @@ inline bool RunOnDisplay(const std::vector<std::string>& argv, const std::string
     return status == 0;
 }
 
-// Starts Xvfb on a display number of its own choosing: its process in *xvfb
-// and its name (":N") in *display; false with the reason when it cannot (and
-// nothing is left running).
+// Starts Xvfb on a display number of its own choosing (or on the one the
+// setting PAYROLL_TEST_DISPLAY names, ":N", where that is set): its process
+// in *xvfb and its name (":N") in *display; false with the reason when it
+// cannot (and nothing is left running).
 inline bool StartXvfb(pid_t* xvfb, std::string* display, std::string* why) {
     const std::string path = FindOnPath("Xvfb");
     if (path.empty()) return *why = "Xvfb is not installed", false;
+    const char* chosen = std::getenv("PAYROLL_TEST_DISPLAY");
+    const std::string fixed = chosen && *chosen == ':' ? chosen : "";
     int fds[2];
     if (::pipe(fds) != 0) return *why = "no pipe", false;
     *xvfb = ::fork();
@@ -149,8 +152,12 @@ inline bool StartXvfb(pid_t* xvfb, std::string* display, std::string* why) {
             ::dup2(null, 2);
         }
         const std::string fd = std::to_string(fds[1]);
-        ::execl(path.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                "-noreset", static_cast<char*>(nullptr));
+        if (!fixed.empty())
+            ::execl(path.c_str(), "Xvfb", fixed.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                    "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        else
+            ::execl(path.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                    "-noreset", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -206,6 +213,12 @@ struct Report {
     };
     std::map<std::pair<int, int>, MenuItem> menuItems;  // (menu id, item)
     std::vector<std::string> scrap;                      // the scrap's flavours of TEXT and PICT
+    // The scroll bars shown in the front window.
+    struct ScrollBar {
+        std::array<int, 4> rect{}, thumb{};  // the thumb: all 0 when the bar has none
+        int value = 0, minimum = 0, maximum = 0;
+    };
+    std::vector<ScrollBar> scrollBars;
     std::string png;
 
     const OpenMenu* openMenu(int id) const {
@@ -279,6 +292,12 @@ inline bool ReadReport(const std::string& path, Report* r) {
             std::array<int, 4> rect{};
             s >> id >> rect[0] >> rect[1] >> rect[2] >> rect[3];
             out.titles[id] = rect;
+        } else if (key == "scrollbar") {
+            Report::ScrollBar b;
+            for (int& v : b.rect) s >> v;
+            s >> b.value >> b.minimum >> b.maximum;
+            for (int& v : b.thumb) s >> v;
+            out.scrollBars.push_back(b);
         } else if (key == "scrap") {
             for (std::string type; s >> type;) out.scrap.push_back(type);
         } else if (key == "menu") {

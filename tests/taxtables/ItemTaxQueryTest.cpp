@@ -33,7 +33,8 @@ TEST_F(TaxFile2026, TitleLimitRateAndFormsNumberOfAnItem) {
         {1, true, "Federal Income Tax", "---", "0.00"},  // no simple method
         {2, true, "Social Security", "184,500.00", "6.20"},
         {2, false, "Social Security", "184,500.00", "6.20"},
-        {3, true, "Medicare", "200,000.00", "1.45"},
+        // Medicare's employee limit is where the additional 0.9% begins.
+        {3, true, "Medicare", "0.90% more over 200,000.00", "1.45"},
         {3, false, "Medicare", "---", "1.45"},
         {4, false, "Federal Unemployment (FUTA)", "7,000.00", "0.60"},
         {4, true, "Federal Unemployment (FUTA)", "---", "0.00"},

@@ -6,8 +6,12 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/InitUtils.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "platform/Lists.h"
 #include "platform/Menus.h"
 #include "tests/support/Packed.h"
@@ -87,6 +91,79 @@ TEST_F(TimeCardWindow, AWeekTypedInIsSavedWithItsHours) {
         EXPECT_EQ(Packed(punches[i].code), want[i].code);
         EXPECT_EQ(Packed(punches[i].job), kPunchJobFromWindow);
     }
+}
+
+// Opened from the HR tab, whose list starts with its two settings rows, the
+// window lists only the employees; the highlight follows the employee
+// loaded, from the start and after a click on another.
+TEST_F(TimeCardWindow, TheListHoldsOnlyEmployeesAndItsHighlightFollowsTheLoadedOne) {
+    LAddRow(1, 0, GLOBALVARIABLES_EZEMPLIST);
+    const std::string settings = std::string(1, char(13)) + "Employee List Settings";
+    LSetCell(settings.data(), SmallInt(settings.size()), Cell{0, 0}, GLOBALVARIABLES_EZEMPLIST);
+    select(2);  // Lopez, Maria
+    struct Seen {
+        std::vector<std::string> rows;
+        SmallInt selected = -1;
+        std::string name;
+    };
+    std::vector<Seen> seen;
+    auto look = [&] {
+        Seen s;
+        ListHandle list = timecard::WindowEmployeeList();
+        ASSERT_NE(list, nullptr);
+        for (SmallInt r = 0; r < LRowCount(list); ++r) s.rows.push_back(platform::ListCellText(list, Cell{r, 0}));
+        Cell cell{0, 0};
+        if (LGetSelect(true, &cell, list)) s.selected = cell.v;
+        s.name = user.itemText(kNameItem);
+        seen.push_back(s);
+    };
+    user.waitDialog(9000).then(look);
+    // A click on the second row of the window's list.
+    user.then([&] {
+        ListHandle list = timecard::WindowEmployeeList();
+        const Rect view = (*list).rView;
+        const Rect item = platform::DialogItemRect(GetDialogFromWindow(FrontWindow()), 2);
+        user.clickItemAt(2, Point{SmallInt(view.top - item.top + (*list).cellSize.v * 3 / 2),
+                                  SmallInt(view.left - item.left + 8)});
+        user.then(look).screenshot(testsupport::ScreensFolder("timecards") + "/second-employee.png");
+        user.clickItem(kCloseItem);
+    });
+    TIMECARD_ACCESSTIMECARD(true);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_EQ(seen.size(), 2u);
+    const std::vector<std::string> employees{kEmployee, "Ross, Bob"};
+    EXPECT_EQ(seen[0].rows, employees);
+    EXPECT_EQ(seen[0].selected, 0);
+    EXPECT_EQ(seen[0].name, kEmployee);
+    EXPECT_EQ(seen[1].selected, 1);
+    EXPECT_EQ(seen[1].name, "Ross, Bob");
+}
+
+// A saved card with more punches than the grid shows opens at its top.
+TEST_F(TimeCardWindow, ASavedCardOpensAtItsTop) {
+    std::vector<P7TCRec> punches;
+    for (int day = 1; day <= 20; ++day) {
+        P7TCRec p{};
+        p.timeIn = At(2026, 11, day, 8);
+        p.timeOut = At(2026, 11, day, 12);
+        p.hours = 4;
+        p.code = kPunchRegular;
+        punches.push_back(p);
+    }
+    writePunches(punches);
+    select(1);
+    SmallInt value = -1, maximum = -1;
+    user.waitDialog(9000).then([&] {
+        ControlHandle bar = timecard::WindowGridScrollBar();
+        ASSERT_NE(bar, nullptr);
+        value = GetControlValue(bar);
+        maximum = GetControlMaximum(bar);
+    });
+    user.screenshot(testsupport::ScreensFolder("timecards") + "/saved-card-top.png").clickItem(kCloseItem);
+    TIMECARD_ACCESSTIMECARD(true);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(value, 0);
+    EXPECT_GT(maximum, 0) << "twenty punches fill more than the grid";
 }
 
 TEST_F(TimeCardWindow, NegativeHoursAndAnUnknownSourceAreRefused) {

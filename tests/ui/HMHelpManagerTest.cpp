@@ -253,6 +253,49 @@ TEST_F(HelpFile, TheViewerOpensBesideItsWindowAndInsideTheScreen) {
     }
 }
 
+// Where the place beside its window would cover part of the window, the
+// viewer goes where it covers none of it: left of a window at the screen's
+// right, under a wide window that leaves room below (shorter, to fit).
+TEST_F(HelpFile, TheViewerCoversNoneOfItsWindow) {
+    FSSpec spec{};
+    FSMakeFSSpec(0, folder, Str255("Dodazer Ozeruroda"), &spec);
+    ASSERT_TRUE(hmhelp::BuildHelpFile("set 200 Employees\npage 2001 open Employees\n| The list.\n", spec, nullptr));
+    const struct {
+        const char* what;
+        Rect parent;
+        bool shorter;
+    } cases[] = {
+        {"at the screen's right", {80, 400, 500, 1010}, false},
+        {"as wide as the Employees tab", {80, 4, 615, 919}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowPtr parent = NewCWindow(nullptr, &c.parent, Str255("Main"), true, documentProc, kFirstWindowOfClass,
+                                      false, 0);
+        HMRuntimeDataHndl viewer = HMHELPMANAGER_HMINITIALIZE(spec, parent, 1, true, false, false);
+        ASSERT_NE(viewer, nullptr);
+        Rect frame{}, parentFrame{}, common{};
+        GetWindowBounds((**viewer).dialog, kWindowStructureRgn, &frame);
+        GetWindowBounds(parent, kWindowStructureRgn, &parentFrame);
+        EXPECT_FALSE(SectRect(&frame, &parentFrame, &common));
+        EXPECT_GE(frame.left, 0);
+        EXPECT_LE(frame.right, platform::kScreenWidth);
+        EXPECT_LE(frame.bottom, platform::kScreenHeight);
+        EXPECT_EQ(frame.bottom - frame.top < 416, c.shorter);
+        // The scroll bar ends inside the (shorter) viewer.
+        Rect port{}, bar{};
+        GetWindowPortBounds((**viewer).dialog, &port);
+        GetControlBounds((**viewer).scrollBar, &bar);
+        EXPECT_LE(bar.bottom, port.bottom - 10);
+        if (c.shorter) {
+            EXPECT_EQ(platform::WriteScreenPNG(testsupport::ScreensFolder("help") + "/quick-help-under-wide-window.png"),
+                      noErr);
+        }
+        HMHELPMANAGER_HMSHUTDOWN(viewer);
+        DisposeWindow(parent);
+    }
+}
+
 // The program's own help file, as the starting data installs it, has pages
 // with text for every help set the program asks for.
 TEST_F(HelpFile, TheProgramsHelpFileHasEveryPageTheProgramAsksFor) {

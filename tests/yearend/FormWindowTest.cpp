@@ -7,12 +7,14 @@
 
 #include "app/InitUtils.h"
 #include "app/MainMenus.h"
+#include "platform/Lists.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
 #include "platform/Scrap.h"
 #include "platform/Windows.h"
 #include "tests/support/Screens.h"
 #include "tests/yearend/FormWindowFixture.h"
+#include "ui/CustomLists.h"
 #include "yearend/BoxMapping.h"
 #include "yearend/FormData.h"
 #include "yearend/W2FormWindow.h"
@@ -261,6 +263,29 @@ TEST_F(FormWindow, TabOrderAndGetValueByField) {
                 << "kind " << kind << " field " << field;
         }
     }
+}
+
+// The kind chooser lists each kind on a row of its own, one column wide, and
+// the row clicked is the kind chosen.
+TEST_F(FormWindow, The1099KindChooserShowsEveryKindOnItsOwnRow) {
+    std::vector<std::string> rows;
+    SmallInt columns = 0;
+    Point secondRow{};
+    secondRow.v = 16;  // rows of 11 pixels
+    secondRow.h = 40;
+    user.waitDialog(kWhich1099Dialog).then([&] {
+        ListHandle list = CUSTOMLISTS_LISTOFITEM(GetDialogFromWindow(FrontWindow()), kWhich1099ListItem);
+        ASSERT_NE(list, nullptr);
+        columns = LColumnCount(list);
+        for (SmallInt r = 0; r < LRowCount(list); ++r) rows.push_back(platform::ListCellText(list, Cell{r, 0}));
+    });
+    user.screenshot(testsupport::ScreensFolder("yearend") + "/1099-kind-chooser.png");
+    user.clickItemAt(kWhich1099ListItem, secondRow).clickItem(1);
+    EXPECT_EQ(V11W2REPORTS_V11RETURNWHICH1099(), yearend::k1099Int);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(columns, 1);
+    EXPECT_EQ(rows, (std::vector<std::string>{"1099-DIV Dividends and Distributions", "1099-INT Interest Income",
+                                              "1099-MISC Miscellaneous Income and 1099-NEC"}));
 }
 
 TEST_F(FormWindow, The1099MiscWindowQueuesTheRecipient) {

@@ -1,0 +1,185 @@
+// The Process Payroll tab's check area in the program's window on a virtual
+// display (Xvfb), scrolled with the display's own pointer (xdotool) as a
+// person scrolls it: a check whose lines run past the window's bottom gives
+// the tab's scroll bar a thumb; the down arrow moves the lines a row, the
+// thumb dragged to the bar's end shows the last lines, the up arrow moves
+// them back; a taller window (the grow box dragged down) leaves fewer rows to
+// scroll. Pictures of the display are kept in the screens folder
+// (live-check-scroll).
+//
+// Skipped, saying why, where Xvfb, xdotool or xwd is missing. Nothing
+// sleeps: every step waits for the program's report of its screen (a watch of
+// its folder, with a bound) before the next one.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/DisplayPictures.h"
+#include "tests/support/LiveDisplay.h"
+#include "tests/support/ScratchHome.h"
+#include "tests/support/Screens.h"
+
+#ifndef PAYROLL_PROGRAM
+#error "PAYROLL_PROGRAM names the program built"
+#endif
+
+namespace {
+
+using namespace livedisplay;
+
+// The longest a step waits with nothing changing on the screen, in seconds.
+constexpr int kQuietSeconds = 120;
+constexpr int kCompanyWindow = 600;
+// The check area's scroll bar: right of the check, below the tab's top.
+constexpr int kCheckBarTop = 100;
+// The height of a scroll bar's arrow.
+constexpr int kArrow = 16;
+
+class LiveCheckScroll : public ScratchHome {
+protected:
+    void TearDown() override {
+        Stop(program_);
+        Stop(xvfb_);
+        ScratchHome::TearDown();
+    }
+
+    // Starts the program on a virtual display with the sample company on its
+    // Process Payroll tab and James Carter's check loaded (the test is
+    // skipped where it cannot be); *r: its report.
+    void start(Report* r) {
+        xdotool_ = FindOnPath("xdotool");
+        xwd_ = FindOnPath("xwd");
+        if (xdotool_.empty() || xwd_.empty())
+            GTEST_SKIP() << "xdotool or xwd is not installed (scripts/deps.sh installs them)";
+        std::string why;
+        if (!StartXvfb(&xvfb_, &display_, &why)) GTEST_SKIP() << "no virtual display: " << why;
+        writeFile("payrun.script", "click at 360 47\nwait window \"Sample Company [ Process Payroll ]\"\n"
+                                   "click at 85 170\npng \"~/check-ready.png\"\n");
+        report_ = home() + "/screen-report";
+        output_ = home() + "/program-output.txt";
+        program_ = StartAfterFirstStart(PAYROLL_PROGRAM, display_, home(), report_, output_, home() + "/payrun.script");
+        ASSERT_GT(program_, 0);
+        watch_ = std::make_unique<ReportWatch>(report_, program_);
+        ASSERT_TRUE(until(
+            [&](const Report& x) {
+                return x.frontID == kCompanyWindow && x.title == "Sample Company [ Process Payroll ]" &&
+                       std::filesystem::exists(home() + "/check-ready.png") && CheckBar(x);
+            },
+            r, "James Carter's check on the Process Payroll tab"));
+    }
+    bool started() { return !IsSkipped() && !HasFatalFailure(); }
+
+    std::string output() const {
+        std::ifstream in(output_);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+
+    // The check area's scroll bar of a report; nullptr when it shows none.
+    static const Report::ScrollBar* CheckBar(const Report& r) {
+        for (const Report::ScrollBar& b : r.scrollBars)
+            if (b.rect[1] >= kCheckBarTop) return &b;
+        return nullptr;
+    }
+    static bool HasThumb(const Report::ScrollBar& b) { return b.thumb[2] > b.thumb[0] && b.thumb[3] > b.thumb[1]; }
+
+    // Waits for a report that fits; false (with a failure) when none came.
+    bool until(const std::function<bool(const Report&)>& fits, Report* r, const std::string& what) {
+        const ReportWatch::Outcome outcome = watch_->waitFor(fits, r, kQuietSeconds);
+        if (outcome == ReportWatch::Outcome::Found) return true;
+        if (outcome == ReportWatch::Outcome::Ended) program_ = -1;
+        ADD_FAILURE() << what << ": not shown; last front " << r->frontID << " \"" << r->title << "\"\n" << output();
+        return false;
+    }
+    // Waits for the check bar's value to become value.
+    bool untilValue(int value, Report* r, const std::string& what) {
+        return until([&](const Report& x) { return CheckBar(x) && CheckBar(x)->value == value; }, r, what);
+    }
+
+    bool run(const std::vector<std::string>& argv) { return RunOnDisplay(argv, display_); }
+    bool moveTo(const Report& r, std::pair<int, int> at) {
+        return run({xdotool_, "mousemove", std::to_string(r.windowX + at.first * r.scale),
+                    std::to_string(r.windowY + at.second * r.scale)});
+    }
+    bool button(const char* upOrDown) { return run({xdotool_, upOrDown, "1"}); }
+    bool click(const Report& r, std::pair<int, int> at) { return moveTo(r, at) && button("click"); }
+    // A drag as a person makes it: pressed at from, the held pointer moved
+    // to to in two steps, let go there.
+    bool drag(const Report& r, std::pair<int, int> from, std::pair<int, int> to) {
+        const std::pair<int, int> half{(from.first + to.first) / 2, (from.second + to.second) / 2};
+        return moveTo(r, from) && button("mousedown") && moveTo(r, half) && moveTo(r, to) && button("mouseup");
+    }
+
+    // Keeps a picture of the display as it is now.
+    void keep(const std::string& name) {
+        const std::string dump = home() + "/display.xwd";
+        Picture p;
+        std::string why;
+        ASSERT_TRUE(run({xwd_, "-root", "-silent", "-display", display_, "-out", dump}));
+        ASSERT_TRUE(ReadXWD(dump, &p, &why)) << why;
+        Report r;
+        ASSERT_TRUE(ReadReport(report_, &r));
+        EXPECT_TRUE(WritePNG(p, r.windowX, r.windowY, 1024, 768,
+                             testsupport::ScreensFolder("live-check-scroll") + "/" + name));
+    }
+
+    std::string display_, xdotool_, xwd_, report_, output_;
+    std::unique_ptr<ReportWatch> watch_;
+    pid_t xvfb_ = -1, program_ = -1;
+};
+
+TEST_F(LiveCheckScroll, TheCheckAreaScrollsByItsArrowsItsThumbAndTheGrowBox) {
+    Report r;
+    start(&r);
+    if (!started()) return;
+    const Report::ScrollBar bar = *CheckBar(r);
+    keep("1-check-loaded.png");
+    // The check runs past the window's bottom: the bar has rows to scroll and a thumb.
+    ASSERT_GT(bar.maximum, 0) << "the check's lines fit the window; nothing to scroll";
+    EXPECT_EQ(bar.value, 0);
+    ASSERT_TRUE(HasThumb(bar));
+    const int middle = (bar.rect[0] + bar.rect[2]) / 2;
+
+    // The down arrow: a row down.
+    ASSERT_TRUE(click(r, {middle, bar.rect[3] - kArrow / 2}));
+    ASSERT_TRUE(untilValue(1, &r, "a row down after the down arrow"));
+    keep("2-a-row-down.png");
+
+    // The thumb dragged to the bar's end: the last rows.
+    const Report::ScrollBar now = *CheckBar(r);
+    ASSERT_TRUE(HasThumb(now));
+    ASSERT_TRUE(drag(r, {middle, (now.thumb[1] + now.thumb[3]) / 2}, {middle, now.rect[3] - kArrow}));
+    ASSERT_TRUE(untilValue(bar.maximum, &r, "the last rows after the thumb was dragged to the end"));
+    keep("3-thumb-at-the-end.png");
+
+    // The up arrow: a row back up.
+    ASSERT_TRUE(click(r, {middle, bar.rect[1] + kArrow / 2}));
+    ASSERT_TRUE(untilValue(bar.maximum - 1, &r, "a row up after the up arrow"));
+
+    // The grow box dragged down: a taller window leaves fewer rows to scroll.
+    const Report::Shown* window = nullptr;
+    for (const Report::Shown& w : r.shown)
+        if (w.id == kCompanyWindow) window = &w;
+    ASSERT_NE(window, nullptr);
+    const std::pair<int, int> growBox{window->content[2] - 6, window->content[3] - 6};
+    const int taller = std::min(window->content[3] + 120, 760);
+    ASSERT_TRUE(drag(r, growBox, {growBox.first, taller}));
+    ASSERT_TRUE(until(
+        [&](const Report& x) { return CheckBar(x) && CheckBar(x)->rect[3] > bar.rect[3] + 60; }, &r,
+        "the window grown taller"));
+    EXPECT_LT(CheckBar(r)->maximum, bar.maximum);
+    keep("4-window-grown.png");
+
+    ASSERT_TRUE(run({xdotool_, "key", "ctrl+q"}));
+    const int status = WaitFor(program_, std::chrono::seconds(kQuietSeconds));
+    if (status >= 0) program_ = -1;
+    EXPECT_EQ(status, 0) << output();
+}
+
+}  // namespace
