@@ -572,6 +572,10 @@ void LOANMANAGER_MAKEPAYROLLADVANCE(LongInt& paid) {
                 LOANMANAGER_LMADDDETAIL(paidOut, lmKindAdvance);
                 const LongInt oldBalance = s->balance;
                 s->balance = LongInt(std::clamp<int64_t>(int64_t(s->balance) + paidOut + fee, INT32_MIN, INT32_MAX));
+                // What is lent grows with what the balance grew by: what is
+                // repaid (the amount lent less the balance) stays as it was.
+                s->loanAmount = LongInt(std::clamp<int64_t>(int64_t(s->loanAmount) + (int64_t(s->balance) - oldBalance),
+                                                            INT32_MIN, INT32_MAX));
                 s->flags = deducted ? (s->flags | Bit(lmFeeDeducted)) : (s->flags & ~Bit(lmFeeDeducted));
                 if (payments > 0) {
                     s->paymentAmount = LongInt(s->balance / payments);

@@ -177,6 +177,29 @@ void RegisterSubset() {
     KeepTheErr(FSClose(ref));
 }
 
+// The find index built anew from the current list file and the employee
+// files it names, so that a find sees every save, deletion and rename.
+void RebuildFindIndex() {
+    LotsOfEmpsRec& data = GLOBALVARIABLES_LOTSOFEMPSDATA;
+    data.entries.clear();
+    if (!GLOBALVARIABLES_THEDEFAULTS) return;
+    std::vector<EZEntryRec> list;
+    if (!EZReadList(Str255(TheDefaults().fileNames[kFileEmployeeList]), list)) return;
+    for (const EZEntryRec& e : list) {
+        // An entry whose file cannot be read keeps its place, with its name only.
+        FindEntry entry{};
+        NewRecord rec{};
+        if (ReadMaster(Str255(e.name), rec)) {
+            entry.name = rec.name;
+            entry.ssn = rec.ssn;
+            entry.idNumber = rec.idNumber;
+        } else {
+            entry.name = PStr<40>(Str255(e.name));
+        }
+        data.entries.push_back(entry);
+    }
+}
+
 }  // namespace
 
 bool LOTSOFEMPS_STRINGMATCHES(const Str255& s, const Str255& pattern) {
@@ -203,22 +226,7 @@ void LOTSOFEMPS_SETUPLOTSOFEMPS(bool create, bool offerSubset) {
     if (offerSubset && GLOBALVARIABLES_THEDEFAULTS && CARBONSUPPORT_BTST(TheDefaults().prefFlags, pfEmployeeSubset))
         LOTSOFEMPS_HANDLEEMPLOYEESUBSET();
 
-    if (!GLOBALVARIABLES_THEDEFAULTS) return;
-    std::vector<EZEntryRec> list;
-    if (!EZReadList(Str255(TheDefaults().fileNames[kFileEmployeeList]), list)) return;
-    for (const EZEntryRec& e : list) {
-        // An entry whose file cannot be read keeps its place, with its name only.
-        FindEntry entry{};
-        NewRecord rec{};
-        if (ReadMaster(Str255(e.name), rec)) {
-            entry.name = rec.name;
-            entry.ssn = rec.ssn;
-            entry.idNumber = rec.idNumber;
-        } else {
-            entry.name = PStr<40>(Str255(e.name));
-        }
-        data.entries.push_back(entry);
-    }
+    RebuildFindIndex();
 }
 
 SmallInt LOTSOFEMPS_SELECTFROMFIND() {
@@ -237,6 +245,8 @@ SmallInt LOTSOFEMPS_SELECTFROMFIND() {
         const DialogItemIndex item = multimaindlogs::ModalStep(dialog, kFindOK, 0);
         if (item == kFindCancel) break;
         if (item != kFindOK) continue;
+        // The index follows what was saved, deleted or renamed since it was built.
+        RebuildFindIndex();
         Str255 search;
         GetDialogItemText(utilities::DialogItemHandle(dialog, kFindText), search);
         search = Capitals(search);

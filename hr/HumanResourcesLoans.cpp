@@ -51,11 +51,12 @@ void WithoutQuit(F f) {
     if (file) EnableMenuItem(file, kQuitItem);
 }
 
-// The held loan's balance, payment and what is left of the amount lent.
+// The held loan's amount lent, balance, payment and what was repaid of it.
 void ShowHeldAmounts(bool payment) {
     const LMMemDataRec& held = LOANMANAGER_G_LMGLOBALS;
     if (!held.data) return;
     const LMDataRec& d = **held.data;
+    SetMoney(kLoanAmount, d.loanAmount);
     SetMoney(kBalance, d.balance);
     if (payment) SetMoney(kPayment, d.paymentAmount);
     SetMoney(kRemaining, d.loanAmount - d.balance);

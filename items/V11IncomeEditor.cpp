@@ -510,6 +510,9 @@ bool IncomeEditor::Open() {
     SetPortWindowPort(GetDialogWindow(d));
     SetDialogDefaultItem(d, kOK);
     ShowItems(d, {kHelpButton, kJobCaption, kJobPopup}, false);
+    // The type area is only a frame the editor draws: hidden, it stands in
+    // front of none of the boxes and captions inside it, which take clicks.
+    HideDialogItem(d, kTypeArea);
     MYICONUTILS_LOADICONSUBSTITUTENORESOURCE(d, kHelpIconFamily, kHelpPlace, Str255(), kHelpButton);
     ControlFontStyleRec style{};
     style.flags = kControlUseFontMask | kControlUseSizeMask;

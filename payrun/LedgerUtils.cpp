@@ -415,6 +415,8 @@ void DrawEntryTextField(TemplateHndl field, const V9Register& e) {
     const long baseline = long(r.top) + lineHeight;
 
     if (r.group == kClassMICR) {
+        // The MICR line's fields print only while the preferences print it.
+        if (!GLOBALVARIABLES_G_MICRCHECKPRINTENABLED) return;
         const Str255 text = returnMICRValue(Clamp16(var));
         if (var == 13)
             DrawLines(text.bytes(), r.left, baseline, long(lineHeight) + 2);

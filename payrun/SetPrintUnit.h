@@ -302,6 +302,15 @@ OSErr ReplacePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id
 // the payroll queue's entry id in folder, which leaves the queue as part of
 // the posting: the entry is emptied under the posting's journal, so that no
 // stop of the process leaves the check both posted and queued.
+// Asks, before the loaded employee's check is drawn, what becomes of the
+// checks of its posting date in the pay history (Replace, Add or Cancel), so
+// that nothing is printed for a check the person cancels. False when the
+// person cancels or a check cannot be replaced (the person is told why). The
+// answer is kept for the check's posting (SETPRINTUNIT_POSTCHECK), which then
+// does not ask again; ForgetSameDateAnswer drops an answer not used.
+bool AskAboutSameDateChecks();
+void ForgetSameDateAnswer();
+
 class PostingTakesQueueEntry {
 public:
     PostingTakesQueueEntry(LongInt folder, SmallInt id);

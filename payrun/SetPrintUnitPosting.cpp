@@ -3,6 +3,7 @@
 // and check number, in that order, everywhere or nowhere.
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,8 +94,12 @@ std::function<void(const setprintunit::PostedNote&)>& PostingObserver() {
     return observer;
 }
 
+// The same-date answer given before the check was drawn, for its posting.
+std::optional<std::vector<setprintunit::PostedCheck>> gSameDateAnswer;
+
 void ResetPosting() {
     gQueueEntry = {};
+    gSameDateAnswer.reset();
     SETPRINTUNIT_G_V17DDTHISGUY = false;
     SETPRINTUNIT_LEDGERWARNONCE = false;
 }
@@ -348,6 +353,51 @@ OSErr EnterInRegister(LongWord date) {
     return GLOBALVARIABLES_THEERR != noErr ? GLOBALVARIABLES_THEERR : OSErr(fnfErr);
 }
 
+// The checks of the loaded employee's pay history with the posting date:
+// for each, Replace, Add or Cancel. replaced: the checks to replace; false
+// when the person cancels or a check cannot be replaced (told why).
+bool AskAboutSameDate(const Str255& fileName, LongInt folder, LongWord date, const Str255& recsName,
+                      std::vector<setprintunit::PostedCheck>& replaced) {
+    replaced.clear();
+    for (const setprintunit::PostedCheck& check : setprintunit::ReadPayHistory(fileName, folder)) {
+        if (!UTILITIES_SAMEDAY(check.index.postingDate, date)) continue;
+        ParamText(DateText(check.index.postingDate), recsName, Str255(), Str255());
+        const DialogItemIndex answer = CautionAlert(kSameDateAlert, nullptr);
+        if (answer == 3) return false;
+        if (answer != 1) continue;
+        // Its pension contributions cannot be taken back from the register:
+        // replacing it would count them twice.
+        if (HasPensionRows(check)) {
+            Message("The check of " + DateText(check.index.postingDate).utf8() +
+                    " cannot be replaced: its pension contributions are in the pension register.  Take them out "
+                    "there first, or add this check beside it.");
+            return false;
+        }
+        // Nor can its flexible-plan entries: the claims its reimbursements
+        // paid are gone, and the register would hold them twice.
+        if (HasFlexEntries(check)) {
+            Message("The check of " + DateText(check.index.postingDate).utf8() +
+                    " cannot be replaced: its flexible spending contributions and reimbursements are in the Flex "
+                    "Register.  Take them out there first, or add this check beside it.");
+            return false;
+        }
+        // A direct deposit's entry can leave a transmit file only while the
+        // file is open, not once it was completed for the bank.
+        if (check.index.checkNumber == kDirectDepositCheckNumber) {
+            const achsupport::DepositPlace place = achsupport::FindPaycheckDeposit(
+                fileName, check.index.postingDate, neweditytd::NetPayOfRows(check.rows));
+            if (place.kind == achsupport::DepositPlace::CompletedFile) {
+                Message(achsupport::CompletedDepositRefusal(place, DateText(check.index.postingDate).utf8(),
+                                                            Str255(Master().name).utf8(), true));
+                return false;
+            }
+        }
+        replaced.push_back(check);
+    }
+
+    return true;
+}
+
 }  // namespace
 
 bool SETPRINTUNIT_POSTCHECK() {
@@ -384,42 +434,14 @@ bool SETPRINTUNIT_POSTCHECK() {
             if (StopAlert(kQuestionAlert, nullptr) == 2) return false;
         }
     }
-    // Checks of the same posting date: replace, add, or stop.
+    // Checks of the same posting date: replace, add, or stop (asked here
+    // unless the person answered before the check was printed).
     std::vector<setprintunit::PostedCheck> replaced;
-    for (const setprintunit::PostedCheck& check : setprintunit::ReadPayHistory(fileName, folder)) {
-        if (!UTILITIES_SAMEDAY(check.index.postingDate, date)) continue;
-        ParamText(DateText(check.index.postingDate), recsName, Str255(), Str255());
-        const DialogItemIndex answer = CautionAlert(kSameDateAlert, nullptr);
-        if (answer == 3) return false;
-        if (answer != 1) continue;
-        // Its pension contributions cannot be taken back from the register:
-        // replacing it would count them twice.
-        if (HasPensionRows(check)) {
-            Message("The check of " + DateText(check.index.postingDate).utf8() +
-                    " cannot be replaced: its pension contributions are in the pension register.  Take them out "
-                    "there first, or add this check beside it.");
-            return false;
-        }
-        // Nor can its flexible-plan entries: the claims its reimbursements
-        // paid are gone, and the register would hold them twice.
-        if (HasFlexEntries(check)) {
-            Message("The check of " + DateText(check.index.postingDate).utf8() +
-                    " cannot be replaced: its flexible spending contributions and reimbursements are in the Flex "
-                    "Register.  Take them out there first, or add this check beside it.");
-            return false;
-        }
-        // A direct deposit's entry can leave a transmit file only while the
-        // file is open, not once it was completed for the bank.
-        if (check.index.checkNumber == kDirectDepositCheckNumber) {
-            const achsupport::DepositPlace place = achsupport::FindPaycheckDeposit(
-                fileName, check.index.postingDate, neweditytd::NetPayOfRows(check.rows));
-            if (place.kind == achsupport::DepositPlace::CompletedFile) {
-                Message(achsupport::CompletedDepositRefusal(place, DateText(check.index.postingDate).utf8(),
-                                                            Str255(Master().name).utf8(), true));
-                return false;
-            }
-        }
-        replaced.push_back(check);
+    if (gSameDateAnswer) {
+        replaced = std::move(*gSameDateAnswer);
+        gSameDateAnswer.reset();
+    } else if (!AskAboutSameDate(fileName, folder, date, recsName, replaced)) {
+        return false;
     }
 
     // An employee with pension plans but no pension register is asked now how
@@ -652,6 +674,20 @@ void SetPostingObserver(std::function<void(const PostedNote&)> observer) { Posti
 }  // namespace setprintunit
 
 void SETPRINTUNIT_WRITEOUTYTD() { SETPRINTUNIT_POSTCHECK(); }
+
+bool setprintunit::AskAboutSameDateChecks() {
+    gSameDateAnswer.reset();
+    if (!GLOBALVARIABLES_MAINBLOCK) return true;
+    const LongWord date = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2 : GLOBALVARIABLES_TODAYSDATE;
+    const Str255 fileName(GLOBALVARIABLES_G_CURRENTFILENAME);
+    std::vector<PostedCheck> replaced;
+    if (!AskAboutSameDate(fileName, GLOBALVARIABLES_MAINVREFNUM, date, DISKUTILS_RECSNAME(fileName), replaced))
+        return false;
+    gSameDateAnswer = std::move(replaced);
+    return true;
+}
+
+void setprintunit::ForgetSameDateAnswer() { gSameDateAnswer.reset(); }
 
 void SETPRINTUNIT_RETURNHOURSDATA(YTDIndexRec& index) {
     LongInt before[4] = {}, earned[4] = {}, after[4] = {};

@@ -116,6 +116,8 @@ void DrawTextField(TemplateHndl field, SmallInt verticalOffset, bool afterSentin
         DrawString(Str255(r.label));
         return;
     }
+    // The MICR line's fields print only while the preferences print it.
+    if (r.group == kClassMICR && !GLOBALVARIABLES_G_MICRCHECKPRINTENABLED) return;
     if (r.group == kClassMICR && var == kVarBankNameAndAddress) {
         const MICRBankInfoRec& bank = editcompinfo::MICRBankInfo();
         DrawLines(bank.text102.bytes(), r.left, baseline, long(lineHeight) + 2);

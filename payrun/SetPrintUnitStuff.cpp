@@ -212,6 +212,15 @@ bool SETPRINTUNIT_STUFFTEMPREC(bool keepCheckNumber, bool drawOnly, PMPrintSetti
         }
     }
 
+    // A check that will be posted asks about the checks of its date before
+    // anything is printed: a check the person cancels is never printed.
+    struct ForgetAnswer {
+        ~ForgetAnswer() { setprintunit::ForgetSameDateAnswer(); }
+    } forgetAnswer;
+    const bool willPost = !drawOnly && !GLOBALVARIABLES_DONEFLAG && !GLOBALVARIABLES_IMREPRINTINGACHECK &&
+                          (SETPRINTUNIT_JUSTENTER ? (!keepCheckNumber || restore.justEnterAtEntry()) : !keepCheckNumber);
+    if (willPost && !setprintunit::AskAboutSameDateChecks()) return false;
+
     bool drawn = false;
     if (SETPRINTUNIT_JUSTENTER) {
         drawn = true;  // recording counts as a successful drawing

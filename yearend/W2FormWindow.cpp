@@ -179,7 +179,10 @@ void Move(Run& run, int step) {
     W2REPORTUTILS_ONFILENUMBER = SmallInt(std::max(0, W2REPORTUTILS_ONFILENUMBER + step));
     if (step < 0 && !run.is1099 && W2REPORTUTILS_THEW2MATCH.nextControl > 1)
         W2REPORTUTILS_THEW2MATCH.nextControl -= 2;  // the gathering adds one again
-    if (!W2REPORTUTILS_READW2DATA(run.is1099)) return;
+    W2REPORTUTILS_WALKSBACK = step < 0;
+    const bool read = W2REPORTUTILS_READW2DATA(run.is1099);
+    W2REPORTUTILS_WALKSBACK = false;
+    if (!read) return;
     if (run.is1099) V11W2REPORTS_LOADCOMPINFO(true);
     SetFormTitle(run);
     ClearCheckBoxes();

@@ -13,6 +13,7 @@
 #include "items/BitChecker.h"
 #include "items/V11VEAssistant.h"
 #include "payrun/SetPrintUnit.h"
+#include "reports/standard/Nine41Utils.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
@@ -34,6 +35,7 @@ PStr<15> W2REPORTUTILS_STATESTRING1;
 PStr<15> W2REPORTUTILS_STATESTRING2;
 SmallInt W2REPORTUTILS_ONFILENUMBER = 0;
 bool W2REPORTUTILS_NOWONLASTONE = false;
+bool W2REPORTUTILS_WALKSBACK = false;
 FSSpec W2REPORTUTILS_EZREPLY{};
 SmallInt W2REPORTUTILS_WHICH1099 = yearend::k1099Misc;
 WindowPtr W2REPORTUTILS_W2PREVWINDOW = nullptr;
@@ -49,6 +51,7 @@ void ResetGatherState() {
     W2REPORTUTILS_STATESTRING2 = PStr<15>();
     W2REPORTUTILS_ONFILENUMBER = 0;
     W2REPORTUTILS_NOWONLASTONE = false;
+    W2REPORTUTILS_WALKSBACK = false;
     W2REPORTUTILS_EZREPLY = FSSpec{};
     W2REPORTUTILS_WHICH1099 = yearend::k1099Misc;
     W2REPORTUTILS_W2PREVWINDOW = nullptr;
@@ -341,6 +344,11 @@ bool W2REPORTUTILS_READTHEW2(const Str255& fileName, LongInt dirID) {
 
     NewRecord rec{};
     if (!ReadEmployee(fileName, dirID, rec, true)) return false;
+    // A 1099 contractor has his 1099, never a W-2.
+    if (CARBONSUPPORT_BTST(rec.flags, ef1099Recipient)) {
+        utilities::StopMessage(Str255("\"" + fileName.utf8() + "\" is a 1099 contractor: contractors get a 1099, not a W-2."));
+        return false;
+    }
     const bool sickPay = ThirdPartySick(fileName, dirID);
     d.box[yearend::kW2SSN] = PStr<50>(rec.ssn);
     d.box[yearend::kW2FirstName] = PStr<50>(W2REPORTUTILS_RETURNNAMEPART(fileName, true));
@@ -577,22 +585,45 @@ bool W2REPORTUTILS_READW2DATA(bool is1099) {
     if (HOpenDF(0, listFolder, listFile, fsRdPerm, &ref) != noErr) return false;
 
     ClearForNextEmployee(is1099);
-    EnableMenuItemIf(2, W2REPORTUTILS_ONFILENUMBER > 0);
 
+    // A W-2 is for employees: a 1099 contractor of the list is passed over
+    // (he has his 1099), in the direction of the walk.
+    const auto entryAt = [&](SmallInt position, EZEntryRec& entry) {
+        LongInt count = sizeof entry;
+        OSErr err = SetFPos(ref, fsFromStart, LongInt(sizeof entry) * position);
+        if (err == noErr) err = PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, Str255("EZEntryRec"));
+        return err == noErr && count == LongInt(sizeof entry);
+    };
+    const auto takesW2 = [&](const EZEntryRec& entry) {
+        return is1099 || !nine41::Is1099Recipient(Str255(entry.name), folder);
+    };
     EZEntryRec entry{};
-    LongInt count = sizeof entry;
-    OSErr err = SetFPos(ref, fsFromStart, LongInt(sizeof entry) * W2REPORTUTILS_ONFILENUMBER);
-    if (err == noErr) err = PAYROLLVARIABLES_ADJREAD(ref, &count, &entry, Str255("EZEntryRec"));
-    if (err != noErr || count != LongInt(sizeof entry)) {
+    if (!is1099 && W2REPORTUTILS_WALKSBACK) {
+        EZEntryRec before{};
+        while (W2REPORTUTILS_ONFILENUMBER > 0 && entryAt(W2REPORTUTILS_ONFILENUMBER, before) && !takesW2(before))
+            --W2REPORTUTILS_ONFILENUMBER;
+    }
+    bool found = false;
+    while (entryAt(W2REPORTUTILS_ONFILENUMBER, entry)) {
+        if (takesW2(entry)) {
+            found = true;
+            break;
+        }
+        ++W2REPORTUTILS_ONFILENUMBER;
+    }
+    if (!found) {
         EnableMenuItemIf(1, false);
         W2REPORTUTILS_NOWONLASTONE = true;
         FSClose(ref);
         return false;
     }
-    LongInt end = 0, at = 0;
-    GetEOF(ref, &end);
-    GetFPos(ref, &at);
-    const bool more = end > at;
+    bool earlier = false, more = false;
+    EZEntryRec other{};
+    for (SmallInt before = 0; !earlier && before < W2REPORTUTILS_ONFILENUMBER; ++before)
+        earlier = entryAt(before, other) && takesW2(other);
+    EnableMenuItemIf(2, earlier);
+    for (SmallInt next = SmallInt(W2REPORTUTILS_ONFILENUMBER + 1); !more && entryAt(next, other); ++next)
+        more = takesW2(other);
     EnableMenuItemIf(1, more);
     W2REPORTUTILS_NOWONLASTONE = !more;
     FSClose(ref);
@@ -614,8 +645,7 @@ bool W2REPORTUTILS_OPEN1FILE() {
     EnableMenuItemIf(2, false);
     W2REPORTUTILS_NOWONLASTONE = true;
     ClearForNextEmployee(false);
-    W2REPORTUTILS_READTHEW2(Str255(spec.name), spec.parID);
-    return true;
+    return W2REPORTUTILS_READTHEW2(Str255(spec.name), spec.parID);
 }
 
 bool W2REPORTUTILS_SWITCHW2EZENTRY(bool is1099) {

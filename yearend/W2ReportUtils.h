@@ -82,6 +82,9 @@ extern PStr<15> W2REPORTUTILS_STATESTRING2;
 // Position of the current employee in "Master List", from 0.
 extern SmallInt W2REPORTUTILS_ONFILENUMBER;
 extern bool W2REPORTUTILS_NOWONLASTONE;
+// The walk of the W-2 window goes back (Previous): contractors of the list
+// are passed over towards its start.
+extern bool W2REPORTUTILS_WALKSBACK;
 // The employee list chosen; the name "NONE" makes the list walk ask for one.
 extern FSSpec W2REPORTUTILS_EZREPLY;
 // W2REPORTUTILS_TEMPMENU (FormData.h): item 1 next, item 2 previous employee.

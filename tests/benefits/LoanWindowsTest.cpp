@@ -249,6 +249,36 @@ TEST_F(LoanWindows, TheFeeIsNotChargedDeductedOrAdded) {
     }
 }
 
+// An advance is lent: the amount lent grows with the balance, so what was
+// repaid so far (lent less balance) stays as it was, after a restart too.
+TEST_F(LoanWindows, AnAdvanceIsLentAndNothingOfItRepaid) {
+    struct Case {
+        const char* name;
+        LongInt lentBefore, balanceBefore;
+        DialogItemIndex feeItem;  // 11 no fee, 12 deducted, 13 added (fee 10.00)
+        LongInt lent, balance;
+    };
+    const Case cases[] = {
+        {"a first advance of 300.00", 0, 0, 11, 30000, 30000},
+        {"fee added, on a loan 300.00 of which is repaid", 50000, 20000, 13, 81000, 51000},
+        {"fee deducted, on the same loan", 50000, 20000, 12, 80000, 50000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeLoan(c.balanceBefore, 0, 1000, {});
+        held().loanAmount = c.lentBefore;
+        ASSERT_EQ(LOANMANAGER_SAVELOANMANAGER(), noErr);
+        user.waitDialog(19100).type("300").clickItem(c.feeItem).clickItem(8).clickItem(1);
+        LongInt paid = 0;
+        LOANMANAGER_MAKEPAYROLLADVANCE(paid);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        const LMDataRec stored = storedSetup();
+        EXPECT_EQ(stored.loanAmount, c.lent);
+        EXPECT_EQ(stored.balance, c.balance);
+        EXPECT_EQ(stored.loanAmount - stored.balance, c.lentBefore - c.balanceBefore) << "repaid so far";
+    }
+}
+
 TEST_F(LoanWindows, RepaymentAfterAnAdvance) {
     // 600.00 at 100.00 a check, 300.00 more keeping the number of payments: 150.00.
     storeLoan(60000, 10000, 0, {{60000, kAdvance}});

@@ -2,6 +2,7 @@
 // of employees that becomes the current list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
+#include "storage/PayrollVariables.h"
 #include "tests/company/EmployeeScreenFixture.h"
 #include "tests/company/ScriptedAnswers.h"
 
@@ -122,6 +124,76 @@ TEST_F(SubsetsFind, FindByNameAndBySSNGivesTheRow) {
     user.clear();
     user.clickItem(2);
     EXPECT_EQ(LOTSOFEMPS_SELECTFROMFIND(), -2);
+}
+
+// The find index built at start follows the employees saved, deleted and
+// renamed since: a new employee is found by name and SSN, and every other
+// find gives the position the list has now (the row the tab opens).
+TEST_F(SubsetsFind, FindFollowsSavesDeletionsAndRenames) {
+    LOTSOFEMPS_SETUPLOTSOFEMPS(true, false);
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    const auto readMaster = [&](const char* file) {
+        NewRecord rec{};
+        SmallInt ref = 0;
+        EXPECT_EQ(HOpenDF(0, folder, Str255(file), fsRdPerm, &ref), noErr) << file;
+        LongInt count = sizeof rec;
+        PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord"));
+        FSClose(ref);
+        return rec;
+    };
+    const auto writeMaster = [&](const char* file, const NewRecord& rec) {
+        SmallInt ref = 0;
+        if (HOpenDF(0, folder, Str255(file), fsRdWrPerm, &ref) != noErr) {
+            ASSERT_EQ(HCreate(0, folder, Str255(file), kEmployeeListCreator, kEmployeeFileType), noErr);
+            ASSERT_EQ(HOpenDF(0, folder, Str255(file), fsRdWrPerm, &ref), noErr);
+        }
+        LongInt count = sizeof rec;
+        NewRecord copy = rec;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &copy, Str255("NewRecord")), noErr);
+        FSClose(ref);
+    };
+    const auto positionOf = [&](const char* file) {
+        const std::vector<std::string> names = listNames("Master List");
+        const auto at = std::find(names.begin(), names.end(), file);
+        return at == names.end() ? SmallInt(-2) : SmallInt(at - names.begin());
+    };
+
+    // Hired and saved: a file and its place in the list, before every other name.
+    NewRecord hired = readMaster("Carter, James");
+    hired.name = PStr<40>("Aaron Abbott");
+    hired.ssn = PStr<12>("987-65-4320");
+    writeMaster("Abbott, Aaron", hired);
+    ASSERT_EQ(EZAddToList(Str255("Master List"), Str255("Abbott, Aaron"), true), noErr);
+    BuildEmpsList(GLOBALVARIABLES_EZEMPLIST, GLOBALVARIABLES_EZWINDOW, GLOBALVARIABLES_G_CURRENTMODE, 5);
+    EXPECT_EQ(find(3, 1, "Aaron Abbott"), positionOf("Abbott, Aaron"));
+    EXPECT_EQ(find(2, 1, "987-65-4320"), positionOf("Abbott, Aaron"));
+    EXPECT_EQ(find(3, 1, "Priya Shah"), positionOf("Shah, Priya"));
+    EXPECT_EQ(rowText(SmallInt(positionOf("Shah, Priya") + 1)), "Shah, Priya");
+
+    // Renamed: the new name is found, the old one no more.
+    NewRecord renamed = readMaster("Shah, Priya");
+    renamed.name = PStr<40>("Priya Rao");
+    writeMaster("Shah, Priya", renamed);
+    EXPECT_EQ(find(3, 1, "Priya Rao"), positionOf("Shah, Priya"));
+    EXPECT_EQ(find(3, 1, "Priya Shah"), -2);
+
+    // Deleted: the list without the new employee; the others move back up.
+    {
+        std::vector<EZEntryRec> entries;
+        ASSERT_TRUE(EZReadList(Str255("Master List"), entries));
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, folder, Str255("Master List"), fsRdWrPerm, &ref), noErr);
+        ASSERT_EQ(SetEOF(ref, 0), noErr);
+        for (EZEntryRec& e : entries) {
+            if (Str255(e.name).utf8() == "Abbott, Aaron") continue;
+            LongInt count = sizeof e;
+            ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &e, Str255("EZEntryRec")), noErr);
+        }
+        FSClose(ref);
+        ASSERT_EQ(HDelete(0, folder, Str255("Abbott, Aaron")), noErr);
+    }
+    EXPECT_EQ(find(3, 1, "Aaron Abbott"), -2);
+    EXPECT_EQ(find(3, 1, "Priya Rao"), positionOf("Shah, Priya"));
 }
 
 // With the option set, the set-up runs the subset dialog: only the ticked

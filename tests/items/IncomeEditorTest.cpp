@@ -221,6 +221,55 @@ TEST_F(IncomeEditorTest, BonusOverridesStayEachEmployeesOwn) {
     }
 }
 
+// The bonus override boxes toggle by a click on the box or on its caption,
+// for the shown employee's own settings and for all employees' settings;
+// the rate typed beside a ticked box is what the employee's record keeps
+// (the record the check's withholding reads).
+TEST_F(IncomeEditorTest, BonusOverrideBoxesToggleAndKeepTheRateTyped) {
+    struct Case {
+        const char* name;
+        bool allEmployees;
+        std::vector<DialogItemIndex> clicks;
+        const char* fedRate;    // typed over the federal rate, or nullptr
+        const char* stateRate;  // typed over the state rate, or nullptr
+        bool fedOn, stateOn;
+        double fed, state;
+    };
+    const Case cases[] = {
+        {"state box ticked, federal box cleared", false, {15, 19}, nullptr, "4.95", false, true, 25.0, 4.95},
+        {"by the captions, federal at 22%", false, {16, 20, 16}, "22", nullptr, true, true, 22.0, 0.0},
+        {"all employees' settings", true, {20}, "37", "3", true, true, 37.0, 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        LoadAnn();
+        V11VARIABLEEDITORS_G_EDITTINGALLEMPLOYEES = c.allEmployees;
+        ScriptedUser& user = ScriptedUser::Get().waitDialog(kEditorDialog);
+        for (DialogItemIndex item : c.clicks) user.clickItem(item);
+        user.expectItemValue(15, c.fedOn ? 1 : 0).expectItemValue(19, c.stateOn ? 1 : 0);
+        // The federal rate: first for the employee's own settings (the title
+        // is not edited there), after the title for all employees'.
+        if (c.allEmployees) user.key("tab");
+        if (c.fedRate) user.type(c.fedRate);
+        user.key("tab");  // the state rate
+        if (c.stateRate) user.type(c.stateRate);
+        user.screenshot(testsupport::ScreensFolder("items") + "/income-editor-bonus-boxes.png").clickItem(1);
+        if (c.allEmployees) user.waitDialog(kUpdateListDialog).clickItem(1);
+        Str255 title;
+        ASSERT_TRUE(Edit(kBonusIndex, title));
+        EXPECT_TRUE(user.finished());
+        const NewRecord ann = StoredNewRecord(kAnn);
+        EXPECT_EQ(CARBONSUPPORT_BTST(ann.flags, efFedBonusRate), c.fedOn);
+        EXPECT_EQ(CARBONSUPPORT_BTST(ann.flags, efStateBonusRate), c.stateOn);
+        EXPECT_EQ(Packed(ann.fedBonusRate), c.fed);
+        EXPECT_EQ(Packed(ann.stateBonusRate), c.state);
+        const NewRecord& loaded = *reinterpret_cast<const NewRecord*>(*GLOBALVARIABLES_MAINBLOCK);
+        EXPECT_EQ(CARBONSUPPORT_BTST(loaded.flags, efStateBonusRate), c.stateOn) << "the loaded record follows";
+    }
+}
+
 // With the shown employee alone, the amount typed is compared with the one
 // the dialog showed: typing the item's own amount over a different employee
 // amount changes it; leaving the shown amount alone changes nothing.

@@ -12,6 +12,8 @@
 #include "app/InitUtils.h"
 #include "company/EditCompInfo.h"
 #include "company/EditCompInfoSwitch.h"
+#include "ledgers/NewUtilsRegisters.h"
+#include "payrun/LedgerUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "payrun/SetPrintUtils.h"
 #include "platform/ScriptedUser.h"
@@ -79,6 +81,35 @@ std::vector<Field> OneCheck() {
         {190, 400, 1, 4, 21, "999,999.99", "", ""},                             // 14 loan amount 1
         {200, 300, 254, 0, 0, "", "", ""},                                      // 15 picture
     };
+}
+
+// The MICR line's fields (the layout's own, every variable of the line's
+// class) print on a paycheck and on a register check only while the Printing
+// preferences print the MICR line; the other fields print either way.
+TEST_F(CheckFormRender, TheMicrLinePrintsOnlyWhenThePreferencesSay) {
+    form_ = formtest::Form({
+        {100, 40, 1, 3, 11, "Payee name sample", "", "Jane Q. Payee"},
+        {220, 60, 1, 20, 1, "C0000C", "", "C1001C", "E-13B", 12},
+        {10, 300, 1, 20, 13, "Bank", "", "ignored"},
+        {80, 40, 198, 0, 0, "", "", "PAY TO THE ORDER OF"},
+    });
+    for (const bool micr : {true, false}) {
+        SCOPED_TRACE(micr ? "MICR line on" : "MICR line off");
+        GLOBALVARIABLES_G_MICRCHECKPRINTENABLED = micr;
+        // The paycheck.
+        drawn(form_);
+        EXPECT_NE(TextOp(port_, "PAY TO THE ORDER OF"), nullptr);
+        EXPECT_EQ(TextOp(port_, "C1001C") != nullptr, micr);
+        EXPECT_EQ(TextOp(port_, "First Bank") != nullptr, micr);
+        // The same form drawn for a register entry.
+        V9Register entry{};
+        entry.number = 1001;
+        entry.amount = 5000;
+        platform::ClearDrawOps(port_);
+        LEDGERUTILS_PRINTFORM(form_, entry);
+        EXPECT_NE(TextOp(port_, "PAY TO THE ORDER OF"), nullptr);
+        EXPECT_EQ(TextOp(port_, "First Bank") != nullptr, micr);
+    }
 }
 
 PicHandle SmallPicture() {

@@ -109,7 +109,8 @@ inline const platform::DrawOp* TextOp(GrafPtr port, const std::string& text) {
 }
 
 // A scratch home with a recording page-sized port as the current port, the
-// item-name defaults loaded and printed documents going to <home>/Printed.
+// item-name defaults loaded, printed documents going to <home>/Printed and
+// the MICR line printed on checks (the preference on).
 class FormFixture : public ScratchHome {
 protected:
     GrafPtr port_ = nullptr;
@@ -124,6 +125,7 @@ protected:
         port_ = platform::NewRecordingPort(Rect{0, 0, 756, 576});
         SetPort(port_);
         GLOBALVARIABLES_THEACCDEFS = NewHandleClear(Size(sizeof(AccDefsRec)));
+        GLOBALVARIABLES_G_MICRCHECKPRINTENABLED = true;
     }
     void TearDown() override {
         DisposeForm(form_);

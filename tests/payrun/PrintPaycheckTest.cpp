@@ -308,6 +308,52 @@ TEST_F(PrintPaycheck, ACancelledPromptPrintsAndPostsNothing) {
     EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
 }
 
+
+// Paying an employee a second time for the same date: Replace, Add or Cancel
+// is asked before the check is printed; Cancel prints and posts nothing.
+TEST_F(PrintPaycheck, TheSameDateQuestionComesBeforeThePrint) {
+    struct Case {
+        const char* name;
+        DialogItemIndex answer;  // 1 Replace, 2 Add, 3 Cancel
+        bool printed;
+        std::size_t checks;  // in the pay history afterwards
+        LongInt nextNumber;
+    };
+    const Case cases[] = {
+        {"replaced", 1, true, 1, 1003},
+        {"added", 2, true, 2, 1003},
+        {"cancelled", 3, false, 1, 1002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int left = 3; left > 0 && !history("Lopez, Maria").empty(); --left)
+            SETPRINTUNIT_DELETEPAYPERIOD(history("Lopez, Maria").front().id);
+        ASSERT_TRUE(history("Lopez, Maria").empty());
+        open("Lopez, Maria");
+        GLOBALVARIABLES_CHECKNUMBER = 1001;
+        ASSERT_TRUE(stuff(false, false));
+        ASSERT_EQ(history("Lopez, Maria").size(), 1u);
+        open("Lopez, Maria");
+        platform::ResetPrintingForTesting();
+        platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
+        bool printedBeforeAsked = true;
+        user.waitAlert().then([&] { printedBeforeAsked = !platform::LastPrintedPDF().empty(); }).alertButton(c.answer);
+        EXPECT_EQ(stuff(false, false), c.printed);
+        EXPECT_TRUE(user.finished());
+        EXPECT_FALSE(printedBeforeAsked);
+        ASSERT_NE(user.lastAlert(), nullptr);
+        EXPECT_NE(user.lastAlert()->texts.back().find("is already in"), std::string::npos);
+        EXPECT_EQ(!platform::LastPrintedPDF().empty(), c.printed);
+        EXPECT_EQ(history("Lopez, Maria").size(), c.checks);
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, c.nextNumber);
+        if (c.printed) {
+            if (const auto text = pdfprobe::Text(platform::LastPrintedPDF())) {
+                EXPECT_NE(text->find("1,754.82"), std::string::npos) << *text;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 // A print-all pass on the shipped three-per-page form: four checks of the
@@ -354,6 +400,7 @@ TEST_F(PrintPaycheck, FourChecksOnTheThreePerPageFormTakeTwoSheets) {
 // Maria Lopez's check drawn on the sample company's voucher form: every
 // field where the form puts it, the amount ending where its sample text ends.
 TEST_F(PrintPaycheck, TheVoucherCheckIsDrawnWhereItsFieldsSay) {
+    GLOBALVARIABLES_G_MICRCHECKPRINTENABLED = true;  // the preferences print the MICR line
     GrafPtr port = platform::NewRecordingPort(Rect{-18, -18, 774, 594});
     SetPort(port);
     ASSERT_TRUE(stuff(false, true));

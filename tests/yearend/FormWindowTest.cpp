@@ -12,6 +12,7 @@
 #include "platform/QuickDraw.h"
 #include "platform/Scrap.h"
 #include "platform/Windows.h"
+#include "storage/PayrollVariables.h"
 #include "tests/support/Screens.h"
 #include "tests/yearend/FormWindowFixture.h"
 #include "ui/CustomLists.h"
@@ -79,7 +80,8 @@ TEST_F(FormWindow, W2WalkAddsEveryEmployeeToTheQueue) {
         noSeparators = (TheDefaults().prefFlags & (LongInt(1) << pfNoThousandsSeparators)) != 0;
         png("w2-form-window.png");
     });
-    for (int i = 0; i < 3; ++i) {
+    // The two employees; the 1099 contractor of the list gets no W-2.
+    for (int i = 0; i < 2; ++i) {
         user.then([&] {
             titles.push_back(title());
             added.push_back(shown());
@@ -107,10 +109,9 @@ TEST_F(FormWindow, W2WalkAddsEveryEmployeeToTheQueue) {
     W2REPORTS_PRINTW2(false, kYear, false, false);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
 
-    ASSERT_EQ(titles.size(), 3u);
+    ASSERT_EQ(titles.size(), 2u);
     EXPECT_EQ(titles[0], "Form W2 \xE2\x80\x94 Carter, James");
     EXPECT_EQ(titles[1], "Form W2 \xE2\x80\x94 Lopez, Maria");
-    EXPECT_EQ(titles[2], "Form W2 \xE2\x80\x94 Shah, Priya");
     for (int field : {int(yearend::kW2Wages), int(yearend::kW2FederalTax), int(yearend::kW2SSN),
                       int(yearend::kW2Box12aAmount), int(yearend::kW2StateTax1)}) {
         SCOPED_TRACE(field);
@@ -123,7 +124,7 @@ TEST_F(FormWindow, W2WalkAddsEveryEmployeeToTheQueue) {
 
     std::vector<yearend::W2QData> queue;
     ASSERT_TRUE(yearend::ReadW2Queue(queue));
-    ASSERT_EQ(queue.size(), 3u);
+    ASSERT_EQ(queue.size(), 2u);
     for (std::size_t i = 0; i < queue.size(); ++i)
         for (int field = 1; field <= yearend::kW2FieldCount; ++field)
             EXPECT_EQ(yearend::W2QField(queue[i], field), yearend::W2QField(yearend::W2QDataFromForm(added[i]), field))
@@ -137,7 +138,7 @@ TEST_F(FormWindow, W2WalkAddsEveryEmployeeToTheQueue) {
     EXPECT_EQ(endTitle, "Form W2 \xE2\x80\x94 No More Entries");
     EXPECT_EQ(endField9, " ");
     EXPECT_FALSE(addOnAtEnd);
-    EXPECT_EQ(previousTitle, "Form W2 \xE2\x80\x94 Shah, Priya");
+    EXPECT_EQ(previousTitle, "Form W2 \xE2\x80\x94 Lopez, Maria");
 
     // Closed: menus, Quit and the separators option as they were; the control number saved.
     EXPECT_EQ(W2REPORTUTILS_W2PREVWINDOW, nullptr);
@@ -149,6 +150,59 @@ TEST_F(FormWindow, W2WalkAddsEveryEmployeeToTheQueue) {
     ASSERT_TRUE(yearend::LoadW2Match());
     EXPECT_EQ(W2REPORTUTILS_THEW2MATCH.nextControl, inMemory);
     EXPECT_GT(inMemory, kFirstControlNumber);
+}
+
+// A 1099 contractor of the list gets no W-2: the walk passes over him, both
+// ways, whether he stands first, in the middle or last; only the employees
+// reach the queue.
+TEST_F(FormWindow, W2WalkLeavesOutContractors) {
+    const struct {
+        const char* contractor;
+        const char* first;
+        const char* second;
+    } cases[] = {{"Carter, James", "Lopez, Maria", "Shah, Priya"},
+                 {"Lopez, Maria", "Carter, James", "Shah, Priya"},
+                 {"Shah, Priya", "Carter, James", "Lopez, Maria"}};
+    const auto markContractor = [](const char* file, bool on) {
+        SmallInt ref = 0;
+        ASSERT_EQ(HOpenDF(0, GLOBALVARIABLES_ALTVREFS[1], Str255(file), fsRdWrPerm, &ref), noErr) << file;
+        NewRecord rec{};
+        LongInt count = sizeof rec;
+        ASSERT_EQ(PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")), noErr);
+        const LongInt bit = LongInt(1) << ef1099Recipient;
+        rec.flags = on ? (rec.flags | bit) : (rec.flags & ~bit);
+        count = sizeof rec;
+        SetFPos(ref, fsFromStart, 0);
+        ASSERT_EQ(PAYROLLVARIABLES_ADJWRITE(ref, &count, &rec, Str255("NewRecord")), noErr);
+        FSClose(ref);
+    };
+    const std::string dash = "Form W2 \xE2\x80\x94 ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contractor);
+        for (const char* file : kEmployees) markContractor(file, file == std::string(c.contractor));
+        HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255(yearend::kW2QueueName));
+        user.clear();
+        std::vector<std::string> titles;
+        bool previousAtFirst = true;
+        user.waitDialog(kMappingDialog).clickItem(1);
+        user.then([&] {
+            titles.push_back(title());
+            previousAtFirst = itemOn(kFormPreviousItem);
+        });
+        for (int i = 0; i < 2; ++i)
+            user.menu(kFormReportMenu, kFormAddToQueueItem).then([&] { titles.push_back(title()); });
+        for (int i = 0; i < 2; ++i)
+            user.menu(kFormReportMenu, kFormPreviousItem).then([&] { titles.push_back(title()); });
+        user.menu(kFormReportMenu, kFormExitItem);
+        W2REPORTS_PRINTW2(false, kYear, false, false);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(titles, (std::vector<std::string>{dash + c.first, dash + c.second, dash + "No More Entries",
+                                                    dash + c.second, dash + c.first}));
+        EXPECT_FALSE(previousAtFirst);
+        std::vector<yearend::W2QData> queue;
+        ASSERT_TRUE(yearend::ReadW2Queue(queue));
+        EXPECT_EQ(queue.size(), 2u);
+    }
 }
 
 TEST_F(FormWindow, TypingTabAndNextFollowTheFieldRules) {

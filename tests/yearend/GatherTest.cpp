@@ -395,10 +395,10 @@ TEST_F(Gather, ControlNumbersAdvanceAndPersistAcrossRuns) {
     EXPECT_EQ(controls, (std::vector<std::string>{std::to_string(kFirstControlNumber + 3),
                                                   std::to_string(kFirstControlNumber + 4)}));
     EXPECT_EQ(names.size(), 2u);
-    // The 1099 recipient passed over was gathered too, so the run used three numbers.
+    // The 1099 recipient is passed over without being gathered: the run used two numbers.
     W2REPORTUTILS_THEW2MATCH = yearend::DefaultW2Match();
     ASSERT_TRUE(yearend::LoadW2Match());
-    EXPECT_EQ(Packed(W2REPORTUTILS_THEW2MATCH.nextControl), kFirstControlNumber + 6);
+    EXPECT_EQ(Packed(W2REPORTUTILS_THEW2MATCH.nextControl), kFirstControlNumber + 5);
 }
 
 // Every 1099 kind reads the pay history: linked fields take their totals and
