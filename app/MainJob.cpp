@@ -96,6 +96,12 @@ int Report(std::size_t printedBefore) {
         std::printf("W-2 filing file:  %s\n", platform::PathOfSpec(EFILEW2S_G_LASTFILE).c_str());
     for (const FSSpec& file : links::ExportedFiles())
         std::printf("Accounting file:  %s\n", platform::PathOfSpec(file).c_str());
+    // Every direct-deposit file waiting to be sent, not only this run's, and
+    // those set aside as not to be sent.
+    for (const std::string& path : achsupport::WaitingTransmitFilePaths())
+        std::printf("Waiting to send:  %s\n", path.c_str());
+    for (const std::string& path : achsupport::SetAsideTransmitFilePaths())
+        std::printf("Not to be sent:   %s\n", path.c_str());
     return DefaultsSaveResult() == noErr ? kStatusOK : kStatusDefaultsNotSaved;
 }
 
