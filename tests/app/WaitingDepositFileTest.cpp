@@ -3,17 +3,13 @@
 // emptied between two runs is named at the next start, set aside so that it
 // is not sent, and its deposit is written again from the pay histories; the
 // closing lines name every file still waiting and the one set aside.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/ledgers/AchReader.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/ScratchHome.h"
 
 #ifndef PAYROLL_PROGRAM
@@ -28,26 +24,9 @@ class WaitingDepositFile : public ScratchHome {
 protected:
     // The main job dated date on this home; its output. The wait status.
     int runMainJob(const char* date, std::string& output) {
-        const std::string outputPath = home() + "/main-job-output.txt";
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int fd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd >= 0) {
-                ::dup2(fd, 1);
-                ::dup2(fd, 2);
-            }
-            ::setenv("HOME", home().c_str(), 1);
-            ::setenv("PAYROLL_RUN_DATE", date, 1);
-            ::setenv("PAYROLL_DISK_FLUSH", "off", 1);
-            ::execl(PAYROLL_PROGRAM, PAYROLL_PROGRAM, static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        std::ifstream in(outputPath);
-        output.assign(std::istreambuf_iterator<char>(in), {});
-        return status;
+        return testsupport::RunProgram(PAYROLL_PROGRAM, {}, home(),
+                                       {{"PAYROLL_RUN_DATE", date}, {"PAYROLL_DISK_FLUSH", "off"}},
+                                       home() + "/main-job-output.txt", output);
     }
 };
 
