@@ -110,6 +110,12 @@ int Report(std::size_t printedBefore) {
         std::printf("Accounting file:  %s\n", platform::PathOfSpec(file).c_str());
     for (const platform::UnwrittenFile& file : unwritten)
         std::printf("Not written:      %s (error %d)\n", file.path.c_str(), int(file.err));
+    // Every direct-deposit file waiting to be sent, not only this run's, and
+    // those set aside as not to be sent.
+    for (const std::string& path : achsupport::WaitingTransmitFilePaths())
+        std::printf("Waiting to send:  %s\n", path.c_str());
+    for (const std::string& path : achsupport::SetAsideTransmitFilePaths())
+        std::printf("Not to be sent:   %s\n", path.c_str());
     if (!unwritten.empty()) return kStatusFilesNotWritten;
     return DefaultsSaveResult() == noErr ? kStatusOK : kStatusDefaultsNotSaved;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -16,9 +17,12 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/MainJob.h"
 #include "company/CompanyWizard.h"
 #include "company/EditCompInfo.h"
 #include "company/MultiMainDLogs.h"
+#include "ledgers/ACHSupport.h"
+#include "payrun/SetPrintUnit.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -34,6 +38,7 @@
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "storage/V11Logger.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
@@ -1039,6 +1044,107 @@ const GlobalReset kResetRunGlobals(&ResetRunGlobals);
 
 }  // namespace
 
+namespace {
+
+std::string DateText(LongWord seconds) {
+    Str255 text;
+    DateString(seconds, shortDate, text);
+    return text.utf8();
+}
+std::string Dollars(long cents) {
+    Str255 text;
+    UTILITIES_DOLLARTOSTRING(LongInt(cents), text, 2);
+    return "$" + text.utf8();
+}
+
+// The checks of the main job's record that the pay histories of the company
+// folder no longer hold: "check 103 of Carter, James dated 12/18/26
+// ($878.75)". An employee without a file in the folder is of another company.
+std::vector<std::string> RecordedChecksNotInTheBooks(LongInt folder, std::vector<std::string>& depositsNamed) {
+    std::vector<std::string> out;
+    mainjob::Record record;
+    std::string why;
+    const std::string payroll = mainjob::PayrollFolderPath();
+    if (payroll.empty() ||
+        !mainjob::ReadRecord((std::filesystem::path(payroll) / mainjob::kRecordFileName).string(), &record, &why))
+        return out;
+    std::map<std::string, std::vector<setprintunit::PostedCheck>> histories;
+    for (const mainjob::RecordedCheck& c : record.checks) {
+        const Str255 employee(c.employee.c_str());
+        FInfo info{};
+        if (HGetFInfo(0, folder, employee, &info) != noErr) continue;
+        if (!histories.count(c.employee)) {
+            OSErr err = noErr;
+            std::vector<setprintunit::PostedCheck> history = setprintunit::ReadPayHistory(employee, folder, &err);
+            if (err != noErr && err != fnfErr) continue;  // a pay history that cannot be read tells nothing
+            histories[c.employee] = std::move(history);
+        }
+        const bool held = std::any_of(histories[c.employee].begin(), histories[c.employee].end(),
+                                      [&](const setprintunit::PostedCheck& p) {
+                                          DateTimeRec d{};
+                                          SecondsToDate(p.index.postingDate, &d);
+                                          const LongInt number = p.index.checkNumber;
+                                          return mainjob::Day{d.year, d.month, d.day} == c.date &&
+                                                 (c.checkNumber == 0 ? number == kDirectDepositCheckNumber
+                                                                     : number == c.checkNumber);
+                                      });
+        if (held) continue;
+        const std::string date = mainjob::RunDateText(c.date);
+        const std::string deposit = "the direct deposit of " + c.employee + " dated " + date;
+        if (c.checkNumber == 0 &&
+            std::find(depositsNamed.begin(), depositsNamed.end(), deposit) != depositsNamed.end())
+            continue;
+        out.push_back((c.checkNumber == 0 ? deposit
+                                          : "check " + std::to_string(c.checkNumber) + " of " + c.employee + " dated " +
+                                                date) +
+                      " (" + Dollars(c.net) + ")");
+    }
+    return out;
+}
+
+// After a restore into the open company the books are those of the backup.
+// The waiting transmit files are checked against them: a file holding
+// deposits that the restored pay histories do not hold is set aside, so that
+// it is not sent. The person is told which checks and deposits posted after
+// the backup was made the restore took out of the books (from the transmit
+// files' lists of checks and the main job's record), to void them or pay
+// them again; the Payroll Log keeps the list.
+void CheckTheBooksAfterRestore() {
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    if (folder == 0) return;
+    // The open period's transmit file is completed first, to be checked with the others.
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const achsupport::WaitingFilesCheck files = achsupport::CheckWaitingTransmitFiles(true);
+    std::vector<std::string> items, deposits;
+    for (const achsupport::HeldDeposit& d : files.withoutCheck) {
+        const std::string deposit =
+            "the direct deposit of " + d.check.employee.utf8() + " dated " + DateText(d.check.postingDate);
+        deposits.push_back(deposit);
+        items.push_back(deposit + " (" + Dollars(d.check.net) + ", in \"" + d.file + "\")");
+    }
+    for (const std::string& c : RecordedChecksNotInTheBooks(folder, deposits)) items.push_back(c);
+    if (items.empty()) return;
+    for (const std::string& item : items)
+        V11LOGGER_ADDTOLOGFILE(Str255(("The restore took out of the books " + item).c_str()));
+    // A message holds 255 characters: the list goes on in further messages.
+    std::string text = "The restore took out of the books what was posted after its backup was made; void these or "
+                       "pay them again: ";
+    bool first = true;
+    for (const std::string& item : items) {
+        const std::string next = (first ? "" : "; ") + item;
+        if (!first && Str255(text.c_str()).size() + next.size() + 1 > 255) {
+            Tell(utilities::MessageIcon::Caution, text + ".");
+            text = "The restore also took out: " + item;
+        } else {
+            text += next;
+        }
+        first = false;
+    }
+    Tell(utilities::MessageIcon::Caution, text + ".");
+}
+
+}  // namespace
+
 bool BACKUPRESTORE_GETNEWFOLDEROPTIONS(bool& newCompany, Str255& name, bool forced) {
     DialogPtr dialog = GetNewDialog(forced ? kForcedNewFolderDialog : kNewFolderDialog, nullptr, WindowPtr(-1));
     if (!dialog) return false;
@@ -1304,6 +1410,8 @@ void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
         const bool newFolder = !restoreAll && utilities::CheckBoxOn(w.dialog, kNewFolderItem);
         if (goOn && newFolder) goOn = BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(w.newCompany, w.newName, saved);
         if (goOn) restored = BACKUPRESTORE_RESTORETHEFILES(0, w.archiveDirID, w.clean, w.archiveName);
+        // The open company's books are now those of the backup.
+        if (restored && !restoreAll && !newFolder) CheckTheBooksAfterRestore();
         // A run that restored nothing takes away what it made for the members.
         if (goOn && !restored) UndoRunChanges();
         if (newFolder && w.newCompany && gNewCompany.active) {

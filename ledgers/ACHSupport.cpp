@@ -42,6 +42,18 @@ DateTimeRec ACHSUPPORT_G_ACHTRANSMITDATE{};
 DateTimeRec ACHSUPPORT_G_ACHEFFECTIVEDATE{};
 Str255 ACHSUPPORT_G_ACHDESCDATE;
 
+namespace achsupport {
+namespace {
+// Why the open period's transmit file is not as its running totals say (read
+// whole before a deposit is added and before it is completed); empty when it is.
+std::string OpenFileProblem();
+// Sets the open period's transmit file aside (it failed: why) and writes the
+// deposits of its checks that the pay histories hold into a new file, which
+// stays open; the person is told.
+void ReplaceDamagedOpenFile(const std::string& why);
+}  // namespace
+}  // namespace achsupport
+
 namespace {
 
 // The loaded employee's record kept aside by ACHSUPPORT_LOADTEMPACHSETTINGS,
@@ -55,6 +67,19 @@ std::vector<achsupport::PaycheckLink> g_links;
 // The posting date of the paycheck whose entries are written next; 0: the
 // posting date of the check being posted.
 LongWord g_entryDate = 0;
+// The effective entry date (YYMMDD) that the deposits of the open period's
+// transmit file share; empty when none is begun.
+std::string g_effective;
+// The period's effective date as the settings give it (the transmission date
+// plus the lead time): no deposit's batch is dated before it.
+LongWord g_defaultEffective = 0;
+// While the dates dialog is asked for a deposit: the earliest effective date
+// it may take (the deposit's own date).
+LongWord g_earliestEffective = 0;
+// Deposits are written again from the pay histories: their files take the
+// default dates without asking (the dates of the files they replace were
+// asked when those were begun).
+bool g_writingFromBooks = false;
 
 void ResetACHSupport() {
     ACHSUPPORT_G_ACH_PREFS = ACHPrefs{};
@@ -73,6 +98,10 @@ void ResetACHSupport() {
     g_transmitName.clear();
     g_links.clear();
     g_entryDate = 0;
+    g_effective.clear();
+    g_defaultEffective = 0;
+    g_earliestEffective = 0;
+    g_writingFromBooks = false;
 }
 const GlobalReset kResetACHSupport(&ResetACHSupport);
 
@@ -518,6 +547,21 @@ SmallInt NumberOfModifier(char c) {
     return 0;
 }
 
+// The number of the day's last file ID modifier given out; 0 for none.
+SmallInt LastFileIDModifier(LongWord now) {
+    SmallInt last = 0;
+    SmallInt ref = 0;
+    if (CompanyFolder() != 0 &&
+        HOpenDF(kVolumeRefNum, CompanyFolder(), Str255(kACHFileIDsName), fsRdPerm, &ref) == noErr) {
+        char buffer[16] = {};
+        LongInt count = sizeof buffer;
+        FSRead(ref, &count, buffer);
+        FSClose(ref);
+        if (count >= 9 && std::string(buffer, 8) == DayKey(now)) last = NumberOfModifier(buffer[8]);
+    }
+    return last;
+}
+
 // Takes the next file ID modifier of the day for a new file and records it
 // in "ACH File IDs" before the file is written, so that no later file of the
 // day (in this run or another) uses it again.
@@ -526,15 +570,8 @@ OSErr TakeFileIDModifier(LongWord now, SmallInt& number) {
     if (folder == 0) return dirNFErr;
     const Str255 name(kACHFileIDsName);
     const std::string today = DayKey(now);
-    SmallInt last = 0;
+    const SmallInt last = LastFileIDModifier(now);
     SmallInt ref = 0;
-    if (HOpenDF(kVolumeRefNum, folder, name, fsRdPerm, &ref) == noErr) {
-        char buffer[16] = {};
-        LongInt count = sizeof buffer;
-        FSRead(ref, &count, buffer);
-        FSClose(ref);
-        if (count >= 9 && std::string(buffer, 8) == today) last = NumberOfModifier(buffer[8]);
-    }
     if (last >= kFileIDCount) {
         Tell("Thirty-six Direct Deposit files have been made for this company today, which is as many as a bank "
              "accepts from one company in one day.  Please make the next one tomorrow.",
@@ -566,6 +603,16 @@ std::string NewTransmitFileName(LongWord now, SmallInt modifier) {
     std::string name = base + ".txt";
     for (int n = 2; FileExists(name.c_str()) && n < 10; ++n) name = base + std::to_string(n) + ".txt";
     return name;
+}
+
+// The name the next transmit file begun now would get; empty when the day's
+// file ID modifiers are used up.
+std::string NextTransmitFileName() {
+    unsigned long now = 0;
+    GetDateTime(&now);
+    const SmallInt last = LastFileIDModifier(LongWord(now));
+    if (last >= kFileIDCount) return {};
+    return NewTransmitFileName(LongWord(now), SmallInt(last + 1));
 }
 
 // ---- Entries -----------------------------------------------------------------------------
@@ -664,14 +711,47 @@ std::vector<PlannedEntry> PlanEntries(const ACHEmployeeRec& main, const std::vec
     return plan;
 }
 
+bool PeriodFileOpen() { return ACHSUPPORT_G_ACH_MASTERHASH != -1 && !ACHSUPPORT_G_ACH_COMPLETED; }
+
+// The effective entry date of a deposit as the batch header writes it.
+std::string EffectiveText(LongWord checkDate) {
+    return std::string(ACHSUPPORT_RETURNDATE(achsupport::DepositEffectiveDate(checkDate)).bytes());
+}
+
+// Makes the open period's transmit file ready for a deposit of a check dated
+// checkDate: a file that is not as its totals say is set aside first (its
+// deposits written again from the pay histories), and a file whose batch has
+// another effective date is completed, so that the deposit begins a file of
+// its own.
+OSErr ReadyOpenFileFor(LongWord checkDate) {
+    if (!PeriodFileOpen()) return noErr;
+    if (const std::string why = achsupport::OpenFileProblem(); !why.empty()) achsupport::ReplaceDamagedOpenFile(why);
+    if (!PeriodFileOpen() || g_effective.empty() || g_effective == EffectiveText(checkDate)) return noErr;
+    if (const OSErr err = ACHSUPPORT_ACHWRITEFOOTER(false); err != noErr) return err;
+    V11LOGGER_ADDTOLOGFILE(Str255(("Completed the Direct Deposit file \"" + achsupport::TransmitFileName() +
+                                   "\": the next deposit has another effective date")
+                                      .c_str()));
+    ACHSUPPORT_G_ACH_COMPLETED = true;
+    return noErr;
+}
+
 // Begins the transmit file of the open period when none is begun (or the one
-// begun was completed already).
-OSErr BeginTransmitFileIfNeeded() {
-    if (ACHSUPPORT_G_ACH_MASTERHASH != -1 && !ACHSUPPORT_G_ACH_COMPLETED) return noErr;
-    if (!GLOBALVARIABLES_G_SCRIPTINGON) ACHSUPPORT_ACHGETDATES();
+// begun was completed already), its batch dated for a deposit of a check
+// dated checkDate.
+OSErr BeginTransmitFileIfNeeded(LongWord checkDate) {
+    if (PeriodFileOpen()) return noErr;
+    const LongWord effective = achsupport::DepositEffectiveDate(checkDate);
+    SecondsToDate(effective, &ACHSUPPORT_G_ACHEFFECTIVEDATE);
+    if (!GLOBALVARIABLES_G_SCRIPTINGON && !g_writingFromBooks) {
+        g_earliestEffective = effective;
+        ACHSUPPORT_ACHGETDATES();
+        g_earliestEffective = 0;
+    }
     ACHSUPPORT_G_ACH_MASTERHASH = -1;
     ACHSUPPORT_G_ACH_COMPLETED = false;
-    return ACHSUPPORT_ACHWRITEHEADER(false);
+    const OSErr err = ACHSUPPORT_ACHWRITEHEADER(false);
+    if (err == noErr) g_effective = EffectiveText(checkDate);
+    return err;
 }
 
 // Marks accounts pre-noted once their pre-notification is in a written file.
@@ -728,6 +808,14 @@ WriteOutcome WriteEmployeeEntries(bool& deposit) {
         deposit = Bit(main.flags, achEmpPrenoted);
         return WriteOutcome::Written;
     }
+    const LongWord checkDate = g_entryDate != 0       ? g_entryDate
+                               : GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2
+                                                       : GLOBALVARIABLES_TODAYSDATE;
+    if (const OSErr err = ReadyOpenFileFor(checkDate); err != noErr) {
+        KeepTheErr(err);
+        LogFailure("Direct deposit: the transmit file could not be completed before a deposit of another date", err);
+        return WriteOutcome::Failed;
+    }
     int64_t adding = 0;
     for (const PlannedEntry& p : plan) adding += p.amount;
     const bool begun = ACHSUPPORT_G_ACH_MASTERHASH != -1 && !ACHSUPPORT_G_ACH_COMPLETED;
@@ -742,7 +830,7 @@ WriteOutcome WriteEmployeeEntries(bool& deposit) {
         return WriteOutcome::Refused;
     }
 
-    if (const OSErr err = BeginTransmitFileIfNeeded(); err != noErr) {
+    if (const OSErr err = BeginTransmitFileIfNeeded(checkDate); err != noErr) {
         KeepTheErr(err);
         LogFailure("Direct deposit: the transmit file could not be begun", err);
         return WriteOutcome::Failed;
@@ -767,9 +855,7 @@ WriteOutcome WriteEmployeeEntries(bool& deposit) {
     // The paycheck is kept with the file, to be found there again.
     achsupport::PaycheckLink link;
     link.employee = file.name;
-    link.postingDate = g_entryDate != 0 ? g_entryDate
-                       : GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2
-                                               : GLOBALVARIABLES_TODAYSDATE;
+    link.postingDate = checkDate;
     link.net = main.netAmount;
     link.first = before.index;
     link.count = LongInt(records.size());
@@ -1072,7 +1158,7 @@ std::vector<MonthDay> BankHolidays(int year) {
 
 PeriodState SaveState() {
     return {ACHSUPPORT_G_ACH_MASTERHASH, ACHSUPPORT_G_ACH_MASTERAMOUNT, ACHSUPPORT_G_ACH_MASTERCOUNT,
-            ACHSUPPORT_G_ACH_MASTERINDEX, ACHSUPPORT_G_ACH_COMPLETED, g_transmitName, g_links};
+            ACHSUPPORT_G_ACH_MASTERINDEX, ACHSUPPORT_G_ACH_COMPLETED, g_transmitName, g_links, g_effective};
 }
 
 void RestoreState(const PeriodState& state) {
@@ -1083,14 +1169,16 @@ void RestoreState(const PeriodState& state) {
     ACHSUPPORT_G_ACH_COMPLETED = state.completed;
     g_transmitName = state.name;
     g_links = state.links;
+    g_effective = state.effective;
 }
 
 std::string TransmitFileName() { return g_transmitName.empty() ? std::string(kACHTransmitFileName) : g_transmitName; }
 
-std::vector<std::string> TransmitFilesInFolder() {
+namespace {
+// The files of the company folder whose names begin with prefix and end in ".txt".
+std::vector<std::string> TextFilesNamed(const std::string& prefix) {
     std::vector<std::string> names;
     if (CompanyFolder() == 0) return names;
-    const std::string prefix = "ACH Transmit File";
     for (SmallInt index = 1;; ++index) {
         CatInfo info;
         if (GetCatInfo(kVolumeRefNum, CompanyFolder(), index, Str255(), &info) != noErr) break;
@@ -1102,6 +1190,19 @@ std::vector<std::string> TransmitFilesInFolder() {
     }
     return names;
 }
+// The Linux paths of files of the company folder.
+std::vector<std::string> PathsOf(const std::vector<std::string>& names) {
+    std::vector<std::string> paths;
+    for (const std::string& name : names) {
+        FSSpec spec{};
+        FSMakeFSSpec(kVolumeRefNum, CompanyFolder(), Str255(name.c_str()), &spec);
+        paths.push_back(platform::PathOfSpec(spec));
+    }
+    return paths;
+}
+}  // namespace
+
+std::vector<std::string> TransmitFilesInFolder() { return TextFilesNamed("ACH Transmit File"); }
 
 namespace {
 // The paycheck among the links: of the employee and posting date, the one of
@@ -1205,13 +1306,19 @@ std::string CompletedDepositRefusal(const DepositPlace& place, const std::string
 
 namespace {
 
-// What a transmit file left by an earlier run holds.
+// What a transmit file in the folder holds, read whole.
 struct LeftFile {
     enum Kind { Complete, Unfinished, Empty, Damaged } kind = Complete;
-    std::string why;  // Damaged: what is wrong
-    PeriodState state;
+    std::string why;        // Damaged: what is wrong
+    bool controlled = false;  // it has control records (it was completed)
+    PeriodState state;      // Unfinished: its entries' totals
     std::string serviceClass, originDFI;
+    std::vector<int64_t> amounts;  // the amount of each employee's entry, in order (0: a pre-notification)
 };
+
+bool AllDigits(const std::string& t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 LeftFile ReadLeftFile(const std::string& bytes) {
     LeftFile f;
@@ -1227,7 +1334,7 @@ LeftFile ReadLeftFile(const std::string& bytes) {
     std::vector<std::string> records;
     for (std::size_t i = 0; i + kRecordBytes <= bytes.size(); i += kRecordBytes) records.push_back(bytes.substr(i, 94));
     for (const std::string& r : records)
-        if (r[0] == '8' || r[0] == '9') return f;  // it has its control records
+        if (r[0] == '8' || r[0] == '9') f.controlled = true;
     if (bytes.size() % kRecordBytes != 0) return damaged("its last record is cut off");
     for (std::size_t i = 0; i < records.size(); ++i)
         if (bytes.compare(i * kRecordBytes + 94, 2, "\r\n") != 0) return damaged("a record has no line end");
@@ -1235,26 +1342,93 @@ LeftFile ReadLeftFile(const std::string& bytes) {
         return damaged("it does not begin with its file header and batch header");
     f.serviceClass = records[1].substr(1, 3);
     f.originDFI = records[1].substr(79, 8);
-    PeriodState& st = f.state;
-    st.hash = 0;
-    for (std::size_t i = 2; i < records.size(); ++i) {
+    // The entries: the employees' deposits and pre-notifications, then (in a
+    // completed file) the offset entry.
+    int64_t hash = 0, credit = 0, debit = 0;
+    LongInt count = 0;
+    bool offset = false;
+    std::size_t i = 2;
+    for (; i < records.size() && records[i][0] == '6'; ++i) {
         const std::string& r = records[i];
         const std::string bank = r.substr(3, 8), amount = r.substr(29, 10), sequence = r.substr(87, 7);
-        const auto digits = [](const std::string& t) {
-            return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
-        };
-        if (r[0] != '6' || !digits(bank) || !digits(amount) || !digits(sequence))
-            return damaged("entry " + std::to_string(i - 1) + " cannot be read");
-        if (std::stoll(sequence) != LongInt(i - 1)) return damaged("its entries are not in sequence");
+        const std::string entry = "entry " + std::to_string(count + 1);
+        if (!AllDigits(bank) || !AllDigits(amount) || !AllDigits(sequence)) return damaged(entry + " cannot be read");
+        if (std::stoll(sequence) != count + 1) return damaged("its entries are not in sequence");
+        if (offset) return damaged("an entry follows its offset entry");
         const std::string code = r.substr(1, 2);
-        if (code == "22" || code == "32") st.amount += std::stoll(amount);
-        else if (code != "23" && code != "33") return damaged("entry " + std::to_string(i - 1) + " is not a deposit");
-        st.hash = (st.hash + std::stoll(bank)) % 10000000000LL;
-        ++st.count;
+        if (code == "22" || code == "32") {
+            credit += std::stoll(amount);
+            f.amounts.push_back(std::stoll(amount));
+        } else if (code == "23" || code == "33") {
+            f.amounts.push_back(0);
+        } else if (f.controlled && (code == "27" || code == "37")) {
+            debit = std::stoll(amount);
+            offset = true;
+        } else {
+            return damaged(entry + " is not a deposit");
+        }
+        hash = (hash + std::stoll(bank)) % 10000000000LL;
+        ++count;
     }
-    st.index = st.count + 1;
-    f.kind = st.count == 0 ? LeftFile::Empty : LeftFile::Unfinished;
+    if (!f.controlled) {
+        if (i < records.size()) return damaged("entry " + std::to_string(i - 1) + " cannot be read");
+        PeriodState& st = f.state;
+        st.hash = hash;
+        st.amount = credit;
+        st.count = count;
+        st.index = count + 1;
+        f.kind = count == 0 ? LeftFile::Empty : LeftFile::Unfinished;
+        return f;
+    }
+    // A completed file: its control records must say what its entries hold.
+    if (offset && debit != credit) return damaged("its offset entry does not balance its deposits");
+    if (i >= records.size()) return damaged("it is cut short before its batch control record");
+    const std::string& bc = records[i++];
+    const auto number = [](const std::string& r, std::size_t first, std::size_t last) -> int64_t {
+        const std::string t = r.substr(first - 1, last - first + 1);
+        return AllDigits(t) ? std::stoll(t) : -1;
+    };
+    if (bc[0] != '8' || bc.substr(1, 3) != f.serviceClass || number(bc, 5, 10) != count ||
+        number(bc, 11, 20) != hash || number(bc, 21, 32) != debit || number(bc, 33, 44) != credit ||
+        bc.substr(87, 7) != records[1].substr(87, 7))
+        return damaged("its batch control record does not agree with its entries");
+    if (i >= records.size()) return damaged("it is cut short before its file control record");
+    const std::string& fc = records[i++];
+    if (fc[0] != '9' || number(fc, 2, 7) != 1 || number(fc, 14, 21) != count || number(fc, 22, 31) != hash ||
+        number(fc, 32, 43) != debit || number(fc, 44, 55) != credit)
+        return damaged("its file control record does not agree with its entries");
+    for (; i < records.size(); ++i)
+        if (records[i] != std::string(94, '9')) return damaged("a record follows its file control record");
+    if (records.size() % 10 != 0 || number(fc, 8, 13) != int64_t(records.size() / 10))
+        return damaged("it is cut short: it is not whole blocks of ten records");
     return f;
+}
+
+// Why a transmit file does not hold what its list of checks says was written
+// into it; empty when it does (or when it has no list, as files written
+// before the list was kept).
+std::string LinksProblem(const LeftFile& f, const std::vector<PaycheckLink>& links) {
+    if (links.empty()) return {};
+    if (f.amounts.empty())
+        return "it is empty, though " + std::to_string(links.size()) +
+               (links.size() == 1 ? " check's deposit was" : " checks' deposits were") + " written into it";
+    std::vector<int> owners(f.amounts.size(), 0);
+    for (const PaycheckLink& l : links) {
+        Str255 date;
+        DateString(l.postingDate, shortDate, date);
+        const std::string which = "the deposit of " + l.employee.utf8() + " of " + date.utf8();
+        if (l.first < 1 || l.count < 1 || std::size_t(l.first - 1 + l.count) > f.amounts.size())
+            return "it no longer holds " + which;
+        int64_t sum = 0;
+        for (LongInt e = l.first - 1; e < l.first - 1 + l.count; ++e) {
+            sum += f.amounts[std::size_t(e)];
+            ++owners[std::size_t(e)];
+        }
+        if (sum > l.net) return which + " is not the amount of its check";
+    }
+    if (std::any_of(owners.begin(), owners.end(), [](int n) { return n != 1; }))
+        return "its entries are not those of its checks";
+    return {};
 }
 
 // Why the settings of today cannot complete a file begun with others; empty when they can.
@@ -1394,22 +1568,182 @@ bool TakeOutDepositsWithoutCheck(const std::string& name, const std::string& byt
     return true;
 }
 
+// How a set-aside file came to fail, for the message.
+enum class Failing { LeftUnfinished, Waiting, AfterRestore, OpenPeriod };
+
+// The amount of deposits as the person reads it: "$1,754.82".
+std::string Dollars(int64_t cents) {
+    Str255 text;
+    UTILITIES_DOLLARTOSTRING(LongInt(cents), text, 2);
+    return "$" + text.utf8();
+}
+
+// Writes the deposits of the checks into transmit files, as the pay run
+// writes them (the employees' accounts of today, each check's own effective
+// date); with complete, the last file is completed too. The names of the
+// files written, in order; the checks whose deposit could not be written go
+// to notWritten.
+std::vector<std::string> WriteDepositsFromBooks(const std::vector<PaycheckLink>& checks, bool complete,
+                                                std::vector<PaycheckLink>& notWritten) {
+    std::vector<std::string> files;
+    const bool wasWriting = g_writingFromBooks;
+    g_writingFromBooks = true;
+    for (const PaycheckLink& c : checks) {
+        bool wrote = false;
+        NewRecord rec{};
+        if (ReadMasterRecord(c.employee, rec)) {
+            MasterRecordStandIn standIn(rec);
+            ACHSUPPORT_LOADTEMPACHSETTINGS(c.employee);
+            if (ACHSUPPORT_ACHEMPLOYEEDDOK()) {
+                CurrentRecord()->netAmount = c.net;
+                g_entryDate = c.postingDate;
+                bool deposit = false;
+                wrote = WriteEmployeeEntries(deposit) == WriteOutcome::Written && deposit;
+                g_entryDate = 0;
+            }
+            ACHSUPPORT_RESTORETEMPACHSETTINGS();
+        }
+        if (!wrote) {
+            notWritten.push_back(c);
+            continue;
+        }
+        const std::string name = TransmitFileName();
+        if (std::find(files.begin(), files.end(), name) == files.end()) files.push_back(name);
+    }
+    g_writingFromBooks = wasWriting;
+    if (complete && PeriodFileOpen()) {
+        if (const OSErr err = ACHSUPPORT_ACHWRITEFOOTER(false); err != noErr)
+            LogFailure("Direct deposit: a transmit file written from the pay histories could not be completed", err);
+        else
+            ACHSUPPORT_G_ACH_COMPLETED = true;
+    }
+    return files;
+}
+
+// Sets the transmit file `name` aside (it failed: why), writes the deposits
+// of its checks that the pay histories hold into new files and tells the
+// person. complete: the new files are completed (else the last stays open,
+// as the open period's file).
+void SetAsideAndRewrite(const std::string& name, const std::string& why, const std::vector<PaycheckLink>& links,
+                        Failing failing, bool complete, WaitingFilesCheck& out) {
+    const std::string aside = SetAsideName(name);
+    const OSErr renamed = HRename(kVolumeRefNum, CompanyFolder(), Str255(name.c_str()), Str255(aside.c_str()));
+    if (renamed != noErr) LogFailure("Direct deposit: the transmit file " + name + " could not be set aside: " + why, renamed);
+    if (renamed == noErr) {
+        out.setAside.push_back(aside);
+        V11LOGGER_ADDTOLOGFILE(Str255(("Set the Direct Deposit file \"" + name + "\" aside as \"" + aside +
+                                       "\" so that it is not sent: " + why)
+                                          .c_str()));
+    }
+    // Its deposits whose checks the pay histories hold go into a new file;
+    // the others are not paid (their checks are not in the books).
+    std::vector<PaycheckLink> held;
+    const std::vector<std::size_t> gone = DepositsWithoutCheck(links);
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        if (std::find(gone.begin(), gone.end(), i) != gone.end())
+            out.withoutCheck.push_back({name, links[i]});
+        else
+            held.push_back(links[i]);
+    }
+    std::vector<PaycheckLink> notWritten;
+    std::vector<std::string> written;
+    // (Were the file not renamed, its deposits could be sent twice.)
+    if (renamed == noErr && !held.empty()) written = WriteDepositsFromBooks(held, complete, notWritten);
+    for (const std::string& w : written) out.written.push_back(w);
+
+    std::string text;
+    switch (failing) {
+    case Failing::LeftUnfinished:
+        text = "The Direct Deposit file " + Quoted(name) + " was left unfinished and cannot be completed: ";
+        break;
+    case Failing::Waiting: text = "The Direct Deposit file " + Quoted(name) + " is damaged: "; break;
+    case Failing::AfterRestore:
+        text = "The Direct Deposit file " + Quoted(name) + " does not agree with the restored pay histories: ";
+        break;
+    case Failing::OpenPeriod:
+        text = "Your Direct Deposit file (" + Quoted(name) + ") was changed since its deposits were written, so it " +
+               "could not be completed: ";
+        break;
+    }
+    text += why + ".  ";
+    text += renamed == noErr ? "It is now " + Quoted(aside) + " so that it is not sent.  " : "Do not send it to your bank.  ";
+    // (A message holds 255 characters: what became of its deposits may follow in a second one.)
+    const std::string named = text;
+    text.clear();
+    if (written.empty() && notWritten.empty() && held.empty() && failing == Failing::LeftUnfinished) {
+        // Nothing to write again from its list: the person may make the late file.
+        const std::string question = named + "Make a late Direct Deposit file now?";
+        ParamText(Str255(question.c_str()), Str255(), Str255(), Str255());
+        if (CautionAlert(kQuestionAlert, nullptr) == 1) ACHSUPPORT_CREATEACHAFTERTHEFACT();
+        return;
+    }
+    if (!written.empty()) {
+        int64_t total = 0;
+        for (const PaycheckLink& l : held) total += l.net;
+        for (const PaycheckLink& l : notWritten) total -= l.net;
+        const std::size_t n = held.size() - notWritten.size();
+        std::string files;
+        for (const std::string& w : written) files += (files.empty() ? "" : ", ") + Quoted(w);
+        text += "Its " + std::to_string(n) + (n == 1 ? " deposit" : " deposits") + " of checks in the pay histories (" +
+                Dollars(total) + ") " + (n == 1 ? "is" : "are") + " now in " + files + ".  ";
+    }
+    if (!notWritten.empty()) {
+        int64_t total = 0;
+        for (const PaycheckLink& l : notWritten) total += l.net;
+        text += std::to_string(notWritten.size()) + " of its deposits (" + Dollars(total) + ") " +
+                (notWritten.size() == 1 ? "was" : "were") +
+                " not written again: make them with the late Direct Deposit file.  ";
+    }
+    if (!gone.empty() && !held.empty() && failing != Failing::AfterRestore) {
+        int64_t total = 0;
+        for (std::size_t g : gone) total += links[g].net;
+        text += std::to_string(gone.size()) + " of its deposits (" + Dollars(total) + ") " +
+                (gone.size() == 1 ? "is of a check in no pay history and was" : "are of checks in no pay history and were") +
+                " left out.";
+    }
+    for (const PaycheckLink& l : notWritten) {
+        Str255 date;
+        DateString(l.postingDate, shortDate, date);
+        V11LOGGER_ADDTOLOGFILE(Str255(("The deposit of the check of " + date.utf8() + " of \"" + l.employee.utf8() +
+                                       "\" (" + Dollars(l.net) + ") could not be written again after \"" + name +
+                                       "\" was set aside")
+                                          .c_str()));
+    }
+    const auto trimmed = [](std::string t) {
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t;
+    };
+    if (Str255((named + text).c_str()).size() + 1 < 255 || text.empty()) {
+        Tell(trimmed(named + text), true);
+    } else {
+        Tell(trimmed(named), true);
+        Tell(trimmed(text), false);
+    }
+}
+
 }  // namespace
 
-void FinishInterruptedTransmitFiles() {
-    if (CompanyFolder() == 0) return;
+WaitingFilesCheck CheckWaitingTransmitFiles(bool afterRestore) {
+    WaitingFilesCheck out;
+    if (CompanyFolder() == 0) return out;
     for (const std::string& name : TransmitFilesInFolder()) {
+        // The open period's file is checked before each deposit and at its end.
+        if (PeriodFileOpen() && EqualString(Str255(name.c_str()), Str255(TransmitFileName().c_str()), false, false))
+            continue;
+        // A file written from the pay histories just now is sound.
+        if (std::find(out.written.begin(), out.written.end(), name) != out.written.end()) continue;
         std::optional<std::string> bytes = ReadWhole(name.c_str());
         if (!bytes) continue;
+        std::vector<PaycheckLink> links = LoadLinks(name);
         // Never completed with a deposit that no pay history holds.
         std::string cannotTakeOut;
         if (ReadLeftFile(*bytes).kind == LeftFile::Unfinished) {
-            const std::vector<PaycheckLink> links = LoadLinks(name);
             const std::vector<std::size_t> gone = DepositsWithoutCheck(links);
             if (!gone.empty()) {
                 if (TakeOutDepositsWithoutCheck(name, *bytes, links, gone)) {
                     bytes = ReadWhole(name.c_str());
                     if (!bytes) continue;
+                    links = LoadLinks(name);
                 } else {
                     cannotTakeOut = "it holds deposits whose checks are in no pay history, and they could not be "
                                     "taken out";
@@ -1417,8 +1751,7 @@ void FinishInterruptedTransmitFiles() {
             }
         }
         const LeftFile left = ReadLeftFile(*bytes);
-        if (left.kind == LeftFile::Complete) continue;
-        if (left.kind == LeftFile::Empty) {
+        if (left.kind == LeftFile::Empty && links.empty()) {
             // Begun, but no deposit reached it: nothing to send.
             if (const OSErr err = DeleteFile(name.c_str()); err != noErr)
                 LogFailure("Direct deposit: an empty transmit file could not be deleted", err);
@@ -1426,49 +1759,92 @@ void FinishInterruptedTransmitFiles() {
                 V11LOGGER_ADDTOLOGFILE(Str255(("Deleted the empty Direct Deposit file \"" + name + "\"").c_str()));
             continue;
         }
+        const bool unfinished = !left.controlled && !bytes->empty();
         std::string why = !cannotTakeOut.empty()           ? cannotTakeOut
                           : left.kind == LeftFile::Damaged ? left.why
-                                                           : CompletionProblem(left);
-        if (why.empty()) {
+                                                           : LinksProblem(left, links);
+        if (why.empty() && left.kind == LeftFile::Complete) {
+            // Every deposit it holds is of a check of the pay histories.
+            const std::vector<std::size_t> gone = DepositsWithoutCheck(links);
+            if (gone.empty()) continue;
+            int64_t total = 0;
+            for (std::size_t g : gone) total += links[g].net;
+            why = "it holds " + std::to_string(gone.size()) + (gone.size() == 1 ? " deposit" : " deposits") + " (" +
+                  Dollars(total) + ") of checks that are in no pay history";
+        }
+        if (why.empty() && left.kind == LeftFile::Unfinished) why = CompletionProblem(left);
+        if (why.empty() && left.kind == LeftFile::Unfinished) {
             // Completed from its own entries: the totals and hash are those of the file.
             const PeriodState kept = SaveState();
             PeriodState st = left.state;
             st.name = name;
-            st.links = LoadLinks(name);
+            st.links = links;
             RestoreState(st);
             const OSErr err = ACHSUPPORT_ACHWRITEFOOTER(false);
             RestoreState(kept);
             if (err == noErr) {
                 V11LOGGER_ADDTOLOGFILE(
                     Str255(("Completed the unfinished Direct Deposit file \"" + name + "\"").c_str()));
-                Str255 total;
-                UTILITIES_DOLLARTOSTRING(LongInt(left.state.amount), total, 2);
                 Tell("The Direct Deposit file " + Quoted(name) + " was left unfinished when the program stopped.  It " +
-                         "is now completed with its " + std::to_string(left.state.count) + " entries ($" +
-                         total.utf8() + ") in the " + Quoted(kFolderName) +
+                         "is now completed with its " + std::to_string(left.state.count) + " entries (" +
+                         Dollars(left.state.amount) + ") in the " + Quoted(kFolderName) +
                          " folder: check it against the pay history before you send it.",
                      false);
                 continue;
             }
             why = "it could not be written (error " + DecimalText(err) + ")";
         }
-        // It must not reach the bank as it is: set aside under a name that says so.
-        const std::string aside = SetAsideName(name);
-        const OSErr renamed = HRename(kVolumeRefNum, CompanyFolder(), Str255(name.c_str()), Str255(aside.c_str()));
-        LogFailure("Direct deposit: an unfinished transmit file cannot be completed: " + why, renamed);
-        std::string text =
-            "The Direct Deposit file " + Quoted(name) + " was left unfinished and cannot be completed: " + why + ".  ";
-        text += renamed == noErr ? "It is now " + Quoted(aside) + " so that it is not sent.  "
-                                 : "Do not send it to your bank.  ";
-        text += "Make a late Direct Deposit file now?";
-        ParamText(Str255(text.c_str()), Str255(), Str255(), Str255());
-        if (CautionAlert(kQuestionAlert, nullptr) == 1) ACHSUPPORT_CREATEACHAFTERTHEFACT();
+        const Failing failing = unfinished     ? Failing::LeftUnfinished
+                                : afterRestore ? Failing::AfterRestore
+                                               : Failing::Waiting;
+        SetAsideAndRewrite(name, why, links, failing, true, out);
     }
+    return out;
+}
+
+namespace {
+
+std::string OpenFileProblem() {
+    const std::string name = TransmitFileName();
+    const std::optional<std::string> bytes = ReadWhole(name.c_str());
+    if (!bytes) return "it can no longer be read";
+    if (bytes->empty()) return "it is empty";
+    const LeftFile f = ReadLeftFile(*bytes);
+    if (f.kind == LeftFile::Damaged) return f.why;
+    if (f.controlled) return "it was completed by something else";
+    if (f.state.count != ACHSUPPORT_G_ACH_MASTERCOUNT || f.state.amount != ACHSUPPORT_G_ACH_MASTERAMOUNT ||
+        f.state.hash != std::max<int64_t>(ACHSUPPORT_G_ACH_MASTERHASH, 0))
+        return "it no longer holds the entries written into it";
+    return {};
+}
+
+void ReplaceDamagedOpenFile(const std::string& why) {
+    const std::string name = TransmitFileName();
+    const std::vector<PaycheckLink> links = g_links;
+    // The period begins its file again, from the deposits of the books.
+    RestoreState(PeriodState{});
+    WaitingFilesCheck out;
+    SetAsideAndRewrite(name, why, links, Failing::OpenPeriod, false, out);
+}
+
+}  // namespace
+
+std::vector<std::string> WaitingTransmitFilePaths() { return PathsOf(TransmitFilesInFolder()); }
+
+std::vector<std::string> SetAsideTransmitFilePaths() { return PathsOf(TextFilesNamed("DO NOT SEND ACH ")); }
+
+LongWord DepositEffectiveDate(LongWord checkDate) {
+    const LongWord own = ACHSUPPORT_ACHNEXTVALIDDAY(checkDate);
+    return own / kSecondsPerDay < g_defaultEffective / kSecondsPerDay ? g_defaultEffective : own;
 }
 
 std::vector<std::string> DepositFilesOfThePeriod() {
     std::vector<std::string> names{TransmitFileName(), kACHFileIDsName, kACHPrefsFileName};
     if (names.front() != kACHTransmitFileName) names.emplace_back(kACHTransmitFileName);
+    // A deposit of another effective date begins a file of its own.
+    if (const std::string next = NextTransmitFileName();
+        !next.empty() && std::find(names.begin(), names.end(), next) == names.end())
+        names.push_back(next);
     return names;
 }
 
@@ -1572,7 +1948,7 @@ LongWord ACHSUPPORT_ACHNEXTVALIDDAY(LongWord seconds) {
 
 void ACHSUPPORT_ACHINITIALIZE() {
     InitializePeriod();
-    achsupport::FinishInterruptedTransmitFiles();
+    achsupport::CheckWaitingTransmitFiles();
 }
 
 namespace {
@@ -1604,6 +1980,7 @@ void InitializePeriod() {
     default: break;
     }
     effective = ACHSUPPORT_ACHNEXTVALIDDAY(effective);
+    g_defaultEffective = effective;
     SecondsToDate(transmit, &ACHSUPPORT_G_ACHTRANSMITDATE);
     SecondsToDate(effective, &ACHSUPPORT_G_ACHEFFECTIVEDATE);
 }
@@ -1902,6 +2279,12 @@ void ACHSUPPORT_ACHSHUTDOWN(bool show) {
     // Nothing was written in this open period: a transmit file left from
     // before may not have been sent yet, and stays.
     if (ACHSUPPORT_G_ACH_MASTERHASH == -1) return;
+    // A file that is not as its totals say is never completed: it is set
+    // aside and its deposits are written again from the pay histories.
+    if (const std::string why = achsupport::OpenFileProblem(); !why.empty()) {
+        achsupport::ReplaceDamagedOpenFile(why);
+        if (!PeriodFileOpen()) return;
+    }
     const std::string name = achsupport::TransmitFileName();
     if (const OSErr err = ACHSUPPORT_ACHWRITEFOOTER(false); err != noErr) {
         LogFailure("Direct deposit: the transmit file could not be completed", err);
@@ -2183,6 +2566,14 @@ void ACHSUPPORT_ACHGETDATES() {
         DateTimeRec transmit{}, effective{};
         if (!CheckTypedDate(d, kDatesTransmit, "transmission date", transmit)) continue;
         if (!CheckTypedDate(d, kDatesEffective, "effective date", effective)) continue;
+        // A deposit never reaches the account before its payday.
+        if (g_earliestEffective != 0 && SecondsOf(effective) / kSecondsPerDay < g_earliestEffective / kSecondsPerDay) {
+            Tell("The effective date cannot be before " + DateText(g_earliestEffective).utf8() +
+                     ", the day the deposits of this file are paid.  Please enter a later date.",
+                 true);
+            SelectDialogItemText(d, kDatesEffective, 0, 32767);
+            continue;
+        }
         ACHSUPPORT_G_ACHTRANSMITDATE = transmit;
         ACHSUPPORT_G_ACHEFFECTIVEDATE = effective;
         ACHSUPPORT_G_ACHDESCDATE = utilities::DialogItemString(d, kDatesDescriptive);

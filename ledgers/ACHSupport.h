@@ -12,6 +12,13 @@
 // and batch header, and each direct-deposit paycheck appends its entries. It
 // is completed (offset entry, batch control, file control, '9' filler to a
 // multiple of ten records) when the company is closed or the program quits.
+// Its batch's effective entry date is that of its first deposit's check (or
+// the settings' lead time, when that is later): a deposit whose check gives
+// another date completes the file and begins one of its own, so that no
+// deposit reaches the account before its payday. Before each deposit is
+// added, and before the file is completed, it is read whole and compared
+// with the running totals; a file that fails is set aside and its deposits
+// written again from the pay histories.
 //
 // The files follow the published NACHA layout: 94-character records each
 // followed by CR LF, one PPD batch, blocking factor 10. Text fields hold
@@ -264,6 +271,7 @@ struct PeriodState {
     bool completed = false;
     std::string name;                 // the period's transmit file; empty before one is begun
     std::vector<PaycheckLink> links;  // the paychecks in it
+    std::string effective;            // its batch's effective entry date, YYMMDD
 };
 PeriodState SaveState();
 void RestoreState(const PeriodState& state);
@@ -309,10 +317,37 @@ OSErr RemovePaycheckDeposit(const Str255& employee, LongWord postingDate, LongIn
 // Why a check whose deposit is in a completed file cannot be replaced or deleted.
 std::string CompletedDepositRefusal(const DepositPlace& place, const std::string& checkDate,
                                     const std::string& employee, bool replacing);
-// At start: a transmit file left without its control records (the program
-// stopped in an open period) is completed and the person told; one that
-// cannot be completed is renamed so that it is not sent, the person is told
-// and offered the late file.
-void FinishInterruptedTransmitFiles();
+// The effective entry date of a deposit of a check dated checkDate: the
+// check's date moved to a banking day, or the open period's effective date
+// when that is later (a deposit never reaches the account before its payday).
+LongWord DepositEffectiveDate(LongWord checkDate);
+
+// A deposit of the pay histories that a waiting transmit file held.
+struct HeldDeposit {
+    std::string file;  // the transmit file, by the name it had
+    PaycheckLink check;
+};
+
+// What the check of the waiting transmit files found.
+struct WaitingFilesCheck {
+    std::vector<std::string> setAside;          // the names the files set aside got
+    std::vector<std::string> written;           // the new files written from the pay histories
+    std::vector<HeldDeposit> withoutCheck;      // deposits whose check no pay history holds
+};
+
+// Every transmit file waiting in the company folder is read whole (record
+// lengths, counts, entry hash, totals, blocking) and the list of the checks
+// whose deposits it holds is compared with the file and with the pay
+// histories. A file left without its control records (the program stopped
+// in an open period) is completed from its own entries. A file that fails is
+// renamed so that it is not sent ("DO NOT SEND ACH …"), and the deposits it
+// held whose checks the pay histories hold are written into a new file; the
+// person is told. afterRestore: the pay histories were just put back from a
+// backup (the messages say so). Run at every start and after a restore.
+WaitingFilesCheck CheckWaitingTransmitFiles(bool afterRestore = false);
+// The files named "ACH Transmit File….txt" and "DO NOT SEND ACH ….txt" in the
+// company folder, as paths, for the closing lines of a run.
+std::vector<std::string> WaitingTransmitFilePaths();
+std::vector<std::string> SetAsideTransmitFilePaths();
 
 }  // namespace achsupport

@@ -19,6 +19,7 @@
 #include "platform/FolderLock.h"
 #include "platform/ScriptedUser.h"
 #include "tests/support/FileTree.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/Screens.h"
 #include "tests/support/ScratchHome.h"
 
@@ -55,25 +56,9 @@ protected:
     // goes to a file outside the payroll folder. The wait status.
     int runProgram(const std::string& script, std::string& output) {
         const std::string scriptPath = home() + "/second.script";
-        const std::string outputPath = home() + "/second-output.txt";
         std::ofstream(scriptPath) << script;
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int fd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd >= 0) {
-                ::dup2(fd, 1);
-                ::dup2(fd, 2);
-            }
-            ::setenv("HOME", home().c_str(), 1);
-            ::execl(PAYROLL_PROGRAM, PAYROLL_PROGRAM, "--script", scriptPath.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        std::ifstream in(outputPath);
-        output.assign(std::istreambuf_iterator<char>(in), {});
-        return status;
+        return testsupport::RunProgram(PAYROLL_PROGRAM, {"--script", scriptPath}, home(), {},
+                                       home() + "/second-output.txt", output);
     }
 };
 

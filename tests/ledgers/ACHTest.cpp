@@ -289,7 +289,8 @@ TEST_F(ACHTest, ABatchTotalTheRecordsCannotHoldIsRefused) {
 }
 
 // A transmit file that something else cut into is not padded for ever: it
-// cannot be completed, and the user is told.
+// cannot be completed, it is set aside so that it is not sent, and the user
+// is told.
 TEST_F(ACHTest, ATransmitFileThatIsNotWholeRecordsIsNotCompleted) {
     WritePrefsFile(GoodPrefs());
     TwoDepositEmployees();
@@ -300,9 +301,13 @@ TEST_F(ACHTest, ATransmitFileThatIsNotWholeRecordsIsNotCompleted) {
     writeFile("Employee Files/ACH Transmit File.txt", damaged);
     ScriptedUser::Get().alertButton(1);
     ACHSUPPORT_ACHSHUTDOWN(true);
-    EXPECT_EQ(FileBytes(kACHTransmitFileName), damaged);
+    EXPECT_FALSE(FileExists(kACHTransmitFileName));
+    EXPECT_EQ(FileBytes("DO NOT SEND ACH Transmit.txt"), damaged);
     EXPECT_EQ(platform::ShownAlerts().back().kind, kAlertStopAlert);
-    EXPECT_NE(Messages(0).back().find("could not be completed"), std::string::npos);
+    EXPECT_NE(Messages(0).back().find("could not be completed: its last record is cut off.  It is now \"DO NOT SEND "
+                                      "ACH Transmit.txt\" so that it is not sent."),
+              std::string::npos)
+        << Messages(0).back();
 }
 
 TEST_F(ACHTest, CreditsOnlyFileHasNoOffsetEntry) {
@@ -354,6 +359,8 @@ TEST_F(ACHTest, AWaitingTransmitFileIsKeptAndTheNextPeriodMakesItsOwn) {
     ACHSUPPORT_ACHINITIALIZE();
     Load(kAnn, 177500);
     ASSERT_TRUE(ACHSUPPORT_ACHWRITEINFO());
+    // Its check is in the pay history: a start finds the file as the books say.
+    WriteRecs(kAnn, {Check{GLOBALVARIABLES_TODAYSDATE, {Row(1, ytdGeneral, 177500)}, -111}});
     ACHSUPPORT_ACHSHUTDOWN(false);
     const std::string first = FileBytes(kACHTransmitFileName);
     ASSERT_TRUE(ReadAch(first).problems.empty());
@@ -816,6 +823,30 @@ TEST_F(ACHTest, TheDatesDialogTakesOnlyBankingDays) {
     EXPECT_EQ(Packed(ACHSUPPORT_G_ACHTRANSMITDATE.day), 16);
     EXPECT_EQ(Packed(ACHSUPPORT_G_ACHEFFECTIVEDATE.day), 20);
     EXPECT_EQ(ACHSUPPORT_G_ACHDESCDATE, "Mar 26");
+}
+
+// A deposit never reaches the account before its payday: the dates dialog
+// of a file begun for a check of Friday 20 March shows that day as the
+// effective date and refuses an earlier one.
+TEST_F(ACHTest, TheDatesDialogRefusesAnEffectiveDateBeforeThePayday) {
+    WritePrefsFile(GoodPrefs());
+    TwoDepositEmployees();
+    ACHSUPPORT_ACHINITIALIZE();
+    GLOBALVARIABLES_G_SCRIPTINGON = false;
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 3, 20, 12, 0, 0));
+    ScriptedUser& user = ScriptedUser::Get();
+    user.waitDialog(11312).expectItemText(7, "03/20/26").key("tab").type("03/16/26").key("return");
+    user.waitAlert().alertButton(1).waitDialog(11312).type("03/23/26").key("return");
+    Load(kAnn, 5000);
+    ASSERT_TRUE(ACHSUPPORT_ACHWRITEINFO());
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(Messages(0), std::vector<std::string>{"The effective date cannot be before 03/20/26, the day the "
+                                                    "deposits of this file are paid.  Please enter a later date."});
+    GLOBALVARIABLES_G_SCRIPTINGON = true;
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const AchFile f = ReadAch(FileBytes(kACHTransmitFileName));
+    EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+    EXPECT_EQ(Field(f.batchHeader, 70, 75), "260323");
 }
 
 // ---------------------------------------------------------------------------

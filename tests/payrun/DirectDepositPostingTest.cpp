@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "app/MainJob.h"
+#include "company/BackupRestore.h"
+#include "company/BackupRestoreRestore.h"
 #include "ledgers/ACHSupport.h"
 #include "ledgers/NewEditYTD.h"
 #include "platform/Dialogs.h"
@@ -49,6 +52,8 @@ protected:
         SampleCompany::TearDown();
     }
 
+    bool storeAccounts = false;
+
     // Opens the employee, calculates the check and posts it as a direct
     // deposit into a pre-noted account. The same-date question is answered
     // with `answer`.
@@ -60,6 +65,10 @@ protected:
         account.routing = PStr<15>("021000021");
         account.account = PStr<20>(file == std::string(kLopez) ? "1111" : "2222");
         account.flags = LongInt(1) << achEmpPrenoted;
+        // Kept in the employee file too, as the employee's Direct Deposit dialog keeps it.
+        if (storeAccounts) {
+            EXPECT_EQ(ACHSUPPORT_ACHUPDATEPRENOTESTATUSFIXEDFILE(Str255(file)), noErr);
+        }
         if (answer != 0) user.alertButton(answer);
         GLOBALVARIABLES_DIRECTDEPOSIT = true;
         const bool posted = SETPRINTUNIT_POSTCHECK();
@@ -88,6 +97,21 @@ protected:
         FSSpec spec{};
         FSMakeFSSpec(0, GLOBALVARIABLES_ALTVREFS[1], DISKUTILS_RECSNAME(Str255(file)), &spec);
         return {platform::PathOfSpec(spec), platform::CompanionPathOfSpec(spec)};
+    }
+    // The Linux paths of the forks of a file of the company folder, and a file's bytes.
+    static std::string dataPath(const std::string& name) {
+        FSSpec spec{};
+        FSMakeFSSpec(0, GLOBALVARIABLES_ALTVREFS[1], Str255(name.c_str()), &spec);
+        return platform::PathOfSpec(spec);
+    }
+    static std::string companionPath(const std::string& name) {
+        FSSpec spec{};
+        FSMakeFSSpec(0, GLOBALVARIABLES_ALTVREFS[1], Str255(name.c_str()), &spec);
+        return platform::CompanionPathOfSpec(spec);
+    }
+    static std::string linuxBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     // The amounts of the employees' entries of a completed transmit file.
     static std::vector<long long> deposits(const achtest::AchFile& f) {
@@ -286,6 +310,174 @@ TEST_F(DirectDepositPosting, AStartTakesOutADepositWhoseCheckIsInNoPayHistory) {
     // Its deposit is no longer found in any file: the check may be posted again.
     EXPECT_EQ(achsupport::FindPaycheckDeposit(Str255(kLopez), GLOBALVARIABLES_TODAYSDATE, LongInt(lopez)).kind,
               achsupport::DepositPlace::Nowhere);
+}
+
+
+// A completed transmit file waiting to be sent is read whole at every start
+// and compared with its list of checks and with the pay histories: one that
+// was emptied, cut short or changed is named and set aside so that it is not
+// sent, and the deposits it should hold are written again from the pay
+// histories into a new file that the bank can read.
+TEST_F(DirectDepositPosting, AWaitingFileThatFailsIsSetAsideAndItsDepositsWrittenAgainFromTheBooks) {
+    storeAccounts = true;
+    ASSERT_TRUE(postDeposit(kLopez));
+    ASSERT_TRUE(postDeposit(kCarter));
+    const std::vector<long long> paid{nets(kLopez).at(0), nets(kCarter).at(0)};
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::string good = fileBytes(kACHTransmitFileName);
+    ASSERT_TRUE(achtest::ReadAch(good).problems.empty());
+    const std::string companion = linuxBytes(companionPath(kACHTransmitFileName));
+    std::string changedAmount = good;
+    changedAmount[2 * 96 + 38] = changedAmount[2 * 96 + 38] == '9' ? '8' : '9';  // Maria's amount, last digit
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* told;
+    };
+    const std::vector<Case> cases = {
+        {"emptied", "", "it is empty, though 2 checks' deposits were written into it"},
+        {"cut short after its batch control", good.substr(0, 6 * 96),
+         "it is cut short before its file control record"},
+        {"an amount changed", changedAmount, "its offset entry does not balance its deposits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dataPath(kACHTransmitFileName), std::ios::binary | std::ios::trunc) << c.bytes;
+        std::ofstream(companionPath(kACHTransmitFileName), std::ios::binary | std::ios::trunc) << companion;
+        // The next start.
+        const std::size_t shown = platform::ShownAlerts().size();
+        user.alertButton(1).alertButton(1);
+        ACHSUPPORT_ACHINITIALIZE();
+        // The file is named, then (in a second message, when one cannot hold it) where its deposits went.
+        std::string told;
+        for (std::size_t a = shown; a < platform::ShownAlerts().size(); ++a)
+            told += platform::ShownAlerts()[a].texts.front() + " ";
+        EXPECT_EQ(told.rfind("The Direct Deposit file \"ACH Transmit File.txt\" is damaged: ", 0), 0u) << told;
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_NE(told.find("It is now \"DO NOT SEND ACH Transmit.txt\" so that it is not sent."), std::string::npos)
+            << told;
+        EXPECT_NE(told.find("Its 2 deposits of checks in the pay histories"), std::string::npos) << told;
+        EXPECT_EQ(fileBytes("DO NOT SEND ACH Transmit.txt"), c.bytes);
+        // The deposits are in one new file again, whole, and the next start leaves it alone.
+        const std::vector<std::string> waiting = achsupport::TransmitFilesInFolder();
+        ASSERT_EQ(waiting.size(), 1u);
+        EXPECT_NE(told.find("now in \"" + waiting[0] + "\""), std::string::npos) << told;
+        const achtest::AchFile f = achtest::ReadAch(fileBytes(waiting[0]));
+        EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+        EXPECT_EQ(deposits(f), paid);
+        const std::string rewritten = fileBytes(waiting[0]);
+        const std::size_t told2 = platform::ShownAlerts().size();
+        user.clear();
+        ACHSUPPORT_ACHINITIALIZE();
+        EXPECT_EQ(platform::ShownAlerts().size(), told2);
+        EXPECT_EQ(fileBytes(waiting[0]), rewritten);
+        // As it was, for the next case.
+        ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255(waiting[0].c_str())), noErr);
+        ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255("DO NOT SEND ACH Transmit.txt")), noErr);
+    }
+}
+
+// The open period's file is read whole before each deposit is added to it:
+// emptied behind the program's back, it is set aside, and the next deposit
+// goes into a new file together with the earlier deposits of the books.
+TEST_F(DirectDepositPosting, ADepositIsNeverAddedToAnOpenFileThatWasChanged) {
+    storeAccounts = true;
+    ASSERT_TRUE(postDeposit(kLopez));
+    const long long lopez = nets(kLopez).at(0);
+    std::ofstream(dataPath(kACHTransmitFileName), std::ios::binary | std::ios::trunc);
+    const std::size_t shown = platform::ShownAlerts().size();
+    user.alertButton(1).alertButton(1);
+    ASSERT_TRUE(postDeposit(kCarter));
+    EXPECT_TRUE(user.finished());
+    std::string told;
+    for (std::size_t a = shown; a < platform::ShownAlerts().size(); ++a)
+        told += platform::ShownAlerts()[a].texts.front() + " ";
+    EXPECT_NE(told.find("was changed since its deposits were written, so it could not be completed: it is empty."),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("Its 1 deposit of checks in the pay histories"), std::string::npos) << told;
+    EXPECT_EQ(fileBytes("DO NOT SEND ACH Transmit.txt"), "");
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::vector<std::string> waiting = achsupport::TransmitFilesInFolder();
+    ASSERT_EQ(waiting.size(), 1u);
+    const achtest::AchFile f = achtest::ReadAch(fileBytes(waiting[0]));
+    EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+    EXPECT_EQ(deposits(f), (std::vector<long long>{lopez, nets(kCarter).at(0)}));
+}
+
+// A deposit is never sent before its payday: a check dated later than the
+// open file's effective entry date begins a file of its own, dated by it;
+// each file is a good NACHA file.
+TEST_F(DirectDepositPosting, ADepositOfALaterPaydayGoesIntoAFileOfItsOwnDate) {
+    ASSERT_TRUE(postDeposit(kLopez));  // dated 12/11/26: the settings' three days' lead give 12/17/26
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 12, 22, 1, 1, 1));
+    ASSERT_TRUE(postDeposit(kCarter));
+    GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 12, 11, 1, 1, 1));
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    struct Expected {
+        std::string file, effective;
+        long long deposit;
+    };
+    const std::vector<Expected> files = {
+        {kACHTransmitFileName, "261217", nets(kLopez).at(0)},
+        {"ACH Transmit File 261212B.txt", "261222", nets(kCarter).at(0)},
+    };
+    EXPECT_EQ(achsupport::TransmitFilesInFolder().size(), files.size());
+    for (const Expected& e : files) {
+        SCOPED_TRACE(e.file);
+        const achtest::AchFile f = achtest::ReadAch(fileBytes(e.file));
+        EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+        EXPECT_EQ(achtest::Field(f.batchHeader, 70, 75), e.effective);
+        EXPECT_EQ(deposits(f), std::vector<long long>{e.deposit});
+    }
+}
+
+// A restore puts the books of its backup back. A waiting transmit file that
+// holds deposits the restored pay histories do not hold is set aside so that
+// it is not sent, and the person is told which checks and deposits posted
+// after the backup the restore took out (from the transmit file's list of
+// checks and the main job's record), to void them or pay them again.
+TEST_F(DirectDepositPosting, ARestoreSetsAsideDepositsItTookOutAndNamesTheChecks) {
+    storeAccounts = true;
+    DISKUTILS_NEWCLOSEFILE();
+    BACKUPRESTORE_BACKUPVIAHARDDRIVE(true);  // the day's backup, before the run
+    ASSERT_TRUE(postDeposit(kLopez));
+    const long long lopez = nets(kLopez).at(0);
+    open(kCarter);
+    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());  // paper check 1001
+    const long long carter = nets(kCarter).at(0);
+    DISKUTILS_NEWCLOSEFILE();
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::string waiting = fileBytes(kACHTransmitFileName);
+    ASSERT_TRUE(achtest::ReadAch(waiting).problems.empty());
+    // The main job's record of the run.
+    std::ofstream(std::filesystem::path(mainjob::PayrollFolderPath()) / mainjob::kRecordFileName)
+        << "check\t12/11/26\t" << kLopez << "\tDD\t0\t" << lopez << "\ncheck\t12/11/26\t" << kCarter << "\t1001\t0\t"
+        << carter << "\n";
+
+    const std::size_t shown = platform::ShownAlerts().size();
+    user.waitDialog(11115).clickItem(5).clickItem(1);  // the day's backup: Mark All, Restore
+    for (int i = 0; i < 4; ++i) user.alertButton(1);
+    BACKUPRESTORE_RESTORERECORDS(false);
+    EXPECT_TRUE(history(kLopez).empty());
+    EXPECT_TRUE(history(kCarter).empty());
+    std::vector<std::string> told;
+    for (std::size_t a = shown; a < platform::ShownAlerts().size(); ++a)
+        told.push_back(platform::ShownAlerts()[a].texts.front());
+    ASSERT_EQ(told.size(), 2u) << ::testing::PrintToString(told);
+    Str255 lopezText, carterText;
+    UTILITIES_DOLLARTOSTRING(LongInt(lopez), lopezText, 2);
+    UTILITIES_DOLLARTOSTRING(LongInt(carter), carterText, 2);
+    EXPECT_EQ(told[0], "The Direct Deposit file \"ACH Transmit File.txt\" does not agree with the restored pay "
+                       "histories: it holds 1 deposit ($" + lopezText.utf8() +
+                           ") of checks that are in no pay history.  It is now \"DO NOT SEND ACH Transmit.txt\" so "
+                           "that it is not sent.");
+    EXPECT_EQ(told[1], "The restore took out of the books what was posted after its backup was made; void these or pay "
+                       "them again: the direct deposit of Lopez, Maria dated 12/11/26 ($" + lopezText.utf8() +
+                           ", in \"ACH Transmit File.txt\"); check 1001 of Carter, James dated 12/11/26 ($" +
+                           carterText.utf8() + ").");
+    EXPECT_EQ(fileBytes("DO NOT SEND ACH Transmit.txt"), waiting);
+    EXPECT_TRUE(achsupport::TransmitFilesInFolder().empty());
 }
 
 }  // namespace
