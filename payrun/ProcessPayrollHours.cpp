@@ -154,11 +154,10 @@ void HoursFromImportFile() {
 }  // namespace processpayroll
 
 void PROCESSPAYROLL_RETRIEVEDEFAULTHOURS() {
-    if (MULTIMAINDLOGS_IMPORTFROMTC) {
-        TCUTILS_RETURNTCDATA(TabEmployeeName());
-        return;
-    }
     const Str255 name = TabEmployeeName();
+    // The hours of the employee's own time card; without one, his own hours
+    // as they would be without the time cards.
+    if (MULTIMAINDLOGS_IMPORTFROMTC && (TCUTILS_RETURNTCDATA(name) || !NEWPREFS_SAVEHOURS)) return;
     if (name.size() > 0) HoursFromLastCheck(name);
     processpayroll::HoursFromImportFile();
 }

@@ -184,10 +184,12 @@ void WriteTotals(const tcutils::Split& s) {
     }
 }
 
-// The employee's punches; false (the user told) when the file cannot be read.
+// The employee's punches; false (the user told) when the file cannot be read,
+// and false (nothing to tell) when the employee has no time card: his hours
+// are then his own, never what another employee's card left.
 bool ReadOrSay(const Str255& employee, std::vector<P7TCRec>& punches) {
     const OSErr err = timecard::ReadPunches(employee, punches);
-    if (err == noErr) return true;
+    if (err == noErr) return !punches.empty();
     Str255 message("The time card file ");
     message += utilities::Quoted(timecard::PunchFileName(employee));
     message += " cannot be read (error #";

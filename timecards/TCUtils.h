@@ -33,7 +33,8 @@ enum : SmallInt { tcPurposePrint = 1, tcPurposeImport = 2, tcPurposeExport = 3 }
 
 // Puts the employee's hours of the frame TCUTILS_GLOBALTCTIMEFRAME into the
 // check or the income items, by the rules' method. False (the user told, the
-// hours as they were) when the punch file exists but cannot be read.
+// hours as they were) when the punch file exists but cannot be read; false
+// (the hours as they were) when the employee has no time card.
 bool TCUTILS_RETURNTCDATA(const Str255& employee);
 bool TCUTILS_GRABHOURSFROMDAYS(const Str255& employee);
 bool TCUTILS_GRABHOURSFROMWEEKS(const Str255& employee);

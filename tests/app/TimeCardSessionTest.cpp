@@ -147,4 +147,64 @@ TEST_F(TimeCardSession, AWeekOfPunchesIsPaidAndReported) {
         fs::copy_file(pdf, pictures + "/session-" + pdf.filename().string(), fs::copy_options::overwrite_existing);
 }
 
+// After the hours of one employee come from his time card, the next
+// employee, who has no time card, loads with his own hours, never with the
+// hours (or the zeros) the last import left behind.
+TEST_F(TimeCardSession, AnEmployeeWithoutATimeCardKeepsHisOwnHours) {
+    const std::string pictures = testsupport::ScreensFolder("timecards");
+    const auto rowOf = [](const std::string& name) {
+        for (SmallInt row = 0; row < LRowCount(GLOBALVARIABLES_EZEMPLIST); ++row) {
+            std::string text = platform::ListCellText(GLOBALVARIABLES_EZEMPLIST, Cell{row, 0});
+            if (!text.empty() && (text[0] == 3 || text[0] == 13)) text.erase(0, 1);
+            if (text == name) return row;
+        }
+        return SmallInt(-1);
+    };
+    const auto regularHours = [] {
+        for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next)
+            if ((**line).rec.kind == ytdGeneral && (**line).rec.item == ytdCodeRegular) return (**line).rec.hours;
+        return LongInt(-1);
+    };
+    LongInt ownHours = -1, carterHours = -1, afterImport = -1, secondVisit = -1;
+    FirstStart();
+    Steps({
+        [&] { clickRow(RowOf("Carter, James")); },
+        [&] {
+            user.menu(kActivitiesMenu, kTimeCardsItem);
+            user.waitDialog(9000).expectItemText(6, "Carter, James");
+            for (int day = 7; day <= 9; ++day)
+                user.type("12/" + std::to_string(day) + "/26").key("tab").type("8").key("tab").type("4").key("tab");
+            user.clickItem(24).clickItem(4);
+        },
+        [&] { user.clickAt(ToolbarTabPoint(5)); },
+        // Priya Shah's check before any import: her own hours.
+        [&] { clickRow(rowOf("Shah, Priya")); },
+        [&] {
+            ownHours = regularHours();
+            user.menu(kFileMenu, kHoursFromTimeCardsItem);
+            user.waitDialog(9001).clickItem(7).key("tab").type("12/6/26").key("tab").type("12/12/26").clickItem(1);
+        },
+        [&] { clickRow(rowOf("Carter, James")); },
+        [&] {
+            carterHours = regularHours();
+            clickRow(rowOf("Shah, Priya"));
+        },
+        [&] {
+            afterImport = regularHours();
+            user.screenshot(pictures + "/no-time-card-check.png");
+            clickRow(rowOf("Carter, James"));
+        },
+        [&] { clickRow(rowOf("Shah, Priya")); },
+        [&] {
+            secondVisit = regularHours();
+            user.menu(kFileMenu, kQuitItem);
+        },
+    });
+    ASSERT_NO_FATAL_FAILURE(runToEnd());
+    EXPECT_EQ(carterHours, 24000) << "three days of 8 hours from his time card";
+    EXPECT_GT(ownHours, 0);
+    EXPECT_EQ(afterImport, ownHours);
+    EXPECT_EQ(secondVisit, ownHours);
+}
+
 }  // namespace

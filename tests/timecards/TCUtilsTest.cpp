@@ -243,10 +243,13 @@ TEST_F(HoursIntoTheCheck, HoursByCodeGoToTheirOwnLines) {
     EXPECT_EQ(itemHours(), (std::vector<double>{0.0, 2.0, 0.0, 4.25}));
 }
 
-TEST_F(HoursIntoTheCheck, WithoutAPunchFileTheHoursAreZero) {
+// An employee without a time card keeps his own hours: nothing is put into
+// the check, and nothing is said.
+TEST_F(HoursIntoTheCheck, WithoutAPunchFileTheHoursStayTheEmployeesOwn) {
     buildLines();
-    EXPECT_TRUE(TCUTILS_RETURNTCDATA(Str255(kEmployee)));
-    EXPECT_EQ(lineHoursAndAmounts(), (Pairs{{0, 0}, {0, 0}, {0, 0}, {99000, 0}}));
+    const Pairs before = lineHoursAndAmounts();
+    EXPECT_FALSE(TCUTILS_RETURNTCDATA(Str255(kEmployee)));
+    EXPECT_EQ(lineHoursAndAmounts(), before);
     EXPECT_EQ(user.lastAlert(), nullptr);
 }
 
