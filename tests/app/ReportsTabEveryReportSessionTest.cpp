@@ -263,10 +263,11 @@ TEST_F(EveryReportSession, EveryReportOfTheTabRunsToThePreviewAPDFAndAText) {
 
     const std::set<int> listed(numbers.begin(), numbers.end());
     // No text for the posting summary, the forms' own windows for the W-2s
-    // and 1099s; every destination for the others (the 941 summary, which
-    // shows its preview whichever is chosen, is printed from the preview).
+    // and 1099s, the preview alone for the 941 summary (printed from the
+    // preview; its text and print commands are dimmed with their icons);
+    // every destination for the others.
     const std::map<int, std::set<SmallInt>> unofferedExpected = {
-        {2, {kPrint, kText}}, {27, {kPrint, kText}}, {31, {kText}}};
+        {1, {kPrint, kText}}, {2, {kPrint, kText}}, {27, {kPrint, kText}}, {31, {kText}}};
     EXPECT_EQ(unoffered, unofferedExpected);
     for (int n : {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 22, 23, 24, 25, 26, 27, 29, 30, 31, 32,
                   33, 34, 35, 36, 41, 42, 43, 44, 45, 46, 47, 48})

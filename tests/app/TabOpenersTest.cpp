@@ -510,7 +510,8 @@ TEST_F(TabOpeners, AddItemListHoldsTheThreeItemFilesWithSeparators) {
 }
 
 TEST_F(TabOpeners, CheckScrollMaximumCountsTheRowsThatDoNotFit) {
-    // The main window is 535 pixels high: (535 - 97) div 12 = 36 rows show.
+    // The main window is 535 pixels high: from the check's first line at 174
+    // down to the scroll bar's end 14 pixels above the bottom, 29 rows show.
     Rect port{};
     GetWindowPortBounds(GetDialogWindow(window), &port);
     ASSERT_EQ(port.bottom, 535);
@@ -521,9 +522,9 @@ TEST_F(TabOpeners, CheckScrollMaximumCountsTheRowsThatDoNotFit) {
     };
     const Case cases[] = {
         {"empty check", 0, 0, 0, 0},
-        {"one row short of the window", 20, 0, 0, 0},  // 15 + 20 = 35 rows
-        {"as many rows as show", 21, 0, 0, 1},          // 36 rows
-        {"extra rows count", 5, 4, 6, 11},              // 15 + 5 + 2 x 4 + 3 x 6 = 46 rows
+        {"one row short of the window", 13, 0, 0, 0},  // 15 + 13 = 28 rows
+        {"as many rows as show", 14, 0, 0, 1},          // 29 rows
+        {"extra rows count", 5, 4, 6, 18},              // 15 + 5 + 2 x 4 + 3 x 6 = 46 rows
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -536,7 +537,7 @@ TEST_F(TabOpeners, CheckScrollMaximumCountsTheRowsThatDoNotFit) {
 }
 
 TEST_F(TabOpeners, CheckAreaScrollsByRowsAndPagesAndMovesTheField) {
-    // 455 pixels high: (455 - 97) div 12 - 1 = 28 rows a page.
+    // 455 pixels high: 23 rows show, 22 rows a page.
     SizeWindow(GetDialogWindow(window), 693, 455, false);
     GLOBALVARIABLES_G_CURRENTMODE = kModeProcessPayroll;
     Rect barRect{118, 678, 441, 694};
@@ -554,11 +555,11 @@ TEST_F(TabOpeners, CheckAreaScrollsByRowsAndPagesAndMovesTheField) {
         {kControlUpButtonPart, 0},     // at the top: nothing moves
         {kControlPageUpPart, 0},
         {kControlDownButtonPart, 1},
-        {kControlPageDownPart, 29},
+        {kControlPageDownPart, 23},
         {kControlPageDownPart, 40},    // held at the maximum
         {kControlDownButtonPart, 40},  // at the bottom: nothing moves
-        {kControlPageUpPart, 12},
-        {kControlUpButtonPart, 11},
+        {kControlPageUpPart, 18},
+        {kControlUpButtonPart, 17},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE("part " + std::to_string(s.part));
