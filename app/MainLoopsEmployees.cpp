@@ -122,8 +122,12 @@ bool WageCents(const Str255& text, int64_t& cents) {
 
 // The cents of a money field; false (with a message) when it is no number or
 // its value is too large to be held in cents.
+// The wage field whose value was last refused (0: none), where the caret goes back to.
+SmallInt gRefusedWageField = 0;
+
 bool ReadCents(SmallInt item, LongInt& cents) {
     const Str255 text = Text(item);
+    gRefusedWageField = item;
     if (!IsWageText(text)) {
         utilities::StopMessage(
             Str255(item == kAnnual ? "The annual amount must be an amount, such as 38,480.00."
@@ -136,6 +140,7 @@ bool ReadCents(SmallInt item, LongInt& cents) {
         return false;
     }
     cents = LongInt(read);
+    gRefusedWageField = 0;
     return true;
 }
 
@@ -399,8 +404,10 @@ void MAINLOOPS_V14HANDLEEMPLOYEETABEVENT(EventRecord& event, SmallInt item) {
     const bool leavingKey = IsKey(event) && (ch == kEnter || ch == kTab || ch == kReturn);
     if (leavingKey && (item == kSecondDate || item == kPayRate || item == kAnnual || item == kFedAllowances)) {
         // 1. Leaving a wage field.
+        gRefusedWageField = 0;
         V14AdjustAnnual(item == kSecondDate || item == kAnnual);
-        SelectDialogItemText(Window(), item, 0, 255);
+        // After a refused value the caret stays in the refused field.
+        SelectDialogItemText(Window(), gRefusedWageField ? gRefusedWageField : item, 0, 255);
         return;
     }
     const bool textItem = (item >= 20 && item <= 26) || item == 28 || (item >= 34 && item <= 36) ||
@@ -476,6 +483,7 @@ void V14AdjustAnnual(bool toAnnual) {
             if (ReadCents(kPayRate, rate)) {
                 const int64_t annual = int64_t(rate) * factor;
                 if (annual > INT32_MAX || annual < INT32_MIN) {
+                    gRefusedWageField = kPayRate;
                     utilities::StopMessage(Str255("The pay rate is too large."));
                 } else {
                     // Only compared, to warn of a change: a text that is no amount reads as 0.

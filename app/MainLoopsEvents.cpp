@@ -375,15 +375,27 @@ void ContentClick(EventRecord& event, WindowPtr window, bool& handled) {
         SetPort(saved);
         return;
     }
-    // A click in a text field of the tab gives it the caret.
+    // A click in a text field of the tab gives it the caret; a click into a
+    // field that did not have it selects all of its text, as Tab does, so
+    // that typing replaces it.
     for (VOVudTextHndl f = TheTabData().firstText; f; f = (**f).next) {
         TEHandle te = (**f).te;
         if (!te || !PtInRect(local, &(**te).viewRect)) continue;
         VOVudDLogRec& tab = TheTabData();
-        if (tab.activeText && tab.activeText != te) TEDeactivate(tab.activeText);
+        const bool entered = tab.activeText != te;
+        if (tab.activeText && entered)
+            TEDeactivate(tab.activeText);
+        else if (!tab.activeText && mode == kModeCompany && EDITCOMPINFO_G_CURRENTSTATEEDIT)
+            EDITCOMPINFO_CLOSESTATEIDBOX(0);
         tab.activeText = te;
         TEActivate(te);
-        if (mode != kModePayrollItems) TEClick(local, (event.modifiers & shiftKey) != 0, te);
+        if (mode != kModePayrollItems) {
+            if (entered) {
+                TESetSelect(0, 32767, te);
+            } else {
+                TEClick(local, (event.modifiers & shiftKey) != 0, te);
+            }
+        }
         handled = true;
     }
     if (!handled && IsCheckMode(mode)) handled = ClickInCheckGrid(local);
@@ -445,8 +457,11 @@ void KeyDown(EventRecord& event, bool& handled) {
     const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
     // The process-payroll wizard takes the keys in its own loop, and the
     // start wizard has no field to type into.
-    // The Payroll Items tab gets the key first (Command-C, V, X included).
-    if (mode == kModePayrollItems && V11VEASSISTANT_HANDLEVARIABLEEDITOREVENT(&event, 0)) {
+    // The Payroll Items tab gets the key first, with the Command key only
+    // Command-C, V and X: every other Command key goes to the menus.
+    const bool clipboardKey = ch == 'c' || ch == 'C' || ch == 'v' || ch == 'V' || ch == 'x' || ch == 'X';
+    if (mode == kModePayrollItems && (!(event.modifiers & cmdKey) || clipboardKey) &&
+        V11VEASSISTANT_HANDLEVARIABLEEDITOREVENT(&event, 0)) {
         handled = true;
         return;
     }
@@ -471,6 +486,19 @@ void KeyDown(EventRecord& event, bool& handled) {
             handled = true;
             return;
         }
+        if (key == 'a' || key == 'A') {
+            // Select All: all of the text of the field with the caret.
+            TEHandle te = TheTabData().activeText ? TheTabData().activeText : GetDialogTextEditHandle(EZDialog());
+            if (te && (**te).active) {
+                GrafPtr saved = nullptr;
+                GetPort(&saved);
+                SetPortWindowPort(EZWindow());
+                TESetSelect(0, 32767, te);
+                SetPort(saved);
+                handled = true;
+                return;
+            }
+        }
         MAINLOOPS_NEWCHECKMENUS();
         MAINMENUS_DONEWCOMMAND(MenuKey(SmallInt(key)), event);
         MAINLOOPS_UNLOADER();
@@ -492,7 +520,28 @@ void KeyDown(EventRecord& event, bool& handled) {
         if (ch == kEnd) SetControlValue(bar, GetControlMaximum(bar));
         if ((ch == kHome || ch == kEnd) && GetControlValue(bar) != before) InvalidateOnWhite(CheckArea());
     }
-    if (!tab.activeText) return;
+    // The Company tab's open state-ID cell takes the keys: Tab opens the
+    // next cell of the row (after the last, the tab's first field).
+    if (mode == kModeCompany && !tab.activeText && EDITCOMPINFO_G_CURRENTSTATEEDIT) {
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        SetPortWindowPort(EZWindow());
+        if (ch == kTab) {
+            const SmallInt next = SmallInt(EDITCOMPINFO_G_CURRENTSTATEPART + 1);
+            EDITCOMPINFO_HANDLECLICKINSTATEIDBOX(Point{0, 0}, true, next > 3 ? SmallInt(0) : next);
+        } else if (ch != kReturn && ch != kEnter) {  // a cell holds one line
+            TEKey(SmallInt(ch), EDITCOMPINFO_G_CURRENTSTATEEDIT);
+            if (!IsArrow(ch) && !tab.changed) {
+                tab.changed = true;
+                MYICONUTILS_ENABLEICON(1005);
+            }
+        }
+        SetPort(saved);
+        handled = true;
+        return;
+    }
+    // Only the active field takes keys.
+    if (!tab.activeText || !(**tab.activeText).active) return;
     if (ch == kTab) {
         if (IsCheckMode(mode)) {
             MAINLOOPS_HANDLEPPTAB();
@@ -609,7 +658,13 @@ void MAINLOOPS_NEWMAIN() {
     DialogPtr hitDialog = nullptr;
     DialogItemIndex item = 0;
     if (!handled && IsDialogEvent(&event)) {
+        const DialogItemIndex focus = EZDialog() ? GetDialogKeyboardFocusItem(EZDialog()) : 0;
         if (DialogSelect(&event, &hitDialog, &item)) handled = true;
+        // A click into another text field of the window selects all of its
+        // text, as Tab does, so that typing replaces it.
+        if (event.what == mouseDown && hitDialog && hitDialog == EZDialog() && item > 0 && item != focus &&
+            GetDialogKeyboardFocusItem(hitDialog) == item)
+            SelectDialogItemText(hitDialog, item, 0, 32767);
     }
     // 13. The employee list does not take keys (but on the Pay History tab).
     if (isKey && hitDialog == EZDialog() && item == kMainEmployeeListItem) item = 0;

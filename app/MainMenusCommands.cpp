@@ -217,10 +217,19 @@ void EditText(EditCommand command) {
     GrafPtr saved = nullptr;
     GetPort(&saved);
     SetPortWindowPort(EZWindow());
-    if (Mode() == kModeReports) {
-        // The Reports tab's fields are the window's own text items.
-        if (const TEHandle te = GetDialogTextEditHandle(EZDialog())) EditRecord(command, te);
-    } else if (GLOBALVARIABLES_EZDATAHANDLE && TheTabData().activeText) {
+    const bool tabField = GLOBALVARIABLES_EZDATAHANDLE && TheTabData().activeText;
+    if (Mode() == kModeReports || !tabField) {
+        // The Reports, Employees and HR tabs' fields are the window's own
+        // text items.
+        if (const TEHandle te = GetDialogTextEditHandle(EZDialog())) {
+            EditRecord(command, te);
+            if (command != EditCommand::Copy && Mode() != kModeReports && GLOBALVARIABLES_EZDATAHANDLE &&
+                !TheTabData().changed) {
+                TheTabData().changed = true;
+                MYICONUTILS_ENABLEICON(kSaveIcon);
+            }
+        }
+    } else {
         EditRecord(command, TheTabData().activeText);
         // Cut, paste and clear change the field as typing does, so the tab
         // knows its data was edited (and asks before it is given up).

@@ -351,7 +351,10 @@ void EDITCOMPINFO_HANDLECLICKINSTATEIDBOX(Point where, bool keep, SmallInt part)
     }
     StateIDinMemHndl node = EDITCOMPINFO_G_CURRENTSTATEHNDL;
     if (!node) return;
+    // The cell takes the keys from now on: the tab's field is no longer the
+    // active one, so that nothing typed here reaches it.
     if (TEHandle active = TheTabData().activeText) TEDeactivate(active);
+    TheTabData().activeText = nullptr;
     Rect cell = GLOBALVARIABLES_G_MAINFRAMES[part + 4];
     InsetRect(&cell, 2, 0);
     // The cell sits on the row as the box draws it.

@@ -35,7 +35,7 @@ constexpr DialogItemIndex kMissingFileDrop = 1;
 // new employee.
 constexpr DialogItemIndex kTemplateLockedItems[] = {24, 25, 30};
 constexpr DialogItemIndex kTemplateField = 26;
-constexpr DialogItemIndex kNewEmployeeField = 24;
+constexpr DialogItemIndex kNewEmployeeField = 20;  // the name
 
 // Icon commands of the Employees tab.
 enum : SmallInt {

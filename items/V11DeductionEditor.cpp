@@ -945,12 +945,16 @@ void HandleKey(Editor& ed, const EventRecord& ev, DialogItemIndex& item) {
         item = kOK;
         return;
     }
-    if (c == kEscapeCharCode || ((ev.modifiers & cmdKey) && (c == 'w' || c == 'W'))) {
+    if ((c == kEscapeCharCode && !IsClearKey(ev)) || ((ev.modifiers & cmdKey) && (c == 'w' || c == 'W'))) {
         item = kCancel;
         return;
     }
-    if (ev.modifiers & cmdKey) return;
     if (ed.pageTyping && PageTextItem(ed)) {
+        // Command-A, C, X, V and Clear act on the page's field too.
+        if ((ev.modifiers & cmdKey) || IsClearKey(ev)) {
+            if (TEHandle te = GetDialogTextEditHandle(ed.dialog)) platform::TextFieldEditKey(te, ev);
+            return;
+        }
         // Tab leaves the page for the editor's own fields.
         if (c == kTabCharCode) {
             TypeInFields(ed);
@@ -966,6 +970,11 @@ void HandleKey(Editor& ed, const EventRecord& ev, DialogItemIndex& item) {
         return;
     }
     if (!ed.current || (**ed.current).displayKind == 2 || (**ed.current).displayKind == 3) return;
+    // Command-A, C, X, V and Clear act on the field; other Command keys do nothing.
+    if ((ev.modifiers & cmdKey) || IsClearKey(ev)) {
+        platform::TextFieldEditKey((**ed.current).te, ev);
+        return;
+    }
     if (c == kTabCharCode) {
         RCNFUTILS_HANDLERCNFTAB(shift, ed.current, ed.fields);
         return;
@@ -1009,7 +1018,8 @@ DialogItemIndex NextItem(Editor& ed) {
         return item;
     }
     case mouseDown: {
-        if (UTILITIES_HANDLEMMMDOWN(ev, ed.dialog)) return 0;
+        const bool editable = ed.current && (**ed.current).displayKind != 2 && (**ed.current).displayKind != 3;
+        if (UTILITIES_HANDLEMMMDOWN(ev, ed.dialog, editable ? (**ed.current).te : nullptr)) return 0;
         SmallInt command = 0;
         Point where = ev.where;
         if (MYICONUTILS_CHECKICONCLICK(command, where, own)) return command == kHelpItem ? kHelpItem : 0;

@@ -703,11 +703,16 @@ void IncomeEditor::HandleKey(const EventRecord& event, DialogItemIndex& item) {
         item = kOK;
         return;
     }
-    if (ch == kEscapeCharCode || (command && (ch == 'w' || ch == 'W'))) {
+    if ((ch == kEscapeCharCode && !IsClearKey(event)) || (command && (ch == 'w' || ch == 'W'))) {
         item = kCancel;
         return;
     }
-    if (command || !currentField_ || (**currentField_).displayKind == kDisplayOnly) return;
+    if (!currentField_ || (**currentField_).displayKind == kDisplayOnly) return;
+    // Command-A, C, X, V and Clear act on the field; other Command keys do nothing.
+    if (command || IsClearKey(event)) {
+        platform::TextFieldEditKey((**currentField_).te, event);
+        return;
+    }
     GrafPtr saved = nullptr;
     GetPort(&saved);
     SetPortWindowPort(GetDialogWindow(dialog_));
@@ -755,7 +760,11 @@ DialogItemIndex IncomeEditor::NextItem() {
         }
         break;
     case mouseDown:
-        if (UTILITIES_HANDLEMMMDOWN(event, dialog_)) return 0;
+        if (UTILITIES_HANDLEMMMDOWN(event, dialog_,
+                                    currentField_ && (**currentField_).displayKind != kDisplayOnly
+                                        ? (**currentField_).te
+                                        : nullptr))
+            return 0;
         if (HandleFieldClick(event)) return 0;
         break;
     default: break;

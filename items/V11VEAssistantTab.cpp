@@ -1012,7 +1012,26 @@ bool V11VEASSISTANT_HANDLEVARIABLEEDITOREVENT(EventRecord* event, SmallInt item)
         return true;
     }
     if (item != 0) return false;
-    if (event->what == keyDown || event->what == autoKey) return (event->modifiers & cmdKey) != 0;
+    if (event->what == keyDown || event->what == autoKey) {
+        if (!(event->modifiers & cmdKey)) return false;
+        // Command-C, X and V act on the cell's field while one is open.
+        if (TEHandle field = GLOBALVARIABLES_EDITVARIABLETEXTFIELD) {
+            GrafPtr saved = nullptr;
+            GetPort(&saved);
+            SetPortWindowPort(EZWindow());
+            switch (event->message & charCodeMask) {
+            case 'c':
+            case 'C': TECopy(field); break;
+            case 'x':
+            case 'X': TECut(field); break;
+            case 'v':
+            case 'V': TEPaste(field); break;
+            default: break;
+            }
+            SetPort(saved);
+        }
+        return true;
+    }
     if (event->what != mouseDown) return false;
     WindowPtr window = nullptr;
     if (FindWindow(event->where, &window) != inContent || window != EZWindow()) return false;

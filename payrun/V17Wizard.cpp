@@ -455,7 +455,7 @@ bool WizardMenuChoice(const EventRecord& event, DialogPtr dialog, SmallInt fileM
         return true;
     }
     // A command key of no menu goes on to the dialog.
-    if (menu == kEditMenuID || menu == kMainEditMenu) UTILITIES_EDITDIALOGTEXT(dialog, item);
+    if (menu == kEditMenuID || (menu == kMainEditMenu && item != kEditSelectAllItem)) UTILITIES_EDITDIALOGTEXT(dialog, item);
     return event.what == mouseDown || menu != 0;
 }
 

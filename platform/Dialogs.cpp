@@ -156,6 +156,7 @@ void BuildItems(DialogPtr d, std::vector<DialogItem> items, const std::vector<st
             break;
         case editText: {
             it.te = TENew(&it.rect, &it.rect);
+            TEAutoView(true, it.te);
             TESetText(text.data(), long(text.size()), it.te);
             it.handle = (*it.te)->hText;
             break;
@@ -382,23 +383,12 @@ void NextEditItem(DialogPtr d, bool backwards) {
 // The dialog the person works in: the front window that does not float.
 DialogPtr FrontDialog() { return GetDialogFromWindow(FrontNonFloatingWindow()); }
 
-// Command-A, C, X and V on the current text item (ModalDialog).
+// Command-A, C, X and V, and the Clear key, on the dialog's current text item.
 bool EditCommand(DialogPtr d, const EventRecord& e) {
-    if ((e.what != keyDown && e.what != autoKey) || !(e.modifiers & cmdKey)) return false;
     TEHandle te = GetDialogTextEditHandle(d);
     if (!te) return false;
     PortSave ps(d);
-    switch (char(e.message & charCodeMask)) {
-    case 'a':
-    case 'A': TESetSelect(0, 32767, te); return true;
-    case 'c':
-    case 'C': TECopy(te); return true;
-    case 'x':
-    case 'X': TECut(te); return true;
-    case 'v':
-    case 'V': TEPaste(te); return true;
-    default: return false;
-    }
+    return platform::TextFieldEditKey(te, e);
 }
 
 // The handling shared by ModalDialog and DialogSelect.
@@ -495,7 +485,14 @@ bool Handle1(DialogPtr d, const EventRecord* e, DialogItemIndex* itemHit, bool m
     case keyDown:
     case autoKey: {
         const uint8_t ch = uint8_t(e->message & charCodeMask);
-        if (e->modifiers & cmdKey) return false;
+        if ((e->modifiers & cmdKey) || IsClearKey(*e)) {
+            // An edit key is reported as typing in the current text item.
+            if (!EditCommand(d, *e)) return false;
+            DialogItem* it = ItemOf(d, d->editItem);
+            if (!it || Disabled(*it)) return false;
+            *itemHit = d->editItem;
+            return true;
+        }
         if (ch == kTabCharCode) {
             // The Tab is reported with the edit item that receives the focus.
             NextEditItem(d, (e->modifiers & shiftKey) != 0);
@@ -699,6 +696,7 @@ void SetDialogItem(DialogPtr dialog, DialogItemIndex itemNo, DialogItemType item
         if (it->te) {
             (*it->te)->destRect = *box;
             (*it->te)->viewRect = *box;
+            (*it->te)->hScroll = 0;  // the text starts at the new box's left edge
             TECalText(it->te);
         }
     }
@@ -919,11 +917,11 @@ bool StdFilterProc(DialogPtr dialog, EventRecord* event, DialogItemIndex* itemHi
     if (event->what != keyDown && event->what != autoKey) return false;
     const uint8_t ch = uint8_t(event->message & charCodeMask);
     const bool cmd = (event->modifiers & cmdKey) != 0;
-    if (!cmd && (ch == kReturnCharCode || ch == kEnterCharCode)) {
+    if (!cmd && (ch == kEnterCharCode || (ch == kReturnCharCode && !DialogReturnStartsLine(dialog)))) {
         const DialogItemIndex n = dialog->defaultItem ? dialog->defaultItem : 1;
         return KeyItem(dialog, n, itemHit);
     }
-    if ((!cmd && ch == kEscapeCharCode) || (cmd && ch == '.')) {
+    if ((!cmd && ch == kEscapeCharCode && !IsClearKey(*event)) || (cmd && ch == '.')) {
         if (dialog->cancelItem) return KeyItem(dialog, dialog->cancelItem, itemHit);
     }
     return false;
@@ -987,6 +985,36 @@ bool DialogSelect(const EventRecord* event, DialogPtr* dialog, DialogItemIndex* 
     bool hit = Handle1(d, event, &n, false);
     if (hit && itemHit) *itemHit = n;
     return hit;
+}
+
+namespace platform {
+bool TextFieldEditKey(TEHandle te, const EventRecord& e) {
+    if (!te || (e.what != keyDown && e.what != autoKey)) return false;
+    const bool clear = IsClearKey(e);
+    if (!(e.modifiers & cmdKey) && !clear) return false;
+    if (clear) {
+        TEDelete(te);
+        return true;
+    }
+    switch (char(e.message & charCodeMask)) {
+    case 'a':
+    case 'A': TESetSelect(0, 32767, te); return true;
+    case 'c':
+    case 'C': TECopy(te); return true;
+    case 'x':
+    case 'X': TECut(te); return true;
+    case 'v':
+    case 'V': TEPaste(te); return true;
+    default: return false;
+    }
+}
+}  // namespace platform
+
+bool DialogEditKey(DialogPtr d, const EventRecord& e) { return ValidDialog(d) && EditCommand(d, e); }
+
+bool DialogReturnStartsLine(DialogPtr d) {
+    TEHandle te = ValidDialog(d) ? GetDialogTextEditHandle(d) : nullptr;
+    return te && !platform::TEIsOneLine(te);
 }
 
 void DialogCut(DialogPtr dialog) {

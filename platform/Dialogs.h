@@ -40,13 +40,18 @@
 // in an editable text moves the focus there. Keys go to the current text
 // item, which is returned as the item hit; Tab moves the focus to the next
 // editable text item with all of its text selected (Shift-Tab to the
-// previous), and that item is returned as the item hit. Command keys are not taken, except by ModalDialog: Command-A
-// selects all of the current text, Command-C, X and V copy, cut and paste.
+// previous), and that item is returned as the item hit. The edit keys act
+// on the current text item (DialogEditKey): Command-A selects all of its text, Command-C, X and V copy, cut and paste, and the
+// Clear key deletes the selection; other Command keys are not taken. An
+// editable text less than two lines high is a one-line field whose text
+// scrolls sideways (TextEdit); a taller one is a multi-line field, which
+// scrolls up and down with the caret and takes Return as a line break.
 // The dialog of DialogSelect and ModalDialog is the front window that does
-// not float. ModalDialog alone also maps Return
-// and Enter to the default item (SetDialogDefaultItem; item 1 when none was
-// set) and Escape and Command-period to the cancel item (SetDialogCancelItem;
-// none by default), when those items are enabled and visible. An update of the
+// not float. ModalDialog alone also maps Enter, and Return outside a
+// multi-line field, to the default item (SetDialogDefaultItem; item 1 when
+// none was set) and Escape and Command-period to the cancel item
+// (SetDialogCancelItem; none by default), when those items are enabled and
+// visible. An update of the
 // dialog draws it; updates of other windows are taken without drawing
 // (ModalDialog) so that they do not come back.
 #pragma once
@@ -193,6 +198,18 @@ bool DialogSelect(const EventRecord* event, DialogPtr* dialog, DialogItemIndex* 
 // The standard handling of ModalDialog for one event: true with the item when
 // the event selected one. The filter procedures of callers can call it.
 bool StdFilterProc(DialogPtr dialog, EventRecord* event, DialogItemIndex* itemHit);
+
+// The edit keys (above) on the current text item of d: true when the event
+// was one of them and there is a current text item.
+bool DialogEditKey(DialogPtr d, const EventRecord& e);
+// Return starts a line in d: its current text item is a multi-line field.
+bool DialogReturnStartsLine(DialogPtr d);
+namespace platform {
+// The edit keys on a text field of the program's own (one that is no dialog
+// item): true when the event was one of them, carried out on te (drawn in
+// its own port).
+bool TextFieldEditKey(TEHandle te, const EventRecord& e);
+}  // namespace platform
 
 // Edit commands on the current text item; the desk scrap is kept in step.
 void DialogCut(DialogPtr dialog);

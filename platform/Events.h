@@ -133,6 +133,7 @@ enum : uint8_t {
     kVK_Space = 0x31,
     kVK_Delete = 0x33,  // Backspace
     kVK_Escape = 0x35,
+    kVK_ANSI_KeypadClear = 0x47,  // Clear: the Escape character with this key code
     kVK_ANSI_KeypadEnter = 0x4C,
     kVK_Help = 0x72,
     kVK_Home = 0x73,
@@ -145,6 +146,12 @@ enum : uint8_t {
     kVK_DownArrow = 0x7D,
     kVK_UpArrow = 0x7E,
 };
+
+// The Clear key: it types the Escape character, and is told from Escape by its key code.
+inline bool IsClearKey(const EventRecord& e) {
+    return (e.what == keyDown || e.what == autoKey) && (e.message & charCodeMask) == kEscapeCharCode &&
+           ((e.message & keyCodeMask) >> 8) == kVK_ANSI_KeypadClear;
+}
 
 // Takes the next event of a kind in mask (see above for the order). Returns
 // false with a null event when there is none; sleep is in ticks.

@@ -122,6 +122,8 @@ constexpr SpecialKey kSpecialKeys[] = {
     {SDLK_KP_ENTER, kEnterCharCode, kVK_ANSI_KeypadEnter},
     {SDLK_TAB, kTabCharCode, kVK_Tab},
     {SDLK_ESCAPE, kEscapeCharCode, kVK_Escape},
+    {SDLK_CLEAR, kEscapeCharCode, kVK_ANSI_KeypadClear},
+    {SDLK_KP_CLEAR, kEscapeCharCode, kVK_ANSI_KeypadClear},
     {SDLK_BACKSPACE, kBackspaceCharCode, kVK_Delete},
     {SDLK_DELETE, kDeleteCharCode, kVK_ForwardDelete},
     {SDLK_LEFT, kLeftArrowCharCode, kVK_LeftArrow},

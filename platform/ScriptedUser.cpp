@@ -171,6 +171,7 @@ const KeyName kKeys[] = {
     {"enter", kEnterCharCode, kVK_ANSI_KeypadEnter},
     {"escape", kEscapeCharCode, kVK_Escape},
     {"esc", kEscapeCharCode, kVK_Escape},
+    {"clear", kEscapeCharCode, kVK_ANSI_KeypadClear},
     {"tab", kTabCharCode, kVK_Tab},
     {"backspace", kBackspaceCharCode, kVK_Delete},
     {"delete", kBackspaceCharCode, kVK_Delete},

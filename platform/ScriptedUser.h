@@ -57,7 +57,7 @@
 //   key NAME                      NAME: return, enter, escape, tab, backspace
 //                                 (also "delete", the key of that name),
 //                                 forwarddelete, left, right, up, down, home,
-//                                 end, pageup, pagedown, space, help, or one character;
+//                                 end, pageup, pagedown, space, help, clear, or one character;
 //                                 with modifiers before it: cmd-w, shift-tab,
 //                                 cmd-shift-s, option-x, control-a
 //   menu ID ITEM [with MODS]      a choice in the menu bar by numbers

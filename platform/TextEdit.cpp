@@ -140,10 +140,16 @@ std::vector<platform::TextLine> Wrap(std::string_view s, SmallInt width, SmallIn
 
 FontInfo InfoOf(const TextStyle& st) { return platform::FontInfoIn(st.tsFont, st.tsSize, st.tsFace); }
 
+// A one-line field: a plain record whose view is less than two lines high.
+bool OneLine(const TERec& r) {
+    return !r.styled && r.lineHeight > 0 && r.viewRect.bottom - r.viewRect.top < 2 * r.lineHeight;
+}
+
 // Line breaks, line heights and ascents of the record.
 void Recalc(TERec& r) {
     const std::string s = Text(r);
-    const SmallInt width = SmallInt(r.destRect.right - r.destRect.left);
+    // A one-line field breaks its text only at carriage returns.
+    const SmallInt width = OneLine(r) ? SmallInt(0) : SmallInt(r.destRect.right - r.destRect.left);
     std::vector<platform::TextLine> lines;
     if (r.styled)
         lines = WrapWith(s, width, [&](std::size_t i) { return CharW(StyleAt(r, long(i)), uint8_t(s[i])); });
@@ -213,6 +219,9 @@ SmallInt LineLeft(const TERec& r, const std::string& s, SmallInt line) {
     }
     const long w = WidthOfRange(r, s, start, end);
     const long room = r.destRect.right - r.destRect.left;
+    // A one-line text wider than its field starts at the field's left edge
+    // and scrolls from there.
+    if (OneLine(r) && w > room) return r.destRect.left;
     switch (r.just) {
     case teCenter: return SmallInt(r.destRect.left + (room - w) / 2);
     case teFlushRight: return SmallInt(r.destRect.right - w);
@@ -443,12 +452,45 @@ void ShowSelection(TERec& r) {
     if (dv) TEPinScroll(0, dv, &r.self);
 }
 
+// Scrolls a one-line field sideways to scrolled pixels (0: its start shows).
+void ScrollAcross(TERec& r, long scrolled) {
+    const SmallInt to = SmallInt(std::clamp(scrolled, 0L, 32767L));
+    OffsetRect(&r.destRect, SmallInt(r.hScroll - to), 0);
+    r.hScroll = to;
+}
+
+// A one-line field keeps the caret (or the start of the selection) in view:
+// its text scrolls sideways no further than the caret needs, and not at all
+// while the whole text fits.
+void ShowCaretAcross(TERec& r) {
+    if (!OneLine(r)) return;
+    const std::string s = Text(r);
+    const long width = WidthOfRange(r, s, 0, r.teLength);
+    const long room = r.viewRect.right - r.viewRect.left;
+    // Where the field starts when not scrolled, against its view.
+    const long inset = r.destRect.left + r.hScroll - r.viewRect.left;
+    long scrolled = r.hScroll;
+    if (inset + width < room) {
+        scrolled = 0;
+    } else {
+        const long caret = inset + WidthOfRange(r, s, 0, std::min(r.selStart, r.selEnd));
+        if (caret - scrolled < 0) scrolled = caret;
+        if (caret - scrolled > room - 1) scrolled = caret - room + 1;
+        // No empty room after the end of a scrolled text.
+        scrolled = std::clamp(scrolled, 0L, std::max(0L, inset + width - room + 1));
+    }
+    ScrollAcross(r, scrolled);
+}
+
 void Changed(TERec& r) {
     Normalize(r);
     Recalc(r);
     r.caretState = true;
     r.caretTime = uint32_t(TickCount());
-    if (r.autoView) ShowSelection(r);
+    if (OneLine(r))
+        ShowCaretAcross(r);
+    else if (r.autoView || !r.styled)
+        ShowSelection(r);
     Draw(r, nullptr);
 }
 
@@ -547,6 +589,7 @@ void TESetText(const void* text, long length, TEHandle hTE) {
     r.selStart = r.selEnd = r.teLength;
     r.clickAnchor = r.selStart;
     r.nullStyleSet = false;
+    ScrollAcross(r, 0);
     Recalc(r);
 }
 
@@ -578,6 +621,7 @@ void TEDeactivate(TEHandle hTE) {
     r.active = false;
     ActiveRecords().erase(&r);
     r.caretState = false;
+    ScrollAcross(r, 0);
     Draw(r, nullptr);
 }
 
@@ -1083,6 +1127,8 @@ StScrpHandle GetStylScrap(TEHandle hTE) {
 namespace platform {
 
 std::string TEText(TEHandle hTE) { return Valid(hTE) ? Text(**hTE) : std::string(); }
+
+bool TEIsOneLine(TEHandle hTE) { return Valid(hTE) && OneLine(**hTE); }
 
 bool NextCaretBlink(uint32_t* tick) {
     bool any = false;

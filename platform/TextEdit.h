@@ -10,6 +10,13 @@
 // so scrolling moves destRect) and shown within viewRect. Lines break after
 // carriage returns and, when the text is wider than destRect, after the last
 // space that fits (a word wider than the line is cut where it stops fitting).
+// A plain record whose view is less than two lines high is a one-line field:
+// its text breaks only at carriage returns and scrolls sideways so that the
+// caret (or the start of the selection) stays in view; text wider than the
+// field is drawn from its left edge whatever the alignment, and the field
+// shows the start of its text again when it is deactivated or given a new
+// text. Every other plain record scrolls up and down so that the selection's
+// start stays in view after keys, clicks and pastes.
 // nLines lines begin at lineStarts[0 .. nLines - 1]; lineStarts[nLines] is
 // teLength. Lines of a plain record are lineHeight high with the baseline
 // fontAscent below their top; lines of a styled record are as high as their
@@ -28,8 +35,8 @@
 // from its anchor, a second click within GetDblTime on the same place
 // selects a word; dragging extends to where the button is let go.
 // The caret blinks on TEIdle every GetCaretTime ticks (the platform's clock).
-// With TEAutoView on, the text scrolls to show the selection after keys,
-// clicks and pastes.
+// With TEAutoView on, a styled record too scrolls to show the selection
+// after keys, clicks and pastes.
 //
 // Style scraps ('styl'): the platform's stored layout, big-endian, exactly as
 // a 'styl' resource holds it and as the desk scrap's 'styl' flavour carries
@@ -128,6 +135,7 @@ struct TERec {
     long refCon = 0;
     TEClickLoopUPP clickLoop = nullptr;
     bool autoView = false;             // TEAutoView
+    SmallInt hScroll = 0;              // a one-line field: how far its text is scrolled to the left
 
     // Styled records (TEStyleNew).
     bool styled = false;
@@ -228,6 +236,8 @@ inline StScrpHandle TEGetStyleScrapHandle(TEHandle hTE) { return GetStylScrap(hT
 namespace platform {
 // The text of a record as bytes (MacRoman).
 std::string TEText(TEHandle hTE);
+// A plain record whose view is less than two lines high (see above).
+bool TEIsOneLine(TEHandle hTE);
 // The tick (TickCount) at which the caret of an active record with an empty
 // selection next blinks, the earliest of them; false when no caret blinks (a
 // caret that missed two blinks is not being blinked by TEIdle).

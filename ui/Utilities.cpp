@@ -1844,10 +1844,31 @@ bool UTILITIES_FAKEMMFILTER(DialogPtr /*dialog*/, EventRecord* /*event*/, Dialog
 }
 
 namespace {
-// Edit > Cut, Copy and Paste on the dialog's current text item.
-void EditDialogText(DialogPtr dialog, SmallInt item) {
-    if (!GetDialogTextEditHandle(dialog)) return;  // no text item: the clipboard stays as it is
+// Edit > Cut, Copy, Paste, Clear and Select All on a text field of the
+// program's own (no dialog item).
+void EditFieldText(TEHandle field, SmallInt item) {
     switch (item) {
+    case kEditCutItem: TECut(field); break;
+    case kEditCopyItem: TECopy(field); break;
+    case kEditPasteItem: TEPaste(field); break;
+    case kEditClearItem: TEDelete(field); break;
+    case kEditSelectAllItem: TESetSelect(0, 32767, field); break;
+    default: break;
+    }
+}
+
+// Edit > Cut, Copy, Paste, Clear and Select All on the dialog's current text
+// item, or else on field.
+void EditDialogText(DialogPtr dialog, SmallInt item, TEHandle field = nullptr) {
+    if (!GetDialogTextEditHandle(dialog)) {
+        if (field) EditFieldText(field, item);
+        return;  // no text item: the clipboard stays as it is
+    }
+    switch (item) {
+    case kEditClearItem: DialogDelete(dialog); break;
+    case kEditSelectAllItem:
+        SelectDialogItemText(dialog, GetDialogKeyboardFocusItem(dialog), 0, 32767);
+        break;
     case kEditCutItem:
         DialogCut(dialog);
         ZeroScrap();
@@ -1865,14 +1886,47 @@ void EditDialogText(DialogPtr dialog, SmallInt item) {
     default: break;
     }
 }
+
+// The Edit items that act on a dialog's text, enabled while the menus are
+// tracked over a dialog with a current text item; put back as they were.
+class DialogEditItemsEnabled {
+public:
+    DialogEditItemsEnabled(DialogPtr dialog, TEHandle field) {
+        if (!field && (!dialog || !GetDialogTextEditHandle(dialog))) return;
+        for (SmallInt id : {kEditMenuID, kMainEditMenuID}) {
+            MenuRef menu = GetMenuHandle(id);
+            if (!menu) continue;
+            for (SmallInt item : {kEditCutItem, kEditCopyItem, kEditPasteItem, kEditClearItem, kEditSelectAllItem}) {
+                if (item > CountMenuItems(menu) || (id == kMainEditMenuID && item == kEditSelectAllItem)) continue;
+                if (IsMenuItemEnabled(menu, item)) continue;
+                EnableMenuItem(menu, item);
+                enabled_.push_back({menu, item});
+            }
+        }
+    }
+    ~DialogEditItemsEnabled() {
+        for (const auto& [menu, item] : enabled_) DisableMenuItem(menu, item);
+    }
+    DialogEditItemsEnabled(const DialogEditItemsEnabled&) = delete;
+    DialogEditItemsEnabled& operator=(const DialogEditItemsEnabled&) = delete;
+
+private:
+    std::vector<std::pair<MenuRef, SmallInt>> enabled_;
+};
 }  // namespace
 
-bool UTILITIES_HANDLEMMMDOWN(EventRecord& event, DialogPtr dialog) {
+bool UTILITIES_HANDLEMMMDOWN(EventRecord& event, DialogPtr dialog, TEHandle field) {
     WindowPtr window = nullptr;
     const WindowPartCode part = FindWindow(event.where, &window);
     if (part == inMenuBar) {
-        const long choice = MenuSelect(event.where);
-        if (SmallInt(choice >> 16) == kEditMenuID) EditDialogText(dialog, SmallInt(choice & 0xFFFF));
+        long choice = 0;
+        {
+            DialogEditItemsEnabled edit(dialog, field);
+            choice = MenuSelect(event.where);
+        }
+        const SmallInt menu = SmallInt(choice >> 16), item = SmallInt(choice & 0xFFFF);
+        if (menu == kEditMenuID || (menu == kMainEditMenuID && item != kEditSelectAllItem))
+            EditDialogText(dialog, item, field);
         HiliteMenu(0);
         return true;
     }
@@ -2030,8 +2084,10 @@ DialogItemIndex HandleModalDialogEvent(DialogPtr dialog, EventRecord& event, con
     case keyDown:
     case autoKey: {
         const uint8_t c = uint8_t(event.message & charCodeMask);
-        if (c == kReturnCharCode || c == kEnterCharCode) return 1;
-        const bool escape = c == kEscapeCharCode || ((event.modifiers & cmdKey) && (c == 'w' || c == 'W'));
+        // Return starts a line in a multi-line field; Enter is always OK.
+        if (c == kEnterCharCode || (c == kReturnCharCode && !DialogReturnStartsLine(dialog))) return 1;
+        const bool escape = (c == kEscapeCharCode && !IsClearKey(event)) ||
+                            ((event.modifiers & cmdKey) && (c == 'w' || c == 'W'));
         if (escape && options.escape == EscapeKey::Cancel) return 2;
         if (escape && options.escape == EscapeKey::OK) return 1;
         break;

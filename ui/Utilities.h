@@ -435,9 +435,12 @@ void UTILITIES_DOMAKEDIRTY();
 // ---- Modal-dialog helpers -------------------------------------------------------
 // The Edit menu and the items that act on a running dialog's text.
 constexpr SmallInt kEditMenuID = 1002;
+constexpr SmallInt kMainEditMenuID = 15002;  // the Edit menu of the main menu bar
 constexpr SmallInt kEditCutItem = 3;
 constexpr SmallInt kEditCopyItem = 4;
 constexpr SmallInt kEditPasteItem = 5;
+constexpr SmallInt kEditClearItem = 6;
+constexpr SmallInt kEditSelectAllItem = 8;  // menu 1002 only
 
 // Prepares a dialog that the caller has just shown: its current text field
 // (if any) is active with all of its text selected, and the whole window is
@@ -448,14 +451,19 @@ void UTILITIES_SETUPMMWINDOWREF(WindowPtr window);
 // A modal filter that takes whatever event it is given: itemHit 1, true.
 bool UTILITIES_FAKEMMFILTER(DialogPtr dialog, EventRecord* event, DialogItemIndex* itemHit);
 // One mouse-down while a dialog runs. In the menu bar: the menus are tracked;
-// Edit > Cut, Copy and Paste act on the dialog's current text item and the
-// clipboard (nothing when it has none), other choices do nothing; true. In
+// Edit > Cut, Copy, Paste, Clear and Select All (of menu 1002 or of the main
+// Edit menu 15002) act on the dialog's current text item and the clipboard
+// (nothing when it has none), other choices do nothing; true. While the
+// menus are tracked, those Edit items are enabled when the dialog has a
+// current text item, and left as they were afterwards. A dialog whose text
+// fields are the program's own (no dialog items) names its current one as
+// field, which the Edit items then act on. In
 // the title bar of the dialog's own window: the window is dragged within
 // GLOBALVARIABLES_DRAGRECT; true. Anything else is left to the caller: false.
-// No menu or menu item is enabled or disabled here.
-bool UTILITIES_HANDLEMMMDOWN(EventRecord& event, DialogPtr dialog);
-// A choice of the Edit menu (menu 15002's item) on the dialog's text item,
-// as UTILITIES_HANDLEMMMDOWN carries it out.
+bool UTILITIES_HANDLEMMMDOWN(EventRecord& event, DialogPtr dialog, TEHandle field = nullptr);
+// A choice of the Edit menu (Cut, Copy, Paste, Clear, Select All; the
+// items of menu 1002 and 15002 share their numbers) on the dialog's text
+// item, as UTILITIES_HANDLEMMMDOWN carries it out.
 void UTILITIES_EDITDIALOGTEXT(DialogPtr dialog, SmallInt item);
 // Called when a print job to the printer begins (true) and ends (false): nothing.
 void UTILITIES_SETUPPRMODE(bool on);
@@ -492,9 +500,11 @@ constexpr DialogItemIndex kIconButtonHit = -1;
 // the help viewer sees it first; a mouse-down goes to UTILITIES_HANDLEMMMDOWN
 // and then to the icon buttons; a resume event brings the program to the
 // front; an update of another window goes to DotheUpdate, one of the dialog
-// itself draws the dialog and its icon buttons; Return and Enter are item 1,
-// Escape and Command-W item 2 (or 1, or nothing, as options say); every other
-// event goes to the Dialog Manager. The item hit, kIconButtonHit, or 0.
+// itself draws the dialog and its icon buttons; Enter, and Return outside a
+// multi-line text field (where it starts a line), are item 1, Escape and
+// Command-W item 2 (or 1, or nothing, as options say); every other event goes
+// to the Dialog Manager, which also takes the edit keys (Command-A, C, X, V
+// and Clear) on the current text field. The item hit, kIconButtonHit, or 0.
 DialogItemIndex HandleModalDialogEvent(DialogPtr dialog, EventRecord& event, const ModalEventOptions& options = {},
                                        SmallInt* iconCommand = nullptr);
 // Takes the next event (all events, sleep 15 ticks) and handles it as above.

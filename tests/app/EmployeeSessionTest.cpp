@@ -129,7 +129,7 @@ TEST_F(EmployeeSession, AnInvalidFieldKeepsTheTabAndLosesNothing) {
             user.waitAlert().alertButton(1);  // the number is refused
             user.then([this, file, before] {
                 EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeEmployees);
-                EXPECT_EQ(Text(26).size(), 13u) << Text(26);
+                EXPECT_EQ(Text(26), "12") << "the click selected the number, which the typing replaced";
                 EXPECT_EQ(readFile(file), before);
                 user.clickAt(Point{47, 46});
                 user.waitAlert().alertButton(2);  // don't save

@@ -133,6 +133,12 @@ TEST_F(EmployeeTabEvents, AmountsTooLargeAreRefusedAndLeaveTheOtherField) {
         ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
         EXPECT_EQ(alerts().back(), std::string("1045: ") + c.message);
         EXPECT_EQ(text(c.untouchedItem), c.untouchedItem == 41 ? "20,800.00" : "10.00");
+        // The caret is back in the refused field, all of it selected.
+        EXPECT_EQ(GetDialogKeyboardFocusItem(window), c.typedItem);
+        TEHandle te = GetDialogTextEditHandle(window);
+        ASSERT_NE(te, nullptr);
+        EXPECT_EQ((**te).selStart, 0);
+        EXPECT_EQ((**te).selEnd, SmallInt(std::string(c.typed).size()));
     }
 }
 

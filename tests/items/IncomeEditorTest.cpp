@@ -293,6 +293,33 @@ TEST_F(IncomeEditorTest, EmployeeOnlyAmountFollowsWhatWasTyped) {
     }
 }
 
+// Command-A selects all of the amount, so that what is typed replaces it
+// (and is not added to what was there); the Clear key empties the selection.
+TEST_F(IncomeEditorTest, TheEditKeysWorkOnTheAmount) {
+    struct Case {
+        const char* keys;
+        double ann;
+    };
+    for (const Case& c : {Case{"cmd-a", 25.0}, Case{"cmd-a clear", 25.0}}) {
+        SCOPED_TRACE(c.keys);
+        TearDown();
+        SetUp();
+        LoadAnn();
+        ScriptedUser& user = ScriptedUser::Get().waitDialog(kEditorDialog).key("end").type("9");
+        const std::string keys = c.keys;
+        for (std::size_t at = 0; at < keys.size();) {
+            const std::size_t end = keys.find(' ', at);
+            user.key(keys.substr(at, end == std::string::npos ? std::string::npos : end - at));
+            at = end == std::string::npos ? keys.size() : end + 1;
+        }
+        user.type("25").clickItem(1);
+        Str255 title;
+        ASSERT_TRUE(Edit(kHourlyIndex, title));
+        EXPECT_EQ(StoredAmount(kAnn, kHourlyIndex), Packed(c.ann));
+        EXPECT_TRUE(ScriptedUser::Get().finished());
+    }
+}
+
 // An amount typed is read strictly before anything is asked or written: the
 // text refused is named, the editor stays and the stored amounts are kept.
 TEST_F(IncomeEditorTest, AnAmountThatIsNoNumberIsRefusedAndNothingIsStored) {

@@ -305,6 +305,85 @@ TEST_F(DialogsTest, CutCopyAndPasteGoThroughTheDeskScrap) {
     DisposeDialog(d);
 }
 
+// A loop of the program's own hands the edit keys to DialogSelect, which
+// carries them out on the current text item and reports it as typed in:
+// Command-A, C, X, V and Clear; other Command keys are left to the loop.
+TEST_F(DialogsTest, DialogSelectTakesTheEditKeysOnTheCurrentTextItem) {
+    struct Case {
+        const char* keys;      // after the field holds "12.5", its caret at the end
+        const char* expected;  // the field's text after typing "25"
+    };
+    const Case cases[] = {
+        {"cmd-a", "25"},                         // all of it replaced
+        {"cmd-a cmd-c right cmd-v", "12.512.525"},  // copied and pasted after itself
+        {"cmd-a cmd-x", "25"},                   // cut away
+        {"cmd-a cmd-x cmd-v cmd-v", "12.512.525"},
+        {"cmd-a clear", "25"},                   // the Clear key deletes the selection
+        {"cmd-q", "12.525"},                     // no edit key: nothing happens to the text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        DialogPtr d = OpenTestDialog();
+        ASSERT_NE(d, nullptr);
+        user.type("12.5");
+        std::string keys = c.keys;
+        for (std::size_t at = 0; at < keys.size();) {
+            const std::size_t end = keys.find(' ', at);
+            user.key(keys.substr(at, end == std::string::npos ? std::string::npos : end - at));
+            at = end == std::string::npos ? keys.size() : end + 1;
+        }
+        user.type("25").key("escape");
+        DialogItemIndex reported = 0;
+        bool ended = false;
+        while (!ended) {
+            EventRecord e;
+            if (!WaitNextEvent(everyEvent, &e, 15, nullptr) && e.what != nullEvent) continue;
+            if (e.what == keyDown && char(e.message & charCodeMask) == kEscapeCharCode && !IsClearKey(e)) {
+                ended = true;
+                continue;
+            }
+            DialogPtr which = nullptr;
+            DialogItemIndex hit = 0;
+            if (IsDialogEvent(&e) && DialogSelect(&e, &which, &hit) && (e.modifiers & cmdKey)) reported = hit;
+        }
+        EXPECT_EQ(Text(d, 3), c.expected);
+        EXPECT_EQ(reported, std::string(c.keys) == "cmd-q" ? 0 : 3);
+        DisposeDialog(d);
+    }
+}
+
+// In a text field several lines high Return starts a line and only Enter
+// presses the default button; in a one-line field Return presses it too.
+TEST_F(DialogsTest, ReturnStartsALineInAMultiLineFieldAndEnterPressesOK) {
+    std::string ditl = platform::EncodeDITL({{ctrlItem + btnCtrl, Rect{120, 220, 140, 290}, "OK", 0},
+                                             {ctrlItem + btnCtrl, Rect{120, 140, 140, 210}, "Cancel", 0},
+                                             {editText, Rect{10, 10, 74, 290}, "", 0},
+                                             {editText, Rect{84, 10, 100, 290}, "", 0}});
+    Handle items = nullptr;
+    PtrToHand(ditl.data(), &items, Size(ditl.size()));
+    const Rect bounds{100, 100, 250, 400};
+    DialogPtr d = NewDialog(nullptr, &bounds, "Bank", true, 0, kFirstWindowOfClass, false, 0, items);
+    DisposeHandle(items);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(DialogReturnStartsLine(d));
+    user.type("First Bank").key("return").type("1 Main St").key("return").type("Springfield");
+    user.key("enter");
+    const auto run = [] {
+        DialogItemIndex item = 0;
+        do ModalDialog(nullptr, &item);
+        while (item != 1 && item != 2);
+        return item;
+    };
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(Text(d, 3), "First Bank\r1 Main St\rSpringfield");
+    // A one-line field: Return is OK.
+    user.key("tab").type("x").key("return");
+    EXPECT_EQ(run(), 1);
+    EXPECT_FALSE(DialogReturnStartsLine(d));
+    EXPECT_EQ(Text(d, 4), "x");
+    DisposeDialog(d);
+}
+
 TEST_F(DialogsTest, ShortenAndRemoveItems) {
     DialogPtr d = OpenTestDialog();
     ASSERT_NE(d, nullptr);

@@ -226,6 +226,83 @@ TEST_F(TextEditTest, ScrollingIsPinnedAndAutoViewFollowsTheCaret) {
     EXPECT_EQ((**te).destRect.top, 0);
 }
 
+// A field less than two lines high keeps its text on one line and scrolls it
+// sideways so that the caret stays in view, whatever the alignment; it shows
+// the start of its text again when it loses the caret.
+TEST_F(TextEditTest, AOneLineFieldKeepsOneLineAndScrollsSidewaysWithTheCaret) {
+    const Rect r{10, 10, SmallInt(10 + lineHeight + 2), 70};  // 60 points: ten characters in view
+    const std::string address = "1 Elm Street Apartment 12B Building";  // 35 characters
+    struct Case {
+        const char* what;
+        SmallInt just;
+    };
+    for (const Case& c : {Case{"flush left", teFlushLeft}, Case{"flush right", teFlushRight}}) {
+        SCOPED_TRACE(c.what);
+        TEHandle te = Field(r);
+        TESetAlignment(c.just, te);
+        EXPECT_TRUE(platform::TEIsOneLine(te));
+        TEActivate(te);
+        Type(te, address);
+        EXPECT_EQ(Text(te), address);
+        EXPECT_EQ((**te).nLines, 1);
+        // The caret at the end is in view: the text moved left by all but the last ten characters.
+        Point caret = TEGetPoint(SmallInt(address.size()), te);
+        EXPECT_GE(caret.h, r.left);
+        EXPECT_LT(caret.h, r.right);
+        EXPECT_EQ((**te).destRect.left, 10 - 6 * 25 - 1);
+        // Home brings the start back; End the end again.
+        TEKey(kHomeCharCode, te);
+        EXPECT_EQ((**te).destRect.left, 10);
+        EXPECT_EQ(TEGetPoint(0, te).h, 10);
+        TEKey(kEndCharCode, te);
+        caret = TEGetPoint(SmallInt(address.size()), te);
+        EXPECT_LT(caret.h, r.right);
+        // A click lands on the character drawn under it in the scrolled text.
+        const SmallInt base = SmallInt(10 + (**te).fontAscent);
+        platform::AdvanceClockForTesting(GetDblTime() + 1);
+        TEClick(Point{base, SmallInt(TEGetPoint(30, te).h + 1)}, false, te);
+        EXPECT_EQ(Sel(te), std::make_pair(30, 30));
+        // Left arrows past the view's left edge scroll the text back under the caret.
+        for (int i = 0; i < 25; ++i) TEKey(kLeftArrowCharCode, te);
+        EXPECT_EQ(Sel(te), std::make_pair(5, 5));
+        EXPECT_GE(TEGetPoint(5, te).h, r.left);
+        // Only what is in view is drawn, on one line.
+        TEDeactivate(te);
+        EXPECT_EQ((**te).destRect.left, 10);
+        EXPECT_EQ(TEGetPoint(0, te).h, 10);
+    }
+    // A short text keeps its alignment and does not scroll.
+    TEHandle te = Field(r);
+    TESetAlignment(teFlushRight, te);
+    TEActivate(te);
+    Type(te, "12.50");
+    EXPECT_EQ((**te).destRect.left, 10);
+    EXPECT_EQ(TEGetPoint(0, te).h, 70 - 6 * 5);
+    // A field two lines high wraps as before.
+    TEHandle tall = Field(Rect{10, 10, SmallInt(10 + 2 * lineHeight), 70});
+    EXPECT_FALSE(platform::TEIsOneLine(tall));
+    TESetText(address.data(), long(address.size()), tall);
+    EXPECT_GT((**tall).nLines, 1);
+}
+
+// A multi-line field follows the caret up and down as it is typed into and
+// moved, without TEAutoView.
+TEST_F(TextEditTest, AMultiLineFieldScrollsUpAndDownWithTheCaret) {
+    const Rect r{0, 0, SmallInt(4 * lineHeight), 100};  // four lines in view
+    TEHandle te = Field(r);
+    TEActivate(te);
+    for (int i = 1; i <= 6; ++i) {
+        Type(te, "line " + std::to_string(i));
+        if (i < 6) TEKey(kReturnCharCode, te);
+    }
+    EXPECT_EQ((**te).nLines, 6);
+    EXPECT_EQ((**te).destRect.top, -2 * lineHeight);  // the last line at the bottom
+    for (int i = 0; i < 5; ++i) TEKey(kUpArrowCharCode, te);
+    EXPECT_EQ((**te).destRect.top, 0);
+    TEKey(kEndCharCode, te);
+    EXPECT_EQ((**te).destRect.top, -2 * lineHeight);
+}
+
 TEST_F(TextEditTest, TheCaretBlinksOnIdleByTheClock) {
     TEHandle te = Field(Rect{10, 10, 100, 200});
     TESetText("abc", 3, te);

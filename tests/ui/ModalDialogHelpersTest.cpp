@@ -119,6 +119,61 @@ TEST_F(ModalDialogHelpersTest, EditMenuCopyAndPasteActOnTheDialogsTextWhileOther
     EXPECT_EQ(ItemText(3), "Payroll IncAcme Payroll");
 }
 
+// The main menu bar's Edit menu (its items disabled while no text is
+// edited) and the edit keys act on the text of a dialog run by the shared
+// loop: Select All by Command-A, Copy and Cut by key, Paste and Clear by the
+// menu; the menu's items are disabled again afterwards.
+TEST_F(ModalDialogHelpersTest, TheMainEditMenuAndTheEditKeysActOnTheDialogsText) {
+    MenuRef edit = NewMenu(kMainEditMenuID, Str255("Edit"));
+    AppendMenu(edit, Str255("Undo;(-;Cut;Copy;Paste;Clear;(-;Find and Replace…"));
+    InsertMenu(edit, 0);
+    for (SmallInt item = kEditCutItem; item <= kEditClearItem; ++item) DisableMenuItem(edit, item);
+    ZeroScrap();
+    user.key("cmd-a")
+        .key("cmd-c")
+        .key("end")
+        .type(" Inc")
+        .menu(kMainEditMenuID, kEditPasteItem)
+        .then([&] { EXPECT_EQ(ItemText(3), "Acme Payroll IncAcme Payroll"); })
+        .key("cmd-a")
+        .menu(kMainEditMenuID, kEditClearItem)
+        .type("25")
+        .then([&] { EXPECT_EQ(ItemText(3), "25"); })
+        .key("cmd-a")
+        .key("cmd-x")
+        .then([&] { EXPECT_EQ(ItemText(3), ""); })
+        .key("cmd-v")
+        .key("cmd-a")
+        .key("clear")  // the Clear key: the selected text goes, the dialog stays
+        .type("12.50")
+        .key("return");
+    std::vector<bool> answers;
+    EXPECT_EQ(Run(answers), 1);
+    EXPECT_EQ(ItemText(3), "12.50");
+    EXPECT_EQ(platform::ScrapBytes(kScrapFlavorTypeText), "25");
+    for (SmallInt item = kEditCutItem; item <= kEditClearItem; ++item)
+        EXPECT_FALSE(IsMenuItemEnabled(edit, item)) << item;
+}
+
+// In a field of several lines (a bank's name and address) Return starts a
+// line; Enter is OK.
+TEST_F(ModalDialogHelpersTest, ReturnStartsALineInAMultiLineFieldAndEnterIsOK) {
+    Rect bounds{100, 100, 250, 400};
+    std::string ditl = platform::EncodeDITL({{ctrlItem + btnCtrl, Rect{120, 220, 140, 290}, "OK", 0},
+                                             {ctrlItem + btnCtrl, Rect{120, 140, 140, 210}, "Cancel", 0},
+                                             {editText, Rect{10, 10, 74, 290}, "", 0}});
+    Handle items = nullptr;
+    PtrToHand(ditl.data(), &items, Size(ditl.size()));
+    DisposeDialog(dialog);
+    dialog = NewDialog(nullptr, &bounds, Str255("Bank"), true, movableDBoxProc, kFirstWindowOfClass, false, 0, items);
+    DisposeHandle(items);
+    ASSERT_NE(dialog, nullptr);
+    user.type("First Bank").key("return").type("1 Main St").key("enter");
+    std::vector<bool> answers;
+    EXPECT_EQ(Run(answers), 1);
+    EXPECT_EQ(ItemText(3), "First Bank\r1 Main St");
+}
+
 TEST_F(ModalDialogHelpersTest, WithoutATextFieldTheEditCommandsLeaveTheClipboardAlone) {
     Rect bounds{100, 100, 200, 300};
     std::string ditl = platform::EncodeDITL({{ctrlItem + btnCtrl, Rect{60, 120, 80, 190}, "OK", 0}});

@@ -1,0 +1,167 @@
+// Whole runs of the program in which a person types into the everyday
+// windows: the Company tab's state-ID cells take the typing and Tab, and the
+// field that had the caret before gets none of it; the bank's name and
+// address take Return as a line break while Enter is OK; a new employee's
+// form starts in the name, and a click into another field selects its text;
+// on the Payroll Items tab the Command keys other than C, V and X reach the
+// menus.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/GlobalVariables.h"
+#include "app/MainLoops.h"
+#include "company/EditCompInfoScreen.h"
+#include "company/EditCompInfoSwitch.h"
+#include "platform/Dialogs.h"
+#include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
+#include "tests/app/ProgramRunFixture.h"
+#include "ui/MyIconUtils.h"
+#include "ui/Utilities.h"
+
+namespace {
+
+using namespace programrun;
+
+constexpr SmallInt kFileMenu = 15001, kNewEmployeeItem = 1, kQuitItem = 20;
+constexpr SmallInt kCompanyTab = 1, kPayrollItemsTab = 4;
+constexpr SmallInt kBankInfoIcon = 1100;
+constexpr SmallInt kStateRowPitch = 13;  // the state box's rows
+
+class TextFieldsSession : public ProgramRun {
+protected:
+    // Text field n (from 1) of the tab.
+    static std::string Field(SmallInt n) {
+        VOVudTextHndl field = UTILITIES_RETURNINDEXEDTEXT(TheTabData().firstText, n);
+        Str255 text;
+        if (field) UTILITIES_TEXTFIELDSTRING((**field).te, text, true);
+        return text.utf8();
+    }
+    static std::string Item(SmallInt item) { return utilities::DialogItemString(EZDialog(), item).utf8(); }
+    // Cell part (1 state, 2 and 3 the IDs) of row (from 1) of the Company
+    // tab's state box opened as a click in it does.
+    static void OpenStateCell(SmallInt part, SmallInt row) {
+        const Rect column = GLOBALVARIABLES_G_MAINFRAMES[part + 4];
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        SetPortWindowPort(EZWindow());
+        EDITCOMPINFO_HANDLECLICKINSTATEIDBOX(
+            Point{SmallInt(GLOBALVARIABLES_G_MAINFRAMES[6].top + (row - 1) * kStateRowPitch + 6),
+                  SmallInt((column.left + column.right) / 2)},
+            false, part);
+        SetPort(saved);
+    }
+    static std::string StateOfRow(SmallInt index, SmallInt part) {
+        Str255 state, id1, id2;
+        EDITCOMPINFO_RETURNSTATEFROMINDEX(index, state, id1, id2);
+        return (part == 1 ? state : part == 2 ? id1 : id2).utf8();
+    }
+};
+
+TEST_F(TextFieldsSession, TheStateCellsTakeTheTypingAndTabWhileTheCompanyNameGetsNone) {
+    FirstStart();
+    SmallInt blank = 0;
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(kCompanyTab)); },
+        [&] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeCompany);
+            ASSERT_EQ(Field(1), "Sample Company");
+            // The first row of the box.
+            blank = 1;
+            ASSERT_NE(EDITCOMPINFO_RETURNSTATEHNDLFROMINDEX(blank), nullptr);
+            // The cell opened as a click in it opens it (the live test clicks it).
+            OpenStateCell(1, blank);
+            user.type("IL").key("tab").type("12345678");
+        },
+        [&] {
+            EXPECT_EQ(TheTabData().activeText, nullptr) << "the company name is no longer the active field";
+            EXPECT_EQ(Field(1), "Sample Company");
+            EXPECT_EQ(EDITCOMPINFO_G_CURRENTSTATEPART, 2);
+            EXPECT_EQ(StateOfRow(blank, 1), "IL");
+            // Tab past the last cell: the ID is kept and the tab's first field has the caret.
+            user.key("tab").type("99").key("tab");
+        },
+        [&] {
+            EXPECT_EQ(StateOfRow(blank, 2), "12345678");
+            EXPECT_EQ(StateOfRow(blank, 3), "99");
+            EXPECT_EQ(EDITCOMPINFO_G_CURRENTSTATEEDIT, nullptr);
+            ASSERT_NE(TheTabData().activeText, nullptr);
+            EXPECT_EQ(TheTabData().activeText, (**TheTabData().firstText).te);
+            EXPECT_EQ(Field(1), "Sample Company");
+            // A click into the name field closes a cell opened again, keeping its text.
+            OpenStateCell(2, blank);
+            user.type("5");
+        },
+        [&] {
+            const TEHandle name = (**TheTabData().firstText).te;
+            user.clickAt(GlobalCentre(EZWindow(), (**name).viewRect)).type("Acme");
+        },
+        [&] {
+            EXPECT_EQ(StateOfRow(blank, 2), "5");
+            EXPECT_EQ(EDITCOMPINFO_G_CURRENTSTATEEDIT, nullptr);
+            EXPECT_EQ(Field(1), "Acme") << "a click into the field selects its text";
+            user.menu(kFileMenu, kQuitItem);
+        },
+    });
+    runToEnd();
+}
+
+TEST_F(TextFieldsSession, TheBanksAddressTakesReturnAsALineBreakAndEnterIsOK) {
+    FirstStart();
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(kCompanyTab)); },
+        [&] {
+            user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(kBankInfoIcon)));
+            user.waitDialog(kBankInfoDialog).type("First Bank").key("return").type("1 Main St").key("return");
+        },
+        [&] {
+            DialogPtr d = GetDialogFromWindow(FrontNonFloatingWindow());
+            ASSERT_NE(d, nullptr);
+            ASSERT_NE(d, EZDialog()) << "Return closed the dialog";
+            EXPECT_EQ(platform::DialogItemTextUtf8(d, 8), "First Bank\r1 Main St\r");
+            user.type("Springfield").key("enter");
+        },
+        [&] {
+            EXPECT_EQ(GetDialogFromWindow(FrontNonFloatingWindow()), EZDialog());
+            EXPECT_EQ(Str255(editcompinfo::MICRBankInfo().text0).utf8(), "First Bank\r1 Main St\rSpringfield");
+            EXPECT_EQ(Field(1), "Sample Company");
+            user.menu(kFileMenu, kQuitItem);
+        },
+    });
+    runToEnd();
+}
+
+TEST_F(TextFieldsSession, ANewEmployeeStartsInTheNameAndAClickIntoAFieldSelectsItsText) {
+    FirstStart();
+    Steps({
+        [&] { user.menu(kFileMenu, kNewEmployeeItem); },
+        [&] {
+            EXPECT_EQ(GetDialogKeyboardFocusItem(EZDialog()), 20) << "the name";
+            user.type("Dana Whitfield");
+            user.clickItem(40).type("22.00");  // the pay rate, which showed "0.00"
+        },
+        [&] {
+            EXPECT_EQ(Item(20), "Dana Whitfield");
+            EXPECT_EQ(Item(40), "22.00");
+            user.menu(kFileMenu, kQuitItem);
+            user.waitAlert().alertButton(2);  // the new employee: not saved
+        },
+    });
+    runToEnd();
+}
+
+// Command-Q on the Payroll Items tab quits, as on every other tab.
+TEST_F(TextFieldsSession, OnThePayrollItemsTabCommandKeysReachTheMenus) {
+    FirstStart();
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(kPayrollItemsTab)); },
+        [&] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModePayrollItems);
+            user.key("cmd-q");
+        },
+    });
+    runToEnd();
+}
+
+}  // namespace
