@@ -34,6 +34,7 @@
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "ui/CheckNumbers.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
@@ -1303,7 +1304,13 @@ void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
         LongInt saved = savedSlot1;
         const bool newFolder = !restoreAll && utilities::CheckBoxOn(w.dialog, kNewFolderItem);
         if (goOn && newFolder) goOn = BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(w.newCompany, w.newName, saved);
+        // Older files put back into the open company: the numbers given out
+        // since the backup are kept outside it, never handed out again.
+        const bool intoOpenCompany = !restoreAll && !newFolder;
+        const LongInt givenOut = goOn && intoOpenCompany ? checknumbers::HighestGivenOut() : 0;
         if (goOn) restored = BACKUPRESTORE_RESTORETHEFILES(0, w.archiveDirID, w.clean, w.archiveName);
+        if (restored && intoOpenCompany && !checknumbers::KeepAfterRestore(givenOut))
+            LogFailure("The highest check number given out could not be kept after the restore", ioErr);
         // A run that restored nothing takes away what it made for the members.
         if (goOn && !restored) UndoRunChanges();
         if (newFolder && w.newCompany && gNewCompany.active) {
