@@ -1876,6 +1876,7 @@ void INITUTILS_FILLMENUS() {
 #include "company/CompanyWizard.h"
 #include "company/MultiMainDLogsLogin.h"
 #include "links/CompanyRequests.h"
+#include "payrun/PrintRunNotes.h"
 #include "platform/Controls.h"
 #include "platform/Events.h"
 #include "platform/Lists.h"
@@ -1898,6 +1899,8 @@ bool PlainLoadStartupCompany(const Str255& name, bool withChecks) {
     INITUTILS_LOADSTARTUPCOMPANY(name, withChecks);
     // Files left by a change whose record was incomplete are checked now.
     postingjournal::CrossCheckOpenedCompany();
+    // A print run or a wizard that the end of the program cut short.
+    printrunnotes::AfterInterruptedRun();
     return true;
 }
 // A new company: the new-company wizard; its name, empty when cancelled.
