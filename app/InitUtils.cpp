@@ -2008,6 +2008,7 @@ void INITUTILS_FILLMENUS() {
 #include "company/CompanyWizard.h"
 #include "company/MultiMainDLogsLogin.h"
 #include "links/CompanyRequests.h"
+#include "payrun/PrintRunNotes.h"
 #include "platform/Controls.h"
 #include "platform/Events.h"
 #include "platform/Lists.h"
@@ -2031,6 +2032,8 @@ bool PlainLoadStartupCompany(const Str255& name, bool withChecks) {
     // Files left by a change whose record was incomplete are checked now.
     postingjournal::CrossCheckOpenedCompany();
     if (withChecks) companydamage::NameDamagedCompanyFiles(name);
+    // A print run or a wizard that the end of the program cut short.
+    printrunnotes::AfterInterruptedRun();
     return true;
 }
 // A new company: the new-company wizard; its name, empty when cancelled.

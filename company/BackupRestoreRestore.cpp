@@ -39,6 +39,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "storage/V11Logger.h"
+#include "ui/CheckNumbers.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
@@ -1409,9 +1410,15 @@ void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
         LongInt saved = savedSlot1;
         const bool newFolder = !restoreAll && utilities::CheckBoxOn(w.dialog, kNewFolderItem);
         if (goOn && newFolder) goOn = BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(w.newCompany, w.newName, saved);
+        // Older files put back into the open company: the numbers given out
+        // since the backup are kept outside it, never handed out again.
+        const bool intoOpenCompany = !restoreAll && !newFolder;
+        const LongInt givenOut = goOn && intoOpenCompany ? checknumbers::HighestGivenOut() : 0;
         if (goOn) restored = BACKUPRESTORE_RESTORETHEFILES(0, w.archiveDirID, w.clean, w.archiveName);
+        if (restored && intoOpenCompany && !checknumbers::KeepAfterRestore(givenOut))
+            LogFailure("The highest check number given out could not be kept after the restore", ioErr);
         // The open company's books are now those of the backup.
-        if (restored && !restoreAll && !newFolder) CheckTheBooksAfterRestore();
+        if (restored && intoOpenCompany) CheckTheBooksAfterRestore();
         // A run that restored nothing takes away what it made for the members.
         if (goOn && !restored) UndoRunChanges();
         if (newFolder && w.newCompany && gNewCompany.active) {

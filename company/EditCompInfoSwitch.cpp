@@ -13,6 +13,7 @@
 #include "app/MainLoops.h"
 #include "company/MultiMainDLogs.h"
 #include "layout/TemplateFiles.h"
+#include "payrun/PrintRunNotes.h"
 #include "ledgers/ACHSupport.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
@@ -593,6 +594,8 @@ void EDITCOMPINFO_NEWSWITCHCOMPANY(const FSSpec& spec) {
     CallReloadJobsSelectorAndReports();
     CallResetMainWindowEmployee();
 
+    // A print run or a wizard that the end of the program cut short.
+    printrunnotes::AfterInterruptedRun();
     GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = FileExists(Str255(kPayrollQueueName), slots[1]);
     GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = GetCompanyLastState();
     CheckUpOnRateChange();

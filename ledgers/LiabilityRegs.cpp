@@ -27,6 +27,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
+#include "ui/CheckNumbers.h"
 #include "ui/CustomLists.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
@@ -884,5 +885,6 @@ bool LIABILITYREGS_ADDPAYMENT(const Str255& name, SmallInt row) {
         utilities::StopMessage(message);
         return false;
     }
+    checknumbers::CheckNumberGivenOut(entry.number);
     return true;
 }

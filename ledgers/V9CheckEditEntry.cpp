@@ -39,6 +39,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "storage/V11Logger.h"
+#include "ui/CheckNumbers.h"
 #include "ui/NewUtils.h"
 #include "ui/RCNFUtils.h"
 #include "ui/Updateer.h"
@@ -370,6 +371,7 @@ bool Save(SmallInt n) {
         return false;
     }
     V11LOGGER_ADDTOLOGFILE(line);
+    checknumbers::CheckNumberGivenOut(c.entry.number);
     return true;
 }
 

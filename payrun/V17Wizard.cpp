@@ -19,6 +19,7 @@
 #include "ledgers/V9CheckRoutines.h"
 #include "ledgers/YearCloser.h"
 #include "payrun/PrintQueueUnit.h"
+#include "payrun/PrintRunNotes.h"
 #include "payrun/ProcessPayroll.h"
 #include "payrun/ProcessPayrollAuto.h"
 #include "payrun/QueueUtils.h"
@@ -129,6 +130,12 @@ bool PrintMarkedChecks(bool unattended) {
         // The check's lines, for a reprint: its posting empties the entry.
         queueutils::QueuedCheck lines;
         const bool linesRead = queueutils::ReadQueueEntry(folder, m.id, lines) == noErr;
+        // The page of a printed check reaches the disk only when the
+        // document ends: the check is noted first, so that a start after a
+        // stop in between names it to be reprinted.
+        if (paper && m.process == qpPrint && linesRead &&
+            !printrunnotes::NotePagePrinting(Str255(lines.entry.employee), GLOBALVARIABLES_CHECKNUMBER))
+            return false;
         bool posted = false;
         {
             const setprintunit::PostingTakesQueueEntry leaves(folder, m.id);
@@ -176,6 +183,7 @@ bool PrintMarkedChecks(bool unattended) {
             }
         }
         printqueue::EndQueuePrinting();
+        printrunnotes::DocumentEnded(PMSessionError(CARBONSUPPORT_G_PRINTSESSION) == noErr);
     }
     GLOBALVARIABLES_DIRECTDEPOSIT = false;
     if (!unattended) PRINTQUEUEUNIT_AFTERQUEUEREPORT();
@@ -481,6 +489,7 @@ bool QueueExists() {
 bool DeleteQueue() {
     const OSErr err = CARBONSUPPORT_FSDELETE(Str255(kPayrollQueueName), QueueFolder());
     if (err == noErr || err == fnfErr) {
+        printrunnotes::ForgetWizardQueue();
         GLOBALVARIABLES_STUFFINQUEUE = false;
         return true;
     }
@@ -834,6 +843,8 @@ void V17WIZARD_OPENV17PPWIZARD() {
             hmhelp::ShowDialogHelp(gHelp, GetDialogWindow(Window()), V17WIZARD_V17CURRENTHELPID);
         if (item > 0) HandleItem(item);
     }
+    // Closed in order: the queue the wizard made stays for its next opening.
+    printrunnotes::ForgetWizardQueue();
     HMHELPMANAGER_HMSHUTDOWN(gHelp);
     MYICONUTILS_KILLICONS(GetDialogWindow(Window()));
     DisposeDialog(Window());

@@ -14,6 +14,7 @@
 #include "ledgers/ACHSupport.h"
 #include "ledgers/RegisterFiles.h"
 #include "payrun/PrintQueueUnit.h"
+#include "payrun/PrintRunNotes.h"
 #include "payrun/ProcessPayrollAuto.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/V17WizardCheckView.h"
@@ -526,7 +527,11 @@ void MULTIMAINDLOGS_V17PP_BUILDEMPSLIST(ListHandle& list, DialogPtr dialog, Smal
     const bool fromQueue =
         FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, folder, Str255(kPayrollQueueName), &spec) == noErr;
     // Without a queue every active employee of the list gets a fresh check first.
-    if (!fromQueue) MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(false);
+    if (!fromQueue) {
+        // The wizard's own queue: taken out if the wizard is cut short.
+        printrunnotes::NoteWizardQueue();
+        MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(false);
+    }
     if (!list) {
         if (CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(dialog, listItem, kProcessPayrollListKind, 0))
             list = CUSTOMLISTS_LISTOFITEM(dialog, listItem);

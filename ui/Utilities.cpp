@@ -31,6 +31,7 @@
 #include "storage/FileSortUtils.h"
 #include "storage/MoreUtilities.h"
 #include "storage/PayrollVariables.h"
+#include "ui/CheckNumbers.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
 
@@ -777,36 +778,42 @@ Str255 UTILITIES_RETURNSTATEID(const Str255& state, Str255& secondID) {
 
 LongInt UTILITIES_GETHIGHCHECKNUM(const Str255& registerName, LongInt /*ignored*/) {
     SmallInt refNum = 0;
-    LongInt number = 99;
+    LongInt highest = 0;
     bool damaged = false;
     if (CARBONSUPPORT_FSOPEN(registerName, GLOBALVARIABLES_ALTVREFS[kRegistersSlot], &refNum) == noErr) {
         LongInt eof = 0;
         if (GetEOF(refNum, &eof) == noErr) {
             // Bytes past the last whole entry: the register is cut short.
             damaged = eof % kV9RegisterSize != 0;
-            // The entries are in date order: walk back from the last whole one
-            // to the first that carries a check number (0 and below mark
-            // entries without one).
-            for (LongInt pos = eof / kV9RegisterSize * kV9RegisterSize - kV9RegisterSize; pos >= 0;
-                 pos -= kV9RegisterSize) {
-                alignas(4) uint8_t entry[kV9RegisterSize] = {};
-                LongInt count = kV9RegisterSize;
-                if (SetFPos(refNum, fsFromStart, pos) != noErr) break;
-                if (PAYROLLVARIABLES_ADJREAD(refNum, &count, entry, "V9Register") != noErr ||
-                    count != kV9RegisterSize) {
+            // The highest number of every whole entry (0 and below mark
+            // entries without one): an entry dated earlier may carry a
+            // higher number than the latest one.
+            constexpr LongInt kEntriesAtOnce = 256;
+            std::vector<uint8_t> block(std::size_t(kEntriesAtOnce * kV9RegisterSize));
+            const LongInt whole = eof / kV9RegisterSize * kV9RegisterSize;
+            for (LongInt pos = 0; pos < whole && SetFPos(refNum, fsFromStart, pos) == noErr;) {
+                LongInt count = std::min<LongInt>(whole - pos, LongInt(block.size()));
+                const LongInt asked = count;
+                if (FSRead(refNum, &count, block.data()) != noErr || count != asked) {
                     damaged = true;
                     break;
                 }
-                LongInt checkNumber = 0;
-                std::memcpy(&checkNumber, entry, sizeof checkNumber);
-                if (checkNumber > 0) {
-                    number = checkNumber;
-                    break;
+                for (LongInt at = 0; at < count; at += kV9RegisterSize) {
+                    // The entry's first field, stored big-endian.
+                    const uint8_t* b = block.data() + at;
+                    const LongInt checkNumber =
+                        LongInt(LongWord(b[0]) << 24 | LongWord(b[1]) << 16 | LongWord(b[2]) << 8 | LongWord(b[3]));
+                    highest = std::max(highest, checkNumber);
                 }
+                pos += count;
             }
         }
         FSClose(refNum);
     }
+    LongInt number = highest > 0 ? highest : 99;
+    // Nor at or below a number of a liability register, or one given out
+    // before the company's files were restored from a backup.
+    number = std::max({number, checknumbers::HighestLiabilityNumber(), checknumbers::KeptHighestNumber()});
     // A number a posted check carries is never handed out again, whatever
     // the register holds (a register cut short or zeroed loses its numbers).
     const LongInt paid = setprintunit::HighestPaidCheckNumber(GLOBALVARIABLES_ALTVREFS[1]);

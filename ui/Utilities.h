@@ -173,10 +173,11 @@ void UTILITIES_CONVERTOLDIDS();
 // A company file that is already open as a resource file stays open.
 Str255 UTILITIES_RETURNSTATEID(const Str255& state, Str255& secondID);
 // The next check number of the register file registerName in the registers
-// folder (GLOBALVARIABLES_ALTVREFS[2]): the number of the latest entry with a
-// positive check number, plus 1; 100 when the register has no such entry or
-// cannot be opened. Never at or below a number that a check posted in a pay
-// history of the employee folder carries. A register cut inside an entry is
+// folder (GLOBALVARIABLES_ALTVREFS[2]): the highest check number of its
+// entries, plus 1; 100 when the register has no such entry or cannot be
+// opened. Never at or below a number that a check posted in a pay history of
+// the employee folder, a row of a liability register or the number kept
+// before a restore carries (ui/CheckNumbers.h). A register cut inside an entry is
 // named to the person (stop alert). The second argument is ignored.
 LongInt UTILITIES_GETHIGHCHECKNUM(const Str255& registerName, LongInt ignored);
 

@@ -24,6 +24,7 @@
 #include "company/EditCompInfo.h"
 #include "platform/Dates.h"
 #include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
@@ -37,6 +38,7 @@
 #include "tests/company/ScriptedAnswers.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
+#include "ui/Utilities.h"
 
 namespace {
 
@@ -424,6 +426,45 @@ TEST_F(Restore, TheWindowRestoresTheMembersClickedInItsList) {
     expectRestored(kPayroll + "/Beta/Employee Files ƒ", "Smith, Ann Hist", kMembers[2]);
     EXPECT_EQ(readFile(kPayroll + "/Beta/Registers ƒ/Check Register"), registerBefore);
     EXPECT_EQ(others("Acme"), acme);
+}
+
+// Older files restored into the open company never bring back a check
+// number given out after the backup was made: the next number stays above
+// the check the later run posted, now and at the next opening (the number is
+// kept outside the archive, in the company folder).
+TEST_F(Restore, TheNextCheckNumberStaysAboveTheNumbersGivenOutSinceTheBackup) {
+    const auto entries = [](std::initializer_list<int32_t> numbers) {
+        std::string bytes;
+        for (int32_t n : numbers) {
+            std::string entry(284, '\0');
+            for (int i = 0; i < 4; ++i) entry[std::size_t(i)] = char(uint32_t(n) >> (24 - 8 * i));
+            bytes += entry;
+        }
+        return bytes;
+    };
+    const std::string registerFile = kPayroll + "/Beta/Registers ƒ/Check Register";
+    ASSERT_EQ(std::string(TheDefaults().fileNames[kFileRegister].bytes()), "Check Register");
+    makeArchive("Beta", {{"Check Register", kBackupRegister, FourCC("PReg"), entries({101, 102}), ""}});
+    writeFile(registerFile, entries({101, 102, 103}));
+    // As the opening of the company sets it.
+    GLOBALVARIABLES_CHECKNUMBER = UTILITIES_GETHIGHCHECKNUM(Str255("Check Register"), 0);
+    const auto firstRow = [&] {
+        DialogPtr dialog = GetDialogFromWindow(user.frontWindow());
+        Rect list = platform::DialogItemRect(dialog, 7);
+        if (list.left > 8192) OffsetRect(&list, -16384, 0);  // where a hidden item is kept
+        Point p{SmallInt(list.top + 5), SmallInt(list.left + 40)};
+        SetPortWindowPort(user.frontWindow());
+        LocalToGlobal(&p);
+        return p;
+    };
+    user.waitDialog(11115).popup(3, 1).answerOpen("~/" + kArchives + "/Beta").then([&] {
+        user.clickAt(firstRow()).clickItem(1);
+    });
+    BACKUPRESTORE_RESTORERECORDS(false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(readFile(registerFile), entries({101, 102})) << "the backup's register is back";
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 104);
+    EXPECT_EQ(UTILITIES_GETHIGHCHECKNUM(Str255("Check Register"), 0), 104);
 }
 
 // Rows are marked by dragging over them (the drag takes the clicked row's new

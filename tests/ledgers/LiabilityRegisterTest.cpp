@@ -587,6 +587,33 @@ TEST_F(LiabilityDialogs, APaymentIsValidatedThenEnteredInDateOrder) {
     EXPECT_FALSE(LIABILITYREGS_ADDPAYMENT(Str255("FIT"), 9)) << "no such row";
 }
 
+// Enter Payment proposes the next check number and gives out the number
+// entered: the next proposal is past it, and never falls back to a number
+// given out before (a lower number typed, or none).
+TEST_F(LiabilityDialogs, EveryNumberEnteredMovesTheCounterPastIt) {
+    writeLiability("FIT", 2, 0, {Row(101, Day(2026, 1, 5), 1000)});
+    LIABILITYREGS_REBALANCELIABREG(Str255("FIT"), 0);
+    GLOBALVARIABLES_CHECKNUMBER = 345;
+    struct Case {
+        const char* typed;  // nullptr: the number proposed is kept
+        const char* proposed;
+        LongInt next;
+    };
+    const Case cases[] = {
+        {nullptr, "345", 346}, {"DD", "346", 346}, {"200", "346", 346}, {"2000", "346", 2001}, {nullptr, "2001", 2002},
+    };
+    for (const Case& c : cases) {
+        const std::string typed = c.typed ? c.typed : "(proposed)";
+        user.waitDialog(kLiabilityEntryDialog).then([&] { EXPECT_EQ(user.itemText(8), c.proposed) << typed; });
+        if (c.typed) Replace(user.clickItem(8), c.typed);
+        Replace(user.clickItem(10), "Paid the IRS");
+        Answer(user.clickItem(11), "1.00");
+        EXPECT_TRUE(LIABILITYREGS_ADDPAYMENT(Str255("FIT"), -1)) << typed;
+        EXPECT_TRUE(user.finished()) << typed;
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, c.next) << typed;
+    }
+}
+
 TEST_F(LiabilityDialogs, EditingARowMovesItAndChangesTheLaterBalances) {
     const LongWord jan5 = Day(2026, 1, 5), jan12 = Day(2026, 1, 12), jan19 = Day(2026, 1, 19);
     writeLiability("FIT", 2, 0, {Row(-111, jan5, 1000, false, "Ann"), Row(102, jan12, 500, false, "Bob"),

@@ -4,7 +4,11 @@
 // and reports stages; the check view's overtime arithmetic.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,11 +18,15 @@
 #include "ledgers/LiabilityRegs.h"
 #include "ledgers/V11Utilities.h"
 #include "payrun/PrintQueueUnit.h"
+#include "payrun/PrintRunNotes.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/V17Wizard.h"
 #include "platform/Dates.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Printing.h"
+#include "storage/PostingJournal.h"
+#include "tests/company/ScriptedAnswers.h"
 #include "tests/platform/PdfProbe.h"
 #include "tests/payrun/WizardFixture.h"
 #include "tests/support/Packed.h"
@@ -186,6 +194,85 @@ TEST_F(Wizard, AReprintOfTheSelectedCheckOnly) {
         EXPECT_EQ(text->find("1001"), std::string::npos) << *text;
         EXPECT_EQ(text->find("1003"), std::string::npos) << *text;
     }
+}
+
+// A payment entered in a liability register takes the number Enter Payment
+// proposes, and the wizard's next paycheck the number after it.
+TEST_F(Wizard, ALiabilityPaymentsNumberIsNotGivenToTheNextPaycheck) {
+    LIABILITYREGS_DOWNLOADLIABREGS();
+    ASSERT_NE(GLOBALVARIABLES_FIRSTLIABREGISTER, nullptr);
+    const Str255 name((**GLOBALVARIABLES_FIRSTLIABREGISTER).rec.name);
+    user.waitDialog(kLiabilityEntryDialog).expectItemText(8, "1001");
+    scriptedanswers::Replace(user.clickItem(10), "Paid the IRS");
+    scriptedanswers::Answer(user.clickItem(11), "15.00");
+    ASSERT_TRUE(LIABILITYREGS_ADDPAYMENT(name, -1));
+    QUEUEUTILS_CHANGEQUEUEPROCESS(2, qpRecordOnly);
+    EXPECT_TRUE(recordMarked());
+    EXPECT_TRUE(user.finished());
+    ASSERT_EQ(history("Carter, James").size(), 1u);
+    EXPECT_EQ(LongInt(history("Carter, James")[0].index.checkNumber), 1002);
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1003);
+}
+
+// The alerts shown since `from`, by their first text.
+std::vector<std::string> AlertsSince(std::size_t from) {
+    std::vector<std::string> texts;
+    const auto& shown = platform::ShownAlerts();
+    for (std::size_t k = from; k < shown.size(); ++k)
+        texts.push_back(shown[k].texts.empty() ? std::string() : shown[k].texts.front());
+    return texts;
+}
+
+// The program stopped (killed) after the wizard posted two printed checks,
+// before their document reached the disk: no PDF, and the next start names
+// both posted checks, to be reprinted; a start after a run that ended well
+// names nothing.
+TEST_F(Wizard, AStartNamesThePostedChecksWhosePrintedPagesWereLost) {
+    QUEUEUTILS_CHANGEQUEUEPROCESS(2, qpPrint);
+    QUEUEUTILS_CHANGEQUEUEPROCESS(3, qpPrint);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The child: the print options and no summary; it dies as soon as
+        // Shah's check is posted, while the document is still open.
+        setprintunit::SetPostingObserver([](const setprintunit::PostedNote& note) {
+            if (note.employeeFile == Str255("Shah, Priya")) ::_exit(0);
+        });
+        user.clickItem(1).clickItem(2);
+        V17WIZARD_V17PRINTQUEUE();
+        ::_exit(1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(history("Carter, James").size(), 1u);
+    ASSERT_EQ(history("Shah, Priya").size(), 1u);
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(platform::PrintFolder(), ec))
+        EXPECT_NE(e.path().extension(), ".pdf") << "no page reached the disk: " << e.path();
+
+    // The next start.
+    user.clear();
+    const std::size_t before = platform::ShownAlerts().size();
+    user.alertButton(1);
+    EXPECT_TRUE(postingjournal::RecoverCompanyFolder(postingjournal::CompanyFolderPath(), "Sample Company"));
+    printrunnotes::AfterInterruptedRun();
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(AlertsSince(before), (std::vector<std::string>{
+                                       "Posted checks whose printed pages were lost: Carter, James check 1001; Shah, "
+                                       "Priya check 1002.  Please reprint them from the pay history."}));
+    // Told once.
+    printrunnotes::AfterInterruptedRun();
+    EXPECT_EQ(platform::ShownAlerts().size(), before + 1);
+
+    // A print run that ends well leaves nothing to tell.
+    QUEUEUTILS_CHANGEQUEUEPROCESS(1, qpPrint);
+    user.clickItem(1).clickItem(2).alertButton(1);
+    EXPECT_TRUE(V17WIZARD_V17PRINTQUEUE());
+    EXPECT_FALSE(platform::LastPrintedPDF().empty());
+    const std::size_t after = platform::ShownAlerts().size();
+    printrunnotes::AfterInterruptedRun();
+    EXPECT_EQ(platform::ShownAlerts().size(), after);
 }
 
 // With nothing marked the user is told and nothing is posted.

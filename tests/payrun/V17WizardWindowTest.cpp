@@ -4,19 +4,25 @@
 // to the finish, which forgets the queue and starts the next payroll on the
 // first stage. Pictures of each stage.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/GlobalVariables.h"
 #include "payrun/PrintQueueUnit.h"
+#include "payrun/PrintRunNotes.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/V17Wizard.h"
 #include "app/MainMenus.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Launch.h"
 #include "platform/Menus.h"
 #include "platform/Sound.h"
+#include "storage/PostingJournal.h"
 #include "tests/payrun/WizardFixture.h"
 #include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
@@ -153,6 +159,56 @@ TEST_F(WizardWindow, FinishingNeverDropsUnprintedChecksWithoutAsking) {
 
 // A restricted user without the Liabilities right is told and passes on
 // from stage 2 to stage 4, and the wizard remembers where he went.
+// The program stopped (killed) while the wizard recorded the one employee
+// ticked: the next start takes out the queue the wizard made for itself, so
+// that printing the queue never pays the employees left unticked, and says
+// whose checks left it; the posted check stays. A wizard closed in order
+// keeps its queue for its next opening.
+TEST_F(WizardWindow, AStartTakesOutTheQueueOfAWizardCutShort) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        setprintunit::SetPostingObserver([](const setprintunit::PostedNote&) { ::_exit(0); });
+        user.clickItem(1);
+        clickRecordBox(0);
+        user.clickItem(18).clickItem(1).clickItem(2);
+        OpenV17PPWizardExternal();
+        ::_exit(1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::vector<std::string> paid, unpaid;
+    for (const char* name : kEmployees) (history(name).empty() ? unpaid : paid).push_back(name);
+    ASSERT_EQ(paid.size(), 1u);
+    ASSERT_TRUE(queueExists());
+
+    // The next start.
+    const std::size_t before = platform::ShownAlerts().size();
+    user.clear();
+    user.alertButton(1);
+    EXPECT_TRUE(postingjournal::RecoverCompanyFolder(postingjournal::CompanyFolderPath(), "Sample Company"));
+    printrunnotes::AfterInterruptedRun();
+    EXPECT_TRUE(user.finished());
+    EXPECT_FALSE(queueExists());
+    ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
+    const std::string told = platform::ShownAlerts().back().texts.front();
+    for (const std::string& name : unpaid) EXPECT_NE(told.find(name), std::string::npos) << told;
+    EXPECT_EQ(told.find(paid[0]), std::string::npos) << told;
+    EXPECT_EQ(history(paid[0].c_str()).size(), 1u);
+
+    // Closed in order, the wizard's queue stays for its next opening.
+    emptyHistories();
+    user.clear();
+    user.clickItem(1).clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished());
+    ASSERT_TRUE(queueExists());
+    printrunnotes::AfterInterruptedRun();
+    EXPECT_TRUE(queueExists());
+    EXPECT_EQ(platform::ShownAlerts().size(), before + 1);
+}
+
 TEST_F(WizardWindow, ARestrictedUserPassesOverTheLiabilitiesStage) {
     GLOBALVARIABLES_THESECURITY.signedIn = true;
     GLOBALVARIABLES_THESECURITY.accessBits = 0x7;

@@ -47,7 +47,7 @@ protected:
 
 }  // namespace
 
-TEST_F(UtilitiesFiles, NextCheckNumberFollowsTheLatestNumberedEntry) {
+TEST_F(UtilitiesFiles, NextCheckNumberFollowsTheHighestNumberedEntry) {
     struct Case {
         const char* why;
         std::vector<int32_t> entries;
@@ -57,7 +57,7 @@ TEST_F(UtilitiesFiles, NextCheckNumberFollowsTheLatestNumberedEntry) {
         {"deposit and liability payment after a check", {1052, -111, -1}, 1053},
         {"empty register", {}, 100},
         {"no numbered entry", {-111, 0, -1}, 100},
-        {"the latest, not the highest", {5000, 17, -1}, 18},
+        {"the highest, not the latest", {5000, 17, -1}, 5001},
         {"one check", {1}, 2},
     };
     for (const Case& c : cases) {
@@ -67,6 +67,30 @@ TEST_F(UtilitiesFiles, NextCheckNumberFollowsTheLatestNumberedEntry) {
         EXPECT_EQ(HDelete(0, registers_, "Payroll"), noErr) << c.why;
     }
     EXPECT_EQ(UTILITIES_GETHIGHCHECKNUM("No Such Register", 0), 100);
+}
+
+// Nor is a number handed out again that a liability register's row carries
+// (a payment entered there) or that was kept in the company folder before a
+// restore put older files back.
+TEST_F(UtilitiesFiles, NextCheckNumberIsAboveTheLiabilityRegistersAndTheKeptNumber) {
+    LongInt company = 0, employees = 0;
+    ASSERT_EQ(DirCreate(0, fsRtDirID, "Company", &company), noErr);
+    ASSERT_EQ(DirCreate(0, company, "Employee Files", &employees), noErr);
+    GLOBALVARIABLES_ALTVREFS[1] = employees;
+    WriteRegister("Payroll", {1052});
+    // A liability register: 62-byte rows, the big-endian number first.
+    ASSERT_EQ(HCreate(0, registers_, "FIT", FourCC("DivA"), FourCC("Preg")), noErr);
+    auto row = [](int32_t n) {
+        std::string bytes(62, '\0');
+        for (int i = 0; i < 4; ++i) bytes[std::size_t(i)] = char(uint32_t(n) >> (24 - 8 * i));
+        return bytes;
+    };
+    writeFile("Registers/FIT", row(1200) + row(-111) + row(1100));
+    EXPECT_EQ(UTILITIES_GETHIGHCHECKNUM("Payroll", 0), 1201);
+    writeFile("Company/.check-numbers", "2000\n");
+    EXPECT_EQ(UTILITIES_GETHIGHCHECKNUM("Payroll", 0), 2001);
+    writeFile("Company/.check-numbers", "garbage\n");
+    EXPECT_EQ(UTILITIES_GETHIGHCHECKNUM("Payroll", 0), 1201) << "an unreadable kept number is none";
 }
 
 TEST_F(UtilitiesFiles, FlushKeepsItsResultCode) {

@@ -1,0 +1,46 @@
+// The one counter of check numbers.
+//
+// GLOBALVARIABLES_CHECKNUMBER is the number the next check, liability
+// payment, advance or register entry is proposed with. Every place that
+// gives one out (a check posted, a liability check, a payment entered in a
+// liability register, an advance, a register entry) moves it past that
+// number (CheckNumberGivenOut where no other step does), so that no number
+// is proposed twice, whatever order the windows are used in.
+//
+// When the company is opened, the counter starts above every number of the
+// books (UTILITIES_GETHIGHCHECKNUM): the check register, the pay histories,
+// the liability registers, and the number kept in the company folder before
+// a restore (KeepAfterRestore), which lies outside every
+// backup, so that a restored older set of files never hands out again a
+// number printed or posted after the backup was made.
+#pragma once
+
+#include <string>
+
+#include "platform/MacTypes.h"
+
+namespace checknumbers {
+
+// number (above 0) was given out: the counter moves past it. 0 and below
+// (no number, a direct deposit's -111) change nothing.
+void CheckNumberGivenOut(LongInt number);
+
+// The highest number of the open company's liability registers (0 when none
+// carries a number).
+LongInt HighestLiabilityNumber();
+// The highest number written by KeepCheckNumbersBeforeRestore for the open
+// company (0 when there is none, or it cannot be read).
+LongInt KeptHighestNumber();
+// The name of the file, in the company folder, that keeps it.
+inline constexpr const char* kKeptNumberFileName = ".check-numbers";
+
+// Before a restore writes older files into the open company: the highest
+// number given out so far (the books as they are now and this run's
+// numbers).
+LongInt HighestGivenOut();
+// After that restore: highest is kept in the company folder, outside the
+// archive, and the counter stays past it whatever the restored books hold.
+// False when it could not be written.
+bool KeepAfterRestore(LongInt highest);
+
+}  // namespace checknumbers
