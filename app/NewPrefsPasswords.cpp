@@ -64,12 +64,17 @@ bool HashMatches(const std::string& hash, std::string_view text) {
 // The text whose hash keeps a password of the older form: the decimal text of its number.
 std::string NumberText(LongInt number) { return std::to_string(number); }
 
-LongInt NumberOfText(std::string_view typed) {
-    long n = 0;
+// The number a password of the older form is typed as: an optional "-" and
+// digits only, nothing else; false for any other text (which is no such
+// password: "1a" never stands for 11).
+bool NumberOfText(std::string_view typed, LongInt& n) {
+    const std::size_t digitsFrom = !typed.empty() && typed[0] == '-' ? 1 : 0;
+    if (typed.size() == digitsFrom || typed.find_first_not_of("0123456789", digitsFrom) != std::string_view::npos)
+        return false;
     Str255 text = Str255::fromBytes(typed);
-    StringToNum(text, &n);
+    const bool read = utilities::ReadWholeNumber(text, n);
     sodium_memzero(&text, sizeof text);
-    return LongInt(n);
+    return read;
 }
 
 PasswordEntry& Entry(PasswordRole role) { return gPasswords[std::size_t(role)]; }
@@ -203,7 +208,9 @@ bool PasswordMatches(PasswordRole role, std::string_view typed) {
         case PasswordKind::Text:
             return HashMatches(e.hash, typed);
         case PasswordKind::Number: {
-            std::string number = NumberText(NumberOfText(typed));
+            LongInt typedNumber = 0;
+            if (!NumberOfText(typed, typedNumber)) return false;
+            std::string number = NumberText(typedNumber);
             const bool match = HashMatches(e.hash, number);
             Wipe(number);
             // Its owner has typed it: from now on the text itself is the password.
@@ -345,7 +352,8 @@ bool MigrateOlderPasswords(const SecurityRec& mainSet, const SecurityRec& second
         secondSet.oldFirst ^ secondSet.oldFirstMask  // time-card user
     };
     std::string defaultText = DefaultPassword();
-    const LongInt defaultNumber = NumberOfText(defaultText);
+    LongInt defaultNumber = 0;
+    const bool defaultIsNumber = NumberOfText(defaultText, defaultNumber);
     Wipe(defaultText);
     bool ok = true;
     for (int role = 0; role < kPasswordRoles; ++role) {
@@ -356,7 +364,7 @@ bool MigrateOlderPasswords(const SecurityRec& mainSet, const SecurityRec& second
             ok = false;
             continue;
         }
-        gPasswords[std::size_t(role)] = PasswordEntry{PasswordKind::Number, numbers[role] == defaultNumber, hash};
+        gPasswords[std::size_t(role)] = PasswordEntry{PasswordKind::Number, defaultIsNumber && numbers[role] == defaultNumber, hash};
     }
     gLoaded = true;
     return ok;

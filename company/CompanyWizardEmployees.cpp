@@ -9,6 +9,7 @@
 
 #include "app/GlobalVariables.h"
 #include "company/CompanyWizard.h"
+#include "company/DiskUtils.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
@@ -97,6 +98,7 @@ Str255 Whole(long n) {
 // A number typed on the page, read strictly (blanks only are 0); false for
 // a text that is not one or does not fit.
 bool ReadPageNumber(const Str255& text, int decimals, LongInt& value, int64_t low, int64_t high) {
+    if (decimals == 0) return utilities::ReadFieldWholeNumber(text, value, low, high);
     return utilities::ReadFieldNumber(text, decimals, value, low, high);
 }
 
@@ -341,7 +343,7 @@ bool COMPANYWIZARD_SAVEEMPLOYEEPAGE(bool complain) {
     e.phone = Text(kPhone);
     e.email = Text(kEmail);
     for (int k = 0; k < 3; ++k) {
-        take(DialogItemIndex(kFedAllowances + 2 * k), 0, SHRT_MIN, SHRT_MAX, "allowances", e.allowances[k]);
+        take(DialogItemIndex(kFedAllowances + 2 * k), 0, 0, diskutils::kMostAllowances, "allowances", e.allowances[k]);
         take(DialogItemIndex(kFedAllowances + 2 * k + 1), 2, INT32_MIN, INT32_MAX, "extra withholding",
              e.extraWithholding[k]);
         e.exempt[k] = On(DialogItemIndex(kExemptFederal + k));

@@ -461,8 +461,10 @@ ScreenSave EmployeeScreenSave();
 bool SocialSecurityNumberIsValid(const Str255& text);
 // An amount in dollars whose cents fit in a LongInt.
 bool AmountFitsInCents(double dollars);
-// The allowances typed in a field (an empty field is 0); false when the
-// number does not fit in the record's SmallInt.
+// The most allowances an employee can claim on one tax item.
+constexpr LongInt kMostAllowances = 99;
+// The allowances typed in a field, a whole number from 0 to kMostAllowances
+// (an empty field is 0); false for any other text.
 bool ReadAllowances(const Str255& text, SmallInt& count);
 
 }  // namespace diskutils

@@ -193,6 +193,25 @@ bool ScreenIsAcceptable(bool stationery, double& payRate, double extras[3], Smal
     }
     if (!stationery && !diskutils::SocialSecurityNumberIsValid(Text(kSSN)))
         return Refuse(kSSN, "The social security number must be nine digits, typed as 123-45-6789, or left empty.");
+    // A date typed is a date on the calendar; an empty field keeps the rules below.
+    const struct {
+        SmallInt item;
+        bool used;
+        const char* message;
+    } dates[] = {
+        {kHired, true, "The date hired must be a date on the calendar, such as 12/31/2026, or left empty."},
+        {kTerminatedDate, On(kTerminatedBox),
+         "The date terminated must be a date on the calendar, such as 12/31/2026, or left empty."},
+        {kSecondDate, On(kSecondBox) && SecondRecord(),
+         "The second status date must be a date on the calendar, such as 12/31/2026, or left empty."},
+    };
+    for (const auto& date : dates) {
+        LongWord seconds = 0;
+        const Str255 text = Text(date.item);
+        if (date.used && text.bytes().find_first_not_of(' ') != std::string_view::npos &&
+            !utilities::ReadDate(text, seconds))
+            return Refuse(date.item, date.message);
+    }
     if (GetDialogKeyboardFocusItem(EZDialog()) == kAnnual) {
         double annual = 0.0;
         if (!NumberField(kAnnual, 2, annual))
@@ -207,8 +226,12 @@ bool ScreenIsAcceptable(bool stationery, double& payRate, double extras[3], Smal
         return Refuse(kPayRate, "The pay rate is too large.");
     for (int k = 0; k < 3; ++k) {
         const SmallInt allowanceItem = SmallInt(kFedAllowances + 2 * k);
-        if (!diskutils::ReadAllowances(Text(allowanceItem), allowances[k]))
-            return Refuse(allowanceItem, "The number of allowances is too large.");
+        if (!diskutils::ReadAllowances(Text(allowanceItem), allowances[k])) {
+            LongInt n = 0;
+            if (utilities::ReadWholeNumber(Text(allowanceItem), n, diskutils::kMostAllowances + 1))
+                return Refuse(allowanceItem, "The number of allowances is too large.");
+            return Refuse(allowanceItem, "The number of allowances must be a whole number from 0 to 99.");
+        }
         if (!NumberField(SmallInt(allowanceItem + 1), 5, extras[k]))
             return Refuse(SmallInt(allowanceItem + 1), "The extra withholding must be an amount, such as 25.00.");
         if (!diskutils::AmountFitsInCents(extras[k]))
@@ -408,11 +431,8 @@ bool AmountFitsInCents(double dollars) {
 }
 
 bool ReadAllowances(const Str255& text, SmallInt& count) {
-    std::size_t digits = 0;
-    for (char c : text.bytes()) digits += c >= '0' && c <= '9';
-    long n = 0;
-    if (digits > 0) StringToNum(text, &n);  // an empty field is 0
-    if (digits > 5 || n > 32767 || n < -32768) return false;
+    LongInt n = 0;
+    if (!utilities::ReadFieldWholeNumber(text, n, 0, kMostAllowances)) return false;
     count = SmallInt(n);
     return true;
 }

@@ -48,6 +48,8 @@ enum : DialogItemIndex {
     kQuestionResponses5 = 21,
     kQuestionSaveNext = 22,
 };
+// The most points one response of a question can be worth.
+constexpr LongInt kMostPoints = 100;
 constexpr uint8_t kDeletedMark = 13;
 
 using appraisal::EnableControl;
@@ -253,6 +255,12 @@ void RedrawPointsArea(const QuestionDialog& d) {
     SetPort(saved);
 }
 
+// The points of a response as typed: a whole number from 0 to kMostPoints,
+// an empty field 0. A refused text is named and selected.
+bool TypedPoints(DialogPtr dialog, DialogItemIndex item, LongInt& points) {
+    return utilities::TakeWholeNumberItem(dialog, item, "points of a response", 0, kMostPoints, points, true);
+}
+
 // The entries' checks; each failure is shown. True when all pass.
 bool QuestionChecksPass(QuestionDialog& d) {
     bool pass = true;
@@ -265,22 +273,21 @@ bool QuestionChecksPass(QuestionDialog& d) {
             Str255("Multiple choice questions require answers!  Click the RESPONSES button to provide them."));
         pass = false;
     }
+    LongInt points = 0;
+    if (pass && (d.type == kQuestionYesNo || d.type == kQuestionTrueFalse))
+        pass = TypedPoints(d.dialog, kQuestionPoints1, points) && TypedPoints(d.dialog, kQuestionPoints2, points);
     return pass;
 }
 
-long TypedNumber(DialogPtr dialog, DialogItemIndex item) {
-    long n = 0;
-    StringToNum(utilities::DialogItemString(dialog, item), &n);
-    return n;
-}
 
 // Saves the question shown at the position (-1: appended with a new id).
 void SaveQuestion(QuestionDialog& d, SmallInt position) {
     d.q.text = utilities::DialogItemString(d.dialog, kQuestionText);
     d.q.type = d.type;
     if (d.type == kQuestionYesNo || d.type == kQuestionTrueFalse) {
-        d.q.points[0] = LongInt(TypedNumber(d.dialog, kQuestionPoints1));
-        d.q.points[1] = LongInt(TypedNumber(d.dialog, kQuestionPoints2));
+        // Checked by QuestionChecksPass.
+        TypedPoints(d.dialog, kQuestionPoints1, d.q.points[0]);
+        TypedPoints(d.dialog, kQuestionPoints2, d.q.points[1]);
     }
     if (position < 0) d.q.id = APPRAISALUTILS_GETQID();
     if (appraisal::WriteFormQuestion(position, d.q) != noErr) ReportUnsaved();
@@ -428,12 +435,17 @@ void APPRAISALUTILS_GETRESPONSES(QuestionRec& question) {
     }
     SelectDialogItemText(dialog, 5, 0, 32767);
     DialogItemIndex hit = 0;
-    do ModalDialog(nullptr, &hit);
-    while (hit != 1 && hit != 2);
+    LongInt points[10] = {};
+    do {
+        ModalDialog(nullptr, &hit);
+        // OK takes the responses only when every points field is a number of the scale.
+        for (int i = 1; hit == 1 && i <= 10; ++i)
+            if (!TypedPoints(dialog, DialogItemIndex(4 + 2 * i), points[i - 1])) hit = 0;
+    } while (hit != 1 && hit != 2);
     if (hit == 1)
         for (int i = 1; i <= 10; ++i) {
             question.responses[i - 1] = PStr<51>(utilities::DialogItemString(dialog, DialogItemIndex(3 + 2 * i)));
-            question.points[i - 1] = LongInt(TypedNumber(dialog, DialogItemIndex(4 + 2 * i)));
+            question.points[i - 1] = points[i - 1];
         }
     DisposeDialog(dialog);
 }

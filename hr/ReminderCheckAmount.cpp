@@ -109,12 +109,16 @@ void EnableCompute() {
     if (ControlHandle c = Control(kCompute)) HiliteControl(c, FirstSelected() >= 0 ? 0 : 255);
 }
 
-// The year typed: 0-49 the 2000s, 50-99 the 1900s.
-SmallInt TypedYear() {
-    const long year = std::atol(std::string(ItemText(kYearText).bytes()).c_str());
-    if (year >= 0 && year <= 49) return SmallInt(2000 + year);
-    if (year >= 50 && year <= 99) return SmallInt(1900 + year);
-    return SmallInt(std::clamp<long>(year, 0, 32767));
+// The year typed, a whole number: 0-49 the 2000s, 50-99 the 1900s, else
+// the year itself, from 1904 to 2039. False for any other text.
+bool TypedYear(SmallInt& year) {
+    LongInt n = 0;
+    if (!utilities::ReadWholeNumber(ItemText(kYearText), n, 0, utilities::kLastYear)) return false;
+    if (n <= 49) n += 2000;
+    else if (n <= 99) n += 1900;
+    if (n < utilities::kFirstYear) return false;
+    year = SmallInt(n);
+    return true;
 }
 
 LongInt Clamped(int64_t cents) {
@@ -224,6 +228,12 @@ void REMINDERUTILS_GETFROMFILES(bool flag, TEHandle amountField) {
         EnableCompute();
         if (item != kCompute || FirstSelected() < 0) continue;
         const DialogItemIndex kind = Radio();
+        SmallInt year = 0;
+        if (kind != kDayRadio && !TypedYear(year)) {
+            utilities::StopMessage(Str255("The year must be a whole number from 1904 to 2039, or its last two digits."));
+            SelectDialogItemText(gDialog, kYearText, 0, 32767);
+            continue;
+        }
         if (kind == kDayRadio) {
             DateTimeRec date{};
             const Str255 text = ItemText(kDayText);
@@ -239,7 +249,7 @@ void REMINDERUTILS_GETFROMFILES(bool flag, TEHandle amountField) {
         REMINDERUTILS_WHICHDL = SmallInt(kind - kMonthRadio + 1);
         if (ControlHandle c = Control(kMonthPopup)) REMINDERUTILS_DLMONTH = GetControlValue(c);
         if (ControlHandle c = Control(kQuarterPopup)) REMINDERUTILS_DLQUARTER = GetControlValue(c);
-        REMINDERUTILS_DLYEAR = TypedYear();
+        if (kind != kDayRadio) REMINDERUTILS_DLYEAR = year;
         computed = true;
         break;
     }

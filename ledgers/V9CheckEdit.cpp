@@ -1,5 +1,7 @@
 #include "ledgers/V9CheckEdit.h"
 
+#include <functional>
+
 #include "app/GlobalVariables.h"
 #include "app/MainMenus.h"
 #include "platform/Controls.h"
@@ -95,10 +97,11 @@ void ShowWithArrow(DialogPtr d) {
 }
 
 // Runs the dialog until OK or Cancel; true for OK.
-bool Confirmed(DialogPtr d) {
+// OK (when accept, if given, takes what was typed) or Cancel.
+bool Confirmed(DialogPtr d, const std::function<bool()>& accept = nullptr) {
     for (;;) {
         const DialogItemIndex item = utilities::NextModalDialogItem(d);
-        if (item == kCheckFormOK) return true;
+        if (item == kCheckFormOK && (!accept || accept())) return true;
         if (item == kCheckFormCancel) return false;
     }
 }
@@ -153,19 +156,18 @@ Str255 V9CHECKEDIT_RETURNOPTIONALTEMPFILEWITHCHECKNUM(bool reprint, LongInt& che
     ShowWithArrow(d);
 
     Str255 result;
-    if (Confirmed(d)) {
+    // The number and the date are taken only when both are read; a text that
+    // is neither is named and selected, and the dialog stays.
+    LongInt typed = 0;
+    LongWord seconds = 0;
+    const auto accept = [&] {
+        return utilities::TakeWholeNumberItem(d, kCheckNumberText, "check number", 1, utilities::kLargestCheckNumber, typed) &&
+               utilities::TakeDateItem(d, kCheckDateText, "check date", seconds);
+    };
+    if (Confirmed(d, accept)) {
         result = recordOnly ? Str255(kRecordOnlyConfirmed) : ChosenForm(popup, forms);
-        long typed = 0;
-        StringToNum(utilities::DialogItemString(d, kCheckNumberText), &typed);
-        checkNumber = LongInt(typed);
-        DateTimeRec date{};
-        unsigned long seconds = 0;
-        if (UTILITIES_MYSTRINGTODATE(utilities::DialogItemString(d, kCheckDateText), date)) {
-            DateToSeconds(&date, &seconds);
-        } else {
-            GetDateTime(&seconds);
-        }
-        checkDate = LongWord(seconds);
+        checkNumber = typed;
+        checkDate = seconds;
     }
     DisposeDialog(d);
     return result;

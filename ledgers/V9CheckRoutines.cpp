@@ -80,16 +80,11 @@ LongWord DayStart(SmallInt year, SmallInt month, SmallInt day) {
     return LongWord(secs);
 }
 
-// The year typed in field 1 (digits only, two digits widened); 0 when none.
+// The year typed in field 1 (a whole number, two digits widened); 0 when none.
 SmallInt YearOfField(const Str255& text) {
-    std::string digits;
-    for (char c : std::string(text.bytes())) {
-        if (c == ' ') continue;
-        if (c < '0' || c > '9') return 0;
-        digits += c;
-    }
-    if (digits.empty() || digits.size() > 4) return 0;
-    SmallInt year = SmallInt(std::atoi(digits.c_str()));
+    LongInt n = 0;
+    if (!utilities::ReadWholeNumber(text, n, 0, 9999)) return 0;
+    SmallInt year = SmallInt(n);
     if (!utilities::WidenPeriodYear(year)) return 0;
     return year;
 }
@@ -103,15 +98,12 @@ bool DateOfField(const Str255& text, LongWord& seconds, DateTimeRec& date) {
     return true;
 }
 
-// The digits of a check number field ("1,042" is 1042); -1 when it holds none.
+// The check number typed in its field, a whole number from 1 to 99,999,999;
+// 0 for an empty field (no number), -1 for any other text.
 LongInt NumberOfField(const Str255& text) {
-    std::string digits;
-    for (char c : std::string(text.bytes())) {
-        if (c >= '0' && c <= '9') digits += c;
-        else if (c != ',' && c != ' ') return -1;
-    }
-    if (digits.empty() || digits.size() > 9) return -1;
-    return LongInt(std::atol(digits.c_str()));
+    LongInt n = 0;
+    if (utilities::ReadFieldWholeNumber(text, n, 0, utilities::kLargestCheckNumber)) return n;
+    return -1;
 }
 
 void Tell(const std::string& text) { utilities::StopMessage(Str255(text)); }
@@ -259,6 +251,9 @@ Str255 BuildTabEntry(const TabCheck& check, bool eftps, bool efiled, V9Register&
         return Str255("The amount \"" + check.amount.utf8() +
                       "\" is not an amount of money.  Please type an amount such as 1,250.00.");
     const LongInt typed = NumberOfField(check.number);
+    if (typed < 0 && !eftps && !efiled)
+        return Str255("The check number \"" + check.number.utf8() +
+                      "\" is not a check number.  Please type a whole number from 1 to 99999999, or leave it empty.");
     entry.number = efiled ? kRegisterEFiledNumber
                    : eftps ? kRegisterEFTPSNumber
                    : typed > 0 ? typed

@@ -533,13 +533,8 @@ void V9CHECKROUTINES_CLEARCHECKFIELDS() {
     for (SmallInt n = 2; n <= kLastField; ++n)
         if (n != kCheckDateField && n != kCheckNumberField) SetField(n, Str255());
     LongInt typed = 0;
-    bool digits = !number.empty();
-    for (char c : std::string(number.bytes())) {
-        if (c >= '0' && c <= '9') typed = typed * 10 + (c - '0');
-        else if (c != ',') digits = false;
-        if (typed > 99999999) digits = false;
-    }
-    if (digits && typed > 0) SetField(kCheckNumberField, Str255(std::to_string(typed + 1)));
+    if (utilities::ReadWholeNumber(number, typed, 1, utilities::kLargestCheckNumber - 1))
+        SetField(kCheckNumberField, Str255(std::to_string(typed + 1)));
     Focus(kCheckDateField);
     V9CHECKROUTINES_UPLOADWCBREAKOUTS();
 }

@@ -97,13 +97,27 @@ Presence Look(const Str255& name, FSSpec& spec) {
     return err == fnfErr ? Presence::Missing : Presence::Unusable;
 }
 
-// A date of the import: 0 for "0/0/0", for no date and for a month or day of 0.
-LongWord ImportDate(const Str255& text) {
-    DateTimeRec date{};
-    if (!UTILITIES_MYSTRINGTODATE(text, date) || date.month == 0 || date.day == 0) return 0;
-    unsigned long seconds = 0;
-    DateToSeconds(&date, &seconds);
-    return LongWord(seconds);
+// A date of the import: 0 for "0/0/0" and for an empty field (no date);
+// false for any other text that is no date on the calendar.
+bool ImportDate(const Str255& text, LongWord& seconds) {
+    std::string s(text.bytes());
+    s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    if (s.empty() || s == "0/0/0" || s == "00/00/00" || s == "00/00/0000") {
+        seconds = 0;
+        return true;
+    }
+    return utilities::ReadDate(text, seconds);
+}
+
+// Tells that a value of an employee's pay data was not imported: "The
+// <what> of "<name>" ("<text>") <why>: it was not imported."
+void TellNotImported(const Str255& name, const Str255& text, const char* what, const char* why) {
+    Cursor arrow;
+    SetCursor(GetQDGlobalsArrow(&arrow));
+    utilities::StopMessage(Str255::fromBytes(std::string("The ") + what + " of \"" + std::string(name.bytes()) +
+                                             "\" (\"" + std::string(text.bytes()) + "\") " + why +
+                                             ": it was not imported."));
 }
 
 void SetFlag(LongInt& flags, int bit) { flags |= LongInt(1) << bit; }
@@ -268,6 +282,10 @@ void QUICKBOOKSLINK_CONVERTEMPLOYEE(const links::BuildingBlock& line, SmallInt) 
             refusal = "a file named \"" + std::string(name.bytes()) +
                       "\" (or its .TXT or .RECS file) already exists in the employee files folder.";
     }
+    const Str255 ssn = Field(line, 11);
+    if (refusal.empty() && ssn.bytes().find_first_not_of(' ') != std::string_view::npos &&
+        !diskutils::SocialSecurityNumberIsValid(ssn))
+        refusal = "its social security number \"" + std::string(ssn.bytes()) + "\" is not nine digits.";
     if (refusal.empty() && Look(Str255(kDefaultStationeryName), stationery) != Presence::Present)
         refusal = "the employee files folder has no \"Default Stationery\".";
     if (refusal.empty()) {
@@ -304,18 +322,25 @@ void QUICKBOOKSLINK_CONVERTEMPLOYEEDATA(const links::BuildingBlock& line, SmallI
     if (Field(line, 33) != "N") SetFlag(flags, kFlagPayDataBit);
     SetFlag(flags, kFlagImported);
     // A yearly pay that is not a number is told; the rate stays as it was.
+    // So does a pay below zero or too large for the employee's record.
     double yearly = 0.0;
-    if (utilities::ReadFieldReal(Field(line, 5), yearly)) {
-        rec.payRate = yearly / double(QUICKBOOKSLINK_COUNTPAYPERIODS(rec.payPeriod));
-    } else {
+    if (!utilities::ReadFieldReal(Field(line, 5), yearly)) {
         Cursor arrow;
         SetCursor(GetQDGlobalsArrow(&arrow));
         utilities::StopMessage(Str255::fromBytes("The pay of \"" + std::string(name.bytes()) + "\" (\"" +
                                                  std::string(Field(line, 5).bytes()) +
                                                  "\") is not a number: the pay rate was not imported."));
+    } else if (yearly < 0 || !diskutils::AmountFitsInCents(yearly)) {
+        TellNotImported(name, Field(line, 5), "pay", "is below zero or too large for the pay rate");
+    } else {
+        rec.payRate = yearly / double(QUICKBOOKSLINK_COUNTPAYPERIODS(rec.payPeriod));
     }
-    rec.hireDate = ImportDate(Field(line, 18));
-    rec.termDate = ImportDate(Field(line, 19));
+    // A date that is no date on the calendar is told; the date stays as it was.
+    LongWord date = 0;
+    if (ImportDate(Field(line, 18), date)) rec.hireDate = date;
+    else TellNotImported(name, Field(line, 18), "date hired", "is no date on the calendar");
+    if (ImportDate(Field(line, 19), date)) rec.termDate = date;
+    else TellNotImported(name, Field(line, 19), "release date", "is no date on the calendar");
     if (rec.termDate != 0) SetFlag(flags, kFlagReleased);
     rec.flags = flags;
     GLOBALVARIABLES_THEERR = WriteMasterRecord(spec, rec);

@@ -307,6 +307,11 @@ bool ZARBSUPPORT_EXPORTZARBPAYROLL(const Str255& listName, LongWord checkDate, L
     return true;
 }
 
+namespace {
+// The largest number an exported journal entry starts from (eight digits).
+constexpr LongInt kLargestJournalNumber = 99999999;
+}  // namespace
+
 bool EXPORTUPDATEUTILS_RETURNFIRSTZARB() {
     ParamText(Str255("Zarb"), Str255(), Str255(), Str255());
     DialogPtr d = GetNewDialog(kFirstNumberDialog, nullptr, kFirstWindowOfClass);
@@ -323,9 +328,12 @@ bool EXPORTUPDATEUTILS_RETURNFIRSTZARB() {
             utilities::StopMessage(Str255("Please fill out this field before continuing!"));
             continue;
         }
-        long n = 0;
-        StringToNum(typed, &n);
-        NEWPREFS_FIRSTZARBNUMBER = LongInt(n);
+        // The first entry's number; the entries count up from it.
+        LongInt n = 0;
+        if (!utilities::TakeWholeNumberItem(d, kFirstNumberField, "first journal entry number", 1,
+                                            kLargestJournalNumber, n))
+            continue;
+        NEWPREFS_FIRSTZARBNUMBER = n;
         break;
     }
     DisposeDialog(d);

@@ -383,13 +383,11 @@ bool AfterPrintFilter(DialogPtr dialog, EventRecord* event, DialogItemIndex* ite
     return false;
 }
 
-// A check number typed in a dialog: 1 to 999,999,999; 0 when there is none.
-LongInt TypedCheckNumber(Str255 text) {
-    SETPRINTUNIT_REMOVENONNUMS(text);
-    if (text.empty() || text.size() > 9) return 0;
-    long n = 0;
-    StringToNum(text, &n);
-    return LongInt(n);
+// A check number typed in a dialog, read strictly: 1 to 99,999,999; 0 for
+// any other text (a text with anything but digits is no check number).
+LongInt TypedCheckNumber(const Str255& text) {
+    LongInt n = 0;
+    return utilities::ReadWholeNumber(text, n, 1, utilities::kLargestCheckNumber) ? n : 0;
 }
 
 }  // namespace
@@ -467,13 +465,6 @@ void SetValue(DialogPtr dialog, DialogItemIndex item, SmallInt value) {
 
 SmallInt Value(DialogPtr dialog, DialogItemIndex item) { return platform::DialogItemValue(dialog, item); }
 
-// A check number may hold digits and points only.
-bool OnlyDigitsAndPoints(const Str255& text) {
-    for (char c : text.bytes())
-        if (!(c >= '0' && c <= '9') && c != '.') return false;
-    return true;
-}
-
 Str255 QuotedFormatMessage(const char* what) {
     Str255 m("Sorry, but your \"");
     m += what;
@@ -530,7 +521,7 @@ bool SETPRINTUNIT_GETCHECKDATES(bool* box11, bool* box14) {
             continue;
         }
         const Str255 typed = utilities::DialogItemString(dialog, kDatesNumber);
-        checkNumber = OnlyDigitsAndPoints(typed) ? TypedCheckNumber(typed) : 0;
+        checkNumber = TypedCheckNumber(typed);
         if (checkNumber <= 0) {
             utilities::StopMessage(Str255("Invalid check number!  Please retry."));
             SelectDialogItemText(dialog, kDatesNumber, 0, 32767);

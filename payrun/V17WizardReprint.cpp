@@ -85,9 +85,16 @@ bool V17WIZARD_V17HANDLEAFTERQUEUE(const std::vector<queueutils::QueuedCheck>& p
     SelectDialogItemText(dialog, kNextNumberItem, 0, 32767);
     ShowWindow(GetDialogWindow(dialog));
     UTILITIES_SETUPMM(dialog);
+    // The number typed is the next check number; the reprints used none.
+    LongInt typed = next;
     for (;;) {
         const DialogItemIndex item = utilities::NextModalDialogItem(dialog, {utilities::EscapeKey::OK});
-        if (item == kDoneItem) break;
+        if (item == kDoneItem) {
+            if (utilities::TakeWholeNumberItem(dialog, kNextNumberItem, "next check number", 1,
+                                               utilities::kLargestCheckNumber, typed))
+                break;
+            continue;
+        }
         if (item == kSelectedItem || item == kAllItem) {
             utilities::SetCheckBox(dialog, kSelectedItem, item == kSelectedItem);
             utilities::SetCheckBox(dialog, kAllItem, item == kAllItem);
@@ -97,11 +104,8 @@ bool V17WIZARD_V17HANDLEAFTERQUEUE(const std::vector<queueutils::QueuedCheck>& p
             SelectDialogItemText(dialog, kNextNumberItem, 0, 32767);
         }
     }
-    // The number typed is the next check number; the reprints used none.
-    long typed = 0;
-    StringToNum(utilities::DialogItemString(dialog, kNextNumberItem), &typed);
     DisposeDialog(dialog);
-    GLOBALVARIABLES_CHECKNUMBER = typed > 0 ? LongInt(typed) : next;
+    GLOBALVARIABLES_CHECKNUMBER = typed;
     QUEUEUTILS_QNEWNUM = last;
     return true;
 }

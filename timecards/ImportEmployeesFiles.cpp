@@ -35,18 +35,31 @@ LongInt EmployeeFolder() { return GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot];
 
 Str255 Cut(const Str255& s, std::size_t n) { return Str255::fromBytes(s.bytes().substr(0, n)); }
 
-// A decimal integer of 0-255 (empty gives otherwise); false when it is none.
-bool ReadSmall(const Str255& text, int otherwise, int& value) {
-    std::string s(text.bytes());
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    if (s.empty()) {
+// A whole number of low to high (an empty cell gives otherwise); false when
+// it is none.
+bool ReadSmall(const Str255& text, int otherwise, int& value, LongInt low = 0, LongInt high = 255) {
+    if (text.bytes().find_first_not_of(" \t") == std::string_view::npos) {
         value = otherwise;
         return true;
     }
-    if (s.size() > 6 || s.find_first_not_of("0123456789") != std::string::npos) return false;
-    value = std::stoi(s);
-    return value <= 255;
+    LongInt n = 0;
+    if (!utilities::ReadWholeNumber(text, n, low, high)) return false;
+    value = int(n);
+    return true;
+}
+
+// The allowances of a cell (empty is 0); false when they are no whole number
+// an employee can claim.
+bool ReadClaims(const Str255& text, int& claims) { return ReadSmall(text, 0, claims, 0, diskutils::kMostAllowances); }
+
+// A date cell: empty is no date (0); false for a text that is no date on the
+// calendar.
+bool ReadDateCell(const Str255& text, LongWord& seconds) {
+    if (text.bytes().find_first_not_of(" \t") == std::string_view::npos) {
+        seconds = 0;
+        return true;
+    }
+    return utilities::ReadDate(text, seconds);
 }
 
 std::string Lines(const std::vector<long>& lines) {
@@ -159,6 +172,12 @@ void ReportSkipped(const std::string& counts, const std::vector<std::string>& re
     utilities::NoteMessage(Str255::fromBytes(message));
 }
 
+// A file with no employee's line in it: told, as nothing was imported.
+void TellNoEmployees(const FSSpec& file) {
+    utilities::NoteMessage(Str255::fromBytes("The file " + std::string(utilities::Quoted(Str255(file.name)).bytes()) +
+                                             " holds no employees, so none were imported."));
+}
+
 std::string ImportedCount(int imported) {
     return std::to_string(imported) + (imported == 1 ? " employee was" : " employees were") + " imported.";
 }
@@ -244,6 +263,11 @@ SmallInt DupeStationary(const FSSpec& source, const FSSpec& target) {
 
 void IMPORTEMPLOYEES_TRANSFORMNAME(const Str255& name, Str255& fileName) {
     const std::string_view s = name.bytes();
+    // A name already written "Last, First" is the file name as it stands.
+    if (s.find(',') != std::string_view::npos) {
+        fileName = name;
+        return;
+    }
     std::size_t blank = std::string_view::npos;
     for (std::size_t i = s.size(); i-- > 0;)
         if (s[i] == ' ' && i + 1 < s.size()) {
@@ -263,19 +287,17 @@ void IMPORTEMPLOYEES_BUILDFILELIST(LongInt folderID, SmallInt kind, SmallInt ref
 }
 
 LongWord IMPORTEMPLOYEES_CONVERTMURTODATE(const Str255& text) {
-    const std::string s(text.bytes());
-    auto pair = [&s](std::size_t at) {
-        int v = 0;
-        for (std::size_t i = at; i < at + 2 && i < s.size(); ++i)
-            if (s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i] - '0');
-        return v;
-    };
-    if (s.size() < 6) return 0;
+    // Exactly six digits, day, month and year, that name a day on the calendar.
+    const Str255 trimmed = Trimmed(text);
+    const std::string_view s = trimmed.bytes();
+    if (s.size() != 6 || s.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+    auto pair = [&s](std::size_t at) { return SmallInt((s[at] - '0') * 10 + (s[at + 1] - '0')); };
     DateTimeRec d{};
-    d.day = SmallInt(pair(0));
-    d.month = SmallInt(pair(2));
+    d.day = pair(0);
+    d.month = pair(2);
     const int year = pair(4);
     d.year = SmallInt(year < 50 ? 2000 + year : 1900 + year);
+    if (!utilities::IsStorableDate(d.year, d.month, d.day)) return 0;
     d.hour = d.minute = d.second = 1;
     unsigned long seconds = 0;
     DateToSeconds(&d, &seconds);
@@ -291,19 +313,21 @@ void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
     std::vector<importemployees::Row> rows;
     if (!ReadEmployeeRows(file, 16, rows)) return;
     int added = 0, updated = 0;
+    bool anyRecord = false;
     std::vector<std::string> refused;
     for (const importemployees::Row& row : rows) {
         const auto col = [&row](int k, std::size_t width) { return Cut(row.fields[std::size_t(k)], width); };
         const Str255 first = col(1, 50);
         if (row.fieldCount == 0 || (row.fieldCount == 1 && first.size() == 0)) continue;
         if (EqualString(first, Str255("Name:"), false, true)) continue;
+        anyRecord = true;
         double rate = 0;
         int claims[3] = {0, 0, 0}, status = 1;
         const std::string line = "line " + std::to_string(row.lineNumber);
-        if (!importemployees::ReadNumber(row.fields[7], rate) || !ReadSmall(row.fields[9], 0, claims[0]) ||
-            !ReadSmall(row.fields[10], 0, claims[1]) || !ReadSmall(row.fields[11], 0, claims[2]) ||
+        if (!importemployees::ReadNumber(row.fields[7], rate) || !ReadClaims(row.fields[9], claims[0]) ||
+            !ReadClaims(row.fields[10], claims[1]) || !ReadClaims(row.fields[11], claims[2]) ||
             !ReadSmall(row.fields[12], 1, status)) {
-            refused.push_back(line + " (a bad number or claims above 255)");
+            refused.push_back(line + " (a bad number or allowances that are no whole number from 0 to 99)");
             continue;
         }
         const bool hourly = !(row.fields[8].bytes() == "x" || row.fields[8].bytes() == "X");
@@ -398,6 +422,7 @@ void IMPORTEMPLOYEES_IMPORTTEXT(const FSSpec& file) {
         }
     }
     RebuildMasterList();
+    if (added == 0 && updated == 0 && refused.empty() && !anyRecord) TellNoEmployees(file);
     // Employees already there that were changed are always told of.
     const std::string counts = std::to_string(added) + (added == 1 ? " employee was" : " employees were") +
                                " added and " + std::to_string(updated) + " updated.";
@@ -414,35 +439,57 @@ void IMPORTEMPLOYEES_IMPORTBROVIK(const FSSpec& file) {
     for (const importemployees::Row& row : rows) {
         const auto col = [&row](int k, std::size_t width) { return Cut(row.fields[std::size_t(k)], width); };
         if (row.fieldCount <= 1) continue;  // a name alone is no record
+        const std::string line = "line " + std::to_string(row.lineNumber);
         int claims = 0;
-        if (!ReadSmall(row.fields[12], 0, claims)) {
-            refused.push_back("line " + std::to_string(row.lineNumber) + " (claims above 255)");
+        if (!ReadClaims(row.fields[12], claims)) {
+            refused.push_back(line + " (the allowances \"" + row.fields[12].utf8() +
+                              "\" are no whole number from 0 to 99)");
             continue;
         }
         const bool salaried = row.fields[14].bytes() == "0";
+        const Str255 rateText = Trimmed(row.fields[salaried ? 19 : 16]);
         double rate = 0;
         int period = 1;
-        if (!importemployees::ReadNumber(row.fields[salaried ? 19 : 16], rate) ||
-            !ReadSmall(row.fields[15], 1, period) || period > 254) {
-            refused.push_back("line " + std::to_string(row.lineNumber) + " (a bad number)");
+        if (!importemployees::ReadNumber(rateText, rate) || !ReadSmall(row.fields[15], 1, period, 0, 254)) {
+            refused.push_back(line + " (a bad number)");
             continue;
         }
-        const auto date = [](const Str255& text) -> LongWord {
-            DateTimeRec d{};
-            if (!UTILITIES_MYSTRINGTODATE(text, d)) return 0;
-            unsigned long s = 0;
-            DateToSeconds(&d, &s);
-            return LongWord(s);
-        };
-        const LongWord termination = row.fields[10].bytes() == "1/1/4" ? 0 : date(row.fields[10]);
+        if (rate < 0 || !diskutils::AmountFitsInCents(rate) || !diskutils::AmountFitsInCents(rate * (salaried ? 1 : 2080))) {
+            refused.push_back(line + " (the pay rate \"" + rateText.utf8() +
+                              "\" is not a rate the employee's record can hold)");
+            continue;
+        }
+        const Str255 ssn = Trimmed(col(7, 14));
+        if (ssn.size() > 0 && !diskutils::SocialSecurityNumberIsValid(ssn)) {
+            refused.push_back(line + " (the social security number \"" + ssn.utf8() + "\" is not nine digits)");
+            continue;
+        }
+        // The dates: an empty cell is no date ("1/1/4" too, for the termination);
+        // any other text must be a date on the calendar.
+        LongWord birth = 0, hire = 0, termination = 0;
+        const Str255 terminationText = row.fields[10].bytes() == "1/1/4" ? Str255() : row.fields[10];
+        const struct {
+            const Str255& text;
+            LongWord& seconds;
+        } dates[] = {{row.fields[8], birth}, {row.fields[9], hire}, {terminationText, termination}};
+        std::string badDate;
+        for (const auto& d : dates)
+            if (badDate.empty() && !ReadDateCell(d.text, d.seconds)) badDate = d.text.utf8();
+        if (!badDate.empty()) {
+            refused.push_back(line + " (the date \"" + badDate + "\" is not a date on the calendar)");
+            continue;
+        }
         // The filing status as the number the export gives (1 single, 2 married, ...).
         int status = 1;
-        if (!ReadSmall(row.fields[13], 1, status) || status < 1 || status > 4) status = 1;
+        if (!ReadSmall(row.fields[13], 1, status, 1, 4)) {
+            refused.push_back(line + " (the filing status \"" + row.fields[13].utf8() + "\" is not 1 to 4)");
+            continue;
+        }
         Str255 fileName;
         IMPORTEMPLOYEES_TRANSFORMNAME(col(1, 50), fileName);
         const std::string why = importemployees::RefusedFileName(fileName);
         if (!why.empty()) {
-            refused.push_back("line " + std::to_string(row.lineNumber) + " (the name " + fileName.utf8() + " " + why + ")");
+            refused.push_back(line + " (the name " + fileName.utf8() + " " + why + ")");
             continue;
         }
         bool created = false;
@@ -452,7 +499,7 @@ void IMPORTEMPLOYEES_IMPORTBROVIK(const FSSpec& file) {
                 fileName,
                 [&](NewRecord& rec) {
                     rec.name = PStr<40>(col(1, 40));
-                    rec.ssn = PStr<12>(col(7, 14));
+                    rec.ssn = PStr<12>(ssn);
                     rec.street = PStr<50>(col(2, 50));
                     rec.city = PStr<30>(col(3, 50));
                     SetStates(rec, col(4, 3));
@@ -464,18 +511,19 @@ void IMPORTEMPLOYEES_IMPORTBROVIK(const FSSpec& file) {
                     else rec.flags |= LongInt(1) << efHourly;
                     if (termination != 0) rec.flags |= LongInt(1) << efTerminated;
                     else rec.flags &= ~(LongInt(1) << efTerminated);
-                    rec.hireDate = date(row.fields[9]);
+                    rec.hireDate = hire;
                     rec.termDate = termination;
-                    rec.birthDate = date(row.fields[8]);
+                    rec.birthDate = birth;
                     rec.payRate = rate;
                 },
                 allClaims)) {
-            refused.push_back("line " + std::to_string(row.lineNumber) + " (its file cannot be written)");
+            refused.push_back(line + " (its file cannot be written)");
             continue;
         }
         ++imported;
     }
     RebuildMasterList();
+    if (imported == 0 && refused.empty()) TellNoEmployees(file);
     ReportSkipped(ImportedCount(imported), refused);
 }
 
@@ -554,9 +602,15 @@ void IMPORTEMPLOYEES_IMPORTFAFILE() {
     std::vector<long> failed;
     for (const importemployees::Row* r : records) {
         const auto col = [r](int k, std::size_t width) { return Cut(r->fields[std::size_t(k)], width); };
-        const Str255 ssn = col(4, 14);
+        const Str255 ssn = Trimmed(col(4, 14));
         int status = 1;
-        if (!ReadSmall(r->fields[16], 1, status)) {
+        // A date cell that is not empty must be a date; a number a whole one;
+        // a social security number nine digits.
+        const auto badDate = [](const Str255& text) {
+            return Trimmed(text).size() > 0 && IMPORTEMPLOYEES_CONVERTMURTODATE(text) == 0;
+        };
+        if (!ReadSmall(r->fields[16], 1, status, 1, 4) || badDate(r->fields[14]) || badDate(r->fields[15]) ||
+            (ssn.size() > 0 && !diskutils::SocialSecurityNumberIsValid(ssn))) {
             failed.push_back(r->lineNumber);
             continue;
         }

@@ -2,6 +2,7 @@
 #include "timecards/V8MiscUtilsCards.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <string>
 
@@ -36,6 +37,8 @@ enum : DialogItemIndex {
     kPeriodItem = 16, kCustomItem = 17, kBlankItem = 22,
 };
 enum : DialogItemIndex { kCustomV = 8, kCustom20 = 9, kCustomH = 10, kCustom16 = 11, kCustomSwitch = 12 };
+// The custom set-up's numbers stay within this of zero.
+constexpr LongInt kLargestOffset = 9999;
 
 bool Bit(LongInt w, int b) { return (LongWord(w) >> b) & 1u; }
 
@@ -116,23 +119,28 @@ bool V8MISCUTILS_CUSTOMTCPRINT(TCPrintSetupRec& options) {
     const struct {
         DialogItemIndex item;
         LongInt* value;
-    } fields[] = {{kCustomV, &options.vOffset}, {kCustom20, &options.number20}, {kCustomH, &options.hOffset},
-                  {kCustom16, &options.number16}};
+        const char* name;
+    } fields[] = {{kCustomV, &options.vOffset, "vertical offset"},
+                  {kCustom20, &options.number20, "first further number"},
+                  {kCustomH, &options.hOffset, "horizontal offset"},
+                  {kCustom16, &options.number16, "second further number"}};
     for (const auto& f : fields) utilities::SetDialogItemString(d, f.item, Str255(std::to_string(*f.value).c_str()));
     utilities::SetCheckBox(d, kCustomSwitch, Bit(options.flags, 0));
     ShowWindow(GetDialogWindow(d));
     SelectDialogItemText(d, kCustomV, 0, 32767);
     DialogItemIndex item = 0;
+    LongInt typed[std::size(fields)] = {};
     do {
         ModalDialog(nullptr, &item);
         if (item == kCustomSwitch) utilities::ToggleCheckBox(d, kCustomSwitch);
+        // OK takes the numbers only when each is a whole number in range.
+        for (std::size_t k = 0; item == 1 && k < std::size(fields); ++k)
+            if (!utilities::TakeWholeNumberItem(d, fields[k].item, fields[k].name, -kLargestOffset, kLargestOffset,
+                                                typed[k]))
+                item = 0;
     } while (item != 1 && item != 2);
     if (item == 1) {
-        for (const auto& f : fields) {
-            long v = 0;
-            StringToNum(utilities::DialogItemString(d, f.item), &v);
-            *f.value = LongInt(std::clamp<long>(v, -9999, 9999));
-        }
+        for (std::size_t k = 0; k < std::size(fields); ++k) *fields[k].value = typed[k];
         options.flags = utilities::CheckBoxOn(d, kCustomSwitch) ? (options.flags | 1) : (options.flags & ~LongInt(1));
     }
     DisposeDialog(d);

@@ -19,21 +19,11 @@ constexpr long kLargestSize = 254;
 
 Handle ItemHandle(DialogPtr d, DialogItemIndex item) { return utilities::DialogItemHandle(d, item); }
 
-// The number of the typed text by the platform's rules (an optional sign, then
-// every character taken as a digit by its low four bits), except that a long
-// run of digits is held at a large value instead of wrapping round into the
-// range of sizes.
+// The size typed, read strictly as a whole number; 0 (no size) for any other
+// text: "1e" is never 15.
 long SizeOfText(const Str255& text) {
-    std::string_view s = text.bytes();
-    std::size_t i = 0;
-    bool negative = false;
-    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-        negative = s[0] == '-';
-        i = 1;
-    }
-    long value = 0;
-    for (; i < s.size(); ++i) value = std::min<long>(value * 10 + (uint8_t(s[i]) & 0x0F), 1000000);
-    return negative ? -value : value;
+    LongInt n = 0;
+    return utilities::ReadWholeNumber(text, n) ? long(n) : 0;
 }
 
 }  // namespace

@@ -480,6 +480,29 @@ bool utilities::ReadFieldNumber(const Str255& text, int d, LongInt& value, int64
     return ReadFixedPoint(text, d, value, low, high);
 }
 
+bool utilities::ReadWholeNumber(const Str255& text, LongInt& value, int64_t low, int64_t high) {
+    NumberParts parts;
+    if (text.bytes().find('.') != std::string_view::npos || !SplitNumber(text.bytes(), parts) || parts.whole.empty())
+        return false;
+    uint64_t magnitude = 0;
+    if (!ReadDigits(parts.whole, uint64_t(1) << 40, magnitude)) return false;
+    const int64_t result = parts.negative ? -int64_t(magnitude) : int64_t(magnitude);
+    if (result < low || result > high || result < std::numeric_limits<LongInt>::min() ||
+        result > std::numeric_limits<LongInt>::max())
+        return false;
+    value = LongInt(result);
+    return true;
+}
+
+bool utilities::ReadFieldWholeNumber(const Str255& text, LongInt& value, int64_t low, int64_t high) {
+    if (OnlyBlanks(text)) {
+        if (low > 0 || high < 0) return false;
+        value = 0;
+        return true;
+    }
+    return ReadWholeNumber(text, value, low, high);
+}
+
 bool utilities::ReadFieldReal(const Str255& text, double& value) {
     if (OnlyBlanks(text)) {
         value = 0.0;
@@ -1338,9 +1361,12 @@ bool AcceptPeriodEntry(DialogPtr d, SmallInt shownYear) {
     DateFormat& period = GLOBALVARIABLES_THEDATEMODE;
     switch (period.mode) {
     case DateMode::YTD: {
-        SmallInt year = SmallNumberOfText(PeriodItemText(d, kPeriodYearField).bytes());
-        bool ok = utilities::WidenPeriodYear(year);
-        period.year = year;
+        // A whole number only: "20a6" is no year (never 2016).
+        LongInt typed = -1;
+        utilities::ReadWholeNumber(PeriodItemText(d, kPeriodYearField), typed, 0, 9999);
+        SmallInt year = SmallInt(typed);
+        bool ok = typed >= 0 && utilities::WidenPeriodYear(year);
+        if (typed >= 0) period.year = year;
         if (!ok) RefusePeriodEntry("Sorry, but the year you entered is invalid.");
         return ok;
     }
@@ -2020,6 +2046,34 @@ Str255 DialogItemString(DialogPtr dialog, DialogItemIndex item) {
 
 void SetDialogItemString(DialogPtr dialog, DialogItemIndex item, const Str255& text) {
     if (Handle h = DialogItemHandle(dialog, item)) SetDialogItemText(h, text);
+}
+
+namespace {
+bool RefuseItem(DialogPtr dialog, DialogItemIndex item, const std::string& message) {
+    StopMessage(Str255::fromBytes(message));
+    SelectDialogItemText(dialog, item, 0, 32767);
+    return false;
+}
+}  // namespace
+
+bool TakeWholeNumberItem(DialogPtr dialog, DialogItemIndex item, const char* what, int64_t low, int64_t high,
+                         LongInt& value, bool blankIsZero) {
+    const Str255 text = DialogItemString(dialog, item);
+    if (blankIsZero ? ReadFieldWholeNumber(text, value, low, high) : ReadWholeNumber(text, value, low, high))
+        return true;
+    return RefuseItem(dialog, item,
+                      std::string("The ") + what + " must be a whole number from " + std::to_string(low) + " to " +
+                          std::to_string(high) + ".");
+}
+
+bool TakeDateItem(DialogPtr dialog, DialogItemIndex item, const char* what, LongWord& seconds, bool blankIsNone) {
+    const Str255 text = DialogItemString(dialog, item);
+    if (blankIsNone && OnlyBlanks(text)) {
+        seconds = 0;
+        return true;
+    }
+    if (ReadDate(text, seconds)) return true;
+    return RefuseItem(dialog, item, std::string("The ") + what + " must be a date on the calendar, such as 12/31/2026.");
 }
 
 namespace {

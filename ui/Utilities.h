@@ -256,6 +256,23 @@ bool ReadFieldNumber(const Str255& text, int d, LongInt& value,
 // The same for a number kept as a double: blanks only are 0, anything else
 // is ReadReal.
 bool ReadFieldReal(const Str255& text, double& value);
+// The ranges of whole numbers that several fields share: a check number
+// (eight digits) and a year of a date that can be stored.
+constexpr LongInt kLargestCheckNumber = 99999999;
+constexpr LongInt kFirstYear = 1904, kLastYear = 2039;
+// The one strict reading of a typed or imported whole number (a count, a
+// year, a day, a check number): blanks around the text are ignored; then one
+// optional sign ("-" or "+") and decimal digits, with thousands commas only
+// between groups of three ("1,042"). Anything else ("", "1,2,3", "12.0",
+// "1e5", "0x10", "--1", "12abc") is refused, and so is a value outside low to
+// high: refused, never wrapped, cut or zeroed. value is set only when the
+// text is accepted.
+bool ReadWholeNumber(const Str255& text, LongInt& value, int64_t low = std::numeric_limits<LongInt>::min(),
+                     int64_t high = std::numeric_limits<LongInt>::max());
+// A whole-number field as a person types it: a field of blanks only is 0
+// (when 0 lies within low to high), anything else is ReadWholeNumber.
+bool ReadFieldWholeNumber(const Str255& text, LongInt& value, int64_t low = std::numeric_limits<LongInt>::min(),
+                          int64_t high = std::numeric_limits<LongInt>::max());
 }  // namespace utilities
 
 // ---- Employee lists ----------------------------------------------------------
@@ -535,6 +552,18 @@ Handle DialogItemHandle(DialogPtr dialog, DialogItemIndex item);
 // setting it (nothing when it has none).
 Str255 DialogItemString(DialogPtr dialog, DialogItemIndex item);
 void SetDialogItemString(DialogPtr dialog, DialogItemIndex item, const Str255& text);
+// A whole number typed into a dialog's item, read by ReadWholeNumber within
+// low to high (blanks only are 0 when blankIsZero and 0 lies within the
+// range). A refused text shows the stop message "The <what> must be a whole
+// number from <low> to <high>." and selects the item's text, so that the
+// person can mend it; value is then untouched and the result false.
+bool TakeWholeNumberItem(DialogPtr dialog, DialogItemIndex item, const char* what, int64_t low, int64_t high,
+                         LongInt& value, bool blankIsZero = false);
+// The same for a typed date (ReadDate): "The <what> must be a date on the
+// calendar, such as 12/31/2026." A blank item is refused unless blankIsNone,
+// which reads it as 0 (no date).
+bool TakeDateItem(DialogPtr dialog, DialogItemIndex item, const char* what, LongWord& seconds,
+                  bool blankIsNone = false);
 // A check box of a dialog: on when its control's value is not 0 (off when
 // the item is no control); setting it to 1 or 0 and turning it over do
 // nothing when the item is no control.

@@ -136,6 +136,9 @@ void AppendTitle(MenuRef menu, const Str255& title, const char* placeholder) {
 constexpr SmallInt kMappingDialog = 3505;
 constexpr SmallInt kFirstPopupMenu = 3511;  // menu 3510 + k for popup item 32 + k
 constexpr DialogItemIndex kOK = 1, kCancel = 2;
+// The largest next control number: eight digits, so that numbering on
+// stays within the field of a W-2.
+constexpr LongInt kLargestControlNumber = 99999999;
 constexpr DialogItemIndex kFirstHidden = 3, kLastHidden = 13, kScrollPlace = 14;
 constexpr DialogItemIndex kStateIDRow1 = 31, kStateIDRow2 = 32;
 constexpr DialogItemIndex kFirstPopup = 33, kLastPopup = 50;
@@ -293,13 +296,19 @@ bool BuildMappingDialog() {
     return true;
 }
 
+// The next control number as typed: empty (no control numbers) or a whole
+// number that a W-2's control number field holds. A refused text is named
+// and selected.
+bool ReadControlNumber(LongInt& n) {
+    return utilities::TakeWholeNumberItem(g.dialog, kControlNumberItem, "W-2 control number", 0, kLargestControlNumber,
+                                          n, true);
+}
+
 // OK: every entry of the dialog into the mapping.
 void TakeMappingEntries() {
     W2MatchRec& m = W2REPORTUTILS_THEW2MATCH;
-    const Str255 number = utilities::DialogItemString(g.dialog, kControlNumberItem);
-    long n = 0;
-    if (!number.empty() && !(number.size() == 1 && number[1] == ' ')) StringToNum(number, &n);
-    m.nextControl = LongInt(n);
+    LongInt n = 0;
+    if (ReadControlNumber(n)) m.nextControl = n;
     for (DialogItemIndex item = kFirstPopup; item <= kLastPopup; ++item)
         ChoiceOf(m, item, g.top()) = PopupValue(item);
     m.box12[0] = m.box12a;
@@ -485,6 +494,8 @@ Boolean W2REPORTUTILS_SELECTVARIABLES(Boolean /*is1099*/) {
             continue;
         }
         hit = utilities::HandleModalDialogEvent(g.dialog, event);
+        LongInt typed = 0;
+        if (hit == kOK && !ReadControlNumber(typed)) hit = 0;
         if (hit == kStateRow1 || hit == kStateRow2) {
             UpdateStateID(hit);
         } else if (hit == kHelpItem) {

@@ -439,38 +439,46 @@ Boolean EFILEW2S_CONFIRMFILEINFO() {
             return false;
         }
         if (item != kFileOK) continue;
-        long typed = 0;
-        StringToNum(utilities::DialogItemString(fd.dialog(), kFileYear), &typed);
-        if (typed < 83) typed += 2000;
-        else if (typed <= 99) typed += 1900;
-        const int64_t tax = yearend::efile::ParseCents(utilities::DialogItemString(fd.dialog(), kFileSickPay).bytes());
-        EFILEW2S_G_CURRENTW2YEAR = LongInt(typed);
-        EFILEW2S_G_THIRDPARTYSICKPAYTAX = tax;
-        bool valid = true;
-        if (typed < 1984 || typed > 2083) {
+        // The year and the tax are read strictly: a text that is no whole
+        // year or no amount is refused, never read as part of itself.
+        LongInt typed = 0;
+        const bool yearRead =
+            utilities::ReadWholeNumber(utilities::DialogItemString(fd.dialog(), kFileYear), typed, 0, 9999);
+        if (yearRead && typed < 83) typed += 2000;
+        else if (yearRead && typed <= 99) typed += 1900;
+        LongInt tax = 0;
+        const bool taxRead = utilities::ReadFieldNumber(utilities::DialogItemString(fd.dialog(), kFileSickPay), 2, tax);
+        DialogItemIndex refused = 0;
+        if (!yearRead || typed < 1984 || typed > 2083) {
             utilities::StopMessage(
                 Str255("Your \"tax year\" value must be in the range 1984-2083.  Please recheck it."));
-            valid = false;
+            refused = kFileYear;
         } else if (queueYear == -1) {
             utilities::StopMessage(Str255("The W-2 queue holds W-2s of more than one year.  Please keep the W-2s of "
                                           "one year in the queue before writing the electronic filing file."));
-            valid = false;
+            refused = kFileYear;
         } else if (queueYear > 0 && typed != queueYear) {
             utilities::StopMessage(Str255("The W-2s in the queue are for " + std::to_string(queueYear) +
                                           ", not " + std::to_string(typed) + ".  Please use " +
                                           std::to_string(queueYear) + " as the tax year."));
-            valid = false;
+            refused = kFileYear;
         }
-        if (tax < 0) {
+        if (!refused && !taxRead) {
+            utilities::StopMessage(Str255("Your \"Third party sick pay tax\" value must be an amount, such as 12.50.  "
+                                          "Please recheck it."));
+            refused = kFileSickPay;
+        } else if (!refused && tax < 0) {
             utilities::StopMessage(Str255(
                 "Your \"Third party sick pay tax\" value must not be less than zero.  Please recheck it."));
-            valid = false;
+            refused = kFileSickPay;
         }
-        if (valid) {
+        if (!refused) {
+            EFILEW2S_G_CURRENTW2YEAR = typed;
+            EFILEW2S_G_THIRDPARTYSICKPAYTAX = tax;
             fd.close();
             return true;
         }
-        SelectDialogItemText(fd.dialog(), kFileYear, 0, 32767);
+        SelectDialogItemText(fd.dialog(), refused, 0, 32767);
     }
 }
 

@@ -68,11 +68,16 @@ bool RadioOn(DialogPtr d, DialogItemIndex item) {
     return GetDialogItemAsControl(d, item, &c) == noErr && c && GetControlValue(c) != 0;
 }
 
-// The number typed into an item, as StringToNum makes it, held in SmallInt range.
-SmallInt TypedNumber(DialogPtr d, DialogItemIndex item) {
-    long n = 0;
-    StringToNum(utilities::DialogItemString(d, item), &n);
-    return SmallInt(std::clamp<long>(n, -32767, 32767));
+// The most points a form can be moved each way.
+constexpr LongInt kLargestAdjustment = 999;
+
+// The points typed into an item: a whole number from 0 to kLargestAdjustment
+// (empty is 0); a refused text is named and selected.
+bool TypedPoints(DialogPtr d, DialogItemIndex item, const char* name, SmallInt& points) {
+    LongInt n = 0;
+    if (!utilities::TakeWholeNumberItem(d, item, name, 0, kLargestAdjustment, n, true)) return false;
+    points = SmallInt(n);
+    return true;
 }
 
 void RunAlignDialog(SmallInt& vertical, SmallInt& horizontal) {
@@ -98,6 +103,7 @@ void RunAlignDialog(SmallInt& vertical, SmallInt& horizontal) {
     SelectDialogItemText(d, kVerticalAmount, 0, 32767);
     ShowWindow(GetDialogWindow(d));
     DialogItemIndex item = 0;
+    SmallInt v = 0, h = 0;
     do {
         ModalDialog(nullptr, &item);
         if (item == kUp || item == kDown) {
@@ -106,10 +112,12 @@ void RunAlignDialog(SmallInt& vertical, SmallInt& horizontal) {
         } else if (item == kLeft || item == kRight) {
             SetRadio(d, kLeft, item == kLeft);
             SetRadio(d, kRight, item == kRight);
+        } else if (item == kAlignOK && !(TypedPoints(d, kVerticalAmount, "vertical adjustment", v) &&
+                                         TypedPoints(d, kHorizontalAmount, "horizontal adjustment", h))) {
+            item = 0;
         }
     } while (item != kAlignOK && item != kAlignCancel);
     if (item == kAlignOK) {
-        const SmallInt v = TypedNumber(d, kVerticalAmount), h = TypedNumber(d, kHorizontalAmount);
         vertical = RadioOn(d, kUp) ? SmallInt(-v) : v;
         horizontal = RadioOn(d, kLeft) ? SmallInt(-h) : h;
     }

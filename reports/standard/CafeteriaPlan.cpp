@@ -99,6 +99,11 @@ int PeriodsPerYear(SmallInt payPeriod) {
 }
 }  // namespace flexreports
 
+namespace {
+// The most periods the options take.
+constexpr LongInt kMostPeriods = 366;
+}  // namespace
+
 bool FLEXREPORTS_GETFLEXOPTIONS(SmallInt variant) {
     std::optional<FlexOptRec> stored = ReadOptions();
     const bool existed = stored.has_value();
@@ -117,13 +122,19 @@ bool FLEXREPORTS_GETFLEXOPTIONS(SmallInt variant) {
     ShowWindow(GetDialogWindow(d));
     SelectDialogItemText(d, 5, 0, 32767);
     DialogItemIndex hit = 0;
-    while (hit != 1 && hit != 2) hit = utilities::NextModalDialogItem(d);
+    // OK takes the date and the periods only when both are read: an empty
+    // date is no plan year end, an empty count 0.
+    LongWord end = 0;
+    LongInt periods = 0;
+    while (hit != 1 && hit != 2) {
+        hit = utilities::NextModalDialogItem(d);
+        if (hit == 1 && !(utilities::TakeDateItem(d, 5, "plan year end", end, true) &&
+                          utilities::TakeWholeNumberItem(d, 6, "number of periods", 0, kMostPeriods, periods, true)))
+            hit = 0;
+    }
     if (hit == 1) {
-        LongWord end = 0;
-        gOptions.planYearEnd = UTILITIES_STRINGTOSECONDS(utilities::DialogItemString(d, 5), end) ? end : 0;
-        long periods = 0;
-        StringToNum(utilities::DialogItemString(d, 6), &periods);
-        FLEXREPORTS_PERIODS = SmallInt(std::clamp<long>(periods, 0, 366));
+        gOptions.planYearEnd = end;
+        FLEXREPORTS_PERIODS = SmallInt(periods);
         gOptions.contactText.assignBytes(utilities::DialogItemString(d, 7).bytes().substr(0, 64));
         WriteOptions(gOptions);
     }

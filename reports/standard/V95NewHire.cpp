@@ -77,9 +77,18 @@ bool GetNewHireInformation(NewHireOptions& o) {
                 }
                 o.since = At(date.year, date.month, date.day);
             } else {
-                long typed = 0;
-                StringToNum(utilities::DialogItemString(d, 8), &typed);
+                // The year: a whole number, its last two digits or the year
+                // itself, of a date that can be stored.
+                LongInt typed = 0;
+                const bool read = utilities::ReadWholeNumber(utilities::DialogItemString(d, 8), typed, 0,
+                                                             utilities::kLastYear);
                 const SmallInt year = v95reports::FullYear(SmallInt(typed));
+                if (!read || year < utilities::kFirstYear) {
+                    utilities::StopMessage(
+                        Str255("The year must be a whole number from 1904 to 2039, or its last two digits."));
+                    SelectDialogItemText(d, 8, 0, 32767);
+                    continue;
+                }
                 const SmallInt v = period ? GetControlValue(period) : 22;
                 SmallInt first = 1, last = 12;
                 if (v >= 1 && v <= 12) first = last = v;

@@ -208,6 +208,11 @@ TEST_F(PreferencesStorage, OlderPasswordsAreCarriedOverAndTheirWordsCleared) {
     EXPECT_EQ(newprefs::Password(PasswordRole::Restricted).kind, PasswordKind::Text);
     EXPECT_TRUE(newprefs::PasswordMatches(PasswordRole::Restricted, "01234"));
     EXPECT_FALSE(newprefs::PasswordMatches(PasswordRole::Restricted, "1234"));
+    // Only the number's digits stand for it: no text with other characters
+    // in it, though its characters' low bits spell the number.
+    for (const char* other : {"4b", "3<", " 42", "42 ", "+42", "4,2", "42.0"})
+        EXPECT_FALSE(newprefs::PasswordMatches(PasswordRole::TimeCard, other)) << other;
+    EXPECT_EQ(newprefs::Password(PasswordRole::TimeCard).kind, PasswordKind::Number);
     EXPECT_TRUE(newprefs::PasswordMatches(PasswordRole::TimeCard, "42"));
     EXPECT_FALSE(newprefs::PasswordMatches(PasswordRole::TimeCard, ""));
 

@@ -151,6 +151,38 @@ TEST_F(EmployeePage, ANumberThatIsNoNumberIsNamedAndThePageStays) {
     EXPECT_EQ(Packed(chain()[0]->wage), 125050);
 }
 
+// Allowances on the form are a whole number from 0 to 99 (empty is 0):
+// every other text is named and the employee keeps what he had.
+TEST_F(EmployeePage, AllowancesAreWholeNumbersFromZeroToNinetyNine) {
+    struct Case {
+        const char* typed;
+        bool accepted;
+        SmallInt stored;
+    } cases[] = {
+        {"", true, 0},         {" ", true, 0},          {"1,2,3", false, 4},   {"12.345", false, 4},
+        {"-5", false, 4},      {"--1", false, 4},       {"1e5", false, 4},     {"99999999999", false, 4},
+        {"0x10", false, 4},    {"12abc", false, 4},     {"100", false, 4},     {"99", true, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        COMPANYWIZARD_DISPOSEEMPLOYEES();
+        show();
+        user.clear();
+        const std::size_t alerts = scriptedanswers::AlertCount();
+        user.type("Mary Smith").clickItem(kFedAllowances).type(c.typed).clickItem(kSave);
+        if (!c.accepted) user.alertButton(1).type("4").clickItem(kSave);  // the refused text is selected
+        user.clickItem(kWizardNextItem);
+        runToNext();
+        ASSERT_EQ(names(), std::vector<std::string>{"Mary Smith"});
+        EXPECT_EQ(Packed(chain()[0]->allowances[0]), c.stored);
+        EXPECT_EQ(scriptedanswers::AlertMessages(alerts),
+                  c.accepted ? std::vector<std::string>{}
+                             : std::vector<std::string>{std::string("The allowances \"") + c.typed +
+                                                        "\" is not a number the field can hold.  Please type a "
+                                                        "number such as 2."});
+    }
+}
+
 // The form's fields stand apart: no field's frame (three points outside its
 // box) meets another field's frame or a label beside it; a point of space
 // at least lies between them.

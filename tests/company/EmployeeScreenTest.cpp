@@ -330,3 +330,93 @@ TEST_F(EmployeeScreen, TypedValuesThatCannotBeHeldAreRefusedAndNothingIsTaken) {
 }
 
 }  // namespace
+
+namespace {
+
+// The allowances as typed: a whole number from 0 to 99 (empty is 0); every
+// other text is named, its field selected, and nothing is taken.
+TEST_F(EmployeeScreen, AllowancesAreWholeNumbersFromZeroToNinetyNine) {
+    const char* const kNotWhole = "The number of allowances must be a whole number from 0 to 99.";
+    const char* const kTooLarge = "The number of allowances is too large.";
+    struct Case {
+        const char* typed;
+        const char* message;  // nullptr: accepted
+        SmallInt claims;
+    } cases[] = {
+        {"", nullptr, 0},          {" ", nullptr, 0},         {"1,2,3", kNotWhole, 0}, {"12.345", kNotWhole, 0},
+        {"-5", kNotWhole, 0},      {"--1", kNotWhole, 0},     {"1e5", kNotWhole, 0},   {"99999999999", kNotWhole, 0},
+        {"0x10", kNotWhole, 0},    {"12abc", kNotWhole, 0},   {"100", kTooLarge, 0},   {"40000", kTooLarge, 0},
+        {" 99 ", nullptr, 99},     {"3", nullptr, 3},
+    };
+    for (SmallInt item : {SmallInt(55), SmallInt(57)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(item) + " \"" + c.typed + "\"");
+            openEmployee("Carter, James");
+            RecInMemHndl tax = taxItem(item == 55 ? 0 : 1);
+            ASSERT_NE(tax, nullptr);
+            const SmallInt before = (**tax).rec.claims;
+            setText(22, "Changed City");
+            setText(item, c.typed);
+            platform::ScriptedUser::Get().clear();
+            if (c.message) platform::ScriptedUser::Get().alertButton(1);
+            const std::size_t alertsBefore = platform::ShownAlerts().size();
+            EXPECT_EQ(DISKUTILS_V14SAVEEZDIALOG(), c.message == nullptr);
+            if (!c.message) {
+                EXPECT_EQ(platform::ShownAlerts().size(), alertsBefore);
+                EXPECT_EQ(Packed((**taxItem(item == 55 ? 0 : 1)).rec.claims), c.claims);
+                continue;
+            }
+            ASSERT_EQ(platform::ShownAlerts().size(), alertsBefore + 1);
+            EXPECT_EQ(alerts().back(), std::string("1045: ") + c.message);
+            EXPECT_EQ(GetDialogKeyboardFocusItem(window), item);
+            EXPECT_EQ(text(item), c.typed);
+            EXPECT_EQ(Packed((**taxItem(item == 55 ? 0 : 1)).rec.claims), before);
+            EXPECT_NE(Str255(employee().city).utf8(), "Changed City");
+        }
+    }
+}
+
+// A date typed on the screen is a date on the calendar or nothing: a text
+// that is no date is named and nothing is taken (an empty field keeps the
+// dated-status rules).
+TEST_F(EmployeeScreen, TypedDatesAreDatesOnTheCalendar) {
+    const LongWord mar15 = LongWord(platform::MacSeconds(2021, 3, 15, 1, 1, 1));
+    struct Case {
+        SmallInt item;
+        const char* typed;
+        bool accepted;
+    } cases[] = {
+        {34, "02/30/26", false}, {34, "13/01/26", false}, {34, "00/10/26", false}, {34, "12abc", false},
+        {34, "1/2/3/4", false},  {34, "3/15/2021", true}, {35, "02/30/26", false}, {35, "13/01/26", false},
+        {35, "00/10/26", false}, {35, "-5", false},       {35, "11/30/2026", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.item) + " \"" + c.typed + "\"");
+        openEmployee("Carter, James");
+        const NewRecord before = employee();
+        utilities::SetCheckBox(window, 37, true);
+        setText(35, "11/30/2026");
+        setText(22, "Changed City");
+        setText(c.item, c.typed);
+        platform::ScriptedUser::Get().clear();
+        if (!c.accepted) platform::ScriptedUser::Get().alertButton(1);
+        EXPECT_EQ(DISKUTILS_V14SAVEEZDIALOG(), c.accepted);
+        if (c.accepted) {
+            if (c.item == 34) {
+                EXPECT_EQ(Packed(employee().hireDate), mar15);
+            }
+            EXPECT_TRUE(CARBONSUPPORT_BTST(employee().flags, efTerminated));
+            continue;
+        }
+        EXPECT_NE(alerts().back().find(c.item == 34 ? "The date hired must be a date on the calendar"
+                                                    : "The date terminated must be a date on the calendar"),
+                  std::string::npos)
+            << alerts().back();
+        EXPECT_EQ(GetDialogKeyboardFocusItem(window), c.item);
+        EXPECT_EQ(Packed(employee().hireDate), Packed(before.hireDate));
+        EXPECT_EQ(Packed(employee().termDate), Packed(before.termDate));
+        EXPECT_EQ(Str255(employee().city).utf8(), Str255(before.city).utf8());
+    }
+}
+
+}  // namespace

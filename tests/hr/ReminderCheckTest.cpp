@@ -373,6 +373,32 @@ TEST_F(ReminderCheckAmount, TwoItemsOfTheQuarterAndAnUnknownDay) {
     EXPECT_EQ(REMINDERUTILS_DLQUARTER, 4);
 }
 
+// The year as typed: a whole number from 1904 to 2039 or its last two
+// digits. Anything else is named and the dialog stays with the year selected.
+TEST_F(ReminderCheckAmount, TheYearIsReadStrictly) {
+    const char* const kRefused[] = {"", " ", "1,2,3", "12.345", "-5", "--1", "1e5", "99999999999", "0x10", "12abc", "1903", "2040"};
+    for (const char* typed : kRefused) {
+        SCOPED_TRACE(typed);
+        const std::size_t shown = platform::ShownAlerts().size();
+        REMINDERUTILS_DLYEAR = 7;
+        ComputeAmount({[] { ClickRow(1); },
+                       [] { ScriptedUser::Get().clickItem(5); },
+                       [typed] {
+                           SelectDialogItemText(GetDialogFromWindow(testsupport::FrontWindow()), 11, 0, 32767);
+                           if (*typed)
+                               ScriptedUser::Get().type(typed);
+                           else
+                               ScriptedUser::Get().key("delete");
+                       },
+                       [] { ScriptedUser::Get().clickItem(1).alertButton(1); },
+                       [typed] { ScriptedUser::Get().expectItemText(11, typed); },
+                       [] { ScriptedUser::Get().type("2026"); }});
+        EXPECT_EQ(testsupport::AlertTextsSince(shown),
+                  std::vector<std::string>{"The year must be a whole number from 1904 to 2039, or its last two digits."});
+        EXPECT_EQ(REMINDERUTILS_DLYEAR, 2026);
+    }
+}
+
 // The dialog as it opens, pictured.
 TEST_F(ReminderCheck, DialogPictured) {
     ScriptedUser& user = ScriptedUser::Get();

@@ -130,6 +130,51 @@ TEST_F(SurveyEditorTest, ASessionMakesAFormWithQuestionsThatReopensUnchanged) {
     EXPECT_EQ(FormBytes(), bytes);
 }
 
+// The points of a response as typed, in the question dialog and in the
+// responses dialog: a whole number from 0 to 100 (empty is 0). Every other
+// text is named, the dialog stays, and nothing is taken until it is mended.
+TEST_F(SurveyEditorTest, PointsAreWholeNumbersOfTheScale) {
+    const char* const kRefused[] = {"1,2,3", "12.345", "-5", "--1", "1e5", "99999999999", "0x10", "12abc", "101"};
+    const std::string kMessage = "The points of a response must be a whole number from 0 to 100.";
+    APPRAISALUTILS_APPRAISALFILE = PStr<32>();
+    APPRAISER_BUILDMENUOFFORMS();
+    ASSERT_NE(APPRAISALUTILS_MENUOFFORMS, nullptr);
+    const std::size_t alertsBefore = platform::ShownAlerts().size();
+    testsupport::RunWindowSession(
+        kFormSetupDialog,
+        {[&] { user.popup(10, 1).waitDialog(kNewFormDialog).type("Points").clickItem(1).waitDialog(kFormSetupDialog); },
+         [&] {
+             user.clickItem(3).waitDialog(kQuestionDialog).type("Arrives on time?").clickItem(8);
+             for (const char* typed : kRefused) {
+                 Field(13, typed);
+                 user.clickItem(22).alertButton(1).expectDialog(kQuestionDialog).expectItemText(13, typed);
+             }
+             Field(13, " ");
+             Field(15, "100");
+             user.clickItem(22);
+             user.type("Quality of work").clickItem(7).clickItem(20).waitDialog(kResponsesDialog);
+             Field(5, "Excellent");
+             Field(7, "Good");
+             Field(8, "");
+             for (const char* typed : kRefused) {
+                 Field(6, typed);
+                 user.clickItem(1).alertButton(1).expectDialog(kResponsesDialog).expectItemText(6, typed);
+             }
+             Field(6, " 10 ");
+             user.clickItem(1).waitDialog(kQuestionDialog).clickItem(1).waitDialog(kFormSetupDialog);
+         },
+         [&] { user.clickItem(1); }},
+        [] { APPRAISALUTILS_SETUPAPPRAISER(); });
+    ASSERT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(testsupport::AlertTextsSince(alertsBefore), std::vector<std::string>(2 * std::size(kRefused), kMessage));
+    const std::vector<QuestionRec> rows = APPRAISALUTILS_READFORM();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].points[0], 0);
+    EXPECT_EQ(rows[0].points[1], 100);
+    EXPECT_EQ(rows[1].points[0], 10);
+    EXPECT_EQ(rows[1].points[1], 0);
+}
+
 // The name field of "New Survey" shows its caret blinking: over each blink
 // interval of the platform's clock the caret's pixels turn on and off.
 TEST_F(SurveyEditorTest, TheNewSurveyNameCaretBlinks) {

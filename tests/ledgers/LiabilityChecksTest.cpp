@@ -194,6 +194,20 @@ TEST(LiabilityEntry, NumberFlagsAndRefusals) {
         EXPECT_EQ(v9checkroutines::BuildTabEntry(check, false, false, entry).utf8(),
                   std::string("The amount \"") + typed + "\" is not an amount of money.  Please type an amount such as 1,250.00.");
     }
+    // A check number that is no whole number from 1 to 99999999 is refused by
+    // name, never read as the digits in it.
+    for (const char* typed : {"1,2,3", "12.345", "-5", "--1", "1e5", "99999999999", "0x10", "12abc", "100000000"}) {
+        SCOPED_TRACE(typed);
+        v9checkroutines::TabCheck check;
+        check.date = Str255("12/15/26");
+        check.number = Str255(typed);
+        check.payee = Str255("Internal Revenue");
+        check.amount = Str255("1.00");
+        V9Register entry{};
+        EXPECT_EQ(v9checkroutines::BuildTabEntry(check, false, false, entry).utf8(),
+                  std::string("The check number \"") + typed +
+                      "\" is not a check number.  Please type a whole number from 1 to 99999999, or leave it empty.");
+    }
 }
 
 // ---- Checks of the sample company -----------------------------------------------------------------

@@ -127,7 +127,7 @@ TEST_F(CheckFormChoice, NumberDialogProposesTheLiabilityForm) {
     EXPECT_EQ(d.day, 15);
 }
 
-TEST_F(CheckFormChoice, RecordOnlyNeedsNoFormAndABadDateIsNow) {
+TEST_F(CheckFormChoice, RecordOnlyNeedsNoFormAndABadDateIsRefused) {
     forms({});
     LongInt number = 300;
     LongWord date = 0;
@@ -147,15 +147,67 @@ TEST_F(CheckFormChoice, RecordOnlyNeedsNoFormAndABadDateIsNow) {
             SelectDialogItemText(d, kCheckDateText, 0, 32767);
         })
         .type("next Friday")
+        .clickItem(kCheckFormOK)
+        .alertButton(1)
+        .type("1/15/27")  // the refused date is selected
         .clickItem(kCheckFormOK);
     const Str255 result = V9CHECKEDIT_RETURNOPTIONALTEMPFILEWITHCHECKNUM(false, number, date, true, true);
     EXPECT_TRUE(user().finished());
     EXPECT_EQ(result.utf8(), kRecordOnlyConfirmed);
+    EXPECT_EQ(lastAlertText(), "The check date must be a date on the calendar, such as 12/31/2026.");
     EXPECT_EQ(number, 301);
-    unsigned long now = 0;
-    GetDateTime(&now);
-    EXPECT_LE(date, LongWord(now));
-    EXPECT_GE(date, LongWord(platform::MacSeconds(2027, 1, 8, 10, 30, 0)));
+    EXPECT_EQ(date, LongWord(platform::MacSeconds(2027, 1, 15, 1, 1, 1)));
+}
+
+// The check number and date as typed: a whole number from 1 to 99999999 and
+// a date on the calendar. Anything else is named, the dialog stays, and
+// Cancel then keeps the number and date the caller had.
+TEST_F(CheckFormChoice, TheNumberAndTheDateAreReadStrictly) {
+    forms({"Liability Check - Top"});
+    struct Case {
+        DialogItemIndex item;
+        const char* typed;
+        bool accepted;
+    } cases[] = {
+        {kCheckNumberText, "", false},          {kCheckNumberText, " ", false},
+        {kCheckNumberText, "1,2,3", false},     {kCheckNumberText, "12.345", false},
+        {kCheckNumberText, "-5", false},        {kCheckNumberText, "--1", false},
+        {kCheckNumberText, "1e5", false},       {kCheckNumberText, "99999999999", false},
+        {kCheckNumberText, "0x10", false},      {kCheckNumberText, "12abc", false},
+        {kCheckNumberText, "0", false},         {kCheckNumberText, " 99999999 ", true},
+        {kCheckDateText, "02/30/26", false},    {kCheckDateText, "13/01/26", false},
+        {kCheckDateText, "00/10/26", false},    {kCheckDateText, "", false},
+        {kCheckDateText, "12abc", false},       {kCheckDateText, "2/28/26", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.item) + " \"" + c.typed + "\"");
+        LongInt number = 1041;
+        LongWord date = 7;
+        user().clear();
+        user().waitDialog(kCheckFormAndNumberDialog).then([item = c.item] {
+            SelectDialogItemText(GetDialogFromWindow(user().frontWindow()), item, 0, 32767);
+        });
+        if (*c.typed)
+            user().type(c.typed);
+        else
+            user().key("delete");
+        user().clickItem(kCheckFormOK);
+        if (!c.accepted) user().alertButton(1).expectItemText(c.item, c.typed).clickItem(kCheckFormCancel);
+        const Str255 result = V9CHECKEDIT_RETURNOPTIONALTEMPFILEWITHCHECKNUM(false, number, date, true, false);
+        EXPECT_TRUE(user().finished());
+        EXPECT_EQ(result.empty(), !c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(lastAlertText(), c.item == kCheckNumberText
+                                           ? "The check number must be a whole number from 1 to 99999999."
+                                           : "The check date must be a date on the calendar, such as 12/31/2026.");
+            EXPECT_EQ(number, 1041);
+            EXPECT_EQ(date, 7u);
+        } else if (c.item == kCheckNumberText) {
+            EXPECT_EQ(number, 99999999);
+        } else {
+            EXPECT_EQ(date, LongWord(platform::MacSeconds(2026, 2, 28, 1, 1, 1)));
+        }
+    }
 }
 
 }  // namespace

@@ -147,8 +147,10 @@ TEST_F(EmployeeImport, EMPAndPayDataLinesMakeNewEmployees) {
         Pay("8", "1200", "weekly", "no date", "12/31/2025", "HEADOFHOUSE", "N") +
         Pay("99", "5000", "MONTHLY", "1/1/2020", "", "JOINTLY", "Y") +  // no such employee: ignored
         Line({{1, "OTHER"}, {2, "ignored"}});
-    Import(list);
-    EXPECT_TRUE(ShownAlerts().empty());
+    Import(list, 1);  // a hire date that is no date is told, and Mary keeps none
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    EXPECT_EQ(ShownAlerts().back().texts.back(),
+              "The date hired of \"Smith, Mary\" (\"no date\") is no date on the calendar: it was not imported.");
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(QUICKBOOKSLINK_QBC_FIRSTEMP, nullptr);  // the chain is gone
 
@@ -237,6 +239,59 @@ TEST_F(EmployeeImport, APayThatIsNoNumberIsToldAndNotTaken) {
         EXPECT_DOUBLE_EQ(double(mary.payRate), 0.0);
         for (const char* file : {"Public, John Q", "Public, John Q.TXT", "Public, John Q.RECS", "Smith, Mary",
                                  "Smith, Mary.TXT", "Smith, Mary.RECS"})
+            std::filesystem::remove(home() + "/payroll/emp/" + file);
+    }
+}
+
+// Malformed values of the file are told and never stored: a social
+// security number of the wrong length refuses the employee; a pay below zero
+// or too large, and a date off the calendar, leave the rate or the date as
+// they were while the rest of the pay data is taken.
+TEST_F(EmployeeImport, MalformedValuesAreToldAndNotTaken) {
+    struct Case {
+        const char* ssn;
+        const char* yearly;
+        const char* hired;
+        const char* message;  // nullptr: all taken
+    } cases[] = {
+        {"123-45-678", "52000", "3/15/2020",
+         "The employee \"John Public\" was not imported: its social security number \"123-45-678\" is not nine digits."},
+        {"1234567890", "52000", "3/15/2020",
+         "The employee \"John Public\" was not imported: its social security number \"1234567890\" is not nine digits."},
+        {"123-45-6789", "-52000", "3/15/2020",
+         "The pay of \"Public, John Q\" (\"-52000\") is below zero or too large for the pay rate: it was not imported."},
+        {"123-45-6789", "99999999999", "3/15/2020",
+         "The pay of \"Public, John Q\" (\"99999999999\") is below zero or too large for the pay rate: it was not "
+         "imported."},
+        {"123-45-6789", "52000", "02/30/26",
+         "The date hired of \"Public, John Q\" (\"02/30/26\") is no date on the calendar: it was not imported."},
+        {"123-45-6789", "52000", "13/01/26",
+         "The date hired of \"Public, John Q\" (\"13/01/26\") is no date on the calendar: it was not imported."},
+        {"123-45-6789", "52000", "00/10/26",
+         "The date hired of \"Public, John Q\" (\"00/10/26\") is no date on the calendar: it was not imported."},
+        {"123456789", "52000", "0/0/0", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ssn) + " " + c.yearly + " " + c.hired);
+        user.clear();
+        const std::size_t alerts = ShownAlerts().size();
+        std::string emp = Emp("7", "John", "Q", "Public", {"1 Elm St", "Town ST 12345"});
+        emp.replace(emp.find("123-45-6789"), 11, c.ssn);
+        Import(emp + Pay("7", c.yearly, "BIWEEKLY", c.hired, "", "MARRIED", "Y"), c.message ? 1 : 0);
+        EXPECT_TRUE(user.finished());
+        ASSERT_EQ(ShownAlerts().size(), alerts + (c.message ? 1 : 0));
+        if (c.message) {
+            EXPECT_EQ(ShownAlerts().back().texts.back(), c.message);
+        }
+        const bool made = std::filesystem::exists(home() + "/payroll/emp/Public, John Q");
+        EXPECT_EQ(made, std::string(c.ssn).size() == 11 || std::string(c.ssn) == "123456789");
+        if (!made) continue;
+        const NewRecord john = Master("Public, John Q");
+        const bool payTaken = std::string(c.yearly) == "52000";
+        EXPECT_DOUBLE_EQ(double(john.payRate), payTaken ? 2000.0 : 0.0);
+        EXPECT_EQ(SmallInt(john.payPeriod), 3) << "the rest of the pay data is taken";
+        EXPECT_EQ(LongWord(john.hireDate), std::string(c.hired) == "3/15/2020" ? Seconds(2020, 3, 15) : 0u);
+        for (const char* file : {"Public, John Q", "Public, John Q.TXT", "Public, John Q.RECS"})
             std::filesystem::remove(home() + "/payroll/emp/" + file);
     }
 }

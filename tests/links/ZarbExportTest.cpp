@@ -316,6 +316,29 @@ TEST_F(ZarbOlderJournal, TheFirstNumberIsAskedForOnce) {
     EXPECT_EQ(NEWPREFS_FIRSTZARBNUMBER, -1);
 }
 
+// The first number as typed: a whole number from 1 to 99999999. Anything
+// else is named, the dialog stays with the text selected, and Cancel then
+// leaves the number unasked.
+TEST_F(ZarbOlderJournal, TheFirstNumberIsReadStrictly) {
+    const char* const kRefused[] = {" ", "1,2,3", "12.345", "-5", "--1", "1e5", "99999999999", "0x10", "12abc", "0"};
+    for (const char* typed : kRefused) {
+        SCOPED_TRACE(typed);
+        NEWPREFS_FIRSTZARBNUMBER = -1;
+        user.clear();
+        user.waitDialog(353).type(typed).clickItem(1).alertButton(1).expectItemText(4, typed).clickItem(2);
+        EXPECT_FALSE(EXPORTUPDATEUTILS_RETURNFIRSTZARB());
+        EXPECT_TRUE(user.finished());
+        ASSERT_NE(user.lastAlert(), nullptr);
+        EXPECT_EQ(user.lastAlert()->texts.front(),
+                  "The first journal entry number must be a whole number from 1 to 99999999.");
+        EXPECT_EQ(NEWPREFS_FIRSTZARBNUMBER, -1);
+    }
+    user.clear();
+    user.waitDialog(353).type(" 99999999 ").clickItem(1);
+    EXPECT_TRUE(EXPORTUPDATEUTILS_RETURNFIRSTZARB());
+    EXPECT_EQ(NEWPREFS_FIRSTZARBNUMBER, 99999999);
+}
+
 TEST_F(ZarbOlderJournal, LinesWithoutALinkUseTheSettingsAccountsOrRefuseTheExport) {
     NEWPREFS_FIRSTZARBNUMBER = 1;
     EXPORTUPDATEUTILS_KILLLINKS();

@@ -484,7 +484,11 @@ TEST_F(CheckFormDialogs, CheckDatesAreCheckedBeforeAnythingIsStored) {
         .clickItem(1)
         .waitAlert()
         .alertButton(1)
-        .type("2001.")
+        .type("2001.")  // a number with a point in it is no check number
+        .clickItem(1)
+        .waitAlert()
+        .alertButton(1)
+        .type("2001")
         .clickItem(7)
         .clickItem(14)
         .clickItem(1);
@@ -496,6 +500,7 @@ TEST_F(CheckFormDialogs, CheckDatesAreCheckedBeforeAnythingIsStored) {
         if (a.alertID == utilities::kMessageAlert && !a.texts.empty()) alerts.push_back(a.texts.front());
     EXPECT_EQ(alerts, (std::vector<std::string>{"Sorry, but your \"Paycheck Date\" is in the incorrect format.",
                                                 "Sorry, but your \"Pay Period\" is in the incorrect format.",
+                                                "Invalid check number!  Please retry.",
                                                 "Invalid check number!  Please retry.",
                                                 "Invalid check number!  Please retry."}));
     EXPECT_TRUE(UTILITIES_SAMEDAY(GLOBALVARIABLES_TODAYSDATE, LongWord(platform::MacSeconds(2026, 5, 14))));
@@ -511,6 +516,53 @@ TEST_F(CheckFormDialogs, CheckDatesAreCheckedBeforeAnythingIsStored) {
     EXPECT_FALSE(SETPRINTUNIT_GETCHECKDATES());
     EXPECT_TRUE(GLOBALVARIABLES_USEPP);
     EXPECT_TRUE(UTILITIES_SAMEDAY(GLOBALVARIABLES_TODAYSDATE, LongWord(platform::MacSeconds(2026, 5, 14))));
+}
+
+// The check number and the dates as typed in the check-dates dialog: a
+// whole number from 1 to 99999999 and dates on the calendar; anything else
+// is refused with its field's message and Cancel then stores nothing.
+TEST_F(CheckFormDialogs, CheckDatesDialogReadsTheNumberAndDatesStrictly) {
+    const std::string kNumber = "Invalid check number!  Please retry.";
+    const std::string kCheckDate = "Sorry, but your \"Paycheck Date\" is in the incorrect format.";
+    struct Case {
+        const char* typed;
+        DialogItemIndex item;
+        const std::string* message;  // nullptr: accepted
+    } cases[] = {
+        {"", 10, &kNumber},          {" ", 10, &kNumber},        {"1,2,3", 10, &kNumber},      {"12.345", 10, &kNumber},
+        {"-5", 10, &kNumber},        {"--1", 10, &kNumber},      {"1e5", 10, &kNumber},        {"99999999999", 10, &kNumber},
+        {"0x10", 10, &kNumber},      {"12abc", 10, &kNumber},    {"0", 10, &kNumber},          {"100000000", 10, &kNumber},
+        {"99999999", 10, nullptr},   {"02/30/26", 8, &kCheckDate}, {"13/01/26", 8, &kCheckDate}, {"00/10/26", 8, &kCheckDate},
+        {"2/28/26", 8, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        GLOBALVARIABLES_TODAYSDATE = LongWord(platform::MacSeconds(2026, 5, 1));
+        GLOBALVARIABLES_TODAYSDATE2 = LongWord(platform::MacSeconds(2026, 4, 30));
+        GLOBALVARIABLES_CHECKNUMBER = 1001;
+        user.clear();
+        user.waitDialog(kCheckDatesDialog).then([item = c.item] {
+            SelectDialogItemText(GetDialogFromWindow(ScriptedUser::Get().frontWindow()), item, 0, 32767);
+        });
+        if (*c.typed)
+            user.type(c.typed);
+        else
+            user.key("delete");
+        user.clickItem(1);
+        if (c.message) user.waitAlert().alertButton(1).expectItemText(c.item, c.typed).clickItem(2);
+        EXPECT_EQ(SETPRINTUNIT_GETCHECKDATES(), c.message == nullptr);
+        EXPECT_TRUE(user.finished());
+        if (c.message) {
+            ASSERT_NE(user.lastAlert(), nullptr);
+            EXPECT_EQ(user.lastAlert()->texts.front(), *c.message);
+            EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
+            EXPECT_EQ(GLOBALVARIABLES_TODAYSDATE, LongWord(platform::MacSeconds(2026, 5, 1)));
+        } else if (c.item == 10) {
+            EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 99999999);
+        } else {
+            EXPECT_TRUE(UTILITIES_SAMEDAY(GLOBALVARIABLES_TODAYSDATE, LongWord(platform::MacSeconds(2026, 2, 28))));
+        }
+    }
 }
 
 }  // namespace

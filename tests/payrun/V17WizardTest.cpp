@@ -275,6 +275,36 @@ TEST_F(Wizard, AStartNamesThePostedChecksWhosePrintedPagesWereLost) {
     EXPECT_EQ(platform::ShownAlerts().size(), after);
 }
 
+// The next check number typed on the reprint page: a whole number from 1
+// to 99999999. Anything else is named and the page stays with the text
+// selected; the number at last typed is the next check number.
+TEST_F(Wizard, TheNextNumberOnTheReprintPageIsReadStrictly) {
+    for (SmallInt id = 1; id <= 3; ++id) QUEUEUTILS_CHANGEQUEUEPROCESS(id, qpPrint);
+    const char* const kRefused[] = {"", " ", "1,2,3", "12.345", "-5", "--1", "1e5", "99999999999", "0x10", "12abc", "0"};
+    user.clickItem(1).clickItem(2).alertButton(2).expectDialog(678);
+    const std::size_t shown = platform::ShownAlerts().size();
+    for (const char* typed : kRefused) {
+        user.then([] {
+            SelectDialogItemText(GetDialogFromWindow(platform::ScriptedUser::Get().frontWindow()), 7, 0, 32767);
+        });
+        if (*typed)
+            user.type(typed);
+        else
+            user.key("backspace");
+        user.clickItem(1).alertButton(1).expectDialog(678).expectItemText(7, typed);
+    }
+    user.type("99999999").clickItem(1);
+    EXPECT_TRUE(V17WIZARD_V17PRINTQUEUE());
+    EXPECT_TRUE(user.finished());
+    std::vector<std::string> alerts;
+    for (std::size_t k = shown; k < platform::ShownAlerts().size(); ++k)
+        if (platform::ShownAlerts()[k].alertID == utilities::kMessageAlert)
+            alerts.push_back(platform::ShownAlerts()[k].texts.front());
+    EXPECT_EQ(alerts, std::vector<std::string>(std::size(kRefused),
+                                               "The next check number must be a whole number from 1 to 99999999."));
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 99999999);
+}
+
 // With nothing marked the user is told and nothing is posted.
 TEST_F(Wizard, NothingMarkedIsTold) {
     user.alertButton(1);

@@ -32,6 +32,8 @@
 #include "reports/standard/ZeruvuReportsII.h"
 #include "payrun/QueueUtils.h"
 #include "ui/Utilities.h"
+#include "platform/Dialogs.h"
+#include "platform/ScriptedUser.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/reports/PostedChecksFixture.h"
 #include "tests/platform/PdfProbe.h"
@@ -973,6 +975,65 @@ TEST_F(ListReports, EveryReportRunsToScreenPrinterAndText) {
 // Estimated annual wages: a salaried employee paid semimonthly (24 periods),
 // one whose pay period code names no period (no estimate) and an hourly one
 // with an absurd rate (held within the total's range, the total adding up).
+// The plan options as typed: the plan year end a date on the calendar (or
+// empty), the periods a whole number from 0 to 366 (empty is 0). Anything
+// else is named, the dialog stays with the text selected, and Cancel then
+// keeps what was stored.
+TEST_F(ListReports, CafeteriaPlanOptionsAreReadStrictly) {
+    auto typeInto = [this](DialogItemIndex item, const char* typed) {
+        user.then([item] {
+            SelectDialogItemText(GetDialogFromWindow(platform::ScriptedUser::Get().frontWindow()), item, 0, 32767);
+        });
+        if (*typed)
+            user.type(typed);
+        else
+            user.key("delete");
+    };
+    user.waitDialog(kFlexOptionsDialog);
+    typeInto(5, "12/31/26");
+    typeInto(6, "26");
+    user.clickItem(1);
+    ASSERT_TRUE(FLEXREPORTS_GETFLEXOPTIONS(1));
+    ASSERT_EQ(FLEXREPORTS_PERIODS, 26);
+    const char* const kDate = "The plan year end must be a date on the calendar, such as 12/31/2026.";
+    const char* const kPeriods = "The number of periods must be a whole number from 0 to 366.";
+    struct Case {
+        DialogItemIndex item;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {5, "02/30/26", kDate}, {5, "13/01/26", kDate},   {5, "00/10/26", kDate},   {5, "12abc", kDate},
+        {5, " ", nullptr},      {6, "1,2,3", kPeriods},   {6, "12.345", kPeriods},  {6, "-5", kPeriods},
+        {6, "--1", kPeriods},   {6, "1e5", kPeriods},     {6, "99999999999", kPeriods}, {6, "0x10", kPeriods},
+        {6, "12abc", kPeriods}, {6, "367", kPeriods},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.item) + " \"" + c.typed + "\"");
+        user.clear();
+        user.waitDialog(kFlexOptionsDialog).expectItemText(5, "12/31/26").expectItemText(6, "26");
+        typeInto(c.item, c.typed);
+        user.clickItem(1);
+        if (c.message) user.alertButton(1).expectItemText(c.item, c.typed).clickItem(2);
+        else user.waitDialog(kFlexOptionsDialog).expectItemText(5, "").clickItem(2);
+        EXPECT_EQ(FLEXREPORTS_GETFLEXOPTIONS(1), c.message == nullptr);
+        if (!c.message) {
+            // The empty date stored as no date; put the date back.
+            EXPECT_FALSE(FLEXREPORTS_GETFLEXOPTIONS(1));
+            user.clear();
+            user.waitDialog(kFlexOptionsDialog);
+            typeInto(5, "12/31/26");
+            user.clickItem(1);
+            ASSERT_TRUE(FLEXREPORTS_GETFLEXOPTIONS(1));
+        }
+        EXPECT_TRUE(user.finished());
+        if (c.message) {
+            ASSERT_NE(user.lastAlert(), nullptr);
+            EXPECT_EQ(user.lastAlert()->texts.front(), c.message);
+        }
+        EXPECT_EQ(FLEXREPORTS_PERIODS, 26);
+    }
+}
+
 TEST_F(ListReports, EstimatedWagesDefineEveryPeriodAndNeverOverflow) {
     const struct {
         const char* file;
@@ -1195,6 +1256,31 @@ TEST_F(ListReports, CostCentresSpreadTheDeductions) {
 // and the last day of the month are in, one of the day before is not; an
 // employee first hired years ago who came back in March is in, with the date
 // of his return.
+// The year of the new hire report as typed: a whole number from 1904 to
+// 2039 or its last two digits. Anything else is named and the dialog stays
+// with the year selected; Cancel then makes no report.
+TEST_F(ListReports, NewHireYearIsReadStrictly) {
+    const char* const kRefused[] = {"", " ", "1,2,3", "12.345", "-5", "--1", "1e5", "99999999999", "0x10", "12abc",
+                                    "1903", "2040"};
+    for (const char* typed : kRefused) {
+        SCOPED_TRACE(typed);
+        user.clear();
+        user.waitDialog(3501).then([] {
+            SelectDialogItemText(GetDialogFromWindow(platform::ScriptedUser::Get().frontWindow()), 8, 0, 32767);
+        });
+        if (*typed)
+            user.type(typed);
+        else
+            user.key("delete");
+        user.clickItem(1).alertButton(1).expectItemText(8, typed).clickItem(2);
+        V95REPORTS_NEWHIREREPORT(TextFile, list);
+        EXPECT_TRUE(user.finished());
+        ASSERT_NE(user.lastAlert(), nullptr);
+        EXPECT_EQ(user.lastAlert()->texts.front(),
+                  "The year must be a whole number from 1904 to 2039, or its last two digits.");
+    }
+}
+
 TEST_F(ListReports, NewHiresOfAPeriodIncludeItsFirstAndLastDay) {
     const struct {
         const char* file;

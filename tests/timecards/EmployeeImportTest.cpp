@@ -58,7 +58,8 @@ TEST(EmployeeImportNames, FileNamesFromEmployeeNames) {
         const char* file;
     };
     for (const Case& c : {Case{"John Public", "Public, John"}, Case{"John Q Public", "Public, John Q"},
-                          Case{"John Q Public ", "Public , John Q"}, Case{"Cher", "Cher"}}) {
+                          Case{"John Q Public ", "Public , John Q"}, Case{"Cher", "Cher"},
+                          Case{"Public, John Q", "Public, John Q"}}) {
         Str255 file;
         IMPORTEMPLOYEES_TRANSFORMNAME(Str255(c.name), file);
         EXPECT_EQ(file.utf8(), c.file) << c.name;
@@ -67,11 +68,15 @@ TEST(EmployeeImportNames, FileNamesFromEmployeeNames) {
         const char* text;
         int y, m, d;
     };
-    for (const Date& d : {Date{"150107", 2007, 1, 15}, Date{"010299", 1999, 2, 1}, Date{"311249", 2049, 12, 31},
+    for (const Date& d : {Date{"150107", 2007, 1, 15}, Date{"010299", 1999, 2, 1}, Date{"311239", 2039, 12, 31},
                           Date{"010150", 1950, 1, 1}})
         EXPECT_EQ(IMPORTEMPLOYEES_CONVERTMURTODATE(Str255(d.text)),
                   LongWord(platform::MacSeconds(d.y, d.m, d.d, 1, 1, 1)))
             << d.text;
+    // Six digits of a day on the calendar that can be stored, or no date at
+    // all: 30 February never rolls into March, nor 2049 round to 1913.
+    for (const char* text : {"300226", "011326", "001026", "000126", "15a107", "1501071", "15 01 07", "-10107", "", "311249"})
+        EXPECT_EQ(IMPORTEMPLOYEES_CONVERTMURTODATE(Str255(text)), 0u) << text;
 }
 
 TEST_F(EmployeeImport, LineEndsAndEncodingsReadAlike) {
@@ -131,7 +136,7 @@ TEST_F(EmployeeImport, NamesThatAreNoEmployeeFileAndClaimsAbove255AreToldByLine)
     EXPECT_NE(note.find("1 employee was added and 0 updated.  3 lines were skipped"), std::string::npos) << note;
     const std::string log = Slurp(employees() / "Payroll Log");
     EXPECT_NE(log.find("line 1 (the name Doe, Jane.RECS ends in .RECS)"), std::string::npos) << log;
-    EXPECT_NE(log.find("line 2 (a bad number or claims above 255)"), std::string::npos) << log;
+    EXPECT_NE(log.find("line 2 (a bad number or allowances that are no whole number from 0 to 99)"), std::string::npos) << log;
     EXPECT_NE(log.find("line 3 (the name Employee, An Extremely Long-Named is too long)"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(employees() / "Lee, Ann"));
     EXPECT_EQ(Str255(master("Ross, Bob").street).utf8(), "5 Pine St");
@@ -330,8 +335,102 @@ TEST_F(BrovikImport, RecordsPerLineWithTheirOwnStatusAndDates) {
     EXPECT_FALSE(fs::exists(employees() / "Young, Cy"));
     EXPECT_NE(lastAlertText().find("2 employees were imported.  1 line was skipped"), std::string::npos)
         << lastAlertText();
-    EXPECT_NE(Slurp(employees() / "Payroll Log").find("line 4 (claims above 255)"), std::string::npos);
+    EXPECT_NE(Slurp(employees() / "Payroll Log").find("line 4 (the allowances \"300\" are no whole number from 0 to 99)"), std::string::npos);
     EXPECT_FALSE(fs::exists(employees() / "Name, Lone"));
+}
+
+// Malformed records of the accounting program's file are refused line by
+// line, each with its reason in the Payroll Log: negative and huge rates,
+// social security numbers of the wrong length, dates off the calendar,
+// allowances and filing statuses that are no whole numbers of their range,
+// and names too long for a file. A duplicate row is the same employee.
+TEST_F(BrovikImport, MalformedRecordsAreRefusedByLine) {
+    const std::string longName(3000, 'x');
+    const std::string text =
+        Record({{1, "Ann Lee"}, {14, "1"}, {16, "-12.50"}}) +                                      // line 1
+        Record({{1, "Ann Lee"}, {14, "0"}, {19, "99999999"}}) +                                    // line 2
+        Record({{1, "Ann Lee"}, {14, "1"}, {16, "1e5"}}) +                                         // line 3
+        Record({{1, "Ann Lee"}, {7, "222-33-444"}, {14, "1"}, {16, "12.50"}}) +                    // line 4
+        Record({{1, "Ann Lee"}, {7, "2223344445"}, {14, "1"}, {16, "12.50"}}) +                    // line 5
+        Record({{1, "Ann Lee"}, {8, "02/30/80"}, {14, "1"}, {16, "12.50"}}) +                      // line 6
+        Record({{1, "Ann Lee"}, {9, "13/01/26"}, {14, "1"}, {16, "12.50"}}) +                      // line 7
+        Record({{1, "Ann Lee"}, {10, "00/10/26"}, {14, "1"}, {16, "12.50"}}) +                     // line 8
+        Record({{1, "Ann Lee"}, {12, "-5"}, {14, "1"}, {16, "12.50"}}) +                           // line 9
+        Record({{1, "Ann Lee"}, {12, "12abc"}, {14, "1"}, {16, "12.50"}}) +                        // line 10
+        Record({{1, "Ann Lee"}, {13, "9"}, {14, "1"}, {16, "12.50"}}) +                            // line 11
+        Record({{1, longName}, {14, "1"}, {16, "12.50"}}) +                                        // line 12
+        Record({{1, "Jos\xC3\xA9 Nu\xC3\xB1" "ez"}, {7, "222-33-4444"}, {14, "1"}, {16, "12.50"}}) +  // line 13
+        Record({{1, "Lee, Ann"}, {7, "222334444"}, {12, "3"}, {14, "1"}, {16, "12.50"}}) +         // line 14
+        Record({{1, "Lee, Ann"}, {7, "222334444"}, {12, "3"}, {14, "1"}, {16, "12.50"}});          // line 15
+    std::string crlf;
+    for (char c : text) crlf += c == '\r' ? std::string("\r\n") : std::string(1, c);
+    user.alertButton(1);
+    IMPORTEMPLOYEES_IMPORTTEXT(exportFile(crlf));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_NE(lastAlertText().find("3 employees were imported.  12 lines were skipped"), std::string::npos)
+        << lastAlertText();
+    const std::string log = Slurp(employees() / "Payroll Log");
+    for (const char* why : {"line 1 (the pay rate \"-12.50\" is not a rate", "line 2 (a bad number)",
+                            "line 3 (a bad number)", "line 4 (the social security number \"222-33-444\"",
+                            "line 5 (the social security number \"2223344445\"",
+                            "line 6 (the date \"02/30/80\" is not a date on the calendar)",
+                            "line 7 (the date \"13/01/26\" is not a date on the calendar)",
+                            "line 8 (the date \"00/10/26\" is not a date on the calendar)",
+                            "line 9 (the allowances \"-5\" are no whole number from 0 to 99)",
+                            "line 10 (the allowances \"12abc\" are no whole number from 0 to 99)",
+                            "line 11 (the filing status \"9\" is not 1 to 4)", "line 12 (the name "})
+        EXPECT_NE(log.find(why), std::string::npos) << why << "\n" << log;
+    // A name already written "Last, First" stays so; the duplicate row is the same employee.
+    const NewRecord ann = master("Lee, Ann");
+    EXPECT_EQ(Str255(ann.ssn).utf8(), "222334444");
+    EXPECT_EQ(Packed(ann.payRate), 12.5);
+    EXPECT_FALSE(fs::exists(employees() / "Ann, Lee,"));
+    EXPECT_EQ(Str255(master("Nu\xC3\xB1" "ez, Jos\xC3\xA9").name).utf8(), "Jos\xC3\xA9 Nu\xC3\xB1" "ez");
+}
+
+// An empty file, or one without an employee's line, is told: nothing was imported.
+TEST_F(BrovikImport, AFileWithoutEmployeesIsTold) {
+    struct Case {
+        const char* brovik;
+        const char* text;
+    } cases[] = {{"", ""}, {"\r\n\r\n", "\r\n\r\n"}, {"Lone Name\r", "Name:\tAddress\r\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "\"" << c.brovik << "\"");
+        user.clear();
+        user.alertButton(1);
+        IMPORTEMPLOYEES_IMPORTTEXT(exportFile(c.brovik));
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(lastAlertText(), "The file \"brovik.txt\" holds no employees, so none were imported.");
+        user.clear();
+        user.alertButton(1);
+        IMPORTEMPLOYEES_IMPORTTEXT(importFile(c.text));
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(lastAlertText(), "The file \"import.txt\" holds no employees, so none were imported.");
+    }
+}
+
+// A record of the exchange file with a date off the calendar, a social
+// security number of the wrong length or a filing status out of range is
+// not imported and stays in the file; the others are imported.
+TEST_F(EmployeeExchangeFile, MalformedRecordsStayInTheFile) {
+    drop("1\t150107\t5\r"
+         "Ann\t\tLee\t222-33-4444\t\t\t\t\t\t\t\t\t\t300280\r"   // 30 February
+         "Bo\t\tPark\t333-44-555\r"                                // eight digits
+         "Cy\t\tYoung\t444-55-6666\t\t\t\t\t\t\t\t\t\t\t011326\r"  // month 13
+         "Di\t\tMoss\t555-66-7777\t\t\t\t\t\t\t\t\t\t\t\t-1\r"     // filing status
+         "Ed\t\tOwen\t666-77-8888\t\t\t\t\t\t\t\t\t\t150180\t010105\t2\r");
+    user.alertButton(1).waitAlert().alertButton(1);
+    IMPORTEMPLOYEES_IMPORTFAFILE();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    for (const char* file : {"Lee, Ann", "Park, Bo", "Young, Cy", "Moss, Di"})
+        EXPECT_FALSE(fs::exists(employees() / file)) << file;
+    const NewRecord ed = master("Owen, Ed");
+    EXPECT_EQ(Packed(ed.birthDate), LongWord(platform::MacSeconds(1980, 1, 15, 1, 1, 1)));
+    EXPECT_EQ(Packed(ed.filingStatus), 2);
+    EXPECT_NE(lastAlertText().find("Lines 2, 3, 4, 5 of \"DARUEmployeeExport\" could not be imported"),
+              std::string::npos)
+        << lastAlertText();
+    EXPECT_TRUE(dropped());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/Dialogs.h"
 #include "platform/Lists.h"
 #include "platform/Printing.h"
 #include "tests/payrun/SampleCompanyFixture.h"
@@ -74,6 +75,63 @@ TEST_F(TimeCardForms, NoChosenEmployeeIsRefused) {
     ASSERT_NE(user.lastAlert(), nullptr);
     EXPECT_EQ(user.lastAlert()->texts[0], "Please select at least one employee to print a time card for before going on!");
     EXPECT_EQ(platform::PrintedPDFs().size(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The custom set-up's numbers as typed: whole numbers from -9999 to 9999.
+// Anything else is named, the dialog stays with the text selected, and
+// Cancel then keeps the options as they were.
+TEST_F(TimeCardForms, TheCustomSetUpReadsItsNumbersStrictly) {
+    struct Case {
+        DialogItemIndex item;
+        const char* typed;
+        const char* message;  // nullptr: accepted
+    } cases[] = {
+        {8, "", "The vertical offset must be a whole number from -9999 to 9999."},
+        {8, " ", "The vertical offset must be a whole number from -9999 to 9999."},
+        {8, "1,2,3", "The vertical offset must be a whole number from -9999 to 9999."},
+        {8, "12.345", "The vertical offset must be a whole number from -9999 to 9999."},
+        {8, "--1", "The vertical offset must be a whole number from -9999 to 9999."},
+        {8, "1e5", "The vertical offset must be a whole number from -9999 to 9999."},
+        {8, "99999999999", "The vertical offset must be a whole number from -9999 to 9999."},
+        {8, "0x10", "The vertical offset must be a whole number from -9999 to 9999."},
+        {8, "12abc", "The vertical offset must be a whole number from -9999 to 9999."},
+        {8, "10000", "The vertical offset must be a whole number from -9999 to 9999."},
+        {10, "12abc", "The horizontal offset must be a whole number from -9999 to 9999."},
+        {9, "1e5", "The first further number must be a whole number from -9999 to 9999."},
+        {11, "0x10", "The second further number must be a whole number from -9999 to 9999."},
+        {8, "-5", nullptr},
+        {10, " 9999 ", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.item) + " \"" + c.typed + "\"");
+        TCPrintSetupRec options{1, 3, 10, 20, 72, 80};
+        const TCPrintSetupRec before = options;
+        user.clear();
+        user.waitDialog(9571).then([item = c.item] {
+            SelectDialogItemText(GetDialogFromWindow(platform::ScriptedUser::Get().frontWindow()), item, 0, 32767);
+        });
+        if (*c.typed)
+            user.type(c.typed);
+        else
+            user.key("delete");
+        user.clickItem(1);
+        if (c.message) user.alertButton(1).expectItemText(c.item, c.typed).clickItem(2);
+        EXPECT_EQ(V8MISCUTILS_CUSTOMTCPRINT(options), c.message == nullptr);
+        EXPECT_TRUE(user.finished());
+        if (c.message) {
+            ASSERT_NE(user.lastAlert(), nullptr);
+            EXPECT_EQ(user.lastAlert()->texts.front(), c.message);
+            EXPECT_EQ(std::memcmp(&options, &before, sizeof options), 0);
+        } else if (c.item == 8) {
+            EXPECT_EQ(options.vOffset, -5);
+        } else {
+            EXPECT_EQ(options.hOffset, 9999);
+        }
+    }
 }
 
 }  // namespace

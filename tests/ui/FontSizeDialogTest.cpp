@@ -45,6 +45,10 @@ TEST_F(FontSizeDialog, SizesFrom5To254AreAccepted) {
         {"255", false, 10}, {"", false, 10},    {"-12", false, 10},      {"0", false, 10},
         // A long run of digits is far too large, not a number wrapped round into range.
         {"4294967308", false, 10},
+        // Only digits: no character is taken for a digit by its low bits.
+        {"1e", false, 10},  {"12abc", false, 10}, {"1,2,3", false, 10}, {"12.345", false, 10},
+        {"--1", false, 10}, {"1e5", false, 10},   {"0x10", false, 10},  {"99999999999", false, 10},
+        {" ", false, 10},   {" 12 ", true, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -390,3 +390,45 @@ TEST_F(MoneyText, FieldReading) {
     EXPECT_FALSE(utilities::ReadFieldNumber(Str255(""), 0, count, 1, 5)) << "blank is refused where 0 is not allowed";
     EXPECT_EQ(count, 7);
 }
+
+// Whole numbers: a sign and digits only, within the field's range; every
+// other text is refused and leaves the value as it was.
+TEST_F(MoneyText, WholeNumberReading) {
+    struct Case {
+        const char* text;
+        bool accepted;
+        LongInt value;
+        bool fieldAccepted;
+    };
+    const Case cases[] = {
+        {"", false, 7, true},          {" ", false, 7, true},          {"1,2,3", false, 7, false},
+        {"12.345", false, 7, false},   {"-5", false, 7, false},        {"--1", false, 7, false},
+        {"1e5", false, 7, false},      {"99999999999", false, 7, false}, {"0x10", false, 7, false},
+        {"12abc", false, 7, false},    {"1,234", false, 7, false},     {"12.0", false, 7, false},
+        {"+", false, 7, false},        {" 42 ", true, 42, true},       {"+99", true, 99, true},
+        {"0", true, 0, true},          {"100", false, 7, false},       {"\t9\t", true, 9, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LongInt value = 7;
+        EXPECT_EQ(utilities::ReadWholeNumber(Str255(c.text), value, 0, 99), c.accepted);
+        EXPECT_EQ(value, c.value);
+        LongInt field = 7;
+        EXPECT_EQ(utilities::ReadFieldWholeNumber(Str255(c.text), field, 0, 99), c.fieldAccepted);
+        EXPECT_EQ(field, c.fieldAccepted ? (c.accepted ? c.value : 0) : 7);
+    }
+    LongInt value = 7;
+    EXPECT_TRUE(utilities::ReadWholeNumber(Str255("-5"), value, -10, 10));
+    EXPECT_EQ(value, -5);
+    EXPECT_TRUE(utilities::ReadWholeNumber(Str255("1,042"), value, 1, 99999999));
+    EXPECT_EQ(value, 1042);
+    EXPECT_FALSE(utilities::ReadWholeNumber(Str255("1,04"), value, 1, 99999999));
+    EXPECT_FALSE(utilities::ReadWholeNumber(Str255("12."), value, 1, 99999999));
+    EXPECT_TRUE(utilities::ReadWholeNumber(Str255("99999999"), value, 1, 99999999));
+    EXPECT_FALSE(utilities::ReadWholeNumber(Str255("100000000"), value, 1, 99999999));
+    EXPECT_FALSE(utilities::ReadFieldWholeNumber(Str255(" "), value, 1, 99999999)) << "blank where 0 is not allowed";
+    EXPECT_TRUE(utilities::ReadWholeNumber(Str255("-2147483648"), value));
+    EXPECT_EQ(value, std::numeric_limits<LongInt>::min());
+    EXPECT_FALSE(utilities::ReadWholeNumber(Str255("2147483648"), value));
+    EXPECT_FALSE(utilities::ReadWholeNumber(Str255("99999999999999999999999"), value));
+}

@@ -196,6 +196,15 @@ TEST_F(PeriodDialog, EntriesAreCheckedAndStored) {
         {5, 9, "88", "", DateMode::YTD, 1988, 1, 6, 10},
         {5, 9, "2010", "", DateMode::YTD, 2010, 1, 6, 10},
         {5, 9, "1899", badYear, DateMode::YTD, 1899, 1, 6, 10},  // stored even though refused
+        {5, 9, "20a6", badYear, DateMode::YTD, 2004, 1, 6, 10},  // no number: never read as 2016
+        {5, 9, "1e5", badYear, DateMode::YTD, 2004, 1, 6, 10},
+        {5, 9, "0x10", badYear, DateMode::YTD, 2004, 1, 6, 10},
+        {5, 9, "--1", badYear, DateMode::YTD, 2004, 1, 6, 10},
+        {5, 9, "1,2,3", badYear, DateMode::YTD, 2004, 1, 6, 10},
+        {5, 9, "12.345", badYear, DateMode::YTD, 2004, 1, 6, 10},
+        {5, 9, "-5", badYear, DateMode::YTD, 2004, 1, 6, 10},
+        {5, 9, "99999999999", badYear, DateMode::YTD, 2004, 1, 6, 10},
+        {5, 9, "12abc", badYear, DateMode::YTD, 2004, 1, 6, 10},
         {6, 10, "2/05", "", DateMode::Quarter, 2005, 2, 6, 10},
         {6, 10, "4/2011", "", DateMode::Quarter, 2011, 4, 6, 10},
         {6, 10, "5/05", "Sorry, but the quarter you entered is invalid.", DateMode::Quarter, 2004, 1, 6, 10},

@@ -199,6 +199,44 @@ TEST_F(BoxMapping, ScrollingKeepsEveryRowsChoice) {
     }
 }
 
+// The next control number as typed: empty is no numbering, a whole number
+// of up to eight digits is stored; every other text is named, selected again,
+// and Cancel then leaves what was stored.
+TEST_F(BoxMapping, TheControlNumberIsReadStrictly) {
+    const char* const kMessage = "The W-2 control number must be a whole number from 0 to 99999999.";
+    struct Case {
+        const char* typed;
+        bool accepted;
+        LongInt stored;
+    } cases[] = {
+        {"", true, 0},          {" ", true, 0},         {"1,2,3", false, 41},     {"12.345", false, 41},
+        {"-5", false, 41},      {"--1", false, 41},     {"1e5", false, 41},       {"99999999999", false, 41},
+        {"0x10", false, 41},    {"12abc", false, 41},   {"100000000", false, 41}, {" 99999999 ", true, 99999999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        W2MatchRec old = DefaultW2Match();
+        old.nextControl = 41;
+        storeMapping(old, kW2MatchBytes);
+        user.clear();
+        if (*c.typed)
+            user.type(c.typed);  // the number's text is selected
+        else
+            user.key("delete");
+        user.clickItem(1);
+        if (!c.accepted) user.alertButton(1).expectItemText(58, c.typed).clickItem(2);
+        EXPECT_EQ(W2REPORTUTILS_SELECTVARIABLES(false), c.accepted);
+        EXPECT_TRUE(user.finished());
+        if (!c.accepted) {
+            ASSERT_NE(user.lastAlert(), nullptr);
+            EXPECT_EQ(user.lastAlert()->texts.front(), kMessage);
+        }
+        const std::string stored = storedMapping();
+        ASSERT_EQ(stored.size(), std::size_t(kW2MatchBytes));
+        EXPECT_EQ(LongInt(uint32_t(BigEndian16(stored, 0)) << 16 | BigEndian16(stored, 2)), c.stored);
+    }
+}
+
 // An older 248-byte mapping is read with its one-letter codes; saving the
 // control number changes nothing else of what is stored.
 TEST_F(BoxMapping, OlderMappingAndTheSavedControlNumber) {

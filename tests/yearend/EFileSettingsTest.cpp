@@ -43,6 +43,11 @@ protected:
         ReleaseResource(h);
         UpdateResFile(ref);
     }
+    // Types over the selected text of the front dialog's field (an empty
+    // text deletes it).
+    platform::ScriptedUser& replaceSelection(const char* typed) {
+        return *typed ? user.type(typed) : user.key("delete");
+    }
 };
 
 TEST_F(EFileSettings, TheRecordRoundTripsAndAnOldShortRecordLoads) {
@@ -148,10 +153,73 @@ TEST_F(EFileSettings, TheTaxYearIsTheQueuesYear) {
 TEST_F(EFileSettings, ANegativeSickPayTaxIsRefused) {
     queue(2026);
     user.waitDialog(kFileInfoDialog).key("tab").type("-0.01").clickItem(1).alertButton(1);
-    user.key("tab").type("12.50").clickItem(1);
+    user.type("12.50").clickItem(1);  // the refused tax is selected
     EXPECT_TRUE(EFILEW2S_CONFIRMFILEINFO());
     EXPECT_NE(user.lastAlert()->texts.front().find("must not be less than zero"), std::string::npos);
     EXPECT_EQ(EFILEW2S_G_THIRDPARTYSICKPAYTAX, 1250);
+}
+
+// The year and the sick pay tax as typed: anything but a whole year or an
+// amount is refused with its field's message, the field is selected again,
+// and nothing is taken until both are right.
+TEST_F(EFileSettings, TheYearAndTheSickPayTaxAreReadStrictly) {
+    queue(2026);
+    const char* const kYearMessage = "Your \"tax year\" value must be in the range 1984-2083.";
+    const char* const kTaxMessage = "Your \"Third party sick pay tax\" value must be an amount, such as 12.50.";
+    const char* const kNegativeMessage = "must not be less than zero";
+    struct Case {
+        const char* typed;
+        const char* yearMessage;  // nullptr: the year is accepted
+        const char* taxMessage;   // nullptr: the tax is accepted
+        int64_t cents;
+    } cases[] = {
+        {"", kYearMessage, nullptr, 0},
+        {" ", kYearMessage, nullptr, 0},
+        {"1,2,3", kYearMessage, kTaxMessage, 0},
+        {"12.345", kYearMessage, kTaxMessage, 0},
+        {"-5", kYearMessage, kNegativeMessage, 0},
+        {"--1", kYearMessage, kTaxMessage, 0},
+        {"1e5", kYearMessage, kTaxMessage, 0},
+        {"99999999999", kYearMessage, kTaxMessage, 0},
+        {"0x10", kYearMessage, kTaxMessage, 0},
+        {"12abc", kYearMessage, kTaxMessage, 0},
+        {"2026", nullptr, nullptr, 202600},
+        {" 1,234.5 ", kYearMessage, nullptr, 123450},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EFILEW2S_G_CURRENTW2YEAR = 7;
+        EFILEW2S_G_THIRDPARTYSICKPAYTAX = 7;
+        // The year typed, with the tax at its 0.00.
+        user.clear();
+        user.waitDialog(kFileInfoDialog);
+        replaceSelection(c.typed).clickItem(1);
+        if (c.yearMessage) user.alertButton(1).expectItemText(5, c.typed).clickItem(2);
+        EXPECT_EQ(EFILEW2S_CONFIRMFILEINFO(), c.yearMessage == nullptr);
+        EXPECT_TRUE(user.finished());
+        if (c.yearMessage) {
+            ASSERT_NE(user.lastAlert(), nullptr);
+            EXPECT_NE(user.lastAlert()->texts.front().find(c.yearMessage), std::string::npos);
+            EXPECT_EQ(EFILEW2S_G_CURRENTW2YEAR, 7);
+        } else {
+            EXPECT_EQ(EFILEW2S_G_CURRENTW2YEAR, 2026);
+        }
+        // The tax typed, with the year right.
+        EFILEW2S_G_THIRDPARTYSICKPAYTAX = 7;
+        user.clear();
+        user.waitDialog(kFileInfoDialog).key("tab");
+        replaceSelection(c.typed).clickItem(1);
+        if (c.taxMessage) user.alertButton(1).type("1.25").clickItem(1);  // the tax field is selected again
+        EXPECT_TRUE(EFILEW2S_CONFIRMFILEINFO());
+        EXPECT_TRUE(user.finished());
+        if (c.taxMessage) {
+            ASSERT_NE(user.lastAlert(), nullptr);
+            EXPECT_NE(user.lastAlert()->texts.front().find(c.taxMessage), std::string::npos);
+            EXPECT_EQ(EFILEW2S_G_THIRDPARTYSICKPAYTAX, 125);
+        } else {
+            EXPECT_EQ(EFILEW2S_G_THIRDPARTYSICKPAYTAX, c.cents);
+        }
+    }
 }
 
 TEST_F(EFileSettings, TheBox11QuestionComesOnlyWithBox11Amounts) {

@@ -13,6 +13,7 @@
 #include "app/GlobalVariables.h"
 #include "layout/LayoutWriter.h"
 #include "layout/TemplateFiles.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Fonts.h"
 #include "platform/Menus.h"
@@ -245,6 +246,60 @@ TEST_F(FormTemplates, PageAlignChangesTheOffsetsOnOKOnly) {
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(v, -10);
     EXPECT_EQ(h, 5);
+}
+
+// The points typed: a whole number from 0 to 999 each way (empty is 0); the
+// direction is the buttons'. Anything else is named, the dialog stays with
+// the text selected, and Cancel then keeps the offsets.
+TEST_F(FormTemplates, PageAlignReadsThePointsStrictly) {
+    struct Case {
+        DialogItemIndex item;
+        const char* typed;
+        const char* message;  // nullptr: accepted
+    } cases[] = {
+        {7, "1,2,3", "The vertical adjustment must be a whole number from 0 to 999."},
+        {7, "12.345", "The vertical adjustment must be a whole number from 0 to 999."},
+        {7, "-5", "The vertical adjustment must be a whole number from 0 to 999."},
+        {7, "--1", "The vertical adjustment must be a whole number from 0 to 999."},
+        {7, "1e5", "The vertical adjustment must be a whole number from 0 to 999."},
+        {7, "99999999999", "The vertical adjustment must be a whole number from 0 to 999."},
+        {7, "0x10", "The vertical adjustment must be a whole number from 0 to 999."},
+        {7, "12abc", "The vertical adjustment must be a whole number from 0 to 999."},
+        {7, "1000", "The vertical adjustment must be a whole number from 0 to 999."},
+        {12, "12abc", "The horizontal adjustment must be a whole number from 0 to 999."},
+        {12, "-5", "The horizontal adjustment must be a whole number from 0 to 999."},
+        {7, "", nullptr},
+        {7, " ", nullptr},
+        {12, " 999 ", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.item) + " \"" + c.typed + "\"");
+        SmallInt v = 3, h = 4;
+        user.clear();
+        user.waitDialog(kAlignDialogID).then([item = c.item] {
+            SelectDialogItemText(GetDialogFromWindow(platform::ScriptedUser::Get().frontWindow()), item, 0, 32767);
+        });
+        if (*c.typed)
+            user.type(c.typed);
+        else
+            user.key("delete");
+        user.clickItem(1);
+        if (c.message) user.alertButton(1).expectItemText(c.item, c.typed).clickItem(2);
+        W2REPORTS_GETADJUSTMENTS(v, h);
+        EXPECT_TRUE(user.finished());
+        if (c.message) {
+            ASSERT_NE(user.lastAlert(), nullptr);
+            EXPECT_EQ(user.lastAlert()->texts.front(), c.message);
+            EXPECT_EQ(v, 3);
+            EXPECT_EQ(h, 4);
+        } else if (c.item == 7) {
+            EXPECT_EQ(v, 0);
+            EXPECT_EQ(h, 4);
+        } else {
+            EXPECT_EQ(v, 3);
+            EXPECT_EQ(h, 999);
+        }
+    }
 }
 
 TEST_F(FormTemplates, AW2SheetPutsEachBoxAtItsTemplatePosition) {
