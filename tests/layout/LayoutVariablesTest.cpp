@@ -300,4 +300,34 @@ TEST_F(LayoutVariables, EveryMenuItemMakesAFieldThatPrintsWhatItsTitleNames) {
     }
 }
 
+// A free-form report has no check: the check's number and dates and the
+// income slots are dimmed, while the report's page number and dates are
+// offered; a check form the other way round.
+TEST_F(LayoutVariables, ReportsAndCheckFormsOfferTheVariablesTheyCanPrint) {
+    const auto enabled = [](int slot, const char* title) {
+        MenuRef menu = SGLOBALVARIABLES_POPUPS[slot];
+        for (SmallInt n = 1; menu && n <= CountMenuItems(menu); ++n) {
+            Str255 text;
+            GetMenuItemText(menu, n, text);
+            if (text.utf8() == title) return IsMenuItemEnabled(menu, n);
+        }
+        ADD_FAILURE() << title;
+        return false;
+    };
+    const struct {
+        int slot;
+        const char* title;
+        bool onReport, onCheck;
+    } cases[] = {
+        {4, "Check Number", false, true}, {4, "Check Date", false, true},  {4, "Period End", false, true},
+        {4, "Net Pay", true, true},       {8, "Page Number", true, false}, {8, "Report Dates", true, false},
+        {8, "Company Name", true, true},  {2, "Income Slots", false, true}, {2, "Company", true, true},
+    };
+    for (bool report : {true, false}) {
+        SGLOBALVARIABLES_ISREPORT = report;
+        SUTILITIES_LOADPOPUPS(true);
+        for (const auto& c : cases) EXPECT_EQ(enabled(c.slot, c.title), report ? c.onReport : c.onCheck) << c.title;
+    }
+}
+
 }  // namespace
