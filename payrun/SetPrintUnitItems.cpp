@@ -30,6 +30,7 @@ enum : SmallInt { kPartHours2 = 0, kPartAmount2 = 1, kPartHours3 = 5, kPartAmoun
 // The bit of a left-out line's employee flag word that deduction group 10 tests.
 constexpr SmallInt kIgnoredGroup10Bit = 28;
 constexpr int kDeductionGroups = 15;
+constexpr int kEmployerGroups = 12;
 
 using checkform::Fixed;
 using checkform::RateOf;
@@ -62,7 +63,9 @@ bool Belongs(const YTDRecinMem& line, SmallInt group, LongInt variable, bool ign
         if (ignored) return Bit(r.empFlags, variable == 10 ? kIgnoredGroup10Bit : int(variable - 1));
         return Bit(r.typeWord, SETPRINTUNIT_REMAPTYPES(SmallInt(variable), ytdDeduction));
     case kClassEmployerGroup:
-        return r.kind == ytdEmployer && variable >= 1 && variable <= 32 && Bit(r.empFlags, int(variable - 1));
+        // The employer types 1 to 12 are the bits 0 to 11 of the item's type
+        // word, as the free-form reports read them.
+        return r.kind == ytdEmployer && variable >= 1 && variable <= kEmployerGroups && Bit(r.typeWord, int(variable - 1));
     default:
         return false;
     }

@@ -484,9 +484,12 @@ TEST_F(CheckFormVariables, ItemValues) {
         {10, 1, 10, 0, "10.00"},
         {10, 1, 16, 0, "0.00"},
         {10, 1, 0, 0, "0.00"},
-        // Employer groups by the employee's flag bit.
-        {18, 1, 5, 0, "5.27"},
+        // Employer groups by the item's type (FUTA), never by the line's
+        // flag word, whose bit 4 is set on the FUTA line.
+        {18, 1, 1, 0, "5.27"},
+        {18, 1, 5, 0, "0.00"},
         {18, 1, 6, 0, "0.00"},
+        {18, 1, 13, 0, "0.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("class " + std::to_string(c.group) + " kind " + std::to_string(c.kind) + " variable " +
