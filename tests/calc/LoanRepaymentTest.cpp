@@ -95,6 +95,50 @@ TEST_F(LoanRepayment, NothingWithoutABalanceADeductionItemOrNetPay) {
     }
 }
 
+// A loan set up to be repaid through a tax (the choice no longer offers
+// one) takes nothing: the tax keeps its own amount and posting finds no
+// repayment on the check.
+TEST_F(LoanRepayment, ALoanNamingATaxTakesNothingFromIt) {
+    struct Case {
+        const char* what;
+        LongInt typeWord, taxTableID;
+    };
+    const Case cases[] = {
+        {"local tax", Bit(dtLocal), -1},
+        {"employee unemployment", Bit(dtUnemployment), -1},
+        {"figured by the tax tables", Bit(dtMisc), 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DISKUTILS_NEWCLOSEFILE();
+        HDelete(0, items_, kDeductionTypesName);
+        std::vector<IncWithRec> items(2);
+        items[0].title = PStr<32>("Dues");
+        items[0].taxTableID = -1;
+        items[1].title = PStr<32>("City Tax");
+        items[1].position = 1;
+        items[1].typeWord = c.typeWord;
+        items[1].taxTableID = c.taxTableID;
+        WriteItemRecords(kDeductionTypesName, kIncomeItemsFileType, items);
+        HDelete(0, emp_, "Doe, Jane");
+        WriteEmployee("Doe, Jane", Employee("Jane Doe", 0, kPayBiweekly, false),
+                      {Setting(kItemIncome, 0, 1000.0, Bit(itSalary)), Setting(kItemDeduction, 1, 20.0, c.typeWord)});
+        LMDataRec loan{};
+        loan.balance = 30000;
+        loan.paymentAmount = 5000;
+        loan.percentOfNet = 10000000;
+        loan.deductionIndex = 2;
+        PutRes("Doe, Jane", kLoanSetupType, kLoanResID, loan, "LMDataHndl");
+        DISKUTILS_NEWOPENFILE(false, SpecOf("Doe, Jane"));
+        ASSERT_TRUE(GLOBALVARIABLES_ISOPEN);
+        PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+        EXPECT_EQ(checktest::LineOf(kItemDeduction, 1).amount, 2000) << "the tax's own amount";
+        EXPECT_EQ(SETPRINTUNIT_NETPAY, 100000 - 2000);
+        LongInt amount = -1;
+        EXPECT_FALSE(LOANMANAGER_LOANMANAGERCHECKINCLUDESPAYBACK(amount));
+    }
+}
+
 // The repayment item has 45.00 of its own; a 100.00 loan repaid 45.00 a
 // check is repaid 45, 45, 10 and then 0 for as long as the loan names the
 // item, and posting never takes the balance below 0 nor enters a repayment
