@@ -26,6 +26,10 @@ protected:
                                              Setting(kItemDeduction, 0, 100.0, Bit(dtMisc))};
         if (repayLine) settings.push_back(Setting(kItemDeduction, 1, 0.0, Bit(dtAdvance)));
         WriteEmployee("Doe, Jane", Employee("Jane Doe", 0, kPayBiweekly, false), settings);
+        StoreLoanAndOpen(balance, payment, deductionIndex);
+    }
+    // The employee's loan set-up (up to all of the net pay a check), and his file opened.
+    void StoreLoanAndOpen(LongInt balance, LongInt payment, SmallInt deductionIndex) {
         LMDataRec loan{};
         loan.balance = balance;
         loan.paymentAmount = payment;
@@ -123,14 +127,8 @@ TEST_F(LoanRepayment, ALoanNamingATaxTakesNothingFromIt) {
         HDelete(0, emp_, "Doe, Jane");
         WriteEmployee("Doe, Jane", Employee("Jane Doe", 0, kPayBiweekly, false),
                       {Setting(kItemIncome, 0, 1000.0, Bit(itSalary)), Setting(kItemDeduction, 1, 20.0, c.typeWord)});
-        LMDataRec loan{};
-        loan.balance = 30000;
-        loan.paymentAmount = 5000;
-        loan.percentOfNet = 10000000;
-        loan.deductionIndex = 2;
-        PutRes("Doe, Jane", kLoanSetupType, kLoanResID, loan, "LMDataHndl");
-        DISKUTILS_NEWOPENFILE(false, SpecOf("Doe, Jane"));
-        ASSERT_TRUE(GLOBALVARIABLES_ISOPEN);
+        StoreLoanAndOpen(30000, 5000, 2);
+        if (HasFatalFailure()) return;
         PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
         EXPECT_EQ(checktest::LineOf(kItemDeduction, 1).amount, 2000) << "the tax's own amount";
         EXPECT_EQ(SETPRINTUNIT_NETPAY, 100000 - 2000);
