@@ -18,6 +18,7 @@
 #include "app/MainMenus.h"
 #include "app/NewPrefs.h"
 #include "app/NewPrefsStorage.h"
+#include "benefits/LoanManager.h"
 #include "calc/JobCosting.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
@@ -366,11 +367,11 @@ bool CompanyDivisionTitles(SmallInt kind, std::vector<Str255>& titles) {
     return true;
 }
 
-// The titles of the items of an item file (kind 1 incomes, 2 deductions,
-// 3 employer contributions) in file order, read until a read fails; false
-// when the file cannot be opened.
-bool ItemFileTitles(SmallInt kind, std::vector<Str255>& titles) {
-    titles.clear();
+// The items of an item file (kind 1 incomes, 2 deductions, 3 employer
+// contributions) in file order, read until a read fails; false when the file
+// cannot be opened.
+bool ItemFileRecords(SmallInt kind, std::vector<IncWithRec>& records) {
+    records.clear();
     const Str255 name = ItemFileNameOfKind(kind);
     if (name.empty()) return false;
     SmallInt ref = 0;
@@ -379,10 +380,19 @@ bool ItemFileTitles(SmallInt kind, std::vector<Str255>& titles) {
         IncWithRec rec{};
         LongInt count = LongInt(sizeof rec);
         if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, "IncWithRec") != noErr || count != LongInt(sizeof rec)) break;
-        titles.push_back(Str255(rec.title));
+        records.push_back(rec);
     }
     FSClose(ref);
     return true;
+}
+
+// Their titles, in the same order.
+bool ItemFileTitles(SmallInt kind, std::vector<Str255>& titles) {
+    titles.clear();
+    std::vector<IncWithRec> records;
+    const bool opened = ItemFileRecords(kind, records);
+    for (const IncWithRec& rec : records) titles.push_back(Str255(rec.title));
+    return opened;
 }
 
 // A row of the employee list as a name: a leading character 3, then a
@@ -831,13 +841,24 @@ void MAINLOOPS_V14LOADPAYROLLVARMENUS() {
     };
     build(kItemIncome, 20, {22, 59, 68});
     MenuRef deductions = build(kItemDeduction, 19, {});
-    attach(115, deductions);  // the same deduction menu, shared
     for (SmallInt item : {21, 33, 37, 41, 45, 49}) {
         MenuRef copy = FreshPopupMenu(nextID++);
         MAINLOOPS_V14COPYPAYROLLVARMENU(deductions, copy);
         attach(item, copy);
     }
     build(kItemEmployer, 34, {38, 42, 46, 50});
+    // The loan's repaying deduction: the same deductions in the same places,
+    // a tax shown but not to be chosen.
+    MenuRef repaying = FreshPopupMenu(nextID++);
+    MAINLOOPS_V14COPYPAYROLLVARMENU(deductions, repaying);
+    if (repaying) {
+        std::vector<IncWithRec> records;
+        ItemFileRecords(kItemDeduction, records);
+        for (std::size_t k = 0; k < records.size(); ++k)
+            if (!loanmanager::CanRepayLoan(records[k].typeWord, records[k].taxTableID))
+                DisableMenuItem(repaying, SmallInt(k + 3));
+    }
+    attach(115, repaying);
     HUMANRESOURCES_V14SETUPPENSIONSCREEN();
 }
 

@@ -14,6 +14,8 @@
 #include "app/NewPrefsStorage.h"
 #include "calc/MoneyMath.h"
 #include "company/DiskUtils.h"
+#include "items/BitChecker.h"
+#include "items/V11VEAssistant.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dates.h"
 #include "platform/Memory.h"
@@ -329,7 +331,7 @@ void LOANMANAGER_CHECKLOANMANAGER(LongInt& payment, LongInt& remaining, SmallInt
     const LMDataRec setup = *stored;
     // While a set-up names a deduction item, that item's line on the check is
     // the repayment worked out here, 0 once the loan is repaid.
-    deductionIndex = setup.deductionIndex;
+    deductionIndex = loanmanager::RepayingDeduction(setup);
     if (setup.balance <= 0) return;
 
     // A check with no net pay left repays nothing, and none repays more than
@@ -368,7 +370,8 @@ bool LOANMANAGER_LOANMANAGERCHECKINCLUDESPAYBACK(LongInt& amount) {
     LOANMANAGER_LOADLOANMANAGER(false);
     const LMMemDataRec& held = LOANMANAGER_G_LMGLOBALS;
     if (!held.data) return false;
-    const int item = int((**held.data).deductionIndex) - 1;
+    const int item = int(loanmanager::RepayingDeduction(**held.data)) - 1;
+    if (item < 0) return false;
     for (YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD; line; line = (**line).next) {
         const YTDRecord row = (**line).rec;
         if (row.kind == ytdDeduction && row.item == item) {
@@ -471,6 +474,21 @@ bool ReadLoan(const Str255& employeeFile, LMDataRec& setup, std::vector<LMDetail
     for (LMDetailHndl n = chain; n; n = (**n).next) ledger.push_back((**n).rec);
     DisposeLedger(chain);
     return true;
+}
+
+SmallInt RepayingDeduction(const LMDataRec& setup) {
+    if (setup.deductionIndex < 1) return setup.deductionIndex;
+    IncWithRec item{};
+    if (diskutils::ReadItemDefinition(kItemDeduction, SmallInt(setup.deductionIndex - 1), item) == noErr &&
+        !CanRepayLoan(item.typeWord, item.taxTableID))
+        return -1;
+    return setup.deductionIndex;
+}
+
+bool CanRepayLoan(LongInt typeWord, LongInt taxTableID) {
+    if (taxTableID > 0) return false;  // figured by the tax tables
+    return !(BITCHECKER_DEDISFEDERAL(typeWord) || BITCHECKER_DEDISSS(typeWord) || BITCHECKER_DEDISMEDICARE(typeWord) ||
+             BITCHECKER_DEDISSTATE(typeWord) || BITCHECKER_DEDISLOCAL(typeWord) || BITCHECKER_DEDISUNEMP(typeWord));
 }
 
 }  // namespace loanmanager

@@ -174,6 +174,15 @@ std::string KindText(LongInt flags, bool report);
 // An employee's loan as stored, without creating anything; false when his
 // file has no set-up (or cannot be opened).
 bool ReadLoan(const Str255& employeeFile, LMDataRec& setup, std::vector<LMDetailRec>& ledger);
+// Whether a deduction item (its type word and tax-table id) can repay a loan:
+// a tax never can, since the repayment takes over the amount of its line on
+// the check.
+bool CanRepayLoan(LongInt typeWord, LongInt taxTableID);
+// The deduction that repays a set-up (its index + 1), below 1 for none: a
+// set-up naming a tax (made before taxes were kept out of the choice) is
+// repaid by nothing, so the tax's own line is never taken over. An item that
+// cannot be read is left as named.
+SmallInt RepayingDeduction(const LMDataRec& setup);
 }  // namespace loanmanager
 
 // Fills the loan group of the dialog (first item `first`) from the held set-up.

@@ -510,6 +510,14 @@ void LOANMANAGER_MAKEPAYROLLADVANCE(LongInt& paid) {
                         break;
                     }
                 }
+                // Without a repaying deduction no paycheck takes anything
+                // back: the person makes the advance knowing it.
+                if (RepayingDeduction(*s) < 1) {
+                    ParamText(Str255("No deduction repays this loan (\"Repaid through\"): this advance will not be "
+                                     "repaid by paycheck.  Make it anyway?"),
+                              Str255(), Str255(), Str255());
+                    if (CautionAlert(kQuestionAlert, nullptr) == 1) break;
+                }
                 // The check register and the loan change together, kept in
                 // the company's journal: a failure or the end of the process
                 // leaves neither changed.

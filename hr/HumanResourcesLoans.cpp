@@ -108,6 +108,9 @@ void HUMANRESOURCES_V15VIEWLOANMANAGERDETAILS() {
 }
 
 void HUMANRESOURCES_V15HANDLEADVANCE() {
+    // The advance starts from the set-up as shown: changes not yet saved
+    // (the repaying deduction among them) are saved first.
+    if (TheTabData().changed && !HUMANRESOURCES_V15SAVELOANMANAGERSCREEN()) return;
     WithoutQuit([] {
         LongInt paid = 0;
         LOANMANAGER_MAKEPAYROLLADVANCE(paid);

@@ -3,16 +3,21 @@
 // for today, which the next start lists as due.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
+#include "benefits/LoanManager.h"
 #include "company/DiskUtils.h"
 #include "hr/HumanResources.h"
 #include "platform/Files.h"
 #include "platform/Lists.h"
 #include "platform/Memory.h"
+#include "platform/Menus.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "platform/Resources.h"
 #include "storage/PayrollVariables.h"
 #include "ui/MyIconUtils.h"
@@ -97,6 +102,88 @@ TEST_F(HRTabSession, EachSectionForAnEmployee) {
     Steps(NextStartDueSteps(user, row));
     runToEnd();
     EXPECT_EQ(row, "12/12/26\tReview Carter");
+}
+
+// The loan's "Repaid through" pop-up offers "None" and the deductions that
+// can repay a loan; a tax stays in its place but cannot be chosen.
+TEST_F(HRTabSession, ALoanIsRepaidThroughNoTax) {
+    constexpr SmallInt kRepaidThrough = 115;
+    FirstStart();
+    std::vector<std::pair<std::string, bool>> offered;  // title, enabled
+    SmallInt afterTax = 0;
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(2)); },
+        [&] { clickRow(RowOf("Carter, James")); },
+        [&] { user.popup(9, 5); },
+        [&] {
+            MenuRef menu = GetControlPopupMenuHandle(EZControl(kRepaidThrough));
+            ASSERT_NE(menu, nullptr);
+            for (SmallInt i = 1; i <= CountMenuItems(menu); ++i) {
+                Str255 title;
+                GetMenuItemText(menu, i, title);
+                offered.emplace_back(title.utf8(), IsMenuItemEnabled(menu, i));
+            }
+            user.popup(kRepaidThrough, "Federal Income Tax");
+        },
+        [&] {
+            afterTax = EZControlValue(kRepaidThrough);
+            user.menu(15001, 20);
+        },
+    });
+    runToEnd();
+    ASSERT_GE(offered.size(), 6u);
+    EXPECT_EQ(offered[0], (std::pair<std::string, bool>{"None", true}));
+    for (const char* tax : {"Federal Income Tax", "Social Security", "Medicare", "Illinois Income Tax"}) {
+        const auto at = std::find_if(offered.begin(), offered.end(), [&](const auto& o) { return o.first == tax; });
+        ASSERT_NE(at, offered.end()) << tax;
+        EXPECT_FALSE(at->second) << tax << " is offered";
+    }
+    EXPECT_EQ(afterTax, 1) << "a tax was chosen";
+}
+
+// An advance starts from the loan set-up as shown: a repaying deduction
+// changed to "None" and not yet saved brings the warning that the advance
+// will not be repaid by paycheck, and is saved with it.
+TEST_F(HRTabSession, AnAdvanceStartsFromTheRepayingDeductionShown) {
+    constexpr const char* kCarter = "Carter, James";
+    FirstStart();
+    LMDataRec stored{};
+    std::size_t alertsBefore = 0;
+    Steps({
+        [&] {
+            TheDefaults().fileNames[kFileEmployee] = PStr<33>(kCarter);
+            LOANMANAGER_LOADLOANMANAGER(false);
+            (**LOANMANAGER_G_LMGLOBALS.data).deductionIndex = 5;
+            ASSERT_EQ(LOANMANAGER_SAVELOANMANAGER(), noErr);
+            user.clickAt(ToolbarTabPoint(2));
+        },
+        [&] { clickRow(RowOf(kCarter)); },
+        [&] { user.popup(9, 5); },
+        [&] {
+            EXPECT_EQ(EZControlValue(115), 7);
+            user.popup(115, "None");
+        },
+        [&] {
+            ASSERT_TRUE(TheTabData().changed);
+            alertsBefore = platform::ShownAlerts().size();
+            CustomIconHndl advance = myiconutils::FindIcon(2141);
+            ASSERT_NE(advance, nullptr);
+            user.clickAt(GlobalCentre((**advance).window, (**advance).rect));
+            user.waitDialog(19100).type("300").clickItem(8).clickItem(1).alertButton(2);
+        },
+        [&] {
+            std::vector<LMDetailRec> ledger;
+            ASSERT_TRUE(loanmanager::ReadLoan(Str255(kCarter), stored, ledger));
+            user.menu(15001, 20);
+        },
+    });
+    runToEnd();
+    ASSERT_GT(platform::ShownAlerts().size(), alertsBefore);
+    EXPECT_EQ(platform::ShownAlerts()[alertsBefore].texts.front(),
+              "No deduction repays this loan (\"Repaid through\"): this advance will not be repaid by paycheck.  "
+                      "Make it anyway?");
+    EXPECT_EQ(stored.deductionIndex, -1);
+    EXPECT_EQ(stored.balance, 30000);
 }
 
 }  // namespace

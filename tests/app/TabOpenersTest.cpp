@@ -687,8 +687,9 @@ TEST_F(TabOpeners, HRItemMenusCopyTheItemFilesAndReopenWithoutDuplicates) {
         };
         const PopupCase popups[] = {
             {20, 15552, incomes},  {22, 15553, incomes},  {59, 15554, incomes},  {68, 15555, incomes},
-            {19, 15556, deductions}, {115, 15556, deductions}, {21, 15557, deductions}, {49, 15562, deductions},
+            {19, 15556, deductions}, {21, 15557, deductions}, {49, 15562, deductions},
             {34, 15563, contributions}, {38, 15564, contributions}, {50, 15567, contributions},
+            {115, 15568, deductions},  // the loan's repaying deduction: a menu of its own
         };
         for (const PopupCase& p : popups) {
             ControlHandle popup = control(p.item);
@@ -700,7 +701,7 @@ TEST_F(TabOpeners, HRItemMenusCopyTheItemFilesAndReopenWithoutDuplicates) {
             EXPECT_EQ(GetControlValue(popup), 1) << "item " << p.item;
             EXPECT_EQ(GetControlMaximum(popup), SmallInt(p.texts.size())) << "item " << p.item;
         }
-        for (SmallInt id = 15552; id <= 15567; ++id) EXPECT_EQ(MenusWithID(id), 1) << "menu " << id;
+        for (SmallInt id = 15552; id <= 15568; ++id) EXPECT_EQ(MenusWithID(id), 1) << "menu " << id;
 
         // The first section shows, with its separator only.
         for (int k = 0; k < kHRTabSeparators; ++k) {

@@ -36,6 +36,7 @@ using platform::ScriptedUser;
 constexpr const char* kEmployee = "Lee, Ana";
 constexpr const char* kOther = "Moss, Ben";
 constexpr SmallInt kFirst = 99;  // the HR tab's first loan item
+constexpr SmallInt kRepayingDeduction = 5;  // the loans are repaid through the fifth deduction
 
 using testsupport::TabLines;
 
@@ -78,6 +79,7 @@ protected:
         s.balance = balance;
         s.paymentAmount = payment;
         s.loanFee = fee;
+        s.deductionIndex = kRepayingDeduction;
         LongWord date = LongWord(platform::MacSeconds(2024, 1, 5));
         for (const auto& [amount, flags] : entries) {
             LOANMANAGER_LMADDDETAIL(amount, 11);
@@ -276,6 +278,46 @@ TEST_F(LoanWindows, AnAdvanceIsLentAndNothingOfItRepaid) {
         EXPECT_EQ(stored.loanAmount, c.lent);
         EXPECT_EQ(stored.balance, c.balance);
         EXPECT_EQ(stored.loanAmount - stored.balance, c.lentBefore - c.balanceBefore) << "repaid so far";
+    }
+}
+
+// With "None" as the repaying deduction nothing would ever take the advance
+// back: it is made only once the person has been told and goes on.
+TEST_F(LoanWindows, AnAdvanceRepaidByNoDeductionIsMadeOnlyAfterTheWarning) {
+    struct Case {
+        const char* name;
+        SmallInt deductionIndex;
+        bool warned;
+        DialogItemIndex answer;  // 1 Cancel, 2 OK (when warned)
+        LongInt paid;
+    };
+    const Case cases[] = {
+        {"None, the person goes back to the advance and cancels it", -1, true, 1, 0},
+        {"None, the person makes it anyway", -1, true, 2, 30000},
+        {"a repaying deduction: no question", kRepayingDeduction, false, 0, 30000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeLoan(0, 0, 0, {});
+        held().deductionIndex = c.deductionIndex;
+        ASSERT_EQ(LOANMANAGER_SAVELOANMANAGER(), noErr);
+        const std::size_t shown = platform::ShownAlerts().size();
+        user.clear();
+        user.waitDialog(19100).type("300").clickItem(8).clickItem(1);
+        if (c.warned) user.alertButton(c.answer);
+        if (c.paid == 0) user.clickItem(2);
+        LongInt paid = -1;
+        LOANMANAGER_MAKEPAYROLLADVANCE(paid);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        ASSERT_EQ(platform::ShownAlerts().size(), shown + (c.warned ? 1 : 0));
+        if (c.warned) {
+            EXPECT_EQ(platform::ShownAlerts().back().texts.front(),
+                      "No deduction repays this loan (\"Repaid through\"): this advance will not be repaid by paycheck.  "
+                      "Make it anyway?");
+        }
+        EXPECT_EQ(paid, c.paid);
+        EXPECT_EQ(storedSetup().balance, c.paid);
+        EXPECT_EQ(storedLedger().size(), c.paid == 0 ? 0u : 1u);
     }
 }
 

@@ -26,6 +26,10 @@ protected:
                                              Setting(kItemDeduction, 0, 100.0, Bit(dtMisc))};
         if (repayLine) settings.push_back(Setting(kItemDeduction, 1, 0.0, Bit(dtAdvance)));
         WriteEmployee("Doe, Jane", Employee("Jane Doe", 0, kPayBiweekly, false), settings);
+        StoreLoanAndOpen(balance, payment, deductionIndex);
+    }
+    // The employee's loan set-up (up to all of the net pay a check), and his file opened.
+    void StoreLoanAndOpen(LongInt balance, LongInt payment, SmallInt deductionIndex) {
         LMDataRec loan{};
         loan.balance = balance;
         loan.paymentAmount = payment;
@@ -92,6 +96,44 @@ TEST_F(LoanRepayment, NothingWithoutABalanceADeductionItemOrNetPay) {
         int deductions = 0;
         for (const checktest::CheckLine& l : checktest::Lines()) deductions += l.kind == kItemDeduction;
         EXPECT_EQ(deductions, 1) << c.what << ": only the dues";
+    }
+}
+
+// A loan set up to be repaid through a tax (the choice no longer offers
+// one) takes nothing: the tax keeps its own amount and posting finds no
+// repayment on the check.
+TEST_F(LoanRepayment, ALoanNamingATaxTakesNothingFromIt) {
+    struct Case {
+        const char* what;
+        LongInt typeWord, taxTableID;
+    };
+    const Case cases[] = {
+        {"local tax", Bit(dtLocal), -1},
+        {"employee unemployment", Bit(dtUnemployment), -1},
+        {"figured by the tax tables", Bit(dtMisc), 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DISKUTILS_NEWCLOSEFILE();
+        HDelete(0, items_, kDeductionTypesName);
+        std::vector<IncWithRec> items(2);
+        items[0].title = PStr<32>("Dues");
+        items[0].taxTableID = -1;
+        items[1].title = PStr<32>("City Tax");
+        items[1].position = 1;
+        items[1].typeWord = c.typeWord;
+        items[1].taxTableID = c.taxTableID;
+        WriteItemRecords(kDeductionTypesName, kIncomeItemsFileType, items);
+        HDelete(0, emp_, "Doe, Jane");
+        WriteEmployee("Doe, Jane", Employee("Jane Doe", 0, kPayBiweekly, false),
+                      {Setting(kItemIncome, 0, 1000.0, Bit(itSalary)), Setting(kItemDeduction, 1, 20.0, c.typeWord)});
+        StoreLoanAndOpen(30000, 5000, 2);
+        if (HasFatalFailure()) return;
+        PROCESSPAYROLLUNIT_PAYROLLCALCULATIONS(false, false);
+        EXPECT_EQ(checktest::LineOf(kItemDeduction, 1).amount, 2000) << "the tax's own amount";
+        EXPECT_EQ(SETPRINTUNIT_NETPAY, 100000 - 2000);
+        LongInt amount = -1;
+        EXPECT_FALSE(LOANMANAGER_LOANMANAGERCHECKINCLUDESPAYBACK(amount));
     }
 }
 
