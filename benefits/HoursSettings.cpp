@@ -71,6 +71,12 @@ Str255 Fixed(LongInt value, SmallInt decimals) {
     UTILITIES_DOLLARTOSTRING(value, text, decimals);
     return text;
 }
+// A rate or hours field's value: two decimals, more only where they count.
+Str255 FieldText(LongInt value, SmallInt decimals) {
+    Str255 text;
+    UTILITIES_DOLLARTOFIELDTEXT(value, text, decimals);
+    return text;
+}
 
 // The date item of a date choice's bits (first bit 16 or 26), and back.
 SmallInt DateItem(LongInt flags, int firstBit) {
@@ -142,12 +148,12 @@ void HOURSCALCULATORS_HOURSCONFIGURATION_FILLWINDOW(SmallInt slot) {
     const CalcHoursRec& r = s.recs[slot];
     SetValue(d, kSourcePopup, SourceItem(r.incomeSource));
     if (GLOBALVARIABLES_G_CUSTOMERVARIANTON) SetValue(d, kSecondPopup, SourceItem(s.recs[slot + 4].incomeSource));
-    SetDialogItemString(d, kAmount, Fixed(r.accrualAmount, 5));
+    SetDialogItemString(d, kAmount, FieldText(r.accrualAmount, 5));
     SmallInt unit = 1;
     for (int b = 0; b < 3; ++b)
         if (HasBit(r.flags, hrAmountInHours + b)) unit = SmallInt(b + 1);
     SetValue(d, kUnitPopup, unit);
-    SetDialogItemString(d, kThreshold, Fixed(r.accrualThreshold, 5));
+    SetDialogItemString(d, kThreshold, FieldText(r.accrualThreshold, 5));
     SmallInt method = 1;
     for (int b = 0; b < 4; ++b)
         if (HasBit(r.flags, hrPerHoursWorked + b)) method = SmallInt(b + 1);

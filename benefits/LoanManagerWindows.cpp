@@ -58,6 +58,12 @@ Str255 Fixed(LongInt value, SmallInt decimals) {
     UTILITIES_DOLLARTOSTRING(value, text, decimals);
     return text;
 }
+// A rate or hours field's value: two decimals, more only where they count.
+Str255 FieldText(LongInt value, SmallInt decimals) {
+    Str255 text;
+    UTILITIES_DOLLARTOFIELDTEXT(value, text, decimals);
+    return text;
+}
 
 // A typed number the fields take, read strictly with that many decimals
 // (blanks around it are ignored); an empty field reads as 0.
@@ -93,10 +99,10 @@ void LOANMANAGER_LOADLMDIALOG(DialogPtr dialog, SmallInt first) {
     }
     SetDialogItemString(dialog, item(kPaymentField), Fixed(s->paymentAmount, 2));
     SetDialogItemString(dialog, item(kMinimumField), Fixed(s->minimumPayment, 2));
-    SetDialogItemString(dialog, item(kPercentField), Fixed(s->percentOfNet, 5));
+    SetDialogItemString(dialog, item(kPercentField), FieldText(s->percentOfNet, 5));
     SetDialogItemString(dialog, item(kFeeField), Fixed(s->loanFee, 2));
     SetDialogItemString(dialog, item(kGraceField), Str255(std::to_string(s->graceDays)));
-    SetDialogItemString(dialog, item(kRateField), Fixed(s->interestRate, 5));
+    SetDialogItemString(dialog, item(kRateField), FieldText(s->interestRate, 5));
     SetDialogItemString(dialog, item(kLoanAmountField), Fixed(s->loanAmount, 2));
     SetDialogItemString(dialog, item(kBalanceField), Fixed(s->balance, 2));
     SetDialogItemString(dialog, item(kRepaidText), Fixed(LongInt(int64_t(s->loanAmount) - s->balance), 2));

@@ -249,9 +249,9 @@ void HUMANRESOURCES_V14UPLOADCURRENTPTO() {
     Str255 text;
     UTILITIES_DOLLARTOSTRING(rec.balance, text, 2);
     SetItemText(kAvailable, text);
-    UTILITIES_DOLLARTOSTRING(rec.accrualAmount, text, 5);
+    UTILITIES_DOLLARTOFIELDTEXT(rec.accrualAmount, text, 5);
     SetItemText(kAccrualAmount, text);
-    UTILITIES_DOLLARTOSTRING(rec.accrualThreshold, text, 5);
+    UTILITIES_DOLLARTOFIELDTEXT(rec.accrualThreshold, text, 5);
     SetItemText(kAccrualThreshold, text);
     SmallInt method = 1;
     for (SmallInt bit = 3; bit >= 0; --bit)

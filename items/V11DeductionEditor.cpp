@@ -62,6 +62,7 @@ enum : DialogItemIndex {
     kIncomesPopup = 12,
     kAccountPopup1 = 13,
     kAccountPopup2 = 14,
+    kLimitCaption = 8,
     kNoLimit = 15,
     kUpperLimit = 16,
     kLowerLimit = 17,
@@ -426,6 +427,7 @@ void ShowHideCalcOptions(Editor& ed, bool enable) {
 }
 
 void ShowLimitSection(Editor& ed, bool shown) {
+    Show(ed.dialog, kLimitCaption, shown);  // the section's caption goes with it
     for (DialogItemIndex i = kNoLimit; i <= kLowerLimitCaption; ++i) Show(ed.dialog, i, shown);
 }
 

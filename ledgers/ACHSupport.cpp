@@ -152,6 +152,8 @@ enum : DialogItemIndex {
     kPrefsLeadTime = 36,
     kPrefsCreditsOnly = 38,
 };
+// The settings dialog's explanations beside the fields, in the small system font.
+constexpr DialogItemIndex kPrefsSmallTexts[] = {16, 17, 20, 24, 37};
 // Items of the employee dialog.
 enum : DialogItemIndex {
     kEmpOK = 1,
@@ -2588,6 +2590,14 @@ void ACHSUPPORT_ACHSETUP() {
     SetDialogDefaultItem(d, kPrefsOK);
     HideDialogItem(d, kPrefsSeparator1);
     HideDialogItem(d, kPrefsSeparator2);
+    for (DialogItemIndex item : kPrefsSmallTexts) {
+        ControlHandle c = nullptr;
+        if (GetDialogItemAsControl(d, item, &c) != noErr || !c) continue;
+        ControlFontStyleRec style{};
+        style.flags = kControlUseFontMask;
+        style.font = -2;  // the small system font
+        SetControlFontStyle(c, &style);
+    }
     const ACHPrefs& p = ACHSUPPORT_G_ACH_PREFS;
     utilities::SetDialogItemString(d, kPrefsRouting, Str255(p.routing));
     utilities::SetDialogItemString(d, kPrefsAccount, Str255(p.account));

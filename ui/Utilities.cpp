@@ -378,6 +378,16 @@ void UTILITIES_DOLLARTOSTRINGTHREE(LongInt amount, Str255& text, SmallInt d) {
     FinishFixedPoint(s, negative, text);
 }
 
+void UTILITIES_DOLLARTOFIELDTEXT(LongInt amount, Str255& text, SmallInt d) {
+    const int decimals = DecimalsOf(d);
+    const bool negative = amount < 0;
+    const int64_t m = negative ? -int64_t(amount) : int64_t(amount);
+    std::string s = FixedPointDigits(m, decimals);
+    while (DecimalsShown(s) > 2 && s.back() == '0') s.pop_back();
+    if (DecimalsShown(s) < 2) s = FixedPointDigits(m * PowerOfTen(2 - decimals), 2);
+    FinishFixedPoint(s, negative, text);
+}
+
 LongInt UTILITIES_STRINGTODOLLAR(Str255 text, Byte d) {
     LongInt value = 0;
     return utilities::ReadFixedPoint(text, d, value) ? value : 0;

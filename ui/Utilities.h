@@ -40,6 +40,10 @@ void UTILITIES_DOLLARTOSTRINGFORCEDSIZE(LongInt amount, Str255& text, SmallInt d
 // As above, but with d = 3 the third decimal is cut off ("1.12" for 1129),
 // and zero reads "0.00".
 void UTILITIES_DOLLARTOSTRINGTHREE(LongInt amount, Str255& text, SmallInt d);
+// The text a field with d implied decimals shows: two decimals, and the
+// further ones only where they are not zero (100000 with d = 5 reads "1.00",
+// 12500 "0.125", 0 "0.00"); read back with d it gives the value exactly.
+void UTILITIES_DOLLARTOFIELDTEXT(LongInt amount, Str255& text, SmallInt d);
 // The fixed-point value of a typed text read by utilities::ReadFixedPoint; 0
 // for a text it refuses (a caller that stores the value checks the text with
 // ReadFixedPoint first).

@@ -26,6 +26,7 @@
 #include "tests/support/TabLines.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
+#include "ui/Utilities.h"
 
 namespace {
 
@@ -126,6 +127,42 @@ TEST_F(HoursWindows, TheDefaultsGiveNoItemAndSayWhatTheyAre) {
     EXPECT_EQ(incomeItems(), 0);
     ASSERT_TRUE(stored(1, kIncomeSourcesName, items_));
     EXPECT_EQ(Packed(stored(1, kIncomeSourcesName, items_)->incomeSource), kVacationSource);
+}
+
+// Reopened, the accrual amount and threshold show as typed (two decimals,
+// further ones only where they count), and OK without a change keeps them.
+TEST_F(HoursWindows, ReopenedSettingsShowTheFiguresAsTyped) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+        LongInt value;
+    };
+    static constexpr Case kCases[] = {
+        {"1", "1.00", 100000}, {"40", "40.00", 4000000}, {"1.125", "1.125", 112500}, {"0.33333", "0.33333", 33333},
+    };
+    selectEmployee();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.typed);
+        user.waitDialog(9402);
+        retype(8, c.typed);
+        retype(11, c.typed);
+        user.clickItem(1);
+        HOURSCALCULATORS_HOURSCONFIGURATION(1, kVacationSource);
+        std::string amount, threshold;
+        user.waitDialog(9402).then([&] {
+            DialogPtr d = GetDialogFromWindow(user.frontWindow());
+            amount = utilities::DialogItemString(d, 8).utf8();
+            threshold = utilities::DialogItemString(d, 11).utf8();
+        });
+        user.clickItem(1);
+        HOURSCALCULATORS_HOURSCONFIGURATION(1, kVacationSource);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(amount, c.shown);
+        EXPECT_EQ(threshold, c.shown);
+        ASSERT_TRUE(stored(1));
+        EXPECT_EQ(Packed(stored(1)->accrualAmount), c.value);
+        EXPECT_EQ(Packed(stored(1)->accrualThreshold), c.value);
+    }
 }
 
 // A setting typed is read strictly: "40,5", "1.2.3" and a threshold too

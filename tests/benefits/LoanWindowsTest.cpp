@@ -106,6 +106,21 @@ protected:
         return s;
     }
     static LMDataRec& held() { return **LOANMANAGER_G_LMGLOBALS.data; }
+    // A window with the HR tab's loan fields after its own items; null when
+    // their resources are missing.
+    static DialogPtr loanDialog() {
+        DialogPtr dialog = GetNewDialog(600, nullptr, kFirstWindowOfClass);
+        if (!dialog) return nullptr;
+        for (SmallInt id : {15590, 15591}) {
+            Handle items = GetResource(FourCC("DITL"), id);
+            if (!items) {
+                DisposeDialog(dialog);
+                return nullptr;
+            }
+            AppendDITL(dialog, items, 0);
+        }
+        return dialog;
+    }
     void retype(DialogItemIndex item, const std::string& text) {
         user.clickItem(item).then([item] {
             SelectDialogItemText(GetDialogFromWindow(ScriptedUser::Get().frontWindow()), item, 0, 32767);
@@ -195,16 +210,11 @@ TEST_F(LoanWindows, EditingALoweringAdjustmentKeepsItsDirection) {
 
 TEST_F(LoanWindows, UnreadableFieldsAreRefusedAndChangeNothing) {
     storeLoan(120000, 10000, 0, {{120000, kAdvance}});
-    DialogPtr dialog = GetNewDialog(600, nullptr, kFirstWindowOfClass);
+    DialogPtr dialog = loanDialog();
     ASSERT_NE(dialog, nullptr);
-    for (SmallInt id : {15590, 15591}) {
-        Handle items = GetResource(FourCC("DITL"), id);
-        ASSERT_NE(items, nullptr);
-        AppendDITL(dialog, items, 0);
-    }
     LOANMANAGER_LOADLMDIALOG(dialog, kFirst);
     EXPECT_EQ(utilities::DialogItemString(dialog, kFirst + loanmanager::kBalanceField).utf8(), "1,200.00");
-    EXPECT_EQ(utilities::DialogItemString(dialog, kFirst + loanmanager::kPercentField).utf8(), "100.00000");
+    EXPECT_EQ(utilities::DialogItemString(dialog, kFirst + loanmanager::kPercentField).utf8(), "100.00");
     const LMDataRec before = held();
     for (const char* typed : {"$1,200", "$100", "12a", "1.2.3"}) {
         SCOPED_TRACE(typed);
@@ -220,6 +230,35 @@ TEST_F(LoanWindows, UnreadableFieldsAreRefusedAndChangeNothing) {
     EXPECT_EQ(held().balance, 110050);
     EXPECT_EQ(held().paymentAmount, 5500);
     EXPECT_EQ(held().percentOfNet, 10000000);
+    DisposeDialog(dialog);
+}
+
+// The loan's percent of net pay and interest rate reopen as typed: two
+// decimals, further ones only where they count, and saving them untouched
+// keeps the stored value exactly.
+TEST_F(LoanWindows, RatesReopenWithTheirSignificantDecimals) {
+    struct Case {
+        LongInt stored;
+        const char* shown;
+    };
+    static constexpr Case kCases[] = {
+        {100000, "1.00"}, {4000000, "40.00"}, {112500, "1.125"}, {33333, "0.33333"}, {0, "0.00"}, {-150000, "-1.50"},
+    };
+    storeLoan(120000, 10000, 0, {{120000, kAdvance}});
+    DialogPtr dialog = loanDialog();
+    ASSERT_NE(dialog, nullptr);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.shown);
+        held().percentOfNet = c.stored;
+        held().interestRate = c.stored;
+        LOANMANAGER_LOADLMDIALOG(dialog, kFirst);
+        EXPECT_EQ(utilities::DialogItemString(dialog, kFirst + loanmanager::kPercentField).utf8(), c.shown);
+        EXPECT_EQ(utilities::DialogItemString(dialog, kFirst + loanmanager::kRateField).utf8(), c.shown);
+        held().percentOfNet = held().interestRate = 7;
+        EXPECT_TRUE(LOANMANAGER_SAVELMDIALOG(dialog, kFirst));
+        EXPECT_EQ(held().percentOfNet, c.stored);
+        EXPECT_EQ(held().interestRate, c.stored);
+    }
     DisposeDialog(dialog);
 }
 

@@ -108,6 +108,24 @@ TEST_F(PTOSectionTest, HoursThatAreNotNumbersAreRefused) {
     EXPECT_EQ(StoredAccrual(), 2147483647);
 }
 
+// Saved and shown again, the accrual amount and threshold read as typed: two
+// decimals, further ones only where they count.
+TEST_F(PTOSectionTest, SavedHoursShowAsTyped) {
+    static constexpr struct {
+        const char* typed;
+        const char* shown;
+    } kCases[] = {{"1", "1.00"}, {"40", "40.00"}, {"1.125", "1.125"}, {"0.33333", "0.33333"}, {"0", "0.00"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.typed);
+        Type(62, c.typed);
+        Type(63, c.typed);
+        HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
+        HUMANRESOURCES_V14LOADPTOSCREEN();
+        EXPECT_EQ(utilities::DialogItemString(EZDialog(), 62).utf8(), c.shown);
+        EXPECT_EQ(utilities::DialogItemString(EZDialog(), 63).utf8(), c.shown);
+    }
+}
+
 }  // namespace
 
 namespace {

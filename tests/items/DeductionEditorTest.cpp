@@ -16,6 +16,7 @@
 #include "items/V11VariableEditors.h"
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
+#include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
@@ -535,9 +536,30 @@ TEST_P(TypedTaxPage, IsStoredAndWithheld) {
     }
     user.type(c.step3).key("tab").clickItem(kNextPage).expectItemText(kField, "0");
     if (*c.step4a) user.type(c.step4a);
+    std::vector<std::string> drawnOnPage;
+    user.then([&] {
+        DialogPtr d = GetDialogFromWindow(user.frontWindow());
+        GrafPtr port = GetDialogPort(d);
+        platform::SetDrawOpLogging(port, true);
+        platform::ClearDrawOps(port);
+        DrawDialog(d);
+        // Only the page's own texts are drawn over its area: no hidden
+        // caption of the editor shows through beside the prompt.
+        for (const platform::DrawOp& op : platform::DrawOps(port))
+            if (op.op == "Text" && op.rect.top >= 192 && op.rect.bottom <= 296 && op.rect.left >= 12 &&
+                op.rect.right <= 304)
+                drawnOnPage.push_back(op.text);
+        platform::SetDrawOpLogging(port, false);
+    });
     user.screenshot(testsupport::ScreensFolder("items") + "/deduction-tax-text-page.png").clickItem(1);
     ASSERT_TRUE(Edit(kFederal));
     EXPECT_TRUE(user.finished());
+    const std::string prompt = "Form W-4 Step 4(a): other income, dollars a year";
+    EXPECT_NE(std::find(drawnOnPage.begin(), drawnOnPage.end(), prompt), drawnOnPage.end());
+    for (const std::string& text : drawnOnPage)
+        EXPECT_TRUE(text == prompt || text == "Back" || text == "Next" ||
+                    text.find_first_not_of("0123456789.,") == std::string::npos)
+            << "drawn on the page: \"" << text << "\"";
     if (c.refused) {
         ASSERT_NE(user.lastAlert(), nullptr);
         EXPECT_EQ(user.lastAlert()->texts.front(),

@@ -20,6 +20,7 @@
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/Platform.h"
+#include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
@@ -1184,6 +1185,38 @@ TEST_F(ACHTest, SettingsDialogSavesTheSettings) {
     struct stat st {};
     ASSERT_EQ(::stat(platform::PathOfSpec(SpecOf(kACHPrefsFileName)).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// The explanations beside the bank's file settings (and the other small
+// texts) are drawn whole on their one line, in the small system font.
+TEST_F(ACHTest, SettingsExplanationsFitTheirLines) {
+    ACHSUPPORT_ACHINITIALIZE();
+    ScriptedUser& user = ScriptedUser::Get();
+    std::vector<std::string> failures;
+    user.waitDialog(11310)
+        .screenshot(testsupport::ScreensFolder("ledgers") + "/direct-deposit-settings.png")
+        .then([&] {
+            DialogPtr d = GetDialogFromWindow(user.frontWindow());
+            GrafPtr port = GetDialogPort(d);
+            platform::SetDrawOpLogging(port, true);
+            platform::ClearDrawOps(port);
+            DrawDialog(d);
+            for (DialogItemIndex item : {16, 17, 20, 24, 37}) {
+                const std::string label = utilities::DialogItemString(d, item).utf8();
+                const Rect r = platform::DialogItemRect(d, item);
+                int whole = 0;
+                for (const platform::DrawOp& op : platform::DrawOps(port))
+                    if (op.op == "Text" && op.text == label && op.rect.left >= r.left && op.rect.right <= r.right &&
+                        op.rect.bottom <= r.bottom)
+                        ++whole;
+                if (whole != 1) failures.push_back(std::to_string(item) + " \"" + label + "\"");
+            }
+            platform::SetDrawOpLogging(port, false);
+        })
+        .key("escape");
+    ACHSUPPORT_ACHSETUP();
+    EXPECT_TRUE(user.finished());
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
 }
 
 // Settings that could not be saved are not taken for saved.

@@ -33,7 +33,7 @@ protected:
     }
 };
 
-enum class Formatter { General, ForcedSize, Three };
+enum class Formatter { General, ForcedSize, Three, Field };
 
 struct FixedCase {
     Formatter formatter;
@@ -54,6 +54,9 @@ std::string Format(Formatter f, LongInt amount, SmallInt d) {
         break;
     case Formatter::Three:
         UTILITIES_DOLLARTOSTRINGTHREE(amount, text, d);
+        break;
+    case Formatter::Field:
+        UTILITIES_DOLLARTOFIELDTEXT(amount, text, d);
         break;
     }
     return text.utf8();
@@ -105,6 +108,15 @@ TEST_F(MoneyText, FixedPointFormatters) {
         {F::Three, 12500, 3, false, "12.50"},
         {F::Three, 0, 3, false, "0.00"},
         {F::Three, -1234129, 3, false, "-1,234.12"},
+        {F::Field, 100000, 5, false, "1.00"},
+        {F::Field, 4000000, 5, false, "40.00"},
+        {F::Field, 112500, 5, false, "1.125"},
+        {F::Field, 5, 5, false, "0.00005"},
+        {F::Field, 0, 5, false, "0.00"},
+        {F::Field, -150000, 5, false, "-1.50"},
+        {F::Field, 123456789, 5, false, "1234.56789"},
+        {F::Field, 15, 1, false, "1.50"},
+        {F::Field, 123450, 4, false, "12.345"},
     };
     for (const FixedCase& c : cases) {
         SetNoSeparators(c.noSeparators);
