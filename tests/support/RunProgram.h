@@ -35,6 +35,11 @@ inline int RunProgram(const std::string& program, const std::vector<std::string>
             ::dup2(fd, 2);
         }
         ::setenv("HOME", home.c_str(), 1);
+        // In a sanitizer build the leak check is off in the program run as a
+        // process of its own, as in the other tests that start it: what it
+        // holds at exit is checked by the tests that run it in process.
+        if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && *asan)
+            ::setenv("ASAN_OPTIONS", (std::string(asan) + ":detect_leaks=0").c_str(), 1);
         for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
