@@ -4,6 +4,7 @@
 #include "hr/ReminderCheck.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -139,9 +140,13 @@ void ChooseForm(SmallInt choice) {
     g.formChanged = true;
 }
 
-// The typed check number read strictly as a whole number; 0 for no number
-// and for a text that is not one (refused by the caller).
-LongInt CheckNumber() { return UTILITIES_STRINGTODOLLAR(FieldText(kNumberField), 0); }
+// The typed check number, read strictly: a whole number from 1 to
+// 99,999,999 (an empty field reads as 0); false for any other text, with
+// number untouched.
+bool ReadCheckNumber(LongInt& number) {
+    return utilities::ReadFieldWholeNumber(FieldText(kNumberField), number, std::numeric_limits<LongInt>::min(),
+                                           utilities::kLargestCheckNumber);
+}
 
 // Whether the register already holds a check of that number; false with
 // whyNot set when the register cannot be read.
@@ -170,8 +175,12 @@ bool RegisterHolds(const Str255& reg, LongInt number, bool& holds, std::string& 
 bool BuildEntry(V9Register& entry) {
     bool ok = true;
     entry = V9Register{};
-    const LongInt number = CheckNumber();
-    if (number < 1) {
+    LongInt number = 0;
+    if (!ReadCheckNumber(number)) {
+        utilities::StopMessage(Str255("\"Check Number\" must be a whole number from 1 to 99,999,999.  Please try "
+                                      "again."));
+        ok = false;
+    } else if (number < 1) {
         utilities::StopMessage(Str255("\"Check Number\" must be greater than zero.  Please try again."));
         ok = false;
     }

@@ -1,6 +1,5 @@
 // The reminder editor: the reminders of one calendar day, added, changed,
 // disabled, enabled and deleted, each change written to the file at once.
-#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -42,6 +41,8 @@ enum : SmallInt { kTitleField = 1, kDescriptionField = 2, kStartField = 3, kNoti
 constexpr SmallInt kSaveChangesAlert = 1000;
 constexpr SmallInt kDeleteReminderAlert = 9105;
 constexpr SmallInt kAppleMenuID = 15000;
+// The most days ahead a reminder can give notice (its field holds two digits).
+constexpr LongInt kMostNoticeDays = 99;
 
 struct Editor {
     DialogPtr dialog = nullptr;
@@ -290,7 +291,14 @@ bool REMINDERS_OPENREMINDEREDIT_SAVEREMINDER() {
     unsigned long secs = 0;
     DateToSeconds(&start, &secs);
     rec.start = LongWord(secs);
-    rec.notice = SmallInt(std::atoi(std::string(FieldText(kNoticeField).bytes()).c_str()));
+    LongInt notice = 0;
+    if (!utilities::ReadFieldWholeNumber(FieldText(kNoticeField), notice, 0, kMostNoticeDays)) {
+        utilities::StopMessage(Str255("The days of notice must be a whole number from 0 to " +
+                                      std::to_string(kMostNoticeDays) + "."));
+        FocusField(kNoticeField);
+        return false;
+    }
+    rec.notice = SmallInt(notice);
     rec.kind = Kind();
     if (rec.kind == kReminderTwiceMonthly) {
         rec.firstDay = g.firstDay;
@@ -359,10 +367,10 @@ void REMINDERS_GETSEMIDAYS(SmallInt& firstDay, SmallInt& secondDay) {
     auto day = [dialog](DialogItemIndex item, SmallInt& value) {
         Str255 text;
         GetDialogItemText(utilities::DialogItemHandle(dialog, item), text);
-        const std::string s(text.bytes());
-        if (s.empty() || s.size() > 2 || s.find_first_not_of("0123456789") != std::string::npos) return false;
-        value = SmallInt(std::atoi(s.c_str()));
-        return value >= 1 && value <= 31;
+        LongInt n = 0;
+        if (!utilities::ReadWholeNumber(text, n, 1, 31)) return false;
+        value = SmallInt(n);
+        return true;
     };
     utilities::ModalEventOptions options;
     options.escape = utilities::EscapeKey::Ignored;

@@ -19,6 +19,7 @@
 #include "storage/PayrollVariables.h"
 #include "tests/support/Screens.h"
 #include "tests/hr/ReminderFixture.h"
+#include "ui/BassTextSupport.h"
 #include "tests/support/WindowSession.h"
 
 using platform::MacSeconds;
@@ -210,6 +211,51 @@ TEST_F(ReminderCalendarTest, SaveAfterADeleteChangesTheRightRecord) {
     ASSERT_EQ(recs.size(), 2u);
     EXPECT_EQ(recs[0].title, PStr<32>("B"));
     EXPECT_EQ(recs[1].title, PStr<32>("C2"));
+}
+
+// The days of notice as typed: the field takes two characters, digits, commas
+// and minus signs only, and what it then holds must be a whole number from 0
+// to 99 (empty is 0). Anything else is named, the text stays in the field and
+// nothing is saved.
+TEST_F(ReminderCalendarTest, NoticeDaysAreReadStrictly) {
+    const std::string kRefused = "The days of notice must be a whole number from 0 to 99.";
+    const struct {
+        const char* typed;
+        const char* shown;  // what the field holds
+        SmallInt saved;     // -1: refused
+    } cases[] = {
+        {"", "", 0},        {" ", "", 0},          {"1,2,3", "1,", -1},     {"12.345", "12", 12},
+        {"-5", "-5", -1},   {"--1", "--", -1},     {"1e5", "15", 15},       {"99999999999", "99", 99},
+        {"0x10", "01", 1},  {"12abc", "12", 12},   {"14", "14", 14},        {",5", ",5", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        WriteReminders({Reminder("Pay", At(2024, 6, 20), kReminderMonthly, 1, 15, 3)});
+        const std::size_t shown = platform::ShownAlerts().size();
+        std::string held;
+        std::vector<std::string> alerts;
+        RunEditor({[] { testsupport::ClickListRow(8, 0); },
+                   [&c] {
+                       ScriptedUser::Get().key("tab").key("tab").key("tab").key("backspace");
+                       if (*c.typed) ScriptedUser::Get().type(c.typed);
+                   },
+                   [&c] {
+                       ScriptedUser::Get().clickItem(4);
+                       if (c.saved < 0) ScriptedUser::Get().alertButton(1);
+                   },
+                   [&] {
+                       held = basstext::FieldText(4).utf8();
+                       alerts = testsupport::AlertTextsSince(shown);
+                       ScriptedUser::Get().clickItem(7);
+                       if (c.saved < 0) ScriptedUser::Get().alertButton(2);  // close without saving
+                   }});
+        EXPECT_EQ(held, c.saved < 0 ? c.shown : "");
+        EXPECT_EQ(alerts,
+                  c.saved < 0 ? std::vector<std::string>{kRefused} : std::vector<std::string>{});
+        const std::vector<ReminderRec> recs = ReadReminders();
+        ASSERT_EQ(recs.size(), 1u);
+        EXPECT_EQ(recs[0].notice, c.saved < 0 ? 3 : c.saved);
+    }
 }
 
 TEST_F(ReminderCalendarTest, NewReminderNeedsATitleAndADate) {

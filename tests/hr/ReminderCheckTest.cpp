@@ -98,6 +98,63 @@ TEST_F(ReminderCheck, AmountsNotAboveZeroAreRefused) {
     EXPECT_EQ(readFile(fs::relative(RegisterPath(RegisterName()), home()).string()), before);
 }
 
+// The check number as typed: the field takes digits, commas, minus signs and
+// points, and what it then holds must be a whole number from 1 to 99,999,999;
+// the date must be on the calendar. Anything else is named, nothing is
+// recorded, and the dialog stays with the fields as typed.
+TEST_F(ReminderCheck, TheNumberAndTheDateAreReadStrictly) {
+    const std::string kNotWhole = "\"Check Number\" must be a whole number from 1 to 99,999,999.  Please try again.";
+    const std::string kNotAboveZero = "\"Check Number\" must be greater than zero.  Please try again.";
+    const std::string kNoDate =
+        "Your \"Date on Check\" entry isn't a date that I recognize.  Please use the MM/DD/YY format.";
+    const struct Case {
+        const char* number;   // typed over the proposed number
+        const char* date;     // nullptr: the date proposed
+        const std::string* refusal;  // nullptr: recorded
+        LongInt recorded;
+    } cases[] = {
+        {"", nullptr, &kNotAboveZero, 0},
+        {"1,2,3", nullptr, &kNotWhole, 0},        {"12.345", nullptr, &kNotWhole, 0},
+        {"-5", nullptr, &kNotAboveZero, 0},       {"--1", nullptr, &kNotWhole, 0},
+        {"99999999999", nullptr, &kNotWhole, 0},  {"100000000", nullptr, &kNotWhole, 0},
+        {"0", nullptr, &kNotAboveZero, 0},        {"2001", "02/30/26", &kNoDate, 0},
+        {"2001", "13/01/26", &kNoDate, 0},        {"2001", "00/10/26", &kNoDate, 0},
+        // The field takes no blanks and no letters: the proposed number stays
+        // selected, or what is left is a number.
+        {" ", nullptr, nullptr, 1001},           {"1e5", nullptr, nullptr, 15},            {"0x10", nullptr, nullptr, 10},
+        {"12abc", nullptr, nullptr, 12},          {"1,042", nullptr, nullptr, 1042},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.number) + " " + (c.date ? c.date : ""));
+        const std::string before = readFile(fs::relative(RegisterPath(RegisterName()), home()).string());
+        const LongInt next = GLOBALVARIABLES_CHECKNUMBER;
+        const std::size_t shown = platform::ShownAlerts().size();
+        ScriptedUser& user = ScriptedUser::Get();
+        user.waitDialog(kReminderCheckDialog);
+        if (*c.number)
+            user.type(c.number);
+        else
+            user.key("backspace");
+        if (c.date)
+            user.key("tab").type(c.date).key("tab");
+        else
+            user.key("tab").key("tab");
+        user.type("Internal Revenue Service").key("tab").type("10.00").clickItem(kRecordOnly);
+        if (c.refusal) user.alertButton(1).expectDialog(kReminderCheckDialog).key("cmd-w");
+        EXPECT_EQ(REMINDERUTILS_WRITEREMINDERCHECK(0, false), c.refusal == nullptr);
+        EXPECT_TRUE(user.finished());
+        if (c.refusal) {
+            EXPECT_EQ(testsupport::AlertTextsSince(shown), std::vector<std::string>{*c.refusal});
+            EXPECT_EQ(readFile(fs::relative(RegisterPath(RegisterName()), home()).string()), before);
+            EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, next);
+        } else {
+            EXPECT_EQ(testsupport::AlertTextsSince(shown), std::vector<std::string>{});
+            ASSERT_FALSE(Entries(RegisterName()).empty());
+            EXPECT_EQ(Entries(RegisterName()).back().number, c.recorded);
+        }
+    }
+}
+
 // A recorded check takes the register's balance down by its amount, moves the
 // next check number on and is written to the "Payroll Log"; its number typed
 // again is refused.
