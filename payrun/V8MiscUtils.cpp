@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
@@ -51,13 +52,14 @@ enum : DialogItemIndex { kOrderedOK = 1, kOrderedCount = 3 };
 constexpr SmallInt kQuestionAlert = 1059;
 constexpr DialogItemIndex kQuestionKeepEditing = 1;
 
-// A new high number from the warning dialog is taken only between these (both excluded).
-constexpr LongInt kLowestNewHigh = 1;
-constexpr LongInt kHighestNewHigh = 100000;
+// A new high number from the warning dialog is taken from 2 to 99999.
+constexpr LongInt kLowestNewHigh = 2;
+constexpr LongInt kHighestNewHigh = 99999;
 // The number of checks ordered is taken from 1 to 10000.
 constexpr LongInt kMostChecksOrdered = 10000;
-// Typed numbers are held at this size instead of wrapping round.
-constexpr int64_t kLargestTypedNumber = 1000000000;
+// The set-up's other checks written per week and its warning level in weeks.
+constexpr LongInt kMostOtherChecksPerWeek = 9999;
+constexpr LongInt kMostWarningWeeks = 99;
 
 bool Bit(LongInt word, int bit) { return (LongWord(word) >> bit) & 1u; }
 void SetBit(LongInt& word, int bit, bool on) {
@@ -81,29 +83,6 @@ SmallInt OpenCompanyFork(SignedByte permission, SmallInt& previous) {
 void CloseCompanyFork(SmallInt ref, SmallInt previous) {
     CARBONSUPPORT_MYCLOSERESFILE(ref);
     if (previous > 0 && previous != ref) UseResFile(previous);
-}
-
-// The number of a typed text: blanks around it, an optional "-", then digits.
-// A long run of digits is held at a large value instead of wrapping round;
-// any other text reads as 0.
-LongInt NumberOfText(const Str255& text) {
-    std::string s(text.bytes());
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return 0;
-    s = s.substr(first, s.find_last_not_of(' ') - first + 1);
-    bool negative = false;
-    std::size_t i = 0;
-    if (s[0] == '-') {
-        negative = true;
-        i = 1;
-    }
-    if (i == s.size()) return 0;
-    int64_t value = 0;
-    for (; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9') return 0;
-        value = std::min<int64_t>(value * 10 + (s[i] - '0'), kLargestTypedNumber);
-    }
-    return LongInt(negative ? -value : value);
 }
 
 // A number shown in an edit item only when it is above 0.
@@ -131,24 +110,49 @@ void ShowSetupDetails(DialogPtr d) {
     if (tracking) SelectAll(d, extras ? kSetupExtras : kSetupHighNumber);
 }
 
-// OK of the set-up with tracking on: true when the high check number may be
-// taken. An empty number is refused; one below the next check number is
-// taken only when the user confirms it.
-bool HighNumberAccepted(DialogPtr d) {
-    const Str255 typed = utilities::DialogItemString(d, kSetupHighNumber);
-    if (typed.empty()) {
+// Whether a typed text is empty or blanks only.
+bool IsBlank(const Str255& text) { return text.bytes().find_first_not_of(" \t") == std::string_view::npos; }
+
+// The set-up's numbers on OK, each read strictly within its range, into
+// stock. A shown item that is refused is named and selected, and the result
+// is false. An item hidden at OK is not in use: its text is taken when it
+// reads as a number of its range, else the stored value stays.
+bool TakeSetupNumbers(DialogPtr d, CheckStockRec& stock) {
+    const bool tracking = utilities::CheckBoxOn(d, kSetupTracking);
+    const bool extrasShown = tracking && utilities::CheckBoxOn(d, kSetupWithExtras);
+    auto take = [d](DialogItemIndex item, const char* what, LongInt low, LongInt high, bool shown, LongInt& value) {
+        if (shown) return utilities::TakeWholeNumberItem(d, item, what, low, high, value, true);
+        LongInt typed = 0;
+        if (utilities::ReadFieldWholeNumber(utilities::DialogItemString(d, item), typed, low, high)) value = typed;
+        return true;
+    };
+    LongInt extras = stock.extraChecks, high = stock.highNumber, weeks = stock.warnWeeks;
+    if (!take(kSetupExtras, "number of other checks written per week", 0, kMostOtherChecksPerWeek, extrasShown,
+              extras))
+        return false;
+    // With tracking on the high check number must be given, and one below the
+    // next check number is taken only when the user confirms it.
+    if (tracking && IsBlank(utilities::DialogItemString(d, kSetupHighNumber))) {
         utilities::StopMessage(Str255("Please enter a high check number!"));
         SelectAll(d, kSetupHighNumber);
         return false;
     }
-    if (NumberOfText(typed) >= GLOBALVARIABLES_CHECKNUMBER) return true;
-    Str255 question("You entered a high check number of \"");
-    question += typed;
-    question += Str255("\", which is lower than the most recently written check.  Is this correct?");
-    ParamText(question, Str255(), Str255(), Str255());
-    if (CautionAlert(kQuestionAlert, nullptr) != kQuestionKeepEditing) return true;
-    SelectAll(d, kSetupHighNumber);
-    return false;
+    if (!take(kSetupHighNumber, "high check number", 1, utilities::kLargestCheckNumber, tracking, high)) return false;
+    if (tracking && high < GLOBALVARIABLES_CHECKNUMBER) {
+        Str255 question("You entered a high check number of \"");
+        question += utilities::DialogItemString(d, kSetupHighNumber);
+        question += Str255("\", which is lower than the most recently written check.  Is this correct?");
+        ParamText(question, Str255(), Str255(), Str255());
+        if (CautionAlert(kQuestionAlert, nullptr) == kQuestionKeepEditing) {
+            SelectAll(d, kSetupHighNumber);
+            return false;
+        }
+    }
+    if (!take(kSetupWarnWeeks, "warning level in weeks", 0, kMostWarningWeeks, tracking, weeks)) return false;
+    stock.extraChecks = extras;
+    stock.highNumber = high;
+    stock.warnWeeks = weeks;
+    return true;
 }
 
 // Counts of the active employees of "Master List" by pay-period code 1 to 10.
@@ -280,13 +284,18 @@ LongInt V8MISCUTILS_GETNUMCHECKSORDERED() {
     SetDialogDefaultItem(d, kOrderedOK);
     utilities::SetDialogItemString(d, kOrderedCount, Str255("500"));
     SelectAll(d, kOrderedCount);
-    DialogItemIndex item = 0;
-    do {
+    // An empty answer orders nothing; any other must be a whole number of checks.
+    LongInt n = 0;
+    for (;;) {
+        DialogItemIndex item = 0;
         ModalDialog(nullptr, &item);
-    } while (item != kOrderedOK);
-    const LongInt n = NumberOfText(utilities::DialogItemString(d, kOrderedCount));
+        if (item != kOrderedOK) continue;
+        if (IsBlank(utilities::DialogItemString(d, kOrderedCount))) break;
+        if (utilities::TakeWholeNumberItem(d, kOrderedCount, "number of checks ordered", 1, kMostChecksOrdered, n))
+            break;
+    }
     DisposeDialog(d);
-    return n >= 1 && n <= kMostChecksOrdered ? n : 0;
+    return n;
 }
 
 void V8MISCUTILS_CHECKCHECKSTOCK() {
@@ -310,8 +319,17 @@ void V8MISCUTILS_CHECKCHECKSTOCK() {
     // 4.
     LongInt newHigh = 0;
     LongInt ordered = 0;
-    for (DialogItemIndex item = 0; item != kWarningOK;) {
+    for (;;) {
+        DialogItemIndex item = 0;
         ModalDialog(nullptr, &item);
+        // OK: an empty new high number changes nothing; any other is read strictly.
+        if (item == kWarningOK) {
+            if (IsBlank(utilities::DialogItemString(d, kWarningNewHigh)) ||
+                utilities::TakeWholeNumberItem(d, kWarningNewHigh, "new high check number", kLowestNewHigh,
+                                               kHighestNewHigh, newHigh))
+                break;
+            continue;
+        }
         if (item != kWarningOrder) continue;
         HideWindow(GetDialogWindow(d));
         UTILITIES_ORDERSUPPLIES(1);
@@ -321,15 +339,14 @@ void V8MISCUTILS_CHECKCHECKSTOCK() {
         ShowWindow(GetDialogWindow(d));
         UTILITIES_DRAWDEFAULT(d);
     }
-    if (ordered == 0) newHigh = NumberOfText(utilities::DialogItemString(d, kWarningNewHigh));
     // 5. The checks ordered continue the numbers of the stock on hand, so
     // they extend the high number (the number of checks ordered is no check
-    // number of its own); a typed number replaces it when it is plausible.
+    // number of its own); a new high number typed instead replaces it.
     DisposeDialog(d);
     if (ordered != 0) {
         const int64_t extended = int64_t(stock.highNumber) + ordered;
         if (extended <= std::numeric_limits<LongInt>::max()) stock.highNumber = LongInt(extended);
-    } else if (newHigh > kLowestNewHigh && newHigh < kHighestNewHigh) {
+    } else if (newHigh != 0) {
         stock.highNumber = newHigh;
     }
     // 6.
@@ -369,7 +386,7 @@ void CheckStockSetup() {
             utilities::SetCheckBox(d, kSetupWithExtras, item == kSetupWithExtras);
             ShowSetupDetails(d);
         } else if (item == kSetupOK) {
-            if (!utilities::CheckBoxOn(d, kSetupTracking) || HighNumberAccepted(d)) break;
+            if (TakeSetupNumbers(d, stock)) break;
         }
     }
 
@@ -377,9 +394,6 @@ void CheckStockSetup() {
     if (item == kSetupOK) {
         SetBit(stock.flags, csTrackingOn, utilities::CheckBoxOn(d, kSetupTracking));
         SetBit(stock.flags, csPaychecksOnly, !utilities::CheckBoxOn(d, kSetupWithExtras));
-        stock.extraChecks = NumberOfText(utilities::DialogItemString(d, kSetupExtras));
-        stock.highNumber = NumberOfText(utilities::DialogItemString(d, kSetupHighNumber));
-        stock.warnWeeks = NumberOfText(utilities::DialogItemString(d, kSetupWarnWeeks));
     }
     DisposeDialog(d);
     if (item == kSetupOK) v8miscutils::WriteCheckStock(stock);

@@ -23,6 +23,7 @@
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/WindowSession.h"
 #include "ui/NewUtils.h"
 #include "ui/Utilities.h"
 
@@ -201,34 +202,46 @@ TEST_F(CheckStock, TheWarningNamesTheWeeksLeft) {
     }
 }
 
-// The new high number typed in the warning is taken only between 1 and
-// 100000 (both excluded); the settings are written back in every case.
+// The new high number typed in the warning: empty changes nothing; any other
+// text must be a whole number from 2 to 99999, or it is named, stays in its
+// field and the dialog with it. The settings are written back in every case.
 TEST_F(CheckStock, TheWarningTakesAPlausibleNewHighNumber) {
     writeEmployees(Many(10, kPayWeekly));
     GLOBALVARIABLES_CHECKNUMBER = 4961;
+    const std::string kRefused = "The new high check number must be a whole number from 2 to 99999.";
     const struct {
         const char* typed;
-        LongInt high;
+        LongInt high;  // 0: refused
     } cases[] = {
-        {"5500", 5500}, {"99999", 99999}, {"100000", 5000}, {"1", 5000},
-        {"2", 2},       {"abc", 5000},    {"", 5000},       {"4294977296", 5000},
+        {"5500", 5500}, {"99999", 99999}, {"2", 2}, {"1,042", 1042}, {" 6000 ", 6000}, {"", 5000}, {" ", 5000},
+        {"100000", 0},  {"1", 0},         {"abc", 0}, {"4294977296", 0}, {"1,2,3", 0}, {"12.345", 0},
+        {"-5", 0},      {"--1", 0},       {"1e5", 0}, {"99999999999", 0}, {"0x10", 0}, {"12abc", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         store(Stock(kOnPaychecksOnly, 5000, 4, 0));
+        const std::size_t shown = platform::ShownAlerts().size();
         user.waitDialog(kCheckStockWarningDialog).type(c.typed).clickItem(1);
+        if (c.high == 0)
+            user.alertButton(1)
+                .expectDialog(kCheckStockWarningDialog)
+                .expectItemText(6, c.typed)
+                .key("delete")
+                .clickItem(1);
         V8MISCUTILS_CHECKCHECKSTOCK();
         EXPECT_TRUE(user.finished());
+        EXPECT_EQ(testsupport::AlertTextsSince(shown),
+                  c.high == 0 ? std::vector<std::string>{kRefused} : std::vector<std::string>{});
         ASSERT_TRUE(stored().has_value());
-        EXPECT_EQ(stored()->highNumber, c.high);
+        EXPECT_EQ(stored()->highNumber, c.high == 0 ? 5000 : c.high);
         EXPECT_EQ(stored()->flags, kOnPaychecksOnly);
         EXPECT_EQ(stored()->warnWeeks, 4);
     }
 }
 
 // Ordering: the number of checks ordered is asked (500 to start with); a
-// number outside 1 to 10000 brings the warning back; an accepted order
-// extends the high number.
+// number outside 1 to 10000 is named and asked again, an empty answer brings
+// the warning back; an accepted order extends the high number.
 TEST_F(CheckStock, OrderingChecksExtendsTheStock) {
     writeEmployees(Many(10, kPayWeekly));
     store(Stock(kOnPaychecksOnly, 5000));
@@ -241,6 +254,10 @@ TEST_F(CheckStock, OrderingChecksExtendsTheStock) {
         .expectItemText(3, "500")
         .type("20000")
         .clickItem(1)
+        .alertButton(1)
+        .expectDialog(kChecksOrderedDialog)
+        .key("delete")
+        .clickItem(1)
         .waitDialog(kCheckStockWarningDialog)
         .clickItem(2)
         .alertButton(1)
@@ -252,16 +269,34 @@ TEST_F(CheckStock, OrderingChecksExtendsTheStock) {
     EXPECT_EQ(stored()->highNumber, 5500);
 }
 
+// The number of checks ordered: a whole number from 1 to 10000, or nothing
+// (none ordered). Any other text is named and stays selected in the dialog.
 TEST_F(CheckStock, TheNumberOfChecksOrdered) {
+    const std::string kRefused = "The number of checks ordered must be a whole number from 1 to 10000.";
     const struct {
         const char* typed;
-        LongInt n;
-    } cases[] = {{"1", 1}, {"10000", 10000}, {"0", 0}, {"10001", 0}, {"-5", 0}, {"12x", 0}};
+        LongInt n;  // -1: refused, then 7 typed
+    } cases[] = {
+        {"1", 1},       {"10000", 10000}, {"1,000", 1000},    {"", 0},        {" ", 0},
+        {"0", -1},      {"10001", -1},    {"-5", -1},         {"12x", -1},    {"1,2,3", -1},
+        {"12.345", -1}, {"--1", -1},      {"1e5", -1},        {"99999999999", -1}, {"0x10", -1},
+        {"12abc", -1},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        user.waitDialog(kChecksOrderedDialog).type(c.typed).clickItem(1);
-        EXPECT_EQ(V8MISCUTILS_GETNUMCHECKSORDERED(), c.n);
+        const std::size_t shown = platform::ShownAlerts().size();
+        user.waitDialog(kChecksOrderedDialog);
+        if (*c.typed)
+            user.type(c.typed);
+        else
+            user.key("delete");
+        user.clickItem(1);
+        if (c.n < 0)
+            user.alertButton(1).expectDialog(kChecksOrderedDialog).expectItemText(3, c.typed).type("7").clickItem(1);
+        EXPECT_EQ(V8MISCUTILS_GETNUMCHECKSORDERED(), c.n < 0 ? 7 : c.n);
         EXPECT_TRUE(user.finished());
+        EXPECT_EQ(testsupport::AlertTextsSince(shown),
+                  c.n < 0 ? std::vector<std::string>{kRefused} : std::vector<std::string>{});
     }
 }
 
@@ -368,6 +403,77 @@ TEST_F(CheckStock, SetUpQuestionsTheHighNumber) {
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(stored()->flags, 2);
     EXPECT_EQ(stored()->highNumber, 4500);
+}
+
+// The set-up's numbers, each typed over its item: other checks a week (0 to
+// 9999), the high check number (1 to 99999999) and the warning level (0 to
+// 99 weeks); an empty count is 0. A refused text is named, stays in its item
+// and nothing is written. Items hidden at OK are not in use: a text there
+// that does not read keeps the stored value.
+TEST_F(CheckStock, SetUpReadsItsNumbersStrictly) {
+    const std::string kExtras = "The number of other checks written per week must be a whole number from 0 to 9999.";
+    const std::string kHigh = "The high check number must be a whole number from 1 to 99999999.";
+    const std::string kWeeks = "The warning level in weeks must be a whole number from 0 to 99.";
+    const std::string kNoHigh = "Please enter a high check number!";
+    struct Case {
+        DialogItemIndex item;
+        const char* typed;
+        const std::string* refusal;  // nullptr: taken
+        LongInt value;
+    };
+    std::vector<Case> cases = {
+        {7, "12", nullptr, 12},     {7, "", nullptr, 0},         {7, " ", nullptr, 0},
+        {9, "5,100", nullptr, 5100}, {9, "99999999", nullptr, 99999999}, {9, " ", &kNoHigh, 0},
+        {11, "52", nullptr, 52},    {11, "", nullptr, 0},        {9, "100000000", &kHigh, 0},
+        {9, "0", &kHigh, 0},        {7, "10000", &kExtras, 0},   {11, "100", &kWeeks, 0},
+    };
+    for (const char* bad : {"1,2,3", "12.345", "-5", "--1", "1e5", "99999999999", "0x10", "12abc"}) {
+        cases.push_back({7, bad, &kExtras, 0});
+        cases.push_back({9, bad, &kHigh, 0});
+        cases.push_back({11, bad, &kWeeks, 0});
+    }
+    GLOBALVARIABLES_CHECKNUMBER = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.item) + " \"" + c.typed + "\"");
+        const CheckStockRec before = Stock(kOn, 5000, 4, 6);
+        store(before);
+        const std::size_t shown = platform::ShownAlerts().size();
+        const DialogItemIndex item = c.item;
+        user.waitDialog(kCheckStockSetupDialog).then([item] {
+            SelectDialogItemText(GetDialogFromWindow(ScriptedUser::Get().frontWindow()), item, 0, 32767);
+        });
+        if (*c.typed)
+            user.type(c.typed);
+        else
+            user.key("delete");
+        user.clickItem(1);
+        if (c.refusal) user.alertButton(1).expectDialog(kCheckStockSetupDialog).expectItemText(c.item, c.typed).key("escape");
+        CheckStockSetup();
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(testsupport::AlertTextsSince(shown),
+                  c.refusal ? std::vector<std::string>{*c.refusal} : std::vector<std::string>{});
+        ASSERT_TRUE(stored().has_value());
+        CheckStockRec after = before;
+        if (!c.refusal) (c.item == 7 ? after.extraChecks : c.item == 9 ? after.highNumber : after.warnWeeks) = c.value;
+        EXPECT_EQ(stored()->extraChecks, after.extraChecks);
+        EXPECT_EQ(stored()->highNumber, after.highNumber);
+        EXPECT_EQ(stored()->warnWeeks, after.warnWeeks);
+    }
+
+    // Hidden at OK: a number that reads is taken, other text keeps what was stored.
+    store(Stock(kOn, 5000, 4, 6));
+    user.waitDialog(kCheckStockSetupDialog)
+        .then([] { SelectDialogItemText(GetDialogFromWindow(ScriptedUser::Get().frontWindow()), 11, 0, 32767); })
+        .type("12abc")
+        .then([] { SelectDialogItemText(GetDialogFromWindow(ScriptedUser::Get().frontWindow()), 7, 0, 32767); })
+        .type("9")
+        .clickItem(12)
+        .clickItem(1);
+    CheckStockSetup();
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(stored()->flags, 0);
+    EXPECT_EQ(stored()->warnWeeks, 4);
+    EXPECT_EQ(stored()->extraChecks, 9);
 }
 
 }  // namespace
