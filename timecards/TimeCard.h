@@ -7,6 +7,7 @@
 // read the file.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/Lists.h"
@@ -118,6 +119,9 @@ bool ReadDateText(Str255& text);
 // previous: the In field's text when text is an Out field, else nil.
 bool ReadTimeText(Str255& text, const Str255* previous);
 bool ReadHoursText(Str255& text);
+// Why a typed clock text is no time of day (the message that names it and
+// the ranges of its parts); empty for an empty text and for a time.
+std::string TimeProblem(const Str255& text);
 // Hours worked between two clock texts, as "h.hh"; false when in is empty.
 bool HoursBetween(const Str255& in, const Str255& out, Str255& hours);
 // Hour (0-23) and minute (or hundredths in decimal mode) of a clock text

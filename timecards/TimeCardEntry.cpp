@@ -73,6 +73,48 @@ TimeParts ReadParts(std::string_view text) {
     return t;
 }
 
+// The strict reading of a typed time: blanks around it; the hour, one or two
+// digits; optionally ":" or "." and the minute, one or two digits; optionally
+// blanks and "A" or "P" (either case), perhaps followed by "M". The hour is 0
+// to 23 without a letter and 1 to 12 with one; on the 24-hour clock no letter
+// is taken. The minute is 0 to 59; in decimal mode it is hundredths, 0 to 99,
+// a single digit counting ten times. Anything else ("25:00", "12:61", "1a:00",
+// "830") is no time of day: false, and t is untouched.
+bool ParseTime(std::string_view s, TimeParts& t) {
+    std::size_t i = 0;
+    auto blanks = [&] {
+        while (i < s.size() && s[i] == ' ') ++i;
+    };
+    auto digits = [&](LongInt high, LongInt& value, std::size_t& count) {
+        const std::size_t from = i;
+        while (i < s.size() && IsDigit(s[i]) && i - from < 2) ++i;
+        count = i - from;
+        return count > 0 && utilities::ReadWholeNumber(Str255::fromBytes(s.substr(from, count)), value, 0, high);
+    };
+    TimeParts read;
+    LongInt hour = 0, minute = 0;
+    std::size_t count = 0;
+    blanks();
+    if (!digits(23, hour, count)) return false;
+    if (i < s.size() && (s[i] == ':' || s[i] == '.')) {
+        ++i;
+        if (!digits(Decimal() ? 99 : 59, minute, count)) return false;
+        if (Decimal() && count == 1) minute *= 10;
+    }
+    blanks();
+    if (i < s.size() && IsAP(s[i])) {
+        read.suffix = s[i++];
+        if (i < s.size() && (s[i] == 'M' || s[i] == 'm')) ++i;
+        blanks();
+        if (Clock24() || hour < 1 || hour > 12) return false;
+    }
+    if (i != s.size()) return false;
+    read.hour = SmallInt(hour);
+    read.minute = SmallInt(minute);
+    t = read;
+    return true;
+}
+
 // The 12-hour rules of the hours computation: P adds 12 unless the hour is
 // 12, A with 12 gives 0, no letter adds 12 to an hour below 7.
 SmallInt TwentyFourHour(const TimeParts& t) {
@@ -149,10 +191,9 @@ bool ReadDateText(Str255& text) {
 bool ReadTimeText(Str255& text, const Str255* previous) {
     std::string s(text.bytes());
     if (s.empty()) return true;
-    TimeParts t = ReadParts(s);
-    bool hasLetter = false;
-    for (char c : s) hasLetter = hasLetter || IsAP(c);
-    if (!hasLetter) {
+    TimeParts t;
+    if (!ParseTime(s, t)) return false;  // kept as typed
+    if (t.suffix == 0) {
         bool pm = false;
         if (previous) {
             const auto tokens = Tokens(previous->bytes(), true);
@@ -172,14 +213,24 @@ bool ReadTimeText(Str255& text, const Str255* previous) {
         t.suffix = pm ? 'P' : 'A';
     }
     if (Clock24()) return true;  // kept as typed
-    SmallInt hour = t.hour % 24;
+    SmallInt hour = t.hour;
     if ((t.suffix == 'P' || t.suffix == 'p') && hour < 12) hour = SmallInt(hour + 12);
     if ((t.suffix == 'A' || t.suffix == 'a') && hour == 12) hour = 0;
-    const SmallInt minute = SmallInt(std::min<SmallInt>(t.minute, Decimal() ? 99 : 59));
+    const SmallInt minute = t.minute;
     const SmallInt shown = hour % 12 == 0 ? SmallInt(12) : SmallInt(hour % 12);
     text = Str255((std::to_string(shown) + (Decimal() ? "." : ":") + TwoDigits(minute) + (hour < 12 ? " AM" : " PM"))
                       .c_str());
     return true;
+}
+
+std::string TimeProblem(const Str255& text) {
+    TimeParts t;
+    if (text.size() == 0 || ParseTime(text.bytes(), t)) return std::string();
+    const std::string part = Decimal() ? "the hundredths (0 to 99)" : "the minutes (0 to 59)";
+    const std::string sample = Clock24() ? (Decimal() ? "17.50" : "17:30") : (Decimal() ? "8.50 AM" : "8:30 AM");
+    return "The time \"" + text.utf8() + "\" is not a time of day.  Please type the hour (" +
+           (Clock24() ? std::string("0 to 23") : std::string("0 to 23, or 1 to 12 with AM or PM")) + ") and " + part +
+           ", such as " + sample + ".";
 }
 
 void SplitDuration(const Str255& text, SmallInt& hours, SmallInt& hundredths) {

@@ -211,6 +211,12 @@ void FillScreen(bool keepFocus) {
 
 bool FocusTextValid() {
     if (!TIMECARD_CURRTCTEXT || TIMECARD_RESETTEXT(TIMECARD_CURRTCTEXT)) return true;
+    if ((**TIMECARD_CURRTCTEXT).inputKind == tcFieldTime) {
+        if (const std::string why = timecard::TimeProblem(TextOf(TIMECARD_CURRTCTEXT)); !why.empty()) {
+            utilities::StopMessage(Str255(why));
+            return false;
+        }
+    }
     utilities::StopMessage(Str255("The current text field cannot be converted to a correct value and must be corrected "
                                   "before going on."));
     return false;
@@ -283,6 +289,9 @@ bool DumpScreen() {
         }
         if (in.size() > 0) {
             if (out.size() == 0) return Refuse("All \"In\" entries must have corresponding \"Out\" entries before going on!");
+            // A time left in a field without Tab has not been read yet.
+            for (const Str255& time : {in, out})
+                if (const std::string why = timecard::TimeProblem(time); !why.empty()) return Refuse(why.c_str());
             ReadClock(in, day, rec.timeIn, rec.inPart);
             ReadClock(out, day, rec.timeOut, rec.outPart);
             if ((NextToLastIs(in, 'P') && NextToLastIs(out, 'A')) || rec.timeOut < rec.timeIn) rec.timeOut += 86400;

@@ -29,6 +29,9 @@ TEST_F(TimeCardEntry, TimesAreCompletedFromTheTimeBefore) {
         {"5:00 PM", "11", "11:00 PM"}, {"12:15 PM", "3", "3:00 PM"},   {"9:00 PM", "12", "12:00 AM"},
         {"9:00 AM", "12", "12:00 PM"}, {nullptr, "6", "6:00 PM"},      {nullptr, "7", "7:00 AM"},
         {nullptr, "10 p", "10:00 PM"}, {nullptr, "", ""},
+        // The hour of a 24-hour clock, a one-digit minute, a suffix with or without blanks.
+        {nullptr, "23:59", "11:59 PM"}, {nullptr, "8:5", "8:05 AM"},   {nullptr, "5PM", "5:00 PM"},
+        {"8:00 AM", "12:30 pm", "12:30 PM"}, {nullptr, " 9:15 am ", "9:15 AM"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.previous ? c.previous : "-") + " then " + c.typed);
@@ -36,6 +39,19 @@ TEST_F(TimeCardEntry, TimesAreCompletedFromTheTimeBefore) {
         const Str255 previous(c.previous ? c.previous : "");
         EXPECT_TRUE(timecard::ReadTimeText(text, c.previous ? &previous : nullptr));
         EXPECT_EQ(text.utf8(), c.shown);
+    }
+}
+
+// A time that is no time of day is refused and kept as typed, never wrapped
+// round or cut to the nearest hour or minute.
+TEST_F(TimeCardEntry, ImpossibleTimesAreRefused) {
+    for (const char* typed : {"25:00", "24", "12:61", "1a:00", "830", "13 PM", "0 AM", "8:30 XM", "8::30", "8:", ":30",
+                              "12.345", "1,2,3", "-5", "1e5", "0x10", "12abc", " "}) {
+        SCOPED_TRACE(typed);
+        Str255 text(typed);
+        EXPECT_FALSE(timecard::ReadTimeText(text, nullptr));
+        EXPECT_EQ(text.utf8(), typed);
+        EXPECT_FALSE(timecard::TimeProblem(text).empty());
     }
 }
 

@@ -16,9 +16,12 @@
 #include "platform/Menus.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
+#include "tests/support/WindowSession.h"
 #include "tests/timecards/TimeCardFixture.h"
 #include "timecards/TCUtils.h"
 #include "timecards/TimeCard.h"
+#include "ui/BassTextSupport.h"
+#include "ui/Utilities.h"
 #include "ui/HMHelpManager.h"
 
 namespace {
@@ -26,8 +29,9 @@ namespace {
 using namespace timecardtest;
 
 constexpr DialogItemIndex kHelpItem = 3, kCloseItem = 4, kNameItem = 6, kSaveItem = 24;
-// Row 5's Income Source field from the top-left corner of item 6.
+// Row 5's Income Source field from the top-left corner of item 6, and row 1's Out field.
 constexpr SmallInt kRow5IncomeV = 164, kRow5IncomeH = 259;
+constexpr SmallInt kRow1OutV = 108, kRow1OutH = 142;
 
 class TimeCardWindow : public TimeCardHome {
 protected:
@@ -263,6 +267,57 @@ TEST_F(TimeCardWindow, IncompleteRowsAreNamed) {
         bool seen = false;
         for (const auto& a : platform::ShownAlerts()) seen = seen || (!a.texts.empty() && a.texts[0] == c.message);
         EXPECT_TRUE(seen);
+        EXPECT_FALSE(exists(std::string("Employees/") + kEmployee + ".Logs"));
+        user.clear();
+    }
+}
+
+// A time that is no time of day is refused, not wrapped round or cut: Tab
+// keeps the focus in its field, and saving names it, with nothing saved. The
+// same holds for a time left by a click instead of Tab.
+TEST_F(TimeCardWindow, ImpossibleTimesAreRefused) {
+    auto message = [](const std::string& shown) {
+        return "The time \"" + shown +
+               "\" is not a time of day.  Please type the hour (0 to 23, or 1 to 12 with AM or PM) and the minutes "
+               "(0 to 59), such as 8:30 AM.";
+    };
+    const struct {
+        const char* typed;
+        const char* shown;  // what the field (of eight characters) holds: "-" types "AM"
+        bool clickAway;     // leave the In field by a click into Out, type 5 there
+    } cases[] = {
+        {"25:00", "25:00", false}, {"12:61", "12:61", false}, {"1a:00", "1a:00", false}, {"830", "830", false},
+        {"13 PM", "13 PM", false}, {"0 am", "0 am", false},   {"8::30", "8::30", false}, {"1,2,3", "1,2,3", false},
+        {"12.345", "12.345", false}, {"-5", "AM5", false},    {"1e5", "1e5", false},     {"0x10", "0x10", false},
+        {"99999999999", "99999999", false}, {"12abc", "12abc", false}, {" ", " ", false},
+        {"25:00", "25:00", true},  {"7:60", "7:60", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.clickAway ? " (click)" : ""));
+        const std::size_t shown = platform::ShownAlerts().size();
+        std::string held;
+        select(1);
+        user.waitDialog(9000).type("12/7/26").key("tab").type(c.typed);
+        if (c.clickAway) {
+            user.clickItemAt(kNameItem, Point{kRow1OutV, kRow1OutH});
+            user.type("5");
+        } else {
+            user.key("tab");  // refused: the focus stays
+        }
+        user.then([&held] {
+            BassTextHndl in = (**TIMECARD_FIRSTTCTEXT).next;
+            Str255 text;
+            UTILITIES_TEXTFIELDSTRING((**in).te, text, true);
+            held = text.utf8();
+        });
+        user.clickItem(kSaveItem).waitAlert().alertButton(1);
+        user.waitDialog(9000).clickItem(kCloseItem).waitAlert().alertButton(2);
+        TIMECARD_ACCESSTIMECARD(true);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(held, c.shown);
+        const std::vector<std::string> alerts = testsupport::AlertTextsSince(shown);
+        ASSERT_FALSE(alerts.empty());
+        EXPECT_EQ(alerts.front(), message(c.shown));
         EXPECT_FALSE(exists(std::string("Employees/") + kEmployee + ".Logs"));
         user.clear();
     }
