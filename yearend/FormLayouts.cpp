@@ -223,6 +223,23 @@ bool FormFieldTakesValue(int kind, int field) {
     }
 }
 
+std::string FormFieldAmountName(int kind, int field) {
+    int count = 0;
+    const FieldBox* table = Table(kind, count);
+    if (!table || field < 1 || field > count) return std::string();
+    if (kind != 0) {
+        // The payer's routing number of a 1099-INT is typed as digits but is no amount.
+        if (!FormFieldNumeric(kind, field) || (kind == k1099Int && field == kIntRoutingNumber)) return std::string();
+        return table[field].caption;
+    }
+    for (int box = 1; box <= 4; ++box)
+        if (field == kW2Box12AmountField[box]) return std::string(table[kW2Box12CodeField[box]].caption) + " amount";
+    if (field != kW2AllocatedTips && !FormFieldNumeric(kind, field)) return std::string();
+    // The second state and locality rows have no captions of their own.
+    const std::string caption = table[field].caption;
+    return caption.empty() ? std::string(table[field - 3].caption) + " (second line)" : caption;
+}
+
 int NextTabField(int kind, int field) {
     if (kind != 0) {
         int count = 0;

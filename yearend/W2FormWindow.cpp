@@ -5,7 +5,9 @@
 #include "yearend/W2FormWindow.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -170,7 +172,40 @@ void FillForm(const Run& run) {
     InvalForm();
 }
 
+// Whether each line of an amount box's text reads strictly as money (an
+// empty line is none); no box takes a negative amount.
+bool AmountText(std::string_view text) {
+    for (std::size_t from = 0; from <= text.size();) {
+        const std::size_t end = std::min(text.find('\r', from), text.size());
+        LongInt cents = 0;
+        if (!utilities::ReadFieldNumber(Str255::fromBytes(text.substr(from, end - from)), 2, cents, 0,
+                                        std::numeric_limits<LongInt>::max()))
+            return false;
+        from = end + 1;
+    }
+    return true;
+}
+
+// Every amount box of the form on screen read as money. The first box that
+// does not read is named, with its text kept and selected: false.
+bool AmountsRead(const Run& run) {
+    for (SmallInt field = 1; field <= run.textCount; ++field) {
+        const std::string box = yearend::FormFieldAmountName(run.kind, field);
+        TEHandle te = W2REPORTUTILS_THETEXTS[field];
+        if (box.empty() || !te) continue;
+        const Str255 text = Str255::fromBytes(platform::TEText(te));
+        if (AmountText(text.bytes())) continue;
+        utilities::StopMessage(Str255("The box \"" + box + "\" holds \"" + text.utf8() +
+                                      "\", which is not an amount.  Please type an amount from 0.00 to "
+                                      "21,474,836.47, such as 1250.00."));
+        Activate(Byte(field), true);
+        return false;
+    }
+    return true;
+}
+
 Boolean AddToQueue(const Run& run) {
+    if (!AmountsRead(run)) return false;
     return run.is1099 ? V11W2REPORTS_ADDTOW2QUEUE(true) : W2REPORTS_ADDTOW2QUEUE(false);
 }
 
@@ -217,9 +252,10 @@ void ViewQueue(const Run& run) {
         W2REPORTS_VIEWW2QUEUE(false);
 }
 
-// Asks whether to keep the edited queue entry, writes it on yes; ends the loop.
+// Asks whether to keep the edited queue entry, writes it on yes; ends the
+// loop, unless an amount of the form does not read: it stays open for it.
 void FinishEditing(Run& run) {
-    if (utilities::AskQuestion(Str255("Save changes to this form?"))) AddToQueue(run);
+    if (utilities::AskQuestion(Str255("Save changes to this form?")) && !AddToQueue(run)) return;
     run.done = true;
 }
 

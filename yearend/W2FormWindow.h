@@ -12,6 +12,8 @@
 // those of FormData.h.
 #pragma once
 
+#include <string>
+
 #include "platform/Controls.h"
 #include "platform/MacTypes.h"
 #include "platform/Pictures.h"
@@ -86,6 +88,10 @@ Rect W2FieldRect(int field);
 // "Get Value…" serves the field. kind 0 is the W-2, 1..3 the 1099 kinds.
 bool FormFieldNumeric(int kind, int field);
 bool FormFieldTakesValue(int kind, int field);
+// The box an amount field of a kind stands for, as its caption names it
+// ("1 Wages, tips, other comp.", "12b amount"); empty for a field that holds
+// no amount of money.
+std::string FormFieldAmountName(int kind, int field);
 // A 1099 field's rectangle (kind 1..3); empty past the kind's fields.
 Rect Form1099FieldRect(int kind, int field);
 // The frame of a kind's picture (0 the W-2), which sizes the window.

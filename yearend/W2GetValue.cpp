@@ -158,9 +158,18 @@ void W2REPORTUTILS_READTHEVAR() {
     std::string text;
     if (d && utilities::CheckBoxOn(d, gvNewLine))
         text = present.empty() ? yearend::CentsText(value) : present + "\r" + yearend::CentsText(value);
-    else if (d && utilities::CheckBoxOn(d, gvAdd))
-        text = yearend::CentsText(yearend::ParseCents(present) + value);
-    else
+    else if (d && utilities::CheckBoxOn(d, gvAdd)) {
+        // Only an amount can be added to; any other text is named and kept.
+        LongInt cents = 0;
+        if (!utilities::ReadFieldNumber(Str255::fromBytes(present), 2, cents)) {
+            utilities::StopMessage(Str255("The field holds \"" + Str255::fromBytes(present).utf8() +
+                                          "\", which is not an amount, so nothing was added to it.  Please correct "
+                                          "it, or replace it with the value."));
+            InitCursor();
+            return;
+        }
+        text = yearend::CentsText(int64_t(cents) + value);
+    } else
         text = yearend::CentsText(value);
     yearend::SetFieldText(field, text);
     InitCursor();
@@ -179,7 +188,9 @@ void W2REPORTUTILS_GETVAR() {
     // line only in the multi-line box fields 16 and 17.
     const std::string present = yearend::FieldText(field);
     SetItemActive(d, gvNewLine, field == yearend::kW2Box14 || field == yearend::kW2Box12aAmount);
-    SetRadio(d, yearend::ParseCents(present) != 0 ? gvAdd : gvReplace);
+    LongInt presentCents = 0;
+    const bool anAmount = utilities::ReadFieldNumber(Str255::fromBytes(present), 2, presentCents);
+    SetRadio(d, anAmount && presentCents != 0 ? gvAdd : gvReplace);
 
     Deselect(list);
     const LinkVar link = W2REPORTUTILS_THELINKS[field];

@@ -14,6 +14,7 @@
 #include "platform/Windows.h"
 #include "storage/PayrollVariables.h"
 #include "tests/support/Screens.h"
+#include "tests/support/WindowSession.h"
 #include "tests/yearend/FormWindowFixture.h"
 #include "ui/CustomLists.h"
 #include "yearend/BoxMapping.h"
@@ -281,6 +282,64 @@ TEST_F(FormWindow, PasteIntoAnAmountTakesWhatTypingWould) {
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_EQ(wages, (std::vector<std::string>{"1234.56", "1.23456"}));
     EXPECT_EQ(code, "D,Q");
+}
+
+// The amounts typed into the boxes are read as money when the form is added
+// to the queue: box 1 takes only digits, "-" and "." as typed, box 12b's
+// amount any text. A box that does not read (or is negative) is named, its
+// text stays, and nothing is queued; what reads is queued as typed.
+TEST_F(FormWindow, TypedAmountsAreReadStrictlyWhenQueued) {
+    auto refusal = [](const std::string& box, const std::string& text) {
+        return "The box \"" + box + "\" holds \"" + text +
+               "\", which is not an amount.  Please type an amount from 0.00 to 21,474,836.47, such as 1250.00.";
+    };
+    const std::string kWages = "1 Wages, tips, other comp.", kBox12b = "12b amount";
+    const struct {
+        int field;          // 9 box 1, 37 box 12b's amount
+        const char* typed;
+        const char* shown;  // what the field holds
+        bool queued;
+    } cases[] = {
+        {9, "", "", true},            {37, " ", " ", true},              {9, "1,2,3", "123", true},
+        {9, "12.345", "12.345", false}, {9, "-5", "-5", false},          {9, "--1", "--1", false},
+        {9, "1e5", "15", true},       {9, "99999999999", "99999999999", false}, {9, "0x10", "010", true},
+        {9, "12abc", "12", true},     {9, "1.2.3", "1.2.3", false},      {37, "12abc", "12abc", false},
+        {37, "1,2,3", "1,2,3", false}, {37, "-5", "-5", false},          {37, "1e5", "1e5", false},
+        {37, "1,234.50", "1,234.50", true}, {37, "21474836.48", "21474836.48", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " \"" + c.typed + "\"");
+        HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255(yearend::kW2QueueName));
+        const std::size_t alerts = platform::ShownAlerts().size();
+        std::string held;
+        user.waitDialog(kMappingDialog).clickItem(1);
+        // Tab order: 1, 3, 2, 5, 18, 34, 35, 9, then 8, 11, 10, 13, 14, 12, 6, 7, 31, 15, 32, 17, 36, 37.
+        for (int i = 0; i < (c.field == 9 ? 7 : 21); ++i) user.key("tab");
+        if (*c.typed)
+            user.type(c.typed);
+        else
+            user.key("backspace");
+        user.menu(kFormReportMenu, kFormAddToQueueItem);
+        if (!c.queued) user.alertButton(1);
+        const int field = c.field;
+        user.then([&held, field] { held = yearend::FieldText(field); });
+        user.menu(kFormReportMenu, kFormExitItem);
+        W2REPORTS_PRINTW2(false, kYear, false, false);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        std::vector<yearend::W2QData> queue;
+        if (c.queued) {
+            EXPECT_EQ(testsupport::AlertTextsSince(alerts), std::vector<std::string>{});
+            ASSERT_TRUE(yearend::ReadW2Queue(queue));
+            ASSERT_EQ(queue.size(), 1u);
+            EXPECT_EQ(yearend::W2QField(queue[0], c.field), c.shown);
+        } else {
+            EXPECT_EQ(testsupport::AlertTextsSince(alerts),
+                      std::vector<std::string>{refusal(c.field == 9 ? kWages : kBox12b, c.shown)});
+            EXPECT_EQ(held, c.shown);
+            EXPECT_FALSE(yearend::QueueExists(yearend::kW2QueueName));
+        }
+        user.clear();
+    }
 }
 
 TEST_F(FormWindow, CancellingTheBoxMappingOpensNoWindow) {

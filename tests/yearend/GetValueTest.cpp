@@ -117,6 +117,10 @@ TEST_F(GetValue, AddsReplacesOrAppendsTheValue) {
         {"no new line outside box 12a and 14", 9, "12.50", gvNewLine, "112.50"},
         {"a new line in box 14", 16, "A 5.00", gvNewLine, "A 5.00\r100.00"},
         {"a new line in an empty box 12a", 17, "", gvNewLine, "100.00"},
+        // Only an amount is added to: other text is named and kept as it is.
+        {"a text that is no amount opens with replace", 16, "SDI 12.345", 0, "100.00"},
+        {"added to a text that is no amount", 16, "SDI 12.345", gvAdd, "SDI 12.345"},
+        {"added to 1,2,3", 17, "1,2,3", gvAdd, "1,2,3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,8 +128,18 @@ TEST_F(GetValue, AddsReplacesOrAppendsTheValue) {
         clickRow(SmallInt(W2REPORTUTILS_W2FWITHLINE + dues));
         if (c.radio) user.clickItem(c.radio);
         user.clickItem(gvOK);
+        const bool kept = c.result == std::string(c.present);
+        if (kept) user.alertButton(1);
+        const std::size_t alerts = platform::ShownAlerts().size();
         EXPECT_EQ(getValue(c.field, c.present), c.result);
         EXPECT_TRUE(user.finished());
+        EXPECT_EQ(platform::ShownAlerts().size(), alerts + (kept ? 1 : 0));
+        if (kept) {
+            EXPECT_EQ(platform::ShownAlerts().back().texts.at(0),
+                      "The field holds \"" + std::string(c.present) +
+                          "\", which is not an amount, so nothing was added to it.  Please correct it, or replace "
+                          "it with the value.");
+        }
         EXPECT_EQ(W2REPORTUTILS_THELINKS[c.field].kind, lkNone) << "the link is not kept";
         EXPECT_FALSE(IsWindowVisible(GetDialogWindow(dialog()))) << "hidden, not disposed";
     }
