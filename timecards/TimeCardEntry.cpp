@@ -182,6 +182,11 @@ bool ReadDateText(Str255& text) {
         if (runs.size() > 2) year = runs[2];
     }
     if (month < 1 || month > 12 || day < 1 || day > 31) return false;
+    // The year as two digits or as a whole year that can be stored; the day
+    // must be on the calendar (no 30 February).
+    if (year >= 100 && (year < utilities::kFirstYear || year > utilities::kLastYear)) return false;
+    const long fullYear = year >= 100 ? year : year < 40 ? 2000 + year : 1900 + year;
+    if (!utilities::IsStorableDate(SmallInt(fullYear), SmallInt(month), SmallInt(day))) return false;
     if (year >= 2000) year -= 2000;
     else if (year >= 1900) year -= 1900;
     text = Str255((std::to_string(month) + "/" + std::to_string(day) + "/" + TwoDigits(year % 100)).c_str());

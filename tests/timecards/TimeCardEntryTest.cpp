@@ -88,6 +88,9 @@ TEST_F(TimeCardEntry, DatesAndHoursAreReadAndRewritten) {
         {false, "-60.00", false, "-60.00"},   {false, "40,5", false, "40,5"},         {false, "1.2.3", false, "1.2.3"},
         {false, "8.125", false, "8.125"},     {false, " 23.99 ", true, "23.99"},      {false, "24", false, "24"},
         {false, "7:30", true, "7.30"},
+        // A date off the calendar or with a year that cannot be stored stays as typed.
+        {true, "2/30/05", false, "2/30/05"},  {true, "2/29/04", true, "2/29/04"},   {true, "12/25/2104", false, "12/25/2104"},
+        {true, "1/1/123456", false, "1/1/123456"}, {true, "00/10/26", false, "00/10/26"}, {true, "1/5/1999", true, "1/5/99"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
