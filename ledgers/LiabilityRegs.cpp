@@ -746,36 +746,15 @@ bool PaymentChosen(DialogPtr dialog) {
     return c && GetControlValue(c) != 0;
 }
 
-// A check number typed as a whole number (an optional "-" and digits that
-// fit in 32 bits).
-bool ParseCheckNumber(const Str255& text, LongInt& number) {
-    std::string_view s = text.bytes();
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    bool negative = false;
-    if (!s.empty() && s.front() == '-') {
-        negative = true;
-        s.remove_prefix(1);
-    }
-    if (s.empty() || s.size() > 10) return false;
-    int64_t value = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    if (negative) value = -value;
-    if (value < INT32_MIN || value > INT32_MAX) return false;
-    number = LongInt(value);
-    return true;
-}
-
 // The row the dialog's fields describe; a message (empty when valid).
 Str255 ValidateEntry(DialogPtr dialog, LiabilityRegister& row) {
     const Str255 numberText = FieldText(dialog, kEntryNumber);
-    if (numberText.empty() || EqualString(numberText, Str255("DD"), false, true)) {
+    if (numberText.bytes().find_first_not_of(' ') == std::string_view::npos ||
+        EqualString(numberText, Str255("DD"), false, true)) {
         row.number = kDirectDepositCheckNumber;
-    } else if (!ParseCheckNumber(numberText, row.number)) {
-        return Str255("Please type the check number as a whole number, or DD for an entry without one.");
+    } else if (!utilities::ReadWholeNumber(numberText, row.number, 1, utilities::kLargestCheckNumber)) {
+        return Str255("Please type the check number as a whole number from 1 to 99,999,999, or DD for an entry "
+                      "without one.");
     }
     const Str255 dateText = FieldText(dialog, kEntryDate);
     if (dateText.empty()) return Str255("Please provide a date for this transaction!");
@@ -816,7 +795,9 @@ bool LIABILITYREGS_ADDPAYMENT(const Str255& name, SmallInt row) {
     UTILITIES_DOLLARTOSTRING(rows.empty() ? 0 : rows.back().balance, text, 2);
     SetFieldText(dialog, kEntryAmount, text);
     if (row < 0) {
-        NumToString(GLOBALVARIABLES_CHECKNUMBER, text);
+        // No next check number yet (below 1): no number is proposed.
+        text = Str255();
+        if (GLOBALVARIABLES_CHECKNUMBER >= 1) NumToString(GLOBALVARIABLES_CHECKNUMBER, text);
         SetFieldText(dialog, kEntryNumber, text);
         unsigned long now = 0;
         GetDateTime(&now);

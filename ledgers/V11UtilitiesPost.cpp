@@ -3,6 +3,7 @@
 // chosen ones.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "app/GlobalVariables.h"
@@ -70,6 +71,8 @@ constexpr SmallInt kMarkChar = 0xA5;
 inline constexpr const char* kNoLiabilitiesText =
     "You have created no liabilities.  Please do so in the \"Liabilities\" tab of the main window.";
 inline constexpr const char* kBadNumberText = "The check number needs to be higher than zero.  Please fix it.";
+inline constexpr const char* kNotANumberText =
+    "The check number must be a whole number from 1 to 99,999,999.  Please fix it.";
 
 struct PostDialog {
     DialogPtr dialog = nullptr;
@@ -310,21 +313,6 @@ void Refuse(const Str255& message, DialogItemIndex item) {
     }
 }
 
-// A typed check number: digits with blanks around them; anything else reads as 0.
-LongInt TypedNumber(const Str255& text) {
-    std::string_view s = text.bytes();
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    if (s.empty()) return 0;
-    int64_t value = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return 0;
-        value = value * 10 + (c - '0');
-        if (value > INT32_MAX) return 0;
-    }
-    return LongInt(value);
-}
-
 // OK: the amounts, the date and the number taken over; false keeps the dialog up.
 bool Confirm() {
     if (!UnselectCurrentField()) return false;
@@ -336,7 +324,12 @@ bool Confirm() {
                kCheckDateItem);
         return false;
     }
-    const LongInt number = TypedNumber(utilities::DialogItemString(g.dialog, kCheckNumberItem));
+    LongInt number = 0;
+    if (!utilities::ReadFieldWholeNumber(utilities::DialogItemString(g.dialog, kCheckNumberItem), number,
+                                         std::numeric_limits<LongInt>::min(), utilities::kLargestCheckNumber)) {
+        Refuse(Str255(kNotANumberText), kCheckNumberItem);
+        return false;
+    }
     if (number < 1) {
         Refuse(Str255(kBadNumberText), kCheckNumberItem);
         return false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "app/GlobalVariables.h"
@@ -167,24 +168,26 @@ Str255 DateText(LongWord date) {
     return s;
 }
 
-// A decimal number typed by the user: an optional sign and digits (blanks
-// around them allowed); 0 for anything else, held at the 32-bit range.
-LongInt ParseNumber(const Str255& text) {
-    std::string_view t = text.bytes();
-    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-    bool negative = false;
-    if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
-        negative = t.front() == '-';
-        t.remove_prefix(1);
+// The value of a criterion as typed, read strictly: a whole number, money
+// with two decimals or a date. The message that names a text that does not
+// read, empty when it reads (value is then set).
+enum class ValueKind { Number, Amount, Date };
+std::string ReadValue(ValueKind kind, const Str255& text, LongInt& value) {
+    switch (kind) {
+    case ValueKind::Number:
+        if (utilities::ReadWholeNumber(text, value)) return std::string();
+        return "The check number \"" + text.utf8() + "\" is not a whole number.  Please type a number such as 1042.";
+    case ValueKind::Amount:
+        if (utilities::ReadFixedPoint(text, 2, value)) return std::string();
+        return "The amount \"" + text.utf8() + "\" is not an amount of money.  Please type an amount such as 1,250.00.";
+    case ValueKind::Date: {
+        LongWord date = 0;
+        if (!UTILITIES_STRINGTOSECONDS(text, date)) return kBadDate;
+        value = LongInt(date);
+        return std::string();
     }
-    if (t.empty()) return 0;
-    int64_t v = 0;
-    for (char c : t) {
-        if (c < '0' || c > '9') return 0;
-        v = std::min<int64_t>(v * 10 + (c - '0'), int64_t(INT32_MAX) + 1);
     }
-    return LongInt(std::clamp<int64_t>(negative ? -v : v, INT32_MIN, INT32_MAX));
+    return std::string();
 }
 
 ControlHandle ItemControl(DialogPtr d, DialogItemIndex item) {
@@ -292,9 +295,30 @@ bool V9REGISTERS_GETLIMITCRITERIA(SmallInt item) {
     UTILITIES_SETUPMM(d);
     SmallInt comparison = popup ? GetControlValue(popup) : kEqual;
     DialogItemIndex hit = 0;
+    LongInt first = 0, second = 0;  // the values read on OK
     while (hit != 1 && hit != 2 && hit != 3) {
         EventRecord event{};
         hit = NextItem(d, event);
+        // OK reads the value (and the second one of "between"): a text that
+        // does not read is named, selected, and the dialog stays.
+        if (hit == 1 && numeric) {
+            const ValueKind valueKind = kind == Amount ? ValueKind::Amount
+                                        : kind == Date ? ValueKind::Date
+                                                       : ValueKind::Number;
+            const bool between = popup && GetControlValue(popup) == kBetween;
+            second = kind == Amount ? c.amount2 : kind == Date ? LongInt(c.date2) : c.number2;
+            for (DialogItemIndex field : {DialogItemIndex(7), DialogItemIndex(9)}) {
+                if (field == 9 && !between) break;
+                const std::string why =
+                    ReadValue(valueKind, utilities::DialogItemString(d, field), field == 7 ? first : second);
+                if (why.empty()) continue;
+                utilities::StopMessage(Str255(why));
+                SelectDialogItemText(d, field, 0, 32767);
+                hit = 0;
+                break;
+            }
+            continue;
+        }
         if (hit == 5 && popup) {
             const SmallInt now = GetControlValue(popup);
             if (numeric && now != comparison) {
@@ -306,22 +330,18 @@ bool V9REGISTERS_GETLIMITCRITERIA(SmallInt item) {
     }
     if (hit == 1) {
         word = (word & ~LongInt(0x1F)) | ActiveWord(comparison);
-        const Str255 first = utilities::DialogItemString(d, 7);
-        const Str255 second = utilities::DialogItemString(d, 9);
         switch (kind) {
         case Amount:
-            c.amount1 = UTILITIES_STRINGTODOLLAR(first, 2);
-            c.amount2 = UTILITIES_STRINGTODOLLAR(second, 2);
+            c.amount1 = first;
+            c.amount2 = second;
             break;
-        case Date: {
-            LongWord date = 0;
-            if (UTILITIES_STRINGTOSECONDS(first, date)) c.date1 = date;
-            if (UTILITIES_STRINGTOSECONDS(second, date)) c.date2 = date;
+        case Date:
+            c.date1 = LongWord(first);
+            c.date2 = LongWord(second);
             break;
-        }
         case Number:
-            c.number1 = ParseNumber(first);
-            c.number2 = ParseNumber(second);
+            c.number1 = first;
+            c.number2 = second;
             break;
         case Description: c.descText = PStr<41>(utilities::DialogItemString(d, 6)); break;
         case Memo: c.memoText = PStr<41>(utilities::DialogItemString(d, 6)); break;
@@ -410,7 +430,7 @@ void SetupFindDialog(DialogPtr d) {
 }
 
 // Reads the dialog into the find criteria; false (with the person told why)
-// when a criterion that is on has no value or a date that does not parse.
+// when a criterion that is on has no value or one that does not read.
 bool DownloadFind(DialogPtr d) {
     FindCriteria& f = RECONCILER_THEFIND;
     bool ok = true;
@@ -430,32 +450,39 @@ bool DownloadFind(DialogPtr d) {
             refuse(k.missing, k.field);
             continue;
         }
-        const Str255 second = k.secondField ? utilities::DialogItemString(d, k.secondField) : Str255();
-        switch (k.box) {
-        case 4: f.descText = PStr<32>(first); break;
-        case 5: f.memoText = PStr<32>(first); break;
-        case 9: f.categoryText = PStr<32>(first); break;
-        case 6:
-            f.number1 = ParseNumber(first);
-            f.number2 = ParseNumber(second);
-            break;
-        case 7:
-            f.amount1 = UTILITIES_STRINGTODOLLAR(first, 2);
-            f.amount2 = UTILITIES_STRINGTODOLLAR(second, 2);
-            break;
-        case 8: {
-            LongWord date = 0;
-            if (!UTILITIES_STRINGTOSECONDS(first, date)) {
-                refuse(kBadDate, k.field);
+        ControlHandle popup = ItemControl(d, k.popup);
+        if (k.secondField) {
+            // A value and, for "between", the second one, each read strictly.
+            const ValueKind kind = k.box == 6 ? ValueKind::Number : k.box == 7 ? ValueKind::Amount : ValueKind::Date;
+            const bool between = popup && GetControlValue(popup) == kBetween;
+            LongInt one = 0, two = k.box == 6 ? f.number2 : k.box == 7 ? f.amount2 : LongInt(f.date2);
+            std::string why = ReadValue(kind, first, one);
+            DialogItemIndex at = k.field;
+            if (why.empty() && between) {
+                why = ReadValue(kind, utilities::DialogItemString(d, k.secondField), two);
+                at = k.secondField;
+            }
+            if (!why.empty()) {
+                refuse(why.c_str(), at);
                 continue;
             }
-            f.date1 = date;
-            if (UTILITIES_STRINGTOSECONDS(second, date)) f.date2 = date;
-            break;
+            if (k.box == 6) {
+                f.number1 = one;
+                f.number2 = two;
+            } else if (k.box == 7) {
+                f.amount1 = one;
+                f.amount2 = two;
+            } else {
+                f.date1 = LongWord(one);
+                f.date2 = LongWord(two);
+            }
+        } else if (k.box == 4) {
+            f.descText = PStr<32>(first);
+        } else if (k.box == 5) {
+            f.memoText = PStr<32>(first);
+        } else if (k.box == 9) {
+            f.categoryText = PStr<32>(first);
         }
-        default: break;
-        }
-        ControlHandle popup = ItemControl(d, k.popup);
         SetWord(f, k, (word & ~LongInt(0x1F)) | ActiveWord(popup ? GetControlValue(popup) : kEqual));
     }
     f.fromFirst = utilities::CheckBoxOn(d, kFromFirstBox);

@@ -559,7 +559,8 @@ TEST_F(LiabilityDialogs, APaymentIsValidatedThenEnteredInDateOrder) {
                                          "Please provide a description for this transaction!",
                                          "Please provide an amount for this transaction!",
                                          "The amount \"1,5.00\" is not an amount of money.  Please type an amount such as 1,250.00.",
-                                         "Please type the check number as a whole number, or DD for an entry without one.",
+                                         "Please type the check number as a whole number from 1 to 99,999,999, or DD "
+                                         "for an entry without one.",
                                      }));
     const std::vector<LiabilityRegister> rows = readLiability("FIT");
     ASSERT_EQ(rows.size(), 3u);
@@ -611,6 +612,33 @@ TEST_F(LiabilityDialogs, EveryNumberEnteredMovesTheCounterPastIt) {
         EXPECT_TRUE(LIABILITYREGS_ADDPAYMENT(Str255("FIT"), -1)) << typed;
         EXPECT_TRUE(user.finished()) << typed;
         EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, c.next) << typed;
+    }
+}
+
+// A typed check number is a whole number from 1 to 99,999,999 (or DD, or
+// nothing, or blanks): any other text is named, the dialog stays, and Cancel then
+// leaves the register as it was.
+TEST_F(LiabilityDialogs, TheCheckNumberIsReadStrictly) {
+    writeLiability("FIT", 2, 0, {Row(101, Day(2026, 1, 5), 1000)});
+    LIABILITYREGS_REBALANCELIABREG(Str255("FIT"), 0);
+    GLOBALVARIABLES_CHECKNUMBER = 345;
+    const std::string before = rawBytes("FIT");
+    for (const char* typed : {"1,2,3", "12.345", "-5", "--1", "1e5", "99999999999", "100000000", "0x10", "12abc",
+                              "0"}) {
+        SCOPED_TRACE(typed);
+        const std::size_t alerts = AlertCount();
+        user.waitDialog(kLiabilityEntryDialog);
+        Replace(user.clickItem(10), "Paid the IRS");
+        Replace(user.clickItem(11), "1.00");
+        Answer(user.clickItem(8), typed).waitAlert().alertButton(1);
+        user.expectDialog(kLiabilityEntryDialog).clickItem(2);
+        EXPECT_FALSE(LIABILITYREGS_ADDPAYMENT(Str255("FIT"), -1));
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(AlertMessages(alerts), (std::vector<std::string>{"Please type the check number as a whole number "
+                                                                   "from 1 to 99,999,999, or DD for an entry without "
+                                                                   "one."}));
+        EXPECT_EQ(rawBytes("FIT"), before);
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 345);
     }
 }
 

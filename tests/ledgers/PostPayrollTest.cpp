@@ -575,12 +575,18 @@ TEST_F(PostPayroll, BadDateOrNumberKeepsTheDialogOpen) {
         bool tab;  // the date: one Tab on from the check number
         const char* typed;
         const char* message;
-    } cases[] = {
-        {true, "13/45", "The date \"13/45\" isn't in the required MM/DD/YY format.  Please fix it."},
-        {false, "0", "The check number needs to be higher than zero.  Please fix it."},
     };
+    std::vector<Case> cases = {
+        {true, "13/45", "The date \"13/45\" isn't in the required MM/DD/YY format.  Please fix it."},
+        {true, "02/30/26", "The date \"02/30/26\" isn't in the required MM/DD/YY format.  Please fix it."},
+        {false, "0", "The check number needs to be higher than zero.  Please fix it."},
+        {false, "-5", "The check number needs to be higher than zero.  Please fix it."},
+    };
+    // The number is read as a whole number from 1 to 99,999,999, never cut or wrapped.
+    for (const char* typed : {"1,2,3", "12.345", "--1", "1e5", "99999999999", "100000000", "0x10", "12abc"})
+        cases.push_back({false, typed, "The check number must be a whole number from 1 to 99,999,999.  Please fix it."});
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(c.typed);
         user.clear();
         const auto before = registerFiles();
         user.expectDialog(kPostPayrollDialog).clickItem(22);

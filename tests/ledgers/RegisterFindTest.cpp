@@ -247,7 +247,7 @@ TEST_F(RegisterFind, TheAmountLimitDialogNarrowsTheListAndRemovingItWidensItAgai
     });
 }
 
-// A date limit whose date cannot be read keeps the date it had; a
+// A date limit whose date cannot be read is named and the dialog stays; a
 // description limit takes its text (cut to 41 characters).
 TEST_F(RegisterFind, TheDateAndDescriptionLimitDialogs) {
     RECONCILER_REGCRITERIA.date1 = Day(2026, 1, 20);
@@ -259,8 +259,15 @@ TEST_F(RegisterFind, TheDateAndDescriptionLimitDialogs) {
             .popup(5, 3)
             .type("13/45/26")
             .clickItem(1)
+            .waitAlert()
+            .then([&] { EXPECT_EQ(lastAlertText(), "I don't understand your date entry.  Please use the MM/DD/YY format."); })
+            .alertButton(1)
+            .expectDialog(403)
+            .expectItemText(7, "13/45/26")
+            .type("01/20/26")
+            .clickItem(1)
             .then([&] {
-                EXPECT_EQ(Packed(RECONCILER_REGCRITERIA.date1), Day(2026, 1, 20));
+                EXPECT_EQ(Packed(RECONCILER_REGCRITERIA.date1), LongWord(platform::MacSeconds(2026, 1, 20, 1, 1, 1)));
                 EXPECT_EQ(Packed(RECONCILER_REGCRITERIA.dateWord), Word(kMore));
                 EXPECT_EQ(scratchIndexes(), (std::vector<int>{kBankDeposit, kVoidCheck, kServiceFee, kEfiled,
                                                               kCheck104, kInterest, kCheck105, kNegativeNumber,
@@ -283,6 +290,43 @@ TEST_F(RegisterFind, TheDateAndDescriptionLimitDialogs) {
             .clickItem(1)
             .then([&] { EXPECT_EQ(RECONCILER_REGCRITERIA.descText.size(), 41u); });
     });
+}
+
+// The number and amount limits read their values strictly (the second one
+// only for "between"): a text that does not read is named, stays selected,
+// and the limit is not changed.
+TEST_F(RegisterFind, TheLimitDialogsReadTheirValuesStrictly) {
+    struct Case {
+        DialogItemIndex limit;
+        SmallInt comparison;  // pop-up item: 4 "between"
+        const char* first;
+        const char* second;   // typed after a Tab for "between"
+        std::string message;
+    };
+    std::vector<Case> cases;
+    for (const char* bad : {"1,2,3", "12.345", "--1", "1e5", "99999999999", "0x10", "12abc"}) {
+        cases.push_back({v9registers::kNumberLimitItem, 1, bad, "",
+                         "The check number \"" + std::string(bad) +
+                             "\" is not a whole number.  Please type a number such as 1042."});
+        cases.push_back({v9registers::kAmountLimitItem, 4, "25.00", bad,
+                         "The amount \"" + std::string(bad) +
+                             "\" is not an amount of money.  Please type an amount such as 1,250.00."});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.limit) + " " + c.first + " " + c.second);
+        V9REGISTERS_INITCRITERIA();
+        run([&] {
+            user.clickItem(c.limit).waitDialog(403).popup(5, c.comparison).type(c.first);
+            if (*c.second) user.key("tab").type(c.second);
+            user.clickItem(1).waitAlert().then([&] { EXPECT_EQ(lastAlertText(), c.message); }).alertButton(1)
+                .expectDialog(403).expectItemText(*c.second ? 9 : 7, *c.second ? c.second : c.first).clickItem(2)
+                .then([&] {
+                    EXPECT_EQ(Packed(RECONCILER_REGCRITERIA.number1), 0);
+                    EXPECT_EQ(Packed(RECONCILER_REGCRITERIA.amount1), 0);
+                    EXPECT_FALSE(RECONCILER_LIMITED());
+                });
+        });
+    }
 }
 
 // Find through its dialog and again with command-G: the match becomes the
@@ -315,8 +359,9 @@ TEST_F(RegisterFind, FindSelectsTheMatchAndFindAgainContinuesFromIt) {
     EXPECT_EQ(Packed(RECONCILER_THEFIND.amount1), 123456);
 }
 
-// A criterion that is on needs a value, and a date must read as MM/DD/YY:
-// the dialog says so and stays open.
+// A criterion that is on needs a value that reads: a whole number, an
+// amount of money, a date on the calendar as MM/DD/YY. Otherwise the dialog
+// says so and stays open.
 TEST_F(RegisterFind, TheFindDialogRefusesMissingValuesAndUnreadableDates) {
     struct Case {
         const char* what;
@@ -334,8 +379,28 @@ TEST_F(RegisterFind, TheFindDialogRefusesMissingValuesAndUnreadableDates) {
         {"empty date", 8, 24, "", "Please type in a date to search for, or uncheck the \"Date\" box."},
         {"unreadable date", 8, 24, "January 5", "I don't understand your date entry.  Please use the MM/DD/YY format."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Numbers and amounts are read strictly, never cut, wrapped or zeroed.
+    static const std::vector<std::string> kMessages = [] {
+        std::vector<std::string> m;
+        for (const char* t : {"1,2,3", "12.345", "--1", "1e5", "99999999999", "0x10", "12abc"})
+            m.push_back("The check number \"" + std::string(t) +
+                        "\" is not a whole number.  Please type a number such as 1042.");
+        for (const char* t : {"1,2,3", "12.345", "--1", "1e5", "99999999999", "0x10", "12abc"})
+            m.push_back("The amount \"" + std::string(t) +
+                        "\" is not an amount of money.  Please type an amount such as 1,250.00.");
+        return m;
+    }();
+    const char* const kBad[] = {"1,2,3", "12.345", "--1", "1e5", "99999999999", "0x10", "12abc"};
+    for (std::size_t i = 0; i < 7; ++i) {
+        all.push_back({"number", 6, 18, kBad[i], kMessages[i].c_str()});
+        all.push_back({"amount", 7, 21, kBad[i], kMessages[7 + i].c_str()});
+    }
+    for (const char* date : {"02/30/26", "13/01/26", "00/10/26"})
+        all.push_back({"date off the calendar", 8, 24, date,
+                       "I don't understand your date entry.  Please use the MM/DD/YY format."});
+    for (const Case& c : all) {
+        SCOPED_TRACE(std::string(c.what) + " " + c.typed);
         V9REGISTERS_INITCRITERIA();
         run([&] {
             user.key("cmd-f").waitDialog(401).clickItem(c.box).clickItem(c.field).type(c.typed).clickItem(1)
