@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "app/GlobalVariables.h"
@@ -37,6 +38,7 @@
 #include "platform/UnwrittenFiles.h"
 #include "storage/PayrollVariables.h"
 #include "taxtables/engine/RBTypes.h"
+#include "ui/Utilities.h"
 #include "yearend/EFileW2s.h"
 
 namespace mainjob {
@@ -424,23 +426,32 @@ bool ReadRecord(const std::string& path, Record* record, std::string* why) {
             *why = "line " + std::to_string(lineNo) + " of \"" + path + "\" is damaged";
             return false;
         };
-        try {
-            if (f.size() == 6 && f[0] == "check") {
-                RecordedCheck c;
-                const auto date = ParseRunDate(f[1]);
-                if (!date || f[2].empty()) return bad();
-                c.date = *date;
-                c.employee = f[2];
-                c.checkNumber = f[3] == "DD" ? 0 : std::stol(f[3]);
-                c.gross = std::stol(f[4]);
-                c.net = std::stol(f[5]);
-                record->checks.push_back(c);
-            } else if (f.size() == 2 && f[0] == "yearend") {
-                record->yearEnds.insert(std::stoi(f[1]));
-            } else {
+        // A number as this program writes it: plain decimal digits, a "-" in
+        // front of a negative one, within low to high.
+        const auto number = [](const std::string& text, int64_t low, int64_t high, long& value) {
+            LongInt n = 0;
+            if (!utilities::ReadWholeNumber(Str255::fromBytes(text), n, low, high) || std::to_string(n) != text)
+                return false;
+            value = n;
+            return true;
+        };
+        constexpr int64_t kLeast = std::numeric_limits<LongInt>::min(), kMost = std::numeric_limits<LongInt>::max();
+        if (f.size() == 6 && f[0] == "check") {
+            RecordedCheck c;
+            const auto date = ParseRunDate(f[1]);
+            if (!date || f[2].empty()) return bad();
+            c.date = *date;
+            c.employee = f[2];
+            if (f[3] == "DD")
+                c.checkNumber = 0;
+            else if (!number(f[3], 1, utilities::kLargestCheckNumber, c.checkNumber))
                 return bad();
-            }
-        } catch (const std::exception&) {
+            if (!number(f[4], kLeast, kMost, c.gross) || !number(f[5], kLeast, kMost, c.net)) return bad();
+            record->checks.push_back(c);
+        } else if (long year = 0; f.size() == 2 && f[0] == "yearend" &&
+                                  number(f[1], utilities::kFirstYear, utilities::kLastYear, year)) {
+            record->yearEnds.insert(int(year));
+        } else {
             return bad();
         }
     }

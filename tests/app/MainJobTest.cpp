@@ -181,6 +181,45 @@ protected:
     }
 };
 
+// The record's lines are read back exactly as they are written: a number
+// with anything else in it, or out of its range, names the line as damaged
+// instead of being misread.
+TEST(MainJobRecord, ALineWhoseNumbersDoNotReadIsNamed) {
+    const std::string path = testing::TempDir() + "/main-job-record.txt";
+    const struct {
+        const char* line;
+        bool good;
+    } cases[] = {
+        {"check\t12/04/26\tCarter, James\t1042\t150000\t112345", true},
+        {"check\t12/04/26\tLopez, Maria\tDD\t-500\t-400", true},
+        {"yearend\t2026", true},
+        {"check\t12/04/26\tCarter, James\t12abc\t150000\t112345", false},
+        {"check\t12/04/26\tCarter, James\t1042\t1,2,3\t112345", false},
+        {"check\t12/04/26\tCarter, James\t1042\t150000\t12.345", false},
+        {"check\t12/04/26\tCarter, James\t-5\t150000\t112345", false},
+        {"check\t12/04/26\tCarter, James\t--1\t150000\t112345", false},
+        {"check\t12/04/26\tCarter, James\t1e5\t150000\t112345", false},
+        {"check\t12/04/26\tCarter, James\t1042\t99999999999\t112345", false},
+        {"check\t12/04/26\tCarter, James\t0x10\t150000\t112345", false},
+        {"check\t12/04/26\tCarter, James\t 1042\t150000\t112345", false},
+        {"check\t12/04/26\tCarter, James\t1042\t150000\t", false},
+        {"check\t02/30/26\tCarter, James\t1042\t150000\t112345", false},
+        {"yearend\t12abc", false},
+        {"yearend\t1903", false},
+        {"yearend\t+2026", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::ofstream(path, std::ios::trunc) << "# the main job's record\n" << c.line << "\n";
+        mainjob::Record record;
+        std::string why;
+        EXPECT_EQ(mainjob::ReadRecord(path, &record, &why), c.good);
+        if (!c.good) {
+            EXPECT_EQ(why, "line 2 of \"" + path + "\" is damaged");
+        }
+    }
+}
+
 TEST_F(MainJob, ThreeRunsPayEachFrequencyInItsWeekAndTheYearEndRunsTwice) {
     // 19 June (the first run: everybody but the monthly contractor), 26 June
     // (weekly only), 3 July (everybody: 30 June ends the month).
