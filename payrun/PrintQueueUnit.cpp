@@ -1399,10 +1399,24 @@ void DrawPrintedChecksDialog(DialogPtr dialog) {
     SetPort(saved);
 }
 
+// Tells the person that the document of printed checks just ended could not
+// be written; true when it was written.
+bool PrintedDocumentWritten(const char* what) {
+    const OSStatus err = checkform::PrintJobError();
+    if (err == noErr) return true;
+    utilities::StopMessage(Str255::fromBytes(std::string(what) + " could not be written (error " +
+                                             std::to_string(err) + "), so none of them was recorded: they stay in "
+                                             "the queue.  Print them again."));
+    return false;
+}
+
 // Dialog 678: reprint all or the selected checks from a typed first number.
-void RunReprintDialog(SmallInt count) {
+// written: whether the checks' last document was written; the same after
+// the dialog's reprints (false when the last could not be written: its
+// checks carry numbers that no page shows, and are not to be recorded).
+bool RunReprintDialog(SmallInt count, bool written) {
     DialogPtr dialog = GetNewDialog(kReprintDialog, nullptr, kFirstWindowOfClass);
-    if (!dialog) return;
+    if (!dialog) return written;
     SetDialogDefaultItem(dialog, kReprintDone);
     ListHandle list = nullptr;
     if (CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(dialog, kReprintList, kDisabledListKind, 0))
@@ -1460,11 +1474,13 @@ void RunReprintDialog(SmallInt count) {
                 }
                 EndQueueDocument();
                 GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
+                written = PrintedDocumentWritten("The reprinted checks");
             }
             showNumber();
         }
     }
     DisposeDialog(dialog);
+    return written;
 }
 
 }  // namespace
@@ -1518,11 +1534,8 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
     // The document is the printed checks' only copy: when it could not be
     // written out, no check of it is offered for recording, and their
     // numbers are given again.
-    if (const OSStatus err = checkform::PrintJobError(); err != noErr) {
+    if (!PrintedDocumentWritten("The printed checks")) {
         GLOBALVARIABLES_CHECKNUMBER = firstNumber;
-        utilities::StopMessage(Str255::fromBytes(
-            "The printed checks could not be written (error " + std::to_string(err) +
-            "), so none of them was recorded: they stay in the queue.  Print them again."));
         RedrawQueueAndMain();
         return;
     }
@@ -1536,6 +1549,7 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
     ShowWindow(GetDialogWindow(dialog));
     DrawPrintedChecksDialog(dialog);
     DialogItemIndex choice = 0;
+    bool reprintWritten = true;
     for (;;) {
         EventRecord event{};
         WaitNextEvent(everyEvent, &event, 15, nullptr);
@@ -1546,13 +1560,18 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
             continue;
         }
         const DialogItemIndex item = utilities::HandleModalDialogEvent(dialog, event, {utilities::EscapeKey::Ignored});
+        if (item == kPrintedRecord && !reprintWritten) {
+            utilities::StopMessage(Str255("The checks were renumbered by a reprint that could not be written.  "
+                                          "Reprint them before they are recorded."));
+            continue;
+        }
         if (item == kPrintedRecord || item == kPrintedNeither) {
             choice = item;
             break;
         }
         if (item == kPrintedReprint) {
             HideWindow(GetDialogWindow(dialog));
-            RunReprintDialog(count);
+            reprintWritten = RunReprintDialog(count, reprintWritten);
             ShowWindow(GetDialogWindow(dialog));
         }
     }

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -294,7 +293,7 @@ TEST_F(QueueWindow, PrintAllAsksAboutTheChecksOfTheDateBeforeEachCheckIsDrawn) {
         bool reprint;  // Reprint all in the printed-checks dialog before Record
         std::size_t pdfs;
     } cases[] = {{"printed, then recorded", false, 1}, {"printed, reprinted, then recorded", true, 2}};
-    // Lopez replaces his check of the date, Carter's check is cancelled, Shah's added.
+    // Lopez's check replaces hers of the date, Carter's is cancelled, Shah's added.
     const DialogItemIndex answers[] = {1, 3, 2};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -479,6 +478,46 @@ TEST_F(QueueWindow, PrintAllWhosePDFWasNotWrittenRecordsNothing) {
     for (const auto& q : queue()) queued += QueueRowCount(q.entry) > 0 ? 1 : 0;
     EXPECT_EQ(queued, std::size(kEmployees));
     EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
+}
+
+// A reprint whose PDF cannot be written (its folder went while the checks
+// were drawn) renumbered checks that no page shows: the person is told, and
+// Record is refused until a reprint is written; Neither records nothing.
+TEST_F(QueueWindow, ChecksOfAReprintThatWasNotWrittenAreNotRecorded) {
+    namespace fs = std::filesystem;
+    for (const char* name : kEmployees)
+        for (const auto& c : history(name)) setprintunit::RemovePostedCheck(Str255(name), folder(), c.id);
+    platform::ResetPrintingForTesting();
+    platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
+    // The second document's own flush: its folder is moved away before the PDF takes its name.
+    fs::path printFolder;
+    int documents = 0;
+    platform::durable::SetFlushObserverForTesting([&](int fd) {
+        std::error_code ec;
+        const auto path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+        if (ec || path.filename().string().rfind("._._printing", 0) != 0 || ++documents != 2) return;
+        printFolder = path.parent_path();
+        fs::rename(printFolder, printFolder.string() + "-gone", ec);
+    });
+    struct ObserverGoes {
+        ~ObserverGoes() { platform::durable::SetFlushObserverForTesting({}); }
+    } observerGoes;
+    GLOBALVARIABLES_CHECKNUMBER = 1001;
+    // The options, the summary's destination; Reprint all, told, Done; Record, told; Neither.
+    user.clickItem(1).clickItem(2);
+    user.clickItem(2).clickItem(8).alertButton(1).clickItem(1);
+    user.clickItem(1).alertButton(1).clickItem(3);
+    PRINTQUEUEUNIT_PRINTQUEUE(false);
+    ASSERT_FALSE(printFolder.empty()) << "the reprint was flushed";
+    std::error_code ec;
+    fs::rename(printFolder.string() + "-gone", printFolder, ec);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_NE(alertText().find("Reprint them before they are recorded"), std::string::npos) << alertText();
+    EXPECT_EQ(platform::PrintedPDFs().size(), 1u);
+    for (const char* name : kEmployees) EXPECT_TRUE(history(name).empty()) << name;
+    std::size_t queued = 0;
+    for (const auto& q : queue()) queued += QueueRowCount(q.entry) > 0 ? 1 : 0;
+    EXPECT_EQ(queued, std::size(kEmployees));
 }
 
 // Each queued check is posted as its own employee's, whoever was opened

@@ -307,7 +307,7 @@ TEST_F(Wizard, TheNextNumberOnTheReprintPageIsReadStrictly) {
 
 // Print & Record on employees each paid for the date already: each check's
 // "already in" question comes before the check is drawn; Lopez's replaces
-// his check, Shah's is added beside hers, and Carter's, cancelled, is
+// her check, Shah's is added beside hers, and Carter's, cancelled, is
 // neither printed nor posted and takes no number, while the run goes on to
 // the next check.
 TEST_F(Wizard, PrintAndRecordAsksAboutTheChecksOfTheDateBeforeEachCheckIsDrawn) {
