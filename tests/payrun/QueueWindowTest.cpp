@@ -443,81 +443,84 @@ TEST_F(QueueWindow, APrintAgainAfterAFailedRecordKeepsTheFirstPDF) {
     for (const char* name : kEmployees) EXPECT_EQ(history(name).size(), 1u) << name;
 }
 
-// Print All whose PDF cannot be written out at its end (its folder went
-// while the checks were drawn): the person is told, no check is offered for
-// recording, and every check stays queued with its number free.
-TEST_F(QueueWindow, PrintAllWhosePDFWasNotWrittenRecordsNothing) {
-    namespace fs = std::filesystem;
-    for (const char* name : kEmployees)
-        for (const auto& c : history(name)) setprintunit::RemovePostedCheck(Str255(name), folder(), c.id);
-    platform::ResetPrintingForTesting();
-    platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
-    // The document's own flush: its folder is moved away before the PDF takes its name.
-    fs::path printFolder;
-    platform::durable::SetFlushObserverForTesting([&printFolder](int fd) {
+// While one lives, the folder of the n-th printed document is moved away at
+// the document's own flush, before its PDF takes its name (a PDF that cannot
+// be written out at its end); it is put back when the object goes.
+class PrintFolderGoesAtDocument {
+public:
+    explicit PrintFolderGoesAtDocument(int nth) {
+        platform::durable::SetFlushObserverForTesting([this, nth](int fd) {
+            namespace fs = std::filesystem;
+            std::error_code ec;
+            const auto path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+            if (ec || path.filename().string().rfind("._._printing", 0) != 0 || ++documents_ != nth) return;
+            folder_ = path.parent_path();
+            fs::rename(folder_, folder_.string() + "-gone", ec);
+        });
+    }
+    ~PrintFolderGoesAtDocument() {
+        platform::durable::SetFlushObserverForTesting({});
         std::error_code ec;
-        const auto path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
-        if (ec || path.filename().string().rfind("._._printing", 0) != 0) return;
-        printFolder = path.parent_path();
-        fs::rename(printFolder, printFolder.string() + "-gone", ec);
-    });
-    struct ObserverGoes {
-        ~ObserverGoes() { platform::durable::SetFlushObserverForTesting({}); }
-    } observerGoes;
-    GLOBALVARIABLES_CHECKNUMBER = 1001;
-    user.clickItem(1).alertButton(1);  // the print options; the message
-    PRINTQUEUEUNIT_PRINTQUEUE(false);
-    ASSERT_FALSE(printFolder.empty()) << "the document was flushed";
-    std::error_code ec;
-    fs::rename(printFolder.string() + "-gone", printFolder, ec);
-    EXPECT_TRUE(user.finished()) << user.describeScreen();
-    EXPECT_NE(alertText().find("could not be written"), std::string::npos) << alertText();
-    EXPECT_TRUE(platform::PrintedPDFs().empty());
-    for (const char* name : kEmployees) EXPECT_TRUE(history(name).empty()) << name;
-    std::size_t queued = 0;
-    for (const auto& q : queue()) queued += QueueRowCount(q.entry) > 0 ? 1 : 0;
-    EXPECT_EQ(queued, std::size(kEmployees));
-    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001);
-}
+        if (!folder_.empty()) std::filesystem::rename(folder_.string() + "-gone", folder_, ec);
+    }
+    PrintFolderGoesAtDocument(const PrintFolderGoesAtDocument&) = delete;
+    PrintFolderGoesAtDocument& operator=(const PrintFolderGoesAtDocument&) = delete;
+    bool happened() const { return !folder_.empty(); }
 
-// A reprint whose PDF cannot be written (its folder went while the checks
-// were drawn) renumbered checks that no page shows: the person is told, and
-// Record is refused until a reprint is written; Neither records nothing.
-TEST_F(QueueWindow, ChecksOfAReprintThatWasNotWrittenAreNotRecorded) {
-    namespace fs = std::filesystem;
+private:
+    std::filesystem::path folder_;
+    int documents_ = 0;
+};
+
+// A PDF of Print All, or of a reprint after it, that cannot be written out
+// at its end: the person is told, and no check it numbered is recorded
+// (Record is refused until a reprint is written), so that nothing is posted
+// under a number no page shows; every check stays queued.
+TEST_F(QueueWindow, ChecksWhosePDFWasNotWrittenAreNotRecorded) {
+    const struct {
+        const char* name;
+        int document;  // the document whose PDF is not written
+        std::function<void(platform::ScriptedUser&)> script;
+        const char* told;
+        std::size_t pdfs;
+    } cases[] = {
+        {"Print All", 1,
+         [](platform::ScriptedUser& u) { u.clickItem(1).alertButton(1); },  // the options; told
+         "could not be written", 0},
+        {"a reprint", 2,
+         [](platform::ScriptedUser& u) {
+             // The options, the summary's destination; Reprint all, told, Done; Record, told; Neither.
+             u.clickItem(1).clickItem(2);
+             u.clickItem(2).clickItem(8).alertButton(1).clickItem(1);
+             u.clickItem(1).alertButton(1).clickItem(3);
+         },
+         "Reprint them before they are recorded", 1},
+    };
     for (const char* name : kEmployees)
         for (const auto& c : history(name)) setprintunit::RemovePostedCheck(Str255(name), folder(), c.id);
-    platform::ResetPrintingForTesting();
-    platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
-    // The second document's own flush: its folder is moved away before the PDF takes its name.
-    fs::path printFolder;
-    int documents = 0;
-    platform::durable::SetFlushObserverForTesting([&](int fd) {
-        std::error_code ec;
-        const auto path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
-        if (ec || path.filename().string().rfind("._._printing", 0) != 0 || ++documents != 2) return;
-        printFolder = path.parent_path();
-        fs::rename(printFolder, printFolder.string() + "-gone", ec);
-    });
-    struct ObserverGoes {
-        ~ObserverGoes() { platform::durable::SetFlushObserverForTesting({}); }
-    } observerGoes;
-    GLOBALVARIABLES_CHECKNUMBER = 1001;
-    // The options, the summary's destination; Reprint all, told, Done; Record, told; Neither.
-    user.clickItem(1).clickItem(2);
-    user.clickItem(2).clickItem(8).alertButton(1).clickItem(1);
-    user.clickItem(1).alertButton(1).clickItem(3);
-    PRINTQUEUEUNIT_PRINTQUEUE(false);
-    ASSERT_FALSE(printFolder.empty()) << "the reprint was flushed";
-    std::error_code ec;
-    fs::rename(printFolder.string() + "-gone", printFolder, ec);
-    EXPECT_TRUE(user.finished()) << user.describeScreen();
-    EXPECT_NE(alertText().find("Reprint them before they are recorded"), std::string::npos) << alertText();
-    EXPECT_EQ(platform::PrintedPDFs().size(), 1u);
-    for (const char* name : kEmployees) EXPECT_TRUE(history(name).empty()) << name;
-    std::size_t queued = 0;
-    for (const auto& q : queue()) queued += QueueRowCount(q.entry) > 0 ? 1 : 0;
-    EXPECT_EQ(queued, std::size(kEmployees));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ResetPrintingForTesting();
+        platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
+        GLOBALVARIABLES_CHECKNUMBER = 1001;
+        user.clear();
+        c.script(user);
+        {
+            const PrintFolderGoesAtDocument goes(c.document);
+            PRINTQUEUEUNIT_PRINTQUEUE(false);
+            EXPECT_TRUE(goes.happened());
+        }
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_NE(alertText().find(c.told), std::string::npos) << alertText();
+        EXPECT_EQ(platform::PrintedPDFs().size(), c.pdfs);
+        for (const char* name : kEmployees) EXPECT_TRUE(history(name).empty()) << name;
+        std::size_t queued = 0;
+        for (const auto& q : queue()) queued += QueueRowCount(q.entry) > 0 ? 1 : 0;
+        EXPECT_EQ(queued, std::size(kEmployees));
+        if (c.document == 1) {
+            EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001) << "the numbers are given again";
+        }
+    }
 }
 
 // Each queued check is posted as its own employee's, whoever was opened
