@@ -2,6 +2,7 @@
 #include "payrun/PrintQueueUnit.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
 #include "layout/TemplateFiles.h"
+#include "payrun/CheckFormDrawing.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Appearance.h"
@@ -619,6 +621,36 @@ constexpr int kEmployeeFolderTableEntry = 7;
 constexpr SmallInt kPrintedChecksDialog = 677;
 constexpr SmallInt kReprintDialog = 678;
 
+// The same-date answers of a Print All pass, by entry id: each check's
+// question is asked before the print pass draws it, and the record pass
+// afterwards posts it as answered. A check the person cancelled is neither
+// printed, reprinted nor recorded, and stays in the queue.
+struct SameDateAnswer {
+    bool leftOut = false;
+    std::vector<setprintunit::PostedCheck> replaced;
+};
+struct PassAnswers {
+    bool open = false;
+    std::map<SmallInt, SameDateAnswer> byEntry;
+};
+PassAnswers gPassAnswers;
+
+// While one lives, the checks printed by the queue's print pass are asked
+// about before they are drawn, and the answers kept for the record pass.
+class KeepingPassAnswers {
+public:
+    KeepingPassAnswers() { gPassAnswers = PassAnswers{true, {}}; }
+    ~KeepingPassAnswers() { gPassAnswers = PassAnswers{}; }
+    KeepingPassAnswers(const KeepingPassAnswers&) = delete;
+    KeepingPassAnswers& operator=(const KeepingPassAnswers&) = delete;
+};
+
+// Whether the person left entry id out of the pass by the same-date question.
+bool LeftOutOfPass(SmallInt id) {
+    const auto it = gPassAnswers.byEntry.find(id);
+    return gPassAnswers.open && it != gPassAnswers.byEntry.end() && it->second.leftOut;
+}
+
 // The print settings of a whole-queue pass (one print job for all checks).
 PMPrintSettings gQueuePrintSettings = nullptr;
 void ReleaseQueuePrintSettings() {
@@ -933,7 +965,24 @@ bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bo
             SETPRINTUNIT_G_V17DDTHISGUY = entry.process == qpDirectDeposit;
             // A check with a negative net pay stays in the queue as it is,
             // unless the company allows one (a preview only draws it).
-            if (drawOnly || setprintunit::NetPayMayGoOut(SETPRINTUNIT_NETPAY, Str255(entry.employee))) {
+            // The plain record call and a single print take new numbers and
+            // post; every other mode draws with the number the entry has.
+            const bool plainRecord = plainA && plainB && !keepNumber && !singlePrint;
+            const bool stuffKeep = !(plainRecord || singlePrint);
+            // A Print All pass asks about the checks of the same date before
+            // a check is drawn (and numbered), and its record pass posts the
+            // check as the person answered then.
+            const bool printedForRecord =
+                gPassAnswers.open && !drawOnly && !SETPRINTUNIT_JUSTENTER && !keepNumber && stuffKeep;
+            const bool recordOfPrinted = gPassAnswers.open && !drawOnly && SETPRINTUNIT_JUSTENTER && keepNumber;
+            if (printedForRecord && !gPassAnswers.byEntry.count(id)) {
+                SameDateAnswer answer;
+                answer.leftOut = !setprintunit::AskAboutSameDateChecks();
+                answer.replaced = setprintunit::TakeSameDateAnswer();
+                gPassAnswers.byEntry[id] = std::move(answer);
+            }
+            const bool leftOut = (printedForRecord || recordOfPrinted) && LeftOutOfPass(id);
+            if (!leftOut && (drawOnly || setprintunit::NetPayMayGoOut(SETPRINTUNIT_NETPAY, Str255(entry.employee)))) {
                 if (!keepNumber) {
                     entry.checkNumber =
                         PRINTQUEUEUNIT_ADVANCECHECKNUMBER() ? QUEUEUTILS_QNEWNUM + 1 : kDirectDepositCheckNumber;
@@ -957,13 +1006,15 @@ bool printqueue::PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bo
                     SETPRINTUNIT_NETPAY = 0;
                 }
                 if (!drawOnly) GLOBALVARIABLES_IMREPRINTINGACHECK = false;
-                // The plain record call and a single print take new numbers and
-                // post; every other mode draws with the number the entry has.
-                const bool plainRecord = plainA && plainB && !keepNumber && !singlePrint;
-                const bool stuffKeep = !(plainRecord || singlePrint);
+                if (recordOfPrinted)
+                    if (const auto it = gPassAnswers.byEntry.find(id); it != gPassAnswers.byEntry.end())
+                        setprintunit::GiveSameDateAnswer(it->second.replaced);
                 done = SETPRINTUNIT_STUFFTEMPREC(stuffKeep, drawOnly, gQueuePrintSettings);
-                // A check only drawn (the preview) takes no number.
-                if (!keepNumber && !drawOnly && PRINTQUEUEUNIT_ADVANCECHECKNUMBER()) {
+                setprintunit::ForgetSameDateAnswer();
+                // A check only drawn (the preview) takes no number, nor one
+                // the person cancelled before it was drawn.
+                if (!keepNumber && !drawOnly && !setprintunit::CheckLeftOutBySameDateAnswer() &&
+                    PRINTQUEUEUNIT_ADVANCECHECKNUMBER()) {
                     QUEUEUTILS_QNEWNUM += 1;
                     GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
                 }
@@ -1198,6 +1249,11 @@ bool RecordEveryEntry(SmallInt count, bool afterPrinting, std::vector<SmallInt>&
             all = false;
             break;
         }
+        // A check the person left out when it was to be printed stays queued.
+        if (afterPrinting && LeftOutOfPass(id)) {
+            all = false;
+            continue;
+        }
         ShowEntryInProgress(name);
         SETPRINTUNIT_JUSTENTER = true;
         std::optional<setprintunit::PostingTakesQueueEntry> leaves;
@@ -1343,10 +1399,24 @@ void DrawPrintedChecksDialog(DialogPtr dialog) {
     SetPort(saved);
 }
 
+// Tells the person that the document of printed checks just ended could not
+// be written; true when it was written.
+bool PrintedDocumentWritten(const char* what) {
+    const OSStatus err = checkform::PrintJobError();
+    if (err == noErr) return true;
+    utilities::StopMessage(Str255::fromBytes(std::string(what) + " could not be written (error " +
+                                             std::to_string(err) + "), so none of them was recorded: they stay in "
+                                             "the queue.  Print them again."));
+    return false;
+}
+
 // Dialog 678: reprint all or the selected checks from a typed first number.
-void RunReprintDialog(SmallInt count) {
+// written: whether the checks' last document was written; the same after
+// the dialog's reprints (false when the last could not be written: its
+// checks carry numbers that no page shows, and are not to be recorded).
+bool RunReprintDialog(SmallInt count, bool written) {
     DialogPtr dialog = GetNewDialog(kReprintDialog, nullptr, kFirstWindowOfClass);
-    if (!dialog) return;
+    if (!dialog) return written;
     SetDialogDefaultItem(dialog, kReprintDone);
     ListHandle list = nullptr;
     if (CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(dialog, kReprintList, kDisabledListKind, 0))
@@ -1404,11 +1474,13 @@ void RunReprintDialog(SmallInt count) {
                 }
                 EndQueueDocument();
                 GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
+                written = PrintedDocumentWritten("The reprinted checks");
             }
             showNumber();
         }
     }
     DisposeDialog(dialog);
+    return written;
 }
 
 }  // namespace
@@ -1445,15 +1517,25 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
         return;
     }
 
+    const KeepingPassAnswers answers;
     if (!BeginQueueDocument()) {
         RedrawQueueAndMain();
         GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
         return;
     }
+    const LongInt firstNumber = GLOBALVARIABLES_CHECKNUMBER;
     const bool printed = PrintEntries(AllIds(count));
     EndQueueDocument();
     GLOBALVARIABLES_CHECKNUMBER = QUEUEUTILS_QNEWNUM + 1;
     if (!printed) {
+        RedrawQueueAndMain();
+        return;
+    }
+    // The document is the printed checks' only copy: when it could not be
+    // written out, no check of it is offered for recording, and their
+    // numbers are given again.
+    if (!PrintedDocumentWritten("The printed checks")) {
+        GLOBALVARIABLES_CHECKNUMBER = firstNumber;
         RedrawQueueAndMain();
         return;
     }
@@ -1467,6 +1549,7 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
     ShowWindow(GetDialogWindow(dialog));
     DrawPrintedChecksDialog(dialog);
     DialogItemIndex choice = 0;
+    bool reprintWritten = true;
     for (;;) {
         EventRecord event{};
         WaitNextEvent(everyEvent, &event, 15, nullptr);
@@ -1477,13 +1560,18 @@ void PRINTQUEUEUNIT_PRINTQUEUE(bool record) {
             continue;
         }
         const DialogItemIndex item = utilities::HandleModalDialogEvent(dialog, event, {utilities::EscapeKey::Ignored});
+        if (item == kPrintedRecord && !reprintWritten) {
+            utilities::StopMessage(Str255("The checks were renumbered by a reprint that could not be written.  "
+                                          "Reprint them before they are recorded."));
+            continue;
+        }
         if (item == kPrintedRecord || item == kPrintedNeither) {
             choice = item;
             break;
         }
         if (item == kPrintedReprint) {
             HideWindow(GetDialogWindow(dialog));
-            RunReprintDialog(count);
+            reprintWritten = RunReprintDialog(count, reprintWritten);
             ShowWindow(GetDialogWindow(dialog));
         }
     }

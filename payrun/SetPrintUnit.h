@@ -298,10 +298,6 @@ OSErr RemovePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id,
 OSErr ReplacePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id, const std::vector<YTDRecord>& rows,
                          const YTDIndexRec& index);
 
-// While one lives, a check posted (SETPRINTUNIT_POSTCHECK) is the check of
-// the payroll queue's entry id in folder, which leaves the queue as part of
-// the posting: the entry is emptied under the posting's journal, so that no
-// stop of the process leaves the check both posted and queued.
 // Asks, before the loaded employee's check is drawn, what becomes of the
 // checks of its posting date in the pay history (Replace, Add or Cancel), so
 // that nothing is printed for a check the person cancels. False when the
@@ -310,7 +306,26 @@ OSErr ReplacePostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id
 // does not ask again; ForgetSameDateAnswer drops an answer not used.
 bool AskAboutSameDateChecks();
 void ForgetSameDateAnswer();
+// A pass that prints its checks first and posts them afterwards takes each
+// answer out when its check is drawn (TakeSameDateAnswer: the checks to
+// replace) and gives it back for the check's posting (GiveSameDateAnswer),
+// so that the person is asked once, before the print. At the posting the
+// checks to replace are found again in the pay history (a posting of the
+// same pass may have moved them); one no longer there is left alone.
+std::vector<PostedCheck> TakeSameDateAnswer();
+void GiveSameDateAnswer(std::vector<PostedCheck> replaced);
+bool HasSameDateAnswer();
+// Whether the last check handed to SETPRINTUNIT_STUFFTEMPREC was left out by
+// the answer to the same-date question (Cancel, or a check that cannot be
+// replaced): nothing of it was printed or posted. ClearCheckLeftOut
+// forgets it, before a check that may fail earlier is handed on.
+bool CheckLeftOutBySameDateAnswer();
+void ClearCheckLeftOut();
 
+// While one lives, a check posted (SETPRINTUNIT_POSTCHECK) is the check of
+// the payroll queue's entry id in folder, which leaves the queue as part of
+// the posting: the entry is emptied under the posting's journal, so that no
+// stop of the process leaves the check both posted and queued.
 class PostingTakesQueueEntry {
 public:
     PostingTakesQueueEntry(LongInt folder, SmallInt id);

@@ -1,6 +1,7 @@
 // Posting the check in memory: benefit plans, pay history, direct deposit,
 // "Payroll Log", liability registers, the employee's totals, check register
 // and check number, in that order, everywhere or nowhere.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -398,6 +399,32 @@ bool AskAboutSameDate(const Str255& fileName, LongInt folder, LongWord date, con
     return true;
 }
 
+// The checks of answer as the pay history holds them now, under their
+// present ids: the same posting date, number and rows. A check no longer
+// there is left out.
+std::vector<setprintunit::PostedCheck> StillPosted(const std::vector<setprintunit::PostedCheck>& answer,
+                                                   const Str255& fileName, LongInt folder) {
+    if (answer.empty()) return {};
+    const std::vector<setprintunit::PostedCheck> now = setprintunit::ReadPayHistory(fileName, folder);
+    std::vector<setprintunit::PostedCheck> found;
+    for (const setprintunit::PostedCheck& kept : answer) {
+        for (const setprintunit::PostedCheck& check : now) {
+            const std::size_t rowBytes = kept.rows.size() * sizeof(YTDRecord);
+            const bool same = LongWord(check.index.postingDate) == LongWord(kept.index.postingDate) &&
+                              LongInt(check.index.checkNumber) == LongInt(kept.index.checkNumber) &&
+                              check.rows.size() == kept.rows.size() &&
+                              std::memcmp(check.rows.data(), kept.rows.data(), rowBytes) == 0;
+            if (!same) continue;
+            const bool taken = std::any_of(found.begin(), found.end(),
+                                           [&](const setprintunit::PostedCheck& f) { return f.id == check.id; });
+            if (taken) continue;
+            found.push_back(check);
+            break;
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 bool SETPRINTUNIT_POSTCHECK() {
@@ -438,7 +465,7 @@ bool SETPRINTUNIT_POSTCHECK() {
     // unless the person answered before the check was printed).
     std::vector<setprintunit::PostedCheck> replaced;
     if (gSameDateAnswer) {
-        replaced = std::move(*gSameDateAnswer);
+        replaced = StillPosted(*gSameDateAnswer, fileName, folder);
         gSameDateAnswer.reset();
     } else if (!AskAboutSameDate(fileName, folder, date, recsName, replaced)) {
         return false;
@@ -688,6 +715,16 @@ bool setprintunit::AskAboutSameDateChecks() {
 }
 
 void setprintunit::ForgetSameDateAnswer() { gSameDateAnswer.reset(); }
+
+std::vector<setprintunit::PostedCheck> setprintunit::TakeSameDateAnswer() {
+    std::vector<PostedCheck> replaced = gSameDateAnswer ? std::move(*gSameDateAnswer) : std::vector<PostedCheck>{};
+    gSameDateAnswer.reset();
+    return replaced;
+}
+
+void setprintunit::GiveSameDateAnswer(std::vector<PostedCheck> replaced) { gSameDateAnswer = std::move(replaced); }
+
+bool setprintunit::HasSameDateAnswer() { return gSameDateAnswer.has_value(); }
 
 void SETPRINTUNIT_RETURNHOURSDATA(YTDIndexRec& index) {
     LongInt before[4] = {}, earned[4] = {}, after[4] = {};

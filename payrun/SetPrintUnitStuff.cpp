@@ -186,10 +186,18 @@ void MoveEmployeeTotals(int sign) {
     }
 }
 
+// The last check was left out by the answer to the same-date question.
+bool gLeftOutByAnswer = false;
+const GlobalReset kResetLeftOut(&setprintunit::ClearCheckLeftOut);
+
 }  // namespace
+
+bool setprintunit::CheckLeftOutBySameDateAnswer() { return gLeftOutByAnswer; }
+void setprintunit::ClearCheckLeftOut() { gLeftOutByAnswer = false; }
 
 bool SETPRINTUNIT_STUFFTEMPREC(bool keepCheckNumber, bool drawOnly, PMPrintSettings& printSettings) {
     RestoreOnExit restore;
+    gLeftOutByAnswer = false;
     GLOBALVARIABLES_CANCELPRINT = false;
     SETPRINTUNIT_ABORTED = false;
 
@@ -219,7 +227,10 @@ bool SETPRINTUNIT_STUFFTEMPREC(bool keepCheckNumber, bool drawOnly, PMPrintSetti
     } forgetAnswer;
     const bool willPost = !drawOnly && !GLOBALVARIABLES_DONEFLAG && !GLOBALVARIABLES_IMREPRINTINGACHECK &&
                           (SETPRINTUNIT_JUSTENTER ? (!keepCheckNumber || restore.justEnterAtEntry()) : !keepCheckNumber);
-    if (willPost && !setprintunit::AskAboutSameDateChecks()) return false;
+    if (willPost && !setprintunit::HasSameDateAnswer() && !setprintunit::AskAboutSameDateChecks()) {
+        gLeftOutByAnswer = true;
+        return false;
+    }
 
     bool drawn = false;
     if (SETPRINTUNIT_JUSTENTER) {

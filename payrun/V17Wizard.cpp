@@ -137,13 +137,16 @@ bool PrintMarkedChecks(bool unattended) {
             !printrunnotes::NotePagePrinting(Str255(lines.entry.employee), GLOBALVARIABLES_CHECKNUMBER))
             return false;
         bool posted = false;
+        setprintunit::ClearCheckLeftOut();
         {
             const setprintunit::PostingTakesQueueEntry leaves(folder, m.id);
             posted = PRINTQUEUEUNIT_PRINTAQUEUEENTRY(m.id, true, true, false, false, false);
         }
         SETPRINTUNIT_JUSTENTER = false;
         SETPRINTUNIT_RUNTHROUGHQUEUE = false;
-        if (!posted) return false;
+        // A check the person cancelled at the question about the checks of
+        // its date was neither printed nor posted; the pass goes on.
+        if (!posted) return setprintunit::CheckLeftOutBySameDateAnswer();
         // The printed check as posted (its number written), for a reprint.
         if (m.process == qpPrint && linesRead) {
             queueutils::QueuedCheck check;

@@ -26,14 +26,18 @@
 #include "platform/Dialogs.h"
 #include "platform/Durable.h"
 #include "platform/Journal.h"
+#include "platform/Lists.h"
 #include "platform/Platform.h"
 #include "platform/Printing.h"
+#include "platform/QuickDraw.h"
 #include "platform/Sound.h"
+#include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PostingJournal.h"
 #include "storage/V11Logger.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
+#include "tests/platform/PdfProbe.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/KillAtEachStep.h"
 #include "tests/support/Packed.h"
@@ -266,6 +270,256 @@ TEST_F(QueueWindow, ARecordPassFlushesTheJournalOnceACheckAndEachFileOnce) {
         }
         EXPECT_GT(files, 3) << "each check's pay history and the check register reach the disk";
         EXPECT_FALSE(fs::exists(journal));
+    }
+}
+
+// Print All on a queue whose employees were each paid for the date already:
+// each check's "already in" question (Replace, Add or Cancel) comes before
+// the print pass draws it, and only once, also when the checks are
+// reprinted; the record pass posts each check as answered. A cancelled check
+// is neither printed, reprinted nor recorded, takes no number and stays in
+// the queue, without a word of failure.
+TEST_F(QueueWindow, PrintAllAsksAboutTheChecksOfTheDateBeforeEachCheckIsDrawn) {
+    namespace fs = std::filesystem;
+    const std::string payroll = fs::path(postingjournal::CompanyFolderPath()).parent_path().string();
+    for (const char* name : kEmployees)
+        for (const auto& c : history(name)) setprintunit::RemovePostedCheck(Str255(name), folder(), c.id);
+    GLOBALVARIABLES_CHECKNUMBER = 1001;
+    recordAll(false);  // a check of 12/11/26 for each, 1001 to 1003; the queue stays
+    ASSERT_TRUE(user.finished());
+    const filetree::Files before = filetree::Below(payroll);
+    const struct {
+        const char* name;
+        bool reprint;  // Reprint all in the printed-checks dialog before Record
+        std::size_t pdfs;
+    } cases[] = {{"printed, then recorded", false, 1}, {"printed, reprinted, then recorded", true, 2}};
+    // Lopez's check replaces hers of the date, Carter's is cancelled, Shah's added.
+    const DialogItemIndex answers[] = {1, 3, 2};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        killtest::PutBack(payroll, before);
+        GLOBALVARIABLES_CHECKNUMBER = 1004;
+        platform::ResetPrintingForTesting();
+        platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
+        const std::size_t alertsBefore = platform::ShownAlerts().size();
+        std::vector<LongInt> drawnWhenAsked;
+        user.clear();
+        user.clickItem(1);  // the print options
+        for (DialogItemIndex answer : answers)
+            user.waitAlert()
+                .then([&] { drawnWhenAsked.push_back(QUEUEUTILS_QNEWNUM - 1003); })
+                .alertButton(answer);
+        user.clickItem(2);  // the summary's destination
+        if (c.reprint) user.clickItem(2).clickItem(8).clickItem(1);  // Reprint: all, from the number shown; Done
+        user.clickItem(1);  // Record
+        PRINTQUEUEUNIT_PRINTQUEUE(false);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+
+        // Asked three times, each before its own check was drawn.
+        std::vector<std::string> asked;
+        for (std::size_t k = alertsBefore; k < platform::ShownAlerts().size(); ++k)
+            asked.push_back(platform::ShownAlerts()[k].texts.back());
+        ASSERT_EQ(asked.size(), 3u);
+        for (const std::string& text : asked) EXPECT_NE(text.find("is already in"), std::string::npos) << text;
+        EXPECT_EQ(drawnWhenAsked, (std::vector<LongInt>{0, 1, 1}));
+
+        // What was printed: Lopez's and Shah's checks, never Carter's.
+        ASSERT_EQ(platform::PrintedPDFs().size(), c.pdfs);
+        for (const std::string& pdf : platform::PrintedPDFs()) {
+            if (const auto text = pdfprobe::Text(pdf)) {
+                EXPECT_EQ(text->find("Carter"), std::string::npos) << *text;
+                EXPECT_NE(text->find("Shah"), std::string::npos) << *text;
+            }
+        }
+
+        // What was posted: exactly what was printed, under the numbers printed.
+        const auto lopez = history("Lopez, Maria");
+        const auto carter = history("Carter, James");
+        const auto shah = history("Shah, Priya");
+        ASSERT_EQ(lopez.size(), 1u) << "replaced";
+        ASSERT_EQ(carter.size(), 1u) << "cancelled";
+        ASSERT_EQ(shah.size(), 2u) << "added";
+        const LongInt first = c.reprint ? 1006 : 1004;  // a reprint numbers from the next number
+        EXPECT_EQ(LongInt(lopez[0].index.checkNumber), first);
+        EXPECT_EQ(LongInt(carter[0].index.checkNumber), 1002);
+        EXPECT_EQ(LongInt(shah[1].index.checkNumber), first + 1);
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, first + 2);
+        ASSERT_TRUE(queueExists());
+        std::vector<std::string> waiting;
+        for (const auto& q : queue())
+            if (QueueRowCount(q.entry) > 0) waiting.push_back(Str255(q.entry.employee).utf8());
+        EXPECT_EQ(waiting, (std::vector<std::string>{"Carter, James"}));
+    }
+}
+
+// The queue window's Print of one selected check asks about the checks of
+// its date before the check is printed: Cancel prints and posts nothing and
+// leaves the check queued without asking to remove it; Add prints it and
+// posts it beside the other.
+TEST_F(QueueWindow, PrintingASelectedCheckAsksAboutTheChecksOfTheDateFirst) {
+    for (const char* name : kEmployees)
+        for (const auto& c : history(name)) setprintunit::RemovePostedCheck(Str255(name), folder(), c.id);
+    GLOBALVARIABLES_CHECKNUMBER = 1001;
+    recordAll(false);  // a check of 12/11/26 for each; the queue stays
+    ASSERT_TRUE(user.finished());
+    const struct {
+        const char* name;
+        DialogItemIndex answer;  // 2 Add, 3 Cancel
+        bool printed;
+        std::size_t checks;
+    } cases[] = {{"cancelled", 3, false, 1}, {"added", 2, true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ResetPrintingForTesting();
+        platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
+        user.clear();
+        bool printedBeforeAsked = true;
+        user.waitDialog(671).then([&] {
+            // Lopez's row, then the Print button.
+            const Rect view = (*PRINTQUEUEUNIT_THEQUEUELIST).rView;
+            const Rect item = platform::DialogItemRect(PRINTQUEUEUNIT_THEQUEUEWINDOW, 11);
+            const SmallInt height = (*PRINTQUEUEUNIT_THEQUEUELIST).cellSize.v;
+            user.clickItemAt(11,
+                             Point{SmallInt(view.top - item.top + height / 2), SmallInt(view.left - item.left + 8)});
+            const Rect print = MYICONUTILS_GETICONLOCATION(2);
+            Point at{SmallInt((print.top + print.bottom) / 2), SmallInt((print.left + print.right) / 2)};
+            SetPortWindowPort(GetDialogWindow(PRINTQUEUEUNIT_THEQUEUEWINDOW));
+            LocalToGlobal(&at);
+            user.clickAt(at).clickItem(1);  // the print options
+            user.waitAlert().then([&] { printedBeforeAsked = !platform::PrintedPDFs().empty(); }).alertButton(c.answer);
+            if (c.printed) user.alertButton(2);  // not removed from the queue
+            user.waitDialog(671).clickItem(1);
+        });
+        PRINTQUEUEUNIT_HANDLEPRINTQUEUE();
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_FALSE(printedBeforeAsked);
+        EXPECT_EQ(platform::PrintedPDFs().size(), c.printed ? 1u : 0u);
+        EXPECT_EQ(history("Lopez, Maria").size(), c.checks);
+        EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, c.printed ? 1005 : 1004) << "a cancelled check takes no number";
+        EXPECT_GT(QueueRowCount(queue()[0].entry), 0);
+    }
+}
+
+// The checks printed, the record of one failed (it stays queued), and it
+// printed again in the same second: the second PDF takes a name of its own,
+// and the first, the only copy of the checks printed first, is kept as it was.
+TEST_F(QueueWindow, APrintAgainAfterAFailedRecordKeepsTheFirstPDF) {
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const char* name : kEmployees)
+        for (const auto& c : history(name)) setprintunit::RemovePostedCheck(Str255(name), folder(), c.id);
+    platform::ResetPrintingForTesting();
+    platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
+    unsigned long now = 0;
+    GetDateTime(&now);
+    GLOBALVARIABLES_CHECKNUMBER = 1001;
+    // Print All; at Record the disk fails at the pass's first step.
+    user.clickItem(1).clickItem(2).then([] { platform::test::FailNthWrite(1); }).clickItem(1);
+    user.alertButton(1).alertButton(1);  // the failed posting; the check left in the queue
+    PRINTQUEUEUNIT_PRINTQUEUE(false);
+    platform::test::FailNthWrite(0);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_NE(alertText().find("could not be recorded"), std::string::npos) << alertText();
+    EXPECT_TRUE(history("Lopez, Maria").empty()) << "its posting failed";
+    ASSERT_EQ(platform::PrintedPDFs().size(), 1u);
+    const std::string first = platform::PrintedPDFs()[0];
+    const std::string firstBytes = bytes(first);
+    ASSERT_FALSE(firstBytes.empty());
+
+    // Printed again at the same clock time, then recorded.
+    platform::SetClockForTesting(now);
+    GLOBALVARIABLES_CHECKNUMBER = 2001;
+    user.clear();
+    user.clickItem(1).clickItem(2).clickItem(1);
+    PRINTQUEUEUNIT_PRINTQUEUE(false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_EQ(platform::PrintedPDFs().size(), 2u);
+    const std::string second = platform::PrintedPDFs()[1];
+    EXPECT_NE(second, first);
+    EXPECT_EQ(bytes(first), firstBytes) << "the first PDF is as it was";
+    EXPECT_NE(bytes(second), firstBytes) << "the second holds the check printed again";
+    for (const char* name : kEmployees) EXPECT_EQ(history(name).size(), 1u) << name;
+}
+
+// While one lives, the folder of the n-th printed document is moved away at
+// the document's own flush, before its PDF takes its name (a PDF that cannot
+// be written out at its end); it is put back when the object goes.
+class PrintFolderGoesAtDocument {
+public:
+    explicit PrintFolderGoesAtDocument(int nth) {
+        platform::durable::SetFlushObserverForTesting([this, nth](int fd) {
+            namespace fs = std::filesystem;
+            std::error_code ec;
+            const auto path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+            if (ec || path.filename().string().rfind("._._printing", 0) != 0 || ++documents_ != nth) return;
+            folder_ = path.parent_path();
+            fs::rename(folder_, folder_.string() + "-gone", ec);
+        });
+    }
+    ~PrintFolderGoesAtDocument() {
+        platform::durable::SetFlushObserverForTesting({});
+        std::error_code ec;
+        if (!folder_.empty()) std::filesystem::rename(folder_.string() + "-gone", folder_, ec);
+    }
+    PrintFolderGoesAtDocument(const PrintFolderGoesAtDocument&) = delete;
+    PrintFolderGoesAtDocument& operator=(const PrintFolderGoesAtDocument&) = delete;
+    bool happened() const { return !folder_.empty(); }
+
+private:
+    std::filesystem::path folder_;
+    int documents_ = 0;
+};
+
+// A PDF of Print All, or of a reprint after it, that cannot be written out
+// at its end: the person is told, and no check it numbered is recorded
+// (Record is refused until a reprint is written), so that nothing is posted
+// under a number no page shows; every check stays queued.
+TEST_F(QueueWindow, ChecksWhosePDFWasNotWrittenAreNotRecorded) {
+    const struct {
+        const char* name;
+        int document;  // the document whose PDF is not written
+        std::function<void(platform::ScriptedUser&)> script;
+        const char* told;
+        std::size_t pdfs;
+    } cases[] = {
+        {"Print All", 1,
+         [](platform::ScriptedUser& u) { u.clickItem(1).alertButton(1); },  // the options; told
+         "could not be written", 0},
+        {"a reprint", 2,
+         [](platform::ScriptedUser& u) {
+             // The options, the summary's destination; Reprint all, told, Done; Record, told; Neither.
+             u.clickItem(1).clickItem(2);
+             u.clickItem(2).clickItem(8).alertButton(1).clickItem(1);
+             u.clickItem(1).alertButton(1).clickItem(3);
+         },
+         "Reprint them before they are recorded", 1},
+    };
+    for (const char* name : kEmployees)
+        for (const auto& c : history(name)) setprintunit::RemovePostedCheck(Str255(name), folder(), c.id);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ResetPrintingForTesting();
+        platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
+        GLOBALVARIABLES_CHECKNUMBER = 1001;
+        user.clear();
+        c.script(user);
+        {
+            const PrintFolderGoesAtDocument goes(c.document);
+            PRINTQUEUEUNIT_PRINTQUEUE(false);
+            EXPECT_TRUE(goes.happened());
+        }
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_NE(alertText().find(c.told), std::string::npos) << alertText();
+        EXPECT_EQ(platform::PrintedPDFs().size(), c.pdfs);
+        for (const char* name : kEmployees) EXPECT_TRUE(history(name).empty()) << name;
+        std::size_t queued = 0;
+        for (const auto& q : queue()) queued += QueueRowCount(q.entry) > 0 ? 1 : 0;
+        EXPECT_EQ(queued, std::size(kEmployees));
+        if (c.document == 1) {
+            EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1001) << "the numbers are given again";
+        }
     }
 }
 

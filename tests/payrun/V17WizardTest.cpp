@@ -305,6 +305,59 @@ TEST_F(Wizard, TheNextNumberOnTheReprintPageIsReadStrictly) {
     EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 99999999);
 }
 
+// Print & Record on employees each paid for the date already: each check's
+// "already in" question comes before the check is drawn; Lopez's replaces
+// her check, Shah's is added beside hers, and Carter's, cancelled, is
+// neither printed nor posted and takes no number, while the run goes on to
+// the next check.
+TEST_F(Wizard, PrintAndRecordAsksAboutTheChecksOfTheDateBeforeEachCheckIsDrawn) {
+    for (SmallInt id = 1; id <= 3; ++id) QUEUEUTILS_CHANGEQUEUEPROCESS(id, qpRecordOnly);
+    ASSERT_TRUE(recordMarked());  // 1001 to 1003, of 12/11/26
+    queueChecks(kEmployees);
+    if (HasFatalFailure()) return;
+    for (SmallInt id = 4; id <= 6; ++id) QUEUEUTILS_CHANGEQUEUEPROCESS(id, qpPrint);
+    platform::ResetPrintingForTesting();
+    platform::SetPrintDialogAnswerer([](platform::PrintDialogKind) { return true; });
+    user.clear();
+    const std::size_t alertsBefore = platform::ShownAlerts().size();
+    std::vector<std::size_t> postedWhenAsked;
+    user.clickItem(1);  // the print options
+    for (DialogItemIndex answer : {1, 3, 2})  // Replace, Cancel, Add
+        user.waitAlert()
+            .then([&] {
+                std::size_t posted = 0;
+                for (const char* name : kEmployees)
+                    for (const auto& c : history(name)) posted += c.index.checkNumber > 1003 ? 1 : 0;
+                postedWhenAsked.push_back(posted);
+            })
+            .alertButton(answer);
+    user.clickItem(2).alertButton(1);  // the summary's destination; printed correctly
+    EXPECT_TRUE(V17WIZARD_V17PRINTQUEUE());
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    std::vector<std::string> asked;
+    for (std::size_t k = alertsBefore; k < platform::ShownAlerts().size(); ++k)
+        asked.push_back(platform::ShownAlerts()[k].texts.back());
+    ASSERT_EQ(asked.size(), 4u);  // three questions, then whether the checks printed correctly
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NE(asked[k].find("is already in"), std::string::npos) << asked[k];
+    EXPECT_EQ(postedWhenAsked, (std::vector<std::size_t>{0, 1, 1}));
+
+    ASSERT_EQ(platform::PrintedPDFs().size(), 1u);
+    if (const auto text = pdfprobe::Text(platform::PrintedPDFs()[0])) {
+        EXPECT_EQ(text->find("Carter"), std::string::npos) << *text;
+        EXPECT_NE(text->find("Shah"), std::string::npos) << *text;
+    }
+    const auto lopez = history("Lopez, Maria");
+    const auto carter = history("Carter, James");
+    const auto shah = history("Shah, Priya");
+    ASSERT_EQ(lopez.size(), 1u);
+    ASSERT_EQ(carter.size(), 1u);
+    ASSERT_EQ(shah.size(), 2u);
+    EXPECT_EQ(LongInt(lopez[0].index.checkNumber), 1004);
+    EXPECT_EQ(LongInt(carter[0].index.checkNumber), 1002);
+    EXPECT_EQ(LongInt(shah[1].index.checkNumber), 1005);
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1006);
+}
+
 // With nothing marked the user is told and nothing is posted.
 TEST_F(Wizard, NothingMarkedIsTold) {
     user.alertButton(1);

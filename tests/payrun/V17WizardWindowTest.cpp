@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "platform/Sound.h"
 #include "storage/PostingJournal.h"
 #include "tests/payrun/WizardFixture.h"
+#include "tests/support/FileTree.h"
+#include "tests/support/KillAtEachStep.h"
 #include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
@@ -157,8 +160,6 @@ TEST_F(WizardWindow, FinishingNeverDropsUnprintedChecksWithoutAsking) {
     EXPECT_EQ(GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE, 1);
 }
 
-// A restricted user without the Liabilities right is told and passes on
-// from stage 2 to stage 4, and the wizard remembers where he went.
 // The program stopped (killed) while the wizard recorded the one employee
 // ticked: the next start takes out the queue the wizard made for itself, so
 // that printing the queue never pays the employees left unticked, and says
@@ -207,6 +208,96 @@ TEST_F(WizardWindow, AStartTakesOutTheQueueOfAWizardCutShort) {
     printrunnotes::AfterInterruptedRun();
     EXPECT_TRUE(queueExists());
     EXPECT_EQ(platform::ShownAlerts().size(), before + 1);
+}
+
+using WizardKill = killtest::InMemory<WizardWindow>;
+
+// Killed at disk steps all through the wizard's Print & Record of Lopez's and
+// Carter's checks (Shah, not due, left unticked), the next start's opening of
+// the company names every posted check whose printed page did not reach the
+// disk, to be reprinted, and takes out the queue the wizard made for itself:
+// printing the queue afterwards pays nobody, Shah least of all.
+TEST_F(WizardKill, AKillDuringPrintAndRecordLosesNoPageUntoldAndLeavesNoQueue) {
+    namespace fs = std::filesystem;
+    const std::string company = postingjournal::CompanyFolderPath();
+    const std::string payroll = fs::path(company).parent_path().string();
+    const filetree::Files before = filetree::Below(payroll);
+    const std::string stepsFile = home() + "-steps";
+    // The PDFs printed (wherever below the home folder the run puts them).
+    const auto pdfs = [this] {
+        std::vector<fs::path> found;
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(home(), ec))
+            if (e.path().extension() == ".pdf") found.push_back(e.path());
+        return found;
+    };
+    // The wizard in a child, stopped at the k-th disk step of Print & Record (0: never).
+    const auto runInChild = [&](long k) {
+        return killtest::RunChild(0, [&] {
+            user.clickItem(1).then([k] {
+                QUEUEUTILS_CHANGEQUEUEPROCESS(1, qpPrint);
+                QUEUEUTILS_CHANGEQUEUEPROCESS(2, qpPrint);
+                platform::test::StopAtNthWrite(k, SIGKILL);
+            });
+            // Print & Record: the print options, no summary, printed correctly; then closed.
+            user.clickItem(18).clickItem(1).clickItem(2).alertButton(1).clickItem(15);
+            OpenV17PPWizardExternal();
+            if (k == 0) std::ofstream(stepsFile) << platform::test::WriteSteps();
+            return true;
+        });
+    };
+    ASSERT_EQ(runInChild(0), 0);
+    long steps = 0;
+    std::ifstream(stepsFile) >> steps;
+    fs::remove(stepsFile);
+    ASSERT_EQ(history("Lopez, Maria").size(), 1u);
+    ASSERT_EQ(history("Carter, James").size(), 1u);
+    ASSERT_EQ(pdfs().size(), 1u);
+    ASSERT_GT(steps, 10);
+
+    std::vector<long> ks;
+    for (long part = 1; part <= 8; ++part) ks.push_back(std::max(1L, steps * part / 9));
+    ks.push_back(steps - 1);
+    int named = 0;
+    for (long k : ks) {
+        SCOPED_TRACE("stopped at disk step " + std::to_string(k) + " of " + std::to_string(steps));
+        killtest::PutBack(payroll, before);
+        for (const fs::path& pdf : pdfs()) fs::remove(pdf);
+        const int status = runInChild(k);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+        // The next start opens the company: unfinished changes undone, the
+        // books cross-checked, then what the print run and the wizard left.
+        user.clear();
+        for (int k2 = 0; k2 < 4; ++k2) user.alertButton(1);
+        const std::size_t alerts = platform::ShownAlerts().size();
+        ASSERT_TRUE(postingjournal::RecoverCompanyFolder(company, "Sample Company"));
+        postingjournal::CrossCheckOpenedCompany();
+        printrunnotes::AfterInterruptedRun();
+        std::string told;
+        for (std::size_t a = alerts; a < platform::ShownAlerts().size(); ++a)
+            for (const std::string& t : platform::ShownAlerts()[a].texts) told += t + "\n";
+
+        EXPECT_TRUE(history("Shah, Priya").empty());
+        if (pdfs().empty()) {
+            for (const char* name : {"Lopez, Maria", "Carter, James"})
+                for (const auto& c : history(name)) {
+                    ++named;
+                    EXPECT_NE(told.find(std::string(name) + " check " + std::to_string(LongInt(c.index.checkNumber))),
+                              std::string::npos)
+                        << told;
+                }
+        }
+        EXPECT_FALSE(queueExists()) << told;
+
+        // Printing the queue now pays nobody.
+        user.clear();
+        user.alertButton(1);
+        PRINTQUEUEUNIT_PRINTQUEUE(false);
+        for (const char* name : kEmployees) EXPECT_LE(history(name).size(), 1u) << name;
+        EXPECT_TRUE(history("Shah, Priya").empty());
+    }
+    EXPECT_GT(named, 0) << "some stops fall after a posting and before the document's end";
 }
 
 TEST_F(WizardWindow, ARestrictedUserPassesOverTheLiabilitiesStage) {
