@@ -71,7 +71,8 @@ bool AddToPunchFile(const Str255& employee, const std::vector<Numbered>& punches
     std::vector<P7TCRec> all;
     if (timecard::ReadPunches(employee, all) != noErr) return false;
     int newOnes = 0, old = 0;
-    for (const auto& [p, record] : punches) {
+    for (const Numbered& numbered : punches) {
+        const P7TCRec& p = numbered.punch;
         if (std::any_of(all.begin(), all.end(), [&p](const P7TCRec& e) { return SamePunch(e, p); })) {
             ++old;
             continue;
@@ -80,7 +81,7 @@ bool AddToPunchFile(const Str255& employee, const std::vector<Numbered>& punches
         if (std::any_of(all.begin(), all.end(), [&p](const P7TCRec& e) { return Overlap(e, p); })) {
             Str255 day;
             UTILITIES_DATESTRINGWRAPPER(p.timeIn, 0, day, nullptr);
-            refused.push_back("record " + std::to_string(record) + ": a punch of " + employee.utf8() + " on " +
+            refused.push_back("record " + std::to_string(numbered.record) + ": a punch of " + employee.utf8() + " on " +
                               day.utf8() + " overlaps another shift");
             continue;
         }
