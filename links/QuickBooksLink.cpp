@@ -16,6 +16,7 @@
 #include "platform/QuickDraw.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "storage/V11Logger.h"
 #include "timecards/ImportEmployees.h"
 #include "ui/Utilities.h"
 
@@ -384,11 +385,14 @@ void ShowChartMessage(utilities::MessageIcon icon, const std::string& utf8) {
         NoteAlert(utilities::kMessageAlert, nullptr);
 }
 
-// "line 7 (why), line 9 (why)" for the first lines refused, then how many more.
+// The lines left out that the Payroll Log names one by one; the rest are counted.
+constexpr std::size_t kLoggedLines = 200;
+
+// "line 7: why; line 9: why" for the first lines refused, then how many more.
 std::string RefusedLines(const std::vector<std::string>& refused) {
     std::string text;
     std::size_t shown = 0;
-    for (; shown < refused.size() && text.size() < 600; ++shown) text += (shown ? "; " : "") + refused[shown];
+    for (; shown < refused.size() && text.size() < 120; ++shown) text += (shown ? "; " : "") + refused[shown];
     if (shown < refused.size()) text += "; and " + std::to_string(refused.size() - shown) + " more";
     return text;
 }
@@ -411,12 +415,14 @@ const ChartFormat kZeruvuAcctChart{1, [](const BuildingBlock&) { return true; },
                                    [](const BuildingBlock& l) { return Field(l, 2) + "\t" + Field(l, 3); }};
 
 bool ReadChartAccounts(std::string_view text, const ChartFormat& format, std::size_t maxLength,
-                       std::vector<std::string>& accounts, std::string& message) {
+                       std::vector<std::string>& accounts, std::string& message, std::vector<std::string>* leftOut) {
     accounts.clear();
     message.clear();
     BuildingBlock line;
     ChartState state;
-    std::vector<std::string> refused;
+    std::vector<std::string> ownList;
+    std::vector<std::string>& refused = leftOut ? *leftOut : ownList;
+    refused.clear();
     std::map<std::string, long> seen;  // each account upper-cased, with its line
     std::size_t at = 0;
     long number = 0;
@@ -465,7 +471,8 @@ bool ReadChartAccounts(std::string_view text, const ChartFormat& format, std::si
 }
 
 bool ReadChartFile(const FSSpec& file, const ChartFormat& format, std::size_t maxLength,
-                   std::vector<std::string>& accounts, std::string& message) {
+                   std::vector<std::string>& accounts, std::string& message, std::vector<std::string>* leftOut) {
+    if (leftOut) leftOut->clear();
     std::string bytes;
     const OSErr err = KeepTheErr(carbonsupport::ReadWholeDataFork(file.parID, Str255(file.name), bytes));
     if (err != noErr) {
@@ -475,13 +482,26 @@ bool ReadChartFile(const FSSpec& file, const ChartFormat& format, std::size_t ma
         return false;
     }
     // A chart written as UTF-8 keeps its accented names.
-    return ReadChartAccounts(importemployees::AsMacRoman(bytes), format, maxLength, accounts, message);
+    return ReadChartAccounts(importemployees::AsMacRoman(bytes), format, maxLength, accounts, message, leftOut);
 }
 
 bool ReadChartOrTell(const FSSpec& file, const ChartFormat& format, std::size_t maxLength,
                      std::vector<std::string>& accounts) {
     std::string message;
-    if (!ReadChartFile(file, format, maxLength, accounts, message)) {
+    std::vector<std::string> leftOut;
+    const bool read = ReadChartFile(file, format, maxLength, accounts, message, &leftOut);
+    // Every line left out goes to the Payroll Log (the message names the first few).
+    std::size_t logged = 0;
+    for (const std::string& why : leftOut) {
+        if (++logged > kLoggedLines) {
+            V11LOGGER_ADDTOLOGFILE(Str255("Chart of accounts \"" + file.name.utf8() + "\": " +
+                                          std::to_string(leftOut.size() - kLoggedLines) + " more lines left out"));
+            break;
+        }
+        V11LOGGER_ADDTOLOGFILE(Str255("Chart of accounts \"" + file.name.utf8() + "\" left out " + why));
+    }
+    if (!leftOut.empty()) message += "  The Payroll Log names every line left out.";
+    if (!read) {
         ReportChartFailure(message);
         return false;
     }

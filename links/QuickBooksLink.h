@@ -209,15 +209,19 @@ constexpr std::size_t kChainAccountMax = 90;
 // and named by its number, when its account is longer than maxLength, holds
 // characters that are no text, repeats an earlier account (case ignored) or
 // is refused by the format. False when the chart gives no account (message
-// says why); true with the accounts, and message naming the lines left out
-// (empty when none).
+// says why); true with the accounts, and message naming the first lines left
+// out (empty when none). leftOut, when given, gets every line left out
+// ("line 7: why").
 bool ReadChartAccounts(std::string_view text, const ChartFormat& format, std::size_t maxLength,
-                       std::vector<std::string>& accounts, std::string& message);
+                       std::vector<std::string>& accounts, std::string& message,
+                       std::vector<std::string>* leftOut = nullptr);
 // The same on a file (UTF-8 text converted); false also when it cannot be read.
 bool ReadChartFile(const FSSpec& file, const ChartFormat& format, std::size_t maxLength,
-                   std::vector<std::string>& accounts, std::string& message);
+                   std::vector<std::string>& accounts, std::string& message,
+                   std::vector<std::string>* leftOut = nullptr);
 // Reads the chart file and tells the person: a chart that cannot be read by
-// ReportChartFailure (false), lines left out by a note (true).
+// ReportChartFailure (false), lines left out by a note (true); every line
+// left out is written to the Payroll Log.
 bool ReadChartOrTell(const FSSpec& file, const ChartFormat& format, std::size_t maxLength,
                      std::vector<std::string>& accounts);
 // Replaces "Link Chart List" of the employee files folder with these accounts

@@ -192,8 +192,9 @@ TEST_F(Charts, FailedReadsLeaveTheOldChartAndReturnFalse) {
 }
 
 // Malformed charts through the reading the person starts: each line that
-// gives no account is left out and named with its reason, the good ones are
-// read and saved, and UTF-8 names keep their accents.
+// gives no account is left out and named with its reason in the Payroll Log
+// (the message counts them and names the first), the good ones are read and
+// saved, and UTF-8 names keep their accents.
 TEST_F(Charts, MalformedLinesAreLeftOutAndNamed) {
     using Reader = bool (*)(ListHandle&);
     struct Case {
@@ -201,7 +202,8 @@ TEST_F(Charts, MalformedLinesAreLeftOutAndNamed) {
         Reader read;
         std::string chart;
         std::vector<std::string> accounts;
-        std::vector<std::string> told;
+        std::string said;                 // in the message
+        std::vector<std::string> logged;  // in the Payroll Log
     };
     const Reader quickBooks = [](ListHandle& l) { return ReadQuickBooksList(l, nullptr, false); };
     const Reader quicken = [](ListHandle& l) { return QUICKENSUPPORT_READQUICKENLIST(l, nullptr, false); };
@@ -217,15 +219,16 @@ TEST_F(Charts, MalformedLinesAreLeftOutAndNamed) {
                    "ACCNT\tBad\x01Name\t7\t0\tEXP\r\n"
                    "ACCNT\tCafé Supplies\t8\t0\tExp\r\n",
          {"Checking", "Café Supplies"},
-         {"2 accounts were read; 6 lines were left out",
-          "line 5: its account type \"FOO\" is none that QuickBooks knows", "line 6: it gives no account type",
-          "line 7: it repeats the account \"CHECKING\" of line 4", "line 8: the account \"LLLL",
-          "is longer than 91 characters", "line 9: the account \"MMMM", "line 10: the account \"Bad?Name\" holds "
+         "From \"chart.txt\": 2 accounts were read; 6 lines were left out: line 5: its account type \"FOO\"",
+         {"line 5: its account type \"FOO\" is none that QuickBooks knows", "line 6: it gives no account type",
+          "line 7: it repeats the account \"CHECKING\" of line 4", "line 8: the account \"" + std::string(40, 'L') + "...\" is longer than 91 characters",
+          "line 9: the account \"" + std::string(40, 'M') + "...\" is longer than 91 characters", "line 10: the account \"Bad?Name\" holds "
           "characters that are no text"}},
         {"QIF", quicken,
          "\xEF\xBB\xBFNFirst\r\n!Type:Cat\r\nNPayroll Expenses\r\nE\r\n^\r\nNpayroll expenses\r\n^\r\n!Type:Bank\r\n"
          "D12/01/26\r\nT-100.00\r\nN1001\r\n^\r\n!Type:Foo\r\nNWeird\r\n^\r\n!Account\r\nNSavings\r\nTBank\r\n^\r\n",
          {"First", "Payroll Expenses", "Savings"},
+         "3 accounts were read; 3 lines were left out: line 6: it repeats",
          {"line 6: it repeats the account \"payroll expenses\" of line 3",
           "line 11: it lies in a \"!Type:Bank\" list, which holds no categories",
           "line 14: it lies in a \"!Type:Foo\" list"}},
@@ -233,6 +236,7 @@ TEST_F(Charts, MalformedLinesAreLeftOutAndNamed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile("chart.txt", c.chart);
+        std::filesystem::remove(path("emp/Payroll Log"));
         user.clear();
         user.answerOpen(path("chart.txt")).alertButton(1);
         ASSERT_TRUE(c.read(list));
@@ -241,9 +245,13 @@ TEST_F(Charts, MalformedLinesAreLeftOutAndNamed) {
         EXPECT_EQ(savedChart().size(), c.accounts.size());
         EXPECT_EQ(MacRomanToUtf8(savedChart().back()), c.accounts.back());
         ASSERT_NE(user.lastAlert(), nullptr);
-        std::string told;
-        for (const std::string& t : user.lastAlert()->texts) told += t;
-        for (const std::string& t : c.told) EXPECT_NE(told.find(t), std::string::npos) << t << "\n" << told;
+        std::string said;
+        for (const std::string& t : user.lastAlert()->texts) said += t;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(said.find("The Payroll Log names every line left out."), std::string::npos) << said;
+        const std::string log = MacRomanToUtf8(readFile("emp/Payroll Log"));
+        for (const std::string& t : c.logged)
+            EXPECT_NE(log.find("Chart of accounts \"chart.txt\" left out " + t), std::string::npos) << t << "\n" << log;
     }
 }
 
