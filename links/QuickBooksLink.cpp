@@ -490,9 +490,12 @@ bool ReadChartOrTell(const FSSpec& file, const ChartFormat& format, std::size_t 
     std::string message;
     std::vector<std::string> leftOut;
     const bool read = ReadChartFile(file, format, maxLength, accounts, message, &leftOut);
-    // Every line left out goes to the Payroll Log (the message names the first few).
+    // Every line left out goes to the open company's Payroll Log (the message
+    // names the first few); with no company open the message is all.
+    const bool logging = EmployeeFolder() != 0;
     std::size_t logged = 0;
     for (const std::string& why : leftOut) {
+        if (!logging) break;
         if (++logged > kLoggedLines) {
             V11LOGGER_ADDTOLOGFILE(Str255("Chart of accounts \"" + file.name.utf8() + "\": " +
                                           std::to_string(leftOut.size() - kLoggedLines) + " more lines left out"));
@@ -500,7 +503,7 @@ bool ReadChartOrTell(const FSSpec& file, const ChartFormat& format, std::size_t 
         }
         V11LOGGER_ADDTOLOGFILE(Str255("Chart of accounts \"" + file.name.utf8() + "\" left out " + why));
     }
-    if (!leftOut.empty()) message += "  The Payroll Log names every line left out.";
+    if (logging && !leftOut.empty()) message += "  The Payroll Log names every line left out.";
     if (!read) {
         ReportChartFailure(message);
         return false;
