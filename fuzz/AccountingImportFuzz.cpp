@@ -5,13 +5,15 @@
 //
 // Invariants: the line reader reads at most one line per line end (and one
 // more for a last line without one); no field holds a TAB or a line end; a
-// chart that is read has accounts no longer than the limit asked for, and a
-// chart that is refused says why; an imported employee's file name is empty
+// chart that is read has accounts no longer than the limit asked for, of
+// text only and no two alike (case ignored), and tells the lines it left
+// out after the count of accounts; a chart that is refused says why; an imported employee's file name is empty
 // or a usable file name whose ".RECS" and ".TXT" companions fit; the address
 // parts and the word tables of the import answer every text. Nothing
 // overflows (the sanitizers watch).
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "links/EmployeeImport.h"
 #include "links/QuickBooksLink.h"
 #include "platform/Files.h"
+#include "platform/MacText.h"
 
 namespace {
 
@@ -83,7 +86,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string message;
         if (links::ReadChartFile(spec, *format, links::kChartAccountMax, accounts, message)) {
             FUZZ_CHECK(!accounts.empty());
-            for (const std::string& a : accounts) FUZZ_CHECK(a.size() <= links::kChartAccountMax);
+            std::set<std::string> upper;
+            for (const std::string& a : accounts) {
+                FUZZ_CHECK(a.size() <= links::kChartAccountMax);
+                for (char c : a) FUZZ_CHECK(c == 9 || (uint8_t(c) >= 32 && c != 127));
+                Str255 key = Str255::fromBytes(a);
+                UpperString(key, true);
+                FUZZ_CHECK(upper.insert(std::string(key.bytes())).second);
+            }
+            // Lines left out are told after the count of accounts read.
+            FUZZ_CHECK(message.empty() || message.rfind(std::to_string(accounts.size()) + " account", 0) == 0);
         } else {
             FUZZ_CHECK(!message.empty());
         }

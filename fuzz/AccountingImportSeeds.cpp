@@ -18,6 +18,11 @@ int main(int argc, char** argv) {
         "555-1212\t000-00-0001\tBIWEEKLY\t260\t\t\t\t\t\t\tAnn\tB\tJones\r\n"
         "QBP EMPLOYEE\tJones, Ann\tSINGLE\t1\r\n",
         "EMP\t../a/b\t:\t\t\t\t\t\t\t\t\t\t\t\t\t..\t/\t..\x03",
+        "\xEF\xBB\xBF!HDR\tPROD\r\nHDR\tAccounting\r\n!ACCNT\tNAME\tREFNUM\tTIMESTAMP\tACCNTTYPE\r\n"
+        "ACCNT\tCaf\xC3\xA9\t1\t0\tBANK\r\nACCNT\tcaf\xC3\xA9\t2\t0\tEXP\r\nACCNT\tWidgets\t3\t0\tFOO\r\n"
+        "ACCNT\tNo type\t4\t0\t\r\nACCNT\tBad\x01\t5\t0\tEXP\r\n",
+        "NBefore\n!Option:AutoSwitch\n!Account\nNChecking\nTBank\n^\n!Clear:AutoSwitch\n!Type:Bank\nN1001\n^\n"
+        "!Type:Cat\nNWages\n^\nNwages\n^\n!Type:Class\nNEast\n^\n",
     };
     int n = 0;
     for (const std::string& t : texts)

@@ -4,7 +4,9 @@
 // Invariants: one record per whole 24 bytes; a punch made of a record has
 // hours and hundredths that are never negative, hundredths below 100, and
 // an out after its in; importing the file for a listed employee never adds
-// more punches than the file holds, and importing it again adds nothing.
+// more punches than the file holds, accounts for every record (added, there
+// already, or counted and named as not added), and importing it again adds
+// nothing.
 // Nothing overflows (the sanitizers watch).
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const remotetc::Result first = remotetc::ImportExport(file, {name, name});
     FUZZ_CHECK(first.added >= 0 && std::size_t(first.added) <= recs.size());
+    // Every record is added, found already there, or counted and named as not added.
+    FUZZ_CHECK(first.records == long(recs.size()) && first.tailBytes == long(size % 24));
+    FUZZ_CHECK(first.added + first.already + first.unmatched + first.failed == first.records);
+    FUZZ_CHECK(first.refused.size() == std::size_t(first.unmatched + first.failed));
     const remotetc::Result second = remotetc::ImportExport(file, {name});
     FUZZ_CHECK(second.added == 0);
     return 0;

@@ -1,5 +1,6 @@
 // Makes the seeds of the time-clock export harness: exports with punches
-// across midnight, refused punches, two keys and a short tail.
+// across midnight, refused punches, two keys, a short tail, a repeated punch
+// and a text file.
 //   TimeClockExportSeeds <seed folder>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
                Clock("123-45-6789", day + 20 * 3600, day + 34 * 3600), Clock("987-65-4321", day, day + 60)}),
         Image({Clock("123-45-6789", day + 9 * 3600, 0), Clock("123-45-6789", day + 9 * 3600, day)}) + "tail",
         "",
+        // The same punch twice, and a text file chosen as an export.
+        Image({Clock("123-45-6789", day + 8 * 3600, day + 9 * 3600), Clock("123-45-6789", day + 8 * 3600, day + 9 * 3600)}),
+        "123-45-6789\t12/07/26 08:00\t12/07/26 16:00\r\n987-65-4321\t12/07/26 09:00\t12/07/26 17:00\r\n",
     };
     int n = 0;
     for (const std::string& t : texts)

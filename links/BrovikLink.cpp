@@ -174,11 +174,7 @@ bool ReadBrovikFamilyList(ListHandle& list, const FSSpec& file, const links::Cha
         if (CautionAlert(kOtherCompanyAlert, nullptr) == 1) return false;
     }
     std::vector<std::string> accounts;
-    std::string message;
-    if (!links::ReadChartFile(file, format, links::kChartAccountMax, accounts, message)) {
-        links::ReportChartFailure(message);
-        return false;
-    }
+    if (!links::ReadChartOrTell(file, format, links::kChartAccountMax, accounts)) return false;
     if (writeChartList) {
         if (const OSErr err = links::WriteChartList(accounts); err != noErr) {
             links::ReportChartFailure("The accounts could not be saved (error #" + std::to_string(err) +
@@ -299,11 +295,7 @@ bool ReadBrovikListIntoMemory(const FSSpec& file, COARec**& head) {
     }
     QUICKBOOKSLINK_BROVIKCONAME = PStr<50>(company);
     std::vector<std::string> accounts;
-    std::string message;
-    if (!links::ReadChartFile(file, links::kBrovikChart, links::kChainAccountMax, accounts, message)) {
-        links::ReportChartFailure(message);
-        return false;
-    }
+    if (!links::ReadChartOrTell(file, links::kBrovikChart, links::kChainAccountMax, accounts)) return false;
     links::AppendAccountsToChain(head, accounts);
     return true;
 }

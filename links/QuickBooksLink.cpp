@@ -3,16 +3,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string_view>
 
 #include "app/GlobalVariables.h"
 #include "company/CompanyWizard.h"
 #include "company/EditCompInfo.h"
 #include "items/V11VEAssistant.h"
 #include "platform/Folders.h"
+#include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "storage/V11Logger.h"
+#include "timecards/ImportEmployees.h"
 #include "ui/Utilities.h"
 
 Str32 QUICKBOOKSLINK_LINKTOAPPNAME;
@@ -231,7 +236,14 @@ Str255 BROVIKLINK_RETURNQBNETACCT(QBLinkHndl links) {
 
 // ---- The line reader ---------------------------------------------------------------------------------
 
-SmallInt QUICKBOOKSLINK_READBUILDINGBLOCK(SmallInt file, links::BuildingBlock& block) {
+namespace {
+
+// One line of tab-separated text into block, from a source of bytes:
+// next(byte, err) gives the next byte (false at the end or on an error, err
+// says which), unread() gives back the byte just read. A field keeps at most
+// 255 characters; a longer one is marked cut (and no more of it is held).
+template <typename Next, typename Unread>
+SmallInt ReadLine(Next next, Unread unread, links::BuildingBlock& block) {
     for (Str255& f : block.fields) f = Str255();
     block.cut = false;
     std::string gathered;
@@ -246,7 +258,7 @@ SmallInt QUICKBOOKSLINK_READBUILDINGBLOCK(SmallInt file, links::BuildingBlock& b
     for (;;) {
         uint8_t byte = 0;
         SmallInt err = noErr;
-        if (!ReadByte(file, byte, err)) {
+        if (!next(byte, err)) {
             // The end of the file ends a last line that has no line end.
             if (err == eofErr && anything) {
                 store();
@@ -260,29 +272,140 @@ SmallInt QUICKBOOKSLINK_READBUILDINGBLOCK(SmallInt file, links::BuildingBlock& b
             case 13: {
                 store();
                 // CR LF is one line end.
-                uint8_t next = 0;
+                uint8_t following = 0;
                 SmallInt nextErr = noErr;
-                if (ReadByte(file, next, nextErr) && next != 10) SetFPos(file, fsFromMark, -1);
+                if (next(following, nextErr) && following != 10) unread();
                 return noErr;
             }
             case 3:
             case 10: store(); return noErr;
-            default: gathered.push_back(char(byte)); break;
+            default:
+                if (gathered.size() <= 255) gathered.push_back(char(byte));
+                break;
         }
     }
 }
+
+}  // namespace
+
+SmallInt QUICKBOOKSLINK_READBUILDINGBLOCK(SmallInt file, links::BuildingBlock& block) {
+    return ReadLine([file](uint8_t& byte, SmallInt& err) { return ReadByte(file, byte, err); },
+                    [file] { SetFPos(file, fsFromMark, -1); }, block);
+}
+
+namespace links {
+
+SmallInt ReadBuildingBlock(std::string_view text, std::size_t& at, BuildingBlock& block) {
+    return ReadLine(
+        [text, &at](uint8_t& byte, SmallInt& err) {
+            if (at >= text.size()) {
+                err = eofErr;
+                return false;
+            }
+            byte = uint8_t(text[at++]);
+            return true;
+        },
+        [&at] { --at; }, block);
+}
+
+}  // namespace links
 
 // ---- Chart formats ---------------------------------------------------------------------------------
 
 namespace links {
 
+namespace {
+
+// The account types of QuickBooks' interchange files.
+bool KnownAccountType(const Str255& type) {
+    static const char* const kTypes[] = {"AP",     "AR",       "BANK",   "CCARD",      "COGS",   "EQUITY",
+                                         "EXEXP",  "EXINC",    "EXP",    "FIXASSET",   "INC",    "LTLIAB",
+                                         "OASSET", "OCASSET",  "OCLIAB", "NONPOSTING"};
+    return std::any_of(std::begin(kTypes), std::end(kTypes),
+                       [&type](const char* t) { return EqualString(type, Str255(t), false, true); });
+}
+
+// A QuickBooks chart: its "!ACCNT" heading names the column of the account
+// type, and every account line then gives a type QuickBooks knows.
+std::string QuickBooksRefuses(const BuildingBlock& line, bool taken, ChartState& state) {
+    if (line.fields[0] == "!ACCNT") {
+        state.typeColumn = -1;
+        for (int k = 1; k < kBuildingBlockFields; ++k)
+            if (line.fields[k] == "ACCNTTYPE") state.typeColumn = k;
+    }
+    if (!taken || state.typeColumn < 0) return {};
+    const Str255& type = line.fields[state.typeColumn];
+    if (type.empty()) return "it gives no account type";
+    if (!KnownAccountType(type)) return "its account type \"" + type.utf8() + "\" is none that QuickBooks knows";
+    return {};
+}
+
+// A Quicken list: a "!Type:" or "!Account" line starts a list, and only the
+// names of a list of categories or of accounts (or of a file without such
+// lines) are accounts; in other lists an "N" line is a check number or the like.
+std::string QuickenRefuses(const BuildingBlock& line, bool taken, ChartState& state) {
+    const std::string first(line.fields[0].bytes());
+    auto startsWith = [&first](std::string_view head) {
+        return first.size() >= head.size() &&
+               EqualString(Str255::fromBytes(first.substr(0, head.size())), Str255::fromBytes(head), false, true);
+    };
+    if (startsWith("!Type:")) {
+        state.list = first;
+        state.listTakes = EqualString(Str255::fromBytes(first.substr(6)), Str255("Cat"), false, true);
+    } else if (startsWith("!Account")) {
+        state.list = first;
+        state.listTakes = true;
+    } else if (!first.empty() && first[0] == '!' && !startsWith("!Option:") && !startsWith("!Clear:")) {
+        state.list = first;
+        state.listTakes = false;
+    }
+    if (!taken || state.listTakes) return {};
+    return "it lies in a \"" + MacRomanToUtf8(state.list) + "\" list, which holds no categories";
+}
+
+std::string Shown(const std::string& account) {
+    std::string shown = account.substr(0, 40);
+    std::replace(shown.begin(), shown.end(), '\t', ' ');
+    for (char& c : shown)
+        if (uint8_t(c) < 32 || c == 127) c = '?';
+    return MacRomanToUtf8(shown) + (account.size() > 40 ? "..." : "");
+}
+
+// Splits a message over the four texts of alert 1045 (255 characters each).
+void ShowChartMessage(utilities::MessageIcon icon, const std::string& utf8) {
+    const std::string bytes = Utf8ToMacRoman(utf8);
+    Str255 pieces[4];
+    for (std::size_t k = 0; k < 4 && k * 255 < bytes.size(); ++k)
+        pieces[k] = Str255::fromBytes(std::string_view(bytes).substr(k * 255, 255));
+    ArrowCursor();
+    ParamText(pieces[0], pieces[1], pieces[2], pieces[3]);
+    if (icon == utilities::MessageIcon::Stop)
+        StopAlert(utilities::kMessageAlert, nullptr);
+    else
+        NoteAlert(utilities::kMessageAlert, nullptr);
+}
+
+// The lines left out that the Payroll Log names one by one; the rest are counted.
+constexpr std::size_t kLoggedLines = 200;
+
+// "line 7: why; line 9: why" for the first lines refused, then how many more.
+std::string RefusedLines(const std::vector<std::string>& refused) {
+    std::string text;
+    std::size_t shown = 0;
+    for (; shown < refused.size() && text.size() < 120; ++shown) text += (shown ? "; " : "") + refused[shown];
+    if (shown < refused.size()) text += "; and " + std::to_string(refused.size() - shown) + " more";
+    return text;
+}
+
+}  // namespace
+
 const ChartFormat kQuickBooksChart{
     3, [](const BuildingBlock& l) { return l.fields[0] == "ACCNT"; },
-    [](const BuildingBlock& l) { return Field(l, 2); }};
+    [](const BuildingBlock& l) { return Field(l, 2); }, &QuickBooksRefuses};
 const ChartFormat kBigBusinessChart{1, [](const BuildingBlock&) { return true; },
                                     [](const BuildingBlock& l) { return Field(l, 2); }};
 const ChartFormat kQuickenChart{0, [](const BuildingBlock& l) { return StartsWith(l, 'N'); },
-                                [](const BuildingBlock& l) { return Field(l, 1).substr(1); }};
+                                [](const BuildingBlock& l) { return Field(l, 1).substr(1); }, &QuickenRefuses};
 const ChartFormat kForesightChart{
     0, [](const BuildingBlock& l) { return StartsWith(l, 'A') || StartsWith(l, 'E') || StartsWith(l, 'L'); },
     [](const BuildingBlock& l) { return Field(l, 2) + "\t" + Field(l, 3); }};
@@ -291,24 +414,41 @@ const ChartFormat kBrovikChart{1, [](const BuildingBlock&) { return true; },
 const ChartFormat kZeruvuAcctChart{1, [](const BuildingBlock&) { return true; },
                                    [](const BuildingBlock& l) { return Field(l, 2) + "\t" + Field(l, 3); }};
 
-bool ReadChartAccounts(SmallInt file, const ChartFormat& format, std::size_t maxLength,
-                       std::vector<std::string>& accounts, std::string& message) {
+bool ReadChartAccounts(std::string_view text, const ChartFormat& format, std::size_t maxLength,
+                       std::vector<std::string>& accounts, std::string& message, std::vector<std::string>* leftOut) {
     accounts.clear();
+    message.clear();
     BuildingBlock line;
+    ChartState state;
+    std::vector<std::string> ownList;
+    std::vector<std::string>& refused = leftOut ? *leftOut : ownList;
+    refused.clear();
+    std::map<std::string, long> seen;  // each account upper-cased, with its line
+    std::size_t at = 0;
+    long number = 0;
     SmallInt err = noErr;
-    for (int skipped = 0; skipped < format.skipLines; ++skipped)
-        if ((err = QUICKBOOKSLINK_READBUILDINGBLOCK(file, line)) != noErr) break;
-    while (err == noErr && (err = QUICKBOOKSLINK_READBUILDINGBLOCK(file, line)) == noErr) {
-        if (!format.takes(line)) continue;
+    while ((err = ReadBuildingBlock(text, at, line)) == noErr) {
+        ++number;
+        const bool taken = number > format.skipLines && format.takes(line);
+        std::string why = format.refuses ? format.refuses(line, taken, state) : std::string();
+        if (!taken) continue;
         std::string account = format.account(line);
         // A blank line of a chart that takes every line names no account.
         if (account.find_first_not_of('\t') == std::string::npos) continue;
         // A field cut at 255 characters is longer than any account kept, so it is refused here too.
-        if (account.size() > maxLength) {
-            message = "The account \"" + MacRomanToUtf8(account.substr(0, 60)) + "...\" is longer than " +
-                      std::to_string(maxLength) + " characters, so it cannot be linked. Shorten it in " +
-                      "the accounting program and export the chart again.";
-            return false;
+        if (account.size() > maxLength)
+            why = "the account \"" + Shown(account) + "\" is longer than " + std::to_string(maxLength) + " characters";
+        else if (std::any_of(account.begin(), account.end(), [](char c) { return uint8_t(c) < 32 ? c != '\t' : c == 127; }))
+            why = "the account \"" + Shown(account) + "\" holds characters that are no text";
+        if (why.empty()) {
+            Str255 key = Str255::fromBytes(account);
+            UpperString(key, true);
+            const auto [earlier, fresh] = seen.emplace(std::string(key.bytes()), number);
+            if (!fresh) why = "it repeats the account \"" + Shown(account) + "\" of line " + std::to_string(earlier->second);
+        }
+        if (!why.empty()) {
+            refused.push_back("line " + std::to_string(number) + ": " + why);
+            continue;
         }
         accounts.push_back(std::move(account));
     }
@@ -317,25 +457,59 @@ bool ReadChartAccounts(SmallInt file, const ChartFormat& format, std::size_t max
         return false;
     }
     if (accounts.empty()) {
-        message = "No accounts were found in this file. Please choose the chart of accounts that the "
-                  "accounting program exported.";
+        message = refused.empty() ? "No accounts were found in this file. Please choose the chart of accounts that "
+                                    "the accounting program exported."
+                                  : "No account of this file could be taken, so the chart was not read: " +
+                                        RefusedLines(refused) + ".";
         return false;
     }
+    if (!refused.empty())
+        message = std::to_string(accounts.size()) + (accounts.size() == 1 ? " account was" : " accounts were") +
+                  " read; " + std::to_string(refused.size()) + (refused.size() == 1 ? " line was" : " lines were") +
+                  " left out: " + RefusedLines(refused) + ".";
     return true;
 }
 
 bool ReadChartFile(const FSSpec& file, const ChartFormat& format, std::size_t maxLength,
-                   std::vector<std::string>& accounts, std::string& message) {
-    SmallInt ref = 0;
-    const OSErr err = KeepTheErr(FSpOpenDF(&file, fsRdPerm, &ref));
+                   std::vector<std::string>& accounts, std::string& message, std::vector<std::string>* leftOut) {
+    if (leftOut) leftOut->clear();
+    std::string bytes;
+    const OSErr err = KeepTheErr(carbonsupport::ReadWholeDataFork(file.parID, Str255(file.name), bytes));
     if (err != noErr) {
+        accounts.clear();
         message = "The chart of accounts \"" + file.name.utf8() + "\" could not be opened (error #" +
                   std::to_string(err) + ").";
         return false;
     }
-    const bool ok = ReadChartAccounts(ref, format, maxLength, accounts, message);
-    FSClose(ref);
-    return ok;
+    // A chart written as UTF-8 keeps its accented names.
+    return ReadChartAccounts(importemployees::AsMacRoman(bytes), format, maxLength, accounts, message, leftOut);
+}
+
+bool ReadChartOrTell(const FSSpec& file, const ChartFormat& format, std::size_t maxLength,
+                     std::vector<std::string>& accounts) {
+    std::string message;
+    std::vector<std::string> leftOut;
+    const bool read = ReadChartFile(file, format, maxLength, accounts, message, &leftOut);
+    // Every line left out goes to the open company's Payroll Log (the message
+    // names the first few); with no company open the message is all.
+    const bool logging = EmployeeFolder() != 0;
+    std::size_t logged = 0;
+    for (const std::string& why : leftOut) {
+        if (!logging) break;
+        if (++logged > kLoggedLines) {
+            V11LOGGER_ADDTOLOGFILE(Str255("Chart of accounts \"" + file.name.utf8() + "\": " +
+                                          std::to_string(leftOut.size() - kLoggedLines) + " more lines left out"));
+            break;
+        }
+        V11LOGGER_ADDTOLOGFILE(Str255("Chart of accounts \"" + file.name.utf8() + "\" left out " + why));
+    }
+    if (logging && !leftOut.empty()) message += "  The Payroll Log names every line left out.";
+    if (!read) {
+        ReportChartFailure(message);
+        return false;
+    }
+    if (!message.empty()) ShowChartMessage(utilities::MessageIcon::Note, "From \"" + file.name.utf8() + "\": " + message);
+    return true;
 }
 
 OSErr WriteChartList(const std::vector<std::string>& accounts) {
@@ -398,10 +572,7 @@ void AppendAccountsToChain(COARec**& head, const std::vector<std::string>& accou
     }
 }
 
-void ReportChartFailure(const std::string& message) {
-    ArrowCursor();
-    utilities::StopMessage(Str255(message));
-}
+void ReportChartFailure(const std::string& message) { ShowChartMessage(utilities::MessageIcon::Stop, message); }
 
 bool ChooseChartFile(FSSpec& file) {
     const OSType types[] = {FourCC("TEXT")};
@@ -417,11 +588,7 @@ bool ReadListForm(ListHandle& list, bool useSaved, const ChartFormat& format, co
     std::copy(std::begin(types), std::end(types), QUICKBOOKSLINK_LINKTYPES);
     FSSpec file{};
     if (!ChooseChartFile(file)) return false;
-    std::string message;
-    if (!ReadChartFile(file, format, kChartAccountMax, accounts, message)) {
-        ReportChartFailure(message);
-        return false;
-    }
+    if (!ReadChartOrTell(file, format, kChartAccountMax, accounts)) return false;
     const OSErr err = WriteChartList(accounts);
     if (err != noErr) {
         ReportChartFailure("The accounts could not be saved (error #" + std::to_string(err) +
@@ -449,11 +616,7 @@ bool ReadForesightList(ListHandle& list, DialogPtr, bool useSaved) {
 
 bool QUICKBOOKSLINK_QBREADCOA(const FSSpec& file) {
     std::vector<std::string> accounts;
-    std::string message;
-    if (!links::ReadChartFile(file, links::kQuickBooksChart, links::kChartAccountMax, accounts, message)) {
-        links::ReportChartFailure(message);
-        return false;
-    }
+    if (!links::ReadChartOrTell(file, links::kQuickBooksChart, links::kChartAccountMax, accounts)) return false;
     const OSErr err = links::WriteChartList(accounts);
     if (err != noErr) {
         links::ReportChartFailure("The accounts sent by QuickBooks could not be saved (error #" +
@@ -481,22 +644,14 @@ bool QBReadCOA(const Str255& name) {
 
 bool QBReadCOAIntoMemory(const FSSpec& file, COARec**& head) {
     std::vector<std::string> accounts;
-    std::string message;
-    if (!links::ReadChartFile(file, links::kQuickBooksChart, links::kChainAccountMax, accounts, message)) {
-        links::ReportChartFailure(message);
-        return false;
-    }
+    if (!links::ReadChartOrTell(file, links::kQuickBooksChart, links::kChainAccountMax, accounts)) return false;
     links::AppendAccountsToChain(head, accounts);
     return true;
 }
 
 bool ReadForesightListIntoMemory(const FSSpec& file, COARec**& head) {
     std::vector<std::string> accounts;
-    std::string message;
-    if (!links::ReadChartFile(file, links::kForesightChart, links::kChainAccountMax, accounts, message)) {
-        links::ReportChartFailure(message);
-        return false;
-    }
+    if (!links::ReadChartOrTell(file, links::kForesightChart, links::kChainAccountMax, accounts)) return false;
     links::AppendAccountsToChain(head, accounts);
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Dialogs.h"
@@ -178,11 +179,24 @@ bool ReadForesightListIntoMemory(const FSSpec& file, COARec**& head);
 
 namespace links {
 
+// The next line of a text from position at (moved past it), read as the
+// line reader above reads a file: 0, or eofErr at the end of the text.
+SmallInt ReadBuildingBlock(std::string_view text, std::size_t& at, BuildingBlock& block);
+
+// What a chart's lines so far say about the lines after them.
+struct ChartState {
+    int typeColumn = -1;     // the column of the account type, from a heading line
+    std::string list;        // the list a line starting with "!" began
+    bool listTakes = true;   // whether that list's names are accounts
+};
 // How the accounts of one program's chart file are found.
 struct ChartFormat {
     int skipLines;                                       // lines skipped at the start
     bool (*takes)(const BuildingBlock& line);            // the line gives an account
     std::string (*account)(const BuildingBlock& line);   // its account text (MacRoman)
+    // Sees every line (skipped ones too); for a line taken, why it gives no
+    // account (empty when it does). Nil: no checks beyond the common ones.
+    std::string (*refuses)(const BuildingBlock& line, bool taken, ChartState& state) = nullptr;
 };
 extern const ChartFormat kQuickBooksChart, kBigBusinessChart, kQuickenChart, kForesightChart, kBrovikChart,
     kZeruvuAcctChart;
@@ -191,14 +205,25 @@ extern const ChartFormat kQuickBooksChart, kBigBusinessChart, kQuickenChart, kFo
 constexpr std::size_t kChartAccountMax = 91;
 constexpr std::size_t kChainAccountMax = 90;
 
-// Reads the accounts of an open chart file. False when a read failed before
-// the end, when the chart has no account, or when an account is longer than
-// maxLength; message tells which (UTF-8), accounts are then incomplete.
-bool ReadChartAccounts(SmallInt file, const ChartFormat& format, std::size_t maxLength,
-                       std::vector<std::string>& accounts, std::string& message);
-// The same on a file spec (opened read-only and closed again).
+// Reads the accounts of a chart's text (MacRoman). A line taken is left out,
+// and named by its number, when its account is longer than maxLength, holds
+// characters that are no text, repeats an earlier account (case ignored) or
+// is refused by the format. False when the chart gives no account (message
+// says why); true with the accounts, and message naming the first lines left
+// out (empty when none). leftOut, when given, gets every line left out
+// ("line 7: why").
+bool ReadChartAccounts(std::string_view text, const ChartFormat& format, std::size_t maxLength,
+                       std::vector<std::string>& accounts, std::string& message,
+                       std::vector<std::string>* leftOut = nullptr);
+// The same on a file (UTF-8 text converted); false also when it cannot be read.
 bool ReadChartFile(const FSSpec& file, const ChartFormat& format, std::size_t maxLength,
-                   std::vector<std::string>& accounts, std::string& message);
+                   std::vector<std::string>& accounts, std::string& message,
+                   std::vector<std::string>* leftOut = nullptr);
+// Reads the chart file and tells the person: a chart that cannot be read by
+// ReportChartFailure (false), lines left out by a note (true); every line
+// left out is written to the Payroll Log.
+bool ReadChartOrTell(const FSSpec& file, const ChartFormat& format, std::size_t maxLength,
+                     std::vector<std::string>& accounts);
 // Replaces "Link Chart List" of the employee files folder with these accounts
 // (each at most 91 characters): written beside the old list and swapped in.
 OSErr WriteChartList(const std::vector<std::string>& accounts);
@@ -208,7 +233,8 @@ bool ReadChartList(std::vector<std::string>& accounts);
 void FillAccountList(ListHandle list, const std::vector<std::string>& accounts, bool emptyFirst);
 // Appends a COARec per account at the end of the chain.
 void AppendAccountsToChain(COARec**& head, const std::vector<std::string>& accounts);
-// Shows a chart that could not be read: stop alert 1045 with the message.
+// Shows a chart that could not be read: stop alert 1045 with the message
+// (over its four texts when it is long).
 void ReportChartFailure(const std::string& message);
 // Asks for a chart file: type 'TEXT', "Select the chart of accounts:".
 bool ChooseChartFile(FSSpec& file);

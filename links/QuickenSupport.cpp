@@ -12,11 +12,7 @@ bool QUICKENSUPPORT_READQUICKENLIST(ListHandle& list, DialogPtr, bool useSaved, 
 
 bool ReadQuickenListIntoMemory(const FSSpec& file, COARec**& head) {
     std::vector<std::string> accounts;
-    std::string message;
-    if (!links::ReadChartFile(file, links::kQuickenChart, links::kChainAccountMax, accounts, message)) {
-        links::ReportChartFailure(message);
-        return false;
-    }
+    if (!links::ReadChartOrTell(file, links::kQuickenChart, links::kChainAccountMax, accounts)) return false;
     links::AppendAccountsToChain(head, accounts);
     return true;
 }

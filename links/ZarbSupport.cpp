@@ -403,9 +403,7 @@ namespace {
 bool ZarbTakes(const links::BuildingBlock& line) { return !line.fields[0].empty() || !line.fields[1].empty(); }
 
 std::string ZarbAccount(const links::BuildingBlock& line) {
-    std::string account = std::string(line.fields[0].bytes()) + " " + std::string(line.fields[1].bytes());
-    if (account.size() > links::kChartAccountMax) account.resize(links::kChartAccountMax);
-    return account;
+    return std::string(line.fields[0].bytes()) + " " + std::string(line.fields[1].bytes());
 }
 
 const links::ChartFormat kZarbChart{0, &ZarbTakes, &ZarbAccount};
@@ -419,13 +417,7 @@ bool ZARBSUPPORT_READZARBLIST(ListHandle& list, DialogPtr, bool useSaved, SmallI
 
 bool ReadZarbListIntoMemory(const FSSpec& file, COARec**& head) {
     std::vector<std::string> accounts;
-    std::string message;
-    if (!links::ReadChartFile(file, kZarbChart, links::kChartAccountMax, accounts, message)) {
-        links::ReportChartFailure(message);
-        return false;
-    }
-    for (std::string& a : accounts)
-        if (a.size() > links::kChainAccountMax) a.resize(links::kChainAccountMax);
+    if (!links::ReadChartOrTell(file, kZarbChart, links::kChainAccountMax, accounts)) return false;
     links::AppendAccountsToChain(head, accounts);
     return true;
 }

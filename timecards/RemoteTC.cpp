@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,20 @@ constexpr SmallInt kEmployeeFolderSlot = 1;
 // No punch lasts longer than a day.
 constexpr LongWord kLongestPunch = 24 * 3600;
 constexpr LongWord kWeek = 7 * 86400;
+// The records refused that the Payroll Log names one by one; the rest are counted.
+constexpr std::size_t kLoggedRecords = 200;
 LongInt EmployeeFolder() { return GLOBALVARIABLES_ALTVREFS[kEmployeeFolderSlot]; }
 
 SmallInt Hundredths(LongWord seconds) {
     DateTimeRec d{};
     SecondsToDate(seconds, &d);
     return SmallInt(UTILITIES_ROUND(double(d.minute) / 60.0 * 100.0));
+}
+
+// A key the clock could have written: at most 15 characters of text.
+bool ReadableKey(const PStr<15>& key) {
+    if (key.len > 15) return false;
+    return std::none_of(key.text, key.text + key.len, [](uint8_t c) { return c < 32 || c == 127; });
 }
 
 bool SamePunch(const P7TCRec& a, const P7TCRec& b) { return a.timeIn == b.timeIn && a.timeOut == b.timeOut; }
@@ -51,12 +60,19 @@ bool Overlap(const P7TCRec& a, const P7TCRec& b) {
     return a.timeOut != 0 && b.timeOut != 0 && a.timeIn < b.timeOut && b.timeIn < a.timeOut;
 }
 
-bool AddToPunchFile(const Str255& employee, const std::vector<P7TCRec>& punches, int& added, int& already,
+// A punch of the export with its record number, for the messages.
+struct Numbered {
+    P7TCRec punch;
+    long record;
+};
+
+bool AddToPunchFile(const Str255& employee, const std::vector<Numbered>& punches, int& added, int& already,
                     std::vector<std::string>& refused) {
     std::vector<P7TCRec> all;
     if (timecard::ReadPunches(employee, all) != noErr) return false;
     int newOnes = 0, old = 0;
-    for (const P7TCRec& p : punches) {
+    for (const Numbered& numbered : punches) {
+        const P7TCRec& p = numbered.punch;
         if (std::any_of(all.begin(), all.end(), [&p](const P7TCRec& e) { return SamePunch(e, p); })) {
             ++old;
             continue;
@@ -65,7 +81,8 @@ bool AddToPunchFile(const Str255& employee, const std::vector<P7TCRec>& punches,
         if (std::any_of(all.begin(), all.end(), [&p](const P7TCRec& e) { return Overlap(e, p); })) {
             Str255 day;
             UTILITIES_DATESTRINGWRAPPER(p.timeIn, 0, day, nullptr);
-            refused.push_back("a punch of " + employee.utf8() + " on " + day.utf8() + " overlaps another shift");
+            refused.push_back("record " + std::to_string(numbered.record) + ": a punch of " + employee.utf8() + " on " +
+                              day.utf8() + " overlaps another shift");
             continue;
         }
         const auto at = std::upper_bound(all.begin(), all.end(), p.timeIn,
@@ -132,7 +149,8 @@ bool PunchOf(const TCExchangeRec& rec, P7TCRec& punch) {
 Result ImportExport(const FSSpec& file, const std::vector<Str255>& employees) {
     Result result;
     std::string bytes;
-    if (carbonsupport::ReadWholeDataFork(file.parID, Str255(file.name), bytes) != noErr) {
+    if (const OSErr err = carbonsupport::ReadWholeDataFork(file.parID, Str255(file.name), bytes); err != noErr) {
+        result.readError = err;
         result.failed = 1;
         return result;
     }
@@ -144,7 +162,7 @@ Result ImportExport(const FSSpec& file, const std::vector<Str255>& employees) {
         Str255 key;
         if (KeyOf(name, key) && key.size() > 0) keys.emplace_back(name, key);
     }
-    std::vector<std::vector<P7TCRec>> perEmployee(keys.size());
+    std::vector<std::vector<Numbered>> perEmployee(keys.size());
     // The pay year the punches go into, with a week on either side.
     LongWord reference = GLOBALVARIABLES_TODAYSDATE2;
     if (reference == 0) {
@@ -162,11 +180,35 @@ Result ImportExport(const FSSpec& file, const std::vector<Str255>& employees) {
     ++year.year;
     DateToSeconds(&year, &nextJanuary);
     const uint64_t earliest = january > kWeek ? january - kWeek : 0, latest = uint64_t(nextJanuary) + kWeek;
+    const std::vector<TCExchangeRec> recs = ParseExport(bytes);
+    result.records = long(recs.size());
+    result.tailBytes = long(bytes.size() % sizeof(TCExchangeRec));
+    std::map<std::pair<LongWord, LongWord>, std::vector<long>> seen;  // readable records by their times
     long number = 0;
-    for (const TCExchangeRec& rec : ParseExport(bytes)) {
+    for (const TCExchangeRec& rec : recs) {
         ++number;
+        const std::string record = "record " + std::to_string(number);
+        // A key that is no text of at most 15 characters is no clock's punch
+        // (a text file, say): it is refused without being shown.
+        if (!ReadableKey(rec.key)) {
+            ++result.failed;
+            result.refused.push_back(record + " is no punch of a time-clock export (its key is not a social "
+                                              "security number)");
+            continue;
+        }
         const Str255 key(rec.key);
-        bool matched = false;
+        const std::string named = record + " (" + key.utf8() + ")";
+        // The same punch twice in one export is taken once.
+        std::vector<long>& sameTimes = seen[{rec.timeIn, rec.timeOut}];
+        const auto first = std::find_if(sameTimes.begin(), sameTimes.end(), [&](long earlier) {
+            return EqualString(Str255(recs[std::size_t(earlier - 1)].key), key, false, false);
+        });
+        if (first != sameTimes.end()) {
+            ++result.failed;
+            result.refused.push_back(named + " repeats record " + std::to_string(*first));
+            continue;
+        }
+        sameTimes.push_back(number);
         P7TCRec punch{};
         bool good = PunchOf(rec, punch);
         std::string why;
@@ -175,16 +217,18 @@ Result ImportExport(const FSSpec& file, const std::vector<Str255>& employees) {
         else if (rec.timeOut - rec.timeIn > kLongestPunch) why = "is longer than 24 hours";
         else if (rec.timeIn < earliest || rec.timeOut > latest) why = "lies outside the pay year";
         if (!why.empty()) good = false;
+        bool matched = false;
         for (std::size_t k = 0; k < keys.size(); ++k) {
             if (!EqualString(keys[k].second, key, false, false)) continue;
             matched = true;
-            if (good) perEmployee[k].push_back(punch);
+            if (good) perEmployee[k].push_back({punch, number});
         }
         if (!matched) {
             ++result.unmatched;
+            result.refused.push_back(named + " matches no employee of the list");
         } else if (!good) {
             ++result.failed;
-            result.refused.push_back("record " + std::to_string(number) + " (" + key.utf8() + ") " + why);
+            result.refused.push_back(named + " " + why);
         }
     }
     for (std::size_t k = 0; k < keys.size(); ++k) {
@@ -216,17 +260,44 @@ void RemoteTimeCard() {
     }
     const remotetc::Result r = remotetc::ImportExport(file, employees);
     InitCursor();
-    std::string message;
+    const std::string name = utilities::Quoted(Str255(file.name)).utf8();
+    if (r.readError != noErr) {
+        utilities::StopMessage(Str255("The time-clock export " + name + " could not be read (error #" +
+                                      std::to_string(r.readError) + "), so nothing was imported."));
+        return;
+    }
+    if (r.records == 0) {
+        utilities::NoteMessage(Str255("The file " + name + " holds no punches: it is empty or is no time-clock " +
+                                      "export.  Nothing was imported."));
+        return;
+    }
+    // The message, then what was added and refused; the Payroll Log names each record refused.
+    std::string imported, counts, notes;
     if (r.added > 0)
-        message = "Your records have been imported!  Select \"TimeCard\" from the Activities menu if you wish to review "
-                  "these records.  ";
-    message += Count(r.added, "punch was", "punches were") + " added";
-    if (r.already > 0) message += ", " + Count(r.already, "was", "were") + " imported before";
-    message += ", " + Count(r.unmatched, "matched", "matched") + " no employee of the list and " +
-               Count(r.failed, "could", "could") + " not be added.";
-    if (!r.refused.empty()) message += "  The Payroll Log lists each punch refused.";
-    for (const std::string& why : r.refused) V11LOGGER_ADDTOLOGFILE(Str255("Time clock import refused " + why));
-    utilities::NoteMessage(Str255(message.c_str()));
+        imported = "Your records have been imported!  Select \"TimeCard\" from the Activities menu if you wish to "
+                   "review these records.  ";
+    counts = Count(r.added, "punch was", "punches were") + " added";
+    if (r.already > 0) counts += ", " + Count(r.already, "was", "were") + " imported before";
+    counts += ", " + Count(r.unmatched, "matched", "matched") + " no employee of the list and " +
+              Count(r.failed, "could", "could") + " not be added.";
+    if (r.tailBytes > 0) {
+        const std::string tail = "the last " + Count(int(r.tailBytes), "byte", "bytes") + " of " + name +
+                                 " are no whole record and were not read";
+        V11LOGGER_ADDTOLOGFILE(Str255("Time clock import: " + tail));
+        notes += "  The file ends in a piece of a record, which was not read.";
+    }
+    if (!r.refused.empty()) notes += "  The Payroll Log names each record not added.";
+    std::size_t logged = 0;
+    for (const std::string& why : r.refused) {
+        if (++logged > kLoggedRecords) {
+            V11LOGGER_ADDTOLOGFILE(Str255("Time clock import: " + std::to_string(r.refused.size() - kLoggedRecords) +
+                                          " more records were not added"));
+            break;
+        }
+        V11LOGGER_ADDTOLOGFILE(Str255("Time clock import refused " + why));
+    }
+    ParamText(Str255(imported), Str255(counts), Str255(notes), Str255());
+    NoteAlert(utilities::kMessageAlert, nullptr);
 }
 
 void REMOTETC_READHOURSFROMQUICKBOOKS(const Str255& employeeName) {

@@ -46,12 +46,17 @@ std::vector<TCExchangeRec> ParseExport(std::string_view bytes);
 // lasts more than 24 hours.
 bool PunchOf(const TCExchangeRec& rec, P7TCRec& punch);
 struct Result {
+    OSErr readError = noErr;  // the export could not be read: nothing else was done
+    long records = 0;   // whole records of the export
+    long tailBytes = 0; // bytes after the last whole record, not read
     int added = 0;      // punches written
     int already = 0;    // punches the punch file held already
     int unmatched = 0;  // records of no listed employee
     int failed = 0;     // records refused or not written
-    // Each record refused, with its reason: no time in or out, longer than
-    // 24 hours, outside the pay year (a week's margin), overlapping a shift.
+    // Each record not added, by its number, with the reason: no punch of a
+    // clock (its key is no text), a repeat of an earlier record, no listed
+    // employee's, no time in or out, longer than 24 hours, outside the pay
+    // year (a week's margin), overlapping a shift.
     std::vector<std::string> refused;
 };
 // Imports the export file into the punch files of the employees named

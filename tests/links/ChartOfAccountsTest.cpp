@@ -168,8 +168,9 @@ TEST_F(Charts, FailedReadsLeaveTheOldChartAndReturnFalse) {
     };
     const Case cases[] = {
         {"no account", "!ACCNT\r\n!A\r\n!B\r\nCLASS\tx\r\n", "No accounts were found"},
-        {"an account too long to keep", "h\nh\nh\nACCNT\tA\nACCNT\t" + std::string(92, 'L') + "\n",
-         "is longer than 91 characters"},
+        {"an empty file", "", "No accounts were found"},
+        {"only an account too long to keep", "h\nh\nh\nACCNT\t" + std::string(92, 'L') + "\n",
+         "line 4: the account \"LLLL"},
     };
     for (const Case& c : cases) {
         writeFile("bad.iif", c.chart);
@@ -177,7 +178,7 @@ TEST_F(Charts, FailedReadsLeaveTheOldChartAndReturnFalse) {
         user.answerOpen(path("bad.iif")).alertButton(1);
         EXPECT_FALSE(ReadQuickBooksList(list, nullptr, false)) << c.name;
         ASSERT_NE(user.lastAlert(), nullptr);
-        EXPECT_NE(user.lastAlert()->texts.back().find(c.message), std::string::npos) << user.lastAlert()->texts.back();
+        EXPECT_NE(user.lastAlert()->texts[0].find(c.message), std::string::npos) << user.lastAlert()->texts[0];
         EXPECT_EQ(readFile("emp/Link Chart List"), before) << c.name;
         EXPECT_EQ(rows(), kQuickBooksAccounts) << c.name;
     }
@@ -188,6 +189,70 @@ TEST_F(Charts, FailedReadsLeaveTheOldChartAndReturnFalse) {
     EXPECT_FALSE(ReadQuickBooksList(list, nullptr, false));
     EXPECT_EQ(platform::ShownAlerts().size(), alerts);
     EXPECT_EQ(readFile("emp/Link Chart List"), before);
+}
+
+// Malformed charts through the reading the person starts: each line that
+// gives no account is left out and named with its reason in the Payroll Log
+// (the message counts them and names the first), the good ones are read and
+// saved, and UTF-8 names keep their accents.
+TEST_F(Charts, MalformedLinesAreLeftOutAndNamed) {
+    using Reader = bool (*)(ListHandle&);
+    struct Case {
+        const char* name;
+        Reader read;
+        std::string chart;
+        std::vector<std::string> accounts;
+        std::string said;                 // in the message
+        std::vector<std::string> logged;  // in the Payroll Log
+    };
+    const Reader quickBooks = [](ListHandle& l) { return ReadQuickBooksList(l, nullptr, false); };
+    const Reader quicken = [](ListHandle& l) { return QUICKENSUPPORT_READQUICKENLIST(l, nullptr, false); };
+    const std::string iifHead = "!HDR\tPROD\r\nHDR\tAccounting\r\n!ACCNT\tNAME\tREFNUM\tTIMESTAMP\tACCNTTYPE\r\n";
+    const Case cases[] = {
+        {"IIF", quickBooks,
+         iifHead + "ACCNT\tChecking\t1\t0\tBANK\r\n"
+                   "ACCNT\tWidgets\t2\t0\tFOO\r\n"
+                   "ACCNT\tNo Type\t3\t0\t\r\n"
+                   "ACCNT\tCHECKING\t4\t0\tBANK\r\n"
+                   "ACCNT\t" + std::string(92, 'L') + "\t5\t0\tEXP\r\n"
+                   "ACCNT\t" + std::string(5000, 'M') + "\t6\t0\tEXP\r\n"
+                   "ACCNT\tBad\x01Name\t7\t0\tEXP\r\n"
+                   "ACCNT\tCafé Supplies\t8\t0\tExp\r\n",
+         {"Checking", "Café Supplies"},
+         "From \"chart.txt\": 2 accounts were read; 6 lines were left out: line 5: its account type \"FOO\"",
+         {"line 5: its account type \"FOO\" is none that QuickBooks knows", "line 6: it gives no account type",
+          "line 7: it repeats the account \"CHECKING\" of line 4", "line 8: the account \"" + std::string(40, 'L') + "...\" is longer than 91 characters",
+          "line 9: the account \"" + std::string(40, 'M') + "...\" is longer than 91 characters", "line 10: the account \"Bad?Name\" holds "
+          "characters that are no text"}},
+        {"QIF", quicken,
+         "\xEF\xBB\xBFNFirst\r\n!Type:Cat\r\nNPayroll Expenses\r\nE\r\n^\r\nNpayroll expenses\r\n^\r\n!Type:Bank\r\n"
+         "D12/01/26\r\nT-100.00\r\nN1001\r\n^\r\n!Type:Foo\r\nNWeird\r\n^\r\n!Account\r\nNSavings\r\nTBank\r\n^\r\n",
+         {"First", "Payroll Expenses", "Savings"},
+         "3 accounts were read; 3 lines were left out: line 6: it repeats",
+         {"line 6: it repeats the account \"payroll expenses\" of line 3",
+          "line 11: it lies in a \"!Type:Bank\" list, which holds no categories",
+          "line 14: it lies in a \"!Type:Foo\" list"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("chart.txt", c.chart);
+        std::filesystem::remove(path("emp/Payroll Log"));
+        user.clear();
+        user.answerOpen(path("chart.txt")).alertButton(1);
+        ASSERT_TRUE(c.read(list));
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(rows(), c.accounts);
+        EXPECT_EQ(savedChart().size(), c.accounts.size());
+        EXPECT_EQ(MacRomanToUtf8(savedChart().back()), c.accounts.back());
+        ASSERT_NE(user.lastAlert(), nullptr);
+        std::string said;
+        for (const std::string& t : user.lastAlert()->texts) said += t;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(said.find("The Payroll Log names every line left out."), std::string::npos) << said;
+        const std::string log = MacRomanToUtf8(readFile("emp/Payroll Log"));
+        for (const std::string& t : c.logged)
+            EXPECT_NE(log.find("Chart of accounts \"chart.txt\" left out " + t), std::string::npos) << t << "\n" << log;
+    }
 }
 
 TEST_F(Charts, EachProgramsChartGivesItsAccounts) {

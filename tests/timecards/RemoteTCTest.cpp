@@ -4,6 +4,9 @@
 // message saying what was added, unmatched and refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "company/DiskUtils.h"
 #include "platform/Lists.h"
 #include "tests/support/Packed.h"
@@ -46,6 +49,11 @@ protected:
         writeFile("clock.tcx", std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * 24) + tail);
         FSSpec spec{};
         FSMakeFSSpec(kVolumeRefNum, platform::DirIDOfPath(home()), Str255("clock.tcx"), &spec);
+        return spec;
+    }
+    FSSpec punchSpec(const Str255& name) {
+        FSSpec spec{};
+        FSMakeFSSpec(kVolumeRefNum, GLOBALVARIABLES_ALTVREFS[1], timecard::PunchFileName(name), &spec);
         return spec;
     }
     std::vector<P7TCRec> punches(const char* name) {
@@ -154,6 +162,91 @@ TEST_F(RemoteImport, PunchesThatAreNoShiftOfThePayYearAreRefused) {
     GLOBALVARIABLES_TODAYSDATE2 = 0;
 }
 
+// Malformed exports through the import the person runs: each record that is
+// not added is named by its number in the Payroll Log and nothing of it is
+// written; the good records are added; an empty file is told.
+TEST_F(RemoteImport, MalformedExportsAreRefusedRecordByRecord) {
+    GLOBALVARIABLES_TODAYSDATE2 = At(2026, 12, 11, 1, 1, 1);
+    addEmployee("Ångström, Zoë", "555-66-7777");
+    GLOBALVARIABLES_EZEMPLIST = LNewSimple(3, 1);
+    LSetCell("Ross, Bob", 9, Cell{0, 0}, GLOBALVARIABLES_EZEMPLIST);
+    LSetCell("Lopez, Maria", 12, Cell{1, 0}, GLOBALVARIABLES_EZEMPLIST);
+    const Str255 zoe("Ångström, Zoë");
+    LSetCell(zoe.text, SmallInt(zoe.size()), Cell{2, 0}, GLOBALVARIABLES_EZEMPLIST);
+    auto image = [](std::vector<TCExchangeRec> recs) {
+        PayrollToStored(recs.data(), LongInt(sizeof(TCExchangeRec)), LongInt(recs.size()), Str255("TCExchangeRec"));
+        return std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * sizeof(TCExchangeRec));
+    };
+    const LongWord mon = At(2026, 12, 7, 8);
+    const TCExchangeRec good = Clock("987-65-4321", mon, mon + 8 * 3600);
+    std::string garbage;
+    for (int k = 0; k < 230; ++k) garbage += std::string(1, char(200)) + std::string(23, char('a' + k % 26));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> said;    // in the message
+        std::vector<std::string> logged;  // in the Payroll Log
+        std::size_t bobPunches, zoePunches;
+    };
+    const Case cases[] = {
+        {"empty", "", {"holds no punches: it is empty or is no time-clock export"}, {}, 0, 0},
+        {"shorter than a record", "123-45-6789", {"holds no punches"}, {}, 0, 0},
+        {"a text file with CR LF", "987-65-4321\t12/07/26 08:00\t12/07/26 16:00\r\n" + std::string(40, 'x') + "\r\n",
+         {"0 punches were added", "and 3 could not be added", "piece of a record"},
+         {"record 1 is no punch of a time-clock export", "record 3 is no punch", "bytes of \"clock.tcx\" are no whole"},
+         0, 0},
+        {"a good record and a piece", image({good}) + "xy",
+         {"imported!", "1 punch was added", "piece of a record"}, {"the last 2 bytes"}, 1, 0},
+        {"negative and huge hours, off the calendar",
+         image({Clock("987-65-4321", mon, mon - 3600), Clock("987-65-4321", mon, mon + 25 * 3600),
+                Clock("987-65-4321", At(2040, 2, 1, 8), At(2040, 2, 1, 9)),
+                Clock("987-65-4321", 0xFFFFFFF0u, 0xFFFFFFFFu), good}),
+         {"1 punch was added", "4 could not be added"},
+         {"record 1 (987-65-4321) ends before it begins", "record 2 (987-65-4321) is longer than 24 hours",
+          "record 3 (987-65-4321) lies outside the pay year", "record 4 (987-65-4321) lies outside the pay year"},
+         1, 0},
+        {"unknown employees", image({Clock("000-00-0000", mon, mon + 3600), good}),
+         {"1 punch was added", "1 matched no employee"}, {"record 1 (000-00-0000) matches no employee of the list"},
+         1, 0},
+        {"duplicate rows", image({good, Clock("555-66-7777", mon, mon + 3600), good, good}),
+         {"2 punches were added", "2 could not be added"},
+         {"record 3 (987-65-4321) repeats record 1", "record 4 (987-65-4321) repeats record 1"}, 1, 1},
+        {"many records that are no punches", garbage,
+         {"230 could not be added"}, {"record 200 is no punch", "30 more records were not added"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* f : {"Employees/Ross, Bob.Logs", "Employees/Payroll Log"}) std::filesystem::remove(home() + "/" + f);
+        std::filesystem::remove(platform::PathOfSpec(punchSpec(zoe)));
+        writeFile("clock.tcx", c.bytes);
+        user.clear();
+        user.answerOpen(home() + "/clock.tcx").waitAlert().alertButton(1);
+        RemoteTimeCard();
+        ASSERT_NE(user.lastAlert(), nullptr);
+        EXPECT_TRUE(user.finished());
+        std::string said;
+        for (const std::string& t : user.lastAlert()->texts) said += t;
+        for (const std::string& s : c.said) EXPECT_NE(said.find(s), std::string::npos) << said;
+        const std::string log = exists("Employees/Payroll Log") ? MacRomanToUtf8(readFile("Employees/Payroll Log")) : "";
+        for (const std::string& s : c.logged) EXPECT_NE(log.find(s), std::string::npos) << s << "\n" << log;
+        if (c.logged.empty()) {
+            EXPECT_EQ(log, "");
+        }
+        EXPECT_LE(std::count(log.begin(), log.end(), '\r'), 1 + 201);
+        std::vector<P7TCRec> bob, zoePunches;
+        if (exists("Employees/Ross, Bob.Logs")) bob = punches("Ross, Bob");
+        timecard::ReadPunches(zoe, zoePunches);
+        EXPECT_EQ(bob.size(), c.bobPunches);
+        EXPECT_EQ(zoePunches.size(), c.zoePunches);
+        if (!bob.empty()) {
+            EXPECT_EQ(Packed(bob[0].hours), 8);
+        }
+    }
+    LDispose(GLOBALVARIABLES_EZEMPLIST);
+    GLOBALVARIABLES_EZEMPLIST = nullptr;
+    GLOBALVARIABLES_TODAYSDATE2 = 0;
+}
+
 TEST_F(RemoteImport, TheMessageSaysWhatHappened) {
     GLOBALVARIABLES_EZEMPLIST = LNewSimple(1, 1);
     LSetCell("Ross, Bob", 9, Cell{0, 0}, GLOBALVARIABLES_EZEMPLIST);
@@ -173,7 +266,8 @@ TEST_F(RemoteImport, TheMessageSaysWhatHappened) {
         user.answerOpen(home() + "/clock.tcx").waitAlert().alertButton(1);
         RemoteTimeCard();
         ASSERT_NE(user.lastAlert(), nullptr);
-        const std::string text = lastAlertText();
+        std::string text;
+        for (const std::string& t : user.lastAlert()->texts) text += t;
         EXPECT_EQ(text.find("imported!") != std::string::npos, c.imported) << text;
         EXPECT_NE(text.find(c.counts), std::string::npos) << text;
         user.clear();
