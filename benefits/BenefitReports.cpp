@@ -1,5 +1,6 @@
 #include "benefits/BenefitReports.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/GlobalVariables.h"
@@ -19,7 +20,9 @@ constexpr SmallInt kPageEndMargin = 80;
 
 void Output::line(const std::vector<LineCell>& cells, Style face, bool centred) {
     if (text_) {
-        std::vector<Str255> fields(edges_.size());
+        std::size_t count = padColumns ? edges_.size() : 0;
+        for (const LineCell& c : cells) count = std::max(count, std::size_t(c.column) + 1);
+        std::vector<Str255> fields(count);
         for (const LineCell& c : cells) fields[std::size_t(c.column)] = c.text;
         for (std::size_t f = 0; f < fields.size(); ++f)
             REPORTUTILS_PUTLINENOCHECK(fields[f], fileRef_, f + 1 == fields.size());

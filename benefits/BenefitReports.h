@@ -25,7 +25,8 @@ struct LineCell {
 };
 
 // The lines of a report, drawn on pages or written as text lines that each
-// have one field per column.
+// have one field per column (or, with padColumns off, fields up to the
+// line's last cell, so that no text line ends in empty fields).
 class Output {
 public:
     Output(bool text, SmallInt fileRef, std::vector<SmallInt> edges, void (*header)(Output&))
@@ -43,6 +44,7 @@ public:
         if (!text_ && y > pageEnd) newPage();
     }
     Str255 employee;
+    bool padColumns = true;
 
 private:
     bool text_;

@@ -121,6 +121,7 @@ Str255 LOANMANAGER_LMFIGUREAVERAGEPAYMENT(LongInt& total) {
 void LOANMANAGER_LOANMANAGERREPORTDETAIL(uint8_t where, const FSSpec& spec) {
     const std::vector<Str255> employees = Employees(spec);
     RunReport(where, "Loan Manager Detail", &DetailEdges, &DetailHeader, [&](Output& out) {
+        out.padColumns = false;
         bool first = true;
         bool started = false;
         for (const Str255& file : employees) {
@@ -168,6 +169,7 @@ void LOANMANAGER_LOANMANAGERREPORTDETAIL(uint8_t where, const FSSpec& spec) {
 void LOANMANAGER_LOANMANAGERREPORTSUMMARY(uint8_t where, const FSSpec& spec) {
     const std::vector<Str255> employees = Employees(spec);
     RunReport(where, "Loan Manager Summary", &SummaryEdges, &SummaryHeader, [&](Output& out) {
+        out.padColumns = false;
         if (out.text()) SummaryHeader(out);
         else out.startPage();
         int64_t averages = 0, balances = 0;

@@ -96,8 +96,8 @@ void EditBankInfo() {
     if (!dialog) return;
     SetDialogDefaultItem(dialog, 1);
     MICRBankInfoRec& bank = editcompinfo::MICRBankInfo();
-    utilities::SetDialogItemString(dialog, 8, Str255(bank.text0));
-    utilities::SetDialogItemString(dialog, 9, Str255(bank.text102));
+    utilities::SetDialogItemString(dialog, 8, Str255(bank.text102));
+    utilities::SetDialogItemString(dialog, 9, Str255(bank.text0));
     utilities::SetDialogItemString(dialog, 10, Str255(bank.text358));
     utilities::SetDialogItemString(dialog, 11, Str255(bank.text374));
     const LongInt flags = bank.flags;
@@ -151,8 +151,8 @@ void EditBankInfo() {
             PutBit(f, 13, On(dialog, 24));
             PutBit(f, 20, On(dialog, 26));
             bank.flags = f;
-            bank.text0 = PStr<100>(Text(dialog, 8));
-            bank.text102 = PStr<255>(Text(dialog, 9));
+            bank.text102 = PStr<255>(Text(dialog, 8));
+            bank.text0 = PStr<100>(Text(dialog, 9));
             bank.text358 = PStr<15>(routing);
             bank.text374 = PStr<25>(account);
             WriteBankRecord();

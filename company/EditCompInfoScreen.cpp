@@ -289,12 +289,9 @@ void EDITCOMPINFO_FILLCOMPANYEZSCREEN() {
     const SmallInt ref = OpenCompanyResources(fsRdWrShPerm);
     version10CompInfoRec contact{};
     if (ref > 0) {
-        MICRBankInfoRec& bank = editcompinfo::MICRBankInfo();
-        bank = MICRBankInfoRec{};
-        if (Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kMICRBankInfoType, kCompanyResID, Str255("MICRBankInfoHndl"))) {
-            std::memcpy(&bank, *h, std::min<std::size_t>(sizeof bank, std::size_t(GetHandleSize(h))));
-            ReleaseResource(h);
-        }
+        Handle h = PAYROLLVARIABLES_ADJGET1RESOURCE(kMICRBankInfoType, kCompanyResID, Str255("MICRBankInfoHndl"));
+        editcompinfo::MICRBankInfo() = editcompinfo::BankInfoOf(h);
+        if (h) ReleaseResource(h);
         contact = LoadContact();
         editcompinfo::LoadDDCheckForm();
         CARBONSUPPORT_MYCLOSERESFILE(ref);

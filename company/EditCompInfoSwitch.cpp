@@ -319,6 +319,22 @@ OSErr SaveOutgoingCompany() { return SaveOutgoing(); }
 
 MICRBankInfoRec& MICRBankInfo() { return *reinterpret_cast<MICRBankInfoRec*>(GLOBALVARIABLES_G_MICRBANKINFO); }
 
+MICRBankInfoRec BankInfoOf(Handle h) {
+    MICRBankInfoRec bank{};
+    if (!h || !*h) return bank;
+    std::memcpy(&bank, *h, std::min<std::size_t>(sizeof bank, std::size_t(GetHandleSize(h))));
+    const std::string_view oneLine = bank.text0.bytes(), nameAndAddress = bank.text102.bytes();
+    const bool olderArrangement = oneLine.find('\r') != std::string_view::npos &&
+                                  nameAndAddress.find('\r') == std::string_view::npos &&
+                                  nameAndAddress.size() <= sizeof bank.text0.text;
+    if (olderArrangement) {
+        const PStr<255> lines = PStr<255>::fromBytes(oneLine);
+        bank.text0 = PStr<100>::fromBytes(nameAndAddress);
+        bank.text102 = lines;
+    }
+    return bank;
+}
+
 bool ReadCompanyRec(const Str255& companyName, CompanyRec& rec) {
     rec = CompanyRec{};
     SmallInt ref = 0;
@@ -393,12 +409,11 @@ void LoadCompanyResources(SmallInt resRef, const CompanyRec& rec) {
         GLOBALVARIABLES_G_DDCHECKFORM = PStr<32>(kNoDDCheckForm);
 
     // Bank and MICR data.
-    std::fill(std::begin(GLOBALVARIABLES_G_MICRBANKINFO), std::end(GLOBALVARIABLES_G_MICRBANKINFO), uint8_t{0});
-    if (Handle h = open ? PAYROLLVARIABLES_ADJGET1RESOURCE(kMICRType, kCompanyResID, Str255("MICRBankInfoHndl"))
-                        : nullptr) {
-        std::memcpy(GLOBALVARIABLES_G_MICRBANKINFO, *h,
-                    std::min<std::size_t>(sizeof GLOBALVARIABLES_G_MICRBANKINFO, std::size_t(GetHandleSize(h))));
-        ReleaseResource(h);
+    {
+        Handle h = open ? PAYROLLVARIABLES_ADJGET1RESOURCE(kMICRType, kCompanyResID, Str255("MICRBankInfoHndl"))
+                        : nullptr;
+        MICRBankInfo() = BankInfoOf(h);
+        if (h) ReleaseResource(h);
     }
 
     // Further company data: a shorter record is completed with zeros and kept;

@@ -76,4 +76,10 @@ void LoadCompanyResources(SmallInt resRef, const CompanyRec& rec);
 void LoadDDCheckForm();
 // The MICR record held by GLOBALVARIABLES_G_MICRBANKINFO.
 MICRBankInfoRec& MICRBankInfo();
+// The bank record of a 'MICR' 128 resource (host order, as read with
+// PAYROLLVARIABLES_ADJGET1RESOURCE), all empty when h is nil. The bank's
+// name and address is the text at 102 and the one-line bank text the one at
+// 0; a record of the older arrangement, the several lines of the name and
+// address at 0 and a line of one at 102, is read with the two put back.
+MICRBankInfoRec BankInfoOf(Handle h);
 }  // namespace editcompinfo

@@ -149,6 +149,37 @@ AccumulatorRec FormulaFromText(std::string_view text) {
     return formula;
 }
 
+// The item of the category menu that a field was made with.
+SmallInt CategoryOf(const TemplateRec& rec) {
+    SmallInt category = rec.kind;
+    for (const auto& [bit, cat] : {std::pair{0, 16}, {1, 17}, {5, 18}, {6, 19}})
+        if (rec.options & (1L << bit)) category = SmallInt(cat);
+    if (category == 7) category = 3;
+    else if (category == 3 || category == 4 || category == 5 || category == 6 || category == 8) ++category;
+    return category;
+}
+
+// What the total dialog calls a numeric field: the variable it prints and,
+// unless it is the current amount, its category ("Net Pay (Year to Date)").
+// Labels do not serve: on a check form they are sample figures, alike for
+// every amount. A field of no known variable goes by its label.
+std::string TotalTermName(const TemplateRec& rec) {
+    std::string name(ItemText(Popup(rec.group), SmallInt(rec.itemNumber)).bytes());
+    if (name.empty()) return std::string(rec.label.bytes());
+    const SmallInt category = CategoryOf(rec);
+    if (category != 1) {
+        const Str255 categoryName = ItemText(Popup(1), category);
+        if (!categoryName.empty()) name += " (" + std::string(categoryName.bytes()) + ")";
+    }
+    return name;
+}
+
+// A term of a total: the kind, group and item number of the field it adds.
+struct Term {
+    SmallInt kind = 0, group = 0, item = 0;
+};
+Term TermOf(const TemplateRec& rec) { return Term{rec.kind, rec.group, SmallInt(rec.itemNumber)}; }
+
 void AddRow(ListHandle list, std::string_view text) {
     const SmallInt row = LAddRow(1, LRowCount(list), list);
     LSetCell(text.data(), SmallInt(text.size()), Cell{row, 0}, list);
@@ -236,29 +267,36 @@ void SDISKUTILS_GETACCINFO(Str255& text1, Str255& text2, Handle& formula) {
     if (!dialog) return;
     ListHandle fields = UTILITIES_CREATESMALLLIST(dialog, 3, 0, 0);
     ListHandle chosen = UTILITIES_CREATESMALLLIST(dialog, 4, 0, 0);
-    int count = 0;
+    // Each row shows the field's name and keeps the field it stands for, so
+    // fields of equal labels stay apart.
+    std::vector<Term> fieldTerms, chosenTerms;
     for (TemplateHndl f = SGLOBALVARIABLES_SFIRSTLOCATION; f; f = (**f).next)
-        if (fields && SDISKUTILS_GETACCINFO_ISNUMERIC(f)) AddRow(fields, (**f).rec.label.bytes());
+        if (fields && SDISKUTILS_GETACCINFO_ISNUMERIC(f)) {
+            AddRow(fields, TotalTermName((**f).rec));
+            fieldTerms.push_back(TermOf((**f).rec));
+        }
     for (int t = 0; t < kMaxTerms && chosen; ++t) {
         if (terms.termGroup[t] <= 0 || terms.termItem[t] <= 0) continue;
         for (TemplateHndl f = SGLOBALVARIABLES_SFIRSTLOCATION; f; f = (**f).next) {
             const TemplateRec& rec = (**f).rec;
             if (rec.kind == terms.termKind[t] && rec.group == terms.termGroup[t] &&
                 SmallInt(rec.itemNumber) == terms.termItem[t]) {
-                AddRow(chosen, rec.label.bytes());
-                ++count;
+                AddRow(chosen, TotalTermName(rec));
+                chosenTerms.push_back(TermOf(rec));
                 break;
             }
         }
     }
+    int count = int(chosenTerms.size());
     utilities::EnableDialogItem(dialog, 5, false);
     utilities::EnableDialogItem(dialog, 6, false);
     utilities::ModalEventOptions options;
     options.escape = utilities::EscapeKey::OK;
     auto add = [&] {
         Cell cell{};
-        if (count >= kMaxTerms || !SelectedRow(fields, cell)) return;
+        if (count >= kMaxTerms || !SelectedRow(fields, cell) || std::size_t(cell.v) >= fieldTerms.size()) return;
         AddRow(chosen, platform::ListCellText(fields, cell));
+        chosenTerms.push_back(fieldTerms[std::size_t(cell.v)]);
         ++count;
         if (count >= kMaxTerms) utilities::EnableDialogItem(dialog, 5, false);
     };
@@ -294,25 +332,19 @@ void SDISKUTILS_GETACCINFO(Str255& text1, Str255& text2, Handle& formula) {
             Cell cell{};
             if (!SelectedRow(chosen, cell)) continue;
             LDelRow(1, cell.v, chosen);
+            if (std::size_t(cell.v) < chosenTerms.size()) chosenTerms.erase(chosenTerms.begin() + cell.v);
             --count;
             utilities::EnableDialogItem(dialog, 6, false);
             Cell other{};
             utilities::EnableDialogItem(dialog, 5, SelectedRow(fields, other));
         }
     }
-    // The rows become the terms: each names the last field of kind below
-    // 198 whose label is the row's text.
+    // The rows become the terms, each the field it was made from.
     AccumulatorRec result{};
-    for (int row = 0; row < count && row < kMaxTerms && chosen; ++row) {
-        const std::string text = platform::ListCellText(chosen, Cell{SmallInt(row), 0});
-        for (TemplateHndl f = SGLOBALVARIABLES_SFIRSTLOCATION; f; f = (**f).next) {
-            const TemplateRec& rec = (**f).rec;
-            if (rec.kind < kTemplateFixedText && rec.label.bytes() == text) {
-                result.termKind[row] = rec.kind;
-                result.termGroup[row] = rec.group;
-                result.termItem[row] = SmallInt(rec.itemNumber);
-            }
-        }
+    for (std::size_t row = 0; row < chosenTerms.size() && row < std::size_t(kMaxTerms); ++row) {
+        result.termKind[row] = chosenTerms[row].kind;
+        result.termGroup[row] = chosenTerms[row].group;
+        result.termItem[row] = chosenTerms[row].item;
     }
     if (fields) LDispose(fields);
     if (chosen) LDispose(chosen);
@@ -356,11 +388,7 @@ void SDISKUTILS_ADDNORMAL(bool editing) {
     bool textsAreFormula = false;
     if (editing) {
         const TemplateRec& rec = (**node).rec;
-        category = rec.kind;
-        for (const auto& [bit, cat] : {std::pair{0, 16}, {1, 17}, {5, 18}, {6, 19}})
-            if (rec.options & (1L << bit)) category = SmallInt(cat);
-        if (category == 7) category = 3;
-        else if (category == 3 || category == 4 || category == 5 || category == 6 || category == 8) ++category;
+        category = CategoryOf(rec);
         display = Str255(rec.label);
         if (category >= 2 && category <= 15 && !display.empty()) display = Str255::fromBytes(display.bytes().substr(1));
         if (category == 6 || category == 7) {

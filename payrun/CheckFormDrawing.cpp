@@ -92,4 +92,24 @@ OSStatus PrintJobError() {
     return CARBONSUPPORT_G_PRINTSESSION ? PMSessionError(CARBONSUPPORT_G_PRINTSESSION) : OSStatus(noErr);
 }
 
+SmallInt AddressLineLift(const TemplateNode* first, const TemplateRec& r,
+                         const std::function<bool(const TemplateRec&)>& printsNothing) {
+    // Class 8 holds the company: variable 3 the rest of its address after the
+    // street, variable 4 its city, state and ZIP.
+    constexpr SmallInt kClassCompany = 8;
+    auto plainText = [](const TemplateRec& f) {
+        return f.kind >= 0 && f.kind < kTemplateFixedText && f.kind != kTemplateAccumulator &&
+               f.kind != kTemplatePrompt;
+    };
+    if (r.group != kClassCompany || r.itemNumber != 4 || !plainText(r)) return 0;
+    for (const TemplateNode* n = first; n; n = n->next ? *n->next : nullptr) {
+        const TemplateRec& line = n->rec;
+        if (line.group != kClassCompany || line.itemNumber != 3 || !plainText(line) || line.left != r.left) continue;
+        const long below = long(r.top) - line.top;
+        const long size = line.fontSize > 0 ? line.fontSize : 12;
+        if (below > 0 && below <= 2 * size && printsNothing(line)) return SmallInt(below);
+    }
+    return 0;
+}
+
 }  // namespace checkform

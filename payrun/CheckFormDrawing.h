@@ -4,6 +4,7 @@
 // picture. Coordinates are held to the range of a QuickDraw coordinate.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "platform/MacTypes.h"
@@ -32,6 +33,14 @@ void DrawShapeField(const TemplateRec& r, SmallInt verticalOffset);
 // Draws a picture field at its natural size with its top left at the
 // field's position moved down by verticalOffset; nothing without a picture.
 void DrawPictureField(const TemplateNode& node, SmallInt verticalOffset);
+
+// The company's address of a form whose second line prints nothing: the
+// city line standing right under that line (same left edge, at most two
+// lines of its size lower) is drawn in its place, so that no blank line
+// parts the address from the city. How far up field r is drawn: 0 for every
+// other field. printsNothing tells whether a field of the form prints no text.
+SmallInt AddressLineLift(const TemplateNode* first, const TemplateRec& r,
+                         const std::function<bool(const TemplateRec&)>& printsNothing);
 
 // The first error of the print job (noErr while there is no session).
 OSStatus PrintJobError();

@@ -408,11 +408,12 @@ void DrawLiabilityLines(const TemplateRec& r, const V9Register& e, long baseline
 }
 
 // Draws a text field (kinds 0 to 197) of a register-entry check.
-void DrawEntryTextField(TemplateHndl field, const V9Register& e) {
+// A field lifted (AddressLineLift) is drawn that much higher.
+void DrawEntryTextField(TemplateHndl field, const V9Register& e, SmallInt lift) {
     TemplateRec r = (**field).rec;
     const LongInt var = r.itemNumber;
     const SmallInt lineHeight = UseFieldFont(r);
-    const long baseline = long(r.top) + lineHeight;
+    const long baseline = long(r.top) - lift + lineHeight;
 
     if (r.group == kClassMICR) {
         // The MICR line's fields print only while the preferences print it.
@@ -525,7 +526,9 @@ void LEDGERUTILS_PRINTFORM(TemplateHndl layout, const V9Register& entry) {
         for (TemplateHndl field = layout; field; field = (**field).next) {
             const SmallInt kind = (**field).rec.kind;
             if (kind >= 0 && kind <= 197) {
-                DrawEntryTextField(field, entry);
+                const SmallInt lift = checkform::AddressLineLift(
+                    *layout, (**field).rec, [&](const TemplateRec& f) { return EntryValue(f, entry).empty(); });
+                DrawEntryTextField(field, entry, lift);
             } else if (kind == kTemplateFixedText || kind == kTemplateFixedText2) {
                 const TemplateRec r = (**field).rec;
                 const SmallInt lineHeight = UseFieldFont(r);

@@ -231,7 +231,10 @@ void SETPRINTUNIT_PRINTFORM(TemplateHndl fillList, SmallInt verticalOffset, bool
             } else if (kind == kTemplatePicture) {
                 checkform::DrawPictureField(**field, verticalOffset);
             } else if (kind >= 0 && kind <= kTemplateFixedText2) {
-                DrawTextField(field, verticalOffset, afterSentinel);
+                const SmallInt lift = checkform::AddressLineLift(*fillList, (**field).rec, [](const TemplateRec& f) {
+                    return !SETPRINTUNIT_TESTPRINTING && f.nameText.empty();
+                });
+                DrawTextField(field, Clamp16(long(verticalOffset) - lift), afterSentinel);
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "platform/Memory.h"
 #include "platform/Pictures.h"
 #include "platform/QuickDraw.h"
+#include "platform/Windows.h"
 #include "yearend/FormTemplates.h"
 #include "yearend/W2ReportUtils.h"
 #include "yearend/W3Summary.h"
@@ -240,8 +241,20 @@ void W2REPORTS_FILLONEW2PAGE(const W2QData& rec, SmallInt copy, bool employeeCop
         for (SmallInt c = 1; c <= 4; ++c) SetCopyTexts(c, form);
     else
         SetCopyTexts(copy, form);
-    // The form window shows the form being placed (put back when printing ends).
+    // The form window shows the form being placed (put back when printing
+    // ends), under the name of that form's employee.
     FormToScreen(form);
+    if (WindowPtr window = W2REPORTUTILS_W2PREVWINDOW) {
+        Str255 title("Form W2 \xE2\x80\x94 ");
+        title.append(form.text[kW2LastName]);
+        if (!form.text[kW2FirstName].empty()) {
+            title.append(", ");
+            title.append(form.text[kW2FirstName]);
+        }
+        SetWTitle(window, title);
+        Rect all{0, 0, 2000, 2000};
+        InvalWindowRect(window, &all);
+    }
     if (!employeeCopy) {
         // The box-14 sums of the form being placed (the form on screen, which
         // without a window is only this record).

@@ -219,7 +219,10 @@ public:
     }
 
     void run() {
-        // The form window's page is kept aside while sheets are filled.
+        // The form window's page and title are kept aside while sheets are filled.
+        WindowPtr form = W2REPORTUTILS_W2PREVWINDOW;
+        Str255 title;
+        if (form) GetWTitle(form, title);
         if (is1099_)
             V11W2REPORTS_SAVEW2PAGE(spare1099_, true);
         else
@@ -244,6 +247,10 @@ public:
             V11W2REPORTS_DUMPW2PAGE(spare1099_, true);
         else
             W2REPORTS_DUMPW2PAGE(spareW2_, false);
+        if (form) {
+            SetWTitle(form, title);
+            CARBONSUPPORT_INVALIDATEWINDOW(form);
+        }
     }
 
 private:

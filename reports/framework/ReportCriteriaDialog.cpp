@@ -37,6 +37,7 @@ constexpr DialogItemIndex kDepartmentPopup = 22;
 constexpr DialogItemIndex kEthnicGroupPopup = 23;
 constexpr DialogItemIndex kTerminatedPopup = 24;
 constexpr DialogItemIndex kPaidInLimitBox = 25;
+constexpr DialogItemIndex kPayPeriodBox = 27;
 
 // The dialog's menus.
 constexpr SmallInt kStatusMenu = 28;
@@ -141,6 +142,24 @@ void ShowPayPeriod(DialogPtr dialog, MenuRef paidOn) {
     UTILITIES_SHRINKSTRING(title, platform::DialogItemRect(dialog, kPayPeriodTitle));
     SetPort(saved);
     utilities::SetDialogItemString(dialog, kPayPeriodTitle, title);
+}
+
+// Item 27: the box of a pop-up around the pay period's title (item 21), so
+// that the choice shows as one whether a pay period is chosen or not.
+void DrawPayPeriodBox(DialogPtr dialog, DialogItemIndex item) {
+    Rect box = platform::DialogItemRect(dialog, item);
+    box.right = SmallInt(box.right - 1);
+    box.bottom = SmallInt(box.bottom - 1);
+    PenNormal();
+    FrameRect(&box);
+    MoveTo(SmallInt(box.left + 1), box.bottom);
+    LineTo(box.right, box.bottom);
+    LineTo(box.right, SmallInt(box.top + 1));
+    const SmallInt h = SmallInt(box.right - 10), v = SmallInt((box.top + box.bottom) / 2 - 1);
+    for (SmallInt i = 0; i < 4; ++i) {
+        MoveTo(SmallInt(h - 3 + i), SmallInt(v + i));
+        LineTo(SmallInt(h + 3 - i), SmallInt(v + i));
+    }
 }
 
 // A click on item 21: menu 29 pops up over it; the chosen pay period becomes
@@ -248,6 +267,11 @@ void REPORTUTILS_GETCRITERIA() {
     DialogPtr dialog = GetNewDialog(kCriteriaDialog, nullptr, kFirstWindowOfClass);
     if (!dialog) return;
     SetDialogDefaultItem(dialog, kOKItem);
+    if (CountDITL(dialog) >= kPayPeriodBox) {
+        const Rect box = platform::DialogItemRect(dialog, kPayPeriodBox);
+        SetDialogItem(dialog, kPayPeriodBox, userItem | itemDisable, UserItemHandle(NewUserItemUPP(&DrawPayPeriodBox)),
+                      &box);
+    }
     ShowCriteria(dialog, menus, divisions);
     ShowWindow(GetDialogWindow(dialog));
     SelectWindow(GetDialogWindow(dialog));

@@ -124,7 +124,7 @@ TEST_F(TextFieldsSession, TheBanksAddressTakesReturnAsALineBreakAndEnterIsOK) {
         },
         [&] {
             EXPECT_EQ(GetDialogFromWindow(FrontNonFloatingWindow()), EZDialog());
-            EXPECT_EQ(Str255(editcompinfo::MICRBankInfo().text0).utf8(), "First Bank\r1 Main St\rSpringfield");
+            EXPECT_EQ(Str255(editcompinfo::MICRBankInfo().text102).utf8(), "First Bank\r1 Main St\rSpringfield");
             EXPECT_EQ(Field(1), "Sample Company");
             user.menu(kFileMenu, kQuitItem);
         },

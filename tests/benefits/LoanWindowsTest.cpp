@@ -2,6 +2,7 @@
 // reports, in sessions of the scripted user.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -466,7 +467,7 @@ TEST_F(LoanWindows, APrintedAdvanceIsInTheRegisterAndTheLoanOrInNeither) {
 
 // ---- Reports ----------------------------------------------------------------------------------
 
-TEST_F(LoanWindows, ReportsAsTextHaveEqualRowsSkipVoidedEntriesAndChangeNoFile) {
+TEST_F(LoanWindows, ReportsAsTextEndEachLineAtItsLastFieldSkipVoidedEntriesAndChangeNoFile) {
     storeLoan(70000, 10000, 0,
               {{100000, kAdvance}, {10000, kPayment}, {50000, kPayment | Bit(lmVoided)}, {20000, kPayment}});
     LOANMANAGER_INITLOANMANAGER();
@@ -483,34 +484,48 @@ TEST_F(LoanWindows, ReportsAsTextHaveEqualRowsSkipVoidedEntriesAndChangeNoFile) 
         std::ifstream in(home() + "/" + file, std::ios::binary);
         std::ostringstream s;
         s << in.rdbuf();
+        // A field is followed by a tab only when another field follows it.
+        EXPECT_EQ(s.str().find("\t\r"), std::string::npos) << s.str();
         return TabLines(s.str());
     };
     // Every employee of the list, paid or not.
     REPORTUTILS_THECRITERIA.enabled = 0;
     const auto detail = run(&LOANMANAGER_LOANMANAGERREPORTDETAIL, "detail.txt");
-    ASSERT_GE(detail.size(), 9u);
-    for (const auto& l : detail) EXPECT_EQ(l.size(), 5u) << l.front();
-    bool voidedSeen = false;
-    for (const auto& l : detail) {
-        if (l[1] == "Payment (voided)") {
-            voidedSeen = true;
-            EXPECT_EQ(l[2], "");
-            EXPECT_EQ(l[4], "900.00");
-        }
-        if (l[1] == "Number of payments") {
-            EXPECT_EQ(l[3], "2");
-        }
-        if (l[1] == "Average Loan Payment") {
-            EXPECT_EQ(l[3], "150.00");
-        }
-        if (l[1] == "Amount of Last Payment") {
-            EXPECT_EQ(l[3], "200.00");
-        }
+    ASSERT_GE(detail.size(), 13u);
+    EXPECT_EQ(detail[0], (std::vector<std::string>{"Loan History Report"}));
+    EXPECT_EQ(detail[1].size(), 1u);
+    EXPECT_EQ(detail[2].size(), 1u);
+    EXPECT_EQ(detail[3], (std::vector<std::string>{"Date", "Description", "Decrease", "Increase", "Balance"}));
+    // Each amount stays in its column (decrease or increase); the figures
+    // end at their value.
+    struct Row {
+        const char* label;
+        std::vector<std::string> rest;
+    };
+    const Row rows[] = {
+        {"Advance", {"", "1,000.00", "1,000.00"}},
+        {"Payment (voided)", {"", "", "900.00"}},
+        {"Average Loan Payment", {"", "150.00"}},
+        {"Number of payments", {"", "2"}},
+        {"Amount of Last Payment", {"", "200.00"}},
+        {"Accumulated Interest", {"", "0.00"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const auto it = std::find_if(detail.begin(), detail.end(),
+                                     [&](const auto& l) { return l.size() > 1 && l[1] == row.label; });
+        ASSERT_NE(it, detail.end());
+        EXPECT_EQ(std::vector<std::string>(it->begin() + 2, it->end()), row.rest);
     }
-    EXPECT_TRUE(voidedSeen);
+    std::vector<std::vector<std::string>> payments;
+    for (const auto& l : detail)
+        if (l.size() > 1 && l[1] == "Payment") payments.push_back(std::vector<std::string>(l.begin() + 2, l.end()));
+    EXPECT_EQ(payments, (std::vector<std::vector<std::string>>{{"100.00", "", "900.00"}, {"200.00", "", "700.00"}}));
     const auto summary = run(&LOANMANAGER_LOANMANAGERREPORTSUMMARY, "summary.txt");
-    for (const auto& l : summary) EXPECT_EQ(l.size(), 3u) << l.front();
-    ASSERT_FALSE(summary.empty());
+    ASSERT_GE(summary.size(), 5u);
+    EXPECT_EQ(summary[0], (std::vector<std::string>{"Employee Loan Report"}));
+    EXPECT_EQ(summary[3], (std::vector<std::string>{"Employee Name", "Average Payment", "Loan Amount"}));
+    for (std::size_t i = 4; i < summary.size(); ++i) EXPECT_EQ(summary[i].size(), 3u) << summary[i].front();
     EXPECT_EQ(summary.back(), (std::vector<std::string>{"Totals", "150.00", "700.00"}));
     // The employee without a loan was given none.
     EXPECT_FALSE(ResBytes(kOther, kLoanSetupType, kLoanResID));

@@ -290,7 +290,7 @@ TEST_F(CompanyScreen, BankDialogStoresWhatWasTypedAndRefusesABadRoutingNumber) {
     // Cancel changes nothing.
     user.waitDialog(kBankInfoDialog).type("First Bank").clickItem(2);
     EditBankInfo();
-    EXPECT_TRUE(Str255(editcompinfo::MICRBankInfo().text0).empty());
+    EXPECT_TRUE(Str255(editcompinfo::MICRBankInfo().text102).empty());
 
     user.waitDialog(kBankInfoDialog).type("First Bank");
     user.clickItem(10).type("011000016");
@@ -303,7 +303,7 @@ TEST_F(CompanyScreen, BankDialogStoresWhatWasTypedAndRefusesABadRoutingNumber) {
     EXPECT_NE(scriptedanswers::AlertMessages().back().find("routing number"), std::string::npos);
 
     const MICRBankInfoRec bank = editcompinfo::MICRBankInfo();
-    EXPECT_EQ(Str255(bank.text0).utf8(), "First Bank");
+    EXPECT_EQ(Str255(bank.text102).utf8(), "First Bank") << "the bank's name and address";
     EXPECT_EQ(Str255(bank.text358).utf8(), "011000015");
     EXPECT_EQ(Str255(bank.text374).utf8(), "1234-5678");
     EXPECT_EQ(bank.flags & 0xF, 0x5) << "group on, its second choice";
@@ -315,6 +315,53 @@ TEST_F(CompanyScreen, BankDialogStoresWhatWasTypedAndRefusesABadRoutingNumber) {
     editcompinfo::MICRBankInfo() = MICRBankInfoRec{};
     EDITCOMPINFO_FILLCOMPANYEZSCREEN();
     EXPECT_EQ(Str255(editcompinfo::MICRBankInfo().text358).utf8(), "011000015");
+}
+
+// The bank's name and address is kept at 102 and the bank on one line at 0,
+// as the starting data has them; a record of the older arrangement (the lines
+// of the name and address at 0) is read with the two put back.
+TEST_F(CompanyScreen, TheBanksNameAndAddressIsReadFromEitherArrangement) {
+    struct Case {
+        const char* at0;
+        const char* at102;
+        const char* oneLine;
+        const char* nameAndAddress;
+    } cases[] = {
+        {"First Bank, Springfield", "First Bank\r1 Main St\rSpringfield", "First Bank, Springfield",
+         "First Bank\r1 Main St\rSpringfield"},
+        {"First Bank\r1 Main St\rSpringfield", "First Bank, Springfield", "First Bank, Springfield",
+         "First Bank\r1 Main St\rSpringfield"},
+        {"First Bank\r1 Main St", "", "", "First Bank\r1 Main St"},
+        {"", "First Bank", "", "First Bank"},
+        {"First Bank", "", "First Bank", ""},
+        {"Two\rlines", "Also\rtwo", "Two\rlines", "Also\rtwo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at0);
+        MICRBankInfoRec stored{};
+        stored.text0 = PStr<100>(c.at0);
+        stored.text102 = PStr<255>(c.at102);
+        stored.text358 = PStr<15>("011000015");
+        editcompinfo::MICRBankInfo() = stored;
+        user.waitDialog(kBankInfoDialog).clickItem(1);
+        EditBankInfo();  // writes the record as it stands
+        ASSERT_TRUE(user.finished());
+        SmallInt ref = HOpenResFile(0, defaults, Str255(kCompany), fsRdWrPerm);
+        ASSERT_GT(ref, 0);
+        Handle h = Get1Resource(kMICRBankInfoType, kCompanyResID);
+        ASSERT_NE(h, nullptr);
+        std::memcpy(*h, &stored, sizeof stored);  // the stored bytes as given
+        ChangedResource(h);
+        WriteResource(h);
+        CloseResFile(ref);
+        editcompinfo::MICRBankInfo() = MICRBankInfoRec{};
+        EDITCOMPINFO_FILLCOMPANYEZSCREEN();
+        const MICRBankInfoRec& bank = editcompinfo::MICRBankInfo();
+        EXPECT_EQ(Str255(bank.text0).utf8(), c.oneLine);
+        EXPECT_EQ(Str255(bank.text102).utf8(), c.nameAndAddress);
+        EXPECT_EQ(Str255(bank.text358).utf8(), "011000015");
+        EXPECT_EQ(returnMICRValue(13).utf8(), c.nameAndAddress);
+    }
 }
 
 // Filling the tab reads the company's direct-deposit check form again: the

@@ -771,7 +771,7 @@ TEST_F(LayoutEditor, EditingADuplicatedTotalsFormulaLeavesTheOriginalAlone) {
     EXPECT_EQ(Packed(back.fields[1].formula->termItem[1]), 0);
 }
 
-TEST_F(LayoutEditor, TheFormulaDialogKeepsTermsThatStillNameAFieldAndTheLastOfEqualLabels) {
+TEST_F(LayoutEditor, TheFormulaDialogKeepsTermsThatStillNameAField) {
     LayoutDocument doc;
     for (SmallInt item : {3, 4}) {
         LayoutField income;
@@ -791,17 +791,65 @@ TEST_F(LayoutEditor, TheFormulaDialogKeepsTermsThatStillNameAFieldAndTheLastOfEq
     open("A");
     Str255 text1((**Fields()[2]).rec.nameText), text2((**Fields()[2]).rec.valueText);
     Handle formula = nullptr;
-    // The first row is rewritten from its label: the later of the two Wages fields.
+    // The first term keeps its own field though both Wages fields share a label.
     ScriptedUser::Get().waitDialog(12002).clickCloseBox();
     SDISKUTILS_GETACCINFO(text1, text2, formula);
     ASSERT_NE(formula, nullptr);
     AccumulatorRec f{};
     std::memcpy(&f, *formula, sizeof f);
     DisposeHandle(formula);
-    EXPECT_EQ(std::vector<int>({f.termKind[0], f.termGroup[0], f.termItem[0]}), std::vector<int>({1, 5, 4}));
+    EXPECT_EQ(std::vector<int>({f.termKind[0], f.termGroup[0], f.termItem[0]}), std::vector<int>({1, 5, 3}));
     EXPECT_EQ(Packed(f.termGroup[1]), 0);
     EXPECT_TRUE(DigitsOnly(text1.bytes()) && !text1.empty());
     EXPECT_TRUE(text2.empty());
+}
+
+// A check form's amounts all show the same sample figure: the total dialog
+// lists them by the variables they print, and each row added is the field
+// chosen, not the last field of that label.
+TEST_F(LayoutEditor, TheFormulaDialogNamesEachAmountAndAddsTheOneChosen) {
+    LayoutDocument doc;
+    struct Amount {
+        SmallInt kind, item;
+    };
+    for (const Amount& a : {Amount{1, 6}, Amount{1, 7}, Amount{2, 7}}) {
+        LayoutField amount;
+        amount.rec = Field(a.kind, SmallInt(20 * doc.fields.size() + 20), 20, "**999,999.99");
+        amount.rec.group = 4;
+        amount.rec.itemNumber = a.item;
+        doc.fields.push_back(amount);
+    }
+    write("Voucher", doc);
+    open("Voucher");
+    Str255 text1, text2;
+    Handle formula = nullptr;
+    std::vector<std::string> listed;
+    const std::string screens = testsupport::ScreensFolder("layout-editor");
+    // Rows are 11 points high: the first and the third row are added.
+    ScriptedUser::Get()
+        .waitDialog(12002)
+        .clickItemAt(3, Point{5, 10})
+        .clickItem(5)
+        .clickItemAt(3, Point{27, 10})
+        .clickItem(5)
+        .then([&] {
+            for (const platform::DrawOp& op : platform::DrawOps(GetWindowPort(ScriptedUser::Get().frontWindow())))
+                if (op.op == "Text") listed.push_back(op.text);
+        })
+        .screenshot(screens + "/total-of-fields.png")
+        .clickCloseBox();
+    SDISKUTILS_GETACCINFO(text1, text2, formula);
+    EXPECT_TRUE(ScriptedUser::Get().finished());
+    for (const char* name : {"Gross Pay", "Net Pay", "Net Pay (Year to Date)"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), "**999,999.99"), listed.end());
+    ASSERT_NE(formula, nullptr);
+    AccumulatorRec f{};
+    std::memcpy(&f, *formula, sizeof f);
+    DisposeHandle(formula);
+    EXPECT_EQ(std::vector<int>({f.termKind[0], f.termGroup[0], f.termItem[0]}), std::vector<int>({1, 4, 6}));
+    EXPECT_EQ(std::vector<int>({f.termKind[1], f.termGroup[1], f.termItem[1]}), std::vector<int>({2, 4, 7}));
+    EXPECT_EQ(Packed(f.termGroup[2]), 0);
 }
 
 TEST_F(LayoutEditor, AFormulaHoldsAtMostFiftyTerms) {

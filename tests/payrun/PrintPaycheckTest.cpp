@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "company/EditCompInfo.h"
+#include "company/EditCompInfoScreen.h"
+#include "company/EditCompInfoSwitch.h"
 #include "company/NewTypes.h"
 #include "ledgers/ACHSupport.h"
 #include "payrun/SetPrintUnit.h"
@@ -436,5 +439,50 @@ TEST_F(PrintPaycheck, TheVoucherCheckIsDrawnWhereItsFieldsSay) {
     EXPECT_EQ(transit->font, "E-13B");
     EXPECT_EQ(transit->to.h - transit->from.h, 11 * 9) << "eight characters to the inch";
     EXPECT_NE(find("C1001C", 112), nullptr) << "the check number between on-us symbols";
+    platform::DisposePort(port);
+}
+
+// The bank's name and address typed into the bank dialog print on the check,
+// one line under another, and the company's address, which has no second
+// line, runs from the street straight on to the city.
+TEST_F(PrintPaycheck, TheCheckShowsTheBanksNameAndAddressAndNoBlankLineInTheCompanysAddress) {
+    GLOBALVARIABLES_G_MICRCHECKPRINTENABLED = true;  // blank stock: the bank and the MICR line are printed
+    user.waitDialog(kBankInfoDialog)
+        .type("First State Bank")
+        .key("return")
+        .type("12 Main Street")
+        .key("return")
+        .type("Springfield, IL 62701")
+        .key("tab")
+        .type("First State")
+        .key("enter");
+    EditBankInfo();
+    ASSERT_TRUE(user.finished()) << user.describeScreen();
+    // Kept in the company file as the sample company's bank is.
+    editcompinfo::MICRBankInfo() = MICRBankInfoRec{};
+    EDITCOMPINFO_FILLCOMPANYEZSCREEN();
+    EXPECT_EQ(Str255(editcompinfo::MICRBankInfo().text102).utf8(),
+              "First State Bank\r12 Main Street\rSpringfield, IL 62701");
+    EXPECT_EQ(Str255(editcompinfo::MICRBankInfo().text0).utf8(), "First State");
+
+    GrafPtr port = platform::NewRecordingPort(Rect{-18, -18, 774, 594});
+    SetPort(port);
+    ASSERT_TRUE(stuff(false, true));
+    const std::vector<platform::DrawOp>& ops = platform::DrawOps(port);
+    auto lineAt = [&](SmallInt left, const std::string& text) -> SmallInt {
+        for (const platform::DrawOp& op : ops)
+            if (op.op == "Text" && op.from.h == left && op.text == text) return op.from.v;
+        ADD_FAILURE() << "not drawn at " << left << ": " << text;
+        return 0;
+    };
+    const SmallInt bankStep = SmallInt(lineAt(230, "12 Main Street") - lineAt(230, "First State Bank"));
+    EXPECT_GT(bankStep, 0);
+    EXPECT_EQ(lineAt(230, "Springfield, IL 62701") - lineAt(230, "12 Main Street"), bankStep);
+    // The company: name, street, then city (its second address line is empty).
+    CompanyRec company{};
+    ASSERT_TRUE(editcompinfo::ReadCompanyRec(Str255("Sample Company"), company));
+    const SmallInt street = lineAt(12, Str255(company.address1).utf8());
+    const SmallInt city = lineAt(12, Str255(company.address3).utf8());
+    EXPECT_EQ(city - street, 10) << "the city stands one line under the street";
     platform::DisposePort(port);
 }

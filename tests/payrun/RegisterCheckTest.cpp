@@ -8,6 +8,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "company/EditCompInfo.h"
 #include "items/V11VEAssistant.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "payrun/LedgerUtils.h"
@@ -153,6 +154,56 @@ TEST_F(RegisterCheck, TheEntrysValuesOnTheForm) {
     for (const platform::DrawOp& op : formtest::Texts(port_))
         amounts += op.from.v >= 200 + lh && op.from.v <= 200 + 4 * lh ? 1 : 0;
     EXPECT_EQ(amounts, 6) << "three names and three amounts, nothing for the unused slots";
+}
+
+// The company's address: with no second line the city stands right under
+// the street, where the form puts the second line; with one, each line
+// stands where the form puts it.
+TEST_F(RegisterCheck, TheCompanysAddressHasNoBlankLine) {
+    form_ = formtest::Form({
+        {10, 12, 1, 8, 1, "Company Name", "", ""},
+        {26, 12, 1, 8, 2, "Street Address", "", ""},
+        {36, 12, 1, 8, 3, "Address Line 2", "", ""},
+        {46, 12, 1, 8, 4, "City, ST  ZIP", "", ""},
+        {46, 300, 1, 8, 4, "City, ST  ZIP", "", ""},  // another column: stays
+    });
+    Handle company = NewHandleClear(Size(sizeof(NewCompRec)));
+    Handle more = NewHandleClear(Size(sizeof(version10CompInfoRec)));
+    ASSERT_TRUE(company && more);
+    GLOBALVARIABLES_CURRENTCOMPANY = company;
+    GLOBALVARIABLES_G_VERSION10COMPINFO = more;
+    NewCompRec& c = *reinterpret_cast<NewCompRec*>(*company);
+    c.name = PStr<50>("Acme Tools");
+    c.address = PStr<100>("1 Elm Street");
+    c.city = PStr<30>("Springfield");
+    c.state = PStr<5>("IL");
+    c.zip = PStr<15>("62701");
+    const SmallInt lh = LineHeight();
+    struct Case {
+        const char* secondLine;
+        long cityTop;
+    };
+    for (const Case k : {Case{"", 36}, Case{"Suite 4", 46}}) {
+        SCOPED_TRACE(k.secondLine);
+        reinterpret_cast<version10CompInfoRec*>(*more)->address2 = PStr<50>(k.secondLine);
+        platform::ClearDrawOps(port_);
+        LEDGERUTILS_PRINTFORM(form_, Liability(12));
+        auto at = [&](const char* text, long h) -> long {
+            for (const platform::DrawOp& op : formtest::Texts(port_))
+                if (op.text == text && op.from.h == h) return op.from.v;
+            return -1;
+        };
+        EXPECT_EQ(at("1 Elm Street", 12), 26 + lh);
+        EXPECT_EQ(at("Springfield, IL  62701", 12), k.cityTop + lh);
+        EXPECT_EQ(at("Springfield, IL  62701", 300), 46 + lh);
+        if (*k.secondLine) {
+            EXPECT_EQ(at(k.secondLine, 12), 36 + lh);
+        }
+    }
+    GLOBALVARIABLES_CURRENTCOMPANY = nullptr;
+    GLOBALVARIABLES_G_VERSION10COMPINFO = nullptr;
+    DisposeHandle(company);
+    DisposeHandle(more);
 }
 
 TEST_F(RegisterCheck, ALayoutOfOneFieldPrintsNothing) {

@@ -23,7 +23,10 @@
 #include "platform/ScriptedUser.h"
 #include "reports/framework/ReportCriteria.h"
 #include "storage/PayrollVariables.h"
+#include "platform/QuickDraw.h"
+#include "platform/Windows.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/Screens.h"
 
 namespace {
 
@@ -220,6 +223,32 @@ TEST_F(ReportCriteriaDialog, OpensWithTheStoredCriteria) {
     user.expectItemText(16, "07/04/21").expectItemText(21, "BiWeekly");
     user.clickItem(2);
     REPORTUTILS_GETCRITERIA();
+}
+
+// The pay period shows as a pop-up from the start, chosen or not: its box
+// stands around the title (item 21) before anything is clicked.
+TEST_F(ReportCriteriaDialog, ThePayPeriodIsShownAsAPopUpBeforeAnyClick) {
+    for (const SmallInt period : {0, 3}) {
+        SCOPED_TRACE(period);
+        REPORTUTILS_RESETCRITERIA();
+        REPORTUTILS_THECRITERIA.payPeriod = period;
+        user.clear();
+        bool framed = false;
+        user.waitDialog(1217).then([&] {
+            WindowPtr w = user.frontWindow();
+            DialogPtr d = GetDialogFromWindow(w);
+            const Rect title = platform::DialogItemRect(d, 21);
+            for (const platform::DrawOp& op : platform::DrawOps(GetWindowPort(w)))
+                framed = framed || (op.op == "FrameRect" && op.rect.left < title.left && op.rect.right > title.right - 4 &&
+                                    op.rect.top < title.top && op.rect.bottom >= title.bottom);
+        });
+        user.screenshot(testsupport::ScreensFolder("reports") + "/report-criteria-pay-period-" +
+                        std::to_string(period) + ".png");
+        user.clickItem(2);
+        REPORTUTILS_GETCRITERIA();
+        EXPECT_TRUE(framed) << "no box around the pay period";
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+    }
 }
 
 }  // namespace

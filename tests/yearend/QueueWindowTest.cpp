@@ -589,4 +589,61 @@ TEST_F(QueueWindowWithForm, EditingAnEntryRestoresTheFormWindow) {
     }
 }
 
+// While the queue prints, the form window holds each form placed on a sheet:
+// its title names that form's employee, never the one shown before; when the
+// print dialog closes, the window has its own form and title back.
+TEST_F(QueueWindowWithForm, PrintingTheQueueShowsEachFormUnderItsOwnName) {
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(WriteW2QueueRecord(W2Entry(i), -1));
+    std::string titleBefore, titleAfter, titlePrinting, lastPrinting, firstPrinting;
+    FormTexts formBefore, formAfter;
+    user.clear();
+    user.waitDialog(3505).clickItem(1);
+    user.then([&] {
+        titleBefore = title();
+        formBefore = FormFromScreen(yearendtest::kYear);
+    });
+    user.menu(kFormReportMenu, kFormViewQueueItem);
+    user.waitDialog(kQueueWindowDialogID).then([&] {
+        ClickRow(0);
+        ClickRow(1, cmdKey);
+        user.then([&] {
+            ClickIcon(kQueuePrintItem);
+            user.waitDialog(kPrintDialog).then([&] {
+                // The pass's Print button.
+                WindowPtr w = user.frontWindow();
+                const Rect r = MYICONUTILS_GETICONLOCATION(SmallInt(kQueuePrintIconBase + 2));
+                GrafPtr saved = nullptr;
+                GetPort(&saved);
+                SetPortWindowPort(w);
+                Point at{SmallInt((r.top + r.bottom) / 2), SmallInt((r.left + r.right) / 2)};
+                LocalToGlobal(&at);
+                SetPort(saved);
+                user.clickAt(at);
+                user.waitDialog(kPrintDialog).then([&] {
+                    titlePrinting = title();
+                    const FormTexts shown = FormFromScreen(yearendtest::kYear);
+                    lastPrinting = shown.text[kW2LastName];
+                    firstPrinting = shown.text[kW2FirstName];
+                    EXPECT_EQ(platform::WriteScreenPNG(testsupport::ScreensFolder("yearend") +
+                                                       "/w2-window-while-printing.png"),
+                              noErr);
+                });
+                user.clickItem(1);
+                user.waitDialog(kQueueWindowDialogID).then([&] {
+                    titleAfter = title();
+                    formAfter = FormFromScreen(yearendtest::kYear);
+                });
+                user.key("return").menu(kFormReportMenu, kFormExitItem);
+            });
+        });
+    });
+    W2REPORTS_PRINTW2(false, yearendtest::kYear, false, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_FALSE(lastPrinting.empty());
+    EXPECT_EQ(titlePrinting, "Form W2 \xE2\x80\x94 " + lastPrinting + ", " + firstPrinting);
+    EXPECT_NE(titlePrinting, titleBefore);
+    EXPECT_EQ(titleAfter, titleBefore);
+    EXPECT_EQ(formAfter.text, formBefore.text);
+}
+
 }  // namespace
