@@ -229,6 +229,32 @@ TEST_F(PayHistoryTab, ALongCheckStaysAboveTheBottomOfItsArea) {
          }});
 }
 
+// The mouse wheel over the check scrolls it as its scroll bar's arrows do,
+// three lines a notch, and the pointer stays over the check.
+TEST_F(PayHistoryTab, TheWheelOverTheCheckScrollsIt) {
+    extraDeductions_ = 30;
+    const auto bar = [] { return static_cast<ControlHandle>(TheTabData().scrollBar); };
+    Point over{};
+    Run({[&] {
+             ASSERT_GT(GetControlMaximum(bar()), 6);
+             const Rect b = (*bar())->contrlRect;
+             over = GlobalOf(EZWindow(), Point{SmallInt((b.top + b.bottom) / 2), SmallInt(b.left - 150)});
+             user.wheelAt(over, 2);
+         },
+         [&] {
+             EXPECT_EQ(GetControlValue(bar()), 6);
+             EXPECT_EQ(platform::Mouse().where.h, over.h);
+             EXPECT_EQ(platform::Mouse().where.v, over.v);
+             user.wheelAt(over, -1);
+         },
+         [&] {
+             EXPECT_EQ(GetControlValue(bar()), 3);
+             EXPECT_EQ(platform::WriteScreenPNG(ScreensFolder() + "/long-check-wheel.png"), noErr);
+             user.wheelAt(over, -5);
+         },
+         [&] { EXPECT_EQ(GetControlValue(bar()), 0); }});
+}
+
 // Choosing the check already shown asks nothing, also with edits; choosing
 // another one with edits asks, Cancel leaves the edited check and the pop-up
 // on it, going on without saving shows the chosen check, and saving writes
