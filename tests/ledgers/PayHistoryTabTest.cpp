@@ -354,4 +354,62 @@ TEST_F(PayHistoryTab, RevertBringsTheStoredCheckBack) {
          }});
 }
 
+// A check entered by hand is stored at once; Revert before it was saved takes
+// it back out, so that the pay history holds what it held before, and the
+// tab shows the latest check again. Once saved it is an ordinary posted
+// check, which Revert brings back as stored.
+TEST_F(PayHistoryTab, RevertTakesBackACheckEnteredByHandThatWasNotSaved) {
+    constexpr SmallInt kEnterByHandItem = 9;
+    // The pay history as its records stand: every check's index and rows.
+    auto books = [] {
+        std::string bytes;
+        for (const auto& check : spu::ReadPayHistory(Str255(kWithChecks), GLOBALVARIABLES_ALTVREFS[1])) {
+            bytes.append(reinterpret_cast<const char*>(&check.index), sizeof check.index);
+            for (const YTDRecord& row : check.rows) bytes.append(reinterpret_cast<const char*>(&row), sizeof row);
+        }
+        return bytes;
+    };
+    auto checks = [] { return spu::ReadPayHistory(Str255(kWithChecks), GLOBALVARIABLES_ALTVREFS[1]).size(); };
+    std::string before;
+    Run({[&] {
+             before = books();
+             ASSERT_EQ(checks(), 2u);
+             user.clickItem(kEnterByHandItem);
+         },
+         [&] {
+             ASSERT_EQ(checks(), 3u) << "stored at once";
+             EXPECT_EQ(EZControlValue(kPopup), 3);
+             EditShownCheck();
+         },
+         [this] {
+             EXPECT_TRUE(IconOn(1604));
+             user.menu(kPayHistoryMenu, kRevertMenuItem);
+             user.waitAlert().alertButton(1);
+         },
+         [&] {
+             EXPECT_EQ(user.lastAlert()->alertID, 708);
+             EXPECT_EQ(checks(), 2u);
+             EXPECT_EQ(books(), before);
+             EXPECT_EQ(PopupTexts().size(), 2u);
+             EXPECT_EQ(EZControlValue(kPopup), 2);
+             EXPECT_EQ(FirstLineAmount(), 210000) << "the latest check is shown";
+             EXPECT_FALSE(GLOBALVARIABLES_PROCESSDIRTY);
+             user.clickItem(kEnterByHandItem);
+         },
+         // Saved, then edited and reverted: the saved check comes back and stays.
+         [] { EditShownCheck(); },
+         [this] { clickIcon(1607); },
+         [] { EditShownCheck(); },
+         [this] {
+             clickIcon(1604);
+             user.waitAlert().alertButton(1);
+         },
+         [&] {
+             ASSERT_EQ(checks(), 3u);
+             EXPECT_EQ(FirstLineAmount(), 500) << "as saved";
+             EXPECT_EQ(EZControlValue(kPopup), 3);
+             EXPECT_FALSE(GLOBALVARIABLES_PROCESSDIRTY);
+         }});
+}
+
 }  // namespace
