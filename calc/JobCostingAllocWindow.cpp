@@ -293,8 +293,30 @@ void TabToNextShare() {
     JOBCOSTING_V14CREATEJOBCOSTBASSTEXT(next ? next : g.work);
 }
 
+// A share's text changed: the totals follow.
+void ShareEdited() {
+    g.edited = true;
+    JOBCOSTING_V14SAVEJOBCOSTUPDATE();
+    JOBCOSTING_V14JOBCOSTRECALCULATE();
+}
+
+// The edit keys and the Edit menu on the share being typed (pasting types the
+// clipboard through the share's check); true when the event was one.
+bool EditCommand(EventRecord& event) {
+    bool changed = false;
+    BassTextHndl field = g.field;
+    if (!utilities::OwnFieldEditCommand(g.dialog, field ? (**field).te : nullptr, event, &changed,
+                                        [field](uint8_t ch) {
+                                            jobcosting::TypeIntoField(field, utilities::KeyEvent(ch));
+                                        }))
+        return false;
+    if (changed) ShareEdited();
+    return true;
+}
+
 Outcome HandleKey(const EventRecord& event) {
     const uint8_t ch = uint8_t(event.message & charCodeMask);
+    if (EventRecord edit = event; EditCommand(edit)) return Outcome::None;
     if ((event.modifiers & cmdKey) && (ch == 'w' || ch == 'W' || ch == '.')) return Outcome::Cancel;
     if (event.modifiers & cmdKey) return Outcome::None;
     if (ch == kReturnCharCode || ch == kEnterCharCode) return Outcome::OK;
@@ -305,17 +327,13 @@ Outcome HandleKey(const EventRecord& event) {
         TabToNextShare();
         return Outcome::None;
     }
-    if (jobcosting::TypeIntoField(g.field, event)) {
-        g.edited = true;
-        // The totals follow every edited share.
-        JOBCOSTING_V14SAVEJOBCOSTUPDATE();
-        JOBCOSTING_V14JOBCOSTRECALCULATE();
-    }
+    // The totals follow every edited share.
+    if (jobcosting::TypeIntoField(g.field, event)) ShareEdited();
     return Outcome::None;
 }
 
 Outcome HandleMouse(EventRecord& event) {
-    if (UTILITIES_HANDLEMMMDOWN(event, g.dialog)) return Outcome::None;
+    if (EditCommand(event)) return Outcome::None;
     WindowPtr w = nullptr;
     if (FindWindow(event.where, &w) != inContent || w != Window()) return Outcome::None;
     SetPortWindowPort(w);

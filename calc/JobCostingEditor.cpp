@@ -470,8 +470,23 @@ void TabToNextCell() {
     JOBCOSTING_V14CREATEJOBBASSTEXT(next, false);
 }
 
+// The edit keys and the Edit menu on the cell being edited (pasting types the
+// clipboard through the cell's check); true when the event was one.
+bool EditCommand(EventRecord& event) {
+    bool changed = false;
+    BassTextHndl field = gField;
+    if (!utilities::OwnFieldEditCommand(JOBCOSTING_V14JOBSDIALOG, field ? (**field).te : nullptr, event, &changed,
+                                        [field](uint8_t ch) {
+                                            jobcosting::TypeIntoField(field, utilities::KeyEvent(ch));
+                                        }))
+        return false;
+    if (changed) gEdited = true;
+    return true;
+}
+
 Outcome HandleKey(const EventRecord& event) {
     const uint8_t ch = uint8_t(event.message & charCodeMask);
+    if (EventRecord edit = event; EditCommand(edit)) return Outcome::None;
     if (event.modifiers & cmdKey) {
         if (ch == '.' || ch == 'w' || ch == 'W') return Outcome::Cancel;
         return Outcome::None;
@@ -491,7 +506,7 @@ Outcome HandleMouse(EventRecord& event) {
     WindowPtr w = nullptr;
     const WindowPartCode part = FindWindow(event.where, &w);
     if (w != Window()) {
-        UTILITIES_HANDLEMMMDOWN(event, JOBCOSTING_V14JOBSDIALOG);
+        EditCommand(event);
         return Outcome::None;
     }
     switch (part) {

@@ -399,6 +399,12 @@ bool REMINDERUTILS_WRITEREMINDERCHECK(LongInt, bool) {
     while (!g.done) {
         EventRecord event{};
         if (!WaitNextEvent(everyEvent, &event, 0, nullptr)) continue;
+        // The edit keys and the Edit menu act on the field with the caret;
+        // pasting types the clipboard through the field's check.
+        TEHandle field = BASSTEXTSUPPORT_CURRENTRTEXT ? (**BASSTEXTSUPPORT_CURRENTRTEXT).te : nullptr;
+        if (utilities::OwnFieldEditCommand(g.dialog, field, event, nullptr,
+                                           [](uint8_t ch) { basstext::KeyToFields(utilities::KeyEvent(ch)); }))
+            continue;
         if (event.what == keyDown || event.what == autoKey) {
             const SmallInt ch = SmallInt(event.message & charCodeMask);
             if (event.modifiers & cmdKey) {

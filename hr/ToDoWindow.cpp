@@ -380,6 +380,14 @@ void TODOLIST_V14OPENTODOLIST(SmallInt list) {
             TEIdle((**BASSTEXTSUPPORT_CURRENTRTEXT).te);
         EventRecord event{};
         if (!WaitNextEvent(everyEvent, &event, 0, nullptr)) continue;
+        // The edit keys and the Edit menu act on the cell being edited.
+        bool changed = false;
+        TEHandle field = HasField() && BASSTEXTSUPPORT_CURRENTRTEXT ? (**BASSTEXTSUPPORT_CURRENTRTEXT).te : nullptr;
+        if (utilities::OwnFieldEditCommand(dialog, field, event, &changed,
+                                           [field](uint8_t ch) { TEKey(SmallInt(ch), field); })) {
+            gEdited = gEdited || changed;
+            continue;
+        }
         if (event.what == keyDown || event.what == autoKey) {
             const char ch = char(event.message & charCodeMask);
             if (event.modifiers & cmdKey) {

@@ -766,5 +766,6 @@ void NEWEDITYTD_WRITETHEYTDS(SmallInt period) {
             SetControlTitle(popup, title);
     }
     GLOBALVARIABLES_PROCESSDIRTY = false;
+    neweditytd::ForgetHandEntry();
     DisableSaveAndRevert();
 }

@@ -174,6 +174,21 @@ OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period)
 // day of date; 0 when none.
 SmallInt LastCheckOfDay(const Str255& employee, LongInt folder, LongWord date);
 
+// ---- The check entered by hand (ledgers/NewEditYTDNew.cpp) ----
+
+// Whether check period of the employee on the tab is the check entered by
+// hand on this visit of the tab and, in the pay history, still as it was
+// entered (check number 0, both dates the moment of entry, no amount and no
+// hours on any row). Saving it makes it an ordinary posted check.
+bool IsUnsavedHandEntry(SmallInt period);
+// Revert of such a check: it leaves the pay history again as a deleted check
+// does (DeletePostedCheck: through the posting journal, logged), so that the
+// books are as before it was entered, and the tab shows its latest check.
+// False when it could not be taken out (the person was told).
+bool UndoHandEntry(SmallInt period);
+// The check on screen was saved: it is no longer an unsaved hand entry.
+void ForgetHandEntry();
+
 }  // namespace neweditytd
 
 // ---------------------------------------------------------------------------

@@ -57,6 +57,17 @@ bool HaveWindow() { return GLOBALVARIABLES_EZWINDOW != nullptr; }
 
 void Log(const std::string& line) { V11LOGGER_ADDTOLOGFILE(Str255::fromBytes(line)); }
 
+// The check entered by hand on this visit of the tab (id 0: none).
+struct HandEntry {
+    Str255 employee;
+    LongInt folder = 0;
+    SmallInt id = 0;
+    LongWord entered = 0;
+};
+HandEntry gHandEntry;
+void ResetHandEntry() { gHandEntry = HandEntry{}; }
+const GlobalReset kResetHandEntry(&ResetHandEntry);
+
 // The opening line of a check added to the pay history, with who added it.
 void LogAdded(LongWord date, const std::string& how) {
     Log("Added pay history record of " + DateText(date) + " for \"" + ney::TabEmployee().utf8() + "\" by " +
@@ -238,6 +249,7 @@ void NEWEDITYTD_NEWPERIOD() {
     GLOBALVARIABLES_CHECKNUMBER = 0;
     GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(now);
     LogAdded(LongWord(now), "Entered by hand");
+    gHandEntry = HandEntry{employee, ney::EmployeeFolder(), id, LongWord(now)};
 
     // 6. The popup: "None" goes, the new check is marked.
     ControlHandle popup = HaveWindow() ? EZControl(kPeriodPopupItem) : nullptr;
@@ -326,3 +338,31 @@ void NEWEDITYTD_DUPLICATEPERIOD() {
         SetControlMaximum(popup, SmallInt(GetControlMaximum(popup) + 1));
     utilities::NoteMessage(Str255("New record added!  You are still editing the original one."));
 }
+
+bool neweditytd::IsUnsavedHandEntry(SmallInt period) {
+    const HandEntry& e = gHandEntry;
+    if (e.id == 0 || period != e.id || !GLOBALVARIABLES_EZDATAHANDLE ||
+        !EqualString(TabEmployee(), e.employee, false, false) || EmployeeFolder() != e.folder)
+        return false;
+    // The pay history says whether it is still as entered.
+    setprintunit::PostedCheck stored;
+    if (setprintunit::ReadPostedCheck(e.employee, e.folder, period, stored) != noErr) return false;
+    YTDIndexRec entered{};
+    entered.start = stored.index.start;
+    entered.end = stored.index.end;
+    entered.postingDate = entered.otherDate = e.entered;
+    if (std::memcmp(&entered, &stored.index, sizeof entered) != 0) return false;
+    for (const YTDRecord& row : stored.rows)
+        if (row.amount || row.hours || row.amount2 || row.hours2 || row.amount3 || row.hours3) return false;
+    return true;
+}
+
+bool neweditytd::UndoHandEntry(SmallInt period) {
+    if (!IsUnsavedHandEntry(period)) return false;
+    NEWEDITYTD_DELETEPAYCHECK(period, true);
+    if (IsUnsavedHandEntry(period)) return false;
+    ResetHandEntry();
+    return true;
+}
+
+void neweditytd::ForgetHandEntry() { ResetHandEntry(); }

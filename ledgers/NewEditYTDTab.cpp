@@ -175,10 +175,16 @@ void ChooseAnotherCheck() {
     NEWEDITYTD_SHOWCHECK(chosen);
 }
 
-// Revert: the stored check replaces the one on screen unless the person cancels.
+// Revert: the stored check replaces the one on screen unless the person
+// cancels. A check entered by hand and not saved since goes back out of the
+// pay history instead, and the tab shows the latest check left.
 void RevertCheck() {
     ParamText(PeriodText(PeriodValue()), Str255(), Str255(), Str255());
     if (CautionAlert(kRevertAlert, nullptr) == kCancelAnswer) return;
+    if (neweditytd::IsUnsavedHandEntry(PeriodValue())) {
+        GLOBALVARIABLES_PROCESSDIRTY = false;
+        if (neweditytd::UndoHandEntry(PeriodValue())) return;
+    }
     NEWEDITYTD_SHOWCHECK(PeriodValue());
 }
 

@@ -315,8 +315,30 @@ void RedrawRows(SmallInt list) {
     DrawList(list);
 }
 
+// The figures that follow the field with the caret after its text changed.
+void FollowCurrentField() {
+    const SmallInt n = RCNFUTILS_RETURNTFNUM(g.firstText, g.currentText, nullptr);
+    if (n == kStatementField || n == kInterestField) RECONCILER_RECALCULATERECON();
+    if (n == kInterestDateField || n == kServiceDateField) RECONCILER_RECALCFROMEXTRA();
+}
+
+// The edit keys and the Edit menu on the field with the caret; pasting types
+// the clipboard through the field's check. True when the event was one.
+bool EditCommand(const EventRecord& event) {
+    EventRecord edit = event;
+    bool changed = false;
+    BassTextHndl field = g.currentText;
+    if (!utilities::OwnFieldEditCommand(g.dialog, field ? (**field).te : nullptr, edit, &changed,
+                                        [field](uint8_t ch) { rcnfutils::TypeChecked(field, ch); }))
+        return false;
+    if (changed) FollowCurrentField();
+    return true;
+}
+
 void HandleKey(const EventRecord& event, bool& done, DialogItemIndex& item) {
     const uint8_t ch = uint8_t(event.message & charCodeMask);
+    // Other Command keys type nothing into the fields.
+    if (EditCommand(event) || (event.modifiers & cmdKey)) return;
     if (ch == kReturnCharCode) {
         done = true;
         item = kConfirmItem;
@@ -329,19 +351,15 @@ void HandleKey(const EventRecord& event, bool& done, DialogItemIndex& item) {
     } else if (ch == kBackspaceCharCode || RCNFUTILS_CHECKRCNFTEXT(g.currentText, ch, shift)) {
         TEKey(SmallInt(ch), (**g.currentText).te);
     }
-    const SmallInt n = RCNFUTILS_RETURNTFNUM(g.firstText, g.currentText, nullptr);
-    if (n == kStatementField || n == kInterestField) RECONCILER_RECALCULATERECON();
-    if (n == kInterestDateField || n == kServiceDateField) RECONCILER_RECALCFROMEXTRA();
+    FollowCurrentField();
 }
 
 void HandleMouse(const EventRecord& event, bool& done, DialogItemIndex& item) {
+    // The menu bar (its Edit menu on the field with the caret) and the title bar.
+    if (EditCommand(event)) return;
     WindowPtr w = nullptr;
     const WindowPartCode part = FindWindow(event.where, &w);
     if (w != Window()) return;
-    if (part == inDrag) {
-        DragWindow(w, event.where, &GLOBALVARIABLES_DRAGRECT);
-        return;
-    }
     if (part != inContent) return;
     SetPortWindowPort(w);
     Point local = event.where;

@@ -427,24 +427,21 @@ void FocusField(BassTextHndl f) {
     TEActivate((**f).te);
 }
 
+// The edit keys and the Edit menu on the field with the caret; pasting types
+// the clipboard through the field's check. True when the event was one.
+bool EditCommand(const EventRecord& event) {
+    EventRecord edit = event;
+    BassTextHndl field = g.currentText;
+    return utilities::OwnFieldEditCommand(g.dialog, field ? (**field).te : nullptr, edit, nullptr,
+                                          [field](uint8_t ch) { rcnfutils::TypeChecked(field, ch); });
+}
+
 // A key with a field in focus; item 1 or 2 when the key ends the dialog.
 DialogItemIndex HandleKey(const EventRecord& event) {
     const uint8_t ch = uint8_t(event.message & charCodeMask);
     const bool command = (event.modifiers & cmdKey) != 0;
-    if (command) {
-        if (ch == 'w' || ch == 'W') return kRegEntryCancel;
-        if (!g.currentText) return 0;
-        TEHandle te = (**g.currentText).te;
-        if (ch == 'c' || ch == 'C' || ch == 'x' || ch == 'X') {
-            ZeroScrap();
-            (ch == 'c' || ch == 'C') ? TECopy(te) : TECut(te);
-            TEToScrap();
-        } else if (ch == 'v' || ch == 'V') {
-            TEFromScrap();
-            TEPaste(te);
-        }
-        return 0;
-    }
+    if (EditCommand(event)) return 0;
+    if (command) return ch == 'w' || ch == 'W' ? kRegEntryCancel : 0;
     if (ch == kEscapeCharCode) return kRegEntryCancel;
     const SmallInt focus = RCNFUTILS_RETURNTFNUM(g.firstText, g.currentText, nullptr);
     if (ch == kReturnCharCode && focus != kAddressField) return kRegEntrySave;
@@ -462,10 +459,7 @@ DialogItemIndex HandleKey(const EventRecord& event) {
 DialogItemIndex HandleMouse(EventRecord& event) {
     WindowPtr w = nullptr;
     const WindowPartCode part = FindWindow(event.where, &w);
-    if (part == inMenuBar || (part == inDrag && w == GetDialogWindow(g.dialog))) {
-        UTILITIES_HANDLEMMMDOWN(event, g.dialog);
-        return 0;
-    }
+    if (EditCommand(event)) return 0;
     if (w != GetDialogWindow(g.dialog) || part != inContent) return 0;
     SetPortWindowPort(GetDialogWindow(g.dialog));
     Point local = event.where;

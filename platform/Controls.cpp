@@ -1147,6 +1147,29 @@ std::vector<ControlHandle> ControlsOf(WindowPtr window) {
     return out;
 }
 
+ControlHandle WheelScrollBar(WindowPtr window, Point local, bool sideways) {
+    if (!window || !IsValidWindowPtr(window) || !window->visible) return nullptr;
+    ControlHandle best = nullptr;
+    int bestDistance = 0;
+    for (ControlPtr c : window->controls) {
+        const ControlHandle h = HandleOf(c);
+        if (KindOfProc(c->procID) != ControlKind::ScrollBar || !IsControlVisible(h) || !IsControlActive(h) ||
+            c->contrlMax <= c->contrlMin || Vertical(*c) == sideways)
+            continue;
+        const Rect& r = c->contrlRect;
+        const SmallInt along = sideways ? local.h : local.v;
+        const SmallInt across = sideways ? local.v : local.h;
+        if (along < (sideways ? r.left : r.top) || along >= (sideways ? r.right : r.bottom)) continue;
+        if (across >= (sideways ? r.bottom : r.right)) continue;
+        const int distance = std::max(0, (sideways ? r.top : r.left) - across);
+        if (!best || distance < bestDistance) {
+            best = h;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 void SetDefaultButtonOutline(ControlHandle control, bool on) {
     ControlPtr c = P(control);
     if (!c || c->defaultOutline == on) return;

@@ -285,6 +285,13 @@ ControlKind KindOfControl(ControlHandle control);
 Rect ControlPartRect(ControlHandle control, ControlPartCode part);
 // The controls of a window in order.
 std::vector<ControlHandle> ControlsOf(WindowPtr window);
+// The scroll bar that the mouse wheel turns at a local point of window: of
+// the wheel's direction (up and down, or sideways), shown, active and with
+// somewhere to go, whose length spans the point and which lies at the point
+// or beyond it (to its right; below it for a sideways bar), the nearest such;
+// nullptr when there is none. What a bar scrolls lies before it, so the
+// wheel turns the bar of the list, text or pane under the pointer.
+ControlHandle WheelScrollBar(WindowPtr window, Point local, bool sideways);
 // Whether a push button is drawn with the default outline (dialogs set it).
 void SetDefaultButtonOutline(ControlHandle control, bool on);
 // Sets the current port's text font, size and face (and colours) that a

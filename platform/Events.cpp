@@ -1,12 +1,15 @@
 #include "platform/Events.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <string>
 
 #include "platform/AppleEvents.h"
+#include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/FrontEnd.h"
+#include "platform/Menus.h"
 #include "platform/ScriptedUser.h"
 #include "platform/TextEdit.h"
 #include "platform/Windows.h"
@@ -15,6 +18,7 @@ namespace {
 
 struct EventState {
     std::deque<EventRecord> queue;
+    Point wheelPointer{0, 0};  // where the pointer is while the wheel's clicks are taken
     std::deque<EventRecord> activates;
     platform::MouseState mouse;
     WindowPtr lastUpdate = nullptr;
@@ -23,6 +27,17 @@ struct EventState {
 EventState& S() {
     static EventState s;
     return s;
+}
+
+// The message of the clicks a turn of the wheel makes (mouse events carry
+// none otherwise): the mouse-down moves the layer's mouse to the bar's arrow,
+// the mouse-up back to the pointer.
+constexpr EventMessage kWheelClickMessage = 0x7768656C;  // 'whel'
+
+// The layer's mouse follows a press or release that is taken.
+void FollowMouseEvent(const EventRecord& e) {
+    if (e.what != mouseDown && e.what != mouseUp) return;
+    S().mouse.where = e.what == mouseUp && e.message == kWheelClickMessage ? S().wheelPointer : e.where;
 }
 
 // An update event of the same window handed out this many times in a row
@@ -69,7 +84,7 @@ void NoteHanded(const EventRecord& e) {
         S().lastUpdate = nullptr;
         S().sameUpdateCount = 0;
     }
-    if (e.what == mouseDown || e.what == mouseUp) S().mouse.where = e.where;
+    FollowMouseEvent(e);
     if (e.what == osEvt && ((e.message & osEvtMessageMask) >> 24) == suspendResumeMessage)
         platform::SuspendWindows((e.message & resumeFlag) == 0);
     if (e.what != nullEvent && e.what != updateEvt && e.what != activateEvt)
@@ -283,7 +298,7 @@ bool TakeQueuedEvent(EventMask mask, EventRecord* event) {
     for (auto it = q.begin(); it != q.end(); ++it) {
         if (MaskOf(it->what) & mask) {
             if (event) *event = *it;
-            if (it->what == mouseDown || it->what == mouseUp) S().mouse.where = it->where;
+            FollowMouseEvent(*it);
             q.erase(it);
             return true;
         }
@@ -294,6 +309,42 @@ bool TakeQueuedEvent(EventMask mask, EventRecord* event) {
 std::size_t QueuedEventCount() { return S().queue.size(); }
 
 MouseState& Mouse() { return S().mouse; }
+
+namespace {
+// A turn of the wheel at the pointer: clicks on the arrow of the scroll bar
+// under it (FrontEnd.h).
+void TurnWheel(const Input& input) {
+    auto& m = S().mouse;
+    if (input.notches == 0 || m.down || m.holdPolls > 0 || !m.path.empty() || !OpenMenus().empty()) return;
+    WindowPtr window = nullptr;
+    if (FindWindow(input.where, &window) != inContent || !window) return;
+    if (window != FrontNonFloatingWindow() && !IsFloatingWindow(window)) return;
+    const Point local{SmallInt(input.where.v - window->globalOrigin.v + window->portRect.top),
+                      SmallInt(input.where.h - window->globalOrigin.h + window->portRect.left)};
+    ControlHandle bar = WheelScrollBar(window, local, input.sideways);
+    if (!bar) return;
+    const ControlPartCode part = input.notches > 0 ? kControlDownButtonPart : kControlUpButtonPart;
+    const Rect arrow = ControlPartRect(bar, part);
+    if (EmptyRect(&arrow)) return;
+    const Point at{SmallInt((arrow.top + arrow.bottom) / 2 - window->portRect.top + window->globalOrigin.v),
+                   SmallInt((arrow.left + arrow.right) / 2 - window->portRect.left + window->globalOrigin.h)};
+    S().wheelPointer = input.where;
+    // A fast spin is taken a screenful at a time at most.
+    const int clicks = std::min(std::abs(int(input.notches)), 10) * kWheelLinesPerNotch;
+    for (int i = 0; i < clicks; ++i) {
+        EventRecord e{};
+        e.message = kWheelClickMessage;
+        e.when = UInt32(TickCount());
+        e.where = at;
+        e.what = mouseDown;
+        e.modifiers = 0;
+        S().queue.push_back(e);
+        e.what = mouseUp;
+        e.modifiers = btnState;
+        S().queue.push_back(e);
+    }
+}
+}  // namespace
 
 void DeliverInput(const Input& input) {
     auto& m = S().mouse;
@@ -308,7 +359,7 @@ void DeliverInput(const Input& input) {
     };
     switch (input.kind) {
     case Input::Kind::MouseMove:
-        m.where = input.where;
+        m.where = S().wheelPointer = input.where;
         m.modifiers = input.modifiers;
         break;
     case Input::Kind::MouseDown:
@@ -322,6 +373,11 @@ void DeliverInput(const Input& input) {
         m.modifiers = input.modifiers;
         m.down = false;
         post(mouseUp, 0);
+        break;
+    case Input::Kind::Wheel:
+        m.where = input.where;
+        m.modifiers = input.modifiers;
+        TurnWheel(input);
         break;
     case Input::Kind::KeyDown:
         m.modifiers = input.modifiers;

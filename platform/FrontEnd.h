@@ -1,8 +1,9 @@
 // Front ends: where the layer meets the outside world. One seam carries
 //   (1) the screen: the layer composes its whole screen (Windows.h
 //       DrawScreen) and a front end shows what changed of it;
-//   (2) input: mouse button down and up, mouse moves, key down and up with
-//       the modifier keys, typed text, a request to quit, a wake-up. A front
+//   (2) input: mouse button down and up, mouse moves, turns of the mouse
+//       wheel, key down and up with the modifier keys, typed text, a request
+//       to quit, a wake-up. A front
 //       end hands input to the layer through DeliverInput, which turns it into
 //       events of the one queue (Events.h) and the state of the mouse;
 //   (3) the clock and the wait for the next input.
@@ -30,7 +31,7 @@ namespace platform {
 // One piece of input, in the layer's terms: global screen coordinates
 // (0..1023, 0..767) and the modifier bits of the event record.
 struct Input {
-    enum class Kind : uint8_t { MouseDown, MouseUp, MouseMove, KeyDown, KeyUp, Text, Quit, Wake };
+    enum class Kind : uint8_t { MouseDown, MouseUp, MouseMove, Wheel, KeyDown, KeyUp, Text, Quit, Wake };
     Kind kind = Kind::Wake;
     Point where{0, 0};
     EventModifiers modifiers = 0;
@@ -38,14 +39,25 @@ struct Input {
     uint8_t keyCode = 0;   // the virtual key code (Events.h), 0 when it has none
     bool repeat = false;   // a KeyDown made by holding the key down
     std::string text;      // Text: MacRoman characters, one key-down each
+    // Wheel: notches turned at where; > 0 towards the person (what lies
+    // below, or right when sideways, comes into view), < 0 away.
+    int16_t notches = 0;
+    bool sideways = false;
 };
 
 // The layer's sink for input. Mouse input moves the layer's mouse; presses,
 // releases, keys and text become queued events (key-ups are not queued, as the
 // platform's default event mask leaves them out); a quit request becomes the
 // Apple event that asks the program to quit ('aevt'/'quit'), which the
-// program handles as its File > Quit; a wake-up only ends a wait.
+// program handles as its File > Quit; a wake-up only ends a wait. A turn of
+// the wheel scrolls what the scroll bar under the pointer scrolls
+// (WheelScrollBar, Controls.h) in the front window or a floating one: each
+// notch becomes kWheelLinesPerNotch clicks on the bar's arrow, which every
+// window takes as it takes a person's clicks there, and the pointer is back
+// where it was once they are taken. Over anything else, while the button is
+// held or a menu is open, the wheel does nothing.
 void DeliverInput(const Input& input);
+constexpr int kWheelLinesPerNotch = 3;
 
 class FrontEnd {
 public:

@@ -478,6 +478,26 @@ private:
             in.kind = e.type == SDL_MOUSEBUTTONDOWN ? Input::Kind::MouseDown : Input::Kind::MouseUp;
             in.where = ScreenPoint(e.button.x, e.button.y);
             break;
+        case SDL_MOUSEWHEEL: {
+            // SDL counts a turn away from the person as up (y > 0) and one to
+            // the right as x > 0, unless the system turns them round.
+            const int flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            in.kind = Input::Kind::Wheel;
+            in.where = ScreenPoint(x, y);
+            const std::size_t before = QueuedEventCount();
+            if (e.wheel.y != 0) {
+                in.notches = int16_t(std::clamp(-e.wheel.y * flip, -32768, 32767));
+                DeliverInput(in);
+            }
+            if (e.wheel.x != 0) {
+                in.notches = int16_t(std::clamp(e.wheel.x * flip, -32768, 32767));
+                in.sideways = true;
+                DeliverInput(in);
+            }
+            return QueuedEventCount() != before;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             in.modifiers = ModifiersOf(e.key.keysym.mod);

@@ -16,7 +16,8 @@ namespace platform {
 
 struct ScriptedUser::Step {
     enum class Kind {
-        ClickItem, ClickControl, DragControl, ClickAt, MoveTo, ClickTitle, ClickClose, ClickZoom, DragTitle, Grow, Type, Key,
+        ClickItem, ClickControl, DragControl, ClickAt, MoveTo, Wheel, ClickTitle, ClickClose, ClickZoom, DragTitle, Grow,
+        Type, Key,
         Menu, MenuTitles, Popup, AlertButton, File, Wait, Pause, OsEvent, Then, Expect, AppleEvent, If
     };
     enum class WaitFor { Dialog, Window, Alert, ItemShown };
@@ -301,6 +302,8 @@ std::string ScriptedUser::Step::describe() const {
         return hold ? c + " hold " + std::to_string(hold) : c;
     }
     case Kind::MoveTo: return "move to " + PointText(point);
+    case Kind::Wheel:
+        return "wheel at " + PointText(point) + " by " + std::to_string(clicks) + (drags ? " sideways" : "");
     case Kind::ClickTitle: return "click title";
     case Kind::ClickClose: return "click close";
     case Kind::ClickZoom: return "click zoom";
@@ -493,6 +496,14 @@ ScriptedUser& ScriptedUser::moveTo(Point global) {
     Step s;
     s.kind = Step::Kind::MoveTo;
     s.point = global;
+    return add(s);
+}
+ScriptedUser& ScriptedUser::wheelAt(Point global, int notches, bool sideways) {
+    Step s;
+    s.kind = Step::Kind::Wheel;
+    s.point = global;
+    s.clicks = notches;
+    s.drags = sideways;
     return add(s);
 }
 ScriptedUser& ScriptedUser::clickTitleBar() {
@@ -932,6 +943,12 @@ void ScriptedUser::parse(const std::string& scriptText) {
             Point p{SmallInt(number(3)), SmallInt(number(2))};
             end(4);
             moveTo(p);
+        } else if (w0 == "wheel" && word(1) == "at" && word(4) == "by") {
+            Point p{SmallInt(number(3)), SmallInt(number(2))};
+            const int notches = int(number(5));
+            const bool sideways = word(6) == "sideways";
+            end(sideways ? 7 : 6);
+            wheelAt(p, notches, sideways);
         } else if (w0 == "grow" && word(1) == "by") {
             SmallInt dh = SmallInt(number(2)), dv = SmallInt(number(3));
             end(4);
@@ -1235,6 +1252,18 @@ bool ScriptedUser::takeOne(Step& s) {
         Mouse().where = s.point;
         moved_ = true;
         return false;
+    case Step::Kind::Wheel: {
+        Input in;
+        in.kind = Input::Kind::Wheel;
+        in.where = s.point;
+        in.notches = int16_t(std::clamp(s.clicks, -32768, 32767));
+        in.sideways = s.drags;
+        const std::size_t before = QueuedEventCount();
+        DeliverInput(in);
+        if (QueuedEventCount() != before) return true;
+        moved_ = true;  // nothing under the pointer scrolls: the wait ends with a null event
+        return false;
+    }
     case Step::Kind::ClickTitle: {
         Point g = partPoint(TitleBarRect(front));
         PostClick(g, 0, 1, 0, g);

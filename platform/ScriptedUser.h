@@ -48,6 +48,10 @@
 //                                 (at most 64 segments)
 //   move to H V                   the mouse moves there with no button held;
 //                                 the program's wait ends with a null event
+//   wheel at H V by N [sideways]  the mouse moves there and its wheel turns N
+//                                 notches (> 0 towards the person: down, or
+//                                 right when sideways; < 0 away), as
+//                                 DeliverInput (FrontEnd.h) takes a turn
 //   click title | click close | click zoom     parts of the front window
 //   drag title by DH DV           moves the front window
 //   grow by DH DV                 drags the grow box of the front window
@@ -163,6 +167,8 @@ public:
     ScriptedUser& dragAt(Point fromGlobal, Point toGlobal, int hold = 4, EventModifiers modifiers = 0);
     // The mouse moves to a global point with no button held.
     ScriptedUser& moveTo(Point global);
+    // The mouse moves to a global point and its wheel turns (Input, FrontEnd.h).
+    ScriptedUser& wheelAt(Point global, int notches, bool sideways = false);
     ScriptedUser& clickTitleBar();
     ScriptedUser& clickCloseBox();
     ScriptedUser& clickZoomBox();

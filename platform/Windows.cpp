@@ -634,9 +634,28 @@ long GrowWindow(WindowPtr window, Point startPt, const Rect* sizeRect) {
 void SizeWindow(WindowPtr window, SmallInt w, SmallInt h, bool fUpdate) {
     if (!Listed(window) || w <= 0 || h <= 0) return;
     Rect old = window->content;
+    // A clip that holds the whole port (a window that clipped to its port
+    // rectangle) holds the whole port at its new size too, so that what the
+    // window draws in the area it gains shows.
+    GrafPtr savedPort = nullptr;
+    GetPort(&savedPort);
+    SetPort(window);
+    RgnHandle clip = NewRgn(), outside = NewRgn();
+    GetClip(clip);
+    RectRgn(outside, &window->portRect);
+    DiffRgn(outside, clip, outside);
+    const bool clipHeldPort = EmptyRgn(outside);
     window->content.right = SmallInt(window->content.left + w);
     window->content.bottom = SmallInt(window->content.top + h);
     ResizePort(window, w, h);
+    if (clipHeldPort) {
+        RectRgn(outside, &window->portRect);
+        UnionRgn(clip, outside, clip);
+        SetClip(clip);
+    }
+    DisposeRgn(outside);
+    DisposeRgn(clip);
+    SetPort(savedPort);
     // Keep the update region inside the new content.
     RgnHandle c = NewRgn();
     ContentRgn(window, c);

@@ -276,6 +276,10 @@ BassTextHndl RCNFUTILS_RETURNTFIELD(BassTextHndl list, SmallInt n) {
     return f;
 }
 
+void rcnfutils::TypeChecked(BassTextHndl field, uint8_t ch) {
+    if (field && (**field).te && RCNFUTILS_CHECKRCNFTEXT(field, ch, false)) TEKey(SmallInt(ch), (**field).te);
+}
+
 void rcnfutils::SelectWholeField(BassTextHndl list, SmallInt n, BassTextHndl& current) {
     BassTextHndl f = RCNFUTILS_RETURNTFIELD(list, n);
     if (!f) return;

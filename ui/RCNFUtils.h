@@ -88,6 +88,10 @@ namespace rcnfutils {
 // is another), active with its whole text selected; nothing when there is
 // no such field.
 void SelectWholeField(BassTextHndl list, SmallInt n, BassTextHndl& current);
+// Types one character into field when its check (RCNFUTILS_CHECKRCNFTEXT)
+// takes it, as a key does: what pasting hands each character of the
+// clipboard to (utilities::OwnFieldEditCommand).
+void TypeChecked(BassTextHndl field, uint8_t ch);
 }  // namespace rcnfutils
 // Set the n-th field's text and redraw it at once (nothing when there is no such field).
 void RCNFUTILS_RCNFSETTEXT(const Str255& text, SmallInt n, BassTextHndl list);

@@ -1958,7 +1958,9 @@ private:
 };
 }  // namespace
 
-bool UTILITIES_HANDLEMMMDOWN(EventRecord& event, DialogPtr dialog, TEHandle field) {
+namespace {
+// UTILITIES_HANDLEMMMDOWN; an Edit > Paste on field is handed to paste when it is given.
+bool HandleMenuBarOrDrag(EventRecord& event, DialogPtr dialog, TEHandle field, const std::function<void()>& paste) {
     WindowPtr window = nullptr;
     const WindowPartCode part = FindWindow(event.where, &window);
     if (part == inMenuBar) {
@@ -1968,8 +1970,12 @@ bool UTILITIES_HANDLEMMMDOWN(EventRecord& event, DialogPtr dialog, TEHandle fiel
             choice = MenuSelect(event.where);
         }
         const SmallInt menu = SmallInt(choice >> 16), item = SmallInt(choice & 0xFFFF);
-        if (menu == kEditMenuID || (menu == kMainEditMenuID && item != kEditSelectAllItem))
-            EditDialogText(dialog, item, field);
+        if (menu == kEditMenuID || (menu == kMainEditMenuID && item != kEditSelectAllItem)) {
+            if (item == kEditPasteItem && paste && field && !GetDialogTextEditHandle(dialog))
+                paste();
+            else
+                EditDialogText(dialog, item, field);
+        }
         HiliteMenu(0);
         return true;
     }
@@ -1979,8 +1985,70 @@ bool UTILITIES_HANDLEMMMDOWN(EventRecord& event, DialogPtr dialog, TEHandle fiel
     }
     return false;
 }
+}  // namespace
+
+bool UTILITIES_HANDLEMMMDOWN(EventRecord& event, DialogPtr dialog, TEHandle field) {
+    return HandleMenuBarOrDrag(event, dialog, field, {});
+}
 
 void UTILITIES_EDITDIALOGTEXT(DialogPtr dialog, SmallInt item) { EditDialogText(dialog, item); }
+
+namespace utilities {
+EventRecord KeyEvent(uint8_t ch) {
+    EventRecord e{};
+    e.what = keyDown;
+    e.message = ch;
+    e.when = UInt32(TickCount());
+    e.modifiers = btnState;
+    return e;
+}
+
+bool OwnFieldEditCommand(DialogPtr dialog, TEHandle field, EventRecord& event, bool* changed,
+                         const std::function<void(uint8_t)>& typeChar) {
+    if (changed) *changed = false;
+    auto textOf = [&] { return field && *field ? platform::TEText(field) : std::string(); };
+    const std::string before = textOf();
+    std::function<void()> paste;
+    if (typeChar && field) {
+        // Control characters are left out, and line breaks too in a one-line field.
+        paste = [&] {
+            if (!platform::ScrapHas(kScrapFlavorTypeText)) return;
+            const std::string clip = platform::ScrapBytes(kScrapFlavorTypeText);
+            TEDelete(field);
+            const bool oneLine = platform::TEIsOneLine(field);
+            for (char c : clip) {
+                const uint8_t ch = uint8_t(c);
+                if (ch < kSpaceCharCode && (ch != kReturnCharCode || oneLine)) continue;
+                if (ch != kDeleteCharCode) typeChar(ch);
+            }
+        };
+    }
+    const bool key = event.what == keyDown || event.what == autoKey;
+    if (event.what == mouseDown) {
+        WindowPtr window = nullptr;
+        const WindowPartCode part = FindWindow(event.where, &window);
+        if (part != inMenuBar && part != inDrag) return false;
+    } else if (!field || !key) {
+        return false;
+    }
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    if (dialog) SetPortWindowPort(GetDialogWindow(dialog));
+    bool taken = false;
+    if (!key) {
+        taken = HandleMenuBarOrDrag(event, dialog, field, paste);
+    } else if (const char c = char(event.message & charCodeMask);
+               paste && (event.modifiers & cmdKey) && (c == 'v' || c == 'V')) {
+        paste();
+        taken = true;
+    } else {
+        taken = platform::TextFieldEditKey(field, event);
+    }
+    SetPort(saved);
+    if (taken && changed) *changed = textOf() != before;
+    return taken;
+}
+}  // namespace utilities
 
 void UTILITIES_SETUPPRMODE(bool /*on*/) {}
 

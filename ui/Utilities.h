@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "app/GlobalVariables.h"
@@ -487,6 +488,25 @@ bool UTILITIES_HANDLEMMMDOWN(EventRecord& event, DialogPtr dialog, TEHandle fiel
 // items of menu 1002 and 15002 share their numbers) on the dialog's text
 // item, as UTILITIES_HANDLEMMMDOWN carries it out.
 void UTILITIES_EDITDIALOGTEXT(DialogPtr dialog, SmallInt item);
+namespace utilities {
+// The Edit commands of a window whose text fields are the program's own (no
+// dialog items), field being the one with the caret (nil: none): the edit
+// keys (Command-A selects all of its text, Command-C, X and V copy, cut and
+// paste, the Clear key deletes the selection) and a mouse-down in the menu
+// bar or the window's title bar (UTILITIES_HANDLEMMMDOWN, whose Edit items
+// then act on field). True when the event was taken so, and the caller does
+// nothing more with it; *changed (when given) tells whether field's text
+// changed. Any other event, Command key or click: false, untouched. With
+// typeChar, Paste deletes the selection and hands typeChar the clipboard's
+// characters one by one, for the window to type each as it types a key
+// (its field's check refusing what the field does not take), so that
+// pasting puts in a field only what typing could.
+bool OwnFieldEditCommand(DialogPtr dialog, TEHandle field, EventRecord& event, bool* changed = nullptr,
+                         const std::function<void(uint8_t)>& typeChar = {});
+// The key-down of a character without modifier keys (a character pasted is
+// typed as this key).
+EventRecord KeyEvent(uint8_t ch);
+}  // namespace utilities
 // Called when a print job to the printer begins (true) and ends (false): nothing.
 void UTILITIES_SETUPPRMODE(bool on);
 

@@ -40,6 +40,9 @@ public:
 
 private:
     void redraw();
+    // The edit keys and the Edit menu on the field with the caret (pasting
+    // types the clipboard through its check); true when the event was one.
+    bool editCommand(EventRecord& event);
     DialogPtr dialog_ = nullptr;
     BassTextHndl list_ = nullptr;
     BassTextHndl current_ = nullptr;

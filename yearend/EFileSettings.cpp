@@ -91,6 +91,12 @@ void FieldDialog::redraw() {
     EndUpdate(w);
 }
 
+bool FieldDialog::editCommand(EventRecord& event) {
+    BassTextHndl field = list_ ? current_ : nullptr;
+    return utilities::OwnFieldEditCommand(dialog_, field ? (**field).te : nullptr, event, nullptr,
+                                          [field](uint8_t ch) { rcnfutils::TypeChecked(field, ch); });
+}
+
 DialogItemIndex FieldDialog::next() {
     EventRecord event{};
     WaitNextEvent(everyEvent, &event, 15, nullptr);
@@ -101,6 +107,9 @@ DialogItemIndex FieldDialog::next() {
         case autoKey: {
             const uint8_t ch = uint8_t(event.message & charCodeMask);
             const bool command = (event.modifiers & cmdKey) != 0;
+            // The edit keys: on the field with the caret, or the dialog's own text item.
+            if (EventRecord edit = event; editCommand(edit)) return 0;
+            if (!list_ && DialogEditKey(dialog_, event)) return 0;
             if (ch == kEscapeCharCode || (command && (ch == 'w' || ch == 'W'))) return 2;
             if (ch == kReturnCharCode && current_ && !command) {
                 // A field of more than one line (the address) takes its returns.
@@ -124,6 +133,7 @@ DialogItemIndex FieldDialog::next() {
             return 0;
         }
         case mouseDown:
+            if (editCommand(event)) return 0;
             SetPortWindowPort(w);
             if (list_ && RCNFUTILS_CHECKMDRCNF(dialog_, event, current_, list_)) return 0;
             break;

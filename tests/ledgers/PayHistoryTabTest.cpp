@@ -229,6 +229,32 @@ TEST_F(PayHistoryTab, ALongCheckStaysAboveTheBottomOfItsArea) {
          }});
 }
 
+// The mouse wheel over the check scrolls it as its scroll bar's arrows do,
+// three lines a notch, and the pointer stays over the check.
+TEST_F(PayHistoryTab, TheWheelOverTheCheckScrollsIt) {
+    extraDeductions_ = 30;
+    const auto bar = [] { return static_cast<ControlHandle>(TheTabData().scrollBar); };
+    Point over{};
+    Run({[&] {
+             ASSERT_GT(GetControlMaximum(bar()), 6);
+             const Rect b = (*bar())->contrlRect;
+             over = GlobalOf(EZWindow(), Point{SmallInt((b.top + b.bottom) / 2), SmallInt(b.left - 150)});
+             user.wheelAt(over, 2);
+         },
+         [&] {
+             EXPECT_EQ(GetControlValue(bar()), 6);
+             EXPECT_EQ(platform::Mouse().where.h, over.h);
+             EXPECT_EQ(platform::Mouse().where.v, over.v);
+             user.wheelAt(over, -1);
+         },
+         [&] {
+             EXPECT_EQ(GetControlValue(bar()), 3);
+             EXPECT_EQ(platform::WriteScreenPNG(ScreensFolder() + "/long-check-wheel.png"), noErr);
+             user.wheelAt(over, -5);
+         },
+         [&] { EXPECT_EQ(GetControlValue(bar()), 0); }});
+}
+
 // Choosing the check already shown asks nothing, also with edits; choosing
 // another one with edits asks, Cancel leaves the edited check and the pop-up
 // on it, going on without saving shows the chosen check, and saving writes
@@ -325,6 +351,64 @@ TEST_F(PayHistoryTab, RevertBringsTheStoredCheckBack) {
              EXPECT_FALSE(IconOn(1604));
              EXPECT_FALSE(IconOn(1607));
              EXPECT_FALSE(IsMenuItemEnabled(GLOBALVARIABLES_NEWP7MENUS[kPayHistorySlot], kRevertMenuItem));
+         }});
+}
+
+// A check entered by hand is stored at once; Revert before it was saved takes
+// it back out, so that the pay history holds what it held before, and the
+// tab shows the latest check again. Once saved it is an ordinary posted
+// check, which Revert brings back as stored.
+TEST_F(PayHistoryTab, RevertTakesBackACheckEnteredByHandThatWasNotSaved) {
+    constexpr SmallInt kEnterByHandItem = 9;
+    // The pay history as its records stand: every check's index and rows.
+    auto books = [] {
+        std::string bytes;
+        for (const auto& check : spu::ReadPayHistory(Str255(kWithChecks), GLOBALVARIABLES_ALTVREFS[1])) {
+            bytes.append(reinterpret_cast<const char*>(&check.index), sizeof check.index);
+            for (const YTDRecord& row : check.rows) bytes.append(reinterpret_cast<const char*>(&row), sizeof row);
+        }
+        return bytes;
+    };
+    auto checks = [] { return spu::ReadPayHistory(Str255(kWithChecks), GLOBALVARIABLES_ALTVREFS[1]).size(); };
+    std::string before;
+    Run({[&] {
+             before = books();
+             ASSERT_EQ(checks(), 2u);
+             user.clickItem(kEnterByHandItem);
+         },
+         [&] {
+             ASSERT_EQ(checks(), 3u) << "stored at once";
+             EXPECT_EQ(EZControlValue(kPopup), 3);
+             EditShownCheck();
+         },
+         [this] {
+             EXPECT_TRUE(IconOn(1604));
+             user.menu(kPayHistoryMenu, kRevertMenuItem);
+             user.waitAlert().alertButton(1);
+         },
+         [&] {
+             EXPECT_EQ(user.lastAlert()->alertID, 708);
+             EXPECT_EQ(checks(), 2u);
+             EXPECT_EQ(books(), before);
+             EXPECT_EQ(PopupTexts().size(), 2u);
+             EXPECT_EQ(EZControlValue(kPopup), 2);
+             EXPECT_EQ(FirstLineAmount(), 210000) << "the latest check is shown";
+             EXPECT_FALSE(GLOBALVARIABLES_PROCESSDIRTY);
+             user.clickItem(kEnterByHandItem);
+         },
+         // Saved, then edited and reverted: the saved check comes back and stays.
+         [] { EditShownCheck(); },
+         [this] { clickIcon(1607); },
+         [] { EditShownCheck(); },
+         [this] {
+             clickIcon(1604);
+             user.waitAlert().alertButton(1);
+         },
+         [&] {
+             ASSERT_EQ(checks(), 3u);
+             EXPECT_EQ(FirstLineAmount(), 500) << "as saved";
+             EXPECT_EQ(EZControlValue(kPopup), 3);
+             EXPECT_FALSE(GLOBALVARIABLES_PROCESSDIRTY);
          }});
 }
 

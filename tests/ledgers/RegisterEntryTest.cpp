@@ -21,6 +21,8 @@
 #include "platform/Folders.h"
 #include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Scrap.h"
+#include "platform/Menus.h"
 #include "platform/Windows.h"
 #include "tests/ledgers/LedgerFixture.h"
 #include "tests/support/Packed.h"
@@ -373,6 +375,42 @@ TEST_F(RegisterEntry, AnAmountThatIsNotMoneyIsRefusedAndTheFieldKept) {
         EXPECT_EQ(Packed(after.back().amount), 50000);
         EXPECT_EQ(Packed(after.back().itemAmounts[0]), 30000);
     }
+}
+
+// The edit keys and the main Edit menu act on the field with the caret:
+// Command-A selects its text so that typing replaces it, Command-C copies and
+// Paste (by key or menu) puts the clipboard in through the field's check, so
+// letters pasted into the amount are refused as typed ones are.
+TEST_F(RegisterEntry, TheEditKeysAndTheEditMenuActOnTheFieldWithTheCaret) {
+    MenuRef edit = NewMenu(kMainEditMenuID, Str255("Edit"));
+    AppendMenu(edit, Str255("Undo;(-;Cut;Copy;Paste;Clear"));
+    InsertMenu(edit, 0);
+    for (SmallInt item = kEditCutItem; item <= kEditClearItem; ++item) DisableMenuItem(edit, item);
+    ZeroScrap();
+    fields({"03/05/26", "310", "Treasury Dept"});
+    user.key("cmd-a").key("cmd-x").key("cmd-v").key("cmd-a").key("cmd-c");  // the payee is copied
+    user.key("tab").type("12.5").key("cmd-a").key("cmd-v");                  // no letter goes into the amount
+    user.type("25").key("tab").key("tab");
+    user.menu(kMainEditMenuID, kEditPasteItem).type(" 941");                  // the memo
+    user.key("cmd-a").key("clear").type("Q1 941");
+    user.clickItem(kSave);
+    EXPECT_TRUE(run(-1));
+    const std::vector<V9Register> after = readRegister();
+    ASSERT_EQ(after.size(), std::size_t(kSampleSize + 1));
+    const V9Register& e = after.back();
+    EXPECT_EQ(Packed(e.amount), 2500);
+    EXPECT_EQ(Str255(e.payee), Str255("Treasury Dept"));
+    EXPECT_EQ(Str255(e.memo), Str255("Q1 941"));
+    EXPECT_EQ(platform::ScrapBytes(kScrapFlavorTypeText), "Treasury Dept");
+    for (SmallInt item = kEditCutItem; item <= kEditClearItem; ++item)
+        EXPECT_FALSE(IsMenuItemEnabled(edit, item)) << "the Edit items are put back as they were";
+
+    // Pasted into the memo by the menu, before the memo was typed over.
+    fields({"03/06/26", "311", "Printer"});
+    user.key("cmd-a").key("cmd-c").key("tab").type("80.00").key("tab").key("tab");
+    user.menu(kMainEditMenuID, kEditPasteItem).type(" ink").clickItem(kSave);
+    EXPECT_TRUE(run(-1));
+    EXPECT_EQ(Str255(readRegister().back().memo), Str255("Printer ink"));
 }
 
 TEST_F(RegisterEntry, AllocationRowsAndThePeriodAreStored) {

@@ -208,6 +208,54 @@ TEST_F(WindowsTest, TheScriptedUserDragsGrowsZoomsAndClosesWindows) {
     EXPECT_EQ(FrontWindow(), nullptr);
 }
 
+TEST_F(WindowsTest, AClipOfTheWholePortGrowsWithTheWindowSoItsNewAreaIsDrawn) {
+    struct Case {
+        const char* what;
+        bool clipToPort;      // else a corner of it
+        const char* newArea;  // a point of the area the window gained, after its update
+    };
+    const Case cases[] = {
+        {"clipped to its port rectangle", true, "drawn"},
+        {"clipped to a corner: the clip stays", false, "white"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowPtr w = Make("Grown", Rect{60, 60, 200, 260});
+        Drain();
+        SetPortWindowPort(w);
+        Rect port;
+        GetWindowPortBounds(w, &port);
+        const Rect corner{0, 0, 20, 20};
+        ClipRect(c.clipToPort ? &port : &corner);
+        ScriptedUser::Get().growWindow(50, 100);
+        for (int i = 0; i < 6; ++i) {
+            EventRecord e;
+            if (!WaitNextEvent(everyEvent, &e, 15, nullptr)) continue;
+            WindowPtr hit = nullptr;
+            if (e.what == mouseDown && FindWindow(e.where, &hit) == inGrow) {
+                const Rect limits{80, 120, 700, 1000};
+                const long size = GrowWindow(hit, e.where, &limits);
+                if (size) SizeWindow(hit, SmallInt(size & 0xFFFF), SmallInt(size >> 16), true);
+            } else if (e.what == updateEvt && EventWindow(e) == w) {
+                BeginUpdate(w);
+                SetPortWindowPort(w);
+                GetWindowPortBounds(w, &port);
+                PaintRect(&port);
+                EndUpdate(w);
+            }
+        }
+        GetWindowPortBounds(w, &port);
+        EXPECT_EQ(port.bottom, 240);
+        auto at = [&](SmallInt h, SmallInt v) {
+            const RGBColor p = platform::PortPixel(GetWindowPort(w), h, v);
+            return p.red == 0xFFFF && p.green == 0xFFFF && p.blue == 0xFFFF ? "white" : "drawn";
+        };
+        EXPECT_STREQ(at(100, 200), c.newArea) << "below the old bottom";
+        EXPECT_STREQ(at(230, 50), c.newArea) << "right of the old right edge";
+        DisposeWindow(w);
+    }
+}
+
 TEST_F(WindowsTest, WindowsFromResourcesAndTheirTitles) {
     EXPECT_EQ(GetNewCWindow(31999, nullptr, kFirstWindowOfClass), nullptr);
     FSSpec spec;
