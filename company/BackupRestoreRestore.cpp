@@ -253,7 +253,9 @@ struct Window {
     LongInt companyBackups = 0;
 };
 
-LongInt DocumentsBackupFolder(bool create) {
+// The folder of the backups of the company whose company file is named company
+// ("Payroll Backups/<company>" under Documents); 0 when there is none.
+LongInt DocumentsBackupFolder(bool create, const Str255& companyFile = OpenCompanyFileName()) {
     SmallInt vRef = 0;
     LongInt docs = 0;
     if (FindFolder(kOnSystemDisk, kDocumentsFolderType, create, &vRef, &docs) != noErr) return 0;
@@ -261,7 +263,7 @@ LongInt DocumentsBackupFolder(bool create) {
     if (BACKUPRESTORE_RETURNFOLDERVREFNUM(backups, vRef, docs, Str255("Payroll Backups"), create) != noErr)
         return 0;
     LongInt company = 0;
-    if (BACKUPRESTORE_RETURNFOLDERVREFNUM(company, vRef, backups, OpenCompanyFileName(), create) != noErr) return 0;
+    if (BACKUPRESTORE_RETURNFOLDERVREFNUM(company, vRef, backups, companyFile, create) != noErr) return 0;
     return company;
 }
 
@@ -680,6 +682,36 @@ void CloseWindow(Window& w) {
 // ---- The member list ---------------------------------------------------------------------
 
 Str255 BackupArchiveName() { return Str255(kBackupArchiveName); }
+
+bool CompanyFileInNewestBackup(const Str255& company, LongInt* dataLength, std::string* dated) {
+    const LongInt backups = DocumentsBackupFolder(false, company);
+    if (backups == 0) return false;
+    // The archive written last, among the dated folders.
+    LongInt newest = 0;
+    LongWord newestDate = 0;
+    std::string newestName;
+    for (SmallInt n = 1; n > 0; ++n) {
+        CatInfo folder;
+        if (GetCatInfo(0, backups, n, Str255(), &folder) != noErr) break;
+        CatInfo archive;
+        if (!folder.isFolder || GetCatInfo(0, folder.dirID, 0, BackupArchiveName(), &archive) != noErr ||
+            archive.isFolder || (newest != 0 && archive.modDate < newestDate))
+            continue;
+        newest = folder.dirID;
+        newestDate = archive.modDate;
+        const std::string name = Str255(folder.name).utf8();
+        newestName = name.substr(0, name.find(' '));
+    }
+    ArchiveIndex index;
+    if (newest == 0 || !ReadIndex(BackupArchiveName(), newest, index)) return false;
+    for (const BackupIndex& entry : index.entries)
+        if (entry.category == kBackupCompanyFile && EqualString(Str255(entry.name), company, false, false)) {
+            *dataLength = entry.dataEnd - entry.dataStart;
+            *dated = newestName;
+            return true;
+        }
+    return false;
+}
 
 Str255 BACKUPRESTORE_RETURNFILETYPE(SmallInt category) {
     switch (category) {
