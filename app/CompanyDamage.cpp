@@ -6,6 +6,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "company/BackupRestoreRestore.h"
 #include "company/EditCompInfo.h"
 #include "items/V11VEAssistant.h"
 #include "payrun/SetPrintUnit.h"
@@ -41,10 +42,18 @@ std::vector<std::string> DamagedCompanyFiles(const Str255& company) {
     // identity and the names of the company's files) comes first.
     const LongInt defaults = GLOBALVARIABLES_ALTVREFS[0];
     CatInfo info;
-    // (A company the wizard made has no record: an empty data fork is no damage.)
-    if (defaults != 0 && GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, defaults, 0, company, &info) == noErr && !info.isFolder &&
-        info.dataLength > 0 && info.dataLength < LongInt(sizeof(CompanyRec)))
-        note(company, "the company file ends inside its company record");
+    if (defaults != 0 && GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, defaults, 0, company, &info) == noErr && !info.isFolder) {
+        if (info.dataLength > 0 && info.dataLength < LongInt(sizeof(CompanyRec)))
+            note(company, "the company file ends inside its company record");
+        // A company the wizard made has no record until its departments or
+        // groups are first saved: an empty data fork is damage only when the
+        // company's newest backup holds a record (nothing ever empties it).
+        LongInt held = 0;
+        std::string dated;
+        if (info.dataLength == 0 && CompanyFileInNewestBackup(company, &held, &dated) &&
+            held >= LongInt(sizeof(CompanyRec)))
+            note(company, "the company file is empty, but its backup of " + dated + " holds its company record");
+    }
     // The item files: their items' settings are resources.
     const LongInt items = GLOBALVARIABLES_ALTVREFS[18];
     const char* const standard[3] = {kIncomeSourcesName, kDeductionTypesName, kEmployerContributionsName};

@@ -1,6 +1,7 @@
 // Damage to the files of a company that its opening does not read whole,
 // named when the company is opened (at start and when the person switches to
-// it): its company record cut short, a missing item file, a missing or
+// it): its company record cut short (or emptied, when the company's newest
+// backup holds one), a missing item file, a missing or
 // damaged companion ("._name": the Finder information and the resource fork)
 // of an item file or of a pay history. The files are left as they are.
 #pragma once

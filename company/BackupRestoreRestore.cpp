@@ -5,6 +5,7 @@
 #include "company/BackupRestoreRestore.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -22,6 +23,7 @@
 #include "company/EditCompInfo.h"
 #include "company/MultiMainDLogs.h"
 #include "ledgers/ACHSupport.h"
+#include "ledgers/NewEditYTD.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
@@ -253,7 +255,9 @@ struct Window {
     LongInt companyBackups = 0;
 };
 
-LongInt DocumentsBackupFolder(bool create) {
+// The folder of the backups of the company whose company file is named company
+// ("Payroll Backups/<company>" under Documents); 0 when there is none.
+LongInt DocumentsBackupFolder(bool create, const Str255& companyFile = OpenCompanyFileName()) {
     SmallInt vRef = 0;
     LongInt docs = 0;
     if (FindFolder(kOnSystemDisk, kDocumentsFolderType, create, &vRef, &docs) != noErr) return 0;
@@ -261,7 +265,7 @@ LongInt DocumentsBackupFolder(bool create) {
     if (BACKUPRESTORE_RETURNFOLDERVREFNUM(backups, vRef, docs, Str255("Payroll Backups"), create) != noErr)
         return 0;
     LongInt company = 0;
-    if (BACKUPRESTORE_RETURNFOLDERVREFNUM(company, vRef, backups, OpenCompanyFileName(), create) != noErr) return 0;
+    if (BACKUPRESTORE_RETURNFOLDERVREFNUM(company, vRef, backups, companyFile, create) != noErr) return 0;
     return company;
 }
 
@@ -681,6 +685,36 @@ void CloseWindow(Window& w) {
 
 Str255 BackupArchiveName() { return Str255(kBackupArchiveName); }
 
+bool CompanyFileInNewestBackup(const Str255& company, LongInt* dataLength, std::string* dated) {
+    const LongInt backups = DocumentsBackupFolder(false, company);
+    if (backups == 0) return false;
+    // The archive written last, among the dated folders.
+    LongInt newest = 0;
+    LongWord newestDate = 0;
+    std::string newestName;
+    for (SmallInt n = 1; n > 0; ++n) {
+        CatInfo folder;
+        if (GetCatInfo(0, backups, n, Str255(), &folder) != noErr) break;
+        CatInfo archive;
+        if (!folder.isFolder || GetCatInfo(0, folder.dirID, 0, BackupArchiveName(), &archive) != noErr ||
+            archive.isFolder || (newest != 0 && archive.modDate < newestDate))
+            continue;
+        newest = folder.dirID;
+        newestDate = archive.modDate;
+        const std::string name = Str255(folder.name).utf8();
+        newestName = name.substr(0, name.find(' '));
+    }
+    ArchiveIndex index;
+    if (newest == 0 || !ReadIndex(BackupArchiveName(), newest, index)) return false;
+    for (const BackupIndex& entry : index.entries)
+        if (entry.category == kBackupCompanyFile && EqualString(Str255(entry.name), company, false, false)) {
+            *dataLength = entry.dataEnd - entry.dataStart;
+            *dated = newestName;
+            return true;
+        }
+    return false;
+}
+
 Str255 BACKUPRESTORE_RETURNFILETYPE(SmallInt category) {
     switch (category) {
     case kBackupEmployeeData: return Str255("Employee data");
@@ -1061,14 +1095,34 @@ std::string Dollars(long cents) {
 // The checks of the main job's record that the pay histories of the company
 // folder no longer hold: "check 103 of Carter, James dated 12/18/26
 // ($878.75)". An employee without a file in the folder is of another company.
-std::vector<std::string> RecordedChecksNotInTheBooks(LongInt folder, std::vector<std::string>& depositsNamed) {
-    std::vector<std::string> out;
+// The main job's record ("Main Job Record.txt"); empty when there is none or
+// it cannot be read.
+mainjob::Record MainJobRecord() {
     mainjob::Record record;
     std::string why;
     const std::string payroll = mainjob::PayrollFolderPath();
     if (payroll.empty() ||
         !mainjob::ReadRecord((std::filesystem::path(payroll) / mainjob::kRecordFileName).string(), &record, &why))
-        return out;
+        return {};
+    return record;
+}
+
+// The highest check number the main job's record gives an employee with a
+// file in folder (0 when none).
+LongInt HighestRecordedCheckNumber(LongInt folder) {
+    LongInt highest = 0;
+    for (const mainjob::RecordedCheck& c : MainJobRecord().checks) {
+        FInfo info{};
+        if (c.checkNumber > highest && c.checkNumber <= INT32_MAX &&
+            HGetFInfo(0, folder, Str255(c.employee.c_str()), &info) == noErr)
+            highest = LongInt(c.checkNumber);
+    }
+    return highest;
+}
+
+std::vector<std::string> RecordedChecksNotInTheBooks(LongInt folder, std::vector<std::string>& depositsNamed) {
+    std::vector<std::string> out;
+    const mainjob::Record record = MainJobRecord();
     std::map<std::string, std::vector<setprintunit::PostedCheck>> histories;
     for (const mainjob::RecordedCheck& c : record.checks) {
         const Str255 employee(c.employee.c_str());
@@ -1103,33 +1157,15 @@ std::vector<std::string> RecordedChecksNotInTheBooks(LongInt folder, std::vector
     return out;
 }
 
-// After a restore into the open company the books are those of the backup.
-// The waiting transmit files are checked against them: a file holding
-// deposits that the restored pay histories do not hold is set aside, so that
-// it is not sent. The person is told which checks and deposits posted after
-// the backup was made the restore took out of the books (from the transmit
-// files' lists of checks and the main job's record), to void them or pay
-// them again; the Payroll Log keeps the list.
-void CheckTheBooksAfterRestore() {
-    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
-    if (folder == 0) return;
-    // The open period's transmit file is completed first, to be checked with the others.
-    ACHSUPPORT_ACHSHUTDOWN(false);
-    const achsupport::WaitingFilesCheck files = achsupport::CheckWaitingTransmitFiles(true);
-    std::vector<std::string> items, deposits;
-    for (const achsupport::HeldDeposit& d : files.withoutCheck) {
-        const std::string deposit =
-            "the direct deposit of " + d.check.employee.utf8() + " dated " + DateText(d.check.postingDate);
-        deposits.push_back(deposit);
-        items.push_back(deposit + " (" + Dollars(d.check.net) + ", in \"" + d.file + "\")");
-    }
-    for (const std::string& c : RecordedChecksNotInTheBooks(folder, deposits)) items.push_back(c);
+// Tells the person the list of what was posted after the backup was made and
+// is not in the books now (lead says whose books), in as many messages as the
+// list needs; the Payroll Log keeps it.
+void TellWhatTheBooksLack(const std::string& lead, const std::vector<std::string>& items) {
     if (items.empty()) return;
     for (const std::string& item : items)
         V11LOGGER_ADDTOLOGFILE(Str255(("The restore took out of the books " + item).c_str()));
     // A message holds 255 characters: the list goes on in further messages.
-    std::string text = "The restore took out of the books what was posted after its backup was made; void these or "
-                       "pay them again: ";
+    std::string text = lead + "; void these or pay them again: ";
     bool first = true;
     for (const std::string& item : items) {
         const std::string next = (first ? "" : "; ") + item;
@@ -1142,6 +1178,81 @@ void CheckTheBooksAfterRestore() {
         first = false;
     }
     Tell(utilities::MessageIcon::Caution, text + ".");
+}
+
+// The waiting transmit files of the company folder (slot 1) are checked
+// against its pay histories, just put back from a backup: a file holding
+// deposits they do not hold is set aside, so that it is not sent. The
+// deposits it held are added to items and to deposits (as the main job's
+// record names them).
+void CheckWaitingFilesAfterRestore(std::vector<std::string>& items, std::vector<std::string>& deposits) {
+    const achsupport::WaitingFilesCheck files = achsupport::CheckWaitingTransmitFiles(true);
+    for (const achsupport::HeldDeposit& d : files.withoutCheck) {
+        const std::string deposit =
+            "the direct deposit of " + d.check.employee.utf8() + " dated " + DateText(d.check.postingDate);
+        deposits.push_back(deposit);
+        items.push_back(deposit + " (" + Dollars(d.check.net) + ", in \"" + d.file + "\")");
+    }
+}
+
+// After a restore into the open company the books are those of the backup.
+// The waiting transmit files are checked against them: a file holding
+// deposits that the restored pay histories do not hold is set aside, so that
+// it is not sent. The person is told which checks and deposits posted after
+// the backup was made the restore took out of the books (from the transmit
+// files' lists of checks and the main job's record), to void them or pay
+// them again; the Payroll Log keeps the list.
+void CheckTheBooksAfterRestore() {
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    if (folder == 0) return;
+    // The open period's transmit file is completed first, to be checked with the others.
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    std::vector<std::string> items, deposits;
+    CheckWaitingFilesAfterRestore(items, deposits);
+    for (const std::string& c : RecordedChecksNotInTheBooks(folder, deposits)) items.push_back(c);
+    TellWhatTheBooksLack("The restore took out of the books what was posted after its backup was made", items);
+}
+
+// After a restore into a new company (slot 1 still names its employee folder,
+// openEmployees the open company's): the new company's books are those of the
+// backup. Its waiting transmit files are checked against them as after any
+// restore; the open company's period stays open. The person is told which
+// checks and deposits of the open company, posted after the backup was made,
+// the new company's books do not hold (from the open company's waiting
+// transmit files and the main job's record), to void them or pay them again
+// should the new company carry on from the backup.
+void CheckTheNewCompanysBooks(const Str255& name, LongInt openEmployees) {
+    const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+    if (folder == 0 || openEmployees == 0) return;
+    std::vector<std::string> items, deposits;
+    const achsupport::PeriodState open = achsupport::SaveState();
+    achsupport::RestoreState(achsupport::PeriodState{});
+    CheckWaitingFilesAfterRestore(items, deposits);
+    achsupport::RestoreState(open);
+    GLOBALVARIABLES_ALTVREFS[1] = openEmployees;
+    const std::vector<achsupport::HeldDeposit> held = achsupport::DepositsOfWaitingFiles();
+    GLOBALVARIABLES_ALTVREFS[1] = folder;
+    for (const achsupport::HeldDeposit& d : held) {
+        FInfo info{};
+        if (HGetFInfo(0, folder, d.check.employee, &info) != noErr) continue;  // not an employee of the new company
+        OSErr err = noErr;
+        const std::vector<setprintunit::PostedCheck> history = setprintunit::ReadPayHistory(d.check.employee, folder, &err);
+        if (err != noErr && err != fnfErr) continue;  // a pay history that cannot be read tells nothing
+        const bool inTheBooks =
+            std::any_of(history.begin(), history.end(), [&](const setprintunit::PostedCheck& c) {
+                return c.index.postingDate == d.check.postingDate && neweditytd::NetPayOfRows(c.rows) == d.check.net;
+            });
+        const std::string deposit =
+            "the direct deposit of " + d.check.employee.utf8() + " dated " + DateText(d.check.postingDate);
+        if (inTheBooks || std::find(deposits.begin(), deposits.end(), deposit) != deposits.end()) continue;
+        deposits.push_back(deposit);
+        items.push_back(deposit + " (" + Dollars(d.check.net) + ", in \"" + d.file + "\" of \"" +
+                        OpenCompanyFileName().utf8() + "\")");
+    }
+    for (const std::string& c : RecordedChecksNotInTheBooks(folder, deposits)) items.push_back(c);
+    TellWhatTheBooksLack("The new company \"" + name.utf8() +
+                             "\" holds the books of the backup, not what was posted after it was made",
+                         items);
 }
 
 }  // namespace
@@ -1409,16 +1520,36 @@ void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
         const LongInt savedSlot1 = GLOBALVARIABLES_ALTVREFS[1];
         LongInt saved = savedSlot1;
         const bool newFolder = !restoreAll && utilities::CheckBoxOn(w.dialog, kNewFolderItem);
+        // Older files put back into the open company (its folder or a fresh
+        // employee folder of it), or made a new company: the numbers given
+        // out since the backup are kept outside it, never handed out again.
+        const bool intoOpenCompany = !restoreAll && !(newFolder && w.newCompany);
+        const bool intoNewCompany = newFolder && w.newCompany;
+        const LongInt givenOut = goOn && !restoreAll ? checknumbers::HighestGivenOut() : 0;
+        // A fresh employee folder takes the place of the one that holds the
+        // open period's transmit file: that file is completed where it is.
+        if (goOn && newFolder && !w.newCompany) ACHSUPPORT_ACHSHUTDOWN(false);
         if (goOn && newFolder) goOn = BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(w.newCompany, w.newName, saved);
-        // Older files put back into the open company: the numbers given out
-        // since the backup are kept outside it, never handed out again.
-        const bool intoOpenCompany = !restoreAll && !newFolder;
-        const LongInt givenOut = goOn && intoOpenCompany ? checknumbers::HighestGivenOut() : 0;
         if (goOn) restored = BACKUPRESTORE_RESTORETHEFILES(0, w.archiveDirID, w.clean, w.archiveName);
-        if (restored && intoOpenCompany && !checknumbers::KeepAfterRestore(givenOut))
+        // (Into a new company slot 1 names its employee folder still: the
+        // number is kept in its company folder.)
+        if (restored && !restoreAll && !checknumbers::KeepAfterRestore(givenOut))
             LogFailure("The highest check number given out could not be kept after the restore", ioErr);
-        // The open company's books are now those of the backup.
+        // The books (of the open company, or of the new one) are now those of the backup.
         if (restored && intoOpenCompany) CheckTheBooksAfterRestore();
+        if (restored && intoNewCompany) CheckTheNewCompanysBooks(w.newName, saved);
+        // A whole company restored from the company choice (opened next, when
+        // its waiting transmit files are checked as at every start): the
+        // numbers given out since the backup that are known outside it are
+        // the main job's record's.
+        if (restored && restoreAll) {
+            const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
+            if (!checknumbers::KeepAfterRestore(HighestRecordedCheckNumber(folder)))
+                LogFailure("The highest check number given out could not be kept after the restore", ioErr);
+            std::vector<std::string> deposits;
+            TellWhatTheBooksLack("The restore took out of the books what was posted after its backup was made",
+                                 RecordedChecksNotInTheBooks(folder, deposits));
+        }
         // A run that restored nothing takes away what it made for the members.
         if (goOn && !restored) UndoRunChanges();
         if (newFolder && w.newCompany && gNewCompany.active) {

@@ -27,6 +27,11 @@ extern Str255 BACKUPRESTORE_G_RESTOREALLCOMPANYNAME;
 
 // The file name every backup archive has.
 Str255 BackupArchiveName();
+// The company file (named company) as the company's newest backup holds it:
+// the length of its data fork, and the date its backup folder is named with
+// ("12/11/26"). False when the company has no backup, its newest archive's
+// index cannot be read or holds no company file of that name.
+bool CompanyFileInNewestBackup(const Str255& company, LongInt* dataLength, std::string* dated);
 
 void BACKUPRESTORE_DOWNLOADRESTORERECORDS(const Str255& archiveName, SmallInt vRefNum, LongInt dirID,
                                           SmallInt& count);

@@ -1833,6 +1833,13 @@ void ReplaceDamagedOpenFile(const std::string& why) {
 
 std::vector<std::string> WaitingTransmitFilePaths() { return PathsOf(TransmitFilesInFolder()); }
 
+std::vector<HeldDeposit> DepositsOfWaitingFiles() {
+    std::vector<HeldDeposit> out;
+    for (const std::string& name : TransmitFilesInFolder())
+        for (const PaycheckLink& link : LoadLinks(name)) out.push_back({name, link});
+    return out;
+}
+
 std::vector<std::string> SetAsideTransmitFilePaths() { return PathsOf(TextFilesNamed("DO NOT SEND ACH ")); }
 
 LongWord DepositEffectiveDate(LongWord checkDate) {

@@ -345,6 +345,9 @@ struct WaitingFilesCheck {
 // person is told. afterRestore: the pay histories were just put back from a
 // backup (the messages say so). Run at every start and after a restore.
 WaitingFilesCheck CheckWaitingTransmitFiles(bool afterRestore = false);
+// The deposits of the transmit files waiting in the company folder, as the
+// list of checks kept with each file names them.
+std::vector<HeldDeposit> DepositsOfWaitingFiles();
 // The files named "ACH Transmit File….txt" and "DO NOT SEND ACH ….txt" in the
 // company folder, as paths, for the closing lines of a run.
 std::vector<std::string> WaitingTransmitFilePaths();

@@ -1,7 +1,8 @@
 // Damage to the files of a company that its opening does not read whole is
 // named as the company is opened at start, with the file and what is wrong,
 // before anything is paid: the companion of an item file missing or
-// damaged, the company file cut short, the companion of a pay history missing.
+// damaged, the company file cut short (or emptied, when its backup shows it had
+// a record), the companion of a pay history missing.
 // The runs are the program's own start under
 // the scripted user, on the home a pay run of the sample company left.
 #include <gtest/gtest.h>
@@ -117,6 +118,10 @@ TEST_F(CompanyDamage, IsNamedWithTheFileAndWhatIsWrongWhenTheCompanyOpens) {
         {"the company file cut short",
          [&] { fs::resize_file(home() + "/" + kDefaults + "/Sample Company", 100); },
          "\"Sample Company\": the company file ends inside its company record"},
+        // (The run's quit wrote the day's backup, which holds the record; its
+        // date follows.)
+        {"the company file emptied", [&] { fs::resize_file(home() + "/" + kDefaults + "/Sample Company", 0); },
+         "\"Sample Company\": the company file is empty, but its backup of 12/"},
         {"the companion of a pay history deleted",
          [&] { fs::remove(home() + "/" + employees + "/._Carter, James.RECS"); },
          "\"Carter, James.RECS\": the pay history's file \"._Carter, James.RECS\" holding its resource fork is "
@@ -135,8 +140,14 @@ TEST_F(CompanyDamage, IsNamedWithTheFileAndWhatIsWrongWhenTheCompanyOpens) {
         EXPECT_EQ(all.find("employee files are damaged"), std::string::npos) << all;
         EXPECT_NE(readFile("Documents/Zeruvu Debug Log.txt").find(c.named), std::string::npos);
     }
-    // The sound company opens without a word of damage.
+    // The sound company opens without a word of damage; so does an empty
+    // company file that no backup shows had a record (as the new-company
+    // wizard leaves it until departments or groups are saved).
     putBackBase();
+    for (const std::string& s : startAndQuit(false)) EXPECT_EQ(s.find("damaged"), std::string::npos) << s;
+    putBackBase();
+    fs::resize_file(home() + "/" + kDefaults + "/Sample Company", 0);
+    fs::remove_all(home() + "/Documents/Payroll Backups");
     for (const std::string& s : startAndQuit(false)) EXPECT_EQ(s.find("damaged"), std::string::npos) << s;
 }
 

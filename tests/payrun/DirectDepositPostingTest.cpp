@@ -26,6 +26,7 @@
 #include "platform/Journal.h"
 #include "platform/Platform.h"
 #include "storage/PostingJournal.h"
+#include "ui/CheckNumbers.h"
 #include "ui/Utilities.h"
 #include "tests/ledgers/AchReader.h"
 #include "tests/support/FileTree.h"
@@ -113,6 +114,33 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // The day's backup, then a run after it: Maria Lopez's direct deposit and
+    // James Carter's paper check 1001, the transmit file completed and the
+    // main job's record of the run written.
+    struct RunAfterBackup {
+        long long lopez = 0, carter = 0;  // their net pay
+        std::string waiting;              // the transmit file
+    };
+    RunAfterBackup backUpThenPay() {
+        RunAfterBackup run;
+        storeAccounts = true;
+        DISKUTILS_NEWCLOSEFILE();
+        BACKUPRESTORE_BACKUPVIAHARDDRIVE(true);
+        EXPECT_TRUE(postDeposit(kLopez));
+        run.lopez = nets(kLopez).at(0);
+        open(kCarter);
+        EXPECT_TRUE(SETPRINTUNIT_POSTCHECK());
+        run.carter = nets(kCarter).at(0);
+        DISKUTILS_NEWCLOSEFILE();
+        ACHSUPPORT_ACHSHUTDOWN(false);
+        run.waiting = fileBytes(kACHTransmitFileName);
+        EXPECT_TRUE(achtest::ReadAch(run.waiting).problems.empty());
+        std::ofstream(std::filesystem::path(mainjob::PayrollFolderPath()) / mainjob::kRecordFileName)
+            << "check\t12/11/26\t" << kLopez << "\tDD\t0\t" << run.lopez << "\ncheck\t12/11/26\t" << kCarter
+            << "\t1001\t0\t" << run.carter << "\n";
+        return run;
+    }
+
     // The amounts of the employees' entries of a completed transmit file.
     static std::vector<long long> deposits(const achtest::AchFile& f) {
         std::vector<long long> out;
@@ -438,22 +466,10 @@ TEST_F(DirectDepositPosting, ADepositOfALaterPaydayGoesIntoAFileOfItsOwnDate) {
 // after the backup the restore took out (from the transmit file's list of
 // checks and the main job's record), to void them or pay them again.
 TEST_F(DirectDepositPosting, ARestoreSetsAsideDepositsItTookOutAndNamesTheChecks) {
-    storeAccounts = true;
-    DISKUTILS_NEWCLOSEFILE();
-    BACKUPRESTORE_BACKUPVIAHARDDRIVE(true);  // the day's backup, before the run
-    ASSERT_TRUE(postDeposit(kLopez));
-    const long long lopez = nets(kLopez).at(0);
-    open(kCarter);
-    ASSERT_TRUE(SETPRINTUNIT_POSTCHECK());  // paper check 1001
-    const long long carter = nets(kCarter).at(0);
-    DISKUTILS_NEWCLOSEFILE();
-    ACHSUPPORT_ACHSHUTDOWN(false);
-    const std::string waiting = fileBytes(kACHTransmitFileName);
-    ASSERT_TRUE(achtest::ReadAch(waiting).problems.empty());
-    // The main job's record of the run.
-    std::ofstream(std::filesystem::path(mainjob::PayrollFolderPath()) / mainjob::kRecordFileName)
-        << "check\t12/11/26\t" << kLopez << "\tDD\t0\t" << lopez << "\ncheck\t12/11/26\t" << kCarter << "\t1001\t0\t"
-        << carter << "\n";
+    const RunAfterBackup run = backUpThenPay();
+    if (HasFatalFailure()) return;
+    const long long lopez = run.lopez, carter = run.carter;
+    const std::string& waiting = run.waiting;
 
     const std::size_t shown = platform::ShownAlerts().size();
     user.waitDialog(11115).clickItem(5).clickItem(1);  // the day's backup: Mark All, Restore
@@ -479,5 +495,112 @@ TEST_F(DirectDepositPosting, ARestoreSetsAsideDepositsItTookOutAndNamesTheChecks
     EXPECT_EQ(fileBytes("DO NOT SEND ACH Transmit.txt"), waiting);
     EXPECT_TRUE(achsupport::TransmitFilesInFolder().empty());
 }
+
+// A restore into a new company (or into a fresh employee folder of the open
+// company) gives those books the files of the backup as well: the check
+// numbers given out since the backup are kept in that company's folder, so
+// they are never handed out again there, and the person is told which checks
+// and deposits posted after the backup those books lack (from the open
+// company's waiting transmit file and the main job's record). A new
+// company leaves the open company's books and its waiting file as they were.
+struct RestoreRun {
+    const char* what;
+    bool newCompany;
+    const char* lead;   // how the list of what the books lack begins
+    const char* where;  // how the deposit's place is named
+};
+const RestoreRun kRestoreRuns[] = {
+    {"NewCompany", true,
+     "The new company \"Gamma\" holds the books of the backup, not what was posted after it was made",
+     ", in \"ACH Transmit File.txt\" of \"Sample Company\")"},
+    {"FreshEmployeeFolder", false, "The restore took out of the books what was posted after its backup was made", ")"},
+};
+
+class DirectDepositRestore : public DirectDepositPosting, public ::testing::WithParamInterface<RestoreRun> {};
+
+TEST_P(DirectDepositRestore, TheRestoredBooksKeepTheNumbersGivenOutAndTheirLackIsNamed) {
+    const RestoreRun& c = GetParam();
+    const RunAfterBackup run = backUpThenPay();
+    if (HasFatalFailure()) return;
+    const long long lopez = run.lopez, carter = run.carter;
+    const std::string& waiting = run.waiting;
+    const LongInt openEmployees = GLOBALVARIABLES_ALTVREFS[1];
+    const std::string companyFolder = postingjournal::CompanyFolderPath();
+
+    const std::size_t shown = platform::ShownAlerts().size();
+    user.waitDialog(11115).clickItem(13).waitDialog(11116);
+    if (c.newCompany)
+        user.clickItem(5).key("cmd-a").type("Gamma");
+    else
+        user.clickItem(4);
+    user.clickItem(1).waitDialog(11115).clickItem(5).clickItem(1);  // Mark All, Restore
+    for (int i = 0; i < 4; ++i) user.alertButton(1);
+    BACKUPRESTORE_RESTORERECORDS(false);
+    std::vector<std::string> told;
+    for (std::size_t a = shown; a < platform::ShownAlerts().size(); ++a)
+        told.push_back(platform::ShownAlerts()[a].texts.front());
+    Str255 lopezText, carterText;
+    UTILITIES_DOLLARTOSTRING(LongInt(lopez), lopezText, 2);
+    UTILITIES_DOLLARTOSTRING(LongInt(carter), carterText, 2);
+    // (A list longer than a message goes on in the next.)
+    std::string all;
+    for (const std::string& t : told) all += t + "\n";
+    for (const std::string& lacking :
+         {std::string(c.lead) + "; void these or pay them again: the direct deposit of Lopez, Maria dated 12/11/26 ($" +
+              lopezText.utf8() + c.where,
+          "check 1001 of Carter, James dated 12/11/26 ($" + carterText.utf8() + ")."})
+        EXPECT_NE(all.find(lacking), std::string::npos) << lacking << "\n" << all;
+    // The restored books' numbers start past the check posted after the backup.
+    const std::string restored =
+        c.newCompany ? std::filesystem::path(companyFolder).parent_path().string() + "/Gamma" : companyFolder;
+    EXPECT_EQ(linuxBytes(restored + "/" + checknumbers::kKeptNumberFileName), "1001\n");
+    if (c.newCompany) {
+        EXPECT_EQ(GLOBALVARIABLES_ALTVREFS[1], openEmployees);
+        EXPECT_EQ(nets(kLopez), std::vector<long long>{lopez});
+        EXPECT_EQ(fileBytes(kACHTransmitFileName), waiting);
+        EXPECT_TRUE(std::filesystem::exists(restored + "/Employee Files ƒ/Lopez, Maria"));
+        EXPECT_TRUE(linuxBytes(restored + "/Employee Files ƒ/Lopez, Maria.RECS").empty());
+    } else {
+        EXPECT_NE(GLOBALVARIABLES_ALTVREFS[1], openEmployees);
+        EXPECT_TRUE(history(kLopez).empty());
+        EXPECT_GT(GLOBALVARIABLES_CHECKNUMBER, 1001);
+    }
+}
+
+// A whole company restored from the company choice as a new company: its
+// counter starts past the checks the main job's record holds since the
+// backup, and the person is told which of them its books lack.
+TEST_F(DirectDepositPosting, AWholeCompanyRestoredFromTheChoiceKeepsTheRecordedNumbers) {
+    const RunAfterBackup run = backUpThenPay();
+    if (HasFatalFailure()) return;
+    std::string folder;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(home() + "/Documents/Payroll Backups"))
+        if (e.path().filename() == "Payroll Backup") folder = e.path().string();
+    ASSERT_FALSE(folder.empty());
+    const std::size_t shown = platform::ShownAlerts().size();
+    user.waitDialog(11118).key("cmd-a").type("Delta").clickItem(1).waitDialog(11115);
+    user.popup(3, 1).answerOpen(folder);
+    user.clickItem(5).clickItem(1);  // Mark All, Restore
+    for (int i = 0; i < 4; ++i) user.alertButton(1);
+    Str255 name("Sample Company");
+    ASSERT_TRUE(RestoreAll(name));
+    EXPECT_EQ(name, "Delta");
+    std::string all;
+    for (std::size_t a = shown; a < platform::ShownAlerts().size(); ++a)
+        all += platform::ShownAlerts()[a].texts.front() + "\n";
+    Str255 carterText;
+    UTILITIES_DOLLARTOSTRING(LongInt(run.carter), carterText, 2);
+    EXPECT_NE(all.find("The restore took out of the books what was posted after its backup was made; void these or "
+                       "pay them again: the direct deposit of Lopez, Maria dated 12/11/26"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find("check 1001 of Carter, James dated 12/11/26 ($" + carterText.utf8() + ")"), std::string::npos)
+        << all;
+    EXPECT_EQ(linuxBytes(postingjournal::CompanyFolderPath() + "/" + checknumbers::kKeptNumberFileName), "1001\n");
+    EXPECT_TRUE(history(kLopez).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, DirectDepositRestore, ::testing::ValuesIn(kRestoreRuns),
+                         [](const ::testing::TestParamInfo<RestoreRun>& run) { return std::string(run.param.what); });
 
 }  // namespace
