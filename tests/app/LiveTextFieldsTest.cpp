@@ -34,7 +34,7 @@ constexpr int kContactCaption = 22;  // Company tab: "Contact:"; its field right
 constexpr int kContactWidth = 113;
 constexpr std::pair<int, int> kBankInfoIcon{231, 112};  // Company tab, the program's screen
 constexpr int kBankInfoDialog = 10511;
-constexpr int kBankAddress = 8, kRouting = 10, kAccount = 11;  // dialog 10511's text fields
+constexpr int kRouting = 10, kAccount = 11;  // dialog 10511: the routing and account numbers
 constexpr int kNewEmployeeName = 20, kNewEmployeePayRate = 40;  // Employees tab
 constexpr int kAnnualChanged = 2476;  // "Annual Amount Changed"
 // A wait for what a fault would never show ends sooner than a step's.
@@ -218,7 +218,7 @@ TEST_F(LiveTextFields, ANewEmployeeStartsInTheNameAndTheRateTypedReplacesTheZero
     if (!started()) return;
     ASSERT_TRUE(key("ctrl+n"));
     ASSERT_TRUE(type("Dana Whitfield"));
-    const auto& name = r.items.at(kNewEmployeeName);
+    const std::array<int, 4> name = r.items.at(kNewEmployeeName);
     ASSERT_TRUE(until(
         [&](const Report& x) {
             Picture p;
