@@ -40,7 +40,7 @@ protected:
     Report waitFront(const Report& before, const std::function<bool(const Report&)>& fits, const std::string& what) {
         Report r;
         if (until([&](const Report& x) { return x.frame > before.frame && !SameScreen(x, before) && fits(x); }, &r,
-                  "the " + what, kScreenTries))
+                  what, kScreenTries))
             return r;
         return Report{};
     }
