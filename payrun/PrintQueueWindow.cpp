@@ -12,6 +12,7 @@
 #include "company/DiskUtils.h"
 #include "items/BitChecker.h"
 #include "payrun/PrintQueueUnit.h"
+#include "payrun/PrintRunNotes.h"
 #include "payrun/ProcessPayroll.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
@@ -402,6 +403,12 @@ void PRINTQUEUEUNIT_UPDATEQUEUEWINDOW() {
 void PRINTQUEUEUNIT_HANDLEPRINTQUEUE() {
     if (!QueueExists()) {
         utilities::NoteMessage(Str255(kEmptyQueueText));
+        return;
+    }
+    // The checks of a wizard's unfinished payroll, the employees left
+    // unticked there among them, are paid from the wizard only.
+    if (const std::string busy = printrunnotes::WizardChecksWaitingMessage(); !busy.empty()) {
+        utilities::StopMessage(Str255::fromBytes(busy));
         return;
     }
     DialogPtr dialog = GetNewDialog(kQueueWindowDialog, nullptr, kFirstWindowOfClass);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "payrun/SetPrintUnit.h"
 #include "platform/Durable.h"
 #include "platform/Files.h"
+#include "platform/MacText.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "storage/PostingJournal.h"
@@ -65,6 +67,50 @@ std::vector<std::pair<Str255, LongInt>> ReadPagesNote(const std::string& path) {
     return noted;
 }
 
+// The wizard's note: "open" and "closed" as it opens and closes, and a line
+// "entry<TAB><employee file name>" for each check it queued for itself (an
+// older note's line "queue" stands for the whole queue).
+constexpr const char* kOpenLine = "open";
+constexpr const char* kClosedLine = "closed";
+constexpr const char* kEntryTag = "entry\t";
+constexpr const char* kWholeQueueLine = "queue";
+
+struct WizardNote {
+    bool closed = false;  // its last "open" or "closed" line
+    bool wholeQueue = false;
+    std::vector<Str255> entries;
+    bool owns(const QueueIndexRec& e) const {
+        const Str255 name(e.employee);
+        return wholeQueue || std::any_of(entries.begin(), entries.end(),
+                                         [&](const Str255& n) { return EqualString(n, name, false, false); });
+    }
+};
+
+WizardNote ReadWizardNote(const std::string& path) {
+    WizardNote note;
+    std::ifstream in(path, std::ios::binary);
+    const std::string tag(kEntryTag);
+    std::string line;
+    // A torn last line (no newline) is read too: an entry is noted before
+    // its check is queued, so a name cut short names no entry.
+    while (std::getline(in, line)) {
+        if (line == kOpenLine) note.closed = false;
+        else if (line == kClosedLine) note.closed = true;
+        else if (line == kWholeQueueLine) note.wholeQueue = true;
+        else if (line.compare(0, tag.size(), tag) == 0 && line.size() > tag.size())
+            note.entries.push_back(Str255::fromBytes(line.substr(tag.size())));
+    }
+    return note;
+}
+
+// The first few of names joined, the rest counted.
+std::string NameList(const std::vector<std::string>& names) {
+    std::string list;
+    for (std::size_t k = 0; k < names.size() && k < kNamedAtMost; ++k) list += (k ? "; " : "") + names[k];
+    if (names.size() > kNamedAtMost) list += " and " + std::to_string(names.size() - kNamedAtMost) + " more";
+    return list;
+}
+
 void Tell(const std::string& message) {
     if (message.empty()) return;
     LogFailure(message, noErr);
@@ -87,9 +133,51 @@ void DocumentEnded(bool written) {
     Remove(path);
 }
 
-void NoteWizardQueue() { AppendDurably(NotePath(kWizardQueueNoteName), "queue\n"); }
+void WizardOpened() { AppendDurably(NotePath(kWizardQueueNoteName), std::string(kOpenLine) + "\n"); }
+
+void WizardClosed() {
+    const std::string path = NotePath(kWizardQueueNoteName);
+    if (path.empty() || ::access(path.c_str(), F_OK) != 0) return;
+    if (ReadWizardNote(path).entries.empty()) Remove(path);
+    else AppendDurably(path, std::string(kClosedLine) + "\n");
+}
+
+bool NoteWizardEntry(const Str255& employee) {
+    if (AppendDurably(NotePath(kWizardQueueNoteName), std::string(kEntryTag) + std::string(employee.bytes()) + "\n"))
+        return true;
+    LogFailure("The payroll wizard's note of its checks could not be written: " + employee.utf8() + " was not queued",
+               ioErr);
+    return false;
+}
 
 void ForgetWizardQueue() { Remove(NotePath(kWizardQueueNoteName)); }
+
+OSErr EndWizardQueue() {
+    const std::string path = NotePath(kWizardQueueNoteName);
+    const WizardNote note = path.empty() ? WizardNote{} : ReadWizardNote(path);
+    const OSErr err = queueutils::TakeOutEntries(GLOBALVARIABLES_ALTVREFS[kEmployeeSlot], [&](const QueueIndexRec& e) {
+        return QueueRowCount(e) == 0 || note.owns(e);
+    });
+    if (err == noErr) Remove(path);
+    return err;
+}
+
+std::vector<std::string> WizardChecksWaiting() {
+    std::vector<std::string> waiting;
+    const std::string path = NotePath(kWizardQueueNoteName);
+    if (path.empty() || ::access(path.c_str(), F_OK) != 0) return waiting;
+    const WizardNote note = ReadWizardNote(path);
+    for (const queueutils::QueuedCheck& c : queueutils::ReadQueue(GLOBALVARIABLES_ALTVREFS[kEmployeeSlot]))
+        if (QueueRowCount(c.entry) > 0 && note.owns(c.entry)) waiting.push_back(Str255(c.entry.employee).utf8());
+    return waiting;
+}
+
+std::string WizardChecksWaitingMessage() {
+    const std::vector<std::string> waiting = WizardChecksWaiting();
+    if (waiting.empty()) return {};
+    return "The payroll wizard's payroll is not finished: its checks for " + NameList(waiting) +
+           " wait in the payroll queue.  Please print, record or discard them in the wizard first.";
+}
 
 std::string LostPagesMessage(const std::vector<std::pair<Str255, LongInt>>& noted, LongInt folder) {
     std::vector<std::string> lost;
@@ -102,10 +190,7 @@ std::string LostPagesMessage(const std::vector<std::pair<Str255, LongInt>>& note
         }
     }
     if (lost.empty()) return {};
-    std::string list;
-    for (std::size_t k = 0; k < lost.size() && k < kNamedAtMost; ++k) list += (k ? "; " : "") + lost[k];
-    if (lost.size() > kNamedAtMost) list += " and " + std::to_string(lost.size() - kNamedAtMost) + " more";
-    return "Posted checks whose printed pages were lost: " + list + ".  Please reprint them from the pay history.";
+    return "Posted checks whose printed pages were lost: " + NameList(lost) + ".  Please reprint them from the pay history.";
 }
 
 void AfterInterruptedRun() {
@@ -116,23 +201,17 @@ void AfterInterruptedRun() {
     }
     const std::string wizard = NotePath(kWizardQueueNoteName);
     if (wizard.empty() || ::access(wizard.c_str(), F_OK) != 0) return;
-    std::vector<std::string> waiting;
-    for (const queueutils::QueuedCheck& c : queueutils::ReadQueue(folder))
-        if (QueueRowCount(c.entry) > 0) waiting.push_back(Str255(c.entry.employee).utf8());
-    const OSErr err = CARBONSUPPORT_FSDELETE(Str255(kPayrollQueueName), folder);
-    if (err != noErr && err != fnfErr) {
-        Tell("The payroll wizard stopped before it finished, and its payroll queue could not be deleted (error " +
-             std::to_string(err) + ").  Please do not print the queue: open the wizard again.");
+    // Closed in order: its entries wait for its next opening.
+    if (ReadWizardNote(wizard).closed) return;
+    const std::vector<std::string> waiting = WizardChecksWaiting();
+    if (const OSErr err = EndWizardQueue(); err != noErr) {
+        Tell("The payroll wizard stopped before it finished, and its checks could not be taken out of the payroll "
+             "queue (error " + std::to_string(err) + ").  Please do not print the queue: open the wizard again.");
         return;  // the note stays, so that the next start tries again
     }
-    GLOBALVARIABLES_STUFFINQUEUE = false;
-    Remove(wizard);
     if (waiting.empty()) return;
-    std::string names;
-    for (std::size_t k = 0; k < waiting.size() && k < kNamedAtMost; ++k) names += (k ? "; " : "") + waiting[k];
-    if (waiting.size() > kNamedAtMost) names += " and " + std::to_string(waiting.size() - kNamedAtMost) + " more";
-    Tell("The payroll wizard stopped before it finished; its unposted checks left the payroll queue: " + names +
-         ".  Open the wizard again to pay them.");
+    Tell("The payroll wizard stopped before it finished; its unposted checks left the payroll queue: " +
+         NameList(waiting) + ".  Open the wizard again to pay them.");
 }
 
 }  // namespace printrunnotes

@@ -10,12 +10,17 @@
 // the pay histories hold as posted: its page was lost, and it is to be
 // reprinted from the pay history.
 //
-// The wizard's own queue: when the payroll wizard makes the payroll queue
-// for its list of employees, ".wizard-queue" says so until the wizard
-// closes or the queue is deleted. Found at the next start, it means the
-// wizard was cut short: the queue it made is taken out (the checks posted
-// stay posted), so that printing the queue never pays the employees left
-// unticked in the wizard.
+// The wizard's own queue: the payroll wizard notes in ".wizard-queue" each
+// check it queues for itself (the employee's file name) before queueing it,
+// and when it opens and closes. Its run ends (its checks printed or
+// recorded, the payroll finished or started again) by taking exactly its
+// own entries out of the queue, with every entry whose check was posted;
+// checks the person queued himself stay. Closed halfway, the wizard finds
+// its entries again at its next opening, and the check queue window leaves
+// them alone meanwhile. A note found at the next start without its closing
+// means the wizard was cut short: its entries are taken out then (the
+// checks posted stay posted), so that printing the queue never pays the
+// employees left unticked in the wizard.
 #pragma once
 
 #include <string>
@@ -36,15 +41,29 @@ bool NotePagePrinting(const Str255& employee, LongInt number);
 // and the note goes too.
 void DocumentEnded(bool written);
 
-// The wizard made the payroll queue for itself.
-void NoteWizardQueue();
-// The wizard closed, or its queue was deleted: the note goes.
+// The wizard opened; it closed (its entries wait for its next opening).
+void WizardOpened();
+void WizardClosed();
+// A check of employee (his file name) is about to be queued for the
+// wizard: noted, flushed. False when it could not be noted (the check is
+// then not to be queued).
+bool NoteWizardEntry(const Str255& employee);
+// The whole queue was deleted: the note goes.
 void ForgetWizardQueue();
+// The wizard's run ended: its own entries and every entry whose check was
+// posted leave the queue, and the note goes. The error (the queue and the
+// note as they were) or noErr.
+OSErr EndWizardQueue();
+// The employees whose checks the wizard queued for itself and that still
+// wait with their lines in the queue (none without a note).
+std::vector<std::string> WizardChecksWaiting();
+// Why the check queue window does not open while they wait ("" when none).
+std::string WizardChecksWaitingMessage();
 
 // At the opening of a company, after its unfinished changes were undone:
-// names the posted checks whose pages were lost, and takes out the queue of
-// a wizard that was cut short (telling whose checks it held). Each note
-// then goes.
+// names the posted checks whose pages were lost, and takes the entries of a
+// wizard that was cut short out of the queue (telling whose checks they
+// were). Each note then goes.
 void AfterInterruptedRun();
 
 // The posted checks of the note's lines (employee and number) that the pay

@@ -15,6 +15,7 @@
 #include "ledgers/YearCloser.h"
 #include "payrun/ProcessPayroll.h"
 #include "payrun/ProcessPayrollHours.h"
+#include "payrun/PrintRunNotes.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
 #include "payrun/V17WizardCheckView.h"
@@ -87,6 +88,9 @@ bool MULTIMAINDLOGS_V17ADDCHECKTOQUEUE(const Str255&) {
 }
 
 bool MULTIMAINDLOGS_V17QUEUECHECK(const Str255& name) {
+    // The check is the wizard's own: noted first, so that it leaves the
+    // queue with the wizard's run however that ends.
+    if (!printrunnotes::NoteWizardEntry(name)) return false;
     MULTIMAINDLOGS_V17LOADEMPLOYEE(name);
     if (MULTIMAINDLOGS_IMPORTFROMTC) {
         std::string_view bytes = name.bytes();

@@ -582,6 +582,49 @@ OSErr EmptyQueueEntry(LongInt folder, SmallInt id) {
     return ChangeEntry(folder, id, [](QueueIndexRec& e) { e.end = e.start; });
 }
 
+OSErr TakeOutEntries(LongInt folder, const std::function<bool(const QueueIndexRec&)>& leaves) {
+    OSErr err = noErr;
+    const std::vector<QueuedCheck> queue = ReadQueue(folder, &err);
+    if (err == fnfErr) return noErr;
+    if (err != noErr && err != eofErr) return err;
+    bool anyLeaves = false, linesStay = false;
+    for (const QueuedCheck& c : queue) {
+        if (leaves(c.entry)) anyLeaves = true;
+        else if (QueueRowCount(c.entry) > 0) linesStay = true;
+    }
+    if (!linesStay) {
+        err = CARBONSUPPORT_FSDELETE(QueueName(), folder);
+        if (err == fnfErr) err = noErr;
+        if (err == noErr) GLOBALVARIABLES_STUFFINQUEUE = false;
+        return err;
+    }
+    if (!anyLeaves) return noErr;
+    // In id order, so that an entry moves down only onto an id already
+    // taken out or moved.
+    return ChangeQueueFork(folder, [&]() -> OSErr {
+        SmallInt next = 1;
+        for (const QueuedCheck& c : queue) {
+            const bool leaving = leaves(c.entry);
+            for (ResType type : {kQueueIndexType, kQueueVacationType}) {
+                SetResLoad(false);
+                Handle h = Get1Resource(type, c.id);
+                SetResLoad(true);
+                if (!h) continue;
+                if (leaving) {
+                    RemoveResource(h);
+                    if (const OSErr e = ResError(); e != noErr) return e;
+                    DisposeHandle(h);
+                } else if (c.id != next) {
+                    SetResInfo(h, next, Str255());
+                    if (const OSErr e = ResError(); e != noErr) return e;
+                }
+            }
+            if (!leaving) ++next;
+        }
+        return noErr;
+    });
+}
+
 bool ChecksWaiting(LongInt folder) {
     for (const QueuedCheck& check : ReadQueue(folder))
         if (!check.rows.empty()) return true;

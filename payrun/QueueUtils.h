@@ -196,6 +196,13 @@ OSErr WriteQueueHours(LongInt folder, SmallInt id, const VCHoursRec& hours);
 // addresses no lines; it keeps its id, and its lines stay in the data fork.
 OSErr EmptyQueueEntry(LongInt folder, SmallInt id);
 
+// Takes the entries of the queue in folder for which leaves holds out of it:
+// the others keep their order, lines and hours records, numbered 1 to n
+// again (the fork is written whole, at once). When no entry with lines is
+// left the file goes. noErr without a queue; else the error, the queue as
+// it was.
+OSErr TakeOutEntries(LongInt folder, const std::function<bool(const QueueIndexRec&)>& leaves);
+
 // The row of a check line.
 QueueRec QueueRowOf(const YTDRecinMem& line);
 

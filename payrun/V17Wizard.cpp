@@ -489,22 +489,30 @@ bool QueueExists() {
     return FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, QueueFolder(), Str255(kPayrollQueueName), &spec) == noErr;
 }
 
-bool DeleteQueue() {
-    const OSErr err = CARBONSUPPORT_FSDELETE(Str255(kPayrollQueueName), QueueFolder());
-    if (err == noErr || err == fnfErr) {
-        printrunnotes::ForgetWizardQueue();
-        GLOBALVARIABLES_STUFFINQUEUE = false;
-        return true;
-    }
+// True for noErr; else "Error #" and the error, then tail, are told.
+bool DoneOrTold(OSErr err, const char* tail) {
+    if (err == noErr) return true;
     Str255 number;
     NumToString(err, number);
-    utilities::StopMessage(Str255("Error #") + number +
-                           Str255(" deleting the Payroll Queue.  Please throw it away from the Finder."));
+    utilities::StopMessage(Str255("Error #") + number + Str255(tail));
     return false;
 }
 
-// Whether a check with lines waits in the queue.
-bool ChecksWaiting() { return queueutils::ChecksWaiting(QueueFolder()); }
+bool DeleteQueue() {
+    OSErr err = CARBONSUPPORT_FSDELETE(Str255(kPayrollQueueName), QueueFolder());
+    if (err == fnfErr) err = noErr;
+    if (!DoneOrTold(err, " deleting the Payroll Queue.  Please throw it away from the Finder.")) return false;
+    printrunnotes::ForgetWizardQueue();
+    GLOBALVARIABLES_STUFFINQUEUE = false;
+    return true;
+}
+
+// The run ends: the checks the wizard queued for itself and those posted
+// leave the queue; a failure is told. True when they are gone.
+bool EndRunQueue() {
+    return DoneOrTold(printrunnotes::EndWizardQueue(),
+                      " taking the wizard's checks out of the Payroll Queue.  Please try again.");
+}
 
 void OpenStage1() {
     if (!GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES) {
@@ -657,8 +665,8 @@ void CloseWizard() {
 
 void Finish() {
     // Checks that were neither printed nor recorded go only when the user says so.
-    if (ChecksWaiting() && !utilities::AskQuestion(Str255(kDiscardQueueText))) return;
-    if (!DeleteQueue()) return;
+    if (!printrunnotes::WizardChecksWaiting().empty() && !utilities::AskQuestion(Str255(kDiscardQueueText))) return;
+    if (!EndRunQueue()) return;
     CloseWizard();
     GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = false;
     GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 1;
@@ -681,7 +689,7 @@ void HandleStage1Item(DialogItemIndex item) {
     case kEmployeeListItem: wizardstage1::SelectRow(false); break;
     case kPrintQueueItem:
         wizardstage1::SaveAndFree();
-        if (V17WIZARD_V17PRINTQUEUE() && DeleteQueue()) {
+        if (V17WIZARD_V17PRINTQUEUE() && EndRunQueue()) {
             V17WIZARD_OPENV17PPSTEP(2);
         } else {
             // Stage 1 opens again on the queue as it now stands: the posted
@@ -813,6 +821,7 @@ void V17WIZARD_OPENV17PPWIZARD() {
     // The start wizard stands aside while this one shows.
     if (GLOBALVARIABLES_V17WIZARDWINDOW) HideWindow(GetDialogWindow(GLOBALVARIABLES_V17WIZARDWINDOW));
     gClosing = false;
+    printrunnotes::WizardOpened();
     V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
     Rect none{};
     SetDialogItem(Window(), 1, userItem | itemDisable, UserItemHandle(NewUserItemUPP(&DrawStageFrames)), &none);
@@ -846,8 +855,8 @@ void V17WIZARD_OPENV17PPWIZARD() {
             hmhelp::ShowDialogHelp(gHelp, GetDialogWindow(Window()), V17WIZARD_V17CURRENTHELPID);
         if (item > 0) HandleItem(item);
     }
-    // Closed in order: the queue the wizard made stays for its next opening.
-    printrunnotes::ForgetWizardQueue();
+    // Closed in order: the checks the wizard made wait for its next opening.
+    printrunnotes::WizardClosed();
     HMHELPMANAGER_HMSHUTDOWN(gHelp);
     MYICONUTILS_KILLICONS(GetDialogWindow(Window()));
     DisposeDialog(Window());

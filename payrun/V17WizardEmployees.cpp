@@ -528,8 +528,9 @@ void MULTIMAINDLOGS_V17PP_BUILDEMPSLIST(ListHandle& list, DialogPtr dialog, Smal
         FSMakeFSSpec(CARBONSUPPORT_ORIGINALVOLUME, folder, Str255(kPayrollQueueName), &spec) == noErr;
     // Without a queue every active employee of the list gets a fresh check first.
     if (!fromQueue) {
-        // The wizard's own queue: taken out if the wizard is cut short.
-        printrunnotes::NoteWizardQueue();
+        // A fresh run: a note left with an earlier queue goes.
+        printrunnotes::ForgetWizardQueue();
+        printrunnotes::WizardOpened();
         MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(false);
     }
     if (!list) {

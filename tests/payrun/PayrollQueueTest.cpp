@@ -9,6 +9,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "platform/Menus.h"
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
+#include "storage/CarbonSupport.h"
 #include "storage/PostingJournal.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/company/ScriptedAnswers.h"
@@ -196,6 +198,70 @@ TEST_F(PayrollQueue, AddFindChooseAndEmptyEntries) {
     EXPECT_EQ(ResBytes(kQueue, kQueueIndexType, 1), first);
     EXPECT_EQ(DataForkBytes(kQueue), lines) << "the lines of an emptied entry stay";
     EXPECT_EQ(CountRes(kQueue, kQueueIndexType), 3);
+}
+
+// Taking entries out: the others keep their order, entry bytes, hours and
+// lines, numbered from 1 again, and the lines stay where they are in the
+// data fork; a queue left with no entry that has lines goes.
+TEST_F(PayrollQueue, TakingEntriesOutKeepsTheOthersInOrder) {
+    struct Case {
+        std::vector<std::string> leaving;
+        std::vector<std::string> left;  // empty: no queue left
+    };
+    const std::vector<Case> cases = {
+        {{}, {"Poe, Ed", "Doe, Jane", "Roe, Al", "Moe, Cy"}},
+        {{"Poe, Ed"}, {"Doe, Jane", "Roe, Al", "Moe, Cy"}},
+        {{"Doe, Jane", "Moe, Cy"}, {"Poe, Ed", "Roe, Al"}},
+        {{"Poe, Ed", "Doe, Jane", "Moe, Cy"}, {}},  // Roe's entry, emptied, has no lines
+    };
+    const char* names[] = {"Poe, Ed", "Doe, Jane", "Roe, Al", "Moe, Cy"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left.empty() ? std::string("nothing left") : c.left.front());
+        CARBONSUPPORT_FSDELETE(Str255(kQueue), emp_);
+        ASSERT_FALSE(FileExists(kQueue));
+        TheDefaults().prefFlags &= ~Bit(pfHoursAccumulator);
+        for (const char* name : names) {
+            LoadCheck(name, 1000);
+            // Doe's check keeps an hours record.
+            if (std::string(name) == "Doe, Jane") {
+                TheDefaults().prefFlags |= Bit(pfHoursAccumulator);
+                if (!GLOBALVARIABLES_CURRENTVACATION) GLOBALVARIABLES_CURRENTVACATION = NewHandleClear(sizeof(VCHoursRec));
+                **TypedHandle<VCHoursRec>(GLOBALVARIABLES_CURRENTVACATION) = VCHoursRec{12345, 308, 800};
+            } else {
+                TheDefaults().prefFlags &= ~Bit(pfHoursAccumulator);
+            }
+            ASSERT_TRUE(Add());
+        }
+        ASSERT_EQ(qu::EmptyQueueEntry(emp_, 3), noErr);
+        const std::vector<qu::QueuedCheck> before = qu::ReadQueue(emp_);
+        const Bytes lines = DataForkBytes(kQueue);
+
+        ASSERT_EQ(qu::TakeOutEntries(emp_,
+                                     [&](const QueueIndexRec& e) {
+                                         const std::string name(Str255(e.employee).bytes());
+                                         return std::find(c.leaving.begin(), c.leaving.end(), name) != c.leaving.end();
+                                     }),
+                  noErr);
+        if (c.left.empty()) {
+            EXPECT_FALSE(FileExists(kQueue));
+            EXPECT_FALSE(GLOBALVARIABLES_STUFFINQUEUE);
+            continue;
+        }
+        const std::vector<qu::QueuedCheck> after = qu::ReadQueue(emp_);
+        ASSERT_EQ(after.size(), c.left.size());
+        EXPECT_EQ(CountRes(kQueue, kQueueIndexType), SmallInt(c.left.size()));
+        EXPECT_EQ(DataForkBytes(kQueue), lines);
+        for (std::size_t k = 0; k < after.size(); ++k) {
+            EXPECT_EQ(after[k].id, SmallInt(k + 1));
+            const auto was = std::find_if(before.begin(), before.end(), [&](const qu::QueuedCheck& b) {
+                return std::string(Str255(b.entry.employee).bytes()) == c.left[k];
+            });
+            ASSERT_NE(was, before.end());
+            EXPECT_EQ(std::memcmp(&after[k].entry, &was->entry, sizeof(QueueIndexRec)), 0) << c.left[k];
+            EXPECT_EQ(after[k].rows.size(), was->rows.size()) << c.left[k];
+            EXPECT_EQ(bool(after[k].hours), c.left[k] == "Doe, Jane");
+        }
+    }
 }
 
 // What one entry holds: the check's lines, the left-out line last; the

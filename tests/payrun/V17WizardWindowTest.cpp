@@ -40,6 +40,19 @@ const auto& kEmployees = kWizardEmployees;
 
 class WizardWindow : public payruntest::WizardRun {
 protected:
+    // The employees whose checks wait in the queue with their lines, in order.
+    static std::vector<std::string> waiting() {
+        std::vector<std::string> names;
+        for (const auto& c : queue())
+            if (QueueRowCount(c.entry) > 0) names.push_back(Str255(c.entry.employee).utf8());
+        return names;
+    }
+    static std::vector<std::string> paid() {
+        std::vector<std::string> names;
+        for (const char* name : kEmployees)
+            if (!history(name).empty()) names.push_back(name);
+        return names;
+    }
     void TearDown() override {
         GLOBALVARIABLES_THESECURITY = SecurityRec{};
         WizardRun::TearDown();
@@ -210,17 +223,90 @@ TEST_F(WizardWindow, AStartTakesOutTheQueueOfAWizardCutShort) {
     EXPECT_EQ(platform::ShownAlerts().size(), before + 1);
 }
 
+// Lopez's check queued by hand before the wizard opens: the wizard lists it
+// first and queues Carter's and Shah's for itself. However its run ends,
+// exactly its own checks leave the queue, with those posted, and Lopez's
+// stays, also through the next start. Closed halfway, its checks wait for
+// its next opening, and the check queue window does not open on them.
+enum class WizardEnding { ClosedAfterPrintAndRecord, FinishedWithoutPrinting, ClosedHalfway };
+
+class WizardOwnQueue : public WizardWindow, public ::testing::WithParamInterface<WizardEnding> {};
+
+TEST_P(WizardOwnQueue, ItsOwnChecksLeaveTheQueueAndOneQueuedByHandStays) {
+    queueChecks(std::vector<const char*>{"Lopez, Maria"});
+    ASSERT_EQ(waiting(), std::vector<std::string>{"Lopez, Maria"});
+    // The pay-period ending date; the note that Carter and Shah were added.
+    user.clickItem(1).alertButton(1);
+    user.then([] {
+        EXPECT_EQ(waiting(), (std::vector<std::string>{"Lopez, Maria", "Carter, James", "Shah, Priya"}));
+    });
+    std::vector<std::string> paidAfter, queuedAfter{"Lopez, Maria"};
+    switch (GetParam()) {
+    case WizardEnding::ClosedAfterPrintAndRecord:
+        // Carter recorded (record options, no summary), Lopez and Shah left unticked; closed on stage 2.
+        clickRecordBox(1);
+        user.clickItem(18).clickItem(1).clickItem(2);
+        user.then([] { EXPECT_EQ(V17WIZARD_G_PPWIZARDCURRENTSTAGE, 2); }).clickItem(15);
+        paidAfter = {"Carter, James"};
+        break;
+    case WizardEnding::FinishedWithoutPrinting:
+        // Printing skipped, on to the end: discarding the checks not printed is asked.
+        user.clickItem(33).clickItem(17).clickItem(17).clickItem(17).alertButton(1);
+        break;
+    case WizardEnding::ClosedHalfway:
+        user.clickItem(15);
+        queuedAfter = {"Lopez, Maria", "Carter, James", "Shah, Priya"};
+        break;
+    }
+    OpenV17PPWizardExternal();
+    ASSERT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(paid(), paidAfter);
+    EXPECT_EQ(waiting(), queuedAfter);
+    // The entries left are numbered from 1 again.
+    SmallInt id = 0;
+    for (const auto& c : queue()) EXPECT_EQ(c.id, ++id);
+
+    // The next start leaves them as they are.
+    const std::size_t alerts = platform::ShownAlerts().size();
+    printrunnotes::AfterInterruptedRun();
+    EXPECT_EQ(platform::ShownAlerts().size(), alerts);
+    EXPECT_EQ(waiting(), queuedAfter);
+
+    // The check queue window opens on Lopez's check alone; while the wizard's
+    // checks wait it does not open, and nobody is paid from it.
+    const std::string refusal = printrunnotes::WizardChecksWaitingMessage();
+    if (GetParam() != WizardEnding::ClosedHalfway) {
+        EXPECT_EQ(refusal, "");
+        return;
+    }
+    EXPECT_NE(refusal.find("Carter, James; Shah, Priya"), std::string::npos) << refusal;
+    EXPECT_EQ(refusal.find("Lopez"), std::string::npos) << refusal;
+    user.clear();
+    user.alertButton(1);
+    PRINTQUEUEUNIT_HANDLEPRINTQUEUE();
+    EXPECT_TRUE(user.finished());
+    ASSERT_EQ(platform::ShownAlerts().size(), alerts + 1);
+    EXPECT_EQ(platform::ShownAlerts().back().texts.front(), refusal);
+    EXPECT_TRUE(paid().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, WizardOwnQueue,
+                         ::testing::Values(WizardEnding::ClosedAfterPrintAndRecord,
+                                           WizardEnding::FinishedWithoutPrinting, WizardEnding::ClosedHalfway));
+
 using WizardKill = killtest::InMemory<WizardWindow>;
 
-// Killed at disk steps all through the wizard's Print & Record of Lopez's and
-// Carter's checks (Shah, not due, left unticked), the next start's opening of
-// the company names every posted check whose printed page did not reach the
-// disk, to be reprinted, and takes out the queue the wizard made for itself:
-// printing the queue afterwards pays nobody, Shah least of all.
+// Killed at disk steps all through the wizard's Print & Record of Lopez's
+// check, queued by hand before, and Carter's (Shah, not due, left unticked),
+// the next start's opening of the company names every posted check whose
+// printed page did not reach the disk, to be reprinted, and takes out the
+// checks the wizard queued for itself: Lopez's stays queued until it is
+// posted, and printing the queue afterwards pays nobody twice, Shah never.
 TEST_F(WizardKill, AKillDuringPrintAndRecordLosesNoPageUntoldAndLeavesNoQueue) {
     namespace fs = std::filesystem;
     const std::string company = postingjournal::CompanyFolderPath();
     const std::string payroll = fs::path(company).parent_path().string();
+    queueChecks(std::vector<const char*>{"Lopez, Maria"});
     const filetree::Files before = filetree::Below(payroll);
     const std::string stepsFile = home() + "-steps";
     // The PDFs printed (wherever below the home folder the run puts them).
@@ -234,7 +320,8 @@ TEST_F(WizardKill, AKillDuringPrintAndRecordLosesNoPageUntoldAndLeavesNoQueue) {
     // The wizard in a child, stopped at the k-th disk step of Print & Record (0: never).
     const auto runInChild = [&](long k) {
         return killtest::RunChild(0, [&] {
-            user.clickItem(1).then([k] {
+            // The pay-period ending date; the note that Carter and Shah were added.
+            user.clickItem(1).alertButton(1).then([k] {
                 QUEUEUTILS_CHANGEQUEUEPROCESS(1, qpPrint);
                 QUEUEUTILS_CHANGEQUEUEPROCESS(2, qpPrint);
                 platform::test::StopAtNthWrite(k, SIGKILL);
@@ -254,11 +341,12 @@ TEST_F(WizardKill, AKillDuringPrintAndRecordLosesNoPageUntoldAndLeavesNoQueue) {
     ASSERT_EQ(history("Carter, James").size(), 1u);
     ASSERT_EQ(pdfs().size(), 1u);
     ASSERT_GT(steps, 10);
+    EXPECT_FALSE(queueExists());
 
     std::vector<long> ks;
     for (long part = 1; part <= 8; ++part) ks.push_back(std::max(1L, steps * part / 9));
     ks.push_back(steps - 1);
-    int named = 0;
+    int named = 0, handLeft = 0;
     for (long k : ks) {
         SCOPED_TRACE("stopped at disk step " + std::to_string(k) + " of " + std::to_string(steps));
         killtest::PutBack(payroll, before);
@@ -288,16 +376,25 @@ TEST_F(WizardKill, AKillDuringPrintAndRecordLosesNoPageUntoldAndLeavesNoQueue) {
                         << told;
                 }
         }
-        EXPECT_FALSE(queueExists()) << told;
+        // Only the check queued by hand may wait, until it is posted.
+        const std::vector<std::string> left = waiting();
+        EXPECT_EQ(left, history("Lopez, Maria").empty() ? std::vector<std::string>{"Lopez, Maria"}
+                                                        : std::vector<std::string>{})
+            << told;
+        EXPECT_EQ(queueExists(), !left.empty());
 
-        // Printing the queue now pays nobody.
+        // With no queue left, printing it pays nobody.
         user.clear();
+        handLeft += !left.empty();
+        if (!left.empty()) continue;
         user.alertButton(1);
         PRINTQUEUEUNIT_PRINTQUEUE(false);
         for (const char* name : kEmployees) EXPECT_LE(history(name).size(), 1u) << name;
         EXPECT_TRUE(history("Shah, Priya").empty());
     }
     EXPECT_GT(named, 0) << "some stops fall after a posting and before the document's end";
+    EXPECT_GT(handLeft, 0) << "some stops fall before Lopez's check is posted";
+    EXPECT_LT(handLeft, int(ks.size())) << "some stops fall after it";
 }
 
 TEST_F(WizardWindow, ARestrictedUserPassesOverTheLiabilitiesStage) {
