@@ -229,7 +229,11 @@ std::string FormFieldAmountName(int kind, int field) {
     if (!table || field < 1 || field > count) return std::string();
     if (kind != 0) {
         // The payer's routing number of a 1099-INT is typed as digits but is no amount.
-        if (!FormFieldNumeric(kind, field) || (kind == k1099Int && field == kIntRoutingNumber)) return std::string();
+        // The liquidation distributions of a 1099-DIV take any text as typed, but are amounts.
+        const bool liquidation =
+            kind == k1099Div && (field == kDivCashLiquidation || field == kDivNoncashLiquidation);
+        if ((!FormFieldNumeric(kind, field) && !liquidation) || (kind == k1099Int && field == kIntRoutingNumber))
+            return std::string();
         return table[field].caption;
     }
     for (int box = 1; box <= 4; ++box)

@@ -18,6 +18,7 @@
 #include "tests/support/Packed.h"
 #include "tests/support/ScratchHome.h"
 #include "yearend/FormData.h"
+#include "yearend/W2FormWindow.h"
 #include "yearend/W2ReportUtils.h"
 
 namespace {
@@ -98,6 +99,25 @@ TEST(FormMapping, A1099KeepsOnlyItsKindsFields) {
     for (int n = 9; n <= 20; ++n) EXPECT_FALSE(rec.flags[n - 1]) << n;
     EXPECT_STREQ(QueueNameOf1099(k1099Int), "Payroll 1099 Int Queue");
     EXPECT_STREQ(QueueNameOf1099(7), "Payroll 1099 Misc Queue");
+}
+
+// The boxes read as money when a form is queued, by the caption they are named
+// by; the names and numbers that are no amounts are not among them.
+TEST(FormMapping, AmountBoxesAreTheBoxesOfMoney) {
+    const struct {
+        int kind, field;
+        const char* name;
+    } cases[] = {
+        {k1099Div, kDivCashLiquidation, "9 Cash liquidation distr."},
+        {k1099Div, kDivNoncashLiquidation, "10 Noncash liquidation distr."},
+        {k1099Div, 8, "1a Total ordinary dividends"},
+        {k1099Div, kDivForeignCountry, ""},
+        {k1099Int, kIntRoutingNumber, ""},
+        {k1099Int, kIntInterest, "1 Interest income"},
+        {k1099Int, kIntForeignCountry, ""},
+        {0, 9, "1 Wages, tips, other comp."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormFieldAmountName(c.kind, c.field), c.name) << c.kind << "/" << c.field;
 }
 
 // A company data folder in a scratch home.
