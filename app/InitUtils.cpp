@@ -477,6 +477,10 @@ SmallInt INITUTILS_CHECKANDMOVEPAYDEFAULTS() {
     return HDelete(prefsVol, prefsDir, name);
 }
 
+namespace {
+LongInt FindGovernmentFormsFolder(bool once);
+}
+
 bool LoadProgramDefaults() {
     GLOBALVARIABLES_THEDEFAULTS = NewHandleClear(sizeof(DefaultBlock));
     if (!GLOBALVARIABLES_THEDEFAULTS) return false;
@@ -538,7 +542,7 @@ bool LoadProgramDefaults() {
     defaults.prefFlags = flags;
 
     if (!CARBONSUPPORT_BTST(defaults.prefFlags2, pf2OwnFormsFolder) && CARBONSUPPORT_G_IMRUNNINGUNDEROSX)
-        GLOBALVARIABLES_ALTVREFS[8] = INITUTILS_FINDGOVERNMENTFORMSFOLDER();
+        GLOBALVARIABLES_ALTVREFS[8] = FindGovernmentFormsFolder(true);
     else
         GLOBALVARIABLES_ALTVREFS[8] = GLOBALVARIABLES_ALTVREFS[7];
     return true;
@@ -618,23 +622,64 @@ LongInt INITUTILS_GETEVENTSF() {
     return events;
 }
 
-LongInt INITUTILS_FINDGOVERNMENTFORMSFOLDER() {
+namespace {
+// The file in the folder of "Pay Defaults" whose presence records that the
+// person was told that the forms program's support files are missing. It goes
+// when they are found, so that losing them again is told again.
+constexpr const char* kFormsMissingToldName = "Forms Support Missing";
+
+bool FormsSupportMissingTold() {
+    FInfo info{};
+    return GLOBALVARIABLES_PDVREFNUM != 0 &&
+           HGetFInfo(GLOBALVARIABLES_SYSDRIVE, GLOBALVARIABLES_PDVREFNUM, Str255(kFormsMissingToldName), &info) ==
+               noErr;
+}
+
+void RecordFormsSupportMissingTold(bool told) {
+    if (GLOBALVARIABLES_PDVREFNUM == 0) return;
+    if (told)
+        HCreate(GLOBALVARIABLES_SYSDRIVE, GLOBALVARIABLES_PDVREFNUM, Str255(kFormsMissingToldName), kProgramCreator,
+                FourCC("pref"));
+    else if (FormsSupportMissingTold())
+        HDelete(GLOBALVARIABLES_SYSDRIVE, GLOBALVARIABLES_PDVREFNUM, Str255(kFormsMissingToldName));
+}
+
+// The forms program's government-forms folder, or 0 after a message. With
+// once (the start-up's look-up) the message is shown only the first time the
+// folder is found missing, and written to the diagnostic log after that,
+// until the folder has been found again.
+LongInt FindGovernmentFormsFolder(bool once) {
     LongInt forms = 0;
     // The volume's root folder is the user's home folder.
     if (CARBONSUPPORT_GETDIRIDFROMPARTIALPATH("Library:Application Support:Zavurozar:Forms", &forms, fsRtDirID) ==
             noErr &&
-        forms != 0)
+        forms != 0) {
+        RecordFormsSupportMissingTold(false);
         return forms;
+    }
     SmallInt docsVol = 0;
     LongInt docs = 0;
     if (FindFolder(kUserDomain, kDocumentsFolderType, kCreateFolder, &docsVol, &docs) == noErr &&
-        CARBONSUPPORT_GETDIRIDFROMPARTIALPATH("Zeruvu Zavurozar:Government Forms", &forms, docs) == noErr && forms != 0)
+        CARBONSUPPORT_GETDIRIDFROMPARTIALPATH("Zeruvu Zavurozar:Government Forms", &forms, docs) == noErr &&
+        forms != 0) {
+        RecordFormsSupportMissingTold(false);
         return forms;
-    ShowAlert(kGeneralAlert,
-              "Zeruvu Zavurozar support files are not installed in the user documents folder.  Mailright reports not "
-              "available.");
+    }
+    const char* const missing =
+        "Zeruvu Zavurozar support files are not installed in the user documents folder.  Mailright reports not "
+        "available.";
+    if (once && FormsSupportMissingTold()) {
+        // Said at an earlier start; the Reports tab says it where the forms are missing.
+        PAYROLLVARIABLES_CONSOLEWRITE(Str255(missing));
+        return 0;
+    }
+    ShowAlert(kGeneralAlert, missing);
+    if (once) RecordFormsSupportMissingTold(true);
     return 0;
 }
+}  // namespace
+
+LongInt INITUTILS_FINDGOVERNMENTFORMSFOLDER() { return FindGovernmentFormsFolder(false); }
 
 bool INITUTILS_GETALTVREFS(bool create) {
     LongInt* slots = GLOBALVARIABLES_ALTVREFS;

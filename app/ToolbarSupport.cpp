@@ -110,6 +110,8 @@ void ShowLinkInToolbar(SmallInt link) {
     const char* title = AccountingTabTitle(link);
     HideControl(tabs);
     SetTabTitle(tabs, kToolbarAccountingTab, Str255(title != nullptr ? title : ""));
+    // Without an accounting program there is no tab for it.
+    SetControlMaximum(tabs, title != nullptr ? kToolbarAccountingTab : SmallInt(kToolbarAccountingTab - 1));
     ShowControl(tabs);
 }
 

@@ -144,10 +144,16 @@ SmallInt TabHeight(const ControlRecord& c) {
                                                                                      : kLargeTabHeight;
 }
 
+// The tabs shown: the control's maximum says how many of its titled tabs
+// (a tab control shows as many tabs as its maximum).
+int TabCount(const ControlRecord& c) {
+    return std::clamp(int(c.contrlMax), 0, int(c.tabTitles.size()));
+}
+
 // The header rectangle of tab i (from 1).
 Rect TabRect(const ControlRecord& c, int i) {
     SmallInt h = SmallInt(c.contrlRect.left + 8);
-    for (int k = 1; k <= int(c.tabTitles.size()); ++k) {
+    for (int k = 1; k <= TabCount(c); ++k) {
         SmallInt w = SmallInt(platform::TextWidthIn(systemFont, 12, 0, c.tabTitles[std::size_t(k - 1)].bytes()) + 24);
         Rect r{c.contrlRect.top, h, SmallInt(c.contrlRect.top + TabHeight(c)), SmallInt(h + w)};
         if (k == i) return r;
@@ -405,7 +411,7 @@ void DrawOneControl(ControlRecord& c) {
         Fill(pane, kWhite);
         RGBForeColor(&kBlack);
         FrameRect(&pane);
-        for (int i = 1; i <= int(c.tabTitles.size()); ++i) {
+        for (int i = 1; i <= TabCount(c); ++i) {
             Rect t = TabRect(c, i);
             const bool sel = i == c.contrlValue;
             Fill(t, sel ? kWhite : kLight);
@@ -910,7 +916,7 @@ void SetTabTitle(ControlHandle control, SmallInt index, const Str255& title) {
     if (c->tabTitles.size() < std::size_t(index)) c->tabTitles.resize(std::size_t(index));
     c->tabTitles[std::size_t(index - 1)] = title;
     c->contrlMin = 1;
-    c->contrlMax = SmallInt(c->tabTitles.size());
+    c->contrlMax = std::max(c->contrlMax, index);
     if (c->contrlValue < 1) c->contrlValue = 1;
     Redraw(c);
 }
@@ -931,7 +937,7 @@ ControlPartCode TestControl(ControlHandle control, Point pt) {
     const Rect& r = c->contrlRect;
     switch (KindOfProc(c->procID)) {
     case ControlKind::Tabs:
-        for (int i = 1; i <= int(c->tabTitles.size()); ++i) {
+        for (int i = 1; i <= TabCount(*c); ++i) {
             Rect t = TabRect(*c, i);
             if (PtInRect(pt, &t)) return ControlPartCode(i);
         }

@@ -6,6 +6,7 @@
 
 #include "platform/MicrFont.h"
 #include "platform/QuickDrawInternal.h"
+#include "platform/PortText.h"
 #include "platform/Windows.h"
 
 using platform::DrawOp;
@@ -943,6 +944,14 @@ void TextFont(SmallInt font) { qd::Current()->txFont = font; }
 void TextFace(StyleParameter face) { qd::Current()->txFace = Style(face & 0x7F); }
 void TextMode(SmallInt mode) { qd::Current()->txMode = mode; }
 void TextSize(SmallInt size) { qd::Current()->txSize = size; }
+
+platform::KeepPortText::KeepPortText()
+    : port_(qd::Current()), font_(port_->txFont), size_(port_->txSize), face_(port_->txFace) {}
+platform::KeepPortText::~KeepPortText() {
+    port_->txFont = font_;
+    port_->txSize = size_;
+    port_->txFace = face_;
+}
 
 void DrawChar(SmallInt ch) {
     const char c = char(uint8_t(ch));

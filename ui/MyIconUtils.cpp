@@ -149,10 +149,12 @@ void DrawPressed(CustomIconHndl b) {
     DrawLabel(b, kThemeStateActive);
 }
 
-// The look of a button at rest, in the current port.
+// The look of a button at rest, in the current port: its label in the
+// inactive state whether it is enabled or not (only a pressed button's label
+// is active; a disabled button shows by its picture).
 void DrawNormal(CustomIconHndl b) {
     PlotPicture(b, (**b).enabled ? kTransformNone : kTransformDisabled);
-    DrawLabel(b, (**b).enabled ? kThemeStateActive : kThemeStateInactive);
+    DrawLabel(b, kThemeStateInactive);
 }
 
 bool IsOverButton(CustomIconHndl b, Point where) {
@@ -610,7 +612,7 @@ bool MYICONUTILS_CHECKICONCLICK(SmallInt& commandNumber, Point& where, WindowPtr
             LocalToGlobal(&at);
             const long choice = PopUpMenuSelect(menu, at.v, at.h, 0);
             PlotPicture(b, kTransformNone);
-            DrawLabel(b, kThemeStateActive);
+            DrawLabel(b, kThemeStateInactive);
             const SmallInt item = SmallInt(choice & 0xFFFF);
             where.v = item;
             if (item == 0) return false;

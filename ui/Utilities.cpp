@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "platform/Memory.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
+#include "platform/PortText.h"
 #include "platform/Resources.h"
 #include "platform/Scrap.h"
 #include "storage/CarbonSupport.h"
@@ -1620,6 +1622,8 @@ ListHandle UTILITIES_CREATESMALLLIST(DialogPtr dialog, SmallInt item, SmallInt r
     Handle itemHandle = nullptr;
     Rect box{};
     GetDialogItem(dialog, item, &type, &itemHandle, &box);
+    // The dialog's own text (its labels and fields) stays as it was.
+    std::optional<platform::KeepPortText> keepText(std::in_place);
 
     Rect view = box;
     view.right = SmallInt(view.right - kSmallListScrollRoom);
@@ -1635,9 +1639,7 @@ ListHandle UTILITIES_CREATESMALLLIST(DialogPtr dialog, SmallInt item, SmallInt r
         LAddRow(rows, 0, list);
         SetListSelectionFlags(list, lOnlyOne);
     }
-    TextFont(systemFont);
-    TextSize(12);
-    TextFace(normal);
+    keepText.reset();
     SetPort(saved);
     return list;
 }
@@ -1646,6 +1648,7 @@ void UTILITIES_UPDATESMALLLIST(ListHandle list) {
     if (list == nullptr || GetListPort(list) == nullptr) return;
     GrafPtr saved = GetQDGlobalsThePort();
     SetPort(GetListPort(list));
+    std::optional<platform::KeepPortText> keepText(std::in_place);
     LSetDrawingMode(true, list);
     UseSmallListText();
     LActivate(true, list);
@@ -1658,8 +1661,7 @@ void UTILITIES_UPDATESMALLLIST(ListHandle list) {
     DisposeRgn(rgn);
     FrameOutside(area);
     LSetDrawingMode(false, list);
-    TextSize(9);
-    TextFace(normal);
+    keepText.reset();  // the window's own text again, not the list's
     SetPort(saved);
 }
 
@@ -1669,8 +1671,6 @@ void utilities::RedrawDialogList(DialogPtr dialog, ListHandle list) {
     GetPort(&saved);
     SetPortWindowPort(GetDialogWindow(dialog));
     UTILITIES_UPDATESMALLLIST(list);
-    TextFont(0);
-    TextSize(12);
     SetPort(saved);
 }
 

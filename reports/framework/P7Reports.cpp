@@ -241,6 +241,27 @@ SmallInt P7REPORTS_READBUILDINGBLOCK(SmallInt fileRef, BuildingBlock& block) {
     }
 }
 
+namespace {
+constexpr const char* kFormsSupportMissingText =
+    "The Zeruvu Zavurozar support files are not installed in your documents folder, so its form reports are "
+    "not available.";
+
+// Whether the government forms are missing because the forms program's
+// support folder is (the start-up says so only once).
+bool GovernmentFormsMissing() {
+    const bool ownFormsFolder =
+        GLOBALVARIABLES_THEDEFAULTS && CARBONSUPPORT_BTST(TheDefaults().prefFlags2, pf2OwnFormsFolder);
+    if (ownFormsFolder || !CARBONSUPPORT_G_IMRUNNINGUNDEROSX) return false;
+    SmallInt volume = 0;
+    LongInt folder = 0;
+    return !P7REPORTS_GETZERUVUFORMSFOLDER(volume, folder, false);
+}
+}  // namespace
+
+Str255 p7reports::MissingFormsText() {
+    return GovernmentFormsMissing() ? Str255(kFormsSupportMissingText) : Str255();
+}
+
 bool P7REPORTS_GETZERUVUFORMSFOLDER(SmallInt& volume, LongInt& dirID, bool tellUser) {
     SmallInt vol = 0;
     {
@@ -263,10 +284,7 @@ bool P7REPORTS_GETZERUVUFORMSFOLDER(SmallInt& volume, LongInt& dirID, bool tellU
             return true;
         }
     }
-    if (tellUser)
-        utilities::NoteMessage(Str255(
-            "The Zeruvu Zavurozar support files are not installed in your documents folder, so its form reports are "
-            "not available."));
+    if (tellUser) utilities::NoteMessage(Str255(kFormsSupportMissingText));
     return false;
 }
 
@@ -393,6 +411,8 @@ void P7REPORTS_BUILDREPORTSLIST(SmallInt category) {
         default: selector = kReportGroupBuiltIn; break;
     }
     P7REPORTS_BUILDREPORTSLISTFROMCACHE(selector);
+    // The government forms' panel says at once when they are missing.
+    if (category == 1) P7REPORTS_HANDLEREPORTPREVIEWUPDATE(-1, Str255());
     LSetDrawingMode(true, list);
     Rect view = (*list).rView;
     InsetRect(&view, -1, -1);

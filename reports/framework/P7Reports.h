@@ -97,6 +97,9 @@ void P7REPORTS_CREATEDEPTLIST(const Str255& listName, SmallInt department);
 void P7REPORTS_CONVERTFORLIMITS(const Str255& listName);
 
 namespace p7reports {
+// When the government forms are missing because the forms program's support
+// files are (the start-up says so only once), the text that says so; else empty.
+Str255 MissingFormsText();
 // The report numbers the dispatch knows whose generators are not part of this
 // version: each shows the "not available" note and does nothing else.
 const std::vector<SmallInt>& NotAvailableReports();

@@ -485,6 +485,8 @@ void P7REPORTS_HANDLEREPORTPREVIEWUPDATE(SmallInt number, const Str255& title) {
     auto picture_of = [](SmallInt id) { return reinterpret_cast<PicHandle>(GetResource(FourCC("PICT"), id)); };
     if (number == -1) {
         picture = picture_of(Value(kCategoryPopup) == 1 ? 19112 : 140);
+        // An empty list of government forms says why it is empty.
+        if (Value(kCategoryPopup) == 1) description = p7reports::MissingFormsText();
     } else if (number == kReportBundle) {
         heading = Str255("Report Bundle");
         picture = picture_of(140);

@@ -51,7 +51,6 @@ protected:
     std::vector<std::string> startAndQuit(bool damaged) {
         NewProcess();
         user.clear();
-        FormsProgramMissing(user);
         user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
         if (damaged) user.waitAlert().alertButton(1);  // the damage named
         user.waitDialog(735).type("payclerk").key("return");

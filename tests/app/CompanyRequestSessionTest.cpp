@@ -85,7 +85,6 @@ TEST_F(CompanyRequestSession, AHandOffWaitingAtStartUpOpensItsCompanyAndReadsThe
 
     NewProcess();
     const std::string handOff = LeaveHandOff("COA000000000");
-    FormsProgramMissing(user);
     user.waitDialog(735).type("payclerk").key("return");
     ClosePaymentHistory(user);
     user.waitDialog(19004).clickItem(2);

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -311,6 +313,63 @@ TEST_F(FolderSet, StartUpPointsSlotEightAtTheFormsProgramFolder) {
     ASSERT_TRUE(startUp());
     EXPECT_EQ(GLOBALVARIABLES_ALTVREFS[8], idOf("Library/Application Support/Zavurozar/Forms"));
     EXPECT_EQ(GLOBALVARIABLES_ALTVREFS[7], idOf(kPayroll + "/Government Forms ƒ"));
+}
+
+}  // namespace
+
+namespace {
+
+// The start-up says once that the forms program's support files are missing:
+// later starts write it to the diagnostic log only, until the files were
+// found again and are missing once more. The preferences' look-up (a person
+// changing where the forms are) says it every time.
+TEST_F(FolderSet, StartUpTellsOfMissingFormsSupportOnceUntilThatChanges) {
+    installStartingData();
+    struct Start {
+        const char* what;
+        bool formsThere;
+        bool told;
+    };
+    const Start starts[] = {
+        {"first start without the forms", false, true},
+        {"second start without them", false, false},
+        {"third start without them", false, false},
+        {"the forms installed", true, false},
+        {"the forms gone again", false, true},
+        {"and a start after that", false, false},
+    };
+    const std::string message =
+        "Zeruvu Zavurozar support files are not installed in the user documents folder.  Mailright reports not "
+        "available.";
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.what);
+        fs::remove_all(home() + "/Library");
+        if (s.formsThere) makeFolder("Library/Application Support/Zavurozar/Forms");
+        newProcess();
+        user.clear();
+        if (s.told) user.waitAlert().alertButton(1);
+        std::size_t shown = 0;
+        ASSERT_TRUE(LocatePayrollFolders());
+        PAYROLLVARIABLES_INITCONSOLELOGFILE();
+        const std::string log = platform::PathOfSpec(PAYROLLVARIABLES_LOGFILESPEC);
+        const std::size_t logBefore = fs::exists(log) ? fs::file_size(log) : 0;
+        ASSERT_TRUE(LoadProgramDefaults());
+        for (const platform::ShownAlert& alert : platform::ShownAlerts())
+            if (alert.kind == kAlertStopAlert && alert.texts == std::vector<std::string>{message}) ++shown;
+        EXPECT_EQ(shown, s.told ? 1u : 0u);
+        EXPECT_TRUE(user.finished());
+        std::ifstream in(log, std::ios::binary);
+        std::string added((std::istreambuf_iterator<char>(in)), {});
+        added = added.size() > logBefore ? added.substr(logBefore) : std::string();
+        EXPECT_EQ(added.find(message) != std::string::npos, !s.formsThere && !s.told) << added;
+        EXPECT_EQ(GLOBALVARIABLES_ALTVREFS[8] != 0, s.formsThere);
+    }
+    // Looked up after the preferences: told although the start has told already.
+    user.clear();
+    user.waitAlert().alertButton(1);
+    EXPECT_EQ(INITUTILS_FINDGOVERNMENTFORMSFOLDER(), 0);
+    EXPECT_TRUE(user.finished());
 }
 
 }  // namespace

@@ -12,73 +12,36 @@
 // its folder, with a bound) before the next one.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
+#include <algorithm>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "tests/support/DisplayPictures.h"
-#include "tests/support/LiveDisplay.h"
-#include "tests/support/ScratchHome.h"
-#include "tests/support/Screens.h"
-
-#ifndef PAYROLL_PROGRAM
-#error "PAYROLL_PROGRAM names the program built"
-#endif
+#include "tests/support/LiveSession.h"
 
 namespace {
 
 using namespace livedisplay;
 
-// The longest a step waits with nothing changing on the screen, in seconds.
-constexpr int kQuietSeconds = 120;
 constexpr int kCompanyWindow = 600;
 // The check area's scroll bar: right of the check, below the tab's top.
 constexpr int kCheckBarTop = 100;
 // The height of a scroll bar's arrow.
 constexpr int kArrow = 16;
 
-class LiveCheckScroll : public ScratchHome {
+class LiveCheckScroll : public LiveSession {
 protected:
-    void TearDown() override {
-        Stop(program_);
-        Stop(xvfb_);
-        ScratchHome::TearDown();
-    }
+    LiveCheckScroll() : LiveSession("live-check-scroll") {}
 
     // Starts the program on a virtual display with the sample company on its
     // Process Payroll tab and James Carter's check loaded (the test is
     // skipped where it cannot be); *r: its report.
     void start(Report* r) {
-        xdotool_ = FindOnPath("xdotool");
-        xwd_ = FindOnPath("xwd");
-        if (xdotool_.empty() || xwd_.empty())
-            GTEST_SKIP() << "xdotool or xwd is not installed (scripts/deps.sh installs them)";
-        std::string why;
-        if (!StartXvfb(&xvfb_, &display_, &why)) GTEST_SKIP() << "no virtual display: " << why;
-        writeFile("payrun.script", "click at 360 47\nwait window \"Sample Company [ Process Payroll ]\"\n"
-                                   "click at 85 170\npng \"~/check-ready.png\"\n");
-        report_ = home() + "/screen-report";
-        output_ = home() + "/program-output.txt";
-        program_ = StartAfterFirstStart(PAYROLL_PROGRAM, display_, home(), report_, output_, home() + "/payrun.script");
-        ASSERT_GT(program_, 0);
-        watch_ = std::make_unique<ReportWatch>(report_, program_);
-        ASSERT_TRUE(until(
-            [&](const Report& x) {
-                return x.frontID == kCompanyWindow && x.title == "Sample Company [ Process Payroll ]" &&
-                       std::filesystem::exists(home() + "/check-ready.png") && CheckBar(x);
-            },
-            r, "James Carter's check on the Process Payroll tab"));
-    }
-    bool started() { return !IsSkipped() && !HasFatalFailure(); }
-
-    std::string output() const {
-        std::ifstream in(output_);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
+        startAfterFirstStart({"xdotool", "xwd"},
+                             "click at 360 47\nwait window \"Sample Company [ Process Payroll ]\"\nclick at 85 170\n",
+                             [](const Report& x) {
+                                 return x.frontID == kCompanyWindow && x.title == "Sample Company [ Process Payroll ]" &&
+                                        CheckBar(x);
+                             },
+                             r, "James Carter's check on the Process Payroll tab");
     }
 
     // The check area's scroll bar of a report; nullptr when it shows none.
@@ -89,49 +52,10 @@ protected:
     }
     static bool HasThumb(const Report::ScrollBar& b) { return b.thumb[2] > b.thumb[0] && b.thumb[3] > b.thumb[1]; }
 
-    // Waits for a report that fits; false (with a failure) when none came.
-    bool until(const std::function<bool(const Report&)>& fits, Report* r, const std::string& what) {
-        const ReportWatch::Outcome outcome = watch_->waitFor(fits, r, kQuietSeconds);
-        if (outcome == ReportWatch::Outcome::Found) return true;
-        if (outcome == ReportWatch::Outcome::Ended) program_ = -1;
-        ADD_FAILURE() << what << ": not shown; last front " << r->frontID << " \"" << r->title << "\"\n" << output();
-        return false;
-    }
     // Waits for the check bar's value to become value.
     bool untilValue(int value, Report* r, const std::string& what) {
         return until([&](const Report& x) { return CheckBar(x) && CheckBar(x)->value == value; }, r, what);
     }
-
-    bool run(const std::vector<std::string>& argv) { return RunOnDisplay(argv, display_); }
-    bool moveTo(const Report& r, std::pair<int, int> at) {
-        return run({xdotool_, "mousemove", std::to_string(r.windowX + at.first * r.scale),
-                    std::to_string(r.windowY + at.second * r.scale)});
-    }
-    bool button(const char* upOrDown) { return run({xdotool_, upOrDown, "1"}); }
-    bool click(const Report& r, std::pair<int, int> at) { return moveTo(r, at) && button("click"); }
-    // A drag as a person makes it: pressed at from, the held pointer moved
-    // to to in two steps, let go there.
-    bool drag(const Report& r, std::pair<int, int> from, std::pair<int, int> to) {
-        const std::pair<int, int> half{(from.first + to.first) / 2, (from.second + to.second) / 2};
-        return moveTo(r, from) && button("mousedown") && moveTo(r, half) && moveTo(r, to) && button("mouseup");
-    }
-
-    // Keeps a picture of the display as it is now.
-    void keep(const std::string& name) {
-        const std::string dump = home() + "/display.xwd";
-        Picture p;
-        std::string why;
-        ASSERT_TRUE(run({xwd_, "-root", "-silent", "-display", display_, "-out", dump}));
-        ASSERT_TRUE(ReadXWD(dump, &p, &why)) << why;
-        Report r;
-        ASSERT_TRUE(ReadReport(report_, &r));
-        EXPECT_TRUE(WritePNG(p, r.windowX, r.windowY, 1024, 768,
-                             testsupport::ScreensFolder("live-check-scroll") + "/" + name));
-    }
-
-    std::string display_, xdotool_, xwd_, report_, output_;
-    std::unique_ptr<ReportWatch> watch_;
-    pid_t xvfb_ = -1, program_ = -1;
 };
 
 TEST_F(LiveCheckScroll, TheCheckAreaScrollsByItsArrowsItsThumbAndTheGrowBox) {
@@ -176,10 +100,7 @@ TEST_F(LiveCheckScroll, TheCheckAreaScrollsByItsArrowsItsThumbAndTheGrowBox) {
     EXPECT_LT(CheckBar(r)->maximum, bar.maximum);
     keep("4-window-grown.png");
 
-    ASSERT_TRUE(run({xdotool_, "key", "ctrl+q"}));
-    const int status = WaitFor(program_, std::chrono::seconds(kQuietSeconds));
-    if (status >= 0) program_ = -1;
-    EXPECT_EQ(status, 0) << output();
+    quit();
 }
 
 }  // namespace

@@ -28,22 +28,14 @@
 
 #include "layout/LayoutWriter.h"
 #include "platform/Navigation.h"
-#include "tests/support/DisplayPictures.h"
-#include "tests/support/LiveDisplay.h"
+#include "tests/support/LiveSession.h"
 #include "tests/support/Packed.h"
-#include "tests/support/ScratchHome.h"
-#include "tests/support/Screens.h"
-
-#ifndef PAYROLL_PROGRAM
-#error "PAYROLL_PROGRAM names the program built"
-#endif
 
 namespace {
 
 using namespace livedisplay;
 using DisplayPicture = livedisplay::Picture;
 
-constexpr int kDeadlineMs = 120000;
 // The voucher check as the editor first shows it on the program's screen
 // (the editor's window below the toolbar, the page at 100%): the net-pay
 // amount "**999,999.99" is drawn from (540, 530) to (602, 540); it is pressed
@@ -51,18 +43,6 @@ constexpr int kDeadlineMs = 120000;
 constexpr int kPressH = 570, kPressV = 534;
 constexpr int kMoveH = -40, kMoveV = 30;
 constexpr int kAmountLeft = 540, kAmountTop = 529, kAmountRight = 603, kAmountBottom = 541;
-
-// Dark pixels of a picture in a rectangle (screen coordinates plus the window's place).
-int Ink(const DisplayPicture& p, int x0, int y0, int left, int top, int right, int bottom) {
-    int n = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-            if (x0 + x < 0 || y0 + y < 0 || x0 + x >= p.width || y0 + y >= p.height) continue;
-            const uint32_t c = p.at(x0 + x, y0 + y);
-            if (((c >> 16) & 0xFF) < 0x80 && ((c >> 8) & 0xFF) < 0x80 && (c & 0xFF) < 0x80) ++n;
-        }
-    return n;
-}
 
 bool Differ(const DisplayPicture& a, const DisplayPicture& b) { return a.width != b.width || a.pixels != b.pixels; }
 
@@ -91,27 +71,9 @@ std::map<std::string, std::vector<std::pair<int, int>>> VoucherChecks(const std:
     return out;
 }
 
-class LiveLayoutDrag : public ScratchHome {
+class LiveLayoutDrag : public LiveSession {
 protected:
-    void TearDown() override {
-        Stop(other_);
-        Stop(program_);
-        Stop(xvfb_);
-        ScratchHome::TearDown();
-    }
-
-    // Runs a tool on the display to its end; false when it fails or takes too long.
-    bool run(const std::vector<std::string>& argv) { return RunOnDisplay(argv, display_); }
-
-    // The whole display as it is now.
-    DisplayPicture look() {
-        DisplayPicture p;
-        std::string why;
-        const std::string dump = home() + "/display.xwd";
-        EXPECT_TRUE(run({xwd_, "-root", "-silent", "-display", display_, "-out", dump}));
-        EXPECT_TRUE(ReadXWD(dump, &p, &why)) << why;
-        return p;
-    }
+    LiveLayoutDrag() : LiveSession("live-layout") {}
 
     // Looks at the display until it fits (at most a bounded number of times); the last look.
     DisplayPicture lookUntil(const std::function<bool(const DisplayPicture&)>& fits, bool* found) {
@@ -124,58 +86,23 @@ protected:
         return p;
     }
 
-    void keep(const DisplayPicture& p, const std::string& name) {
-        EXPECT_TRUE(WritePNG(p, x0_, y0_, 1024, 768, testsupport::ScreensFolder("live-layout") + "/" + name));
-    }
-
     // Starts the program on a virtual display with the sample company and
     // the editor on its voucher check (the test is skipped where it cannot
     // be). *r: the report of the editor's first screen.
     void startEditor(Report* r) {
-        xdotool_ = FindOnPath("xdotool");
-        xwd_ = FindOnPath("xwd");
-        if (xdotool_.empty() || xwd_.empty())
-            GTEST_SKIP() << "xdotool or xwd is not installed (scripts/deps.sh installs them)";
-        std::string why;
-        if (!StartXvfb(&xvfb_, &display_, &why)) GTEST_SKIP() << "no virtual display: " << why;
-        writeFile("editor.script", "menu 15004 1\npng \"~/editor-ready.png\"\n");
-        const std::string report = home() + "/screen-report";
-        output_ = home() + "/program-output.txt";
-        program_ = StartAfterFirstStart(PAYROLL_PROGRAM, display_, home(), report, output_, home() + "/editor.script");
-        ASSERT_GT(program_, 0);
-        watch_ = std::make_unique<ReportWatch>(report, program_);
-        ASSERT_EQ(watch_->waitFor(
-                      [&](const Report& x) {
-                          return x.title == "Voucher Check" && std::filesystem::exists(home() + "/editor-ready.png");
-                      },
-                      r, kDeadlineMs / 1000),
-                  ReportWatch::Outcome::Found)
-            << "the editor did not come; last front \"" << r->title << "\"";
-        x0_ = r->windowX;
-        y0_ = r->windowY;
+        startAfterFirstStart({"xdotool", "xwd"}, "menu 15004 1\n",
+                             [](const Report& x) { return x.title == "Voucher Check"; }, r, "the editor");
     }
-    bool started() { return !IsSkipped() && !HasFatalFailure(); }
 
     // Saves the form (Command-S), leaves the editor and then the program
     // (Command-Q each) and waits for the program to end well.
     void saveAndQuit() {
         Report r;
-        ASSERT_TRUE(run({xdotool_, "key", "ctrl+s"}));
-        ASSERT_TRUE(run({xdotool_, "key", "ctrl+q"}));
-        ASSERT_EQ(watch_->waitFor([&](const Report& x) { return x.title != "Voucher Check"; }, &r, kDeadlineMs / 1000),
-                  ReportWatch::Outcome::Found);
-        ASSERT_TRUE(run({xdotool_, "key", "ctrl+q"}));
-        const int status = WaitFor(program_, std::chrono::milliseconds(kDeadlineMs));
-        if (status >= 0) program_ = -1;
-        std::ifstream log(output_);
-        ASSERT_EQ(status, 0) << std::string((std::istreambuf_iterator<char>(log)), {});
+        ASSERT_TRUE(key("ctrl+s"));
+        ASSERT_TRUE(key("ctrl+q"));
+        ASSERT_TRUE(until([&](const Report& x) { return x.title != "Voucher Check"; }, &r, "the editor left"));
+        quit();
     }
-
-    // Moves the display's pointer to a point of the program's screen (buttons as they are).
-    bool moveTo(std::pair<int, int> at) {
-        return run({xdotool_, "mousemove", std::to_string(x0_ + at.first), std::to_string(y0_ + at.second)});
-    }
-    bool button(const char* upOrDown) { return run({xdotool_, upOrDown, "1"}); }
 
     // Chooses a menu's item with the pointer: pressed on the title, let go on the item.
     bool chooseItem(int menu, const std::string& text) {
@@ -195,21 +122,9 @@ protected:
     // Where a menu's title is, by the last report.
     std::array<int, 4> shownTitle(int menu) {
         Report r;
-        if (!ReadReport(home() + "/screen-report", &r) || !r.titles.count(menu)) return {};
+        if (!ReadReport(report_, &r) || !r.titles.count(menu)) return {};
         return r.titles.at(menu);
     }
-
-    // Waits for a report that fits; false (with a failure) when none came.
-    bool until(const std::function<bool(const Report&)>& fits, Report* r, const std::string& what) {
-        const bool found = watch_->waitFor(fits, r, kDeadlineMs / 1000) == ReportWatch::Outcome::Found;
-        EXPECT_TRUE(found) << what;
-        return found;
-    }
-
-    std::string display_, xdotool_, xwd_, output_;
-    std::unique_ptr<ReportWatch> watch_;
-    int x0_ = 0, y0_ = 0;  // the window's place on the display
-    pid_t xvfb_ = -1, program_ = -1, other_ = -1;
 };
 
 TEST_F(LiveLayoutDrag, AFieldDraggedWithTheRealPointerMovesAndIsSavedThere) {
@@ -232,11 +147,11 @@ TEST_F(LiveLayoutDrag, AFieldDraggedWithTheRealPointerMovesAndIsSavedThere) {
 
     // Pressed: the field is selected and its outline follows the pointer.
     const int h = x0_ + kPressH, v = y0_ + kPressV;
-    ASSERT_TRUE(run({xdotool_, "mousemove", std::to_string(h), std::to_string(v), "mousedown", "1"}));
+    ASSERT_TRUE(run({tool("xdotool"), "mousemove", std::to_string(h), std::to_string(v), "mousedown", "1"}));
     const DisplayPicture pressed = lookUntil([&](const DisplayPicture& p) { return Differ(p, before); }, &found);
     ASSERT_TRUE(found) << "nothing showed the press";
-    ASSERT_TRUE(run({xdotool_, "mousemove", std::to_string(h + kMoveH / 2), std::to_string(v + kMoveV / 2)}));
-    ASSERT_TRUE(run({xdotool_, "mousemove", std::to_string(h + kMoveH), std::to_string(v + kMoveV)}));
+    ASSERT_TRUE(run({tool("xdotool"), "mousemove", std::to_string(h + kMoveH / 2), std::to_string(v + kMoveV / 2)}));
+    ASSERT_TRUE(run({tool("xdotool"), "mousemove", std::to_string(h + kMoveH), std::to_string(v + kMoveV)}));
     // The outline drawn at the new place while the button is still down:
     // only then is the pointer let go, so the last move is not lost.
     const DisplayPicture dragging = lookUntil(
@@ -252,7 +167,7 @@ TEST_F(LiveLayoutDrag, AFieldDraggedWithTheRealPointerMovesAndIsSavedThere) {
         &found);
     keep(dragging, "while-dragging.png");
     ASSERT_TRUE(found) << "the outline did not follow the pointer (while-dragging.png)";
-    ASSERT_TRUE(run({xdotool_, "mouseup", "1"}));
+    ASSERT_TRUE(run({tool("xdotool"), "mouseup", "1"}));
 
     // Let go: the amount is drawn at its new place and gone from the old one.
     const DisplayPicture after = lookUntil(

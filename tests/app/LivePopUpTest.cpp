@@ -14,31 +14,14 @@
 // its folder, with a bound) before the next one.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <map>
-#include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "tests/support/DisplayPictures.h"
-#include "tests/support/LiveDisplay.h"
-#include "tests/support/ScratchHome.h"
-#include "tests/support/Screens.h"
-
-#ifndef PAYROLL_PROGRAM
-#error "PAYROLL_PROGRAM names the program built"
-#endif
+#include "tests/support/LiveSession.h"
 
 namespace {
 
 using namespace livedisplay;
-
-// The longest a step waits with nothing changing on the screen, in seconds.
-constexpr int kQuietSeconds = 120;
 
 // The company window and the dialogs met on the way.
 constexpr int kCompanyWindow = 600, kFedFormItems = 820, kCriteria = 1217;
@@ -52,77 +35,19 @@ constexpr int kReportsMenu = 15008;
 // twelfth row), in the program's screen.
 constexpr int kUnemploymentRowH = 260, kUnemploymentRowV = 311;
 
-class LivePopUp : public ScratchHome {
+class LivePopUp : public LiveSession {
 protected:
-    void TearDown() override {
-        Stop(program_);
-        Stop(xvfb_);
-        ScratchHome::TearDown();
-    }
+    LivePopUp() : LiveSession("live-popups") {}
 
     // Starts the program on a virtual display with the sample company on its
     // Reports tab (the test is skipped where it cannot be); *r: its report.
     void start(Report* r) {
-        xdotool_ = FindOnPath("xdotool");
-        xwd_ = FindOnPath("xwd");
-        if (xdotool_.empty() || xwd_.empty())
-            GTEST_SKIP() << "xdotool or xwd is not installed (scripts/deps.sh installs them)";
-        std::string why;
-        if (!StartXvfb(&xvfb_, &display_, &why)) GTEST_SKIP() << "no virtual display: " << why;
         // The Reports tab of the toolbar.
-        writeFile("reports.script", "click at 448 47\nwait window \"Sample Company [ Reports ]\"\npng \"~/reports-ready.png\"\n");
-        report_ = home() + "/screen-report";
-        output_ = home() + "/program-output.txt";
-        program_ = StartAfterFirstStart(PAYROLL_PROGRAM, display_, home(), report_, output_, home() + "/reports.script");
-        ASSERT_GT(program_, 0);
-        watch_ = std::make_unique<ReportWatch>(report_, program_);
-        ASSERT_TRUE(until(
-            [&](const Report& x) {
-                return x.frontID == kCompanyWindow && x.title == "Sample Company [ Reports ]" &&
-                       std::filesystem::exists(home() + "/reports-ready.png");
-            },
-            r, "the Reports tab"));
-    }
-    bool started() { return !IsSkipped() && !HasFatalFailure(); }
-
-    std::string output() const {
-        std::ifstream in(output_);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    }
-
-    // Waits for a report that fits; false (with a failure) when none came.
-    bool until(const std::function<bool(const Report&)>& fits, Report* r, const std::string& what) {
-        const ReportWatch::Outcome outcome = watch_->waitFor(fits, r, kQuietSeconds);
-        if (outcome == ReportWatch::Outcome::Found) return true;
-        if (outcome == ReportWatch::Outcome::Ended) program_ = -1;
-        ADD_FAILURE() << what << ": not shown; last front " << r->frontID << " \"" << r->title << "\"\n" << output();
-        return false;
-    }
-
-    bool run(const std::vector<std::string>& argv) { return RunOnDisplay(argv, display_); }
-    // Moves the display's pointer to a point of the program's screen (the button as it is).
-    bool moveTo(const Report& r, std::pair<int, int> at) {
-        return run({xdotool_, "mousemove", std::to_string(r.windowX + at.first * r.scale),
-                    std::to_string(r.windowY + at.second * r.scale)});
-    }
-    bool button(const char* upOrDown) { return run({xdotool_, upOrDown, "1"}); }
-    bool click(const Report& r, std::pair<int, int> at) { return moveTo(r, at) && button("click"); }
-    bool clickItem(const Report& r, int item) {
-        EXPECT_TRUE(r.items.count(item)) << "no item " << item << " in " << r.frontID;
-        return r.items.count(item) && click(r, Middle(r.items.at(item)));
-    }
-
-    // Keeps a picture of the display as it is now.
-    void keep(const std::string& name) {
-        const std::string dump = home() + "/display.xwd";
-        Picture p;
-        std::string why;
-        ASSERT_TRUE(run({xwd_, "-root", "-silent", "-display", display_, "-out", dump}));
-        ASSERT_TRUE(ReadXWD(dump, &p, &why)) << why;
-        Report r;
-        ASSERT_TRUE(ReadReport(report_, &r));
-        EXPECT_TRUE(WritePNG(p, r.windowX, r.windowY, 1024, 768,
-                             testsupport::ScreensFolder("live-popups") + "/" + name));
+        startAfterFirstStart({"xdotool", "xwd"}, "click at 448 47\nwait window \"Sample Company [ Reports ]\"\n",
+                             [](const Report& x) {
+                                 return x.frontID == kCompanyWindow && x.title == "Sample Company [ Reports ]";
+                             },
+                             r, "the Reports tab");
     }
 
     // The open menu and its item (by text) of a report; {0, 0} when no open menu has it.
@@ -189,9 +114,6 @@ protected:
         return under;
     }
 
-    std::string display_, xdotool_, xwd_, report_, output_;
-    std::unique_ptr<ReportWatch> watch_;
-    pid_t xvfb_ = -1, program_ = -1;
 };
 
 TEST_F(LivePopUp, EveryKindOfPopUpOpensAtThePressAndChoosesWhereTheHeldPointerIsLetGo) {
@@ -233,7 +155,7 @@ TEST_F(LivePopUp, EveryKindOfPopUpOpensAtThePressAndChoosesWhereTheHeldPointerIs
     // OK is enabled now: the report is previewed; Command-W closes the preview.
     ASSERT_TRUE(clickItem(r, kOK));
     ASSERT_TRUE(until([](const Report& x) { return x.title.rfind("Report Preview", 0) == 0; }, &r, "the report's preview"));
-    ASSERT_TRUE(run({xdotool_, "key", "ctrl+w"}));
+    ASSERT_TRUE(key("ctrl+w"));
     ASSERT_TRUE(until([](const Report& x) { return x.frontID == kCompanyWindow; }, &r, "the company window again"));
 
     // The report criteria: the pay period, a pop-up drawn as a static item,
@@ -261,10 +183,7 @@ TEST_F(LivePopUp, EveryKindOfPopUpOpensAtThePressAndChoosesWhereTheHeldPointerIs
     ASSERT_TRUE(clickItem(r, kCancel));
     ASSERT_TRUE(until([](const Report& x) { return x.frontID == kCompanyWindow; }, &r, "the company window again"));
 
-    ASSERT_TRUE(run({xdotool_, "key", "ctrl+q"}));
-    const int status = WaitFor(program_, std::chrono::seconds(kQuietSeconds));
-    if (status >= 0) program_ = -1;
-    EXPECT_EQ(status, 0) << output();
+    quit();
 }
 
 }  // namespace

@@ -9,31 +9,12 @@
 //
 // Skipped, with a message saying why, where Xvfb, xdotool or xwd is missing
 // or the display cannot start. Every wait has a deadline.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <map>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "tests/support/DisplayPictures.h"
-#include "tests/support/LiveDisplay.h"
-#include "tests/support/ScratchHome.h"
-
-#ifndef PAYROLL_PROGRAM
-#error "PAYROLL_PROGRAM names the program built"
-#endif
+#include "tests/support/LiveSession.h"
 
 namespace {
 
@@ -50,54 +31,17 @@ bool SameScreen(const Report& a, const Report& b) {
            a.texts == b.texts;
 }
 
-class LiveWindowTest : public ScratchHome {
+class LiveWindowTest : public LiveSession {
 protected:
-    void TearDown() override {
-        Stop(program_);
-        Stop(xvfb_);
-        ScratchHome::TearDown();
-    }
-
-    // Starts Xvfb on a display number of its own choosing; false with the reason when it cannot.
-    bool startDisplay(std::string* why) { return StartXvfb(&xvfb_, &display_, why); }
-
-    // Runs a tool on the display to its end; -1 (and the tool ended) when it takes too long.
-    int run(const std::vector<std::string>& argv) {
-        pid_t pid = Spawn(argv, {{"DISPLAY", display_}});
-        const int status = WaitFor(pid, std::chrono::seconds(20));
-        if (status < 0) Stop(pid);
-        return status;
-    }
-
-    void startProgram() {
-        report_ = home() + "/screen-report";
-        output_ = home() + "/program-output.txt";
-        program_ = Spawn({PAYROLL_PROGRAM, "--window"}, WindowProgramSettings(display_, home(), report_), output_);
-    }
-
-    std::string output() const {
-        std::ifstream in(output_);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    }
+    LiveWindowTest() : LiveSession("live-window") {}
 
     // Waits for a report of another screen than `before` whose front window
     // fits; fails the test when none comes.
     Report waitFront(const Report& before, const std::function<bool(const Report&)>& fits, const std::string& what) {
-        ReportWatch watch(report_, program_);
         Report r;
-        switch (watch.waitFor(
-            [&](const Report& x) { return x.frame > before.frame && !SameScreen(x, before) && fits(x); }, &r,
-            kScreenTries)) {
-        case ReportWatch::Outcome::Found: return r;
-        case ReportWatch::Outcome::Ended:
-            program_ = -1;
-            ADD_FAILURE() << "the program ended while the test waited for " << what << "\n" << output();
-            return Report{};
-        case ReportWatch::Outcome::TimedOut: break;
-        }
-        ADD_FAILURE() << "no " << what << " within the deadline; last report: front " << r.frontID << " " << r.kind
-                      << " \"" << r.title << "\"\n"
-                      << output();
+        if (until([&](const Report& x) { return x.frame > before.frame && !SameScreen(x, before) && fits(x); }, &r,
+                  what, kScreenTries))
+            return r;
         return Report{};
     }
 
@@ -111,26 +55,19 @@ protected:
         const auto& rect = it->second;
         const int x = r.windowX + (h < 0 ? (rect[0] + rect[2]) / 2 : rect[0] + h) * r.scale;
         const int y = r.windowY + (v < 0 ? (rect[1] + rect[3]) / 2 : rect[1] + v) * r.scale;
-        ASSERT_EQ(run({xdotool_, "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat",
-                       std::to_string(clicks), "--delay", "80", "1"}),
-                  0);
+        ASSERT_TRUE(run({tool("xdotool"), "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat",
+                         std::to_string(clicks), "--delay", "80", "1"}));
     }
-
-    std::string display_;
-    std::string xdotool_, xwd_;
-    std::string report_, output_;
-    pid_t xvfb_ = -1, program_ = -1;
 };
 
 bool IsAlertWithButton(const Report& r) { return r.kind == "alert" && r.items.count(1); }
 
 TEST_F(LiveWindowTest, FirstStartByMouseAndKeyboardThenQuitByShortcut) {
-    xdotool_ = FindOnPath("xdotool");
-    xwd_ = FindOnPath("xwd");
-    if (xdotool_.empty() || xwd_.empty()) GTEST_SKIP() << "xdotool or xwd is not installed (scripts/deps.sh installs them)";
+    startDisplay({"xdotool", "xwd"});
+    if (!started()) return;
+    startProgram({});
+    if (!started()) return;
     std::string why;
-    if (!startDisplay(&why)) GTEST_SKIP() << "no virtual display for the window: " << why;
-    startProgram();
 
     // 1. "Your payroll folder is missing": install a new one (button 1).
     Report r = waitFront(Report{}, IsAlertWithButton, "the alert of the missing payroll folder");
@@ -149,7 +86,7 @@ TEST_F(LiveWindowTest, FirstStartByMouseAndKeyboardThenQuitByShortcut) {
         for (int attempt = 0; attempt < 5 && mismatched != 0; ++attempt) {
             Report before;
             ASSERT_TRUE(ReadReport(report_, &before));
-            ASSERT_EQ(run({xwd_, "-root", "-silent", "-display", display_, "-out", dump}), 0);
+            ASSERT_TRUE(run({tool("xwd"), "-root", "-silent", "-display", display_, "-out", dump}));
             Report after;
             ASSERT_TRUE(ReadReport(report_, &after));
             Picture layer, shown;
@@ -196,8 +133,8 @@ TEST_F(LiveWindowTest, FirstStartByMouseAndKeyboardThenQuitByShortcut) {
     // 6. The login: the password of a new installation, typed, and Return.
     r = waitFront(r, [](const Report& x) { return x.kind == "dialog" && x.frontID == 735; }, "the login");
     ASSERT_GT(r.frame, 0);
-    ASSERT_EQ(run({xdotool_, "type", "--delay", "30", "payclerk"}), 0);
-    ASSERT_EQ(run({xdotool_, "key", "Return"}), 0);
+    ASSERT_TRUE(run({tool("xdotool"), "type", "--delay", "30", "payclerk"}));
+    ASSERT_TRUE(key("Return"));
 
     // The payment history that every start shows: Done.
     r = waitFront(r, [](const Report& x) { return x.kind == "dialog" && x.frontID == 9403; }, "the payment history");
@@ -222,10 +159,8 @@ TEST_F(LiveWindowTest, FirstStartByMouseAndKeyboardThenQuitByShortcut) {
     r = waitFront(r, [](const Report& x) { return x.kind != "alert" && x.title.rfind("Sample Company", 0) == 0; },
                   "the company window");
     ASSERT_GT(r.frame, 0);
-    ASSERT_EQ(run({xdotool_, "key", "ctrl+q"}), 0);
-    const int status = WaitFor(program_, std::chrono::seconds(30));
-    if (status >= 0) program_ = -1;
-    ASSERT_EQ(status, 0) << output();
+    ASSERT_TRUE(key("ctrl+q"));
+    ASSERT_EQ(ended(30), 0) << output();
     const std::string out = output();
     EXPECT_NE(out.find("Pay Defaults:"), std::string::npos) << out;
     bool written = false;

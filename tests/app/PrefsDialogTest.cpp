@@ -21,6 +21,7 @@
 #include "app/Scripting.h"
 #include "app/ToolbarSupport.h"
 #include "platform/Controls.h"
+#include "platform/QuickDraw.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Menus.h"
@@ -119,6 +120,15 @@ protected:
         GetTabTitle(tabs, kToolbarAccountingTab, title);
         return title.utf8();
     }
+    // Whether the toolbar shows the accounting tab at all: a tab control
+    // shows as many tabs as its maximum, and only those can be clicked.
+    static bool accountingTabShown() {
+        ControlHandle tabs = nullptr;
+        GetDialogItemAsControl(GLOBALVARIABLES_G_TOOLBARWINDOW, kToolbarTabsItem, &tabs);
+        const Rect r = platform::ControlPartRect(tabs, kToolbarAccountingTab);
+        EXPECT_EQ(GetControlMaximum(tabs) == kToolbarAccountingTab, !EmptyRect(&r));
+        return !EmptyRect(&r);
+    }
     static bool itemEnabled(DialogItemIndex item) {
         DialogPtr dialog = NEWPREFS_V14PREFSDIALOG;
         ControlHandle control = nullptr;
@@ -176,11 +186,17 @@ TEST_F(PrefsDialog, TheChosenLinkInstallsItsMenuNamesTheTabAndIsThereAfterAResta
             EXPECT_EQ(GetMenuHandle(SmallInt(15009 + link)) != nullptr, link == c.link) << "link menu " << link;
         EXPECT_EQ(GLOBALVARIABLES_BROVIKMENU, c.link > 0 ? GetMenuHandle(SmallInt(15009 + c.link)) : nullptr);
         EXPECT_EQ(accountingTabTitle(), c.tab);
+        // Without a linked program no empty tab is left at the end of the bar.
+        EXPECT_EQ(accountingTabShown(), c.link != 0);
+        DrawDialog(GLOBALVARIABLES_G_TOOLBARWINDOW);
+        platform::WritePortPNG(GetDialogPort(GLOBALVARIABLES_G_TOOLBARWINDOW),
+                               screens + "/toolbar-" + c.screen + ".png");
         EXPECT_EQ(storedMenuLink(), c.link);
 
         restart();
         EXPECT_EQ(GLOBALVARIABLES_MENULINKTO, c.link);
         EXPECT_EQ(accountingTabTitle(), c.tabRestarted);
+        EXPECT_TRUE(accountingTabShown());
         if (HasFailure()) break;
     }
 }

@@ -49,7 +49,8 @@ inline constexpr const char* kTaxTableCompanion = "Documents/Zeruvu Varezev/Tax 
 // The script of a start on an account whose payroll folder exists and whose
 // agreement was accepted, up to the quit. The questions of a new year (tax
 // rates, holiday dates) are put until they are answered.
-// The forms program is not installed: every start says so.
+// The forms program is not installed: the first start says so (a later one
+// only writes it to the diagnostic log).
 inline void FormsProgramMissing(ScriptedUser& user) { user.waitAlert().alertButton(1); }
 
 // Every start shows the payment history (until the user turns it off there).
@@ -62,7 +63,7 @@ inline constexpr SmallInt kStartWizardQuitItem = 12;
 inline void LeaveStartWizard(ScriptedUser& user) { user.waitDialog(22000).clickItem(6); }
 
 inline void OpenSampleCompany(ScriptedUser& user, bool firstTime = true) {
-    FormsProgramMissing(user);
+    if (firstTime) FormsProgramMissing(user);
     user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
     if (firstTime) user.waitAlert().alertButton(2);  // this year's tax rates: Accept
     user.waitDialog(735).type("payclerk").key("return");

@@ -100,7 +100,6 @@ TEST_F(Program, ARestartWithTheTaxTableFileRemovedInstallsTheProgramsCopy) {
     for (const char* file : {kTaxTableFile, kTaxTableCompanion}) fs::remove(home() + "/" + file);
 
     NewProcess();
-    FormsProgramMissing(user);
     user.waitAlert().alertButton(1);  // the tax tables were installed
     user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
     user.waitDialog(735).type("payclerk").key("return");
@@ -151,7 +150,6 @@ TEST_F(Program, AnEarlyEndWritesNothingBack) {
         gEndRuns = 0;
         if (c.agreementAgain) fs::remove(home() + "/" + kAgreementMarker);
         std::string data, companion;
-        if (c.dialog != kAgreementDialog) FormsProgramMissing(user);
         if (c.dialog == 735) user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
         user.waitDialog(c.dialog).then([&] {
             data = bytesOf(kDefaultsFile);

@@ -55,7 +55,6 @@ inline std::vector<SessionStep> ReminderForTodaySteps(ScriptedUser& user, const 
 // history and the question after it answered, and the start wizard's File >
 // Quit.
 inline std::vector<SessionStep> NextStartDueSteps(ScriptedUser& user, std::string& row) {
-    FormsProgramMissing(user);
     user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
     user.waitDialog(735).type("payclerk").key("return");
     user.waitDialog(kRemindersDueDialog);

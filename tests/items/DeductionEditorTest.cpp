@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/Lists.h"
 #include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "taxtables/RivodadiSupportOpen.h"
@@ -554,12 +556,13 @@ TEST_P(TypedTaxPage, IsStoredAndWithheld) {
     user.screenshot(testsupport::ScreensFolder("items") + "/deduction-tax-text-page.png").clickItem(1);
     ASSERT_TRUE(Edit(kFederal));
     EXPECT_TRUE(user.finished());
+    // The prompt, in the dialog's own small font, may take two lines.
     const std::string prompt = "Form W-4 Step 4(a): other income, dollars a year";
-    EXPECT_NE(std::find(drawnOnPage.begin(), drawnOnPage.end(), prompt), drawnOnPage.end());
+    std::string promptDrawn;
     for (const std::string& text : drawnOnPage)
-        EXPECT_TRUE(text == prompt || text == "Back" || text == "Next" ||
-                    text.find_first_not_of("0123456789.,") == std::string::npos)
-            << "drawn on the page: \"" << text << "\"";
+        if (text != "Back" && text != "Next" && text.find_first_not_of("0123456789.,") != std::string::npos)
+            promptDrawn += text;
+    EXPECT_EQ(promptDrawn, prompt) << "only the prompt is drawn on the page";
     if (c.refused) {
         ASSERT_NE(user.lastAlert(), nullptr);
         EXPECT_EQ(user.lastAlert()->texts.front(),
@@ -595,5 +598,44 @@ INSTANTIATE_TEST_SUITE_P(Federal, TypedTaxPage, ::testing::ValuesIn(kTypedPages)
                          [](const ::testing::TestParamInfo<TypedPageCase>& p) {
                              return "Case" + std::to_string(p.index);
                          });
+
+}  // namespace
+
+namespace {
+
+// The editor's labels are drawn again in the font they had when it opened
+// after the Upper limit dialog closes: its exemption list's own Times is not
+// left in the editor's window.
+TEST_F(DeductionEditorTest, ItsLabelsKeepTheirFontAfterTheUpperLimitDialog) {
+    Load(kAnn, kAnn);
+    std::map<std::string, std::pair<SmallInt, SmallInt>> opened, after;
+    auto fonts = [](std::map<std::string, std::pair<SmallInt, SmallInt>>& into) {
+        GrafPtr port = GetWindowPort(FrontWindow());
+        for (const platform::DrawOp& op : platform::DrawOps(port))
+            if (op.op == "Text" && op.text.size() > 2) into[op.text] = {op.fontNum, op.size};
+        platform::ClearDrawOps(port);
+    };
+    const std::string screens = testsupport::ScreensFolder("items");
+    ScriptedUser::Get()
+        .waitDialog(kDeductionDialog)
+        .then([&] { fonts(opened); })
+        .clickItem(16)
+        .waitDialog(kUpperLimitDialog)
+        .clickItem(1)
+        .waitDialog(kDeductionDialog)
+        .screenshot(screens + "/deduction-editor-after-limit.png")
+        .then([&] { fonts(after); })
+        .clickItem(2);
+    Edit(kPension);
+    EXPECT_TRUE(ScriptedUser::Get().finished());
+    int labels = 0;
+    for (const auto& [text, font] : after) {
+        const auto was = opened.find(text);
+        if (was == opened.end()) continue;
+        EXPECT_EQ(font, was->second) << text;
+        ++labels;
+    }
+    EXPECT_GT(labels, 3) << "the labels drawn again";
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 // 350 driven by the scripted user on the sample company.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -491,6 +492,43 @@ TEST_F(ExportSetup, OptionsMarkTheFormatUnsavedOnlyOnOk) {
         EXPECT_TRUE(user.finished()) << c.kind;
         user.clear();
     }
+}
+
+// The set-up's texts are drawn in Geneva 9 when it opens and again when it is
+// redrawn after an options dialog closed: its lists' own font is not left in
+// the dialog.
+TEST_F(ExportSetup, ItsTextsKeepTheirFontAfterAnOptionsDialogCloses) {
+    MakeFormat("Q Links", FourCC("QfLt"));
+    NEWPREFS_LINKTO = 5;
+    NEWPREFS_LINKUSING = PStr<32>("Q Links");
+    std::map<std::string, std::pair<SmallInt, SmallInt>> before, after;
+    // The font and size of each text the dialog drew since the last look.
+    auto fonts = [](std::map<std::string, std::pair<SmallInt, SmallInt>>& into) {
+        GrafPtr port = GetDialogPort(front());
+        for (const platform::DrawOp& op : platform::DrawOps(port))
+            if (op.op == "Text" && op.text.size() > 2) into[op.text] = {op.fontNum, op.size};
+        platform::ClearDrawOps(port);
+    };
+    user.expectDialog(kExportSetupDialogID)
+        .screenshot(png("export-setup-before-options.png"))
+        .then([&] { fonts(before); })
+        .clickItem(esOptions)
+        .expectDialog(kQIFOptionsDialogID)
+        .clickItem(2)
+        .expectDialog(kExportSetupDialogID)
+        .screenshot(png("export-setup-after-options.png"))
+        .then([&] { fonts(after); })
+        .clickItem(esDone);
+    EXPORTUPDATE_SETUPEXPORT();
+    EXPECT_TRUE(user.finished());
+    int labels = 0;
+    for (const auto& [text, font] : after) {
+        const auto was = before.find(text);
+        if (was == before.end()) continue;
+        EXPECT_EQ(font, was->second) << text;
+        labels += font.first == kFontIDGeneva && font.second == 9;
+    }
+    EXPECT_GT(labels, 3) << "the labels drawn again in Geneva 9";
 }
 
 TEST_F(ExportSetup, ARefusedExportStillAsksEverythingAndRunsNoWriter) {

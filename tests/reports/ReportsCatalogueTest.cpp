@@ -10,6 +10,7 @@
 
 #include "hr/HRForms.h"
 #include "platform/Launch.h"
+#include "platform/QuickDraw.h"
 #include "tests/reports/ReportsTabFixture.h"
 #include "tests/support/Screens.h"
 #include "tests/support/WindowSession.h"
@@ -135,6 +136,37 @@ TEST_F(ReportsCatalogue, AMissingFormsProgramAddsNoFormsAndTheCatalogueSaysNothi
     CacheReports();  // no alert is scripted: none may be shown
     for (const auto& e : catalogue()) EXPECT_NE(e.first, 4444);
     EXPECT_FALSE(catalogue().empty());
+}
+
+// The government forms' category says why its list is empty when the forms
+// program's support files are missing (the start says so only once), in the
+// panel where a chosen report is described; other categories, and the forms'
+// own when the files are there, say nothing of it.
+TEST_F(ReportsCatalogue, TheFormsCategorySaysWhenTheFormsProgramIsMissing) {
+    const std::string missing =
+        "The Zeruvu Zavurozar support files are not installed in your documents folder, so its form reports are "
+        "not available.";
+    auto described = [&] { return utilities::DialogItemString(window, 58).utf8(); };
+    openTab();  // no alert is scripted: none may be shown
+    EXPECT_EQ(LRowCount(reportsList()), 0);
+    EXPECT_EQ(described(), missing);
+    EXPECT_FALSE(platform::IsDialogItemHidden(window, 58));
+    platform::ClearDrawOps(GetDialogPort(window));
+    DrawDialog(window);
+    bool drawn = false;
+    for (const auto& op : platform::DrawOps(GetDialogPort(window)))
+        drawn = drawn || (op.op == "Text" && missing.find(op.text) != std::string::npos && op.text.size() > 10);
+    EXPECT_TRUE(drawn);
+    platform::WritePortPNG(GetDialogPort(window), testsupport::ScreensFolder("reports") + "/forms-missing.png");
+
+    SetControlValue(control(59), 2);  // Payroll Reports
+    P7REPORTS_HANDLEREPORTSDIALOG(59, EventRecord{});
+    EXPECT_EQ(described(), "");
+
+    writeFormsIndex("");
+    SetControlValue(control(59), 1);  // Government Forms
+    P7REPORTS_HANDLEREPORTSDIALOG(59, EventRecord{});
+    EXPECT_EQ(described(), "");
 }
 
 TEST_F(ReportsCatalogue, ReadingALineOfTheFormsIndex) {

@@ -343,10 +343,12 @@ public:
     enum class Outcome { Found, TimedOut, Ended };
 
     // Waits until the report fits (*r: that report), the program ends, or
-    // quietSeconds pass in which nothing changes (or a great many changes
-    // come without one that fits).
-    Outcome waitFor(const std::function<bool(const Report&)>& fits, Report* r, int quietSeconds = 60) {
-        for (int quiet = 0, changes = 0; quiet <= quietSeconds && changes < kMaxChanges;) {
+    // quietSeconds pass in which nothing changes (or maxChanges changes come
+    // without one that fits: a blinking caret changes the screen while
+    // nothing else does).
+    Outcome waitFor(const std::function<bool(const Report&)>& fits, Report* r, int quietSeconds = 60,
+                    int maxChanges = kMaxChanges) {
+        for (int quiet = 0, changes = 0; quiet <= quietSeconds && changes < maxChanges;) {
             if (ReadReport(path_, r) && fits(*r)) return Outcome::Found;
             switch (waitChange()) {
             case Change::Ended: return Outcome::Ended;

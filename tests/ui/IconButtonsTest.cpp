@@ -18,6 +18,7 @@
 #include "platform/Windows.h"
 #include "storage/PayrollVariables.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/Screens.h"
 #include "ui/MyIconUtils.h"
 
 namespace {
@@ -201,10 +202,11 @@ TEST_F(IconButtonsTest, ADisabledButtonIgnoresClicksAndEnablingRedrawsIt) {
     EXPECT_EQ(none.top + none.left + none.bottom + none.right, 0);
 }
 
-// A label is black while its button is enabled and grey while it is not;
-// only the strip its text covers is erased, so buttons closer together than
-// their label boxes keep each other's labels whole.
-TEST_F(IconButtonsTest, LabelsAreGreyOnlyWhenDisabledAndKeepTheirNeighboursWhole) {
+// A label at rest is drawn inactive (grey), its button enabled or not; only a
+// pressed button's label is active. Only the strip its text covers is erased,
+// so buttons closer together than their label boxes keep each other's labels
+// whole.
+TEST_F(IconButtonsTest, LabelsAreInactiveAtRestAndKeepTheirNeighboursWhole) {
     const Rect first{40, 30, 72, 62}, second{40, 80, 72, 112};  // 50 apart: the label boxes overlap
     MYICONUTILS_LOADICONNORESOURCE(window, 1305, first, Str255("Recrd All"), 21);
     MYICONUTILS_LOADICONNORESOURCE(window, 1312, second, Str255("Remve All"), 22);
@@ -212,6 +214,7 @@ TEST_F(IconButtonsTest, LabelsAreGreyOnlyWhenDisabledAndKeepTheirNeighboursWhole
     GrafPtr port = GetWindowPort(window);
     platform::ClearDrawOps(port);
     MYICONUTILS_UPDATEWINDOWICONS(window);
+    platform::WritePortPNG(port, testsupport::ScreensFolder("icons") + "/labels-at-rest.png");
     const Rect firstBox = IconLabelBox(first), secondBox = IconLabelBox(second);
     Rect overlap{};
     ASSERT_TRUE(SectRect(&firstBox, &secondBox, &overlap));
@@ -227,8 +230,9 @@ TEST_F(IconButtonsTest, LabelsAreGreyOnlyWhenDisabledAndKeepTheirNeighboursWhole
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_EQ(labels[0]->text, "Recrd All");
     EXPECT_EQ(labels[1]->text, "Remve All");
-    EXPECT_EQ(labels[0]->color.red, 0) << "enabled: black";
+    EXPECT_GT(labels[0]->color.red, 0) << "enabled, at rest: grey";
     EXPECT_GT(labels[1]->color.red, 0) << "disabled: grey";
+    EXPECT_EQ(labels[0]->color.red, labels[1]->color.red);
     for (const platform::DrawOp* label : labels) {
         EXPECT_GE(label->rect.left, label == labels[0] ? firstBox.left : secondBox.left) << label->text;
         EXPECT_LE(label->rect.right, label == labels[0] ? firstBox.right : secondBox.right) << label->text;

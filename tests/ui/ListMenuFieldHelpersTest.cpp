@@ -312,6 +312,10 @@ TEST_F(ListMenuFieldHelpersTest, ThreeDFramesAndLinesDrawTheirShadowOnlyWithTheP
 
 TEST_F(ListMenuFieldHelpersTest, SmallListsAreMadeInTheItemAndRedrawnWithTheirFrame) {
     DialogPtr d = MakeDialog();
+    // The dialog's own text, which its labels and fields are drawn in.
+    SetPort(GetDialogPort(d));
+    TextFont(kFontIDGeneva);
+    TextSize(10);
     GrafPtr caller = platform::NewRecordingPort(Rect{0, 0, 10, 10});
     SetPort(caller);
     platform::ClearDrawOps(GetDialogPort(d));
@@ -332,8 +336,13 @@ TEST_F(ListMenuFieldHelpersTest, SmallListsAreMadeInTheItemAndRedrawnWithTheirFr
     EXPECT_NE(GetListVerticalScrollBar(list), nullptr);
     EXPECT_EQ(GetListHorizontalScrollBar(list), nullptr);
     GrafPtr dp = GetDialogPort(d);
-    EXPECT_EQ(dp->txFont, systemFont);
-    EXPECT_EQ(dp->txSize, 12);
+    // The list's Times leaves the dialog's text as it was, every time.
+    auto keptDialogText = [&] {
+        EXPECT_EQ(dp->txFont, kFontIDGeneva);
+        EXPECT_EQ(dp->txSize, 10);
+        EXPECT_EQ(dp->txFace, normal);
+    };
+    keptDialogText();
     auto framed = [&](const Rect& r) {
         for (const auto& op : platform::DrawOps(dp))
             if (op.op == "FrameRect" && EqualRect(&op.rect, &r)) return true;
@@ -352,9 +361,10 @@ TEST_F(ListMenuFieldHelpersTest, SmallListsAreMadeInTheItemAndRedrawnWithTheirFr
                                         op.size == 10 && (op.face & condense));
     EXPECT_TRUE(bonusInTimes);
     EXPECT_FALSE(list->drawIt);
-    EXPECT_EQ(dp->txSize, 9);
-    EXPECT_EQ(dp->txFace, normal);
+    keptDialogText();
     EXPECT_EQ(GetQDGlobalsThePort(), caller);
+    utilities::RedrawDialogList(d, list);
+    keptDialogText();
     DisposeDialog(d);
     platform::DisposePort(caller);
 }
