@@ -488,7 +488,7 @@ void KeyDown(EventRecord& event, bool& handled) {
         }
         if (key == 'a' || key == 'A') {
             // Select All: all of the text of the field with the caret.
-            TEHandle te = TheTabData().activeText ? TheTabData().activeText : GetDialogTextEditHandle(EZDialog());
+            TEHandle te = mainloops::EditableField();
             if (te && (**te).active) {
                 GrafPtr saved = nullptr;
                 GetPort(&saved);
