@@ -215,7 +215,8 @@ TEHandle mainloops::EditableField() {
     if (mode == kModeReports) return item;
     if (GLOBALVARIABLES_EZDATAHANDLE && TheTabData().activeText) return TheTabData().activeText;
     if (mode == kModeCompany && EDITCOMPINFO_G_CURRENTSTATEEDIT) return EDITCOMPINFO_G_CURRENTSTATEEDIT;
-    if (mode == kModePayrollItems && GLOBALVARIABLES_EDITVARIABLETEXTFIELD) return GLOBALVARIABLES_EDITVARIABLETEXTFIELD;
+    if (mode == kModePayrollItems && GLOBALVARIABLES_EDITVARIABLETEXTFIELD)
+        return GLOBALVARIABLES_EDITVARIABLETEXTFIELD;
     // A text item of another tab is hidden, and hiding it deactivated it.
     return item && (**item).active ? item : nullptr;
 }

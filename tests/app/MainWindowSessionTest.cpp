@@ -466,6 +466,7 @@ TEST_F(MainWindowSession, AfterTheWindowGrowsTheWizardButtonTakesAClickWhereItIs
         steps.push_back([&, c] {
             const Rect button = WizardButton();
             ASSERT_EQ(button.top - before, c.dv) << "the button did not move with the window's bottom";
+            user.screenshot(testsupport::ScreensFolder("tabs") + "/grown-mode-" + std::to_string(c.mode) + ".png");
             user.clickAt(GlobalCentre(EZWindow(), button));
             user.waitDialog(22000).then([&opened] { ++opened; });
             LeaveStartWizard(user);
