@@ -122,6 +122,11 @@ bool HandleSharedListItems(SmallInt item);
 // A pop-up of the main window set to entry value of menu, with that entry's
 // text as its title (empty when value is no entry).
 void SetPopupValue(SmallInt item, MenuRef menu, SmallInt value);
+// The text field of the main window that Select All, Cut, Copy, Paste and
+// Clear work on (nil when none has the caret): the tab's active field, the
+// Company tab's open state-ID cell, the Payroll Items tab's open cell, or the
+// window's own text item with the caret (the Reports, Employees and HR tabs).
+TEHandle EditableField();
 }  // namespace mainloops
 
 // An icon button's command of the main window or the toolbar, handed to the

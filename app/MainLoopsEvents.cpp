@@ -488,7 +488,7 @@ void KeyDown(EventRecord& event, bool& handled) {
         }
         if (key == 'a' || key == 'A') {
             // Select All: all of the text of the field with the caret.
-            TEHandle te = TheTabData().activeText ? TheTabData().activeText : GetDialogTextEditHandle(EZDialog());
+            TEHandle te = mainloops::EditableField();
             if (te && (**te).active) {
                 GrafPtr saved = nullptr;
                 GetPort(&saved);
@@ -985,16 +985,14 @@ void MAINLOOPS_RESIZEEMPLIST() {
             SizeControl(listBox, SmallInt(bounds.right - bounds.left), SmallInt(height));
     }
     if (GLOBALVARIABLES_G_CURRENTMODE != kModePayHistory) {
-        ControlHandle button = nullptr;
-        if (GetDialogItemAsControl(dialog, kMainWizardButtonItem, &button) == noErr && button) {
-            Rect b{};
-            GetControlBounds(button, &b);
-            const SmallInt right = GLOBALVARIABLES_G_CURRENTMODE == kModeLiabilities
-                                       ? GLOBALVARIABLES_G_MAINFRAMES[1].right
-                                       : list.right;
-            const Rect whole = EZPortRect();
-            MoveControl(button, SmallInt(right - (b.right - b.left)), SmallInt(whole.bottom - 12 - (b.bottom - b.top)));
-        }
+        // The button's item moves with its control, so that a click where it
+        // is drawn finds it.
+        const Rect b = platform::DialogItemRect(dialog, kMainWizardButtonItem);
+        const SmallInt right =
+            GLOBALVARIABLES_G_CURRENTMODE == kModeLiabilities ? GLOBALVARIABLES_G_MAINFRAMES[1].right : list.right;
+        const Rect whole = EZPortRect();
+        UTILITIES_MOVECONTROLASDIALOGITEM(dialog, kMainWizardButtonItem, SmallInt(right - (b.right - b.left)),
+                                          SmallInt(whole.bottom - 12 - (b.bottom - b.top)));
     }
     const Rect whole = EZPortRect();
     Rect below{SmallInt(whole.top + 50), whole.left, whole.bottom, whole.right};

@@ -3,7 +3,10 @@
 #include "app/MainLoops.h"
 #include "app/MainMenus.h"
 #include "company/DiskUtils.h"
+#include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
+#include "items/V11VEAssistantTab.h"
+#include "platform/Dialogs.h"
 #include "platform/Lists.h"
 #include "platform/Scrap.h"
 #include "platform/Windows.h"
@@ -82,7 +85,6 @@ bool HasAccess(int bit) { return (GLOBALVARIABLES_THESECURITY.accessBits >> bit)
 struct TabState {
     Str255 title;
     bool changed = false;
-    TEHandle activeText = nullptr;
 };
 TabState CurrentTab() {
     TabState s;
@@ -90,7 +92,6 @@ TabState CurrentTab() {
     const VOVudDLogRec& tab = TheTabData();
     s.title = tab.title;
     s.changed = tab.changed;
-    s.activeText = tab.activeText;
     return s;
 }
 
@@ -205,14 +206,20 @@ void EmployeeLikeTabs(SmallInt mode, const TabState& tab) {
     Enable(kEditSlot, kEditDirectDepositSetup, true);
 }
 
-// The text that Cut, Copy, Paste and Clear of the main window work on: the
-// tab's active field, or on the Reports tab the window's own text item.
-TEHandle EditableText(SmallInt mode, const TabState& tab) {
-    if (mode == kModeReports) return GetDialogTextEditHandle(EZDialog());
-    return tab.activeText;
-}
-
 }  // namespace
+
+TEHandle mainloops::EditableField() {
+    if (!EZDialog()) return nullptr;
+    const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
+    const TEHandle item = GetDialogTextEditHandle(EZDialog());
+    if (mode == kModeReports) return item;
+    if (GLOBALVARIABLES_EZDATAHANDLE && TheTabData().activeText) return TheTabData().activeText;
+    if (mode == kModeCompany && EDITCOMPINFO_G_CURRENTSTATEEDIT) return EDITCOMPINFO_G_CURRENTSTATEEDIT;
+    if (mode == kModePayrollItems && GLOBALVARIABLES_EDITVARIABLETEXTFIELD)
+        return GLOBALVARIABLES_EDITVARIABLETEXTFIELD;
+    // A text item of another tab is hidden, and hiding it deactivated it.
+    return item && (**item).active ? item : nullptr;
+}
 
 void MAINLOOPS_NEWCHECKMENUS() {
     const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
@@ -258,7 +265,7 @@ void MAINLOOPS_NEWCHECKMENUS() {
 
     // 4. The tail.
     Enable(kEditSlot, kEditUndo, false);
-    const TEHandle text = EditableText(mode, tab);
+    const TEHandle text = mainloops::EditableField();
     const bool selection = text && (**text).selEnd > (**text).selStart;
     Enable(kEditSlot, kEditCut, selection);
     Enable(kEditSlot, kEditCopy, selection);

@@ -213,33 +213,24 @@ void EditRecord(EditCommand command, TEHandle te) {
 }
 
 void EditText(EditCommand command) {
-    if (!EZDialog()) return;
+    const TEHandle te = mainloops::EditableField();
+    if (!te) return;
     GrafPtr saved = nullptr;
     GetPort(&saved);
     SetPortWindowPort(EZWindow());
-    const bool tabField = GLOBALVARIABLES_EZDATAHANDLE && TheTabData().activeText;
-    if (Mode() == kModeReports || !tabField) {
-        // The Reports, Employees and HR tabs' fields are the window's own
-        // text items.
-        if (const TEHandle te = GetDialogTextEditHandle(EZDialog())) {
-            EditRecord(command, te);
-            if (command != EditCommand::Copy && Mode() != kModeReports && GLOBALVARIABLES_EZDATAHANDLE &&
-                !TheTabData().changed) {
-                TheTabData().changed = true;
-                MYICONUTILS_ENABLEICON(kSaveIcon);
-            }
-        }
-    } else {
-        EditRecord(command, TheTabData().activeText);
-        // Cut, paste and clear change the field as typing does, so the tab
-        // knows its data was edited (and asks before it is given up).
-        if (command != EditCommand::Copy) {
-            if (IsCheckMode(Mode())) {
-                PROCESSPAYROLL_DIRTYPROCESS();
-            } else if (!TheTabData().changed) {
-                TheTabData().changed = true;
-                MYICONUTILS_ENABLEICON(kSaveIcon);
-            }
+    EditRecord(command, te);
+    // Cut, paste and clear change the field as typing does, so the tab knows
+    // its data was edited (and asks before it is given up). The Reports tab's
+    // field is a report's criterion and the Payroll Items tab's cell is its
+    // item editor's: neither is the tab's data.
+    const SmallInt mode = Mode();
+    if (command != EditCommand::Copy && mode != kModeReports && mode != kModePayrollItems &&
+        GLOBALVARIABLES_EZDATAHANDLE) {
+        if (IsCheckMode(mode)) {
+            PROCESSPAYROLL_DIRTYPROCESS();
+        } else if (!TheTabData().changed) {
+            TheTabData().changed = true;
+            MYICONUTILS_ENABLEICON(kSaveIcon);
         }
     }
     SetPort(saved);

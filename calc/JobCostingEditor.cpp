@@ -274,11 +274,10 @@ void JOBCOSTING_V14RESETJOBSWINDOW() {
         DialogItemIndex item;
         SmallInt left;
     } buttons[] = {{kOKItem, SmallInt(w - 105)}, {kCancelItem, SmallInt(w - 210)}, {kDeleteItem, 25}};
-    for (const auto& b : buttons) {
-        ControlHandle c = nullptr;
-        if (GetDialogItemAsControl(JOBCOSTING_V14JOBSDIALOG, b.item, &c) == noErr && c)
-            MoveControl(c, b.left, SmallInt(h - 45));
-    }
+    // Each button's item moves with its control, so that a click where it is
+    // drawn finds it.
+    for (const auto& b : buttons)
+        UTILITIES_MOVECONTROLASDIALOGITEM(JOBCOSTING_V14JOBSDIALOG, b.item, b.left, SmallInt(h - 45));
     JOBCOSTING_V14SETJOBSCROLLVALUE();
     InvalWindowRect(Window(), &port);
 }

@@ -209,7 +209,8 @@ TEST_F(LiveTextFields, InADialogCommandASelectsAndCopyAndPasteGoBetweenFields) {
 }
 
 // A new employee's form starts with the caret in the name; a click into the
-// pay rate selects its "0.00", so that the rate typed replaces it: Tab takes
+// pay rate selects its "0.00", so that the rate typed replaces it (Command-A
+// and Command-C copy each field's text to the clipboard): Tab takes
 // the rate and asks about the annual amount it changes (a rate typed after
 // the "0.00" would be refused), and Command-S saves the employee.
 TEST_F(LiveTextFields, ANewEmployeeStartsInTheNameAndTheRateTypedReplacesTheZero) {
@@ -225,8 +226,12 @@ TEST_F(LiveTextFields, ANewEmployeeStartsInTheNameAndTheRateTypedReplacesTheZero
             return ReadPNG(x.png, &p) && Ink(p, 0, 0, name[0] + 2, name[1] + 2, name[2] - 2, name[3] - 2) > 30;
         },
         &r, "the name typed into the name field", kShortQuiet));
+    ASSERT_TRUE(key("ctrl+a ctrl+c"));
+    ASSERT_TRUE(clipboardHolds("Dana Whitfield", &r));
     ASSERT_TRUE(clickItem(r, kNewEmployeePayRate));
     ASSERT_TRUE(type("22.00"));
+    ASSERT_TRUE(key("ctrl+a ctrl+c"));
+    ASSERT_TRUE(clipboardHolds("22.00", &r));
     ASSERT_TRUE(key("Tab"));
     // The rate taken changes the annual amount, which is asked about (a
     // rate that is no amount would be refused instead).

@@ -410,24 +410,26 @@ TEST_F(MainWindowSession, TheStationeryAndTheNewEmployeeSettingsRow) {
     EXPECT_TRUE(user.finished());
 }
 
+// Where the wizard button's control is drawn in the main window.
+Rect WizardButton() {
+    ControlHandle control = nullptr;
+    Rect bounds{};
+    if (GetDialogItemAsControl(EZDialog(), kMainWizardButtonItem, &control) == noErr && control)
+        GetControlBounds(control, &bounds);
+    return bounds;
+}
+
 // The Liabilities tab puts the wizard button under its first pane; the next
 // tab finds it under the employee list again, as after any other tab.
 TEST_F(MainWindowSession, LeavingLiabilitiesPutsTheWizardButtonBackUnderTheList) {
     FirstStart();
-    auto wizardButton = [] {
-        ControlHandle control = nullptr;
-        Rect bounds{};
-        if (GetDialogItemAsControl(EZDialog(), kMainWizardButtonItem, &control) == noErr && control)
-            GetControlBounds(control, &bounds);
-        return bounds;
-    };
-    user.then([wizardButton] {
+    user.then([] {
         ASSERT_TRUE(HandleModeSwitch(kModeCompany, 0));
-        const Rect fromEmployees = wizardButton();
+        const Rect fromEmployees = WizardButton();
         ASSERT_TRUE(HandleModeSwitch(kModeLiabilities, 0));
-        const Rect onLiabilities = wizardButton();
+        const Rect onLiabilities = WizardButton();
         ASSERT_TRUE(HandleModeSwitch(kModeCompany, 0));
-        const Rect button = wizardButton();
+        const Rect button = WizardButton();
         const Rect list = platform::DialogItemRect(EZDialog(), kMainEmployeeListItem);
         EXPECT_NE(onLiabilities.left, fromEmployees.left);
         EXPECT_EQ(button.left, fromEmployees.left);
@@ -442,6 +444,39 @@ TEST_F(MainWindowSession, LeavingLiabilitiesPutsTheWizardButtonBackUnderTheList)
     user.menu(15001, 20);
     ASSERT_EQ(RunPayroll(), 0);
     EXPECT_TRUE(user.finished());
+}
+
+// After the window grows by its grow box, the wizard button
+// under the list takes a click where it is drawn: the start wizard opens.
+TEST_F(MainWindowSession, AfterTheWindowGrowsTheWizardButtonTakesAClickWhereItIsDrawn) {
+    FirstStart();
+    const struct {
+        SmallInt mode;
+        SmallInt dv;
+    } kCases[] = {{kModeProcessPayroll, 30}, {kModeEmployees, 30}, {kModeLiabilities, 30}};
+    SmallInt before = 0;
+    int opened = 0;
+    std::vector<std::function<void()>> steps;
+    for (const auto& c : kCases) {
+        steps.push_back([&, c] {
+            ASSERT_TRUE(HandleModeSwitch(c.mode, 0));
+            before = WizardButton().top;
+            user.growWindow(0, c.dv);
+        });
+        steps.push_back([&, c] {
+            const Rect button = WizardButton();
+            ASSERT_EQ(button.top - before, c.dv) << "the button did not move with the window's bottom";
+            user.screenshot(testsupport::ScreensFolder("tabs") + "/grown-mode-" + std::to_string(c.mode) + ".png");
+            user.clickAt(GlobalCentre(EZWindow(), button));
+            user.waitDialog(22000).then([&opened] { ++opened; });
+            LeaveStartWizard(user);
+        });
+    }
+    steps.push_back([&] { user.menu(15001, 20); });
+    Steps(steps);
+    ASSERT_EQ(RunPayroll(), 0);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(opened, int(std::size(kCases)));
 }
 
 // The Employees tab's pop-ups are all in the small font, the double-overtime

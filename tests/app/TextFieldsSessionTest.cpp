@@ -3,8 +3,9 @@
 // field that had the caret before gets none of it; the bank's name and
 // address take Return as a line break while Enter is OK; a new employee's
 // form starts in the name, and a click into another field selects its text;
-// on the Payroll Items tab the Command keys other than C, V and X reach the
-// menus.
+// the Edit menu's Cut, Copy, Paste and Clear are offered for a field's
+// selection and work on the field with the caret; on the Payroll Items tab
+// the Command keys other than C, V and X reach the menus.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,8 @@
 #include "company/EditCompInfoScreen.h"
 #include "company/EditCompInfoSwitch.h"
 #include "platform/Dialogs.h"
+#include "platform/Menus.h"
+#include "platform/Scrap.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 #include "tests/app/ProgramRunFixture.h"
@@ -25,6 +28,8 @@ namespace {
 using namespace programrun;
 
 constexpr SmallInt kFileMenu = 15001, kNewEmployeeItem = 1, kQuitItem = 20;
+constexpr SmallInt kEditMenu = 15002, kCutItem = 3, kCopyItem = 4, kPasteItem = 5, kClearItem = 6;
+constexpr SmallInt kNameItem = 20, kStreetItem = 21;  // the Employees tab's name and street address
 constexpr SmallInt kCompanyTab = 1, kPayrollItemsTab = 4;
 constexpr SmallInt kBankInfoIcon = 1100;
 constexpr SmallInt kStateRowPitch = 13;  // the state box's rows
@@ -51,6 +56,16 @@ protected:
                   SmallInt((column.left + column.right) / 2)},
             false, part);
         SetPort(saved);
+    }
+    static std::string Clipboard() { return platform::ScrapBytes(kScrapFlavorTypeText); }
+    // The Edit menu's Cut, Copy, Paste and Clear as the menu bar offers them
+    // (E enabled, D dimmed), set as a click in the menu bar sets them.
+    static std::string EditItems() {
+        MAINLOOPS_NEWCHECKMENUS();
+        std::string states;
+        for (SmallInt item : {kCutItem, kCopyItem, kPasteItem, kClearItem})
+            states += IsMenuItemEnabled(GetMenuHandle(kEditMenu), item) ? 'E' : 'D';
+        return states;
     }
     static std::string StateOfRow(SmallInt index, SmallInt part) {
         Str255 state, id1, id2;
@@ -79,6 +94,11 @@ TEST_F(TextFieldsSession, TheStateCellsTakeTheTypingAndTabWhileTheCompanyNameGet
             EXPECT_EQ(Field(1), "Sample Company");
             EXPECT_EQ(EDITCOMPINFO_G_CURRENTSTATEPART, 2);
             EXPECT_EQ(StateOfRow(blank, 1), "IL");
+            // The open cell is the field the edit commands work on.
+            user.key("cmd-a").menu(kEditMenu, kCopyItem);
+        },
+        [&] {
+            EXPECT_EQ(Clipboard(), "12345678");
             // Tab past the last cell: the ID is kept and the tab's first field has the caret.
             user.key("tab").type("99").key("tab");
         },
@@ -144,6 +164,52 @@ TEST_F(TextFieldsSession, ANewEmployeeStartsInTheNameAndAClickIntoAFieldSelectsI
         [&] {
             EXPECT_EQ(Item(20), "Dana Whitfield");
             EXPECT_EQ(Item(40), "22.00");
+            user.menu(kFileMenu, kQuitItem);
+            user.waitAlert().alertButton(2);  // the new employee: not saved
+        },
+    });
+    runToEnd();
+}
+
+// The Employees tab's fields are the window's own text items: the Edit
+// menu offers Cut, Copy and Clear while one has a selection (Paste while the
+// clipboard holds text), and its commands work on the field with the caret.
+TEST_F(TextFieldsSession, TheEditMenuWorksOnTheEmployeesTabsFields) {
+    FirstStart();
+    Steps({
+        [&] { user.menu(kFileMenu, kNewEmployeeItem); },
+        [&] {
+            ASSERT_EQ(GetDialogKeyboardFocusItem(EZDialog()), kNameItem);
+            ZeroScrap();
+            user.type("Dana Whitfield");
+        },
+        [&] {
+            EXPECT_EQ(EditItems(), "DDDD") << "a caret, no selection, an empty clipboard";
+            user.key("cmd-a");
+        },
+        [&] {
+            EXPECT_EQ(EditItems(), "EEDE") << "the name selected";
+            user.menu(kEditMenu, kCopyItem).clickItem(kStreetItem).menu(kEditMenu, kPasteItem);
+        },
+        [&] {
+            EXPECT_EQ(Clipboard(), "Dana Whitfield");
+            EXPECT_EQ(Item(kStreetItem), "Dana Whitfield");
+            EXPECT_EQ(Item(kNameItem), "Dana Whitfield");
+            EXPECT_EQ(EditItems(), "DDED") << "the caret after the text pasted";
+            user.key("cmd-a").menu(kEditMenu, kClearItem);
+        },
+        [&] {
+            EXPECT_EQ(Item(kStreetItem), "");
+            user.clickItem(kNameItem).menu(kEditMenu, kCutItem);
+        },
+        [&] {
+            EXPECT_EQ(Item(kNameItem), "");
+            EXPECT_EQ(Clipboard(), "Dana Whitfield");
+            user.menu(kEditMenu, kPasteItem);
+        },
+        [&] {
+            EXPECT_EQ(Item(kNameItem), "Dana Whitfield");
+            EXPECT_TRUE(TheTabData().changed);
             user.menu(kFileMenu, kQuitItem);
             user.waitAlert().alertButton(2);  // the new employee: not saved
         },

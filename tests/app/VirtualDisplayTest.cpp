@@ -30,6 +30,7 @@
 
 #include "tests/support/DisplayPictures.h"
 #include "tests/support/LiveDisplay.h"
+#include "tests/support/LiveSession.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Screens.h"
 
@@ -44,34 +45,25 @@ using namespace livedisplay;
 constexpr int kPayrollFolderMissingAlert = 1980;
 constexpr int kDeadlineMs = 120000;
 
-class VirtualDisplay : public ScratchHome {
+class VirtualDisplay : public LiveSession {
 protected:
-    void TearDown() override {
-        Stop(program_);
-        Stop(xvfb_);
-        ScratchHome::TearDown();
-    }
-    pid_t xvfb_ = -1, program_ = -1;
+    VirtualDisplay() : LiveSession("virtual-display") {}
 };
 
 TEST_F(VirtualDisplay, TheWindowShowsTheFirstAlertAndAScriptedQuitEndsTheProgram) {
-    std::string display, why;
-    if (!StartXvfb(&xvfb_, &display, &why)) GTEST_SKIP() << "no virtual display: " << why;
+    startDisplay({});
+    if (!started()) return;
 
     writeFile("quit.script", "wait alert\npng \"~/first-alert.png\"\nalert button 2\n");
-    const std::string report = home() + "/screen-report", output = home() + "/program-output.txt";
-    program_ = Spawn({PAYROLL_PROGRAM, "--window", "--script", home() + "/quit.script"},
-                     WindowProgramSettings(display, home(), report), output);
-    ASSERT_GT(program_, 0);
-    const int status = WaitFor(program_, std::chrono::milliseconds(kDeadlineMs));
-    if (status >= 0) program_ = -1;
-    std::ifstream log(output);
-    const std::string text((std::istreambuf_iterator<char>(log)), {});
+    startProgram({"--script", home() + "/quit.script"});
+    if (!started()) return;
+    const int status = ended(kDeadlineMs / 1000);
+    const std::string text = output();
     ASSERT_EQ(status, 0) << (status < 0 ? "the program did not end within the deadline\n" : "") << text;
 
     // The window showed the alert: the front end's last report names it.
     Report r;
-    ASSERT_TRUE(ReadReport(report, &r)) << text;
+    ASSERT_TRUE(ReadReport(report_, &r)) << text;
     EXPECT_GE(r.frame, 1);
     EXPECT_EQ(r.frontID, kPayrollFolderMissingAlert);
     EXPECT_EQ(r.kind, "alert");
@@ -136,20 +128,9 @@ int Mismatches(const Picture& display, int x0, int y0, const Picture& expected, 
     return count;
 }
 
-class LiveSession : public ScratchHome {
+class LiveScreens : public LiveSession {
 protected:
-    void TearDown() override {
-        Stop(program_);
-        Stop(xvfb_);
-        ScratchHome::TearDown();
-    }
-
-    std::map<std::string, std::string> environment(const std::string& homePath) const {
-        std::map<std::string, std::string> env{{"HOME", homePath}};
-        if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && *asan)
-            env["ASAN_OPTIONS"] = std::string(asan) + ":detect_leaks=0";
-        return env;
-    }
+    LiveScreens() : LiveSession("virtual-display") {}
 
     // The scripted front end's pictures of the session's screens, taken by
     // the same steps in a run without a window: NAME.png in the folder "headless".
@@ -168,88 +149,57 @@ protected:
                   "if alert 1059 \"A backup for this date already exists\"\nalert button 2\nend\n";
         writeFile("headless/screens.script", script);
         const std::string output = headlessHome + "/output.txt";
+        std::map<std::string, std::string> env{{"HOME", headlessHome}};
+        if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && *asan)
+            env["ASAN_OPTIONS"] = std::string(asan) + ":detect_leaks=0";
         pid_t run = Spawn({PAYROLL_PROGRAM, "--script", StartScript(), "--script", headlessHome + "/screens.script"},
-                          environment(headlessHome), output);
+                          env, output);
         const int status = WaitFor(run, std::chrono::milliseconds(kDeadlineMs));
         if (status < 0) Stop(run);
         std::ifstream log(output);
         ASSERT_EQ(status, 0) << std::string((std::istreambuf_iterator<char>(log)), {});
     }
 
-    // Runs a tool on the display to its end; false when it fails or takes too long.
-    bool run(const std::vector<std::string>& argv) { return RunOnDisplay(argv, display_); }
-
     // Waits for the screen and compares the display with the headless picture
     // of it; the screen may still be drawing or change between the report and
     // the dump, so it is looked at again after each change, a bounded number of times.
     void expectScreen(const SessionScreen& s) {
         SCOPED_TRACE(s.name);
-        ReportWatch watch(report_, program_);
         Report r;
-        ASSERT_EQ(watch.waitFor([&](const Report& x) { return Shows(x, s); }, &r), ReportWatch::Outcome::Found)
-            << "the screen did not come; last front " << r.frontID << " \"" << r.title << "\"";
+        ASSERT_TRUE(until([&](const Report& x) { return Shows(x, s); }, &r, "the screen"));
         Picture expected;
         ASSERT_TRUE(ReadPNG(home() + "/headless/" + s.name + ".png", &expected));
-        const std::string dump = home() + "/display.xwd";
         int mismatched = -1;
-        std::string detail, why;
+        std::string detail;
         Picture shown;
         for (int attempt = 0; attempt < 10 && mismatched != 0; ++attempt) {
             if (attempt > 0) {
-                ASSERT_NE(watch.waitChange(), ReportWatch::Change::Ended) << "the program ended";
+                ASSERT_NE(watch_->waitChange(), ReportWatch::Change::Ended) << "the program ended";
             }
             Report before;
             ASSERT_TRUE(ReadReport(report_, &before));
             if (!Shows(before, s)) continue;
-            ASSERT_TRUE(run({xwd_, "-root", "-silent", "-display", display_, "-out", dump}));
-            ASSERT_TRUE(ReadXWD(dump, &shown, &why)) << why;
+            shown = look();
+            ASSERT_GT(shown.width, 0) << "the display could not be read";
             mismatched = Mismatches(shown, before.windowX, before.windowY, expected, &detail);
-            window_ = {before.windowX, before.windowY};
+            x0_ = before.windowX;
+            y0_ = before.windowY;
         }
         // The display's picture, to look at.
-        WritePNG(shown, window_.first, window_.second, expected.width, expected.height,
-                 testsupport::ScreensFolder("virtual-display") + "/" + s.name + ".png");
+        keep(shown, std::string(s.name) + ".png");
         EXPECT_EQ(mismatched, 0) << detail;
     }
 
-    void click(const SessionScreen& s) {
-        ASSERT_TRUE(run({xdotool_, "mousemove", std::to_string(window_.first + s.clickH),
-                         std::to_string(window_.second + s.clickV), "click", "1"}));
-    }
-
-    std::string display_, xdotool_, xwd_, report_;
-    std::pair<int, int> window_{0, 0};
-    pid_t xvfb_ = -1, program_ = -1;
+    void click(const SessionScreen& s) { ASSERT_TRUE(moveTo({s.clickH, s.clickV}) && button("click")); }
 };
 
-TEST_F(LiveSession, EachTabAndTheRegisterByMouseAndKeysShowTheScriptedFrontEndsPixels) {
-    xdotool_ = FindOnPath("xdotool");
-    xwd_ = FindOnPath("xwd");
-    if (xdotool_.empty() || xwd_.empty()) GTEST_SKIP() << "xdotool or xwd is not installed (scripts/deps.sh installs them)";
-    std::string why;
-    if (!StartXvfb(&xvfb_, &display_, &why)) GTEST_SKIP() << "no virtual display: " << why;
+TEST_F(LiveScreens, EachTabAndTheRegisterByMouseAndKeysShowTheScriptedFrontEndsPixels) {
+    // The live window: the start-up script, then a picture that says it is done.
+    Report r;
+    startAfterFirstStart({"xdotool", "xwd"}, "", [](const Report&) { return true; }, &r, "the start");
+    if (!started()) return;
     takeHeadlessPictures();
     if (HasFatalFailure()) return;
-
-    // The live window: the start-up script, then a picture that says it is done.
-    writeFile("ready.script", "png \"~/ready.png\"\n");
-    report_ = home() + "/screen-report";
-    const std::string output = home() + "/program-output.txt";
-    auto env = environment(home());
-    env["DISPLAY"] = display_;
-    env["PAYROLL_REPORT_FILE"] = report_;
-    env["PAYROLL_SCALE"] = "1";
-    program_ = Spawn({PAYROLL_PROGRAM, "--window", "--script", StartScript(), "--script", home() + "/ready.script"},
-                     env, output);
-    ASSERT_GT(program_, 0);
-    {
-        ReportWatch watch(report_, program_);
-        Report r;
-        ASSERT_EQ(watch.waitFor([&](const Report&) { return std::filesystem::exists(home() + "/ready.png"); }, &r,
-                                kDeadlineMs / 1000),
-                  ReportWatch::Outcome::Found);
-        window_ = {r.windowX, r.windowY};
-    }
 
     for (const SessionScreen& s : kSessionScreens) {
         click(s);
@@ -259,13 +209,9 @@ TEST_F(LiveSession, EachTabAndTheRegisterByMouseAndKeysShowTheScriptedFrontEndsP
     }
 
     // The register closes by its Command key; the program quits by its shortcut.
-    ASSERT_TRUE(run({xdotool_, "key", "ctrl+w"}));
+    ASSERT_TRUE(key("ctrl+w"));
     expectScreen(kSessionScreens[6]);
-    ASSERT_TRUE(run({xdotool_, "key", "ctrl+q"}));
-    const int status = WaitFor(program_, std::chrono::milliseconds(kDeadlineMs));
-    if (status >= 0) program_ = -1;
-    std::ifstream log(output);
-    EXPECT_EQ(status, 0) << std::string((std::istreambuf_iterator<char>(log)), {});
+    quit();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "calc/JobCosting.h"
 #include "payrun/SetPrintUnit.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/QuickDraw.h"
 #include "platform/ScriptedUser.h"
@@ -78,6 +79,32 @@ TEST_F(JobListEditor, TitlesAndDescriptionsAreEditedInPlaceAndANewJobAddedOnTheE
     EXPECT_EQ(Packed(Stored(kJobsType, 131)->jobId), 4);
     EXPECT_EQ(Stored(kJobsType, 129)->description.utf8(), "about Barn") << "a cell only clicked keeps its text";
     EXPECT_EQ(JOBCOSTING_RETURNJOBTITLEFROMID(4).utf8(), "Shed") << "the list is read again";
+}
+
+// After the window grows by its grow box, OK takes a click where it is drawn.
+TEST_F(JobListEditor, AfterTheWindowGrowsOKTakesAClickWhereItIsDrawn) {
+    PutJobs({Job("Roof", 1)});
+    Rect before{}, after{};
+    const auto okButton = [] {
+        ControlHandle control = nullptr;
+        Rect bounds{};
+        if (GetDialogItemAsControl(JOBCOSTING_V14JOBSDIALOG, 1, &control) == noErr && control)
+            GetControlBounds(control, &bounds);
+        return bounds;
+    };
+    Edit([&](ScriptedUser& user) {
+        before = okButton();
+        user.growWindow(40, 60).clickAt(Cell(1, false)).type("Roof & Gutters");
+        user.then([&] {
+            after = okButton();
+            user.clickAt(
+                Global(Point{SmallInt((after.top + after.bottom) / 2), SmallInt((after.left + after.right) / 2)}));
+        });
+    });
+    EXPECT_EQ(after.top - before.top, 60) << "the button did not move with the window";
+    EXPECT_EQ(after.left - before.left, 40);
+    ASSERT_TRUE(Stored(kJobsType, 128));
+    EXPECT_EQ(Stored(kJobsType, 128)->title.utf8(), "Roof & Gutters");
 }
 
 TEST_F(JobListEditor, DeletingTheLastJobAndAddingOneGivesANewId) {
