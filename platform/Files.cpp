@@ -98,6 +98,20 @@ struct Fork {
     std::vector<uint8_t> bytes;  // resource fork, held in memory while open
 };
 
+using Entry = std::pair<std::string, Str63>;  // (disk name, platform name)
+
+// The order of a listing's entries: names compared ignoring case, then disk
+// names. A disk name has one platform name, so an entry's place is fixed by
+// its disk name alone.
+bool EntryBefore(const Entry& a, const Entry& b) {
+    const SmallInt r = RelString(Str255(a.second), Str255(b.second), false, true);
+    if (r != 0) return r < 0;
+    return a.first < b.first;
+}
+struct EntryOrder {
+    bool operator()(const Entry& a, const Entry& b) const { return EntryBefore(a, b); }
+};
+
 // A folder's sorted listing, reused while the folder is unchanged.
 struct Listing {
     struct timespec mtime {};
@@ -106,11 +120,16 @@ struct Listing {
     // The folder's last change was one of the program's own that left its
     // names as they were (see SameNamesChange), so the listing is current.
     bool own = false;
-    std::vector<std::pair<std::string, Str63>> entries;  // (disk name, platform name)
+    // In order, once the names changed below are merged in (ListFolder).
+    std::vector<Entry> entries;
+    // The names the program added (true) or took out (false) since the
+    // entries were last merged: a run of changes to a folder of thousands
+    // of files does not move its entries about at each one.
+    std::map<Entry, bool, EntryOrder> changed;
     // The entries by their names folded (FoldedName): where a name that is
-    // not on the disk as such is looked for.
+    // not on the disk as such is looked for. Always current.
     // Each bucket holds its entries in the listing's order.
-    std::unordered_map<std::string, std::vector<std::pair<std::string, Str63>>> byFoldedName;
+    std::unordered_map<std::string, std::vector<Entry>> byFoldedName;
 };
 
 // A platform name with case and diacritics taken away, as names are compared.
@@ -365,16 +384,31 @@ private:
     bool current_ = false;
 };
 
-// The order of a listing's entries: names compared ignoring case, then disk names.
-bool EntryBefore(const std::pair<std::string, Str63>& a, const std::pair<std::string, Str63>& b) {
-    const SmallInt r = RelString(Str255(a.second), Str255(b.second), false, true);
-    if (r != 0) return r < 0;
-    return a.first < b.first;
-}
-
 void IndexFoldedNames(Listing& l) {
     l.byFoldedName.clear();
     for (const auto& entry : l.entries) l.byFoldedName[FoldedName(entry.second.bytes())].push_back(entry);
+}
+
+// The names changed since a listing's entries were last merged, merged in
+// (both are in the listing's order).
+void MergeChangedNames(Listing& l) {
+    if (l.changed.empty()) return;
+    std::vector<Entry> merged;
+    merged.reserve(l.entries.size() + l.changed.size());
+    auto c = l.changed.begin();
+    for (Entry& e : l.entries) {
+        for (; c != l.changed.end() && EntryBefore(c->first, e); ++c)
+            if (c->second) merged.push_back(c->first);
+        if (c != l.changed.end() && c->first.first == e.first) {
+            if (c++->second) merged.push_back(std::move(e));
+        } else {
+            merged.push_back(std::move(e));
+        }
+    }
+    for (; c != l.changed.end(); ++c)
+        if (c->second) merged.push_back(c->first);
+    l.entries = std::move(merged);
+    l.changed.clear();
 }
 
 // A name the program itself adds to a folder or takes out of it (a file or
@@ -411,29 +445,32 @@ public:
             listings.erase(it);
             return;
         }
-        // The entries and their folded index follow each name added or
-        // taken out (a folder of thousands of files is not indexed again).
-        const auto inOrder = [](auto& entries, const std::pair<std::string, Str63>& entry) {
-            entries.insert(std::upper_bound(entries.begin(), entries.end(), entry, EntryBefore), entry);
-        };
-        for (const auto& edit : edits_) {
-            const bool added = edit.first;
-            const std::string& disk = edit.second;
-            const auto sameDisk = [&disk](const auto& e) { return e.first == disk; };
-            for (auto e = l.entries.begin(); (e = std::find_if(e, l.entries.end(), sameDisk)) != l.entries.end();) {
-                const auto bucket = l.byFoldedName.find(FoldedName(e->second.bytes()));
-                if (bucket != l.byFoldedName.end()) {
-                    std::erase_if(bucket->second, sameDisk);
-                    if (bucket->second.empty()) l.byFoldedName.erase(bucket);
-                }
-                e = l.entries.erase(e);
-            }
+        // The folded index follows each name added or taken out, the
+        // entries when next listed (a folder of thousands of files is not
+        // indexed again).
+        for (const auto& [added, disk] : edits_) {
             Str63 mac;
-            if (!added || !MacNameOfDisk(disk, mac)) continue;
-            const std::pair<std::string, Str63> entry(disk, mac);
-            inOrder(l.entries, entry);
-            inOrder(l.byFoldedName[FoldedName(mac.bytes())], entry);
+            if (!MacNameOfDisk(disk, mac)) continue;  // never listed
+            Entry entry(disk, mac);
+            const std::string folded = FoldedName(mac.bytes());
+            auto bucket = l.byFoldedName.find(folded);
+            if (bucket == l.byFoldedName.end()) {
+                if (!added) continue;
+                bucket = l.byFoldedName.try_emplace(folded).first;
+            }
+            auto& names = bucket->second;
+            const auto at = std::lower_bound(names.begin(), names.end(), entry, EntryBefore);
+            if (added == (at != names.end() && at->first == disk)) continue;
+            if (added) {
+                names.insert(at, entry);
+            } else {
+                names.erase(at);
+                if (names.empty()) l.byFoldedName.erase(bucket);
+            }
+            l.changed.insert_or_assign(std::move(entry), added);
         }
+        // Names made and taken out again are not kept without end.
+        if (l.changed.size() > l.entries.size()) MergeChangedNames(l);
         l.mtime = st.st_mtim;
         l.own = true;
     }
@@ -543,7 +580,7 @@ std::string SearchFolder(LongInt id) {
 // The listing of a folder: the entries that have platform names, in the
 // order of names compared ignoring case. Companions, entries the platform
 // cannot name and entries that are neither files nor folders are left out.
-const Listing* ListingOf(const std::string& dirPath, OSErr& err) {
+Listing* ListingOf(const std::string& dirPath, OSErr& err) {
     State& s = S();
     struct stat st;
     if (::stat(dirPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -584,9 +621,11 @@ const Listing* ListingOf(const std::string& dirPath, OSErr& err) {
     return &slot;
 }
 
-const std::vector<std::pair<std::string, Str63>>* ListFolder(const std::string& dirPath, OSErr& err) {
-    const Listing* listing = ListingOf(dirPath, err);
-    return listing ? &listing->entries : nullptr;
+const std::vector<Entry>* ListFolder(const std::string& dirPath, OSErr& err) {
+    Listing* listing = ListingOf(dirPath, err);
+    if (!listing) return nullptr;
+    MergeChangedNames(*listing);
+    return &listing->entries;
 }
 
 // Where a name lives on disk inside a folder: the exact disk name when it is

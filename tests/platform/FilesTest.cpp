@@ -141,6 +141,52 @@ TEST_F(FilesTest, FolderOfFilesKeepsBothForksThroughListingRenameAndDelete) {
     EXPECT_EQ(platform::PathOfDirID(company), "");
 }
 
+// The program's own creates, renames and deletes keep a folder's listing in
+// order, also when many come between two listings, a rename moves a name
+// past others or back, and names equal ignoring case stand side by side.
+// The listing is then the one read from the disk afresh.
+TEST_F(FilesTest, TheListingStaysInOrderThroughTheProgramsOwnChanges) {
+    LongInt dir = 0;
+    ASSERT_EQ(DirCreate(0, fsRtDirID, Str255("Names"), &dir), noErr);
+    for (const char* name : {"Kilo", "alpha", "Mike", "echo", "Zulu"})
+        ASSERT_EQ(HCreate(0, dir, Str255(name), kCreator, kType), noErr) << name;
+    writeFile("Names/ECHO", "made elsewhere");
+    ASSERT_EQ(Listing(dir), (std::vector<std::string>{"alpha", "ECHO", "echo", "Kilo", "Mike", "Zulu"}));
+
+    const auto rename = [&](const char* from, const char* to) {
+        EXPECT_EQ(HRename(0, dir, Str255(from), Str255(to)), noErr) << from << " to " << to;
+    };
+    rename("Zulu", "Bravo");
+    rename("alpha", "Yankee");
+    ASSERT_EQ(HCreate(0, dir, Str255("Lima"), kCreator, kType), noErr);
+    ASSERT_EQ(HDelete(0, dir, Str255("Kilo")), noErr);
+    rename("Mike", "Oscar");
+    rename("Oscar", "Mike");
+    ASSERT_EQ(HCreate(0, dir, Str255("Temp"), kCreator, kType), noErr);
+    ASSERT_EQ(HDelete(0, dir, Str255("Temp")), noErr);
+    ASSERT_EQ(HCreate(0, dir, Str255("Kilo"), kCreator, kType), noErr);
+    ASSERT_EQ(HDelete(0, dir, Str255("Kilo")), noErr);
+    rename("Lima", "LIMA");
+    FSSpec spec{};
+    for (const char* gone : {"zulu", "ALPHA", "oscar", "temp", "kilo"})
+        EXPECT_EQ(FSMakeFSSpec(0, dir, Str255(gone), &spec), fnfErr) << gone;
+    ASSERT_EQ(FSMakeFSSpec(0, dir, Str255("BRAVO"), &spec), noErr);
+    EXPECT_EQ(spec.name, Str63("Bravo"));
+    CatInfo info;
+    ASSERT_EQ(GetCatInfo(0, dir, -1, Str255(), &info), noErr);
+    EXPECT_EQ(info.valence, 6);
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"Bravo", "ECHO", "echo", "LIMA", "Mike", "Yankee"}));
+
+    ASSERT_EQ(HDelete(0, dir, Str255("Bravo")), noErr);
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"ECHO", "echo", "LIMA", "Mike", "Yankee"}));
+    rename("Yankee", "Alpha");
+    const std::vector<std::string> kept = Listing(dir);
+    EXPECT_EQ(kept, (std::vector<std::string>{"Alpha", "ECHO", "echo", "LIMA", "Mike"}));
+    writeFile("Names/Zz", "");
+    std::remove((home() + "/Names/Zz").c_str());
+    EXPECT_EQ(Listing(dir), kept);
+}
+
 // A file put in another's place by a rename: both forks of the old file are
 // replaced, the name never stands empty; an open file or a folder of that
 // name is refused and loses nothing. The layer's own lock and journal files
