@@ -582,13 +582,26 @@ void RenderText(GrafPort* p, std::string_view text, const FontInfo& fi, long wid
     const fonts::StyledFont& sf = fonts::Styled(p->txFont, p->txFace);
     const SmallInt size = fonts::EffectiveSize(p->txSize);
     const double x0 = p->pnLoc.h, y0 = p->pnLoc.v;
+    // Condensed and extended type: each character's advance is one pixel
+    // less or more. The run keeps that width, but its glyphs are narrowed or
+    // widened by one factor and placed where the plain run would put them
+    // scaled by it, so narrow letters ("ll") never run into each other.
+    const uint8_t widthBits = p->txFace & (condense | extend);
+    const bool scaled = widthBits != 0 && widthBits != (condense | extend);
+    const Style plainFace = Style(p->txFace & ~(condense | extend));
+    double sx = 1.0;
+    if (scaled) {
+        const long plain = platform::TextWidthIn(p->txFont, p->txSize, plainFace, text);
+        const long styled = platform::TextWidthIn(p->txFont, p->txSize, p->txFace, text);
+        if (plain > 0 && styled > 0) sx = double(styled) / double(plain);
+    }
     std::vector<cairo_glyph_t> glyphs;
     double x = x0;
     for (char ch : text) {
         const uint8_t c = uint8_t(ch);
-        const SmallInt w = platform::CharWidthIn(p->txFont, p->txSize, p->txFace, c);
+        const SmallInt w = platform::CharWidthIn(p->txFont, p->txSize, scaled ? plainFace : Style(p->txFace), c);
         if (c >= 32 && c != 127) glyphs.push_back(cairo_glyph_t{sf.glyphs[c], x, y0});
-        x += w;
+        x += scaled ? w * sx : double(w);
     }
     RGBColor ink = p->rgbFgColor;
     const RGBColor paper = p->rgbBkColor;
@@ -623,17 +636,10 @@ void RenderText(GrafPort* p, std::string_view text, const FontInfo& fi, long wid
     if (sf.face && !glyphs.empty()) {
         cairo_set_font_face(cr, sf.face);
         cairo_set_font_size(cr, size);
-        // Condensed and extended type: each character's advance is one pixel
-        // less or more, so its glyph is narrowed or widened to match (a
-        // typical lower-case letter's share), not drawn over its neighbour.
-        if ((p->txFace & (condense | extend)) != 0 && (p->txFace & (condense | extend)) != (condense | extend)) {
-            const SmallInt plain = platform::CharWidthIn(p->txFont, p->txSize, Style(p->txFace & ~(condense | extend)), 'n');
-            if (plain > 2) {
-                const double sx = double(plain + ((p->txFace & condense) ? -1 : 1)) / double(plain);
-                cairo_matrix_t m;
-                cairo_matrix_init_scale(&m, size * sx, size);
-                cairo_set_font_matrix(cr, &m);
-            }
+        if (scaled && sx != 1.0) {
+            cairo_matrix_t m;
+            cairo_matrix_init_scale(&m, size * sx, size);
+            cairo_set_font_matrix(cr, &m);
         }
         cairo_font_options_t* opts = cairo_font_options_create();
         cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);

@@ -401,3 +401,40 @@ TEST_F(QuickDrawTest, DrawingCallsAreListedOnlyWhenAsked) {
     KillPicture(pic);
     platform::SetDrawOpLoggingByDefault(true);
 }
+
+// Condensed and extended type keep the run's width (one pixel less or more a
+// character) and narrow or widen the plain run evenly: every letter keeps its
+// share, so a run of narrow letters does not crowd them together while the
+// wide ones around it keep their room.
+TEST_F(QuickDrawTest, CondensedAndExtendedTextIsThePlainTextNarrowedOrWidenedEvenly) {
+    GrafPtr port = Offscreen(Rect{0, 0, 20, 200});
+    TextFont(kFontIDGeneva);
+    TextSize(10);
+    const std::string text = "llllllllllWWWWWWWWWW";
+    constexpr SmallInt x0 = 4;
+    // The ink's horizontal centre, from the pen's start.
+    auto inkCentre = [&](Style face) {
+        EraseRect(&port->portRect);
+        TextFace(face);
+        MoveTo(x0, 14);
+        platform::DrawMacRoman(text);
+        double sum = 0, weight = 0;
+        for (SmallInt x = 0; x < 200; ++x)
+            for (SmallInt y = 0; y < 20; ++y) {
+                const double ink = 1.0 - platform::PortPixel(port, x, y).red / 65535.0;
+                sum += ink * (x + 0.5 - x0);
+                weight += ink;
+            }
+        return weight > 0 ? sum / weight : 0.0;
+    };
+    const double plain = inkCentre(normal);
+    const long plainWidth = platform::TextWidthIn(kFontIDGeneva, 10, normal, text);
+    for (Style face : {Style(condense), Style(extend), Style(bold | condense)}) {
+        const long width = platform::TextWidthIn(kFontIDGeneva, 10, face, text);
+        const long plainOfFace = platform::TextWidthIn(kFontIDGeneva, 10, Style(face & ~condense & ~extend), text);
+        EXPECT_EQ(width, plainOfFace + ((face & condense) ? -1 : 1) * long(text.size())) << int(face);
+        const double expected = (face & bold) ? inkCentre(bold) * double(width) / double(plainOfFace)
+                                              : plain * double(width) / double(plainWidth);
+        EXPECT_NEAR(inkCentre(face), expected, 1.0) << "face " << int(face);
+    }
+}

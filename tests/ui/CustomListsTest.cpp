@@ -342,6 +342,39 @@ TEST_F(CustomListsTest, WideRowsAreCondensedThenShortened) {
     EXPECT_EQ(texts[0].face, condense);
 }
 
+// A row too wide for its cell is drawn condensed, as the row in plain type
+// narrowed evenly: a run of narrow letters keeps its share of the row instead
+// of crowding together (the 1099 kind chooser's "Miscellaneous"), drawn at the
+// same places when the row is selected.
+TEST_F(CustomListsTest, CondensedRowsAreThePlainRowNarrowedEvenly) {
+    ListHandle list = Make(kBasicListKind, 2);
+    const Rect r = CellRect(list, 0);
+    const auto f = platform::ThemeFontOf(kThemeSmallSystemFont);
+    const std::string narrow = "llllllllll";
+    std::string text = narrow;
+    while (platform::TextWidthIn(f.font, f.size, normal, text) <= r.right - r.left - 20) text += "W";
+    ASSERT_LE(platform::TextWidthIn(f.font, f.size, condense, text), r.right - r.left - 10);
+    SetRow(list, 0, text);
+    SetRow(list, 1, text);
+    const auto texts = TextsOf(Draw(list, 0));
+    ASSERT_EQ(texts.size(), 1u);
+    ASSERT_EQ(texts[0].face, condense);
+    const SmallInt start = texts[0].from.h;
+    LSetSelect(true, Cell{1, 0}, list);
+    // Where the first W's dark stroke begins in a row, from the text's start.
+    auto firstW = [&](const Rect& cell) {
+        for (SmallInt h = start; h < cell.right; ++h)
+            for (SmallInt v = cell.top; v < cell.bottom; ++v)
+                if (platform::PortPixel(port_, h, v).red < 0x2000) return h - start;
+        return -1;
+    };
+    const double share = double(platform::TextWidthIn(f.font, f.size, normal, narrow)) *
+                         double(platform::TextWidthIn(f.font, f.size, condense, text)) /
+                         double(platform::TextWidthIn(f.font, f.size, normal, text));
+    EXPECT_NEAR(firstW(r), share, 1.5);
+    EXPECT_EQ(firstW(CellRect(list, 1)), firstW(r));
+}
+
 // The cell's paper shows the system's highlight colour.
 bool Highlighted(GrafPtr port, const Rect& r) {
     RGBColor highlight;
