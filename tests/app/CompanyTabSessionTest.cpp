@@ -27,12 +27,6 @@ constexpr Point kCompanyTab{47, 46};  // the Company tab of the toolbar
 
 class CompanyTabSession : public ProgramRun {
 protected:
-    static std::string Field(SmallInt n) {
-        VOVudTextHndl field = UTILITIES_RETURNINDEXEDTEXT(TheTabData().firstText, n);
-        Str255 text;
-        if (field) UTILITIES_TEXTFIELDSTRING((**field).te, text, true);
-        return text.utf8();
-    }
     // A click on the Sample Company's row opens it in place of the open one.
     void chooseSampleCompany() {
         const SmallInt sample = RowOf("Sample Company");

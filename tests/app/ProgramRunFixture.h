@@ -27,6 +27,7 @@
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 #include "tests/support/ScratchHome.h"
+#include "ui/Utilities.h"
 
 #ifndef PAYROLL_STARTING_DATA
 #error "PAYROLL_STARTING_DATA names the starting data the build makes"
@@ -117,6 +118,13 @@ inline Point ToolbarTabPoint(SmallInt tab) {
 
 class ProgramRun : public ScratchHome {
 protected:
+    // Text field n (from 1) of the open tab.
+    static std::string Field(SmallInt n) {
+        VOVudTextHndl field = UTILITIES_RETURNINDEXEDTEXT(TheTabData().firstText, n);
+        Str255 text;
+        if (field) UTILITIES_TEXTFIELDSTRING((**field).te, text, true);
+        return text.utf8();
+    }
     ScriptedUser& user = ScriptedUser::Get();
 
     void SetUp() override {

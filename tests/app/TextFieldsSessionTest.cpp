@@ -36,13 +36,6 @@ constexpr SmallInt kStateRowPitch = 13;  // the state box's rows
 
 class TextFieldsSession : public ProgramRun {
 protected:
-    // Text field n (from 1) of the tab.
-    static std::string Field(SmallInt n) {
-        VOVudTextHndl field = UTILITIES_RETURNINDEXEDTEXT(TheTabData().firstText, n);
-        Str255 text;
-        if (field) UTILITIES_TEXTFIELDSTRING((**field).te, text, true);
-        return text.utf8();
-    }
     static std::string Item(SmallInt item) { return utilities::DialogItemString(EZDialog(), item).utf8(); }
     // Cell part (1 state, 2 and 3 the IDs) of row (from 1) of the Company
     // tab's state box opened as a click in it does.
