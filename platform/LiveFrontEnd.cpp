@@ -278,9 +278,13 @@ public:
         // A blinking caret alone (one run of rows at most two pixels wide) is
         // shown but makes no new report: the report's picture of the whole
         // screen would otherwise be written twice a second by an idle window.
+        // Nor does it end the idling: the loop waits again until the next
+        // blink instead of polling a few times after each one.
         const bool caretOnly = changed.size() == 1 && changed.front().w <= 2;
-        if (!caretOnly) changedSinceReport_ = true;
-        quietWakes_ = 0;
+        if (!caretOnly) {
+            changedSinceReport_ = true;
+            quietWakes_ = 0;
+        }
         show(changed);
     }
 
