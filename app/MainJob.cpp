@@ -423,14 +423,22 @@ std::optional<Day> Record::lastRun() const {
 
 bool ReadRecord(const std::string& path, Record* record, std::string* why) {
     *record = Record{};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (!fs::exists(path)) return true;
-        *why = "\"" + path + "\" cannot be read";
-        return false;
+    // (Read with the system's calls: a folder of that name fails its read.)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) return true;
+    std::string text;
+    bool readable = fd >= 0;
+    for (char block[4096]; readable;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            readable = got == 0;
+            break;
+        }
+        text.append(block, std::size_t(got));
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    if (fd >= 0) ::close(fd);
+    if (!readable) {
         *why = "\"" + path + "\" cannot be read";
         return false;
     }

@@ -574,7 +574,7 @@ TEST_F(MainJob, AQueueFileThatCannotBeReadNeverBlocksThePayRun) {
         EXPECT_EQ(fs::exists(employees + "/Payroll Queue (damaged)"), withLines);
         std::string told;
         for (const auto& alert : platform::ShownAlerts()) told += alert.texts.front() + "\n";
-        EXPECT_EQ(told.find("error -199"), std::string::npos) << told;
+        EXPECT_EQ(told.find("could not be taken out of the payroll queue"), std::string::npos) << told;
         if (withLines)
             EXPECT_NE(told.find("it was set aside as \"Payroll Queue (damaged)\""), std::string::npos) << told;
     }
