@@ -110,9 +110,14 @@ struct RecordedCheck {
 struct Record {
     std::vector<RecordedCheck> checks;
     std::set<int> yearEnds;  // years whose year end the main job did
+    // The lines that do not read ("line 6 of \"<path>\" is damaged"), left
+    // out; every other line is read.
+    std::vector<std::string> damaged;
     std::optional<Day> lastRun() const;
 };
-// Reads the record (an empty one when there is none); false with why when it cannot be read.
+// Reads the record (an empty one when there is none); false with why when it
+// cannot be read at all. A line that does not read (a last line without its
+// line end is cut short) is in damaged and the others are read.
 bool ReadRecord(const std::string& path, Record* record, std::string* why);
 
 // The payroll folder (a Linux path) of the current HOME.

@@ -30,6 +30,7 @@
 #include "payrun/SetPrintUnit.h"
 #include "payrun/V17Wizard.h"
 #include "payrun/V17WizardCheckView.h"
+#include "platform/StopSignals.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
@@ -575,13 +576,20 @@ void KeyDown(EventRecord& event, bool& handled) {
     }
 }
 
+// The main loop's wait: a stop asked for (^C, SIGTERM) ends it with no
+// event, and the program ends at its safe point after it (RunPayroll).
+bool MainLoopWaitNextEvent(EventRecord& event, UInt32 sleep) {
+    const platform::MainLoopWait safePoint;
+    return WaitNextEvent(everyEvent, &event, sleep, nullptr);
+}
+
 }  // namespace
 
 void MAINLOOPS_NEWMAIN() {
     if (!EZDialog() || !GLOBALVARIABLES_EZDATAHANDLE) {
         // Before the company window opens only the menus and the updates are served.
         EventRecord event{};
-        if (!WaitNextEvent(everyEvent, &event, kCaretSleep, nullptr)) return;
+        if (!MainLoopWaitNextEvent(event, kCaretSleep)) return;
         if (event.what == updateEvt) DotheUpdate(event);
         if (event.what == kHighLevelEvent) MAINMENUS_DOHIGHLEVELEVENT(event);
         if (event.what == mouseDown) {
@@ -602,7 +610,7 @@ void MAINLOOPS_NEWMAIN() {
     // 2. 3. With no caret to blink the loop waits for the next event.
     const bool blinking = IdleWork();
     EventRecord event{};
-    if (!WaitNextEvent(everyEvent, &event, blinking ? kCaretSleep : kSleepUntilEvent, nullptr)) return;
+    if (!MainLoopWaitNextEvent(event, blinking ? kCaretSleep : kSleepUntilEvent)) return;
     const bool isKey = event.what == keyDown || event.what == autoKey;
     // 4.
     if (!isKey && HMHELPMANAGER_HMPROCESSEVENT(event, UPDATEER_G_HMMAINHELPDATA)) return;

@@ -1107,17 +1107,15 @@ mainjob::Record MainJobRecord() {
     return record;
 }
 
-// The highest check number the main job's record gives an employee with a
-// file in folder (0 when none).
-LongInt HighestRecordedCheckNumber(LongInt folder) {
-    LongInt highest = 0;
-    for (const mainjob::RecordedCheck& c : MainJobRecord().checks) {
-        FInfo info{};
-        if (c.checkNumber > highest && c.checkNumber <= INT32_MAX &&
-            HGetFInfo(0, folder, Str255(c.employee.c_str()), &info) == noErr)
-            highest = LongInt(c.checkNumber);
-    }
-    return highest;
+// The highest number given out before the restore could not be kept in the
+// restored company's folder (".check-numbers" cannot be written): the
+// person is told, since the restored books do not hold it.
+void TellCounterNotKept(LongInt highest) {
+    LogFailure("The highest check number given out could not be kept after the restore", ioErr);
+    Tell(utilities::MessageIcon::Stop,
+         "The highest check number given out before the restore, " + std::to_string(highest) +
+             ", could not be kept in the check-number counter \".check-numbers\" of the company folder.  Check "
+             "numbers up to it may be proposed again: please give the next check a number above it.");
 }
 
 std::vector<std::string> RecordedChecksNotInTheBooks(LongInt folder, std::vector<std::string>& depositsNamed) {
@@ -1533,8 +1531,7 @@ void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
         if (goOn) restored = BACKUPRESTORE_RESTORETHEFILES(0, w.archiveDirID, w.clean, w.archiveName);
         // (Into a new company slot 1 names its employee folder still: the
         // number is kept in its company folder.)
-        if (restored && !restoreAll && !checknumbers::KeepAfterRestore(givenOut))
-            LogFailure("The highest check number given out could not be kept after the restore", ioErr);
+        if (restored && !restoreAll && !checknumbers::KeepAfterRestore(givenOut)) TellCounterNotKept(givenOut);
         // The books (of the open company, or of the new one) are now those of the backup.
         if (restored && intoOpenCompany) CheckTheBooksAfterRestore();
         if (restored && intoNewCompany) CheckTheNewCompanysBooks(w.newName, saved);
@@ -1544,8 +1541,8 @@ void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
         // the main job's record's.
         if (restored && restoreAll) {
             const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
-            if (!checknumbers::KeepAfterRestore(HighestRecordedCheckNumber(folder)))
-                LogFailure("The highest check number given out could not be kept after the restore", ioErr);
+            const LongInt recorded = checknumbers::HighestRecordedNumber(folder);
+            if (!checknumbers::KeepAfterRestore(recorded)) TellCounterNotKept(recorded);
             std::vector<std::string> deposits;
             TellWhatTheBooksLack("The restore took out of the books what was posted after its backup was made",
                                  RecordedChecksNotInTheBooks(folder, deposits));

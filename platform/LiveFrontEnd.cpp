@@ -64,9 +64,14 @@
 // While a menu is open the report is written as the person moves over it too,
 // so that what is open and highlighted can be followed from outside.
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 #include <cairo.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -191,8 +196,32 @@ public:
         if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
             clipboard_ = OpenX11Clipboard([this] { wake(); }, nullptr);
         publishedScrap_ = ScrapGeneration();
+        // A stop asked for (^C, SIGTERM) wakes the wait for the display's input.
+        if (::pipe2(quitWatch_, O_CLOEXEC) != 0) quitWatch_[0] = quitWatch_[1] = -1;
+        if (const int stop = StopWakeDescriptor(); stop >= 0 && quitWatch_[0] >= 0)
+            stopWatcher_ = std::thread([this, stop] {
+                pollfd fds[2] = {{stop, POLLIN, 0}, {quitWatch_[0], POLLIN, 0}};
+                for (;;) {
+                    if (::poll(fds, 2, -1) < 0) {
+                        if (errno == EINTR) continue;
+                        return;
+                    }
+                    if (fds[1].revents) return;
+                    if (fds[0].revents & POLLIN) {
+                        wake();
+                        return;  // one request: the next signal ends the process
+                    }
+                }
+            });
     }
     ~LiveFrontEnd() override {
+        if (quitWatch_[1] >= 0) {
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t n = ::write(quitWatch_[1], &byte, 1);
+        }
+        if (stopWatcher_.joinable()) stopWatcher_.join();
+        for (int fd : quitWatch_)
+            if (fd >= 0) ::close(fd);
         clipboard_.reset();
         HoldRealClock(false);
         if (pointer_) SDL_FreeCursor(pointer_);
@@ -324,8 +353,10 @@ public:
         Uint32 limitMs = unbounded ? 0 : Uint32(uint64_t(ticks) * 1000 / 60);
         if (!unbounded && limitMs == 0) limitMs = 1;
         for (;;) {
-            // ^C or SIGTERM (StopSignals.h): the program ends at its next safe point.
-            if (StopRequested()) return false;
+            // ^C or SIGTERM (StopSignals.h): the wait ends, for the program to
+            // end at its next safe point (a change of files under way, or the
+            // shutdown the stop began, waits as usual).
+            if (StopEndsWaits()) return false;
             int waitMs = -1;
             if (!unbounded) {
                 const Uint32 spent = SDL_GetTicks() - start;
@@ -688,6 +719,8 @@ private:
     uint64_t shownState_ = 0;  // ScreenStateSignature of the frame shown
     bool swallowText_ = false;
     Uint32 wakeEvent_ = Uint32(-1);
+    int quitWatch_[2] = {-1, -1};  // written when the front end goes: its watcher of stops ends
+    std::thread stopWatcher_;
     std::string reportPath_;
     bool changedSinceReport_ = true;
     WindowPtr reportedFront_ = nullptr;
