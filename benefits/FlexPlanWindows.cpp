@@ -18,6 +18,7 @@
 #include "payrun/LedgerUtils.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
 #include "platform/Fonts.h"
@@ -141,6 +142,31 @@ void DropPopupMenu(SmallInt id, MenuRef menu) {
     DisposeMenu(menu);
 }
 
+// The claim payment's two groups: hidden items whose rectangles are framed.
+constexpr DialogItemIndex kPaymentFrames[] = {12, 23};
+
+void DrawPaymentFrames(DialogPtr dialog, DialogItemIndex) {
+    PenNormal();
+    for (DialogItemIndex item : kPaymentFrames) {
+        const Rect r = platform::DialogItemRect(dialog, item);
+        FrameRect(&r);
+    }
+}
+
+// Hides the frame items, so that a click finds the field or box inside, and
+// draws their frames from an item of no size appended for it.
+void InstallPaymentFrames(DialogPtr dialog) {
+    for (DialogItemIndex item : kPaymentFrames) HideDialogItem(dialog, item);
+    const std::string ditl = platform::EncodeDITL({{userItem | itemDisable, Rect{0, 0, 0, 0}, "", 0}});
+    Handle h = nullptr;
+    if (PtrToHand(ditl.data(), &h, Size(ditl.size())) != noErr || !h) return;
+    AppendDITL(dialog, h, overlayDITL);
+    DisposeHandle(h);
+    const DialogItemIndex drawer = CountDITL(dialog);
+    Rect none{0, 0, 0, 0};
+    SetDialogItem(dialog, drawer, userItem | itemDisable, UserItemHandle(NewUserItemUPP(&DrawPaymentFrames)), &none);
+}
+
 }  // namespace
 
 // ---- The claim payment --------------------------------------------------------------------------
@@ -176,6 +202,10 @@ void FLEXPLAN_MAKEFLEXPAYMENT(const Str255& fileName) {
     SetPortWindowPort(window);
     SetWTitle(window, fileName);
     SetDialogDefaultItem(dialog, kPay);
+    InstallPaymentFrames(dialog);
+    // The texts take no more than is kept: the register's payee, the flex entry's description.
+    platform::SetDialogItemLimit(dialog, kPayee, 40);
+    platform::SetDialogItemLimit(dialog, kMemo, 32);
     SetDialogItemString(dialog, kNumber, Str255(std::to_string(GLOBALVARIABLES_CHECKNUMBER)));
     SetDialogItemString(dialog, kPayee, Str255(master.name));
     unsigned long now = 0;
@@ -364,6 +394,7 @@ void FLEXPLAN_DISPLAYPENDING(const Str255& fileName) {
     unsigned long now = 0;
     GetDateTime(&now);
     SetDialogItemString(dialog, kDate, ShortDateText(LongWord(now)));
+    platform::SetDialogItemLimit(dialog, kText, 32);  // what a claim keeps of its text
     SetRadio(dialog, kMedicalRadio, kDependentRadio);
     bool medical = true;
     utilities::EnableDialogItem(dialog, kDelete, false);
@@ -896,6 +927,7 @@ bool FLEXPLAN_ADDPAYMENT(const Str255& viewName, SmallInt row) {
     SetDialogDefaultItem(dialog, kOK);
     HideDialogItem(dialog, kNote);
     SetDialogItemString(dialog, kDepositRadio, Str255("Deposit"));
+    platform::SetDialogItemLimit(dialog, kDescription, 32);  // what the flex register keeps
     SetDialogItemString(dialog, kDescription, Str255(r.description));
     SetDialogItemString(dialog, kAmount, MoneyText(r.amount));
     bool deposit = HasBit(r.entryFlags, feDeposit);

@@ -13,6 +13,7 @@
 #include "benefits/LoanManager.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Memory.h"
 #include "platform/Platform.h"
 #include "platform/Printing.h"
@@ -231,6 +232,42 @@ TEST_F(LoanWindows, UnreadableFieldsAreRefusedAndChangeNothing) {
     EXPECT_EQ(held().balance, 110050);
     EXPECT_EQ(held().paymentAmount, 5500);
     EXPECT_EQ(held().percentOfNet, 10000000);
+    DisposeDialog(dialog);
+}
+
+// With its box clear the loan fee field is off: a click, Tab and typing do
+// not reach it, and Save neither reads nor checks what it holds (a fee typed
+// before the box was cleared is not refused and not stored).
+TEST_F(LoanWindows, TheFeeFieldIsOffWhileItsBoxIsClear) {
+    storeLoan(120000, 10000, 2500, {{120000, kAdvance}});
+    DialogPtr dialog = loanDialog();
+    ASSERT_NE(dialog, nullptr);
+    LOANMANAGER_LOADLMDIALOG(dialog, kFirst);
+    ShowWindow(GetDialogWindow(dialog));
+    SelectWindow(GetDialogWindow(dialog));
+    const DialogItemIndex fee = kFirst + loanmanager::kFeeField, payment = kFirst + loanmanager::kPaymentField;
+    ASSERT_FALSE(utilities::CheckBoxOn(dialog, kFirst + loanmanager::kFeeBox));
+    EXPECT_FALSE(platform::DialogItemOn(dialog, fee));
+    // The click on the fee leaves the caret in the payment (all of it
+    // selected); Tab from the percent field passes the fee (and the grace
+    // days and rate, off with their box) by to the loan amount.
+    user.clickItem(fee).type("9").clickItem(kFirst + loanmanager::kPercentField).key("tab").type("7");
+    DialogItemIndex hit = 0;
+    while (!user.finished()) ModalDialog(nullptr, &hit);
+    EXPECT_EQ(utilities::DialogItemString(dialog, fee).utf8(), "25.00");
+    EXPECT_EQ(utilities::DialogItemString(dialog, payment).utf8(), "9");
+    EXPECT_EQ(utilities::DialogItemString(dialog, kFirst + loanmanager::kLoanAmountField).utf8(), "7");
+    EXPECT_NE(GetDialogKeyboardFocusItem(dialog), fee);
+    // A fee typed while the box was on, then the box cleared: Save takes the
+    // other fields and keeps the stored fee.
+    utilities::SetDialogItemString(dialog, payment, Str255("55"));
+    utilities::EnableDialogItem(dialog, fee, true);
+    utilities::SetDialogItemString(dialog, fee, Str255("99999999999"));
+    utilities::EnableDialogItem(dialog, fee, false);
+    EXPECT_TRUE(LOANMANAGER_SAVELMDIALOG(dialog, kFirst));
+    EXPECT_EQ(held().loanFee, 2500);
+    EXPECT_EQ(held().paymentAmount, 5500);
+    EXPECT_EQ(held().flags & Bit(lmFeeOn), 0);
     DisposeDialog(dialog);
 }
 
