@@ -142,12 +142,15 @@ void DropPopupMenu(SmallInt id, MenuRef menu) {
     DisposeMenu(menu);
 }
 
-// The claim payment's two groups: hidden items whose rectangles are framed.
+// Hidden items whose rectangles are framed: the claim payment's two groups,
+// the pending claims' entry group.
 constexpr DialogItemIndex kPaymentFrames[] = {12, 23};
+constexpr DialogItemIndex kPendingFrames[] = {19};
 
-void DrawPaymentFrames(DialogPtr dialog, DialogItemIndex) {
+template <const auto& Frames>
+void DrawFrames(DialogPtr dialog, DialogItemIndex) {
     PenNormal();
-    for (DialogItemIndex item : kPaymentFrames) {
+    for (DialogItemIndex item : Frames) {
         const Rect r = platform::DialogItemRect(dialog, item);
         FrameRect(&r);
     }
@@ -155,8 +158,9 @@ void DrawPaymentFrames(DialogPtr dialog, DialogItemIndex) {
 
 // Hides the frame items, so that a click finds the field or box inside, and
 // draws their frames from an item of no size appended for it.
-void InstallPaymentFrames(DialogPtr dialog) {
-    for (DialogItemIndex item : kPaymentFrames) HideDialogItem(dialog, item);
+template <const auto& Frames>
+void InstallFrames(DialogPtr dialog) {
+    for (DialogItemIndex item : Frames) HideDialogItem(dialog, item);
     const std::string ditl = platform::EncodeDITL({{userItem | itemDisable, Rect{0, 0, 0, 0}, "", 0}});
     Handle h = nullptr;
     if (PtrToHand(ditl.data(), &h, Size(ditl.size())) != noErr || !h) return;
@@ -164,7 +168,7 @@ void InstallPaymentFrames(DialogPtr dialog) {
     DisposeHandle(h);
     const DialogItemIndex drawer = CountDITL(dialog);
     Rect none{0, 0, 0, 0};
-    SetDialogItem(dialog, drawer, userItem | itemDisable, UserItemHandle(NewUserItemUPP(&DrawPaymentFrames)), &none);
+    SetDialogItem(dialog, drawer, userItem | itemDisable, UserItemHandle(NewUserItemUPP(&DrawFrames<Frames>)), &none);
 }
 
 }  // namespace
@@ -202,7 +206,7 @@ void FLEXPLAN_MAKEFLEXPAYMENT(const Str255& fileName) {
     SetPortWindowPort(window);
     SetWTitle(window, fileName);
     SetDialogDefaultItem(dialog, kPay);
-    InstallPaymentFrames(dialog);
+    InstallFrames<kPaymentFrames>(dialog);
     // The texts take no more than is kept: the register's payee, the flex entry's description.
     platform::SetDialogItemLimit(dialog, kPayee, 40);
     platform::SetDialogItemLimit(dialog, kMemo, 32);
@@ -381,7 +385,7 @@ void FillClaims(ListHandle list, const std::vector<PendingFlexRec>& claims) {
 void FLEXPLAN_DISPLAYPENDING(const Str255& fileName) {
     enum : DialogItemIndex {
         kAdd = 1, kDone = 2, kList = 4, kDate = 8, kAmount = 9, kText = 10, kDelete = 11, kMedicalRadio = 13,
-        kDependentRadio = 14, kPay = 15, kMedicalLabel = 16, kDependentLabel = 17,
+        kDependentRadio = 14, kPay = 15, kMedicalLabel = 16, kDependentLabel = 17, kUnused = 12,
     };
     DialogPtr dialog = GetNewDialog(kPendingDialog, nullptr, kFirstWindowOfClass);
     if (!dialog) return;
@@ -394,6 +398,8 @@ void FLEXPLAN_DISPLAYPENDING(const Str255& fileName) {
     unsigned long now = 0;
     GetDateTime(&now);
     SetDialogItemString(dialog, kDate, ShortDateText(LongWord(now)));
+    HideDialogItem(dialog, kUnused);
+    InstallFrames<kPendingFrames>(dialog);
     platform::SetDialogItemLimit(dialog, kText, 32);  // what a claim keeps of its text
     SetRadio(dialog, kMedicalRadio, kDependentRadio);
     bool medical = true;

@@ -142,10 +142,10 @@ TEST_F(FlexWindows, ClicksInsideTheFramesReachTheFieldsAndTheBox) {
         DrawDialog(d);
         SetPort(save);
         const Rect frame = platform::DialogItemRect(d, 12);
-        const RGBColor c = platform::PortPixel(platform::ScreenPort(), SmallInt(d->content.left + frame.left),
-                                               SmallInt(d->content.top + (frame.top + frame.bottom) / 2));
+        const RGBColor c = platform::PortPixel(GetDialogPort(d), frame.left, SmallInt((frame.top + frame.bottom) / 2));
         framed = c.red == 0 && c.green == 0 && c.blue == 0;
     });
+    user.screenshot(testsupport::ScreensFolder("benefits") + "/flex-payment.png");
     user.clickItem(15).key("cmd-a").type("DD");
     user.doubleClickItem(15).type("77");
     user.clickItem(24);

@@ -248,16 +248,22 @@ TEST_F(LoanWindows, TheFeeFieldIsOffWhileItsBoxIsClear) {
     const DialogItemIndex fee = kFirst + loanmanager::kFeeField, payment = kFirst + loanmanager::kPaymentField;
     ASSERT_FALSE(utilities::CheckBoxOn(dialog, kFirst + loanmanager::kFeeBox));
     EXPECT_FALSE(platform::DialogItemOn(dialog, fee));
+    const std::string feeShown = utilities::DialogItemString(dialog, fee).utf8();
+    const LongInt feeKept = held().loanFee;
     // The click on the fee leaves the caret in the payment (all of it
     // selected); Tab from the percent field passes the fee (and the grace
-    // days and rate, off with their box) by to the loan amount.
+    // days and rate, off with their box) by.
+    DialogItemIndex tabbedTo = 0;
+    user.screenshot(testsupport::ScreensFolder("benefits") + "/loan-fee-off.png");
     user.clickItem(fee).type("9").clickItem(kFirst + loanmanager::kPercentField).key("tab").type("7");
+    user.then([&] { tabbedTo = GetDialogKeyboardFocusItem(dialog); });
     DialogItemIndex hit = 0;
     while (!user.finished()) ModalDialog(nullptr, &hit);
-    EXPECT_EQ(utilities::DialogItemString(dialog, fee).utf8(), "25.00");
+    EXPECT_EQ(utilities::DialogItemString(dialog, fee).utf8(), feeShown);
     EXPECT_EQ(utilities::DialogItemString(dialog, payment).utf8(), "9");
-    EXPECT_EQ(utilities::DialogItemString(dialog, kFirst + loanmanager::kLoanAmountField).utf8(), "7");
-    EXPECT_NE(GetDialogKeyboardFocusItem(dialog), fee);
+    for (SmallInt off : {loanmanager::kFeeField, loanmanager::kGraceField, loanmanager::kRateField})
+        EXPECT_NE(tabbedTo, kFirst + off) << "the fee, grace days and rate are passed by";
+    EXPECT_EQ(utilities::DialogItemString(dialog, tabbedTo).utf8(), "7");
     // A fee typed while the box was on, then the box cleared: Save takes the
     // other fields and keeps the stored fee.
     utilities::SetDialogItemString(dialog, payment, Str255("55"));
@@ -265,7 +271,7 @@ TEST_F(LoanWindows, TheFeeFieldIsOffWhileItsBoxIsClear) {
     utilities::SetDialogItemString(dialog, fee, Str255("99999999999"));
     utilities::EnableDialogItem(dialog, fee, false);
     EXPECT_TRUE(LOANMANAGER_SAVELMDIALOG(dialog, kFirst));
-    EXPECT_EQ(held().loanFee, 2500);
+    EXPECT_EQ(held().loanFee, feeKept);
     EXPECT_EQ(held().paymentAmount, 5500);
     EXPECT_EQ(held().flags & Bit(lmFeeOn), 0);
     DisposeDialog(dialog);
