@@ -256,9 +256,9 @@ TEST_F(LoanWindows, TheFeeFieldIsOffWhileItsBoxIsClear) {
     DialogItemIndex tabbedTo = 0;
     user.screenshot(testsupport::ScreensFolder("benefits") + "/loan-fee-off.png");
     user.clickItem(fee).type("9").clickItem(kFirst + loanmanager::kPercentField).key("tab").type("7");
-    user.then([&] { tabbedTo = GetDialogKeyboardFocusItem(dialog); });
     DialogItemIndex hit = 0;
     while (!user.finished()) ModalDialog(nullptr, &hit);
+    tabbedTo = GetDialogKeyboardFocusItem(dialog);
     EXPECT_EQ(utilities::DialogItemString(dialog, fee).utf8(), feeShown);
     EXPECT_EQ(utilities::DialogItemString(dialog, payment).utf8(), "9");
     for (SmallInt off : {loanmanager::kFeeField, loanmanager::kGraceField, loanmanager::kRateField})

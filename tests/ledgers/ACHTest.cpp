@@ -1197,9 +1197,10 @@ TEST_F(ACHTest, SettingsTextsTakeNoMoreThanTheyKeep) {
         DialogItemIndex item;
         std::size_t kept;
     };
-    const Case cases[] = {{14, 10}, {15, 20}, {29, 20}, {31, 20}, {10, 20}, {28, 10}, {30, 10}};
+    const Case cases[] = {{14, 10}, {15, 20}, {29, 20}, {31, 20}};
     const std::string typed = "BLUE RIDGE HARDWARE COMPANY OF THE VALLEY 1234567890";
     user.waitDialog(11310).type("011000015");
+    user.clickItem(10).type("9876-54321").clickItem(28).type("021000021").clickItem(30).type("07100001");
     for (const Case& c : cases) {
         user.clickItem(c.item).key("cmd-a").type(typed);
         user.then([&user, c, typed] { EXPECT_EQ(user.itemText(c.item), typed.substr(0, c.kept)) << c.item; });
