@@ -289,6 +289,7 @@ TEST_F(LoanWindows, RatesReopenWithTheirSignificantDecimals) {
         {100000, "1.00"}, {4000000, "40.00"}, {112500, "1.125"}, {33333, "0.33333"}, {0, "0.00"}, {-150000, "-1.50"},
     };
     storeLoan(120000, 10000, 0, {{120000, kAdvance}});
+    held().flags |= Bit(lmInterestOn);  // the rate field is on: it is read
     DialogPtr dialog = loanDialog();
     ASSERT_NE(dialog, nullptr);
     for (const Case& c : kCases) {
