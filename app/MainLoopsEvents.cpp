@@ -576,7 +576,6 @@ void KeyDown(EventRecord& event, bool& handled) {
         // A character the field does not keep, or one past its length, is
         // refused with a beep, not dropped without a word.
         SysBeep(1);
-        handled = true;
     }
 }
 
