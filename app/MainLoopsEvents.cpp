@@ -573,6 +573,10 @@ void KeyDown(EventRecord& event, bool& handled) {
     } else if (IsCheckMode(mode) && (ch == kEnter || ch == kReturn)) {
         MAINLOOPS_HANDLEPPTAB();
         handled = true;
+    } else if (field && ch >= 0x20 && ch != 0x7F) {
+        // A character the field does not keep, or one past its length, is
+        // refused with a beep, not dropped without a word.
+        SysBeep(1);
     }
 }
 

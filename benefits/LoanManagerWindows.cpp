@@ -17,6 +17,7 @@
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Events.h"
 #include "platform/Fonts.h"
 #include "platform/Lists.h"
@@ -127,8 +128,11 @@ bool LOANMANAGER_SAVELMDIALOG(DialogPtr dialog, SmallInt first) {
         {kGraceField, "grace days", 0},             {kRateField, "interest rate", 5},
         {kLoanAmountField, "loan amount", 2},       {kBalanceField, "balance", 2},
     };
-    // Every field is read before anything changes.
+    // Every field is read before anything changes; a field that is off (its
+    // check box clear) is not read and keeps what is stored.
+    auto on = [&](SmallInt offset) { return platform::DialogItemOn(dialog, item(offset)); };
     for (const Field& f : kFields) {
+        if (!on(f.offset)) continue;
         const Str255 text = DialogItemString(dialog, item(f.offset));
         if (Readable(text, f.decimals)) continue;
         utilities::StopMessage(Str255("The " + std::string(f.name) + " \"" + text.utf8() +
@@ -138,7 +142,7 @@ bool LOANMANAGER_SAVELMDIALOG(DialogPtr dialog, SmallInt first) {
         return false;
     }
     const Str255 grace = DialogItemString(dialog, item(kGraceField));
-    const LongInt graceDays = UTILITIES_STRINGTODOLLAR(grace, 0);
+    const LongInt graceDays = on(kGraceField) ? UTILITIES_STRINGTODOLLAR(grace, 0) : s->graceDays;
     if (graceDays < -32768 || graceDays > 32767) {
         utilities::StopMessage(Str255("The grace days must be a whole number below 32768."));
         return false;
@@ -146,9 +150,9 @@ bool LOANMANAGER_SAVELMDIALOG(DialogPtr dialog, SmallInt first) {
     s->paymentAmount = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, item(kPaymentField)), 2);
     s->minimumPayment = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, item(kMinimumField)), 2);
     s->percentOfNet = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, item(kPercentField)), 5);
-    s->loanFee = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, item(kFeeField)), 2);
+    if (on(kFeeField)) s->loanFee = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, item(kFeeField)), 2);
     s->graceDays = SmallInt(graceDays);
-    s->interestRate = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, item(kRateField)), 5);
+    if (on(kRateField)) s->interestRate = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, item(kRateField)), 5);
     s->loanAmount = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, item(kLoanAmountField)), 2);
     s->balance = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, item(kBalanceField)), 2);
     if (ControlHandle popup = ItemControl(dialog, item(kDeductionPopup)))

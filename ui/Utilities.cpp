@@ -2186,7 +2186,7 @@ void EnableDialogItem(DialogPtr dialog, DialogItemIndex item, bool enabled) {
     GetDialogItem(dialog, item, &type, &h, &box);
     if (!h) return;
     const DialogItemType wanted = DialogItemType(enabled ? (type & ~itemDisable) : (type | itemDisable));
-    if (wanted != type) SetDialogItem(dialog, item, wanted, h, &box);
+    if (wanted != type) SetDialogItem(dialog, item, wanted, h, nullptr);
 }
 
 DialogItemIndex HandleModalDialogEvent(DialogPtr dialog, EventRecord& event, const ModalEventOptions& options,
