@@ -74,7 +74,7 @@ TEST_F(StandardReports, The941SummaryOfAQuarterMatchesThePostedChecks) {
             for (const YTDRecord& r : check.rows) {
                 const LongInt a = Packed(r.amount), tips = Packed(r.hours), wages = Packed(r.rate);
                 const LongInt type = Packed(r.typeWord);
-                if (r.kind == ytdDeduction && BITCHECKER_DEDISFEDERAL(type)) x.fedTax += a, x.fedWages += wages + tips, day += a;
+                if (r.kind == ytdDeduction && BITCHECKER_DEDISFEDERAL(type)) x.fedTax += a, x.fedWages += wages, day += a;  // no tips there
                 if (r.kind == ytdDeduction && BITCHECKER_DEDISSS(type)) x.ssTax += a, x.ssWages += wages, x.ssTips += tips, day += a;
                 if (r.kind == ytdDeduction && BITCHECKER_DEDISMEDICARE(type)) x.medTax += a, x.medWages += wages + tips, day += a;
                 if (r.kind == ytdEmployer && BITCHECKER_CONTISSS(type)) x.ssTax += a, day += a;
