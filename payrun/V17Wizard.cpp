@@ -873,11 +873,13 @@ void V17WIZARD_OPENV17PPWIZARD() {
             hmhelp::ShowDialogHelp(gHelp, GetDialogWindow(Window()), V17WIZARD_V17CURRENTHELPID);
         if (item > 0) HandleItem(item);
     }
-    // Closed in order: the checks the wizard made wait for its next opening,
-    // when one of them is ticked to be processed; with none ticked the
-    // wizard's checks leave the queue (and the posted ones their entries),
-    // so that nothing waits that nobody chose to pay.
-    if (AnyCheckTicked() || !EndRunQueue()) printrunnotes::WizardClosed();
+    // Closed in order: the checks the wizard made wait for its next opening.
+    // Closed on its first stage with none of them ticked to be processed,
+    // they leave the queue (and the posted ones their entries), so that
+    // nothing waits that nobody chose to pay. (Past the first stage the
+    // person chose to go on without printing, and the end of the run asks.)
+    const bool nothingChosen = V17WIZARD_G_PPWIZARDCURRENTSTAGE <= 1 && !AnyCheckTicked();
+    if (!nothingChosen || !EndRunQueue()) printrunnotes::WizardClosed();
     HMHELPMANAGER_HMSHUTDOWN(gHelp);
     MYICONUTILS_KILLICONS(GetDialogWindow(Window()));
     DisposeDialog(Window());

@@ -231,6 +231,39 @@ TEST_F(StandardReports, TheSampleCompanyShowsTheRatesItsChecksUse) {
     EXPECT_TRUE(regular);
 }
 
+// A direct deposit has no check number: the pay history detail and the
+// payroll summary show "DD" for it, as the screens do, and the number of a
+// paper check as it is.
+TEST_F(StandardReports, ADirectDepositShowsAsDDOnTheDetailAndTheSummary) {
+    const auto checks = history("Carter, James");
+    ASSERT_FALSE(checks.empty());
+    YTDIndexRec index{};
+    index.postingDate = Day(2026, 5, 8);
+    index.checkNumber = kDirectDepositCheckNumber;
+    SmallInt id = 0;
+    ASSERT_EQ(setprintunit::AppendPostedCheck(Str255("Carter, James"), GLOBALVARIABLES_ALTVREFS[1], checks[0].rows, index,
+                                              id),
+              noErr);
+    GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Tween;
+    GLOBALVARIABLES_THEDATEMODE.firstDate = Day(2026, 4, 1);
+    GLOBALVARIABLES_THEDATEMODE.lastDate = Day(2026, 5, 31);
+    FSSpec employee{};
+    employee.parID = GLOBALVARIABLES_ALTVREFS[1];
+    employee.name = Str63("Carter, James");
+    for (bool payHistory : {true, false}) {
+        SCOPED_TRACE(payHistory ? "pay history detail" : "payroll summary");
+        const std::string file = payHistory ? "detail-dd.txt" : "summary-dd.txt";
+        saveAs(file);
+        ZERUVUREPORTS_DOPAYROLLSUMMARY(TextFile, employee, payHistory, false);
+        EXPECT_TRUE(user.finished());
+        user.clear();
+        std::vector<std::string> numbers;
+        for (const auto& l : ReadReport(documents() + file))
+            if (l.size() > 3 && l[0] == "Pay Period:  ") numbers.push_back(l[3]);
+        EXPECT_EQ(numbers, (std::vector<std::string>{std::to_string(Packed(checks.back().index.checkNumber)), "DD"}));
+    }
+}
+
 TEST_F(StandardReports, PayHistoryDetailOverADateRange) {
     GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Tween;
     GLOBALVARIABLES_THEDATEMODE.firstDate = LongWord(platform::MacSeconds(2026, 2, 1, 0, 0, 0));
