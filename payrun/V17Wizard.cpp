@@ -878,7 +878,7 @@ void V17WIZARD_OPENV17PPWIZARD() {
     // they leave the queue (and the posted ones their entries), so that
     // nothing waits that nobody chose to pay. (Past the first stage the
     // person chose to go on without printing, and the end of the run asks.)
-    const bool nothingChosen = V17WIZARD_G_PPWIZARDCURRENTSTAGE <= 1 && !AnyCheckTicked();
+    const bool nothingChosen = GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE <= 1 && !AnyCheckTicked();
     if (!nothingChosen || !EndRunQueue()) printrunnotes::WizardClosed();
     HMHELPMANAGER_HMSHUTDOWN(gHelp);
     MYICONUTILS_KILLICONS(GetDialogWindow(Window()));

@@ -154,8 +154,8 @@ TEST_F(IncomeEditorTest, ANewBonusItemOffersNoFlatRateBoxes) {
         .expectItemValue(7, 4)
         .then([&] {
             DialogPtr d = GetDialogFromWindow(FrontWindow());
-            boxesHidden = IsDialogItemHidden(d, 15) && IsDialogItemHidden(d, 19);
-            ratesHidden = IsDialogItemHidden(d, 16) && IsDialogItemHidden(d, 20);
+            boxesHidden = platform::IsDialogItemHidden(d, 15) && platform::IsDialogItemHidden(d, 19);
+            ratesHidden = platform::IsDialogItemHidden(d, 16) && platform::IsDialogItemHidden(d, 20);
         })
         .clickItem(1);
     SmallInt index = -1;

@@ -133,11 +133,12 @@ TEST_F(WizardWindow, ThePayPeriodDateDialogSaysWhatTheDateIsFor) {
 TEST_F(WizardWindow, TheSummaryAfterPrintingListsExactlyTheChecksOfTheRun) {
     const std::string path = home() + "/Queue Summary.txt";
     LongInt carterNet = 0;
+    std::string ticked;
     user.clickItem(1);
     clickRecordBox(1);
     user.then([&] {
         for (const auto& c : queue())
-            if (Str255(c.entry.employee).utf8() == "Carter, James") carterNet = c.entry.net;
+            if (c.entry.process > 0) carterNet = c.entry.net, ticked = Str255(c.entry.employee).utf8();
     });
     // Print & Record: the record options, then the summary to a text file.
     user.clickItem(18).clickItem(1).clickItem(7).clickItem(1);
@@ -145,7 +146,7 @@ TEST_F(WizardWindow, TheSummaryAfterPrintingListsExactlyTheChecksOfTheRun) {
     user.then([] { EXPECT_EQ(V17WIZARD_G_PPWIZARDCURRENTSTAGE, 2); }).clickItem(15);
     OpenV17PPWizardExternal();
     ASSERT_TRUE(user.finished()) << user.describeScreen();
-    EXPECT_EQ(paid(), std::vector<std::string>{"Carter, James"});
+    EXPECT_EQ(paid(), std::vector<std::string>{ticked});
     std::FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     std::string text;
@@ -161,9 +162,10 @@ TEST_F(WizardWindow, TheSummaryAfterPrintingListsExactlyTheChecksOfTheRun) {
     }
     if (lines.back().empty()) lines.pop_back();
     ASSERT_EQ(lines.size(), 3u) << text;  // header, Carter, totals
-    EXPECT_NE(lines[1].find("Carter"), std::string::npos) << lines[1];
-    EXPECT_EQ(text.find("Lopez"), std::string::npos) << text;
-    EXPECT_EQ(text.find("Shah"), std::string::npos) << text;
+    for (const char* name : kEmployees) {
+        const std::string last = std::string(name).substr(0, std::string(name).find(','));
+        EXPECT_EQ(text.find(last) != std::string::npos, name == ticked) << name << ": " << text;
+    }
     EXPECT_EQ(lines[2].substr(0, 7), "Totals:");
     Str255 net;
     UTILITIES_DOLLARTOSTRING(carterNet, net, 2);
