@@ -153,6 +153,7 @@ TEST_F(Commands, ErrorCheckingRulesOpensTheRulesEditor) {
 // without the Edit menu's right is refused.
 TEST_F(Commands, EditBonusTaxRatesSetsTheFlatRates) {
     EXPECT_EQ(itemText(2, kEditBonusTaxRatesItem), "Bonus Tax Rates…");
+    user.alertButton(1);
     choose(kEditMenu, kEditBonusTaxRatesItem);
     ASSERT_EQ(alertTexts().size(), 1u);
     EXPECT_NE(alertTexts()[0].find("to set the bonus tax rates"), std::string::npos) << alertTexts()[0];
@@ -182,6 +183,7 @@ TEST_F(Commands, EditBonusTaxRatesSetsTheFlatRates) {
     GLOBALVARIABLES_THESECURITY.signedIn = true;
     GLOBALVARIABLES_THESECURITY.accessBits = 0;
     user.clear();
+    user.alertButton(1);
     choose(kEditMenu, kEditBonusTaxRatesItem);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     ASSERT_EQ(alertTexts().size(), shown + 1);
