@@ -231,9 +231,9 @@ TEST_F(StandardReports, TheSampleCompanyShowsTheRatesItsChecksUse) {
     EXPECT_TRUE(regular);
 }
 
-// A direct deposit has no check number: the pay history detail and the
-// payroll summary show "DD" for it, as the screens do, and the number of a
-// paper check as it is.
+// A direct deposit has no check number: the pay history detail (whose check
+// heading the payroll summary shares) shows "DD" for it, as the screens do,
+// and the number of a paper check as it is.
 TEST_F(StandardReports, ADirectDepositShowsAsDDOnTheDetailAndTheSummary) {
     const auto checks = history("Carter, James");
     ASSERT_FALSE(checks.empty());
@@ -250,7 +250,7 @@ TEST_F(StandardReports, ADirectDepositShowsAsDDOnTheDetailAndTheSummary) {
     FSSpec employee{};
     employee.parID = GLOBALVARIABLES_ALTVREFS[1];
     employee.name = Str63("Carter, James");
-    for (bool payHistory : {true}) {
+    for (bool payHistory : {true}) {  // the summary's text file lists no check headings
         SCOPED_TRACE(payHistory ? "pay history detail" : "payroll summary");
         const std::string file = payHistory ? "detail-dd.txt" : "summary-dd.txt";
         saveAs(file);
