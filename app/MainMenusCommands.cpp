@@ -533,6 +533,17 @@ void MAINMENUS_HANDLEEDIT(SmallInt item) {
     case 13:
         ACHSUPPORT_ACHSETUP();
         break;
+    case kEditBonusTaxRatesItem:
+        // The rates are the company's settings: a login needs full access
+        // or the right to the Edit menu's commands.
+        if ((GLOBALVARIABLES_THESECURITY.signedIn && !(GLOBALVARIABLES_THESECURITY.accessBits & 1)) ||
+            GLOBALVARIABLES_SECONDARYSEC.signedIn) {
+            utilities::StopMessage(Str255("Sorry, but you don't have security access to that command."));
+            break;
+        }
+        MULTIMAINDLOGS_SETBONUSTAXRATE();
+        InvalEZWindow();
+        break;
     default:
         break;
     }

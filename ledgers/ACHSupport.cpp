@@ -2457,6 +2457,7 @@ void ACHSUPPORT_CREATEACHAFTERTHEFACT() {
     SetDialogDefaultItem(d, kDateOK);
     HideDialogItem(d, kDateHidden4);
     HideDialogItem(d, kDateHidden5);
+    HideDialogItem(d, kDateHidden5 + 1);  // Cancel: the file needs its date
     utilities::SetDialogItemString(d, kDatePrompt,
                                    Str255("Please enter the payroll date you would like to create the ACH file from."));
     unsigned long now = 0;
