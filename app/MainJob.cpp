@@ -130,7 +130,8 @@ constexpr const char* kRecordHeader =
 
 bool AppendToRecord(const std::string& path, const std::string& line) {
     const bool fresh = !fs::exists(path);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // The record names employees and their pay: the owner's alone, never through a link.
+    const int fd = platform::durable::OpenForAppend(path);
     if (fd < 0) return false;
     std::string text = (fresh ? std::string(kRecordHeader) : std::string()) + line + "\n";
     bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());

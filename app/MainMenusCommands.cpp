@@ -278,6 +278,11 @@ void MAINMENUS_DONEWCOMMAND(long menuResult, const EventRecord& /*event*/) {
     const SmallInt menuID = SmallInt((menuResult >> 16) & 0xFFFF);
     const SmallInt item = SmallInt(menuResult & 0xFFFF);
 
+    // A command the login may not use is refused, however it was chosen.
+    if (menuID != 0 && mainloops::RefuseCommand(menuID, item)) {
+        HiliteMenu(0);
+        return;
+    }
     // The help-videos submenus take the choices of their own items first.
     if (MAINMENUS_CHECKVIDEOSMENU(menuID, item)) return;
 
