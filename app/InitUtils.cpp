@@ -1,4 +1,5 @@
 #include "app/InitUtils.h"
+#include "app/InitUtilsRunEnd.h"
 
 #include <algorithm>
 #include <cstdio>

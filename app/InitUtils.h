@@ -346,10 +346,6 @@ void SetEndRunHandlerForTesting(EndRunHandler handler);
 void EndRun(int status = 0);
 // The exit status of a copy that found its payroll folder in use by another.
 inline constexpr int kExitFolderInUse = 6;
-// The exit status of a run whose login was refused after three wrong passwords.
-inline constexpr int kExitLoginRefused = 8;
-// The status the last EndRun was given (0 before any).
-int EndRunStatus();
 // Work that must be done however the start-up ends (the first-run restore's
 // temporary archives): EndRun calls it once, before the end.
 using EndRunCleanup = void (*)();

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/GlobalVariables.h"
+#include "app/MainLoopsRights.h"
 #include "app/MainLoops.h"
 #include "payrun/V17Wizard.h"
 #include "app/InitUtils.h"

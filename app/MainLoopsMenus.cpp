@@ -1,6 +1,7 @@
 // The states of the shared menus, brought up to date just before the menu bar
 // is used (a click in it or a Command key).
 #include "app/MainLoops.h"
+#include "app/MainLoopsRights.h"
 #include "app/MainMenus.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoScreen.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/MainLoops.h"
+#include "app/MainLoopsRights.h"
 #include "app/MainMenus.h"
 #include "platform/Menus.h"
 #include "ui/Utilities.h"

@@ -19,8 +19,6 @@ constexpr SmallInt kProcessMenu = 15007;
 constexpr SmallInt kReportsMenu = 15008;
 constexpr SmallInt kPayHistoryMenu = 15009;
 constexpr SmallInt kQuitItem = 20;
-// Edit > Find and Replace… (its key, Command-F, finds an employee on the tabs with a list).
-constexpr SmallInt kEditFindItem = 8;
 // The list submenus: companies, check forms, registers; the first item of
 // each that names a file (the items above it are commands).
 constexpr SmallInt kCompanyMenu = 68;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/MainLoops.h"
+#include "app/MainLoopsRights.h"
 #include "app/ICSupport.h"
 #include "app/MainMenus.h"
 #include "app/Searcher.h"

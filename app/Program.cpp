@@ -1,4 +1,5 @@
 #include "app/Program.h"
+#include "app/InitUtilsRunEnd.h"
 
 #include <cstring>
 #include <string>

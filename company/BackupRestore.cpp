@@ -1,4 +1,5 @@
 #include "company/BackupRestore.h"
+#include "platform/FileLinks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

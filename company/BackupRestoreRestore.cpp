@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <zlib.h>
@@ -1205,15 +1206,15 @@ void AddUnnamed(std::vector<std::string>& items, const std::vector<std::string>&
 // "check 103 of Carter, James dated 12/18/26 ($878.75)", "the direct deposit
 // of Carter, James dated 12/18/26 ($878.75)". The deposits named are added to
 // depositsNamed (as the waiting files and the main job's record name them).
-std::vector<std::string> TakenOutOfTheBooks(const std::vector<BookEntry>& before, std::vector<BookEntry> after,
+std::vector<std::string> TakenOutOfTheBooks(const std::vector<BookEntry>& before, const std::vector<BookEntry>& after,
                                             std::vector<std::string>& depositsNamed) {
     std::vector<std::string> out;
+    using Key = std::tuple<std::string, LongInt, LongWord>;
+    std::map<Key, int> held;
+    for (const BookEntry& a : after) ++held[Key{a.employee, a.checkNumber, a.postingDate}];
     for (const BookEntry& b : before) {
-        const auto kept = std::find_if(after.begin(), after.end(), [&](const BookEntry& a) {
-            return a.employee == b.employee && a.checkNumber == b.checkNumber && a.postingDate == b.postingDate;
-        });
-        if (kept != after.end()) {
-            after.erase(kept);
+        if (int& count = held[Key{b.employee, b.checkNumber, b.postingDate}]; count > 0) {
+            --count;
             continue;
         }
         const std::string date = DateText(b.postingDate);

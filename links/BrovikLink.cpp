@@ -1,6 +1,7 @@
 // Link targets, the linked program, the Brovik folders and the chart readers
 // of the Big Business, Brovik and Zeruvu Accounting targets.
 #include "links/BrovikLink.h"
+#include "app/MainLoopsRights.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +9,6 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
-#include "app/MainLoops.h"
 #include "company/CompanyWizard.h"
 #include "links/QuickBooksLink.h"
 #include "platform/Gestalt.h"

@@ -1,4 +1,5 @@
 #include "payrun/V17Wizard.h"
+#include "app/MainLoopsRights.h"
 
 #include <algorithm>
 #include <numeric>

@@ -182,9 +182,6 @@ LongInt DirIDOfPath(const std::string& linuxPath);
 // its "._" companion), and the on-disk name that a platform name maps to.
 std::string PathOfSpec(const FSSpec& spec);
 std::string CompanionPathOfSpec(const FSSpec& spec);
-// Whether the entry of spec is a symbolic link (to a file or a folder): a
-// folder the program makes to write its own files into is never one.
-bool IsSymbolicLink(const FSSpec& spec);
 // The stat of the companion of the file of that exact name in a folder,
 // without looking the file up: false for a bad name, a missing folder or no
 // companion there.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/app/ProgramRunFixture.h"
+#include "app/InitUtilsRunEnd.h"
 
 namespace {
 

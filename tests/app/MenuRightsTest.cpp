@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/app/MenuFixture.h"
+#include "app/MainLoopsRights.h"
 
 namespace {
 
