@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/MenuFixture.h"
@@ -116,6 +117,14 @@ TEST_F(MenuRights, EachCommandNeedsItsRightsWhateverElseTheLoginHolds) {
 // tab he works on, and choosing one anyway (a script, a key) is refused
 // with a message: nothing of the command opens.
 TEST_F(MenuRights, ARestrictedUserFindsTheCommandsDimmedAndRefused) {
+    // Full access: the tab decides alone (the login is the same for the whole run).
+    for (SmallInt mode : {kModeProcessPayroll, kModeEmployees}) {
+        GLOBALVARIABLES_G_CURRENTMODE = mode;
+        setRows({"New Employee Settings", "Baker, Ann"}, 1);
+        MAINLOOPS_NEWCHECKMENUS();
+        for (const auto& [k, item] : std::vector<std::pair<int, SmallInt>>{{1, 16}, {1, 18}, {1, 19}, {2, 9}, {2, 11}})
+            EXPECT_TRUE(IsMenuItemEnabled(slot(k), item)) << "mode " << mode << " menu slot " << k << " item " << item;
+    }
     for (SmallInt mode : {kModeProcessPayroll, kModeEmployees}) {
         GLOBALVARIABLES_G_CURRENTMODE = mode;
         setRows({"New Employee Settings", "Baker, Ann"}, 1);
@@ -126,11 +135,6 @@ TEST_F(MenuRights, ARestrictedUserFindsTheCommandsDimmedAndRefused) {
             {kUtilitiesSlot, 1}, {kUtilitiesSlot, 2}, {kUtilitiesSlot, 7}, {kUtilitiesSlot, 9}};
         for (const auto& [k, item] : dimmed)
             EXPECT_FALSE(IsMenuItemEnabled(slot(k), item)) << "mode " << mode << " menu slot " << k << " item " << item;
-        // Full access: the tab decides alone.
-        GLOBALVARIABLES_THESECURITY = SecurityRec{};
-        MAINLOOPS_NEWCHECKMENUS();
-        for (const auto& [k, item] : std::vector<std::pair<int, SmallInt>>{{1, 16}, {1, 18}, {1, 19}, {2, 9}, {2, 11}})
-            EXPECT_TRUE(IsMenuItemEnabled(slot(k), item)) << "mode " << mode << " menu slot " << k << " item " << item;
     }
 
     restricted(0);
