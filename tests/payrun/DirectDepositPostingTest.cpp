@@ -581,11 +581,14 @@ TEST_P(DirectDepositRestore, TheRestoredBooksKeepTheNumbersGivenOutAndTheirLackI
     // (A list longer than a message goes on in the next.)
     std::string all;
     for (const std::string& t : told) all += t + "\n";
+    // (Each is named once, in the order the books give them.)
     for (const std::string& lacking :
-         {std::string(c.lead) + "; void these or pay them again: the direct deposit of Lopez, Maria dated 12/11/26 ($" +
-              lopezText.utf8() + c.where,
-          "check 1001 of Carter, James dated 12/11/26 ($" + carterText.utf8() + ")."})
+         {std::string(c.lead) + "; void these or pay them again: ",
+          "the direct deposit of Lopez, Maria dated 12/11/26 ($" + lopezText.utf8() + c.where,
+          "check 1001 of Carter, James dated 12/11/26 ($" + carterText.utf8() + ")"}) {
         EXPECT_NE(all.find(lacking), std::string::npos) << lacking << "\n" << all;
+        EXPECT_EQ(all.find(lacking), all.rfind(lacking)) << lacking << "\n" << all;
+    }
     // The restored books' numbers start past the check posted after the backup.
     const std::string restored =
         c.newCompany ? std::filesystem::path(companyFolder).parent_path().string() + "/Gamma" : companyFolder;
