@@ -138,7 +138,8 @@ constexpr const char* kCutLineEnd = "\t(this line was cut short)";
 
 // Appends line to the record and flushes it; noErr, or why it could not be written.
 OSErr AppendToRecord(const std::string& path, const std::string& line) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // The record names employees and their pay: the owner's alone, never through a link.
+    const int fd = platform::durable::OpenForAppend(path);
     const auto failure = [] { return errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr); };
     if (fd < 0) return failure();
     const off_t size = ::lseek(fd, 0, SEEK_END);

@@ -30,6 +30,7 @@ enum Status {
     kStatusNoTaxTables = 5,   // the main job's date lies in a year without tax tables
     kStatusFolderInUse = 6,   // another copy of the program works on the payroll folder (initutils::kExitFolderInUse)
     kStatusFilesNotWritten = 7,  // the run did not write every file it was to write (the closing lines name them)
+    kStatusLoginRefused = 8,     // three wrong passwords at the login (initutils::kExitLoginRefused)
 };
 
 inline constexpr const char* kRecordFileName = "Main Job Record.txt";

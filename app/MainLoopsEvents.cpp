@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/GlobalVariables.h"
+#include "app/MainLoopsRights.h"
 #include "app/MainLoops.h"
 #include "payrun/V17Wizard.h"
 #include "app/InitUtils.h"
@@ -470,6 +471,11 @@ void KeyDown(EventRecord& event, bool& handled) {
         uint8_t key = ch;
         if (mode == kModeProcessPayroll && key == '=') key = '+';
         if ((key == 'f' || key == 'F') && mode != kModePayHistory) {
+            // Command-F is the key of Edit > Find: the login needs its rights.
+            if (mainloops::RefuseCommand(kEditMenu, kEditFindItem)) {
+                handled = true;
+                return;
+            }
             // The find dialog chooses a row of the employee list, which the tab then loads.
             if (SmallInt found = LOTSOFEMPS_SELECTFROMFIND(); found >= 0 && GLOBALVARIABLES_EZEMPLIST) {
                 if (mode == kModeEmployees) ++found;  // "New Employee Settings" is on top

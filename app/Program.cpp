@@ -1,4 +1,5 @@
 #include "app/Program.h"
+#include "app/InitUtilsRunEnd.h"
 
 #include <cstring>
 #include <string>
@@ -114,9 +115,10 @@ bool StartUp(GrafPtr basePort) {
         NEWTYPES_THEOPENINGDIALOG = nullptr;
     }
 
-    // The program's own login; a refusal ends the run without saving.
+    // The program's own login; a refusal ends the run without saving (three
+    // wrong passwords with a status of their own, a cancel as a normal end).
     if (!GetP7Password()) {
-        initutils::EndRun();
+        initutils::EndRun(LoginRefusedForWrongPasswords() ? initutils::kExitLoginRefused : 0);
         return false;
     }
     CARBONSUPPORT_INITIALIZECARBONSUPPORT(0);

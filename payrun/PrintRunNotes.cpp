@@ -39,7 +39,7 @@ std::string NotePath(const char* name) {
 bool AppendDurably(const std::string& path, const std::string& text) {
     if (path.empty()) return false;
     const bool existed = ::access(path.c_str(), F_OK) == 0;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int fd = platform::durable::OpenForAppend(path);
     if (fd < 0) return false;
     bool ok = platform::durable::WriteAll(fd, text.data(), text.size());
     if (ok && platform::durable::FlushToDisk(fd) != 0 && errno != EINVAL) ok = false;

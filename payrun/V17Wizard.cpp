@@ -1,4 +1,5 @@
 #include "payrun/V17Wizard.h"
+#include "app/MainLoopsRights.h"
 
 #include <algorithm>
 #include <numeric>
@@ -451,8 +452,10 @@ bool WizardMenuChoice(const EventRecord& event, DialogPtr dialog, SmallInt fileM
     if (event.what == mouseDown) {
         WindowPtr window = nullptr;
         if (FindWindow(event.where, &window) != inMenuBar) return false;
+        mainloops::DimRefusedCommands();
         choice = MenuSelect(event.where);
     } else if ((event.what == keyDown || event.what == autoKey) && (event.modifiers & cmdKey)) {
+        mainloops::DimRefusedCommands();
         choice = MenuKey(SmallInt(event.message & charCodeMask));
     } else {
         return false;
@@ -460,7 +463,8 @@ bool WizardMenuChoice(const EventRecord& event, DialogPtr dialog, SmallInt fileM
     HiliteMenu(0);
     const SmallInt menu = SmallInt(choice >> 16), item = SmallInt(choice & 0xFFFF);
     if (menu == fileMenu) {
-        file(item);
+        // The login's rights are those of the main menus' commands.
+        if (!mainloops::RefuseCommand(menu, item)) file(item);
         return true;
     }
     if (menu == kHelpMenuID || menu == kManualMenus[0] || menu == kManualMenus[1]) {

@@ -80,6 +80,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Durable.h"
+#include "platform/PathSettings.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/DesktopClipboard.h"
@@ -189,7 +191,8 @@ public:
         shown_ = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
         if (shown_) SDL_SetSurfaceBlendMode(shown_, SDL_BLENDMODE_NONE);
         wakeEvent_ = SDL_RegisterEvents(1);
-        if (const char* report = std::getenv("PAYROLL_REPORT_FILE"); report && *report) reportPath_ = report;
+        // A relative report file is refused (the program names it at start).
+        reportPath_ = FullPathSetting("PAYROLL_REPORT_FILE");
         SDL_StartTextInput();
         HoldRealClock(true);
         // On an X11 display the scrap goes to and comes from its clipboard.
@@ -632,11 +635,8 @@ private:
         text += WindowsAndMenusText();
         text += "png " + png + "\n";
         const std::string temp = reportPath_ + ".tmp";
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            out << text;
-            if (!out) return;
-        }
+        // The report names what the screen shows: the owner's alone, never written through a link.
+        if (!durable::WriteOwnersFile(temp, text)) return;
         std::filesystem::rename(temp, reportPath_, ec);
     }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/Durable.h"
 #include "platform/MicrFont.h"
 #include "platform/QuickDrawInternal.h"
 #include "platform/PortText.h"
@@ -1133,7 +1134,10 @@ namespace platform {
 OSErr WritePortPNG(GrafPtr port, const std::string& linuxPath) {
     cairo_surface_t* s = PortImage(port);
     if (!s) return paramErr;
-    return cairo_surface_write_to_png(s, linuxPath.c_str()) == CAIRO_STATUS_SUCCESS ? noErr : ioErr;
+    std::string png;
+    if (cairo_surface_write_to_png_stream(s, AppendPng, &png) != CAIRO_STATUS_SUCCESS) return ioErr;
+    // A picture of the screen shows pay data: the owner's alone, never written through a link.
+    return durable::WriteOwnersFile(linuxPath, png) ? noErr : ioErr;
 }
 
 std::string PortPNGBytes(GrafPtr port) {

@@ -6,6 +6,7 @@
 // anything is written; the year-end example can be played again on the same
 // home.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -316,6 +317,27 @@ TEST_F(MainJob, ThreeRunsPayEachFrequencyInItsWeekAndTheYearEndRunsTwice) {
         EXPECT_EQ(queue.size(), 2u);
         EXPECT_TRUE(fs::exists(home() + "/" + kPayrollFolder + "/W2REPORT"));
     }
+}
+
+// The record names employees and their pay: it is the owner's alone whatever
+// the umask, and a link planted in its place is not written through.
+TEST_F(MainJob, TheRecordIsTheOwnersAloneAndNeverWrittenThroughALink) {
+    mainjob::Summary summary;
+    const mode_t umaskBefore = ::umask(0);
+    const int status = runMainJob(&summary, "06/19/26");
+    ::umask(umaskBefore);
+    ASSERT_EQ(status, mainjob::kStatusOK);
+    struct stat st {};
+    ASSERT_EQ(::stat(recordPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // The record moved elsewhere and a link to it planted in its place.
+    const std::string elsewhere = home() + "/elsewhere.txt";
+    fs::rename(recordPath(), elsewhere);
+    const std::string kept = readFile("elsewhere.txt");
+    fs::create_symlink(elsewhere, recordPath());
+    runMainJob(&summary);
+    EXPECT_EQ(readFile("elsewhere.txt"), kept);
 }
 
 TEST_F(MainJob, ABadRunDateOrAYearWithoutTablesStopsBeforeAnythingIsWritten) {
