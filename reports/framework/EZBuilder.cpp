@@ -12,6 +12,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/Memory.h"
+#include "platform/Pictures.h"
+#include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "platform/Windows.h"
 #include "reports/framework/P7Reports.h"
@@ -19,6 +21,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "ui/CustomLists.h"
+#include "ui/NewUtils.h"
 #include "ui/Utilities.h"
 
 RBuilderHndl REPORTBUILDERUTILS_FIRSTRBHNDL = nullptr;
@@ -30,6 +33,7 @@ constexpr std::size_t kHeaderSize = 296;
 constexpr SmallInt kBuilderDialog = 780;
 constexpr SmallInt kNamingDialog = 614;
 constexpr SmallInt kWhereAlert = 261;
+constexpr SmallInt kStripPicture = 781;  // the column-order strip; 781 + part: that button pressed
 constexpr std::size_t kMaxName = 30;
 
 void FreeColumns() { DisposeHandleChain(REPORTBUILDERUTILS_FIRSTRBHNDL); }
@@ -529,11 +533,21 @@ bool EZBUILDER_BUILDEZREPORT(bool isNew, LongInt folder) {
                 utilities::SetCheckBox(dialog, 25, hit == 25);
                 break;
             case 29: {
+                // The strip's four buttons, 40 points apart from its left edge + 2;
+                // the press shows the strip with that button down and counts only
+                // when the mouse is let go over the strip.
+                GrafPtr savedPort = nullptr;
+                GetPort(&savedPort);
+                SetPort(reinterpret_cast<GrafPtr>(GetDialogPort(dialog)));
                 Point where{};
                 GetMouse(&where);
+                SetPort(savedPort);
                 const Rect strip = platform::DialogItemRect(dialog, 29);
+                if (where.h < strip.left + 2) break;
                 const SmallInt part = SmallInt((where.h - strip.left - 2) / 40 + 1);
-                if (part >= 1 && part <= 4) b.move(part);
+                if (part < 1 || part > 4) break;
+                PicHandle pressed = GetPicture(SmallInt(kStripPicture + part));
+                if (NEWUTILS_HANDLEPICTURE(dialog, 29, true, false, pressed)) b.move(part);
                 break;
             }
             case 1: {

@@ -5,6 +5,7 @@
 // limiter.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,15 @@ struct Generators {
     void (*payrollSummary)(uint8_t where, const FSSpec& file, bool payHistory, bool newEmployeeSettings);
 };
 Generators& GeneratorsInUse();
+// True for the built-in reports that also print from a bundle: 4 to 18, 22
+// to 26, 29 to 33 and 41 to 44.
+bool IsListedReport(SmallInt number);
+// Runs one of those reports exactly as the dispatch does: option is the
+// Reports tab's check box 23, scopeList its list scope (report 8's totals);
+// ran is called just before the generator. False when nothing ran (another
+// number, or a time-card report the time-card rules refuse with alert 723).
+bool RunListedReport(SmallInt number, uint8_t where, const FSSpec& list, bool option, bool scopeList, bool fromWizard,
+                     const std::function<void()>& ran);
 }  // namespace p7reports
 
 // ---- The Reports tab ---------------------------------------------------------------------------
