@@ -1,6 +1,7 @@
 #include "reports/framework/EZBuilder.h"
 
 #include <algorithm>
+#include <vector>
 #include <cstring>
 
 #include "app/GlobalVariables.h"
@@ -173,6 +174,12 @@ Str255 NameProblem(const Str255& name, LongInt folder) {
 
 }  // namespace ezbuilder
 
+namespace {
+// The column titles of the fixed income lines.
+constexpr const char* kFixedTitles[] = {"Regular Pay", "Overtime", "Double Overtime", "Commission", "Bonus",
+                                        "EIC Payment"};
+}  // namespace
+
 Str255 EZBUILDER_RETURNVARIABLE(RBuilderHndl column) {
     if (!column) return Str255();
     const RBuilderData c = (**column).data;
@@ -180,8 +187,6 @@ Str255 EZBUILDER_RETURNVARIABLE(RBuilderHndl column) {
     static const char* const kData[] = {"Employee name",  "Employee SSN",  "Employee ID#", "Gross Pay",
                                         "Adjusted Gross", "Total Deductions", "Total Contributions", "Net Pay",
                                         "Check Number"};
-    static const char* const kFixed[] = {"Regular Pay", "Overtime", "Double Overtime", "Commission", "Bonus",
-                                         "EIC Payment"};
     if (c.kind >= 1 && c.kind <= 3) {
         text = ItemTitle(c.kind, c.index);
     } else if (c.kind == kRBEmployeeData && c.index >= 0 && c.index <= 20) {
@@ -191,7 +196,7 @@ Str255 EZBUILDER_RETURNVARIABLE(RBuilderHndl column) {
         else if (GLOBALVARIABLES_EFIELDSETUP)
             text = Str255(reinterpret_cast<const CustomEFieldRec*>(*GLOBALVARIABLES_EFIELDSETUP)->values[c.index - 9]);
     } else if (c.kind == kRBFixedIncome && c.index >= 0 && c.index <= 5) {
-        text = Str255(kFixed[c.index]);
+        text = Str255(kFixedTitles[c.index]);
     }
     static const char* const kValues[] = {" Amount", " Hours", " Pay Rate", " App. Wages", " Tips"};
     for (int bit = 0; bit < 5; ++bit)
@@ -237,7 +242,20 @@ void EZBUILDER_OPENRBLIST(ListHandle list) {
     SmallInt row = 0;
     for (RBuilderHndl r = REPORTBUILDERUTILS_FIRSTRBHNDL; r && list; r = (**r).next, ++row) {
         if (row >= LRowCount(list)) LAddRow(1, LRowCount(list), list);
-        const Str255 title = EZBUILDER_RETURNVARIABLE(r);
+        Str255 title = EZBUILDER_RETURNVARIABLE(r);
+        // A fixed income line is named as the variables list and the report's
+        // column heading name it ("Regular OT Amount"), so that the column
+        // list and the report agree.
+        const RBuilderData c = (**r).data;
+        if (c.kind == kRBFixedIncome && c.index >= 0 && c.index <= 5) {
+            const std::vector<Str255> labels = reportbuilder::VariableLabels(1, false);
+            const Str255 plain = Str255(kFixedTitles[c.index]);
+            if (std::size_t(c.index) < labels.size() && title.bytes().substr(0, plain.size()) == plain.bytes()) {
+                Str255 named = labels[std::size_t(c.index)];
+                named.append(title.bytes().substr(plain.size()));
+                title = named;
+            }
+        }
         LSetCell(title.bytes().data(), SmallInt(title.size()), Cell{row, 0}, list);
     }
 }

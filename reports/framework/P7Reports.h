@@ -156,6 +156,8 @@ namespace p7reports {
 bool SelectedReportName(Str255& name);
 // The year a year text stands for (the rule of P7REPORTS_RETURNYEAR), or -1.
 SmallInt YearOfText(const Str255& text);
+// The date pop-up's choice before the human-resources forms were shown (0: none).
+SmallInt& DateChoiceBeforeHR();
 // Days of a month of a year.
 SmallInt DaysInMonth(SmallInt year, SmallInt month);
 }  // namespace p7reports

@@ -526,6 +526,28 @@ TEST_F(ReportBuilders, TheColumnOrderStripMovesTheSelectedColumnAndTheReportKeep
     EXPECT_EQ(order, (std::vector<SmallInt>{2, 8, 1, 0}));
 }
 
+// The overtime line is named in the column list as the variables list and
+// the report's heading name it.
+TEST_F(ReportBuilders, TheColumnListNamesTheOvertimeLineAsTheReportHeadingDoes) {
+    std::string shown;
+    user.waitDialog(780).clickItem(6);  // incomes
+    user.then([&] {
+        DialogPtr d = GetDialogFromWindow(FrontWindow());
+        const SmallInt height = (*CUSTOMLISTS_LISTOFITEM(d, 14)).cellSize.v;
+        EXPECT_EQ(platform::ListCellText(CUSTOMLISTS_LISTOFITEM(d, 14), Cell{1, 0}), "Regular OT");
+        user.clickItemAt(14, Point{SmallInt(height + height / 2 + 1), 20});
+        const SmallInt valueHeight = (*CUSTOMLISTS_LISTOFITEM(d, 15)).cellSize.v;
+        user.clickItemAt(15, Point{SmallInt(valueHeight / 2 + 1), 20});  // Amount
+        user.clickItem(19);
+        user.then([&, d] {
+            shown = platform::ListCellText(CUSTOMLISTS_LISTOFITEM(d, 16), Cell{0, 0});
+            user.clickItem(2);
+        });
+    });
+    EXPECT_FALSE(EZBUILDER_BUILDEZREPORT(true, reports_));
+    EXPECT_EQ(shown, "Regular OT Amount");
+}
+
 // A fixed width that is not a number is named and the builder stays; the
 // width typed then is what is stored.
 TEST_F(ReportBuilders, AWidthThatIsNoNumberIsNamedAndNotStored) {
