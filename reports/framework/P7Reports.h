@@ -101,8 +101,9 @@ namespace p7reports {
 // When the government forms are missing because the forms program's support
 // files are (the start-up says so only once), the text that says so; else empty.
 Str255 MissingFormsText();
-// The report numbers the dispatch knows whose generators are not part of this
-// version: each shows the "not available" note and does nothing else.
+// Report numbers the dispatch knows without a generator to run (none: every
+// built-in report has one): each would show the "not available" note and do
+// nothing else.
 const std::vector<SmallInt>& NotAvailableReports();
 // The name that the "not available" note gives a report number.
 std::string NotAvailableName(SmallInt number);
@@ -156,6 +157,9 @@ namespace p7reports {
 bool SelectedReportName(Str255& name);
 // The year a year text stands for (the rule of P7REPORTS_RETURNYEAR), or -1.
 SmallInt YearOfText(const Str255& text);
+// Builds the catalogue afresh (after report files were added or renamed
+// elsewhere) and, while the Reports tab is showing, its list.
+void RebuildCatalogue();
 // The date pop-up's choice before the human-resources forms were shown (0: none).
 SmallInt& DateChoiceBeforeHR();
 // Days of a month of a year.
