@@ -95,8 +95,6 @@ void EditCurrentCheckForm() {
     spec.parID = GLOBALVARIABLES_ALTVREFS[4];
     if (GLOBALVARIABLES_THEDEFAULTS) spec.name = Str63(Str255(TheDefaults().fileNames[kFileCheckForm]));
     SETUPLOOPS_SETUPLOOP(false, false, 0, spec);
-    // A free-form report saved from the editor is in the Reports tab at once.
-    p7reports::RebuildCatalogue();
 }
 
 // ---- The employee list -------------------------------------------------------------

@@ -157,9 +157,6 @@ namespace p7reports {
 bool SelectedReportName(Str255& name);
 // The year a year text stands for (the rule of P7REPORTS_RETURNYEAR), or -1.
 SmallInt YearOfText(const Str255& text);
-// Builds the catalogue afresh (after report files were added or renamed
-// elsewhere) and, while the Reports tab is showing, its list.
-void RebuildCatalogue();
 // The date pop-up's choice before the human-resources forms were shown (0: none).
 SmallInt& DateChoiceBeforeHR();
 // Days of a month of a year.

@@ -618,15 +618,6 @@ void P7REPORTS_HIDENONHROPTIONS() {
 
 namespace p7reports {
 
-void RebuildCatalogue() {
-    if (Window() && GLOBALVARIABLES_G_CURRENTMODE == kModeReports) {
-        Rebuild();
-        return;
-    }
-    KillReportsCache();
-    CacheReports();
-}
-
 SmallInt& DateChoiceBeforeHR() {
     static SmallInt choice = 0;
     return choice;

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/MainMenus.h"
 #include "layout/SGlobalVariables.h"
 #include "layout/SUtilities.h"
 #include "layout/SetupLoops.h"
@@ -17,7 +16,6 @@
 #include "platform/Printing.h"
 #include "platform/QuickDraw.h"
 #include "platform/Windows.h"
-#include "reports/framework/P7Reports.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/platform/PdfProbe.h"
 #include "tests/support/Screens.h"
@@ -157,25 +155,6 @@ TEST_F(LayoutSession, AMovedAmountAndAnAddedTextShowOnTheNextPrintedCheck) {
     }
     int exitCode = 0;
     pdfprobe::Run({"pdftoppm", "-r", "80", "-png", "-singlefile", pdf, screens + "/printed-check"}, &exitCode);
-}
-
-// A free-form report saved from the editor that Utilities > Edit Check Form
-// opened is in the Reports tab's catalogue as soon as the editor closes.
-TEST_F(LayoutSession, AReportSavedFromTheCheckFormEditorIsListedAtOnce) {
-    user.menu(kEditorFileMenu, 1)
-        .menu(kEditorFileMenu, 6)
-        .waitDialog(kEditorSaveAsDialog)
-        .type("Hours Sheet")
-        .clickItem(8)
-        .clickItem(1)
-        .alertButton(1)  // kept with the company's reports
-        .key("cmd-q");
-    MAINMENUS_DONEWCOMMAND((long(kUtilitiesMenu) << 16) | 1, EventRecord{});
-    EXPECT_TRUE(user.finished()) << user.describeScreen();
-    bool listed = false;
-    for (ReportCacheHndl r = GLOBALVARIABLES_G_FIRSTREPORTCACHE; r; r = (**r).next)
-        listed = listed || (Str255((**r).name).utf8() == "Hours Sheet" && (**r).number == kReportFreeForm);
-    EXPECT_TRUE(listed);
 }
 
 }  // namespace
