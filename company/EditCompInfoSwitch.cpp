@@ -53,7 +53,7 @@ inline constexpr const char* kDataTooOldText =
 
 // ---- Call sites of later work ----------------------------------------------
 // Each of these stands where the opening of a company hands over to another
-// part of the program; those whose part is not built yet do nothing for now.
+// part of the program.
 
 // Finishes the outgoing company's direct-deposit transmission file.
 void CallAchShutdown(bool tell) { ACHSUPPORT_ACHSHUTDOWN(tell); }

@@ -739,8 +739,14 @@ void NEWEDITYTD_WRITETHEYTDS(SmallInt period) {
     }
     if (err == noErr) {
         // The registers follow the saved check.
+        // A copy never saved is posted now, as a new check.
+        const Str255 payee = ney::TabPayee();
+        std::optional<ney::RegisteredCheck> was;
+        if (ney::IsCheckInRegisters(employee, folder, period, stored.index.checkNumber, stored.index.postingDate,
+                                    payee))
+            was = ney::RegisteredCheck{stored.index.checkNumber, stored.index.postingDate, stored.rows};
         err = ney::FollowInRegisters(
-            ney::RegisteredCheck{stored.index.checkNumber, stored.index.postingDate, stored.rows},
+            was,
             ney::RegisteredCheck{edited.index.checkNumber, edited.index.postingDate, ney::StoredRows(edited)},
             ney::TabPayee());
         if (err != noErr) Log("  (Not saved: the registers could not follow, error " + std::to_string(err) + ")");

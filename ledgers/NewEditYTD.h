@@ -160,6 +160,13 @@ bool VacationHoursOn();
 // a voided entry counts as well.
 bool IsPaycheckEntryOf(const V9Register& entry, LongInt number, LongWord date, const Str255& payee,
                        bool voidToo = false);
+// Whether check period of the employee's pay history is posted in the
+// registers. A copy made by Duplicate Check shares its number, day and payee
+// with its original and is posted only when it is saved: a check is posted
+// unless earlier checks of the pay history with that number and day already
+// account for every check-register entry of them.
+bool IsCheckInRegisters(const Str255& employee, LongInt folder, SmallInt period, LongInt number, LongWord date,
+                        const Str255& payee);
 // Voids that entry in the current check register (of two, the one of net
 // cents, else the later). noErr also when there is none or no register.
 OSErr VoidPaycheckEntry(LongInt number, LongWord date, const Str255& payee, LongInt net);

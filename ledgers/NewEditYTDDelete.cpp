@@ -159,6 +159,28 @@ bool IsPaycheckEntryOf(const V9Register& entry, LongInt number, LongWord date, c
     return EqualString(Str255(entry.payee), payee, false, false);
 }
 
+bool IsCheckInRegisters(const Str255& employee, LongInt folder, SmallInt period, LongInt number, LongWord date,
+                        const Str255& payee) {
+    // The earlier checks of the pay history with the same number and day.
+    std::size_t earlier = 0;
+    for (const setprintunit::PostedCheck& c : setprintunit::ReadPayHistory(employee, folder)) {
+        if (c.id >= period) continue;
+        if (c.index.checkNumber == number && UTILITIES_SAMEDAY(c.index.postingDate, date)) ++earlier;
+    }
+    if (earlier == 0) return true;
+    std::size_t entries = 0;
+    bool read = false;
+    const OSErr err = newutils::ChangeCurrentRegister([&](std::vector<V9Register>& all) -> LongInt {
+        read = true;
+        for (const V9Register& e : all)
+            if (IsPaycheckEntryOf(e, number, date, payee, true)) ++entries;
+        return LongInt(all.size());
+    });
+    // Without a readable check register the books cannot tell: as posted.
+    if (err != noErr || !read) return true;
+    return entries > earlier;
+}
+
 OSErr VoidPaycheckEntry(LongInt number, LongWord date, const Str255& payee, LongInt net) {
     const OSErr err = newutils::ChangeCurrentRegister([&](std::vector<V9Register>& entries) -> LongInt {
         // Of two entries that fit (two direct deposits of one day), the one of
@@ -206,7 +228,10 @@ OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period)
     const Str255 payee = PayeeOf(employee, folder);
     // A direct deposit's entry can leave a transmit file only while the file
     // is open, not once it was completed for the bank.
-    const bool deposit = index.checkNumber == kDirectDepositCheckNumber;
+    // A copy made by Duplicate Check and never saved was not posted: its
+    // deletion takes nothing out of the registers or the transmit file.
+    const bool posted = IsCheckInRegisters(employee, folder, period, index.checkNumber, index.postingDate, payee);
+    const bool deposit = posted && index.checkNumber == kDirectDepositCheckNumber;
     if (deposit) {
         const achsupport::DepositPlace place =
             achsupport::FindPaycheckDeposit(employee, index.postingDate, NetPayOfRows(check.rows));
@@ -255,8 +280,9 @@ OSErr DeletePostedCheck(const Str255& employee, LongInt folder, SmallInt period)
         if (err != noErr) break;
         if (RepaysAdvance(row)) err = OweAdvanceInFile(employee, folder, row.item, row.amount);
     }
-    if (err == noErr) err = VoidPaycheckEntry(index.checkNumber, index.postingDate, payee, NetPayOfRows(check.rows));
-    if (err == noErr) err = liabilityregs::RemovePaycheckRows(index.checkNumber, index.postingDate, payee);
+    if (err == noErr && posted)
+        err = VoidPaycheckEntry(index.checkNumber, index.postingDate, payee, NetPayOfRows(check.rows));
+    if (err == noErr && posted) err = liabilityregs::RemovePaycheckRows(index.checkNumber, index.postingDate, payee);
     if (!flushes.finish() && err == noErr) err = ioErr;
     if (err == noErr && platform::DiskFailures() != failuresBefore)
         err = GLOBALVARIABLES_THEERR != noErr ? GLOBALVARIABLES_THEERR : OSErr(ioErr);

@@ -1,6 +1,7 @@
 // Checks entered by hand and duplicated checks of the Pay History tab: both
 // are added at the end of the employee's pay history as the pay run adds a
-// check, and logged with who added them.
+// check. Neither is posted: no register entry, no liability rows, no log line;
+// the person edits the new check and saves it like any other.
 #include <cstring>
 
 #include "app/GlobalVariables.h"
@@ -34,7 +35,6 @@ namespace {
 constexpr SmallInt kPeriodPopupItem = 18;
 constexpr SmallInt kSaveMenuItem = 4;
 constexpr SmallInt kRevertMenuItem = 13;
-constexpr SmallInt kRegistersFolderSlot = 2;
 constexpr const char* kNone = "None";
 // Method-word bits of the built-in lines: overtime pay, a line of the check's own.
 constexpr LongInt kOvertimeMethodBit = 1L << 1;
@@ -55,7 +55,6 @@ Str255 PopupText(LongWord date) {
 MenuRef Periods() { return GLOBALVARIABLES_EZDATAHANDLE ? TheTabData().menus[0] : nullptr; }
 bool HaveWindow() { return GLOBALVARIABLES_EZWINDOW != nullptr; }
 
-void Log(const std::string& line) { V11LOGGER_ADDTOLOGFILE(Str255::fromBytes(line)); }
 
 // The check entered by hand on this visit of the tab (id 0: none).
 struct HandEntry {
@@ -67,13 +66,6 @@ struct HandEntry {
 HandEntry gHandEntry;
 void ResetHandEntry() { gHandEntry = HandEntry{}; }
 const GlobalReset kResetHandEntry(&ResetHandEntry);
-
-// The opening line of a check added to the pay history, with who added it.
-void LogAdded(LongWord date, const std::string& how) {
-    Log("Added pay history record of " + DateText(date) + " for \"" + ney::TabEmployee().utf8() + "\" by " +
-        SignedInRoleName());
-    Log("  (" + how + ")");
-}
 
 // The chain's lines as a check's lines, names included.
 YTDRecInMemHndl AppendLine(YTDRecInMemHndl& head, YTDRecInMemHndl last, YTDRecInMemHndl line) {
@@ -248,7 +240,6 @@ void NEWEDITYTD_NEWPERIOD() {
     }
     GLOBALVARIABLES_CHECKNUMBER = 0;
     GLOBALVARIABLES_TODAYSDATE = GLOBALVARIABLES_TODAYSDATE2 = LongWord(now);
-    LogAdded(LongWord(now), "Entered by hand");
     gHandEntry = HandEntry{employee, ney::EmployeeFolder(), id, LongWord(now)};
 
     // 6. The popup: "None" goes, the new check is marked.
@@ -299,11 +290,13 @@ void NEWEDITYTD_DUPLICATEPERIOD() {
     index.checkNumber = GLOBALVARIABLES_CHECKNUMBER;
     index.postingDate = GLOBALVARIABLES_TODAYSDATE2;
     index.otherDate = GLOBALVARIABLES_TODAYSDATE;
-    // The copy goes into the pay history and the registers together or not at all.
+    // The copy is only the new index record and its rows (with job allocations
+    // of its own): it is the start of a check the person then edits, so it
+    // posts nothing to the registers and writes no log line. Its pay history
+    // changes all together or not at all.
     platform::FileSnapshot before;
     if (FSSpec spec{}; DISKUTILS_EMPLOYEEFILESPEC(DISKUTILS_RECSNAME(employee), folder, &spec) == noErr)
         before.add(spec);
-    before.addFolder(GLOBALVARIABLES_ALTVREFS[kRegistersFolderSlot]);
     if (std::string whyNot; !postingjournal::Begin(before, "adding a copy of a posted check",
                                                    "check " + std::to_string(index.checkNumber) + " of \"" +
                                                        employee.utf8() + "\"",
@@ -316,14 +309,6 @@ void NEWEDITYTD_DUPLICATEPERIOD() {
     rows = ney::StoredRows(check);
     SmallInt id = 0;
     if (err == noErr) err = setprintunit::AppendPostedCheck(employee, folder, rows, index, id);
-    if (err == noErr) {
-        LogAdded(index.postingDate, "Duplicate of the check of " + DateText(index.postingDate) + ", check number " +
-                                        std::to_string(index.checkNumber));
-        // Posted as the pay run posts a check: its register entry and liability rows.
-        err = ney::FollowInRegisters(std::nullopt, ney::RegisteredCheck{index.checkNumber, index.postingDate, rows},
-                                     ney::TabPayee());
-        if (err != noErr) Log("  (Not added: the registers could not follow, error " + std::to_string(err) + ")");
-    }
     if (err == noErr && !before.commit()) err = ioErr;
     if (err != noErr) {
         if (const OSErr back = before.restore(); back != noErr) LogFailure("A pay history could not be put back", back);

@@ -17,7 +17,7 @@ constexpr SmallInt kNoNetPayLinkZarb = 26;
 // postDate is the date the accounting program receives. Targets 5 and 98 go
 // to the QIF export (also without links); targets 6 and 7 and every other
 // need the net-pay link (else a message and false). False when nothing was
-// posted: a missing link, a writer that is not in this version, or a failed export.
+// posted: a missing link or a failed export.
 bool BROVIKLINK_POSTQBPAYROLL(LongWord checkDate, LongWord postDate, const Str255& listName);
 
 // Posts the liability checks dated on checkDate's day of the check register

@@ -1018,11 +1018,10 @@ void CARBONSUPPORT_LAUNCHHELPERTEXTAPP() {
     } while (item != 1 && item != 2);
     DisposeDialog(dialog);
 
+    // Cancel keeps the text file just saved (it is what the person asked
+    // for) and only skips handing it to a program.
+    if (item == 2) return;
     FSSpec& file = CARBONSUPPORT_G_MOSTRECENTFSSPEC;
-    if (item == 2) {
-        FSpDelete(&file);
-        return;
-    }
     FInfo info{};
     if (FSpGetFInfo(&file, &info) == noErr) {
         info.fdCreator = creator;

@@ -9,6 +9,7 @@
 #include "platform/Fonts.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
+#include "platform/Windows.h"
 #include "reports/framework/ReportUtils.h"
 #include "reports/standard/ReportFrame.h"
 #include "storage/CarbonSupport.h"
@@ -175,6 +176,10 @@ void TIMECARD_CONVERTTCDATESTOREPORTDATES(const TCDateRec& frame) {
 }
 
 void TIMECARD_PRINTTIMECARDREPORTS(TCDateRec frame) {
+    // The window the report was asked from (the Time Cards dialog) steps
+    // aside while the preview is open, so that the preview comes to the front
+    // and can be used; it comes back in front afterwards.
+    const WindowPtr askedFrom = FrontNonFloatingWindow();
     SmallInt kind = 1;
     if (!tcutils::RunFrameDialog(kReportChoiceDialog, frame, &kind)) return;
     TIMECARD_CONVERTTCDATESTOREPORTDATES(frame);
@@ -184,6 +189,12 @@ void TIMECARD_PRINTTIMECARDREPORTS(TCDateRec frame) {
     FSSpec list{};
     list.parID = GLOBALVARIABLES_ALTVREFS[1];
     list.name = Str63(kMasterList);
+    const bool hide = askedFrom && IsWindowVisible(askedFrom);
+    if (hide) HideWindow(askedFrom);
     TCREPORTS_TCDETAILREPORT(Screen, list, kind);
+    if (hide) {
+        ShowWindow(askedFrom);
+        SelectWindow(askedFrom);
+    }
     GLOBALVARIABLES_G_PRINTINGREPORTSFROMV17WIZARD = wasPassingAll;
 }

@@ -526,8 +526,10 @@ void DisposeFieldsAndBoxes(Run& run) {
     run.textCount = 0;
 }
 
-// The period of the forms: the whole year before the pay run's check date.
-void SetFormPeriod() {
+// The period of the forms: the whole year of the forms, so that Get Value
+// names the year whose totals it fills in (the month and day of the pay
+// run's check date).
+void SetFormPeriod(SmallInt formYear) {
     const LongWord date = GLOBALVARIABLES_USEPP ? GLOBALVARIABLES_TODAYSDATE2 : GLOBALVARIABLES_TODAYSDATE;
     DateTimeRec d{};
     SecondsToDate(date, &d);
@@ -535,7 +537,7 @@ void SetFormPeriod() {
     GetDateTime(&now);
     DateFormat& p = GLOBALVARIABLES_THEDATEMODE;
     p.mode = DateMode::YTD;
-    p.year = SmallInt(d.year - 1);
+    p.year = formYear;
     p.quarter = 0;
     p.month = d.month;
     p.day = d.day;
@@ -690,7 +692,7 @@ void RunWindow(Run& run, SmallInt year, bool straightToQueue) {
     }
     std::fill(std::begin(W2REPORTUTILS_THELINKS), std::end(W2REPORTUTILS_THELINKS), LinkVar{});
     LoadPrintOptions(run.is1099 ? 2 : 1, run.is1099);
-    SetFormPeriod();
+    SetFormPeriod(year);
     std::fill(std::begin(W2REPORTUTILS_TEXTRECTS), std::end(W2REPORTUTILS_TEXTRECTS), Rect{});
     if (run.is1099) {
         W2REPORTUTILS_MAXIMUMFIELDS = V11W2REPORTS_GET1099TEXTRECTS(SmallInt(run.kind));

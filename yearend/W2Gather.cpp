@@ -587,7 +587,9 @@ bool W2REPORTUTILS_READW2DATA(bool is1099) {
     ClearForNextEmployee(is1099);
 
     // A W-2 is for employees: a 1099 contractor of the list is passed over
-    // (he has his 1099), in the direction of the walk.
+    // (he has his 1099), in the direction of the walk; a 1099 is for the 1099
+    // recipients, so the employees are passed over in its walk (their form
+    // would be empty and could be queued by mistake).
     const auto entryAt = [&](SmallInt position, EZEntryRec& entry) {
         LongInt count = sizeof entry;
         OSErr err = SetFPos(ref, fsFromStart, LongInt(sizeof entry) * position);
@@ -595,10 +597,10 @@ bool W2REPORTUTILS_READW2DATA(bool is1099) {
         return err == noErr && count == LongInt(sizeof entry);
     };
     const auto takesW2 = [&](const EZEntryRec& entry) {
-        return is1099 || !nine41::Is1099Recipient(Str255(entry.name), folder);
+        return nine41::Is1099Recipient(Str255(entry.name), folder) == is1099;
     };
     EZEntryRec entry{};
-    if (!is1099 && W2REPORTUTILS_WALKSBACK) {
+    if (W2REPORTUTILS_WALKSBACK) {
         EZEntryRec before{};
         while (W2REPORTUTILS_ONFILENUMBER > 0 && entryAt(W2REPORTUTILS_ONFILENUMBER, before) && !takesW2(before))
             --W2REPORTUTILS_ONFILENUMBER;

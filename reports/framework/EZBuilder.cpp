@@ -1,6 +1,7 @@
 #include "reports/framework/EZBuilder.h"
 
 #include <algorithm>
+#include <vector>
 #include <cstring>
 
 #include "app/GlobalVariables.h"
@@ -12,6 +13,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/Memory.h"
+#include "platform/Pictures.h"
+#include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "platform/Windows.h"
 #include "reports/framework/P7Reports.h"
@@ -19,6 +22,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "ui/CustomLists.h"
+#include "ui/NewUtils.h"
 #include "ui/Utilities.h"
 
 RBuilderHndl REPORTBUILDERUTILS_FIRSTRBHNDL = nullptr;
@@ -30,6 +34,7 @@ constexpr std::size_t kHeaderSize = 296;
 constexpr SmallInt kBuilderDialog = 780;
 constexpr SmallInt kNamingDialog = 614;
 constexpr SmallInt kWhereAlert = 261;
+constexpr SmallInt kStripPicture = 781;  // the column-order strip; 781 + part: that button pressed
 constexpr std::size_t kMaxName = 30;
 
 void FreeColumns() { DisposeHandleChain(REPORTBUILDERUTILS_FIRSTRBHNDL); }
@@ -169,6 +174,12 @@ Str255 NameProblem(const Str255& name, LongInt folder) {
 
 }  // namespace ezbuilder
 
+namespace {
+// The column titles of the fixed income lines.
+constexpr const char* kFixedTitles[] = {"Regular Pay", "Overtime", "Double Overtime", "Commission", "Bonus",
+                                        "EIC Payment"};
+}  // namespace
+
 Str255 EZBUILDER_RETURNVARIABLE(RBuilderHndl column) {
     if (!column) return Str255();
     const RBuilderData c = (**column).data;
@@ -176,8 +187,6 @@ Str255 EZBUILDER_RETURNVARIABLE(RBuilderHndl column) {
     static const char* const kData[] = {"Employee name",  "Employee SSN",  "Employee ID#", "Gross Pay",
                                         "Adjusted Gross", "Total Deductions", "Total Contributions", "Net Pay",
                                         "Check Number"};
-    static const char* const kFixed[] = {"Regular Pay", "Overtime", "Double Overtime", "Commission", "Bonus",
-                                         "EIC Payment"};
     if (c.kind >= 1 && c.kind <= 3) {
         text = ItemTitle(c.kind, c.index);
     } else if (c.kind == kRBEmployeeData && c.index >= 0 && c.index <= 20) {
@@ -187,7 +196,7 @@ Str255 EZBUILDER_RETURNVARIABLE(RBuilderHndl column) {
         else if (GLOBALVARIABLES_EFIELDSETUP)
             text = Str255(reinterpret_cast<const CustomEFieldRec*>(*GLOBALVARIABLES_EFIELDSETUP)->values[c.index - 9]);
     } else if (c.kind == kRBFixedIncome && c.index >= 0 && c.index <= 5) {
-        text = Str255(kFixed[c.index]);
+        text = Str255(kFixedTitles[c.index]);
     }
     static const char* const kValues[] = {" Amount", " Hours", " Pay Rate", " App. Wages", " Tips"};
     for (int bit = 0; bit < 5; ++bit)
@@ -233,7 +242,20 @@ void EZBUILDER_OPENRBLIST(ListHandle list) {
     SmallInt row = 0;
     for (RBuilderHndl r = REPORTBUILDERUTILS_FIRSTRBHNDL; r && list; r = (**r).next, ++row) {
         if (row >= LRowCount(list)) LAddRow(1, LRowCount(list), list);
-        const Str255 title = EZBUILDER_RETURNVARIABLE(r);
+        Str255 title = EZBUILDER_RETURNVARIABLE(r);
+        // A fixed income line is named as the variables list and the report's
+        // column heading name it ("Regular OT Amount"), so that the column
+        // list and the report agree.
+        const RBuilderData c = (**r).data;
+        if (c.kind == kRBFixedIncome && c.index >= 0 && c.index <= 5) {
+            const std::vector<Str255> labels = reportbuilder::VariableLabels(1, false);
+            const Str255 plain = Str255(kFixedTitles[c.index]);
+            if (std::size_t(c.index) < labels.size() && title.bytes().substr(0, plain.size()) == plain.bytes()) {
+                Str255 named = labels[std::size_t(c.index)];
+                named.append(title.bytes().substr(plain.size()));
+                title = named;
+            }
+        }
         LSetCell(title.bytes().data(), SmallInt(title.size()), Cell{row, 0}, list);
     }
 }
@@ -529,11 +551,21 @@ bool EZBUILDER_BUILDEZREPORT(bool isNew, LongInt folder) {
                 utilities::SetCheckBox(dialog, 25, hit == 25);
                 break;
             case 29: {
+                // The strip's four buttons, 40 points apart from its left edge + 2;
+                // the press shows the strip with that button down and counts only
+                // when the mouse is let go over the strip.
+                GrafPtr savedPort = nullptr;
+                GetPort(&savedPort);
+                SetPort(reinterpret_cast<GrafPtr>(GetDialogPort(dialog)));
                 Point where{};
                 GetMouse(&where);
+                SetPort(savedPort);
                 const Rect strip = platform::DialogItemRect(dialog, 29);
+                if (where.h < strip.left + 2) break;
                 const SmallInt part = SmallInt((where.h - strip.left - 2) / 40 + 1);
-                if (part >= 1 && part <= 4) b.move(part);
+                if (part < 1 || part > 4) break;
+                PicHandle pressed = GetPicture(SmallInt(kStripPicture + part));
+                if (NEWUTILS_HANDLEPICTURE(dialog, 29, true, false, pressed)) b.move(part);
                 break;
             }
             case 1: {

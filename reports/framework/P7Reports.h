@@ -5,6 +5,7 @@
 // limiter.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,8 +101,9 @@ namespace p7reports {
 // When the government forms are missing because the forms program's support
 // files are (the start-up says so only once), the text that says so; else empty.
 Str255 MissingFormsText();
-// The report numbers the dispatch knows whose generators are not part of this
-// version: each shows the "not available" note and does nothing else.
+// Report numbers the dispatch knows without a generator to run (none: every
+// built-in report has one): each would show the "not available" note and do
+// nothing else.
 const std::vector<SmallInt>& NotAvailableReports();
 // The name that the "not available" note gives a report number.
 std::string NotAvailableName(SmallInt number);
@@ -123,6 +125,15 @@ struct Generators {
     void (*payrollSummary)(uint8_t where, const FSSpec& file, bool payHistory, bool newEmployeeSettings);
 };
 Generators& GeneratorsInUse();
+// True for the built-in reports that also print from a bundle: 4 to 18, 22
+// to 26, 29 to 33 and 41 to 44.
+bool IsListedReport(SmallInt number);
+// Runs one of those reports exactly as the dispatch does: option is the
+// Reports tab's check box 23, scopeList its list scope (report 8's totals);
+// ran is called just before the generator. False when nothing ran (another
+// number, or a time-card report the time-card rules refuse with alert 723).
+bool RunListedReport(SmallInt number, uint8_t where, const FSSpec& list, bool option, bool scopeList, bool fromWizard,
+                     const std::function<void()>& ran);
 }  // namespace p7reports
 
 // ---- The Reports tab ---------------------------------------------------------------------------
@@ -146,6 +157,8 @@ namespace p7reports {
 bool SelectedReportName(Str255& name);
 // The year a year text stands for (the rule of P7REPORTS_RETURNYEAR), or -1.
 SmallInt YearOfText(const Str255& text);
+// The date pop-up's choice before the human-resources forms were shown (0: none).
+SmallInt& DateChoiceBeforeHR();
 // Days of a month of a year.
 SmallInt DaysInMonth(SmallInt year, SmallInt month);
 }  // namespace p7reports

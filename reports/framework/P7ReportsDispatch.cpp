@@ -2,6 +2,7 @@
 // (or the pay-run wizard's report) over the chosen employees and period.
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 
 #include "app/GlobalVariables.h"
@@ -182,6 +183,140 @@ std::string NotAvailableName(SmallInt number) {
     return {};
 }
 
+bool IsListedReport(SmallInt number) {
+    return (number >= 4 && number <= 18) || (number >= 22 && number <= 26) || (number >= 29 && number <= 33) ||
+           (number >= 41 && number <= 44);
+}
+
+bool RunListedReport(SmallInt number, uint8_t destination, const FSSpec& list, bool option, bool scopeList,
+                     bool fromWizard, const std::function<void()>& ran) {
+    const WhereMode where = WhereMode(destination);
+    switch (number) {
+        case 4:
+            ran();
+            gGenerators.payrollSummary(where, list, false, false);
+            return true;
+        case 8: {
+            // The totals options: check box 23 asks for the totals, the list
+            // scope for the report's own totals too; the bits keep the choice.
+            if (GLOBALVARIABLES_THEDEFAULTS) {
+                LongInt& flags = TheDefaults().prefFlags;
+                if (option && !fromWizard) {
+                    flags |= LongInt(1) << pfReportBox23;
+                    ZERUVUREPORTSII_TOTALEMP = true;
+                    if (scopeList) {
+                        ZERUVUREPORTSII_TOTALREP = true;
+                        flags |= LongInt(1) << pfReportBox17;
+                    } else {
+                        ZERUVUREPORTSII_TOTALREP = false;
+                    }
+                } else {
+                    flags &= ~((LongInt(1) << pfReportBox23) | (LongInt(1) << pfReportBox17));
+                    ZERUVUREPORTSII_TOTALEMP = ZERUVUREPORTSII_TOTALREP = false;
+                }
+            }
+            ran();
+            gGenerators.payrollSummary(where, list, true, false);
+            return true;
+        }
+        case 15:
+        case 16:
+        case 17:
+        case 18: {
+            // The Summary under the overtime rules; the Income reports when
+            // hours go straight into the income rows.
+            const bool byCode = (LongWord(tcutils::Rules().flags) >> tcHoursByCode) & 1u;
+            if (number != 15 && byCode != (number != 16)) {
+                ParamText(Str255(byCode ? "ON" : "OFF"), Str255(), Str255(), Str255());
+                StopAlert(kTimeCardRuleAlert, nullptr);
+                return false;
+            }
+            ran();
+            TCREPORTS_TCDETAILREPORT(WhereMode(where), list, SmallInt(number - 14));
+            return true;
+        }
+        case 25:
+            ran();
+            gGenerators.payrollSummary(where, list, false, true);
+            return true;
+        case 5:
+        case 6:
+        case 7:
+            ran();
+            PAYCHECKREPORTS_THEPCREPORT(where, list, 0, number == 5 ? 3 : number == 6 ? 1 : 2);
+            return true;
+        case 9:
+            ran();
+            NEWREPORTS_YTDLINE(where, list, option);
+            return true;
+        case 10:
+            ran();
+            NEWREPORTSII_PERSONALDATA(where, list, !option);
+            return true;
+        case 11:
+            ran();
+            COSTCENTRE_PRINTTOCCREPORT(Str255("Reg."), where, list);
+            return true;
+        case 12:
+            ran();
+            PV75REPORTS_FEDERALTAXREPORT(where, list);
+            return true;
+        case 13:
+            ran();
+            PV75REPORTS_UNEMPLOYMENTSUMMARY(where, list);
+            return true;
+        case 14:
+            ran();
+            PV75REPORTS_INCOMEHISTORY(where, list);
+            return true;
+        case 32:
+        case 33:
+            ran();
+            V95REPORTS_PENSIONSUMMARY(where, list, number == 32);
+            return true;
+        case 22:
+        case 23:
+        case 24:
+            ran();
+            FLEXREPORTS_FLEXREPORTING(where, list, SmallInt(number - 21));
+            return true;
+        case 26:
+            ran();
+            ZERUVUREPORTS_TAXDEPOSITSUMMARY(where);
+            return true;
+        case 29:
+            ran();
+            V95REPORTS_ESTIMATEDWAGESREPORT(where, list);
+            return true;
+        case 30:
+            ran();
+            V95REPORTS_NEWHIREREPORT(where, list);
+            return true;
+        case 31:
+            // The posting summary with the accounting program's exchange file.
+            ran();
+            v95reports::PostingSummary(where);
+            return true;
+        case 41:
+            ran();
+            V10REPORTS_JOBCOSTPAYDETAIL(where, list);
+            return true;
+        case 42:
+            ran();
+            V10REPORTS_DEPARTMENTALBREAKOUTREPORT(where, list);
+            return true;
+        case 43:
+            ran();
+            V10REPORTS_TAXDEPOSITSUMMARYREPORT(where, list);
+            return true;
+        case 44:
+            ran();
+            V10REPORTS_QBISHLIABILITYREPORT(where, list);
+            return true;
+        default: return false;
+    }
+}
+
 const DispatchRecord& LastDispatch() { return gLast; }
 Generators& GeneratorsInUse() { return gGenerators; }
 
@@ -344,50 +479,11 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
                     "This form is now processed by Zeruvu Zavurozar.  Please choose it from the government forms list "
                     "of that program."));
                 break;
-            case 4:
-                Ran(number, where, selection, quarter, month, year);
-                gGenerators.payrollSummary(where, list, false, false);
-                break;
-            case 8: {
-                if (GLOBALVARIABLES_THEDEFAULTS) {
-                    LongInt& flags = TheDefaults().prefFlags;
-                    if (option) {
-                        flags |= LongInt(1) << pfReportBox23;
-                        ZERUVUREPORTSII_TOTALEMP = true;
-                        if (On(kScopeListItem)) {
-                            ZERUVUREPORTSII_TOTALREP = true;
-                            flags |= LongInt(1) << pfReportBox17;
-                        } else {
-                            ZERUVUREPORTSII_TOTALREP = false;
-                        }
-                    } else {
-                        flags &= ~((LongInt(1) << pfReportBox23) | (LongInt(1) << pfReportBox17));
-                        ZERUVUREPORTSII_TOTALEMP = ZERUVUREPORTSII_TOTALREP = false;
-                    }
-                }
-                Ran(number, where, selection, quarter, month, year);
-                gGenerators.payrollSummary(where, list, true, false);
-                break;
-            }
-            case 15:
-            case 16:
-            case 17:
-            case 18: {
-                // The Summary under the overtime rules; the Income reports when
-                // hours go straight into the income rows.
-                const bool byCode = (LongWord(tcutils::Rules().flags) >> tcHoursByCode) & 1u;
-                if (number != 15 && byCode != (number != 16)) {
-                    ParamText(Str255(byCode ? "ON" : "OFF"), Str255(), Str255(), Str255());
-                    StopAlert(kTimeCardRuleAlert, nullptr);
-                    break;
-                }
-                Ran(number, where, selection, quarter, month, year);
-                TCREPORTS_TCDETAILREPORT(WhereMode(where), list, SmallInt(number - 14));
-                break;
-            }
-            case 25:
-                Ran(number, where, selection, quarter, month, year);
-                gGenerators.payrollSummary(where, list, false, true);
+            case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 14:
+            case 15: case 16: case 17: case 18: case 22: case 23: case 24: case 25: case 26:
+            case 29: case 30: case 31: case 32: case 33: case 41: case 42: case 43: case 44:
+                p7reports::RunListedReport(number, where, list, option, !fromWizard && On(kScopeListItem), fromWizard,
+                                           [&] { Ran(number, where, selection, quarter, month, year); });
                 break;
             case 27:
                 Ran(number, where, selection, quarter, month, year);
@@ -418,47 +514,6 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
                 Ran(number, where, selection, quarter, month, year);
                 HOURSCALCULATORS_DETAILHOURSREPORT(uint8_t(where), list, SmallInt(number - 47));
                 break;
-            case 5:
-            case 6:
-            case 7:
-                Ran(number, where, selection, quarter, month, year);
-                PAYCHECKREPORTS_THEPCREPORT(where, list, 0, number == 5 ? 3 : number == 6 ? 1 : 2);
-                break;
-            case 9:
-                Ran(number, where, selection, quarter, month, year);
-                NEWREPORTS_YTDLINE(where, list, option);
-                break;
-            case 10:
-                Ran(number, where, selection, quarter, month, year);
-                NEWREPORTSII_PERSONALDATA(where, list, !option);
-                break;
-            case 11:
-                Ran(number, where, selection, quarter, month, year);
-                COSTCENTRE_PRINTTOCCREPORT(Str255("Reg."), where, list);
-                break;
-            case 12:
-                Ran(number, where, selection, quarter, month, year);
-                PV75REPORTS_FEDERALTAXREPORT(where, list);
-                break;
-            case 13:
-                Ran(number, where, selection, quarter, month, year);
-                PV75REPORTS_UNEMPLOYMENTSUMMARY(where, list);
-                break;
-            case 14:
-                Ran(number, where, selection, quarter, month, year);
-                PV75REPORTS_INCOMEHISTORY(where, list);
-                break;
-            case 32:
-            case 33:
-                Ran(number, where, selection, quarter, month, year);
-                V95REPORTS_PENSIONSUMMARY(where, list, number == 32);
-                break;
-            case 22:
-            case 23:
-            case 24:
-                Ran(number, where, selection, quarter, month, year);
-                FLEXREPORTS_FLEXREPORTING(where, list, SmallInt(number - 21));
-                break;
             case 34:
                 Ran(number, where, selection, quarter, month, year);
                 FLEXREPORTS_CERTIFIEDPAYROLLREPORT(where, list);
@@ -474,38 +529,6 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
                 P7REPORTS_JOBCOSTINGREPORT(where, job, list, number == 36);
                 break;
             }
-            case 26:
-                Ran(number, where, selection, quarter, month, year);
-                ZERUVUREPORTS_TAXDEPOSITSUMMARY(where);
-                break;
-            case 29:
-                Ran(number, where, selection, quarter, month, year);
-                V95REPORTS_ESTIMATEDWAGESREPORT(where, list);
-                break;
-            case 30:
-                Ran(number, where, selection, quarter, month, year);
-                V95REPORTS_NEWHIREREPORT(where, list);
-                break;
-            case 31:
-                Ran(number, where, selection, quarter, month, year);
-                v95reports::PostingSummary(where);
-                break;
-            case 41:
-                Ran(number, where, selection, quarter, month, year);
-                V10REPORTS_JOBCOSTPAYDETAIL(where, list);
-                break;
-            case 42:
-                Ran(number, where, selection, quarter, month, year);
-                V10REPORTS_DEPARTMENTALBREAKOUTREPORT(where, list);
-                break;
-            case 43:
-                Ran(number, where, selection, quarter, month, year);
-                V10REPORTS_TAXDEPOSITSUMMARYREPORT(where, list);
-                break;
-            case 44:
-                Ran(number, where, selection, quarter, month, year);
-                V10REPORTS_QBISHLIABILITYREPORT(where, list);
-                break;
             case 45:
                 Ran(number, where, selection, quarter, month, year);
                 V11REPORTS_EMPLOYEEDATADETAIL(where, list);

@@ -281,6 +281,8 @@ void ReportsListClicked() {
     AdjustPanel(number);
 }
 
+void DatePopupChanged();
+
 void CategoryChanged() {
     const SmallInt category = Value(kCategoryPopup);
     if (category == 4) {
@@ -299,6 +301,17 @@ void CategoryChanged() {
         MYICONUTILS_DISABLEICON(1408);
         Hide({65, 66});
         Show({57, 58});
+        // Back from the human-resources forms, which have no dates: the date
+        // pop-up offers every choice again, at the one it had before.
+        if (ControlHandle c = Control(kDatePopup); c && GetControlValue(c) < 1) {
+            MenuRef dates = DateMenu();
+            EnableItems(dates, 1, 6, true);
+            SetControlMinimum(c, 1);
+            const SmallInt choice = p7reports::DateChoiceBeforeHR() >= 1 ? p7reports::DateChoiceBeforeHR() : SmallInt(1);
+            GLOBALVARIABLES_G_GLOBALMAINSCREENSAVEDCONTROLVALUE = 0;
+            SetPopup(kDatePopup, dates, choice);
+            DatePopupChanged();
+        }
         P7REPORTS_BUILDREPORTSLIST(category);
     }
     P7REPORTS_HANDLEREPORTPREVIEWUPDATE(-1, Str255());
@@ -590,6 +603,9 @@ void P7REPORTS_SETRFDATEMENU(const Str255& formFile, const Str255& formSetting) 
 void P7REPORTS_HIDENONHROPTIONS() {
     if (!Window()) return;
     MenuRef dates = DateMenu();
+    // The date choice comes back when the tab shows reports again.
+    if (ControlHandle c = Control(kDatePopup); c && GetControlValue(c) >= 1)
+        p7reports::DateChoiceBeforeHR() = GetControlValue(c);
     EnableItems(dates, 1, 6, false);
     for (SmallInt i = 1; i <= 6; ++i) Mark(dates, i, false);
     if (ControlHandle c = Control(kDatePopup)) {
@@ -601,6 +617,15 @@ void P7REPORTS_HIDENONHROPTIONS() {
 }
 
 namespace p7reports {
+
+SmallInt& DateChoiceBeforeHR() {
+    static SmallInt choice = 0;
+    return choice;
+}
+namespace {
+void ResetDateChoice() { DateChoiceBeforeHR() = 0; }
+const GlobalReset kResetDateChoice(&ResetDateChoice);
+}  // namespace
 
 SmallInt DaysInMonth(SmallInt year, SmallInt month) {
     static constexpr SmallInt kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -38,6 +38,8 @@ constexpr SmallInt kBundleDialog = 414;
 constexpr SmallInt kBundleProgressDialog = 415;
 constexpr SmallInt kBuiltInReportList = 133;
 constexpr std::size_t kMaxTitle = 31;
+constexpr SmallInt kReportScopeListItem = 17;
+constexpr SmallInt kReportOptionBoxItem = 23;
 
 std::vector<rlistcustom::BundlePrint> gPrinted;
 void ResetBundles() { gPrinted.clear(); }
@@ -76,27 +78,30 @@ Str255 BundleEmployeeList() {
     return GLOBALVARIABLES_THEDEFAULTS ? Str255(TheDefaults().fileNames[kFileEmployeeList]) : Str255();
 }
 
-// Runs a built-in report of a bundle whose generator this version has.
-void PrintBuiltIn(SmallInt number) {
+// Runs a built-in report of a bundle through the generator the dispatch
+// calls, over the employee list of the defaults; false when it printed nothing.
+bool PrintBuiltIn(SmallInt number) {
+    if (!p7reports::IsListedReport(number)) return false;
     FSSpec list{};
     list.vRefNum = Volume();
     list.parID = GLOBALVARIABLES_ALTVREFS[1];
     list.name = Str63(PStr<63>(BundleEmployeeList()));
-    p7reports::Generators& g = p7reports::GeneratorsInUse();
-    switch (number) {
-        case 4: g.payrollSummary(Printer, list, false, false); break;
-        case 8: {
-            // The totals options of the Reports tab, as last saved with the defaults.
-            const LongInt flags = GLOBALVARIABLES_THEDEFAULTS ? TheDefaults().prefFlags : 0;
-            ZERUVUREPORTSII_TOTALEMP = (flags & (LongInt(1) << pfReportBox23)) != 0;
-            ZERUVUREPORTSII_TOTALREP = ZERUVUREPORTSII_TOTALEMP && (flags & (LongInt(1) << pfReportBox17)) != 0;
-            g.payrollSummary(Printer, list, true, false);
-            break;
-        }
-        case 25: g.payrollSummary(Printer, list, false, true); break;
-        default: break;  // reports whose generators are not part of this version print nothing
+    // Check box 23 and the list scope of the Reports tab, as the dispatch
+    // reads them; while the tab is not showing, as last saved with the defaults.
+    bool option = false, scopeList = false;
+    if (EZDialog() && GLOBALVARIABLES_G_CURRENTMODE == kModeReports) {
+        option = EZControlValue(kReportOptionBoxItem) != 0;
+        scopeList = EZControlValue(kReportScopeListItem) != 0;
+    } else if (GLOBALVARIABLES_THEDEFAULTS) {
+        const LongInt flags = TheDefaults().prefFlags;
+        option = (flags & (LongInt(1) << pfReportBox23)) != 0;
+        scopeList = (flags & (LongInt(1) << pfReportBox17)) != 0;
     }
+    return p7reports::RunListedReport(number, Printer, list, option, scopeList, false, [] {});
 }
+
+// The reports of the bundle being printed that printed nothing.
+std::vector<Str255> gNotPrinted;
 
 }  // namespace
 
@@ -372,7 +377,10 @@ void RLISTCUSTOM_PRINTFROMBUNDLE(const Str255& title, SmallInt kind) {
         if ((kind == 2 || kind == 3 || kind == 6 || kind == 7) && TypeOf(folder, title) == want)
             number = SmallInt((want == FourCC("PyRB") ? kReportEZ : kReportFreeForm) * (shared ? -1 : 1));
     }
-    if (number == 0) return;
+    if (number == 0 || (number > 0 && number < kReportEZ && !p7reports::IsListedReport(number))) {
+        gNotPrinted.push_back(title);
+        return;
+    }
     gPrinted.push_back({title, kind, number, GLOBALVARIABLES_THEDATEMODE});
     UTILITIES_SETUPPRMODE(true);
     REPORTUTILS_GLOBALREPORTNAME = Str255(PStr<32>(title));
@@ -389,8 +397,8 @@ void RLISTCUSTOM_PRINTFROMBUNDLE(const Str255& title, SmallInt kind) {
         employees.parID = GLOBALVARIABLES_ALTVREFS[1];
         employees.name = Str63(PStr<63>(BundleEmployeeList()));
         RLISTCUSTOM_HANDLEFREEFORM(Printer, employees, report, nullptr);
-    } else {
-        PrintBuiltIn(number);
+    } else if (!PrintBuiltIn(number)) {
+        gNotPrinted.push_back(title);
     }
     UTILITIES_SETUPPRMODE(false);
 }
@@ -416,6 +424,7 @@ bool RLISTCUSTOM_PRINTBUNDLE(const Str255& name, bool ask, PMPrintSettings) {
         ShowWindow(GetDialogWindow(progress));
         DrawDialog(progress);
     }
+    gNotPrinted.clear();
     for (const RList& record : records) {
         RLISTCUSTOM_PRINTFROMBUNDLE(Str255(record.name), record.kind);
         if (progress) DrawDialog(progress);
@@ -423,6 +432,17 @@ bool RLISTCUSTOM_PRINTBUNDLE(const Str255& name, bool ask, PMPrintSettings) {
     if (progress) DisposeDialog(progress);
     SetPort(savedPort);
     GLOBALVARIABLES_BYPASSPRINTDLOG = false;
+    // A report of the bundle that printed nothing is named, never skipped silently.
+    if (!gNotPrinted.empty()) {
+        std::string names;
+        for (const Str255& title : gNotPrinted) {
+            if (!names.empty()) names += ", ";
+            names += utilities::Quoted(title).utf8();
+        }
+        gNotPrinted.clear();
+        utilities::NoteMessage(Str255("These reports of the bundle " + utilities::Quoted(name).utf8() +
+                                      " were not printed: " + names + "."));
+    }
     return true;
 }
 

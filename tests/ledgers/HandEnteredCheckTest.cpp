@@ -103,16 +103,21 @@ TEST_F(HandEnteredCheck, IsStoredEmptyThenPostsLikeACalculatedCheckWhenFilledIn)
     EXPECT_EQ(+Line(ytdGeneral, ytdCodeRegular)->ytdAmount, 25000) << "only this check in its year";
     EXPECT_EQ(+Line(ytdDeduction, kDental)->ytdAmount, 1000);
     const std::string log = Log();
-    for (const char* line : {"Added pay history record of 03/16/26 for \"Poe, Ed\" by full access", "(Entered by hand)",
-                             "Modified pay history record of", "(Changed check number from \"0\" to \"2001\")",
+    EXPECT_EQ(log.find("Added pay history record"), std::string::npos) << log;
+    EXPECT_EQ(log.find("(Entered by hand)"), std::string::npos) << log;
+    for (const char* line : {"Modified pay history record of", "(Changed check number from \"0\" to \"2001\")",
                              "(Added check register entry 2001 of 03/16/26 for \"240.00\")"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
-TEST_F(HandEnteredCheck, ADuplicatePostsLikeACalculatedCheckAndTheOriginalStaysEdited) {
+TEST_F(HandEnteredCheck, ADuplicateIsOnlyStoredAndPostsWhenItIsSaved) {
     Show(2);
     Line(ytdDeduction, kDental)->rec.amount = 17000;
     GLOBALVARIABLES_PROCESSDIRTY = true;
+    const auto registerBefore = rawBytes("Check Register");
+    const auto dentalBefore = rawBytes("Dental");
+    const auto matchBefore = rawBytes("Match");
+    const std::string logBefore = Log();
     ScriptedUser& user = ScriptedUser::Get();
     user.alertButton(1);
     NEWEDITYTD_DUPLICATEPERIOD();
@@ -121,7 +126,7 @@ TEST_F(HandEnteredCheck, ADuplicatePostsLikeACalculatedCheckAndTheOriginalStaysE
     EXPECT_EQ(user.lastAlert()->texts.front(), "New record added!  You are still editing the original one.");
 
     // The copy: last, same number and dates, the edited rows, empty hours blocks.
-    const auto history = spu::ReadPayHistory(Str255(kName), emp_);
+    auto history = spu::ReadPayHistory(Str255(kName), emp_);
     ASSERT_EQ(history.size(), 4u);
     EXPECT_EQ(+history[3].index.checkNumber, 1002);
     EXPECT_EQ(+history[3].index.postingDate, +day_[1]);
@@ -135,24 +140,40 @@ TEST_F(HandEnteredCheck, ADuplicatePostsLikeACalculatedCheckAndTheOriginalStaysE
     EXPECT_EQ(+history[1].rows[1].amount, 15301);
     EXPECT_TRUE(GLOBALVARIABLES_PROCESSDIRTY);
     EXPECT_EQ(+Line(ytdDeduction, kDental)->rec.amount, 17000);
-    // Registered as a check of the pay run.
+    // Nothing posted, nothing logged: taxes owed do not rise because a check was copied.
+    EXPECT_EQ(rawBytes("Check Register"), registerBefore);
+    EXPECT_EQ(rawBytes("Dental"), dentalBefore);
+    EXPECT_EQ(rawBytes("Match"), matchBefore);
+    EXPECT_EQ(Log(), logBefore);
+
+    // The person edits the copy and saves it: it is posted then, as a new
+    // check, and the original's entries stay as they were.
+    Show(4);
+    Line(ytdDeduction, kDental)->rec.amount = 16000;
+    NEWEDITYTD_WRITETHEYTDS(4);
     const auto entries = readRegister();
     ASSERT_EQ(entries.size(), 5u);
-    EXPECT_EQ(+entries[3].number, 1002);
-    EXPECT_EQ(+entries[3].amount, 200000 - 17000 + 0);
     EXPECT_EQ(+entries[2].amount, 200000 - 15301) << "the original's entry stays";
+    EXPECT_EQ(+entries[3].number, 1002);
+    EXPECT_EQ(+entries[3].amount, 200000 - 16000);
     EXPECT_TRUE(ledgertest::CheckBalancesHold(entries));
     const auto dental = readLiability("Dental");
     ASSERT_EQ(dental.size(), 4u);
-    EXPECT_EQ(+dental[2].amount, 17000);
-    EXPECT_EQ(+dental[3].balance, 15300 + 15301 + 17000 + 15302);
-    EXPECT_EQ(readLiability("Match").size(), 4u);
-    // The later check's totals count it.
-    Show(3);
-    EXPECT_EQ(+Line(ytdDeduction, kDental)->ytdAmount, 15300 + 15301 + 17000 + 15302);
-    const std::string log = Log();
-    EXPECT_NE(log.find("(Duplicate of the check of 06/21/24, check number 1002)"), std::string::npos) << log;
-    EXPECT_NE(log.find("by full access"), std::string::npos) << log;
+    EXPECT_EQ(+dental[1].amount, 15301);
+    EXPECT_EQ(+dental[2].amount, 16000);
+}
+
+TEST_F(HandEnteredCheck, DeletingACopyNeverSavedLeavesTheOriginalsEntries) {
+    Show(2);
+    ScriptedUser& user = ScriptedUser::Get();
+    user.alertButton(1);
+    NEWEDITYTD_DUPLICATEPERIOD();
+    const auto registerBefore = rawBytes("Check Register");
+    const auto dentalBefore = rawBytes("Dental");
+    EXPECT_EQ(ney::DeletePostedCheck(Str255(kName), emp_, 4), noErr);
+    EXPECT_EQ(spu::ReadPayHistory(Str255(kName), emp_).size(), 3u);
+    EXPECT_EQ(rawBytes("Check Register"), registerBefore);
+    EXPECT_EQ(rawBytes("Dental"), dentalBefore);
 }
 
 // ---- What a person sees: the tab after a new and a duplicated check ----

@@ -329,7 +329,8 @@ TEST_F(LiabilitiesTab, IconsRunTheirCommandsOnlyOnTheTab) {
     user.waitDialog(kPaymentInquiryDialog).clickItem(kPayInqDone);
     DispatchIconCommand(kLiabIconPaymentHistory);
     EXPECT_TRUE(user.finished());
-    // The coupon's hand-off is not in this version: it says so and records nothing.
+    // The coupon's hand-off needs the forms program, which is not installed here:
+    // it says so and records nothing.
     const std::size_t entries = registerEntries().size();
     user.clear();
     user.waitAlert().alertButton(1);

@@ -437,7 +437,7 @@ TEST_F(CheckOnTab, AMissingCheckIsToldOnLoadAndOnSave) {
     EXPECT_NE(Log().find("(Not saved: error"), std::string::npos) << Log();
 }
 
-TEST_F(CheckOnTab, ARegisterThatCannotFollowUndoesTheSaveOrTheCopy) {
+TEST_F(CheckOnTab, ARegisterThatCannotFollowUndoesTheSaveAndACopyPostsNothing) {
     // A register cut short in its last row cannot be changed.
     writeRaw("Dental", kLiabilityRegisterFileType, rawBytes("Dental") + "x");
     struct Case {
@@ -446,7 +446,6 @@ TEST_F(CheckOnTab, ARegisterThatCannotFollowUndoesTheSaveOrTheCopy) {
         const char* logged;
     } cases[] = {
         {"saving", [] { NEWEDITYTD_WRITETHEYTDS(2); }, "(Not saved: the registers could not follow"},
-        {"duplicating", [] { NEWEDITYTD_DUPLICATEPERIOD(); }, "(Not added: the registers could not follow"},
     };
     platform::ScriptedUser& user = platform::ScriptedUser::Get();
     for (const Case& c : cases) {
@@ -467,6 +466,15 @@ TEST_F(CheckOnTab, ARegisterThatCannotFollowUndoesTheSaveOrTheCopy) {
         EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
         user.clear();
     }
+    // A copy posts nothing, so a damaged register does not stop it and stays as it is.
+    Show(2);
+    const auto registerBefore = rawBytes("Dental");
+    user.alertButton(1);
+    NEWEDITYTD_DUPLICATEPERIOD();
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(user.lastAlert()->texts.front(), "New record added!  You are still editing the original one.");
+    EXPECT_EQ(rawBytes("Dental"), registerBefore);
+    EXPECT_EQ(spu::ReadPayHistory(Str255(kName), emp_).size(), 4u);
 }
 
 }  // namespace

@@ -195,4 +195,26 @@ TEST_F(DateLimiter, AGovernmentFormRestrictsTheDateChoices) {
     for (SmallInt item : {29, 30, 31, 34, 35, 36}) EXPECT_FALSE(!platform::IsDialogItemHidden(window, item)) << item;
 }
 
+// Switching the Reports tab's Show to HR Forms and back leaves the date
+// pop-up as it was: a choice, its fields shown, and a period for the dispatch.
+TEST_F(DateLimiter, AVisitToTheHRFormsKeepsTheDateChoice) {
+    choose(3);  // a quarter
+    SetControlValue(control(59), 4);  // HR Forms
+    P7REPORTS_HANDLEREPORTSDIALOG(59, EventRecord{});
+    EXPECT_EQ(GetControlValue(control(25)), 0);
+    SetControlValue(control(59), 2);  // Payroll Reports
+    P7REPORTS_HANDLEREPORTSDIALOG(59, EventRecord{});
+    EXPECT_EQ(GetControlValue(control(25)), 3);
+    Str255 title;
+    GetControlTitle(control(25), title);
+    EXPECT_FALSE(title.empty());
+    MenuRef dates = TheTabData().menus[0];
+    for (SmallInt item = 1; item <= 6; ++item) EXPECT_TRUE(IsMenuItemEnabled(dates, item)) << item;
+    EXPECT_FALSE(platform::IsDialogItemHidden(window, 34));
+    SmallInt quarter = 0, month = 0, year = 0, choice = 0;
+    LongWord first = 0, last = 0;
+    EXPECT_TRUE(P7REPORTS_RETURNDATES(quarter, month, year, choice, first, last));
+    EXPECT_EQ(choice, 3);
+}
+
 }  // namespace

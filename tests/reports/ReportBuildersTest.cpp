@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Program.h"
+#include "platform/Dates.h"
 #include "platform/Launch.h"
 #include "platform/Platform.h"
 #include "platform/Printing.h"
@@ -167,6 +170,7 @@ TEST_F(ReportBuilders, TheStoredKindDecidesBetweenACompanyReportAndASharedOne) {
     writeReport(reports_, "Sales", "Company Sales", {kName});
     writeReport(shared_, "Sales", "Shared Sales", {kName});
     writeBundle("Both", {{"Sales", 7}, {"Sales", 3}, {"Sales", 6}}, false);
+    user.alertButton(1);  // the note names the shared free-form "Sales", which does not exist
     EXPECT_TRUE(RLISTCUSTOM_PRINTBUNDLE(Str255("Both"), false, nullptr));
     const auto& printed = rlistcustom::PrintedFromBundles();
     ASSERT_EQ(printed.size(), 2u);  // a shared free-form "Sales" does not exist
@@ -181,6 +185,39 @@ TEST_F(ReportBuilders, AMissingBundlePrintsNothingAndSaysSo) {
     EXPECT_FALSE(RLISTCUSTOM_PRINTBUNDLE(Str255("Nope"), true, nullptr));
     EXPECT_EQ(printDialogs_, 0);
     EXPECT_TRUE(platform::PrintedPDFs().empty());
+}
+
+TEST_F(ReportBuilders, EveryBuiltInReportOfABundlePrintsAndOneThatCannotIsNamed) {
+    addEmployee("Ann", "Ann", {Check{LongWord(platform::MacSeconds(2024, 3, 15)), {Row(1, ytdGeneral, 100000)}}});
+    WriteEmployeeList("Master List", {"Ann"});
+    writeBundle("Month End",
+                {{"Paycheck Register", 1},
+                 {"Payroll Summary", 1},
+                 {"Paycheck Summary", 1},
+                 {"W-2 Forms", 1},
+                 {"Time Card Income Detail", 1},
+                 {"Gone", 1}},
+                false);
+    // Report 17 under rules that keep hours out of the income rows: alert 723
+    // says so; then the note names every report that printed nothing.
+    user.alertButton(1).alertButton(1);
+    EXPECT_TRUE(RLISTCUSTOM_PRINTBUNDLE(Str255("Month End"), false, nullptr));
+    const auto& alerts = platform::ShownAlerts();
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0].alertID, 723);
+    std::string text;
+    for (const std::string& t : alerts[1].texts) text += t;
+    EXPECT_NE(text.find("\"W-2 Forms\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Time Card Income Detail\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Gone\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("Paycheck Register"), std::string::npos) << text;
+    const auto& printed = rlistcustom::PrintedFromBundles();
+    std::vector<SmallInt> numbers;
+    for (const auto& p : printed) numbers.push_back(p.number);
+    EXPECT_EQ(numbers, (std::vector<SmallInt>{7, 8, 5, 17}));
+    // One document for each report that printed.
+    EXPECT_EQ(platform::PrintedPDFs().size(), 3u);
+    EXPECT_FALSE(GLOBALVARIABLES_BYPASSPRINTDLOG);
 }
 
 class ClosingBundles : public ReportBuilders {
@@ -419,6 +456,96 @@ TEST_F(ReportBuilders, ANewReportWithABadTitleIsNamedInTheNamingDialogAndKeepsIt
     EXPECT_TRUE(def.fixedWidth);
     EXPECT_EQ(def.width, 12500);
     EXPECT_TRUE(def.columns.empty());
+}
+
+// The column-order strip: its four buttons move the selected column up, down,
+// to the top and to the bottom, and the saved report keeps the new order.
+TEST_F(ReportBuilders, TheColumnOrderStripMovesTheSelectedColumnAndTheReportKeepsTheOrder) {
+    using Step = std::function<void()>;
+    auto steps = std::make_shared<std::vector<Step>>();
+    auto front = [] { return GetDialogFromWindow(FrontWindow()); };
+    auto clickRow = [&, front](DialogItemIndex item, SmallInt row) {
+        const SmallInt height = (*CUSTOMLISTS_LISTOFITEM(front(), item)).cellSize.v;
+        user.clickItemAt(item, Point{SmallInt(row * height + height / 2 + 1), 20});
+    };
+    // A press in the middle of the strip's button (1 up, 2 down, 3 top, 4 bottom).
+    auto press = [&](SmallInt part) { user.clickItemAt(29, Point{12, SmallInt(2 + 40 * (part - 1) + 19)}); };
+    auto columnTexts = [front] {
+        std::vector<std::string> texts;
+        ListHandle l = CUSTOMLISTS_LISTOFITEM(front(), 16);
+        for (SmallInt r = 0; r < LRowCount(l); ++r) texts.push_back(platform::ListCellText(l, Cell{r, 0}));
+        return texts;
+    };
+    for (SmallInt row : {0, 1, 2, 8}) {  // name, SSN, ID# and a variable without values
+        steps->push_back([&, row] { clickRow(14, row); });
+        steps->push_back([&] { user.clickItem(19); });
+    }
+    steps->push_back([&] {
+        // The last column added is selected: the strip is shown, drawn with its picture.
+        EXPECT_FALSE(platform::IsDialogItemHidden(front(), 29));
+        EXPECT_TRUE(platform::IsDialogItemHidden(front(), 17));
+        press(3);
+    });
+    steps->push_back([&] {
+        EXPECT_EQ(columnTexts()[0], platform::ListCellText(CUSTOMLISTS_LISTOFITEM(front(), 14), Cell{8, 0}));
+        clickRow(16, 1);  // the name
+    });
+    steps->push_back([&] { press(2); });   // one down
+    steps->push_back([&] { press(4); });   // to the bottom
+    steps->push_back([&] { clickRow(16, 2); });  // the ID#
+    steps->push_back([&] { press(1); });   // one up
+    steps->push_back([&] {
+        Cell cell{0, 0};
+        ASSERT_TRUE(LGetSelect(true, &cell, CUSTOMLISTS_LISTOFITEM(front(), 16)));
+        EXPECT_EQ(cell.v, 1) << "the moved column stays selected";
+        press(1);  // to the top; the next press up and one to the top move nothing
+    });
+    steps->push_back([&] { press(1); });
+    steps->push_back([&] { press(3); });
+    steps->push_back([&] {
+        user.type("Order").clickItem(1).waitAlert().alertButton(1);
+    });
+    std::function<void(std::size_t)> play = [&](std::size_t i) {
+        if (i < steps->size())
+            user.then([&, i] {
+                (*steps)[i]();
+                play(i + 1);
+            });
+    };
+    user.waitDialog(780);
+    play(0);
+    EXPECT_TRUE(EZBUILDER_BUILDEZREPORT(true, reports_));
+    FSSpec spec{};
+    ASSERT_EQ(FSMakeFSSpec(0, reports_, Str255("Order"), &spec), noErr);
+    ezbuilder::Definition def;
+    ASSERT_EQ(ezbuilder::ReadDefinition(spec, def), noErr);
+    std::vector<SmallInt> order;
+    for (const RBuilderData& c : def.columns) order.push_back(c.index);
+    // Added 0 1 2 8; 8 to the top: 8 0 1 2; 0 down: 8 1 0 2; 0 to the bottom:
+    // 8 1 2 0; 2 up: 8 2 1 0; up again: 2 8 1 0; nothing moves past the top.
+    EXPECT_EQ(order, (std::vector<SmallInt>{2, 8, 1, 0}));
+}
+
+// The overtime line is named in the column list as the variables list and
+// the report's heading name it.
+TEST_F(ReportBuilders, TheColumnListNamesTheOvertimeLineAsTheReportHeadingDoes) {
+    std::string shown;
+    user.waitDialog(780).clickItem(6);  // incomes
+    user.then([&] {
+        DialogPtr d = GetDialogFromWindow(FrontWindow());
+        const SmallInt height = (*CUSTOMLISTS_LISTOFITEM(d, 14)).cellSize.v;
+        EXPECT_EQ(platform::ListCellText(CUSTOMLISTS_LISTOFITEM(d, 14), Cell{1, 0}), "Regular OT");
+        user.clickItemAt(14, Point{SmallInt(height + height / 2 + 1), 20});
+        const SmallInt valueHeight = (*CUSTOMLISTS_LISTOFITEM(d, 15)).cellSize.v;
+        user.clickItemAt(15, Point{SmallInt(valueHeight / 2 + 1), 20});  // Amount
+        user.clickItem(19);
+        user.then([&, d] {
+            shown = platform::ListCellText(CUSTOMLISTS_LISTOFITEM(d, 16), Cell{0, 0});
+            user.clickItem(2);
+        });
+    });
+    EXPECT_FALSE(EZBUILDER_BUILDEZREPORT(true, reports_));
+    EXPECT_EQ(shown, "Regular OT Amount");
 }
 
 // A fixed width that is not a number is named and the builder stays; the

@@ -1,5 +1,5 @@
 // The report dispatch: destination by command, the period handed to the 941,
-// the reports not in this version (their note and nothing else), the
+// report numbers without a generator (their note and nothing else), the
 // department list it makes and removes, and the cases that run nothing.
 #include <gtest/gtest.h>
 

@@ -301,14 +301,14 @@ TEST_F(ReportOutputTest, DestinationsAndRelease) {
 
 // The report is written beside the file the user chose and replaces it only
 // when it is finished; then the program-choice dialog gives it its program,
-// or, on Cancel, deletes it.
+// or, on Cancel, leaves it as saved without opening it.
 TEST_F(ReportOutputTest, TextReportReplacesTheOldFileOnlyWhenFinished) {
     struct Case {
         const char* name;
         const char* answer;  // the key that ends the program-choice dialog
         bool kept;
     };
-    for (const Case& c : {Case{"ok", "return", true}, Case{"cancel", "escape", false}}) {
+    for (const Case& c : {Case{"ok", "return", true}, Case{"cancel", "escape", true}}) {
         SCOPED_TRACE(c.name);
         MakeOldReport();
         SmallInt ref = 0;

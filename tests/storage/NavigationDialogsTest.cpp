@@ -216,8 +216,10 @@ const ProgramCase kProgramCases[] = {
     {"OtherProgramChosen", 0,
      [](ScriptedUser& u) { u.popup(4, 6).answerOpen("~/Documents/Editor").clickItem(5).key("enter"); }, 1,
      FourCC("Edtr"), kText, FourCC("Edtr"), Bit(14), false, false},
-    {"CancelDeletesTheFile", Bit(0), [](ScriptedUser& u) { u.popup(4, 2).key("escape"); }, 1, 0, 0, kTextEditor,
-     Bit(0), true, false},
+    // Cancel keeps the file as saved and only skips opening it, though the
+    // remembered choice is to open it now.
+    {"CancelKeepsTheFileAndOpensNothing", Bit(0), [](ScriptedUser& u) { u.popup(4, 2).key("escape"); }, 1,
+     kTextEditor, kText, kTextEditor, Bit(0), false, false},
 };
 
 class TextProgramChoice : public NavigationDialogsTest, public ::testing::WithParamInterface<ProgramCase> {};

@@ -6,7 +6,9 @@
 
 #include <sys/stat.h>
 
+#include "platform/Dialogs.h"
 #include "platform/Printing.h"
+#include "platform/Windows.h"
 #include "reports/framework/ReportUtils.h"
 #include "tests/platform/PdfProbe.h"
 #include "tests/timecards/TimeCardFixture.h"
@@ -99,6 +101,34 @@ TEST_F(TimeSheet, TheReportChoiceChecksItsDatesAndPassesEveryoneForItsReportOnly
     EXPECT_FALSE(GLOBALVARIABLES_G_PRINTINGREPORTSFROMV17WIZARD);
     EXPECT_EQ(reportutils::ScreenPreviews().size(), shown + 1);
     EXPECT_EQ(TCUTILS_GLOBALTCTIMEFRAME.choice, 0) << "the window's frame is not changed";
+}
+
+// The preview of a report asked from a modal window (the Time Cards dialog)
+// comes to the front; the window steps aside meanwhile and comes back after.
+TEST_F(TimeSheet, TheReportPreviewComesInFrontOfTheWindowItWasAskedFrom) {
+    DialogPtr asking = GetNewDialog(780, nullptr, kFirstWindowOfClass);  // a modal dialog stands for it
+    ASSERT_NE(asking, nullptr);
+    ShowWindow(GetDialogWindow(asking));
+    TCDateRec frame{};
+    frame.choice = tcFrameMonth;
+    frame.month = 12;
+    frame.quarter = 4;
+    bool askingHidden = false;
+    std::string front;
+    user.waitDialog(9002).clickItem(1);
+    user.waitWindowStarting("Report Preview:").then([&] {
+        askingHidden = !IsWindowVisible(GetDialogWindow(asking));
+        Str255 title;
+        GetWTitle(FrontWindow(), title);
+        front = title.utf8();
+    }).clickCloseBox();
+    TIMECARD_PRINTTIMECARDREPORTS(frame);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(askingHidden);
+    EXPECT_EQ(front.rfind("Report Preview:", 0), 0u) << front;
+    EXPECT_TRUE(IsWindowVisible(GetDialogWindow(asking)));
+    EXPECT_EQ(FrontWindow(), GetDialogWindow(asking));
+    DisposeDialog(asking);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tests/support/WindowSession.h"
 #include "tests/yearend/FormWindowFixture.h"
 #include "ui/CustomLists.h"
+#include "ui/Utilities.h"
 #include "yearend/BoxMapping.h"
 #include "yearend/FormData.h"
 #include "yearend/W2FormWindow.h"
@@ -152,6 +153,25 @@ TEST_F(FormWindow, W2WalkAddsEveryEmployeeToTheQueue) {
     ASSERT_TRUE(yearend::LoadW2Match());
     EXPECT_EQ(W2REPORTUTILS_THEW2MATCH.nextControl, inMemory);
     EXPECT_GT(inMemory, kFirstControlNumber);
+}
+
+// The form window's period is the year of the forms: Get Value names the year
+// whose totals it fills in.
+TEST_F(FormWindow, ThePeriodOfTheFormsIsTheirYear) {
+    std::string limit;
+    SmallInt year = 0;
+    user.waitDialog(kMappingDialog).clickItem(1);
+    user.then([&] {
+        Str255 text;
+        UTILITIES_GETLIMITSTRING(text);
+        limit = text.utf8();
+        year = GLOBALVARIABLES_THEDATEMODE.year;
+    });
+    user.menu(kFormReportMenu, kFormExitItem);
+    W2REPORTS_PRINTW2(false, kYear, false, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(year, kYear);
+    EXPECT_EQ(limit, "Limited to the year " + std::to_string(kYear));
 }
 
 // A 1099 contractor of the list gets no W-2: the walk passes over him, both
@@ -448,17 +468,22 @@ TEST_F(FormWindow, The1099MiscWindowQueuesTheRecipient) {
         directSalesShown = r.left > 0;
         png("1099-misc-form-window.png");
     });
-    user.menu(kFormReportMenu, kFormNextItem).menu(kFormReportMenu, kFormNextItem);
+    // The walk passes over the employees: the recipient's form comes first
+    // and is the only one (Next is off).
+    bool nextOn = true;
     user.then([&] {
         titles.push_back(title());
         added = shown();
+        nextOn = itemOn(kFormNextItem);
     });
     user.menu(kFormReportMenu, kFormAddToQueueItem).then([&] { endTitle = title(); });
     user.menu(kFormReportMenu, kForm1099ExitItem);
     V11W2REPORTS_V11PRINTW2(true, kYear, false, false);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     ASSERT_EQ(titles.size(), 2u);
-    EXPECT_EQ(titles[1], "Form 1099 \xE2\x80\x94 Shah, Priya");
+    EXPECT_EQ(titles[0], "Form 1099 \xE2\x80\x94 Shah, Priya");
+    EXPECT_EQ(titles[1], titles[0]);
+    EXPECT_FALSE(nextOn);
     EXPECT_TRUE(directSalesShown);
     EXPECT_EQ(endTitle, "Form 1099 \xE2\x80\x94 No More Entries");
     EXPECT_EQ(W2REPORTUTILS_WHICH1099, yearend::k1099Misc);

@@ -448,9 +448,12 @@ TEST_F(Gather, TheListWalkLoadsTheFederalItemsForA1099Run) {
     ASSERT_TRUE(W2REPORTUTILS_READW2DATA(true));
     EXPECT_EQ(W2REPORTUTILS_W2FEDERALIS, yearend::kFedFormNone) << "loaded from 'FdFr' 1000";
     EXPECT_FALSE(box(yearend::k1099RecipientName).empty());
+    // Only the 1099 recipient of the list is walked: the employees' forms would be empty.
+    EXPECT_EQ(W2REPORTUTILS_ONFILENUMBER, 2);
+    EXPECT_EQ(box(yearend::k1099RecipientName), "Priya Shah");
     int walked = 1;
-    for (W2REPORTUTILS_ONFILENUMBER = 1; W2REPORTUTILS_READW2DATA(true); ++W2REPORTUTILS_ONFILENUMBER) ++walked;
-    EXPECT_EQ(walked, 3);
+    for (++W2REPORTUTILS_ONFILENUMBER; W2REPORTUTILS_READW2DATA(true); ++W2REPORTUTILS_ONFILENUMBER) ++walked;
+    EXPECT_EQ(walked, 1);
     EXPECT_TRUE(W2REPORTUTILS_NOWONLASTONE);
     EXPECT_TRUE(user.finished());
 
