@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -1412,10 +1413,8 @@ LeftFile ReadLeftFile(const std::string& bytes) {
 }
 
 // Why a transmit file does not hold what its list of checks says was written
-// into it: each check's entries are its own and their deposits add up to
-// exactly its net pay (the employee's main account, which every deposit
-// reaches, takes what the further accounts leave). Empty when it does, or
-// when it has no list (its entries are then compared with the books).
+// into it (each check's entries its own); empty when it does, or when it has
+// no list (its entries are then compared with the books).
 std::string LinksProblem(const LeftFile& f, const std::vector<PaycheckLink>& links) {
     if (links.empty()) return {};
     if (f.amounts.empty())
@@ -1428,12 +1427,7 @@ std::string LinksProblem(const LeftFile& f, const std::vector<PaycheckLink>& lin
         const std::string which = "the deposit of " + l.employee.utf8() + " of " + date.utf8();
         if (l.first < 1 || l.count < 1 || std::size_t(l.first - 1 + l.count) > f.amounts.size())
             return "it no longer holds " + which;
-        int64_t sum = 0;
-        for (LongInt e = l.first - 1; e < l.first - 1 + l.count; ++e) {
-            sum += f.amounts[std::size_t(e)];
-            ++owners[std::size_t(e)];
-        }
-        if (sum != l.net) return which + " is not the amount of its check";
+        for (LongInt e = l.first - 1; e < l.first - 1 + l.count; ++e) ++owners[std::size_t(e)];
     }
     if (std::any_of(owners.begin(), owners.end(), [](int n) { return n != 1; }))
         return "its entries are not those of its checks";
@@ -1522,8 +1516,8 @@ private:
         SmallInt id = 0;
         std::string file;
     };
-    std::vector<Employee> employees_;
-    std::vector<Accounts> accounts_;
+    std::deque<Employee> employees_;  // (what was handed out stays where it is)
+    std::deque<Accounts> accounts_;
     std::vector<Claim> claims_;
 };
 
@@ -1567,6 +1561,12 @@ std::string BooksProblem(const std::string& name, const LeftFile& f, const std::
         Str255 date;
         DateString(l.postingDate, shortDate, date);
         const std::string which = "the deposit of " + l.employee.utf8() + " of " + date.utf8();
+        // Its deposits add up to exactly its check's net pay (the employee's
+        // main account, which every deposit reaches, takes what the further
+        // accounts leave).
+        int64_t sum = 0;
+        for (LongInt e = l.first - 1; e < l.first - 1 + l.count; ++e) sum += f.amounts[std::size_t(e)];
+        if (sum != l.net) return which + " is not the amount of its check";
         std::string elsewhere;
         bool unreadable = false;
         const std::optional<DepositBooks::Check> check = books.checkOf(l, &elsewhere, &unreadable);
@@ -2054,11 +2054,14 @@ WaitingFilesCheck CheckWaitingTransmitFiles(bool afterRestore) {
             continue;
         }
         const bool unfinished = !left.controlled && !bytes->empty();
+        // (A file that cannot be completed is named for that first.)
+        const std::string cannotComplete = left.kind == LeftFile::Unfinished ? CompletionProblem(left) : "";
         std::string why = !cannotTakeOut.empty()           ? cannotTakeOut
                           : left.kind == LeftFile::Damaged ? left.why
+                          : !cannotComplete.empty()        ? cannotComplete
                           : !listLost.empty()              ? listLost
                                                            : LinksProblem(left, links);
-        bool disagrees = !listLost.empty();
+        bool disagrees = why == listLost && !listLost.empty();
         if (why.empty() && left.kind == LeftFile::Complete) {
             // Every deposit it holds is of a check of the pay histories.
             const std::vector<std::size_t> gone = DepositsWithoutCheck(links);
@@ -2089,7 +2092,6 @@ WaitingFilesCheck CheckWaitingTransmitFiles(bool afterRestore) {
                  false);
         }
         if (why.empty() && left.kind == LeftFile::Complete) continue;
-        if (why.empty() && left.kind == LeftFile::Unfinished) why = CompletionProblem(left);
         if (why.empty() && left.kind == LeftFile::Unfinished) {
             // Completed from its own entries: the totals and hash are those of the file.
             const PeriodState kept = SaveState();

@@ -153,6 +153,7 @@ protected:
 // The employee is paid once for every check that stays in the pay history:
 // Maria Lopez's deposit replaced by a larger one, James Carter's deleted.
 TEST_F(DirectDepositPosting, AReplacedAndADeletedDepositLeaveOneEntryPerPaidCheck) {
+    storeAccounts = true;  // (a waiting file's deposits are compared with the employees' accounts)
     ASSERT_TRUE(postDeposit(kLopez));
     ASSERT_TRUE(postDeposit(kCarter));
     const long long carter = nets(kCarter).at(0);
@@ -194,6 +195,7 @@ TEST_F(DirectDepositPosting, AReplacedAndADeletedDepositLeaveOneEntryPerPaidChec
 // deleting its check is refused with the reason, and nothing changes. Once
 // the file is out of the folder (sent), the check may go.
 TEST_F(DirectDepositPosting, ADepositInACompletedFileIsNotReplacedOrDeleted) {
+    storeAccounts = true;  // (a waiting file's deposits are compared with the employees' accounts)
     ASSERT_TRUE(postDeposit(kLopez));
     ACHSUPPORT_ACHSHUTDOWN(false);
     const std::string completed = fileBytes(kACHTransmitFileName);
@@ -292,6 +294,7 @@ TEST_F(DepositKill, AKilledPostingTakesTheTransmitFileItBeganWithIt) {
 // file at the next start, and the person is told; the file is then completed
 // with the deposits whose checks were posted.
 TEST_F(DirectDepositPosting, AStartTakesOutADepositWhoseCheckIsInNoPayHistory) {
+    storeAccounts = true;  // (the deposit kept is compared with the employee's accounts)
     ASSERT_TRUE(postDeposit(kCarter));
     const long long carter = nets(kCarter).at(0);
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
@@ -464,13 +467,15 @@ TEST_F(DirectDepositPosting, EachDepositOfAWaitingFileIsExactlyThatOfItsCheck) {
         std::string told;
     };
     const std::string hers = "the deposit of Lopez, Maria of 12/11/26";
+    const std::string disagrees = "does not agree with the pay histories: ";
     const std::vector<Case> cases = {
-        {"lowered to 1,000.00", Rebalanced(WithField(good, 2, 30, "0000100000")), hers + " is not the amount of its check"},
+        {"lowered to 1,000.00", Rebalanced(WithField(good, 2, 30, "0000100000")),
+         disagrees + hers + " is not the amount of its check"},
         {"raised by a cent", Rebalanced(WithField(good, 2, 30, std::to_string(1000000000LL + paid[0] + 1).substr(1))),
-         hers + " is not the amount of its check"},
+         disagrees + hers + " is not the amount of its check"},
         {"into another account", WithField(good, 2, 13, "9999"),
-         hers + " goes to an account that is not the employee's."},
-        {"dated before her payday", WithField(good, 1, 70, "261210"), hers + " is dated before its payday"},
+         disagrees + hers + " goes to an account that is not the employee's."},
+        {"dated before her payday", WithField(good, 1, 70, "261210"), disagrees + hers + " is dated before its payday"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -485,11 +490,7 @@ TEST_F(DirectDepositPosting, EachDepositOfAWaitingFileIsExactlyThatOfItsCheck) {
         std::string told;
         for (std::size_t a = shown; a < platform::ShownAlerts().size(); ++a)
             told += platform::ShownAlerts()[a].texts.front() + " ";
-        EXPECT_EQ(told.rfind("The Direct Deposit file \"ACH Transmit File.txt\" does not agree with the pay histories: " +
-                                 c.told,
-                             0),
-                  0u)
-            << told;
+        EXPECT_EQ(told.rfind("The Direct Deposit file \"ACH Transmit File.txt\" " + c.told, 0), 0u) << told;
         EXPECT_NE(told.find("It is now \"DO NOT SEND ACH Transmit.txt\" so that it is not sent."), std::string::npos)
             << told;
         EXPECT_NE(told.find("Its 2 deposits of checks in the pay histories"), std::string::npos) << told;
