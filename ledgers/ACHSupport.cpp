@@ -1469,6 +1469,11 @@ public:
         return {};
     }
     void claim(const Str255& employee, SmallInt id, const std::string& file) { claims_.push_back({employee, id, file}); }
+    // The deposits a file held are now in another.
+    void moveClaims(const std::string& from, const std::string& to) {
+        for (Claim& c : claims_)
+            if (c.file == from) c.file = to;
+    }
 
     // The check of the books whose deposit the link names: of the employee,
     // posted that day, of that net pay, its deposit in no other file. The
@@ -1873,7 +1878,6 @@ void SetAsideAndRewrite(const std::string& name, const std::string& why, const s
     // (A deposit is written again exactly as its check of the books; one
     // that no check of a readable pay history is, is not.)
     std::vector<PaycheckLink> held;
-    std::vector<DepositBooks::Check> heldChecks;
     std::vector<std::size_t> gone = DepositsWithoutCheck(links);
     std::vector<std::pair<PaycheckLink, std::string>> elsewhere;
     for (std::size_t i = 0; i < links.size(); ++i) {
@@ -1882,13 +1886,11 @@ void SetAsideAndRewrite(const std::string& name, const std::string& why, const s
         bool unreadable = false;
         if (const std::optional<DepositBooks::Check> c = books.checkOf(links[i], &other, &unreadable)) {
             held.push_back(links[i]);
-            heldChecks.push_back(*c);
             books.claim(links[i].employee, c->id, name);  // (until written again)
         } else if (!other.empty()) {
             elsewhere.emplace_back(links[i], other);
         } else if (unreadable) {
             held.push_back(links[i]);
-            heldChecks.push_back({});
         } else {
             gone.push_back(i);
         }
@@ -1901,9 +1903,7 @@ void SetAsideAndRewrite(const std::string& name, const std::string& why, const s
     if (renamed == noErr && !held.empty()) written = WriteDepositsFromBooks(held, complete, notWritten);
     for (const std::string& w : written) out.written.push_back(w);
     // The deposits written again are those files' in the books.
-    for (std::size_t i = 0; i < held.size(); ++i)
-        if (heldChecks[i].id != 0)
-            books.claim(held[i].employee, heldChecks[i].id, written.empty() ? name : written.back());
+    if (!written.empty()) books.moveClaims(name, written.back());
 
     std::string text;
     switch (failing) {
@@ -2087,8 +2087,9 @@ WaitingFilesCheck CheckWaitingTransmitFiles(bool afterRestore) {
                                               .c_str()));
             Tell("The Direct Deposit file " + Quoted(name) + " had lost its list of the checks whose deposits it " +
                      "holds.  Its " + std::to_string(links.size()) + (links.size() == 1 ? " deposit (" : " deposits (") +
-                     Dollars(total) + ") " + (links.size() == 1 ? "is" : "are") +
-                     " exactly that of direct deposits of the pay histories, so the list was made again from them.",
+                     Dollars(total) + ") " +
+                     (links.size() == 1 ? "is exactly that of a direct deposit" : "are exactly those of direct deposits") +
+                     " of the pay histories, so the list was made again from them.",
                  false);
         }
         if (why.empty() && left.kind == LeftFile::Complete) continue;

@@ -538,7 +538,7 @@ TEST_F(DirectDepositPosting, AWaitingFileWithoutItsListIsComparedWithTheBooksByI
     EXPECT_EQ(platform::ShownAlerts()[shown].texts.front(),
               "The Direct Deposit file \"ACH Transmit File.txt\" had lost its list of the checks whose deposits it "
               "holds.  Its 2 deposits ($" + total.utf8() +
-                  ") are exactly that of direct deposits of the pay histories, so the list was made again from them.");
+                  ") are exactly those of direct deposits of the pay histories, so the list was made again from them.");
     EXPECT_EQ(fileBytes(kACHTransmitFileName), good);
     EXPECT_TRUE(std::filesystem::exists(companionPath(kACHTransmitFileName)));
     const std::vector<achsupport::HeldDeposit> held = achsupport::DepositsOfWaitingFiles();
