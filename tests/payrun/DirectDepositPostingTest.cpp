@@ -236,7 +236,9 @@ using DepositKill = killtest::InMemory<DirectDepositPosting>;
 // a deposit whose check is in no pay history.
 TEST_F(DepositKill, AKilledPostingTakesTheTransmitFileItBeganWithIt) {
     namespace fs = std::filesystem;
+    storeAccounts = true;  // (the waiting file's deposit is compared with his account)
     ASSERT_TRUE(postDeposit(kCarter));
+    storeAccounts = false;
     ACHSUPPORT_ACHSHUTDOWN(false);
     ACHSUPPORT_ACHINITIALIZE();  // "ACH Transmit File.txt" waits to be sent
     open(kLopez);
