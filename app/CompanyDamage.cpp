@@ -78,9 +78,16 @@ std::vector<std::string> DamagedCompanyFiles(const Str255& company) {
         if (!c.isFolder && n.size() > suffix.size() && n.substr(n.size() - suffix.size()) == suffix)
             histories.emplace_back(c.name);
     }
-    for (const Str255& name : histories)
+    for (const Str255& name : histories) {
         if (const std::string what = CompanionDamage(employees, name); !what.empty())
             note(name, "the pay history's file " + what);
+        // A pay history without its employee: his master file (and its
+        // companion) gone, he would drop out of every list without a word.
+        const Str255 employee = Str255::fromBytes(name.bytes().substr(0, name.size() - suffix.size()));
+        CatInfo master;
+        if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, employees, 0, employee, &master) == fnfErr)
+            note(name, "the pay history's employee file \"" + employee.utf8() + "\" is missing");
+    }
     return lines;
 }
 

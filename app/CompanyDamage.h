@@ -3,7 +3,8 @@
 // it): its company record cut short (or emptied, when the company's newest
 // backup holds one), a missing item file, a missing or
 // damaged companion ("._name": the Finder information and the resource fork)
-// of an item file or of a pay history. The files are left as they are.
+// of an item file or of a pay history, a pay history whose employee file is
+// missing. The files are left as they are.
 #pragma once
 
 #include <string>

@@ -550,33 +550,47 @@ void BackupWritten(const Str255& company) {
 
 void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
     // Every caller asks for the automatic location under Documents.
-    SmallInt vRefNum = 0;
-    LongInt documents = 0;
-    if (FindFolder(kOnSystemDisk, kDocumentsFolderType, true, &vRefNum, &documents) != noErr) {
-        ShowStop("Error accessing \"Payroll Backups\" folder.  Backup cancelled.");
-        return;
-    }
-    LongInt backups = 0;
-    if (BACKUPRESTORE_RETURNFOLDERVREFNUM(backups, vRefNum, documents, Str255("Payroll Backups"), true) != noErr) {
-        ShowStop("Error accessing \"Payroll Backups\" folder.  Backup cancelled.");
-        return;
-    }
+    // The day's archive the run is to write: a backup that fails is told to
+    // the person and named at the run's end as a file not written.
     const Str255 companyFile(TheDefaults().fileNames[kFileCompany]);
-    LongInt companyFolder = 0;
-    if (BACKUPRESTORE_RETURNFOLDERVREFNUM(companyFolder, vRefNum, backups, companyFile, true) != noErr) {
-        ShowStop("Error accessing company folder in \"Payroll Backups\".  Backup cancelled.");
-        return;
-    }
     unsigned long now = 0;
     GetDateTime(&now);
     Str255 dateText;
     DateString(now, shortDate, dateText);
     dateText.append(" backup");
-    LongInt archiveDirID = 0;
-    if (BACKUPRESTORE_RETURNFOLDERVREFNUM(archiveDirID, vRefNum, companyFolder, dateText, true) != noErr) {
-        ShowStop("Error accessing today's backup folder in the \"Payroll Backups\" folder.  Backup cancelled.");
+    const Str255 archiveName(kBackupArchiveName);
+    std::string archivePath = "Payroll Backups/" + platform::DiskNameOf(companyFile) + "/" +
+                              platform::DiskNameOf(dateText) + "/" + platform::DiskNameOf(archiveName);
+    const auto fail = [&archivePath](const char* message, OSErr err) {
+        platform::NoteFileNotWritten(archivePath, err != noErr ? err : OSErr(ioErr));
+        ShowStop(message);
+    };
+    SmallInt vRefNum = 0;
+    LongInt documents = 0;
+    if (const OSErr err = FindFolder(kOnSystemDisk, kDocumentsFolderType, true, &vRefNum, &documents); err != noErr) {
+        fail("Error accessing \"Payroll Backups\" folder.  Backup cancelled.", err);
         return;
     }
+    archivePath = platform::PathOfDirID(documents) + "/" + archivePath;
+    LongInt backups = 0;
+    if (const OSErr err = BACKUPRESTORE_RETURNFOLDERVREFNUM(backups, vRefNum, documents, Str255("Payroll Backups"), true);
+        err != noErr) {
+        fail("Error accessing \"Payroll Backups\" folder.  Backup cancelled.", err);
+        return;
+    }
+    LongInt companyFolder = 0;
+    if (const OSErr err = BACKUPRESTORE_RETURNFOLDERVREFNUM(companyFolder, vRefNum, backups, companyFile, true);
+        err != noErr) {
+        fail("Error accessing company folder in \"Payroll Backups\".  Backup cancelled.", err);
+        return;
+    }
+    LongInt archiveDirID = 0;
+    if (const OSErr err = BACKUPRESTORE_RETURNFOLDERVREFNUM(archiveDirID, vRefNum, companyFolder, dateText, true);
+        err != noErr) {
+        fail("Error accessing today's backup folder in the \"Payroll Backups\" folder.  Backup cancelled.", err);
+        return;
+    }
+    archivePath = platform::PathOfDirID(archiveDirID) + "/" + platform::DiskNameOf(archiveName);
 
     // The members: the company file, then the files of the folders, listed
     // once. The archive's index lists at most kMaxBackupArchiveMembers of them.
@@ -597,6 +611,7 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
         }
     }
     if (members.size() + 1 > kMaxBackupArchiveMembers) {
+        platform::NoteFileNotWritten(archivePath, dskFulErr);
         ShowStop(("The backup was not made: the company's " + std::to_string(members.size() + 1) +
                   " files are more than one backup can list (" + std::to_string(kMaxBackupArchiveMembers) +
                   ").  Any earlier backup for this date was kept.")
@@ -604,8 +619,15 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
         return;
     }
 
-    const Str255 archiveName(kBackupArchiveName);
-    if (BACKUPRESTORE_BUILDTOME(archiveName, archiveDirID, vRefNum) != noErr) return;
+    // (Declining to write over the day's backup keeps it: nothing failed.)
+    if (const SmallInt built = BACKUPRESTORE_BUILDTOME(archiveName, archiveDirID, vRefNum); built == -1) {
+        return;
+    } else if (built != noErr) {
+        fail("The backup could not be made: its archive could not be created.  Any earlier backup for this date was "
+             "kept.",
+             built);
+        return;
+    }
     const Str255 work = ArchiveWorkName(archiveName);
 
     ParamText(Str255("backing up"), Str255(), Str255(), Str255());
@@ -638,8 +660,6 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
     // incomplete one is thrown away and the earlier archive stays. Without an
     // earlier archive the incomplete one is kept when it holds any file
     // whole: it lists exactly those.
-    // The day's archive the run was to write, named at the run's end when it was not.
-    const std::string archivePath = platform::PathOfDirID(archiveDirID) + "/" + platform::DiskNameOf(archiveName);
     if (err != noErr || (!complete && (tome.entries.empty() || FileExists(vRefNum, archiveDirID, archiveName)))) {
         HDelete(vRefNum, archiveDirID, work);
         const OSErr why = err != noErr ? err : tome.failed != noErr ? OSErr(tome.failed) : OSErr(ioErr);
@@ -653,9 +673,14 @@ void BACKUPRESTORE_BACKUPVIAHARDDRIVE(bool /*automatic*/) {
         ShowStop("The backup could not be completed.  Any earlier backup for this date was kept.");
         return;
     }
-    platform::NoteFileWritten(archivePath);
     backuprestore::BackupWritten(companyFile);
-    if (!complete) ShowStop("Some files could not be copied into the backup.");
+    if (!complete) {
+        // (The archive holds the files it lists whole; the others are not in it.)
+        platform::NoteFileNotWritten(archivePath, tome.failed != noErr ? OSErr(tome.failed) : OSErr(ioErr));
+        ShowStop("Some files could not be copied into the backup.");
+        return;
+    }
+    platform::NoteFileWritten(archivePath);
 }
 
 void BACKUPRESTORE_LOADBUPREFS() {

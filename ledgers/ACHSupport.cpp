@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -1317,6 +1318,8 @@ struct LeftFile {
     PeriodState state;      // Unfinished: its entries' totals
     std::string serviceClass, originDFI;
     std::vector<int64_t> amounts;  // the amount of each employee's entry, in order (0: a pre-notification)
+    std::vector<std::string> entries;  // the employees' entry records, in the same order
+    std::string effective;             // the batch's effective entry date, YYMMDD
 };
 
 bool AllDigits(const std::string& t) {
@@ -1345,6 +1348,7 @@ LeftFile ReadLeftFile(const std::string& bytes) {
         return damaged("it does not begin with its file header and batch header");
     f.serviceClass = records[1].substr(1, 3);
     f.originDFI = records[1].substr(79, 8);
+    f.effective = records[1].substr(69, 6);
     // The entries: the employees' deposits and pre-notifications, then (in a
     // completed file) the offset entry.
     int64_t hash = 0, credit = 0, debit = 0;
@@ -1362,8 +1366,10 @@ LeftFile ReadLeftFile(const std::string& bytes) {
         if (code == "22" || code == "32") {
             credit += std::stoll(amount);
             f.amounts.push_back(std::stoll(amount));
+            f.entries.push_back(r);
         } else if (code == "23" || code == "33") {
             f.amounts.push_back(0);
+            f.entries.push_back(r);
         } else if (f.controlled && (code == "27" || code == "37")) {
             debit = std::stoll(amount);
             offset = true;
@@ -1408,8 +1414,8 @@ LeftFile ReadLeftFile(const std::string& bytes) {
 }
 
 // Why a transmit file does not hold what its list of checks says was written
-// into it; empty when it does (or when it has no list, as files written
-// before the list was kept).
+// into it (each check's entries its own); empty when it does, or when it has
+// no list (its entries are then compared with the books).
 std::string LinksProblem(const LeftFile& f, const std::vector<PaycheckLink>& links) {
     if (links.empty()) return {};
     if (f.amounts.empty())
@@ -1422,16 +1428,245 @@ std::string LinksProblem(const LeftFile& f, const std::vector<PaycheckLink>& lin
         const std::string which = "the deposit of " + l.employee.utf8() + " of " + date.utf8();
         if (l.first < 1 || l.count < 1 || std::size_t(l.first - 1 + l.count) > f.amounts.size())
             return "it no longer holds " + which;
-        int64_t sum = 0;
-        for (LongInt e = l.first - 1; e < l.first - 1 + l.count; ++e) {
-            sum += f.amounts[std::size_t(e)];
-            ++owners[std::size_t(e)];
-        }
-        if (sum > l.net) return which + " is not the amount of its check";
+        for (LongInt e = l.first - 1; e < l.first - 1 + l.count; ++e) ++owners[std::size_t(e)];
     }
     if (std::any_of(owners.begin(), owners.end(), [](int n) { return n != 1; }))
         return "its entries are not those of its checks";
     return {};
+}
+
+// The books as the waiting transmit files are compared with them: the
+// direct-deposit checks of the pay histories, and which file holds the
+// deposit of each. Every deposit of the books stands in one sendable file at
+// most: the files are compared together.
+class DepositBooks {
+public:
+    struct Check {
+        SmallInt id = 0;
+        LongWord postingDate = 0;
+        LongInt net = 0;
+    };
+    // The direct-deposit checks of an employee's pay history; nullptr when it
+    // cannot be read (a pay history that is not there holds none).
+    const std::vector<Check>* checksOf(const Str255& employee) {
+        for (Employee& e : employees_)
+            if (EqualString(e.file, employee, false, false)) return e.readable ? &e.checks : nullptr;
+        Employee e;
+        e.file = employee;
+        OSErr err = noErr;
+        const std::vector<setprintunit::PostedCheck> history =
+            setprintunit::ReadPayHistory(employee, CompanyFolder(), &err);
+        e.readable = err == noErr || err == fnfErr;
+        for (const setprintunit::PostedCheck& c : history)
+            if (c.index.checkNumber == kDirectDepositCheckNumber)
+                e.checks.push_back({c.id, c.index.postingDate, neweditytd::NetPayOfRows(c.rows)});
+        employees_.push_back(e);
+        return employees_.back().readable ? &employees_.back().checks : nullptr;
+    }
+    // The transmit file that holds the deposit of the check; empty when none does.
+    std::string holder(const Str255& employee, SmallInt id) const {
+        for (const Claim& c : claims_)
+            if (c.id == id && EqualString(c.employee, employee, false, false)) return c.file;
+        return {};
+    }
+    void claim(const Str255& employee, SmallInt id, const std::string& file) { claims_.push_back({employee, id, file}); }
+    // The deposits a file held are now in another.
+    void moveClaims(const std::string& from, const std::string& to) {
+        for (Claim& c : claims_)
+            if (c.file == from) c.file = to;
+    }
+
+    // The check of the books whose deposit the link names: of the employee,
+    // posted that day, of that net pay, its deposit in no other file. The
+    // file that holds it already goes to `elsewhere`. Nothing when there is
+    // none (or when the pay history cannot be read: unreadable).
+    std::optional<Check> checkOf(const PaycheckLink& l, std::string* elsewhere = nullptr, bool* unreadable = nullptr) {
+        const std::vector<Check>* checks = checksOf(l.employee);
+        if (unreadable) *unreadable = checks == nullptr;
+        if (!checks) return std::nullopt;
+        for (const Check& c : *checks) {
+            if (c.postingDate != l.postingDate || c.net != l.net) continue;
+            const std::string held = holder(l.employee, c.id);
+            if (held.empty()) return c;
+            if (elsewhere) *elsewhere = held;
+        }
+        return std::nullopt;
+    }
+
+    // The entry fields of an employee's accounts: the main one first.
+    const std::vector<ACHEmployeeRec>& accountsOf(const Str255& employee) {
+        for (Accounts& a : accounts_)
+            if (EqualString(a.file, employee, false, false)) return a.accounts;
+        Accounts a;
+        a.file = employee;
+        if (const std::optional<ACHEmployeeRec> main = ReadAccount(employee, CompanyFolder(), kACHMainAccountID)) {
+            a.accounts.push_back(*main);
+            for (const ACHEmployeeRec& f : ReadFurtherAccounts(employee, CompanyFolder())) a.accounts.push_back(f);
+        }
+        accounts_.push_back(a);
+        return accounts_.back().accounts;
+    }
+
+private:
+    struct Employee {
+        Str255 file;
+        bool readable = true;
+        std::vector<Check> checks;
+    };
+    struct Accounts {
+        Str255 file;
+        std::vector<ACHEmployeeRec> accounts;
+    };
+    struct Claim {
+        Str255 employee;
+        SmallInt id = 0;
+        std::string file;
+    };
+    std::deque<Employee> employees_;  // (what was handed out stays where it is)
+    std::deque<Accounts> accounts_;
+    std::vector<Claim> claims_;
+};
+
+// Whether an entry record pays into the account: its bank (routing number
+// and check digit), its account number and its kind (checking or savings).
+bool EntryIsOfAccount(const std::string& entry, const ACHEmployeeRec& account) {
+    ACHBlock expected{};
+    ACHSUPPORT_BLANKBLOCK(expected);
+    const Str255 bank = FirstEight(Str255(account.routing));
+    const char check[2] = {ACHSUPPORT_ACHGETCHECKDIG(bank), '\0'};
+    ACHSUPPORT_FILLBLOCK(expected, bank, true, 4, 11);
+    ACHSUPPORT_FILLBLOCK(expected, Str255(check), true, 12, 12);
+    ACHSUPPORT_FILLBLOCK(expected, ACHSUPPORT_ACHSTRIPNONNUMS(Str255(account.account)), false, 13, 29);
+    const std::string fields(expected.begin() + 3, expected.begin() + 29);
+    const bool savings = entry[1] == '3';
+    return entry.compare(3, 26, fields) == 0 && savings == Bit(account.flags, achEmpSavings);
+}
+
+// "entry 2 ($1,000.00 to MARIA LOPEZ)", as the person reads it.
+std::string EntryText(const LeftFile& f, std::size_t e) {
+    Str255 amount;
+    UTILITIES_DOLLARTOSTRING(LongInt(f.amounts[e]), amount, 2);
+    std::string name = f.entries[e].substr(54, 22);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return "entry " + std::to_string(e + 1) + " ($" + amount.utf8() + " to " + name + ")";
+}
+
+// The effective entry date no deposit of a check posted on postingDate may precede.
+std::string PaydayText(LongWord postingDate) {
+    return std::string(ACHSUPPORT_RETURNDATE(ACHSUPPORT_ACHNEXTVALIDDAY(postingDate)).bytes());
+}
+
+// Why the deposits of a waiting file are not exactly those of the checks of
+// the books that wrote them (employee, accounts, amounts, date), or are in
+// another waiting file already; empty when they are, and the checks are
+// then the file's in the books.
+std::string BooksProblem(const std::string& name, const LeftFile& f, const std::vector<PaycheckLink>& links,
+                         DepositBooks& books) {
+    std::vector<std::pair<Str255, SmallInt>> claims;
+    for (const PaycheckLink& l : links) {
+        Str255 date;
+        DateString(l.postingDate, shortDate, date);
+        const std::string which = "the deposit of " + l.employee.utf8() + " of " + date.utf8();
+        // Its deposits add up to exactly its check's net pay (the employee's
+        // main account, which every deposit reaches, takes what the further
+        // accounts leave).
+        int64_t sum = 0;
+        for (LongInt e = l.first - 1; e < l.first - 1 + l.count; ++e) sum += f.amounts[std::size_t(e)];
+        if (sum != l.net) return which + " is not the amount of its check";
+        std::string elsewhere;
+        bool unreadable = false;
+        const std::optional<DepositBooks::Check> check = books.checkOf(l, &elsewhere, &unreadable);
+        if (unreadable) continue;  // (named where the pay history is read)
+        if (!check && !elsewhere.empty())
+            return which + " is in " + Quoted(elsewhere) + " too";
+        if (!check) return which + " is not that of a direct deposit in the pay history";
+        for (const auto& [employee, id] : claims)
+            if (id == check->id && EqualString(employee, l.employee, false, false))
+                return which + " is in it twice";
+        claims.emplace_back(l.employee, check->id);
+        if (f.effective < PaydayText(l.postingDate)) return which + " is dated before its payday";
+        const std::vector<ACHEmployeeRec>& accounts = books.accountsOf(l.employee);
+        for (LongInt e = l.first - 1; e < l.first - 1 + l.count; ++e) {
+            const std::string& entry = f.entries[std::size_t(e)];
+            if (std::none_of(accounts.begin(), accounts.end(),
+                             [&](const ACHEmployeeRec& a) { return EntryIsOfAccount(entry, a); }))
+                return which + " goes to an account that is not the employee's";
+        }
+    }
+    for (const auto& [employee, id] : claims) books.claim(employee, id, name);
+    return {};
+}
+
+// The checks of the books whose deposits the entries of a file without its
+// list of checks are: each run of entries into the accounts of one employee,
+// up to his main account, is the deposit of a check of his of exactly that
+// amount, paid before the batch's date, whose deposit no other file holds
+// (the latest such). The entries that are the deposit of no check are named
+// in why.
+std::vector<PaycheckLink> LinksFromEntries(const LeftFile& f, DepositBooks& books, std::string& why) {
+    std::vector<PaycheckLink> links;
+    std::vector<Str255> employees;
+    for (const EZEntryRec& entry : AllEmployees()) employees.push_back(Str255::fromBytes(entry.name.bytes()));
+    std::vector<std::pair<Str255, SmallInt>> taken;
+    std::size_t e = 0;
+    while (e < f.entries.size()) {
+        // Whose account the entry pays into.
+        const Str255* owner = nullptr;
+        for (const Str255& employee : employees) {
+            const std::vector<ACHEmployeeRec>& accounts = books.accountsOf(employee);
+            if (std::any_of(accounts.begin(), accounts.end(),
+                            [&](const ACHEmployeeRec& a) { return EntryIsOfAccount(f.entries[e], a); })) {
+                owner = &employee;
+                break;
+            }
+        }
+        if (!owner) {
+            if (why.empty()) why = EntryText(f, e) + " is to no employee's account";
+            ++e;
+            continue;
+        }
+        const std::vector<ACHEmployeeRec>& accounts = books.accountsOf(*owner);
+        const std::size_t first = e;
+        int64_t sum = 0;
+        for (; e < f.entries.size(); ++e) {
+            const auto of = [&](const ACHEmployeeRec& a) { return EntryIsOfAccount(f.entries[e], a); };
+            if (std::none_of(accounts.begin(), accounts.end(), of)) break;
+            sum += f.amounts[e];
+            if (of(accounts.front())) {
+                ++e;
+                break;
+            }
+        }
+        std::optional<DepositBooks::Check> found;
+        std::string elsewhere;
+        if (const std::vector<DepositBooks::Check>* checks = books.checksOf(*owner))
+            for (const DepositBooks::Check& c : *checks) {
+                if (c.net != sum || f.effective < PaydayText(c.postingDate)) continue;
+                if (const std::string held = books.holder(*owner, c.id); !held.empty()) {
+                    elsewhere = held;
+                    continue;
+                }
+                bool used = false;
+                for (const auto& [employee, id] : taken)
+                    if (id == c.id && EqualString(employee, *owner, false, false)) used = true;
+                if (!used && (!found || c.postingDate >= found->postingDate)) found = c;
+            }
+        if (!found) {
+            if (why.empty())
+                why = EntryText(f, first) +
+                      (elsewhere.empty() ? " is no check's deposit" : " is in " + Quoted(elsewhere) + " already");
+            continue;
+        }
+        taken.emplace_back(*owner, found->id);
+        PaycheckLink l;
+        l.employee = *owner;
+        l.postingDate = found->postingDate;
+        l.net = found->net;
+        l.first = LongInt(first + 1);
+        l.count = LongInt(e - first);
+        links.push_back(l);
+    }
+    return links;
 }
 
 // Why the settings of today cannot complete a file begun with others; empty when they can.
@@ -1572,7 +1807,7 @@ bool TakeOutDepositsWithoutCheck(const std::string& name, const std::string& byt
 }
 
 // How a set-aside file came to fail, for the message.
-enum class Failing { LeftUnfinished, Waiting, AfterRestore, OpenPeriod };
+enum class Failing { LeftUnfinished, Waiting, Disagrees, AfterRestore, OpenPeriod };
 
 // The amount of deposits as the person reads it: "$1,754.82".
 std::string Dollars(int64_t cents) {
@@ -1626,9 +1861,10 @@ std::vector<std::string> WriteDepositsFromBooks(const std::vector<PaycheckLink>&
 // Sets the transmit file `name` aside (it failed: why), writes the deposits
 // of its checks that the pay histories hold into new files and tells the
 // person. complete: the new files are completed (else the last stays open,
-// as the open period's file).
+// as the open period's file). A deposit that another waiting file holds
+// already (books) is not written again.
 void SetAsideAndRewrite(const std::string& name, const std::string& why, const std::vector<PaycheckLink>& links,
-                        Failing failing, bool complete, WaitingFilesCheck& out) {
+                        Failing failing, bool complete, WaitingFilesCheck& out, DepositBooks& books) {
     const std::string aside = SetAsideName(name);
     const OSErr renamed = HRename(kVolumeRefNum, CompanyFolder(), Str255(name.c_str()), Str255(aside.c_str()));
     if (renamed != noErr) LogFailure("Direct deposit: the transmit file " + name + " could not be set aside: " + why, renamed);
@@ -1640,19 +1876,35 @@ void SetAsideAndRewrite(const std::string& name, const std::string& why, const s
     }
     // Its deposits whose checks the pay histories hold go into a new file;
     // the others are not paid (their checks are not in the books).
+    // (A deposit is written again exactly as its check of the books; one
+    // that no check of a readable pay history is, is not.)
     std::vector<PaycheckLink> held;
-    const std::vector<std::size_t> gone = DepositsWithoutCheck(links);
+    std::vector<std::size_t> gone = DepositsWithoutCheck(links);
+    std::vector<std::pair<PaycheckLink, std::string>> elsewhere;
     for (std::size_t i = 0; i < links.size(); ++i) {
-        if (std::find(gone.begin(), gone.end(), i) != gone.end())
-            out.withoutCheck.push_back({name, links[i]});
-        else
+        if (std::find(gone.begin(), gone.end(), i) != gone.end()) continue;
+        std::string other;
+        bool unreadable = false;
+        if (const std::optional<DepositBooks::Check> c = books.checkOf(links[i], &other, &unreadable)) {
             held.push_back(links[i]);
+            books.claim(links[i].employee, c->id, name);  // (until written again)
+        } else if (!other.empty()) {
+            elsewhere.emplace_back(links[i], other);
+        } else if (unreadable) {
+            held.push_back(links[i]);
+        } else {
+            gone.push_back(i);
+        }
     }
+    std::sort(gone.begin(), gone.end());
+    for (std::size_t g : gone) out.withoutCheck.push_back({name, links[g]});
     std::vector<PaycheckLink> notWritten;
     std::vector<std::string> written;
     // (Were the file not renamed, its deposits could be sent twice.)
     if (renamed == noErr && !held.empty()) written = WriteDepositsFromBooks(held, complete, notWritten);
     for (const std::string& w : written) out.written.push_back(w);
+    // The deposits written again are those files' in the books.
+    if (!written.empty()) books.moveClaims(name, written.back());
 
     std::string text;
     switch (failing) {
@@ -1660,6 +1912,9 @@ void SetAsideAndRewrite(const std::string& name, const std::string& why, const s
         text = "The Direct Deposit file " + Quoted(name) + " was left unfinished and cannot be completed: ";
         break;
     case Failing::Waiting: text = "The Direct Deposit file " + Quoted(name) + " is damaged: "; break;
+    case Failing::Disagrees:
+        text = "The Direct Deposit file " + Quoted(name) + " does not agree with the pay histories: ";
+        break;
     case Failing::AfterRestore:
         text = "The Direct Deposit file " + Quoted(name) + " does not agree with the restored pay histories: ";
         break;
@@ -1673,7 +1928,8 @@ void SetAsideAndRewrite(const std::string& name, const std::string& why, const s
     // (A message holds 255 characters: what became of its deposits may follow in a second one.)
     const std::string named = text;
     text.clear();
-    if (written.empty() && notWritten.empty() && held.empty() && failing == Failing::LeftUnfinished) {
+    if (written.empty() && notWritten.empty() && held.empty() && elsewhere.empty() &&
+        failing == Failing::LeftUnfinished) {
         // Nothing to write again from its list: the person may make the late file.
         const std::string question = named + "Make a late Direct Deposit file now?";
         ParamText(Str255(question.c_str()), Str255(), Str255(), Str255());
@@ -1696,6 +1952,13 @@ void SetAsideAndRewrite(const std::string& name, const std::string& why, const s
         text += std::to_string(notWritten.size()) + " of its deposits (" + Dollars(total) + ") " +
                 (notWritten.size() == 1 ? "was" : "were") +
                 " not written again: make them with the late Direct Deposit file.  ";
+    }
+    if (!elsewhere.empty()) {
+        int64_t total = 0;
+        for (const auto& [l, other] : elsewhere) total += l.net;
+        text += std::to_string(elsewhere.size()) + " of its deposits (" + Dollars(total) + ") " +
+                (elsewhere.size() == 1 ? "is" : "are") + " in " + Quoted(elsewhere.front().second) +
+                " and " + (elsewhere.size() == 1 ? "was" : "were") + " not written again.  ";
     }
     if (!gone.empty() && !held.empty() && failing != Failing::AfterRestore) {
         int64_t total = 0;
@@ -1726,10 +1989,31 @@ void SetAsideAndRewrite(const std::string& name, const std::string& why, const s
 
 }  // namespace
 
+namespace {
+// Whether a transmit file has a name the program gives: "ACH Transmit
+// File.txt" or "ACH Transmit File YYMMDDX.txt" (not a copy of one).
+bool OwnTransmitFileName(const std::string& name) {
+    if (name == kACHTransmitFileName) return true;
+    const std::string prefix = "ACH Transmit File ";
+    if (name.size() != prefix.size() + 7 + 4 || name.compare(0, prefix.size(), prefix) != 0) return false;
+    return AllDigits(name.substr(prefix.size(), 6)) && name.compare(name.size() - 4, 4, ".txt") == 0;
+}
+}  // namespace
+
 WaitingFilesCheck CheckWaitingTransmitFiles(bool afterRestore) {
     WaitingFilesCheck out;
     if (CompanyFolder() == 0) return out;
-    for (const std::string& name : TransmitFilesInFolder()) {
+    // The waiting files are compared with the books together: a deposit of
+    // the books stands in one of them at most. The open period's file holds
+    // its deposits first, then the files named as the program names them
+    // (a copy of one comes after it).
+    DepositBooks books;
+    if (PeriodFileOpen())
+        for (const PaycheckLink& l : g_links)
+            if (const std::optional<DepositBooks::Check> c = books.checkOf(l)) books.claim(l.employee, c->id, TransmitFileName());
+    std::vector<std::string> names = TransmitFilesInFolder();
+    std::stable_partition(names.begin(), names.end(), OwnTransmitFileName);
+    for (const std::string& name : names) {
         // The open period's file is checked before each deposit and at its end.
         if (PeriodFileOpen() && EqualString(Str255(name.c_str()), Str255(TransmitFileName().c_str()), false, false))
             continue;
@@ -1754,6 +2038,14 @@ WaitingFilesCheck CheckWaitingTransmitFiles(bool afterRestore) {
             }
         }
         const LeftFile left = ReadLeftFile(*bytes);
+        // A file whose list of checks is gone (its companion deleted) is
+        // compared with the books by its entries: employee, account, amount.
+        std::string listLost;
+        if (links.empty() && !left.entries.empty() &&
+            (left.kind == LeftFile::Complete || left.kind == LeftFile::Unfinished)) {
+            links = LinksFromEntries(left, books, listLost);
+            if (!listLost.empty()) listLost = "it lost its list of checks, and " + listLost;
+        }
         if (left.kind == LeftFile::Empty && links.empty()) {
             // Begun, but no deposit reached it: nothing to send.
             if (const OSErr err = DeleteFile(name.c_str()); err != noErr)
@@ -1763,19 +2055,45 @@ WaitingFilesCheck CheckWaitingTransmitFiles(bool afterRestore) {
             continue;
         }
         const bool unfinished = !left.controlled && !bytes->empty();
+        // (A file that cannot be completed is named for that first.)
+        const std::string cannotComplete = left.kind == LeftFile::Unfinished ? CompletionProblem(left) : "";
         std::string why = !cannotTakeOut.empty()           ? cannotTakeOut
                           : left.kind == LeftFile::Damaged ? left.why
+                          : !cannotComplete.empty()        ? cannotComplete
+                          : !listLost.empty()              ? listLost
                                                            : LinksProblem(left, links);
+        bool disagrees = why == listLost && !listLost.empty();
         if (why.empty() && left.kind == LeftFile::Complete) {
             // Every deposit it holds is of a check of the pay histories.
             const std::vector<std::size_t> gone = DepositsWithoutCheck(links);
-            if (gone.empty()) continue;
-            int64_t total = 0;
-            for (std::size_t g : gone) total += links[g].net;
-            why = "it holds " + std::to_string(gone.size()) + (gone.size() == 1 ? " deposit" : " deposits") + " (" +
-                  Dollars(total) + ") of checks that are in no pay history";
+            if (!gone.empty()) {
+                int64_t total = 0;
+                for (std::size_t g : gone) total += links[g].net;
+                why = "it holds " + std::to_string(gone.size()) + (gone.size() == 1 ? " deposit" : " deposits") +
+                      " (" + Dollars(total) + ") of checks that are in no pay history";
+            }
         }
-        if (why.empty() && left.kind == LeftFile::Unfinished) why = CompletionProblem(left);
+        // Each deposit exactly that of its check, in no other waiting file.
+        if (why.empty()) {
+            why = BooksProblem(name, left, links, books);
+            disagrees = !why.empty();
+        }
+        if (why.empty() && !links.empty() && LoadLinks(name).empty()) {
+            // Its list is made again from the books.
+            SaveLinks(name, links);
+            int64_t total = 0;
+            for (const PaycheckLink& l : links) total += l.net;
+            V11LOGGER_ADDTOLOGFILE(Str255(("Made the list of checks of the Direct Deposit file \"" + name +
+                                           "\" again from its entries and the pay histories")
+                                              .c_str()));
+            Tell("The Direct Deposit file " + Quoted(name) + " had lost its list of the checks whose deposits it " +
+                     "holds.  Its " + std::to_string(links.size()) + (links.size() == 1 ? " deposit (" : " deposits (") +
+                     Dollars(total) + ") " +
+                     (links.size() == 1 ? "is exactly that of a direct deposit" : "are exactly those of direct deposits") +
+                     " of the pay histories, so the list was made again from them.",
+                 false);
+        }
+        if (why.empty() && left.kind == LeftFile::Complete) continue;
         if (why.empty() && left.kind == LeftFile::Unfinished) {
             // Completed from its own entries: the totals and hash are those of the file.
             const PeriodState kept = SaveState();
@@ -1799,8 +2117,9 @@ WaitingFilesCheck CheckWaitingTransmitFiles(bool afterRestore) {
         }
         const Failing failing = unfinished     ? Failing::LeftUnfinished
                                 : afterRestore ? Failing::AfterRestore
+                                : disagrees    ? Failing::Disagrees
                                                : Failing::Waiting;
-        SetAsideAndRewrite(name, why, links, failing, true, out);
+        SetAsideAndRewrite(name, why, links, failing, true, out, books);
     }
     return out;
 }
@@ -1827,7 +2146,8 @@ void ReplaceDamagedOpenFile(const std::string& why) {
     // The period begins its file again, from the deposits of the books.
     RestoreState(PeriodState{});
     WaitingFilesCheck out;
-    SetAsideAndRewrite(name, why, links, Failing::OpenPeriod, false, out);
+    DepositBooks books;
+    SetAsideAndRewrite(name, why, links, Failing::OpenPeriod, false, out, books);
 }
 
 }  // namespace

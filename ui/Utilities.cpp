@@ -949,6 +949,9 @@ bool LostItsCompanion(LongInt folderID, const CatInfo& info) {
     if (platform::StatCompanionOfName(folderID, name, &st)) return false;
     const std::string bytes(name.bytes());
     if (bytes.size() > 5 && bytes.compare(bytes.size() - 5, 5, ".RECS") == 0) return false;
+    // The text files written for other programs (the direct-deposit files
+    // for the bank) lie in the folder too: their check at start names them.
+    if (bytes.size() > 4 && bytes.compare(bytes.size() - 4, 4, ".txt") == 0) return false;
     CatInfo history;
     if (GetCatInfo(CARBONSUPPORT_ORIGINALVOLUME, folderID, 0, DISKUTILS_RECSNAME(name), &history) == noErr &&
         !history.isFolder)

@@ -2,7 +2,8 @@
 // named as the company is opened at start, with the file and what is wrong,
 // before anything is paid: the companion of an item file missing or
 // damaged, the company file cut short (or emptied, when its backup shows it had
-// a record), the companion of a pay history missing.
+// a record), the companion of a pay history missing, a pay history whose
+// employee file is gone.
 // The runs are the program's own start under
 // the scripted user, on the home a pay run of the sample company left.
 #include <gtest/gtest.h>
@@ -125,6 +126,13 @@ TEST_F(CompanyDamage, IsNamedWithTheFileAndWhatIsWrongWhenTheCompanyOpens) {
          [&] { fs::remove(home() + "/" + employees + "/._Carter, James.RECS"); },
          "\"Carter, James.RECS\": the pay history's file \"._Carter, James.RECS\" holding its resource fork is "
          "missing"},
+        // (He would be gone from every list without a word.)
+        {"an employee's file and its companion deleted, his pay history left",
+         [&] {
+             fs::remove(home() + "/" + employees + "/Carter, James");
+             fs::remove(home() + "/" + employees + "/._Carter, James");
+         },
+         "\"Carter, James.RECS\": the pay history's employee file \"Carter, James\" is missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -360,6 +360,31 @@ TEST_P(InitializeWithoutCompanion, AnEmployeeFileWithoutItsCompanionIsNamedAtThe
 }
 INSTANTIATE_TEST_SUITE_P(PaidOrNot, InitializeWithoutCompanion, ::testing::Bool());
 
+// A direct-deposit file for the bank whose companion is gone lies in the
+// employee folder too, but it is no employee file: it is not named as a
+// damaged one (which stops every pay run). The check of the waiting files
+// at the start reads it and, as it is no file the bank can read, sets it
+// aside and says so.
+TEST_F(Initialize, ATransmitFileWithoutItsCompanionIsNoDamagedEmployeeFile) {
+    payrollFolder({"Baker, Ann", "Adams, Bob"}, {"Baker, Ann", "Adams, Bob"}, true, [](DefaultBlock&) {});
+    std::string records;
+    for (int i = 0; i < 10; ++i) records += std::string(94, '9') + "\r\n";
+    writeFile(kEmployeesDir + "/ACH Transmit File.txt", records);
+    acceptAndOpen();
+    user.waitAlert().alertButton(1);
+    run();
+    std::string all;
+    for (const platform::ShownAlert& a : platform::ShownAlerts())
+        if (!a.texts.empty()) all += a.texts[0] + "\n";
+    EXPECT_EQ(all.find("employee files are damaged"), std::string::npos) << all;
+    EXPECT_NE(all.find("The Direct Deposit file \"ACH Transmit File.txt\" is damaged: it does not begin with its file "
+                       "header and batch header.  It is now \"DO NOT SEND ACH Transmit.txt\" so that it is not sent."),
+              std::string::npos)
+        << all;
+    EXPECT_EQ(readFile(kEmployeesDir + "/DO NOT SEND ACH Transmit.txt"), records);
+    EXPECT_EQ(masterList(), (std::vector<std::string>{"Adams, Bob", "Baker, Ann"}));
+}
+
 TEST_F(Initialize, AStartEndsWithTheCompanyLoadedAndItsListsAndMenusRebuilt) {
     payrollFolder({"Baker, Ann", "Adams, Bob"}, {"Adams, Bob", "Gone, Carl"}, true, [](DefaultBlock& d) {
         d.optionTexts[0] = PStr<33>("4x");

@@ -23,6 +23,7 @@
 #include "platform/Durable.h"
 #include "platform/Folders.h"
 #include "platform/Platform.h"
+#include "platform/UnwrittenFiles.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 
 namespace {
@@ -442,6 +443,8 @@ TEST_F(Backup, FailureAtAnyDiskStepKeepsTheEarlierArchive) {
         user.clear();
         user.alertButton(2);
         platform::test::FailNthWrite(n);
+        platform::ForgetFilesNotWritten();
+        const std::size_t shown = platform::ShownAlerts().size();
         try {
             user.alertButton(1);  // the note that the backup failed, when it does
             BackupRecords();
@@ -451,6 +454,10 @@ TEST_F(Backup, FailureAtAnyDiskStepKeepsTheEarlierArchive) {
         // Either the earlier archive or the new whole one stands, never part of one.
         const std::string now = ReadAll(path);
         EXPECT_TRUE(now == second) << "archive changed after failing step " << n;
+        // The failure is told and named as a file the run did not write.
+        EXPECT_GT(platform::ShownAlerts().size(), shown);
+        ASSERT_EQ(platform::FilesNotWritten().size(), 1u);
+        EXPECT_EQ(platform::FilesNotWritten()[0].path, path);
         EXPECT_TRUE(strayFiles().empty());
     }
 }
@@ -472,11 +479,14 @@ TEST_F(Backup, AFailedFirstBackupListsOnlyTheMembersItHoldsWhole) {
     const long steps = platform::test::WriteSteps();
     ASSERT_FALSE(archivePath().empty());
     ASSERT_EQ(indexEntries().size(), names.size());
+    const std::string path = archivePath();
     for (long n = 1; n <= steps; ++n) {
         SCOPED_TRACE(n);
         removeArchive();
         user.clear();
         platform::test::FailNthWrite(n);
+        platform::ForgetFilesNotWritten();
+        const std::size_t shown = platform::ShownAlerts().size();
         try {
             user.alertButton(1);  // the note that the backup failed, when it does
             BackupRecords();
@@ -484,6 +494,12 @@ TEST_F(Backup, AFailedFirstBackupListsOnlyTheMembersItHoldsWhole) {
         }
         platform::test::FailNthWrite(0);
         EXPECT_TRUE(strayFiles().empty());
+        // Whichever write failed (the first is into the new archive's
+        // companion), the person is told and the day's backup is named as a
+        // file the run did not write.
+        EXPECT_GT(platform::ShownAlerts().size(), shown);
+        ASSERT_EQ(platform::FilesNotWritten().size(), 1u);
+        EXPECT_EQ(platform::FilesNotWritten()[0].path, path);
         if (archivePath().empty()) continue;
         bool verified = false;
         EXPECT_EQ(CheckRestoreArchive(Str255(kBackupArchiveName), dayFolder, &verified), "");
@@ -493,6 +509,34 @@ TEST_F(Backup, AFailedFirstBackupListsOnlyTheMembersItHoldsWhole) {
         for (std::size_t i = 0; i < entries.size(); ++i)
             EXPECT_EQ(std::string(entries[i].data() + 1, uint8_t(entries[i][0])), names[i]);
     }
+}
+
+// A backup whose folders cannot be made (a file stands where the day's
+// folder or the folder of all backups goes) is told and named as a file the
+// run did not write, as any other failure.
+TEST_F(Backup, ABackupWhoseFolderCannotBeMadeIsNamedAsNotWritten) {
+    BackupRecords();
+    const std::string path = archivePath();
+    ASSERT_FALSE(path.empty());
+    const fs::path day = fs::path(path).parent_path();
+    const fs::path all = day.parent_path().parent_path();
+    ASSERT_EQ(all.filename(), "Payroll Backups");
+    for (const fs::path& folder : {day, all}) {
+        SCOPED_TRACE(folder.string());
+        fs::remove_all(all);
+        fs::create_directories(folder.parent_path());
+        std::ofstream(folder) << "not a folder";
+        platform::ForgetFilesNotWritten();
+        const std::size_t shown = platform::ShownAlerts().size();
+        user.clear();
+        user.alertButton(1);
+        BackupRecords();
+        ASSERT_EQ(platform::ShownAlerts().size(), shown + 1);
+        EXPECT_NE(platform::ShownAlerts().back().texts.front().find("Backup cancelled."), std::string::npos);
+        ASSERT_EQ(platform::FilesNotWritten().size(), 1u);
+        EXPECT_EQ(platform::FilesNotWritten()[0].path, path);
+    }
+    platform::ForgetFilesNotWritten();
 }
 
 // The index keeps 32-bit offsets: a member that would end past them is

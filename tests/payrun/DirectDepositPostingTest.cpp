@@ -153,6 +153,7 @@ protected:
 // The employee is paid once for every check that stays in the pay history:
 // Maria Lopez's deposit replaced by a larger one, James Carter's deleted.
 TEST_F(DirectDepositPosting, AReplacedAndADeletedDepositLeaveOneEntryPerPaidCheck) {
+    storeAccounts = true;  // (a waiting file's deposits are compared with the employees' accounts)
     ASSERT_TRUE(postDeposit(kLopez));
     ASSERT_TRUE(postDeposit(kCarter));
     const long long carter = nets(kCarter).at(0);
@@ -194,6 +195,7 @@ TEST_F(DirectDepositPosting, AReplacedAndADeletedDepositLeaveOneEntryPerPaidChec
 // deleting its check is refused with the reason, and nothing changes. Once
 // the file is out of the folder (sent), the check may go.
 TEST_F(DirectDepositPosting, ADepositInACompletedFileIsNotReplacedOrDeleted) {
+    storeAccounts = true;  // (a waiting file's deposits are compared with the employees' accounts)
     ASSERT_TRUE(postDeposit(kLopez));
     ACHSUPPORT_ACHSHUTDOWN(false);
     const std::string completed = fileBytes(kACHTransmitFileName);
@@ -234,7 +236,9 @@ using DepositKill = killtest::InMemory<DirectDepositPosting>;
 // a deposit whose check is in no pay history.
 TEST_F(DepositKill, AKilledPostingTakesTheTransmitFileItBeganWithIt) {
     namespace fs = std::filesystem;
+    storeAccounts = true;  // (the waiting file's deposit is compared with his account)
     ASSERT_TRUE(postDeposit(kCarter));
+    storeAccounts = false;
     ACHSUPPORT_ACHSHUTDOWN(false);
     ACHSUPPORT_ACHINITIALIZE();  // "ACH Transmit File.txt" waits to be sent
     open(kLopez);
@@ -292,6 +296,7 @@ TEST_F(DepositKill, AKilledPostingTakesTheTransmitFileItBeganWithIt) {
 // file at the next start, and the person is told; the file is then completed
 // with the deposits whose checks were posted.
 TEST_F(DirectDepositPosting, AStartTakesOutADepositWhoseCheckIsInNoPayHistory) {
+    storeAccounts = true;  // (the deposit kept is compared with the employee's accounts)
     ASSERT_TRUE(postDeposit(kCarter));
     const long long carter = nets(kCarter).at(0);
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
@@ -402,6 +407,228 @@ TEST_F(DirectDepositPosting, AWaitingFileThatFailsIsSetAsideAndItsDepositsWritte
         // As it was, for the next case.
         ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255(waiting[0].c_str())), noErr);
         ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255("DO NOT SEND ACH Transmit.txt")), noErr);
+    }
+}
+
+// A field of a transmit file's record written over (at: the offset in the
+// file, first: the field's first column, counted from 1).
+std::string WithField(std::string bytes, std::size_t record, std::size_t first, const std::string& field) {
+    bytes.replace(record * 96 + first - 1, field.size(), field);
+    return bytes;
+}
+
+// The file with its offset entry and control records made to agree with its
+// deposits again, as any editor of the file would make them.
+std::string Rebalanced(std::string bytes) {
+    long long credit = 0;
+    bool offset = false;
+    for (std::size_t at = 0; at + 96 <= bytes.size(); at += 96) {
+        const std::string code = bytes.substr(at + 1, 2);
+        if (bytes[at] == '6' && (code == "22" || code == "32")) credit += std::stoll(bytes.substr(at + 29, 10));
+        if (bytes[at] == '6' && (code == "27" || code == "37")) offset = true;
+    }
+    const auto put = [&](std::size_t at, std::size_t first, std::size_t width, long long v) {
+        std::string d = std::to_string(v);
+        d.insert(0, width - d.size(), '0');
+        bytes.replace(at + first - 1, width, d);
+    };
+    for (std::size_t at = 0; at + 96 <= bytes.size(); at += 96) {
+        const std::string code = bytes.substr(at + 1, 2);
+        if (bytes[at] == '6' && (code == "27" || code == "37")) put(at, 30, 10, credit);
+        if (bytes[at] == '8') {
+            put(at, 21, 12, offset ? credit : 0);
+            put(at, 33, 12, credit);
+        }
+        if (bytes[at] == '9' && bytes.compare(at, 94, std::string(94, '9')) != 0) {
+            put(at, 32, 12, offset ? credit : 0);
+            put(at, 44, 12, credit);
+        }
+    }
+    return bytes;
+}
+
+// Each deposit of a waiting file is compared exactly with the direct-deposit
+// check of the pay histories that wrote it (employee, account, amount,
+// date), not only its total: Maria Lopez's deposit lowered or raised (the
+// control records made to agree), paid into another account or dated before
+// her payday. The file is set aside and the deposits are written again from
+// the pay histories; the person is told.
+TEST_F(DirectDepositPosting, EachDepositOfAWaitingFileIsExactlyThatOfItsCheck) {
+    storeAccounts = true;
+    ASSERT_TRUE(postDeposit(kLopez));
+    ASSERT_TRUE(postDeposit(kCarter));
+    const std::vector<long long> paid{nets(kLopez).at(0), nets(kCarter).at(0)};
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::string good = fileBytes(kACHTransmitFileName);
+    ASSERT_TRUE(achtest::ReadAch(good).problems.empty());
+    ASSERT_EQ(good.substr(2 * 96 + 54, 11), "MARIA LOPEZ");
+    const std::string companion = linuxBytes(companionPath(kACHTransmitFileName));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string told;
+    };
+    const std::string hers = "the deposit of Lopez, Maria of 12/11/26";
+    const std::string disagrees = "does not agree with the pay histories: ";
+    const std::vector<Case> cases = {
+        {"lowered to 1,000.00", Rebalanced(WithField(good, 2, 30, "0000100000")),
+         disagrees + hers + " is not the amount of its check"},
+        {"raised by a cent", Rebalanced(WithField(good, 2, 30, std::to_string(1000000000LL + paid[0] + 1).substr(1))),
+         disagrees + hers + " is not the amount of its check"},
+        {"into another account", WithField(good, 2, 13, "9999"),
+         disagrees + hers + " goes to an account that is not the employee's."},
+        {"dated before her payday", WithField(good, 1, 70, "261210"), disagrees + hers + " is dated before its payday"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(achtest::ReadAch(c.bytes).problems.empty()) << ::testing::PrintToString(achtest::ReadAch(c.bytes).problems);
+        std::ofstream(dataPath(kACHTransmitFileName), std::ios::binary | std::ios::trunc) << c.bytes;
+        std::ofstream(companionPath(kACHTransmitFileName), std::ios::binary | std::ios::trunc) << companion;
+        // The next start.
+        const std::size_t shown = platform::ShownAlerts().size();
+        user.clear();
+        user.alertButton(1).alertButton(1);
+        ACHSUPPORT_ACHINITIALIZE();
+        std::string told;
+        for (std::size_t a = shown; a < platform::ShownAlerts().size(); ++a)
+            told += platform::ShownAlerts()[a].texts.front() + " ";
+        EXPECT_EQ(told.rfind("The Direct Deposit file \"ACH Transmit File.txt\" " + c.told, 0), 0u) << told;
+        EXPECT_NE(told.find("It is now \"DO NOT SEND ACH Transmit.txt\" so that it is not sent."), std::string::npos)
+            << told;
+        EXPECT_NE(told.find("Its 2 deposits of checks in the pay histories"), std::string::npos) << told;
+        EXPECT_EQ(fileBytes("DO NOT SEND ACH Transmit.txt"), c.bytes);
+        const std::vector<std::string> waiting = achsupport::TransmitFilesInFolder();
+        ASSERT_EQ(waiting.size(), 1u);
+        const achtest::AchFile f = achtest::ReadAch(fileBytes(waiting[0]));
+        EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+        EXPECT_EQ(deposits(f), paid);
+        ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255(waiting[0].c_str())), noErr);
+        ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255("DO NOT SEND ACH Transmit.txt")), noErr);
+    }
+    // The file as it was written is left waiting without a word.
+    std::ofstream(dataPath(kACHTransmitFileName), std::ios::binary | std::ios::trunc) << good;
+    std::ofstream(companionPath(kACHTransmitFileName), std::ios::binary | std::ios::trunc) << companion;
+    const std::size_t shown = platform::ShownAlerts().size();
+    user.clear();
+    ACHSUPPORT_ACHINITIALIZE();
+    EXPECT_EQ(platform::ShownAlerts().size(), shown);
+    EXPECT_EQ(achsupport::TransmitFilesInFolder(), std::vector<std::string>{kACHTransmitFileName});
+    EXPECT_EQ(fileBytes(kACHTransmitFileName), good);
+}
+
+// A waiting file whose list of checks is gone (its companion deleted) is
+// compared with the books by its entries (employee, account, amount): as
+// written, it stays waiting and its list is made again; with Maria Lopez's
+// deposit lowered it is set aside, James Carter's deposit is written again
+// and hers is named. Either way the person is told.
+TEST_F(DirectDepositPosting, AWaitingFileWithoutItsListIsComparedWithTheBooksByItsEntries) {
+    storeAccounts = true;
+    ASSERT_TRUE(postDeposit(kLopez));
+    ASSERT_TRUE(postDeposit(kCarter));
+    const std::vector<long long> paid{nets(kLopez).at(0), nets(kCarter).at(0)};
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::string good = fileBytes(kACHTransmitFileName);
+    Str255 total;
+    UTILITIES_DOLLARTOSTRING(LongInt(paid[0] + paid[1]), total, 2);
+
+    std::filesystem::remove(companionPath(kACHTransmitFileName));
+    std::size_t shown = platform::ShownAlerts().size();
+    user.clear();
+    user.alertButton(1);
+    ACHSUPPORT_ACHINITIALIZE();
+    ASSERT_EQ(platform::ShownAlerts().size(), shown + 1);
+    EXPECT_EQ(platform::ShownAlerts()[shown].texts.front(),
+              "The Direct Deposit file \"ACH Transmit File.txt\" had lost its list of the checks whose deposits it "
+              "holds.  Its 2 deposits ($" + total.utf8() +
+                  ") are exactly those of direct deposits of the pay histories, so the list was made again from them.");
+    EXPECT_EQ(fileBytes(kACHTransmitFileName), good);
+    EXPECT_TRUE(std::filesystem::exists(companionPath(kACHTransmitFileName)));
+    const std::vector<achsupport::HeldDeposit> held = achsupport::DepositsOfWaitingFiles();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0].check.employee, Str255(kLopez));
+    EXPECT_EQ(held[0].check.net, LongInt(paid[0]));
+    EXPECT_EQ(held[1].check.employee, Str255(kCarter));
+    // The next start says nothing.
+    shown = platform::ShownAlerts().size();
+    user.clear();
+    ACHSUPPORT_ACHINITIALIZE();
+    EXPECT_EQ(platform::ShownAlerts().size(), shown);
+
+    // Lowered, without its list.
+    const std::string lowered = Rebalanced(WithField(good, 2, 30, "0000100000"));
+    std::ofstream(dataPath(kACHTransmitFileName), std::ios::binary | std::ios::trunc) << lowered;
+    std::filesystem::remove(companionPath(kACHTransmitFileName));
+    shown = platform::ShownAlerts().size();
+    user.clear();
+    user.alertButton(1).alertButton(1);
+    ACHSUPPORT_ACHINITIALIZE();
+    std::string told;
+    for (std::size_t a = shown; a < platform::ShownAlerts().size(); ++a)
+        told += platform::ShownAlerts()[a].texts.front() + " ";
+    EXPECT_EQ(told.rfind("The Direct Deposit file \"ACH Transmit File.txt\" does not agree with the pay histories: it "
+                         "lost its list of checks, and entry 1 ($1,000.00 to MARIA LOPEZ) is no check's deposit.  It is "
+                         "now \"DO NOT SEND ACH Transmit.txt\" so that it is not sent.",
+                         0),
+              0u)
+        << told;
+    EXPECT_NE(told.find("Its 1 deposit of checks in the pay histories"), std::string::npos) << told;
+    EXPECT_EQ(fileBytes("DO NOT SEND ACH Transmit.txt"), lowered);
+    const std::vector<std::string> waiting = achsupport::TransmitFilesInFolder();
+    ASSERT_EQ(waiting.size(), 1u);
+    const achtest::AchFile f = achtest::ReadAch(fileBytes(waiting[0]));
+    EXPECT_TRUE(f.problems.empty()) << ::testing::PrintToString(f.problems);
+    EXPECT_EQ(deposits(f), std::vector<long long>{paid[1]});
+}
+
+// A waiting file copied beside itself ("ACH Transmit File copy.txt", as a
+// desktop duplicate makes it), with its companion or without: the files are
+// compared with the books together, so the copy, whose deposits the first
+// file holds, is set aside and nothing is written again; each deposit stands
+// in one sendable file.
+TEST_F(DirectDepositPosting, ACopiedWaitingFileLeavesEachDepositInOneSendableFile) {
+    storeAccounts = true;
+    ASSERT_TRUE(postDeposit(kLopez));
+    ASSERT_TRUE(postDeposit(kCarter));
+    ACHSUPPORT_ACHSHUTDOWN(false);
+    const std::string good = fileBytes(kACHTransmitFileName);
+    const std::string companion = linuxBytes(companionPath(kACHTransmitFileName));
+    const std::string copy = "ACH Transmit File copy.txt";
+    struct Case {
+        const char* what;
+        bool withCompanion;
+        const char* told;
+    } cases[] = {
+        {"with its companion", true,
+         "the deposit of Lopez, Maria of 12/11/26 is in \"ACH Transmit File.txt\" too.  It is now \"DO NOT SEND "
+         "ACH copy.txt\" so that it is not sent."},
+        {"without its companion", false,
+         "it lost its list of checks, and entry 1 ($"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dataPath(copy), std::ios::binary | std::ios::trunc) << good;
+        if (c.withCompanion) std::ofstream(companionPath(copy), std::ios::binary | std::ios::trunc) << companion;
+        const std::size_t shown = platform::ShownAlerts().size();
+        user.clear();
+        user.alertButton(1).alertButton(1);
+        ACHSUPPORT_ACHINITIALIZE();
+        std::string told;
+        for (std::size_t a = shown; a < platform::ShownAlerts().size(); ++a)
+            told += platform::ShownAlerts()[a].texts.front() + " ";
+        EXPECT_EQ(told.rfind("The Direct Deposit file \"ACH Transmit File copy.txt\" does not agree with the pay "
+                             "histories: " + std::string(c.told),
+                             0),
+                  0u)
+            << told;
+        EXPECT_EQ(told.find("now in"), std::string::npos) << told;
+        if (c.withCompanion)
+            EXPECT_NE(told.find("2 of its deposits ($"), std::string::npos) << told;
+        else
+            EXPECT_NE(told.find("to MARIA LOPEZ) is in \"ACH Transmit File.txt\" already."), std::string::npos) << told;
+        EXPECT_EQ(achsupport::TransmitFilesInFolder(), std::vector<std::string>{kACHTransmitFileName});
+        EXPECT_EQ(fileBytes(kACHTransmitFileName), good);
+        EXPECT_EQ(fileBytes("DO NOT SEND ACH copy.txt"), good);
+        ASSERT_EQ(HDelete(0, GLOBALVARIABLES_ALTVREFS[1], Str255("DO NOT SEND ACH copy.txt")), noErr);
     }
 }
 
