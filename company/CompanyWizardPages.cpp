@@ -431,10 +431,9 @@ void BuildIncomePage() {
 bool AmountReadable(DialogItemIndex box) {
     const DialogItemIndex item = DialogItemIndex(box + 2);
     const Str255 text = ItemText(item);
-    double value = 0.0;
-    if (utilities::ReadFieldReal(text, value)) return true;
-    utilities::StopMessage(Str255("The amount \"" + text.utf8() + "\" of " + ItemText(box).utf8() +
-                                  " is not a number.  Please type an amount such as 12.50."));
+    if (utilities::FieldInRange(text, 0, 0.0, utilities::kLargestTypedAmount)) return true;
+    utilities::StopMessage(
+        utilities::NumberRefusedText("amount of " + ItemText(box).utf8(), text, 0.0, utilities::kLargestTypedAmount));
     SelectDialogItemText(Wizard(), item, 0, 32767);
     COMPANYWIZARD_CWDROPOUT = true;
     return false;
