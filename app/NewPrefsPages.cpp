@@ -75,13 +75,6 @@ bool Typed(DialogPtr dialog, DialogItemIndex item, int decimals, bool real, cons
     SelectDialogItemText(dialog, item, 0, 32767);
     return false;
 }
-// Digits, ',' and '.' only (and not empty).
-bool NumberCharacters(const Str255& text) {
-    if (text.empty()) return false;
-    for (char c : text.bytes())
-        if (!((c >= '0' && c <= '9') || c == ',' || c == '.')) return false;
-    return true;
-}
 Str255 Number(long n) {
     Str255 s;
     NumToString(n, s);

@@ -522,7 +522,7 @@ void BuildItemPage(bool deduction) {
             continue;
         }
         utilities::SetCheckBox(dialog, box, e.selected);
-        const Str255 amountText = e.amount != 0 ? Number(e.amount, 4) : Str255();
+        const Str255 amountText = e.amount != 0 ? Number(e.amount, 5) : Str255();  // the five decimals read
         if (e.taxID > 0) {
             if (ControlHandle c = ItemControl(box)) SetControlTitle(c, TaxName(e.taxID));
             Hide(popup);

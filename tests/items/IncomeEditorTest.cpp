@@ -349,6 +349,7 @@ TEST_F(IncomeEditorTest, ALargeAmountShownAndTakenBackUnchangedKeepsItsValue) {
         SCOPED_TRACE(amount);
         TearDown();
         SetUp();
+        ASSERT_EQ(HDelete(0, items_, Str255(kIncomeSourcesName)), noErr);
         WriteItemRecords(kIncomeSourcesName, kIncomeItemsFileType,
                          {Income("Salary", itSalary, 1000.0), Income("Bonus", itBonus, 100.0),
                           Income("Hourly", itHourly, amount)});
