@@ -264,7 +264,7 @@ TEST_F(RegisterEntry, ACheckNumberThatIsNoWholeNumberIsRefused) {
     const struct {
         const char* typed;
         LongInt stored;  // 0: refused
-    } cases[] = {{"1,2,3", 0}, {"4 5 6", 0},   {"-111", 0},     {"0", 0},
+    } cases[] = {{"1,2,3", 0}, {"1,23", 0},    {"-111", 0},     {"0", 0},
                  {"-5", 0},    {"100000000", 0}, {" 310 ", 310}, {"1,234", 1234},
                  {"99999999", 99999999}};
     for (const auto& c : cases) {
