@@ -1,4 +1,5 @@
 #include "app/InitUtils.h"
+#include "app/InitUtilsRunEnd.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -960,12 +961,14 @@ constexpr SmallInt kFormsProgramNameItem = 2;
 std::string gInstallationFolderForTesting;
 initutils::EndRunHandler gEndRunHandler = nullptr;
 bool gRunEnded = false;
+int gEndRunStatus = 0;
 initutils::EndRunCleanup gEndRunCleanup = nullptr;
 
 void ResetFirstRunModule() {
     gInstallationFolderForTesting.clear();
     gEndRunHandler = nullptr;
     gRunEnded = false;
+    gEndRunStatus = 0;
     gEndRunCleanup = nullptr;
 }
 const GlobalReset kResetFirstRunModule(&ResetFirstRunModule);
@@ -1116,8 +1119,11 @@ bool RunEnded() { return gRunEnded; }
 
 void SetEndRunCleanup(EndRunCleanup cleanup) { gEndRunCleanup = cleanup; }
 
+int EndRunStatus() { return gEndRunStatus; }
+
 void EndRun(int status) {
     gRunEnded = true;
+    gEndRunStatus = status;
     if (EndRunCleanup cleanup = gEndRunCleanup) {
         gEndRunCleanup = nullptr;
         cleanup();

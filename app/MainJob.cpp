@@ -1,6 +1,7 @@
 #include "app/MainJob.h"
 
 #include <fcntl.h>
+#include <cerrno>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,14 +129,29 @@ constexpr const char* kRecordHeader =
     "# The checks the main job posted (date, employee file, check number or DD, gross and net in cents)\n"
     "# and the years whose year end it did.\n";
 
-bool AppendToRecord(const std::string& path, const std::string& line) {
-    const bool fresh = !fs::exists(path);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    std::string text = (fresh ? std::string(kRecordHeader) : std::string()) + line + "\n";
-    bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ok = platform::durable::FlushToDisk(fd) == 0 && ok;
-    return ::close(fd) == 0 && ok;
+// What ends a line that lost its line end (an editor, a write cut short)
+// before the next line is added after it: the line keeps what it had and
+// gets a field of its own more, so that it never reads as a whole line (a
+// net pay cut from 70729 to 70 is not taken for one), and the new line
+// starts on a line of its own.
+constexpr const char* kCutLineEnd = "\t(this line was cut short)";
+
+// Appends line to the record and flushes it; noErr, or why it could not be written.
+OSErr AppendToRecord(const std::string& path, const std::string& line) {
+    // The record names employees and their pay: the owner's alone, never through a link.
+    const int fd = platform::durable::OpenForAppend(path);
+    const auto failure = [] { return errno == ENOSPC ? OSErr(dskFulErr) : OSErr(ioErr); };
+    if (fd < 0) return failure();
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    char last = '\n';
+    bool ok = size >= 0 && (size == 0 || ::pread(fd, &last, 1, size - 1) == 1);
+    std::string text = size == 0 ? std::string(kRecordHeader) : last != '\n' ? std::string(kCutLineEnd) + "\n" : "";
+    text += line + "\n";
+    ok = ok && platform::durable::WriteAll(fd, text.data(), text.size());
+    OSErr err = ok ? noErr : failure();
+    if (platform::durable::FlushToDisk(fd) != 0 && err == noErr) err = failure();
+    if (::close(fd) != 0 && err == noErr) err = failure();
+    return err;
 }
 
 std::string CheckLine(const RecordedCheck& c) {
@@ -408,52 +424,74 @@ std::optional<Day> Record::lastRun() const {
 
 bool ReadRecord(const std::string& path, Record* record, std::string* why) {
     *record = Record{};
-    std::ifstream in(path);
-    if (!in) {
-        if (!fs::exists(path)) return true;
+    // (Read with the system's calls: a folder of that name fails its read.)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) return true;
+    std::string text;
+    bool readable = fd >= 0;
+    for (char block[4096]; readable;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            readable = got == 0;
+            break;
+        }
+        text.append(block, std::size_t(got));
+    }
+    if (fd >= 0) ::close(fd);
+    if (!readable) {
         *why = "\"" + path + "\" cannot be read";
         return false;
     }
-    std::string line;
+    // A number as this program writes it: plain decimal digits, a "-" in
+    // front of a negative one, within low to high.
+    const auto number = [](const std::string& digits, int64_t low, int64_t high, long& value) {
+        LongInt n = 0;
+        if (!utilities::ReadWholeNumber(Str255::fromBytes(digits), n, low, high) || std::to_string(n) != digits)
+            return false;
+        value = n;
+        return true;
+    };
+    constexpr int64_t kLeast = std::numeric_limits<LongInt>::min(), kMost = std::numeric_limits<LongInt>::max();
+    // Each line is read on its own: one that does not read is named and
+    // left out, and the others are still read. A line is whole only with its
+    // line end; the last one without it was cut short (an editor, a write
+    // that stopped), whatever its fields look like.
     int lineNo = 0;
-    while (std::getline(in, line)) {
+    for (std::size_t at = 0; at < text.size();) {
         ++lineNo;
+        const std::size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        const std::string where = "line " + std::to_string(lineNo) + " of \"" + path + "\"";
+        if (end == std::string::npos) {
+            record->damaged.push_back(where + " is cut short (it has no line end)");
+            break;
+        }
         if (line.empty() || line[0] == '#') continue;
         std::vector<std::string> f;
         std::stringstream fields(line);
         for (std::string part; std::getline(fields, part, '\t');) f.push_back(part);
-        const auto bad = [&] {
-            *why = "line " + std::to_string(lineNo) + " of \"" + path + "\" is damaged";
-            return false;
-        };
-        // A number as this program writes it: plain decimal digits, a "-" in
-        // front of a negative one, within low to high.
-        const auto number = [](const std::string& text, int64_t low, int64_t high, long& value) {
-            LongInt n = 0;
-            if (!utilities::ReadWholeNumber(Str255::fromBytes(text), n, low, high) || std::to_string(n) != text)
-                return false;
-            value = n;
-            return true;
-        };
-        constexpr int64_t kLeast = std::numeric_limits<LongInt>::min(), kMost = std::numeric_limits<LongInt>::max();
+        if (!line.empty() && line.back() == '\t') f.push_back("");
+        bool good = false;
         if (f.size() == 6 && f[0] == "check") {
             RecordedCheck c;
             const auto date = ParseRunDate(f[1]);
-            if (!date || f[2].empty()) return bad();
-            c.date = *date;
-            c.employee = f[2];
-            if (f[3] == "DD")
-                c.checkNumber = 0;
-            else if (!number(f[3], 1, utilities::kLargestCheckNumber, c.checkNumber))
-                return bad();
-            if (!number(f[4], kLeast, kMost, c.gross) || !number(f[5], kLeast, kMost, c.net)) return bad();
-            record->checks.push_back(c);
+            good = date && !f[2].empty() &&
+                   (f[3] == "DD" || number(f[3], 1, utilities::kLargestCheckNumber, c.checkNumber)) &&
+                   number(f[4], kLeast, kMost, c.gross) && number(f[5], kLeast, kMost, c.net);
+            if (good) {
+                c.date = *date;
+                c.employee = f[2];
+                if (f[3] == "DD") c.checkNumber = 0;
+                record->checks.push_back(c);
+            }
         } else if (long year = 0; f.size() == 2 && f[0] == "yearend" &&
                                   number(f[1], utilities::kFirstYear, utilities::kLastYear, year)) {
+            good = true;
             record->yearEnds.insert(int(year));
-        } else {
-            return bad();
         }
+        if (!good) record->damaged.push_back(where + " is damaged");
     }
     return true;
 }
@@ -564,6 +602,9 @@ int Run(const std::string& installation, Summary* summary) {
                      why.c_str());
         record = Record{};
     }
+    for (const std::string& line : record.damaged)
+        std::fprintf(stderr, "payroll: the main job's record: %s; the line was left out, the others were read.\n",
+                     line.c_str());
 
     // The run's date: the setting, else the week after the last check of the books, else today.
     const std::optional<Day> last = books.lastCheckDate();
@@ -635,7 +676,7 @@ int Run(const std::string& installation, Summary* summary) {
                          last->year);
             return status;
         }
-        if (!AppendToRecord(recordPath, "yearend\t" + std::to_string(last->year)))
+        if (AppendToRecord(recordPath, "yearend\t" + std::to_string(last->year)) != noErr)
             std::fprintf(stderr, "payroll: the year end of %d could not be noted in %s.\n", last->year,
                          recordPath.c_str());
         done.yearEnd = true;
@@ -670,7 +711,12 @@ int Run(const std::string& installation, Summary* summary) {
         c.gross = note.gross;
         c.net = note.net;
         done.checks.push_back(c);
-        if (!AppendToRecord(recordPath, CheckLine(c))) recordFailed = true;
+        // The check is posted: a record that cannot be written is named
+        // among the files the run did not write (status 7).
+        if (const OSErr err = AppendToRecord(recordPath, CheckLine(c)); err != noErr) {
+            recordFailed = true;
+            platform::NoteFileNotWritten(recordPath, err);
+        }
         employeeFolder = FolderPath(GLOBALVARIABLES_ALTVREFS[1]);
         if (c.checkNumber == 0) bankFile = achsupport::TransmitFileName();
         registersFolder = FolderPath(GLOBALVARIABLES_ALTVREFS[2]);
@@ -695,7 +741,7 @@ int Run(const std::string& installation, Summary* summary) {
     if (recordFailed) {
         std::fprintf(stderr, "payroll: the record %s could not be written (the pay histories hold the checks).\n",
                      recordPath.c_str());
-        if (status == kStatusOK) return kStatusFailed;
+        if (status == kStatusOK || status == kStatusDefaultsNotSaved) return kStatusFilesNotWritten;
     }
     return status;
 }

@@ -30,6 +30,7 @@ enum Status {
     kStatusNoTaxTables = 5,   // the main job's date lies in a year without tax tables
     kStatusFolderInUse = 6,   // another copy of the program works on the payroll folder (initutils::kExitFolderInUse)
     kStatusFilesNotWritten = 7,  // the run did not write every file it was to write (the closing lines name them)
+    kStatusLoginRefused = 8,     // three wrong passwords at the login (initutils::kExitLoginRefused)
 };
 
 inline constexpr const char* kRecordFileName = "Main Job Record.txt";
@@ -110,9 +111,14 @@ struct RecordedCheck {
 struct Record {
     std::vector<RecordedCheck> checks;
     std::set<int> yearEnds;  // years whose year end the main job did
+    // The lines that do not read ("line 6 of \"<path>\" is damaged"), left
+    // out; every other line is read.
+    std::vector<std::string> damaged;
     std::optional<Day> lastRun() const;
 };
-// Reads the record (an empty one when there is none); false with why when it cannot be read.
+// Reads the record (an empty one when there is none); false with why when it
+// cannot be read at all. A line that does not read (a last line without its
+// line end is cut short) is in damaged and the others are read.
 bool ReadRecord(const std::string& path, Record* record, std::string* why);
 
 // The payroll folder (a Linux path) of the current HOME.

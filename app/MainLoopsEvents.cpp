@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/GlobalVariables.h"
+#include "app/MainLoopsRights.h"
 #include "app/MainLoops.h"
 #include "payrun/V17Wizard.h"
 #include "app/InitUtils.h"
@@ -30,6 +31,7 @@
 #include "payrun/SetPrintUnit.h"
 #include "payrun/V17Wizard.h"
 #include "payrun/V17WizardCheckView.h"
+#include "platform/StopSignals.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
@@ -469,6 +471,11 @@ void KeyDown(EventRecord& event, bool& handled) {
         uint8_t key = ch;
         if (mode == kModeProcessPayroll && key == '=') key = '+';
         if ((key == 'f' || key == 'F') && mode != kModePayHistory) {
+            // Command-F is the key of Edit > Find: the login needs its rights.
+            if (mainloops::RefuseCommand(kEditMenu, kEditFindItem)) {
+                handled = true;
+                return;
+            }
             // The find dialog chooses a row of the employee list, which the tab then loads.
             if (SmallInt found = LOTSOFEMPS_SELECTFROMFIND(); found >= 0 && GLOBALVARIABLES_EZEMPLIST) {
                 if (mode == kModeEmployees) ++found;  // "New Employee Settings" is on top
@@ -572,7 +579,18 @@ void KeyDown(EventRecord& event, bool& handled) {
     } else if (IsCheckMode(mode) && (ch == kEnter || ch == kReturn)) {
         MAINLOOPS_HANDLEPPTAB();
         handled = true;
+    } else if (field && ch >= 0x20 && ch != 0x7F) {
+        // A character the field does not keep, or one past its length, is
+        // refused with a beep, not dropped without a word.
+        SysBeep(1);
     }
+}
+
+// The main loop's wait: a stop asked for (^C, SIGTERM) ends it with no
+// event, and the program ends at its safe point after it (RunPayroll).
+bool MainLoopWaitNextEvent(EventRecord& event, UInt32 sleep) {
+    const platform::MainLoopWait safePoint;
+    return WaitNextEvent(everyEvent, &event, sleep, nullptr);
 }
 
 }  // namespace
@@ -581,7 +599,7 @@ void MAINLOOPS_NEWMAIN() {
     if (!EZDialog() || !GLOBALVARIABLES_EZDATAHANDLE) {
         // Before the company window opens only the menus and the updates are served.
         EventRecord event{};
-        if (!WaitNextEvent(everyEvent, &event, kCaretSleep, nullptr)) return;
+        if (!MainLoopWaitNextEvent(event, kCaretSleep)) return;
         if (event.what == updateEvt) DotheUpdate(event);
         if (event.what == kHighLevelEvent) MAINMENUS_DOHIGHLEVELEVENT(event);
         if (event.what == mouseDown) {
@@ -602,7 +620,7 @@ void MAINLOOPS_NEWMAIN() {
     // 2. 3. With no caret to blink the loop waits for the next event.
     const bool blinking = IdleWork();
     EventRecord event{};
-    if (!WaitNextEvent(everyEvent, &event, blinking ? kCaretSleep : kSleepUntilEvent, nullptr)) return;
+    if (!MainLoopWaitNextEvent(event, blinking ? kCaretSleep : kSleepUntilEvent)) return;
     const bool isKey = event.what == keyDown || event.what == autoKey;
     // 4.
     if (!isKey && HMHELPMANAGER_HMPROCESSEVENT(event, UPDATEER_G_HMMAINHELPDATA)) return;

@@ -1,6 +1,7 @@
 // The states of the shared menus, brought up to date just before the menu bar
 // is used (a click in it or a Command key).
 #include "app/MainLoops.h"
+#include "app/MainLoopsRights.h"
 #include "app/MainMenus.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoScreen.h"
@@ -48,11 +49,7 @@ constexpr SmallInt kActivitiesNotes = 2;
 constexpr SmallInt kActivitiesTimeCards = 3;
 constexpr SmallInt kActivitiesCheckReminders = 6;
 constexpr SmallInt kActivitiesItem13 = 13;
-constexpr SmallInt kUtilitiesEditCheckForm = 1;
 constexpr SmallInt kProcessItem10 = 10;
-// Access bits of the restricted user: the layout editor, the registers.
-constexpr int kAccessCheckFormBit = 0;
-constexpr int kAccessRegistersBit = 3;
 
 MenuRef Slot(int k) { return GLOBALVARIABLES_NEWP7MENUS[k]; }
 
@@ -79,7 +76,6 @@ void Title(int slot, SmallInt item, const Str255& text) {
 }
 
 bool RestrictedUser() { return GLOBALVARIABLES_THESECURITY.signedIn; }
-bool HasAccess(int bit) { return (GLOBALVARIABLES_THESECURITY.accessBits >> bit) & 1; }
 
 // The tab's state as far as the menus read it; an empty state when no tab is open.
 struct TabState {
@@ -109,9 +105,10 @@ void RestrictUtilities() {
 }
 
 // The last two steps of the tail, run for every front window.
+// The commands the login may not use are dimmed last, whatever the tab made of them.
 void FinalSteps(SmallInt mode) {
-    if (RestrictedUser()) Enable(kEditSlot, kEditFind, false);
     Enable(kActivitiesSlot, kActivitiesTimeCards, mode != kModeCompany);
+    mainloops::DimRefusedCommands();
 }
 
 // Reports, Company and Liabilities.
@@ -240,10 +237,6 @@ void MAINLOOPS_NEWCHECKMENUS() {
     Enable(kActivitiesSlot, kActivitiesNotes, !(tab.title == kUntitledName));
     Enable(kUtilitiesSlot, 12, false);
     Enable(kUtilitiesSlot, 14, false);
-    if (RestrictedUser()) {
-        if (!HasAccess(kAccessCheckFormBit)) Enable(kUtilitiesSlot, kUtilitiesEditCheckForm, false);
-        if (!HasAccess(kAccessRegistersBit)) EnableRange(kRegisterSlot, 2, 4, false);
-    }
 
     // 3. By tab.
     switch (mode) {

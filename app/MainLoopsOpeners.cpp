@@ -525,6 +525,9 @@ void MAINLOOPS_OPENPAYROLLITEMSTAB(SmallInt) {
 
 // ---- Liabilities ------------------------------------------------------------------------------
 
+// The characters a register entry keeps of a payee or a memo.
+constexpr Byte kLiabilityTextLength = 40;
+
 void MAINLOOPS_OPENLIABILITIESTAB(SmallInt) {
     if (!MainWindowReady()) return;
     PortKeeper port;
@@ -546,7 +549,11 @@ void MAINLOOPS_OPENLIABILITIESTAB(SmallInt) {
         {LTRB(592, 130, 656, 142), 3}, {LTRB(305, 175, 486, 187), 0}, {LTRB(545, 175, 626, 187), 2},
         {LTRB(305, 195, 486, 231), 0}, {LTRB(305, 249, 486, 261), 0},
     };
-    for (SmallInt n = 1; n <= 8; ++n) AddTabTextField(n, fields[n - 1].r, fields[n - 1].kind, true, n == 6 ? 2 : 0);
+    for (SmallInt n = 1; n <= 8; ++n) {
+        VOVudTextHndl field = AddTabTextField(n, fields[n - 1].r, fields[n - 1].kind, true, n == 6 ? 2 : 0);
+        // The payee and the memo take no more than the register entry keeps.
+        if (field && (n == 5 || n == 8)) (**field).maxLength = std::min<Byte>((**field).maxLength, kLiabilityTextLength);
+    }
     for (SmallInt n = 9; n <= 15; ++n) {
         const SmallInt dv = SmallInt(25 * (n - 9));
         AddTabTextField(n, LTRB(562, SmallInt(309 + dv), 643, SmallInt(321 + dv)), 2, true, n <= 13 ? 2 : 0);

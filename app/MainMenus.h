@@ -19,6 +19,9 @@ constexpr SmallInt kProcessMenu = 15007;
 constexpr SmallInt kReportsMenu = 15008;
 constexpr SmallInt kPayHistoryMenu = 15009;
 constexpr SmallInt kQuitItem = 20;
+// Edit > Bonus Tax Rates… (the flat rates of bonus wages of the employee shown,
+// or of the new-employee settings).
+constexpr SmallInt kEditBonusTaxRatesItem = 15;
 // The list submenus: companies, check forms, registers; the first item of
 // each that names a file (the items above it are commands).
 constexpr SmallInt kCompanyMenu = 68;

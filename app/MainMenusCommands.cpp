@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/MainLoops.h"
+#include "app/MainLoopsRights.h"
 #include "app/ICSupport.h"
 #include "app/MainMenus.h"
 #include "app/Searcher.h"
@@ -278,6 +279,11 @@ void MAINMENUS_DONEWCOMMAND(long menuResult, const EventRecord& /*event*/) {
     const SmallInt menuID = SmallInt((menuResult >> 16) & 0xFFFF);
     const SmallInt item = SmallInt(menuResult & 0xFFFF);
 
+    // A command the login may not use is refused, however it was chosen.
+    if (menuID != 0 && mainloops::RefuseCommand(menuID, item)) {
+        HiliteMenu(0);
+        return;
+    }
     // The help-videos submenus take the choices of their own items first.
     if (MAINMENUS_CHECKVIDEOSMENU(menuID, item)) return;
 
@@ -532,6 +538,12 @@ void MAINMENUS_HANDLEEDIT(SmallInt item) {
         break;
     case 13:
         ACHSUPPORT_ACHSETUP();
+        break;
+    case kEditBonusTaxRatesItem:
+        // (The company's settings: the rights table asks full access or the
+        // right to the Edit menu's commands.)
+        MULTIMAINDLOGS_SETBONUSTAXRATE();
+        InvalEZWindow();
         break;
     default:
         break;

@@ -13,6 +13,7 @@
 #include "app/ToolbarSupport.h"
 #include "platform/Appearance.h"
 #include "platform/Controls.h"
+#include "platform/FieldLimits.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
@@ -301,6 +302,8 @@ void NEWPREFS_V14UPLOADPROGPREFS(DialogPtr dialog, const DefaultBlock& block) {
     newprefs::PrefsWork& work = newprefs::Work();
     if (work.haveAccDefs) {
         const AccDefsRec& defs = work.accDefs;
+        platform::SetDialogItemLimit(dialog, kProgCurrencySignItem, 3);
+        platform::SetDialogItemLimit(dialog, kProgCurrencyWordItem, 33);
         utilities::SetDialogItemString(dialog, kProgCurrencySignItem, Str255(PStr<3>(defs.currencySign)));
         utilities::SetDialogItemString(dialog, kProgCurrencyWordItem, Str255(PStr<33>(defs.longTexts[0])));
     }

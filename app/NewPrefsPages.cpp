@@ -18,6 +18,7 @@
 #include "payrun/V8MiscUtils.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
+#include "platform/FieldLimits.h"
 #include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Menus.h"
@@ -286,6 +287,7 @@ void NEWPREFS_V14UPLOADPAYROLLPREFS(DialogPtr dialog, const DefaultBlock& block)
         if (value < 0 || value > 400) hours = Str255("80");
         SetText(dialog, kPayAltHoursItem, hours);
     }
+    platform::SetDialogItemLimit(dialog, kPayOtherUnitItem, 33);
     SetText(dialog, kPayOtherUnitItem, Str255(block.optionTexts[2]));
     EnableItem(dialog, kPayAltHoursItem, alternate);
     SelectDialogItemText(dialog, kPayOtherUnitItem, 0, 32767);
@@ -433,7 +435,10 @@ void NEWPREFS_V14UPLOADPRINTINGPREFS(DialogPtr dialog, const DefaultBlock& block
     if (work.haveAccDefs) {
         const PStr<10>* names[4] = {&work.accDefs.beforeAmount, &work.accDefs.afterAmount, &work.accDefs.fillText1,
                                     &work.accDefs.fillText2};
-        for (int k = 0; k < 4; ++k) SetText(dialog, DialogItemIndex(kPrintFirstNameItem + k), Str255(*names[k]));
+        for (int k = 0; k < 4; ++k) {
+            platform::SetDialogItemLimit(dialog, DialogItemIndex(kPrintFirstNameItem + k), 10);
+            SetText(dialog, DialogItemIndex(kPrintFirstNameItem + k), Str255(*names[k]));
+        }
         FillLanguages(dialog, work.accDefs);
     }
     FillFonts(dialog, block);
@@ -643,6 +648,7 @@ void NEWPREFS_V14GETADDLHOLIDAYS() {
         if (on) {
             Str255 date;
             UTILITIES_DATESTRINGWRAPPER(h.extraDates[row], 0, date, nullptr);
+            platform::SetDialogItemLimit(dialog, RowItem(row, 1), 21);
             SetText(dialog, RowItem(row, 1), Str255(h.extraNames[row]));
             SetText(dialog, RowItem(row, 2), date);
             SetText(dialog, RowItem(row, 3), Amount(h.extraHours[row], 2));
@@ -771,6 +777,9 @@ void NEWPREFS_V14UPLOADEMPLOYEEPREFS(DialogPtr dialog, const DefaultBlock&) {
         }
     }
     const NewRecord& rec = work.stationery;
+    platform::SetDialogItemLimit(dialog, kEmpCityItem, 30);
+    platform::SetDialogItemLimit(dialog, kEmpStateItem, 3);
+    platform::SetDialogItemLimit(dialog, kEmpZipItem, 10);
     SetText(dialog, kEmpCityItem, Str255(rec.city));
     SetText(dialog, kEmpStateItem, Str255(rec.state));
     SetText(dialog, kEmpZipItem, Str255(rec.zip));

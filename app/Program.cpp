@@ -1,4 +1,5 @@
 #include "app/Program.h"
+#include "app/InitUtilsRunEnd.h"
 
 #include <cstring>
 #include <string>
@@ -114,9 +115,10 @@ bool StartUp(GrafPtr basePort) {
         NEWTYPES_THEOPENINGDIALOG = nullptr;
     }
 
-    // The program's own login; a refusal ends the run without saving.
+    // The program's own login; a refusal ends the run without saving (three
+    // wrong passwords with a status of their own, a cancel as a normal end).
     if (!GetP7Password()) {
-        initutils::EndRun();
+        initutils::EndRun(LoginRefusedForWrongPasswords() ? initutils::kExitLoginRefused : 0);
         return false;
     }
     CARBONSUPPORT_INITIALIZECARBONSUPPORT(0);
@@ -218,6 +220,9 @@ void AfterEvent() {
 // shutdown writes the day's backup and the program defaults back.
 bool StopAtSafePoint() {
     if (!platform::StopRequested()) return false;
+    // The shutdown's own questions (none is asked, but an alert may say
+    // something) wait for their answer again.
+    platform::BeginStopShutdown();
     PAYROLLVARIABLES_CONSOLEWRITE(Str255("The program was asked to stop (signal " +
                                          std::to_string(platform::StopSignal()) + "); it ends with its normal shutdown"));
     ACHSUPPORT_ACHSHUTDOWN(false);
@@ -367,16 +372,35 @@ int RunPayroll() {
     GLOBALVARIABLES_G_TAXCONFIGSTRING = Str255();
     GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE = 1;
 
-    INITUTILS_INITIALIZE();
-    if (Ended()) return 1;
-    if (!StartUp(basePort)) return 1;
+    // A stop asked for (^C, SIGTERM) while a modal loop waits ends that loop
+    // (platform::StopInModalWait): before the start-up has opened the company
+    // the run ends as the company choice's Quit ends it (nothing to write
+    // back); after it, at the safe point of the main loop, with the normal
+    // shutdown.
+    bool started = false;
+    try {
+        INITUTILS_INITIALIZE();
+        if (Ended()) return 1;
+        if (!StartUp(basePort)) return 1;
+        started = true;
 
-    // A script that ended with "quit" goes straight to the normal shutdown.
-    if (!scripting::QuitRequested() && !StopAtSafePoint()) {
-        do {
-            MAINLOOPS_NEWMAIN();
-            AfterEvent();
-        } while (!GLOBALVARIABLES_DONEFLAG && !StopAtSafePoint());
+        // A script that ended with "quit" goes straight to the normal shutdown.
+        if (!scripting::QuitRequested() && !StopAtSafePoint()) {
+            do {
+                MAINLOOPS_NEWMAIN();
+                AfterEvent();
+            } while (!GLOBALVARIABLES_DONEFLAG && !StopAtSafePoint());
+        }
+    } catch (const platform::StopInModalWait&) {
+        if (!started) {
+            platform::BeginStopShutdown();
+            PAYROLLVARIABLES_CONSOLEWRITE(Str255("The program was asked to stop (signal " +
+                                                 std::to_string(platform::StopSignal()) +
+                                                 ") before a company was opened; it ends without writing anything"));
+            initutils::EndRun();
+            return 1;
+        }
+        StopAtSafePoint();
     }
 
     ShutDown();

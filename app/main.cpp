@@ -30,7 +30,11 @@
 // job's date lies in a year whose tax tables the program does not have; 6
 // when another copy of the program works on the payroll folder (nothing of
 // it is touched); 7 when the run ended without writing every file it was to
-// write (an export, a PDF, the day's backup: the closing lines name each).
+// write (an export, a PDF, the day's backup: the closing lines name each);
+// 8 when the login was refused after three wrong passwords (the diagnostic
+// log keeps the attempt, never what was typed). A setting that names a path
+// (PAYROLL_PRINT_FOLDER, PAYROLL_REPORT_FILE, the programs) by a relative one
+// is named and refused with 2 before anything starts.
 // A main job whose run date the pay histories already paid is refused with
 // 2 before anything starts.
 #include <cstdio>
@@ -44,6 +48,7 @@
 #include "app/InitUtils.h"
 #include "app/MainJob.h"
 #include "platform/FrontEnd.h"
+#include "platform/PathSettings.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedUser.h"
 
@@ -82,6 +87,12 @@ int main(int argc, char** argv) {
         } else {
             return Usage(std::string("unknown option \"") + argv[k] + "\"");
         }
+    }
+    // A path in a setting is a full path: a relative one would be taken from
+    // wherever the program was started.
+    if (const std::vector<std::string> refused = platform::RelativePathSettings(); !refused.empty()) {
+        for (const std::string& why : refused) std::fprintf(stderr, "payroll: %s\n", why.c_str());
+        return mainjob::kStatusArguments;
     }
     const std::string installation = initutils::InstallationFolder();
     bool mainJob = false;

@@ -18,6 +18,7 @@
 #include "payrun/LedgerUtils.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
 #include "platform/Fonts.h"
@@ -133,6 +134,35 @@ void DropPopupMenu(SmallInt id, MenuRef menu) {
     DisposeMenu(menu);
 }
 
+// Hidden items whose rectangles are framed: the claim payment's two groups,
+// the pending claims' entry group.
+constexpr DialogItemIndex kPaymentFrames[] = {12, 23};
+constexpr DialogItemIndex kPendingFrames[] = {19};
+
+template <const auto& Frames>
+void DrawFrames(DialogPtr dialog, DialogItemIndex) {
+    PenNormal();
+    for (DialogItemIndex item : Frames) {
+        const Rect r = platform::DialogItemRect(dialog, item);
+        FrameRect(&r);
+    }
+}
+
+// Hides the frame items, so that a click finds the field or box inside, and
+// draws their frames from an item of no size appended for it.
+template <const auto& Frames>
+void InstallFrames(DialogPtr dialog) {
+    for (DialogItemIndex item : Frames) HideDialogItem(dialog, item);
+    const std::string ditl = platform::EncodeDITL({{userItem | itemDisable, Rect{0, 0, 0, 0}, "", 0}});
+    Handle h = nullptr;
+    if (PtrToHand(ditl.data(), &h, Size(ditl.size())) != noErr || !h) return;
+    AppendDITL(dialog, h, overlayDITL);
+    DisposeHandle(h);
+    const DialogItemIndex drawer = CountDITL(dialog);
+    Rect none{0, 0, 0, 0};
+    SetDialogItem(dialog, drawer, userItem | itemDisable, UserItemHandle(NewUserItemUPP(&DrawFrames<Frames>)), &none);
+}
+
 }  // namespace
 
 // ---- The claim payment --------------------------------------------------------------------------
@@ -168,6 +198,10 @@ void FLEXPLAN_MAKEFLEXPAYMENT(const Str255& fileName) {
     SetPortWindowPort(window);
     SetWTitle(window, fileName);
     SetDialogDefaultItem(dialog, kPay);
+    InstallFrames<kPaymentFrames>(dialog);
+    // The texts take no more than is kept: the register's payee, the flex entry's description.
+    platform::SetDialogItemLimit(dialog, kPayee, 40);
+    platform::SetDialogItemLimit(dialog, kMemo, 32);
     SetDialogItemString(dialog, kNumber, Str255(std::to_string(GLOBALVARIABLES_CHECKNUMBER)));
     SetDialogItemString(dialog, kPayee, Str255(master.name));
     unsigned long now = 0;
@@ -343,7 +377,7 @@ void FillClaims(ListHandle list, const std::vector<PendingFlexRec>& claims) {
 void FLEXPLAN_DISPLAYPENDING(const Str255& fileName) {
     enum : DialogItemIndex {
         kAdd = 1, kDone = 2, kList = 4, kDate = 8, kAmount = 9, kText = 10, kDelete = 11, kMedicalRadio = 13,
-        kDependentRadio = 14, kPay = 15, kMedicalLabel = 16, kDependentLabel = 17,
+        kDependentRadio = 14, kPay = 15, kMedicalLabel = 16, kDependentLabel = 17, kUnused = 12,
     };
     DialogPtr dialog = GetNewDialog(kPendingDialog, nullptr, kFirstWindowOfClass);
     if (!dialog) return;
@@ -356,6 +390,9 @@ void FLEXPLAN_DISPLAYPENDING(const Str255& fileName) {
     unsigned long now = 0;
     GetDateTime(&now);
     SetDialogItemString(dialog, kDate, ShortDateText(LongWord(now)));
+    HideDialogItem(dialog, kUnused);
+    InstallFrames<kPendingFrames>(dialog);
+    platform::SetDialogItemLimit(dialog, kText, 32);  // what a claim keeps of its text
     SetRadio(dialog, kMedicalRadio, kDependentRadio);
     bool medical = true;
     utilities::EnableDialogItem(dialog, kDelete, false);
@@ -888,6 +925,7 @@ bool FLEXPLAN_ADDPAYMENT(const Str255& viewName, SmallInt row) {
     SetDialogDefaultItem(dialog, kOK);
     HideDialogItem(dialog, kNote);
     SetDialogItemString(dialog, kDepositRadio, Str255("Deposit"));
+    platform::SetDialogItemLimit(dialog, kDescription, 32);  // what the flex register keeps
     SetDialogItemString(dialog, kDescription, Str255(r.description));
     SetDialogItemString(dialog, kAmount, MoneyText(r.amount));
     bool deposit = HasBit(r.entryFlags, feDeposit);

@@ -17,6 +17,7 @@
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Events.h"
 #include "platform/Fonts.h"
 #include "platform/Lists.h"
@@ -134,9 +135,12 @@ bool LOANMANAGER_SAVELMDIALOG(DialogPtr dialog, SmallInt first) {
         // A balance below zero is a loan repaid beyond its amount.
         {kBalanceField, "balance", 2, -money, money},
     };
-    // Every field is read before anything changes.
-    LongInt graceDays = 0;
+    // Every field is read before anything changes; a field that is off (its
+    // check box clear) is not read and keeps what is stored.
+    auto on = [&](SmallInt offset) { return platform::DialogItemOn(dialog, item(offset)); };
+    LongInt graceDays = s->graceDays;
     for (const Field& f : kFields) {
+        if (!on(f.offset)) continue;
         const Str255 text = DialogItemString(dialog, item(f.offset));
         if (f.decimals == 0 ? utilities::ReadFieldWholeNumber(text, graceDays, int64_t(f.low), int64_t(f.high))
                             : utilities::FieldInRange(text, f.decimals, f.low, f.high))
@@ -151,9 +155,9 @@ bool LOANMANAGER_SAVELMDIALOG(DialogPtr dialog, SmallInt first) {
     s->paymentAmount = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, item(kPaymentField)), 2);
     s->minimumPayment = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, item(kMinimumField)), 2);
     s->percentOfNet = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, item(kPercentField)), 5);
-    s->loanFee = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, item(kFeeField)), 2);
+    if (on(kFeeField)) s->loanFee = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, item(kFeeField)), 2);
     s->graceDays = SmallInt(graceDays);
-    s->interestRate = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, item(kRateField)), 5);
+    if (on(kRateField)) s->interestRate = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, item(kRateField)), 5);
     s->loanAmount = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, item(kLoanAmountField)), 2);
     s->balance = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, item(kBalanceField)), 2);
     if (ControlHandle popup = ItemControl(dialog, item(kDeductionPopup)))

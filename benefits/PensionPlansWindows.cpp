@@ -20,6 +20,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
+#include "platform/FieldLimits.h"
 #include "platform/Files.h"
 #include "platform/Fonts.h"
 #include "platform/Lists.h"
@@ -606,6 +607,8 @@ bool PENSIONPLANS_EDITPLANTITLES() {
     if (!d) return false;
     SetPortWindowPort(GetDialogWindow(d));
     SetDialogDefaultItem(d, 1);
+    for (SmallInt n = 1; n <= kPensionPlanCount; ++n)
+        platform::SetDialogItemLimit(d, DialogItemIndex(10 + n), 32);  // what a plan keeps
     PENSIONPLANS_SETUPWRTEXTS(d);
     SelectDialogItemText(d, 11, 0, 32767);
     DialogItemIndex item = 0;

@@ -1,4 +1,5 @@
 #include "company/BackupRestore.h"
+#include "platform/FileLinks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -385,7 +386,11 @@ SmallInt BACKUPRESTORE_RETURNFOLDERVREFNUM(LongInt& dirID, SmallInt vRefNum, Lon
     CatInfo info;
     OSErr err = GetCatInfo(vRefNum, parentDirID, 0, name, &info);
     if (err == noErr) {
-        if (!info.isFolder) return dirNFErr;
+        // The backups go into folders of their own, never through a link planted in their place.
+        FSSpec spec{};
+        if (!info.isFolder ||
+            (FSMakeFSSpec(vRefNum, parentDirID, name, &spec) == noErr && platform::IsSymbolicLink(spec)))
+            return dirNFErr;
         dirID = info.dirID;
         return noErr;
     }

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <zlib.h>
@@ -1107,17 +1108,15 @@ mainjob::Record MainJobRecord() {
     return record;
 }
 
-// The highest check number the main job's record gives an employee with a
-// file in folder (0 when none).
-LongInt HighestRecordedCheckNumber(LongInt folder) {
-    LongInt highest = 0;
-    for (const mainjob::RecordedCheck& c : MainJobRecord().checks) {
-        FInfo info{};
-        if (c.checkNumber > highest && c.checkNumber <= INT32_MAX &&
-            HGetFInfo(0, folder, Str255(c.employee.c_str()), &info) == noErr)
-            highest = LongInt(c.checkNumber);
-    }
-    return highest;
+// The highest number given out before the restore could not be kept in the
+// restored company's folder (".check-numbers" cannot be written): the
+// person is told, since the restored books do not hold it.
+void TellCounterNotKept(LongInt highest) {
+    LogFailure("The highest check number given out could not be kept after the restore", ioErr);
+    Tell(utilities::MessageIcon::Stop,
+         "The highest check number given out before the restore, " + std::to_string(highest) +
+             ", could not be kept in the check-number counter \".check-numbers\" of the company folder.  Check "
+             "numbers up to it may be proposed again: please give the next check a number above it.");
 }
 
 std::vector<std::string> RecordedChecksNotInTheBooks(LongInt folder, std::vector<std::string>& depositsNamed) {
@@ -1153,6 +1152,78 @@ std::vector<std::string> RecordedChecksNotInTheBooks(LongInt folder, std::vector
                                           : "check " + std::to_string(c.checkNumber) + " of " + c.employee + " dated " +
                                                 date) +
                       " (" + Dollars(c.net) + ")");
+    }
+    return out;
+}
+
+// ---- The books before and after a restore ----------------------------------------------
+
+// One posted check or deposit of a pay history.
+struct BookEntry {
+    std::string employee;
+    LongInt checkNumber = 0;  // kDirectDepositCheckNumber for a deposit
+    LongWord postingDate = 0;
+    long net = 0;
+};
+
+// Every posted check and deposit of the pay histories (every file whose name
+// ends in ".RECS") of folder: the books of its company.
+std::vector<BookEntry> ReadBooks(LongInt folder) {
+    std::vector<BookEntry> books;
+    if (folder == 0) return books;
+    const std::string suffix(kPayHistorySuffix);
+    for (SmallInt index = 1; index > 0; ++index) {
+        CatInfo info;
+        if (GetCatInfo(0, folder, index, Str255(), &info) != noErr) break;
+        if (info.isFolder) continue;
+        const std::string name(Str255(info.name).bytes());
+        if (name.size() <= suffix.size() ||
+            !EqualString(Str255::fromBytes(name.substr(name.size() - suffix.size())), Str255(kPayHistorySuffix), false,
+                         false))
+            continue;
+        const Str255 employee = Str255::fromBytes(name.substr(0, name.size() - suffix.size()));
+        for (const setprintunit::PostedCheck& c : setprintunit::ReadPayHistory(employee, folder))
+            books.push_back({employee.utf8(), LongInt(c.index.checkNumber), LongWord(c.index.postingDate),
+                             long(neweditytd::NetPayOfRows(c.rows))});
+    }
+    return books;
+}
+
+// The text before " (" of a named item: what it names, without its amount.
+std::string NamedPart(const std::string& item) { return item.substr(0, item.find(" (")); }
+
+// Adds to items those of more that name something items does not name yet.
+void AddUnnamed(std::vector<std::string>& items, const std::vector<std::string>& more) {
+    for (const std::string& m : more)
+        if (std::none_of(items.begin(), items.end(), [&](const std::string& i) { return NamedPart(i) == NamedPart(m); }))
+            items.push_back(m);
+}
+
+// The checks and deposits of the books before that the books after no longer
+// hold (the same employee, check number and date; each posting once):
+// "check 103 of Carter, James dated 12/18/26 ($878.75)", "the direct deposit
+// of Carter, James dated 12/18/26 ($878.75)". The deposits named are added to
+// depositsNamed (as the waiting files and the main job's record name them).
+std::vector<std::string> TakenOutOfTheBooks(const std::vector<BookEntry>& before, const std::vector<BookEntry>& after,
+                                            std::vector<std::string>& depositsNamed) {
+    std::vector<std::string> out;
+    using Key = std::tuple<std::string, LongInt, LongWord>;
+    std::map<Key, int> held;
+    for (const BookEntry& a : after) ++held[Key{a.employee, a.checkNumber, a.postingDate}];
+    for (const BookEntry& b : before) {
+        if (int& count = held[Key{b.employee, b.checkNumber, b.postingDate}]; count > 0) {
+            --count;
+            continue;
+        }
+        const std::string date = DateText(b.postingDate);
+        if (b.checkNumber == kDirectDepositCheckNumber) {
+            const std::string deposit = "the direct deposit of " + b.employee + " dated " + date;
+            depositsNamed.push_back(deposit);
+            out.push_back(deposit + " (" + Dollars(b.net) + ")");
+        } else {
+            out.push_back("check " + std::to_string(b.checkNumber) + " of " + b.employee + " dated " + date + " (" +
+                          Dollars(b.net) + ")");
+        }
     }
     return out;
 }
@@ -1202,14 +1273,18 @@ void CheckWaitingFilesAfterRestore(std::vector<std::string>& items, std::vector<
 // the backup was made the restore took out of the books (from the transmit
 // files' lists of checks and the main job's record), to void them or pay
 // them again; the Payroll Log keeps the list.
-void CheckTheBooksAfterRestore() {
+// takenOut: what the pay histories held before the restore and do not hold
+// now (the truth: every one of them is named, a deposit of a waiting file
+// with that file), deposits: the deposits it names.
+void CheckTheBooksAfterRestore(const std::vector<std::string>& takenOut, std::vector<std::string> deposits) {
     const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
     if (folder == 0) return;
     // The open period's transmit file is completed first, to be checked with the others.
     ACHSUPPORT_ACHSHUTDOWN(false);
-    std::vector<std::string> items, deposits;
+    std::vector<std::string> items;
     CheckWaitingFilesAfterRestore(items, deposits);
-    for (const std::string& c : RecordedChecksNotInTheBooks(folder, deposits)) items.push_back(c);
+    AddUnnamed(items, takenOut);
+    AddUnnamed(items, RecordedChecksNotInTheBooks(folder, deposits));
     TellWhatTheBooksLack("The restore took out of the books what was posted after its backup was made", items);
 }
 
@@ -1529,14 +1604,24 @@ void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
         // A fresh employee folder takes the place of the one that holds the
         // open period's transmit file: that file is completed where it is.
         if (goOn && newFolder && !w.newCompany) ACHSUPPORT_ACHSHUTDOWN(false);
+        // The books the restore puts other files in place of (none for a new
+        // company), read before anything is put back: what they hold and the
+        // restored books do not is named, whoever restores and whatever the
+        // main job's record holds.
+        const std::vector<BookEntry> booksBefore =
+            goOn && !intoNewCompany ? ReadBooks(GLOBALVARIABLES_ALTVREFS[1]) : std::vector<BookEntry>{};
         if (goOn && newFolder) goOn = BACKUPRESTORE_CREATENEWRESTOREFOLDERSET(w.newCompany, w.newName, saved);
         if (goOn) restored = BACKUPRESTORE_RESTORETHEFILES(0, w.archiveDirID, w.clean, w.archiveName);
+        std::vector<std::string> depositsTakenOut;
+        const std::vector<std::string> takenOut =
+            restored && !intoNewCompany
+                ? TakenOutOfTheBooks(booksBefore, ReadBooks(GLOBALVARIABLES_ALTVREFS[1]), depositsTakenOut)
+                : std::vector<std::string>{};
         // (Into a new company slot 1 names its employee folder still: the
         // number is kept in its company folder.)
-        if (restored && !restoreAll && !checknumbers::KeepAfterRestore(givenOut))
-            LogFailure("The highest check number given out could not be kept after the restore", ioErr);
+        if (restored && !restoreAll && !checknumbers::KeepAfterRestore(givenOut)) TellCounterNotKept(givenOut);
         // The books (of the open company, or of the new one) are now those of the backup.
-        if (restored && intoOpenCompany) CheckTheBooksAfterRestore();
+        if (restored && intoOpenCompany) CheckTheBooksAfterRestore(takenOut, depositsTakenOut);
         if (restored && intoNewCompany) CheckTheNewCompanysBooks(w.newName, saved);
         // A whole company restored from the company choice (opened next, when
         // its waiting transmit files are checked as at every start): the
@@ -1544,11 +1629,11 @@ void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
         // the main job's record's.
         if (restored && restoreAll) {
             const LongInt folder = GLOBALVARIABLES_ALTVREFS[1];
-            if (!checknumbers::KeepAfterRestore(HighestRecordedCheckNumber(folder)))
-                LogFailure("The highest check number given out could not be kept after the restore", ioErr);
-            std::vector<std::string> deposits;
-            TellWhatTheBooksLack("The restore took out of the books what was posted after its backup was made",
-                                 RecordedChecksNotInTheBooks(folder, deposits));
+            const LongInt recorded = checknumbers::HighestRecordedNumber(folder);
+            if (!checknumbers::KeepAfterRestore(recorded)) TellCounterNotKept(recorded);
+            std::vector<std::string> items = takenOut, deposits = depositsTakenOut;
+            AddUnnamed(items, RecordedChecksNotInTheBooks(folder, deposits));
+            TellWhatTheBooksLack("The restore took out of the books what was posted after its backup was made", items);
         }
         // A run that restored nothing takes away what it made for the members.
         if (goOn && !restored) UndoRunChanges();

@@ -32,7 +32,12 @@ enum class LoginKind { StartUp, FullAccessOnly };
 
 // This run's login at start-up took the full-access password.
 bool gFullAccessLogin = false;
-void ResetLoginModule() { gFullAccessLogin = false; }
+// The last login was refused after three wrong passwords.
+bool gRefusedForWrongPasswords = false;
+void ResetLoginModule() {
+    gFullAccessLogin = false;
+    gRefusedForWrongPasswords = false;
+}
 const GlobalReset kResetLogin(&ResetLoginModule);
 
 bool PasswordsOff() {
@@ -123,6 +128,7 @@ bool RefusedForDamagedDefaults() {
 }
 
 bool RunLogin(LoginKind kind) {
+    gRefusedForWrongPasswords = false;
     if (RefusedForDamagedDefaults()) return false;
     newprefs::EnsurePasswordsLoaded();
     DialogPtr dialog = GetNewDialog(kLoginDialog, nullptr, kFirstWindowOfClass);
@@ -187,6 +193,12 @@ bool RunLogin(LoginKind kind) {
                 ShowBullets(dialog, 0);
                 utilities::SetDialogItemString(dialog, kLoginPromptItem, Str255(kWrongPasswordPrompt));
                 if (++wrong >= kLoginTries) {
+                    // The attempt is kept in the diagnostic log (what was typed never is).
+                    LogFailure(std::string("The login was refused after ") + std::to_string(kLoginTries) +
+                                   " wrong passwords (" +
+                                   (kind == LoginKind::StartUp ? "at start-up" : "for a full-access command") + ")",
+                               permErr);
+                    gRefusedForWrongPasswords = true;
                     StopAlert(kLoginRefusedAlert, nullptr);
                     result = false;
                     done = true;
@@ -213,6 +225,8 @@ bool GetP7Password() {
 }
 
 bool SignedInWithFullAccess() { return gFullAccessLogin; }
+
+bool LoginRefusedForWrongPasswords() { return gRefusedForWrongPasswords; }
 
 bool RequireFullAccessLogin() {
     if (PasswordsOff()) return true;

@@ -26,6 +26,10 @@ inline bool MULTIMAINDLOGS_GETP7PASSWORD() { return GetP7Password(); }
 // password (false when passwords are off: nobody signed in).
 bool SignedInWithFullAccess();
 
+// Whether the last login (either kind) was refused after kLoginTries wrong
+// passwords, not cancelled; the refusal is in the diagnostic log.
+bool LoginRefusedForWrongPasswords();
+
 // The company choice's guard for deleting, restoring and backing up a
 // company: true at once when passwords are off (pfNoPassword); otherwise the
 // same dialog, in which only the full-access password counts (the other

@@ -12,6 +12,7 @@
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
+#include "platform/FieldLimits.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
@@ -574,6 +575,7 @@ bool APPRAISER_SAVEEVALUATION(const Str255& employee) {
     DialogPtr dialog = GetNewDialog(kSaveEvalDialog, nullptr, kFirstWindowOfClass);
     if (!dialog) return false;
     SetDialogDefaultItem(dialog, kSaveOK);
+    platform::SetDialogItemLimit(dialog, kSaveEvaluator, 20);  // what the history keeps
     Str255 text;
     UTILITIES_DATESTRINGWRAPPER(appraisal::OneMonthAhead(), 0, text, nullptr);
     utilities::SetDialogItemString(dialog, kSaveFollowUpDate, text);

@@ -10,6 +10,7 @@
 #include "hr/HumanResources.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Menus.h"
 #include "platform/Windows.h"
 #include "ui/MyIconUtils.h"
@@ -143,6 +144,8 @@ bool HUMANRESOURCES_V14GETPENSIONTITLES() {
     SetPortWindowPort(GetDialogWindow(d));
     SetDialogDefaultItem(d, 1);
     PENSIONPLANS_LOADDEFAULTPLANS();
+    for (SmallInt n = 0; n < kColumns; ++n)
+        platform::SetDialogItemLimit(d, DialogItemIndex(kFirstTitleField + n), 32);  // what a plan keeps
     SmallInt field = kFirstTitleField;
     for (PensionPlanHndl p = PENSIONPLANS_FIRSTPLAN; p && field < kFirstTitleField + kColumns; p = (**p).next) {
         const Str255 title((**p).rec.title);

@@ -577,7 +577,7 @@ void IncomeEditor::HideField(SmallInt n) { RCNFUTILS_HIDERCNFFIELD(dialog_, fiel
 void IncomeEditor::SETWINDOWFORTYPE(SmallInt previousTypeItem) {
     DialogPtr d = dialog_;
     // The texts of the layout being left.
-    if (previousTypeItem == kBonusItem) {
+    if (previousTypeItem == kBonusItem && bonusShown_) {
         bonusFedText_ = FieldText(kField2);
         bonusStateText_ = FieldText(kField3);
     } else if (previousTypeItem == kDiff1TypeItem) {
@@ -590,7 +590,17 @@ void IncomeEditor::SETWINDOWFORTYPE(SmallInt previousTypeItem) {
     }
     HideDialogItem(d, kAccruedButton);
     const SmallInt type = PopupValue(d, kTypePopup);
-    if (type == kBonusItem) {
+    if (type == kBonusItem && !bonusShown_) {
+        // The flat rates of bonus wages are the shown employee's own, kept in
+        // his record: with no employee whose setting of this item is shown
+        // (a new item, nobody loaded) there is nobody to keep them for, and
+        // the boxes are not offered.
+        ShowItems(d, {kFedBox, kFedCaption, kField2Place, kField2Unit, kStateBox, kStateCaption, kField3Place,
+                      kField3Unit},
+                  false);
+        HideField(kField2);
+        HideField(kField3);
+    } else if (type == kBonusItem) {
         ShowItems(d, {kFedBox, kFedCaption, kField2Unit, kStateBox, kStateCaption, kField3Unit}, true);
         SetCaption(kFedCaption, kOverrideFederal);
         SetCaption(kStateCaption, kOverrideState);

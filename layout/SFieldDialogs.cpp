@@ -13,6 +13,7 @@
 #include "layout/SUtilities.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
 #include "platform/Lists.h"
@@ -34,6 +35,9 @@ const char* const kNoDisplayText = "Sorry, but you must provide some text for di
 
 // What a category of menu 12000 makes of a field: its kind (-1 unchanged),
 // the mark put before its display text (0 none) and its options bit (-1 none).
+// The characters a field's label keeps (with a category's mark, if any).
+constexpr SmallInt kLabelLength = 20;
+
 struct Category {
     SmallInt kind;
     uint8_t mark;
@@ -411,6 +415,11 @@ void SDISKUTILS_ADDNORMAL(bool editing) {
     utilities::AttachPopupMenu(groupControl, Popup(2), groupItem);
     utilities::AttachPopupMenu(variableControl, Popup(GroupOfItem(ValueOf(dialog, 5))), variable);
     if (!editing) display = ItemText(Popup(GroupOfItem(1)), 1);
+    // The display text takes no more than the label keeps beside the category's mark.
+    const auto displayRoom = [&] {
+        return SmallInt(kLabelLength - (kCategories[std::clamp<SmallInt>(ValueOf(dialog, 4), 1, 19)].mark ? 1 : 0));
+    };
+    platform::SetDialogItemLimit(dialog, 8, displayRoom());
     utilities::SetDialogItemString(dialog, 8, display);
     SelectDialogItemText(dialog, 8, 0, 32767);
     auto showChoosers = [&](bool show) {
@@ -457,6 +466,7 @@ void SDISKUTILS_ADDNORMAL(bool editing) {
                 }
             }
             category = ValueOf(dialog, 4);
+            platform::SetDialogItemLimit(dialog, 8, displayRoom());
         } else if (item == 5) {
             enableByGroup();
             MenuRef menu = Popup(GroupOfItem(ValueOf(dialog, 5)));
@@ -469,6 +479,12 @@ void SDISKUTILS_ADDNORMAL(bool editing) {
             display = utilities::DialogItemString(dialog, 8);
             if (display.empty()) {
                 utilities::StopMessage(Str255(kNoDisplayText));
+                continue;
+            }
+            if (display.size() > std::size_t(displayRoom())) {
+                utilities::StopMessage(Str255("The display text \"" + display.utf8() + "\" is too long: it holds " +
+                                              std::to_string(displayRoom()) + " characters at most."));
+                SelectDialogItemText(dialog, 8, 0, 32767);
                 continue;
             }
             done = true;
@@ -530,6 +546,7 @@ void SDISKUTILS_ADDSPECIAL(bool editing) {
     choose(*chosen, value);
     utilities::SetDialogItemString(dialog, 13,
                                    editing ? Str255((**node).rec.label) : ItemText(Popup(chosen->group), ValueOf(dialog, 9)));
+    platform::SetDialogItemLimit(dialog, 13, kLabelLength);
     ShowWindow(GetDialogWindow(dialog));
     SelectDialogItemText(dialog, 13, 0, 32767);
     bool done = false;

@@ -18,6 +18,7 @@
 #include "storage/PostingJournal.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
@@ -2457,6 +2458,7 @@ void ACHSUPPORT_CREATEACHAFTERTHEFACT() {
     SetDialogDefaultItem(d, kDateOK);
     HideDialogItem(d, kDateHidden4);
     HideDialogItem(d, kDateHidden5);
+    HideDialogItem(d, kDateHidden5 + 1);  // Cancel: the file needs its date
     utilities::SetDialogItemString(d, kDatePrompt,
                                    Str255("Please enter the payroll date you would like to create the ACH file from."));
     unsigned long now = 0;
@@ -2606,6 +2608,13 @@ void ACHSUPPORT_ACHSETUP() {
         style.font = -2;  // the small system font
         SetControlFontStyle(c, &style);
     }
+    // Each text takes no more than its setting keeps; the discretionary data
+    // no more than the bank file's batch header carries of it (20).
+    for (const auto& [item, length] :
+         {std::pair<DialogItemIndex, SmallInt>{kPrefsRouting, 9}, {kPrefsAccount, 20}, {kPrefsEntryDescription, 10},
+          {kPrefsDiscretionary, 20}, {kPrefsDestination, 10}, {kPrefsDestinationName, 20}, {kPrefsOriginDFI, 10},
+          {kPrefsOriginName, 20}})
+        platform::SetDialogItemLimit(d, item, length);
     const ACHPrefs& p = ACHSUPPORT_G_ACH_PREFS;
     utilities::SetDialogItemString(d, kPrefsRouting, Str255(p.routing));
     utilities::SetDialogItemString(d, kPrefsAccount, Str255(p.account));
@@ -2700,6 +2709,8 @@ bool ACHSUPPORT_ACHEMPLOYEESETUP() {
     SetDialogDefaultItem(d, kEmpOK);
     HideDialogItem(d, kEmpFrame);
     const ACHEmployeeRec shown = CurrentRecord() ? *CurrentRecord() : ACHEmployeeRec{};
+    platform::SetDialogItemLimit(d, kEmpRouting, 15);
+    platform::SetDialogItemLimit(d, kEmpAccount, 20);
     utilities::SetDialogItemString(d, kEmpRouting, Str255(shown.routing));
     utilities::SetDialogItemString(d, kEmpAccount, Str255(shown.account));
     utilities::SetCheckBox(d, kEmpSavings, Bit(shown.flags, achEmpSavings));

@@ -18,6 +18,7 @@
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Files.h"
 #include "platform/Lists.h"
 #include "platform/MacText.h"
@@ -794,6 +795,7 @@ bool LIABILITYREGS_ADDPAYMENT(const Str255& name, SmallInt row) {
     SetDialogDefaultItem(dialog, kEntryOK);
     SetDialogCancelItem(dialog, kEntryCancel);
     dialog->useParamText = false;
+    platform::SetDialogItemLimit(dialog, kEntryDescription, 40);  // what the register row keeps
     Str255 text;
     UTILITIES_DOLLARTOSTRING(rows.empty() ? 0 : rows.back().balance, text, 2);
     SetFieldText(dialog, kEntryAmount, text);

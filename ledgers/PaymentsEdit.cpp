@@ -13,6 +13,7 @@
 #include "payrun/LedgerUtils.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Events.h"
 #include "platform/Fonts.h"
 #include "platform/Memory.h"
@@ -348,6 +349,11 @@ bool PAYMENTS_EDITPAYMENT(SmallInt n, bool asNew, const PaymentRec& rec) {
     HideDialogItem(g.dialog, kPayEditScrollPlace);
     g.scroll = NewControl(GetDialogWindow(g.dialog), &scrollRect, Str255(), true, 0, 0,
                           SmallInt(std::max(0, entries - kVisibleRows)), scrollBarProc, 0);
+
+    // The texts take no more than the payment keeps of them.
+    for (const auto& [item, length] : {std::pair<DialogItemIndex, SmallInt>{kPayEditTitle, 50}, {kPayEditPayee, 50},
+                                       {kPayEditCategory, 100}, {kPayEditMemo, 50}})
+        platform::SetDialogItemLimit(g.dialog, item, length);
 
     // 2.
     SetWTitle(GetDialogWindow(g.dialog), Str255(n >= 0 ? "Edit Payment" : "New Payment"));

@@ -242,7 +242,10 @@ void DrawList(SmallInt list) {
             DrawRight(SmallInt(t[0] - 1), baseline, Str255::fromBytes("\xC3"));
             TextFace(normal);
         }
-        if (line.number > 0) DrawRight(SmallInt(t[1] - 2), baseline, Str255(std::to_string(line.number)));
+        if (line.number > 0)
+            DrawRight(SmallInt(t[1] - 2), baseline, Str255(std::to_string(line.number)));
+        else if (line.directDeposit)
+            DrawRight(SmallInt(t[1] - 2), baseline, Str255("DD"));
         DrawRight(SmallInt(t[2] - 2), baseline, utilities::ShortDateText(line.date));
         Str255 description(line.description);
         Rect box{SmallInt(baseline - 9), SmallInt(t[2] + 2), SmallInt(baseline + 1), SmallInt(t[3] + 16)};
@@ -492,6 +495,7 @@ void RECONCILER_CONVERTTORECON(const V9Register& entry, ReconRec& line) {
     line.date = entry.date;
     line.amount = Bit(entry.flags, kRegFlagVoid) ? kVoidAmount : entry.amount;
     line.ticked = false;
+    line.directDeposit = Bit(entry.flags, kRegFlagDirectDeposit) ? 1 : 0;
 }
 
 void RECONCILER_BUILDRECONCILEFILE(SmallInt& checks, SmallInt& deposits) {

@@ -21,11 +21,12 @@ struct ReconRec {
     LongInt amount;        // 60: cents; -1 for a void entry
     LongInt position;      // 64: byte position of the entry in the register
     bool ticked;           // 68
-    uint8_t pad69;
+    uint8_t directDeposit; // 69: 1 for a direct-deposit paycheck (its number shows as "DD")
 };
 #pragma pack(pop)
 static_assert(sizeof(ReconRec) == 70, "ReconRec is stored as 70 bytes");
-static_assert(offsetof(ReconRec, number) == 52 && offsetof(ReconRec, position) == 64 && offsetof(ReconRec, ticked) == 68);
+static_assert(offsetof(ReconRec, number) == 52 && offsetof(ReconRec, position) == 64 && offsetof(ReconRec, ticked) == 68 &&
+              offsetof(ReconRec, directDeposit) == 69);
 
 inline constexpr const char* kReconcileChecksName = "TempConcileNameC";
 inline constexpr const char* kReconcileDepositsName = "TempConcileNameD";

@@ -14,6 +14,7 @@
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
+#include "platform/FieldLimits.h"
 #include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
@@ -269,6 +270,7 @@ bool V9REGISTERS_GETLIMITCRITERIA(SmallInt item) {
         SetControlMaximum(popup, CountMenuItems(menu));
     }
     SetPopupFromWord(popup, word);
+    if (kind == Description || kind == Memo) platform::SetDialogItemLimit(d, 6, 41);  // what the criteria keep
     if (kind == Description) utilities::SetDialogItemString(d, 6, Str255(c.descText));
     if (kind == Memo) utilities::SetDialogItemString(d, 6, Str255(c.memoText));
     if (kind == Amount) {

@@ -1,6 +1,7 @@
 // Link targets, the linked program, the Brovik folders and the chart readers
 // of the Big Business, Brovik and Zeruvu Accounting targets.
 #include "links/BrovikLink.h"
+#include "app/MainLoopsRights.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -89,8 +90,19 @@ OSStatus LaunchRemembered() {
 }
 
 // Asks the user where the program is; false when cancelled, else the launch
-// result of the chosen program (remembered from now on).
+// result of the chosen program (remembered from now on). Which program the
+// program starts is a setting of the full-access login: any other login is
+// told so and nothing is asked, started or remembered. What is chosen must be
+// an application; anything else is refused and not remembered.
 bool LocateAndLaunch(OSStatus& err) {
+    if (!mainloops::FullAccessLogin()) {
+        ArrowCursor();
+        Str255 message("Only a login with full access can choose where ");
+        message += AppName();
+        message += " is.";
+        utilities::StopMessage(message);
+        return false;
+    }
     Str255 prompt("Please locate \"");
     prompt += AppName();
     prompt += "\".  I'll remember where it is from now on.";
@@ -100,6 +112,14 @@ bool LocateAndLaunch(OSStatus& err) {
     const OSType types[] = {FourCC("APPL")};
     FSSpec chosen{};
     if (!CARBONSUPPORT_MYGETFILE(0, types, 1, prompt, chosen)) return false;
+    if (!platform::IsApplicationFile(platform::PathOfSpec(chosen))) {
+        ArrowCursor();
+        Str255 message("\"");
+        message += Str255(chosen.name);
+        message += "\" is not an application, so it was neither started nor remembered.";
+        utilities::StopMessage(message);
+        return false;
+    }
     GLOBALVARIABLES_G_QUICKBOOKSISHERE = chosen;
     err = platform::LaunchProgramFile(chosen, {});
     for (LongInt retry = 0; err == memFullErr && retry < kRetryFlagSets; ++retry)

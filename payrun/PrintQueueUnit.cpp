@@ -556,6 +556,13 @@ bool PRINTQUEUEUNIT_HANDLEPPOPTIONS(bool explicitCall, bool record, bool fromQue
     o.fromQueue = fromQueue;
     o.dialog = GetNewDialog(record ? kRecordOptionsDialog : kPrintOptionsDialog, nullptr, kFirstWindowOfClass);
     if (!o.dialog) return false;
+    // A stop request ends the dialog's wait (platform::StopInModalWait): it closes all the same.
+    struct CloseOnStop {
+        OptionsDialog& o;
+        ~CloseOnStop() {
+            if (o.dialog) Close(o);
+        }
+    } closeOnStop{o};
     if (!SetUp(o, showDirectDeposit)) {
         Close(o);
         return false;

@@ -117,6 +117,11 @@ bool PrintQueuedCheck(SmallInt id, queueutils::QueuedCheck check, bool plainA, b
 // The title of a check line's item: built-in pay lines (kind 8) by their
 // code ("Regular Overtime"), others from their item file.
 Str255 LineTitle(SmallInt kind, SmallInt code, bool longDoubleOvertime);
+// The checks the payroll wizard's run posted (their lines as queued, read
+// before the posting took them out of the queue), for the run's summary;
+// forgotten when the run ends.
+void NoteRunCheck(const queueutils::QueuedCheck& check);
+void ForgetRunChecks();
 }  // namespace printqueue
 // The loaded check takes a check number (no direct deposit).
 bool PRINTQUEUEUNIT_ADVANCECHECKNUMBER();

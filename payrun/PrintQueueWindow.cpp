@@ -16,6 +16,7 @@
 #include "payrun/ProcessPayroll.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
+#include "payrun/V17Wizard.h"
 #include "platform/Appearance.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
@@ -580,42 +581,62 @@ struct SummaryLine {
     LongInt net = 0;
 };
 
-// Every queued check that has lines, in id order (whatever its process
-// choice: a check queued from the pay-run screen has none yet and is a
+namespace {
+std::vector<queueutils::QueuedCheck> gRunChecks;
+void ForgetRunChecksAtReset() { gRunChecks.clear(); }
+const GlobalReset kResetRunChecks(&ForgetRunChecksAtReset);
+
+SummaryLine LineOf(const queueutils::QueuedCheck& c) {
+    SummaryLine s;
+    const Str255 file(c.entry.employee);
+    FSSpec spec{};
+    if (DISKUTILS_EMPLOYEEFILESPEC(file, Folder(), &spec) == noErr) {
+        SmallInt ref = 0;
+        if (FSpOpenDF(&spec, fsRdPerm, &ref) == noErr) {
+            NewRecord rec{};
+            LongInt count = LongInt(sizeof rec);
+            if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")) == noErr &&
+                count == LongInt(sizeof rec)) {
+                s.name = Str255(rec.name);
+                s.ssn = Str255(rec.ssn);
+            }
+            FSClose(ref);
+        }
+    }
+    if (s.name.empty()) s.name = file;
+    for (const QueueRec& q : c.rows) {
+        if (q.kind == ytdDeduction)
+            s.deductions += q.amount;
+        else if (q.kind == ytdEmployer)
+            s.employer += q.amount;
+        else if (!BITCHECKER_INCISANYREIMBURSEMENT(q.typeWord))
+            s.hours += q.hours + q.hours2 + q.hours3;
+    }
+    s.date = (c.entry.flags & (LongInt(1) << qfPostByPeriodEnd)) ? c.entry.periodEnd : c.entry.checkDate;
+    s.gross = c.entry.gross;
+    s.net = c.entry.net;
+    return s;
+}
+}  // namespace
+
+void NoteRunCheck(const queueutils::QueuedCheck& check) { gRunChecks.push_back(check); }
+void ForgetRunChecks() { gRunChecks.clear(); }
+
+// The checks of the summary, in id order. While the payroll wizard runs, the
+// checks of its run: those it posted (which have left the queue) and those
+// ticked to be processed (an unticked entry, process choice 0, is no check
+// of the run). Otherwise every queued check that has lines, whatever its
+// process choice (a check queued from the pay-run screen has none and is a
 // queued check all the same).
 std::vector<SummaryLine> SummaryLines() {
+    const bool wizardRun = V17WIZARD_G_V17PROCESSPAYROLLWINDOW != nullptr;
     std::vector<SummaryLine> lines;
+    if (wizardRun)
+        for (const queueutils::QueuedCheck& c : gRunChecks) lines.push_back(LineOf(c));
     for (const queueutils::QueuedCheck& c : queueutils::ReadQueue(Folder())) {
         if (QueueRowCount(c.entry) == 0) continue;
-        SummaryLine s;
-        const Str255 file(c.entry.employee);
-        FSSpec spec{};
-        if (DISKUTILS_EMPLOYEEFILESPEC(file, Folder(), &spec) == noErr) {
-            SmallInt ref = 0;
-            if (FSpOpenDF(&spec, fsRdPerm, &ref) == noErr) {
-                NewRecord rec{};
-                LongInt count = LongInt(sizeof rec);
-                if (PAYROLLVARIABLES_ADJREAD(ref, &count, &rec, Str255("NewRecord")) == noErr &&
-                    count == LongInt(sizeof rec)) {
-                    s.name = Str255(rec.name);
-                    s.ssn = Str255(rec.ssn);
-                }
-                FSClose(ref);
-            }
-        }
-        if (s.name.empty()) s.name = file;
-        for (const QueueRec& q : c.rows) {
-            if (q.kind == ytdDeduction)
-                s.deductions += q.amount;
-            else if (q.kind == ytdEmployer)
-                s.employer += q.amount;
-            else if (!BITCHECKER_INCISANYREIMBURSEMENT(q.typeWord))
-                s.hours += q.hours + q.hours2 + q.hours3;
-        }
-        s.date = (c.entry.flags & (LongInt(1) << qfPostByPeriodEnd)) ? c.entry.periodEnd : c.entry.checkDate;
-        s.gross = c.entry.gross;
-        s.net = c.entry.net;
-        lines.push_back(s);
+        if (wizardRun && c.entry.process <= 0) continue;
+        lines.push_back(LineOf(c));
     }
     return lines;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -38,7 +39,7 @@ std::string NotePath(const char* name) {
 bool AppendDurably(const std::string& path, const std::string& text) {
     if (path.empty()) return false;
     const bool existed = ::access(path.c_str(), F_OK) == 0;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int fd = platform::durable::OpenForAppend(path);
     if (fd < 0) return false;
     bool ok = platform::durable::WriteAll(fd, text.data(), text.size());
     if (ok && platform::durable::FlushToDisk(fd) != 0 && errno != EINVAL) ok = false;
@@ -115,6 +116,56 @@ void Tell(const std::string& message) {
     if (message.empty()) return;
     LogFailure(message, noErr);
     utilities::StopMessage(Str255::fromBytes(message));
+}
+
+// A queue file in folder whose entries cannot be read is not left to block
+// every pay run and the wizard. One that holds no line (its data fork empty:
+// the program stopped while the file was being made) is a file half made
+// and goes; one that holds lines is set aside under a name of its own
+// ("Payroll Queue (damaged)"), so that its checks can be calculated again.
+// What was done, for the person ("" when the queue reads or there is none).
+std::string RepairUnreadableQueue(LongInt folder) {
+    const Str255 queueName(kPayrollQueueName);
+    FSSpec spec{};
+    if (folder == 0 || FSMakeFSSpec(0, folder, queueName, &spec) != noErr) return {};
+    OSErr err = noErr;
+    const std::vector<queueutils::QueuedCheck> entries = queueutils::ReadQueue(folder, &err);
+    // (An entry read means its map reads; a data fork cut short is the
+    // queue's own check of each entry.)
+    if (err == noErr || err == fnfErr || !entries.empty()) return {};
+    std::error_code ec;
+    const std::uintmax_t length = std::filesystem::file_size(platform::PathOfSpec(spec), ec);
+    const std::string number = std::to_string(err);
+    if (!ec && length == 0) {
+        // No check's lines were ever written into it: nothing is lost.
+        const OSErr gone = CARBONSUPPORT_FSDELETE(queueName, folder);
+        LogFailure("A payroll queue file left half made (its entries unreadable, no lines) was removed", gone);
+        if (gone == noErr) {
+            GLOBALVARIABLES_STUFFINQUEUE = false;
+            return {};
+        }
+        return "The payroll queue file \"" + std::string(kPayrollQueueName) +
+               "\" was left half made and could not be removed (error " + std::to_string(gone) +
+               ").  Please move it out of the employee files folder.";
+    }
+    // Lines that no readable entry addresses: set aside, never taken for a queue again.
+    Str255 aside;
+    OSErr moved = dupFNErr;
+    for (int k = 1; k < 100 && moved == dupFNErr; ++k) {
+        aside = Str255::fromBytes(k == 1 ? std::string("Payroll Queue (damaged)")
+                                         : "Payroll Queue (damaged " + std::to_string(k) + ")");
+        moved = HRename(0, folder, queueName, aside);
+    }
+    LogFailure("The payroll queue cannot be read (error " + number + ")" +
+                   (moved == noErr ? "; set aside as " + aside.utf8() : std::string("; it could not be set aside")),
+               moved == noErr ? err : moved);
+    if (moved != noErr)
+        return "The payroll queue cannot be read (error " + number + ") and could not be set aside (error " +
+               std::to_string(moved) + ").  Please move \"" + std::string(kPayrollQueueName) +
+               "\" out of the employee files folder; its checks are to be calculated again.";
+    GLOBALVARIABLES_STUFFINQUEUE = false;
+    return "The payroll queue cannot be read (error " + number + "): it was set aside as \"" + aside.utf8() +
+           "\".  None of its checks was posted; please calculate them again.";
 }
 
 }  // namespace
@@ -199,6 +250,9 @@ void AfterInterruptedRun() {
         Tell(LostPagesMessage(ReadPagesNote(pages), folder));
         Remove(pages);
     }
+    // A queue file that cannot be read (made when the program stopped) would
+    // block every pay run and the wizard: it is undone or set aside first.
+    Tell(RepairUnreadableQueue(folder));
     const std::string wizard = NotePath(kWizardQueueNoteName);
     if (wizard.empty() || ::access(wizard.c_str(), F_OK) != 0) return;
     // Closed in order: its entries wait for its next opening.

@@ -19,6 +19,7 @@
 #include "links/DesignateAccounts.h"
 #include "links/ExportSetup.h"
 #include "payrun/PrintQueueUnit.h"
+#include "payrun/PrintRunNotes.h"
 #include "payrun/ProcessPayrollHours.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/SetPrintUnit.h"
@@ -49,6 +50,7 @@ constexpr SmallInt kQuickCalcItem = 18;
 constexpr SmallInt kEditedCheckAlert = 704;
 constexpr SmallInt kReloadAlert = 708;
 constexpr SmallInt kPeriodEndingDialog = 19002;
+constexpr DialogItemIndex kPeriodEndingCancelItem = 6;
 constexpr SmallInt kPeriodEndingPromptItem = 2;
 constexpr const char* kPeriodEndingPrompt = "Please enter the last day of the pay period these checks are for.";
 constexpr SmallInt kCheckAreaLeft = 195;
@@ -362,6 +364,18 @@ bool OutputCheck(Output how) {
         ERRORCHECKER_GETGROSSNET(gross, net, deductions, employer);
         go = setprintunit::NetPayMayGoOut(net, HaveTab() ? Str255(TheTabData().title) : Str255(GLOBALVARIABLES_G_CURRENTFILENAME));
     }
+    // A check of the same employee made in the payroll wizard and waiting in
+    // the queue would pay him twice: the person is told first.
+    if (go && how != Output::Queue) {
+        const std::string file = Str255(GLOBALVARIABLES_G_CURRENTFILENAME).utf8();
+        for (const std::string& waiting : printrunnotes::WizardChecksWaiting()) {
+            if (!EqualString(Str255(waiting), Str255(file), false, true)) continue;
+            go = utilities::AskQuestion(Str255("A check of " + file +
+                                               " made in the payroll wizard waits in the payroll queue.  " +
+                                               (record ? "Record" : "Print") + " this one as well?"));
+            break;
+        }
+    }
     if (!go) return false;
 
     PROCESSPAYROLL_CHECKSHOWDATEDLOG();
@@ -512,9 +526,9 @@ void PROCESSPAYROLL_GOTONEXTEMPLOYEE(bool saveHours) {
 
 // ---- The pay-period ending date ----------------------------------------------------
 
-void PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE() {
+bool PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE() {
     DialogPtr dialog = GetNewDialog(kPeriodEndingDialog, nullptr, kFirstWindowOfClass);
-    if (!dialog) return;
+    if (!dialog) return false;
     SetDialogDefaultItem(dialog, 1);
     utilities::SetDialogItemString(dialog, kPeriodEndingPromptItem, Str255(kPeriodEndingPrompt));
     HideDialogItem(dialog, 4);
@@ -531,7 +545,12 @@ void PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE() {
     SelectDialogItemText(dialog, 3, 0, 32767);
 
     for (;;) {
-        const DialogItemIndex item = utilities::NextModalDialogItem(dialog, {utilities::EscapeKey::Ignored});
+        // Escape and Command-W give item 2 (the prompt, which no click gives): Cancel.
+        const DialogItemIndex item = utilities::NextModalDialogItem(dialog, {utilities::EscapeKey::Cancel});
+        if (item == 2 || item == kPeriodEndingCancelItem) {
+            DisposeDialog(dialog);
+            return false;
+        }
         if (item == 5) {
             HideWindow(GetDialogWindow(dialog));
             TIMECARD_ACCESSTIMECARD(true);
@@ -563,6 +582,7 @@ void PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE() {
     DisposeDialog(dialog);
     GLOBALVARIABLES_TODAYSDATE2 = GLOBALVARIABLES_PAYPERIODENDING;
     if (importHours) processpayroll::ChooseTimeReport();
+    return true;
 }
 
 void PROCESSPAYROLL_CHECKSHOWDATEDLOG() {

@@ -30,7 +30,9 @@ SmallInt LoadUpNewPreview(const Str255& name);
 // of the one left when saveHours); returns to "Untitled" at the end.
 void PROCESSPAYROLL_GOTONEXTEMPLOYEE(bool saveHours);
 // Asks for the pay-period ending date (dialog 19002).
-void PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE();
+// Asks for the pay-period ending date; false when the person cancelled
+// (Cancel or Escape), the date then unchanged.
+bool PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE();
 // Sets SETPRINTUNIT_SHOWDATEDLOG when the check's date lies more than seven
 // days from now.
 void PROCESSPAYROLL_CHECKSHOWDATEDLOG();

@@ -134,6 +134,12 @@ double SETPRINTUNIT_V11GETWAGESLESSBONUS(RecInMemHndl item, double& bonus) {
     return V11ReturnApplicableWagesNoBonus(item, bonus) / 100.0;
 }
 
+LongInt LineTips(SmallInt kind, LongInt typeWord, LongInt hours) {
+    return kind == ytdDeduction && (BITCHECKER_DEDISSS(typeWord) || BITCHECKER_DEDISMEDICARE(typeWord)) ? hours : 0;
+}
+
+LongInt LineTips(const YTDRecord& row) { return LineTips(row.kind, row.typeWord, row.hours); }
+
 void SETPRINTUNIT_GETFICAAMOUNTS(RecInMemHndl /*item*/, LongInt& wages, LongInt& tips) {
     int64_t all = 0;
     for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {

@@ -109,6 +109,14 @@ static_assert(sizeof(VCHoursRec) == 12, "VCHoursRec is stored as 12 bytes");
 static_assert(offsetof(VCHoursRec, accrued) == 4 && offsetof(VCHoursRec, used) == 8);
 
 // The number of rows of a check's index.
+// The tips a posted line carries: only Social Security and Medicare deduction
+// lines hold tips (cents) in their hours field. On every other line that
+// field is hours, or the quantity of a calculation (the units of a formula
+// deduction, to which a flat-rate bonus adds its bonus wages), and never tips.
+LongInt LineTips(const YTDRecord& row);
+// The same for a line of a queued check (kind, type word and hours field alike).
+LongInt LineTips(SmallInt kind, LongInt typeWord, LongInt hours);
+
 inline LongInt YTDRowCount(const YTDIndexRec& index) {
     return (index.end - index.start) / LongInt(sizeof(YTDRecord));
 }

@@ -3,6 +3,7 @@
 // preview), and the small dialogs that belong with it.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string_view>
 
 #include "app/GlobalVariables.h"
@@ -12,6 +13,7 @@
 #include "layout/TemplateFiles.h"
 #include "payrun/CheckFormDrawing.h"
 #include "payrun/CheckFormValues.h"
+#include "payrun/CheckFieldValues.h"
 #include "payrun/SetPrintUnit.h"
 #include "payrun/SetPrintUtils.h"
 #include "platform/Appearance.h"
@@ -91,8 +93,41 @@ bool SlotIsZero(const Str255& value) {
     return rest == "0.00" || rest == "0.000" || rest == " 0.00" || rest == " 0.000";
 }
 
-// Draws one text field (kinds 0 to 199) of a check.
-void DrawTextField(TemplateHndl field, SmallInt verticalOffset, bool afterSentinel) {
+// The room a text field's value has on its line: up to the next text field
+// that starts to its right at about the same height (a column of the stub),
+// less a small gap; 0 when nothing follows it.
+SmallInt RoomBeside(TemplateHndl list, TemplateHndl field) {
+    const TemplateRec& r = (**field).rec;
+    const SmallInt reach = std::max<SmallInt>(SmallInt(r.fontSize), 9);
+    long next = 0;
+    for (TemplateHndl f = list; f; f = (**f).next) {
+        const TemplateRec& o = (**f).rec;
+        if (f == field || o.kind < 0 || o.kind > kTemplateFixedText2 || o.left <= r.left) continue;
+        if (std::abs(long(o.top) - long(r.top)) >= reach) continue;
+        if (next == 0 || o.left < next) next = o.left;
+    }
+    return next == 0 ? SmallInt(0) : Clamp16(std::max(1L, next - long(r.left) - 6));
+}
+
+// Draws a value in the room it has: a text wider than the room (a long name
+// before the next column) is drawn in a smaller size until it fits, down to
+// 6 points, rather than over the next column.
+void DrawInRoom(const Str255& value, SmallInt room) {
+    if (room > 0 && StringWidth(value) > room) {
+        GrafPtr port = nullptr;
+        GetPort(&port);
+        const SmallInt size = port ? port->txSize : SmallInt(0);
+        for (SmallInt smaller = SmallInt(size - 1); smaller >= 6 && StringWidth(value) > room; --smaller)
+            TextSize(smaller);
+        DrawString(value);
+        TextSize(size);
+        return;
+    }
+    DrawString(value);
+}
+
+// Draws one text field (kinds 0 to 199) of a check; room as RoomBeside gives it.
+void DrawTextField(TemplateHndl field, SmallInt verticalOffset, bool afterSentinel, SmallInt room) {
     const TemplateRec r = (**field).rec;
     const LongInt var = r.itemNumber;
 
@@ -106,7 +141,7 @@ void DrawTextField(TemplateHndl field, SmallInt verticalOffset, bool afterSentin
 
     const SmallInt lineHeight = UseFieldFont(r);
     const SmallInt baseline = Clamp16(long(r.top) + lineHeight + verticalOffset);
-    const Str255 value(r.nameText);
+    const Str255 value = setprintunit::FieldValue(field);
     SmallInt penH = r.left;
     if (SETPRINTUNIT_ITSANUMBER(field))
         penH = Clamp16(long(r.left) + StringWidth(Str255(r.label)) - StringWidth(value));
@@ -138,8 +173,10 @@ void DrawTextField(TemplateHndl field, SmallInt verticalOffset, bool afterSentin
         SETPRINTUNIT_DRAWLONGSTRING(SETPRINTUTILS_INCEXPLAINSSTR2, r.left, baseline, lineHeight);
     } else if (r.group == kClassIncomeSlots) {
         if (!SlotIsZero(value)) DrawString(value);
-    } else {
+    } else if (SETPRINTUNIT_ITSANUMBER(field)) {
         DrawString(value);
+    } else {
+        DrawInRoom(value, room);
     }
 }
 
@@ -234,7 +271,7 @@ void SETPRINTUNIT_PRINTFORM(TemplateHndl fillList, SmallInt verticalOffset, bool
                 const SmallInt lift = checkform::AddressLineLift(*fillList, (**field).rec, [](const TemplateRec& f) {
                     return !SETPRINTUNIT_TESTPRINTING && f.nameText.empty();
                 });
-                DrawTextField(field, Clamp16(long(verticalOffset) - lift), afterSentinel);
+                DrawTextField(field, Clamp16(long(verticalOffset) - lift), afterSentinel, RoomBeside(fillList, field));
             }
         }
     }

@@ -151,7 +151,13 @@ void SETPRINTUNIT_DRAWDETAILCOLUMN(TemplateHndl field, SmallInt verticalOffset) 
     for (YTDRecInMemHndl h = GLOBALVARIABLES_FIRSTYTD; h; h = (**h).next) {
         const YTDRecinMem line = **h;
         const YTDRecord& r = line.rec;
-        if (!IsDeductionOrEmployer(r) && !SETPRINTUNIT_NOTZERO(h)) continue;
+        // An income with nothing on this check still has its row when it was
+        // paid earlier in the year (overtime on an earlier check, say), so
+        // that the year-to-date rows add up to the year-to-date gross.
+        const bool eicLine = r.kind == ytdGeneral && r.item == ytdCodeEICPayment;
+        if (!IsDeductionOrEmployer(r) && !SETPRINTUNIT_NOTZERO(h) && TotalAmount(r) == 0 &&
+            (eicLine ? NEWTYPES_EICPAYMENTYTD : line.ytdAmount) == 0)
+            continue;
         if (IsDeductionOrEmployer(r)) {
             if (incomes || r.kind != ownKind) continue;
             DrawAt(Str255(line.title), x, baseline());

@@ -1,6 +1,7 @@
 // Check-form variables of the employee (class 3), the check (4), the company
 // (8) and the MICR line (20), and the year-to-date fields of a filled form.
 #include <algorithm>
+#include <map>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -17,6 +18,7 @@
 #include "layout/TemplateFiles.h"
 #include "payrun/CheckFormValues.h"
 #include "payrun/MicrLine.h"
+#include "payrun/CheckFieldValues.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
@@ -315,6 +317,12 @@ Str255 CheckValue(SmallInt kind, LongInt variable) {
     }
 }
 
+// The values longer than their field's value text, by field.
+std::map<TemplateHndl, Str255>& LongerValues() {
+    static std::map<TemplateHndl, Str255> values;
+    return values;
+}
+
 Str255 CompanyValue(LongInt variable) {
     NewCompRec company{};
     checkform::CurrentCompany(company);
@@ -462,6 +470,22 @@ void SETPRINTUNIT_GETTHEVAR(TemplateHndl field) {
         break;
     }
     (**field).rec.nameText = PStr<50>(value);
+    auto& longer = LongerValues();
+    if (value.size() > (**field).rec.nameText.size())
+        longer[field] = value;
+    else
+        longer.erase(field);
+}
+
+Str255 setprintunit::FieldValue(TemplateHndl field) {
+    if (!field || !*field) return Str255();
+    const Str255 text((**field).rec.nameText);
+    const auto& longer = LongerValues();
+    const auto it = longer.find(field);
+    // Only while the field still holds the start of that value (a field
+    // given its text elsewhere since, or a new field at the same place, does not).
+    if (it != longer.end() && it->second.bytes().substr(0, text.size()) == text.bytes()) return it->second;
+    return text;
 }
 
 LongInt SETPRINTUNIT_RETURNADJGROSS() {

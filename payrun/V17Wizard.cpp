@@ -1,4 +1,5 @@
 #include "payrun/V17Wizard.h"
+#include "app/MainLoopsRights.h"
 
 #include <algorithm>
 #include <numeric>
@@ -147,6 +148,8 @@ bool PrintMarkedChecks(bool unattended) {
         // A check the person cancelled at the question about the checks of
         // its date was neither printed nor posted; the pass goes on.
         if (!posted) return setprintunit::CheckLeftOutBySameDateAnswer();
+        // A check of the run for its summary, as it was queued.
+        if (linesRead) printqueue::NoteRunCheck(lines);
         // The printed check as posted (its number written), for a reprint.
         if (m.process == qpPrint && linesRead) {
             queueutils::QueuedCheck check;
@@ -449,8 +452,10 @@ bool WizardMenuChoice(const EventRecord& event, DialogPtr dialog, SmallInt fileM
     if (event.what == mouseDown) {
         WindowPtr window = nullptr;
         if (FindWindow(event.where, &window) != inMenuBar) return false;
+        mainloops::DimRefusedCommands();
         choice = MenuSelect(event.where);
     } else if ((event.what == keyDown || event.what == autoKey) && (event.modifiers & cmdKey)) {
+        mainloops::DimRefusedCommands();
         choice = MenuKey(SmallInt(event.message & charCodeMask));
     } else {
         return false;
@@ -458,7 +463,8 @@ bool WizardMenuChoice(const EventRecord& event, DialogPtr dialog, SmallInt fileM
     HiliteMenu(0);
     const SmallInt menu = SmallInt(choice >> 16), item = SmallInt(choice & 0xFFFF);
     if (menu == fileMenu) {
-        file(item);
+        // The login's rights are those of the main menus' commands.
+        if (!mainloops::RefuseCommand(menu, item)) file(item);
         return true;
     }
     if (menu == kHelpMenuID || menu == kManualMenus[0] || menu == kManualMenus[1]) {
@@ -503,6 +509,7 @@ bool DeleteQueue() {
     if (err == fnfErr) err = noErr;
     if (!DoneOrTold(err, " deleting the Payroll Queue.  Please throw it away from the Finder.")) return false;
     printrunnotes::ForgetWizardQueue();
+    printqueue::ForgetRunChecks();
     GLOBALVARIABLES_STUFFINQUEUE = false;
     return true;
 }
@@ -510,14 +517,28 @@ bool DeleteQueue() {
 // The run ends: the checks the wizard queued for itself and those posted
 // leave the queue; a failure is told. True when they are gone.
 bool EndRunQueue() {
+    printqueue::ForgetRunChecks();
     return DoneOrTold(printrunnotes::EndWizardQueue(),
                       " taking the wizard's checks out of the Payroll Queue.  Please try again.");
 }
 
+// Whether a queued check with lines is ticked to be printed, deposited or
+// recorded (a process choice above 0).
+bool AnyCheckTicked() {
+    for (const queueutils::QueuedCheck& c : queueutils::ReadQueue(QueueFolder()))
+        if (QueueRowCount(c.entry) > 0 && c.entry.process > 0) return true;
+    return false;
+}
+
 void OpenStage1() {
     if (!GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES) {
+        // Cancelled, the date is not given: the wizard closes before it
+        // queues a check.
+        if (!PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE()) {
+            gClosing = true;
+            return;
+        }
         GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES = true;
-        PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE();
     }
     // The labels over the row boxes in the list's small font, centred.
     for (DialogItemIndex item = kFirstColumnLabel; item <= kLastColumnLabel; ++item) {
@@ -822,6 +843,7 @@ void V17WIZARD_OPENV17PPWIZARD() {
     if (GLOBALVARIABLES_V17WIZARDWINDOW) HideWindow(GetDialogWindow(GLOBALVARIABLES_V17WIZARDWINDOW));
     gClosing = false;
     printrunnotes::WizardOpened();
+    printqueue::ForgetRunChecks();
     V17WIZARD_G_PPWIZARDCURRENTSTAGE = 0;
     Rect none{};
     SetDialogItem(Window(), 1, userItem | itemDisable, UserItemHandle(NewUserItemUPP(&DrawStageFrames)), &none);
@@ -856,7 +878,12 @@ void V17WIZARD_OPENV17PPWIZARD() {
         if (item > 0) HandleItem(item);
     }
     // Closed in order: the checks the wizard made wait for its next opening.
-    printrunnotes::WizardClosed();
+    // Closed on its first stage with none of them ticked to be processed,
+    // they leave the queue (and the posted ones their entries), so that
+    // nothing waits that nobody chose to pay. (Past the first stage the
+    // person chose to go on without printing, and the end of the run asks.)
+    const bool nothingChosen = GLOBALVARIABLES_G_PPWIZARD_LASTSTAGE <= 1 && !AnyCheckTicked();
+    if (!nothingChosen || !EndRunQueue()) printrunnotes::WizardClosed();
     HMHELPMANAGER_HMSHUTDOWN(gHelp);
     MYICONUTILS_KILLICONS(GetDialogWindow(Window()));
     DisposeDialog(Window());

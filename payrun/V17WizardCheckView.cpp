@@ -2,6 +2,7 @@
 #include "payrun/V17WizardCheckView.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -497,6 +498,15 @@ void V17WIZARD_CLOSEV17PPEDIT(bool, bool noRedraw) {
     // A text that is not a number is named and nothing is taken from it.
     auto read = [&](int decimals, LongInt& value) {
         if (utilities::ReadFieldNumber(text, decimals, value)) return true;
+        // A number written rightly that is too large is told so.
+        double written = 0;
+        if (utilities::ReadNumber(text, decimals, written)) {
+            std::string most = std::to_string(std::numeric_limits<LongInt>::max());
+            if (decimals > 0) most.insert(most.size() - std::size_t(decimals), ".");
+            utilities::StopMessage(Str255("\"" + text.utf8() + "\" is too large for the check.  It holds at most " +
+                                          (written < 0 ? "-" : "") + most + "."));
+            return false;
+        }
         utilities::StopMessage(Str255("\"" + text.utf8() +
                                       "\" is not a number the check can hold.  Please type a number such as 40.00: "
                                       "digits, one point, no more decimals than the field has."));

@@ -1,4 +1,5 @@
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 
 #include <algorithm>
 #include <array>
@@ -34,6 +35,9 @@ DialogState& D() {
 
 SmallInt BaseType(DialogItemType t) { return SmallInt(t & 0x7F); }
 bool Disabled(const DialogItem& it) { return (it.type & itemDisable) != 0; }
+// An editable text item that is disabled is off: drawn dimmed, it takes no
+// click, no key and no Tab stop, and never holds the focus.
+bool FieldOff(const DialogItem& it) { return it.te && Disabled(it); }
 
 bool ValidDialog(DialogPtr d) { return d && IsValidWindowPtr(d) && GetDialogFromWindow(d) == d; }
 
@@ -178,7 +182,7 @@ void BuildItems(DialogPtr d, std::vector<DialogItem> items, const std::vector<st
 
 void Focus(DialogPtr d, DialogItemIndex n, bool selectAll) {
     DialogItem* it = ItemOf(d, n);
-    if (!it || !it->te) return;
+    if (!it || !it->te || FieldOff(*it)) return;
     if (d->editItem != n) {
         if (DialogItem* old = ItemOf(d, d->editItem))
             if (old->te) TEDeactivate(old->te);
@@ -190,7 +194,7 @@ void Focus(DialogPtr d, DialogItemIndex n, bool selectAll) {
 
 DialogItemIndex FirstEditItem(DialogPtr d) {
     for (std::size_t i = 0; i < d->items.size(); ++i)
-        if (d->items[i].te && !d->items[i].hidden) return DialogItemIndex(i + 1);
+        if (d->items[i].te && !d->items[i].hidden && !FieldOff(d->items[i])) return DialogItemIndex(i + 1);
     return 0;
 }
 
@@ -311,6 +315,11 @@ void DrawItem(DialogPtr d, DialogItemIndex n) {
         PenState pen;
         GetPenState(&pen);
         PenNormal();
+        RGBColor fore;
+        GetForeColor(&fore);
+        // A field that is off: its frame and its text in grey.
+        const RGBColor dimmed{0x8888, 0x8888, 0x8888};
+        if (FieldOff(*it)) RGBForeColor(&dimmed);
         // The margin between the text and the frame is the field's own.
         Rect inside = frame;
         InsetRect(&inside, 1, 1);
@@ -318,6 +327,7 @@ void DrawItem(DialogPtr d, DialogItemIndex n) {
         FrameRect(&frame);
         SetPenState(&pen);
         TEUpdate(&it->rect, it->te);
+        RGBForeColor(&fore);
         break;
     }
     case iconItem: DrawIcon(it->handle, it->rect); break;
@@ -373,7 +383,7 @@ void NextEditItem(DialogPtr d, bool backwards) {
         int n = backwards ? start - k : start + k;
         n = ((n - 1) % count + count) % count + 1;
         DialogItem* it = ItemOf(d, DialogItemIndex(n));
-        if (it && it->te && !it->hidden) {
+        if (it && it->te && !it->hidden && !FieldOff(*it)) {
             Focus(d, DialogItemIndex(n), true);
             return;
         }
@@ -457,7 +467,7 @@ bool Handle1(DialogPtr d, const EventRecord* e, DialogItemIndex* itemHit, bool m
             platform::TakeQueuedEvent(mUpMask, nullptr);
             return false;
         }
-        if (it->te) {
+        if (it->te && !FieldOff(*it)) {
             Focus(d, n, false);
             TEClick(local, (e->modifiers & shiftKey) != 0, it->te);
             if (Disabled(*it)) return false;
@@ -485,6 +495,9 @@ bool Handle1(DialogPtr d, const EventRecord* e, DialogItemIndex* itemHit, bool m
     case keyDown:
     case autoKey: {
         const uint8_t ch = uint8_t(e->message & charCodeMask);
+        DialogItem* current = ItemOf(d, d->editItem);
+        // A field turned off while it had the focus takes no more keys.
+        if (current && FieldOff(*current) && ch != kTabCharCode) return false;
         if ((e->modifiers & cmdKey) || IsClearKey(*e)) {
             // An edit key is reported as typing in the current text item.
             if (!EditCommand(d, *e)) return false;
@@ -690,7 +703,20 @@ void GetDialogItem(DialogPtr dialog, DialogItemIndex itemNo, DialogItemType* ite
 void SetDialogItem(DialogPtr dialog, DialogItemIndex itemNo, DialogItemType itemType, Handle item, const Rect* box) {
     DialogItem* it = ItemOf(dialog, itemNo);
     if (!it) return;
+    const bool wasOff = FieldOff(*it);
     it->type = itemType;
+    if (it->te && wasOff != FieldOff(*it)) {
+        PortSave ps(dialog);
+        if (!wasOff && dialog->editItem == itemNo) {
+            // The focus goes on to the next field that is on, as with Tab.
+            NextEditItem(dialog, false);
+            if (dialog->editItem == itemNo) {
+                TEDeactivate(it->te);
+                dialog->editItem = 0;
+            }
+        }
+        if (!box) RedrawItem(dialog, itemNo);
+    }
     if (box) {
         it->rect = *box;
         if (it->te) {
@@ -799,16 +825,27 @@ void ShowDialogItem(DialogPtr dialog, DialogItemIndex itemNo) {
     DrawItem(dialog, itemNo);
 }
 
+// A disabled user item (a placeholder or a frame around a group, which takes
+// no click) is found only when no other item lies under the point.
 DialogItemIndex FindDialogItem(DialogPtr dialog, Point thePt) {
     if (!ValidDialog(dialog)) return -1;
+    // A disabled user item takes no click (a placeholder whose rectangle the
+    // program uses, or a frame drawn around a group): an item that lies
+    // under the point with it is found before it, whatever their order.
+    DialogItemIndex placeholder = -1;
     for (std::size_t i = 0; i < dialog->items.size(); ++i) {
         const DialogItem& it = dialog->items[i];
         if (it.hidden) continue;
         Rect r = it.rect;
         if (it.te) InsetRect(&r, -3, -3);
-        if (PtInRect(thePt, &r)) return DialogItemIndex(i);
+        if (!PtInRect(thePt, &r)) continue;
+        if (BaseType(it.type) == userItem && Disabled(it)) {
+            if (placeholder < 0) placeholder = DialogItemIndex(i);
+            continue;
+        }
+        return DialogItemIndex(i);
     }
-    return -1;
+    return placeholder;
 }
 
 void AppendDITL(DialogPtr dialog, Handle theDITL, SmallInt theMethod) {
@@ -1265,6 +1302,16 @@ Rect DialogItemRect(DialogPtr dialog, DialogItemIndex itemNo) {
 bool IsDialogItemHidden(DialogPtr dialog, DialogItemIndex itemNo) {
     DialogItem* it = ItemOf(dialog, itemNo);
     return it && it->hidden;
+}
+
+void SetDialogItemLimit(DialogPtr dialog, DialogItemIndex itemNo, SmallInt maxLength, bool (*accepts)(uint8_t ch)) {
+    DialogItem* it = ItemOf(dialog, itemNo);
+    if (it && it->te) TESetLimit(it->te, maxLength, accepts);
+}
+
+bool DialogItemOn(DialogPtr dialog, DialogItemIndex itemNo) {
+    DialogItem* it = ItemOf(dialog, itemNo);
+    return it && !Disabled(*it);
 }
 
 std::string SubstituteParams(std::string_view s) {

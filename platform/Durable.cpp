@@ -319,7 +319,7 @@ bool MakeFolder(const std::string& path, bool existingIsFine) {
     return false;
 }
 
-bool MakeFolders(const std::string& path) {
+bool MakeFolders(const std::string& path, bool linkAtEnd) {
     if (path.empty()) {
         errno = ENOENT;
         return false;
@@ -327,8 +327,61 @@ bool MakeFolders(const std::string& path) {
     for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
         const std::string part = at == std::string::npos ? path : path.substr(0, at);
         if (!part.empty() && part.back() != '/' && !MakeFolder(part, true)) return false;
-        if (at == std::string::npos) return true;
+        if (at == std::string::npos) break;
     }
+    if (linkAtEnd) return true;
+    struct stat st;
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (::lstat(folder.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+        errno = ELOOP;
+        return false;
+    }
+    return true;
+}
+
+bool WriteOwnersFile(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, kFileMode);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok) errno = EISDIR;
+    if (ok && (st.st_mode & 07777) != kFileMode) ok = ::fchmod(fd, kFileMode) == 0;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            ok = false;
+            break;
+        }
+        done += std::size_t(n);
+    }
+    const int e = errno;
+    if (::close(fd) != 0 && ok) return false;
+    errno = e;
+    return ok;
+}
+
+int OpenForAppend(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, kFileMode);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    if ((st.st_mode & 07777) != kFileMode && ::fchmod(fd, kFileMode) != 0) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
 }
 
 }  // namespace platform::durable

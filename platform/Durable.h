@@ -84,7 +84,19 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size);
 // Makes a folder (0700); false with errno set. An existing folder is no error
 // when existingIsFine.
 bool MakeFolder(const std::string& path, bool existingIsFine);
-// Makes a folder and its missing parents (each 0700).
-bool MakeFolders(const std::string& path);
+// Makes a folder and its missing parents (each 0700). With linkAtEnd false
+// the folder itself must be a folder, not a symbolic link to one (ELOOP): the
+// folder the program writes its own files into (the parents may be links).
+bool MakeFolders(const std::string& path, bool linkAtEnd = true);
+// Opens (creating it when missing) a file the program appends to: never
+// through a symbolic link in its last part (ELOOP), a regular file only, the
+// owner's alone (0600, made so whatever the umask or its earlier mode). The
+// descriptor, or -1 with errno set.
+int OpenForAppend(const std::string& path);
+// Writes bytes as the whole of the file at path (a picture, a report for a
+// tool): created or cut, never through a symbolic link in its last part, the
+// owner's alone (0600) whatever the umask. Not flushed, and outside the disk
+// steps of the fault hook: no money is in it. False with errno set.
+bool WriteOwnersFile(const std::string& path, const std::string& bytes);
 
 }  // namespace platform::durable

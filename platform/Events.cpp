@@ -11,6 +11,7 @@
 #include "platform/FrontEnd.h"
 #include "platform/Menus.h"
 #include "platform/ScriptedUser.h"
+#include "platform/StopSignals.h"
 #include "platform/TextEdit.h"
 #include "platform/Windows.h"
 
@@ -129,8 +130,12 @@ bool Next(EventMask mask, EventRecord* event, UInt32 sleep) {
             NoteHanded(*event);
             return true;
         }
+        // A stop asked for (^C, SIGTERM) ends every modal loop that would
+        // wait for input now; the main loop looks at it after its wait.
+        platform::EndModalWaitOnStop();
         if (!frontEnd.waitForInput(sleep)) break;
     }
+    platform::EndModalWaitOnStop();
     frontEnd.idle(sleep);
     *event = Blank(nullEvent);
     S().lastUpdate = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/Files.h"
+#include "platform/FileLinks.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -958,7 +959,7 @@ OSErr WriteInPlace(Fork& f, const std::string& path, const void* bytes, int64_t 
     if (::fstat(d.fd, &st) != 0) return ioErr;
     const int64_t length = st.st_size;
     if (d.placeFd < 0) {
-        d.placeFd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        d.placeFd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         struct stat pst;
         if (d.placeFd >= 0 && (::fstat(d.placeFd, &pst) != 0 || KeyOf(pst) != d.key)) {
             ::close(d.placeFd);
@@ -1812,6 +1813,13 @@ std::string PathOfSpec(const FSSpec& spec) {
     return Resolve(&spec, t) == noErr ? t.path : std::string();
 }
 
+bool IsSymbolicLink(const FSSpec& spec) {
+    Target t;
+    if (Resolve(&spec, t) != noErr || t.isRoot || !t.exists) return false;
+    struct stat st;
+    return ::lstat(t.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::string CompanionPathOfSpec(const FSSpec& spec) {
     Target t;
     if (Resolve(&spec, t) != noErr || t.isRoot) return {};
@@ -1922,7 +1930,7 @@ bool OpenCompanionFork(const FSSpec& spec, std::size_t forkLength, const std::ar
         if (f.used && f.resource && f.file == KeyOf(t.st)) return false;  // an open fork: written whole
     }
     c.path = CompanionPath(t.dirPath, t.diskName);
-    c.fd = ::open(c.path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    c.fd = ::open(c.path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (c.fd < 0) return false;
     struct stat st;
     if (::fstat(c.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -2068,7 +2076,8 @@ OSErr AppendToDataFork(const FSSpec& spec, const void* bytes, std::size_t size, 
     }
     if (!platform::FileSnapshot::NoteAppendComing(t.path)) return WriteErr(errno);
     if (!Step()) return ioErr;  // the append is one disk step of the test hook
-    const int fd = ::open(t.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+    // Never through a symbolic link at the file's place.
+    const int fd = ::open(t.path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno == EACCES ? OSErr(permErr) : ErrnoToErr(errno);
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

@@ -1,9 +1,13 @@
 #include "platform/Launch.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -45,7 +49,12 @@ OSStatus Start(const std::string& setting, std::vector<std::string> args, const 
     }
     rec.argv.push_back(program);
     rec.argv.insert(rec.argv.end(), args.begin(), args.end());
-    if (State().hook) {
+    if (program[0] != '/') {
+        // A relative path would be taken from wherever the program was started.
+        std::fprintf(stderr, "payroll: %s (\"%s\") is not a full path; nothing was started\n", setting.c_str(),
+                     program);
+        rec.result = kLaunchFailedErr;
+    } else if (State().hook) {
         rec.result = State().hook(rec.argv);
     } else {
         std::vector<char*> argv;
@@ -88,9 +97,29 @@ OSStatus LaunchApplication(OSType signature, const std::vector<std::string>& arg
     return Start(setting, args, std::getenv(setting.c_str()));
 }
 
+bool IsApplicationFile(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0)
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    unsigned char magic[4] = {};
+    const bool read = ::read(fd, magic, sizeof magic) == ssize_t(sizeof magic);
+    ::close(fd);
+    return read && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+}
+
 OSStatus LaunchProgramFile(const FSSpec& program, const std::vector<std::string>& args) {
     const std::string path = PathOfSpec(program);
     if (path.empty()) return fnfErr;
+    if (::access(path.c_str(), F_OK) != 0 || !IsApplicationFile(path)) {
+        LaunchRecord rec;
+        rec.argv.push_back(path);
+        rec.argv.insert(rec.argv.end(), args.begin(), args.end());
+        rec.result = errno == ENOENT && ::access(path.c_str(), F_OK) != 0 ? kNotInstalledErr : kNotAnApplicationErr;
+        State().log.push_back(rec);
+        return rec.result;
+    }
     return Start(path, args, path.c_str());
 }
 

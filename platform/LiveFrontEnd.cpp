@@ -64,9 +64,14 @@
 // While a menu is open the report is written as the person moves over it too,
 // so that what is open and highlighted can be followed from outside.
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 #include <cairo.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +80,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Durable.h"
+#include "platform/PathSettings.h"
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/DesktopClipboard.h"
@@ -184,15 +191,40 @@ public:
         shown_ = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
         if (shown_) SDL_SetSurfaceBlendMode(shown_, SDL_BLENDMODE_NONE);
         wakeEvent_ = SDL_RegisterEvents(1);
-        if (const char* report = std::getenv("PAYROLL_REPORT_FILE"); report && *report) reportPath_ = report;
+        // A relative report file is refused (the program names it at start).
+        reportPath_ = FullPathSetting("PAYROLL_REPORT_FILE");
         SDL_StartTextInput();
         HoldRealClock(true);
         // On an X11 display the scrap goes to and comes from its clipboard.
         if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
             clipboard_ = OpenX11Clipboard([this] { wake(); }, nullptr);
         publishedScrap_ = ScrapGeneration();
+        // A stop asked for (^C, SIGTERM) wakes the wait for the display's input.
+        if (::pipe2(quitWatch_, O_CLOEXEC) != 0) quitWatch_[0] = quitWatch_[1] = -1;
+        if (const int stop = StopWakeDescriptor(); stop >= 0 && quitWatch_[0] >= 0)
+            stopWatcher_ = std::thread([this, stop] {
+                pollfd fds[2] = {{stop, POLLIN, 0}, {quitWatch_[0], POLLIN, 0}};
+                for (;;) {
+                    if (::poll(fds, 2, -1) < 0) {
+                        if (errno == EINTR) continue;
+                        return;
+                    }
+                    if (fds[1].revents) return;
+                    if (fds[0].revents & POLLIN) {
+                        wake();
+                        return;  // one request: the next signal ends the process
+                    }
+                }
+            });
     }
     ~LiveFrontEnd() override {
+        if (quitWatch_[1] >= 0) {
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t n = ::write(quitWatch_[1], &byte, 1);
+        }
+        if (stopWatcher_.joinable()) stopWatcher_.join();
+        for (int fd : quitWatch_)
+            if (fd >= 0) ::close(fd);
         clipboard_.reset();
         HoldRealClock(false);
         if (pointer_) SDL_FreeCursor(pointer_);
@@ -278,9 +310,13 @@ public:
         // A blinking caret alone (one run of rows at most two pixels wide) is
         // shown but makes no new report: the report's picture of the whole
         // screen would otherwise be written twice a second by an idle window.
+        // Nor does it end the idling: the loop waits again until the next
+        // blink instead of polling a few times after each one.
         const bool caretOnly = changed.size() == 1 && changed.front().w <= 2;
-        if (!caretOnly) changedSinceReport_ = true;
-        quietWakes_ = 0;
+        if (!caretOnly) {
+            changedSinceReport_ = true;
+            quietWakes_ = 0;
+        }
         show(changed);
     }
 
@@ -320,8 +356,10 @@ public:
         Uint32 limitMs = unbounded ? 0 : Uint32(uint64_t(ticks) * 1000 / 60);
         if (!unbounded && limitMs == 0) limitMs = 1;
         for (;;) {
-            // ^C or SIGTERM (StopSignals.h): the program ends at its next safe point.
-            if (StopRequested()) return false;
+            // ^C or SIGTERM (StopSignals.h): the wait ends, for the program to
+            // end at its next safe point (a change of files under way, or the
+            // shutdown the stop began, waits as usual).
+            if (StopEndsWaits()) return false;
             int waitMs = -1;
             if (!unbounded) {
                 const Uint32 spent = SDL_GetTicks() - start;
@@ -597,11 +635,8 @@ private:
         text += WindowsAndMenusText();
         text += "png " + png + "\n";
         const std::string temp = reportPath_ + ".tmp";
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            out << text;
-            if (!out) return;
-        }
+        // The report names what the screen shows: the owner's alone, never written through a link.
+        if (!durable::WriteOwnersFile(temp, text)) return;
         std::filesystem::rename(temp, reportPath_, ec);
     }
 
@@ -684,6 +719,8 @@ private:
     uint64_t shownState_ = 0;  // ScreenStateSignature of the frame shown
     bool swallowText_ = false;
     Uint32 wakeEvent_ = Uint32(-1);
+    int quitWatch_[2] = {-1, -1};  // written when the front end goes: its watcher of stops ends
+    std::thread stopWatcher_;
     std::string reportPath_;
     bool changedSinceReport_ = true;
     WindowPtr reportedFront_ = nullptr;

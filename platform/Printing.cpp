@@ -25,6 +25,7 @@
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Durable.h"
+#include "platform/PathSettings.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/FrontEnd.h"
@@ -405,7 +406,15 @@ OSStatus PMSessionBeginDocument(PMPrintSession session, PMPrintSettings settings
     // The PDF is made under a scratch name that no listing shows, only the
     // owner may read it (mkstemp: 0600), and the folder is made owner-only.
     std::error_code ec;
-    if (!platform::durable::MakeFolders(doc->folder)) ec = std::error_code(errno, std::generic_category());
+    if (doc->folder.empty()) {
+        Diagnose(std::string("Printing: the setting PAYROLL_PRINT_FOLDER (\"") + std::getenv("PAYROLL_PRINT_FOLDER") +
+                 "\") is not a full path, so no folder is taken from it; nothing is printed");
+        session->error = paramErr;
+        session->doc = std::move(doc);
+        return paramErr;
+    }
+    // The folder itself, not a link planted in its place.
+    if (!platform::durable::MakeFolders(doc->folder, false)) ec = std::error_code(errno, std::generic_category());
     std::string tmpl = doc->folder + "/._._printing-XXXXXX";
     int fd = ec ? -1 : ::mkstemp(tmpl.data());
     if (fd < 0) {
@@ -545,7 +554,9 @@ void SetPrintDialogAnswerer(std::nullptr_t) { S().answerer = nullptr; }
 void SetPrintFolder(const std::string& linuxPath) { S().folder = linuxPath; }
 
 std::string PrintFolder() {
-    if (const char* env = std::getenv("PAYROLL_PRINT_FOLDER"); env && *env) return env;
+    // A relative setting is refused (no folder): never a folder under wherever the program started.
+    if (RelativePathSetting("PAYROLL_PRINT_FOLDER")) return "";
+    if (const std::string env = FullPathSetting("PAYROLL_PRINT_FOLDER"); !env.empty()) return env;
     if (!S().folder.empty()) return S().folder;
     SmallInt vRefNum = 0;
     LongInt dirID = 0;

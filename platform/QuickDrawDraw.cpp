@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/Durable.h"
 #include "platform/MicrFont.h"
 #include "platform/QuickDrawInternal.h"
 #include "platform/PortText.h"
@@ -998,8 +999,28 @@ SmallInt MacRomanWidth(std::string_view macRoman) {
 namespace {
 // Paints `from` of the source into `to` of the port, scaled, within the
 // port's clip and visible region and the mask.
-void PaintBits(GrafPort* dst, const qd::BitsSource& src, const Rect& from, const Rect& to, SmallInt mode,
-               RgnHandle maskRgn) {
+void PaintBits(GrafPort* dst, const qd::BitsSource& src, Rect from, Rect to, SmallInt mode, RgnHandle maskRgn) {
+    // Only what the port's clip and visible region let through is read from
+    // the source: a window copied onto the screen for a blinking caret's few
+    // pixels makes an image of those pixels, not of the whole window. (Copies
+    // that scale keep their whole source, so that each pixel lands where the
+    // whole copy puts it.)
+    if (dst->backing->cr && from.right - from.left == to.right - to.left &&
+        from.bottom - from.top == to.bottom - to.top) {
+        cairo_region_t* open = cairo_region_copy(dst->backing->clip);
+        cairo_region_intersect(open, dst->backing->vis);
+        cairo_rectangle_int_t e;
+        cairo_region_get_extents(open, &e);
+        cairo_region_destroy(open);
+        const Rect reach = {SmallInt(std::clamp(e.y, -32768, 32767)), SmallInt(std::clamp(e.x, -32768, 32767)),
+                            SmallInt(std::clamp(e.y + e.height, -32768, 32767)),
+                            SmallInt(std::clamp(e.x + e.width, -32768, 32767))};
+        Rect seen;
+        if (!SectRect(&to, &reach, &seen)) return;
+        from = Rect{SmallInt(from.top + (seen.top - to.top)), SmallInt(from.left + (seen.left - to.left)),
+                    SmallInt(from.bottom - (to.bottom - seen.bottom)), SmallInt(from.right - (to.right - seen.right))};
+        to = seen;
+    }
     cairo_t* cr = Begin(dst);
     if (!cr) return;
     cairo_operator_t oper = CAIRO_OPERATOR_OVER;
@@ -1113,7 +1134,10 @@ namespace platform {
 OSErr WritePortPNG(GrafPtr port, const std::string& linuxPath) {
     cairo_surface_t* s = PortImage(port);
     if (!s) return paramErr;
-    return cairo_surface_write_to_png(s, linuxPath.c_str()) == CAIRO_STATUS_SUCCESS ? noErr : ioErr;
+    std::string png;
+    if (cairo_surface_write_to_png_stream(s, AppendPng, &png) != CAIRO_STATUS_SUCCESS) return ioErr;
+    // A picture of the screen shows pay data: the owner's alone, never written through a link.
+    return durable::WriteOwnersFile(linuxPath, png) ? noErr : ioErr;
 }
 
 std::string PortPNGBytes(GrafPtr port) {

@@ -1,4 +1,5 @@
 #include "platform/Snapshot.h"
+#include "platform/StopSignals.h"
 
 #include <sys/stat.h>
 
@@ -62,6 +63,11 @@ JournalBatch::JournalBatch(std::string folderPath, std::string operation, std::s
 JournalBatch::~JournalBatch() {
     finish();
     if (CurrentBatch() == this) CurrentBatch() = nullptr;
+}
+
+bool FileChangeUnderWay() {
+    const JournalBatch* batch = CurrentBatch();
+    return !Live().empty() || (batch && batch->LiveFor(batch->folder()));
 }
 
 bool JournalBatch::LiveFor(const std::string& folderPath) {

@@ -1,11 +1,21 @@
 #include "platform/StopSignals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+
 
 namespace platform {
 namespace {
 
 volatile std::sig_atomic_t gStopSignal = 0;
+bool gShutdownBegun = false;
+int gMainLoopWaits = 0;
+// The pipe that wakes a wait on the display: the handler writes a byte.
+volatile int gWakeRead = -1;
+volatile int gWakeWrite = -1;
 
 extern "C" void OnStopSignal(int sig) {
     if (gStopSignal != 0) {
@@ -15,11 +25,18 @@ extern "C" void OnStopSignal(int sig) {
         return;
     }
     gStopSignal = sig;
+    if (gWakeWrite >= 0) {
+        const int saved = errno;
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(gWakeWrite, &byte, 1);
+        errno = saved;
+    }
 }
 
 }  // namespace
 
 StopSignalsCaught::StopSignalsCaught() {
+    StopWakeDescriptor();
     struct sigaction caught {};
     caught.sa_handler = &OnStopSignal;
     sigemptyset(&caught.sa_mask);
@@ -36,6 +53,35 @@ StopSignalsCaught::~StopSignalsCaught() {
 
 bool StopRequested() { return gStopSignal != 0; }
 int StopSignal() { return int(gStopSignal); }
-void ClearStopRequestForTesting() { gStopSignal = 0; }
+void ClearStopRequestForTesting() {
+    gStopSignal = 0;
+    gShutdownBegun = false;
+    gMainLoopWaits = 0;
+}
+
+void BeginStopShutdown() { gShutdownBegun = true; }
+bool StopShutdownBegun() { return gShutdownBegun; }
+
+bool StopEndsWaits() {
+    return StopRequested() && !gShutdownBegun && !FileChangeUnderWay();
+}
+
+MainLoopWait::MainLoopWait() { ++gMainLoopWaits; }
+MainLoopWait::~MainLoopWait() { --gMainLoopWaits; }
+bool InMainLoopWait() { return gMainLoopWaits > 0; }
+
+void EndModalWaitOnStop() {
+    if (!InMainLoopWait() && StopEndsWaits()) throw StopInModalWait();
+}
+
+int StopWakeDescriptor() {
+    if (gWakeRead < 0) {
+        int ends[2] = {-1, -1};
+        if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+        gWakeWrite = ends[1];
+        gWakeRead = ends[0];
+    }
+    return gWakeRead;
+}
 
 }  // namespace platform

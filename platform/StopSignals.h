@@ -4,9 +4,19 @@
 // of the main loop) and ends there with its normal shutdown. A second such
 // signal while the first waits ends the process at once, as before. SIGKILL
 // cannot be caught: the posting journal covers it.
+//
+// Every other wait for input honours a request too: a modal loop (a dialog,
+// an alert, a window of its own) that would wait for the person once a stop
+// was asked for ends with StopInModalWait, thrown by the event layer, which
+// the program catches where it runs its main loop and then shuts down as at
+// a safe point. A wait during a change of files (a live FileSnapshot or
+// JournalBatch) is left to finish first, and once the program has begun the
+// shutdown a stop asks for (StopShutdownBegun) waits are as usual again. A
+// wait on the display (the live front end) is woken by the signal.
 #pragma once
 
 #include <csignal>
+#include <stdexcept>
 
 namespace platform {
 
@@ -28,5 +38,42 @@ bool StopRequested();
 int StopSignal();
 // Forgets the request (tests).
 void ClearStopRequestForTesting();
+
+// The program has begun the shutdown a stop asks for: waits are as usual
+// from here on (an alert of the shutdown waits for its answer).
+void BeginStopShutdown();
+bool StopShutdownBegun();
+// Whether a change of files is under way: a FileSnapshot lives, or a
+// JournalBatch that has not finished (Snapshot.cpp).
+bool FileChangeUnderWay();
+// Whether a stop ends the waits now: asked for, its shutdown not begun, and
+// no change of files under way.
+bool StopEndsWaits();
+
+// The wait of the program's main loop, which looks at StopRequested() itself
+// after each event: while one lives, a stop ends the wait with no event
+// instead of throwing.
+class MainLoopWait {
+public:
+    MainLoopWait();
+    ~MainLoopWait();
+    MainLoopWait(const MainLoopWait&) = delete;
+    MainLoopWait& operator=(const MainLoopWait&) = delete;
+};
+bool InMainLoopWait();
+
+// What ends a modal loop that waits once a stop was asked for.
+class StopInModalWait : public std::runtime_error {
+public:
+    StopInModalWait() : std::runtime_error("the program was asked to stop while a window waited for input") {}
+};
+// Throws StopInModalWait when a stop ends the waits and this is not the
+// main loop's wait (the event layer calls it before and after each wait).
+void EndModalWaitOnStop();
+
+// A descriptor that becomes readable when a stop is asked for (made on the
+// first call; -1 when it cannot be made): a front end that waits on the
+// display watches it to end its wait.
+int StopWakeDescriptor();
 
 }  // namespace platform

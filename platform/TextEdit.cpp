@@ -1,8 +1,10 @@
 #include "platform/TextEdit.h"
+#include "platform/FieldLimits.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "platform/Dates.h"
@@ -10,6 +12,7 @@
 #include "platform/Fonts.h"
 #include "platform/Memory.h"
 #include "platform/Scrap.h"
+#include "platform/Sound.h"
 
 namespace {
 
@@ -29,6 +32,16 @@ Handle& TEScrapH() {
 bool Valid(TEHandle te) { return te && *te && (*te)->self == *te; }
 
 // The active records, whose caret blinks on TEIdle.
+// The limits of the records that have one (platform::TESetLimit).
+struct Limit {
+    SmallInt maxLength = 0;
+    bool (*accepts)(uint8_t ch) = nullptr;
+};
+std::map<const TERec*, Limit>& Limits() {
+    static std::map<const TERec*, Limit> limits;
+    return limits;
+}
+
 std::set<TERec*>& ActiveRecords() {
     static std::set<TERec*> s;
     return s;
@@ -495,6 +508,25 @@ void Changed(TERec& r) {
 }
 
 // Replaces the selection with text in the insertion style.
+// Of what typing or pasting would put in place of the selection, the part
+// the record takes (TESetLimit); a beep when some of it is left out.
+std::string Admitted(const TERec& r, std::string_view with) {
+    const auto found = Limits().find(&r);
+    if (found == Limits().end()) return std::string(with);
+    const Limit& limit = found->second;
+    std::string out;
+    out.reserve(with.size());
+    for (char c : with)
+        if (!limit.accepts || limit.accepts(uint8_t(c))) out.push_back(c);
+    if (limit.maxLength > 0) {
+        const long kept = long(r.teLength) - std::abs(long(r.selEnd) - long(r.selStart));
+        const long room = std::max(0L, long(limit.maxLength) - kept);
+        if (long(out.size()) > room) out.resize(std::size_t(room));
+    }
+    if (out.size() != with.size()) SysBeep(1);
+    return out;
+}
+
 void Replace(TERec& r, std::string_view with) {
     const TextStyle st = InsertionStyle(r);
     std::string s = Text(r);
@@ -576,6 +608,7 @@ void TEDispose(TEHandle hTE) {
     if (!Valid(hTE)) return;
     TERec* r = *hTE;
     ActiveRecords().erase(r);
+    Limits().erase(r);
     DisposeHandle(r->hText);
     r->self = nullptr;
     delete r;
@@ -687,6 +720,7 @@ void TEKey(SmallInt key, TEHandle hTE) {
         break;
     case kReturnCharCode: {
         const char cr = '\r';
+        if (Admitted(r, std::string_view(&cr, 1)).empty()) return;
         Replace(r, std::string_view(&cr, 1));
         break;
     }
@@ -694,6 +728,7 @@ void TEKey(SmallInt key, TEHandle hTE) {
         if (c < 0x20) return;
         {
             const char ch = char(c);
+            if (Admitted(r, std::string_view(&ch, 1)).empty()) return;
             Replace(r, std::string_view(&ch, 1));
         }
         break;
@@ -805,14 +840,14 @@ void TECut(TEHandle hTE) {
 void TEPaste(TEHandle hTE) {
     if (!Valid(hTE)) return;
     TEFromScrap();
-    TEReplaceSelection(TEScrap(), hTE);
+    TEReplaceSelection(Admitted(**hTE, TEScrap()), hTE);
 }
 
 void TEStylePaste(TEHandle hTE) {
     if (!Valid(hTE)) return;
     TERec& r = **hTE;
     TEFromScrap();
-    const std::string text = TEScrap();
+    const std::string text = Admitted(r, TEScrap());
     const SmallInt a = std::min(r.selStart, r.selEnd);
     Replace(r, text);
     if (r.styled && platform::ScrapHas(kStylFlavor)) {
@@ -1125,6 +1160,14 @@ StScrpHandle GetStylScrap(TEHandle hTE) {
 }
 
 namespace platform {
+
+void TESetLimit(TEHandle hTE, SmallInt maxLength, bool (*accepts)(uint8_t ch)) {
+    if (!Valid(hTE)) return;
+    if (maxLength <= 0 && !accepts)
+        Limits().erase(*hTE);
+    else
+        Limits()[*hTE] = Limit{std::max<SmallInt>(0, maxLength), accepts};
+}
 
 std::string TEText(TEHandle hTE) { return Valid(hTE) ? Text(**hTE) : std::string(); }
 

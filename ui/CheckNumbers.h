@@ -9,10 +9,11 @@
 //
 // When the company is opened, the counter starts above every number of the
 // books (UTILITIES_GETHIGHCHECKNUM): the check register, the pay histories,
-// the liability registers, and the number kept in the company folder before
+// the liability registers, the number kept in the company folder before
 // a restore (KeepAfterRestore), which lies outside every
-// backup, so that a restored older set of files never hands out again a
-// number printed or posted after the backup was made.
+// backup, and the main job's record of the checks it printed, so that a
+// restored older set of files never hands out again a number printed or
+// posted after the backup was made, even when one of those files is lost.
 #pragma once
 
 #include <string>
@@ -28,9 +29,27 @@ void CheckNumberGivenOut(LongInt number);
 // The highest number of the open company's liability registers (0 when none
 // carries a number).
 LongInt HighestLiabilityNumber();
-// The highest number written by KeepCheckNumbersBeforeRestore for the open
-// company (0 when there is none, or it cannot be read).
+// The number kept in the open company's folder (KeepAfterRestore): none,
+// read, damaged (anything but a number above 0 written as this program
+// writes it), or not to be read or written (a folder of that name).
+struct KeptNumber {
+    enum State { kNone, kRead, kDamaged, kUnusable } state = kNone;
+    LongInt number = 0;  // kRead
+};
+KeptNumber ReadKeptNumber();
+// The kept number (0 when there is none, or it cannot be read).
 LongInt KeptHighestNumber();
+// The highest check number the main job's record gives an employee with a
+// file in employeeFolder (0 when none): the number of a check printed is
+// known outside the books too.
+LongInt HighestRecordedNumber(LongInt employeeFolder);
+// When the company is opened, with highest the highest number given out
+// that anything holds and booksHighest that of the books alone: a damaged
+// counter is rebuilt from highest and the person told; one that cannot be
+// read or written is named to the person (once a run); a number above the
+// books that only the main job's record still knew is kept in the counter
+// again.
+void KeepCounterWithTheBooks(LongInt highest, LongInt booksHighest);
 // The name of the file, in the company folder, that keeps it.
 inline constexpr const char* kKeptNumberFileName = ".check-numbers";
 

@@ -895,13 +895,19 @@ LongInt UTILITIES_GETHIGHCHECKNUM(const Str255& registerName, LongInt /*ignored*
         FSClose(refNum);
     }
     LongInt number = highest > 0 ? highest : 99;
-    // Nor at or below a number of a liability register, or one given out
-    // before the company's files were restored from a backup.
-    number = std::max({number, checknumbers::HighestLiabilityNumber(), checknumbers::KeptHighestNumber()});
+    // Nor at or below a number of a liability register.
+    number = std::max(number, checknumbers::HighestLiabilityNumber());
     // A number a posted check carries is never handed out again, whatever
     // the register holds (a register cut short or zeroed loses its numbers).
     const LongInt paid = setprintunit::HighestPaidCheckNumber(GLOBALVARIABLES_ALTVREFS[1]);
     if (paid > number) number = paid;
+    // Nor one given out before the company's files were restored from a
+    // backup: kept in the company folder, and noted in the main job's record
+    // when the main job printed it, so that losing either file loses nothing.
+    const LongInt books = number;
+    number = std::max({number, checknumbers::KeptHighestNumber(),
+                       checknumbers::HighestRecordedNumber(GLOBALVARIABLES_ALTVREFS[1])});
+    checknumbers::KeepCounterWithTheBooks(number, books);
     const LongInt next = LongInt(LongWord(number) + 1);  // the largest number wraps rather than overflows
     if (damaged) {
         Str255 text;
@@ -2243,7 +2249,7 @@ void EnableDialogItem(DialogPtr dialog, DialogItemIndex item, bool enabled) {
     GetDialogItem(dialog, item, &type, &h, &box);
     if (!h) return;
     const DialogItemType wanted = DialogItemType(enabled ? (type & ~itemDisable) : (type | itemDisable));
-    if (wanted != type) SetDialogItem(dialog, item, wanted, h, &box);
+    if (wanted != type) SetDialogItem(dialog, item, wanted, h, nullptr);
 }
 
 DialogItemIndex HandleModalDialogEvent(DialogPtr dialog, EventRecord& event, const ModalEventOptions& options,

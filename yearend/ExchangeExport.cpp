@@ -231,7 +231,7 @@ void AddCheckToTotals(const setprintunit::PostedCheck& check, FJRec& t, LongInt&
     LongInt checkGross = 0;
     for (const YTDRecord& row : check.rows) {
         const LongInt amount = yearend::LineAmount(row);
-        const LongInt wagesAndTips = row.rate + row.hours;
+        const LongInt wagesAndTips = row.rate + LineTips(row);
         const LongInt type = row.typeWord;
         if (row.kind == ytdDeduction) {
             if (BITCHECKER_DEDISFEDERAL(type)) {
@@ -240,7 +240,7 @@ void AddCheckToTotals(const setprintunit::PostedCheck& check, FJRec& t, LongInt&
             }
             if (BITCHECKER_DEDISSS(type)) {
                 t.ssWages += row.rate;
-                t.ssTips += row.hours;
+                t.ssTips += LineTips(row);
                 t.ssTax += amount;
             }
             if (BITCHECKER_DEDISMEDICARE(type)) {
@@ -445,7 +445,7 @@ SmallInt RFUNIVERSALEXPORTER_WRITEGTOLINE(SmallInt refNum, const FSSpec& spec, b
                 if (!RFUNIVERSALEXPORTER_THISDATEYTDPRIORTOCURRENT(date)) continue;
                 for (const YTDRecord& row : check.rows)
                     if (row.kind == ytdDeduction && BITCHECKER_DEDISMEDICARE(row.typeWord))
-                        priorMedicare += row.rate + row.hours;
+                        priorMedicare += row.rate + LineTips(row);
                 continue;
             }
             if (check.rows.empty()) continue;
@@ -492,7 +492,7 @@ SmallInt RFUNIVERSALEXPORTER_WRITEEMPLOYEE(SmallInt refNum, const Str255& name, 
         const std::size_t before = RFUNIVERSALEXPORTER_G_FIRSTOUFESI.size();
         LongInt wageBase = -1, checkGross = 0, checkHours = 0;
         for (const YTDRecord& row : check.rows) {
-            if (WageBaseLine(row, source)) wageBase = row.rate + row.hours;
+            if (WageBaseLine(row, source)) wageBase = row.rate + LineTips(row);
             if (RFUNIVERSALEXPORTER_CHECKOUFESIELI(row, date, w2Mode, checkHours)) write = true;
             const LongInt amount = yearend::LineAmount(row);
             if (row.kind == ytdDeduction) {

@@ -297,8 +297,9 @@ bool RFUNIVERSALEXPORTER_CHECKOUFESIELI(const YTDRecord& line, LongWord checkDat
         r.code = PStr<8>("W2");
     else if (federal)
         r.code = PStr<8>("FE");
-    r.subjectWages = r.grossWages = line.hours + line.rate;
-    r.tips = line.hours != 0 ? line.hours : RFUNIVERSALEXPORTER_G_OUFTIPS;
+    const LongInt tips = LineTips(line);
+    r.subjectWages = r.grossWages = tips + line.rate;
+    r.tips = tips != 0 ? tips : RFUNIVERSALEXPORTER_G_OUFTIPS;
     r.tax = yearend::LineAmount(line);
     r.hours = hoursSoFar / 10;
     r.periodStart = RFUNIVERSALEXPORTER_GETPAYPERIODSTART(checkDate);

@@ -326,7 +326,24 @@ void V11W2REPORTS_W2STRINGFIELD(TEHandle field, Str255& text, Boolean get) { W2R
 
 Boolean W2REPORTS_ADDTOW2QUEUE(Boolean /*formFlag*/) {
     const yearend::W2QData record = yearend::W2QDataFromForm(yearend::FormFromScreen(W2REPORTUTILS_THEW2DATA.year));
-    if (!yearend::WriteW2QueueRecord(record, W2REPORTS_MAINQUEUEPOSITION)) {
+    // An employee has one W-2 in the queue: a form added again for the same
+    // person (social security number and name) takes the place of the one
+    // queued, so that the queue, its printout and the W-3 count him once.
+    SmallInt position = W2REPORTS_MAINQUEUEPOSITION;
+    if (position == -1) {
+        std::vector<yearend::W2QData> queued;
+        yearend::ReadW2Queue(queued);
+        auto same = [&](const yearend::W2QData& q, int field) {
+            return yearend::W2QField(q, field) == yearend::W2QField(record, field);
+        };
+        for (std::size_t k = 0; k < queued.size(); ++k)
+            if (same(queued[k], yearend::kW2SSN) && same(queued[k], yearend::kW2LastName) &&
+                same(queued[k], yearend::kW2FirstName)) {
+                position = SmallInt(k);
+                break;
+            }
+    }
+    if (!yearend::WriteW2QueueRecord(record, position)) {
         QueueWriteFailed(Str255(yearend::kW2QueueName));
         return false;
     }

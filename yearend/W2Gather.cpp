@@ -310,11 +310,11 @@ void AddFederalLine(const YTDRecord& row, int federal, int socialSecurity, int m
     if (row.item == socialSecurity) {
         sums.totals[w2tSocSecTax] += row.amount;
         sums.totals[w2tSocSecWages] += row.rate;
-        sums.totals[w2tSocSecTips] += row.hours;
+        sums.totals[w2tSocSecTips] += LineTips(row);
     }
     if (row.item == medicare) {
         sums.totals[w2tMedicareTax] += row.amount;
-        sums.totals[w2tMedicareWages] += int64_t(row.rate) + int64_t(row.hours);
+        sums.totals[w2tMedicareWages] += int64_t(row.rate) + int64_t(LineTips(row));
     }
 }
 

@@ -98,7 +98,7 @@ void Offer(PageVarRec& c, const YTDRecord& line, bool department) {
         if (!same) return;
         if (c.code == 0) value = line.amount;
         if (c.code == 3) value = line.rate;
-        if (c.code == 4) value = line.hours;
+        if (c.code == 4) value = LineTips(line);
     } else if (c.kind == kRBIncome || c.kind == kRBFixedIncome) {
         if (!same) return;
         incomeValue();

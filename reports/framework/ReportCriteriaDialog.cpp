@@ -8,6 +8,7 @@
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Events.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
@@ -192,6 +193,10 @@ void ShowCriteria(DialogPtr dialog, const CriteriaMenus& menus, const std::vecto
     utilities::SetCheckBox(dialog, kPaidInLimitBox, (c.enabled & kCriteriaPaidInLimit) != 0);
     for (DialogItemIndex item = kFirstRadio; item <= kLastRadio; ++item)
         utilities::SetCheckBox(dialog, item, c.hireComparison == item - kFirstRadio);
+    // The texts take no more than the criteria keep of them.
+    platform::SetDialogItemLimit(dialog, kNameText, SmallInt(kTextLimit));
+    platform::SetDialogItemLimit(dialog, kCityText, SmallInt(kTextLimit));
+    platform::SetDialogItemLimit(dialog, kStateText, SmallInt(kStateLimit));
     utilities::SetDialogItemString(dialog, kNameText, c.name);
     utilities::SetDialogItemString(dialog, kCityText, c.city);
     utilities::SetDialogItemString(dialog, kStateText, c.state);

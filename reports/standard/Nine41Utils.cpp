@@ -164,7 +164,7 @@ bool NINE41UTILS_READTHE941(const Str255& employee, LongInt dirID) {
         LongInt& liability = data.days[m][day];
         for (int i = 0; i < count; ++i) {
             const YTDRecord& r = rows[i];
-            const LongInt amount = r.amount, tips = r.hours, wages = r.rate;
+            const LongInt amount = r.amount, tips = LineTips(r), wages = r.rate;
             if (r.kind == ytdDeduction) {
                 if (BITCHECKER_DEDISFEDERAL(r.typeWord)) {
                     Add(data.federalTax, amount);

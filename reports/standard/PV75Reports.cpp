@@ -238,7 +238,7 @@ void PV75REPORTS_FEDERALTAXREPORT(WhereMode where, const FSSpec& list) {
             }
             if (!in) return;
             if (r.item == federal) row[0] += r.rate;
-            if (r.item == ss) row[1] += r.rate, row[2] += r.hours;
+            if (r.item == ss) row[1] += r.rate, row[2] += LineTips(r);
         });
         AmountRow(pen, Str255(e.record.name), t + 3, row);
         for (int i = 0; i < 5; ++i) totals[std::size_t(i)] += row[std::size_t(i)];

@@ -440,7 +440,7 @@ void ZERUVUREPORTSII_READQUEUEDETAIL(WhereMode where, bool totalsOnly) {
                 t->hours += line.hours;
             } else {
                 t->wages += line.rate;
-                t->tips += line.hours;
+                t->tips += LineTips(line.kind, line.typeWord, line.hours);
             }
             if (totalsOnly) continue;
             if (!headed[section]) {
@@ -448,7 +448,7 @@ void ZERUVUREPORTSII_READQUEUEDETAIL(WhereMode where, bool totalsOnly) {
                 headed[section] = true;
             }
             pen.left(40, name);
-            if (section == 1) pen.right(300, Money(line.hours));
+            if (section == 1) pen.right(300, Money(LineTips(line.kind, line.typeWord, line.hours)));
             pen.right(400, section == 0 ? reportframe::Hours(line.hours) : Money(line.rate));
             pen.right(500, Money(line.amount), true);
             pen.down();

@@ -111,7 +111,7 @@ void V10REPORTS_JOBCOSTPAYDETAIL(WhereMode where, const FSSpec& listSpec) {
             JCReptRec& r = chain[at];
             r.amount += pageframe::FullAmount(line);
             if (Itemized(line.kind)) {
-                if (line.empFlags & (1 << 2)) r.quantityA += line.hours;
+                if (line.empFlags & (1 << 2)) r.quantityA += LineTips(line);
                 r.quantityB += line.rate;
             } else {
                 // The hours at every rate, as the amount is at every rate, so

@@ -125,7 +125,7 @@ void V95REPORTS_PENSIONSUMMARY(WhereMode where, const FSSpec& list, bool detail)
                     const bool employee = row.kind == ytdDeduction && BITCHECKER_DEDISPENSION(row.typeWord);
                     const bool employer = row.kind == ytdEmployer && BITCHECKER_CONTISPENSION(row.typeWord);
                     if (!employee && !employer) continue;
-                    const int64_t base = int64_t(row.hours) + row.rate;
+                    const int64_t base = int64_t(LineTips(row)) + row.rate;
                     if (!detail) {
                         if (employee && row.amount == 0) continue;
                         sums[employee ? 0 : 2] += row.amount;

@@ -171,7 +171,10 @@ void ZERUVUREPORTS_PRINTTHERECSSUMMARY(const FSSpec& employeeFile, PreviewHndl& 
             } else {
                 PutLine(date, fileRef, false);
             }
-            LabelAndBold(pen, r20, Str255("Check Number:  "), Number(index.checkNumber), false);
+            // A direct deposit has no check number: it shows as on the screens.
+            LabelAndBold(pen, r20, Str255("Check Number:  "),
+                         index.checkNumber == kDirectDepositCheckNumber ? Str255("DD") : Number(index.checkNumber),
+                         false);
             pen.down();
             if (index.start >= index.end) {
                 pen.endLine();
@@ -235,7 +238,7 @@ void ZERUVUREPORTS_PRINTTHERECSSUMMARY(const FSSpec& employeeFile, PreviewHndl& 
                 name.assignBytes(key.bytes().substr(1));
                 pen.left(50, name);
                 if (r.kind == ytdDeduction) {
-                    if (BITCHECKER_DEDISFICA(r.typeWord)) pen.right(300, Money(r.hours));
+                    if (BITCHECKER_DEDISFICA(r.typeWord)) pen.right(300, Money(LineTips(r)));
                     pen.right(400, Money(r.rate));
                 } else if (r.kind == ytdEmployer) {
                     pen.right(400, Money(r.rate));

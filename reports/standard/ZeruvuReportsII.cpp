@@ -111,8 +111,8 @@ void ZERUVUREPORTSII_ADDTOYTDVARS(const Str255& key, const YTDRecord& row) {
         AddHeld(entry->runHoursOrWages, hours);
     }
     if (row.kind == ytdDeduction && BITCHECKER_DEDISFICA(row.typeWord)) {
-        AddHeld(entry->empTips, row.hours);
-        AddHeld(entry->runTips, row.hours);
+        AddHeld(entry->empTips, LineTips(row));
+        AddHeld(entry->runTips, LineTips(row));
     }
     if (row.kind == ytdDeduction)
         AddHeld(ZERUVUREPORTSII_YTDTHISNET, -int64_t(row.amount));

@@ -470,6 +470,7 @@ public:
     using Initialize::readFile;
     using Initialize::writeFile;
     using Initialize::writeList;
+    using Initialize::dir;
 };
 
 std::vector<std::string> Numbered(int n) {
@@ -514,7 +515,11 @@ const EdgeCase kEdgeCases[] = {
     {"a payroll queue enables its items",
      [](InitializeEdge& e) {
          e.payrollFolder();
+         // A queue with its resource map (a data fork alone is a queue file
+         // half made, which the start removes).
          e.writeFile(kEmployeesDir + "/Payroll Queue", "");
+         HCreateResFile(kVolumeRefNum, e.dir(kEmployeesDir), Str255("Payroll Queue"));
+         ASSERT_EQ(ResError(), noErr);
      },
      [](InitializeEdge&) {
          for (SmallInt item : {8, 9}) EXPECT_TRUE(IsMenuItemEnabled(GLOBALVARIABLES_THEMENU[6], item)) << item;

@@ -9,6 +9,8 @@
 //
 // Skipped, with a message saying why, where Xvfb, xdotool or xwd is missing
 // or the display cannot start. Every wait has a deadline.
+#include <signal.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -167,6 +169,31 @@ TEST_F(LiveWindowTest, FirstStartByMouseAndKeyboardThenQuitByShortcut) {
     for (const auto& entry : fs::recursive_directory_iterator(home() + "/Documents"))
         if (entry.path().filename() == "Pay Defaults") written = true;
     EXPECT_TRUE(written) << out;
+}
+
+// SIGTERM while the company choice waits for the person: the wait ends at
+// once, the company choice with it, and the program ends as its Quit ends it
+// (no company was opened, nothing is written back); a move of the mouse
+// meanwhile changes nothing.
+TEST_F(LiveWindowTest, ASigtermAtTheCompanyChoiceEndsTheProgram) {
+    startDisplay({"xdotool"});
+    if (!started()) return;
+    startProgram({});
+    if (!started()) return;
+    Report r = waitFront(Report{}, IsAlertWithButton, "the alert of the missing payroll folder");
+    ASSERT_GT(r.frame, 0);
+    clickItem(r, 1);
+    r = waitFront(r, [](const Report& x) { return x.kind == "dialog" && x.frontID == 21090; }, "the agreement");
+    ASSERT_GT(r.frame, 0);
+    clickItem(r, 2);
+    r = waitFront(r, IsAlertWithButton, "the alert about the forms program");
+    ASSERT_GT(r.frame, 0);
+    clickItem(r, 1);
+    r = waitFront(r, [](const Report& x) { return x.kind == "dialog" && x.frontID == 660; }, "the company choice");
+    ASSERT_GT(r.frame, 0);
+    ASSERT_EQ(::kill(program_, SIGTERM), 0);
+    ASSERT_TRUE(run({tool("xdotool"), "mousemove", std::to_string(r.windowX + 20), std::to_string(r.windowY + 20)}));
+    EXPECT_EQ(ended(20), 0) << "the program did not end after SIGTERM\n" << output();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // anything is written; the year-end example can be played again on the same
 // home.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,12 +17,15 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/MainJob.h"
+#include "company/BackupRestore.h"
+#include "platform/Dialogs.h"
 #include "payrun/SetPrintUnit.h"
 #include "tests/app/ProgramRunFixture.h"
 #include "yearend/FormData.h"
@@ -183,8 +187,10 @@ protected:
 
 // The record's lines are read back exactly as they are written: a number
 // with anything else in it, or out of its range, names the line as damaged
-// instead of being misread.
-TEST(MainJobRecord, ALineWhoseNumbersDoNotReadIsNamed) {
+// instead of being misread; the line is left out and the lines around it are
+// still read. A last line without its line end is cut short, whatever its
+// fields hold.
+TEST(MainJobRecord, ALineWhoseNumbersDoNotReadIsNamedAndTheOthersAreRead) {
     const std::string path = testing::TempDir() + "/main-job-record.txt";
     const struct {
         const char* line;
@@ -203,20 +209,44 @@ TEST(MainJobRecord, ALineWhoseNumbersDoNotReadIsNamed) {
         {"check\t12/04/26\tCarter, James\t0x10\t150000\t112345", false},
         {"check\t12/04/26\tCarter, James\t 1042\t150000\t112345", false},
         {"check\t12/04/26\tCarter, James\t1042\t150000\t", false},
+        {"check\t12/04/26\tCarter, James\t1042\t150000\t112345\t", false},
         {"check\t02/30/26\tCarter, James\t1042\t150000\t112345", false},
         {"yearend\t12abc", false},
         {"yearend\t1903", false},
         {"yearend\t+2026", false},
     };
+    const std::string before = "check\t12/04/26\tShah, Priya\t1040\t90000\t80000";
+    const std::string after = "yearend\t2025";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        std::ofstream(path, std::ios::trunc) << "# the main job's record\n" << c.line << "\n";
+        std::ofstream(path, std::ios::trunc) << "# the main job's record\n"
+                                             << before << "\n"
+                                             << c.line << "\n"
+                                             << after << "\n";
         mainjob::Record record;
         std::string why;
-        EXPECT_EQ(mainjob::ReadRecord(path, &record, &why), c.good);
-        if (!c.good) {
-            EXPECT_EQ(why, "line 2 of \"" + path + "\" is damaged");
-        }
+        ASSERT_TRUE(mainjob::ReadRecord(path, &record, &why)) << why;
+        EXPECT_EQ(record.checks.size(), std::size_t(std::string(c.line).rfind("check", 0) == 0 && c.good ? 2 : 1));
+        EXPECT_EQ(record.checks.front().checkNumber, 1040);
+        EXPECT_TRUE(record.yearEnds.count(2025));
+        if (c.good)
+            EXPECT_TRUE(record.damaged.empty());
+        else
+            EXPECT_EQ(record.damaged, std::vector<std::string>{"line 3 of \"" + path + "\" is damaged"});
+    }
+    // A last line without its line end: cut short, even when its fields read.
+    for (const char* cut : {"check\t12/04/26\tCarter, James\t1042\t150000\t70",
+                            "check\t12/04/26\tCarter, James\t1042\t150000\t112345", "yearend\t20"}) {
+        SCOPED_TRACE(cut);
+        std::ofstream(path, std::ios::trunc) << before << "\n" << cut;
+        mainjob::Record record;
+        std::string why;
+        ASSERT_TRUE(mainjob::ReadRecord(path, &record, &why)) << why;
+        ASSERT_EQ(record.checks.size(), 1u);
+        EXPECT_EQ(record.checks.front().checkNumber, 1040);
+        EXPECT_TRUE(record.yearEnds.empty());
+        EXPECT_EQ(record.damaged,
+                  std::vector<std::string>{"line 2 of \"" + path + "\" is cut short (it has no line end)"});
     }
 }
 
@@ -287,6 +317,27 @@ TEST_F(MainJob, ThreeRunsPayEachFrequencyInItsWeekAndTheYearEndRunsTwice) {
         EXPECT_EQ(queue.size(), 2u);
         EXPECT_TRUE(fs::exists(home() + "/" + kPayrollFolder + "/W2REPORT"));
     }
+}
+
+// The record names employees and their pay: it is the owner's alone whatever
+// the umask, and a link planted in its place is not written through.
+TEST_F(MainJob, TheRecordIsTheOwnersAloneAndNeverWrittenThroughALink) {
+    mainjob::Summary summary;
+    const mode_t umaskBefore = ::umask(0);
+    const int status = runMainJob(&summary, "06/19/26");
+    ::umask(umaskBefore);
+    ASSERT_EQ(status, mainjob::kStatusOK);
+    struct stat st {};
+    ASSERT_EQ(::stat(recordPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // The record moved elsewhere and a link to it planted in its place.
+    const std::string elsewhere = home() + "/elsewhere.txt";
+    fs::rename(recordPath(), elsewhere);
+    const std::string kept = readFile("elsewhere.txt");
+    fs::create_symlink(elsewhere, recordPath());
+    runMainJob(&summary);
+    EXPECT_EQ(readFile("elsewhere.txt"), kept);
 }
 
 TEST_F(MainJob, ABadRunDateOrAYearWithoutTablesStopsBeforeAnythingIsWritten) {
@@ -411,6 +462,144 @@ TEST_F(MainJob, TheRunsDateAndWhoIsDueComeFromThePayHistoriesWhateverTheRecordSa
     EXPECT_NE(told.find("in the middle of a change"), std::string::npos) << told;
     EXPECT_FALSE(halfway.runDate);
     EXPECT_EQ(bytesOf(carterHistory.c_str()), historyBefore);
+}
+
+// The record's last line lost its line end, cut inside its net pay: the
+// next run names it, and its own lines start on lines of their own; from
+// then on that one line is named as damaged and left out at every run, and
+// every other line is read.
+TEST_F(MainJob, ARecordLineCutShortIsLeftOutAndTheNextRunsLinesStartOnTheirOwn) {
+    mainjob::Summary first;
+    ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
+    ASSERT_GE(first.checks.size(), 2u);
+    std::string text = readFile(std::string(kPayrollFolder) + "/" + mainjob::kRecordFileName);
+    ASSERT_EQ(text.back(), '\n');
+    const std::size_t lines = std::size_t(std::count(text.begin(), text.end(), '\n'));
+    text.resize(text.size() - 3);  // the line end and the last two digits of the net pay
+    std::ofstream(recordPath(), std::ios::trunc | std::ios::binary) << text;
+
+    mainjob::Summary second;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(runMainJob(&second), mainjob::kStatusOK);
+    std::string said = testing::internal::GetCapturedStderr();
+    const std::string cutLine = "line " + std::to_string(lines) + " of \"" + recordPath() + "\"";
+    EXPECT_NE(said.find(cutLine + " is cut short (it has no line end); the line was left out"), std::string::npos)
+        << said;
+    ASSERT_FALSE(second.checks.empty());
+
+    mainjob::Summary third;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(runMainJob(&third), mainjob::kStatusOK);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(cutLine + " is damaged; the line was left out"), std::string::npos) << said;
+
+    // Every check but the cut one, as the runs posted them.
+    mainjob::Record record;
+    std::string why;
+    ASSERT_TRUE(mainjob::ReadRecord(recordPath(), &record, &why)) << why;
+    EXPECT_EQ(record.damaged, std::vector<std::string>{cutLine + " is damaged"});
+    std::vector<RecordedCheck> expected(first.checks.begin(), first.checks.end() - 1);
+    expected.insert(expected.end(), second.checks.begin(), second.checks.end());
+    expected.insert(expected.end(), third.checks.begin(), third.checks.end());
+    ASSERT_EQ(record.checks.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_TRUE(Same(record.checks[k], expected[k])) << k;
+    EXPECT_EQ(record.lastRun(), third.runDate);
+}
+
+// The record cannot be written (a folder has its name): the run's checks
+// are posted, and the run ends naming the record among the files it did not
+// write, with status 7.
+TEST_F(MainJob, ARecordThatCannotBeWrittenIsNamedAndTheRunEndsWithStatus7) {
+    mainjob::Summary first;
+    ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
+    fs::remove(recordPath());
+    fs::create_directory(recordPath());
+    mainjob::Summary next;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = runMainJob(&next);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string shown = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, mainjob::kStatusFilesNotWritten) << shown << said;
+    ASSERT_EQ(Names(next.checks), std::vector<std::string>{"Carter, James"});
+    EXPECT_EQ(PostedChecks("Carter, James").size(), 2u);
+    EXPECT_NE(shown.find("Not written:      " + recordPath()), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("The run ended normally"), std::string::npos) << shown;
+    EXPECT_NE(said.find("could not be written (the pay histories hold the checks)"), std::string::npos) << said;
+}
+
+// A week in which nobody goes into the payroll queue (the run of 12/18 after
+// that of 12/04: James Carter's period of 12/11 is behind, only Maria
+// Lopez's deposit is due): the empty queue is said, and the run goes on to
+// its end: the deposit file completed, the day's backup, status 0.
+TEST_F(MainJob, AWeekWithNobodyInTheQueueRunsToItsEnd) {
+    mainjob::Summary first;
+    ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
+    mainjob::Summary next;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = runMainJob(&next, "12/18/26");
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string shown = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, mainjob::kStatusOK) << shown << said;
+    EXPECT_EQ(Names(next.checks), std::vector<std::string>{"Lopez, Maria"});
+    EXPECT_NE(said.find("Carter, James (12/11/26)"), std::string::npos) << said;
+    EXPECT_NE(shown.find("The run ended normally"), std::string::npos) << shown;
+    // Every waiting deposit file completed to whole blocks, this week's among them.
+    std::size_t waiting = 0;
+    std::istringstream lines(shown);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string tag = "Waiting to send:  ";
+        if (line.rfind(tag, 0) != 0) continue;
+        ++waiting;
+        std::ifstream in(line.substr(tag.size()), std::ios::binary);
+        const std::string ach((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(ach.size() % 960, 0u) << line;
+        EXPECT_NE(ach.find("\r\n9"), std::string::npos) << line;
+    }
+    EXPECT_EQ(waiting, 2u) << shown;
+    // The day's backup of 12/18 beside that of 12/04.
+    std::size_t archives = 0;
+    for (const auto& f : fs::recursive_directory_iterator(home() + "/Documents/Payroll Backups"))
+        if (f.path().filename() == kBackupArchiveName) ++archives;
+    EXPECT_EQ(archives, 2u);
+}
+
+// A kill while the payroll wizard queued its first check left the queue
+// file just made (no byte in it, no companion) and the wizard's note naming
+// James Carter: the next start removes the half-made file and the note, and
+// the run pays as usual. A queue with lines whose entries cannot be read is
+// set aside under a name of its own and named; it blocks no run either.
+TEST_F(MainJob, AQueueFileThatCannotBeReadNeverBlocksThePayRun) {
+    mainjob::Summary first;
+    ASSERT_EQ(runMainJob(&first, "12/04/26"), mainjob::kStatusOK);
+    const fs::path documents = home() + "/Documents";
+    const fs::path kept = home() + "/kept";
+    fs::copy(documents, kept, fs::copy_options::recursive);
+    const std::string company = home() + "/" + kPayrollFolder + "/Sample Company";
+    const std::string employees = company + "/Employee Files ƒ";
+    for (const bool withLines : {false, true}) {
+        SCOPED_TRACE(withLines ? "a queue with lines" : "a queue just made");
+        fs::remove_all(documents);
+        fs::copy(kept, documents, fs::copy_options::recursive);
+        ASSERT_FALSE(fs::exists(employees + "/Payroll Queue"));
+        std::ofstream(employees + "/Payroll Queue", std::ios::binary) << (withLines ? std::string(62, '\1') : "");
+        std::ofstream(company + "/.wizard-queue") << "open\nentry\tCarter, James\n";
+        mainjob::Summary next;
+        testing::internal::CaptureStderr();
+        const int status = runMainJob(&next);
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(status, mainjob::kStatusOK) << said;
+        EXPECT_EQ(Names(next.checks), std::vector<std::string>{"Carter, James"});
+        EXPECT_FALSE(fs::exists(company + "/.wizard-queue"));
+        EXPECT_FALSE(fs::exists(employees + "/Payroll Queue"));
+        EXPECT_EQ(fs::exists(employees + "/Payroll Queue (damaged)"), withLines);
+        std::string told;
+        for (const auto& alert : platform::ShownAlerts()) told += alert.texts.front() + "\n";
+        EXPECT_EQ(told.find("could not be taken out of the payroll queue"), std::string::npos) << told;
+        if (withLines)
+            EXPECT_NE(told.find("it was set aside as \"Payroll Queue (damaged)\""), std::string::npos) << told;
+    }
 }
 
 TEST_F(MainJob, SessionScriptsPayABiweeklyEmployeeEveryOtherWeekByHerPayHistory) {

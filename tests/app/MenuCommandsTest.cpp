@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/NewPrefsStorage.h"
+#include "company/DiskUtils.h"
 #include "company/MultiMainDLogs.h"
 #include "hr/ToDoList.h"
 #include "ledgers/Payments.h"
@@ -145,6 +146,52 @@ TEST_F(Commands, ErrorCheckingRulesOpensTheRulesEditor) {
     choose(kEditMenu, 11);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_TRUE(alertTexts().empty());
+}
+
+// Edit > Bonus Tax Rates… sets the flat rates of bonus wages of the employee
+// shown (or of the new-employee settings); without one it says so; a login
+// without the Edit menu's right is refused.
+TEST_F(Commands, EditBonusTaxRatesSetsTheFlatRates) {
+    EXPECT_EQ(itemText(2, kEditBonusTaxRatesItem), "Bonus Tax Rates…");
+    user.alertButton(1);
+    choose(kEditMenu, kEditBonusTaxRatesItem);
+    ASSERT_EQ(alertTexts().size(), 1u);
+    EXPECT_NE(alertTexts()[0].find("to set the bonus tax rates"), std::string::npos) << alertTexts()[0];
+
+    Handle master = NewHandleClear(sizeof(NewRecord));
+    GLOBALVARIABLES_MAINBLOCK = master;
+    GLOBALVARIABLES_ISOPEN = true;
+    auto type = [&](DialogItemIndex item, const char* text) {
+        user.clickItem(item).key("end");
+        for (int i = 0; i < 12; ++i) user.key("backspace");
+        user.type(text);
+    };
+    user.waitDialog(653).clickItem(7);
+    type(8, "22");
+    user.clickItem(11);
+    type(12, "4.95");
+    user.clickItem(1);
+    choose(kEditMenu, kEditBonusTaxRatesItem);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    const NewRecord& rec = **TypedHandle<NewRecord>(master);
+    EXPECT_TRUE(rec.flags & (1 << efFedBonusRate));
+    EXPECT_TRUE(rec.flags & (1 << efStateBonusRate));
+    EXPECT_DOUBLE_EQ(rec.fedBonusRate, 22.0);
+    EXPECT_DOUBLE_EQ(rec.stateBonusRate, 4.95);
+
+    const std::size_t shown = alertTexts().size();
+    GLOBALVARIABLES_THESECURITY.signedIn = true;
+    GLOBALVARIABLES_THESECURITY.accessBits = 0;
+    user.clear();
+    user.alertButton(1);
+    choose(kEditMenu, kEditBonusTaxRatesItem);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_EQ(alertTexts().size(), shown + 1);
+    EXPECT_NE(alertTexts().back().find("security access"), std::string::npos);
+    GLOBALVARIABLES_THESECURITY = SecurityRec{};
+    GLOBALVARIABLES_MAINBLOCK = nullptr;
+    GLOBALVARIABLES_ISOPEN = false;
+    DisposeHandle(master);
 }
 
 // The Utilities menu's items from 7 on stand for the action codes two higher:

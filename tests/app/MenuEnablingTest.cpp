@@ -66,7 +66,7 @@ const MenuCase kCases[] = {
      .changed = true, .activeFieldWithSelection = true, .hoursFromTimeCards = true,
      .expected = "EEEDEE DEEEEE EE EEEE EE- ----", .importTitle = "Import Employees…", .timeCardsChecked = true},
     {.name = "RestrictedUserWithoutBits0And3", .priorMode = kModeCompany, .title = "Baker, Ann", .selectedRow = 1,
-     .restricted = true, .expected = "EDEDEE DDDDDD EE DDDE DDD ----", .importTitle = "Import Employees…"},
+     .restricted = true, .expected = "EDEDED DDDDDD EE DDDE DDD ----", .importTitle = "Import Employees…"},
     {.name = "ProcessPayrollImportingHours", .priorMode = kModeCompany, .mode = kModeProcessPayroll,
      .title = "Baker, Ann", .selectedRow = 1, .hoursImport = "Week 12.txt",
      .expected = "DDEEEE DDDDDE EE EEEE EE- EEEE", .importTitle = "Importing from Week 12.txt",

@@ -198,6 +198,53 @@ TEST_F(RunEnd, AStopSignalEndsTheRunAfterThePostingUnderWay) {
     fs::remove(notes + ".failure");
 }
 
+// ^C or SIGTERM while a modal loop waits for the person ends that loop: at
+// the company choice the run ends as its Quit ends it (no company opened,
+// nothing written back); in a dialog of the open company the program ends
+// with its normal shutdown (the program defaults written back). Neither
+// waits for input the script does not give.
+TEST_F(RunEnd, AStopWhileAModalLoopWaitsEndsTheRun) {
+    const fs::path beside = fs::path(PAYROLL_RESOURCE_FILE).parent_path();
+    for (const bool atTheChoice : {true, false}) {
+        SCOPED_TRACE(atTheChoice ? "the company choice" : "the check options");
+        wipeHome();
+        NewProcess();
+        user.clear();
+        if (atTheChoice) {
+            user.waitAlert().alertButton(1);  // install a new payroll folder
+            user.waitDialog(kAgreementDialog).clickItem(2);
+            user.waitAlert().alertButton(1);  // the forms program is not installed
+            user.waitDialog(660);
+        } else {
+            setenv("PAYROLL_RUN_DATE", "12/11/26", 1);
+            user.loadFile((beside / "start-first.script").string());
+            user.parse("wait window \"Sample Company [ Employees ]\"\nclick at 360 47\n"
+                       "wait window \"Sample Company [ Process Payroll ]\"\nmenu 15007 5\nwait dialog 670\n");
+        }
+        user.then([] { std::raise(SIGTERM); });
+        const int endRuns = gEndRuns;
+        int result = -1;
+        try {
+            result = RunPayroll();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << user.describeScreen();
+        }
+        EXPECT_TRUE(platform::StopRequested());
+        EXPECT_TRUE(user.finished());
+        if (atTheChoice) {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(gEndRuns, endRuns + 1) << "ended as the company choice's Quit ends it";
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(DefaultsSaveResult(), noErr);
+            EXPECT_EQ(readFile(std::string(kDefaultsFile)),
+                      readFile("Documents/Zeruvu Varezev/Defaults ƒ/Pay Defaults Backup"))
+                << "the defaults written back whole";
+        }
+        platform::ClearStopRequestForTesting();
+    }
+}
+
 // A stop while the day's backup was being written at quit leaves the archive
 // under its passing name: the next start removes it, and that run's quit
 // writes the day's backup again, though it printed nothing.

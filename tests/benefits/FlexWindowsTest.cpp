@@ -123,6 +123,45 @@ TEST_F(FlexWindows, ACancelledOrFailedPrintRecordsNothing) {
     platform::SetPrintFolder(home() + "/Printed");
 }
 
+// The two groups' frames are hidden items: a click on the number field types
+// there, a click on the "Print a check now" label turns its box over, and the
+// frames are still drawn around the groups.
+TEST_F(FlexWindows, ClicksInsideTheFramesReachTheFieldsAndTheBox) {
+    writeClaims({Claim(10000, Bit(pcMedical), "Doctor")});
+    const Files before = files();
+    std::string date;
+    bool framed = false;
+    user.waitDialog(9582).then([&] {
+        date = user.itemText(10);
+        DialogPtr d = GetDialogFromWindow(user.frontWindow());
+        EXPECT_TRUE(platform::IsDialogItemHidden(d, 12));
+        EXPECT_TRUE(platform::IsDialogItemHidden(d, 23));
+        GrafPtr save = nullptr;
+        GetPort(&save);
+        SetPortWindowPort(GetDialogWindow(d));
+        DrawDialog(d);
+        SetPort(save);
+        const Rect frame = platform::DialogItemRect(d, 12);
+        const RGBColor c = platform::PortPixel(GetDialogPort(d), frame.left, SmallInt((frame.top + frame.bottom) / 2));
+        framed = c.red == 0 && c.green == 0 && c.blue == 0;
+    });
+    user.screenshot(testsupport::ScreensFolder("benefits") + "/flex-payment.png");
+    user.clickItem(15).key("cmd-a").type("DD");
+    user.doubleClickItem(15).type("77");
+    user.clickItem(24);
+    user.then([&] {
+        EXPECT_EQ(user.itemText(15), "77");
+        EXPECT_EQ(user.itemText(10), date);
+        EXPECT_EQ(user.itemValue(5), 0);
+    });
+    user.clickItem(24).then([&] { EXPECT_EQ(user.itemValue(5), 1); });
+    user.clickItem(2);
+    FLEXPLAN_MAKEFLEXPAYMENT(Str255(kEmployee));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(framed);
+    EXPECT_EQ(files(), before);
+}
+
 TEST_F(FlexWindows, BadAmountsNumbersAndMissingSettingsAreRefused) {
     const Files before = files();
     struct Case {

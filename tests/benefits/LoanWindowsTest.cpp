@@ -13,6 +13,7 @@
 #include "benefits/LoanManager.h"
 #include "ledgers/NewUtilsRegisters.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Memory.h"
 #include "platform/Platform.h"
 #include "platform/Printing.h"
@@ -307,6 +308,48 @@ TEST_F(LoanWindows, UnreadableFieldsAreRefusedAndChangeNothing) {
     DisposeDialog(dialog);
 }
 
+// With its box clear the loan fee field is off: a click, Tab and typing do
+// not reach it, and Save neither reads nor checks what it holds (a fee typed
+// before the box was cleared is not refused and not stored).
+TEST_F(LoanWindows, TheFeeFieldIsOffWhileItsBoxIsClear) {
+    storeLoan(120000, 10000, 2500, {{120000, kAdvance}});
+    DialogPtr dialog = loanDialog();
+    ASSERT_NE(dialog, nullptr);
+    LOANMANAGER_LOADLMDIALOG(dialog, kFirst);
+    ShowWindow(GetDialogWindow(dialog));
+    SelectWindow(GetDialogWindow(dialog));
+    const DialogItemIndex fee = kFirst + loanmanager::kFeeField, payment = kFirst + loanmanager::kPaymentField;
+    ASSERT_FALSE(utilities::CheckBoxOn(dialog, kFirst + loanmanager::kFeeBox));
+    EXPECT_FALSE(platform::DialogItemOn(dialog, fee));
+    const std::string feeShown = utilities::DialogItemString(dialog, fee).utf8();
+    const LongInt feeKept = held().loanFee;
+    // The click on the fee leaves the caret in the payment (all of it
+    // selected); Tab from the percent field passes the fee (and the grace
+    // days and rate, off with their box) by.
+    DialogItemIndex tabbedTo = 0;
+    user.screenshot(testsupport::ScreensFolder("benefits") + "/loan-fee-off.png");
+    user.clickItem(fee).type("9").clickItem(kFirst + loanmanager::kPercentField).key("tab").type("7");
+    DialogItemIndex hit = 0;
+    while (!user.finished()) ModalDialog(nullptr, &hit);
+    tabbedTo = GetDialogKeyboardFocusItem(dialog);
+    EXPECT_EQ(utilities::DialogItemString(dialog, fee).utf8(), feeShown);
+    EXPECT_EQ(utilities::DialogItemString(dialog, payment).utf8(), "9");
+    for (SmallInt off : {loanmanager::kFeeField, loanmanager::kGraceField, loanmanager::kRateField})
+        EXPECT_NE(tabbedTo, kFirst + off) << "the fee, grace days and rate are passed by";
+    EXPECT_EQ(utilities::DialogItemString(dialog, tabbedTo).utf8(), "7");
+    // A fee typed while the box was on, then the box cleared: Save takes the
+    // other fields and keeps the stored fee.
+    utilities::SetDialogItemString(dialog, payment, Str255("55"));
+    utilities::EnableDialogItem(dialog, fee, true);
+    utilities::SetDialogItemString(dialog, fee, Str255("99999999999"));
+    utilities::EnableDialogItem(dialog, fee, false);
+    EXPECT_TRUE(LOANMANAGER_SAVELMDIALOG(dialog, kFirst));
+    EXPECT_EQ(held().loanFee, feeKept);
+    EXPECT_EQ(held().paymentAmount, 5500);
+    EXPECT_EQ(held().flags & Bit(lmFeeOn), 0);
+    DisposeDialog(dialog);
+}
+
 // The loan's percent of net pay and interest rate reopen as typed: two
 // decimals, further ones only where they count, and saving them untouched
 // keeps the stored value exactly.
@@ -319,6 +362,7 @@ TEST_F(LoanWindows, RatesReopenWithTheirSignificantDecimals) {
         {100000, "1.00"}, {4000000, "40.00"}, {112500, "1.125"}, {33333, "0.33333"}, {0, "0.00"}, {-150000, "-1.50"},
     };
     storeLoan(120000, 10000, 0, {{120000, kAdvance}});
+    held().flags |= Bit(lmInterestOn);  // the rate field is on: it is read
     DialogPtr dialog = loanDialog();
     ASSERT_NE(dialog, nullptr);
     for (const Case& c : kCases) {

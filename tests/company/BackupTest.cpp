@@ -399,6 +399,28 @@ TEST_F(Backup, SecondBackupOfTheDayReplacesOnlyWhenTheQuestionIsAnswered) {
     }
 }
 
+// A symbolic link planted in the place of the day's backup folder is not
+// followed: the backup is refused, saying so, and the link's target
+// receives nothing.
+TEST_F(Backup, ALinkAtTheDaysFolderReceivesNoArchive) {
+    BackupRecords();
+    const std::string path = archivePath();
+    ASSERT_FALSE(path.empty());
+    const std::filesystem::path day = std::filesystem::path(path).parent_path();
+    const std::string elsewhere = home() + "/elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::rename(day, home() + "/moved");
+    std::filesystem::create_directory_symlink(elsewhere, day);
+    user.clear();
+    user.alertButton(1);
+    BackupRecords();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_NE(user.lastAlert(), nullptr);
+    EXPECT_NE(user.lastAlert()->texts.back().find("today's backup folder"), std::string::npos)
+        << user.lastAlert()->texts.back();
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
 TEST_F(Backup, FailureAtAnyDiskStepKeepsTheEarlierArchive) {
     BackupRecords();
     const std::string path = archivePath();

@@ -140,6 +140,36 @@ TEST_F(IncomeEditorTest, NewItemGoesToTheItemFileAndTheItemTable) {
     EXPECT_EQ(DataForkBytes(kAnn), annBefore) << "a new item is written to no employee file";
 }
 
+// A new bonus item is written to no employee file, so the flat-rate boxes
+// of the shown employee are not offered for it (what a dialog shows as set
+// is kept); the shown employee's record is left as it was.
+TEST_F(IncomeEditorTest, ANewBonusItemOffersNoFlatRateBoxes) {
+    LoadAnn();
+    const NewRecord before = StoredNewRecord(kAnn);
+    bool boxesHidden = false, ratesHidden = false;
+    ScriptedUser::Get()
+        .waitDialog(kEditorDialog)
+        .type("Year-End Bonus")
+        .pressItemChoosing(7, 4)
+        .expectItemValue(7, 4)
+        .then([&] {
+            DialogPtr d = GetDialogFromWindow(FrontWindow());
+            boxesHidden = platform::IsDialogItemHidden(d, 15) && platform::IsDialogItemHidden(d, 19);
+            ratesHidden = platform::IsDialogItemHidden(d, 16) && platform::IsDialogItemHidden(d, 20);
+        })
+        .clickItem(1);
+    SmallInt index = -1;
+    Str255 title;
+    ASSERT_TRUE(V11EditIncome(index, title, nullptr, GLOBALVARIABLES_EDITVARIABLEFIRSTINCOME));
+    EXPECT_TRUE(ScriptedUser::Get().finished()) << ScriptedUser::Get().describeScreen();
+    EXPECT_TRUE(boxesHidden);
+    EXPECT_TRUE(ratesHidden);
+    EXPECT_EQ(Packed(StoredItem(index).typeWord), Bit(itBonus));
+    const NewRecord after = StoredNewRecord(kAnn);
+    EXPECT_EQ(Packed(after.flags), Packed(before.flags));
+    EXPECT_EQ(Packed(after.fedBonusRate), Packed(before.fedBonusRate));
+}
+
 // Each scope writes the files it names: the item definition, the listed
 // employees, the new-employee settings, the shown employee.
 TEST_F(IncomeEditorTest, AmountChangeReachesTheFilesOfItsScope) {
@@ -202,7 +232,9 @@ TEST_F(IncomeEditorTest, BonusOverridesStayEachEmployeesOwn) {
         const NewRecord bobBefore = StoredNewRecord(kBob);
         const NewRecord stationeryBefore = StoredNewRecord(kStationery);
         ScriptedUser& user = ScriptedUser::Get().waitDialog(kEditorDialog);
-        if (c.index == kBonusIndex) user.key("tab").key("tab");  // past the two rate fields
+        // Past the two rate fields of the shown employee (with nobody shown
+        // the rates are not offered).
+        if (c.index == kBonusIndex && c.annLoaded) user.key("tab").key("tab");
         user.key("tab").type("150").clickItem(1).waitDialog(kUpdateListDialog).clickItem(1);
         Str255 title;
         ASSERT_TRUE(Edit(c.index, title));

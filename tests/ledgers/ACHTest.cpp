@@ -1212,6 +1212,36 @@ TEST_F(ACHTest, SettingsDialogSavesTheSettings) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// Each text of the settings takes no more than the setting keeps (the
+// discretionary data no more than the bank file's batch header carries): what
+// is shown is what is saved, nothing cut without a word.
+TEST_F(ACHTest, SettingsTextsTakeNoMoreThanTheyKeep) {
+    ACHSUPPORT_ACHINITIALIZE();
+    ScriptedUser& user = ScriptedUser::Get();
+    struct Case {
+        DialogItemIndex item;
+        std::size_t kept;
+    };
+    const Case cases[] = {{14, 10}, {15, 20}, {29, 20}, {31, 20}};
+    const std::string typed = "BLUE RIDGE HARDWARE COMPANY OF THE VALLEY 1234567890";
+    user.waitDialog(11310).type("011000015");
+    user.clickItem(10).type("9876-54321").clickItem(28).type("021000021").clickItem(30).type("07100001");
+    for (const Case& c : cases) {
+        user.clickItem(c.item).key("cmd-a").type(typed);
+        user.then([&user, c, typed] { EXPECT_EQ(user.itemText(c.item), typed.substr(0, c.kept)) << c.item; });
+    }
+    user.key("return");
+    ACHSUPPORT_ACHSETUP();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ACHSUPPORT_G_ACH_PREFS = ACHPrefs{};
+    ACHSUPPORT_ACHINITIALIZE();
+    const ACHPrefs& p = ACHSUPPORT_G_ACH_PREFS;
+    EXPECT_EQ(Str255(p.entryDescription).utf8(), typed.substr(0, 10));
+    EXPECT_EQ(Str255(p.discretionary).utf8(), typed.substr(0, 20));
+    EXPECT_EQ(Str255(p.destinationName).utf8(), typed.substr(0, 20));
+    EXPECT_EQ(Str255(p.originName).utf8(), typed.substr(0, 20));
+}
+
 // The explanations beside the bank's file settings (and the other small
 // texts) are drawn whole on their one line, in the small system font.
 TEST_F(ACHTest, SettingsExplanationsFitTheirLines) {

@@ -12,6 +12,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
+#include "platform/Scrap.h"
+#include "platform/Sound.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/ledgers/LedgerFixture.h"
 #include "tests/support/Screens.h"
@@ -502,6 +504,41 @@ TEST_F(PaymentEditor, NewPaymentIsConfirmedAndAppended) {
     EXPECT_EQ(codes(p), (std::vector<SmallInt>{kAdvanceEICCode, 3, -2, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_NE(payrollLog().find("Created payment \"Medicare Deposit\""), std::string::npos) << payrollLog();
     EXPECT_TRUE(std::ifstream(png).good());
+}
+
+// Each text takes no more than the payment keeps of it: typing past the end
+// beeps and is left out, and a paste puts in only what fits; what is shown is
+// what is saved.
+TEST_F(PaymentEditor, EachTextTakesNoMoreThanThePaymentKeeps) {
+    CreateDefaultPayments();
+    struct Case {
+        DialogItemIndex item;
+        std::size_t kept;
+    };
+    const Case cases[] = {{kPayEditTitle, 50}, {kPayEditPayee, 50}, {kPayEditMemo, 50}, {kPayEditCategory, 100}};
+    const std::string typed(120, 'W');
+    const int beeps = platform::BeepCount();
+    user.waitDialog(kPaymentEditDialog);
+    for (const Case& c : cases) {
+        retype(c.item, typed.substr(0, c.kept + 19));
+        user.then([this, c] { EXPECT_EQ(user.itemText(c.item), std::string(c.kept, 'W')) << c.item; });
+    }
+    // A paste into the memo: what fits of it.
+    user.then([] {
+        ZeroScrap();
+        const std::string pasted = "Quarterly deposit for the federal taxes withheld from wages";
+        PutScrap(long(pasted.size()), kScrapFlavorTypeText, pasted.data());
+    });
+    user.clickItem(kPayEditMemo).key("cmd-a").key("cmd-v");
+    user.then([this] { EXPECT_EQ(user.itemText(kPayEditMemo), "Quarterly deposit for the federal taxes withheld f"); });
+    user.clickItem(kPayEditOK).alertButton(1);
+    EXPECT_TRUE(PAYMENTS_EDITPAYMENT(-1, false, PaymentRec{}));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_GE(platform::BeepCount() - beeps, 5);
+    const std::vector<PaymentRec> rows = stored();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[4].title.utf8(), std::string(50, 'W'));
+    EXPECT_EQ(rows[4].memo.utf8(), "Quarterly deposit for the federal taxes withheld f");
 }
 
 // Editing row 1 shows its record, writes it back in place without a

@@ -4,6 +4,7 @@
 // entries added) and cancelling (nothing changes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -175,6 +176,33 @@ TEST_F(Reconcile, AStatementWithTwoOutstandingChecksBalancesAndClearsExactlyTheT
           "Reconciled (cleared) check register entry 0 of 01/01/26 \"Opening Balance\""})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_EQ(text.find("Bob Baker"), std::string::npos) << text;
+}
+
+// A direct-deposit paycheck has no number: the list shows "DD" for it, as
+// the register does; an interest entry, also numbered -111, shows none.
+TEST_F(Reconcile, ADirectDepositShowsAsDDInTheList) {
+    std::vector<V9Register> entries = statementMonth();
+    entries.push_back(Entry(kRegisterNoNumber, Day(2026, 1, 29), kPaperPaycheckFlags | (1 << kRegFlagDirectDeposit), 40000,
+                            "Ed Evans"));
+    entries.push_back(Entry(kRegisterNoNumber, Day(2026, 1, 30), 0, 500, "Service charge"));
+    setRegister(entries);
+    std::vector<std::string> numbers;
+    user.then([&] {
+        WindowPtr w = FrontWindow();
+        std::vector<std::string> texts;
+        for (const platform::DrawOp& op : platform::DrawOps(reinterpret_cast<GrafPtr>(GetWindowPort(w))))
+            if (op.op == "Text") texts.push_back(op.text);
+        // Each row: its number (when it has one), date, description, amount.
+        for (std::size_t i = 2; i < texts.size(); ++i)
+            if (texts[i] == "Ed Evans" || texts[i] == "Service charge")
+                numbers.push_back(texts[i] + ": " + (texts[i - 2] == "DD" ? "DD" : "no number"));
+    });
+    user.clickItem(2);
+    run();
+    // The list may be drawn more than once.
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<std::string>{"Ed Evans: DD", "Service charge: no number"}));
 }
 
 TEST_F(Reconcile, TickingAndUntickingMovesAmountsBetweenClearedAndUncleared) {

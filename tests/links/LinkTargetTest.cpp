@@ -16,6 +16,7 @@
 #include "platform/Processes.h"
 #include "platform/ScriptedUser.h"
 #include "storage/CarbonSupport.h"
+#include "tests/support/ApplicationFile.h"
 #include "tests/support/Screens.h"
 #include "tests/support/ScratchHome.h"
 
@@ -99,7 +100,7 @@ protected:
         CARBONSUPPORT_G_IMRUNNINGUNDEROSX = true;
         GLOBALVARIABLES_MENULINKTO = 3;
         std::filesystem::create_directories(home() + "/Programs");
-        writeFile("Programs/Books", "program");
+        testsupport::MakeApplicationFile(home() + "/Programs/Books");
         remembered = FSSpec{};
         remembered.vRefNum = kVolumeRefNum;
         remembered.parID = platform::DirIDOfPath(home() + "/Programs");
@@ -169,6 +170,73 @@ TEST_F(LinkedProgram, ChosenProgramIsRememberedAndStarted) {
     EXPECT_EQ(GLOBALVARIABLES_G_QUICKBOOKSISHERE.name.utf8(), "Books");
     EXPECT_EQ(LongInt(GLOBALVARIABLES_G_QUICKBOOKSISHERE.parID), LongInt(remembered.parID));
     EXPECT_EQ(gStarted, std::vector<std::string>{rememberedPath()});
+}
+
+// Which program the program starts is a setting of the full-access login:
+// the restricted and the time-card user are told so when the program is not
+// found, and nothing is asked, started or remembered; a location remembered
+// earlier that holds no application is not started for them either.
+TEST_F(LinkedProgram, OnlyAFullAccessLoginChoosesTheProgram) {
+    const std::string script = home() + "/Programs/books.sh";
+    writeFile("Programs/books.sh", "#!/bin/sh\ntouch \"$HOME/ran\"\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    FSSpec scriptSpec = remembered;
+    scriptSpec.name = Str63("books.sh");
+    for (bool timeCard : {false, true}) {
+        for (bool scriptRemembered : {false, true}) {
+            SCOPED_TRACE(std::string(timeCard ? "time-card user" : "restricted user") +
+                         (scriptRemembered ? ", a script remembered" : ""));
+            GLOBALVARIABLES_THESECURITY.signedIn = !timeCard;
+            GLOBALVARIABLES_SECONDARYSEC.signedIn = timeCard;
+            GLOBALVARIABLES_G_QUICKBOOKSISHERE = scriptRemembered ? scriptSpec : FSSpec{};
+            gStarted.clear();
+            user.clear();
+            user.alertButton(1);
+            EXPECT_FALSE(LaunchLinkedProgram());
+            EXPECT_TRUE(user.finished()) << user.describeScreen();
+            ASSERT_NE(user.lastAlert(), nullptr);
+            EXPECT_EQ(user.lastAlert()->alertID, 1045);
+            EXPECT_EQ(user.lastAlert()->texts.back(), "Only a login with full access can choose where Quickbooks Pro is.");
+            EXPECT_TRUE(gStarted.empty());
+            EXPECT_EQ(GLOBALVARIABLES_G_QUICKBOOKSISHERE.name.utf8(), scriptRemembered ? "books.sh" : "");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(home() + "/ran"));
+}
+
+// What the full-access login chooses must be an application: a script (or a
+// document) is refused with a message, neither started nor remembered.
+TEST_F(LinkedProgram, AChosenScriptIsNeitherStartedNorRemembered) {
+    const std::string script = home() + "/Programs/books.sh";
+    writeFile("Programs/books.sh", "#!/bin/sh\ntouch \"$HOME/ran\"\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    writeFile("Programs/notes.txt", "not a program");
+    for (const char* chosen : {"books.sh", "notes.txt"}) {
+        SCOPED_TRACE(chosen);
+        GLOBALVARIABLES_G_QUICKBOOKSISHERE = FSSpec{};
+        gStarted.clear();
+        user.clear();
+        user.alertButton(1).answerOpen(home() + "/Programs/" + chosen).alertButton(1);
+        EXPECT_FALSE(LaunchLinkedProgram());
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        ASSERT_NE(user.lastAlert(), nullptr);
+        EXPECT_EQ(user.lastAlert()->texts.back(),
+                  std::string("\"") + chosen + "\" is not an application, so it was neither started nor remembered.");
+        EXPECT_TRUE(gStarted.empty());
+        EXPECT_TRUE(GLOBALVARIABLES_G_QUICKBOOKSISHERE.name.empty());
+    }
+    // A script remembered by an earlier version is not started either: the
+    // person is asked where the program is.
+    GLOBALVARIABLES_G_QUICKBOOKSISHERE = remembered;
+    GLOBALVARIABLES_G_QUICKBOOKSISHERE.name = Str63("books.sh");
+    gStarted.clear();
+    user.clear();
+    user.alertButton(2);
+    EXPECT_FALSE(LaunchLinkedProgram());
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(user.lastAlert()->alertID, 1001);
+    EXPECT_TRUE(gStarted.empty());
+    EXPECT_FALSE(std::filesystem::exists(home() + "/ran"));
 }
 
 TEST_F(LinkedProgram, FailedStartsAreReportedOnce) {

@@ -5,6 +5,8 @@
 // income slots of a form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -748,6 +750,23 @@ TEST_F(StubColumns, IncomesWithHeadersAndTotals) {
         EXPECT_EQ(drawn[15].face, Style(bold));
         EXPECT_EQ(drawn[16].face, Style(normal));
     }
+}
+
+// A check without overtime still shows the overtime paid earlier in the
+// year, so that the year-to-date rows add up to the year-to-date gross; an
+// income never paid this year stays out.
+TEST_F(StubColumns, AnIncomeWithNothingOnThisCheckKeepsItsYearToDateRow) {
+    YTDRecord& overtime = (**lineOf(ytdGeneral, ytdCodeOvertime)).rec;
+    overtime.amount = overtime.hours = 0;
+    (**lineOf(ytdGeneral, ytdCodeOvertime)).ytdAmount = 13875;
+    std::vector<std::string> texts;
+    for (const Drawn& d : draw(15)) texts.push_back(d.text);
+    const auto at = std::find(texts.begin(), texts.end(), "Regular Overtime");
+    ASSERT_NE(at, texts.end()) << ::testing::PrintToString(texts);
+    ASSERT_LT(at + 3, texts.end());
+    EXPECT_EQ(*(at + 2), "0.00");    // this check
+    EXPECT_EQ(*(at + 3), "138.75");  // the year
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Regular Double Overtime"), 0);
 }
 
 TEST_F(StubColumns, SalariedRegularPayShowsItsAmountAsRate) {

@@ -496,6 +496,98 @@ TEST_F(DirectDepositPosting, ARestoreSetsAsideDepositsItTookOutAndNamesTheChecks
     EXPECT_TRUE(achsupport::TransmitFilesInFolder().empty());
 }
 
+// After a restore into the open company of the backup made before check
+// 1001 was printed, the counter kept outside the backup is lost, damaged or
+// cannot be written (a folder of its name): the number is still known from
+// the main job's record, so the company opened again never proposes 1001 or
+// a number below it; a counter that cannot be read or written is named to
+// the person, and one that can be written is rebuilt.
+struct LostCounter {
+    const char* what;
+    const char* text;  // what the counter holds; nullptr: deleted; "": a folder of its name
+    bool named;        // the person is told
+};
+const LostCounter kLostCounters[] = {
+    {"Deleted", nullptr, false},      {"Garbage", "garbage\n", true}, {"Negative", "-5\n", true},
+    {"TooLarge", "99999999999\n", true}, {"Low", "50\n", false},      {"Folder", "", true},
+};
+
+class CounterAfterRestore : public DirectDepositPosting, public ::testing::WithParamInterface<LostCounter> {};
+
+TEST_P(CounterAfterRestore, ANumberPrintedBeforeIsNeverProposedAgain) {
+    const LostCounter& c = GetParam();
+    backUpThenPay();
+    if (HasFatalFailure()) return;
+    const std::string counter = postingjournal::CompanyFolderPath() + "/" + checknumbers::kKeptNumberFileName;
+    const bool folder = c.text && !*c.text;
+    if (folder) std::filesystem::create_directory(counter);
+    const std::size_t shown = platform::ShownAlerts().size();
+    user.waitDialog(11115).clickItem(5).clickItem(1);  // the day's backup: Mark All, Restore
+    for (int i = 0; i < 5; ++i) user.alertButton(1);
+    BACKUPRESTORE_RESTORERECORDS(false);
+    ASSERT_TRUE(history(kCarter).empty());
+    if (!folder) {
+        std::filesystem::remove(counter);
+        if (c.text) std::ofstream(counter, std::ios::binary) << c.text;
+    }
+    // The company opened again: its counter starts above every number it knows of.
+    user.alertButton(1);
+    GLOBALVARIABLES_CHECKNUMBER = UTILITIES_GETHIGHCHECKNUM(newutils::CurrentRegisterName(), 0);
+    EXPECT_EQ(GLOBALVARIABLES_CHECKNUMBER, 1002);
+    std::string told;
+    for (std::size_t a = shown; a < platform::ShownAlerts().size(); ++a)
+        told += platform::ShownAlerts()[a].texts.front() + "\n";
+    if (folder) {
+        EXPECT_NE(told.find("1001, could not be kept in the check-number counter"), std::string::npos) << told;
+        EXPECT_NE(told.find("\".check-numbers\" of the company folder cannot be read or written"), std::string::npos)
+            << told;
+        EXPECT_TRUE(std::filesystem::is_directory(counter));
+    } else {
+        EXPECT_EQ(told.find("check-number counter") != std::string::npos, c.named) << told;
+        if (c.named) EXPECT_NE(told.find("was damaged; it was rebuilt"), std::string::npos) << told;
+        EXPECT_EQ(linuxBytes(counter), "1001\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counters, CounterAfterRestore, ::testing::ValuesIn(kLostCounters),
+                         [](const ::testing::TestParamInfo<LostCounter>& c) { return std::string(c.param.what); });
+
+// What a restore takes out of the books is read from the pay histories
+// before and after it: every check and deposit is named whatever the main
+// job's record holds (here nothing: it is gone, or it names another week).
+class RestoreNaming : public DirectDepositPosting, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RestoreNaming, ARestoreNamesWhatItTookOutOfThePayHistoriesWhateverTheRecordHolds) {
+    const bool recordGone = GetParam();
+    const RunAfterBackup run = backUpThenPay();
+    if (HasFatalFailure()) return;
+    const std::filesystem::path record = std::filesystem::path(mainjob::PayrollFolderPath()) / mainjob::kRecordFileName;
+    if (recordGone)
+        std::filesystem::remove(record);
+    else
+        std::ofstream(record) << "check\t12/04/26\t" << kCarter << "\t1000\t0\t100\n";
+    const std::size_t shown = platform::ShownAlerts().size();
+    user.waitDialog(11115).clickItem(5).clickItem(1);  // the day's backup: Mark All, Restore
+    for (int i = 0; i < 4; ++i) user.alertButton(1);
+    BACKUPRESTORE_RESTORERECORDS(false);
+    EXPECT_TRUE(history(kCarter).empty());
+    std::string all;
+    for (std::size_t a = shown; a < platform::ShownAlerts().size(); ++a)
+        all += platform::ShownAlerts()[a].texts.front() + "\n";
+    Str255 lopezText, carterText;
+    UTILITIES_DOLLARTOSTRING(LongInt(run.lopez), lopezText, 2);
+    UTILITIES_DOLLARTOSTRING(LongInt(run.carter), carterText, 2);
+    EXPECT_NE(all.find("The restore took out of the books what was posted after its backup was made; void these or "
+                       "pay them again: the direct deposit of Lopez, Maria dated 12/11/26 ($" +
+                       lopezText.utf8() + ", in \"ACH Transmit File.txt\"); check 1001 of Carter, James dated "
+                       "12/11/26 ($" + carterText.utf8() + ")."),
+              std::string::npos)
+        << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, RestoreNaming, ::testing::Bool(),
+                         [](const auto& tested) { return tested.param ? std::string("NoRecord") : "OtherWeek"; });
+
 // A restore into a new company (or into a fresh employee folder of the open
 // company) gives those books the files of the backup as well: the check
 // numbers given out since the backup are kept in that company's folder, so
@@ -545,11 +637,14 @@ TEST_P(DirectDepositRestore, TheRestoredBooksKeepTheNumbersGivenOutAndTheirLackI
     // (A list longer than a message goes on in the next.)
     std::string all;
     for (const std::string& t : told) all += t + "\n";
+    // (Each is named once, in the order the books give them.)
     for (const std::string& lacking :
-         {std::string(c.lead) + "; void these or pay them again: the direct deposit of Lopez, Maria dated 12/11/26 ($" +
-              lopezText.utf8() + c.where,
-          "check 1001 of Carter, James dated 12/11/26 ($" + carterText.utf8() + ")."})
+         {std::string(c.lead) + "; void these or pay them again: ",
+          "the direct deposit of Lopez, Maria dated 12/11/26 ($" + lopezText.utf8() + c.where,
+          "check 1001 of Carter, James dated 12/11/26 ($" + carterText.utf8() + ")"}) {
         EXPECT_NE(all.find(lacking), std::string::npos) << lacking << "\n" << all;
+        EXPECT_EQ(all.find(lacking), all.rfind(lacking)) << lacking << "\n" << all;
+    }
     // The restored books' numbers start past the check posted after the backup.
     const std::string restored =
         c.newCompany ? std::filesystem::path(companyFolder).parent_path().string() + "/Gamma" : companyFolder;

@@ -486,3 +486,33 @@ TEST_F(PrintPaycheck, TheCheckShowsTheBanksNameAndAddressAndNoBlankLineInTheComp
     EXPECT_EQ(city - street, 10) << "the city stands one line under the street";
     platform::DisposePort(port);
 }
+
+namespace {
+
+// A long name on the voucher stub is set smaller so that it ends before the
+// social security column, and the company's street prints whole however
+// long it is (up to what the company keeps).
+TEST_F(PrintPaycheck, ALongNameKeepsToItsColumnAndALongStreetPrintsWhole) {
+    const std::string name = "Bartholomew Featherstonehaugh-Wolverton";
+    const std::string street = "Suite 1200, Riverside Commerce Center, 4500 North Lakeshore Drive";
+    employee().name = PStr<40>(name);
+    (**TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY)).address = PStr<100>(street);
+    GrafPtr port = platform::NewRecordingPort(Rect{-18, -18, 774, 594});
+    SetPort(port);
+    ASSERT_TRUE(stuff(false, true));
+    int stubs = 0;
+    bool streetWhole = false;
+    for (const platform::DrawOp& op : platform::DrawOps(port)) {
+        if (op.op != "Text") continue;
+        if (op.text == street && op.from.h == 12) streetWhole = true;
+        if (op.text == name && op.from.h == 12 && op.from.v > 240) {
+            ++stubs;
+            EXPECT_LT(op.to.h, 200) << "the name runs into the social security column at " << op.from.v;
+        }
+    }
+    EXPECT_EQ(stubs, 2) << "the employee's stub and the company's";
+    EXPECT_TRUE(streetWhole);
+    platform::DisposePort(port);
+}
+
+}  // namespace

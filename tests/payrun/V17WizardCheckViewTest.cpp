@@ -163,6 +163,15 @@ TEST_F(WizardStage1, ACellThatIsNoNumberIsRefusedAndNothingIsTaken) {
         EXPECT_EQ(platform::ShownAlerts().back().texts.at(0).substr(0, 60),
                   "\"18.5000.1\" is not a number the check can hold.  Please type");
     });
+    // Hours written rightly but too many for the check are told so.
+    clickCell(1, 3);
+    user.type("99999999").key("return").alertButton(1);
+    user.then([&] {
+        EXPECT_EQ(Packed((**GLOBALVARIABLES_FIRSTYTD).rec.hours), hoursBefore);
+        ASSERT_FALSE(platform::ShownAlerts().empty());
+        EXPECT_EQ(platform::ShownAlerts().back().texts.at(0).substr(0, 45),
+                  "\"99999999\" is too large for the check.  It ho");
+    });
     user.clickItem(15);
     OpenV17PPWizardExternal();
     EXPECT_TRUE(user.finished());

@@ -15,6 +15,7 @@
 #include "app/GlobalVariables.h"
 #include "payrun/PrintQueueUnit.h"
 #include "payrun/PrintRunNotes.h"
+#include "payrun/ProcessPayroll.h"
 #include "payrun/QueueUtils.h"
 #include "payrun/V17Wizard.h"
 #include "app/MainMenus.h"
@@ -23,6 +24,7 @@
 #include "platform/Launch.h"
 #include "platform/Menus.h"
 #include "platform/Sound.h"
+#include "storage/CarbonSupport.h"
 #include "storage/PostingJournal.h"
 #include "tests/payrun/WizardFixture.h"
 #include "tests/support/FileTree.h"
@@ -30,6 +32,7 @@
 #include "ui/HMHelpManager.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
+#include "ui/Utilities.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
 
@@ -123,6 +126,95 @@ TEST_F(WizardWindow, ThePayPeriodDateDialogSaysWhatTheDateIsFor) {
     EXPECT_TRUE(user.finished()) << user.describeScreen();
 }
 
+// The queue summary after the wizard's Print & Record, to a text file, lists
+// exactly the checks of the run: Carter's, recorded (its entry has left the
+// queue), and neither Lopez's nor Shah's, left unticked and unpaid; its
+// totals are Carter's.
+TEST_F(WizardWindow, TheSummaryAfterPrintingListsExactlyTheChecksOfTheRun) {
+    const std::string path = home() + "/Queue Summary.txt";
+    LongInt carterNet = 0;
+    std::string ticked;
+    user.clickItem(1);
+    clickRecordBox(1);
+    user.then([&] {
+        for (const auto& c : queue())
+            if (c.entry.process > 0) carterNet = c.entry.net, ticked = Str255(c.entry.employee).utf8();
+    });
+    // Print & Record: the record options, then the summary to a text file.
+    user.clickItem(18).clickItem(1).clickItem(7).clickItem(1);
+    user.answerSave(path).waitDialog(kTextProgramDialogID).key("return");
+    user.then([] { EXPECT_EQ(V17WIZARD_G_PPWIZARDCURRENTSTAGE, 2); }).clickItem(15);
+    OpenV17PPWizardExternal();
+    ASSERT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(paid(), std::vector<std::string>{ticked});
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string text;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        if (c == '\r')
+            lines.emplace_back();
+        else
+            lines.back() += c;
+    }
+    if (lines.back().empty()) lines.pop_back();
+    ASSERT_EQ(lines.size(), 3u) << text;  // header, Carter, totals
+    for (const char* name : kEmployees) {
+        const std::string last = std::string(name).substr(0, std::string(name).find(','));
+        EXPECT_EQ(text.find(last) != std::string::npos, name == ticked) << name << ": " << text;
+    }
+    EXPECT_EQ(lines[2].substr(0, 7), "Totals:");
+    Str255 net;
+    UTILITIES_DOLLARTOSTRING(carterNet, net, 2);
+    EXPECT_GT(carterNet, 0);
+    EXPECT_EQ(lines[2].substr(lines[2].rfind('\t') + 1), std::string(net.bytes()));
+}
+
+// The date dialog's Cancel, and Escape, close the wizard before it queues a
+// check; the date is asked again at its next opening.
+TEST_F(WizardWindow, CancellingThePayPeriodDateClosesTheWizardWithNothingQueued) {
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        user.clear();
+        user.waitDialog(19002).expectItemText(6, "Cancel");
+        if (escape)
+            user.key("escape");
+        else
+            user.clickItem(6);
+        OpenV17PPWizardExternal();
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_FALSE(queueExists());
+        EXPECT_EQ(V17WIZARD_G_V17PROCESSPAYROLLWINDOW, nullptr);
+        EXPECT_FALSE(GLOBALVARIABLES_G_ALREADYASKEDFORCHECKDATES);
+        EXPECT_TRUE(printrunnotes::WizardChecksWaiting().empty());
+    }
+}
+
+// A check paid from the Process Payroll tab for an employee whose wizard
+// check waits in the queue is asked about first; No pays nothing.
+TEST_F(WizardWindow, PayingFromTheTabAnEmployeeWhoseWizardCheckWaitsAsksFirst) {
+    user.clickItem(1);
+    clickRecordBox(0);
+    user.clickItem(15);
+    OpenV17PPWizardExternal();
+    ASSERT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_FALSE(printrunnotes::WizardChecksWaiting().empty());
+    const std::size_t alerts = platform::ShownAlerts().size();
+    open("Lopez, Maria");
+    user.clear();
+    user.alertButton(2);
+    EXPECT_FALSE(processpayroll::OutputCheck(processpayroll::Output::Record));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    ASSERT_EQ(platform::ShownAlerts().size(), alerts + 1);
+    const std::string asked = platform::ShownAlerts().back().texts.front();
+    EXPECT_NE(asked.find("Lopez, Maria"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("waits in the payroll queue"), std::string::npos) << asked;
+    EXPECT_TRUE(history("Lopez, Maria").empty());
+}
+
 // A queue that cannot be deleted after its checks were posted is told and
 // the wizard stays on the first stage; printing again posts nothing twice,
 // since every posted check left the queue.
@@ -148,7 +240,9 @@ TEST_F(WizardWindow, AQueueThatCannotBeDeletedIsToldAndNothingIsPostedTwice) {
     OpenV17PPWizardExternal();
     EXPECT_TRUE(user.finished());
     EXPECT_NE(told.find("Error #"), std::string::npos) << told;
-    EXPECT_TRUE(queueExists());
+    // Closed on the first stage with nothing left ticked, the posted checks'
+    // entries leave the queue.
+    EXPECT_FALSE(queueExists());
     for (const char* name : kEmployees) EXPECT_EQ(history(name).size(), 1u) << name;
 }
 
@@ -211,10 +305,12 @@ TEST_F(WizardWindow, AStartTakesOutTheQueueOfAWizardCutShort) {
     EXPECT_EQ(told.find(paid[0]), std::string::npos) << told;
     EXPECT_EQ(history(paid[0].c_str()).size(), 1u);
 
-    // Closed in order, the wizard's queue stays for its next opening.
+    // Closed in order with a check ticked, the wizard's queue stays for its next opening.
     emptyHistories();
     user.clear();
-    user.clickItem(1).clickItem(15);
+    user.clickItem(1);
+    clickRecordBox(0);
+    user.clickItem(15);
     OpenV17PPWizardExternal();
     EXPECT_TRUE(user.finished());
     ASSERT_TRUE(queueExists());
@@ -228,7 +324,7 @@ TEST_F(WizardWindow, AStartTakesOutTheQueueOfAWizardCutShort) {
 // exactly its own checks leave the queue, with those posted, and Lopez's
 // stays, also through the next start. Closed halfway, its checks wait for
 // its next opening, and the check queue window does not open on them.
-enum class WizardEnding { ClosedAfterPrintAndRecord, FinishedWithoutPrinting, ClosedHalfway };
+enum class WizardEnding { ClosedAfterPrintAndRecord, FinishedWithoutPrinting, ClosedHalfway, ClosedWithNothingTicked };
 
 class WizardOwnQueue : public WizardWindow, public ::testing::WithParamInterface<WizardEnding> {};
 
@@ -254,8 +350,14 @@ TEST_P(WizardOwnQueue, ItsOwnChecksLeaveTheQueueAndOneQueuedByHandStays) {
         user.clickItem(33).clickItem(17).clickItem(17).clickItem(17).alertButton(1);
         break;
     case WizardEnding::ClosedHalfway:
+        // Carter ticked to be recorded, then closed.
+        clickRecordBox(1);
         user.clickItem(15);
         queuedAfter = {"Lopez, Maria", "Carter, James", "Shah, Priya"};
+        break;
+    case WizardEnding::ClosedWithNothingTicked:
+        // Closed with no row ticked: nothing of the wizard's waits.
+        user.clickItem(15);
         break;
     }
     OpenV17PPWizardExternal();
@@ -292,7 +394,8 @@ TEST_P(WizardOwnQueue, ItsOwnChecksLeaveTheQueueAndOneQueuedByHandStays) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, WizardOwnQueue,
                          ::testing::Values(WizardEnding::ClosedAfterPrintAndRecord,
-                                           WizardEnding::FinishedWithoutPrinting, WizardEnding::ClosedHalfway));
+                                           WizardEnding::FinishedWithoutPrinting, WizardEnding::ClosedHalfway,
+                                           WizardEnding::ClosedWithNothingTicked));
 
 using WizardKill = killtest::InMemory<WizardWindow>;
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/Dialogs.h"
 #include "platform/Memory.h"
@@ -650,6 +651,147 @@ TEST_F(DialogsTest, DrawingADialogDrawsItsFreeControlsToo) {
         SetPort(save);
         EXPECT_EQ(drewInBar(), visible);
     }
+    DisposeDialog(d);
+}
+
+}  // namespace
+
+namespace {
+
+// A text field that is off (its item disabled): dimmed, no click, no key, no
+// Tab stop; turning off the field with the focus hands the focus on.
+class OffFields : public DialogsTest {
+protected:
+    DialogPtr Open() {
+        std::string ditl = platform::EncodeDITL({{ctrlItem + btnCtrl, Rect{120, 220, 140, 290}, "OK", 0},
+                                                 {ctrlItem + btnCtrl, Rect{120, 140, 140, 210}, "Cancel", 0},
+                                                 {editText, Rect{10, 100, 26, 290}, "first", 0},
+                                                 {editText, Rect{40, 100, 56, 290}, "kept", 0},
+                                                 {editText, Rect{70, 100, 86, 290}, "third", 0}});
+        Handle items = nullptr;
+        PtrToHand(ditl.data(), &items, Size(ditl.size()));
+        const Rect bounds{100, 100, 250, 400};
+        DialogPtr d = NewDialog(nullptr, &bounds, "Fields", true, 0, kFirstWindowOfClass, false, 0, items);
+        DisposeHandle(items);
+        return d;
+    }
+    static void SetOn(DialogPtr d, DialogItemIndex n, bool on) {
+        DialogItemType type = 0;
+        Handle h = nullptr;
+        Rect box{};
+        GetDialogItem(d, n, &type, &h, &box);
+        SetDialogItem(d, n, DialogItemType(on ? (type & ~itemDisable) : (type | itemDisable)), h, nullptr);
+    }
+    static DialogItemIndex RunToEnd() {
+        DialogItemIndex item = 0;
+        do ModalDialog(nullptr, &item);
+        while (item != 1 && item != 2);
+        return item;
+    }
+};
+
+TEST_F(OffFields, AFieldThatIsOffTakesNoClickKeyOrTabStop) {
+    DialogPtr d = Open();
+    ASSERT_NE(d, nullptr);
+    SetOn(d, 4, false);
+    // A click on the off field leaves the caret where it was; the typing goes there.
+    user.clickItem(4).type("X");
+    // Tab from the first field passes the off field by.
+    user.clickItem(3).key("tab").type("Y").key("shift-tab").type("Z");
+    user.clickItem(1);
+    EXPECT_EQ(RunToEnd(), 1);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(Text(d, 4), "kept");
+    EXPECT_EQ(Text(d, 5), "Y");
+    EXPECT_EQ(Text(d, 3), "Z");
+    // It never takes the focus from the program either.
+    SelectDialogItemText(d, 4, 0, 32767);
+    EXPECT_NE(GetDialogKeyboardFocusItem(d), 4);
+    // On again, it is a field like the others.
+    SetOn(d, 4, true);
+    user.clickItem(4).key("cmd-a").type("typed").clickItem(1);
+    EXPECT_EQ(RunToEnd(), 1);
+    EXPECT_EQ(Text(d, 4), "typed");
+    DisposeDialog(d);
+}
+
+TEST_F(OffFields, TurningOffTheFieldWithTheFocusHandsItOn) {
+    DialogPtr d = Open();
+    ASSERT_NE(d, nullptr);
+    SelectDialogItemText(d, 4, 0, 32767);
+    SetOn(d, 4, false);
+    EXPECT_EQ(GetDialogKeyboardFocusItem(d), 5);
+    user.type("new").clickItem(1);
+    EXPECT_EQ(RunToEnd(), 1);
+    EXPECT_EQ(Text(d, 4), "kept");
+    EXPECT_EQ(Text(d, 5), "new");
+    // With every field off, no field has the focus and typing changes nothing.
+    SetOn(d, 3, false);
+    SetOn(d, 5, false);
+    EXPECT_EQ(GetDialogKeyboardFocusItem(d), 0);
+    user.type("lost").key("tab").type("lost").clickItem(1);
+    EXPECT_EQ(RunToEnd(), 1);
+    EXPECT_EQ(Text(d, 3), "first");
+    EXPECT_EQ(Text(d, 4), "kept");
+    EXPECT_EQ(Text(d, 5), "new");
+    DisposeDialog(d);
+}
+
+TEST_F(OffFields, AFieldThatIsOffIsDrawnDimmed) {
+    DialogPtr d = Open();
+    ASSERT_NE(d, nullptr);
+    SetOn(d, 4, false);
+    GrafPtr save;
+    GetPort(&save);
+    SetPortWindowPort(d);
+    BeginUpdate(d);
+    DrawDialog(d);
+    EndUpdate(d);
+    SetPort(save);
+    if (const char* keep = std::getenv("PAYROLL_SCREEN_PNG")) platform::WriteScreenPNG(keep);
+    // The frames of the fields, one pixel outside their margins: black when
+    // on, grey when off.
+    const auto frame = [d](DialogItemIndex n) {
+        const Rect r = platform::DialogItemRect(d, n);
+        return platform::PortPixel(GetDialogPort(d), SmallInt(r.left + 20), SmallInt(r.top - 3));
+    };
+    EXPECT_EQ(frame(3).red >> 8, 0);
+    EXPECT_EQ(frame(4).red >> 8, 0x88);
+    DisposeDialog(d);
+}
+
+}  // namespace
+
+namespace {
+
+// A frame drawn around a group (a disabled user item before the group's
+// items in item order) does not stand in front of them: a click finds the
+// field or the box inside it.
+TEST_F(DialogsTest, AClickInsideAFrameFindsTheItemUnderIt) {
+    std::string ditl = platform::EncodeDITL({{ctrlItem + btnCtrl, Rect{120, 220, 140, 290}, "OK", 0},
+                                             {ctrlItem + btnCtrl, Rect{120, 140, 140, 210}, "Cancel", 0},
+                                             {editText, Rect{10, 20, 26, 100}, "top", 0},
+                                             {userItem | itemDisable, Rect{40, 10, 110, 290}, "", 0},
+                                             {editText, Rect{50, 20, 66, 100}, "", 0},
+                                             {ctrlItem + chkCtrl, Rect{80, 20, 98, 200}, "Print", 0}});
+    Handle items = nullptr;
+    PtrToHand(ditl.data(), &items, Size(ditl.size()));
+    const Rect bounds{100, 100, 250, 400};
+    DialogPtr d = NewDialog(nullptr, &bounds, "Frames", true, 0, kFirstWindowOfClass, false, 0, items);
+    DisposeHandle(items);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(FindDialogItem(d, Point{58, 50}), 4) << "the field, counted from 0";
+    EXPECT_EQ(FindDialogItem(d, Point{100, 250}), 3) << "the frame alone";
+    user.clickItem(5).type("DD").clickItem(6);
+    std::vector<DialogItemIndex> hits;
+    while (!user.finished()) {
+        DialogItemIndex item = 0;
+        ModalDialog(nullptr, &item);
+        hits.push_back(item);
+    }
+    EXPECT_EQ(hits, (std::vector<DialogItemIndex>{5, 5, 5, 6}));
+    EXPECT_EQ(Text(d, 5), "DD");
+    EXPECT_EQ(Text(d, 3), "top");
     DisposeDialog(d);
 }
 

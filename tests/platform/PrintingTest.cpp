@@ -234,6 +234,37 @@ TEST_F(PrintingTest, UnwritableFolderPrintsNothingButPagesStillTakeDrawing) {
     EXPECT_EQ(FilesIn(home() + "/out").size(), 1u);
 }
 
+// A relative print folder would be made under wherever the program was
+// started: it is refused, said, and nothing is made or printed there.
+TEST_F(PrintingTest, ARelativePrintFolderIsRefusedNeverMadeInTheWorkingFolder) {
+    fs::create_directories(home() + "/start");
+    const fs::path before = fs::current_path();
+    fs::current_path(home() + "/start");
+    setenv("PAYROLL_PRINT_FOLDER", "relative/pf", 1);
+    const OSStatus printed = PrintPages(1);
+    fs::current_path(before);
+    EXPECT_NE(printed, noErr);
+    EXPECT_TRUE(platform::LastPrintedPDF().empty());
+    EXPECT_TRUE(fs::is_empty(home() + "/start"));
+    ASSERT_FALSE(diagnostics_.empty());
+    EXPECT_NE(diagnostics_[0].find("PAYROLL_PRINT_FOLDER (\"relative/pf\") is not a full path"), std::string::npos)
+        << diagnostics_[0];
+}
+
+// A symbolic link planted where the print folder belongs is not followed:
+// the document is not printed into the link's target.
+TEST_F(PrintingTest, ALinkAtThePrintFolderReceivesNothing) {
+    fs::create_directories(home() + "/elsewhere");
+    fs::create_directories(home() + "/payroll");
+    fs::create_directory_symlink(home() + "/elsewhere", home() + "/payroll/Printed");
+    platform::SetPrintFolder(home() + "/payroll/Printed");
+    EXPECT_NE(PrintPages(1), noErr);
+    EXPECT_TRUE(platform::LastPrintedPDF().empty());
+    EXPECT_TRUE(fs::is_empty(home() + "/elsewhere"));
+    ASSERT_FALSE(diagnostics_.empty());
+    EXPECT_NE(diagnostics_[0].find("nothing is printed"), std::string::npos);
+}
+
 TEST_F(PrintingTest, PrintCommandGetsThePdfAsItsOneArgument) {
     const std::string record = home() + "/args.txt";
     writeFile("print.sh", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + record + "'\n");

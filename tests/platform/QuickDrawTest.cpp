@@ -1,6 +1,9 @@
 #include "platform/QuickDraw.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include <fstream>
 #include <sstream>
@@ -352,6 +355,33 @@ TEST_F(QuickDrawPngTest, PortWrittenAsPngOfItsSize) {
     EXPECT_EQ(platform::WritePortPNG(none, home() + "/none.png"), paramErr);
     EXPECT_EQ(platform::WritePortPNG(port, home() + "/no/such/folder/x.png"), ioErr);
     platform::DisposePort(none);
+    platform::DisposePort(port);
+    platform::ResetDrawingForTesting();
+}
+
+// A picture of the screen shows pay data: the file is the owner's alone
+// whatever the umask (and made so when it was readable by others), and a
+// link planted at its name is not written through.
+TEST_F(QuickDrawPngTest, ThePngIsTheOwnersAloneAndNeverWrittenThroughALink) {
+    platform::ResetDrawingForTesting();
+    GrafPtr port = platform::NewOffscreenPort(Rect{0, 0, 20, 20});
+    const mode_t umaskBefore = ::umask(0);
+    writeFile("old.png", "an older picture");
+    ::chmod((home() + "/old.png").c_str(), 0644);
+    const OSErr fresh = platform::WritePortPNG(port, home() + "/screen.png");
+    const OSErr over = platform::WritePortPNG(port, home() + "/old.png");
+    ::umask(umaskBefore);
+    ASSERT_EQ(fresh, noErr);
+    ASSERT_EQ(over, noErr);
+    for (const char* name : {"/screen.png", "/old.png"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((home() + name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+    }
+    writeFile("elsewhere.txt", "kept");
+    std::filesystem::create_symlink(home() + "/elsewhere.txt", home() + "/linked.png");
+    EXPECT_NE(platform::WritePortPNG(port, home() + "/linked.png"), noErr);
+    EXPECT_EQ(readFile("elsewhere.txt"), "kept");
     platform::DisposePort(port);
     platform::ResetDrawingForTesting();
 }

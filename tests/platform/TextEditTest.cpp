@@ -6,11 +6,13 @@
 
 #include "platform/Dates.h"
 #include "platform/Events.h"
+#include "platform/FieldLimits.h"
 #include "platform/Files.h"
 #include "platform/Fonts.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
 #include "platform/Scrap.h"
+#include "platform/Sound.h"
 #include "platform/TextEdit.h"
 #include "platform/Windows.h"
 #include "tests/support/ScratchHome.h"
@@ -139,6 +141,54 @@ TEST_F(TextEditTest, ClicksPlaceTheCaretShiftExtendsAndDoubleClickSelectsAWord) 
     platform::AdvanceClockForTesting(GetDblTime() + 1);
     TEClick(Point{SmallInt(base + 40), 300}, false, te);
     EXPECT_EQ(Sel(te), std::make_pair(13, 13));
+}
+
+// A field with a limit takes no more than it can store and only the
+// characters it keeps, typed or pasted; each refusal beeps; text the program
+// sets is not cut.
+TEST_F(TextEditTest, ALimitedFieldTakesWhatItCanStore) {
+    struct Case {
+        const char* name;
+        SmallInt maxLength;
+        bool digitsAndDash;
+        const char* before;       // the field's text, all of it selected when select is set
+        bool select;
+        const char* typed;        // typed key by key
+        const char* pasted;       // then pasted at the end
+        const char* after;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"typing stops at the length", 5, false, "", false, "ABCDEFG", "", "ABCDE", 2},
+        {"a paste puts in what fits", 5, false, "AB", false, "", "CDEFG", "ABCDE", 1},
+        {"typing over a selection replaces it", 3, false, "XYZ", true, "ab", "", "ab", 0},
+        {"only the characters kept", 0, true, "", false, "A1-b2", "x3 4", "1-234", 3},
+        {"no limit", 0, false, "", false, "long text", " pasted", "long text pasted", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEHandle te = Field(Rect{10, 10, 30, 200});
+        TESetText(c.before, long(std::strlen(c.before)), te);
+        platform::TESetLimit(te, c.maxLength,
+                             c.digitsAndDash ? [](uint8_t ch) { return (ch >= '0' && ch <= '9') || ch == '-'; }
+                                             : nullptr);
+        if (c.select) TESetSelect(0, 32767, te);
+        else TESetSelect(32767, 32767, te);
+        const int beeps = platform::BeepCount();
+        Type(te, c.typed);
+        if (*c.pasted) {
+            ZeroScrap();
+            PutScrap(long(std::strlen(c.pasted)), kScrapFlavorTypeText, c.pasted);
+            TEPaste(te);
+        }
+        EXPECT_EQ(Text(te), c.after);
+        EXPECT_EQ(platform::BeepCount() - beeps, c.beeps);
+    }
+    // Text set by the program stays whole.
+    TEHandle te = Field(Rect{10, 10, 30, 200});
+    platform::TESetLimit(te, 3);
+    TESetText("stored text", 11, te);
+    EXPECT_EQ(Text(te), "stored text");
 }
 
 TEST_F(TextEditTest, CutCopyAndPasteGoThroughTheDeskScrap) {

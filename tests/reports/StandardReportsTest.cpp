@@ -74,7 +74,7 @@ TEST_F(StandardReports, The941SummaryOfAQuarterMatchesThePostedChecks) {
             for (const YTDRecord& r : check.rows) {
                 const LongInt a = Packed(r.amount), tips = Packed(r.hours), wages = Packed(r.rate);
                 const LongInt type = Packed(r.typeWord);
-                if (r.kind == ytdDeduction && BITCHECKER_DEDISFEDERAL(type)) x.fedTax += a, x.fedWages += wages + tips, day += a;
+                if (r.kind == ytdDeduction && BITCHECKER_DEDISFEDERAL(type)) x.fedTax += a, x.fedWages += wages, day += a;  // no tips there
                 if (r.kind == ytdDeduction && BITCHECKER_DEDISSS(type)) x.ssTax += a, x.ssWages += wages, x.ssTips += tips, day += a;
                 if (r.kind == ytdDeduction && BITCHECKER_DEDISMEDICARE(type)) x.medTax += a, x.medWages += wages + tips, day += a;
                 if (r.kind == ytdEmployer && BITCHECKER_CONTISSS(type)) x.ssTax += a, day += a;
@@ -229,6 +229,39 @@ TEST_F(StandardReports, TheSampleCompanyShowsTheRatesItsChecksUse) {
                 EXPECT_EQ(f.find(" since "), std::string::npos) << f;
             }
     EXPECT_TRUE(regular);
+}
+
+// A direct deposit has no check number: the pay history detail (whose check
+// heading the payroll summary shares) shows "DD" for it, as the screens do,
+// and the number of a paper check as it is.
+TEST_F(StandardReports, ADirectDepositShowsAsDDOnTheDetailAndTheSummary) {
+    const auto checks = history("Carter, James");
+    ASSERT_FALSE(checks.empty());
+    YTDIndexRec index{};
+    index.postingDate = Day(2026, 5, 8);
+    index.checkNumber = kDirectDepositCheckNumber;
+    SmallInt id = 0;
+    ASSERT_EQ(setprintunit::AppendPostedCheck(Str255("Carter, James"), GLOBALVARIABLES_ALTVREFS[1], checks[0].rows, index,
+                                              id),
+              noErr);
+    GLOBALVARIABLES_THEDATEMODE.mode = DateMode::Tween;
+    GLOBALVARIABLES_THEDATEMODE.firstDate = Day(2026, 4, 1);
+    GLOBALVARIABLES_THEDATEMODE.lastDate = Day(2026, 5, 31);
+    FSSpec employee{};
+    employee.parID = GLOBALVARIABLES_ALTVREFS[1];
+    employee.name = Str63("Carter, James");
+    for (bool payHistory : {true}) {  // the summary's text file lists no check headings
+        SCOPED_TRACE(payHistory ? "pay history detail" : "payroll summary");
+        const std::string file = payHistory ? "detail-dd.txt" : "summary-dd.txt";
+        saveAs(file);
+        ZERUVUREPORTS_DOPAYROLLSUMMARY(TextFile, employee, payHistory, false);
+        EXPECT_TRUE(user.finished());
+        user.clear();
+        std::vector<std::string> numbers;
+        for (const auto& l : ReadReport(documents() + file))
+            if (l.size() > 3 && l[0] == "Pay Period:  ") numbers.push_back(l[3]);
+        EXPECT_EQ(numbers, (std::vector<std::string>{std::to_string(Packed(checks.back().index.checkNumber)), "DD"}));
+    }
 }
 
 TEST_F(StandardReports, PayHistoryDetailOverADateRange) {

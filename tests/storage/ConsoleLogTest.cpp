@@ -2,6 +2,7 @@
 // that failures are silent.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -48,6 +49,21 @@ TEST_F(ConsoleLog, StartCreatesTheLogInDocumentsWithItsHeader) {
     EXPECT_EQ(info.fdType, FourCC("TEXT"));
     // The clock of the tests stands at Saturday 12 December 2026, 9:30:00.
     EXPECT_EQ(LogText(), kDashes + "\nPayroll log 12/12/26 @ 9:30:00 AM\n");
+}
+
+// A symbolic link planted where the log belongs is not followed: its target
+// receives nothing, and the log stays owner-only when the program makes it.
+TEST_F(ConsoleLog, ALinkAtTheLogIsNotFollowed) {
+    SmallInt vRef = 0;
+    LongInt docs = 0;
+    ASSERT_EQ(FindFolder(kUserDomain, kDocumentsFolderType, kCreateFolder, &vRef, &docs), noErr);
+    const std::string target = home() + "/elsewhere.txt";
+    writeFile("elsewhere.txt", "kept\n");
+    std::filesystem::create_symlink(target, platform::PathOfDirID(docs) + "/Zeruvu Debug Log.txt");
+    PAYROLLVARIABLES_INITCONSOLELOGFILE();
+    PAYROLLVARIABLES_CONSOLEWRITE("pay data");
+    LogFailure("a failure", -36);
+    EXPECT_EQ(readFile("elsewhere.txt"), "kept\n");
 }
 
 TEST_F(ConsoleLog, EachStartAppendsAHeaderAfterTheOldContent) {

@@ -21,6 +21,7 @@
 #include "yearend/FormData.h"
 #include "yearend/W2FormWindow.h"
 #include "yearend/W2ReportUtils.h"
+#include "yearend/W3Summary.h"
 
 namespace {
 
@@ -156,6 +157,35 @@ TEST_F(FormWindow, W2WalkAddsEveryEmployeeToTheQueue) {
 // A 1099 contractor of the list gets no W-2: the walk passes over him, both
 // ways, whether he stands first, in the middle or last; only the employees
 // reach the queue.
+// Command-A adds the form to the queue. An employee whose W-2 is queued
+// already gets his form replaced, never a second one: Carter added, then
+// brought back with Previous and added again, then Lopez, leave two W-2s,
+// Carter's the last one added; the W-3 counts two forms.
+TEST_F(FormWindow, AddingAnEmployeeAgainReplacesHisQueuedW2) {
+    std::string carterWages;
+    user.waitDialog(kMappingDialog).clickItem(1);
+    user.key("cmd-a");
+    user.menu(kFormReportMenu, kFormPreviousItem);
+    user.key("tab").key("tab").key("tab").key("tab").key("tab").key("tab").key("tab");
+    user.key("end");
+    for (int i = 0; i < 12; ++i) user.key("backspace");
+    user.type("1234.56").then([&] { carterWages = yearend::FieldText(yearend::kW2Wages); });
+    user.key("cmd-a");
+    user.key("cmd-a");
+    user.menu(kFormReportMenu, kFormExitItem);
+    W2REPORTS_PRINTW2(false, kYear, false, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(carterWages, "1234.56");
+    std::vector<yearend::W2QData> queue;
+    ASSERT_TRUE(yearend::ReadW2Queue(queue));
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_EQ(yearend::W2QField(queue[0], yearend::kW2LastName), "Carter");
+    EXPECT_EQ(yearend::W2QField(queue[0], yearend::kW2Wages), "1234.56");
+    EXPECT_EQ(yearend::W2QField(queue[1], yearend::kW2LastName), "Lopez");
+    EXPECT_EQ(yearend::W3FieldTotal(queue, yearend::kW2Wages),
+              123456 + yearend::ParseCents(yearend::W2QField(queue[1], yearend::kW2Wages)));
+}
+
 TEST_F(FormWindow, W2WalkLeavesOutContractors) {
     const struct {
         const char* contractor;

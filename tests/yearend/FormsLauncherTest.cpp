@@ -17,6 +17,7 @@
 #include "platform/Launch.h"
 #include "platform/Resources.h"
 #include "tests/payrun/SampleCompanyFixture.h"
+#include "tests/support/ApplicationFile.h"
 #include "tests/support/Screens.h"
 #include "yearend/ExchangeFile.h"
 #include "yearend/FormsLauncher.h"
@@ -164,6 +165,7 @@ TEST_F(FormsLauncher, TheSavedLocationIsKeptBigEndianAndUsedWhileTheProgramIsThe
     ASSERT_EQ(HCreate(kVolumeRefNum, programs, Str255("forms"), FourCC("APPL"), kFormsProgramCreator), noErr);
     FSSpec program{};
     ASSERT_EQ(FSMakeFSSpec(kVolumeRefNum, programs, Str255("forms"), &program), noErr);
+    testsupport::MakeApplicationFile(platform::PathOfSpec(program));
     RFINDER_RFSAVERUNTIME(program);
 
     const SmallInt ref = initutils::OpenPayDefaultsResourceFork();

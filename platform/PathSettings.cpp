@@ -1,0 +1,52 @@
+#include "platform/PathSettings.h"
+
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+std::string Value(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::string Refusal(const std::string& name, const std::string& value) {
+    return "the setting " + name + " (\"" + value +
+           "\") is not a full path: it would be taken from the folder the program was started in.  Give its whole "
+           "path, from \"/\".";
+}
+}  // namespace
+
+std::string FullPathSetting(const char* name) {
+    const std::string v = Value(name);
+    return !v.empty() && v[0] == '/' ? v : std::string();
+}
+
+bool RelativePathSetting(const char* name) {
+    const std::string v = Value(name);
+    return !v.empty() && v[0] != '/';
+}
+
+std::vector<std::string> RelativePathSettings() {
+    std::vector<std::string> out;
+    for (const char* name : {"PAYROLL_PRINT_FOLDER", "PAYROLL_REPORT_FILE", "PAYROLL_OPEN_COMMAND"})
+        if (RelativePathSetting(name)) out.push_back(Refusal(name, Value(name)));
+    // A print command is a program name (found on PATH) or a full path.
+    if (const std::string print = Value("PAYROLL_PRINT_COMMAND");
+        print.find('/') != std::string::npos && print[0] != '/')
+        out.push_back(Refusal("PAYROLL_PRINT_COMMAND", print));
+    constexpr const char kApp[] = "PAYROLL_APP_";
+    for (char** e = environ; e && *e; ++e) {
+        const char* entry = *e;
+        const char* equals = std::strchr(entry, '=');
+        if (!equals || std::strncmp(entry, kApp, sizeof kApp - 1) != 0) continue;
+        const std::string value(equals + 1);
+        if (!value.empty() && value[0] != '/') out.push_back(Refusal(std::string(entry, equals), value));
+    }
+    return out;
+}
+
+}  // namespace platform
