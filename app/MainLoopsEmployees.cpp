@@ -92,10 +92,19 @@ void DropTrailingReturn(SmallInt item) {
 // employee, else the periods of the chosen pay period (0 for none).
 LongInt Factor() { return On(kHourly) ? 2080 : diskutils::PeriodsPerYear(Value(kPayPeriod)); }
 
-// A typed wage: blank, or a number read strictly with up to five decimals.
+// The messages of a wage too large for the cents a year's pay is kept in.
+constexpr const char* kRateTooLargeText =
+    "The pay rate is too large: a year's pay at it must be no more than 21,474,836.47.";
+constexpr const char* kAnnualTooLargeText = "The annual amount is too large: it must be no more than 21,474,836.47.";
+
+// A typed wage: blank, or a number of 0 or more read strictly with up to five
+// decimals.
+
 bool IsWageText(const Str255& text) {
     double value = 0.0;
-    return text.bytes().find_first_not_of(' ') == std::string_view::npos || utilities::ReadNumber(text, 5, value);
+    // A wage is 0 or more: one below zero would take pay back.
+    return text.bytes().find_first_not_of(' ') == std::string_view::npos ||
+           (utilities::ReadNumber(text, 5, value) && value >= 0.0);
 }
 
 // The cents of a typed wage (a blank is 0), decimals past the second cut off:
@@ -130,13 +139,13 @@ bool ReadCents(SmallInt item, LongInt& cents) {
     gRefusedWageField = item;
     if (!IsWageText(text)) {
         utilities::StopMessage(
-            Str255(item == kAnnual ? "The annual amount must be an amount, such as 38,480.00."
-                                   : "The pay rate must be a number, such as 18.50."));
+            Str255(item == kAnnual ? "The annual amount must be an amount of 0.00 or more, such as 38,480.00."
+                                   : "The pay rate must be a number of 0.00 or more, such as 18.50."));
         return false;
     }
     int64_t read = 0;
     if (!diskutils::AmountFitsInCents(UTILITIES_TOREAL(text)) || !WageCents(text, read)) {
-        utilities::StopMessage(Str255(item == kAnnual ? "The annual amount is too large." : "The pay rate is too large."));
+        utilities::StopMessage(Str255(item == kAnnual ? kAnnualTooLargeText : kRateTooLargeText));
         return false;
     }
     cents = LongInt(read);
@@ -484,7 +493,7 @@ void V14AdjustAnnual(bool toAnnual) {
                 const int64_t annual = int64_t(rate) * factor;
                 if (annual > INT32_MAX || annual < INT32_MIN) {
                     gRefusedWageField = kPayRate;
-                    utilities::StopMessage(Str255("The pay rate is too large."));
+                    utilities::StopMessage(Str255(kRateTooLargeText));
                 } else {
                     // Only compared, to warn of a change: a text that is no amount reads as 0.
                     int64_t previous = 0;
@@ -524,18 +533,18 @@ void AdjustAnnual(bool toAnnual) {
     Str255 text;
     UTILITIES_TEXTFIELDSTRING(fields[toAnnual ? 0 : 1], text, true);
     if (!IsWageText(text)) {
-        utilities::StopMessage(Str255(toAnnual ? "The pay rate must be a number, such as 18.50."
-                                               : "The annual amount must be an amount, such as 38,480.00."));
+        utilities::StopMessage(Str255(toAnnual ? "The pay rate must be a number of 0.00 or more, such as 18.50."
+                                               : "The annual amount must be an amount of 0.00 or more, such as 38,480.00."));
         return;
     }
     int64_t cents = 0;
     if (!diskutils::AmountFitsInCents(UTILITIES_TOREAL(text)) || !WageCents(text, cents)) {
-        utilities::StopMessage(Str255(toAnnual ? "The pay rate is too large." : "The annual amount is too large."));
+        utilities::StopMessage(Str255(toAnnual ? kRateTooLargeText : kAnnualTooLargeText));
         return;
     }
     const int64_t result = toAnnual ? cents * factor : cents / factor;
     if (result > INT32_MAX || result < INT32_MIN) {
-        utilities::StopMessage(Str255("The pay rate is too large."));
+        utilities::StopMessage(Str255(kRateTooLargeText));
         return;
     }
     UTILITIES_DOLLARTOSTRING(LongInt(result), text, 2);

@@ -4,6 +4,7 @@
 // state (newprefs::Work() and the DefaultBlock copy); only OK puts it in place.
 #include <sodium.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -58,24 +59,22 @@ bool Refuse(const char* text) {
     utilities::StopMessage(Str255(text));
     return false;
 }
-// Whether the number typed in item can be taken (decimals 0 and real: a
-// number kept as a double); one that cannot is named and selected.
+// Whether the number typed in item can be taken (real: an amount kept as a
+// double, with up to five decimals and no "$" or "%"); each is 0 or more and
+// no larger than its field holds. One that cannot is named, with its range,
+// and selected.
 bool Typed(DialogPtr dialog, DialogItemIndex item, int decimals, bool real, const char* title) {
     const Str255 text = utilities::DialogItemString(dialog, item);
-    LongInt fixed = 0;
+    const double high = real ? utilities::kLargestTypedAmount : utilities::LargestFixedPoint(decimals);
     double value = 0.0;
-    if (real ? utilities::ReadFieldReal(text, value) : utilities::ReadFieldNumber(text, decimals, fixed)) return true;
-    utilities::StopMessage(Str255("Your \"" + std::string(title) + "\" entry \"" + text.utf8() +
-                                  "\" is not a number the setting can hold.  Please fix before going on."));
+    if (real ? utilities::ReadFieldAmount(text, 5, value, 0.0, high)
+             : utilities::FieldInRange(text, decimals, 0.0, high))
+        return true;
+    utilities::StopMessage(Str255("Your \"" + std::string(title) + "\" entry \"" + text.utf8() + "\" is not a number " +
+                                  utilities::RangeText(0.0, high, std::max(decimals, 2)) +
+                                  ".  Please fix before going on."));
     SelectDialogItemText(dialog, item, 0, 32767);
     return false;
-}
-// Digits, ',' and '.' only (and not empty).
-bool NumberCharacters(const Str255& text) {
-    if (text.empty()) return false;
-    for (char c : text.bytes())
-        if (!((c >= '0' && c <= '9') || c == ',' || c == '.')) return false;
-    return true;
 }
 Str255 Number(long n) {
     Str255 s;
@@ -320,15 +319,17 @@ void NEWPREFS_V14HANDLEPAYROLLPREFS(DialogPtr dialog, const EventRecord*, Dialog
 bool NEWPREFS_V14DOWNLOADPAYROLLPREFS(DialogPtr dialog, DefaultBlock& block) {
     newprefs::PrefsWork& work = newprefs::Work();
     if (utilities::CheckBoxOn(dialog, kPayAltHoursOnItem)) {
-        const Str255 hours = Text(dialog, kPayAltHoursItem);
+        // Blanks around the number are dropped, as every number field does.
+        std::string hours(Text(dialog, kPayAltHoursItem).bytes());
+        hours.erase(0, std::min(hours.size(), hours.find_first_not_of(" \t")));
+        while (!hours.empty() && (hours.back() == ' ' || hours.back() == '\t')) hours.pop_back();
         double value = 0.0;
-        if (!NumberCharacters(hours) || !utilities::ReadReal(hours, value))
-            return Refuse("Your \"Alternate Hours\" entry contains invalid characters.  Please fix before going on.");
-        if (value < 0 || value > 400)
-            return Refuse("Your \"Alternate Hours\" entry is invalid because it must fall in the range of 0 to 400.  "
-                          "Please fix before going on.");
+        if (hours.empty() || !utilities::ReadFieldAmount(Str255::fromBytes(hours), 3, value, 0.0, 400.0)) {
+            SelectDialogItemText(dialog, kPayAltHoursItem, 0, 32767);
+            return Refuse("Your \"Alternate Hours\" entry must be a number from 0 to 400.  Please fix before going on.");
+        }
         block.prefFlags = WithBit(block.prefFlags, 23, true);
-        block.optionTexts[1] = PStr<33>(hours);
+        block.optionTexts[1] = PStr<33>::fromBytes(hours);
     } else {
         block.prefFlags = WithBit(block.prefFlags, 23, false);
     }
@@ -347,6 +348,8 @@ namespace {
 
 constexpr SmallInt kReportSizes[5] = {7, 9, 10, 12, 14};
 constexpr SmallInt kOtherSizeItem = 7;
+// The most checks a printed page holds.
+constexpr LongInt kMostChecksPerPage = 5;
 constexpr ResType kCheckWordsType = FourCC("PrCd");
 
 Str255 OtherSizeText(SmallInt size) {
@@ -502,16 +505,16 @@ void NEWPREFS_V14HANDLEPRINTINGPREFS(DialogPtr dialog, const EventRecord*, Dialo
 bool NEWPREFS_V14DOWNLOADPRINTINGPREFS(DialogPtr dialog, DefaultBlock& block) {
     newprefs::PrefsWork& work = newprefs::Work();
     if (utilities::CheckBoxOn(dialog, kPrintChecksPerPageOnItem)) {
-        const Str255 perPage = Text(dialog, kPrintChecksPerPageItem);
-        if (!NumberCharacters(perPage))
-            return Refuse(
-                "Your \"checks per page\" entry contains non-numeric characters.  Please fix before going on.");
+        // A whole number from 1 to the most a page holds, stored as read (its
+        // digits alone), so that the queue printer and the next start read
+        // the same number.
         LongInt n = 0;
-        if (!utilities::ReadFixedPoint(perPage, 0, n))
+        if (!utilities::ReadWholeNumber(Text(dialog, kPrintChecksPerPageItem), n, 1, kMostChecksPerPage)) {
+            SelectDialogItemText(dialog, kPrintChecksPerPageItem, 0, 32767);
             return Refuse(
-                "Your \"checks per page\" entry contains non-numeric characters.  Please fix before going on.");
-        if (n < 1 || n > 5) return Refuse("Your \"Checks per page\" entry is out of the range 1-5.  Please fix before going on.");
-        block.optionTexts[0] = PStr<33>(perPage);
+                "Your \"Checks per page\" entry must be a whole number from 1 to 5.  Please fix before going on.");
+        }
+        block.optionTexts[0] = PStr<33>(Number(n));
     } else {
         block.optionTexts[0] = PStr<33>();
     }
@@ -593,13 +596,11 @@ void NEWPREFS_V14HANDLEHOLIDAYPREFS(DialogPtr dialog, const EventRecord*, Dialog
 bool NEWPREFS_V14DOWNLOADHOLIDAYPREFS(DialogPtr dialog, DefaultBlock&) {
     SmallInt days[kFederalHolidays] = {};
     for (int k = 0; k < kFederalHolidays; ++k) {
-        const Str255 text = Text(dialog, DialogItemIndex(kHolFirstDayItem + k));
-        long day = 0;
-        bool digits = text.size() <= 2;
-        for (char c : text.bytes()) digits = digits && c >= '0' && c <= '9';
-        if (digits) StringToNum(text, &day);
-        // A day is a day of the holiday's month (empty or 0: not set).
-        if (!digits || day > DaysIn(kHolidayMonths[k])) {
+        // A day is a day of the holiday's month (empty or 0: not set), read
+        // as every whole-number field reads (blanks around it dropped).
+        LongInt day = 0;
+        if (!utilities::ReadFieldWholeNumber(Text(dialog, DialogItemIndex(kHolFirstDayItem + k)), day, 0,
+                                             DaysIn(kHolidayMonths[k]))) {
             Str255 title;
             if (ControlHandle box = ItemControl(dialog, DialogItemIndex(kHolFirstPaidItem + k)))
                 GetControlTitle(box, title);
@@ -754,7 +755,7 @@ void ShowAnnual(DialogPtr dialog) {
     const bool hourly = utilities::CheckBoxOn(dialog, kEmpHourlyItem);
     // A rate that is not a number gives no annual amount: the shown one stays.
     double rate = 0.0;
-    if (!utilities::ReadFieldReal(Text(dialog, kEmpRateItem), rate)) return;
+    if (!utilities::ReadFieldAmount(Text(dialog, kEmpRateItem), 5, rate, 0.0, utilities::kLargestTypedAmount)) return;
     const LongInt cents = UTILITIES_ROUND(rate * 100.0);
     SetText(dialog, kEmpAnnualItem,
             Amount(NEWPREFS_V14PREFSFIGUREANNUAL(cents, ItemValue(dialog, kEmpPeriodItem), hourly), 2));
@@ -802,7 +803,8 @@ void NEWPREFS_V14HANDLEEMPLOYEEPREFS(DialogPtr dialog, const EventRecord*, Dialo
         utilities::SetCheckBox(dialog, kEmpSalariedItem, item == kEmpSalariedItem);
     }
     double typedAnnual = 0.0;
-    if (item == kEmpAnnualItem && utilities::ReadFieldReal(Text(dialog, kEmpAnnualItem), typedAnnual)) {
+    if (item == kEmpAnnualItem &&
+        utilities::ReadFieldAmount(Text(dialog, kEmpAnnualItem), 2, typedAnnual, 0.0, utilities::LargestFixedPoint(2))) {
         const LongInt annual = UTILITIES_ROUND(typedAnnual * 100.0);
         const LongInt rate = NEWPREFS_V14PREFSFIGUREFROMANNUAL(annual, ItemValue(dialog, kEmpPeriodItem),
                                                                 utilities::CheckBoxOn(dialog, kEmpHourlyItem));
@@ -821,7 +823,9 @@ bool NEWPREFS_V14DOWNLOADEMPLOYEEPREFS(DialogPtr dialog, DefaultBlock&) {
     rec.zip = PStr<10>(Text(dialog, kEmpZipItem));
     rec.payPeriod = ItemValue(dialog, kEmpPeriodItem);
     rec.filingStatus = ItemValue(dialog, kEmpStatusItem);
-    rec.payRate = UTILITIES_TOREAL(Text(dialog, kEmpRateItem));
+    double rate = 0.0;
+    utilities::ReadFieldAmount(Text(dialog, kEmpRateItem), 5, rate, 0.0, utilities::kLargestTypedAmount);
+    rec.payRate = rate;
     rec.flags = WithBit(rec.flags, 1, utilities::CheckBoxOn(dialog, kEmpHourlyItem));
     return true;
 }

@@ -1043,11 +1043,8 @@ void TEDITOR_GETMARGININFO(Rect& margins, SmallInt& tabWidth) {
             if (utilities::CheckBoxOn(d, DialogItemIndex(11 + k))) margins.left = margins.right = kMarginValues[k];
         }
         const Str255 typed = utilities::DialogItemString(d, kNotesTabWidthItem);
-        long width = 0;
-        bool digits = !typed.empty() && typed.size() <= 3;
-        for (char c : typed.bytes()) digits = digits && c >= '0' && c <= '9';
-        if (digits) StringToNum(typed, &width);
-        if (digits && width >= 1 && width <= 79) {
+        LongInt width = 0;
+        if (utilities::ReadWholeNumber(typed, width, 1, 79)) {
             tabWidth = SmallInt(width);
         } else {
             Str255 m("Tab spaces must be more than zero and less than 80.");

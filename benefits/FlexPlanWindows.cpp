@@ -86,17 +86,9 @@ bool ReadAmount(DialogPtr dialog, DialogItemIndex item, LongInt& amount) {
 }
 
 // A whole number typed in a field: digits with an optional leading "-".
-bool ReadNumber(const Str255& text, LongInt& number) {
-    std::string s(text.bytes());
-    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    std::size_t i = s.size() > 1 && s[0] == '-' ? 1 : 0;
-    if (i == s.size() || s.size() - i > 9) return false;
-    for (std::size_t k = i; k < s.size(); ++k)
-        if (!std::isdigit(static_cast<unsigned char>(s[k]))) return false;
-    number = std::stoi(s);
-    return true;
-}
+// (The shared whole-number reading: blanks around it dropped, commas only
+// between groups of three.)
+bool ReadNumber(const Str255& text, LongInt& number) { return utilities::ReadWholeNumber(text, number); }
 
 bool IsDD(const Str255& text) { return EqualString(text, Str255("DD"), false, false); }
 

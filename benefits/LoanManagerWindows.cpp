@@ -121,30 +121,35 @@ bool LOANMANAGER_SAVELMDIALOG(DialogPtr dialog, SmallInt first) {
         SmallInt offset;
         const char* name;
         SmallInt decimals;  // 0: a whole number
+        double low, high;   // the range, in whole units
     };
-    static constexpr Field kFields[] = {
-        {kPaymentField, "payment per paycheck", 2}, {kMinimumField, "minimum payment", 2},
-        {kPercentField, "most per check", 5},       {kFeeField, "loan fee", 2},
-        {kGraceField, "grace days", 0},             {kRateField, "interest rate", 5},
-        {kLoanAmountField, "loan amount", 2},       {kBalanceField, "balance", 2},
+    const double money = utilities::LargestFixedPoint(2);
+    const Field kFields[] = {
+        {kPaymentField, "payment per paycheck", 2, 0.0, money},
+        {kMinimumField, "minimum payment", 2, 0.0, money},
+        {kPercentField, "most per check (% of net)", 5, 0.0, utilities::kLargestPercentage},
+        {kFeeField, "loan fee", 2, 0.0, money},
+        {kGraceField, "grace days", 0, 0.0, 32767.0},
+        {kRateField, "interest rate", 5, 0.0, utilities::kLargestPercentage},
+        {kLoanAmountField, "loan amount", 2, 0.0, money},
+        // A balance below zero is a loan repaid beyond its amount.
+        {kBalanceField, "balance", 2, -money, money},
     };
     // Every field is read before anything changes; a field that is off (its
     // check box clear) is not read and keeps what is stored.
     auto on = [&](SmallInt offset) { return platform::DialogItemOn(dialog, item(offset)); };
+    LongInt graceDays = s->graceDays;
     for (const Field& f : kFields) {
         if (!on(f.offset)) continue;
         const Str255 text = DialogItemString(dialog, item(f.offset));
-        if (Readable(text, f.decimals)) continue;
-        utilities::StopMessage(Str255("The " + std::string(f.name) + " \"" + text.utf8() +
-                                      "\" is not a number.  Please type digits only (no \"$\" or other signs), with no more decimals "
-                                      "than the field has and no larger than it can hold."));
+        if (f.decimals == 0 ? utilities::ReadFieldWholeNumber(text, graceDays, int64_t(f.low), int64_t(f.high))
+                            : utilities::FieldInRange(text, f.decimals, f.low, f.high))
+            continue;
+        utilities::StopMessage(
+            f.decimals == 0
+                ? Str255("The " + std::string(f.name) + " \"" + text.utf8() + "\" is not a whole number from 0 to 32767.")
+                : utilities::NumberRefusedText(f.name, text, f.low, f.high, f.decimals));
         SelectDialogItemText(dialog, item(f.offset), 0, 32767);
-        return false;
-    }
-    const Str255 grace = DialogItemString(dialog, item(kGraceField));
-    const LongInt graceDays = on(kGraceField) ? UTILITIES_STRINGTODOLLAR(grace, 0) : s->graceDays;
-    if (graceDays < -32768 || graceDays > 32767) {
-        utilities::StopMessage(Str255("The grace days must be a whole number below 32768."));
         return false;
     }
     s->paymentAmount = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, item(kPaymentField)), 2);
@@ -221,14 +226,23 @@ bool LOANMANAGER_EDITLMENTRY(LMDetailHndl entry) {
     if (HasBit(old.flags, lmKindAdjustment)) kind = 7;
     if (ControlHandle popup = ItemControl(dialog, kKind)) SetControlValue(popup, kind);
     SelectDialogItemText(dialog, kDate, 0, 32767);
+    // OK is taken only when the date and the amount read; one that does not
+    // is named and selected, and the dialog stays.
     DialogItemIndex item = 0;
-    do {
+    LongWord date = 0;
+    LongInt amount = 0;
+    for (;;) {
         ModalDialog(nullptr, &item);
-    } while (item != kOK && item != kCancel);
+        if (item == kCancel) break;
+        if (item != kOK) continue;
+        if (utilities::TakeDateItem(dialog, kDate, "date of the entry", date) &&
+            utilities::TakeNumberItem(dialog, kAmount, "amount of the entry", 2, 0,
+                                      std::numeric_limits<LongInt>::max(), amount))
+            break;
+    }
     if (item == kOK) {
         LMDetailRec e = old;
-        LongWord date = 0;
-        if (UTILITIES_STRINGTOSECONDS(DialogItemString(dialog, kDate), date) && !UTILITIES_SAMEDAY(date, old.date)) {
+        if (!UTILITIES_SAMEDAY(date, old.date)) {
             DateTimeRec day{};
             SecondsToDate(date, &day);
             day.hour = day.minute = day.second = 0;
@@ -236,7 +250,7 @@ bool LOANMANAGER_EDITLMENTRY(LMDetailHndl entry) {
             DateToSeconds(&day, &midnight);
             e.date = LongWord(midnight);
         }
-        e.amount = UTILITIES_STRINGTODOLLAR(DialogItemString(dialog, kAmount), 2);
+        e.amount = amount;
         const SmallInt chosen = ItemControl(dialog, kKind) ? GetControlValue(ItemControl(dialog, kKind)) : kind;
         const LongInt kindBits = Bit(lmLowersBalance) | Bit(lmKindDraw) | Bit(lmKindAdvance) | Bit(lmKindLoanFee) |
                                  Bit(lmKindInterest) | Bit(lmKindPayment) | Bit(lmKindAdjustment);

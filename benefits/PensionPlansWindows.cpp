@@ -107,17 +107,10 @@ void Rebalanced(SmallInt n) {
     PENSIONPLANS_SAVEEMPLOYEEPLANS(false);
 }
 
+// A check number typed: the shared whole-number reading (blanks around it
+// dropped), 0 (or blank: none) to the largest check number.
 bool ReadNumber(const Str255& text, LongInt& number) {
-    std::string s(text.bytes());
-    if (s.empty()) {
-        number = 0;
-        return true;
-    }
-    if (s.size() > 9) return false;
-    for (char c : s)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    number = std::stoi(s);
-    return true;
+    return utilities::ReadFieldWholeNumber(text, number, 0, utilities::kLargestCheckNumber);
 }
 
 // ---- The register window --------------------------------------------------------------------
@@ -333,7 +326,8 @@ bool PENSIONPLANS_EDITPENSIONITEM(SmallInt row, SmallInt n, bool increase, bool 
         }
         LongInt number = 0;
         if (!ReadNumber(DialogItemString(d, kNumber), number)) {
-            utilities::StopMessage(Str255("The check number must be a whole number."));
+            utilities::StopMessage(Str255("The check number must be a whole number from 0 to 99,999,999."));
+            SelectDialogItemText(d, kNumber, 0, 32767);
             continue;
         }
         LongInt amount = 0;

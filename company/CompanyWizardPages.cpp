@@ -431,10 +431,9 @@ void BuildIncomePage() {
 bool AmountReadable(DialogItemIndex box) {
     const DialogItemIndex item = DialogItemIndex(box + 2);
     const Str255 text = ItemText(item);
-    double value = 0.0;
-    if (utilities::ReadFieldReal(text, value)) return true;
-    utilities::StopMessage(Str255("The amount \"" + text.utf8() + "\" of " + ItemText(box).utf8() +
-                                  " is not a number.  Please type an amount such as 12.50."));
+    if (utilities::FieldInRange(text, 0, 0.0, utilities::kLargestTypedAmount)) return true;
+    utilities::StopMessage(
+        utilities::NumberRefusedText("amount of " + ItemText(box).utf8(), text, 0.0, utilities::kLargestTypedAmount));
     SelectDialogItemText(Wizard(), item, 0, 32767);
     COMPANYWIZARD_CWDROPOUT = true;
     return false;
@@ -523,7 +522,7 @@ void BuildItemPage(bool deduction) {
             continue;
         }
         utilities::SetCheckBox(dialog, box, e.selected);
-        const Str255 amountText = e.amount != 0 ? Number(e.amount, 4) : Str255();
+        const Str255 amountText = e.amount != 0 ? Number(e.amount, 5) : Str255();  // the five decimals read
         if (e.taxID > 0) {
             if (ControlHandle c = ItemControl(box)) SetControlTitle(c, TaxName(e.taxID));
             Hide(popup);

@@ -214,16 +214,17 @@ bool ScreenIsAcceptable(bool stationery, double& payRate, double extras[3], Smal
     }
     if (GetDialogKeyboardFocusItem(EZDialog()) == kAnnual) {
         double annual = 0.0;
-        if (!NumberField(kAnnual, 2, annual))
-            return Refuse(kAnnual, "The annual amount must be an amount, such as 38,480.00.");
-        if (!diskutils::AmountFitsInCents(annual)) return Refuse(kAnnual, "The annual amount is too large.");
+        if (!NumberField(kAnnual, 2, annual) || annual < 0.0)
+            return Refuse(kAnnual, "The annual amount must be an amount of 0.00 or more, such as 38,480.00.");
+        if (!diskutils::AmountFitsInCents(annual))
+            return Refuse(kAnnual, "The annual amount is too large: it must be no more than 21,474,836.47.");
         V14AdjustAnnual(false);
     }
-    if (!NumberField(kPayRate, 5, payRate))
-        return Refuse(kPayRate, "The pay rate must be a number, such as 18.50.");
+    if (!NumberField(kPayRate, 5, payRate) || payRate < 0.0)
+        return Refuse(kPayRate, "The pay rate must be a number of 0.00 or more, such as 18.50.");
     const SmallInt factor = On(kHourly) ? 2080 : diskutils::PeriodsPerYear(Value(kPayPeriod));
     if (!diskutils::AmountFitsInCents(payRate) || !diskutils::AmountFitsInCents(payRate * std::max<SmallInt>(factor, 1)))
-        return Refuse(kPayRate, "The pay rate is too large.");
+        return Refuse(kPayRate, "The pay rate is too large: a year's pay at it must be no more than 21,474,836.47.");
     for (int k = 0; k < 3; ++k) {
         const SmallInt allowanceItem = SmallInt(kFedAllowances + 2 * k);
         if (!diskutils::ReadAllowances(Text(allowanceItem), allowances[k])) {
@@ -232,10 +233,12 @@ bool ScreenIsAcceptable(bool stationery, double& payRate, double extras[3], Smal
                 return Refuse(allowanceItem, "The number of allowances is too large.");
             return Refuse(allowanceItem, "The number of allowances must be a whole number from 0 to 99.");
         }
-        if (!NumberField(SmallInt(allowanceItem + 1), 5, extras[k]))
-            return Refuse(SmallInt(allowanceItem + 1), "The extra withholding must be an amount, such as 25.00.");
+        if (!NumberField(SmallInt(allowanceItem + 1), 5, extras[k]) || extras[k] < 0.0)
+            return Refuse(SmallInt(allowanceItem + 1),
+                          "The extra withholding must be an amount of 0.00 or more, such as 25.00.");
         if (!diskutils::AmountFitsInCents(extras[k]))
-            return Refuse(SmallInt(allowanceItem + 1), "The extra withholding is too large.");
+            return Refuse(SmallInt(allowanceItem + 1),
+                          "The extra withholding is too large: it must be no more than 21,474,836.47.");
     }
     return true;
 }

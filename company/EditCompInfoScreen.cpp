@@ -52,6 +52,49 @@ void SetField(SmallInt n, const Str255& text) {
         UTILITIES_TEXTFIELDSTRING((**field).te, copy, false);
 }
 
+// Only digits, blanks and hyphens, with exactly one of the counts of digits
+// given (0: none, a blank field).
+bool DigitsWithDashes(const Str255& text, std::initializer_list<std::size_t> counts) {
+    std::size_t digits = 0;
+    for (char ch : text.bytes()) {
+        if (ch >= '0' && ch <= '9') ++digits;
+        else if (ch != '-' && ch != ' ') return false;
+    }
+    return std::find(counts.begin(), counts.end(), digits) != counts.end();
+}
+
+// The field n takes the keys with its whole text selected.
+void FocusField(SmallInt n) {
+    if (!GLOBALVARIABLES_EZDATAHANDLE) return;
+    VOVudTextHndl field = UTILITIES_RETURNINDEXEDTEXT(TheTabData().firstText, n);
+    if (!field || !(**field).te) return;
+    if (TEHandle active = TheTabData().activeText; active && active != (**field).te) TEDeactivate(active);
+    TheTabData().activeText = (**field).te;
+    TEActivate((**field).te);
+    TESetSelect(0, 32767, (**field).te);
+}
+
+// The ZIP code (field 11) and the employer ID (field 12) as they must be
+// for the year-end filings: refused here, with the field named and keeping
+// the caret, rather than pages later when a filing is written.
+bool CompanyNumbersAcceptable() {
+    const Str255 zip = FieldText(11), ein = FieldText(12);
+    const char* message = nullptr;
+    SmallInt field = 0;
+    if (!DigitsWithDashes(zip, {0, 5, 9})) {
+        message = "\" is not five or nine digits.  Please type a ZIP code such as 12345 or 12345-6789, or leave it empty.";
+        field = 11;
+    } else if (!DigitsWithDashes(ein, {0, 9})) {
+        message = "\" is not nine digits.  Please type the employer ID such as 12-3456789, or leave it empty.";
+        field = 12;
+    }
+    if (!message) return true;
+    utilities::StopMessage(Str255("The " + std::string(field == 11 ? "ZIP code" : "employer ID (EIN)") + " \"" +
+                                  FieldText(field).utf8() + message));
+    FocusField(field);
+    return false;
+}
+
 SmallInt OpenCompanyResources(SignedByte permission) {
     if (!GLOBALVARIABLES_THEDEFAULTS) return 0;
     return CARBONSUPPORT_MYOPENRFPERM(Str255(TheDefaults().fileNames[kFileCompany]), GLOBALVARIABLES_ALTVREFS[0],
@@ -319,6 +362,7 @@ void EDITCOMPINFO_FILLCOMPANYEZSCREEN() {
 bool EDITCOMPINFO_DUMPCOMPANYEZSCREEN(bool dropStateList) {
     // The pop-ups are read only while the tab shows them.
     const bool popups = PopupControl(kCheckFormPopup) != nullptr && GLOBALVARIABLES_THEDEFAULTS;
+    if (!CompanyNumbersAcceptable()) return false;
     if (popups) {
         // The check form: refused, before anything is written, when none is
         // chosen while there are check forms to choose from.

@@ -42,12 +42,11 @@ Str255 ItemText(DialogPtr dialog, DialogItemIndex item) { return utilities::Dial
 // double); one that cannot is named and selected, and nothing is taken.
 bool Readable(DialogPtr dialog, DialogItemIndex item, int decimals, const char* name) {
     const Str255 text = ItemText(dialog, item);
-    LongInt fixed = 0;
-    double real = 0.0;
-    if (decimals == 0 ? utilities::ReadFieldReal(text, real) : utilities::ReadFieldNumber(text, decimals, fixed))
-        return true;
-    utilities::StopMessage(Str255("The " + std::string(name) + " \"" + text.utf8() +
-                                  "\" is not a number the field can hold.  Please type a number such as 1.5."));
+    // The rates kept as doubles are percentages; multipliers and amounts are
+    // 0 or more.
+    const double high = decimals == 0 ? utilities::kLargestPercentage : utilities::LargestFixedPoint(decimals);
+    if (utilities::FieldInRange(text, decimals, 0.0, high)) return true;
+    utilities::StopMessage(utilities::NumberRefusedText(name, text, 0.0, high, decimals));
     SelectDialogItemText(dialog, item, 0, 32767);
     return false;
 }

@@ -149,14 +149,27 @@ bool HUMANRESOURCES_V14GETPOTOPTIONS() {
         case kTakenBox: utilities::ToggleCheckBox(d, item); break;
         case kCancel: done = true; break;
         case kOK: {
+            // Each field read on its own: the first that does not read (or is
+            // below zero) is named and keeps the caret.
             LongInt resetHours = 0, grantHours = 0, capHours = 0;
-            if (!ParseNumber(utilities::DialogItemString(d, kResetHours), 2, resetHours) ||
-                !ParseNumber(utilities::DialogItemString(d, kGrantHours), 2, grantHours) ||
-                !ParseNumber(utilities::DialogItemString(d, kCapHours), 2, capHours)) {
-                utilities::StopMessage(Str255("Please type the hours as numbers, such as 1.5 or 40."));
+            const struct {
+                DialogItemIndex item;
+                const char* name;
+                LongInt* value;
+            } fields[] = {{kResetHours, "hours to reduce the balance to", &resetHours},
+                          {kGrantHours, "hours to add", &grantHours},
+                          {kCapHours, "most hours", &capHours}};
+            bool readable = true;
+            for (const auto& f : fields) {
+                if (utilities::ReadFieldNumber(utilities::DialogItemString(d, f.item), 2, *f.value, 0)) continue;
+                utilities::StopMessage(utilities::NumberRefusedText(f.name, utilities::DialogItemString(d, f.item),
+                                                                    0.0, utilities::LargestFixedPoint(2)));
                 SetPortWindowPort(GetDialogWindow(d));
+                SelectDialogItemText(d, f.item, 0, 32767);
+                readable = false;
                 break;
             }
+            if (!readable) break;
             auto put = [&](int bit, bool on) {
                 rec.flags = on ? (rec.flags | (LongInt(1) << bit)) : (rec.flags & ~(LongInt(1) << bit));
             };
@@ -266,18 +279,24 @@ void HUMANRESOURCES_V14UPLOADCURRENTPTO() {
 bool HUMANRESOURCES_V14DOWNLOADCURRENTPTO() {
     const SmallInt k = RecordOf(HUMANRESOURCES_G_HRTABDATA.PTOKind);
     LongInt amount = 0, threshold = 0, available = 0;
+    // The accrual amount and threshold are 0 or more; the hours available
+    // may be below zero (hours taken ahead of their accrual).
     const struct {
         SmallInt item;
         Byte decimals;
         LongInt* value;
         const char* name;
-    } fields[] = {{kAccrualAmount, 5, &amount, "accrual amount"},
-                  {kAccrualThreshold, 5, &threshold, "accrual threshold"},
-                  {kAvailable, 2, &available, "hours available"}};
+        double low;
+    } fields[] = {{kAccrualAmount, 5, &amount, "accrual amount", 0.0},
+                  {kAccrualThreshold, 5, &threshold, "accrual threshold", 0.0},
+                  {kAvailable, 2, &available, "hours available", -utilities::LargestFixedPoint(2)}};
     for (const auto& f : fields) {
-        if (ParseNumber(ItemText(f.item), f.decimals, *f.value)) continue;
-        utilities::StopMessage(Str255("The " + std::string(f.name) + " \"" + ItemText(f.item).utf8() +
-                                      "\" cannot be used.  Please type the hours as numbers, such as 1.5 or 40."));
+        const double high = utilities::LargestFixedPoint(f.decimals);
+        if (utilities::FieldInRange(ItemText(f.item), f.decimals, f.low, high)) {
+            ParseNumber(ItemText(f.item), f.decimals, *f.value);
+            continue;
+        }
+        utilities::StopMessage(utilities::NumberRefusedText(f.name, ItemText(f.item), f.low, high, f.decimals));
         SelectDialogItemText(EZDialog(), f.item, 0, 32767);
         return false;
     }

@@ -86,12 +86,11 @@ LongInt Thousandths(const Str255& text) { return LongInt(UTILITIES_ROUND(UTILITI
 // a double).
 bool FieldReadable(DialogPtr d, DialogItemIndex item, int decimals, const char* name) {
     const Str255 text = utilities::DialogItemString(d, item);
-    LongInt fixed = 0;
-    double real = 0.0;
-    if (decimals == 0 ? utilities::ReadFieldReal(text, real) : utilities::ReadFieldNumber(text, decimals, fixed))
-        return true;
-    utilities::StopMessage(Str255("The " + std::string(name) + " \"" + text.utf8() +
-                                  "\" is not a number the item can hold.  Please type a number such as 1.5."));
+    // Amounts, limits and multipliers are 0 or more, and no larger than the
+    // pay run can hold.
+    const double high = decimals == 0 ? utilities::kLargestTypedAmount : utilities::LargestFixedPoint(decimals);
+    if (utilities::FieldInRange(text, decimals, 0.0, high)) return true;
+    utilities::StopMessage(utilities::NumberRefusedText(name, text, 0.0, high, decimals));
     SelectDialogItemText(d, item, 0, 32767);
     return false;
 }

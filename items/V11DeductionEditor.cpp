@@ -1206,10 +1206,9 @@ bool Confirm(Editor& ed) {
     for (const auto& [field, name] : {std::pair{kAmountField, "amount"}, {kAdvanceField, "advance limit"}}) {
         if (field == kAdvanceField && !(ed.isDeduction && TypeEntry(ed) == kTypeAdvance)) continue;
         const Str255 text = FieldText(ed, field);
-        double value = 0.0;
-        if (utilities::ReadFieldReal(text, value)) continue;
-        utilities::StopMessage(Str255("The " + std::string(name) + " \"" + text.utf8() +
-                                      "\" is not a number the item can hold.  Please type a number such as 12.50."));
+        if (utilities::FieldInRange(text, 0, 0.0, utilities::kLargestTypedAmount)) continue;
+        utilities::StopMessage(utilities::NumberRefusedText(name, text, 0.0, utilities::kLargestTypedAmount));
+        rcnfutils::SelectWholeField(ed.fields, field, ed.current);
         Redraw(ed);
         return false;
     }

@@ -1079,17 +1079,17 @@ bool IncomeEditor::NumbersReadable() {
         SmallInt field;
         int decimals;  // 0: a rate or amount kept as a double
         const char* name;
-    } numbers[] = {{kField2, 0, bonus ? "federal bonus rate" : "factor"},
-                   {kField3, bonus ? 0 : 2, bonus ? "state bonus rate" : "amount per hour"},
-                   {kAmountField, 0, "amount"}};
+        double high;   // each is 0 or more
+    } numbers[] = {{kField2, 0, bonus ? "federal bonus rate" : "factor",
+                    bonus ? utilities::kLargestPercentage : utilities::kLargestTypedAmount},
+                   {kField3, bonus ? 0 : 2, bonus ? "state bonus rate" : "amount per hour",
+                    bonus ? utilities::kLargestPercentage : utilities::LargestFixedPoint(2)},
+                   {kAmountField, 0, "amount", utilities::kLargestTypedAmount}};
     for (const auto& n : numbers) {
         const Str255 text = FieldText(n.field);
-        double real = 0.0;
-        LongInt fixed = 0;
-        if (n.decimals == 0 ? utilities::ReadFieldReal(text, real) : utilities::ReadFieldNumber(text, n.decimals, fixed))
-            continue;
-        utilities::StopMessage(Str255("The " + std::string(n.name) + " \"" + text.utf8() +
-                                      "\" is not a number the item can hold.  Please type a number such as 12.50."));
+        if (utilities::FieldInRange(text, n.decimals, 0.0, n.high)) continue;
+        utilities::StopMessage(utilities::NumberRefusedText(n.name, text, 0.0, n.high, n.decimals));
+        rcnfutils::SelectWholeField(fields_, n.field, currentField_);
         return false;
     }
     return true;

@@ -24,10 +24,8 @@ namespace {
 // message naming it, for a text that is not a number (nothing is taken).
 bool LimitReadable(DialogPtr d, DialogItemIndex item) {
     const Str255 text = utilities::DialogItemString(d, item);
-    double value = 0.0;
-    if (utilities::ReadFieldReal(text, value)) return true;
-    utilities::StopMessage(Str255("The limit \"" + text.utf8() +
-                                  "\" is not a number the item can hold.  Please type a number such as 1,250.00."));
+    if (utilities::FieldInRange(text, 0, 0.0, utilities::kLargestTypedAmount)) return true;
+    utilities::StopMessage(utilities::NumberRefusedText("limit", text, 0.0, utilities::kLargestTypedAmount));
     SelectDialogItemText(d, item, 0, 32767);
     return false;
 }

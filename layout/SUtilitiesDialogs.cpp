@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/GlobalVariables.h"
@@ -32,22 +33,25 @@ Str255 EditorString(SmallInt index) {
     return text;
 }
 
-// A whole number from low to high typed in an item; false for anything else.
+// A whole number from low to high typed in an item (the shared whole-number
+// reading); false for anything else.
 bool WholeIn(DialogPtr dialog, DialogItemIndex item, long low, long high, long& value) {
-    const std::string text = utilities::DialogItemString(dialog, item).utf8();
-    if (text.empty() || text.size() > 6) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    value = std::strtol(text.c_str(), nullptr, 10);
-    return value >= low && value <= high;
+    LongInt read = 0;
+    if (!utilities::ReadWholeNumber(utilities::DialogItemString(dialog, item), read, low, high)) return false;
+    value = read;
+    return true;
 }
 
 // Inches typed in an item: more than 0 and at most the largest page; false otherwise.
 bool InchesIn(DialogPtr dialog, DialogItemIndex item, double& inches) {
-    const std::string text = utilities::DialogItemString(dialog, item).utf8();
-    char* end = nullptr;
-    inches = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0' && std::isfinite(inches) && inches > 0 && inches <= kMaxPageInches;
+    // Read as every typed number is (blanks around it dropped, no exponent,
+    // no hexadecimal), with the two decimals the field shows.
+    double read = 0.0;
+    if (!utilities::ReadNumber(utilities::DialogItemString(dialog, item), 2, read) || !(read > 0) ||
+        read > kMaxPageInches)
+        return false;
+    inches = read;
+    return true;
 }
 
 std::string TwoDecimals(double inches) {
@@ -154,13 +158,23 @@ void SUTILITIES_SETPAGESIZE() {
         }
         if (item != 1) continue;
         double height = 0, width = 0;
-        if (!InchesIn(dialog, 8, height) || !InchesIn(dialog, 9, width)) {
-            utilities::MessageAlert(utilities::MessageIcon::Caution, EditorString(1));
-            continue;
+        // The side that does not read is named and selected.
+        for (const auto& [field, name, inches] :
+             {std::tuple{DialogItemIndex(8), "height", &height}, {DialogItemIndex(9), "width", &width}}) {
+            if (InchesIn(dialog, field, *inches)) continue;
+            Str255 message = EditorString(1);
+            message += Str255(std::string("  The page's ") + name + " \"" +
+                              utilities::DialogItemString(dialog, field).utf8() + "\" is not such a number of inches.");
+            utilities::MessageAlert(utilities::MessageIcon::Caution, message);
+            SelectDialogItemText(dialog, field, 0, 32767);
+            height = -1;
+            break;
         }
+        if (height < 0) continue;
         long totalAfter = GLOBALVARIABLES_TOTALON;
         if (report && utilities::CheckBoxOn(dialog, 22) && !WholeIn(dialog, 23, 1, kMaxTotalAfter, totalAfter)) {
             utilities::StopMessage(Str255("Sorry, but the \"Total After\" number is limited to the range 1-255."));
+            SelectDialogItemText(dialog, 23, 0, 32767);
             continue;
         }
         LongInt newFlags = flags & ~LongInt(0xFFF);

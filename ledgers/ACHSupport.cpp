@@ -12,6 +12,7 @@
 #include "company/DiskUtils.h"
 #include "company/EZEntryEditor.h"
 #include "company/EditCompInfo.h"
+#include "company/EditCompInfoScreen.h"
 #include "ledgers/NewEditYTD.h"
 #include "payrun/SetPrintUnit.h"
 #include "platform/Snapshot.h"
@@ -3056,6 +3057,15 @@ bool ACHSUPPORT_ACHEMPLOYEESETUP() {
         const Str255 account = utilities::DialogItemString(d, kEmpAccount);
         if (ACHSUPPORT_ACHSTRIPNONNUMS(account).empty()) {
             Tell("Please enter the bank account number that the deposits go to.", true);
+            SelectDialogItemText(d, kEmpAccount, 0, 32767);
+            continue;
+        }
+        // The account is read as the company's own is: digits only, with
+        // dashes and blanks between them ("1,2,3" is none).
+        if (!editcompinfo::ValidAccountNumber(account)) {
+            Tell("The account number \"" + account.utf8() +
+                     "\" must be 4 to 17 digits (dashes and spaces may separate them).",
+                 true);
             SelectDialogItemText(d, kEmpAccount, 0, 32767);
             continue;
         }

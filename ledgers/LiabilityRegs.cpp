@@ -768,9 +768,12 @@ Str255 ValidateEntry(DialogPtr dialog, LiabilityRegister& row) {
     row.description = PStr<40>(description);
     const Str255 amountText = FieldText(dialog, kEntryAmount);
     LongInt amount = 0;
-    if (!utilities::ReadFieldNumber(amountText, 2, amount))
+    // A register's amount is positive by its record's definition: payment or
+    // charge says which way it moves what is owed.
+    if (!utilities::ReadFieldNumber(amountText, 2, amount, 0))
         return Str255("The amount \"" + amountText.utf8() +
-                      "\" is not an amount of money.  Please type an amount such as 1,250.00.");
+                      "\" is not an amount of money from 0.00 to 21,474,836.47.  Please type an amount such as "
+                      "1,250.00.");
     row.amount = amount;
     if (row.amount == 0) return Str255("Please provide an amount for this transaction!");
     row.flags = PaymentChosen(dialog) ? 1 : 0;

@@ -179,10 +179,12 @@ void EraseBox(const Rect& r) {
 
 Str255 FieldText(SmallInt n) { return RCNFUTILS_RCNFGETTEXT(n, g.firstText); }
 
-// A date field's date, the current date and time when it does not parse.
+// A date field's date (read strictly; the dialog is confirmed only when the
+// date of an amount that is entered reads), the current date and time when it
+// does not.
 LongWord FieldDate(SmallInt n) {
     LongWord seconds = 0;
-    if (!UTILITIES_STRINGTOSECONDS(FieldText(n), seconds)) {
+    if (!utilities::ReadDate(FieldText(n), seconds)) {
         unsigned long now = 0;
         GetDateTime(&now);
         seconds = LongWord(now);
@@ -398,15 +400,34 @@ void HandleMouse(const EventRecord& event, bool& done, DialogItemIndex& item) {
 // Runs the dialog until it is confirmed or cancelled; the item that ended it.
 // Whether the interest and service charge typed are money; the first that is
 // not is named and given the focus, and nothing is confirmed.
+// The statement balance may be below zero (an overdrawn account); the
+// interest and the service charge are 0 or more, each with the date it is
+// entered at when it is not 0.
 bool ExtrasReadable() {
-    for (const auto& [field, name] : {std::pair{kInterestField, "interest"}, {kServiceField, "service charge"}}) {
-        const Str255 text = FieldText(field);
-        LongInt amount = 0;
-        if (utilities::ReadFieldNumber(text, 2, amount)) continue;
-        utilities::StopMessage(Str255("The " + std::string(name) + " \"" + text.utf8() +
-                                      "\" is not an amount of money.  Please type an amount such as 1,250.00."));
+    const auto refuse = [](SmallInt field, const std::string& message) {
+        utilities::StopMessage(Str255(message));
         rcnfutils::SelectWholeField(g.firstText, field, g.currentText);
         return false;
+    };
+    const struct {
+        SmallInt field, dateField;
+        const char* name;
+        int64_t low;
+    } amounts[] = {{kStatementField, 0, "statement balance", std::numeric_limits<LongInt>::min()},
+                   {kInterestField, kInterestDateField, "interest", 0},
+                   {kServiceField, kServiceDateField, "service charge", 0}};
+    for (const auto& a : amounts) {
+        const Str255 text = FieldText(a.field);
+        LongInt amount = 0;
+        if (!utilities::ReadFieldNumber(text, 2, amount, a.low))
+            return refuse(a.field, "The " + std::string(a.name) + " \"" + text.utf8() + "\" is not an amount of money from " +
+                                       (a.low < 0 ? "-21474836.48" : "0.00") +
+                                       " to 21,474,836.47.  Please type an amount such as 1,250.00.");
+        LongWord date = 0;
+        if (a.dateField && amount != 0 && !utilities::ReadDate(FieldText(a.dateField), date))
+            return refuse(a.dateField, "The date of the " + std::string(a.name) + " \"" +
+                                           FieldText(a.dateField).utf8() +
+                                           "\" is not a date on the calendar.  Please type a date such as 12/31/2026.");
     }
     return true;
 }

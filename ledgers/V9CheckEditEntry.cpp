@@ -157,25 +157,6 @@ SmallInt PopupValue(DialogItemIndex item) {
     return c ? GetControlValue(c) : 0;
 }
 
-// A whole number typed into a field: an optional "-", digits and commas.
-bool ParseWhole(const Str255& text, int64_t& value) {
-    std::string digits;
-    bool negative = false;
-    for (char ch : text.bytes()) {
-        if (ch == ' ' || ch == ',') continue;
-        if (ch == '-' && digits.empty() && !negative) {
-            negative = true;
-            continue;
-        }
-        if (ch < '0' || ch > '9') return false;
-        digits += ch;
-    }
-    if (digits.empty() || digits.size() > 10) return false;
-    value = std::stoll(digits);
-    if (negative) value = -value;
-    return true;
-}
-
 void UseSmallText() {
     TextFont(kFontIDGeneva);
     TextSize(9);
@@ -218,9 +199,11 @@ struct Collected {
     SmallInt field = 0;  // the field the refusal is about, when not told by its text
 };
 
-// The message for an amount that is not money.
-Str255 BadAmountText(const Str255& typed) {
-    return Str255("The amount \"" + typed.utf8() + "\" is not an amount of money.  Please type an amount such as 1,250.00.");
+// The message for an amount that is not money (the entry's own amount: not
+// money from 0 up).
+Str255 BadAmountText(const Str255& typed, bool entryAmount = false) {
+    return Str255("The amount \"" + typed.utf8() + "\" is not an amount of money" +
+                  (entryAmount ? " from 0.00 to 21,474,836.47" : "") + ".  Please type an amount such as 1,250.00.");
 }
 
 // The first field of the visible breakdown rows whose text is not money (0
@@ -231,8 +214,10 @@ SmallInt UnreadableRowField();
 bool RowsReadable();
 
 const char* const kBadDateText = "I can't turn the date you typed (";
-const char* const kBadNumberText = "Please type the check number as a whole number, or leave it empty for an entry without one.";
-const char* const kBadYearText = "Please type the year of the tax-deposit period as a number, for example 2026.";
+const char* const kBadNumberText =
+    "Please type the check number as a whole number from 1 to 99,999,999, or leave it empty for an entry without one.";
+const char* const kBadYearText =
+    "Please type the year of the tax-deposit period as a whole number from 1904 to 2039, for example 2026.";
 
 // Whether row n (from 0) of the scratch copy can be read.
 bool ScratchRow(SmallInt n, V9Register& entry) { return n >= 0 && ReadScratchEntry(n, entry); }
@@ -264,17 +249,21 @@ Collected CollectDialog(SmallInt n) {
         // tax payments) is not shown and stays.
         e.number = existing && old.number <= 0 ? old.number : kRegisterNoNumber;
     } else {
-        int64_t number = 0;
-        if (!ParseWhole(numberText, number) || number < INT32_MIN || number > INT32_MAX) {
+        // A typed number is a check's: 1 or more (the numbers below mark
+        // direct deposits and tax payments).
+        LongInt number = 0;
+        if (!utilities::ReadWholeNumber(numberText, number, 1, utilities::kLargestCheckNumber)) {
             out.refusal = Str255(kBadNumberText);
             return out;
         }
-        e.number = LongInt(number);
+        e.number = number;
     }
     const Str255 amountText = FieldText(kAmountField);
     LongInt amount = 0;
-    if (!utilities::ReadFieldNumber(amountText, 2, amount)) {
-        out.refusal = BadAmountText(amountText);
+    // A register's amount is positive by its record's definition: the kind
+    // of entry says which way it moves the balance.
+    if (!utilities::ReadFieldNumber(amountText, 2, amount, 0)) {
+        out.refusal = BadAmountText(amountText, true);
         out.field = kAmountField;
         return out;
     }
@@ -295,9 +284,10 @@ Collected CollectDialog(SmallInt n) {
         e.itemAmounts[i] = V9CHECKEDIT_THEBREAKOUTS[i].amount;
     }
     if (utilities::CheckBoxOn(g.dialog, kRegEntryPaysPeriod)) {
-        int64_t year = 0;
-        if (!ParseWhole(FieldText(kPeriodYearField), year) || year < 1904 || year > 2100) {
+        LongInt year = 0;
+        if (!utilities::ReadWholeNumber(FieldText(kPeriodYearField), year, utilities::kFirstYear, utilities::kLastYear)) {
             out.refusal = Str255(kBadYearText);
+            out.field = kPeriodYearField;
             return out;
         }
         e.depositKind = PopupValue(kRegEntryPaymentKindPopup);

@@ -247,9 +247,12 @@ Str255 BuildTabEntry(const TabCheck& check, bool eftps, bool efiled, V9Register&
     }
     if (check.payee.empty()) return Str255("Please fill in the \"Pay to the order of\" field of the window.");
     LongInt amount = 0;
-    if (!utilities::ReadFieldNumber(check.amount, 2, amount))
+    // A check's amount is 0 or more: the register entry's kind says which way
+    // it moves the balance.
+    if (!utilities::ReadFieldNumber(check.amount, 2, amount, 0))
         return Str255("The amount \"" + check.amount.utf8() +
-                      "\" is not an amount of money.  Please type an amount such as 1,250.00.");
+                      "\" is not an amount of money from 0.00 to 21,474,836.47.  Please type an amount such as "
+                      "1,250.00.");
     const LongInt typed = NumberOfField(check.number);
     if (typed < 0 && !eftps && !efiled)
         return Str255("The check number \"" + check.number.utf8() +

@@ -1302,10 +1302,11 @@ bool BeginQueueDocument() {
     if (!CARBONSUPPORT_HANDLEPRINTWINDOW(gQueuePrintSettings)) return false;
     SETPRINTUNIT_ONPAGE = 1;
     const DefaultBlock* d = Defaults();
-    long perSheet = 0;
-    if (d) StringToNum(Str255(d->optionTexts[0]), &perSheet);
+    // Checks per page as the preferences store it (a whole number from 1 to
+    // 5); anything else is one a page.
+    LongInt perSheet = 0;
+    if (!d || !utilities::ReadWholeNumber(Str255(d->optionTexts[0]), perSheet, 1, 5)) perSheet = 0;
     SETPRINTUNIT_MAXPAGES = uint8_t(perSheet);
-    if (SETPRINTUNIT_MAXPAGES > 5) SETPRINTUNIT_MAXPAGES = 0;
     HandlePendingUpdates();
     CARBONSUPPORT_READYPRINTINGNOPAGEOPEN(gQueuePrintSettings);
     ShowPrintProgress(kNowPrintingText, true);

@@ -135,4 +135,9 @@ void RecomputeIncomeLine(YTDRecInMemHndl line, LongInt divisor, bool takeSecondH
 Str255 FieldText(TEHandle te);
 // The message of hours typed below zero.
 inline constexpr const char* kNegativeHoursText = "Hours can't be below zero!  Please retry.";
+// The message of a pay rate typed below zero.
+inline constexpr const char* kNegativeRateText = "The pay rate can't be below zero!  Please type a rate of 0.00 or more.";
+// The message of a check number that is not one.
+inline constexpr const char* kCheckNumberText =
+    "The check number must be a whole number from 1 to 99,999,999, or DD for a direct deposit.";
 }  // namespace processpayroll

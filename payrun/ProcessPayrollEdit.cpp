@@ -178,9 +178,13 @@ bool CommitField(SmallInt argColumn) {
                 VacationField(column == 2) = hours;
             }
         } else if (code == 0 && column == 1) {
+            // A check number is 1 or more (the numbers below mark direct
+            // deposits and filings, and are kept only through their names).
             LongInt number = kDirectDepositCheckNumber;
-            if (!(text == "DD") && !ReadField(text, 0, number))
-                return RefuseField("Please type the check number in digits, or DD for a direct deposit.");
+            if (text == "EFTPS") number = -112;
+            else if (text == "Efiled") number = -113;
+            else if (!(text == "DD") && !utilities::ReadWholeNumber(text, number, 1, utilities::kLargestCheckNumber))
+                return RefuseField(processpayroll::kCheckNumberText);
             GLOBALVARIABLES_CHECKNUMBER = number;
         } else {
             DateTimeRec date{};
@@ -237,6 +241,8 @@ bool CommitField(SmallInt argColumn) {
             LongInt rate = 0;
             if (!ReadField(text, overtimeRow || doubleRow || History() ? 2 : 3, rate))
                 return RefuseField(kNotANumberText);
+            // A rate below zero would take pay back through the check.
+            if (rate < 0) return RefuseField(processpayroll::kNegativeRateText);
             if (overtimeRow) (**line).diff1Rate = rate;
             else if (doubleRow) (**line).diff2Rate = rate;
             else (**line).rec.rate = rate;

@@ -538,6 +538,11 @@ void V17WIZARD_CLOSEV17PPEDIT(bool, bool noRedraw) {
     if (column == 2) {
         LongInt value = 0;
         if (!read(ot || dot ? 2 : 3, value)) return;
+        // A rate below zero would take pay back through the check.
+        if (value < 0) {
+            utilities::StopMessage(Str255(processpayroll::kNegativeRateText));
+            return;
+        }
         if (ot)
             l.diff1Rate = Changed(l.diff1Rate, value, changed);
         else if (dot)

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -448,15 +449,22 @@ bool utilities::ReadDate(const Str255& text, LongWord& seconds) {
 
 void UTILITIES_REALTOSTRING(double value, Str255& text, SmallInt d) {
     const int decimals = DecimalsOf(d);
-    const LongInt n = UTILITIES_ROUND(value * double(PowerOfTen(decimals)));
-    const int64_t m = n < 0 ? -int64_t(n) : int64_t(n);
-    std::string s = std::to_string(m);
+    // The product is rounded as a double (std::round is exact at every size)
+    // and its digits are written out whole, so that a value of any size is
+    // shown as itself, never held at the 32-bit range.
+    double magnitude = std::round(std::fabs(value * double(PowerOfTen(decimals))));
+    if (!std::isfinite(magnitude)) magnitude = 0.0;
+    char digits[400];
+    std::snprintf(digits, sizeof digits, "%.0f", magnitude);
+    std::string s = digits;
     if (s.size() < std::size_t(decimals) + 1) s.insert(0, std::size_t(decimals) + 1 - s.size(), '0');
     s.insert(s.size() - std::size_t(decimals), 1, '.');
     if (value < 0) s.insert(0, 1, '-');
-    if (utilities::WriteThousandsSeparators()) {
-        if (value >= 1000000.0) InsertSeparator(s, 6);
-        if (value >= 1000.0) InsertSeparator(s, 3);
+    if (utilities::WriteThousandsSeparators() && value >= 1000.0) {
+        // A comma between every group of three whole digits, the highest first
+        // so that the positions below it do not move.
+        const std::size_t whole = s.find('.');
+        for (std::size_t group = (whole - 1) / 3; group >= 1; --group) InsertSeparator(s, 3 * group);
     }
     if (decimals > 2) {
         while (DecimalsShown(s) > 2 && s.back() == '0') s.pop_back();
@@ -515,12 +523,53 @@ bool utilities::ReadFieldWholeNumber(const Str255& text, LongInt& value, int64_t
     return ReadWholeNumber(text, value, low, high);
 }
 
-bool utilities::ReadFieldReal(const Str255& text, double& value) {
-    if (OnlyBlanks(text)) {
-        value = 0.0;
-        return true;
+bool utilities::ReadFieldReal(const Str255& text, double& value, double low, double high) {
+    double read = 0.0;
+    if (!OnlyBlanks(text) && !ReadReal(text, read)) return false;
+    if (!(read >= low && read <= high)) return false;
+    value = read;
+    return true;
+}
+
+bool utilities::ReadFieldAmount(const Str255& text, int d, double& value, double low, double high) {
+    double read = 0.0;
+    if (!OnlyBlanks(text) && !ReadNumber(text, d, read)) return false;
+    if (!(read >= low && read <= high)) return false;
+    value = read;
+    return true;
+}
+
+double utilities::LargestFixedPoint(int d) {
+    return double(std::numeric_limits<LongInt>::max() / PowerOfTen(std::clamp(d, 0, 9))) +
+           double(std::numeric_limits<LongInt>::max() % PowerOfTen(std::clamp(d, 0, 9))) /
+               double(PowerOfTen(std::clamp(d, 0, 9)));
+}
+
+bool utilities::FieldInRange(const Str255& text, int decimals, double low, double high) {
+    if (decimals <= 0) {
+        double real = 0.0;
+        return ReadFieldReal(text, real, low, high);
     }
-    return ReadReal(text, value);
+    const double scale = double(PowerOfTen(std::min(decimals, 9)));
+    const auto bound = [&](double v) {
+        return int64_t(std::clamp(std::round(v * scale), double(std::numeric_limits<LongInt>::min()),
+                                  double(std::numeric_limits<LongInt>::max())));
+    };
+    LongInt fixed = 0;
+    return ReadFieldNumber(text, decimals, fixed, bound(low), bound(high));
+}
+
+Str255 utilities::NumberRefusedText(const std::string& what, const Str255& typed, double low, double high,
+                                    int decimals) {
+    return Str255("The " + what + " \"" + typed.utf8() + "\" is not a number " +
+                  RangeText(low, high, std::max(decimals, 2)) + ".");
+}
+
+std::string utilities::RangeText(double low, double high, int decimals) {
+    Str255 from, to;
+    UTILITIES_REALTOSTRING(low, from, SmallInt(decimals));
+    UTILITIES_REALTOSTRING(high, to, SmallInt(decimals));
+    return "from " + from.utf8() + " to " + to.utf8();
 }
 
 // ---------------------------------------------------------------------------
@@ -2151,6 +2200,20 @@ bool TakeWholeNumberItem(DialogPtr dialog, DialogItemIndex item, const char* wha
     return RefuseItem(dialog, item,
                       std::string("The ") + what + " must be a whole number from " + std::to_string(low) + " to " +
                           std::to_string(high) + ".");
+}
+
+bool TakeNumberItem(DialogPtr dialog, DialogItemIndex item, const char* what, int d, int64_t low, int64_t high,
+                    LongInt& value) {
+    if (ReadFieldNumber(DialogItemString(dialog, item), d, value, low, high)) return true;
+    const double scale = double(PowerOfTen(d));
+    return RefuseItem(dialog, item,
+                      std::string("The ") + what + " must be a number " +
+                          RangeText(double(low) / scale, double(high) / scale, std::max(d, 2)) + ".");
+}
+
+bool TakeRealItem(DialogPtr dialog, DialogItemIndex item, const char* what, double low, double high, double& value) {
+    if (ReadFieldReal(DialogItemString(dialog, item), value, low, high)) return true;
+    return RefuseItem(dialog, item, std::string("The ") + what + " must be a number " + RangeText(low, high) + ".");
 }
 
 bool TakeDateItem(DialogPtr dialog, DialogItemIndex item, const char* what, LongWord& seconds, bool blankIsNone) {

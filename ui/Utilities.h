@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
 
 #include "app/GlobalVariables.h"
 #include "platform/Controls.h"
@@ -259,8 +260,34 @@ bool ReadFieldNumber(const Str255& text, int d, LongInt& value,
                      int64_t low = std::numeric_limits<LongInt>::min(),
                      int64_t high = std::numeric_limits<LongInt>::max());
 // The same for a number kept as a double: blanks only are 0, anything else
-// is ReadReal.
-bool ReadFieldReal(const Str255& text, double& value);
+// is ReadReal; a value outside low to high is refused. value is set only when
+// the text is accepted.
+bool ReadFieldReal(const Str255& text, double& value, double low = -std::numeric_limits<double>::infinity(),
+                   double high = std::numeric_limits<double>::infinity());
+// A typed amount kept as a double with at most d decimals (a pay rate, an
+// extra withholding): blanks only are 0 (when 0 lies within low to high),
+// anything else is ReadNumber, with no "$" or "%", within low to high.
+bool ReadFieldAmount(const Str255& text, int d, double& value, double low, double high);
+// The largest amount or rate kept as a double that a person may type (pay
+// rates, item amounts, extra withholding, bonus rates): the pay run keeps
+// such a value in thousandths in a LongInt, so no larger one can be paid.
+constexpr double kLargestTypedAmount = 2147483.64;
+// A percentage typed (0 to 100).
+constexpr double kLargestPercentage = 100.0;
+// "from <low> to <high>" with both ends written as the formatters write them
+// (UTILITIES_REALTOSTRING with decimals places), for the messages that name
+// a field's range.
+std::string RangeText(double low, double high, int decimals = 2);
+// A typed number field read before its value is taken: decimals 0 reads a
+// number kept as a double (ReadFieldReal), 1 to 9 a fixed-point number with
+// that many decimals (ReadFieldNumber); in both cases low and high are in
+// whole units (12.5, not 1250) and a value outside them is refused.
+bool FieldInRange(const Str255& text, int decimals, double low, double high);
+// The largest value a fixed-point field of d decimals holds, in whole units.
+double LargestFixedPoint(int d);
+// The message for a refused number that names its field, what was typed and
+// the range: The <what> "<typed>" is not a number from <low> to <high>.
+Str255 NumberRefusedText(const std::string& what, const Str255& typed, double low, double high, int decimals = 2);
 // The ranges of whole numbers that several fields share: a check number
 // (eight digits) and a year of a date that can be stored.
 constexpr LongInt kLargestCheckNumber = 99999999;
@@ -583,6 +610,13 @@ void SetDialogItemString(DialogPtr dialog, DialogItemIndex item, const Str255& t
 // person can mend it; value is then untouched and the result false.
 bool TakeWholeNumberItem(DialogPtr dialog, DialogItemIndex item, const char* what, int64_t low, int64_t high,
                          LongInt& value, bool blankIsZero = false);
+// The same for a fixed-point number with d decimals (ReadFieldNumber within
+// low to high, in units of 10^-d; blanks only are 0 when 0 lies within the
+// range): "The <what> must be a number from <low> to <high>."
+bool TakeNumberItem(DialogPtr dialog, DialogItemIndex item, const char* what, int d, int64_t low, int64_t high,
+                    LongInt& value);
+// The same for a number kept as a double (ReadFieldReal within low to high).
+bool TakeRealItem(DialogPtr dialog, DialogItemIndex item, const char* what, double low, double high, double& value);
 // The same for a typed date (ReadDate): "The <what> must be a date on the
 // calendar, such as 12/31/2026." A blank item is refused unless blankIsNone,
 // which reads it as 0 (no date).

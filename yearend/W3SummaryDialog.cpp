@@ -45,6 +45,8 @@ enum : DialogItemIndex {
     kEditTemplate = 25,
     kSample = 26,
     kOtherEIN = 33,
+    kSickPay = 34,
+    kSickPayTax = 35,
     kContact = 36,
     kEmail = 37,
     kLastItem = 51,
@@ -272,6 +274,27 @@ void EditTemplate(const SummaryDialog& s) {
     SetPortWindowPort(self);
 }
 
+// The W-3's third-party sick pay and the tax withheld by its payer: amounts
+// of money, 0 or more (blank is none). One that is not is named and keeps the
+// caret; the ones that are are shown (and so printed) as the form writes
+// money.
+bool SickPayReadable(SummaryDialog& s) {
+    for (const auto& [item, name] : {std::pair{kSickPay, "third-party sick pay"}, {kSickPayTax, "tax withheld by its payer"}}) {
+        const Str255 text = ItemText(s.dialog, item);
+        LongInt cents = 0;
+        if (!utilities::ReadFieldNumber(text, 2, cents, 0)) {
+            utilities::StopMessage(Str255("The " + std::string(name) + " \"" + text.utf8() +
+                                          "\" is not an amount of money from 0.00 to 21,474,836.47.  Please type an "
+                                          "amount such as 1,250.00, or leave it empty."));
+            SelectDialogItemText(s.dialog, item, 0, 32767);
+            return false;
+        }
+        if (text.bytes().find_first_not_of(" \t") != std::string_view::npos)
+            utilities::SetDialogItemString(s.dialog, item, utilities::MoneyText(cents));
+    }
+    return true;
+}
+
 void Run(bool is1096, DialogPtr parent) {
     SummaryDialog s;
     s.is1096 = is1096;
@@ -311,6 +334,7 @@ void Run(bool is1096, DialogPtr parent) {
                 utilities::SetCheckBox(s.dialog, box, !utilities::CheckBoxOn(s.dialog, box));
         }
         if (item != kPrint && item != kCancel) continue;
+        if (item == kPrint && !s.is1096 && !SickPayReadable(s)) continue;
         if (item == kPrint) RememberPopupTemplate(s);
         HideWindow(GetDialogWindow(s.dialog));
         SaveFields(s);

@@ -569,12 +569,15 @@ bool EZBUILDER_BUILDEZREPORT(bool isNew, LongInt folder) {
                 break;
             }
             case 1: {
-                // A fixed width that is not a number is named; nothing is taken.
+                // A fixed width that is not a number of inches from 0 (the
+                // widths then come from the content) to the widest page is
+                // named; nothing is taken.
                 LongInt typedWidth = 0;
+                constexpr LongInt kWidestPage = 45 * 10000;  // inches, four decimals
                 if (utilities::CheckBoxOn(dialog, 25) &&
-                    !utilities::ReadFieldNumber(utilities::DialogItemString(dialog, 26), 4, typedWidth)) {
+                    !utilities::ReadFieldNumber(utilities::DialogItemString(dialog, 26), 4, typedWidth, 0, kWidestPage)) {
                     utilities::StopMessage(Str255("The width \"" + utilities::DialogItemString(dialog, 26).utf8() +
-                                                  "\" is not a number.  Please type inches such as 7.5."));
+                                                  "\" is not a number of inches from 0 to 45.  Please type inches such as 7.5."));
                     SelectDialogItemText(dialog, 26, 0, 32767);
                     hit = 0;
                     break;

@@ -108,6 +108,8 @@ TEST_F(EmployeeTabEvents, ReturnInTheAnnualFieldPutsBackTheDerivedAmount) {
 }
 
 TEST_F(EmployeeTabEvents, AmountsTooLargeAreRefusedAndLeaveTheOtherField) {
+    constexpr const char* kRateTooLarge =
+        "The pay rate is too large: a year's pay at it must be no more than 21,474,836.47.";
     struct Case {
         SmallInt typedItem;
         const char* typed;
@@ -116,9 +118,12 @@ TEST_F(EmployeeTabEvents, AmountsTooLargeAreRefusedAndLeaveTheOtherField) {
         const char* message;
     };
     const Case cases[] = {
-        {40, "3,000,000,000", 41, 41, "The pay rate is too large."},
-        {40, "2,000,000.00", 41, 41, "The pay rate is too large."},  // hourly: 2080 times that cannot be held
-        {41, "99999999999", 55, 40, "The annual amount is too large."},
+        {40, "3,000,000,000", 41, 41, kRateTooLarge},
+        {40, "2,000,000.00", 41, 41, kRateTooLarge},  // hourly: 2080 times that cannot be held
+        {41, "99999999999", 55, 40, "The annual amount is too large: it must be no more than 21,474,836.47."},
+        // Below zero: no pay rate or annual amount at all.
+        {40, "-18.50", 41, 41, "The pay rate must be a number of 0.00 or more, such as 18.50."},
+        {41, "-100.00", 55, 40, "The annual amount must be an amount of 0.00 or more, such as 38,480.00."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

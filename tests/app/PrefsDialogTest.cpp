@@ -483,6 +483,15 @@ TEST_F(PrefsPages, NumbersThatAreNoNumbersAreRefusedAndNothingIsStored) {
     } cases[] = {
         {kPrefsEmployeePage, kEmpRateItem, "5,00", "Your \"Pay Rate\" entry \"5,00\" is not a number"},
         {kPrefsEmployeePage, kEmpRateItem, "12.5.0", "Your \"Pay Rate\" entry \"12.5.0\" is not a number"},
+        // A pay rate is money of 0 or more, no percentage, and no larger than the
+        // pay run holds; the range is named.
+        {kPrefsEmployeePage, kEmpRateItem, "18.50%",
+         "Your \"Pay Rate\" entry \"18.50%\" is not a number from 0.00 to 2,147,483.64."},
+        {kPrefsEmployeePage, kEmpRateItem, "-18.50",
+         "Your \"Pay Rate\" entry \"-18.50\" is not a number from 0.00 to 2,147,483.64."},
+        {kPrefsEmployeePage, kEmpRateItem, "$5", "Your \"Pay Rate\" entry \"$5\" is not a number"},
+        {kPrefsEmployeePage, kEmpRateItem, "2147483.65", "Your \"Pay Rate\" entry \"2147483.65\" is not a number"},
+        {kPrefsTimeCardPage, kTcLimitItem, "-40", "Your \"Regular hours\" entry \"-40\" is not a number from 0.00"},
         {kPrefsTimeCardPage, kTcLimitItem, "40.0.0", "Your \"Regular hours\" entry \"40.0.0\" is not a number"},
         {kPrefsTimeCardPage, kTcLimitItem, "4,0", "Your \"Regular hours\" entry \"4,0\" is not a number"},
     };
@@ -508,6 +517,68 @@ TEST_F(PrefsPages, NumbersThatAreNoNumbersAreRefusedAndNothingIsStored) {
     NewRecord rec{};
     ASSERT_EQ(newprefs::ReadStationery(rec), noErr);
     EXPECT_DOUBLE_EQ(Packed(rec.payRate), 612.5);
+}
+
+// "Checks per page" is a whole number from 1 to 5, stored as read (its
+// digits), so that the queue printer and the next start read that number; a
+// text that is not one is named, the caret stays in it and nothing is stored.
+TEST_F(PrefsPages, ChecksPerPageIsAWholeNumberStoredAsItsDigits) {
+    const struct {
+        const char* typed;
+        const char* stored;  // nullptr: refused
+    } cases[] = {{"2.0", nullptr}, {"0", nullptr}, {"6", nullptr},  {"1,2", nullptr}, {"2x", nullptr},
+                 {"-3", nullptr},  {"3", "3"},     {" 4 ", "4"},    {"05", "5"},      {"+2", "2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TheDefaults().optionTexts[0] = PStr<33>("1");
+        const std::size_t alertsBefore = platform::ShownAlerts().size();
+        user.waitDialog(kPrefsDialog).clickItem(kPrintChecksPerPageItem).then([] {
+            SelectDialogItemText(GetDialogFromWindow(platform::ScriptedUser::Get().frontWindow()),
+                                 kPrintChecksPerPageItem, 0, 32767);
+        });
+        user.type(c.typed).clickItem(kPrefsOKItem);
+        if (!c.stored) {
+            user.alertButton(1).then([&] {
+                EXPECT_NE(NEWPREFS_V14PREFSDIALOG, nullptr);
+                EXPECT_EQ(GetDialogKeyboardFocusItem(GetDialogFromWindow(user.frontWindow())), kPrintChecksPerPageItem);
+            });
+            user.clickItem(kPrefsCancelItem);
+        }
+        runDialog(kPrefsPrintingPage);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(Str255(TheDefaults().optionTexts[0]).utf8(), c.stored ? c.stored : "1");
+        if (!c.stored) {
+            ASSERT_EQ(platform::ShownAlerts().size(), alertsBefore + 1);
+            EXPECT_EQ(platform::ShownAlerts().back().texts.at(0),
+                      "Your \"Checks per page\" entry must be a whole number from 1 to 5.  Please fix before going on.");
+        } else {
+            EXPECT_EQ(platform::ShownAlerts().size(), alertsBefore);
+        }
+    }
+}
+
+// Blanks around a number are dropped on every page, as every number field
+// drops them: a holiday's day " 7 " is the 7th, alternate hours " 80 " are 80.
+TEST_F(PrefsPages, BlanksAroundANumberAreDroppedOnEveryPage) {
+    user.waitDialog(kPrefsDialog).clickItem(kHolFirstDayItem).then([] {
+        SelectDialogItemText(GetDialogFromWindow(platform::ScriptedUser::Get().frontWindow()), kHolFirstDayItem, 0,
+                             32767);
+    });
+    user.type(" 7 ").clickItem(kPrefsOKItem);
+    runDialog(kPrefsHolidayPage);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(std::abs(NEWPREFS_AUTOHOLIDAYS.holidayDays[0]), 7);
+
+    TheDefaults().prefFlags |= LongInt(1) << 23;
+    TheDefaults().optionTexts[1] = PStr<33>("40");
+    user.waitDialog(kPrefsDialog).clickItem(kPayAltHoursItem).then([] {
+        SelectDialogItemText(GetDialogFromWindow(platform::ScriptedUser::Get().frontWindow()), kPayAltHoursItem, 0,
+                             32767);
+    });
+    user.type(" 80 ").clickItem(kPrefsOKItem);
+    runDialog(kPrefsPayrollPage);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(Str255(TheDefaults().optionTexts[1]).utf8(), "80");
 }
 
 TEST_F(PrefsPages, AStationeryThatCannotBeReadIsReportedAndNotWritten) {

@@ -208,6 +208,48 @@ TEST_F(LoanWindows, EditingALoweringAdjustmentKeepsItsDirection) {
     EXPECT_EQ(Packed((**payment).rec.flags), Bit(lmKindAdjustment));
 }
 
+// A ledger entry's date and amount are read strictly: one that does not read
+// (or an amount below zero) is named and keeps the caret, the dialog stays
+// and the entry keeps its date and amount.
+TEST_F(LoanWindows, AnEntryThatDoesNotReadIsRefusedAndTheEntryKept) {
+    storeLoan(100000, 10000, 0, {{100000, kAdvance}});
+    LMDetailHndl entry = LOANMANAGER_RETURNDETAILHNDLFROMINDEX(1);
+    ASSERT_NE(entry, nullptr);
+    const LMDetailRec before = (**entry).rec;
+    const struct {
+        DialogItemIndex item;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {7, "12abc", "The amount of the entry must be a number from 0.00 to 21,474,836.47."},
+        {7, "$5", "The amount of the entry must be a number from 0.00 to 21,474,836.47."},
+        {7, "1,2,3", "The amount of the entry must be a number from 0.00 to 21,474,836.47."},
+        {7, "-5.00", "The amount of the entry must be a number from 0.00 to 21,474,836.47."},
+        {6, "13/45/24", "The date of the entry must be a date on the calendar, such as 12/31/2026."},
+        {6, "2/30/24", "The date of the entry must be a date on the calendar, such as 12/31/2026."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const DialogItemIndex item = c.item;
+        user.waitDialog(19102);
+        retype(item, c.typed);
+        user.clickItem(1).alertButton(1).then([item] {
+            EXPECT_EQ(GetDialogKeyboardFocusItem(GetDialogFromWindow(FrontWindow())), item);
+        });
+        user.clickItem(2);
+        EXPECT_FALSE(LOANMANAGER_EDITLMENTRY(entry));
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(platform::ShownAlerts().back().texts.at(0), c.message);
+        EXPECT_EQ(std::memcmp(&(**entry).rec, &before, sizeof before), 0);
+    }
+    // Typed right, both are taken.
+    user.waitDialog(19102);
+    retype(7, " 1,250.50 ");
+    user.clickItem(1);
+    ASSERT_TRUE(LOANMANAGER_EDITLMENTRY(entry));
+    EXPECT_EQ(Packed((**entry).rec.amount), 125050);
+}
+
 // ---- The HR tab's fields ----------------------------------------------------------------------
 
 TEST_F(LoanWindows, UnreadableFieldsAreRefusedAndChangeNothing) {
@@ -225,6 +267,37 @@ TEST_F(LoanWindows, UnreadableFieldsAreRefusedAndChangeNothing) {
         EXPECT_FALSE(LOANMANAGER_SAVELMDIALOG(dialog, kFirst));
         EXPECT_TRUE(user.finished());
         EXPECT_EQ(std::memcmp(&held(), &before, sizeof before), 0);
+    }
+    utilities::SetDialogItemString(dialog, kFirst + loanmanager::kBalanceField, Str255("1,200.00"));
+    // Each setting has its range: amounts and the fee 0 or more, the most per
+    // check and the interest rate percentages, the grace days a count.
+    const struct {
+        SmallInt field;
+        const char* typed;
+        const char* message;
+    } ranges[] = {
+        {loanmanager::kPercentField, "-5.00",
+         "The most per check (% of net) \"-5.00\" is not a number from 0.00 to 100.00."},
+        {loanmanager::kPercentField, "100.01",
+         "The most per check (% of net) \"100.01\" is not a number from 0.00 to 100.00."},
+        {loanmanager::kRateField, "-1", "The interest rate \"-1\" is not a number from 0.00 to 100.00."},
+        {loanmanager::kPaymentField, "-55", "The payment per paycheck \"-55\" is not a number from 0.00 to 21,474,836.47."},
+        {loanmanager::kFeeField, "-1.00", "The loan fee \"-1.00\" is not a number from 0.00 to 21,474,836.47."},
+        {loanmanager::kGraceField, "-3", "The grace days \"-3\" is not a whole number from 0 to 32767."},
+        {loanmanager::kGraceField, "1,2,3", "The grace days \"1,2,3\" is not a whole number from 0 to 32767."},
+    };
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(r.typed);
+        const DialogItemIndex item = DialogItemIndex(kFirst + r.field);
+        const Str255 kept = utilities::DialogItemString(dialog, item);
+        utilities::SetDialogItemString(dialog, item, Str255(r.typed));
+        user.alertButton(1);
+        EXPECT_FALSE(LOANMANAGER_SAVELMDIALOG(dialog, kFirst));
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(platform::ShownAlerts().back().texts.at(0), r.message);
+        EXPECT_EQ(GetDialogKeyboardFocusItem(dialog), item);
+        EXPECT_EQ(std::memcmp(&held(), &before, sizeof before), 0);
+        utilities::SetDialogItemString(dialog, item, kept);
     }
     utilities::SetDialogItemString(dialog, kFirst + loanmanager::kBalanceField, Str255("1,100.50"));
     utilities::SetDialogItemString(dialog, kFirst + loanmanager::kPaymentField, Str255("55"));

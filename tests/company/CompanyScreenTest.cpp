@@ -184,6 +184,57 @@ TEST_F(CompanyScreen, IdentityFieldsAreSavedAndFilledBack) {
     EXPECT_EQ(field(1), std::string(50, 'N'));
 }
 
+// The ZIP code and the employer ID are refused when the tab is saved, not
+// pages later when a filing is written: the field is named, keeps the caret
+// and nothing of the tab is stored.
+TEST_F(CompanyScreen, AZipOrEINThatIsNoneIsRefusedWhenSaved) {
+    setField(1, "Acme");
+    setField(11, "62701");
+    setField(12, "12-3456789");
+    ASSERT_TRUE(EDITCOMPINFO_DUMPCOMPANYEZSCREEN(false));
+    const struct {
+        SmallInt field;
+        const char* typed;
+        const char* message;  // nullptr: taken
+    } cases[] = {
+        {11, "12abc", "The ZIP code \"12abc\" is not five or nine digits.  Please type a ZIP code such as 12345 or "
+                      "12345-6789, or leave it empty."},
+        {11, "1234", "The ZIP code \"1234\" is not five or nine digits.  Please type a ZIP code such as 12345 or "
+                     "12345-6789, or leave it empty."},
+        {12, "1,2,3", "The employer ID (EIN) \"1,2,3\" is not nine digits.  Please type the employer ID such as "
+                      "12-3456789, or leave it empty."},
+        {12, "12-34567890", "The employer ID (EIN) \"12-34567890\" is not nine digits.  Please type the employer "
+                            "ID such as 12-3456789, or leave it empty."},
+        {11, "62701-1234", nullptr},
+        {11, "", nullptr},
+        {12, "123456789", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const NewCompRec before = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
+        setField(1, "Changed");
+        setField(c.field, c.typed);
+        platform::ScriptedUser::Get().clear();
+        if (c.message) platform::ScriptedUser::Get().alertButton(1);
+        const std::size_t alertsBefore = platform::ShownAlerts().size();
+        EXPECT_EQ(EDITCOMPINFO_DUMPCOMPANYEZSCREEN(false), c.message == nullptr);
+        EXPECT_TRUE(platform::ScriptedUser::Get().finished());
+        const NewCompRec after = **TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY);
+        if (!c.message) {
+            EXPECT_EQ(platform::ShownAlerts().size(), alertsBefore);
+            EXPECT_EQ(Str255(c.field == 11 ? after.zip : after.ein).utf8(), c.typed);
+            continue;
+        }
+        ASSERT_EQ(platform::ShownAlerts().size(), alertsBefore + 1);
+        EXPECT_EQ(platform::ShownAlerts().back().texts.at(0), c.message);
+        EXPECT_EQ(std::memcmp(&after, &before, sizeof before), 0);
+        VOVudTextHndl refused = UTILITIES_RETURNINDEXEDTEXT(TheTabData().firstText, c.field);
+        ASSERT_NE(refused, nullptr);
+        EXPECT_EQ(TheTabData().activeText, (**refused).te) << "the caret is in the refused field";
+        setField(c.field, c.field == 11 ? "62701" : "12-3456789");
+    }
+}
+
 TEST_F(CompanyScreen, StateIDsAddedAndClearedStayAsLeft) {
     EXPECT_EQ(states(), std::vector<std::string>{"//"}) << "a new company has only the blank row";
     // Typed in the order NY, TX, CA: each typed state adds a blank row.

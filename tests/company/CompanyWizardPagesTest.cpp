@@ -380,20 +380,50 @@ TEST_F(WizardPages, AnAmountThatIsNoNumberKeepsThePage) {
     const double before = COMPANYWIZARD_DEDOPTIONS[5].amount;
     show(kPaneDeductions);
     COMPANYWIZARD_HANDLEDEDUCTIONPANE(nullptr, 25);
-    for (const char* refused : {"1.5.0", "1,5", "abc"}) {
+    // Below zero, and above what the pay run holds, are refused as well.
+    for (const char* refused : {"1.5.0", "1,5", "abc", "-5", "99,999,999"}) {
         SCOPED_TRACE(refused);
         setText(27, refused);
         platform::ScriptedUser::Get().alertButton(1);
         EXPECT_FALSE(leave());
         EXPECT_TRUE(platform::ScriptedUser::Get().finished());
-        EXPECT_EQ(scriptedanswers::LastAlert().texts.at(0), std::string("The amount \"") + refused +
-                                                    "\" of Health Insurance is not a number.  Please type an amount such as 12.50.");
+        EXPECT_EQ(scriptedanswers::LastAlert().texts.at(0), std::string("The amount of Health Insurance \"") + refused +
+                                                                "\" is not a number from 0.00 to 2,147,483.64.");
         EXPECT_DOUBLE_EQ(Packed(COMPANYWIZARD_DEDOPTIONS[5].amount), before);
         EXPECT_FALSE(COMPANYWIZARD_DEDOPTIONS[5].selected);
     }
     setText(27, "1.5");
     ASSERT_TRUE(leave());
     EXPECT_DOUBLE_EQ(Packed(COMPANYWIZARD_DEDOPTIONS[5].amount), 1.5);
+}
+
+// An amount is shown as itself whatever its size (with five decimals, values
+// above 21,474.83647 pass the 32 bits), so leaving the page again keeps it.
+TEST_F(WizardPages, LargeAmountsAreShownAsThemselvesAfterNextAndBack) {
+    COMPANYWIZARD_SELECTEDSTATEID = RBReturnStateID("Texas");
+    ASSERT_GT(COMPANYWIZARD_SELECTEDSTATEID, 0);
+    COMPANYWIZARD_CLEARWIZARDOPTIONS();
+    COMPANYWIZARD_INITIALIZEDEFAULTS();
+    const struct {
+        const char* typed;
+        const char* shown;
+        double stored;
+    } cases[] = {{"25000", "25,000.00", 25000.0},
+                 {"2,147,483.64", "2,147,483.64", 2147483.64},
+                 {"21474.83648", "21,474.83648", 21474.83648},
+                 {"1,000,000.12345", "1,000,000.12345", 1000000.12345}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        show(kPaneDeductions);
+        if (!checked(25)) COMPANYWIZARD_HANDLEDEDUCTIONPANE(nullptr, 25);
+        setText(27, c.typed);
+        ASSERT_TRUE(leave());
+        EXPECT_DOUBLE_EQ(Packed(COMPANYWIZARD_DEDOPTIONS[5].amount), c.stored);
+        show(kPaneDeductions);  // Back
+        EXPECT_EQ(text(27), c.shown);
+        ASSERT_TRUE(leave());  // Next again, nothing changed
+        EXPECT_DOUBLE_EQ(Packed(COMPANYWIZARD_DEDOPTIONS[5].amount), c.stored);
+    }
 }
 
 TEST_F(WizardPages, UncheckingMedicareDeselectsItsEntry) {

@@ -269,6 +269,10 @@ TEST_F(EmployeeScreen, DatedStatusRules) {
 }
 
 TEST_F(EmployeeScreen, TypedValuesThatCannotBeHeldAreRefusedAndNothingIsTaken) {
+    constexpr const char* kRateTooLarge =
+        "The pay rate is too large: a year's pay at it must be no more than 21,474,836.47.";
+    constexpr const char* kRateNotANumber = "The pay rate must be a number of 0.00 or more, such as 18.50.";
+    constexpr const char* kExtraNotAnAmount = "The extra withholding must be an amount of 0.00 or more, such as 25.00.";
     struct Case {
         SmallInt item;
         const char* typed;
@@ -283,15 +287,21 @@ TEST_F(EmployeeScreen, TypedValuesThatCannotBeHeldAreRefusedAndNothingIsTaken) {
         {26, "12345678", false, "The social security number must be nine digits, typed as 123-45-6789, or left empty."},
         {26, "123-45-678a", false, "The social security number must be nine digits, typed as 123-45-6789, or left empty."},
         {40, "9999.99999", true, nullptr},  // every decimal read, not cut to 0
-        {40, "3,000,000,000", false, "The pay rate is too large."},
-        {40, "99,999,999.00", false, "The pay rate is too large."},  // the annual amount could not be held
+        {40, "3,000,000,000", false, kRateTooLarge},
+        {40, "99,999,999.00", false, kRateTooLarge},  // the annual amount could not be held
         {40, " 18.50 ", true, nullptr},
-        {40, "18.50.", false, "The pay rate must be a number, such as 18.50."},
-        {40, "1,23", false, "The pay rate must be a number, such as 18.50."},
-        {40, "1-5", false, "The pay rate must be a number, such as 18.50."},
+        {40, "0", true, nullptr},
+        {40, "18.50.", false, kRateNotANumber},
+        {40, "1,23", false, kRateNotANumber},
+        {40, "1-5", false, kRateNotANumber},
+        {40, "18.50%", false, kRateNotANumber},
+        // A rate below zero would pay the employee a negative gross.
+        {40, "-18.50", false, kRateNotANumber},
+        {40, "-0.01", false, kRateNotANumber},
         {56, "99999.99999", true, nullptr},
-        {56, "2.5.0", false, "The extra withholding must be an amount, such as 25.00."},
-        {56, "3,000,000,000", false, "The extra withholding is too large."},
+        {56, "2.5.0", false, kExtraNotAnAmount},
+        {56, "-25.00", false, kExtraNotAnAmount},
+        {56, "3,000,000,000", false, "The extra withholding is too large: it must be no more than 21,474,836.47."},
         {55, "40000", false, "The number of allowances is too large."},
     };
     for (const Case& c : cases) {

@@ -191,7 +191,7 @@ TEST_F(SupplementalDialogs, RatesThatAreNoNumbersAreRefusedAndKept) {
     MULTIMAINDLOGS_SETBONUSTAXRATE();
     EXPECT_TRUE(user.finished());
     EXPECT_EQ(testsupport::LastAlertText(),
-              "The federal bonus rate \"2.2.5\" is not a number the field can hold.  Please type a number such as 1.5.");
+              "The federal bonus rate \"2.2.5\" is not a number from 0.00 to 100.00.");
     EXPECT_DOUBLE_EQ(employee().fedBonusRate, 22.0);
     EXPECT_DOUBLE_EQ(employee().stateBonusRate, before.stateBonusRate);
 
@@ -203,7 +203,7 @@ TEST_F(SupplementalDialogs, RatesThatAreNoNumbersAreRefusedAndKept) {
     EXPECT_FALSE(MULTIMAINDLOGS_RETURNOTHEROT(true));
     EXPECT_EQ(overtime().overtimeMultiplier, 0) << "a refused multiplier is never stored";
     EXPECT_EQ(testsupport::LastAlertText(),
-              "The multiplier \"1,5\" is not a number the field can hold.  Please type a number such as 1.5.");
+              "The multiplier \"1,5\" is not a number from 0.00 to 214,748.3647.");
     user.clear();
     user.clickItem(5);
     Replace(user, 10, "2.005");

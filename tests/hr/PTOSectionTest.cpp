@@ -2,6 +2,7 @@
 // are refused (nothing written, the section kept), numbers are saved.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "app/GlobalVariables.h"
@@ -80,13 +81,12 @@ TEST_F(PTOSectionTest, HoursThatAreNotNumbersAreRefused) {
     const LongInt before = StoredAccrual();
     // Texts the strict reading refuses, and 30000 which a field of five
     // decimals cannot hold (it would be stored as 0).
-    for (const char* bad : {"abc", "1.2.3", "-", "4x", "30000", "1,23", "1.234567", "--1"}) {
+    for (const char* bad : {"abc", "1.2.3", "-", "4x", "30000", "1,23", "1.234567", "--1", "-5"}) {
         Type(62, bad);
         ScriptedUser::Get().alertButton(1);
         HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
-        EXPECT_EQ(testsupport::LastAlertText(), "The accrual amount \"" + std::string(bad) +
-                                                    "\" cannot be used.  Please type the hours as numbers, such as 1.5 "
-                                                    "or 40.")
+        EXPECT_EQ(testsupport::LastAlertText(),
+                  "The accrual amount \"" + std::string(bad) + "\" is not a number from 0.00 to 21,474.83647.")
             << bad;
         EXPECT_EQ(StoredAccrual(), before) << bad;
     }
@@ -129,6 +129,44 @@ TEST_F(PTOSectionTest, SavedHoursShowAsTyped) {
 }  // namespace
 
 namespace {
+
+// The options dialog reads each of its three hours fields on its own: the
+// first refused is named (with its range: hours of 0 or more) and keeps the
+// caret, and nothing is stored until every one reads.
+TEST_F(PTOSectionTest, TheOptionsDialogNamesTheRefusedFieldAndKeepsTheCaretInIt) {
+    CalcHoursRec& rec = HOURSCALCULATORS_HOURSINMEM[1];
+    const CalcHoursRec before = rec;
+    const struct {
+        DialogItemIndex item;
+        const char* typed;
+        const char* name;
+    } cases[] = {{5, "4x", "hours to reduce the balance to"},
+                 {9, "1,2,3", "hours to add"},
+                 {9, "-5", "hours to add"},
+                 {13, "12abc", "most hours"},
+                 {13, "-0.01", "most hours"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ScriptedUser& user = ScriptedUser::Get();
+        const DialogItemIndex item = c.item;
+        const std::string typed = c.typed;
+        user.waitDialog(15455)
+            .then([item, typed] {
+                utilities::SetDialogItemString(GetDialogFromWindow(FrontWindow()), item, Str255(typed));
+            })
+            .clickItem(1)
+            .alertButton(1)
+            .then([item] {
+                EXPECT_EQ(GetDialogKeyboardFocusItem(GetDialogFromWindow(FrontWindow())), item);
+            })
+            .clickItem(2);
+        hrtabtest::Click(65);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(testsupport::LastAlertText(),
+                  "The " + std::string(c.name) + " \"" + typed + "\" is not a number from 0.00 to 21,474,836.47.");
+        EXPECT_EQ(std::memcmp(&rec, &before, sizeof rec), 0);
+    }
+}
 
 TEST_F(PTOSectionTest, TheOptionsDialog) {
     CalcHoursRec& rec = HOURSCALCULATORS_HOURSINMEM[1];

@@ -355,7 +355,8 @@ TEST_F(IncomeEditorTest, TheEditKeysWorkOnTheAmount) {
 // An amount typed is read strictly before anything is asked or written: the
 // text refused is named, the editor stays and the stored amounts are kept.
 TEST_F(IncomeEditorTest, AnAmountThatIsNoNumberIsRefusedAndNothingIsStored) {
-    for (const char* refused : {"18,25", "18.25.5", "1-8"}) {
+    // Below zero, and above what the pay run holds in thousandths, too.
+    for (const char* refused : {"18,25", "18.25.5", "1-8", "-5", "2147483.65", "99999999999"}) {
         SCOPED_TRACE(refused);
         TearDown();
         SetUp();
@@ -366,9 +367,34 @@ TEST_F(IncomeEditorTest, AnAmountThatIsNoNumberIsRefusedAndNothingIsStored) {
         EXPECT_EQ(StoredAmount(kAnn, kHourlyIndex), 15.0);
         EXPECT_EQ(Packed(StoredItem(kHourlyIndex).amount), 12.0);
         ASSERT_FALSE(platform::ShownAlerts().empty());
-        EXPECT_NE(platform::ShownAlerts().back().texts.at(0).find(std::string("The amount \"") + refused + "\""),
-                  std::string::npos);
+        EXPECT_EQ(platform::ShownAlerts().back().texts.at(0),
+                  std::string("The amount \"") + refused + "\" is not a number from 0.00 to 2,147,483.64.");
         EXPECT_TRUE(ScriptedUser::Get().finished());
+    }
+}
+
+// An amount is shown as itself whatever its size: OK with nothing changed
+// keeps it (with five decimals, 25,000 passes the 32 bits), in the item file
+// and in the item table.
+TEST_F(IncomeEditorTest, ALargeAmountShownAndTakenBackUnchangedKeepsItsValue) {
+    for (const double amount : {25000.0, 2147483.64, 21474.83648}) {
+        SCOPED_TRACE(amount);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(HDelete(0, items_, Str255(kIncomeSourcesName)), noErr);
+        WriteItemRecords(kIncomeSourcesName, kIncomeItemsFileType,
+                         {Income("Salary", itSalary, 1000.0), Income("Bonus", itBonus, 100.0),
+                          Income("Hourly", itHourly, amount)});
+        V11VEASSISTANT_KILLEDITVARIABLES();
+        V11VEASSISTANT_DOWNLOADVARIABLES();
+        GLOBALVARIABLES_EDITVARIABLEFILENAME = Str255();
+        ScriptedUser::Get().waitDialog(kEditorDialog).clickItem(1).waitDialog(kUpdateListDialog).clickItem(7).clickItem(1);
+        Str255 title;
+        ASSERT_TRUE(Edit(kHourlyIndex, title));
+        EXPECT_TRUE(ScriptedUser::Get().finished());
+        EXPECT_EQ(Packed(StoredItem(kHourlyIndex).amount), amount);
+        ASSERT_NE(Entry(kHourlyIndex), nullptr);
+        EXPECT_EQ((**Entry(kHourlyIndex)).amount, amount);
     }
 }
 

@@ -198,6 +198,43 @@ TEST_F(LayoutBands, TheFooterPictureLiesBelowTheBodyAndFollowsThePageHeight) {
     play();
 }
 
+// The page's sides are read as every typed number is (blanks around dropped;
+// no exponent, no hexadecimal, two decimals at most), more than 0 and at
+// most 45 inches: a side that is not is named and selected, and the page
+// keeps its size.
+TEST_F(LayoutBands, APageSideThatDoesNotReadIsNamedAndKeepsTheCaret) {
+    enter(false);
+    const double height = SGLOBALVARIABLES_SPAGEHT, width = SGLOBALVARIABLES_SPAGEWD;
+    for (const char* typed : {"1e0", "0x1p0", "1.005", "0", "-5", "45.01", "11in"}) {
+        SCOPED_TRACE(typed);
+        const std::string text = typed;
+        ScriptedUser::Get()
+            .waitDialog(5015)
+            .then([text] {
+                utilities::SetDialogItemString(GetDialogFromWindow(ScriptedUser::Get().frontWindow()), 8, Str255(text));
+            })
+            .clickItem(1)
+            .alertButton(1)
+            .then([] {
+                EXPECT_EQ(GetDialogKeyboardFocusItem(GetDialogFromWindow(ScriptedUser::Get().frontWindow())), 8);
+            })
+            .clickItem(2);
+        SUTILITIES_SETPAGESIZE();
+        EXPECT_TRUE(ScriptedUser::Get().finished()) << ScriptedUser::Get().describeScreen();
+        EXPECT_EQ(ScriptedUser::Get().lastAlert()->texts.at(0),
+                  "A page must be more than 0 and at most 45 inches high and wide.  The page's height \"" + text +
+                      "\" is not such a number of inches.");
+        EXPECT_EQ(SGLOBALVARIABLES_SPAGEHT, height);
+        EXPECT_EQ(SGLOBALVARIABLES_SPAGEWD, width);
+    }
+    ScriptedUser::Get().waitDialog(5015).then([] {
+        utilities::SetDialogItemString(GetDialogFromWindow(ScriptedUser::Get().frontWindow()), 8, Str255(" 4.5 "));
+    }).clickItem(1);
+    SUTILITIES_SETPAGESIZE();
+    EXPECT_DOUBLE_EQ(SGLOBALVARIABLES_SPAGEHT, 4.5);
+    play();
+}
+
 TEST_F(LayoutBands, APageOfNoHeightOrTooTallStillPlacesItsBands) {
     struct Case {
         LongInt hundredths;  // as stored

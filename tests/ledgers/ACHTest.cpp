@@ -1159,6 +1159,31 @@ TEST_F(ACHTest, EmployeeDialogRefusesABadRoutingNumber) {
     EXPECT_EQ(Str255((**TypedHandle<ACHEmployeeRec>(GLOBALVARIABLES_G_EMPLOYEEACHDATA)).routing), "021000021");
 }
 
+// The account is read when it is typed, as the company's own is: digits,
+// with dashes and blanks between them, 4 to 17 of them; one that is not is
+// named and keeps the caret, and nothing is taken.
+TEST_F(ACHTest, EmployeeDialogRefusesAnAccountThatIsNoNumber) {
+    AddDepositEmployee(kAnn, "Ann Baker", Account("", "", false, false), {}, false);
+    Load(kAnn, 0);
+    ScriptedUser& user = ScriptedUser::Get();
+    const char* const refused[] = {"1,2,3,4", "123", "123456789012345678"};
+    user.waitDialog(11311).type("021000021").clickItem(17);
+    for (const char* typed : refused) {
+        scriptedanswers::Answer(user, typed).waitAlert().alertButton(1).then([&user] {
+            EXPECT_EQ(GetDialogKeyboardFocusItem(GetDialogFromWindow(user.frontWindow())), 17);
+        });
+    }
+    scriptedanswers::Answer(user, "1234 5678");
+    EXPECT_TRUE(ACHSUPPORT_ACHEMPLOYEESETUP());
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    const std::vector<std::string> m = Messages(0);
+    ASSERT_EQ(m.size(), std::size(refused));
+    for (std::size_t k = 0; k < m.size(); ++k)
+        EXPECT_EQ(m[k], std::string("The account number \"") + refused[k] +
+                            "\" must be 4 to 17 digits (dashes and spaces may separate them).");
+    EXPECT_EQ(Str255((**TypedHandle<ACHEmployeeRec>(GLOBALVARIABLES_G_EMPLOYEEACHDATA)).account), "1234 5678");
+}
+
 TEST_F(ACHTest, SettingsDialogSavesTheSettings) {
     ACHSUPPORT_ACHINITIALIZE();
     ScriptedUser& user = ScriptedUser::Get();

@@ -548,6 +548,8 @@ TEST_F(LiabilityDialogs, APaymentIsValidatedThenEnteredInDateOrder) {
     Replace(user.clickItem(10), "Paid the IRS");
     Answer(user.clickItem(11), "0.00").waitAlert().alertButton(1);
     Answer(user.clickItem(11), "1,5.00").waitAlert().alertButton(1);
+    // A payment is an amount of 0 or more: below zero it would raise what is owed.
+    Answer(user.clickItem(11), "-5.00").waitAlert().alertButton(1);
     Answer(user.clickItem(8), "12a").waitAlert().alertButton(1);
     Replace(user.clickItem(8), "DD");
     Answer(user.clickItem(11), "15.00");
@@ -558,7 +560,10 @@ TEST_F(LiabilityDialogs, APaymentIsValidatedThenEnteredInDateOrder) {
                                          "I don't understand the date you typed in!  Please use the MM/DD/YY format.",
                                          "Please provide a description for this transaction!",
                                          "Please provide an amount for this transaction!",
-                                         "The amount \"1,5.00\" is not an amount of money.  Please type an amount such as 1,250.00.",
+                                         "The amount \"1,5.00\" is not an amount of money from 0.00 to 21,474,836.47.  "
+                                         "Please type an amount such as 1,250.00.",
+                                         "The amount \"-5.00\" is not an amount of money from 0.00 to 21,474,836.47.  "
+                                         "Please type an amount such as 1,250.00.",
                                          "Please type the check number as a whole number from 1 to 99,999,999, or DD "
                                          "for an entry without one.",
                                      }));

@@ -331,21 +331,40 @@ TEST_F(Reconcile, ATickInAScrolledListTicksTheLineShownThere) {
     for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ((after[i].flags & kCleared) != 0, i == 4) << i;
 }
 
-TEST_F(Reconcile, AnInterestDateThatDoesNotParseBecomesNowAndAnUnreadableAmountIsRefused) {
+// Nothing is confirmed on a guess: a statement balance that does not read
+// (not 0), an interest date that is no date (not today) and a service charge
+// that is no amount of 0 or more are each named and selected in turn.
+TEST_F(Reconcile, UnreadableStatementAmountsAndDatesAreRefusedInTurn) {
     setRegister(statementMonth());
-    // Interest 1.00 dated "13/45" (no date); a service charge of "-" (no
-    // amount) is named and selected, and nothing is confirmed until it is gone.
-    user.key("tab").type("1.00").key("tab").type("13/45").key("tab").type("-").key("tab").key("return");
-    user.alertButton(1).then([] {
+    const std::vector<V9Register> before = readRegister();
+    user.type("21474836.48").key("tab").type("1.00").key("tab").type("13/45").key("tab").type("-5").key("tab");
+    user.key("return").alertButton(1).then([] {
         EXPECT_EQ(testsupport::LastAlertText(),
-                  "The service charge \"-\" is not an amount of money.  Please type an amount such as 1,250.00.");
+                  "The statement balance \"21474836.48\" is not an amount of money from -21474836.48 to "
+                  "21,474,836.47.  Please type an amount such as 1,250.00.");
     });
+    user.type("1,2,3").key("return").alertButton(1).then([] {
+        EXPECT_EQ(testsupport::LastAlertText(),
+                  "The statement balance \"1,2,3\" is not an amount of money from -21474836.48 to "
+                  "21,474,836.47.  Please type an amount such as 1,250.00.");
+    });
+    user.type("-12.00").key("return").alertButton(1).then([] {
+        EXPECT_EQ(testsupport::LastAlertText(),
+                  "The date of the interest \"13/45\" is not a date on the calendar.  Please type a date such as "
+                  "12/31/2026.");
+    });
+    user.type("03/02/26").key("return").alertButton(1).then([] {
+        EXPECT_EQ(testsupport::LastAlertText(),
+                  "The service charge \"-5\" is not an amount of money from 0.00 to 21,474,836.47.  Please type an "
+                  "amount such as 1,250.00.");
+    });
+    user.then([&] { EXPECT_EQ(readRegister().size(), before.size()); });
     user.key("backspace").key("return");
     run();
     const std::vector<V9Register> after = readRegister();
     ASSERT_EQ(after.size(), statementMonth().size() + 1);
     EXPECT_EQ(Str255(after.back().payee).utf8(), "Interest earned");
-    EXPECT_EQ(after.back().date, LongWord(platform::MacSeconds(2026, 3, 16, 9, 0, 0))) << "the clock's now";
+    EXPECT_EQ(after.back().date, LongWord(platform::MacSeconds(2026, 3, 2, 1, 1, 1))) << "the date typed";
     EXPECT_EQ(after.back().amount, 100);
     EXPECT_TRUE(CheckBalancesHold(after));
 }

@@ -256,6 +256,49 @@ TEST_F(RegisterEntry, AnUnreadableDateIsRefusedAndTheDialogStays) {
     EXPECT_TRUE(CheckBalancesHold(after));
 }
 
+// A check number typed is a whole number from 1 to 99999999, read as every
+// whole number is: commas only between groups of three, no blanks inside, no
+// sign (-111 marks a direct deposit wherever it is stored); refused, the
+// dialog stays with the caret in the number and nothing is written.
+TEST_F(RegisterEntry, ACheckNumberThatIsNoWholeNumberIsRefused) {
+    const struct {
+        const char* typed;
+        LongInt stored;  // 0: refused
+    } cases[] = {{"1,2,3", 0}, {"1,23", 0},    {"-111", 0},     {"0", 0},
+                 {"-5", 0},    {"100000000", 0}, {" 310 ", 310}, {"1,234", 1234},
+                 {"99999999", 99999999}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::size_t alertsBefore = platform::ShownAlerts().size();
+        const std::vector<V9Register> before = readRegister();
+        fields({"03/05/26", c.typed, "Treasury", "500.00"});
+        if (c.stored == 0) {
+            user.clickItem(kSave).alertButton(1);
+            user.then([] { EXPECT_EQ(platform::ScriptedUser::Get().frontDialogID(), kRegisterEntryDialog); });
+            user.type("311").clickItem(kSave);
+        } else {
+            user.clickItem(kSave);
+        }
+        EXPECT_TRUE(run(-1));
+        const std::vector<V9Register> after = readRegister();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        LongInt number = 0;
+        for (const V9Register& e : after)
+            if (Str255(e.payee) == Str255("Treasury")) number = e.number;
+        EXPECT_EQ(number, c.stored == 0 ? 311 : c.stored);
+        if (c.stored == 0) {
+            ASSERT_EQ(platform::ShownAlerts().size(), alertsBefore + 1);
+            EXPECT_EQ(platform::ShownAlerts().back().texts.at(0),
+                      "Please type the check number as a whole number from 1 to 99,999,999, or leave it empty for "
+                      "an entry without one.");
+        } else {
+            EXPECT_EQ(platform::ShownAlerts().size(), alertsBefore);
+        }
+        writeRegister(Sample());
+        V9REGISTERS_CREATESCRATCHREGISTER();
+    }
+}
+
 // Unticking the cleared box of a cleared entry clears the mark; the box is
 // not offered for an entry that is not cleared, nor for a new one.
 TEST_F(RegisterEntry, TheClearedBoxIsOfferedOnlyForClearedEntries) {
@@ -358,6 +401,8 @@ TEST_F(RegisterEntry, AnAmountThatIsNotMoneyIsRefusedAndTheFieldKept) {
         {"5,00.00", "300.00", "5,00.00", "500.00"},
         {"500.00", "3.00.00", "3.00.00", "300.00"},
         {"500.00", "12.345", "12.345", "300.00"},
+        // A register's amount is positive by its record's definition.
+        {"-5.00", "300.00", "-5.00", "500.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refused);
@@ -368,8 +413,9 @@ TEST_F(RegisterEntry, AnAmountThatIsNotMoneyIsRefusedAndTheFieldKept) {
         EXPECT_TRUE(run(-1));
         ASSERT_EQ(platform::ShownAlerts().size(), alertsBefore + 1);
         EXPECT_EQ(platform::ShownAlerts().back().texts.at(0),
-                  std::string("The amount \"") + c.refused +
-                      "\" is not an amount of money.  Please type an amount such as 1,250.00.");
+                  std::string("The amount \"") + c.refused + "\" is not an amount of money" +
+                      (c.refused == c.amount ? " from 0.00 to 21,474,836.47" : "") +
+                      ".  Please type an amount such as 1,250.00.");
         const std::vector<V9Register> after = readRegister();
         ASSERT_EQ(after.size(), entriesBefore + 1);
         EXPECT_EQ(Packed(after.back().amount), 50000);

@@ -368,6 +368,33 @@ TEST_F(PayRunScreen, HoursBelowZeroAreRefused) {
     EXPECT_EQ(Packed((**line(0)).rec.hours), 8000);
 }
 
+// A pay rate typed below zero on the check is refused as hours are: the line
+// keeps its rate and the field stays open to be corrected.
+TEST_F(PayRunScreen, ARateBelowZeroIsRefused) {
+    load(2);
+    for (const char* typed : {"-18.50", "-0.001", "-0"}) {
+        SCOPED_TRACE(typed);
+        const LongInt rate = (**line(0)).rec.rate;
+        PROCESSPAYROLL_SELECTPPFIELD(2, 1);
+        typeIntoField(typed);
+        if (std::string(typed) == "-0") {
+            PROCESSPAYROLL_SELECTPPFIELD(0, 0);  // no rate at all is below nothing: taken
+            EXPECT_EQ(Packed((**line(0)).rec.rate), 0);
+            continue;
+        }
+        user.waitAlert().alertButton(1);
+        PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+        EXPECT_TRUE(user.finished());
+        EXPECT_EQ(lastAlert(), processpayroll::kNegativeRateText);
+        EXPECT_NE(TheTabData().activeText, nullptr);
+        EXPECT_EQ(Packed((**line(0)).rec.rate), rate);
+        typeIntoField("18.5");
+        PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+        EXPECT_EQ(TheTabData().activeText, nullptr);
+        EXPECT_EQ(Packed((**line(0)).rec.rate), 18500);
+    }
+}
+
 // Hours and rates typed on the check are read strictly: "40,5" is not 405
 // hours, and "18.50." or "1.2345" no rate; each is refused with the field
 // kept open and the line as it was.

@@ -550,16 +550,27 @@ TEST_F(ReportBuilders, TheColumnListNamesTheOvertimeLineAsTheReportHeadingDoes) 
 
 // A fixed width that is not a number is named and the builder stays; the
 // width typed then is what is stored.
+
+// A fixed width that is not a number of inches from 0 to the widest page
+// (below zero, too wide) is named and the builder stays; the width typed then
+// is what is stored.
 TEST_F(ReportBuilders, AWidthThatIsNoNumberIsNamedAndNotStored) {
-    user.waitDialog(780).type("Weekly Pay").clickItem(25).then([] {
-        utilities::SetDialogItemString(GetDialogFromWindow(FrontWindow()), 26, Str255("1.2.5"));
-    });
-    user.clickItem(1).alertButton(1).type("7.5").clickItem(1).alertButton(1);
+    const char* const refused[] = {"1.2.5", "-5", "45.0001"};
+    const std::size_t alertsBefore = platform::ShownAlerts().size();
+    user.waitDialog(780).type("Weekly Pay").clickItem(25);
+    for (const char* typed : refused) {
+        user.then([typed] { utilities::SetDialogItemString(GetDialogFromWindow(FrontWindow()), 26, Str255(typed)); });
+        user.clickItem(1).alertButton(1);
+    }
+    user.type("7.5").clickItem(1).alertButton(1);
     EXPECT_TRUE(EZBUILDER_BUILDEZREPORT(false, reports_));
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     const auto& alerts = platform::ShownAlerts();
-    ASSERT_GE(alerts.size(), 2u);
-    EXPECT_EQ(alerts[alerts.size() - 2].texts.at(0), "The width \"1.2.5\" is not a number.  Please type inches such as 7.5.");
+    ASSERT_GE(alerts.size(), alertsBefore + 4);
+    for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(alerts[alertsBefore + k].texts.at(0), std::string("The width \"") + refused[k] +
+                                                            "\" is not a number of inches from 0 to 45.  Please type "
+                                                            "inches such as 7.5.");
     FSSpec spec{};
     ASSERT_EQ(FSMakeFSSpec(0, reports_, Str255("Weekly Pay"), &spec), noErr);
     ezbuilder::Definition def;

@@ -159,10 +159,34 @@ TEST_F(MoneyText, RealFormatter) {
         {19.99, 2, false, "19.99"},
         {12.34 * 52, 2, false, "641.68"},
         {1.15, 2, false, "1.15"},
+        // Values whose product with 10^d passes the 32 bits are written whole,
+        // never held at 2,147,483,647 (21,474.83647 with five decimals).
+        {25000, 5, false, "25,000.00"},
+        {21474.83648, 5, false, "21,474.83648"},
+        {99999999, 5, false, "99,999,999.00"},
+        {99999999, 2, false, "99,999,999.00"},
+        {21474836.48, 2, false, "21,474,836.48"},
+        {-25000, 5, false, "-25000.00"},
+        {1234567890123.5, 2, false, "1,234,567,890,123.50"},  // a comma between every group of three
+        {1234567890123.5, 2, true, "1234567890123.50"},
     };
     for (const Case& c : cases) {
         SetNoSeparators(c.noSeparators);
         EXPECT_EQ(Real(c.value, c.d), c.text) << c.value << ", d = " << c.d;
+    }
+}
+
+// What is shown reads back as the same value, whatever its size.
+TEST_F(MoneyText, RealsShownReadBackAsThemselves) {
+    for (const double value : {25000.0, 2147483.64, 21474.83648, 99999999.0, 1000000.12345, 0.00001, 123456789.5}) {
+        for (const SmallInt d : {SmallInt(2), SmallInt(5)}) {
+            Str255 text;
+            UTILITIES_REALTOSTRING(value, text, d);
+            const double rounded = std::round(value * std::pow(10.0, d)) / std::pow(10.0, d);
+            double read = 0.0;
+            ASSERT_TRUE(utilities::ReadFieldReal(text, read)) << text.utf8();
+            EXPECT_DOUBLE_EQ(read, rounded) << text.utf8();
+        }
     }
 }
 

@@ -211,6 +211,42 @@ TEST_F(W3Dialog, EmployerFieldsAreKeptWithTheCompanyEvenOnCancel) {
     runW3();
 }
 
+// The third-party sick pay (34) and the tax its payer withheld (35) are
+// amounts of money of 0 or more, as on the W-2 form: one that is not is named
+// when Print is chosen, keeps the caret, and nothing is printed.
+TEST_F(W3Dialog, SickPayThatIsNoAmountIsRefusedBeforePrinting) {
+    const struct {
+        DialogItemIndex item;
+        const char* typed;
+        const char* name;
+    } cases[] = {{34, "12abc", "third-party sick pay"},
+                 {34, "-5", "third-party sick pay"},
+                 {35, "99999999999", "tax withheld by its payer"},
+                 {35, "1,2,3", "tax withheld by its payer"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const DialogItemIndex item = c.item;
+        user.clear();
+        user.waitDialog(kW3DialogID)
+            .clickItem(item)
+            .type(c.typed)
+            .key("return")  // Print
+            .alertButton(1)
+            .then([item] {
+                EXPECT_EQ(GetDialogKeyboardFocusItem(GetDialogFromWindow(platform::ScriptedUser::Get().frontWindow())),
+                          item);
+                EXPECT_TRUE(IsWindowVisible(platform::ScriptedUser::Get().frontWindow())) << "nothing printed";
+            })
+            .clickItem(2);
+        runW3();
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(platform::ShownAlerts().back().texts.at(0),
+                  "The " + std::string(c.name) + " \"" + c.typed +
+                      "\" is not an amount of money from 0.00 to 21,474,836.47.  Please type an amount such as "
+                      "1,250.00, or leave it empty.");
+    }
+}
+
 TEST_F(W3Dialog, PrintFillsEveryTemplateItemFromTheQueueAndTheDialog) {
     queueW2s({W2({{9, "1000.00"}, {21, "CA"}, {4, "CA-77"}}), W2({{9, "21474836.47"}, {21, "CA"}})});
     // The Forms menu lists the W-3 templates of the government forms folder.
