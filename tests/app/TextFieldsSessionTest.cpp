@@ -291,7 +291,7 @@ TEST_F(TextFieldsSession, EscapeChangesNothingAndPayHistoryHighlightsTheLoadedEm
             clickRow(carter);
         },
         [&] {
-            ASSERT_EQ(Item(kNameItem), "Carter, James");
+            ASSERT_EQ(Item(kNameItem), "James Carter");
             alerts = platform::ShownAlerts().size();
             user.clickItem(kStreetItem).key("escape").key("left").key("home");
         },
@@ -301,10 +301,7 @@ TEST_F(TextFieldsSession, EscapeChangesNothingAndPayHistoryHighlightsTheLoadedEm
         },
         [&] {
             EXPECT_EQ(platform::ShownAlerts().size(), alerts) << "no question about changes";
-            EXPECT_EQ(Item(kNameItem), "Shah, Priya");
-            clickRow(RowOf("Carter, James"));
-        },
-        [&] {
+            EXPECT_EQ(Item(kNameItem), "Priya Shah");
             MYICONUTILS_ENABLEICON(1003);
             user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(1003)));
         },
@@ -312,7 +309,8 @@ TEST_F(TextFieldsSession, EscapeChangesNothingAndPayHistoryHighlightsTheLoadedEm
             ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModePayHistory);
             Cell cell{0, 0};
             ASSERT_TRUE(LGetSelect(true, &cell, GLOBALVARIABLES_EZEMPLIST));
-            EXPECT_EQ(platform::ListCellText(GLOBALVARIABLES_EZEMPLIST, cell), "Carter, James");
+            EXPECT_EQ(platform::ListCellText(GLOBALVARIABLES_EZEMPLIST, cell), "Shah, Priya");
+            EXPECT_EQ(TheTabData().title, Str255("Shah, Priya"));
             user.screenshot(testsupport::ScreensFolder("app") + "/pay-history-highlight.png");
             user.clickItem(17);
         },

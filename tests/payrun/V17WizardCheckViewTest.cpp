@@ -189,7 +189,7 @@ TEST_F(WizardStage1, CommandKeysEditTheOpenFieldAsOnTheProcessPayrollTab) {
     clickCell(1, 3);
     user.key("cmd-c").key("cmd-x");
     user.then([] {
-        EXPECT_EQ(platform::ScrapBytes(kScrapFlavorTypeText), "12.000");
+        EXPECT_EQ(platform::ScrapBytes(kScrapFlavorTypeText), "12.0");
         EXPECT_EQ(fieldText(), "");
         const std::string clip = "7a.5\r";
         ZeroScrap();

@@ -177,11 +177,13 @@ TEST_F(TimeCardWindow, NegativeHoursAndAnUnknownSourceAreRefused) {
     **TypedHandle<TimeCardRec>(NEWPREFS_TCDEFAULTS) = TimeCardRec{(1 << tcHoursByCode) | (1 << 24), 40000, 10000};
     select(1);
     user.waitDialog(9000);
-    // Negative hours and hours that are not hours of a day keep the field.
-    user.type("12/7/26").key("tab").key("tab").key("tab").type("-60.00").key("tab");
-    for (int i = 0; i < 6; ++i) user.key("backspace");
-    user.type("40,5").key("tab");
-    for (int i = 0; i < 4; ++i) user.key("backspace");
+    // Negative hours and hours that are not hours of a day are named and keep
+    // the field, their text selected.
+    const std::size_t shown = platform::ShownAlerts().size();
+    user.type("12/7/26").key("tab").key("tab").key("tab").type("-60.00").key("tab").waitAlert().alertButton(1);
+    user.key("backspace");
+    user.type("40,5").key("tab").waitAlert().alertButton(1);
+    user.key("backspace");
     user.type("2.50").key("tab").type("Nothing");
     user.clickItem(kSaveItem).waitAlert().alertButton(1);
     user.waitDialog(9000).key("shift-tab").key("tab").type("Regular OT").clickItem(kSaveItem);
@@ -192,6 +194,10 @@ TEST_F(TimeCardWindow, NegativeHoursAndAnUnknownSourceAreRefused) {
         if (!a.texts.empty() && a.texts[0].find("is not one of the company's income sources") != std::string::npos)
             first = &a;
     ASSERT_NE(first, nullptr);
+    const std::vector<std::string> alerts = testsupport::AlertTextsSince(shown);
+    ASSERT_GE(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0], "The hours \"-60.00\" are not hours of one day.  Please type 0 to 23.99.");
+    EXPECT_EQ(alerts[1], "The hours \"40,5\" are not hours of one day.  Please type 0 to 23.99.");
     const auto punches = saved();
     ASSERT_EQ(punches.size(), 1u);
     EXPECT_EQ(Packed(punches[0].hours), 2);
@@ -325,8 +331,8 @@ TEST_F(TimeCardWindow, ImpossibleTimesAreRefused) {
     }
 }
 
-// A date that does not read ("1,2,3" is no 1/2/03, nor "12/04/26/99"
-// 12/4/26) is named when Tab leaves it; it stays in its field, selected, so
+// A date that does not read ("1,2,3" is no 1/2/03, nor "1/4/26/99"
+// 1/4/26) is named when Tab leaves it; it stays in its field, selected, so
 // that the date typed next replaces it instead of being added to it.
 TEST_F(TimeCardWindow, ADateThatDoesNotReadIsNamedOnTabAndKeptForCorrection) {
     auto fieldText = [](int index) {
@@ -336,7 +342,7 @@ TEST_F(TimeCardWindow, ADateThatDoesNotReadIsNamedOnTabAndKeptForCorrection) {
         if (f) UTILITIES_TEXTFIELDSTRING((**f).te, text, true);
         return text.utf8();
     };
-    for (const char* typed : {"13/45/26", "1,2,3", "12/04/26/99", "2/30/26"}) {
+    for (const char* typed : {"13/45/26", "1,2,3", "1/4/26/99", "2/30/26"}) {
         SCOPED_TRACE(typed);
         const std::size_t shown = platform::ShownAlerts().size();
         std::string held, corrected;
