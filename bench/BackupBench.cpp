@@ -205,7 +205,11 @@ void BM_Backup(benchmark::State& state) {
     state.counters["fsyncs"] = double(flushes) / n;
     state.counters["files"] = double(files.size());
 }
-BENCHMARK(BM_Backup)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Backup)
+    ->Apply(+[](benchmark::internal::Benchmark* b) {
+        benchsmoke::Sizes(b, "BM_Backup", {100, 1000, 3000}, EmployeeCount());
+    })
+    ->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Passes(3))->UseRealTime();
 
 }  // namespace
 

@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "tests/support/LiveDisplay.h"
 
 #ifndef PAYROLL_PROGRAM
@@ -49,9 +50,12 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace livedisplay;
 
-constexpr auto kMeasured = std::chrono::seconds(5);
-constexpr auto kSettle = std::chrono::seconds(1);
-constexpr auto kScreenDeadline = std::chrono::seconds(90);
+// Five seconds measured after a second of stillness; a moment of each in the
+// smoke pass, which only sees that each screen comes and is measured.
+std::chrono::milliseconds Measured() { return std::chrono::milliseconds(benchsmoke::On() ? 200 : 5000); }
+std::chrono::milliseconds Settle() { return std::chrono::milliseconds(benchsmoke::On() ? 100 : 1000); }
+// (A sanitizer build on a busy machine, as in the smoke pass, takes minutes to start.)
+constexpr auto kScreenDeadline = std::chrono::seconds(300);
 
 // Processor time (user + system) of a process so far, in seconds; negative when it has ended.
 double CpuSeconds(pid_t pid) {
@@ -102,7 +106,7 @@ public:
     }
 
     // Waits until the report's front window fits and the screen has been
-    // still for kSettle (with a blinking caret: has fitted for kSettle).
+    // still for Settle() (with a blinking caret: has fitted for Settle()).
     bool waitStill(const std::function<bool(const Report&)>& fits, bool caret, std::string* why) {
         const auto end = Clock::now() + kScreenDeadline;
         Report last;
@@ -118,7 +122,7 @@ public:
                 if (r.frame != last.frame && !(caret && fitted)) stillSince = Clock::now();
                 fitted = fitted || fits(r);
                 last = r;
-                if (fits(r) && Clock::now() - stillSince >= kSettle) return true;
+                if (fits(r) && Clock::now() - stillSince >= Settle()) return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -153,7 +157,7 @@ void MeasureIdle(benchmark::State& state, const std::vector<std::string>& args,
         const double programBefore = CpuSeconds(session.program());
         const double displayBefore = CpuSeconds(session.display());
         const auto start = Clock::now();
-        std::this_thread::sleep_for(kMeasured);
+        std::this_thread::sleep_for(Measured());
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         const double programAfter = CpuSeconds(session.program());
         const double displayAfter = CpuSeconds(session.display());

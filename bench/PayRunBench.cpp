@@ -269,7 +269,7 @@ void BM_Baseline_ReadWriteEmployees(benchmark::State& state) {
     state.counters["employees/s"] =
         benchmark::Counter(double(state.iterations()) * double(c.employees.size()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Baseline_ReadWriteEmployees)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_Baseline_ReadWriteEmployees)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Passes(2))->UseRealTime();
 
 // One pay run over the first `count` employees of the company: each loaded,
 // calculated and posted; then (outside the time) every file put back as it
@@ -325,7 +325,7 @@ void BM_PayRun_LoadCalculatePost(benchmark::State& state) {
     state.counters["disk_steps/check"] = double(steps) / double(state.iterations()) / double(c.employees.size());
     state.counters["fsyncs/check"] = double(flushes) / double(state.iterations()) / double(c.employees.size());
 }
-BENCHMARK(BM_PayRun_LoadCalculatePost)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PayRun_LoadCalculatePost)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Passes(1))->UseRealTime();
 
 // The cost of the posting journal: a pay run of 100 employees without it,
 // then with it (each posting's undo records written and flushed before its
@@ -356,8 +356,8 @@ void PayRunOf100(benchmark::State& state, bool journal) {
 }
 void BM_PayRun100_WithoutJournal(benchmark::State& state) { PayRunOf100(state, false); }
 void BM_PayRun100_WithJournal(benchmark::State& state) { PayRunOf100(state, true); }
-BENCHMARK(BM_PayRun100_WithoutJournal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_PayRun100_WithJournal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PayRun100_WithoutJournal)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Passes(3))->UseRealTime();
+BENCHMARK(BM_PayRun100_WithJournal)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Passes(3))->UseRealTime();
 
 double gPerCheckEmptyRegister = 0;
 
@@ -385,7 +385,9 @@ void BM_PostCheck_RegisterEntries(benchmark::State& state) {
     if (state.range(0) == 0) gPerCheckEmptyRegister = perCheck;
     else if (gPerCheckEmptyRegister > 0) state.counters["ratio_vs_empty_register"] = perCheck / gPerCheckEmptyRegister;
 }
-BENCHMARK(BM_PostCheck_RegisterEntries)->Arg(0)->Arg(26000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PostCheck_RegisterEntries)
+    ->Apply(+[](benchmark::internal::Benchmark* b) { benchsmoke::Sizes(b, "BM_PostCheck_RegisterEntries", {0, 26000}); })
+    ->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Passes(3))->UseRealTime();
 
 void BM_MidYearPayRun(benchmark::State& state) {
     Company& c = TheCompany();
@@ -412,7 +414,7 @@ void BM_MidYearPayRun(benchmark::State& state) {
     state.counters["ms/check"] = seconds / n / double(c.employees.size()) * 1e3;
     state.counters["fsyncs/check"] = double(flushes) / n / double(c.employees.size());
 }
-BENCHMARK(BM_MidYearPayRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_MidYearPayRun)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Passes(1))->UseRealTime();
 
 void BM_FillQueue(benchmark::State& state) {
     Company& c = TheCompany();
@@ -459,7 +461,7 @@ void BM_FillQueue(benchmark::State& state) {
     state.counters["fsyncs/add"] = double(flushes) / n / double(adds.size());
     state.counters["MB_written"] = written / n / 1e6;
 }
-BENCHMARK(BM_FillQueue)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FillQueue)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Passes(1))->UseRealTime();
 
 // The payment summary shown at every start: what each stored payment still
 // owes this year, from every employee's pay history and the check register;
@@ -497,7 +499,7 @@ void BM_StartUpPaymentSummary(benchmark::State& state) {
     state.counters["read_once_ms"] = once / n * 1e3;
     state.counters["ratio_vs_reading_once"] = summary / once;
 }
-BENCHMARK(BM_StartUpPaymentSummary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_StartUpPaymentSummary)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Passes(3))->UseRealTime();
 
 void BM_PrintChecksToPdf(benchmark::State& state) {
     Company& c = TheCompany();
@@ -563,7 +565,7 @@ void BM_PrintChecksToPdf(benchmark::State& state) {
     state.counters["pages"] = pagesChecked;
     state.counters["checks/s"] = double(state.iterations()) * double(c.employees.size()) / printing;
 }
-BENCHMARK(BM_PrintChecksToPdf)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PrintChecksToPdf)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Passes(2))->UseRealTime();
 
 // Gives the check register `entries` more paychecks dated like the pay run's
 // checks after its last entry, with their running balances. An empty string,
@@ -620,7 +622,11 @@ void BM_RegisterInsertsFirstAndLast100(benchmark::State& state) {
     state.counters["ms/100_last"] = last / n * 1e3;
     if (first > 0) state.counters["ratio_last_vs_first_100"] = last / first;
 }
-BENCHMARK(BM_RegisterInsertsFirstAndLast100)->Arg(200)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_RegisterInsertsFirstAndLast100)
+    ->Apply(+[](benchmark::internal::Benchmark* b) {
+        benchsmoke::Sizes(b, "BM_RegisterInsertsFirstAndLast100", {200, 3000});
+    })
+    ->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Passes(2))->UseRealTime();
 
 // The seconds of each part of a start's company work, summed over the passes.
 struct StartUpParts {
@@ -697,7 +703,7 @@ void BM_StartUpCompanyWork(benchmark::State& state) {
     if (!paid) gStartUpJanuary = perStart;
     else if (gStartUpJanuary > 0) state.counters["ratio_vs_january"] = perStart / gStartUpJanuary;
 }
-BENCHMARK(BM_StartUpCompanyWork)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_StartUpCompanyWork)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Passes(3))->UseRealTime();
 
 // The whole program started on the company and quit at once, under the
 // scripted user (the forms program missing, the company chosen, the login,
@@ -716,7 +722,9 @@ std::string StartAndQuit(bool firstStart, double& seconds) {
     ScriptedUser& user = ScriptedUser::Get();
     user.clear();
     if (firstStart) user.waitDialog(kAgreementDialog).clickItem(2);
-    OpenSampleCompany(user, firstStart);
+    // The company's files were made by starts of the program: whether the
+    // missing forms program is said again depends on what they noted.
+    OpenSampleCompany(user, firstStart, true);
     user.menu(15001, 20);
     int result = -1;
     const auto start = Clock::now();
@@ -759,4 +767,4 @@ BENCHMARK_MAIN();
 
 // Registered after every other benchmark of this file: a start sets the
 // program's whole state up anew, which the others rely on.
-BENCHMARK(BM_ProgramStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ProgramStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Passes(3))->UseRealTime();

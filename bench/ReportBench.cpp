@@ -70,7 +70,7 @@ void BM_Baseline_PlainReads(benchmark::State& state) {
     for (auto _ : state) PlainReadPass(c, bytes);
     state.counters["MB"] = bytes / 1e6;
 }
-BENCHMARK(BM_Baseline_PlainReads)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Baseline_PlainReads)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Passes(3))->UseRealTime();
 
 void BM_Baseline_ReadPayHistories(benchmark::State& state) {
     Company& c = HistoryCompany();
@@ -81,7 +81,7 @@ void BM_Baseline_ReadPayHistories(benchmark::State& state) {
     gBaselineSeconds = seconds / double(state.iterations());
     state.counters["checks"] = double(checks);
 }
-BENCHMARK(BM_Baseline_ReadPayHistories)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Baseline_ReadPayHistories)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Passes(3))->UseRealTime();
 
 // The employees the 941 counts: every one paid in the quarter (all of them
 // are) who is not a 1099 recipient.
@@ -132,7 +132,7 @@ void BM_941Summary(benchmark::State& state) {
     state.counters["employees/s"] =
         benchmark::Counter(double(state.iterations()) * double(c.employees.size()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_941Summary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_941Summary)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Passes(3))->UseRealTime();
 
 // Write calls this process has made so far.
 double WriteCalls() {
@@ -184,7 +184,7 @@ void BM_DeductionsReportYear(benchmark::State& state) {
     state.counters["writes"] = writes / n;
     state.counters["KB"] = double(ReadLinuxFile(report).size()) / 1e3;
 }
-BENCHMARK(BM_DeductionsReportYear)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DeductionsReportYear)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Passes(3))->UseRealTime();
 
 }  // namespace
 

@@ -121,6 +121,11 @@ using namespace benchcompany;
 
 constexpr int kWeeks[] = {1, 26, 52};
 constexpr int kLastWeek = 52;
+// The weeks whose files are made: all three, or week 1 alone in the smoke pass.
+std::vector<int> WeeksMade() {
+    if (benchsmoke::On()) return {kWeeks[0]};
+    return std::vector<int>(std::begin(kWeeks), std::end(kWeeks));
+}
 
 // The Friday of a week of 2026 (week 1: 2 January), at one past one.
 LongWord WeekDate(int week) {
@@ -167,7 +172,7 @@ std::string MakeWeeks(Company& c, Weeks& w) {
     std::map<int, Snapshot> samples;
     if (!KeepSamples(c, samples[1])) return c.error;
     int posted = 1;
-    for (int week : kWeeks) {
+    for (int week : WeeksMade()) {
         if (week == 1) continue;
         if (std::string e = PostWeeks(c, posted, week); !e.empty()) return e;
         posted = week;
@@ -176,7 +181,7 @@ std::string MakeWeeks(Company& c, Weeks& w) {
     GLOBALVARIABLES_CHECKNUMBER = kFirstCheckNumber;
     if (!MakeEmployees(c)) return c.error;
     c.pristine = TakeSnapshot(c);
-    for (int week : kWeeks) {
+    for (int week : WeeksMade()) {
         c.paidSamples = samples[week];
         if (std::string e = SetHistories(c, true); !e.empty()) return e;
         gLastEntryDate = WeekDate(week) - 86400;
@@ -224,8 +229,9 @@ const char* const kStartScript = R"(
 if dialog 21090
 click item 2
 end
-wait alert
+if alert "support files"
 alert button 1
+end
 wait dialog 660
 click item 1
 if alert
@@ -393,11 +399,9 @@ void BM_RealPayRun(benchmark::State& state) {
     state.counters["stats"] = double(pass.stats) / n;
 }
 BENCHMARK(BM_RealPayRun)
-    ->Arg(1)
-    ->Arg(26)
-    ->Arg(kLastWeek)
+    ->Apply(+[](benchmark::internal::Benchmark* b) { benchsmoke::Sizes(b, "BM_RealPayRun", {1, 26, kLastWeek}); })
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
+    ->Iterations(benchsmoke::Passes(1))
     ->UseManualTime();
 
 }  // namespace

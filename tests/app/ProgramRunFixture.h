@@ -53,6 +53,9 @@ inline constexpr const char* kTaxTableCompanion = "Documents/Zeruvu Varezev/Tax 
 // The forms program is not installed: the first start says so (a later one
 // only writes it to the diagnostic log).
 inline void FormsProgramMissing(ScriptedUser& user) { user.waitAlert().alertButton(1); }
+// A first start on files that an earlier start already used (the missing
+// forms program noted there) may say nothing of it: answered if said.
+inline void FormsProgramMissingIfSaid(ScriptedUser& user) { user.parse("if alert \"support files\"\nalert button 1\nend\n"); }
 
 // Every start shows the payment history (until the user turns it off there).
 inline void ClosePaymentHistory(ScriptedUser& user) { user.waitDialog(kPaymentInquiryDialog).clickItem(kPayInqDone); }
@@ -63,8 +66,11 @@ inline constexpr SmallInt kStartWizardQuitItem = 12;
 // Every start ends on the start wizard: on to the Employees tab.
 inline void LeaveStartWizard(ScriptedUser& user) { user.waitDialog(22000).clickItem(6); }
 
-inline void OpenSampleCompany(ScriptedUser& user, bool firstTime = true) {
-    if (firstTime) FormsProgramMissing(user);
+inline void OpenSampleCompany(ScriptedUser& user, bool firstTime = true, bool formsNotedBefore = false) {
+    if (formsNotedBefore)
+        FormsProgramMissingIfSaid(user);
+    else if (firstTime)
+        FormsProgramMissing(user);
     user.waitDialog(kCompanyChoiceDialog).clickItem(kChoiceOpenItem);
     if (firstTime) user.waitAlert().alertButton(2);  // this year's tax rates: Accept
     user.waitDialog(735).type("payclerk").key("return");
