@@ -311,6 +311,23 @@ TEST_F(TextFieldsSession, EscapeChangesNothingAndPayHistoryHighlightsTheLoadedEm
             ASSERT_TRUE(LGetSelect(true, &cell, GLOBALVARIABLES_EZEMPLIST));
             EXPECT_EQ(platform::ListCellText(GLOBALVARIABLES_EZEMPLIST, cell), "Shah, Priya");
             EXPECT_EQ(TheTabData().title, Str255("Shah, Priya"));
+            // Another row clicked: its checks are loaded and the list, which
+            // draws nothing by itself on this tab, is drawn again with it.
+            GrafPtr port = GetWindowPort(EZWindow());
+            platform::SetDrawOpLogging(port, true);
+            platform::ClearDrawOps(port);
+            clickRow(RowOf("Carter, James"));
+        },
+        [&] {
+            EXPECT_EQ(TheTabData().title, Str255("Carter, James"));
+            GrafPtr port = GetWindowPort(EZWindow());
+            const Rect view = (*GLOBALVARIABLES_EZEMPLIST).rView;
+            bool redrawn = false;
+            for (const platform::DrawOp& op : platform::DrawOps(port))
+                redrawn = redrawn || (op.op == "Text" && op.text == "Carter, James" && op.rect.left >= view.left &&
+                                      op.rect.top >= view.top && op.rect.bottom <= view.bottom);
+            platform::SetDrawOpLogging(port, false);
+            EXPECT_TRUE(redrawn) << "the list is drawn again with the row of the checks loaded";
             user.screenshot(testsupport::ScreensFolder("app") + "/pay-history-highlight.png");
             user.clickItem(17);
         },
