@@ -372,16 +372,9 @@ void HandleEmployeeList() {
         case kModePayHistory:
             if (!any) {
                 ReselectRow(list, previous);
-            } else if (!NEWEDITYTD_SWAPEMPYTDDATA(false, Cell{previous, 0})) {
-                ReselectRow(list, previous);
+                break;
             }
-            // The list draws nothing by itself on this tab: its highlight is
-            // drawn anew on the row whose checks are loaded.
-            if (EZWindow()) {
-                Rect view = (*list).rView;
-                InsetRect(&view, -1, -1);
-                InvalWindowRect(EZWindow(), &view);
-            }
+            if (!NEWEDITYTD_SWAPEMPYTDDATA(false, Cell{previous, 0})) ReselectRow(list, previous);
             break;
         case kModePayrollItems:
             // The grid shows the view of the row chosen; false re-selects the previous row.
