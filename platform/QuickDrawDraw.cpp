@@ -998,8 +998,28 @@ SmallInt MacRomanWidth(std::string_view macRoman) {
 namespace {
 // Paints `from` of the source into `to` of the port, scaled, within the
 // port's clip and visible region and the mask.
-void PaintBits(GrafPort* dst, const qd::BitsSource& src, const Rect& from, const Rect& to, SmallInt mode,
-               RgnHandle maskRgn) {
+void PaintBits(GrafPort* dst, const qd::BitsSource& src, Rect from, Rect to, SmallInt mode, RgnHandle maskRgn) {
+    // Only what the port's clip and visible region let through is read from
+    // the source: a window copied onto the screen for a blinking caret's few
+    // pixels makes an image of those pixels, not of the whole window. (Copies
+    // that scale keep their whole source, so that each pixel lands where the
+    // whole copy puts it.)
+    if (dst->backing->cr && from.right - from.left == to.right - to.left &&
+        from.bottom - from.top == to.bottom - to.top) {
+        cairo_region_t* open = cairo_region_copy(dst->backing->clip);
+        cairo_region_intersect(open, dst->backing->vis);
+        cairo_rectangle_int_t e;
+        cairo_region_get_extents(open, &e);
+        cairo_region_destroy(open);
+        const Rect reach = {SmallInt(std::clamp(e.y, -32768, 32767)), SmallInt(std::clamp(e.x, -32768, 32767)),
+                            SmallInt(std::clamp(e.y + e.height, -32768, 32767)),
+                            SmallInt(std::clamp(e.x + e.width, -32768, 32767))};
+        Rect seen;
+        if (!SectRect(&to, &reach, &seen)) return;
+        from = Rect{SmallInt(from.top + (seen.top - to.top)), SmallInt(from.left + (seen.left - to.left)),
+                    SmallInt(from.bottom - (to.bottom - seen.bottom)), SmallInt(from.right - (to.right - seen.right))};
+        to = seen;
+    }
     cairo_t* cr = Begin(dst);
     if (!cr) return;
     cairo_operator_t oper = CAIRO_OPERATOR_OVER;
