@@ -102,8 +102,8 @@ void MAINLOOPS_HANDLEEZWINDOW(SmallInt item, EventRecord& event);
 // ---- The Employees tab while the user works ---------------------------------------
 // Every item hit of the Employees tab (item -1: the main loop moved the focus).
 void MAINLOOPS_V14HANDLEEMPLOYEETABEVENT(EventRecord& event, SmallInt item);
-// True for an ordinary typing key: a key-down or auto-key that is not Enter,
-// Tab or Return, without the Command key.
+// True for a key that edits a field's text (typingkeys::KeyEditsText): not
+// Escape, Enter, Tab, Return, an arrow nor any other key that types nothing.
 bool MAINLOOPS_V14CHECKKEYEVENT(const EventRecord& event);
 // Recomputes the annual amount (item 41) from the pay rate (item 40), or the
 // pay rate from the annual amount (whole cents, the fraction dropped). An

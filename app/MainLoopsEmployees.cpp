@@ -40,6 +40,7 @@
 #include "storage/CarbonSupport.h"
 #include "storage/FileListUtils.h"
 #include "ui/MyIconUtils.h"
+#include "ui/TypingKeys.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -400,10 +401,8 @@ void HandleEmployeeList() {
 }  // namespace
 
 bool MAINLOOPS_V14CHECKKEYEVENT(const EventRecord& event) {
-    if (!IsKey(event)) return false;
-    const uint8_t ch = CharOf(event);
-    if (ch == kEnter || ch == kTab || ch == kReturn) return false;
-    return (event.modifiers & cmdKey) == 0;
+    // Escape, the arrows and the other keys that type nothing change nothing.
+    return typingkeys::KeyEditsText(event);
 }
 
 void MAINLOOPS_V14HANDLEEMPLOYEETABEVENT(EventRecord& event, SmallInt item) {

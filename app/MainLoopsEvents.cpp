@@ -68,6 +68,9 @@ constexpr SmallInt kListRowHeight = 13;
 constexpr UInt32 kCaretSleep = 15;
 
 bool IsArrow(uint8_t ch) { return ch >= kFirstArrow && ch <= kLastArrow; }
+constexpr uint8_t kForwardDelete = 127;
+// A key that only moves the caret: the arrows, Home and End.
+bool IsCaretMove(uint8_t ch) { return IsArrow(ch) || ch == kHome || ch == kEnd; }
 
 // The check area of the check tabs: from (195, 144) to 16 pixels short of
 // the window's right edge and down to its bottom.
@@ -305,7 +308,34 @@ bool ClickInCheckGrid(Point p) {
     return true;
 }
 
+// The Company tab's state-ID columns (frames 5 to 7).
+bool InStateColumns(Point local) {
+    for (int box = 1; box <= 3; ++box)
+        if (PtInRect(local, &GLOBALVARIABLES_G_MAINFRAMES[box + 4])) return true;
+    return false;
+}
+
+// A click anywhere outside the Company tab's state-ID columns ends the
+// editing of an open cell, keeping its text: the keys typed after it never
+// reach the cell, and the cell and its caret are drawn away.
+void EndStateCellOutside(const EventRecord& event, WindowPtr window) {
+    if (GLOBALVARIABLES_G_CURRENTMODE != kModeCompany || !EDITCOMPINFO_G_CURRENTSTATEEDIT) return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(window);
+    Point local = event.where;
+    GlobalToLocal(&local);
+    if (!InStateColumns(local)) {
+        Rect box = GLOBALVARIABLES_G_MAINFRAMES[5];
+        for (int frame = 6; frame <= 7; ++frame) UnionRect(&box, &GLOBALVARIABLES_G_MAINFRAMES[frame], &box);
+        EDITCOMPINFO_CLOSESTATEIDBOX(0);
+        InvalWindowRect(window, &box);
+    }
+    SetPort(saved);
+}
+
 void ContentClick(EventRecord& event, WindowPtr window, bool& handled) {
+    EndStateCellOutside(event, window);
     // The icon buttons first.
     SmallInt command = 0;
     Point where = event.where;
@@ -536,9 +566,9 @@ void KeyDown(EventRecord& event, bool& handled) {
         if (ch == kTab) {
             const SmallInt next = SmallInt(EDITCOMPINFO_G_CURRENTSTATEPART + 1);
             EDITCOMPINFO_HANDLECLICKINSTATEIDBOX(Point{0, 0}, true, next > 3 ? SmallInt(0) : next);
-        } else if (ch != kReturn && ch != kEnter) {  // a cell holds one line
+        } else if (ch >= ' ' || ch == kBackspace || IsCaretMove(ch)) {  // a cell holds one line
             TEKey(SmallInt(ch), EDITCOMPINFO_G_CURRENTSTATEEDIT);
-            if (!IsArrow(ch) && !tab.changed) {
+            if (!IsCaretMove(ch) && !tab.changed) {
                 tab.changed = true;
                 MYICONUTILS_ENABLEICON(1005);
             }
@@ -568,7 +598,7 @@ void KeyDown(EventRecord& event, bool& handled) {
     if (field && MAINLOOPS_ALLOWCHAR(ch, field)) {
         TEKey(SmallInt(ch), tab.activeText);
         handled = true;
-        if (!IsArrow(ch)) {
+        if (!IsCaretMove(ch)) {
             if (IsCheckMode(mode)) {
                 if (!GLOBALVARIABLES_PROCESSDIRTY) PROCESSPAYROLL_DIRTYPROCESS();
             } else if (!tab.changed) {
@@ -767,8 +797,11 @@ void MAINLOOPS_HANDLEEZWINDOW(SmallInt item, EventRecord& event) {
 }
 
 bool MAINLOOPS_ALLOWCHAR(uint8_t ch, VOVudTextHndl field) {
-    if (ch == kBackspace || IsArrow(ch)) return true;
+    if (ch == kBackspace || ch == kForwardDelete || IsCaretMove(ch)) return true;
     if (ch == kEnter || ch == kReturn) return MAINLOOPS_MULTILINETE(field);
+    // Any other control character (Escape, the page keys, Help, the function
+    // keys) types nothing, so it changes nothing.
+    if (ch < ' ') return false;
     const bool digit = ch >= '0' && ch <= '9';
     switch ((**field).kind) {
         case 1:

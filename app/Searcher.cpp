@@ -17,6 +17,7 @@
 #include "platform/MacText.h"
 #include "platform/Menus.h"
 #include "platform/Sound.h"
+#include "platform/TextEdit.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
@@ -667,6 +668,30 @@ void SetMode(FindDialog& f, bool number) {
     if (number) utilities::SetDialogItemString(f.dialog, kSearchFindText, Str255());
 }
 
+// Whether a character typed goes into the dialog's fields: in number mode
+// only digits, "-", "." (and Backspace and Tab, which move and delete).
+bool Typeable(DialogPtr d, char c) {
+    return !NumberMode(d) || c == 8 || c == 9 || c == '-' || c == '.' || (c >= '0' && c <= '9');
+}
+
+// Command-A, C, X and V and the Clear key on the field with the caret; a
+// paste is typed character by character, so that in number mode it puts in
+// only what typing could.
+void EditKey(FindDialog& f, const EventRecord& event) {
+    DialogPtr d = f.dialog;
+    TEHandle te = GetDialogTextEditHandle(d);
+    if (!te) return;
+    EventRecord key = event;
+    utilities::OwnFieldEditCommand(d, te, key, nullptr, [d, te](uint8_t ch) {
+        if (!Typeable(d, char(ch))) return;
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        SetPortWindowPort(GetDialogWindow(d));
+        TEKey(ch, te);
+        SetPort(saved);
+    });
+}
+
 // One key; the item it stands for (0 none, 99 a checkbox shortcut); handled
 // tells whether the key was used up here.
 DialogItemIndex HandleKey(FindDialog& f, const EventRecord& event, bool& handled) {
@@ -697,9 +722,15 @@ DialogItemIndex HandleKey(FindDialog& f, const EventRecord& event, bool& handled
                 utilities::SetCheckBox(d, k, c != '-' && (NumberMode(d) || k == kSearchFirstScopeBox));
             return 99;
         }
+        EditKey(f, event);
         return 0;
     }
-    if (NumberMode(d) && c != 8 && c != 9 && c != '-' && c != '.' && (c < '0' || c > '9')) handled = true;
+    if (IsClearKey(event)) {
+        handled = true;
+        EditKey(f, event);
+        return 0;
+    }
+    if (!Typeable(d, c)) handled = true;
     return 0;
 }
 

@@ -59,7 +59,7 @@ enum : SmallInt {
     kFilePrint = 10,
 };
 // Edit menu items.
-enum : SmallInt { kEditUndo = 1, kEditCut = 3, kEditCopy = 4, kEditPaste = 5, kEditClear = 6 };
+enum : SmallInt { kEditUndo = 1, kEditCut = 3, kEditCopy = 4, kEditPaste = 5, kEditClear = 6, kEditSelectAll = 8 };
 // Date menu items and their bits in the defaults' noteDateFlags.
 enum : SmallInt {
     kDateStampOnOpen = 1,
@@ -317,7 +317,8 @@ void MaintainMenus() {
     if (!edit) return;
     if (!TEDITOR_MYWIND) {
         SetMenuItemText(edit, kEditUndo, Str255("Undo"));
-        for (SmallInt item : {kEditUndo, kEditCut, kEditCopy, kEditPaste, kEditClear}) DisableMenuItem(edit, item);
+        for (SmallInt item : {kEditUndo, kEditCut, kEditCopy, kEditPaste, kEditClear, kEditSelectAll})
+            DisableMenuItem(edit, item);
         return;
     }
     SetItemEnabled(kNotesFileMenu, kFileSave,
@@ -327,6 +328,7 @@ void MaintainMenus() {
     const bool selection = (**TEDITOR_TEH).selStart < (**TEDITOR_TEH).selEnd;
     for (SmallInt item : {kEditCut, kEditCopy, kEditClear}) SetItemEnabled(kNotesEditMenu, item, selection);
     SetItemEnabled(kNotesEditMenu, kEditPaste, platform::ScrapHas(kScrapFlavorTypeText));
+    SetItemEnabled(kNotesEditMenu, kEditSelectAll, (**TEDITOR_TEH).teLength > 0);
 }
 
 // ---- Editing -------------------------------------------------------------------------
@@ -399,6 +401,10 @@ void DoEdit(SmallInt item) {
             NewUndo(4);
             TEDelete(TEDITOR_TEH);
             Changed();
+            break;
+        case kEditSelectAll:
+            // The whole text selected: the notes stay as they are.
+            TESetSelect(0, 32767, TEDITOR_TEH);
             break;
         default:
             break;

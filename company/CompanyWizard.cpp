@@ -558,7 +558,8 @@ bool COMPANYWIZARD_HANDLEWIZARDDIALOGS() {
             COMPANYWIZARD_OPENWIZARDPANE(kPaneLink);
         return false;
     case kWizardCancelItem:
-        if (pane > kPaneCompany) COMPANYWIZARD_OPENWIZARDPANE(0);
+        // The question comes first: the values of a page that is given up
+        // with everything else are not checked (nor named as wrong).
         if (!COMPANYWIZARD_CWOKTOCANCEL()) return false;
         if (COMPANYWIZARD_WIZARDCOMPANY) (**COMPANYWIZARD_WIZARDCOMPANY).entries[kCWName] = Str255();
         return true;

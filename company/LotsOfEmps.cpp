@@ -242,7 +242,7 @@ SmallInt LOTSOFEMPS_SELECTFROMFIND() {
 
     SmallInt found = -2;
     for (;;) {
-        const DialogItemIndex item = multimaindlogs::ModalStep(dialog, kFindOK, 0);
+        const DialogItemIndex item = multimaindlogs::ModalStep(dialog, kFindOK, kFindCancel);
         if (item == kFindCancel) break;
         if (item != kFindOK) continue;
         // The index follows what was saved, deleted or renamed since it was built.

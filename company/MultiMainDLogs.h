@@ -101,9 +101,9 @@ Str255 CleanFileName(const Str255& name);
 // employee screen exists, tests and callers set it here.
 Str255& NameFieldText();
 // One turn of the modal loop of the employee dialogs: waits for the next
-// event and returns the item of `dialog` it chose, 0 for none. Return and
-// Enter choose okItem; Escape and Command-W choose cancelItem unless it is 0;
-// clicks go through the help window first; updates of other windows are drawn.
+// event and returns the item of `dialog` it chose, 0 for none. Return and Enter choose okItem; Escape and
+// Command-W cancelItem unless it is 0; Command-A, C, X, V and Clear edit the text item with the caret (and
+// return it), other Command keys choose nothing; clicks go through the help window first; other updates drawn.
 DialogItemIndex ModalStep(DialogPtr dialog, DialogItemIndex okItem, DialogItemIndex cancelItem);
 // Before an action rewrites the files of the employee loaded on the Employees
 // tab: with edits on the tab not yet saved (the tab's own flag), caution alert

@@ -223,6 +223,9 @@ CustomEFieldRec& Labels() {
 
 namespace multimaindlogs {
 
+// Besides Return, Enter, Escape and Command-W: Command-A, C, X and V and the
+// Clear key select, copy, cut, paste or clear in the text item with the
+// caret (and return that item); other Command keys choose nothing.
 DialogItemIndex ModalStep(DialogPtr dialog, DialogItemIndex okItem, DialogItemIndex cancelItem) {
     EventRecord event{};
     WaitNextEvent(everyEvent, &event, 15, nullptr);
@@ -231,9 +234,17 @@ DialogItemIndex ModalStep(DialogPtr dialog, DialogItemIndex okItem, DialogItemIn
         case autoKey: {
             const char c = char(event.message & charCodeMask);
             if (c == char(kReturnCharCode) || c == char(kEnterCharCode)) return okItem;
-            if (cancelItem && (c == char(kEscapeCharCode) || ((event.modifiers & cmdKey) && (c == 'w' || c == 'W'))))
-                return cancelItem;
-            if (event.modifiers & cmdKey) return 0;
+            const bool escape = c == char(kEscapeCharCode) && !IsClearKey(event);
+            if (cancelItem && (escape || ((event.modifiers & cmdKey) && (c == 'w' || c == 'W')))) return cancelItem;
+            // Command-A, C, X and V (and the Clear key) act on the text item
+            // with the caret; other Command keys choose nothing.
+            if ((event.modifiers & cmdKey) || IsClearKey(event)) {
+                DialogPtr hit = nullptr;
+                DialogItemIndex item = 0;
+                if (DialogSelect(&event, &hit, &item) && hit == dialog) return item;
+                return 0;
+            }
+            if (escape) return 0;  // types nothing
             break;
         }
         case mouseDown:

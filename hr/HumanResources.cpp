@@ -20,6 +20,7 @@
 #include "ui/CustomLists.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
+#include "ui/TypingKeys.h"
 #include "ui/Utilities.h"
 
 ControlHandle HUMANRESOURCES_G_HRTABSEPARATORS[kHRTabSeparators] = {};
@@ -260,9 +261,8 @@ bool HUMANRESOURCES_V14HANDLEHREMPLOYEESWITCH() {
 }
 
 bool HUMANRESOURCES_V14CHECKKEYEVENT(const EventRecord& event) {
-    if (event.what != keyDown && event.what != autoKey) return false;
-    const char c = char(event.message & charCodeMask);
-    return c != 3 && c != 9 && c != 13 && !(event.modifiers & cmdKey);
+    // Escape, the arrows and the other keys that type nothing change nothing.
+    return typingkeys::KeyEditsText(event);
 }
 
 void HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND(SmallInt command) {

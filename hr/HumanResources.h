@@ -31,7 +31,7 @@ bool HUMANRESOURCES_V14HANDLEHREMPLOYEESWITCH();
 void HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND(SmallInt command);
 // The File menu's save command on the tab: saves the section shown.
 void HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
-// True for a keystroke that edits a text field (not Enter, Tab, Return, nor a Command key).
+// True for a keystroke that edits a text field (typingkeys::KeyEditsText: no Escape, arrow or Command key).
 bool HUMANRESOURCES_V14CHECKKEYEVENT(const EventRecord& event);
 
 // The paid-time-off section: vacation, sick and personal hours of the

@@ -649,7 +649,10 @@ void ShowConfigPage(Editor& ed) {
     TAXSERVERRUNTIME_SETUPCONFIGDIALOG(ed.dialog, ed.itemCount, ed.configRecord, TAXSERVERRUNTIME_FIRSTCONFIG,
                                        ed.configArea);
     ed.configShown = CountDITL(ed.dialog) > ed.itemCount;
-    TypeInFields(ed);  // the editor's own field keeps the keys
+    // A page with a text field takes the keys at once, as after a page turn:
+    // its field shows selected, so typing replaces it without a click.
+    TypeInFields(ed);
+    TypeOnPage(ed);
     InvalWindowRect(ed.window(), &ed.configArea);
 }
 

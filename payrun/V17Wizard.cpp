@@ -472,7 +472,10 @@ bool WizardMenuChoice(const EventRecord& event, DialogPtr dialog, SmallInt fileM
         return true;
     }
     // A command key of no menu goes on to the dialog.
-    if (menu == kEditMenuID || (menu == kMainEditMenu && item != kEditSelectAllItem)) UTILITIES_EDITDIALOGTEXT(dialog, item);
+    // The Edit items act on the check view's open field when there is one.
+    if ((menu == kEditMenuID || (menu == kMainEditMenu && item != kEditSelectAllItem)) &&
+        !checkview::EditMenuItem(item))
+        UTILITIES_EDITDIALOGTEXT(dialog, item);
     return event.what == mouseDown || menu != 0;
 }
 
@@ -861,6 +864,9 @@ void V17WIZARD_OPENV17PPWIZARD() {
     while (!gClosing) {
         EventRecord event{};
         WaitNextEvent(everyEvent, &event, 15, nullptr);
+        // Command-A, C, X and V on the check view's open field, as on the
+        // Process Payroll tab.
+        if (V17WIZARD_G_PPWIZARDCURRENTSTAGE == 1 && checkview::EditCommand(event)) continue;
         // The wizard's File menu; the other menus as in every modal loop.
         if (WizardMenuChoice(event, Window(), kPPWizardFileMenu, &MAINMENUS_HANDLEWIZARDPPFILE)) continue;
         // Stage 1's row boxes and check view take their clicks and keys

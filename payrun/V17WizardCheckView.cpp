@@ -691,6 +691,43 @@ void Close() {
     gWindow = nullptr;
 }
 
+bool EditCommand(EventRecord& event) {
+    TEHandle te = V17WIZARD_G_V17PROCESSPAYROLLTEEDIT;
+    if (!gWindow || !te || (event.what != keyDown && event.what != autoKey)) return false;
+    if (!(event.modifiers & cmdKey) && !IsClearKey(event)) return false;
+    if (!FieldVisible()) V17WIZARD_CHECKV17PPTEEDITVISIBILITY();
+    // A paste is typed character by character: the field takes only what
+    // typing puts in it (digits, comma, minus, point).
+    const bool taken = utilities::OwnFieldEditCommand(gWindow, te, event, nullptr, [te](uint8_t ch) {
+        if (ch == kBackspaceCharCode || (ch >= kLeftArrowCharCode && ch <= kDownArrowCharCode) ||
+            !TypedIntoField(char(ch)))
+            return;
+        PortOfWindow port;
+        TEKey(SmallInt(ch), te);
+    });
+    if (taken) Invalidate((**te).viewRect);
+    return taken;
+}
+
+bool EditMenuItem(SmallInt item) {
+    char key = 0;
+    switch (item) {
+    case kEditCutItem: key = 'x'; break;
+    case kEditCopyItem: key = 'c'; break;
+    case kEditPasteItem: key = 'v'; break;
+    case kEditSelectAllItem: key = 'a'; break;
+    default: break;
+    }
+    if (key == 0 && item != kEditClearItem) return false;
+    EventRecord event = utilities::KeyEvent(uint8_t(key));
+    if (item == kEditClearItem) {
+        event.message = kEscapeCharCode | (LongInt(kVK_ANSI_KeypadClear) << 8);
+    } else {
+        event.modifiers = EventModifiers(event.modifiers | cmdKey);
+    }
+    return EditCommand(event);
+}
+
 bool HandleEvent(EventRecord& event) {
     if (!gWindow) return false;
     if ((event.what == keyDown || event.what == autoKey) && !(event.modifiers & cmdKey)) {

@@ -93,6 +93,14 @@ void IdleField();
 // in the view's scroll bar, in the field or in the view is handled here.
 // True when the event was used up.
 bool HandleEvent(EventRecord& event);
+// Command-A, C, X and V and the Clear key on the open field, as on the
+// Process Payroll tab: its text selected, copied, cut, pasted or cleared (a
+// paste types the clipboard's characters that the field takes). False with
+// no open field or for any other event.
+bool EditCommand(EventRecord& event);
+// The Edit menu's Cut, Copy, Paste, Clear and Select All (menu 1002's item
+// numbers) on the open field; false when no field is open.
+bool EditMenuItem(SmallInt item);
 // Makes the view's scroll bar over the rectangle of the given item and
 // takes the view's rectangles from the items; the view item draws the view.
 void Open(DialogPtr window, DialogItemIndex viewItem, DialogItemIndex nameItem, DialogItemIndex grossItem,

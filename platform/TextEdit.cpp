@@ -719,6 +719,9 @@ void TEKey(SmallInt key, TEHandle hTE) {
         moved = true;
         break;
     case kReturnCharCode: {
+        // A one-line field (TEIsOneLine) never takes a line break: it would
+        // be kept in the text without being seen.
+        if (OneLine(r)) return;
         const char cr = '\r';
         if (Admitted(r, std::string_view(&cr, 1)).empty()) return;
         Replace(r, std::string_view(&cr, 1));
@@ -840,7 +843,10 @@ void TECut(TEHandle hTE) {
 void TEPaste(TEHandle hTE) {
     if (!Valid(hTE)) return;
     TEFromScrap();
-    TEReplaceSelection(Admitted(**hTE, TEScrap()), hTE);
+    std::string text = TEScrap();
+    // A one-line field takes the clipboard's lines without their breaks.
+    if (OneLine(**hTE)) std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    TEReplaceSelection(Admitted(**hTE, text), hTE);
 }
 
 void TEStylePaste(TEHandle hTE) {

@@ -26,9 +26,9 @@
 // deletes the selection or the character before the caret; forward delete
 // (127) the one after; the left and right arrows move the caret (or collapse
 // the selection to its start or end), up and down move a line; Home and End
-// go to the start and end of the text; carriage return breaks the line (a
-// one-line field that should not take it leaves the key out). Other control
-// characters are ignored. Typing takes the style of the character before the
+// go to the start and end of the text; carriage return breaks the line, but
+// a one-line field (TEIsOneLine) never takes a line break, typed or pasted.
+// Other control characters are ignored. Typing takes the style of the character before the
 // caret (of a style set on the empty selection, when one was).
 //
 // Clicks (TEClick): a click places the caret, Shift extends the selection

@@ -116,6 +116,8 @@ namespace timecard {
 // The readers on texts (the field handlers use them). Each rewrites text as
 // the field shows it; the result says whether it is valid.
 bool ReadDateText(Str255& text);
+// The message that names a typed date ReadDateText refuses.
+std::string DateProblem(const Str255& text);
 // previous: the In field's text when text is an Out field, else nil.
 bool ReadTimeText(Str255& text, const Str255* previous);
 bool ReadHoursText(Str255& text);

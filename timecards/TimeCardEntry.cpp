@@ -155,31 +155,45 @@ namespace timecard {
 
 LongInt RuleFlags() { return tcutils::Rules().flags; }
 
+// The strict reading of a typed date: blanks around it; the day alone, the
+// month and the day (of this year), or the month, the day and the year, each
+// part one or two digits (the year two or four) and one "/", "-" or "." between
+// them. Anything else ("1,2,3", "12/04/26/99", "12//4") is no date: false,
+// and text is left as typed.
 bool ReadDateText(Str255& text) {
-    const std::string_view s = text.bytes();
-    if (s.empty()) return true;
+    std::string_view s = text.bytes();
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    if (s.empty()) {
+        // Blanks only: the field is empty.
+        if (!text.bytes().empty()) text = Str255();
+        return true;
+    }
+    std::vector<std::string_view> parts;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= s.size(); ++i) {
+        if (i < s.size() && IsDigit(s[i])) continue;
+        if (i < s.size() && s[i] != '/' && s[i] != '-' && s[i] != '.') return false;
+        parts.push_back(s.substr(from, i - from));
+        from = i + 1;
+    }
+    if (parts.size() > 3) return false;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const std::size_t n = parts[k].size();
+        if (n == 0 || n > 4 || (n > 2 && (k < 2 || n != 4))) return false;
+    }
+    auto number = [](std::string_view digits) { return std::atol(std::string(digits).c_str()); };
     unsigned long now = 0;
     GetDateTime(&now);
     DateTimeRec today{};
     SecondsToDate(now, &today);
     long month = today.month, day = today.day, year = today.year;
-    std::vector<long> runs;
-    std::string cur;
-    for (char c : s) {
-        if (IsDigit(c)) {
-            if (cur.size() < 6) cur += c;
-        } else if (!cur.empty()) {
-            runs.push_back(std::atol(cur.c_str()));
-            cur.clear();
-        }
-    }
-    if (!cur.empty()) runs.push_back(std::atol(cur.c_str()));
-    if (s.size() < 3) {
-        if (!runs.empty()) day = runs[0];
+    if (parts.size() == 1) {
+        day = number(parts[0]);
     } else {
-        if (runs.size() > 0) month = runs[0];
-        if (runs.size() > 1) day = runs[1];
-        if (runs.size() > 2) year = runs[2];
+        month = number(parts[0]);
+        day = number(parts[1]);
+        if (parts.size() == 3) year = number(parts[2]);
     }
     if (month < 1 || month > 12 || day < 1 || day > 31) return false;
     // The year as two digits or as a whole year that can be stored; the day
@@ -187,10 +201,14 @@ bool ReadDateText(Str255& text) {
     if (year >= 100 && (year < utilities::kFirstYear || year > utilities::kLastYear)) return false;
     const long fullYear = year >= 100 ? year : year < 40 ? 2000 + year : 1900 + year;
     if (!utilities::IsStorableDate(SmallInt(fullYear), SmallInt(month), SmallInt(day))) return false;
-    if (year >= 2000) year -= 2000;
-    else if (year >= 1900) year -= 1900;
-    text = Str255((std::to_string(month) + "/" + std::to_string(day) + "/" + TwoDigits(year % 100)).c_str());
+    text = Str255((std::to_string(month) + "/" + std::to_string(day) + "/" + TwoDigits(fullYear % 100)).c_str());
     return true;
+}
+
+std::string DateProblem(const Str255& text) {
+    return "The date \"" + text.utf8() +
+           "\" is not a date on the calendar.  Please type the month, day and year as MM/DD/YY, such as 12/31/26 "
+           "(the day alone, or the month and day, for this month or this year).";
 }
 
 bool ReadTimeText(Str255& text, const Str255* previous) {
@@ -340,6 +358,9 @@ bool TIMECARD_CHECKTEXT(BassTextHndl field, SmallInt ch, bool) {
     case 3:
     case 5: return IsDigit(c) || in(",-");
     case 6: return IsDigit(c);
+    // A time: the hour and minute digits and their separator, blanks, and
+    // on the 12-hour clock "A", "P" and "M" ("+" and "-" type PM and AM).
+    case tcFieldTime: return IsDigit(c) || in(" :.") || (!Clock24() && (IsAP(c) || in("Mm+-")));
     default: return true;
     }
 }

@@ -209,16 +209,32 @@ void FillScreen(bool keepFocus) {
     Activate(row + kColumns <= fields.size() ? fields[row] : fields[0]);
 }
 
+// What is wrong with the text of a field that does not read, naming it.
+std::string FieldProblem(BassTextHndl field) {
+    const Str255 text = TextOf(field);
+    switch ((**field).inputKind) {
+    case tcFieldDate: return timecard::DateProblem(text);
+    case tcFieldHours:
+        return "The hours \"" + text.utf8() + "\" are not hours of one day.  Please type 0 to 23.99.";
+    case tcFieldTime:
+        if (std::string why = timecard::TimeProblem(text); !why.empty()) return why;
+        break;
+    default: break;
+    }
+    return "The current text field cannot be converted to a correct value and must be corrected before going on.";
+}
+
+// The field with the caret reads (and is rewritten as it reads); otherwise
+// the message names its text, which stays in the field, selected, for the
+// person to correct.
 bool FocusTextValid() {
     if (!TIMECARD_CURRTCTEXT || TIMECARD_RESETTEXT(TIMECARD_CURRTCTEXT)) return true;
-    if ((**TIMECARD_CURRTCTEXT).inputKind == tcFieldTime) {
-        if (const std::string why = timecard::TimeProblem(TextOf(TIMECARD_CURRTCTEXT)); !why.empty()) {
-            utilities::StopMessage(Str255(why));
-            return false;
-        }
+    BassTextHndl field = TIMECARD_CURRTCTEXT;
+    utilities::StopMessage(Str255(FieldProblem(field)));
+    if (TIMECARD_CURRTCTEXT == field && Win()) {
+        SetPortWindowPort(Win());
+        TESetSelect(0, 32767, (**field).te);
     }
-    utilities::StopMessage(Str255("The current text field cannot be converted to a correct value and must be corrected "
-                                  "before going on."));
     return false;
 }
 
@@ -331,11 +347,7 @@ void SetScroll(SmallInt maximum, SmallInt value) {
 }
 
 void HandleTab(bool backwards) {
-    if (!TIMECARD_CURRTCTEXT) return;
-    if (!TIMECARD_RESETTEXT(TIMECARD_CURRTCTEXT)) {
-        SysBeep(1);
-        return;
-    }
+    if (!TIMECARD_CURRTCTEXT || !FocusTextValid()) return;
     Deactivate();
     const std::vector<BassTextHndl> fields = Fields();
     const auto at = std::find(fields.begin(), fields.end(), TIMECARD_CURRTCTEXT);
@@ -530,10 +542,31 @@ void IncomePopup(BassTextHndl field, Point local) {
     MakeDirty(true);
 }
 
-void HandleKey(const EventRecord& event, DialogItemIndex& hit) {
+void TypeChar(BassTextHndl field, uint8_t ch, bool shift);
+
+// Command-A, C, X and V and the Clear key on the field with the caret: the
+// text is selected, copied, cut or cleared, and a paste is typed character
+// by character through the field's key filter. True when the key was one.
+bool EditCommand(EventRecord& event) {
+    BassTextHndl field = TIMECARD_CURRTCTEXT;
+    if (!field) return false;
+    const char c = char(event.message & charCodeMask);
+    const bool changes = IsClearKey(event) || c == 'x' || c == 'X' || c == 'v' || c == 'V';
+    // Only Select All and Copy leave the punches alone.
+    if (changes && !TIMECARD_TCCANEDIT) return false;
+    bool changed = false;
+    if (!utilities::OwnFieldEditCommand(g.dialog, (**field).te, event, &changed,
+                                        [field](uint8_t typed) { TypeChar(field, typed, false); }))
+        return false;
+    if (changed) MakeDirty(true);
+    return true;
+}
+
+void HandleKey(EventRecord& event, DialogItemIndex& hit) {
     const uint8_t ch = uint8_t(event.message & charCodeMask);
     const bool shift = (event.modifiers & shiftKey) != 0;
     if (event.modifiers & cmdKey) {
+        if (EditCommand(event)) return;
         if ((ch == 'P' || ch == 'p') && SelectedRow(g.employees) >= 0) {
             // The time sheet of the employee shown, for a frame the person confirms.
             TCUTILS_GLOBALTCTIMEFRAME.kind = tcPurposePrint;
@@ -550,6 +583,7 @@ void HandleKey(const EventRecord& event, DialogItemIndex& hit) {
         if (ch == '.' || ch == 'W' || ch == 'w') hit = kCloseItem;
         return;
     }
+    if (IsClearKey(event) && EditCommand(event)) return;
     if (!TIMECARD_TCCANEDIT) {
         utilities::StopMessage(Str255("Please select an employee from the list before working with this screen!"));
         return;
@@ -565,6 +599,16 @@ void HandleKey(const EventRecord& event, DialogItemIndex& hit) {
         TEKey(ch, (**field).te);
         return;
     }
+    if (ch >= kLeftArrowCharCode && ch <= kDownArrowCharCode) {
+        TEKey(ch, (**field).te);  // the caret moves; the punches stay as they are
+        return;
+    }
+    // Escape and the other control keys type nothing.
+    if (ch < kSpaceCharCode) return;
+    TypeChar(field, ch, shift);
+}
+
+void TypeChar(BassTextHndl field, uint8_t ch, bool shift) {
     if (!TIMECARD_CHECKTEXT(field, ch, shift)) return;
     const bool time = (**field).inputKind == tcFieldTime;
     std::string typed = time && ch == '+' ? "PM" : time && ch == '-' ? "AM" : std::string(1, char(ch));

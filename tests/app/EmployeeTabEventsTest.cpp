@@ -200,6 +200,11 @@ TEST_F(EmployeeTabEvents, WhatMarksTheEmployeeChanged) {
         {"typing in the name", 20, true, 'a', 0, true},
         {"typing in an allowance", 57, true, '2', 0, true},
         {"Command key in the name", 20, true, 'c', cmdKey, false},
+        // Keys that type nothing change nothing.
+        {"Escape in the name", 20, true, kEscapeCharCode, 0, false},
+        {"an arrow in the name", 20, true, kLeftArrowCharCode, 0, false},
+        {"Home in an allowance", 57, true, kHomeCharCode, 0, false},
+        {"Backspace in the name", 20, true, kBackspaceCharCode, 0, true},
         {"a click into the city", 22, false, 0, 0, false},
         {"department", 29, false, 0, 0, true},
         {"state filing status", 74, false, 0, 0, true},

@@ -11,6 +11,7 @@
 #include "app/Searcher.h"
 #include "company/MultiMainDLogs.h"
 #include "platform/Platform.h"
+#include "platform/Scrap.h"
 #include "platform/ScriptedUser.h"
 #include "tests/company/EmployeeScreenFixture.h"
 #include "tests/support/Packed.h"
@@ -97,6 +98,29 @@ protected:
             .clickItem(kSearchFind);
     }
 };
+
+// The dialog's fields take the edit keys: Command-A selects the text typed,
+// Command-C and Command-X copy and cut it, Command-V pastes; in number mode
+// a paste puts in only what typing could (digits, "-" and ".").
+TEST_F(FindReplace, TheFieldsTakeSelectAllCopyCutAndPaste) {
+    std::string copied, afterCut;
+    user.waitDialog(kSearchDialog).type("12").key("cmd-a").key("cmd-c").then([&] {
+        copied = platform::ScrapBytes(kScrapFlavorTypeText);
+    });
+    user.clickItem(kSearchReplaceText).key("cmd-v").type("5").key("cmd-a").key("cmd-x").then([&] {
+        afterCut = platform::ScrapBytes(kScrapFlavorTypeText);
+        const std::string clip = "1a5.5x";
+        ZeroScrap();
+        PutScrap(long(clip.size()), kScrapFlavorTypeText, clip.data());
+    });
+    user.key("cmd-v").expectItemText(kSearchReplaceText, "15.5");
+    user.clickItem(kSearchFindText).key("cmd-a").key("cmd-v").expectItemText(kSearchFindText, "15.5");
+    user.clickItem(kSearchDone);
+    SEARCHER_SEARCHREPLACE();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(copied, "12");
+    EXPECT_EQ(afterCut, "125");
+}
 
 TEST_F(FindReplace, ReplaceAllChangesTheRegularPayOnlyAndSurvivesTheNextSave) {
     const std::string history = payHistoryBytes();

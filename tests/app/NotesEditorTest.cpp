@@ -144,6 +144,28 @@ TEST_F(NotesEditor, AnOlderScrambledNoteOpensAndIsSavedSealed) {
     EXPECT_EQ(opened, "Started in March\rPrefers the night shift");
 }
 
+// The Edit menu's Select All (and Command-A) selects the whole text, so that
+// what is typed next replaces it; selecting alone changes nothing.
+TEST_F(NotesEditor, SelectAllSelectsTheWholeText) {
+    writeNotes("Started in March\rPrefers the night shift", kNotesPlainType);
+    user.then([&] { EXPECT_EQ(text(), "Started in March\rPrefers the night shift"); })
+        .key("cmd-a")
+        .then([&] {
+            EXPECT_EQ((**TEDITOR_TEH).selStart, 0);
+            EXPECT_EQ((**TEDITOR_TEH).selEnd, (**TEDITOR_TEH).teLength);
+            EXPECT_FALSE(TEDITOR_TEDIRTY);
+        })
+        .type("Moved to days")
+        .menu(kNotesEditMenu, 8)
+        .type("Left in May")
+        .then([&] { EXPECT_EQ(text(), "Left in May"); })
+        .menu(kNotesFileMenu, 5)
+        .menu(kNotesFileMenu, 11);
+    EXPECT_EQ(edit(), 0);
+    EXPECT_TRUE(user.finished());
+    EXPECT_EQ(readFile(kNotesFile), "Left in May");
+}
+
 TEST_F(NotesEditor, AFailedSaveIsReportedAndKeepsTheDocumentOpenAndChanged) {
     writeNotes("Plain notes", kNotesPlainType);
     user.then([&] { EXPECT_EQ(text(), "Plain notes"); })

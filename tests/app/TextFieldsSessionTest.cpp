@@ -20,6 +20,7 @@
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
 #include "tests/app/ProgramRunFixture.h"
+#include "tests/support/Screens.h"
 #include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 
@@ -120,6 +121,72 @@ TEST_F(TextFieldsSession, TheStateCellsTakeTheTypingAndTabWhileTheCompanyNameGet
     runToEnd();
 }
 
+// A point of the Company tab in no item, frame, field or the state box, where
+// a click lands on the tab's blank background.
+Point BlankPointOfTheCompanyTab() {
+    Rect port{};
+    GetWindowPortBounds(EZWindow(), &port);
+    for (SmallInt v = SmallInt(port.bottom - 12); v > 120; v = SmallInt(v - 7)) {
+        for (SmallInt h = 210; h < port.right - 30; h = SmallInt(h + 13)) {
+            const Point p{v, h};
+            bool taken = FindDialogItem(EZDialog(), p) >= 0;
+            for (int frame = 1; frame <= 8 && !taken; ++frame) {
+                Rect r = GLOBALVARIABLES_G_MAINFRAMES[frame];
+                InsetRect(&r, -4, -4);
+                taken = PtInRect(p, &r);
+            }
+            for (VOVudTextHndl f = TheTabData().firstText; f && !taken; f = (**f).next) {
+                Rect r = (**(**f).te).viewRect;
+                InsetRect(&r, -4, -4);
+                taken = PtInRect(p, &r);
+            }
+            if (!taken) return GlobalOf(EZWindow(), p);
+        }
+    }
+    ADD_FAILURE() << "no blank point on the Company tab";
+    return Point{0, 0};
+}
+
+// Any click outside an open state-ID cell ends its editing, keeping its
+// text: after a click on the tab's blank background the keys typed reach no
+// cell (they once went on into it: "ABZZYY"), and after a click into the
+// company's name they go there, the cell gone with its caret.
+TEST_F(TextFieldsSession, AClickOutsideAnOpenStateCellEndsItsEditing) {
+    FirstStart();
+    SmallInt row = 1;
+    std::string stateBefore;
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(kCompanyTab)); },
+        [&] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeCompany);
+            ASSERT_NE(EDITCOMPINFO_RETURNSTATEHNDLFROMINDEX(row), nullptr);
+            stateBefore = StateOfRow(row, 2);
+            OpenStateCell(2, row);
+            user.key("cmd-a").type("AB");
+        },
+        [&] { user.clickAt(BlankPointOfTheCompanyTab()).type("ZZ"); },
+        [&] {
+            EXPECT_EQ(EDITCOMPINFO_G_CURRENTSTATEEDIT, nullptr) << "the click ended the cell's editing";
+            EXPECT_EQ(StateOfRow(row, 2), "AB");
+            EXPECT_EQ(Field(1), "Sample Company");
+            OpenStateCell(2, row);
+            user.key("end").type("C");
+        },
+        [&] {
+            const TEHandle name = (**TheTabData().firstText).te;
+            user.clickAt(GlobalCentre(EZWindow(), (**name).viewRect)).type("Acme");
+        },
+        [&] {
+            EXPECT_EQ(EDITCOMPINFO_G_CURRENTSTATEEDIT, nullptr);
+            EXPECT_EQ(StateOfRow(row, 2), "ABC");
+            EXPECT_EQ(Field(1), "Acme");
+            user.screenshot(testsupport::ScreensFolder("app") + "/company-tab-state-cell-closed.png");
+            user.menu(kFileMenu, kQuitItem);
+        },
+    });
+    runToEnd();
+}
+
 TEST_F(TextFieldsSession, TheBanksAddressTakesReturnAsALineBreakAndEnterIsOK) {
     FirstStart();
     Steps({
@@ -206,6 +273,65 @@ TEST_F(TextFieldsSession, TheEditMenuWorksOnTheEmployeesTabsFields) {
             user.menu(kFileMenu, kQuitItem);
             user.waitAlert().alertButton(2);  // the new employee: not saved
         },
+    });
+    runToEnd();
+}
+
+// Escape in a field of the Employees tab types nothing and changes nothing:
+// choosing another employee asks no question. The Pay History tab opened for
+// the employee loaded highlights his row of the list.
+TEST_F(TextFieldsSession, EscapeChangesNothingAndPayHistoryHighlightsTheLoadedEmployee) {
+    FirstStart();
+    SmallInt carter = -1;
+    std::size_t alerts = 0;
+    Steps({
+        [&] {
+            carter = RowOf("Carter, James");
+            ASSERT_GT(carter, 0);
+            clickRow(carter);
+        },
+        [&] {
+            ASSERT_EQ(Item(kNameItem), "James Carter");
+            alerts = platform::ShownAlerts().size();
+            user.clickItem(kStreetItem).key("escape").key("left").key("home");
+        },
+        [&] {
+            EXPECT_FALSE(TheTabData().changed) << "keys that type nothing change nothing";
+            clickRow(RowOf("Shah, Priya"));
+        },
+        [&] {
+            EXPECT_EQ(platform::ShownAlerts().size(), alerts) << "no question about changes";
+            EXPECT_EQ(Item(kNameItem), "Priya Shah");
+            MYICONUTILS_ENABLEICON(1003);
+            user.clickAt(GlobalCentre(EZWindow(), MYICONUTILS_GETICONLOCATION(1003)));
+        },
+        [&] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModePayHistory);
+            Cell cell{0, 0};
+            ASSERT_TRUE(LGetSelect(true, &cell, GLOBALVARIABLES_EZEMPLIST));
+            EXPECT_EQ(platform::ListCellText(GLOBALVARIABLES_EZEMPLIST, cell), "Shah, Priya");
+            EXPECT_EQ(TheTabData().title, Str255("Shah, Priya"));
+            // Another row clicked: its checks are loaded and the list, which
+            // draws nothing by itself on this tab, is drawn again with it.
+            GrafPtr port = GetWindowPort(EZWindow());
+            platform::SetDrawOpLogging(port, true);
+            platform::ClearDrawOps(port);
+            clickRow(RowOf("Carter, James"));
+        },
+        [&] {
+            EXPECT_EQ(TheTabData().title, Str255("Carter, James"));
+            GrafPtr port = GetWindowPort(EZWindow());
+            const Rect view = (*GLOBALVARIABLES_EZEMPLIST).rView;
+            bool redrawn = false;
+            for (const platform::DrawOp& op : platform::DrawOps(port))
+                redrawn = redrawn || (op.op == "Text" && op.text == "Carter, James" && op.rect.left >= view.left &&
+                                      op.rect.top >= view.top && op.rect.bottom <= view.bottom);
+            platform::SetDrawOpLogging(port, false);
+            EXPECT_TRUE(redrawn) << "the list is drawn again with the row of the checks loaded";
+            user.screenshot(testsupport::ScreensFolder("app") + "/pay-history-highlight.png");
+            user.clickItem(17);
+        },
+        [&] { user.menu(kFileMenu, kQuitItem); },
     });
     runToEnd();
 }

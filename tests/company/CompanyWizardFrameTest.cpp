@@ -160,6 +160,24 @@ TEST_F(WizardFrame, CancelAfterANameWasStoredAsksFirst) {
     EXPECT_EQ(everything(), before);
 }
 
+// Cancel asks whether to quit before anything of the page is checked: an
+// amount of the Deductions page that is no number is not named when the
+// whole setup is given up.
+TEST_F(WizardFrame, CancelAsksBeforeThePageIsChecked) {
+    constexpr DialogItemIndex kHealthBox = 25, kHealthAmount = 27;
+    const std::size_t alerts = scriptedanswers::AlertCount();
+    toIncomePane().clickItem(kWizardNextItem).clickItem(kHealthBox).clickItem(kHealthAmount).type("12-3456789");
+    user.clickItem(kWizardCancelItem).waitAlert().then([&] {
+        EXPECT_EQ(scriptedanswers::AlertCount(), alerts + 1);
+        const platform::ShownAlert* shown = user.lastAlert();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(Packed(shown->texts).at(0), "Are you sure you want to quit?");
+    });
+    user.alertButton(1);
+    EXPECT_EQ(run(), "");
+    EXPECT_EQ(scriptedanswers::AlertCount(), alerts + 1);
+}
+
 TEST_F(WizardFrame, FinishBeforeTheLastPaneAsksAndCanGoOn) {
     toIncomePane().clickItem(kWizardFinishStepItem).waitAlert().then([&] {
         const platform::ShownAlert* shown = user.lastAlert();

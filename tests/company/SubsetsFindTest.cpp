@@ -11,6 +11,7 @@
 #include "company/LotsOfEmps.h"
 #include "company/MultiMainDLogs.h"
 #include "platform/Dialogs.h"
+#include "platform/Scrap.h"
 #include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
@@ -124,6 +125,35 @@ TEST_F(SubsetsFind, FindByNameAndBySSNGivesTheRow) {
     user.clear();
     user.clickItem(2);
     EXPECT_EQ(LOTSOFEMPS_SELECTFROMFIND(), -2);
+}
+
+// The Find dialog takes the edit keys: Command-A selects the text typed, so
+// that a paste (Command-V) replaces it instead of being added to it, and
+// Command-C copies it to the clipboard; Escape and Command-W close the dialog
+// as Cancel does, finding nothing.
+TEST_F(SubsetsFind, TheFindDialogTakesTheEditKeysAndEscapeClosesIt) {
+    LOTSOFEMPS_SETUPLOTSOFEMPS(true, false);
+    const auto& entries = GLOBALVARIABLES_LOTSOFEMPSDATA.entries;
+    ASSERT_GE(entries.size(), 2u);
+    const SmallInt target = SmallInt(entries.size() - 1);
+    const std::string ssn = Str255(entries[std::size_t(target)].ssn).utf8();
+    ASSERT_FALSE(ssn.empty());
+    ZeroScrap();
+    PutScrap(long(ssn.size()), kScrapFlavorTypeText, ssn.data());
+    user.clear();
+    user.popup(4, 2).popup(5, 1).clickItem(6).type("Shah").key("cmd-a").key("cmd-v").expectItemText(6, ssn);
+    user.clickItem(1);
+    EXPECT_EQ(LOTSOFEMPS_SELECTFROMFIND(), target);
+    EXPECT_TRUE(user.finished());
+
+    for (const char* closing : {"escape", "cmd-w"}) {
+        SCOPED_TRACE(closing);
+        user.clear();
+        user.clickItem(6).key("cmd-a").type("Lopez").key("cmd-a").key("cmd-c").key(closing);
+        EXPECT_EQ(LOTSOFEMPS_SELECTFROMFIND(), -2);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(platform::ScrapBytes(kScrapFlavorTypeText), "Lopez");
+    }
 }
 
 // The find index built at start follows the employees saved, deleted and

@@ -108,6 +108,31 @@ TEST_F(PTOSectionTest, HoursThatAreNotNumbersAreRefused) {
     EXPECT_EQ(StoredAccrual(), 2147483647);
 }
 
+// Keys typed into the one-line Earn field as the main loop hands them over
+// (DialogSelect, then the tab): Return is no part of the field's text, so
+// "5" and Return are saved as 5 hours; Escape changes nothing and leaves the
+// section unchanged.
+TEST_F(PTOSectionTest, ReturnAndEscapeTypedInAFieldChangeNothing) {
+    constexpr DialogItemIndex kEarn = 62;
+    auto press = [](uint8_t ch) {
+        EventRecord e = utilities::KeyEvent(ch);
+        DialogPtr which = nullptr;
+        DialogItemIndex hit = 0;
+        if (DialogSelect(&e, &which, &hit) && which == EZDialog()) HUMANRESOURCES_V14HANDLEHRTABEVENT(e, hit);
+    };
+    SelectDialogItemText(EZDialog(), kEarn, 0, 32767);
+    TheTabData().changed = false;
+    press(kEscapeCharCode);
+    EXPECT_FALSE(TheTabData().changed) << "Escape types nothing";
+    press('5');
+    press(kReturnCharCode);
+    EXPECT_EQ(utilities::DialogItemString(EZDialog(), kEarn).utf8(), "5");
+    EXPECT_TRUE(TheTabData().changed);
+    HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
+    EXPECT_FALSE(TheTabData().changed) << testsupport::LastAlertText();
+    EXPECT_EQ(StoredAccrual(), 500000);
+}
+
 // Saved and shown again, the accrual amount and threshold read as typed: two
 // decimals, further ones only where they count.
 TEST_F(PTOSectionTest, SavedHoursShowAsTyped) {

@@ -497,6 +497,33 @@ TEST_F(DeductionEditorTest, TheTaxPageStoresTheShownEmployeesChoices) {
 
 namespace {
 
+// A tax whose first page is a text field (the Illinois tax's IL-W-4
+// additional allowances) shows the field selected and takes the typing at
+// once, without a click: what is typed replaces the page's value and OK
+// stores it for the shown employee.
+TEST_F(DeductionEditorTest, ATextPageShownFirstTakesTheTypingAtOnce) {
+    FSSpec taxFile{};
+    taxtest::StartTaxTables2026(taxFile);
+    LinkToTax(kFederal, 1401);  // Illinois Income Tax
+    Load(kAnn, kAnn);
+    constexpr DialogItemIndex kPage = 44, kField = kPage + 5;
+    ScriptedUser& user = ScriptedUser::Get();
+    user.waitDialog(kDeductionDialog)
+        .expectItemText(kPage + 4,
+                        "IL-W-4 line 2: number of additional allowances (the basic allowances of line 1 are the claims)")
+        .type("3")
+        .expectItemText(kField, "3")
+        .screenshot(testsupport::ScreensFolder("items") + "/deduction-il-w4-page.png")
+        .clickItem(1);
+    ASSERT_TRUE(Edit(kFederal));
+    EXPECT_TRUE(user.finished());
+    const std::optional<employeetest::Bytes> stored = ResBytes(kAnn, kTaxConfigResType, 128, emp_);
+    ASSERT_TRUE(stored);
+    const std::string text(stored->begin() + 1, stored->begin() + 1 + (*stored)[0]);
+    EXPECT_NE(text.find("ILADD=3;"), std::string::npos) << text;
+    RBCloseRivodadi();
+}
+
 // The W-4 amounts typed on the federal tax's text pages: clicked into, typed,
 // Backspace and Tab; read strictly when the page turns or on OK, stored in
 // the employee's configuration text in one plain form, and used by the next

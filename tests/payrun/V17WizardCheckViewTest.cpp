@@ -26,6 +26,7 @@
 #include "platform/Dates.h"
 #include "platform/Files.h"
 #include "platform/Menus.h"
+#include "platform/Scrap.h"
 #include "storage/FileSortUtils.h"
 #include "tests/payrun/SampleCompanyFixture.h"
 #include "tests/support/Packed.h"
@@ -173,6 +174,41 @@ TEST_F(WizardStage1, ACellThatIsNoNumberIsRefusedAndNothingIsTaken) {
                   "\"99999999\" is too large for the check.  It ho");
     });
     user.clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished());
+}
+
+// The open field takes the edit keys as the Process Payroll tab's fields
+// do: Command-A selects its text, so that "12abc" typed over the hours gives
+// 12 (letters are not typed), not 12 put before the old hours; Command-C and
+// Command-X copy and cut its text, and Command-V pastes only what typing
+// could put in (the letter and the line break are left out).
+TEST_F(WizardStage1, CommandKeysEditTheOpenFieldAsOnTheProcessPayrollTab) {
+    user.clickItem(1);
+    clickRow(0);
+    clickCell(1, 3);  // a click in the open field puts its caret at the click
+    user.then([] {
+        TEHandle te = V17WIZARD_G_V17PROCESSPAYROLLTEEDIT;
+        ASSERT_NE(te, nullptr);
+        EXPECT_EQ((**te).selStart, (**te).selEnd) << "a caret, no selection";
+    });
+    user.key("cmd-a").type("12abc");
+    user.then([] { EXPECT_EQ(fieldText(), "12"); }).key("return");
+    user.then([] { EXPECT_EQ(Packed((**GLOBALVARIABLES_FIRSTYTD).rec.hours), 12000); });
+    clickCell(1, 3);
+    user.key("cmd-c").key("cmd-x");
+    user.then([] {
+        EXPECT_EQ(platform::ScrapBytes(kScrapFlavorTypeText), "12.0");
+        EXPECT_EQ(fieldText(), "");
+        const std::string clip = "7a.5\r";
+        ZeroScrap();
+        PutScrap(long(clip.size()), kScrapFlavorTypeText, clip.data());
+    });
+    user.key("cmd-v");
+    user.then([] { EXPECT_EQ(fieldText(), "7.5"); }).key("return");
+    user.then([] { EXPECT_EQ(Packed((**GLOBALVARIABLES_FIRSTYTD).rec.hours), 7500); });
+    // Leaving with the edits: the question, answered Don't Save.
+    user.clickItem(15).alertButton(2);
     OpenV17PPWizardExternal();
     EXPECT_TRUE(user.finished());
 }

@@ -385,6 +385,34 @@ TEST_F(DialogsTest, ReturnStartsALineInAMultiLineFieldAndEnterPressesOK) {
     DisposeDialog(d);
 }
 
+// A loop of the program's own that hands Return to DialogSelect: a
+// one-line field never takes the line break (typed, or in a paste, whose
+// lines it takes without their breaks), a field several lines high does.
+TEST_F(DialogsTest, AOneLineFieldNeverTakesALineBreak) {
+    std::string ditl = platform::EncodeDITL({{ctrlItem + btnCtrl, Rect{120, 220, 140, 290}, "Done", 0},
+                                             {editText, Rect{10, 10, 26, 290}, "", 0},
+                                             {editText, Rect{40, 10, 104, 290}, "", 0}});
+    Handle items = nullptr;
+    PtrToHand(ditl.data(), &items, Size(ditl.size()));
+    const Rect bounds{100, 100, 250, 400};
+    DialogPtr d = NewDialog(nullptr, &bounds, "Fields", true, 0, kFirstWindowOfClass, false, 0, items);
+    DisposeHandle(items);
+    ASSERT_NE(d, nullptr);
+    ZeroScrap();
+    PutScrap(7, kScrapFlavorTypeText, "12\r34\r5");
+    user.type("5").key("return").type("0").key("cmd-v");
+    user.key("tab").type("a").key("return").type("b").key("cmd-v").clickItem(1);
+    for (DialogItemIndex hit = 0; hit != 1;) {
+        EventRecord e;
+        WaitNextEvent(everyEvent, &e, 15, nullptr);
+        DialogPtr which = nullptr;
+        if (!(IsDialogEvent(&e) && DialogSelect(&e, &which, &hit) && which == d)) hit = 0;
+    }
+    EXPECT_EQ(Text(d, 2), "5012345");
+    EXPECT_EQ(Text(d, 3), "a\rb12\r34\r5");
+    DisposeDialog(d);
+}
+
 TEST_F(DialogsTest, ShortenAndRemoveItems) {
     DialogPtr d = OpenTestDialog();
     ASSERT_NE(d, nullptr);

@@ -91,6 +91,12 @@ TEST_F(TimeCardEntry, DatesAndHoursAreReadAndRewritten) {
         // A date off the calendar or with a year that cannot be stored stays as typed.
         {true, "2/30/05", false, "2/30/05"},  {true, "2/29/04", true, "2/29/04"},   {true, "12/25/2104", false, "12/25/2104"},
         {true, "1/1/123456", false, "1/1/123456"}, {true, "00/10/26", false, "00/10/26"}, {true, "1/5/1999", true, "1/5/99"},
+        // A date has one to three parts of its own widths, one "/", "-" or "." between them: a fourth part,
+        // other separators, a doubled or trailing separator are refused and stay as typed.
+        {true, "12/04/26/99", false, "12/04/26/99"}, {true, "1,2,3", false, "1,2,3"}, {true, "12//4", false, "12//4"},
+        {true, "12/4/", false, "12/4/"},      {true, "1 2 3", false, "1 2 3"},      {true, "123", false, "123"},
+        {true, "1/2/345", false, "1/2/345"},  {true, "12/4", true, "12/4/05"},      {true, " 1-2-03 ", true, "1/2/03"},
+        {true, "12.31.2026", true, "12/31/26"}, {true, "   ", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

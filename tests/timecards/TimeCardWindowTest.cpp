@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
 #include "platform/Menus.h"
+#include "platform/Scrap.h"
 #include "tests/support/Packed.h"
 #include "tests/support/Screens.h"
 #include "tests/support/WindowSession.h"
@@ -176,11 +177,13 @@ TEST_F(TimeCardWindow, NegativeHoursAndAnUnknownSourceAreRefused) {
     **TypedHandle<TimeCardRec>(NEWPREFS_TCDEFAULTS) = TimeCardRec{(1 << tcHoursByCode) | (1 << 24), 40000, 10000};
     select(1);
     user.waitDialog(9000);
-    // Negative hours and hours that are not hours of a day keep the field.
-    user.type("12/7/26").key("tab").key("tab").key("tab").type("-60.00").key("tab");
-    for (int i = 0; i < 6; ++i) user.key("backspace");
-    user.type("40,5").key("tab");
-    for (int i = 0; i < 4; ++i) user.key("backspace");
+    // Negative hours and hours that are not hours of a day are named and keep
+    // the field, their text selected.
+    const std::size_t shown = platform::ShownAlerts().size();
+    user.type("12/7/26").key("tab").key("tab").key("tab").type("-60.00").key("tab").waitAlert().alertButton(1);
+    user.key("backspace");
+    user.type("40,5").key("tab").waitAlert().alertButton(1);
+    user.key("backspace");
     user.type("2.50").key("tab").type("Nothing");
     user.clickItem(kSaveItem).waitAlert().alertButton(1);
     user.waitDialog(9000).key("shift-tab").key("tab").type("Regular OT").clickItem(kSaveItem);
@@ -191,6 +194,10 @@ TEST_F(TimeCardWindow, NegativeHoursAndAnUnknownSourceAreRefused) {
         if (!a.texts.empty() && a.texts[0].find("is not one of the company's income sources") != std::string::npos)
             first = &a;
     ASSERT_NE(first, nullptr);
+    const std::vector<std::string> alerts = testsupport::AlertTextsSince(shown);
+    ASSERT_GE(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0], "The hours \"-60.00\" are not hours of one day.  Please type 0 to 23.99.");
+    EXPECT_EQ(alerts[1], "The hours \"40,5\" are not hours of one day.  Please type 0 to 23.99.");
     const auto punches = saved();
     ASSERT_EQ(punches.size(), 1u);
     EXPECT_EQ(Packed(punches[0].hours), 2);
@@ -273,8 +280,9 @@ TEST_F(TimeCardWindow, IncompleteRowsAreNamed) {
 }
 
 // A time that is no time of day is refused, not wrapped round or cut: Tab
-// keeps the focus in its field, and saving names it, with nothing saved. The
-// same holds for a time left by a click instead of Tab.
+// names it and keeps the focus in its field, and saving names it, with
+// nothing saved. The same holds for a time left by a click instead of Tab.
+// Letters other than A, P and M are not typed into a time.
 TEST_F(TimeCardWindow, ImpossibleTimesAreRefused) {
     auto message = [](const std::string& shown) {
         return "The time \"" + shown +
@@ -287,9 +295,9 @@ TEST_F(TimeCardWindow, ImpossibleTimesAreRefused) {
         bool clickAway;     // leave the In field by a click into Out, type 5 there
     } cases[] = {
         {"25:00", "25:00", false}, {"12:61", "12:61", false}, {"1a:00", "1a:00", false}, {"830", "830", false},
-        {"13 PM", "13 PM", false}, {"0 am", "0 am", false},   {"8::30", "8::30", false}, {"1,2,3", "1,2,3", false},
-        {"12.345", "12.345", false}, {"-5", "AM5", false},    {"1e5", "1e5", false},     {"0x10", "0x10", false},
-        {"99999999999", "99999999", false}, {"12abc", "12abc", false}, {" ", " ", false},
+        {"13 PM", "13 PM", false}, {"0 am", "0 am", false},   {"8::30", "8::30", false}, {"1,2,3", "123", false},
+        {"12.345", "12.345", false}, {"-5", "AM5", false},    {"1e5:75", "15:75", false},  {"0x10", "010", false},
+        {"99999999999", "99999999", false}, {"12abc:", "12a:", false}, {" ", " ", false},
         {"25:00", "25:00", true},  {"7:60", "7:60", true},
     };
     for (const auto& c : cases) {
@@ -302,7 +310,7 @@ TEST_F(TimeCardWindow, ImpossibleTimesAreRefused) {
             user.clickItemAt(kNameItem, Point{kRow1OutV, kRow1OutH});
             user.type("5");
         } else {
-            user.key("tab");  // refused: the focus stays
+            user.key("tab").waitAlert().alertButton(1);  // refused and named: the focus stays
         }
         user.then([&held] {
             BassTextHndl in = (**TIMECARD_FIRSTTCTEXT).next;
@@ -321,6 +329,91 @@ TEST_F(TimeCardWindow, ImpossibleTimesAreRefused) {
         EXPECT_FALSE(exists(std::string("Employees/") + kEmployee + ".Logs"));
         user.clear();
     }
+}
+
+// A date that does not read ("1,2,3" is no 1/2/03, nor "1/4/26/99"
+// 1/4/26) is named when Tab leaves it; it stays in its field, selected, so
+// that the date typed next replaces it instead of being added to it.
+TEST_F(TimeCardWindow, ADateThatDoesNotReadIsNamedOnTabAndKeptForCorrection) {
+    auto fieldText = [](int index) {
+        BassTextHndl f = TIMECARD_FIRSTTCTEXT;
+        for (int k = 0; k < index && f; ++k) f = (**f).next;
+        Str255 text;
+        if (f) UTILITIES_TEXTFIELDSTRING((**f).te, text, true);
+        return text.utf8();
+    };
+    for (const char* typed : {"13/45/26", "1,2,3", "1/4/26/99", "2/30/26"}) {
+        SCOPED_TRACE(typed);
+        const std::size_t shown = platform::ShownAlerts().size();
+        std::string held, corrected;
+        bool movedOn = false;
+        select(1);
+        user.waitDialog(9000).type(typed).key("tab").waitAlert().alertButton(1);
+        user.then([&] { held = fieldText(0); });
+        user.type("12/7/26").key("tab");
+        user.then([&] {
+            corrected = fieldText(0);
+            movedOn = TIMECARD_CURRTCTEXT == (**TIMECARD_FIRSTTCTEXT).next;
+        });
+        user.clickItem(kCloseItem).waitAlert().alertButton(2);  // not saved
+        TIMECARD_ACCESSTIMECARD(true);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(held, typed);
+        EXPECT_EQ(corrected, "12/7/26");
+        EXPECT_TRUE(movedOn) << "the date read, Tab goes on to the In field";
+        const std::vector<std::string> alerts = testsupport::AlertTextsSince(shown);
+        ASSERT_FALSE(alerts.empty());
+        EXPECT_EQ(alerts.front(), timecard::DateProblem(Str255(typed)));
+        user.clear();
+    }
+}
+
+// A time field takes only what a time holds: digits, ":" and ".", blanks,
+// and A, P and M on the 12-hour clock; other letters are not typed.
+TEST_F(TimeCardWindow, ATimeFieldTakesOnlyWhatATimeHolds) {
+    const struct {
+        const char* typed;
+        const char* held;
+    } cases[] = {{"12a25:bc", "12a25:"}, {"X", ""}, {"8:30 pm", "8:30 pm"}, {"7.5Q", "7.5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string held;
+        select(1);
+        user.waitDialog(9000).type("12/7/26").key("tab").type(c.typed);
+        user.then([&] {
+            Str255 text;
+            UTILITIES_TEXTFIELDSTRING((**TIMECARD_CURRTCTEXT).te, text, true);
+            held = text.utf8();
+        });
+        user.clickItem(kCloseItem).waitAlert().alertButton(2);  // not saved
+        TIMECARD_ACCESSTIMECARD(true);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_EQ(held, c.held);
+        user.clear();
+    }
+}
+
+// The grid's field takes the edit keys: Command-A selects its text and
+// Command-C copies it; Command-V pastes what the field takes (the letter is
+// left out of a date), replacing the selection, and the punch is saved so.
+TEST_F(TimeCardWindow, TheGridTakesSelectAllCopyAndPaste) {
+    select(1);
+    user.waitDialog(9000).type("12/7/26").key("cmd-a").key("cmd-c");
+    user.then([] {
+        EXPECT_EQ(platform::ScrapBytes(kScrapFlavorTypeText), "12/7/26");
+        const std::string clip = "12/8x/26";
+        ZeroScrap();
+        PutScrap(long(clip.size()), kScrapFlavorTypeText, clip.data());
+    });
+    user.key("cmd-a").key("cmd-v");
+    user.key("tab").type("8").key("tab").type("5").key("tab");
+    user.clickItem(kSaveItem).clickItem(kCloseItem);
+    TIMECARD_ACCESSTIMECARD(true);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    const auto punches = saved();
+    ASSERT_EQ(punches.size(), 1u);
+    EXPECT_EQ(Packed(punches[0].timeIn), At(2026, 12, 8, 8));
+    EXPECT_EQ(Packed(punches[0].timeOut), At(2026, 12, 8, 17));
 }
 
 TEST_F(TimeCardWindow, WithoutAnEmployeeTypingAsksForOne) {

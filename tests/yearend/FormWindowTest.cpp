@@ -306,6 +306,20 @@ TEST_F(FormWindow, TypingTabAndNextFollowTheFieldRules) {
     EXPECT_FALSE(yearend::QueueExists(yearend::kW2QueueName));
 }
 
+// Return typed into the one-line SSN box is no part of it: what the box
+// shows is all it holds.
+TEST_F(FormWindow, TheSSNBoxTakesNoLineBreak) {
+    std::string ssn;
+    user.waitDialog(kMappingDialog).clickItem(1);
+    // Three tabs from field 1 reach field 5 (1, 3, 2, 5), its text selected.
+    for (int i = 0; i < 3; ++i) user.key("tab");
+    user.type("000-00-0001").key("return").type("2").then([&] { ssn = yearend::FieldText(yearend::kW2SSN); });
+    user.menu(kFormReportMenu, kFormExitItem);
+    W2REPORTS_PRINTW2(false, kYear, false, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(ssn, "000-00-00012");
+}
+
 TEST_F(FormWindow, PasteIntoAnAmountTakesWhatTypingWould) {
     const auto putScrap = [](const std::string& text) {
         ZeroScrap();
