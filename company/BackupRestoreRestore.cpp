@@ -1170,22 +1170,10 @@ struct BookEntry {
 // ends in ".RECS") of folder: the books of its company.
 std::vector<BookEntry> ReadBooks(LongInt folder) {
     std::vector<BookEntry> books;
-    if (folder == 0) return books;
-    const std::string suffix(kPayHistorySuffix);
-    for (SmallInt index = 1; index > 0; ++index) {
-        CatInfo info;
-        if (GetCatInfo(0, folder, index, Str255(), &info) != noErr) break;
-        if (info.isFolder) continue;
-        const std::string name(Str255(info.name).bytes());
-        if (name.size() <= suffix.size() ||
-            !EqualString(Str255::fromBytes(name.substr(name.size() - suffix.size())), Str255(kPayHistorySuffix), false,
-                         false))
-            continue;
-        const Str255 employee = Str255::fromBytes(name.substr(0, name.size() - suffix.size()));
+    for (const Str255& employee : setprintunit::PayHistoryEmployees(folder))
         for (const setprintunit::PostedCheck& c : setprintunit::ReadPayHistory(employee, folder))
             books.push_back({employee.utf8(), LongInt(c.index.checkNumber), LongWord(c.index.postingDate),
                              long(neweditytd::NetPayOfRows(c.rows))});
-    }
     return books;
 }
 

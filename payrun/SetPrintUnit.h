@@ -267,6 +267,9 @@ std::vector<PostedCheck> ReadPayHistory(const Str255& employeeFile, LongInt fold
 // whose span is reversed or starts before the file.
 OSErr ReadPostedCheck(const Str255& employeeFile, LongInt folder, SmallInt id, PostedCheck& check);
 
+// The employees whose pay history (a file whose name ends in ".RECS") is in folder.
+std::vector<Str255> PayHistoryEmployees(LongInt folder);
+
 // The highest check number (above 0) that a posted check of any pay history
 // in folder carries (every file whose name ends in ".RECS"); 0 for none.
 LongInt HighestPaidCheckNumber(LongInt folder);

@@ -284,9 +284,9 @@ bool RowIsStored(const YTDRecord& row) {
     return int64_t(row.amount) + int64_t(row.hours) + int64_t(row.rate) != 0;
 }
 
-LongInt HighestPaidCheckNumber(LongInt folder) {
-    LongInt highest = 0;
-    if (folder == 0) return highest;
+std::vector<Str255> PayHistoryEmployees(LongInt folder) {
+    std::vector<Str255> employees;
+    if (folder == 0) return employees;
     const std::string suffix(kPayHistorySuffix);
     for (SmallInt index = 1; index > 0; ++index) {
         CatInfo info;
@@ -296,8 +296,15 @@ LongInt HighestPaidCheckNumber(LongInt folder) {
         if (name.size() <= suffix.size()) continue;
         Str255 tail = Str255::fromBytes(name.substr(name.size() - suffix.size()));
         if (!EqualString(tail, Str255(kPayHistorySuffix), false, false)) continue;
+        employees.push_back(Str255::fromBytes(name.substr(0, name.size() - suffix.size())));
+    }
+    return employees;
+}
+
+LongInt HighestPaidCheckNumber(LongInt folder) {
+    LongInt highest = 0;
+    for (const Str255& employee : PayHistoryEmployees(folder)) {
         // The numbers are in the indexes: the rows are not read.
-        const Str255 employee = Str255::fromBytes(name.substr(0, name.size() - suffix.size()));
         Indexes indexes;
         if (ReadListedIndexes(DISKUTILS_RECSNAME(employee), folder, indexes) != noErr) continue;
         for (const auto& entry : indexes)
