@@ -708,7 +708,9 @@ void NEWPREFS_V14GETADDLHOLIDAYS() {
 LongInt NEWPREFS_V14PREFSFIGUREANNUAL(LongInt amount, LongInt payPeriod, bool hourly) {
     const double periods = PeriodsPerYear(payPeriod, hourly);
     if (periods == 0) return 0;
-    return LongInt(std::trunc((double(amount) / 100.0) * periods * 100.0));
+    // (A year of the largest rate is more than 32 bits hold: shown at the most.)
+    const double annual = std::trunc((double(amount) / 100.0) * periods * 100.0);
+    return LongInt(std::clamp(annual, double(INT32_MIN), double(INT32_MAX)));
 }
 
 LongInt NEWPREFS_V14PREFSFIGUREFROMANNUAL(LongInt annual, LongInt payPeriod, bool hourly) {
