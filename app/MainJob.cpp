@@ -148,7 +148,7 @@ OSErr AppendToRecord(const std::string& path, const std::string& line) {
     std::string text = size == 0 ? std::string(kRecordHeader) : last != '\n' ? std::string(kCutLineEnd) + "\n" : "";
     text += line + "\n";
     ok = ok && platform::durable::WriteAll(fd, text.data(), text.size());
-    OSErr err = ok ? noErr : failure();
+    OSErr err = ok ? OSErr(noErr) : failure();
     if (platform::durable::FlushToDisk(fd) != 0 && err == noErr) err = failure();
     if (::close(fd) != 0 && err == noErr) err = failure();
     return err;
