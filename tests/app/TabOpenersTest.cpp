@@ -8,6 +8,7 @@
 // opener: the eight shared items, then the tab's own item list.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -219,7 +220,9 @@ struct FieldCase {
     SmallInt destRight;
 };
 
-void ExpectFields(const std::vector<VOVudTextHndl>& got, const std::vector<FieldCase>& want) {
+// shorter: the fields that take fewer characters than the tab's table gives, with what they take.
+void ExpectFields(const std::vector<VOVudTextHndl>& got, const std::vector<FieldCase>& want,
+                  const std::map<int, int>& shorter = {}) {
     ASSERT_EQ(got.size(), want.size());
     for (const FieldCase& c : want) {
         SCOPED_TRACE("field " + std::to_string(c.number));
@@ -232,7 +235,10 @@ void ExpectFields(const std::vector<VOVudTextHndl>& got, const std::vector<Field
         EXPECT_TRUE(SameRect((**te).destRect, dest)) << RectText((**te).destRect);
         EXPECT_EQ(Packed((**field).kind), c.kind);
         EXPECT_EQ((**te).just, c.just);
-        EXPECT_EQ(Packed((**field).maxLength), Byte(UTILITIES_RETURNRCNFMAXLENGTH(SmallInt(c.number))));
+        const auto limit = shorter.find(c.number);
+        const int maxLength =
+            limit != shorter.end() ? limit->second : UTILITIES_RETURNRCNFMAXLENGTH(SmallInt(c.number));
+        EXPECT_EQ(Packed((**field).maxLength), Byte(maxLength));
     }
 }
 
@@ -253,7 +259,8 @@ TEST_F(TabOpeners, LiabilitiesFieldsFramesAndScrollBar) {
         // The breakout rows 1-5 write 2 pixels short of the right edge; rows 6 and 7 to it.
         want.push_back({n, LTRB(562, 309 + dv, 643, 321 + dv), 2, teFlushRight, SmallInt(n <= 13 ? 641 : 643)});
     }
-    ExpectFields(fields(), want);
+    // The payee and the memo take no more than the 40 characters a register entry keeps.
+    ExpectFields(fields(), want, {{5, 40}, {8, 40}});
 
     // The check date and number are filled in; the date field has the caret with its text selected.
     TEHandle date = (**fields()[2]).te;
