@@ -254,6 +254,7 @@ TEST_F(LoanWindows, AnEntryThatDoesNotReadIsRefusedAndTheEntryKept) {
 
 TEST_F(LoanWindows, UnreadableFieldsAreRefusedAndChangeNothing) {
     storeLoan(120000, 10000, 0, {{120000, kAdvance}});
+    held().flags |= Bit(lmFeeOn) | Bit(lmInterestOn);  // the fee, grace and rate fields are on: they are read
     DialogPtr dialog = loanDialog();
     ASSERT_NE(dialog, nullptr);
     LOANMANAGER_LOADLMDIALOG(dialog, kFirst);
@@ -352,7 +353,8 @@ TEST_F(LoanWindows, TheFeeFieldIsOffWhileItsBoxIsClear) {
 
 // The loan's percent of net pay and interest rate reopen as typed: two
 // decimals, further ones only where they count, and saving them untouched
-// keeps the stored value exactly.
+// keeps the stored value exactly; one below zero, out of a percentage's
+// range, is refused and nothing is taken.
 TEST_F(LoanWindows, RatesReopenWithTheirSignificantDecimals) {
     struct Case {
         LongInt stored;
@@ -373,6 +375,15 @@ TEST_F(LoanWindows, RatesReopenWithTheirSignificantDecimals) {
         EXPECT_EQ(utilities::DialogItemString(dialog, kFirst + loanmanager::kPercentField).utf8(), c.shown);
         EXPECT_EQ(utilities::DialogItemString(dialog, kFirst + loanmanager::kRateField).utf8(), c.shown);
         held().percentOfNet = held().interestRate = 7;
+        if (c.stored < 0) {
+            // A percentage below zero reopens as it is stored but is not taken back.
+            user.alertButton(1);
+            EXPECT_FALSE(LOANMANAGER_SAVELMDIALOG(dialog, kFirst));
+            EXPECT_TRUE(user.finished());
+            EXPECT_EQ(held().percentOfNet, 7);
+            EXPECT_EQ(held().interestRate, 7);
+            continue;
+        }
         EXPECT_TRUE(LOANMANAGER_SAVELMDIALOG(dialog, kFirst));
         EXPECT_EQ(held().percentOfNet, c.stored);
         EXPECT_EQ(held().interestRate, c.stored);

@@ -183,8 +183,9 @@ TEST(LiabilityEntry, NumberFlagsAndRefusals) {
         EXPECT_EQ(entry.memo.utf8(), "EIN 12-3456789");
     }
     V9CHECKROUTINES_THEBREAKOUTS[0] = BreakOutRec{};
-    // An amount that is not money is refused by name; nothing is built from it.
-    for (const char* typed : {"1,23", "12.345", "1-5", "--1", "1e5"}) {
+    // An amount that is not money, or is below zero, is refused by name with
+    // its range; nothing is built from it.
+    for (const char* typed : {"1,23", "12.345", "1-5", "--1", "1e5", "-1.00"}) {
         SCOPED_TRACE(typed);
         v9checkroutines::TabCheck check;
         check.date = Str255("12/15/26");
@@ -192,7 +193,8 @@ TEST(LiabilityEntry, NumberFlagsAndRefusals) {
         check.amount = Str255(typed);
         V9Register entry{};
         EXPECT_EQ(v9checkroutines::BuildTabEntry(check, false, false, entry).utf8(),
-                  std::string("The amount \"") + typed + "\" is not an amount of money.  Please type an amount such as 1,250.00.");
+                  std::string("The amount \"") + typed +
+                      "\" is not an amount of money from 0.00 to 21,474,836.47.  Please type an amount such as 1,250.00.");
     }
     // A check number that is no whole number from 1 to 99999999 is refused by
     // name, never read as the digits in it.
