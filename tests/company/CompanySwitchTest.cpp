@@ -96,7 +96,11 @@ protected:
 TEST_F(CompanySwitch, SavesTheOutgoingAndOpensTheIncomingCompany) {
     // Acme is an older company: its employees live in "Employee Records ƒ".
     fs::rename(home() + "/" + kPayroll + "/Acme/Employee Files ƒ", home() + "/" + kPayroll + "/Acme/Employee Records ƒ");
+    // A queue with its resource map (a data fork alone is a queue file half
+    // made, which the opening of the company removes).
     writeFile(kPayroll + "/Acme/Employee Records ƒ/Payroll Queue", "");
+    HCreateResFile(0, dirOf(kPayroll + "/Acme/Employee Records ƒ"), Str255("Payroll Queue"));
+    ASSERT_EQ(ResError(), noErr);
     {  // Beta's file holds an older, 500-byte identity.
         const SmallInt previous = CurResFile();
         const SmallInt ref = HOpenResFile(0, GLOBALVARIABLES_ALTVREFS[0], Str255("Beta"), fsRdWrPerm);

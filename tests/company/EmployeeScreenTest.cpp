@@ -404,7 +404,9 @@ TEST_F(EmployeeScreen, TypedDatesAreDatesOnTheCalendar) {
         SCOPED_TRACE(std::to_string(c.item) + " \"" + c.typed + "\"");
         openEmployee("Carter, James");
         const NewRecord before = employee();
+        // The box ticked as a click does: its date field is on again.
         utilities::SetCheckBox(window, 37, true);
+        utilities::EnableDialogItem(window, 35, true);
         setText(35, "11/30/2026");
         setText(22, "Changed City");
         setText(c.item, c.typed);

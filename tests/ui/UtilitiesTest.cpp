@@ -11,11 +11,13 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "platform/Dates.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Fonts.h"
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
+#include "platform/ScriptedUser.h"
 #include "storage/CarbonSupport.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/Packed.h"
@@ -89,8 +91,20 @@ TEST_F(UtilitiesFiles, NextCheckNumberIsAboveTheLiabilityRegistersAndTheKeptNumb
     EXPECT_EQ(UTILITIES_GETHIGHCHECKNUM("Payroll", 0), 1201);
     writeFile("Company/.check-numbers", "2000\n");
     EXPECT_EQ(UTILITIES_GETHIGHCHECKNUM("Payroll", 0), 2001);
+    // A damaged counter counts for nothing: it is rebuilt from the books and
+    // the person told.
     writeFile("Company/.check-numbers", "garbage\n");
+    platform::ScriptedUser& user = platform::ScriptedUser::Get();
+    user.clear();
+    user.alertButton(1);
     EXPECT_EQ(UTILITIES_GETHIGHCHECKNUM("Payroll", 0), 1201) << "an unreadable kept number is none";
+    EXPECT_TRUE(user.finished());
+    ASSERT_FALSE(platform::ShownAlerts().empty());
+    ASSERT_FALSE(platform::ShownAlerts().back().texts.empty());
+    const std::string told = platform::ShownAlerts().back().texts.front();
+    EXPECT_NE(told.find("was damaged; it was rebuilt"), std::string::npos) << told;
+    EXPECT_NE(told.find("The next check number is 1201."), std::string::npos) << told;
+    EXPECT_EQ(readFile("Company/.check-numbers"), "1200\n");
 }
 
 TEST_F(UtilitiesFiles, FlushKeepsItsResultCode) {
