@@ -422,6 +422,10 @@ void SDISKUTILS_ADDNORMAL(bool editing) {
     platform::SetDialogItemLimit(dialog, 8, displayRoom());
     utilities::SetDialogItemString(dialog, 8, display);
     SelectDialogItemText(dialog, 8, 0, 32767);
+    // A variable's title chosen from its menu fills the display text as far as it holds.
+    const auto showTitle = [&](const Str255& title) {
+        utilities::SetDialogItemString(dialog, 8, Str255::fromBytes(title.bytes().substr(0, std::size_t(displayRoom()))));
+    };
     auto showChoosers = [&](bool show) {
         for (DialogItemIndex item : {5, 6}) show ? ShowDialogItem(dialog, item) : HideDialogItem(dialog, item);
     };
@@ -471,10 +475,10 @@ void SDISKUTILS_ADDNORMAL(bool editing) {
             enableByGroup();
             MenuRef menu = Popup(GroupOfItem(ValueOf(dialog, 5)));
             utilities::AttachPopupMenu(variableControl, menu, SDISKUTILS_PURETURNITEMSELECTED(menu));
-            utilities::SetDialogItemString(dialog, 8, ItemText(menu, ValueOf(dialog, 6)));
+            showTitle(ItemText(menu, ValueOf(dialog, 6)));
             category = ValueOf(dialog, 4);
         } else if (item == 6) {
-            utilities::SetDialogItemString(dialog, 8, ItemText(GetControlPopupMenuHandle(variableControl), ValueOf(dialog, 6)));
+            showTitle(ItemText(GetControlPopupMenuHandle(variableControl), ValueOf(dialog, 6)));
         } else if (item == 1) {
             display = utilities::DialogItemString(dialog, 8);
             if (display.empty()) {

@@ -913,7 +913,7 @@ TEST_F(LayoutEditor, PageSizesAreTakenOnlyWithinTheirBounds) {
         bool accepted;
         SmallInt pixels;
     };
-    const Case cases[] = {{"0", false, 0}, {"8.333", true, 599}, {"500", false, 0}, {"45", true, 3240}, {"x", false, 0}};
+    const Case cases[] = {{"0", false, 0}, {"8.33", true, 599}, {"500", false, 0}, {"45", true, 3240}, {"x", false, 0}};
     for (const Case& c : cases) {
         SDISKUTILS_NEWFILE();
         std::string inches = c.inches;

@@ -278,7 +278,8 @@ TEST_F(WizardStage1, UnsavedEditsAreAskedAboutAndOtherEntriesKeepTheirHours) {
 }
 
 // An employee of the list without a queue entry gets one at the end of the
-// queue when the page opens, and the user is told.
+// queue when the page opens, and the user is told. The wizard closed with
+// nothing ticked takes its own check out again; those queued before stay.
 TEST_F(WizardStage1, AnEmployeeMissingFromTheQueueIsAddedAtTheEnd) {
     const char* const two[] = {"Lopez, Maria", "Carter, James"};
     queueChecks(two);
@@ -287,16 +288,20 @@ TEST_F(WizardStage1, AnEmployeeMissingFromTheQueueIsAddedAtTheEnd) {
     user.then([&] {
         const platform::ShownAlert* a = user.lastAlert();
         told = a && !a->texts.empty() ? a->texts.front() : std::string();
+        const auto q = queue();
+        ASSERT_EQ(q.size(), 3u);
+        EXPECT_EQ(Str255(q[2].entry.employee), Str255("Shah, Priya"));
+        // Nothing is missing now: nothing is added or told.
+        EXPECT_EQ(MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(true), 0);
     });
     user.clickItem(15);
     OpenV17PPWizardExternal();
     EXPECT_TRUE(user.finished());
     EXPECT_NE(told.find("added to the end of the list"), std::string::npos) << told;
     const auto q = queue();
-    ASSERT_EQ(q.size(), 3u);
-    EXPECT_EQ(Str255(q[2].entry.employee), Str255("Shah, Priya"));
-    // Nothing is missing now: nothing is added or told.
-    EXPECT_EQ(MULTIMAINDLOGS_V17QUEUELISTEMPLOYEES(true), 0);
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(Str255(q[0].entry.employee), Str255("Lopez, Maria"));
+    EXPECT_EQ(Str255(q[1].entry.employee), Str255("Carter, James"));
 }
 
 // Choosing another employee list asks first: Cancel keeps the list and the

@@ -201,7 +201,8 @@ TEST_F(WizardEmployeeList, TheBoxesFollowTheListWhenItScrolls) {
 
 // Opening the page on a queue without Priya Shah marks her record of the
 // list file with 1 at byte 34 and the others with 0, queues her check and
-// appends her row without an action.
+// appends her row without an action. Closed with nothing ticked, the wizard
+// takes her check out of the queue again.
 TEST_F(WizardEmployeeList, AnEmployeeMissingFromTheQueueIsMarkedInTheListFile) {
     const char* const two[] = {"Lopez, Maria", "Carter, James"};
     queueChecks(two);
@@ -210,6 +211,8 @@ TEST_F(WizardEmployeeList, AnEmployeeMissingFromTheQueueIsMarkedInTheListFile) {
         ASSERT_EQ(LRowCount(V17WIZARD_G_PPWIZARD_EMPLIST), 3);
         EXPECT_EQ(platform::ListCellText(V17WIZARD_G_PPWIZARD_EMPLIST, Cell{2, 0}), "Shah, Priya");
         EXPECT_EQ(cells(2), "---");
+        ASSERT_EQ(queue().size(), 3u);
+        EXPECT_EQ(Str255(queue()[2].entry.employee), Str255("Shah, Priya"));
     });
     user.clickItem(15);
     OpenV17PPWizardExternal();
@@ -218,8 +221,9 @@ TEST_F(WizardEmployeeList, AnEmployeeMissingFromTheQueueIsMarkedInTheListFile) {
     for (const EZEntryRec& e : yearcloser::EmployeesOf(Str255("Master List")))
         marks.push_back(Str255(e.name).utf8() + " " + std::to_string(Packed(e.dirID)));
     EXPECT_EQ(marks, (std::vector<std::string>{"Carter, James 0", "Lopez, Maria 0", "Shah, Priya 1"}));
-    ASSERT_EQ(queue().size(), 3u);
-    EXPECT_EQ(Str255(queue()[2].entry.employee), Str255("Shah, Priya"));
+    ASSERT_EQ(queue().size(), 2u);
+    EXPECT_EQ(Str255(queue()[0].entry.employee), Str255("Lopez, Maria"));
+    EXPECT_EQ(Str255(queue()[1].entry.employee), Str255("Carter, James"));
 }
 
 // A list file that cannot be written is told and stays as it was; the
