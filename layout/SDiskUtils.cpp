@@ -19,6 +19,7 @@
 #include "platform/Pictures.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
+#include "reports/framework/P7Reports.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
 #include "ui/Utilities.h"
@@ -421,6 +422,8 @@ bool SDISKUTILS_SAVEIT(bool saveAs) {
         gResourcesDamaged = false;
     }
     SGLOBALVARIABLES_SETUPDIRTY = false;
+    // A report layout is offered by the Reports list at once.
+    if (type == kReportLayoutType) p7reports::ReportFilesChanged();
     if (MenuRef file = SGLOBALVARIABLES_STHEMENU.file) {
         DisableMenuItem(file, 5);
         DisableMenuItem(file, 8);

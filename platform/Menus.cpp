@@ -777,27 +777,55 @@ Point MouseGlobal() {
     return p;
 }
 
-// Tracks the mouse over the menus opened (the scripted or the real mouse),
-// until the button goes up; the choice under the mouse then, or 0.
-long TrackOpenMenus() {
-    NoteDisplayChanged();
-    bool held = false;
-    Follow(MouseGlobal());
-    while (StillDown()) {
-        held = true;
-        if (Follow(MouseGlobal())) NoteDisplayChanged();
-    }
-    platform::TakeQueuedEvent(mUpMask, nullptr);
-    const Point at = MouseGlobal();
-    Follow(at);
-    return held ? ChoiceAt(at) : 0;
-}
-
 void CloseAll() {
     const bool wasOpen = !OS().open.empty();
     OS().open.clear();
     OS().fromBar = false;
     if (wasOpen) NoteDisplayChanged();
+}
+
+// The keys pressed while a menu is held belong to the menu, never to the
+// window under it: they are taken from the queue here. True when one of them
+// closes the menu: Escape (not Clear, which types the same character) or
+// command-period.
+bool TakeKeysOfHeldMenu() {
+    bool closes = false;
+    EventRecord e{};
+    while (platform::TakeQueuedEvent(keyDownMask | autoKeyMask, &e)) {
+        const auto ch = uint8_t(e.message & charCodeMask);
+        if ((ch == kEscapeCharCode && !IsClearKey(e)) || ((e.modifiers & cmdKey) && ch == '.')) closes = true;
+    }
+    return closes;
+}
+
+// Tracks the mouse over the menus opened (the scripted or the real mouse),
+// until the button goes up; the choice under the mouse then, or 0. A key
+// that closes the menu while it is held closes it at once: nothing is chosen
+// when the button then goes up.
+long TrackOpenMenus() {
+    NoteDisplayChanged();
+    bool held = false, closed = false;
+    Follow(MouseGlobal());
+    while (StillDown()) {
+        held = true;
+        if (!closed && TakeKeysOfHeldMenu()) {
+            // The menu goes at once, its title unlit, while the button is still down.
+            closed = true;
+            if (OS().fromBar) MB().hilited = 0;
+            CloseAll();
+        }
+        if (!closed && Follow(MouseGlobal())) NoteDisplayChanged();
+    }
+    // Keys that came with the release were still pressed over the menu.
+    if (held && TakeKeysOfHeldMenu()) closed = true;
+    platform::TakeQueuedEvent(mUpMask, nullptr);
+    if (closed) {
+        CloseAll();
+        return 0;
+    }
+    const Point at = MouseGlobal();
+    Follow(at);
+    return held ? ChoiceAt(at) : 0;
 }
 
 // The menus from a menu of the bar down to menu, each with the item that

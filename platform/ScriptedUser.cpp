@@ -17,7 +17,7 @@ namespace platform {
 struct ScriptedUser::Step {
     enum class Kind {
         ClickItem, ClickControl, DragControl, ClickAt, MoveTo, Wheel, ClickTitle, ClickClose, ClickZoom, DragTitle, Grow,
-        Type, Key,
+        Type, Key, PressKey,
         Menu, MenuTitles, Popup, AlertButton, File, Wait, Pause, OsEvent, Then, Expect, AppleEvent, If
     };
     enum class WaitFor { Dialog, Window, Alert, ItemShown };
@@ -311,6 +311,8 @@ std::string ScriptedUser::Step::describe() const {
     case Kind::Grow: return "grow";
     case Kind::Type: return "type " + Quote(MacRomanToUtf8(text));
     case Kind::Key: return "key " + text;
+    case Kind::PressKey:
+        return (menuID ? "press menu " + std::to_string(menuID) : "press item " + std::to_string(item)) + " key " + text;
     case Kind::Menu: return "menu " + std::to_string(menuID) + " " + std::to_string(menuItem);
     case Kind::MenuTitles: {
         std::string s = "menu";
@@ -544,6 +546,22 @@ ScriptedUser& ScriptedUser::type(const std::string& utf8) {
 ScriptedUser& ScriptedUser::key(const std::string& spec) {
     Step s;
     s.kind = Step::Kind::Key;
+    s.text = spec;
+    if (!ParseKey(spec, &s.ch, &s.keyCode, &s.mods)) throw ScriptFailure("unknown key " + Quote(spec));
+    return add(s);
+}
+ScriptedUser& ScriptedUser::pressItemKey(DialogItemIndex item, const std::string& spec) {
+    Step s;
+    s.kind = Step::Kind::PressKey;
+    s.item = item;
+    s.text = spec;
+    if (!ParseKey(spec, &s.ch, &s.keyCode, &s.mods)) throw ScriptFailure("unknown key " + Quote(spec));
+    return add(s);
+}
+ScriptedUser& ScriptedUser::pressMenuKey(SmallInt menuID, const std::string& spec) {
+    Step s;
+    s.kind = Step::Kind::PressKey;
+    s.menuID = menuID;
     s.text = spec;
     if (!ParseKey(spec, &s.ch, &s.keyCode, &s.mods)) throw ScriptFailure("unknown key " + Quote(spec));
     return add(s);
@@ -983,6 +1001,17 @@ void ScriptedUser::parse(const std::string& scriptText) {
                 end(i);
                 menu(id, item, mods);
             }
+        } else if (w0 == "press" && (word(1) == "item" || word(1) == "menu") && word(3) == "key") {
+            const SmallInt n = SmallInt(number(2));
+            if (t.size() != 5) throw bad("one key is expected");
+            const std::string spec = t[4].text;
+            uint8_t ch = 0, code = 0;
+            EventModifiers mods = 0;
+            if (!ParseKey(spec, &ch, &code, &mods)) throw bad("unknown key " + Quote(spec));
+            if (word(1) == "item")
+                pressItemKey(DialogItemIndex(n), spec);
+            else
+                pressMenuKey(n, spec);
         } else if (w0 == "press" && word(1) == "item" && word(3) == "choose") {
             DialogItemIndex item = DialogItemIndex(number(2));
             if (t.size() > 4 && t[4].quoted) {
@@ -1304,6 +1333,33 @@ bool ScriptedUser::takeOne(Step& s) {
         Mouse().modifiers = s.mods;
         Post(keyDown, EventMessage(s.ch) | (EventMessage(s.keyCode) << 8), Mouse().where, s.mods);
         return true;
+    case Step::Kind::PressKey: {
+        Point g{0, 0};
+        if (s.menuID) {
+            const Rect title = MenuTitleRect(s.menuID);
+            if (EmptyRect(&title)) throw ScriptFailure(at + "no menu " + std::to_string(s.menuID) + " in the menu bar");
+            g = Centre(title);
+        } else {
+            g = itemPoint(needDialog(), s.item, false, Point{0, 0});
+        }
+        // Held a moment where pressed (a menu the press opens is up by
+        // then), the key pressed with the button still down, held a moment
+        // more, let go where pressed.
+        MouseSegment withKey{g, 2};
+        withKey.locate = [message = EventMessage(s.ch) | (EventMessage(s.keyCode) << 8), mods = s.mods](Point*) {
+            Mouse().modifiers = mods;
+            EventRecord e{};
+            e.what = keyDown;
+            e.message = message;
+            e.when = UInt32(TickCount());
+            e.where = Mouse().where;
+            e.modifiers = mods;  // the button is down: no btnState
+            PostEventRecord(e);
+            return false;
+        };
+        PostDrag(g, 0, {MouseSegment{g, 1}, withKey});
+        return true;
+    }
     case Step::Kind::Menu:
     case Step::Kind::MenuTitles: {
         SmallInt id = s.menuID, item = s.menuItem;

@@ -28,6 +28,12 @@
 //                                 a press on item N held while the mouse moves
 //                                 to the item of that text (or number) in the
 //                                 menu opened meanwhile, released there
+//   press item N key NAME | press menu ID key NAME
+//                                 a press on item N (or on the title of menu
+//                                 ID in the menu bar) held while the key NAME
+//                                 (as for "key") is pressed, then let go where
+//                                 pressed: a key while the menu that the press
+//                                 opened is held
 //   click control N|"Title" [part P] [hold K]
 //                                 a click on a control of the front window (by
 //                                 number from 1, in the order made, or title);
@@ -155,6 +161,12 @@ public:
     ScriptedUser& pressItemChoosing(DialogItemIndex item, const std::string& menuItemUtf8);
     // The same to the menu item of that number (from 1) of the menu opened last.
     ScriptedUser& pressItemChoosing(DialogItemIndex item, SmallInt menuItem);
+    // A press on an item of the front dialog, or on the title of a menu of
+    // the menu bar, held while a key (named as for key) is pressed, then let
+    // go where it was pressed: a key while the menu the press opened is held.
+    // ScriptFailure for an unknown key name.
+    ScriptedUser& pressItemKey(DialogItemIndex item, const std::string& keySpec);
+    ScriptedUser& pressMenuKey(SmallInt menuID, const std::string& keySpec);
     ScriptedUser& clickControl(int number, ControlPartCode part = 0, int hold = 0);
     ScriptedUser& clickControl(const std::string& titleUtf8, ControlPartCode part = 0, int hold = 0);
     ScriptedUser& dragControl(int number, Point localTo);

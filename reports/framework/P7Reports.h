@@ -134,6 +134,10 @@ bool IsListedReport(SmallInt number);
 // number, or a time-card report the time-card rules refuse with alert 723).
 bool RunListedReport(SmallInt number, uint8_t where, const FSSpec& list, bool option, bool scopeList, bool fromWizard,
                      const std::function<void()>& ran);
+// A report file (an EZ or free-form report, a bundle) was written, renamed or
+// removed: the catalogue, once built, is built again, and the Reports tab,
+// when it is shown, lists its category from it.
+void ReportFilesChanged();
 }  // namespace p7reports
 
 // ---- The Reports tab ---------------------------------------------------------------------------

@@ -390,7 +390,47 @@ void ListBundlesAgain() {
 
 SmallInt YearField(SmallInt item) { return P7REPORTS_RETURNYEAR(SmallInt(item - 8)); }
 
+bool ReportsTabShown() {
+    return GLOBALVARIABLES_G_CURRENTMODE == kModeReports && GLOBALVARIABLES_EZWINDOW && GLOBALVARIABLES_EZDATAHANDLE &&
+           ReportsList();
+}
+
 }  // namespace
+
+void p7reports::ReportFilesChanged() {
+    // Not built yet: the Reports tab builds it when it is first shown.
+    if (!GLOBALVARIABLES_G_FIRSTREPORTCACHE) return;
+    // The human-resources forms the tab may show are no part of the catalogue.
+    if (!ReportsTabShown() || Value(kCategoryPopup) == 4) {
+        KillReportsCache();
+        CacheReports();
+        return;
+    }
+    // The tab lists the category it shows again; the report selected before
+    // stays selected, its panel and run commands as they were, when it is
+    // still there.
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPortWindowPort(EZWindow());
+    const SmallInt row = SelectedRow();
+    const Str255 noted = row >= 0 ? Cell0(row, 0) : Str255();
+    constexpr SmallInt kRowIcons[] = {1403, 1404, 1405, 1406, 1408};
+    bool enabled[std::size(kRowIcons)] = {};
+    for (std::size_t k = 0; k < std::size(kRowIcons); ++k) {
+        CustomIconHndl icon = myiconutils::FindIcon(kRowIcons[k]);
+        enabled[k] = icon && (**icon).enabled;
+    }
+    Rebuild();
+    ListHandle list = ReportsList();
+    for (SmallInt r = 0; row >= 0 && list && r < LRowCount(list); ++r) {
+        if (!EqualString(Cell0(r, 0), noted, false, false)) continue;
+        LSetSelect(true, Cell{r, 0}, list);
+        for (std::size_t k = 0; k < std::size(kRowIcons); ++k) EnableRunCommand(kRowIcons[k], enabled[k]);
+        LAutoScroll(list);
+        break;
+    }
+    SetPort(saved);
+}
 
 bool p7reports::SelectedReportName(Str255& name) {
     const SmallInt row = SelectedRow();

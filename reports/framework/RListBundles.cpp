@@ -342,6 +342,7 @@ bool RLISTCUSTOM_EDITBUNDLELIST() {
                         break;
                     }
                     RemoveFromList(name);
+                    p7reports::ReportFilesChanged();
                     result = true;
                     RebuildBundleList(dialog, list);
                 }

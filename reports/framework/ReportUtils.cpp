@@ -11,6 +11,7 @@
 #include "platform/Memory.h"
 #include "platform/Pictures.h"
 #include "platform/Resources.h"
+#include "reports/framework/P7Reports.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "ui/Utilities.h"
@@ -458,7 +459,10 @@ OSErr ReplaceReportFile(LongInt folder, const Str255& name, OSType type, const s
     if (err != noErr) {
         FSpDelete(&spec);
         GLOBALVARIABLES_THEERR = err;
+        return err;
     }
+    // The Reports list offers what the folder now holds.
+    p7reports::ReportFilesChanged();
     return err;
 }
 

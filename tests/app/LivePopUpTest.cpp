@@ -180,6 +180,19 @@ TEST_F(LivePopUp, EveryKindOfPopUpOpensAtThePressAndChoosesWhereTheHeldPointerIs
     ASSERT_TRUE(until([](const Report& x) { return x.frontID == kCriteria; }, &r, "the report criteria again"));
     EXPECT_EQ(r.texts[kPayPeriodTitle], "Weekly");
     EXPECT_EQ(shownUnderThePress(r, kFilingStatusPopUp, &r), "Married");
+
+    // Escape while the pop-up is held closes its menu at once and nothing
+    // else: the released button chooses nothing, the dialog stays.
+    Report held;
+    ASSERT_TRUE(press(r, kFilingStatusPopUp, &held));
+    ASSERT_TRUE(key("Escape"));
+    ASSERT_TRUE(until([&](const Report& x) { return x.menus.empty() && x.frame > held.frame; }, &r,
+                      "the menu closed at the Escape with the button held"));
+    keep("criteria-escape-held.png");
+    ASSERT_TRUE(button("mouseup"));
+    EXPECT_EQ(r.frontID, kCriteria);
+    EXPECT_EQ(shownUnderThePress(r, kFilingStatusPopUp, &r), "Married") << "the dialog is still open";
+    EXPECT_EQ(r.frontID, kCriteria);
     ASSERT_TRUE(clickItem(r, kCancel));
     ASSERT_TRUE(until([](const Report& x) { return x.frontID == kCompanyWindow; }, &r, "the company window again"));
 

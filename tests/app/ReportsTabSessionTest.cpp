@@ -191,4 +191,48 @@ TEST_F(ReportsTabSession, TheReportsMenuRunCommandsFollowTheIcons) {
     EXPECT_EQ(shown[1].items, all);
 }
 
+// A free-form report saved from the layout editor that Utilities > Edit Check
+// Form opens (File > New, then Save As with the kind Report) is in the
+// Reports tab's custom reports as soon as the tab is shown again, and previews.
+TEST_F(ReportsTabSession, AReportSavedFromTheCheckFormEditorIsListedAtOnce) {
+    constexpr SmallInt kEditorFile = 5000, kSaveAsDialog = 616;
+    bool listed = false;
+    std::string previewTitle;
+    FirstStart();
+    Steps({
+        // The Reports tab once first, so its list is the catalogue's.
+        [&] { user.clickAt(ToolbarTabPoint(6)); },
+        // No one has been paid yet: every employee of the list counts.
+        [&] {
+            if (utilities::CheckBoxOn(EZDialog(), 49)) user.clickItem(49);
+        },
+        [&] { user.popup(59, 3); },
+        [&] { EXPECT_LT(ReportRowOf("Staff Hours"), 0); },
+        [&] { user.clickAt(ToolbarTabPoint(1)); },
+        [&] { user.menu(15004, 1); },
+        [&] { user.menu(kEditorFile, 1); },
+        [&] { user.menu(kEditorFile, 6).waitDialog(kSaveAsDialog).type("Staff Hours").clickItem(8).clickItem(1); },
+        [&] { user.alertButton(1); },  // with this company's reports
+        [&] { user.menu(kEditorFile, 15); },
+        [&] { user.clickAt(ToolbarTabPoint(6)); },
+        [&] { user.popup(59, 3); },
+        [&] {
+            const SmallInt row = ReportRowOf("Staff Hours");
+            listed = row >= 0;
+            ASSERT_GE(row, 0) << "the new report is in the custom reports";
+            EXPECT_EQ(platform::ListCellText(ReportsList(), Cell{row, 1}), "2222");
+            user.clickAt(RowPoint(row));
+        },
+        [&] { user.menu(15008, 6).waitWindowStarting("Report Preview:"); },
+        [&] {
+            previewTitle = user.frontTitle();
+            user.key("cmd-w");
+        },
+        [&] { user.menu(15001, 20); },
+    });
+    ASSERT_NO_FATAL_FAILURE(runToEnd());
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(previewTitle, "Report Preview: Staff Hours");
+}
+
 }  // namespace

@@ -705,6 +705,41 @@ TEST_F(LayoutEditor, APromptTakesItsQuestionAndFallsBackWithoutOne) {
     EXPECT_EQ((**Fields()[0]).formula, nullptr);
 }
 
+// Escape pressed while a pop-up menu of the dialog is held closes that menu
+// only: the dialog stays, its pop-ups as they were, and its OK adds the field,
+// which the layout then saves.
+TEST_F(LayoutEditor, EscapeWhileAPopUpIsHeldClosesOnlyTheMenu) {
+    write("A", LayoutDocument{});
+    open("A");
+    SmallInt values[3] = {};
+    ScriptedUser::Get()
+        .waitDialog(12000)
+        .popup(5, 3)
+        .then([&] {
+            for (SmallInt item : {4, 5, 6}) values[item - 4] = ScriptedUser::Get().itemValue(item);
+        })
+        .pressItemKey(4, "escape")
+        .expectDialog(12000)
+        .pressItemKey(5, "escape")
+        .expectDialog(12000)
+        .pressItemKey(6, "cmd-.")
+        .expectDialog(12000)
+        .then([&] {
+            for (SmallInt item : {4, 5, 6}) EXPECT_EQ(ScriptedUser::Get().itemValue(item), values[item - 4]) << item;
+            SetText(8, "Pay");
+        })
+        .clickItem(1);
+    SDISKUTILS_ADDNORMAL(false);
+    EXPECT_TRUE(ScriptedUser::Get().finished()) << ScriptedUser::Get().describeScreen();
+    ASSERT_EQ(Fields().size(), 1u);
+    EXPECT_EQ(Packed((**Fields()[0]).rec.group), 5);
+    ASSERT_TRUE(SDISKUTILS_SAVEIT(false));
+    LayoutDocument back;
+    ASSERT_EQ(ReadLayoutFile(Str255("A"), forms_, back), noErr);
+    ASSERT_EQ(back.fields.size(), 1u);
+    EXPECT_EQ(Str255(back.fields[0].rec.label).utf8(), "Pay");
+}
+
 TEST_F(LayoutEditor, ANewFieldNeedsADisplayTextAndGoesToTheBandBeingEdited) {
     SDISKUTILS_NEWFILE();
     SGLOBALVARIABLES_CURLOOKMODE = LookMode::Header;

@@ -304,4 +304,91 @@ TEST_F(MenuDrawingTest, AScriptedChoiceShowsTheMenuOpenWithTheChoiceHighlighted)
     platform::SetMenuDisplayObserver(nullptr);
 }
 
+// A key pressed while a menu of the bar or a pop-up menu is held goes to the
+// menu and never reaches the window under it: Escape and command-period close
+// the menu at once (nothing is chosen where the button then goes up); any
+// other key (Clear too, which types the Escape character) leaves it open.
+TEST_F(MenuDrawingTest, AKeyWhileAMenuIsHeldGoesToTheMenuAndEscapeClosesIt) {
+    const Point fileTitle = Centre(platform::MenuTitleRect(128));
+    platform::ShowMenuOpen(128, 0);
+    const Rect quit = platform::OpenMenuItemRect(file, 5);
+    platform::CloseOpenMenus();
+    HiliteMenu(0);
+    MenuRef pop = NewMenu(300, "Kind");
+    AppendMenu(pop, "Hourly;Salary;Commission");
+    InsertMenu(pop, hierMenu);
+    const SmallInt top = 200, left = 300;
+    struct Case {
+        const char* what;
+        uint8_t ch, code;
+        EventModifiers mods;
+        bool closes;
+    } cases[] = {
+        {"escape", kEscapeCharCode, kVK_Escape, 0, true},
+        {"command-period", '.', 0x2F, cmdKey, true},
+        {"clear", kEscapeCharCode, kVK_ANSI_KeypadClear, 0, false},
+        {"a letter", 'q', 0x0C, 0, false},
+    };
+    for (const Case& c : cases) {
+        for (bool popUp : {false, true}) {
+            const std::string what = std::string(c.what) + (popUp ? " in the pop-up" : " in the menu bar");
+            // The key comes once the menu is shown open; the mouse goes on to an item.
+            bool pressed = false, shutWhileHeld = false;
+            platform::SetMenuDisplayObserver([&] {
+                if (!platform::OpenMenus().empty() && !pressed) {
+                    pressed = true;
+                    EventRecord e{};
+                    e.what = keyDown;
+                    e.message = EventMessage(c.ch) | (EventMessage(c.code) << 8);
+                    e.modifiers = c.mods;
+                    platform::PostEventRecord(e);
+                } else if (pressed && platform::OpenMenus().empty() && platform::Mouse().holdPolls > 0) {
+                    shutWhileHeld = true;
+                }
+            });
+            long result = 0, wanted = 0;
+            if (popUp) {
+                Hold(Point{SmallInt(top + 8), SmallInt(left + 20)}, Point{SmallInt(top + 8 + 16), SmallInt(left + 20)}, 10);
+                result = PopUpMenuSelect(pop, top, left, 2);
+                wanted = (300L << 16) | 3;
+            } else {
+                Hold(fileTitle, Point{SmallInt((quit.top + quit.bottom) / 2), fileTitle.h}, 10);
+                result = MenuSelect(fileTitle);
+                wanted = (128L << 16) | 5;
+            }
+            EXPECT_TRUE(pressed) << what;
+            EXPECT_EQ(result, c.closes ? 0 : wanted) << what;
+            EXPECT_EQ(shutWhileHeld, c.closes) << what << ": the menu closes when the key is pressed";
+            EventRecord left{};
+            EXPECT_FALSE(EventAvail(keyDownMask | autoKeyMask, &left)) << what << ": the key is the menu's";
+            EXPECT_FALSE(EventAvail(mUpMask, &left)) << what << ": the release is the menu's";
+            EXPECT_TRUE(platform::OpenMenus().empty()) << what;
+            if (!popUp) EXPECT_EQ(platform::HilitedMenu(), c.closes ? 0 : 128) << what;
+            HiliteMenu(0);
+        }
+    }
+    platform::SetMenuDisplayObserver(nullptr);
+}
+
+// The scripted user's step for a key while a menu is held: "press menu ID key
+// NAME" presses the title, the key comes while the menu is open, the button
+// goes up where it went down.
+TEST_F(MenuDrawingTest, TheScriptedUserPressesAKeyWhileAMenuIsHeld) {
+    auto& user = ScriptedUser::Get();
+    bool shownOpen = false;
+    platform::SetMenuDisplayObserver([&] { shownOpen = shownOpen || !platform::OpenMenus().empty(); });
+    user.parse("press menu 128 key escape\n");
+    long result = -1;
+    for (int i = 0; i < 5 && result < 0; ++i) {
+        EventRecord e;
+        if (WaitNextEvent(everyEvent, &e, 1, nullptr) && e.what == mouseDown) result = MenuSelect(e.where);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(shownOpen);
+    EXPECT_TRUE(user.finished());
+    EventRecord left{};
+    EXPECT_FALSE(EventAvail(everyEvent & ~(updateMask | activMask), &left)) << "nothing is left for the window";
+    platform::SetMenuDisplayObserver(nullptr);
+}
+
 }  // namespace

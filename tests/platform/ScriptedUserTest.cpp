@@ -68,6 +68,8 @@ TEST_F(ScriptedUserTest, PathDragsClicksAtPointsMovesAndMenuKeysAreRead) {
         {"move to 8 9", true},
         {"menu 129 3 with cmd-option", true},
         {"menu \"Edit\" \"Copy\" with shift", true},
+        {"press item 4 key escape", true},
+        {"press menu 128 key cmd-.", true},
         {"drag at 1 2", false},
         {"drag at 1 2 to 3 4 hold 2 hold 2", false},
         {"drag at 1 2 with banana to 3 4", false},
@@ -76,6 +78,9 @@ TEST_F(ScriptedUserTest, PathDragsClicksAtPointsMovesAndMenuKeysAreRead) {
         {"move to 8", false},
         {"menu 129 3 with", false},
         {"menu \"Edit\" \"Copy\" with shift \"Paste\"", false},
+        {"press item 4 key", false},
+        {"press item 4 key banana", false},
+        {"press menu 128 key escape now", false},
     };
     for (const Case& c : cases) {
         user.clear();
