@@ -410,7 +410,9 @@ public:
 
     bool pollButton() override {
         present();
-        if (!OpenMenus().empty()) report();
+        // A menu held open, or one that has just closed while the button is
+        // still down (a key closed it), is reported as it is shown.
+        if (!OpenMenus().empty() || !reportedMenus_.empty()) report();
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, kTrackingPollMs)) {
             take(e);
