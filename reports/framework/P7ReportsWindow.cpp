@@ -414,18 +414,26 @@ void p7reports::ReportFilesChanged() {
     SetPortWindowPort(EZWindow());
     const SmallInt row = SelectedRow();
     const Str255 noted = row >= 0 ? Cell0(row, 0) : Str255();
+    // The row's commands: icons 1403 to 1406 with Reports menu items 3, 5,
+    // 6 and 7, and icon 1408.
     constexpr SmallInt kRowIcons[] = {1403, 1404, 1405, 1406, 1408};
-    bool enabled[std::size(kRowIcons)] = {};
+    constexpr SmallInt kRowMenuItems[] = {3, 5, 6, 7, 0};
+    MenuRef menu = GetMenuHandle(15008);
+    bool icons[std::size(kRowIcons)] = {}, items[std::size(kRowIcons)] = {};
     for (std::size_t k = 0; k < std::size(kRowIcons); ++k) {
         CustomIconHndl icon = myiconutils::FindIcon(kRowIcons[k]);
-        enabled[k] = icon && (**icon).enabled;
+        icons[k] = icon && (**icon).enabled;
+        items[k] = menu && kRowMenuItems[k] && IsMenuItemEnabled(menu, kRowMenuItems[k]);
     }
     Rebuild();
     ListHandle list = ReportsList();
     for (SmallInt r = 0; row >= 0 && list && r < LRowCount(list); ++r) {
         if (!EqualString(Cell0(r, 0), noted, false, false)) continue;
         LSetSelect(true, Cell{r, 0}, list);
-        for (std::size_t k = 0; k < std::size(kRowIcons); ++k) EnableRunCommand(kRowIcons[k], enabled[k]);
+        for (std::size_t k = 0; k < std::size(kRowIcons); ++k) {
+            EnableIcon(kRowIcons[k], icons[k]);
+            if (kRowMenuItems[k]) EnableReportsMenuItem(kRowMenuItems[k], items[k]);
+        }
         LAutoScroll(list);
         break;
     }

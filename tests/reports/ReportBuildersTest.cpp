@@ -383,8 +383,19 @@ Point ViewRowPoint(SmallInt row) {
     return p;
 }
 
+// Whether the reports catalogue has a bundle of that name.
+bool CataloguedBundle(const std::string& name) {
+    for (ReportCacheHndl e = GLOBALVARIABLES_G_FIRSTREPORTCACHE; e; e = (**e).next)
+        if ((**e).number == kReportBundle && Str255((**e).name).utf8() == name) return true;
+    return false;
+}
+
 TEST_F(ReportBuilders, TheBundlesButtonMakesEditsAndRemovesBundles) {
     writeReport(reports_, "Sales", "Sales", {kName});
+    // The catalogue of the Reports list, built before: it follows the bundle
+    // made and removed.
+    CacheReports();
+    bool catalogued = false;
     user.alertButton(1);  // the forms program is not installed
     user.waitDialog(412).clickItem(3).waitDialog(413).clickItem(2).waitDialog(414).type("Month End");
     user.then([&] {
@@ -398,6 +409,7 @@ TEST_F(ReportBuilders, TheBundlesButtonMakesEditsAndRemovesBundles) {
             ASSERT_NE(list, nullptr);
             ASSERT_EQ(LRowCount(list), 1);
             EXPECT_EQ(platform::ListCellText(list, Cell{0, 0}), "Month End");
+            catalogued = CataloguedBundle("Month End");
             const Rect view = (*list).rView;
             Point row{SmallInt(view.top + (*list).cellSize.v / 2), SmallInt(view.left + 20)};
             SetPortWindowPort(FrontWindow());
@@ -413,6 +425,9 @@ TEST_F(ReportBuilders, TheBundlesButtonMakesEditsAndRemovesBundles) {
     FInfo info{};
     EXPECT_EQ(HGetFInfo(0, reports_, Str255("Month End"), &info), fnfErr);
     EXPECT_FALSE(exists("Reports/Custom Reports List"));  // Cancel writes no exclusions
+    EXPECT_TRUE(catalogued) << "the bundle made is catalogued at once";
+    EXPECT_FALSE(CataloguedBundle("Month End")) << "the bundle removed is gone from the catalogue";
+    KillReportsCache();
 }
 
 TEST_F(ReportBuilders, ABundleMarkedToPrintAtClosingIsListedAndAskedAbout) {

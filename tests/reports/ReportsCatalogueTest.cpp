@@ -11,6 +11,7 @@
 #include "hr/HRForms.h"
 #include "platform/Launch.h"
 #include "platform/QuickDraw.h"
+#include "reports/framework/EZBuilder.h"
 #include "tests/reports/ReportsTabFixture.h"
 #include "tests/support/Screens.h"
 #include "tests/support/WindowSession.h"
@@ -227,6 +228,51 @@ TEST_F(ReportsCatalogue, ReportsListRowsAndSeparators) {
     EXPECT_EQ(number, -1111);
     selectRow(-1);
     EXPECT_FALSE(P7REPORTS_RETURNREPORT(name, number));
+}
+
+// A report written while the Reports tab shows the custom reports is listed
+// at once, the report selected before staying selected with its run
+// commands; with another tab shown the catalogue alone is built again.
+TEST_F(ReportsCatalogue, AReportWrittenIsListedAtOnceAndTheSelectionStays) {
+    addReportFile(3, "Sales", "PyRB");
+    openTab();
+    SetControlValue(control(59), 3);
+    P7REPORTS_BUILDREPORTSLIST(3);
+    ASSERT_GE(rowOf("Sales"), 0);
+    selectRow(rowOf("Sales"));
+    // The Reports menu's run commands (Edit, Report to Text File, Preview, Print) as the selection set them.
+    MenuRef reportsMenu = GetMenuHandle(15008);
+    ASSERT_NE(reportsMenu, nullptr);
+    auto runCommands = [&] {
+        std::vector<bool> on;
+        for (SmallInt item : {3, 5, 6, 7}) on.push_back(IsMenuItemEnabled(reportsMenu, item));
+        return on;
+    };
+    const std::vector<bool> before = runCommands();
+    EXPECT_EQ(before, (std::vector<bool>{true, true, true, true}));
+    auto write = [](const std::string& name) {
+        ezbuilder::Definition def;
+        def.title = Str255(name);
+        def.columns = {RBuilderData{kRBEmployeeData, 0, 0}};
+        FSSpec spec{};
+        FSMakeFSSpec(0, GLOBALVARIABLES_ALTVREFS[3], Str255(name), &spec);
+        ASSERT_EQ(ezbuilder::WriteDefinition(spec, def), noErr);
+    };
+    write("Wages");
+    EXPECT_GE(rowOf("Wages"), 0) << "listed at once";
+    Cell selected{0, 0};
+    ASSERT_TRUE(LGetSelect(true, &selected, reportsList()));
+    EXPECT_EQ(Str255::fromBytes(cell(selected.v, 0)).utf8(), "Sales");
+    EXPECT_EQ(runCommands(), before);
+    // Another tab: the catalogue has the next report when the tab comes back.
+    GLOBALVARIABLES_G_CURRENTMODE = kModeEmployees;
+    const SmallInt rows = LRowCount(reportsList());
+    write("Hours");
+    EXPECT_EQ(LRowCount(reportsList()), rows) << "the list of a tab not shown is left alone";
+    const Entries entries = fileEntries();
+    EXPECT_NE(std::find(entries.begin(), entries.end(), std::make_pair(SmallInt(1111), std::string("Hours"))),
+              entries.end());
+    GLOBALVARIABLES_G_CURRENTMODE = kModeReports;
 }
 
 OSStatus Started(const std::vector<std::string>&) { return noErr; }
