@@ -808,16 +808,23 @@ long TrackOpenMenus() {
     Follow(MouseGlobal());
     while (StillDown()) {
         held = true;
-        if (!closed && TakeKeysOfHeldMenu()) {
+        if (closed) {
+            // The repeats of the key that closed it go with the menu.
+            while (platform::TakeQueuedEvent(autoKeyMask, nullptr)) {
+            }
+            continue;
+        }
+        if (TakeKeysOfHeldMenu()) {
             // The menu goes at once, its title unlit, while the button is still down.
             closed = true;
             if (OS().fromBar) MB().hilited = 0;
             CloseAll();
+            continue;
         }
-        if (!closed && Follow(MouseGlobal())) NoteDisplayChanged();
+        if (Follow(MouseGlobal())) NoteDisplayChanged();
     }
     // Keys that came with the release were still pressed over the menu.
-    if (held && TakeKeysOfHeldMenu()) closed = true;
+    if (held && !closed && TakeKeysOfHeldMenu()) closed = true;
     platform::TakeQueuedEvent(mUpMask, nullptr);
     if (closed) {
         CloseAll();

@@ -308,6 +308,7 @@ TEST_F(MenuDrawingTest, AScriptedChoiceShowsTheMenuOpenWithTheChoiceHighlighted)
 // menu and never reaches the window under it: Escape and command-period close
 // the menu at once (nothing is chosen where the button then goes up); any
 // other key (Clear too, which types the Escape character) leaves it open.
+// The repeats of the closing key while the button stays down go with it.
 TEST_F(MenuDrawingTest, AKeyWhileAMenuIsHeldGoesToTheMenuAndEscapeClosesIt) {
     const Point fileTitle = Centre(platform::MenuTitleRect(128));
     platform::ShowMenuOpen(128, 0);
@@ -342,8 +343,15 @@ TEST_F(MenuDrawingTest, AKeyWhileAMenuIsHeldGoesToTheMenuAndEscapeClosesIt) {
                     e.message = EventMessage(c.ch) | (EventMessage(c.code) << 8);
                     e.modifiers = c.mods;
                     platform::PostEventRecord(e);
-                } else if (pressed && platform::OpenMenus().empty() && platform::Mouse().holdPolls > 0) {
+                } else if (pressed && platform::OpenMenus().empty() && platform::Mouse().holdPolls > 0 &&
+                           !shutWhileHeld) {
+                    // Closed with the button down; the key held on repeats.
                     shutWhileHeld = true;
+                    EventRecord e{};
+                    e.what = autoKey;
+                    e.message = EventMessage(c.ch) | (EventMessage(c.code) << 8);
+                    e.modifiers = c.mods;
+                    platform::PostEventRecord(e);
                 }
             });
             long result = 0, wanted = 0;
