@@ -210,7 +210,8 @@ bool Open(SummaryDialog& s) {
     SetUpFormsMenu(s);
     ShowWindow(w);
     SelectWindow(w);
-    SelectDialogItemText(s.dialog, s.is1096 ? k1096OtherID : kEstablishment, 0, 32767);
+    // The caret starts in the first field: the W-3's control number, the 1096's other ID.
+    SelectDialogItemText(s.dialog, s.is1096 ? k1096OtherID : kAlignText, 0, 32767);
     return true;
 }
 

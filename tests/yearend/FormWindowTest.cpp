@@ -306,6 +306,29 @@ TEST_F(FormWindow, TypingTabAndNextFollowTheFieldRules) {
     EXPECT_FALSE(yearend::QueueExists(yearend::kW2QueueName));
 }
 
+// Shift-Tab goes back along the tab order (field 5 back to 2, 3, 1, then
+// round to the last field, 30); Tab goes on again.
+TEST_F(FormWindow, ShiftTabGoesBackAlongTheTabOrder) {
+    std::vector<int> seen;
+    auto note = [&seen] { seen.push_back(W2REPORTUTILS_CURRENTTEXT); };
+    user.waitDialog(kMappingDialog).clickItem(1);
+    for (int i = 0; i < 3; ++i) user.key("tab");
+    user.then(note);
+    for (int i = 0; i < 4; ++i) user.key("shift-tab").then(note);
+    user.key("tab").then(note);
+    user.type("Z").then([&] { seen.push_back(int(yearend::FieldText(1).size())); });
+    user.menu(kFormReportMenu, kFormExitItem);
+    W2REPORTS_PRINTW2(false, kYear, false, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(seen, (std::vector<int>{5, 2, 3, 1, 30, 1, 1}));  // field 1 all selected, replaced by "Z"
+    for (int kind = 0; kind <= 3; ++kind)
+        for (int field = 1; field <= (kind == 0 ? 41 : 18); ++field) {
+            const int next = yearend::NextTabField(kind, field);
+            if (kind != 0 && next == 1 && field != 1) continue;  // past the kind's last field
+            EXPECT_EQ(yearend::NextTabField(kind, next, true), field) << "kind " << kind << " field " << field;
+        }
+}
+
 // Return typed into the one-line SSN box is no part of it: what the box
 // shows is all it holds.
 TEST_F(FormWindow, TheSSNBoxTakesNoLineBreak) {
