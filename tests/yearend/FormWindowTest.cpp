@@ -7,6 +7,7 @@
 
 #include "app/InitUtils.h"
 #include "app/MainMenus.h"
+#include "platform/Appearance.h"
 #include "platform/Lists.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
@@ -467,6 +468,7 @@ TEST_F(FormWindow, TabOrderAndGetValueByField) {
 
 // The kind chooser lists each kind on a row of its own, one column wide, and
 // the row clicked is the kind chosen.
+// Each kind is on its own row, every row in the same type.
 TEST_F(FormWindow, The1099KindChooserShowsEveryKindOnItsOwnRow) {
     std::vector<std::string> rows;
     SmallInt columns = 0;
@@ -478,6 +480,16 @@ TEST_F(FormWindow, The1099KindChooserShowsEveryKindOnItsOwnRow) {
         ASSERT_NE(list, nullptr);
         columns = LColumnCount(list);
         for (SmallInt r = 0; r < LRowCount(list); ++r) rows.push_back(platform::ListCellText(list, Cell{r, 0}));
+        // Every row is drawn in the list's plain type: none is too wide for
+        // its cell and so set condensed.
+        SetPortDialogPort(GetDialogFromWindow(FrontWindow()));
+        UseThemeFont(kThemeSmallSystemFont, smSystemScript);
+        TextFace(normal);
+        for (SmallInt r = 0; r < LRowCount(list); ++r) {
+            Rect cell{};
+            LRect(&cell, Cell{r, 0}, list);
+            EXPECT_LE(StringWidth(Str255(rows[std::size_t(r)])), cell.right - cell.left - 20) << rows[std::size_t(r)];
+        }
     });
     user.screenshot(testsupport::ScreensFolder("yearend") + "/1099-kind-chooser.png");
     user.clickItemAt(kWhich1099ListItem, secondRow).clickItem(1);
