@@ -134,7 +134,7 @@ TEST_F(FindReplace, TheFindButtonShowsTheCommandKeySymbol) {
     user.waitDialog(kSearchDialog).then([&] {
         DialogPtr d = GetDialogFromWindow(FrontWindow());
         ASSERT_NE(d, nullptr);
-        SetPortDialogPort(d);
+        SetPortWindowPort(GetDialogWindow(d));
         DrawDialog(d);
         Rect r = platform::DialogItemRect(d, kSearchFind);
         InsetRect(&r, 4, 3);

@@ -288,18 +288,20 @@ TEST_F(AllocationWindow, AmountsNeedNotAddUpAndCancelKeepsTheChain) {
 // Shift-Tab goes back to the share before (from the first, round to the
 // last), as Tab goes on to the next.
 TEST_F(AllocationWindow, ShiftTabGoesBackToTheShareBefore) {
-    PutJobs({Job("Barn", 2), Job("Roof", 7)});
+    PutJobs({Job("Barn", 2), Job("Roof", 7), Job("Dock", 9)});
     JOBCOSTING_DLJOBLIST();
     JobAssignHndl chain = JOBCOSTING_NEWJOBASSIGNMENT(2, 30000, 0);
     (**chain).next = JOBCOSTING_NEWJOBASSIGNMENT(7, 20000, 0);
+    (**(**chain).next).next = JOBCOSTING_NEWJOBASSIGNMENT(9, 10000, 0);
     ScriptedUser& user = ScriptedUser::Get();
     user.waitDialog(kAllocationDialog).then([&user] {
-        user.clickAt(ShareCell(2)).key("shift-tab").type("100").key("shift-tab").type("200").clickItem(1);
+        user.clickAt(ShareCell(2)).key("shift-tab").type("100").key("shift-tab").type("300").clickItem(1);
     });
     EXPECT_TRUE(JOBCOSTING_V14HANDLEJOBCOSTING(chain, Line(50000)));
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_EQ((**chain).share, 10000) << "Shift-Tab from the second share reaches the first";
-    EXPECT_EQ((**(**chain).next).share, 20000) << "and from the first, round to the last";
+    EXPECT_EQ((**(**chain).next).share, 20000);
+    EXPECT_EQ((**(**(**chain).next).next).share, 30000) << "and from the first, round to the last";
     JOBCOSTING_V14DELETEJOBCOSTLIST(chain);
 }
 

@@ -482,7 +482,7 @@ TEST_F(FormWindow, The1099KindChooserShowsEveryKindOnItsOwnRow) {
         for (SmallInt r = 0; r < LRowCount(list); ++r) rows.push_back(platform::ListCellText(list, Cell{r, 0}));
         // Every row is drawn in the list's plain type: none is too wide for
         // its cell and so set condensed.
-        SetPortDialogPort(GetDialogFromWindow(FrontWindow()));
+        SetPortWindowPort(FrontWindow());
         UseThemeFont(kThemeSmallSystemFont, smSystemScript);
         TextFace(normal);
         for (SmallInt r = 0; r < LRowCount(list); ++r) {
