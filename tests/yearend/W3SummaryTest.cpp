@@ -277,6 +277,7 @@ TEST_F(W3Dialog, PrintFillsEveryTemplateItemFromTheQueueAndTheDialog) {
     TemplateHndl& list = SummaryTemplate();
     user.clear();
     user.waitDialog(kW3DialogID)
+        .key("tab")  // from the control number to the establishment number
         .type("EST-1")
         .clickItem(27)
         .then([] {
