@@ -128,7 +128,7 @@ TEST_F(FindReplace, TheFieldsTakeSelectAllCopyCutAndPaste) {
 
 // The Find button's title "Find \x11F" shows the Command-key symbol between
 // "Find" and "F": the title's ink is as wide as the whole title, not only
-// "Find F".
+// "Find F" (the button is dimmed until there is something to find).
 TEST_F(FindReplace, TheFindButtonShowsTheCommandKeySymbol) {
     long inkWidth = 0, withSymbol = 0, withoutSymbol = 0;
     user.waitDialog(kSearchDialog).then([&] {
@@ -142,7 +142,7 @@ TEST_F(FindReplace, TheFindButtonShowsTheCommandKeySymbol) {
         for (SmallInt v = r.top; v < r.bottom; ++v)
             for (SmallInt h = r.left; h < r.right; ++h) {
                 const RGBColor px = platform::PortPixel(GetDialogPort(d), h, v);
-                if (long(px.red) + px.green + px.blue < 3L * 0x6000) {
+                if (long(px.red) + px.green + px.blue < 3L * 0xC000) {  // black, or grey while dimmed
                     left = std::min(left, h);
                     right = std::max(right, h);
                 }
