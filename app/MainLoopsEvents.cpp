@@ -563,7 +563,13 @@ void KeyDown(EventRecord& event, bool& handled) {
         GrafPtr saved = nullptr;
         GetPort(&saved);
         SetPortWindowPort(EZWindow());
-        if (ch == kTab) {
+        if (ch == kTab && platform::TabGoesBack(event)) {
+            // Shift-Tab: the cell before on the row; before the first, the
+            // tab's field before its first one (round to its last).
+            const SmallInt before = SmallInt(EDITCOMPINFO_G_CURRENTSTATEPART - 1);
+            EDITCOMPINFO_HANDLECLICKINSTATEIDBOX(Point{0, 0}, true, before < 1 ? SmallInt(0) : before);
+            if (before < 1 && tab.activeText) TabAmongFields(true);
+        } else if (ch == kTab) {
             const SmallInt next = SmallInt(EDITCOMPINFO_G_CURRENTSTATEPART + 1);
             EDITCOMPINFO_HANDLECLICKINSTATEIDBOX(Point{0, 0}, true, next > 3 ? SmallInt(0) : next);
         } else if (ch >= ' ' || ch == kBackspace || IsCaretMove(ch)) {  // a cell holds one line

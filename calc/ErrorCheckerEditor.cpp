@@ -9,6 +9,7 @@
 #include "calc/ErrorChecker.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Lists.h"
 #include "platform/Memory.h"
 #include "platform/Windows.h"
@@ -157,6 +158,8 @@ bool ERRORCHECKER_EDITERROR(SmallInt n) {
     utilities::SetCheckBox(d, kFatalRadio, fatal);
     utilities::SetCheckBox(d, kStateBox, BitOn(rule.optionWord, kRuleStateBit));
     utilities::SetCheckBox(d, kCityBox, BitOn(rule.optionWord, kRuleCityBit));
+    platform::SetDialogItemLimit(d, kStateText, 3);  // what a rule keeps
+    platform::SetDialogItemLimit(d, kCityText, 30);
     utilities::SetDialogItemString(d, kStateText, Str255(rule.ruleState));
     utilities::SetDialogItemString(d, kCityText, Str255(rule.ruleCity));
     SelectDialogItemText(d, kStateText, 0, 32767);

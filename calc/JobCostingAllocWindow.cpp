@@ -283,11 +283,22 @@ void ChooseJobs() {
     JOBCOSTING_V14RESETJOBCOSTWINDOW();
 }
 
-void TabToNextShare() {
+// Tab: the next share (after the last, the first); Shift-Tab: the one before
+// (before the first, the last).
+void TabToNextShare(bool backwards) {
     if (!FieldReadable()) return;
     if (g.edited) {
         JOBCOSTING_V14SAVEJOBCOSTUPDATE();
         JOBCOSTING_V14JOBCOSTRECALCULATE();
+    }
+    if (backwards) {
+        JobAssignHndl before = nullptr, last = nullptr;
+        for (JobAssignHndl e = g.work; e; e = (**e).next) {
+            if ((**e).next == g.current && g.current) before = e;
+            last = e;
+        }
+        JOBCOSTING_V14CREATEJOBCOSTBASSTEXT(before ? before : last);
+        return;
     }
     JobAssignHndl next = g.current ? (**g.current).next : nullptr;
     JOBCOSTING_V14CREATEJOBCOSTBASSTEXT(next ? next : g.work);
@@ -324,7 +335,7 @@ Outcome HandleKey(const EventRecord& event) {
     if (!g.field) return Outcome::None;
     SetPortWindowPort(Window());
     if (ch == kTabCharCode) {
-        TabToNextShare();
+        TabToNextShare(platform::TabGoesBack(event));
         return Outcome::None;
     }
     // The totals follow every edited share.

@@ -450,6 +450,26 @@ void ClickInList(Point local) {
 }
 
 // Tab: from a title to its description, from a description to the next job's title.
+// Shift-Tab: from a job's description back to its name, from a name to the
+// description of the job before (the first job's name stays; from the
+// empty line below the last job, to that job's description).
+void TabToCellBefore() {
+    if (gEdited) JOBCOSTING_V14SAVEJOBUPDATE();
+    JobListHndl job = JOBCOSTING_V14JOBSCURRENTHNDL;
+    if (JOBCOSTING_V14JOBSEDITINGRIGHT) {
+        JOBCOSTING_V14CREATEJOBBASSTEXT(job, false);
+        return;
+    }
+    JobListHndl before = nullptr;
+    for (JobListHndl j = JOBCOSTING_FIRSTJOB; j && j != job; j = (**j).next) before = j;  // nil: the empty line
+    if (!before) {
+        JOBCOSTING_V14CREATEJOBBASSTEXT(job, false);
+        return;
+    }
+    JOBCOSTING_V14GLOBALLINESELECTED = PositionOf(before);
+    JOBCOSTING_V14CREATEJOBBASSTEXT(before, true);
+}
+
 void TabToNextCell() {
     if (gEdited) JOBCOSTING_V14SAVEJOBUPDATE();
     JobListHndl job = JOBCOSTING_V14JOBSCURRENTHNDL;
@@ -494,7 +514,10 @@ Outcome HandleKey(const EventRecord& event) {
     if (!gField) return Outcome::None;
     SetPortWindowPort(Window());
     if (ch == kTabCharCode) {
-        TabToNextCell();
+        if (platform::TabGoesBack(event))
+            TabToCellBefore();
+        else
+            TabToNextCell();
         return Outcome::None;
     }
     if (jobcosting::TypeIntoField(gField, event)) gEdited = true;

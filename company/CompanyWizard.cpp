@@ -1,5 +1,8 @@
 #include "company/CompanyWizard.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "platform/Controls.h"
@@ -147,8 +150,10 @@ constexpr SmallInt kHelpIconCommand = 101;  // the help icon button
 constexpr SmallInt kPaneIconCommand = 100;  // the picture of the Welcome and Finish panes
 constexpr DialogItemIndex kWelcomeIconItem = 20;
 constexpr DialogItemIndex kFinishIconItem = 18;
-constexpr DialogItemIndex kEmployeeNameItem = 21;   // the employee page's first field
-constexpr DialogItemIndex kEmployeeLastItem = 51;   // and its last one
+// The employee page's fields in the order Tab visits them: as they stand on
+// the page (the telephone beside the social security number), from the name
+// to the wage, and from the wage back to the name.
+constexpr DialogItemIndex kEmployeeTabOrder[] = {21, 22, 29, 23, 24, 25, 26, 27, 31, 32, 33, 34, 35, 36, 51};
 constexpr DialogItemIndex kEmployeeListItem = 28;   // a click in the employee list
 constexpr DialogItemIndex kWizardLastStepLabel = 13;  // the step label of pane 8
 constexpr SmallInt kLastLinkSubPage = 4;
@@ -490,11 +495,17 @@ bool COMPANYWIZARD_HANDLEWIZARDDIALOGS() {
         const char c = char(event.message & charCodeMask);
         if (event.modifiers & cmdKey) {
             handled = HandleEditKey(c);
-        } else if (pane == kPaneEmployees && c == kTabCharCode && !(event.modifiers & shiftKey) &&
-                   GetDialogKeyboardFocusItem(dialog) == kEmployeeLastItem) {
-            // Tab from the last field wraps to the employee's name.
-            SelectDialogItemText(dialog, kEmployeeNameItem, 0, 32767);
-            handled = true;
+        } else if (pane == kPaneEmployees && c == kTabCharCode) {
+            // Tab and Shift-Tab follow the page's order (the last field wraps to the name).
+            const DialogItemIndex focus = GetDialogKeyboardFocusItem(dialog);
+            const auto at = std::find(std::begin(kEmployeeTabOrder), std::end(kEmployeeTabOrder), focus);
+            if (at != std::end(kEmployeeTabOrder)) {
+                const std::size_t n = std::size(kEmployeeTabOrder);
+                const std::size_t i = std::size_t(at - std::begin(kEmployeeTabOrder));
+                const std::size_t next = (event.modifiers & shiftKey) ? (i + n - 1) % n : (i + 1) % n;
+                SelectDialogItemText(dialog, kEmployeeTabOrder[next], 0, 32767);
+                handled = true;
+            }
         }
         break;
     }

@@ -12,6 +12,7 @@
 #include "company/DiskUtils.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Lists.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
@@ -237,6 +238,13 @@ void COMPANYWIZARD_OPENEMPLOYEEPAGE(SmallInt mode) {
         return;
     }
     for (DialogItemIndex item : {kEmail, kFilingNumber, kUnused, kEIC1, kEIC2}) HideDialogItem(Dlg(), item);
+    // Each field takes no more than the employee's record keeps of it when the
+    // company is built (the ZIP code and its extension share ten characters).
+    const struct {
+        DialogItemIndex item;
+        SmallInt kept;
+    } limits[] = {{kName, 40}, {kSSN, 12}, {kAddress, 50}, {kCity, 30}, {kState, 3}, {kZip, 10}, {kZip4, 4}, {kPhone, 14}};
+    for (const auto& l : limits) platform::SetDialogItemLimit(Dlg(), l.item, l.kept);
     for (DialogItemIndex item = kFirstSmallLabel; item <= kLastSmallLabel; ++item)
         COMPANYWIZARD_FORMATDITEMSMALL(SmallInt(item - 14));
     COMPANYWIZARD_FORMATDITEMSMALL(SmallInt(kExemptLabel - 14));

@@ -9,6 +9,8 @@
 #include "company/MultiMainDLogs.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
+#include "platform/FieldLimits.h"
+#include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Menus.h"
@@ -585,6 +587,10 @@ bool EZENTRYEDITOR_RENAMEENTRY(ListHandle list) {
     if (!dialog) return false;
     SetDialogDefaultItem(dialog, 1);
     SetDialogCancelItem(dialog, 2);
+    // The two names together make a file name of at most 23 characters
+    // (checked at OK); neither field takes more than could ever be kept.
+    platform::SetDialogItemLimit(dialog, 5, 22);
+    platform::SetDialogItemLimit(dialog, 6, 22);
     SetItemText(dialog, 5, first);
     SetItemText(dialog, 6, last);
     // TODO(help): icon button 10000 "Help" in item 7's place, showing help
@@ -665,6 +671,8 @@ bool EZENTRYEDITOR_SAVEEZLIST(FSSpec& spec, Str255& password) {
     if (!dialog) return false;
     SetDialogDefaultItem(dialog, 1);
     SetDialogCancelItem(dialog, 2);
+    // A list's name is its file's name.
+    platform::SetDialogItemLimit(dialog, 5, SmallInt(kMaxFileNameLength));
     SetItemText(dialog, 5, Str255());
     // Lists are made without a password: its items stay hidden.
     for (DialogItemIndex item : {6, 7, 8}) HideDialogItem(dialog, item);

@@ -8,6 +8,7 @@
 #include "company/EditCompInfoSwitch.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
 #include "platform/Windows.h"
@@ -96,6 +97,11 @@ void EditBankInfo() {
     if (!dialog) return;
     SetDialogDefaultItem(dialog, 1);
     MICRBankInfoRec& bank = editcompinfo::MICRBankInfo();
+    // Each text takes no more than the bank record keeps of it.
+    platform::SetDialogItemLimit(dialog, 8, 255);
+    platform::SetDialogItemLimit(dialog, 9, 100);
+    platform::SetDialogItemLimit(dialog, 10, 15);
+    platform::SetDialogItemLimit(dialog, 11, 25);
     utilities::SetDialogItemString(dialog, 8, Str255(bank.text102));
     utilities::SetDialogItemString(dialog, 9, Str255(bank.text0));
     utilities::SetDialogItemString(dialog, 10, Str255(bank.text358));

@@ -8,6 +8,7 @@
 #include "hr/AppraisalUtils.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Lists.h"
 #include "platform/MacText.h"
 #include "platform/Menus.h"
@@ -374,6 +375,7 @@ bool APPRAISALUTILS_EDITQUESTION(SmallInt position) {
     for (DialogItemIndex item : {kQuestionFrame, kQuestionPointsArea, kQuestionPointsArea2}) HideDialogItem(d.dialog, item);
     SetWTitle(GetDialogWindow(d.dialog), Str255(position < 0 ? "New Question" : "Edit Question"));
     if (position >= 0) HideDialogItem(d.dialog, kQuestionSaveNext);
+    platform::SetDialogItemLimit(d.dialog, kQuestionText, 255);  // what a question keeps
     FillQuestion(d);
     Str255 remembered(d.q.text);
     QuestionDialog* const outer = gQuestion;
@@ -428,6 +430,8 @@ void APPRAISALUTILS_GETRESPONSES(QuestionRec& question) {
     SetDialogDefaultItem(dialog, 1);
     SetDialogCancelItem(dialog, 2);
     for (int i = 1; i <= 10; ++i) {
+        // A response keeps 51 characters.
+        platform::SetDialogItemLimit(dialog, DialogItemIndex(3 + 2 * i), 51);
         utilities::SetDialogItemString(dialog, DialogItemIndex(3 + 2 * i), Str255(question.responses[i - 1]));
         Str255 points;
         if (!question.responses[i - 1].empty()) NumToString(question.points[i - 1], points);
@@ -456,6 +460,7 @@ void APPRAISALUTILS_GETDEFAULTFF(QuestionRec& question) {
     if (!dialog) return;
     SetDialogDefaultItem(dialog, 1);
     SetDialogCancelItem(dialog, 2);
+    platform::SetDialogItemLimit(dialog, 4, 50);  // what the default answer keeps
     utilities::SetDialogItemString(dialog, 4, Str255(question.defaultAnswer));
     SelectDialogItemText(dialog, 4, 0, 32767);
     DialogItemIndex hit = 0;

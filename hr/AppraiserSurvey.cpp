@@ -10,6 +10,7 @@
 #include "hr/Appraiser.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Lists.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
@@ -217,6 +218,7 @@ bool APPRAISER_PROCESSSURVEY(const Str255& employee) {
     if (!dialog) return false;
     APPRAISALUTILS_FIRSTQUESTION = std::move(answers);
     SetDialogDefaultItem(dialog, kNext);
+    platform::SetDialogItemLimit(dialog, kAnswerText, 255);  // what a free-form answer keeps
     gQuestionArea = ItemRect(dialog, kQuestionArea);
     HideDialogItem(dialog, kQuestionArea);
     CUSTOMLISTS_ZERUVUCREATECUSTOMLIST(dialog, kQuestionList, kBasicListKind, 0);

@@ -284,6 +284,27 @@ void TabField() {
     TODOLIST_V14CREATETODOLISTBASSTEXT(task->nextShown, false);
 }
 
+// Shift-Tab: from a task's description back to its date, from a date to the
+// description of the task before (scrolled into view; the first task's date
+// stays).
+void TabFieldBack() {
+    ApplyEdit();
+    ToDoTask* task = TODOLIST_V14TODOLISTCURRENTHNDL;
+    if (TODOLIST_V14TODOEDITINGRIGHT && task) {
+        TODOLIST_V14CREATETODOLISTBASSTEXT(task, false);
+        return;
+    }
+    ToDoTask* before = nullptr;
+    for (ToDoTask* t = TODOLIST_V14CURRENTTODOLIST; t && t != task; t = t->nextShown) before = t;  // nil: the new line
+    if (!before) {
+        TODOLIST_V14CREATETODOLISTBASSTEXT(task, false);
+        return;
+    }
+    while (TODOLIST_V14FIGUREDISPLAYLINEFROMTODOLISTHNDL(before) == 0 && ScrollValue() > 0)
+        TODOLIST_V14HANDLETODOLISTSCROLL(TODOLIST_V14TODOSCROLL, kControlUpButtonPart);
+    TODOLIST_V14CREATETODOLISTBASSTEXT(before, true);
+}
+
 void Reorder(SmallInt key) {
     TODOLIST_V14SORTTODOLIST(key);
     TODOLIST_V14SETTODOLISTSCROLLVALUE();
@@ -395,7 +416,10 @@ void TODOLIST_V14OPENTODOLIST(SmallInt list) {
             } else if (ch == '\r' || ch == 3 || ch == 27) {
                 HandleItem(kClose, list);
             } else if (HasField() && ch == '\t') {
-                TabField();
+                if (platform::TabGoesBack(event))
+                    TabFieldBack();
+                else
+                    TabField();
             } else if (HasField()) {
                 gEdited = true;
                 TEKey(ch, (**BASSTEXTSUPPORT_CURRENTRTEXT).te);

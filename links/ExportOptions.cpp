@@ -12,6 +12,7 @@
 #include "links/QIFExport.h"
 #include "links/ZarbSupport.h"
 #include "platform/Events.h"
+#include "platform/FieldLimits.h"
 #include "platform/Fonts.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
@@ -132,7 +133,10 @@ bool EXPORTUPDATE_ZARBOPTIONS() {
                                                                {zoEmployerCredit, &z.employerCredit},
                                                                {zoEmployerDebit, &z.employerDebit},
                                                                {zoBankAccount, &z.bankAccount}}};
-    for (const auto& [item, text] : fields) utilities::SetDialogItemString(dialog, item, Str255(*text));
+    for (const auto& [item, text] : fields) {
+        platform::SetDialogItemLimit(dialog, item, 32);  // what the link keeps of an account
+        utilities::SetDialogItemString(dialog, item, Str255(*text));
+    }
     utilities::SetCheckBox(dialog, zoNameInMemo, BitOn(z.options, 0));
     HideDialogItem(dialog, zoFrame);
     const bool ok = RunOptionDialog(dialog, zoBankAccount, zoFrame, std::array<SmallInt, 1>{zoNameInMemo});
@@ -149,6 +153,7 @@ bool EXPORTUPDATE_IFFOPTIONS(SmallInt) {
     if (!dialog) return false;
     utilities::SetDialogItemString(dialog, ioMemo, EXPORTUPDATEUTILS_THEQIFMEMO);
     utilities::SetDialogItemString(dialog, ioSplitMemoText, EXPORTUPDATEUTILS_THESPLITMEMO);
+    platform::SetDialogItemLimit(dialog, ioAccountName, 32);  // what the preferences keep of the account
     utilities::SetDialogItemString(dialog, ioAccountName, Str255(NEWPREFS_QBACCOUNTNAME));
     for (const auto& [item, bit] : kIIFBits) utilities::SetCheckBox(dialog, item, BitOn(EXPORTUPDATEUTILS_THEQIFFLAGS, bit));
     const bool ok = RunOptionDialog(dialog, ioAccountName, 0,

@@ -566,7 +566,7 @@ bool PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE() {
         if (!UTILITIES_MYSTRINGTODATE(text, date)) {
             Str255 message("I can't turn \"");
             message.append(text.bytes());
-            message += " into a date.  Please use the MM/DD/YY format.";
+            message += "\" into a date.  Please use the MM/DD/YY format.";
             utilities::StopMessage(message);
             SelectDialogItemText(dialog, 3, 0, 32767);
             continue;

@@ -16,6 +16,7 @@
 #include "payrun/ProcessPayroll.h"
 #include "payrun/V17Wizard.h"
 #include "platform/Appearance.h"
+#include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/QuickDraw.h"
 #include "platform/Windows.h"
@@ -444,31 +445,68 @@ void V17WIZARD_SELECTFIRSTV17LINE() {
     OpenFieldOnRow(GLOBALVARIABLES_FIRSTYTD, 1, 3, RowNumberOf(GLOBALVARIABLES_FIRSTYTD, 1));
 }
 
-void V17WIZARD_FINDNEXTV17PPEDIT(const Rect&) {
+namespace {
+
+// A place the open field can stand on: a line, its row (1 the line, 2 its
+// overtime, 3 its double overtime) and a column.
+struct Stop {
+    YTDRecInMemHndl line = nullptr;
+    SmallInt kind = 1;
+    SmallInt column = 0;
+    bool operator==(const Stop&) const = default;
+};
+
+// The place Tab goes to from a place.
+Stop NextStop(const Stop& from) {
+    const YTDRecInMemHndl line = from.line;
+    Stop next{line, from.kind, 0};
+    if (IsCost(line) && (from.column == 2 || from.column == 3)) {
+        next.column = SmallInt(from.column + 1);
+    } else if (!IsCost(line) && from.column == 2) {
+        next.column = 3;
+    } else if (!IsCost(line) && (**line).diff1On && from.kind == 1) {
+        next.column = 3;
+        next.kind = 2;
+    } else if (!IsCost(line) && (**line).diff2On && from.kind != 3) {
+        next.column = 3;
+        next.kind = 3;
+    }
+    if (next.column == 0) {
+        next.line = NextLine(line);
+        next.kind = 1;
+        next.column = IsCost(next.line) ? 4 : BITCHECKER_INCISPERSOMETHING((**next.line).itemTypeWord) ? 3 : 2;
+    }
+    return next;
+}
+
+// The place Shift-Tab goes to: the one whose next place is this one, found
+// by going round the check from here.
+Stop PreviousStop(const Stop& from) {
+    LongInt lines = 0;
+    for (YTDRecInMemHndl l = GLOBALVARIABLES_FIRSTYTD; l; l = (**l).next) ++lines;
+    Stop at = from;
+    for (LongInt step = 0; step < 8 * (lines + 1); ++step) {
+        const Stop next = NextStop(at);
+        if (next == from) return at;
+        at = next;
+    }
+    return from;
+}
+
+}  // namespace
+
+void V17WIZARD_FINDNEXTV17PPEDIT(const Rect&) { checkview::TabToField(false); }
+
+void checkview::TabToField(bool backwards) {
     YTDRecInMemHndl line = V17WIZARD_G_V17PPWIZ_EDITING;
     if (!line) return;
-    const SmallInt column = V17WIZARD_G_V17PPWIZ_COLEDITING;
-    const SmallInt rowKind = V17WIZARD_G_EDITINGOT ? 2 : V17WIZARD_G_EDITINGDOT ? 3 : 1;
-    SmallInt nextColumn = 0, nextKind = rowKind;
-    if (IsCost(line) && (column == 2 || column == 3)) {
-        nextColumn = SmallInt(column + 1);
-    } else if (!IsCost(line) && column == 2) {
-        nextColumn = 3;
-    } else if (!IsCost(line) && (**line).diff1On && rowKind == 1) {
-        nextColumn = 3;
-        nextKind = 2;
-    } else if (!IsCost(line) && (**line).diff2On && rowKind != 3) {
-        nextColumn = 3;
-        nextKind = 3;
-    }
-    if (nextColumn == 0) {
-        line = NextLine(line);
-        // Wrapped to the first line: the view goes back to its top.
-        if (line == GLOBALVARIABLES_FIRSTYTD) V17WIZARD_MANUALLYSHIFTPPSCROLL(0);
-        nextKind = 1;
-        nextColumn = IsCost(line) ? 4 : BITCHECKER_INCISPERSOMETHING((**line).itemTypeWord) ? 3 : 2;
-    }
-    OpenFieldOnRow(line, nextKind, nextColumn, RowNumberOf(line, nextKind));
+    const Stop here{line, SmallInt(V17WIZARD_G_EDITINGOT ? 2 : V17WIZARD_G_EDITINGDOT ? 3 : 1),
+                    V17WIZARD_G_V17PPWIZ_COLEDITING};
+    const Stop to = backwards ? PreviousStop(here) : NextStop(here);
+    // Wrapped to the first line: the view goes back to its top.
+    const bool wrapped = to.line != line || (to.kind <= here.kind && to.column <= here.column);
+    if (!backwards && wrapped && to.line == GLOBALVARIABLES_FIRSTYTD) V17WIZARD_MANUALLYSHIFTPPSCROLL(0);
+    OpenFieldOnRow(to.line, to.kind, to.column, RowNumberOf(to.line, to.kind));
 }
 
 void V17WIZARD_DISPOSEV17PPEDIT() {
@@ -738,9 +776,9 @@ bool HandleEvent(EventRecord& event) {
         if (u == kReturnCharCode || u == kEnterCharCode) {
             V17WIZARD_CLOSEV17PPEDIT(false, false);
         } else if (u == kTabCharCode) {
-            const Rect r = (**te).viewRect;
+            // Tab goes on to the next field, Shift-Tab back to the one before.
             V17WIZARD_CLOSEV17PPEDIT(true, false);
-            V17WIZARD_FINDNEXTV17PPEDIT(r);
+            checkview::TabToField(platform::TabGoesBack(event));
         } else if (TypedIntoField(c)) {
             V17WIZARD_CHECKV17PPTEEDITVISIBILITY();
             PortOfWindow port;

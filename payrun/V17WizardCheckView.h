@@ -85,6 +85,9 @@ void V17WIZARD_HANDLEV17PPPAGE1SCROLL(ControlHandle control, ControlPartCode par
 // Before a typed key: scrolls until the field is inside the visible rows.
 void V17WIZARD_CHECKV17PPTEEDITVISIBILITY();
 namespace checkview {
+// Closes nothing: opens the field after the open one in Tab order, or with
+// backwards the one before it (Shift-Tab), scrolling it into view.
+void TabToField(bool backwards);
 // Blinks the field's caret while it is inside the visible rows.
 void IdleField();
 // The stage-1 part of the wizard's event handling: keys go to the field

@@ -1025,6 +1025,14 @@ bool DialogSelect(const EventRecord* event, DialogPtr* dialog, DialogItemIndex* 
 }
 
 namespace platform {
+bool TabGoesBack(const EventRecord& e) { return (e.modifiers & shiftKey) != 0; }
+
+int TabStep(int current, int count, bool backwards) {
+    if (count <= 0) return 0;
+    const int step = backwards ? count - 1 : 1;
+    return ((current % count + count) % count + step) % count;
+}
+
 bool TextFieldEditKey(TEHandle te, const EventRecord& e) {
     if (!te || (e.what != keyDown && e.what != autoKey)) return false;
     const bool clear = IsClearKey(e);

@@ -209,6 +209,12 @@ namespace platform {
 // item): true when the event was one of them, carried out on te (drawn in
 // its own port).
 bool TextFieldEditKey(TEHandle te, const EventRecord& e);
+// Tab and Shift-Tab among the fields of a window that keeps its own (as the
+// dialogs' items do): whether the key goes back (Shift held), and the place
+// after `current` among `count` places in the window's order, or before it
+// going back, round from the last to the first and the first to the last.
+bool TabGoesBack(const EventRecord& e);
+int TabStep(int current, int count, bool backwards);
 }  // namespace platform
 
 // Edit commands on the current text item; the desk scrap is kept in step.

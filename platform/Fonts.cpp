@@ -272,6 +272,7 @@ const SizedMetrics& Metrics(SmallInt fontNum, SmallInt size, uint8_t face) {
         m.widths[std::size_t(c)] = int16_t(w);
         if (c >= 32) widest = std::max(widest, int(w));
     }
+    m.widths[platform::qd::kCommandKeyChar] = int16_t(platform::qd::CommandKeyAdvance(size) + extra);
     m.info.ascent = SmallInt(Scale(lf.ascender, size, lf.upem));
     m.info.descent = SmallInt(Scale(-lf.descender, size, lf.upem));
     m.info.leading = SmallInt(std::max(0L, Scale(lf.height - lf.ascender + lf.descender, size, lf.upem)));

@@ -597,11 +597,13 @@ void RenderText(GrafPort* p, std::string_view text, const FontInfo& fi, long wid
         if (plain > 0 && styled > 0) sx = double(styled) / double(plain);
     }
     std::vector<cairo_glyph_t> glyphs;
+    std::vector<double> commandKeys;  // where a Command-key symbol starts
     double x = x0;
     for (char ch : text) {
         const uint8_t c = uint8_t(ch);
         const SmallInt w = platform::CharWidthIn(p->txFont, p->txSize, scaled ? plainFace : Style(p->txFace), c);
         if (c >= 32 && c != 127) glyphs.push_back(cairo_glyph_t{sf.glyphs[c], x, y0});
+        if (c == qd::kCommandKeyChar && p->txFont != kFontIDE13B) commandKeys.push_back(x);
         x += scaled ? w * sx : double(w);
     }
     RGBColor ink = p->rgbFgColor;
@@ -667,6 +669,27 @@ void RenderText(GrafPort* p, std::string_view text, const FontInfo& fi, long wid
             SetRGB(cr, ink, alpha);
             cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
         }
+    }
+    if (!commandKeys.empty()) {
+        // The Command-key symbol: four loops at the corners of a square, as
+        // high as a capital and centred in its advance.
+        const double side = std::max(5.0, size * 0.62);
+        const double loop = side * 5.0 / 11.0;
+        cairo_save(cr);
+        cairo_set_line_width(cr, std::max(1.0, size / 12.0));
+        SetRGB(cr, ink, alpha);
+        for (double at : commandKeys) {
+            const double left = at + (double(qd::CommandKeyAdvance(size)) - side) / 2.0;
+            const double top = y0 - side - 0.5;
+            for (double dv : {0.0, side - loop})
+                for (double dh : {0.0, side - loop}) {
+                    cairo_new_sub_path(cr);
+                    cairo_arc(cr, left + dh + loop / 2, top + dv + loop / 2, loop / 2, 0, 2 * 3.14159265358979);
+                }
+            cairo_rectangle(cr, left + loop / 2, top + loop / 2, side - loop, side - loop);
+            cairo_stroke(cr);
+        }
+        cairo_restore(cr);
     }
     if (p->txFont == kFontIDE13B) {
         // The magnetic-ink font has no font file: its glyphs are filled from

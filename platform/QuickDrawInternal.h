@@ -66,6 +66,11 @@ constexpr Pattern kLightGrayPat{{0x88, 0x22, 0x88, 0x22, 0x88, 0x22, 0x88, 0x22}
 constexpr Pattern kDarkGrayPat{{0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD}};
 constexpr RGBColor kBlack{0, 0, 0};
 constexpr RGBColor kWhite{0xFFFF, 0xFFFF, 0xFFFF};
+// The system's character for the Command key (as in "Find \x11F"): no font
+// file has it at that code, so text gives it a width of its own and draws
+// its four loops round a square.
+constexpr uint8_t kCommandKeyChar = 0x11;
+inline long CommandKeyAdvance(int size) { return (long(size) * 11 + 6) / 12 + 1; }
 
 enum class Shape { Rect, RRect, Oval, Arc, Poly, Rgn };
 enum class Verb { Frame = 0, Paint = 1, Erase = 2, Invert = 3, Fill = 4 };

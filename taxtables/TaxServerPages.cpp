@@ -9,6 +9,7 @@
 #include "company/DiskUtils.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/Menus.h"
@@ -242,6 +243,8 @@ void TAXSERVERRUNTIME_SETUPCONFIGDIALOG(DialogPtr dialog, DialogItemIndex firstI
         break;
     }
     default:
+        // The page keeps 32 characters of its text: the field takes no more.
+        platform::SetDialogItemLimit(dialog, item(kFirstControl), 32);
         utilities::SetDialogItemString(dialog, item(kFirstControl), s ? Str255((**s).text) : Str255());
         SelectDialogItemText(dialog, item(kFirstControl), 0, 32767);
         break;

@@ -23,8 +23,10 @@ public:
     // hides the frame items. False when the dialog cannot be loaded.
     bool open(SmallInt dialogID, DialogItemIndex firstField, DialogItemIndex lastField,
               std::initializer_list<DialogItemIndex> frames);
-    // One more field over an item, after the others; its number in the list.
-    int addField(DialogItemIndex item);
+    // One more field over an item, placed after field `after` (after the
+    // others when 0), so that Tab reaches it there; its number in the list.
+    // The fields after it move up by one.
+    int addField(DialogItemIndex item, int after = 0);
     // Field n (from 1): its MacRoman text and the characters it takes.
     void setField(int n, std::string_view macRoman, std::size_t maxLength);
     std::string field(int n, std::size_t maxLength) const;

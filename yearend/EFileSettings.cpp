@@ -51,13 +51,24 @@ bool FieldDialog::open(SmallInt dialogID, DialogItemIndex firstField, DialogItem
     return true;
 }
 
-int FieldDialog::addField(DialogItemIndex item) {
+int FieldDialog::addField(DialogItemIndex item, int after) {
     const Rect r = platform::DialogItemRect(dialog_, item);
     HideDialogItem(dialog_, item);
-    RCNFUTILS_SETUPRCNFFIELD(dialog_, r, 1, list_);  // flush left
+    RCNFUTILS_SETUPRCNFFIELD(dialog_, r, 1, list_);  // flush left, appended
     int n = 0;
-    for (BassTextHndl f = list_; f; f = (**f).next) ++n;
-    return n;
+    BassTextHndl last = nullptr, beforeLast = nullptr;
+    for (BassTextHndl f = list_; f; f = (**f).next) {
+        beforeLast = last;
+        last = f;
+        ++n;
+    }
+    BassTextHndl place = after > 0 && after < n - 1 ? RCNFUTILS_RETURNTFIELD(list_, SmallInt(after)) : nullptr;
+    if (!place || !last || !beforeLast) return n;
+    // Unlink the new field from the end and link it in after field `after`.
+    (**beforeLast).next = nullptr;
+    (**last).next = (**place).next;
+    (**place).next = last;
+    return after + 1;
 }
 
 void FieldDialog::setField(int n, std::string_view macRoman, std::size_t maxLength) {
@@ -348,7 +359,9 @@ void EFILEW2S_SAVEDEFAULTS() {
 Boolean EFILEW2S_CONFIRMCOMPANYINFO() {
     FieldDialog fd;
     if (!fd.open(kCompanyInfoDialog, kCoFirstField, kCoLastField, {kCoFrame1, kCoFrame2, kCoFrame3})) return false;
-    const int vendorField = fd.addField(kCoVendorField);
+    // The vendor code sits beside the user ID, and Tab goes there from it.
+    const int vendorField = fd.addField(kCoVendorField, 7);
+    auto at = [vendorField](int n) { return n < vendorField ? n : n + 1; };  // field n of the thirteen
     W2EFCompanyInfo& c = EFILEW2S_W2COMPANYINFO;
     W2EFCompanyTail& t = EFILEW2S_W2COMPANYTAIL;
     const std::string texts[14] = {std::string(c.name.bytes()),         std::string(c.address.bytes()),
@@ -358,7 +371,7 @@ Boolean EFILEW2S_CONFIRMCOMPANYINFO() {
                                    std::string(c.contactName.bytes()),  std::string(c.contactPhone.bytes()),
                                    std::string(c.contactFax.bytes()),   std::string(c.contactEmail.bytes()),
                                    std::string(),                       std::string(t.vendorCode.bytes())};
-    for (int i = 0; i < 13; ++i) fd.setField(i + 1, texts[i], kCoLengths[i]);
+    for (int i = 0; i < 13; ++i) fd.setField(at(i + 1), texts[i], kCoLengths[i]);
     fd.setField(vendorField, texts[13], kCoLengths[13]);
     fd.setValue(kCoRadio1, c.notificationCode != 2 && c.notificationCode != 3);
     fd.setValue(kCoRadio2, c.notificationCode == 2);
@@ -396,19 +409,19 @@ Boolean EFILEW2S_CONFIRMCOMPANYINFO() {
         }
     }
     if (item == kCoOK) {
-        c.name = PStr<50>::fromBytes(fd.field(1, 50));
-        c.address = PStr<100>::fromBytes(fd.field(2, 100));
-        c.city = PStr<50>::fromBytes(fd.field(3, 50));
-        c.state = PStr<2>::fromBytes(fd.field(4, 2));
-        c.zip = PStr<12>::fromBytes(fd.field(5, 12));
-        c.ein = PStr<15>::fromBytes(fd.field(6, 15));
-        c.userID = PStr<50>::fromBytes(fd.field(7, 8));
-        c.otherEIN = PStr<15>::fromBytes(fd.field(8, 15));
-        c.contactName = PStr<50>::fromBytes(fd.field(9, 50));
-        c.contactPhone = PStr<20>::fromBytes(fd.field(10, 20));
-        c.contactFax = PStr<20>::fromBytes(fd.field(11, 20));
-        c.contactEmail = PStr<50>::fromBytes(fd.field(12, 50));
-        c.wageFileID = PStr<10>::fromBytes(fd.field(13, 10));
+        c.name = PStr<50>::fromBytes(fd.field(at(1), 50));
+        c.address = PStr<100>::fromBytes(fd.field(at(2), 100));
+        c.city = PStr<50>::fromBytes(fd.field(at(3), 50));
+        c.state = PStr<2>::fromBytes(fd.field(at(4), 2));
+        c.zip = PStr<12>::fromBytes(fd.field(at(5), 12));
+        c.ein = PStr<15>::fromBytes(fd.field(at(6), 15));
+        c.userID = PStr<50>::fromBytes(fd.field(at(7), 8));
+        c.otherEIN = PStr<15>::fromBytes(fd.field(at(8), 15));
+        c.contactName = PStr<50>::fromBytes(fd.field(at(9), 50));
+        c.contactPhone = PStr<20>::fromBytes(fd.field(at(10), 20));
+        c.contactFax = PStr<20>::fromBytes(fd.field(at(11), 20));
+        c.contactEmail = PStr<50>::fromBytes(fd.field(at(12), 50));
+        c.wageFileID = PStr<10>::fromBytes(fd.field(at(13), 10));
         t.vendorCode = PStr<4>::fromBytes(fd.field(vendorField, 4));
         c.notificationCode = fd.value(kCoRadio2) ? 2 : fd.value(kCoRadio3) ? 3 : 1;
         c.resubmission = fd.value(kCoResubmission);

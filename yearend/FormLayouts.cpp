@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/Pictures.h"
 #include "platform/QuickDraw.h"
@@ -244,16 +245,18 @@ std::string FormFieldAmountName(int kind, int field) {
     return caption.empty() ? std::string(table[field - 3].caption) + " (second line)" : caption;
 }
 
-int NextTabField(int kind, int field) {
+int NextTabField(int kind, int field, bool backwards) {
     if (kind != 0) {
         int count = 0;
         Table(kind, count);
-        return field >= 1 && field < count ? field + 1 : 1;
+        if (count < 1) return 1;
+        if (field < 1 || field > count) return backwards ? count : 1;
+        return platform::TabStep(field - 1, count, backwards) + 1;
     }
     constexpr int n = int(std::size(kW2TabOrder));
     for (int i = 0; i < n; ++i)
-        if (kW2TabOrder[i] == field) return kW2TabOrder[(i + 1) % n];
-    return 1;
+        if (kW2TabOrder[i] == field) return kW2TabOrder[platform::TabStep(i, n, backwards)];
+    return backwards ? kW2TabOrder[n - 1] : 1;
 }
 
 PicHandle MakeFormPicture(int kind) {

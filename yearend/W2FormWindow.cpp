@@ -19,6 +19,7 @@
 #include "company/EditCompInfo.h"
 #include "platform/Appearance.h"
 #include "platform/Dates.h"
+#include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
 #include "platform/Menus.h"
@@ -347,8 +348,11 @@ void DoKey(Run& run, const EventRecord& event) {
     }
     if (c == 3) return;  // Enter
     if (c == 9) {
+        // Tab goes on in the form's order; Shift-Tab goes back along it.
         Byte field = ActiveField();
-        if (run.is1099)
+        if (platform::TabGoesBack(event))
+            field = Byte(yearend::NextTabField(run.is1099 ? W2REPORTUTILS_WHICH1099 : 0, field, true));
+        else if (run.is1099)
             V11W2REPORTS_REMAPTAB(field);
         else
             W2REPORTS_REMAPTAB(field);

@@ -96,8 +96,8 @@ std::string FormFieldAmountName(int kind, int field);
 Rect Form1099FieldRect(int kind, int field);
 // The frame of a kind's picture (0 the W-2), which sizes the window.
 Rect FormPictureFrame(int kind);
-// The next field in tab order.
-int NextTabField(int kind, int field);
+// The next field in tab order (the one before it with `backwards`, as Shift-Tab goes).
+int NextTabField(int kind, int field, bool backwards = false);
 // The form picture of a kind (0 the W-2), recorded into the current port
 // from the form's table of boxes and captions; its frame holds every field
 // rectangle of the kind. Nil for an unknown kind.

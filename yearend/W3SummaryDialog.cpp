@@ -8,6 +8,7 @@
 #include "layout/SetupLoops.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Menus.h"
@@ -176,7 +177,10 @@ bool Open(SummaryDialog& s) {
         }
         const W3DataRec data = LoadW3Data();
         for (int k = 0; k < 7; ++k) utilities::SetCheckBox(s.dialog, kW3Checks[k], data.flags[k]);
-        for (int k = 0; k < 4; ++k) utilities::SetDialogItemString(s.dialog, kW3Texts[k], Str255(data.texts[k]));
+        for (int k = 0; k < 4; ++k) {
+            platform::SetDialogItemLimit(s.dialog, kW3Texts[k], 50);  // what the W-3 data keeps
+            utilities::SetDialogItemString(s.dialog, kW3Texts[k], Str255(data.texts[k]));
+        }
         // An empty contact and e-mail come from the company information.
         if (Handle h = GLOBALVARIABLES_G_VERSION10COMPINFO; h && *h) {
             const auto& info = **TypedHandle<version10CompInfoRec>(h);
@@ -210,7 +214,8 @@ bool Open(SummaryDialog& s) {
     SetUpFormsMenu(s);
     ShowWindow(w);
     SelectWindow(w);
-    SelectDialogItemText(s.dialog, s.is1096 ? k1096OtherID : kEstablishment, 0, 32767);
+    // The caret starts in the first field: the W-3's control number, the 1096's other ID.
+    SelectDialogItemText(s.dialog, s.is1096 ? k1096OtherID : kAlignText, 0, 32767);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/MacText.h"
 #include "platform/QuickDraw.h"
 #include "platform/Resources.h"
@@ -117,6 +118,7 @@ bool FLEXREPORTS_GETFLEXOPTIONS(SmallInt variant) {
     if (!d) return false;
     SetDialogDefaultItem(d, 1);
     if (gOptions.planYearEnd != 0) utilities::SetDialogItemString(d, 5, reportframe::ShortDate(gOptions.planYearEnd));
+    platform::SetDialogItemLimit(d, 7, 64);  // what the options keep of the contact
     utilities::SetDialogItemString(d, 7, Str255(gOptions.contactText));
     if (FLEXREPORTS_PERIODS != 0) utilities::SetDialogItemString(d, 6, Str255(std::to_string(FLEXREPORTS_PERIODS)));
     ShowWindow(GetDialogWindow(d));

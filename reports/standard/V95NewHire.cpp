@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
@@ -6,6 +7,7 @@
 #include "platform/Controls.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
@@ -38,6 +40,9 @@ bool GetNewHireInformation(NewHireOptions& o) {
     if (!d) return false;
     SetDialogDefaultItem(d, 1);
     HideDialogItem(d, 18);
+    // The contact data are kept with the company in fields of these sizes.
+    const std::pair<DialogItemIndex, SmallInt> kept[] = {{11, 32}, {13, 50}, {15, 15}, {17, 50}, {9, 5}};
+    for (const auto& [item, length] : kept) platform::SetDialogItemLimit(d, item, length);
     utilities::SetDialogItemString(d, 11, Str255(more.contact));
     utilities::SetDialogItemString(d, 13, Str255(more.contactTitle));
     utilities::SetDialogItemString(d, 15, Str255(more.fax));

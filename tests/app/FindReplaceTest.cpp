@@ -5,16 +5,20 @@
 // written to the "Payroll Log".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/MainLoops.h"
 #include "app/Searcher.h"
 #include "company/MultiMainDLogs.h"
+#include "platform/Dialogs.h"
 #include "platform/Platform.h"
+#include "platform/QuickDraw.h"
 #include "platform/Scrap.h"
 #include "platform/ScriptedUser.h"
 #include "tests/company/EmployeeScreenFixture.h"
 #include "tests/support/Packed.h"
+#include "tests/support/Screens.h"
 
 namespace {
 
@@ -120,6 +124,41 @@ TEST_F(FindReplace, TheFieldsTakeSelectAllCopyCutAndPaste) {
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_EQ(copied, "12");
     EXPECT_EQ(afterCut, "125");
+}
+
+// The Find button's title "Find \x11F" shows the Command-key symbol between
+// "Find" and "F": the title's ink is as wide as the whole title, not only
+// "Find F" (the button is dimmed until there is something to find).
+TEST_F(FindReplace, TheFindButtonShowsTheCommandKeySymbol) {
+    long inkWidth = 0, withSymbol = 0, withoutSymbol = 0;
+    user.waitDialog(kSearchDialog).then([&] {
+        DialogPtr d = GetDialogFromWindow(FrontWindow());
+        ASSERT_NE(d, nullptr);
+        SetPortWindowPort(GetDialogWindow(d));
+        DrawDialog(d);
+        Rect r = platform::DialogItemRect(d, kSearchFind);
+        InsetRect(&r, 4, 3);
+        SmallInt left = r.right, right = r.left;
+        for (SmallInt v = r.top; v < r.bottom; ++v)
+            for (SmallInt h = r.left; h < r.right; ++h) {
+                const RGBColor px = platform::PortPixel(GetDialogPort(d), h, v);
+                if (long(px.red) + px.green + px.blue < 3L * 0xC000) {  // black, or grey while dimmed
+                    left = std::min(left, h);
+                    right = std::max(right, h);
+                }
+            }
+        inkWidth = right >= left ? right - left + 1 : 0;
+        TextFont(systemFont);
+        TextSize(12);
+        TextFace(normal);
+        withSymbol = StringWidth(Str255("Find \x11" "F"));
+        withoutSymbol = StringWidth(Str255("Find F"));
+    });
+    user.screenshot(testsupport::ScreensFolder("app") + "/find-replace.png").clickItem(kSearchDone);
+    SEARCHER_SEARCHREPLACE();
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_GE(withSymbol, withoutSymbol + 8);
+    EXPECT_GT(inkWidth, withoutSymbol + 4);
 }
 
 TEST_F(FindReplace, ReplaceAllChangesTheRegularPayOnlyAndSurvivesTheNextSave) {

@@ -121,6 +121,37 @@ TEST_F(TextFieldsSession, TheStateCellsTakeTheTypingAndTabWhileTheCompanyNameGet
     runToEnd();
 }
 
+// Shift-Tab in a state cell goes back along the row, and from its first
+// cell to the tab's field before its first one (round to the last).
+TEST_F(TextFieldsSession, ShiftTabInAStateCellGoesBack) {
+    FirstStart();
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(kCompanyTab)); },
+        [&] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeCompany);
+            ASSERT_NE(EDITCOMPINFO_RETURNSTATEHNDLFROMINDEX(1), nullptr);
+            OpenStateCell(3, 1);
+            user.key("shift-tab");
+        },
+        [&] {
+            EXPECT_EQ(EDITCOMPINFO_G_CURRENTSTATEPART, 2);
+            user.key("shift-tab").key("shift-tab");
+        },
+        [&] {
+            EXPECT_EQ(EDITCOMPINFO_G_CURRENTSTATEEDIT, nullptr);
+            ASSERT_NE(TheTabData().activeText, nullptr);
+            EXPECT_NE(TheTabData().activeText, (**TheTabData().firstText).te) << "not the first field: the last";
+            user.key("tab");
+        },
+        [&] {
+            ASSERT_NE(TheTabData().activeText, nullptr);
+            EXPECT_EQ(TheTabData().activeText, (**TheTabData().firstText).te) << "Tab from the last goes round";
+            user.menu(kFileMenu, kQuitItem);
+        },
+    });
+    runToEnd();
+}
+
 // A point of the Company tab in no item, frame, field or the state box, where
 // a click lands on the tab's blank background.
 Point BlankPointOfTheCompanyTab() {

@@ -181,6 +181,21 @@ TEST_F(JobListEditor, ChoosingModeGivesTheTickedJobsInListOrderWithTheirShares) 
     JOBCOSTING_V14DELETEJOBCOSTLIST(allocation);
 }
 
+// Shift-Tab goes back: from a description to its job's name, from a name to
+// the job before's description.
+TEST_F(JobListEditor, ShiftTabGoesBackThroughTheCells) {
+    PutJobs({Job("Roof", 1), Job("Barn", 2), Job("Dock", 3)});
+    Edit([](ScriptedUser& user) {
+        user.clickAt(Cell(2, true)).key("shift-tab").type("Barn & Loft").key("shift-tab").type("the south side");
+        user.key("return");
+    });
+    ASSERT_TRUE(Stored(kJobsType, 128));
+    ASSERT_TRUE(Stored(kJobsType, 129));
+    EXPECT_EQ(Stored(kJobsType, 129)->title.utf8(), "Barn & Loft");
+    EXPECT_EQ(Stored(kJobsType, 128)->description.utf8(), "the south side");
+    EXPECT_EQ(Stored(kJobsType, 128)->title.utf8(), "Roof");
+}
+
 TEST_F(JobListEditor, TabFromTheLastVisibleLineScrollsOneLine) {
     std::vector<JobInfoRec> jobs;
     for (int k = 1; k <= 20; ++k) jobs.push_back(Job("Job " + std::to_string(k), k));
@@ -267,6 +282,26 @@ TEST_F(AllocationWindow, AmountsNeedNotAddUpAndCancelKeepsTheChain) {
     EXPECT_TRUE(user.finished()) << user.describeScreen();
     EXPECT_EQ((**(**chain).next).share, 15000) << "OK keeps 50.00 left to divide";
     EXPECT_EQ((**(**chain).next).shareFlags, 0);
+    JOBCOSTING_V14DELETEJOBCOSTLIST(chain);
+}
+
+// Shift-Tab goes back to the share before (from the first, round to the
+// last), as Tab goes on to the next.
+TEST_F(AllocationWindow, ShiftTabGoesBackToTheShareBefore) {
+    PutJobs({Job("Barn", 2), Job("Roof", 7), Job("Dock", 9)});
+    JOBCOSTING_DLJOBLIST();
+    JobAssignHndl chain = JOBCOSTING_NEWJOBASSIGNMENT(2, 30000, 0);
+    (**chain).next = JOBCOSTING_NEWJOBASSIGNMENT(7, 20000, 0);
+    (**(**chain).next).next = JOBCOSTING_NEWJOBASSIGNMENT(9, 10000, 0);
+    ScriptedUser& user = ScriptedUser::Get();
+    user.waitDialog(kAllocationDialog).then([&user] {
+        user.clickAt(ShareCell(2)).key("shift-tab").type("100").key("shift-tab").type("300").clickItem(1);
+    });
+    EXPECT_TRUE(JOBCOSTING_V14HANDLEJOBCOSTING(chain, Line(50000)));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ((**chain).share, 10000) << "Shift-Tab from the second share reaches the first";
+    EXPECT_EQ((**(**chain).next).share, 20000);
+    EXPECT_EQ((**(**(**chain).next).next).share, 30000) << "and from the first, round to the last";
     JOBCOSTING_V14DELETEJOBCOSTLIST(chain);
 }
 

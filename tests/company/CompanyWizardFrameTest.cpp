@@ -208,6 +208,22 @@ TEST_F(WizardFrame, TabFromTheLastEmployeeFieldWrapsToTheName) {
     EXPECT_EQ(run(), "");
 }
 
+// Tab follows the fields as they stand on the page: from the social security
+// number to the telephone beside it, then to the address; Shift-Tab goes back.
+TEST_F(WizardFrame, TabOnTheEmployeePageFollowsTheFieldsOnThePage) {
+    toIncomePane();
+    for (int i = 0; i < 3; ++i) user.clickItem(kWizardNextItem);
+    std::vector<DialogItemIndex> seen;
+    auto focus = [&seen] { seen.push_back(GetDialogKeyboardFocusItem(COMPANYWIZARD_WIZARDDIALOG)); };
+    user.then([] { ASSERT_EQ(COMPANYWIZARD_CURRENTPANE, kPaneEmployees); }).clickItem(kEmployeeNameItem);
+    for (int i = 0; i < 3; ++i) user.key("tab").then(focus);
+    for (int i = 0; i < 4; ++i) user.key("shift-tab").then(focus);
+    user.screenshot(testsupport::ScreensFolder("company") + "/wizard-employee-tab-order.png");
+    user.clickItem(kWizardCancelItem).alertButton(1);
+    EXPECT_EQ(run(), "");
+    EXPECT_EQ(seen, (std::vector<DialogItemIndex>{22, 29, 23, 29, 22, kEmployeeNameItem, kEmployeeWageItem}));
+}
+
 TEST_F(WizardFrame, FederalTaxIdsComeFromTheTaxTables) {
     COMPANYWIZARD_FINDFEDERALTAXIDS();
     struct Expected {

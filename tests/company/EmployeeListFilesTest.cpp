@@ -394,6 +394,19 @@ TEST_F(RenameEmployee, ChangingOnlyTheCaseRenamesButReportsNoChange) {
     EXPECT_EQ(list("Master List"), (Names{"Adams, Al", "SMITH, JOHN", "Young, Yo"}));
 }
 
+// A list's name is its file's name: the field takes no more than a file name
+// holds, and the list is made with the name shown.
+TEST_F(EmployeeLists, ANewListsNameTakesNoMoreThanAFileNameHolds) {
+    const std::string typed = "Weekly Warehouse Staff of the North Yard";
+    ASSERT_GT(typed.size(), 31u);
+    Answer(user.waitDialog(kNewListDialog), typed);
+    EXPECT_TRUE(EZENTRYEDITOR_NEWEZENTRYLIST(false));
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_TRUE(alertTexts().empty());
+    EXPECT_EQ(TheDefaults().fileNames[kFileEmployeeList].utf8(), typed.substr(0, 31));
+    EXPECT_TRUE(exists("emp/" + typed.substr(0, 31)));
+}
+
 TEST_F(EmployeeLists, NewListIsRegisteredSortedAndBecomesCurrent) {
     // "Payroll Lists" already names a company and another list.
     const LongInt defaults = GLOBALVARIABLES_ALTVREFS[0];

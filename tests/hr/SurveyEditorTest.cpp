@@ -175,6 +175,36 @@ TEST_F(SurveyEditorTest, PointsAreWholeNumbersOfTheScale) {
     EXPECT_EQ(rows[1].points[1], 0);
 }
 
+// A response keeps 51 characters and a default answer 50: their fields take
+// no more (the rest of the typing is refused with a beep), so what is shown
+// is what is saved.
+TEST_F(SurveyEditorTest, ResponsesAndTheDefaultAnswerTakeNoMoreThanTheyKeep) {
+    APPRAISALUTILS_APPRAISALFILE = PStr<32>();
+    APPRAISER_BUILDMENUOFFORMS();
+    ASSERT_NE(APPRAISALUTILS_MENUOFFORMS, nullptr);
+    const std::string typed = "Exceeds every expectation of the role, in every season of the year";
+    ASSERT_GT(typed.size(), 60u);
+    testsupport::RunWindowSession(
+        kFormSetupDialog,
+        {[&] { user.popup(10, 1).waitDialog(kNewFormDialog).type("Long").clickItem(1).waitDialog(kFormSetupDialog); },
+         [&] {
+             user.clickItem(3).waitDialog(kQuestionDialog).type("Quality of work").clickItem(7).clickItem(20);
+             user.waitDialog(kResponsesDialog).type(typed).expectItemText(5, typed.substr(0, 51));
+             Field(6, "10");
+             user.clickItem(1).waitDialog(kQuestionDialog).clickItem(22);
+             user.type("Comments").clickItem(14).waitDialog(kDefaultAnswerDialog).type(typed);
+             user.expectItemText(4, typed.substr(0, 50)).clickItem(1).waitDialog(kQuestionDialog).clickItem(1);
+             user.waitDialog(kFormSetupDialog);
+         },
+         [&] { user.clickItem(1); }},
+        [] { APPRAISALUTILS_SETUPAPPRAISER(); });
+    ASSERT_TRUE(user.finished()) << user.describeScreen();
+    const std::vector<QuestionRec> rows = APPRAISALUTILS_READFORM();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(std::string(Str255(rows[0].responses[0]).bytes()), typed.substr(0, 51));
+    EXPECT_EQ(std::string(Str255(rows[1].defaultAnswer).bytes()), typed.substr(0, 50));
+}
+
 // The name field of "New Survey" shows its caret blinking: over each blink
 // interval of the platform's clock the caret's pixels turn on and off.
 TEST_F(SurveyEditorTest, TheNewSurveyNameCaretBlinks) {

@@ -119,6 +119,28 @@ TEST_F(ToDoWindowTest, EveryWayOfClosingSavesTheEditInProgress) {
     }
 }
 
+// Shift-Tab goes back: from a description to its due date, from a due date
+// to the description of the task before.
+TEST_F(ToDoWindowTest, ShiftTabGoesBackThroughTheCells) {
+    WriteList({{"First", 2}, {"Second", 3}});
+    Run(0, {[] {
+        ScriptedUser::Get()
+            .clickAt(Cell(kDescriptionH, 2))
+            .key("shift-tab")
+            .type("06/20/26")
+            .key("shift-tab")
+            .type("First renamed")
+            .key("return");
+    }});
+    const auto stored = Stored(0);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].first, "First renamed");
+    EXPECT_EQ(stored[1].first, "Second");
+    DateTimeRec due{};
+    SecondsToDate(stored[1].second, &due);
+    EXPECT_EQ(due.day, 20) << "the second task's date took the date typed";
+}
+
 TEST_F(ToDoWindowTest, TitlesOrderTheTableAndDoneTasksStayUntilTheNextOrdering) {
     WriteList({{"Beta", 1}, {"Alpha", 3}, {"Gamma", 2}});
     std::vector<std::vector<std::string>> seen;

@@ -524,6 +524,21 @@ TEST_F(DeductionEditorTest, ATextPageShownFirstTakesTheTypingAtOnce) {
     RBCloseRivodadi();
 }
 
+// A tax page's text keeps 32 characters: its field takes no more.
+TEST_F(DeductionEditorTest, ATaxPagesTextTakesNoMoreThanItKeeps) {
+    FSSpec taxFile{};
+    taxtest::StartTaxTables2026(taxFile);
+    LinkToTax(kFederal, 1401);  // Illinois Income Tax
+    Load(kAnn, kAnn);
+    constexpr DialogItemIndex kPage = 44, kField = kPage + 5;
+    const std::string typed = "1234567890123456789012345678901234567890";
+    ScriptedUser& user = ScriptedUser::Get();
+    user.waitDialog(kDeductionDialog).type(typed).expectItemText(kField, typed.substr(0, 32)).clickItem(2);
+    Edit(kFederal);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    RBCloseRivodadi();
+}
+
 // The W-4 amounts typed on the federal tax's text pages: clicked into, typed,
 // Backspace and Tab; read strictly when the page turns or on OK, stored in
 // the employee's configuration text in one plain form, and used by the next

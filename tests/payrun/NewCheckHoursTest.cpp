@@ -332,6 +332,19 @@ TEST_F(NewCheckHours, TheTimeReportAskedForWithThePayPeriodGivesItsHours) {
     EXPECT_EQ((**regular).entryValue, 8.0);
 }
 
+// A pay-period ending date that does not read is named between quotes, and
+// the dialog stays for another try.
+TEST_F(NewCheckHours, APeriodEndingDateThatDoesNotReadIsNamedBetweenQuotes) {
+    std::string said;
+    user.waitDialog(19002).type("13/45/26").clickItem(1).waitAlert().then([&said] {
+        said = platform::ShownAlerts().back().texts[0];
+    });
+    user.alertButton(1).expectDialog(19002).clickItem(6);
+    EXPECT_FALSE(PROCESSPAYROLL_REQUESTPAYPERIODENDINGDATE());
+    EXPECT_EQ(said, "I can't turn \"13/45/26\" into a date.  Please use the MM/DD/YY format.");
+    EXPECT_TRUE(user.finished());
+}
+
 // The check's hours are kept as 'Hors' 1, 2, … (big-endian), replacing the
 // ones kept before; deduction and employer lines are left out.
 TEST_F(NewCheckHours, SavedHoursReplaceTheOldOnes) {

@@ -442,6 +442,19 @@ TEST_F(PrintPaycheck, TheVoucherCheckIsDrawnWhereItsFieldsSay) {
     platform::DisposePort(port);
 }
 
+// The bank's short name keeps 100 characters: its field takes no more, so
+// what is shown is what is kept.
+TEST_F(PrintPaycheck, TheBanksShortNameTakesNoMoreThanItKeeps) {
+    std::string typed;
+    while (typed.size() < 120) typed += "First State Bank of Springfield ";
+    user.waitDialog(kBankInfoDialog).key("tab").type(typed).expectItemText(9, typed.substr(0, 100)).key("enter");
+    EditBankInfo();
+    ASSERT_TRUE(user.finished()) << user.describeScreen();
+    editcompinfo::MICRBankInfo() = MICRBankInfoRec{};
+    EDITCOMPINFO_FILLCOMPANYEZSCREEN();
+    EXPECT_EQ(Str255(editcompinfo::MICRBankInfo().text0).utf8(), typed.substr(0, 100));
+}
+
 // The bank's name and address typed into the bank dialog print on the check,
 // one line under another, and the company's address, which has no second
 // line, runs from the street straight on to the city.

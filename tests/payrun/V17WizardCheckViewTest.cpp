@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/GlobalVariables.h"
@@ -237,6 +238,29 @@ TEST_F(WizardStage1, OnlyEditableCellsOpenAField) {
     user.clickItem(15);
     OpenV17PPWizardExternal();
     EXPECT_TRUE(user.finished());
+}
+
+// Shift-Tab goes back along the fields Tab went through, round the check and
+// back to the field it started from.
+TEST_F(WizardStage1, ShiftTabGoesBackThroughTheFieldsTabWentThrough) {
+    using Place = std::tuple<void*, bool, bool, SmallInt>;
+    std::vector<Place> forward, back;
+    auto place = [] {
+        return Place{V17WIZARD_G_V17PPWIZ_EDITING, V17WIZARD_G_EDITINGOT, V17WIZARD_G_EDITINGDOT,
+                     V17WIZARD_G_V17PPWIZ_COLEDITING};
+    };
+    user.clickItem(1);
+    clickRow(0);
+    user.then([&] { forward.push_back(place()); });
+    for (int i = 0; i < 4; ++i) user.key("tab").then([&] { forward.push_back(place()); });
+    for (int i = 0; i < 4; ++i) user.key("shift-tab").then([&] { back.push_back(place()); });
+    user.key("return").clickItem(15);
+    OpenV17PPWizardExternal();
+    EXPECT_TRUE(user.finished());
+    ASSERT_EQ(forward.size(), 5u);
+    ASSERT_EQ(back.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(back[i], forward[3 - i]) << "Shift-Tab " << i + 1;
+    EXPECT_NE(forward[1], forward[0]);
 }
 
 // Another row chosen with unsaved edits asks first: Cancel stays on the

@@ -10,7 +10,8 @@ namespace yearendtest {
 
 inline void CompleteEFileCompany(platform::ScriptedUser& user) {
     for (int i = 0; i < 5; ++i) user.key("tab");  // name, address, city, state, ZIP, EIN
-    user.type("36-1234567").key("tab").type("ABCD1234").key("tab").key("tab").type("Pat Payroll");
+    // After the user ID: the vendor code beside it, the other EIN, then the contact.
+    user.type("36-1234567").key("tab").type("ABCD1234").key("tab").key("tab").key("tab").type("Pat Payroll");
     user.key("tab").type("(217) 555-0100").key("tab").key("tab").type("pat@example.com");
 }
 

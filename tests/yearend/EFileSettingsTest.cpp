@@ -94,14 +94,19 @@ TEST_F(EFileSettings, TheRecordRoundTripsAndAnOldShortRecordLoads) {
     EXPECT_EQ(EFILEW2S_W2COMPANYTAIL.kindOfEmployer, 0);
 }
 
+// Tab goes through the fields in their order on the screen: the vendor code
+// comes right after the user ID beside it.
 TEST_F(EFileSettings, TheCompanyDialogStoresWhatWasTyped) {
     EFILEW2S_LOADDEFAULTS();
     user.waitDialog(kCompanyInfoDialog)
         .key("tab").key("tab").key("tab").key("tab").key("tab").key("tab")  // to the user ID
         .type("BSO12345")
-        .key("shift-tab").key("shift-tab").key("shift-tab").key("shift-tab")  // back round the first field
-        .key("shift-tab").key("shift-tab").key("shift-tab")                  // to the software vendor code
+        .key("tab")  // the software vendor code, beside the user ID
         .type("7777")
+        .key("tab")  // the other EIN, on the row above, then the contact below
+        .type("98-7654321")
+        .key("shift-tab").key("shift-tab")  // back to the user ID
+        .type("BSO12346")
         .popup(52, 4)   // tax exempt employer
         .clickItem(20)  // problems by mail
         .clickItem(48)  // third party sick pay
@@ -110,8 +115,9 @@ TEST_F(EFileSettings, TheCompanyDialogStoresWhatWasTyped) {
     EXPECT_TRUE(EFILEW2S_CONFIRMCOMPANYINFO());
     EFILEW2S_RESETGLOBALS();
     EFILEW2S_LOADDEFAULTS();
-    EXPECT_EQ(EFILEW2S_W2COMPANYINFO.userID, PStr<50>("BSO12345"));
+    EXPECT_EQ(EFILEW2S_W2COMPANYINFO.userID, PStr<50>("BSO12346"));
     EXPECT_EQ(EFILEW2S_W2COMPANYTAIL.vendorCode, PStr<4>("7777"));
+    EXPECT_EQ(EFILEW2S_W2COMPANYINFO.otherEIN, PStr<15>("98-7654321"));
     EXPECT_EQ(EFILEW2S_W2COMPANYTAIL.kindOfEmployer, 'T');
     EXPECT_EQ(EFILEW2S_W2COMPANYINFO.notificationCode, 2);
     EXPECT_TRUE(EFILEW2S_W2COMPANYINFO.thirdPartySickPay);

@@ -7,6 +7,7 @@
 
 #include "app/InitUtils.h"
 #include "app/MainMenus.h"
+#include "platform/Appearance.h"
 #include "platform/Lists.h"
 #include "platform/Menus.h"
 #include "platform/QuickDraw.h"
@@ -342,6 +343,29 @@ TEST_F(FormWindow, TypingTabAndNextFollowTheFieldRules) {
     EXPECT_FALSE(yearend::QueueExists(yearend::kW2QueueName));
 }
 
+// Shift-Tab goes back along the tab order (field 5 back to 2, 3, 1, then
+// round to the last field, 30); Tab goes on again.
+TEST_F(FormWindow, ShiftTabGoesBackAlongTheTabOrder) {
+    std::vector<int> seen;
+    auto note = [&seen] { seen.push_back(W2REPORTUTILS_CURRENTTEXT); };
+    user.waitDialog(kMappingDialog).clickItem(1);
+    for (int i = 0; i < 3; ++i) user.key("tab");
+    user.then(note);
+    for (int i = 0; i < 4; ++i) user.key("shift-tab").then(note);
+    user.key("tab").then(note);
+    user.type("Z").then([&] { seen.push_back(int(yearend::FieldText(1).size())); });
+    user.menu(kFormReportMenu, kFormExitItem);
+    W2REPORTS_PRINTW2(false, kYear, false, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(seen, (std::vector<int>{5, 2, 3, 1, 30, 1, 1}));  // field 1 all selected, replaced by "Z"
+    for (int kind = 0; kind <= 3; ++kind)
+        for (int field = 1; field <= (kind == 0 ? 41 : 18); ++field) {
+            const int next = yearend::NextTabField(kind, field);
+            if (kind != 0 && next == 1 && field != 1) continue;  // past the kind's last field
+            EXPECT_EQ(yearend::NextTabField(kind, next, true), field) << "kind " << kind << " field " << field;
+        }
+}
+
 // Return typed into the one-line SSN box is no part of it: what the box
 // shows is all it holds.
 TEST_F(FormWindow, TheSSNBoxTakesNoLineBreak) {
@@ -480,6 +504,7 @@ TEST_F(FormWindow, TabOrderAndGetValueByField) {
 
 // The kind chooser lists each kind on a row of its own, one column wide, and
 // the row clicked is the kind chosen.
+// Each kind is on its own row, every row in the same type.
 TEST_F(FormWindow, The1099KindChooserShowsEveryKindOnItsOwnRow) {
     std::vector<std::string> rows;
     SmallInt columns = 0;
@@ -491,6 +516,16 @@ TEST_F(FormWindow, The1099KindChooserShowsEveryKindOnItsOwnRow) {
         ASSERT_NE(list, nullptr);
         columns = LColumnCount(list);
         for (SmallInt r = 0; r < LRowCount(list); ++r) rows.push_back(platform::ListCellText(list, Cell{r, 0}));
+        // Every row is drawn in the list's plain type: none is too wide for
+        // its cell and so set condensed.
+        SetPortWindowPort(FrontWindow());
+        UseThemeFont(kThemeSmallSystemFont, smSystemScript);
+        TextFace(normal);
+        for (SmallInt r = 0; r < LRowCount(list); ++r) {
+            Rect cell{};
+            LRect(&cell, Cell{r, 0}, list);
+            EXPECT_LE(StringWidth(Str255(rows[std::size_t(r)])), cell.right - cell.left - 20) << rows[std::size_t(r)];
+        }
     });
     user.screenshot(testsupport::ScreensFolder("yearend") + "/1099-kind-chooser.png");
     user.clickItemAt(kWhich1099ListItem, secondRow).clickItem(1);

@@ -181,11 +181,16 @@ protected:
     }
 };
 
+// The dialog opens with the caret in its first field, the control number.
 TEST_F(W3Dialog, EmployerFieldsAreKeptWithTheCompanyEvenOnCancel) {
     EXPECT_EQ(LoadW3Data().texts[0].size(), 0u);
     const std::string png = testsupport::ScreensFolder("yearend") + "/w3-summary.png";
     user.clear();
+    DialogItemIndex first = 0, second = 0;
     user.waitDialog(kW3DialogID)
+        .then([&first] { first = GetDialogKeyboardFocusItem(GetDialogFromWindow(FrontWindow())); })
+        .key("tab")  // from the control number to the establishment number below it
+        .then([&second] { second = GetDialogKeyboardFocusItem(GetDialogFromWindow(FrontWindow())); })
         .type("EST-42")
         .clickItem(38)   // Military
         .clickItem(41)   // the text of 943 toggles box 40
@@ -194,6 +199,8 @@ TEST_F(W3Dialog, EmployerFieldsAreKeptWithTheCompanyEvenOnCancel) {
         .screenshot(png)
         .clickItem(2);
     runW3();
+    EXPECT_EQ(first, 10);  // the caret starts in the first field
+    EXPECT_EQ(second, 12);
     const W3DataRec saved = LoadW3Data();
     EXPECT_EQ(saved.texts[0].utf8(), "EST-42");
     EXPECT_EQ(saved.texts[1].utf8(), "12-3456789");
@@ -270,6 +277,7 @@ TEST_F(W3Dialog, PrintFillsEveryTemplateItemFromTheQueueAndTheDialog) {
     TemplateHndl& list = SummaryTemplate();
     user.clear();
     user.waitDialog(kW3DialogID)
+        .key("tab")  // from the control number to the establishment number
         .type("EST-1")
         .clickItem(27)
         .then([] {
