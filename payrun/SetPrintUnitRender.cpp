@@ -111,7 +111,8 @@ SmallInt RoomBeside(TemplateHndl list, TemplateHndl field) {
 
 // Draws a value in the room it has: a text wider than the room (a long name
 // before the next column) is drawn in a smaller size until it fits, down to
-// 6 points, rather than over the next column.
+// 6 points, rather than over the next column; what is still wider at 6
+// points (a name of wide capitals) ends with the last character that fits.
 void DrawInRoom(const Str255& value, SmallInt room) {
     if (room > 0 && StringWidth(value) > room) {
         GrafPtr port = nullptr;
@@ -119,7 +120,9 @@ void DrawInRoom(const Str255& value, SmallInt room) {
         const SmallInt size = port ? port->txSize : SmallInt(0);
         for (SmallInt smaller = SmallInt(size - 1); smaller >= 6 && StringWidth(value) > room; --smaller)
             TextSize(smaller);
-        DrawString(value);
+        std::string_view shown = value.bytes();
+        while (!shown.empty() && StringWidth(Str255::fromBytes(shown)) > room) shown.remove_suffix(1);
+        DrawString(Str255::fromBytes(shown));
         TextSize(size);
         return;
     }

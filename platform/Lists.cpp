@@ -225,10 +225,16 @@ void DrawCell(ListRec& l, Cell c) {
     Call(l, lDrawMsg, l.lActive && Selected(&l, c), &r, c);
 }
 
-// Tells the definition that a cell in view changed its selected state.
+// Tells the definition that a cell in view changed its selected state. With
+// drawing off the cell is left to the window's next update, so that the
+// window shows the selection the list holds once it is drawn.
 void HiliteCell(ListRec& l, Cell c) {
-    if (!l.drawIt || !l.lActive || !CanDraw(l) || !InList(c, &l) || !InView(l, c)) return;
+    if (!l.lActive || !CanDraw(l) || !InList(c, &l) || !InView(l, c)) return;
     Rect r = CellRectOf(l, c);
+    if (!l.drawIt) {
+        if (l.window && l.port == GetWindowPort(l.window)) InvalWindowRect(l.window, &r);
+        return;
+    }
     ListPortScope ps(l, r);
     Call(l, lHiliteMsg, Selected(&l, c), &r, c);
 }

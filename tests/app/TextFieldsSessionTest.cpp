@@ -15,7 +15,9 @@
 #include "company/EditCompInfoScreen.h"
 #include "company/EditCompInfoSwitch.h"
 #include "platform/Dialogs.h"
+#include "platform/Lists.h"
 #include "platform/Menus.h"
+#include "platform/QuickDraw.h"
 #include "platform/Scrap.h"
 #include "platform/ScriptedUser.h"
 #include "platform/Windows.h"
@@ -60,6 +62,15 @@ protected:
         for (SmallInt item : {kCutItem, kCopyItem, kPasteItem, kClearItem})
             states += IsMenuItemEnabled(GetMenuHandle(kEditMenu), item) ? 'E' : 'D';
         return states;
+    }
+    // Whether the main window shows row of the employee list highlighted: the
+    // end of its cell, past the text, is not white.
+    static bool Highlighted(SmallInt row) {
+        Rect r{};
+        LRect(&r, Cell{row, 0}, GLOBALVARIABLES_EZEMPLIST);
+        const RGBColor c = platform::PortPixel(GetWindowPort(EZWindow()), SmallInt(r.right - 3),
+                                               SmallInt((r.top + r.bottom) / 2));
+        return c.red < 0xF000 || c.green < 0xF000 || c.blue < 0xF000;
     }
     static std::string StateOfRow(SmallInt index, SmallInt part) {
         Str255 state, id1, id2;
@@ -342,23 +353,15 @@ TEST_F(TextFieldsSession, EscapeChangesNothingAndPayHistoryHighlightsTheLoadedEm
             ASSERT_TRUE(LGetSelect(true, &cell, GLOBALVARIABLES_EZEMPLIST));
             EXPECT_EQ(platform::ListCellText(GLOBALVARIABLES_EZEMPLIST, cell), "Shah, Priya");
             EXPECT_EQ(TheTabData().title, Str255("Shah, Priya"));
+            EXPECT_TRUE(Highlighted(RowOf("Shah, Priya")));
             // Another row clicked: its checks are loaded and the list, which
-            // draws nothing by itself on this tab, is drawn again with it.
-            GrafPtr port = GetWindowPort(EZWindow());
-            platform::SetDrawOpLogging(port, true);
-            platform::ClearDrawOps(port);
+            // draws nothing by itself on this tab, shows the highlight on it.
             clickRow(RowOf("Carter, James"));
         },
         [&] {
             EXPECT_EQ(TheTabData().title, Str255("Carter, James"));
-            GrafPtr port = GetWindowPort(EZWindow());
-            const Rect view = (*GLOBALVARIABLES_EZEMPLIST).rView;
-            bool redrawn = false;
-            for (const platform::DrawOp& op : platform::DrawOps(port))
-                redrawn = redrawn || (op.op == "Text" && op.text == "Carter, James" && op.rect.left >= view.left &&
-                                      op.rect.top >= view.top && op.rect.bottom <= view.bottom);
-            platform::SetDrawOpLogging(port, false);
-            EXPECT_TRUE(redrawn) << "the list is drawn again with the row of the checks loaded";
+            EXPECT_TRUE(Highlighted(RowOf("Carter, James"))) << "the row of the checks loaded is highlighted";
+            EXPECT_FALSE(Highlighted(RowOf("Shah, Priya"))) << "the row left is no longer highlighted";
             user.screenshot(testsupport::ScreensFolder("app") + "/pay-history-highlight.png");
             user.clickItem(17);
         },

@@ -503,29 +503,42 @@ TEST_F(PrintPaycheck, TheCheckShowsTheBanksNameAndAddressAndNoBlankLineInTheComp
 namespace {
 
 // A long name on the voucher stub is set smaller so that it ends before the
-// social security column, and the company's street prints whole however
-// long it is (up to what the company keeps).
+// social security column (a name of wide capitals that is still too wide at
+// the smallest size ends with the last letter that fits), and the company's
+// street prints whole however long it is (up to what the company keeps).
 TEST_F(PrintPaycheck, ALongNameKeepsToItsColumnAndALongStreetPrintsWhole) {
-    const std::string name = "Bartholomew Featherstonehaugh-Wolverton";
     const std::string street = "Suite 1200, Riverside Commerce Center, 4500 North Lakeshore Drive";
-    employee().name = PStr<40>(name);
     (**TypedHandle<NewCompRec>(GLOBALVARIABLES_CURRENTCOMPANY)).address = PStr<100>(street);
-    GrafPtr port = platform::NewRecordingPort(Rect{-18, -18, 774, 594});
-    SetPort(port);
-    ASSERT_TRUE(stuff(false, true));
-    int stubs = 0;
-    bool streetWhole = false;
-    for (const platform::DrawOp& op : platform::DrawOps(port)) {
-        if (op.op != "Text") continue;
-        if (op.text == street && op.from.h == 12) streetWhole = true;
-        if (op.text == name && op.from.h == 12 && op.from.v > 240) {
-            ++stubs;
-            EXPECT_LT(op.to.h, 200) << "the name runs into the social security column at " << op.from.v;
+    const struct {
+        std::string name;
+        bool whole;
+    } cases[] = {
+        {"Bartholomew Featherstonehaugh-Wolverton", true},
+        {"BARTHOLOMEW FEATHERSTONEHAUGH-WOLVERTONS", true},
+        {"WWWWWWWWWWWWWWWWWWWW MMMMMMMMMMMMMMMMMMM", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        employee().name = PStr<40>(c.name);
+        GrafPtr port = platform::NewRecordingPort(Rect{-18, -18, 774, 594});
+        SetPort(port);
+        ASSERT_TRUE(stuff(false, true));
+        int stubs = 0;
+        bool streetWhole = false;
+        for (const platform::DrawOp& op : platform::DrawOps(port)) {
+            if (op.op != "Text") continue;
+            if (op.text == street && op.from.h == 12) streetWhole = true;
+            if (op.from.h == 12 && op.from.v > 240 && op.text.size() >= 20 &&
+                c.name.compare(0, op.text.size(), op.text) == 0) {
+                ++stubs;
+                EXPECT_EQ(op.text == c.name, c.whole) << op.text;
+                EXPECT_LT(op.to.h, 200) << "the name runs into the social security column at " << op.from.v;
+            }
         }
+        EXPECT_EQ(stubs, 2) << "the employee's stub and the company's";
+        EXPECT_TRUE(streetWhole);
+        platform::DisposePort(port);
     }
-    EXPECT_EQ(stubs, 2) << "the employee's stub and the company's";
-    EXPECT_TRUE(streetWhole);
-    platform::DisposePort(port);
 }
 
 }  // namespace

@@ -332,6 +332,38 @@ TEST_F(ListsTest, ACustomDefinitionDrawsOnlyTheRowsInView) {
     EXPECT_EQ(Calls()[0].message, lCloseMsg);
 }
 
+// A list whose drawing is off changes its selection without drawing, and
+// leaves the rows whose highlight changed to the window's next update: a
+// window that draws it there shows the row clicked, not the one before.
+TEST_F(ListsTest, WithDrawingOffAChangedSelectionIsDrawnByTheNextUpdate) {
+    ListHandle l = MakeList(lOnlyOne, true, 8);
+    LSetSelect(true, Cell{1, 0}, l);
+    LSetDrawingMode(false, l);
+    BeginUpdate(window);
+    EndUpdate(window);
+    Calls().clear();
+    Click(l, RowPoint(l, 3));
+    EXPECT_EQ(SelectedRows(l), std::vector<SmallInt>{3});
+    EXPECT_TRUE(Calls().empty()) << "nothing is drawn while drawing is off";
+    RgnHandle update = NewRgn();
+    ASSERT_EQ(GetWindowRegion(window, kWindowUpdateRgn, update), noErr);
+    SetPortWindowPort(window);
+    auto waiting = [&](SmallInt row) {
+        Rect r;
+        LRect(&r, Cell{row, 0}, l);
+        Point topLeft{r.top, r.left}, bottomRight{r.bottom, r.right};
+        LocalToGlobal(&topLeft);
+        LocalToGlobal(&bottomRight);
+        const Rect global{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h};
+        return RectInRgn(&global, update);
+    };
+    EXPECT_TRUE(waiting(1)) << "the row left";
+    EXPECT_TRUE(waiting(3)) << "the row clicked";
+    EXPECT_FALSE(waiting(6));
+    DisposeRgn(update);
+    LDispose(l);
+}
+
 TEST_F(ListsTest, CellDataSearchAndGeometry) {
     ListHandle l = MakeList();
     SmallInt offset = 0, len = 0;
