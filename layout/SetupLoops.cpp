@@ -252,6 +252,15 @@ void SETUPLOOPS_CHECKCURSOR() {
         SetCursor(GetQDGlobalsArrow(&arrow));
 }
 
+void SETUPLOOPS_HANDLESUAPPLE(SmallInt item) {
+    switch (item) {
+        case 1: UTILITIES_DOABOUT(false); break;
+        case 2: UTILITIES_DOABOUT(true); break;
+        case 3: UTILITIES_DOHELPFAX(); break;
+        default: break;
+    }
+}
+
 void SETUPLOOPS_HANDLESUFILE(SmallInt item, WindowPtr) {
     switch (item) {
         case 1:
@@ -541,6 +550,7 @@ void SETUPLOOPS_DOSUCOMMAND(long menuAndItem, const EventRecord&) {
     const SmallInt item = SmallInt(menuAndItem & 0xFFFF);
     WindowPtr window = SUTILITIES_GETCURWINDOW();
     switch (menu) {
+        case kAppleMenu: SETUPLOOPS_HANDLESUAPPLE(item); break;
         case kEditorOptionsMenu: SETUPLOOPS_HANDLESUDOPTIONS(item, window); break;
         case kEditorFileMenu: SETUPLOOPS_HANDLESUFILE(item, window); break;
         case kEditorEditMenu: SETUPLOOPS_HANDLESUEDIT(item, window); break;

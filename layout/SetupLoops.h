@@ -15,6 +15,9 @@ void SETUPLOOPS_CHECKSETUPMENUS();
 void SETUPLOOPS_CHECKCURSOR();
 void SETUPLOOPS_CHECKFDEVENTS();
 void SETUPLOOPS_DOSUCOMMAND(long menuAndItem, const EventRecord& event);
+// The application menu, which stays on the bar while the editor runs: 1 the
+// About box, 2 the order form for supplies, 3 the support request.
+void SETUPLOOPS_HANDLESUAPPLE(SmallInt item);
 void SETUPLOOPS_HANDLESUFILE(SmallInt item, WindowPtr window);
 void SETUPLOOPS_HANDLESUEDIT(SmallInt item, WindowPtr window);
 void SETUPLOOPS_HANDLEDUPLICATE();

@@ -296,8 +296,9 @@ QueueIndexRec EntryOfLoadedCheck() {
     q.fytdEIC = NEWTYPES_EICPAYMENTFYTD;
     LongInt flags = 0;
     if (GLOBALVARIABLES_USEPP) flags |= LongInt(1) << qfPostByPeriodEnd;
-    // TODO(posting): bit qfRecordOnly from SETPRINTUNIT_JUSTENTER once the
-    // check printer keeps that flag.
+    // Bit qfRecordOnly follows the record-without-printing state; the Queue
+    // commands run with it off, so a queued check normally leaves it clear.
+    if (SETPRINTUNIT_JUSTENTER) flags |= LongInt(1) << qfRecordOnly;
     q.flags = flags;
     if (GLOBALVARIABLES_THEDEFAULTS) {
         const DefaultBlock& d = TheDefaults();

@@ -112,7 +112,7 @@ struct DispatchRecord {
     LongInt job = -3;  // the job costing reports' job filter (-3 every job)
 };
 const DispatchRecord& LastDispatch();
-// The generators the dispatch calls for the reports of this version; tests
+// The generators the dispatch calls for the built-in reports; tests
 // put stand-ins here (GLOBALVARIABLES_RESETALL puts the real ones back).
 struct Generators {
     void (*print941)(SmallInt quarter, SmallInt year, SmallInt month);

@@ -1,7 +1,6 @@
 // Report dispatch: runs the report of the selected row of the Reports list
 // (or the pay-run wizard's report) over the chosen employees and period.
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <string>
 
@@ -542,7 +541,8 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
                 HDelete(Volume(), EmployeeFolder(), Str255(kCriteriaListFile));
                 HDelete(Volume(), EmployeeFolder(), Str255(kCurrentEmployeeFile));
                 break;
-            default: break;  // a number without a report runs nothing
+            default:  // 19, 20, 21, 40 and numbers without a report run nothing
+                break;
         }
     }
 

@@ -12,6 +12,8 @@
 #include "platform/Pictures.h"
 #include "platform/QuickDraw.h"
 #include "platform/Windows.h"
+#include "reports/framework/P7Reports.h"
+#include "reports/framework/ReportQueue.h"
 #include "storage/CarbonSupport.h"
 #include "ui/HMHelpManager.h"
 #include "ui/Updateer.h"
@@ -122,13 +124,17 @@ void EnableApplicationMenus(const MenuState& state) {
     if (state.fileMenu) EnableMenuItem(state.fileMenu, kQuitItem);
 }
 
-MenuRef BuildPreviewMenu(bool nextEmployee) {
+MenuRef BuildPreviewMenu(bool nextEmployee, bool queueable) {
     MenuRef menu = NewMenu(kPreviewMenuID, Str255("Preview"));
     for (const char* item : {"Next Page/+", "(Previous Page/-", "(-", "Index.../I", "(-", "Print Page...",
                              "Print All.../P", "(-"})
         AppendMenu(menu, Str255(item));
     if (nextEmployee) AppendMenu(menu, Str255("Next Employee.../N"));
     AppendMenu(menu, Str255("Exit Viewing/W"));
+    if (queueable) {
+        AppendMenu(menu, Str255("(-"));
+        AppendMenu(menu, Str255("Add to Queue"));
+    }
     return menu;
 }
 
@@ -419,8 +425,12 @@ void REPORTUTILS_HANDLEPREVIEW(bool& nextEmployee) {
 
     // The "Preview" menu at the end of the menu bar; the program's own menus
     // are off while it is open.
-    MenuRef menu = BuildPreviewMenu(nextEmployee);
+    // The report the Reports tab runs (named, and not one shown from the
+    // report queue) can be added to the queue.
+    const bool queueable = reportutils::PreviewIsNamed() && REPORTUTILS_GLOBALREPORTNAME != Str255(kNoQueueingName);
+    MenuRef menu = BuildPreviewMenu(nextEmployee, queueable);
     const SmallInt exitItem = nextEmployee ? kPreviewExitWithEmployee : kPreviewNextEmployee;
+    const SmallInt queueItem = queueable ? (nextEmployee ? kPreviewAddToQueueWithEmployee : kPreviewAddToQueue) : 0;
     const MenuState menus = DisableApplicationMenus();
     InsertMenu(menu, 0);
     DrawMenuBar();
@@ -475,6 +485,10 @@ void REPORTUTILS_HANDLEPREVIEW(bool& nextEmployee) {
         if (item == exitItem) {
             nextEmployee = false;
             viewing = false;
+            return;
+        }
+        if (queueItem && item == queueItem) {
+            REPORTUTILS_QUEUETHISREPORT();
             return;
         }
         switch (item) {
@@ -612,6 +626,8 @@ PreviewName::PreviewName(const Str255& name) : name_(name) {
 PreviewName::~PreviewName() {
     if (gNamedPreview == this) gNamedPreview = nullptr;
 }
+
+bool PreviewIsNamed() { return gNamedPreview && !gNamedPreview->name_.empty(); }
 
 Str255 PreviewTitle() {
     Str255 title("Report Preview:");

@@ -26,6 +26,12 @@ enum : SmallInt {
     kPreviewNextEmployee = 9,
     kPreviewExitWithEmployee = 10,
 };
+// A report run from the Reports tab (a named preview) can be kept in the
+// report queue: "Add to Queue" follows "Exit Viewing" after a separator, so
+// it is item 11, or 12 with "Next Employee..." offered. A report shown from
+// the queue itself is not offered it.
+constexpr SmallInt kPreviewAddToQueue = 11;
+constexpr SmallInt kPreviewAddToQueueWithEmployee = 12;
 // The smallest size of the preview window (width, height).
 constexpr SmallInt kPreviewMinWidth = 400;
 constexpr SmallInt kPreviewMinHeight = 200;

@@ -176,6 +176,10 @@ public:
 private:
     Str255 name_;
     friend Str255 PreviewTitle();
+    friend bool PreviewIsNamed();
 };
 Str255 PreviewTitle();
+// Whether a PreviewName with a name is alive (the report was named by the
+// Reports tab's dispatch).
+bool PreviewIsNamed();
 }  // namespace reportutils

@@ -270,7 +270,7 @@ TEST_F(EveryReportSession, EveryReportOfTheTabRunsToThePreviewAPDFAndAText) {
         {1, {kPrint, kText}}, {2, {kPrint, kText}}, {27, {kPrint, kText}}, {31, {kText}}};
     EXPECT_EQ(unoffered, unofferedExpected);
     for (int n : {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 22, 23, 24, 25, 26, 27, 29, 30, 31, 32,
-                  33, 34, 35, 36, 41, 42, 43, 44, 45, 46, 47, 48})
+                  33, 34, 35, 36, 37, 38, 39, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50})
         EXPECT_TRUE(listed.count(n)) << n << " is on the list";
     for (int n : numbers) {
         if (n == 2 || n == 17 || n == 18 || n == 22 || n == 27 || n == 35 || n == 36) continue;

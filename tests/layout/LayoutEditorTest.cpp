@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/GlobalVariables.h"
+#include "app/MainMenus.h"
 #include "layout/LayoutWriter.h"
 #include "layout/SDiskUtils.h"
 #include "layout/SGlobalVariables.h"
@@ -1488,6 +1489,29 @@ TEST_F(LayoutCanvas, CommandQEndsTheEditorOnlyAndTheMainLoopKeepsRunning) {
     EXPECT_FALSE(GLOBALVARIABLES_DONEFLAG);
     EXPECT_EQ(SGLOBALVARIABLES_SETUPWINDOW, nullptr);
     EXPECT_EQ(GetMenuHandle(kEditorFileMenu), nullptr);
+}
+
+// The application menu stays on the bar while the editor runs, and its About
+// item shows the About box there too.
+TEST_F(LayoutCanvas, TheApplicationMenusAboutItemShowsTheAboutBoxInTheEditor) {
+    SGLOBALVARIABLES_SETUPDIRTY = false;
+    SDISKUTILS_CLOSEIT(Str255("closing"));
+    FSSpec spec{};
+    FSMakeFSSpec(kVolumeRefNum, forms_, Str255("Canvas"), &spec);
+    MenuRef apple = GetMenu(kAppleMenu);
+    ASSERT_NE(apple, nullptr);
+    InsertMenu(apple, 0);
+    ScriptedUser::Get()
+        .menu(kAppleMenu, 1)
+        .waitDialog(kAboutDialog)
+        .expectItemText(kAboutProductItem, "Zeruvu Varezev")
+        .key("return")
+        .then([] { EXPECT_NE(SGLOBALVARIABLES_SETUPWINDOW, nullptr); })
+        .menu(kEditorFileMenu, 15);
+    SETUPLOOPS_SETUPLOOP(false, false, 0, spec);
+    EXPECT_EQ(SGLOBALVARIABLES_SETUPWINDOW, nullptr);
+    EXPECT_NE(GetMenuHandle(kAppleMenu), nullptr);
+    DeleteMenu(kAppleMenu);
 }
 
 TEST_F(LayoutCanvas, AFileOfTheWrongKindStartsAnUntitledLayout) {

@@ -22,6 +22,7 @@
 #include "company/NewTypes.h"
 #include "ledgers/ACHSupport.h"
 #include "payrun/QueueUtils.h"
+#include "payrun/SetPrintUnit.h"
 #include "platform/Durable.h"
 #include "platform/Menus.h"
 #include "platform/Platform.h"
@@ -321,6 +322,16 @@ TEST_F(PayrollQueue, AnEntryAndItsLinesAsStored) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Packed(check.entry.fileDirIDs[i]), 100 + i);
     ASSERT_EQ(check.rows.size(), 3u);
     EXPECT_EQ(Packed(check.rows[1].exemption), 1);
+
+    // A check added while recording without printing says so in bit 1.
+    SETPRINTUNIT_JUSTENTER = true;
+    LoadCheck("Poe, Ed", 150000);
+    const bool added = Add();
+    SETPRINTUNIT_JUSTENTER = false;
+    ASSERT_TRUE(added);
+    const std::optional<Bytes> recorded = ResBytes(kQueue, kQueueIndexType, 2);
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(BigEndian(*recorded, 166, 4), 3) << "posted by the period end, recorded without printing";
 }
 
 // A direct-deposit employee whose account is pre-noted is queued with -111;

@@ -152,19 +152,23 @@ TEST_F(ReportDispatch, TheCommandChoosesTheDestination) {
 }
 
 // Every built-in report of the catalogue has a row of the Reports list that
-// names it, and the rows of the two pension reports run each its own.
+// names it, and the rows of reports sharing a generator (the two pension
+// reports, the special-hours and hours-detail reports of each kind) run each
+// its own.
 TEST_F(ReportDispatch, EveryBuiltInReportHasARow) {
     std::map<SmallInt, std::string> rows;
     for (SmallInt row = 0; row < LRowCount(reportsList()); ++row)
         rows[SmallInt(std::atoi(cell(row, 1).c_str()))] = Str255::fromBytes(cell(row, 0)).utf8();
     for (SmallInt number : {1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 22, 23, 24, 25, 26, 29, 30, 31, 32, 33, 34, 35, 36,
-                            41, 42, 43, 44, 45, 46, 47})
+                            37, 38, 39, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50})
         EXPECT_TRUE(rows.count(number)) << "report " << number;
     const struct {
         const char* title;
         SmallInt number;
     } named[] = {{"Pension Detail", 32}, {"Pension Summary", 33}, {"Job Costing Summary", 35},
-                 {"Job Costing Detail", 36}, {"Tax Payment Report", 43}, {"Liability Report", 44}};
+                 {"Job Costing Detail", 36}, {"Tax Payment Report", 43}, {"Liability Report", 44},
+                 {"Vacation Hours Report", 37}, {"Sick Hours Report", 38}, {"Holiday Hours Report", 39},
+                 {"Hours Detail", 48}, {"Sick Hours Detail", 49}, {"Holiday Hours Detail", 50}};
     for (const auto& n : named) {
         SCOPED_TRACE(n.title);
         selectRow(rowOf(n.title));

@@ -204,6 +204,54 @@ TEST_F(ReportQueueTest, PreviewOfAnEntryOffersNoNextEmployee) {
     EXPECT_EQ(reportutils::ScreenPreviews().size(), 1u);
 }
 
+// A report run from the Reports tab is kept in the queue from its preview:
+// Preview > "Add to Queue" queues its pages under its name, with or without
+// "Next Employee..." offered; a report seen without a name is not offered it.
+TEST_F(ReportQueueTest, AddToQueueInThePreviewQueuesTheReportShown) {
+    for (bool nextEmployee : {false, true}) {
+        SCOPED_TRACE(nextEmployee);
+        const std::string name = nextEmployee ? "Paycheck Detail" : "Payroll Summary";
+        ASSERT_NO_FATAL_FAILURE(RecordPages(2, [&name](int i) { return name + " page " + std::to_string(i); }));
+        REPORTUTILS_GLOBALREPORTNAME = Str255(name);
+        const reportutils::PreviewName named(REPORTUTILS_GLOBALREPORTNAME);
+        const SmallInt item = nextEmployee ? kPreviewAddToQueueWithEmployee : kPreviewAddToQueue;
+        user.waitWindowStarting("Report Preview:").then([item] {
+            MenuRef menu = GetMenuHandle(kPreviewMenuID);
+            ASSERT_EQ(CountMenuItems(menu), item);
+            Str255 text;
+            GetMenuItemText(menu, item, text);
+            EXPECT_EQ(text.utf8(), "Add to Queue");
+        });
+        user.menu(kPreviewMenuID, item).alertButton(1).key("cmd-w");
+        bool next = nextEmployee;
+        REPORTUTILS_HANDLEPREVIEW(next);
+        EXPECT_TRUE(user.finished()) << user.describeScreen();
+        EXPECT_FALSE(next);
+        EXPECT_EQ(platform::ShownAlerts().back().texts[0], "Queued the report \"" + name + "\" for the company \"\".");
+        reportutils::DisposePreviewChain();
+    }
+    const auto entries = reportqueue::Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].reportName, "Payroll Summary");
+    EXPECT_EQ(entries[1].reportName, "Paycheck Detail");
+    EXPECT_EQ(entries[1].pages, 2);
+    const auto pages = Pages();
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(pages[3].second, "Paycheck Detail page 2");
+
+    // Without a name (a report shown from elsewhere) the menu ends at "Exit Viewing".
+    ASSERT_NO_FATAL_FAILURE(RecordPages(1, [](int) { return std::string("Other"); }));
+    user.waitWindowStarting("Report Preview:").then([] {
+        EXPECT_EQ(CountMenuItems(GetMenuHandle(kPreviewMenuID)), 9);
+    });
+    user.key("cmd-w");
+    bool next = false;
+    REPORTUTILS_HANDLEPREVIEW(next);
+    EXPECT_TRUE(user.finished());
+    reportutils::DisposePreviewChain();
+    EXPECT_EQ(reportqueue::Entries().size(), 2u);
+}
+
 // A "temprepqueue" left in the folder by an older program is not the queue.
 TEST_F(ReportQueueTest, LeftOverScratchFileIsNeverTheQueue) {
     Queue("Stale", 2);
