@@ -940,7 +940,7 @@ void INITUTILS_INITBUILDFILELIST(LongInt folderId, SmallInt kind, SmallInt refNu
         FILESORTUTILS_FILESORTWRITEFILEDEFAULTS(refNum);
     }
     FILESORTUTILS_CLEANUPFILESORT();
-    // TODO(cursors): SetCursor to the arrow.
+    InitCursor();
 }
 
 // ===========================================================================
