@@ -940,7 +940,7 @@ void INITUTILS_INITBUILDFILELIST(LongInt folderId, SmallInt kind, SmallInt refNu
         FILESORTUTILS_FILESORTWRITEFILEDEFAULTS(refNum);
     }
     FILESORTUTILS_CLEANUPFILESORT();
-    // TODO(cursors): SetCursor to the arrow.
+    InitCursor();
 }
 
 // ===========================================================================
@@ -1103,8 +1103,8 @@ namespace initutils {
 
 std::string InstallationFolder() {
     if (!gInstallationFolderForTesting.empty()) return gInstallationFolderForTesting;
-    // The process's own program file.
-    // TODO(processes): the platform's process information, once it has it.
+    // The process's own program file (the platform's process information
+    // names no file, so the system's link to the running program is read).
     std::error_code ec;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec || program.empty()) return {};

@@ -43,6 +43,7 @@ const char* AccountingTabTitle(SmallInt link) {
 constexpr SmallInt kOverviewHelpPage = 60;
 // The HR tab's sub-tab pop-up of the main window.
 constexpr DialogItemIndex kHRSubTabItem = 9;
+constexpr DialogItemIndex kEmployeesHelpTopicItem = 9;
 
 WindowPtr ToolbarWindow() {
     return GLOBALVARIABLES_G_TOOLBARWINDOW != nullptr ? GetDialogWindow(GLOBALVARIABLES_G_TOOLBARWINDOW) : nullptr;
@@ -230,7 +231,11 @@ void TOOLBARSUPPORT_HANDLETOOLBAR(EventRecord& event) {
 SmallInt QuickHelpPage(bool overview) {
     if (overview) return kOverviewHelpPage;
     switch (GLOBALVARIABLES_G_CURRENTMODE) {
-    case kModeEmployees: return 200;
+    case kModeEmployees: {
+        // The tab's help topic (item 9): employee information, pay, or taxes and withholding.
+        const SmallInt topic = EZDialog() != nullptr ? platform::DialogItemValue(EZDialog(), kEmployeesHelpTopicItem) : 0;
+        return topic == 2 ? 225 : topic == 3 ? 230 : 200;
+    }
     case kModeProcessPayroll: return 400;
     case kModeReports: return 500;
     case kModePayHistory: return 19;

@@ -22,7 +22,9 @@
 #include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
+#include "platform/QuickDraw.h"
 #include "platform/Resources.h"
+#include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
@@ -697,8 +699,19 @@ Str255 DISKUTILS_RECSNAME(const Str255& name) { return name + kPayHistorySuffix;
 // ---- Opening and closing ------------------------------------------------------------------
 
 void DISKUTILS_NEWOPENFILE(bool newEmployee, const FSSpec& spec) {
-    // TODO(windows): erase and invalidate the two areas of the employee pane
-    //    (354, 249, 410, 264) and (463, 293, 523, 309) on the Employees tab.
+    // On the Employees tab the two areas of the employee pane that show the
+    // previous employee's dates are erased and redrawn for the new one.
+    if (GLOBALVARIABLES_EZWINDOW && GLOBALVARIABLES_G_CURRENTMODE == kModeEmployees) {
+        WindowPtr window = GetDialogWindow(static_cast<DialogPtr>(GLOBALVARIABLES_EZWINDOW));
+        GrafPtr save = nullptr;
+        GetPort(&save);
+        SetPortWindowPort(window);
+        for (Rect r : {Rect{249, 354, 264, 410}, Rect{293, 463, 309, 523}}) {
+            EraseRect(&r);
+            InvalWindowRect(window, &r);
+        }
+        SetPort(save);
+    }
 
     // The previous employee's records, dates and general totals.
     ReleaseEmployeeRecords();

@@ -19,6 +19,8 @@
 #include "storage/CarbonSupport.h"
 #include "storage/MoreUtilities.h"
 #include "storage/PayrollVariables.h"
+#include "ui/HMHelpManager.h"
+#include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
@@ -236,8 +238,6 @@ bool DeleteAlertFilter(DialogPtr, EventRecord* event, DialogItemIndex* itemHit) 
 // kChooserRowHeight pixels each from the item's top, one row selected at most.
 // A click selects the row under it (a double click adds it); the up and down
 // arrows move the selection and scroll the rows in view.
-// TODO(lists): a custom list box (CUSTOMLISTS_ZERUVUCREATECUSTOMLIST) once
-// the list boxes exist.
 constexpr DialogItemIndex kChooserListItem = 4;
 constexpr SmallInt kChooserRowHeight = 16;
 
@@ -593,14 +593,23 @@ bool EZENTRYEDITOR_RENAMEENTRY(ListHandle list) {
     platform::SetDialogItemLimit(dialog, 6, 22);
     SetItemText(dialog, 5, first);
     SetItemText(dialog, 6, last);
-    // TODO(help): icon button 10000 "Help" in item 7's place, showing help
-    // page 32 when "Dodazer Ozeruroda" is in the defaults folder.
-    HideDialogItem(dialog, 7);
+    // The help button in item 7's place shows the dialog's quick-help page
+    // (when the help file is in the defaults folder).
+    MYICONUTILS_LOADICONSUBSTITUTENORESOURCE(dialog, kRenameHelpIcon, kRenameHelpItem, Str255("Help"),
+                                             kRenameHelpItem);
+    HMRuntimeDataHndl help = hmhelp::OpenDialogHelp(GetDialogWindow(dialog));
     SelectDialogItemText(dialog, 5, 0, 32767);
     bool renamed = false;
+    utilities::ModalEventOptions options;
+    options.helpViewer = &help;
     for (;;) {
-        DialogItemIndex item = 0;
-        ModalDialog(ListDialogFilter, &item);
+        SmallInt command = 0;
+        DialogItemIndex item = utilities::NextModalDialogItem(dialog, options, &command);
+        if (item == utilities::kIconButtonHit) item = command;
+        if (item == kRenameHelpItem) {
+            hmhelp::ShowDialogHelp(help, GetDialogWindow(dialog), kRenameHelpPage);
+            continue;
+        }
         if (item == 2) break;
         if (item != 1) continue;
         first = ItemText(dialog, 5);
@@ -625,6 +634,8 @@ bool EZENTRYEDITOR_RENAMEENTRY(ListHandle list) {
         StopMessage(refusal);
         ParamText(currentList, Str255(), Str255(), Str255());
     }
+    MYICONUTILS_KILLICONS(GetDialogWindow(dialog));
+    HMHELPMANAGER_HMSHUTDOWN(help);
     DisposeDialog(dialog);
     if (!renamed) return false;
 
@@ -812,9 +823,8 @@ void EZENTRYEDITOR_DRAWEZEDITDIALOG(void* dialog, ListHandle list) {
     GrafPtr save = nullptr;
     GetPort(&save);
     SetPortWindowPort(d);
-    // The plain drawing of the dialog's items.
-    // TODO(patterns): in colour, the program's background pattern outside
-    // item 3 with each item drawn over it.
+    // The plain drawing of the dialog's items (no dialog of the program
+    // calls this; their windows are drawn by the dialog layer).
     DrawDialog(d);
     if (list) LUpdate(nullptr, list);
     SetPort(save);

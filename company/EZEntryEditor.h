@@ -46,6 +46,9 @@ enum : SmallInt {
     kNewListDialog = 618,         // texts: the list's name
     kAddEmployeesDialog = 619,    // texts: a name to add, or "*" for all
     kRenameDialog = 801,          // texts: first name, last name
+    kRenameHelpItem = 7,          // its help button (icon 10000), also the button's command
+    kRenameHelpIcon = 10000,
+    kRenameHelpPage = 32,         // its quick-help page
 };
 
 // Adds the employee shown on the tab (the tab-data record's title) to the

@@ -686,7 +686,8 @@ bool v10CreateNewCompany(const Str255& givenName, bool createFiles) {
     CheckMatching(GLOBALVARIABLES_NEWP7MENUS[kCheckFormsMenu], 1, Str255(d.fileNames[kFileCheckForm]));
     CheckMatching(GLOBALVARIABLES_NEWP7MENUS[kRegistersMenu], 7, Str255(d.fileNames[kFileRegister]));
     CheckMatching(GLOBALVARIABLES_NEWP7MENUS[kListsMenu], 8, Str255(d.fileNames[kFileEmployeeList]));
-    // TODO(company-screen): refill the Company tab's three popups when it shows.
+    // The Company tab's pop-ups list the new company's forms, registers and lists.
+    EDITCOMPINFO_REFILLCOMPANYPOPUPS();
 
     if (asked) {
         ParamText(name, Str255(), Str255(), Str255());

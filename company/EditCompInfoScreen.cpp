@@ -327,6 +327,10 @@ void HandleFilePopup(SmallInt item, SmallInt firstName, SmallInt fileEntry) {
 
 }  // namespace
 
+void EDITCOMPINFO_REFILLCOMPANYPOPUPS() {
+    if (GLOBALVARIABLES_EZDATAHANDLE && GLOBALVARIABLES_G_CURRENTMODE == kModeCompany) FillPopups();
+}
+
 void EDITCOMPINFO_FILLCOMPANYEZSCREEN() {
     const SmallInt previous = CurResFile();
     const SmallInt ref = OpenCompanyResources(fsRdWrShPerm);

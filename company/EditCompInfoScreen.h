@@ -11,6 +11,10 @@
 // ---- The tab ----------------------------------------------------------------
 // Loads the open company's records into the tab's fields and the state list.
 void EDITCOMPINFO_FILLCOMPANYEZSCREEN();
+// Refills the tab's check-form, register and employee-list pop-ups (items
+// 35-37) from the menus of the open company, each showing its marked entry;
+// nothing while the Company tab is not showing.
+void EDITCOMPINFO_REFILLCOMPANYPOPUPS();
 // Saves the tab into the records and the company file; false (nothing saved)
 // when no check form is chosen while check forms exist, or when the company
 // file could not be rewritten (the old file then stands, with a message).

@@ -22,6 +22,7 @@
 #include "storage/MoreUtilities.h"
 #include "storage/PayrollVariables.h"
 #include "ui/CustomLists.h"
+#include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
 #include "ui/Utilities.h"
 
@@ -548,8 +549,11 @@ bool MULTIMAINDLOGS_SAVEEMPDATA() {
     }
     TheTabData().changed = false;
     TheTabData().untitled = false;
-    // TODO(icons): MYICONUTILS_DISABLEICON(1005); unless a template,
-    // MYICONUTILS_ENABLEICON(1001), (1003) and (1004).
+    // Nothing is left to save; a saved employee (not a template) can now be
+    // deleted and have notes.
+    MYICONUTILS_DISABLEICON(1005);
+    if (!isTemplate)
+        for (SmallInt icon : {1001, 1003, 1004}) MYICONUTILS_ENABLEICON(icon);
     return true;
 }
 

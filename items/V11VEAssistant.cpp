@@ -14,6 +14,7 @@
 #include "platform/Resources.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
+#include "taxtables/TaxServerRuntime.h"
 
 namespace {
 
@@ -315,8 +316,9 @@ void V11VEASSISTANT_RELOADVARIABLEHANDLES(SmallInt kind) {
     const SmallInt order = GLOBALVARIABLES_EDITVARIABLESORTTYPE;
     V11VEASSISTANT_KILLEDITVARIABLES();
     V11VEASSISTANT_DOWNLOADVARIABLES();
-    // TODO(items-tab): reload the settings of the employee shown (assigned and
-    // differs flags) once the assignment of items to employees exists.
+    // The rebuilt entries take the settings of the view shown again (their
+    // assigned and differs marks), as the files hold them now.
+    V11VEASSISTANT_LOADVARIABLEEDITFROMFILE(false);
     const SmallInt chainKind = (kind == kItemDeduction || kind == kItemEmployer) ? kind : SmallInt(kItemIncome);
     V11VEASSISTANT_SORTEDITVARIABLEDATA(ChainOfKind(chainKind), order, chainKind);
 }
@@ -346,11 +348,8 @@ Str255 V11VEASSISTANT_GETVEFILENAME(VERecInMemHndl entry, SmallInt kind) {
 Str255 V11VEASSISTANT_DIGOUTTABLENAME(const Str255& number, SmallInt level) {
     long jurisdiction = 0;
     StringToNum(number, &jurisdiction);
-    // TODO(taxtables): TAXSERVERRUNTIME_RETURNRIVODADINAME(jurisdiction, level)
-    // of the older tax calculator; until it exists no name is known.
-    (void)jurisdiction;
-    (void)level;
-    return Str255();
+    // The older tax calculator's table item ("Unknown" when it has none).
+    return TAXSERVERRUNTIME_RETURNRIVODADINAME(SmallInt(jurisdiction), level);
 }
 
 Str255 LinkFileName(SmallInt menuLinkTo) {

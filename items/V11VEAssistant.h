@@ -144,7 +144,8 @@ void V11VEASSISTANT_RELOADVARIABLEHANDLES(SmallInt kind);
 Str255 V11VEASSISTANT_GETVARIABLETITLE(SmallInt index, SmallInt fileEntry);
 // The text of an entry's table column (see the item table).
 Str255 V11VEASSISTANT_GETVEFILENAME(VERecInMemHndl entry, SmallInt kind);
-// The older tax calculator's name of a jurisdiction given as decimal text.
+// The older tax calculator's name of a jurisdiction given as decimal text
+// ("Unknown" when it has no table item of that number and level).
 Str255 V11VEASSISTANT_DIGOUTTABLENAME(const Str255& number, SmallInt level);
 // The account text the item is linked to in the link file of the installed
 // accounting link; empty when none.

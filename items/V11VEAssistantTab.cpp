@@ -551,7 +551,6 @@ void SortAllChains(SmallInt order) {
 // Reloads the item table and the view's settings after an editor saved.
 void ReloadAfterEdit(SmallInt kind) {
     V11VEASSISTANT_RELOADVARIABLEHANDLES(kind);
-    V11VEASSISTANT_LOADVARIABLEEDITFROMFILE(false);
     SetRightListMaximum();
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
+#include "app/MainMenus.h"
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -68,8 +69,13 @@ void ShowAlert(const char* kind, const std::string& text, const std::string& par
         CautionAlert(kMessageAlert, nullptr);
 }
 
-// TODO(launch): LaunchUpdater once the application shell provides it.
-void StartUpdater() { ++gUpdaterStarts; }
+// The separate updater application, which downloads new tax tables; what
+// it answers does not change the start-up (it tells the user itself when it
+// cannot be started).
+void StartUpdater() {
+    ++gUpdaterStarts;
+    LaunchUpdater();
+}
 
 void ExitToShell() {
     GLOBALVARIABLES_DONEFLAG = true;

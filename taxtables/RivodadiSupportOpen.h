@@ -78,9 +78,8 @@ void RIVODADISUPPORT_RESETOPENGLOBALS();
 
 namespace rivodadisupport {
 // Every alert shown (alert 1045 through the dialog layer) is also recorded
-// here (number, kind and text, UTF-8); so are starts of the updater (a
-// stand-in until the application shell's LaunchUpdater exists) and the end of
-// the program.
+// here (number, kind and text, UTF-8); so are starts of the updater
+// application (LaunchUpdater) and the end of the program.
 struct ShownAlert {
     SmallInt id;
     std::string kind;  // "stop", "note" or "caution"

@@ -3,6 +3,7 @@
 // that carry the company marker 'v10v' 128.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/Lists.h"
 #include "platform/Memory.h"
+#include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "storage/FileSortUtils.h"
 #include "storage/PayrollVariables.h"
@@ -157,6 +159,21 @@ TEST_F(CompanyList, EachKindKeepsItsFileTypes) {
         {8, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(written(c.kind, folder_), c.expected) << "kind " << c.kind;
+}
+
+// A folder read, whatever it found, leaves the arrow cursor.
+TEST_F(CompanyList, TheArrowComesBackAfterTheFolderIsRead) {
+    makeFile("Acme", FourCC("PayC"), true);
+    Cursor watch{};
+    watch.hotSpot = Point{8, 8};
+    for (int row = 0; row < 16; ++row) watch.data[row] = 0x0FF0;
+    SetCursor(&watch);
+    Str255 name;
+    INITUTILS_INITBUILDFILELIST(folder_, 99, -1, list_, false, name);
+    Cursor arrow{};
+    GetQDGlobalsArrow(&arrow);
+    EXPECT_EQ(std::memcmp(&platform::CurrentCursor(), &arrow, sizeof arrow), 0);
+    EXPECT_NE(std::memcmp(&watch, &arrow, sizeof arrow), 0);
 }
 
 TEST_F(CompanyList, UnreadableFolderGivesNothing) {

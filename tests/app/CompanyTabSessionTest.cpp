@@ -4,7 +4,9 @@
 // screen that cannot be saved (no check form chosen) keeps the open company.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
@@ -71,6 +73,55 @@ TEST_F(CompanyTabSession, ChoosingAnotherCompanyInTheListOpensIt) {
     });
     ASSERT_EQ(RunPayroll(), 0);
     EXPECT_TRUE(user.finished());
+}
+
+// A company made while the Company tab shows: the tab's check-form,
+// register and employee-list pop-ups list the new company's own forms,
+// registers and lists (not the previous company's) and show its choices.
+TEST_F(CompanyTabSession, ACompanyMadeOnTheTabFillsItsPopups) {
+    const auto texts = [](MenuRef menu) {
+        std::vector<std::string> out;
+        for (SmallInt k = 1; menu && k <= CountMenuItems(menu); ++k) {
+            Str255 text;
+            GetMenuItemText(menu, k, text);
+            out.push_back(text.utf8());
+        }
+        return out;
+    };
+    const auto popupMenu = [](SmallInt item) {
+        ControlHandle popup = UTILITIES_GETCHANDLE(EZDialog(), item);
+        return popup ? GetControlPopupMenuHandle(popup) : nullptr;
+    };
+    const auto shown = [&](SmallInt item) {
+        ControlHandle popup = UTILITIES_GETCHANDLE(EZDialog(), item);
+        if (!popup || GetControlValue(popup) < 1) return std::string();
+        Str255 text;
+        GetMenuItemText(GetControlPopupMenuHandle(popup), GetControlValue(popup), text);
+        return text.utf8();
+    };
+    FirstStart();
+    user.then([&] {
+        user.clickAt(kCompanyTab);
+        user.then([&] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeCompany);
+            const std::vector<std::string> before = texts(popupMenu(37));
+            ASSERT_NE(std::find(before.begin(), before.end(), "Weekly Employees"), before.end());
+            ASSERT_TRUE(v10CreateNewCompany(Str255("Harbor Freight Co"), true));
+            ASSERT_EQ(OpenCompany(), "Harbor Freight Co");
+            const MenuRef registers = GLOBALVARIABLES_THEMENU[10] ? GLOBALVARIABLES_THEMENU[10] : GLOBALVARIABLES_NEWP7MENUS[9];
+            EXPECT_EQ(texts(popupMenu(35)), texts(GLOBALVARIABLES_NEWP7MENUS[8]));
+            EXPECT_EQ(texts(popupMenu(36)), texts(registers));
+            const std::vector<std::string> lists = texts(popupMenu(37));
+            EXPECT_EQ(lists, texts(GLOBALVARIABLES_NEWP7MENUS[14]));
+            EXPECT_EQ(std::find(lists.begin(), lists.end(), "Weekly Employees"), lists.end());
+            EXPECT_EQ(shown(37), "Master List");
+            EXPECT_EQ(shown(36), "Check Register");
+            // A check form of its own lets the screen be saved at quit.
+            user.popup(35, "Voucher Check");
+            user.menu(kFileMenu, kQuitItem);
+        });
+    });
+    runToEnd();
 }
 
 // The check form chosen on the tab is the company's after a restart: the

@@ -11,6 +11,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GlobalVariables.h"
@@ -18,6 +19,7 @@
 #include "app/MainLoops.h"
 #include "app/MainMenus.h"
 #include "app/NewPrefsStorage.h"
+#include "app/ToolbarSupport.h"
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
 #include "hr/HumanResources.h"
@@ -420,6 +422,22 @@ TEST_F(TabOpeners, DepartmentAndGroupPopupsListTheCompanysEntries) {
             freeTab();
         }
     }
+}
+
+// The Employees tab's help topic (item 9) picks the page the quick help shows.
+TEST_F(TabOpeners, TheEmployeesHelpTopicPicksTheQuickHelpPage) {
+    if (!HasItemList(9090)) GTEST_SKIP() << "'DITL' 9090 (Employees) is not in the resources yet";
+    prepare(kModeEmployees, 15580);
+    MAINLOOPS_V14OPENEMPLOYEESTAB(true, false, kModeEmployees, 1);
+    GLOBALVARIABLES_G_CURRENTMODE = kModeEmployees;
+    ControlHandle topic = control(9);
+    ASSERT_NE(topic, nullptr);
+    EXPECT_EQ(QuickHelpPage(false), 200);
+    for (const auto& [value, page] : {std::pair{1, 200}, std::pair{2, 225}, std::pair{3, 230}}) {
+        SetControlValue(topic, SmallInt(value));
+        EXPECT_EQ(QuickHelpPage(false), page) << value;
+    }
+    freeTab();
 }
 
 TEST_F(TabOpeners, NewEmployeeTakesTheStationeryName) {

@@ -236,6 +236,31 @@ TEST_F(CurrentEmployee, SavingATerminatedEmployeeMarksTheRow) {
     EXPECT_EQ(rowText(row), "\r" + first);
 }
 
+// Opening another employee on the Employees tab redraws the two date areas
+// of the pane (they showed the previous employee's dates).
+TEST_F(CurrentEmployee, OpeningAnEmployeeRedrawsThePanesDateAreas) {
+    WindowPtr w = GetDialogWindow(window);
+    SetPortWindowPort(w);
+    Rect all{};
+    GetPortBounds(GetWindowPort(w), &all);
+    ValidWindowRect(w, &all);
+    FSSpec spec{};
+    spec.parID = GLOBALVARIABLES_ALTVREFS[1];
+    spec.name = Str63(second);
+    DISKUTILS_NEWOPENFILE(false, spec);
+    RgnHandle update = NewRgn();
+    ASSERT_EQ(GetWindowRegion(w, kWindowUpdateRgn, update), noErr);
+    for (Point local : {Point{256, 380}, Point{300, 490}}) {
+        Point global = local;
+        LocalToGlobal(&global);
+        EXPECT_TRUE(PtInRgn(global, update)) << local.v << "," << local.h;
+    }
+    Point outside{200, 100};
+    LocalToGlobal(&outside);
+    EXPECT_FALSE(PtInRgn(outside, update));
+    DisposeRgn(update);
+}
+
 TEST_F(CurrentEmployee, OtherIconNumbersDoNothing) {
     const std::size_t alerts = scriptedanswers::AlertCount();
     for (SmallInt icon : {999, 1003, 1006}) MULTIMAINDLOGS_HANDLEEMPLOYEEICONCOMMAND(icon);

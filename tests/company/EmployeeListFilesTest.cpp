@@ -4,6 +4,7 @@
 // making a new list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,11 +18,15 @@
 #include "platform/Files.h"
 #include "platform/Lists.h"
 #include "platform/Memory.h"
+#include "platform/QuickDraw.h"
 #include "platform/Resources.h"
+#include "platform/Windows.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
 #include "tests/company/ScriptedAnswers.h"
 #include "tests/support/ScratchHome.h"
+#include "ui/HMHelpManager.h"
+#include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -363,6 +368,51 @@ TEST_F(RenameEmployee, RenamesFilesQueueAndEveryList) {
     EXPECT_EQ(list("Weekly Staff"), (Names{"Adams, Al", "Smith, Jon"}));  // re-sorted
     EXPECT_EQ(TheTabData().title.utf8(), "Smith, Jon");
     EXPECT_EQ(multimaindlogs::NameFieldText().utf8(), "Jon Smith");
+}
+
+// The dialog's help button (in item 7's place) shows its quick help beside
+// it when the help file is in the defaults folder; the button and the
+// viewer go with the dialog.
+TEST_F(RenameEmployee, TheHelpButtonShowsTheDialogsQuickHelp) {
+    FSSpec spec{};
+    FSMakeFSSpec(0, GLOBALVARIABLES_ALTVREFS[0], Str255("Dodazer Ozeruroda"), &spec);
+    ASSERT_TRUE(hmhelp::BuildHelpFile("set 32 Renaming\npage 321 A new name\n| Text.\n", spec, nullptr));
+    std::vector<std::string> before, during;
+    const auto visibleTitles = [] {
+        std::vector<std::string> titles;
+        for (WindowPtr w : platform::AllWindows()) {
+            Str255 title;
+            GetWTitle(w, title);
+            if (IsWindowVisible(w)) titles.push_back(title.utf8());
+        }
+        return titles;
+    };
+    Rect button{};
+    user.waitDialog(kRenameDialog).then([&] {
+        before = visibleTitles();
+        WindowPtr dialog = FrontWindow();
+        button = MYICONUTILS_GETICONLOCATION(kRenameHelpItem);
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        SetPortWindowPort(dialog);
+        Point centre{SmallInt((button.top + button.bottom) / 2), SmallInt((button.left + button.right) / 2)};
+        LocalToGlobal(&centre);
+        SetPort(saved);
+        user.clickAt(centre).then([&] { during = visibleTitles(); });
+        user.key("cmd-w");
+    });
+    EXPECT_FALSE(EZENTRYEDITOR_RENAMEENTRY(rows_));
+    EXPECT_TRUE(user.finished());
+    EXPECT_FALSE(EmptyRect(&button));
+    EXPECT_EQ(std::count(before.begin(), before.end(), "Dodazer Ozeruroda"), 0);
+    EXPECT_EQ(std::count(during.begin(), during.end(), "Dodazer Ozeruroda"), 1);
+    EXPECT_EQ(MYICONUTILS_GETICONLOCATION(kRenameHelpItem).right, 0);
+    for (WindowPtr w : platform::AllWindows()) {
+        Str255 title;
+        GetWTitle(w, title);
+        EXPECT_NE(title.utf8(), "Dodazer Ozeruroda");
+    }
+    EXPECT_TRUE(exists("emp/Smith, John"));
 }
 
 TEST_F(RenameEmployee, TwentyThreeCharactersAreAcceptedAndTypedColonsAreNoPath) {

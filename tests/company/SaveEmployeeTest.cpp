@@ -6,8 +6,11 @@
 #include "company/DiskUtils.h"
 #include "company/EZEntryEditor.h"
 #include "company/MultiMainDLogs.h"
+#include "platform/QuickDraw.h"
+#include "platform/Windows.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/company/ScriptedAnswers.h"
+#include "ui/MyIconUtils.h"
 #include "ui/Utilities.h"
 
 namespace {
@@ -360,6 +363,53 @@ TEST_F(SaveEmployee, TemplateSaveMakesNoListEntriesAndNoMessage) {
     ASSERT_EQ(HGetFInfo(0, defaults_, "MC Default Stationery", &info), noErr);
     EXPECT_EQ(info.fdType, kStationeryFileType);
     EXPECT_EQ(DataForkBytes("MC Default Stationery", defaults_).size(), 806u + 2 * 104u);
+}
+
+// After a save nothing is left to save (icon 1005 off); a new employee just
+// saved can be deleted and have notes (icons 1001, 1003, 1004 on), while
+// saving the template leaves those icons as they were.
+TEST_F(SaveEmployee, TheIconsFollowTheSave) {
+    const Rect bounds{60, 20, 660, 940};
+    WindowPtr window = NewCWindow(nullptr, &bounds, Str255("Employees"), true, documentProc, kFirstWindowOfClass, true, 0);
+    ASSERT_NE(window, nullptr);
+    SetPortWindowPort(window);
+    MYICONUTILS_INITIALIZEICONS();
+    const SmallInt icons[] = {1001, 1003, 1004, 1005};
+    for (SmallInt k = 0; k < 4; ++k) {
+        const Rect r{20, SmallInt(30 + 50 * k), 52, SmallInt(62 + 50 * k)};
+        MYICONUTILS_LOADICONNORESOURCE(window, SmallInt(1000 + k), r, Str255("Icon"), icons[k]);
+    }
+    const auto enabled = [](SmallInt command) {
+        CustomIconHndl icon = myiconutils::FindIcon(command);
+        return icon && (**icon).enabled;
+    };
+    // A new untitled employee with changes, as the tab shows one.
+    const auto asNewWithChanges = [] {
+        for (SmallInt icon : {1001, 1003, 1004}) MYICONUTILS_DISABLEICON(icon);
+        MYICONUTILS_ENABLEICON(1005);
+    };
+
+    MakeStationery();
+    asNewWithChanges();
+    DISKUTILS_NEWOPENFILE(false, SpecOf("New Employee Settings"));
+    ASSERT_TRUE(GLOBALVARIABLES_ISOPEN);
+    TheTabData().title = Str255("Default Stationery");
+    TheTabData().untitled = true;
+    ASSERT_TRUE(MULTIMAINDLOGS_SAVEEMPDATA());
+    EXPECT_FALSE(enabled(1005));
+    for (SmallInt icon : {1001, 1003, 1004}) EXPECT_FALSE(enabled(icon)) << icon;
+    DISKUTILS_NEWCLOSEFILE();
+
+    asNewWithChanges();
+    NewFromStationery("John Smith");
+    user.waitAlert().alertButton(1);
+    ASSERT_TRUE(MULTIMAINDLOGS_SAVEEMPDATA());
+    EXPECT_TRUE(user.finished());
+    EXPECT_FALSE(enabled(1005));
+    for (SmallInt icon : {1001, 1003, 1004}) EXPECT_TRUE(enabled(icon)) << icon;
+
+    MYICONUTILS_KILLICONS(window);
+    DisposeWindow(window);
 }
 
 TEST_F(SaveEmployee, FileThatCannotBeWrittenIsNoSuccess) {

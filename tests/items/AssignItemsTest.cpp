@@ -331,6 +331,37 @@ TEST_F(AssignItems, MemoryFollowsTheAssignedFlag) {
     EXPECT_EQ(V11VEASSISTANT_RETURNCORRECTLOCALHANDLE(entry), nullptr);
 }
 
+// The item table rebuilt after an item was deleted or edited on the tab
+// shows the view's settings again: what the employee has stays marked.
+TEST_F(AssignItems, ARebuiltTableKeepsTheViewsAssignedItems) {
+    View(kAnn);
+    V11AssignOne(Entry(kItemDeduction, 1));
+    V11VEASSISTANT_LOADVARIABLEEDITFROMFILE(false);
+    ASSERT_TRUE((**Entry(kItemDeduction, 1)).assigned);
+    for (SmallInt kind : {kItemDeduction, kItemIncome}) {
+        SCOPED_TRACE(kind);
+        V11VEASSISTANT_RELOADVARIABLEHANDLES(kind);
+        ASSERT_NE(Entry(kItemDeduction, 1), nullptr);
+        EXPECT_TRUE((**Entry(kItemDeduction, 1)).assigned);
+        EXPECT_FALSE((**Entry(kItemDeduction, 0)).assigned);
+        EXPECT_FALSE((**Entry(kItemIncome, 0)).assigned);
+        // The settings in memory are the file's.
+        ASSERT_EQ(Length(GLOBALVARIABLES_FIRSTWITHHOLDING), 1);
+        EXPECT_EQ((**GLOBALVARIABLES_FIRSTWITHHOLDING).title.utf8(), "Union");
+    }
+    // In the all-employees view an item is marked when the template and
+    // everybody of the list have it.
+    View(kBob);
+    V11AssignOne(Entry(kItemDeduction, 1));
+    View("New Employee Settings");
+    V11AssignOne(Entry(kItemDeduction, 1));
+    V11VARIABLEEDITORS_G_EDITTINGALLEMPLOYEES = true;
+    GLOBALVARIABLES_EDITVARIABLEFILENAME = Str255("Employee List Settings");
+    V11VEASSISTANT_RELOADVARIABLEHANDLES(kItemDeduction);
+    EXPECT_TRUE((**Entry(kItemDeduction, 1)).assigned);
+    EXPECT_FALSE((**Entry(kItemDeduction, 0)).assigned);
+}
+
 TEST_F(AssignItems, QueuedChecksFollowAndKeepTheirHours) {
     QueueChecks();
     View(kAnn);

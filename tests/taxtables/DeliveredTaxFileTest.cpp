@@ -15,6 +15,7 @@
 #include "app/InitUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Launch.h"
 #include "platform/Folders.h"
 #include "platform/ResourceFork.h"
 #include "platform/ScriptedUser.h"
@@ -40,6 +41,7 @@ protected:
         fs::create_directories(install_);
         initutils::SetInstallationFolderForTesting(install_);
         GLOBALVARIABLES_G_TAXTABLESAPPFDIRID = 0;
+        platform::ResetLaunchForTesting();
     }
     void TearDown() override {
         EXPECT_EQ(platform::ScriptedUser::Get().pendingSteps(), 0u);
@@ -253,16 +255,23 @@ TEST_F(DeliveredTaxFile, TheProgramsTaxTablesFolderComesFirst) {
     EXPECT_TRUE(temporaryFolderEmpty());
 }
 
-// Neither place has one: the user is told and the updater is started, as before.
+// Neither place has one: the user is told and the updater is started, as
+// before; an updater that is not installed is named too.
 TEST_F(DeliveredTaxFile, NoneBesideTheProgramStartsTheUpdater) {
     bool installed = true;
-    platform::ScriptedUser::Get().alertButton(1);
+    platform::ScriptedUser::Get().alertButton(1).alertButton(1);
     RIVODADISUPPORT_INITIALIZERIVODADI(installed);
     EXPECT_FALSE(installed);
     EXPECT_FALSE(RIVODADISUPPORT_G_RIVODADIVALID);
     ASSERT_EQ(alertTexts().size(), 1u);
     EXPECT_EQ(alertTexts()[0].rfind("stop: Error #-43 accessing new Zeruvu Rivodadi.tax file.", 0), 0u);
     EXPECT_EQ(rivodadisupport::UpdaterStarts(), 1);
+    ASSERT_EQ(platform::Launches().size(), 1u);
+    EXPECT_EQ(platform::Launches()[0].result, kNotInstalledErr);
+    ASSERT_EQ(platform::ShownAlerts().size(), 2u);
+    ASSERT_FALSE(platform::ShownAlerts()[1].texts.empty());
+    EXPECT_EQ(platform::ShownAlerts()[1].texts[0],
+              "Sorry, but the application \"Zeruvu Updater\" must be in the same folder as payroll to run updates.");
     EXPECT_TRUE(temporaryFolderEmpty());
 }
 

@@ -10,6 +10,7 @@
 #include "app/GlobalVariables.h"
 #include "app/InitUtils.h"
 #include "company/DiskUtils.h"
+#include "items/V11VEAssistant.h"
 #include "platform/Dialogs.h"
 #include "platform/Memory.h"
 #include "platform/ScriptedUser.h"
@@ -251,6 +252,12 @@ TEST_F(TaxServerTest, TableItemsAreFoundByNumberAndLevel) {
     EXPECT_EQ(TAXSERVERRUNTIME_RETURNTAXHANDLE(8, 2), nullptr);
     EXPECT_EQ(Text(TAXSERVERRUNTIME_RETURNRIVODADINAME(7, 3)), "Local Seven");
     EXPECT_EQ(Text(TAXSERVERRUNTIME_RETURNRIVODADINAME(8, 3)), "Unknown");
+    // The Payroll Items tab names items computed by code the same way, from
+    // the jurisdiction number kept as text.
+    EXPECT_EQ(Text(V11VEASSISTANT_DIGOUTTABLENAME(Str255("7"), 3)), "Local Seven");
+    EXPECT_EQ(Text(V11VEASSISTANT_DIGOUTTABLENAME(Str255("7"), 2)), "Connecticut");
+    EXPECT_EQ(Text(V11VEASSISTANT_DIGOUTTABLENAME(Str255("0"), 1)), "Federal");
+    EXPECT_EQ(Text(V11VEASSISTANT_DIGOUTTABLENAME(Str255("8"), 3)), "Unknown");
 
     EXPECT_TRUE(TAXSERVERRUNTIME_TAXREQUIRESCONFIG(7, 2));
     EXPECT_FALSE(TAXSERVERRUNTIME_TAXREQUIRESCONFIG(7, 3));  // no records
