@@ -19,6 +19,7 @@
 #include "platform/Windows.h"
 #include "tests/app/ProgramRunFixture.h"
 #include "tests/support/Screens.h"
+#include "ui/MyIconUtils.h"
 #include "ui/Updateer.h"
 
 namespace {
@@ -277,6 +278,36 @@ TEST_F(TabLooks, AFieldOfSeveralLinesShowsEachLineWhole) {
         InvalEZWindow();
     });
     user.pause(1).screenshot(Screens() + "/company-email-three-lines.png");
+    user.menu(kFileMenu, kQuitItem);
+    runToEnd();
+}
+
+// The help button at the window's bottom left lies clear of the Company
+// tab's boxes (the Departments box among them), whichever tab came before.
+TEST_F(TabLooks, TheHelpButtonLiesClearOfTheCompanyTabsBoxes) {
+    FirstStart();
+    user.then([] {
+        for (const SmallInt before : {kModeEmployees, kModeReports, kModeProcessPayroll, kModeLiabilities,
+                                      kModePayrollItems, kModeHR, kModeNoTab}) {
+            SCOPED_TRACE(before);
+            ASSERT_TRUE(HandleModeSwitch(before, 0));
+            ASSERT_TRUE(HandleModeSwitch(kModeCompany, 0));
+            const Rect help = MYICONUTILS_GETICONLOCATION(kPermanentMainWindowIcon);
+            ASSERT_FALSE(EmptyRect(&help));
+            const Rect port = EZPortRect();
+            EXPECT_LE(help.bottom, port.bottom);
+            for (int frame = 1; frame <= GLOBALVARIABLES_G_MAXMAINFRAMES; ++frame) {
+                Rect overlap{};
+                EXPECT_FALSE(SectRect(&help, &GLOBALVARIABLES_G_MAINFRAMES[frame], &overlap)) << "frame " << frame;
+            }
+            for (DialogItemIndex item = kMainSharedItems + 1; item <= CountDITL(EZDialog()); ++item) {
+                if (platform::IsDialogItemHidden(EZDialog(), item)) continue;
+                const Rect r = platform::DialogItemRect(EZDialog(), item);
+                Rect overlap{};
+                EXPECT_FALSE(SectRect(&help, &r, &overlap)) << "item " << item;
+            }
+        }
+    });
     user.menu(kFileMenu, kQuitItem);
     runToEnd();
 }
