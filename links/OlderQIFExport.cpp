@@ -27,6 +27,8 @@ constexpr OSType kCreator = FourCC("DivA");
 constexpr OSType kTextType = FourCC("TEXT");
 constexpr Byte kTotalsKind = 99;
 constexpr SmallInt kGrossPayIndex = -2;
+constexpr SmallInt kNetPayIndex = -3;
+constexpr SmallInt kIIFLink = 99;
 constexpr LongInt kPaidOutside = LongInt(1) << 11;
 constexpr LongInt kNotInNet = LongInt(1) << 15;
 
@@ -60,6 +62,12 @@ void AddSplit(CheckSplits& out, const std::string& account, LongInt amount) {
             return;
         }
     out.splits.push_back({account, amount});
+}
+
+// City, ", ", state, two blanks and ZIP code.
+std::string CityLine(const NewRecord& employee) {
+    return std::string(employee.city.bytes()) + ", " + std::string(employee.state.bytes()) + "  " +
+           std::string(employee.zip.bytes());
 }
 
 std::string Utf8(std::string_view macRoman) { return MacRomanToUtf8(macRoman); }
@@ -124,17 +132,73 @@ std::string BigBusinessLine(LongInt checkNumber, LongWord date, const NewRecord&
 
 }  // namespace links::olderqif
 
+namespace {
+
+// The bank account of an IIF transaction: the Net Pay link's first usable
+// name, else the account of the export preferences.
+std::string BankAccount() {
+    std::string bank(NEWPREFS_QBACCOUNTNAME.bytes());
+    for (AltQIFInMemHndl n = EXPORTUPDATEUTILS_FIRSTLINKMATCH; n; n = (**n).next)
+        if ((**n).VariableKind == kTotalsKind && (**n).VariableIndex == kNetPayIndex) {
+            const std::string account = SplitAccount(Str255((**n).AccountName), Str255((**n).CategoryName));
+            if (!account.empty()) bank = account;
+        }
+    return bank;
+}
+
+}  // namespace
+
+namespace links::olderqif {
+
+std::string IIFTransaction(const setprintunit::PostedCheck& check, LongWord date, const NewRecord& employee,
+                           const CheckSplits& splits, const std::string& bank) {
+    const std::string when = iif::Date(date);
+    const std::string name(employee.name.bytes());
+    const LongInt number = check.index.checkNumber;
+    iif::Writer out;
+    out.add("TRNS").add("CHECK").add(when).add(bank).add(name).add(iif::Amount(splits.total));
+    out.add(number < 0 ? "DD" : std::to_string(number)).add("Payroll Check").add("N").add("N").add(name);
+    out.add(employee.street.bytes()).add(CityLine(employee));
+    out.endLine();
+    // The splits carry the other side of the bank's amount: wages as debits, deductions as credits.
+    for (const Split& s : splits.splits) {
+        out.add("SPL").add("CHECK").add(when).add(s.account).add("").add(iif::Amount(-s.amount));
+        out.add("").add("").add("N").add("").add("");
+        out.endLine();
+    }
+    iif::WriteEnd(out);
+    return out.text();
+}
+
+std::string ListingBlock(const setprintunit::PostedCheck& check, LongWord date, const NewRecord& employee,
+                         const CheckSplits& splits) {
+    Str255 shortDate;
+    UTILITIES_DATESTRINGWRAPPER(date, 0, shortDate, nullptr);
+    std::string t;
+    t += "Date:\t" + iif::Field(shortDate.bytes()) + "\r\n";
+    t += "Check #:\t" + std::to_string(check.index.checkNumber) + "\r\n";
+    t += "Amount:\t" + iif::Amount(-splits.total) + "\r\n";
+    t += "Name:\t" + iif::Field(employee.name.bytes()) + "\r\n";
+    t += "\t" + iif::Field(employee.street.bytes()) + "\r\n";
+    t += "\t" + iif::Field(CityLine(employee)) + "\r\n";
+    t += "\t" + iif::Field(employee.ssn.bytes()) + "\r\n";
+    for (const Split& s : splits.splits) t += iif::Field(s.account) + "\t" + iif::Amount(s.amount) + "\r\n";
+    t += "----------------\r\n\r\n";
+    return t;
+}
+
+}  // namespace links::olderqif
+
 bool EXPORTUPDATEUTILS_EXPORTIT(const FSSpec& list, LongWord date, bool formatted, bool fixedQIF, bool fixedIIF) {
     using namespace links;
-    if (!formatted || fixedIIF) {
-        utilities::NotAvailable("Export (unformatted or IIF form)");
-        return false;
-    }
     EXPORTUPDATEUTILS_THEQIFFLAGS = 0;
-    const bool bigBusiness = NEWPREFS_LINKTO == kBigBusinessLink;
-    const char* extension = bigBusiness ? ".BB" : ".QIF";
+    const bool bigBusiness = formatted && NEWPREFS_LINKTO == kBigBusinessLink;
+    const bool iifForm = formatted && NEWPREFS_LINKTO == kIIFLink;
+    const char* extension = !formatted ? "" : bigBusiness ? ".BB" : iifForm ? ".IIF" : ".QIF";
     FSSpec file{};
-    if (fixedQIF) {
+    if (fixedIIF) {
+        FSMakeFSSpec(0, GLOBALVARIABLES_ORIGINALVREFNUM, Str255("Payroll Post.IIF"), &file);
+    } else if (fixedQIF) {
         FSMakeFSSpec(0, GLOBALVARIABLES_ORIGINALVREFNUM, Str255(std::string("Payroll Post") + extension), &file);
     } else {
         Str255 shortDate;
@@ -149,7 +213,15 @@ bool EXPORTUPDATEUTILS_EXPORTIT(const FSSpec& list, LongWord date, bool formatte
                                       "\" could not be opened.  Nothing was exported."));
         return false;
     }
-    std::string text = "!Type:Bank\r\n";
+    std::string text;
+    if (iifForm) {
+        iif::Writer headers;
+        iif::WriteHeaders(headers);
+        text = headers.text();
+    } else if (formatted) {
+        text = "!Type:Bank\r\n";
+    }
+    const std::string bank = iifForm ? BankAccount() : std::string();
     int taken = 0;
     for (const EZEntryRec& e : entries) {
         const Str255 fileName(e.name);
@@ -168,8 +240,13 @@ bool EXPORTUPDATEUTILS_EXPORTIT(const FSSpec& list, LongWord date, bool formatte
             }
             const LongWord when = EXPORTUPDATEUTILS_OVERRIDEDATE ? EXPORTUPDATEUTILS_ALTEXPORTDATE
                                                                   : check.index.postingDate;
-            text += bigBusiness ? olderqif::BigBusinessLine(check.index.checkNumber, when, employee, splits)
-                                : qif::PaycheckText(check, employee, splits, when, false);
+            if (!formatted)
+                text += olderqif::ListingBlock(check, when, employee, splits);
+            else if (iifForm)
+                text += olderqif::IIFTransaction(check, when, employee, splits, bank);
+            else
+                text += bigBusiness ? olderqif::BigBusinessLine(check.index.checkNumber, when, employee, splits)
+                                    : qif::PaycheckText(check, employee, splits, when, false);
             ++taken;
         }
     }

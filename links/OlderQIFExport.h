@@ -22,11 +22,14 @@
 
 // Exports the paychecks dated on date's day of the employees of the list file
 // (its name, in the employee files folder): a Big Business file when
-// NEWPREFS_LINKTO is 10, a QIF file otherwise, proposed as the short date
-// followed by " Export.BB" or " Export.QIF" in the save dialog ("Save export
-// file as:"). fixedQIF writes "Payroll Post.QIF" (".BB") in the payroll folder
-// without asking. The unformatted listing and the IIF form (formatted false,
-// fixedIIF) are not offered: false. True when a file with at least one
+// NEWPREFS_LINKTO is 10, an IIF file when it is 99, a QIF file otherwise,
+// proposed as the short date followed by " Export.BB", " Export.IIF" or
+// " Export.QIF" in the save dialog ("Save export file as:"). fixedQIF writes
+// "Payroll Post.QIF" (".BB", ".IIF") and fixedIIF "Payroll Post.IIF" in the
+// payroll folder without asking. formatted false writes a plain listing
+// instead (no extension): per paycheck a labelled block of date, check
+// number, net, name, address and social security number, its splits as
+// account and amount, and a dashed line. True when a file with at least one
 // paycheck was written; false when the user cancelled, there was nothing to
 // export, a paycheck did not balance or the file could not be written (a
 // message says which).
@@ -41,5 +44,14 @@ links::qif::CheckSplits PaycheckSplits(const std::vector<YTDRecord>& rows);
 // The Big Business line of one paycheck (CR LF at its end).
 std::string BigBusinessLine(LongInt checkNumber, LongWord date, const NewRecord& employee,
                             const links::qif::CheckSplits& splits);
+
+// The IIF transaction of one paycheck: its TRNS line on bank with the net
+// pay, one SPL line per split (the other side of its amount), ENDTRNS.
+std::string IIFTransaction(const setprintunit::PostedCheck& check, LongWord date, const NewRecord& employee,
+                           const links::qif::CheckSplits& splits, const std::string& bank);
+
+// The block of one paycheck in the plain listing.
+std::string ListingBlock(const setprintunit::PostedCheck& check, LongWord date, const NewRecord& employee,
+                         const links::qif::CheckSplits& splits);
 
 }  // namespace links::olderqif

@@ -2149,10 +2149,6 @@ void AttachPopupMenu(ControlHandle popup, MenuRef menu, SmallInt choice) {
     SetControlValue(popup, count > 0 ? std::max<SmallInt>(std::min(choice, count), 1) : 0);
 }
 
-void NotAvailable(const char* command) {
-    NoteMessage(Str255(std::string("\"") + command + "\" is not available in this version of the program."));
-}
-
 DialogItemIndex MessageAlert(MessageIcon icon, const Str255& text) {
     ParamText(text, Str255(), Str255(), Str255());
     switch (icon) {

@@ -587,10 +587,6 @@ enum class MessageIcon { Stop, Note, Caution };
 DialogItemIndex MessageAlert(MessageIcon icon, const Str255& text);
 inline DialogItemIndex StopMessage(const Str255& text) { return MessageAlert(MessageIcon::Stop, text); }
 inline DialogItemIndex NoteMessage(const Str255& text) { return MessageAlert(MessageIcon::Note, text); }
-// A command whose part of the program is not in this version: the note
-// alert 1045 saying so, naming the command (its menu item or button text).
-// Nothing else happens.
-void NotAvailable(const char* command);
 // Gives a pop-up control the menu, its range that menu's items and its value
 // choice held to them (0 for an empty menu or no control).
 void AttachPopupMenu(ControlHandle popup, MenuRef menu, SmallInt choice);

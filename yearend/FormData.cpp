@@ -48,8 +48,10 @@ LongInt CompanyDataFolder() { return GLOBALVARIABLES_ALTVREFS[kCompanyDataSlot];
 // the queue `name` (-1 appends), in one opening of the file. The platform rewrites the file beside the old one and
 // swaps it in at the close, so any failure leaves the queue as it was; a
 // queue file this call created is removed again when the write fails.
+// With whole set the records become the entire queue (written from its start
+// and the file cut after them).
 bool WriteQueueRecords(const Str255& name, const void* records, LongInt size, LongInt count, const char* typeName,
-                       SmallInt position) {
+                       SmallInt position, bool whole = false) {
     const LongInt folder = CompanyDataFolder();
     if (folder == 0 || position < -1) return false;
     bool created = false;
@@ -80,6 +82,7 @@ bool WriteQueueRecords(const Str255& name, const void* records, LongInt size, Lo
             err = PAYROLLVARIABLES_ADJWRITE(ref, &written, record, Str255(typeName));
             if (err == noErr && written != size) err = ioErr;
         }
+        if (err == noErr && whole) err = SetEOF(ref, count * size);
         if (err == noErr) err = FlushFork(ref);
         const OSErr closed = FSClose(ref);
         if (err == noErr) err = closed;
@@ -118,6 +121,28 @@ bool ReadQueue(const Str255& name, const char* typeName, std::vector<Rec>& out, 
     if (keepPartial) return true;
     if (err != noErr) out.clear();
     return err == noErr;
+}
+
+// Adds record to the queue `name` as its person's form of its year: in place
+// of the first form queued for the same person and year (same(queued) true),
+// any later ones of them taken out; appended when there is none. A queue
+// that cannot be read is appended to, as before.
+template <class Rec, class Same>
+bool AddOnePerPerson(const Str255& name, const char* typeName, LongInt size, const Rec& record, Same same) {
+    std::vector<Rec> queued;
+    ReadQueue(name, typeName, queued);
+    std::vector<Rec> kept;
+    bool placed = false;
+    for (const Rec& q : queued) {
+        if (q.year != record.year || !same(q)) {
+            kept.push_back(q);
+        } else if (!placed) {
+            kept.push_back(record);
+            placed = true;
+        }
+    }
+    if (!placed) return WriteQueueRecords(name, &record, size, 1, typeName, -1);
+    return WriteQueueRecords(name, kept.data(), size, LongInt(kept.size()), typeName, 0, true);
 }
 
 // Record `record` (from 1) of the current 1099 queue.
@@ -326,24 +351,21 @@ void V11W2REPORTS_W2STRINGFIELD(TEHandle field, Str255& text, Boolean get) { W2R
 
 Boolean W2REPORTS_ADDTOW2QUEUE(Boolean /*formFlag*/) {
     const yearend::W2QData record = yearend::W2QDataFromForm(yearend::FormFromScreen(W2REPORTUTILS_THEW2DATA.year));
-    // An employee has one W-2 in the queue: a form added again for the same
-    // person (social security number and name) takes the place of the one
-    // queued, so that the queue, its printout and the W-3 count him once.
-    SmallInt position = W2REPORTS_MAINQUEUEPOSITION;
-    if (position == -1) {
-        std::vector<yearend::W2QData> queued;
-        yearend::ReadW2Queue(queued);
-        auto same = [&](const yearend::W2QData& q, int field) {
-            return yearend::W2QField(q, field) == yearend::W2QField(record, field);
-        };
-        for (std::size_t k = 0; k < queued.size(); ++k)
-            if (same(queued[k], yearend::kW2SSN) && same(queued[k], yearend::kW2LastName) &&
-                same(queued[k], yearend::kW2FirstName)) {
-                position = SmallInt(k);
-                break;
-            }
-    }
-    if (!yearend::WriteW2QueueRecord(record, position)) {
+    // An employee has one W-2 of a year in the queue: a form added again for
+    // the same person (social security number and name) takes the place of
+    // the one queued, and any further copies a queue holds already are taken
+    // out, so that the queue, its printout, the W-3 and the filing file count
+    // him once.
+    const SmallInt position = W2REPORTS_MAINQUEUEPOSITION;
+    auto same = [&](const yearend::W2QData& q) {
+        for (int field : {yearend::kW2SSN, yearend::kW2LastName, yearend::kW2FirstName})
+            if (yearend::W2QField(q, field) != yearend::W2QField(record, field)) return false;
+        return true;
+    };
+    const bool written = position == -1 ? AddOnePerPerson(Str255(yearend::kW2QueueName), "W2QData",
+                                                          yearend::kW2QDataBytes, record, same)
+                                        : yearend::WriteW2QueueRecord(record, position);
+    if (!written) {
         QueueWriteFailed(Str255(yearend::kW2QueueName));
         return false;
     }
@@ -357,7 +379,19 @@ Boolean V11W2REPORTS_ADDTOW2QUEUE(Boolean /*formFlag*/) { return V11W2REPORTS_PU
 
 Boolean V11W2REPORTS_PUTDATAINFILE() {
     const yearend::New1099QueueRec record = yearend::Rec1099FromForm(yearend::FormFromScreen(W2REPORTUTILS_THEW2DATA.year));
-    if (!yearend::Write1099QueueRecord(V11W2REPORTS_TEN99QUEUENAME.utf8(), record, V11W2REPORTS_MAINQUEUEPOSITION)) {
+    // As the W-2: one form of a kind and year per recipient (identification
+    // number, name and account number) in its queue; adding it again replaces it.
+    auto same = [&](const yearend::New1099QueueRec& q) {
+        for (int field : {yearend::k1099RecipientID, yearend::k1099RecipientName, yearend::k1099Account})
+            if (yearend::Rec1099Field(q, field) != yearend::Rec1099Field(record, field)) return false;
+        return true;
+    };
+    const std::string queue = V11W2REPORTS_TEN99QUEUENAME.utf8();
+    const bool written = V11W2REPORTS_MAINQUEUEPOSITION == -1
+                             ? AddOnePerPerson(Str255(queue), "New1099QueueRec", yearend::kNew1099QueueRecBytes,
+                                               record, same)
+                             : yearend::Write1099QueueRecord(queue, record, V11W2REPORTS_MAINQUEUEPOSITION);
+    if (!written) {
         QueueWriteFailed(V11W2REPORTS_TEN99QUEUENAME);
         return false;
     }

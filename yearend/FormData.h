@@ -279,13 +279,18 @@ void W2REPORTS_W2STRINGFIELD(TEHandle field, Str255& text, Boolean get);
 void V11W2REPORTS_W2STRINGFIELD(TEHandle field, Str255& text, Boolean get);
 // Writes the W-2 on screen (with the year of the in-memory form,
 // W2REPORTUTILS_THEW2DATA) at W2REPORTS_MAINQUEUEPOSITION of "Payroll W2
-// Queue"; on success after an append, enables "View/Print Queue…". False (after
-// a stop alert 1045 saying the form was not added) when it could not be written.
+// Queue". A new form (position -1) of an employee already queued for that
+// year (same social security number and name) takes the place of his first
+// form, and any further ones are taken out; else it is appended. On success
+// after an add, enables "View/Print Queue…". False (after a stop alert 1045
+// saying the form was not added) when it could not be written.
 Boolean W2REPORTS_ADDTOW2QUEUE(Boolean formFlag);
 // The 1099 twin: V11W2REPORTS_PUTDATAINFILE.
 Boolean V11W2REPORTS_ADDTOW2QUEUE(Boolean formFlag);
 // Writes the 1099 on screen at V11W2REPORTS_MAINQUEUEPOSITION of
-// V11W2REPORTS_TEN99QUEUENAME; false (after the alert) on failure.
+// V11W2REPORTS_TEN99QUEUENAME; a new form of a recipient already queued for
+// that year (same identification number, name and account number) replaces
+// his as the W-2 does. False (after the alert) on failure.
 Boolean V11W2REPORTS_PUTDATAINFILE();
 // Field (1..33) of record (from 1) of the current 1099 queue; empty on any failure.
 Str255 V11W2REPORTS_RETURNDATAFROMFILE(SmallInt field, SmallInt record);

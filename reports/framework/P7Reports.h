@@ -101,12 +101,6 @@ namespace p7reports {
 // When the government forms are missing because the forms program's support
 // files are (the start-up says so only once), the text that says so; else empty.
 Str255 MissingFormsText();
-// Report numbers the dispatch knows without a generator to run (none: every
-// built-in report has one): each would show the "not available" note and do
-// nothing else.
-const std::vector<SmallInt>& NotAvailableReports();
-// The name that the "not available" note gives a report number.
-std::string NotAvailableName(SmallInt number);
 // What the last dispatch handed to a generator (for the tests): the report
 // number, the destination (0 printer, 1 screen, 2 text file as WhereMode) and
 // the employee selection's file name; number 0 when nothing ran.

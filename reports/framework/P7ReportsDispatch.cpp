@@ -64,14 +64,6 @@ constexpr SmallInt kW2NoQueueAlert = 286;
 constexpr SmallInt kW2QueueAlert = 287;
 constexpr SmallInt kTimeCardRuleAlert = 723;
 
-struct NotAvailableReport {
-    SmallInt number;
-    const char* name;
-};
-// Every built-in report has its generator now; a report left out of a
-// version is listed here and shows the "not available" note.
-constexpr std::array<NotAvailableReport, 0> kNotAvailable{};
-
 p7reports::DispatchRecord gLast;
 void RunPayrollSummary(uint8_t where, const FSSpec& file, bool payHistory, bool newEmployeeSettings) {
     ZERUVUREPORTS_DOPAYROLLSUMMARY(WhereMode(where), file, payHistory, newEmployeeSettings);
@@ -167,21 +159,6 @@ void Ran(SmallInt number, WhereMode where, const Str255& selection, SmallInt qua
 }  // namespace
 
 namespace p7reports {
-
-const std::vector<SmallInt>& NotAvailableReports() {
-    static const std::vector<SmallInt> numbers = [] {
-        std::vector<SmallInt> v;
-        for (const auto& r : kNotAvailable) v.push_back(r.number);
-        return v;
-    }();
-    return numbers;
-}
-
-std::string NotAvailableName(SmallInt number) {
-    for (const auto& r : kNotAvailable)
-        if (r.number == number) return r.name;
-    return {};
-}
 
 bool IsListedReport(SmallInt number) {
     return (number >= 4 && number <= 18) || (number >= 22 && number <= 26) || (number >= 29 && number <= 33) ||
@@ -565,11 +542,7 @@ void P7REPORTS_HANDLEREPORTPREP(SmallInt command, bool fromWizard) {
                 HDelete(Volume(), EmployeeFolder(), Str255(kCriteriaListFile));
                 HDelete(Volume(), EmployeeFolder(), Str255(kCurrentEmployeeFile));
                 break;
-            default: {
-                const std::string missing = p7reports::NotAvailableName(number);
-                if (!missing.empty()) utilities::NotAvailable(missing.c_str());
-                break;
-            }
+            default: break;  // a number without a report runs nothing
         }
     }
 

@@ -161,3 +161,111 @@ TEST_F(OlderQIFExport, BigBusinessWritesOneLinePerPaycheck) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of a file split at CR LF, each split at TABs.
+std::vector<std::vector<std::string>> TabLines(const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        std::vector<std::string> f(1);
+        for (std::size_t i = at; i < end; ++i) {
+            if (text[i] == '\t')
+                f.emplace_back();
+            else
+                f.back() += text[i];
+        }
+        lines.push_back(f);
+        at = end + 2;
+    }
+    return lines;
+}
+
+TEST_F(OlderQIFExport, TheFixedIIFFormWritesBalancedTransactionsWithoutAsking) {
+    NEWPREFS_LINKTO = 99;
+    Download(99, -2, "Payroll Wages", "<NA>");
+    Download(99, -3, "Checking at First Bank", "<NA>");
+    for (SmallInt i = 0; i < 20; ++i) Download(ytdDeduction, i, "Payroll Liabilities", "<NA>");
+    path = payrollFile("Payroll Post.IIF");
+    // No save dialog: the script answers nothing.
+    ASSERT_TRUE(EXPORTUPDATEUTILS_EXPORTIT(list, GLOBALVARIABLES_TODAYSDATE, true, false, true));
+    EXPECT_TRUE(user.finished());
+    const auto lines = TabLines(journaltest::Bytes(path));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0][0], "!TRNS");
+    EXPECT_EQ(lines[1][0], "!SPL");
+    EXPECT_EQ(lines[2], (std::vector<std::string>{"!ENDTRNS", ""}));
+    const auto checks = daysChecks();
+    std::size_t transactions = 0, i = 3;
+    while (i < lines.size()) {
+        ASSERT_LT(transactions, checks.size());
+        const auto& check = checks[transactions].second;
+        SCOPED_TRACE(checks[transactions].first);
+        const auto& trns = lines[i];
+        ASSERT_EQ(trns.size(), 13u);
+        EXPECT_EQ(trns[0], "TRNS");
+        EXPECT_EQ(trns[1], "CHECK");
+        EXPECT_EQ(trns[2], "12/11/2026");
+        EXPECT_EQ(trns[3], "Checking at First Bank");
+        EXPECT_EQ(journaltest::Cents(trns[5]), -expectedSides(check)["1000"].second);
+        EXPECT_EQ(trns[6], std::to_string(check.index.checkNumber));
+        LongInt sum = journaltest::Cents(trns[5]);
+        bool wages = false;
+        for (++i; i < lines.size() && lines[i][0] == "SPL"; ++i) {
+            ASSERT_EQ(lines[i].size(), 11u);
+            EXPECT_TRUE(lines[i][3] == "Payroll Wages" || lines[i][3] == "Payroll Liabilities") << lines[i][3];
+            if (lines[i][3] == "Payroll Wages") {
+                wages = true;
+                EXPECT_GT(journaltest::Cents(lines[i][5]), 0);
+            }
+            sum += journaltest::Cents(lines[i][5]);
+        }
+        EXPECT_TRUE(wages);
+        EXPECT_EQ(sum, 0);
+        ASSERT_LT(i, lines.size());
+        EXPECT_EQ(lines[i], (std::vector<std::string>{"ENDTRNS", ""}));
+        ++i;
+        ++transactions;
+    }
+    EXPECT_EQ(transactions, checks.size());
+}
+
+TEST_F(OlderQIFExport, TheUnformattedListingHasOneBlockPerPaycheck) {
+    path = payrollFile("Payroll Post");
+    ASSERT_TRUE(EXPORTUPDATEUTILS_EXPORTIT(list, GLOBALVARIABLES_TODAYSDATE, false, true, false));
+    const std::string text = journaltest::Bytes(path);
+    EXPECT_EQ(text.find("!Type"), std::string::npos);
+    const auto lines = TabLines(text);
+    const auto checks = daysChecks();
+    std::size_t blocks = 0, i = 0;
+    while (i < lines.size()) {
+        ASSERT_LT(blocks, checks.size());
+        const auto& check = checks[blocks].second;
+        SCOPED_TRACE(checks[blocks].first);
+        ASSERT_LT(i + 7, lines.size());
+        EXPECT_EQ(lines[i][0], "Date:");
+        EXPECT_EQ(lines[i + 1], (std::vector<std::string>{"Check #:", std::to_string(check.index.checkNumber)}));
+        ASSERT_EQ(lines[i + 2].size(), 2u);
+        EXPECT_EQ(lines[i + 2][0], "Amount:");
+        const LongInt net = journaltest::Cents(lines[i + 2][1]);
+        EXPECT_EQ(net, expectedSides(check)["1000"].second);
+        EXPECT_EQ(lines[i + 3][0], "Name:");
+        for (std::size_t k = 4; k < 7; ++k) EXPECT_EQ(lines[i + k][0], "");  // street, city line, number
+        LongInt sum = 0;
+        for (i += 7; i < lines.size() && lines[i][0] != "----------------"; ++i) {
+            ASSERT_EQ(lines[i].size(), 2u);
+            sum += journaltest::Cents(lines[i][1]);
+        }
+        EXPECT_EQ(sum, -net);
+        ASSERT_LT(i + 1, lines.size());
+        EXPECT_EQ(lines[i + 1], std::vector<std::string>{""});
+        i += 2;
+        ++blocks;
+    }
+    EXPECT_EQ(blocks, checks.size());
+}
+
+}  // namespace

@@ -222,32 +222,6 @@ TEST_F(ReportDispatch, The941TakesAMonthOnlyFromAMonthPeriod) {
     EXPECT_EQ(gCalls[1].month, 5);
 }
 
-TEST_F(ReportDispatch, ReportsNotInThisVersionSayItAndDoNothingElse) {
-    setDates(1, 0, "");
-    for (SmallInt number : p7reports::NotAvailableReports()) {
-        SCOPED_TRACE("report " + std::to_string(number));
-        selectNumber(number);
-        user.clear();
-        user.waitAlert().alertButton(1);
-        const std::size_t before = platform::ShownAlerts().size();
-        P7REPORTS_HANDLEREPORTPREP(5, false);
-        EXPECT_TRUE(user.finished());
-        ASSERT_EQ(platform::ShownAlerts().size(), before + 1);
-        const platform::ShownAlert& shown = platform::ShownAlerts().back();
-        EXPECT_EQ(shown.alertID, utilities::kMessageAlert);
-        ASSERT_FALSE(shown.texts.empty());
-        EXPECT_NE(shown.texts[0].find(p7reports::NotAvailableName(number)), std::string::npos) << shown.texts[0];
-        EXPECT_NE(shown.texts[0].find("not available"), std::string::npos) << shown.texts[0];
-        EXPECT_TRUE(gCalls.empty());
-        EXPECT_EQ(p7reports::LastDispatch().number, 0);
-    }
-    // A government form leaves none of its temporary lists behind.
-    for (const std::string& name : employeeFolderNames()) {
-        EXPECT_NE(name, "039816RFTemp");
-        EXPECT_NE(name, "RFTempHndl");
-    }
-}
-
 TEST_F(ReportDispatch, NumbersWithoutAReportRunNothingSilently) {
     setDates(1, 0, "");
     for (SmallInt number : {19, 20, 21, 40, 0, 51, 999}) {

@@ -206,6 +206,42 @@ TEST_F(FormWindow, AddingAnEmployeeAgainReplacesHisQueuedW2) {
               123456 + yearend::ParseCents(yearend::W2QField(queue[1], yearend::kW2Wages)));
 }
 
+// A queue that holds two W-2s of one employee for the year (and one of an
+// earlier year) keeps one of the year once he is added again: the added
+// form in the place of the first, the second copy taken out, the earlier
+// year's form and the other employee's left as they were.
+TEST_F(FormWindow, AStoredQueueWithTwoW2sOfAnEmployeeKeepsOneWhenHeIsAddedAgain) {
+    W2REPORTUTILS_ONFILENUMBER = 0;
+    ASSERT_TRUE(W2REPORTUTILS_READW2DATA(false));
+    yearend::FormTexts carter = yearend::FormFromW2Data(W2REPORTUTILS_THEW2DATA, false);
+    W2REPORTUTILS_ONFILENUMBER = 1;
+    ASSERT_TRUE(W2REPORTUTILS_READW2DATA(false));
+    yearend::FormTexts lopez = yearend::FormFromW2Data(W2REPORTUTILS_THEW2DATA, false);
+    carter.year = lopez.year = kYear;
+    ASSERT_EQ(carter.text[yearend::kW2LastName], "Carter");
+    yearend::FormTexts old = carter, earlier = carter;
+    old.text[yearend::kW2Wages] = "1.00";
+    earlier.year = kYear - 1;
+    for (const yearend::FormTexts* f : {&old, &lopez, &old, &earlier})
+        ASSERT_TRUE(yearend::WriteW2QueueRecord(yearend::W2QDataFromForm(*f), -1));
+    W2REPORTUTILS_ONFILENUMBER = 0;
+
+    user.waitDialog(kMappingDialog).clickItem(1);
+    user.key("cmd-a");
+    user.menu(kFormReportMenu, kFormExitItem);
+    W2REPORTS_PRINTW2(false, kYear, false, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    std::vector<yearend::W2QData> queue;
+    ASSERT_TRUE(yearend::ReadW2Queue(queue));
+    ASSERT_EQ(queue.size(), 3u);
+    EXPECT_EQ(yearend::W2QField(queue[0], yearend::kW2LastName), "Carter");
+    EXPECT_EQ(yearend::W2QField(queue[0], yearend::kW2Wages), carter.text[yearend::kW2Wages]);
+    EXPECT_EQ(queue[0].year, kYear);
+    EXPECT_EQ(yearend::W2QField(queue[1], yearend::kW2LastName), "Lopez");
+    EXPECT_EQ(yearend::W2QField(queue[2], yearend::kW2LastName), "Carter");
+    EXPECT_EQ(queue[2].year, kYear - 1);
+}
+
 TEST_F(FormWindow, W2WalkLeavesOutContractors) {
     const struct {
         const char* contractor;
@@ -508,6 +544,27 @@ TEST_F(FormWindow, The1099MiscWindowQueuesTheRecipient) {
         EXPECT_EQ(yearend::Rec1099Field(queue[0], field), added.text[std::size_t(field)]) << field;
     EXPECT_NE(added.text[yearend::k1099RecipientName].find("Priya"), std::string::npos);
     EXPECT_FALSE(added.text[yearend::k1099Payer].empty());
+}
+
+// A recipient whose 1099 is queued already gets it replaced when his form is
+// added again, never a second one: the 1096 counts him once.
+TEST_F(FormWindow, AddingARecipientAgainReplacesHisQueued1099) {
+    Point thirdRow{};
+    thirdRow.v = 27;  // rows of 11 pixels
+    thirdRow.h = 40;
+    user.waitDialog(kWhich1099Dialog).clickItemAt(kWhich1099ListItem, thirdRow).clickItem(1);
+    user.menu(kFormReportMenu, kFormAddToQueueItem);
+    std::string againTitle;
+    user.menu(kFormReportMenu, kFormPreviousItem).then([&] { againTitle = title(); });
+    user.menu(kFormReportMenu, kFormAddToQueueItem);
+    user.menu(kFormReportMenu, kForm1099ExitItem);
+    V11W2REPORTS_V11PRINTW2(true, kYear, false, false);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+    EXPECT_EQ(againTitle, "Form 1099 \xE2\x80\x94 Shah, Priya");
+    std::vector<yearend::New1099QueueRec> queue;
+    ASSERT_TRUE(yearend::Read1099Queue(yearend::kMiscQueueName, queue));
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_NE(yearend::Rec1099Field(queue[0], yearend::k1099RecipientName).find("Priya"), std::string::npos);
 }
 
 }  // namespace
