@@ -260,6 +260,14 @@ VOVudTextHndl AddTabTextField(SmallInt number, const Rect& r, Byte kind, bool fl
         DisposeHandle(reinterpret_cast<Handle>(field));
         return nullptr;
     }
+    // A field of several lines shows each of them whole: its height is made
+    // a whole number of its lines (the last one is not cut off at the bottom).
+    if (const SmallInt line = (**te).lineHeight; line > 0 && r.bottom - r.top >= 2 * line) {
+        const SmallInt lines = SmallInt((r.bottom - r.top + line - 1) / line);
+        (**te).viewRect.bottom = SmallInt(r.top + lines * line);
+        (**te).destRect.bottom = (**te).viewRect.bottom;
+        TECalText(te);
+    }
     if (kind == 2 && flushRight) TESetAlignment(teFlushRight, te);
     const SmallInt length = UTILITIES_RETURNRCNFMAXLENGTH(number);
     (**field).te = te;
@@ -599,6 +607,7 @@ void MAINLOOPS_OPENLIABILITIESTAB(SmallInt) {
     // The register pop-up: the registers of the registers menu (from its
     // item 7 on) after "New Register…" and a separator.
     SetItemText(kMainListLabelItem, Str255("Register:"));
+    ShowDialogItem(dialog, kMainListLabelItem);
     MenuRef registers = GLOBALVARIABLES_THEMENU[10];
     const SmallInt markedRegister = registers ? MarkedItem(registers, 7) : 0;
     if (markedRegister > 0)

@@ -389,6 +389,9 @@ bool HandleModeSwitch(SmallInt newMode, SmallInt) {
     if (newMode == kModeReports &&
         (SameName(TheTabData().title, kNewEmployeeSettings) || SameName(TheTabData().title, kDefaultStationery)))
         TheTabData().title = Str255("Untitled");
+    // The list's label belongs to the tabs that show it (HR, Liabilities):
+    // whatever the tab before left there, the next tab starts without it.
+    HideDialogItem(dialog, kMainListLabelItem);
     // 13.
     FitNewEmployeeSettingsRow(newMode);
     // 14.

@@ -229,6 +229,9 @@ void EditText(EditCommand command) {
         GLOBALVARIABLES_EZDATAHANDLE) {
         if (IsCheckMode(mode)) {
             PROCESSPAYROLL_DIRTYPROCESS();
+        } else if (mode == kModeHR) {
+            // The HR tab's section has a Save button of its own.
+            hrtab::MarkShownSectionChanged();
         } else if (!TheTabData().changed) {
             TheTabData().changed = true;
             MYICONUTILS_ENABLEICON(kSaveIcon);

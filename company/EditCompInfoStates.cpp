@@ -9,12 +9,14 @@
 #include "app/MainLoops.h"
 #include "company/CompanyWizard.h"
 #include "company/EditCompInfoScreen.h"
+#include "platform/Appearance.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Lists.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
+#include "platform/QuickDraw.h"
 #include "platform/Resources.h"
 #include "storage/CarbonSupport.h"
 #include "storage/PayrollVariables.h"
@@ -43,6 +45,7 @@ const GlobalReset kResetCompanyTab([] {
 
 constexpr SmallInt kStateBoxRows = 4;
 constexpr SmallInt kStateRowPitch = 13;  // the box's drawing places its rows 13 points apart
+constexpr SmallInt kStateFirstBaseline = 9;  // and the first row's baseline 9 points below its top
 constexpr ResID kFirstStateResID = 128;
 
 Str255 CompanyFileName() {
@@ -357,10 +360,23 @@ void EDITCOMPINFO_HANDLECLICKINSTATEIDBOX(Point where, bool keep, SmallInt part)
     TheTabData().activeText = nullptr;
     Rect cell = GLOBALVARIABLES_G_MAINFRAMES[part + 4];
     InsetRect(&cell, 2, 0);
-    // The cell sits on the row as the box draws it.
-    cell.top = SmallInt((EDITCOMPINFO_G_SAVEDSTATEIDINDEX - 1) * kStateRowPitch + GLOBALVARIABLES_G_MAINFRAMES[5].top + 1);
-    cell.bottom = SmallInt(cell.top + kStateRowPitch - 1);
+    // The cell sits on the row as the box draws it, in the rows' font, its
+    // text on the row's baseline; the window keeps its own font.
+    GrafPtr savedPort = nullptr;
+    GetPort(&savedPort);
+    if (GLOBALVARIABLES_EZWINDOW) SetPortWindowPort(static_cast<WindowPtr>(GLOBALVARIABLES_EZWINDOW));
+    ThemeDrawingState state = nullptr;
+    GetThemeDrawingState(&state);
+    UseThemeFont(kThemeSmallSystemFont, smSystemScript);
+    FontInfo info{};
+    GetFontInfo(&info);
+    const SmallInt baseline =
+        SmallInt((EDITCOMPINFO_G_SAVEDSTATEIDINDEX - 1) * kStateRowPitch + GLOBALVARIABLES_G_MAINFRAMES[5].top + kStateFirstBaseline);
+    cell.top = SmallInt(baseline - info.ascent);
+    cell.bottom = SmallInt(baseline + info.descent + info.leading);
     TEHandle te = TENew(&cell, &cell);
+    if (state) SetThemeDrawingState(state, true);
+    SetPort(savedPort);
     if (!te) return;
     EDITCOMPINFO_G_CURRENTSTATEEDIT = te;
     EDITCOMPINFO_G_CURRENTSTATEPART = part;

@@ -37,6 +37,7 @@ constexpr SmallInt kNamingDialog = 615;
 constexpr uint8_t kEscape = 27;
 // The list-box item of the main window's employee list.
 constexpr SmallInt kEmployeeListItem = 5;
+constexpr DialogItemIndex kNameFieldItem = 20;  // the Employees tab's name field
 // The main window's item that names the current employee list (Payroll Items and HR tabs).
 constexpr DialogItemIndex kListNameItem = 10;
 // Entry of GLOBALVARIABLES_NEWP7MENUS: the employee-lists menu.
@@ -450,7 +451,7 @@ const GlobalReset kResetMultiMainDLogs(&ResetMultiMainDLogs);
 
 bool MULTIMAINDLOGS_CLOSEEMPDATA() {
     if (GLOBALVARIABLES_EZDATAHANDLE && TheTabData().changed) {
-        ParamText(TheTabData().title, Str255("closing"), Str255(), Str255());
+        ParamText(multimaindlogs::UnsavedEmployeeName(), Str255("closing"), Str255(), Str255());
         const DialogItemIndex answer = CautionAlert(kSaveChangesAlert, nullptr);
         if (answer == kSaveChangesCancel) return false;
         if (answer == kSaveChangesSave && !MULTIMAINDLOGS_SAVEEMPDATA()) return false;
@@ -748,12 +749,25 @@ OSErr MULTIMAINDLOGS_REMOVENAMEFROMLIST(const Str255& name, SmallInt period) {
 // ---- Helpers ------------------------------------------------------------------------------
 
 namespace multimaindlogs {
+Str255 UnsavedEmployeeName() {
+    const VOVudDLogRec& tab = TheTabData();
+    // A new employee has no name of its own until it is saved: the question
+    // names him as the name field holds him.
+    const bool isTemplate = Same(tab.title, kDefaultStationeryName) || Same(tab.title, kMCStationeryName);
+    DialogPtr window = GetDialogFromWindow(static_cast<WindowPtr>(GLOBALVARIABLES_EZWINDOW));
+    if (tab.untitled && !isTemplate && window && CountDITL(window) >= kNameFieldItem) {
+        const Str255 typed = utilities::DialogItemString(window, kNameFieldItem);
+        if (!typed.empty()) return typed;
+    }
+    return tab.title;
+}
+
 bool SettleUnsavedEmployee(const Str255& action) {
     const SmallInt mode = GLOBALVARIABLES_G_CURRENTMODE;
     if (!GLOBALVARIABLES_ISOPEN || !GLOBALVARIABLES_EZDATAHANDLE ||
         (mode != kModeEmployees && mode != kModeStationery && mode != kModeMCStationery) || !TheTabData().changed)
         return true;
-    ParamText(TheTabData().title, action, Str255(), Str255());
+    ParamText(UnsavedEmployeeName(), action, Str255(), Str255());
     const DialogItemIndex answer = CautionAlert(kSaveChangesAlert, nullptr);
     if (answer == kSaveChangesCancel) return false;
     if (answer == kSaveChangesSave) return MULTIMAINDLOGS_SAVEEMPDATA();

@@ -97,6 +97,10 @@ Str255 FileNameFromTypedName(const Str255& typed);
 // Any other name made usable as an employee file name the same way (no
 // turning round): what an import builds from its fields goes through here.
 Str255 CleanFileName(const Str255& name);
+// The name the question about unsaved changes gives the employee: a new
+// employee's as the name field holds it, when it holds one; else the tab's
+// current name.
+Str255 UnsavedEmployeeName();
 // The text of the name field (item 20) as the save reads it. Until the
 // employee screen exists, tests and callers set it here.
 Str255& NameFieldText();

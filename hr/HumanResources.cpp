@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/GlobalVariables.h"
@@ -342,6 +343,12 @@ void DrawBalance(SmallInt item, LongInt cents, Rect& where) {
 void MarkChanged(SmallInt saveCommand) {
     TheTabData().changed = true;
     MYICONUTILS_ENABLEICON(saveCommand);
+}
+
+void MarkShownSectionChanged() {
+    TheTabData().changed = true;
+    for (const SubTabButton& b : SubTabOf(EZControlValue(kSubTabPopup)).buttons)
+        if (std::string_view(b.caption) == "Save") MYICONUTILS_ENABLEICON(b.command);
 }
 
 void MarkSaved(SmallInt saveCommand) {

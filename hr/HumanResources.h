@@ -163,4 +163,7 @@ void DrawBalance(SmallInt item, LongInt cents, Rect& where);
 // Marks the section shown changed and enables its Save button.
 void MarkChanged(SmallInt saveCommand);
 void MarkSaved(SmallInt saveCommand);
+// Marks the section shown changed and enables its Save button, whatever
+// changed it (typing, or the Edit menu's Cut, Paste and Clear).
+void MarkShownSectionChanged();
 }  // namespace hrtab

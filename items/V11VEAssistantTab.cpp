@@ -358,6 +358,25 @@ void DrawSectionHeader(const VEGridLine& l) {
     }
 }
 
+// Whether an entry's title is marked "P" (the employee's own values).
+bool TitleMarked(VERecInMemHndl entry) {
+    return !GLOBALVARIABLES_EDITVARIABLESINGLOBAL && !V11VARIABLEEDITORS_G_EDITTINGALLEMPLOYEES && (**entry).differs;
+}
+
+// Where an entry's title starts, after its "P" when it has one: the line's
+// title and the field that edits it start there (in the grid's font).
+SmallInt TitleLeft(VERecInMemHndl entry) {
+    SmallInt h = SmallInt(ColumnLeft(2) + 5);
+    if (TitleMarked(entry)) {
+        GrafPtr port = GetQDGlobalsThePort();
+        const Style face = port->txFace;
+        TextFace(bold | italic);
+        h = SmallInt(h + StringWidth(Str255("P ")));
+        TextFace(face);
+    }
+    return h;
+}
+
 void DrawEntry(const VEGridLine& l) {
     VERecInMemHndl entry = l.entry;
     const SmallInt v = Baseline(l.line);
@@ -378,15 +397,13 @@ void DrawEntry(const VEGridLine& l) {
         TextFace(normal);
     }
     // 2. "P" and the title.
-    SmallInt h = SmallInt(ColumnLeft(2) + 5);
-    const bool differs = !GLOBALVARIABLES_EDITVARIABLESINGLOBAL && !V11VARIABLEEDITORS_G_EDITTINGALLEMPLOYEES &&
-                         (**entry).differs;
+    const bool differs = TitleMarked(entry);
     if (differs) {
         TextFace(bold | italic);
-        DrawAt(h, v, Str255("P"));
-        h = SmallInt(h + StringWidth(Str255("P ")));
+        DrawAt(SmallInt(ColumnLeft(2) + 5), v, Str255("P"));
         TextFace(italic);
     }
+    const SmallInt h = TitleLeft(entry);
     KindColour(l.kind);
     if (!(selected && GLOBALVARIABLES_EDITVARIABLETEXTFIELD))
         DrawAt(h, v, ShrinkStringToList(Str255((**entry).title), SmallInt(ColumnRight(2) - h - 5)));
@@ -781,21 +798,29 @@ void V11VEASSISTANT_SELECTCURRENTVELINE(SmallInt column) {
     const SmallInt line = GLOBALVARIABLES_EDITVARIABLECURRENTLINEEDIT;
     if (!entry || line < 0 || !TabOpen()) return;
     CloseTextField();
-    const SmallInt top = SmallInt(gTab.grid.top + (line - 2) * kLineHeight + 17);
-    Rect view{top, 0, SmallInt(top + 13), 0};
-    if (column == 2) {
-        view.left = SmallInt(GLOBALVARIABLES_EDITVARIABLETABS[1] + 12);
-        view.right = GLOBALVARIABLES_EDITVARIABLETABS[2];
-    } else {
-        view.left = SmallInt(GLOBALVARIABLES_EDITVARIABLETABS[column] - 60);
-        view.right = SmallInt(GLOBALVARIABLES_EDITVARIABLETABS[column] - 9);
-    }
-    InsetRect(&view, 2, 0);
     GrafPtr saved = nullptr;
     GetPort(&saved);
     SetPortWindowPort(EZWindow());
+    // The field is made in the grid's font, its text on the line's baseline;
+    // the window keeps its own font.
+    ThemeDrawingState state = nullptr;
+    GetThemeDrawingState(&state);
     UseThemeFont(kThemeSmallSystemFont, smSystemScript);
+    FontInfo info{};
+    GetFontInfo(&info);
+    const SmallInt top = SmallInt(Baseline(line) - info.ascent);
+    Rect view{top, 0, SmallInt(Baseline(line) + info.descent + info.leading), 0};
+    if (column == 2) {
+        // The title's field lies over the title, its text where the title's is.
+        view.left = TitleLeft(entry);
+        view.right = SmallInt(GLOBALVARIABLES_EDITVARIABLETABS[2] - 2);
+    } else {
+        view.left = SmallInt(GLOBALVARIABLES_EDITVARIABLETABS[column] - 60);
+        view.right = SmallInt(GLOBALVARIABLES_EDITVARIABLETABS[column] - 9);
+        InsetRect(&view, 2, 0);
+    }
     TEHandle te = TENew(&view, &view);
+    if (state) SetThemeDrawingState(state, true);
     Str255 text;
     if (column == 2) {
         text = Str255((**entry).title);
@@ -830,6 +855,9 @@ void V11VEASSISTANT_UPDATERIGHTLIST() {
     GrafPtr saved = nullptr;
     GetPort(&saved);
     SetPortWindowPort(EZWindow());
+    // The grid is drawn in its font and colours; the window keeps its own.
+    ThemeDrawingState state = nullptr;
+    GetThemeDrawingState(&state);
     RgnHandle clip = NewRgn();
     GetClip(clip);
     Rect grid = gTab.grid;
@@ -848,9 +876,17 @@ void V11VEASSISTANT_UPDATERIGHTLIST() {
     }
     ForeColor(blackColor);
     TextFace(normal);
-    if (GLOBALVARIABLES_EDITVARIABLETEXTFIELD) TEUpdate(&grid, GLOBALVARIABLES_EDITVARIABLETEXTFIELD);
+    // The open title field shows the title in its kind's colour, as the line did.
+    if (TEHandle field = GLOBALVARIABLES_EDITVARIABLETEXTFIELD) {
+        if (GLOBALVARIABLES_EDITVARIABLETEXTCOLUMN == 2)
+            for (const VEGridLine& l : V11VEASSISTANT_GRIDLINES())
+                if (l.entry && l.entry == GLOBALVARIABLES_EDITVARIABLECURRENTHANDLE) KindColour(l.kind);
+        TEUpdate(&grid, field);
+        ForeColor(blackColor);
+    }
     SetClip(clip);
     DisposeRgn(clip);
+    if (state) SetThemeDrawingState(state, true);
     if (V11VEASSISTANT_G_GRIDSCROLL) Draw1Control(V11VEASSISTANT_G_GRIDSCROLL);
     SetPort(saved);
 }

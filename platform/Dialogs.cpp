@@ -159,7 +159,16 @@ void BuildItems(DialogPtr d, std::vector<DialogItem> items, const std::vector<st
             }
             break;
         case editText: {
+            // In the dialog's own text style, not the one the port holds now.
+            const SmallInt font = d->txFont, size = d->txSize;
+            const Style face = d->txFace;
+            TextFont(d->editFont);
+            TextSize(d->editSize);
+            TextFace(d->editFace);
             it.te = TENew(&it.rect, &it.rect);
+            TextFont(font);
+            TextSize(size);
+            TextFace(face);
             TEAutoView(true, it.te);
             TESetText(text.data(), long(text.size()), it.te);
             it.handle = (*it.te)->hText;
@@ -560,6 +569,9 @@ DialogPtr MakeDialog(const Rect& bounds, const Str255& title, SmallInt procID, W
     auto* d = new DialogRecord(bounds);
     d->windowKind = kDialogWindowKind;
     platform::InstallNewWindow(d, title, false, procID, behind, goAway, refCon);
+    d->editFont = d->txFont;
+    d->editSize = d->txSize;
+    d->editFace = d->txFace;
     return d;
 }
 

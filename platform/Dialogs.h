@@ -145,6 +145,12 @@ struct DialogRecord : WindowRecord {
     bool isAlert = false;
     SmallInt alertKind = -1;          // kAlertStopAlert … for alerts, -1 otherwise
     bool useParamText = true;         // static texts show the ParamText parameters
+    // The text style of the dialog's editable items: the port's when the
+    // dialog was made. Items appended later take it too, whatever font a
+    // drawing routine has left in the port since.
+    SmallInt editFont = 0;
+    SmallInt editSize = 0;
+    Style editFace = 0;
 };
 
 // Dialogs. storage is ignored. GetNewDialog returns nil when the 'DLOG' or its

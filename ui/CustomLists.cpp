@@ -135,6 +135,9 @@ void DrawCell(Family family, bool selected, const Rect& cellRect, Cell cell, Lis
     SetPort(port);
     PenState pen;
     GetPenState(&pen);
+    const SmallInt savedFont = port->txFont, savedSize = port->txSize;
+    RGBColor savedFore;
+    GetForeColor(&savedFore);
     const Style savedFace = port->txFace;
     const SmallInt savedTextMode = port->txMode;
     RgnHandle savedClip = NewRgn();
@@ -288,8 +291,12 @@ void DrawCell(Family family, bool selected, const Rect& cellRect, Cell cell, Lis
     // 6. The selection.
     if (highlights && selected) Highlight(cellRect);
 
-    // 7. Text face and pen back.
+    // 7. The port's text style and pen back: the window's own fields and
+    // texts are not drawn in the list's font.
+    TextFont(savedFont);
+    TextSize(savedSize);
     TextFace(savedFace);
+    RGBForeColor(&savedFore);
     TextMode(savedTextMode);
     SetPenState(&pen);
     SetClip(savedClip);

@@ -663,6 +663,7 @@ constexpr DialogItemIndex kCompanyBlockItem = 31;
 // The Company tab's state-ID list: rows shown and their spacing.
 constexpr int kStateRows = 5;
 constexpr SmallInt kStateRowHeight = 13;
+constexpr SmallInt kStateFirstBaseline = 9;  // below the box's top
 
 // The totals bar: the places of its rules, labels and figures.
 constexpr SmallInt kBarLeft = 198;
@@ -897,6 +898,9 @@ void UPDATEER_UPDATESTATELIST() {
     WindowPtr window = GetDialogWindow(dialog);
     GrafPtr savedPort = GetQDGlobalsThePort();
     SetPortWindowPort(window);
+    // The rows are drawn in their font; the window keeps its own.
+    ThemeDrawingState state = nullptr;
+    GetThemeDrawingState(&state);
     Pattern white;
     BackPat(GetQDGlobalsWhite(&white));
     const RGBColor whiteColor{0xFFFF, 0xFFFF, 0xFFFF};
@@ -917,16 +921,33 @@ void UPDATEER_UPDATESTATELIST() {
     const Rect& f5 = GLOBALVARIABLES_G_MAINFRAMES[5];
     const Rect& f6 = GLOBALVARIABLES_G_MAINFRAMES[6];
     const Rect& f7 = GLOBALVARIABLES_G_MAINFRAMES[7];
-    SmallInt v = SmallInt(f5.top + 9);
+    // Each text keeps to its column: a long ID is cut at the column's edge
+    // rather than drawn over the next one.
+    RgnHandle savedClip = NewRgn();
+    GetClip(savedClip);
+    auto drawInColumn = [&](const Rect& column, SmallInt v, const Str255& text) {
+        Rect inside = column;
+        InsetRect(&inside, 1, 1);
+        RgnHandle clip = NewRgn();
+        RectRgn(clip, &inside);
+        SectRgn(clip, savedClip, clip);
+        SetClip(clip);
+        DisposeRgn(clip);
+        DrawAt(SmallInt(column.left + 2), v, text);
+        SetClip(savedClip);
+    };
+    SmallInt v = SmallInt(f5.top + kStateFirstBaseline);
     for (int row = 0; row < kStateRows && node != nullptr; ++row) {
         // Copied out: the drawing may move memory.
         const NewStateIDRec state = (**node).rec;
-        DrawAt(SmallInt(f5.left + 2), v, Str255(state.state));
-        DrawAt(SmallInt(f6.left + 2), v, Str255(state.firstID));
-        DrawAt(SmallInt(f7.left + 2), v, Str255(state.secondID));
+        drawInColumn(f5, v, Str255(state.state));
+        drawInColumn(f6, v, Str255(state.firstID));
+        drawInColumn(f7, v, Str255(state.secondID));
         node = (**node).next;
         v = SmallInt(v + kStateRowHeight);
     }
+    DisposeRgn(savedClip);
+    if (state != nullptr) SetThemeDrawingState(state, true);
     CARBONSUPPORT_CARBONSETERASEBACKGROUND(window);
     SetPort(savedPort);
 }

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
@@ -184,6 +187,51 @@ TEST_F(HRTabSession, AnAdvanceStartsFromTheRepayingDeductionShown) {
                       "Make it anyway?");
     EXPECT_EQ(stored.deductionIndex, -1);
     EXPECT_EQ(stored.balance, 30000);
+}
+
+// Every edit of the loan set-up lights the section's Save button, whether
+// typed or made through the Edit menu's Paste, Cut or Clear; saving dims it.
+TEST_F(HRTabSession, EveryEditOfTheLoanLightsItsSaveButton) {
+    constexpr SmallInt kLoanSave = 2142, kPayment = 116, kLoanAmount = 122;
+    constexpr SmallInt kEditMenu = 15002, kCutItem = 3, kCopyItem = 4, kPasteItem = 5, kClearItem = 6;
+    FirstStart();
+    auto saveLit = [] {
+        CustomIconHndl save = myiconutils::FindIcon(kLoanSave);
+        return save && (**save).enabled;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"typed", [&] { user.clickItem(kPayment).key("cmd-a").type("7"); }},
+        {"pasted",
+         [&] {
+             user.clickItem(kPayment).key("cmd-a").menu(kEditMenu, kCopyItem);
+             user.clickItem(kLoanAmount).key("cmd-a").menu(kEditMenu, kPasteItem);
+         }},
+        {"cut", [&] { user.clickItem(kPayment).key("cmd-a").menu(kEditMenu, kCutItem); }},
+        {"cleared", [&] { user.clickItem(kLoanAmount).key("cmd-a").menu(kEditMenu, kClearItem); }},
+    };
+    std::vector<std::function<void()>> steps = {
+        [&] { user.clickAt(ToolbarTabPoint(2)); },
+        [&] { clickRow(RowOf("Carter, James")); },
+        [&] { user.popup(9, 5); },
+        [&] { EXPECT_FALSE(saveLit()) << "nothing edited yet"; },
+    };
+    for (const auto& [name, edit] : edits) {
+        steps.push_back(edit);
+        steps.push_back([&, name = std::string(name)] {
+            EXPECT_TRUE(TheTabData().changed) << name;
+            EXPECT_TRUE(saveLit()) << name;
+            CustomIconHndl save = myiconutils::FindIcon(kLoanSave);
+            ASSERT_NE(save, nullptr);
+            user.clickAt(GlobalCentre((**save).window, (**save).rect));
+        });
+        steps.push_back([&, name = std::string(name)] {
+            EXPECT_FALSE(TheTabData().changed) << name;
+            EXPECT_FALSE(saveLit()) << name << ": saved";
+        });
+    }
+    steps.push_back([&] { user.menu(15001, 20); });
+    Steps(steps);
+    runToEnd();
 }
 
 }  // namespace

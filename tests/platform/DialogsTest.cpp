@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/Dialogs.h"
+#include "platform/Fonts.h"
+#include "platform/QuickDraw.h"
 #include "platform/Memory.h"
 #include "platform/Scrap.h"
 #include "platform/ScriptedUser.h"
@@ -382,6 +384,38 @@ TEST_F(DialogsTest, ReturnStartsALineInAMultiLineFieldAndEnterPressesOK) {
     EXPECT_EQ(run(), 1);
     EXPECT_FALSE(DialogReturnStartsLine(d));
     EXPECT_EQ(Text(d, 4), "x");
+    DisposeDialog(d);
+}
+
+// Editable items appended to a dialog are made in the dialog's own text
+// style, whatever font and size a drawing routine left in its port: a window
+// whose items change with its tabs keeps its fields' size.
+TEST_F(DialogsTest, AppendedFieldsTakeTheDialogsTextStyleNotThePortsOfTheMoment) {
+    DialogPtr d = GetNewDialog(kTestDialog, nullptr, kFirstWindowOfClass);
+    ASSERT_NE(d, nullptr);
+    const DialogItemIndex first = 3;  // the resource's text field
+    ASSERT_NE(d->items[first - 1].te, nullptr);
+    const SmallInt font = (**d->items[first - 1].te).txFont, size = (**d->items[first - 1].te).txSize;
+    const SmallInt lineHeight = (**d->items[first - 1].te).lineHeight;
+    SetPortWindowPort(GetDialogWindow(d));
+    TextFont(kFontIDGeneva);
+    TextSize(9);
+    TextFace(bold);
+    std::string extra = platform::EncodeDITL({{editText, Rect{0, 100, 16, 320}, "", 0}});
+    Handle h = nullptr;
+    PtrToHand(extra.data(), &h, Size(extra.size()));
+    AppendDITL(d, h, appendDITLBottom);
+    DisposeHandle(h);
+    const TEHandle appended = d->items.back().te;
+    ASSERT_NE(appended, nullptr);
+    EXPECT_EQ((**appended).txFont, font);
+    EXPECT_EQ((**appended).txSize, size);
+    EXPECT_EQ((**appended).txFace, normal);
+    EXPECT_EQ((**appended).lineHeight, lineHeight);
+    // The port keeps what its owner set.
+    GrafPtr port = GetDialogPort(d);
+    EXPECT_EQ(port->txFont, kFontIDGeneva);
+    EXPECT_EQ(port->txSize, 9);
     DisposeDialog(d);
 }
 
