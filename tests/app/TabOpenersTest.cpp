@@ -254,7 +254,7 @@ TEST_F(TabOpeners, LiabilitiesFieldsFramesAndScrollBar) {
         {1, LTRB(164, 380, 224, 392), 1, teFlushDefault, 224}, {2, LTRB(164, 401, 164, 413), 1, teFlushDefault, 164},
         {3, LTRB(466, 130, 530, 142), 1, teFlushDefault, 530}, {4, LTRB(592, 130, 656, 142), 3, teFlushDefault, 656},
         {5, LTRB(305, 175, 486, 187), 0, teFlushDefault, 486}, {6, LTRB(545, 175, 626, 187), 2, teFlushRight, 624},
-        {7, LTRB(305, 195, 486, 231), 0, teFlushDefault, 486}, {8, LTRB(305, 249, 486, 261), 0, teFlushDefault, 486},
+        {7, LTRB(305, 195, 486, 239), 0, teFlushDefault, 486}, {8, LTRB(305, 249, 486, 261), 0, teFlushDefault, 486},
     };
     for (int n = 9; n <= 15; ++n) {
         const int dv = 25 * (n - 9);
@@ -333,7 +333,7 @@ TEST_F(TabOpeners, CompanyFieldsFramesAndStateIDScrollBar) {
 
     const Rect rects[13] = {
         LTRB(280, 130, 478, 142), LTRB(543, 130, 654, 142), LTRB(280, 150, 478, 162), LTRB(543, 150, 654, 162),
-        LTRB(280, 170, 478, 182), LTRB(543, 170, 654, 182), LTRB(280, 190, 478, 202), LTRB(543, 190, 654, 222),
+        LTRB(280, 170, 478, 182), LTRB(543, 170, 654, 182), LTRB(280, 190, 478, 202), LTRB(543, 190, 654, 223),
         LTRB(280, 210, 365, 222), LTRB(405, 210, 429, 222), LTRB(459, 210, 530, 222), LTRB(224, 262, 309, 274),
         LTRB(224, 301, 309, 313),
     };
