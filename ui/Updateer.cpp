@@ -899,8 +899,8 @@ void UPDATEER_UPDATESTATELIST() {
     GrafPtr savedPort = GetQDGlobalsThePort();
     SetPortWindowPort(window);
     // The rows are drawn in their font; the window keeps its own.
-    ThemeDrawingState state = nullptr;
-    GetThemeDrawingState(&state);
+    ThemeDrawingState savedStyle = nullptr;
+    GetThemeDrawingState(&savedStyle);
     Pattern white;
     BackPat(GetQDGlobalsWhite(&white));
     const RGBColor whiteColor{0xFFFF, 0xFFFF, 0xFFFF};
@@ -947,7 +947,7 @@ void UPDATEER_UPDATESTATELIST() {
         v = SmallInt(v + kStateRowHeight);
     }
     DisposeRgn(savedClip);
-    if (state != nullptr) SetThemeDrawingState(state, true);
+    if (savedStyle != nullptr) SetThemeDrawingState(savedStyle, true);
     CARBONSUPPORT_CARBONSETERASEBACKGROUND(window);
     SetPort(savedPort);
 }
