@@ -14,6 +14,7 @@
 #include "platform/Appearance.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Files.h"
 #include "platform/Lists.h"
 #include "platform/Memory.h"
@@ -388,6 +389,14 @@ void BuildCompanyPage() {
                       {kZip4Item, kCWZip4}, {kEINItem, kCWEIN}};
         for (const auto& f : fields) SetItemText(f.item, CompanyEntry(f.entry));
     }
+    // Each field takes no more than the company's record keeps of it (the ZIP
+    // code, a hyphen and its extension share fifteen characters).
+    const struct {
+        DialogItemIndex item;
+        SmallInt kept;
+    } limits[] = {{kName2Item, 50}, {kAddressItem, 100}, {kAddress2Item, 50}, {kCityItem, 30},
+                  {kZipItem, 10},   {kZip4Item, 4},      {kEINItem, 15}};
+    for (const auto& l : limits) platform::SetDialogItemLimit(Wizard(), l.item, l.kept);
     SelectDialogItemText(Wizard(), kNameItem, 0, 32767);
 
     if (MenuRef states = NewPageMenu(kWizardStateMenu, "States", {})) {

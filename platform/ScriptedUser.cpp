@@ -543,27 +543,25 @@ ScriptedUser& ScriptedUser::type(const std::string& utf8) {
     s.text = Utf8ToMacRoman(utf8);
     return add(s);
 }
-ScriptedUser& ScriptedUser::key(const std::string& spec) {
-    Step s;
-    s.kind = Step::Kind::Key;
+namespace {
+// A step that types the named key (see ParseKey).
+ScriptedUser::Step KeyStep(ScriptedUser::Step::Kind kind, const std::string& spec) {
+    ScriptedUser::Step s;
+    s.kind = kind;
     s.text = spec;
     if (!ParseKey(spec, &s.ch, &s.keyCode, &s.mods)) throw ScriptFailure("unknown key " + Quote(spec));
-    return add(s);
+    return s;
 }
+}  // namespace
+ScriptedUser& ScriptedUser::key(const std::string& spec) { return add(KeyStep(Step::Kind::Key, spec)); }
 ScriptedUser& ScriptedUser::pressItemKey(DialogItemIndex item, const std::string& spec) {
-    Step s;
-    s.kind = Step::Kind::PressKey;
+    Step s = KeyStep(Step::Kind::PressKey, spec);
     s.item = item;
-    s.text = spec;
-    if (!ParseKey(spec, &s.ch, &s.keyCode, &s.mods)) throw ScriptFailure("unknown key " + Quote(spec));
     return add(s);
 }
 ScriptedUser& ScriptedUser::pressMenuKey(SmallInt menuID, const std::string& spec) {
-    Step s;
-    s.kind = Step::Kind::PressKey;
+    Step s = KeyStep(Step::Kind::PressKey, spec);
     s.menuID = menuID;
-    s.text = spec;
-    if (!ParseKey(spec, &s.ch, &s.keyCode, &s.mods)) throw ScriptFailure("unknown key " + Quote(spec));
     return add(s);
 }
 ScriptedUser& ScriptedUser::keyChar(uint8_t charCode, uint8_t keyCode, EventModifiers modifiers) {

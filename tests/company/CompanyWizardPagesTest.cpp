@@ -218,6 +218,25 @@ TEST_F(WizardPages, TheWizardRefusesAnExistingCompanyAndTakesAnotherName) {
     EXPECT_EQ(GetCatInfo(kVolumeRefNum, payroll, 0, Str255("Acme Tools"), &info), fnfErr);
 }
 
+// What is typed on the company page is what the company keeps: a field takes
+// no more characters than its place in the company's record.
+TEST_F(WizardPages, TheCompanyPageFieldsTakeNoMoreThanTheCompanyKeeps) {
+    DisposeDialog(dialog);
+    dialog = nullptr;
+    DisposeHandle(reinterpret_cast<Handle>(COMPANYWIZARD_WIZARDCOMPANY));
+    COMPANYWIZARD_WIZARDCOMPANY = nullptr;
+    user.waitDialog(kWizardDialog).clickItem(kWizardNextItem);
+    user.clickItem(23).type("Acme Tools");
+    user.clickItem(25).type(std::string(120, 'A')).expectItemText(25, std::string(100, 'A'));
+    user.clickItem(27).type(std::string(40, 'C')).expectItemText(27, std::string(30, 'C'));
+    user.clickItem(29).type("627011234567").expectItemText(29, "6270112345");
+    user.clickItem(40).type("12-3456789-0123456789").expectItemText(40, "12-3456789-0123");
+    user.clickItem(kWizardCancelItem);
+    Str255 name;
+    OpenNewCompanyWizard(name);
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+}
+
 TEST_F(WizardPages, LeavingWithoutAStateStopsAtTheStateMessage) {
     show(kPaneCompany);
     setText(23, "Acme Tools");
