@@ -597,8 +597,9 @@ TEST_F(MainJob, AQueueFileThatCannotBeReadNeverBlocksThePayRun) {
         std::string told;
         for (const auto& alert : platform::ShownAlerts()) told += alert.texts.front() + "\n";
         EXPECT_EQ(told.find("could not be taken out of the payroll queue"), std::string::npos) << told;
-        if (withLines)
+        if (withLines) {
             EXPECT_NE(told.find("it was set aside as \"Payroll Queue (damaged)\""), std::string::npos) << told;
+        }
     }
 }
 

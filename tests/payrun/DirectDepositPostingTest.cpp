@@ -771,7 +771,9 @@ TEST_P(CounterAfterRestore, ANumberPrintedBeforeIsNeverProposedAgain) {
         EXPECT_TRUE(std::filesystem::is_directory(counter));
     } else {
         EXPECT_EQ(told.find("check-number counter") != std::string::npos, c.named) << told;
-        if (c.named) EXPECT_NE(told.find("was damaged; it was rebuilt"), std::string::npos) << told;
+        if (c.named) {
+            EXPECT_NE(told.find("was damaged; it was rebuilt"), std::string::npos) << told;
+        }
         EXPECT_EQ(linuxBytes(counter), "1001\n");
     }
 }

@@ -367,11 +367,13 @@ TEST_F(MenuDrawingTest, AKeyWhileAMenuIsHeldGoesToTheMenuAndEscapeClosesIt) {
             EXPECT_TRUE(pressed) << what;
             EXPECT_EQ(result, c.closes ? 0 : wanted) << what;
             EXPECT_EQ(shutWhileHeld, c.closes) << what << ": the menu closes when the key is pressed";
-            EventRecord left{};
-            EXPECT_FALSE(EventAvail(keyDownMask | autoKeyMask, &left)) << what << ": the key is the menu's";
-            EXPECT_FALSE(EventAvail(mUpMask, &left)) << what << ": the release is the menu's";
+            EventRecord queued{};
+            EXPECT_FALSE(EventAvail(keyDownMask | autoKeyMask, &queued)) << what << ": the key is the menu's";
+            EXPECT_FALSE(EventAvail(mUpMask, &queued)) << what << ": the release is the menu's";
             EXPECT_TRUE(platform::OpenMenus().empty()) << what;
-            if (!popUp) EXPECT_EQ(platform::HilitedMenu(), c.closes ? 0 : 128) << what;
+            if (!popUp) {
+                EXPECT_EQ(platform::HilitedMenu(), c.closes ? 0 : 128) << what;
+            }
             HiliteMenu(0);
         }
     }

@@ -170,7 +170,7 @@ TEST_F(TextEditTest, ALimitedFieldTakesWhatItCanStore) {
         TEHandle te = Field(Rect{10, 10, 30, 200});
         TESetText(c.before, long(std::strlen(c.before)), te);
         platform::TESetLimit(te, c.maxLength,
-                             c.digitsAndDash ? [](uint8_t ch) { return (ch >= '0' && ch <= '9') || ch == '-'; }
+                             c.digitsAndDash ? +[](uint8_t ch) { return (ch >= '0' && ch <= '9') || ch == '-'; }
                                              : nullptr);
         if (c.select) TESetSelect(0, 32767, te);
         else TESetSelect(32767, 32767, te);
