@@ -13,6 +13,7 @@
 #include "links/ZarbSupport.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLimits.h"
 #include "platform/Files.h"
 #include "platform/MacText.h"
 #include "platform/Memory.h"
@@ -190,6 +191,8 @@ void FillSubPage(SmallInt sub) {
         EnableItem(kReadChartButton, COMPANYWIZARD_ACCTLINK != 1);
         if (COMPANYWIZARD_WIZARDCOMPANY)
             utilities::SetDialogItemString(Dlg(), kEmployerIDField, (**COMPANYWIZARD_WIZARDCOMPANY).entries[kCWEIN]);
+        // The company keeps fifteen characters of its EIN, as on the company page.
+        platform::SetDialogItemLimit(Dlg(), kEmployerIDField, 15);
         SelectDialogItemText(Dlg(), kEmployerIDField, 0, 32767);
         return;
     }
