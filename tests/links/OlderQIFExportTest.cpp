@@ -121,17 +121,13 @@ TEST_F(OlderQIFExport, APaycheckThatDoesNotBalanceLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST_F(OlderQIFExport, BigBusinessWritesOneLinePerPaycheck) {
-    NEWPREFS_LINKTO = 10;
-    path = payrollFile("December Export.BB");
-    ASSERT_TRUE(exportIt());
-    const std::string text = journaltest::Bytes(path);
-    ASSERT_EQ(text.rfind("!Type:Bank\r\n", 0), 0u);
+// The lines of a file split at CR LF, each split at TABs.
+std::vector<std::vector<std::string>> TabLines(const std::string& text) {
     std::vector<std::vector<std::string>> lines;
-    std::size_t at = 12;
+    std::size_t at = 0;
     while (at < text.size()) {
-        const std::size_t end = text.find("\r\n", at);
-        ASSERT_NE(end, std::string::npos);
+        std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) end = text.size();
         std::vector<std::string> f(1);
         for (std::size_t i = at; i < end; ++i) {
             if (text[i] == '\t')
@@ -142,6 +138,19 @@ TEST_F(OlderQIFExport, BigBusinessWritesOneLinePerPaycheck) {
         lines.push_back(f);
         at = end + 2;
     }
+    return lines;
+}
+
+TEST_F(OlderQIFExport, BigBusinessWritesOneLinePerPaycheck) {
+    NEWPREFS_LINKTO = 10;
+    path = payrollFile("December Export.BB");
+    ASSERT_TRUE(exportIt());
+    const std::string text = journaltest::Bytes(path);
+    ASSERT_EQ(text.rfind("!Type:Bank\r\n", 0), 0u);
+    // Every line ends with CR LF, the last one too.
+    ASSERT_GE(text.size(), 14u);
+    ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
+    const auto lines = TabLines(text.substr(12));
     const auto checks = daysChecks();
     ASSERT_EQ(lines.size(), checks.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -164,25 +173,6 @@ TEST_F(OlderQIFExport, BigBusinessWritesOneLinePerPaycheck) {
 
 namespace {
 
-// The lines of a file split at CR LF, each split at TABs.
-std::vector<std::vector<std::string>> TabLines(const std::string& text) {
-    std::vector<std::vector<std::string>> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find("\r\n", at);
-        if (end == std::string::npos) end = text.size();
-        std::vector<std::string> f(1);
-        for (std::size_t i = at; i < end; ++i) {
-            if (text[i] == '\t')
-                f.emplace_back();
-            else
-                f.back() += text[i];
-        }
-        lines.push_back(f);
-        at = end + 2;
-    }
-    return lines;
-}
 
 TEST_F(OlderQIFExport, TheFixedIIFFormWritesBalancedTransactionsWithoutAsking) {
     NEWPREFS_LINKTO = 99;
