@@ -141,7 +141,14 @@ void ComputeEveryTax(const taxc::TaxSource& source) {
     // The engine never makes up a variable: every name it holds after a
     // computation is its own, the caller's or written in the sources.
     static const std::set<std::string> kOwnNames = {"A", "Pc", "Fr", "Sr", "PP", "F", "S", "O", "M", "Oy", "My", "C"};
+    // A statement is read with its spaces taken out (and a branch with its
+    // parentheses too), so "ME N=5" sets MEN: names are looked for in the
+    // text so squeezed as well.
     const std::string sources = AllSourceText();
+    std::string squeezed;
+    for (char c : sources)
+        if (c != ' ' && c != '(' && c != ')' && c != '\0') squeezed += c;
+    const std::string squeezedMac = Mac(squeezed);
     std::vector<std::string> trace;
     rbengine::CaptureTraceForTesting(&trace);
     for (const taxc::Tax& tax : source.taxes) {
@@ -160,7 +167,9 @@ void ComputeEveryTax(const taxc::TaxSource& source) {
             for (const std::string& line : trace)
                 if (IsFormulaError(line)) fuzz::Fail(("a compiled formula failed: " + line).c_str());
             for (const auto& entry : rbengine::LastClearedVariableList())
-                if (!kOwnNames.count(entry.first) && sources.find(entry.first) == std::string::npos)
+                if (!kOwnNames.count(entry.first) && sources.find(entry.first) == std::string::npos &&
+                    squeezed.find(entry.first) == std::string::npos &&
+                    squeezedMac.find(entry.first) == std::string::npos)
                     fuzz::Fail(("a computation made up the variable " + entry.first).c_str());
         }
     }
