@@ -167,6 +167,10 @@ enum : SmallInt {
     kPercentField = 19, kFeeField = 20, kGraceField = 21, kRateField = 22, kLoanAmountField = 23,
     kBalanceField = 24, kRepaidText = 25,
 };
+// What is repaid of a loan: the amount lent less what is still owed. A balance
+// above the amount lent (interest and fees charged, or a balance entered with
+// no amount lent) means nothing of it is repaid yet, never a negative amount.
+LongInt RepaidAmount(LongInt loanAmount, LongInt balance);
 // The window texts of an entry's kind (the last matching bit wins, in the
 // order Payment, Draw, Advance, Loan fee, Interest, Adjustment), and the
 // report texts.

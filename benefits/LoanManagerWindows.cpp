@@ -87,6 +87,10 @@ void EnableField(DialogPtr dialog, DialogItemIndex item, bool on) { utilities::E
 
 // ---- The HR tab's loan fields -------------------------------------------------------------
 
+LongInt loanmanager::RepaidAmount(LongInt loanAmount, LongInt balance) {
+    return LongInt(std::clamp<int64_t>(int64_t(loanAmount) - balance, 0, INT32_MAX));
+}
+
 void LOANMANAGER_LOADLMDIALOG(DialogPtr dialog, SmallInt first) {
     const LMDataRec* s = Held();
     if (!s || !dialog) return;
@@ -106,7 +110,7 @@ void LOANMANAGER_LOADLMDIALOG(DialogPtr dialog, SmallInt first) {
     SetDialogItemString(dialog, item(kRateField), FieldText(s->interestRate, 5));
     SetDialogItemString(dialog, item(kLoanAmountField), Fixed(s->loanAmount, 2));
     SetDialogItemString(dialog, item(kBalanceField), Fixed(s->balance, 2));
-    SetDialogItemString(dialog, item(kRepaidText), Fixed(LongInt(int64_t(s->loanAmount) - s->balance), 2));
+    SetDialogItemString(dialog, item(kRepaidText), Fixed(RepaidAmount(s->loanAmount, s->balance), 2));
     EnableField(dialog, item(kFeeField), HasBit(s->flags, lmFeeOn));
     EnableField(dialog, item(kGraceField), HasBit(s->flags, lmInterestOn));
     EnableField(dialog, item(kRateField), HasBit(s->flags, lmInterestOn));

@@ -59,7 +59,7 @@ void ShowHeldAmounts(bool payment) {
     SetMoney(kLoanAmount, d.loanAmount);
     SetMoney(kBalance, d.balance);
     if (payment) SetMoney(kPayment, d.paymentAmount);
-    SetMoney(kRemaining, d.loanAmount - d.balance);
+    SetMoney(kRemaining, loanmanager::RepaidAmount(d.loanAmount, d.balance));
 }
 
 void Activate(SmallInt item, bool on) {
@@ -97,13 +97,15 @@ bool HUMANRESOURCES_V15SAVELOANMANAGERSCREEN() {
     return true;
 }
 
-void HUMANRESOURCES_V15HANDLELOANMANAGERBALANCECHANGE() { SetMoney(kRemaining, Money(kLoanAmount) - Money(kBalance)); }
+void HUMANRESOURCES_V15HANDLELOANMANAGERBALANCECHANGE() {
+    SetMoney(kRemaining, loanmanager::RepaidAmount(Money(kLoanAmount), Money(kBalance)));
+}
 
 void HUMANRESOURCES_V15VIEWLOANMANAGERDETAILS() {
     WithoutQuit([] {
         const LongInt balance = LOANMANAGER_VIEWLOANMANAGERDETAILS();
         SetMoney(kBalance, balance);
-        if (LOANMANAGER_G_LMGLOBALS.data) SetMoney(kRemaining, (**LOANMANAGER_G_LMGLOBALS.data).loanAmount - balance);
+        if (LOANMANAGER_G_LMGLOBALS.data) SetMoney(kRemaining, loanmanager::RepaidAmount((**LOANMANAGER_G_LMGLOBALS.data).loanAmount, balance));
     });
 }
 

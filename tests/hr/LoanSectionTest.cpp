@@ -115,3 +115,30 @@ TEST_F(LoanSectionTest, TheBalanceIsSavedAsTypedOrRefused) {
         }
     }
 }
+
+// What is repaid is the amount lent less the balance, and never less than
+// nothing: a balance above the amount lent (no amount lent entered, interest
+// or fees charged) shows nothing repaid, as typed and as loaded again.
+TEST_F(LoanSectionTest, TheRepaidAmountIsNeverBelowNothing) {
+    struct Case {
+        const char* lent;
+        const char* balance;
+        const char* repaid;
+    };
+    const Case cases[] = {
+        {"0.00", "8.00", "0.00"},       {"500.00", "520.00", "0.00"}, {"500.00", "500.00", "0.00"},
+        {"500.00", "120.00", "380.00"}, {"500.00", "-20.00", "520.00"}, {"0.00", "0.00", "0.00"},
+    };
+    for (const Case& c : cases) {
+        hrtabtest::Type(kLoanAmount, c.lent);
+        hrtabtest::Type(kBalance, c.balance);
+        EXPECT_EQ(utilities::DialogItemString(EZDialog(), kRemaining).utf8(), c.repaid) << c.lent << ' ' << c.balance;
+        HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
+        EXPECT_FALSE(TheTabData().changed) << c.lent << ' ' << c.balance;
+        utilities::SetDialogItemString(EZDialog(), kRemaining, Str255("?"));
+        HUMANRESOURCES_V15LOADLOANMANAGERSCREEN(false);
+        EXPECT_EQ(utilities::DialogItemString(EZDialog(), kBalance).utf8(), c.balance);
+        EXPECT_EQ(utilities::DialogItemString(EZDialog(), kRemaining).utf8(), c.repaid) << c.lent << ' ' << c.balance;
+    }
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+}
