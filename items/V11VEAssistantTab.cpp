@@ -819,7 +819,10 @@ void V11VEASSISTANT_SELECTCURRENTVELINE(SmallInt column) {
         view.right = SmallInt(GLOBALVARIABLES_EDITVARIABLETABS[column] - 9);
         InsetRect(&view, 2, 0);
     }
+    // The title's field draws its text in the kind's colour, as the line does.
+    if (column == 2) KindColour((**entry).kind);
     TEHandle te = TENew(&view, &view);
+    ForeColor(blackColor);
     if (state) SetThemeDrawingState(state, true);
     Str255 text;
     if (column == 2) {

@@ -392,8 +392,14 @@ void DrawLineText(const TERec& r, const std::string& s, SmallInt line, SmallInt 
     RGBForeColor(&black);
 }
 
-void Draw(TERec& r, const Rect* limit) {
+// Draws the record; update: its owner draws it, in the port's foreground
+// colour, which a plain record keeps for what TextEdit redraws by itself.
+void Draw(TERec& r, const Rect* limit, bool update = false) {
     PortScope scope(r);
+    if (!r.styled) {
+        if (update) r.txColor = scope.fore;
+        RGBForeColor(&r.txColor);
+    }
     Rect area = r.viewRect;
     if (limit && !SectRect(&area, limit, &area)) return;
     RgnHandle clip = NewRgn();
@@ -585,6 +591,7 @@ TEHandle TENew(const Rect* destRect, const Rect* viewRect) {
     r->txSize = port->txSize;
     r->txFace = port->txFace;
     r->txMode = port->txMode;
+    GetForeColor(&r->txColor);
     FontInfo fi = platform::FontInfoIn(r->txFont, r->txSize, r->txFace);
     r->fontAscent = fi.ascent;
     r->lineHeight = SmallInt(fi.ascent + fi.descent + fi.leading);
@@ -791,7 +798,7 @@ void TEClick(Point pt, bool extend, TEHandle hTE) {
 
 void TEUpdate(const Rect* rUpdate, TEHandle hTE) {
     if (!Valid(hTE)) return;
-    Draw(**hTE, rUpdate);
+    Draw(**hTE, rUpdate, true);
 }
 
 void TEInsert(const void* text, long length, TEHandle hTE) {

@@ -136,6 +136,11 @@ struct TERec {
     TEClickLoopUPP clickLoop = nullptr;
     bool autoView = false;             // TEAutoView
     SmallInt hScroll = 0;              // a one-line field: how far its text is scrolled to the left
+    // A plain record's text colour: the port's foreground colour when it is
+    // made and each time its owner draws it (TEUpdate), so that what TextEdit
+    // redraws by itself (typing, clicks, the caret, activation, cut and paste)
+    // stays in the colour the field is shown in.
+    RGBColor txColor{0, 0, 0};
 
     // Styled records (TEStyleNew).
     bool styled = false;
@@ -147,7 +152,8 @@ struct TERec {
 };
 
 void TEInit();
-// A new, empty, inactive record drawing in the current port with its text settings.
+// A new, empty, inactive record drawing in the current port with its text
+// settings and its foreground colour.
 TEHandle TENew(const Rect* destRect, const Rect* viewRect);
 // The same with styles: one run, the port's font, face and size in black.
 TEHandle TEStyleNew(const Rect* destRect, const Rect* viewRect);
@@ -166,7 +172,8 @@ void TEKey(SmallInt key, TEHandle hTE);
 // A click at a local point: places the caret, extends the selection with
 // extend (shift), and selects a word on a double click.
 void TEClick(Point pt, bool extend, TEHandle hTE);
-// Draws the text (and the selection of an active record) within rUpdate.
+// Draws the text (and the selection of an active record) within rUpdate; a
+// plain record in the port's foreground colour, which it keeps (txColor).
 void TEUpdate(const Rect* rUpdate, TEHandle hTE);
 // Inserts text before the selection, without replacing it.
 void TEInsert(const void* text, long length, TEHandle hTE);

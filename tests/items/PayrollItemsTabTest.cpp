@@ -3,6 +3,8 @@
 // and closing the tab), and the texts of the limit column.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "platform/Lists.h"
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
+#include "platform/TextEdit.h"
 #include "taxtables/RivodadiSupportPayroll.h"
 #include "tests/app/ProgramRunFixture.h"
 #include "tests/support/Screens.h"
@@ -120,6 +123,73 @@ TEST_F(PayrollItemsTab, TheGridSortsFiltersAndClosingRestoresTheEmployee) {
                 });
             });
         });
+    });
+    runToEnd();
+}
+
+// The chosen item's title is a field in its kind's colour: what TextEdit
+// draws in it by itself (Select All, a cut, a paste) is in that colour at
+// once, not in black until the next redraw of the grid (the caret alone is
+// black).
+TEST_F(PayrollItemsTab, TheTitleFieldDrawsInTheKindsColourAtOnce) {
+    FirstStart();
+    std::string title;
+    // The pixels of the title's field that are red ink and that are black or
+    // grey ink (the caret's columns left out).
+    auto inks = [](int& red, int& black) {
+        red = black = 0;
+        TEHandle te = GLOBALVARIABLES_EDITVARIABLETEXTFIELD;
+        ASSERT_NE(te, nullptr);
+        const Rect view = (**te).viewRect;
+        const SmallInt caret = TEGetPoint((**te).selStart, te).h;
+        GrafPtr port = GetWindowPort(EZWindow());
+        for (SmallInt v = view.top; v < view.bottom; ++v)
+            for (SmallInt h = view.left; h < view.right; ++h) {
+                if ((**te).selStart == (**te).selEnd && std::abs(h - caret) <= 2) continue;
+                const RGBColor c = platform::PortPixel(port, h, v);
+                const int r = c.red >> 8, g = c.green >> 8, b = c.blue >> 8;
+                if (r > g + 48 && r > b + 48)
+                    ++red;
+                else if (std::max({r, g, b}) - std::min({r, g, b}) < 24 && std::max({r, g, b}) < 160)
+                    ++black;
+            }
+    };
+    auto expectRed = [&](const char* when) {
+        int red = 0, black = 0;
+        inks(red, black);
+        EXPECT_GT(red, 20) << when << ": the title is drawn in the deductions' red";
+        EXPECT_EQ(black, 0) << when << ": nothing of it is drawn in black";
+    };
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(kPayrollItemsTab)); },
+        // A deduction's title, clicked: its line is chosen and the title is a field.
+        [&] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModePayrollItems);
+            const std::vector<VEGridLine> lines = V11VEASSISTANT_GRIDLINES();
+            const auto line = std::find_if(lines.begin(), lines.end(),
+                                           [](const VEGridLine& l) { return l.kind == kItemDeduction && l.entry; });
+            ASSERT_NE(line, lines.end());
+            title = Str255((**line->entry).title).utf8();
+            const Rect grid = V11VEASSISTANT_GRIDRECT();
+            user.clickAt(GlobalOf(EZWindow(), Point{SmallInt(grid.top + (line->line - 2) * 11 + 23),
+                                                    SmallInt(GLOBALVARIABLES_EDITVARIABLETABS[1] + 20)}));
+        },
+        [&] {
+            ASSERT_NE(GLOBALVARIABLES_EDITVARIABLETEXTFIELD, nullptr) << title;
+            EXPECT_EQ(platform::TEText(GLOBALVARIABLES_EDITVARIABLETEXTFIELD), title);
+            expectRed("chosen");
+            user.key("cmd-a");
+        },
+        [&] {
+            expectRed("Select All");
+            user.key("cmd-x").key("cmd-v");
+        },
+        [&] {
+            EXPECT_EQ(platform::TEText(GLOBALVARIABLES_EDITVARIABLETEXTFIELD), title);
+            expectRed("cut and pasted");
+            user.screenshot(testsupport::ScreensFolder("payroll-items") + "/title-pasted.png");
+            user.menu(kFileMenu, kQuitItem);
+        },
     });
     runToEnd();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,71 @@ TEST_F(TextEditTest, TheCaretIsDrawnInsideTheViewAtTheStartOfALine) {
         EXPECT_EQ(columns, std::vector<SmallInt>{c.x});
         TEDeactivate(te);
     }
+}
+
+// A plain field draws its text in the colour it is shown in: the port's
+// colour when it was made and, after that, the colour its owner last drew it
+// in (TEUpdate), also when TextEdit redraws it by itself (typing, a click,
+// the caret's blink, a paste, activation), whatever the port's colour then.
+TEST_F(TextEditTest, APlainFieldDrawsItsTextInTheColourItIsShownIn) {
+    const RGBColor red{0xDD6B, 0x08C2, 0x06A2}, blue{0x0000, 0x0000, 0xD400}, black{0, 0, 0};
+    auto textColours = [&]() {
+        std::vector<std::string> out;
+        for (const auto& op : platform::DrawOps(port))
+            if (op.op == "Text")
+                out.push_back(op.color.red == red.red && op.color.blue == red.blue     ? "red"
+                              : op.color.red == blue.red && op.color.blue == blue.blue ? "blue"
+                              : op.color.red == 0 && op.color.blue == 0               ? "black"
+                                                                                       : "other");
+        return out;
+    };
+    using Colours = std::vector<std::string>;
+    const Rect box{10, 10, 24, 200};
+    RGBForeColor(&red);
+    TEHandle te = Field(box);
+    RGBForeColor(&black);
+    TESetText("Pay", 3, te);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* colour;
+    };
+    const Step steps[] = {
+        {"activated", [&] { TEActivate(te); }, "red"},
+        {"typed", [&] {
+             TESetSelect(3, 3, te);
+             Type(te, "W");
+         },
+         "red"},
+        {"drawn by its owner in blue",
+         [&] {
+             RGBForeColor(&blue);
+             TEUpdate(&box, te);
+             RGBForeColor(&black);
+         },
+         "blue"},
+        {"typed again", [&] { Type(te, "X"); }, "blue"},
+        {"clicked", [&] { TEClick(Point{15, 12}, false, te); }, "blue"},
+        {"blinked",
+         [&] {
+             platform::AdvanceClockForTesting(GetCaretTime());
+             TEIdle(te);
+         },
+         "blue"},
+        {"deactivated", [&] { TEDeactivate(te); }, "blue"},
+    };
+    for (const Step& step : steps) {
+        platform::ClearDrawOps(port);
+        step.act();
+        const Colours drawn = textColours();
+        ASSERT_FALSE(drawn.empty()) << step.what;
+        for (const std::string& c : drawn) EXPECT_EQ(c, step.colour) << step.what;
+    }
+    // The port's own colour is left as it was.
+    RGBColor now;
+    GetForeColor(&now);
+    EXPECT_EQ(now.red, 0);
+    EXPECT_EQ(now.blue, 0);
 }
 
 TEST_F(TextEditTest, StylesSurviveAStyleScrapRoundTrip) {
