@@ -62,15 +62,14 @@ void ShowHeldAmounts(bool payment) {
     SetMoney(kRemaining, loanmanager::RepaidAmount(d.loanAmount, d.balance));
 }
 
-void Activate(SmallInt item, bool on) {
-    if (ControlHandle c = EZControl(item)) on ? ActivateControl(c) : DeactivateControl(c);
-}
-
+// A box turns its fields on and off: a field that is off is drawn dimmed and
+// takes no click, key or Tab stop.
 void Toggle(SmallInt box, SmallInt first, SmallInt last) {
     ControlHandle c = EZControl(box);
     if (!c) return;
     SetControlValue(c, GetControlValue(c) ? 0 : 1);
-    for (SmallInt item = first; item <= last; ++item) Activate(item, GetControlValue(c) != 0);
+    const bool on = GetControlValue(c) != 0;
+    for (SmallInt item = first; item <= last; ++item) utilities::EnableDialogItem(EZDialog(), item, on);
     hrtab::MarkChanged(kLoanSave);
 }
 

@@ -6,6 +6,7 @@
 
 #include "benefits/LoanManager.h"
 #include "hr/HumanResources.h"
+#include "platform/FieldLimits.h"
 #include "platform/ScriptedUser.h"
 #include "tests/company/EmployeeFixture.h"
 #include "tests/hr/HRTab.h"
@@ -140,5 +141,46 @@ TEST_F(LoanSectionTest, TheRepaidAmountIsNeverBelowNothing) {
         EXPECT_EQ(utilities::DialogItemString(EZDialog(), kBalance).utf8(), c.balance);
         EXPECT_EQ(utilities::DialogItemString(EZDialog(), kRemaining).utf8(), c.repaid) << c.lent << ' ' << c.balance;
     }
+    EXPECT_TRUE(user.finished()) << user.describeScreen();
+}
+
+// The fee box turns the fee field on and off, and the interest box the grace
+// days and the rate: a field turned on takes what is typed and it is saved;
+// a field turned off keeps what is stored.
+TEST_F(LoanSectionTest, TheBoxesTurnTheirFieldsOnAndOff) {
+    constexpr SmallInt kFeeBox = 99 + loanmanager::kFeeBox, kInterestBox = 99 + loanmanager::kInterestBox;
+    constexpr SmallInt kFee = 99 + loanmanager::kFeeField, kGrace = 99 + loanmanager::kGraceField,
+                       kRate = 99 + loanmanager::kRateField;
+    auto on = [](SmallInt item) { return platform::DialogItemOn(EZDialog(), item); };
+    ASSERT_FALSE(on(kFee));
+    ASSERT_FALSE(on(kGrace));
+    ASSERT_FALSE(on(kRate));
+    hrtabtest::Click(kFeeBox);
+    EXPECT_TRUE(on(kFee));
+    hrtabtest::Click(kInterestBox);
+    EXPECT_TRUE(on(kGrace));
+    EXPECT_TRUE(on(kRate));
+    hrtabtest::Type(kFee, "2.50");
+    hrtabtest::Type(kGrace, "10");
+    HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
+    EXPECT_FALSE(TheTabData().changed);
+    LMDataRec s{};
+    std::vector<LMDetailRec> ledger;
+    ASSERT_TRUE(loanmanager::ReadLoan(Str255(kEmployee), s, ledger));
+    EXPECT_EQ(s.loanFee, 250);
+    EXPECT_EQ(s.graceDays, 10);
+    EXPECT_EQ(s.flags & 3, 3);
+    // Off again: the fields are dimmed and what they hold is not read.
+    hrtabtest::Click(kFeeBox);
+    hrtabtest::Click(kInterestBox);
+    EXPECT_FALSE(on(kFee));
+    EXPECT_FALSE(on(kGrace));
+    EXPECT_FALSE(on(kRate));
+    utilities::SetDialogItemString(EZDialog(), kFee, Str255("abc"));
+    HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
+    EXPECT_FALSE(TheTabData().changed);
+    ASSERT_TRUE(loanmanager::ReadLoan(Str255(kEmployee), s, ledger));
+    EXPECT_EQ(s.loanFee, 250);
+    EXPECT_EQ(s.flags & 3, 0);
     EXPECT_TRUE(user.finished()) << user.describeScreen();
 }
