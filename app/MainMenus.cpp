@@ -6,6 +6,7 @@
 #include "company/DiskUtils.h"
 #include "company/EditCompInfoScreen.h"
 #include "company/MultiMainDLogs.h"
+#include "hr/HumanResources.h"
 #include "items/V11VEAssign.h"
 #include "ledgers/ACHSupport.h"
 #include "ledgers/NewEditYTD.h"
@@ -150,6 +151,10 @@ void Quit() {
         break;
     case kModeEmployees:
         GLOBALVARIABLES_DONEFLAG = MULTIMAINDLOGS_CLOSEEMPDATA();
+        break;
+    case kModeHR:
+        // The section's unsaved changes are not dropped without a word.
+        GLOBALVARIABLES_DONEFLAG = HUMANRESOURCES_SAVEBEFOREQUIT();
         break;
     default:
         GLOBALVARIABLES_DONEFLAG = true;

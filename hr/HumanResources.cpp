@@ -289,6 +289,13 @@ void HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND() {
     SaveSection(EZControlValue(kSubTabPopup));
 }
 
+bool HUMANRESOURCES_SAVEBEFOREQUIT() {
+    if (!EZDialog() || !TheTabData().changed) return true;
+    InitCursor();
+    if (!utilities::AskQuestion(Str255("Save changes to setup?"))) return true;
+    return SaveSection(EZControlValue(kSubTabPopup));
+}
+
 namespace hrtab {
 
 void ShowPopup(SmallInt item, SmallInt value) {

@@ -31,6 +31,10 @@ bool HUMANRESOURCES_V14HANDLEHREMPLOYEESWITCH();
 void HUMANRESOURCES_HANDLEHUMANRESOURCESICONCOMMAND(SmallInt command);
 // The File menu's save command on the tab: saves the section shown.
 void HUMANRESOURCES_HANDLEHUMANRESOURCESSAVECOMMAND();
+// Before the program quits on the HR tab: unsaved changes of the section shown
+// are offered for saving ("Save changes to setup?"); false when the save was
+// refused, so that the program keeps running with the section and its edits.
+bool HUMANRESOURCES_SAVEBEFOREQUIT();
 // True for a keystroke that edits a text field (typingkeys::KeyEditsText: no Escape, arrow or Command key).
 bool HUMANRESOURCES_V14CHECKKEYEVENT(const EventRecord& event);
 

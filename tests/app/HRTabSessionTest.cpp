@@ -234,4 +234,44 @@ TEST_F(HRTabSession, EveryEditOfTheLoanLightsItsSaveButton) {
     runToEnd();
 }
 
+// Quitting on the HR tab with unsaved changes of a section asks "Save changes
+// to setup?": Save writes them, and a save that refuses what was typed keeps
+// the program running with the section and its edits.
+TEST_F(HRTabSession, QuittingOffersTheSectionsUnsavedChanges) {
+    constexpr const char* kCarter = "Carter, James";
+    constexpr SmallInt kBalance = 99 + loanmanager::kBalanceField;
+    FirstStart();
+    std::size_t alertsBefore = 0;
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(2)); },
+        [&] { clickRow(RowOf(kCarter)); },
+        [&] { user.popup(9, 5); },
+        [&] {
+            alertsBefore = platform::ShownAlerts().size();
+            user.clickItem(kBalance).key("cmd-a").type("12a");
+            // Save, refused: the program keeps running.
+            user.menu(15001, 20).alertButton(1).alertButton(1);
+        },
+        [&] {
+            EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeHR);
+            EXPECT_TRUE(TheTabData().changed);
+            EXPECT_EQ(utilities::DialogItemString(EZDialog(), kBalance).utf8(), "12a");
+            user.clickItem(kBalance).key("cmd-a").type("85");
+            user.menu(15001, 20).alertButton(1);
+        },
+    });
+    runToEnd();
+    std::vector<std::string> asked;
+    for (std::size_t i = alertsBefore; i < platform::ShownAlerts().size(); ++i)
+        asked.push_back(platform::ShownAlerts()[i].texts.front());
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0], "Save changes to setup?");
+    EXPECT_NE(asked[1].find("balance"), std::string::npos) << asked[1];
+    EXPECT_EQ(asked[2], "Save changes to setup?");
+    LMDataRec stored{};
+    std::vector<LMDetailRec> ledger;
+    ASSERT_TRUE(loanmanager::ReadLoan(Str255(kCarter), stored, ledger));
+    EXPECT_EQ(stored.balance, 8500);
+}
+
 }  // namespace
