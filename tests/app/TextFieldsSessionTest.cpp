@@ -9,8 +9,10 @@
 // through the Process Payroll tab's check grid.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GlobalVariables.h"
@@ -37,7 +39,9 @@ using namespace programrun;
 constexpr SmallInt kFileMenu = 15001, kNewEmployeeItem = 1, kQuitItem = 20;
 constexpr SmallInt kEditMenu = 15002, kCutItem = 3, kCopyItem = 4, kPasteItem = 5, kClearItem = 6;
 constexpr SmallInt kNameItem = 20, kStreetItem = 21;  // the Employees tab's name and street address
-constexpr SmallInt kCompanyTab = 1, kPayrollItemsTab = 4, kProcessPayrollTab = 5;
+constexpr SmallInt kCompanyTab = 1, kHRTab = 2, kEmployeesTab = 3, kPayrollItemsTab = 4, kProcessPayrollTab = 5,
+                  kLiabilitiesTab = 7;
+constexpr SmallInt kHRSectionPopup = 9, kPTOSection = 3;  // the HR tab's section pop-up
 constexpr SmallInt kBankInfoIcon = 1100;
 constexpr SmallInt kStateRowPitch = 13;  // the state box's rows
 
@@ -450,6 +454,61 @@ TEST_F(TextFieldsSession, ShiftTabGoesBackThroughTheCheckGrid) {
             user.menu(kFileMenu, kQuitItem);
         },
     });
+    runToEnd();
+}
+
+// On the tabs whose fields are the window's dialog items (HR, Employees) and
+// on those that keep their own (Company, Liabilities) Shift-Tab goes back
+// through the fields Tab went through.
+TEST_F(TextFieldsSession, ShiftTabGoesBackAmongTheFieldsOfTheTabs) {
+    FirstStart();
+    struct Visit {
+        SmallInt tab;
+        SmallInt mode;
+    };
+    static const std::vector<Visit> visits = {{kCompanyTab, kModeCompany},
+                                              {kHRTab, kModeHR},
+                                              {kLiabilitiesTab, kModeLiabilities},
+                                              {kEmployeesTab, kModeEmployees}};
+    // The field with the caret: the tab's own active field, or the window's
+    // text item with the keyboard focus.
+    using Focus = std::pair<TEHandle, DialogItemIndex>;
+    auto focus = [] {
+        TEHandle own = TheTabData().activeText;
+        return Focus{own && (**own).active ? own : nullptr, GetDialogKeyboardFocusItem(EZDialog())};
+    };
+    std::vector<Focus> starts(visits.size());
+    std::vector<std::function<void()>> steps;
+    for (std::size_t i = 0; i < visits.size(); ++i) {
+        const Visit v = visits[i];
+        steps.push_back([this, v] { user.clickAt(ToolbarTabPoint(v.tab)); });
+        if (v.mode == kModeHR) {
+            // An employee's Paid Time Off section.
+            steps.push_back([this] { clickRow(RowOf("Carter, James")); });
+            steps.push_back([this] { user.popup(kHRSectionPopup, kPTOSection); });
+        }
+        steps.push_back([this, v] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, v.mode);
+            if (v.mode == kModeEmployees)
+                user.clickItem(kNameItem);
+            else if (VOVudTextHndl first = TheTabData().firstText)
+                user.clickAt(GlobalCentre(EZWindow(), (**(**first).te).viewRect));
+            else
+                user.key("tab");
+        });
+        steps.push_back([this, &starts, i, focus] {
+            starts[i] = focus();
+            ASSERT_TRUE(starts[i].first || starts[i].second > 0) << "a field has the caret on tab " << visits[i].tab;
+            user.key("tab").key("tab");
+        });
+        steps.push_back([this, &starts, i, focus] {
+            EXPECT_NE(focus(), starts[i]) << "Tab moved on, tab " << visits[i].tab;
+            user.key("shift-tab").key("shift-tab");
+        });
+        steps.push_back([&starts, i, focus] { EXPECT_EQ(focus(), starts[i]) << "back where Tab started, tab " << visits[i].tab; });
+    }
+    steps.push_back([this] { user.menu(kFileMenu, kQuitItem); });
+    Steps(steps);
     runToEnd();
 }
 
