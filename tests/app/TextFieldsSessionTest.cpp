@@ -416,9 +416,11 @@ TEST_F(TextFieldsSession, ShiftTabGoesBackThroughTheCheckGrid) {
             // The first line's first cell, where Tab goes round to: its hours
             // when it is paid by the hour, else its rate.
             const SmallInt kind = (**line).rec.kind;
-            const SmallInt h = kind == 2 || kind == 3                           ? 500
-                               : BITCHECKER_INCISPERSOMETHING((**line).itemTypeWord) ? 420
-                                                                                     : 330;
+            SmallInt h = 330;
+            if (kind == 2 || kind == 3)
+                h = 500;
+            else if (BITCHECKER_INCISPERSOMETHING((**line).itemTypeWord))
+                h = 420;
             user.clickAt(GlobalOf(EZWindow(), Point{181, h}));
         },
         [&] {
@@ -505,7 +507,9 @@ TEST_F(TextFieldsSession, ShiftTabGoesBackAmongTheFieldsOfTheTabs) {
             EXPECT_NE(focus(), starts[i]) << "Tab moved on, tab " << visits[i].tab;
             user.key("shift-tab").key("shift-tab");
         });
-        steps.push_back([&starts, i, focus] { EXPECT_EQ(focus(), starts[i]) << "back where Tab started, tab " << visits[i].tab; });
+        steps.push_back([&starts, i, focus] {
+            EXPECT_EQ(focus(), starts[i]) << "back where Tab started, tab " << visits[i].tab;
+        });
     }
     steps.push_back([this] { user.menu(kFileMenu, kQuitItem); });
     Steps(steps);
