@@ -145,8 +145,8 @@ struct GridCell {
 // active field's right edge.
 GridCell NextGridCell();
 // Where Shift-Tab moves it: the cell from which Tab comes to the caret's, in
-// exactly the reverse of Tab's order (from the first cell to the one Tab
-// leaves for it).
+// exactly the reverse of Tab's order (from the grid's first cell round to the
+// one Tab wraps from).
 GridCell PreviousGridCell();
 }  // namespace mainloops
 

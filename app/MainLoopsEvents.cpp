@@ -977,15 +977,16 @@ GridCell CellOf(const std::optional<GridPlace>& place) {
     return GridCell{SmallInt(RowOfLine(static_cast<YTDRecInMemHndl>(place->focus)) + place->offset), place->column};
 }
 
-// The cell Shift-Tab moves the caret to: the one Tab came from. Tab goes
-// round the check from its first line's first cell (the lines, and with the
-// preference the hours row after them); on that round the caret goes back
-// one cell, from the first cell to the one Tab left for it (the last line's
-// last cell, or the hours row's). A cell off the round that Tab leaves from
-// but never reaches from the round (a row of hours, the posted check's
-// heading, a column Tab passes by) goes back to the cell Tab reaches it
-// from, and from the first of such a run to the cell before the one where
-// Tab joins the round again.
+// The cell Shift-Tab moves the caret to: the one Tab came from. Tab's order
+// runs from the grid's first cell (the posted check's number on Pay History,
+// else the first line's first cell) through the lines (with the preference
+// the hours row after them) until Tab wraps round; Shift-Tab goes back along
+// it, and from its first cell round to its last, the cell Tab wraps from. A
+// cell out of that order (a row of hours Tab leaves for the first line but
+// never comes to, a column Tab passes by) goes back to the cell Tab comes to
+// it from; the first of such a run to the cell before the one where Tab goes
+// on from it into the order, or to the order's last cell where that is the
+// cell Tab wraps to.
 std::optional<GridPlace> PreviousPlace(const GridPlace& at) {
     YTDRecInMemHndl first = GLOBALVARIABLES_FIRSTYTD;
     if (!first) return std::nullopt;
@@ -1009,25 +1010,25 @@ std::optional<GridPlace> PreviousPlace(const GridPlace& at) {
         cells.push_back(GridPlace{nullptr, 2, 0});
         cells.push_back(GridPlace{processpayroll::RowCode(-2), 3, 0});
     }
-    // Tab's round from the first line's first cell.
-    std::vector<GridPlace> round;
-    std::optional<GridPlace> p = LineStart(first, 0);
-    while (p && std::find(round.begin(), round.end(), *p) == round.end() && round.size() <= cells.size()) {
-        round.push_back(*p);
-        p = NextPlace(*p);
+    // Tab's order from the grid's first cell; wrap is where Tab goes from its last.
+    std::vector<GridPlace> order;
+    std::optional<GridPlace> wrap = InPayHistory() ? GridPlace{nullptr, 1, 0} : LineStart(first, 0);
+    while (wrap && std::find(order.begin(), order.end(), *wrap) == order.end() && order.size() <= cells.size()) {
+        order.push_back(*wrap);
+        wrap = NextPlace(*wrap);
     }
-    if (p) round.erase(round.begin(), std::find(round.begin(), round.end(), *p));
     auto before = [&](const GridPlace& cell) -> std::optional<GridPlace> {
-        const auto it = std::find(round.begin(), round.end(), cell);
-        if (it == round.end()) return std::nullopt;
-        return round[std::size_t(platform::TabStep(int(it - round.begin()), int(round.size()), true))];
+        const auto it = std::find(order.begin(), order.end(), cell);
+        if (it == order.end()) return std::nullopt;
+        return order[std::size_t(platform::TabStep(int(it - order.begin()), int(order.size()), true))];
     };
     if (auto back = before(at)) return back;
     for (const GridPlace& cell : cells)
         if (NextPlace(cell) == std::optional<GridPlace>(at)) return cell;
-    p = at;
+    std::optional<GridPlace> p = at;
     for (std::size_t k = 0; p && k <= cells.size(); ++k) {
         p = NextPlace(*p);
+        if (p && p == wrap) return order.back();
         if (auto back = p ? before(*p) : std::nullopt) return back;
     }
     return std::nullopt;

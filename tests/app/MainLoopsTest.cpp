@@ -70,9 +70,10 @@ protected:
         lines.clear();
         GLOBALVARIABLES_FIRSTYTD = nullptr;
     }
-    // The caret in a field whose right edge is right, on a line or a code.
+    // The caret in a field whose right edge is right, on a line (its own row) or a code.
     void Caret(void* focus, SmallInt right) {
         tab().focusedLine = focus;
+        tab().extraRow1 = tab().extraRow2 = false;
         if (tab().activeText) TEDispose(tab().activeText);
         const Rect box{180, SmallInt(right - 40), 192, right};
         SetPortWindowPort(EZWindow());
@@ -285,11 +286,16 @@ TEST_F(MainLoopRules, ShiftTabGoesBackThroughTheCheckGrid) {
     EXPECT_EQ(mainloops::PreviousGridCell().row, 2);
     EXPECT_EQ(mainloops::PreviousGridCell().column, 2);
 
-    // A posted check's heading, on Pay History: back along it.
+    // On Pay History Tab's order starts at the posted check's number and
+    // goes along its heading into the lines: Shift-Tab back along it, and from
+    // the number round to the last line's last cell.
     GLOBALVARIABLES_G_CURRENTMODE = kModePayHistory;
     check({
+        {"the first line's first cell: the pay-period ending date", lines[0], 300, 3, 3},
         {"the pay-period ending date: the check date", Code(-2), 650, 3, 2},
         {"the check date: the check number", Code(0), 450, 3, 1},
+        {"the check number: round to the last line's last cell", Code(0), 300, 8, 2},
+        {"the first hours row's first field: the last line's last cell", Code(-3), 300, 8, 2},
     });
 }
 
