@@ -1632,6 +1632,16 @@ void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
                 // The restored company joins the companies menus (and the
                 // Company tab's list when it shows), the open one checked.
                 editcompinfo::ShowCompanies();
+                // (A restored company whose file is not listed is offered all the same.)
+                if (MenuRef companies = GLOBALVARIABLES_THEMENU[13]) {
+                    bool listed = false;
+                    for (SmallInt i = 1; i <= CountMenuItems(companies) && !listed; ++i) {
+                        Str255 text;
+                        GetMenuItemText(companies, i, text);
+                        listed = EqualString(text, w.newName, false, false);
+                    }
+                    if (!listed) AppendMenuItemText(companies, w.newName);
+                }
                 Tell(utilities::MessageIcon::Note, "I have created a new company, called \"" + w.newName.utf8() +
                                                        "\".  Go to the Company tab to switch to the restored data.");
             }
