@@ -77,8 +77,9 @@ void MAINLOOPS_NEWMAIN();
 bool MAINLOOPS_ALLOWCHAR(uint8_t ch, VOVudTextHndl field);
 // True when the field's view rectangle is more than 18 pixels high.
 bool MAINLOOPS_MULTILINETE(VOVudTextHndl field);
-// Tab, Return or Enter in a check mode: the caret moves to the next cell.
-void MAINLOOPS_HANDLEPPTAB();
+// Tab, Return or Enter in a check mode: the caret moves to the next cell;
+// Shift-Tab (backwards) to the cell Tab came from.
+void MAINLOOPS_HANDLEPPTAB(bool backwards = false);
 bool MAINLOOPS_TABWITHIN(SmallInt& rowOffset);
 SmallInt MAINLOOPS_RETURNHOURSLINE();
 // Refits the check scroll bar after the window was resized in a check mode.
@@ -143,6 +144,10 @@ struct GridCell {
 // Where Tab moves the caret of the check grid from the focused line and the
 // active field's right edge.
 GridCell NextGridCell();
+// Where Shift-Tab moves it: the cell from which Tab comes to the caret's, in
+// exactly the reverse of Tab's order (from the grid's first cell round to the
+// one Tab wraps from).
+GridCell PreviousGridCell();
 }  // namespace mainloops
 
 // ---- Tabs and the mode switch --------------------------------------------------

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoopsRights.h"
@@ -130,14 +132,14 @@ void TabAmongFields(bool backwards) {
     if (count == 0) return;
     SmallInt index = IndexOf(FieldOfTE(tab.activeText));
     const bool liabilities = GLOBALVARIABLES_G_CURRENTMODE == kModeLiabilities;
-    if (backwards) {
-        index = index <= 1 ? count : SmallInt(index - 1);
-        // A field of zero width is skipped: backwards the caret goes to the first field.
-        if (liabilities && ZeroWidth(FieldAt(index))) index = 1;
-    } else {
-        index = index >= count ? 1 : SmallInt(index + 1);
-        if (liabilities && ZeroWidth(FieldAt(index))) index = index >= count ? 1 : SmallInt(index + 1);
-    }
+    // With no field active Tab starts at the first field, Shift-Tab at the last.
+    auto step = [&](SmallInt from) {
+        if (from < 1) return backwards ? count : SmallInt(1);
+        return SmallInt(platform::TabStep(from - 1, count, backwards) + 1);
+    };
+    index = step(index);
+    // A field of zero width is skipped: backwards the caret goes to the first field.
+    if (liabilities && ZeroWidth(FieldAt(index))) index = backwards ? SmallInt(1) : step(index);
     if (VOVudTextHndl field = FieldAt(index)) Activate(field);
 }
 
@@ -586,8 +588,9 @@ void KeyDown(EventRecord& event, bool& handled) {
     // Only the active field takes keys.
     if (!tab.activeText || !(**tab.activeText).active) return;
     if (ch == kTab) {
+        const bool backwards = platform::TabGoesBack(event);
         if (IsCheckMode(mode)) {
-            MAINLOOPS_HANDLEPPTAB();
+            MAINLOOPS_HANDLEPPTAB(backwards);
         } else {
             // The older Employees layout: Tab out of a wage field typed into
             // recomputes the other one.
@@ -595,7 +598,7 @@ void KeyDown(EventRecord& event, bool& handled) {
                 const SmallInt index = IndexOf(FieldOfTE(tab.activeText));
                 if (index == 7 || index == 8) AdjustAnnual(index == 7);
             }
-            TabAmongFields((event.modifiers & shiftKey) != 0);
+            TabAmongFields(backwards);
         }
         handled = true;
         return;
@@ -833,21 +836,35 @@ bool MAINLOOPS_MULTILINETE(VOVudTextHndl field) {
     return view.bottom - view.top > 18;
 }
 
+namespace {
+// The row below a line's own one where Tab keeps the caret on the line: from
+// the line's own row (offset 0) to its first extra row, from there (or from
+// its own row when it has only the second) to its second extra row; false
+// when the caret is in the last row of the line.
+bool StepWithinLine(YTDRecInMemHndl line, SmallInt offset, SmallInt& rowOffset) {
+    const bool first = (**line).diff1On;
+    const bool second = (**line).diff2On;
+    const SmallInt secondRow = first ? 2 : 1;
+    const bool inFirst = first && offset == 1;
+    const bool inSecond = second && offset == secondRow;
+    if (first && !inFirst && !inSecond) {
+        rowOffset = 1;
+        return true;
+    }
+    if (second && !inSecond) {
+        rowOffset = secondRow;
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
 bool MAINLOOPS_TABWITHIN(SmallInt& rowOffset) {
     VOVudDLogRec& tab = TheTabData();
     const auto line = static_cast<YTDRecInMemHndl>(tab.focusedLine);
     if (!line || reinterpret_cast<intptr_t>(line) < 0) return false;
-    const bool first = (**line).diff1On;
-    const bool second = (**line).diff2On;
-    if (first && !tab.extraRow1 && !tab.extraRow2) {
-        rowOffset = 1;
-        return true;
-    }
-    if (second && !tab.extraRow2) {
-        rowOffset = first ? 2 : 1;
-        return true;
-    }
-    return false;
+    const SmallInt offset = tab.extraRow1 ? 1 : tab.extraRow2 ? SmallInt((**line).diff1On ? 2 : 1) : 0;
+    return StepWithinLine(line, offset, rowOffset);
 }
 
 namespace mainloops {
@@ -879,41 +896,148 @@ SmallInt ColumnOfLine(YTDRecInMemHndl line) {
     return BITCHECKER_INCISPERSOMETHING((**line).itemTypeWord) ? 2 : 1;
 }
 
-GridCell NextGridCell() {
+namespace {
+// A cell of the check grid as Tab sees it: the focused line (or the code of
+// a row that is no line), the column and, on a line, the row below the
+// line's own one (0 its own, 1 or 2 an extra row).
+struct GridPlace {
+    void* focus = nullptr;
+    SmallInt column = 0;
+    SmallInt offset = 0;
+    bool operator==(const GridPlace&) const = default;
+};
+
+bool InPayHistory() { return GLOBALVARIABLES_G_CURRENTMODE == kModePayHistory; }
+
+GridPlace LineStart(YTDRecInMemHndl line, SmallInt offset) { return GridPlace{line, ColumnOfLine(line), offset}; }
+
+// Where the caret stands: the focused line or code, the column told by the
+// active field's right edge, and on a line the extra row it is in.
+GridPlace CaretPlace() {
     VOVudDLogRec& tab = TheTabData();
-    GridCell none{-1, -1};
-    YTDRecInMemHndl first = GLOBALVARIABLES_FIRSTYTD;
-    if (!first) return none;
     const SmallInt right = tab.activeText ? (**tab.activeText).viewRect.right : 0;
-    const intptr_t code = reinterpret_cast<intptr_t>(tab.focusedLine);
-    const SmallInt hours = MAINLOOPS_RETURNHOURSLINE();
-    auto toLine = [&](YTDRecInMemHndl line, SmallInt offset) {
-        return GridCell{SmallInt(RowOfLine(line) + offset), ColumnOfLine(line)};
-    };
-    if (code == -3 || code == -4 || code == -5) {
-        const SmallInt n = SmallInt(std::abs(int(code)) - 3);
-        if (right > 460) return code == -5 ? toLine(first, 0) : GridCell{SmallInt(hours + 2 + n), 1};
-        return GridCell{SmallInt(hours + 1 + n), SmallInt(right > 400 ? 3 : 2)};
+    const long code = processpayroll::CodeOf(tab.focusedLine);
+    GridPlace at{tab.focusedLine, 1, 0};
+    if (code <= -3) {
+        at.column = right > 460 ? 3 : right > 400 ? 2 : 1;
+    } else if (code == -2) {
+        at.column = 3;
+    } else if (code == 0) {
+        at.focus = nullptr;
+        at.column = right > 350 ? 2 : 1;
+    } else if (code == -1) {
+        at.column = right > 385 ? 2 : 1;
+    } else {
+        const auto line = static_cast<YTDRecInMemHndl>(tab.focusedLine);
+        at.column = right > 455 ? 3 : right > 385 ? 2 : 1;
+        at.offset = tab.extraRow1 ? 1 : tab.extraRow2 ? SmallInt((**line).diff1On ? 2 : 1) : 0;
     }
-    if (code == -2) return GridCell{6, SmallInt((first && ((**first).rec.empFlags & 2)) ? 2 : 1)};
-    if (code == 0) {
-        if (GLOBALVARIABLES_G_CURRENTMODE == kModePayHistory) return GridCell{3, SmallInt(right > 350 ? 3 : 2)};
-        return none;
-    }
-    if (code == -1) return right > 385 ? toLine(first, 0) : GridCell{hours, 2};
-    const auto line = static_cast<YTDRecInMemHndl>(tab.focusedLine);
-    const SmallInt kind = (**line).rec.kind;
-    const bool lastColumn = right > 455 || (right > 385 && kind != 2 && kind != 3);
-    if (!lastColumn) return GridCell{RowOfLine(line), SmallInt(right > 385 ? 3 : 2)};
-    if (YTDRecInMemHndl next = (**line).next) {
-        SmallInt offset = 0;
-        if (MAINLOOPS_TABWITHIN(offset)) return toLine(line, offset);
-        return toLine(next, 0);
-    }
-    const bool toHours = GLOBALVARIABLES_THEDEFAULTS && (TheDefaults().prefFlags & (1 << 2)) != 0;
-    return toHours ? GridCell{hours, 1} : toLine(first, 0);
+    return at;
 }
 
+// The cell Tab moves the caret to from a cell; none with no line on the
+// check, or from no field outside Pay History.
+std::optional<GridPlace> NextPlace(const GridPlace& at) {
+    YTDRecInMemHndl first = GLOBALVARIABLES_FIRSTYTD;
+    if (!first) return std::nullopt;
+    const long code = processpayroll::CodeOf(at.focus);
+    if (code <= -3) {
+        // The hours rows: along the row, then the next row's first cell;
+        // after the last row the first line.
+        if (at.column < 3) return GridPlace{at.focus, SmallInt(at.column + 1), 0};
+        return code == -5 ? LineStart(first, 0) : GridPlace{processpayroll::RowCode(code - 1), 1, 0};
+    }
+    if (code == -2) return GridPlace{first, SmallInt(((**first).rec.empFlags & 2) ? 2 : 1), 0};
+    if (code == 0) {
+        if (!InPayHistory()) return std::nullopt;
+        return at.column < 2 ? GridPlace{nullptr, 2, 0} : GridPlace{processpayroll::RowCode(-2), 3, 0};
+    }
+    if (code == -1) return at.column < 2 ? GridPlace{at.focus, 2, 0} : LineStart(first, 0);
+    const auto line = static_cast<YTDRecInMemHndl>(at.focus);
+    const SmallInt kind = (**line).rec.kind;
+    const bool lastColumn = at.column >= 3 || (at.column == 2 && kind != 2 && kind != 3);
+    // Not in its last column the caret stays in the row it is in.
+    if (!lastColumn) return GridPlace{line, SmallInt(at.column + 1), at.offset};
+    if (YTDRecInMemHndl next = (**line).next) {
+        SmallInt offset = 0;
+        if (StepWithinLine(line, at.offset, offset)) return LineStart(line, offset);
+        return LineStart(next, 0);
+    }
+    const bool toHours = GLOBALVARIABLES_THEDEFAULTS && (TheDefaults().prefFlags & (1 << 2)) != 0;
+    return toHours ? GridPlace{processpayroll::RowCode(-1), 1, 0} : LineStart(first, 0);
+}
+
+GridCell CellOf(const std::optional<GridPlace>& place) {
+    if (!place) return GridCell{-1, -1};
+    const long code = processpayroll::CodeOf(place->focus);
+    const SmallInt hours = MAINLOOPS_RETURNHOURSLINE();
+    if (code <= -3) return GridCell{SmallInt(hours + 1 + (-code - 3)), place->column};
+    if (code == -2 || code == 0) return GridCell{3, place->column};
+    if (code == -1) return GridCell{hours, place->column};
+    return GridCell{SmallInt(RowOfLine(static_cast<YTDRecInMemHndl>(place->focus)) + place->offset), place->column};
+}
+
+// The cell Shift-Tab moves the caret to: the one Tab came from. Tab's order
+// runs from the grid's first cell (the posted check's number on Pay History,
+// else the first line's first cell) through the lines (with the preference
+// the hours row after them) until Tab wraps round; Shift-Tab goes back along
+// it, and from its first cell round to its last, the cell Tab wraps from. A
+// cell out of that order (a row of hours Tab leaves for the first line but
+// never comes to, a column Tab passes by) goes back to the cell Tab comes to
+// it from; the first of such a run to the cell before the one where Tab goes
+// on from it into the order, or to the order's last cell where that is the
+// cell Tab wraps to.
+std::optional<GridPlace> PreviousPlace(const GridPlace& at) {
+    YTDRecInMemHndl first = GLOBALVARIABLES_FIRSTYTD;
+    if (!first) return std::nullopt;
+    const long atCode = processpayroll::CodeOf(at.focus);
+    if (atCode == 0 && !InPayHistory()) return std::nullopt;
+    // Every cell of the grid.
+    std::vector<GridPlace> cells;
+    for (YTDRecInMemHndl line = first; line; line = (**line).next) {
+        std::vector<SmallInt> offsets{0};
+        if ((**line).diff1On) offsets.push_back(1);
+        if ((**line).diff2On) offsets.push_back(SmallInt((**line).diff1On ? 2 : 1));
+        for (SmallInt offset : offsets)
+            for (SmallInt column = 1; column <= 3; ++column) cells.push_back(GridPlace{line, column, offset});
+    }
+    for (SmallInt column = 1; column <= 2; ++column) cells.push_back(GridPlace{processpayroll::RowCode(-1), column, 0});
+    for (long code = -3; code >= -5; --code)
+        for (SmallInt column = 1; column <= 3; ++column)
+            cells.push_back(GridPlace{processpayroll::RowCode(code), column, 0});
+    if (InPayHistory()) {
+        cells.push_back(GridPlace{nullptr, 1, 0});
+        cells.push_back(GridPlace{nullptr, 2, 0});
+        cells.push_back(GridPlace{processpayroll::RowCode(-2), 3, 0});
+    }
+    // Tab's order from the grid's first cell; wrap is where Tab goes from its last.
+    std::vector<GridPlace> order;
+    std::optional<GridPlace> wrap = InPayHistory() ? GridPlace{nullptr, 1, 0} : LineStart(first, 0);
+    while (wrap && std::find(order.begin(), order.end(), *wrap) == order.end() && order.size() <= cells.size()) {
+        order.push_back(*wrap);
+        wrap = NextPlace(*wrap);
+    }
+    auto before = [&](const GridPlace& cell) -> std::optional<GridPlace> {
+        const auto it = std::find(order.begin(), order.end(), cell);
+        if (it == order.end()) return std::nullopt;
+        return order[std::size_t(platform::TabStep(int(it - order.begin()), int(order.size()), true))];
+    };
+    if (auto back = before(at)) return back;
+    for (const GridPlace& cell : cells)
+        if (NextPlace(cell) == std::optional<GridPlace>(at)) return cell;
+    std::optional<GridPlace> p = at;
+    for (std::size_t k = 0; p && k <= cells.size(); ++k) {
+        p = NextPlace(*p);
+        if (p && p == wrap) return order.back();
+        if (auto back = p ? before(*p) : std::nullopt) return back;
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+GridCell NextGridCell() { return CellOf(NextPlace(CaretPlace())); }
+
+GridCell PreviousGridCell() { return CellOf(PreviousPlace(CaretPlace())); }
 namespace {
 // The check grid scrolls so that the field being edited shows in the check
 // area: back to the top when the field lies above it, then a page down at a
@@ -964,8 +1088,8 @@ SmallInt MAINLOOPS_RETURNHOURSLINE() {
     return row;
 }
 
-void MAINLOOPS_HANDLEPPTAB() {
-    const mainloops::GridCell cell = mainloops::NextGridCell();
+void MAINLOOPS_HANDLEPPTAB(bool backwards) {
+    const mainloops::GridCell cell = backwards ? mainloops::PreviousGridCell() : mainloops::NextGridCell();
     if (cell.row < 0) return;
     PROCESSPAYROLL_SELECTPPFIELD(cell.row, cell.column);
     mainloops::ScrollFieldIntoView();

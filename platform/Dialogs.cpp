@@ -387,10 +387,10 @@ bool KeyItem(DialogPtr d, DialogItemIndex n, DialogItemIndex* itemHit) {
 void NextEditItem(DialogPtr d, bool backwards) {
     const int count = int(d->items.size());
     if (count == 0) return;
-    int start = d->editItem > 0 ? d->editItem : (backwards ? 1 : count);
+    int at = (d->editItem > 0 ? d->editItem : (backwards ? 1 : count)) - 1;
     for (int k = 1; k <= count; ++k) {
-        int n = backwards ? start - k : start + k;
-        n = ((n - 1) % count + count) % count + 1;
+        at = platform::TabStep(at, count, backwards);
+        const int n = at + 1;
         DialogItem* it = ItemOf(d, DialogItemIndex(n));
         if (it && it->te && !it->hidden && !FieldOff(*it)) {
             Focus(d, DialogItemIndex(n), true);
@@ -517,7 +517,7 @@ bool Handle1(DialogPtr d, const EventRecord* e, DialogItemIndex* itemHit, bool m
         }
         if (ch == kTabCharCode) {
             // The Tab is reported with the edit item that receives the focus.
-            NextEditItem(d, (e->modifiers & shiftKey) != 0);
+            NextEditItem(d, platform::TabGoesBack(*e));
             DialogItem* next = ItemOf(d, d->editItem);
             if (!next || !next->te || Disabled(*next)) return false;
             *itemHit = d->editItem;

@@ -591,7 +591,7 @@ void HandleKey(EventRecord& event, DialogItemIndex& hit) {
     BassTextHndl field = TIMECARD_CURRTCTEXT;
     if (!field) return;
     if (ch == kEnterCharCode || ch == kTabCharCode) {
-        HandleTab(shift);
+        HandleTab(platform::TabGoesBack(event));
         return;
     }
     if (ch == kBackspaceCharCode) {

@@ -70,9 +70,10 @@ protected:
         lines.clear();
         GLOBALVARIABLES_FIRSTYTD = nullptr;
     }
-    // The caret in a field whose right edge is right, on a line or a code.
+    // The caret in a field whose right edge is right, on a line (its own row) or a code.
     void Caret(void* focus, SmallInt right) {
         tab().focusedLine = focus;
+        tab().extraRow1 = tab().extraRow2 = false;
         if (tab().activeText) TEDispose(tab().activeText);
         const Rect box{180, SmallInt(right - 40), 192, right};
         SetPortWindowPort(EZWindow());
@@ -212,6 +213,90 @@ TEST_F(MainLoopRules, TabMovesThroughTheCheckGrid) {
     EXPECT_EQ(mainloops::NextGridCell().row, 3);
     tab().extraRow1 = true;
     EXPECT_EQ(mainloops::NextGridCell().row, 4) << "from the extra row to the next line";
+    // Not in its last column the caret stays in the extra row (it went back
+    // to the line's own row, which sent it to the extra row again: Tab went
+    // round those two cells for ever).
+    Caret(lines[0], 380);
+    tab().extraRow1 = true;
+    EXPECT_EQ(mainloops::NextGridCell().row, 3);
+    EXPECT_EQ(mainloops::NextGridCell().column, 2);
+}
+
+// Shift-Tab goes back the way Tab came: along a line, to the line before's
+// last cell, from the first line's first cell round to the last line's last
+// cell (with the preference, to the hours row Tab went to from there); from
+// an hours row's first cell to the row before, and from the first of those
+// rows, which Tab never reaches, to the cell before the first line.
+TEST_F(MainLoopRules, ShiftTabGoesBackThroughTheCheckGrid) {
+    GLOBALVARIABLES_G_CURRENTMODE = kModeProcessPayroll;
+    Check({{1, true}, {1}, {2}, {3}});
+    using mainloops::GridCell;
+    struct Case {
+        const char* what;
+        void* focus;
+        SmallInt right;
+        SmallInt row, column;
+    };
+    auto check = [&](const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            Caret(c.focus, c.right);
+            const GridCell cell = mainloops::PreviousGridCell();
+            EXPECT_EQ(cell.row, c.row) << c.what;
+            EXPECT_EQ(cell.column, c.column) << c.what;
+        }
+    };
+    check({
+        {"second income's amount: its hours", lines[1], 420, 3, 1},
+        {"second income's hours: the first income's last cell", lines[1], 300, 2, 2},
+        {"the deduction: the last income's last cell", lines[2], 470, 3, 2},
+        {"the employer line: the deduction", lines[3], 470, 7, 3},
+        {"the first cell: round to the last line's last cell", lines[0], 420, 11, 3},
+        {"the rate of a line paid by the hour (Tab goes on to its hours): the cell before those", lines[0], 300,
+         11, 3},
+        {"the footer's second field: its first", Code(-1), 400, 15, 1},
+        {"the footer's first field: the cell before the first line", Code(-1), 300, 11, 3},
+        {"an hours row's middle: its first field", Code(-4), 420, 17, 1},
+        {"the second hours row's first field: the first row's last", Code(-4), 300, 16, 3},
+        {"the first hours row's first field: the cell before the first line", Code(-3), 300, 11, 3},
+        {"no focused line on Process Payroll: nothing", Code(0), 470, -1, -1},
+    });
+    // With the preference Tab goes from the last line to the hours row and
+    // from there to the first line: Shift-Tab the other way.
+    Handle defaults = NewHandleClear(sizeof(DefaultBlock));
+    GLOBALVARIABLES_THEDEFAULTS = defaults;
+    TheDefaults().prefFlags = 1 << 2;
+    check({
+        {"the first cell: the hours row's last", lines[0], 420, 15, 2},
+        {"the hours row's first: the last line's last cell", Code(-1), 300, 11, 3},
+        {"the first hours row's first field: the cell before the first line", Code(-3), 300, 15, 2},
+    });
+    GLOBALVARIABLES_THEDEFAULTS = nullptr;
+    DisposeHandle(defaults);
+
+    // A line's extra row: back along it, then to the line's own row.
+    FreeLines();
+    Check({{1, false, true}, {1}});
+    check({{"the next line's first cell: the extra row's last", lines[1], 300, 3, 2}});
+    Caret(lines[0], 420);
+    tab().extraRow1 = true;
+    EXPECT_EQ(mainloops::PreviousGridCell().row, 3);
+    EXPECT_EQ(mainloops::PreviousGridCell().column, 1);
+    Caret(lines[0], 380);
+    tab().extraRow1 = true;
+    EXPECT_EQ(mainloops::PreviousGridCell().row, 2);
+    EXPECT_EQ(mainloops::PreviousGridCell().column, 2);
+
+    // On Pay History Tab's order starts at the posted check's number and
+    // goes along its heading into the lines: Shift-Tab back along it, and from
+    // the number round to the last line's last cell.
+    GLOBALVARIABLES_G_CURRENTMODE = kModePayHistory;
+    check({
+        {"the first line's first cell: the pay-period ending date", lines[0], 300, 3, 3},
+        {"the pay-period ending date: the check date", Code(-2), 650, 3, 2},
+        {"the check date: the check number", Code(0), 450, 3, 1},
+        {"the check number: round to the last line's last cell", Code(0), 300, 8, 2},
+        {"the first hours row's first field: the last line's last cell", Code(-3), 300, 8, 2},
+    });
 }
 
 }  // namespace

@@ -5,15 +5,21 @@
 // form starts in the name, and a click into another field selects its text;
 // the Edit menu's Cut, Copy, Paste and Clear are offered for a field's
 // selection and work on the field with the caret; on the Payroll Items tab
-// the Command keys other than C, V and X reach the menus.
+// the Command keys other than C, V and X reach the menus; Shift-Tab goes back
+// through the Process Payroll tab's check grid.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/GlobalVariables.h"
 #include "app/MainLoops.h"
 #include "company/EditCompInfoScreen.h"
 #include "company/EditCompInfoSwitch.h"
+#include "items/BitChecker.h"
 #include "platform/Dialogs.h"
 #include "platform/Lists.h"
 #include "platform/Menus.h"
@@ -33,7 +39,9 @@ using namespace programrun;
 constexpr SmallInt kFileMenu = 15001, kNewEmployeeItem = 1, kQuitItem = 20;
 constexpr SmallInt kEditMenu = 15002, kCutItem = 3, kCopyItem = 4, kPasteItem = 5, kClearItem = 6;
 constexpr SmallInt kNameItem = 20, kStreetItem = 21;  // the Employees tab's name and street address
-constexpr SmallInt kCompanyTab = 1, kPayrollItemsTab = 4;
+constexpr SmallInt kCompanyTab = 1, kHRTab = 2, kEmployeesTab = 3, kPayrollItemsTab = 4, kProcessPayrollTab = 5,
+                  kLiabilitiesTab = 7;
+constexpr SmallInt kHRSectionPopup = 9, kPTOSection = 3;  // the HR tab's section pop-up
 constexpr SmallInt kBankInfoIcon = 1100;
 constexpr SmallInt kStateRowPitch = 13;  // the state box's rows
 
@@ -367,6 +375,144 @@ TEST_F(TextFieldsSession, EscapeChangesNothingAndPayHistoryHighlightsTheLoadedEm
         },
         [&] { user.menu(kFileMenu, kQuitItem); },
     });
+    runToEnd();
+}
+
+// The cell of the check grid that has the caret: the line (or row code), the
+// right edge of the field and the extra row it is in.
+struct GridCaret {
+    void* line = nullptr;
+    SmallInt right = 0;
+    bool extra1 = false, extra2 = false;
+    bool operator==(const GridCaret&) const = default;
+};
+GridCaret CaretOfTheGrid() {
+    const VOVudDLogRec& tab = TheTabData();
+    if (!tab.activeText) return GridCaret{};
+    return GridCaret{tab.focusedLine, (**tab.activeText).viewRect.right, tab.extraRow1, tab.extraRow2};
+}
+std::ostream& operator<<(std::ostream& out, const GridCaret& c) {
+    return out << c.line << " right " << c.right << (c.extra1 ? " extra 1" : "") << (c.extra2 ? " extra 2" : "");
+}
+
+// On the Process Payroll tab Shift-Tab goes back through the check's cells
+// the way Tab came, and from the first cell round to the last line's last
+// cell, from which Tab comes back to the first.
+TEST_F(TextFieldsSession, ShiftTabGoesBackThroughTheCheckGrid) {
+    FirstStart();
+    constexpr int kSteps = 5;
+    std::vector<GridCaret> forward, backward;
+    GridCaret first;
+    Steps({
+        [&] { user.clickAt(ToolbarTabPoint(kProcessPayrollTab)); },
+        [&] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeProcessPayroll);
+            clickRow(RowOf("Carter, James"));
+        },
+        [&] {
+            YTDRecInMemHndl line = GLOBALVARIABLES_FIRSTYTD;
+            ASSERT_NE(line, nullptr);
+            ASSERT_NE((**line).next, nullptr);
+            // The first line's first cell, where Tab goes round to: its hours
+            // when it is paid by the hour, else its rate.
+            const SmallInt kind = (**line).rec.kind;
+            SmallInt h = 330;
+            if (kind == 2 || kind == 3)
+                h = 500;
+            else if (BITCHECKER_INCISPERSOMETHING((**line).itemTypeWord))
+                h = 420;
+            user.clickAt(GlobalOf(EZWindow(), Point{181, h}));
+        },
+        [&] {
+            first = CaretOfTheGrid();
+            ASSERT_EQ(first.line, GLOBALVARIABLES_FIRSTYTD);
+            for (int k = 0; k < kSteps; ++k)
+                user.key("tab").then([&] { forward.push_back(CaretOfTheGrid()); });
+        },
+        [&] {
+            for (int k = 0; k < kSteps; ++k)
+                user.key("shift-tab").then([&] { backward.push_back(CaretOfTheGrid()); });
+        },
+        [&] {
+            ASSERT_EQ(backward.size(), std::size_t(kSteps));
+            // Back through the cells Tab went through, to the first.
+            std::vector<GridCaret> expected(forward.rbegin() + 1, forward.rend());
+            expected.push_back(first);
+            EXPECT_EQ(backward, expected);
+            user.key("shift-tab");
+        },
+        [&] {
+            YTDRecInMemHndl last = GLOBALVARIABLES_FIRSTYTD;
+            while ((**last).next) last = (**last).next;
+            const GridCaret end = CaretOfTheGrid();
+            EXPECT_EQ(end.line, static_cast<void*>(last)) << "from the first cell round to the last line";
+            const SmallInt kind = (**last).rec.kind;
+            EXPECT_GT(end.right, kind == 2 || kind == 3 ? 455 : 385) << "in its last column";
+            user.key("tab");
+        },
+        [&] {
+            EXPECT_EQ(CaretOfTheGrid(), first) << "Tab from there comes back to the first cell";
+            user.screenshot(testsupport::ScreensFolder("app") + "/check-grid-shift-tab.png");
+            user.menu(kFileMenu, kQuitItem);
+        },
+    });
+    runToEnd();
+}
+
+// On the tabs whose fields are the window's dialog items (HR, Employees) and
+// on those that keep their own (Company, Liabilities) Shift-Tab goes back
+// through the fields Tab went through.
+TEST_F(TextFieldsSession, ShiftTabGoesBackAmongTheFieldsOfTheTabs) {
+    FirstStart();
+    struct Visit {
+        SmallInt tab;
+        SmallInt mode;
+    };
+    static const std::vector<Visit> visits = {{kCompanyTab, kModeCompany},
+                                              {kHRTab, kModeHR},
+                                              {kLiabilitiesTab, kModeLiabilities},
+                                              {kEmployeesTab, kModeEmployees}};
+    // The field with the caret: the tab's own active field, or the window's
+    // text item with the keyboard focus.
+    using Focus = std::pair<TEHandle, DialogItemIndex>;
+    auto focus = [] {
+        TEHandle own = TheTabData().activeText;
+        return Focus{own && (**own).active ? own : nullptr, GetDialogKeyboardFocusItem(EZDialog())};
+    };
+    std::vector<Focus> starts(visits.size());
+    std::vector<std::function<void()>> steps;
+    for (std::size_t i = 0; i < visits.size(); ++i) {
+        const Visit v = visits[i];
+        steps.push_back([this, v] { user.clickAt(ToolbarTabPoint(v.tab)); });
+        if (v.mode == kModeHR) {
+            // An employee's Paid Time Off section.
+            steps.push_back([this] { clickRow(RowOf("Carter, James")); });
+            steps.push_back([this] { user.popup(kHRSectionPopup, kPTOSection); });
+        }
+        steps.push_back([this, v] {
+            ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, v.mode);
+            if (v.mode == kModeEmployees)
+                user.clickItem(kNameItem);
+            else if (VOVudTextHndl first = TheTabData().firstText)
+                user.clickAt(GlobalCentre(EZWindow(), (**(**first).te).viewRect));
+            else
+                user.key("tab");
+        });
+        steps.push_back([this, &starts, i, focus] {
+            starts[i] = focus();
+            ASSERT_TRUE(starts[i].first || starts[i].second > 0) << "a field has the caret on tab " << visits[i].tab;
+            user.key("tab").key("tab");
+        });
+        steps.push_back([this, &starts, i, focus] {
+            EXPECT_NE(focus(), starts[i]) << "Tab moved on, tab " << visits[i].tab;
+            user.key("shift-tab").key("shift-tab");
+        });
+        steps.push_back([&starts, i, focus] {
+            EXPECT_EQ(focus(), starts[i]) << "back where Tab started, tab " << visits[i].tab;
+        });
+    }
+    steps.push_back([this] { user.menu(kFileMenu, kQuitItem); });
+    Steps(steps);
     runToEnd();
 }
 

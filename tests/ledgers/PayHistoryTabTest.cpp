@@ -329,6 +329,49 @@ TEST_F(PayHistoryTab, UnsavedEditsAreAskedAboutBeforeTheyAreLost) {
          [] { EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeEmployees); }});
 }
 
+// The posted check's grid takes Shift-Tab back the way Tab came: from the
+// check number along the heading into the lines and back; from the heading's
+// first field, which Tab never comes to, to the last line's last cell (the
+// cell before the first line, where Tab goes on from the heading).
+TEST_F(PayHistoryTab, ShiftTabGoesBackThroughThePostedChecksGrid) {
+    struct Caret {
+        void* line;
+        SmallInt right;
+        bool operator==(const Caret&) const = default;
+    };
+    const auto caret = [] {
+        TEHandle te = TheTabData().activeText;
+        return Caret{TheTabData().focusedLine, te ? (**te).viewRect.right : SmallInt(-1)};
+    };
+    constexpr int kSteps = 4;
+    Caret number{};
+    std::vector<Caret> forward, backward;
+    Run({[this] { user.clickAt(GlobalOf(EZWindow(), Point{181, 300})); },  // the check number
+         [&] {
+             number = caret();
+             ASSERT_NE(TheTabData().activeText, nullptr);
+             ASSERT_EQ(number.line, nullptr) << "the heading's check number";
+             for (int k = 0; k < kSteps; ++k) user.key("tab").then([&] { forward.push_back(caret()); });
+         },
+         [&] {
+             ASSERT_EQ(forward.size(), std::size_t(kSteps));
+             EXPECT_NE(forward.back().line, nullptr) << "Tab went on into the lines";
+             for (int k = 0; k < kSteps; ++k) user.key("shift-tab").then([&] { backward.push_back(caret()); });
+         },
+         [&] {
+             std::vector<Caret> expected(forward.rbegin() + 1, forward.rend());
+             expected.push_back(number);
+             EXPECT_EQ(backward, expected);
+             user.key("shift-tab");
+         },
+         [&] {
+             YTDRecInMemHndl last = GLOBALVARIABLES_FIRSTYTD;
+             while (last && (**last).next) last = (**last).next;
+             EXPECT_EQ(caret().line, static_cast<void*>(last));
+             EXPECT_FALSE(GLOBALVARIABLES_PROCESSDIRTY) << "moving the caret changes nothing";
+         }});
+}
+
 // Revert asks first: Cancel keeps the edits; going on shows the stored check
 // with save and revert off again.
 TEST_F(PayHistoryTab, RevertBringsTheStoredCheckBack) {

@@ -193,6 +193,64 @@ TEST_F(PayRunScreen, TabKeepsTheFieldInTheCheckArea) {
     EXPECT_TRUE(back);
 }
 
+// Shift-Tab goes back over the whole of Tab's round through a check whose
+// first line has a differential row, in the reverse order, the field being
+// edited showing in the check area at every step (the grid scrolling back up
+// as it goes).
+TEST_F(PayRunScreen, ShiftTabGoesBackOverTabsWholeRound) {
+    SizeWindow(EZWindow(), 693, 260, false);
+    load(2);
+    YTDRecInMemHndl first = line(0);
+    ASSERT_NE(first, nullptr);
+    (**first).diff1On = true;
+    (**first).diff1Rate = 2000;
+    MAINLOOPS_FIXUPPPCTLS();
+    ControlHandle bar = TheTabData().scrollBar;
+    const Rect area = processpayroll::CheckAreaRect();
+    struct Caret {
+        void* line;
+        SmallInt right;
+        bool extra1, extra2;
+        bool operator==(const Caret&) const = default;
+    };
+    auto caret = [&] {
+        const VOVudDLogRec& tab = TheTabData();
+        EXPECT_NE(tab.activeText, nullptr);
+        if (!tab.activeText) return Caret{};
+        const Rect v = (**tab.activeText).viewRect;
+        EXPECT_TRUE(PtInRect(Point{v.top, v.left}, &area) || PtInRect(Point{v.bottom, v.right}, &area))
+            << "field at " << v.top << "," << v.left << ", scroll " << GetControlValue(bar);
+        return Caret{tab.focusedLine, v.right, tab.extraRow1, tab.extraRow2};
+    };
+    const SmallInt kind = (**first).rec.kind;
+    const SmallInt column = kind == 2 || kind == 3                                    ? 3
+                            : BITCHECKER_INCISPERSOMETHING((**first).itemTypeWord) ? 2
+                                                                                   : 1;
+    PROCESSPAYROLL_SELECTPPFIELD(2, column);
+    const Caret start = caret();
+    std::vector<Caret> round{start};
+    bool extraRowVisited = false;
+    for (int k = 0; k < 80; ++k) {
+        MAINLOOPS_HANDLEPPTAB();
+        const Caret c = caret();
+        if (c == start) break;
+        extraRowVisited |= c.extra1;
+        round.push_back(c);
+    }
+    ASSERT_EQ(caret(), start) << "Tab comes round to the first cell";
+    ASSERT_GT(round.size(), 6u);
+    EXPECT_TRUE(extraRowVisited);
+    bool scrolled = false;
+    for (std::size_t k = round.size(); k-- > 0;) {
+        MAINLOOPS_HANDLEPPTAB(true);
+        EXPECT_EQ(caret(), round[k]) << "step back " << round.size() - k;
+        scrolled |= GetControlValue(bar) > 0;
+    }
+    EXPECT_TRUE(scrolled) << "the round goes past the check area";
+    EXPECT_EQ(caret(), start);
+    PROCESSPAYROLL_SELECTPPFIELD(0, 0);
+}
+
 TEST_F(PayRunScreen, LoadingFollowsTheListSelection) {
     EXPECT_EQ(LoadUpNewPreview(Str255()), 0);
     EXPECT_EQ(shown(), "Untitled");
