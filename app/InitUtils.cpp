@@ -2044,6 +2044,7 @@ void INITUTILS_FILLMENUS() {
         }
         FSClose(ref);
     }
+    CheckMatchingItems(companies, 1, Str255::fromBytes(companyName.bytes()));
     CheckMatchingItems(registers, 7, Str255::fromBytes(registerName.bytes()));
     CheckMatchingItems(checkForms, 1, Str255::fromBytes(formName.bytes()));
     Cursor arrow{};

@@ -23,6 +23,7 @@
 #include "company/DiskUtils.h"
 #include "company/EditCompInfo.h"
 #include "company/EditCompInfoScreen.h"
+#include "company/EditCompInfoSwitch.h"
 #include "company/MultiMainDLogs.h"
 #include "hr/HumanResources.h"
 #include "items/BitChecker.h"
@@ -679,25 +680,21 @@ void MAINLOOPS_OPENCOMPANYTAB(SmallInt) {
     for (int k = 0; k < 3; ++k) TheTabData().menus[k] = PopupFromResources(kCompanyTabMenus[k]);
 
     SetItemText(kMainListLabelItem, Str255("Company:"));
-    MenuRef companies = GLOBALVARIABLES_THEMENU[13];
-    const SmallInt markedCompany = companies ? MarkedItem(companies) : 0;
-    const Str255 company = markedCompany > 0 ? MenuItemString(companies, markedCompany) : Str255();
-    if (markedCompany > 0) UTILITIES_SETPOPUPMENUTOSTRING(dialog, kMainListPopupItem, company, 0);
 
-    // The employee list lists the companies.
-    if (ListHandle list = GLOBALVARIABLES_EZEMPLIST) {
+    // The employee list lists the companies. They are listed afresh in the
+    // companies menus too, so that the open company is the one checked there
+    // and the one row selected here, however it was opened or made.
+    ListHandle list = GLOBALVARIABLES_EZEMPLIST;
+    if (list) {
         LDelRow(0, 0, list);
         const Rect listRect = ItemRect(kMainEmployeeListItem);
         EraseRect(&listRect);
-        Str255 unused;
-        INITUTILS_INITBUILDFILELIST(GLOBALVARIABLES_ALTVREFS[0], 99, 0, list, false, unused);
-        for (SmallInt row = 0; row < LRowCount(list); ++row) {
-            if (Str255::fromBytes(platform::ListCellText(list, CellAt(row, 0))) == company) {
-                LSetSelect(true, CellAt(row, 0), list);
-                break;
-            }
-        }
     }
+    EDITCOMPINFO_BUILDFILELIST(GLOBALVARIABLES_ALTVREFS[0], 99, 0, list);
+    MenuRef companies = GLOBALVARIABLES_THEMENU[13];
+    const SmallInt markedCompany = companies ? MarkedItem(companies) : 0;
+    if (markedCompany > 0)
+        UTILITIES_SETPOPUPMENUTOSTRING(dialog, kMainListPopupItem, MenuItemString(companies, markedCompany), 0);
 
     // The list of departments and groups.
     TheTabData().list = MakeTabList(dialog, 52, kBasicListKind, 0, 2);

@@ -22,6 +22,7 @@
 #include "app/MainJob.h"
 #include "company/CompanyWizard.h"
 #include "company/EditCompInfo.h"
+#include "company/EditCompInfoSwitch.h"
 #include "company/MultiMainDLogs.h"
 #include "ledgers/ACHSupport.h"
 #include "ledgers/NewEditYTD.h"
@@ -1628,9 +1629,18 @@ void BACKUPRESTORE_RESTORERECORDS(bool restoreAll) {
         if (newFolder && w.newCompany && gNewCompany.active) {
             GLOBALVARIABLES_ALTVREFS[1] = saved;
             if (restored) {
-                if (MenuRef companies = GLOBALVARIABLES_THEMENU[12]) {
-                    AppendMenu(companies, Str255("x"));
-                    SetMenuItemText(companies, CountMenuItems(companies), w.newName);
+                // The restored company joins the companies menus (and the
+                // Company tab's list when it shows), the open one checked.
+                editcompinfo::ShowCompanies();
+                // (A restored company whose file is not listed is offered all the same.)
+                if (MenuRef companies = GLOBALVARIABLES_THEMENU[13]) {
+                    bool listed = false;
+                    for (SmallInt i = 1; i <= CountMenuItems(companies) && !listed; ++i) {
+                        Str255 text;
+                        GetMenuItemText(companies, i, text);
+                        listed = EqualString(text, w.newName, false, false);
+                    }
+                    if (!listed) AppendMenuItemText(companies, w.newName);
                 }
                 Tell(utilities::MessageIcon::Note, "I have created a new company, called \"" + w.newName.utf8() +
                                                        "\".  Go to the Company tab to switch to the restored data.");

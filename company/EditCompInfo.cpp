@@ -12,6 +12,7 @@
 #include "company/CompanyWizard.h"
 #include "company/EZEntryEditor.h"
 #include "company/EditCompInfoScreen.h"
+#include "company/EditCompInfoSwitch.h"
 #include "items/BitChecker.h"
 #include "layout/TemplateFiles.h"
 #include "ledgers/LiabilityRegs.h"
@@ -539,13 +540,16 @@ void ShowNewCompanyInMainWindow(const Str255& name) {
     SetWTitle(EZWindow(), name);
     if (GLOBALVARIABLES_G_CURRENTMODE != kModeCompany || !GLOBALVARIABLES_EZDATAHANDLE) return;
     EDITCOMPINFO_FILLCOMPANYEZSCREEN();
+    // The tab's companies with the new one selected. A company whose file a
+    // restore is still to bring is shown at the end of the list until then.
+    editcompinfo::ShowCompanies();
     if (ListHandle companies = GLOBALVARIABLES_EZEMPLIST) {
         Cell cell{0, 0};
-        if (LGetSelect(true, &cell, companies)) {
-            LSetCell(name.bytes().data(), SmallInt(name.size()), cell, companies);
-            LSetSelect(false, cell, companies);
+        if (!LGetSelect(true, &cell, companies)) {
+            const SmallInt row = LAddRow(1, LRowCount(companies), companies);
+            LSetCell(name.bytes().data(), SmallInt(name.size()), Cell{row, 0}, companies);
+            LSetSelect(true, Cell{row, 0}, companies);
         }
-        if (LRowCount(companies) > 0) LSetSelect(true, Cell{SmallInt(LRowCount(companies) - 1), 0}, companies);
     }
     if (ListHandle departments = TheTabData().list) {
         LDelRow(0, 0, departments);
@@ -682,7 +686,7 @@ bool v10CreateNewCompany(const Str255& givenName, bool createFiles) {
     GLOBALVARIABLES_CHECKNUMBER = UTILITIES_GETHIGHCHECKNUM(Str255(d.fileNames[kFileRegister]), 0);
     if (GLOBALVARIABLES_NEWP7MENUS[kCompaniesMenu]) INITUTILS_FILLMENUS();
     LIABILITYREGS_DOWNLOADLIABREGS();
-    CheckMatching(GLOBALVARIABLES_NEWP7MENUS[kCompaniesMenu], 5, name);
+    editcompinfo::MarkOpenCompany();
     CheckMatching(GLOBALVARIABLES_NEWP7MENUS[kCheckFormsMenu], 1, Str255(d.fileNames[kFileCheckForm]));
     CheckMatching(GLOBALVARIABLES_NEWP7MENUS[kRegistersMenu], 7, Str255(d.fileNames[kFileRegister]));
     CheckMatching(GLOBALVARIABLES_NEWP7MENUS[kListsMenu], 8, Str255(d.fileNames[kFileEmployeeList]));

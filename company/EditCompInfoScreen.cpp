@@ -485,14 +485,6 @@ void EDITCOMPINFO_NEWCOMPANYFROMWIZARD() {
 
     DefaultBlock& defaults = TheDefaults();
     defaults.fileNames[kFileCompany] = PStr<33>(name);
-    if (ListHandle list = GLOBALVARIABLES_EZEMPLIST) {
-        LDelRow(0, 0, list);
-        EDITCOMPINFO_BUILDFILELIST(GLOBALVARIABLES_ALTVREFS[0], 99, 0, list);
-    }
-    if (MenuRef companies = GLOBALVARIABLES_NEWP7MENUS[7]) {
-        AppendMenu(companies, Str255("x"));
-        SetMenuItemText(companies, CountMenuItems(companies), name);
-    }
     if (GLOBALVARIABLES_EZWINDOW) SetWTitle(EZWindow(), name);
     INITUTILS_COMPANYFOLDER = name;
     INITUTILS_COMPANYFOLDER += ":";
@@ -505,6 +497,9 @@ void EDITCOMPINFO_NEWCOMPANYFROMWIZARD() {
         UTILITIES_BUILDEMPLOYEELISTS(employees, 7, master, nullptr);
         FSClose(master);
     }
+    // The new company is the one checked in the companies menus and the one
+    // selected among the companies of the tab.
+    editcompinfo::ShowCompanies();
     // The new company's check form and check numbers replace the old one's.
     GLOBALVARIABLES_CHECKNUMBER = UTILITIES_GETHIGHCHECKNUM(Str255(defaults.fileNames[kFileRegister]), 0);
     ReadTemplateFile(Str255(defaults.fileNames[kFileCheckForm]), GLOBALVARIABLES_ALTVREFS[4]);

@@ -497,9 +497,90 @@ void CheckSourceFileNames() {
     HUnlock(GLOBALVARIABLES_THEDEFAULTS);
 }
 
+namespace {
+
+// A companies menu and the item its company names start at.
+struct CompaniesMenu {
+    MenuRef menu;
+    SmallInt first;
+};
+
+// The two companies menus: the older table's menu 68, which holds only the
+// companies, and the menu bar's, whose names start after its four commands
+// when it is a menu of its own. Both tables normally hold the same menu 68,
+// which then counts once, from its first item.
+std::vector<CompaniesMenu> CompaniesMenus() {
+    std::vector<CompaniesMenu> menus;
+    MenuRef older = GLOBALVARIABLES_THEMENU[13];
+    MenuRef bar = GLOBALVARIABLES_NEWP7MENUS[7];
+    if (older) menus.push_back({older, 1});
+    if (bar && bar != older) menus.push_back({bar, 5});
+    return menus;
+}
+
+}  // namespace
+
+namespace editcompinfo {
+
+void MarkOpenCompany() {
+    const Str255 open = OpenCompanyName();
+    for (const CompaniesMenu& m : CompaniesMenus())
+        for (SmallInt i = m.first; i <= CountMenuItems(m.menu); ++i) {
+            Str255 text;
+            GetMenuItemText(m.menu, i, text);
+            CheckMenuItem(m.menu, i, !open.empty() && EqualString(text, open, false, false));
+        }
+}
+
+void RebuildPayrollLists() {
+    const LongInt* slots = GLOBALVARIABLES_ALTVREFS;
+    if (SmallInt lists = FreshFile(Str255(kPayrollListsName), GLOBALVARIABLES_SYSVREFNUM, kPayrollListsType)) {
+        const struct {
+            int slot;
+            SmallInt kind;
+        } kLists[] = {{0, 1}, {2, 2}, {1, 3}, {5, 4}, {6, 5}, {4, 6}};
+        for (const auto& l : kLists) EDITCOMPINFO_BUILDFILELIST(slots[l.slot], l.kind, lists, nullptr);
+        FSClose(lists);
+    }
+}
+
+void ShowCompanies() {
+    ListHandle list = GLOBALVARIABLES_G_CURRENTMODE == kCompanyTabMode && GLOBALVARIABLES_EZDATAHANDLE
+                          ? GLOBALVARIABLES_EZEMPLIST
+                          : nullptr;
+    if (list) LDelRow(0, 0, list);
+    EDITCOMPINFO_BUILDFILELIST(GLOBALVARIABLES_ALTVREFS[0], 99, 0, list);
+}
+
+}  // namespace editcompinfo
+
 void EDITCOMPINFO_BUILDFILELIST(LongInt dirID, SmallInt kind, SmallInt refNum, ListHandle list) {
     Str255 first;
-    INITUTILS_INITBUILDFILELIST(dirID, kind, refNum, list, false, first);
+    if (kind != 99) {
+        INITUTILS_INITBUILDFILELIST(dirID, kind, refNum, list, false, first);
+        return;
+    }
+    // The companies: the list and both companies menus, the open one marked.
+    const std::vector<CompaniesMenu> menus = CompaniesMenus();
+    for (const CompaniesMenu& m : menus)
+        while (CountMenuItems(m.menu) >= m.first) DeleteMenuItem(m.menu, CountMenuItems(m.menu));
+    ListHandle names = list ? list : LNewSimple(0, 1);
+    if (!names) return;
+    INITUTILS_INITBUILDFILELIST(dirID, kind, refNum, names, false, first);
+    const Str255 open = OpenCompanyName();
+    bool selected = false;
+    for (SmallInt row = 0; row < LRowCount(names); ++row) {
+        const Cell cell{row, 0};
+        const Str255 name = Str255::fromBytes(platform::ListCellText(names, cell));
+        const bool isOpen = !selected && !open.empty() && EqualString(name, open, false, false);
+        selected = selected || isOpen;
+        if (list) LSetSelect(isOpen, cell, list);
+        for (const CompaniesMenu& m : menus) {
+            AppendMenuItemText(m.menu, name);
+            CheckMenuItem(m.menu, CountMenuItems(m.menu), isOpen);
+        }
+    }
+    if (!list) LDispose(names);
 }
 
 bool EDITCOMPINFO_CONVERTTOV9REGISTER(const Str255& /*name*/) { return true; }
@@ -562,14 +643,7 @@ void EDITCOMPINFO_NEWSWITCHCOMPANY(const FSSpec& spec) {
         FSClose(master);
     }
     defaults.fileNames[kFileEmployeeList] = PStr<33>(kMasterListFileName);
-    if (SmallInt lists = FreshFile(Str255(kPayrollListsName), GLOBALVARIABLES_SYSVREFNUM, kPayrollListsType)) {
-        const struct {
-            int slot;
-            SmallInt kind;
-        } kLists[] = {{0, 1}, {2, 2}, {1, 3}, {5, 4}, {6, 5}, {4, 6}};
-        for (const auto& l : kLists) EDITCOMPINFO_BUILDFILELIST(slots[l.slot], l.kind, lists, nullptr);
-        FSClose(lists);
-    }
+    editcompinfo::RebuildPayrollLists();
     CheckSourceFileNames();
 
     if (V11CONVERT_NEEDCONVERSIONTOVERSION11(false)) {
@@ -602,7 +676,7 @@ void EDITCOMPINFO_NEWSWITCHCOMPANY(const FSSpec& spec) {
     // The list menus with the open company, check form and register checked.
     if (GLOBALVARIABLES_NEWP7MENUS[7]) {
         INITUTILS_FILLMENUS();
-        MarkMenuItems(GLOBALVARIABLES_NEWP7MENUS[7], 5, Str255(defaults.fileNames[kFileCompany]));
+        editcompinfo::MarkOpenCompany();
         MarkMenuItems(GLOBALVARIABLES_NEWP7MENUS[8], 1, Str255(defaults.fileNames[kFileCheckForm]));
         MarkMenuItems(GLOBALVARIABLES_NEWP7MENUS[9], 7, Str255(defaults.fileNames[kFileRegister]));
     }

@@ -46,12 +46,25 @@ void CheckUpOnRateChange();
 void EDITCOMPINFO_ACCEPTRATECHANGEFORTHISYEAR();
 // Gives the three item files their standard names.
 void CheckSourceFileNames();
-// The file lists of "Payroll Lists" and of the companies list.
+// The file lists of "Payroll Lists" and of the companies list. Kind 99 fills
+// list (when given) with the companies of folder dirID, the open company's
+// row selected and no other, and fills both companies menus with the same
+// names, the open company checked.
 void EDITCOMPINFO_BUILDFILELIST(LongInt dirID, SmallInt kind, SmallInt refNum, ListHandle list);
 // Older registers are listed as they are: always true.
 bool EDITCOMPINFO_CONVERTTOV9REGISTER(const Str255& name);
 
 namespace editcompinfo {
+// Checks the open company (file-table entry 6, ignoring case and diacritical
+// marks) in both companies menus and unchecks every other company there.
+void MarkOpenCompany();
+// The companies of the payroll folder again in both companies menus and, when
+// the Company tab shows them, in the main window's list: the open company
+// checked and its row selected.
+void ShowCompanies();
+// "Payroll Lists" made afresh from the open company's folders (the companies,
+// registers, employee lists, modules, calculation modules and check forms).
+void RebuildPayrollLists();
 // The first part of a switch: writes the open company's register and check
 // form into its company record and its identity into its resource fork, and
 // lets the identity in memory go. A write that fails goes to the diagnostic

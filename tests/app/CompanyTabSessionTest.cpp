@@ -124,6 +124,39 @@ TEST_F(CompanyTabSession, ACompanyMadeOnTheTabFillsItsPopups) {
     runToEnd();
 }
 
+// A company made while the Company tab shows joins the tab's companies as a
+// row of its own, the one selected, and is the company checked in the
+// companies menu; the other companies keep their rows and names.
+TEST_F(CompanyTabSession, ACompanyMadeOnTheTabIsItsSelectedRowAndTheCheckedCompany) {
+    FirstStart();
+    user.clickAt(kCompanyTab);
+    user.then([this] {
+        ASSERT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeCompany);
+        ASSERT_TRUE(v10CreateNewCompany(Str255("Harbor Freight Co"), true));
+        std::vector<std::string> rows, selected, checked;
+        for (SmallInt row = 0; row < LRowCount(GLOBALVARIABLES_EZEMPLIST); ++row) {
+            Cell cell{row, 0};
+            rows.push_back(platform::ListCellText(GLOBALVARIABLES_EZEMPLIST, cell));
+            if (LGetSelect(false, &cell, GLOBALVARIABLES_EZEMPLIST)) selected.push_back(rows.back());
+        }
+        EXPECT_EQ(rows, (std::vector<std::string>{"Harbor Freight Co", "Sample Company"}));
+        EXPECT_EQ(selected, std::vector<std::string>{"Harbor Freight Co"});
+        MenuRef companies = GLOBALVARIABLES_THEMENU[13];
+        ASSERT_NE(companies, nullptr);
+        for (SmallInt k = 1; k <= CountMenuItems(companies); ++k) {
+            SmallInt mark = 0;
+            GetItemMark(companies, k, &mark);
+            Str255 text;
+            GetMenuItemText(companies, k, text);
+            if (mark != 0) checked.push_back(text.utf8());
+        }
+        EXPECT_EQ(checked, std::vector<std::string>{"Harbor Freight Co"});
+        user.popup(35, "Voucher Check");
+        user.menu(kFileMenu, kQuitItem);
+    });
+    runToEnd();
+}
+
 // The check form chosen on the tab is the company's after a restart: the
 // pop-up shows it and the tab is left without a question.
 TEST_F(CompanyTabSession, TheCheckFormChosenIsKeptAcrossARestart) {

@@ -144,4 +144,97 @@ TEST_F(CompanyWizardSession, FromTheCompanyTabTheNewCompanyTakesTheWindow) {
     runToEnd();
 }
 
+constexpr Point kCompanyTabPoint{47, 46}, kProcessPayrollTabPoint{47, 360};
+
+// The companies of the Company tab's list and of the companies menu: the
+// open company is the one row selected and the one item checked, whatever
+// made it the open one.
+struct CompanyChoices {
+    std::vector<std::string> selectedRows;  // of the main window's list
+    std::vector<std::string> menuItems;     // of the companies menu
+    std::vector<std::string> checked;       // its checked items
+};
+CompanyChoices ShownCompanyChoices() {
+    CompanyChoices shown;
+    if (ListHandle list = GLOBALVARIABLES_EZEMPLIST)
+        for (SmallInt row = 0; row < LRowCount(list); ++row) {
+            Cell cell{row, 0};
+            if (LGetSelect(false, &cell, list)) shown.selectedRows.push_back(platform::ListCellText(list, cell));
+        }
+    for (MenuRef menu : {GLOBALVARIABLES_THEMENU[13], GLOBALVARIABLES_NEWP7MENUS[7]}) {
+        if (!menu) continue;
+        std::vector<std::string> items, checked;
+        for (SmallInt k = 1; k <= CountMenuItems(menu); ++k) {
+            Str255 text;
+            GetMenuItemText(menu, k, text);
+            items.push_back(text.utf8());
+            SmallInt mark = 0;
+            GetItemMark(menu, k, &mark);
+            if (mark != 0) checked.push_back(text.utf8());
+        }
+        if (!shown.menuItems.empty()) {
+            // Both companies menus list and check the same companies.
+            EXPECT_EQ(items, shown.menuItems);
+            EXPECT_EQ(checked, shown.checked);
+        }
+        shown.menuItems = items;
+        shown.checked = checked;
+    }
+    return shown;
+}
+void ExpectOpenCompanyChosen(const std::string& company, bool onCompanyTab,
+                             const std::vector<std::string>& companies = {"Harbor Freight Co", "Sample Company"}) {
+    SCOPED_TRACE(company);
+    EXPECT_EQ(Str255(TheDefaults().fileNames[kFileCompany]).utf8(), company);
+    const CompanyChoices shown = ShownCompanyChoices();
+    EXPECT_EQ(shown.menuItems, companies);
+    EXPECT_EQ(shown.checked, std::vector<std::string>{company});
+    if (onCompanyTab) {
+        EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeCompany);
+        EXPECT_EQ(shown.selectedRows, std::vector<std::string>{company});
+    }
+}
+
+// A company made with the wizard from the Company tab is the open company
+// everywhere that names it: the one checked in the companies menus and the
+// one row selected among the companies, at once and after a visit to another
+// tab; a click on the other company's row then opens that one.
+TEST_F(CompanyWizardSession, TheNewCompanyIsTheCheckedAndSelectedCompany) {
+    FirstStart();
+    user.clickAt(kCompanyTabPoint);
+    user.then([&] { ExpectOpenCompanyChosen("Sample Company", true, {"Sample Company"}); });
+    user.menu(15001, 1);
+    user.waitDialog(kWizardDialog).clickItem(kWizardNextItem);
+    user.type("Harbor Freight Co").popup(28, "Colorado").popup(42, "Weekly").clickItem(kWizardNextItem);
+    user.clickItem(kWizardFinishStepItem);
+    user.waitAlert().alertButton(1);  // "Setup is not complete, finish anyway?": Finish
+    Steps({
+        [&] {
+            ExpectOpenCompanyChosen("Harbor Freight Co", true);
+            // The new company's check form is none of the folder's: one is
+            // chosen before the tab is left.
+            user.popup(35, "Voucher Check");
+            user.clickAt(kProcessPayrollTabPoint);
+        },
+        [&] {
+            EXPECT_EQ(GLOBALVARIABLES_G_CURRENTMODE, kModeProcessPayroll);
+            ExpectOpenCompanyChosen("Harbor Freight Co", false);
+            user.clickAt(kCompanyTabPoint);
+        },
+        [&] {
+            ExpectOpenCompanyChosen("Harbor Freight Co", true);
+            const SmallInt sample = RowOf("Sample Company");
+            ASSERT_GE(sample, 0);
+            clickRow(sample);
+        },
+        [&] {
+            ExpectOpenCompanyChosen("Sample Company", true);
+            EXPECT_EQ(platform::WindowTitleUtf8(EZWindow()), "Sample Company");
+            EXPECT_EQ(Field(1), "Sample Company");
+            user.menu(15001, 20);
+        },
+    });
+    runToEnd();
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 // written takes the whole run back and is named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "platform/Events.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
+#include "platform/Menus.h"
 #include "platform/Navigation.h"
 #include "platform/Platform.h"
 #include "platform/QuickDraw.h"
@@ -580,6 +582,12 @@ TEST_F(Restore, TheWindowRestoresIntoANewCompanyNamedInItsDialog) {
     const Tree beta = others("Beta");
     const Tree acme = others("Acme");
     const LongInt slot1 = GLOBALVARIABLES_ALTVREFS[1];
+    // The companies menu (68) of both menu tables, and the menu beside it.
+    MenuRef companies = NewMenu(68, "Companies");
+    MenuRef beside = NewMenu(1010, "Other");
+    GLOBALVARIABLES_THEMENU[13] = GLOBALVARIABLES_NEWP7MENUS[7] = companies;
+    GLOBALVARIABLES_THEMENU[12] = beside;
+    const std::string open = Str255(TheDefaults().fileNames[kFileCompany]).utf8();
     const std::size_t before = scriptedanswers::AlertCount();
     user.waitDialog(11115).popup(3, 1).answerOpen("~/" + kArchives + "/Beta").clickItem(13).waitDialog(11116).clickItem(5);
     scriptedanswers::Replace(user, "Gam:ma").clickItem(1).waitDialog(11115).clickItem(5).clickItem(1).alertButton(1);
@@ -593,6 +601,23 @@ TEST_F(Restore, TheWindowRestoresIntoANewCompanyNamedInItsDialog) {
     EXPECT_EQ(GLOBALVARIABLES_ALTVREFS[1], slot1);
     EXPECT_EQ(others("Beta"), beta);
     EXPECT_EQ(others("Acme"), acme);
+    // The new company is offered in the companies menu, the open company
+    // still the one checked; no other menu takes it.
+    std::vector<std::string> items, checked;
+    for (SmallInt i = 1; i <= CountMenuItems(companies); ++i) {
+        Str255 text;
+        GetMenuItemText(companies, i, text);
+        items.push_back(text.utf8());
+        SmallInt mark = 0;
+        GetItemMark(companies, i, &mark);
+        if (mark != 0) checked.push_back(text.utf8());
+    }
+    EXPECT_NE(std::find(items.begin(), items.end(), "Gam-ma"), items.end());
+    EXPECT_EQ(checked, std::vector<std::string>{open});
+    EXPECT_EQ(CountMenuItems(beside), 0);
+    GLOBALVARIABLES_THEMENU[13] = GLOBALVARIABLES_NEWP7MENUS[7] = GLOBALVARIABLES_THEMENU[12] = nullptr;
+    DisposeMenu(companies);
+    DisposeMenu(beside);
 }
 
 TEST_F(Restore, AWholeCompanyIsRestoredAsANewCompanyFromTheCompanyChoice) {
